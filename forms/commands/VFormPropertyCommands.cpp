@@ -475,6 +475,8 @@ void do_GetFormObjectDescription(runtime8zLink* inLink)
             description = AdoptRef(grid->RetainJSONDescription(target.fRef.Get()));
         } else if (auto* text = dynamic_cast<VFormObject_TextEdit*>(object)) {
             description = AdoptRef(text->RetainJSONDescription());
+        } else if (auto* subform = dynamic_cast<VFormObject_Subform*>(object)) {
+            description = AdoptRef(subform->RetainJSONDescription());
         } else if (object != nullptr && object->GetDefinition()) {
             VJSONCloner cloner;
             VJSONValue copy;

@@ -235,6 +235,11 @@ obj** DuplicateObjHandle(obj** inRecord, const ovak::VString& inName, bool inKee
         case kObjType_Active:
             copy = CopyActiveRecord(inRecord, inKeepSource);
             break;
+        case kObjType_Subform:
+            copy = CopyRecord<multi>(inRecord);
+            if (copy != nullptr && !inKeepSource)
+                ObjRecord<multi>(copy)->dataSource = ovak::VString();
+            break;
         default:
             return nullptr;
     }

@@ -14,6 +14,7 @@
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VListSubform.h"
+#include "platform/core/VJSONCloner.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VSystem.h"
@@ -87,6 +88,57 @@ VFormObject_Subform::VFormObject_Subform(VFormContext* inContext, obj** inRecord
 VFormObject_Subform::~VFormObject_Subform() = default;
 
 VFormContext_runtime* VFormObject_Subform::GetContainer() const { return VFormContext_runtime::From(GetFormContext()); }
+
+VJSONObject* VFormObject_Subform::RetainJSONDescription() const
+{
+    VRefPtr<VJSONObject> description;
+    if (GetDefinition()) {
+        VJSONCloner cloner;
+        VJSONValue copy;
+        if (cloner.CloneObject(GetDefinition(), copy) == VE_OK && copy.GetObject() != nullptr)
+            description = VRefPtr<VJSONObject>(copy.GetObject());
+    }
+    if (!description)
+        description = AdoptRef(new VJSONObject());
+    const multi* record = RecordOf(this);
+    if (record == nullptr)
+        return description.Forget();
+    const auto text = [&](const char* inKey, const VString& inValue) {
+        if (inValue.IsEmpty())
+            (void)description->RemoveProperty(VString(inKey));
+        else
+            (void)description->SetProperty(VString(inKey), VJSONValue(inValue));
+    };
+    const auto word = [&](const char* inKey, const char* inValue) {
+        if (inValue == nullptr)
+            (void)description->RemoveProperty(VString(inKey));
+        else
+            (void)description->SetProperty(VString(inKey), VJSONValue(VString(inValue)));
+    };
+    const auto flag = [&](uint16_t inFlag) { return (record->subformFlags & inFlag) != 0; };
+    text("dataSource", record->dataSource);
+    (void)description->SetProperty(VString("focusable"), VJSONValue::Bool(flag(0x800)));
+    (void)description->SetProperty(VString("hideFocusRing"), VJSONValue::Bool(!flag(0x40)));
+    word("scrollbarVertical", flag(0x200) ? "visible" : "hidden");
+    word("scrollbarHorizontal", flag(0x400) ? "visible" : "hidden");
+    if (GetCritHandle() != nullptr)
+        (void)description->SetProperty(VString("table"), VJSONValue(double(GetTableNumber())));
+    else
+        (void)description->RemoveProperty(VString("table"));
+    text("detailForm", record->detailForm);
+    if (flag(0x80))
+        return description.Forget();
+    text("listForm", record->listForm);
+    word("selectionMode", record->selectionMode == 0 ? "none" : record->selectionMode == 2 ? "multiple" : "single");
+    (void)description->SetProperty(VString("enterableInList"), VJSONValue::Bool(flag(0x1000)));
+    (void)description->SetProperty(VString("deletableInList"), VJSONValue::Bool(flag(0x100)));
+    word("doubleClickInRowAction", record->doubleClickInRowAction == 12   ? "editSubrecord"
+                                   : record->doubleClickInRowAction == 30 ? "displaySubrecord"
+                                                                          : nullptr);
+    word("doubleClickInEmptyAreaAction", record->doubleClickInEmptyAreaAction == 14 ? "addSubrecord" : nullptr);
+    word("printFrame", flag(0x8000) ? "fixed" : flag(0x4000) ? "variable" : "fixedMultiple");
+    return description.Forget();
+}
 
 int16_t VFormObject_Subform::GetTableNumber() const
 {
@@ -418,6 +470,22 @@ void VFormObject_Subform_page::DoPageOpened(int32_t inPage)
     }
     fOpenedBefore = true;
     ResetDirty(false);
+}
+
+VFormObject_runtime* VFormObject_Subform_page::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)
+{
+    auto* copy = new VFormObject_Subform_page(GetFormContext(), inRecord, GetPage(), GetDefinition());
+    if (ioParams.fDataSource)
+        copy->SetDataSource(ioParams.fDataSource.Get());
+    copy->FormLoaded(false);
+    return copy;
+}
+
+VFormObject_runtime* VFormObject_Subform_list::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)
+{
+    (void)ioParams;
+    (void)inRecord;
+    return nullptr;
 }
 
 void VFormObject_Subform_page::DoViewRectChanged(const VRect& inOld, const VRect& inNew, int32_t inReason)

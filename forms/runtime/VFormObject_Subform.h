@@ -104,6 +104,11 @@ public:
 
     VFormContext_runtime* GetContainer() const;
 
+    // A new object describing the subform as it stands now: a copy of its
+    // definition with the data source, focus, scroll bar, table and form
+    // settings of its record (the list settings only for a list subform).
+    ovak::VJSONObject* RetainJSONDescription() const;
+
 protected:
     // Runs inEvent in the inner form (its form method) inside a cycle.
     int32_t RunInnerFormEvent(int32_t inEvent);
@@ -135,6 +140,9 @@ protected:
     // A new size: the inner objects follow it by their sizing rules, then
     // the inner form runs onResize.
     void DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew, int32_t inReason) override;
+    // A page subform on the copied record, without inner form: it gets one
+    // when its page opens.
+    VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
 
 private:
     bool fOpenedBefore = false;
@@ -191,6 +199,8 @@ protected:
     void DoPageClosed(int32_t inPage) override;
     bool DoTakeFocus() override;
     bool DoLoseFocus(bool inValidate) override;
+    // List subforms are not duplicated: none is made.
+    VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
 
 private:
     // After the list form loaded: no highlighting, scrolled to the top.

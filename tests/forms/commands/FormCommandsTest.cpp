@@ -27,6 +27,7 @@
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VFormObject_Subform.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONImporter.h"
@@ -1451,6 +1452,45 @@ TEST_F(FormCommands, ATextEntryDescribesItsCurrentState)
     EXPECT_EQ(fHarness.Real("vLeft"), 10);
     EXPECT_FALSE(fHarness.Bool("vStyled"));
     EXPECT_FALSE(fHarness.Text("vMenu").empty());
+}
+
+// A page subform describes its settings beside its definition and none
+// of the settings of list subforms.
+TEST_F(FormCommands, APageSubformDescribesItsSettingsWithoutTheListOnes)
+{
+    ObjectSettings settings(fHarness);
+    ASSERT_EQ(RunInForm("$d:=_8Z OBJECT Get description(\"sSub\")\nvType:=$d.type\nvLeft:=$d.left\n"
+                        "vVertical:=$d.scrollbarVertical\nvFocusable:=$d.focusable\nvRing:=$d.hideFocusRing\n"
+                        "vNoList:=($d.selectionMode=Null value) & ($d.enterableInList=Null value)",
+                        &settings.Entry()),
+              0);
+    EXPECT_EQ(fHarness.Text("vType"), "subform");
+    EXPECT_EQ(fHarness.Real("vLeft"), 10);
+    EXPECT_EQ(fHarness.Text("vVertical"), "hidden");
+    EXPECT_TRUE(fHarness.Bool("vFocusable"));
+    EXPECT_TRUE(fHarness.Bool("vRing"));
+    EXPECT_TRUE(fHarness.Bool("vNoList"));
+}
+
+// A duplicated page subform is a page subform on a copy of the record,
+// placed by the offsets, its print settings kept.
+TEST_F(FormCommands, APageSubformDuplicatesWithItsRecord)
+{
+    ObjectSettings settings(fHarness);
+    ASSERT_EQ(
+        RunInForm("Declare pointer(vNothing)\nDuplicate object(*;\"sSub\";\"sSub2\";vNothing;\"\";0;100;0;0)\nvOK:=OK",
+                  &settings.Entry()),
+        0);
+    EXPECT_EQ(fHarness.Real("vOK"), 1);
+    auto* copy = dynamic_cast<VFormObject_Subform_page*>(settings.Entry().FindObjectByName(VString("sSub2")));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetDesignRect().y, 220);
+    const auto* source = ObjRecord<multi>(settings.Object("sSub").GetRecord());
+    const auto* record = ObjRecord<multi>(copy->GetRecord());
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record, source);
+    EXPECT_EQ(record->subformFlags, source->subformFlags);
+    EXPECT_EQ(record->name.ToStdString(), "sSub2");
 }
 
 // Duplicates: offsets from the source, an absolute place, a place in the

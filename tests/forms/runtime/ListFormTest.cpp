@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -1553,6 +1554,88 @@ TEST_F(ListSubformTest, ASubformWithoutUsableTableShowsNoListAndDoesNothing)
         EXPECT_FALSE(Has(texts, "client 1000")) << attributes;
         fEntry.reset();
     }
+}
+
+// The description of a list subform: its record's settings now, the rest
+// of its definition kept; a table without context gives no "table".
+TEST_F(ListSubformTest, AListSubformDescribesItsCurrentSettings)
+{
+    const auto shown = [](const VJSONObject& inDescription, const char* inKey) -> std::string {
+        VJSONValue value;
+        if (!inDescription.GetProperty(VString(inKey), value))
+            return "-";
+        if (value.IsBool())
+            return value.GetBool() ? "true" : "false";
+        if (value.IsNumber())
+            return std::to_string(int(value.GetNumber()));
+        const VString* text = value.GetStringPtr();
+        return text != nullptr ? text->ToStdString() : "?";
+    };
+    struct Case {
+        const char* attributes;
+        std::map<std::string, std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {R"("table": "Clients")",
+         {{"table", std::to_string(kClients)},
+          {"listForm", "Rows"},
+          {"left", "20"},
+          {"detailForm", "-"},
+          {"selectionMode", "single"},
+          {"enterableInList", "true"},
+          {"deletableInList", "true"},
+          {"doubleClickInRowAction", "-"},
+          {"doubleClickInEmptyAreaAction", "-"},
+          {"printFrame", "fixedMultiple"},
+          {"scrollbarVertical", "hidden"},
+          {"scrollbarHorizontal", "hidden"},
+          {"focusable", "true"},
+          {"hideFocusRing", "true"},
+          {"dataSource", "-"}}},
+        {R"("table": "Clients", "selectionMode": "none", "enterableInList": false, "deletableInList": false,
+            "doubleClickInRowAction": "displaySubrecord", "doubleClickInEmptyAreaAction": "addSubrecord",
+            "printFrame": "variable", "scrollbarVertical": "visible", "focusable": false, "hideFocusRing": false,
+            "detailForm": "Card")",
+         {{"selectionMode", "none"},
+          {"enterableInList", "false"},
+          {"deletableInList", "false"},
+          {"doubleClickInRowAction", "displaySubrecord"},
+          {"doubleClickInEmptyAreaAction", "addSubrecord"},
+          {"printFrame", "variable"},
+          {"scrollbarVertical", "visible"},
+          {"scrollbarHorizontal", "hidden"},
+          {"focusable", "false"},
+          {"hideFocusRing", "false"},
+          {"detailForm", "Card"}}},
+        {R"("table": "Clients", "selectionMode": "multiple", "doubleClickInRowAction": "editSubrecord",
+            "printFrame": "fixed", "scrollbarHorizontal": "visible")",
+         {{"selectionMode", "multiple"},
+          {"doubleClickInRowAction", "editSubrecord"},
+          {"printFrame", "fixed"},
+          {"scrollbarVertical", "hidden"},
+          {"scrollbarHorizontal", "visible"}}},
+        {R"("table": 99)", {{"table", "-"}, {"listForm", "Rows"}}},
+    };
+    for (const Case& c : cases) {
+        VFormObject_Subform_list* subform = OpenContainer(c.attributes);
+        ASSERT_NE(subform, nullptr) << c.attributes;
+        VRefPtr<VJSONObject> description = AdoptRef(subform->RetainJSONDescription());
+        ASSERT_TRUE(description) << c.attributes;
+        for (const auto& [key, value] : c.expected)
+            EXPECT_EQ(shown(*description, key.c_str()), value) << c.attributes << " " << key;
+        fEntry.reset();
+    }
+    // A setting changed at run time shows in the next description.
+    VFormObject_Subform_list* subform = OpenContainer(R"("table": "Clients", "enterableInList": false)");
+    ASSERT_NE(subform, nullptr);
+    subform->SetEnterable(true);
+    VRefPtr<VJSONObject> description = AdoptRef(subform->RetainJSONDescription());
+    EXPECT_EQ(shown(*description, "enterableInList"), "true");
+    // A list subform makes no duplicate of itself.
+    VDuplicateFromObjectParam params;
+    params.fName = VString("clients2");
+    EXPECT_EQ(subform->Duplicate(params), nullptr);
+    EXPECT_EQ(fEntry->FindObjectByName(VString("clients2")), nullptr);
 }
 
 namespace {
