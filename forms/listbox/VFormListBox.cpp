@@ -2,6 +2,7 @@
 // synchronisation with its arrays and the deferred operations, variables
 // of the form's context, cells and editing (see the header).
 #include "forms/listbox/VFormListBox.h"
+#include "values/context/V8ZPointer.h"
 #include "design/toolbox/VDesignLists.h"
 #include "forms/runtime/VFOLinkManager.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -775,6 +776,29 @@ void VFormListBox::AddColumnScript(const VString& inColumn, std::unique_ptr<VScr
         return;
     fColumnScripts.emplace_back(inColumn, inScript.get());
     GetScriptMgr().AddSubScriptRef(std::move(inScript));
+}
+
+V8ZPointer* VFormListBox::RetainSelfPointer(VScriptRef* inScript, int32_t inEvent)
+{
+    for (const auto& [name, script] : fColumnScripts) {
+        if (inScript == nullptr || script != inScript)
+            continue;
+        for (int32_t i = 1; i <= GetColumnCount(); ++i) {
+            VGridColumn* column = GetColumn(i);
+            if (column == nullptr || !column->GetName().EqualToString(name, true))
+                continue;
+            VRefPtr<V8ZPointer> pointer;
+            if (const VGridData* data = column->GetDataSource())
+                data->GetSourcePointer(pointer, 0);
+            if (pointer)
+                return pointer.Retain();
+        }
+    }
+    // The list box's own variable (its selection array or the one it shows).
+    if (VDataSource* source = _GetGridDataSource())
+        if (V8ZPointer* own = source->RetainSourcePointer())
+            return own;
+    return VFormFrame::RetainSelfPointer(inScript, inEvent);
 }
 
 VScriptRef* VFormListBox::GetColumnScript(const VString& inColumn) const

@@ -723,6 +723,9 @@ public:
     // list box (in the order they are added).
     void AddColumnScript(const ovak::VString& inColumn, std::unique_ptr<VScriptRef> inScript);
     VScriptRef* GetColumnScript(const ovak::VString& inColumn) const;
+    // Self in a column's method is the column's variable; elsewhere the
+    // list box's.
+    V8ZPointer* RetainSelfPointer(VScriptRef* inScript, int32_t inEvent) override;
 
     // IGridViewController.
     // The cell hooks draw into the grid's drawing context of the walk.

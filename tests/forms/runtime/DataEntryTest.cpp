@@ -2901,16 +2901,18 @@ TEST_F(DataEntryTest, AResizedSubformResizesItsInnerObjectsAndRunsOnResize)
 // takes it, a column's event only that column's.
 TEST_F(DataEntryTest, ColumnMethodsRunBeforeTheListBoxMethodByTheScopeOfTheirEvent)
 {
+    // Each method also notes its Self: the column's array, or the list box's.
     for (const char* name : {"lb", "c1", "c2"})
         Write(std::string("Project/Sources/Forms/Entry/ObjectMethods/") + name + ".8Zm",
-              std::string("vEvents:=vEvents+\"") + name + "-\"+Form event.description+\";\"");
+              std::string("Resolve pointer(Pointer of object variable;vSelf;vI;vJ)\n") + "vEvents:=vEvents+\"" + name +
+                  "-\"+Form event.description+\"(\"+vSelf+\");\"");
     Session s;
     s.fSetup = "vEvents:=\"\"\nDeclare text array(aA;2)\naA{1}:=\"x\"\naA{2}:=\"y\"\n"
-               "Declare text array(aB;2)\naB{1}:=\"u\"\naB{2}:=\"v\"";
+               "Declare text array(aB;2)\naB{1}:=\"u\"\naB{2}:=\"v\"\nDeclare boolean array(vLB;2)";
     s.fForm = R"({"pages": [null, {"objects": {
       "first": {"type": "input", "left": 0, "top": 130, "width": 50, "height": 20},
       "lb": {"type": "listbox", "left": 0, "top": 0, "width": 200, "height": 100, "singleClickEdit": true,
-             "rowHeight": "20px", "headerHeight": "20px",
+             "rowHeight": "20px", "headerHeight": "20px", "dataSource": "vLB",
              "method": "ObjectMethods/lb.8Zm", "events": ["onClick", "onGettingFocus"],
              "columns": [
                {"name": "c1", "dataSource": "aA", "width": 100, "method": "ObjectMethods/c1.8Zm",
@@ -2931,9 +2933,9 @@ TEST_F(DataEntryTest, ColumnMethodsRunBeforeTheListBoxMethodByTheScopeOfTheirEve
     Run(s);
     EXPECT_EQ(s.fValues["vEvents"],
               // the click: both columns take onClick, then the list box
-              "c1-onClick;c2-onClick;lb-onClick;"
+              "c1-onClick(aA);c2-onClick(aB);lb-onClick(vLB);"
               // the cell's editing starts: its column only, then the list box
-              "c2-onGettingFocus;lb-onGettingFocus;");
+              "c2-onGettingFocus(aB);lb-onGettingFocus(vLB);");
 }
 
 TEST_F(DataEntryTest, AWebAreaReportsItsLoadingEventsInTheDialogsProcess)
