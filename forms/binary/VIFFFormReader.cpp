@@ -47,6 +47,34 @@ namespace ovak {
 
 namespace {
 
+// A stored set of event flags: its length, then the flags in 32-bit words;
+// a longer set keeps its first 64 bits and its rest is skipped. A length
+// the chunk cannot hold gives kIFFBadIFF and sets outBadLength.
+int32_t ReadEventFlags(_GroupContext* ioContext, uint64_t& outFlags, bool* outBadLength = nullptr)
+{
+    outFlags = 0;
+    if (outBadLength != nullptr)
+        *outBadLength = false;
+    int32_t length = 0;
+    int32_t err = IFF_ReadInt32(ioContext, length);
+    if (err != kIFFOkay)
+        return err;
+    if (length < 0 || length > ioContext->Remaining()) {
+        if (outBadLength != nullptr)
+            *outBadLength = true;
+        return kIFFBadIFF;
+    }
+    uint32_t words[2] = {0, 0};
+    const int32_t kept = length < 8 ? length & ~3 : 8;
+    if ((err = IFFReadLongs(ioContext, words, kept)) != kIFFOkay)
+        return err;
+    std::vector<uint8_t> rest(size_t(length - kept));
+    if (!rest.empty() && (err = IFFReadBytes(ioContext, rest.data(), int32_t(rest.size()))) != kIFFOkay)
+        return err;
+    outFlags = uint64_t(words[0]) | (uint64_t(words[1]) << 32);
+    return kIFFOkay;
+}
+
 constexpr int32_t kErr_NoMemory = -36;
 // Nested groups deeper than this are refused as damaged.
 constexpr int kMaxGroupDepth = 32;
@@ -271,19 +299,10 @@ int32_t ReadFLAG(RuntimeReader& ioReader, _GroupContext* ioContext)
         return err;
     if (More(ioContext)) {
         // The whole set of event flags; a longer set keeps its first 64 bits.
-        int32_t length = 0;
-        if ((err = IFF_ReadInt32(ioContext, length)) != kIFFOkay)
+        uint64_t flags = 0;
+        if ((err = ReadEventFlags(ioContext, flags)) != kIFFOkay)
             return err;
-        if (length < 0 || length > ioContext->Remaining())
-            return kIFFBadIFF;
-        uint32_t words[2] = {0, 0};
-        const int32_t kept = length < 8 ? length & ~3 : 8;
-        if ((err = IFFReadLongs(ioContext, words, kept)) != kIFFOkay)
-            return err;
-        std::vector<uint8_t> rest(size_t(length - kept));
-        if (!rest.empty() && (err = IFFReadBytes(ioContext, rest.data(), int32_t(rest.size()))) != kIFFOkay)
-            return err;
-        setEvents(uint64_t(words[0]) | (uint64_t(words[1]) << 32));
+        setEvents(flags);
     }
     uint8_t flagA = 0, alwaysZero = 0, flagB = 0, memorize = 0;
     if (More(ioContext) && (err = IFF_ReadInt8(ioContext, s.extraByte)) != kIFFOkay)
@@ -985,20 +1004,14 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
     if (err == kIFFOkay)
         err = ReadIfAny(ioContext, fields.layer);
     if (err == kIFFOkay && ioContext->Remaining() >= 4) {
-        int32_t length = 0;
-        err = IFF_ReadInt32(ioContext, length);
-        if (err == kIFFOkay && (length < 0 || length > ioContext->Remaining()))
+        uint64_t flags = 0;
+        bool badLength = false;
+        err = ReadEventFlags(ioContext, flags, &badLength);
+        if (badLength)
             return kIFFBadIFF;
-        uint32_t words[2] = {0, 0};
-        const int32_t kept = length < 8 ? length & ~3 : 8;
-        if (err == kIFFOkay)
-            err = IFFReadLongs(ioContext, words, kept);
-        std::vector<uint8_t> rest(size_t(err == kIFFOkay ? length - kept : 0));
-        if (err == kIFFOkay && !rest.empty())
-            err = IFFReadBytes(ioContext, rest.data(), int32_t(rest.size()));
         events.ClearAll();
         for (size_t i = 0; i < 64; ++i)
-            if (((uint64_t(words[0]) | (uint64_t(words[1]) << 32)) >> i) & 1u)
+            if ((flags >> i) & 1u)
                 events.Set(i);
     }
     for (uint8_t* b : {&fields.listRowVisibility, &fields.invisible, &fields.userObject, &flag515, &flag516, &mirror})
@@ -1338,20 +1351,10 @@ int32_t ReadVariableChunk(RuntimeReader& ioReader, _GroupContext* ioContext, Var
         (err = ReadIfAny(ioContext, fields.layer)) != kIFFOkay)
         return err;
     if (ioContext->Remaining() >= 4) {
-        int32_t length = 0;
-        if ((err = IFF_ReadInt32(ioContext, length)) != kIFFOkay)
-            return err;
-        if (length < 0 || length > ioContext->Remaining())
-            return kIFFBadIFF;
-        uint32_t words[2] = {0, 0};
-        const int32_t kept = length < 8 ? length & ~3 : 8;
-        if ((err = IFFReadLongs(ioContext, words, kept)) != kIFFOkay)
-            return err;
-        std::vector<uint8_t> rest(size_t(length - kept));
-        if (!rest.empty() && (err = IFFReadBytes(ioContext, rest.data(), int32_t(rest.size()))) != kIFFOkay)
+        uint64_t all = 0;
+        if ((err = ReadEventFlags(ioContext, all)) != kIFFOkay)
             return err;
         ioVar.events.ClearAll();
-        const uint64_t all = uint64_t(words[0]) | (uint64_t(words[1]) << 32);
         for (size_t i = 0; i < 64; ++i)
             if ((all >> i) & 1u)
                 ioVar.events.Set(i);
@@ -1836,19 +1839,12 @@ int32_t ReadSubform(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
             ioReader.fieldMethodOffset = err == kIFFOkay ? ioContext->position - 4 : -1;
             if (err == kIFFOkay)
                 err = ReadVStringFromIFF(ioContext, variable);
-            int32_t length = 0;
+            uint64_t all = 0;
+            bool badLength = false;
             if (err == kIFFOkay)
-                err = IFF_ReadInt32(ioContext, length);
-            if (err == kIFFOkay && (length < 0 || length > ioContext->Remaining()))
+                err = ReadEventFlags(ioContext, all, &badLength);
+            if (badLength)
                 return kIFFBadIFF;
-            uint32_t words[2] = {0, 0};
-            const int32_t kept = length < 8 ? length & ~3 : 8;
-            if (err == kIFFOkay)
-                err = IFFReadLongs(ioContext, words, kept);
-            std::vector<uint8_t> rest(size_t(err == kIFFOkay ? length - kept : 0));
-            if (err == kIFFOkay && !rest.empty())
-                err = IFFReadBytes(ioContext, rest.data(), int32_t(rest.size()));
-            const uint64_t all = uint64_t(words[0]) | (uint64_t(words[1]) << 32);
             for (size_t i = 0; i < 64; ++i)
                 if ((all >> i) & 1u)
                     events.Set(i);
