@@ -150,15 +150,7 @@ bool VFormObject_TextEdit::DisplayListChoice()
 
 VJSONObject* VFormObject_TextEdit::RetainJSONDescription() const
 {
-    VRefPtr<VJSONObject> description;
-    if (GetDefinition()) {
-        VJSONCloner cloner;
-        VJSONValue copy;
-        if (cloner.CloneObject(GetDefinition(), copy) == VE_OK && copy.GetObject() != nullptr)
-            description = VRefPtr<VJSONObject>(copy.GetObject());
-    }
-    if (!description)
-        description = AdoptRef(new VJSONObject());
+    VRefPtr<VJSONObject> description = AdoptRef(RetainDefinitionCopy());
     const lienobj* record = GetActiveRecord();
     if (record == nullptr)
         return description.Forget();

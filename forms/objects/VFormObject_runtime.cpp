@@ -17,6 +17,7 @@
 #include "values/CellCopy.h"
 #include "values/Conversions.h"
 #include "values/datasources/VDataSource.h"
+#include "platform/core/VJSONCloner.h"
 #include "platform/core/VTime.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VToolTip.h"
@@ -162,6 +163,17 @@ VFormObject_runtime::~VFormObject_runtime()
     // only the tracker is let go here.
     ReleaseTracker();
     VToolTipManager::Get().ForgetItem(this);
+}
+
+VJSONObject* VFormObject_runtime::RetainDefinitionCopy() const
+{
+    if (fDefinition) {
+        VJSONCloner cloner;
+        VJSONValue copy;
+        if (cloner.CloneObject(fDefinition.Get(), copy) == VE_OK && copy.GetObject() != nullptr)
+            return RetainRefCountable(copy.GetObject());
+    }
+    return new VJSONObject();
 }
 
 V8ZPointer* VFormObject_runtime::RetainSelfPointer(VScriptRef* inScript, int32_t inEvent)

@@ -143,6 +143,9 @@ public:
     const ovak::VUUID& GetUUID() const { return fUUID; }
     int16_t GetPage() const { return fPage; }
     const ovak::VJSONObject* GetDefinition() const { return fDefinition.Get(); }
+    // A copy of the definition (an empty object without one), retained
+    // for the caller: the base of a description that adds the current state.
+    ovak::VJSONObject* RetainDefinitionCopy() const;
     saisierec* GetZ() const;
     // The input method manager of the window's content view; null without
     // a data entry, its window or a content view.

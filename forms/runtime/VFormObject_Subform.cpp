@@ -91,15 +91,7 @@ VFormContext_runtime* VFormObject_Subform::GetContainer() const { return VFormCo
 
 VJSONObject* VFormObject_Subform::RetainJSONDescription() const
 {
-    VRefPtr<VJSONObject> description;
-    if (GetDefinition()) {
-        VJSONCloner cloner;
-        VJSONValue copy;
-        if (cloner.CloneObject(GetDefinition(), copy) == VE_OK && copy.GetObject() != nullptr)
-            description = VRefPtr<VJSONObject>(copy.GetObject());
-    }
-    if (!description)
-        description = AdoptRef(new VJSONObject());
+    VRefPtr<VJSONObject> description = AdoptRef(RetainDefinitionCopy());
     const multi* record = RecordOf(this);
     if (record == nullptr)
         return description.Forget();
