@@ -125,14 +125,18 @@ public:
             context->SetError(inError);
     }
 
-    // The interpreted context keeps no Self of form objects.
+    // Self of the method about to run: the object's variable and name (a
+    // form method runs with none).
     void PushSelfPointer(VDBLanguageContext* inContext, VFormObject* inObject, VScriptRef* inScript,
                          int32_t inEvent) override
     {
         if (inContext == nullptr)
             return;
         V8ZPointer* pointer = inObject != nullptr ? inObject->RetainSelfPointer(inScript, inEvent) : nullptr;
-        inContext->PushSelf(pointer, inObject);
+        VString name;
+        if (inObject != nullptr)
+            inObject->GetSelfName(name);
+        inContext->PushSelf(pointer, name);
         if (pointer != nullptr)
             pointer->Release();
     }

@@ -277,17 +277,15 @@ void do_Select(runtime8zLink* inLink)
     }
 }
 
-// The objects of the running form: Self is the object whose method runs
-// (the innermost one of the context or of its owner), the focused object
-// is the one of the form whose event runs.
-VFormObject* SelfObjectOf(VDBLanguageContext* inContext, V8ZPointer** outPointer)
+// The objects of the running form: Self is the one whose method runs (the
+// innermost method of the context, or of its owner when the context runs
+// none), the focused object the one of the form whose event runs.
+const VDBLanguageContext* SelfContextOf(const VDBLanguageContext* inContext)
 {
-    for (VDBLanguageContext* c = inContext; c != nullptr; c = c->GetParentOwner() != c ? c->GetParentOwner() : nullptr)
-        if (VFormObject* object = c->GetSelfObject()) {
-            *outPointer = c->GetSelfPointer();
-            return object;
-        }
-    *outPointer = nullptr;
+    for (const VDBLanguageContext* c = inContext; c != nullptr;
+         c = c->GetParentOwner() != c ? c->GetParentOwner() : nullptr)
+        if (c->HasSelf())
+            return c;
     return nullptr;
 }
 
@@ -311,9 +309,8 @@ void do_self(runtime8zLink* inLink)
     const int32_t option = inLink->fParameterCount >= 1 ? GetLongParam(inLink, 1) : 0;
     VRefPtr<V8ZPointer> pointer;
     if (option == 0) {
-        V8ZPointer* self = nullptr;
-        (void)SelfObjectOf(context, &self);
-        pointer = VRefPtr<V8ZPointer>(self);
+        if (const VDBLanguageContext* self = SelfContextOf(context))
+            pointer = VRefPtr<V8ZPointer>(self->GetSelfPointer());
     } else if (option == 1) {
         if (VFormObject* focused = FocusedObjectOf(context))
             pointer = AdoptRef(focused->RetainSelfPointer(nullptr, 0));
@@ -337,16 +334,14 @@ void do_selfname(runtime8zLink* inLink)
 {
     VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     const int32_t option = inLink->fParameterCount >= 1 ? GetLongParam(inLink, 1) : 0;
-    VFormObject* object = nullptr;
-    if (option == 0) {
-        V8ZPointer* self = nullptr;
-        object = SelfObjectOf(context, &self);
-    } else if (option == 1) {
-        object = FocusedObjectOf(context);
-    }
     VString name;
-    if (object != nullptr)
-        object->GetSelfName(name);
+    if (option == 0) {
+        if (const VDBLanguageContext* self = SelfContextOf(context))
+            name = self->GetSelfName();
+    } else if (option == 1) {
+        if (VFormObject* focused = FocusedObjectOf(context))
+            focused->GetSelfName(name);
+    }
     returnString(inLink, name);
 }
 void do_Event(runtime8zLink* inLink)

@@ -1011,7 +1011,6 @@ private:
     int32_t fDragKind = 0;
     int32_t fDropRow = -1, fDropColumn = -1;
     class RowDragScroller;
-    friend class RowDragScroller;
     std::unique_ptr<ovak::IScrollable> fDragScroller;
     std::vector<std::unique_ptr<VGridAsyncOperation>> fBefore, fAfter;
     bool fOpenedOnce = false;

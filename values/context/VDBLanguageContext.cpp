@@ -48,11 +48,17 @@ VDBLanguageContext::~VDBLanguageContext()
         PopSelf();
 }
 
-void VDBLanguageContext::PushSelf(V8ZPointer* inPointer, VFormObject* inObject)
+void VDBLanguageContext::PushSelf(V8ZPointer* inPointer, const ovak::VString& inName)
 {
     if (inPointer != nullptr)
         inPointer->Retain();
-    fSelf.emplace_back(inPointer, inObject);
+    fSelf.emplace_back(inPointer, inName);
+}
+
+const ovak::VString& VDBLanguageContext::GetSelfName() const
+{
+    static const ovak::VString sNone;
+    return fSelf.empty() ? sNone : fSelf.back().second;
 }
 
 void VDBLanguageContext::PopSelf()

@@ -15,12 +15,12 @@
 
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VObject.h"
+#include "platform/core/VString.h"
 
 class VDBBaseContext;
 class VDBLanguageServices;
 
 class V8ZPointer;
-class VFormObject;
 
 class VDBLanguageContext {
 public:
@@ -212,17 +212,20 @@ public:
     static void RemoveTemporaryVariablesIfAlive(VDBLanguageContext* inContext, uint32_t inContextID);
     size_t CountTemporaryVariables() const { return fTemporaryVariables.size(); }
 
-    // Self while an object's method runs: the pointer of its variable
-    // (null: nil) and the object, pushed and popped around each method
-    // (a form method pushes none). The innermost is the current one.
-    void PushSelf(V8ZPointer* inPointer, VFormObject* inObject);
+    // Self while a method of the form runs: the pointer of the object's
+    // variable (null: nil) and the object's name, pushed and popped around
+    // each method (a form method pushes nil and no name). The innermost
+    // entry is the current one. The name is kept rather than the object, so
+    // that an object gone during its own method leaves nothing dangling.
+    void PushSelf(V8ZPointer* inPointer, const ovak::VString& inName);
     void PopSelf();
+    bool HasSelf() const { return !fSelf.empty(); }
     V8ZPointer* GetSelfPointer() const { return fSelf.empty() ? nullptr : fSelf.back().first; }
-    VFormObject* GetSelfObject() const { return fSelf.empty() ? nullptr : fSelf.back().second; }
+    const ovak::VString& GetSelfName() const;
 
 private:
     // Pointers held with one reference each.
-    std::vector<std::pair<V8ZPointer*, VFormObject*>> fSelf;
+    std::vector<std::pair<V8ZPointer*, ovak::VString>> fSelf;
     // Form context identifier and Pascal name of each temporary variable.
     std::vector<std::pair<uint32_t, std::string>> fTemporaryVariables;
     VDBLanguageServices* fServices = nullptr;
