@@ -470,7 +470,10 @@ DB8ZQueryOptions ConvertQuerySettingsToQueryOptions(const VDBQuerySettings& inSe
     options.fFilter = inSettings.fScope == 1 || inSettings.fScope == 2 ? inCurrentSelection : nullptr;
     options.fLimit = inSettings.fLimit;
     options.fWantsLockedSet = inSettings.fLock;
-    options.fFirstRecordMode = inSettings.fLock && !inTableIsReadOnly ? DB8Z_Lock : DB8Z_ReadOnly;
+    // The first record is loaded for writing unless the table is read-only,
+    // whatever the lock flag: a method changes and saves it right after the
+    // query. The lock flag only asks for the set of records others hold.
+    options.fFirstRecordMode = inTableIsReadOnly ? DB8Z_ReadOnly : DB8Z_Lock;
     switch (inSettings.fDestination) {
         case 0:   // the current selection, with its first record
             options.fWantsSelection = true;

@@ -506,6 +506,11 @@ TEST(QueryConversionSmall, SettingsOptionsAndStates)
     EXPECT_EQ(o.fFilter, nullptr);
     EXPECT_EQ(o.fFirstRecordMode, DB8Z_ReadOnly);
     EXPECT_TRUE(o.fWantsFirstRecord);
+    // Without the lock flag the first record is still loaded for writing.
+    s.fLock = false;
+    o = ConvertQuerySettingsToQueryOptions(s, &current, false);
+    EXPECT_EQ(o.fFirstRecordMode, DB8Z_Lock);
+    EXPECT_FALSE(o.fWantsLockedSet);
 
     for (auto [language, engine] : {std::pair{3, 1}, {2, 2}, {1, 3}, {0, 3}})
         EXPECT_EQ(ConvertAutoLoadStateToEngine(int16_t(language)), engine);

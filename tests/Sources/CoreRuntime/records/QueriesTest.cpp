@@ -236,3 +236,25 @@ TEST_F(QueriesInMethods, OrdersByAttributePaths)
 }
 
 }  // namespace
+
+// The record a query makes current is the one a method changes and saves
+// next, with no move in between.
+TEST_F(QueriesInMethods, TheFirstFoundRecordIsSavedAfterAChange)
+{
+    const char* kQueries[] = {
+        "Query records([Clients];[Clients]Name;=;\"Bob\")",
+        "Query by formula([Clients];[Clients]Name=\"Bob\")",
+        "Query records([Clients];[Clients]Amount;>;15)\nQuery within selection([Clients];[Clients]Code;=;2)",
+        "Query records([Clients];[Clients]Name;=;\"Bob\";*)\nQuery records([Clients];|;[Clients]Code;=;99)",
+    };
+    double amount = 100;
+    for (const char* query : kQueries) {
+        amount += 1;
+        ASSERT_EQ(Run(std::string(query) + "\n[Clients]Amount:=" + std::to_string(int(amount)) +
+                      "\nSave current record([Clients])\n" + "Query records([Clients];[Clients]Code;=;1)\n" +
+                      "Query records([Clients];[Clients]Name;=;\"Bob\")\nvA:=[Clients]Amount\n"),
+                  0)
+            << query;
+        EXPECT_EQ(Real("vA"), amount) << query;
+    }
+}
