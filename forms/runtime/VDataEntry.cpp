@@ -279,6 +279,9 @@ void saisierec_runtime::Alert(const VString& inMessage) { VAlert::Alert(inMessag
 
 void saisierec_runtime::Open()
 {
+    // A form whose size does not follow its objects keeps the one it opens
+    // with.
+    FreezeFormSize();
     fDesignRect = GetDesignRect();
     if (!fWindow.IsNull()) {
         (void)AssociateZwithWindow(this, fWindow);
