@@ -777,6 +777,42 @@ TEST_F(DataEntryTest, OpenDialogCommandRunsTheProjectFormAndSetsOK)
     }
 }
 
+// Windows that the form's methods open and leave open close after the
+// cycle that opened them (onLoad, a click); the dialog's own window stays
+// the top of its process's window stack.
+TEST_F(DataEntryTest, WindowsAMethodLeavesOpenCloseAfterItsCycle)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/opener.8Zm",
+          "vW:=Open window(300;300;450;400;8;\"Left\")\nvEvents:=vEvents+\"opened;\"");
+    Session s;
+    s.fForm = R"({"method": "ObjectMethods/opener.8Zm", "events": ["onLoad"], "pages": [null, {"objects": {
+        "b": {"type": "button", "text": "B", "left": 10, "top": 10, "width": 80, "height": 24, "focusable": false,
+              "method": "ObjectMethods/opener.8Zm", "events": ["onClick"]}
+      }}]})";
+    std::vector<size_t> counts;
+    std::vector<bool> dialogOnTop;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        const int32_t process = getprocessid(w);
+        auto look = [&] {
+            VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(process));
+            counts.push_back(stack ? stack->GetEntries().size() : 0);
+            dialogOnTop.push_back(stack && stack->GetTopWindow() == w);
+        };
+        Pass();
+        look();
+        d.Click(w, {20, 20});
+        Pass();
+        look();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "opened;opened;");
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0], counts[1]);
+    EXPECT_EQ(dialogOnTop, (std::vector<bool>{true, true}));
+}
+
 // A button's method opens a dialog in a window of its own: while it runs,
 // presses, releases and keys in the form below are dropped (its method
 // does not run again, its entry takes no text); once the nested dialog is
