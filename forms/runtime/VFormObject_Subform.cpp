@@ -511,6 +511,29 @@ void VFormObject_Subform_page::DoPageClosed(int32_t inPage)
     }
 }
 
+void VFormObject_Subform_page::DoSetHidden(bool inHidden)
+{
+    VFormContext_runtime* inner = GetSubForm();
+    if (inner == nullptr)
+        return;
+    saisierec_runtime* entry = DataEntryOf(this);
+    if (inHidden && entry != nullptr) {
+        auto* focus = dynamic_cast<VFormObject_runtime*>(entry->GetFocusedObject());
+        if (focus != nullptr && focus != this && focus->BelongsToFormContext(inner))
+            (void)entry->MoveFocus(nullptr);
+    }
+    // A copy: closing a page subform's page may change the chain.
+    const std::vector<VFormObject_runtime*> chain = inner->GetChain();
+    for (VFormObject_runtime* object : chain) {
+        if (inHidden && object->IsPageOpened())
+            object->PageClosed(0);
+        else if (!inHidden && !object->IsPageOpened())
+            object->PageOpened(0);
+    }
+    if (entry != nullptr)
+        entry->GetTabOrder().Rebuild();
+}
+
 // ---------------------------------------------------------------------------
 // List subforms
 

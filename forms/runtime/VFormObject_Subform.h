@@ -137,6 +137,9 @@ public:
 protected:
     void DoPageOpened(int32_t inPage) override;
     void DoPageClosed(int32_t inPage) override;
+    // Hidden, the inner form gives up the focus and its objects close their
+    // page; shown, they open it again. The entry order takes or leaves them.
+    void DoSetHidden(bool inHidden) override;
     // A new size: the inner objects follow it by their sizing rules, then
     // the inner form runs onResize.
     void DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew, int32_t inReason) override;

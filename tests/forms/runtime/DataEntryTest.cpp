@@ -1013,6 +1013,67 @@ TEST_F(DataEntryTest, TabAndShiftTabFollowTheEntryOrderThroughASubformAndBack)
     EXPECT_EQ(clicked, "s1");
 }
 
+// Hiding a page subform takes the focus from its inner form and its
+// objects out of the entry order (their page closes); showing it again puts
+// them back.
+TEST_F(DataEntryTest, AHiddenSubformGivesUpTheFocusAndLeavesTheEntryOrderUntilShown)
+{
+    for (const char* d : {"Project/Sources/Forms/Sub", "Project/Sources/Forms/Sub/ObjectMethods"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Sub/ObjectMethods/log.8Zm", kLogMethod);
+    Write("Project/Sources/Forms/Sub/form.8ZForm", R"({"pages": [null, {"objects": {
+      "s1": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+             "events": ["onGettingFocus"]}}}]})");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/hide.8Zm", "Set object visible(*;\"sub\";False)");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/show.8Zm", "Set object visible(*;\"sub\";True)");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+            "events": ["onGettingFocus"]},
+      "sub": {"type": "subform", "detailForm": "Sub", "left": 0, "top": 30, "width": 100, "height": 30},
+      "b": {"type": "input", "left": 0, "top": 70, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+            "events": ["onGettingFocus"]},
+      "hide": {"type": "button", "text": "H", "left": 120, "top": 0, "width": 40, "height": 20, "focusable": false,
+               "method": "ObjectMethods/hide.8Zm", "events": ["onClick"]},
+      "show": {"type": "button", "text": "S", "left": 120, "top": 30, "width": 40, "height": 20, "focusable": false,
+               "method": "ObjectMethods/show.8Zm", "events": ["onClick"]}
+    }}]})";
+    std::vector<std::string> focus;
+    std::vector<bool> innerOpened;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        auto* sub = entry->GetSubformContext(entry->FindObjectByName(VString("sub")));
+        ASSERT_NE(sub, nullptr);
+        VFormObject_runtime* s1 = sub->FindObjectByName(VString("s1"));
+        auto look = [&] {
+            focus.push_back(entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "");
+            innerOpened.push_back(s1->IsPageOpened());
+        };
+        d.Key(kTab, 0, VString("\t"), w);   // s1
+        Pass();
+        d.Click(w, {140, 10});   // hidden
+        Pass();
+        look();
+        d.Key(kTab, 0, VString("\t"), w);   // a
+        d.Key(kTab, 0, VString("\t"), w);   // b, past the hidden subform
+        Pass();
+        d.Click(w, {140, 40});   // shown
+        Pass();
+        look();
+        d.Key(kTab, 0, VString("\t"), w);   // a
+        d.Key(kTab, 0, VString("\t"), w);   // s1
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "onGettingFocus:a;onGettingFocus:s1;onGettingFocus:a;onGettingFocus:b;"
+                                    "onGettingFocus:a;onGettingFocus:s1;");
+    EXPECT_EQ(focus, (std::vector<std::string>{"", "b"}));
+    EXPECT_EQ(innerOpened, (std::vector<bool>{false, true}));
+}
+
 // The platform tells the window manager that the dialog's window was
 // activated, deactivated and activated again: the form method runs onDeactivate and
 // onActivate; a deactivation and an activation that come together cancel
