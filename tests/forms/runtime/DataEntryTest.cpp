@@ -1074,6 +1074,90 @@ TEST_F(DataEntryTest, AHiddenSubformGivesUpTheFocusAndLeavesTheEntryOrderUntilSh
     EXPECT_EQ(innerOpened, (std::vector<bool>{false, true}));
 }
 
+// The inner objects of a page subform close their page with the
+// container's page and open it again when it shows.
+TEST_F(DataEntryTest, APageSubformsInnerObjectsCloseAndOpenTheirPageWithTheContainersPage)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Sub").c_str(), 0755);
+    Write("Project/Sources/Forms/Sub/form.8ZForm", R"({"pages": [null, {"objects": {
+      "s1": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20}}}]})");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/p1.8Zm", "Go to page(1)");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/p2.8Zm", "Go to page(2)");
+    Session s;
+    s.fForm = R"({"pages": [{"objects": {
+      "one": {"type": "button", "text": "1", "left": 120, "top": 0, "width": 40, "height": 20, "focusable": false,
+              "method": "ObjectMethods/p1.8Zm", "events": ["onClick"]},
+      "two": {"type": "button", "text": "2", "left": 120, "top": 30, "width": 40, "height": 20, "focusable": false,
+              "method": "ObjectMethods/p2.8Zm", "events": ["onClick"]}
+    }}, {"objects": {
+      "sub": {"type": "subform", "detailForm": "Sub", "left": 0, "top": 30, "width": 100, "height": 30}
+    }}, {"objects": {
+      "other": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20}
+    }}]})";
+    std::vector<bool> opened;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        auto* sub = entry->GetSubformContext(entry->FindObjectByName(VString("sub")));
+        ASSERT_NE(sub, nullptr);
+        VFormObject_runtime* s1 = sub->FindObjectByName(VString("s1"));
+        Pass();
+        opened.push_back(s1->IsPageOpened());
+        d.Click(w, {140, 40});   // page 2
+        Pass();
+        opened.push_back(s1->IsPageOpened());
+        d.Click(w, {140, 10});   // page 1
+        Pass();
+        opened.push_back(s1->IsPageOpened());
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(opened, (std::vector<bool>{true, false, true}));
+}
+
+// A page subform draws its inner form's objects in its rectangle: a label
+// and an entry with its value at their places moved by the subform's, an
+// object beyond the rectangle not at all; a hidden inner object neither.
+TEST_F(DataEntryTest, APageSubformDrawsItsInnerObjectsInItsRectangle)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Sub").c_str(), 0755);
+    Write("Project/Sources/Forms/Sub/form.8ZForm", R"({"pages": [null, {"objects": {
+      "label": {"type": "text", "text": "Inner words", "left": 5, "top": 5, "width": 80, "height": 20},
+      "entry": {"type": "input", "left": 100, "top": 5, "width": 80, "height": 20, "dataSource": "vInner"},
+      "gone": {"type": "text", "text": "Hidden words", "left": 5, "top": 30, "width": 80, "height": 20,
+               "visibility": "hidden"},
+      "far": {"type": "text", "text": "Far words", "left": 5, "top": 70, "width": 80, "height": 20}}}]})");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "sub": {"type": "subform", "detailForm": "Sub", "left": 20, "top": 40, "width": 200, "height": 60}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvInner:=\"typed value\"";
+    std::vector<std::string> lines;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VRecordingGraphicContext drawn;
+        dynamic_cast<saisierec_runtime*>(GetZFromWindow(w))->DrawRegion(drawn, VRegion(VRect{0, 0, 300, 200}));
+        lines = drawn.GetLines();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    auto find = [&](const char* inText) {
+        for (const std::string& line : lines)
+            if (line.find(inText) != std::string::npos)
+                return line;
+        return std::string();
+    };
+    const std::string label = find("\"Inner words\"");
+    ASSERT_FALSE(label.empty());
+    // The label's box starts at the subform's corner plus its own place.
+    EXPECT_NE(label.find("text-box 25,45,"), std::string::npos) << label;
+    EXPECT_FALSE(find("typed value").empty());
+    EXPECT_TRUE(find("Far words").empty());
+    EXPECT_TRUE(find("Hidden words").empty());
+}
+
 // The platform tells the window manager that the dialog's window was
 // activated, deactivated and activated again: the form method runs onDeactivate and
 // onActivate; a deactivation and an activation that come together cancel
