@@ -4,6 +4,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
+#include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/actions/StdActionURL.h"
@@ -552,6 +553,25 @@ void VFormObject_Subform_page::DoPaint(VGraphicContext& ioContext, bool inPrinti
         if (object != nullptr && !object->IsHidden() && shown.Overlaps(object->GetInvalRect()))
             painter->PaintObject(ioContext, *object, true);
     (void)ioContext.RestoreContext();
+    // The border, focused while the inner form holds the focus in a window
+    // that looks active.
+    const multi* record = RecordOf(this);
+    if (record == nullptr || record->borderStyle == 0)
+        return;
+    bool focused = false;
+    if (saisierec_runtime* entry = DataEntryOf(this)) {
+        auto* focus = dynamic_cast<VFormObject_runtime*>(entry->GetFocusedObject());
+        focused = focus != nullptr && focus->BelongsToFormContext(inner) && entry->WindowLooksActive();
+    }
+    VIObj frame;
+    frame.SetVRect(place);
+    frame.SetFormObject(this);
+    frame.fKind = kVI_Area;
+    frame.fStyle = uint16_t(record->borderStyle);
+    frame.SetFlag(kVI_FlagEnabled, true);
+    frame.SetFlag(kVI_FlagFocus, focused);
+    frame.fHandler = GetLookHandler();
+    frame.VIDraw(&ioContext, 0);
 }
 
 void VFormObject_Subform_page::DoSetHidden(bool inHidden)

@@ -1158,6 +1158,48 @@ TEST_F(DataEntryTest, APageSubformDrawsItsInnerObjectsInItsRectangle)
     EXPECT_TRUE(find("Hidden words").empty());
 }
 
+// A page subform with a border draws it around its rectangle, after the
+// inner objects; without one it draws none.
+TEST_F(DataEntryTest, APageSubformWithABorderDrawsItAroundItsRectangle)
+{
+    (void)VI_Manager::Init();   // the drawing handlers draw the borders
+    ::mkdir((fRoot + "Project/Sources/Forms/Sub").c_str(), 0755);
+    Write("Project/Sources/Forms/Sub/form.8ZForm", R"({"pages": [null, {"objects": {
+      "label": {"type": "text", "text": "Inner words", "left": 5, "top": 5, "width": 80, "height": 20}}}]})");
+    std::map<std::string, std::vector<std::string>> drawn;
+    for (const char* border : {"none", "solid"}) {
+        SCOPED_TRACE(border);
+        Session s;
+        s.fForm = std::string(R"({"pages": [null, {"objects": {
+          "sub": {"type": "subform", "detailForm": "Sub", "left": 20, "top": 40, "width": 200, "height": 60,
+                  "borderStyle": ")") +
+                  border + R"("}}}]})";
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            VRecordingGraphicContext context;
+            dynamic_cast<saisierec_runtime*>(GetZFromWindow(w))->DrawRegion(context, VRegion(VRect{0, 0, 300, 200}));
+            drawn[border] = context.GetLines();
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+    }
+    auto after = [&](const std::vector<std::string>& inLines) {
+        // What is drawn after the inner label.
+        auto at = std::find_if(inLines.begin(), inLines.end(), [](const std::string& inLine) {
+            return inLine.find("Inner words") != std::string::npos;
+        });
+        return at == inLines.end() ? std::vector<std::string>()
+                                   : std::vector<std::string>(std::next(at), inLines.end());
+    };
+    const std::vector<std::string> plain = after(drawn["none"]), bordered = after(drawn["solid"]);
+    EXPECT_GT(bordered.size(), plain.size());
+    // The frame lies on the rectangle's edge.
+    const auto frame = [](const std::string& inLine) { return inLine.rfind("frame-rect 19.5,39.5,201,61 ", 0) == 0; };
+    EXPECT_TRUE(std::any_of(bordered.begin(), bordered.end(), frame)) << testing::PrintToString(bordered);
+    EXPECT_FALSE(std::any_of(plain.begin(), plain.end(), frame));
+}
+
 // The platform tells the window manager that the dialog's window was
 // activated, deactivated and activated again: the form method runs onDeactivate and
 // onActivate; a deactivation and an activation that come together cancel
