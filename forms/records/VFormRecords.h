@@ -97,6 +97,10 @@ struct debut : obj {
     uint8_t flagBeforeMemorize = 0;
     uint8_t memorizeGeometry = 0;
     int16_t sizeX = -1, sizeY = -1;   // positive: fixed size; negative: margin
+    // A size frozen at opening: the size values the form had before, and
+    // whether sizeX and sizeY now hold the size computed then.
+    int16_t initialSizeX = -1, initialSizeY = -1;
+    uint8_t sizeComputed = 0;
     ovak::VString sizeAnchor;
     uint8_t fixedWidth = 0, fixedHeight = 0;
     int16_t minWidth = 0, minHeight = 0, maxWidth = 32767, maxHeight = 32767;

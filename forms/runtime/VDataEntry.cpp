@@ -279,6 +279,9 @@ void saisierec_runtime::Alert(const VString& inMessage) { VAlert::Alert(inMessag
 
 void saisierec_runtime::Open()
 {
+    // A form whose size does not follow its objects keeps the one it opens
+    // with.
+    FreezeFormSize();
     fDesignRect = GetDesignRect();
     if (!fWindow.IsNull()) {
         (void)AssociateZwithWindow(this, fWindow);
@@ -310,8 +313,10 @@ void saisierec_runtime::Open()
     const bool documentLike = level == kWindowLevel_Document || level == kWindowLevel_Modal || level == 4;
     fHilited = documentLike && fWindow.IsVisible() ? ovak::IsWindowHilited(fWindow) : true;
     fKeyboardFocus = HasKeyboardFocus8Z(fWindow);
+    RecordWindowCount();
     if (GetDatabase() != nullptr)
         RunEventForAllObjects(kEvent_Load);
+    DisposeFreeWindows();
     if (VFormObject_runtime* first = GetTabOrder().First())
         (void)MoveFocus(first);
 }
@@ -550,8 +555,26 @@ void saisierec_runtime::AddPendingSubformChange()
         CycleEnded();
 }
 
+void saisierec_runtime::RecordWindowCount()
+{
+    if (IsInternalDialog() || fModeless || fMessageWindow)
+        return;
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(fProcess));
+    fWindowCountAtOpen = stack ? int64_t(stack->GetEntries().size()) : -1;
+}
+
+void saisierec_runtime::DisposeFreeWindows()
+{
+    if (fWindowCountAtOpen < 0 || IsInternalDialog() || fModeless || fMessageWindow)
+        return;
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(fProcess));
+    if (stack && int64_t(stack->GetEntries().size()) > fWindowCountAtOpen)
+        stack->DisposeFreeWindows(int32_t(fWindowCountAtOpen + 1), false);
+}
+
 void saisierec_runtime::CycleEnded()
 {
+    DisposeFreeWindows();
     const int32_t page = fPendingPage;
     fPendingPage = -1;
     if (page > 0 && page != GetCurrentPage() && !fDone)
@@ -823,8 +846,10 @@ bool saisierec_runtime::ReOpenInputForm()
         RunEventForAllObjects(kEvent_Unload);
     ForgetCloseRequest();
     fRejected = false;
+    RecordWindowCount();
     if (GetDatabase() != nullptr)
         RunEventForAllObjects(kEvent_Load);
+    DisposeFreeWindows();
     Inval();
     if (VFormObject_runtime* first = GetTabOrder().First())
         (void)MoveFocus(first);

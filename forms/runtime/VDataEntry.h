@@ -402,8 +402,17 @@ private:
 
     void InstallView();
     void UninstallView();
+    // Windows the form's methods open and leave open on the process's
+    // window stack are closed after each outermost cycle: the stack's size
+    // is taken before onLoad, and windows above it that no form uses go.
+    // Not for internal dialogs, message windows (their window is the
+    // method's own) or modeless dialogs (the calling process's own code
+    // opens windows beside them).
+    void RecordWindowCount();
+    void DisposeFreeWindows();
 
     ovak::VWindow fWindow;
+    int64_t fWindowCountAtOpen = -1;   // none recorded
     V8ZNSView* fView = nullptr;
     VFormObject_runtime* fFocus = nullptr;
     bool fDone = false;

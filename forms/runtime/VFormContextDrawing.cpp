@@ -314,8 +314,7 @@ void VFormContext_runtime::InvalAfterScroll(bool inHorizontal, bool inVertical)
 
 bool VFormContext_runtime::IsFormSizeEnforced(bool inHorizontal) const
 {
-    const debut* header = GetHeader();
-    if (fParent != nullptr || header == nullptr || header->sizeDynamic == 0)
+    if (fParent != nullptr || !WithResizing())
         return false;
     if (VFormScroller* scroller = GetScroller())
         return (inHorizontal ? scroller->GetHorizontalBar() : scroller->GetVerticalBar()) == nullptr;

@@ -879,6 +879,30 @@ VPoint VFormContext_runtime::ComputeFormVirtualSize() const
     return VPoint{width, height};
 }
 
+bool VFormContext_runtime::WithResizing() const
+{
+    const debut* header = GetHeader();
+    return header != nullptr && header->sizeWithConstraints != 0;
+}
+
+void VFormContext_runtime::FreezeFormSize()
+{
+    debut* header = GetHeader();
+    if (header == nullptr || header->sizeDynamic != 0 || header->sizeComputed != 0)
+        return;
+    // The size is the form's own, without the room of the window's scroll
+    // bars (the window adds each axis's own margin), so the frozen size is
+    // the one computed now on each axis.
+    const VPoint size = ComputeFormVirtualSize();
+    auto clamp16 = [](double inValue) { return int16_t(std::clamp(inValue, 1.0, 32767.0)); };
+    header->sizeAnchor.Clear();
+    header->initialSizeX = header->sizeX;
+    header->initialSizeY = header->sizeY;
+    header->sizeX = clamp16(size.x);
+    header->sizeY = clamp16(size.y);
+    header->sizeComputed = 1;
+}
+
 int32_t VFormContext_runtime::GetDeadHorizontalMargin() const
 {
     return fParent == nullptr && ShowsWindowScrollBars() ? GetScrollBarSize() : 0;

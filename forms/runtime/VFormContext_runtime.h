@@ -227,6 +227,14 @@ public:
     // A side that may be resized is held within the form's limits when they
     // apply. 5 by 5 without a form.
     ovak::VPoint ComputeFormVirtualSize() const;
+    // Whether the form follows its window's size at all (the header's
+    // size-limits setting, set on every JSON form).
+    bool WithResizing() const;
+    // A form whose header asks for a size frozen at opening takes the size
+    // it has now as its fixed size: the earlier size values are kept aside,
+    // the sizing object is forgotten, and later growths of the window add
+    // to that size. Nothing for other forms or a second call.
+    void FreezeFormSize();
     // The room the window's scroll bars take beside and below the form:
     // none in a subform or in a window without scroll bars.
     int32_t GetDeadHorizontalMargin() const;

@@ -4,6 +4,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
+#include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/actions/StdActionURL.h"
@@ -453,6 +454,8 @@ void VFormObject_Subform_page::DoPageOpened(int32_t inPage)
     VFormContext_runtime* container = GetContainer();
     if (GetSubForm() == nullptr && !CreateFormContext())
         return;
+    // The inner objects show with the page, unless the subform is hidden.
+    SetInnerPagesOpened(!IsHidden());
     // The first opening, while the container loads, runs onLoad with the
     // container's; every later one runs it here.
     const bool loading = container != nullptr && container->IsLoading();
@@ -509,6 +512,82 @@ void VFormObject_Subform_page::DoPageClosed(int32_t inPage)
         if (focus != nullptr && focus != this && focus->BelongsToFormContext(inner))
             (void)entry->MoveFocus(nullptr);
     }
+    SetInnerPagesOpened(false);
+}
+
+void VFormObject_Subform_page::SetInnerPagesOpened(bool inOpened)
+{
+    VFormContext_runtime* inner = GetSubForm();
+    if (inner == nullptr)
+        return;
+    // A copy: closing a page subform's page may change the chain.
+    const std::vector<VFormObject_runtime*> chain = inner->GetChain();
+    for (VFormObject_runtime* object : chain) {
+        if (!inOpened && object->IsPageOpened())
+            object->PageClosed(0);
+        else if (inOpened && !object->IsPageOpened())
+            object->PageOpened(0);
+    }
+}
+
+void VFormObject_Subform_page::DoPaint(VGraphicContext& ioContext, bool inPrinting)
+{
+    (void)inPrinting;
+    VFormContext_runtime* inner = GetSubForm();
+    VFormContext_runtime* container = GetContainer();
+    const VRect place = GetViewRect(-1);
+    // The inner objects have no view of their own: nothing is left for the
+    // pass that draws the objects with one.
+    if (inner == nullptr || container == nullptr || place.IsEmpty() || container->IsInChildViewPass())
+        return;
+    // The data entry draws the objects (with their typed text); a form
+    // outside one draws them itself.
+    VFormContext_runtime* painter = DataEntryOf(this);
+    if (painter == nullptr)
+        painter = inner;
+    const VRect shown{0, 0, place.width, place.height};
+    ioContext.SaveContext();
+    ioContext.ClipRect(place);
+    ioContext.Translate(place.x, place.y);
+    for (VFormObject_runtime* object : inner->GetChain())
+        if (object != nullptr && !object->IsHidden() && shown.Overlaps(object->GetInvalRect()))
+            painter->PaintObject(ioContext, *object, true);
+    (void)ioContext.RestoreContext();
+    // The border, focused while the inner form holds the focus in a window
+    // that looks active.
+    const multi* record = RecordOf(this);
+    if (record == nullptr || record->borderStyle == 0)
+        return;
+    bool focused = false;
+    if (saisierec_runtime* entry = DataEntryOf(this)) {
+        auto* focus = dynamic_cast<VFormObject_runtime*>(entry->GetFocusedObject());
+        focused = focus != nullptr && focus->BelongsToFormContext(inner) && entry->WindowLooksActive();
+    }
+    VIObj frame;
+    frame.SetVRect(place);
+    frame.SetFormObject(this);
+    frame.fKind = kVI_Area;
+    frame.fStyle = uint16_t(record->borderStyle);
+    frame.SetFlag(kVI_FlagEnabled, true);
+    frame.SetFlag(kVI_FlagFocus, focused);
+    frame.fHandler = GetLookHandler();
+    frame.VIDraw(&ioContext, 0);
+}
+
+void VFormObject_Subform_page::DoSetHidden(bool inHidden)
+{
+    VFormContext_runtime* inner = GetSubForm();
+    if (inner == nullptr)
+        return;
+    saisierec_runtime* entry = DataEntryOf(this);
+    if (inHidden && entry != nullptr) {
+        auto* focus = dynamic_cast<VFormObject_runtime*>(entry->GetFocusedObject());
+        if (focus != nullptr && focus != this && focus->BelongsToFormContext(inner))
+            (void)entry->MoveFocus(nullptr);
+    }
+    SetInnerPagesOpened(!inHidden);
+    if (entry != nullptr)
+        entry->GetTabOrder().Rebuild();
 }
 
 // ---------------------------------------------------------------------------

@@ -122,10 +122,15 @@ protected:
     ovak::VRefPtr<ovak::VFormInfo> fPendingDetail, fPendingList;
 };
 
-class VFormObject_Subform_page : public VFormObject_Subform {
+class VFormObject_Subform_page : public VFormObject_Subform, public IPaintedFormObject {
 public:
     using VFormObject_Subform::VFormObject_Subform;
     ~VFormObject_Subform_page() override;
+
+    // The inner form's shown objects, drawn in the object's rectangle (and
+    // cut to it) the way the data entry draws its own objects: entries
+    // show their values or the text typed into them.
+    void DoPaint(ovak::VGraphicContext& ioContext, bool inPrinting) override;
 
     VFormContext_runtime* GetSubForm() const override;
     void DeleteSubform() override;
@@ -137,6 +142,9 @@ public:
 protected:
     void DoPageOpened(int32_t inPage) override;
     void DoPageClosed(int32_t inPage) override;
+    // Hidden, the inner form gives up the focus and its objects close their
+    // page; shown, they open it again. The entry order takes or leaves them.
+    void DoSetHidden(bool inHidden) override;
     // A new size: the inner objects follow it by their sizing rules, then
     // the inner form runs onResize.
     void DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew, int32_t inReason) override;
@@ -145,6 +153,8 @@ protected:
     VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
 
 private:
+    // Every inner object opens (closes) its page, those already so left.
+    void SetInnerPagesOpened(bool inOpened);
     bool fOpenedBefore = false;
 };
 

@@ -648,6 +648,18 @@ int32_t MinVirtualSizeAllPages(VFormContext_runtime* inContext, int32_t inFormSi
 
 }   // namespace
 
+namespace {
+
+// A size frozen at opening follows the window: the form's size on that axis
+// grows (or shrinks) by what the objects moved.
+void GrowFrozenSize(const debut& inHeader, int16_t& ioSize, int32_t inChange)
+{
+    if (inHeader.sizeComputed != 0 && inHeader.sizeAnchor.IsEmpty() && ioSize > 0)
+        ioSize = Clamp16(int32_t(ioSize) + inChange);
+}
+
+}   // namespace
+
 int32_t ComputeMinFormVirtualWidthAllPages(VFormContext_runtime* inContext, int32_t inFormWidth)
 {
     return MinVirtualSizeAllPages(inContext, inFormWidth, true);
@@ -661,8 +673,8 @@ int32_t ComputeMinFormVirtualHeightAllPages(VFormContext_runtime* inContext, int
 int16_t drivesaisie_apresgrow_horizontally(VFormContext_runtime* inContext, int16_t inOldSize, int16_t inDelta,
                                            int32_t inReason)
 {
-    const debut* header = inContext != nullptr ? inContext->GetHeader() : nullptr;
-    if (header == nullptr || header->sizeDynamic == 0 || inDelta == 0)
+    debut* header = inContext != nullptr ? inContext->GetHeader() : nullptr;
+    if (header == nullptr || !inContext->WithResizing() || inDelta == 0)
         return 0;
     const int32_t w = inOldSize, d = inDelta;
     int32_t line = w, change = d;
@@ -710,14 +722,15 @@ int16_t drivesaisie_apresgrow_horizontally(VFormContext_runtime* inContext, int1
     ForEachPageShownFirst(inContext, [&](int32_t inPage, const std::vector<VFormObject_runtime*>&) {
         resizeForm_horizontally(inContext, x, inPage, int16_t(change), filter, inReason);
     });
+    GrowFrozenSize(*header, header->sizeX, change);
     return int16_t(change);
 }
 
 int16_t drivesaisie_apresgrow_vertically(VFormContext_runtime* inContext, int16_t inOldSize, int16_t inDelta,
                                          int32_t inReason)
 {
-    const debut* header = inContext != nullptr ? inContext->GetHeader() : nullptr;
-    if (header == nullptr || header->sizeDynamic == 0 || inDelta == 0 || inContext->IsListForm())
+    debut* header = inContext != nullptr ? inContext->GetHeader() : nullptr;
+    if (header == nullptr || !inContext->WithResizing() || inDelta == 0 || inContext->IsListForm())
         return 0;
     int32_t h = inOldSize, d = inDelta;
     if (!inContext->IsFormSizeEnforced(false)) {
@@ -745,6 +758,7 @@ int16_t drivesaisie_apresgrow_vertically(VFormContext_runtime* inContext, int16_
     ForEachPageShownFirst(inContext, [&](int32_t inPage, const std::vector<VFormObject_runtime*>&) {
         resizeForm_vertically(inContext, y, inPage, int16_t(d), inReason);
     });
+    GrowFrozenSize(*header, header->sizeY, d);
     return int16_t(d);
 }
 

@@ -446,6 +446,8 @@ VString saisierec_runtime::CloseInputForm()
     const VString action = fInputForm->GetActionName();
     fInputForm.reset();
     fInputFormInfo = nullptr;
+    // What the input form's methods left open goes with it.
+    DisposeFreeWindows();
     Resume();
     Inval();
     InvokeOnCloseDetail();

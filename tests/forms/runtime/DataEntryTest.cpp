@@ -777,6 +777,42 @@ TEST_F(DataEntryTest, OpenDialogCommandRunsTheProjectFormAndSetsOK)
     }
 }
 
+// Windows that the form's methods open and leave open close after the
+// cycle that opened them (onLoad, a click); the dialog's own window stays
+// the top of its process's window stack.
+TEST_F(DataEntryTest, WindowsAMethodLeavesOpenCloseAfterItsCycle)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/opener.8Zm",
+          "vW:=Open window(300;300;450;400;8;\"Left\")\nvEvents:=vEvents+\"opened;\"");
+    Session s;
+    s.fForm = R"({"method": "ObjectMethods/opener.8Zm", "events": ["onLoad"], "pages": [null, {"objects": {
+        "b": {"type": "button", "text": "B", "left": 10, "top": 10, "width": 80, "height": 24, "focusable": false,
+              "method": "ObjectMethods/opener.8Zm", "events": ["onClick"]}
+      }}]})";
+    std::vector<size_t> counts;
+    std::vector<bool> dialogOnTop;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        const int32_t process = getprocessid(w);
+        auto look = [&] {
+            VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(process));
+            counts.push_back(stack ? stack->GetEntries().size() : 0);
+            dialogOnTop.push_back(stack && stack->GetTopWindow() == w);
+        };
+        Pass();
+        look();
+        d.Click(w, {20, 20});
+        Pass();
+        look();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "opened;opened;");
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0], counts[1]);
+    EXPECT_EQ(dialogOnTop, (std::vector<bool>{true, true}));
+}
+
 // A button's method opens a dialog in a window of its own: while it runs,
 // presses, releases and keys in the form below are dropped (its method
 // does not run again, its entry takes no text); once the nested dialog is
@@ -975,6 +1011,193 @@ TEST_F(DataEntryTest, TabAndShiftTabFollowTheEntryOrderThroughASubformAndBack)
     EXPECT_EQ(s.fValues["vEvents"], "onGettingFocus:a;onGettingFocus:s1;onGettingFocus:s2;onGettingFocus:b;"
                                     "onGettingFocus:a;onGettingFocus:b;onGettingFocus:s2;onGettingFocus:s1;");
     EXPECT_EQ(clicked, "s1");
+}
+
+// Hiding a page subform takes the focus from its inner form and its
+// objects out of the entry order (their page closes); showing it again puts
+// them back.
+TEST_F(DataEntryTest, AHiddenSubformGivesUpTheFocusAndLeavesTheEntryOrderUntilShown)
+{
+    for (const char* d : {"Project/Sources/Forms/Sub", "Project/Sources/Forms/Sub/ObjectMethods"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Sub/ObjectMethods/log.8Zm", kLogMethod);
+    Write("Project/Sources/Forms/Sub/form.8ZForm", R"({"pages": [null, {"objects": {
+      "s1": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+             "events": ["onGettingFocus"]}}}]})");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/hide.8Zm", "Set object visible(*;\"sub\";False)");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/show.8Zm", "Set object visible(*;\"sub\";True)");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+            "events": ["onGettingFocus"]},
+      "sub": {"type": "subform", "detailForm": "Sub", "left": 0, "top": 30, "width": 100, "height": 30},
+      "b": {"type": "input", "left": 0, "top": 70, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+            "events": ["onGettingFocus"]},
+      "hide": {"type": "button", "text": "H", "left": 120, "top": 0, "width": 40, "height": 20, "focusable": false,
+               "method": "ObjectMethods/hide.8Zm", "events": ["onClick"]},
+      "show": {"type": "button", "text": "S", "left": 120, "top": 30, "width": 40, "height": 20, "focusable": false,
+               "method": "ObjectMethods/show.8Zm", "events": ["onClick"]}
+    }}]})";
+    std::vector<std::string> focus;
+    std::vector<bool> innerOpened;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        auto* sub = entry->GetSubformContext(entry->FindObjectByName(VString("sub")));
+        ASSERT_NE(sub, nullptr);
+        VFormObject_runtime* s1 = sub->FindObjectByName(VString("s1"));
+        auto look = [&] {
+            focus.push_back(entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "");
+            innerOpened.push_back(s1->IsPageOpened());
+        };
+        d.Key(kTab, 0, VString("\t"), w);   // s1
+        Pass();
+        d.Click(w, {140, 10});   // hidden
+        Pass();
+        look();
+        d.Key(kTab, 0, VString("\t"), w);   // a
+        d.Key(kTab, 0, VString("\t"), w);   // b, past the hidden subform
+        Pass();
+        d.Click(w, {140, 40});   // shown
+        Pass();
+        look();
+        d.Key(kTab, 0, VString("\t"), w);   // a
+        d.Key(kTab, 0, VString("\t"), w);   // s1
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "onGettingFocus:a;onGettingFocus:s1;onGettingFocus:a;onGettingFocus:b;"
+                                    "onGettingFocus:a;onGettingFocus:s1;");
+    EXPECT_EQ(focus, (std::vector<std::string>{"", "b"}));
+    EXPECT_EQ(innerOpened, (std::vector<bool>{false, true}));
+}
+
+// The inner objects of a page subform close their page with the
+// container's page and open it again when it shows.
+TEST_F(DataEntryTest, APageSubformsInnerObjectsCloseAndOpenTheirPageWithTheContainersPage)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Sub").c_str(), 0755);
+    Write("Project/Sources/Forms/Sub/form.8ZForm", R"({"pages": [null, {"objects": {
+      "s1": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20}}}]})");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/p1.8Zm", "Go to page(1)");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/p2.8Zm", "Go to page(2)");
+    Session s;
+    s.fForm = R"({"pages": [{"objects": {
+      "one": {"type": "button", "text": "1", "left": 120, "top": 0, "width": 40, "height": 20, "focusable": false,
+              "method": "ObjectMethods/p1.8Zm", "events": ["onClick"]},
+      "two": {"type": "button", "text": "2", "left": 120, "top": 30, "width": 40, "height": 20, "focusable": false,
+              "method": "ObjectMethods/p2.8Zm", "events": ["onClick"]}
+    }}, {"objects": {
+      "sub": {"type": "subform", "detailForm": "Sub", "left": 0, "top": 30, "width": 100, "height": 30}
+    }}, {"objects": {
+      "other": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20}
+    }}]})";
+    std::vector<bool> opened;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        auto* sub = entry->GetSubformContext(entry->FindObjectByName(VString("sub")));
+        ASSERT_NE(sub, nullptr);
+        VFormObject_runtime* s1 = sub->FindObjectByName(VString("s1"));
+        Pass();
+        opened.push_back(s1->IsPageOpened());
+        d.Click(w, {140, 40});   // page 2
+        Pass();
+        opened.push_back(s1->IsPageOpened());
+        d.Click(w, {140, 10});   // page 1
+        Pass();
+        opened.push_back(s1->IsPageOpened());
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(opened, (std::vector<bool>{true, false, true}));
+}
+
+// A page subform draws its inner form's objects in its rectangle: a label
+// and an entry with its value at their places moved by the subform's, an
+// object beyond the rectangle not at all; a hidden inner object neither.
+TEST_F(DataEntryTest, APageSubformDrawsItsInnerObjectsInItsRectangle)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Sub").c_str(), 0755);
+    Write("Project/Sources/Forms/Sub/form.8ZForm", R"({"pages": [null, {"objects": {
+      "label": {"type": "text", "text": "Inner words", "left": 5, "top": 5, "width": 80, "height": 20},
+      "entry": {"type": "input", "left": 100, "top": 5, "width": 80, "height": 20, "dataSource": "vInner"},
+      "gone": {"type": "text", "text": "Hidden words", "left": 5, "top": 30, "width": 80, "height": 20,
+               "visibility": "hidden"},
+      "far": {"type": "text", "text": "Far words", "left": 5, "top": 70, "width": 80, "height": 20}}}]})");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "sub": {"type": "subform", "detailForm": "Sub", "left": 20, "top": 40, "width": 200, "height": 60}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvInner:=\"typed value\"";
+    std::vector<std::string> lines;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VRecordingGraphicContext drawn;
+        dynamic_cast<saisierec_runtime*>(GetZFromWindow(w))->DrawRegion(drawn, VRegion(VRect{0, 0, 300, 200}));
+        lines = drawn.GetLines();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    auto find = [&](const char* inText) {
+        for (const std::string& line : lines)
+            if (line.find(inText) != std::string::npos)
+                return line;
+        return std::string();
+    };
+    const std::string label = find("\"Inner words\"");
+    ASSERT_FALSE(label.empty());
+    // The label's box starts at the subform's corner plus its own place.
+    EXPECT_NE(label.find("text-box 25,45,"), std::string::npos) << label;
+    EXPECT_FALSE(find("typed value").empty());
+    EXPECT_TRUE(find("Far words").empty());
+    EXPECT_TRUE(find("Hidden words").empty());
+}
+
+// A page subform with a border draws it around its rectangle, after the
+// inner objects; without one it draws none.
+TEST_F(DataEntryTest, APageSubformWithABorderDrawsItAroundItsRectangle)
+{
+    (void)VI_Manager::Init();   // the drawing handlers draw the borders
+    ::mkdir((fRoot + "Project/Sources/Forms/Sub").c_str(), 0755);
+    Write("Project/Sources/Forms/Sub/form.8ZForm", R"({"pages": [null, {"objects": {
+      "label": {"type": "text", "text": "Inner words", "left": 5, "top": 5, "width": 80, "height": 20}}}]})");
+    std::map<std::string, std::vector<std::string>> drawn;
+    for (const char* border : {"none", "solid"}) {
+        SCOPED_TRACE(border);
+        Session s;
+        s.fForm = std::string(R"({"pages": [null, {"objects": {
+          "sub": {"type": "subform", "detailForm": "Sub", "left": 20, "top": 40, "width": 200, "height": 60,
+                  "borderStyle": ")") +
+                  border + R"("}}}]})";
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            VRecordingGraphicContext context;
+            dynamic_cast<saisierec_runtime*>(GetZFromWindow(w))->DrawRegion(context, VRegion(VRect{0, 0, 300, 200}));
+            drawn[border] = context.GetLines();
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+    }
+    auto after = [&](const std::vector<std::string>& inLines) {
+        // What is drawn after the inner label.
+        auto at = std::find_if(inLines.begin(), inLines.end(), [](const std::string& inLine) {
+            return inLine.find("Inner words") != std::string::npos;
+        });
+        return at == inLines.end() ? std::vector<std::string>()
+                                   : std::vector<std::string>(std::next(at), inLines.end());
+    };
+    const std::vector<std::string> plain = after(drawn["none"]), bordered = after(drawn["solid"]);
+    EXPECT_GT(bordered.size(), plain.size());
+    // The frame lies on the rectangle's edge.
+    const auto frame = [](const std::string& inLine) { return inLine.rfind("frame-rect 19.5,39.5,201,61 ", 0) == 0; };
+    EXPECT_TRUE(std::any_of(bordered.begin(), bordered.end(), frame)) << testing::PrintToString(bordered);
+    EXPECT_FALSE(std::any_of(plain.begin(), plain.end(), frame));
 }
 
 // The platform tells the window manager that the dialog's window was

@@ -8,11 +8,14 @@
 
 #include <string>
 
+#include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VFormListContext.h"
 #include "forms/runtime/VFormSplitters.h"
 #include "platform/core/VJSONImporter.h"
+#include "tests/opening/windows/WindowsFixture.h"
 
 using namespace ovak;
 
@@ -260,5 +263,77 @@ TEST(ListFormGrowth, FooterObjectsFollowTheWindowDownToAWidthOf20)
         EXPECT_EQ(rect("bar").width, c.bar);
         EXPECT_EQ(rect("wide").width, c.wide);
         EXPECT_EQ(rect("row").x, 25 + change);
+    }
+}
+
+// A form whose header asks for a size frozen at opening takes the size it
+// opens with as its own: the sizing object is forgotten and the earlier
+// size values kept aside; growing and narrowing the window then move the
+// objects and carry the form's size along. A form whose size follows its objects keeps its
+// settings, and a form that does not follow its window moves nothing.
+class FrozenFormSize : public ovak_test::WindowsTest {};
+
+TEST_F(FrozenFormSize, TheSizeAtOpeningIsKeptAndFollowsTheWindow)
+{
+    const char* json = R"({"width":170,"height":90,"formSizeAnchor":"anchor","rightMargin":20,"bottomMargin":10,
+     "pages":[null,{"objects":{
+     "anchor":{"type":"rectangle","left":0,"top":0,"width":150,"height":80},
+     "grow":{"type":"rectangle","left":10,"top":10,"width":60,"height":20,"sizingX":"grow"},
+     "low":{"type":"rectangle","left":10,"top":50,"width":40,"height":20,"sizingY":"move"}
+    }}]})";
+    struct Case {
+        const char* what;
+        uint8_t dynamic, resizing;
+        // After opening, after growing by 30 × 30, after narrowing by 60 × 0:
+        // the header's size values, the virtual size, the grown object's
+        // width and the low object's top.
+        int16_t openX, openY, grownX, grownY, narrowX;
+        double grownVirtualX, grownWidth, grownLow, narrowWidth;
+    } cases[] = {
+        {"frozen", 0, 1, 170, 90, 200, 120, 140, 200, 90, 80, 30},
+        {"following its objects", 1, 1, -20, -10, -20, -10, -20, 170, 90, 80, 30},
+        {"not following the window", 0, 0, 170, 90, 170, 90, 170, 170, 60, 50, 60},
+    };
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(json), definition), VE_OK);
+    interp_test::Harness harness;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VRefPtr<VJSONForm> form =
+            AdoptRef(new VJSONForm(nullptr, nullptr, VString("Frozen"), nullptr, definition.GetObject()));
+        const VWindow window = Open(kWindowLevel_Document, true);
+        saisierec_runtime entry(nullptr, nullptr, &harness.Context(), window);
+        ASSERT_TRUE(entry.LoadForm(form.Get()));
+        debut* header = entry.GetHeader();
+        header->sizeDynamic = c.dynamic;
+        header->sizeWithConstraints = c.resizing;
+        entry.Open();
+        const bool frozen = c.dynamic == 0;
+        EXPECT_EQ(header->sizeComputed, frozen ? 1 : 0);
+        EXPECT_EQ(header->sizeAnchor.IsEmpty(), frozen);
+        EXPECT_EQ(header->sizeX, c.openX);
+        EXPECT_EQ(header->sizeY, c.openY);
+        if (frozen) {
+            EXPECT_EQ(header->initialSizeX, -20);
+            EXPECT_EQ(header->initialSizeY, -10);
+        }
+        auto rect = [&](const char* inName) { return entry.FindObjectByName(VString(inName))->GetDesignRect(); };
+        const VRect content = window.GetLocalContentRect();
+        ASSERT_EQ(content.width, 170);
+        entry.Resize(200, 120);
+        EXPECT_EQ(header->sizeX, c.grownX);
+        EXPECT_EQ(header->sizeY, c.grownY);
+        EXPECT_EQ(entry.ComputeFormVirtualSize().x, c.grownVirtualX);
+        EXPECT_EQ(rect("grow").width, c.grownWidth);
+        EXPECT_EQ(rect("low").y, c.grownLow);
+        // Moving the sizing object changes only a size that follows it.
+        entry.FindObjectByName(VString("anchor"))->SetBounds(VRect{0, 0, 160, 80});
+        EXPECT_EQ(entry.ComputeFormVirtualSize().x, frozen ? c.grownVirtualX : 180);
+        entry.FindObjectByName(VString("anchor"))->SetBounds(VRect{0, 0, 150, 80});
+        entry.Resize(140, 120);
+        EXPECT_EQ(header->sizeX, c.narrowX);
+        EXPECT_EQ(rect("grow").width, c.narrowWidth);
+        entry.Close();
+        server.Close(window);
     }
 }
