@@ -396,7 +396,7 @@ void VPictureLibrary::ConvertPictureInLib(CPseudoResContainer* inStore)
             continue;
         // The older picture's bytes are kept as they are, of their kind.
         VPicture picture;
-        if (picture.FromPtr(legacy.GetDataPtr(), legacy.GetSize(), VString(".pict")) != VE_OK)
+        if (picture.FromPtr(legacy.GetDataPtr(), legacy.GetSize(), VString("image/x-pict")) != VE_OK)
             continue;
         std::vector<uint8_t> bytes;
         VError err = VE_OK;
