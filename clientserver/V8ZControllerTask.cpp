@@ -18,6 +18,7 @@
 #include "design/toolbox/VDesignFilters.h"
 #include "design/toolbox/VDesignLists.h"
 #include "database/VMethodList.h"
+#include "pictures/V8ZPictureManager.h"
 #include "platform/core/VValueBag.h"
 #include "soap/VProcInfoManager.h"
 #include "clientserver/VNetworkFatalErrorDialogDelegate.h"
@@ -199,6 +200,9 @@ void V8ZControllerTask::_RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase
     // between passes deliver them.
     clientserver_WatchStructureChanges(inApp);
     AdoptServiceConnectionHandler(V8ZServiceConnectionHandler::Create(inApp));
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point nextWash = Clock::now() + std::chrono::minutes(10);
+    Clock::time_point nextPictureCheck = Clock::now() + std::chrono::seconds(10);
     while (!ct_IsDying(inProcess) && fUseDatabase.load()) {
         const bool event = ct_WaitNextEvent();
         if (!fUseDatabase.load())
@@ -207,6 +211,17 @@ void V8ZControllerTask::_RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase
         (void)_Idle_ServiceConnection();
         if (!event)
             _IdleChain();
+        // Cached pictures nobody uses are freed every ten minutes; a remote
+        // client follows the server's picture library every ten seconds.
+        const Clock::time_point now = Clock::now();
+        if (now >= nextWash) {
+            V8ZPictureManager::AutoWashAll(true);
+            nextWash = now + std::chrono::minutes(10);
+        }
+        if (inApp->IsRemote() && now >= nextPictureCheck) {
+            V8ZPictureManager::UpdateAllLibraries();
+            nextPictureCheck = now + std::chrono::seconds(10);
+        }
     }
     AdoptServiceConnectionHandler(nullptr);
     _DisconnectNotifications(inApp);

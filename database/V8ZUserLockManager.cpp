@@ -226,6 +226,19 @@ V8ZUserLock* V8ZUserLockManager::AcquireEnumerations(uint32_t inOptions, V8ZUser
                             nullptr, inOptions);
 }
 
+V8ZUserLock* V8ZUserLockManager::AcquirePictureLibrary(uint32_t inOptions, V8ZUserLock* inExisting)
+{
+    return AcquireOneObject(V8ZUserLock::kPictureLib, 128, inExisting, "LOCKED_CS_PictureList",
+                            "LOCKED_CS_ExplainCantEdit", nullptr, inOptions);
+}
+
+V8ZUserLock* V8ZUserLockManager::AcquirePicture(int32_t inPictureID, const VString* inName, uint32_t inOptions,
+                                                V8ZUserLock* inExisting)
+{
+    return AcquireOneObject(V8ZUserLock::kPicture, inPictureID, inExisting, "LOCKED_CS_Picture",
+                            "LOCKED_CS_ExplainCantEdit", inName, inOptions);
+}
+
 V8ZUserLock* V8ZUserLockManager::AcquireUsersGroups(uint32_t inOptions, V8ZUserLock* inExisting)
 {
     return AcquireOneObject(V8ZUserLock::kUsersGroups, 0, inExisting, "LOCKED_CS_UserGroups",

@@ -160,6 +160,11 @@ public:
     // The choice lists, as one object.
     V8ZUserLock* AcquireEnumerations(uint32_t inOptions, V8ZUserLock* inExisting);
     V8ZUserLock* AcquireUsersGroups(uint32_t inOptions, V8ZUserLock* inExisting);
+    // The picture library as a whole, and one of its pictures (named by
+    // inName in the dialog).
+    V8ZUserLock* AcquirePictureLibrary(uint32_t inOptions, V8ZUserLock* inExisting);
+    V8ZUserLock* AcquirePicture(int32_t inPictureID, const VString* inName, uint32_t inOptions,
+                                V8ZUserLock* inExisting);
 
     // The existing lock when it covers the object (retained), else a lock on
     // that one object.

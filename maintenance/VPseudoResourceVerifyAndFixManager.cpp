@@ -5,6 +5,7 @@
 #include "maintenance/VPseudoResourceVerifyAndFixManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -26,7 +27,9 @@
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
+#include "pictures/V8ZPictureManager.h"
 #include "pictures/V8ZPictureProxy.h"
+#include "pictures/VPictureLibrary.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/chain/GenericDataTools.h"
@@ -39,6 +42,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "resources/VSwapMgr.h"
 #include "security/VSecurityManager.h"
+#include "values/PictureFiles8Z.h"
 #include "values/VFilterManager.h"
 #include "toolbox/VRefPtr.h"
 
@@ -137,6 +141,7 @@ void VPseudoResourceVerifyAndFixManager::_Run()
         &VPseudoResourceVerifyAndFixManager::_CheckDatabaseMethods,
         &VPseudoResourceVerifyAndFixManager::_CheckTriggerMethods,
         &VPseudoResourceVerifyAndFixManager::_CheckProjectMethods,
+        &VPseudoResourceVerifyAndFixManager::_CheckPictureLib,
         &VPseudoResourceVerifyAndFixManager::_CheckProjectForms,
         &VPseudoResourceVerifyAndFixManager::_CheckTableForms,
         &VPseudoResourceVerifyAndFixManager::_CheckOrphansFO8Z,
@@ -574,16 +579,82 @@ bool VPseudoResourceVerifyAndFixManager::_ChoiceListExists(int32_t inID)
     return fChoiceLists && fChoiceLists->FindNameByID(int(inID), name);
 }
 
+bool VPseudoResourceVerifyAndFixManager::_IsPictureLibPictureDeprecated(int32_t inNumber, bool* outSingle) const
+{
+    auto found = fDeprecatedPictures.find(inNumber);
+    if (found == fDeprecatedPictures.end())
+        return false;
+    if (outSingle != nullptr)
+        *outSingle = found->second;
+    return true;
+}
+
+bool VPseudoResourceVerifyAndFixManager::_IsDeprecatedLibraryURL(const VString& inURL, bool* outSingle) const
+{
+    short prefix = 0;
+    if (V8ZPictureProxy::GetProxyKindFromURL(inURL, prefix) != V8ZPictureProxy::kKind_PictureLibrary)
+        return false;
+    VString bare = inURL;
+    (void)V8ZPictureProxy::RemoveURLTag(bare);
+    const std::string digits = bare.ToStdString();
+    if (digits.empty() || digits.find_first_not_of("-0123456789") != std::string::npos)
+        return false;
+    return _IsPictureLibPictureDeprecated(int32_t(std::atol(digits.c_str())), outSingle);
+}
+
+void VPseudoResourceVerifyAndFixManager::_ReportDeprecatedObjectPicture(const VString& inPath, int32_t inNumber)
+{
+    VString name;
+    auto found = fDeprecatedPictureNames.find(inNumber);
+    if (found != fDeprecatedPictureNames.end())
+        name = found->second;
+    if (name.IsEmpty())
+        name = Text("\"\"");
+    // Every picture value holds one representation: the single form.
+    fTools->ReportWarning(kReportList, 33, inPath, Number(inNumber), name);
+}
+
+void VPseudoResourceVerifyAndFixManager::_CheckPictureLib()
+{
+    if (fDatabase == nullptr || fDatabase->GetFirstResourceContainer() == nullptr)
+        return;
+    _BeginProgression(kStepList, 13);
+    // The open database's library, or one read for the check.
+    VRefPtr<V8ZPictureManager> manager = AdoptRef(V8ZPictureManager::RetainManager(fDatabase));
+    VRefPtr<VPictureLibrary> library(manager ? manager->GetPictureLibrary() : nullptr);
+    if (!library)
+        library = AdoptRef(new VPictureLibrary(fDatabase));
+    for (const VRefPtr<VPictureLibraryEntry>& entry : library->GetEntryList()) {
+        if (fTools->IsAbort())
+            break;
+        VPicture picture;
+        if (!library->GetPicture(entry->GetID(), picture) || !IsDeprecatedPicture(picture))
+            continue;
+        fDeprecatedPictures[entry->GetID()] = true;
+        fDeprecatedPictureNames[entry->GetID()] = entry->GetName();
+        VString name = entry->GetName();
+        if (name.IsEmpty())
+            name = Text("\"\"");
+        fTools->ReportWarning(kReportList, 34, Number(entry->GetID()), name);
+    }
+    _EndProgression();
+}
+
 void VPseudoResourceVerifyAndFixManager::_CheckObjectPictures(const VString& inPath, const VBinaryFormObject& inObject)
 {
     // A picture of a "PICT" or "cicn" resource.
     auto checkURL = [&](const VString& inURL) {
         short prefix = 0;
         const int kind = V8ZPictureProxy::GetProxyKindFromURL(inURL, prefix);
-        if (kind != V8ZPictureProxy::kKind_PICTResource && kind != V8ZPictureProxy::kKind_CICNResource)
-            return;
         VString bare = inURL;
         (void)V8ZPictureProxy::RemoveURLTag(bare);
+        if (kind == V8ZPictureProxy::kKind_PictureLibrary) {
+            if (_IsDeprecatedLibraryURL(inURL))
+                _ReportDeprecatedObjectPicture(inPath, int32_t(std::atol(bare.ToStdString().c_str())));
+            return;
+        }
+        if (kind != V8ZPictureProxy::kKind_PICTResource && kind != V8ZPictureProxy::kKind_CICNResource)
+            return;
         fTools->ReportWarning(kReportList, 32, inPath,
                               VString(kind == V8ZPictureProxy::kKind_PICTResource ? "PICT" : "cicn"), bare);
     };
@@ -608,9 +679,12 @@ void VPseudoResourceVerifyAndFixManager::_CheckObjectPictures(const VString& inP
         checkURL(formatField(3));
     } else if (kind == 6) {
         short prefix = 0;
-        if (V8ZPictureProxy::GetProxyKindFromURL(inObject.pictureURL, prefix) != V8ZPictureProxy::kKind_ResourceFile &&
-            inObject.pictureNumber < 0)
-            fTools->ReportWarning(kReportList, 32, inPath, VString("PICT"), Number(inObject.pictureNumber));
+        if (V8ZPictureProxy::GetProxyKindFromURL(inObject.pictureURL, prefix) != V8ZPictureProxy::kKind_ResourceFile) {
+            if (inObject.pictureNumber < 0)
+                fTools->ReportWarning(kReportList, 32, inPath, VString("PICT"), Number(inObject.pictureNumber));
+            else if (_IsPictureLibPictureDeprecated(inObject.pictureNumber))
+                _ReportDeprecatedObjectPicture(inPath, inObject.pictureNumber);
+        }
     } else if (kind == 5 && inObject.pictureKept) {
         // Kept in an older format only: one representation, deprecated.
         fTools->ReportWarning(kReportList, 35, inPath);
@@ -1028,8 +1102,11 @@ bool VPseudoResourceVerifyAndFixManager::_CheckMenuItems(const VString& inMenuNa
             const int kind = V8ZPictureProxy::GetProxyKindFromURL(icon, prefix);
             VString bare = icon;
             (void)V8ZPictureProxy::RemoveURLTag(bare);
+            bool single = false;
             if (kind == 0)
                 fTools->ReportWarning(kMenusList, 4, inMenuName, title, icon);
+            else if (kind == V8ZPictureProxy::kKind_PictureLibrary && _IsDeprecatedLibraryURL(icon, &single) && single)
+                fTools->ReportWarning(kMenusList, 2, inMenuName, title, bare);
             else if (kind == V8ZPictureProxy::kKind_PICTResource || kind == V8ZPictureProxy::kKind_CICNResource)
                 fTools->ReportWarning(kMenusList, 3, inMenuName, title,
                                       VString(kind == V8ZPictureProxy::kKind_PICTResource ? "PICT" : "cicn"), bare);
@@ -1064,8 +1141,11 @@ void VPseudoResourceVerifyAndFixManager::_CheckMenuBars()
         const int kind = V8ZPictureProxy::GetProxyKindFromURL(url, prefix);
         VString bare = url;
         (void)V8ZPictureProxy::RemoveURLTag(bare);
+        bool single = false;
         if (kind == 0)
             fTools->ReportWarning(kMenusList, 7, name, url);
+        else if (kind == V8ZPictureProxy::kKind_PictureLibrary && _IsDeprecatedLibraryURL(url, &single) && single)
+            fTools->ReportWarning(kMenusList, 5, name, bare);
         else if (kind == V8ZPictureProxy::kKind_PICTResource || kind == V8ZPictureProxy::kKind_CICNResource)
             fTools->ReportWarning(kMenusList, 6, name,
                                   VString(kind == V8ZPictureProxy::kKind_PICTResource ? "PICT" : "cicn"), bare);

@@ -98,6 +98,13 @@ private:
     bool _CheckMenuItems(const VString& inMenuName, VValueBag& ioMenu, int inDepth);
     bool _MenuBarExists(int32_t inNumber);
     void _CheckEnums();
+    void _CheckPictureLib();
+    // Whether the library picture of that number is kept only in an older
+    // format (then true, with its single flag).
+    bool _IsPictureLibPictureDeprecated(int32_t inNumber, bool* outSingle = nullptr) const;
+    // A "pictlib:" (or "?") reference to such a picture.
+    bool _IsDeprecatedLibraryURL(const VString& inURL, bool* outSingle = nullptr) const;
+    void _ReportDeprecatedObjectPicture(const VString& inPath, int32_t inNumber);
     void _CheckOrphansFO8Z();
     void _CheckUsersAndGroups();
     void _CheckExplorerFolders();
@@ -111,6 +118,10 @@ private:
     V8ZRepository_resource* fRepository = nullptr;
     VRefPtr<VStyleSheetManager> fStyleSheets;   // read when an object first names a style sheet
     std::vector<int32_t> fMenuBars;             // the numbers of the stored menu bars
+    // Library pictures kept only in an older format: number -> single
+    // representation (every picture value here holds one).
+    std::map<int32_t, bool> fDeprecatedPictures;
+    std::map<int32_t, VString> fDeprecatedPictureNames;
     VRefPtr<VEnumManager> fChoiceLists;         // read when an object first names a list
     bool fChoiceListsRead = false;
     bool fMenuBarsRead = false;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
+#include "pictures/V8ZPictureManager.h"
+#include "pictures/VPictureLibrary.h"
 #include "platform/core/VFolder.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
@@ -48,7 +50,7 @@ V8ZPictureProxy::V8ZPictureProxy(const ovak::VPicture& inPicture, const ovak::VS
 V8ZPictureProxy::V8ZPictureProxy(const V8ZPictureProxy& inOther)
     : ovak::VObject(inOther), ovak::IRefCountable(inOther), fKind(inOther.fKind), fPicture(inOther.fPicture),
       fURL(inOther.fURL), fDatabase(inOther.fDatabase), fFile(inOther.fFile), fFileTime(inOther.fFileTime),
-      fData(inOther.fData), fDecoded(inOther.fDecoded)
+      fLibraryID(inOther.fLibraryID), fData(inOther.fData), fDecoded(inOther.fDecoded)
 {}
 
 V8ZPictureProxy::~V8ZPictureProxy() = default;
@@ -148,8 +150,25 @@ bool V8ZPictureProxy::CheckTimeStamp() const
     return !error && time == fFileTime;
 }
 
+bool V8ZPictureProxy::LoadFromLibrary()
+{
+    ovak::VRefPtr<ovak::V8ZPictureManager> manager = ovak::AdoptRef(ovak::V8ZPictureManager::RetainManager(fDatabase));
+    ovak::VPictureLibrary* library = manager ? manager->GetPictureLibrary() : nullptr;
+    ovak::VPicture picture;
+    if (library == nullptr || !library->GetPicture(fLibraryID, picture))
+        picture.Clear();
+    if (picture.SharesDataWith(fPicture) || (picture.IsPictEmpty() && fPicture.IsPictEmpty()))
+        return false;
+    fPicture = picture;
+    fData = nullptr;
+    fDecoded = false;
+    return true;
+}
+
 bool V8ZPictureProxy::Synchronize()
 {
+    if (fKind == kKind_PictureLibrary)
+        return LoadFromLibrary();
     if (fFile.IsEmpty() || CheckTimeStamp())
         return false;
     return LoadFile();
@@ -206,6 +225,8 @@ V8ZPictureProxy* V8ZPictureProxy::CreatePictureLibProxy(ovak::V8ZDatabase* inDat
     proxy->fURL = ovak::VString("pictlib:");
     proxy->fURL.AppendLong(inNumber);
     proxy->fDatabase = inDatabase;
+    proxy->fLibraryID = inNumber;
+    (void)proxy->LoadFromLibrary();
     return proxy;
 }
 

@@ -57,7 +57,8 @@ public:
     // of resources; links are followed and must stay inside it.
     static V8ZPictureProxy* CreateFromResourcesFolder(const ovak::VFilePath& inFolder, const ovak::VString& inURL);
 
-    // A reference to the picture of that number in the picture library.
+    // A reference to the picture of that number in the database's picture
+    // library, read from it at once (no picture when the library has none).
     static V8ZPictureProxy* CreatePictureLibProxy(ovak::V8ZDatabase* inDatabase, int inNumber);
 
     // The kind of a URL by its prefix (0 when it has none of them) and the
@@ -72,8 +73,9 @@ public:
     const ovak::VPicture& GetPicture() const { return fPicture; }
     const ovak::VString& GetURL() const { return fURL; }
     ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
-    // Brings a reference to a file up to date with it: true when the
-    // picture was read again. A loaded picture has nothing to do.
+    // Brings a reference to a file or a library picture up to date with
+    // it: true when the picture was read again. A loaded picture has
+    // nothing to do.
     bool Synchronize();
     // False when the file changed since the picture was read.
     bool CheckTimeStamp() const;
@@ -91,6 +93,8 @@ public:
 
 private:
     bool LoadFile();
+    // The library picture of the reference; true when it changed.
+    bool LoadFromLibrary();
 
     int fKind = kKind_Picture;
     ovak::VPicture fPicture;
@@ -98,6 +102,7 @@ private:
     ovak::V8ZDatabase* fDatabase = nullptr;
     ovak::VFilePath fFile;   // the file of a reference to a file
     std::filesystem::file_time_type fFileTime{};
+    int fLibraryID = 0;   // the picture of a library reference
     mutable ovak::VRefPtr<ovak::VPictureData> fData;
     mutable bool fDecoded = false;
 };

@@ -75,7 +75,7 @@ SAME_FLOOR_ORDER = {
     # Shared-folder archives are written over the backup archive's compression
     # filter; the server's notices of changed lists reload the design lists
     # and of a changed method the prototypes of web service methods.
-    "clientserver": {"maintenance", "design/toolbox", "soap"},
+    "clientserver": {"maintenance", "design/toolbox", "soap", "pictures"},
     # Imports and exports take their field lists from the objects of a table's forms.
     "importexport": {"forms"},
     # The structure check reads the objects of binary forms, the tips, the

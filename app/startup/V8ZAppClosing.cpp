@@ -20,6 +20,7 @@
 #include "opening/folders/V8ZSettingsWriter.h"
 #include "opening/services/V8ZDatabaseBridges.h"
 #include "opening/services/V8ZDatabaseClosing.h"
+#include "pictures/V8ZPictureManager.h"
 #include "platform/core/VError.h"
 #include "security/VSecurityLogin.h"
 #include "soap/VProcInfoManager.h"
@@ -105,10 +106,12 @@ public:
             gDatabase_application->GetComponents(components);
             for (V8ZDatabase* component : components) {
                 DropDesignLists(component);
+                V8ZPictureManager::SetManager(component, nullptr);
                 ReleaseDatabaseResourceChain(component);
             }
         }
         DropDesignLists(gDatabase_application);
+        V8ZPictureManager::SetManager(gDatabase_application, nullptr);
         // Resource files that methods opened close with their database.
         ReleaseDatabaseResourceChain(gDatabase_application);
         security_CloseDatabase(gDatabase_application);

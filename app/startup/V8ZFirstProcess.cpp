@@ -8,6 +8,7 @@
 #include "clientserver/V8ZClientProcessManager.h"
 #include "clientserver/VRequestLogger.h"
 #include "opening/folders/V8ZFolders.h"
+#include "pictures/V8ZPictureManager.h"
 #include "platform/ipc/VSleepNotifier.h"
 #include "clientserver/V8ZControllerTask.h"
 #include "clientserver/VClientToClientRemote.h"
@@ -357,10 +358,15 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     // The help tips and style sheets of the host; each component's own
     // design lists.
     InitDesignManagers(db);
+    // The picture library and pictures folder of the host and of each
+    // component.
+    V8ZPictureManager::CreateForDatabase(db);
     std::vector<V8ZDatabase*> components;
     db->GetComponents(components);
-    for (V8ZDatabase* component : components)
+    for (V8ZDatabase* component : components) {
         InitDesignListsBesideHost(component);
+        V8ZPictureManager::CreateForDatabase(component);
+    }
     application = true;
     return db;
 }

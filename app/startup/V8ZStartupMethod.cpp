@@ -54,6 +54,8 @@
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/library/V8ZDatabase_Library.h"
+#include "pictures/V8ZPictureManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
 #include "security/VSecurityLogin.h"
@@ -350,8 +352,17 @@ void MakeLanguage()
     maintenance_InstallCommands();
     maintenance_InstallServices();
     compiler_InstallCommands();
-    // A library database the compile command opens reads its design lists.
-    InstallLibraryDesignHooks();
+    // A library database the compile command opens reads its design lists
+    // and gets its picture library.
+    V8ZDatabase_Library::SetDesignHooks(
+        [](V8ZDatabase* inLibrary) {
+            InitDesignListsBesideHost(inLibrary);
+            V8ZPictureManager::CreateForDatabase(inLibrary);
+        },
+        [](V8ZDatabase* inLibrary) {
+            V8ZPictureManager::SetManager(inLibrary, nullptr);
+            DropDesignLists(inLibrary);
+        });
     // New databases get the default backup policy as the application's
     // preference for new databases says.
     xBackupSetDefaultPolicyQuery([] {

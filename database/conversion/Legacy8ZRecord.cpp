@@ -4,6 +4,7 @@
 // writing of the values into an engine record by the kinds of its fields.
 #include "database/conversion/Legacy8ZRecord.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,9 @@
 #include "platform/core/VString.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZSubTable.h"
 #include "platform/mac/MacRoman.h"
 #include "platform/mac/X80Real.h"
 
@@ -595,7 +598,40 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
                     value = std::make_unique<VBlobWithPtr>(b.fBytes.data(), b.fBytes.size());
                 break;
             }
-            default:   // pictures (no legacy picture reader), subtables, objects
+            case kLegacy_Picture: {
+                const VLegacyValue b = GetNthField(kLegacy_Picture, i, &error);
+                if (b.fBytes.empty())
+                    break;
+                // The picture's five leading words go back to their stored
+                // (big-endian) order: the picture keeps its older form, of
+                // its own kind.
+                std::vector<uint8_t> bytes = b.fBytes;
+                if (std::endian::native == std::endian::little)
+                    for (size_t at = 0; at + 1 < bytes.size() && at < 10; at += 2)
+                        std::swap(bytes[at], bytes[at + 1]);
+                auto picture = std::make_unique<VPicture>();
+                if (picture->FromPtr(bytes.data(), bytes.size(), VString("image/x-pict")) == VE_OK)
+                    value = std::move(picture);
+                break;
+            }
+            case kLegacy_Subtable: {
+                // Each subrecord becomes a subrecord of the field's subtable.
+                if (fIsSubrecord || size_t(i) > fEntries.size())
+                    continue;
+                CDB8ZSubTable* subtable = ioRecord->GetSubTable(i);
+                CDB8ZTable* table = subtable != nullptr ? subtable->GetSubTable() : nullptr;
+                for (const auto& subrecord : fEntries[size_t(i) - 1].fSubrecords) {
+                    VError made = VE_OK;
+                    CDB8ZRecord* record = table != nullptr ? subtable->AddSubRecord(made) : nullptr;
+                    if (record == nullptr) {
+                        note(kLegacyRec_NoSubrecord);
+                        break;
+                    }
+                    note(subrecord->NewDB8ZRecordAux(table, record));
+                }
+                continue;
+            }
+            default:   // objects
                 break;
         }
         note(error);

@@ -36,6 +36,8 @@ enum : int32_t {
     kLegacyRec_SubrecordTooManyFields = 1026,
     kLegacyRec_BadLength = 1027,
     kLegacyRec_BadSubrecordLength = 1031,
+    // A subtable could not give a new subrecord.
+    kLegacyRec_NoSubrecord = 1032,
     kLegacyRec_MemoryFull = 100,
 };
 
@@ -83,7 +85,9 @@ public:
     [[nodiscard]] int32_t FillLegacyZoneMem(const char* inBuffer, int32_t inLength, int32_t& ioPosition, bool inOption1,
                                             bool inOption2);
     // Writes the values, converted to each field's kind, into the record of
-    // the table (fields the record lacks, and subtables, are set to null).
+    // the table (fields the record lacks are set to null); the subrecords of
+    // a subtable field become subrecords of the record's subtable, and a
+    // picture keeps its older form.
     // 0 or the first error noted; 1002 is noted while the table's fields
     // are still filled.
     [[nodiscard]] int32_t NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRecord);

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -177,12 +178,23 @@ VString VMenuList::GetTreeMenuRefFrom8ZID(int inID) const
     return VString();
 }
 
+VString VMenuList::GetTreeMenuRefFromDistantID(int inID) const
+{
+    for (const VString& reference : fMenus) {
+        VRefPtr<VTreeMenu> menu = AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference));
+        if (menu && menu->GetMenuDistantID() == inID)
+            return reference;
+    }
+    return VString();
+}
+
 std::vector<VString> VMenuList::GetMenuReferences() const
 {
     std::vector<VString> references;
-    references.reserve(fBars.size());
+    references.reserve(fBars.size() + fMenus.size());
     for (const auto& bar : fBars)
         references.push_back(bar.second);
+    references.insert(references.end(), fMenus.begin(), fMenus.end());
     return references;
 }
 
@@ -391,21 +403,87 @@ bool ReadMenuBarList(const void* inData, size_t inSize, std::vector<int32_t>& ou
     return true;
 }
 
+namespace {
+
+// The reference of a stored menu of a database, apart from its bars'.
+VString StoredMenuReference(V8ZDatabase* inDatabase, int32_t inNumber)
+{
+    std::string text =
+        "menu." + std::to_string(reinterpret_cast<uintptr_t>(inDatabase)) + "." + std::to_string(inNumber);
+    return VString(text.c_str());
+}
+
+using StoredMenus = std::map<int32_t, VRefPtr<VTreeMenu>>;
+
+// Gives each item linking to a stored menu that menu as its submenu, depth
+// first; a link back to a menu being walked is left unresolved, so that
+// the menus never hold one another in a ring.
+void ResolveMenuLinks(VTreeMenu& ioMenu, const StoredMenus& inMenus, std::set<const VTreeMenu*>& ioWalking,
+                      std::set<const VTreeMenu*>& ioDone)
+{
+    if (ioDone.count(&ioMenu) != 0 || ioWalking.count(&ioMenu) != 0)
+        return;
+    ioWalking.insert(&ioMenu);
+    for (int32_t i = 1; i <= ioMenu.GetMenuItemCount(); ++i) {
+        VTreeMenuItem& item = *ioMenu.GetMenuItemAt(i);
+        if (!item.HasSubMenu() && item.GetDistantMenuID() > 0) {
+            auto found = inMenus.find(item.GetDistantMenuID());
+            if (found != inMenus.end() && ioWalking.count(found->second.Get()) == 0)
+                item.SetSubMenu(found->second.Get());
+        }
+        if (item.HasSubMenu())
+            ResolveMenuLinks(*item.GetSubMenu(), inMenus, ioWalking, ioDone);
+    }
+    ioWalking.erase(&ioMenu);
+    ioDone.insert(&ioMenu);
+}
+
+// The bag of a resource; false when it is missing, empty or no bag.
+bool ReadResourceBag(CPseudoResContainer* inStore, uint32_t inType, int32_t inID, VValueBag& outBag)
+{
+    VBlobWithPtr data;
+    return ReadResource(inStore, inType, inID, data) && data.GetSize() != 0 &&
+           ReadBag(data.GetDataPtr(), data.GetSize(), outBag);
+}
+
+}   // namespace
+
 bool LoadResourceMenuBars(V8ZDatabase* inDatabase)
 {
     CPseudoResContainer* store = inDatabase != nullptr ? inDatabase->GetFirstResourceContainer() : nullptr;
     if (store == nullptr)
         return false;
-    // The bars of a list read before are dropped with it.
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    // The bars and menus of a list read before are dropped with it.
     if (VRefPtr<VMenuList> old = AdoptRef(VMenuList::RetainMenuList(inDatabase)))
         for (const VString& reference : old->GetMenuReferences())
-            VTreeMenuManager::GetTreeMenuManager()->RemoveVTreeMenu(reference);
+            manager->RemoveVTreeMenu(reference);
     VRefPtr<VMenuList> bars(new VMenuList, false);
     std::vector<int32_t> lists, numbers;
     VBlobWithPtr list;
     if (store->GetResIDList(kMenuBarListType, lists) == 0 && !lists.empty() &&
         ReadResource(store, kMenuBarListType, lists.front(), list) &&
         ReadMenuBarList(list.GetDataPtr(), list.GetSize(), numbers)) {
+        StoredMenus menus;
+        std::vector<int32_t> ids;
+        if (store->GetResIDList(kMenuType, ids) == 0)
+            for (int32_t id : ids) {
+                VValueBag bag;
+                if (!ReadResourceBag(store, kMenuType, id, bag))
+                    continue;
+                VRefPtr<VTreeMenu> menu(new VTreeMenu(0), false);
+                menu->LoadFromBag(bag, true);
+                if (menu->GetMenuDistantID() <= 0)
+                    menu->SetMenuDistantID(id);
+                // The first of two menus of one number is kept.
+                if (!menus.emplace(menu->GetMenuDistantID(), menu).second)
+                    continue;
+                VString reference = StoredMenuReference(inDatabase, menu->GetMenuDistantID());
+                menu->SetReference(reference);
+                manager->SetVTreeMenu(reference, menu.Get());
+                bars->AddMenu(reference);
+            }
+        std::vector<VRefPtr<VTreeMenu>> loaded;
         for (int32_t number : numbers) {
             VString name;
             if (store->GetResName(kMenuBarType, number, name) != 0)
@@ -413,10 +491,19 @@ bool LoadResourceMenuBars(V8ZDatabase* inDatabase)
             VString reference = MenuBarReference(inDatabase, number);
             bars->SetMenuBar(name, reference);
             VRefPtr<VTreeMenu> menu(new VTreeMenu(number), false);
+            VValueBag bag;
+            if (ReadResourceBag(store, kMenuBarType, number, bag))
+                menu->LoadFromBag(bag, true);
             menu->SetName(name);
             menu->SetReference(reference);
-            VTreeMenuManager::GetTreeMenuManager()->SetVTreeMenu(reference, menu.Get());
+            manager->SetVTreeMenu(reference, menu.Get());
+            loaded.push_back(menu);
         }
+        std::set<const VTreeMenu*> walking, done;
+        for (auto& menu : loaded)
+            ResolveMenuLinks(*menu, menus, walking, done);
+        for (auto& [number, menu] : menus)
+            ResolveMenuLinks(*menu, menus, walking, done);
     }
     VMenuList::SetMenuList(inDatabase, bars.Get());
     return true;

@@ -200,15 +200,20 @@ public:
     static void SetMenuList(V8ZDatabase* inDatabase, VMenuList* inList);
 
     void SetMenuBar(const VString& inName, const VString& inReference);
+    // A stored menu (one the bars' items open), kept under its reference.
+    void AddMenu(const VString& inReference) { fMenus.push_back(inReference); }
     // The menu reference of a menu bar by name, empty when none.
     VString FindMenuBar(const VString& inName) const;
-    // The menu references of every bar.
+    // The menu references of every bar and stored menu.
     std::vector<VString> GetMenuReferences() const;
     // The menu reference of the bar whose menu has that ID, empty when none.
     VString GetTreeMenuRefFrom8ZID(int inID) const;
+    // The menu reference of the stored menu of that number, empty when none.
+    VString GetTreeMenuRefFromDistantID(int inID) const;
 
 private:
     std::vector<std::pair<VString, VString>> fBars;
+    std::vector<VString> fMenus;
 };
 
 // The design lists of a project, read from its files when the database
@@ -249,8 +254,12 @@ bool ReloadMenuBars(V8ZDatabase* inDatabase);
 // bar becomes the database's menu bar of that number. A list in the older
 // layout (under 3 bytes, or whose size does not match its count) gives no
 // bar; a listed bar whose resource is missing or holds no bag is an
-// unnamed bar. The menus ('MEN8', a menu's value bag each) are read by
-// those who walk their items.
+// unnamed bar. Each bar's items are read from its bag. The menus ('MEN8',
+// a menu's value bag each, numbered by the bag or else by the resource)
+// are kept too, and an item linking to a menu by number opens it as its
+// submenu; a link that would make a menu its own submenu, directly or
+// not, opens nothing. Without the bar list, neither bars nor menus are
+// read.
 constexpr uint32_t kMenuBarListType = 0x4C494241;   // 'LIBA'
 constexpr uint32_t kMenuBarType = 0x4241385A;       // 'BA8Z'
 constexpr uint32_t kMenuType = 0x4D454E38;          // 'MEN8'

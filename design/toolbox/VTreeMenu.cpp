@@ -171,6 +171,9 @@ VTreeMenu* VTreeMenu::Clone() const
     VTreeMenu* copy = new VTreeMenu(0);
     copy->fName = fName;
     copy->fCustomData = fCustomData;
+    copy->fDistantID = fDistantID;
+    copy->fDistantName = fDistantName;
+    copy->fPictureURL = fPictureURL;
     for (const auto& item : fItems)
         copy->fItems.push_back(AdoptRef(item->Clone()));
     return copy;

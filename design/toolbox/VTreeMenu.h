@@ -23,6 +23,7 @@
 namespace ovak {
 
 class VTreeMenu;
+class VValueBag;
 
 // Names of the item attributes in the named store.
 inline constexpr const char* kMenuItem_Checked = "8Z_checked";   // 0, 1, 2 (mixed)
@@ -44,6 +45,10 @@ inline constexpr const char* kMenuItem_CustomData = "8Z_custom_data";
 // named by the default is checked.
 inline constexpr const char* kMenuItem_SystemFont = "8Z_system_font";
 inline constexpr const char* kMenuItem_SystemFontDefault = "8Z_system_font_default";
+inline constexpr const char* kMenuItem_ToolbarIconID = "8Z_ToolbarIconID";
+inline constexpr const char* kMenuItem_AccessGroup = "8Z_access_group";
+// The number of a stored menu the item opens as its submenu (0: none).
+inline constexpr const char* kMenuItem_DistantChildrenID = "DistantChildrenID";
 
 class VTreeMenuItem : public VObject, public IRefCountable {
 public:
@@ -91,6 +96,14 @@ public:
     void SetMenuItemSystemFontFlag(bool inOn) { SetNamed(kMenuItem_SystemFont, inOn); }
     bool GetMenuItemSystemFontFlag() const { return GetBool(kMenuItem_SystemFont); }
     void SetMenuItemSystemFontDefault(const VString& inName) { SetNamed(kMenuItem_SystemFontDefault, inName); }
+    int32_t GetDistantMenuID() const { return int32_t(GetLong(kMenuItem_DistantChildrenID)); }
+
+    // Reads the stored form of an item (a "MenuItem" bag): its title, tool
+    // bar icon, icon URL and the named values of its "CustomData" element,
+    // and with inLoadSubMenus the submenu of its "Menu" element. Legacy
+    // forms are brought up to date: a numeric shortcut becomes its
+    // character, access groups up to 15000 move above it.
+    void LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus);
 
 private:
     VString fTitle;
@@ -112,6 +125,18 @@ public:
     // A number the program gives the menu (what its items' numbers mean).
     void SetMenuCustomData(int64_t inData) { fCustomData = inData; }
     int64_t GetMenuCustomData() const { return fCustomData; }
+    // The number and name of a stored menu, as items link to it.
+    int32_t GetMenuDistantID() const { return fDistantID; }
+    void SetMenuDistantID(int32_t inID) { fDistantID = inID; }
+    const VString& GetMenuDistantName() const { return fDistantName; }
+    void SetMenuDistantName(const VString& inName) { fDistantName = inName; }
+    // The picture URL of a menu bar (empty when none).
+    const VString& GetMenuBarPictureURL() const { return fPictureURL; }
+
+    // Appends the items of the stored form of a menu (a menu's bag: its
+    // custom integer, its "CustomData" element with its number, name and
+    // picture, and one "MenuItem" element per item).
+    void LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus);
 
     int32_t GetMenuItemCount() const { return int32_t(fItems.size()); }
     // The item at a 1-based position, or null.
@@ -134,6 +159,9 @@ private:
     std::vector<VRefPtr<VTreeMenuItem>> fItems;
     int32_t fLastAdded = 0;
     int64_t fCustomData = 0;
+    int32_t fDistantID = 0;
+    VString fDistantName;
+    VString fPictureURL;
 };
 
 // The menus by reference and the menu bar of each process, one manager for

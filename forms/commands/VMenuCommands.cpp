@@ -135,7 +135,11 @@ void RunChosenItem(VTreeMenuItem& inItem, saisierec* inEntry, runtime8zLink* inL
         }
         return;
     }
-    const VString action = inItem.GetText(kMenuItem_StandardActionName);
+    VString action = inItem.GetText(kMenuItem_StandardActionName);
+    // Items of older structures carry only the number of their action.
+    const int64_t legacy = inItem.GetLong(kMenuItem_StandardAction);
+    if (action.IsEmpty() && legacy > 0 && legacy <= 255)
+        (void)V8ZActionManager::MapCommandToAction(uint8_t(legacy), action);
     if (!action.IsEmpty() && !action.EqualToStringRaw(VString("none")))
         (void)V8ZActionManager::Get().InvokeAction(action, inEntry);
 }

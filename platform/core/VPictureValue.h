@@ -39,6 +39,9 @@ public:
     }
     // True when both pictures use the same bytes (copies share them).
     bool SharesDataWith(const VPicture& inOther) const { return fData && fData == inOther.fData; }
+    // How many picture values share these bytes (0 for none): a cache
+    // frees a picture only it still holds.
+    long GetDataUseCount() const { return fData ? fData.use_count() : 0; }
 
     // VValueSingle
     const VValueInfo* GetValueInfo() const override;

@@ -12,9 +12,11 @@
 #include "database/VDBPackedRecord.h"
 #include "database/conversion/Legacy8ZRecord.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZSubTable.h"
 #include "platform/mac/X80Real.h"
 
 namespace ovak {
@@ -59,6 +61,15 @@ public:
     LegacyBuilder& Long8(int64_t inValue) { return Fixed(kLegacy_Long8, Int(inValue, 8)); }
     LegacyBuilder& Text(const std::string& inText) { return Variable(kLegacy_Text, inText); }
     LegacyBuilder& Blob(const std::string& inBytes) { return Variable(kLegacy_Blob, inBytes); }
+    // An older picture: its five header words, then its other bytes.
+    LegacyBuilder& Picture(const std::vector<int16_t>& inWords, const std::string& inRest)
+    {
+        std::string bytes;
+        for (int16_t w : inWords)
+            for (uint8_t b : Int(w, 2))
+                bytes.push_back(char(b));
+        return Variable(kLegacy_Picture, bytes + inRest);
+    }
     LegacyBuilder& Subtable(const std::vector<std::vector<uint8_t>>& inSubrecords)
     {
         fEntries.push_back({kLegacy_Subtable, 0, int16_t(fFixed.size())});
@@ -353,6 +364,70 @@ TEST_F(LegacyRecordTest, SubrecordsAreReadPastAndNestedOnesDropped)
         EXPECT_EQ(record.CountSubrecords(2), 3u);
         EXPECT_EQ(record.GetNthField(kLegacy_Text, 3).fText, "after the subrecords");
     }
+}
+
+// The subrecords of a subtable field become subrecords of the engine
+// record's subtable, written with the master, and an older picture is kept
+// with its header words in their stored (big-endian) order, from either
+// byte order of the block.
+TEST(LegacySubrecords, SubrecordsReachTheSubtableAndPicturesKeepTheirOlderForm)
+{
+    std::string dir;
+    VRefPtr<CDB8ZBase> base;
+    ASSERT_TRUE(enginetest::CreateEngineBase("legacysub", dir, base));
+    {
+        VError err = VE_OK;
+        VRefPtr<CDB8ZTable> invoices(
+            base->CreateTable(VString("Invoices"),
+                              {Def("Number", DB8Z_Long), Def("Lines", DB8Z_SubTable), Def("Photo", DB8Z_Image)}, err),
+            false);
+        VRefPtr<CDB8ZTable> lines(
+            base->CreateTable(VString("Lines"),
+                              {Def("Qty", DB8Z_Long), Def("Label", DB8Z_String, 20), Def("Link", DB8Z_SubTableKey)},
+                              err),
+            false);
+        ASSERT_TRUE(invoices && lines);
+        ASSERT_TRUE(VRefPtr<CDB8ZRelation>(
+            base->CreateRelation(lines->GetField(3), invoices->GetField(2), VString(), VString(), err), false));
+        VRefPtr<CDB8ZBaseContext> context(base->NewContext(), false);
+        const uint8_t header[] = {0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14, 0x00, 0x1E};
+        for (bool big : {false, true}) {
+            SCOPED_TRACE(big ? "big-endian" : "little-endian");
+            std::vector<uint8_t> first = LegacyBuilder(big).Longint(2).Alpha("bolts").Build();
+            std::vector<uint8_t> second = LegacyBuilder(big).Longint(7).Alpha("nuts").Build();
+            std::vector<uint8_t> bytes = LegacyBuilder(big)
+                                             .Longint(1)
+                                             .Subtable({first, second})
+                                             .Picture({10, 0, 0, 20, 30}, std::string("\x11\x01", 2))
+                                             .Build();
+            VRefPtr<CDB8ZRecord> record(invoices->NewRecord(context.Get(), err), false);
+            ASSERT_TRUE(record);
+            uint8_t kind = 0;
+            ASSERT_EQ(db_UnpackIntoDB8ZRecord(record.Get(), bytes.data(), bytes.size(), &kind), 0);
+            ASSERT_EQ(record->Save(), VE_OK);
+
+            VRefPtr<CDB8ZRecord> read(invoices->LoadRecord(record->GetID(), DB8Z_ReadOnly, context.Get(), err), false);
+            ASSERT_TRUE(read) << err;
+            CDB8ZSubTable* subtable = read->GetSubTable(2);
+            ASSERT_NE(subtable, nullptr);
+            ASSERT_EQ(subtable->CountSubRecords(false, err), 2);
+            std::vector<std::string> labels;
+            for (int32_t n = 1; n <= 2; ++n) {
+                CDB8ZRecord* line = subtable->GetSubRecord(n, false, err);
+                ASSERT_NE(line, nullptr);
+                VString label;
+                line->GetFieldValue(2)->GetString(label);
+                labels.push_back(std::to_string(line->GetFieldValue(1)->GetLong()) + " " + label.ToStdString());
+            }
+            EXPECT_EQ(labels, (std::vector<std::string>{"2 bolts", "7 nuts"}));
+            const auto* picture = dynamic_cast<const VPicture*>(read->GetFieldValue(3));
+            ASSERT_NE(picture, nullptr);
+            ASSERT_EQ(picture->GetDataSize(), sizeof header + 2);
+            EXPECT_EQ(std::memcmp(picture->GetDataPtr(), header, sizeof header), 0);
+            EXPECT_EQ(picture->GetKindText().ToStdString(), "image/x-pict");
+        }
+    }
+    enginetest::CloseEngineBase(base, dir);
 }
 
 }   // namespace

@@ -19,8 +19,10 @@
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipRef.h"
 #include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/VTreeMenu.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VStream.h"
+#include "platform/core/VValues.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
 #include "resources/CPseudoResDB8Z.h"
@@ -540,6 +542,155 @@ TEST_F(BinaryDesign, ChangedListsAreReadAgainIntoNewManagers)
     EXPECT_FALSE(ReloadStyleSheets(&bare));
     EXPECT_FALSE(ReloadFilters(&bare));
     EXPECT_FALSE(ReloadChoiceLists(nullptr));
+}
+
+// Stored menus: helpers writing the bags of items and menus.
+VRefPtr<VValueBag> MenuItemBag(const char* inTitle, std::initializer_list<std::pair<const char*, VValue*>> inData,
+                               VValueBag* inSubMenu = nullptr)
+{
+    VRefPtr<VValueBag> item = AdoptRef(new VValueBag);
+    (void)item->SetString(VValueBag::StKey("String"), VString(inTitle));
+    if (inData.size() != 0) {
+        VRefPtr<VValueBag> data = AdoptRef(new VValueBag);
+        for (const auto& [name, value] : inData)
+            (void)data->SetAttribute(VValueBag::StKey(name), static_cast<VValueSingle*>(value));
+        (void)item->AddElement(VValueBag::StKey("CustomData"), data.Get());
+    }
+    if (inSubMenu != nullptr)
+        (void)item->AddElement(VValueBag::StKey("Menu"), inSubMenu);
+    return item;
+}
+
+VRefPtr<VValueBag> MenuBag(int32_t inNumber, const char* inName, std::vector<VRefPtr<VValueBag>> inItems)
+{
+    VRefPtr<VValueBag> menu = AdoptRef(new VValueBag);
+    (void)menu->SetLong(VValueBag::StKey("CustomDataLong"), 0);
+    if (inNumber != 0) {
+        VRefPtr<VValueBag> data = AdoptRef(new VValueBag);
+        (void)data->SetLong(VValueBag::StKey("DistantID"), inNumber);
+        (void)data->SetString(VValueBag::StKey("DistantName"), VString(inName));
+        (void)menu->AddElement(VValueBag::StKey("CustomData"), data.Get());
+    }
+    for (auto& item : inItems)
+        (void)menu->AddElement(VValueBag::StKey("MenuItem"), item.Get());
+    return menu;
+}
+
+std::string Titles(const VTreeMenu* inMenu)
+{
+    std::string out;
+    for (int32_t i = 1; inMenu != nullptr && i <= inMenu->GetMenuItemCount(); ++i)
+        out += inMenu->GetMenuItemAt(i)->GetMenuItemTitle().ToStdString() + ";";
+    return out;
+}
+
+// A binary database's menu bars run with their menus: the bar's items come
+// from its bag, items open the stored menus they link to by number (a
+// menu of the other order of resources too), legacy shortcuts and group
+// numbers are brought up to date, a link back into the menus being walked
+// opens nothing, and menus that are missing, empty or no bag are skipped.
+// Reading again drops the menus read before.
+TEST_F(BinaryDesign, MenuBarsRunWithTheStoredMenusTheirItemsOpen)
+{
+    auto add = [&](uint32_t inType, int32_t inID, const VValueBag* inBag, const char* inName = nullptr) {
+        std::vector<uint8_t> bytes;
+        if (inBag != nullptr) {
+            VPtrStream stream;
+            ASSERT_EQ(stream.OpenWriting(), VE_OK);
+            ASSERT_EQ(inBag->WriteToStream(&stream), VE_OK);
+            ASSERT_EQ(stream.CloseWriting(), VE_OK);
+            const auto* data = static_cast<const uint8_t*>(stream.GetDataPtr());
+            bytes.assign(data, data + stream.GetDataSize());
+        }
+        ASSERT_EQ(fStore->AddResData(bytes.data(), int32_t(bytes.size()), inType, inID, nullptr, nullptr, true), 0);
+        if (inName != nullptr)
+            ASSERT_EQ(fStore->SetResName(inType, inID, VString(inName)), 0);
+    };
+    const int32_t list[] = {2, 1, 7};
+    ASSERT_EQ(fStore->AddResData(list, int32_t(sizeof list), kMenuBarListType, 0, nullptr, nullptr, true), 0);
+
+    VRefPtr<VValueBag> inlineMenu = MenuBag(0, "", {MenuItemBag("Copy", {})});
+    VRefPtr<VValueBag> bar = MenuBag(0, "",
+                                     {MenuItemBag("File", {{"DistantChildrenID", new VLong(32001)}}),
+                                      MenuItemBag("Edit", {}, inlineMenu.Get()),
+                                      MenuItemBag("Missing", {{"DistantChildrenID", new VLong(32009)}})});
+    add(kMenuBarType, 1, bar.Get(), "Main");
+    VRefPtr<VValueBag> file = MenuBag(32001, "File",
+                                      {MenuItemBag("Open", {{"8Z_proc_name", new VString("OpenIt")},
+                                                            {"8Z_key", new VLong('O')},
+                                                            {"8Z_access_group", new VLong(3)},
+                                                            {"8Z_enable", new VLong(0)}}),
+                                       MenuItemBag("More", {{"DistantChildrenID", new VLong(32002)}})});
+    add(kMenuType, 32001, file.Get());
+    VRefPtr<VValueBag> more = MenuBag(32002, "More",
+                                      {MenuItemBag("Back", {{"DistantChildrenID", new VLong(32001)}}),
+                                       MenuItemBag("Keys", {{"8Z_key", new VLong('X')},
+                                                            {"8Z_key_string", new VString("F5")},
+                                                            {"8Z_access_group", new VLong(-15000)}})});
+    // Numbered by its resource when its bag carries no number.
+    add(kMenuType, 32002, MenuBag(0, "", {}).Get());
+    add(kMenuType, 40000, more.Get());
+    add(kMenuType, 32005, nullptr);
+    const char junk[] = "no bag";
+    ASSERT_EQ(fStore->AddResData(junk, int32_t(sizeof junk), kMenuType, 32006, nullptr, nullptr, true), 0);
+
+    ASSERT_TRUE(ReloadMenuBars(fDatabase.Get()));
+    VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(fDatabase.Get()));
+    ASSERT_TRUE(bars);
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    VRefPtr<VTreeMenu> main = AdoptRef(manager->GetVTreeMenu(bars->FindMenuBar(VString("Main"))));
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->Get8ZID(), 1);
+    EXPECT_EQ(Titles(main.Get()), "File;Edit;Missing;");
+    VTreeMenu* fileMenu = main->GetMenuItemAt(1)->GetSubMenu();
+    ASSERT_NE(fileMenu, nullptr);
+    EXPECT_EQ(fileMenu->GetName().ToStdString(), "File");
+    EXPECT_EQ(Titles(fileMenu), "Open;More;");
+    EXPECT_EQ(Titles(main->GetMenuItemAt(2)->GetSubMenu()), "Copy;");
+    EXPECT_FALSE(main->GetMenuItemAt(3)->HasSubMenu()) << "a link to no stored menu opens nothing";
+    EXPECT_TRUE(VRefPtr<VTreeMenu>(AdoptRef(manager->GetVTreeMenu(bars->GetTreeMenuRefFrom8ZID(7)))))
+        << "a listed bar without its resource is an empty bar";
+
+    const VTreeMenuItem& open = *fileMenu->GetMenuItemAt(1);
+    EXPECT_EQ(open.GetText(kMenuItem_ProcName).ToStdString(), "OpenIt");
+    EXPECT_EQ(open.GetText(kMenuItem_Key).ToStdString(), "O");
+    EXPECT_EQ(open.GetLong(kMenuItem_AccessGroup), 15003);
+    EXPECT_FALSE(open.IsEnabled());
+
+    // The first menu numbered 32002 (by its resource) is kept over the
+    // other one, so "More" opens the empty menu.
+    VTreeMenu* moreMenu = fileMenu->GetMenuItemAt(2)->GetSubMenu();
+    ASSERT_NE(moreMenu, nullptr);
+    EXPECT_EQ(moreMenu->GetMenuDistantID(), 32002);
+    EXPECT_EQ(Titles(moreMenu), "");
+    VRefPtr<VTreeMenu> other = AdoptRef(manager->GetVTreeMenu(bars->GetTreeMenuRefFromDistantID(32002)));
+    EXPECT_EQ(other.Get(), moreMenu);
+
+    // The second form of the menus: "More" under its own number, with a
+    // link back to "File".
+    ASSERT_EQ(fStore->RemoveResource(kMenuType, 32002), 0);
+    ASSERT_EQ(fStore->RemoveResource(kMenuType, 40000), 0);
+    add(kMenuType, 32002, more.Get());
+    ASSERT_TRUE(ReloadMenuBars(fDatabase.Get()));
+    bars = AdoptRef(VMenuList::RetainMenuList(fDatabase.Get()));
+    EXPECT_NE(AdoptRef(manager->GetVTreeMenu(other->GetReference())).Get(), other.Get())
+        << "the menus read before are dropped";
+    main = AdoptRef(manager->GetVTreeMenu(bars->FindMenuBar(VString("Main"))));
+    fileMenu = main->GetMenuItemAt(1)->GetSubMenu();
+    ASSERT_NE(fileMenu, nullptr);
+    moreMenu = fileMenu->GetMenuItemAt(2)->GetSubMenu();
+    ASSERT_NE(moreMenu, nullptr);
+    EXPECT_EQ(Titles(moreMenu), "Back;Keys;");
+    EXPECT_FALSE(moreMenu->GetMenuItemAt(1)->HasSubMenu()) << "the link back into File would make a ring";
+    const VTreeMenuItem& keys = *moreMenu->GetMenuItemAt(2);
+    EXPECT_EQ(keys.GetText(kMenuItem_Key).ToStdString(), "F5");
+    EXPECT_EQ(keys.GetLong(kMenuItem_AccessGroup), -30000);
+
+    // Without the bar list neither bars nor menus are read.
+    ASSERT_EQ(fStore->RemoveResource(kMenuBarListType, 0), 0);
+    ASSERT_TRUE(ReloadMenuBars(fDatabase.Get()));
+    bars = AdoptRef(VMenuList::RetainMenuList(fDatabase.Get()));
+    EXPECT_TRUE(bars->GetMenuReferences().empty());
 }
 
 }   // namespace

@@ -32,6 +32,7 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/structure/V8ZStructureDefinition.h"
+#include "pictures/VPictureLibrary.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -854,4 +855,85 @@ TEST_F(StructureResources, MenuBarsAndTheirMenusAreChecked)
     const std::string after = Verify();
     EXPECT_EQ(Items(after, "error"), std::vector<std::string>{"8011/10 Lost"}) << after;
     EXPECT_EQ(Items(after, "warning"), kept) << after;
+}
+
+// The picture library step: a library picture kept only in the older
+// picture format is reported, and so are the form objects, menu bar
+// pictures and menu item icons that show it; pictures in current formats
+// and references to other library pictures are not.
+TEST_F(StructureResources, LibraryPicturesInTheOlderFormatAndWhatShowsThemAreReported)
+{
+    using namespace binaryformtest;
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        VRefPtr<VPictureLibrary> library = AdoptRef(new VPictureLibrary(db));
+        const uint8_t older[] = {0, 10, 0, 0, 0, 0, 0, 2, 0, 2, 0x11, 0x01};
+        VPicture old, current;
+        ASSERT_EQ(old.FromPtr(older, sizeof older, VString("image/x-pict")), VE_OK);
+        const uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0};
+        ASSERT_EQ(current.FromPtr(png, sizeof png, VString("image/png")), VE_OK);
+        int32_t id = 7;
+        ASSERT_EQ(library->AddPicture(nullptr, id, VString(""), old, 0), VE_OK);
+        id = 8;
+        ASSERT_EQ(library->AddPicture(nullptr, id, VString("Fresh"), current, 0), VE_OK);
+
+        Writer layo{false, {}};
+        layo.Id("LAYO");
+        Writer pages{false, {}};
+        pages.N(1, 2);
+        layo.Chunk("PAG#", pages);
+        Writer end{false, {}};
+        end.N(0, 2);
+        layo.Chunk("PAGE", end);
+        for (auto [number, name] : {std::pair{7, "old"}, {8, "fresh"}}) {
+            Writer picture{false, {}};
+            Bounds(picture, 0, 0, 10, 10);
+            picture.N(uint16_t(number), 2);
+            PString(picture, "");
+            PString(picture, name);
+            layo.Chunk("SPIC", picture);
+        }
+        VarSpec button;
+        button.name = "pictured";
+        button.variable = "b3D";
+        button.subtype = 18;
+        button.format = "Go;PICT:12;pictlib:7";
+        layo.Chunk("VAR ", VarChunk(false, button));
+        layo.Chunk("PAGE", end);
+        Writer doc{false, {}};
+        doc.Chunk("FORM", layo);
+        CPseudoResContainer* store = db->GetFirstResourceContainer();
+        ASSERT_EQ(
+            store->AddResData(doc.b.data(), int32_t(doc.b.size()), kFormResourceTypeFO8Z, 101, nullptr, nullptr, true),
+            0);
+        auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        ASSERT_NE(project, nullptr);
+        ASSERT_TRUE(project->AddFormWithLegacyInfo(101, Form("Card"), nullptr));
+
+        const int32_t list[] = {1, 1};
+        ASSERT_EQ(store->AddResData(list, int32_t(sizeof list), kMenuBarListType, 0, nullptr, nullptr, true), 0);
+        VValueBag bar;
+        auto data = AdoptRef(new VValueBag());
+        EXPECT_TRUE(data->SetString(VValueBag::StKey("8Z_menu_bar_picture"), VString("pictlib:7")));
+        EXPECT_TRUE(bar.AddElement(VValueBag::StKey("CustomData"), data.Get()));
+        std::vector<uint8_t> bytes = BagBytes(bar);
+        ASSERT_EQ(store->AddResData(bytes.data(), int32_t(bytes.size()), kMenuBarType, 1, nullptr, nullptr, true), 0);
+        ASSERT_EQ(store->SetResName(kMenuBarType, 1, VString("Main")), 0);
+        VValueBag menu;
+        EXPECT_TRUE(menu.AddElement(VValueBag::StKey("MenuItem"), MenuItem("Open", 12, "?7").Get()));
+        EXPECT_TRUE(menu.AddElement(VValueBag::StKey("MenuItem"), MenuItem("New", 12, "pictlib:8").Get()));
+        bytes = BagBytes(menu);
+        ASSERT_EQ(store->AddResData(bytes.data(), int32_t(bytes.size()), kMenuType, 32001, nullptr, nullptr, true), 0);
+        ASSERT_EQ(store->SetResName(kMenuType, 32001, VString("File")), 0);
+    }
+    SetHostDatabase(nullptr);
+    // An empty picture name is written as two double quotes.
+    const std::string log = Verify();
+    EXPECT_EQ(Items(log, "warning"),
+              (std::vector<std::string>{"8011/34 7 &quot;&quot;", "8011/33 Card.Page1.old 7 &quot;&quot;",
+                                        "8011/32 Card.Page1.pictured (b3D) PICT 12",
+                                        "8011/33 Card.Page1.pictured (b3D) 7 &quot;&quot;", "8013/5 Main 7",
+                                        "8013/2 File Open 7"}))
+        << log;
 }

@@ -1,0 +1,155 @@
+// The picture managers of the open databases (see the header).
+#include "pictures/V8ZPictureManager.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "database/V8ZDatabase.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "pictures/VPictureLibrary.h"
+#include "platform/core/VFolder.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr uint32_t kWashDelay = 600000;   // ten minutes
+
+struct Registry {
+    std::mutex fMutex;
+    std::map<const V8ZDatabase*, VRefPtr<V8ZPictureManager>> fManagers;
+};
+
+Registry& Managers()
+{
+    static Registry sRegistry;
+    return sRegistry;
+}
+
+}   // namespace
+
+V8ZPictureManager::V8ZPictureManager(V8ZDatabase* inDatabase, const VFilePath& inPicturesFolder, int32_t)
+    : fDatabase(inDatabase), fPicturesFolder(inPicturesFolder), fNextWash(PictureCacheClock() + kWashDelay)
+{
+    if (inDatabase != nullptr && inDatabase->GetFirstResourceContainer() != nullptr)
+        fLibrary = AdoptRef(new VPictureLibrary(inDatabase));
+}
+
+V8ZPictureManager::V8ZPictureManager(V8ZDatabase* inDatabase, const V8ZPictureManager& inHost)
+    : fDatabase(inDatabase), fPicturesFolder(inHost.fPicturesFolder), fDialect(inHost.fDialect),
+      fNextWash(PictureCacheClock() + kWashDelay)
+{
+    if (inDatabase != nullptr && inDatabase->GetFirstResourceContainer() != nullptr)
+        fLibrary = AdoptRef(new VPictureLibrary(inDatabase));
+}
+
+V8ZPictureManager::~V8ZPictureManager()
+{
+    if (fLibrary)
+        fLibrary->AutoWash(true);
+}
+
+V8ZPictureManager* V8ZPictureManager::RetainManager(const V8ZDatabase* inDatabase)
+{
+    Registry& registry = Managers();
+    std::lock_guard<std::mutex> lock(registry.fMutex);
+    auto found = registry.fManagers.find(inDatabase);
+    return found == registry.fManagers.end() ? nullptr : RetainRefCountable(found->second.Get());
+}
+
+void V8ZPictureManager::SetManager(const V8ZDatabase* inDatabase, V8ZPictureManager* inManager)
+{
+    VRefPtr<V8ZPictureManager> old;   // released outside the lock
+    Registry& registry = Managers();
+    std::lock_guard<std::mutex> lock(registry.fMutex);
+    auto found = registry.fManagers.find(inDatabase);
+    if (found != registry.fManagers.end()) {
+        old = found->second;
+        registry.fManagers.erase(found);
+    }
+    if (inManager != nullptr)
+        registry.fManagers[inDatabase] = VRefPtr<V8ZPictureManager>(inManager);
+}
+
+void V8ZPictureManager::CreateForDatabase(V8ZDatabase* inDatabase, V8ZDatabase* inHost)
+{
+    if (inDatabase == nullptr)
+        return;
+    VRefPtr<V8ZPictureManager> host = AdoptRef(inHost != nullptr ? RetainManager(inHost) : nullptr);
+    VRefPtr<V8ZPictureManager> manager;
+    if (host) {
+        manager = AdoptRef(new V8ZPictureManager(inDatabase, *host));
+    } else {
+        VFilePath folder;
+        if (VFolder* resources = inDatabase->RetainResourcesFolder()) {
+            folder = resources->GetPath();
+            resources->Release();
+        }
+        manager = AdoptRef(new V8ZPictureManager(inDatabase, folder));
+    }
+    SetManager(inDatabase, manager.Get());
+}
+
+namespace {
+
+std::vector<VRefPtr<V8ZPictureManager>> AllManagers()
+{
+    std::vector<VRefPtr<V8ZPictureManager>> managers;
+    Registry& registry = Managers();
+    std::lock_guard<std::mutex> lock(registry.fMutex);
+    for (auto& [database, manager] : registry.fManagers)
+        managers.push_back(manager);
+    return managers;
+}
+
+}   // namespace
+
+void V8ZPictureManager::AutoWashAll(bool inForce)
+{
+    for (auto& manager : AllManagers())
+        manager->AutoWash(inForce);
+}
+
+void V8ZPictureManager::UpdateAllLibraries()
+{
+    for (auto& manager : AllManagers())
+        if (VPictureLibrary* library = manager->GetPictureLibrary())
+            library->UpdateTimeStamp();
+}
+
+bool V8ZPictureManager::GetPictureFile(const VString& inName, VPicture& outPicture) const
+{
+    outPicture.Clear();
+    if (fPicturesFolder.IsEmpty())
+        return false;
+    std::unique_ptr<V8ZPictureProxy> proxy(V8ZPictureProxy::CreateFromResourcesFolder(fPicturesFolder, inName));
+    if (!proxy)
+        return false;
+    outPicture = proxy->GetPicture();
+    return true;
+}
+
+void V8ZPictureManager::GetPictureInfo(int32_t inID, int32_t& outID, VString& outName) const
+{
+    outID = 0;
+    outName.Clear();
+    if (inID < 0 || !fLibrary)
+        return;
+    (void)fLibrary->GetPictureName(inID, outName);
+    outID = inID;
+}
+
+void V8ZPictureManager::AutoWashAt(bool inForce, uint32_t inNow, bool inNowGiven)
+{
+    const uint32_t now = inNowGiven ? inNow : PictureCacheClock();
+    // The next wash time has passed, in wrapping arithmetic.
+    if (!inForce && int32_t(now - fNextWash) <= 0)
+        return;
+    if (fLibrary)
+        fLibrary->AutoWashAt(inForce, now);
+    fNextWash = now + kWashDelay;
+}
+
+}   // namespace ovak

@@ -1,0 +1,236 @@
+// The picture library of a binary database: named, numbered pictures kept
+// in its resource store, for forms, menus, lists and the language.
+//
+// Storage, all in the database's resource store:
+//   "PIC#" 128   the map: a value bag ("version", "count", one "item" per
+//                picture with its "id" and "name", in id order);
+//   "8PCT" id    the picture, in the picture value's stream form;
+//   "8pct" id    its thumbnail (69 x 60), only for pictures larger than
+//                160 x 160;
+//   "PCTS" 0     the library's time stamp, a 32-bit counter.
+// Older stores keep a picture list (a 16-bit count of 34-byte entries: a
+// Pascal name of 32 bytes and a 16-bit id) in "PIC#" 128 and each picture
+// in "PICT" with its split information in "PIWZ": they are converted into
+// this form when the library is first read.
+//
+// The library reads its pictures and thumbnails through caches of its
+// own (V8ZPictureProxyCache_PictLib): a picture is decoded once per
+// resource stamp and freed by the wash when nobody uses it any more.
+// Changes take the design locks of the user, write the resources and the
+// map at once, and post the database's "PictureLibrary" signal.
+// Thread rule: the user locks serialise the changes between users; a
+// library and its caches take their own locks, so that the controller can
+// wash them and follow the server while a form draws their pictures.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/VError.h"
+#include "platform/core/VObject.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/core/VString.h"
+#include "platform/graphics/VPictureServices.h"
+#include "toolbox/VRefPtr.h"
+
+class V8ZPictureProxy;
+
+namespace ovak {
+
+class CPseudoResContainer;
+class V8ZDatabase;
+class V8ZUserLock;
+class VValueBag;
+
+// Errors of the library, numbers of the component "ovak".
+constexpr VError VE_PICTLIB_MEMORY = MakeError(kCOMPONENT_TOOLBOX, 100);
+constexpr VError VE_PICTLIB_NOT_FOUND = MakeError(kCOMPONENT_TOOLBOX, 401);
+constexpr VError VE_PICTLIB_ID_USED = MakeError(kCOMPONENT_TOOLBOX, 404);
+constexpr VError VE_PICTLIB_ITEM_LOCKED = MakeError(kCOMPONENT_TOOLBOX, 5);
+
+constexpr uint32_t kPictLibMapType = 0x50494323;   // 'PIC#'
+constexpr int32_t kPictLibMapID = 128;
+constexpr uint32_t kPictLibPictureType = 0x38504354;         // '8PCT'
+constexpr uint32_t kPictLibThumbnailType = 0x38706374;       // '8pct'
+constexpr uint32_t kPictLibStampType = 0x50435453;           // 'PCTS'
+constexpr uint32_t kPictLibLegacyPictureType = 0x50494354;   // 'PICT'
+constexpr uint32_t kPictLibLegacySplitType = 0x5049575A;     // 'PIWZ'
+
+// The time base of the caches' washes: milliseconds, wrapping at 32 bits.
+uint32_t PictureCacheClock();
+
+// The cache of the pictures (or thumbnails) of a library, by id.
+class V8ZPictureProxyCache_PictLib : public VPictureProxyCache {
+public:
+    // One decoded picture with the stamps it was read under.
+    class Block : public VObject, public IRefCountable {
+    public:
+        VPicture fPicture;
+        uint64_t fStamp = 0;         // the stamp of its resource
+        uint32_t fParentStamp = 0;   // the library's time stamp then
+        uint32_t fLastUse = 0;
+    };
+
+    V8ZPictureProxyCache_PictLib(V8ZDatabase* inDatabase, uint32_t inResourceType, uint32_t inParentTimeStamp);
+    ~V8ZPictureProxyCache_PictLib() override;
+
+    // The picture of an id, read or brought up to date: false when the
+    // store has none that reads.
+    bool GetPicture(int32_t inID, VPicture& outPicture);
+    // The block of an id, or null. A fresh block is given as it is; a
+    // stale one (read under another library time stamp) and a missing one
+    // are checked against the store when inUpdate, else given as they are
+    // (null for a missing one). A block whose resource went away is
+    // dropped.
+    VRefPtr<Block> _RetainAndUpdateCacheBlock(int32_t inID, bool inUpdate);
+
+    uint32_t GetParentTimeStamp() const { return fParentTimeStamp; }
+    // Blocks read under another stamp are checked on their next read.
+    void SetDirty(uint32_t inParentTimeStamp)
+    {
+        std::lock_guard<std::recursive_mutex> guard(fMutex);
+        fParentTimeStamp = inParentTimeStamp;
+    }
+
+    // Frees the blocks whose picture nobody else holds and that were not
+    // used for ten minutes before inNow (all of those with inForce).
+    void _AutoWash(bool inForce) { _AutoWashAt(inForce, PictureCacheClock()); }
+    void _AutoWashAt(bool inForce, uint32_t inNow);
+    void _Clear();
+    void _Clear(int32_t inID);
+    void Clear(int32_t inID) { _Clear(inID); }
+    size_t CountBlocks() const
+    {
+        std::lock_guard<std::recursive_mutex> guard(fMutex);
+        return fBlocks.size();
+    }
+    // How many times a picture was decoded from the store.
+    uint64_t CountReads() const { return fReads; }
+
+private:
+    bool ReadResource(int32_t inID, VPicture& outPicture, uint64_t& outStamp);
+
+    V8ZDatabase* fDatabase;
+    uint32_t fResourceType;
+    uint32_t fParentTimeStamp;
+    mutable std::recursive_mutex fMutex;
+    std::map<int32_t, VRefPtr<Block>> fBlocks;
+    uint64_t fReads = 0;
+};
+
+class VPictureLibraryEntry : public VObject, public IRefCountable {
+public:
+    VPictureLibraryEntry() = default;
+    VPictureLibraryEntry(int32_t inID, const VString& inName) : fID(inID), fName(inName) {}
+    int32_t GetID() const { return fID; }
+    const VString& GetName() const { return fName; }
+    void SetName(const VString& inName) { fName = inName; }
+    void LoadFromBag(const VValueBag& inBag);
+    void SaveToBag(VValueBag& ioBag) const;
+
+private:
+    int32_t fID = -1;
+    VString fName;
+};
+
+class VPictureLibrary : public VObject, public IRefCountable {
+public:
+    enum : int {
+        kAddByName = 1,   // replace the picture of the same name, if any
+        kAddNewID = 2,    // always under a new id
+    };
+
+    // The library of a database's store, read (and converted from the older
+    // form) at once.
+    explicit VPictureLibrary(V8ZDatabase* inDatabase);
+    ~VPictureLibrary() override;
+
+    bool Exist(int32_t inID) const
+    {
+        std::lock_guard<std::recursive_mutex> guard(fMutex);
+        return fByID.count(inID) != 0;
+    }
+    VPictureLibraryEntry* RetainEntry(int32_t inID) const;
+    bool GetPictureName(int32_t inID, VString& outName) const;
+    // Names compare without regard to case; of several items of one name,
+    // one of them.
+    bool GetIDFromName(const VString& inName, int32_t& outID) const;
+    // Every entry in id order.
+    std::vector<VRefPtr<VPictureLibraryEntry>> GetEntryList() const;
+    int32_t GetCount() const
+    {
+        std::lock_guard<std::recursive_mutex> guard(fMutex);
+        return fCount;
+    }
+
+    bool GetPicture(int32_t inID, VPicture& outPicture);
+    bool GetPicture(const VString& inName, VPicture& outPicture);
+    bool GetThumbnail(int32_t inID, VPicture& outPicture);
+    // A reference to the library's picture of that id (made whether or not
+    // the id exists); by name, null when no item has it.
+    V8ZPictureProxy* CreatePictureProxy(int32_t inID, bool inSynchronize);
+    V8ZPictureProxy* CreatePictureProxy(const VString& inName, bool inSynchronize);
+
+    bool CanEditPicture(int32_t) const { return true; }
+    bool CanDeletePicture(int32_t inID) const { return Exist(inID); }
+    bool IsPictureLibraryLocked() const { return false; }
+
+    // The design locks of the user: the library, one picture.
+    V8ZUserLock* Lock(V8ZUserLock* inLock);
+    static void Unlock(V8ZUserLock* inLock);
+    V8ZUserLock* LockPicture(int32_t inID, V8ZUserLock* inLock);
+
+    // Adds or replaces a picture; ioID is the id chosen (by inMode).
+    VError AddPicture(V8ZUserLock* inLibraryLock, int32_t& ioID, const VString& inName, const VPicture& inPicture,
+                      int inMode);
+    VError UpdatePicture(V8ZUserLock* inItemLock, int32_t inID, const VPicture& inPicture);
+    VError RenamePicture(V8ZUserLock* inLibraryLock, int32_t inID, const VString& inName, bool inWriteMap);
+    VError DeletePicture(V8ZUserLock* inLibraryLock, V8ZUserLock* inItemLock, int32_t inID);
+    int32_t GetUniqueID();
+
+    void AutoWash(bool inForce);
+    void AutoWashAt(bool inForce, uint32_t inNow);
+    // Follows changes another process or the server made to the store.
+    void UpdateTimeStamp();
+
+    // The map bag of an older picture list; false when it is not one (too
+    // short for its count).
+    static bool ConvertPictureList(const void* inData, size_t inSize, std::vector<uint8_t>& outMap);
+    // Stores the older pictures of the map's items in the current form.
+    static void ConvertPictureInLib(CPseudoResContainer* inStore);
+
+    V8ZPictureProxyCache_PictLib* GetPictureCache() const { return fPictures; }
+    V8ZPictureProxyCache_PictLib* GetThumbnailCache() const { return fThumbnails; }
+    V8ZDatabase* GetDatabase() const { return fDatabase; }
+
+private:
+    CPseudoResContainer* Store() const;
+    void Load(int inDepth = 0);
+    void Empty();
+    bool EnterEntry(VPictureLibraryEntry* inEntry);
+    void RemoveFromNames(VPictureLibraryEntry* inEntry);
+    VError WritePictureMap();
+    VError SaveThumbnail(const VPicture& inPicture, int32_t inID);
+    void IncrementTimeStamp();
+    void PostChange();
+
+    V8ZDatabase* fDatabase;
+    mutable std::recursive_mutex fMutex;
+    std::map<int32_t, VRefPtr<VPictureLibraryEntry>> fByID;
+    std::unordered_multimap<std::string, VRefPtr<VPictureLibraryEntry>> fByName;
+    uint32_t fMapStamp = 1;
+    int32_t fLastID = -1;
+    int32_t fCount = 0;
+    V8ZPictureProxyCache_PictLib* fPictures = nullptr;
+    V8ZPictureProxyCache_PictLib* fThumbnails = nullptr;
+};
+
+// The value bag stream of a map or entry, and back; either byte order is
+// read.
+bool PictureLibraryBagToBytes(const VValueBag& inBag, std::vector<uint8_t>& outBytes);
+bool PictureLibraryBagFromBytes(const void* inData, size_t inSize, VValueBag& outBag);
+
+}   // namespace ovak

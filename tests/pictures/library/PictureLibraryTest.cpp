@@ -1,0 +1,459 @@
+// The picture library of a binary database in a real resource store:
+// pictures added, replaced, renamed and deleted with their map, thumbnails
+// and locks, read back by a new library; maps with repeated ids and older
+// picture lists; the caches that decode a picture once per stamp and free
+// what nobody holds; the picture managers and the references of forms.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/V8ZDatabase.h"
+#include "database/V8ZUserLockManager.h"
+#include "pictures/V8ZPictureManager.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "pictures/VPictureLibrary.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VValueBag.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VPictureData.h"
+#include "platform/ipc/VTask.h"
+#include "toolbox/tasks/VSignal.h"
+#include "resources/CPseudoResDB8Z.h"
+#include "tests/resources/support/ResTestSupport.h"
+
+namespace ovak::restest {
+namespace {
+
+class BinaryDatabase : public V8ZDatabase {
+public:
+    CDB8ZBase* GetDB8ZBase() const override { return fBase.Get(); }
+    VRefPtr<CDB8ZBase> fBase;
+};
+
+// A PNG picture of one colour.
+VPicture Square(int inWidth, int inHeight, const VColor& inColor = VColor(200, 0, 0))
+{
+    VImageGraphicContext image(inWidth, inHeight);
+    image.SetFillColor(inColor);
+    image.FillRect(VRect{0, 0, double(inWidth), double(inHeight)});
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("pictlib-" + std::to_string(::getpid()) + ".png");
+    VPicture picture;
+    EXPECT_TRUE(image.SaveAsPNG(file));
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    EXPECT_EQ(picture.FromPtr(bytes.data(), bytes.size(), VString(".png")), VE_OK);
+    return picture;
+}
+
+class MailReceiver : public VObject {
+public:
+    void OnMail(V8ZDatabase*, VRefPtr<VValueBag>) { ++fCount; }
+    int fCount = 0;
+};
+
+std::pair<int32_t, int32_t> SizeOf(const VPicture& inPicture)
+{
+    VRefPtr<VPictureData> data;
+    if (VPictureData::CreateFromPicture(inPicture, data) != VE_OK)
+        return {0, 0};
+    return {data->GetWidth(), data->GetHeight()};
+}
+
+class PictureLibrary : public ResTest {
+protected:
+    void SetUp() override
+    {
+        ResTest::SetUp();
+        VError err = VE_OK;
+        fDatabase = AdoptRef(new BinaryDatabase);
+        fDatabase->fBase = AdoptRef(CDB8ZManager::Get()->CreateBase(VString(Path("db.8zs").c_str()), nullptr, err));
+        ASSERT_TRUE(fDatabase->fBase);
+        fStore = fManager.OpenDB8Z(File("db.8zs").Get(), fDatabase->fBase.Get(), false);
+        ASSERT_NE(fStore, nullptr);
+        fDatabase->SetFirstResourceContainer(fStore);
+        (void)VTaskMgr::Init();
+        V8ZDatabase::SignalMail* signal = fDatabase->CreateSignalMail(VString("PictureLibrary"));
+        signal->Connect(&fReceiver, VTask::GetCurrent(), &MailReceiver::OnMail);
+    }
+    void TearDown() override
+    {
+        (void)Mails();   // the signals posted reach this fixture's receiver
+        V8ZPictureManager::SetManager(fDatabase.Get(), nullptr);
+        if (fStore != nullptr)
+            fStore->Close(true);
+        fDatabase->SetFirstResourceContainer(nullptr);
+        fDatabase->fBase->Close();
+        fDatabase = nullptr;
+        ResTest::TearDown();
+    }
+    bool Has(uint32_t inType, int32_t inID) { return fStore->FindID(inType, inID); }
+    uint32_t Stamp(uint32_t inType, int32_t inID)
+    {
+        uint32_t stamp = 0;
+        EXPECT_EQ(fStore->GetResStamp(inType, inID, stamp), 0);
+        return stamp;
+    }
+    VValueBag Map()
+    {
+        VBlobWithPtr data;
+        bool swap = false;
+        VValueBag bag;
+        EXPECT_EQ(fStore->GetResBlob(kPictLibMapType, kPictLibMapID, false, data, &swap), 0);
+        EXPECT_TRUE(PictureLibraryBagFromBytes(data.GetDataPtr(), data.GetSize(), bag));
+        return bag;
+    }
+    static int32_t Long(const VValueBag& inBag, const char* inKey)
+    {
+        int32_t value = -99;
+        (void)inBag.GetLong(VValueBag::StKey(inKey), value);
+        return value;
+    }
+    void PutMap(const VValueBag& inMap)
+    {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(PictureLibraryBagToBytes(inMap, bytes));
+        ASSERT_EQ(fStore->AddResData(bytes.data(), int32_t(bytes.size()), kPictLibMapType, kPictLibMapID, nullptr,
+                                     nullptr, true),
+                  0);
+    }
+    static VRefPtr<VValueBag> Item(int32_t inID, const char* inName)
+    {
+        VRefPtr<VValueBag> item = AdoptRef(new VValueBag);
+        VPictureLibraryEntry(inID, VString(inName)).SaveToBag(*item);
+        return item;
+    }
+
+    CPseudoResManager fManager;
+    VRefPtr<BinaryDatabase> fDatabase;
+    CPseudoResDB8Z* fStore = nullptr;
+    MailReceiver fReceiver;
+    // The change signals delivered so far.
+    int Mails()
+    {
+        (void)VTask::ExecuteMessages();
+        return fReceiver.fCount;
+    }
+};
+
+}   // namespace
+
+// Pictures added by id, by name and under new ids are stored with the map
+// and, above 160 x 160, a 69 x 60 thumbnail; a new library reads them back;
+// names are found in any case; renaming moves the name; deleting removes
+// the item and its resources, an unknown id changes nothing.
+TEST_F(PictureLibrary, PicturesAreStoredWithTheirMapAndThumbnailsAndReadBackByANewLibrary)
+{
+    VRefPtr<VPictureLibrary> library = AdoptRef(new VPictureLibrary(fDatabase.Get()));
+    EXPECT_TRUE(Has(kPictLibStampType, 0) == false) << "no map, so nothing is made";
+    int32_t id = 0;
+    // The first new id on a library that was empty comes from the store.
+    ASSERT_EQ(library->AddPicture(nullptr, id, VString("Logo"), Square(160, 160), VPictureLibrary::kAddNewID), VE_OK);
+    const int32_t logo = id;
+    EXPECT_TRUE(Has(kPictLibPictureType, logo));
+    EXPECT_FALSE(Has(kPictLibThumbnailType, logo)) << "160 x 160 needs no thumbnail";
+    id = 40;
+    ASSERT_EQ(library->AddPicture(nullptr, id, VString("Banner"), Square(161, 10), 0), VE_OK);
+    EXPECT_EQ(id, 40);
+    ASSERT_TRUE(Has(kPictLibThumbnailType, 40));
+    VPicture thumbnail;
+    ASSERT_TRUE(library->GetThumbnail(40, thumbnail));
+    EXPECT_EQ(SizeOf(thumbnail), std::make_pair(69, 60));
+    EXPECT_EQ(Mails(), 2);
+
+    // By name: the existing item's picture is replaced, whatever id is given.
+    id = 999;
+    ASSERT_EQ(library->AddPicture(nullptr, id, VString("LOGO"), Square(300, 200), VPictureLibrary::kAddByName), VE_OK);
+    EXPECT_EQ(id, logo);
+    EXPECT_TRUE(Has(kPictLibThumbnailType, logo)) << "the larger picture gets its thumbnail";
+    VString name;
+    ASSERT_TRUE(library->GetPictureName(logo, name));
+    EXPECT_EQ(name.ToStdString(), "Logo") << "a name that differs only in case is kept";
+    id = 0;
+    ASSERT_EQ(library->AddPicture(nullptr, id, VString("Banner2"), Square(3, 3), 0), VE_OK);
+    ASSERT_EQ(library->AddPicture(nullptr, id, VString("Bannière"), Square(3, 3), 0), VE_OK);
+    ASSERT_TRUE(library->GetPictureName(0, name));
+    EXPECT_EQ(name.ToStdString(), "Bannière") << "replacing by id takes the new name";
+    ASSERT_EQ(library->DeletePicture(nullptr, nullptr, 0), VE_OK);
+    EXPECT_EQ(library->GetCount(), 2);
+
+    VRefPtr<VPictureLibrary> again = AdoptRef(new VPictureLibrary(fDatabase.Get()));
+    EXPECT_EQ(again->GetCount(), 2);
+    VPicture picture;
+    ASSERT_TRUE(again->GetPicture(VString("banner"), picture));
+    EXPECT_EQ(SizeOf(picture), std::make_pair(161, 10));
+    ASSERT_TRUE(again->GetPicture(logo, picture));
+    EXPECT_EQ(SizeOf(picture), std::make_pair(300, 200));
+    EXPECT_EQ(Long(Map(), "version"), 0);
+    EXPECT_TRUE(Has(kPictLibStampType, 0));
+
+    ASSERT_EQ(again->RenamePicture(nullptr, 40, VString("Header"), true), VE_OK);
+    int32_t found = 0;
+    EXPECT_TRUE(again->GetIDFromName(VString("HEADER"), found));
+    EXPECT_EQ(found, 40);
+    EXPECT_FALSE(again->GetIDFromName(VString("Banner"), found));
+
+    const uint32_t mapStamp = Stamp(kPictLibMapType, kPictLibMapID);
+    EXPECT_EQ(again->DeletePicture(nullptr, nullptr, 77), VE_PICTLIB_NOT_FOUND);
+    EXPECT_EQ(Stamp(kPictLibMapType, kPictLibMapID), mapStamp) << "nothing written";
+    ASSERT_EQ(again->DeletePicture(nullptr, nullptr, 40), VE_OK);
+    EXPECT_FALSE(Has(kPictLibPictureType, 40));
+    EXPECT_FALSE(Has(kPictLibThumbnailType, 40));
+    EXPECT_FALSE(again->GetPicture(40, picture));
+    EXPECT_EQ(VRefPtr<VPictureLibrary>(AdoptRef(new VPictureLibrary(fDatabase.Get())))->GetCount(), 1);
+}
+
+// A picture another user holds is not replaced nor deleted; the first free
+// id above the last one added is the next.
+TEST_F(PictureLibrary, LockedPicturesStayAndNewIdsFollowTheLastOne)
+{
+    VRefPtr<VPictureLibrary> library = AdoptRef(new VPictureLibrary(fDatabase.Get()));
+    for (int32_t n : {6, 8, 5}) {
+        int32_t id = n;
+        ASSERT_EQ(library->AddPicture(nullptr, id, VString(("P" + std::to_string(n)).c_str()), Square(4, 4), 0), VE_OK);
+    }
+    EXPECT_EQ(library->GetUniqueID(), 7);
+    EXPECT_EQ(library->GetUniqueID(), 7) << "asking does not move the last id";
+
+    VRefPtr<V8ZUserLock> held = AdoptRef(fDatabase->GetUserLockManager()->AcquirePicture(6, nullptr, 0, nullptr));
+    ASSERT_TRUE(held);
+    int32_t id = 6;
+    EXPECT_EQ(library->AddPicture(nullptr, id, VString("P6"), Square(9, 9), 0), VE_PICTLIB_ITEM_LOCKED);
+    EXPECT_EQ(library->DeletePicture(nullptr, nullptr, 6), VE_PICTLIB_NOT_FOUND);
+    EXPECT_EQ(library->UpdatePicture(nullptr, 6, Square(9, 9)), VE_PICTLIB_NOT_FOUND);
+    VPicture picture;
+    ASSERT_TRUE(library->GetPicture(6, picture));
+    EXPECT_EQ(SizeOf(picture), std::make_pair(4, 4));
+    held = nullptr;
+    EXPECT_EQ(library->UpdatePicture(nullptr, 6, Square(9, 9)), VE_OK);
+    ASSERT_TRUE(library->GetPicture(6, picture));
+    EXPECT_EQ(SizeOf(picture), std::make_pair(9, 9));
+}
+
+// A map (in the other byte order too) with two items of one id keeps the
+// first; an older picture list becomes a map of version 1 with its
+// pictures moved to the current resources, and the next write is version 0;
+// a list too short for its count leaves the library empty.
+TEST_F(PictureLibrary, MapsWithRepeatedIdsAndOlderPictureListsLoad)
+{
+    {
+        VValueBag map;
+        (void)map.SetLong(VValueBag::StKey("count"), 3);
+        for (auto [id, name] : {std::pair{3, "First"}, {3, "Second"}, {9, "Nine"}})
+            (void)map.AddElement(VValueBag::StKey("item"), Item(id, name).Get());
+        PutMap(map);
+        VRefPtr<VPictureLibrary> library = AdoptRef(new VPictureLibrary(fDatabase.Get()));
+        EXPECT_EQ(library->GetCount(), 2);
+        VString name;
+        ASSERT_TRUE(library->GetPictureName(3, name));
+        EXPECT_EQ(name.ToStdString(), "First");
+        EXPECT_EQ(library->GetUniqueID(), 10);
+    }
+    {
+        // The same map written on a machine of the other byte order.
+        VValueBag map;
+        (void)map.AddElement(VValueBag::StKey("item"), Item(12, "Swapped").Get());
+        VPtrStream stream;
+        ASSERT_EQ(stream.OpenWriting(), VE_OK);
+        stream.SetNeedSwap(true);
+        ASSERT_EQ(map.WriteToStream(&stream), VE_OK);
+        ASSERT_EQ(stream.CloseWriting(), VE_OK);
+        ASSERT_EQ(fStore->WriteResourceData(kPictLibMapType, kPictLibMapID, stream.GetDataPtr(), stream.GetDataSize(),
+                                            nullptr),
+                  0);
+        VRefPtr<VPictureLibrary> library = AdoptRef(new VPictureLibrary(fDatabase.Get()));
+        int32_t id = 0;
+        EXPECT_TRUE(library->GetIDFromName(VString("swapped"), id));
+        EXPECT_EQ(id, 12);
+    }
+
+    // An older list of three entries, two of them with their pictures.
+    std::vector<uint8_t> list(2 + 3 * 34, 0);
+    const int16_t count = 3;
+    std::memcpy(list.data(), &count, 2);
+    const char* names[] = {"Caf\x8E", "Two", "Three"};   // the first in the legacy character set
+    const int16_t ids[] = {128, 129, 130};
+    for (int i = 0; i < 3; ++i) {
+        uint8_t* entry = list.data() + 2 + i * 34;
+        entry[0] = uint8_t(std::strlen(names[i]));
+        std::memcpy(entry + 1, names[i], entry[0]);
+        std::memcpy(entry + 32, &ids[i], 2);
+    }
+    ASSERT_EQ(fStore->WriteResourceData(kPictLibMapType, kPictLibMapID, list.data(), list.size(), nullptr), 0);
+    const uint8_t legacy[] = {0, 10, 0, 0, 0, 0, 0, 20, 0, 30, 0x11, 0x01};
+    const uint8_t split[16] = {0};
+    for (int32_t id : {128, 130}) {
+        ASSERT_EQ(
+            fStore->AddResData(legacy, int32_t(sizeof legacy), kPictLibLegacyPictureType, id, nullptr, nullptr, true),
+            0);
+        ASSERT_EQ(fStore->AddResData(split, int32_t(sizeof split), kPictLibLegacySplitType, id, nullptr, nullptr, true),
+                  0);
+    }
+    ASSERT_EQ(fStore->RemoveResource(kPictLibLegacySplitType, 130), 0);
+    VRefPtr<VPictureLibrary> library = AdoptRef(new VPictureLibrary(fDatabase.Get()));
+    EXPECT_EQ(library->GetCount(), 3);
+    VString name;
+    ASSERT_TRUE(library->GetPictureName(128, name));
+    EXPECT_EQ(name, VString(u"Caf\u00e9"));
+    VValueBag map = Map();
+    EXPECT_EQ(Long(map, "version"), 1);
+    EXPECT_EQ(Long(map, "count"), 3);
+    EXPECT_TRUE(Has(kPictLibPictureType, 128));
+    EXPECT_FALSE(Has(kPictLibLegacyPictureType, 128));
+    EXPECT_FALSE(Has(kPictLibLegacySplitType, 128));
+    EXPECT_TRUE(Has(kPictLibLegacyPictureType, 130)) << "without its split information it stays as it is";
+    VPicture picture;
+    ASSERT_TRUE(library->GetPicture(128, picture));
+    ASSERT_EQ(picture.GetDataSize(), sizeof legacy);
+    EXPECT_EQ(std::memcmp(picture.GetDataPtr(), legacy, sizeof legacy), 0) << "the older bytes are kept";
+    ASSERT_EQ(library->RenamePicture(nullptr, 129, VString("Deux"), true), VE_OK);
+    EXPECT_EQ(Long(Map(), "version"), 0);
+
+    const int16_t tooMany = 5;
+    std::memcpy(list.data(), &tooMany, 2);
+    ASSERT_EQ(fStore->WriteResourceData(kPictLibMapType, kPictLibMapID, list.data(), list.size(), nullptr), 0);
+    EXPECT_EQ(VRefPtr<VPictureLibrary>(AdoptRef(new VPictureLibrary(fDatabase.Get())))->GetCount(), 0);
+}
+
+// A picture is decoded once per resource stamp: a new library time stamp
+// with the resource unchanged only relabels it; a replaced picture is read
+// again. The wash frees only pictures nobody holds, and the manager
+// washes at most every ten minutes unless forced. A deleted item's block
+// goes at its next read.
+TEST_F(PictureLibrary, CachedPicturesAreDecodedOncePerStampAndFreedWhenNobodyHoldsThem)
+{
+    VRefPtr<VPictureLibrary> library = AdoptRef(new VPictureLibrary(fDatabase.Get()));
+    for (int32_t n : {1, 2}) {
+        int32_t id = n;
+        ASSERT_EQ(library->AddPicture(nullptr, id, VString("P"), Square(5, 5), 0), VE_OK);
+    }
+    V8ZPictureProxyCache_PictLib& cache = *library->GetPictureCache();
+    VPicture held, other;
+    ASSERT_TRUE(library->GetPicture(1, held));
+    ASSERT_TRUE(library->GetPicture(1, held));
+    ASSERT_TRUE(library->GetPicture(2, other));
+    EXPECT_EQ(cache.CountReads(), 2u);
+    cache.SetDirty(cache.GetParentTimeStamp() + 5);
+    ASSERT_TRUE(library->GetPicture(1, held));
+    EXPECT_EQ(cache.CountReads(), 2u) << "the resource did not change";
+    ASSERT_EQ(library->UpdatePicture(nullptr, 2, Square(7, 7)), VE_OK);
+    ASSERT_TRUE(library->GetPicture(2, other));
+    EXPECT_EQ(cache.CountReads(), 3u);
+    EXPECT_EQ(SizeOf(other), std::make_pair(7, 7));
+
+    other.Clear();
+    const uint32_t now = PictureCacheClock();
+    cache._AutoWashAt(false, now);
+    EXPECT_EQ(cache.CountBlocks(), 2u) << "both used within ten minutes";
+    cache._AutoWashAt(false, now + 600001);
+    EXPECT_EQ(cache.CountBlocks(), 1u) << "the held picture stays, however old";
+    cache._AutoWashAt(true, now);
+    EXPECT_EQ(cache.CountBlocks(), 1u);
+    held.Clear();
+    cache._AutoWashAt(true, now);
+    EXPECT_EQ(cache.CountBlocks(), 0u);
+
+    V8ZPictureManager manager(fDatabase.Get(), VFilePath());
+    ASSERT_NE(manager.GetPictureLibrary(), nullptr);
+    VPicture picture;
+    ASSERT_TRUE(manager.GetPictureLibrary()->GetPicture(1, picture));
+    picture.Clear();
+    V8ZPictureProxyCache_PictLib& managed = *manager.GetPictureLibrary()->GetPictureCache();
+    const uint32_t next = manager.GetNextWashTime();
+    manager.AutoWashAt(false, next - 1000);
+    EXPECT_EQ(managed.CountBlocks(), 1u) << "within ten minutes of the last wash nothing is washed";
+    manager.AutoWashAt(true, next - 1000);
+    EXPECT_EQ(managed.CountBlocks(), 0u);
+    EXPECT_EQ(manager.GetNextWashTime(), next - 1000 + 600000);
+
+    // Another library over the store deletes picture 1; this one still has
+    // its block, which goes at the next read asking for an update.
+    ASSERT_TRUE(cache._RetainAndUpdateCacheBlock(1, true));
+    VRefPtr<VPictureLibrary> otherLibrary = AdoptRef(new VPictureLibrary(fDatabase.Get()));
+    ASSERT_EQ(otherLibrary->DeletePicture(nullptr, nullptr, 1), VE_OK);
+    EXPECT_TRUE(cache._RetainAndUpdateCacheBlock(1, false)) << "the block as it was, without an update";
+    cache.SetDirty(cache.GetParentTimeStamp() + 1);
+    EXPECT_FALSE(cache._RetainAndUpdateCacheBlock(1, true));
+    EXPECT_EQ(cache.CountBlocks(), 0u);
+}
+
+// Changes another process made reach a library through its stamps; the
+// picture info and the component's manager that shares its host's folder.
+TEST_F(PictureLibrary, LibrariesFollowTheStoreAndManagersAnswerForTheirDatabase)
+{
+    VRefPtr<VPictureLibrary> library = AdoptRef(new VPictureLibrary(fDatabase.Get()));
+    int32_t id = 3;
+    ASSERT_EQ(library->AddPicture(nullptr, id, VString("Three"), Square(5, 5), 0), VE_OK);
+    VRefPtr<VPictureLibrary> other = AdoptRef(new VPictureLibrary(fDatabase.Get()));
+    id = 4;
+    ASSERT_EQ(other->AddPicture(nullptr, id, VString("Four"), Square(5, 5), 0), VE_OK);
+    EXPECT_FALSE(library->Exist(4));
+    const int mails = Mails();
+    library->UpdateTimeStamp();
+    EXPECT_TRUE(library->Exist(4));
+    EXPECT_EQ(Mails(), mails + 1);
+    library->UpdateTimeStamp();
+    EXPECT_EQ(Mails(), mails + 1) << "nothing changed since";
+
+    {
+        std::filesystem::create_directories(Path("Resources/Images"));
+        VImageGraphicContext image(3, 2);
+        ASSERT_TRUE(image.SaveAsPNG(Path("Resources/Images/dot.png")));
+    }
+    V8ZPictureManager host(fDatabase.Get(), VFilePath(VString(Path("Resources/").c_str())));
+    int32_t outID = -5;
+    VString outName("x");
+    host.GetPictureInfo(-1, outID, outName);
+    EXPECT_EQ(outID, 0);
+    EXPECT_TRUE(outName.IsEmpty());
+    host.GetPictureInfo(4, outID, outName);
+    EXPECT_EQ(outID, 4);
+    EXPECT_EQ(outName.ToStdString(), "Four");
+
+    BinaryDatabase component;
+    V8ZPictureManager shared(&component, host);
+    EXPECT_EQ(shared.GetPictureLibrary(), nullptr) << "a component without a store has no library";
+    VPicture dot;
+    ASSERT_TRUE(shared.GetPictureFile(VString("Images/dot.png"), dot));
+    EXPECT_EQ(SizeOf(dot), std::make_pair(3, 2));
+    EXPECT_FALSE(shared.GetPictureFile(VString("../db.8zs"), dot));
+    EXPECT_TRUE(dot.IsPictEmpty());
+}
+
+// The library pictures forms show: a reference of the registered manager's
+// library reads its picture, and reads it again once it was replaced.
+TEST_F(PictureLibrary, LibraryReferencesShowTheLibrarysPicture)
+{
+    V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+    VRefPtr<V8ZPictureManager> manager = AdoptRef(V8ZPictureManager::RetainManager(fDatabase.Get()));
+    ASSERT_TRUE(manager);
+    VPictureLibrary* library = manager->GetPictureLibrary();
+    ASSERT_NE(library, nullptr);
+    int32_t id = 12;
+    ASSERT_EQ(library->AddPicture(nullptr, id, VString("Twelve"), Square(8, 6), 0), VE_OK);
+    std::unique_ptr<V8ZPictureProxy> proxy(V8ZPictureProxy::CreatePictureLibProxy(fDatabase.Get(), 12));
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->GetWidth(), 8);
+    EXPECT_EQ(proxy->GetHeight(), 6);
+    EXPECT_FALSE(proxy->Synchronize());
+    ASSERT_EQ(library->UpdatePicture(nullptr, 12, Square(2, 3)), VE_OK);
+    EXPECT_TRUE(proxy->Synchronize());
+    EXPECT_EQ(proxy->GetWidth(), 2);
+    std::unique_ptr<V8ZPictureProxy> missing(library->CreatePictureProxy(99, true));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->GetWidth(), 0);
+    EXPECT_EQ(library->CreatePictureProxy(VString("nobody"), false), nullptr);
+}
+
+}   // namespace ovak::restest
