@@ -78,8 +78,10 @@ struct VUserModeState {
     bool fInUserMode = false;
     bool fStartupChoiceDone = false;
     V8ZRecentTables* fRecent = nullptr;
-    // The query formula the formula editor last ran on the shown layout.
+    // The query formula and the formula applied that the formula editor
+    // last ran on the shown layout.
     calcrec** fQueryFormula = nullptr;
+    calcrec** fApplyFormula = nullptr;
 };
 
 VUserModeState& State()
@@ -264,12 +266,14 @@ void EnsureCurrentForms(int16_t inTable)
     }
 }
 
-void ForgetQueryFormula()
+void ForgetFormulas()
 {
     VUserModeState& state = State();
-    if (state.fQueryFormula != nullptr)
-        DisposeFormula(state.fQueryFormula);
-    state.fQueryFormula = nullptr;
+    for (calcrec*** formula : {&state.fQueryFormula, &state.fApplyFormula}) {
+        if (*formula != nullptr)
+            DisposeFormula(*formula);
+        *formula = nullptr;
+    }
 }
 
 // The modification time of a file in milliseconds (0 when it has none).
@@ -436,7 +440,7 @@ bool SelectUserModeLayout()
         return false;
     }
     VUserModeFormContext::Dispose(state.fContext);
-    ForgetQueryFormula();
+    ForgetFormulas();
     state.fFormStamp = 0;
     state.fFormModStamp = state.fMethodModStamp = 0;
     V8ZDatabase_application* host = Host();
@@ -486,9 +490,25 @@ int32_t GetUserModeStatus()
     const VUserModeState& state = State();
     if (!state.fInUserMode)
         return kUserMode_Outside;
+    // A query by example runs in the window's form.
+    const VWindow window = GetUserModeWindow();
+    const saisierec* shown = window.IsNull() ? nullptr : GetZFromWindow(window);
+    if (shown != nullptr && shown->IsQueryByExample())
+        return kUserMode_QueryByExample;
     if (state.fContext == nullptr)
         return kUserMode_NoLayout;
     return state.fContext->IsRecordOpen() ? kUserMode_RecordOpen : kUserMode_List;
+}
+
+void SetUserModeWindowTitle(const VWindow& inWindow, const VString& inText)
+{
+    V8ZDatabase_application* host = Host();
+    if (inWindow.IsNull() || !State().fInUserMode || host == nullptr || host->IsProcessOneBusy())
+        return;
+    VString title;
+    BuildWindowDatabaseName(title);
+    title.AppendString(inText);
+    inWindow.GetData()->SetTitle(title);
 }
 
 void SetUserModeWindowTitle()
@@ -498,12 +518,12 @@ void SetUserModeWindowTitle()
     const int32_t status = GetUserModeStatus();
     if (window.IsNull() || status == kUserMode_Outside)
         return;
-    V8ZDatabase_application* host = Host();
-    if (host != nullptr && host->IsProcessOneBusy())
-        return;
     VString text;
     const VString name = TableName(state.fTable);
-    if (status == kUserMode_NoLayout) {
+    if (status == kUserMode_QueryByExample) {
+        text = ListString(121, 1);
+        text.AppendString(name);
+    } else if (status == kUserMode_NoLayout) {
         text = state.fTable == 0 ? ListString(33, 5) : name;
     } else if (status == kUserMode_RecordOpen) {
         text = ListString(33, 9);
@@ -518,10 +538,7 @@ void SetUserModeWindowTitle()
         text.AppendString(ListString(27, 8));
         text.AppendString(FormatCount(state.fTotalRecords));
     }
-    VString title;
-    BuildWindowDatabaseName(title);
-    title.AppendString(text);
-    window.GetData()->SetTitle(title);
+    SetUserModeWindowTitle(window, text);
 }
 
 void interagit()
@@ -823,6 +840,46 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
             DisposeFormula(formula);
         return true;
     }
+    if (is("AFOR")) {
+        auto* t = TableForEditor();
+        if (t == nullptr || state.fContext == nullptr)
+            return true;
+        StUserModeSynchronizer sync;
+        // The formula editor on the formula applied last (a formula, not a
+        // query); validated, it runs for each record of the selection.
+        if (coreruntime::qed::wEditCalc(state.fTable, &state.fApplyFormula, coreruntime::qed::eCalcDialog_OrderBy,
+                                        kEditorVirtualNames) &&
+            state.fApplyFormula != nullptr && dbq_ApplyFormula(t, ProcessContext(), state.fApplyFormula))
+            ShowNewSelection(t);
+        return true;
+    }
+    if (is("QYBE") || is("QYMD")) {
+        auto* t = TableForEditor();
+        if (t == nullptr)
+            return true;
+        const bool thenModify = is("QYMD");
+        VString title = ListString(33, thenModify ? 1 : 2);
+        title.AppendString(TableName(state.fTable));
+        SetUserModeWindowTitle(GetUserModeWindow(), title);
+        StUserModeSynchronizer sync;
+        // Validated examples run as a query on the table; to modify, a
+        // query found nothing to run on leaves the selection, and the first
+        // record found opens in the input form.
+        std::vector<VDBQueryLine> lines;
+        if (!coreruntime::qed::QueryByExample(ProcessContext(), Host(), state.fTable, lines, true))
+            return true;
+        if (!lines.empty()) {
+            VDBQuerySettings settings;
+            if (!dbq_Query(t, ProcessContext(), lines, settings, nullptr))
+                return true;
+        } else if (!thenModify) {
+            t->AllRecords(0);   // no criterion: every record
+        }
+        ShowNewSelection(t);
+        if (thenModify && t->CountSelectedRecords() > 0 && state.fContext != nullptr && !state.fContext->IsRecordOpen())
+            (void)state.fContext->OpenRecord(0, false);
+        return true;
+    }
     if (is("QYBF")) {
         auto* t = TableForEditor();
         if (t == nullptr || state.fContext == nullptr)
@@ -1077,7 +1134,7 @@ void UserModeWithDatabase(bool* outTestApplication)
     if (!window.IsNull() && host != nullptr)
         keepuserwind(host->GetUserPreferences(), window.GetContentRect());
     VUserModeFormContext::Dispose(state.fContext);
-    ForgetQueryFormula();
+    ForgetFormulas();
     (void)recent.Save(host);
     state.fRecent = nullptr;
     state.fTable = 0;

@@ -63,8 +63,9 @@ public:
                          const VWindow& inWindow);
     void GetMinMaxWindowBounds(int16_t& outMinWidth, int16_t& outMaxWidth, int16_t& outMinHeight,
                                int16_t& outMaxHeight) const override;
-    // Whether a record is open in the input form over the list.
-    bool IsRecordOpen() const { return fRecordOpen; }
+    // Whether a record is open in the input form over the list (the input
+    // form stays over the list after the call that opened it).
+    bool IsRecordOpen() const { return fRecordOpen || GetInputForm() != nullptr; }
     // Opens the row's record (a new one with inNew) in the input form.
     bool OpenRecord(int32_t inRow, bool inNew);
     // Closes the context's form, deletes it and clears the reference.
@@ -97,6 +98,9 @@ bool choixglobal_closecur(bool inSaveWithoutAsking);
 bool choixglobal_savecur();
 
 void SetUserModeWindowTitle();
+// The window's title becomes the database part of titles followed by the
+// text, only in the Application mode while process 1 is not busy.
+void SetUserModeWindowTitle(const ovak::VWindow& inWindow, const ovak::VString& inText);
 int32_t GetUserModeStatus();
 bool IsInUserMode();
 // Keeps the layout in step with the structure: an invalid current table is

@@ -93,6 +93,9 @@ public:
     // the one edited (inRecordNumber, -1 for the table's current one)
     // holds the value. True for objects that show no field.
     bool TestUnique(const champvar_template<256>& inValue, int32_t inRecordNumber);
+    // Whether the object takes a text criterion of a query by example (a
+    // field of the form's table other than a Boolean one).
+    bool IsTextCriterion() const;
     // Whether the record's required list lacks the text or its excluded
     // list holds it (outMessage: the alert's text).
     bool IsRefusedByLists(const ovak::VString& inText, ovak::VString& outMessage) const;

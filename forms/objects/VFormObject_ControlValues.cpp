@@ -172,6 +172,15 @@ bool VFormObject_Control::GetTextValueForDisplay(VString& outText, int32_t* outJ
 
 bool VFormObject_Control::Transhte(bool inCancelling, int32_t inRecordNumber, VString& ioText)
 {
+    // A criterion of a query by example keeps its text as typed: it is
+    // converted to the field's kind when the query is built.
+    if (IsTextCriterion()) {
+        champvar_template<256> typed{};
+        (void)VStringToCV(ioText, &typed);
+        (void)SetValue(typed, true);
+        DisposeCV(&typed);
+        return true;
+    }
     // The kind the record declares (as a field declares its own), else
     // the kind of the variable shown; arrays take their element kind.
     const uint8_t declared = GetDeclaredValueKind();
@@ -223,6 +232,12 @@ bool VFormObject_Control::Transhte(bool inCancelling, int32_t inRecordNumber, VS
     (void)SetValue(value, true);
     DisposeCV(&value);
     return true;
+}
+
+bool VFormObject_Control::IsTextCriterion() const
+{
+    auto* criterion = dynamic_cast<VDataSource_field_qbe*>(GetDataSource());
+    return criterion != nullptr && !criterion->IsBooleanField();
 }
 
 bool VFormObject_Control::TestUnique(const champvar_template<256>& inValue, int32_t inRecordNumber)
@@ -287,7 +302,7 @@ bool VFormObject_Control::ValidateTextInput(bool inTabbing, bool inConvert)
     // A field starting a relation follows it at once: the related record
     // is chosen, or created when none has the value; the creation's answer
     // is the one that counts.
-    if (accepted && inConvert) {
+    if (accepted && inConvert && !IsTextCriterion()) {
         (void)ActivateLinks(this);
         if (auto* form = dynamic_cast<VFormContext_runtime*>(GetFormContext()))
             form->Synchronize();
