@@ -106,6 +106,9 @@ public:
     bool ValidateTextInput(bool inTabbing, bool inConvert);
     // Whether the object's field or variable may be typed into now.
     bool _IsFieldEnterable() const;
+    // A form run for a query by example takes criteria only: the objects
+    // of its fields that can be entered are focusable, no other.
+    bool DoIsFocusable(int32_t inMode) const override;
     // The keys the data entry handles itself for the object, whatever its
     // entry filter: tab, return and enter.
     virtual void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const;

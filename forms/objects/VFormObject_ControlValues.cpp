@@ -337,6 +337,12 @@ bool VFormObject_Control::_IsFieldEnterable() const
 {
     if (GetZ() == nullptr)
         return false;
+    // A criterion: texts, numbers, dates, times and Booleans take one.
+    if (auto* criterion = dynamic_cast<VDataSource_field_qbe*>(GetDataSource())) {
+        const uint8_t kind = criterion->GetFieldKind();
+        return IsAlphaKind(kind) || kind == 1 || kind == 4 || kind == 6 || kind == 8 || kind == 9 || kind == 11 ||
+               kind == 25;
+    }
     const lienobj* record = GetActiveRecord();
     const saisieatt* attributes =
         record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
@@ -355,4 +361,13 @@ int32_t VFormObject_Control::EightZJustToVMultiStyleTextEditJust(unsigned char i
         default:
             return 1;
     }
+}
+
+bool VFormObject_Control::DoIsFocusable(int32_t inMode) const
+{
+    saisierec* entry = GetZ();
+    if (entry != nullptr && entry->IsQueryByExample())
+        return dynamic_cast<VDataSource_field_qbe*>(GetDataSource()) != nullptr && _IsFieldEnterable() &&
+               VFormObject_runtime::DoIsFocusable(inMode);
+    return VFormObject_runtime::DoIsFocusable(inMode);
 }

@@ -2274,7 +2274,8 @@ TEST_F(UniqueFieldTest, AValueAnotherRecordHoldsIsRefusedWithItsAlertAndTheRecor
 
 // ---------------------------------------------------------------------------
 // Query by example: the table's input form takes criteria instead of a
-// record; validated, they run as a query on the table.
+// record (a variable between its fields is passed over by Tab); validated,
+// they run as a query on the table.
 
 namespace {
 
@@ -2284,6 +2285,7 @@ const char* kClientsExampleForm = R"({
   "width": 300, "height": 120,
   "pages": [null, {"objects": {
     "name": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 20, "dataSource": "[Clients]Name"},
+    "note": {"type": "input", "left": 160, "top": 5, "width": 100, "height": 20, "dataSource": "vNote"},
     "code": {"type": "input", "left": 5, "top": 30, "width": 150, "height": 20, "dataSource": "[Clients]Code"},
     "ok": {"type": "button", "action": "accept", "focusable": false, "left": 70, "top": 60, "width": 60, "height": 20}
   }}]
