@@ -10,6 +10,7 @@
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenuBar.h"
 #include "app/commands/V8ZAppMenus.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "app/dialogs/V8ZAppDialogTexts.h"
@@ -472,18 +473,83 @@ bool SelectUserModeLayout()
     return true;
 }
 
+namespace {
+
+// "SaveRecord": "bSave" validates, "bCancel" cancels, "bDontSave" ends it
+// cancelled and says so.
+class SaveRecordDelegate : public I8ZDialogDelegate {
+public:
+    void DoUserAction(V8ZDialog* inDialog, VFormObject*, const VString& inAction) override
+    {
+        if (inAction.EqualToString(VString("bDontSave"), true)) {
+            fDontSave = true;
+            inDialog->Cancel();
+        }
+    }
+    bool fDontSave = false;
+};
+
+}   // namespace
+
+bool deinitmodepage(bool inRunAction, bool inSaveWithoutAsking, bool inOpenNewRecord)
+{
+    VUserModeFormContext* context = State().fContext;
+    saisierec_runtime* input = context != nullptr ? context->GetInputForm() : nullptr;
+    if (input == nullptr)
+        return true;
+    // A busy input form, or a focused entry that refuses its text, stays.
+    if (input->GetCycleDepth() > 0 || !input->ValidateObjectInput(input->GetFocus()))
+        return false;
+    VDBTableContext* t = context->GetList().GetTableContext();
+    const bool modified = t != nullptr && t->IsCurrentRecordLoaded() && t->IsCurrentRecordModified(true);
+    bool save = false;
+    if (inSaveWithoutAsking) {
+        save = modified;
+    } else if (modified) {
+        SaveRecordDelegate delegate;
+        const V8ZDialog::EModalResult answer = V8ZDialog::RunModal(VString("SaveRecord"), &delegate);
+        if (answer == V8ZDialog::kModal_Validated)
+            save = true;
+        else if (!delegate.fDontSave)
+            return false;   // "bCancel": the record stays
+    }
+    if (!inRunAction && !save && !inOpenNewRecord)
+        return true;
+    // Saved through the input form's accept (which checks its entries),
+    // dropped through its cancel.
+    if (save) {
+        if (!input->Accept())
+            return false;
+    } else {
+        input->Cancel();
+    }
+    const int32_t position = t != nullptr ? t->GetCurrentSelectedRecordNumber() : -1;
+    (void)context->CloseInputForm();
+    if (inRunAction)
+        return true;
+    // Then a new record, or the record saved shown again.
+    return context->OpenRecord(inOpenNewRecord ? -1 : position, inOpenNewRecord);
+}
+
 bool choixglobal_closecur(bool inSaveWithoutAsking)
 {
-    (void)inSaveWithoutAsking;
     VUserModeFormContext* context = State().fContext;
     if (context == nullptr)
         return true;
-    // A record open in the input form runs its own modal loop: the list
-    // waits under it, so a command reaching the loop finds none open.
-    return !context->IsRecordOpen();
+    if (context->IsRecordOpen())
+        return deinitmodepage(true, inSaveWithoutAsking, false);
+    return context->GetList().CloseRecordInList(true);
 }
 
-bool choixglobal_savecur() { return choixglobal_closecur(false); }
+bool choixglobal_savecur()
+{
+    VUserModeFormContext* context = State().fContext;
+    if (context == nullptr)
+        return true;
+    if (context->IsRecordOpen())
+        return deinitmodepage(false, false, false);
+    return context->GetList().CloseRecordInList(true);
+}
 
 int32_t GetUserModeStatus()
 {
@@ -936,11 +1002,13 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
         return true;
     }
     if (is("NRIP")) {
-        // Records open modally over the list, so none is open when a
-        // command reaches the loop: a new record opens in the input form.
+        // The record open is left (asked to save when modified) for a new
+        // one; without one a new record opens in the input form.
         if (state.fContext != nullptr) {
             MakeVisible();
-            if (!state.fContext->IsRecordOpen())
+            if (state.fContext->IsRecordOpen())
+                (void)deinitmodepage(false, false, true);
+            else
                 (void)state.fContext->OpenRecord(-1, true);
         }
         return true;

@@ -95,6 +95,13 @@ VUserModeFormContext* GetUserModeFormContext();
 // Leaves the current record (saving it without asking with
 // inSaveWithoutAsking); false when it could not be left.
 bool choixglobal_closecur(bool inSaveWithoutAsking);
+// Leaves the record open in the input form: saved without asking with
+// inSaveWithoutAsking (when modified), else "SaveRecord" asks for a
+// modified one ("bCancel" keeps it: false). With inRunAction the input form
+// closes; otherwise it stays, on a new record with inOpenNewRecord, else
+// on the record saved (nothing is done when nothing is saved). False when
+// the record could not be left; true without a record open.
+bool deinitmodepage(bool inRunAction, bool inSaveWithoutAsking, bool inOpenNewRecord);
 bool choixglobal_savecur();
 
 void SetUserModeWindowTitle();

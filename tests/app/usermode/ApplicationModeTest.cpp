@@ -565,6 +565,46 @@ TEST_F(ApplicationMode, QueryByExampleRunsTheTypedCriteriaAndQueryAndModifyOpens
     VWindowServer::Get().SetEventDispatcher(nullptr);
 }
 
+// A record open in the input form over the list is left before another
+// table shows or another record opens: unchanged without a question,
+// changed after "SaveRecord" ("bCancel" keeps it and the table).
+TEST_F(ApplicationMode, ARecordOpenOverTheListIsLeftAfterAskingToSaveIt)
+{
+    V8ZEventDispatcher dispatcher;
+    VWindowServer::Get().SetEventDispatcher(&dispatcher);
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    const VWindow window = GetUserModeWindow();
+    VGuiDriver d;
+    ASSERT_TRUE(Command(FourCC("NRIP"), 0, 0, [] { return GetUserModeStatus() == kUserMode_RecordOpen; }));
+    Idle();
+    d.Type(VString("compass"), window);
+    Idle();
+    // Another table: asked, cancelled; the record and the table stay.
+    fUser.Click("SaveRecord", "bCancel");
+    ASSERT_TRUE(Command(FourCC("oFRM"), 2, 1, [this] { return fUser.Pending("SaveRecord") == 0; }));
+    Idle();
+    EXPECT_EQ(GetUserModeTable(), 1);
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_RecordOpen);
+    // Another new record: asked, saved, and a new record opens.
+    fUser.Click("SaveRecord", "bSave");
+    ASSERT_TRUE(Command(FourCC("NRIP"), 0, 0, [this] { return fUser.Pending("SaveRecord") == 0; }));
+    Idle();
+    EXPECT_EQ(table->CountRecords(), 4);
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_RecordOpen);
+    // Untouched, it is left without a question for the other table.
+    ASSERT_TRUE(Command(FourCC("oFRM"), 2, 1, [] { return GetUserModeTable() == 2; }));
+    Idle();
+    EXPECT_EQ(table->CountRecords(), 4);
+    EXPECT_EQ(fUser.Pending("SaveRecord"), 0);
+    EXPECT_NE(GetUserModeStatus(), kUserMode_RecordOpen);
+    Stop();
+    VWindowServer::Get().SetEventDispatcher(nullptr);
+}
+
 std::string Joined(const std::vector<VString>& inTexts)
 {
     std::string out;
