@@ -928,9 +928,9 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
         title.AppendString(TableName(state.fTable));
         SetUserModeWindowTitle(GetUserModeWindow(), title);
         StUserModeSynchronizer sync;
-        // Validated examples run as a query on the table; to modify, a
-        // query found nothing to run on leaves the selection, and the first
-        // record found opens in the input form.
+        // Validated examples run as a query on the table (none: every
+        // record). Query and modify runs only a query with criteria, then
+        // opens the first record found in the input form.
         std::vector<VDBQueryLine> lines;
         if (!coreruntime::qed::QueryByExample(ProcessContext(), Host(), state.fTable, lines, true))
             return true;

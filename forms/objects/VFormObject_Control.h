@@ -63,7 +63,8 @@ public:
     void Invoke(int32_t inEvent, const ovak::VString* inAction = nullptr);
 
     // Values as text and typed text back (VFormObject_ControlValues.cpp).
-    // The display format text (empty for none or a coded format).
+    // The display format text (empty for none or a coded format, and for a
+    // text criterion of a query by example).
     ovak::VString GetFormatText() const;
     // The entry filter of the record (empty for none); setting an empty
     // one removes it.

@@ -85,7 +85,8 @@ VString VFormObject_Control::GetFormatText() const
 {
     VString text;
     const lienobj* record = GetActiveRecord();
-    if (record == nullptr)
+    // A text criterion of a query by example shows as typed.
+    if (record == nullptr || IsTextCriterion())
         return text;
     BinaryUnion format;
     static_assert(sizeof format == sizeof record->format, "a display format is 256 bytes");

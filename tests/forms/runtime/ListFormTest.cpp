@@ -2284,9 +2284,11 @@ constexpr int16_t kTasks = 3;
 const char* kClientsExampleForm = R"({
   "width": 300, "height": 120,
   "pages": [null, {"objects": {
-    "name": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 20, "dataSource": "[Clients]Name"},
+    "name": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 20, "dataSource": "[Clients]Name",
+             "textFormat": "##-##"},
     "note": {"type": "input", "left": 160, "top": 5, "width": 100, "height": 20, "dataSource": "vNote"},
-    "code": {"type": "input", "left": 5, "top": 30, "width": 150, "height": 20, "dataSource": "[Clients]Code"},
+    "code": {"type": "input", "left": 5, "top": 30, "width": 150, "height": 20, "dataSource": "[Clients]Code",
+             "numberFormat": "###0.00"},
     "ok": {"type": "button", "action": "accept", "focusable": false, "left": 70, "top": 60, "width": 60, "height": 20}
   }}]
 })";
@@ -2352,6 +2354,15 @@ protected:
                     d.Type(VString(inTyped[i]), fWindow);
                 Pass();
             }
+            // What the code shows once the focus left it.
+            (void)entry->MoveFocus(nullptr);
+            fShown.clear();
+            for (const char* name : {"name", "code"})
+                if (auto* object = dynamic_cast<VFormObject_Control*>(entry->FindObjectByName(VString(name)))) {
+                    VString shown;
+                    (void)object->GetTextValueForDisplay(shown, nullptr);
+                    fShown.push_back(shown.ToStdString());
+                }
             if (inAccept)
                 d.Click(fWindow, VPoint{80, 70});
             else
@@ -2363,6 +2374,8 @@ protected:
         });
         return alerts;
     }
+
+    std::vector<std::string> fShown;   // name and code
 };
 
 }   // namespace
@@ -2394,6 +2407,10 @@ TEST_F(QueryByExampleTest, TypedCriteriaRunAsAQueryAndTheRecordsStayUntouched)
         EXPECT_EQ(fOK, c.ok);
         EXPECT_EQ(fCount, c.count);
         EXPECT_EQ(alerts, c.alerts);
+        // A criterion shows as typed, whatever the field's format.
+        ASSERT_EQ(fShown.size(), 2u);
+        EXPECT_EQ(fShown[0], c.typed[0]);
+        EXPECT_EQ(fShown[1], c.typed.size() > 1 ? c.typed[1] : "");
     }
     // No record was created or changed by what was typed.
     VDBTableContext* t = Table(kClients);
