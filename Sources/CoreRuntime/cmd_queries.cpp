@@ -389,14 +389,6 @@ void do_QueryByFormula(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, ok);
 }
 
-// The table's input form shown for typing example values: headless there is
-// no window to type into, so nobody validates it and no line is made.
-bool QueryByExample(runtime8zLink*, int16_t /*inTable*/, std::vector<VDBQueryLine>& /*ioLines*/,
-                    bool /*inWithScrollBars*/)
-{
-    return false;
-}
-
 // 292: the criteria typed into the table's input form, run as a query.
 void do_QueryByExample(runtime8zLink* inLink)
 {
@@ -406,8 +398,16 @@ void do_QueryByExample(runtime8zLink* inLink)
     // "*" opens the form window without scroll bars.
     const bool withScrollBars = qry_Operator(inLink, call.fNext) != stmultiplie;
     std::vector<VDBQueryLine> lines;
-    if (!QueryByExample(inLink, call.fTable, lines, withScrollBars))
+    if (!qed::QueryByExample(runtime8zLink::LanguageContextOf(inLink), inLink->GetHostDatabase(), call.fTable, lines,
+                             withScrollBars))
         return;   // OK stays 0
+    // A form validated with no criterion asks for no restriction: every
+    // record of the table.
+    if (lines.empty()) {
+        call.fContext->AllRecords(0);
+        valuecmds::SetOK(inLink, true);
+        return;
+    }
     VDBQuerySettings settings = call.fState->fSettings.ToQuerySettings();
     settings.fScope = 0;
     VDBQueryOutcome outcome;
@@ -868,6 +868,37 @@ void do_scanindex(runtime8zLink* inLink)
 
 namespace qed {
 
+uint8_t TakeExampleOperator(VString& ioText)
+{
+    // The operator typed in front of the value.
+    static const struct {
+        const char* fPrefix;
+        uint8_t fComparison;
+    } kPrefixes[] = {{"#", kQueryLine_NotEqual}, {"<=", kQueryLine_LessOrEqual},    {"<", kQueryLine_Less},
+                     {"=", kQueryLine_Equal},    {">=", kQueryLine_GreaterOrEqual}, {">", kQueryLine_Greater}};
+    for (const auto& p : kPrefixes) {
+        const VString prefix(p.fPrefix);
+        if (ioText.BeginsWith(prefix)) {
+            ioText.Remove(1, prefix.GetLength());
+            return p.fComparison;
+        }
+    }
+    return kQueryLine_Equal;
+}
+
+namespace {
+VQueryByExampleRunner sQueryByExampleRunner = nullptr;
+}   // namespace
+
+void SetQueryByExampleRunner(VQueryByExampleRunner inRunner) { sQueryByExampleRunner = inRunner; }
+
+bool QueryByExample(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t inTable,
+                    std::vector<VDBQueryLine>& ioLines, bool inWithScrollBars)
+{
+    return sQueryByExampleRunner != nullptr && inContext != nullptr &&
+           sQueryByExampleRunner(inContext, inDatabase, inTable, ioLines, inWithScrollBars);
+}
+
 bool AddExampleLines(VDB8ZTableProxy* inTable, const std::vector<ExampleValue>& inValues,
                      std::vector<VDBQueryLine>& ioLines)
 {
@@ -887,21 +918,8 @@ bool AddExampleLines(VDB8ZTableProxy* inTable, const std::vector<ExampleValue>& 
         }
         if (example.fText.IsEmpty())
             continue;
-        // The operator typed in front of the value.
-        static const struct {
-            const char* fPrefix;
-            uint8_t fComparison;
-        } kPrefixes[] = {{"#", kQueryLine_NotEqual}, {"<=", kQueryLine_LessOrEqual}, {"<", kQueryLine_Less},
-                         {"=", kQueryLine_Equal},    {">=", kQueryLine_GreaterOrEqual}, {">", kQueryLine_Greater}};
         VString rest = example.fText;
-        for (const auto& p : kPrefixes) {
-            const VString prefix(p.fPrefix);
-            if (rest.BeginsWith(prefix)) {
-                line.fComparison = p.fComparison;
-                rest.Remove(1, prefix.GetLength());
-                break;
-            }
-        }
+        line.fComparison = TakeExampleOperator(rest);
         Cell typed;
         BuildEmptyCV(CV_Undefined, 0, &typed);
         if (VStringToCV(rest, &typed) != 0)

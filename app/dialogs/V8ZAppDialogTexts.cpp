@@ -49,6 +49,8 @@ const ListDefault kListDefaults[] = {
     {19, 2, "I (input form)"},
     {19, 17, "B (input and output form)"},
     {27, 8, " of "},
+    {33, 1, "Query and modify: "},
+    {33, 2, "Query by example: "},
     {33, 5, "Application"},
     {33, 9, "Record of "},
     {121, 1, ": "},

@@ -391,14 +391,13 @@ void VTableChooserDelegate::_UpdateUserModeContext(int16_t inTable, bool inReloa
     const int16_t former = GetUserModeTable();
     if (!IsTableNumber(inTable))
         return;
-    SetUserModeTable(inTable);
     const bool relayout = inRelayout || inTable != former;
-    if (!inReloadInput && !relayout)
+    if (!inReloadInput && !relayout) {
+        SetUserModeTable(inTable);
         return;
-    if (const VUserModeFormContext* context = GetUserModeFormContext(); context != nullptr && context->IsRecordOpen())
-        // The record runs its own loop over the list: it is left there, and
-        // the list follows when it closes.
-        return;
+    }
+    // A record open over the list is left first (asked to save when
+    // changed); kept, the table stays.
     if (!choixglobal_closecur(!relayout))
         return;
     SetUserModeTable(inTable);

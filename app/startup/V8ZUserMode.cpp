@@ -10,6 +10,7 @@
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenuBar.h"
 #include "app/commands/V8ZAppMenus.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "app/dialogs/V8ZAppDialogTexts.h"
@@ -78,8 +79,10 @@ struct VUserModeState {
     bool fInUserMode = false;
     bool fStartupChoiceDone = false;
     V8ZRecentTables* fRecent = nullptr;
-    // The query formula the formula editor last ran on the shown layout.
+    // The query formula and the formula applied that the formula editor
+    // last ran on the shown layout.
     calcrec** fQueryFormula = nullptr;
+    calcrec** fApplyFormula = nullptr;
 };
 
 VUserModeState& State()
@@ -264,12 +267,14 @@ void EnsureCurrentForms(int16_t inTable)
     }
 }
 
-void ForgetQueryFormula()
+void ForgetFormulas()
 {
     VUserModeState& state = State();
-    if (state.fQueryFormula != nullptr)
-        DisposeFormula(state.fQueryFormula);
-    state.fQueryFormula = nullptr;
+    for (calcrec*** formula : {&state.fQueryFormula, &state.fApplyFormula}) {
+        if (*formula != nullptr)
+            DisposeFormula(*formula);
+        *formula = nullptr;
+    }
 }
 
 // The modification time of a file in milliseconds (0 when it has none).
@@ -436,7 +441,7 @@ bool SelectUserModeLayout()
         return false;
     }
     VUserModeFormContext::Dispose(state.fContext);
-    ForgetQueryFormula();
+    ForgetFormulas();
     state.fFormStamp = 0;
     state.fFormModStamp = state.fMethodModStamp = 0;
     V8ZDatabase_application* host = Host();
@@ -468,27 +473,108 @@ bool SelectUserModeLayout()
     return true;
 }
 
+namespace {
+
+// "SaveRecord": "bSave" validates, "bCancel" cancels, "bDontSave" ends it
+// cancelled and says so.
+class SaveRecordDelegate : public I8ZDialogDelegate {
+public:
+    void DoUserAction(V8ZDialog* inDialog, VFormObject*, const VString& inAction) override
+    {
+        if (inAction.EqualToString(VString("bDontSave"), true)) {
+            fDontSave = true;
+            inDialog->Cancel();
+        }
+    }
+    bool fDontSave = false;
+};
+
+}   // namespace
+
+bool deinitmodepage(bool inRunAction, bool inSaveWithoutAsking, bool inOpenNewRecord)
+{
+    VUserModeFormContext* context = State().fContext;
+    saisierec_runtime* input = context != nullptr ? context->GetInputForm() : nullptr;
+    if (input == nullptr)
+        return true;
+    // A busy input form, or a focused entry that refuses its text, stays.
+    if (input->GetCycleDepth() > 0 || !input->ValidateObjectInput(input->GetFocus()))
+        return false;
+    VDBTableContext* t = context->GetList().GetTableContext();
+    const bool modified = t != nullptr && t->IsCurrentRecordLoaded() && t->IsCurrentRecordModified(true);
+    bool save = false;
+    if (inSaveWithoutAsking) {
+        save = modified;
+    } else if (modified) {
+        SaveRecordDelegate delegate;
+        const V8ZDialog::EModalResult answer = V8ZDialog::RunModal(VString("SaveRecord"), &delegate);
+        if (answer == V8ZDialog::kModal_Validated)
+            save = true;
+        else if (!delegate.fDontSave)
+            return false;   // "bCancel": the record stays
+    }
+    if (!inRunAction && !save && !inOpenNewRecord)
+        return true;
+    // Saved through the input form's accept (which checks its entries),
+    // dropped through its cancel.
+    if (save) {
+        if (!input->Accept())
+            return false;
+    } else {
+        input->Cancel();
+    }
+    const int32_t position = t != nullptr ? t->GetCurrentSelectedRecordNumber() : -1;
+    (void)context->CloseInputForm();
+    if (inRunAction)
+        return true;
+    // Then a new record, or the record saved shown again.
+    return context->OpenRecord(inOpenNewRecord ? -1 : position, inOpenNewRecord);
+}
+
 bool choixglobal_closecur(bool inSaveWithoutAsking)
 {
-    (void)inSaveWithoutAsking;
     VUserModeFormContext* context = State().fContext;
     if (context == nullptr)
         return true;
-    // A record open in the input form runs its own modal loop: the list
-    // waits under it, so a command reaching the loop finds none open.
-    return !context->IsRecordOpen();
+    if (context->IsRecordOpen())
+        return deinitmodepage(true, inSaveWithoutAsking, false);
+    return context->GetList().CloseRecordInList(true);
 }
 
-bool choixglobal_savecur() { return choixglobal_closecur(false); }
+bool choixglobal_savecur()
+{
+    VUserModeFormContext* context = State().fContext;
+    if (context == nullptr)
+        return true;
+    if (context->IsRecordOpen())
+        return deinitmodepage(false, false, false);
+    return context->GetList().CloseRecordInList(true);
+}
 
 int32_t GetUserModeStatus()
 {
     const VUserModeState& state = State();
     if (!state.fInUserMode)
         return kUserMode_Outside;
+    // A query by example runs in the window's form.
+    const VWindow window = GetUserModeWindow();
+    const saisierec* shown = window.IsNull() ? nullptr : GetZFromWindow(window);
+    if (shown != nullptr && shown->IsQueryByExample())
+        return kUserMode_QueryByExample;
     if (state.fContext == nullptr)
         return kUserMode_NoLayout;
     return state.fContext->IsRecordOpen() ? kUserMode_RecordOpen : kUserMode_List;
+}
+
+void SetUserModeWindowTitle(const VWindow& inWindow, const VString& inText)
+{
+    V8ZDatabase_application* host = Host();
+    if (inWindow.IsNull() || !State().fInUserMode || host == nullptr || host->IsProcessOneBusy())
+        return;
+    VString title;
+    BuildWindowDatabaseName(title);
+    title.AppendString(inText);
+    inWindow.GetData()->SetTitle(title);
 }
 
 void SetUserModeWindowTitle()
@@ -498,12 +584,12 @@ void SetUserModeWindowTitle()
     const int32_t status = GetUserModeStatus();
     if (window.IsNull() || status == kUserMode_Outside)
         return;
-    V8ZDatabase_application* host = Host();
-    if (host != nullptr && host->IsProcessOneBusy())
-        return;
     VString text;
     const VString name = TableName(state.fTable);
-    if (status == kUserMode_NoLayout) {
+    if (status == kUserMode_QueryByExample) {
+        text = ListString(121, 1);
+        text.AppendString(name);
+    } else if (status == kUserMode_NoLayout) {
         text = state.fTable == 0 ? ListString(33, 5) : name;
     } else if (status == kUserMode_RecordOpen) {
         text = ListString(33, 9);
@@ -518,10 +604,7 @@ void SetUserModeWindowTitle()
         text.AppendString(ListString(27, 8));
         text.AppendString(FormatCount(state.fTotalRecords));
     }
-    VString title;
-    BuildWindowDatabaseName(title);
-    title.AppendString(text);
-    window.GetData()->SetTitle(title);
+    SetUserModeWindowTitle(window, text);
 }
 
 void interagit()
@@ -823,6 +906,46 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
             DisposeFormula(formula);
         return true;
     }
+    if (is("AFOR")) {
+        auto* t = TableForEditor();
+        if (t == nullptr || state.fContext == nullptr)
+            return true;
+        StUserModeSynchronizer sync;
+        // The formula editor on the formula applied last (a formula, not a
+        // query); validated, it runs for each record of the selection.
+        if (coreruntime::qed::wEditCalc(state.fTable, &state.fApplyFormula, coreruntime::qed::eCalcDialog_OrderBy,
+                                        kEditorVirtualNames) &&
+            state.fApplyFormula != nullptr && dbq_ApplyFormula(t, ProcessContext(), state.fApplyFormula))
+            ShowNewSelection(t);
+        return true;
+    }
+    if (is("QYBE") || is("QYMD")) {
+        auto* t = TableForEditor();
+        if (t == nullptr)
+            return true;
+        const bool thenModify = is("QYMD");
+        VString title = ListString(33, thenModify ? 1 : 2);
+        title.AppendString(TableName(state.fTable));
+        SetUserModeWindowTitle(GetUserModeWindow(), title);
+        StUserModeSynchronizer sync;
+        // Validated examples run as a query on the table (none: every
+        // record). Query and modify runs only a query with criteria, then
+        // opens the first record found in the input form.
+        std::vector<VDBQueryLine> lines;
+        if (!coreruntime::qed::QueryByExample(ProcessContext(), Host(), state.fTable, lines, true))
+            return true;
+        if (!lines.empty()) {
+            VDBQuerySettings settings;
+            if (!dbq_Query(t, ProcessContext(), lines, settings, nullptr))
+                return true;
+        } else if (!thenModify) {
+            t->AllRecords(0);   // no criterion: every record
+        }
+        ShowNewSelection(t);
+        if (thenModify && t->CountSelectedRecords() > 0 && state.fContext != nullptr && !state.fContext->IsRecordOpen())
+            (void)state.fContext->OpenRecord(0, false);
+        return true;
+    }
     if (is("QYBF")) {
         auto* t = TableForEditor();
         if (t == nullptr || state.fContext == nullptr)
@@ -879,11 +1002,13 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
         return true;
     }
     if (is("NRIP")) {
-        // Records open modally over the list, so none is open when a
-        // command reaches the loop: a new record opens in the input form.
+        // The record open is left (asked to save when modified) for a new
+        // one; without one a new record opens in the input form.
         if (state.fContext != nullptr) {
             MakeVisible();
-            if (!state.fContext->IsRecordOpen())
+            if (state.fContext->IsRecordOpen())
+                (void)deinitmodepage(false, false, true);
+            else
                 (void)state.fContext->OpenRecord(-1, true);
         }
         return true;
@@ -1077,7 +1202,7 @@ void UserModeWithDatabase(bool* outTestApplication)
     if (!window.IsNull() && host != nullptr)
         keepuserwind(host->GetUserPreferences(), window.GetContentRect());
     VUserModeFormContext::Dispose(state.fContext);
-    ForgetQueryFormula();
+    ForgetFormulas();
     (void)recent.Save(host);
     state.fRecent = nullptr;
     state.fTable = 0;

@@ -63,8 +63,9 @@ public:
                          const VWindow& inWindow);
     void GetMinMaxWindowBounds(int16_t& outMinWidth, int16_t& outMaxWidth, int16_t& outMinHeight,
                                int16_t& outMaxHeight) const override;
-    // Whether a record is open in the input form over the list.
-    bool IsRecordOpen() const { return fRecordOpen; }
+    // Whether a record is open in the input form over the list (the input
+    // form stays over the list after the call that opened it).
+    bool IsRecordOpen() const { return fRecordOpen || GetInputForm() != nullptr; }
     // Opens the row's record (a new one with inNew) in the input form.
     bool OpenRecord(int32_t inRow, bool inNew);
     // Closes the context's form, deletes it and clears the reference.
@@ -94,9 +95,19 @@ VUserModeFormContext* GetUserModeFormContext();
 // Leaves the current record (saving it without asking with
 // inSaveWithoutAsking); false when it could not be left.
 bool choixglobal_closecur(bool inSaveWithoutAsking);
+// Leaves the record open in the input form: saved without asking with
+// inSaveWithoutAsking (when modified), else "SaveRecord" asks for a
+// modified one ("bCancel" keeps it: false). With inRunAction the input form
+// closes; otherwise it stays, on a new record with inOpenNewRecord, else
+// on the record saved (nothing is done when nothing is saved). False when
+// the record could not be left; true without a record open.
+bool deinitmodepage(bool inRunAction, bool inSaveWithoutAsking, bool inOpenNewRecord);
 bool choixglobal_savecur();
 
 void SetUserModeWindowTitle();
+// The window's title becomes the database part of titles followed by the
+// text, only in the Application mode while process 1 is not busy.
+void SetUserModeWindowTitle(const ovak::VWindow& inWindow, const ovak::VString& inText);
 int32_t GetUserModeStatus();
 bool IsInUserMode();
 // Keeps the layout in step with the structure: an invalid current table is

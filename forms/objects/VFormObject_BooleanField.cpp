@@ -23,6 +23,8 @@ constexpr int kBooleanWordsList = 145;
 
 bool IsBooleanFieldSource(VDataSource* inSource)
 {
+    if (auto* criterion = dynamic_cast<VDataSource_field_qbe*>(inSource))
+        return criterion->IsBooleanField();
     if (dynamic_cast<VDataSource_field*>(inSource) == nullptr)
         return false;
     int16_t length = 0;

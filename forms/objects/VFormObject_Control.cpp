@@ -12,6 +12,8 @@
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VTextFormulas.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBTableContext.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "values/Conversions.h"
 #include "values/DataSourcesFromCalc8Z.h"
@@ -108,6 +110,24 @@ VDataSource* SourceFromExpression(VFormContext* inContext, const VString& inText
     VDataSource* source = CreateDataSourceFromCalc(language, formula, true, ControlOptions(language));
     DisposeFormula(formula);
     return source;
+}
+
+// In a form run for a query by example, a field of the form's own table
+// takes what the user types as a criterion instead of the record's value.
+VDataSource* ForQueryByExample(VFormContext* inContext, VDataSource* inSource)
+{
+    auto* field = dynamic_cast<VDataSource_field*>(inSource);
+    saisierec* entry = inContext->GetZ();
+    auto* form = dynamic_cast<VFormContext_runtime*>(inContext);
+    VDB8ZTableProxy* table = form != nullptr ? form->GetTable() : nullptr;
+    if (field == nullptr || entry == nullptr || !entry->IsQueryByExample() || table == nullptr ||
+        field->GetTableContext() == nullptr || field->GetTableContext()->GetTableNumber() != table->GetTableNumber())
+        return inSource;
+    short length = 0;
+    const uint8_t kind = VDB8ZTableProxy::GetFieldKind(table, field->GetField(), &length, false);
+    VDataSource* criterion = new VDataSource_field_qbe(table->GetTableNumber(), field->GetField(), kind);
+    inSource->Release();
+    return criterion;
 }
 
 }   // namespace
@@ -212,7 +232,8 @@ VDataSource* VFormObject_Control::CreateDataSource(VFormContext* inContext, obj*
         RemoveLozengeFromVariableName(expression, name, scope);
         return new VDataSource_variable(language, scope, name, kDSOpt_Convert);
     }
-    return SourceFromExpression(inContext, expression);
+    VDataSource* source = SourceFromExpression(inContext, expression);
+    return source != nullptr ? ForQueryByExample(inContext, source) : nullptr;
 }
 
 namespace {
@@ -303,6 +324,9 @@ VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, o
     if (chooser)
         return Build<VFormObject_Chooser>(entry);
     if (valueKind == CV_Bool && IsFieldSource(entry.fSource))
+        return Build<VFormObject_BooleanField>(entry);
+    // A Boolean criterion of a query by example has three states.
+    if (VFormObject_BooleanField::IsThreeStateForQBE(inContext, inRecord, entry.fSource))
         return Build<VFormObject_BooleanField>(entry);
     // Undefined values and booleans not bound to a field go by the kind
     // the record declares.

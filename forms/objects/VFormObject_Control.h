@@ -63,7 +63,8 @@ public:
     void Invoke(int32_t inEvent, const ovak::VString* inAction = nullptr);
 
     // Values as text and typed text back (VFormObject_ControlValues.cpp).
-    // The display format text (empty for none or a coded format).
+    // The display format text (empty for none or a coded format, and for a
+    // text criterion of a query by example).
     ovak::VString GetFormatText() const;
     // The entry filter of the record (empty for none); setting an empty
     // one removes it.
@@ -93,6 +94,9 @@ public:
     // the one edited (inRecordNumber, -1 for the table's current one)
     // holds the value. True for objects that show no field.
     bool TestUnique(const champvar_template<256>& inValue, int32_t inRecordNumber);
+    // Whether the object takes a text criterion of a query by example (a
+    // field of the form's table other than a Boolean one).
+    bool IsTextCriterion() const;
     // Whether the record's required list lacks the text or its excluded
     // list holds it (outMessage: the alert's text).
     bool IsRefusedByLists(const ovak::VString& inText, ovak::VString& outMessage) const;
@@ -103,6 +107,9 @@ public:
     bool ValidateTextInput(bool inTabbing, bool inConvert);
     // Whether the object's field or variable may be typed into now.
     bool _IsFieldEnterable() const;
+    // A form run for a query by example takes criteria only: the objects
+    // of its fields that can be entered are focusable, no other.
+    bool DoIsFocusable(int32_t inMode) const override;
     // The keys the data entry handles itself for the object, whatever its
     // entry filter: tab, return and enter.
     virtual void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const;

@@ -85,7 +85,8 @@ VString VFormObject_Control::GetFormatText() const
 {
     VString text;
     const lienobj* record = GetActiveRecord();
-    if (record == nullptr)
+    // A text criterion of a query by example shows as typed.
+    if (record == nullptr || IsTextCriterion())
         return text;
     BinaryUnion format;
     static_assert(sizeof format == sizeof record->format, "a display format is 256 bytes");
@@ -172,6 +173,15 @@ bool VFormObject_Control::GetTextValueForDisplay(VString& outText, int32_t* outJ
 
 bool VFormObject_Control::Transhte(bool inCancelling, int32_t inRecordNumber, VString& ioText)
 {
+    // A criterion of a query by example keeps its text as typed: it is
+    // converted to the field's kind when the query is built.
+    if (IsTextCriterion()) {
+        champvar_template<256> typed{};
+        (void)VStringToCV(ioText, &typed);
+        (void)SetValue(typed, true);
+        DisposeCV(&typed);
+        return true;
+    }
     // The kind the record declares (as a field declares its own), else
     // the kind of the variable shown; arrays take their element kind.
     const uint8_t declared = GetDeclaredValueKind();
@@ -223,6 +233,12 @@ bool VFormObject_Control::Transhte(bool inCancelling, int32_t inRecordNumber, VS
     (void)SetValue(value, true);
     DisposeCV(&value);
     return true;
+}
+
+bool VFormObject_Control::IsTextCriterion() const
+{
+    auto* criterion = dynamic_cast<VDataSource_field_qbe*>(GetDataSource());
+    return criterion != nullptr && !criterion->IsBooleanField();
 }
 
 bool VFormObject_Control::TestUnique(const champvar_template<256>& inValue, int32_t inRecordNumber)
@@ -287,7 +303,7 @@ bool VFormObject_Control::ValidateTextInput(bool inTabbing, bool inConvert)
     // A field starting a relation follows it at once: the related record
     // is chosen, or created when none has the value; the creation's answer
     // is the one that counts.
-    if (accepted && inConvert) {
+    if (accepted && inConvert && !IsTextCriterion()) {
         (void)ActivateLinks(this);
         if (auto* form = dynamic_cast<VFormContext_runtime*>(GetFormContext()))
             form->Synchronize();
@@ -322,6 +338,12 @@ bool VFormObject_Control::_IsFieldEnterable() const
 {
     if (GetZ() == nullptr)
         return false;
+    // A criterion: texts, numbers, dates, times and Booleans take one.
+    if (auto* criterion = dynamic_cast<VDataSource_field_qbe*>(GetDataSource())) {
+        const uint8_t kind = criterion->GetFieldKind();
+        return IsAlphaKind(kind) || kind == 1 || kind == 4 || kind == 6 || kind == 8 || kind == 9 || kind == 11 ||
+               kind == 25;
+    }
     const lienobj* record = GetActiveRecord();
     const saisieatt* attributes =
         record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
@@ -340,4 +362,13 @@ int32_t VFormObject_Control::EightZJustToVMultiStyleTextEditJust(unsigned char i
         default:
             return 1;
     }
+}
+
+bool VFormObject_Control::DoIsFocusable(int32_t inMode) const
+{
+    saisierec* entry = GetZ();
+    if (entry != nullptr && entry->IsQueryByExample())
+        return dynamic_cast<VDataSource_field_qbe*>(GetDataSource()) != nullptr && _IsFieldEnterable() &&
+               VFormObject_runtime::DoIsFocusable(inMode);
+    return VFormObject_runtime::DoIsFocusable(inMode);
 }

@@ -294,7 +294,8 @@ void saisierec_runtime::Open()
             server.ResizeTo(fWindow,
                             toolbar ? fWindow.GetContentRect().width : fDesignRect.width + GetDeadHorizontalMargin(),
                             fDesignRect.height + GetDeadVerticalMargin());
-        if (GetForm() != nullptr)
+        // A query by example keeps the title its caller gave the window.
+        if (GetForm() != nullptr && !IsQueryByExample())
             server.SetTitle(fWindow, GetForm()->GetName());
         InstallView();
         // The window comes back where its memorized geometry left it.
@@ -504,7 +505,8 @@ bool saisierec_runtime::Accept()
         return false;
     if (!CommitFocusedEntry())
         return false;
-    for (VFormObject_runtime* object : GetChain()) {
+    // A query by example asks for no value.
+    for (VFormObject_runtime* object : IsQueryByExample() ? std::vector<VFormObject_runtime*>() : GetChain()) {
         if (object->IsVisible() && object->IsEntry() && object->IsMandatory() &&
             Trimmed(GetObjectValueText(object)).IsEmpty()) {
             Alert(VString("A value is required."));

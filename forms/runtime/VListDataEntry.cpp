@@ -6,6 +6,8 @@
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "Sources/CoreRuntime/VSelectionDisplay.h"
+#include "Sources/CoreRuntime/detail/QueryEditors.h"
+#include "values/datasources/VDataSources.h"
 #include "database/VCurrentForm.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
@@ -152,6 +154,16 @@ VWindow TopWindowOfProcess()
     VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(processid()));
     const VWindow window = stack ? stack->GetTopWindow() : VWindow();
     return window.IsNull() || window.IsClosed() ? VWindow() : window;
+}
+
+// The top window, or the null window after the error of a process with no
+// window to show a form in.
+VWindow TopWindowOrError()
+{
+    const VWindow window = TopWindowOfProcess();
+    if (window.IsNull())
+        (void)ThrowError8Z(nullptr, kErr_NoWindowOnStack);
+    return window;
 }
 
 VJSONForm* RetainTableForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VDBTableContext* inContext, bool inOutput,
@@ -510,11 +522,9 @@ bool newpagemodif(modifLink* ioLink, int32_t inPosition)
 bool modif(VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t inPosition, bool inModifiable,
            bool inScrollBars, VDBLanguageContext* inContext, V8ZDatabase* inDatabase)
 {
-    const VWindow window = TopWindowOfProcess();
-    if (window.IsNull()) {
-        (void)ThrowError8Z(nullptr, kErr_NoWindowOnStack);
+    const VWindow window = TopWindowOrError();
+    if (window.IsNull())
         return false;
-    }
     VRefPtr<VFormInfo> info;
     VJSONForm* form = RetainTableForm(inDatabase, inTable, ioTableContext, false, info);
     if (inPosition != -3) {
@@ -590,11 +600,9 @@ bool visualise(VDB8ZTableProxy* inTable, VDBLanguageContext* inContext, V8ZDatab
         return false;
     if (!inAlwaysList && t->CountSelectedRecords() == 1)
         return modif(inTable, t, 0, inModify, inScrollBars, inContext, inDatabase);
-    const VWindow window = TopWindowOfProcess();
-    if (window.IsNull()) {
-        (void)ThrowError8Z(nullptr, kErr_NoWindowOnStack);
+    const VWindow window = TopWindowOrError();
+    if (window.IsNull())
         return false;
-    }
     VRefPtr<VFormInfo> info;
     VJSONForm* form = RetainTableForm(inDatabase, inTable, t, true, info);
     saisierec_list entry(inDatabase, inTable, inContext, window);
@@ -609,6 +617,85 @@ bool visualise(VDB8ZTableProxy* inTable, VDBLanguageContext* inContext, V8ZDatab
     // A record still edited in its row is saved when the list is accepted.
     (void)entry.GetList().CloseRecordInList(accepted);
     return accepted;
+}
+
+// ---------------------------------------------------------------------------
+// Query by example
+
+namespace {
+
+// The criteria typed into the form's objects, in the objects' order: a
+// Boolean field by its three states (none, true, false), any other field
+// by its text, which must convert to the field's kind (texts as alpha)
+// after its operator; the first that does not shows its alert and ends
+// the walk with false.
+bool CollectExamples(saisierec_runtime& inEntry, VDB8ZTableProxy* inTable,
+                     std::vector<coreruntime::qed::ExampleValue>& outValues)
+{
+    for (int32_t i = 0; i < inEntry.GetObjectCount(); ++i) {
+        auto* object = dynamic_cast<VFormObject_runtime*>(inEntry.GetObjectAt(i));
+        auto* criterion = object != nullptr ? dynamic_cast<VDataSource_field_qbe*>(object->GetDataSource()) : nullptr;
+        if (criterion == nullptr || criterion->GetTable() != inTable->GetTableNumber())
+            continue;
+        coreruntime::qed::ExampleValue example;
+        example.fField = criterion->GetField();
+        if (criterion->IsBooleanField()) {
+            // The lines read 2 as no criterion and 0 as false.
+            const int32_t choice = criterion->GetChoice();
+            example.fBooleanState = choice == 1 ? 1 : choice == 2 ? 0 : 2;
+            outValues.push_back(std::move(example));
+            continue;
+        }
+        example.fText = criterion->GetText();
+        if (example.fText.IsEmpty())
+            continue;
+        VString rest = example.fText;
+        (void)coreruntime::qed::TakeExampleOperator(rest);
+        const uint8_t kind = criterion->GetFieldKind() == CV_Text ? uint8_t(CV_Alpha) : criterion->GetFieldKind();
+        champvar_template<256> value{};
+        VString message;
+        const bool converted = ConvertAndValidateInputText(rest, kind, &value, message);
+        DisposeCV(&value);
+        if (!converted) {
+            VAlert::Alert(message, VString(), inEntry.GetWindow());
+            return false;
+        }
+        outValues.push_back(std::move(example));
+    }
+    return true;
+}
+
+}   // namespace
+
+bool QueryByExample(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t inTable,
+                    std::vector<VDBQueryLine>& ioLines, bool inWithScrollBars)
+{
+    VDBLanguageServices* services = inContext != nullptr ? inContext->GetServices() : nullptr;
+    VDBTableContext* t = services != nullptr ? services->GetTableContext(inTable) : nullptr;
+    VDB8ZTableProxy* proxy = t != nullptr ? t->GetTableProxy() : nullptr;
+    if (proxy == nullptr)
+        return false;
+    const VWindow window = TopWindowOrError();
+    if (window.IsNull())
+        return false;
+    VRefPtr<VFormInfo> info;
+    VJSONForm* form = RetainTableForm(inDatabase, proxy, t, false, info);
+    saisierec_runtime entry(inDatabase, proxy, inContext, window);
+    entry.SetQueryByExample(true);
+    entry.SetHasScrollBars(inWithScrollBars);
+    // The criteria are read while the objects still hold them.
+    bool converted = true;
+    std::vector<coreruntime::qed::ExampleValue> examples;
+    auto afterClose = [&](saisierec_runtime& ioEntry) {
+        if (ioEntry.IsAccepted())
+            converted = CollectExamples(ioEntry, proxy, examples);
+        return false;
+    };
+    int32_t error = 0;
+    const bool accepted = RunDataEntryModally(entry, form, &error, afterClose);
+    if (!accepted || error != 0 || !converted)
+        return false;
+    return coreruntime::qed::AddExampleLines(proxy, examples, ioLines);
 }
 
 // ---------------------------------------------------------------------------
@@ -628,4 +715,8 @@ bool RunSelectionDisplay(ovak::runtime8zLink* inLink, VDBTableContext* inTable, 
 
 }   // namespace
 
-void InstallListFormCommands() { SetSelectionDisplayRunner(&RunSelectionDisplay); }
+void InstallListFormCommands()
+{
+    SetSelectionDisplayRunner(&RunSelectionDisplay);
+    coreruntime::qed::SetQueryByExampleRunner(&QueryByExample);
+}

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormListContext.h"
 
 class VDBTableContext;
+struct VDBQueryLine;
 
 class saisierec_list : public saisierec_runtime {
 public:
@@ -75,6 +77,17 @@ private:
 // the form on its record. False when cancelled, or -9909 without window.
 bool modif(ovak::VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t inPosition, bool inModifiable,
            bool inScrollBars, VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase);
+
+// A query by example: the table's input form, in the top window of the
+// process's window stack, takes example values instead of a record (its
+// field objects hold criteria: an operator prefix and a text, three states
+// for a Boolean field). When the user validates, each criterion must
+// convert to its field's kind (the first that does not shows its alert
+// and the answer is false); the criteria are then added to the lines.
+// False when cancelled, or -9909 without window. The process's records
+// are left alone.
+bool QueryByExample(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, int16_t inTable,
+                    std::vector<VDBQueryLine>& ioLines, bool inWithScrollBars);
 
 // The state of one record's loop of `modif`, passed to its steps.
 struct modifLink {

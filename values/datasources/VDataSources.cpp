@@ -534,6 +534,97 @@ EDataSourceError VDataSource_parameter::Redefine(uint8_t inKind, int16_t inLengt
     return kDS_OK;
 }
 
+// ============================================================ query by example
+
+VDataSource_field_qbe::VDataSource_field_qbe(int16_t inTable, int16_t inField, uint8_t inFieldKind)
+    : VDataSource(0), fTable(inTable), fField(inField), fFieldKind(inFieldKind)
+{
+    dsv_Undefined(fBuilt);
+}
+
+VDataSource_field_qbe::~VDataSource_field_qbe() { ForgetBuilt(); }
+
+void VDataSource_field_qbe::ForgetBuilt()
+{
+    effcv(&fBuilt);
+    dsv_Undefined(fBuilt);
+}
+
+// A copy starts with nothing entered.
+VDataSource* VDataSource_field_qbe::Clone() const
+{
+    return new (std::nothrow) VDataSource_field_qbe(fTable, fField, fFieldKind);
+}
+
+EDataSourceError VDataSource_field_qbe::GetValue(VDSCell& outValue)
+{
+    ForgetBuilt();
+    if (IsBooleanField()) {
+        fBuilt.fKind = CV_Long;
+        cv_Set<int32_t>(fBuilt, kCVOffPayload, fChoice);
+    } else if (VStringToCV(fText, &fBuilt) != 0) {
+        dsv_Undefined(fBuilt);
+        dsv_Undefined(outValue);
+        return kDS_NoMemory;
+    }
+    // The caller's shallow copy lives until the next read.
+    std::memcpy(&outValue, &fBuilt, sizeof outValue);
+    return kDS_OK;
+}
+
+EDataSourceError VDataSource_field_qbe::SetValue(VDSCell& ioValue, uint32_t inFlags)
+{
+    EDataSourceError result = kDS_OK;
+    if (IsBooleanField()) {
+        int32_t choice = 0;
+        if (CVToLong(ioValue, &choice, true, nullptr))
+            fChoice = choice;
+        else
+            result = kDS_WrongKind;
+    } else {
+        ovak::VString text;
+        if (CVToString(ioValue, text))
+            fText = text;
+        else
+            result = kDS_WrongKind;
+    }
+    ds_DisposeHandedOver(ioValue, inFlags);
+    return result;
+}
+
+EDataSourceError VDataSource_field_qbe::GetString(ovak::VString& outValue)
+{
+    if (IsBooleanField()) {
+        outValue.Clear();
+        return kDS_WrongKind;
+    }
+    outValue = fText;
+    return kDS_OK;
+}
+
+EDataSourceError VDataSource_field_qbe::SetString(const ovak::VString& inValue)
+{
+    if (IsBooleanField())
+        return kDS_WrongKind;
+    fText = inValue;
+    return kDS_OK;
+}
+
+EDataSourceError VDataSource_field_qbe::GetLong(int32_t& outValue)
+{
+    if (IsBooleanField()) {
+        outValue = fChoice;
+        return kDS_OK;
+    }
+    return VDataSource::GetLong(outValue);
+}
+
+uint8_t VDataSource_field_qbe::GetValueKind(int16_t& outLength)
+{
+    outLength = 0;
+    return IsBooleanField() ? uint8_t(CV_Long) : uint8_t(CV_StrUnicode);
+}
+
 // ====================================================================== field
 
 VDataSource_field::VDataSource_field(VDBTableContext* inTable, int16_t inField, uint32_t inOptions)

@@ -160,6 +160,47 @@ private:
     VDSCell fLast;
 };
 
+// What the user types for a field into a form run for a query by example:
+// no record is read or written. A Boolean field (engine kind 6) takes a
+// number, its three-state choice (0 no criterion, 1 true, 2 false); any
+// other field takes the typed text as it stands, converted to the field's
+// kind only when the query is built.
+class VDataSource_field_qbe : public VDataSource {
+public:
+    VDataSource_field_qbe(int16_t inTable, int16_t inField, uint8_t inFieldKind);
+    ~VDataSource_field_qbe() override;
+
+    VDataSource* Clone() const override;
+    EDataSourceError GetValue(VDSCell& outValue) override;
+    // A Boolean field takes a number (booleans as numbers), -2 when the
+    // value is none; any other its text, -2 when the value has none. The
+    // entry before is kept on a refusal.
+    EDataSourceError SetValue(VDSCell& ioValue, uint32_t inFlags) override;
+    EDataSourceError GetString(ovak::VString& outValue) override;
+    // Only for fields taking text (-2 for a Boolean field).
+    EDataSourceError SetString(const ovak::VString& inValue) override;
+    EDataSourceError GetLong(int32_t& outValue) override;
+    uint8_t GetValueKind(int16_t& outLength) override;
+
+    int16_t GetTable() const { return fTable; }
+    int16_t GetField() const { return fField; }
+    uint8_t GetFieldKind() const { return fFieldKind; }
+    bool IsBooleanField() const { return fFieldKind == 6; }
+    // The typed text of a text criterion, the choice of a Boolean one.
+    const ovak::VString& GetText() const { return fText; }
+    int32_t GetChoice() const { return fChoice; }
+
+private:
+    void ForgetBuilt();
+
+    int16_t fTable;
+    int16_t fField;
+    uint8_t fFieldKind;
+    ovak::VString fText;
+    int32_t fChoice = 0;
+    VDSCell fBuilt;
+};
+
 class VDataSource_element : public VDataSource {
 public:
     enum EIndexingMode : int32_t { kIndexMode = 0, kCurrentIndexMode = -1, kCurrentElementMode = -2 };

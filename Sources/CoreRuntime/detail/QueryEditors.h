@@ -24,6 +24,7 @@
 #include "opening/dialogs/VStandardDialogs.h"
 
 class VQueryLines;
+class VDBLanguageContext;
 
 namespace ovak {
 class V8ZDatabase;
@@ -77,6 +78,20 @@ struct ExampleValue {
 // False at the first value that does not convert (lines added before stay).
 [[nodiscard]] bool AddExampleLines(VDB8ZTableProxy* inTable, const std::vector<ExampleValue>& inValues,
                                    std::vector<VDBQueryLine>& ioLines);
+// The comparison an operator prefix of a typed example chooses (equal
+// without one); the prefix is removed from the text.
+uint8_t TakeExampleOperator(VString& ioText);
+
+// A query by example: the table's input form shown in the top window of
+// the calling process for typing example values (without scroll bars when
+// asked); true when the user validated and every value converted, the
+// criteria then added to the lines. The form runtime installs the runner;
+// without one nobody can type, and the answer is false.
+using VQueryByExampleRunner = bool (*)(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t inTable,
+                                       std::vector<VDBQueryLine>& ioLines, bool inWithScrollBars);
+void SetQueryByExampleRunner(VQueryByExampleRunner inRunner);
+[[nodiscard]] bool QueryByExample(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t inTable,
+                                  std::vector<VDBQueryLine>& ioLines, bool inWithScrollBars);
 
 // ------------------------------------------------------------ editors
 

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <filesystem>
@@ -27,6 +28,8 @@
 #include "app/commands/VAppCommandMap.h"
 #include "platform/gui/VMenu.h"
 #include "app/startup/V8ZUserMode.h"
+#include "platform/gui/VWindowServer.h"
+#include "tests/support/VGuiDriver.h"
 #include "app/startup/V8ZUtilityProcess.h"
 #include "opening/events/V8ZUtilityTask.h"
 #include "app/V8ZCoreApplication.h"
@@ -506,6 +509,102 @@ TEST_F(ApplicationMode, QueryTheEditorsQueryRunsOnTheTable)
 
 namespace {
 
+// Query by example in the mode's window: the table's input form takes the
+// criteria over the list, titled for the query, and the status says so;
+// Return validates them, the query runs and the list shows what it found.
+// Query and modify then opens the first record found in the input form.
+TEST_F(ApplicationMode, QueryByExampleRunsTheTypedCriteriaAndQueryAndModifyOpensTheFirstRecordFound)
+{
+    V8ZEventDispatcher dispatcher;
+    VWindowServer::Get().SetEventDispatcher(&dispatcher);
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    const VWindow window = GetUserModeWindow();
+    VGuiDriver d;
+    struct Case {
+        OsType code;
+        const char* title;
+        const char* typed;
+        int32_t found;
+        int32_t status;   // after the query
+    } cases[] = {
+        {FourCC("QYBE"), "Query by example: Item", "ruler", 1, kUserMode_List},
+        {FourCC("QYBE"), "Query by example: Item", "#ruler", 2, kUserMode_List},
+        {FourCC("QYMD"), "Query and modify: Item", "eraser", 1, kUserMode_RecordOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + c.typed);
+        ASSERT_TRUE(Command(FourCC("SALL"), 0, 0, [table] { return table->CountSelectedRecords() == 3; }));
+        Idle();
+        ASSERT_TRUE(Command(c.code, 0, 0, [] { return GetUserModeStatus() == kUserMode_QueryByExample; }));
+        EXPECT_TRUE(EndsWith(Title(), c.title)) << Title();
+        Idle();
+        d.Type(VString(c.typed), window);
+        Idle();
+        d.Key(36, 0, VString("\r"), window);
+        ASSERT_TRUE(RunUntil([&c] { return GetUserModeStatus() == c.status; }, 5000))
+            << GetUserModeStatus() << " " << table->CountSelectedRecords();
+        EXPECT_EQ(table->CountSelectedRecords(), c.found);
+        if (c.status == kUserMode_RecordOpen) {
+            EXPECT_TRUE(EndsWith(Title(), "Record of Item")) << Title();
+            d.Key(53, 0, VString(), window);   // the record is left unchanged
+            ASSERT_TRUE(RunUntil([] { return GetUserModeStatus() == kUserMode_List; }));
+        }
+        Idle();
+    }
+    // Cancelled: the selection stays as it was.
+    ASSERT_TRUE(Command(FourCC("QYBE"), 0, 0, [] { return GetUserModeStatus() == kUserMode_QueryByExample; }));
+    Idle();
+    d.Key(53, 0, VString(), window);
+    ASSERT_TRUE(RunUntil([] { return GetUserModeStatus() == kUserMode_List; }));
+    EXPECT_EQ(table->CountSelectedRecords(), 1);
+    Stop();
+    VWindowServer::Get().SetEventDispatcher(nullptr);
+}
+
+// A record open in the input form over the list is left before another
+// table shows or another record opens: unchanged without a question,
+// changed after "SaveRecord" ("bCancel" keeps it and the table).
+TEST_F(ApplicationMode, ARecordOpenOverTheListIsLeftAfterAskingToSaveIt)
+{
+    V8ZEventDispatcher dispatcher;
+    VWindowServer::Get().SetEventDispatcher(&dispatcher);
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    const VWindow window = GetUserModeWindow();
+    VGuiDriver d;
+    ASSERT_TRUE(Command(FourCC("NRIP"), 0, 0, [] { return GetUserModeStatus() == kUserMode_RecordOpen; }));
+    Idle();
+    d.Type(VString("compass"), window);
+    Idle();
+    // Another table: asked, cancelled; the record and the table stay.
+    fUser.Click("SaveRecord", "bCancel");
+    ASSERT_TRUE(Command(FourCC("oFRM"), 2, 1, [this] { return fUser.Pending("SaveRecord") == 0; }));
+    Idle();
+    EXPECT_EQ(GetUserModeTable(), 1);
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_RecordOpen);
+    // Another new record: asked, saved, and a new record opens.
+    fUser.Click("SaveRecord", "bSave");
+    ASSERT_TRUE(Command(FourCC("NRIP"), 0, 0, [this] { return fUser.Pending("SaveRecord") == 0; }));
+    Idle();
+    EXPECT_EQ(table->CountRecords(), 4);
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_RecordOpen);
+    // Untouched, it is left without a question for the other table.
+    ASSERT_TRUE(Command(FourCC("oFRM"), 2, 1, [] { return GetUserModeTable() == 2; }));
+    Idle();
+    EXPECT_EQ(table->CountRecords(), 4);
+    EXPECT_EQ(fUser.Pending("SaveRecord"), 0);
+    EXPECT_NE(GetUserModeStatus(), kUserMode_RecordOpen);
+    Stop();
+    VWindowServer::Get().SetEventDispatcher(nullptr);
+}
+
 std::string Joined(const std::vector<VString>& inTexts)
 {
     std::string out;
@@ -783,6 +882,43 @@ TEST_F(ApplicationMode, QueryByFormulaTheEditorRemembersTheFormulaItRan)
     Idle();
     EXPECT_NE(shown.find("pencil"), std::string::npos) << shown;
     EXPECT_EQ(table->CountSelectedRecords(), 1);
+    Stop();
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ApplicationMode, ApplyFormulaRunsTheEditedFormulaOnEachRecordOfTheSelection)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    fUser.Then("Calc Editor", [](V8ZDialog* d) {
+        d->SetString(VString("vFormula"), VString("[Item]Name:=[Item]Name+\"!\""), true);
+        d->DoObjectAction(VString("bOK"));
+    });
+    ASSERT_TRUE(Command(FourCC("AFOR"), 0, 0, [this] { return fUser.Pending("Calc Editor") == 0; }));
+    Idle();
+    std::vector<std::string> names = Names(table);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"eraser!", "pencil!", "ruler!"}));
+    // The editor opens on it again; cancelled, nothing is applied.
+    std::string shown;
+    fUser.Then("Calc Editor", [&shown](V8ZDialog* d) {
+        VString text;
+        (void)d->GetString(VString("vFormula"), text);
+        shown = text.ToStdString();
+        d->DoObjectAction(VString("bCancel"));
+    });
+    ASSERT_TRUE(Command(FourCC("AFOR"), 0, 0, [this] { return fUser.Pending("Calc Editor") == 0; }));
+    Idle();
+    EXPECT_NE(shown.find("!"), std::string::npos) << shown;
+    names = Names(table);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"eraser!", "pencil!", "ruler!"}));
     Stop();
 }
 

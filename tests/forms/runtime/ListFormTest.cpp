@@ -2271,3 +2271,173 @@ TEST_F(UniqueFieldTest, AValueAnotherRecordHoldsIsRefusedWithItsAlertAndTheRecor
             }
     }
 }
+
+// ---------------------------------------------------------------------------
+// Query by example: the table's input form takes criteria instead of a
+// record (a variable between its fields is passed over by Tab); validated,
+// they run as a query on the table.
+
+namespace {
+
+constexpr int16_t kTasks = 3;
+
+const char* kClientsExampleForm = R"({
+  "width": 300, "height": 120,
+  "pages": [null, {"objects": {
+    "name": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 20, "dataSource": "[Clients]Name",
+             "textFormat": "##-##"},
+    "note": {"type": "input", "left": 160, "top": 5, "width": 100, "height": 20, "dataSource": "vNote"},
+    "code": {"type": "input", "left": 5, "top": 30, "width": 150, "height": 20, "dataSource": "[Clients]Code",
+             "numberFormat": "###0.00"},
+    "ok": {"type": "button", "action": "accept", "focusable": false, "left": 70, "top": 60, "width": 60, "height": 20}
+  }}]
+})";
+
+const char* kTasksExampleForm = R"({
+  "width": 300, "height": 120,
+  "pages": [null, {"objects": {
+    "done": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 20, "dataSource": "[Tasks]Done"},
+    "ok": {"type": "button", "action": "accept", "focusable": false, "left": 70, "top": 60, "width": 60, "height": 20}
+  }}]
+})";
+
+class QueryByExampleTest : public ListFormRunTest {
+protected:
+    void SetUp() override
+    {
+        ListFormRunTest::SetUp();
+        AddClients(5);   // codes 1000 to 1004
+        VError err = VE_OK;
+        VRefPtr<CDB8ZTable> tasks(
+            fBase->CreateTable(VString("Tasks"),
+                               {datatest::FieldDef("Label", DB8Z_String, 20), datatest::FieldDef("Done", DB8Z_Bool)},
+                               err),
+            false);
+        ASSERT_TRUE(tasks) << err;
+        ASSERT_TRUE(InitTableProxies());
+        VDBTableContext* t = Table(kTasks);
+        for (const auto& [label, done] : {std::pair{"a", true}, std::pair{"b", false}, std::pair{"c", true}}) {
+            ASSERT_TRUE(t->CreateRecord(0));
+            ASSERT_EQ(t->GetCurrentRecord()->SetFieldString(1, VString(label)), 0);
+            champvar_template<256> flag{};
+            BuildEmptyCV(CV_Bool, 0, &flag);
+            cv_Set<int16_t>(flag, kCVOffPayload, done ? 1 : 0);
+            ASSERT_EQ(t->GetCurrentRecord()->SetFieldValue(2, &flag, 2), 0);
+            ASSERT_TRUE(t->SaveCurrentRecord(0));
+            ASSERT_TRUE(t->UnloadCurrentRecord(false));
+        }
+        fPrepare = [](VDBBaseContext_db8z* inBase) {
+            VRefPtr<VJSONObject> clients = AdoptRef(ParseObject(kClientsExampleForm));
+            inBase->GetTableContext(kClients, true)->GetInputForm().UseForm(clients.Get());
+            VRefPtr<VJSONObject> tasks = AdoptRef(ParseObject(kTasksExampleForm));
+            VDBTableContext* t = inBase->GetTableContext(kTasks, true);
+            t->GetInputForm().UseForm(tasks.Get());
+            t->AllRecords(0);
+        };
+    }
+
+    // Types into the focused entry, or presses Escape for null.
+    std::vector<std::string> Play(const std::vector<const char*>& inTyped, bool inAccept)
+    {
+        std::vector<std::string> alerts;
+        Run([&](VGuiDriver& d) {
+            saisierec_runtime* entry = WaitFor<saisierec_runtime>(
+                [](saisierec_runtime& e) { return IsInputForm(e) && e.GetFocus() != nullptr; });
+            ASSERT_NE(entry, nullptr) << fRunResult;
+            EXPECT_TRUE(entry->IsQueryByExample());
+            for (size_t i = 0; i < inTyped.size(); ++i) {
+                if (i > 0) {
+                    d.Key(48, 0, VString("\t"), fWindow);
+                    Pass();
+                }
+                if (*inTyped[i] != 0)
+                    d.Type(VString(inTyped[i]), fWindow);
+                Pass();
+            }
+            // What the code shows once the focus left it.
+            (void)entry->MoveFocus(nullptr);
+            fShown.clear();
+            for (const char* name : {"name", "code"})
+                if (auto* object = dynamic_cast<VFormObject_Control*>(entry->FindObjectByName(VString(name)))) {
+                    VString shown;
+                    (void)object->GetTextValueForDisplay(shown, nullptr);
+                    fShown.push_back(shown.ToStdString());
+                }
+            if (inAccept)
+                d.Click(fWindow, VPoint{80, 70});
+            else
+                d.Key(53, 0, VString(), fWindow);
+            Pass();
+            for (const VScriptedQuestion& q : d.GetQuestions())
+                if (q.fKind == EQuestionKind::kAlert)
+                    alerts.push_back(q.fMessage.ToStdString());
+        });
+        return alerts;
+    }
+
+    std::vector<std::string> fShown;   // name and code
+};
+
+}   // namespace
+
+TEST_F(QueryByExampleTest, TypedCriteriaRunAsAQueryAndTheRecordsStayUntouched)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> typed;   // name, then code
+        bool accept;
+        bool ok;
+        int32_t count;
+        std::vector<std::string> alerts;
+    } cases[] = {
+        {"an operator before the value", {"", ">=1003"}, true, true, 2, {}},
+        {"a text alone is an equality", {"client 1001"}, true, true, 1, {}},
+        {"two criteria are joined by and", {"client 1001", ">1002"}, true, true, 0, {}},
+        {"not equal", {"", "#1000"}, true, true, 4, {}},
+        {"nothing typed: every record", {""}, true, true, 5, {}},
+        {"a value that does not convert", {"", "abc"}, true, false, 1, {"The value is not a whole number."}},
+        {"cancelled", {"", ">=1003"}, false, false, 1, {}},
+    };
+    // A selection of one record to start from.
+    fCode = "Reduce selection([Clients];1)\nQuery by example([Clients])";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> alerts = Play(c.typed, c.accept);
+        EXPECT_EQ(fRunResult, 0);
+        EXPECT_EQ(fOK, c.ok);
+        EXPECT_EQ(fCount, c.count);
+        EXPECT_EQ(alerts, c.alerts);
+        // A criterion shows as typed, whatever the field's format.
+        ASSERT_EQ(fShown.size(), 2u);
+        EXPECT_EQ(fShown[0], c.typed[0]);
+        EXPECT_EQ(fShown[1], c.typed.size() > 1 ? c.typed[1] : "");
+    }
+    // No record was created or changed by what was typed.
+    VDBTableContext* t = Table(kClients);
+    t->AllRecords(0);
+    EXPECT_EQ(t->CountSelectedRecords(), 5);
+    ASSERT_TRUE(t->GotoSelectedRecord(1, 4));
+    EXPECT_EQ(CurrentName(), "client 1001");
+}
+
+TEST_F(QueryByExampleTest, ABooleanFieldHasThreeStatesNoneTrueAndFalse)
+{
+    struct Case {
+        const char* what;
+        const char* typed;
+        int32_t count;
+    } cases[] = {
+        {"no criterion", "", 3},
+        {"space gives true", " ", 2},
+        {"space again gives false", "  ", 1},
+    };
+    // The fixture counts the Clients: their selection is cut to the number
+    // of tasks found.
+    fCode = "Query by example([Tasks])\nReduce selection([Clients];Records in selection([Tasks]))";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(Play({c.typed}, true).empty());
+        EXPECT_EQ(fRunResult, 0);
+        EXPECT_EQ(fCount, c.count);
+    }
+}

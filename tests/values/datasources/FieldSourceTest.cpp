@@ -127,3 +127,44 @@ TEST_F(FieldSource, StampMovesWithTheRecordAndTheFieldOnly)
     ASSERT_TRUE(fTable->GotoRecord(fSecond, 0));
     EXPECT_NE(name.GetStamp(), s);
 }
+
+// The criteria of a query by example live in the source: no record is read
+// or written. A text criterion keeps what was typed; a Boolean one a
+// number, its three-state choice; a value of the other kind is refused and
+// the criterion kept.
+TEST(FieldQueryByExampleSource, HoldsTheTypedCriterionAndLeavesTheRecordsAlone)
+{
+    VDataSource_field_qbe text(1, 1, 0);
+    int16_t length = 9;
+    EXPECT_EQ(text.GetValueKind(length), CV_StrUnicode);
+    EXPECT_EQ(length, 0);
+    Cell typed = Text(">=12");
+    EXPECT_EQ(text.SetValue(typed, 0), kDS_OK);
+    effcv(&typed);
+    VString read;
+    EXPECT_EQ(text.GetString(read), kDS_OK);
+    EXPECT_EQ(read.ToStdString(), ">=12");
+    Cell value;
+    ASSERT_EQ(text.GetValue(value), kDS_OK);
+    EXPECT_EQ(value.fKind, CV_StrUnicode);
+    EXPECT_EQ(text.GetStamp(), 0u);
+    // A copy starts with nothing typed.
+    VRefPtr<VDataSource> clone = AdoptRef(text.Clone());
+    EXPECT_EQ(clone->GetString(read), kDS_OK);
+    EXPECT_TRUE(read.IsEmpty());
+
+    VDataSource_field_qbe flag(1, 4, 6);
+    EXPECT_EQ(flag.GetValueKind(length), CV_Long);
+    int32_t choice = -1;
+    EXPECT_EQ(flag.GetLong(choice), kDS_OK);
+    EXPECT_EQ(choice, 0);   // no criterion
+    Cell two = Long(2);
+    EXPECT_EQ(flag.SetValue(two, 0), kDS_OK);
+    EXPECT_EQ(flag.GetChoice(), 2);
+    Cell word = Text("yes");
+    EXPECT_EQ(flag.SetValue(word, 0), kDS_WrongKind);
+    effcv(&word);
+    EXPECT_EQ(flag.GetChoice(), 2);
+    EXPECT_EQ(flag.SetString(VString("1")), kDS_WrongKind);
+    EXPECT_EQ(flag.GetChoice(), 2);
+}
