@@ -155,8 +155,10 @@ int16_t connect8ZServer(const VDatabaseStartupParameters* inParams, void** outAd
     result = opencomm(address, &connection, nullptr, false, 5000, false, V8ZConnection::GetUserProcessIdleTimeOut(),
                       inClientUUID);
     // A server that is not there yet is tried again, each try shown, until
-    // the time is up or the user stops the progress.
-    while (result == kNetErr_Failed &&
+    // the time is up or the user stops the progress. The legacy component's
+    // try is not repeated: a server that does not speak it answers the
+    // same, and the opening goes on with the current layer.
+    while (result == kNetErr_Failed && !gUseLegacyNetworkComponent &&
            std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kConnectRetryMs) &&
            !progress.IsInterrupted()) {
         VErrorContext::Current().Clear();

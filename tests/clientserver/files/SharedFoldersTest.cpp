@@ -6,6 +6,9 @@
 // and the paths and names the serving side and the client refuse.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 #include "Sources/CoreRuntime/VDBParameters.h"
 #include "clientserver/V8ZClientConnector.h"
 #include "clientserver/V8ZConnect.h"
+#include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
@@ -137,6 +141,27 @@ struct Witness {
     }
 };
 
+// A TCP port free on 127.0.0.1, and its UDP port too (the legacy
+// component answers lookups there).
+uint16_t PickPort()
+{
+    for (;;) {
+        const int t = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t l = sizeof a;
+        EXPECT_EQ(::bind(t, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ::getsockname(t, reinterpret_cast<sockaddr*>(&a), &l);
+        ::close(t);
+        const int u = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const bool free = ::bind(u, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(u);
+        if (free)
+            return ntohs(a.sin_port);
+    }
+}
+
 class SharedFolders : public ::testing::Test {
 protected:
     void SetUp() override
@@ -173,8 +198,11 @@ protected:
         fUsers = AdoptRef(new VSecurityManager(true));
         fUsers->_CreateDefaultUsersIfNeeded();
         SetSecurityManager(fUsers.Get());
-        fServer.SetDatabase(OpenSampleCopy());
-        fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), 0);
+        V8ZServedDatabase served = OpenSampleCopy();
+        served.fUseLegacyNetworkLayer = fLegacy;
+        fServer.SetDatabase(served);
+        // The legacy component listens on a port it is given.
+        fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), fLegacy ? PickPort() : 0);
         fServer.SetSecurityManager(fUsers.Get());
         fServer.SetUseSSL(false);
         fServer.Publish();
@@ -187,6 +215,7 @@ protected:
         if (fMain != nullptr)
             (void)closecomm(fMain);
         fServer.Stop();
+        gUseLegacyNetworkComponent = false;
         clientserver_SetServerFolderResolver(nullptr);
         clientserver_SetClientFolderResolver(nullptr);
         clientserver_SetSyncAlert(nullptr);
@@ -251,6 +280,7 @@ protected:
         }
     }
 
+    bool fLegacy = false;   // the server publishes on the legacy component
     nettest::TempFolder fRoot;
     fs::path fServerRoot;
     fs::path fClientRoot;
@@ -493,6 +523,70 @@ TEST_F(SharedFolders, TheRemoteOpeningMirrorsTheSharedFoldersThroughTheConnector
     EXPECT_EQ(V8ZDatabase_application_impl::Open(params.Get(), false, true), nullptr);
     ExpectMirrored();
     EXPECT_TRUE(fAlerts.empty());
+    connector.Disconnect();
+    opening_SetServerConnector(nullptr);
+}
+
+namespace {
+
+// The same server published on the legacy network component: the client's
+// connection is a channel of the component, and the handshake, the
+// folder requests and the downloads run over it.
+class SharedFoldersOverLegacy : public SharedFolders {
+protected:
+    SharedFoldersOverLegacy() { fLegacy = true; }
+};
+
+}   // namespace
+
+TEST_F(SharedFoldersOverLegacy, TheServedFoldersAreMirroredOverTheLegacyComponent)
+{
+    ASSERT_TRUE(fServer.IsPublishedOnLegacyLayer());
+    ASSERT_TRUE(static_cast<V8ZConnection*>(fMain)->IsLegacy());
+    // The handshake's answer came over the channel.
+    VString name;
+    ASSERT_NE(fDB->GetServerInformation(), nullptr);
+    EXPECT_TRUE(fDB->GetServerInformation()->GetString(StPackedDictionaryKey("database_name"), name));
+    EXPECT_FALSE(name.IsEmpty());
+    SyncAll();
+    ExpectMirrored();
+    Witness witness;
+    for (const char* cache : {"ResourcesCache", "PluginsCache", "ComponentsCache", "AppComponentsCache"})
+        witness.Take(fClientRoot / cache, fRoot.fPath / "links");
+    SyncAll();
+    EXPECT_EQ(witness.Replaced(), 0u) << "a second run downloads nothing";
+    // Uploads in chunks go whole over the channel too, and a stop leaves
+    // the connection in step.
+    WriteText(fRoot.fPath / "up/big.bin", std::string(3 * kUploadChunkSize + 17, 'b'));
+    VFile big{VFilePath(VString((fRoot.fPath / "up/big.bin").c_str()))};
+    EXPECT_EQ(PutOneFileOnServer(fDB.Get(), 36, VString("Uploaded/big.bin"), big, nullptr, fMain), VE_OK);
+    EXPECT_EQ(ReadText(fServerRoot / "Resources/Uploaded/big.bin"), ReadText(fRoot.fPath / "up/big.bin"));
+    auto progress = AdoptRef(new StopAtOnce());
+    EXPECT_EQ(PutOneFileOnServer(fDB.Get(), 36, VString("Uploaded/stopped.bin"), big, progress.Get(), fMain), VE_OK);
+    VRemoteFileMap files;
+    VRemoteFileNames names;
+    EXPECT_EQ(GetServerFolderContents(fDB.Get(), 36, fMain, files, names), VE_OK);
+    EXPECT_FALSE(fs::exists(fServerRoot / "Resources/Uploaded/stopped.bin"));
+}
+
+// The remote opening tries the legacy component first: a server published
+// on it is opened over it (this server does not listen on the current
+// layer at all), and the shared folders are in step when the chain stops.
+TEST_F(SharedFoldersOverLegacy, TheRemoteOpeningGoesOverTheLegacyComponent)
+{
+    (void)closecomm(fMain);
+    fMain = nullptr;
+    V8ZClientConnector connector;
+    connector.SetServerPortNumber(fServer.GetPort());
+    opening_SetServerConnector(&connector);
+    SetHostDatabase(nullptr);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    const std::string address = "127.0.0.1:" + std::to_string(fServer.GetPort());
+    params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
+    EXPECT_EQ(V8ZDatabase_application_impl::Open(params.Get(), false, true), nullptr);
+    ExpectMirrored();
+    EXPECT_TRUE(fAlerts.empty());
+    EXPECT_TRUE(gUseLegacyNetworkComponent) << "the opening kept the legacy component";
     connector.Disconnect();
     opening_SetServerConnector(nullptr);
 }

@@ -21,6 +21,7 @@
 #include "clientserver/Network/NC/COMMON/NCDispatcher.h"
 #include "clientserver/Network/NC/COMMON/NCSockets.h"
 #include "clientserver/V8ZClientConnector.h"
+#include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/VLegacyNetComponent.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -903,7 +904,8 @@ TEST(LegacySockets, DisconnectionMessages)
 }
 
 // The facade's calls with the legacy component selected, against a server
-// end of the same component on another thread.
+// end of the same component on another thread: a connection over a channel
+// is a byte stream whatever the messages that carry it.
 TEST(LegacyFacade, ConnectWriteReadClose)
 {
     ASSERT_TRUE(initcommcode());
@@ -917,94 +919,67 @@ TEST(LegacyFacade, ConnectWriteReadClose)
     publish.fText = name;
     ASSERT_EQ(ovak::Net_Comp(3, &publish), 0);
 
-    // One switch for the process: both ends take the legacy branches.
     gUseLegacyNetworkComponent = true;
-    std::atomic<bool> serverDone{false};
     std::string serverGot;
     int16_t serverEnd = 0;
     std::thread server([&] {
-        void* channel = nullptr;
+        V8ZConnection* connection = nullptr;
         const auto until = Clock::now() + std::chrono::seconds(10);
-        while (channel == nullptr && Clock::now() < until) {
+        while (connection == nullptr && Clock::now() < until) {
             bool pending = false;
             (void)idlecomm(&pending);
             CommPB listen;
-            if (ovak::Net_Comp(5, &listen) == 0)
-                channel = listen.fChannel;
+            if (ovak::Net_Comp(5, &listen) == 0 && listen.fChannel != nullptr)
+                connection = V8ZConnection::CreateOnLegacyChannel(listen.fChannel, listen.fConnection);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (channel == nullptr)
+        if (connection == nullptr)
             return;
-        // The prefix and the write are two messages.
+        // The prefix and the write came as two messages: one read of 5 takes both.
         char buffer[5] = {};
-        if (readcomm(channel, buffer, 2, -1, false) == 0 && readcomm(channel, buffer + 2, 3, -1, false) == 0)
+        if (readcomm(connection, buffer, 5, -1, false) == 0)
             serverGot.assign(buffer, 5);
-        (void)writecomm(channel, "pong!", 5, -1);
-        (void)writecomm(channel, "longer", 6, -1);
+        (void)writecomm(connection, "pong!", 5, -1);
+        (void)writecomm(connection, "longer", 6, -1);
         char rest[1];
-        serverEnd = readcomm(channel, rest, 1, -1, false);   // ends when the client closes
-        (void)closecomm(channel);
-        serverDone = true;
+        serverEnd = readcomm(connection, rest, 1, -1, false);   // ends when the client closes
+        (void)closecomm(connection);
     });
 
     void* address = nullptr;
     ASSERT_EQ(findAddrComm(VString(("127.0.0.1," + std::to_string(port)).c_str()), &address, false), 0);
-    void* channel = nullptr;
+    void* connection = nullptr;
     void* physical = nullptr;
-    ASSERT_EQ(opencomm(address, &channel, &physical, false, 0, false, 0, VUUID()), 0);
+    ASSERT_EQ(opencomm(address, &connection, &physical, false, 0, false, 0, VUUID()), 0);
     freefindAddrPtr(address);
     EXPECT_NE(physical, nullptr);
-    EXPECT_EQ(writeBegin(channel, "pi", 2), 0);
-    EXPECT_EQ(writecomm(channel, "ng!", 3, -1), 0) << "the prefix and the write";
-    char reply[5] = {};
-    EXPECT_EQ(readcomm(channel, reply, 5, -1, false), 0);
-    EXPECT_EQ(std::string(reply, 5), "pong!");
-    EXPECT_EQ(readcomm(channel, reply, 5, -1, false), kNCWrongLength) << "6 bytes for a read of 5";
-    EXPECT_EQ(closecomm(channel), 0);
+    ASSERT_TRUE(static_cast<V8ZConnection*>(connection)->IsLegacy());
+    EXPECT_FALSE(static_cast<V8ZConnection*>(connection)->IsSecure());
+    VString peer;
+    static_cast<V8ZConnection*>(connection)->GetPeerIP(peer);
+    EXPECT_EQ(peer.ToStdString(), "127.0.0.1");
+    EXPECT_EQ(writeBegin(connection, "pi", 2), 0);
+    EXPECT_EQ(writecomm(connection, "ng!", 3, -1), 0);
+    // Reads cut across the messages "pong!" and "longer".
+    char reply[8] = {};
+    EXPECT_EQ(readcomm(connection, reply, 3, -1, false), 0);
+    EXPECT_EQ(std::string(reply, 3), "pon");
+    EXPECT_EQ(readcomm(connection, reply, 8, -1, false), 0);
+    EXPECT_EQ(std::string(reply, 8), "g!longer");
+    EXPECT_EQ(closecomm(connection), 0);
     server.join();
     gUseLegacyNetworkComponent = false;
-    EXPECT_TRUE(serverDone.load());
     EXPECT_EQ(serverGot, "ping!");
     EXPECT_EQ(serverEnd, kNCNoChannel) << "the client closed the channel";
     deinitcomm();
 }
 
-// The connector's legacy attempt: a server that sends no legacy header (the
-// current layer's greeting) is refused with -10002, and one that speaks the
-// component opens a channel that is closed again with -10001; both are codes
-// on which the opening goes on with the current layer.
-TEST(LegacyFacade, TheConnectorTriesTheLegacyComponentFirst)
+// A read that waits on a legacy connection ends at its time-out, and one
+// that waits without limit ends when another task aborts the connection;
+// the connection then refuses further reads and writes.
+TEST(LegacyFacade, WaitingReadsEndAtTheTimeOutOrTheAbort)
 {
     ASSERT_TRUE(initcommcode());
-    gUseLegacyNetworkComponent = true;
-    V8ZClientConnector connector;
-    auto connect = [&](uint16_t inPort, const std::function<void()>& inServe) {
-        auto params = AdoptRef(new VDatabaseStartupParameters());
-        const std::string address = "127.0.0.1:" + std::to_string(inPort);
-        params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
-        std::atomic<bool> done{false};
-        std::thread server([&] {
-            while (!done)
-                inServe();
-        });
-        VValueBag info;
-        const int32_t code = connector.Connect(*params, VString(), info, false);
-        done = true;
-        server.join();
-        return code;
-    };
-    {
-        RawServer current;
-        const int32_t code = connect(current.fPort, [&] {
-            if (current.fPeer < 0 && current.AcceptNow()) {
-                std::vector<uint8_t> greeting(72, 0);
-                std::memcpy(greeting.data(), "8Z server", 9);
-                current.Send(greeting);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
-        EXPECT_EQ(code, kNCNetworkFailure);
-    }
     const uint16_t port = PickPort();
     CommPB setPort;
     setPort.fSelector = FourCharCode("port");
@@ -1014,14 +989,81 @@ TEST(LegacyFacade, TheConnectorTriesTheLegacyComponentFirst)
     CommPB publish;
     publish.fText = name;
     ASSERT_EQ(ovak::Net_Comp(3, &publish), 0);
-    const int32_t code = connect(port, [&] {
-        CommPB listen;
-        (void)ovak::Net_Comp(5, &listen);   // the channel may be opened and closed before it is handed out
-        bool pending = false;
-        (void)idlecomm(&pending);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    gUseLegacyNetworkComponent = true;
+    std::atomic<V8ZConnection*> served{nullptr};
+    std::thread server([&] {
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (served.load() == nullptr && Clock::now() < until) {
+            bool pending = false;
+            (void)idlecomm(&pending);
+            CommPB listen;
+            if (ovak::Net_Comp(5, &listen) == 0 && listen.fChannel != nullptr)
+                served = V8ZConnection::CreateOnLegacyChannel(listen.fChannel, listen.fConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     });
-    EXPECT_EQ(code, kNCNoChannel) << "the channel opened (the header was taken) and was closed";
+    void* address = nullptr;
+    ASSERT_EQ(findAddrComm(VString(("127.0.0.1:" + std::to_string(port)).c_str()), &address, false), 0);
+    void* connection = nullptr;
+    ASSERT_EQ(opencomm(address, &connection, nullptr, false, 0, false, 0, VUUID()), 0);
+    freefindAddrPtr(address);
+    auto* client = static_cast<V8ZConnection*>(connection);
+    ASSERT_EQ(writecomm(client, "hello", 5, -1), 0);
+    server.join();
+    ASSERT_NE(served.load(), nullptr);
+    V8ZConnection* other = served.load();
+
+    char buffer[8] = {};
+    const auto start = Clock::now();
+    EXPECT_NE(client->ReadExactly(buffer, 4, 300), VE_OK) << "nothing came";
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
+    // What came before is still read whole after the time-out.
+    ASSERT_EQ(other->ReadExactly(buffer, 5, 2000), VE_OK);
+    EXPECT_EQ(std::string(buffer, 5), "hello");
+
+    std::thread aborter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        other->Abort();
+    });
+    EXPECT_NE(other->ReadExactly(buffer, 1, 0), VE_OK) << "the abort ends the read";
+    aborter.join();
+    EXPECT_NE(other->WriteExactly("x", 1, 0), VE_OK);
+    other->Release();
+    EXPECT_EQ(closecomm(client), 0);
+    gUseLegacyNetworkComponent = false;
+    deinitcomm();
+}
+
+// The connector's legacy attempt: a server that sends no legacy header (the
+// current layer's greeting) is refused at once with -10002, a code on which
+// the opening goes on with the current layer; the attempt is not repeated.
+TEST(LegacyFacade, TheConnectorTriesTheLegacyComponentFirst)
+{
+    ASSERT_TRUE(initcommcode());
+    gUseLegacyNetworkComponent = true;
+    V8ZClientConnector connector;
+    RawServer current;
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    const std::string address = "127.0.0.1:" + std::to_string(current.fPort);
+    params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
+    std::atomic<bool> done{false};
+    std::thread server([&] {
+        while (!done) {
+            if (current.fPeer < 0 && current.AcceptNow()) {
+                std::vector<uint8_t> greeting(72, 0);
+                std::memcpy(greeting.data(), "8Z server", 9);
+                current.Send(greeting);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    VValueBag info;
+    const auto start = Clock::now();
+    const int32_t code = connector.Connect(*params, VString(), info, false);
+    done = true;
+    server.join();
+    EXPECT_EQ(code, kNCNetworkFailure);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "no retries for the legacy attempt";
     gUseLegacyNetworkComponent = false;
     deinitcomm();
 }

@@ -131,7 +131,7 @@ private:
 
 class C8ZConn {
 public:
-    C8ZConn() = default;
+    C8ZConn();
     virtual ~C8ZConn();
     C8ZConn(const C8ZConn&) = delete;
     C8ZConn& operator=(const C8ZConn&) = delete;
@@ -184,6 +184,11 @@ public:
     // The peer presented a whole reconnection packet with its secret.
     bool IsReconnected() const { return fReconnected; }
     bool IsClientSide() const { return fClientSide; }
+    // Whether the socket runs TLS.
+    bool IsSecure() const;
+    // 16 random bytes that name this connection to the serving side (its
+    // channels belong to one client); no secret.
+    const uint8_t* GetIdentity() const { return fIdentity; }
     bool HasReconnectionSecret() const { return fHasSecret; }
 
 private:
@@ -231,6 +236,7 @@ private:
     uint8_t fPresented[kReconnectSecretSize] = {};
     int16_t fReconnectChannel = 0;
     bool fReconnecting = false;
+    uint8_t fIdentity[kReconnectSecretSize] = {};
 };
 
 }   // namespace ovak::nc
