@@ -406,12 +406,18 @@ void freefindAddrPtr(void* inAddress)
     delete static_cast<VNetAddress*>(inAddress);
 }
 
+namespace {
+void net_GiveAllowDenyTableToComponent();
+}
+
 int16_t Publishcomm(const VString& inName)
 {
     if (!gUseLegacyNetworkComponent)
         return 0;
     if (!initcommcode())
         return kLegacyNetUnavailable;
+    // The server's address filter holds on this layer too.
+    net_GiveAllowDenyTableToComponent();
     unsigned char name[256] = {0};
     (void)VStringToMacPString(inName, name, sizeof name);
     nc::CommPB publish;
@@ -641,9 +647,42 @@ void ReportCommErrors()
     }
 }
 
+namespace {
+
+// The entries last set, which the legacy component gets a copy of: it
+// checks the addresses itself when it accepts.
+std::mutex sAllowDenyEntriesLock;
+std::vector<std::string> sAllowDenyEntries;
+
+void net_GiveAllowDenyTableToComponent()
+{
+    std::lock_guard<std::recursive_mutex> component(sCommLock);
+    if (!sNCInitialized)
+        return;
+    std::vector<char*> entries;
+    std::lock_guard<std::mutex> lock(sAllowDenyEntriesLock);
+    for (std::string& e : sAllowDenyEntries)
+        entries.push_back(e.data());
+    nc::CommPB table;
+    table.fSelector = nc::FourCharCode("IPTa");
+    table.fBuffer = entries.empty() ? nullptr : entries.data();
+    table.fLength = int32_t(entries.size());
+    (void)net_CallComp(table, 11);
+}
+
+}   // namespace
+
 void SetAllowDenyTable(const char* const* inEntries, int32_t inCount)
 {
     VAllowDenyTable::sInstance.Init(inEntries, inCount);
+    {
+        std::lock_guard<std::mutex> lock(sAllowDenyEntriesLock);
+        sAllowDenyEntries.clear();
+        for (int32_t i = 0; inEntries != nullptr && i < inCount; ++i)
+            if (inEntries[i] != nullptr)
+                sAllowDenyEntries.emplace_back(inEntries[i]);
+    }
+    net_GiveAllowDenyTableToComponent();
 }
 
 bool CheckAllowDenyTable(const VString& inAddress)

@@ -1034,6 +1034,46 @@ TEST(LegacyFacade, WaitingReadsEndAtTheTimeOutOrTheAbort)
     deinitcomm();
 }
 
+// The server's address filter, set through the facade, holds when the server
+// publishes on the legacy component: a refused client reads no header.
+TEST(LegacyFacade, TheAddressFilterHoldsOnTheLegacyLayer)
+{
+    ASSERT_TRUE(initcommcode());
+    gUseLegacyNetworkComponent = true;
+    const uint16_t port = PickPort();
+    ASSERT_EQ(SetServerPortNumber(port), 0);
+    const char* deny[] = {"-127.0.0.*", "+*"};
+    SetAllowDenyTable(deny, 2);
+    ASSERT_EQ(Publishcomm(VString("Shop")), 0);
+    std::atomic<bool> done{false};
+    std::thread server([&] {
+        while (!done) {
+            CommPB listen;
+            (void)ovak::Net_Comp(5, &listen);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    auto open = [&] {
+        void* address = nullptr;
+        EXPECT_EQ(findAddrComm(VString(("127.0.0.1:" + std::to_string(port)).c_str()), &address, false), 0);
+        void* connection = nullptr;
+        const int16_t code = opencomm(address, &connection, nullptr, false, 0, false, 0, VUUID());
+        freefindAddrPtr(address);
+        (void)closecomm(connection);
+        return code;
+    };
+    EXPECT_EQ(open(), kNCNetworkFailure) << "refused by the filter";
+    const char* allow[] = {"+127.0.0.1"};
+    SetAllowDenyTable(allow, 1);
+    EXPECT_EQ(open(), 0);
+    done = true;
+    server.join();
+    SetAllowDenyTable(nullptr, 0);
+    EXPECT_EQ(unPublishcomm(), 0);
+    gUseLegacyNetworkComponent = false;
+    deinitcomm();
+}
+
 // The connector's legacy attempt: a server that sends no legacy header (the
 // current layer's greeting) is refused at once with -10002, a code on which
 // the opening goes on with the current layer; the attempt is not repeated.
