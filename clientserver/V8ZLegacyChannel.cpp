@@ -91,6 +91,10 @@ VError V8ZLegacyChannel::ReadSome(void* outBuffer, uint32_t* ioLength, int32_t i
             *ioLength = 0;
             return err;
         }
+        if (fIn.empty()) {   // an empty message brings nothing
+            *ioLength = 0;
+            return MakeServerNetError(inTimeoutMs == 0 ? EServerNetCode::kNoData : EServerNetCode::kTimedOut);
+        }
     }
     const size_t n = std::min<size_t>(*ioLength, fIn.size() - fInOffset);
     std::memcpy(outBuffer, fIn.data() + fInOffset, n);
@@ -107,7 +111,12 @@ VError V8ZLegacyChannel::Write(const void* inPrefix, size_t inPrefixLength, cons
     if (inPrefixLength + inLength == 0)
         return VE_OK;   // an empty message would tell the peer nothing
     std::vector<uint8_t> joined;
-    if (inPrefixLength >= size_t(nc::kWriteBeginMax) || inLength > size_t(INT32_MAX) - inPrefixLength) {
+    if (inLength == 0) {
+        // The prefix alone is the message.
+        inData = inPrefix;
+        inLength = inPrefixLength;
+        inPrefixLength = 0;
+    } else if (inPrefixLength >= size_t(nc::kWriteBeginMax) || inLength > size_t(INT32_MAX) - inPrefixLength) {
         // Too long for a prefix of its own: one message.
         joined.assign(static_cast<const uint8_t*>(inPrefix), static_cast<const uint8_t*>(inPrefix) + inPrefixLength);
         joined.insert(joined.end(), static_cast<const uint8_t*>(inData),
