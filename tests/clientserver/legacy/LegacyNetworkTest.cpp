@@ -1034,6 +1034,77 @@ TEST(LegacyFacade, WaitingReadsEndAtTheTimeOutOrTheAbort)
     deinitcomm();
 }
 
+// A server name that does not resolve is looked up by a broadcast on the
+// component's port: the query names the service and the server, and the
+// first whole answer of the service gives the address; answers of another
+// service or of another size are not taken, and the lookup then fails.
+TEST(LegacyFacade, ANameThatDoesNotResolveIsLookedUpByBroadcast)
+{
+    ASSERT_TRUE(initcommcode());
+    gUseLegacyNetworkComponent = true;
+    const uint16_t port = PickPort();
+    ASSERT_EQ(SetServerPortNumber(port), 0);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in here{};
+    here.sin_family = AF_INET;
+    here.sin_port = htons(port);
+    here.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&here), sizeof here), 0);
+
+    struct Case {
+        const char* fService;   // of the answer
+        size_t fSize;
+        bool fFound;
+    };
+    for (const Case& c :
+         {Case{"8Z Server II", kLookupDatagramSize, true}, Case{"Other Service", kLookupDatagramSize, false},
+          Case{"8Z Server II", kLookupDatagramSize - 1, false}}) {
+        SCOPED_TRACE(std::string(c.fService) + " " + std::to_string(c.fSize));
+        std::atomic<bool> done{false};
+        std::string asked;
+        std::thread responder([&] {
+            while (!done) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0)
+                    continue;
+                uint8_t query[200];
+                sockaddr_in from{};
+                socklen_t length = sizeof from;
+                const ssize_t n = ::recvfrom(fd, query, sizeof query, 0, reinterpret_cast<sockaddr*>(&from), &length);
+                if (n != ssize_t(kLookupDatagramSize) || query[0] != '\t')
+                    continue;
+                asked.assign(reinterpret_cast<const char*>(query) + 32, 32);
+                asked += "|";
+                asked.append(reinterpret_cast<const char*>(query) + 64, 32);
+                std::vector<uint8_t> answer(c.fSize, 0);
+                std::memcpy(answer.data(), "machine", 7);
+                std::memcpy(answer.data() + 32, c.fService, std::strlen(c.fService));
+                std::memcpy(answer.data() + 64, "Shop", 4);
+                ::sendto(fd, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+            }
+        });
+        void* address = nullptr;
+        const int16_t code = findAddrComm(VString("NoSuchServer.invalid"), &address, false);
+        done = true;
+        responder.join();
+        EXPECT_EQ(asked.substr(0, asked.find('\0')), "8Z Server II");
+        EXPECT_EQ(asked.substr(33, asked.find('\0', 33) - 33), "NoSuchServer.invalid");
+        if (c.fFound) {
+            ASSERT_EQ(code, 0);
+            ASSERT_NE(address, nullptr);
+            EXPECT_EQ(ntohs(static_cast<const NCAddress*>(address)->fAddr.sin_port), port);
+            freefindAddrPtr(address);
+        } else {
+            EXPECT_EQ(code, kNCAddressNotFound);
+        }
+    }
+    ::close(fd);
+    gUseLegacyNetworkComponent = false;
+    deinitcomm();
+}
+
 // The server's address filter, set through the facade, holds when the server
 // publishes on the legacy component: a refused client reads no header.
 TEST(LegacyFacade, TheAddressFilterHoldsOnTheLegacyLayer)
