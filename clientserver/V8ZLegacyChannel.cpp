@@ -9,6 +9,7 @@
 #include "clientserver/Network/NC/COMMON/CommPB.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZLegacyCalls.h"
+#include "interpreter/V8ZTask.h"
 #include "platform/network/VServerNetTools.h"
 
 namespace ovak {
@@ -40,6 +41,10 @@ VError V8ZLegacyChannel::_Fill(int32_t inTimeoutMs)
     nc::CommPB read;
     read.fChannel = fChannel;
     read.fSelector = nc::kNCReadAnyLength;
+    // While it waits, the connection keeps alive at the process's own
+    // client/server time-out (0: the connection's period).
+    if (V8ZTaskConcrete* process = GetCurrent8ZTask())
+        read.fReadKeepAlive = int32_t(std::max<int64_t>(0, process->GetClientServerTimeOut()));
     (void)net_CallComp(read, 9);
     net_WaitCallCommCompletion(read, inTimeoutMs, &fAborted);
     net_ForgetCommPB(read);

@@ -218,7 +218,7 @@ protected:
             fSecurityInitialized = SecurityStub::InitSecurityLibrary();
             SecurityStub::SetSSLFilesFolder(fRoot.fPath.string());
             SecurityStub::SetSecurityForServerState(true);
-            fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), nettest::PickFreePort());
+            fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), nettest::PickFreeTcpAndUdpPort());
         }
         fServer.SetDatabase(served);
         fServer.SetUseSSL(true);

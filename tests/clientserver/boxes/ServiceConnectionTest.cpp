@@ -61,7 +61,7 @@ protected:
             served.fUseLegacyNetworkLayer = true;
             fServer.SetDatabase(served);
         }
-        fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), fLegacy ? nettest::PickFreePort() : 0);
+        fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), fLegacy ? nettest::PickFreeTcpAndUdpPort() : 0);
         fServer.Publish();
         ASSERT_TRUE(fServer.IsPublished());
         fClient = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));

@@ -6,9 +6,6 @@
 // and the paths and names the serving side and the client refuse.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,27 +138,6 @@ struct Witness {
     }
 };
 
-// A TCP port free on 127.0.0.1, and its UDP port too (the legacy
-// component answers lookups there).
-uint16_t PickPort()
-{
-    for (;;) {
-        const int t = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t l = sizeof a;
-        EXPECT_EQ(::bind(t, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ::getsockname(t, reinterpret_cast<sockaddr*>(&a), &l);
-        ::close(t);
-        const int u = ::socket(AF_INET, SOCK_DGRAM, 0);
-        const bool free = ::bind(u, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(u);
-        if (free)
-            return ntohs(a.sin_port);
-    }
-}
-
 class SharedFolders : public ::testing::Test {
 protected:
     void SetUp() override
@@ -202,7 +178,7 @@ protected:
         served.fUseLegacyNetworkLayer = fLegacy;
         fServer.SetDatabase(served);
         // The legacy component listens on a port it is given.
-        fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), fLegacy ? PickPort() : 0);
+        fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), fLegacy ? nettest::PickFreeTcpAndUdpPort() : 0);
         fServer.SetSecurityManager(fUsers.Get());
         fServer.SetUseSSL(false);
         fServer.Publish();

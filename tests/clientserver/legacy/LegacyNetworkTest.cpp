@@ -40,7 +40,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A free port for TCP and UDP alike.
 // Whether a TCP connection to 127.0.0.1 on the port is taken.
 bool CanConnect(uint16_t inPort)
 {
@@ -54,24 +53,7 @@ bool CanConnect(uint16_t inPort)
     return ok;
 }
 
-uint16_t PickPort()
-{
-    for (;;) {
-        int t = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t l = sizeof a;
-        EXPECT_EQ(::bind(t, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ::getsockname(t, reinterpret_cast<sockaddr*>(&a), &l);
-        ::close(t);
-        int u = ::socket(AF_INET, SOCK_DGRAM, 0);
-        const bool free = ::bind(u, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(u);
-        if (free)
-            return ntohs(a.sin_port);
-    }
-}
+uint16_t PickPort() { return uint16_t(nettest::PickFreeTcpAndUdpPort()); }
 
 int32_t Call(CommPB& ioBlock, int32_t inKind)
 {
