@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -347,6 +348,63 @@ TEST_F(LegacyNet, ReadsTakeWholeMessagesAndRefuseBadPackets)
     CommPB close;
     close.fChannel = ch;
     EXPECT_EQ(Call(close, 8), 0) << "a given-up channel closes at once";
+}
+
+// A read of any length takes the next message whole, in memory the caller
+// frees; the component's memory for it grows as its bytes come, so a size a
+// peer announces is not allocated before the bytes (a cut message then
+// fails the read).
+TEST_F(LegacyNet, AReadOfAnyLengthGrowsItsMemoryAsTheBytesCome)
+{
+    RawServer server;
+    CommPB open;
+    void* ch = OpenOnRaw(server, open);
+    ASSERT_TRUE(Pump([&] { return open.fResult == 0; }));
+    server.Receive(12);
+
+    // 3 MB in pieces of uneven sizes, read whole.
+    std::string big(3 * 1024 * 1024 + 7, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = char('a' + i % 23);
+    CommPB r;
+    r.fChannel = ch;
+    r.fSelector = kNCReadAnyLength;
+    EXPECT_EQ(Call(r, 9), 1);
+    server.Send(Packet(3, 1, int32_t(big.size())));
+    for (size_t at = 0; at < big.size(); at += 100003) {
+        const std::string part = big.substr(at, 100003);
+        server.Send(std::vector<uint8_t>(part.begin(), part.end()));
+        Pump([] { return false; }, 1);
+    }
+    ASSERT_TRUE(Pump([&] { return r.fResult != 1; }));
+    ASSERT_EQ(r.fResult, 0);
+    ASSERT_EQ(r.fLength, int32_t(big.size()));
+    EXPECT_TRUE(std::string(static_cast<const char*>(r.fBuffer), size_t(r.fLength)) == big);
+    std::free(r.fBuffer);
+
+    // 100 MB announced, 1000 bytes sent: far less than the announced size is
+    // held, and the cut message fails the read.
+    CommPB cut;
+    cut.fChannel = ch;
+    cut.fSelector = kNCReadAnyLength;
+    EXPECT_EQ(Call(cut, 9), 1);
+    // Held memory, the mapped blocks of large allocations included.
+    auto held = [] {
+        const struct mallinfo2 m = ::mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    const size_t before = held();
+    server.Send(Packet(3, 1, 100000000, std::string(1000, 'x')));
+    Pump([] { return false; }, 100);
+    EXPECT_LT(held(), before + 8u * 1024u * 1024u);
+    ::close(server.fPeer);
+    server.fPeer = -1;
+    ASSERT_TRUE(Pump([&] { return cut.fResult != 1; }));
+    EXPECT_EQ(cut.fResult, kNCNetworkFailure);
+    EXPECT_EQ(cut.fBuffer, nullptr);
+    CommPB close;
+    close.fChannel = ch;
+    EXPECT_EQ(Call(close, 8), 0);
 }
 
 TEST_F(LegacyNet, ConnectingSideChecksTheHeader)
