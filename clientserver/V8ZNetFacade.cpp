@@ -51,7 +51,8 @@ int32_t net_CallComp(nc::CommPB& ioBlock, int32_t inKind)
 
 void net_WaitCallCommCompletion(nc::CommPB& ioBlock, int32_t inTimeoutMs, const std::atomic<bool>* inStop)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(inTimeoutMs);
+    const auto start = std::chrono::steady_clock::now();
+    const auto until = start + std::chrono::milliseconds(inTimeoutMs);
     while (ioBlock.fResult > 0) {
         bool pending = false;
         (void)idlecomm(&pending);
@@ -67,7 +68,9 @@ void net_WaitCallCommCompletion(nc::CommPB& ioBlock, int32_t inTimeoutMs, const 
             }
             break;
         }
-        VTask::Sleep(1);
+        // A long wait (a session waiting for its client's next request)
+        // looks less often.
+        VTask::Sleep(std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100) ? 1 : 5);
     }
 }
 
