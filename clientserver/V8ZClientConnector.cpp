@@ -59,34 +59,13 @@ void V8ZClientConnector::Disconnect()
     fConnection = nullptr;
 }
 
-int32_t V8ZClientConnector::_ConnectLegacy(VDatabaseStartupParameters& ioParams)
-{
-    // The legacy component reaches the server first: a server that speaks it
-    // sends its connection header, any other is refused by the header check
-    // (-10002) and the opening goes on with the current layer. The requests
-    // and the handshake run over the current layer only, so a channel that
-    // opens is closed again and the opening is told to go on the same way.
-    std::string address = ioParams.GetServerPath().ToStdString();
-    if (address.find_first_of(":,") == std::string::npos)
-        address += ":" + std::to_string(fPort);
-    void* resolved = nullptr;
-    int16_t code = findAddrComm(VString(address.c_str()), &resolved, true);
-    if (code != 0)
-        return code;
-    void* channel = nullptr;
-    code = opencomm(resolved, &channel, nullptr, false, 0, false, 0, VUUID());
-    freefindAddrPtr(resolved);
-    if (code != 0)
-        return code;
-    (void)closecomm(channel);   // the channel is not used further
-    return kNetErr_NoConnection;
-}
-
 int32_t V8ZClientConnector::Connect(VDatabaseStartupParameters& ioParams, const VString&, VValueBag& outServerInfo,
                                     bool)
 {
-    if (gUseLegacyNetworkComponent)
-        return _ConnectLegacy(ioParams);
+    // With the legacy component selected (the opening tries it first) a
+    // server that speaks it sends its connection header and the handshake
+    // and the requests run over its channel; any other is refused by the
+    // header check (-10002) and the opening goes on with the current layer.
     Disconnect();
     // An address without a port goes to the client's server port.
     VString host;

@@ -46,8 +46,6 @@ public:
     void Disconnect();
 
 private:
-    // The attempt over the legacy component; a code the opening retries with the current layer.
-    int32_t _ConnectLegacy(VDatabaseStartupParameters& ioParams);
     int32_t fPort = 19813;
     void* fConnection = nullptr;
     VProgressIndicator* fProgress = nullptr;   // the opening's, while it connects

@@ -31,6 +31,7 @@ const uint32_t progvers = 0x00000013;
 const uint32_t xxminnum = 0x00000013;
 const uint32_t xxmaxnum = 0xFFFF0013;
 bool gServerUseSSL = false;
+bool gServerLegacySecure = false;
 
 namespace {
 
@@ -149,21 +150,29 @@ int16_t connect8ZServer(const VDatabaseStartupParameters* inParams, void** outAd
         (void)vThrowError(Make8ZLanguageError(result), VString("The server's address cannot be resolved."));
         return result;
     }
+    // The legacy component connects securely to a server that expects it:
+    // its published name begins with "^".
+    VString serverName;
+    inParams->GetServerName(serverName);
+    const bool secure = gUseLegacyNetworkComponent && serverName.ToStdString().rfind('^', 0) == 0;
+    gServerLegacySecure = secure;
     void* connection = nullptr;
     const auto start = std::chrono::steady_clock::now();
     progress.Advance();
-    result = opencomm(address, &connection, nullptr, false, 5000, false, V8ZConnection::GetUserProcessIdleTimeOut(),
+    result = opencomm(address, &connection, nullptr, secure, 5000, false, V8ZConnection::GetUserProcessIdleTimeOut(),
                       inClientUUID);
     // A server that is not there yet is tried again, each try shown, until
-    // the time is up or the user stops the progress.
-    while (result == kNetErr_Failed &&
+    // the time is up or the user stops the progress. The legacy component's
+    // try is not repeated: a server that does not speak it answers the
+    // same, and the opening goes on with the current layer.
+    while (result == kNetErr_Failed && !gUseLegacyNetworkComponent &&
            std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kConnectRetryMs) &&
            !progress.IsInterrupted()) {
         VErrorContext::Current().Clear();
         progress.Advance();
         VTask::Sleep(500);
-        result = opencomm(address, &connection, nullptr, false, 5000, false, V8ZConnection::GetUserProcessIdleTimeOut(),
-                          inClientUUID);
+        result = opencomm(address, &connection, nullptr, secure, 5000, false,
+                          V8ZConnection::GetUserProcessIdleTimeOut(), inClientUUID);
     }
     VRefPtr<VValueBag> server;
     if (result == 0) {
@@ -241,7 +250,9 @@ int16_t openconnection(V8ZDatabase_application* inApp, IRefCountable* inToken, v
     if (result != 0)
         return result;
     void* connection = nullptr;
-    result = opencomm(address, &connection, nullptr, false, 0, false, inIdleTimeout, VUUID());
+    // A process's connection is secured as the main one was.
+    const bool secure = gUseLegacyNetworkComponent && gServerLegacySecure;
+    result = opencomm(address, &connection, nullptr, secure, 0, false, inIdleTimeout, VUUID());
     freefindAddrPtr(address);
     if (result != 0)
         return result;

@@ -73,6 +73,9 @@ extern const uint32_t xxminnum;
 extern const uint32_t xxmaxnum;
 // Set from the server's bag: every later connection to it starts TLS.
 extern bool gServerUseSSL;
+// Whether the main connection was opened secured over the legacy component
+// (the server's name began with "^"): the process connections are too.
+extern bool gServerLegacySecure;
 
 // Whether a process connection may carry its user's password only over TLS
 // (on by default): without TLS it is refused before anything is sent.

@@ -3,6 +3,7 @@
 // finds the slot empty waits in 5 ms steps until it is put back or the
 // task is asked to end.
 #include "clientserver/V8ZConnection.h"
+#include "clientserver/V8ZLegacyChannel.h"
 
 #include <chrono>
 #include <cstring>
@@ -78,6 +79,13 @@ V8ZConnection::V8ZConnection(VTCPEndPoint* inEndPoint, bool inInitForPostpone)
     fCounted = true;
 }
 
+V8ZConnection* V8ZConnection::CreateOnLegacyChannel(void* inChannel, void* inPhysical)
+{
+    auto* connection = new V8ZConnection(nullptr, false);
+    connection->fLegacy = std::make_unique<V8ZLegacyChannel>(inChannel, inPhysical);
+    return connection;
+}
+
 V8ZConnection::~V8ZConnection()
 {
     (void)Close();
@@ -113,6 +121,10 @@ void V8ZConnection::SetUUID(const VUUID& inClientUUID, const VUUID& inConnection
 
 void V8ZConnection::GetPeerIP(VString& outIP) const
 {
+    if (fLegacy) {
+        outIP = fLegacy->GetPeerIP();
+        return;
+    }
     if (fPostponed.load())
         return;
     VTCPEndPoint* endPoint = fAvailable.load();
@@ -130,6 +142,8 @@ void V8ZConnection::GetRoundTripTime(uint32_t& outMs) const
 
 bool V8ZConnection::IsSecure() const
 {
+    if (fLegacy)
+        return fLegacy->IsSecure();
     VTCPEndPoint* endPoint = fAvailable.load();
     if (endPoint == nullptr)
         endPoint = fInUse.load();
@@ -138,6 +152,9 @@ bool V8ZConnection::IsSecure() const
 
 VError V8ZConnection::PromoteToSSL()
 {
+    // A legacy connection is secure from its opening or never.
+    if (fLegacy)
+        return VE_OK;
     VTCPEndPoint* endPoint = _ExclusiveGetAndUseEndPoint(false);
     if (endPoint == nullptr)
         return kConnError_NoEndPoint;
@@ -156,6 +173,8 @@ VError V8ZConnection::PromoteToSSL()
 
 VError V8ZConnection::AcceptSSL(::ssl_ctx_st* inContext)
 {
+    if (fLegacy)
+        return VE_OK;
     VTCPEndPoint* endPoint = _ExclusiveGetAndUseEndPoint(false);
     if (endPoint == nullptr)
         return kConnError_NoEndPoint;
@@ -171,6 +190,10 @@ VError V8ZConnection::AcceptSSL(::ssl_ctx_st* inContext)
 
 void V8ZConnection::Abort()
 {
+    if (fLegacy) {
+        fLegacy->Abort();
+        return;
+    }
     std::lock_guard<std::mutex> lock(fCloseLock);
     if (!fClosed.load() && fEndPoint != nullptr)
         fEndPoint->Shutdown();
@@ -179,6 +202,16 @@ void V8ZConnection::Abort()
 VError V8ZConnection::Close()
 {
     std::lock_guard<std::mutex> lock(fCloseLock);
+    if (fLegacy) {
+        if (fClosed.exchange(true))
+            return VE_OK;
+        if (fCounted) {
+            fCounted = false;
+            _DecrementTotalCount("close");
+        }
+        LogNetMessage(VString("8Z connection closed"), this, nullptr, 4);
+        return fLegacy->Close();
+    }
     VTCPEndPoint* endPoint = fAvailable.exchange(nullptr);
     if (endPoint == nullptr)
         return VE_OK;
@@ -260,6 +293,8 @@ void V8ZConnection::_RecordOwner()
 
 VTCPEndPoint* V8ZConnection::_ExclusiveGetEndPoint(bool inSetOwner)
 {
+    if (fLegacy)
+        return nullptr;   // no end point to hand over
     VTCPEndPoint* endPoint = fAvailable.exchange(nullptr);
     if (endPoint == nullptr && _IsCurrentOwner()) {
         // The same task holds it already: it may go on using it.
@@ -335,6 +370,13 @@ VError V8ZConnection::WriteExactly(const void* inData, uint32_t inLength, int32_
     _WaitSleepGate();
     if (conn_HostHasFatalError())
         return kConnError_Failed;
+    if (fLegacy) {
+        const VError err = fLegacy->Write(fPending.data(), fPending.size(), inData, inLength);
+        ResetBuffer();
+        if (err != VE_OK)
+            LogNetMessage(VString("8Z connection, write exactly, failed to write"), this, nullptr, 6, err);
+        return err;
+    }
     VTCPEndPoint* endPoint = _ExclusiveGetAndUseEndPoint(false);
     if (endPoint == nullptr)
         return kConnError_NoEndPoint;
@@ -357,6 +399,12 @@ VError V8ZConnection::WriteExactly(const void* inData, uint32_t inLength, int32_
 
 VError V8ZConnection::ReadExactly(void* outBuffer, uint32_t inLength, int32_t inTimeoutMs)
 {
+    if (fLegacy) {
+        const VError err = fLegacy->Read(outBuffer, inLength, inTimeoutMs);
+        if (err != VE_OK)
+            LogNetMessage(VString("8Z connection, read exactly, failed to read"), this, nullptr, 6, err);
+        return err;
+    }
     _WaitSleepGate();
     VTCPEndPoint* endPoint = _ExclusiveGetAndUseEndPoint(false);
     if (endPoint == nullptr)
@@ -370,6 +418,8 @@ VError V8ZConnection::ReadExactly(void* outBuffer, uint32_t inLength, int32_t in
 
 VError V8ZConnection::ReadWithTimeout(void* outBuffer, uint32_t* ioLength, int32_t inTimeoutMs)
 {
+    if (fLegacy)
+        return fLegacy->ReadSome(outBuffer, ioLength, inTimeoutMs);
     _WaitSleepGate();
     VTCPEndPoint* endPoint = _ExclusiveGetAndUseEndPoint(false);
     if (endPoint == nullptr)
@@ -512,6 +562,8 @@ VError V8ZConnection::Resume()
 
 VError V8ZConnection::OnSleep()
 {
+    if (fLegacy)
+        return VE_OK;   // a legacy connection stays as it is
     LogNetMessage(VString("8Z connection, on sleep"), this, nullptr, 4);
     if (fIsController) {
         LogNetMessage(VString("8Z connection controller task on sleep"), this, nullptr, 4);

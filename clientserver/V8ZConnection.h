@@ -26,6 +26,7 @@ namespace ovak {
 class VString;
 class VTCPEndPoint;
 class V8ZClientPostponeDelegate;
+class V8ZLegacyChannel;
 
 constexpr OsType kCOMPONENT_OVAK = FourCC("ovak");
 constexpr VError kConnError_Failed = MakeError(kCOMPONENT_OVAK, 1);
@@ -42,6 +43,14 @@ public:
     // (InitForPostpone).
     explicit V8ZConnection(VTCPEndPoint* inEndPoint, bool inInitForPostpone = false);
     ~V8ZConnection() override;
+    // A connection over a channel of the legacy network component (the
+    // channel and its physical connection, as an open or a listen gave
+    // them; the channel is closed with the connection). Requests run on it
+    // as on a socket; it is neither parked nor put to sleep.
+    static V8ZConnection* CreateOnLegacyChannel(void* inChannel, void* inPhysical);
+    bool IsLegacy() const { return fLegacy != nullptr; }
+    // The legacy channel (null for a connection of the current layer).
+    V8ZLegacyChannel* GetLegacyChannel() const { return fLegacy.get(); }
 
     void SetUUID(const VUUID& inClientUUID, const VUUID& inConnectionUUID);
     const VUUID& GetClientUUID() const { return fClientUUID; }
@@ -148,6 +157,7 @@ private:
     std::atomic<int64_t> fLastUseMs{0};   // steady clock, when the end point was last put back
     bool fCounted = false;
     std::unique_ptr<V8ZClientPostponeDelegate> fPostponeDelegate;
+    std::unique_ptr<V8ZLegacyChannel> fLegacy;
     std::atomic<bool> fPostponed{false};
     std::atomic<bool> fNeedsSleepAfterRequest{false};
     std::mutex fGateLock;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "clientserver/V8ZClientProcessManager.h"
 #include "clientserver/V8ZConnection.h"
+#include "clientserver/V8ZLegacyCalls.h"
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/Network/NC/COMMON/NCDispatcher.h"
 #include "clientserver/VLegacyNetComponent.h"
@@ -36,6 +38,10 @@ namespace {
 std::recursive_mutex sCommLock;
 bool sNCInitialized = false;
 
+}   // namespace
+
+std::recursive_mutex& net_CommLock() { return sCommLock; }
+
 int32_t net_CallComp(nc::CommPB& ioBlock, int32_t inKind)
 {
     std::lock_guard<std::recursive_mutex> lock(sCommLock);
@@ -43,19 +49,31 @@ int32_t net_CallComp(nc::CommPB& ioBlock, int32_t inKind)
     return nc::Net_Comp(&ioBlock);
 }
 
-// Lets the component move while the block's operation is under way.
-void net_WaitCallCommCompletion(nc::CommPB& ioBlock)
+void net_WaitCallCommCompletion(nc::CommPB& ioBlock, int32_t inTimeoutMs, const std::atomic<bool>* inStop)
 {
+    const auto start = std::chrono::steady_clock::now();
+    const auto until = start + std::chrono::milliseconds(inTimeoutMs);
     while (ioBlock.fResult > 0) {
         bool pending = false;
         (void)idlecomm(&pending);
         if (ioBlock.fResult <= 0)
             break;
-        VTask::Sleep(1);
+        const bool stop = inStop != nullptr && inStop->load();
+        if (ioBlock.fKind == 9 && (stop || (inTimeoutMs > 0 && std::chrono::steady_clock::now() >= until))) {
+            std::lock_guard<std::recursive_mutex> lock(sCommLock);
+            if (ioBlock.fResult > 0) {
+                nc::CommPB abort;
+                abort.fChannel = ioBlock.fChannel;
+                (void)net_CallComp(abort, 32);
+            }
+            break;
+        }
+        // A long wait (a session waiting for its client's next request)
+        // looks less often.
+        VTask::Sleep(std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100) ? 1 : 5);
     }
 }
 
-// The channel no longer refers to the caller's block.
 void net_ForgetCommPB(nc::CommPB& ioBlock)
 {
     nc::CommPB forget;
@@ -63,8 +81,6 @@ void net_ForgetCommPB(nc::CommPB& ioBlock)
     forget.fBuffer = &ioBlock;
     (void)net_CallComp(forget, 38);
 }
-
-}   // namespace
 
 bool initcommcode()
 {
@@ -136,10 +152,10 @@ V8ZConnection* net_Connection(void* inConnection) { return static_cast<V8ZConnec
 
 VError _WriteClientUUID(V8ZConnection* inConnection, const VUUID& inClientUUID, const VUUID& inConnectionUUID)
 {
-    if (gUseLegacyNetworkComponent)
-        return VE_OK;
     if (inConnection == nullptr)
         return kConnError_NoEndPoint;
+    if (inConnection->IsLegacy())
+        return VE_OK;
     uint8_t greeting[kServerGreetingSize];
     VError err = inConnection->ReadExactly(greeting, sizeof greeting, 30000);
     if (err != VE_OK) {
@@ -206,7 +222,9 @@ int16_t opencomm(void* inAddress, void** outConnection, void** outPhysical, bool
             }
             return int16_t(open.fResult);
         }
-        *outConnection = open.fChannel;
+        net_ForgetCommPB(open);
+        // Requests run on the channel as on a socket of the current layer.
+        *outConnection = V8ZConnection::CreateOnLegacyChannel(open.fChannel, open.fConnection);
         if (outPhysical != nullptr)
             *outPhysical = open.fConnection;
         return 0;
@@ -266,8 +284,6 @@ int16_t opencomm(void* inAddress, void** outConnection, void** outPhysical, bool
 
 int16_t promoteToSSL(void* inConnection)
 {
-    if (gUseLegacyNetworkComponent)
-        return 0;
     if (inConnection == nullptr)
         return kNetErr_NoConnection;
     return net_MapError(net_Connection(inConnection)->PromoteToSSL());
@@ -275,11 +291,11 @@ int16_t promoteToSSL(void* inConnection)
 
 int16_t _CloseClientConnection(void* inConnection)
 {
-    if (gUseLegacyNetworkComponent)
-        return 0;
     if (inConnection == nullptr)
         return kNetErr_NoConnection;
     V8ZConnection* connection = net_Connection(inConnection);
+    if (connection->IsLegacy())
+        return 0;
     // A parked session comes back first, so that the server sees it end.
     if (connection->IsPostponed())
         (void)connection->WriteExactly(nullptr, 0, 0);
@@ -292,14 +308,9 @@ int16_t closecomm(void* inConnection)
 {
     if (inConnection == nullptr)
         return 0;
-    if (gUseLegacyNetworkComponent) {
-        nc::CommPB close;
-        close.fChannel = inConnection;
-        (void)net_CallComp(close, 8);
-        net_WaitCallCommCompletion(close);
-        return int16_t(close.fResult);
-    }
-    const int16_t result = _CloseClientConnection(inConnection);
+    const int16_t result = net_Connection(inConnection)->IsLegacy()
+                               ? net_MapError(net_Connection(inConnection)->Close())
+                               : _CloseClientConnection(inConnection);
     if (V8ZTaskConcrete* process = GetCurrent8ZTask();
         process != nullptr && process->GetClientConnectionID() == inConnection)
         process->SetClientConnectionID(nullptr);
@@ -309,16 +320,6 @@ int16_t closecomm(void* inConnection)
 
 int16_t readcomm(void* inConnection, void* outBuffer, size_t inLength, int32_t inTimeoutMs, bool inPeek)
 {
-    if (gUseLegacyNetworkComponent) {
-        nc::CommPB read;
-        read.fChannel = inConnection;
-        read.fBuffer = outBuffer;
-        read.fLength = int32_t(inLength);
-        (void)net_CallComp(read, 9);
-        net_WaitCallCommCompletion(read);
-        net_ForgetCommPB(read);
-        return int16_t(read.fResult);
-    }
     if (inConnection == nullptr)
         return kNetErr_NoConnection;
     V8ZConnection* connection = net_Connection(inConnection);
@@ -338,16 +339,6 @@ int16_t readcomm(void* inConnection, void* outBuffer, size_t inLength, int32_t i
 
 int16_t writecomm(void* inConnection, const void* inData, size_t inLength, int32_t inTimeoutMs)
 {
-    if (gUseLegacyNetworkComponent) {
-        nc::CommPB write;
-        write.fChannel = inConnection;
-        write.fBuffer = const_cast<void*>(inData);
-        write.fLength = int32_t(inLength);
-        (void)net_CallComp(write, 10);
-        net_WaitCallCommCompletion(write);
-        net_ForgetCommPB(write);
-        return int16_t(write.fResult);
-    }
     if (inConnection == nullptr)
         return kNetErr_NoConnection;
     return net_MapError(net_Connection(inConnection)->WriteExactly(inData, uint32_t(inLength), inTimeoutMs));
@@ -355,15 +346,8 @@ int16_t writecomm(void* inConnection, const void* inData, size_t inLength, int32
 
 int16_t writeBegin(void* inConnection, const void* inData, size_t inLength)
 {
-    if (gUseLegacyNetworkComponent) {
-        nc::CommPB begin;
-        begin.fChannel = inConnection;
-        begin.fBuffer = const_cast<void*>(inData);
-        begin.fLength = int32_t(inLength);
-        (void)net_CallComp(begin, 20);
-        net_ForgetCommPB(begin);
-        return int16_t(begin.fResult);
-    }
+    // On a legacy connection the prefix goes as a message of its own with
+    // the next write (see V8ZLegacyChannel).
     if (inConnection == nullptr)
         return kNetErr_NoConnection;
     V8ZConnection* connection = net_Connection(inConnection);
@@ -373,7 +357,7 @@ int16_t writeBegin(void* inConnection, const void* inData, size_t inLength)
 
 void GetPeerUUID(void* inConnection, VUUID& outUUID)
 {
-    if (gUseLegacyNetworkComponent) {
+    if (inConnection != nullptr && net_Connection(inConnection)->IsLegacy()) {
         outUUID = VUUID();
         return;
     }
@@ -425,12 +409,18 @@ void freefindAddrPtr(void* inAddress)
     delete static_cast<VNetAddress*>(inAddress);
 }
 
+namespace {
+void net_GiveAllowDenyTableToComponent();
+}
+
 int16_t Publishcomm(const VString& inName)
 {
     if (!gUseLegacyNetworkComponent)
         return 0;
     if (!initcommcode())
         return kLegacyNetUnavailable;
+    // The server's address filter holds on this layer too.
+    net_GiveAllowDenyTableToComponent();
     unsigned char name[256] = {0};
     (void)VStringToMacPString(inName, name, sizeof name);
     nc::CommPB publish;
@@ -660,9 +650,42 @@ void ReportCommErrors()
     }
 }
 
+namespace {
+
+// The entries last set, which the legacy component gets a copy of: it
+// checks the addresses itself when it accepts.
+std::mutex sAllowDenyEntriesLock;
+std::vector<std::string> sAllowDenyEntries;
+
+void net_GiveAllowDenyTableToComponent()
+{
+    std::lock_guard<std::recursive_mutex> component(sCommLock);
+    if (!sNCInitialized)
+        return;
+    std::vector<char*> entries;
+    std::lock_guard<std::mutex> lock(sAllowDenyEntriesLock);
+    for (std::string& e : sAllowDenyEntries)
+        entries.push_back(e.data());
+    nc::CommPB table;
+    table.fSelector = nc::FourCharCode("IPTa");
+    table.fBuffer = entries.empty() ? nullptr : entries.data();
+    table.fLength = int32_t(entries.size());
+    (void)net_CallComp(table, 11);
+}
+
+}   // namespace
+
 void SetAllowDenyTable(const char* const* inEntries, int32_t inCount)
 {
     VAllowDenyTable::sInstance.Init(inEntries, inCount);
+    {
+        std::lock_guard<std::mutex> lock(sAllowDenyEntriesLock);
+        sAllowDenyEntries.clear();
+        for (int32_t i = 0; inEntries != nullptr && i < inCount; ++i)
+            if (inEntries[i] != nullptr)
+                sAllowDenyEntries.emplace_back(inEntries[i]);
+    }
+    net_GiveAllowDenyTableToComponent();
 }
 
 bool CheckAllowDenyTable(const VString& inAddress)

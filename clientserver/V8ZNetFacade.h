@@ -1,7 +1,9 @@
 // The network calls of the client/server layer: connections (open, read,
 // write, close, TLS), the client UUID exchange, addresses and the client
-// address filter of the server. Each call chooses the legacy component or
-// the current layer by gUseLegacyNetworkComponent and answers 16-bit codes:
+// address filter of the server. Opening, addresses, publishing and discovery
+// choose the legacy component or the current layer by
+// gUseLegacyNetworkComponent; the calls on a connection follow the
+// connection (a V8ZConnection of either layer). The calls answer 16-bit codes:
 // 0, -10001 no connection (closed, ended by the peer, never made), -10002
 // any other network failure, -10021 address not found.
 #pragma once
@@ -36,7 +38,10 @@ int16_t net_MapError(VError inError);
 // Opens a connection to the address (a VNetAddress from findAddrComm) and
 // makes the client UUID exchange on it; 0 with the connection in both
 // out-arguments (retained once), a facade code, or the positive number of
-// the error met during the exchange.
+// the error met during the exchange. With the legacy component: a channel
+// to the component's address record (secured when asked), the connection
+// over it in the first out-argument and the physical connection in the
+// second; no UUID exchange.
 int16_t opencomm(void* inAddress, void** outConnection, void** outPhysical, bool inSecure, int32_t inTimeoutMs,
                  bool inIsServiceConnection, uint32_t inIdleTimeout, const VUUID& inClientUUID);
 int16_t promoteToSSL(void* inConnection);

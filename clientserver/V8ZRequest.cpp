@@ -188,7 +188,7 @@ V8ZRequest::V8ZRequest(V8ZDatabase_application* inApp, void* inConnection, bool 
 {
     fOutput.SetNeedSwap(inNeedSwap);
     (void)fOutput.OpenWriting();
-    if (!gUseLegacyNetworkComponent && fConnection != nullptr)
+    if (fConnection != nullptr)
         static_cast<V8ZConnection*>(fConnection)->BeginRequest();
 }
 
@@ -199,14 +199,14 @@ V8ZRequest::V8ZRequest(V8ZDatabase_application* inApp, bool inNeedSwap, int16_t 
         fConnection = inApp->RetainSharedConnection();
     fOutput.SetNeedSwap(inNeedSwap);
     (void)fOutput.OpenWriting();
-    if (!gUseLegacyNetworkComponent && fConnection != nullptr)
+    if (fConnection != nullptr)
         static_cast<V8ZConnection*>(fConnection)->BeginRequest();
 }
 
 V8ZRequest::~V8ZRequest()
 {
     CloseStreams();
-    if (!gUseLegacyNetworkComponent && fConnection != nullptr)
+    if (fConnection != nullptr)
         static_cast<V8ZConnection*>(fConnection)->EndRequest();
     if (fOwnsSharedConnection)
         fApp->ReleaseSharedConnection();

@@ -17,16 +17,15 @@ namespace ovak {
 
 V8ZServiceConnectionHandler* V8ZServiceConnectionHandler::Create(V8ZDatabase_application* inApp)
 {
-    // The legacy component reads its headers asynchronously through its own
-    // parameter blocks: the controller runs without a service connection.
-    if (inApp == nullptr || !inApp->IsRemote() || gUseLegacyNetworkComponent)
+    if (inApp == nullptr || !inApp->IsRemote())
         return nullptr;
     void* where = nullptr;
     if (findAddrComm(inApp->GetRemoteServerAddress(), &where, false) != 0)
         return nullptr;
     void* connection = nullptr;
-    const int16_t opened =
-        opencomm(where, &connection, nullptr, false, 0, true, V8ZConnection::GetUserProcessIdleTimeOut(), VUUID());
+    // Over the legacy component, a channel secured as the main connection is.
+    const int16_t opened = opencomm(where, &connection, nullptr, gUseLegacyNetworkComponent && gServerLegacySecure, 0,
+                                    true, V8ZConnection::GetUserProcessIdleTimeOut(), VUUID());
     freefindAddrPtr(where);
     if (opened != 0 || connection == nullptr) {
         if (connection != nullptr)
@@ -112,20 +111,20 @@ bool V8ZServiceConnectionHandler::PeekNextRequest(bool inPostponeAsked)
 bool V8ZServiceConnectionHandler::Postpone(VError& outError)
 {
     outError = kConnError_Failed;
-    if (gUseLegacyNetworkComponent || fConnection == nullptr)
+    // A legacy connection is not parked.
+    if (fConnection == nullptr || static_cast<V8ZConnection*>(fConnection)->IsLegacy())
         return false;
     return static_cast<V8ZConnection*>(fConnection)->PostponeIfAlone(outError);
 }
 
 bool V8ZServiceConnectionHandler::IsPostponed() const
 {
-    return !gUseLegacyNetworkComponent && fConnection != nullptr &&
-           static_cast<V8ZConnection*>(fConnection)->IsPostponed();
+    return fConnection != nullptr && static_cast<V8ZConnection*>(fConnection)->IsPostponed();
 }
 
 void V8ZServiceConnectionHandler::SetIdleTimeOut(uint32_t inTimeout)
 {
-    if (!gUseLegacyNetworkComponent && fConnection != nullptr)
+    if (fConnection != nullptr)
         static_cast<V8ZConnection*>(fConnection)->SetIdleTimeout(inTimeout);
 }
 

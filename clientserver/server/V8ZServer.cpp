@@ -17,6 +17,10 @@
 #include "clientserver/V8ZErrorBag.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZNetLog.h"
+#include "clientserver/Network/NC/COMMON/CommPB.h"
+#include "clientserver/V8ZLegacyChannel.h"
+#include "clientserver/VLegacyNetComponent.h"
+#include "app/prefs/V8ZSettingsServerKeys.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/VRequestLogger.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
@@ -34,6 +38,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValueBag.h"
+#include "platform/ipc/VTask.h"
 #include "platform/network/VServerDiscovery.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VWorkerPool.h"
@@ -108,6 +113,9 @@ V8ZServedDatabase V8ZServedDatabase::FromHostDatabase(V8ZDatabase_application& i
     served.fDataWritable = true;
     served.fBase = inDatabase.GetDB8ZBase();
     served.fParameters = inDatabase.GetStartupParameters();
+    if (inDatabase.GetDatabaseSettings() != nullptr)
+        served.fUseLegacyNetworkLayer =
+            inDatabase.GetDatabaseSettings()->GetValue(SettingsServer::use_legacy_network_layer);
     return served;
 }
 
@@ -151,7 +159,8 @@ struct V8ZServerHandlers {
         (void)info.SetLong(key(ServerInfoBagKeys::server_maintenance_mode), 0);
         (void)info.SetString(key(ServerInfoBagKeys::server_user_uuid),
                              VString(server_UUIDText(user->GetUserUUID()).c_str()));
-        (void)info.SetBool(key(ServerInfoBagKeys::use_ssl), server.UsesSSL());
+        // A legacy channel is secured by the component when it opens, or never.
+        (void)info.SetBool(key(ServerInfoBagKeys::use_ssl), server.UsesSSL() && !ioSession.fConnection->IsLegacy());
         (void)info.SetBool(key(ServerInfoBagKeys::is_structure_data_same_location), true);
         // A packed project travels whole: the client fetches it (folder kind
         // 3) when its copy differs from this description.
@@ -451,10 +460,13 @@ void V8ZServer::Publish()
     std::lock_guard<std::recursive_mutex> lock(fServerLock);
     if (fPublished)
         return;
-    const VError err = _Publish(fDatabase.fName);
+    gUseLegacyNetworkComponent = fDatabase.fUseLegacyNetworkLayer;
+    const VError err = gUseLegacyNetworkComponent ? _PublishLegacy(fDatabase.fName) : _Publish(fDatabase.fName);
     if (err == VE_OK) {
         fPublished = true;
-        _StartDiscovery();
+        // The legacy component answers the lookups of its layer itself.
+        if (!gUseLegacyNetworkComponent)
+            _StartDiscovery();
         return;
     }
     char text[96];
@@ -502,9 +514,71 @@ VError V8ZServer::_Publish(const VString&)
     return err;
 }
 
+VError V8ZServer::_PublishLegacy(const VString& inPublishingName)
+{
+    if (!initcommcode())
+        return Make8ZLanguageError(kLegacyNetUnavailable);
+    {
+        std::lock_guard<std::mutex> lock(fSessionsLock);
+        fStopping = false;
+    }
+    if (!fSessionProcess.joinable())
+        fSessionProcess = std::thread([this] { _SessionProcess(); });
+    int16_t code = 0;
+    if (fPort > 0)
+        code = SetServerPortNumber(fPort);
+    else
+        code = GetServerPortNumber(&fPort);
+    if (code == 0)
+        code = Publishcomm(inPublishingName);
+    if (code != 0)
+        return Make8ZLanguageError(code);
+    fLegacyPumpStop = false;
+    fLegacyPump = std::thread([this] { _LegacyPump(); });
+    return VE_OK;
+}
+
+void V8ZServer::_UnpublishLegacy()
+{
+    if (!fLegacyPump.joinable())
+        return;
+    (void)unPublishcomm();
+    fLegacyPumpStop = true;
+    fLegacyPump.join();
+}
+
+void V8ZServer::_LegacyPump()
+{
+    // The component accepts connections and hands out new channels only
+    // when asked; the sessions' own waits move their channels too.
+    while (!fLegacyPumpStop.load()) {
+        bool pending = false;
+        const bool moved = idlecomm(&pending) == 2;
+        nc::CommPB listen;
+        if (Net_Comp(5, &listen) == 0 && listen.fChannel != nullptr) {
+            auto* connection = V8ZConnection::CreateOnLegacyChannel(listen.fChannel, listen.fConnection);
+            // The channels of one physical connection are one client's: its
+            // identity names the client, as the UUID exchange does on the
+            // current layer.
+            VUUID client;
+            client.FromBuffer(connection->GetLegacyChannel()->GetConnectionIdentity());
+            VUUID channel;
+            channel.Regenerate();
+            connection->SetUUID(client, channel);
+            LogNetMessage(VString("8Z Server, accepted new legacy channel"), connection, nullptr, 4);
+            AppendSession(connection);
+            connection->Release();
+            continue;
+        }
+        if (!moved)
+            VTask::Sleep(1);
+    }
+}
+
 void V8ZServer::Unpublish()
 {
     std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    _UnpublishLegacy();
     fPublished = false;
     // The listening port closes and discovery stops; the sessions already
     // served go on, and publishing again listens on the same port.
@@ -708,9 +782,10 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
     session.fServer = this;
     session.fConnection = inConnection;
     session.fTaskID = ++fNextTaskID;
-    bool ok = _ExchangeClientUUID(inConnection);
+    // A legacy channel has no UUID exchange: its connection names the client.
+    bool ok = inConnection->IsLegacy() || _ExchangeClientUUID(inConnection);
     bool secure = false;
-    if (ok && fUseSSL) {
+    if (ok && fUseSSL && !inConnection->IsLegacy()) {
         // A further connection of a client that made its handshake starts TLS
         // at once; the main connection does so after the handshake's reply.
         VRefPtr<V8ZServerUser> known(RetainServerUserByClientUUID(inConnection->GetClientUUID()), false);
@@ -803,7 +878,7 @@ bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader
                           uint64_t(std::chrono::duration_cast<us>(handled - started).count()),
                           uint64_t(std::chrono::duration_cast<us>(written - handled).count()), 0);
     }
-    if (kind == kRequest_Handshake && status == kReplyStatus_OK && fUseSSL) {
+    if (kind == kRequest_Handshake && status == kReplyStatus_OK && fUseSSL && !inConnection->IsLegacy()) {
         if (inConnection->AcceptSSL(fSSLContext) != VE_OK)
             return false;
         ++fSecureSessions;

@@ -63,6 +63,9 @@ struct V8ZServedDatabase {
     VRefPtr<CDB8ZBase> fBase;
     // How the host opened it (null: unknown): a relaunch opens it so again.
     VRefPtr<VDatabaseStartupParameters> fParameters;
+    // The setting "use_legacy_network_layer": the server publishes on the
+    // legacy network component.
+    bool fUseLegacyNetworkLayer = false;
     // The database the host opened, described.
     static V8ZServedDatabase FromHostDatabase(V8ZDatabase_application& inDatabase);
 };
@@ -210,8 +213,13 @@ public:
     void SetBroadcastOption(bool inOn, int32_t inUDPPort);
     int32_t GetDiscoveryPort() const;
 
+    // Publishes on the layer the database's setting chooses (kept in the
+    // process's switch until the next publication). On the legacy layer the
+    // component listens on the server's port (the component's own when 0)
+    // and a pump of the server hands each new channel to the sessions.
     void Publish();
     [[nodiscard]] VError _Publish(const VString& inPublishingName);
+    bool IsPublishedOnLegacyLayer() const { return fLegacyPump.joinable(); }
     // Opens or closes the process's discovery publication (server lock).
     void _StartDiscovery();
     void _StopDiscovery();
@@ -250,6 +258,9 @@ public:
 
 private:
     void _SessionProcess();
+    [[nodiscard]] VError _PublishLegacy(const VString& inPublishingName);
+    void _UnpublishLegacy();
+    void _LegacyPump();
     void _ServeSession(V8ZConnection* inConnection);
     bool _ExchangeClientUUID(V8ZConnection* inConnection);
     // A client's new socket for one of its parked sessions: handed over
@@ -280,6 +291,8 @@ private:
     // which hands it its sockets.
     std::unique_ptr<VWorkerPool> fWorkerPool;
     std::unique_ptr<VTCPConnectionListener> fListener;
+    std::thread fLegacyPump;   // while published on the legacy layer (server lock)
+    std::atomic<bool> fLegacyPumpStop{false};
     bool fBroadcast = false;
     int32_t fDiscoveryPort = 0;
     bool fDiscoveryOwned = false;   // this server holds the process's publication (server lock)

@@ -38,6 +38,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/VServerNetTools.h"
+#include "platform/security/VSecurityLibrary.h"
 #include "security/VSecurityLogin.h"
 #include "security/VSecurityManager.h"
 #include "tests/app/dialogs/DialogScript.h"
@@ -153,6 +154,12 @@ protected:
         SetHostDatabase(nullptr);
         clientserver_SetServerFolderResolver(nullptr);
         fServer.Stop();
+        if (fLegacy) {
+            SecurityStub::SetSecurityForServerState(false);
+            SecurityStub::SetSSLFilesFolder("");
+            if (fSecurityInitialized)
+                SecurityStub::CloseSecurityLibrary();
+        }
         fServedBase = nullptr;
         opening_SetServerConnector(nullptr);
         SetSecurityManager(nullptr);
@@ -204,6 +211,15 @@ protected:
         ASSERT_TRUE(fServedBase) << Errors();
         ASSERT_EQ(fServedBase->OpenDataFile(VString(fData.c_str()), true), VE_OK) << Errors();
         served.fBase = fServedBase;
+        served.fUseLegacyNetworkLayer = fLegacy;
+        if (fLegacy) {
+            // The legacy component publishes "^Shop", secured with the test's
+            // certificate, on a port the test picks.
+            fSecurityInitialized = SecurityStub::InitSecurityLibrary();
+            SecurityStub::SetSSLFilesFolder(fRoot.fPath.string());
+            SecurityStub::SetSecurityForServerState(true);
+            fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), nettest::PickFreeTcpAndUdpPort());
+        }
         fServer.SetDatabase(served);
         fServer.SetUseSSL(true);
         fServer.Publish();
@@ -236,7 +252,8 @@ protected:
     {
         auto params = AdoptRef(new VDatabaseStartupParameters());
         const std::string address = "127.0.0.1:" + std::to_string(fServer.GetPort());
-        params->SetServerToConnect(VString("Shop"), VString(address.c_str()), nullptr);
+        // A secured legacy server is known by its published name.
+        params->SetServerToConnect(VString(fLegacy ? "^Shop" : "Shop"), VString(address.c_str()), nullptr);
         if (inUser != nullptr)
             params->SetLoginUser(VString(inUser), VString(inPassword), VString());
         return V8ZDatabase_application_impl::Open(params.Get(), false, true);
@@ -253,6 +270,8 @@ protected:
     }
 
     static fs::path sBundle;
+    bool fLegacy = false;   // the server publishes on the legacy component
+    bool fSecurityInitialized = false;
     nettest::TempFolder fRoot;
     VRefPtr<VSecurityManager> fUsers;
     V8ZServer fServer;
@@ -305,6 +324,51 @@ TEST_F(RemoteClient, AMethodOfTheClientReadsAndChangesTheServersRecords)
     EXPECT_EQ(ServedCustomers(fData), "Ann/Oslo Bob/Paris Cy/Lima Eve/Kyiv ");
     // A new opening of the client copies the server's base again.
     EXPECT_EQ(RunClient(11), "Ann/Oslo Bob/Paris Cy/Lima Eve/Kyiv ");
+}
+
+// The same server published on the legacy network component, secured: the
+// opening's first try, over the component, reaches it (the server does not
+// listen on the current layer), and the handshake, the login of the
+// process's own connection (a second channel of the same connection, over
+// TLS) and the engine's requests all run over it.
+class RemoteClientOverLegacy : public RemoteClient {
+protected:
+    RemoteClientOverLegacy() { fLegacy = true; }
+};
+
+TEST_F(RemoteClientOverLegacy, AMethodOfTheClientReadsAndChangesTheServersRecords)
+{
+    Serve(kSeed, "Set read write([Customer])\n"
+                 "LOG EVENT(6; Value to text(Records in table([Customer])))\n"
+                 "Query records([Customer];[Customer]City;=;\"Rome\")\nGo to first record([Customer])\n"
+                 "[Customer]City:=\"Paris\"\nSave current record([Customer])\n"
+                 "LOG EVENT(6; \" \"+[Customer]Name)\n");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(fServer.IsPublishedOnLegacyLayer());
+    EXPECT_EQ(RunClient(), "2 Bob");
+    EXPECT_TRUE(gUseLegacyNetworkComponent) << "the opening kept the legacy component";
+    EXPECT_TRUE(gServerLegacySecure);
+    fServedBase->Flush(true);
+    EXPECT_EQ(ServedCustomers(fData), "Ann/Oslo Bob/Paris ");
+}
+
+// A password database over the legacy component: the login goes over a
+// secured channel and identifies its user; a wrong password opens nothing.
+TEST_F(RemoteClientOverLegacy, TheLoginGoesOverASecuredChannel)
+{
+    Serve(kSeed, "LOG EVENT(6; Value to text(Records in table([Customer])))\n");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(fUsers->ChangeUserPassword(1, VString("boss")));
+    VString designer;
+    ASSERT_TRUE(fUsers->GetUserNameByID(1, designer));
+    const std::string name = designer.ToStdString();
+    EXPECT_EQ(OpenClient(name.c_str(), "wrong"), nullptr);
+    EXPECT_FALSE(ClientHasDataCopy());
+    security_CloseDatabase(nullptr);
+    SetHostDatabase(nullptr);
+    fConnector.Disconnect();
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(RunClient(3, name.c_str(), "boss"), "2");
 }
 
 // The sample's whole start-up method runs in the client: its records are

@@ -30,6 +30,7 @@
 #include "platform/ipc/VTask.h"
 #include "platform/network/VServerNetTools.h"
 #include "tests/clientserver/support/CSTestSupport.h"
+#include "tests/platform/network/support/NetTestSupport.h"
 
 using namespace ovak;
 
@@ -54,7 +55,13 @@ protected:
         (void)VTaskMgr::Init();   // once per process; later calls answer false
         cstest::CapturedLog().Clear();
         gUseLegacyNetworkComponent = false;
-        fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), 0);
+        if (fLegacy) {
+            V8ZServedDatabase served;
+            served.fName = VString("Srv");
+            served.fUseLegacyNetworkLayer = true;
+            fServer.SetDatabase(served);
+        }
+        fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), fLegacy ? nettest::PickFreeTcpAndUdpPort() : 0);
         fServer.Publish();
         ASSERT_TRUE(fServer.IsPublished());
         fClient = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
@@ -95,6 +102,7 @@ protected:
         if (fConnection != nullptr)
             (void)closecomm(fConnection);
         fServer.Stop();
+        gUseLegacyNetworkComponent = false;
         VServerMessageBoxObserver::ForgetObserver(fClient.Get());
         SetHostDatabase(nullptr);
     }
@@ -114,6 +122,7 @@ protected:
         return observer->GetLastProcessed();
     }
 
+    bool fLegacy = false;   // the server publishes on the legacy component
     V8ZServer fServer;
     VRefPtr<V8ZDatabase_application> fClient;
     void* fConnection = nullptr;
@@ -225,4 +234,31 @@ TEST(ControllerIdle, APassWithoutEventOpensTheProgressWindowsThatAreDue)
     running->_IdleChain();
     V8ZProgressManager::DeInit();
     gDatabase_dial8z = nullptr;
+}
+
+namespace {
+
+// The same over the legacy network component: the service connection is a
+// channel of the client's connection, peeked without waiting.
+class ServiceConnectionOverLegacy : public ServiceConnection {
+protected:
+    ServiceConnectionOverLegacy() { fLegacy = true; }
+};
+
+}   // namespace
+
+TEST_F(ServiceConnectionOverLegacy, TheServerPushesItsBoxesOnAChannel)
+{
+    ASSERT_TRUE(fServer.IsPublishedOnLegacyLayer());
+    const uint32_t first = uint32_t(fUser->GetBoxNumberBeforeNextReply() + 1);
+    for (int i = 0; i < 3; ++i)
+        PostOneBox(i);
+    // A pass with nothing yet come, or with boxes, and the boxes in order.
+    EXPECT_TRUE(WaitFor([&] {
+        (void)fController->_Idle_ServiceConnection();
+        return LastProcessed() == first + 2;
+    }));
+    // Nothing more: a pass peeks once and finds nothing.
+    EXPECT_EQ(fController->_Idle_ServiceConnection(), 1);
+    EXPECT_EQ(LastProcessed(), first + 2);
 }

@@ -22,6 +22,7 @@
 #include "Sources/CoreRuntime/VDBParameters.h"
 #include "clientserver/V8ZClientConnector.h"
 #include "clientserver/V8ZConnect.h"
+#include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
@@ -173,8 +174,11 @@ protected:
         fUsers = AdoptRef(new VSecurityManager(true));
         fUsers->_CreateDefaultUsersIfNeeded();
         SetSecurityManager(fUsers.Get());
-        fServer.SetDatabase(OpenSampleCopy());
-        fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), 0);
+        V8ZServedDatabase served = OpenSampleCopy();
+        served.fUseLegacyNetworkLayer = fLegacy;
+        fServer.SetDatabase(served);
+        // The legacy component listens on a port it is given.
+        fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), fLegacy ? nettest::PickFreeTcpAndUdpPort() : 0);
         fServer.SetSecurityManager(fUsers.Get());
         fServer.SetUseSSL(false);
         fServer.Publish();
@@ -187,6 +191,7 @@ protected:
         if (fMain != nullptr)
             (void)closecomm(fMain);
         fServer.Stop();
+        gUseLegacyNetworkComponent = false;
         clientserver_SetServerFolderResolver(nullptr);
         clientserver_SetClientFolderResolver(nullptr);
         clientserver_SetSyncAlert(nullptr);
@@ -251,6 +256,7 @@ protected:
         }
     }
 
+    bool fLegacy = false;   // the server publishes on the legacy component
     nettest::TempFolder fRoot;
     fs::path fServerRoot;
     fs::path fClientRoot;
@@ -493,6 +499,70 @@ TEST_F(SharedFolders, TheRemoteOpeningMirrorsTheSharedFoldersThroughTheConnector
     EXPECT_EQ(V8ZDatabase_application_impl::Open(params.Get(), false, true), nullptr);
     ExpectMirrored();
     EXPECT_TRUE(fAlerts.empty());
+    connector.Disconnect();
+    opening_SetServerConnector(nullptr);
+}
+
+namespace {
+
+// The same server published on the legacy network component: the client's
+// connection is a channel of the component, and the handshake, the
+// folder requests and the downloads run over it.
+class SharedFoldersOverLegacy : public SharedFolders {
+protected:
+    SharedFoldersOverLegacy() { fLegacy = true; }
+};
+
+}   // namespace
+
+TEST_F(SharedFoldersOverLegacy, TheServedFoldersAreMirroredOverTheLegacyComponent)
+{
+    ASSERT_TRUE(fServer.IsPublishedOnLegacyLayer());
+    ASSERT_TRUE(static_cast<V8ZConnection*>(fMain)->IsLegacy());
+    // The handshake's answer came over the channel.
+    VString name;
+    ASSERT_NE(fDB->GetServerInformation(), nullptr);
+    EXPECT_TRUE(fDB->GetServerInformation()->GetString(StPackedDictionaryKey("database_name"), name));
+    EXPECT_FALSE(name.IsEmpty());
+    SyncAll();
+    ExpectMirrored();
+    Witness witness;
+    for (const char* cache : {"ResourcesCache", "PluginsCache", "ComponentsCache", "AppComponentsCache"})
+        witness.Take(fClientRoot / cache, fRoot.fPath / "links");
+    SyncAll();
+    EXPECT_EQ(witness.Replaced(), 0u) << "a second run downloads nothing";
+    // Uploads in chunks go whole over the channel too, and a stop leaves
+    // the connection in step.
+    WriteText(fRoot.fPath / "up/big.bin", std::string(3 * kUploadChunkSize + 17, 'b'));
+    VFile big{VFilePath(VString((fRoot.fPath / "up/big.bin").c_str()))};
+    EXPECT_EQ(PutOneFileOnServer(fDB.Get(), 36, VString("Uploaded/big.bin"), big, nullptr, fMain), VE_OK);
+    EXPECT_EQ(ReadText(fServerRoot / "Resources/Uploaded/big.bin"), ReadText(fRoot.fPath / "up/big.bin"));
+    auto progress = AdoptRef(new StopAtOnce());
+    EXPECT_EQ(PutOneFileOnServer(fDB.Get(), 36, VString("Uploaded/stopped.bin"), big, progress.Get(), fMain), VE_OK);
+    VRemoteFileMap files;
+    VRemoteFileNames names;
+    EXPECT_EQ(GetServerFolderContents(fDB.Get(), 36, fMain, files, names), VE_OK);
+    EXPECT_FALSE(fs::exists(fServerRoot / "Resources/Uploaded/stopped.bin"));
+}
+
+// The remote opening tries the legacy component first: a server published
+// on it is opened over it (this server does not listen on the current
+// layer at all), and the shared folders are in step when the chain stops.
+TEST_F(SharedFoldersOverLegacy, TheRemoteOpeningGoesOverTheLegacyComponent)
+{
+    (void)closecomm(fMain);
+    fMain = nullptr;
+    V8ZClientConnector connector;
+    connector.SetServerPortNumber(fServer.GetPort());
+    opening_SetServerConnector(&connector);
+    SetHostDatabase(nullptr);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    const std::string address = "127.0.0.1:" + std::to_string(fServer.GetPort());
+    params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
+    EXPECT_EQ(V8ZDatabase_application_impl::Open(params.Get(), false, true), nullptr);
+    ExpectMirrored();
+    EXPECT_TRUE(fAlerts.empty());
+    EXPECT_TRUE(gUseLegacyNetworkComponent) << "the opening kept the legacy component";
     connector.Disconnect();
     opening_SetServerConnector(nullptr);
 }

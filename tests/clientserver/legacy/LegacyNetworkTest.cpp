@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "clientserver/Network/NC/COMMON/NCDispatcher.h"
 #include "clientserver/Network/NC/COMMON/NCSockets.h"
 #include "clientserver/V8ZClientConnector.h"
+#include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/VLegacyNetComponent.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -39,7 +41,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A free port for TCP and UDP alike.
 // Whether a TCP connection to 127.0.0.1 on the port is taken.
 bool CanConnect(uint16_t inPort)
 {
@@ -53,24 +54,7 @@ bool CanConnect(uint16_t inPort)
     return ok;
 }
 
-uint16_t PickPort()
-{
-    for (;;) {
-        int t = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t l = sizeof a;
-        EXPECT_EQ(::bind(t, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ::getsockname(t, reinterpret_cast<sockaddr*>(&a), &l);
-        ::close(t);
-        int u = ::socket(AF_INET, SOCK_DGRAM, 0);
-        const bool free = ::bind(u, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(u);
-        if (free)
-            return ntohs(a.sin_port);
-    }
-}
+uint16_t PickPort() { return uint16_t(nettest::PickFreeTcpAndUdpPort()); }
 
 int32_t Call(CommPB& ioBlock, int32_t inKind)
 {
@@ -364,6 +348,63 @@ TEST_F(LegacyNet, ReadsTakeWholeMessagesAndRefuseBadPackets)
     CommPB close;
     close.fChannel = ch;
     EXPECT_EQ(Call(close, 8), 0) << "a given-up channel closes at once";
+}
+
+// A read of any length takes the next message whole, in memory the caller
+// frees; the component's memory for it grows as its bytes come, so a size a
+// peer announces is not allocated before the bytes (a cut message then
+// fails the read).
+TEST_F(LegacyNet, AReadOfAnyLengthGrowsItsMemoryAsTheBytesCome)
+{
+    RawServer server;
+    CommPB open;
+    void* ch = OpenOnRaw(server, open);
+    ASSERT_TRUE(Pump([&] { return open.fResult == 0; }));
+    server.Receive(12);
+
+    // 3 MB in pieces of uneven sizes, read whole.
+    std::string big(3 * 1024 * 1024 + 7, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = char('a' + i % 23);
+    CommPB r;
+    r.fChannel = ch;
+    r.fSelector = kNCReadAnyLength;
+    EXPECT_EQ(Call(r, 9), 1);
+    server.Send(Packet(3, 1, int32_t(big.size())));
+    for (size_t at = 0; at < big.size(); at += 100003) {
+        const std::string part = big.substr(at, 100003);
+        server.Send(std::vector<uint8_t>(part.begin(), part.end()));
+        Pump([] { return false; }, 1);
+    }
+    ASSERT_TRUE(Pump([&] { return r.fResult != 1; }));
+    ASSERT_EQ(r.fResult, 0);
+    ASSERT_EQ(r.fLength, int32_t(big.size()));
+    EXPECT_TRUE(std::string(static_cast<const char*>(r.fBuffer), size_t(r.fLength)) == big);
+    std::free(r.fBuffer);
+
+    // 100 MB announced, 1000 bytes sent: far less than the announced size is
+    // held, and the cut message fails the read.
+    CommPB cut;
+    cut.fChannel = ch;
+    cut.fSelector = kNCReadAnyLength;
+    EXPECT_EQ(Call(cut, 9), 1);
+    // Held memory, the mapped blocks of large allocations included.
+    auto held = [] {
+        const struct mallinfo2 m = ::mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    const size_t before = held();
+    server.Send(Packet(3, 1, 100000000, std::string(1000, 'x')));
+    Pump([] { return false; }, 100);
+    EXPECT_LT(held(), before + 8u * 1024u * 1024u);
+    ::close(server.fPeer);
+    server.fPeer = -1;
+    ASSERT_TRUE(Pump([&] { return cut.fResult != 1; }));
+    EXPECT_EQ(cut.fResult, kNCNetworkFailure);
+    EXPECT_EQ(cut.fBuffer, nullptr);
+    CommPB close;
+    close.fChannel = ch;
+    EXPECT_EQ(Call(close, 8), 0);
 }
 
 TEST_F(LegacyNet, ConnectingSideChecksTheHeader)
@@ -903,7 +944,8 @@ TEST(LegacySockets, DisconnectionMessages)
 }
 
 // The facade's calls with the legacy component selected, against a server
-// end of the same component on another thread.
+// end of the same component on another thread: a connection over a channel
+// is a byte stream whatever the messages that carry it.
 TEST(LegacyFacade, ConnectWriteReadClose)
 {
     ASSERT_TRUE(initcommcode());
@@ -917,94 +959,67 @@ TEST(LegacyFacade, ConnectWriteReadClose)
     publish.fText = name;
     ASSERT_EQ(ovak::Net_Comp(3, &publish), 0);
 
-    // One switch for the process: both ends take the legacy branches.
     gUseLegacyNetworkComponent = true;
-    std::atomic<bool> serverDone{false};
     std::string serverGot;
     int16_t serverEnd = 0;
     std::thread server([&] {
-        void* channel = nullptr;
+        V8ZConnection* connection = nullptr;
         const auto until = Clock::now() + std::chrono::seconds(10);
-        while (channel == nullptr && Clock::now() < until) {
+        while (connection == nullptr && Clock::now() < until) {
             bool pending = false;
             (void)idlecomm(&pending);
             CommPB listen;
-            if (ovak::Net_Comp(5, &listen) == 0)
-                channel = listen.fChannel;
+            if (ovak::Net_Comp(5, &listen) == 0 && listen.fChannel != nullptr)
+                connection = V8ZConnection::CreateOnLegacyChannel(listen.fChannel, listen.fConnection);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (channel == nullptr)
+        if (connection == nullptr)
             return;
-        // The prefix and the write are two messages.
+        // The prefix and the write came as two messages: one read of 5 takes both.
         char buffer[5] = {};
-        if (readcomm(channel, buffer, 2, -1, false) == 0 && readcomm(channel, buffer + 2, 3, -1, false) == 0)
+        if (readcomm(connection, buffer, 5, -1, false) == 0)
             serverGot.assign(buffer, 5);
-        (void)writecomm(channel, "pong!", 5, -1);
-        (void)writecomm(channel, "longer", 6, -1);
+        (void)writecomm(connection, "pong!", 5, -1);
+        (void)writecomm(connection, "longer", 6, -1);
         char rest[1];
-        serverEnd = readcomm(channel, rest, 1, -1, false);   // ends when the client closes
-        (void)closecomm(channel);
-        serverDone = true;
+        serverEnd = readcomm(connection, rest, 1, -1, false);   // ends when the client closes
+        (void)closecomm(connection);
     });
 
     void* address = nullptr;
     ASSERT_EQ(findAddrComm(VString(("127.0.0.1," + std::to_string(port)).c_str()), &address, false), 0);
-    void* channel = nullptr;
+    void* connection = nullptr;
     void* physical = nullptr;
-    ASSERT_EQ(opencomm(address, &channel, &physical, false, 0, false, 0, VUUID()), 0);
+    ASSERT_EQ(opencomm(address, &connection, &physical, false, 0, false, 0, VUUID()), 0);
     freefindAddrPtr(address);
     EXPECT_NE(physical, nullptr);
-    EXPECT_EQ(writeBegin(channel, "pi", 2), 0);
-    EXPECT_EQ(writecomm(channel, "ng!", 3, -1), 0) << "the prefix and the write";
-    char reply[5] = {};
-    EXPECT_EQ(readcomm(channel, reply, 5, -1, false), 0);
-    EXPECT_EQ(std::string(reply, 5), "pong!");
-    EXPECT_EQ(readcomm(channel, reply, 5, -1, false), kNCWrongLength) << "6 bytes for a read of 5";
-    EXPECT_EQ(closecomm(channel), 0);
+    ASSERT_TRUE(static_cast<V8ZConnection*>(connection)->IsLegacy());
+    EXPECT_FALSE(static_cast<V8ZConnection*>(connection)->IsSecure());
+    VString peer;
+    static_cast<V8ZConnection*>(connection)->GetPeerIP(peer);
+    EXPECT_EQ(peer.ToStdString(), "127.0.0.1");
+    EXPECT_EQ(writeBegin(connection, "pi", 2), 0);
+    EXPECT_EQ(writecomm(connection, "ng!", 3, -1), 0);
+    // Reads cut across the messages "pong!" and "longer".
+    char reply[8] = {};
+    EXPECT_EQ(readcomm(connection, reply, 3, -1, false), 0);
+    EXPECT_EQ(std::string(reply, 3), "pon");
+    EXPECT_EQ(readcomm(connection, reply, 8, -1, false), 0);
+    EXPECT_EQ(std::string(reply, 8), "g!longer");
+    EXPECT_EQ(closecomm(connection), 0);
     server.join();
     gUseLegacyNetworkComponent = false;
-    EXPECT_TRUE(serverDone.load());
     EXPECT_EQ(serverGot, "ping!");
     EXPECT_EQ(serverEnd, kNCNoChannel) << "the client closed the channel";
     deinitcomm();
 }
 
-// The connector's legacy attempt: a server that sends no legacy header (the
-// current layer's greeting) is refused with -10002, and one that speaks the
-// component opens a channel that is closed again with -10001; both are codes
-// on which the opening goes on with the current layer.
-TEST(LegacyFacade, TheConnectorTriesTheLegacyComponentFirst)
+// A read that waits on a legacy connection ends at its time-out, and one
+// that waits without limit ends when another task aborts the connection;
+// the connection then refuses further reads and writes.
+TEST(LegacyFacade, WaitingReadsEndAtTheTimeOutOrTheAbort)
 {
     ASSERT_TRUE(initcommcode());
-    gUseLegacyNetworkComponent = true;
-    V8ZClientConnector connector;
-    auto connect = [&](uint16_t inPort, const std::function<void()>& inServe) {
-        auto params = AdoptRef(new VDatabaseStartupParameters());
-        const std::string address = "127.0.0.1:" + std::to_string(inPort);
-        params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
-        std::atomic<bool> done{false};
-        std::thread server([&] {
-            while (!done)
-                inServe();
-        });
-        VValueBag info;
-        const int32_t code = connector.Connect(*params, VString(), info, false);
-        done = true;
-        server.join();
-        return code;
-    };
-    {
-        RawServer current;
-        const int32_t code = connect(current.fPort, [&] {
-            if (current.fPeer < 0 && current.AcceptNow()) {
-                std::vector<uint8_t> greeting(72, 0);
-                std::memcpy(greeting.data(), "8Z server", 9);
-                current.Send(greeting);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
-        EXPECT_EQ(code, kNCNetworkFailure);
-    }
     const uint16_t port = PickPort();
     CommPB setPort;
     setPort.fSelector = FourCharCode("port");
@@ -1014,14 +1029,192 @@ TEST(LegacyFacade, TheConnectorTriesTheLegacyComponentFirst)
     CommPB publish;
     publish.fText = name;
     ASSERT_EQ(ovak::Net_Comp(3, &publish), 0);
-    const int32_t code = connect(port, [&] {
-        CommPB listen;
-        (void)ovak::Net_Comp(5, &listen);   // the channel may be opened and closed before it is handed out
-        bool pending = false;
-        (void)idlecomm(&pending);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    gUseLegacyNetworkComponent = true;
+    std::atomic<V8ZConnection*> served{nullptr};
+    std::thread server([&] {
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (served.load() == nullptr && Clock::now() < until) {
+            bool pending = false;
+            (void)idlecomm(&pending);
+            CommPB listen;
+            if (ovak::Net_Comp(5, &listen) == 0 && listen.fChannel != nullptr)
+                served = V8ZConnection::CreateOnLegacyChannel(listen.fChannel, listen.fConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     });
-    EXPECT_EQ(code, kNCNoChannel) << "the channel opened (the header was taken) and was closed";
+    void* address = nullptr;
+    ASSERT_EQ(findAddrComm(VString(("127.0.0.1:" + std::to_string(port)).c_str()), &address, false), 0);
+    void* connection = nullptr;
+    ASSERT_EQ(opencomm(address, &connection, nullptr, false, 0, false, 0, VUUID()), 0);
+    freefindAddrPtr(address);
+    auto* client = static_cast<V8ZConnection*>(connection);
+    ASSERT_EQ(writecomm(client, "hello", 5, -1), 0);
+    server.join();
+    ASSERT_NE(served.load(), nullptr);
+    V8ZConnection* other = served.load();
+
+    char buffer[8] = {};
+    const auto start = Clock::now();
+    EXPECT_NE(client->ReadExactly(buffer, 4, 300), VE_OK) << "nothing came";
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
+    // What came before is still read whole after the time-out.
+    ASSERT_EQ(other->ReadExactly(buffer, 5, 2000), VE_OK);
+    EXPECT_EQ(std::string(buffer, 5), "hello");
+
+    std::thread aborter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        other->Abort();
+    });
+    EXPECT_NE(other->ReadExactly(buffer, 1, 0), VE_OK) << "the abort ends the read";
+    aborter.join();
+    EXPECT_NE(other->WriteExactly("x", 1, 0), VE_OK);
+    other->Release();
+    EXPECT_EQ(closecomm(client), 0);
+    gUseLegacyNetworkComponent = false;
+    deinitcomm();
+}
+
+// A server name that does not resolve is looked up by a broadcast on the
+// component's port: the query names the service and the server, and the
+// first whole answer of the service gives the address; answers of another
+// service or of another size are not taken, and the lookup then fails.
+TEST(LegacyFacade, ANameThatDoesNotResolveIsLookedUpByBroadcast)
+{
+    ASSERT_TRUE(initcommcode());
+    gUseLegacyNetworkComponent = true;
+    const uint16_t port = PickPort();
+    ASSERT_EQ(SetServerPortNumber(port), 0);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in here{};
+    here.sin_family = AF_INET;
+    here.sin_port = htons(port);
+    here.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&here), sizeof here), 0);
+
+    struct Case {
+        const char* fService;   // of the answer
+        size_t fSize;
+        bool fFound;
+    };
+    for (const Case& c :
+         {Case{"8Z Server II", kLookupDatagramSize, true}, Case{"Other Service", kLookupDatagramSize, false},
+          Case{"8Z Server II", kLookupDatagramSize - 1, false}}) {
+        SCOPED_TRACE(std::string(c.fService) + " " + std::to_string(c.fSize));
+        std::atomic<bool> done{false};
+        std::string asked;
+        std::thread responder([&] {
+            while (!done) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0)
+                    continue;
+                uint8_t query[200];
+                sockaddr_in from{};
+                socklen_t length = sizeof from;
+                const ssize_t n = ::recvfrom(fd, query, sizeof query, 0, reinterpret_cast<sockaddr*>(&from), &length);
+                if (n != ssize_t(kLookupDatagramSize) || query[0] != '\t')
+                    continue;
+                asked.assign(reinterpret_cast<const char*>(query) + 32, 32);
+                asked += "|";
+                asked.append(reinterpret_cast<const char*>(query) + 64, 32);
+                std::vector<uint8_t> answer(c.fSize, 0);
+                std::memcpy(answer.data(), "machine", 7);
+                std::memcpy(answer.data() + 32, c.fService, std::strlen(c.fService));
+                std::memcpy(answer.data() + 64, "Shop", 4);
+                ::sendto(fd, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+            }
+        });
+        void* address = nullptr;
+        const int16_t code = findAddrComm(VString("NoSuchServer.invalid"), &address, false);
+        done = true;
+        responder.join();
+        EXPECT_EQ(asked.substr(0, asked.find('\0')), "8Z Server II");
+        EXPECT_EQ(asked.substr(33, asked.find('\0', 33) - 33), "NoSuchServer.invalid");
+        if (c.fFound) {
+            ASSERT_EQ(code, 0);
+            ASSERT_NE(address, nullptr);
+            EXPECT_EQ(ntohs(static_cast<const NCAddress*>(address)->fAddr.sin_port), port);
+            freefindAddrPtr(address);
+        } else {
+            EXPECT_EQ(code, kNCAddressNotFound);
+        }
+    }
+    ::close(fd);
+    gUseLegacyNetworkComponent = false;
+    deinitcomm();
+}
+
+// The server's address filter, set through the facade, holds when the server
+// publishes on the legacy component: a refused client reads no header.
+TEST(LegacyFacade, TheAddressFilterHoldsOnTheLegacyLayer)
+{
+    ASSERT_TRUE(initcommcode());
+    gUseLegacyNetworkComponent = true;
+    const uint16_t port = PickPort();
+    ASSERT_EQ(SetServerPortNumber(port), 0);
+    const char* deny[] = {"-127.0.0.*", "+*"};
+    SetAllowDenyTable(deny, 2);
+    ASSERT_EQ(Publishcomm(VString("Shop")), 0);
+    std::atomic<bool> done{false};
+    std::thread server([&] {
+        while (!done) {
+            CommPB listen;
+            (void)ovak::Net_Comp(5, &listen);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    auto open = [&] {
+        void* address = nullptr;
+        EXPECT_EQ(findAddrComm(VString(("127.0.0.1:" + std::to_string(port)).c_str()), &address, false), 0);
+        void* connection = nullptr;
+        const int16_t code = opencomm(address, &connection, nullptr, false, 0, false, 0, VUUID());
+        freefindAddrPtr(address);
+        (void)closecomm(connection);
+        return code;
+    };
+    EXPECT_EQ(open(), kNCNetworkFailure) << "refused by the filter";
+    const char* allow[] = {"+127.0.0.1"};
+    SetAllowDenyTable(allow, 1);
+    EXPECT_EQ(open(), 0);
+    done = true;
+    server.join();
+    SetAllowDenyTable(nullptr, 0);
+    EXPECT_EQ(unPublishcomm(), 0);
+    gUseLegacyNetworkComponent = false;
+    deinitcomm();
+}
+
+// The connector's legacy attempt: a server that sends no legacy header (the
+// current layer's greeting) is refused at once with -10002, a code on which
+// the opening goes on with the current layer; the attempt is not repeated.
+TEST(LegacyFacade, TheConnectorTriesTheLegacyComponentFirst)
+{
+    ASSERT_TRUE(initcommcode());
+    gUseLegacyNetworkComponent = true;
+    V8ZClientConnector connector;
+    RawServer current;
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    const std::string address = "127.0.0.1:" + std::to_string(current.fPort);
+    params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
+    std::atomic<bool> done{false};
+    std::thread server([&] {
+        while (!done) {
+            if (current.fPeer < 0 && current.AcceptNow()) {
+                std::vector<uint8_t> greeting(72, 0);
+                std::memcpy(greeting.data(), "8Z server", 9);
+                current.Send(greeting);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    VValueBag info;
+    const auto start = Clock::now();
+    const int32_t code = connector.Connect(*params, VString(), info, false);
+    done = true;
+    server.join();
+    EXPECT_EQ(code, kNCNetworkFailure);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "no retries for the legacy attempt";
     gUseLegacyNetworkComponent = false;
     deinitcomm();
 }

@@ -82,12 +82,27 @@ void C8ZProc::open(C8ZConn* inConn, CommPB* ioBlock)
     ioBlock->fText = inConn->GetHeaderName();
 }
 
+namespace {
+
+bool ReadsAnyLength(const CommPB* inBlock) { return inBlock != nullptr && inBlock->fSelector == kNCReadAnyLength; }
+
+}   // namespace
+
 void C8ZProc::_Deliver(CommPB* ioBlock)
 {
     Message* m = fFirst;
-    if (m->fBytes != nullptr && ioBlock->fLength == m->fLength && m->fBytes != ioBlock->fBuffer)
-        std::memcpy(ioBlock->fBuffer, m->fBytes, size_t(m->fLength));
-    ioBlock->fResult = ioBlock->fLength == m->fLength ? 0 : kNCWrongLength;
+    if (ReadsAnyLength(ioBlock)) {
+        // The message's own memory goes to the caller.
+        ioBlock->fBuffer = m->fLength > 0 ? m->fBytes : nullptr;
+        ioBlock->fLength = int32_t(m->fLength);
+        ioBlock->fResult = m->fLost || (m->fLength > 0 && m->fBytes == nullptr) ? kNCNetworkFailure : 0;
+        m->fOwned = false;
+        m->fBytes = nullptr;
+    } else {
+        if (m->fBytes != nullptr && ioBlock->fLength == m->fLength && m->fBytes != ioBlock->fBuffer)
+            std::memcpy(ioBlock->fBuffer, m->fBytes, size_t(m->fLength));
+        ioBlock->fResult = ioBlock->fLength != m->fLength ? kNCWrongLength : m->fLost ? kNCNetworkFailure : 0;
+    }
     fFirst = m->fNext;
     if (fFirst == nullptr)
         fLast = nullptr;
@@ -116,7 +131,7 @@ void C8ZProc::read(CommPB* ioBlock)
         _Deliver(ioBlock);
         return;
     }
-    if (fFirst == nullptr && ioBlock->fLength == 0) {
+    if (fFirst == nullptr && ioBlock->fLength == 0 && !ReadsAnyLength(ioBlock)) {
         ioBlock->fResult = 0;
         return;
     }
@@ -244,13 +259,17 @@ void C8ZProc::receiveData(int64_t inSize)
     if (m == nullptr)
         return;
     m->fLength = inSize;
-    if (fState == 1 && fCurrentPB != nullptr && fCurrentPB->fLength == inSize) {
+    if (fState == 1 && fCurrentPB != nullptr && !ReadsAnyLength(fCurrentPB) && fCurrentPB->fLength == inSize) {
         m->fBytes = static_cast<char*>(fCurrentPB->fBuffer);
-    } else if (fState == 1) {
+    } else if (fState == 1 && !ReadsAnyLength(fCurrentPB)) {
         m->fBytes = nullptr;   // the pending read is of another length: it gets -10033
     } else if (inSize > 0) {
-        m->fBytes = static_cast<char*>(std::malloc(size_t(inSize)));
+        // The component's own memory grows as the bytes come (read()): a
+        // size the peer announces is not allocated before its bytes.
+        m->fCapacity = std::min<int64_t>(inSize, kMessagePiece);
+        m->fBytes = static_cast<char*>(std::malloc(size_t(m->fCapacity)));
         m->fOwned = m->fBytes != nullptr;
+        m->fLost = !m->fOwned;
     }
     if (fLast != nullptr)
         fLast->fNext = m;
@@ -275,7 +294,34 @@ int32_t C8ZProc::read()
     Message* m = fLast;
     if (m == nullptr || fConn == nullptr || fConn->fSock == nullptr)
         return -1;
-    const int32_t r = fConn->fSock->LegacyRead(m->fBytes, m->fLength);
+    int32_t r = 0;
+    while (r == 0 && m->fReceived < m->fLength) {
+        // A message of the component's memory is read a piece at a time, its
+        // memory grown before each piece (doubling, up to its length); one
+        // that cannot grow drops the rest of its bytes and reads as failed.
+        int64_t piece = m->fLength - m->fReceived;
+        if (m->fOwned) {
+            piece = std::min<int64_t>(piece, kMessagePiece);
+            if (m->fReceived + piece > m->fCapacity) {
+                const int64_t capacity =
+                    std::min<int64_t>(m->fLength, std::max(m->fCapacity * 2, m->fReceived + piece));
+                void* grown = std::realloc(m->fBytes, size_t(capacity));
+                if (grown == nullptr) {
+                    std::free(m->fBytes);
+                    m->fBytes = nullptr;
+                    m->fOwned = false;
+                    m->fLost = true;
+                    piece = m->fLength - m->fReceived;
+                } else {
+                    m->fBytes = static_cast<char*>(grown);
+                    m->fCapacity = capacity;
+                }
+            }
+        }
+        r = fConn->fSock->LegacyRead(m->fBytes != nullptr ? m->fBytes + m->fReceived : nullptr, piece);
+        if (r == 0)
+            m->fReceived += piece;
+    }
     if (r == 1)
         return 1;
     if (r < 0) {
@@ -371,6 +417,23 @@ void C8ZProc::ForgetCurrentPB(CommPB* inBlock)
 uint32_t C8ZProc::GetIpClient() const { return fConn != nullptr ? fConn->GetPeerIPv4() : 0; }
 
 // C8ZConn
+
+C8ZConn::C8ZConn()
+{
+    // Random where the system gives random bytes, else the address of the
+    // object and the time, still distinct among the live connections.
+    if (::getrandom(fIdentity, sizeof fIdentity, 0) != ssize_t(sizeof fIdentity)) {
+        const auto self = reinterpret_cast<uintptr_t>(this);
+        const auto now = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+        std::memcpy(fIdentity, &self, sizeof self);
+        std::memcpy(fIdentity + 8, &now, sizeof now);
+    }
+}
+
+bool C8ZConn::IsSecure() const
+{
+    return fSock != nullptr && fSock->GetHandle() != nullptr && fSock->GetHandle()->fSecure;
+}
 
 C8ZConn::~C8ZConn()
 {

@@ -42,6 +42,8 @@ constexpr int32_t kChannelBufferSize = 3000;
 // The largest payload a peer may announce; a larger one drops the connection.
 constexpr int64_t kMaxPayloadSize = 104857599;
 constexpr int32_t kWriteBeginMax = 128;
+// A message the component keeps in its own memory grows by at most this much at a time.
+constexpr int64_t kMessagePiece = 262144;
 constexpr uint8_t kReconnectSize[4] = {0x57, 0x04, 0, 0};
 
 // Error kinds given to the error callback.
@@ -103,8 +105,10 @@ private:
     struct Message {
         int64_t fLength = 0;
         int64_t fReceived = 0;
+        int64_t fCapacity = 0;   // of fBytes when owned
         char* fBytes = nullptr;
         bool fOwned = false;
+        bool fLost = false;   // its memory could not grow: its bytes were dropped
         bool fComplete = false;
         Message* fNext = nullptr;
     };
@@ -131,7 +135,7 @@ private:
 
 class C8ZConn {
 public:
-    C8ZConn() = default;
+    C8ZConn();
     virtual ~C8ZConn();
     C8ZConn(const C8ZConn&) = delete;
     C8ZConn& operator=(const C8ZConn&) = delete;
@@ -184,6 +188,11 @@ public:
     // The peer presented a whole reconnection packet with its secret.
     bool IsReconnected() const { return fReconnected; }
     bool IsClientSide() const { return fClientSide; }
+    // Whether the socket runs TLS.
+    bool IsSecure() const;
+    // 16 random bytes that name this connection to the serving side (its
+    // channels belong to one client); no secret.
+    const uint8_t* GetIdentity() const { return fIdentity; }
     bool HasReconnectionSecret() const { return fHasSecret; }
 
 private:
@@ -231,6 +240,7 @@ private:
     uint8_t fPresented[kReconnectSecretSize] = {};
     int16_t fReconnectChannel = 0;
     bool fReconnecting = false;
+    uint8_t fIdentity[kReconnectSecretSize] = {};
 };
 
 }   // namespace ovak::nc

@@ -27,6 +27,11 @@ constexpr int64_t FourCharCode(const char (&inText)[5])
            (int64_t(uint8_t(inText[2])) << 8) | int64_t(uint8_t(inText[3]));
 }
 
+// Kind 9 with this selector reads the next message whatever its length: the
+// block's buffer and length come back holding it, in memory the caller frees
+// with free (null for an empty message). The buffer given is not used.
+constexpr int64_t kNCReadAnyLength = FourCharCode("anyl");
+
 struct CommPB {
     int32_t fKind = 0;
     volatile int32_t fResult = 0;

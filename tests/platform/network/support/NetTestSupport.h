@@ -39,6 +39,24 @@ inline int PickFreePort()
     return port;
 }
 
+// A TCP port free on 127.0.0.1 whose UDP port of the same number is free
+// too (a legacy server answers lookups there).
+inline int PickFreeTcpAndUdpPort()
+{
+    for (;;) {
+        const int port = PickFreePort();
+        const int u = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_ANY);
+        addr.sin_port = htons(uint16_t(port));
+        const bool free = ::bind(u, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        ::close(u);
+        if (free)
+            return port;
+    }
+}
+
 struct TempFolder {
     std::filesystem::path fPath;
     TempFolder()
