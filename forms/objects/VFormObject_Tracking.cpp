@@ -2,8 +2,11 @@
 // description reads of it: the tracker it keeps while the mouse is down,
 // the capture, its method's event flags, its look handler, splitters, and
 // the texts and flags a drawing shows.
+#include <cmath>
 #include <cstring>
 
+#include "forms/drawing/GCVI_Handler.h"
+#include "forms/drawing/VIObj.h"
 #include "forms/drawing/VI_Tracker.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/objects/VI_Manager.h"
@@ -134,4 +137,87 @@ bool VFormObject_runtime::ShouldShowFocusRing() const
     if (const auto* area = dynamic_cast<const writeobj*>(record))
         return area->hideFocusRing == 0;
     return false;
+}
+
+Point VFormObject_runtime::ToTrackerPoint(const VPoint& inLocal)
+{
+    auto clamp16 = [](double inValue) {
+        return int16_t(std::isfinite(inValue) ? std::fmax(-32768.0, std::fmin(32767.0, std::trunc(inValue))) : 0);
+    };
+    return Point{clamp16(inLocal.y), clamp16(inLocal.x)};
+}
+
+// ---------------------------------------------------------------------------
+// The mouse over the object
+
+namespace {
+
+constexpr int32_t kEvent_MouseEnter = 35, kEvent_MouseLeave = 36, kEvent_MouseMove = 37;
+
+}   // namespace
+
+void VFormObject_runtime::HandleMouseEnter(const VPoint& inLocal, int32_t inRow) { DoMouseEnter(inLocal, inRow); }
+
+void VFormObject_runtime::HandleMouseMoveOver(const VPoint& inLocal) { DoMouseMoveOver(inLocal); }
+
+void VFormObject_runtime::HandleMouseLeave(const VPoint& inLocal) { DoMouseLeave(inLocal); }
+
+void VFormObject_runtime::DoMouseEnter(const VPoint& inLocal, int32_t inRow)
+{
+    (void)inRow;
+    if (fTracker != nullptr) {
+        VRefPtr<VI_Tracker> tracker(RetainTracker(), false);
+        tracker->HandleMouseMove(ToTrackerPoint(inLocal));
+        return;
+    }
+    // A body object of a list shows the mouse over it only in the row edited.
+    if (GCVI_Handler* handler = GetLookHandler(); handler != nullptr && (!IsInBody(false) || IsActive())) {
+        VIObj description(*this);
+        if (handler->SupportMouseOver(description)) {
+            fMouseOver = true;
+            VRect part;
+            fRollOverPart = handler->GetClickPart(description, VPointOf<double>{inLocal.x, inLocal.y}, &part);
+            fRollOverRect = part;
+            Inval(false, false);
+        }
+    }
+    (void)CallCycle(kEvent_MouseEnter);
+}
+
+void VFormObject_runtime::DoMouseMoveOver(const VPoint& inLocal)
+{
+    if (fTracker != nullptr) {
+        VRefPtr<VI_Tracker> tracker(RetainTracker(), false);
+        tracker->HandleMouseMove(ToTrackerPoint(inLocal));
+        return;
+    }
+    if (fMouseOver && !fRollOverRect.Contains(VPointOf<double>{inLocal.x, inLocal.y})) {
+        if (GCVI_Handler* handler = GetLookHandler()) {
+            VIObj description(*this);
+            VRect rect;
+            const int32_t part = handler->GetClickPart(description, VPointOf<double>{inLocal.x, inLocal.y}, &rect);
+            if (part != fRollOverPart) {
+                fRollOverPart = part;
+                fRollOverRect = rect;
+                Inval(false, false);
+            }
+        }
+    }
+    (void)CallCycle(kEvent_MouseMove);
+}
+
+void VFormObject_runtime::DoMouseLeave(const VPoint& inLocal)
+{
+    if (fTracker != nullptr) {
+        VRefPtr<VI_Tracker> tracker(RetainTracker(), false);
+        tracker->HandleMouseMove(ToTrackerPoint(inLocal));
+        return;
+    }
+    if (fMouseOver) {
+        fMouseOver = false;
+        fRollOverPart = -1;
+        fRollOverRect = VRect{};
+        Inval(false, false);
+    }
+    (void)CallCycle(kEvent_MouseLeave);
 }

@@ -414,6 +414,19 @@ public:
     bool IsRollOver() const { return fRollOverPart >= 0 && IsVisible(); }
     int32_t GetRollOverPart() const { return fRollOverPart; }
     void SetRollOverPart(int32_t inPart) { fRollOverPart = inPart; }
+    // The mouse over the object with no button down (points in the form's
+    // coordinates): entering (inRow: the list row under it, -1 none),
+    // moving inside and leaving. An object following a click gives the
+    // moves to its tracker and reports nothing; otherwise a control whose
+    // look shows the mouse over it keeps the part under the mouse and
+    // redraws, and onMouseEnter, onMouseMove or onMouseLeave is reported.
+    void HandleMouseEnter(const ovak::VPoint& inLocal, int32_t inRow);
+    void HandleMouseMoveOver(const ovak::VPoint& inLocal);
+    void HandleMouseLeave(const ovak::VPoint& inLocal);
+    bool IsMouseOver() const { return fMouseOver; }
+    // A point in the form's coordinates as the trackers read it (clamped
+    // to 16 bits).
+    static Point ToTrackerPoint(const ovak::VPoint& inLocal);
     // The texts a drawing shows: the title (a button's label, a group
     // box's title, a static text) and the parameter or display format of
     // an active object.
@@ -475,6 +488,10 @@ protected:
     ovak::VDragDropSettings* _GetDragDropSettings(bool inCreate) const;
     // The tracker that fits the object (the look handler's choice).
     virtual VI_Tracker* DoCreateTracker();
+    // Hooks of the mouse over the object (the base: roll-over and events).
+    virtual void DoMouseEnter(const ovak::VPoint& inLocal, int32_t inRow);
+    virtual void DoMouseMoveOver(const ovak::VPoint& inLocal);
+    virtual void DoMouseLeave(const ovak::VPoint& inLocal);
     // Hooks of derived objects.
     virtual void DoFormLoaded(bool inReloading) { (void)inReloading; }
     virtual void DoPageOpened(int32_t inPage) { (void)inPage; }
@@ -544,6 +561,8 @@ private:
     bool fModified = false;
     VI_Tracker* fTracker = nullptr;
     int32_t fRollOverPart = -1;
+    bool fMouseOver = false;
+    ovak::VRect fRollOverRect;
     bool fShowDragHilite = false;
     bool fDragAccepted = false;
     uint32_t fDropAction = 0;

@@ -452,6 +452,53 @@ bool saisierec_runtime::MoveFocus(VFormObject_runtime* inTarget)
     return true;
 }
 
+VFormObject_runtime* saisierec_runtime::FindMouseOverObject() const
+{
+    if (!fHasMouseOver)
+        return nullptr;
+    for (VFormObject_runtime* object : GetChain())
+        if (object->GetUUID() == fMouseOverUUID)
+            return object;
+    return nullptr;
+}
+
+void saisierec_runtime::FollowMouseOver(VFormObject_runtime* inObject, const VPoint& inLocal)
+{
+    if (inObject != nullptr && !inObject->IsVisible())
+        inObject = nullptr;
+    VFormObject_runtime* previous = FindMouseOverObject();
+    if (previous == inObject) {
+        if (inObject != nullptr)
+            inObject->HandleMouseMoveOver(inLocal);
+        return;
+    }
+    fHasMouseOver = inObject != nullptr;
+    if (inObject != nullptr)
+        fMouseOverUUID = inObject->GetUUID();
+    const VUUID entered = fMouseOverUUID;
+    if (previous != nullptr)
+        previous->HandleMouseLeave(inLocal);
+    // The leaving object's method may have removed the one entered.
+    if (inObject != nullptr && fHasMouseOver && fMouseOverUUID == entered)
+        if (VFormObject_runtime* now = FindMouseOverObject())
+            now->HandleMouseEnter(inLocal, -1);
+}
+
+void saisierec_runtime::FollowMouseAtIdle()
+{
+    const VWindowServer& server = VWindowServer::Get();
+    if (fWindow.IsNull() || fWindow.IsClosed() || server.IsMouseButtonDown() || GetCapture() != nullptr ||
+        fDraggingObject || fDraggingWindow || fInputForm)
+        return;
+    const VPoint global = server.GetMousePosition();
+    if (fHasMouseLook && global.x == fMouseLook.x && global.y == fMouseLook.y)
+        return;
+    fHasMouseLook = true;
+    fMouseLook = global;
+    const VPoint local = fWindow.GlobalToLocal(global);
+    FollowMouseOver(server.FindWindowAt(global) == fWindow ? HitTest(local) : nullptr, local);
+}
+
 bool saisierec_runtime::ValidateObjectInput(VFormObject* inObject)
 {
     return inObject != fFocus || CommitFocusedEntry();
@@ -886,6 +933,8 @@ void saisierec_runtime::Idle(uint32_t inNow)
     CheckQuit();
     HandlePostedActions();
     if (!fDone)
+        FollowMouseAtIdle();
+    if (!fDone)
         IdleRows(inNow);
     for (VFormObject_runtime* object : GetChain())
         if (auto* rows = dynamic_cast<VFormObject_Subform_list*>(object); rows != nullptr && !fDone)
@@ -1287,6 +1336,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (HandleSplitterMouse(*mouse, local, object))
             return true;
         if (mouse->GetSubKind() == kEventSub_MouseMoved) {
+            fHasMouseLook = true;
+            fMouseLook = mouse->GetPosition();
+            FollowMouseOver(object, local);
+            // The methods run there may have closed the form or its objects.
+            object = HitTest(local);
             // A hierarchical list notes the row under the mouse first: its
             // tip depends on it.
             if (auto* tree = dynamic_cast<VFormObject_Tree*>(object))

@@ -399,6 +399,16 @@ private:
     void ReceivePanelChange(EPanelChange inChange, const ovak::VFont* inFont, const ovak::VColor& inColor);
     bool CommitFocusedEntry();
     void Alert(const ovak::VString& inMessage);
+    // The object under the mouse (shown, null for none) after a move: the
+    // one left is told first, then the one entered; the same object is
+    // told that the mouse moved over it. The object is kept by its UUID, so
+    // one gone meanwhile (its form closed, a page changed) is not told.
+    void FollowMouseOver(VFormObject_runtime* inObject, const ovak::VPoint& inLocal);
+    VFormObject_runtime* FindMouseOverObject() const;
+    // At an idle pass, with no button down and nobody holding the mouse:
+    // the mouse moved since the last look is followed over the objects
+    // (outside the window, over none). Moves make no event of a process.
+    void FollowMouseAtIdle();
 
     void InstallView();
     void UninstallView();
@@ -406,6 +416,10 @@ private:
     ovak::VWindow fWindow;
     V8ZNSView* fView = nullptr;
     VFormObject_runtime* fFocus = nullptr;
+    bool fHasMouseOver = false;
+    ovak::VUUID fMouseOverUUID;
+    bool fHasMouseLook = false;
+    ovak::VPoint fMouseLook;   // global, at the last look
     bool fDone = false;
     bool fReplaceOnType = false;   // the focused entry's text is selected whole
     bool fAccepted = false;

@@ -2140,6 +2140,48 @@ TEST_F(DataEntryTest, ControlsFollowClicksThroughTheirTrackers)
     EXPECT_EQ(s.fValues["vR2Text"], "1");
 }
 
+// The mouse moving over objects with no button down: the object left is
+// told before the one entered, moves inside the same object are moves, a
+// hidden object is passed over, and a bevel button shows the part under
+// the mouse until it leaves.
+TEST_F(DataEntryTest, TheMouseEnteringMovingOverAndLeavingObjectsRunsTheirEventsInOrder)
+{
+    VI_Manager handlers;
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "button", "style": "bevel", "text": "A", "focusable": false,
+            "left": 10, "top": 10, "width": 80, "height": 20,
+            "method": "ObjectMethods/log.8Zm", "events": ["onMouseEnter", "onMouseMove", "onMouseLeave"]},
+      "b": {"type": "button", "text": "B", "focusable": false, "left": 10, "top": 40, "width": 80, "height": 20,
+            "method": "ObjectMethods/log.8Zm", "events": ["onMouseEnter", "onMouseLeave"]},
+      "h": {"type": "button", "text": "H", "focusable": false, "visibility": "hidden",
+            "left": 10, "top": 70, "width": 80, "height": 20,
+            "method": "ObjectMethods/log.8Zm", "events": ["onMouseEnter", "onMouseLeave"]}
+    }}]})";
+    std::vector<int32_t> parts;   // the bevel's roll-over part after each move
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        VFormObject_runtime* bevel = nullptr;
+        for (VFormObject_runtime* o : entry != nullptr ? entry->GetChain() : std::vector<VFormObject_runtime*>{})
+            if (o->GetName().ToStdString() == "a")
+                bevel = o;
+        ASSERT_NE(bevel, nullptr);
+        for (const VPoint& p :
+             {VPoint{20, 20}, VPoint{30, 22}, VPoint{20, 50}, VPoint{20, 75}, VPoint{20, 22}, VPoint{300, 300}}) {
+            d.MouseMove(w, p);
+            Pass();
+            parts.push_back(bevel->GetRollOverPart());
+        }
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "onMouseEnter:a;onMouseMove:a;onMouseLeave:a;onMouseEnter:b;onMouseLeave:b;"
+                                    "onMouseEnter:a;onMouseLeave:a;");
+    EXPECT_EQ(parts, (std::vector<int32_t>{1, 1, -1, -1, 1, -1}));
+}
+
 // An action the form's own code invokes while a cycle runs is posted to
 // the window and performed at the next idle pass, after the code.
 TEST_F(DataEntryTest, AnActionFromTheFormsOwnCodeRunsAfterTheCode)
