@@ -4563,7 +4563,7 @@ TEST_F(DataEntryTest, SpellCheckingSwitchesReachTheEntrysView)
 
 // With the system's Hunspell dictionary, the menu of a spell-checked entry
 // starts with the suggestions for the misspelled word at the selection
-// start and "Ignore Spelling": a suggestion replaces the word (an edit:
+// start, "Learn Spelling" and "Ignore Spelling": a suggestion replaces the word (an edit:
 // onAfterEdit), an ignored word gets no items any more. An entry without
 // spell checking has none.
 TEST_F(DataEntryTest, TheTextMenuOffersSpellingSuggestionsThatReplaceTheWord)
@@ -4618,12 +4618,12 @@ TEST_F(DataEntryTest, TheTextMenuOffersSpellingSuggestionsThatReplaceTheWord)
     EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onAfterEdit:checked;"), 1u);
     const auto menus = MenuQuestions(fQuestions);
     ASSERT_EQ(menus.size(), 4u);
-    ASSERT_GE(menus[0].size(), 5u);
+    ASSERT_GE(menus[0].size(), 6u);
     EXPECT_NE(std::find(menus[0].begin(), menus[0].end(), "hello"), menus[0].end());
-    EXPECT_EQ(std::vector<std::string>(menus[0].end() - 5, menus[0].end()),
-              (std::vector<std::string>{"Ignore Spelling", "-", "Cut", "Copy", "Paste"}));
-    EXPECT_EQ(std::vector<std::string>(menus[1].end() - 5, menus[1].end()),
-              (std::vector<std::string>{"Ignore Spelling", "-", "Cut", "Copy", "Paste"}));
+    EXPECT_EQ(std::vector<std::string>(menus[0].end() - 6, menus[0].end()),
+              (std::vector<std::string>{"Learn Spelling", "Ignore Spelling", "-", "Cut", "Copy", "Paste"}));
+    EXPECT_EQ(std::vector<std::string>(menus[1].end() - 6, menus[1].end()),
+              (std::vector<std::string>{"Learn Spelling", "Ignore Spelling", "-", "Cut", "Copy", "Paste"}));
     EXPECT_EQ(menus[2], (std::vector<std::string>{"Cut", "Copy", "Paste"}));
     EXPECT_EQ(menus[3], (std::vector<std::string>{"Cut", "Copy", "Paste"}));
 }
