@@ -391,6 +391,14 @@ private:
     // onBeginDragOver, then the drag of the object's reference; false when
     // the method refused it or no drag could start.
     bool StartObjectDrag(VFormObject_runtime* inObject, const ovak::VPoint& inGlobal);
+    // The selected text of the focused entry dragged out; false when no
+    // drag could start.
+    bool StartTextDrag(VFormObject_TextEdit* inEntry, const ovak::VPoint& inGlobal);
+    // Text dropped on an entry that drops automatically: text moved from
+    // another entry leaves it first (in its own process, posted there), the
+    // entry takes the focus and the text. False when nothing was dropped
+    // (the moved text then goes back where it was).
+    bool DropTextOn(VFormObject_TextEdit* inEntry, const ovak::VPoint& inLocal, const ovak::VScrap& inScrap);
     // The drag-over cycle of the object under the mouse.
     void RunDragOver(VFormObject_runtime* inTarget, const ovak::VPoint& inLocal, const ovak::VScrap& inScrap);
     // Whether the object takes the drag: droppable, or a list box whose
@@ -460,6 +468,9 @@ private:
     // Drag and drop: the object pressed for a drag, where, and whether its
     // drag runs; the object the drag passes over.
     VFormObject_runtime* fDragCandidate = nullptr;
+    // The press was on the selected text of the focused entry: its text,
+    // not the object, is dragged.
+    bool fTextDrag = false;
     ovak::VPoint fDragDownLocal;
     bool fDraggingObject = false;
     uint32_t fDragAction = 0;

@@ -4628,6 +4628,87 @@ TEST_F(DataEntryTest, TheTextMenuOffersSpellingSuggestionsThatReplaceTheWord)
     EXPECT_EQ(menus[3], (std::vector<std::string>{"Cut", "Copy", "Paste"}));
 }
 
+// Text dragged with the mouse between entries that drag and drop
+// automatically: moved from one entry to another (the first keeps what is
+// left, stored when it loses the focus), a drop back on the text within
+// half a second is a click that changes nothing, a slower move inside one
+// entry shifts the text, and a press on the selection released where it
+// was places the caret.
+TEST_F(DataEntryTest, TextDraggedBetweenAndWithinEntriesMovesAtTheCharacterUnderTheMouse)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vA",
+            "dragging": "automatic", "dropping": "automatic"},
+      "b": {"type": "input", "left": 10, "top": 40, "width": 200, "height": 20, "dataSource": "vB",
+            "dragging": "automatic", "dropping": "automatic", "method": "ObjectMethods/log.8Zm",
+            "events": ["onAfterEdit"]}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvA:=\"hello world\"\nvB:=\"abcd\"";
+    s.fRead = {"vEvents", "vA", "vB"};
+    std::vector<std::string> seen;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormObject_TextEdit* a = TextEntry(w, "a");
+        VFormObject_TextEdit* b = TextEntry(w, "b");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        // The window point of a character offset of an entry (its row's middle).
+        auto at = [&](VFormObject_TextEdit* inEntry, int32_t inOffset, double inY) {
+            for (double x = 10; x < 210; x += 0.5)
+                if (inEntry->OffsetAt(VPoint{x, inY}) >= inOffset)
+                    return VPoint{x, inY};
+            return VPoint{209, inY};
+        };
+        auto texts = [&] { seen.push_back(ViewText(a) + "|" + ViewText(b)); };
+        d.Click(w, {20, 20});
+        Pass();
+        a->GetVFrameTextEdit()->Select(6, 11, false);
+        // "world" moved into "ab|cd" of the other entry.
+        b->CreateTEFrame();   // its offsets are read before it shows its text
+        b->GetVFrameTextEdit()->SetText(VString("abcd"));
+        ASSERT_TRUE(d.Drag(w, at(a, 8, 20), at(b, 2, 50), 4));
+        Pass();
+        texts();
+        int32_t start = 0, end = 0;
+        b->GetVFrameTextEdit()->GetSelection(start, end);
+        seen.push_back(std::to_string(start) + "-" + std::to_string(end) + (b->IsFocused() ? " b" : " a"));
+        // Dropped back on itself at once: a click.
+        ASSERT_TRUE(d.Drag(w, at(b, 4, 50), at(b, 8, 50), 4));
+        Pass();
+        texts();
+        // The same move made slowly: "world" goes to the end.
+        b->GetVFrameTextEdit()->Select(2, 7, false);
+        d.GetClock().Advance(60);   // not a second click
+        d.MouseDown(w, at(b, 4, 50));
+        for (int i = 1; i <= 4; ++i) {
+            VWindowServer::Get().SetMouse(w.LocalToGlobal(VPoint{40.0 + 30 * i, 50}), true);
+            Pass(20);
+        }
+        d.GetClock().Advance(40);
+        d.MouseUp(w, at(b, 9, 50));
+        Pass();
+        texts();
+        // A press on the selection released where it was: the caret.
+        b->GetVFrameTextEdit()->Select(0, 4, false);
+        d.GetClock().Advance(60);
+        d.Click(w, at(b, 2, 50));
+        Pass();
+        b->GetVFrameTextEdit()->GetSelection(start, end);
+        seen.push_back(std::to_string(start) + "-" + std::to_string(end));
+        d.Key(kTab, 0, VString(), w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"hello |abworldcd", "2-7 b", "hello |abworldcd", "hello |abcdworld", "2-2"}));
+    EXPECT_EQ(s.fValues["vA"], "hello ");
+    EXPECT_EQ(s.fValues["vB"], "abcdworld");
+    EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onAfterEdit:b;"), 2u);
+}
+
 // A form method that rejects the entry in its first onValidate keeps the
 // dialog open, and so does a click method that rejects it before its
 // button's accept; the next accept closes it. The selection it asked for at
