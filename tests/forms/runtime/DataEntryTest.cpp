@@ -4709,6 +4709,84 @@ TEST_F(DataEntryTest, TextDraggedBetweenAndWithinEntriesMovesAtTheCharacterUnder
     EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onAfterEdit:b;"), 2u);
 }
 
+// Text moved from an entry of one process to an entry of another: it goes
+// in at the character under the mouse there, and the source loses it in
+// its own process (what each keeps is stored when it loses the focus).
+TEST_F(DataEntryTest, TextMovedToAnEntryOfAnotherProcessLeavesTheSourceInItsProcess)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "t": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vT",
+            "dragging": "automatic", "dropping": "automatic"},
+      "u": {"type": "input", "left": 10, "top": 40, "width": 200, "height": 20, "dataSource": "vU"}
+    }}]})";
+    s.fSetup = "vT:=\"one two\"\nvU:=\"\"";
+    s.fRead = {"vT"};
+    fSecondRead = {"vT"};
+    int32_t second = 0;
+    std::string sourceText, targetText;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        fSecondDone = false;
+        ASSERT_TRUE(New8ZTask(&SecondBody, 0, VString("target"), 4, nullptr, nullptr, &second));
+        int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        saisierec_runtime* target = nullptr;
+        while ((target = fSecondWindow.IsNull()
+                             ? nullptr
+                             : dynamic_cast<saisierec_runtime*>(GetZFromWindow(fSecondWindow))) == nullptr ||
+               target->GetIdlePasses() == 0) {
+            ASSERT_LT(VTaskMgr::GetMilliseconds(), deadline);
+            scanprocess(true, true);
+        }
+        VFormObject_TextEdit* from = TextEntry(w, "t");
+        VFormObject_TextEdit* to = TextEntry(fSecondWindow, "t");
+        ASSERT_NE(from, nullptr);
+        ASSERT_NE(to, nullptr);
+        VWindowServer::Get().Select(w);
+        Pass();
+        d.Click(w, {20, 20});
+        Pass();
+        from->GetVFrameTextEdit()->Select(4, 7, false);   // "two"
+        to->CreateTEFrame();
+        to->GetVFrameTextEdit()->SetText(VString("one two"));
+        double press = 10;
+        while (press < 210 && from->OffsetAt(VPoint{press, 20}) < 5)
+            press += 0.5;
+        double drop = 10;
+        while (drop < 210 && to->OffsetAt(VPoint{drop, 20}) < 3)
+            drop += 0.5;
+        d.GetClock().Advance(60);
+        d.MouseDown(w, {press, 20});
+        Pass();
+        const VPoint path[] = {w.LocalToGlobal({press + 10, 20}), w.LocalToGlobal({press + 20, 25}),
+                               fSecondWindow.LocalToGlobal({drop, 20}), fSecondWindow.LocalToGlobal({drop, 20})};
+        for (const VPoint& at : path) {
+            VWindowServer::Get().SetMouse(at, true);
+            Pass(60);
+        }
+        d.MouseUp(fSecondWindow, {drop, 20});
+        Pass(300);
+        sourceText = ViewText(from);
+        targetText = ViewText(to);
+        // Each entry stores what it holds when it loses the focus.
+        d.Key(kTab, 0, VString(), fSecondWindow);
+        Pass();
+        d.Key(kEscape, 0, VString(), fSecondWindow);
+        Pass();
+        VWindowServer::Get().Select(w);
+        d.Key(kTab, 0, VString(), w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_TRUE(fSecondDone);
+    EXPECT_EQ(sourceText, "one ");
+    EXPECT_EQ(targetText, "onetwo two");
+    EXPECT_EQ(s.fValues["vT"], "one ");
+    EXPECT_EQ(fSecondValues["vT"], "onetwo two");
+    VDragAndDrop::Get().Reset();
+}
+
 // A form method that rejects the entry in its first onValidate keeps the
 // dialog open, and so does a click method that rejects it before its
 // button's accept; the next accept closes it. The selection it asked for at
