@@ -4,9 +4,11 @@
 // the texts and flags a drawing shows.
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/drawing/VI_Tracker.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/objects/VI_Manager.h"
@@ -220,4 +222,25 @@ void VFormObject_runtime::DoMouseLeave(const VPoint& inLocal)
         Inval(false, false);
     }
     (void)CallCycle(kEvent_MouseLeave);
+}
+
+// ---------------------------------------------------------------------------
+// The application's edit commands
+
+bool VFormObject_runtime::DoProcess8ZCommand(uint32_t inCode, int32_t inParam1, int32_t inParam2)
+{
+    (void)inParam1;
+    (void)inParam2;
+    static constexpr std::pair<OsType, const char*> kCommands[] = {
+        {FourCC("CLER"), "clear"},     {FourCC("COPY"), "copy"},  {FourCC("CUT "), "cut"},
+        {FourCC("DUPL"), "duplicate"}, {FourCC("PAST"), "paste"}, {FourCC("REDO"), "redo"},
+        {FourCC("SLAL"), "selectAll"}, {FourCC("UNDO"), "undo"},
+    };
+    auto* handler = dynamic_cast<I8ZActionHandler*>(this);
+    if (handler == nullptr)
+        return false;
+    for (const auto& [code, action] : kCommands)
+        if (inCode == code)
+            return handler->IAH_InvokeAction(VString(action));
+    return false;
 }

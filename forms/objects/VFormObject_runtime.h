@@ -358,6 +358,11 @@ public:
     // pointer of the object's variable or field.
     V8ZPointer* RetainSelfPointer(VScriptRef* inScript, int32_t inEvent) override;
     void GetSelfName(ovak::VString& outName) const override { outName = GetName(); }
+    // The application's edit commands ('CLER', 'COPY', 'CUT ', 'DUPL',
+    // 'PAST', 'REDO', 'SLAL', 'UNDO') invoked on the object as the standard
+    // actions of the same meaning; false for any other code, and for an
+    // object that takes no actions or does not take that one.
+    virtual bool DoProcess8ZCommand(uint32_t inCode, int32_t inParam1, int32_t inParam2);
     // The window of the form became active or inactive (inFlag: the
     // change comes with the focus moving inside the form).
     virtual void DoActivate(bool inActive, bool inFlag)

@@ -533,6 +533,13 @@ void saisierec_runtime::HandlePostedActions()
     while (!fDone && process != nullptr && number != 0 && GetCycleDepth() == 0 &&
            process->PopCommandForWindow(FourCC("StdA"), number, command))
         (void)Handle8ZCommand(command);
+    // The edit commands of the menus go to the focused object.
+    for (OsType code : {FourCC("CLER"), FourCC("COPY"), FourCC("CUT "), FourCC("DUPL"), FourCC("PAST"), FourCC("REDO"),
+                        FourCC("SLAL"), FourCC("UNDO")})
+        while (!fDone && process != nullptr && number != 0 && GetCycleDepth() == 0 &&
+               process->PopCommandForWindow(code, number, command))
+            if (fFocus != nullptr)
+                (void)fFocus->DoProcess8ZCommand(uint32_t(command.fCode), command.fParam1, command.fParam2);
 }
 
 bool saisierec_runtime::IsAcceptPending() const

@@ -4787,6 +4787,46 @@ TEST_F(DataEntryTest, TextMovedToAnEntryOfAnotherProcessLeavesTheSourceInItsProc
     VDragAndDrop::Get().Reset();
 }
 
+// The edit commands of the menus, posted to the window's process, act on
+// the focused entry as its standard actions.
+TEST_F(DataEntryTest, TheMenusEditCommandsActOnTheFocusedEntry)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vA"}
+    }}]})";
+    s.fSetup = "vA:=\"hello\"";
+    s.fRead = {};
+    std::vector<std::string> seen;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Click(w, {20, 20});
+        Pass();
+        VFormObject_TextEdit* a = TextEntry(w, "a");
+        ASSERT_NE(a, nullptr);
+        const int32_t number = Get8ZWindowID(w);
+        auto post = [&](const char(&inCode)[5]) {
+            EXPECT_TRUE(Post8ZCommandTargetingWindow(number, FourCC(inCode), 0, 0, VString()));
+            Pass();
+            VString clip;
+            (void)VPasteboard::Get().GetText(clip);
+            seen.push_back(ViewText(a) + "|" + clip.ToStdString());
+        };
+        VPasteboard::Get().ClearAllData();
+        post("SLAL");
+        post("CUT ");
+        post("PAST");
+        post("PAST");
+        post("SLAL");
+        post("CLER");
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(seen, (std::vector<std::string>{"hello|", "|hello", "hello|hello", "hellohello|hello", "hellohello|hello",
+                                              "|hello"}));
+}
+
 // A form method that rejects the entry in its first onValidate keeps the
 // dialog open, and so does a click method that rejects it before its
 // button's accept; the next accept closes it. The selection it asked for at
