@@ -158,6 +158,15 @@ constexpr int32_t kEvent_MouseEnter = 35, kEvent_MouseLeave = 36, kEvent_MouseMo
 
 }   // namespace
 
+bool VFormObject_runtime::PassMoveToTracker(const VPoint& inLocal)
+{
+    VRefPtr<VI_Tracker> tracker(RetainTracker(), false);
+    if (!tracker)
+        return false;
+    tracker->HandleMouseMove(ToTrackerPoint(inLocal));
+    return true;
+}
+
 void VFormObject_runtime::HandleMouseEnter(const VPoint& inLocal, int32_t inRow) { DoMouseEnter(inLocal, inRow); }
 
 void VFormObject_runtime::HandleMouseMoveOver(const VPoint& inLocal) { DoMouseMoveOver(inLocal); }
@@ -167,11 +176,8 @@ void VFormObject_runtime::HandleMouseLeave(const VPoint& inLocal) { DoMouseLeave
 void VFormObject_runtime::DoMouseEnter(const VPoint& inLocal, int32_t inRow)
 {
     (void)inRow;
-    if (fTracker != nullptr) {
-        VRefPtr<VI_Tracker> tracker(RetainTracker(), false);
-        tracker->HandleMouseMove(ToTrackerPoint(inLocal));
+    if (PassMoveToTracker(inLocal))
         return;
-    }
     // A body object of a list shows the mouse over it only in the row edited.
     if (GCVI_Handler* handler = GetLookHandler(); handler != nullptr && (!IsInBody(false) || IsActive())) {
         VIObj description(*this);
@@ -188,11 +194,8 @@ void VFormObject_runtime::DoMouseEnter(const VPoint& inLocal, int32_t inRow)
 
 void VFormObject_runtime::DoMouseMoveOver(const VPoint& inLocal)
 {
-    if (fTracker != nullptr) {
-        VRefPtr<VI_Tracker> tracker(RetainTracker(), false);
-        tracker->HandleMouseMove(ToTrackerPoint(inLocal));
+    if (PassMoveToTracker(inLocal))
         return;
-    }
     if (fMouseOver && !fRollOverRect.Contains(VPointOf<double>{inLocal.x, inLocal.y})) {
         if (GCVI_Handler* handler = GetLookHandler()) {
             VIObj description(*this);
@@ -210,11 +213,8 @@ void VFormObject_runtime::DoMouseMoveOver(const VPoint& inLocal)
 
 void VFormObject_runtime::DoMouseLeave(const VPoint& inLocal)
 {
-    if (fTracker != nullptr) {
-        VRefPtr<VI_Tracker> tracker(RetainTracker(), false);
-        tracker->HandleMouseMove(ToTrackerPoint(inLocal));
+    if (PassMoveToTracker(inLocal))
         return;
-    }
     if (fMouseOver) {
         fMouseOver = false;
         fRollOverPart = -1;

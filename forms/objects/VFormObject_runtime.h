@@ -497,6 +497,8 @@ protected:
     virtual void DoMouseEnter(const ovak::VPoint& inLocal, int32_t inRow);
     virtual void DoMouseMoveOver(const ovak::VPoint& inLocal);
     virtual void DoMouseLeave(const ovak::VPoint& inLocal);
+    // An object following a click gives the mouse's moves to its tracker.
+    bool PassMoveToTracker(const ovak::VPoint& inLocal);
     // Hooks of derived objects.
     virtual void DoFormLoaded(bool inReloading) { (void)inReloading; }
     virtual void DoPageOpened(int32_t inPage) { (void)inPage; }

@@ -1388,10 +1388,16 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                     return true;
                 // The click puts the caret where it falls; a contextual click
                 // in the focused entry keeps its selection for the menu.
+                // A press on the selected text that may drag it places the
+                // caret only at its release.
                 if (edit != nullptr && fFocus == object && !(wasFocused && mouse->IsContextualClick())) {
-                    edit->ClickAt(local, (mouse->GetModifiers() & kModifier_Shift) != 0);
-                    if (!mouse->IsContextualClick())
-                        (void)edit->DisplayListChoice();
+                    const bool mayDragText = fTextDrag && fDragCandidate == edit;
+                    if (!mayDragText)
+                        edit->ClickAt(local, (mouse->GetModifiers() & kModifier_Shift) != 0);
+                    if (!mouse->IsContextualClick() && edit->DisplayListChoice() && mayDragText) {
+                        fDragCandidate = nullptr;
+                        fTextDrag = false;
+                    }
                 }
             }
             if (auto* list = dynamic_cast<VFormObject_Subform_list*>(object))
@@ -1492,10 +1498,11 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
         if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(inObject);
             edit != nullptr && edit == fFocus && !inMouse.IsContextualClick() && IsDragEvent(inMouse) &&
             (inMouse.GetModifiers() & kModifier_Shift) == 0 && edit->CanStartTextDrag(inLocal)) {
+            // The press goes on as a click that leaves the caret alone.
             fDragCandidate = edit;
             fDragDownLocal = inLocal;
             fTextDrag = true;
-            return true;
+            return false;
         }
         // A press on a row of a list box that can be dragged or whose rows
         // move may turn into a drag; the list box takes the press as well.
@@ -1536,11 +1543,12 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
     const bool textPress = fTextDrag;
     FollowObjectDrag(true, inMouse.GetPosition());
     fTextDrag = false;
-    // Selected text pressed and released without a drag: the caret goes there.
-    if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(pressed);
-        textPress && edit != nullptr && !fDraggingObject && fDragCandidate == nullptr && edit == fFocus) {
-        edit->ClickAt(inLocal, false);
-        return true;
+    // Selected text pressed and released without a drag: the caret goes
+    // there, and the release goes on as after any click.
+    if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(pressed); textPress && edit != nullptr) {
+        if (!fDraggingObject && fDragCandidate == nullptr && edit == fFocus)
+            edit->ClickAt(inLocal, false);
+        return false;
     }
     // A list pressed without a drag takes its release.
     if (!wasDragging && !fDraggingObject &&

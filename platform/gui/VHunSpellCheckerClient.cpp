@@ -319,25 +319,13 @@ bool VHunSpellCheckerClient::SpellCheckAtCharPosAndGetStatusForCommandIDs(uint32
 bool VHunSpellCheckerClient::GetSpellCheckContextMenuItems(VMenu& ioMenu, uint32_t inPosition, bool inAddSeparator,
                                                            std::vector<VString>& outSuggestions)
 {
-    outSuggestions.clear();
-    fMenuWord.Clear();
-    ISpellCheckerDelegate* delegate = VSpellChecker::Get().GetDelegate();
-    if (fHunspell == nullptr || delegate == nullptr)
-        return false;
-    const VString text = delegate->SC_GetText();
-    std::vector<SpellCheckResult> findings;
-    (void)SpellCheckText(text, findings);
     // The misspelled word the position falls in (or just after).
-    const SpellCheckResult* found = nullptr;
-    for (const SpellCheckResult& f : findings)
-        if (inPosition >= f.fStart && inPosition <= f.fEnd)
-            found = &f;
-    if (found == nullptr)
+    bool misspelled = false;
+    if (!TakeWordAt(inPosition, misspelled, outSuggestions) || !misspelled) {
+        fMenuWord.Clear();
+        outSuggestions.clear();
         return false;
-    text.GetSubString(VIndex(found->fStart) + 1, VIndex(found->fEnd - found->fStart), fMenuWord);
-    fMenuStart = found->fStart;
-    fMenuEnd = found->fEnd;
-    outSuggestions = found->fSuggestions;
+    }
     if (inAddSeparator && ioMenu.GetCount() != 0)
         (void)ioMenu.Append(VMenuItem(VString("-")));
     int32_t n = 0;
