@@ -10,9 +10,11 @@
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "database/V8ZDatabase.h"
+#include "database/dbdefinition.h"
 #include "design/toolbox/VTipsManager.h"
 #include "forms/objects/VScriptRef.h"
 #include "forms/objects/framed/VFormGeometry.h"
+#include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "values/CellCopy.h"
 #include "values/Conversions.h"
@@ -163,6 +165,21 @@ VFormObject_runtime::~VFormObject_runtime()
     // only the tracker is let go here.
     ReleaseTracker();
     VToolTipManager::Get().ForgetItem(this);
+}
+
+void VFormObject_runtime::GetCanonicalURL(std::vector<VString>& outParts) const
+{
+    outParts.clear();
+    const VFormContext_runtime* form = VFormContext_runtime::From(GetFormContext());
+    if (form == nullptr || fName.IsEmpty() || form->GetFormName().IsEmpty())
+        return;
+    outParts.push_back(fName);
+    outParts.push_back(form->GetFormName());
+    if (VDB8ZTableProxy* table = form->GetTable()) {
+        VString name;
+        GetDecoratedTableName(table, name);
+        outParts.push_back(name);
+    }
 }
 
 VJSONObject* VFormObject_runtime::RetainDefinitionCopy() const

@@ -137,6 +137,10 @@ public:
     // A reference designates the object by name (wildcard allowed) or by
     // the variable its data source is bound to.
     bool MatchForReference(const VFormObjectRef& inReference) const override;
+    // The object designated by names, for the localization of its texts:
+    // its name, its form's name and, for a form of a table, the table's
+    // decorated name; empty when the object or the form has no name.
+    void GetCanonicalURL(std::vector<ovak::VString>& outParts) const;
     // A plug-in area of the web viewer kinds ("!webc", "!webv").
     bool IsWebArea() const { return IsWebAreaRecord(fRecord); }
     static bool IsWebAreaRecord(obj** inRecord);

@@ -46,6 +46,7 @@
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/VXliffLocalizationManager.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "values/calling/VDialogPresenter.h"
 #include "opening/events/V8ZUtilityTask.h"
@@ -4825,6 +4826,62 @@ TEST_F(DataEntryTest, TheMenusEditCommandsActOnTheFocusedEntry)
     Run(s);
     EXPECT_EQ(seen, (std::vector<std::string>{"hello|", "|hello", "hello|hello", "hellohello|hello", "hellohello|hello",
                                               "|hello"}));
+}
+
+// The titles of buttons and check boxes given as references to the
+// application's strings show those strings once the form is loaded; a plain
+// title and a three-dimensional button's parameter string stay as written;
+// the form context localizes labels the same way.
+TEST_F(DataEntryTest, ButtonTitlesThatReferToLocalizedStringsShowTheStrings)
+{
+    VRefPtr<VXliffLocalizationManager> strings =
+        AdoptRef(VXliffLocalizationManager::Create(std::string(OVAK_SOURCE_DIR) + "/app_resources/en.lproj"));
+    ASSERT_TRUE(strings);
+    V8ZLocalizationManager* previous = GetApplicationLocalizationManager();
+    SetApplicationLocalizationManager(strings.Get());
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "yes": {"type": "button", "text": ":145,1", "left": 10, "top": 10, "width": 80, "height": 20},
+      "no": {"type": "checkbox", "text": ":145,2", "left": 10, "top": 40, "width": 80, "height": 20},
+      "plain": {"type": "button", "text": "Plain", "left": 10, "top": 70, "width": 80, "height": 20},
+      "bevel": {"type": "button", "style": "bevel", "text": ":145,1", "left": 100, "top": 10, "width": 80,
+                "height": 20}
+    }}]})";
+    s.fRead = {};
+    std::map<std::string, std::string> titles;
+    std::vector<std::string> path;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        for (const char* name : {"yes", "no", "plain"}) {
+            auto* object = dynamic_cast<VFormObject_runtime*>(entry->FindObjectByName(VString(name)));
+            ASSERT_NE(object, nullptr) << name;
+            VString title;
+            object->GetTitle(title);
+            titles[name] = title.ToStdString();
+        }
+        // The labels the Boolean fields and tab controls localize.
+        VString label;
+        titles["label"] = entry->LocalizeLabel(VString(":145,2"), label) ? label.ToStdString() : "<none>";
+        auto* bevel = dynamic_cast<VFormObject_Control*>(entry->FindObjectByName(VString("bevel")));
+        ASSERT_NE(bevel, nullptr);
+        titles["bevel"] = bevel->GetFormatText().ToStdString();
+        std::vector<VString> parts;
+        bevel->GetCanonicalURL(parts);
+        for (const VString& part : parts)
+            path.push_back(part.ToStdString());
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    SetApplicationLocalizationManager(previous);
+    EXPECT_EQ(titles["yes"], "True");
+    EXPECT_EQ(titles["no"], "False");
+    EXPECT_EQ(titles["plain"], "Plain");
+    EXPECT_EQ(titles["label"], "False");
+    EXPECT_EQ(titles["bevel"].rfind(":145,1", 0), 0u) << titles["bevel"];
+    EXPECT_EQ(path, (std::vector<std::string>{"bevel", "Entry"}));
 }
 
 // A form method that rejects the entry in its first onValidate keeps the
