@@ -170,16 +170,8 @@ VFormObject_runtime::~VFormObject_runtime()
 void VFormObject_runtime::GetCanonicalURL(std::vector<VString>& outParts) const
 {
     outParts.clear();
-    const VFormContext_runtime* form = VFormContext_runtime::From(GetFormContext());
-    if (form == nullptr || fName.IsEmpty() || form->GetFormName().IsEmpty())
-        return;
-    outParts.push_back(fName);
-    outParts.push_back(form->GetFormName());
-    if (VDB8ZTableProxy* table = form->GetTable()) {
-        VString name;
-        GetDecoratedTableName(table, name);
-        outParts.push_back(name);
-    }
+    if (const VFormContext_runtime* form = VFormContext_runtime::From(GetFormContext()))
+        GetCanonicalObjectPath(fName, form->GetFormName(), form->GetTable(), outParts);
 }
 
 VJSONObject* VFormObject_runtime::RetainDefinitionCopy() const

@@ -241,6 +241,24 @@ protected:
             self->fSecondValues[name] = h.Text(name);
         self->fSecondDone = true;
     }
+    // Starts SecondBody as process outProcess and waits until its form
+    // shows (its first idle pass); null when it did not within 10 s.
+    saisierec_runtime* StartSecond(int32_t& outProcess)
+    {
+        fSecondDone = false;
+        if (!New8ZTask(&SecondBody, 0, VString("target"), 4, nullptr, nullptr, &outProcess))
+            return nullptr;
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        for (;;) {
+            auto* target =
+                fSecondWindow.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(fSecondWindow));
+            if (target != nullptr && target->GetIdlePasses() > 0)
+                return target;
+            if (VTaskMgr::GetMilliseconds() >= deadline)
+                return nullptr;
+            scanprocess(true, true);
+        }
+    }
     V8ZLegacyRect fSecondRect{100, 400, 150, 450};
     VWindow fSecondWindow;
     std::vector<std::string> fSecondRead;
@@ -3400,17 +3418,8 @@ TEST_F(DataEntryTest, ADragBetweenTheFormsOfTwoProcessesRunsTheDropInTheTargetsP
     VScrap reference;
     VRefPtr<VDragAndDropEvent> posted;
     s.fPlay = [&](VGuiDriver& d, VWindow w) {
-        fSecondDone = false;
-        ASSERT_TRUE(New8ZTask(&SecondBody, 0, VString("target"), 4, nullptr, nullptr, &second));
-        int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
-        saisierec_runtime* target = nullptr;
-        while ((target = fSecondWindow.IsNull()
-                             ? nullptr
-                             : dynamic_cast<saisierec_runtime*>(GetZFromWindow(fSecondWindow))) == nullptr ||
-               target->GetIdlePasses() == 0) {
-            ASSERT_LT(VTaskMgr::GetMilliseconds(), deadline);
-            scanprocess(true, true);
-        }
+        saisierec_runtime* target = StartSecond(second);
+        ASSERT_NE(target, nullptr);
         auto* source = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
         ASSERT_NE(source, nullptr);
         ASSERT_TRUE(w.GetContentRect().Intersection(fSecondWindow.GetContentRect()).IsEmpty());
@@ -3426,7 +3435,7 @@ TEST_F(DataEntryTest, ADragBetweenTheFormsOfTwoProcessesRunsTheDropInTheTargetsP
             sourceDragged = sourceDragged || source->IsDraggingObject();
         }
         d.MouseUp(fSecondWindow, {22, 46}, kModifier_Option);
-        deadline = VTaskMgr::GetMilliseconds() + 10000;
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
         while (fSecondValues.empty() && target->GetCycleDepth() == 0 && VTaskMgr::GetMilliseconds() < deadline &&
                source->IsDraggingObject())
             scanprocess(true, true);
@@ -4727,17 +4736,8 @@ TEST_F(DataEntryTest, TextMovedToAnEntryOfAnotherProcessLeavesTheSourceInItsProc
     int32_t second = 0;
     std::string sourceText, targetText;
     s.fPlay = [&](VGuiDriver& d, VWindow w) {
-        fSecondDone = false;
-        ASSERT_TRUE(New8ZTask(&SecondBody, 0, VString("target"), 4, nullptr, nullptr, &second));
-        int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
-        saisierec_runtime* target = nullptr;
-        while ((target = fSecondWindow.IsNull()
-                             ? nullptr
-                             : dynamic_cast<saisierec_runtime*>(GetZFromWindow(fSecondWindow))) == nullptr ||
-               target->GetIdlePasses() == 0) {
-            ASSERT_LT(VTaskMgr::GetMilliseconds(), deadline);
-            scanprocess(true, true);
-        }
+        saisierec_runtime* target = StartSecond(second);
+        ASSERT_NE(target, nullptr);
         VFormObject_TextEdit* from = TextEntry(w, "t");
         VFormObject_TextEdit* to = TextEntry(fSecondWindow, "t");
         ASSERT_NE(from, nullptr);
