@@ -327,6 +327,9 @@ bool V8ZApplication::Init(unsigned int inMask)
     // The text entries check their spelling with the Hunspell dictionary
     // of the system (none installed: no checking).
     fSpellClient = std::make_unique<VHunSpellCheckerClient>(VString("/usr/share/hunspell"), VString("en_US"));
+    // The words the user learns are kept in the user's data folder.
+    if (VRefPtr<VFolder> data = AdoptRef(V8ZAppFolders::RetainProductSystemFolder(kProductFolder_Data, true)))
+        fSpellClient->SetUserFolder(data->GetPath().GetPath());
     if (fSpellClient->IsLoaded()) {
         VSpellChecker::Get().SetClient(fSpellClient.get());
         VSpellChecker::Get().SetActive(true);

@@ -101,6 +101,21 @@ int db_FieldKindNameIndex(unsigned char inKind)
 // ---------------------------------------------------------------------------
 // Names and lookups
 
+void GetCanonicalObjectPath(const VString& inObject, const VString& inForm, VDB8ZTableProxy* inTable,
+                            std::vector<VString>& outParts)
+{
+    outParts.clear();
+    if (inObject.IsEmpty() || inForm.IsEmpty())
+        return;
+    outParts.push_back(inObject);
+    outParts.push_back(inForm);
+    if (inTable != nullptr) {
+        VString name;
+        GetDecoratedTableName(inTable, name);
+        outParts.push_back(name);
+    }
+}
+
 void GetDecoratedTableName(VDB8ZTableProxy* inProxy, VString& outName)
 {
     VString name;

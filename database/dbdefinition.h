@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "database/VDB8ZTableProxy.h"
 #include "platform/core/VString.h"
@@ -23,6 +24,11 @@ class V8ZDatabase;
 
 // Names and lookups.
 void GetDecoratedTableName(VDB8ZTableProxy* inProxy, VString& outName);
+// The names that designate an object of a form for the localization of
+// its texts: the object's, the form's and, for a form of a table, the
+// table's decorated name; empty when the object or the form has no name.
+void GetCanonicalObjectPath(const VString& inObject, const VString& inForm, VDB8ZTableProxy* inTable,
+                            std::vector<VString>& outParts);
 void GetDecoratedFieldName(VDB8ZTableProxy* inProxy, short inField, VString& outName);
 short FindFieldNoByName(VDB8ZTableProxy* inProxy, const VString& inName);
 short GetFirstVisibleFieldNo(VDB8ZTableProxy* inProxy);

@@ -594,15 +594,8 @@ void VJsonLayoutObject::_GetDataSourceNameForDisplay(const VString& inSource, VS
 void VJsonLayoutObject::GetCanonicalURL(std::vector<VString>& outParts) const
 {
     outParts.clear();
-    if (fDocument == nullptr || fDocument->GetName().IsEmpty() || fName.IsEmpty())
-        return;
-    outParts.push_back(fName);
-    outParts.push_back(fDocument->GetName());
-    if (VDB8ZTableProxy* table = fDocument->GetCritRoot()) {
-        VString name;
-        GetDecoratedTableName(table, name);
-        outParts.push_back(name);
-    }
+    if (fDocument != nullptr)
+        GetCanonicalObjectPath(fName, fDocument->GetName(), fDocument->GetCritRoot(), outParts);
 }
 
 // ---- Sub-objects

@@ -1,12 +1,15 @@
 // The standard actions of text entries (see the header).
 #include "forms/objects/VFormObjectTextActionController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "platform/gui/VPasteboard.h"
+#include "platform/gui/VSpellChecker.h"
 #include "values/context/VFormContext.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
@@ -72,6 +75,20 @@ VString PointsText(double inPoints)
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%gpt", inPoints);
     return VString(buffer);
+}
+
+// The identifier of a spell action: the action without its "/", with
+// "?index=" written "?" ("spell/suggestion?index=2" is "spellsuggestion?2").
+VString SpellIdentifier(const stCompositeAction& inAction)
+{
+    std::string id;
+    for (char c : inAction.fFullAction.ToStdString())
+        if (c != '/')
+            id += c;
+    const std::string index = "?index=";
+    for (size_t at = id.find(index); at != std::string::npos; at = id.find(index, at + 1))
+        id.replace(at, index.size(), "?");
+    return VString(id.c_str());
 }
 
 }   // namespace
@@ -244,8 +261,34 @@ bool VFormObjectTextActionController::_GetActionStatus(const stCompositeAction& 
             return true;
         }
     }
-    if (inAction.fTarget == stCompositeAction::kTarget_Spell)
-        return false;   // spell actions are not the controller's here
+    if (inAction.fTarget == stCompositeAction::kTarget_Spell) {
+        // The commands that apply to the word at the selection start (the
+        // checker's current finding when it is misspelled).
+        hidden(state);
+        state.SetChecked(false);
+        if (inView == nullptr || !inView->IsEnabledSpellCheck() || !inView->IsSpellCheckDelegate()) {
+            if (!fObject->IsFocused())
+                return false;
+            Cache(key, state, VString());
+            return finish(state);
+        }
+        int32_t suggestion = 0;
+        const int32_t command = SpellCommandOfIdentifier(SpellIdentifier(inAction), &suggestion);
+        std::vector<int32_t> enabled, checked;
+        (void)inView->SpellCheckAtCharPosAndGetStatusForCommandIDs(uint32_t(std::max(inStart, 0)), enabled, checked,
+                                                                   false);
+        SpellCheckResult current;
+        const bool hasSuggestion = command != kSpellCommand_Replace ||
+                                   (suggestion >= 1 && VSpellChecker::Get().GetCurSpellCheckResult(current) &&
+                                    size_t(suggestion) <= current.fSuggestions.size());
+        const bool applies = command != 0 && inCanEdit && hasSuggestion &&
+                             std::find(enabled.begin(), enabled.end(), command) != enabled.end();
+        state.SetEnabled(applies);
+        state.SetVisible(applies);
+        state.SetChecked(std::find(checked.begin(), checked.end(), command) != checked.end());
+        Cache(key, state, VString());
+        return finish(state);
+    }
     if (inAction.fHasParameter) {
         // Only the text's own parameter actions are answered here.
         if (!inAction.IsParameterAction("font") && !inAction.IsParameterAction("fontSize") &&
@@ -353,6 +396,19 @@ void VFormObjectTextActionController::ComputeInto(V8ZActionUIState& ioEntry, VSt
     V8ZUIState state = ioEntry.State();
     if (!_GetActionStatus(action, state, inView, inStart, inEnd, inCanEdit, inIsMultistyle, inIsPassword))
         return;
+    // A spell suggestion is named by its word; one the finding does not have
+    // is hidden.
+    if (action.fTarget == stCompositeAction::kTarget_Spell && action.IsParameterAction("suggestion")) {
+        int32_t n = 0;
+        (void)SpellCommandOfIdentifier(SpellIdentifier(action), &n);
+        SpellCheckResult current;
+        VString name;
+        if (n >= 1 && VSpellChecker::Get().GetCurSpellCheckResult(current) && size_t(n) <= current.fSuggestions.size())
+            name = current.fSuggestions[size_t(n) - 1];
+        ioEntry.SetDisplayName(name);
+        if (name.IsEmpty())
+            state.SetVisible(false);
+    }
     ioEntry.SetState(state);
     ioEntry.SetValueForUpdate(action.fValueForUpdate);
 }
@@ -437,7 +493,25 @@ bool VFormObjectTextActionController::_InvokeAction(const stCompositeAction& inA
         end = int32_t(view->GetTextLength());
     bool handled = false;
     if (inAction.fTarget == stCompositeAction::kTarget_Spell) {
-        handled = false;   // spell actions are not the controller's here
+        // Only for a view that checks its spelling and is the checker's text.
+        if (!view->IsEnabledSpellCheck() || !view->IsSpellCheckDelegate())
+            return false;
+        int32_t suggestion = 0;
+        const int32_t command = SpellCommandOfIdentifier(SpellIdentifier(inAction), &suggestion);
+        // The commands act on the word at the selection start.
+        std::vector<int32_t> enabled, checked;
+        (void)view->SpellCheckAtCharPosAndGetStatusForCommandIDs(uint32_t(std::max(start, 0)), enabled, checked, false);
+        if (command == kSpellCommand_Replace) {
+            SpellCheckResult current;
+            if (VSpellChecker::Get().GetCurSpellCheckResult(current) && suggestion >= 1 &&
+                size_t(suggestion) <= current.fSuggestions.size())
+                (void)view->OnSpellCheckContextMenuSelectItem(command, current.fSuggestions[size_t(suggestion) - 1]);
+        } else if (command != 0) {
+            (void)view->OnSpellCheckContextMenuSelectItem(command, VString());
+        }
+        fObject->SetSpellCheckContinuous(VSpellChecker::Get().IsEnabledContinuousSpellCheck());
+        fObject->Inval(false, true);
+        handled = true;
     } else if (inAction.fHasParameter) {
         handled = true;
         if (inAction.IsParameterAction("fontSize")) {

@@ -3,6 +3,7 @@
 #include "forms/objects/VFormObject_ListControls.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "forms/actions/StdActionURL.h"
@@ -10,6 +11,7 @@
 #include "forms/objects/framed/VFormObject_Chooser.h"
 #include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
+#include "forms/records/VDisplayFormat.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VTextFormulas.h"
 #include "database/VDB8ZTableProxy.h"
@@ -345,8 +347,30 @@ VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, o
     }
 }
 
+void VFormObject_Control::SetupFormat()
+{
+    lienobj* record = GetActiveRecord();
+    const VFormContext_runtime* form = VFormContext_runtime::From(GetFormContext());
+    if (record == nullptr || form == nullptr || GetType() == kObjType_StyledArea || record->controlKind == 18 ||
+        record->controlKind == 19 || record->controlKind == 20)
+        return;
+    VString format = GetFormatText();
+    if (format.IsEmpty())
+        return;
+    std::vector<VString> path;
+    GetCanonicalURL(path);
+    VString localized;
+    if (!form->LocalizeText(format, &path, localized))
+        return;
+    BinaryUnion converted;
+    VStringToDisplayFormat(localized, converted);
+    static_assert(sizeof converted.bytes == sizeof record->format);
+    std::memcpy(record->format, converted.bytes, sizeof record->format);
+}
+
 void VFormObject_Control::DoFormLoaded(bool inNewRecord)
 {
+    SetupFormat();
     if (inNewRecord)
         LoadDefaultValue();
     InitializeDataSourceValue();

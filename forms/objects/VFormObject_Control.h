@@ -43,6 +43,11 @@ public:
     int32_t GetUserType() const;
     static int32_t GetUserTypeOfKind(uint8_t inKind);
 
+    // The display format (a button's title, an entry's format) through the
+    // localization of the form, with the object's canonical path: a text
+    // localized replaces the record's format. Nothing for styled-document
+    // areas and three-dimensional buttons (their parameter string).
+    void SetupFormat();
     // The default value of the record applied to the data source.
     void LoadDefaultValue();
     // Buttons and other numeric controls bound to a variable start at 0.

@@ -24,13 +24,7 @@ constexpr int32_t kEvent_Click = 4, kEvent_DoubleClick = 13, kEvent_AlternateCli
 constexpr int16_t kTrack_PopupArrow = 2;
 constexpr uint16_t kKey_Space = 32, kKey_Return = 13, kKey_Left = 37, kKey_Up = 38, kKey_Right = 39, kKey_Down = 40;
 
-Point ToPoint(const VPoint& inLocal)
-{
-    auto clamp16 = [](double inValue) {
-        return int16_t(std::isfinite(inValue) ? std::fmax(-32768.0, std::fmin(32767.0, std::trunc(inValue))) : 0);
-    };
-    return Point{clamp16(inLocal.y), clamp16(inLocal.x)};
-}
+Point ToPoint(const VPoint& inLocal) { return VFormObject_runtime::ToTrackerPoint(inLocal); }
 
 bool IsSingleSpace(const VString& inText) { return inText.GetLength() == 1 && inText[0] == ' '; }
 

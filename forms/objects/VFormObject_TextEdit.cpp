@@ -419,10 +419,7 @@ void VFormObject_TextEdit::ClickAt(const VPoint& inPoint, bool inExtend)
         return;
     int32_t start = 0, end = 0;
     fView->GetSelection(start, end);
-    const VRect box = TextBox(GetViewRect(-1));
-    VRefPtr<VFont> font = EntryFont();
-    const VFontMetrics metrics(font.Get());
-    int32_t index = int32_t(metrics.GetCaretIndexAt(fView->GetDisplayedText(), inPoint.x - box.x));
+    const int32_t index = OffsetAt(inPoint);
     int32_t newStart = index, newEnd = index;
     ITextFilterDelegate* filter = fView->GetTextFilterDelegate();
     if (filter != nullptr && filter->IsMaskByCharacter()) {
@@ -436,6 +433,16 @@ void VFormObject_TextEdit::ClickAt(const VPoint& inPoint, bool inExtend)
     fView->Select(newStart, newEnd, false);
     ReportSelectionChange(start, end);
     Inval(false, true);
+}
+
+int32_t VFormObject_TextEdit::OffsetAt(const VPoint& inPoint) const
+{
+    if (fView == nullptr)
+        return 0;
+    const VRect box = TextBox(GetViewRect(-1));
+    VRefPtr<VFont> font = EntryFont();
+    const VFontMetrics metrics(font.Get());
+    return int32_t(metrics.GetCaretIndexAt(fView->GetDisplayedText(), inPoint.x - box.x));
 }
 
 void VFormObject_TextEdit::IME_GetCaretCoords(int32_t inPosition, double& outX, double& outY, double& outHeight) const

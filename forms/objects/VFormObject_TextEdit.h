@@ -90,6 +90,36 @@ public:
     // caret goes to the character nearest the point, or the selection
     // extends to it with shift; a positional mask selects the position.
     void ClickAt(const ovak::VPoint& inPoint, bool inExtend);
+    // The character offset nearest a point of the window (0 without a view).
+    int32_t OffsetAt(const ovak::VPoint& inPoint) const;
+
+    // Text dragged out and dropped in (automatic drag and drop). A press
+    // on the selected text of the focused entry that drags automatically
+    // may drag that text (never a password's).
+    bool CanStartTextDrag(const ovak::VPoint& inPoint) const;
+    // Puts the selected text on the drag's pasteboard and remembers it as
+    // the dragged selection, with the tick the drag starts at.
+    void PrepareTextDrag(ovak::VScrap& ioScrap, uint32_t inTicks);
+    // An enterable, undimmed entry that drops automatically takes a drag
+    // that carries text.
+    bool CanAcceptTextDrop(const ovak::VScrap& inScrap) const;
+    // The drop on the focused entry (the data entry gives it the focus
+    // first): the text goes in at the character under the point and is
+    // selected, in one undo group, and onAfterEdit is reported. Text
+    // moved within the entry leaves its old place (the offset shifted back
+    // by what went before it). A drop on the entry's own selection within
+    // half a second of its drag start is a click: nothing changes and the
+    // dragged selection is forgotten. False when nothing was dropped.
+    bool DropText(const ovak::VScrap& inScrap, const ovak::VPoint& inPoint, bool inFromItself, bool inCopy,
+                  uint32_t inTicks);
+    // The dragged text moved to another object leaves the entry (only
+    // while its dragged selection is still set).
+    void RemoveDraggedSelection();
+    bool HasDraggedSelection() const { return fDraggedEnd > fDraggedStart; }
+    int32_t GetDraggedStart() const { return fDraggedStart; }
+    // Moved text that found no place goes back at its offset.
+    void PutBackText(const ovak::VString& inText, int32_t inOffset);
+    void ClearDraggedSelection() { fDraggedStart = fDraggedEnd = -1; }
 
     // Draws the entry in its rectangle: the view's text while focused, else
     // the display form of the value (the placeholder when empty).
@@ -220,6 +250,8 @@ private:
     int32_t fListNesting = 0;
     int8_t fSpellCheck = -1, fSpellContinuous = -1;   // -1: as the record says
     ovak::VWindow fIMEWindow;   // the window whose input method manager has the object as delegate
+    int32_t fDraggedStart = -1, fDraggedEnd = -1;
+    uint32_t fDragStartTicks = 0;
 };
 
 // A multi-style text; inForced: made multi-style by its name in an

@@ -2,8 +2,13 @@
 // description reads of it: the tracker it keeps while the mouse is down,
 // the capture, its method's event flags, its look handler, splitters, and
 // the texts and flags a drawing shows.
+#include <cmath>
 #include <cstring>
+#include <utility>
 
+#include "forms/drawing/GCVI_Handler.h"
+#include "forms/drawing/VIObj.h"
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/drawing/VI_Tracker.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/objects/VI_Manager.h"
@@ -133,5 +138,109 @@ bool VFormObject_runtime::ShouldShowFocusRing() const
         return list->hideFocusRing == 0;
     if (const auto* area = dynamic_cast<const writeobj*>(record))
         return area->hideFocusRing == 0;
+    return false;
+}
+
+Point VFormObject_runtime::ToTrackerPoint(const VPoint& inLocal)
+{
+    auto clamp16 = [](double inValue) {
+        return int16_t(std::isfinite(inValue) ? std::fmax(-32768.0, std::fmin(32767.0, std::trunc(inValue))) : 0);
+    };
+    return Point{clamp16(inLocal.y), clamp16(inLocal.x)};
+}
+
+// ---------------------------------------------------------------------------
+// The mouse over the object
+
+namespace {
+
+constexpr int32_t kEvent_MouseEnter = 35, kEvent_MouseLeave = 36, kEvent_MouseMove = 37;
+
+}   // namespace
+
+bool VFormObject_runtime::PassMoveToTracker(const VPoint& inLocal)
+{
+    VRefPtr<VI_Tracker> tracker(RetainTracker(), false);
+    if (!tracker)
+        return false;
+    tracker->HandleMouseMove(ToTrackerPoint(inLocal));
+    return true;
+}
+
+void VFormObject_runtime::HandleMouseEnter(const VPoint& inLocal, int32_t inRow) { DoMouseEnter(inLocal, inRow); }
+
+void VFormObject_runtime::HandleMouseMoveOver(const VPoint& inLocal) { DoMouseMoveOver(inLocal); }
+
+void VFormObject_runtime::HandleMouseLeave(const VPoint& inLocal) { DoMouseLeave(inLocal); }
+
+void VFormObject_runtime::DoMouseEnter(const VPoint& inLocal, int32_t inRow)
+{
+    (void)inRow;
+    if (PassMoveToTracker(inLocal))
+        return;
+    // A body object of a list shows the mouse over it only in the row edited.
+    if (GCVI_Handler* handler = GetLookHandler(); handler != nullptr && (!IsInBody(false) || IsActive())) {
+        VIObj description(*this);
+        if (handler->SupportMouseOver(description)) {
+            fMouseOver = true;
+            VRect part;
+            fRollOverPart = handler->GetClickPart(description, VPointOf<double>{inLocal.x, inLocal.y}, &part);
+            fRollOverRect = part;
+            Inval(false, false);
+        }
+    }
+    (void)CallCycle(kEvent_MouseEnter);
+}
+
+void VFormObject_runtime::DoMouseMoveOver(const VPoint& inLocal)
+{
+    if (PassMoveToTracker(inLocal))
+        return;
+    if (fMouseOver && !fRollOverRect.Contains(VPointOf<double>{inLocal.x, inLocal.y})) {
+        if (GCVI_Handler* handler = GetLookHandler()) {
+            VIObj description(*this);
+            VRect rect;
+            const int32_t part = handler->GetClickPart(description, VPointOf<double>{inLocal.x, inLocal.y}, &rect);
+            if (part != fRollOverPart) {
+                fRollOverPart = part;
+                fRollOverRect = rect;
+                Inval(false, false);
+            }
+        }
+    }
+    (void)CallCycle(kEvent_MouseMove);
+}
+
+void VFormObject_runtime::DoMouseLeave(const VPoint& inLocal)
+{
+    if (PassMoveToTracker(inLocal))
+        return;
+    if (fMouseOver) {
+        fMouseOver = false;
+        fRollOverPart = -1;
+        fRollOverRect = VRect{};
+        Inval(false, false);
+    }
+    (void)CallCycle(kEvent_MouseLeave);
+}
+
+// ---------------------------------------------------------------------------
+// The application's edit commands
+
+bool VFormObject_runtime::DoProcess8ZCommand(uint32_t inCode, int32_t inParam1, int32_t inParam2)
+{
+    (void)inParam1;
+    (void)inParam2;
+    static constexpr std::pair<OsType, const char*> kCommands[] = {
+        {FourCC("CLER"), "clear"},     {FourCC("COPY"), "copy"},  {FourCC("CUT "), "cut"},
+        {FourCC("DUPL"), "duplicate"}, {FourCC("PAST"), "paste"}, {FourCC("REDO"), "redo"},
+        {FourCC("SLAL"), "selectAll"}, {FourCC("UNDO"), "undo"},
+    };
+    auto* handler = dynamic_cast<I8ZActionHandler*>(this);
+    if (handler == nullptr)
+        return false;
+    for (const auto& [code, action] : kCommands)
+        if (inCode == code)
+            return handler->IAH_InvokeAction(VString(action));
     return false;
 }

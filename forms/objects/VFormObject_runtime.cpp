@@ -10,9 +10,11 @@
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "database/V8ZDatabase.h"
+#include "database/dbdefinition.h"
 #include "design/toolbox/VTipsManager.h"
 #include "forms/objects/VScriptRef.h"
 #include "forms/objects/framed/VFormGeometry.h"
+#include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "values/CellCopy.h"
 #include "values/Conversions.h"
@@ -163,6 +165,13 @@ VFormObject_runtime::~VFormObject_runtime()
     // only the tracker is let go here.
     ReleaseTracker();
     VToolTipManager::Get().ForgetItem(this);
+}
+
+void VFormObject_runtime::GetCanonicalURL(std::vector<VString>& outParts) const
+{
+    outParts.clear();
+    if (const VFormContext_runtime* form = VFormContext_runtime::From(GetFormContext()))
+        GetCanonicalObjectPath(fName, form->GetFormName(), form->GetTable(), outParts);
 }
 
 VJSONObject* VFormObject_runtime::RetainDefinitionCopy() const

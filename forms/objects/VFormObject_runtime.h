@@ -137,6 +137,10 @@ public:
     // A reference designates the object by name (wildcard allowed) or by
     // the variable its data source is bound to.
     bool MatchForReference(const VFormObjectRef& inReference) const override;
+    // The object designated by names, for the localization of its texts:
+    // its name, its form's name and, for a form of a table, the table's
+    // decorated name; empty when the object or the form has no name.
+    void GetCanonicalURL(std::vector<ovak::VString>& outParts) const;
     // A plug-in area of the web viewer kinds ("!webc", "!webv").
     bool IsWebArea() const { return IsWebAreaRecord(fRecord); }
     static bool IsWebAreaRecord(obj** inRecord);
@@ -358,6 +362,11 @@ public:
     // pointer of the object's variable or field.
     V8ZPointer* RetainSelfPointer(VScriptRef* inScript, int32_t inEvent) override;
     void GetSelfName(ovak::VString& outName) const override { outName = GetName(); }
+    // The application's edit commands ('CLER', 'COPY', 'CUT ', 'DUPL',
+    // 'PAST', 'REDO', 'SLAL', 'UNDO') invoked on the object as the standard
+    // actions of the same meaning; false for any other code, and for an
+    // object that takes no actions or does not take that one.
+    virtual bool DoProcess8ZCommand(uint32_t inCode, int32_t inParam1, int32_t inParam2);
     // The window of the form became active or inactive (inFlag: the
     // change comes with the focus moving inside the form).
     virtual void DoActivate(bool inActive, bool inFlag)
@@ -414,6 +423,19 @@ public:
     bool IsRollOver() const { return fRollOverPart >= 0 && IsVisible(); }
     int32_t GetRollOverPart() const { return fRollOverPart; }
     void SetRollOverPart(int32_t inPart) { fRollOverPart = inPart; }
+    // The mouse over the object with no button down (points in the form's
+    // coordinates): entering (inRow: the list row under it, -1 none),
+    // moving inside and leaving. An object following a click gives the
+    // moves to its tracker and reports nothing; otherwise a control whose
+    // look shows the mouse over it keeps the part under the mouse and
+    // redraws, and onMouseEnter, onMouseMove or onMouseLeave is reported.
+    void HandleMouseEnter(const ovak::VPoint& inLocal, int32_t inRow);
+    void HandleMouseMoveOver(const ovak::VPoint& inLocal);
+    void HandleMouseLeave(const ovak::VPoint& inLocal);
+    bool IsMouseOver() const { return fMouseOver; }
+    // A point in the form's coordinates as the trackers read it (clamped
+    // to 16 bits).
+    static Point ToTrackerPoint(const ovak::VPoint& inLocal);
     // The texts a drawing shows: the title (a button's label, a group
     // box's title, a static text) and the parameter or display format of
     // an active object.
@@ -475,6 +497,12 @@ protected:
     ovak::VDragDropSettings* _GetDragDropSettings(bool inCreate) const;
     // The tracker that fits the object (the look handler's choice).
     virtual VI_Tracker* DoCreateTracker();
+    // Hooks of the mouse over the object (the base: roll-over and events).
+    virtual void DoMouseEnter(const ovak::VPoint& inLocal, int32_t inRow);
+    virtual void DoMouseMoveOver(const ovak::VPoint& inLocal);
+    virtual void DoMouseLeave(const ovak::VPoint& inLocal);
+    // An object following a click gives the mouse's moves to its tracker.
+    bool PassMoveToTracker(const ovak::VPoint& inLocal);
     // Hooks of derived objects.
     virtual void DoFormLoaded(bool inReloading) { (void)inReloading; }
     virtual void DoPageOpened(int32_t inPage) { (void)inPage; }
@@ -544,6 +572,8 @@ private:
     bool fModified = false;
     VI_Tracker* fTracker = nullptr;
     int32_t fRollOverPart = -1;
+    bool fMouseOver = false;
+    ovak::VRect fRollOverRect;
     bool fShowDragHilite = false;
     bool fDragAccepted = false;
     uint32_t fDropAction = 0;

@@ -42,6 +42,7 @@
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VTickClock.h"
+#include "platform/gui/XMacEvent.h"
 #include "platform/core/VFile.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/core/VJSONImporter.h"
@@ -458,6 +459,53 @@ bool saisierec_runtime::MoveFocus(VFormObject_runtime* inTarget)
     return true;
 }
 
+VFormObject_runtime* saisierec_runtime::FindMouseOverObject() const
+{
+    if (!fHasMouseOver)
+        return nullptr;
+    for (VFormObject_runtime* object : GetChain())
+        if (object->GetUUID() == fMouseOverUUID)
+            return object;
+    return nullptr;
+}
+
+void saisierec_runtime::FollowMouseOver(VFormObject_runtime* inObject, const VPoint& inLocal)
+{
+    if (inObject != nullptr && !inObject->IsVisible())
+        inObject = nullptr;
+    VFormObject_runtime* previous = FindMouseOverObject();
+    if (previous == inObject) {
+        if (inObject != nullptr)
+            inObject->HandleMouseMoveOver(inLocal);
+        return;
+    }
+    fHasMouseOver = inObject != nullptr;
+    if (inObject != nullptr)
+        fMouseOverUUID = inObject->GetUUID();
+    const VUUID entered = fMouseOverUUID;
+    if (previous != nullptr)
+        previous->HandleMouseLeave(inLocal);
+    // The leaving object's method may have removed the one entered.
+    if (inObject != nullptr && fHasMouseOver && fMouseOverUUID == entered)
+        if (VFormObject_runtime* now = FindMouseOverObject())
+            now->HandleMouseEnter(inLocal, -1);
+}
+
+void saisierec_runtime::FollowMouseAtIdle()
+{
+    const VWindowServer& server = VWindowServer::Get();
+    if (fWindow.IsNull() || fWindow.IsClosed() || server.IsMouseButtonDown() || GetCapture() != nullptr ||
+        fDraggingObject || fDraggingWindow || fInputForm)
+        return;
+    const VPoint global = server.GetMousePosition();
+    if (fHasMouseLook && global.x == fMouseLook.x && global.y == fMouseLook.y)
+        return;
+    fHasMouseLook = true;
+    fMouseLook = global;
+    const VPoint local = fWindow.GlobalToLocal(global);
+    FollowMouseOver(server.FindWindowAt(global) == fWindow ? HitTest(local) : nullptr, local);
+}
+
 bool saisierec_runtime::ValidateObjectInput(VFormObject* inObject)
 {
     return inObject != fFocus || CommitFocusedEntry();
@@ -491,6 +539,13 @@ void saisierec_runtime::HandlePostedActions()
     while (!fDone && process != nullptr && number != 0 && GetCycleDepth() == 0 &&
            process->PopCommandForWindow(FourCC("StdA"), number, command))
         (void)Handle8ZCommand(command);
+    // The edit commands of the menus go to the focused object.
+    for (OsType code : {FourCC("CLER"), FourCC("COPY"), FourCC("CUT "), FourCC("DUPL"), FourCC("PAST"), FourCC("REDO"),
+                        FourCC("SLAL"), FourCC("UNDO")})
+        while (!fDone && process != nullptr && number != 0 && GetCycleDepth() == 0 &&
+               process->PopCommandForWindow(code, number, command))
+            if (fFocus != nullptr)
+                (void)fFocus->DoProcess8ZCommand(uint32_t(command.fCode), command.fParam1, command.fParam2);
 }
 
 bool saisierec_runtime::IsAcceptPending() const
@@ -913,6 +968,8 @@ void saisierec_runtime::Idle(uint32_t inNow)
     CheckQuit();
     HandlePostedActions();
     if (!fDone)
+        FollowMouseAtIdle();
+    if (!fDone)
         IdleRows(inNow);
     for (VFormObject_runtime* object : GetChain())
         if (auto* rows = dynamic_cast<VFormObject_Subform_list*>(object); rows != nullptr && !fDone)
@@ -1314,6 +1371,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (HandleSplitterMouse(*mouse, local, object))
             return true;
         if (mouse->GetSubKind() == kEventSub_MouseMoved) {
+            fHasMouseLook = true;
+            fMouseLook = mouse->GetPosition();
+            FollowMouseOver(object, local);
+            // The methods run there may have closed the form or its objects.
+            object = HitTest(local);
             // A hierarchical list notes the row under the mouse first: its
             // tip depends on it.
             if (auto* tree = dynamic_cast<VFormObject_Tree*>(object))
@@ -1353,10 +1415,16 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                     return true;
                 // The click puts the caret where it falls; a contextual click
                 // in the focused entry keeps its selection for the menu.
+                // A press on the selected text that may drag it places the
+                // caret only at its release.
                 if (edit != nullptr && fFocus == object && !(wasFocused && mouse->IsContextualClick())) {
-                    edit->ClickAt(local, (mouse->GetModifiers() & kModifier_Shift) != 0);
-                    if (!mouse->IsContextualClick())
-                        (void)edit->DisplayListChoice();
+                    const bool mayDragText = fTextDrag && fDragCandidate == edit;
+                    if (!mayDragText)
+                        edit->ClickAt(local, (mouse->GetModifiers() & kModifier_Shift) != 0);
+                    if (!mouse->IsContextualClick() && edit->DisplayListChoice() && mayDragText) {
+                        fDragCandidate = nullptr;
+                        fTextDrag = false;
+                    }
                 }
             }
             if (auto* list = dynamic_cast<VFormObject_Subform_list*>(object))
@@ -1451,6 +1519,18 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
     const OsType kind = inMouse.GetSubKind();
     if (kind == kEventSub_MouseDown) {
         fDragCandidate = nullptr;
+        fTextDrag = false;
+        // A press on the selected text of the focused entry may drag the
+        // text once the mouse moves; released where it was, it places the caret.
+        if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(inObject);
+            edit != nullptr && edit == fFocus && !inMouse.IsContextualClick() && IsDragEvent(inMouse) &&
+            (inMouse.GetModifiers() & kModifier_Shift) == 0 && edit->CanStartTextDrag(inLocal)) {
+            // The press goes on as a click that leaves the caret alone.
+            fDragCandidate = edit;
+            fDragDownLocal = inLocal;
+            fTextDrag = true;
+            return false;
+        }
         // A press on a row of a list box that can be dragged or whose rows
         // move may turn into a drag; the list box takes the press as well.
         if (auto* grid = dynamic_cast<VFormListBox*>(inObject)) {
@@ -1487,7 +1567,16 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
         return false;
     VFormObject_runtime* pressed = fDragCandidate;
     const bool wasDragging = fDraggingObject;
+    const bool textPress = fTextDrag;
     FollowObjectDrag(true, inMouse.GetPosition());
+    fTextDrag = false;
+    // Selected text pressed and released without a drag: the caret goes
+    // there, and the release goes on as after any click.
+    if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(pressed); textPress && edit != nullptr) {
+        if (!fDraggingObject && fDragCandidate == nullptr && edit == fFocus)
+            edit->ClickAt(inLocal, false);
+        return false;
+    }
     // A list pressed without a drag takes its release.
     if (!wasDragging && !fDraggingObject &&
         (dynamic_cast<VFormListBox*>(pressed) != nullptr || dynamic_cast<VFormObject_Tree*>(pressed) != nullptr))
@@ -1531,11 +1620,75 @@ void saisierec_runtime::FollowObjectDrag(bool inReleased, const VPoint& inGlobal
         drag.Track(inGlobal);
 }
 
+bool saisierec_runtime::StartTextDrag(VFormObject_TextEdit* inEntry, const VPoint& inGlobal)
+{
+    XMacNSView_saisierec* view = fView != nullptr ? fView->GetView() : nullptr;
+    if (view == nullptr || VDragAndDrop::Get().IsDragging())
+        return false;
+    VScrap scrap;
+    inEntry->PrepareTextDrag(scrap, VTickClock::GetTicks());
+    WriteDragSourceObjectReference(fDragDownLocal, &scrap, inEntry, 0, 1024);
+    fDragAction = kDragAction_Move | kDragAction_Default;
+    fDragSource = inEntry;
+    fDraggingObject = VDragAndDrop::Get().Start(view, scrap, inGlobal);
+    if (!fDraggingObject) {
+        inEntry->ClearDraggedSelection();
+        fDragSource = nullptr;
+    }
+    return fDraggingObject;
+}
+
+namespace {
+
+// Text moved out of an entry of another process leaves it there.
+void PostedRemoveDraggedText(uint32_t, VFormObject_runtime* inSource, const VPoint&, const VScrap&, uint32_t)
+{
+    if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(inSource))
+        edit->RemoveDraggedSelection();
+}
+
+}   // namespace
+
+bool saisierec_runtime::DropTextOn(VFormObject_TextEdit* inEntry, const VPoint& inLocal, const VScrap& inScrap)
+{
+    int16_t process = 0;
+    int32_t element = -1;
+    VFormObject_runtime* source = GetDragSourceInfos(&inScrap, &process, &element);
+    const bool fromItself = source == inEntry;
+    const bool copy = (XMacEvent::GetCurrentModifiers() & kModifier_Option) != 0;
+    const uint32_t now = VTickClock::GetTicks();
+    auto* sourceEntry = dynamic_cast<VFormObject_TextEdit*>(source);
+    // Moved from another entry of this process: the text leaves it before
+    // the focus moves, so that the entry stores what remains.
+    VString moved;
+    int32_t movedAt = -1;
+    const bool local = !fromItself && !copy && sourceEntry != nullptr && process == processid();
+    if (local && sourceEntry->HasDraggedSelection() && inScrap.GetText(moved)) {
+        movedAt = sourceEntry->GetDraggedStart();
+        sourceEntry->RemoveDraggedSelection();
+    }
+    if (!MoveFocus(inEntry) || !inEntry->DropText(inScrap, inLocal, fromItself, copy, now)) {
+        // Nothing dropped: the moved text goes back where it was.
+        if (movedAt >= 0 && !moved.IsEmpty())
+            sourceEntry->PutBackText(moved, movedAt);
+        return false;
+    }
+    // Moved from an entry of another process: it loses the text there.
+    if (!fromItself && !copy && source != nullptr && process != processid())
+        VDragAndDropEvent::ProcessPostEvent(process, kDragAction_Move, &PostedRemoveDraggedText, source,
+                                            fWindow.LocalToGlobal(inLocal), inScrap, 0);
+    return true;
+}
+
 bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPoint& inGlobal)
 {
     XMacNSView_saisierec* view = fView != nullptr ? fView->GetView() : nullptr;
     if (view == nullptr || VDragAndDrop::Get().IsDragging())
         return false;
+    if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(inObject); edit != nullptr && fTextDrag) {
+        fTextDrag = false;
+        return StartTextDrag(edit, inGlobal);
+    }
     VScrap scrap;
     auto* grid = dynamic_cast<VFormListBox*>(inObject);
     // A list box collects its actions: 2 when it is dragged as an object,
@@ -1758,8 +1911,12 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
         tree->ReceiveDropOnList(inLocal, action);
         accepted = accepted && action != 0;
     }
+    auto* edit = dynamic_cast<VFormObject_TextEdit*>(target);
     if (grid != nullptr && grid->GetDragKind() == 1) {
         taken = accepted && grid->ReceiveRowDrop(inLocal, inScrap, target->GetDropAction());
+    } else if (edit != nullptr && accepted && edit->CanAcceptTextDrop(inScrap)) {
+        // An entry that drops automatically takes the text itself.
+        taken = DropTextOn(edit, inLocal, inScrap);
     } else if (auto* view = dynamic_cast<VFormObject_listView*>(target);
                view != nullptr && accepted && view->DoCanAcceptDrag(inScrap)) {
         // A list view's delegate takes what it accepted.
@@ -1799,7 +1956,11 @@ void saisierec_runtime::ReceivePostedDrop(VFormObject_runtime* inTarget, uint32_
         tree->ReceiveDropOnList(fWindow.GlobalToLocal(inGlobal), action);
         inList = action != 0;
     }
-    if (!fDone && inList && inTarget->GetIsDroppable() && inTarget->GetDragAccepted() && GetCycleDepth() == 0) {
+    auto* edit = dynamic_cast<VFormObject_TextEdit*>(inTarget);
+    if (!fDone && edit != nullptr && edit->CanAcceptTextDrop(inScrap) && inTarget->GetDragAccepted() &&
+        GetCycleDepth() == 0) {
+        (void)DropTextOn(edit, fWindow.GlobalToLocal(inGlobal), inScrap);
+    } else if (!fDone && inList && inTarget->GetIsDroppable() && inTarget->GetDragAccepted() && GetCycleDepth() == 0) {
         int32_t first = -1, second = -1;
         inTarget->GetDropPosition(first, second);
         StDragContextInstaller installer(inGlobal, &inScrap, inAction, inTarget);
@@ -1813,7 +1974,9 @@ void saisierec_runtime::ReceivePostedDrop(VFormObject_runtime* inTarget, uint32_
 
 void saisierec_runtime::DragFinished(bool inDropped)
 {
-    (void)inDropped;
+    // Text dragged nowhere stays where it is.
+    if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(fDragSource); edit != nullptr && !inDropped)
+        edit->ClearDraggedSelection();
     if (auto* grid = dynamic_cast<VFormListBox*>(fDragSource))
         grid->EndRowDrag();
     fDragSource = nullptr;

@@ -391,6 +391,14 @@ private:
     // onBeginDragOver, then the drag of the object's reference; false when
     // the method refused it or no drag could start.
     bool StartObjectDrag(VFormObject_runtime* inObject, const ovak::VPoint& inGlobal);
+    // The selected text of the focused entry dragged out; false when no
+    // drag could start.
+    bool StartTextDrag(VFormObject_TextEdit* inEntry, const ovak::VPoint& inGlobal);
+    // Text dropped on an entry that drops automatically: text moved from
+    // another entry leaves it first (in its own process, posted there), the
+    // entry takes the focus and the text. False when nothing was dropped
+    // (the moved text then goes back where it was).
+    bool DropTextOn(VFormObject_TextEdit* inEntry, const ovak::VPoint& inLocal, const ovak::VScrap& inScrap);
     // The drag-over cycle of the object under the mouse.
     void RunDragOver(VFormObject_runtime* inTarget, const ovak::VPoint& inLocal, const ovak::VScrap& inScrap);
     // Whether the object takes the drag: droppable, or a list box whose
@@ -399,6 +407,16 @@ private:
     void ReceivePanelChange(EPanelChange inChange, const ovak::VFont* inFont, const ovak::VColor& inColor);
     bool CommitFocusedEntry();
     void Alert(const ovak::VString& inMessage);
+    // The object under the mouse (shown, null for none) after a move: the
+    // one left is told first, then the one entered; the same object is
+    // told that the mouse moved over it. The object is kept by its UUID, so
+    // one gone meanwhile (its form closed, a page changed) is not told.
+    void FollowMouseOver(VFormObject_runtime* inObject, const ovak::VPoint& inLocal);
+    VFormObject_runtime* FindMouseOverObject() const;
+    // At an idle pass, with no button down and nobody holding the mouse:
+    // the mouse moved since the last look is followed over the objects
+    // (outside the window, over none). Moves make no event of a process.
+    void FollowMouseAtIdle();
 
     void InstallView();
     void UninstallView();
@@ -415,6 +433,10 @@ private:
     int64_t fWindowCountAtOpen = -1;   // none recorded
     V8ZNSView* fView = nullptr;
     VFormObject_runtime* fFocus = nullptr;
+    bool fHasMouseOver = false;
+    ovak::VUUID fMouseOverUUID;
+    bool fHasMouseLook = false;
+    ovak::VPoint fMouseLook;   // global, at the last look
     bool fDone = false;
     bool fReplaceOnType = false;   // the focused entry's text is selected whole
     bool fAccepted = false;
@@ -455,6 +477,9 @@ private:
     // Drag and drop: the object pressed for a drag, where, and whether its
     // drag runs; the object the drag passes over.
     VFormObject_runtime* fDragCandidate = nullptr;
+    // The press was on the selected text of the focused entry: its text,
+    // not the object, is dragged.
+    bool fTextDrag = false;
     ovak::VPoint fDragDownLocal;
     bool fDraggingObject = false;
     uint32_t fDragAction = 0;

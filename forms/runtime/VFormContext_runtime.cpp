@@ -5,6 +5,8 @@
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/drawing/VCocoaWindowHelpers.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "opening/VXliffLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "forms/runtime/VFormObject_Subform.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/runtime/VFOLinkManager.h"
@@ -706,6 +708,21 @@ VFormObject_runtime* VFormContext_runtime::FindObjectByName(const VString& inNam
         if (object->GetName().EqualToString(inName, true))
             return object.get();
     return nullptr;
+}
+
+bool VFormContext_runtime::LocalizeText(const VString& inText, const std::vector<VString>* inContext,
+                                        VString& outText) const
+{
+    outText = inText;
+    const V8ZLocalizationManager* own = fDatabase != nullptr ? fDatabase->GetLocalizationManager() : nullptr;
+    if (own != nullptr && own->LocalizeString(inText, inContext, fLanguageContext, outText))
+        return true;
+    const V8ZLocalizationManager* application = GetApplicationLocalizationManager();
+    if (application != nullptr && application != own &&
+        application->LocalizeString(inText, inContext, fLanguageContext, outText))
+        return true;
+    outText = inText;
+    return false;
 }
 
 VFormObject_runtime* VFormContext_runtime::HitTest(const VPoint& inLocal) const

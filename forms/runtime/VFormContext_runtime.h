@@ -85,6 +85,16 @@ public:
     ovak::V8ZDatabase* GetDatabase() const override { return fDatabase; }
     ovak::VDB8ZTableProxy* GetTable() const { return fTable; }
     VDBLanguageContext* GetLanguageContext() const override { return fLanguageContext; }
+    // A text of the form through the localization of its database, else
+    // of the application (when it has another manager); inContext: the
+    // canonical path of the object it belongs to, or null. False (and the
+    // text unchanged) when neither localizes it.
+    bool LocalizeText(const ovak::VString& inText, const std::vector<ovak::VString>* inContext,
+                      ovak::VString& outText) const;
+    bool LocalizeLabel(const ovak::VString& inText, ovak::VString& outText) const override
+    {
+        return LocalizeText(inText, nullptr, outText);
+    }
 
     // Pages: 1-based; the chain is page 0's objects followed by the page's.
     int32_t GetCurrentPage() const override { return fCurrentPage; }

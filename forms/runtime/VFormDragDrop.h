@@ -54,8 +54,9 @@ inline constexpr char SCRAP_KIND_OBJECT_LIBRARY[] = OVAK_SCRAP_KIND("private.obj
 inline constexpr char SCRAP_KIND_UUID[] = OVAK_SCRAP_KIND("private.uuid");
 #undef OVAK_SCRAP_KIND
 
-// The action a drag starts with (a copy).
+// The action a drag starts with (a copy), and a move.
 inline constexpr uint32_t kDragAction_Default = 2;
+inline constexpr uint32_t kDragAction_Move = 1;
 
 class VFormDragContext : public VDragContext {
 public:

@@ -3,6 +3,10 @@
 // checker's critical section.
 #include "platform/gui/VSpellChecker.h"
 
+#include <cctype>
+#include <string>
+#include <utility>
+
 namespace ovak {
 
 VSpellChecker& VSpellChecker::Get()
@@ -260,6 +264,42 @@ void VSpellChecker::Reset()
     fContinuousDirty = true;
     fDictionaryID = 0;
     fIntlMgr = nullptr;
+}
+
+int32_t SpellCommandOfIdentifier(const VString& inIdentifier, int32_t* outSuggestion)
+{
+    if (outSuggestion != nullptr)
+        *outSuggestion = 0;
+    const std::string id = inIdentifier.ToStdString();
+    static const std::pair<const char*, int32_t> kCommands[] = {
+        {"spelllearn", kSpellCommand_Learn},
+        {"spellunlearn", kSpellCommand_UnLearn},
+        {"spellignore", kSpellCommand_Ignore},
+        {"spellforgetignore", kSpellCommand_ForgetIgnore},
+    };
+    auto lower = [](std::string inText) {
+        for (char& c : inText)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return inText;
+    };
+    const std::string folded = lower(id);
+    for (const auto& [name, command] : kCommands)
+        if (folded == name)
+            return command;
+    const std::string suggestion = "spellsuggestion?";
+    if (folded.compare(0, suggestion.size(), suggestion) != 0)
+        return 0;
+    const std::string number = id.substr(suggestion.size());
+    int32_t n = 0;
+    bool digits = !number.empty() && number.size() <= 9;
+    for (char c : number) {
+        digits = digits && std::isdigit(static_cast<unsigned char>(c)) != 0;
+        if (digits)
+            n = n * 10 + (c - '0');
+    }
+    if (outSuggestion != nullptr)
+        *outSuggestion = digits ? n : 0;
+    return kSpellCommand_Replace;
 }
 
 }  // namespace ovak

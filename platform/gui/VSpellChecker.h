@@ -121,12 +121,23 @@ public:
     [[nodiscard]] virtual VIntlMgr* SC_RetainIntlMgr() const { return nullptr; }
 };
 
-// The commands of the checker's contextual menu items (the item's value):
-// replace the word by the item's title, or ignore the word from now on.
+// The commands of the checker's contextual menu items (the item's value)
+// and of the spell actions: replace the word by the item's title (a
+// suggestion), ignore the word in this document from now on, learn it into
+// the personal dictionary, unlearn a learned word, forget an ignored one.
 enum : int32_t {
     kSpellCommand_Replace = 1,
     kSpellCommand_Ignore = 2,
+    kSpellCommand_Learn = 3,
+    kSpellCommand_UnLearn = 4,
+    kSpellCommand_ForgetIgnore = 5,
 };
+
+// The command of a spell action's identifier (the action without its "/",
+// "?index=" written "?": "spelllearn", "spellsuggestion?2"), with the
+// suggestion's number for a suggestion (1 first, 0 when it is not a whole
+// number); 0 for an identifier of no command.
+int32_t SpellCommandOfIdentifier(const VString& inIdentifier, int32_t* outSuggestion = nullptr);
 
 class VSpellChecker {
 public:

@@ -42,6 +42,8 @@ public:
     bool DoubleClick(const VWindow& inWindow, const VPoint& inLocal, uint32_t inModifiers = 0, uint32_t inGapTicks = 5);
     bool MouseDown(const VWindow& inWindow, const VPoint& inLocal, uint32_t inModifiers = 0);
     bool MouseUp(const VWindow& inWindow, const VPoint& inLocal, uint32_t inModifiers = 0);
+    // The mouse moved to a point with no button down.
+    bool MouseMove(const VWindow& inWindow, const VPoint& inLocal);
     // Press at inFrom, move the held mouse to inTo in inSteps equal steps,
     // one tick and one idle turn each (trackers read the mouse then), release.
     bool Drag(const VWindow& inWindow, const VPoint& inFrom, const VPoint& inTo, int inSteps = 4,

@@ -46,6 +46,7 @@
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/VXliffLocalizationManager.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "values/calling/VDialogPresenter.h"
 #include "opening/events/V8ZUtilityTask.h"
@@ -239,6 +240,24 @@ protected:
         for (const std::string& name : self->fSecondRead)
             self->fSecondValues[name] = h.Text(name);
         self->fSecondDone = true;
+    }
+    // Starts SecondBody as process outProcess and waits until its form
+    // shows (its first idle pass); null when it did not within 10 s.
+    saisierec_runtime* StartSecond(int32_t& outProcess)
+    {
+        fSecondDone = false;
+        if (!New8ZTask(&SecondBody, 0, VString("target"), 4, nullptr, nullptr, &outProcess))
+            return nullptr;
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        for (;;) {
+            auto* target =
+                fSecondWindow.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(fSecondWindow));
+            if (target != nullptr && target->GetIdlePasses() > 0)
+                return target;
+            if (VTaskMgr::GetMilliseconds() >= deadline)
+                return nullptr;
+            scanprocess(true, true);
+        }
     }
     V8ZLegacyRect fSecondRect{100, 400, 150, 450};
     VWindow fSecondWindow;
@@ -2363,6 +2382,48 @@ TEST_F(DataEntryTest, ControlsFollowClicksThroughTheirTrackers)
     EXPECT_EQ(s.fValues["vR2Text"], "1");
 }
 
+// The mouse moving over objects with no button down: the object left is
+// told before the one entered, moves inside the same object are moves, a
+// hidden object is passed over, and a bevel button shows the part under
+// the mouse until it leaves.
+TEST_F(DataEntryTest, TheMouseEnteringMovingOverAndLeavingObjectsRunsTheirEventsInOrder)
+{
+    VI_Manager handlers;
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "button", "style": "bevel", "text": "A", "focusable": false,
+            "left": 10, "top": 10, "width": 80, "height": 20,
+            "method": "ObjectMethods/log.8Zm", "events": ["onMouseEnter", "onMouseMove", "onMouseLeave"]},
+      "b": {"type": "button", "text": "B", "focusable": false, "left": 10, "top": 40, "width": 80, "height": 20,
+            "method": "ObjectMethods/log.8Zm", "events": ["onMouseEnter", "onMouseLeave"]},
+      "h": {"type": "button", "text": "H", "focusable": false, "visibility": "hidden",
+            "left": 10, "top": 70, "width": 80, "height": 20,
+            "method": "ObjectMethods/log.8Zm", "events": ["onMouseEnter", "onMouseLeave"]}
+    }}]})";
+    std::vector<int32_t> parts;   // the bevel's roll-over part after each move
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        VFormObject_runtime* bevel = nullptr;
+        for (VFormObject_runtime* o : entry != nullptr ? entry->GetChain() : std::vector<VFormObject_runtime*>{})
+            if (o->GetName().ToStdString() == "a")
+                bevel = o;
+        ASSERT_NE(bevel, nullptr);
+        for (const VPoint& p :
+             {VPoint{20, 20}, VPoint{30, 22}, VPoint{20, 50}, VPoint{20, 75}, VPoint{20, 22}, VPoint{300, 300}}) {
+            d.MouseMove(w, p);
+            Pass();
+            parts.push_back(bevel->GetRollOverPart());
+        }
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "onMouseEnter:a;onMouseMove:a;onMouseLeave:a;onMouseEnter:b;onMouseLeave:b;"
+                                    "onMouseEnter:a;onMouseLeave:a;");
+    EXPECT_EQ(parts, (std::vector<int32_t>{1, 1, -1, -1, 1, -1}));
+}
+
 // An action the form's own code invokes while a cycle runs is posted to
 // the window and performed at the next idle pass, after the code.
 TEST_F(DataEntryTest, AnActionFromTheFormsOwnCodeRunsAfterTheCode)
@@ -3580,17 +3641,8 @@ TEST_F(DataEntryTest, ADragBetweenTheFormsOfTwoProcessesRunsTheDropInTheTargetsP
     VScrap reference;
     VRefPtr<VDragAndDropEvent> posted;
     s.fPlay = [&](VGuiDriver& d, VWindow w) {
-        fSecondDone = false;
-        ASSERT_TRUE(New8ZTask(&SecondBody, 0, VString("target"), 4, nullptr, nullptr, &second));
-        int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
-        saisierec_runtime* target = nullptr;
-        while ((target = fSecondWindow.IsNull()
-                             ? nullptr
-                             : dynamic_cast<saisierec_runtime*>(GetZFromWindow(fSecondWindow))) == nullptr ||
-               target->GetIdlePasses() == 0) {
-            ASSERT_LT(VTaskMgr::GetMilliseconds(), deadline);
-            scanprocess(true, true);
-        }
+        saisierec_runtime* target = StartSecond(second);
+        ASSERT_NE(target, nullptr);
         auto* source = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
         ASSERT_NE(source, nullptr);
         ASSERT_TRUE(w.GetContentRect().Intersection(fSecondWindow.GetContentRect()).IsEmpty());
@@ -3606,7 +3658,7 @@ TEST_F(DataEntryTest, ADragBetweenTheFormsOfTwoProcessesRunsTheDropInTheTargetsP
             sourceDragged = sourceDragged || source->IsDraggingObject();
         }
         d.MouseUp(fSecondWindow, {22, 46}, kModifier_Option);
-        deadline = VTaskMgr::GetMilliseconds() + 10000;
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
         while (fSecondValues.empty() && target->GetCycleDepth() == 0 && VTaskMgr::GetMilliseconds() < deadline &&
                source->IsDraggingObject())
             scanprocess(true, true);
@@ -4744,7 +4796,7 @@ TEST_F(DataEntryTest, SpellCheckingSwitchesReachTheEntrysView)
 
 // With the system's Hunspell dictionary, the menu of a spell-checked entry
 // starts with the suggestions for the misspelled word at the selection
-// start and "Ignore Spelling": a suggestion replaces the word (an edit:
+// start, "Learn Spelling" and "Ignore Spelling": a suggestion replaces the word (an edit:
 // onAfterEdit), an ignored word gets no items any more. An entry without
 // spell checking has none.
 TEST_F(DataEntryTest, TheTextMenuOffersSpellingSuggestionsThatReplaceTheWord)
@@ -4799,14 +4851,260 @@ TEST_F(DataEntryTest, TheTextMenuOffersSpellingSuggestionsThatReplaceTheWord)
     EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onAfterEdit:checked;"), 1u);
     const auto menus = MenuQuestions(fQuestions);
     ASSERT_EQ(menus.size(), 4u);
-    ASSERT_GE(menus[0].size(), 5u);
+    ASSERT_GE(menus[0].size(), 6u);
     EXPECT_NE(std::find(menus[0].begin(), menus[0].end(), "hello"), menus[0].end());
-    EXPECT_EQ(std::vector<std::string>(menus[0].end() - 5, menus[0].end()),
-              (std::vector<std::string>{"Ignore Spelling", "-", "Cut", "Copy", "Paste"}));
-    EXPECT_EQ(std::vector<std::string>(menus[1].end() - 5, menus[1].end()),
-              (std::vector<std::string>{"Ignore Spelling", "-", "Cut", "Copy", "Paste"}));
+    EXPECT_EQ(std::vector<std::string>(menus[0].end() - 6, menus[0].end()),
+              (std::vector<std::string>{"Learn Spelling", "Ignore Spelling", "-", "Cut", "Copy", "Paste"}));
+    EXPECT_EQ(std::vector<std::string>(menus[1].end() - 6, menus[1].end()),
+              (std::vector<std::string>{"Learn Spelling", "Ignore Spelling", "-", "Cut", "Copy", "Paste"}));
     EXPECT_EQ(menus[2], (std::vector<std::string>{"Cut", "Copy", "Paste"}));
     EXPECT_EQ(menus[3], (std::vector<std::string>{"Cut", "Copy", "Paste"}));
+}
+
+// Text dragged with the mouse between entries that drag and drop
+// automatically: moved from one entry to another (the first keeps what is
+// left, stored when it loses the focus), a drop back on the text within
+// half a second is a click that changes nothing, a slower move inside one
+// entry shifts the text, and a press on the selection released where it
+// was places the caret.
+TEST_F(DataEntryTest, TextDraggedBetweenAndWithinEntriesMovesAtTheCharacterUnderTheMouse)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vA",
+            "dragging": "automatic", "dropping": "automatic"},
+      "b": {"type": "input", "left": 10, "top": 40, "width": 200, "height": 20, "dataSource": "vB",
+            "dragging": "automatic", "dropping": "automatic", "method": "ObjectMethods/log.8Zm",
+            "events": ["onAfterEdit"]}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvA:=\"hello world\"\nvB:=\"abcd\"";
+    s.fRead = {"vEvents", "vA", "vB"};
+    std::vector<std::string> seen;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormObject_TextEdit* a = TextEntry(w, "a");
+        VFormObject_TextEdit* b = TextEntry(w, "b");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        // The window point of a character offset of an entry (its row's middle).
+        auto at = [&](VFormObject_TextEdit* inEntry, int32_t inOffset, double inY) {
+            for (double x = 10; x < 210; x += 0.5)
+                if (inEntry->OffsetAt(VPoint{x, inY}) >= inOffset)
+                    return VPoint{x, inY};
+            return VPoint{209, inY};
+        };
+        auto texts = [&] { seen.push_back(ViewText(a) + "|" + ViewText(b)); };
+        d.Click(w, {20, 20});
+        Pass();
+        a->GetVFrameTextEdit()->Select(6, 11, false);
+        // "world" moved into "ab|cd" of the other entry.
+        b->CreateTEFrame();   // its offsets are read before it shows its text
+        b->GetVFrameTextEdit()->SetText(VString("abcd"));
+        ASSERT_TRUE(d.Drag(w, at(a, 8, 20), at(b, 2, 50), 4));
+        Pass();
+        texts();
+        int32_t start = 0, end = 0;
+        b->GetVFrameTextEdit()->GetSelection(start, end);
+        seen.push_back(std::to_string(start) + "-" + std::to_string(end) + (b->IsFocused() ? " b" : " a"));
+        // Dropped back on itself at once: a click.
+        ASSERT_TRUE(d.Drag(w, at(b, 4, 50), at(b, 8, 50), 4));
+        Pass();
+        texts();
+        // The same move made slowly: "world" goes to the end.
+        b->GetVFrameTextEdit()->Select(2, 7, false);
+        d.GetClock().Advance(60);   // not a second click
+        d.MouseDown(w, at(b, 4, 50));
+        for (int i = 1; i <= 4; ++i) {
+            VWindowServer::Get().SetMouse(w.LocalToGlobal(VPoint{40.0 + 30 * i, 50}), true);
+            Pass(20);
+        }
+        d.GetClock().Advance(40);
+        d.MouseUp(w, at(b, 9, 50));
+        Pass();
+        texts();
+        // A press on the selection released where it was: the caret.
+        b->GetVFrameTextEdit()->Select(0, 4, false);
+        d.GetClock().Advance(60);
+        d.Click(w, at(b, 2, 50));
+        Pass();
+        b->GetVFrameTextEdit()->GetSelection(start, end);
+        seen.push_back(std::to_string(start) + "-" + std::to_string(end));
+        d.Key(kTab, 0, VString(), w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"hello |abworldcd", "2-7 b", "hello |abworldcd", "hello |abcdworld", "2-2"}));
+    EXPECT_EQ(s.fValues["vA"], "hello ");
+    EXPECT_EQ(s.fValues["vB"], "abcdworld");
+    EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onAfterEdit:b;"), 2u);
+}
+
+// Text moved from an entry of one process to an entry of another: it goes
+// in at the character under the mouse there, and the source loses it in
+// its own process (what each keeps is stored when it loses the focus).
+TEST_F(DataEntryTest, TextMovedToAnEntryOfAnotherProcessLeavesTheSourceInItsProcess)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "t": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vT",
+            "dragging": "automatic", "dropping": "automatic"},
+      "u": {"type": "input", "left": 10, "top": 40, "width": 200, "height": 20, "dataSource": "vU"}
+    }}]})";
+    s.fSetup = "vT:=\"one two\"\nvU:=\"\"";
+    s.fRead = {"vT"};
+    fSecondRead = {"vT"};
+    int32_t second = 0;
+    std::string sourceText, targetText;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        saisierec_runtime* target = StartSecond(second);
+        ASSERT_NE(target, nullptr);
+        VFormObject_TextEdit* from = TextEntry(w, "t");
+        VFormObject_TextEdit* to = TextEntry(fSecondWindow, "t");
+        ASSERT_NE(from, nullptr);
+        ASSERT_NE(to, nullptr);
+        VWindowServer::Get().Select(w);
+        Pass();
+        d.Click(w, {20, 20});
+        Pass();
+        from->GetVFrameTextEdit()->Select(4, 7, false);   // "two"
+        to->CreateTEFrame();
+        to->GetVFrameTextEdit()->SetText(VString("one two"));
+        double press = 10;
+        while (press < 210 && from->OffsetAt(VPoint{press, 20}) < 5)
+            press += 0.5;
+        double drop = 10;
+        while (drop < 210 && to->OffsetAt(VPoint{drop, 20}) < 3)
+            drop += 0.5;
+        d.GetClock().Advance(60);
+        d.MouseDown(w, {press, 20});
+        Pass();
+        const VPoint path[] = {w.LocalToGlobal({press + 10, 20}), w.LocalToGlobal({press + 20, 25}),
+                               fSecondWindow.LocalToGlobal({drop, 20}), fSecondWindow.LocalToGlobal({drop, 20})};
+        for (const VPoint& at : path) {
+            VWindowServer::Get().SetMouse(at, true);
+            Pass(60);
+        }
+        d.MouseUp(fSecondWindow, {drop, 20});
+        Pass(300);
+        sourceText = ViewText(from);
+        targetText = ViewText(to);
+        // Each entry stores what it holds when it loses the focus.
+        d.Key(kTab, 0, VString(), fSecondWindow);
+        Pass();
+        d.Key(kEscape, 0, VString(), fSecondWindow);
+        Pass();
+        VWindowServer::Get().Select(w);
+        d.Key(kTab, 0, VString(), w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_TRUE(fSecondDone);
+    EXPECT_EQ(sourceText, "one ");
+    EXPECT_EQ(targetText, "onetwo two");
+    EXPECT_EQ(s.fValues["vT"], "one ");
+    EXPECT_EQ(fSecondValues["vT"], "onetwo two");
+    VDragAndDrop::Get().Reset();
+}
+
+// The edit commands of the menus, posted to the window's process, act on
+// the focused entry as its standard actions.
+TEST_F(DataEntryTest, TheMenusEditCommandsActOnTheFocusedEntry)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vA"}
+    }}]})";
+    s.fSetup = "vA:=\"hello\"";
+    s.fRead = {};
+    std::vector<std::string> seen;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Click(w, {20, 20});
+        Pass();
+        VFormObject_TextEdit* a = TextEntry(w, "a");
+        ASSERT_NE(a, nullptr);
+        const int32_t number = Get8ZWindowID(w);
+        auto post = [&](const char(&inCode)[5]) {
+            EXPECT_TRUE(Post8ZCommandTargetingWindow(number, FourCC(inCode), 0, 0, VString()));
+            Pass();
+            VString clip;
+            (void)VPasteboard::Get().GetText(clip);
+            seen.push_back(ViewText(a) + "|" + clip.ToStdString());
+        };
+        VPasteboard::Get().ClearAllData();
+        post("SLAL");
+        post("CUT ");
+        post("PAST");
+        post("PAST");
+        post("SLAL");
+        post("CLER");
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(seen, (std::vector<std::string>{"hello|", "|hello", "hello|hello", "hellohello|hello", "hellohello|hello",
+                                              "|hello"}));
+}
+
+// The titles of buttons and check boxes given as references to the
+// application's strings show those strings once the form is loaded; a plain
+// title and a three-dimensional button's parameter string stay as written;
+// the form context localizes labels the same way.
+TEST_F(DataEntryTest, ButtonTitlesThatReferToLocalizedStringsShowTheStrings)
+{
+    VRefPtr<VXliffLocalizationManager> strings =
+        AdoptRef(VXliffLocalizationManager::Create(std::string(OVAK_SOURCE_DIR) + "/app_resources/en.lproj"));
+    ASSERT_TRUE(strings);
+    V8ZLocalizationManager* previous = GetApplicationLocalizationManager();
+    SetApplicationLocalizationManager(strings.Get());
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "yes": {"type": "button", "text": ":145,1", "left": 10, "top": 10, "width": 80, "height": 20},
+      "no": {"type": "checkbox", "text": ":145,2", "left": 10, "top": 40, "width": 80, "height": 20},
+      "plain": {"type": "button", "text": "Plain", "left": 10, "top": 70, "width": 80, "height": 20},
+      "bevel": {"type": "button", "style": "bevel", "text": ":145,1", "left": 100, "top": 10, "width": 80,
+                "height": 20}
+    }}]})";
+    s.fRead = {};
+    std::map<std::string, std::string> titles;
+    std::vector<std::string> path;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        for (const char* name : {"yes", "no", "plain"}) {
+            auto* object = dynamic_cast<VFormObject_runtime*>(entry->FindObjectByName(VString(name)));
+            ASSERT_NE(object, nullptr) << name;
+            VString title;
+            object->GetTitle(title);
+            titles[name] = title.ToStdString();
+        }
+        // The labels the Boolean fields and tab controls localize.
+        VString label;
+        titles["label"] = entry->LocalizeLabel(VString(":145,2"), label) ? label.ToStdString() : "<none>";
+        auto* bevel = dynamic_cast<VFormObject_Control*>(entry->FindObjectByName(VString("bevel")));
+        ASSERT_NE(bevel, nullptr);
+        titles["bevel"] = bevel->GetFormatText().ToStdString();
+        std::vector<VString> parts;
+        bevel->GetCanonicalURL(parts);
+        for (const VString& part : parts)
+            path.push_back(part.ToStdString());
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    SetApplicationLocalizationManager(previous);
+    EXPECT_EQ(titles["yes"], "True");
+    EXPECT_EQ(titles["no"], "False");
+    EXPECT_EQ(titles["plain"], "Plain");
+    EXPECT_EQ(titles["label"], "False");
+    EXPECT_EQ(titles["bevel"].rfind(":145,1", 0), 0u) << titles["bevel"];
+    EXPECT_EQ(path, (std::vector<std::string>{"bevel", "Entry"}));
 }
 
 // A form method that rejects the entry in its first onValidate keeps the

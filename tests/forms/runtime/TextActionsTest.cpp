@@ -1,11 +1,14 @@
 // The standard actions of text entries: a status pass over the edit,
 // style, size and colour actions (mixed selections, values for update,
-// deferred mode answering from the cache), and style actions invoked over
-// partly styled selections.
+// deferred mode answering from the cache), style actions invoked over
+// partly styled selections, and the spell actions on the word at the
+// selection with the system's Hunspell dictionary.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
@@ -14,7 +17,9 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/gui/VHunSpellCheckerClient.h"
 #include "platform/gui/VPasteboard.h"
+#include "platform/gui/VSpellChecker.h"
 #include "platform/gui/VStyledTextEditView.h"
 
 using namespace ovak;
@@ -179,4 +184,64 @@ TEST_F(TextActions, InDeferredModeAStatusPassAnswersFromTheCache)
     EXPECT_GT(controller.GetFontStyleUpdateCount(), gathered);
     EXPECT_FALSE(seen["fontItalic"].fChecked);
     EXPECT_EQ(seen["fontSize"].fValue, "fontSize?value=14pt");
+}
+
+TEST_F(TextActions, SpellActionsLearnIgnoreAndReplaceTheWordAtTheSelection)
+{
+    VHunSpellCheckerClient engine(VString("/usr/share/hunspell"), VString("en_US"));
+    ASSERT_TRUE(engine.IsLoaded()) << "the en_US dictionary of hunspell-en-us is missing";
+    VSpellChecker::Get().Reset();
+    VSpellChecker::Get().SetClient(&engine);
+    VSpellChecker::Get().SetActive(true);
+    auto* plain = dynamic_cast<VFormObject_TextEdit*>(fContext.FindObjectByName(VString("plain")));
+    ASSERT_NE(plain, nullptr);
+    plain->CreateTEFrame();
+    VStyledTextEditView& view = *plain->GetVFrameTextEdit();
+    view.SetText(VString("helo wrld teh"));
+    // Not the checker's text yet: the spell actions are not the object's.
+    plain->SetSpellCheck(true);
+    view.Select(1, 1, false);
+    EXPECT_FALSE(plain->IAH_InvokeAction(VString("spell/learn")));
+    view._SetAsSpellCheckDelegate();
+    // A status pass on "helo": learn and the first suggestion, named by it;
+    // a suggestion the finding does not have is hidden; no unlearn.
+    V8ZActionUIStateCollection states;
+    for (const char* action :
+         {"spell/learn", "spell/ignore", "spell/unLearn", "spell/suggestion?index=1", "spell/suggestion?index=99"})
+        (void)states.Insert(VString(action));
+    plain->GetActionController()->IAH_GetActionsStatus(states);
+    std::map<std::string, std::pair<bool, std::string>> seen;
+    for (auto it = states.Begin(); it != states.End(); ++it)
+        seen[it->second.Action().ToStdString()] = {it->second.State().IsEnabled() && it->second.State().IsVisible(),
+                                                   it->second.GetDisplayName().ToStdString()};
+    EXPECT_TRUE(seen["spell/learn"].first);
+    EXPECT_TRUE(seen["spell/ignore"].first);
+    EXPECT_FALSE(seen["spell/unLearn"].first);
+    EXPECT_TRUE(seen["spell/suggestion?index=1"].first);
+    EXPECT_FALSE(seen["spell/suggestion?index=1"].second.empty());
+    EXPECT_FALSE(seen["spell/suggestion?index=99"].first);
+    // Learned into the personal words; then offered for unlearning.
+    ASSERT_TRUE(plain->IAH_InvokeAction(VString("spell/learn")));
+    EXPECT_TRUE(engine.HasLearnedWord(VString("helo")));
+    V8ZActionUIStateCollection after;
+    (void)after.Insert(VString("spell/unLearn"));
+    plain->GetActionController()->IAH_GetActionsStatus(after);
+    EXPECT_TRUE(after.Begin()->second.State().IsEnabled());
+    // "wrld" ignored: correct, not learned.
+    view.Select(6, 6, false);
+    ASSERT_TRUE(plain->IAH_InvokeAction(VString("spell/ignore")));
+    EXPECT_TRUE(engine.IsWordCorrect(VString("wrld")));
+    EXPECT_FALSE(engine.HasLearnedWord(VString("wrld")));
+    // "teh" replaced by its first suggestion; an index beyond them does nothing.
+    view.Select(11, 11, false);
+    ASSERT_TRUE(plain->IAH_InvokeAction(VString("spell/suggestion?index=99")));
+    EXPECT_EQ(view.GetText().ToStdString(), "helo wrld teh");
+    std::vector<VString> suggestions;
+    engine.GetSuggestions(VString("teh"), suggestions);
+    ASSERT_FALSE(suggestions.empty());
+    view.Select(11, 11, false);
+    ASSERT_TRUE(plain->IAH_InvokeAction(VString("spell/suggestion?index=1")));
+    EXPECT_EQ(view.GetText().ToStdString(), "helo wrld " + suggestions[0].ToStdString());
+    EXPECT_TRUE(plain->IsEditedTextDirty());
+    VSpellChecker::Get().Reset();
 }
