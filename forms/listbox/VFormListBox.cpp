@@ -23,6 +23,7 @@
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
+#include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridView.h"
 #include "forms/listbox/VFormListBoxRecords.h"
 #include "forms/listbox/VGridInputTextBox.h"
@@ -434,6 +435,15 @@ void VFormListBox::DoFormLoaded(bool inReloading)
     // The row control array and the list box's style arrays.
     if (VGridData* control = fView ? fView->GetExtraProperties() : nullptr)
         control->DoCreateDataSource(this);
+    // The design's row heights array.
+    if (const VValueBag* bag = GridBagOf(GetRecord()); bag != nullptr && fModel) {
+        VRefPtr<VGridData> data = AdoptRef(VGridData::CreateDataFromBagElement(G::rows_heights_array, *bag));
+        if (auto* array = dynamic_cast<VGridDataArray*>(data.Get())) {
+            array->DoCreateDataSource(this);
+            if (array->GetDataSource(0) != nullptr)
+                fModel->SetRowsHeightsArray(array);
+        }
+    }
     for (int32_t kind = 0; fView && kind < 4; ++kind)
         if (VGridData* style = fView->GetDataStyle(kind))
             style->DoCreateDataSource(this);
@@ -666,6 +676,7 @@ bool VFormListBox::_DoSynchronize(bool& outRedrawn, bool inFirst)
     const bool selection = _DoSynchronizeSelection(position);
     const bool styles = _DoSynchronizeStyle();
     const bool visibility = _DoSynchronizeVisibility();
+    const bool heights = _DoSynchronizeRowsHeights(size || visibility);
     if (!data && selection && position > 0 && fSelectWithElem0)
         (void)ShowRow(position);
     if (data && selection && position > 0 && fSelectWithElem0)
@@ -679,7 +690,21 @@ bool VFormListBox::_DoSynchronize(bool& outRedrawn, bool inFirst)
             (void)_ExpandCollapseTreeItem(fTreeRoot.get(), false);
         fView->SetRowCount(int32_t(fGridRows.size()));
     }
-    return size || headers || data || footers || selection || styles || visibility;
+    return size || headers || data || footers || selection || styles || visibility || heights;
+}
+
+bool VFormListBox::_DoSynchronizeRowsHeights(bool inRowsChanged)
+{
+    VGridRowsHeights* heights = fModel && !IsHierarchical() ? fModel->GetRowsHeights() : nullptr;
+    if (heights == nullptr || !heights->IsVariable())
+        return false;
+    // The heights follow their array, and the shown rows when they change.
+    if (heights->Synchronize())
+        return true;
+    if (!inRowsChanged)
+        return false;
+    heights->Update();
+    return true;
 }
 
 bool VFormListBox::_DoSynchronizeStyle()

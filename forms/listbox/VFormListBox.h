@@ -35,6 +35,7 @@ class VGridFooter;
 class VGridFont;
 class VGridModel;
 class VGridView;
+class VGridRowsHeights;
 class VFormObjectRef;
 class V8ZPointer;
 struct calcrec;
@@ -446,6 +447,10 @@ public:
     // The rectangle of a shown cell of a data row (kGridCtl_NotHandled when
     // the cell is not shown: hidden, scrolled out or in a hierarchy).
     int32_t GetCellRect(int32_t inColumn, int32_t inRow, Rect& outRect) const override;
+    // The rectangle of a cell in the list box's whole scrollable area, from
+    // its top-left corner (the header strip included, the rows unscrolled,
+    // hidden rows taking no room); false for no such column or row.
+    bool GetVirtualCellRect(int32_t inColumn, int32_t inRow, ovak::VRect& outRect) const;
     // A press (VFormListBoxMouse.cpp). In a cell: the edit in progress
     // ends (a refused value keeps it and ignores the click), the row is
     // selected by the modifiers (Shift extends, Command toggles, Alt
@@ -608,6 +613,9 @@ public:
     bool DoPrint(ovak::VGraphicContext& ioContext);
     // Chooses the rows of the next page; false when none is left.
     bool _UpdatePrintingPosition(int16_t inAvailableHeight);
+    // The page of rows of individual heights: by their tops.
+    bool _UpdatePrintingPositionByRowTops(const VGridRowsHeights& inHeights, int32_t inFirst,
+                                          int16_t inAvailableHeight);
     bool GetLastPrintedInfos(int32_t inSelector, ovak::VValueSingle*& outValue) const;
     bool IsPrintingOver() const;
     int32_t GetLastPrintedRow() const { return fLastPrintedRow; }
@@ -872,6 +880,8 @@ protected:
     bool _DoSynchronizeFooters();
     bool _DoSynchronizeStyle();
     bool _DoSynchronizeVisibility();
+    // The row heights kept in step with their array and the shown rows.
+    bool _DoSynchronizeRowsHeights(bool inRowsChanged);
     // Stores the footer's calculation over its column's array in its
     // variable; false for a footer without one or when nothing is computed.
     virtual bool _UpdateFooter(VGridColumn* inColumn, VGridFooter* inFooter);
@@ -941,6 +951,20 @@ private:
     // A column's first array's current element made the position.
     int32_t ColumnCurrentPos() const;
     double RowHeight() const;
+    // The row heights when the rows of a flat list box have their own
+    // (from a heights array, one by one or measured), else null: every
+    // row is RowHeight() high.
+    const VGridRowsHeights* _IndividualHeights() const;
+    // A data row's height; a row past the last one has the empty rows'.
+    double _DataRowHeight(int32_t inRow) const;
+    // The distance from a data row's top to another's, shown rows only
+    // (negative upwards).
+    double _RowsOffset(int32_t inFrom, int32_t inTo) const;
+    // The highest top row that still fills the view with rows.
+    int32_t _LastTopRow() const;
+    // The data row whose top is inPixels from the top of the first row,
+    // or the row that holds that place.
+    int32_t _DataRowAtOffset(double inPixels) const;
     double HeaderHeight() const;
     bool HeadersShown() const;
     bool FootersShown() const;

@@ -62,6 +62,66 @@ double VFormListBox::RowHeight() const
                  : 20;
 }
 
+const VGridRowsHeights* VFormListBox::_IndividualHeights() const
+{
+    const VGridRowsHeights* heights = fModel && !IsHierarchical() ? fModel->GetRowsHeights() : nullptr;
+    return heights != nullptr && heights->IsVariable() ? heights : nullptr;
+}
+
+double VFormListBox::_DataRowHeight(int32_t inRow) const
+{
+    const VGridRowsHeights* heights = _IndividualHeights();
+    if (heights == nullptr)
+        return RowHeight();
+    const double height = heights->GetDataRowHeight(inRow - 1, true);
+    // An empty row below the last one always takes room, so that the
+    // empty rows filling the view come to an end.
+    if (inRow > fDataRowCount)
+        return std::max(1.0, height);
+    return std::max(0.0, height);
+}
+
+double VFormListBox::_RowsOffset(int32_t inFrom, int32_t inTo) const
+{
+    if (inTo < inFrom)
+        return -_RowsOffset(inTo, inFrom);
+    if (const VGridRowsHeights* heights = _IndividualHeights())
+        return double(heights->GetDataRowTop(inTo - 1) - heights->GetDataRowTop(inFrom - 1));
+    int32_t shown = 0;
+    for (int32_t row = std::max(1, inFrom); row < inTo; ++row)
+        if (row > fDataRowCount || !fModel || fModel->IsRowVisible(row))
+            ++shown;
+    return shown * RowHeight();
+}
+
+int32_t VFormListBox::_DataRowAtOffset(double inPixels) const
+{
+    const VGridRowsHeights* heights = _IndividualHeights();
+    if (heights == nullptr)
+        return int32_t(std::floor(std::max(0.0, inPixels) / RowHeight())) + 1;
+    const auto [view, inside] = heights->FindViewRow(std::max(0.0, inPixels));
+    (void)inside;
+    return heights->GetRowDataIndex(view) + 1;
+}
+
+int32_t VFormListBox::_LastTopRow() const
+{
+    const int32_t count = IsHierarchical() ? GetGridRowCount() : fDataRowCount;
+    const VGridRowsHeights* heights = _IndividualHeights();
+    if (heights == nullptr)
+        return std::max(1, count - GetVisibleRowCount() + 1);
+    // The first row whose top leaves room below it for every row to the
+    // last one.
+    const VRect rect = GetViewRect(-1);
+    const double body = std::max(0.0, rect.height - HeaderHeight() - FooterHeight());
+    const double start = double(heights->GetDataRowTop(count)) - body;
+    if (start <= 0)
+        return 1;
+    const auto [view, inside] = heights->FindViewRow(start);
+    const int32_t row = heights->GetRowDataIndex(inside > 0 ? view + 1 : view) + 1;
+    return std::clamp(row, 1, std::max(1, count));
+}
+
 bool VFormListBox::HeadersShown() const { return fView && fView->HasColHeaders() && fView->IsColHeadersShown(); }
 
 double VFormListBox::HeaderHeight() const
@@ -138,7 +198,15 @@ int32_t VFormListBox::GetVisibleRowCount() const
     if (!fView)
         return 1;
     const VRect rect = GetViewRect(-1);
-    return std::max(1, int32_t((rect.height - HeaderHeight() - FooterHeight()) / RowHeight()));
+    const double body = rect.height - HeaderHeight() - FooterHeight();
+    if (const VGridRowsHeights* heights = _IndividualHeights()) {
+        // The shown rows from the top row that fit whole.
+        const int32_t top = std::max(1, fTopRow);
+        const auto [view, inside] = heights->FindViewRow(double(heights->GetDataRowTop(top - 1)) + body);
+        (void)inside;
+        return std::max(1, view - heights->GetRowViewIndex(top - 1));
+    }
+    return std::max(1, int32_t(body / RowHeight()));
 }
 
 bool VFormListBox::ShowRow(int32_t inRow)
@@ -153,11 +221,24 @@ bool VFormListBox::ShowRowLinked(int32_t inRow)
 {
     if (!fView || inRow < 1 || inRow > fDataRowCount)
         return false;
-    const int32_t visible = GetVisibleRowCount();
-    if (inRow < fTopRow)
+    if (inRow < fTopRow) {
         fTopRow = inRow;
-    else if (inRow >= fTopRow + visible)
-        fTopRow = inRow - visible + 1;
+    } else if (_IndividualHeights() != nullptr) {
+        // Scrolled until the row's bottom shows, its top at least.
+        const VRect rect = GetViewRect(-1);
+        const double body = std::max(0.0, rect.height - HeaderHeight() - FooterHeight());
+        const double bottom = _RowsOffset(1, inRow) + _DataRowHeight(inRow);
+        if (bottom > _RowsOffset(1, fTopRow) + body) {
+            int32_t top = _DataRowAtOffset(bottom - body);
+            if (_RowsOffset(1, top) < bottom - body)
+                ++top;
+            fTopRow = std::clamp(top, 1, inRow);
+        }
+    } else {
+        const int32_t visible = GetVisibleRowCount();
+        if (inRow >= fTopRow + visible)
+            fTopRow = inRow - visible + 1;
+    }
     RequestInval(false);
     return true;
 }
@@ -167,19 +248,19 @@ void VFormListBox::DrawDropIndicator(VGraphicContext& ioContext, const VRect& in
     if (fDragKind == 0 || fDropRow < 1 || IsHierarchical())
         return;
     const VColor navy(0, 0, 128);
-    const double rowHeight = RowHeight();
-    auto top = [&](int32_t inRow) { return inBodyTop + (inRow - std::max(1, fTopRow)) * rowHeight; };
+    auto top = [&](int32_t inRow) { return inBodyTop + _RowsOffset(std::max(1, fTopRow), inRow); };
     if (fDragKind == 1) {
         // A bar where the row would land: under the last row past the end.
         ioContext.SetFillColor(navy);
         if (fDropRow > fDataRowCount)
-            ioContext.FillRect(VRect{inRect.x, top(fDataRowCount) + rowHeight - 2, inRect.width, 2});
+            ioContext.FillRect(
+                VRect{inRect.x, top(fDataRowCount) + _DataRowHeight(fDataRowCount) - 2, inRect.width, 2});
         else
             ioContext.FillRect(VRect{inRect.x, top(fDropRow) - 1, inRect.width, 2});
         ioContext.SetFillColor(VColor(255, 255, 255));
     } else if (fDropRow <= fDataRowCount) {
         ioContext.SetLineColor(navy);
-        ioContext.FrameRect(VRect{inRect.x, top(fDropRow), inRect.width, rowHeight});
+        ioContext.FrameRect(VRect{inRect.x, top(fDropRow), inRect.width, _DataRowHeight(fDropRow)});
     }
 }
 
@@ -203,7 +284,6 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     if (font)
         ioContext.SetFont(font.Get());
     const double headerHeight = HeaderHeight();
-    const double rowHeight = RowHeight();
     // Header strip.
     if (headerHeight > 0)
         DrawStrip(ioContext, rect, rect.y, headerHeight, AL_LEFT,
@@ -266,12 +346,14 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     for (int32_t row = std::max(1, fTopRow); !IsHierarchical() && row <= fDataRowCount && y < bodyBottom; ++row) {
         if (!fModel->IsRowVisible(row))
             continue;
-        rows.push_back({row, y, rowHeight});
-        y += rowHeight;
+        const double height = _DataRowHeight(row);
+        rows.push_back({row, y, height});
+        y += height;
     }
     for (int32_t row = fDataRowCount + 1; !IsHierarchical() && !fHideEmptyRows && y < bodyBottom; ++row) {
-        rows.push_back({row, y, rowHeight});
-        y += rowHeight;
+        const double height = _DataRowHeight(row);
+        rows.push_back({row, y, height});
+        y += height;
     }
     fView->PaintCells(ioContext, columns, rows,
                       VRect{rect.x, rect.y + headerHeight, rect.width, bodyBottom - rect.y - headerHeight});
@@ -434,7 +516,11 @@ int32_t VFormListBox::DoPaintCellBackground(Region*, Frame*, int32_t inColumn, i
     }
     // The row's place from the top of the rows, scrolled rows included.
     const double bodyTop = GetViewRect(-1).y + HeaderHeight();
-    const double y = ioRect.y - bodyTop + (std::max(1, fTopRow) - 1) * RowHeight();
+    double y = ioRect.y - bodyTop + (std::max(1, fTopRow) - 1) * RowHeight();
+    // Rows of their own heights alternate by their place among the shown
+    // rows, whatever their heights.
+    if (const VGridRowsHeights* heights = _IndividualHeights())
+        y = heights->GetRowViewIndex(inRow - 1) * RowHeight();
     const bool hLine = fView->IsHGridVisible();
     VColor color;
     if (inColumn == GetColumnCount() + 1) {
@@ -595,12 +681,8 @@ void VFormListBox::GetBestObjectSize(double& outWidth, double& outHeight) const
     }
     const VGridRowsHeights* heights = fModel->GetRowsHeights();
     double body = heights != nullptr ? heights->GetBestHeight() : 0;
-    if (body <= 0) {
-        int32_t shown = 0;
-        for (int32_t row = 1; row <= rows; ++row)
-            shown += fModel->IsRowVisible(row) ? 1 : 0;
-        body = shown * RowHeight();
-    }
+    if (body <= 0)
+        body = _RowsOffset(1, rows + 1);
     outHeight = body + HeaderHeight() + FooterHeight();
 }
 
@@ -615,12 +697,22 @@ int32_t VFormListBox::GetCellRect(int32_t inColumn, int32_t inRow, Rect& outRect
     for (int32_t c = 1; c < inColumn; ++c)
         if (!GetColumn(c)->IsHidden())
             x += GetColumn(c)->GetWidth();
-    double y = rect.y + HeaderHeight();
-    for (int32_t row = std::max(1, fTopRow); row < inRow; ++row)
-        if (fModel->IsRowVisible(row))
-            y += RowHeight();
-    outRect = VRect{x, y, target->GetWidth(), RowHeight()};
+    const double y = rect.y + HeaderHeight() + _RowsOffset(std::max(1, fTopRow), inRow);
+    outRect = VRect{x, y, target->GetWidth(), _DataRowHeight(inRow)};
     return kGridCtl_Done;
+}
+
+bool VFormListBox::GetVirtualCellRect(int32_t inColumn, int32_t inRow, VRect& outRect) const
+{
+    const VGridColumn* target = GetColumn(inColumn);
+    if (!fView || !fModel || target == nullptr || inRow < 1)
+        return false;
+    double x = 0;
+    for (int32_t c = 1; c < inColumn; ++c)
+        if (!GetColumn(c)->IsHidden())
+            x += GetColumn(c)->GetWidth();
+    outRect = VRect{x, HeaderHeight() + _RowsOffset(1, inRow), double(target->GetWidth()), _DataRowHeight(inRow)};
+    return true;
 }
 
 bool VFormListBox::FindCell(const VPoint& inLocal, int32_t& outColumn, int32_t& outRow) const
@@ -658,11 +750,14 @@ bool VFormListBox::FindCell(const VPoint& inLocal, int32_t& outColumn, int32_t& 
     for (int32_t row = std::max(1, fTopRow); row <= fDataRowCount; ++row) {
         if (!fModel->IsRowVisible(row))
             continue;
-        if (inLocal.y >= y && inLocal.y < y + RowHeight()) {
+        const double height = _DataRowHeight(row);
+        if (inLocal.y >= y && inLocal.y < y + height) {
             outRow = row;
             return true;
         }
-        y += RowHeight();
+        y += height;
+        if (y >= rect.y + rect.height)
+            break;
     }
     return true;
 }

@@ -18,7 +18,7 @@ void VFormListBox::GetLinkedParameters(LbLinkedParameters& outParameters) const
     // The rows the arrays give, whatever the group showed last.
     outParameters.fRowCount = IsHierarchical() ? GetGridRowCount() : GetUncachedDataRowCount();
     outParameters.fRowHeight = fView->GetRowsDynamicHeight(kGridHeight_Pixels);
-    outParameters.fVerticalPosition = (std::max(1, fTopRow) - 1) * RowHeight();
+    outParameters.fVerticalPosition = _RowsOffset(1, std::max(1, fTopRow));
 }
 
 void VFormListBox::SetLinkedParameters(const LbLinkedParameters& inParameters)
@@ -32,16 +32,11 @@ void VFormListBox::SetLinkedParameters(const LbLinkedParameters& inParameters)
     }
     fView->SetRowsDynamicMinHeight(inParameters.fRowHeight);
     if (inParameters.fVerticalPosition >= 0)
-        _ScrollToTopRow(int32_t(std::floor(inParameters.fVerticalPosition / RowHeight())) + 1);
+        _ScrollToTopRow(_DataRowAtOffset(inParameters.fVerticalPosition));
     RequestInval(false);
 }
 
-void VFormListBox::_ScrollToTopRow(int32_t inRow)
-{
-    const int32_t count = IsHierarchical() ? GetGridRowCount() : fDataRowCount;
-    const int32_t last = std::max(1, count - GetVisibleRowCount() + 1);
-    fTopRow = std::clamp(inRow, 1, last);
-}
+void VFormListBox::_ScrollToTopRow(int32_t inRow) { fTopRow = std::clamp(inRow, 1, _LastTopRow()); }
 
 void VFormListBox::ScrollLinked(EScrollUnit inUnit, int32_t inHorizontal, int32_t inVertical)
 {
@@ -50,7 +45,7 @@ void VFormListBox::ScrollLinked(EScrollUnit inUnit, int32_t inHorizontal, int32_
         return;
     int32_t rows = inVertical;
     if (inUnit == kScrollUnit_Pixel)
-        rows = int32_t(inVertical / RowHeight());
+        rows = _DataRowAtOffset(_RowsOffset(1, std::max(1, fTopRow)) + inVertical) - fTopRow;
     else if (inUnit == kScrollUnit_Page)
         rows = inVertical * GetVisibleRowCount();
     const int32_t before = fTopRow;

@@ -19,6 +19,7 @@
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 
@@ -440,6 +441,59 @@ TEST_F(ListBoxCommands, RowHeightsOneByOneAndAutomaticLimits)
     EXPECT_EQ(h.Real("vMin"), 2);
     EXPECT_EQ(h.Real("vMax"), 90);
     EXPECT_EQ(h.Real("vOther"), 0);
+}
+
+// Rows given their own heights are placed, found, drawn and scrolled by
+// their tops: rows 20, 40, 20, 60 and 20 high under a 22-pixel header in a
+// list box 150 high (128 for the rows).
+TEST_F(ListBoxCommands, RowsOfTheirOwnHeightsArePlacedFoundDrawnAndScrolledByTheirTops)
+{
+    ASSERT_EQ(RunInForm("List box set row height(*;\"lb\";2;40)\nList box set row height(*;\"lb\";4;60)\n"
+                        "List box get cell coordinates(*;\"lb\";1;3;vL;vT;vRt;vB)"),
+              0);
+    const int body = 10 + 22;
+    EXPECT_EQ(h.Real("vT"), body + 60);
+    EXPECT_EQ(h.Real("vB"), body + 80);
+    struct Case {
+        int y, row;
+    } cases[] = {{body + 19, 1}, {body + 20, 2}, {body + 59, 2}, {body + 60, 3}, {body + 81, 4}, {body + 127, 4}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(
+            RunInForm("vX:=20\nvY:=" + std::to_string(c.y) + "\nList box get cell position(*;\"lb\";vX;vY;vC;vR)"), 0);
+        EXPECT_EQ(h.Real("vR"), c.row) << c.y;
+    }
+    // Row 5 starts below the view: it is not drawn, and showing it scrolls
+    // until its bottom shows (row 3 at the top: 80 + 20 = 100 pixels).
+    {
+        VRecordingGraphicContext log;
+        fGrid->DoPaint(log);
+        EXPECT_NE(log.GetLog().find("Bea"), std::string::npos);
+        EXPECT_EQ(log.GetLog().find("Eve"), std::string::npos);
+    }
+    ASSERT_EQ(RunInForm("Object set scroll position(*;\"lb\";5)"), 0);
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_EQ(fGrid->GetTopRow(), 3);
+    // The coordinates are those of the whole scrolled area; the point finds
+    // the row where it shows now.
+    ASSERT_EQ(RunInForm("List box get cell coordinates(*;\"lb\";1;5;vL;vT;vRt;vB)\n"
+                        "vX:=20\nvY:=" +
+                        std::to_string(body + 85) + "\nList box get cell position(*;\"lb\";vX;vY;vC;vR)"),
+              0);
+    EXPECT_EQ(h.Real("vT"), body + 140);
+    EXPECT_EQ(h.Real("vR"), 5);
+    {
+        VRecordingGraphicContext log;
+        fGrid->DoPaint(log);
+        EXPECT_NE(log.GetLog().find("Eve"), std::string::npos);
+        EXPECT_EQ(log.GetLog().find("Abe"), std::string::npos);
+    }
+    // Scrolling one line at a time stops at row 3, the last top row that
+    // shows the last row whole.
+    for (int i = 0; i < 3; ++i)
+        fGrid->ScrollLinked(kScrollUnit_Line, 0, 1);
+    EXPECT_EQ(fGrid->GetTopRow(), 3);
+    fGrid->ScrollLinked(kScrollUnit_Line, 0, -5);
+    EXPECT_EQ(fGrid->GetTopRow(), 1);
 }
 
 // Grid line colours: codes and CSS texts in, the variable's kind out.

@@ -859,3 +859,34 @@ TEST_F(FormPrinting, AListBoxPrintsItsRowsPageAfterPage)
     // nothing (OK 0).
     EXPECT_EQ(fHarness->Text("vOther"), "-11-10");
 }
+
+// Rows of their own heights (rows 2 and 5 are 50 high, row 3 hidden): a
+// page holds the rows that fit whole, and the list box is as tall as they
+// are on the last page.
+TEST_F(FormPrinting, AListBoxWithRowsOfTheirOwnHeightsPrintsTheRowsThatFitWhole)
+{
+    for (int i = 1; i <= 4; ++i)
+        AddSale("East", "City" + std::to_string(i), i);
+    std::string form = kListBoxReport;
+    const std::string control = "\"rowControlSource\":\"aHide\"";
+    form.replace(form.find(control), control.size(), control + ",\"rowHeightSource\":\"aHeights\"");
+    WriteForm("Rows", form.c_str(), kListBoxReportMethod);
+    ASSERT_EQ(fHarness->Run("Declare longint(vLast;vRows;vHeight)\nDeclare boolean(vOver)\nvInfo:=\"\"\n"
+                            "Declare text array(aRow;25)\nDeclare boolean array(aSel;25)\n"
+                            "Declare longint array(aHide;25)\naHide{3}:=1\n"
+                            "Declare longint array(aHeights;25)\naHeights{2}:=50\naHeights{5}:=50\n"
+                            "For ($i;1;25)\naRow{$i}:=\"Row \"+Value to text($i;\"00\")\nEnd for\n"
+                            "Select all records([Sales])\nOrder selection by([Sales];[Sales]City;>)\n"
+                            "Print selection([Sales];*)\n"),
+              0);
+    const std::vector<std::string> pages = Pages(PDFText());
+    ASSERT_EQ(pages.size(), 4u) << PDFText();
+    const std::vector<std::vector<std::string>> expected = {
+        {"01", "02", "04", "05", "06", "07", "08"},
+        {"09", "10", "11", "12", "13", "14", "15", "16", "17", "18"},
+        {"19", "20", "21", "22", "23", "24", "25"},
+        {}};
+    for (size_t p = 0; p < pages.size(); ++p)
+        EXPECT_EQ(Matches(pages[p], "Row (\\d\\d)"), expected[p]) << "page " << p + 1 << "\n" << pages[p];
+    EXPECT_EQ(fHarness->Text("vInfo"), "0/0/0/more 8/7/200/more 18/10/200/more 25/7/140/over ");
+}
