@@ -75,10 +75,15 @@ bool VGridAsyncOpScrollList::Execute(VFormListBox* inGrid)
     const bool animate = Pop() != 0;
     const int32_t column = Pop();
     const int32_t row = Pop();
-    (void)animate;
-    (void)column;
     if (inGrid == nullptr || inGrid->GetGridView() == nullptr)
         return false;
+    // The first shown column from the one asked for comes into view (the
+    // animation flag stands for the alignment to the left).
+    int32_t target = std::max(1, column);
+    while (target <= inGrid->GetColumnCount() && inGrid->GetColumn(target)->IsHidden())
+        ++target;
+    if (target <= inGrid->GetColumnCount())
+        (void)inGrid->ShowColumn(target, animate);
     // In a printed form the next page starts at the row.
     if (VFormContext* form = inGrid->GetFormContext(); form != nullptr && form->IsPrinting()) {
         inGrid->SetLastPrintedRow(row - 1);
@@ -906,8 +911,10 @@ bool VFormListBox::EditCell(int32_t inColumn, int32_t inRow)
     if (IsCurEdited() && (fFocusedColumn != inColumn || fFocusedRow != inRow) &&
         !RemoveFocusFromCol(fFocusedColumn, true, false, false, true))
         return false;
-    // The row comes into view and becomes the arrays' current element.
+    // The cell comes into view and its row becomes the arrays' current
+    // element.
     (void)ShowRow(inRow);
+    (void)ShowColumn(inColumn, false);
     _SetCurrentPos(inRow, true);
     if (!_IsCellEnterable(inColumn, inRow) || !_LoadCellData(inColumn, inRow, true)) {
         (void)SelectRow(inRow, kListSelect_Replace);

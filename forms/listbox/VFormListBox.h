@@ -506,7 +506,8 @@ public:
     // The mouse over the list box (VFormListBoxInput.cpp): the cell under
     // it becomes the hot cell (drawn rolled over) and both the old and the
     // new one are redrawn; leaving clears it. The wheel scrolls the rows (a
-    // positive turn goes up); true when the rows moved.
+    // positive turn goes up) and the columns (a positive turn goes left);
+    // true when they moved.
     void DoMouseMoved(const ovak::VPoint& inLocal);
     // The width of the column being resized follows the mouse.
     void _TrackColumnSize(const ovak::VPoint& inLocal);
@@ -519,6 +520,24 @@ public:
     // The first shown row and how many rows the body can show.
     int32_t GetTopRow() const { return fTopRow; }
     bool ShowRow(int32_t inRow);
+    // Sideways: the columns right of the locked ones scroll by pixels
+    // under them. A column, or a span [left, right] of the scrolling
+    // columns (from the first scrolling column's left), comes into view:
+    // with inToLeft at the left edge, else by the least move (a span wider
+    // than the view shows its left); false when nothing moved.
+    bool ShowColumn(int32_t inColumn, bool inToLeft);
+    bool ShowArea(double inLeft, double inRight, bool inToLeft);
+    double GetHorizontalScroll() const { return fScrollX; }
+    // The left of a shown column where it shows now (scrolled when it is
+    // not locked), in the form's coordinates.
+    double _ColumnLeft(int32_t inColumn) const;
+    // The width of the locked columns, and of what scrolls beside them.
+    double _LockedWidth() const;
+    double _ScrollingViewWidth() const;
+    // A point's x in the unscrolled columns, from the list box's left.
+    double _ToGridX(double inLocalX) const;
+    bool _ScrollHorizontally(double inPixels);
+    double _MaxHorizontalScroll() const;
 
     // Hierarchy: column 1's arrays (the levels, then the shown array) as
     // break rows. Grid rows count the break rows and the data rows; data
@@ -1041,6 +1060,7 @@ private:
     int32_t fDataRowCount = 0;
     std::vector<bool> fChangedColumns;   // by the last data synchronisation
     int32_t fTopRow = 1;
+    double fScrollX = 0;
     // Linking: the group's manager (owned by the form), the group's row
     // count (-1 none) and a row height change waiting for idle time.
     VFOLinkManager* fLinkManager = nullptr;

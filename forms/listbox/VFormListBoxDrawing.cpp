@@ -140,12 +140,20 @@ template <class TextOf>
 void VFormListBox::DrawStrip(VGraphicContext& ioContext, const VRect& inBounds, double inTop, double inHeight,
                              int32_t inAlignment, TextOf&& inTextOf) const
 {
+    const int32_t locked = fView ? fView->GetLockedColumnCount() : 0;
+    const VRect scrolling{inBounds.x + _LockedWidth(), inBounds.y, _ScrollingViewWidth(), inBounds.height};
     double x = inBounds.x;
     for (int32_t c = 1; c <= GetColumnCount(); ++c) {
         const VGridColumn* column = GetColumn(c);
         if (column->IsHidden())
             continue;
-        const VRect cell{x, inTop, double(column->GetWidth()), inHeight};
+        // Scrolled columns are cut where the locked ones begin.
+        const bool clipped = fScrollX > 0 && c > locked;
+        if (clipped) {
+            ioContext.SaveContext();
+            ioContext.ClipRect(scrolling);
+        }
+        const VRect cell{clipped ? x - fScrollX : x, inTop, double(column->GetWidth()), inHeight};
         // The header under the mouse shows its hover face.
         const bool hover = inTop == inBounds.y && c == fHotHeaderColumn;
         ioContext.SetFillColor(hover ? kHeaderHover : kHeaderBackground);
@@ -174,6 +182,8 @@ void VFormListBox::DrawStrip(VGraphicContext& ioContext, const VRect& inBounds, 
             ioContext.SetTextColor(kText);
             ioContext.DrawTextBox(text, textBox, inAlignment, false);
         }
+        if (clipped)
+            (void)ioContext.RestoreContext();
         x += column->GetWidth();
     }
 }
@@ -270,6 +280,8 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
         PageOpened(0);
     if (!fView)
         return;
+    // Narrower columns or a wider view scroll back what is not needed.
+    fScrollX = std::clamp(fScrollX, 0.0, _MaxHorizontalScroll());
     // Each paint computes the expressions of styled cells afresh, once.
     if (fDocCache)
         fDocCache->ResetPass();
@@ -301,11 +313,13 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
         DrawStrip(ioContext, rect, bodyBottom, footerHeight, AL_RIGHT,
                   [](const VGridColumn&, VString&) { return false; });
         // The footer variables' values, drawn by the footers' displayers.
-        double x = rect.x;
         for (int32_t c = 1; c <= GetColumnCount(); ++c) {
             VGridColumn* column = GetColumn(c);
             if (column->IsHidden())
                 continue;
+            const double x = _ColumnLeft(c);
+            if (x + column->GetWidth() <= rect.x + _LockedWidth() && fView->GetLockedColumnCount() < c)
+                continue;   // scrolled away under the locked columns
             VGridFooter* footer = column->GetFooter();
             VDataSource* source = footer != nullptr && footer->GetVariable() != nullptr
                                       ? footer->GetVariable()->GetDataSource()
@@ -320,7 +334,6 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
                                              VRect{x, bodyBottom, double(column->GetWidth()), footerHeight}, font);
             }
             delete value;
-            x += column->GetWidth();
         }
         ioContext.SaveContext();
         ioContext.ClipRect(VRect{rect.x, rect.y, rect.width, std::max(0.0, rect.height - footerHeight)});
@@ -329,17 +342,24 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     // hooks, the filler column after the columns, and the empty rows
     // that fill the view below the last row unless they are hidden.
     fView->UpdateColors();
-    std::vector<VGridView::PaintSpan> columns, rows;
+    // Scrolled sideways, the locked columns are painted first and the
+    // others cut where the locked ones end.
+    std::vector<VGridView::PaintSpan> columns, scrolled, rows;
+    const int32_t locked = fView->GetLockedColumnCount();
     double x = rect.x;
     for (int32_t c = 1; c <= GetColumnCount(); ++c) {
         const VGridColumn* column = GetColumn(c);
         if (column->IsHidden())
             continue;
-        columns.push_back({c, x, double(column->GetWidth())});
+        if (fScrollX > 0 && c > locked)
+            scrolled.push_back({c, x - fScrollX, double(column->GetWidth())});
+        else
+            columns.push_back({c, x, double(column->GetWidth())});
         x += column->GetWidth();
     }
+    x -= fScrollX;
     if (!IsFakeColumnHidden() && x < rect.x + rect.width)
-        columns.push_back({GetColumnCount() + 1, x, rect.x + rect.width - x});
+        (fScrollX > 0 ? scrolled : columns).push_back({GetColumnCount() + 1, x, rect.x + rect.width - x});
     double y = rect.y + headerHeight;
     if (IsHierarchical())
         DrawHierarchyRows(ioContext, rect, y, bodyBottom);
@@ -355,8 +375,16 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
         rows.push_back({row, y, height});
         y += height;
     }
-    fView->PaintCells(ioContext, columns, rows,
-                      VRect{rect.x, rect.y + headerHeight, rect.width, bodyBottom - rect.y - headerHeight});
+    const VRect body{rect.x, rect.y + headerHeight, rect.width, bodyBottom - rect.y - headerHeight};
+    fView->PaintCells(ioContext, columns, rows, body);
+    if (!scrolled.empty()) {
+        const double lockedWidth = _LockedWidth();
+        const VRect area{body.x + lockedWidth, body.y, std::max(0.0, body.width - lockedWidth), body.height};
+        ioContext.SaveContext();
+        ioContext.ClipRect(area);
+        fView->PaintCells(ioContext, scrolled, rows, area);
+        (void)ioContext.RestoreContext();
+    }
     DrawDropIndicator(ioContext, rect, rect.y + headerHeight);
     if (footerHeight > 0)
         (void)ioContext.RestoreContext();
@@ -693,12 +721,8 @@ int32_t VFormListBox::GetCellRect(int32_t inColumn, int32_t inRow, Rect& outRect
     if (!fView || !fModel || IsHierarchical() || target == nullptr || target->IsHidden() || inRow < fTopRow ||
         inRow > fDataRowCount || !fModel->IsRowVisible(inRow))
         return kGridCtl_NotHandled;
-    double x = rect.x;
-    for (int32_t c = 1; c < inColumn; ++c)
-        if (!GetColumn(c)->IsHidden())
-            x += GetColumn(c)->GetWidth();
     const double y = rect.y + HeaderHeight() + _RowsOffset(std::max(1, fTopRow), inRow);
-    outRect = VRect{x, y, target->GetWidth(), _DataRowHeight(inRow)};
+    outRect = VRect{_ColumnLeft(inColumn), y, double(target->GetWidth()), _DataRowHeight(inRow)};
     return kGridCtl_Done;
 }
 
@@ -722,12 +746,14 @@ bool VFormListBox::FindCell(const VPoint& inLocal, int32_t& outColumn, int32_t& 
     const VRect rect = GetViewRect(-1);
     if (!fView || !rect.Contains(inLocal))
         return false;
-    double x = rect.x;
+    // The columns where they show: a locked column over a scrolled one.
+    const double gridX = _ToGridX(inLocal.x);
+    double x = 0;
     for (int32_t c = 1; c <= GetColumnCount(); ++c) {
         const VGridColumn* column = GetColumn(c);
         if (column->IsHidden())
             continue;
-        if (inLocal.x >= x && inLocal.x < x + column->GetWidth()) {
+        if (gridX >= x && gridX < x + column->GetWidth()) {
             outColumn = c;
             break;
         }

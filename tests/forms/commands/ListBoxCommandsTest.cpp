@@ -496,6 +496,63 @@ TEST_F(ListBoxCommands, RowsOfTheirOwnHeightsArePlacedFoundDrawnAndScrolledByThe
     EXPECT_EQ(fGrid->GetTopRow(), 1);
 }
 
+// Columns wider than the list box scroll sideways by pixels: columns of
+// 200, 100 and 100 in a view 260 wide scroll up to 140; a locked first
+// column stays where it is and the others pass beneath it.
+TEST_F(ListBoxCommands, ColumnsWiderThanTheListBoxScrollSidewaysUnderTheLockedOnes)
+{
+    ASSERT_EQ(RunInForm("Set column width(*;\"cName\";200)\nSet column width(*;\"cAge\";100)\n"
+                        "Set column width(*;\"cNote\";100)"),
+              0);
+    auto columnAt = [&](double inX) {
+        int32_t column = 0, row = 0;
+        (void)fGrid->FindCell(VPoint{inX, 40}, column, row);
+        return column;
+    };
+    auto headerLine = [&](const char* inTitle) {
+        VRecordingGraphicContext log;
+        fGrid->DoPaint(log);
+        for (const std::string& line : log.GetLines())
+            if (line.find(std::string("\"") + inTitle + "\"") != std::string::npos && line.find("text-box") == 0)
+                return line;
+        return std::string();
+    };
+    // A wheel turn to the right scrolls one line (a row height) sideways.
+    EXPECT_TRUE(fGrid->DoScrollWheel(-1, 0));
+    EXPECT_EQ(fGrid->GetHorizontalScroll(), 20);
+    // Column 3 cut on the right comes into view by the least move, which
+    // the widest scroll limits; column 1 then aligns its left edge.
+    EXPECT_TRUE(fGrid->ShowColumn(3, false));
+    EXPECT_EQ(fGrid->GetHorizontalScroll(), 140);
+    EXPECT_FALSE(fGrid->ShowColumn(3, false));
+    EXPECT_EQ(columnAt(10 + 5), 1);
+    EXPECT_EQ(columnAt(10 + 200), 3);
+    EXPECT_EQ(headerLine("N").rfind("text-box 173,", 0), 0u) << headerLine("N");
+    ASSERT_EQ(RunInForm("Object get scroll position(*;\"lb\";vRow;vColumn)"), 0);
+    EXPECT_EQ(h.Real("vColumn"), 2);
+    EXPECT_TRUE(fGrid->ShowColumn(1, true));
+    EXPECT_EQ(fGrid->GetHorizontalScroll(), 0);
+    // Editing a cell brings its column into view.
+    ASSERT_TRUE(fGrid->EditCell(3, 1));
+    EXPECT_EQ(fGrid->GetHorizontalScroll(), 140);
+
+    // Locked, column 1 stays in place: the 60 pixels beside it show the
+    // others scrolled by 140, and a press there finds them.
+    ASSERT_EQ(RunInForm("List box set locked columns count(*;\"lb\";1)"), 0);
+    EXPECT_EQ(headerLine("Name").rfind("text-box 13,", 0), 0u) << headerLine("Name");
+    EXPECT_EQ(headerLine("N").rfind("text-box 173,", 0), 0u) << headerLine("N");
+    EXPECT_EQ(columnAt(10 + 5), 1);
+    EXPECT_EQ(columnAt(10 + 199), 1);
+    EXPECT_EQ(columnAt(10 + 210), 3);
+    EXPECT_FALSE(fGrid->ShowColumn(1, true));
+    // Wider columns' room taken back: all of them fit, nothing scrolls.
+    ASSERT_EQ(RunInForm("Set column width(*;\"cName\";60)\nSet column width(*;\"cAge\";60)\n"
+                        "Set column width(*;\"cNote\";60)"),
+              0);
+    (void)headerLine("N");
+    EXPECT_EQ(fGrid->GetHorizontalScroll(), 0);
+}
+
 // Grid line colours: codes and CSS texts in, the variable's kind out.
 TEST_F(ListBoxCommands, GridColoursReadBackAsCodesOrTexts)
 {
