@@ -611,6 +611,8 @@ bool VFormListBox::_DoSynchronizeData(int32_t& outCurrentPos)
         if (data == nullptr || !data->DoSynchronize())
             continue;
         fChangedColumns[size_t(c - 1)] = true;
+        // Automatic row heights measure the column again.
+        column->SetNeedsRowHeightUpdate(true);
         // The displayer follows its data (value type, controls).
         if (VGridCellDisplayer* displayer = column->GetMainCellDisplayer())
             displayer->Update(data, fView.get(), column->GetFormatKind());

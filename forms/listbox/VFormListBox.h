@@ -984,6 +984,9 @@ private:
     // The data row whose top is inPixels from the top of the first row,
     // or the row that holds that place.
     int32_t _DataRowAtOffset(double inPixels) const;
+    // Automatic row heights: the rows between two places from the top of
+    // the first row are measured (columns whose data changed again).
+    void _UpdateAutomaticRowsHeights(double inTop, double inBottom);
     double HeaderHeight() const;
     bool HeadersShown() const;
     bool FootersShown() const;

@@ -122,6 +122,18 @@ int32_t VFormListBox::_LastTopRow() const
     return std::clamp(row, 1, std::max(1, count));
 }
 
+void VFormListBox::_UpdateAutomaticRowsHeights(double inTop, double inBottom)
+{
+    if (!fModel || IsHierarchical() || !fModel->IsAutomaticRowHeight())
+        return;
+    VGridRowsHeights* heights = fModel->GetRowsHeights();
+    if (heights == nullptr)
+        return;
+    VGridAutomaticRowsHeightsCache& cache = heights->GetAutomaticCache();
+    cache._UpdateColumnsToSynchronizeRowsHeight();
+    (void)cache.UpdateRowsHeights(int32_t(std::max(0.0, inTop)), int32_t(std::max(0.0, inBottom)));
+}
+
 bool VFormListBox::HeadersShown() const { return fView && fView->HasColHeaders() && fView->IsColHeadersShown(); }
 
 double VFormListBox::HeaderHeight() const
@@ -231,6 +243,11 @@ bool VFormListBox::ShowRowLinked(int32_t inRow)
 {
     if (!fView || inRow < 1 || inRow > fDataRowCount)
         return false;
+    // Rows of automatic heights around the row are measured first.
+    if (fModel && fModel->IsAutomaticRowHeight()) {
+        const double height = GetViewRect(-1).height, top = _RowsOffset(1, inRow);
+        _UpdateAutomaticRowsHeights(top - height, top + height);
+    }
     if (inRow < fTopRow) {
         fTopRow = inRow;
     } else if (_IndividualHeights() != nullptr) {
@@ -282,6 +299,12 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
         return;
     // Narrower columns or a wider view scroll back what is not needed.
     fScrollX = std::clamp(fScrollX, 0.0, _MaxHorizontalScroll());
+    // Rows of automatic heights are measured before they show.
+    {
+        const VRect view = GetViewRect(-1);
+        const double top = _RowsOffset(1, std::max(1, fTopRow));
+        _UpdateAutomaticRowsHeights(top, top + view.height);
+    }
     // Each paint computes the expressions of styled cells afresh, once.
     if (fDocCache)
         fDocCache->ResetPass();

@@ -118,6 +118,11 @@ bool VFormListBox::DoPrint(VGraphicContext& ioContext)
         available -= HeaderHeight();
     if (FootersShown())
         available -= FooterHeight();
+    // Rows of automatic heights: the rows of the page are measured first.
+    if (const int32_t next = _GetFirstShownRow(fLastPrintedRow + 1); next != 0) {
+        const double top = _RowsOffset(1, next);
+        _UpdateAutomaticRowsHeights(top, top + available);
+    }
     // Printing once more after the end moves, resizes and draws nothing.
     if (_UpdatePrintingPosition(int16_t(std::clamp(available, 0.0, 32767.0))))
         DoPaint(ioContext);

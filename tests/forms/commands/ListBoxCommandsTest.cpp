@@ -553,6 +553,32 @@ TEST_F(ListBoxCommands, ColumnsWiderThanTheListBoxScrollSidewaysUnderTheLockedOn
     EXPECT_EQ(fGrid->GetHorizontalScroll(), 0);
 }
 
+// Automatic row heights: the rows are measured before they show, each as
+// tall as its tallest automatic cell, and measured again when the column's
+// data changes.
+TEST_F(ListBoxCommands, AutomaticRowHeightsAreMeasuredBeforeTheRowsShow)
+{
+    ASSERT_EQ(RunInForm("aNames{2}:=\"one\"+Character of code(13)+\"two\"+Character of code(13)+\"three\"\n"
+                        "Set list box info(*;\"cName\";31;1)"),
+              0);
+    (void)fGrid->DoSynchronize(false);
+    VRecordingGraphicContext log;
+    fGrid->DoPaint(log);
+    ASSERT_EQ(RunInForm("vOne:=List box get row height(*;\"lb\";1)\nvTwo:=List box get row height(*;\"lb\";2)"), 0);
+    const double one = h.Real("vOne"), two = h.Real("vTwo");
+    EXPECT_GT(one, 0);
+    EXPECT_GT(two, one + 15) << one << " " << two;
+    // Row 3 starts below the taller row 2.
+    ASSERT_EQ(RunInForm("List box get cell coordinates(*;\"lb\";1;3;vL;vT;vRt;vB)"), 0);
+    EXPECT_EQ(h.Real("vT"), 10 + 22 + one + two);
+    // A shorter text makes the row shorter at the next drawing.
+    ASSERT_EQ(RunInForm("aNames{2}:=\"Abe\""), 0);
+    (void)fGrid->DoSynchronize(false);
+    fGrid->DoPaint(log);
+    ASSERT_EQ(RunInForm("vTwo:=List box get row height(*;\"lb\";2)"), 0);
+    EXPECT_EQ(h.Real("vTwo"), one);
+}
+
 // Grid line colours: codes and CSS texts in, the variable's kind out.
 TEST_F(ListBoxCommands, GridColoursReadBackAsCodesOrTexts)
 {
