@@ -26,6 +26,7 @@
 #include "toolbox/VRefPtr.h"
 
 class VFormListBox;
+class V8ZPictureProxy;
 class VGridCellValue;
 class VGridColumn;
 class VGridColumnSizer;
@@ -142,6 +143,7 @@ struct VGridFoundItem {
 };
 
 class VGridHeaderFooter;
+class VGridHeader;
 class VFOLinkManager;
 class VGridInputTextBox;
 class VDataSource_array;
@@ -996,6 +998,10 @@ private:
     void DrawStrip(ovak::VGraphicContext& ioContext, const ovak::VRect& inBounds, double inTop, double inHeight,
                    int32_t inAlignment, TextOf&& inTextOf) const;
     double FooterHeight() const;
+    // A header's icon by its source: a picture URL (file of the database's
+    // resources, a path), a file of the resources by name, a picture of the
+    // picture library by number; null when it has none or it does not load.
+    const V8ZPictureProxy* _GetHeaderIcon(const VGridHeader& inHeader) const;
     // A row style of a cell (font colour, background...), -255 for none.
     virtual int32_t RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const;
 
@@ -1028,6 +1034,13 @@ private:
     // the mouse moves until the release, from its width at the press.
     int32_t fSizingColumn = 0;
     std::unique_ptr<VGridColumnSizer> fSizer;   // while a border is dragged
+    // The header icons, built again when their source or name changes.
+    struct HeaderIcon {
+        uint8_t fSource = 0;
+        ovak::VString fName;
+        std::shared_ptr<V8ZPictureProxy> fProxy;
+    };
+    mutable std::map<const VGridHeader*, HeaderIcon> fHeaderIcons;
     bool _DragHeaderTo(int32_t inFrom, int32_t& outTo) const;
     void _FinishHeaderClick(int32_t inColumn, bool inReleased);
     // Moves a column, the last sorted column following it; recorded as the

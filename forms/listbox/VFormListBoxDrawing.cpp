@@ -30,6 +30,7 @@
 #include "platform/graphics/VGraphicPath.h"
 #include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VEvent.h"
+#include "pictures/V8ZPictureProxy.h"
 
 using namespace ovak;
 namespace G = GridBagKeys;
@@ -148,6 +149,44 @@ double VFormListBox::FooterHeight() const
     return FootersShown() ? PixelsOf(fView->GetFootersDynamicHeightObject()) : 0;
 }
 
+const V8ZPictureProxy* VFormListBox::_GetHeaderIcon(const VGridHeader& inHeader) const
+{
+    const uint8_t source = inHeader.GetIconSource();
+    const VString& name = inHeader.GetIconNameId();
+    HeaderIcon& icon = fHeaderIcons[&inHeader];
+    if (icon.fSource == source && icon.fName == name)
+        return icon.fProxy.get();
+    icon.fSource = source;
+    icon.fName = name;
+    icon.fProxy.reset();
+    if (source == 0 || name.IsEmpty() || inHeader.GetIconLocation() == 0)
+        return nullptr;
+    VString url(name);
+    switch (source) {
+        case 2:   // a picture of the picture library, by number
+            icon.fProxy.reset(V8ZPictureProxy::CreatePictureLibProxy(GetDatabase(), int(name.GetLong())));
+            return icon.fProxy.get();
+        case 4:   // a file of the database's resources
+            if (!V8ZPictureProxy::IsProxyURL(url))
+                url = VString("file:").AppendString(name);
+            break;
+        case 7:   // a picture URL
+            break;
+        default:   // a variable's picture or a copied proxy: not drawn here
+            return nullptr;
+    }
+    // A path into the resources folder of the project names a file of the
+    // database's resources.
+    const VString resources("path:/RESOURCES/");
+    if (url.BeginsWith(resources, true)) {
+        VString rest;
+        url.GetSubString(resources.GetLength() + 1, url.GetLength() - resources.GetLength(), rest);
+        url = VString("file:").AppendString(rest);
+    }
+    icon.fProxy.reset(V8ZPictureProxy::CreateFromPictureURL(GetDatabase(), nullptr, url));
+    return icon.fProxy.get();
+}
+
 template <class TextOf>
 void VFormListBox::DrawStrip(VGraphicContext& ioContext, const VRect& inBounds, double inTop, double inHeight,
                              int32_t inAlignment, TextOf&& inTextOf) const
@@ -189,6 +228,20 @@ void VFormListBox::DrawStrip(VGraphicContext& ioContext, const VRect& inBounds, 
             ioContext.SetFillColor(kSortIndicator);
             ioContext.FillPath(triangle);
             textBox.width = std::max(0.0, textBox.width - 14);
+        }
+        // The header's icon, left or right of its title, at most as tall
+        // as the strip.
+        const V8ZPictureProxy* icon = inTop == inBounds.y && header != nullptr ? _GetHeaderIcon(*header) : nullptr;
+        if (icon != nullptr && icon->GetWidth() > 0 && icon->GetHeight() > 0) {
+            const double height = std::min<double>(icon->GetHeight(), std::max(0.0, textBox.height));
+            const double width = std::min(textBox.width, icon->GetWidth() * height / icon->GetHeight());
+            const bool right = header->GetIconLocation() == 2;
+            const VRect place{right ? textBox.x + textBox.width - width : textBox.x,
+                              textBox.y + (textBox.height - height) / 2, width, height};
+            icon->Draw(ioContext, place, false);
+            textBox.width = std::max(0.0, textBox.width - width - 3);
+            if (!right)
+                textBox.x += width + 3;
         }
         if (inTextOf(*column, text)) {
             ioContext.SetTextColor(kText);
@@ -668,7 +721,7 @@ VDocCache8ZExp* VFormListBox::GetDocCache8ZExp() const
 {
     if (!fDocCache) {
         VFormContext* form = GetFormContext();
-        VDBLanguageContext* context = form != nullptr ? form->GetLanguageContext() : nullptr;
+        ::VDBLanguageContext* context = form != nullptr ? form->GetLanguageContext() : nullptr;
         if (context == nullptr)
             return nullptr;
         fDocCache = AdoptRef(new VDocCache8ZExp(context, stext::MakeEvaluator(context)));

@@ -579,6 +579,44 @@ TEST_F(ListBoxCommands, AutomaticRowHeightsAreMeasuredBeforeTheRowsShow)
     EXPECT_EQ(h.Real("vTwo"), one);
 }
 
+// Header icons: a picture file drawn at the right or the left of the
+// title (16 x 16 within the strip's 20 pixels), the title given the rest;
+// an icon that does not load draws nothing.
+TEST_F(ListBoxCommands, HeaderIconsAreDrawnBesideTheirTitles)
+{
+    const std::string icon = std::string(OVAK_SOURCE_DIR) + "/app_resources/Images/Colors/Color_4.png";
+    const std::string form = R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel","headerHeight":"22px",
+       "columns":[
+        {"name":"cName","dataSource":"aNames","width":120,
+         "header":{"name":"hName","text":"Name","icon":")" +
+                             icon + R"(","iconPlacement":"right"}},
+        {"name":"cAge","dataSource":"aAges","width":60,
+         "header":{"name":"hAge","text":"Age","icon":")" +
+                             icon + R"(","iconPlacement":"left"}},
+        {"name":"cNote","dataSource":"aNotes","width":60,
+         "header":{"name":"hNote","text":"N","icon":"/no/such/picture.png"}}]}}}]})";
+    VFormContext_runtime context{nullptr, nullptr, &h.Context()};
+    VRefPtr<VJSONForm> loaded = Load(form.c_str(), context);
+    auto* grid = dynamic_cast<VFormListBox*>(context.FindObjectByName(VString("lb")));
+    ASSERT_NE(grid, nullptr);
+    context.Synchronize();
+    (void)grid->DoSynchronize(true);
+    VRecordingGraphicContext log;
+    grid->DoPaint(log);
+    std::vector<std::string> images, titles;
+    for (const std::string& line : log.GetLines()) {
+        if (line.rfind("image ", 0) == 0)
+            images.push_back(line.substr(line.find("dst="), line.find(" clip") - line.find("dst=")));
+        if (line.rfind("text-box ", 0) == 0 && line.find("Name") != std::string::npos)
+            titles.push_back(line.substr(0, line.find(" align")));
+        if (line.rfind("text-box ", 0) == 0 && line.find("\"Age\"") != std::string::npos)
+            titles.push_back(line.substr(0, line.find(" align")));
+    }
+    EXPECT_EQ(images, (std::vector<std::string>{"dst=111,13,16,16 alpha=1", "dst=133,13,16,16 alpha=1"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"text-box 13,11,95,20", "text-box 152,11,35,20"}));
+}
+
 // Grid line colours: codes and CSS texts in, the variable's kind out.
 TEST_F(ListBoxCommands, GridColoursReadBackAsCodesOrTexts)
 {
