@@ -15,6 +15,7 @@
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowMgr.h"
+#include "pictures/V8ZPictureProxy.h"
 
 using namespace ovak;
 
@@ -726,6 +727,24 @@ void VTreeViewArea::ComputeVirtualSize()
         fScrollView->UpdateScrollBars();
 }
 
+const V8ZPictureProxy* VTreeViewArea::IconOf(const VTreeItem& inItem) const
+{
+    const std::shared_ptr<const VPicture>& picture = inItem.fIconPicture;
+    if (!picture || picture->IsPictEmpty())
+        return nullptr;
+    IconEntry& entry = fIcons[picture.get()];
+    if (entry.fPicture.lock() != picture) {
+        // A new picture (or another one at the place of a freed one).
+        entry.fPicture = picture;
+        entry.fProxy = std::make_shared<V8ZPictureProxy>(*picture, nullptr, 0);
+        // Pictures of items gone are forgotten now and then.
+        if (fIcons.size() > 256)
+            std::erase_if(fIcons, [](const auto& inEntry) { return inEntry.second.fPicture.expired(); });
+    }
+    const V8ZPictureProxy* proxy = fIcons[picture.get()].fProxy.get();
+    return proxy != nullptr && proxy->GetWidth() > 0 && proxy->GetHeight() > 0 ? proxy : nullptr;
+}
+
 bool VTreeViewArea::ComputeRectContext(int32_t inRow, VTreeViewRectContext& outContext)
 {
     Validate();
@@ -747,9 +766,13 @@ bool VTreeViewArea::ComputeRectContext(int32_t inRow, VTreeViewRectContext& outC
     outContext.fSelected = fSelection.IsItemSelected(row.fItem);
     outContext.fRowRect = {0, top, right, lh};
     outContext.fBoxRect = {indentX, std::floor(centre - fBoxHeight * 0.5), double(fBoxWidth), double(fBoxHeight)};
-    // Icons are numbers in the picture library, not built yet: none takes room.
-    outContext.fIconRect = {indentX + fBoxWidth, std::floor(centre), 0, 0};
-    const double textLeft = indentX + fBoxWidth + 3;
+    // An icon picture takes its own size after the box (icon numbers of the
+    // picture library take no room: the library gives no pictures yet).
+    const V8ZPictureProxy* icon = IconOf(*row.fItem);
+    const double iconWidth = icon != nullptr ? icon->GetWidth() : 0;
+    const double iconHeight = icon != nullptr ? icon->GetHeight() : 0;
+    outContext.fIconRect = {indentX + fBoxWidth, std::floor(centre - iconHeight * 0.5), iconWidth, iconHeight};
+    const double textLeft = indentX + fBoxWidth + iconWidth + 3;
     outContext.fTextArea = {textLeft, top, std::max(0.0, right - textLeft), lh};
     outContext.fTextBox = outContext.fTextArea;
     return true;
@@ -849,6 +872,8 @@ void VTreeViewArea::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion
             ioContext.SetFillColor(row.fSelected && fActive ? kSelectedText : kBoxColor);
             ioContext.FillPath(triangle);
         }
+        if (const V8ZPictureProxy* icon = row.fIconRect.width > 0 ? IconOf(*row.fItem) : nullptr)
+            icon->Draw(ioContext, row.fIconRect, false);
         VRefPtr<VFont> itemFont = row.fItem->GetFontStyle() != 0 ? AdoptRef(RetainFontForItem(*row.fItem)) : font;
         if (itemFont)
             ioContext.SetFont(itemFont.Get());

@@ -34,6 +34,7 @@ class VKeyEvent;
 
 class VTreeView;
 class VFormContext;
+class V8ZPictureProxy;
 
 // What the area tells the object that owns it.
 class ITreeViewAreaOwner {
@@ -297,6 +298,14 @@ private:
     // Drops.
     uint64_t fDropTargetSerial = 0;
     uint64_t fDroppedSerial = 0;
+    // The items' icon pictures, decoded once for as long as they live.
+    struct IconEntry {
+        std::weak_ptr<const ovak::VPicture> fPicture;
+        std::shared_ptr<V8ZPictureProxy> fProxy;
+    };
+    mutable std::unordered_map<const ovak::VPicture*, IconEntry> fIcons;
+    // The item's icon (null when it has none or it does not decode).
+    const V8ZPictureProxy* IconOf(const ovak::VTreeItem& inItem) const;
 };
 
 class VTreeView : public ovak::VScrollView {

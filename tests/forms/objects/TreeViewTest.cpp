@@ -3,6 +3,8 @@
 // type-ahead with the events in their order, lists nested deeper than any
 // stack, and the selection recorded on a list before a view showed it.
 #include <gtest/gtest.h>
+#include <iterator>
+#include <fstream>
 
 #include <cstdio>
 #include <string>
@@ -11,6 +13,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/framed/VTreeTools.h"
 #include "forms/objects/framed/VTreeViewArea.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VPasteboard.h"
@@ -663,6 +666,35 @@ TEST_F(TreeViewTest, AdditionalTextsAndSeparatorsAreDrawnInTheirRows)
     for (const std::string& entry : log.GetLines())
         line = line || (entry.rfind("line ", 0) == 0 && entry.find(",27.5 ") != std::string::npos);
     EXPECT_TRUE(line) << log.GetLog();
+}
+
+// An item's icon picture takes its own width after the box, centred in
+// its row, and the text starts after it; other rows keep their place.
+TEST_F(TreeViewTest, IconPicturesAreDrawnBeforeTheirTexts)
+{
+    std::ifstream file(std::string(OVAK_SOURCE_DIR) + "/app_resources/Images/Colors/Color_4.png", std::ios::binary);
+    const std::vector<char> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(png.empty());
+    auto picture = std::make_shared<VPicture>();
+    ASSERT_EQ(picture->FromPtr(png.data(), png.size(), VString(".png")), VE_OK);
+    VRefPtr<VTree> flat = AdoptRef(new VTree);
+    flat->NewChild(VString("Pic"), 0, nullptr)->SetPictureIcon(std::shared_ptr<const VPicture>(picture));
+    (void)flat->NewChild(VString("Plain"), 0, nullptr);
+    Area().SetTreeSource(flat.Get());
+    VTreeViewRectContext pic, plain;
+    ASSERT_TRUE(Area().ComputeRectContext(1, pic));
+    ASSERT_TRUE(Area().ComputeRectContext(2, plain));
+    EXPECT_EQ(pic.fIconRect.width, 16);
+    EXPECT_EQ(pic.fIconRect.height, 16);
+    EXPECT_EQ(pic.fIconRect.y, 1);   // (18 - 16) / 2
+    EXPECT_EQ(pic.fTextArea.x, plain.fTextArea.x + 16);
+    EXPECT_EQ(plain.fIconRect.width, 0);
+    VRecordingGraphicContext log;
+    fView.Draw(log, VRegion(fView.GetLocalBounds()));
+    int images = 0;
+    for (const std::string& line : log.GetLines())
+        images += line.rfind("image ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(images, 1) << log.GetLog();
 }
 
 // Presses of another button: an unselected item is selected (31, then 4),
