@@ -495,6 +495,7 @@ void VTreeViewArea::Validate()
 void VTreeViewArea::RebuildRows()
 {
     fLayoutDirty = false;
+    fWidestTextDirty = true;
     fRows.clear();
     fRowOfSerial.clear();
     fRowIndexBuilt = false;
@@ -718,7 +719,12 @@ void VTreeViewArea::ComputeVirtualSize()
     Validate();
     const double frameWidth = fScrollView != nullptr ? fScrollView->GetVisibleRect().width : GetBounds().width;
     const double height = fList.Get() == nullptr ? 0 : double(fRows.size()) * fLineHeight;
-    const double width = fList.Get() == nullptr ? 0 : frameWidth;
+    double width = fList.Get() == nullptr ? 0 : frameWidth;
+    // With a horizontal scroll bar the area is as wide as its widest
+    // top-level text, the frame's width at least.
+    const VScrollBar* bar = fScrollView != nullptr ? fScrollView->GetHScrollBar() : nullptr;
+    if (fList.Get() != nullptr && bar != nullptr && bar->IsVisible())
+        width = std::max(width, WidestTopLevelText());
     const VRect& bounds = GetBounds();
     if (bounds.width == width && bounds.height == height)
         return;
@@ -743,6 +749,26 @@ const V8ZPictureProxy* VTreeViewArea::IconOf(const VTreeItem& inItem) const
     }
     const V8ZPictureProxy* proxy = fIcons[picture.get()].fProxy.get();
     return proxy != nullptr && proxy->GetWidth() > 0 && proxy->GetHeight() > 0 ? proxy : nullptr;
+}
+
+double VTreeViewArea::WidestTopLevelText()
+{
+    if (!fWidestTextDirty)
+        return fWidestText;
+    fWidestTextDirty = false;
+    fWidestText = 0;
+    VTreeItem plain;
+    VRefPtr<VFont> font = AdoptRef(RetainFontForItem(plain));
+    VTreeViewRectContext row;
+    for (size_t r = 0; r < fRows.size(); ++r) {
+        if (fRows[r].fLevel != 0 || !ComputeRectContext(int32_t(r + 1), row))
+            continue;
+        VRefPtr<VFont> own = row.fItem->GetFontStyle() != 0 ? AdoptRef(RetainFontForItem(*row.fItem)) : font;
+        if (own)
+            fWidestText = std::max(
+                fWidestText, row.fTextArea.x + std::ceil(VFontMetrics(own.Get()).GetTextWidth(row.fItem->GetText())));
+    }
+    return fWidestText;
 }
 
 bool VTreeViewArea::ComputeRectContext(int32_t inRow, VTreeViewRectContext& outContext)
@@ -1015,13 +1041,19 @@ bool VTreeViewArea::GetItemInfoForTips(const VPoint& inPoint, VRect& outRect, VS
     if (fList.Get() == nullptr || !ComputeRectContext(GetRowForClic(inPoint.y), row) ||
         row.GetPartUnder(inPoint) != kPart_Text)
         return false;
-    // The whole text is measured, also past a carriage return.
-    VRefPtr<VFont> font = AdoptRef(RetainFontForItem(*row.fItem));
-    const VString& text = row.fItem->GetText();
-    if (!font || std::ceil(VFontMetrics(font.Get()).GetTextWidth(text)) <= std::floor(row.fTextArea.width))
-        return false;
+    // The item's own tip ("8Z_tip"), else the whole text of a row that cuts
+    // it, measured also past a carriage return.
+    VString tip;
+    const VValueBag* data = row.fItem->GetCustomData();
+    if (data == nullptr || !data->GetString(VValueBag::StKey("8Z_tip"), tip) || tip.IsEmpty()) {
+        VRefPtr<VFont> font = AdoptRef(RetainFontForItem(*row.fItem));
+        const VString& text = row.fItem->GetText();
+        if (!font || std::ceil(VFontMetrics(font.Get()).GetTextWidth(text)) <= std::floor(row.fTextArea.width))
+            return false;
+        tip = text;
+    }
     outRect = row.fTextBox;
-    outText = text;
+    outText = tip;
     fTipSerial = row.fItem->fSerial.Get();
     return true;
 }

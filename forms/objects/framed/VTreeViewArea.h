@@ -257,6 +257,11 @@ private:
     bool fRowIndexBuilt = false;
     uint64_t fStamp = 0;
     bool fLayoutDirty = true;
+    // The right end of the widest top-level text, measured again after
+    // each layout.
+    bool fWidestTextDirty = true;
+    double fWidestText = 0;
+    double WidestTopLevelText();
     bool fHasParents = false;
     int32_t fIndent = 15;
     int32_t fBoxWidth = 16;

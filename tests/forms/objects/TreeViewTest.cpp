@@ -697,6 +697,34 @@ TEST_F(TreeViewTest, IconPicturesAreDrawnBeforeTheirTexts)
     EXPECT_EQ(images, 1) << log.GetLog();
 }
 
+// With a horizontal scroll bar the rows are as wide as the widest top-level
+// text (the frame's width at least); without one, as wide as the frame.
+TEST_F(TreeViewTest, AHorizontalBarWidensTheRowsToTheWidestText)
+{
+    VRefPtr<VTree> list = AdoptRef(new VTree);
+    list->NewChild(VString("A text far too long to fit into this narrow list"), 0, nullptr);
+    list->NewChild(VString("Short"), 0, nullptr);
+    VTreeView view(true, true);
+    view.SetBounds({0, 0, 120, 5 * 18}, false);
+    view.GetArea()->SetTreeSource(list.Get());
+    view.Synchronize();
+    view.GetArea()->ComputeVirtualSize();
+    VTreeViewRectContext row;
+    ASSERT_TRUE(view.GetArea()->ComputeRectContext(1, row));
+    const double wide = view.GetArea()->GetBounds().width;
+    EXPECT_GT(wide, 200);
+    // The short texts only: the frame's width.
+    list->GetChildAt(0)->fText = VString("Tiny");
+    view.GetArea()->ComputeVirtualSize();
+    EXPECT_LT(view.GetArea()->GetBounds().width, wide);
+    EXPECT_LE(view.GetArea()->GetBounds().width, 120);
+    // Without the bar, as wide as the frame.
+    list->GetChildAt(0)->fText = VString("A text far too long to fit into this narrow list");
+    Area().SetTreeSource(list.Get());
+    Area().ComputeVirtualSize();
+    EXPECT_LE(Area().GetBounds().width, 200);
+}
+
 // Presses of another button: an unselected item is selected (31, then 4),
 // a selected one reports 4 or 13 and stays selected, empty space clears the
 // selection (31, then 4); while editing, a press elsewhere ends the edit.
@@ -728,7 +756,8 @@ TEST_F(TreeViewTest, PressesOfAnotherButtonSelectOrReportTheirClick)
 
 // The mouse over the rows: the hovered row and part are recorded (and the
 // row drawn highlighted); the tip of a text is the whole text when its row
-// cuts it, and there is none over a text that fits or over another part.
+// cuts it, and there is none over a text that fits or over another part,
+// unless the item has a tip of its own.
 TEST_F(TreeViewTest, HoveringRecordsTheRowAndTipsShowTextsTheRowCuts)
 {
     VRefPtr<VTree> list = AdoptRef(new VTree);
@@ -753,6 +782,15 @@ TEST_F(TreeViewTest, HoveringRecordsTheRowAndTipsShowTextsTheRowCuts)
     EXPECT_EQ(tip.ToStdString(), "A text far too long to fit into this narrow list");
     EXPECT_FALSE(Area().GetItemInfoForTips(textPoint(2), rect, tip));             // it fits
     EXPECT_FALSE(Area().GetItemInfoForTips(VPoint{10, 5 * 18 - 2}, rect, tip));   // no row
+    // An item's own tip shows whether its text fits or not.
+    for (int32_t row : {1, 2})
+        (void)list->GetChildAt(size_t(row - 1))
+            ->GetOrCreateCustomData()
+            ->SetString(VValueBag::StKey("8Z_tip"), VString("Own tip"));
+    for (int32_t row : {1, 2}) {
+        ASSERT_TRUE(Area().GetItemInfoForTips(textPoint(row), rect, tip)) << row;
+        EXPECT_EQ(tip.ToStdString(), "Own tip");
+    }
     Area().DoMouseMoved(VPoint{10, 5 * 18 - 2});
     EXPECT_EQ(Area().GetHoveredRow(), 0);
     EXPECT_EQ(Area().GetHoveredPart(), VTreeViewArea::kPart_None);
