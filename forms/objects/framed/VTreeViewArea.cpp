@@ -594,14 +594,38 @@ bool VTreeViewArea::_IsCursorInDropArea(const VPoint& inPoint, uint64_t& outSeri
     return true;
 }
 
+VRect VTreeViewArea::GetAutoScrollBounds() const
+{
+    if (fScrollView == nullptr)
+        return VRect{};
+    const VRect visible = fScrollView->GetVisibleRect();
+    // Across the whole width: a drag scrolls only up and down.
+    return VRect{-1e6, 0, 2e6, visible.height};
+}
+
+VPoint VTreeViewArea::DoAutoScrollBy(double, double inDy)
+{
+    if (fScrollView == nullptr || inDy == 0)
+        return VPoint{};
+    const double before = fScrollView->GetScrollPos().y;
+    fScrollView->ScrollBy(0, inDy * fLineHeight);
+    const double moved = fScrollView->GetScrollPos().y - before;
+    if (moved != 0)
+        Touched();
+    return VPoint{0, moved};
+}
+
 void VTreeViewArea::DoFormObjectDragEnter()
 {
     fDropTargetSerial = 0;
     fDroppedSerial = 0;
+    SetAutoScrollMargin(8);
+    SetAutoScrollSteps({{8, 1}, {24, 2}, {1e9, 4}});
 }
 
 void VTreeViewArea::DoFormObjectDragOver(const VPoint& inPoint, uint32_t& ioActions)
 {
+    (void)AutoScroll(inPoint, VTickClock::GetTicks());
     const uint64_t before = fDropTargetSerial;
     if (!_IsCursorInDropArea(inPoint, fDropTargetSerial))
         ioActions = 0;
@@ -611,6 +635,7 @@ void VTreeViewArea::DoFormObjectDragOver(const VPoint& inPoint, uint32_t& ioActi
 
 void VTreeViewArea::DoFormObjectDragLeave()
 {
+    StopAutoScroll();
     if (fDropTargetSerial != 0)
         Touched();
     fDropTargetSerial = 0;

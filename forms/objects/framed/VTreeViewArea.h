@@ -20,6 +20,7 @@
 #include "forms/objects/framed/VTreeViewState.h"
 #include "platform/graphics/VColor.h"
 #include "platform/gui/VFrame.h"
+#include "platform/gui/IScrollable.h"
 #include "platform/gui/VScrollView.h"
 #include "toolbox/VRefPtr.h"
 #include "values/VTree.h"
@@ -67,7 +68,7 @@ struct VTreeViewRectContext {
     int32_t GetPartUnder(const ovak::VPoint& inPoint) const;
 };
 
-class VTreeViewArea : public ovak::VUserFrame {
+class VTreeViewArea : public ovak::VUserFrame, public ovak::IScrollable {
 public:
     // Row parts.
     enum : int32_t { kPart_None = 0, kPart_Box = 1, kPart_Icon = 2, kPart_Edit = 4, kPart_Text = 3, kPart_Row = 5 };
@@ -217,7 +218,8 @@ public:
     // handling; points in the scroll view's coordinates). Over a row, that
     // row becomes the drop target; outside the scroll view the action mask
     // becomes 0, which refuses the drop. A drop keeps the row it landed on
-    // until the next drag enters.
+    // until the next drag enters. A drag held near the top or the bottom
+    // of the rows, or past them, scrolls them (by rows: more the farther).
     void DoFormObjectDragEnter();
     void DoFormObjectDragOver(const ovak::VPoint& inPoint, uint32_t& ioActions);
     void DoFormObjectDragLeave();
@@ -227,6 +229,9 @@ public:
     void DoFormObjectGetDropPosition(int32_t& outRow, int32_t& outColumn);
     // The row a drag passes over (its text is framed), 0 for none.
     int32_t GetDropTargetRow() { return fDropTargetSerial != 0 ? RowOfSerial(fDropTargetSerial) : 0; }
+    // The scroll view's rows band, and a scroll by rows (IScrollable).
+    ovak::VRect GetAutoScrollBounds() const override;
+    ovak::VPoint DoAutoScrollBy(double inDx, double inDy) override;
 
 private:
     struct Row {

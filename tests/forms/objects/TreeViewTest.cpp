@@ -725,6 +725,34 @@ TEST_F(TreeViewTest, AHorizontalBarWidensTheRowsToTheWidestText)
     EXPECT_LE(Area().GetBounds().width, 200);
 }
 
+// A drag held near the bottom of the rows scrolls them after the delay,
+// one row at a time at the edge and more past it; leaving stops it.
+TEST_F(TreeViewTest, ADragHeldNearTheEdgeScrollsTheRows)
+{
+    VRefPtr<VTree> list = AdoptRef(new VTree);
+    for (int i = 1; i <= 30; ++i)
+        (void)list->NewChild(VString(("Item " + std::to_string(i)).c_str()), 0, nullptr);
+    Area().SetTreeSource(list.Get());
+    fView.Synchronize();
+    const double bottom = fView.GetVisibleRect().height;
+    uint32_t actions = 1;
+    Area().DoFormObjectDragEnter();
+    Area().DoFormObjectDragOver({20, bottom - 2}, actions);
+    EXPECT_EQ(Area().GetScrollY(), 0);   // the delay first
+    fClock.Advance(10);
+    Area().DoFormObjectDragOver({20, bottom - 2}, actions);
+    EXPECT_EQ(Area().GetScrollY(), 18);
+    fClock.Advance(3);
+    Area().DoFormObjectDragOver({20, bottom + 30}, actions);   // past the rows: 4 at a time
+    EXPECT_EQ(Area().GetScrollY(), 18 * 5);
+    EXPECT_EQ(actions, 0u);   // outside the list: no drop there
+    Area().DoFormObjectDragLeave();
+    fClock.Advance(3);
+    actions = 1;
+    Area().DoFormObjectDragOver({20, 40}, actions);   // inside: no scrolling
+    EXPECT_EQ(Area().GetScrollY(), 18 * 5);
+}
+
 // Presses of another button: an unselected item is selected (31, then 4),
 // a selected one reports 4 or 13 and stays selected, empty space clears the
 // selection (31, then 4); while editing, a press elsewhere ends the edit.
