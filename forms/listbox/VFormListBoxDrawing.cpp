@@ -88,6 +88,9 @@ double VFormListBox::_RowsOffset(int32_t inFrom, int32_t inTo) const
         return -_RowsOffset(inTo, inFrom);
     if (const VGridRowsHeights* heights = _IndividualHeights())
         return double(heights->GetDataRowTop(inTo - 1) - heights->GetDataRowTop(inFrom - 1));
+    // Rows are hidden only by a row control array.
+    if (!fView || dynamic_cast<VGridDataArray*>(fView->GetExtraProperties()) == nullptr)
+        return std::max(0, inTo - std::max(1, inFrom)) * RowHeight();
     int32_t shown = 0;
     for (int32_t row = std::max(1, inFrom); row < inTo; ++row)
         if (row > fDataRowCount || !fModel || fModel->IsRowVisible(row))
@@ -353,7 +356,7 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     // Narrower columns or a wider view scroll back what is not needed.
     fScrollX = std::clamp(fScrollX, 0.0, _MaxHorizontalScroll());
     // Rows of automatic heights are measured before they show.
-    {
+    if (fModel && fModel->IsAutomaticRowHeight()) {
         const VRect view = GetViewRect(-1);
         const double top = _RowsOffset(1, std::max(1, fTopRow));
         _UpdateAutomaticRowsHeights(top, top + view.height);
