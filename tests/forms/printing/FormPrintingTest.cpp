@@ -824,6 +824,19 @@ const char* kListBoxReportMethod =
     "List box get print infos(*;\"lb\";2;vLast)\nvOther:=vOther+Value to text(vLast)+Value to text(OK)\n"
     "End if\n";
 
+// The 25 rows of the report's list box (row 3 hidden) and its printing over
+// the Sales records, with further declarations before the rows are filled.
+std::string ListBoxReportRun(const char* inMore)
+{
+    return std::string("Declare longint(vLast;vRows;vHeight)\nDeclare boolean(vOver)\nvInfo:=\"\"\n"
+                       "Declare text array(aRow;25)\nDeclare boolean array(aSel;25)\n"
+                       "Declare longint array(aHide;25)\naHide{3}:=1\n") +
+           inMore +
+           "For ($i;1;25)\naRow{$i}:=\"Row \"+Value to text($i;\"00\")\nEnd for\n"
+           "Select all records([Sales])\nOrder selection by([Sales];[Sales]City;>)\n"
+           "Print selection([Sales];*)\n";
+}
+
 }   // namespace
 
 // Each printing of the list box prints the shown rows after those printed
@@ -835,13 +848,7 @@ TEST_F(FormPrinting, AListBoxPrintsItsRowsPageAfterPage)
     for (int i = 1; i <= 4; ++i)
         AddSale("East", "City" + std::to_string(i), i);
     WriteForm("Rows", kListBoxReport, kListBoxReportMethod);
-    ASSERT_EQ(fHarness->Run("Declare longint(vLast;vRows;vHeight)\nDeclare boolean(vOver)\nvInfo:=\"\"\n"
-                            "Declare text array(aRow;25)\nDeclare boolean array(aSel;25)\n"
-                            "Declare longint array(aHide;25)\naHide{3}:=1\n"
-                            "For ($i;1;25)\naRow{$i}:=\"Row \"+Value to text($i;\"00\")\nEnd for\n"
-                            "Select all records([Sales])\nOrder selection by([Sales];[Sales]City;>)\n"
-                            "Print selection([Sales];*)\n"),
-              0);
+    ASSERT_EQ(fHarness->Run(ListBoxReportRun("")), 0);
     const std::vector<std::string> pages = Pages(PDFText());
     ASSERT_EQ(pages.size(), 4u) << PDFText();
     const std::vector<std::vector<std::string>> expected = {
@@ -871,13 +878,7 @@ TEST_F(FormPrinting, AListBoxWithRowsOfTheirOwnHeightsPrintsTheRowsThatFitWhole)
     const std::string control = "\"rowControlSource\":\"aHide\"";
     form.replace(form.find(control), control.size(), control + ",\"rowHeightSource\":\"aHeights\"");
     WriteForm("Rows", form.c_str(), kListBoxReportMethod);
-    ASSERT_EQ(fHarness->Run("Declare longint(vLast;vRows;vHeight)\nDeclare boolean(vOver)\nvInfo:=\"\"\n"
-                            "Declare text array(aRow;25)\nDeclare boolean array(aSel;25)\n"
-                            "Declare longint array(aHide;25)\naHide{3}:=1\n"
-                            "Declare longint array(aHeights;25)\naHeights{2}:=50\naHeights{5}:=50\n"
-                            "For ($i;1;25)\naRow{$i}:=\"Row \"+Value to text($i;\"00\")\nEnd for\n"
-                            "Select all records([Sales])\nOrder selection by([Sales];[Sales]City;>)\n"
-                            "Print selection([Sales];*)\n"),
+    ASSERT_EQ(fHarness->Run(ListBoxReportRun("Declare longint array(aHeights;25)\naHeights{2}:=50\naHeights{5}:=50\n")),
               0);
     const std::vector<std::string> pages = Pages(PDFText());
     ASSERT_EQ(pages.size(), 4u) << PDFText();
