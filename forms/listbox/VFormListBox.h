@@ -999,8 +999,9 @@ private:
                    int32_t inAlignment, TextOf&& inTextOf) const;
     double FooterHeight() const;
     // A header's icon by its source: a picture URL (file of the database's
-    // resources, a path), a file of the resources by name, a picture of the
-    // picture library by number; null when it has none or it does not load.
+    // resources, a path, a picture variable), a picture variable by name, a
+    // file of the resources by name, a picture of the picture library by
+    // number; null when it has none or it does not load.
     const V8ZPictureProxy* _GetHeaderIcon(const VGridHeader& inHeader) const;
     // A row style of a cell (font colour, background...), -255 for none.
     virtual int32_t RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const;

@@ -31,6 +31,7 @@
 #include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VEvent.h"
 #include "pictures/V8ZPictureProxy.h"
+#include "platform/core/VPictureValue.h"
 
 using namespace ovak;
 namespace G = GridBagKeys;
@@ -157,7 +158,12 @@ const V8ZPictureProxy* VFormListBox::_GetHeaderIcon(const VGridHeader& inHeader)
     const uint8_t source = inHeader.GetIconSource();
     const VString& name = inHeader.GetIconNameId();
     HeaderIcon& icon = fHeaderIcons[&inHeader];
-    if (icon.fSource == source && icon.fName == name)
+    // A picture variable's icon is read again at each drawing: the
+    // variable may have changed.
+    short prefix = 0;
+    const bool variable = source == 1 || (source == 7 && V8ZPictureProxy::GetProxyKindFromURL(name, prefix) ==
+                                                             V8ZPictureProxy::kKind_Variable);
+    if (icon.fSource == source && icon.fName == name && !variable)
         return icon.fProxy.get();
     icon.fSource = source;
     icon.fName = name;
@@ -165,6 +171,19 @@ const V8ZPictureProxy* VFormListBox::_GetHeaderIcon(const VGridHeader& inHeader)
     if (source == 0 || name.IsEmpty() || inHeader.GetIconLocation() == 0)
         return nullptr;
     VString url(name);
+    if (variable) {
+        VString bare(name);
+        (void)V8ZPictureProxy::RemoveURLTag(bare);
+        VGridVariable holder(bare, VGridVariable::kRangeFromName);
+        VDataSource* data = holder.DoCreateVariable(const_cast<VFormListBox*>(this)) ? holder.GetDataSource() : nullptr;
+        VValueSingle* value = nullptr;
+        if (data != nullptr && data->GetVValue(value) == kDS_OK)
+            if (const auto* picture = dynamic_cast<const VPicture*>(value);
+                picture != nullptr && !picture->IsPictEmpty())
+                icon.fProxy = std::make_shared<V8ZPictureProxy>(*picture, nullptr, 0);
+        delete value;
+        return icon.fProxy.get();
+    }
     switch (source) {
         case 2:   // a picture of the picture library, by number
             icon.fProxy.reset(V8ZPictureProxy::CreatePictureLibProxy(GetDatabase(), int(name.GetLong())));
@@ -175,7 +194,7 @@ const V8ZPictureProxy* VFormListBox::_GetHeaderIcon(const VGridHeader& inHeader)
             break;
         case 7:   // a picture URL
             break;
-        default:   // a variable's picture or a copied proxy: not drawn here
+        default:   // a copied proxy: not drawn here
             return nullptr;
     }
     // A path into the resources folder of the project names a file of the

@@ -4,6 +4,8 @@
 // button while those that take the first list box find the list box.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
@@ -615,6 +618,31 @@ TEST_F(ListBoxCommands, HeaderIconsAreDrawnBesideTheirTitles)
     }
     EXPECT_EQ(images, (std::vector<std::string>{"dst=111,13,16,16 alpha=1", "dst=133,13,16,16 alpha=1"}));
     EXPECT_EQ(titles, (std::vector<std::string>{"text-box 13,11,95,20", "text-box 152,11,35,20"}));
+
+    // A picture variable's icon follows the variable: none while it is
+    // empty, drawn once it holds the picture.
+    grid->GetColumn(3)->GetHeader()->SetIconSource(1);
+    grid->GetColumn(3)->GetHeader()->SetIconNameId(VString("vIcon"));
+    ASSERT_EQ(h.Run("Declare picture(vIcon)"), 0);
+    auto countImages = [&] {
+        VRecordingGraphicContext again;
+        grid->DoPaint(again);
+        int count = 0;
+        for (const std::string& line : again.GetLines())
+            count += line.rfind("image ", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(countImages(), 2);
+    {
+        std::ifstream file(icon, std::ios::binary);
+        const std::vector<char> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        VPicture picture;
+        ASSERT_EQ(picture.FromPtr(png.data(), png.size(), VString(".png")), VE_OK);
+        VRefPtr<VDataSource> variable = AdoptRef(grid->CreateDataSourceVariable(1, VString("vIcon")));
+        ASSERT_TRUE(variable);
+        ASSERT_EQ(variable->SetVValue(&picture, 0), kDS_OK);
+    }
+    EXPECT_EQ(countImages(), 3);
 }
 
 // Grid line colours: codes and CSS texts in, the variable's kind out.
