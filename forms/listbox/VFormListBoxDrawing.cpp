@@ -416,8 +416,14 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
             if (column->IsHidden())
                 continue;
             const double x = _ColumnLeft(c);
-            if (x + column->GetWidth() <= rect.x + _LockedWidth() && fView->GetLockedColumnCount() < c)
+            // A scrolled footer is cut where the locked ones end.
+            const bool clipped = fScrollX > 0 && fView->GetLockedColumnCount() < c;
+            if (clipped && x + column->GetWidth() <= rect.x + _LockedWidth())
                 continue;   // scrolled away under the locked columns
+            if (clipped) {
+                ioContext.SaveContext();
+                ioContext.ClipRect(VRect{rect.x + _LockedWidth(), rect.y, _ScrollingViewWidth(), rect.height});
+            }
             VGridFooter* footer = column->GetFooter();
             VDataSource* source = footer != nullptr && footer->GetVariable() != nullptr
                                       ? footer->GetVariable()->GetDataSource()
@@ -432,6 +438,8 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
                                              VRect{x, bodyBottom, double(column->GetWidth()), footerHeight}, font);
             }
             delete value;
+            if (clipped)
+                (void)ioContext.RestoreContext();
         }
         ioContext.SaveContext();
         ioContext.ClipRect(VRect{rect.x, rect.y, rect.width, std::max(0.0, rect.height - footerHeight)});
