@@ -535,6 +535,13 @@ TEST_F(ListBoxCommands, ColumnsWiderThanTheListBoxScrollSidewaysUnderTheLockedOn
     EXPECT_EQ(h.Real("vColumn"), 2);
     EXPECT_TRUE(fGrid->ShowColumn(1, true));
     EXPECT_EQ(fGrid->GetHorizontalScroll(), 0);
+    // A scroll request with a column brings it into view at the next
+    // synchronisation.
+    ASSERT_EQ(RunInForm("Object set scroll position(*;\"lb\";1;3)"), 0);
+    EXPECT_EQ(fGrid->GetHorizontalScroll(), 0);
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_EQ(fGrid->GetHorizontalScroll(), 140);
+    EXPECT_TRUE(fGrid->ShowColumn(1, true));
     // Editing a cell brings its column into view.
     ASSERT_TRUE(fGrid->EditCell(3, 1));
     EXPECT_EQ(fGrid->GetHorizontalScroll(), 140);
