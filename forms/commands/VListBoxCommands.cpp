@@ -1411,21 +1411,13 @@ void do_ListboxGetCellCoordinates(runtime8zLink* inLink)
     if (VFormListBox* grid = FirstObjectAsListBox(target)) {
         const int32_t column = GetLongParam(inLink, n);
         const int32_t row = GetLongParam(inLink, n + 1);
-        VGridView* view = grid->GetGridView();
-        if (view != nullptr && column >= 1 && column <= grid->GetColumnCount() && row >= 1) {
+        VRect cell;
+        if (column <= grid->GetColumnCount() && grid->GetVirtualCellRect(column, row, cell)) {
             const VRect rect = grid->GetViewRect(-1);
-            double x = 0;
-            for (int32_t c = 1; c < column; ++c)
-                if (!grid->GetColumn(c)->IsHidden())
-                    x += grid->GetColumn(c)->GetWidth();
-            const double headers = view->HasColHeaders() && view->IsColHeadersShown()
-                                       ? view->GetHeadersDynamicHeightObject().GetValue(kGridHeight_Pixels)
-                                       : 0;
-            const double height = view->GetRowsDynamicHeightObject().GetValue(kGridHeight_Pixels);
-            left = rect.x + x;
-            top = rect.y + headers + (row - 1) * height;
-            right = left + grid->GetColumn(column)->GetWidth();
-            bottom = top + height;
+            left = rect.x + cell.x;
+            top = rect.y + cell.y;
+            right = left + cell.width;
+            bottom = top + cell.height;
         }
     }
     SetLongParam(inLink, n + 2, int32_t(left));

@@ -23,6 +23,7 @@
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
+#include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridView.h"
 #include "forms/listbox/VFormListBoxRecords.h"
 #include "forms/listbox/VGridInputTextBox.h"
@@ -74,10 +75,15 @@ bool VGridAsyncOpScrollList::Execute(VFormListBox* inGrid)
     const bool animate = Pop() != 0;
     const int32_t column = Pop();
     const int32_t row = Pop();
-    (void)animate;
-    (void)column;
     if (inGrid == nullptr || inGrid->GetGridView() == nullptr)
         return false;
+    // The first shown column from the one asked for comes into view (the
+    // animation flag stands for the alignment to the left).
+    int32_t target = std::max(1, column);
+    while (target <= inGrid->GetColumnCount() && inGrid->GetColumn(target)->IsHidden())
+        ++target;
+    if (target <= inGrid->GetColumnCount())
+        (void)inGrid->ShowColumn(target, animate);
     // In a printed form the next page starts at the row.
     if (VFormContext* form = inGrid->GetFormContext(); form != nullptr && form->IsPrinting()) {
         inGrid->SetLastPrintedRow(row - 1);
@@ -434,6 +440,15 @@ void VFormListBox::DoFormLoaded(bool inReloading)
     // The row control array and the list box's style arrays.
     if (VGridData* control = fView ? fView->GetExtraProperties() : nullptr)
         control->DoCreateDataSource(this);
+    // The design's row heights array.
+    if (const VValueBag* bag = GridBagOf(GetRecord()); bag != nullptr && fModel) {
+        VRefPtr<VGridData> data = AdoptRef(VGridData::CreateDataFromBagElement(G::rows_heights_array, *bag));
+        if (auto* array = dynamic_cast<VGridDataArray*>(data.Get())) {
+            array->DoCreateDataSource(this);
+            if (array->GetDataSource(0) != nullptr)
+                fModel->SetRowsHeightsArray(array);
+        }
+    }
     for (int32_t kind = 0; fView && kind < 4; ++kind)
         if (VGridData* style = fView->GetDataStyle(kind))
             style->DoCreateDataSource(this);
@@ -596,6 +611,8 @@ bool VFormListBox::_DoSynchronizeData(int32_t& outCurrentPos)
         if (data == nullptr || !data->DoSynchronize())
             continue;
         fChangedColumns[size_t(c - 1)] = true;
+        // Automatic row heights measure the column again.
+        column->SetNeedsRowHeightUpdate(true);
         // The displayer follows its data (value type, controls).
         if (VGridCellDisplayer* displayer = column->GetMainCellDisplayer())
             displayer->Update(data, fView.get(), column->GetFormatKind());
@@ -666,6 +683,7 @@ bool VFormListBox::_DoSynchronize(bool& outRedrawn, bool inFirst)
     const bool selection = _DoSynchronizeSelection(position);
     const bool styles = _DoSynchronizeStyle();
     const bool visibility = _DoSynchronizeVisibility();
+    const bool heights = _DoSynchronizeRowsHeights(size || visibility);
     if (!data && selection && position > 0 && fSelectWithElem0)
         (void)ShowRow(position);
     if (data && selection && position > 0 && fSelectWithElem0)
@@ -679,7 +697,21 @@ bool VFormListBox::_DoSynchronize(bool& outRedrawn, bool inFirst)
             (void)_ExpandCollapseTreeItem(fTreeRoot.get(), false);
         fView->SetRowCount(int32_t(fGridRows.size()));
     }
-    return size || headers || data || footers || selection || styles || visibility;
+    return size || headers || data || footers || selection || styles || visibility || heights;
+}
+
+bool VFormListBox::_DoSynchronizeRowsHeights(bool inRowsChanged)
+{
+    VGridRowsHeights* heights = fModel && !IsHierarchical() ? fModel->GetRowsHeights() : nullptr;
+    if (heights == nullptr || !heights->IsVariable())
+        return false;
+    // The heights follow their array, and the shown rows when they change.
+    if (heights->Synchronize())
+        return true;
+    if (!inRowsChanged)
+        return false;
+    heights->Update();
+    return true;
 }
 
 bool VFormListBox::_DoSynchronizeStyle()
@@ -881,8 +913,10 @@ bool VFormListBox::EditCell(int32_t inColumn, int32_t inRow)
     if (IsCurEdited() && (fFocusedColumn != inColumn || fFocusedRow != inRow) &&
         !RemoveFocusFromCol(fFocusedColumn, true, false, false, true))
         return false;
-    // The row comes into view and becomes the arrays' current element.
+    // The cell comes into view and its row becomes the arrays' current
+    // element.
     (void)ShowRow(inRow);
+    (void)ShowColumn(inColumn, false);
     _SetCurrentPos(inRow, true);
     if (!_IsCellEnterable(inColumn, inRow) || !_LoadCellData(inColumn, inRow, true)) {
         (void)SelectRow(inRow, kListSelect_Replace);

@@ -26,6 +26,7 @@
 #include "toolbox/VRefPtr.h"
 
 class VFormListBox;
+class V8ZPictureProxy;
 class VGridCellValue;
 class VGridColumn;
 class VGridColumnSizer;
@@ -35,6 +36,7 @@ class VGridFooter;
 class VGridFont;
 class VGridModel;
 class VGridView;
+class VGridRowsHeights;
 class VFormObjectRef;
 class V8ZPointer;
 struct calcrec;
@@ -141,6 +143,7 @@ struct VGridFoundItem {
 };
 
 class VGridHeaderFooter;
+class VGridHeader;
 class VFOLinkManager;
 class VGridInputTextBox;
 class VDataSource_array;
@@ -446,6 +449,10 @@ public:
     // The rectangle of a shown cell of a data row (kGridCtl_NotHandled when
     // the cell is not shown: hidden, scrolled out or in a hierarchy).
     int32_t GetCellRect(int32_t inColumn, int32_t inRow, Rect& outRect) const override;
+    // The rectangle of a cell in the list box's whole scrollable area, from
+    // its top-left corner (the header strip included, the rows unscrolled,
+    // hidden rows taking no room); false for no such column or row.
+    bool GetVirtualCellRect(int32_t inColumn, int32_t inRow, ovak::VRect& outRect) const;
     // A press (VFormListBoxMouse.cpp). In a cell: the edit in progress
     // ends (a refused value keeps it and ignores the click), the row is
     // selected by the modifiers (Shift extends, Command toggles, Alt
@@ -501,7 +508,8 @@ public:
     // The mouse over the list box (VFormListBoxInput.cpp): the cell under
     // it becomes the hot cell (drawn rolled over) and both the old and the
     // new one are redrawn; leaving clears it. The wheel scrolls the rows (a
-    // positive turn goes up); true when the rows moved.
+    // positive turn goes up) and the columns (a positive turn goes left);
+    // true when they moved.
     void DoMouseMoved(const ovak::VPoint& inLocal);
     // The width of the column being resized follows the mouse.
     void _TrackColumnSize(const ovak::VPoint& inLocal);
@@ -514,6 +522,24 @@ public:
     // The first shown row and how many rows the body can show.
     int32_t GetTopRow() const { return fTopRow; }
     bool ShowRow(int32_t inRow);
+    // Sideways: the columns right of the locked ones scroll by pixels
+    // under them. A column, or a span [left, right] of the scrolling
+    // columns (from the first scrolling column's left), comes into view:
+    // with inToLeft at the left edge, else by the least move (a span wider
+    // than the view shows its left); false when nothing moved.
+    bool ShowColumn(int32_t inColumn, bool inToLeft);
+    bool ShowArea(double inLeft, double inRight, bool inToLeft);
+    double GetHorizontalScroll() const { return fScrollX; }
+    // The left of a shown column where it shows now (scrolled when it is
+    // not locked), in the form's coordinates.
+    double _ColumnLeft(int32_t inColumn) const;
+    // The width of the locked columns, and of what scrolls beside them.
+    double _LockedWidth() const;
+    double _ScrollingViewWidth() const;
+    // A point's x in the unscrolled columns, from the list box's left.
+    double _ToGridX(double inLocalX) const;
+    bool _ScrollHorizontally(double inPixels);
+    double _MaxHorizontalScroll() const;
 
     // Hierarchy: column 1's arrays (the levels, then the shown array) as
     // break rows. Grid rows count the break rows and the data rows; data
@@ -608,6 +634,9 @@ public:
     bool DoPrint(ovak::VGraphicContext& ioContext);
     // Chooses the rows of the next page; false when none is left.
     bool _UpdatePrintingPosition(int16_t inAvailableHeight);
+    // The page of rows of individual heights: by their tops.
+    bool _UpdatePrintingPositionByRowTops(const VGridRowsHeights& inHeights, int32_t inFirst,
+                                          int16_t inAvailableHeight);
     bool GetLastPrintedInfos(int32_t inSelector, ovak::VValueSingle*& outValue) const;
     bool IsPrintingOver() const;
     int32_t GetLastPrintedRow() const { return fLastPrintedRow; }
@@ -872,6 +901,8 @@ protected:
     bool _DoSynchronizeFooters();
     bool _DoSynchronizeStyle();
     bool _DoSynchronizeVisibility();
+    // The row heights kept in step with their array and the shown rows.
+    bool _DoSynchronizeRowsHeights(bool inRowsChanged);
     // Stores the footer's calculation over its column's array in its
     // variable; false for a footer without one or when nothing is computed.
     virtual bool _UpdateFooter(VGridColumn* inColumn, VGridFooter* inFooter);
@@ -941,6 +972,23 @@ private:
     // A column's first array's current element made the position.
     int32_t ColumnCurrentPos() const;
     double RowHeight() const;
+    // The row heights when the rows of a flat list box have their own
+    // (from a heights array, one by one or measured), else null: every
+    // row is RowHeight() high.
+    const VGridRowsHeights* _IndividualHeights() const;
+    // A data row's height; a row past the last one has the empty rows'.
+    double _DataRowHeight(int32_t inRow) const;
+    // The distance from a data row's top to another's, shown rows only
+    // (negative upwards).
+    double _RowsOffset(int32_t inFrom, int32_t inTo) const;
+    // The highest top row that still fills the view with rows.
+    int32_t _LastTopRow() const;
+    // The data row whose top is inPixels from the top of the first row,
+    // or the row that holds that place.
+    int32_t _DataRowAtOffset(double inPixels) const;
+    // Automatic row heights: the rows between two places from the top of
+    // the first row are measured (columns whose data changed again).
+    void _UpdateAutomaticRowsHeights(double inTop, double inBottom);
     double HeaderHeight() const;
     bool HeadersShown() const;
     bool FootersShown() const;
@@ -950,6 +998,11 @@ private:
     void DrawStrip(ovak::VGraphicContext& ioContext, const ovak::VRect& inBounds, double inTop, double inHeight,
                    int32_t inAlignment, TextOf&& inTextOf) const;
     double FooterHeight() const;
+    // A header's icon by its source: a picture URL (file of the database's
+    // resources, a path, a picture variable), a picture variable by name, a
+    // file of the resources by name, a picture of the picture library by
+    // number; null when it has none or it does not load.
+    const V8ZPictureProxy* _GetHeaderIcon(const VGridHeader& inHeader) const;
     // A row style of a cell (font colour, background...), -255 for none.
     virtual int32_t RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const;
 
@@ -982,6 +1035,13 @@ private:
     // the mouse moves until the release, from its width at the press.
     int32_t fSizingColumn = 0;
     std::unique_ptr<VGridColumnSizer> fSizer;   // while a border is dragged
+    // The header icons, built again when their source or name changes.
+    struct HeaderIcon {
+        uint8_t fSource = 0;
+        ovak::VString fName;
+        std::shared_ptr<V8ZPictureProxy> fProxy;
+    };
+    mutable std::map<const VGridHeader*, HeaderIcon> fHeaderIcons;
     bool _DragHeaderTo(int32_t inFrom, int32_t& outTo) const;
     void _FinishHeaderClick(int32_t inColumn, bool inReleased);
     // Moves a column, the last sorted column following it; recorded as the
@@ -1017,6 +1077,7 @@ private:
     int32_t fDataRowCount = 0;
     std::vector<bool> fChangedColumns;   // by the last data synchronisation
     int32_t fTopRow = 1;
+    double fScrollX = 0;
     // Linking: the group's manager (owned by the form), the group's row
     // count (-1 none) and a row height change waiting for idle time.
     VFOLinkManager* fLinkManager = nullptr;

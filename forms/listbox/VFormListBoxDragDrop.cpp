@@ -57,7 +57,7 @@ public:
     {
         const int32_t before = fBox->fTopRow;
         fBox->_ScrollToTopRow(before + int32_t(inDy));
-        return {0, double(fBox->fTopRow - before) * fBox->RowHeight()};
+        return {0, fBox->_RowsOffset(before, fBox->fTopRow)};
     }
 
 private:
@@ -130,8 +130,8 @@ void VFormListBox::DragOverRows(const VPoint& inLocal, uint32_t& ioAction)
     }
     // The lower half of a row drops after it.
     const VRect rect = GetViewRect(-1);
-    const double top = rect.y + HeaderHeight() + (row - std::max(1, fTopRow)) * RowHeight();
-    if (inLocal.y >= top + RowHeight() / 2)
+    const double top = rect.y + HeaderHeight() + _RowsOffset(std::max(1, fTopRow), row);
+    if (inLocal.y >= top + _DataRowHeight(row) / 2)
         fDropRow = row + 1;
     ioAction &= kDragAction_MoveRow;
 }

@@ -30,6 +30,8 @@
 #include "platform/graphics/VGraphicPath.h"
 #include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VEvent.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "platform/core/VPictureValue.h"
 
 using namespace ovak;
 namespace G = GridBagKeys;
@@ -62,6 +64,81 @@ double VFormListBox::RowHeight() const
                  : 20;
 }
 
+const VGridRowsHeights* VFormListBox::_IndividualHeights() const
+{
+    const VGridRowsHeights* heights = fModel && !IsHierarchical() ? fModel->GetRowsHeights() : nullptr;
+    return heights != nullptr && heights->IsVariable() ? heights : nullptr;
+}
+
+double VFormListBox::_DataRowHeight(int32_t inRow) const
+{
+    const VGridRowsHeights* heights = _IndividualHeights();
+    if (heights == nullptr)
+        return RowHeight();
+    const double height = heights->GetDataRowHeight(inRow - 1, true);
+    // An empty row below the last one always takes room, so that the
+    // empty rows filling the view come to an end.
+    if (inRow > fDataRowCount)
+        return std::max(1.0, height);
+    return std::max(0.0, height);
+}
+
+double VFormListBox::_RowsOffset(int32_t inFrom, int32_t inTo) const
+{
+    if (inTo < inFrom)
+        return -_RowsOffset(inTo, inFrom);
+    if (const VGridRowsHeights* heights = _IndividualHeights())
+        return double(heights->GetDataRowTop(inTo - 1) - heights->GetDataRowTop(inFrom - 1));
+    // Rows are hidden only by a row control array.
+    if (!fView || dynamic_cast<VGridDataArray*>(fView->GetExtraProperties()) == nullptr)
+        return std::max(0, inTo - std::max(1, inFrom)) * RowHeight();
+    int32_t shown = 0;
+    for (int32_t row = std::max(1, inFrom); row < inTo; ++row)
+        if (row > fDataRowCount || !fModel || fModel->IsRowVisible(row))
+            ++shown;
+    return shown * RowHeight();
+}
+
+int32_t VFormListBox::_DataRowAtOffset(double inPixels) const
+{
+    const VGridRowsHeights* heights = _IndividualHeights();
+    if (heights == nullptr)
+        return int32_t(std::floor(std::max(0.0, inPixels) / RowHeight())) + 1;
+    const auto [view, inside] = heights->FindViewRow(std::max(0.0, inPixels));
+    (void)inside;
+    return heights->GetRowDataIndex(view) + 1;
+}
+
+int32_t VFormListBox::_LastTopRow() const
+{
+    const int32_t count = IsHierarchical() ? GetGridRowCount() : fDataRowCount;
+    const VGridRowsHeights* heights = _IndividualHeights();
+    if (heights == nullptr)
+        return std::max(1, count - GetVisibleRowCount() + 1);
+    // The first row whose top leaves room below it for every row to the
+    // last one.
+    const VRect rect = GetViewRect(-1);
+    const double body = std::max(0.0, rect.height - HeaderHeight() - FooterHeight());
+    const double start = double(heights->GetDataRowTop(count)) - body;
+    if (start <= 0)
+        return 1;
+    const auto [view, inside] = heights->FindViewRow(start);
+    const int32_t row = heights->GetRowDataIndex(inside > 0 ? view + 1 : view) + 1;
+    return std::clamp(row, 1, std::max(1, count));
+}
+
+void VFormListBox::_UpdateAutomaticRowsHeights(double inTop, double inBottom)
+{
+    if (!fModel || IsHierarchical() || !fModel->IsAutomaticRowHeight())
+        return;
+    VGridRowsHeights* heights = fModel->GetRowsHeights();
+    if (heights == nullptr)
+        return;
+    VGridAutomaticRowsHeightsCache& cache = heights->GetAutomaticCache();
+    cache._UpdateColumnsToSynchronizeRowsHeight();
+    (void)cache.UpdateRowsHeights(int32_t(std::max(0.0, inTop)), int32_t(std::max(0.0, inBottom)));
+}
+
 bool VFormListBox::HeadersShown() const { return fView && fView->HasColHeaders() && fView->IsColHeadersShown(); }
 
 double VFormListBox::HeaderHeight() const
@@ -76,16 +153,80 @@ double VFormListBox::FooterHeight() const
     return FootersShown() ? PixelsOf(fView->GetFootersDynamicHeightObject()) : 0;
 }
 
+const V8ZPictureProxy* VFormListBox::_GetHeaderIcon(const VGridHeader& inHeader) const
+{
+    const uint8_t source = inHeader.GetIconSource();
+    const VString& name = inHeader.GetIconNameId();
+    HeaderIcon& icon = fHeaderIcons[&inHeader];
+    // A picture variable's icon is read again at each drawing: the
+    // variable may have changed.
+    short prefix = 0;
+    const bool variable = source == 1 || (source == 7 && V8ZPictureProxy::GetProxyKindFromURL(name, prefix) ==
+                                                             V8ZPictureProxy::kKind_Variable);
+    if (icon.fSource == source && icon.fName == name && !variable)
+        return icon.fProxy.get();
+    icon.fSource = source;
+    icon.fName = name;
+    icon.fProxy.reset();
+    if (source == 0 || name.IsEmpty() || inHeader.GetIconLocation() == 0)
+        return nullptr;
+    VString url(name);
+    if (variable) {
+        VString bare(name);
+        (void)V8ZPictureProxy::RemoveURLTag(bare);
+        VGridVariable holder(bare, VGridVariable::kRangeFromName);
+        VDataSource* data = holder.DoCreateVariable(const_cast<VFormListBox*>(this)) ? holder.GetDataSource() : nullptr;
+        VValueSingle* value = nullptr;
+        if (data != nullptr && data->GetVValue(value) == kDS_OK)
+            if (const auto* picture = dynamic_cast<const VPicture*>(value);
+                picture != nullptr && !picture->IsPictEmpty())
+                icon.fProxy = std::make_shared<V8ZPictureProxy>(*picture, nullptr, 0);
+        delete value;
+        return icon.fProxy.get();
+    }
+    switch (source) {
+        case 2:   // a picture of the picture library, by number
+            icon.fProxy.reset(V8ZPictureProxy::CreatePictureLibProxy(GetDatabase(), int(name.GetLong())));
+            return icon.fProxy.get();
+        case 4:   // a file of the database's resources
+            if (!V8ZPictureProxy::IsProxyURL(url))
+                url = VString("file:").AppendString(name);
+            break;
+        case 7:   // a picture URL
+            break;
+        default:   // a copied proxy: not drawn here
+            return nullptr;
+    }
+    // A path into the resources folder of the project names a file of the
+    // database's resources.
+    const VString resources("path:/RESOURCES/");
+    if (url.BeginsWith(resources, true)) {
+        VString rest;
+        url.GetSubString(resources.GetLength() + 1, url.GetLength() - resources.GetLength(), rest);
+        url = VString("file:").AppendString(rest);
+    }
+    icon.fProxy.reset(V8ZPictureProxy::CreateFromPictureURL(GetDatabase(), nullptr, url));
+    return icon.fProxy.get();
+}
+
 template <class TextOf>
 void VFormListBox::DrawStrip(VGraphicContext& ioContext, const VRect& inBounds, double inTop, double inHeight,
                              int32_t inAlignment, TextOf&& inTextOf) const
 {
+    const int32_t locked = fView ? fView->GetLockedColumnCount() : 0;
+    const VRect scrolling{inBounds.x + _LockedWidth(), inBounds.y, _ScrollingViewWidth(), inBounds.height};
     double x = inBounds.x;
     for (int32_t c = 1; c <= GetColumnCount(); ++c) {
         const VGridColumn* column = GetColumn(c);
         if (column->IsHidden())
             continue;
-        const VRect cell{x, inTop, double(column->GetWidth()), inHeight};
+        // Scrolled columns are cut where the locked ones begin.
+        const bool clipped = fScrollX > 0 && c > locked;
+        if (clipped) {
+            ioContext.SaveContext();
+            ioContext.ClipRect(scrolling);
+        }
+        const VRect cell{clipped ? x - fScrollX : x, inTop, double(column->GetWidth()), inHeight};
         // The header under the mouse shows its hover face.
         const bool hover = inTop == inBounds.y && c == fHotHeaderColumn;
         ioContext.SetFillColor(hover ? kHeaderHover : kHeaderBackground);
@@ -110,10 +251,26 @@ void VFormListBox::DrawStrip(VGraphicContext& ioContext, const VRect& inBounds, 
             ioContext.FillPath(triangle);
             textBox.width = std::max(0.0, textBox.width - 14);
         }
+        // The header's icon, left or right of its title, at most as tall
+        // as the strip.
+        const V8ZPictureProxy* icon = inTop == inBounds.y && header != nullptr ? _GetHeaderIcon(*header) : nullptr;
+        if (icon != nullptr && icon->GetWidth() > 0 && icon->GetHeight() > 0) {
+            const double height = std::min<double>(icon->GetHeight(), std::max(0.0, textBox.height));
+            const double width = std::min(textBox.width, icon->GetWidth() * height / icon->GetHeight());
+            const bool right = header->GetIconLocation() == 2;
+            const VRect place{right ? textBox.x + textBox.width - width : textBox.x,
+                              textBox.y + (textBox.height - height) / 2, width, height};
+            icon->Draw(ioContext, place, false);
+            textBox.width = std::max(0.0, textBox.width - width - 3);
+            if (!right)
+                textBox.x += width + 3;
+        }
         if (inTextOf(*column, text)) {
             ioContext.SetTextColor(kText);
             ioContext.DrawTextBox(text, textBox, inAlignment, false);
         }
+        if (clipped)
+            (void)ioContext.RestoreContext();
         x += column->GetWidth();
     }
 }
@@ -138,7 +295,15 @@ int32_t VFormListBox::GetVisibleRowCount() const
     if (!fView)
         return 1;
     const VRect rect = GetViewRect(-1);
-    return std::max(1, int32_t((rect.height - HeaderHeight() - FooterHeight()) / RowHeight()));
+    const double body = rect.height - HeaderHeight() - FooterHeight();
+    if (const VGridRowsHeights* heights = _IndividualHeights()) {
+        // The shown rows from the top row that fit whole.
+        const int32_t top = std::max(1, fTopRow);
+        const auto [view, inside] = heights->FindViewRow(double(heights->GetDataRowTop(top - 1)) + body);
+        (void)inside;
+        return std::max(1, view - heights->GetRowViewIndex(top - 1));
+    }
+    return std::max(1, int32_t(body / RowHeight()));
 }
 
 bool VFormListBox::ShowRow(int32_t inRow)
@@ -153,11 +318,29 @@ bool VFormListBox::ShowRowLinked(int32_t inRow)
 {
     if (!fView || inRow < 1 || inRow > fDataRowCount)
         return false;
-    const int32_t visible = GetVisibleRowCount();
-    if (inRow < fTopRow)
+    // Rows of automatic heights around the row are measured first.
+    if (fModel && fModel->IsAutomaticRowHeight()) {
+        const double height = GetViewRect(-1).height, top = _RowsOffset(1, inRow);
+        _UpdateAutomaticRowsHeights(top - height, top + height);
+    }
+    if (inRow < fTopRow) {
         fTopRow = inRow;
-    else if (inRow >= fTopRow + visible)
-        fTopRow = inRow - visible + 1;
+    } else if (_IndividualHeights() != nullptr) {
+        // Scrolled until the row's bottom shows, its top at least.
+        const VRect rect = GetViewRect(-1);
+        const double body = std::max(0.0, rect.height - HeaderHeight() - FooterHeight());
+        const double bottom = _RowsOffset(1, inRow) + _DataRowHeight(inRow);
+        if (bottom > _RowsOffset(1, fTopRow) + body) {
+            int32_t top = _DataRowAtOffset(bottom - body);
+            if (_RowsOffset(1, top) < bottom - body)
+                ++top;
+            fTopRow = std::clamp(top, 1, inRow);
+        }
+    } else {
+        const int32_t visible = GetVisibleRowCount();
+        if (inRow >= fTopRow + visible)
+            fTopRow = inRow - visible + 1;
+    }
     RequestInval(false);
     return true;
 }
@@ -167,19 +350,19 @@ void VFormListBox::DrawDropIndicator(VGraphicContext& ioContext, const VRect& in
     if (fDragKind == 0 || fDropRow < 1 || IsHierarchical())
         return;
     const VColor navy(0, 0, 128);
-    const double rowHeight = RowHeight();
-    auto top = [&](int32_t inRow) { return inBodyTop + (inRow - std::max(1, fTopRow)) * rowHeight; };
+    auto top = [&](int32_t inRow) { return inBodyTop + _RowsOffset(std::max(1, fTopRow), inRow); };
     if (fDragKind == 1) {
         // A bar where the row would land: under the last row past the end.
         ioContext.SetFillColor(navy);
         if (fDropRow > fDataRowCount)
-            ioContext.FillRect(VRect{inRect.x, top(fDataRowCount) + rowHeight - 2, inRect.width, 2});
+            ioContext.FillRect(
+                VRect{inRect.x, top(fDataRowCount) + _DataRowHeight(fDataRowCount) - 2, inRect.width, 2});
         else
             ioContext.FillRect(VRect{inRect.x, top(fDropRow) - 1, inRect.width, 2});
         ioContext.SetFillColor(VColor(255, 255, 255));
     } else if (fDropRow <= fDataRowCount) {
         ioContext.SetLineColor(navy);
-        ioContext.FrameRect(VRect{inRect.x, top(fDropRow), inRect.width, rowHeight});
+        ioContext.FrameRect(VRect{inRect.x, top(fDropRow), inRect.width, _DataRowHeight(fDropRow)});
     }
 }
 
@@ -189,6 +372,14 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
         PageOpened(0);
     if (!fView)
         return;
+    // Narrower columns or a wider view scroll back what is not needed.
+    fScrollX = std::clamp(fScrollX, 0.0, _MaxHorizontalScroll());
+    // Rows of automatic heights are measured before they show.
+    if (fModel && fModel->IsAutomaticRowHeight()) {
+        const VRect view = GetViewRect(-1);
+        const double top = _RowsOffset(1, std::max(1, fTopRow));
+        _UpdateAutomaticRowsHeights(top, top + view.height);
+    }
     // Each paint computes the expressions of styled cells afresh, once.
     if (fDocCache)
         fDocCache->ResetPass();
@@ -203,7 +394,6 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     if (font)
         ioContext.SetFont(font.Get());
     const double headerHeight = HeaderHeight();
-    const double rowHeight = RowHeight();
     // Header strip.
     if (headerHeight > 0)
         DrawStrip(ioContext, rect, rect.y, headerHeight, AL_LEFT,
@@ -221,11 +411,19 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
         DrawStrip(ioContext, rect, bodyBottom, footerHeight, AL_RIGHT,
                   [](const VGridColumn&, VString&) { return false; });
         // The footer variables' values, drawn by the footers' displayers.
-        double x = rect.x;
         for (int32_t c = 1; c <= GetColumnCount(); ++c) {
             VGridColumn* column = GetColumn(c);
             if (column->IsHidden())
                 continue;
+            const double x = _ColumnLeft(c);
+            // A scrolled footer is cut where the locked ones end.
+            const bool clipped = fScrollX > 0 && fView->GetLockedColumnCount() < c;
+            if (clipped && x + column->GetWidth() <= rect.x + _LockedWidth())
+                continue;   // scrolled away under the locked columns
+            if (clipped) {
+                ioContext.SaveContext();
+                ioContext.ClipRect(VRect{rect.x + _LockedWidth(), rect.y, _ScrollingViewWidth(), rect.height});
+            }
             VGridFooter* footer = column->GetFooter();
             VDataSource* source = footer != nullptr && footer->GetVariable() != nullptr
                                       ? footer->GetVariable()->GetDataSource()
@@ -240,7 +438,8 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
                                              VRect{x, bodyBottom, double(column->GetWidth()), footerHeight}, font);
             }
             delete value;
-            x += column->GetWidth();
+            if (clipped)
+                (void)ioContext.RestoreContext();
         }
         ioContext.SaveContext();
         ioContext.ClipRect(VRect{rect.x, rect.y, rect.width, std::max(0.0, rect.height - footerHeight)});
@@ -249,32 +448,49 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     // hooks, the filler column after the columns, and the empty rows
     // that fill the view below the last row unless they are hidden.
     fView->UpdateColors();
-    std::vector<VGridView::PaintSpan> columns, rows;
+    // Scrolled sideways, the locked columns are painted first and the
+    // others cut where the locked ones end.
+    std::vector<VGridView::PaintSpan> columns, scrolled, rows;
+    const int32_t locked = fView->GetLockedColumnCount();
     double x = rect.x;
     for (int32_t c = 1; c <= GetColumnCount(); ++c) {
         const VGridColumn* column = GetColumn(c);
         if (column->IsHidden())
             continue;
-        columns.push_back({c, x, double(column->GetWidth())});
+        if (fScrollX > 0 && c > locked)
+            scrolled.push_back({c, x - fScrollX, double(column->GetWidth())});
+        else
+            columns.push_back({c, x, double(column->GetWidth())});
         x += column->GetWidth();
     }
+    x -= fScrollX;
     if (!IsFakeColumnHidden() && x < rect.x + rect.width)
-        columns.push_back({GetColumnCount() + 1, x, rect.x + rect.width - x});
+        (fScrollX > 0 ? scrolled : columns).push_back({GetColumnCount() + 1, x, rect.x + rect.width - x});
     double y = rect.y + headerHeight;
     if (IsHierarchical())
         DrawHierarchyRows(ioContext, rect, y, bodyBottom);
     for (int32_t row = std::max(1, fTopRow); !IsHierarchical() && row <= fDataRowCount && y < bodyBottom; ++row) {
         if (!fModel->IsRowVisible(row))
             continue;
-        rows.push_back({row, y, rowHeight});
-        y += rowHeight;
+        const double height = _DataRowHeight(row);
+        rows.push_back({row, y, height});
+        y += height;
     }
     for (int32_t row = fDataRowCount + 1; !IsHierarchical() && !fHideEmptyRows && y < bodyBottom; ++row) {
-        rows.push_back({row, y, rowHeight});
-        y += rowHeight;
+        const double height = _DataRowHeight(row);
+        rows.push_back({row, y, height});
+        y += height;
     }
-    fView->PaintCells(ioContext, columns, rows,
-                      VRect{rect.x, rect.y + headerHeight, rect.width, bodyBottom - rect.y - headerHeight});
+    const VRect body{rect.x, rect.y + headerHeight, rect.width, bodyBottom - rect.y - headerHeight};
+    fView->PaintCells(ioContext, columns, rows, body);
+    if (!scrolled.empty()) {
+        const double lockedWidth = _LockedWidth();
+        const VRect area{body.x + lockedWidth, body.y, std::max(0.0, body.width - lockedWidth), body.height};
+        ioContext.SaveContext();
+        ioContext.ClipRect(area);
+        fView->PaintCells(ioContext, scrolled, rows, area);
+        (void)ioContext.RestoreContext();
+    }
     DrawDropIndicator(ioContext, rect, rect.y + headerHeight);
     if (footerHeight > 0)
         (void)ioContext.RestoreContext();
@@ -434,7 +650,11 @@ int32_t VFormListBox::DoPaintCellBackground(Region*, Frame*, int32_t inColumn, i
     }
     // The row's place from the top of the rows, scrolled rows included.
     const double bodyTop = GetViewRect(-1).y + HeaderHeight();
-    const double y = ioRect.y - bodyTop + (std::max(1, fTopRow) - 1) * RowHeight();
+    double y = ioRect.y - bodyTop + (std::max(1, fTopRow) - 1) * RowHeight();
+    // Rows of their own heights alternate by their place among the shown
+    // rows, whatever their heights.
+    if (const VGridRowsHeights* heights = _IndividualHeights())
+        y = heights->GetRowViewIndex(inRow - 1) * RowHeight();
     const bool hLine = fView->IsHGridVisible();
     VColor color;
     if (inColumn == GetColumnCount() + 1) {
@@ -531,7 +751,7 @@ VDocCache8ZExp* VFormListBox::GetDocCache8ZExp() const
 {
     if (!fDocCache) {
         VFormContext* form = GetFormContext();
-        VDBLanguageContext* context = form != nullptr ? form->GetLanguageContext() : nullptr;
+        ::VDBLanguageContext* context = form != nullptr ? form->GetLanguageContext() : nullptr;
         if (context == nullptr)
             return nullptr;
         fDocCache = AdoptRef(new VDocCache8ZExp(context, stext::MakeEvaluator(context)));
@@ -595,12 +815,8 @@ void VFormListBox::GetBestObjectSize(double& outWidth, double& outHeight) const
     }
     const VGridRowsHeights* heights = fModel->GetRowsHeights();
     double body = heights != nullptr ? heights->GetBestHeight() : 0;
-    if (body <= 0) {
-        int32_t shown = 0;
-        for (int32_t row = 1; row <= rows; ++row)
-            shown += fModel->IsRowVisible(row) ? 1 : 0;
-        body = shown * RowHeight();
-    }
+    if (body <= 0)
+        body = _RowsOffset(1, rows + 1);
     outHeight = body + HeaderHeight() + FooterHeight();
 }
 
@@ -611,16 +827,22 @@ int32_t VFormListBox::GetCellRect(int32_t inColumn, int32_t inRow, Rect& outRect
     if (!fView || !fModel || IsHierarchical() || target == nullptr || target->IsHidden() || inRow < fTopRow ||
         inRow > fDataRowCount || !fModel->IsRowVisible(inRow))
         return kGridCtl_NotHandled;
-    double x = rect.x;
+    const double y = rect.y + HeaderHeight() + _RowsOffset(std::max(1, fTopRow), inRow);
+    outRect = VRect{_ColumnLeft(inColumn), y, double(target->GetWidth()), _DataRowHeight(inRow)};
+    return kGridCtl_Done;
+}
+
+bool VFormListBox::GetVirtualCellRect(int32_t inColumn, int32_t inRow, VRect& outRect) const
+{
+    const VGridColumn* target = GetColumn(inColumn);
+    if (!fView || !fModel || target == nullptr || inRow < 1)
+        return false;
+    double x = 0;
     for (int32_t c = 1; c < inColumn; ++c)
         if (!GetColumn(c)->IsHidden())
             x += GetColumn(c)->GetWidth();
-    double y = rect.y + HeaderHeight();
-    for (int32_t row = std::max(1, fTopRow); row < inRow; ++row)
-        if (fModel->IsRowVisible(row))
-            y += RowHeight();
-    outRect = VRect{x, y, target->GetWidth(), RowHeight()};
-    return kGridCtl_Done;
+    outRect = VRect{x, HeaderHeight() + _RowsOffset(1, inRow), double(target->GetWidth()), _DataRowHeight(inRow)};
+    return true;
 }
 
 bool VFormListBox::FindCell(const VPoint& inLocal, int32_t& outColumn, int32_t& outRow) const
@@ -630,12 +852,14 @@ bool VFormListBox::FindCell(const VPoint& inLocal, int32_t& outColumn, int32_t& 
     const VRect rect = GetViewRect(-1);
     if (!fView || !rect.Contains(inLocal))
         return false;
-    double x = rect.x;
+    // The columns where they show: a locked column over a scrolled one.
+    const double gridX = _ToGridX(inLocal.x);
+    double x = 0;
     for (int32_t c = 1; c <= GetColumnCount(); ++c) {
         const VGridColumn* column = GetColumn(c);
         if (column->IsHidden())
             continue;
-        if (inLocal.x >= x && inLocal.x < x + column->GetWidth()) {
+        if (gridX >= x && gridX < x + column->GetWidth()) {
             outColumn = c;
             break;
         }
@@ -658,11 +882,14 @@ bool VFormListBox::FindCell(const VPoint& inLocal, int32_t& outColumn, int32_t& 
     for (int32_t row = std::max(1, fTopRow); row <= fDataRowCount; ++row) {
         if (!fModel->IsRowVisible(row))
             continue;
-        if (inLocal.y >= y && inLocal.y < y + RowHeight()) {
+        const double height = _DataRowHeight(row);
+        if (inLocal.y >= y && inLocal.y < y + height) {
             outRow = row;
             return true;
         }
-        y += RowHeight();
+        y += height;
+        if (y >= rect.y + rect.height)
+            break;
     }
     return true;
 }

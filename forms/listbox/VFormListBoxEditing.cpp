@@ -308,7 +308,7 @@ int32_t VFormListBox::DoKeyDown(const VKeyEvent& inKey, bool& outHandled)
     }
     if (code == kKeyPageUp || code == kKeyPageDown || code == kKeyHome || code == kKeyEnd) {
         const int32_t page = GetVisibleRowCount();
-        const int32_t lastTop = std::max(1, rows - page + 1);
+        const int32_t lastTop = _LastTopRow();
         int32_t top = fTopRow;
         if (code == kKeyPageUp)
             top -= page;

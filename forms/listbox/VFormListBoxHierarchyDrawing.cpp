@@ -54,16 +54,17 @@ void VFormListBox::DrawHierarchyRows(VGraphicContext& ioContext, const VRect& in
             ioContext.FillRect(VRect{inBounds.x, y, inBounds.width, rowHeight});
         }
         ioContext.SetTextColor(selected ? kBreakSelectedText : kBreakText);
-        double x = inBounds.x;
         for (int32_t c = 1; c <= GetColumnCount(); ++c) {
             const VGridColumn* column = GetColumn(c);
             if (column->IsHidden())
                 continue;
+            // Where the column shows, scrolled sideways unless locked.
+            const double cx = _ColumnLeft(c);
             // A break row's first cell spans every column.
             const double width = item != nullptr ? inBounds.width : double(column->GetWidth());
             const double indent = c == 1 ? GetCellHOffset(1, row) * kIndent : 0;
             if (item != nullptr) {
-                const double left = x + indent;
+                const double left = cx + indent;
                 const double middle = y + rowHeight / 2;
                 VGraphicPath triangle;
                 if (item->IsCollapsed()) {
@@ -84,14 +85,13 @@ void VFormListBox::DrawHierarchyRows(VGraphicContext& ioContext, const VRect& in
             if (value) {
                 VString text;
                 value->GetString(text);
-                const double left = x + indent + (item != nullptr ? kBox : 0);
-                const VRect cell{left, y, std::max(0.0, x + width - left), rowHeight};
+                const double left = cx + indent + (item != nullptr ? kBox : 0);
+                const VRect cell{left, y, std::max(0.0, cx + width - left), rowHeight};
                 ioContext.DrawTextBox(text, cell.Inset(3, 1),
                                       item == nullptr && value->IsNumeric() ? AL_RIGHT : AL_LEFT, false);
             }
             if (item != nullptr)
                 break;
-            x += column->GetWidth();
         }
         y += rowHeight;
     }
@@ -107,7 +107,7 @@ bool VFormListBox::DoHierarchyMouseDown(const VPoint& inLocal, uint32_t inModifi
     if (!IsBreakRow(row))
         return false;
     VFormGridTreeItem* item = fGridRows[size_t(row - 1)];
-    const double left = rect.x + item->GetLevel() * kIndent;
+    const double left = _ColumnLeft(1) + item->GetLevel() * kIndent;
     fLastEventColumn = 1;
     fLastEventRow = row;
     if (inLocal.x >= left && inLocal.x < left + kBox) {

@@ -62,7 +62,6 @@ void VFormListBox::DoMouseLeave()
 
 bool VFormListBox::DoScrollWheel(double inDeltaX, double inDeltaY)
 {
-    (void)inDeltaX;
     if (!fView)
         return false;
     // The notice that precedes the scroll ends an edit; a refused value
@@ -71,13 +70,15 @@ bool VFormListBox::DoScrollWheel(double inDeltaX, double inDeltaY)
     if (IsCurEdited() && fCellEditor != nullptr)
         return true;
     const int32_t steps = int32_t(std::lround(inDeltaY));
+    const int32_t sideways = int32_t(std::lround(inDeltaX));
     const int32_t before = fTopRow;
+    const double beforeX = fScrollX;
     // Linked list boxes scroll together.
     if (fLinkManager != nullptr)
-        fLinkManager->Scroll(kScrollUnit_Line, 0, -steps);
+        fLinkManager->Scroll(kScrollUnit_Line, -sideways, -steps);
     else
-        ScrollLinked(kScrollUnit_Line, 0, -steps);
-    if (fTopRow == before)
+        ScrollLinked(kScrollUnit_Line, -sideways, -steps);
+    if (fTopRow == before && fScrollX == beforeX)
         return false;
     SendEvent(59);   // onScroll: the user scrolled
     return true;
@@ -90,11 +91,18 @@ void VFormListBox::GetScrollPosition(int32_t& outRow, int32_t& outColumn) const
     if (!fView)
         return;
     outRow = fDataRowCount > 0 ? std::min(fTopRow, fDataRowCount) : 0;
-    // No horizontal scrolling: the first shown column.
+    // The first shown column whose left is at or right of the horizontal
+    // scroll position (scrolled, among the columns that scroll).
     outColumn = GetColumnCount() + 1;
-    for (int32_t c = 1; c <= GetColumnCount(); ++c)
-        if (!GetColumn(c)->IsHidden()) {
+    double left = 0;
+    const int32_t first = fScrollX > 0 ? fView->GetLockedColumnCount() + 1 : 1;
+    for (int32_t c = first; c <= GetColumnCount(); ++c) {
+        if (GetColumn(c)->IsHidden())
+            continue;
+        if (left >= fScrollX) {
             outColumn = c;
             break;
         }
+        left += GetColumn(c)->GetWidth();
+    }
 }

@@ -319,10 +319,10 @@ bool VFormListBox::DoMouseDownInColHeader(int32_t inColumn, bool inSecondary)
     fGridStatus = 0;
     // A press on a column border resizes that column and does nothing else.
     int32_t sized = 0;
-    if (fView->ResizeColumn(fLastMouse.x - GetViewRect(-1).x, true, &sized)) {
+    if (fView->ResizeColumn(_ToGridX(fLastMouse.x), true, &sized)) {
         fSizingColumn = sized;
-        fSizer = std::make_unique<VGridColumnSizer>(fView.get(), fView.get(), fLastMouse.x - GetViewRect(-1).x,
-                                                    GetColumn(sized), sized);
+        fSizer = std::make_unique<VGridColumnSizer>(fView.get(), fView.get(), _ToGridX(fLastMouse.x), GetColumn(sized),
+                                                    sized);
         fSizer->DoStart();
         if (!IsButtonDown()) {
             fSizingColumn = 0;
@@ -390,7 +390,7 @@ void VFormListBox::_TrackColumnSize(const VPoint& inLocal)
     VGridColumn* column = GetColumn(fSizingColumn);
     if (column == nullptr || !fSizer)
         return;
-    if (!fSizer->DoMove(inLocal.x - GetViewRect(-1).x))
+    if (!fSizer->DoMove(_ToGridX(inLocal.x)))
         return;
     (void)_SendColumnEvent(33, column);   // onColumnResize, at once while the mouse resizes
     RequestInval(false);
@@ -424,18 +424,11 @@ bool VFormListBox::GetHeaderRect(int32_t inColumn, VRect& outRect) const
     if (!HeadersShown())
         return false;
     const VRect rect = GetViewRect(-1);
-    double x = rect.x;
-    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
-        const VGridColumn* column = GetColumn(c);
-        if (column->IsHidden())
-            continue;
-        if (c == inColumn) {
-            outRect = VRect{x, rect.y, double(column->GetWidth()), HeaderHeight()};
-            return true;
-        }
-        x += column->GetWidth();
-    }
-    return false;
+    const VGridColumn* column = GetColumn(inColumn);
+    if (column == nullptr || column->IsHidden())
+        return false;
+    outRect = VRect{_ColumnLeft(inColumn), rect.y, double(column->GetWidth()), HeaderHeight()};
+    return true;
 }
 
 int32_t VFormListBox::DoIdleChildren(bool)

@@ -7,6 +7,7 @@
 #include "forms/listbox/VFormListBox.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridModel.h"
+#include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VValues.h"
 
@@ -37,6 +38,8 @@ bool VFormListBox::_UpdatePrintingPosition(int16_t inAvailableHeight)
         fLastPrintedRow = _GetPrintRowCount();
         return false;
     }
+    if (const VGridRowsHeights* heights = _IndividualHeights())
+        return _UpdatePrintingPositionByRowTops(*heights, first, inAvailableHeight);
     const int32_t rowHeight = int32_t(RowHeight());
     int32_t wanted = rowHeight > 0 ? inAvailableHeight / rowHeight : 0;
     // The last of the rows that fit, counting shown rows only.
@@ -59,6 +62,43 @@ bool VFormListBox::_UpdatePrintingPosition(int16_t inAvailableHeight)
     return wanted > 0;
 }
 
+bool VFormListBox::_UpdatePrintingPositionByRowTops(const VGridRowsHeights& inHeights, int32_t inFirst,
+                                                    int16_t inAvailableHeight)
+{
+    // The rows that fit whole below the first one to print; one row at
+    // least, cut when it is taller than the page, so that printing goes on.
+    const int32_t count = _GetPrintRowCount();
+    const double top = inHeights.GetDataRowTop(inFirst - 1);
+    const double limit = top + std::max<int16_t>(0, inAvailableHeight);
+    const double total = inHeights.GetDataRowTop(count);
+    int32_t last = count;
+    double end = total;
+    if (limit < total) {
+        const auto [view, inside] = inHeights.FindViewRow(limit);
+        (void)inside;
+        // The view row at the limit is the first that does not fit whole.
+        last = view >= 1 ? inHeights.GetRowDataIndex(view - 1) + 1 : 0;
+        if (last < inFirst)
+            last = inFirst;
+        end = inHeights.GetDataRowTop(last);
+    }
+    const int32_t printed = int32_t(end - top);
+    int32_t rows = 0;
+    for (int32_t row = inFirst; row != 0 && row <= last; row = _GetFirstShownRow(row + 1))
+        ++rows;
+    // The object keeps its top and grows no taller than it was.
+    VRect rect = GetDesignRect();
+    const double height = printed + (HeadersShown() ? HeaderHeight() : 0) + (FootersShown() ? FooterHeight() : 0);
+    rect.height = std::min(rect.height, height);
+    (void)SetDesignRect(rect, true, kDesignRectReason_Printing);
+    fPrintedHeight = printed;
+    fRowsOnPage = rows;
+    fLastRowOfPage = last;
+    fLastPrintedRow = _GetFirstShownRow(last + 1) != 0 ? last : count;
+    fTopRow = inFirst;
+    return rows > 0;
+}
+
 bool VFormListBox::DoPrint(VGraphicContext& ioContext)
 {
     if (!IsPageOpened())
@@ -78,6 +118,11 @@ bool VFormListBox::DoPrint(VGraphicContext& ioContext)
         available -= HeaderHeight();
     if (FootersShown())
         available -= FooterHeight();
+    // Rows of automatic heights: the rows of the page are measured first.
+    if (const int32_t next = _GetFirstShownRow(fLastPrintedRow + 1); next != 0) {
+        const double top = _RowsOffset(1, next);
+        _UpdateAutomaticRowsHeights(top, top + available);
+    }
     // Printing once more after the end moves, resizes and draws nothing.
     if (_UpdatePrintingPosition(int16_t(std::clamp(available, 0.0, 32767.0))))
         DoPaint(ioContext);

@@ -389,16 +389,9 @@ void VFormListBox::GetInfoAt(int32_t inX, int32_t inY, VJSONValue& outInfo) cons
     // The cell in the unscrolled grid: rows from the first, shown ones only.
     VRect cell;
     const VGridColumn* target = GetColumn(column);
-    if (fModel && target != nullptr && !target->IsHidden() && row >= 1) {
-        double x = 0;
-        for (int32_t c = 1; c < column; ++c)
-            if (!GetColumn(c)->IsHidden())
-                x += GetColumn(c)->GetWidth();
-        double y = HeaderHeight();
-        for (int32_t r = 1; r < row; ++r)
-            if (fModel->IsRowVisible(r))
-                y += RowHeight();
-        cell = VRect{grid.x + x, grid.y + y, double(target->GetWidth()), RowHeight()};
+    if (target != nullptr && !target->IsHidden() && GetVirtualCellRect(column, row, cell)) {
+        cell.x += grid.x;
+        cell.y += grid.y;
     }
     SetRect(*info, "cellRect", cell);
     SetRect(*info, "gridRect", grid);

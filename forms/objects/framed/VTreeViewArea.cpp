@@ -15,6 +15,7 @@
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowMgr.h"
+#include "pictures/V8ZPictureProxy.h"
 
 using namespace ovak;
 
@@ -494,6 +495,7 @@ void VTreeViewArea::Validate()
 void VTreeViewArea::RebuildRows()
 {
     fLayoutDirty = false;
+    fWidestTextDirty = true;
     fRows.clear();
     fRowOfSerial.clear();
     fRowIndexBuilt = false;
@@ -592,14 +594,38 @@ bool VTreeViewArea::_IsCursorInDropArea(const VPoint& inPoint, uint64_t& outSeri
     return true;
 }
 
+VRect VTreeViewArea::GetAutoScrollBounds() const
+{
+    if (fScrollView == nullptr)
+        return VRect{};
+    const VRect visible = fScrollView->GetVisibleRect();
+    // Across the whole width: a drag scrolls only up and down.
+    return VRect{-1e6, 0, 2e6, visible.height};
+}
+
+VPoint VTreeViewArea::DoAutoScrollBy(double, double inDy)
+{
+    if (fScrollView == nullptr || inDy == 0)
+        return VPoint{};
+    const double before = fScrollView->GetScrollPos().y;
+    fScrollView->ScrollBy(0, inDy * fLineHeight);
+    const double moved = fScrollView->GetScrollPos().y - before;
+    if (moved != 0)
+        Touched();
+    return VPoint{0, moved};
+}
+
 void VTreeViewArea::DoFormObjectDragEnter()
 {
     fDropTargetSerial = 0;
     fDroppedSerial = 0;
+    SetAutoScrollMargin(8);
+    SetAutoScrollSteps({{8, 1}, {24, 2}, {1e9, 4}});
 }
 
 void VTreeViewArea::DoFormObjectDragOver(const VPoint& inPoint, uint32_t& ioActions)
 {
+    (void)AutoScroll(inPoint, VTickClock::GetTicks());
     const uint64_t before = fDropTargetSerial;
     if (!_IsCursorInDropArea(inPoint, fDropTargetSerial))
         ioActions = 0;
@@ -609,6 +635,7 @@ void VTreeViewArea::DoFormObjectDragOver(const VPoint& inPoint, uint32_t& ioActi
 
 void VTreeViewArea::DoFormObjectDragLeave()
 {
+    StopAutoScroll();
     if (fDropTargetSerial != 0)
         Touched();
     fDropTargetSerial = 0;
@@ -717,13 +744,56 @@ void VTreeViewArea::ComputeVirtualSize()
     Validate();
     const double frameWidth = fScrollView != nullptr ? fScrollView->GetVisibleRect().width : GetBounds().width;
     const double height = fList.Get() == nullptr ? 0 : double(fRows.size()) * fLineHeight;
-    const double width = fList.Get() == nullptr ? 0 : frameWidth;
+    double width = fList.Get() == nullptr ? 0 : frameWidth;
+    // With a horizontal scroll bar the area is as wide as its widest
+    // top-level text, the frame's width at least.
+    const VScrollBar* bar = fScrollView != nullptr ? fScrollView->GetHScrollBar() : nullptr;
+    if (fList.Get() != nullptr && bar != nullptr && bar->IsVisible())
+        width = std::max(width, WidestTopLevelText());
     const VRect& bounds = GetBounds();
     if (bounds.width == width && bounds.height == height)
         return;
     SetBounds({bounds.x, bounds.y, width, height}, false);
     if (fScrollView != nullptr)
         fScrollView->UpdateScrollBars();
+}
+
+const V8ZPictureProxy* VTreeViewArea::IconOf(const VTreeItem& inItem) const
+{
+    const std::shared_ptr<const VPicture>& picture = inItem.fIconPicture;
+    if (!picture || picture->IsPictEmpty())
+        return nullptr;
+    IconEntry& entry = fIcons[picture.get()];
+    if (entry.fPicture.lock() != picture) {
+        // A new picture (or another one at the place of a freed one).
+        entry.fPicture = picture;
+        entry.fProxy = std::make_shared<V8ZPictureProxy>(*picture, nullptr, 0);
+        // Pictures of items gone are forgotten now and then.
+        if (fIcons.size() > 256)
+            std::erase_if(fIcons, [](const auto& inEntry) { return inEntry.second.fPicture.expired(); });
+    }
+    const V8ZPictureProxy* proxy = fIcons[picture.get()].fProxy.get();
+    return proxy != nullptr && proxy->GetWidth() > 0 && proxy->GetHeight() > 0 ? proxy : nullptr;
+}
+
+double VTreeViewArea::WidestTopLevelText()
+{
+    if (!fWidestTextDirty)
+        return fWidestText;
+    fWidestTextDirty = false;
+    fWidestText = 0;
+    VTreeItem plain;
+    VRefPtr<VFont> font = AdoptRef(RetainFontForItem(plain));
+    VTreeViewRectContext row;
+    for (size_t r = 0; r < fRows.size(); ++r) {
+        if (fRows[r].fLevel != 0 || !ComputeRectContext(int32_t(r + 1), row))
+            continue;
+        VRefPtr<VFont> own = row.fItem->GetFontStyle() != 0 ? AdoptRef(RetainFontForItem(*row.fItem)) : font;
+        if (own)
+            fWidestText = std::max(
+                fWidestText, row.fTextArea.x + std::ceil(VFontMetrics(own.Get()).GetTextWidth(row.fItem->GetText())));
+    }
+    return fWidestText;
 }
 
 bool VTreeViewArea::ComputeRectContext(int32_t inRow, VTreeViewRectContext& outContext)
@@ -747,9 +817,13 @@ bool VTreeViewArea::ComputeRectContext(int32_t inRow, VTreeViewRectContext& outC
     outContext.fSelected = fSelection.IsItemSelected(row.fItem);
     outContext.fRowRect = {0, top, right, lh};
     outContext.fBoxRect = {indentX, std::floor(centre - fBoxHeight * 0.5), double(fBoxWidth), double(fBoxHeight)};
-    // Icons are numbers in the picture library, not built yet: none takes room.
-    outContext.fIconRect = {indentX + fBoxWidth, std::floor(centre), 0, 0};
-    const double textLeft = indentX + fBoxWidth + 3;
+    // An icon picture takes its own size after the box (icon numbers of the
+    // picture library take no room: the library gives no pictures yet).
+    const V8ZPictureProxy* icon = IconOf(*row.fItem);
+    const double iconWidth = icon != nullptr ? icon->GetWidth() : 0;
+    const double iconHeight = icon != nullptr ? icon->GetHeight() : 0;
+    outContext.fIconRect = {indentX + fBoxWidth, std::floor(centre - iconHeight * 0.5), iconWidth, iconHeight};
+    const double textLeft = indentX + fBoxWidth + iconWidth + 3;
     outContext.fTextArea = {textLeft, top, std::max(0.0, right - textLeft), lh};
     outContext.fTextBox = outContext.fTextArea;
     return true;
@@ -849,6 +923,8 @@ void VTreeViewArea::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion
             ioContext.SetFillColor(row.fSelected && fActive ? kSelectedText : kBoxColor);
             ioContext.FillPath(triangle);
         }
+        if (const V8ZPictureProxy* icon = row.fIconRect.width > 0 ? IconOf(*row.fItem) : nullptr)
+            icon->Draw(ioContext, row.fIconRect, false);
         VRefPtr<VFont> itemFont = row.fItem->GetFontStyle() != 0 ? AdoptRef(RetainFontForItem(*row.fItem)) : font;
         if (itemFont)
             ioContext.SetFont(itemFont.Get());
@@ -990,13 +1066,19 @@ bool VTreeViewArea::GetItemInfoForTips(const VPoint& inPoint, VRect& outRect, VS
     if (fList.Get() == nullptr || !ComputeRectContext(GetRowForClic(inPoint.y), row) ||
         row.GetPartUnder(inPoint) != kPart_Text)
         return false;
-    // The whole text is measured, also past a carriage return.
-    VRefPtr<VFont> font = AdoptRef(RetainFontForItem(*row.fItem));
-    const VString& text = row.fItem->GetText();
-    if (!font || std::ceil(VFontMetrics(font.Get()).GetTextWidth(text)) <= std::floor(row.fTextArea.width))
-        return false;
+    // The item's own tip ("8Z_tip"), else the whole text of a row that cuts
+    // it, measured also past a carriage return.
+    VString tip;
+    const VValueBag* data = row.fItem->GetCustomData();
+    if (data == nullptr || !data->GetString(VValueBag::StKey("8Z_tip"), tip) || tip.IsEmpty()) {
+        VRefPtr<VFont> font = AdoptRef(RetainFontForItem(*row.fItem));
+        const VString& text = row.fItem->GetText();
+        if (!font || std::ceil(VFontMetrics(font.Get()).GetTextWidth(text)) <= std::floor(row.fTextArea.width))
+            return false;
+        tip = text;
+    }
     outRect = row.fTextBox;
-    outText = text;
+    outText = tip;
     fTipSerial = row.fItem->fSerial.Get();
     return true;
 }

@@ -20,6 +20,7 @@
 #include "forms/objects/framed/VTreeViewState.h"
 #include "platform/graphics/VColor.h"
 #include "platform/gui/VFrame.h"
+#include "platform/gui/IScrollable.h"
 #include "platform/gui/VScrollView.h"
 #include "toolbox/VRefPtr.h"
 #include "values/VTree.h"
@@ -34,6 +35,7 @@ class VKeyEvent;
 
 class VTreeView;
 class VFormContext;
+class V8ZPictureProxy;
 
 // What the area tells the object that owns it.
 class ITreeViewAreaOwner {
@@ -66,7 +68,7 @@ struct VTreeViewRectContext {
     int32_t GetPartUnder(const ovak::VPoint& inPoint) const;
 };
 
-class VTreeViewArea : public ovak::VUserFrame {
+class VTreeViewArea : public ovak::VUserFrame, public ovak::IScrollable {
 public:
     // Row parts.
     enum : int32_t { kPart_None = 0, kPart_Box = 1, kPart_Icon = 2, kPart_Edit = 4, kPart_Text = 3, kPart_Row = 5 };
@@ -216,7 +218,8 @@ public:
     // handling; points in the scroll view's coordinates). Over a row, that
     // row becomes the drop target; outside the scroll view the action mask
     // becomes 0, which refuses the drop. A drop keeps the row it landed on
-    // until the next drag enters.
+    // until the next drag enters. A drag held near the top or the bottom
+    // of the rows, or past them, scrolls them (by rows: more the farther).
     void DoFormObjectDragEnter();
     void DoFormObjectDragOver(const ovak::VPoint& inPoint, uint32_t& ioActions);
     void DoFormObjectDragLeave();
@@ -226,6 +229,9 @@ public:
     void DoFormObjectGetDropPosition(int32_t& outRow, int32_t& outColumn);
     // The row a drag passes over (its text is framed), 0 for none.
     int32_t GetDropTargetRow() { return fDropTargetSerial != 0 ? RowOfSerial(fDropTargetSerial) : 0; }
+    // The scroll view's rows band, and a scroll by rows (IScrollable).
+    ovak::VRect GetAutoScrollBounds() const override;
+    ovak::VPoint DoAutoScrollBy(double inDx, double inDy) override;
 
 private:
     struct Row {
@@ -256,6 +262,11 @@ private:
     bool fRowIndexBuilt = false;
     uint64_t fStamp = 0;
     bool fLayoutDirty = true;
+    // The right end of the widest top-level text, measured again after
+    // each layout.
+    bool fWidestTextDirty = true;
+    double fWidestText = 0;
+    double WidestTopLevelText();
     bool fHasParents = false;
     int32_t fIndent = 15;
     int32_t fBoxWidth = 16;
@@ -297,6 +308,14 @@ private:
     // Drops.
     uint64_t fDropTargetSerial = 0;
     uint64_t fDroppedSerial = 0;
+    // The items' icon pictures, decoded once for as long as they live.
+    struct IconEntry {
+        std::weak_ptr<const ovak::VPicture> fPicture;
+        std::shared_ptr<V8ZPictureProxy> fProxy;
+    };
+    mutable std::unordered_map<const ovak::VPicture*, IconEntry> fIcons;
+    // The item's icon (null when it has none or it does not decode).
+    const V8ZPictureProxy* IconOf(const ovak::VTreeItem& inItem) const;
 };
 
 class VTreeView : public ovak::VScrollView {

@@ -4,6 +4,8 @@
 // button while those that take the first list box find the list box.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 
@@ -440,6 +444,212 @@ TEST_F(ListBoxCommands, RowHeightsOneByOneAndAutomaticLimits)
     EXPECT_EQ(h.Real("vMin"), 2);
     EXPECT_EQ(h.Real("vMax"), 90);
     EXPECT_EQ(h.Real("vOther"), 0);
+}
+
+// Rows given their own heights are placed, found, drawn and scrolled by
+// their tops: rows 20, 40, 20, 60 and 20 high under a 22-pixel header in a
+// list box 150 high (128 for the rows).
+TEST_F(ListBoxCommands, RowsOfTheirOwnHeightsArePlacedFoundDrawnAndScrolledByTheirTops)
+{
+    ASSERT_EQ(RunInForm("List box set row height(*;\"lb\";2;40)\nList box set row height(*;\"lb\";4;60)\n"
+                        "List box get cell coordinates(*;\"lb\";1;3;vL;vT;vRt;vB)"),
+              0);
+    const int body = 10 + 22;
+    EXPECT_EQ(h.Real("vT"), body + 60);
+    EXPECT_EQ(h.Real("vB"), body + 80);
+    struct Case {
+        int y, row;
+    } cases[] = {{body + 19, 1}, {body + 20, 2}, {body + 59, 2}, {body + 60, 3}, {body + 81, 4}, {body + 127, 4}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(
+            RunInForm("vX:=20\nvY:=" + std::to_string(c.y) + "\nList box get cell position(*;\"lb\";vX;vY;vC;vR)"), 0);
+        EXPECT_EQ(h.Real("vR"), c.row) << c.y;
+    }
+    // Row 5 starts below the view: it is not drawn, and showing it scrolls
+    // until its bottom shows (row 3 at the top: 80 + 20 = 100 pixels).
+    {
+        VRecordingGraphicContext log;
+        fGrid->DoPaint(log);
+        EXPECT_NE(log.GetLog().find("Bea"), std::string::npos);
+        EXPECT_EQ(log.GetLog().find("Eve"), std::string::npos);
+    }
+    ASSERT_EQ(RunInForm("Object set scroll position(*;\"lb\";5)"), 0);
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_EQ(fGrid->GetTopRow(), 3);
+    // The coordinates are those of the whole scrolled area; the point finds
+    // the row where it shows now.
+    ASSERT_EQ(RunInForm("List box get cell coordinates(*;\"lb\";1;5;vL;vT;vRt;vB)\n"
+                        "vX:=20\nvY:=" +
+                        std::to_string(body + 85) + "\nList box get cell position(*;\"lb\";vX;vY;vC;vR)"),
+              0);
+    EXPECT_EQ(h.Real("vT"), body + 140);
+    EXPECT_EQ(h.Real("vR"), 5);
+    {
+        VRecordingGraphicContext log;
+        fGrid->DoPaint(log);
+        EXPECT_NE(log.GetLog().find("Eve"), std::string::npos);
+        EXPECT_EQ(log.GetLog().find("Abe"), std::string::npos);
+    }
+    // Scrolling one line at a time stops at row 3, the last top row that
+    // shows the last row whole.
+    for (int i = 0; i < 3; ++i)
+        fGrid->ScrollLinked(kScrollUnit_Line, 0, 1);
+    EXPECT_EQ(fGrid->GetTopRow(), 3);
+    fGrid->ScrollLinked(kScrollUnit_Line, 0, -5);
+    EXPECT_EQ(fGrid->GetTopRow(), 1);
+}
+
+// Columns wider than the list box scroll sideways by pixels: columns of
+// 200, 100 and 100 in a view 260 wide scroll up to 140; a locked first
+// column stays where it is and the others pass beneath it.
+TEST_F(ListBoxCommands, ColumnsWiderThanTheListBoxScrollSidewaysUnderTheLockedOnes)
+{
+    ASSERT_EQ(RunInForm("Set column width(*;\"cName\";200)\nSet column width(*;\"cAge\";100)\n"
+                        "Set column width(*;\"cNote\";100)"),
+              0);
+    auto columnAt = [&](double inX) {
+        int32_t column = 0, row = 0;
+        (void)fGrid->FindCell(VPoint{inX, 40}, column, row);
+        return column;
+    };
+    auto headerLine = [&](const char* inTitle) {
+        VRecordingGraphicContext log;
+        fGrid->DoPaint(log);
+        for (const std::string& line : log.GetLines())
+            if (line.find(std::string("\"") + inTitle + "\"") != std::string::npos && line.find("text-box") == 0)
+                return line;
+        return std::string();
+    };
+    // A wheel turn to the right scrolls one line (a row height) sideways.
+    EXPECT_TRUE(fGrid->DoScrollWheel(-1, 0));
+    EXPECT_EQ(fGrid->GetHorizontalScroll(), 20);
+    // Column 3 cut on the right comes into view by the least move, which
+    // the widest scroll limits; column 1 then aligns its left edge.
+    EXPECT_TRUE(fGrid->ShowColumn(3, false));
+    EXPECT_EQ(fGrid->GetHorizontalScroll(), 140);
+    EXPECT_FALSE(fGrid->ShowColumn(3, false));
+    EXPECT_EQ(columnAt(10 + 5), 1);
+    EXPECT_EQ(columnAt(10 + 200), 3);
+    EXPECT_EQ(headerLine("N").rfind("text-box 173,", 0), 0u) << headerLine("N");
+    ASSERT_EQ(RunInForm("Object get scroll position(*;\"lb\";vRow;vColumn)"), 0);
+    EXPECT_EQ(h.Real("vColumn"), 2);
+    EXPECT_TRUE(fGrid->ShowColumn(1, true));
+    EXPECT_EQ(fGrid->GetHorizontalScroll(), 0);
+    // A scroll request with a column brings it into view at the next
+    // synchronisation.
+    ASSERT_EQ(RunInForm("Object set scroll position(*;\"lb\";1;3)"), 0);
+    EXPECT_EQ(fGrid->GetHorizontalScroll(), 0);
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_EQ(fGrid->GetHorizontalScroll(), 140);
+    EXPECT_TRUE(fGrid->ShowColumn(1, true));
+    // Editing a cell brings its column into view.
+    ASSERT_TRUE(fGrid->EditCell(3, 1));
+    EXPECT_EQ(fGrid->GetHorizontalScroll(), 140);
+
+    // Locked, column 1 stays in place: the 60 pixels beside it show the
+    // others scrolled by 140, and a press there finds them.
+    ASSERT_EQ(RunInForm("List box set locked columns count(*;\"lb\";1)"), 0);
+    EXPECT_EQ(headerLine("Name").rfind("text-box 13,", 0), 0u) << headerLine("Name");
+    EXPECT_EQ(headerLine("N").rfind("text-box 173,", 0), 0u) << headerLine("N");
+    EXPECT_EQ(columnAt(10 + 5), 1);
+    EXPECT_EQ(columnAt(10 + 199), 1);
+    EXPECT_EQ(columnAt(10 + 210), 3);
+    EXPECT_FALSE(fGrid->ShowColumn(1, true));
+    // Wider columns' room taken back: all of them fit, nothing scrolls.
+    ASSERT_EQ(RunInForm("Set column width(*;\"cName\";60)\nSet column width(*;\"cAge\";60)\n"
+                        "Set column width(*;\"cNote\";60)"),
+              0);
+    (void)headerLine("N");
+    EXPECT_EQ(fGrid->GetHorizontalScroll(), 0);
+}
+
+// Automatic row heights: the rows are measured before they show, each as
+// tall as its tallest automatic cell, and measured again when the column's
+// data changes.
+TEST_F(ListBoxCommands, AutomaticRowHeightsAreMeasuredBeforeTheRowsShow)
+{
+    ASSERT_EQ(RunInForm("aNames{2}:=\"one\"+Character of code(13)+\"two\"+Character of code(13)+\"three\"\n"
+                        "Set list box info(*;\"cName\";31;1)"),
+              0);
+    (void)fGrid->DoSynchronize(false);
+    VRecordingGraphicContext log;
+    fGrid->DoPaint(log);
+    ASSERT_EQ(RunInForm("vOne:=List box get row height(*;\"lb\";1)\nvTwo:=List box get row height(*;\"lb\";2)"), 0);
+    const double one = h.Real("vOne"), two = h.Real("vTwo");
+    EXPECT_GT(one, 0);
+    EXPECT_GT(two, one + 15) << one << " " << two;
+    // Row 3 starts below the taller row 2.
+    ASSERT_EQ(RunInForm("List box get cell coordinates(*;\"lb\";1;3;vL;vT;vRt;vB)"), 0);
+    EXPECT_EQ(h.Real("vT"), 10 + 22 + one + two);
+    // A shorter text makes the row shorter at the next drawing.
+    ASSERT_EQ(RunInForm("aNames{2}:=\"Abe\""), 0);
+    (void)fGrid->DoSynchronize(false);
+    fGrid->DoPaint(log);
+    ASSERT_EQ(RunInForm("vTwo:=List box get row height(*;\"lb\";2)"), 0);
+    EXPECT_EQ(h.Real("vTwo"), one);
+}
+
+// Header icons: a picture file drawn at the right or the left of the
+// title (16 x 16 within the strip's 20 pixels), the title given the rest;
+// an icon that does not load draws nothing.
+TEST_F(ListBoxCommands, HeaderIconsAreDrawnBesideTheirTitles)
+{
+    const std::string icon = std::string(OVAK_SOURCE_DIR) + "/app_resources/Images/Colors/Color_4.png";
+    const std::string form = R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel","headerHeight":"22px",
+       "columns":[
+        {"name":"cName","dataSource":"aNames","width":120,
+         "header":{"name":"hName","text":"Name","icon":")" +
+                             icon + R"(","iconPlacement":"right"}},
+        {"name":"cAge","dataSource":"aAges","width":60,
+         "header":{"name":"hAge","text":"Age","icon":")" +
+                             icon + R"(","iconPlacement":"left"}},
+        {"name":"cNote","dataSource":"aNotes","width":60,
+         "header":{"name":"hNote","text":"N","icon":"/no/such/picture.png"}}]}}}]})";
+    VFormContext_runtime context{nullptr, nullptr, &h.Context()};
+    VRefPtr<VJSONForm> loaded = Load(form.c_str(), context);
+    auto* grid = dynamic_cast<VFormListBox*>(context.FindObjectByName(VString("lb")));
+    ASSERT_NE(grid, nullptr);
+    context.Synchronize();
+    (void)grid->DoSynchronize(true);
+    VRecordingGraphicContext log;
+    grid->DoPaint(log);
+    std::vector<std::string> images, titles;
+    for (const std::string& line : log.GetLines()) {
+        if (line.rfind("image ", 0) == 0)
+            images.push_back(line.substr(line.find("dst="), line.find(" clip") - line.find("dst=")));
+        if (line.rfind("text-box ", 0) == 0 && line.find("Name") != std::string::npos)
+            titles.push_back(line.substr(0, line.find(" align")));
+        if (line.rfind("text-box ", 0) == 0 && line.find("\"Age\"") != std::string::npos)
+            titles.push_back(line.substr(0, line.find(" align")));
+    }
+    EXPECT_EQ(images, (std::vector<std::string>{"dst=111,13,16,16 alpha=1", "dst=133,13,16,16 alpha=1"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"text-box 13,11,95,20", "text-box 152,11,35,20"}));
+
+    // A picture variable's icon follows the variable: none while it is
+    // empty, drawn once it holds the picture.
+    grid->GetColumn(3)->GetHeader()->SetIconSource(1);
+    grid->GetColumn(3)->GetHeader()->SetIconNameId(VString("vIcon"));
+    ASSERT_EQ(h.Run("Declare picture(vIcon)"), 0);
+    auto countImages = [&] {
+        VRecordingGraphicContext again;
+        grid->DoPaint(again);
+        int count = 0;
+        for (const std::string& line : again.GetLines())
+            count += line.rfind("image ", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(countImages(), 2);
+    {
+        std::ifstream file(icon, std::ios::binary);
+        const std::vector<char> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        VPicture picture;
+        ASSERT_EQ(picture.FromPtr(png.data(), png.size(), VString(".png")), VE_OK);
+        VRefPtr<VDataSource> variable = AdoptRef(grid->CreateDataSourceVariable(1, VString("vIcon")));
+        ASSERT_TRUE(variable);
+        ASSERT_EQ(variable->SetVValue(&picture, 0), kDS_OK);
+    }
+    EXPECT_EQ(countImages(), 3);
 }
 
 // Grid line colours: codes and CSS texts in, the variable's kind out.

@@ -3,6 +3,8 @@
 // type-ahead with the events in their order, lists nested deeper than any
 // stack, and the selection recorded on a list before a view showed it.
 #include <gtest/gtest.h>
+#include <iterator>
+#include <fstream>
 
 #include <cstdio>
 #include <string>
@@ -11,6 +13,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/framed/VTreeTools.h"
 #include "forms/objects/framed/VTreeViewArea.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VPasteboard.h"
@@ -665,6 +668,91 @@ TEST_F(TreeViewTest, AdditionalTextsAndSeparatorsAreDrawnInTheirRows)
     EXPECT_TRUE(line) << log.GetLog();
 }
 
+// An item's icon picture takes its own width after the box, centred in
+// its row, and the text starts after it; other rows keep their place.
+TEST_F(TreeViewTest, IconPicturesAreDrawnBeforeTheirTexts)
+{
+    std::ifstream file(std::string(OVAK_SOURCE_DIR) + "/app_resources/Images/Colors/Color_4.png", std::ios::binary);
+    const std::vector<char> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(png.empty());
+    auto picture = std::make_shared<VPicture>();
+    ASSERT_EQ(picture->FromPtr(png.data(), png.size(), VString(".png")), VE_OK);
+    VRefPtr<VTree> flat = AdoptRef(new VTree);
+    flat->NewChild(VString("Pic"), 0, nullptr)->SetPictureIcon(std::shared_ptr<const VPicture>(picture));
+    (void)flat->NewChild(VString("Plain"), 0, nullptr);
+    Area().SetTreeSource(flat.Get());
+    VTreeViewRectContext pic, plain;
+    ASSERT_TRUE(Area().ComputeRectContext(1, pic));
+    ASSERT_TRUE(Area().ComputeRectContext(2, plain));
+    EXPECT_EQ(pic.fIconRect.width, 16);
+    EXPECT_EQ(pic.fIconRect.height, 16);
+    EXPECT_EQ(pic.fIconRect.y, 1);   // (18 - 16) / 2
+    EXPECT_EQ(pic.fTextArea.x, plain.fTextArea.x + 16);
+    EXPECT_EQ(plain.fIconRect.width, 0);
+    VRecordingGraphicContext log;
+    fView.Draw(log, VRegion(fView.GetLocalBounds()));
+    int images = 0;
+    for (const std::string& line : log.GetLines())
+        images += line.rfind("image ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(images, 1) << log.GetLog();
+}
+
+// With a horizontal scroll bar the rows are as wide as the widest top-level
+// text (the frame's width at least); without one, as wide as the frame.
+TEST_F(TreeViewTest, AHorizontalBarWidensTheRowsToTheWidestText)
+{
+    VRefPtr<VTree> list = AdoptRef(new VTree);
+    list->NewChild(VString("A text far too long to fit into this narrow list"), 0, nullptr);
+    list->NewChild(VString("Short"), 0, nullptr);
+    VTreeView view(true, true);
+    view.SetBounds({0, 0, 120, 5 * 18}, false);
+    view.GetArea()->SetTreeSource(list.Get());
+    view.Synchronize();
+    view.GetArea()->ComputeVirtualSize();
+    VTreeViewRectContext row;
+    ASSERT_TRUE(view.GetArea()->ComputeRectContext(1, row));
+    const double wide = view.GetArea()->GetBounds().width;
+    EXPECT_GT(wide, 200);
+    // The short texts only: the frame's width.
+    list->GetChildAt(0)->fText = VString("Tiny");
+    view.GetArea()->ComputeVirtualSize();
+    EXPECT_LT(view.GetArea()->GetBounds().width, wide);
+    EXPECT_LE(view.GetArea()->GetBounds().width, 120);
+    // Without the bar, as wide as the frame.
+    list->GetChildAt(0)->fText = VString("A text far too long to fit into this narrow list");
+    Area().SetTreeSource(list.Get());
+    Area().ComputeVirtualSize();
+    EXPECT_LE(Area().GetBounds().width, 200);
+}
+
+// A drag held near the bottom of the rows scrolls them after the delay,
+// one row at a time at the edge and more past it; leaving stops it.
+TEST_F(TreeViewTest, ADragHeldNearTheEdgeScrollsTheRows)
+{
+    VRefPtr<VTree> list = AdoptRef(new VTree);
+    for (int i = 1; i <= 30; ++i)
+        (void)list->NewChild(VString(("Item " + std::to_string(i)).c_str()), 0, nullptr);
+    Area().SetTreeSource(list.Get());
+    fView.Synchronize();
+    const double bottom = fView.GetVisibleRect().height;
+    uint32_t actions = 1;
+    Area().DoFormObjectDragEnter();
+    Area().DoFormObjectDragOver({20, bottom - 2}, actions);
+    EXPECT_EQ(Area().GetScrollY(), 0);   // the delay first
+    fClock.Advance(10);
+    Area().DoFormObjectDragOver({20, bottom - 2}, actions);
+    EXPECT_EQ(Area().GetScrollY(), 18);
+    fClock.Advance(3);
+    Area().DoFormObjectDragOver({20, bottom + 30}, actions);   // past the rows: 4 at a time
+    EXPECT_EQ(Area().GetScrollY(), 18 * 5);
+    EXPECT_EQ(actions, 0u);   // outside the list: no drop there
+    Area().DoFormObjectDragLeave();
+    fClock.Advance(3);
+    actions = 1;
+    Area().DoFormObjectDragOver({20, 40}, actions);   // inside: no scrolling
+    EXPECT_EQ(Area().GetScrollY(), 18 * 5);
+}
+
 // Presses of another button: an unselected item is selected (31, then 4),
 // a selected one reports 4 or 13 and stays selected, empty space clears the
 // selection (31, then 4); while editing, a press elsewhere ends the edit.
@@ -696,7 +784,8 @@ TEST_F(TreeViewTest, PressesOfAnotherButtonSelectOrReportTheirClick)
 
 // The mouse over the rows: the hovered row and part are recorded (and the
 // row drawn highlighted); the tip of a text is the whole text when its row
-// cuts it, and there is none over a text that fits or over another part.
+// cuts it, and there is none over a text that fits or over another part,
+// unless the item has a tip of its own.
 TEST_F(TreeViewTest, HoveringRecordsTheRowAndTipsShowTextsTheRowCuts)
 {
     VRefPtr<VTree> list = AdoptRef(new VTree);
@@ -721,6 +810,15 @@ TEST_F(TreeViewTest, HoveringRecordsTheRowAndTipsShowTextsTheRowCuts)
     EXPECT_EQ(tip.ToStdString(), "A text far too long to fit into this narrow list");
     EXPECT_FALSE(Area().GetItemInfoForTips(textPoint(2), rect, tip));             // it fits
     EXPECT_FALSE(Area().GetItemInfoForTips(VPoint{10, 5 * 18 - 2}, rect, tip));   // no row
+    // An item's own tip shows whether its text fits or not.
+    for (int32_t row : {1, 2})
+        (void)list->GetChildAt(size_t(row - 1))
+            ->GetOrCreateCustomData()
+            ->SetString(VValueBag::StKey("8Z_tip"), VString("Own tip"));
+    for (int32_t row : {1, 2}) {
+        ASSERT_TRUE(Area().GetItemInfoForTips(textPoint(row), rect, tip)) << row;
+        EXPECT_EQ(tip.ToStdString(), "Own tip");
+    }
     Area().DoMouseMoved(VPoint{10, 5 * 18 - 2});
     EXPECT_EQ(Area().GetHoveredRow(), 0);
     EXPECT_EQ(Area().GetHoveredPart(), VTreeViewArea::kPart_None);

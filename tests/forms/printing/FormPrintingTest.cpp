@@ -824,6 +824,19 @@ const char* kListBoxReportMethod =
     "List box get print infos(*;\"lb\";2;vLast)\nvOther:=vOther+Value to text(vLast)+Value to text(OK)\n"
     "End if\n";
 
+// The 25 rows of the report's list box (row 3 hidden) and its printing over
+// the Sales records, with further declarations before the rows are filled.
+std::string ListBoxReportRun(const char* inMore)
+{
+    return std::string("Declare longint(vLast;vRows;vHeight)\nDeclare boolean(vOver)\nvInfo:=\"\"\n"
+                       "Declare text array(aRow;25)\nDeclare boolean array(aSel;25)\n"
+                       "Declare longint array(aHide;25)\naHide{3}:=1\n") +
+           inMore +
+           "For ($i;1;25)\naRow{$i}:=\"Row \"+Value to text($i;\"00\")\nEnd for\n"
+           "Select all records([Sales])\nOrder selection by([Sales];[Sales]City;>)\n"
+           "Print selection([Sales];*)\n";
+}
+
 }   // namespace
 
 // Each printing of the list box prints the shown rows after those printed
@@ -835,13 +848,7 @@ TEST_F(FormPrinting, AListBoxPrintsItsRowsPageAfterPage)
     for (int i = 1; i <= 4; ++i)
         AddSale("East", "City" + std::to_string(i), i);
     WriteForm("Rows", kListBoxReport, kListBoxReportMethod);
-    ASSERT_EQ(fHarness->Run("Declare longint(vLast;vRows;vHeight)\nDeclare boolean(vOver)\nvInfo:=\"\"\n"
-                            "Declare text array(aRow;25)\nDeclare boolean array(aSel;25)\n"
-                            "Declare longint array(aHide;25)\naHide{3}:=1\n"
-                            "For ($i;1;25)\naRow{$i}:=\"Row \"+Value to text($i;\"00\")\nEnd for\n"
-                            "Select all records([Sales])\nOrder selection by([Sales];[Sales]City;>)\n"
-                            "Print selection([Sales];*)\n"),
-              0);
+    ASSERT_EQ(fHarness->Run(ListBoxReportRun("")), 0);
     const std::vector<std::string> pages = Pages(PDFText());
     ASSERT_EQ(pages.size(), 4u) << PDFText();
     const std::vector<std::vector<std::string>> expected = {
@@ -858,4 +865,29 @@ TEST_F(FormPrinting, AListBoxPrintsItsRowsPageAfterPage)
     // Selector 7 writes nothing (OK 1); a boolean into a longint writes
     // nothing (OK 0).
     EXPECT_EQ(fHarness->Text("vOther"), "-11-10");
+}
+
+// Rows of their own heights (rows 2 and 5 are 50 high, row 3 hidden): a
+// page holds the rows that fit whole, and the list box is as tall as they
+// are on the last page.
+TEST_F(FormPrinting, AListBoxWithRowsOfTheirOwnHeightsPrintsTheRowsThatFitWhole)
+{
+    for (int i = 1; i <= 4; ++i)
+        AddSale("East", "City" + std::to_string(i), i);
+    std::string form = kListBoxReport;
+    const std::string control = "\"rowControlSource\":\"aHide\"";
+    form.replace(form.find(control), control.size(), control + ",\"rowHeightSource\":\"aHeights\"");
+    WriteForm("Rows", form.c_str(), kListBoxReportMethod);
+    ASSERT_EQ(fHarness->Run(ListBoxReportRun("Declare longint array(aHeights;25)\naHeights{2}:=50\naHeights{5}:=50\n")),
+              0);
+    const std::vector<std::string> pages = Pages(PDFText());
+    ASSERT_EQ(pages.size(), 4u) << PDFText();
+    const std::vector<std::vector<std::string>> expected = {
+        {"01", "02", "04", "05", "06", "07", "08"},
+        {"09", "10", "11", "12", "13", "14", "15", "16", "17", "18"},
+        {"19", "20", "21", "22", "23", "24", "25"},
+        {}};
+    for (size_t p = 0; p < pages.size(); ++p)
+        EXPECT_EQ(Matches(pages[p], "Row (\\d\\d)"), expected[p]) << "page " << p + 1 << "\n" << pages[p];
+    EXPECT_EQ(fHarness->Text("vInfo"), "0/0/0/more 8/7/200/more 18/10/200/more 25/7/140/over ");
 }
