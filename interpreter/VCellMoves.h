@@ -20,16 +20,18 @@ inline void cell_Undefined(Cell* c)
 }
 
 // Kinds whose cell owns nothing and whose value fits in its first 16 bytes.
-inline bool cell_IsScalar(uint8_t k)
-{
-    switch (k) {
-        case CV_Real: case CV_Date: case CV_Undefined: case CV_Bool: case CV_Word: case CV_Long: case CV_Time:
-        case CV_Long8: case CV_Null:
-            return true;
-        default:
-            return false;
+// Read from a table of the 256 kinds: one load where a switch took a few
+// compares on every move and disposal.
+struct ScalarKinds {
+    bool fScalar[256] = {};
+    constexpr ScalarKinds()
+    {
+        for (const uint8_t k : {CV_Real, CV_Date, CV_Undefined, CV_Bool, CV_Word, CV_Long, CV_Time, CV_Long8, CV_Null})
+            fScalar[k] = true;
     }
-}
+};
+inline constexpr ScalarKinds kScalarKinds{};
+inline bool cell_IsScalar(uint8_t k) { return kScalarKinds.fScalar[k]; }
 
 // The scalar kinds that the first step of an expression takes as they are
 // (an expression of one such operand is its value): the scalars but the

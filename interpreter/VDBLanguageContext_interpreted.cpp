@@ -741,6 +741,38 @@ uint32_t VDBLanguageContext_interpreted::CalledMethodHash(const unsigned char* i
     return h != 0 ? h : 1;
 }
 
+namespace {
+
+// Whether the first inSize bytes of two names are the same. Names are
+// short: compared here rather than through memcmp, by words of 8 and 4
+// bytes, then bytes, never reading past inSize.
+[[gnu::always_inline]] inline bool ctx_SameName(const unsigned char* inA, const unsigned char* inB, size_t inSize)
+{
+    size_t i = 0;
+    for (; i + 8 <= inSize; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, inA + i, 8);
+        std::memcpy(&b, inB + i, 8);
+        if (a != b)
+            return false;
+    }
+    if (i + 4 <= inSize) {
+        uint32_t a, b;
+        std::memcpy(&a, inA + i, 4);
+        std::memcpy(&b, inB + i, 4);
+        if (a != b)
+            return false;
+        i += 4;
+    }
+    for (; i < inSize; ++i) {
+        if (inA[i] != inB[i])
+            return false;
+    }
+    return true;
+}
+
+}   // namespace
+
 // The hit is inlined in the calls by name; the refill is out of line.
 [[gnu::always_inline]] inline VDBLanguageContext_interpreted::CalledMethod*
 VDBLanguageContext_interpreted::FindCalledMethod(const unsigned char* inName, uint32_t inHash)
@@ -750,14 +782,8 @@ VDBLanguageContext_interpreted::FindCalledMethod(const unsigned char* inName, ui
     const uint32_t generation = fRoot->GetMethodsGeneration();
     const size_t size = size_t(inName[0]) + 1;
     CalledMethod& slot = fCalledMethods[inHash % fCalledMethods.size()];
-    if (slot.fTokens && slot.fGeneration == generation) {
-        // Names are short: compared here rather than through memcmp.
-        size_t i = 0;
-        while (i < size && slot.fName[i] == inName[i])
-            ++i;
-        if (i == size)
-            return &slot;
-    }
+    if (slot.fTokens && slot.fGeneration == generation && ctx_SameName(slot.fName, inName, size))
+        return &slot;
     return RefillCalledMethod(inName, slot, generation);
 }
 

@@ -9,6 +9,7 @@
 
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VCellMoves.h"
 #include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VIterableObject.h"
@@ -129,14 +130,8 @@ bool lp_Failed(const cctLink& inLink) { return inLink.fContext->GetError() != 0;
 // nothing, so the common case costs no call.
 inline void lp_ResetValue(Cell& ioValue)
 {
-    switch (ioValue.fKind) {
-        case CV_Undefined: case CV_Real: case CV_Long: case CV_Long8: case CV_Bool: case CV_Word: case CV_Time:
-        case CV_Date: case CV_Null:
-            break;
-        default:
-            DisposeCV(&ioValue);
-            break;
-    }
+    if (!interp_cells::cell_IsScalar(ioValue.fKind))
+        DisposeCV(&ioValue);
     ioValue.fKind = CV_Undefined;
 }
 

@@ -558,6 +558,23 @@ VLineCode::~VLineCode()
         DisposeCV(&key);
 }
 
+void VLineCode::ChooseShapes()
+{
+    for (Expression& e : fExpressions) {
+        e.fSingle = Expression::Single::kNone;
+        if (e.fCount != 1)
+            continue;
+        const Step& s = fSteps[e.fFirst];
+        if (s.fNegate || s.fMemberCount != 0 || s.fIndexCount != 0 || s.fOperator != stmultiplie)
+            continue;
+        if (s.fKind == OperandKind::kVariable || s.fKind == OperandKind::kParameter ||
+            s.fKind == OperandKind::kConstant)
+            e.fSingle = Expression::Single::kPlainOperand;
+        else if (s.fKind == OperandKind::kMethodCall)
+            e.fSingle = Expression::Single::kCallAlone;
+    }
+}
+
 std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine)
 {
     if (inLine == nullptr)
@@ -607,6 +624,7 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine)
             return nullptr;
         code->fRealsIntoPlainTarget =
             code->fTargetIndexCount == 0 && code->fTargetMemberCount == 0 && code->fExpressions[0].fReals;
+        code->ChooseShapes();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -625,6 +643,7 @@ std::unique_ptr<VLineCode> VLineCode::DecodeCondition(calcrec** inLine)
         (void)d.Next();   // the keyword
         if (!d.Line())
             return nullptr;
+        code->ChooseShapes();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -947,11 +966,9 @@ bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, d
 [[gnu::always_inline]] inline bool VLineCode::TakePlainScalar(cctLink& ioLink, const Expression& inExpression,
                                                               Cell* outValue) const
 {
-    if (inExpression.fCount != 1)
+    if (inExpression.fSingle != Expression::Single::kPlainOperand)
         return false;
     const Step& s = fSteps[inExpression.fFirst];
-    if (s.fNegate || s.fMemberCount != 0 || s.fIndexCount != 0 || s.fOperator != stmultiplie)
-        return false;
     const Cell* cell = nullptr;
     switch (s.fKind) {
         case OperandKind::kVariable:
@@ -1007,36 +1024,33 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     if (TakePlainScalar(ioLink, fExpressions[inExpression], outValue))
         return;
-    if (const Expression& one = fExpressions[inExpression]; one.fCount == 1) {
-        const Step& s = fSteps[one.fFirst];
+    if (const Expression& one = fExpressions[inExpression]; one.fSingle == Expression::Single::kCallAlone) {
         // A call alone (an assignment of a method's result): its result cell
         // becomes the value.
-        if (s.fKind == OperandKind::kMethodCall && !s.fNegate && s.fMemberCount == 0 && s.fIndexCount == 0 &&
-            s.fOperator == stmultiplie) {
-            if (!ctx->CheckFreeStack())
-                return;
-            Cell result;
-            cell_Undefined(&result);
-            CallMethod(ioLink, s, &result);
-            if (ctx->GetError() != 0) {
-                cell_Dispose(&result);
-                return;
-            }
-            if (interp_cells::cell_TakenAsItIs(result.fKind)) {
-                std::memcpy(outValue, &result, 16);
-                outValue->fSpare = 0;
-                return;
-            }
-            // Other kinds as the steps below take a first operand.
-            Cell taken;
-            cell_Undefined(&taken);
-            const int err = lc_Operate(outValue, &result, s.fOperator, &taken, false, ctx);
+        const Step& s = fSteps[one.fFirst];
+        if (!ctx->CheckFreeStack())
+            return;
+        Cell result;
+        cell_Undefined(&result);
+        CallMethod(ioLink, s, &result);
+        if (ctx->GetError() != 0) {
             cell_Dispose(&result);
-            cell_Move(outValue, &taken);
-            if (err != 0)
-                lc_Raise(ctx, err);
             return;
         }
+        if (interp_cells::cell_TakenAsItIs(result.fKind)) {
+            std::memcpy(outValue, &result, 16);
+            outValue->fSpare = 0;
+            return;
+        }
+        // Other kinds as the steps below take a first operand.
+        Cell taken;
+        cell_Undefined(&taken);
+        const int err = lc_Operate(outValue, &result, s.fOperator, &taken, false, ctx);
+        cell_Dispose(&result);
+        cell_Move(outValue, &taken);
+        if (err != 0)
+            lc_Raise(ctx, err);
+        return;
     }
     if (!ctx->CheckFreeStack())
         return;

@@ -153,8 +153,15 @@ private:
         bool fOperandAgainstConstant = false;
         uint32_t fProgram = 0;
         uint32_t fProgramCount = 0;
+        // One step alone, as it is (no sign, index or member): a variable,
+        // parameter or constant (read by TakePlainScalar), or a call (its
+        // result handed over by EvaluateRest). Chosen once the line is
+        // decoded (ChooseShapes).
+        enum class Single : uint8_t { kNone, kPlainOperand, kCallAlone };
+        Single fSingle = Single::kNone;
     };
     class Decoder;
+    void ChooseShapes();
 
     void Evaluate(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
     // The first part of Evaluate, inlined where arguments are read: an

@@ -423,3 +423,34 @@ TEST(DecodedLines, StatementsThroughTheEvaluatorRunAlikeAtEveryPassAndAfterAnEdi
     EXPECT_EQ(h.Run("vK:=vO.m"), 0);
     EXPECT_EQ(h.Real("vK"), 4.0);
 }
+
+TEST(DecodedLines, CalleesWhoseNamesShareTheirFirstBytesAreToldApart)
+{
+    // Names of 1 to 13 characters, each also with its last character
+    // changed: more names than the context keeps slots for the methods
+    // called last, so that names of every length meet in one slot, and
+    // names that differ only past their first 4 or 8 bytes meet too. Each
+    // call weighs its result by its place: a call that reached another
+    // method would change the sum.
+    Harness h;
+    const std::string stem = "qabcdefghijkl";
+    std::vector<std::string> names;
+    for (size_t n = 1; n <= stem.size(); ++n) {
+        names.push_back(stem.substr(0, n));
+        names.push_back(stem.substr(0, n - 1) + "Z");
+    }
+    std::vector<std::string> declared = names;
+    declared.push_back("m");
+    h.DeclareMethods(declared);
+    std::string calls = "vR:=0\nFor (vI;1;3)\n";
+    double expected = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        h.AddMethod(names[i], "$0:=" + std::to_string(i + 1));
+        calls += "vR:=vR+(" + names[i] + "*" + std::to_string(i + 1) + ")\n";
+        expected += 3.0 * double((i + 1) * (i + 1));
+    }
+    calls += "End for";
+    h.AddMethod("m", calls);
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Real("vR"), expected);
+}
