@@ -116,6 +116,9 @@ public:
     VCriticalSection& GetInUseLock() { return fInUseLock; }
     std::atomic<int32_t>& UseCount() { return fUseCount; }
     std::atomic<bool>& InUse() { return fInUse; }
+    // Set while one thread waiting for the in-use lock watches it without
+    // sleeping (the others sleep).
+    std::atomic<bool>& InUseWatcher() { return fInUseWatcher; }
     void SetRequestUUID(const VUUID& inUUID);
     VUUID GetRequestUUID() const;
 
@@ -139,6 +142,7 @@ protected:
     VCriticalSection fInUseLock;
     std::atomic<int32_t> fUseCount{0};
     std::atomic<bool> fInUse{false};
+    std::atomic<bool> fInUseWatcher{false};
     VUUID fRequestUUID;
     bool fCooperativeOnly;
     bool fSOAP;
