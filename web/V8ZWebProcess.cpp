@@ -308,8 +308,12 @@ void V8ZWebProcess::AskToExit(int32_t inTimeOut, bool inWait)
     fWorked.store(true);
     if (VRefPtr<VTask> task = AdoptRef(RetainTask()))
         task->SetMessageQueueEvent();
-    if (!inWait)
-        return;
+    if (inWait)
+        WaitForExit();
+}
+
+void V8ZWebProcess::WaitForExit()
+{
     const int64_t deadline = VTaskMgr::GetMilliseconds() + kExitWaitLimitMs;
     while (!fExitEvent->Lock(200)) {
         if (fStartFailed.load() || fProcessNumber.load() == 0 || !IsTaskAlive() ||

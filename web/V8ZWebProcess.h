@@ -89,6 +89,9 @@ public:
     // Sets the time-out (t when 0 or more, else 1) and the expiry; with
     // inWait, waits for the body to leave its loop.
     void AskToExit(int32_t inTimeOut, bool inWait);
+    // The wait of AskToExit alone: until the process's exit event, its end,
+    // or a limit of some seconds.
+    void WaitForExit();
 
     // Posts the message to the process and waits for its answer, at least
     // 300 seconds; the message's error, or HTTP 503 when it was not

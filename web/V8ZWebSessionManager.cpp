@@ -598,10 +598,18 @@ void V8ZWebSessionManager::_CloseAllSessions(bool inWait)
     }
     // No lock is held here: a closing session may run its suspension
     // method, which may call the manager.
+    // All are asked first, so that their one-second ends run side by side;
+    // then each is waited for in turn.
     for (auto& s : sessions)
-        s->AskToExit(1, inWait);
+        s->AskToExit(1, false);
     for (auto& p : processes)
-        p->AskToExit(1, inWait);
+        p->AskToExit(1, false);
+    if (!inWait)
+        return;
+    for (auto& s : sessions)
+        s->WaitForExit();
+    for (auto& p : processes)
+        p->WaitForExit();
 }
 
 void V8ZWebSessionManager::PurgeSessions()
