@@ -28,6 +28,12 @@ constexpr int32_t kMinimumAnswerWaitSeconds = 300;
 // A wait for a process's end gives up after this long (ms) so that a
 // process that cannot run any more never blocks the server's stop.
 constexpr int32_t kExitWaitLimitMs = 15000;
+// Requests of one session follow each other within microseconds: the web
+// process watches its queue this long after a message before it sleeps,
+// and a sender watches for the answer of a short method this long, so that
+// neither hand-over needs a thread woken.
+constexpr int32_t kNextMessageSpinMicroseconds = 200;
+constexpr int32_t kAnswerSpinMicroseconds = 300;
 
 uint32_t SystemTicks()
 {
@@ -36,6 +42,35 @@ uint32_t SystemTicks()
 }
 
 std::atomic<VWebTickClock> sTickClock{nullptr};
+
+// The run token of a cooperative web process, given up while it is idle
+// and taken back for work; held again when it goes out of scope. Nothing
+// for a preemptive process, which never holds it.
+class StIdleWithoutRunToken {
+public:
+    StIdleWithoutRunToken() : fCooperative(VTaskMgr::HoldsRunToken()) {}
+    ~StIdleWithoutRunToken() { Work(); }
+    StIdleWithoutRunToken(const StIdleWithoutRunToken&) = delete;
+    StIdleWithoutRunToken& operator=(const StIdleWithoutRunToken&) = delete;
+    void Idle()
+    {
+        if (fCooperative && !fReleased) {
+            VTaskMgr::ReleaseRunToken();
+            fReleased = true;
+        }
+    }
+    void Work()
+    {
+        if (fReleased) {
+            VTaskMgr::AcquireRunToken();
+            fReleased = false;
+        }
+    }
+
+private:
+    bool fCooperative;
+    bool fReleased = false;
+};
 
 // What the new language process receives: the web process it serves.
 class V8ZWebProcess_TaskParameters : public VObject, public IRefCountable {
@@ -220,8 +255,30 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
     web->fStartEvent->Unlock();
 
     VTask* task = inProcess->GetTask();
-    while (task != nullptr && !task->IsDying()) {
-        if (VTask::ExecuteMessagesWithTimeout(500, true)) {
+    VMessageQueue* queue = task != nullptr ? task->GetMessageQueue() : nullptr;
+    if (queue != nullptr)
+        queue->SetWaitSpin(kNextMessageSpinMicroseconds);
+    // Between messages a cooperative web process waits without the run
+    // token, and takes it back only for a message or for its end: its
+    // half-second looks at the clock never queue it behind the processes
+    // that have work (hundreds of closed sessions may be waiting to end).
+    StIdleWithoutRunToken idle;
+    while (queue != nullptr && !task->IsDying()) {
+        const uint32_t seen = queue->GetWakeCount();
+        int32_t executed = 0;
+        if (queue->IsAnyMessagePending()) {
+            idle.Work();
+            executed = queue->ExecuteDue(true);
+        }
+        if (executed == 0) {
+            idle.Idle();
+            (void)queue->Wait(500, seen);
+            if (queue->IsAnyMessagePending()) {
+                idle.Work();
+                executed = queue->ExecuteDue(true);
+            }
+        }
+        if (executed > 0) {
             web->_ResetExpires();
             web->fWorked.store(true);
             if (session != nullptr) {
@@ -235,6 +292,7 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         if (int32_t(WebGetCurrentTicks() - web->fExpiry.load()) > 0)
             break;
     }
+    idle.Work();
     web->DoCallOnExit(inProcess);
     web->fExitEvent->Unlock();
     web->_Cleanup(inProcess);
@@ -250,8 +308,12 @@ void V8ZWebProcess::AskToExit(int32_t inTimeOut, bool inWait)
     fWorked.store(true);
     if (VRefPtr<VTask> task = AdoptRef(RetainTask()))
         task->SetMessageQueueEvent();
-    if (!inWait)
-        return;
+    if (inWait)
+        WaitForExit();
+}
+
+void V8ZWebProcess::WaitForExit()
+{
     const int64_t deadline = VTaskMgr::GetMilliseconds() + kExitWaitLimitMs;
     while (!fExitEvent->Lock(200)) {
         if (fStartFailed.load() || fProcessNumber.load() == 0 || !IsTaskAlive() ||
@@ -272,6 +334,7 @@ VError V8ZWebProcess::DoSendMessage(VWebMessage* inMessage)
     VWebSettings* settings = SettingsOf(GetManager());
     const int32_t limit =
         std::max(settings != nullptr ? settings->GetWebProcessTimeout() : 0, kMinimumAnswerWaitSeconds);
+    inMessage->SetAnswerSpin(kAnswerSpinMicroseconds);
     const bool sent = inMessage->SendTo(task.Get(), limit * 1000);
     VError error = inMessage->GetError();
     if (error == VE_OK && (!sent || !inMessage->Answered()))

@@ -89,6 +89,9 @@ public:
     // Sets the time-out (t when 0 or more, else 1) and the expiry; with
     // inWait, waits for the body to leave its loop.
     void AskToExit(int32_t inTimeOut, bool inWait);
+    // The wait of AskToExit alone: until the process's exit event, its end,
+    // or a limit of some seconds.
+    void WaitForExit();
 
     // Posts the message to the process and waits for its answer, at least
     // 300 seconds; the message's error, or HTTP 503 when it was not
@@ -116,6 +119,9 @@ public:
     VCriticalSection& GetInUseLock() { return fInUseLock; }
     std::atomic<int32_t>& UseCount() { return fUseCount; }
     std::atomic<bool>& InUse() { return fInUse; }
+    // Set while one thread waiting for the in-use lock watches it without
+    // sleeping (the others sleep).
+    std::atomic<bool>& InUseWatcher() { return fInUseWatcher; }
     void SetRequestUUID(const VUUID& inUUID);
     VUUID GetRequestUUID() const;
 
@@ -139,6 +145,7 @@ protected:
     VCriticalSection fInUseLock;
     std::atomic<int32_t> fUseCount{0};
     std::atomic<bool> fInUse{false};
+    std::atomic<bool> fInUseWatcher{false};
     VUUID fRequestUUID;
     bool fCooperativeOnly;
     bool fSOAP;

@@ -6,6 +6,7 @@
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "platform/core/VError.h"
+#include "platform/core/VSpinWait.h"
 #include "platform/ipc/VTask.h"
 #include "security/VSecurityManager.h"
 #include "web/VWebServer.h"
@@ -31,6 +32,10 @@ VWebSettings* SettingsOf(const VWebServer* inServer)
 {
     return inServer != nullptr ? &const_cast<VWebServer*>(inServer)->GetSettings() : nullptr;
 }
+
+// How long the next request of a busy session watches its in-use lock
+// before it sleeps: about the time a short request takes.
+constexpr int32_t kInUseSpinMicroseconds = 300;
 
 // Closing a session or process: its time-out becomes 1 second, so that an
 // idle one ends at its next check and a busy one after its message.
@@ -86,7 +91,18 @@ size_t V8ZWebSessionManager::_GetNumOfProcesses() const
 
 void V8ZWebSessionManager::_Lend(V8ZWebProcess* inProcess, int32_t inType)
 {
-    inProcess->GetInUseLock().Lock();
+    VCriticalSection& inUse = inProcess->GetInUseLock();
+    bool locked = inUse.TryToLock();
+    // The next request of a busy session: one waiter watches the lock for
+    // about a request's time before it sleeps, so that the hand-over from
+    // the request before costs no thread wake-up. The lock stays the same:
+    // held by the thread that took it until it gives the process back.
+    if (!locked && !inProcess->InUseWatcher().exchange(true, std::memory_order_acquire)) {
+        locked = SpinUntil(kInUseSpinMicroseconds, [&] { return inUse.TryToLock(); });
+        inProcess->InUseWatcher().store(false, std::memory_order_release);
+    }
+    if (!locked)
+        inUse.Lock();
     inProcess->InUse().store(true);
     inProcess->_ResetExpires();
     if (inType != 0)
@@ -582,10 +598,18 @@ void V8ZWebSessionManager::_CloseAllSessions(bool inWait)
     }
     // No lock is held here: a closing session may run its suspension
     // method, which may call the manager.
+    // All are asked first, so that their one-second ends run side by side;
+    // then each is waited for in turn.
     for (auto& s : sessions)
-        s->AskToExit(1, inWait);
+        s->AskToExit(1, false);
     for (auto& p : processes)
-        p->AskToExit(1, inWait);
+        p->AskToExit(1, false);
+    if (!inWait)
+        return;
+    for (auto& s : sessions)
+        s->WaitForExit();
+    for (auto& p : processes)
+        p->WaitForExit();
 }
 
 void V8ZWebSessionManager::PurgeSessions()

@@ -11,6 +11,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/core/VSpinWait.h"
 #include "platform/ipc/VTask.h"
 #include "platform/ipc/detail/IPCRegistry.h"
 
@@ -21,6 +22,7 @@ std::atomic<int32_t> sStallLimitMs{30000};
 constexpr int32_t kWaitSliceMs = 20;
 
 int64_t NowMs() { return VTaskMgr::GetMilliseconds(); }
+
 }  // namespace
 
 // ---------------------------------------------------------------- VMessageQueue
@@ -93,6 +95,10 @@ int32_t VMessageQueue::ExecuteDue(bool inAll)
 bool VMessageQueue::Wait(int32_t inTimeoutMs, uint32_t inSeenWakes)
 {
     StReleaseRunToken released;
+    // A post bumps the wake count: watching it is enough to see one come.
+    if (inTimeoutMs != 0)
+        (void)SpinUntil(fSpinMicroseconds.load(std::memory_order_relaxed),
+                        [&] { return fWakes.load(std::memory_order_acquire) != inSeenWakes; });
     std::unique_lock<std::mutex> lock(fMutex);
     fWaiting.fetch_add(1);
     int64_t deadline = inTimeoutMs < 0 ? INT64_MAX : NowMs() + inTimeoutMs;
@@ -299,6 +305,13 @@ bool VMessage::_WaitDone(VMessageQueue* inTarget, int32_t inTimeoutMs)
         fNotify = notify;
     }
     int64_t deadline = inTimeoutMs < 0 ? INT64_MAX : NowMs() + inTimeoutMs;
+    if (fAnswerSpinMicroseconds > 0) {
+        StReleaseRunToken released;
+        (void)SpinUntil(fAnswerSpinMicroseconds, [this] {
+            const int32_t state = fState.load(std::memory_order_acquire);
+            return state == eDone || state == eAborted;
+        });
+    }
     VError failure = VE_OK;
     for (;;) {
         uint32_t seen = notify->GetWakeCount();

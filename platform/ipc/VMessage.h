@@ -49,6 +49,11 @@ public:
     // read, or the time-out passes (negative: no limit). The caller's run
     // token is released while it waits. True unless it timed out.
     bool Wait(int32_t inTimeoutMs, uint32_t inSeenWakes);
+    // For a task that serves requests one after the other: a wait first
+    // watches the queue for about this long without sleeping, so that a
+    // message posted within it costs no thread wake-up (0, the default:
+    // the wait sleeps at once).
+    void SetWaitSpin(int32_t inMicroseconds) { fSpinMicroseconds.store(inMicroseconds, std::memory_order_relaxed); }
     uint32_t GetWakeCount() const { return fWakes.load(std::memory_order_acquire); }
     void Wake();
     bool IsAnyMessagePending() const;
@@ -76,6 +81,7 @@ private:
     std::atomic<uint32_t> fStamp{0};
     std::atomic<int64_t> fLastServed;
     std::atomic<int32_t> fWaiting{0};
+    std::atomic<int32_t> fSpinMicroseconds{0};
     friend class VMessage;
 };
 
@@ -155,6 +161,11 @@ public:
     // error when the target ends or stops answering (see SetStallLimit).
     [[nodiscard]] bool PostToAndWaitExecutingMessages(IMessageable* inTarget);
 
+    // A sender that expects the answer within microseconds: its wait first
+    // watches the message for about this long without sleeping (0, the
+    // default: it sleeps at once).
+    void SetAnswerSpin(int32_t inMicroseconds) { fAnswerSpinMicroseconds = inMicroseconds; }
+
     EState GetState() const { return EState(fState.load(std::memory_order_acquire)); }
     bool Answered() const { return GetState() == eDone; }
 
@@ -180,6 +191,7 @@ private:
     void _Finish(EState inState);
 
     std::atomic<int32_t> fState{eIdle};
+    int32_t fAnswerSpinMicroseconds = 0;
     std::mutex fNotifyMutex;
     VRefPtr<VMessageQueue> fNotify;   // the waiter's queue, woken at the end
     friend class VMessageQueue;

@@ -41,12 +41,26 @@ Registry& Reg()
 }
 
 // The run token: one holder at a time, handed on to the waiters in order.
+// Each waiter sleeps on a condition of its own thread, so that a hand-over
+// wakes the new holder only, however many wait.
+struct RunTokenWaiter {
+    VTask* fTask;
+    std::condition_variable* fCond;
+    bool operator==(const VTask* inTask) const { return fTask == inTask; }
+};
 struct RunToken {
     std::mutex fMutex;
-    std::condition_variable fCond;
     VTask* fHolder = nullptr;
-    std::deque<VTask*> fWaiters;
+    std::deque<RunTokenWaiter> fWaiters;
+    // Under fMutex: the front waiter becomes the holder and is woken.
+    void HandToFront()
+    {
+        fHolder = fWaiters.front().fTask;
+        fWaiters.front().fCond->notify_one();
+        fWaiters.pop_front();
+    }
 };
+thread_local std::condition_variable tRunTokenCond;
 
 bool GiveUpRunTokenForBlocking()
 {
@@ -569,25 +583,22 @@ void VTaskMgr::AcquireRunToken()
         t.fHolder = me;
         return;
     }
-    t.fWaiters.push_back(me);
-    t.fCond.wait(lock, [&] { return t.fHolder == me; });
+    t.fWaiters.push_back({me, &tRunTokenCond});
+    tRunTokenCond.wait(lock, [&] { return t.fHolder == me; });
 }
 
 void VTaskMgr::ReleaseRunToken()
 {
     VTask* me = tCurrent;
     RunToken& t = Token();
-    {
-        std::lock_guard<std::mutex> lock(t.fMutex);
-        if (me == nullptr || t.fHolder != me)
-            return;
-        t.fHolder = nullptr;
-        if (!t.fWaiters.empty()) {
-            t.fHolder = t.fWaiters.front();
-            t.fWaiters.pop_front();
-        }
-    }
-    t.fCond.notify_all();
+    std::lock_guard<std::mutex> lock(t.fMutex);
+    if (me == nullptr || t.fHolder != me)
+        return;
+    t.fHolder = nullptr;
+    // Woken under the lock: a waiter's condition lives as long as its
+    // thread, which cannot go before it has seen itself the holder.
+    if (!t.fWaiters.empty())
+        t.HandToFront();
 }
 
 void VTaskMgr::YieldNow()
@@ -605,11 +616,9 @@ void VTaskMgr::YieldNow()
     std::unique_lock<std::mutex> lock(t.fMutex);
     if (t.fHolder != me || t.fWaiters.empty())
         return;
-    t.fHolder = t.fWaiters.front();
-    t.fWaiters.pop_front();
-    t.fWaiters.push_back(me);
-    t.fCond.notify_all();
-    t.fCond.wait(lock, [&] { return t.fHolder == me; });
+    t.HandToFront();
+    t.fWaiters.push_back({me, &tRunTokenCond});
+    tRunTokenCond.wait(lock, [&] { return t.fHolder == me; });
 }
 
 void VTaskMgr::Yield()
@@ -634,11 +643,12 @@ bool VTaskMgr::YieldToFiber(VTask* inTarget)
     auto it = std::find(t.fWaiters.begin(), t.fWaiters.end(), inTarget);
     if (it == t.fWaiters.end())
         return false;
+    std::condition_variable* target = it->fCond;
     t.fWaiters.erase(it);
     t.fHolder = inTarget;
-    t.fWaiters.push_front(me);   // the token comes back to the caller first
-    t.fCond.notify_all();
-    t.fCond.wait(lock, [&] { return t.fHolder == me; });
+    t.fWaiters.push_front({me, &tRunTokenCond});   // the token comes back to the caller first
+    target->notify_one();
+    tRunTokenCond.wait(lock, [&] { return t.fHolder == me; });
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/core/VSpinWait.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/VNoSigPipe.h"
 #include "platform/network/VSslFramework.h"
@@ -64,13 +65,22 @@ VTCPSelectIOPool* VTCPSelectIOPool::GetShared()
     return &sPool;
 }
 
-bool VTCPSelectIOPool::Wait(int inFD, bool inForWrite, int32_t inTimeoutMs) const
+bool VTCPSelectIOPool::Wait(int inFD, bool inForWrite, int32_t inTimeoutMs, int32_t inSpinMicroseconds) const
 {
     StReleaseRunToken released;
     pollfd p{};
     p.fd = inFD;
     p.events = short(inForWrite ? POLLOUT : POLLIN);
     const int64_t deadline = tcp_Deadline(inTimeoutMs);
+    if (inSpinMicroseconds > 0 && inTimeoutMs != 0) {
+        // Looks without sleeping: a thread put to sleep and woken again costs
+        // more than an answer that comes within microseconds.
+        if (SpinUntil(inSpinMicroseconds, [&] {
+                const int r = ::poll(&p, 1, 0);
+                return r > 0 || (r < 0 && errno != EINTR);
+            }))
+            return true;
+    }
     for (;;) {
         const int r = ::poll(&p, 1, tcp_Left(deadline));
         if (r > 0)
@@ -452,7 +462,8 @@ VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs, size_t inWanted)
                 return EResult::kClosed;
             if (why != SSL_ERROR_WANT_READ && why != SSL_ERROR_WANT_WRITE)
                 return EResult::kClosed;
-            if (!fPool->Wait(fFD, why == SSL_ERROR_WANT_WRITE, tcp_Left(deadline)))
+            if (!fPool->Wait(fFD, why == SSL_ERROR_WANT_WRITE, tcp_Left(deadline),
+                             why == SSL_ERROR_WANT_READ ? fReadSpinMicroseconds : 0))
                 return EResult::kTimeOut;
             continue;
         }
@@ -468,7 +479,7 @@ VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs, size_t inWanted)
             continue;
         if (errno != EAGAIN)
             return EResult::kClosed;
-        if (!fPool->Wait(fFD, false, tcp_Left(deadline)))
+        if (!fPool->Wait(fFD, false, tcp_Left(deadline), fReadSpinMicroseconds))
             return EResult::kTimeOut;
     }
 }

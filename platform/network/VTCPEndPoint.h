@@ -40,8 +40,10 @@ public:
     // The one pool of the process.
     static VTCPSelectIOPool* GetShared();
     // Waits for the descriptor to become readable (or writable); false on
-    // time-out. inTimeoutMs < 0 waits without limit.
-    [[nodiscard]] bool Wait(int inFD, bool inForWrite, int32_t inTimeoutMs) const;
+    // time-out. inTimeoutMs < 0 waits without limit. With inSpinMicroseconds,
+    // it first looks without sleeping for about that long: an answer that
+    // comes within it costs no thread wake-up.
+    [[nodiscard]] bool Wait(int inFD, bool inForWrite, int32_t inTimeoutMs, int32_t inSpinMicroseconds = 0) const;
 };
 
 class VTCPEndPoint {
@@ -113,6 +115,10 @@ public:
     // that bytes which follow (a TLS handshake) stay in the socket. On by
     // default; AcceptTLS and StartTLS need no more of it.
     void SetReadAhead(bool inReadAhead) { fReadAhead = inReadAhead; }
+    // For request-and-answer protocols whose peer answers within
+    // microseconds: a read with nothing yet to take watches the socket for
+    // about this long before it sleeps (0, the default: it sleeps at once).
+    void SetReadSpin(int32_t inMicroseconds) { fReadSpinMicroseconds = inMicroseconds; }
     // Whether bytes already wait in the end point's own buffer.
     bool HasBufferedBytes() const { return fBufferPos < fBuffer.size(); }
     [[nodiscard]] EResult ReadLine(std::string& outLine, size_t inMaxLength, int32_t inTimeoutMs);
@@ -134,6 +140,7 @@ private:
     std::string fBuffer;
     size_t fBufferPos = 0;
     bool fReadAhead = true;
+    int32_t fReadSpinMicroseconds = 0;
     int fPort = 0;
     IPostponeDelegate* fPostponeDelegate = nullptr;   // not owned
     bool fPostponeSupport = false;

@@ -330,6 +330,7 @@ CSQL8ZConnection* SQL8ZConnector::Connect(const Options& inOptions, VError& outE
         outError = MakeSQCOError(SQCO_ERR_TLS);
         return nullptr;
     }
+    c->fEndPoint->SetReadSpin(kReadSpinMicroseconds);
     Writer w;
     w.U8(kProtocolVersion);
     w.Text(inOptions.fUser);

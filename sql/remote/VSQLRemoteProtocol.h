@@ -46,6 +46,10 @@ constexpr uint8_t kProtocolVersion = 1;
 constexpr uint32_t kDefaultFrameCap = 16u * 1024 * 1024;
 // Rows of a result go in frames of about this many bytes.
 constexpr size_t kRowsFrameTarget = 256 * 1024;
+// How long both ends watch their socket for the peer's next frame before
+// they sleep: a statement's answer, or a client's next statement, comes
+// within it on a near network, without the cost of waking a thread.
+constexpr int32_t kReadSpinMicroseconds = 100;
 
 // Connector errors ("SQCO").
 constexpr ovak::OsType kSQLConnectorSignature = ovak::FourCC("SQCO");

@@ -640,6 +640,7 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
     session.fServer = server;
     if (WriteFrame(e, EFrame::kAccepted, std::string(), kWriteTimeoutMs) != VE_OK)
         return;
+    e.SetReadSpin(kReadSpinMicroseconds);
     for (;;) {
         EFrame type;
         VError err = ReadFrame(e, type, payload, settings.fFrameCap, settings.fReadTimeoutMs);
