@@ -369,14 +369,18 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
     if (heldThird.HeldSource() == nullptr)
         third.Adopt(CreateDataSource(inLink, 3, false));
     VDataSource* thirdSource = heldThird.HeldSource() != nullptr ? heldThird.HeldSource() : third.Get();
-    int16_t length = 0;
-    const uint8_t thirdKind = thirdSource != nullptr ? thirdSource->GetValueKind(length) : GetParamKind(inLink, 3);
-    if (!saxread_TakesText(thirdKind)) {
-        zsyntax(54, inLink);
-        use.SetOK(false);
-        return;
+    // A text variable takes the text in place; any other target has its
+    // kind checked first.
+    if (!VXMLMgr::StoreTextInPlace(node->fText2, thirdSource)) {
+        int16_t length = 0;
+        const uint8_t thirdKind = thirdSource != nullptr ? thirdSource->GetValueKind(length) : GetParamKind(inLink, 3);
+        if (!saxread_TakesText(thirdKind)) {
+            zsyntax(54, inLink);
+            use.SetOK(false);
+            return;
+        }
+        VXMLMgr::SetTextParam(node->fText2, thirdSource, thirdKind);
     }
-    VXMLMgr::SetTextParam(node->fText2, thirdSource, thirdKind);
     bool ok = true;
     if (count >= 4 && (kind == kSAXEvent_StartElement || kind == kSAXEvent_EndElement)) {
         static const std::vector<VString> kNone;
