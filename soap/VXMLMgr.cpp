@@ -264,6 +264,15 @@ EDataSourceError xmlattr_FillTextArray(VDSCell& ioCell, void* inList, bool& outC
     if ((kind != CV_StrArray && kind != CV_StrFixArray && kind != CV_StrUnicodeArray) ||
         !CompatibleKindForArray(ioCell, GuessBestArrayElementKind(CV_StrArray)))
         return xmlattr_kNotInPlace;
+    if (list.empty() && cv_ArrayCount(ioCell) == 0) {
+        // Already empty (the common case of an element without attributes):
+        // what a new empty array would differ in is emptied in place.
+        if (!SetStringInArray(&ioCell, 0, VString()))
+            return xmlattr_kNotInPlace;
+        SetArrayCurrentIndex(ioCell, 0);
+        outChanged = true;
+        return kDS_OK;
+    }
     short length = 0;
     (void)GetCVKind(ioCell, &length);
     VDSCell fresh;

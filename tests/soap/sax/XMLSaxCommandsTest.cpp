@@ -352,7 +352,7 @@ TEST_F(SaxCommands, DatesAndTimesAsAttributesReadBack)
 // emptied), the texts its name and prefix.
 TEST_F(SaxCommands, ReadElementReplacesWhatTheTargetsHeld)
 {
-    Write("attrs.xml", "<e a='1' b='two'><f/></e>");
+    Write("attrs.xml", "<e a='1' b='two'><f/><g/></e>");
     struct Case {
         const char* fSetUp;
         const char* fWhat;
@@ -383,12 +383,22 @@ TEST_F(SaxCommands, ReadElementReplacesWhatTheTargetsHeld)
         EXPECT_EQ(h.Text("vAll"), "a=1;b=two");
         // The next element has none: both arrays end up empty.
         ASSERT_EQ(h.Run("vK:=Next xml event(vDoc)\nRead xml element(vDoc;vName;vPrefix;aN;aV)\n"
-                        "vCount:=Array length(aN)+(100*Array length(aV))\nClose document file(vDoc)"),
+                        "vCount:=Array length(aN)+(100*Array length(aV))"),
                   0)
             << ErrorTexts(h);
         EXPECT_EQ(h.Text("vName"), "f");
         EXPECT_EQ(h.Text("vPrefix"), "");
         EXPECT_EQ(h.Real("vCount"), 0);
+        // Empty arrays read empty again lose element 0 all the same.
+        ASSERT_EQ(h.Run("aN{0}:=\"zero\"\naV{0}:=\"zero\"\nvK:=Next xml event(vDoc)\nvK:=Next xml event(vDoc)\n"
+                        "Read xml element(vDoc;vName;vPrefix;aN;aV)\n"
+                        "vCount:=Array length(aN)+(100*Array length(aV))\nvZero:=aN{0}+\"|\"+aV{0}"),
+                  0)
+            << ErrorTexts(h);
+        EXPECT_EQ(h.Text("vName"), "g");
+        EXPECT_EQ(h.Real("vCount"), 0);
+        EXPECT_EQ(h.Text("vZero"), "|");
+        ASSERT_EQ(h.Run("Close document file(vDoc)"), 0);
     }
 }
 
