@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
 
 #include <xercesc/dom/DOMError.hpp>
 #include <xercesc/dom/DOMLocator.hpp>
@@ -17,7 +18,9 @@
 #include "soap/VXMLSax.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
+#include "values/ArrayElements.h"
 #include "values/ChampVar.h"
+#include "values/Conversions.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VLanguageErrors.h"
@@ -245,6 +248,51 @@ bool VXMLMgr::IsValidPath(const VString& inPath, bool* outIsPath)
     return true;
 }
 
+namespace {
+
+// Returned by an in-place fill that leaves the work to the general path.
+constexpr EDataSourceError xmlattr_kNotInPlace = -1000;
+
+// A text array variable's cell made a new array of its own kind holding the
+// list, as the forced resize, the element writes and the store back do
+// (element 0 empty, no element selected), without copying the cell out and
+// storing it back. Any other kind takes the general path.
+EDataSourceError xmlattr_FillTextArray(VDSCell& ioCell, void* inList, bool& outChanged)
+{
+    const auto& list = *static_cast<const std::vector<VString>*>(inList);
+    const uint8_t kind = ioCell.fKind;
+    if ((kind != CV_StrArray && kind != CV_StrFixArray && kind != CV_StrUnicodeArray) ||
+        !CompatibleKindForArray(ioCell, GuessBestArrayElementKind(CV_StrArray)))
+        return xmlattr_kNotInPlace;
+    if (list.empty() && cv_ArrayCount(ioCell) == 0) {
+        // Already empty (the common case of an element without attributes):
+        // what a new empty array would differ in is emptied in place.
+        if (!SetStringInArray(&ioCell, 0, VString()))
+            return xmlattr_kNotInPlace;
+        SetArrayCurrentIndex(ioCell, 0);
+        outChanged = true;
+        return kDS_OK;
+    }
+    short length = 0;
+    (void)GetCVKind(ioCell, &length);
+    VDSCell fresh;
+    std::memset(&fresh, 0, sizeof fresh);
+    fresh.fKind = CV_Undefined;
+    if (NewArray(&fresh, kind, length, int32_t(list.size())) != kCV_OK) {
+        DisposeCV(&fresh);
+        return xmlattr_kNotInPlace;   // the general path meets the same failure and reports it
+    }
+    bool ok = true;
+    for (size_t i = 0; ok && i < list.size(); ++i)
+        ok = SetStringInArray(&fresh, int32_t(i + 1), list[i]);
+    DisposeCV(&ioCell);
+    ioCell = fresh;
+    outChanged = true;
+    return ok ? kDS_OK : kDS_NoMemory;
+}
+
+}   // namespace
+
 bool VXMLMgr::GetXMLAttributesParameters(const std::vector<VString>& inNames, const std::vector<VString>& inValues,
                                          int inFirst, runtime8zLink* inLink)
 {
@@ -256,12 +304,20 @@ bool VXMLMgr::GetXMLAttributesParameters(const std::vector<VString>& inNames, co
         // A variable passed by reference: its source held here, without
         // an allocation (the accessor below goes first).
         VParamVariableHold held(inLink, number);
+        // A text array variable is filled where it lies.
+        EDataSourceError inPlace = xmlattr_kNotInPlace;
+        if (held.HeldSource() != nullptr &&
+            !held.HeldSource()->ChangeValueInPlace(&xmlattr_FillTextArray, const_cast<std::vector<VString>*>(lists[k]),
+                                                   inPlace))
+            inPlace = xmlattr_kNotInPlace;
         VRefPtr<VDataSource> source;
         if (held.HeldSource() == nullptr)
             source.Adopt(CreateDataSource(inLink, number, false));
         VDataSource* target = held.HeldSource() != nullptr ? held.HeldSource() : source.Get();
         bool ok = target != nullptr;
-        if (ok) {
+        if (inPlace != xmlattr_kNotInPlace) {
+            ok = inPlace == kDS_OK;
+        } else if (ok) {
             VDataSource_array array(target);
             const std::vector<VString>& list = *lists[k];
             ok = array.ResizeForKind(int32_t(list.size()), CV_StrArray, 0, true) == kDS_OK;

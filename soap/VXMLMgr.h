@@ -244,6 +244,10 @@ public:
     // The same for a target whose current kind the caller has read.
     static void SetTextParam(const VString& inText, VDataSource* inSource, uint8_t inKind);
     static void SetTextParam(const VString& inText, runtime8zLink* inLink, int inNumber);
+    // Stores the text into a variable that holds text or nothing yet, in
+    // its own cell, as SetTextParam would; false, with nothing done, for any
+    // other target (the caller then goes through SetTextParam).
+    static bool StoreTextInPlace(const VString& inText, VDataSource* inSource);
 
 private:
     std::map<uint64_t, XML8ZDoc*> fDocuments;

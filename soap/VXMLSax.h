@@ -159,8 +159,17 @@ public:
 
     std::deque<std::unique_ptr<SAX8ZNode>> fNodes;
 
+    // Drops the oldest event; its node serves a later event.
+    void PopFront();
+    // Keeps a node given out for a later event.
+    void Recycle(std::unique_ptr<SAX8ZNode> inNode);
+
 private:
     SAX8ZNode& _Append(int16_t inKind);
+
+    // Nodes of events read, made again for the next events instead of
+    // allocated (a few at a time are in the queue).
+    std::vector<std::unique_ptr<SAX8ZNode>> fSpareNodes;
 };
 
 // Raises the parser's warnings, errors and fatal errors on the command's
@@ -220,6 +229,7 @@ public:
     bool IsStale(const V8ZFileManager* inFiles) const;
 
     std::deque<std::unique_ptr<SAX8ZNode>>& Nodes() { return fDocHandler->fNodes; }
+    SAX8ZDocumentHandler& Events() { return *fDocHandler; }
 
     int32_t fDocRef;
     bool fAtEnd = false;

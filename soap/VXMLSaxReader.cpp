@@ -34,8 +34,34 @@ VString saxread_Text(const XMLCh* inText) { return inText != nullptr ? XMLToVStr
 
 SAX8ZNode& SAX8ZDocumentHandler::_Append(int16_t inKind)
 {
-    fNodes.push_back(std::make_unique<SAX8ZNode>(inKind));
+    if (fSpareNodes.empty()) {
+        fNodes.push_back(std::make_unique<SAX8ZNode>(inKind));
+        return *fNodes.back();
+    }
+    // A node of an event read before, emptied: as a new one.
+    std::unique_ptr<SAX8ZNode> node = std::move(fSpareNodes.back());
+    fSpareNodes.pop_back();
+    node->fKind = inKind;
+    node->fText.Clear();
+    node->fText2.Clear();
+    node->fText3.Clear();
+    node->fConsumed = false;
+    node->fAttrNames.reset();
+    node->fAttrValues.reset();
+    fNodes.push_back(std::move(node));
     return *fNodes.back();
+}
+
+void SAX8ZDocumentHandler::PopFront()
+{
+    Recycle(std::move(fNodes.front()));
+    fNodes.pop_front();
+}
+
+void SAX8ZDocumentHandler::Recycle(std::unique_ptr<SAX8ZNode> inNode)
+{
+    if (inNode != nullptr && fSpareNodes.size() < 16)
+        fSpareNodes.push_back(std::move(inNode));
 }
 
 void SAX8ZDocumentHandler::XMLDecl(const XMLCh* const inVersion, const XMLCh* const inEncoding,
@@ -292,7 +318,7 @@ void do_SAX_GetXMLNode(runtime8zLink* inLink)
     }
     auto& nodes = reader->Nodes();
     while (!nodes.empty() && nodes.front()->fConsumed)
-        nodes.pop_front();
+        reader->Events().PopFront();
     if (nodes.empty() && !reader->fAtEnd) {
         while (nodes.empty() && reader->ParseStep()) {
         }
@@ -344,7 +370,7 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
         return inKind == expected || (expected == kSAXEvent_StartElement && inKind == kSAXEvent_EndElement);
     };
     while (!nodes.empty() && !matches(nodes.front()->fKind))
-        nodes.pop_front();
+        reader->Events().PopFront();
     if (nodes.empty()) {
         VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_NoEvent);
         use.SetOK(false);
@@ -352,6 +378,12 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
     }
     std::unique_ptr<SAX8ZNode> node = std::move(nodes.front());
     nodes.pop_front();
+    // The node serves a later event once its values are given out.
+    struct Recycle {
+        SAX8ZDocumentHandler& fEvents;
+        std::unique_ptr<SAX8ZNode>& fNode;
+        ~Recycle() { fEvents.Recycle(std::move(fNode)); }
+    } recycle{reader->Events(), node};
     const int count = inLink->fParameterCount;
     if (count >= 2)
         VXMLMgr::SetTextParam(node->fText, inLink, 2);
@@ -369,14 +401,18 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
     if (heldThird.HeldSource() == nullptr)
         third.Adopt(CreateDataSource(inLink, 3, false));
     VDataSource* thirdSource = heldThird.HeldSource() != nullptr ? heldThird.HeldSource() : third.Get();
-    int16_t length = 0;
-    const uint8_t thirdKind = thirdSource != nullptr ? thirdSource->GetValueKind(length) : GetParamKind(inLink, 3);
-    if (!saxread_TakesText(thirdKind)) {
-        zsyntax(54, inLink);
-        use.SetOK(false);
-        return;
+    // A text variable takes the text in place; any other target has its
+    // kind checked first.
+    if (!VXMLMgr::StoreTextInPlace(node->fText2, thirdSource)) {
+        int16_t length = 0;
+        const uint8_t thirdKind = thirdSource != nullptr ? thirdSource->GetValueKind(length) : GetParamKind(inLink, 3);
+        if (!saxread_TakesText(thirdKind)) {
+            zsyntax(54, inLink);
+            use.SetOK(false);
+            return;
+        }
+        VXMLMgr::SetTextParam(node->fText2, thirdSource, thirdKind);
     }
-    VXMLMgr::SetTextParam(node->fText2, thirdSource, thirdKind);
     bool ok = true;
     if (count >= 4 && (kind == kSAXEvent_StartElement || kind == kSAXEvent_EndElement)) {
         static const std::vector<VString> kNone;

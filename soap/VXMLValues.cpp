@@ -338,9 +338,43 @@ bool VXMLMgr::GetXMLTextParam(runtime8zLink* inLink, int inNumber, VString& outT
     return ok;
 }
 
+namespace {
+
+// Returned by an in-place store that leaves the work to the general path.
+constexpr EDataSourceError xmlval_kNotInPlace = -1000;
+
+// A variable holding text or nothing yet takes the text as the store of a
+// handed-over text value does (the old value freed, the new one in its
+// place); any other kind takes the general path.
+EDataSourceError xmlval_StoreText(VDSCell& ioCell, void* inText, bool& outChanged)
+{
+    if (ioCell.fKind != CV_StrUnicode && ioCell.fKind != CV_Undefined)
+        return xmlval_kNotInPlace;
+    VDSCell fresh;
+    std::memset(&fresh, 0, sizeof fresh);
+    fresh.fKind = CV_Undefined;
+    if (VStringToCV(*static_cast<const VString*>(inText), &fresh) != kCV_OK) {
+        DisposeCV(&fresh);
+        return xmlval_kNotInPlace;
+    }
+    DisposeCV(&ioCell);
+    ioCell = fresh;
+    outChanged = true;
+    return kDS_OK;
+}
+
+}   // namespace
+
+bool VXMLMgr::StoreTextInPlace(const VString& inText, VDataSource* inSource)
+{
+    EDataSourceError err = xmlval_kNotInPlace;
+    return inSource != nullptr && inSource->ChangeValueInPlace(&xmlval_StoreText, const_cast<VString*>(&inText), err) &&
+           err != xmlval_kNotInPlace;
+}
+
 void VXMLMgr::SetTextParam(const VString& inText, VDataSource* inSource)
 {
-    if (inSource == nullptr)
+    if (inSource == nullptr || StoreTextInPlace(inText, inSource))
         return;
     int16_t length = 0;
     SetTextParam(inText, inSource, inSource->GetValueKind(length));

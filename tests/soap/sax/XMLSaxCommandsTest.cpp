@@ -347,6 +347,61 @@ TEST_F(SaxCommands, DatesAndTimesAsAttributesReadBack)
     EXPECT_TRUE(h.Bool("vSame"));
 }
 
+// The targets of 876 whatever they held before: the arrays become the
+// element's attributes only (nothing left of their old elements, element 0
+// emptied), the texts its name and prefix.
+TEST_F(SaxCommands, ReadElementReplacesWhatTheTargetsHeld)
+{
+    Write("attrs.xml", "<e a='1' b='two'><f/><g/></e>");
+    struct Case {
+        const char* fSetUp;
+        const char* fWhat;
+    };
+    const Case kCases[] = {
+        {"Declare text array(aN;0)\nDeclare text array(aV;0)", "empty text arrays"},
+        {"Declare text array(aN;3)\nDeclare text array(aV;3)\naN{0}:=\"zero\"\naN{1}:=\"x\"\naN{3}:=\"z\"\n"
+         "aV{2}:=\"y\"\naN:=2\naV:=3",
+         "text arrays holding elements, element 0 and a selection"},
+        {"Declare string array(20;aN;5)\nDeclare string array(20;aV;1)\naN{0}:=\"zero\"\naN:=4", "string arrays"},
+        {"", "variables not declared yet"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.fWhat);
+        Harness h;
+        ASSERT_EQ(h.Run(std::string("vName:=\"old\"\nvPrefix:=\"old\"\n") + c.fSetUp), 0) << ErrorTexts(h);
+        ASSERT_EQ(h.Run("vDoc:=Open document file(" + Q(P("attrs.xml")) +
+                        ")\nvK:=Next xml event(vDoc)\n"
+                        "Read xml element(vDoc;vName;vPrefix;aN;aV)\n"
+                        "vCount:=Array length(aN)+(100*Array length(aV))\nvZero:=aN{0}+\"|\"+aV{0}\n"
+                        "vAll:=aN{1}+\"=\"+aV{1}+\";\"+aN{2}+\"=\"+aV{2}"),
+                  0)
+            << ErrorTexts(h);
+        EXPECT_EQ(h.Text("vName"), "e");
+        EXPECT_EQ(h.Text("vPrefix"), "");
+        EXPECT_EQ(h.Real("vCount"), 202);
+        EXPECT_EQ(h.Text("vZero"), "|");
+        EXPECT_EQ(h.Text("vAll"), "a=1;b=two");
+        // The next element has none: both arrays end up empty.
+        ASSERT_EQ(h.Run("vK:=Next xml event(vDoc)\nRead xml element(vDoc;vName;vPrefix;aN;aV)\n"
+                        "vCount:=Array length(aN)+(100*Array length(aV))"),
+                  0)
+            << ErrorTexts(h);
+        EXPECT_EQ(h.Text("vName"), "f");
+        EXPECT_EQ(h.Text("vPrefix"), "");
+        EXPECT_EQ(h.Real("vCount"), 0);
+        // Empty arrays read empty again lose element 0 all the same.
+        ASSERT_EQ(h.Run("aN{0}:=\"zero\"\naV{0}:=\"zero\"\nvK:=Next xml event(vDoc)\nvK:=Next xml event(vDoc)\n"
+                        "Read xml element(vDoc;vName;vPrefix;aN;aV)\n"
+                        "vCount:=Array length(aN)+(100*Array length(aV))\nvZero:=aN{0}+\"|\"+aV{0}"),
+                  0)
+            << ErrorTexts(h);
+        EXPECT_EQ(h.Text("vName"), "g");
+        EXPECT_EQ(h.Real("vCount"), 0);
+        EXPECT_EQ(h.Text("vZero"), "|");
+        ASSERT_EQ(h.Run("Close document file(vDoc)"), 0);
+    }
+}
+
 TEST_F(SaxCommands, ReaderEdgeCases)
 {
     Harness h;
