@@ -5,6 +5,7 @@
 // literal or copy items; a stream that does not pay is a stored copy.
 #include "values/VCompression.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -67,6 +68,40 @@ int32_t lz3a_StoredCopy(const uint8_t* inSource, int32_t inLength, uint8_t* ioDe
     return inLength + kLZ3AFlagSize;
 }
 
+template <typename T>
+inline T lz3a_Load(const uint8_t* inBytes)
+{
+    T v;
+    std::memcpy(&v, inBytes, sizeof v);
+    return v;
+}
+
+// Length of the common start of inEntry and inAt, up to the longest copy,
+// from three loads each: the first differing byte is the lowest set byte of
+// the difference on a little-endian machine and the highest on a big-endian
+// one. Both areas hold at least kLZ3AMaxCopy bytes.
+inline int32_t lz3a_MatchLength(const uint8_t* inEntry, uint64_t inAt0, uint64_t inAt8, uint16_t inAt16)
+{
+    static_assert(kLZ3AMaxCopy == 18, "three loads cover the longest copy");
+    auto firstDifference = [](uint64_t inDifference) {
+        if constexpr (std::endian::native == std::endian::little)
+            return int32_t(std::countr_zero(inDifference) >> 3);
+        else
+            return int32_t(std::countl_zero(inDifference) >> 3);
+    };
+    const uint64_t d0 = lz3a_Load<uint64_t>(inEntry) ^ inAt0;
+    if (d0 != 0)
+        return firstDifference(d0);
+    const uint64_t d8 = lz3a_Load<uint64_t>(inEntry + 8) ^ inAt8;
+    if (d8 != 0)
+        return 8 + firstDifference(d8);
+    const uint8_t* tail = inEntry + 16;
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(&inAt16);
+    if (tail[0] != at[0])
+        return 16;
+    return tail[1] != at[1] ? 17 : 18;
+}
+
 }   // namespace
 
 void compress_compress4(void* ioWork, const char* inSourceChars, int32_t inLength, char* ioDestinationChars,
@@ -92,64 +127,72 @@ void compress_compress4(void* ioWork, const char* inSourceChars, int32_t inLengt
     int32_t p = 0;
     const int32_t end = inLength;
 
-    auto oneItem = [&]() {
-        const uint8_t* at = src + p;
-        if (end - p >= kLZ3AMaxCopy) {
-            uint32_t set = lz3a_Set(at);
-            const uint8_t* const* entries = &table->fEntries[set * kLZ3AWays];
-            int32_t bestLen = 0;
-            uint32_t bestSlot = 0;
-            for (uint32_t slot = 0; slot < uint32_t(kLZ3AWays); slot++) {
-                const uint8_t* q = entries[slot];
-                int32_t len = 0;
-                while (len < kLZ3AMaxCopy && q[len] == at[len])
-                    len++;
-                if (len > bestLen) {
-                    bestLen = len;
-                    bestSlot = slot;
+    while (p < end) {
+        // A whole group at once when it cannot reach the last bytes: its 16
+        // items take at most 34 bytes, which the destination's room allows.
+        const int32_t run = (items == 0 && end - p >= kLZ3AFastCompress) ? kLZ3AGroupItems : 1;
+        for (int32_t k = 0; k < run; k++) {
+            const uint8_t* at = src + p;
+            if (end - p >= kLZ3AMaxCopy) {
+                const uint32_t set = lz3a_Set(at);
+                const uint8_t* const* entries = &table->fEntries[set * kLZ3AWays];
+                const uint64_t at0 = lz3a_Load<uint64_t>(at);
+                const uint64_t at8 = lz3a_Load<uint64_t>(at + 8);
+                const uint16_t at16 = lz3a_Load<uint16_t>(at + 16);
+                // The first way with the longest match wins. A way that
+                // shares fewer than the shortest copy's bytes can never be
+                // the copy taken, so it is passed over on its first load.
+                constexpr uint64_t kMinCopyMask = (uint64_t(1) << (8 * kLZ3AMinCopy)) - 1;
+                constexpr uint64_t kMinCopyBytes =
+                    std::endian::native == std::endian::little ? kMinCopyMask : ~(~uint64_t(0) >> (8 * kLZ3AMinCopy));
+                int32_t bestLen = 0;
+                uint32_t bestSlot = 0;
+                for (uint32_t slot = 0; slot < uint32_t(kLZ3AWays); slot++) {
+                    const uint8_t* q = entries[slot];
+                    if (((lz3a_Load<uint64_t>(q) ^ at0) & kMinCopyBytes) != 0)
+                        continue;
+                    const int32_t len = lz3a_MatchLength(q, at0, at8, at16);
+                    if (len > bestLen) {
+                        bestLen = len;
+                        bestSlot = slot;
+                        if (len == kLZ3AMaxCopy)
+                            break;   // no later way can be longer
+                    }
                 }
-            }
-            if (bestLen >= kLZ3AMinCopy) {
-                uint32_t index = set * kLZ3AWays + bestSlot;
-                dst[out++] = uint8_t(((index >> 8) << 4) | uint32_t(bestLen - kLZ3AMinCopy));
-                dst[out++] = uint8_t(index);
-                bits |= 1u << items;
+                if (bestLen >= kLZ3AMinCopy) {
+                    const uint32_t index = set * kLZ3AWays + bestSlot;
+                    dst[out++] = uint8_t(((index >> 8) << 4) | uint32_t(bestLen - kLZ3AMinCopy));
+                    dst[out++] = uint8_t(index);
+                    bits |= 1u << items;
+                    if (h2 >= 0)
+                        cycle.Insert(table, uint32_t(h2), at - 2);
+                    if (h1 >= 0)
+                        cycle.Insert(table, uint32_t(h1), at - 1);
+                    cycle.Insert(table, set, at);
+                    h1 = h2 = -1;
+                    p += bestLen;
+                    items++;
+                    continue;
+                }
+                dst[out++] = *at;
                 if (h2 >= 0)
                     cycle.Insert(table, uint32_t(h2), at - 2);
-                if (h1 >= 0)
-                    cycle.Insert(table, uint32_t(h1), at - 1);
-                cycle.Insert(table, set, at);
-                h1 = h2 = -1;
-                p += bestLen;
+                h2 = h1;
+                h1 = int32_t(set);
+                p++;
                 items++;
-                return;
+                continue;
             }
+            // Within the last bytes no search is made; their entries go to
+            // set 0 and are never referenced again.
             dst[out++] = *at;
             if (h2 >= 0)
                 cycle.Insert(table, uint32_t(h2), at - 2);
             h2 = h1;
-            h1 = int32_t(set);
+            h1 = 0;
             p++;
             items++;
-            return;
         }
-        // Within the last bytes no search is made; their entries go to set 0
-        // and are never referenced again.
-        dst[out++] = *at;
-        if (h2 >= 0)
-            cycle.Insert(table, uint32_t(h2), at - 2);
-        h2 = h1;
-        h1 = 0;
-        p++;
-        items++;
-    };
-
-    while (p < end) {
-        if (items == 0 && end - p >= kLZ3AFastCompress) {
-            for (int i = 0; i < kLZ3AGroupItems; i++)
-                oneItem();
-        } else
-            oneItem();
         if (items == kLZ3AGroupItems) {
             lz3a_PutWord(dst + control, bits);
             control = out;
