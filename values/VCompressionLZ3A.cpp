@@ -86,8 +86,7 @@ inline uint32_t lz3a_MatchingWays(const uint32_t* inTags, uint32_t inTag)
     const __m128i tag = _mm_set1_epi32(int(inTag));
     const __m128i low = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inTags)), tag);
     const __m128i high = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(inTags + 4)), tag);
-    return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(low))) |
-           (uint32_t(_mm_movemask_ps(_mm_castsi128_ps(high))) << 4);
+    return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(low))) | (uint32_t(_mm_movemask_ps(_mm_castsi128_ps(high))) << 4);
 #else
     uint32_t ways = 0;
     for (uint32_t slot = 0; slot < uint32_t(kLZ3AWays); slot++)
