@@ -57,13 +57,17 @@ std::string Native(const VFilePath& inPath) { return ArchiveNativePath(inPath); 
 VLZ3ACompressor::VLZ3ACompressor() = default;
 VLZ3ACompressor::~VLZ3ACompressor() = default;
 
+bool VLZ3ACompressor::_HasWork()
+{
+    if (!fWork)
+        fWork.reset(new (std::nothrow) uint8_t[kLZ3AWorkSize]);
+    return fWork != nullptr;
+}
+
 int32_t VLZ3ACompressor::Compress(const char* inSource, int32_t inLength, char* outDestination)
 {
-    if (!fWork) {
-        fWork.reset(new (std::nothrow) uint8_t[kLZ3AWorkSize]);
-        if (!fWork)
-            return 0;   // stored as it is
-    }
+    if (!_HasWork())
+        return 0;   // stored as it is
     int32_t n = 0;
     compress_compress4(fWork.get(), inSource, inLength, outDestination, &n);
     if (n <= 0 || n >= inLength || uint8_t(outDestination[0]) == 1)
@@ -74,7 +78,13 @@ int32_t VLZ3ACompressor::Compress(const char* inSource, int32_t inLength, char* 
 int32_t VLZ3ACompressor::Decompress(const char* inSource, int32_t inLength, char* outDestination,
                                     int32_t inExpectedLength)
 {
-    return decompLZ3A(inSource, outDestination, inExpectedLength, inLength);
+    if (inSource == nullptr)
+        return kCodecOutputFull;
+    if (!_HasWork())
+        return -108;
+    int32_t length = inExpectedLength;
+    compress_decompress4(fWork.get(), inSource, inLength, outDestination, &length);
+    return length;
 }
 
 int32_t VARCompressor::Compress(const char* inSource, int32_t inLength, char* outDestination)
@@ -333,12 +343,11 @@ VError VCompressStream::_ReadBlock()
         if (VError e = ReadLower(payloadDigest, 16); e != VE_OK)
             return e;
     }
-    if (VError e = ReadLower(fPayload.data(), stored); e != VE_OK)
+    // A stored block is read straight into the decoded bytes.
+    if (VError e = ReadLower(stored == raw ? fRaw.data() : fPayload.data(), stored); e != VE_OK)
         return e;
     uint8_t digest[16];
-    if (stored == raw) {
-        std::memcpy(fRaw.data(), fPayload.data(), stored);
-    } else {
+    if (stored != raw) {
         if (checksums) {
             VChecksumMD5::GetChecksumFromBytes(fPayload.data(), stored, digest);
             if (std::memcmp(digest, payloadDigest, 16) != 0)

@@ -43,6 +43,8 @@ public:
     int32_t Decompress(const char* inSource, int32_t inLength, char* outDestination, int32_t inExpectedLength) override;
 
 private:
+    bool _HasWork();
+
     // The codec's work area, kept from one block to the next.
     std::unique_ptr<uint8_t[]> fWork;
 };
