@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "maintenance/archive/VArchiveErrors.h"
@@ -31,6 +32,10 @@ constexpr uint32_t kSegmentTag = ArchiveTag("BK07");
 
 constexpr uint32_t kNoChecksums = 0x100;
 
+// A block's header: tag, method, stored and raw lengths, then the digests
+// of the raw and the stored bytes when the stream has checksums.
+constexpr size_t kBlockHeadRoom = 16 + 2 * VChecksumMD5::kDigestSize;
+
 uint32_t LoadU32(const uint8_t* inBytes)
 {
     uint32_t v;
@@ -49,9 +54,22 @@ std::string Native(const VFilePath& inPath) { return ArchiveNativePath(inPath); 
 // ---------------------------------------------------------------------------
 // Codecs
 
+VLZ3ACompressor::VLZ3ACompressor() = default;
+VLZ3ACompressor::~VLZ3ACompressor() = default;
+
+bool VLZ3ACompressor::_HasWork()
+{
+    if (!fWork)
+        fWork.reset(new (std::nothrow) uint8_t[kLZ3AWorkSize]);
+    return fWork != nullptr;
+}
+
 int32_t VLZ3ACompressor::Compress(const char* inSource, int32_t inLength, char* outDestination)
 {
-    int32_t n = compLZ3A(inSource, outDestination, inLength, 0);
+    if (!_HasWork())
+        return 0;   // stored as it is
+    int32_t n = 0;
+    compress_compress4(fWork.get(), inSource, inLength, outDestination, &n);
     if (n <= 0 || n >= inLength || uint8_t(outDestination[0]) == 1)
         return 0;
     return n;
@@ -60,7 +78,13 @@ int32_t VLZ3ACompressor::Compress(const char* inSource, int32_t inLength, char* 
 int32_t VLZ3ACompressor::Decompress(const char* inSource, int32_t inLength, char* outDestination,
                                     int32_t inExpectedLength)
 {
-    return decompLZ3A(inSource, outDestination, inExpectedLength, inLength);
+    if (inSource == nullptr)
+        return kCodecOutputFull;
+    if (!_HasWork())
+        return -108;
+    int32_t length = inExpectedLength;
+    compress_decompress4(fWork.get(), inSource, inLength, outDestination, &length);
+    return length;
 }
 
 int32_t VARCompressor::Compress(const char* inSource, int32_t inLength, char* outDestination)
@@ -166,7 +190,7 @@ VError VCompressStream::_Prepare()
 {
     try {
         fRaw.assign(kRawSize, 0);
-        fPayload.assign(kArchiveCodecRoom, 0);
+        fPayload.assign(kBlockHeadRoom + kArchiveCodecRoom, 0);
     } catch (const std::bad_alloc&) {
         return VE_MEMORY_FULL;
     }
@@ -234,32 +258,47 @@ VError VCompressStream::DoPutData(const void* inBuffer, VSize inLength)
     return VE_OK;
 }
 
+void VCompressStream::_PutHeaderWord(uint8_t* outBytes, uint32_t inValue) const
+{
+    StoreU32(outBytes, fLower->NeedSwap() ? ByteSwapValue(inValue) : inValue);
+}
+
+// A block goes down in one write: its header and digests are put just ahead
+// of the codec's output, in the room kept at the start of the payload.
 VError VCompressStream::_WriteBlock()
 {
     if (fRawCount == 0 || fRaw.empty())
         return VE_OK;
-    int32_t stored = fCodec->Compress(fRaw.data(), fRawCount, fPayload.data());
-    const char* payload = fPayload.data();
-    if (stored <= 0 || stored >= fRawCount || stored > kPayloadSize) {
+    char* const codecOut = fPayload.data() + kBlockHeadRoom;
+    int32_t stored = fCodec->Compress(fRaw.data(), fRawCount, codecOut);
+    const bool keptRaw = stored <= 0 || stored >= fRawCount || stored > kPayloadSize;
+    if (keptRaw)
         stored = fRawCount;
-        payload = fRaw.data();
-    }
+    const char* payload = keptRaw ? fRaw.data() : codecOut;
     uint32_t method = fNumbering ? (fMode == 1 ? 1u : 0u) : uint32_t(fMode);
     if (!fChecksums)
         method |= kNoChecksums;
-    fLower->Put<uint32_t>(kCompTag);
-    fLower->Put<uint32_t>(method);
-    fLower->Put<uint32_t>(uint32_t(stored));
-    fLower->Put<uint32_t>(uint32_t(fRawCount));
+    const size_t head = fChecksums ? kBlockHeadRoom : kBlockHeadRoom - 2 * VChecksumMD5::kDigestSize;
+    auto* start = reinterpret_cast<uint8_t*>(codecOut) - head;
+    _PutHeaderWord(start, kCompTag);
+    _PutHeaderWord(start + 4, method);
+    _PutHeaderWord(start + 8, uint32_t(stored));
+    _PutHeaderWord(start + 12, uint32_t(fRawCount));
     if (fChecksums) {
-        uint8_t digest[VChecksumMD5::kDigestSize];
-        VChecksumMD5::GetChecksumFromBytes(fRaw.data(), size_t(fRawCount), digest);
-        fLower->PutData(digest, sizeof digest);
-        if (payload != fRaw.data())
-            VChecksumMD5::GetChecksumFromBytes(payload, size_t(stored), digest);
-        fLower->PutData(digest, sizeof digest);
+        VChecksumMD5::GetChecksumFromBytes(fRaw.data(), size_t(fRawCount), start + 16);
+        uint8_t* const payloadDigest = start + 16 + VChecksumMD5::kDigestSize;
+        if (keptRaw)
+            std::memcpy(payloadDigest, start + 16, VChecksumMD5::kDigestSize);
+        else
+            VChecksumMD5::GetChecksumFromBytes(payload, size_t(stored), payloadDigest);
     }
-    VError err = fLower->PutData(payload, VSize(stored));
+    VError err = VE_OK;
+    if (keptRaw) {
+        (void)fLower->PutData(start, head);
+        err = fLower->PutData(payload, VSize(stored));
+    } else {
+        err = fLower->PutData(start, head + size_t(stored));
+    }
     fRawCount = 0;
     return err;
 }
@@ -304,12 +343,11 @@ VError VCompressStream::_ReadBlock()
         if (VError e = ReadLower(payloadDigest, 16); e != VE_OK)
             return e;
     }
-    if (VError e = ReadLower(fPayload.data(), stored); e != VE_OK)
+    // A stored block is read straight into the decoded bytes.
+    if (VError e = ReadLower(stored == raw ? fRaw.data() : fPayload.data(), stored); e != VE_OK)
         return e;
     uint8_t digest[16];
-    if (stored == raw) {
-        std::memcpy(fRaw.data(), fPayload.data(), stored);
-    } else {
+    if (stored != raw) {
         if (checksums) {
             VChecksumMD5::GetChecksumFromBytes(fPayload.data(), stored, digest);
             if (std::memcmp(digest, payloadDigest, 16) != 0)

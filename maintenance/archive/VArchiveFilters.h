@@ -37,8 +37,16 @@ constexpr int32_t kArchiveCodecRoom = 65536 + 512;
 
 class VLZ3ACompressor : public VObject, public ICompressionProvider {
 public:
+    VLZ3ACompressor();
+    ~VLZ3ACompressor() override;
     int32_t Compress(const char* inSource, int32_t inLength, char* outDestination) override;
     int32_t Decompress(const char* inSource, int32_t inLength, char* outDestination, int32_t inExpectedLength) override;
+
+private:
+    bool _HasWork();
+
+    // The codec's work area, kept from one block to the next.
+    std::unique_ptr<uint8_t[]> fWork;
 };
 
 class VARCompressor : public VObject, public ICompressionProvider {
@@ -96,6 +104,7 @@ private:
     [[nodiscard]] VError _Prepare();
     [[nodiscard]] VError _SelectCodec(int32_t inMethod);
     [[nodiscard]] VError _WriteBlock();
+    void _PutHeaderWord(uint8_t* outBytes, uint32_t inValue) const;
     [[nodiscard]] VError _ReadBlock();
 
     bool fNumbering;

@@ -3,12 +3,15 @@
 // sizes read back out of bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
 
 #include "maintenance/archive/VArchiveErrors.h"
 #include "maintenance/archive/VArchiveFilters.h"
+#include "platform/core/VChecksum.h"
+#include "values/VCompression.h"
 
 using namespace ovak;
 
@@ -107,6 +110,68 @@ TEST(ArchiveFilters, CompressionBlockLayout)
     EXPECT_EQ(U32(stored, 12), 5000u);
     EXPECT_EQ(stored.substr(16, 16), stored.substr(32, 16));
     EXPECT_EQ(stored.substr(48), random);
+}
+
+// Each block is its header words in the lower stream's byte order, the two
+// digests when the stream has checksums, and the codec's output or the raw
+// bytes; blocks of text and of random bytes by turns, in both byte orders.
+TEST(ArchiveFilters, CompressedBlocksAreHeaderDigestsAndPayload)
+{
+    std::string data;
+    for (int block = 0; block < 4; ++block) {
+        std::string part = block % 2 ? RandomBytes(32768, uint32_t(block)) : std::string();
+        for (int i = 0; part.size() < 32768; ++i)
+            part += "field " + std::to_string(i % 97) + " of the table ";
+        data += part.substr(0, 32768);
+    }
+    data += "the last bytes of a short block, the last bytes of a short block";
+    for (bool swapped : {false, true})
+        for (bool checksums : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "swapped " << swapped << " checksums " << checksums);
+            VPtrStream memory;
+            memory.SetNeedSwap(swapped);
+            VCompressStream filter(&memory, false, 1, checksums);
+            ASSERT_EQ(filter.OpenWriting(), VE_OK);
+            for (size_t at = 0; at < data.size(); at += 1000)   // writes that straddle the blocks
+                ASSERT_EQ(filter.PutData(data.data() + at, std::min<size_t>(1000, data.size() - at)), VE_OK);
+            ASSERT_EQ(filter.CloseWriting(), VE_OK);
+            const std::string written(static_cast<const char*>(memory.GetDataPtr()), memory.GetDataSize());
+
+            std::string expected;
+            auto word = [&](uint32_t inValue) {
+                if (swapped)
+                    inValue = __builtin_bswap32(inValue);
+                expected.append(reinterpret_cast<const char*>(&inValue), 4);
+            };
+            for (size_t at = 0; at < data.size(); at += 32768) {
+                const std::string raw = data.substr(at, 32768);
+                std::string codec(size_t(LZ3ACompressRoom(int32_t(raw.size()))), '\0');
+                const int32_t n = compLZ3A(raw.data(), codec.data(), int32_t(raw.size()), 0);
+                const bool kept = n <= 0 || n >= int32_t(raw.size()) || codec[0] == 1;
+                const std::string payload = kept ? raw : codec.substr(0, size_t(n));
+                EXPECT_EQ(kept, at / 32768 % 2 == 1) << at;
+                word(ArchiveTag("Comp"));
+                word(checksums ? 1u : 0x101u);
+                word(uint32_t(payload.size()));
+                word(uint32_t(raw.size()));
+                if (checksums) {
+                    uint8_t digest[16];
+                    VChecksumMD5::GetChecksumFromBytes(raw.data(), raw.size(), digest);
+                    expected.append(reinterpret_cast<const char*>(digest), 16);
+                    VChecksumMD5::GetChecksumFromBytes(payload.data(), payload.size(), digest);
+                    expected.append(reinterpret_cast<const char*>(digest), 16);
+                }
+                expected += payload;
+            }
+            EXPECT_TRUE(written == expected);
+            std::string back;
+            VConstPtrStream input(written.data(), written.size());
+            VCompressStream reader(&input, false, 1, checksums);
+            ASSERT_EQ(reader.OpenReading(), VE_OK);
+            back.assign(data.size(), '\0');
+            EXPECT_EQ(reader.GetData(back.data(), back.size()), VE_OK);
+            EXPECT_TRUE(back == data);
+        }
 }
 
 TEST(ArchiveFilters, CompressionRefusesDamageAndOversizedBlocks)

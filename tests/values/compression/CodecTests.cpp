@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -261,4 +262,82 @@ TEST(LZSS, OneSymbolBlocksAfterAFullBufferKeepTheirBits)
     std::vector<char> out(6, 0);
     ASSERT_EQ(ARDECOMPACTE(reinterpret_cast<const char*>(bytes.data()), out.data(), 6, int32_t(bytes.size())), 6);
     EXPECT_EQ(std::string(out.begin(), out.end()), "ABBBCC");
+}
+
+namespace {
+
+// FNV-1a over a stream: a stand-in for the stream's exact bytes.
+uint64_t Digest(const std::vector<char>& inBytes)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (char c : inBytes)
+        h = (h ^ uint8_t(c)) * 1099511628211ull;
+    return h;
+}
+
+// Pieces of a small pool of random strings, cut at every length from 1 to
+// 24 and now and then with one byte changed: copies of every length, ties
+// between the ways of a set, and matches that end at any byte of a word.
+std::vector<char> MakePieces(size_t inSize, uint32_t inSeed)
+{
+    std::mt19937 rng(inSeed);
+    std::vector<std::vector<char>> pool(16, std::vector<char>(24));
+    for (auto& piece : pool)
+        for (char& c : piece)
+            c = char('a' + rng() % 6);
+    std::vector<char> out;
+    while (out.size() < inSize) {
+        const std::vector<char>& piece = pool[rng() % pool.size()];
+        const size_t length = 1 + rng() % 24;
+        const size_t from = out.size();
+        out.insert(out.end(), piece.begin(), piece.begin() + std::ptrdiff_t(length));
+        if (rng() % 4 == 0)
+            out[from + rng() % length] ^= char(1 + rng() % 3);
+    }
+    out.resize(inSize);
+    return out;
+}
+
+// Text and random bytes by turns of 4 KiB, as in a folder of resources.
+std::vector<char> MakeMixed(size_t inSize)
+{
+    std::vector<char> text = MakeText(inSize, 3);
+    std::vector<char> random = MakeRandom(inSize, 5);
+    std::vector<char> out(inSize);
+    for (size_t i = 0; i < inSize; i++)
+        out[i] = ((i >> 12) & 1) ? random[i] : text[i];
+    return out;
+}
+
+}   // namespace
+
+// Other installations expand these streams: the compressor's output for a
+// given input never changes. The digests were taken from the first form of
+// the compressor; a faster search must find the same copies.
+TEST(LZ3A, StreamsKeepTheirExactBytes)
+{
+    struct Case {
+        const char* fName;
+        std::vector<char> fData;
+        uint64_t fDigest;
+    };
+    const Case cases[] = {
+        {"text 32K", MakeText(32768, 1), 0x843c073b53f37b6eull},
+        {"random 32K", MakeRandom(32768, 2), 0xcc0924983f9ec980ull},
+        {"mixed 32K", MakeMixed(32768), 0xc8d59719c7be338aull},
+        {"pieces 32K", MakePieces(32768, 4), 0x44ae9a50a5cba59bull},
+        {"pieces 100K", MakePieces(100000, 9), 0x0f6d733d1f9d9878ull},
+        {"runs", Repeat("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", 300, "aaa"), 0xa4c0c00b02b6067eull},
+        {"pieces 18", MakePieces(18, 6), 0x37a7e1571c29d94full},
+        {"pieces 19", MakePieces(19, 6), 0xbc1d1104db1c025eull},
+        {"pieces 287", MakePieces(287, 8), 0x59dedbe53be2041aull},
+        {"pieces 288", MakePieces(288, 8), 0xe92f1d6e2b42461bull},
+        {"pieces 289", MakePieces(289, 8), 0x1bde0141dc7d32c1ull},
+        {"pieces 305", MakePieces(305, 8), 0x482489c2cafa00a0ull},
+    };
+    for (const Case& c : cases) {
+        const std::vector<char> stream = LZ3ACompress(c.fData);
+        EXPECT_EQ(Digest(stream), c.fDigest) << c.fName;
+        EXPECT_EQ(LZ3AExpand(stream, c.fData.size()), c.fData) << c.fName;
+    }
 }
