@@ -4,6 +4,7 @@
 // description (see the header).
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "forms/listbox/VFormListBox.h"
 #include "forms/runtime/VFOLinkManager.h"
@@ -163,8 +164,17 @@ const V8ZPictureProxy* VFormListBox::_GetHeaderIcon(const VGridHeader& inHeader)
     short prefix = 0;
     const bool variable = source == 1 || (source == 7 && V8ZPictureProxy::GetProxyKindFromURL(name, prefix) ==
                                                              V8ZPictureProxy::kKind_Variable);
-    if (icon.fSource == source && icon.fName == name && !variable)
+    // A picture of the picture library, by number (source 2) or by a
+    // library URL: the picture may be replaced, added or deleted after the
+    // icon was made, so the reference is brought up to date at each
+    // drawing (the library keeps the decoded picture per stamp).
+    const bool library = source == 2 || (source == 7 && V8ZPictureProxy::GetProxyKindFromURL(name, prefix) ==
+                                                            V8ZPictureProxy::kKind_PictureLibrary);
+    if (icon.fSource == source && icon.fName == name && !variable) {
+        if (library && icon.fProxy)
+            (void)icon.fProxy->Synchronize();
         return icon.fProxy.get();
+    }
     icon.fSource = source;
     icon.fName = name;
     icon.fProxy.reset();
@@ -184,10 +194,19 @@ const V8ZPictureProxy* VFormListBox::_GetHeaderIcon(const VGridHeader& inHeader)
         delete value;
         return icon.fProxy.get();
     }
+    if (library) {
+        // Only a plain number names a library picture.
+        VString bare(name);
+        if (source == 7)
+            (void)V8ZPictureProxy::RemoveURLTag(bare);
+        bare.TrimeSpaces();
+        const std::string digits = bare.ToStdString();
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return nullptr;
+        icon.fProxy.reset(V8ZPictureProxy::CreatePictureLibProxy(GetDatabase(), std::stoi(digits)));
+        return icon.fProxy.get();
+    }
     switch (source) {
-        case 2:   // a picture of the picture library, by number
-            icon.fProxy.reset(V8ZPictureProxy::CreatePictureLibProxy(GetDatabase(), int(name.GetLong())));
-            return icon.fProxy.get();
         case 4:   // a file of the database's resources
             if (!V8ZPictureProxy::IsProxyURL(url))
                 url = VString("file:").AppendString(name);
