@@ -793,49 +793,54 @@ int32_t VFormListBox::GetCellBestSize(int32_t inColumn, int32_t inRow, Rect& ioR
     return kGridCtl_Done;
 }
 
+double VFormListBox::_GetColumnBestWidth(int32_t inColumn) const
+{
+    VGridColumn* column = GetColumn(inColumn);
+    if (!fView || !fModel || column == nullptr)
+        return 0;
+    // The strips draw in the standard font 7, inset by 3 on each side.
+    VRefPtr<VFont> stripFont = AdoptRef(VFontMgr::RetainStdFont(7));
+    auto stripWidth = [&](const VString& inText) {
+        return inText.IsEmpty() ? 0.0 : VTextLayout(inText, stripFont.Get()).GetBounds().width + 6;
+    };
+    double best = 0;
+    for (int32_t row = 1; row <= fDataRowCount; ++row) {
+        if (!fModel->IsRowVisible(row))
+            continue;
+        VRect cell;
+        if (GetCellBestSize(inColumn, row, cell) == kGridCtl_Done)
+            best = std::max(best, cell.width);
+    }
+    if (HeadersShown() && column->GetHeader() != nullptr)
+        best = std::max(best, stripWidth(column->GetHeader()->GetTitle()));
+    if (FootersShown() && column->GetFooter() != nullptr && column->GetFooter()->GetVariable() != nullptr)
+        if (VDataSource* source = column->GetFooter()->GetVariable()->GetDataSource()) {
+            VValueSingle* value = nullptr;
+            if (source->GetVValue(value) == kDS_OK && value != nullptr) {
+                VString text;
+                value->GetString(text);
+                best = std::max(best, stripWidth(text));
+            }
+            delete value;
+        }
+    return best;
+}
+
 void VFormListBox::GetBestObjectSize(double& outWidth, double& outHeight) const
 {
     outWidth = 0;
     outHeight = 0;
     if (!fView || !fModel)
         return;
-    // The strips draw in the standard font 7, inset by 3 on each side.
-    VRefPtr<VFont> stripFont = AdoptRef(VFontMgr::RetainStdFont(7));
-    auto stripWidth = [&](const VString& inText) {
-        return inText.IsEmpty() ? 0.0 : VTextLayout(inText, stripFont.Get()).GetBounds().width + 6;
-    };
-    const bool headers = HeadersShown(), footers = FootersShown();
-    const int32_t rows = fDataRowCount;
     for (int32_t c = 1; c <= GetColumnCount(); ++c) {
-        VGridColumn* column = GetColumn(c);
-        if (column == nullptr || column->IsHidden())
-            continue;
-        double best = 0;
-        for (int32_t row = 1; row <= rows; ++row) {
-            if (!fModel->IsRowVisible(row))
-                continue;
-            VRect cell;
-            if (GetCellBestSize(c, row, cell) == kGridCtl_Done)
-                best = std::max(best, cell.width);
-        }
-        if (headers && column->GetHeader() != nullptr)
-            best = std::max(best, stripWidth(column->GetHeader()->GetTitle()));
-        if (footers && column->GetFooter() != nullptr && column->GetFooter()->GetVariable() != nullptr)
-            if (VDataSource* source = column->GetFooter()->GetVariable()->GetDataSource()) {
-                VValueSingle* value = nullptr;
-                if (source->GetVValue(value) == kDS_OK && value != nullptr) {
-                    VString text;
-                    value->GetString(text);
-                    best = std::max(best, stripWidth(text));
-                }
-                delete value;
-            }
-        outWidth += best;
+        const VGridColumn* column = GetColumn(c);
+        if (column != nullptr && !column->IsHidden())
+            outWidth += _GetColumnBestWidth(c);
     }
     const VGridRowsHeights* heights = fModel->GetRowsHeights();
     double body = heights != nullptr ? heights->GetBestHeight() : 0;
     if (body <= 0)
-        body = _RowsOffset(1, rows + 1);
+        body = _RowsOffset(1, fDataRowCount + 1);
     outHeight = body + HeaderHeight() + FooterHeight();
 }
 
