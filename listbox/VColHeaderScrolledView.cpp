@@ -62,6 +62,8 @@ void VColHeaderScrolledView::DoFinalizeInit()
         return;
     auto header = std::make_unique<VListHeader>();
     header->SetOptions(255);
+    // Its messages reach the grid view and so the controller.
+    header->EnableFrameMessaging();
     fListHeader = static_cast<VListHeader*>(AddChild(std::move(header)));
     Synchronize(true);
     PlaceListHeader();

@@ -195,7 +195,13 @@ public:
     // What the list box did, in order (set-up steps, synchronisations,
     // events): read by the tests and the debug log.
     const std::vector<std::string>& GetTrace() const { return fTrace; }
-    void ClearTrace() { fTrace.clear(); }
+    // The header strips' messages taken, as "message column".
+    const std::vector<std::string>& GetHeaderStripTrace() const { return fStripTrace; }
+    void ClearTrace()
+    {
+        fTrace.clear();
+        fStripTrace.clear();
+    }
 
     // Deferred operations: the list box owns them from then on.
     void _AddAsynchronousOperation(std::unique_ptr<VGridAsyncOperation> inOperation, bool inBefore);
@@ -474,7 +480,9 @@ public:
     bool _PressCellControl(const ovak::VPoint& inLocal);
     // The column being resized by its border (0 when none).
     int32_t GetSizingColumn() const { return fSizingColumn; }
-    bool DoMouseDownInColHeader(int32_t inColumn, bool inSecondary);
+    // A press in a column header; the second press of a double-click on a
+    // column border gives the column its best width.
+    bool DoMouseDownInColHeader(int32_t inColumn, bool inSecondary, bool inDoubleClick = false);
     bool DoMouseDownInColFooter(int32_t inColumn);
     // Idle completion: the armed edit opened (or dropped), the pending
     // header sort finished once the button is up.
@@ -1007,6 +1015,7 @@ private:
     virtual int32_t RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const;
 
     std::vector<std::string> fTrace;
+    std::vector<std::string> fStripTrace;
     bool fInitialised = false;
     // Set by a click arming an edit while another cell was edited: the
     // next painted selection takes the inactive colour.
@@ -1044,6 +1053,16 @@ private:
     mutable std::map<const VGridHeader*, HeaderIcon> fHeaderIcons;
     bool _DragHeaderTo(int32_t inFrom, int32_t& outTo) const;
     void _FinishHeaderClick(int32_t inColumn, bool inReleased);
+    // The header strip of the column's group sends the message about the
+    // column's item, as a header control does for the user's actions; the
+    // list box takes it in DoFrameMessage. False when there is no item.
+    bool _SendHeaderStripMessage(uint32_t inMessage, int32_t inColumn, int32_t inValue = 0);
+    // The messages of the header strips: the column by the item's
+    // identifier (0 for none), and the handling of each message.
+    int32_t _FindHeaderItemColumn(int32_t inItemID) const;
+    int32_t _DoHeaderStripMessage(uint32_t inMessage, int32_t inColumn, int32_t inValue);
+    // The widest of the column's shown cells, header and footer.
+    double _GetColumnBestWidth(int32_t inColumn) const;
     // Moves a column, the last sorted column following it; recorded as the
     // last moved column.
     void _MoveColumnTo(int32_t inFrom, int32_t inTo);

@@ -4,6 +4,7 @@
 // description (see the header).
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "forms/listbox/VFormListBox.h"
 #include "forms/runtime/VFOLinkManager.h"
@@ -163,8 +164,17 @@ const V8ZPictureProxy* VFormListBox::_GetHeaderIcon(const VGridHeader& inHeader)
     short prefix = 0;
     const bool variable = source == 1 || (source == 7 && V8ZPictureProxy::GetProxyKindFromURL(name, prefix) ==
                                                              V8ZPictureProxy::kKind_Variable);
-    if (icon.fSource == source && icon.fName == name && !variable)
+    // A picture of the picture library, by number (source 2) or by a
+    // library URL: the picture may be replaced, added or deleted after the
+    // icon was made, so the reference is brought up to date at each
+    // drawing (the library keeps the decoded picture per stamp).
+    const bool library = source == 2 || (source == 7 && V8ZPictureProxy::GetProxyKindFromURL(name, prefix) ==
+                                                            V8ZPictureProxy::kKind_PictureLibrary);
+    if (icon.fSource == source && icon.fName == name && !variable) {
+        if (library && icon.fProxy)
+            (void)icon.fProxy->Synchronize();
         return icon.fProxy.get();
+    }
     icon.fSource = source;
     icon.fName = name;
     icon.fProxy.reset();
@@ -184,10 +194,19 @@ const V8ZPictureProxy* VFormListBox::_GetHeaderIcon(const VGridHeader& inHeader)
         delete value;
         return icon.fProxy.get();
     }
+    if (library) {
+        // Only a plain number names a library picture.
+        VString bare(name);
+        if (source == 7)
+            (void)V8ZPictureProxy::RemoveURLTag(bare);
+        bare.TrimeSpaces();
+        const std::string digits = bare.ToStdString();
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return nullptr;
+        icon.fProxy.reset(V8ZPictureProxy::CreatePictureLibProxy(GetDatabase(), std::stoi(digits)));
+        return icon.fProxy.get();
+    }
     switch (source) {
-        case 2:   // a picture of the picture library, by number
-            icon.fProxy.reset(V8ZPictureProxy::CreatePictureLibProxy(GetDatabase(), int(name.GetLong())));
-            return icon.fProxy.get();
         case 4:   // a file of the database's resources
             if (!V8ZPictureProxy::IsProxyURL(url))
                 url = VString("file:").AppendString(name);
@@ -774,49 +793,54 @@ int32_t VFormListBox::GetCellBestSize(int32_t inColumn, int32_t inRow, Rect& ioR
     return kGridCtl_Done;
 }
 
+double VFormListBox::_GetColumnBestWidth(int32_t inColumn) const
+{
+    VGridColumn* column = GetColumn(inColumn);
+    if (!fView || !fModel || column == nullptr)
+        return 0;
+    // The strips draw in the standard font 7, inset by 3 on each side.
+    VRefPtr<VFont> stripFont = AdoptRef(VFontMgr::RetainStdFont(7));
+    auto stripWidth = [&](const VString& inText) {
+        return inText.IsEmpty() ? 0.0 : VTextLayout(inText, stripFont.Get()).GetBounds().width + 6;
+    };
+    double best = 0;
+    for (int32_t row = 1; row <= fDataRowCount; ++row) {
+        if (!fModel->IsRowVisible(row))
+            continue;
+        VRect cell;
+        if (GetCellBestSize(inColumn, row, cell) == kGridCtl_Done)
+            best = std::max(best, cell.width);
+    }
+    if (HeadersShown() && column->GetHeader() != nullptr)
+        best = std::max(best, stripWidth(column->GetHeader()->GetTitle()));
+    if (FootersShown() && column->GetFooter() != nullptr && column->GetFooter()->GetVariable() != nullptr)
+        if (VDataSource* source = column->GetFooter()->GetVariable()->GetDataSource()) {
+            VValueSingle* value = nullptr;
+            if (source->GetVValue(value) == kDS_OK && value != nullptr) {
+                VString text;
+                value->GetString(text);
+                best = std::max(best, stripWidth(text));
+            }
+            delete value;
+        }
+    return best;
+}
+
 void VFormListBox::GetBestObjectSize(double& outWidth, double& outHeight) const
 {
     outWidth = 0;
     outHeight = 0;
     if (!fView || !fModel)
         return;
-    // The strips draw in the standard font 7, inset by 3 on each side.
-    VRefPtr<VFont> stripFont = AdoptRef(VFontMgr::RetainStdFont(7));
-    auto stripWidth = [&](const VString& inText) {
-        return inText.IsEmpty() ? 0.0 : VTextLayout(inText, stripFont.Get()).GetBounds().width + 6;
-    };
-    const bool headers = HeadersShown(), footers = FootersShown();
-    const int32_t rows = fDataRowCount;
     for (int32_t c = 1; c <= GetColumnCount(); ++c) {
-        VGridColumn* column = GetColumn(c);
-        if (column == nullptr || column->IsHidden())
-            continue;
-        double best = 0;
-        for (int32_t row = 1; row <= rows; ++row) {
-            if (!fModel->IsRowVisible(row))
-                continue;
-            VRect cell;
-            if (GetCellBestSize(c, row, cell) == kGridCtl_Done)
-                best = std::max(best, cell.width);
-        }
-        if (headers && column->GetHeader() != nullptr)
-            best = std::max(best, stripWidth(column->GetHeader()->GetTitle()));
-        if (footers && column->GetFooter() != nullptr && column->GetFooter()->GetVariable() != nullptr)
-            if (VDataSource* source = column->GetFooter()->GetVariable()->GetDataSource()) {
-                VValueSingle* value = nullptr;
-                if (source->GetVValue(value) == kDS_OK && value != nullptr) {
-                    VString text;
-                    value->GetString(text);
-                    best = std::max(best, stripWidth(text));
-                }
-                delete value;
-            }
-        outWidth += best;
+        const VGridColumn* column = GetColumn(c);
+        if (column != nullptr && !column->IsHidden())
+            outWidth += _GetColumnBestWidth(c);
     }
     const VGridRowsHeights* heights = fModel->GetRowsHeights();
     double body = heights != nullptr ? heights->GetBestHeight() : 0;
     if (body <= 0)
-        body = _RowsOffset(1, rows + 1);
+        body = _RowsOffset(1, fDataRowCount + 1);
     outHeight = body + HeaderHeight() + FooterHeight();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "forms/listbox/VFormListBox.h"
+#include "platform/gui/VListHeader.h"
 #include "forms/runtime/VFOLinkManager.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridView.h"
@@ -43,8 +44,11 @@ int32_t VFormListBox::DoHeadersRolloverStateChanged(int32_t inOldColumn, int32_t
     if (inOldColumn == inNewColumn)
         return kGridCtl_Done;
     fHotHeaderColumn = inNewColumn;
-    // The list box draws as a whole: its region covers both headers.
-    RequestInval(false);
+    // The strip asks for its refresh; the list box draws as a whole, its
+    // region covering both headers.
+    const int32_t column = inNewColumn > 0 ? inNewColumn : inOldColumn;
+    if (!_SendHeaderStripMessage(ovak::VListHeader::kMessage_Refresh, column))
+        RequestInval(false);
     return kGridCtl_Done;
 }
 

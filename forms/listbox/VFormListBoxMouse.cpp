@@ -5,10 +5,12 @@
 // to be released, and the idle completion of both.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "forms/listbox/VFormListBox.h"
 #include "forms/runtime/VFOLinkManager.h"
 #include "forms/listbox/VGridInputTextBox.h"
+#include "listbox/VColHeaderScrolledView.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
@@ -22,6 +24,7 @@
 #include "listbox/VGridView.h"
 #include "platform/core/VValues.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VListHeader.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/VSystem.h"
 #include "platform/gui/VTickClock.h"
@@ -134,6 +137,18 @@ int32_t VFormListBox::DoFrameMessage(const VFrameMessage& inMessage)
         default:
             break;
     }
+    // The header strips' messages name their column by its item; a list
+    // header that is not one of this grid's strips is not listened to.
+    if (auto* strip = dynamic_cast<ovak::VListHeader*>(sender); strip != nullptr) {
+        for (int32_t group : {0, 1})
+            if (const VColHeaderScrolledView* view = fView->GetColHeaderStrip(group);
+                view != nullptr && view->GetListHeader() == strip) {
+                const int32_t column = _FindHeaderItemColumn(strip->GetMessageItemID());
+                fStripTrace.push_back(std::to_string(uint32_t(inMessage)) + " " + std::to_string(column));
+                return _DoHeaderStripMessage(uint32_t(inMessage), column, strip->GetMessageValue());
+            }
+        return kGridCtl_NotHandled;
+    }
     auto* control = dynamic_cast<VGridControl*>(sender);
     const int32_t column = _FindControlColumn(control);
     if (column < 1)
@@ -184,6 +199,135 @@ int32_t VFormListBox::DoFrameMessage(const VFrameMessage& inMessage)
     }
 }
 
+int32_t VFormListBox::_FindHeaderItemColumn(int32_t inItemID) const
+{
+    if (!fView || inItemID <= 0)
+        return 0;
+    for (int32_t column = 1; column <= GetColumnCount() + 1; ++column)
+        if (const VGridColumn* object = fView->GetColumn(column);
+            object != nullptr && object->GetHeaderItemID() == inItemID)
+            return column;
+    return 0;
+}
+
+bool VFormListBox::_SendHeaderStripMessage(uint32_t inMessage, int32_t inColumn, int32_t inValue)
+{
+    if (!fView)
+        return false;
+    const VGridColumn* column = fView->GetColumn(inColumn);
+    const bool locked = inColumn <= fView->GetLockedColumnCount() && inColumn <= GetColumnCount();
+    const VColHeaderScrolledView* strip = fView->GetColHeaderStrip(locked ? 0 : 1);
+    ovak::VListHeader* header = strip != nullptr ? strip->GetListHeader() : nullptr;
+    if (column == nullptr || header == nullptr || header->GetItemByID(column->GetHeaderItemID()) == nullptr ||
+        !header->IsFrameMessagingEnabled())
+        return false;
+    header->SendItemMessage(inMessage, column->GetHeaderItemID(), inValue);
+    return true;
+}
+
+int32_t VFormListBox::_DoHeaderStripMessage(uint32_t inMessage, int32_t inColumn, int32_t inValue)
+{
+    using ovak::VListHeader;
+    const int32_t filler = GetColumnCount() + 1;
+    VGridColumn* column = inColumn >= 1 && inColumn < filler ? GetColumn(inColumn) : nullptr;
+    switch (inMessage) {
+        case VListHeader::kMessage_Refresh:
+            RequestInval(false);
+            return kGridCtl_Done;
+        case VListHeader::kMessage_ItemPressed:
+            // The edit in progress ends with validation; the press is the
+            // strip's.
+            if (fFocusedColumn != 0)
+                (void)RemoveFocusFromCol(fFocusedColumn, true, false, false, true);
+            return kGridCtl_NotHandled;
+        case VListHeader::kMessage_ItemClicked:
+            if (inColumn == filler) {
+                fLastEventColumn = 0;
+                fLastEventRow = 0;
+                (void)SendEvent(42);   // onHeaderClick, for the list box
+                return kGridCtl_Done;
+            }
+            break;
+        case VListHeader::kMessage_ItemResized:
+        case VListHeader::kMessage_ItemMoved:
+        case VListHeader::kMessage_ItemResizing:
+        case VListHeader::kMessage_SeparatorDoubleClick:
+        case VListHeader::kMessage_ShowItem:
+        case VListHeader::kMessage_ItemEventOnly:
+            break;
+        default:
+            return kGridCtl_NotHandled;
+    }
+    // An item of no column changes nothing.
+    if (column == nullptr)
+        return inMessage == VListHeader::kMessage_ItemMoved ? kGridCtl_NotHandled : kGridCtl_Done;
+    switch (inMessage) {
+        case VListHeader::kMessage_ItemResized:
+        case VListHeader::kMessage_ItemResizing:
+            // The message carries a 16-bit pixel count.
+            (void)fView->SetColumnWidth(inColumn, int16_t(std::clamp(inValue, 0, 32767)), false, false);
+            RequestInval(false);
+            return kGridCtl_Done;
+        case VListHeader::kMessage_ItemMoved: {
+            // Static columns neither move nor take a moved column.
+            const int32_t to = inColumn + inValue;
+            const int32_t statics = fView->GetFixedColumnCount();
+            if (inValue == 0 || to < 1 || to > GetColumnCount() || inColumn <= statics || to <= statics)
+                return kGridCtl_NotHandled;
+            _MoveColumnTo(inColumn, to);
+            DeSelectAllHeaders(nullptr);
+            (void)_SendColumnEvent(32, GetColumn(to));   // onColumnMove
+            return kGridCtl_NotHandled;
+        }
+        case VListHeader::kMessage_SeparatorDoubleClick: {
+            // The best width, its resize event raised at once.
+            const double best = std::max(10.0, std::ceil(_GetColumnBestWidth(inColumn)));
+            (void)fView->SetColumnWidth(inColumn, int16_t(std::min(best, 32767.0)), false, false);
+            (void)_SendColumnEvent(33, GetColumn(inColumn));   // onColumnResize
+            RequestInval(false);
+            return kGridCtl_Done;
+        }
+        case VListHeader::kMessage_ShowItem: {
+            // Only the scrolling columns scroll: the area from the message's
+            // position (in the scrolling columns), as wide as the column.
+            if (inColumn <= fView->GetLockedColumnCount())
+                return kGridCtl_Done;
+            const double left = inValue, right = left + column->GetWidth();
+            const double view = _ScrollingViewWidth();
+            if (right > fScrollX + view)
+                fScrollX = right - view;
+            if (left < fScrollX)
+                fScrollX = left;
+            fScrollX = std::clamp(fScrollX, 0.0, _MaxHorizontalScroll());
+            RequestInval(false);
+            return kGridCtl_Done;
+        }
+        case VListHeader::kMessage_ItemEventOnly:
+            if (fFocusedColumn != 0)
+                (void)RemoveFocusFromCol(fFocusedColumn, true, false, false, true);
+            fLastEventColumn = inColumn;
+            fLastEventRow = 0;
+            (void)SendEvent(42);   // onHeaderClick
+            return kGridCtl_Done;
+        default:
+            break;
+    }
+    // A click on a column's header: pressed alone, onHeaderClick, and the
+    // sort the methods allow.
+    if (column->GetHeader() == nullptr)
+        return kGridCtl_Done;
+    if (fFocusedColumn != 0)
+        (void)RemoveFocusFromCol(fFocusedColumn, true, false, false, true);
+    SelectHeaders(inColumn, 1, kCellSel_Replace, nullptr);
+    fLastEventColumn = inColumn;
+    fLastEventRow = 0;
+    if (SendEvent(42) == 0 && fView->CanSortColumns() && SortColumn(inColumn, -1))   // onHeaderClick
+        SendEvent(30);                                                               // onAfterSort
+    DeSelectAllHeaders(nullptr);
+    RequestInval(false);
+    return kGridCtl_Done;
+}
+
 bool VFormListBox::IsInFooterStrip(const VPoint& inLocal) const
 {
     const VRect rect = GetViewRect(-1);
@@ -205,7 +349,7 @@ bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool
     if (IsInFooterStrip(inLocal))
         return DoMouseDownInColFooter(column);
     if (row == -1)
-        return DoMouseDownInColHeader(column, inContextual);
+        return DoMouseDownInColHeader(column, inContextual, inDoubleClick);
     if (column == GetColumnCount() + 1) {
         fLastEventColumn = column;
         fLastEventRow = row >= 1 ? row : 0;
@@ -303,7 +447,7 @@ bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool
     return true;
 }
 
-bool VFormListBox::DoMouseDownInColHeader(int32_t inColumn, bool inSecondary)
+bool VFormListBox::DoMouseDownInColHeader(int32_t inColumn, bool inSecondary, bool inDoubleClick)
 {
     VGridColumn* column = GetColumn(inColumn);
     if (column == nullptr || column->GetHeader() == nullptr)
@@ -314,12 +458,20 @@ bool VFormListBox::DoMouseDownInColHeader(int32_t inColumn, bool inSecondary)
         SendEvent(42);   // onHeaderClick, nothing pressed nor sorted
         return true;
     }
-    if (fFocusedColumn != 0)
-        (void)RemoveFocusFromCol(fFocusedColumn, true, false, false, true);
+    // The header strip reports the user's actions on its items: the press
+    // first (the edit in progress ends).
+    if (!_SendHeaderStripMessage(ovak::VListHeader::kMessage_ItemPressed, inColumn))
+        (void)_DoHeaderStripMessage(ovak::VListHeader::kMessage_ItemPressed, inColumn, 0);
     fGridStatus = 0;
-    // A press on a column border resizes that column and does nothing else.
+    // A press on a column border resizes that column and does nothing else;
+    // a double-click there gives it its best width.
     int32_t sized = 0;
     if (fView->ResizeColumn(_ToGridX(fLastMouse.x), true, &sized)) {
+        if (inDoubleClick) {
+            if (!_SendHeaderStripMessage(ovak::VListHeader::kMessage_SeparatorDoubleClick, sized))
+                (void)_DoHeaderStripMessage(ovak::VListHeader::kMessage_SeparatorDoubleClick, sized, 0);
+            return true;
+        }
         fSizingColumn = sized;
         fSizer = std::make_unique<VGridColumnSizer>(fView.get(), fView.get(), _ToGridX(fLastMouse.x), GetColumn(sized),
                                                     sized);
@@ -345,19 +497,17 @@ bool VFormListBox::DoMouseDownInColHeader(int32_t inColumn, bool inSecondary)
 
 void VFormListBox::_FinishHeaderClick(int32_t inColumn, bool inReleased)
 {
-    fLastEventColumn = inColumn;
-    fLastEventRow = 0;
-    const int32_t result = SendEvent(42);   // onHeaderClick
-    if (result == 0 && fView->CanSortColumns()) {
-        // A release sorts only over the pressed header.
-        VRect header;
-        if (!inReleased || (GetHeaderRect(inColumn, header) && header.Contains(fLastMouse))) {
-            if (SortColumn(inColumn, -1))
-                SendEvent(30);   // onAfterSort
-        }
+    // A click ends over the pressed header (sorting as the methods allow);
+    // released elsewhere, the header gets its event only.
+    VRect header;
+    const bool over = !inReleased || (GetHeaderRect(inColumn, header) && header.Contains(fLastMouse));
+    const uint32_t message = over ? ovak::VListHeader::kMessage_ItemClicked : ovak::VListHeader::kMessage_ItemEventOnly;
+    if (!_SendHeaderStripMessage(message, inColumn))
+        (void)_DoHeaderStripMessage(message, inColumn, 0);
+    if (!over) {
+        DeSelectAllHeaders(nullptr);
+        RequestInval(false);
     }
-    DeSelectAllHeaders(nullptr);
-    RequestInval(false);
 }
 
 bool VFormListBox::_DragHeaderTo(int32_t inFrom, int32_t& outTo) const
@@ -401,8 +551,12 @@ void VFormListBox::DoMouseUp(const VPoint& inLocal)
     fLastMouse = inLocal;
     if (fSizingColumn != 0) {
         _TrackColumnSize(inLocal);
+        const int32_t sized = fSizingColumn;
         fSizingColumn = 0;
         fSizer.reset();
+        // The strip reports the width the column ends with.
+        if (const VGridColumn* column = GetColumn(sized))
+            (void)_SendHeaderStripMessage(ovak::VListHeader::kMessage_ItemResized, sized, column->GetWidth());
         return;
     }
     if (!fHeaderPressed)
@@ -411,9 +565,16 @@ void VFormListBox::DoMouseUp(const VPoint& inLocal)
     const int32_t from = fRecorder->GetCellColumn();
     int32_t to = 0;
     if (_DragHeaderTo(from, to)) {
-        _MoveColumnTo(from, to);
-        DeSelectAllHeaders(nullptr);
-        (void)_SendColumnEvent(32, GetColumn(to));   // onColumnMove
+        if (!_SendHeaderStripMessage(ovak::VListHeader::kMessage_ItemMoved, from, to - from))
+            (void)_DoHeaderStripMessage(ovak::VListHeader::kMessage_ItemMoved, from, to - from);
+        // The strip then shows the moved column where it landed.
+        if (to > fView->GetLockedColumnCount()) {
+            double left = 0;
+            for (int32_t c = fView->GetLockedColumnCount() + 1; c < to; ++c)
+                if (const VGridColumn* column = GetColumn(c); column != nullptr && !column->IsHidden())
+                    left += column->GetWidth();
+            (void)_SendHeaderStripMessage(ovak::VListHeader::kMessage_ShowItem, to, int32_t(left));
+        }
         return;
     }
     _FinishHeaderClick(from, true);

@@ -51,6 +51,16 @@ const VListHeaderItem* VListHeader::GetItemByID(int32_t inID) const
     return place >= 0 ? &fItems[size_t(place)] : nullptr;
 }
 
+void VListHeader::SendItemMessage(uint32_t inMessage, int32_t inItemID, int32_t inValue)
+{
+    const int32_t outerID = fMessageItemID, outerValue = fMessageValue;
+    fMessageItemID = inItemID;
+    fMessageValue = inValue;
+    SendFrameMessage(VFrameMessage(inMessage));
+    fMessageItemID = outerID;
+    fMessageValue = outerValue;
+}
+
 int32_t VListHeader::GetItemPlace(int32_t inID) const
 {
     for (size_t i = 0; i < fItems.size(); ++i)

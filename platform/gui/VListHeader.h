@@ -4,6 +4,10 @@
 // flag, a font by name and size with its colour and alignments, and an
 // optional picture before or after the title. Items are found by the
 // identifier given when they were added (from 1, never reused).
+// What the user does with the items reaches the control's listener as
+// frame messages about one item (its identifier and a value: a width, a
+// place delta or a horizontal position), read back from the control while
+// the listener handles the message.
 // Thread rule: main task only.
 #pragma once
 
@@ -38,6 +42,19 @@ struct VListHeaderItem {
 
 class VListHeader : public VFrame {
 public:
+    // The frame messages of the control.
+    enum : uint32_t {
+        kMessage_ItemResized = 667,            // value: the new width
+        kMessage_ItemMoved = 668,              // value: the place delta
+        kMessage_ItemResizing = 670,           // value: the width while the separator moves
+        kMessage_SeparatorDoubleClick = 671,   // the item should take its best width
+        kMessage_ShowItem = 674,               // value: the horizontal position to show
+        kMessage_Refresh = 675,                // the control's look changed
+        kMessage_ItemPressed = 676,            // a press on an item began
+        kMessage_ItemEventOnly = 678,          // the item's event, without its click action
+        kMessage_ItemClicked = 680,            // a click on an item ended over it
+    };
+
     VListHeader() = default;
     explicit VListHeader(const VRect& inBounds) : VFrame(inBounds) {}
     VListHeader(const VListHeader&) = default;
@@ -66,8 +83,17 @@ public:
     // The 0-based place of the item, -1 when none.
     int32_t GetItemPlace(int32_t inID) const;
 
+    // Sends the message about the item (while frame messaging is
+    // enabled); the item and the value are readable while the listener
+    // handles it.
+    void SendItemMessage(uint32_t inMessage, int32_t inItemID, int32_t inValue = 0);
+    int32_t GetMessageItemID() const { return fMessageItemID; }
+    int32_t GetMessageValue() const { return fMessageValue; }
+
 private:
     std::vector<VListHeaderItem> fItems;
+    int32_t fMessageItemID = 0;
+    int32_t fMessageValue = 0;
     int32_t fNextID = 1;
     uint32_t fOptions = 0;
 };

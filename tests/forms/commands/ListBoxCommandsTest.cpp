@@ -4,12 +4,17 @@
 // button while those that take the first list box find the list box.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "database/V8ZDatabase.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
@@ -20,9 +25,16 @@
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
+#include "pictures/V8ZPictureManager.h"
+#include "pictures/VPictureLibrary.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VPictureValue.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "resources/CPseudoResDB8Z.h"
+#include "resources/CPseudoResManager.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 
@@ -650,6 +662,141 @@ TEST_F(ListBoxCommands, HeaderIconsAreDrawnBesideTheirTitles)
         ASSERT_EQ(variable->SetVValue(&picture, 0), kDS_OK);
     }
     EXPECT_EQ(countImages(), 3);
+}
+
+namespace {
+
+// A binary database with its own resource store in a temporary folder, and
+// the picture manager of its library registered as an opening database's.
+class LibraryDatabase : public V8ZDatabase {
+public:
+    CDB8ZBase* GetDB8ZBase() const override { return fBase.Get(); }
+    VRefPtr<CDB8ZBase> fBase;
+};
+
+class LibraryFixture {
+public:
+    LibraryFixture()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lb_pictlib_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            return;
+        fDir = pattern;
+        const std::string path = fDir + "/db.8zs";
+        VError err = VE_OK;
+        fDatabase = AdoptRef(new LibraryDatabase);
+        fDatabase->fBase = AdoptRef(CDB8ZManager::Get()->CreateBase(VString(path.c_str()), nullptr, err));
+        if (!fDatabase->fBase)
+            return;
+        VRefPtr<VFile> file = AdoptRef(new VFile(VFilePath(VString(path.c_str()))));
+        fStore = fManager.OpenDB8Z(file.Get(), fDatabase->fBase.Get(), false);
+        if (fStore == nullptr)
+            return;
+        fDatabase->SetFirstResourceContainer(fStore);
+        V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+    }
+    ~LibraryFixture()
+    {
+        V8ZPictureManager::SetManager(fDatabase.Get(), nullptr);
+        if (fStore != nullptr)
+            fStore->Close(true);
+        if (fDatabase) {
+            fDatabase->SetFirstResourceContainer(nullptr);
+            if (fDatabase->fBase)
+                fDatabase->fBase->Close();
+        }
+        fDatabase = nullptr;
+        std::error_code ec;
+        if (!fDir.empty())
+            std::filesystem::remove_all(fDir, ec);
+    }
+    VPictureLibrary* Library() const
+    {
+        VRefPtr<V8ZPictureManager> manager = AdoptRef(V8ZPictureManager::RetainManager(fDatabase.Get()));
+        return manager ? manager->GetPictureLibrary() : nullptr;
+    }
+    // A PNG picture of one colour.
+    VPicture Square(int inWidth, int inHeight, const VColor& inColor) const
+    {
+        VImageGraphicContext image(inWidth, inHeight);
+        image.SetFillColor(inColor);
+        image.FillRect(VRect{0, 0, double(inWidth), double(inHeight)});
+        const std::string file = fDir + "/square.png";
+        VPicture picture;
+        EXPECT_TRUE(image.SaveAsPNG(file));
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(picture.FromPtr(bytes.data(), bytes.size(), VString(".png")), VE_OK);
+        return picture;
+    }
+
+    std::string fDir;
+    CPseudoResManager fManager;
+    CPseudoResDB8Z* fStore = nullptr;
+    VRefPtr<LibraryDatabase> fDatabase;
+};
+
+}   // namespace
+
+// Header icons of the picture library, by a "pictlib:" URL or by number:
+// drawn with the library's picture, following it as it is added and
+// replaced; a number that is not one, or a picture the library lacks,
+// draws nothing.
+TEST_F(ListBoxCommands, HeaderIconsOfThePictureLibraryFollowTheLibrary)
+{
+    LibraryFixture pictures;
+    ASSERT_NE(pictures.Library(), nullptr);
+    VPictureLibrary& library = *pictures.Library();
+    int32_t id = 12;
+    ASSERT_EQ(library.AddPicture(nullptr, id, VString("Twelve"), pictures.Square(10, 10, VColor(200, 0, 0)), 0), VE_OK);
+    const char* form = R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel","headerHeight":"22px",
+       "columns":[
+        {"name":"cName","dataSource":"aNames","width":120,
+         "header":{"name":"hName","text":"Name","icon":"pictlib:12","iconPlacement":"right"}},
+        {"name":"cAge","dataSource":"aAges","width":60,"header":{"name":"hAge","text":"Age"}},
+        {"name":"cNote","dataSource":"aNotes","width":60,
+         "header":{"name":"hNote","text":"N","icon":"pictlib:1x","iconPlacement":"left"}}]}}}]})";
+    VFormContext_runtime context{pictures.fDatabase.Get(), nullptr, &h.Context()};
+    VRefPtr<VJSONForm> loaded = Load(form, context);
+    auto* grid = dynamic_cast<VFormListBox*>(context.FindObjectByName(VString("lb")));
+    ASSERT_NE(grid, nullptr);
+    context.Synchronize();
+    (void)grid->DoSynchronize(true);
+    // The second header names picture 13 by number, which is not there yet.
+    grid->GetColumn(2)->GetHeader()->SetIconSource(2);
+    grid->GetColumn(2)->GetHeader()->SetIconNameId(VString("13"));
+    grid->GetColumn(2)->GetHeader()->SetIconLocation(1);
+    auto images = [&] {
+        VRecordingGraphicContext log;
+        grid->DoPaint(log);
+        std::vector<std::string> out;
+        for (const std::string& line : log.GetLines())
+            if (line.rfind("image ", 0) == 0)
+                out.push_back(line.substr(line.find("dst="), line.find(" alpha") - line.find("dst=")));
+        return out;
+    };
+    // Right of "Name": 10 + 120 - 3 - 10 across, centred in the 20 pixels
+    // of the title.
+    EXPECT_EQ(images(), (std::vector<std::string>{"dst=117,16,10,10"}));
+    // Drawn into an image: the library's colour where the icon is.
+    {
+        VImageGraphicContext image(300, 200);
+        grid->DoPaint(image);
+        const VColor pixel = image.GetPixel(121, 20);
+        EXPECT_EQ(pixel.GetRed(), 200);
+        EXPECT_EQ(pixel.GetGreen(), 0);
+        EXPECT_EQ(pixel.GetBlue(), 0);
+    }
+    // Picture 13 added: the next drawing shows it left of "Age"; picture 12
+    // replaced by a smaller one: drawn at its new size.
+    id = 13;
+    ASSERT_EQ(library.AddPicture(nullptr, id, VString("Thirteen"), pictures.Square(8, 4, VColor(0, 0, 200)), 0), VE_OK);
+    ASSERT_EQ(library.UpdatePicture(nullptr, 12, pictures.Square(6, 6, VColor(0, 150, 0))), VE_OK);
+    EXPECT_EQ(images(), (std::vector<std::string>{"dst=121,18,6,6", "dst=133,19,8,4"}));
+    // Deleted from the library: no icon.
+    ASSERT_EQ(library.DeletePicture(nullptr, nullptr, 13), VE_OK);
+    EXPECT_EQ(images(), (std::vector<std::string>{"dst=121,18,6,6"}));
 }
 
 // Grid line colours: codes and CSS texts in, the variable's kind out.

@@ -21,6 +21,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "listbox/VColHeaderScrolledView.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridControl.h"
@@ -31,6 +32,7 @@
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VListHeader.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowServer.h"
@@ -388,6 +390,120 @@ TEST_F(ListBoxMouseKeys, HeaderPressesSortOnlyWhenReleasedOverTheHeaderAndMoveCo
     Release(VPoint{220, 15});
     EXPECT_EQ(Trace(), Events{"event 42"});
     EXPECT_EQ(fGrid->GetColumn(1)->GetName(), VString("cAge"));
+}
+
+namespace {
+
+// The messages the header strip sent, in order, with their columns.
+Events StripMessages(VFormListBox& ioGrid) { return ioGrid.GetHeaderStripTrace(); }
+
+}   // namespace
+
+// The user's actions on the headers reach the list box as the messages of
+// its header strip: a press, then the click, the resize, the move (and the
+// moved column shown) and the best width from a double-click on a border.
+TEST_F(ListBoxMouseKeys, TheHeaderStripReportsTheUsersActionsOnItsItems)
+{
+    Click(kHeader1);
+    EXPECT_EQ(StripMessages(*fGrid), (Events{"676 1", "680 1"}));
+    EXPECT_EQ(Trace(), (Events{"event 42", "event 30"}));
+    // Released elsewhere: the event only.
+    fClock.Advance(40);
+    Press(kHeader1);
+    Release(Cell(1, 2));
+    EXPECT_EQ(StripMessages(*fGrid), (Events{"676 1", "678 1"}));
+    EXPECT_EQ(Trace(), Events{"event 42"});
+    // A border dragged: the width the column ends with.
+    fClock.Advance(40);
+    Press(VPoint{128, 15});
+    Release(VPoint{100, 15});
+    EXPECT_EQ(StripMessages(*fGrid), (Events{"676 1", "667 1"}));
+    EXPECT_EQ(fGrid->GetColumn(1)->GetWidth(), 92);
+    (void)Trace();
+    // A double-click on the border: the best width (the widest of "Name",
+    // "Cleo", "Abe", "Dan"), its resize event at once (the first click
+    // does not move the border: no event).
+    fClock.Advance(40);
+    Click(VPoint{10 + 92 - 2, 15});
+    Press(VPoint{10 + 92 - 2, 15});
+    EXPECT_EQ(StripMessages(*fGrid), (Events{"676 1", "667 1", "676 1", "671 1"}));
+    Release(VPoint{10 + 92 - 2, 15});
+    const int32_t best = fGrid->GetColumn(1)->GetWidth();
+    EXPECT_GE(best, 20);
+    EXPECT_LT(best, 60);
+    EXPECT_EQ(Trace(), Events{"column event 33 cName"});
+    // A header dragged onto the third: moved, then shown where it landed.
+    fClock.Advance(40);
+    Press(kHeader1);
+    Release(VPoint{10 + best + 60 + 20, 15});
+    EXPECT_EQ(StripMessages(*fGrid), (Events{"676 1", "668 1", "674 3"}));
+    EXPECT_EQ(Trace(), Events{"column event 32 cName"});
+    EXPECT_EQ(fGrid->GetColumn(3)->GetName(), VString("cName"));
+}
+
+// The strip's messages name their column by its item: widths, moves by a
+// delta, the event alone, the click with its sort, the filler's click and
+// the area to show; an unknown item or a move out of the columns changes
+// nothing.
+TEST_F(ListBoxMouseKeys, HeaderStripMessagesActOnTheColumnOfTheirItem)
+{
+    VListHeader* header = fGrid->GetGridView()->GetColHeaderStrip(1)->GetListHeader();
+    ASSERT_NE(header, nullptr);
+    // The item of a column (the filler is column 4), 999 for none.
+    auto item = [&](int32_t inColumn) {
+        return inColumn > 0 ? fGrid->GetGridView()->GetColumn(inColumn)->GetHeaderItemID() : 999;
+    };
+    auto layout = [&] {
+        std::string out;
+        for (int32_t c = 1; c <= 3; ++c)
+            out += fGrid->GetColumn(c)->GetName().ToStdString() + ":" +
+                   std::to_string(fGrid->GetColumn(c)->GetWidth()) + " ";
+        return out;
+    };
+    struct Case {
+        uint32_t message;
+        int32_t column, value;
+        const char* layout;
+    };
+    const Case cases[] = {
+        {VListHeader::kMessage_ItemResized, 2, 75, "cName:120 cAge:75 cDay:70 "},
+        {VListHeader::kMessage_ItemResizing, 2, 66, "cName:120 cAge:66 cDay:70 "},
+        {VListHeader::kMessage_ItemResized, 0, 10, "cName:120 cAge:66 cDay:70 "},   // no such item
+        {VListHeader::kMessage_ItemMoved, 1, 0, "cName:120 cAge:66 cDay:70 "},
+        {VListHeader::kMessage_ItemMoved, 1, 5, "cName:120 cAge:66 cDay:70 "},   // past the columns
+        {VListHeader::kMessage_ItemMoved, 1, -1, "cName:120 cAge:66 cDay:70 "},
+        {VListHeader::kMessage_ItemMoved, 1, 1, "cAge:66 cName:120 cDay:70 "},
+    };
+    for (const Case& c : cases) {
+        header->SendItemMessage(c.message, item(c.column), c.value);
+        EXPECT_EQ(layout(), c.layout) << c.message << " " << c.column << " " << c.value;
+    }
+    EXPECT_EQ(Trace(), Events{"column event 32 cName"});
+
+    // The event alone, then the click that sorts.
+    header->SendItemMessage(VListHeader::kMessage_ItemEventOnly, item(2));
+    EXPECT_EQ(Trace(), Events{"event 42"});
+    EXPECT_EQ(Element("aNames", 1), "Cleo");
+    header->SendItemMessage(VListHeader::kMessage_ItemClicked, item(2));
+    EXPECT_EQ(Trace(), (Events{"event 42", "event 30"}));
+    EXPECT_EQ(Element("aNames", 1), "Abe");
+    EXPECT_FALSE(fGrid->IsHeaderSelected(2));
+    // The filler's click: onHeaderClick for the list box, on no column.
+    header->SendItemMessage(VListHeader::kMessage_ItemClicked, item(4));
+    EXPECT_EQ(Trace(), Events{"event 42"});
+    int32_t column = -1, row = -1;
+    fGrid->GetLastEventCell(column, row);
+    EXPECT_EQ(column, 0);
+    // An unknown item: no event.
+    header->SendItemMessage(VListHeader::kMessage_ItemClicked, item(0));
+    EXPECT_EQ(Trace(), Events{});
+    // Showing the third column, wider than the room left of it: scrolled
+    // to its right edge; then the first, scrolled back.
+    fGrid->GetColumn(3)->SetWidth(200);
+    header->SendItemMessage(VListHeader::kMessage_ShowItem, item(3), 66 + 120);
+    EXPECT_GT(fGrid->GetHorizontalScroll(), 100);
+    header->SendItemMessage(VListHeader::kMessage_ShowItem, item(1), 0);
+    EXPECT_EQ(fGrid->GetHorizontalScroll(), 0);
 }
 
 TEST_F(ListBoxMouseKeys, TheFillerColumnAltAndContextualClicks)
