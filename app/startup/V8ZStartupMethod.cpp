@@ -56,6 +56,7 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "pictures/V8ZPictureManager.h"
+#include "pictures/VPictureLibraryCommands.h"
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
 #include "security/VSecurityLogin.h"
@@ -371,6 +372,8 @@ void MakeLanguage()
         return prefs == nullptr || bool(prefs->GetValue(Prefs8Z::NewDatabase::automatic_backup_strategy));
     });
     soap_InstallCommands();
+    // The picture library commands.
+    InstallPictureLibraryCommands();
     // The form commands and the form runtime's services.
     InstallFormRuntimeCommands();
     InstallFormRuntime();
