@@ -329,6 +329,7 @@ TEST_F(MenuCommands, AProjectsMenuBarFromItsMenusFile)
     std::ofstream(path) << R"({"bars":[{"id":2,"name":"Main","items":[
         {"title":"File","link":32001},{"title":"Quit","action":"quit"}]}],
       "menus":[{"link":32001,"title":"File","items":[
+        {"title":"Hidden","visible":false},
         {"title":"Open","method":"OpenIt","shortcutKey":"O","shortcutAccel":true},
         {"title":"Close","enabled":false}]}]})";
     V8ZDatabase project;
@@ -343,10 +344,10 @@ TEST_F(MenuCommands, AProjectsMenuBarFromItsMenusFile)
     interp_detail::SetCurrentProcess(process.Get());
     app.OnFrontProcessChanged(8);
     ASSERT_EQ(h.Run("Menu bar(2)\nvMenus:=Count menus\nvItems:=Count menu items(1)\n"
-                    "vMethod:=Get menu item method(1;1)\nvTitle:=Get menu item title(1;2)"),
+                    "vMethod:=Get menu item method(1;2)\nvTitle:=Get menu item title(1;3)"),
               0);
     EXPECT_EQ(h.Real("vMenus"), 2);
-    EXPECT_EQ(h.Real("vItems"), 2);
+    EXPECT_EQ(h.Real("vItems"), 3);
     EXPECT_EQ(h.Text("vMethod"), "OpenIt");
     EXPECT_EQ(h.Text("vTitle"), "Close");
     VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(8);
@@ -356,9 +357,15 @@ TEST_F(MenuCommands, AProjectsMenuBarFromItsMenusFile)
     ASSERT_EQ(view->GetCount(), 2u);
     VMenu* menu = view->GetMenu(0);
     EXPECT_EQ(menu->GetTitle().ToStdString(), "File");
-    ASSERT_EQ(menu->GetCount(), 2u);
+    ASSERT_EQ(menu->GetCount(), 2u) << "the hidden item is not shown";
     EXPECT_EQ(menu->GetItem(0)->GetTitle().ToStdString(), "Open");
+    EXPECT_EQ(menu->GetItem(1)->GetTitle().ToStdString(), "Close");
     EXPECT_FALSE(menu->GetItem(1)->IsEnabled());
+    // A choice names the item by its place in the menu, the hidden one
+    // counted.
+    ASSERT_TRUE(VMenuManager::PerformChoice(*menu, 0));
+    ASSERT_EQ(h.Run("vSel:=Get menu selected"), 0);
+    EXPECT_EQ(h.Real("vSel"), 65536 + 2);
 
     // By name, the same bar.
     ASSERT_EQ(h.Run("Menu bar(\"Main\")\nvItems:=Count menu items(2)"), 0);
