@@ -1019,6 +1019,18 @@ void cmd_menu_Get_DynamicPopupMenu_ForUnitTest(runtime8zLink* inLink)
 
 }   // namespace
 
+bool InstallDesignMenuBarIfNone(V8ZDatabase* inDatabase, int32_t inBarNumber, int32_t inProcess)
+{
+    if (inProcess <= 0 || !Manager().GetProcessMenuBarReference(inProcess).IsEmpty())
+        return false;
+    VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(inDatabase));
+    const VString reference = bars ? bars->GetTreeMenuRefFrom8ZID(inBarNumber) : VString();
+    if (reference.IsEmpty() || !Manager().Command8Z_MenuBar(reference, inProcess))
+        return false;
+    ShowProcessBar(inProcess);
+    return true;
+}
+
 void InstallMenuCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {

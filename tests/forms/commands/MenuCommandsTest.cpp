@@ -372,6 +372,18 @@ TEST_F(MenuCommands, AProjectsMenuBarFromItsMenusFile)
     EXPECT_EQ(h.Real("vItems"), 0) << "Quit opens no menu";
     EXPECT_EQ(h.Run("Menu bar(7)"), h.Run("Menu bar(\"Nothing\")")) << "an unknown bar fails alike";
 
+    // The application environment's first bar goes only to a process
+    // without one.
+    EXPECT_FALSE(InstallDesignMenuBarIfNone(&project, 2, 8));
+    VTaskMenuBarController::ForgetProcess(8);
+    VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(8);
+    EXPECT_FALSE(InstallDesignMenuBarIfNone(&project, 1, 8)) << "the project has no bar 1";
+    ASSERT_TRUE(InstallDesignMenuBarIfNone(&project, 2, 8));
+    controller = VTaskMenuBarController::FindForProcess(8);
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->GetMenuBarView(), nullptr);
+    EXPECT_EQ(controller->GetMenuBarView()->GetCount(), 2u);
+
     interp_detail::SetCurrentProcess(nullptr);
     VTaskMenuBarController::ForgetProcess(8);
     VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(8);
