@@ -13,6 +13,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/actions/V8ZActionNames.h"
 #include "forms/commands/VFormLanguageCommands.h"
+#include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
@@ -177,6 +178,12 @@ public:
         selection.fItemPosition = inItem->GetValue();
         selection.fItemReference = item->GetText(kMenuItem_ItemRef);
         Manager().SetLastSelection(owner.fProcess, selection);
+        // A method runs in the process whose bar it is: the item goes to
+        // that process's custom menus loop.
+        if (!item->GetText(kMenuItem_ProcName).IsEmpty()) {
+            (void)Post8ZCommand(owner.fProcess, FourCC("MENU"), 0, (owner.fPosition << 16) | inItem->GetValue());
+            return true;
+        }
         RunChosenItem(*item, nullptr, nullptr);
         return true;
     }
