@@ -34,6 +34,7 @@
 #include "app/startup/EnvironmentChecks8Z.h"
 #include "app/project/V8ZProject.h"
 #include "design/toolbox/VDesignLists.h"
+#include "forms/commands/VFormLanguageCommands.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/events/V8ZUtilityTask.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
@@ -566,6 +567,8 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
                 // either ends the loop, so the process reaches its end.
                 while (!app->IsQuitting()) {
                     if (menus && db->HasMenuBar()) {
+                        // The first menu bar, unless the process has one.
+                        (void)InstallDesignMenuBarIfNone(db, 1, processid());
                         usemenu(false, false);
                         menus = false;   // the choice is dropped: what comes next is the User environment
                         if (finuse && !OKUserMode())

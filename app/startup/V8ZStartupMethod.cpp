@@ -56,6 +56,8 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "pictures/V8ZPictureManager.h"
+#include "pictures/VPictureLibraryCommands.h"
+#include "app/startup/V8ZCustomMenuItems.h"
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
 #include "security/VSecurityLogin.h"
@@ -371,6 +373,11 @@ void MakeLanguage()
         return prefs == nullptr || bool(prefs->GetValue(Prefs8Z::NewDatabase::automatic_backup_strategy));
     });
     soap_InstallCommands();
+    // The picture library commands.
+    InstallPictureLibraryCommands();
+    // The items of the custom menu bars, as the application environment
+    // carries them out.
+    InstallTreeMenuCustomItems();
     // The form commands and the form runtime's services.
     InstallFormRuntimeCommands();
     InstallFormRuntime();

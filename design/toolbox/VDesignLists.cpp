@@ -236,32 +236,9 @@ void LoadChoiceLists(V8ZDatabase* inDatabase, const VJSONObject* inLists)
     VEnumManager::SetManager(inDatabase, manager.Get());
 }
 
-void LoadMenuBars(V8ZDatabase* inDatabase, const VJSONObject* inMenus)
-{
-    VRefPtr<VMenuList> bars(new VMenuList, false);
-    VJSONValue array;
-    if (inMenus->GetProperty(VString("bars"), array) && array.IsArray()) {
-        const VJSONArray* list = array.GetArray();
-        for (size_t i = 0; i < list->GetCount(); ++i) {
-            const VJSONObject* bar = list->GetAtPtr(i)->GetObject();
-            VString name;
-            VJSONValue id;
-            if (bar == nullptr || !bar->GetPropertyAsString(VString("name"), name) || name.IsEmpty() ||
-                !bar->GetProperty(VString("id"), id) || !id.IsNumber())
-                continue;
-            const double number = id.GetNumber();
-            if (!(number >= 1 && number <= 2147483647.0) || number != double(int32_t(number)))
-                continue;
-            VString reference = MenuBarReference(inDatabase, int32_t(number));
-            bars->SetMenuBar(name, reference);
-            VRefPtr<VTreeMenu> menu(new VTreeMenu(int32_t(number)), false);
-            menu->SetName(name);
-            menu->SetReference(reference);
-            VTreeMenuManager::GetTreeMenuManager()->SetVTreeMenu(reference, menu.Get());
-        }
-    }
-    VMenuList::SetMenuList(inDatabase, bars.Get());
-}
+// Reads a project's menu bars and menus from its menus file (defined with
+// the stored menus below).
+void LoadMenuBars(V8ZDatabase* inDatabase, const VJSONObject* inMenus);
 
 }   // namespace
 
@@ -448,6 +425,88 @@ bool ReadResourceBag(CPseudoResContainer* inStore, uint32_t inType, int32_t inID
 
 }   // namespace
 
+namespace {
+
+// Drops the menus of the list a database had, before it reads them again.
+void DropMenuReferences(V8ZDatabase* inDatabase)
+{
+    if (VRefPtr<VMenuList> old = AdoptRef(VMenuList::RetainMenuList(inDatabase)))
+        for (const VString& reference : old->GetMenuReferences())
+            VTreeMenuManager::GetTreeMenuManager()->RemoveVTreeMenu(reference);
+}
+
+// Gives the items of the bars and of the stored menus the menus they link
+// to as their submenus.
+void ResolveAllMenuLinks(const std::vector<VRefPtr<VTreeMenu>>& inBars, const StoredMenus& inMenus)
+{
+    std::set<const VTreeMenu*> walking, done;
+    for (const auto& menu : inBars)
+        ResolveMenuLinks(*menu, inMenus, walking, done);
+    for (const auto& [number, menu] : inMenus)
+        ResolveMenuLinks(*menu, inMenus, walking, done);
+}
+
+// A stored menu kept by the manager and the list under its number; false
+// (nothing kept) for a menu without a number or whose number is taken.
+bool KeepStoredMenu(V8ZDatabase* inDatabase, VMenuList& ioList, StoredMenus& ioMenus, VTreeMenu* inMenu)
+{
+    if (inMenu->GetMenuDistantID() <= 0 || !ioMenus.emplace(inMenu->GetMenuDistantID(), inMenu).second)
+        return false;
+    VString reference = StoredMenuReference(inDatabase, inMenu->GetMenuDistantID());
+    inMenu->SetReference(reference);
+    VTreeMenuManager::GetTreeMenuManager()->SetVTreeMenu(reference, inMenu);
+    ioList.AddMenu(reference);
+    return true;
+}
+
+// The bars of the "bars" array of a menus file (each under its own "id", a
+// whole number from 1, and its non-empty "name"; others are skipped) and
+// the menus of its "menus" array (each under its "link"; the first of one
+// number is kept), their items linking to those menus by number.
+void LoadMenuBars(V8ZDatabase* inDatabase, const VJSONObject* inMenus)
+{
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    DropMenuReferences(inDatabase);
+    VRefPtr<VMenuList> list(new VMenuList, false);
+    StoredMenus menus;
+    VJSONValue array;
+    if (inMenus->GetProperty(VString("menus"), array) && array.IsArray()) {
+        const VJSONArray* entries = array.GetArray();
+        for (size_t i = 0; i < entries->GetCount(); ++i) {
+            VRefPtr<VTreeMenu> menu(new VTreeMenu(0), false);
+            menu->LoadFromJSON(*entries->GetAtPtr(i), false);
+            (void)KeepStoredMenu(inDatabase, *list, menus, menu.Get());
+        }
+    }
+    std::vector<VRefPtr<VTreeMenu>> loaded;
+    if (inMenus->GetProperty(VString("bars"), array) && array.IsArray()) {
+        const VJSONArray* entries = array.GetArray();
+        for (size_t i = 0; i < entries->GetCount(); ++i) {
+            const VJSONObject* bar = entries->GetAtPtr(i)->GetObject();
+            VString name;
+            VJSONValue id;
+            if (bar == nullptr || !bar->GetPropertyAsString(VString("name"), name) || name.IsEmpty() ||
+                !bar->GetProperty(VString("id"), id) || !id.IsNumber())
+                continue;
+            const double number = id.GetNumber();
+            if (!(number >= 1 && number <= 2147483647.0) || number != double(int32_t(number)))
+                continue;
+            VString reference = MenuBarReference(inDatabase, int32_t(number));
+            list->SetMenuBar(name, reference);
+            VRefPtr<VTreeMenu> menu(new VTreeMenu(int32_t(number)), false);
+            menu->LoadFromJSON(*entries->GetAtPtr(i), true);
+            menu->SetName(name);
+            menu->SetReference(reference);
+            manager->SetVTreeMenu(reference, menu.Get());
+            loaded.push_back(menu);
+        }
+    }
+    ResolveAllMenuLinks(loaded, menus);
+    VMenuList::SetMenuList(inDatabase, list.Get());
+}
+
+}   // namespace
+
 bool LoadResourceMenuBars(V8ZDatabase* inDatabase)
 {
     CPseudoResContainer* store = inDatabase != nullptr ? inDatabase->GetFirstResourceContainer() : nullptr;
@@ -455,9 +514,7 @@ bool LoadResourceMenuBars(V8ZDatabase* inDatabase)
         return false;
     VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
     // The bars and menus of a list read before are dropped with it.
-    if (VRefPtr<VMenuList> old = AdoptRef(VMenuList::RetainMenuList(inDatabase)))
-        for (const VString& reference : old->GetMenuReferences())
-            manager->RemoveVTreeMenu(reference);
+    DropMenuReferences(inDatabase);
     VRefPtr<VMenuList> bars(new VMenuList, false);
     std::vector<int32_t> lists, numbers;
     VBlobWithPtr list;
@@ -476,12 +533,7 @@ bool LoadResourceMenuBars(V8ZDatabase* inDatabase)
                 if (menu->GetMenuDistantID() <= 0)
                     menu->SetMenuDistantID(id);
                 // The first of two menus of one number is kept.
-                if (!menus.emplace(menu->GetMenuDistantID(), menu).second)
-                    continue;
-                VString reference = StoredMenuReference(inDatabase, menu->GetMenuDistantID());
-                menu->SetReference(reference);
-                manager->SetVTreeMenu(reference, menu.Get());
-                bars->AddMenu(reference);
+                (void)KeepStoredMenu(inDatabase, *bars, menus, menu.Get());
             }
         std::vector<VRefPtr<VTreeMenu>> loaded;
         for (int32_t number : numbers) {
@@ -499,11 +551,7 @@ bool LoadResourceMenuBars(V8ZDatabase* inDatabase)
             manager->SetVTreeMenu(reference, menu.Get());
             loaded.push_back(menu);
         }
-        std::set<const VTreeMenu*> walking, done;
-        for (auto& menu : loaded)
-            ResolveMenuLinks(*menu, menus, walking, done);
-        for (auto& [number, menu] : menus)
-            ResolveMenuLinks(*menu, menus, walking, done);
+        ResolveAllMenuLinks(loaded, menus);
     }
     VMenuList::SetMenuList(inDatabase, bars.Get());
     return true;

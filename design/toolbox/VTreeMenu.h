@@ -22,6 +22,7 @@
 
 namespace ovak {
 
+class VJSONValue;
 class VTreeMenu;
 class VValueBag;
 
@@ -47,6 +48,9 @@ inline constexpr const char* kMenuItem_SystemFont = "8Z_system_font";
 inline constexpr const char* kMenuItem_SystemFontDefault = "8Z_system_font_default";
 inline constexpr const char* kMenuItem_ToolbarIconID = "8Z_ToolbarIconID";
 inline constexpr const char* kMenuItem_AccessGroup = "8Z_access_group";
+inline constexpr const char* kMenuItem_Visible = "8Z_visible";
+inline constexpr const char* kMenuItem_StartNewProcess = "8Z_start_new_process";
+inline constexpr const char* kMenuItem_ExecuteWithoutValidating = "8Z_execute_without_validating";
 // The number of a stored menu the item opens as its submenu (0: none).
 inline constexpr const char* kMenuItem_DistantChildrenID = "DistantChildrenID";
 
@@ -104,6 +108,10 @@ public:
     // forms are brought up to date: a numeric shortcut becomes its
     // character, access groups up to 15000 move above it.
     void LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus);
+    // Reads the JSON form of an item (a project's menus file): only the
+    // keys present change the item. A "link" to a stored menu wins over
+    // an inline "subMenu". A value that is not an object changes nothing.
+    void LoadFromJSON(const VJSONValue& inValue);
 
 private:
     VString fTitle;
@@ -137,6 +145,10 @@ public:
     // custom integer, its "CustomData" element with its number, name and
     // picture, and one "MenuItem" element per item).
     void LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus);
+    // Appends the items of the JSON form of a menu: a bar's "id" (read
+    // only as a bar) and "name", a menu's "link" (its number as items link
+    // to it) and "title", its "picture" and its "items".
+    void LoadFromJSON(const VJSONValue& inValue, bool inIsBar);
 
     int32_t GetMenuItemCount() const { return int32_t(fItems.size()); }
     // The item at a 1-based position, or null.

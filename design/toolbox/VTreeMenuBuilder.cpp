@@ -13,6 +13,9 @@ VMenu* VMenuBuilder::Build(VTreeMenu& inMenu, int inDepth, const VString& inTitl
     fModels[menu] = VRefPtr<VTreeMenu>(&inMenu);
     for (int32_t i = 1; i <= inMenu.GetMenuItemCount(); ++i) {
         VTreeMenuItem& source = *inMenu.GetMenuItemAt(i);
+        // A hidden item is not shown; the others keep their positions.
+        if (source.GetLong(kMenuItem_Visible, 1) != 1)
+            continue;
         VString title = source.IsSeparator() ? VString("-") : source.GetMenuItemTitle();
         if (title.IsEmpty() && source.HasSubMenu())
             title = source.GetSubMenu()->GetName();

@@ -7,6 +7,12 @@
 // Thread rule: the commands run in the process that shows the form.
 #pragma once
 
+#include <cstdint>
+
+namespace ovak {
+class V8ZDatabase;
+}
+
 void InstallFormObjectCommands();
 // Spell checking, focus rectangle, drag and drop, indicators, three-state
 // check boxes, context menus and multi-line text of objects.
@@ -27,3 +33,8 @@ void InstallStyledTextCommands();
 // The menu commands: menus made and changed by methods, menu bars of
 // processes, the last choice, pop-up menus.
 void InstallMenuCommands();
+// Installs and shows the database's menu bar of that number for a process
+// that has none yet (what the application environment does before its
+// loop). False when the process already has a bar or the database has no
+// such bar.
+bool InstallDesignMenuBarIfNone(ovak::V8ZDatabase* inDatabase, int32_t inBarNumber, int32_t inProcess);

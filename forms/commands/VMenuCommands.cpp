@@ -13,6 +13,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/actions/V8ZActionNames.h"
 #include "forms/commands/VFormLanguageCommands.h"
+#include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
@@ -177,6 +178,12 @@ public:
         selection.fItemPosition = inItem->GetValue();
         selection.fItemReference = item->GetText(kMenuItem_ItemRef);
         Manager().SetLastSelection(owner.fProcess, selection);
+        // A method runs in the process whose bar it is: the item goes to
+        // that process's custom menus loop.
+        if (!item->GetText(kMenuItem_ProcName).IsEmpty()) {
+            (void)Post8ZCommand(owner.fProcess, FourCC("MENU"), 0, (owner.fPosition << 16) | inItem->GetValue());
+            return true;
+        }
         RunChosenItem(*item, nullptr, nullptr);
         return true;
     }
@@ -1018,6 +1025,18 @@ void cmd_menu_Get_DynamicPopupMenu_ForUnitTest(runtime8zLink* inLink)
 }
 
 }   // namespace
+
+bool InstallDesignMenuBarIfNone(V8ZDatabase* inDatabase, int32_t inBarNumber, int32_t inProcess)
+{
+    if (inProcess <= 0 || !Manager().GetProcessMenuBarReference(inProcess).IsEmpty())
+        return false;
+    VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(inDatabase));
+    const VString reference = bars ? bars->GetTreeMenuRefFrom8ZID(inBarNumber) : VString();
+    if (reference.IsEmpty() || !Manager().Command8Z_MenuBar(reference, inProcess))
+        return false;
+    ShowProcessBar(inProcess);
+    return true;
+}
 
 void InstallMenuCommands()
 {

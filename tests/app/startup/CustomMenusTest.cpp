@@ -12,7 +12,10 @@
 
 #include "app/commands/V8ZAppMenus.h"
 #include "AppTestSupport.h"
+#include "app/startup/V8ZCustomMenuItems.h"
 #include "app/startup/V8ZCustomMenus.h"
+#include "design/toolbox/VTreeMenu.h"
+#include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZProcesses.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/gui/VWindowServer.h"
@@ -275,3 +278,85 @@ TEST(ApplicationModeActions, RefreshSetsTheApplicationCommands)
 }
 
 }  // namespace
+
+namespace ovak::interp_detail {
+void SetCurrentProcess(V8ZTaskConcrete* inProcess);
+}
+
+// The menu manager's side: the items of the current process's menu bar by
+// menu and item number (the item chosen last naming a nested menu), with
+// their method, action, new-process flag and access; the system commands'
+// items by command identifier or by shortcut with the standard modifiers.
+TEST(CustomMenuItems, TheProcessBarsItemsDescribeWhatTheyRun)
+{
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    auto item = [](const char* inTitle, std::initializer_list<std::pair<const char*, VTreeMenuItem::Value>> inData) {
+        VRefPtr<VTreeMenuItem> made = AdoptRef(new VTreeMenuItem(VString(inTitle)));
+        for (const auto& [name, value] : inData)
+            made->SetNamed(name, value);
+        return made;
+    };
+    VRefPtr<VTreeMenu> nested = AdoptRef(new VTreeMenu(0));
+    (void)nested->InsertMenuItem(0, item("Deep", {{kMenuItem_ProcName, VString("DeepIt")}}).Get());
+    nested->SetReference(VString("custom-items.nested"));
+    manager->SetVTreeMenu(nested->GetReference(), nested.Get());
+    VRefPtr<VTreeMenu> file = AdoptRef(new VTreeMenu(0));
+    (void)file->InsertMenuItem(
+        9, item("Open", {{kMenuItem_ProcName, VString("OpenIt")}, {kMenuItem_StartNewProcess, int64_t(1)}}).Get());
+    (void)file->InsertMenuItem(9, item("Cut", {{kMenuItem_StandardActionName, VString("cut")}}).Get());
+    (void)file->InsertMenuItem(
+        9, item("Prefs", {{kMenuItem_ItemRef, VString("Preferences")}, {kMenuItem_Enable, false}}).Get());
+    (void)file->InsertMenuItem(9,
+                               item("Quit", {{kMenuItem_Key, VString("Q")}, {kMenuItem_Modifiers, int64_t(4)}}).Get());
+    VRefPtr<VTreeMenuItem> more = item("More", {});
+    more->SetSubMenu(nested.Get());
+    (void)file->InsertMenuItem(9, more.Get());
+    VRefPtr<VTreeMenu> bar = AdoptRef(new VTreeMenu(0));
+    VRefPtr<VTreeMenuItem> title = item("File", {});
+    title->SetSubMenu(file.Get());
+    (void)bar->InsertMenuItem(0, title.Get());
+    manager->SetVTreeMenu(VString("custom-items.bar"), bar.Get());
+
+    VRefPtr<V8ZTaskConcrete> process =
+        AdoptRef(new V8ZTaskConcrete(9, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+    interp_detail::SetCurrentProcess(process.Get());
+    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("custom-items.bar"), 9));
+    InstallTreeMenuCustomItems();
+    ICustomMenuItems* items = GetCustomMenuItems();
+    ASSERT_NE(items, nullptr);
+
+    VCustomMenuItem found;
+    ASSERT_TRUE(items->GetMenuItemForMenuId(1, 1, true, found));
+    EXPECT_EQ(found.fLegacyItem, (1 << 16) | 1);
+    EXPECT_EQ(found.fMethod.ToStdString(), "OpenIt");
+    EXPECT_TRUE(found.fNewProcess);
+    EXPECT_TRUE(found.fAccessGranted);
+    EXPECT_EQ(found.fAction.ToStdString(), "none");
+    ASSERT_TRUE(items->GetMenuItemForMenuId(1, 2, true, found));
+    EXPECT_EQ(found.fAction.ToStdString(), "cut");
+    EXPECT_TRUE(found.fMethod.IsEmpty());
+    EXPECT_FALSE(items->GetMenuItemForMenuId(1, 9, true, found));
+    EXPECT_FALSE(items->GetMenuItemForMenuId(2, 1, true, found));
+
+    // The item chosen last in a nested menu is the one its numbers name.
+    VTreeMenuManager::Selection selection;
+    selection.fMenuReference = nested->GetReference();
+    selection.fMenuPosition = 1;
+    selection.fItemPosition = 1;
+    manager->SetLastSelection(9, selection);
+    ASSERT_TRUE(items->GetMenuItemForMenuId(1, 1, true, found));
+    EXPECT_EQ(found.fMethod.ToStdString(), "DeepIt");
+
+    ASSERT_TRUE(items->FindItem(VString("Preferences"), VString(), found));
+    EXPECT_EQ(found.fLegacyItem, (1 << 16) | 3);
+    EXPECT_FALSE(found.fEnabled);
+    ASSERT_TRUE(items->FindItem(VString(), VString("q"), found));
+    EXPECT_EQ(found.fLegacyItem, (1 << 16) | 4);
+    EXPECT_FALSE(items->FindItem(VString("About"), VString("x"), found));
+
+    SetCustomMenuItems(nullptr);
+    interp_detail::SetCurrentProcess(nullptr);
+    manager->ForgetProcess(9);
+    manager->RemoveVTreeMenu(VString("custom-items.bar"));
+    manager->RemoveVTreeMenu(nested->GetReference());
+}

@@ -259,3 +259,95 @@ TEST_F(DesignListsTest, AProjectsListsMenusAndFiltersAreReadAgainFromItsFiles)
 }
 
 }   // namespace
+
+namespace {
+
+std::string MenuTitles(const VTreeMenu* inMenu)
+{
+    std::string out;
+    for (int32_t i = 1; inMenu != nullptr && i <= inMenu->GetMenuItemCount(); ++i)
+        out += inMenu->GetMenuItemAt(i)->GetMenuItemTitle().ToStdString() + ";";
+    return out;
+}
+
+}   // namespace
+
+// A project's menu bars carry their items from the menus file: each item's
+// method, action, shortcut, state and flags; items open the menus of the
+// "menus" array they link to by number (a link wins over an inline
+// submenu, a link to no menu opens nothing, a menu of a number already
+// read is skipped) or their inline submenu. Reading again drops the menus
+// read before.
+TEST_F(DesignListsTest, AProjectsMenuBarsCarryTheirItemsAndTheMenusTheyOpen)
+{
+    auto menus = Write("menus.json", R"({
+      "bars":[{"id":5,"name":"Main","items":[
+          {"title":"File","link":32001,"subMenu":{"items":[{"title":"Ignored"}]}},
+          {"title":"Edit","subMenu":{"title":"Edit","items":[
+              {"title":"Copy","action":"copy","shortcutKey":"C","shortcutAccel":true,"shortcutShift":true},
+              {"isSeparator":true},
+              {"title":"Styled","fontWeight":"bold","textDecoration":"underline","state":"mixed","mark":"*"}]}},
+          {"title":"Gone","link":32009},
+          "not an item",
+          {"title":"Quit","action":"quit","enabled":false}]}],
+      "menus":[
+          {"link":32001,"title":"File","items":[
+              {"title":"Open","method":"OpenIt","parameter":"p1","startNewProcess":true,
+               "executeWithoutValidating":true,"shortcutKey":"O","visible":false},
+              {"title":"More","link":32002}]},
+          {"link":32002,"title":"More","items":[{"title":"Back","link":32001},{"title":"Deep"}]},
+          {"link":32002,"title":"Twice","items":[{"title":"Lost"}]},
+          {"title":"NoNumber","items":[]},
+          12]})");
+    LoadProjectDesignLists(&fDatabase, nullptr, menus.Get());
+    VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(&fDatabase));
+    ASSERT_TRUE(bars);
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    VRefPtr<VTreeMenu> main = AdoptRef(manager->GetVTreeMenu(bars->GetTreeMenuRefFrom8ZID(5)));
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->GetName().ToStdString(), "Main");
+    EXPECT_EQ(MenuTitles(main.Get()), "File;Edit;Gone;;Quit;") << "an entry that is no object is an empty item";
+
+    VTreeMenu* file = main->GetMenuItemAt(1)->GetSubMenu();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(MenuTitles(file), "Open;More;");
+    const VTreeMenuItem& open = *file->GetMenuItemAt(1);
+    EXPECT_EQ(open.GetText(kMenuItem_ProcName).ToStdString(), "OpenIt");
+    EXPECT_EQ(open.GetText(kMenuItem_ItemRef).ToStdString(), "p1");
+    EXPECT_EQ(open.GetLong(kMenuItem_StartNewProcess), 1);
+    EXPECT_EQ(open.GetLong(kMenuItem_ExecuteWithoutValidating), 1);
+    EXPECT_EQ(open.GetText(kMenuItem_Key).ToStdString(), "O");
+    EXPECT_EQ(open.GetLong(kMenuItem_Modifiers), 0);
+    EXPECT_EQ(open.GetLong(kMenuItem_Visible, 1), 0);
+    VTreeMenu* more = file->GetMenuItemAt(2)->GetSubMenu();
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(MenuTitles(more), "Back;Deep;") << "the first menu of a number is kept";
+    EXPECT_FALSE(more->GetMenuItemAt(1)->HasSubMenu()) << "a link back into File would make a ring";
+
+    VTreeMenu* edit = main->GetMenuItemAt(2)->GetSubMenu();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(MenuTitles(edit), "Copy;;Styled;");
+    const VTreeMenuItem& copy = *edit->GetMenuItemAt(1);
+    EXPECT_EQ(copy.GetText(kMenuItem_StandardActionName).ToStdString(), "copy");
+    EXPECT_EQ(copy.GetLong(kMenuItem_Modifiers), 1 + 4);
+    EXPECT_TRUE(edit->GetMenuItemAt(2)->IsSeparator());
+    const VTreeMenuItem& styled = *edit->GetMenuItemAt(3);
+    EXPECT_EQ(styled.GetLong(kMenuItem_Style), 1 + 4);
+    EXPECT_EQ(styled.GetCheckState(), 2);
+    EXPECT_EQ(styled.GetText(kMenuItem_CheckedStr).ToStdString(), "*");
+    EXPECT_FALSE(main->GetMenuItemAt(3)->HasSubMenu());
+    EXPECT_FALSE(main->GetMenuItemAt(5)->IsEnabled());
+    EXPECT_TRUE(main->GetMenuItemAt(1)->IsEnabled());
+
+    VRefPtr<VTreeMenu> stored = AdoptRef(manager->GetVTreeMenu(bars->GetTreeMenuRefFromDistantID(32001)));
+    EXPECT_EQ(stored.Get(), file);
+    EXPECT_EQ(bars->GetMenuReferences().size(), 3u) << "one bar and the two numbered menus";
+
+    const VString fileReference = file->GetReference();
+    (void)Write("menus.json", R"({"bars":[{"id":5,"name":"Main","items":[{"title":"Only"}]}]})");
+    LoadProjectDesignLists(&fDatabase, nullptr, menus.Get());
+    EXPECT_EQ(VRefPtr<VTreeMenu>(AdoptRef(manager->GetVTreeMenu(fileReference))).Get(), nullptr);
+    bars = AdoptRef(VMenuList::RetainMenuList(&fDatabase));
+    main = AdoptRef(manager->GetVTreeMenu(bars->FindMenuBar(VString("Main"))));
+    EXPECT_EQ(MenuTitles(main.Get()), "Only;");
+}

@@ -4,16 +4,22 @@
 // scripted menu answers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "opening/windows/V8ZWindowServices.h"
+#include "platform/core/VFile.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VMenu.h"
 
@@ -312,4 +318,77 @@ TEST_F(MenuCommands, MenuBarOfAProcess)
     VTaskMenuBarController::ForgetProcess(7);
     VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(7);
     SetApplicationMenuBarController(nullptr);
+}
+
+// A project's menu bar, read from its menus file, is installed by number or
+// by name through the menu bar command and shows its items, with the
+// methods and the menu they open that the file gives them.
+TEST_F(MenuCommands, AProjectsMenuBarFromItsMenusFile)
+{
+    const std::string path = ::testing::TempDir() + "menus-project.json";
+    std::ofstream(path) << R"({"bars":[{"id":2,"name":"Main","items":[
+        {"title":"File","link":32001},{"title":"Quit","action":"quit"}]}],
+      "menus":[{"link":32001,"title":"File","items":[
+        {"title":"Hidden","visible":false},
+        {"title":"Open","method":"OpenIt","shortcutKey":"O","shortcutAccel":true},
+        {"title":"Close","enabled":false}]}]})";
+    V8ZDatabase project;
+    VRefPtr<VFile> file(new VFile(VFilePath(VString(path.c_str()))), false);
+    LoadProjectDesignLists(&project, nullptr, file.Get());
+    db_SetHostDatabase(&project);
+
+    VApplicationMenuBarController app;
+    SetApplicationMenuBarController(&app);
+    VRefPtr<V8ZTaskConcrete> process =
+        AdoptRef(new V8ZTaskConcrete(8, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+    interp_detail::SetCurrentProcess(process.Get());
+    app.OnFrontProcessChanged(8);
+    ASSERT_EQ(h.Run("Menu bar(2)\nvMenus:=Count menus\nvItems:=Count menu items(1)\n"
+                    "vMethod:=Get menu item method(1;2)\nvTitle:=Get menu item title(1;3)"),
+              0);
+    EXPECT_EQ(h.Real("vMenus"), 2);
+    EXPECT_EQ(h.Real("vItems"), 3);
+    EXPECT_EQ(h.Text("vMethod"), "OpenIt");
+    EXPECT_EQ(h.Text("vTitle"), "Close");
+    VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(8);
+    ASSERT_NE(controller, nullptr);
+    VMenuBar* view = controller->GetMenuBarView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetCount(), 2u);
+    VMenu* menu = view->GetMenu(0);
+    EXPECT_EQ(menu->GetTitle().ToStdString(), "File");
+    ASSERT_EQ(menu->GetCount(), 2u) << "the hidden item is not shown";
+    EXPECT_EQ(menu->GetItem(0)->GetTitle().ToStdString(), "Open");
+    EXPECT_EQ(menu->GetItem(1)->GetTitle().ToStdString(), "Close");
+    EXPECT_FALSE(menu->GetItem(1)->IsEnabled());
+    // A choice names the item by its place in the menu, the hidden one
+    // counted.
+    ASSERT_TRUE(VMenuManager::PerformChoice(*menu, 0));
+    ASSERT_EQ(h.Run("vSel:=Get menu selected"), 0);
+    EXPECT_EQ(h.Real("vSel"), 65536 + 2);
+
+    // By name, the same bar.
+    ASSERT_EQ(h.Run("Menu bar(\"Main\")\nvItems:=Count menu items(2)"), 0);
+    EXPECT_EQ(h.Real("vItems"), 0) << "Quit opens no menu";
+    EXPECT_EQ(h.Run("Menu bar(7)"), h.Run("Menu bar(\"Nothing\")")) << "an unknown bar fails alike";
+
+    // The application environment's first bar goes only to a process
+    // without one.
+    EXPECT_FALSE(InstallDesignMenuBarIfNone(&project, 2, 8));
+    VTaskMenuBarController::ForgetProcess(8);
+    VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(8);
+    EXPECT_FALSE(InstallDesignMenuBarIfNone(&project, 1, 8)) << "the project has no bar 1";
+    ASSERT_TRUE(InstallDesignMenuBarIfNone(&project, 2, 8));
+    controller = VTaskMenuBarController::FindForProcess(8);
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->GetMenuBarView(), nullptr);
+    EXPECT_EQ(controller->GetMenuBarView()->GetCount(), 2u);
+
+    interp_detail::SetCurrentProcess(nullptr);
+    VTaskMenuBarController::ForgetProcess(8);
+    VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(8);
+    SetApplicationMenuBarController(nullptr);
+    db_SetHostDatabase(nullptr);
+    DropDesignLists(&project);
+    std::remove(path.c_str());
 }

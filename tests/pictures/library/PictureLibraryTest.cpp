@@ -15,10 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "InterpreterHarness.h"
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/V8ZUserLockManager.h"
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/V8ZPictureProxy.h"
+#include "pictures/VPictureLibraryCommands.h"
 #include "pictures/VPictureLibrary.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VStream.h"
@@ -454,6 +457,94 @@ TEST_F(PictureLibrary, LibraryReferencesShowTheLibrarysPicture)
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->GetWidth(), 0);
     EXPECT_EQ(library->CreatePictureProxy(VString("nobody"), false), nullptr);
+}
+
+// The library commands of the language work on the library of the calling
+// code's database: listing it in id order, getting a picture by id or by
+// name (any case; an empty picture and OK 0 when none matches), storing
+// under an id from 0 to 32767 (another id: OK 0, no error), a stored id
+// renamed and its picture replaced, removing by id or name.
+TEST_F(PictureLibrary, LanguageCommandsListGetStoreAndRemovePictures)
+{
+    V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+    VRefPtr<V8ZPictureManager> manager = AdoptRef(V8ZPictureManager::RetainManager(fDatabase.Get()));
+    ASSERT_TRUE(manager && manager->GetPictureLibrary() != nullptr);
+    VPictureLibrary& library = *manager->GetPictureLibrary();
+    int32_t id = 12;
+    ASSERT_EQ(library.AddPicture(nullptr, id, VString("Twelve"), Square(8, 6), 0), VE_OK);
+    id = 3;
+    ASSERT_EQ(library.AddPicture(nullptr, id, VString("Three"), Square(4, 4), 0), VE_OK);
+    db_SetHostDatabase(fDatabase.Get());
+    InstallPictureLibraryCommands();
+    {
+        interp_test::Harness h;
+        // One statement at a time, so that a failure names its line.
+        const char* const lines[] = {"Get picture from library(12;vPic)",
+                                     "vGot:=OK",
+                                     "Get picture from library(\"three\";vByName)",
+                                     "vGotName:=OK",
+                                     "Get picture from library(\"nobody\";vNone)",
+                                     "vGotNone:=OK",
+                                     "Set picture to library(vPic;40000;\"Big\")",
+                                     "vBig:=OK",
+                                     "Set picture to library(vPic;-1;\"Negative\")",
+                                     "vNegative:=OK",
+                                     "Set picture to library(vByName;12;\"Renamed\")",
+                                     "vRenamed:=OK",
+                                     "Set picture to library(vPic;20;\"Twenty\")",
+                                     "vNew:=OK",
+                                     "Remove picture from library(\"nobody\")",
+                                     "vRemoveNone:=OK",
+                                     "Remove picture from library(\"THREE\")",
+                                     "vRemoveName:=OK",
+                                     "Remove picture from library(99)",
+                                     "vRemoveUnknown:=OK",
+                                     "Declare longint array(aIDs;0)",
+                                     "Declare text array(aNames;0)",
+                                     "Picture library list(aIDs;aNames)",
+                                     "vCount:=Array length(aIDs)",
+                                     "vFirstID:=aIDs{1}",
+                                     "vFirst:=aNames{1}",
+                                     "vSecondID:=aIDs{2}",
+                                     "vSecond:=aNames{2}"};
+        for (const char* line : lines)
+            ASSERT_EQ(h.Run(line), 0) << line;
+        EXPECT_EQ(h.Real("vGot"), 1);
+        EXPECT_EQ(h.Real("vGotName"), 1);
+        EXPECT_EQ(h.Real("vGotNone"), 0);
+        const champvar_template<256>* none = h.Cell("vNone");
+        ASSERT_NE(none, nullptr);
+        EXPECT_EQ(none->fKind, CV_Picture) << "the picture parameter is set, to an empty picture";
+        EXPECT_EQ(h.Real("vBig"), 0);
+        EXPECT_EQ(h.Real("vNegative"), 0);
+        EXPECT_EQ(h.Real("vRenamed"), 1);
+        EXPECT_EQ(h.Real("vNew"), 1);
+        EXPECT_EQ(h.Real("vRemoveNone"), 0);
+        EXPECT_EQ(h.Real("vRemoveName"), 1);
+        EXPECT_EQ(h.Real("vRemoveUnknown"), 0);
+        EXPECT_EQ(h.Real("vCount"), 2);
+        EXPECT_EQ(h.Real("vFirstID"), 12);
+        EXPECT_EQ(h.Text("vFirst"), "Renamed");
+        EXPECT_EQ(h.Real("vSecondID"), 20);
+        EXPECT_EQ(h.Text("vSecond"), "Twenty");
+    }
+    VPicture stored;
+    ASSERT_TRUE(library.GetPicture(12, stored));
+    EXPECT_EQ(SizeOf(stored), (std::pair<int32_t, int32_t>(4, 4))) << "the picture of 12 was replaced";
+    EXPECT_FALSE(library.Exist(3));
+
+    // Without a library the list is empty and getting fails.
+    V8ZPictureManager::SetManager(fDatabase.Get(), nullptr);
+    {
+        interp_test::Harness h;
+        ASSERT_EQ(h.Run("Declare longint array(aIDs;3)\nDeclare text array(aNames;3)\n"
+                        "Picture library list(aIDs;aNames)\nvCount:=Array length(aIDs)+Array length(aNames)\n"
+                        "Get picture from library(12;vPic)\nvGot:=OK"),
+                  0);
+        EXPECT_EQ(h.Real("vCount"), 0);
+        EXPECT_EQ(h.Real("vGot"), 0);
+    }
+    db_SetHostDatabase(nullptr);
 }
 
 }   // namespace ovak::restest

@@ -1,0 +1,134 @@
+// The menu manager's side of the application environment's custom menus:
+// the items of the current process's menu bar, the host database's
+// methods they run and the standard actions they invoke.
+#include "app/startup/V8ZCustomMenuItems.h"
+
+#include <cstdint>
+#include <string>
+
+#include "app/startup/EnvironmentChecks8Z.h"
+#include "app/startup/V8ZCustomMenus.h"
+#include "app/startup/V8ZStartupMethod.h"
+#include "design/toolbox/VTreeMenu.h"
+#include "forms/actions/V8ZActionManager.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZTaskLanguageBridge.h"
+#include "interpreter/V8ZWorker.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "values/context/VMethodInfo.h"
+
+namespace ovak {
+
+namespace {
+
+int32_t CurrentProcessNumber()
+{
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    return task != nullptr ? task->GetNumber() : 0;
+}
+
+// What choixmenu needs of one item of a bar.
+void Describe(const VTreeMenuItem& inItem, int32_t inMenu, int32_t inPosition, VCustomMenuItem& outItem)
+{
+    outItem = VCustomMenuItem();
+    outItem.fLegacyItem = (inMenu << 16) | inPosition;
+    VString action = inItem.GetText(kMenuItem_StandardActionName);
+    const int64_t legacy = inItem.GetLong(kMenuItem_StandardAction);
+    if (action.IsEmpty() && legacy > 0 && legacy <= 255)
+        (void)V8ZActionManager::MapCommandToAction(uint8_t(legacy), action);
+    if (!action.IsEmpty())
+        outItem.fAction = action;
+    outItem.fMethod = inItem.GetText(kMenuItem_ProcName);
+    outItem.fNewProcess = inItem.GetLong(kMenuItem_StartNewProcess) != 0;
+    const int64_t group = inItem.GetLong(kMenuItem_AccessGroup);
+    outItem.fAccessGranted = group == 0 || ok2pass(int32_t(group), nullptr);
+    outItem.fCommandID = inItem.GetText(kMenuItem_ItemRef);
+    outItem.fShortcut = inItem.GetText(kMenuItem_Key);
+    outItem.fEnabled = inItem.IsEnabled() && !inItem.IsSeparator();
+}
+
+class VTreeMenuCustomItems : public ICustomMenuItems {
+public:
+    bool GetMenuItemForMenuId(int32_t inMenu, int32_t inItem, bool, VCustomMenuItem& outItem) override
+    {
+        VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+        const int32_t process = CurrentProcessNumber();
+        // The item chosen last names the (possibly nested) menu it was in.
+        VRefPtr<VTreeMenu> menu;
+        VTreeMenuManager::Selection selection;
+        if (manager->GetLastSelection(process, selection) && selection.fMenuPosition == inMenu &&
+            selection.fItemPosition == inItem)
+            menu = AdoptRef(manager->GetVTreeMenu(selection.fMenuReference));
+        if (!menu)
+            menu = AdoptRef(manager->GetTreeMenuFromParameters(VString(), inMenu, process));
+        const VTreeMenuItem* item = menu ? menu->GetMenuItemAt(inItem) : nullptr;
+        if (item == nullptr)
+            return false;
+        Describe(*item, inMenu, inItem, outItem);
+        return true;
+    }
+    bool FindItem(const VString& inCommandID, const VString& inShortcut, VCustomMenuItem& outItem) override
+    {
+        VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+        const int32_t process = CurrentProcessNumber();
+        VRefPtr<VTreeMenu> bar = AdoptRef(manager->GetTreeMenuFromParameters(VString(), -1, process));
+        for (int32_t m = 1; bar && m <= bar->GetMenuItemCount(); ++m) {
+            const VTreeMenu* menu = bar->GetMenuItemAt(m)->GetSubMenu();
+            for (int32_t i = 1; menu != nullptr && i <= menu->GetMenuItemCount(); ++i) {
+                const VTreeMenuItem& item = *menu->GetMenuItemAt(i);
+                const bool byID =
+                    !inCommandID.IsEmpty() && item.GetText(kMenuItem_ItemRef).EqualToStringRaw(inCommandID);
+                const bool byKey = !inShortcut.IsEmpty() &&
+                                   item.GetText(kMenuItem_Key).EqualToString(inShortcut, false) &&
+                                   (item.GetLong(kMenuItem_Modifiers) & ~int64_t(4)) == 0;
+                if (byID || byKey) {
+                    Describe(item, m, i, outItem);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    void InvokeAction(const VString& inAction) override
+    {
+        (void)V8ZActionManager::Get().InvokeAction(inAction, static_cast<saisierec*>(nullptr));
+    }
+    bool IsMethodAllowed(const VString& inMethod) override
+    {
+        VRefPtr<VMethodInfo> method = AdoptRef(RetainHostMethod(inMethod));
+        return method && method->IsAllowed(nullptr);
+    }
+    void RunMethod(const VString& inMethod) override
+    {
+        if (gDatabase_application != nullptr)
+            (void)RunHostProjectMethod(gDatabase_application, inMethod);
+    }
+    bool LaunchMethod(const VString& inMethod, const VString& inProcessName) override
+    {
+        VRefPtr<VMethodInfo> method = AdoptRef(RetainHostMethod(inMethod));
+        if (!method || gDatabase_application == nullptr)
+            return false;
+        VDBLanguageRoot* root = PrepareHostLanguageRoot(gDatabase_application);
+        return LaunchMethodTask(method.Get(), false, 0, inProcessName, 2, 15, nullptr, nullptr, nullptr, VUUID(),
+                                root) > 0;
+    }
+
+private:
+    static VMethodInfo* RetainHostMethod(const VString& inName)
+    {
+        if (gDatabase_application == nullptr)
+            return nullptr;
+        return RetainRootMethodInfo(PrepareHostLanguageRoot(gDatabase_application), inName);
+    }
+};
+
+}   // namespace
+
+void InstallTreeMenuCustomItems()
+{
+    static VTreeMenuCustomItems sItems;
+    SetCustomMenuItems(&sItems);
+}
+
+}   // namespace ovak

@@ -1,0 +1,179 @@
+// The picture library commands. Each finds the library of the database of
+// the calling code; storing and removing take the library's design lock
+// for the change and release it at once.
+#include "pictures/VPictureLibraryCommands.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "Sources/CoreRuntime/params/VCommandGuards.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZUserLockManager.h"
+#include "language/definition/VCommandRegistration.h"
+#include "pictures/V8ZPictureManager.h"
+#include "pictures/VPictureLibrary.h"
+#include "platform/core/VPictureValue.h"
+#include "values/ChampVar.h"
+#include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
+#include "values/context/VApplicationDatabases.h"
+#include "values/context/VLanguageErrors.h"
+
+namespace ovak {
+
+namespace {
+
+// Messages of the action list for the errors of storing.
+constexpr int16_t kMsgLibraryLocked = 9957;
+constexpr int16_t kMsgCannotStore = 111;
+// Error numbers of those errors: the library could not be locked, the
+// picture could not be stored.
+constexpr int32_t kErrLibraryLocked = -9957;
+constexpr int32_t kErrCannotStore = -111;
+constexpr uint32_t kMaxStoredID = 0x7FFF;
+
+// The library the calling code works on, retained, or null.
+VRefPtr<VPictureLibrary> LibraryOf(runtime8zLink* inLink)
+{
+    V8ZDatabase* database = tableparams::Database(inLink);
+    if (database != nullptr && (database == GetDialogsDatabase() ||
+                                (database->IsComponent() && database->IsUnrestrictedAccessToHostFromCommands())))
+        database = GetApplicationDatabase();
+    if (database == nullptr)
+        return {};
+    VRefPtr<V8ZPictureManager> manager = AdoptRef(V8ZPictureManager::RetainManager(database));
+    return VRefPtr<VPictureLibrary>(manager ? manager->GetPictureLibrary() : nullptr);
+}
+
+// The design lock of a library for one change, released when it goes.
+class StLibraryLock {
+public:
+    explicit StLibraryLock(VPictureLibrary* inLibrary)
+        : fLock(inLibrary != nullptr ? inLibrary->Lock(nullptr) : nullptr)
+    {}
+    ~StLibraryLock() { VPictureLibrary::Unlock(fLock); }
+    StLibraryLock(const StLibraryLock&) = delete;
+    StLibraryLock& operator=(const StLibraryLock&) = delete;
+    V8ZUserLock* Get() const { return fLock; }
+
+private:
+    V8ZUserLock* fLock;
+};
+
+// The id of parameter n: a number is an id, a text a name (-1 when no
+// item has it).
+bool ItemParam(runtime8zLink* inLink, int inNumber, const VPictureLibrary& inLibrary, int32_t& outID)
+{
+    outID = -1;
+    if (IsNumericalKind(GetParamKind(inLink, inNumber))) {
+        outID = GetLongParam(inLink, inNumber);
+        return true;
+    }
+    VString name;
+    if (!GetStringParam(inLink, inNumber, name))
+        return false;
+    if (!inLibrary.GetIDFromName(name, outID))
+        outID = -1;
+    return true;
+}
+
+void do_PictureLibraryList(runtime8zLink* inLink)
+{
+    std::vector<int32_t> ids;
+    std::vector<VString> names;
+    if (VRefPtr<VPictureLibrary> library = LibraryOf(inLink))
+        for (const VRefPtr<VPictureLibraryEntry>& entry : library->GetEntryList()) {
+            ids.push_back(entry->GetID());
+            names.push_back(entry->GetName());
+        }
+    if (!systemcmds::SetLongArrayParam(inLink, 1, ids) || !systemcmds::SetTextArrayParam(inLink, 2, names)) {
+        // Both arrays are emptied when either could not be filled.
+        (void)systemcmds::SetLongArrayParam(inLink, 1, {});
+        (void)systemcmds::SetTextArrayParam(inLink, 2, {});
+    }
+}
+
+void do_GetPictureFromLibrary(runtime8zLink* inLink)
+{
+    VRefPtr<VPictureLibrary> library = LibraryOf(inLink);
+    if (!library) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    int32_t id = -1;
+    if (!ItemParam(inLink, 1, *library, id))
+        return;
+    VPicture picture;
+    const bool found = id >= 0 && library->GetPicture(id, picture);
+    if (!found)
+        picture.Clear();
+    (void)SetVPictureParam(inLink, 2, picture);
+    valuecmds::SetOK(inLink, found);
+}
+
+void do_SetPictureToLibrary(runtime8zLink* inLink)
+{
+    if (!CheckForbiddenCommandFromComponent(inLink)) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    VPicture picture;
+    if (!GetVPictureParam(inLink, 1, picture))
+        return;
+    int32_t id = GetLongParam(inLink, 2);
+    VString name;
+    if (!GetStringParam(inLink, 3, name))
+        return;
+    VRefPtr<VPictureLibrary> library = LibraryOf(inLink);
+    StLibraryLock lock(library.Get());
+    if (!library || lock.Get() == nullptr) {
+        (void)procerr7(inLink->fBlock, kMsgLibraryLocked, kErrLibraryLocked);
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    // Ids above 32767, and negative ones, are refused without an error.
+    if (uint32_t(id) > kMaxStoredID) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    if (library->AddPicture(lock.Get(), id, name, picture, 0) != VE_OK) {
+        (void)procerr7(inLink->fBlock, kMsgCannotStore, kErrCannotStore);
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    valuecmds::SetOK(inLink, true);
+}
+
+void do_RemovePictureFromLibrary(runtime8zLink* inLink)
+{
+    if (!CheckForbiddenCommandFromComponent(inLink)) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    VRefPtr<VPictureLibrary> library = LibraryOf(inLink);
+    int32_t id = -1;
+    if (library && !ItemParam(inLink, 1, *library, id))
+        return;
+    StLibraryLock lock(library.Get());
+    bool ok = false;
+    if (lock.Get() != nullptr && id >= 0 && library->CanDeletePicture(id))
+        ok = library->DeletePicture(lock.Get(), nullptr, id) == VE_OK;
+    valuecmds::SetOK(inLink, ok);
+}
+
+}   // namespace
+
+void InstallPictureLibraryCommands()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {564, &do_PictureLibraryList},
+        {565, &do_GetPictureFromLibrary},
+        {566, &do_SetPictureToLibrary},
+        {567, &do_RemovePictureFromLibrary},
+    };
+    AddCommandHandlers(kHandlers);
+}
+
+}   // namespace ovak
