@@ -218,6 +218,14 @@ protected:
         ioServer.Send(ConnHeader(72, inKind, "Shop"));
         return ioOpen.fChannel;
     }
+    // Two channels on one connection to a raw server, both open.
+    void OpenTwoOnRaw(RawServer& ioServer, CommPB& ioOpen1, CommPB& ioOpen2)
+    {
+        (void)OpenOnRaw(ioServer, ioOpen1);
+        ioOpen2.fAddress = ioOpen1.fAddress;
+        ASSERT_EQ(Call(ioOpen2, 7), 1);
+        ASSERT_TRUE(Pump([&] { return ioOpen1.fResult == 0 && ioOpen2.fResult == 0; }));
+    }
     void RunBothEnds(int32_t inSecure);
     uint16_t fPort = 0;
     std::vector<NCAddress*> fAddresses;
@@ -228,11 +236,9 @@ TEST_F(LegacyNet, TwoChannelsWriteWholePacketsInQueueOrder)
     RawServer server;
     CommPB open1;
     CommPB open2;
-    void* ch1 = OpenOnRaw(server, open1);
-    open2.fAddress = open1.fAddress;
-    ASSERT_EQ(Call(open2, 7), 1);
+    ASSERT_NO_FATAL_FAILURE(OpenTwoOnRaw(server, open1, open2));
+    void* ch1 = open1.fChannel;
     EXPECT_EQ(open2.fConnection, open1.fConnection) << "one connection for one address";
-    ASSERT_TRUE(Pump([&] { return open1.fResult == 0 && open2.fResult == 0; }));
     const auto* name = static_cast<const unsigned char*>(open1.fText);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(name) + 1, name[0]), "Shop");
     EXPECT_EQ(static_cast<C8ZProc*>(ch1)->GetNumber(), 1);
@@ -297,10 +303,8 @@ TEST_F(LegacyNet, AnAbortedWriteEndsItsConnectionOnlyOnceItsPacketHasStarted)
     RawServer server;
     CommPB open1;
     CommPB open2;
-    void* ch1 = OpenOnRaw(server, open1);
-    open2.fAddress = open1.fAddress;
-    ASSERT_EQ(Call(open2, 7), 1);
-    ASSERT_TRUE(Pump([&] { return open1.fResult == 0 && open2.fResult == 0; }));
+    ASSERT_NO_FATAL_FAILURE(OpenTwoOnRaw(server, open1, open2));
+    void* ch1 = open1.fChannel;
     void* ch2 = open2.fChannel;
     ASSERT_EQ(server.Receive(24).size(), 24u);
 
