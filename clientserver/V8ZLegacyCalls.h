@@ -19,6 +19,8 @@ int32_t net_CallComp(nc::CommPB& ioBlock, int32_t inKind);
 // Lets the component move until the block's operation ends. With a time-out
 // (ms, 0 or less: none) or a stop flag, a read that is still under way when
 // the time is up or the flag turns true is aborted (it ends with -10052).
+// A write ends only on the stop flag; once its packet has started, that
+// ends its whole physical connection (the peer never reads a cut packet).
 void net_WaitCallCommCompletion(nc::CommPB& ioBlock, int32_t inTimeoutMs = 0,
                                 const std::atomic<bool>* inStop = nullptr);
 // The channel no longer refers to the caller's block.

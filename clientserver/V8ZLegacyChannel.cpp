@@ -142,15 +142,17 @@ VError V8ZLegacyChannel::Write(const void* inPrefix, size_t inPrefixLength, cons
         if (begin.fResult != 0)
             return _Fail(begin.fResult);
     }
-    // A write is never abandoned half-way: the component sends from the
-    // caller's memory, and a cut packet would break the other channels of
-    // the connection. A lost peer ends it.
+    // The component sends from the caller's memory, and a cut packet would
+    // break the other channels of the connection: a lost peer ends the
+    // write, and an abort ends it by ending the whole physical connection
+    // once the packet has started. Either way the memory is no longer used
+    // when the wait returns.
     nc::CommPB write;
     write.fChannel = fChannel;
     write.fBuffer = const_cast<void*>(inData);
     write.fLength = int32_t(inLength);
     (void)net_CallComp(write, 10);
-    net_WaitCallCommCompletion(write);
+    net_WaitCallCommCompletion(write, 0, &fAborted);
     net_ForgetCommPB(write);
     return write.fResult == 0 ? VE_OK : _Fail(write.fResult);
 }

@@ -34,6 +34,9 @@ public:
     [[nodiscard]] VError ReadSome(void* outBuffer, uint32_t* ioLength, int32_t inTimeoutMs);
     [[nodiscard]] VError Write(const void* inPrefix, size_t inPrefixLength, const void* inData, size_t inLength);
     [[nodiscard]] VError Close();
+    // Ends a waiting read, and a waiting write with the whole physical
+    // connection (every channel of that peer then fails); any later call
+    // fails at once.
     void Abort();
     bool IsOpen() const { return fChannel != nullptr && !fAborted.load(); }
     bool IsSecure() const;

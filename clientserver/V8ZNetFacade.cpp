@@ -59,7 +59,8 @@ void net_WaitCallCommCompletion(nc::CommPB& ioBlock, int32_t inTimeoutMs, const 
         if (ioBlock.fResult <= 0)
             break;
         const bool stop = inStop != nullptr && inStop->load();
-        if (ioBlock.fKind == 9 && (stop || (inTimeoutMs > 0 && std::chrono::steady_clock::now() >= until))) {
+        const bool timedOut = inTimeoutMs > 0 && std::chrono::steady_clock::now() >= until;
+        if ((ioBlock.fKind == 9 && (stop || timedOut)) || (ioBlock.fKind == 10 && stop)) {
             std::lock_guard<std::recursive_mutex> lock(sCommLock);
             if (ioBlock.fResult > 0) {
                 nc::CommPB abort;

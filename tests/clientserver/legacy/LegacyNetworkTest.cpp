@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <malloc.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,9 +26,13 @@
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/VLegacyNetComponent.h"
+#include "clientserver/V8ZRequest.h"
+#include "clientserver/server/V8ZServer.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZServerConnection.h"
+#include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
+#include "platform/ipc/VTask.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VSslFramework.h"
 #include "platform/security/VSecurityLibrary.h"
@@ -213,6 +218,14 @@ protected:
         ioServer.Send(ConnHeader(72, inKind, "Shop"));
         return ioOpen.fChannel;
     }
+    // Two channels on one connection to a raw server, both open.
+    void OpenTwoOnRaw(RawServer& ioServer, CommPB& ioOpen1, CommPB& ioOpen2)
+    {
+        (void)OpenOnRaw(ioServer, ioOpen1);
+        ioOpen2.fAddress = ioOpen1.fAddress;
+        ASSERT_EQ(Call(ioOpen2, 7), 1);
+        ASSERT_TRUE(Pump([&] { return ioOpen1.fResult == 0 && ioOpen2.fResult == 0; }));
+    }
     void RunBothEnds(int32_t inSecure);
     uint16_t fPort = 0;
     std::vector<NCAddress*> fAddresses;
@@ -223,11 +236,9 @@ TEST_F(LegacyNet, TwoChannelsWriteWholePacketsInQueueOrder)
     RawServer server;
     CommPB open1;
     CommPB open2;
-    void* ch1 = OpenOnRaw(server, open1);
-    open2.fAddress = open1.fAddress;
-    ASSERT_EQ(Call(open2, 7), 1);
+    ASSERT_NO_FATAL_FAILURE(OpenTwoOnRaw(server, open1, open2));
+    void* ch1 = open1.fChannel;
     EXPECT_EQ(open2.fConnection, open1.fConnection) << "one connection for one address";
-    ASSERT_TRUE(Pump([&] { return open1.fResult == 0 && open2.fResult == 0; }));
     const auto* name = static_cast<const unsigned char*>(open1.fText);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(name) + 1, name[0]), "Shop");
     EXPECT_EQ(static_cast<C8ZProc*>(ch1)->GetNumber(), 1);
@@ -281,6 +292,75 @@ TEST_F(LegacyNet, TwoChannelsWriteWholePacketsInQueueOrder)
     EXPECT_EQ(Call(close, 8), 1);
     EXPECT_EQ(server.Receive(12), Packet(2, 2, 0));
     EXPECT_EQ(close.fResult, 0);
+}
+
+// An abort cannot cut a packet that has started going out: it ends the
+// whole connection (every channel's request fails, the peer sees the end of
+// the stream, never a cut packet followed by another). A write still waiting
+// its turn behind it only leaves the queue.
+TEST_F(LegacyNet, AnAbortedWriteEndsItsConnectionOnlyOnceItsPacketHasStarted)
+{
+    RawServer server;
+    CommPB open1;
+    CommPB open2;
+    ASSERT_NO_FATAL_FAILURE(OpenTwoOnRaw(server, open1, open2));
+    void* ch1 = open1.fChannel;
+    void* ch2 = open2.fChannel;
+    ASSERT_EQ(server.Receive(24).size(), 24u);
+
+    // The raw peer reads nothing more: the big write stays under way.
+    std::vector<uint8_t> big(48u * 1024u * 1024u, 0x5A);
+    CommPB w1;
+    w1.fChannel = ch1;
+    w1.fBuffer = big.data();
+    w1.fLength = int32_t(big.size());
+    ASSERT_EQ(Call(w1, 10), 1);
+    (void)Pump([] { return false; }, 300);
+    const std::string small = "BBBBBBBBBB";
+    CommPB w2;
+    w2.fChannel = ch2;
+    w2.fBuffer = const_cast<char*>(small.data());
+    w2.fLength = 10;
+    ASSERT_EQ(Call(w2, 10), 1);
+
+    CommPB abort2;
+    abort2.fChannel = ch2;
+    (void)Call(abort2, 32);
+    EXPECT_EQ(w2.fResult, kNCAborted);
+    EXPECT_EQ(w1.fResult, 1) << "the connection goes on";
+    EXPECT_NE(static_cast<C8ZProc*>(ch1)->GetConn(), nullptr);
+
+    CommPB abort1;
+    abort1.fChannel = ch1;
+    (void)Call(abort1, 32);
+    EXPECT_EQ(w1.fResult, kNCAborted);
+    EXPECT_EQ(static_cast<C8ZProc*>(ch1)->GetConn(), nullptr);
+    EXPECT_EQ(static_cast<C8ZProc*>(ch2)->GetConn(), nullptr);
+    EXPECT_TRUE(gErrors.empty()) << "a deliberate end reports no network error";
+
+    // The peer gets part of the packet, then the end of the stream.
+    size_t received = 0;
+    bool ended = false;
+    std::vector<uint8_t> buf(1 << 16);
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (!ended && Clock::now() < until) {
+        pollfd p{server.fPeer, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        const ssize_t n = ::recv(server.fPeer, buf.data(), buf.size(), 0);
+        ended = n <= 0;
+        received += n > 0 ? size_t(n) : 0;
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_GT(received, 0u);
+    EXPECT_LT(received, big.size());
+
+    for (void* channel : {ch1, ch2}) {
+        CommPB close;
+        close.fChannel = channel;
+        (void)Call(close, 8);
+        EXPECT_EQ(close.fResult, 0);
+    }
 }
 
 TEST_F(LegacyNet, ReadsTakeWholeMessagesAndRefuseBadPackets)
@@ -1215,6 +1295,106 @@ TEST(LegacyFacade, TheConnectorTriesTheLegacyComponentFirst)
     server.join();
     EXPECT_EQ(code, kNCNetworkFailure);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "no retries for the legacy attempt";
+    gUseLegacyNetworkComponent = false;
+    deinitcomm();
+}
+
+// A request as the client sends it: kind, body length, body.
+std::string RequestBytes(int16_t inKind, const std::string& inBody)
+{
+    std::string bytes(kRequestHeaderSize, '\0');
+    const auto length = uint32_t(inBody.size());
+    std::memcpy(bytes.data(), &inKind, 2);
+    std::memcpy(bytes.data() + 2, &length, 4);
+    return bytes + inBody;
+}
+
+// A server whose session writes a large answer to a client that never reads
+// it: the write waits on the client, and stopping the server ends that
+// client's physical connection instead of waiting for the client forever.
+TEST(LegacyFacade, StopEndsAWriteThatWaitsOnAClientThatReadsNothing)
+{
+    (void)VTaskMgr::Init();
+    V8ZServer server;   // its own handlers are registered first
+    constexpr int16_t kBigAnswer = 103;
+    constexpr size_t kAnswerSize = 48u * 1024u * 1024u;   // far more than the sockets hold
+    V8ZServer::RegisterRequestHandler(kBigAnswer, [](V8ZServerSession&, VStream&, VStream& outReply) {
+        const std::vector<uint8_t> bytes(kAnswerSize, 0x5A);
+        return outReply.PutData(bytes.data(), bytes.size()) == VE_OK ? int16_t(kReplyStatus_OK) : kCloseSession;
+    });
+    V8ZServedDatabase served;
+    served.fName = VString("Srv");
+    served.fUseLegacyNetworkLayer = true;
+    server.SetDatabase(served);
+    const uint16_t port = PickPort();
+    server.SetListenAddress(VNetAddress::GetLoopbackIP(), port);
+    server.Publish();
+    ASSERT_TRUE(server.IsPublished());
+
+    // The raw client: channel 1 opened, the handshake, then the big request.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    VValueBag client;
+    VPtrStream bag;
+    ASSERT_EQ(bag.OpenWriting(), VE_OK);
+    ASSERT_EQ(client.WriteToStream(&bag), VE_OK);
+    (void)bag.CloseWriting();
+    const std::string handshake = RequestBytes(
+        kRequest_Handshake, std::string(static_cast<const char*>(bag.GetDataPtr()), size_t(bag.GetDataSize())));
+    const std::string big = RequestBytes(kBigAnswer, {});
+    std::vector<uint8_t> out = Packet(kPacketOpen, 1, 0);
+    for (const std::string* request : {&handshake, &big}) {
+        const std::vector<uint8_t> p = Packet(kPacketData, 1, int32_t(request->size()), *request);
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    ASSERT_EQ(::send(fd, out.data(), out.size(), MSG_NOSIGNAL), ssize_t(out.size()));
+
+    // The answer has begun to come and stopped coming: the server's write
+    // waits on this client.
+    int queued = 0;
+    int before = -1;
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < until && (queued < 65536 || queued != before)) {
+        before = queued;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_EQ(::ioctl(fd, FIONREAD, &queued), 0);
+    }
+    ASSERT_GE(queued, 65536);
+    ASSERT_LT(size_t(queued), kAnswerSize);
+
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        server.Stop();
+        stopped = true;
+    });
+    const auto watchdog = Clock::now() + std::chrono::seconds(30);
+    while (!stopped && Clock::now() < watchdog)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool stoppedInTime = stopped.load();
+    if (!stoppedInTime)
+        ::shutdown(fd, SHUT_RDWR);   // the stop can end, and the test with it
+    stopper.join();
+    EXPECT_TRUE(stoppedInTime) << "the stop waited on a client that reads nothing";
+
+    // The client's connection was ended: what was sent before drains, then
+    // the end of the stream (or a reset) comes.
+    bool ended = false;
+    std::vector<uint8_t> drain(1 << 16);
+    const auto drainUntil = Clock::now() + std::chrono::seconds(10);
+    while (stoppedInTime && !ended && Clock::now() < drainUntil) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        const ssize_t n = ::recv(fd, drain.data(), drain.size(), 0);
+        ended = n <= 0;
+    }
+    EXPECT_TRUE(ended || !stoppedInTime);
+    ::close(fd);
     gUseLegacyNetworkComponent = false;
     deinitcomm();
 }

@@ -386,6 +386,22 @@ void C8ZProc::SetErrComm(int32_t inCode)
     fReadState = 0;
 }
 
+void C8ZProc::Abort()
+{
+    if (fState == 6 && fWriteState == 6 && fCurrentPB != nullptr && fConn != nullptr) {
+        _End(kNCAborted);
+        if (fConn->fCurrentWriter == this) {
+            fConn->Abandon();
+            return;
+        }
+        fConn->fWriteQueue.remove(this);
+        fState = 0;
+        fWriteState = 0;
+        return;
+    }
+    SetErrComm(kNCAborted);
+}
+
 void C8ZProc::DropPartial()
 {
     Message* m = fLast;
@@ -622,6 +638,14 @@ void C8ZConn::errAllProc()
     fWriteQueue.clear();
     fCurrentReader = nullptr;
     fCurrentWriter = nullptr;
+}
+
+void C8ZConn::Abandon()
+{
+    Touch();
+    _Close();
+    errAllProc();
+    fIdleStatus = 0;
 }
 
 int32_t C8ZConn::readBegin()

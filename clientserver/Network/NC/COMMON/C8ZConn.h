@@ -91,6 +91,10 @@ public:
     bool errComm();
     bool toDelete() const { return fState == 4 || fState == 7 || fState == 9; }
     void SetErrComm(int32_t inCode);
+    // Ends the request under way with -10052. A write whose packet has
+    // started going out ends the whole connection (see C8ZConn::Abandon);
+    // one still waiting its turn only leaves the queue.
+    void Abort();
     void ForgetCurrentPB(CommPB* inBlock);
     // Forgets a message whose payload was cut off with its socket.
     void DropPartial();
@@ -170,6 +174,10 @@ public:
     // the one this connection gave (compared in constant time).
     bool IsReconnectionOf(const C8ZConn& inEarlier) const;
     void errAllProc();
+    // Closes the socket and ends every channel's request under way with an
+    // error, as a lost peer does: the way to stop a packet half-sent without
+    // the peer ever reading the cut packet as the start of another.
+    void Abandon();
     int16_t InternalProcNum();
 
     void Queue(C8ZProc* inProc) { fWriteQueue.push_back(inProc); }

@@ -232,7 +232,7 @@ int32_t Net_Comp(CommPB* ioBlock)
             t->ToggleReject(long(ioBlock->fValue));
             break;
         case 32:
-            p->SetErrComm(kNCAborted);
+            p->Abort();
             break;
         case 38:
             if (p != nullptr)
