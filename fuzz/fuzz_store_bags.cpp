@@ -33,7 +33,7 @@ size_t CountItems(const VTreeMenu& inMenu, int inDepth)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     VValueBag bag;
-    if (PictureLibraryBagFromBytes(data, size, bag)) {
+    if (bag.ReadFromBytes(data, size)) {
         const VBagArray* items = bag.GetElements(VValueBag::StKey("item"));
         for (VIndex i = 1; items != nullptr && i <= items->GetCount(); ++i) {
             VPictureLibraryEntry entry;
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (VPictureLibrary::ConvertPictureList(data, size, map)) {
         VValueBag converted;
         // A converted list is a map the library reads back.
-        if (!PictureLibraryBagFromBytes(map.data(), map.size(), converted))
+        if (!converted.ReadFromBytes(map.data(), map.size()))
             std::abort();
         int32_t count = -1;
         if (!converted.GetLong(VValueBag::StKey("count"), count) || count < 0)

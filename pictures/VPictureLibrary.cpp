@@ -106,33 +106,6 @@ uint32_t PictureCacheClock()
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-bool PictureLibraryBagToBytes(const VValueBag& inBag, std::vector<uint8_t>& outBytes)
-{
-    VPtrStream stream;
-    VError err = stream.OpenWriting();
-    if (err == VE_OK)
-        err = inBag.WriteToStream(&stream);
-    if (stream.CloseWriting() != VE_OK || err != VE_OK)
-        return false;
-    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
-    outBytes.assign(bytes, bytes + stream.GetDataSize());
-    return true;
-}
-
-bool PictureLibraryBagFromBytes(const void* inData, size_t inSize, VValueBag& outBag)
-{
-    if (inData == nullptr || inSize < 4)
-        return false;
-    uint32_t signature = 0;
-    std::memcpy(&signature, inData, 4);
-    VConstPtrStream stream(inData, VSize(inSize));
-    // A map written on a machine of the other byte order.
-    stream.SetNeedSwap(signature != kBagSignature);
-    const bool read = stream.OpenReading() == VE_OK && outBag.ReadFromStream(&stream) == VE_OK;
-    (void)stream.CloseReading();
-    return read;
-}
-
 // ---- the cache
 
 V8ZPictureProxyCache_PictLib::V8ZPictureProxyCache_PictLib(V8ZDatabase* inDatabase, uint32_t inResourceType,
@@ -323,7 +296,7 @@ void VPictureLibrary::Load(int inDepth)
         std::memcpy(&signature, data.GetDataPtr(), 4);
     if (signature == kBagSignature || signature == __builtin_bswap32(kBagSignature)) {
         VValueBag map;
-        if (!PictureLibraryBagFromBytes(data.GetDataPtr(), data.GetSize(), map))
+        if (!map.ReadFromBytes(data.GetDataPtr(), data.GetSize()))
             return;   // a map that does not read leaves the library empty
         const VBagArray* items = map.GetElements(kItem);
         for (VIndex i = 1; items != nullptr && i <= items->GetCount(); ++i) {
@@ -374,7 +347,7 @@ bool VPictureLibrary::ConvertPictureList(const void* inData, size_t inSize, std:
         VPictureLibraryEntry(id, name).SaveToBag(*item);
         (void)map.AddElement(kItem, item.Get());
     }
-    return PictureLibraryBagToBytes(map, outMap);
+    return map.WriteToBytes(outMap);
 }
 
 void VPictureLibrary::ConvertPictureInLib(CPseudoResContainer* inStore)
@@ -382,7 +355,7 @@ void VPictureLibrary::ConvertPictureInLib(CPseudoResContainer* inStore)
     VBlobWithPtr data;
     VValueBag map;
     if (inStore == nullptr || !ReadBytes(inStore, kPictLibMapType, kPictLibMapID, data) ||
-        !PictureLibraryBagFromBytes(data.GetDataPtr(), data.GetSize(), map))
+        !map.ReadFromBytes(data.GetDataPtr(), data.GetSize()))
         return;
     const VBagArray* items = map.GetElements(kItem);
     for (VIndex i = 1; items != nullptr && i <= items->GetCount(); ++i) {
@@ -532,7 +505,7 @@ VError VPictureLibrary::WritePictureMap()
         (void)map.AddElement(kItem, item.Get());
     }
     std::vector<uint8_t> bytes;
-    if (!PictureLibraryBagToBytes(map, bytes))
+    if (!map.WriteToBytes(bytes))
         return VE_PICTLIB_MEMORY;
     uint32_t stamp = 0;
     if (PutBytes(store, kPictLibMapType, kPictLibMapID, bytes.data(), bytes.size(), &stamp) != 0)

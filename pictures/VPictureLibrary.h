@@ -228,9 +228,4 @@ private:
     V8ZPictureProxyCache_PictLib* fThumbnails = nullptr;
 };
 
-// The value bag stream of a map or entry, and back; either byte order is
-// read.
-bool PictureLibraryBagToBytes(const VValueBag& inBag, std::vector<uint8_t>& outBytes);
-bool PictureLibraryBagFromBytes(const void* inData, size_t inSize, VValueBag& outBag);
-
 }   // namespace ovak

@@ -246,27 +246,6 @@ void LoadMenuBars(V8ZDatabase* inDatabase, const VJSONObject* inMenus);
 
 namespace {
 
-bool WriteBag(const VValueBag& inBag, std::vector<uint8_t>& outBytes)
-{
-    VPtrStream stream;
-    VError err = stream.OpenWriting();
-    if (err == VE_OK)
-        err = inBag.WriteToStream(&stream);
-    if (stream.CloseWriting() != VE_OK || err != VE_OK)
-        return false;
-    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
-    outBytes.assign(bytes, bytes + stream.GetDataSize());
-    return true;
-}
-
-bool ReadBag(const void* inData, size_t inSize, VValueBag& outBag)
-{
-    VConstPtrStream stream(inData, VSize(inSize));
-    bool read = stream.OpenReading() == VE_OK && outBag.ReadFromStream(&stream) == VE_OK;
-    (void)stream.CloseReading();
-    return read;
-}
-
 // The resource of the store (an empty one reads as no bytes); false when
 // the store has none.
 bool ReadResource(CPseudoResContainer* inStore, uint32_t inType, int32_t inID, VBlobWithPtr& outData)
@@ -320,7 +299,7 @@ bool LoadResourceFilters(V8ZDatabase* inDatabase)
     if (store == nullptr || !ReadResource(store, kResourceFiltersType, 0, data) || data.GetSize() == 0)
         return true;
     VValueBag bag;
-    if (!ReadBag(data.GetDataPtr(), data.GetSize(), bag))
+    if (!bag.ReadFromBytes(data.GetDataPtr(), data.GetSize()))
         return false;
     const VBagArray* entries = bag.GetElements(VValueBag::StKey("filters"));
     for (VIndex i = 1; entries != nullptr && i <= entries->GetCount(); ++i) {
@@ -420,7 +399,7 @@ bool ReadResourceBag(CPseudoResContainer* inStore, uint32_t inType, int32_t inID
 {
     VBlobWithPtr data;
     return ReadResource(inStore, inType, inID, data) && data.GetSize() != 0 &&
-           ReadBag(data.GetDataPtr(), data.GetSize(), outBag);
+           outBag.ReadFromBytes(data.GetDataPtr(), data.GetSize());
 }
 
 }   // namespace
@@ -624,7 +603,7 @@ bool VEnumManager_resource::_Load()
     if (store == nullptr || !ReadResource(store, kDirectoryType, 0, directory) || directory.GetSize() == 0)
         return true;
     VValueBag bag;
-    if (!ReadBag(directory.GetDataPtr(), directory.GetSize(), bag))
+    if (!bag.ReadFromBytes(directory.GetDataPtr(), directory.GetSize()))
         return false;
     const VBagArray* entries = bag.GetElements(VValueBag::StKey("Enum"));
     for (VIndex i = 1; entries != nullptr && i <= entries->GetCount(); ++i) {
@@ -671,7 +650,7 @@ int32_t VEnumManager_resource::_WriteDirectory()
         (void)bag.AddElement(VValueBag::StKey("Enum"), entry.Get());
     }
     std::vector<uint8_t> bytes;
-    if (!WriteBag(bag, bytes))
+    if (!bag.WriteToBytes(bytes))
         return kPseudoRes_Failed;
     return store->AddResData(bytes.data(), int32_t(bytes.size()), kDirectoryType, 0, nullptr, nullptr, true);
 }
@@ -790,7 +769,7 @@ bool VStyleSheetManager_resource::InitFromPseudoResource()
     VBlobWithPtr data;
     if (store != nullptr && ReadResource(store, kResourceType, kResourceID, data)) {
         VValueBag bag;
-        if (data.GetSize() > 0 && ReadBag(data.GetDataPtr(), data.GetSize(), bag))
+        if (data.GetSize() > 0 && bag.ReadFromBytes(data.GetDataPtr(), data.GetSize()))
             LoadFromBag(bag);
     } else if (store != nullptr && !store->IsReadOnly()) {
         static const uint8_t kNone = 0;
@@ -823,7 +802,7 @@ bool VStyleSheetManager_resource::SaveToPseudoResource()
         (void)bag.AddElement(VValueBag::StKey("stylesheet"), copy.Get());
     }
     std::vector<uint8_t> bytes;
-    if (!WriteBag(bag, bytes))
+    if (!bag.WriteToBytes(bytes))
         return false;
     return store->AddResData(bytes.data(), int32_t(bytes.size()), kResourceType, kResourceID, nullptr, nullptr, true) ==
            0;

@@ -331,6 +331,34 @@ VError VValueBag::WriteToStream(VStream* ioStream) const
     return ioStream->GetLastError();
 }
 
+bool VValueBag::WriteToBytes(std::vector<uint8_t>& outBytes) const
+{
+    VPtrStream stream;
+    VError err = stream.OpenWriting();
+    if (err == VE_OK)
+        err = WriteToStream(&stream);
+    if (stream.CloseWriting() != VE_OK || err != VE_OK)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    outBytes.assign(bytes, bytes + stream.GetDataSize());
+    return true;
+}
+
+bool VValueBag::ReadFromBytes(const void* inData, size_t inSize)
+{
+    Destroy();
+    if (inData == nullptr)
+        return false;
+    uint32_t tag = 0;
+    if (inSize >= 4)
+        std::memcpy(&tag, inData, 4);
+    VConstPtrStream stream(inData, VSize(inSize));
+    stream.SetNeedSwap(tag == __builtin_bswap32(kBagStreamTag));
+    const bool read = stream.OpenReading() == VE_OK && ReadFromStream(&stream) == VE_OK;
+    (void)stream.CloseReading();
+    return read;
+}
+
 VError VValueBag::ReadFromStream(VStream* ioStream)
 {
     Destroy();

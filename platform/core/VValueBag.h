@@ -127,6 +127,11 @@ public:
     [[nodiscard]] VError WriteToStream(VStream* ioStream) const;
     // On failure the bag is left empty and the stream's error returned.
     [[nodiscard]] VError ReadFromStream(VStream* ioStream);
+    // The binary form in memory, and back. Reading takes the byte order
+    // from the leading tag, so a bag written on a machine of the other byte
+    // order reads as well; false (and the bag left empty) when it does not.
+    [[nodiscard]] bool WriteToBytes(std::vector<uint8_t>& outBytes) const;
+    [[nodiscard]] bool ReadFromBytes(const void* inData, size_t inSize);
 
     // XML form. Loading replaces the content of the bag with the document's
     // root element (its name in outRootName when given); text content of

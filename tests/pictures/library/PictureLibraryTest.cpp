@@ -114,7 +114,7 @@ protected:
         bool swap = false;
         VValueBag bag;
         EXPECT_EQ(fStore->GetResBlob(kPictLibMapType, kPictLibMapID, false, data, &swap), 0);
-        EXPECT_TRUE(PictureLibraryBagFromBytes(data.GetDataPtr(), data.GetSize(), bag));
+        EXPECT_TRUE(bag.ReadFromBytes(data.GetDataPtr(), data.GetSize()));
         return bag;
     }
     static int32_t Long(const VValueBag& inBag, const char* inKey)
@@ -126,7 +126,7 @@ protected:
     void PutMap(const VValueBag& inMap)
     {
         std::vector<uint8_t> bytes;
-        ASSERT_TRUE(PictureLibraryBagToBytes(inMap, bytes));
+        ASSERT_TRUE(inMap.WriteToBytes(bytes));
         ASSERT_EQ(fStore->AddResData(bytes.data(), int32_t(bytes.size()), kPictLibMapType, kPictLibMapID, nullptr,
                                      nullptr, true),
                   0);
