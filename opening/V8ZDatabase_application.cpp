@@ -898,18 +898,20 @@ public:
                 PushFileError(VE_STREAM_BAD_DATA, spath, "Not a valid packed project:", fName);
                 return false;
             }
-        } else {
-            VFilePath menus;
-            if (spath.GetFolder(menus)) {
-                menus.ToSubFolder(VString("Sources")).ToSubFile(VString("menus.json"));
-                VFile menusFile(menus);
-                int64_t size = 0;
-                hasMenuBar = menusFile.Exists() && menusFile.GetSize(size) == VE_OK && size > 2;
-            }
         }
         fDatabase.SetHasMenuBar(hasMenuBar);
         // The project object: the folders and files of its methods.
-        return fDatabase._Init_HostProject(fName);
+        if (!fDatabase._Init_HostProject(fName))
+            return false;
+        // A project folder's menu bars are in the menus file its project
+        // file names (its sources' "menus.json" by default), the file the
+        // menu bars are then loaded from.
+        if (!spath.MatchExtension(VString("8ZZ")) && fDatabase.GetProject() != nullptr) {
+            VRefPtr<VFile> menusFile = AdoptRef(fDatabase.GetProject()->RetainMenusFile(eCheckExists));
+            int64_t size = 0;
+            fDatabase.SetHasMenuBar(menusFile && menusFile->GetSize(size) == VE_OK && size > 2);
+        }
+        return true;
     }
 
     // The method repository (the project's method files, or the resources

@@ -192,6 +192,35 @@ protected:
     fs::path fData;
 };
 
+// A project has a menu bar when the menus file its project file names (the
+// sources' "menus.json" by default) holds one.
+TEST_F(HostDatabaseMethods, TheMenusFileTheProjectNamesDecidesWhetherItHasAMenuBar)
+{
+    const char* kBars = R"({"menuBars":[{"id":1,"name":"Main","items":[]}]})";
+    const struct {
+        const char* fProject;
+        const char* fFile;   // where the bars are written, or null
+        bool fHasMenuBar;
+    } kCases[] = {
+        {"{}", nullptr, false},
+        {"{}", "Sources/menus.json", true},
+        {R"({"menusFile":"/PACKAGE/Design/bars.json"})", "Design/bars.json", true},
+        // The file the project names decides, not the default one.
+        {R"({"menusFile":"/PACKAGE/Design/bars.json"})", "Sources/menus.json", false},
+    };
+    for (const auto& c : kCases) {
+        Write(fProject / "Sample.8ZProject", c.fProject);
+        fs::remove(fProject / "Sources/menus.json");
+        fs::remove(fProject / "Design/bars.json");
+        if (c.fFile != nullptr)
+            Write(fProject / c.fFile, kBars);
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr) << c.fProject;
+        EXPECT_EQ(db->HasMenuBar(), c.fHasMenuBar) << c.fProject << " " << (c.fFile ? c.fFile : "-");
+        SetHostDatabase(nullptr);
+    }
+}
+
 TEST_F(HostDatabaseMethods, TableFunctionsSeeTheOpenedStructure)
 {
     EXPECT_EQ(RunOpened("onStartup.8zm", 1, "LOG EVENT(6; Value to text(Last table number))\n"), "1");
