@@ -510,16 +510,44 @@ void VFormObject_Control::Invoke(int32_t inEvent, const VString* inAction)
     const bool none = action.IsEmpty() || action.EqualToString(VString("none"), false);
     if (none || entry == nullptr) {
         (void)CallCycle(inEvent);
-        return;
-    }
-    if (StdActionURL::GetActionName(action).EqualToString(VString("deleteRecord"), false)) {
+    } else if (StdActionURL::GetActionName(action).EqualToString(VString("deleteRecord"), false)) {
         (void)entry->InvokeAction(action);
         if (entry->IsAcceptPending())
             (void)CallCycle(inEvent);
-        return;
+    } else {
+        (void)CallCycle(inEvent);
+        (void)entry->InvokeAction(action);
     }
-    (void)CallCycle(inEvent);
-    (void)entry->InvokeAction(action);
+    // A push button stays pressed (1) only while its click closes the data
+    // entry, so the method after the dialog can tell which button closed it.
+    entry = GetZ();
+    if (entry != nullptr && !entry->IsQueryByExample() && !entry->IsAcceptPending() && IsPushButton(GetRecord()))
+        (void)SetLongValue(0);
+}
+
+bool IsPushButton(objectRecord inRecord)
+{
+    const auto* record = inRecord != nullptr ? dynamic_cast<const lienobj*>(*inRecord) : nullptr;
+    if (record == nullptr || record->type != kObjType_Active)
+        return false;
+    switch (record->controlKind) {
+        case 2:
+        case 7:
+        case 8:
+        case 18:
+        case 28:
+        case 29:
+            return true;
+        case 27: {
+            VString title;
+            FormatTextOf(*record, title);
+            VPictureButtonInfoBlock options;
+            options.ReadParam(title);
+            return (options.fFlags & 0x20) != 0;
+        }
+        default:
+            return false;
+    }
 }
 
 VFormObject_runtime* VFormObject_Control::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)

@@ -221,6 +221,11 @@ private:
     int32_t fLastSplitterValue = 0;
 };
 
+// Whether the record's object acts as a push button: an active object of
+// kind 2, 7, 8, 18, 28 or 29, or a picture button (27) whose options make it
+// switch back when released.
+bool IsPushButton(objectRecord inRecord);
+
 // The control among inObjects (active and shown) whose keyboard shortcut
 // is the key: its text (any case) or key code with the same Command,
 // Shift, Option and Control modifiers; null when none.

@@ -47,8 +47,33 @@ bool IsTracked(VFormObject_runtime& inObject)
 // ---------------------------------------------------------------------------
 // Drawing one cell
 
-void DrawPictMenu(VGraphicContext* inContext, VFormObject_runtime& inObject, VPictureButtonInfoBlock& inInfo,
-                  const VRect& inDestination, int32_t inItem, bool inDimmed)
+bool FindRect4ItemInGrid(const VRect& inGrid, int32_t inItem, int16_t inColumns, int16_t inRows,
+                         int16_t inHorizontalGap, int16_t inVerticalGap, VRect& outCell)
+{
+    if (inColumns < 1 || inRows < 1 || inItem < 1 || inItem > int32_t(inColumns) * inRows)
+        return false;
+    // One axis: the start and length of cell inIndex of inCount along a
+    // span; the span loses the widening while the cells are placed.
+    auto place = [](double inStart, double inLength, int inCount, int inIndex, double inGap, double& outStart,
+                    double& outLength) {
+        const double widening = (int64_t(inLength) % inCount) == 1 ? 1.0 : 0.0;
+        const double end = inStart + inLength - widening;
+        double start = inStart;
+        for (int i = 0, left = inCount; i < inIndex; ++i, --left)
+            start += (end - start) / left + inGap;
+        outStart = start;
+        outLength = (end - start) / (inCount - inIndex) + widening;
+    };
+    const int row = (inItem - 1) / inColumns, column = (inItem - 1) % inColumns;
+    VRect cell;
+    place(inGrid.x, inGrid.width, inColumns, column, inHorizontalGap, cell.x, cell.width);
+    place(inGrid.y, inGrid.height, inRows, row, inVerticalGap, cell.y, cell.height);
+    outCell = cell;
+    return true;
+}
+
+void DrawPictMenu(VGraphicContext* inContext, VPictureButtonInfoBlock& inInfo, const VRect& inDestination,
+                  int32_t inItem, bool inDimmed)
 {
     if (inContext == nullptr)
         return;
@@ -64,10 +89,9 @@ void DrawPictMenu(VGraphicContext* inContext, VFormObject_runtime& inObject, VPi
     }
     VRect picture, cell;
     inInfo.GetPictureBounds(picture);
-    GCVI_Handler* handler = inObject.GetLookHandler();
-    if (handler == nullptr || inItem < 1 || inItem > 32767 ||
-        !handler->FindRect4ItemInGrid(&picture, short(inItem), short(std::min(inInfo.fColumns, 32767)),
-                                      short(std::min(inInfo.fRows, 32767)), &cell))
+    picture.x = picture.y = 0;
+    if (!FindRect4ItemInGrid(picture, inItem, int16_t(std::clamp(inInfo.fColumns, 0, 32767)),
+                             int16_t(std::clamp(inInfo.fRows, 0, 32767)), 0, 0, cell))
         return;
     inContext->SaveContext();
     inContext->ClipRect(inDestination);
@@ -144,16 +168,16 @@ void VFormObject_PictureMenuButtonBase::PaintFrame(VGraphicContext* inContext, i
     if (IsDimmed()) {
         // The last cell is the disabled look with bit 7.
         if ((fInfo.fFlags & 0x80) != 0)
-            DrawPictMenu(inContext, *this, fInfo, rect, cells, false);
+            DrawPictMenu(inContext, fInfo, rect, cells, false);
         else
-            DrawPictMenu(inContext, *this, fInfo, rect, item + inOffset, true);
+            DrawPictMenu(inContext, fInfo, rect, item + inOffset, true);
         return;
     }
     if ((fInfo.fFlags & 0x10) != 0 && !IsTracked(*this) && IsMouseOver()) {
-        DrawPictMenu(inContext, *this, fInfo, rect, (fInfo.fFlags & 0x80) != 0 ? cells - 1 : cells, false);
+        DrawPictMenu(inContext, fInfo, rect, (fInfo.fFlags & 0x80) != 0 ? cells - 1 : cells, false);
         return;
     }
-    DrawPictMenu(inContext, *this, fInfo, rect, item + inOffset, false);
+    DrawPictMenu(inContext, fInfo, rect, item + inOffset, false);
 }
 
 // ---------------------------------------------------------------------------

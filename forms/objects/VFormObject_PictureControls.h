@@ -94,8 +94,16 @@ private:
     ovak::VRefPtr<ovak::VMenu> fMenu;
 };
 
+// The cell of item inItem (from 1, row by row) when inGrid is cut into
+// inColumns x inRows cells with the given gaps between them; false for an
+// item outside the grid. A grid whose width (height) leaves a remainder of 1
+// by the column (row) count is cut one unit narrower (lower) and every cell
+// made one unit wider (higher), so the cells keep whole widths.
+bool FindRect4ItemInGrid(const ovak::VRect& inGrid, int32_t inItem, int16_t inColumns, int16_t inRows,
+                         int16_t inHorizontalGap, int16_t inVerticalGap, ovak::VRect& outCell);
+
 // Draws cell inItem (from 1) of the description's grid into inDestination:
 // its grey version when dimmed; the outline of the destination when there
 // is no picture.
-void DrawPictMenu(ovak::VGraphicContext* inContext, VFormObject_runtime& inObject, VPictureButtonInfoBlock& inInfo,
-                  const ovak::VRect& inDestination, int32_t inItem, bool inDimmed);
+void DrawPictMenu(ovak::VGraphicContext* inContext, VPictureButtonInfoBlock& inInfo, const ovak::VRect& inDestination,
+                  int32_t inItem, bool inDimmed);

@@ -21,6 +21,8 @@ namespace {
 
 constexpr short kLook_Screen = 5, kLook_Printing = 7;
 
+}   // namespace
+
 void FormatTextOf(const lienobj& inRecord, VString& outText)
 {
     BinaryUnion format;
@@ -28,8 +30,6 @@ void FormatTextOf(const lienobj& inRecord, VString& outText)
     std::memcpy(format.bytes, inRecord.format, sizeof format.bytes);
     DisplayFormatToVString(format, outText);
 }
-
-}   // namespace
 
 bool VFormObject_runtime::CreateTracker()
 {

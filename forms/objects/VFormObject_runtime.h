@@ -579,6 +579,10 @@ private:
     uint32_t fDropAction = 0;
 };
 
+// The display format of an active object's record as text: also the title
+// of the objects that keep their settings there (picture buttons, menus).
+void FormatTextOf(const lienobj& inRecord, ovak::VString& outText);
+
 // The digits at the end of a name, read in 64 bits; a run too long for
 // them stays part of the stem.
 void SplitTrailingNumber(const ovak::VString& inName, ovak::VString& outStem, int64_t& outNumber);

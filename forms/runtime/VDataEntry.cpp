@@ -550,7 +550,9 @@ void saisierec_runtime::HandlePostedActions()
 
 bool saisierec_runtime::IsAcceptPending() const
 {
-    return !fActionName.IsEmpty() && !fActionName.EqualToString(VString("none"), false) &&
+    // An accept refused (a value required, a rejection) leaves the entry
+    // open: nothing is pending then.
+    return fDone && !fActionName.IsEmpty() && !fActionName.EqualToString(VString("none"), false) &&
            !fActionName.EqualToString(VString("cancel"), false);
 }
 
@@ -1463,10 +1465,13 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             // A click validates what the focused entry holds first.
             if (!CommitFocusedEntry())
                 return true;
-            // The click event and the button's standard action.
-            if (clicked != nullptr)
+            // The click event and the button's standard action; a push
+            // button is pressed while they run, as a tracked click leaves it.
+            if (clicked != nullptr) {
+                if (IsPushButton(clicked->GetRecord()))
+                    (void)clicked->SetLongValue(1);
                 clicked->Invoke(kEvent_Click);
-            else
+            } else
                 (void)ExecuteCycle(kEvent_Click, object);
         }
         return true;

@@ -32,9 +32,13 @@ namespace {
 class FakeEntry : public saisierec {
 public:
     VWindow GetWindow() const override { return VWindow(); }
-    bool CallCycle(int32_t inEvent, VFormObject*, bool, int32_t* outResult) override
+    bool CallCycle(int32_t inEvent, VFormObject* inObject, bool, int32_t* outResult) override
     {
         fEvents.push_back(inEvent);
+        int32_t value = -1;
+        if (auto* object = dynamic_cast<VFormObject_runtime*>(inObject))
+            (void)object->GetLongValue(value);
+        fValues.push_back(value);
         if (outResult != nullptr)
             *outResult = 0;
         return true;
@@ -47,6 +51,7 @@ public:
     void Reaffecte() override { ++fReaffected; }
     void DrawUpdateRegion() override { ++fDrawn; }
     std::vector<int32_t> fEvents;
+    std::vector<int32_t> fValues;   // the object's value while each event ran
     std::vector<std::string> fActions;
     int fReaffected = 0;
     int fDrawn = 0;
@@ -192,7 +197,10 @@ TEST_F(TrackerTest, PushButtonShowsPressedLooksAndCountsOnlyAReleaseInside)
     EXPECT_EQ(fForm.fEntry.GetCapture(), nullptr);
     EXPECT_FALSE(button.Tracking());
     EXPECT_EQ(fForm.fEntry.fEvents, (std::vector<int32_t>{4}));
-    EXPECT_EQ(button.Long(), 1);
+    // Pressed while its click runs; back to 0 after it, since the click
+    // closed nothing.
+    EXPECT_EQ(fForm.fEntry.fValues, (std::vector<int32_t>{1}));
+    EXPECT_EQ(button.Long(), 0);
     EXPECT_FALSE(fForm.fInvals.empty());
 
     // Released outside: nothing happens.

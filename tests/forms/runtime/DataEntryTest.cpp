@@ -5169,3 +5169,38 @@ TEST_F(DataEntryTest, RejectingTheEntryKeepsTheDialogOpenAndASelectionWaitsForTh
     EXPECT_TRUE(s.fResult);
     EXPECT_EQ(s.fValues["vTriesText"], "3");
 }
+
+// A push button is 1 while its click runs; afterwards it keeps 1 only when
+// its click closed the dialog: a button without action goes back to 0, and
+// so does an accepting button whose accept the method refused.
+TEST_F(DataEntryTest, APushButtonStaysPressedOnlyWhenItsClickClosesTheDialog)
+{
+    Write("Project/Sources/Forms/Entry/buttons.8Zm",
+          "If (Form event.code=4)\n"
+          "vLog:=vLog+Form event.objectName+\":\"+Value to text(bPlain)+Value to text(bStop)+\";\"\n"
+          "If (Form event.objectName=\"bStop\")\n"
+          "Reject entry\n"
+          "End if\n"
+          "End if");
+    Session s;
+    s.fSetup = "vLog:=\"\"\nbPlain:=0\nbStop:=0\nbOk:=0";
+    s.fAfter = "vAfter:=Value to text(bOk)+Value to text(bPlain)+Value to text(bStop)";
+    s.fRead = {"vLog", "vAfter"};
+    s.fForm = R"({"method": "buttons.8Zm", "events": ["onClick"], "pages": [null, {"objects": {
+        "bPlain": {"type": "button", "text": "Plain", "dataSource": "bPlain", "left": 10, "top": 10, "width": 80, "height": 24,
+                   "focusable": false},
+        "bStop": {"type": "button", "text": "Stop", "dataSource": "bStop", "action": "accept", "left": 10, "top": 40, "width": 80,
+                  "height": 24, "focusable": false},
+        "bOk": {"type": "button", "text": "OK", "dataSource": "bOk", "action": "accept", "left": 10, "top": 80, "width": 80, "height": 24,
+                "focusable": false}}}]})";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        for (VPoint at : {VPoint{20, 20}, VPoint{20, 50}, VPoint{20, 90}}) {
+            d.Click(w, at);
+            Pass();
+        }
+    };
+    Run(s);
+    EXPECT_TRUE(s.fResult);
+    EXPECT_EQ(s.fValues["vLog"], "bPlain:10;bStop:01;bOk:00;");
+    EXPECT_EQ(s.fValues["vAfter"], "100");
+}

@@ -5,12 +5,15 @@
 // chosen by the scripted menu answer, with "gotoPage".
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_PictureControls.h"
+#include "forms/records/VDisplayFormat.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "opening/events/V8ZApplicationEvents.h"
@@ -147,6 +150,70 @@ TEST(PictureButtonParameters, MissingEmptyAndWrongItemsKeepTheirDefaults)
         EXPECT_TRUE(info.IsEmptyPicture());
         EXPECT_GE(info.AnimationFrameCount(), 1);
     }
+}
+
+// The cells of a grid in real numbers: a width (height) leaving a
+// remainder of 1 by the column (row) count is cut one narrower and every
+// cell made one wider; gaps come between the cells.
+TEST(PictureGrid, CellsFollowTheRemainderRuleAndTheGaps)
+{
+    struct Case {
+        VRect fGrid;
+        int32_t fItem;
+        int16_t fColumns, fRows, fHorizontalGap, fVerticalGap;
+        bool fFound;
+        VRect fCell;
+    };
+    const Case cases[] = {
+        {{0, 0, 99, 60}, 5, 3, 2, 0, 0, true, {33, 30, 33, 30}},
+        {{0, 0, 99, 60}, 7, 3, 2, 0, 0, false, {}},
+        {{0, 0, 99, 60}, 0, 3, 2, 0, 0, false, {}},
+        {{0, 0, 100, 60}, 5, 3, 2, 0, 0, true, {33, 30, 34, 30}},
+        {{0, 0, 101, 10}, 1, 4, 1, 0, 0, true, {0, 0, 26, 10}},
+        {{0, 0, 101, 10}, 4, 4, 1, 0, 0, true, {75, 0, 26, 10}},
+        {{10, 20, 90, 40}, 3, 3, 1, 5, 0, true, {77.5, 20, 22.5, 40}},
+        {{0, 0, 60, 20}, 6, 3, 2, 0, 0, true, {40, 10, 20, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fItem);
+        VRect cell{-1, -1, -1, -1};
+        ASSERT_EQ(FindRect4ItemInGrid(c.fGrid, c.fItem, c.fColumns, c.fRows, c.fHorizontalGap, c.fVerticalGap, cell),
+                  c.fFound);
+        if (!c.fFound)
+            continue;
+        EXPECT_DOUBLE_EQ(cell.x, c.fCell.x);
+        EXPECT_DOUBLE_EQ(cell.y, c.fCell.y);
+        EXPECT_DOUBLE_EQ(cell.width, c.fCell.width);
+        EXPECT_DOUBLE_EQ(cell.height, c.fCell.height);
+    }
+}
+
+// Which active objects act as push buttons: the button kinds, and a
+// picture button only with its switch-back option.
+TEST(PictureGrid, PushButtonsByKindAndPictureButtonOption)
+{
+    struct Case {
+        uint8_t fType, fKind;
+        const char* fFormat;
+        bool fPush;
+    };
+    const Case cases[] = {
+        {9, 2, "", true},         {9, 7, "", true},         {9, 8, "", true},          {9, 18, "", true},
+        {9, 28, "", true},        {9, 29, "", true},        {9, 3, "", false},         {9, 4, "", false},
+        {9, 27, "3;2;;0", false}, {9, 27, "3;2;;32", true}, {9, 27, "3;2;;160", true}, {10, 2, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fKind) + " " + c.fFormat);
+        lienobj record;
+        record.type = c.fType;
+        record.controlKind = c.fKind;
+        BinaryUnion format;
+        VStringToDisplayFormat(VString(c.fFormat), format);
+        std::memcpy(record.format, format.bytes, sizeof record.format);
+        obj* handle = &record;
+        EXPECT_EQ(IsPushButton(&handle), c.fPush);
+    }
+    EXPECT_FALSE(IsPushButton(nullptr));
 }
 
 TEST_F(PictureControls, TheButtonDrawsTheFrameOfItsValueAndTheLastCellWhenDisabled)
