@@ -137,3 +137,29 @@ TEST(ProcessTurns, AMethodCalledByNameAndReplacedWhileItWaitsFinishesAsItWasAfte
     EXPECT_EQ(h.Text("<>vR"), "old else;new else;");
     EXPECT_EQ(h.Real("<>vN"), 24.0);
 }
+
+// A method without loops waits in a method it calls: it runs from its flat
+// program, whose jumps belong to the form it started with. Replaced while it
+// waits, it finishes through the old Else; the next call runs the new lines.
+TEST(ProcessTurns, AMethodWithoutLoopsReplacedWhileItWaitsInACalleeFinishesAsItWas)
+{
+    Harness h;
+    h.DeclareMethods({"slow", "waiter"});
+    h.AddMethod("waiter", "<>vStarted:=True\nRepeat\nDelay process(Current process number;1)\nUntil (<>vGo)");
+    h.AddMethod("slow", "waiter\nIf (<>vFlag)\n<>vR:=\"old then\"\nElse\n<>vR:=<>vR+\"old else;\"\nEnd if");
+    ASSERT_EQ(h.Run("<>vStarted:=False\n<>vGo:=False\n<>vFlag:=False\n<>vR:=\"\"\n"
+                    "vP:=Start new process(\"slow\";0;\"slow\")"),
+              0);
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 20000;
+    while (!h.Bool("<>vStarted") && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    ASSERT_TRUE(h.Bool("<>vStarted"));
+    // In the new lines the old Else (line 4) is a line of the first branch.
+    h.AddMethod("slow", "waiter\nIf (<>vFlag)\n<>vR:=\"new 1\"\n<>vR:=\"new 2\"\n<>vR:=\"new 3\"\nElse\n"
+                        "<>vR:=<>vR+\"new else;\"\nEnd if");
+    ASSERT_EQ(h.Run("<>vGo:=True"), 0);
+    ASSERT_TRUE(pt_RunUntilIdle());
+    EXPECT_EQ(h.Text("<>vR"), "old else;");
+    ASSERT_EQ(h.Run("slow"), 0);
+    EXPECT_EQ(h.Text("<>vR"), "old else;new else;");
+}
