@@ -788,8 +788,8 @@ void lp_Statement(cctLink& ioLink, int32_t inLine)
 
 // Performs the action of the current line, whose first token is of kind
 // inKind.
-[[gnu::always_inline]] inline void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioStack,
-                                             std::unique_ptr<SQLState>& ioSQLState)
+void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioStack,
+               std::unique_ptr<SQLState>& ioSQLState)
 {
     const int32_t line = ioLink.fCurrentLine;
     switch (inKind) {
@@ -859,51 +859,20 @@ void lp_Statement(cctLink& ioLink, int32_t inLine)
     }
 }
 
-// After each line: an error goes to the error-catching method when one is
-// installed (the loop then goes on where the line chose), and an abort ends
-// the line with its error.
-inline void lp_AfterLine(cctLink& ioLink, int32_t inLine)
+// After a line that failed or ran while the run is aborted: the error goes
+// to the error-catching method when one is installed (the loop then goes on
+// where the line chose), and an abort ends the line with its error.
+[[gnu::noinline]] void lp_LineFailedOrAborted(cctLink& ioLink, int32_t inLine)
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    // A clean line of a run that is not aborted goes straight on.
-    if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]] {
-        if (ctx->GetError() != 0 && ctx->IsOnErrorCallbackEnabled() && !ctx->IsAborting()) {
-            const int32_t chosen = ioLink.fCurrentLine;
-            ioLink.fCurrentLine = inLine;
-            lp_RunOnErrorCallback(ctx, ctx->GetError());
-            ctx->SetError(0);
-            ioLink.fCurrentLine = chosen;
-        }
-        testeditproc(ioLink);
+    if (ctx->GetError() != 0 && ctx->IsOnErrorCallbackEnabled() && !ctx->IsAborting()) {
+        const int32_t chosen = ioLink.fCurrentLine;
+        ioLink.fCurrentLine = inLine;
+        lp_RunOnErrorCallback(ctx, ctx->GetError());
+        ctx->SetError(0);
+        ioLink.fCurrentLine = chosen;
     }
-}
-
-inline bool lp_GoesOn(const cctLink& inLink)
-{
-    return inLink.fCurrentLine >= 1 && inLink.fCurrentLine <= inLink.fLineCount && inLink.fContext->GetError() == 0;
-}
-
-// The lines of a method of any shape, each by the kind of its first token.
-void lp_RunLines(cctLink& ioLink, const VDBLanguageContext_interpreted::TaskChecks inChecks)
-{
-    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    std::vector<ControlRecord> stack;
-    std::unique_ptr<SQLState> sql;
-    do {
-        if (inChecks.fYieldingTask != nullptr || inChecks.fProcess != nullptr)
-            VDBLanguageContext_interpreted::CheckTaskThingsToDo(inChecks);
-        // The loop keeps the line within 1 and the count.
-        const int32_t line = ioLink.fCurrentLine;
-        ioLink.fLine = (*ioLink.fLines)[line - 1];
-        // The form knows the first token's kind; the token itself is read
-        // only by the keywords whose parameters follow it on the line.
-        const uint8_t kind = ioLink.fForm->KindInRange(line);
-        ioLink.fPosition = 0;
-        ioLink.fToken = &sNullToken;
-        if (ctx->GetError() == 0)
-            lp_Action(ioLink, kind, stack, sql);
-        lp_AfterLine(ioLink, line);
-    } while (lp_GoesOn(ioLink));
+    testeditproc(ioLink);
 }
 
 // The lines of a method without loops, cases, Use or SQL blocks, from its
@@ -942,8 +911,9 @@ void lp_RunFlat(cctLink& ioLink, const VMethodForm::FlatStep* inSteps,
                     break;
             }
         }
-        lp_AfterLine(ioLink, line);
-    } while (lp_GoesOn(ioLink));
+        if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]]
+            lp_LineFailedOrAborted(ioLink, line);
+    } while (ioLink.fCurrentLine >= 1 && ioLink.fCurrentLine <= ioLink.fLineCount && ctx->GetError() == 0);
 }
 
 }  // namespace
@@ -1048,10 +1018,31 @@ int32_t cct_interpreted(cctLink& ioLink)
     const VDBLanguageContext_interpreted::TaskChecks checks = ctx->GetRunChecks();
     // A form made for this run alone decodes only the lines it reaches.
     const VMethodForm::FlatStep* flat = ownForm ? nullptr : ioLink.fForm->FlatProgram(ioLink.fLines);
-    if (flat != nullptr)
+    if (flat != nullptr) {
         lp_RunFlat(ioLink, flat, checks);
-    else
-        lp_RunLines(ioLink, checks);
+    } else {
+        // Any other method: each line by the kind of its first token.
+        std::vector<ControlRecord> stack;
+        std::unique_ptr<SQLState> sql;
+        do {
+            if (checks.fYieldingTask != nullptr || checks.fProcess != nullptr)
+                VDBLanguageContext_interpreted::CheckTaskThingsToDo(checks);
+            // The loop keeps the line within 1 and the count.
+            const int32_t line = ioLink.fCurrentLine;
+            ioLink.fLine = (*ioLink.fLines)[line - 1];
+            // The form knows the first token's kind; the token itself is
+            // read only by the keywords whose parameters follow it on the
+            // line.
+            const uint8_t kind = ioLink.fForm->KindInRange(line);
+            ioLink.fPosition = 0;
+            ioLink.fToken = &sNullToken;
+            if (ctx->GetError() == 0)
+                lp_Action(ioLink, kind, stack, sql);
+            // A clean line of a run that is not aborted goes straight on.
+            if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]]
+                lp_LineFailedOrAborted(ioLink, line);
+        } while (ioLink.fCurrentLine >= 1 && ioLink.fCurrentLine <= ioLink.fLineCount && ctx->GetError() == 0);
+    }
     lp_ResetValue(ioLink.fValue);
     ioLink.fValue.fKind = CV_Undefined;
     return ctx->GetError();
