@@ -148,26 +148,43 @@ void lp_Evaluate(cctLink& ioLink, std::atomic<VCommandSite*>* inSites = nullptr)
 
 // Evaluates a condition line (If, While, Until, a case): 1 true, 0 false,
 // -1 not a boolean (and undefined: -2).
-int lp_Condition(cctLink& ioLink, int32_t inLine)
+// The answer of the condition held by the line's value cell.
+inline int lp_ConditionValue(const cctLink& inLink)
 {
-    ioLink.fLine = lp_Line(ioLink, inLine);
-    if (const VLineCode* code = ioLink.fForm->Code(inLine, ioLink.fLine)) {
-        // A boolean of numbers is the answer as it is; the line's value
-        // cell is left to the next line.
-        if (const int t = code->TestOnNumbers(ioLink); t >= 0)
-            return t;
-        lp_ResetValue(ioLink.fValue);
-        if (!code->EvaluateCondition(ioLink, &ioLink.fValue))
-            (void)ioLink.fContext->CheckErrorStack();
-    } else {
-        ioLink.fPosition = 0;
-        get2champ(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);   // the keyword
-        lp_Evaluate(ioLink, ioLink.fForm->CommandSites(inLine));
-    }
-    const Cell& v = ioLink.fValue;
+    const Cell& v = inLink.fValue;
     if (v.fKind == CV_Bool)
         return v.fPayload[0] != 0 ? 1 : 0;
     return v.fKind == CV_Undefined ? -2 : -1;
+}
+
+// lp_Condition for a line with its decoded code.
+inline int lp_CodeCondition(cctLink& ioLink, const VLineCode* inCode)
+{
+    // A boolean of numbers is the answer as it is; the line's value cell is
+    // left to the next line.
+    if (const int t = inCode->TestOnNumbers(ioLink); t >= 0)
+        return t;
+    lp_ResetValue(ioLink.fValue);
+    if (!inCode->EvaluateCondition(ioLink, &ioLink.fValue))
+        (void)ioLink.fContext->CheckErrorStack();
+    return lp_ConditionValue(ioLink);
+}
+
+// lp_Condition for a line the evaluator computes.
+int lp_TokensCondition(cctLink& ioLink, int32_t inLine)
+{
+    ioLink.fPosition = 0;
+    get2champ(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);   // the keyword
+    lp_Evaluate(ioLink, ioLink.fForm->CommandSites(inLine));
+    return lp_ConditionValue(ioLink);
+}
+
+int lp_Condition(cctLink& ioLink, int32_t inLine)
+{
+    ioLink.fLine = lp_Line(ioLink, inLine);
+    if (const VLineCode* code = ioLink.fForm->Code(inLine, ioLink.fLine))
+        return lp_CodeCondition(ioLink, code);
+    return lp_TokensCondition(ioLink, inLine);
 }
 
 void testeditproc(cctLink& ioLink)
@@ -621,11 +638,10 @@ SQLState* lp_SQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioS
     return ioState.get();
 }
 
-// If: the next line when the condition holds, else the line after the
-// matching Else or End if.
-void lp_If(cctLink& ioLink, int32_t inLine)
+// The move of an If once its condition gave c: the next line when it
+// holds, else inFalseTarget (the line after the matching Else or End if).
+inline void lp_IfGoesOn(cctLink& ioLink, int32_t inLine, int c, int32_t inFalseTarget)
 {
-    const int c = lp_Condition(ioLink, inLine);
     testeditproc(ioLink);
     if (c == 1) {
         ++ioLink.fCurrentLine;
@@ -633,7 +649,13 @@ void lp_If(cctLink& ioLink, int32_t inLine)
     }
     if (c == -1)
         l_syntax(ovak::kLangErr_BadKindForCondition, inLine, ioLink);
-    ioLink.fCurrentLine = ioLink.fForm->IfFalseTarget(inLine);
+    ioLink.fCurrentLine = inFalseTarget;
+}
+
+void lp_If(cctLink& ioLink, int32_t inLine)
+{
+    const int c = lp_Condition(ioLink, inLine);
+    lp_IfGoesOn(ioLink, inLine, c, ioLink.fForm->IfFalseTarget(inLine));
 }
 
 // While: enters the loop (remembering its line) or leaves it past End while.
@@ -733,23 +755,35 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
     ++ioLink.fCurrentLine;
 }
 
+// A statement with its decoded code. Decoded statements compute into cells
+// of their own: the line's value cell is emptied by the next line that uses
+// it, or at the end.
+inline void lp_CodeStatement(cctLink& ioLink, const VLineCode* inCode)
+{
+    if (!inCode->RunStatement(ioLink))
+        (void)ioLink.fContext->CheckErrorStack();
+    // The line loop checks for an abort after every line.
+    ++ioLink.fCurrentLine;
+}
+
+// A statement the evaluator runs.
+void lp_TokensStatement(cctLink& ioLink, int32_t inLine)
+{
+    lp_ResetValue(ioLink.fValue);
+    calculLink eval(&ioLink, ioLink.fLine);
+    eval.UseCommandSites(ioLink.fForm->CommandSites(inLine));
+    eval.Execute(nullptr, ioLink.fForm->StatementShape(inLine));
+    (void)ioLink.fContext->CheckErrorStack();
+    ++ioLink.fCurrentLine;
+}
+
 // Any other line: a statement, run from its decoded form when it has one.
 void lp_Statement(cctLink& ioLink, int32_t inLine)
 {
-    // Decoded statements compute into cells of their own: the line's value
-    // cell is emptied by the next line that uses it, or at the end.
-    if (const VLineCode* code = ioLink.fForm->CodeInRange(inLine, ioLink.fLine)) {
-        if (!code->RunStatement(ioLink))
-            (void)ioLink.fContext->CheckErrorStack();
-    } else {
-        lp_ResetValue(ioLink.fValue);
-        calculLink eval(&ioLink, ioLink.fLine);
-        eval.UseCommandSites(ioLink.fForm->CommandSites(inLine));
-        eval.Execute(nullptr, ioLink.fForm->StatementShape(inLine));
-        (void)ioLink.fContext->CheckErrorStack();
-    }
-    // The line loop checks for an abort after every line.
-    ++ioLink.fCurrentLine;
+    if (const VLineCode* code = ioLink.fForm->CodeInRange(inLine, ioLink.fLine))
+        lp_CodeStatement(ioLink, code);
+    else
+        lp_TokensStatement(ioLink, inLine);
 }
 
 // Performs the action of the current line, whose first token is of kind
@@ -823,6 +857,63 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
             lp_Statement(ioLink, line);
             return;
     }
+}
+
+// After a line that failed or ran while the run is aborted: the error goes
+// to the error-catching method when one is installed (the loop then goes on
+// where the line chose), and an abort ends the line with its error.
+[[gnu::noinline]] void lp_LineFailedOrAborted(cctLink& ioLink, int32_t inLine)
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    if (ctx->GetError() != 0 && ctx->IsOnErrorCallbackEnabled() && !ctx->IsAborting()) {
+        const int32_t chosen = ioLink.fCurrentLine;
+        ioLink.fCurrentLine = inLine;
+        lp_RunOnErrorCallback(ctx, ctx->GetError());
+        ctx->SetError(0);
+        ioLink.fCurrentLine = chosen;
+    }
+    testeditproc(ioLink);
+}
+
+// The lines of a method without loops, cases, Use or SQL blocks, from its
+// flat program: the same steps as lp_Action takes for them, chosen once.
+void lp_RunFlat(cctLink& ioLink, const VMethodForm::FlatStep* inSteps,
+                const VDBLanguageContext_interpreted::TaskChecks inChecks)
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    do {
+        if (inChecks.fYieldingTask != nullptr || inChecks.fProcess != nullptr)
+            VDBLanguageContext_interpreted::CheckTaskThingsToDo(inChecks);
+        const int32_t line = ioLink.fCurrentLine;
+        ioLink.fLine = (*ioLink.fLines)[line - 1];
+        ioLink.fPosition = 0;
+        ioLink.fToken = &sNullToken;
+        const VMethodForm::FlatStep& step = inSteps[line - 1];
+        if (ctx->GetError() == 0) {
+            switch (step.fKind) {
+                case VMethodForm::FlatStep::kNext:
+                    ++ioLink.fCurrentLine;
+                    break;
+                case VMethodForm::FlatStep::kCode:
+                    lp_CodeStatement(ioLink, step.fCode);
+                    break;
+                case VMethodForm::FlatStep::kStatement:
+                    lp_TokensStatement(ioLink, line);
+                    break;
+                case VMethodForm::FlatStep::kIf:
+                    lp_IfGoesOn(ioLink, line, lp_CodeCondition(ioLink, step.fCode), step.fTarget);
+                    break;
+                case VMethodForm::FlatStep::kIfTokens:
+                    lp_IfGoesOn(ioLink, line, lp_TokensCondition(ioLink, line), step.fTarget);
+                    break;
+                case VMethodForm::FlatStep::kElse:
+                    ioLink.fCurrentLine = step.fTarget;
+                    break;
+            }
+        }
+        if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]]
+            lp_LineFailedOrAborted(ioLink, line);
+    } while (ioLink.fCurrentLine >= 1 && ioLink.fCurrentLine <= ioLink.fLineCount && ctx->GetError() == 0);
 }
 
 }  // namespace
@@ -921,37 +1012,37 @@ int32_t cct_interpreted(cctLink& ioLink)
                 fLink.fForm = fGiven;
         }
     } formGuard{ioLink, ownForm.Get(), givenForm};
-    std::vector<ControlRecord> stack;
-    std::unique_ptr<SQLState> sql;
     ioLink.fCurrentLine = 1;
     // Runs nested in another run of the context share its task and process.
     const VDBLanguageContext_interpreted::RunChecksScope checksScope(ctx);
     const VDBLanguageContext_interpreted::TaskChecks checks = ctx->GetRunChecks();
-    do {
-        if (checks.fYieldingTask != nullptr || checks.fProcess != nullptr)
-            VDBLanguageContext_interpreted::CheckTaskThingsToDo(checks);
-        // The loop keeps the line within 1 and the count.
-        const int32_t line = ioLink.fCurrentLine;
-        ioLink.fLine = (*ioLink.fLines)[line - 1];
-        // The form knows the first token's kind; the token itself is read
-        // only by the keywords whose parameters follow it on the line.
-        const uint8_t kind = ioLink.fForm->KindInRange(line);
-        ioLink.fPosition = 0;
-        ioLink.fToken = &sNullToken;
-        if (ctx->GetError() == 0)
-            lp_Action(ioLink, kind, stack, sql);
-        // A clean line of a run that is not aborted goes straight on.
-        if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]] {
-            if (ctx->GetError() != 0 && ctx->IsOnErrorCallbackEnabled() && !ctx->IsAborting()) {
-                const int32_t chosen = ioLink.fCurrentLine;
-                ioLink.fCurrentLine = line;
-                lp_RunOnErrorCallback(ctx, ctx->GetError());
-                ctx->SetError(0);
-                ioLink.fCurrentLine = chosen;
-            }
-            testeditproc(ioLink);
-        }
-    } while (ioLink.fCurrentLine >= 1 && ioLink.fCurrentLine <= ioLink.fLineCount && ctx->GetError() == 0);
+    // A form made for this run alone decodes only the lines it reaches.
+    const VMethodForm::FlatStep* flat = ownForm ? nullptr : ioLink.fForm->FlatProgram(ioLink.fLines);
+    if (flat != nullptr) {
+        lp_RunFlat(ioLink, flat, checks);
+    } else {
+        // Any other method: each line by the kind of its first token.
+        std::vector<ControlRecord> stack;
+        std::unique_ptr<SQLState> sql;
+        do {
+            if (checks.fYieldingTask != nullptr || checks.fProcess != nullptr)
+                VDBLanguageContext_interpreted::CheckTaskThingsToDo(checks);
+            // The loop keeps the line within 1 and the count.
+            const int32_t line = ioLink.fCurrentLine;
+            ioLink.fLine = (*ioLink.fLines)[line - 1];
+            // The form knows the first token's kind; the token itself is
+            // read only by the keywords whose parameters follow it on the
+            // line.
+            const uint8_t kind = ioLink.fForm->KindInRange(line);
+            ioLink.fPosition = 0;
+            ioLink.fToken = &sNullToken;
+            if (ctx->GetError() == 0)
+                lp_Action(ioLink, kind, stack, sql);
+            // A clean line of a run that is not aborted goes straight on.
+            if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]]
+                lp_LineFailedOrAborted(ioLink, line);
+        } while (ioLink.fCurrentLine >= 1 && ioLink.fCurrentLine <= ioLink.fLineCount && ctx->GetError() == 0);
+    }
     lp_ResetValue(ioLink.fValue);
     ioLink.fValue.fKind = CV_Undefined;
     return ctx->GetError();

@@ -35,6 +35,68 @@ VMethodForm::~VMethodForm()
             delete code;
         DeleteCommandSites(fLines[i].fSites.load(std::memory_order_acquire));
     }
+    const FlatStep* flat = fFlat.load(std::memory_order_acquire);
+    if (flat != nullptr && flat != NoFlat())
+        delete[] flat;
+}
+
+const VMethodForm::FlatStep* VMethodForm::MakeFlatProgram(calcrec**** inLines) const
+{
+    // The lines are decoded here rather than on their first run: decoding
+    // only reads the tokens, and a line that is not of a decoded shape runs
+    // through the evaluator as it would in the loop.
+    std::unique_ptr<FlatStep[]> steps(new (std::nothrow) FlatStep[size_t(fCount) + 1]);
+    bool flat = steps != nullptr && inLines != nullptr;
+    for (int32_t l = 1; flat && l <= fCount; ++l) {
+        FlatStep& step = steps[l - 1];
+        calcrec** tokens = (*inLines)[l - 1];
+        switch (Kind(l)) {
+            case plusrien:
+            case comment:
+            case finsi:
+                step.fKind = FlatStep::kNext;
+                break;
+            case si:
+                step.fCode = Code(l, tokens);
+                step.fKind = step.fCode != nullptr ? FlatStep::kIf : FlatStep::kIfTokens;
+                step.fTarget = IfFalseTarget(l);
+                break;
+            case sinon:
+                step.fKind = FlatStep::kElse;
+                step.fTarget = ElseTarget(l);
+                break;
+            case endcase:
+            case caseof:
+            case deuxpoint:
+            case tantque:
+            case fintant:
+            case repeter:
+            case jusqua:
+            case pour:
+            case finpour:
+            case tokenForEach:
+            case tokenEndForEach:
+            case tokenUse:
+            case tokenEndUse:
+            case beginSQL:
+            case codeSQL:
+            case endSQL:
+                flat = false;
+                break;
+            default:
+                step.fCode = Code(l, tokens);
+                step.fKind = step.fCode != nullptr ? FlatStep::kCode : FlatStep::kStatement;
+                break;
+        }
+    }
+    const FlatStep* mine = flat ? steps.get() : NoFlat();
+    const FlatStep* expected = nullptr;
+    if (fFlat.compare_exchange_strong(expected, mine, std::memory_order_acq_rel)) {
+        if (flat)
+            (void)steps.release();
+        return mine;
+    }
+    return expected;   // another process published its program first
 }
 
 const VLineCode* VMethodForm::Decode(int32_t inLine, calcrec** inTokens) const

@@ -80,6 +80,35 @@ public:
         return code == NoCode() ? nullptr : code;
     }
 
+    // The lines as one flat program, for a method made only of statements
+    // and If/Else/End if (no loop, case, Use or SQL block): one step a
+    // line, with its decoded code and its jump target found once, so that
+    // the loop runs each line without looking at its kind again. Made on
+    // first need from inLines (the lines the form was made of); null for a
+    // method of another shape, or when memory runs out.
+    struct FlatStep {
+        enum Kind : uint8_t {
+            kNext,        // an empty line, a comment, an End if
+            kCode,        // a statement with its decoded code
+            kStatement,   // a statement the evaluator runs
+            kIf,          // an If with its decoded condition
+            kIfTokens,    // an If whose condition the evaluator computes
+            kElse
+        };
+        uint8_t fKind = kNext;
+        // kIf, kIfTokens: the line after the Else or End if; kElse: the line
+        // after the End if.
+        int32_t fTarget = 0;
+        const VLineCode* fCode = nullptr;
+    };
+    const FlatStep* FlatProgram(calcrec**** inLines) const
+    {
+        const FlatStep* flat = fFlat.load(std::memory_order_acquire);
+        if (flat == nullptr) [[unlikely]]
+            flat = MakeFlatProgram(inLines);
+        return flat == NoFlat() ? nullptr : flat;
+    }
+
     // Where the evaluator keeps the shape it finds once for a statement
     // line that runs through it (calculLink::Execute); null outside the
     // method.
@@ -108,6 +137,9 @@ private:
     static const VLineCode* NoCode() { return reinterpret_cast<const VLineCode*>(&sNoCode); }
     static const char sNoCode;
     const VLineCode* Decode(int32_t inLine, calcrec** inTokens) const;
+    // The mark of a method that has no flat program (never dereferenced).
+    static const FlatStep* NoFlat() { return reinterpret_cast<const FlatStep*>(&sNoCode); }
+    const FlatStep* MakeFlatProgram(calcrec**** inLines) const;
     static constexpr int32_t kUnknown = INT32_MIN;
     using Scan = int32_t (VMethodForm::*)(int32_t) const;
 
@@ -136,4 +168,5 @@ private:
 
     int32_t fCount;
     std::unique_ptr<Line[]> fLines;
+    mutable std::atomic<const FlatStep*> fFlat{nullptr};
 };

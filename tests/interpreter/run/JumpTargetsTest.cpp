@@ -3,6 +3,7 @@
 // their numbers and lines, and tokens edited in place run with new jumps.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "InterpreterHarness.h"
@@ -10,6 +11,33 @@
 #include "toolbox/VRefPtr.h"
 
 using interp_test::Harness;
+
+namespace {
+
+// A method run with an error method that logs each error and the line it is
+// reported on, and what the method did after them.
+struct CaughtCase {
+    const char* fCode;
+    const char* fLog;     // error@line for each call of the error method
+    const char* fAfter;   // what the method did after the errors
+};
+
+void jt_ExpectCaught(const CaughtCase* inFirst, const CaughtCase* inEnd)
+{
+    for (const CaughtCase* c = inFirst; c != inEnd; ++c) {
+        Harness h;
+        h.DeclareMethods({"catcher", "bad"});
+        h.AddMethod("catcher",
+                    "$s:=Get call stack\n<>vLog:=<>vLog+Value to text(Error)+\"@\"+Value to text($s[1].line)+\";\"");
+        h.AddMethod("bad", "$0:=1\n$0:=$1+\"x\"\nvAfter:=\"c\"");
+        ASSERT_EQ(h.Run("<>vLog:=\"\"\nvAfter:=\"\""), 0);
+        EXPECT_EQ(h.Run(c->fCode), 0) << c->fCode;
+        EXPECT_EQ(h.Text("<>vLog"), c->fLog) << c->fCode;
+        EXPECT_EQ(h.Text("vAfter"), c->fAfter) << c->fCode;
+    }
+}
+
+}   // namespace
 
 TEST(JumpTargets, EveryBranchOfNestedStructuresOnSuccessivePasses)
 {
@@ -54,11 +82,7 @@ TEST(JumpTargets, EveryBranchOfNestedStructuresOnSuccessivePasses)
 
 TEST(JumpTargets, ErrorsOfLinesRunBeforeKeepTheirNumberAndLine)
 {
-    struct Case {
-        const char* fCode;
-        const char* fLog;   // error@line for each call of the error method
-        const char* fAfter; // what the method did after the errors
-    } cases[] = {
+    const CaughtCase cases[] = {
         // The third pass reads past the end of the array (53) on line 4.
         {"Declare longint array(aL;2)\nOn error call(\"catcher\")\nFor ($i;1;3)\nvR:=aL{$i}\nvAfter:=vAfter+\"x\"\n"
          "End for",
@@ -81,15 +105,35 @@ TEST(JumpTargets, ErrorsOfLinesRunBeforeKeepTheirNumberAndLine)
          "-10722@3;-10723@5;", "ue"},
         {"On error call(\"catcher\")\nEnd Use\nvAfter:=\"n\"", "-10723@2;", "n"},
     };
-    for (const Case& c : cases) {
-        Harness h;
-        h.DeclareMethods({"catcher"});
-        h.AddMethod("catcher", "$s:=Get call stack\n<>vLog:=<>vLog+Value to text(Error)+\"@\"+Value to text($s[1].line)+\";\"");
-        ASSERT_EQ(h.Run("<>vLog:=\"\"\nvAfter:=\"\""), 0);
-        EXPECT_EQ(h.Run(c.fCode), 0) << c.fCode;
-        EXPECT_EQ(h.Text("<>vLog"), c.fLog) << c.fCode;
-        EXPECT_EQ(h.Text("vAfter"), c.fAfter) << c.fCode;
-    }
+    jt_ExpectCaught(std::begin(cases), std::end(cases));
+}
+
+// Methods without loops run from their flat program: their lines raise the
+// same errors on the same lines, the error method runs for each, and the
+// method goes on where the line loop would.
+TEST(JumpTargets, MethodsWithoutLoopsRaiseOnTheirLinesAndGoOnAsTheLineLoop)
+{
+    const CaughtCase cases[] = {
+        // A decoded statement adding a text to a number (15), then the
+        // method goes on at the next line.
+        {"On error call(\"catcher\")\nvA:=1\nvA:=vA+\"x\"\nvAfter:=\"n\"", "15@3;", "n"},
+        // A decoded condition that is no boolean (55): on after the Else.
+        {"On error call(\"catcher\")\nvC:=\"no\"\nIf (vC)\nvAfter:=\"t\"\nElse\nvAfter:=\"f\"\nEnd if", "55@3;", "f"},
+        // A condition the evaluator computes (a command in it), failing,
+        // then one holding: the first goes on after its End if.
+        {"On error call(\"catcher\")\nvN:=2\nIf (Value to text(vN)+1)\nvAfter:=\"t\"\nEnd if\n"
+         "If (Value to text(vN)=\"2\")\nvAfter:=vAfter+\"2\"\nEnd if",
+         "15@3;", "2"},
+        // A statement run by the evaluator (a command call) and comments
+        // and empty lines between nested branches.
+        {"On error call(\"catcher\")\nvF:=True\n\n// note\nIf (vF)\nIf (Not(vF))\nvAfter:=\"x\"\nElse\n"
+         "vAfter:=Value to text(12)\nEnd if\nElse\nvAfter:=\"y\"\nEnd if\nvAfter:=vAfter+\"e\"",
+         "", "12e"},
+        // An error in a method called from a line: reported on the
+        // callee's line; the callee and then the caller go on.
+        {"On error call(\"catcher\")\nvR:=bad(1)\nvAfter:=vAfter+\"n\"", "15@2;", "cn"},
+    };
+    jt_ExpectCaught(std::begin(cases), std::end(cases));
 }
 
 TEST(JumpTargets, TokensEditedInPlaceRunWithTheirNewJumps)

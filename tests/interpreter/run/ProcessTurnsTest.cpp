@@ -39,6 +39,31 @@ bool pt_RunUntilIdle(int inMs = 20000)
     return !HasActive8ZTasks();
 }
 
+// Runs inStart, which starts a process, then gives the processes their turns
+// until that process sets <>vStarted; false when either does not happen.
+bool pt_StartAndWaitUntilStarted(Harness& ioHarness, const std::string& inStart)
+{
+    if (ioHarness.Run(inStart) != 0)
+        return false;
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 20000;
+    while (!ioHarness.Bool("<>vStarted") && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    return ioHarness.Bool("<>vStarted");
+}
+
+// Replaces the method while its process waits in it, lets the process go
+// on: it finishes through its old Else, and the next call runs the new lines.
+void pt_ExpectOldLinesFinishAfterReplacing(Harness& ioHarness, const std::string& inMethod,
+                                           const std::string& inNewLines)
+{
+    ioHarness.AddMethod(inMethod, inNewLines);
+    ASSERT_EQ(ioHarness.Run("<>vGo:=True"), 0);
+    ASSERT_TRUE(pt_RunUntilIdle());
+    EXPECT_EQ(ioHarness.Text("<>vR"), "old else;");
+    ASSERT_EQ(ioHarness.Run(inMethod), 0);
+    EXPECT_EQ(ioHarness.Text("<>vR"), "old else;new else;");
+}
+
 }  // namespace
 
 TEST(ProcessTurns, ABusyLoopKeepsItsTurnForManyLinesAndOthersStillRun)
@@ -83,21 +108,11 @@ TEST(ProcessTurns, AMethodReplacedWhileAProcessWaitsInItFinishesAsItWas)
     // Else of an If: line 8 in this form, line 10 in the replacement.
     const std::string wait = "<>vStarted:=True\nRepeat\nDelay process(Current process number;1)\nUntil (<>vGo)\n";
     h.AddMethod("slow", wait + "If (<>vFlag)\n<>vR:=\"old then\"\nElse\n<>vR:=<>vR+\"old else;\"\nEnd if");
-    ASSERT_EQ(h.Run("<>vStarted:=False\n<>vGo:=False\n<>vFlag:=False\n<>vR:=\"\"\n"
-                    "vP:=Start new process(\"slow\";0;\"slow\")"),
-              0);
-    const int64_t deadline = VTaskMgr::GetMilliseconds() + 20000;
-    while (!h.Bool("<>vStarted") && VTaskMgr::GetMilliseconds() < deadline)
-        scanprocess(true, true);
-    ASSERT_TRUE(h.Bool("<>vStarted"));
-    h.AddMethod("slow", wait + "If (<>vFlag)\n<>vR:=\"new 1\"\n<>vR:=\"new 2\"\n<>vR:=\"new 3\"\nElse\n"
-                               "<>vR:=<>vR+\"new else;\"\nEnd if");
-    ASSERT_EQ(h.Run("<>vGo:=True"), 0);
-    ASSERT_TRUE(pt_RunUntilIdle());
-    EXPECT_EQ(h.Text("<>vR"), "old else;");
-    // The next call runs the replacement.
-    ASSERT_EQ(h.Run("slow"), 0);
-    EXPECT_EQ(h.Text("<>vR"), "old else;new else;");
+    ASSERT_TRUE(pt_StartAndWaitUntilStarted(h, "<>vStarted:=False\n<>vGo:=False\n<>vFlag:=False\n<>vR:=\"\"\n"
+                                               "vP:=Start new process(\"slow\";0;\"slow\")"));
+    pt_ExpectOldLinesFinishAfterReplacing(h, "slow",
+                                          wait + "If (<>vFlag)\n<>vR:=\"new 1\"\n<>vR:=\"new 2\"\n<>vR:=\"new 3\"\n"
+                                                 "Else\n<>vR:=<>vR+\"new else;\"\nEnd if");
 }
 
 // The same through a call by name from another method, which runs the callee
@@ -120,13 +135,8 @@ TEST(ProcessTurns, AMethodCalledByNameAndReplacedWhileItWaitsFinishesAsItWasAfte
     h.AddMethod("slowCallee",
                 wait + calls + "If (<>vFlag)\n<>vR:=\"old then\"\nElse\n<>vR:=<>vR+\"old else;\"\nEnd if");
     h.AddMethod("caller", "slowCallee\nslowCallee");
-    ASSERT_EQ(h.Run("<>vStarted:=False\n<>vGo:=False\n<>vFlag:=False\n<>vR:=\"\"\n<>vN:=0\n"
-                    "vP:=Start new process(\"caller\";0;\"caller\")"),
-              0);
-    const int64_t deadline = VTaskMgr::GetMilliseconds() + 20000;
-    while (!h.Bool("<>vStarted") && VTaskMgr::GetMilliseconds() < deadline)
-        scanprocess(true, true);
-    ASSERT_TRUE(h.Bool("<>vStarted"));
+    ASSERT_TRUE(pt_StartAndWaitUntilStarted(h, "<>vStarted:=False\n<>vGo:=False\n<>vFlag:=False\n<>vR:=\"\"\n<>vN:=0\n"
+                                               "vP:=Start new process(\"caller\";0;\"caller\")"));
     h.AddMethod("slowCallee", wait + calls +
                                   "If (<>vFlag)\n<>vR:=\"new 1\"\n<>vR:=\"new 2\"\nElse\n"
                                   "<>vR:=<>vR+\"new else;\"\nEnd if");
@@ -136,4 +146,21 @@ TEST(ProcessTurns, AMethodCalledByNameAndReplacedWhileItWaitsFinishesAsItWasAfte
     // the replacement.
     EXPECT_EQ(h.Text("<>vR"), "old else;new else;");
     EXPECT_EQ(h.Real("<>vN"), 24.0);
+}
+
+// A method without loops waits in a method it calls: it runs from its flat
+// program, whose jumps belong to the form it started with. Replaced while it
+// waits, it finishes through the old Else; the next call runs the new lines.
+TEST(ProcessTurns, AMethodWithoutLoopsReplacedWhileItWaitsInACalleeFinishesAsItWas)
+{
+    Harness h;
+    h.DeclareMethods({"slow", "waiter"});
+    h.AddMethod("waiter", "<>vStarted:=True\nRepeat\nDelay process(Current process number;1)\nUntil (<>vGo)");
+    h.AddMethod("slow", "waiter\nIf (<>vFlag)\n<>vR:=\"old then\"\nElse\n<>vR:=<>vR+\"old else;\"\nEnd if");
+    ASSERT_TRUE(pt_StartAndWaitUntilStarted(h, "<>vStarted:=False\n<>vGo:=False\n<>vFlag:=False\n<>vR:=\"\"\n"
+                                               "vP:=Start new process(\"slow\";0;\"slow\")"));
+    // In the new lines the old Else (line 4) is a line of the first branch.
+    pt_ExpectOldLinesFinishAfterReplacing(h, "slow",
+                                          "waiter\nIf (<>vFlag)\n<>vR:=\"new 1\"\n<>vR:=\"new 2\"\n<>vR:=\"new 3\"\n"
+                                          "Else\n<>vR:=<>vR+\"new else;\"\nEnd if");
 }
