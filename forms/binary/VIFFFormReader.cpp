@@ -7,6 +7,7 @@
 // At run time the records of a page form one chain: a group's record comes
 // first and its members' records follow it.
 #include "forms/binary/VIFFFormReader.h"
+#include "forms/binary/VIFFOlderListBox.h"
 
 #include <algorithm>
 #include <bit>
@@ -47,33 +48,7 @@ namespace ovak {
 
 namespace {
 
-// A stored set of event flags: its length, then the flags in 32-bit words;
-// a longer set keeps its first 64 bits and its rest is skipped. A length
-// the chunk cannot hold gives kIFFBadIFF and sets outBadLength.
-int32_t ReadEventFlags(_GroupContext* ioContext, uint64_t& outFlags, bool* outBadLength = nullptr)
-{
-    outFlags = 0;
-    if (outBadLength != nullptr)
-        *outBadLength = false;
-    int32_t length = 0;
-    int32_t err = IFF_ReadInt32(ioContext, length);
-    if (err != kIFFOkay)
-        return err;
-    if (length < 0 || length > ioContext->Remaining()) {
-        if (outBadLength != nullptr)
-            *outBadLength = true;
-        return kIFFBadIFF;
-    }
-    uint32_t words[2] = {0, 0};
-    const int32_t kept = length < 8 ? length & ~3 : 8;
-    if ((err = IFFReadLongs(ioContext, words, kept)) != kIFFOkay)
-        return err;
-    std::vector<uint8_t> rest(size_t(length - kept));
-    if (!rest.empty() && (err = IFFReadBytes(ioContext, rest.data(), int32_t(rest.size()))) != kIFFOkay)
-        return err;
-    outFlags = uint64_t(words[0]) | (uint64_t(words[1]) << 32);
-    return kIFFOkay;
-}
+using binaryform::ReadEventFlags;
 
 constexpr int32_t kErr_NoMemory = -36;
 // Nested groups deeper than this are refused as damaged.
@@ -113,6 +88,7 @@ constexpr int32_t kChunk_WEBV = IFF_MakeID("WEBV");
 constexpr int32_t kChunk_WBVW = IFF_MakeID("WBVW");
 constexpr int32_t kChunk_WRIT = IFF_MakeID("WRIT");
 constexpr int32_t kChunk_WRIP = IFF_MakeID("WRIP");
+constexpr int32_t kChunk_VIEW = IFF_MakeID("VIEW");
 
 // Bits of the string-encoding flags of "Vers": which texts are UTF-8.
 constexpr uint8_t kStrings_ObjectNames = 1, kStrings_WindowTitle = 2, kStrings_SizeAnchor = 4, kStrings_StaticTexts = 8;
@@ -155,6 +131,7 @@ struct RuntimeReader {
     VDB8ZTableProxy* table = nullptr;                    // the form's table, null for a project form
     bool lastWasVariable = false;                        // the record read last is a variable object's
     int32_t pending = 0;                                 // the chunk that may follow the last object's
+    int32_t held = 0;   // a chunk whose header an object's reader read and left to the loop
     // The entry attributes of a "SATT" chunk, with its default value and
     // entry filter, for the next entry object; where its data lies.
     saisieatt** attributes = nullptr;
@@ -2064,43 +2041,6 @@ int32_t ReadFrameFields(RuntimeReader& ioReader, _GroupContext* ioContext, Commo
     return kIFFOkay;
 }
 
-// "GDTL": a list box's frame; its settings follow in "LBOX".
-int32_t ReadListBox(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
-{
-    CommonFields fields;
-    VString variable;
-    if (int32_t err = ReadFrameFields(ioReader, ioContext, fields, variable); err != kIFFOkay)
-        return err;
-    // An older list box keeps its settings at the end of this chunk and its
-    // columns in the chunks that follow: not built, its chunks are skipped.
-    if (More(ioContext)) {
-        ioReader.complete = false;
-        ioReader.pending = kChunk_GRID;
-        return kIFFOkay;
-    }
-    SetLook(ioReader, fields);
-    auto* grid = new (std::nothrow) listboxobj();
-    if (grid == nullptr)
-        return kErr_NoMemory;
-    initNewObjHandle(grid);
-    grid->type = kObjType_Listbox;
-    obj** handle = MakeObjHandle(grid);
-    if (handle == nullptr)
-        return kErr_NoMemory;
-    FillCommon(grid, fields);
-    grid->dataSource = variable;
-    grid->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
-    grid->variant = 34;
-    // Until its "LBOX" chunk comes, the list box has a description of its
-    // name only.
-    grid->gridBag = new (std::nothrow) VValueBag();
-    if (grid->gridBag != nullptr)
-        (void)grid->gridBag->SetString(GridBagKeys::object_name, fields.name);
-    ioReader.pending = kChunk_LBOX;
-    outRecord = handle;
-    return kIFFOkay;
-}
-
 // The methods of a list box's columns, from the "language" elements of its
 // view's columns.
 void CollectColumnMethods(const VValueBag& inBag, std::vector<int32_t>& ioMethods, int inDepth = 0)
@@ -2127,34 +2067,31 @@ void CollectColumnMethods(const VValueBag& inBag, std::vector<int32_t>& ioMethod
     }
 }
 
-// "LBOX": the settings of the list box read just before.
-int32_t ReadListBoxSettings(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
+// A list box's description, current or converted from an older form: the
+// record takes its kind, method, events, visibility and drag and drop
+// settings from it, and keeps it.
+void ApplyListBoxSettings(listboxobj* ioGrid, VRefPtr<VValueBag>& ioBag)
 {
-    VRefPtr<VValueBag> bag;
-    int32_t err = ReadCountedBag(ioContext, bag);
-    if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_Listbox)
-        return err;
-    listboxobj* grid = ObjRecord<listboxobj>(inLast);
     namespace G = GridBagKeys;
     int32_t value = 0;
-    if (bag->GetLong(G::data_kind.GetKey(), value))
-        grid->variant = value == kGrid_Array ? 34 : 35;
-    if (const VValueBag* language = G::FirstElement(*bag, G::language)) {
+    if (ioBag->GetLong(G::data_kind.GetKey(), value))
+        ioGrid->variant = value == kGrid_Array ? 34 : 35;
+    if (const VValueBag* language = G::FirstElement(*ioBag, G::language)) {
         if (language->GetLong(G::script, value))
-            grid->methodID = value;
+            ioGrid->methodID = value;
         VString flags;
         if (language->GetString(G::script_flags, flags))
-            VStringToScriptFlags(flags, grid->events);
+            VStringToScriptFlags(flags, ioGrid->events);
     }
-    if (const VValueBag* properties = bag->GetUniqueElement(VValueBag::StKey("object_properties"))) {
+    if (const VValueBag* properties = ioBag->GetUniqueElement(VValueBag::StKey("object_properties"))) {
         bool flag = true;
         if (properties->GetBool(VValueBag::StKey("visible"), flag) && !flag)
-            grid->flags |= kObjFlag_Hidden;
+            ioGrid->flags |= kObjFlag_Hidden;
         flag = false;
         if (properties->GetBool(VValueBag::StKey("hide_focus_ring"), flag))
-            grid->hideFocusRing = flag ? 1 : 0;
+            ioGrid->hideFocusRing = flag ? 1 : 0;
     }
-    if (const VValueBag* dnd = G::FirstElement(*bag, G::drag_and_drop)) {
+    if (const VValueBag* dnd = G::FirstElement(*ioBag, G::drag_and_drop)) {
         bool draggable = false, droppable = false;
         (void)dnd->GetBool(G::draggable.GetKey(), draggable);
         (void)dnd->GetBool(G::droppable.GetKey(), droppable);
@@ -2169,12 +2106,84 @@ int32_t ReadListBoxSettings(RuntimeReader& ioReader, _GroupContext* ioContext, o
                 settings->fDroppable = 1;
                 settings->AddDropSignature(signature);
             }
-            grid->dragDrop = std::move(settings);
+            ioGrid->dragDrop = std::move(settings);
         }
     }
+    if (ioGrid->gridBag != nullptr)
+        ioGrid->gridBag->Release();
+    ioGrid->gridBag = ioBag.Forget();
+}
+
+// The chunks that begin what follows an older list box: those of the
+// form's other objects, pages and groups.
+bool EndsOlderListBox(int32_t inTag)
+{
+    static const int32_t kTags[] = {kIFF_FORM,   kChunk_Vers, kChunk_FLAG, kChunk_PAGn, kChunk_PAGE, kChunk_draw,
+                                    kChunk_font, kChunk_FONT, kChunk_RECT, kChunk_RRCT, kChunk_OVAL, kChunk_LINE,
+                                    kChunk_TEXT, kChunk_GRPB, kChunk_GRUP, kChunk_FILD, kChunk_VAR,  kChunk_MULT,
+                                    kChunk_PICT, kChunk_SPIC, kChunk_Calc, kChunk_SATT, kChunk_DfSt, kChunk_DfPr,
+                                    kChunk_GDTL, kChunk_WEBV, kChunk_WRIT, kChunk_GRID, kChunk_VIEW};
+    return std::find(std::begin(kTags), std::end(kTags), inTag) != std::end(kTags);
+}
+
+// "GDTL": a list box's frame; its settings follow in "LBOX".
+int32_t ReadListBox(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    VString variable;
+    if (int32_t err = ReadFrameFields(ioReader, ioContext, fields, variable); err != kIFFOkay)
+        return err;
+    // An older list box keeps its settings at the end of this chunk and its
+    // view and columns in the chunks that follow.
+    VRefPtr<VValueBag> older;
+    if (More(ioContext)) {
+        binaryform::OlderListBoxFrame frame;
+        frame.bounds = fields.bounds;
+        frame.name = fields.name;
+        frame.variable = variable;
+        frame.look = fields.look;
+        frame.appearance = fields.appearance;
+        frame.resizing = fields.resizing;
+        if (int32_t err = binaryform::ReadOlderListBox(ioContext, frame, EndsOlderListBox, older, ioReader.held);
+            err != kIFFOkay)
+            return err;
+    }
+    SetLook(ioReader, fields);
+    auto* grid = new (std::nothrow) listboxobj();
+    if (grid == nullptr)
+        return kErr_NoMemory;
+    initNewObjHandle(grid);
+    grid->type = kObjType_Listbox;
+    obj** handle = MakeObjHandle(grid);
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    FillCommon(grid, fields);
+    grid->dataSource = variable;
+    grid->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
+    grid->variant = 34;
+    outRecord = handle;
+    if (older) {
+        ApplyListBoxSettings(grid, older);
+        return kIFFOkay;
+    }
+    // Until its "LBOX" chunk comes, the list box has a description of its
+    // name only.
+    grid->gridBag = new (std::nothrow) VValueBag();
     if (grid->gridBag != nullptr)
-        grid->gridBag->Release();
-    grid->gridBag = bag.Forget();
+        (void)grid->gridBag->SetString(GridBagKeys::object_name, fields.name);
+    ioReader.pending = kChunk_LBOX;
+    return kIFFOkay;
+}
+
+// "LBOX": the settings of the list box read just before.
+int32_t ReadListBoxSettings(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
+{
+    VRefPtr<VValueBag> bag;
+    int32_t err = ReadCountedBag(ioContext, bag);
+    if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_Listbox)
+        return err;
+    listboxobj* grid = ObjRecord<listboxobj>(inLast);
+    ApplyListBoxSettings(grid, bag);
     if (ioReader.objects != nullptr && !ioReader.objects->empty()) {
         VBinaryFormObject& info = ioReader.objects->back();
         info.methodID = grid->methodID;
@@ -2414,14 +2423,14 @@ int32_t GetFormForRuntime(_GroupContext* ioForm);
 // The object kinds whose chunks the reader skips.
 bool IsSkippedObjectTag(int32_t inTag)
 {
-    static const int32_t kTags[] = {IFF_MakeID("VIEW")};
+    static const int32_t kTags[] = {kChunk_VIEW};
     return std::find(std::begin(kTags), std::end(kTags), inTag) != std::end(kTags);
 }
 
 int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
 {
     for (;;) {
-        const int32_t id = GetChunkHdr(ioGroup);
+        const int32_t id = ioReader.held != 0 ? std::exchange(ioReader.held, 0) : GetChunkHdr(ioGroup);
         if (id == kIFFEndMark)
             return kIFFOkay;
         if (id < 0)
@@ -2568,8 +2577,14 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
                     info.kind = 5;
                     info.pictureKept = ioReader.pictureKept;
                 } else if (id == kChunk_GDTL) {
+                    // An older list box comes with its settings; a current
+                    // one's follow in its "LBOX" chunk.
+                    const listboxobj* grid = ObjRecord<listboxobj>(record);
                     info.kind = 37;
-                    info.variable = ObjRecord<listboxobj>(record)->dataSource;
+                    info.variable = grid->dataSource;
+                    info.methodID = grid->methodID;
+                    if (grid->gridBag != nullptr)
+                        CollectColumnMethods(*grid->gridBag, info.columnMethods);
                 } else if (id == kChunk_WRIT) {
                     info.kind = 42;
                     info.variable = ObjRecord<writeobj>(record)->dataSource;

@@ -5,9 +5,10 @@
 // The reader builds the header record from the form-level chunks and one
 // record per shape, static text, group box, object group, field, variable
 // object (entries, buttons, check boxes, lists, plug-in areas...), subform
-// picture, list box and web area; object chunks of the kinds it does not
-// build (matrices, list boxes of the older layout, styled-document and
-// spreadsheet areas) are skipped, so the form loads without them. Every size, count and length read is checked against what remains
+// picture, list box (list boxes of the older layout are converted to the
+// current description) and web area; object chunks of the kinds it does not
+// build (matrices, spreadsheet areas) are skipped, so the form loads without
+// them. Every size, count and length read is checked against what remains
 // of its chunk.
 // Thread rule: a load belongs to the task that opens the form; the model is
 // installed at start-up.

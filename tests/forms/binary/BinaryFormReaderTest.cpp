@@ -22,6 +22,8 @@
 #include "database/VFormList.h"
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "forms/binary/VIFFFormReader.h"
+#include "forms/listbox/VFormListBox.h"
+#include "listbox/VGridView.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormInfo.h"
@@ -44,6 +46,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
 #include "tests/forms/support/BinaryFormChunks.h"
+#include "tests/forms/support/BinaryFormRecords.h"
 #include "tests/listbox/support/ChunkWriter.h"
 #include "values/EntryAttributes8Z.h"
 
@@ -212,28 +215,6 @@ std::vector<uint8_t> FixtureForm(bool inBig, int32_t inFieldMethod = 77)
     doc.Chunk("FORM", layo);
     return doc.b;
 }
-
-obj** Read(const std::vector<uint8_t>& inBytes, int32_t* outError = nullptr)
-{
-    return ReadBinaryFormForRuntime(inBytes.data(), inBytes.size(), false, outError);
-}
-
-std::vector<obj**> Chain(obj** inForm, int16_t inPage)
-{
-    std::vector<obj**> out;
-    for (obj** r = ObjRecord<debut>(inForm)->pages[size_t(inPage)].first; r != nullptr; r = (*r)->next)
-        out.push_back(r);
-    return out;
-}
-
-struct FormHolder {
-    obj** form = nullptr;
-    ~FormHolder()
-    {
-        if (form != nullptr)
-            ClearForm(&form, false);
-    }
-};
 
 }   // namespace
 
@@ -1227,5 +1208,51 @@ TEST_F(BinaryDatabaseForms, VariableObjectsRunWithTheirMethods)
     EXPECT_TRUE(AdoptRef(root->RetainMethod(button->GetScript()->GetPath())));
     ASSERT_NE(button->GetActiveRecord(), nullptr);
     EXPECT_EQ(button->GetActiveRecord()->dataSource.ToStdString(), "bOK");
+    VErrorContext::Current().Clear();
+}
+
+// A form with list boxes of the older layout runs: the list box becomes a
+// running list box over its arrays and draws their values under its
+// column headers.
+TEST_F(BinaryDatabaseForms, OlderListBoxesRunAndShowTheirArrays)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    const std::vector<uint8_t> stored = OlderListBoxForm(true);
+    CPseudoResContainer* store = db->GetFirstResourceContainer();
+    ASSERT_EQ(
+        store->AddResData(stored.data(), int32_t(stored.size()), kFormResourceTypeFO8Z, 321, nullptr, nullptr, true),
+        0);
+    auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(project, nullptr);
+    rform record{};
+    VFormList_resource::SetLegacyName(record, VString("People"));
+    ASSERT_TRUE(project->AddFormWithLegacyInfo(321, record, nullptr));
+    VRefPtr<VFormInfo> info = AdoptRef(VJSONFormLoader::CreateFormInfo(db, nullptr, nullptr, VString("People")));
+    ASSERT_TRUE(info);
+
+    interp_test::Harness harness;
+    ASSERT_EQ(harness.Run("Declare text array(aNames;3)\naNames{1}:=\"Cleo\"\naNames{2}:=\"Abe\"\naNames{3}:=\"Dan\"\n"
+                          "Declare longint array(aAges;3)\naAges{1}:=31\naAges{2}:=42\naAges{3}:=53"),
+              0);
+    VFormContext_runtime context(db, nullptr, &harness.Context());
+    ASSERT_TRUE(context.LoadForm(const_cast<VJSONForm*>(info->GetJSONForm())));
+    auto* grid = dynamic_cast<VFormListBox*>(context.FindObjectByName(VString("people")));
+    ASSERT_NE(grid, nullptr);
+    for (const char* name : {"after", "short", "caption", "bare", "ring"})
+        EXPECT_NE(context.FindObjectByName(VString(name)), nullptr) << name;
+    context.Synchronize();
+    ASSERT_EQ(grid->GetColumnCount(), 2);
+    ASSERT_NE(grid->GetGridView(), nullptr);
+    EXPECT_EQ(grid->GetGridView()->GetRowCount(), 3);
+
+    VRecordingGraphicContext log;
+    context.DrawRegion(&log, VRegion(VRect{0, 0, 400, 300}));
+    std::string texts;
+    for (const std::string& line : log.GetLines())
+        if (line.rfind("text", 0) == 0)
+            texts += line + "\n";
+    for (const char* shown : {"Name", "Cleo", "Dan", "42"})
+        EXPECT_NE(texts.find(shown), std::string::npos) << shown << "\n" << texts;
     VErrorContext::Current().Clear();
 }
