@@ -89,6 +89,7 @@ constexpr int32_t kChunk_WBVW = IFF_MakeID("WBVW");
 constexpr int32_t kChunk_WRIT = IFF_MakeID("WRIT");
 constexpr int32_t kChunk_WRIP = IFF_MakeID("WRIP");
 constexpr int32_t kChunk_VIEW = IFF_MakeID("VIEW");
+constexpr int32_t kChunk_view = IFF_MakeID("view");
 
 // Bits of the string-encoding flags of "Vers": which texts are UTF-8.
 constexpr uint8_t kStrings_ObjectNames = 1, kStrings_WindowTitle = 2, kStrings_SizeAnchor = 4, kStrings_StaticTexts = 8;
@@ -2399,6 +2400,89 @@ int32_t ReadWebAreaSettings(RuntimeReader& ioReader, _GroupContext* ioContext, o
     return kIFFOkay;
 }
 
+// "VIEW": a spreadsheet area's frame; its settings follow in "view". The
+// running form holds it as a plug-in area of the embedded web engine, as it
+// holds one of a project form.
+int32_t ReadSpreadsheetArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    VString variable;
+    uint8_t contextMenu = 0;
+    int32_t err = ReadBounds(ioContext, fields.bounds);
+    if (err == kIFFOkay)
+        err = ReadObjectName(ioReader, ioContext, fields.name);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, fields.resizing);
+    if (err != kIFFOkay)
+        return err;
+    // A chunk that ends here has no settings after it.
+    const bool named = More(ioContext);
+    if (named) {
+        if ((err = ReadVStringFromIFF(ioContext, variable)) != kIFFOkay ||
+            (err = ReadIfAny(ioContext, fields.invisible)) != kIFFOkay ||
+            (err = ReadIfAny(ioContext, contextMenu)) != kIFFOkay ||
+            (err = ReadIfAny(ioContext, fields.appearance)) != kIFFOkay)
+            return err;
+    }
+    obj** handle = newpcplugin();
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    pcplugin* area = ObjRecord<pcplugin>(handle);
+    area->type = kObjType_PluginArea26;
+    FillCommon(area, fields);
+    area->dataSource = variable;
+    area->contextMenu = contextMenu;
+    area->borderStyle = fields.appearance;
+    area->areaKind = VString("!webc");
+    area->areaBag = new (std::nothrow) VValueBag();
+    if (area->areaBag == nullptr) {
+        DisposeObjHandle(handle);
+        return kErr_NoMemory;
+    }
+    (void)area->areaBag->SetString(VValueBag::StKey("url"), VString());
+    (void)area->areaBag->SetString(VValueBag::StKey("progression"), VString());
+    (void)area->areaBag->SetLong(VValueBag::StKey("useIntegratedWebkit"), 1);
+    (void)area->areaBag->SetBool(VValueBag::StKey("allowMethodAccess"), false);
+    (void)area->areaBag->SetString(VValueBag::StKey("userInterface"), VString("none"));
+    (void)area->areaBag->SetBool(VValueBag::StKey("withFormulaBar"), false);
+    ioReader.pending = named ? kChunk_view : 0;
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+// "view": the settings of the spreadsheet area read just before.
+int32_t ReadSpreadsheetSettings(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
+{
+    VRefPtr<VValueBag> bag;
+    int32_t err = ReadCountedBag(ioContext, bag);
+    if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_PluginArea26)
+        return err;
+    pcplugin* area = ObjRecord<pcplugin>(inLast);
+    int32_t value = 0;
+    area->methodID = bag->GetLong(VValueBag::StKey("numProc"), value) ? value : 0;
+    area->events.ClearAll();
+    VString text;
+    if (bag->GetString(VValueBag::StKey("scriptFlags"), text))
+        VStringToScriptFlags(text, area->events);
+    // Any interface but the two known ones is none.
+    VString ui("none");
+    if (bag->GetString(VValueBag::StKey("userInterface"), text)) {
+        if (text.EqualToString(VString("toolbar"), false))
+            ui = VString("toolbar");
+        else if (text.EqualToString(VString("ribbon"), false))
+            ui = VString("ribbon");
+    }
+    (void)area->areaBag->SetString(VValueBag::StKey("userInterface"), ui);
+    bool formulaBar = false;
+    if (bag->GetBool(VValueBag::StKey("withFormulaBar"), formulaBar))
+        (void)area->areaBag->SetBool(VValueBag::StKey("withFormulaBar"), formulaBar);
+    if (ioReader.objects != nullptr && !ioReader.objects->empty()) {
+        ioReader.objects->back().methodID = area->methodID;
+        ioReader.objects->back().methodOffset = -1;
+    }
+    return kIFFOkay;
+}
+
 // "GRID": a matrix, read for its name only: the form engine has no
 // matrix record, so a running form shows none.
 int32_t ReadMatrixName(RuntimeReader& ioReader, _GroupContext* ioContext, VString& outName)
@@ -2419,13 +2503,6 @@ int32_t AppendRecord(RuntimeReader& ioReader, obj** inRecord)
 }
 
 int32_t GetFormForRuntime(_GroupContext* ioForm);
-
-// The object kinds whose chunks the reader skips.
-bool IsSkippedObjectTag(int32_t inTag)
-{
-    static const int32_t kTags[] = {kChunk_VIEW};
-    return std::find(std::begin(kTags), std::end(kTags), inTag) != std::end(kTags);
-}
 
 int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
 {
@@ -2450,6 +2527,8 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
                 err = ReadWebAreaSettings(ioReader, ioGroup, last);
             else if (id == kChunk_WRIP)
                 err = ReadStyledAreaSettings(ioReader, ioGroup, last);
+            else if (id == kChunk_view)
+                err = ReadSpreadsheetSettings(ioReader, ioGroup, last);
             if (err != kIFFOkay)
                 return err;
             continue;
@@ -2502,6 +2581,8 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             err = ReadWebArea(ioReader, ioGroup, record);
         } else if (id == kChunk_WRIT) {
             err = ReadStyledArea(ioReader, ioGroup, record);
+        } else if (id == kChunk_VIEW) {
+            err = ReadSpreadsheetArea(ioReader, ioGroup, record);
         } else if (id == kChunk_GRID) {
             VString name;
             err = ReadMatrixName(ioReader, ioGroup, name);
@@ -2517,9 +2598,6 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             }
         }
         // Any other chunk is skipped by the next header read.
-        else if (IsSkippedObjectTag(id)) {
-            ioReader.complete = false;
-        }
         if (err == kIFFOkay && record != nullptr) {
             const int16_t page = int16_t(ioReader.page);
             VBinaryFormObject info;
@@ -2588,6 +2666,9 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
                 } else if (id == kChunk_WRIT) {
                     info.kind = 42;
                     info.variable = ObjRecord<writeobj>(record)->dataSource;
+                } else if (id == kChunk_VIEW) {
+                    info.kind = 43;
+                    info.variable = ObjRecord<pcplugin>(record)->dataSource;
                 } else if (id == kChunk_WEBV) {
                     info.kind = 41;
                     info.variable = ObjRecord<pcplugin>(record)->dataSource;

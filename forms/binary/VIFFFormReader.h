@@ -6,10 +6,9 @@
 // record per shape, static text, group box, object group, field, variable
 // object (entries, buttons, check boxes, lists, plug-in areas...), subform
 // picture, list box (list boxes of the older layout are converted to the
-// current description) and web area; object chunks of the kinds it does not
-// build (matrices, spreadsheet areas) are skipped, so the form loads without
-// them. Every size, count and length read is checked against what remains
-// of its chunk.
+// current description), web area and spreadsheet area; matrices are read for
+// their names only, since a running form has no matrix. Every size, count
+// and length read is checked against what remains of its chunk.
 // Thread rule: a load belongs to the task that opens the form; the model is
 // installed at start-up.
 #pragma once
@@ -52,7 +51,7 @@ struct VBinaryFormObject {
     // The object kind of a variable object (13 an entry, 14 a button, ...,
     // 100 a plug-in area), 11 for a subform, 5 for a picture kept in the
     // form, 6 for a library picture, 9 for a matrix, 37 for a list box, 41
-    // for a web area; 0 for the other objects.
+    // for a web area, 43 for a spreadsheet area; 0 for the other objects.
     int16_t kind = 0;
     VString variable;                     // the variable of a variable object or a subform
     VString format;                       // a variable object's display format, as text

@@ -1,6 +1,6 @@
 // The run-time reader of binary forms: one stored form written in both
 // byte orders reads to the same records (header settings, shapes, a static
-// text, a group box, an object group and its member, a skipped kind); a
+// text, a group box, an object group and its member, spreadsheet areas); a
 // settings chunk cut after the event flags gives the run-time defaults;
 // damaged documents are refused with their codes; and a form of a real
 // binary structure opens by name through the form loader, runs in a form
@@ -134,7 +134,7 @@ VValueBag FontBag()
 
 // The fixture form: two pages; page 1 holds a rectangle, a line drawn from
 // bottom right to top left, a static text, a field, a web area, a
-// spreadsheet area this reader does not build, a group holding an oval, and
+// spreadsheet area with its settings and one without, a group holding an oval, and
 // a group box.
 std::vector<uint8_t> FixtureForm(bool inBig, int32_t inFieldMethod = 77)
 {
@@ -186,7 +186,26 @@ std::vector<uint8_t> FixtureForm(bool inBig, int32_t inFieldMethod = 77)
     layo.Chunk("WEBV", web);
     Writer spreadsheet{inBig, {}};
     Bounds(spreadsheet, 1, 2, 3, 4);
+    PString(spreadsheet, "sheet");
+    spreadsheet.N(2, 1);   // resizing
+    spreadsheet.Str("vSheet");
+    spreadsheet.N(0, 1);   // shown
+    spreadsheet.N(1, 1);   // context menu
+    spreadsheet.N(5, 2);   // border style
     layo.Chunk("VIEW", spreadsheet);
+    VValueBag sheetSettings;
+    EXPECT_TRUE(sheetSettings.SetLong(VValueBag::StKey("numProc"), 91));
+    EXPECT_TRUE(sheetSettings.SetString(VValueBag::StKey("scriptFlags"), VString("001")));
+    EXPECT_TRUE(sheetSettings.SetString(VValueBag::StKey("userInterface"), VString("Ribbon")));
+    EXPECT_TRUE(sheetSettings.SetBool(VValueBag::StKey("withFormulaBar"), true));
+    BagChunk(layo, "view", sheetSettings);
+    // A spreadsheet area whose chunk ends after its resizing byte has no
+    // settings: the chunk after it is the next object's.
+    Writer bareSheet{inBig, {}};
+    Bounds(bareSheet, 1, 2, 3, 4);
+    PString(bareSheet, "bareSheet");
+    bareSheet.N(0, 1);
+    layo.Chunk("VIEW", bareSheet);
 
     Writer group{inBig, {}};
     Bounds(group, 130, 10, 190, 90);
@@ -249,16 +268,38 @@ TEST(BinaryFormReader, TheSameFormReadsAlikeInEitherByteOrder)
 
         EXPECT_TRUE(Chain(holder.form, 0).empty());
         const std::vector<obj**> chain = Chain(holder.form, 1);
-        ASSERT_EQ(chain.size(), 8u);   // the spreadsheet area is skipped
+        ASSERT_EQ(chain.size(), 10u);
         std::vector<std::string> names;
         std::vector<int> types;
         for (obj** r : chain) {
             names.push_back((*r)->name.ToStdString());
             types.push_back((*r)->type);
         }
-        EXPECT_EQ(names, (std::vector<std::string>{"frame", "slash", "greeting", "idField", "web", "cluster", "disc",
-                                                   "framebox"}));
-        EXPECT_EQ(types, (std::vector<int>{2, 6, 5, 9, 23, 18, 4, 20}));
+        EXPECT_EQ(names, (std::vector<std::string>{"frame", "slash", "greeting", "idField", "web", "sheet", "bareSheet",
+                                                   "cluster", "disc", "framebox"}));
+        EXPECT_EQ(types, (std::vector<int>{2, 6, 5, 9, 23, 26, 26, 18, 4, 20}));
+        // The spreadsheet areas are areas of the embedded engine; an
+        // interface other than the known ones is none, a known one is
+        // taken whatever its case.
+        const pcplugin& sheet = *ObjRecord<pcplugin>(chain[5]);
+        EXPECT_EQ(sheet.areaKind.ToStdString(), "!webc");
+        EXPECT_EQ(sheet.dataSource.ToStdString(), "vSheet");
+        EXPECT_EQ(sheet.methodID, 91);
+        EXPECT_TRUE(sheet.events.IsSet(2));
+        EXPECT_EQ(sheet.contextMenu, 1);
+        EXPECT_EQ(sheet.borderStyle, 5);
+        EXPECT_EQ(sheet.resizeFlags, 2);
+        ASSERT_NE(sheet.areaBag, nullptr);
+        VString ui;
+        bool formulaBar = false;
+        EXPECT_TRUE(sheet.areaBag->GetString(VValueBag::StKey("userInterface"), ui));
+        EXPECT_EQ(ui.ToStdString(), "ribbon");
+        EXPECT_TRUE(sheet.areaBag->GetBool(VValueBag::StKey("withFormulaBar"), formulaBar) && formulaBar);
+        const pcplugin& bareSheet = *ObjRecord<pcplugin>(chain[6]);
+        EXPECT_TRUE(bareSheet.dataSource.IsEmpty());
+        EXPECT_EQ(bareSheet.methodID, 0);
+        EXPECT_TRUE(bareSheet.areaBag->GetString(VValueBag::StKey("userInterface"), ui));
+        EXPECT_EQ(ui.ToStdString(), "none");
 
         const rectobj& frame = *ObjRecord<rectobj>(chain[0]);
         EXPECT_EQ(frame.resizeFlags, kObjResize_MoveX | kObjResize_GrowY);
@@ -295,7 +336,7 @@ TEST(BinaryFormReader, TheSameFormReadsAlikeInEitherByteOrder)
         ASSERT_NE(field.dragDrop, nullptr);
         EXPECT_EQ(field.dragDrop->fDraggable, 1);
         ASSERT_NE(field.entryAttributes, nullptr);
-        const groupobj& box = *ObjRecord<groupobj>(chain[7]);
+        const groupobj& box = *ObjRecord<groupobj>(chain[9]);
         EXPECT_EQ(box.title.ToStdString(), "Box");
         EXPECT_EQ(std::vector<int>({box.bounds.top, box.bounds.left, box.bounds.bottom, box.bounds.right}),
                   std::vector<int>({10, 130, 90, 230}));
@@ -1092,7 +1133,8 @@ TEST_F(BinaryDatabaseForms, AFormOfTheProjectListOpensByNameRunsAndDraws)
     VFormContext_runtime context(db, nullptr, nullptr);
     ASSERT_TRUE(context.LoadForm(form));
     EXPECT_EQ(context.GetPageCount(), 1);
-    for (const char* name : {"frame", "slash", "greeting", "idField", "cluster", "disc", "framebox"})
+    for (const char* name :
+         {"frame", "slash", "greeting", "idField", "sheet", "bareSheet", "cluster", "disc", "framebox"})
         EXPECT_NE(context.FindObjectByName(VString(name)), nullptr) << name;
     // The field object names its field through the database.
     VFormObject_runtime* field = context.FindObjectByName(VString("idField"));
