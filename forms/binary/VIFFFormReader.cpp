@@ -25,6 +25,7 @@
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "design/toolbox/VDesignLists.h"
 #include "forms/actions/V8ZActionManager.h"
+#include "forms/drawing/GCVI_Handler.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
@@ -63,6 +64,7 @@ constexpr int32_t kChunk_FLAG = IFF_MakeID("FLAG");
 constexpr int32_t kChunk_PAGn = IFF_MakeID("PAG#");
 constexpr int32_t kChunk_PAGE = IFF_MakeID("PAGE");
 constexpr int32_t kChunk_draw = IFF_MakeID("draw");
+constexpr int32_t kChunk_DRAW = IFF_MakeID("DRAW");
 constexpr int32_t kChunk_font = IFF_MakeID("font");
 constexpr int32_t kChunk_FONT = IFF_MakeID("FONT");
 constexpr int32_t kChunk_RECT = IFF_MakeID("RECT");
@@ -123,6 +125,13 @@ struct RuntimeReader {
     uint32_t linkSerial = 0;
     int depth = 0;
     VLayoutObjectDrawingSpec drawing;
+    // The same description without its patterns (both modes drawn, the
+    // fill unmixed), which entry objects draw with.
+    VLayoutObjectDrawingSpec plainDrawing;
+    // A patterned fill of an older form whose colours were automatic when
+    // read: the objects that take it mix them, with this weight.
+    bool fillNeedsMixing = false;
+    int16_t fillMixingAlpha = 0;
     VLayoutObjectFontSpec font;
     std::vector<VBinaryFormObject>* objects = nullptr;   // what the structure check asks for
     bool complete = true;                                // no object chunk was skipped
@@ -419,6 +428,121 @@ int32_t ReadDraw(RuntimeReader& ioReader, _GroupContext* ioContext)
     ColorFromBag(*bag, "fill_color", fill, V8ZColor::sWhiteColor);
     spec.SetLineColor(line);
     spec.SetFillColor(fill);
+    ioReader.plainDrawing = spec;
+    ioReader.plainDrawing.SetLineMode(1);
+    ioReader.plainDrawing.SetFillMode(1);
+    ioReader.fillNeedsMixing = false;
+    return kIFFOkay;
+}
+
+// The drawing description of older forms as it lies in their chunk.
+struct OldDrawing {
+    QDPattern fill{}, line{};
+    int16_t lineWidth = 0;
+    int32_t foreground = 0, background = 0;   // long colours
+    uint8_t filled = 0, hasLine = 0, hairline = 0;
+};
+
+bool IsPattern(const QDPattern& inPattern, const QDPattern& inOther)
+{
+    return std::memcmp(inPattern.pat, inOther.pat, sizeof inPattern.pat) == 0;
+}
+
+// One conversion of an older description: with its patterns, or forced
+// (both modes drawn, no dash, no mixing). True when the fill is patterned
+// between colours that are still automatic, so that it can only be mixed
+// once they are resolved.
+bool ConvertOldDrawing(const OldDrawing& inOld, bool inForced, VLayoutObjectDrawingSpec& outSpec)
+{
+    const QDPattern& black = GCVI_Handler::QDGetPatBlack();
+    const QDPattern& white = GCVI_Handler::QDGetPatWhite();
+    outSpec = VLayoutObjectDrawingSpec();
+    outSpec.SetDashIndex(0);
+    if (inForced || (inOld.hasLine != 0 && IsPattern(inOld.line, black))) {
+        outSpec.SetLineMode(1);
+    } else if (inOld.hasLine == 0) {
+        outSpec.SetLineMode(0);
+    } else if (IsPattern(inOld.line, white)) {
+        outSpec.SetLineMode(2);
+    } else {
+        outSpec.SetLineMode(VLayoutObjectDrawingSpec::kLine_Dashed);
+        outSpec.SetDashIndex(int16_t(GCVI_Handler::GetLineDashPatternIndex(inOld.line)));
+    }
+    outSpec.SetCornerRadius(5);
+    outSpec.SetLineWidth(inOld.lineWidth <= 0 ? 1 : inOld.lineWidth);
+    outSpec.SetHairline(false);
+    V8ZColor line, fill;
+    line.From8ZLongColor(inOld.foreground);
+    fill.From8ZLongColor(inOld.background);
+    outSpec.SetLineColor(line);
+    outSpec.SetFillColor(fill);
+    bool needsMixing = false;
+    if (inForced) {
+        outSpec.SetFillMode(1);
+    } else if (inOld.filled == 0) {
+        outSpec.SetFillMode(0);
+    } else if (IsPattern(inOld.fill, black)) {
+        outSpec.SetFillMode(2);
+    } else {
+        outSpec.SetFillMode(1);
+        if (!IsPattern(inOld.fill, white)) {
+            if (line.GetAutomaticColor() != 0 || fill.GetAutomaticColor() != 0) {
+                needsMixing = true;
+            } else {
+                VColor mixed;
+                GCVI_Handler::MakeFillColor(inOld.fill, line.GetColor(), fill.GetColor(), mixed);
+                fill.SetColor(mixed);
+                outSpec.SetFillColor(fill);
+            }
+        }
+    }
+    if (inOld.hairline != 0) {
+        outSpec.SetHairline(true);
+        outSpec.SetLineWidth(1);
+    }
+    return needsMixing;
+}
+
+// "DRAW": the drawing description of older forms: the fill and line
+// patterns, the line width, the two colours (long colours in a chunk of 32
+// bytes, legacy colour numbers in a shorter one) and the filled, line and
+// hairline flags. A record read in part is not taken.
+int32_t ReadOldDraw(RuntimeReader& ioReader, _GroupContext* ioContext)
+{
+    OldDrawing old;
+    const bool longColors = ioContext->chunkSize == 32;
+    int16_t words[2] = {0, 0};
+    int32_t err = IFFReadBytes(ioContext, old.fill.pat, 8);
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, old.line.pat, 8);
+    if (err == kIFFOkay)
+        err = IFFReadWords(ioContext, words, sizeof words);
+    if (err == kIFFOkay && longColors) {
+        err = IFF_ReadInt32(ioContext, old.foreground);
+        if (err == kIFFOkay)
+            err = IFF_ReadInt32(ioContext, old.background);
+    } else if (err == kIFFOkay) {
+        int16_t legacy[2] = {0, 0};
+        err = IFFReadWords(ioContext, legacy, sizeof legacy);
+        if (err == kIFFOkay)
+            OldCol2New(legacy[0], legacy[1], &old.foreground, &old.background);
+    }
+    uint8_t flags[3] = {0, 0, 0};
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, flags, 3);
+    if (err != kIFFOkay)
+        return err;
+    old.lineWidth = words[0];
+    old.filled = flags[0];
+    old.hasLine = flags[1];
+    old.hairline = flags[2];
+    for (int32_t* color : {&old.foreground, &old.background})
+        if (uint32_t(*color) == 0xFFFF00FFu)
+            *color = 0x00FFFFFF;
+    ioReader.fillNeedsMixing = ConvertOldDrawing(old, false, ioReader.drawing);
+    ioReader.fillMixingAlpha =
+        ioReader.fillNeedsMixing ? int16_t(GCVI_Handler::GetFillColorMergeAlpha(old.fill)) : int16_t(0);
+    (void)ConvertOldDrawing(old, true, ioReader.plainDrawing);
     return kIFFOkay;
 }
 
@@ -572,6 +696,24 @@ VLayoutObjectDrawingSpec ResolvedDrawing(const VLayoutObjectDrawingSpec& inSpec)
     return out;
 }
 
+// The description the reader keeps, to draw with: a fill of an older form
+// left to mix is mixed from its colours as they now resolve, then the
+// colours drawn "in the other colour" are put in place.
+VLayoutObjectDrawingSpec ResolvedDrawing(const RuntimeReader& inReader)
+{
+    if (!inReader.fillNeedsMixing)
+        return ResolvedDrawing(inReader.drawing);
+    VLayoutObjectDrawingSpec spec = inReader.drawing;
+    VColor line, fill, mixed;
+    spec.GetLineColor().ResolveColor(line, nullptr, false, kAutoStyleSheet_None);
+    spec.GetFillColor().ResolveColor(fill, nullptr, false, kAutoStyleSheet_None);
+    GCVI_Handler::MakeFillColor(inReader.fillMixingAlpha, line, fill, mixed);
+    V8ZColor color;
+    color.SetColor(mixed);
+    spec.SetFillColor(color);
+    return ResolvedDrawing(spec);
+}
+
 void SetLook(const RuntimeReader& inReader, CommonFields& ioFields)
 {
     if (inReader.settings.look != 0 && ioFields.look == 0)
@@ -600,7 +742,7 @@ int32_t ReadShape(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inT
         return err;
     SetLook(ioReader, fields);
     const bool line = inTag == kChunk_LINE;
-    VLayoutObjectDrawingSpec spec = ResolvedDrawing(ioReader.drawing);
+    VLayoutObjectDrawingSpec spec = ResolvedDrawing(ioReader);
     if (fields.appearance == 2) {
         spec.SetLineMode(VLayoutObjectDrawingSpec::kLine_Dashed);
         if (spec.GetDashIndex() == 0)
@@ -701,7 +843,7 @@ int32_t ReadText(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inTa
     SetLook(ioReader, fields);
     VLayoutObjectDrawingSpec spec;
     if (ioReader.version >= 4) {
-        spec = ResolvedDrawing(ioReader.drawing);
+        spec = ResolvedDrawing(ioReader);
     } else {
         // Older forms carry their two colours in the chunk, and the opaque
         // flag decides the fill.
@@ -1073,8 +1215,7 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
     record->controlKind = 0;
     record->font = ioReader.font;
     // Entry objects draw with both modes of their description on.
-    record->drawing = ioReader.drawing;
-    record->drawing.SetLineMode(1);
+    record->drawing = ioReader.plainDrawing;
     record->drawing.SetFillMode(transparent != 0 ? 0 : 1);
     record->events = events;
     record->methodID = methodID;
@@ -1496,8 +1637,7 @@ int32_t ReadVariable(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& o
     record->font = ioReader.font;
     if (VariableKind(s) == 31 && record->font.GetJustification() != 9)
         record->font.SetJustification(0);
-    record->drawing = ioReader.drawing;
-    record->drawing.SetLineMode(1);
+    record->drawing = ioReader.plainDrawing;
     record->drawing.SetFillMode(var.transparent != 0 ? 0 : 1);
     record->spellCheck = var.editable.spellCheck;
     record->keyboardDialect = var.dialect == -2 ? 0 : var.dialect;
@@ -2120,10 +2260,10 @@ void ApplyListBoxSettings(listboxobj* ioGrid, VRefPtr<VValueBag>& ioBag)
 bool EndsOlderListBox(int32_t inTag)
 {
     static const int32_t kTags[] = {kIFF_FORM,   kChunk_Vers, kChunk_FLAG, kChunk_PAGn, kChunk_PAGE, kChunk_draw,
-                                    kChunk_font, kChunk_FONT, kChunk_RECT, kChunk_RRCT, kChunk_OVAL, kChunk_LINE,
-                                    kChunk_TEXT, kChunk_GRPB, kChunk_GRUP, kChunk_FILD, kChunk_VAR,  kChunk_MULT,
-                                    kChunk_PICT, kChunk_SPIC, kChunk_Calc, kChunk_SATT, kChunk_DfSt, kChunk_DfPr,
-                                    kChunk_GDTL, kChunk_WEBV, kChunk_WRIT, kChunk_GRID, kChunk_VIEW};
+                                    kChunk_DRAW, kChunk_font, kChunk_FONT, kChunk_RECT, kChunk_RRCT, kChunk_OVAL,
+                                    kChunk_LINE, kChunk_TEXT, kChunk_GRPB, kChunk_GRUP, kChunk_FILD, kChunk_VAR,
+                                    kChunk_MULT, kChunk_PICT, kChunk_SPIC, kChunk_Calc, kChunk_SATT, kChunk_DfSt,
+                                    kChunk_DfPr, kChunk_GDTL, kChunk_WEBV, kChunk_WRIT, kChunk_GRID, kChunk_VIEW};
     return std::find(std::begin(kTags), std::end(kTags), inTag) != std::end(kTags);
 }
 
@@ -2547,6 +2687,8 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             ++ioReader.page;
         } else if (id == kChunk_draw) {
             err = ReadDraw(ioReader, ioGroup);
+        } else if (id == kChunk_DRAW) {
+            err = ReadOldDraw(ioReader, ioGroup);
         } else if (id == kChunk_font) {
             err = ReadFont(ioReader, ioGroup);
         } else if (id == kChunk_FONT) {
