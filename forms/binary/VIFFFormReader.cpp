@@ -2623,13 +2623,51 @@ int32_t ReadSpreadsheetSettings(RuntimeReader& ioReader, _GroupContext* ioContex
     return kIFFOkay;
 }
 
-// "GRID": a matrix, read for its name only: the form engine has no
-// matrix record, so a running form shows none.
-int32_t ReadMatrixName(RuntimeReader& ioReader, _GroupContext* ioContext, VString& outName)
+// "GRID": a matrix: bounds, name, look and border style, resizing, rows
+// and columns, then the trailing bytes; drawn as the last drawing chunk
+// says, with the fix-ups of the other shapes.
+int32_t ReadMatrix(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
 {
-    Rect bounds{0, 0, 0, 0};
-    int32_t err = ReadBounds(ioContext, bounds);
-    return err == kIFFOkay ? ReadObjectName(ioReader, ioContext, outName) : err;
+    CommonFields fields;
+    int16_t counts[2] = {2, 2};
+    int32_t err = ReadBounds(ioContext, fields.bounds);
+    if (err == kIFFOkay)
+        err = ReadObjectName(ioReader, ioContext, fields.name);
+    if (err == kIFFOkay)
+        err = ReadLookAndAppearance(ioContext, fields);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, fields.resizing);
+    if (err == kIFFOkay)
+        err = IFFReadWords(ioContext, counts, sizeof counts);
+    if (err == kIFFOkay)
+        err = ReadTrailingBytes(ioContext, fields, false);
+    if (err != kIFFOkay)
+        return err;
+    SetLook(ioReader, fields);
+    VLayoutObjectDrawingSpec spec = ResolvedDrawing(ioReader);
+    if (fields.appearance == 2) {
+        spec.SetLineMode(VLayoutObjectDrawingSpec::kLine_Dashed);
+        if (spec.GetDashIndex() == 0)
+            spec.SetDashIndex(7);
+    }
+    if (spec.GetLineColor().GetAutomaticColor() == -1)
+        spec.SetLineColor(V8ZColor::sBlackColor);
+    obj** handle = newgrill();
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    grillobj* matrix = ObjRecord<grillobj>(handle);
+    FillCommon(matrix, fields);
+    Rect& r = matrix->bounds;
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    // A matrix has at least one row and one column.
+    matrix->rows = std::max<int16_t>(counts[0], 1);
+    matrix->columns = std::max<int16_t>(counts[1], 1);
+    matrix->drawing = spec;
+    outRecord = handle;
+    return kIFFOkay;
 }
 
 int32_t AppendRecord(RuntimeReader& ioReader, obj** inRecord)
@@ -2726,18 +2764,7 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
         } else if (id == kChunk_VIEW) {
             err = ReadSpreadsheetArea(ioReader, ioGroup, record);
         } else if (id == kChunk_GRID) {
-            VString name;
-            err = ReadMatrixName(ioReader, ioGroup, name);
-            if (err == kIFFOkay && ioReader.form == nullptr)
-                err = kIFFBadForm;   // objects come after the page table
-            if (err == kIFFOkay && ioReader.objects != nullptr) {
-                VBinaryFormObject info;
-                info.page = int16_t(ioReader.page);
-                info.name = name;
-                info.kind = 9;
-                info.bigEndian = ioGroup->swapped;
-                ioReader.objects->push_back(std::move(info));
-            }
+            err = ReadMatrix(ioReader, ioGroup, record);
         }
         // Any other chunk is skipped by the next header read.
         if (err == kIFFOkay && record != nullptr) {
@@ -2808,6 +2835,8 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
                 } else if (id == kChunk_WRIT) {
                     info.kind = 42;
                     info.variable = ObjRecord<writeobj>(record)->dataSource;
+                } else if (id == kChunk_GRID) {
+                    info.kind = 9;
                 } else if (id == kChunk_VIEW) {
                     info.kind = 43;
                     info.variable = ObjRecord<pcplugin>(record)->dataSource;

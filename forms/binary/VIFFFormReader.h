@@ -6,9 +6,8 @@
 // record per shape, static text, group box, object group, field, variable
 // object (entries, buttons, check boxes, lists, plug-in areas...), subform
 // picture, list box (list boxes of the older layout are converted to the
-// current description), web area and spreadsheet area; matrices are read for
-// their names only, since a running form has no matrix. Every size, count
-// and length read is checked against what remains of its chunk.
+// current description), web area, spreadsheet area and matrix. Every size,
+// count and length read is checked against what remains of its chunk.
 // Thread rule: a load belongs to the task that opens the form; the model is
 // installed at start-up.
 #pragma once
@@ -76,7 +75,8 @@ struct VBinaryFormObject {
 // The objects of a stored form, page by page in chain order (a group's
 // members after the group); false when the form does not read.
 // outComplete is false when the form holds objects of kinds that the reader
-// skips, whose names and methods are then unknown.
+// skips, whose names and methods are then unknown (the reader now reads
+// every object kind a form holds).
 [[nodiscard]] bool ReadBinaryFormObjects(const uint8_t* inData, size_t inSize, V8ZDatabase* inDatabase,
                                          VDB8ZTableProxy* inTable, std::vector<VBinaryFormObject>& outObjects,
                                          bool& outComplete);

@@ -592,15 +592,15 @@ std::vector<uint8_t> ControlsForm(bool inBig)
     EXPECT_TRUE(docSettings.AddElement(VValueBag::StKey("language"), docLanguage.Get()));
     EXPECT_TRUE(docSettings.AddElement(VValueBag::StKey("enterability"), docEntry.Get()));
     BagChunk(layo, "WRIP", docSettings);
-    // A matrix: named, but not shown by a running form.
+    // A matrix of two rows and three columns with a dashed border.
     Writer matrix{inBig, {}};
     Bounds(matrix, 0, 150, 40, 190);
     PString(matrix, "matrix");
     matrix.N(0, 4);
-    matrix.N(0, 2);
+    matrix.N(2, 2);   // dashed
     matrix.N(0, 1);
     matrix.N(2, 2);
-    matrix.N(2, 2);
+    matrix.N(3, 2);
     layo.Chunk("GRID", matrix);
     layo.Chunk("PAGE", page);
     Writer doc{inBig, {}};
@@ -622,8 +622,15 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
         std::vector<std::string> names;
         for (obj** r : chain)
             names.push_back((*r)->name.ToStdString());
-        ASSERT_EQ(names, (std::vector<std::string>{"button", "choices", "r0", "r1", "", "lone0", "", "colours", "area",
-                                                   "sub", "sob", "kept", "logo", "list", "browser", "entry", "doc"}));
+        ASSERT_EQ(names,
+                  (std::vector<std::string>{"button", "choices", "r0", "r1", "", "lone0", "", "colours", "area", "sub",
+                                            "sob", "kept", "logo", "list", "browser", "entry", "doc", "matrix"}));
+        const grillobj& matrix = *ObjRecord<grillobj>(chain[17]);
+        EXPECT_EQ(matrix.type, kObjType_Matrix);
+        EXPECT_EQ(matrix.rows, 2);
+        EXPECT_EQ(matrix.columns, 3);
+        EXPECT_EQ(matrix.drawing.GetLineMode(), VLayoutObjectDrawingSpec::kLine_Dashed);
+        EXPECT_EQ(matrix.drawing.GetDashIndex(), 1);   // the description's own dash; none would give 7
 
         const lienobj& ok = *ObjRecord<lienobj>(chain[0]);
         EXPECT_EQ(ok.type, kObjType_Active);
@@ -1239,8 +1246,8 @@ TEST_F(BinaryDatabaseForms, VariableObjectsRunWithTheirMethods)
     interp_test::Harness harness;
     VFormContext_runtime context(db, nullptr, &harness.Context());
     ASSERT_TRUE(context.LoadForm(const_cast<VJSONForm*>(info->GetJSONForm())));
-    for (const char* name :
-         {"button", "r0", "r1", "lone0", "colours", "area", "sub", "kept", "logo", "list", "browser", "entry", "doc"})
+    for (const char* name : {"button", "r0", "r1", "lone0", "colours", "area", "sub", "kept", "logo", "list", "browser",
+                             "entry", "doc", "matrix"})
         EXPECT_NE(context.FindObjectByName(VString(name)), nullptr) << name;
     VFormObject_runtime* button = context.FindObjectByName(VString("button"));
     ASSERT_NE(button, nullptr);
