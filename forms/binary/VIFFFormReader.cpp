@@ -2463,8 +2463,30 @@ int32_t ReadStyledAreaSettings(RuntimeReader& ioReader, _GroupContext* ioContext
     return kIFFOkay;
 }
 
-// "WEBV": a web area; its settings follow in "WBVW".
-int32_t ReadWebArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+// The method and events an area's settings give it, which the structure
+// check learns too (the number lies inside the settings: not patched in
+// place).
+void TakeAreaMethod(RuntimeReader& ioReader, pcplugin& ioArea, const VValueBag& inSettings)
+{
+    int32_t value = 0;
+    ioArea.methodID = inSettings.GetLong(VValueBag::StKey("numProc"), value) ? value : 0;
+    ioArea.events.ClearAll();
+    VString text;
+    if (inSettings.GetString(VValueBag::StKey("scriptFlags"), text))
+        VStringToScriptFlags(text, ioArea.events);
+    if (ioReader.objects != nullptr && !ioReader.objects->empty()) {
+        ioReader.objects->back().methodID = ioArea.methodID;
+        ioReader.objects->back().methodOffset = -1;
+    }
+}
+
+// The frame of a web or spreadsheet area: bounds, name and resizing, then,
+// when the chunk goes on, its variable, the variable of its URL (web areas
+// only), hidden, context menu and border style. The record is a plug-in
+// area of that type and kind, its settings bag made with its URL and the
+// defaults of a web area; outNamed tells whether a settings chunk follows.
+int32_t ReadAreaFrame(RuntimeReader& ioReader, _GroupContext* ioContext, bool inWithURL, uint8_t inType,
+                      const char* inKind, obj**& outRecord, bool& outNamed)
 {
     CommonFields fields;
     VString variable, url;
@@ -2476,10 +2498,11 @@ int32_t ReadWebArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
         err = IFF_ReadInt8(ioContext, fields.resizing);
     if (err != kIFFOkay)
         return err;
-    const bool named = More(ioContext);
-    if (named) {
+    outNamed = More(ioContext);
+    if (outNamed) {
         if ((err = ReadVStringFromIFF(ioContext, variable)) != kIFFOkay ||
-            (err = ReadVStringFromIFF(ioContext, url)) != kIFFOkay || (err = ReadIfAny(ioContext, fields.invisible)) ||
+            (inWithURL && (err = ReadVStringFromIFF(ioContext, url)) != kIFFOkay) ||
+            (err = ReadIfAny(ioContext, fields.invisible)) != kIFFOkay ||
             (err = ReadIfAny(ioContext, contextMenu)) != kIFFOkay ||
             (err = ReadIfAny(ioContext, fields.appearance)) != kIFFOkay)
             return err;
@@ -2488,12 +2511,12 @@ int32_t ReadWebArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
     if (handle == nullptr)
         return kErr_NoMemory;
     pcplugin* area = ObjRecord<pcplugin>(handle);
-    area->type = kObjType_PluginArea;
+    area->type = inType;
     FillCommon(area, fields);
     area->dataSource = variable;
     area->contextMenu = contextMenu;
     area->borderStyle = fields.appearance;
-    area->areaKind = VString("!webv");
+    area->areaKind = VString(inKind);
     area->areaBag = new (std::nothrow) VValueBag();
     if (area->areaBag == nullptr) {
         DisposeObjHandle(handle);
@@ -2501,11 +2524,20 @@ int32_t ReadWebArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
     }
     (void)area->areaBag->SetString(VValueBag::StKey("url"), url);
     (void)area->areaBag->SetString(VValueBag::StKey("progression"), VString());
-    (void)area->areaBag->SetLong(VValueBag::StKey("useIntegratedWebkit"), 0);
+    (void)area->areaBag->SetLong(VValueBag::StKey("useIntegratedWebkit"), inType == kObjType_PluginArea ? 0 : 1);
     (void)area->areaBag->SetBool(VValueBag::StKey("allowMethodAccess"), false);
-    ioReader.pending = named ? kChunk_WBVW : 0;
     outRecord = handle;
     return kIFFOkay;
+}
+
+// "WEBV": a web area; its settings follow in "WBVW".
+int32_t ReadWebArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    bool named = false;
+    int32_t err = ReadAreaFrame(ioReader, ioContext, true, kObjType_PluginArea, "!webv", outRecord, named);
+    if (err == kIFFOkay)
+        ioReader.pending = named ? kChunk_WBVW : 0;
+    return err;
 }
 
 // "WBVW": the settings of the web area read just before.
@@ -2521,11 +2553,8 @@ int32_t ReadWebAreaSettings(RuntimeReader& ioReader, _GroupContext* ioContext, o
                                    bag->GetString(VValueBag::StKey("url"), text) ? text : VString());
     (void)area->areaBag->SetString(VValueBag::StKey("progression"),
                                    bag->GetString(VValueBag::StKey("progression"), text) ? text : VString());
+    TakeAreaMethod(ioReader, *area, *bag);
     int32_t value = 0;
-    area->methodID = bag->GetLong(VValueBag::StKey("numProc"), value) ? value : 0;
-    area->events.ClearAll();
-    if (bag->GetString(VValueBag::StKey("scriptFlags"), text))
-        VStringToScriptFlags(text, area->events);
     if (bag->GetLong(VValueBag::StKey("useIntegratedWebkit"), value)) {
         (void)area->areaBag->SetLong(VValueBag::StKey("useIntegratedWebkit"), value);
         area->areaKind = VString(value != 0 ? "!webc" : "!webv");
@@ -2533,10 +2562,6 @@ int32_t ReadWebAreaSettings(RuntimeReader& ioReader, _GroupContext* ioContext, o
     bool allowed = false;
     if (bag->GetBool(VValueBag::StKey("allowMethodAccess"), allowed))
         (void)area->areaBag->SetBool(VValueBag::StKey("allowMethodAccess"), allowed);
-    if (ioReader.objects != nullptr && !ioReader.objects->empty()) {
-        ioReader.objects->back().methodID = area->methodID;
-        ioReader.objects->back().methodOffset = -1;
-    }
     return kIFFOkay;
 }
 
@@ -2545,48 +2570,15 @@ int32_t ReadWebAreaSettings(RuntimeReader& ioReader, _GroupContext* ioContext, o
 // holds one of a project form.
 int32_t ReadSpreadsheetArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
 {
-    CommonFields fields;
-    VString variable;
-    uint8_t contextMenu = 0;
-    int32_t err = ReadBounds(ioContext, fields.bounds);
-    if (err == kIFFOkay)
-        err = ReadObjectName(ioReader, ioContext, fields.name);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt8(ioContext, fields.resizing);
+    bool named = false;
+    int32_t err = ReadAreaFrame(ioReader, ioContext, false, kObjType_PluginArea26, "!webc", outRecord, named);
     if (err != kIFFOkay)
         return err;
-    // A chunk that ends here has no settings after it.
-    const bool named = More(ioContext);
-    if (named) {
-        if ((err = ReadVStringFromIFF(ioContext, variable)) != kIFFOkay ||
-            (err = ReadIfAny(ioContext, fields.invisible)) != kIFFOkay ||
-            (err = ReadIfAny(ioContext, contextMenu)) != kIFFOkay ||
-            (err = ReadIfAny(ioContext, fields.appearance)) != kIFFOkay)
-            return err;
-    }
-    obj** handle = newpcplugin();
-    if (handle == nullptr)
-        return kErr_NoMemory;
-    pcplugin* area = ObjRecord<pcplugin>(handle);
-    area->type = kObjType_PluginArea26;
-    FillCommon(area, fields);
-    area->dataSource = variable;
-    area->contextMenu = contextMenu;
-    area->borderStyle = fields.appearance;
-    area->areaKind = VString("!webc");
-    area->areaBag = new (std::nothrow) VValueBag();
-    if (area->areaBag == nullptr) {
-        DisposeObjHandle(handle);
-        return kErr_NoMemory;
-    }
-    (void)area->areaBag->SetString(VValueBag::StKey("url"), VString());
-    (void)area->areaBag->SetString(VValueBag::StKey("progression"), VString());
-    (void)area->areaBag->SetLong(VValueBag::StKey("useIntegratedWebkit"), 1);
-    (void)area->areaBag->SetBool(VValueBag::StKey("allowMethodAccess"), false);
-    (void)area->areaBag->SetString(VValueBag::StKey("userInterface"), VString("none"));
-    (void)area->areaBag->SetBool(VValueBag::StKey("withFormulaBar"), false);
+    VValueBag* bag = ObjRecord<pcplugin>(outRecord)->areaBag;
+    (void)bag->SetString(VValueBag::StKey("userInterface"), VString("none"));
+    (void)bag->SetBool(VValueBag::StKey("withFormulaBar"), false);
+    // A chunk that ends after its resizing byte has no settings after it.
     ioReader.pending = named ? kChunk_view : 0;
-    outRecord = handle;
     return kIFFOkay;
 }
 
@@ -2598,12 +2590,8 @@ int32_t ReadSpreadsheetSettings(RuntimeReader& ioReader, _GroupContext* ioContex
     if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_PluginArea26)
         return err;
     pcplugin* area = ObjRecord<pcplugin>(inLast);
-    int32_t value = 0;
-    area->methodID = bag->GetLong(VValueBag::StKey("numProc"), value) ? value : 0;
-    area->events.ClearAll();
+    TakeAreaMethod(ioReader, *area, *bag);
     VString text;
-    if (bag->GetString(VValueBag::StKey("scriptFlags"), text))
-        VStringToScriptFlags(text, area->events);
     // Any interface but the two known ones is none.
     VString ui("none");
     if (bag->GetString(VValueBag::StKey("userInterface"), text)) {
@@ -2616,10 +2604,6 @@ int32_t ReadSpreadsheetSettings(RuntimeReader& ioReader, _GroupContext* ioContex
     bool formulaBar = false;
     if (bag->GetBool(VValueBag::StKey("withFormulaBar"), formulaBar))
         (void)area->areaBag->SetBool(VValueBag::StKey("withFormulaBar"), formulaBar);
-    if (ioReader.objects != nullptr && !ioReader.objects->empty()) {
-        ioReader.objects->back().methodID = area->methodID;
-        ioReader.objects->back().methodOffset = -1;
-    }
     return kIFFOkay;
 }
 
