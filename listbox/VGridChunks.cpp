@@ -136,7 +136,12 @@ int32_t VGridView::ReadFromIFF(CustomClientFrame* inFrame, _GroupContext* ioCont
     }
 
     fGridFont = VGridFont::sDefaultColumnFont;
+    // The two closing bytes belong to this chunk: once the reader has moved
+    // on to the font chunks, the current chunk is another one, whose bytes
+    // its own reader takes.
+    bool inGridChunk = true;
     if (hasFontChunks) {
+        inGridChunk = false;
         int32_t id = GetChunkHdr(ioContext);
         if (id == kChunk_GFON) {
             if ((err = fGridFont.ReadFromIFF(inFrame, ioContext)) != kIFFOkay)
@@ -150,7 +155,7 @@ int32_t VGridView::ReadFromIFF(CustomClientFrame* inFrame, _GroupContext* ioCont
         if (id < 0 && id != kIFFEndMark)
             return id;
     }
-    if (ioContext->Remaining() > 0) {
+    if (inGridChunk && ioContext->Remaining() > 0) {
         if ((err = IFF_ReadInt16(ioContext, unused16)) != kIFFOkay)
             return err;
     }

@@ -152,6 +152,8 @@ int32_t myAppByteSwapByResType(bool inToNative, uint32_t inType, int32_t inID, i
         (void)SwapMMBR(inToNative, ioData, inSize);
     } else if (In(inType, {"CC8Z", "cc8z"})) {
         (void)SwapProc8Z(inToNative, inSize, ioData);
+    } else if (In(inType, {"FO8Z"})) {
+        (void)SwapFormat(inToNative, inSize, ioData);
     } else if (In(inType, {"TP8Z"})) {
         (void)SwapResource(inToNative, inType, inSize, ioData);
     }

@@ -392,6 +392,10 @@ int32_t SwapResource_60(bool inToNative, uint32_t inType, int32_t inSize, void* 
         (void)SwapProc8Z(inToNative, inSize, ioData);   // a damaged procedure sets errSwap
         return 1;
     }
+    if (inType == FourCC("FO8Z")) {
+        (void)SwapFormat(inToNative, inSize, ioData);   // a damaged form sets errSwap
+        return 1;
+    }
     if (inType == FourCC("SYNT")) {
         StructByteSwap(inToNative, inType, inSize, ioData);
         return 1;

@@ -40,6 +40,12 @@ int32_t SwapMITM(bool inToNative, void* ioData, int32_t inSize);
 int32_t SwapMMBR(bool inToNative, void* ioData, int32_t inSize);
 // A help document; the position after it, or -1 (errSwap set).
 int32_t SwapDoc(bool inToNative, int32_t inSize, void* ioData);
+// A form of the oldest layout (a page count, then pages of fixed object
+// records); a form of chunks is left as it is. 1 on failure (errSwap set),
+// else 0.
+int32_t SwapFormat(bool inToNative, int32_t inSize, void* ioData);
+// One page of such a form: the position after it, or -1 (errSwap set).
+int32_t SwapPage(bool inToNative, int32_t inSize, void* ioData);
 
 // Loads the application's byte-order rules from its resources folder and
 // makes SwapResource the conversion every new container starts with. 0, or

@@ -1,5 +1,6 @@
 // Walkers of legacy structures whose layout the data decides: tokenized
-// language lines, procedures, help documents, menu items and menu bars. Each reads its counts and
+// language lines, procedures, help documents, menu items and menu bars, and
+// forms of the oldest layout. Each reads its counts and
 // lengths in the platform's order (after the swap towards it, before the
 // swap away from it), checks every step against the size, and reports
 // running out through the rules' failure flag.
@@ -224,6 +225,188 @@ int32_t SwapMMBR(bool inToNative, void* ioData, int32_t inSize)
         for (int32_t k = 0; k < items; ++k)
             (void)w.Word(at + 2 + 2 * int64_t(k));
         at += 2 + 2 * int64_t(items);
+    }
+    return 0;
+}
+
+// ---- forms of the oldest layout ----------------------------------------------
+
+namespace {
+
+// The rules definitions of the records of old-form objects, each applied
+// from the object's third byte.
+constexpr int32_t kOldMatrix = 24, kOldVariable = 25, kOldEntryAttributes = 27, kOldText = 28, kOldField = 29,
+                  kOldSubform = 30, kOldShape = 32;
+// Groups nest pages; deeper nesting than this is taken as damage.
+constexpr int kMaxOldGroupDepth = 64;
+
+bool HasOldFormRules()
+{
+    for (int32_t number : {kOldMatrix, kOldVariable, kOldEntryAttributes, kOldText, kOldField, kOldSubform, kOldShape})
+        if (VSwapMgr::Get()->GetDefinition(number) == nullptr)
+            return false;
+    return true;
+}
+
+// A definition over a record that must hold inNeeds bytes, bounded by the
+// data.
+bool ApplyRecord(Walk& ioWalk, int32_t inDefinition, int64_t inAt, int64_t inNeeds)
+{
+    if (!ioWalk.Has(inAt, inNeeds))
+        return Fail();
+    const size_t bound = size_t(ioWalk.fSize - inAt);
+    const int32_t result = ioWalk.fToNative ? SwapBytes2(inDefinition, ioWalk.fData + inAt, 0, nullptr, bound)
+                                            : SwapBytesEnvoi2(inDefinition, ioWalk.fData + inAt, 0, nullptr, bound);
+    return result == 0 || Fail();
+}
+
+// What follows the display format of a field or variable: the old tip
+// reference (a 0xFFFE mark and its number, or nothing), a 16-bit value, and
+// when that value is not 0 the entry attributes and the entry filter. The
+// position after it, or -1.
+int64_t OldObjectTail(Walk& ioWalk, int64_t inAt)
+{
+    if (!ioWalk.Has(inAt, 2))
+        return Fail(), -1;
+    int64_t at = inAt;
+    int32_t value = ioWalk.Word(at);
+    if (value == 0xFFFE) {
+        if (!ioWalk.Has(at + 2, 4))
+            return Fail(), -1;
+        (void)ioWalk.Word(at + 2);
+        at += 4;
+        value = ioWalk.Word(at);
+    }
+    at += 2;
+    if (value == 0)
+        return at;
+    if (!ApplyRecord(ioWalk, kOldEntryAttributes, at, 68))
+        return -1;
+    const int64_t filter = ioWalk.PaddedName(at + 68);
+    if (filter < 0 || !ioWalk.Has(at + 68, filter))
+        return Fail(), -1;
+    return at + 68 + filter;
+}
+
+// A length-prefixed name at inAt and the tail after it; the position after
+// them, or -1.
+int64_t NameAndTail(Walk& ioWalk, int64_t inAt)
+{
+    const int64_t name = ioWalk.PaddedName(inAt);
+    if (name < 0 || !ioWalk.Has(inAt, name))
+        return Fail(), -1;
+    return OldObjectTail(ioWalk, inAt + name);
+}
+
+int64_t SwapOldPage(Walk& ioWalk, int64_t inAt, int inDepth)
+{
+    if (inDepth > kMaxOldGroupDepth)
+        return Fail(), -1;
+    int64_t at = inAt;
+    for (;;) {
+        if (VSwapMgr::GetErrSwap() || !ioWalk.Has(at, 2))
+            return Fail(), -1;
+        int64_t next = -1;
+        switch (ioWalk.fData[at]) {
+            case 2:
+            case 3:
+            case 4:
+            case 6:
+                next = ApplyRecord(ioWalk, kOldShape, at + 2, 34) ? at + 36 : -1;
+                break;
+            case 19:
+                next = ApplyRecord(ioWalk, kOldMatrix, at + 2, 38) ? at + 40 : -1;
+                break;
+            case 11:
+                next = ApplyRecord(ioWalk, kOldSubform, at + 2, 48) ? at + 50 : -1;
+                break;
+            case 5:
+            case 20: {
+                if (!ApplyRecord(ioWalk, kOldText, at + 2, 28))
+                    return -1;
+                const int32_t length = ioWalk.Word(at + 30, true);
+                if (length < 0 || !ioWalk.Has(at + 32, Even(length)))
+                    return Fail(), -1;
+                next = at + 32 + Even(length);
+                break;
+            }
+            case 10: {
+                // The bounds, the picture's length, then the picture's own
+                // size and frame.
+                if (!ioWalk.Has(at + 2, 22))
+                    return Fail(), -1;
+                for (int k = 0; k < 4; ++k)
+                    (void)ioWalk.Word(at + 2 + 2 * k);
+                const int64_t length = ioWalk.Long(at + 10);
+                if (length < 10)
+                    return Fail(), -1;
+                for (int k = 0; k < 5; ++k)
+                    (void)ioWalk.Word(at + 14 + 2 * k);
+                next = at + 10 + ((length + 5) & ~int64_t(1));
+                if (!ioWalk.Has(at, next - at))
+                    return Fail(), -1;
+                break;
+            }
+            case 18: {
+                if (!ioWalk.Has(at + 2, 8))
+                    return Fail(), -1;
+                for (int k = 0; k < 4; ++k)
+                    (void)ioWalk.Word(at + 2 + 2 * k);
+                next = SwapOldPage(ioWalk, at + 10, inDepth + 1);
+                break;
+            }
+            case 1:
+                next = ApplyRecord(ioWalk, kOldField, at + 2, 28) ? NameAndTail(ioWalk, at + 30) : -1;
+                break;
+            case 9: {
+                // A variable named by a number keeps it in the name's bytes.
+                if (!ioWalk.Has(at, 16))
+                    return Fail(), -1;
+                if (ioWalk.fData[at + 10] == 5 && (ioWalk.fData[at + 11] == 1 || ioWalk.fData[at + 11] == 7))
+                    (void)ioWalk.Long(at + 12);
+                next = ApplyRecord(ioWalk, kOldVariable, at + 2, 42) ? NameAndTail(ioWalk, at + 44) : -1;
+                break;
+            }
+            default:
+                // The object that ends the page.
+                return at + 2;
+        }
+        if (next < 0)
+            return -1;
+        at = next;
+    }
+}
+
+}   // namespace
+
+int32_t SwapPage(bool inToNative, int32_t inSize, void* ioData)
+{
+    if (ioData == nullptr || inSize < 2 || !HasOldFormRules())
+        return Fail(), -1;
+    Walk w{static_cast<uint8_t*>(ioData), inSize, inToNative};
+    const int64_t end = SwapOldPage(w, 0, 0);
+    return end < 0 ? -1 : int32_t(end);
+}
+
+int32_t SwapFormat(bool inToNative, int32_t inSize, void* ioData)
+{
+    auto* data = static_cast<uint8_t*>(ioData);
+    // A form of chunks converts as it is read.
+    if (data != nullptr && inSize >= 4 && (std::memcmp(data, "FORM", 4) == 0 || std::memcmp(data, "MROF", 4) == 0))
+        return 0;
+    if (data == nullptr || inSize < 4 || !HasOldFormRules())
+        return Fail(), 1;
+    Walk w{data, inSize, inToNative};
+    data[1] = data[0];
+    const int32_t pages = w.Word(2, true);
+    if (pages < 0)
+        return Fail(), 1;
+    int64_t at = 4;
+    for (int32_t page = 0; page < pages; ++page) {
+        const int64_t end = SwapOldPage(w, at, 0);
+        if (end < 0)
+            return 1;
+        at = end;
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 // At run time the records of a page form one chain: a group's record comes
 // first and its members' records follow it.
 #include "forms/binary/VIFFFormReader.h"
+#include "forms/binary/VIFFOlderListBox.h"
 
 #include <algorithm>
 #include <bit>
@@ -24,6 +25,7 @@
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "design/toolbox/VDesignLists.h"
 #include "forms/actions/V8ZActionManager.h"
+#include "forms/drawing/GCVI_Handler.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
@@ -47,33 +49,7 @@ namespace ovak {
 
 namespace {
 
-// A stored set of event flags: its length, then the flags in 32-bit words;
-// a longer set keeps its first 64 bits and its rest is skipped. A length
-// the chunk cannot hold gives kIFFBadIFF and sets outBadLength.
-int32_t ReadEventFlags(_GroupContext* ioContext, uint64_t& outFlags, bool* outBadLength = nullptr)
-{
-    outFlags = 0;
-    if (outBadLength != nullptr)
-        *outBadLength = false;
-    int32_t length = 0;
-    int32_t err = IFF_ReadInt32(ioContext, length);
-    if (err != kIFFOkay)
-        return err;
-    if (length < 0 || length > ioContext->Remaining()) {
-        if (outBadLength != nullptr)
-            *outBadLength = true;
-        return kIFFBadIFF;
-    }
-    uint32_t words[2] = {0, 0};
-    const int32_t kept = length < 8 ? length & ~3 : 8;
-    if ((err = IFFReadLongs(ioContext, words, kept)) != kIFFOkay)
-        return err;
-    std::vector<uint8_t> rest(size_t(length - kept));
-    if (!rest.empty() && (err = IFFReadBytes(ioContext, rest.data(), int32_t(rest.size()))) != kIFFOkay)
-        return err;
-    outFlags = uint64_t(words[0]) | (uint64_t(words[1]) << 32);
-    return kIFFOkay;
-}
+using binaryform::ReadEventFlags;
 
 constexpr int32_t kErr_NoMemory = -36;
 // Nested groups deeper than this are refused as damaged.
@@ -88,6 +64,7 @@ constexpr int32_t kChunk_FLAG = IFF_MakeID("FLAG");
 constexpr int32_t kChunk_PAGn = IFF_MakeID("PAG#");
 constexpr int32_t kChunk_PAGE = IFF_MakeID("PAGE");
 constexpr int32_t kChunk_draw = IFF_MakeID("draw");
+constexpr int32_t kChunk_DRAW = IFF_MakeID("DRAW");
 constexpr int32_t kChunk_font = IFF_MakeID("font");
 constexpr int32_t kChunk_FONT = IFF_MakeID("FONT");
 constexpr int32_t kChunk_RECT = IFF_MakeID("RECT");
@@ -113,6 +90,8 @@ constexpr int32_t kChunk_WEBV = IFF_MakeID("WEBV");
 constexpr int32_t kChunk_WBVW = IFF_MakeID("WBVW");
 constexpr int32_t kChunk_WRIT = IFF_MakeID("WRIT");
 constexpr int32_t kChunk_WRIP = IFF_MakeID("WRIP");
+constexpr int32_t kChunk_VIEW = IFF_MakeID("VIEW");
+constexpr int32_t kChunk_view = IFF_MakeID("view");
 
 // Bits of the string-encoding flags of "Vers": which texts are UTF-8.
 constexpr uint8_t kStrings_ObjectNames = 1, kStrings_WindowTitle = 2, kStrings_SizeAnchor = 4, kStrings_StaticTexts = 8;
@@ -146,6 +125,13 @@ struct RuntimeReader {
     uint32_t linkSerial = 0;
     int depth = 0;
     VLayoutObjectDrawingSpec drawing;
+    // The same description without its patterns (both modes drawn, the
+    // fill unmixed), which entry objects draw with.
+    VLayoutObjectDrawingSpec plainDrawing;
+    // A patterned fill of an older form whose colours were automatic when
+    // read: the objects that take it mix them, with this weight.
+    bool fillNeedsMixing = false;
+    int16_t fillMixingAlpha = 0;
     VLayoutObjectFontSpec font;
     std::vector<VBinaryFormObject>* objects = nullptr;   // what the structure check asks for
     bool complete = true;                                // no object chunk was skipped
@@ -155,6 +141,7 @@ struct RuntimeReader {
     VDB8ZTableProxy* table = nullptr;                    // the form's table, null for a project form
     bool lastWasVariable = false;                        // the record read last is a variable object's
     int32_t pending = 0;                                 // the chunk that may follow the last object's
+    int32_t held = 0;   // a chunk whose header an object's reader read and left to the loop
     // The entry attributes of a "SATT" chunk, with its default value and
     // entry filter, for the next entry object; where its data lies.
     saisieatt** attributes = nullptr;
@@ -441,6 +428,121 @@ int32_t ReadDraw(RuntimeReader& ioReader, _GroupContext* ioContext)
     ColorFromBag(*bag, "fill_color", fill, V8ZColor::sWhiteColor);
     spec.SetLineColor(line);
     spec.SetFillColor(fill);
+    ioReader.plainDrawing = spec;
+    ioReader.plainDrawing.SetLineMode(1);
+    ioReader.plainDrawing.SetFillMode(1);
+    ioReader.fillNeedsMixing = false;
+    return kIFFOkay;
+}
+
+// The drawing description of older forms as it lies in their chunk.
+struct OldDrawing {
+    QDPattern fill{}, line{};
+    int16_t lineWidth = 0;
+    int32_t foreground = 0, background = 0;   // long colours
+    uint8_t filled = 0, hasLine = 0, hairline = 0;
+};
+
+bool IsPattern(const QDPattern& inPattern, const QDPattern& inOther)
+{
+    return std::memcmp(inPattern.pat, inOther.pat, sizeof inPattern.pat) == 0;
+}
+
+// One conversion of an older description: with its patterns, or forced
+// (both modes drawn, no dash, no mixing). True when the fill is patterned
+// between colours that are still automatic, so that it can only be mixed
+// once they are resolved.
+bool ConvertOldDrawing(const OldDrawing& inOld, bool inForced, VLayoutObjectDrawingSpec& outSpec)
+{
+    const QDPattern& black = GCVI_Handler::QDGetPatBlack();
+    const QDPattern& white = GCVI_Handler::QDGetPatWhite();
+    outSpec = VLayoutObjectDrawingSpec();
+    outSpec.SetDashIndex(0);
+    if (inForced || (inOld.hasLine != 0 && IsPattern(inOld.line, black))) {
+        outSpec.SetLineMode(1);
+    } else if (inOld.hasLine == 0) {
+        outSpec.SetLineMode(0);
+    } else if (IsPattern(inOld.line, white)) {
+        outSpec.SetLineMode(2);
+    } else {
+        outSpec.SetLineMode(VLayoutObjectDrawingSpec::kLine_Dashed);
+        outSpec.SetDashIndex(int16_t(GCVI_Handler::GetLineDashPatternIndex(inOld.line)));
+    }
+    outSpec.SetCornerRadius(5);
+    outSpec.SetLineWidth(inOld.lineWidth <= 0 ? 1 : inOld.lineWidth);
+    outSpec.SetHairline(false);
+    V8ZColor line, fill;
+    line.From8ZLongColor(inOld.foreground);
+    fill.From8ZLongColor(inOld.background);
+    outSpec.SetLineColor(line);
+    outSpec.SetFillColor(fill);
+    bool needsMixing = false;
+    if (inForced) {
+        outSpec.SetFillMode(1);
+    } else if (inOld.filled == 0) {
+        outSpec.SetFillMode(0);
+    } else if (IsPattern(inOld.fill, black)) {
+        outSpec.SetFillMode(2);
+    } else {
+        outSpec.SetFillMode(1);
+        if (!IsPattern(inOld.fill, white)) {
+            if (line.GetAutomaticColor() != 0 || fill.GetAutomaticColor() != 0) {
+                needsMixing = true;
+            } else {
+                VColor mixed;
+                GCVI_Handler::MakeFillColor(inOld.fill, line.GetColor(), fill.GetColor(), mixed);
+                fill.SetColor(mixed);
+                outSpec.SetFillColor(fill);
+            }
+        }
+    }
+    if (inOld.hairline != 0) {
+        outSpec.SetHairline(true);
+        outSpec.SetLineWidth(1);
+    }
+    return needsMixing;
+}
+
+// "DRAW": the drawing description of older forms: the fill and line
+// patterns, the line width, the two colours (long colours in a chunk of 32
+// bytes, legacy colour numbers in a shorter one) and the filled, line and
+// hairline flags. A record read in part is not taken.
+int32_t ReadOldDraw(RuntimeReader& ioReader, _GroupContext* ioContext)
+{
+    OldDrawing old;
+    const bool longColors = ioContext->chunkSize == 32;
+    int16_t words[2] = {0, 0};
+    int32_t err = IFFReadBytes(ioContext, old.fill.pat, 8);
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, old.line.pat, 8);
+    if (err == kIFFOkay)
+        err = IFFReadWords(ioContext, words, sizeof words);
+    if (err == kIFFOkay && longColors) {
+        err = IFF_ReadInt32(ioContext, old.foreground);
+        if (err == kIFFOkay)
+            err = IFF_ReadInt32(ioContext, old.background);
+    } else if (err == kIFFOkay) {
+        int16_t legacy[2] = {0, 0};
+        err = IFFReadWords(ioContext, legacy, sizeof legacy);
+        if (err == kIFFOkay)
+            OldCol2New(legacy[0], legacy[1], &old.foreground, &old.background);
+    }
+    uint8_t flags[3] = {0, 0, 0};
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, flags, 3);
+    if (err != kIFFOkay)
+        return err;
+    old.lineWidth = words[0];
+    old.filled = flags[0];
+    old.hasLine = flags[1];
+    old.hairline = flags[2];
+    for (int32_t* color : {&old.foreground, &old.background})
+        if (uint32_t(*color) == 0xFFFF00FFu)
+            *color = 0x00FFFFFF;
+    ioReader.fillNeedsMixing = ConvertOldDrawing(old, false, ioReader.drawing);
+    ioReader.fillMixingAlpha =
+        ioReader.fillNeedsMixing ? int16_t(GCVI_Handler::GetFillColorMergeAlpha(old.fill)) : int16_t(0);
+    (void)ConvertOldDrawing(old, true, ioReader.plainDrawing);
     return kIFFOkay;
 }
 
@@ -594,6 +696,24 @@ VLayoutObjectDrawingSpec ResolvedDrawing(const VLayoutObjectDrawingSpec& inSpec)
     return out;
 }
 
+// The description the reader keeps, to draw with: a fill of an older form
+// left to mix is mixed from its colours as they now resolve, then the
+// colours drawn "in the other colour" are put in place.
+VLayoutObjectDrawingSpec ResolvedDrawing(const RuntimeReader& inReader)
+{
+    if (!inReader.fillNeedsMixing)
+        return ResolvedDrawing(inReader.drawing);
+    VLayoutObjectDrawingSpec spec = inReader.drawing;
+    VColor line, fill, mixed;
+    spec.GetLineColor().ResolveColor(line, nullptr, false, kAutoStyleSheet_None);
+    spec.GetFillColor().ResolveColor(fill, nullptr, false, kAutoStyleSheet_None);
+    GCVI_Handler::MakeFillColor(inReader.fillMixingAlpha, line, fill, mixed);
+    V8ZColor color;
+    color.SetColor(mixed);
+    spec.SetFillColor(color);
+    return ResolvedDrawing(spec);
+}
+
 void SetLook(const RuntimeReader& inReader, CommonFields& ioFields)
 {
     if (inReader.settings.look != 0 && ioFields.look == 0)
@@ -622,7 +742,7 @@ int32_t ReadShape(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inT
         return err;
     SetLook(ioReader, fields);
     const bool line = inTag == kChunk_LINE;
-    VLayoutObjectDrawingSpec spec = ResolvedDrawing(ioReader.drawing);
+    VLayoutObjectDrawingSpec spec = ResolvedDrawing(ioReader);
     if (fields.appearance == 2) {
         spec.SetLineMode(VLayoutObjectDrawingSpec::kLine_Dashed);
         if (spec.GetDashIndex() == 0)
@@ -723,7 +843,7 @@ int32_t ReadText(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inTa
     SetLook(ioReader, fields);
     VLayoutObjectDrawingSpec spec;
     if (ioReader.version >= 4) {
-        spec = ResolvedDrawing(ioReader.drawing);
+        spec = ResolvedDrawing(ioReader);
     } else {
         // Older forms carry their two colours in the chunk, and the opaque
         // flag decides the fill.
@@ -1095,8 +1215,7 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
     record->controlKind = 0;
     record->font = ioReader.font;
     // Entry objects draw with both modes of their description on.
-    record->drawing = ioReader.drawing;
-    record->drawing.SetLineMode(1);
+    record->drawing = ioReader.plainDrawing;
     record->drawing.SetFillMode(transparent != 0 ? 0 : 1);
     record->events = events;
     record->methodID = methodID;
@@ -1518,8 +1637,7 @@ int32_t ReadVariable(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& o
     record->font = ioReader.font;
     if (VariableKind(s) == 31 && record->font.GetJustification() != 9)
         record->font.SetJustification(0);
-    record->drawing = ioReader.drawing;
-    record->drawing.SetLineMode(1);
+    record->drawing = ioReader.plainDrawing;
     record->drawing.SetFillMode(var.transparent != 0 ? 0 : 1);
     record->spellCheck = var.editable.spellCheck;
     record->keyboardDialect = var.dialect == -2 ? 0 : var.dialect;
@@ -2064,43 +2182,6 @@ int32_t ReadFrameFields(RuntimeReader& ioReader, _GroupContext* ioContext, Commo
     return kIFFOkay;
 }
 
-// "GDTL": a list box's frame; its settings follow in "LBOX".
-int32_t ReadListBox(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
-{
-    CommonFields fields;
-    VString variable;
-    if (int32_t err = ReadFrameFields(ioReader, ioContext, fields, variable); err != kIFFOkay)
-        return err;
-    // An older list box keeps its settings at the end of this chunk and its
-    // columns in the chunks that follow: not built, its chunks are skipped.
-    if (More(ioContext)) {
-        ioReader.complete = false;
-        ioReader.pending = kChunk_GRID;
-        return kIFFOkay;
-    }
-    SetLook(ioReader, fields);
-    auto* grid = new (std::nothrow) listboxobj();
-    if (grid == nullptr)
-        return kErr_NoMemory;
-    initNewObjHandle(grid);
-    grid->type = kObjType_Listbox;
-    obj** handle = MakeObjHandle(grid);
-    if (handle == nullptr)
-        return kErr_NoMemory;
-    FillCommon(grid, fields);
-    grid->dataSource = variable;
-    grid->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
-    grid->variant = 34;
-    // Until its "LBOX" chunk comes, the list box has a description of its
-    // name only.
-    grid->gridBag = new (std::nothrow) VValueBag();
-    if (grid->gridBag != nullptr)
-        (void)grid->gridBag->SetString(GridBagKeys::object_name, fields.name);
-    ioReader.pending = kChunk_LBOX;
-    outRecord = handle;
-    return kIFFOkay;
-}
-
 // The methods of a list box's columns, from the "language" elements of its
 // view's columns.
 void CollectColumnMethods(const VValueBag& inBag, std::vector<int32_t>& ioMethods, int inDepth = 0)
@@ -2127,34 +2208,31 @@ void CollectColumnMethods(const VValueBag& inBag, std::vector<int32_t>& ioMethod
     }
 }
 
-// "LBOX": the settings of the list box read just before.
-int32_t ReadListBoxSettings(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
+// A list box's description, current or converted from an older form: the
+// record takes its kind, method, events, visibility and drag and drop
+// settings from it, and keeps it.
+void ApplyListBoxSettings(listboxobj* ioGrid, VRefPtr<VValueBag>& ioBag)
 {
-    VRefPtr<VValueBag> bag;
-    int32_t err = ReadCountedBag(ioContext, bag);
-    if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_Listbox)
-        return err;
-    listboxobj* grid = ObjRecord<listboxobj>(inLast);
     namespace G = GridBagKeys;
     int32_t value = 0;
-    if (bag->GetLong(G::data_kind.GetKey(), value))
-        grid->variant = value == kGrid_Array ? 34 : 35;
-    if (const VValueBag* language = G::FirstElement(*bag, G::language)) {
+    if (ioBag->GetLong(G::data_kind.GetKey(), value))
+        ioGrid->variant = value == kGrid_Array ? 34 : 35;
+    if (const VValueBag* language = G::FirstElement(*ioBag, G::language)) {
         if (language->GetLong(G::script, value))
-            grid->methodID = value;
+            ioGrid->methodID = value;
         VString flags;
         if (language->GetString(G::script_flags, flags))
-            VStringToScriptFlags(flags, grid->events);
+            VStringToScriptFlags(flags, ioGrid->events);
     }
-    if (const VValueBag* properties = bag->GetUniqueElement(VValueBag::StKey("object_properties"))) {
+    if (const VValueBag* properties = ioBag->GetUniqueElement(VValueBag::StKey("object_properties"))) {
         bool flag = true;
         if (properties->GetBool(VValueBag::StKey("visible"), flag) && !flag)
-            grid->flags |= kObjFlag_Hidden;
+            ioGrid->flags |= kObjFlag_Hidden;
         flag = false;
         if (properties->GetBool(VValueBag::StKey("hide_focus_ring"), flag))
-            grid->hideFocusRing = flag ? 1 : 0;
+            ioGrid->hideFocusRing = flag ? 1 : 0;
     }
-    if (const VValueBag* dnd = G::FirstElement(*bag, G::drag_and_drop)) {
+    if (const VValueBag* dnd = G::FirstElement(*ioBag, G::drag_and_drop)) {
         bool draggable = false, droppable = false;
         (void)dnd->GetBool(G::draggable.GetKey(), draggable);
         (void)dnd->GetBool(G::droppable.GetKey(), droppable);
@@ -2169,12 +2247,84 @@ int32_t ReadListBoxSettings(RuntimeReader& ioReader, _GroupContext* ioContext, o
                 settings->fDroppable = 1;
                 settings->AddDropSignature(signature);
             }
-            grid->dragDrop = std::move(settings);
+            ioGrid->dragDrop = std::move(settings);
         }
     }
+    if (ioGrid->gridBag != nullptr)
+        ioGrid->gridBag->Release();
+    ioGrid->gridBag = ioBag.Forget();
+}
+
+// The chunks that begin what follows an older list box: those of the
+// form's other objects, pages and groups.
+bool EndsOlderListBox(int32_t inTag)
+{
+    static const int32_t kTags[] = {kIFF_FORM,   kChunk_Vers, kChunk_FLAG, kChunk_PAGn, kChunk_PAGE, kChunk_draw,
+                                    kChunk_DRAW, kChunk_font, kChunk_FONT, kChunk_RECT, kChunk_RRCT, kChunk_OVAL,
+                                    kChunk_LINE, kChunk_TEXT, kChunk_GRPB, kChunk_GRUP, kChunk_FILD, kChunk_VAR,
+                                    kChunk_MULT, kChunk_PICT, kChunk_SPIC, kChunk_Calc, kChunk_SATT, kChunk_DfSt,
+                                    kChunk_DfPr, kChunk_GDTL, kChunk_WEBV, kChunk_WRIT, kChunk_GRID, kChunk_VIEW};
+    return std::find(std::begin(kTags), std::end(kTags), inTag) != std::end(kTags);
+}
+
+// "GDTL": a list box's frame; its settings follow in "LBOX".
+int32_t ReadListBox(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    VString variable;
+    if (int32_t err = ReadFrameFields(ioReader, ioContext, fields, variable); err != kIFFOkay)
+        return err;
+    // An older list box keeps its settings at the end of this chunk and its
+    // view and columns in the chunks that follow.
+    VRefPtr<VValueBag> older;
+    if (More(ioContext)) {
+        binaryform::OlderListBoxFrame frame;
+        frame.bounds = fields.bounds;
+        frame.name = fields.name;
+        frame.variable = variable;
+        frame.look = fields.look;
+        frame.appearance = fields.appearance;
+        frame.resizing = fields.resizing;
+        if (int32_t err = binaryform::ReadOlderListBox(ioContext, frame, EndsOlderListBox, older, ioReader.held);
+            err != kIFFOkay)
+            return err;
+    }
+    SetLook(ioReader, fields);
+    auto* grid = new (std::nothrow) listboxobj();
+    if (grid == nullptr)
+        return kErr_NoMemory;
+    initNewObjHandle(grid);
+    grid->type = kObjType_Listbox;
+    obj** handle = MakeObjHandle(grid);
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    FillCommon(grid, fields);
+    grid->dataSource = variable;
+    grid->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
+    grid->variant = 34;
+    outRecord = handle;
+    if (older) {
+        ApplyListBoxSettings(grid, older);
+        return kIFFOkay;
+    }
+    // Until its "LBOX" chunk comes, the list box has a description of its
+    // name only.
+    grid->gridBag = new (std::nothrow) VValueBag();
     if (grid->gridBag != nullptr)
-        grid->gridBag->Release();
-    grid->gridBag = bag.Forget();
+        (void)grid->gridBag->SetString(GridBagKeys::object_name, fields.name);
+    ioReader.pending = kChunk_LBOX;
+    return kIFFOkay;
+}
+
+// "LBOX": the settings of the list box read just before.
+int32_t ReadListBoxSettings(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
+{
+    VRefPtr<VValueBag> bag;
+    int32_t err = ReadCountedBag(ioContext, bag);
+    if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_Listbox)
+        return err;
+    listboxobj* grid = ObjRecord<listboxobj>(inLast);
+    ApplyListBoxSettings(grid, bag);
     if (ioReader.objects != nullptr && !ioReader.objects->empty()) {
         VBinaryFormObject& info = ioReader.objects->back();
         info.methodID = grid->methodID;
@@ -2313,8 +2463,30 @@ int32_t ReadStyledAreaSettings(RuntimeReader& ioReader, _GroupContext* ioContext
     return kIFFOkay;
 }
 
-// "WEBV": a web area; its settings follow in "WBVW".
-int32_t ReadWebArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+// The method and events an area's settings give it, which the structure
+// check learns too (the number lies inside the settings: not patched in
+// place).
+void TakeAreaMethod(RuntimeReader& ioReader, pcplugin& ioArea, const VValueBag& inSettings)
+{
+    int32_t value = 0;
+    ioArea.methodID = inSettings.GetLong(VValueBag::StKey("numProc"), value) ? value : 0;
+    ioArea.events.ClearAll();
+    VString text;
+    if (inSettings.GetString(VValueBag::StKey("scriptFlags"), text))
+        VStringToScriptFlags(text, ioArea.events);
+    if (ioReader.objects != nullptr && !ioReader.objects->empty()) {
+        ioReader.objects->back().methodID = ioArea.methodID;
+        ioReader.objects->back().methodOffset = -1;
+    }
+}
+
+// The frame of a web or spreadsheet area: bounds, name and resizing, then,
+// when the chunk goes on, its variable, the variable of its URL (web areas
+// only), hidden, context menu and border style. The record is a plug-in
+// area of that type and kind, its settings bag made with its URL and the
+// defaults of a web area; outNamed tells whether a settings chunk follows.
+int32_t ReadAreaFrame(RuntimeReader& ioReader, _GroupContext* ioContext, bool inWithURL, uint8_t inType,
+                      const char* inKind, obj**& outRecord, bool& outNamed)
 {
     CommonFields fields;
     VString variable, url;
@@ -2326,10 +2498,11 @@ int32_t ReadWebArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
         err = IFF_ReadInt8(ioContext, fields.resizing);
     if (err != kIFFOkay)
         return err;
-    const bool named = More(ioContext);
-    if (named) {
+    outNamed = More(ioContext);
+    if (outNamed) {
         if ((err = ReadVStringFromIFF(ioContext, variable)) != kIFFOkay ||
-            (err = ReadVStringFromIFF(ioContext, url)) != kIFFOkay || (err = ReadIfAny(ioContext, fields.invisible)) ||
+            (inWithURL && (err = ReadVStringFromIFF(ioContext, url)) != kIFFOkay) ||
+            (err = ReadIfAny(ioContext, fields.invisible)) != kIFFOkay ||
             (err = ReadIfAny(ioContext, contextMenu)) != kIFFOkay ||
             (err = ReadIfAny(ioContext, fields.appearance)) != kIFFOkay)
             return err;
@@ -2338,12 +2511,12 @@ int32_t ReadWebArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
     if (handle == nullptr)
         return kErr_NoMemory;
     pcplugin* area = ObjRecord<pcplugin>(handle);
-    area->type = kObjType_PluginArea;
+    area->type = inType;
     FillCommon(area, fields);
     area->dataSource = variable;
     area->contextMenu = contextMenu;
     area->borderStyle = fields.appearance;
-    area->areaKind = VString("!webv");
+    area->areaKind = VString(inKind);
     area->areaBag = new (std::nothrow) VValueBag();
     if (area->areaBag == nullptr) {
         DisposeObjHandle(handle);
@@ -2351,11 +2524,20 @@ int32_t ReadWebArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
     }
     (void)area->areaBag->SetString(VValueBag::StKey("url"), url);
     (void)area->areaBag->SetString(VValueBag::StKey("progression"), VString());
-    (void)area->areaBag->SetLong(VValueBag::StKey("useIntegratedWebkit"), 0);
+    (void)area->areaBag->SetLong(VValueBag::StKey("useIntegratedWebkit"), inType == kObjType_PluginArea ? 0 : 1);
     (void)area->areaBag->SetBool(VValueBag::StKey("allowMethodAccess"), false);
-    ioReader.pending = named ? kChunk_WBVW : 0;
     outRecord = handle;
     return kIFFOkay;
+}
+
+// "WEBV": a web area; its settings follow in "WBVW".
+int32_t ReadWebArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    bool named = false;
+    int32_t err = ReadAreaFrame(ioReader, ioContext, true, kObjType_PluginArea, "!webv", outRecord, named);
+    if (err == kIFFOkay)
+        ioReader.pending = named ? kChunk_WBVW : 0;
+    return err;
 }
 
 // "WBVW": the settings of the web area read just before.
@@ -2371,11 +2553,8 @@ int32_t ReadWebAreaSettings(RuntimeReader& ioReader, _GroupContext* ioContext, o
                                    bag->GetString(VValueBag::StKey("url"), text) ? text : VString());
     (void)area->areaBag->SetString(VValueBag::StKey("progression"),
                                    bag->GetString(VValueBag::StKey("progression"), text) ? text : VString());
+    TakeAreaMethod(ioReader, *area, *bag);
     int32_t value = 0;
-    area->methodID = bag->GetLong(VValueBag::StKey("numProc"), value) ? value : 0;
-    area->events.ClearAll();
-    if (bag->GetString(VValueBag::StKey("scriptFlags"), text))
-        VStringToScriptFlags(text, area->events);
     if (bag->GetLong(VValueBag::StKey("useIntegratedWebkit"), value)) {
         (void)area->areaBag->SetLong(VValueBag::StKey("useIntegratedWebkit"), value);
         area->areaKind = VString(value != 0 ? "!webc" : "!webv");
@@ -2383,20 +2562,96 @@ int32_t ReadWebAreaSettings(RuntimeReader& ioReader, _GroupContext* ioContext, o
     bool allowed = false;
     if (bag->GetBool(VValueBag::StKey("allowMethodAccess"), allowed))
         (void)area->areaBag->SetBool(VValueBag::StKey("allowMethodAccess"), allowed);
-    if (ioReader.objects != nullptr && !ioReader.objects->empty()) {
-        ioReader.objects->back().methodID = area->methodID;
-        ioReader.objects->back().methodOffset = -1;
-    }
     return kIFFOkay;
 }
 
-// "GRID": a matrix, read for its name only: the form engine has no
-// matrix record, so a running form shows none.
-int32_t ReadMatrixName(RuntimeReader& ioReader, _GroupContext* ioContext, VString& outName)
+// "VIEW": a spreadsheet area's frame; its settings follow in "view". The
+// running form holds it as a plug-in area of the embedded web engine, as it
+// holds one of a project form.
+int32_t ReadSpreadsheetArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
 {
-    Rect bounds{0, 0, 0, 0};
-    int32_t err = ReadBounds(ioContext, bounds);
-    return err == kIFFOkay ? ReadObjectName(ioReader, ioContext, outName) : err;
+    bool named = false;
+    int32_t err = ReadAreaFrame(ioReader, ioContext, false, kObjType_PluginArea26, "!webc", outRecord, named);
+    if (err != kIFFOkay)
+        return err;
+    VValueBag* bag = ObjRecord<pcplugin>(outRecord)->areaBag;
+    (void)bag->SetString(VValueBag::StKey("userInterface"), VString("none"));
+    (void)bag->SetBool(VValueBag::StKey("withFormulaBar"), false);
+    // A chunk that ends after its resizing byte has no settings after it.
+    ioReader.pending = named ? kChunk_view : 0;
+    return kIFFOkay;
+}
+
+// "view": the settings of the spreadsheet area read just before.
+int32_t ReadSpreadsheetSettings(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
+{
+    VRefPtr<VValueBag> bag;
+    int32_t err = ReadCountedBag(ioContext, bag);
+    if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_PluginArea26)
+        return err;
+    pcplugin* area = ObjRecord<pcplugin>(inLast);
+    TakeAreaMethod(ioReader, *area, *bag);
+    VString text;
+    // Any interface but the two known ones is none.
+    VString ui("none");
+    if (bag->GetString(VValueBag::StKey("userInterface"), text)) {
+        if (text.EqualToString(VString("toolbar"), false))
+            ui = VString("toolbar");
+        else if (text.EqualToString(VString("ribbon"), false))
+            ui = VString("ribbon");
+    }
+    (void)area->areaBag->SetString(VValueBag::StKey("userInterface"), ui);
+    bool formulaBar = false;
+    if (bag->GetBool(VValueBag::StKey("withFormulaBar"), formulaBar))
+        (void)area->areaBag->SetBool(VValueBag::StKey("withFormulaBar"), formulaBar);
+    return kIFFOkay;
+}
+
+// "GRID": a matrix: bounds, name, look and border style, resizing, rows
+// and columns, then the trailing bytes; drawn as the last drawing chunk
+// says, with the fix-ups of the other shapes.
+int32_t ReadMatrix(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    int16_t counts[2] = {2, 2};
+    int32_t err = ReadBounds(ioContext, fields.bounds);
+    if (err == kIFFOkay)
+        err = ReadObjectName(ioReader, ioContext, fields.name);
+    if (err == kIFFOkay)
+        err = ReadLookAndAppearance(ioContext, fields);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, fields.resizing);
+    if (err == kIFFOkay)
+        err = IFFReadWords(ioContext, counts, sizeof counts);
+    if (err == kIFFOkay)
+        err = ReadTrailingBytes(ioContext, fields, false);
+    if (err != kIFFOkay)
+        return err;
+    SetLook(ioReader, fields);
+    VLayoutObjectDrawingSpec spec = ResolvedDrawing(ioReader);
+    if (fields.appearance == 2) {
+        spec.SetLineMode(VLayoutObjectDrawingSpec::kLine_Dashed);
+        if (spec.GetDashIndex() == 0)
+            spec.SetDashIndex(7);
+    }
+    if (spec.GetLineColor().GetAutomaticColor() == -1)
+        spec.SetLineColor(V8ZColor::sBlackColor);
+    obj** handle = newgrill();
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    grillobj* matrix = ObjRecord<grillobj>(handle);
+    FillCommon(matrix, fields);
+    Rect& r = matrix->bounds;
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    // A matrix has at least one row and one column.
+    matrix->rows = std::max<int16_t>(counts[0], 1);
+    matrix->columns = std::max<int16_t>(counts[1], 1);
+    matrix->drawing = spec;
+    outRecord = handle;
+    return kIFFOkay;
 }
 
 int32_t AppendRecord(RuntimeReader& ioReader, obj** inRecord)
@@ -2411,17 +2666,10 @@ int32_t AppendRecord(RuntimeReader& ioReader, obj** inRecord)
 
 int32_t GetFormForRuntime(_GroupContext* ioForm);
 
-// The object kinds whose chunks the reader skips.
-bool IsSkippedObjectTag(int32_t inTag)
-{
-    static const int32_t kTags[] = {IFF_MakeID("VIEW")};
-    return std::find(std::begin(kTags), std::end(kTags), inTag) != std::end(kTags);
-}
-
 int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
 {
     for (;;) {
-        const int32_t id = GetChunkHdr(ioGroup);
+        const int32_t id = ioReader.held != 0 ? std::exchange(ioReader.held, 0) : GetChunkHdr(ioGroup);
         if (id == kIFFEndMark)
             return kIFFOkay;
         if (id < 0)
@@ -2441,6 +2689,8 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
                 err = ReadWebAreaSettings(ioReader, ioGroup, last);
             else if (id == kChunk_WRIP)
                 err = ReadStyledAreaSettings(ioReader, ioGroup, last);
+            else if (id == kChunk_view)
+                err = ReadSpreadsheetSettings(ioReader, ioGroup, last);
             if (err != kIFFOkay)
                 return err;
             continue;
@@ -2459,6 +2709,8 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             ++ioReader.page;
         } else if (id == kChunk_draw) {
             err = ReadDraw(ioReader, ioGroup);
+        } else if (id == kChunk_DRAW) {
+            err = ReadOldDraw(ioReader, ioGroup);
         } else if (id == kChunk_font) {
             err = ReadFont(ioReader, ioGroup);
         } else if (id == kChunk_FONT) {
@@ -2493,24 +2745,12 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             err = ReadWebArea(ioReader, ioGroup, record);
         } else if (id == kChunk_WRIT) {
             err = ReadStyledArea(ioReader, ioGroup, record);
+        } else if (id == kChunk_VIEW) {
+            err = ReadSpreadsheetArea(ioReader, ioGroup, record);
         } else if (id == kChunk_GRID) {
-            VString name;
-            err = ReadMatrixName(ioReader, ioGroup, name);
-            if (err == kIFFOkay && ioReader.form == nullptr)
-                err = kIFFBadForm;   // objects come after the page table
-            if (err == kIFFOkay && ioReader.objects != nullptr) {
-                VBinaryFormObject info;
-                info.page = int16_t(ioReader.page);
-                info.name = name;
-                info.kind = 9;
-                info.bigEndian = ioGroup->swapped;
-                ioReader.objects->push_back(std::move(info));
-            }
+            err = ReadMatrix(ioReader, ioGroup, record);
         }
         // Any other chunk is skipped by the next header read.
-        else if (IsSkippedObjectTag(id)) {
-            ioReader.complete = false;
-        }
         if (err == kIFFOkay && record != nullptr) {
             const int16_t page = int16_t(ioReader.page);
             VBinaryFormObject info;
@@ -2568,11 +2808,22 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
                     info.kind = 5;
                     info.pictureKept = ioReader.pictureKept;
                 } else if (id == kChunk_GDTL) {
+                    // An older list box comes with its settings; a current
+                    // one's follow in its "LBOX" chunk.
+                    const listboxobj* grid = ObjRecord<listboxobj>(record);
                     info.kind = 37;
-                    info.variable = ObjRecord<listboxobj>(record)->dataSource;
+                    info.variable = grid->dataSource;
+                    info.methodID = grid->methodID;
+                    if (grid->gridBag != nullptr)
+                        CollectColumnMethods(*grid->gridBag, info.columnMethods);
                 } else if (id == kChunk_WRIT) {
                     info.kind = 42;
                     info.variable = ObjRecord<writeobj>(record)->dataSource;
+                } else if (id == kChunk_GRID) {
+                    info.kind = 9;
+                } else if (id == kChunk_VIEW) {
+                    info.kind = 43;
+                    info.variable = ObjRecord<pcplugin>(record)->dataSource;
                 } else if (id == kChunk_WEBV) {
                     info.kind = 41;
                     info.variable = ObjRecord<pcplugin>(record)->dataSource;

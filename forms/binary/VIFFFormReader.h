@@ -5,10 +5,9 @@
 // The reader builds the header record from the form-level chunks and one
 // record per shape, static text, group box, object group, field, variable
 // object (entries, buttons, check boxes, lists, plug-in areas...), subform
-// picture, list box and web area; object chunks of the kinds it does not
-// build (matrices, list boxes of the older layout, styled-document and
-// spreadsheet areas) are skipped, so the form loads without them. Every size, count and length read is checked against what remains
-// of its chunk.
+// picture, list box (list boxes of the older layout are converted to the
+// current description), web area, spreadsheet area and matrix. Every size,
+// count and length read is checked against what remains of its chunk.
 // Thread rule: a load belongs to the task that opens the form; the model is
 // installed at start-up.
 #pragma once
@@ -51,7 +50,7 @@ struct VBinaryFormObject {
     // The object kind of a variable object (13 an entry, 14 a button, ...,
     // 100 a plug-in area), 11 for a subform, 5 for a picture kept in the
     // form, 6 for a library picture, 9 for a matrix, 37 for a list box, 41
-    // for a web area; 0 for the other objects.
+    // for a web area, 43 for a spreadsheet area; 0 for the other objects.
     int16_t kind = 0;
     VString variable;                     // the variable of a variable object or a subform
     VString format;                       // a variable object's display format, as text
@@ -76,7 +75,8 @@ struct VBinaryFormObject {
 // The objects of a stored form, page by page in chain order (a group's
 // members after the group); false when the form does not read.
 // outComplete is false when the form holds objects of kinds that the reader
-// skips, whose names and methods are then unknown.
+// skips, whose names and methods are then unknown (the reader now reads
+// every object kind a form holds).
 [[nodiscard]] bool ReadBinaryFormObjects(const uint8_t* inData, size_t inSize, V8ZDatabase* inDatabase,
                                          VDB8ZTableProxy* inTable, std::vector<VBinaryFormObject>& outObjects,
                                          bool& outComplete);

@@ -20,7 +20,7 @@ namespace {
 bool IsShapeType(uint8_t inType)
 {
     return inType == kObjType_Rect || inType == kObjType_RoundRect || inType == kObjType_Oval ||
-           inType == kObjType_Line;
+           inType == kObjType_Line || inType == kObjType_Matrix;
 }
 
 // The line and fill modes as drawn: a transparent colour draws nothing.
@@ -273,6 +273,9 @@ void VFormObject_Shape::DoPaint(VGraphicContext& ioContext, bool inPrinting)
         case kObjType_Line:
             DrawLine(ioContext, rect, *part, this);
             break;
+        case kObjType_Matrix:
+            DrawMatrix(ioContext, rect, *ObjRecord<grillobj>(GetRecord()), this);
+            break;
         default:
             break;
     }
@@ -392,6 +395,58 @@ void VFormObject_Shape::DrawLine(VGraphicContext& ioContext, const VRect& inRect
         if (dashed)
             ioContext.ClearLineDashPattern();
     }
+    (void)ioContext.RestoreContext();   // saved above
+}
+
+void VFormObject_Shape::DrawMatrix(VGraphicContext& ioContext, const VRect& inRect, const grillobj& inPart,
+                                   const VFormObject_Shape* inShape)
+{
+    const VLayoutObjectDrawingSpec& spec = inPart.drawing;
+    const int32_t appearance = AppearanceOf(inShape);
+    ioContext.SaveContext();
+    ioContext.SetAntialiasing(false);
+    VColor line, fill;
+    ResolveColors(spec, ioContext.IsPrinting(), line, fill);
+    if (FillModeOf(spec) > 0) {
+        ioContext.SetFillColor(fill);
+        ioContext.FillRect(inRect);
+    }
+    const bool dashed = SetLineStyle(ioContext, spec, line);
+    const double width = std::max<double>(1, spec.GetLineWidth());
+    // The look handler draws the frame and the separators from appearance
+    // 3 on, each separator as an area of no thickness.
+    auto area = [&](const VRect& inArea) {
+        VIObj description;
+        SetVIParms4GraphObj(kVI_Area, description, inPart, inArea, inShape, appearance);
+        description.VIDraw(&ioContext, 1);
+    };
+    if (appearance > 2)
+        area(inRect);
+    else
+        ioContext.FrameRect(inRect);
+    double remaining = inRect.width, x = inRect.x;
+    for (int32_t i = 1; i < inPart.columns; ++i) {
+        const double step = std::floor(remaining / double(inPart.columns - i + 1));
+        remaining -= step;
+        x += step;
+        if (appearance < 3)
+            ioContext.DrawLine(VPoint{x, inRect.y}, VPoint{x, inRect.GetBottom() - width});
+        else
+            area(VRect{x, inRect.y + width, 0, inRect.height - 2 * width});
+    }
+    remaining = inRect.height;
+    double y = inRect.y;
+    for (int32_t i = 1; i < inPart.rows; ++i) {
+        const double step = std::floor(remaining / double(inPart.rows - i + 1));
+        remaining -= step;
+        y += step;
+        if (appearance < 3)
+            ioContext.DrawLine(VPoint{inRect.x, y}, VPoint{inRect.GetRight() - width, y});
+        else
+            area(VRect{inRect.x + width, y, inRect.width - 2 * width, 0});
+    }
+    if (dashed)
+        ioContext.ClearLineDashPattern();
     (void)ioContext.RestoreContext();   // saved above
 }
 

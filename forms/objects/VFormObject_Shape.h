@@ -1,5 +1,5 @@
-// The decorative shapes of a form: rectangles, rounded rectangles, ovals
-// and lines. The static drawing functions take a record's shape part and an
+// The decorative shapes of a form: rectangles, rounded rectangles, ovals,
+// lines and matrices. The static drawing functions take a record's shape part and an
 // optional shape object, so that printing and the editors draw shapes the
 // same way without one.
 // Thread rule: used on the process that runs its form.
@@ -51,6 +51,11 @@ public:
                          const VFormObject_Shape* inShape = nullptr);
     static void DrawLine(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, const rectobj& inPart,
                          const VFormObject_Shape* inShape = nullptr);
+    // A matrix: the rectangle filled and framed, then divided into its
+    // columns and rows by lines (areas of the look handler from appearance
+    // 3 on), the remaining width or height shared evenly.
+    static void DrawMatrix(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, const grillobj& inPart,
+                           const VFormObject_Shape* inShape = nullptr);
     // The segment of a line rectangle: bit 0 of the flags goes from
     // bottom-left to top-right, bits 1 and 2 swap the horizontal and
     // vertical ends. A rectangle as thick as the line in one direction

@@ -135,6 +135,7 @@ obj** newpcplugin() { return NewRecord<pcplugin>(kObjType_PluginArea); }
 obj** newpict() { return NewRecord<pict>(kObjType_Picture); }
 obj** newrect() { return NewRecord<rectobj>(kObjType_Rect); }
 obj** newcerc() { return NewRecord<rectobj>(kObjType_Oval); }
+obj** newgrill() { return NewRecord<grillobj>(kObjType_Matrix); }
 obj** newtexte() { return NewRecord<texte>(kObjType_Text); }
 obj** NewGroupObj() { return NewRecord<groupobj>(kObjType_Group); }
 
@@ -225,6 +226,9 @@ obj** DuplicateObjHandle(obj** inRecord, const ovak::VString& inName, bool inKee
         case kObjType_Oval:
         case kObjType_Line:
             copy = CopyRecord<rectobj>(inRecord);
+            break;
+        case kObjType_Matrix:
+            copy = CopyRecord<grillobj>(inRecord);
             break;
         case kObjType_Text:
             copy = CopyRecord<texte>(inRecord);

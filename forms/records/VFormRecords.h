@@ -40,6 +40,7 @@ enum : uint8_t {
     kObjType_Subform = 11,
     kObjType_Header = 17,
     kObjType_ObjectGroup = 18,
+    kObjType_Matrix = 19,
     kObjType_Group = 20,
     kObjType_Listbox = 22,
     kObjType_PluginArea = 23,
@@ -186,6 +187,11 @@ struct rectobj : obj {
     uint8_t lineDirection = 0;  // type 6: 0 from top left, 1 from bottom left
 };
 
+// Type 19: a matrix, a rectangle divided into rows and columns.
+struct grillobj : rectobj {
+    int16_t rows = 2, columns = 2;
+};
+
 // Type 5: a static text.
 struct texte : obj {
     ovak::VString text;
@@ -252,6 +258,7 @@ obj** newpcplugin();
 obj** newpict();
 obj** newrect();
 obj** newcerc();
+obj** newgrill();
 obj** newtexte();
 obj** NewGroupObj();
 // Clears the common part of a record the caller allocated (the JSON

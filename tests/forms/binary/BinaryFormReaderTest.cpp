@@ -1,6 +1,6 @@
 // The run-time reader of binary forms: one stored form written in both
 // byte orders reads to the same records (header settings, shapes, a static
-// text, a group box, an object group and its member, a skipped kind); a
+// text, a group box, an object group and its member, spreadsheet areas); a
 // settings chunk cut after the event flags gives the run-time defaults;
 // damaged documents are refused with their codes; and a form of a real
 // binary structure opens by name through the form loader, runs in a form
@@ -22,6 +22,8 @@
 #include "database/VFormList.h"
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "forms/binary/VIFFFormReader.h"
+#include "forms/listbox/VFormListBox.h"
+#include "listbox/VGridView.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormInfo.h"
@@ -44,6 +46,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
 #include "tests/forms/support/BinaryFormChunks.h"
+#include "tests/forms/support/BinaryFormRecords.h"
 #include "tests/listbox/support/ChunkWriter.h"
 #include "values/EntryAttributes8Z.h"
 
@@ -131,7 +134,7 @@ VValueBag FontBag()
 
 // The fixture form: two pages; page 1 holds a rectangle, a line drawn from
 // bottom right to top left, a static text, a field, a web area, a
-// spreadsheet area this reader does not build, a group holding an oval, and
+// spreadsheet area with its settings and one without, a group holding an oval, and
 // a group box.
 std::vector<uint8_t> FixtureForm(bool inBig, int32_t inFieldMethod = 77)
 {
@@ -183,7 +186,26 @@ std::vector<uint8_t> FixtureForm(bool inBig, int32_t inFieldMethod = 77)
     layo.Chunk("WEBV", web);
     Writer spreadsheet{inBig, {}};
     Bounds(spreadsheet, 1, 2, 3, 4);
+    PString(spreadsheet, "sheet");
+    spreadsheet.N(2, 1);   // resizing
+    spreadsheet.Str("vSheet");
+    spreadsheet.N(0, 1);   // shown
+    spreadsheet.N(1, 1);   // context menu
+    spreadsheet.N(5, 2);   // border style
     layo.Chunk("VIEW", spreadsheet);
+    VValueBag sheetSettings;
+    EXPECT_TRUE(sheetSettings.SetLong(VValueBag::StKey("numProc"), 91));
+    EXPECT_TRUE(sheetSettings.SetString(VValueBag::StKey("scriptFlags"), VString("001")));
+    EXPECT_TRUE(sheetSettings.SetString(VValueBag::StKey("userInterface"), VString("Ribbon")));
+    EXPECT_TRUE(sheetSettings.SetBool(VValueBag::StKey("withFormulaBar"), true));
+    BagChunk(layo, "view", sheetSettings);
+    // A spreadsheet area whose chunk ends after its resizing byte has no
+    // settings: the chunk after it is the next object's.
+    Writer bareSheet{inBig, {}};
+    Bounds(bareSheet, 1, 2, 3, 4);
+    PString(bareSheet, "bareSheet");
+    bareSheet.N(0, 1);
+    layo.Chunk("VIEW", bareSheet);
 
     Writer group{inBig, {}};
     Bounds(group, 130, 10, 190, 90);
@@ -212,28 +234,6 @@ std::vector<uint8_t> FixtureForm(bool inBig, int32_t inFieldMethod = 77)
     doc.Chunk("FORM", layo);
     return doc.b;
 }
-
-obj** Read(const std::vector<uint8_t>& inBytes, int32_t* outError = nullptr)
-{
-    return ReadBinaryFormForRuntime(inBytes.data(), inBytes.size(), false, outError);
-}
-
-std::vector<obj**> Chain(obj** inForm, int16_t inPage)
-{
-    std::vector<obj**> out;
-    for (obj** r = ObjRecord<debut>(inForm)->pages[size_t(inPage)].first; r != nullptr; r = (*r)->next)
-        out.push_back(r);
-    return out;
-}
-
-struct FormHolder {
-    obj** form = nullptr;
-    ~FormHolder()
-    {
-        if (form != nullptr)
-            ClearForm(&form, false);
-    }
-};
 
 }   // namespace
 
@@ -268,16 +268,38 @@ TEST(BinaryFormReader, TheSameFormReadsAlikeInEitherByteOrder)
 
         EXPECT_TRUE(Chain(holder.form, 0).empty());
         const std::vector<obj**> chain = Chain(holder.form, 1);
-        ASSERT_EQ(chain.size(), 8u);   // the spreadsheet area is skipped
+        ASSERT_EQ(chain.size(), 10u);
         std::vector<std::string> names;
         std::vector<int> types;
         for (obj** r : chain) {
             names.push_back((*r)->name.ToStdString());
             types.push_back((*r)->type);
         }
-        EXPECT_EQ(names, (std::vector<std::string>{"frame", "slash", "greeting", "idField", "web", "cluster", "disc",
-                                                   "framebox"}));
-        EXPECT_EQ(types, (std::vector<int>{2, 6, 5, 9, 23, 18, 4, 20}));
+        EXPECT_EQ(names, (std::vector<std::string>{"frame", "slash", "greeting", "idField", "web", "sheet", "bareSheet",
+                                                   "cluster", "disc", "framebox"}));
+        EXPECT_EQ(types, (std::vector<int>{2, 6, 5, 9, 23, 26, 26, 18, 4, 20}));
+        // The spreadsheet areas are areas of the embedded engine; an
+        // interface other than the known ones is none, a known one is
+        // taken whatever its case.
+        const pcplugin& sheet = *ObjRecord<pcplugin>(chain[5]);
+        EXPECT_EQ(sheet.areaKind.ToStdString(), "!webc");
+        EXPECT_EQ(sheet.dataSource.ToStdString(), "vSheet");
+        EXPECT_EQ(sheet.methodID, 91);
+        EXPECT_TRUE(sheet.events.IsSet(2));
+        EXPECT_EQ(sheet.contextMenu, 1);
+        EXPECT_EQ(sheet.borderStyle, 5);
+        EXPECT_EQ(sheet.resizeFlags, 2);
+        ASSERT_NE(sheet.areaBag, nullptr);
+        VString ui;
+        bool formulaBar = false;
+        EXPECT_TRUE(sheet.areaBag->GetString(VValueBag::StKey("userInterface"), ui));
+        EXPECT_EQ(ui.ToStdString(), "ribbon");
+        EXPECT_TRUE(sheet.areaBag->GetBool(VValueBag::StKey("withFormulaBar"), formulaBar) && formulaBar);
+        const pcplugin& bareSheet = *ObjRecord<pcplugin>(chain[6]);
+        EXPECT_TRUE(bareSheet.dataSource.IsEmpty());
+        EXPECT_EQ(bareSheet.methodID, 0);
+        EXPECT_TRUE(bareSheet.areaBag->GetString(VValueBag::StKey("userInterface"), ui));
+        EXPECT_EQ(ui.ToStdString(), "none");
 
         const rectobj& frame = *ObjRecord<rectobj>(chain[0]);
         EXPECT_EQ(frame.resizeFlags, kObjResize_MoveX | kObjResize_GrowY);
@@ -314,7 +336,7 @@ TEST(BinaryFormReader, TheSameFormReadsAlikeInEitherByteOrder)
         ASSERT_NE(field.dragDrop, nullptr);
         EXPECT_EQ(field.dragDrop->fDraggable, 1);
         ASSERT_NE(field.entryAttributes, nullptr);
-        const groupobj& box = *ObjRecord<groupobj>(chain[7]);
+        const groupobj& box = *ObjRecord<groupobj>(chain[9]);
         EXPECT_EQ(box.title.ToStdString(), "Box");
         EXPECT_EQ(std::vector<int>({box.bounds.top, box.bounds.left, box.bounds.bottom, box.bounds.right}),
                   std::vector<int>({10, 130, 90, 230}));
@@ -570,15 +592,15 @@ std::vector<uint8_t> ControlsForm(bool inBig)
     EXPECT_TRUE(docSettings.AddElement(VValueBag::StKey("language"), docLanguage.Get()));
     EXPECT_TRUE(docSettings.AddElement(VValueBag::StKey("enterability"), docEntry.Get()));
     BagChunk(layo, "WRIP", docSettings);
-    // A matrix: named, but not shown by a running form.
+    // A matrix of two rows and three columns with a dashed border.
     Writer matrix{inBig, {}};
     Bounds(matrix, 0, 150, 40, 190);
     PString(matrix, "matrix");
     matrix.N(0, 4);
-    matrix.N(0, 2);
+    matrix.N(2, 2);   // dashed
     matrix.N(0, 1);
     matrix.N(2, 2);
-    matrix.N(2, 2);
+    matrix.N(3, 2);
     layo.Chunk("GRID", matrix);
     layo.Chunk("PAGE", page);
     Writer doc{inBig, {}};
@@ -600,8 +622,15 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
         std::vector<std::string> names;
         for (obj** r : chain)
             names.push_back((*r)->name.ToStdString());
-        ASSERT_EQ(names, (std::vector<std::string>{"button", "choices", "r0", "r1", "", "lone0", "", "colours", "area",
-                                                   "sub", "sob", "kept", "logo", "list", "browser", "entry", "doc"}));
+        ASSERT_EQ(names,
+                  (std::vector<std::string>{"button", "choices", "r0", "r1", "", "lone0", "", "colours", "area", "sub",
+                                            "sob", "kept", "logo", "list", "browser", "entry", "doc", "matrix"}));
+        const grillobj& matrix = *ObjRecord<grillobj>(chain[17]);
+        EXPECT_EQ(matrix.type, kObjType_Matrix);
+        EXPECT_EQ(matrix.rows, 2);
+        EXPECT_EQ(matrix.columns, 3);
+        EXPECT_EQ(matrix.drawing.GetLineMode(), VLayoutObjectDrawingSpec::kLine_Dashed);
+        EXPECT_EQ(matrix.drawing.GetDashIndex(), 1);   // the description's own dash; none would give 7
 
         const lienobj& ok = *ObjRecord<lienobj>(chain[0]);
         EXPECT_EQ(ok.type, kObjType_Active);
@@ -1111,7 +1140,8 @@ TEST_F(BinaryDatabaseForms, AFormOfTheProjectListOpensByNameRunsAndDraws)
     VFormContext_runtime context(db, nullptr, nullptr);
     ASSERT_TRUE(context.LoadForm(form));
     EXPECT_EQ(context.GetPageCount(), 1);
-    for (const char* name : {"frame", "slash", "greeting", "idField", "cluster", "disc", "framebox"})
+    for (const char* name :
+         {"frame", "slash", "greeting", "idField", "sheet", "bareSheet", "cluster", "disc", "framebox"})
         EXPECT_NE(context.FindObjectByName(VString(name)), nullptr) << name;
     // The field object names its field through the database.
     VFormObject_runtime* field = context.FindObjectByName(VString("idField"));
@@ -1216,8 +1246,8 @@ TEST_F(BinaryDatabaseForms, VariableObjectsRunWithTheirMethods)
     interp_test::Harness harness;
     VFormContext_runtime context(db, nullptr, &harness.Context());
     ASSERT_TRUE(context.LoadForm(const_cast<VJSONForm*>(info->GetJSONForm())));
-    for (const char* name :
-         {"button", "r0", "r1", "lone0", "colours", "area", "sub", "kept", "logo", "list", "browser", "entry", "doc"})
+    for (const char* name : {"button", "r0", "r1", "lone0", "colours", "area", "sub", "kept", "logo", "list", "browser",
+                             "entry", "doc", "matrix"})
         EXPECT_NE(context.FindObjectByName(VString(name)), nullptr) << name;
     VFormObject_runtime* button = context.FindObjectByName(VString("button"));
     ASSERT_NE(button, nullptr);
@@ -1227,5 +1257,51 @@ TEST_F(BinaryDatabaseForms, VariableObjectsRunWithTheirMethods)
     EXPECT_TRUE(AdoptRef(root->RetainMethod(button->GetScript()->GetPath())));
     ASSERT_NE(button->GetActiveRecord(), nullptr);
     EXPECT_EQ(button->GetActiveRecord()->dataSource.ToStdString(), "bOK");
+    VErrorContext::Current().Clear();
+}
+
+// A form with list boxes of the older layout runs: the list box becomes a
+// running list box over its arrays and draws their values under its
+// column headers.
+TEST_F(BinaryDatabaseForms, OlderListBoxesRunAndShowTheirArrays)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    const std::vector<uint8_t> stored = OlderListBoxForm(true);
+    CPseudoResContainer* store = db->GetFirstResourceContainer();
+    ASSERT_EQ(
+        store->AddResData(stored.data(), int32_t(stored.size()), kFormResourceTypeFO8Z, 321, nullptr, nullptr, true),
+        0);
+    auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(project, nullptr);
+    rform record{};
+    VFormList_resource::SetLegacyName(record, VString("People"));
+    ASSERT_TRUE(project->AddFormWithLegacyInfo(321, record, nullptr));
+    VRefPtr<VFormInfo> info = AdoptRef(VJSONFormLoader::CreateFormInfo(db, nullptr, nullptr, VString("People")));
+    ASSERT_TRUE(info);
+
+    interp_test::Harness harness;
+    ASSERT_EQ(harness.Run("Declare text array(aNames;3)\naNames{1}:=\"Cleo\"\naNames{2}:=\"Abe\"\naNames{3}:=\"Dan\"\n"
+                          "Declare longint array(aAges;3)\naAges{1}:=31\naAges{2}:=42\naAges{3}:=53"),
+              0);
+    VFormContext_runtime context(db, nullptr, &harness.Context());
+    ASSERT_TRUE(context.LoadForm(const_cast<VJSONForm*>(info->GetJSONForm())));
+    auto* grid = dynamic_cast<VFormListBox*>(context.FindObjectByName(VString("people")));
+    ASSERT_NE(grid, nullptr);
+    for (const char* name : {"after", "short", "caption", "bare", "ring"})
+        EXPECT_NE(context.FindObjectByName(VString(name)), nullptr) << name;
+    context.Synchronize();
+    ASSERT_EQ(grid->GetColumnCount(), 2);
+    ASSERT_NE(grid->GetGridView(), nullptr);
+    EXPECT_EQ(grid->GetGridView()->GetRowCount(), 3);
+
+    VRecordingGraphicContext log;
+    context.DrawRegion(&log, VRegion(VRect{0, 0, 400, 300}));
+    std::string texts;
+    for (const std::string& line : log.GetLines())
+        if (line.rfind("text", 0) == 0)
+            texts += line + "\n";
+    for (const char* shown : {"Name", "Cleo", "Dan", "42"})
+        EXPECT_NE(texts.find(shown), std::string::npos) << shown << "\n" << texts;
     VErrorContext::Current().Clear();
 }

@@ -114,6 +114,34 @@ TEST_F(ShapeTest, LinesByDirectionAndThickness)
     EXPECT_TRUE(Drawn(none).empty());
 }
 
+// A matrix of three columns and two rows: filled, framed, then divided by
+// lines that share the remaining width and height evenly and stop short of
+// the far edge by the line width.
+TEST_F(ShapeTest, MatricesDrawTheirColumnsAndRows)
+{
+    obj** r = newgrill();
+    (*r)->bounds = Rect{0, 0, 40, 100};
+    (*r)->name = VString("m");
+    fRecords.push_back(r);
+    grillobj& part = *ObjRecord<grillobj>(r);
+    part.rows = 2;
+    part.columns = 3;
+    fShapes.push_back(std::make_unique<VFormObject_Shape>(&fForm, r, 1));
+    std::vector<std::string> drawn = Drawn(*fShapes.back());
+    std::vector<std::string> heads;
+    for (const std::string& line : drawn)
+        heads.push_back(
+            line.substr(0, line.find(" color=") != std::string::npos ? line.find(" color=") : line.find(" clip=")));
+    EXPECT_EQ(heads, (std::vector<std::string>{"fill-rect 0,0,100,40", "frame-rect 0,0,100,40", "line 33,0 33,39",
+                                               "line 66,0 66,39", "line 0,20 99,20"}))
+        << ::testing::PrintToString(drawn);
+    // Without a fill it is only framed and divided.
+    part.drawing.SetFillMode(0);
+    drawn = Drawn(*fShapes.back());
+    EXPECT_FALSE(Has(drawn, "fill-rect"));
+    EXPECT_TRUE(Has(drawn, "frame-rect"));
+}
+
 TEST_F(ShapeTest, AppearancesSetTheLineSettings)
 {
     VFormObject_Shape& box = Make(kObjType_Rect, Rect{0, 0, 20, 30});

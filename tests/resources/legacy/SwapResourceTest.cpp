@@ -374,3 +374,117 @@ TEST(SwapResourceTest, MenuItemsAndBarsConvertByTheirCounts)
 
 }   // namespace
 }   // namespace ovak::restest
+
+namespace ovak::restest {
+namespace {
+
+std::vector<Field> Concat(std::initializer_list<std::vector<Field>> inParts)
+{
+    std::vector<Field> out;
+    for (const auto& part : inParts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// A page of every kind of object of the oldest form layout: a rectangle, a
+// matrix, a subform, a static text, a picture, a group holding a line, a
+// field with its tip, entry attributes and filter, and a variable named by
+// a number; then the object that ends the page.
+std::vector<Field> OldPage()
+{
+    const std::vector<Field> shape = {W(10), W(20),  W(30), W(40), W(1), W(1), Raw(std::vector<uint8_t>(18, 0xAA)),
+                                      W(3),  W(1000)};
+    const std::vector<Field> attributes = {
+        W(5), Raw({1, 0}), W(6), Raw({0, 1}), W(7), Raw(std::vector<uint8_t>(24, 3)), Raw(std::vector<uint8_t>(34, 4))};
+    return Concat({
+        {Raw({2, 0})},
+        shape,
+        {Raw({19, 0})},
+        shape,
+        {W(3), W(4)},
+        {Raw({11, 0}), W(1), W(2), W(3), W(4), W(0x0C00), W(9), W(12), Raw(std::vector<uint8_t>(34, 'n'))},
+        {Raw({5, 0}), W(1), W(2), W(3), W(4), Raw(std::vector<uint8_t>(10, 0)), W(21), W(12), W(1), W(0), W(1001), W(3),
+         Raw({'a', 'b', 'c', 0})},
+        {Raw({10, 0}), W(1), W(2), W(3), W(4), L(12), W(12), W(0), W(0), W(8), W(8), Raw({0x11, 0xFF})},
+        {Raw({18, 0}), W(5), W(6), W(7), W(8), Raw({6, 0})},
+        shape,
+        {Raw({0, 0})},
+        {Raw({1, 0}), W(1), W(2), W(3), W(4), Raw({1, 0}), W(21), W(12), W(2), Raw({1, 3, 0, 0, 1, 0}), W(0), W(1),
+         W(88), Raw({2, '#', '#', 0}), W(0xFFFE), W(77), W(1)},
+        attributes,
+        {Raw({1, '&'})},
+        {Raw({9, 0}),
+         W(1),
+         W(2),
+         W(3),
+         W(4),
+         Raw({5, 1}),
+         L(0x01020304),
+         Raw(std::vector<uint8_t>(6, 'v')),
+         W(21),
+         Raw({0, 0}),
+         W(uint16_t(-12)),
+         Raw({1, 0}),
+         W(0),
+         W(1),
+         Raw({0, 0}),
+         W(99),
+         Raw({0, 0, 'k', 0x28}),
+         W(0x0300),
+         Raw({0, 0}),
+         W(0)},
+        {Raw({0, 0})},
+    });
+}
+
+TEST(SwapResourceTest, OldFormsConvertObjectByObject)
+{
+    ASSERT_EQ(InstallResourceByteOrder(VFilePath(VString(OVAK_SOURCE_DIR "/app_resources/"))), 0);
+    const std::vector<Field> form = Concat({{Raw({3, 3}), W(2)}, OldPage(), {Raw({0, 0})}});
+    std::vector<uint8_t> bytes = Big(form);
+    VSwapMgr::SetErrSwap(false);
+    EXPECT_EQ(SwapResource_60(true, Code("FO8Z"), int32_t(bytes.size()), bytes.data()), 1);
+    EXPECT_FALSE(VSwapMgr::GetErrSwap());
+    EXPECT_EQ(bytes, NativeBytes(form));
+    EXPECT_EQ(SwapFormat(false, int32_t(bytes.size()), bytes.data()), 0);
+    EXPECT_EQ(bytes, Big(form)) << "and back to storage order";
+    // One page alone: the position after its end object.
+    std::vector<uint8_t> page = Big(OldPage());
+    EXPECT_EQ(SwapPage(true, int32_t(page.size()), page.data()), int32_t(page.size()));
+    EXPECT_EQ(page, NativeBytes(OldPage()));
+
+    // A form of chunks is read in its own order, so it is left as it is.
+    std::vector<uint8_t> chunks = {'M', 'R', 'O', 'F', 4, 0, 0, 0, 'O', 'Y', 'A', 'L'};
+    const std::vector<uint8_t> kept = chunks;
+    EXPECT_EQ(SwapFormat(true, int32_t(chunks.size()), chunks.data()), 0);
+    EXPECT_EQ(chunks, kept);
+
+    struct Case {
+        const char* fWhat;
+        std::vector<Field> fStored;
+    };
+    const Case damaged[] = {
+        {"a page without its end object", Concat({{Raw({3, 3}), W(1), Raw({2, 0})}, {W(1), W(2), W(3)}})},
+        {"more pages than the data holds", Concat({{Raw({3, 3}), W(3)}, OldPage()})},
+        {"a text longer than the data",
+         {Raw({3, 3}), W(1), Raw({5, 0}), W(1), W(2), W(3), W(4), Raw(std::vector<uint8_t>(10, 0)), W(21), W(12), W(1),
+          W(0), W(1), W(40), Raw({'a', 0})}},
+        {"a picture shorter than its header",
+         {Raw({3, 3}), W(1), Raw({10, 0}), W(1), W(2), W(3), W(4), L(4), W(4), W(0), W(0), W(0), W(0), Raw({0, 0})}},
+        {"entry attributes cut short",
+         {Raw({3, 3}), W(1), Raw({1, 0}), W(1), W(2), W(3), W(4), Raw({1, 0}), W(21), W(12), W(2),
+          Raw({1, 3, 0, 0, 1, 0}), W(0), W(1), W(88), Raw({0, 0}), W(1), Raw(std::vector<uint8_t>(20, 0))}},
+        {"a count that is not a form", {Raw({3, 3})}},
+    };
+    for (const Case& c : damaged) {
+        SCOPED_TRACE(c.fWhat);
+        std::vector<uint8_t> stored = Big(c.fStored);
+        VSwapMgr::SetErrSwap(false);
+        EXPECT_EQ(SwapFormat(true, int32_t(stored.size()), stored.data()), 1);
+        EXPECT_TRUE(VSwapMgr::GetErrSwap());
+    }
+    VSwapMgr::SetErrSwap(false);
+}
+
+}   // namespace
+}   // namespace ovak::restest
