@@ -242,6 +242,10 @@ private:
     std::unique_ptr<xc::SAXParser> fParser;
     VFileDesc* fFile = nullptr;
     VString fPath;
+    // The table in which the number was last found to name the reader's
+    // document, and the table's stamp then: while both stay, it still does.
+    mutable const V8ZFileManager* fCheckedFiles = nullptr;
+    mutable uint64_t fCheckedStamp = 0;
     runtime8zLink* fContext = nullptr;
     bool fFailed = false;
 };

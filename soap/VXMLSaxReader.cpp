@@ -9,6 +9,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
 
+#include "Sources/CoreRuntime/V8ZFileManager.h"
 #include "interpreter/V8ZFileManagerHold.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
@@ -220,12 +221,18 @@ int32_t XML8ZSaxReader::XMLReaderInit(runtime8zLink* inLink)
 
 bool XML8ZSaxReader::IsStale(runtime8zLink* inLink) const
 {
-    return !IsSameXMLOpenDocument(inLink, fDocRef, fFile, fPath);
+    return IsStale(inLink != nullptr ? V8ZFileManager::Of(inLink) : nullptr);
 }
 
 bool XML8ZSaxReader::IsStale(const V8ZFileManager* inFiles) const
 {
-    return !IsSameXMLOpenDocument(inFiles, fDocRef, fFile, fPath);
+    if (inFiles != nullptr && inFiles == fCheckedFiles && inFiles->GetChangeStamp() == fCheckedStamp)
+        return false;   // the table has not changed since the last check
+    if (!IsSameXMLOpenDocument(inFiles, fDocRef, fFile, fPath))
+        return true;
+    fCheckedFiles = inFiles;
+    fCheckedStamp = inFiles->GetChangeStamp();
+    return false;
 }
 
 void XML8ZSaxReader::SetContext(runtime8zLink* inLink)

@@ -76,6 +76,19 @@ VDataSource_variable::VDataSource_variable(VDBLanguageContext* inContext, uint8_
 {
 }
 
+VDataSource_variable::VDataSource_variable(VDBLanguageContext* inContext, uint8_t inScope,
+                                           const unsigned char* inPascalName, const VBoundVariable& inBound,
+                                           uint32_t inOptions)
+    : VDataSource(inOptions), fContext(inContext), fDef(dsv_Def(inScope, -1, -1)), fBound(inBound)
+{
+    if (inPascalName != nullptr)
+        dsv_SetName(fDef, inPascalName + 1, inPascalName[0]);
+    // The name is the one the interpreter found the entry by, so it needs
+    // no normalising (a context with a variable store normalises nothing).
+    if (fBound.fEntry == nullptr)
+        Normalize();
+}
+
 VDataSource_variable::VDataSource_variable(VDBLanguageContext* inContext, uint8_t inScope, const ovak::VString& inName,
                                            uint32_t inOptions)
     : VDataSource(inOptions), fContext(inContext), fDef(dsv_Def(inScope, -1, -1))
@@ -152,6 +165,15 @@ bool VDataSource_variable::Lookup(VDSCell& outValue, uint16_t* outAttributes, ui
         *outAttributes = kVarAttr_KindFixed;
     if (outStamp != nullptr)
         *outStamp = 0;
+    if (const VVariableEntry* e = fBound.Get()) {
+        // As the services' look-up answers for the entry.
+        outValue = e->fValue;   // shallow: the table keeps the storage
+        if (outAttributes != nullptr)
+            *outAttributes = uint16_t(e->fAttributes | (e->fDimmed ? kVarAttr_Dimmed : 0));
+        if (outStamp != nullptr)
+            *outStamp = e->fStamp;
+        return true;
+    }
     VDBLanguageServices* s = dsv_Services(fContext);
     if (s == nullptr || fDef.name[0] == 0) {
         dsv_Undefined(outValue);
@@ -217,8 +239,14 @@ EDataSourceError VDataSource_variable::SetValue(VDSCell& ioValue, uint32_t inFla
 
 bool VDataSource_variable::ChangeValueInPlace(VDSCellChange inChange, void* inUserData, EDataSourceError& outError)
 {
+    if (IsElement())
+        return false;
+    if (VVariableEntry* e = fBound.Get()) {
+        outError = e->ChangeInPlace(inChange, inUserData);
+        return true;
+    }
     VDBLanguageServices* s = dsv_Services(fContext);
-    if (IsElement() || s == nullptr || fDef.name[0] == 0)
+    if (s == nullptr || fDef.name[0] == 0)
         return false;
     return s->ChangeVariableInPlace(fDef.scope, fDef.name, fOwnerID, inChange, inUserData, outError);
 }
