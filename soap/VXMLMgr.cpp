@@ -306,9 +306,7 @@ bool VXMLMgr::GetXMLAttributesParameters(const std::vector<VString>& inNames, co
         VParamVariableHold held(inLink, number);
         // A text array variable is filled where it lies.
         EDataSourceError inPlace = xmlattr_kNotInPlace;
-        if (held.HeldSource() != nullptr &&
-            !held.HeldSource()->ChangeValueInPlace(&xmlattr_FillTextArray, const_cast<std::vector<VString>*>(lists[k]),
-                                                   inPlace))
+        if (!held.ChangeInPlace(&xmlattr_FillTextArray, const_cast<std::vector<VString>*>(lists[k]), inPlace))
             inPlace = xmlattr_kNotInPlace;
         VRefPtr<VDataSource> source;
         if (held.HeldSource() == nullptr)

@@ -404,13 +404,13 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
     // One data source of parameter 3 answers its kind and takes the text
     // (a variable's held here, without an allocation).
     VParamVariableHold heldThird(inLink, 3);
-    VRefPtr<VDataSource> third;
-    if (heldThird.HeldSource() == nullptr)
-        third.Adopt(CreateDataSource(inLink, 3, false));
-    VDataSource* thirdSource = heldThird.HeldSource() != nullptr ? heldThird.HeldSource() : third.Get();
     // A text variable takes the text in place; any other target has its
     // kind checked first.
-    if (!VXMLMgr::StoreTextInPlace(node->fText2, thirdSource)) {
+    if (!VXMLMgr::StoreTextInPlace(node->fText2, heldThird)) {
+        VRefPtr<VDataSource> third;
+        if (heldThird.HeldSource() == nullptr)
+            third.Adopt(CreateDataSource(inLink, 3, false));
+        VDataSource* thirdSource = heldThird.HeldSource() != nullptr ? heldThird.HeldSource() : third.Get();
         int16_t length = 0;
         const uint8_t thirdKind = thirdSource != nullptr ? thirdSource->GetValueKind(length) : GetParamKind(inLink, 3);
         if (!saxread_TakesText(thirdKind)) {

@@ -236,7 +236,32 @@ VParamVariableHold::VParamVariableHold(runtime8zLink* inLink, int inNumber)
     const Cell* cell = cp_Cell(inLink, inNumber);
     if (cell == nullptr || !cp_IsVariableReference(*cell))
         return;
+    fOptions = cp_Options(inLink);
+    if (cp_Bound(inLink, inNumber) != nullptr) {
+        fLink = inLink;   // built when asked for
+        fNumber = inNumber;
+        return;
+    }
     fHeld = cp_MakeVariableSource(fStorage, inLink, inNumber, *cell);
+}
+
+void VParamVariableHold::Build()
+{
+    fHeld = cp_MakeVariableSource(fStorage, fLink, fNumber, *cp_Cell(fLink, fNumber));
+    fLink = nullptr;
+}
+
+bool VParamVariableHold::ChangeInPlace(VDSCellChange inChange, void* inUserData, EDataSourceError& outError)
+{
+    // What the source would do with the entry it would be given.
+    if (fHeld == nullptr && fLink != nullptr) {
+        if (VVariableEntry* e = cp_Bound(fLink, fNumber)->Get()) {
+            outError = e->ChangeInPlace(inChange, inUserData);
+            return true;
+        }
+    }
+    VDataSource* ds = HeldSource();
+    return ds != nullptr && ds->ChangeValueInPlace(inChange, inUserData, outError);
 }
 
 VParamVariableHold::~VParamVariableHold()
@@ -250,6 +275,13 @@ VParamVariableHold::~VParamVariableHold()
 
 int32_t GetLongParam(runtime8zLink* inLink, int inNumber, VParamVariableHold& ioHold)
 {
+    // The variable's number read in its cell, as its source's GetLong does.
+    ds_detail::LongRead read{0, (ioHold.GetOptions() & kDSOpt_BoolsAsNumbers) != 0};
+    EDataSourceError err = kDS_OK;
+    if (ioHold.ChangeInPlace(&ds_detail::ReadLongInCell, &read, err)) {
+        (void)ReportDataSourceError(cp_Block(inLink), err, CV_Long);
+        return read.fValue;
+    }
     VDataSource* ds = ioHold.HeldSource();
     if (ds == nullptr)
         return GetLongParam(inLink, inNumber);
@@ -260,6 +292,14 @@ int32_t GetLongParam(runtime8zLink* inLink, int inNumber, VParamVariableHold& io
 
 void SetLongParam(runtime8zLink* inLink, int inNumber, int32_t inValue, VParamVariableHold& ioHold)
 {
+    // Stored in the variable's cell when its kind takes it there, as its
+    // source's SetLong does; else through the source.
+    ds_detail::LongWrite write{inValue, (ioHold.GetOptions() & kDSOpt_Convert) != 0};
+    EDataSourceError err = kDS_OK;
+    if (ioHold.ChangeInPlace(&ds_detail::WriteLongInCell, &write, err) && err != ds_detail::kNotInPlace) {
+        (void)ReportDataSourceError(cp_Block(inLink), err, CV_Long);
+        return;
+    }
     VDataSource* ds = ioHold.HeldSource();
     if (ds == nullptr) {
         SetLongParam(inLink, inNumber, inValue);

@@ -251,34 +251,19 @@ bool VDataSource_variable::ChangeValueInPlace(VDSCellChange inChange, void* inUs
     return s->ChangeVariableInPlace(fDef.scope, fDef.name, fOwnerID, inChange, inUserData, outError);
 }
 
-namespace {
-
-// Returned by an in-place change that leaves the work to the general path.
-constexpr EDataSourceError dsv_kNotInPlace = -1000;
-
-struct dsv_LongRead {
-    int32_t fValue;
-    bool fBoolsAsNumbers;
-};
-
-EDataSourceError dsv_ReadLong(VDSCell& inCell, void* ioRead, bool&)
+EDataSourceError ds_detail::ReadLongInCell(VDSCell& inCell, void* ioRead, bool&)
 {
-    auto& r = *static_cast<dsv_LongRead*>(ioRead);
+    auto& r = *static_cast<LongRead*>(ioRead);
     return CVToLong(inCell, &r.fValue, r.fBoolsAsNumbers, nullptr) ? kDS_OK : (r.fValue = 0, kDS_WrongKind);
 }
-
-struct dsv_LongWrite {
-    int32_t fValue;
-    bool fConvert;
-};
 
 // A Long stored into a Long variable, as a handed-over scalar cell would be
 // (the rest of the cell cleared), or into a Real variable that converts it
 // as the store does (a cleared Real cell); any other kind takes the general
 // path.
-EDataSourceError dsv_WriteLong(VDSCell& ioCell, void* inWrite, bool& outChanged)
+EDataSourceError ds_detail::WriteLongInCell(VDSCell& ioCell, void* inWrite, bool& outChanged)
 {
-    const auto& w = *static_cast<const dsv_LongWrite*>(inWrite);
+    const auto& w = *static_cast<const LongWrite*>(inWrite);
     if (ioCell.fKind == CV_Long) {
         dsv_Undefined(ioCell);
         ioCell.fKind = CV_Long;
@@ -288,19 +273,17 @@ EDataSourceError dsv_WriteLong(VDSCell& ioCell, void* inWrite, bool& outChanged)
         ioCell.fKind = CV_Real;
         cv_Set<double>(ioCell, kCVOffPayload, double(w.fValue));
     } else {
-        return dsv_kNotInPlace;
+        return kNotInPlace;
     }
     outChanged = true;
     return kDS_OK;
 }
 
-}   // namespace
-
 EDataSourceError VDataSource_variable::GetLong(int32_t& outValue)
 {
-    dsv_LongRead read{0, BoolsAsNumbers()};
+    ds_detail::LongRead read{0, BoolsAsNumbers()};
     EDataSourceError err = kDS_OK;
-    if (ChangeValueInPlace(&dsv_ReadLong, &read, err)) {
+    if (ChangeValueInPlace(&ds_detail::ReadLongInCell, &read, err)) {
         outValue = read.fValue;
         return err;
     }
@@ -309,9 +292,9 @@ EDataSourceError VDataSource_variable::GetLong(int32_t& outValue)
 
 EDataSourceError VDataSource_variable::SetLong(int32_t inValue)
 {
-    dsv_LongWrite write{inValue, (GetOptions() & kDSOpt_Convert) != 0};
+    ds_detail::LongWrite write{inValue, (GetOptions() & kDSOpt_Convert) != 0};
     EDataSourceError err = kDS_OK;
-    if (ChangeValueInPlace(&dsv_WriteLong, &write, err) && err != dsv_kNotInPlace)
+    if (ChangeValueInPlace(&ds_detail::WriteLongInCell, &write, err) && err != ds_detail::kNotInPlace)
         return err;
     return VDataSource::SetLong(inValue);
 }

@@ -81,6 +81,22 @@ private:
 namespace ds_detail {
 EDataSourceError ParameterCellGetValue(const VDSCell* inCell, VDSCell& outValue);
 EDataSourceError ParameterCellSetValue(VDSCell* ioCell, VDSCell& ioValue, uint32_t inFlags);
+
+// The in-place changes of a variable's GetLong and SetLong (for
+// ChangeValueInPlace): the number read from the cell, and a number stored
+// into a Long cell or converted into a Real one; kNotInPlace when the
+// cell's kind needs the general store.
+constexpr EDataSourceError kNotInPlace = -1000;
+struct LongRead {
+    int32_t fValue;
+    bool fBoolsAsNumbers;
+};
+EDataSourceError ReadLongInCell(VDSCell& inCell, void* ioRead, bool& outChanged);
+struct LongWrite {
+    int32_t fValue;
+    bool fConvert;
+};
+EDataSourceError WriteLongInCell(VDSCell& ioCell, void* inWrite, bool& outChanged);
 }  // namespace ds_detail
 
 class VDataSource_parameter : public VDataSource {

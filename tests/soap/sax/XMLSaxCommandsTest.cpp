@@ -376,6 +376,9 @@ TEST_F(SaxCommands, ReadElementReplacesWhatTheTargetsHeld)
                         "vAll:=aN{1}+\"=\"+aV{1}+\";\"+aN{2}+\"=\"+aV{2}"),
                   0)
             << ErrorTexts(h);
+        // No element selected.
+        EXPECT_EQ(GetArrayCurrentIndex(*h.Cell("aN")), 0);
+        EXPECT_EQ(GetArrayCurrentIndex(*h.Cell("aV")), 0);
         EXPECT_EQ(h.Text("vName"), "e");
         EXPECT_EQ(h.Text("vPrefix"), "");
         EXPECT_EQ(h.Real("vCount"), 202);
