@@ -226,13 +226,7 @@ bool XML8ZSaxReader::IsStale(runtime8zLink* inLink) const
 
 bool XML8ZSaxReader::IsStale(const V8ZFileManager* inFiles) const
 {
-    if (inFiles != nullptr && inFiles == fCheckedFiles && inFiles->GetChangeStamp() == fCheckedStamp)
-        return false;   // the table has not changed since the last check
-    if (!IsSameXMLOpenDocument(inFiles, fDocRef, fFile, fPath))
-        return true;
-    fCheckedFiles = inFiles;
-    fCheckedStamp = inFiles->GetChangeStamp();
-    return false;
+    return !fCheck.IsSame(inFiles, fDocRef, fFile, fPath);
 }
 
 void XML8ZSaxReader::SetContext(runtime8zLink* inLink)
