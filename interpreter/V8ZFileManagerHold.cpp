@@ -91,10 +91,28 @@ ovak::V8ZFileManager* Get8ZFileManager(VDBLanguageRoot* inRoot)
     return slot->fHold.Get();
 }
 
+namespace {
+ovak::V8ZFileManager* Get8ZFileManagerUncached(VDBLanguageContext_interpreted* inContext);
+}
+
 ovak::V8ZFileManager* Get8ZFileManager(VDBLanguageContext_interpreted* inContext)
 {
     if (inContext == nullptr)
         return nullptr;
+    // Found once per context: the root's table lives as long as the root,
+    // a preemptive process's until its outermost context ends, and both
+    // outlive the context.
+    if (ovak::V8ZFileManager* cached = inContext->GetCachedFileManager())
+        return cached;
+    ovak::V8ZFileManager* manager = Get8ZFileManagerUncached(inContext);
+    inContext->SetCachedFileManager(manager);
+    return manager;
+}
+
+namespace {
+
+ovak::V8ZFileManager* Get8ZFileManagerUncached(VDBLanguageContext_interpreted* inContext)
+{
     if (!inContext->IsPreemptive() && inContext->GetRoot() != nullptr)
         return Get8ZFileManager(inContext->GetRoot());
     const VDBLanguageContext_interpreted* owner = VDBLanguageContext_interpreted::From(inContext->GetParentOwner());
@@ -110,6 +128,8 @@ ovak::V8ZFileManager* Get8ZFileManager(VDBLanguageContext_interpreted* inContext
     }
     return hold->Get();
 }
+
+}   // namespace
 
 void Forget8ZFileManagerOfProcess(const VDBLanguageContext_interpreted* inOwner)
 {

@@ -67,6 +67,7 @@ uint32_t ctx_NextFrameID()
 
 VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* inRoot) : fRoot(inRoot)
 {
+    fProcess.ShareRemovalCount(&fVariableRemovals);
     SetServices(this);
     InitSystemVariables();
     if (fRoot != nullptr) {
@@ -79,6 +80,7 @@ VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* 
                                                                VDBLanguageContext_interpreted* inOwner)
     : VDBLanguageContext(inOwner), fRoot(inRoot)
 {
+    fProcess.ShareRemovalCount(&fVariableRemovals);
     SetServices(this);
     InitSystemVariables();
     if (fRoot != nullptr) {
@@ -470,6 +472,7 @@ V8ZVariables* VDBLanguageContext_interpreted::MakeLocalsOfTop()
 {
     std::unique_ptr<V8ZVariables>& locals = fStack[fDepth - 1].fLocals;
     locals = std::make_unique<V8ZVariables>();
+    locals->ShareRemovalCount(&fVariableRemovals);
     return locals.get();
 }
 
@@ -513,6 +516,7 @@ V8ZVariables::Entry* VDBLanguageContext_interpreted::FindVariableInFrame(uint8_t
             if (!inCreate)
                 return nullptr;
             frame.fLocals = std::make_unique<V8ZVariables>();
+            frame.fLocals->ShareRemovalCount(&fVariableRemovals);
         }
         return inCreate ? frame.fLocals->FindOrCreate(inName) : frame.fLocals->Find(inName);
     }
@@ -582,13 +586,7 @@ bool VDBLanguageContext_interpreted::ChangeVariableInPlace(uint8_t inScope, cons
     V8ZVariables::Entry* e = FindVariable(inScope, inName, false);
     if (e == nullptr)
         return false;
-    bool changed = false;
-    outResult = inChange(e->fValue, inUserData, changed);
-    if (changed) {
-        // As StoreVariable records a value stored back into the entry.
-        e->fValue.fSpare = 0;
-        ++e->fStamp;
-    }
+    outResult = e->ChangeInPlace(inChange, inUserData);
     return true;
 }
 

@@ -36,6 +36,7 @@ namespace ovak {
 class VCodeDescriptor;
 class VTask;
 class V8ZTaskConcrete;
+class V8ZFileManager;
 }
 
 // One frame of the call stack: the run, its identifier and its locals; the
@@ -172,7 +173,17 @@ public:
     // preemptive (set by whoever makes the context for a process).
     uint32_t GetContextID() const { return fContextID; }
     bool IsPreemptive() const { return fPreemptive; }
-    void SetPreemptive(bool inPreemptive) { fPreemptive = inPreemptive; }
+    // (A change of kind forgets the document table found for the process.)
+    void SetPreemptive(bool inPreemptive)
+    {
+        fPreemptive = inPreemptive;
+        fFileManager = nullptr;
+    }
+    // The process's table of open documents, once Get8ZFileManager found it
+    // (interpreter/V8ZFileManagerHold.h): it stays the same while the
+    // context lives.
+    ovak::V8ZFileManager* GetCachedFileManager() const { return fFileManager; }
+    void SetCachedFileManager(ovak::V8ZFileManager* inManager) { fFileManager = inManager; }
 
     // Aborting: every line then ends with error -1000.
     bool IsAborting() const { return fAborting; }
@@ -290,6 +301,8 @@ public:
     V8ZVariables* GetCurrentLocals() const;
     uint32_t GetCurrentFrameID() const { return fDepth == 0 ? 0 : fStack[fDepth - 1].fFrameID; }
     V8ZVariables& GetProcessVariables() { return fProcess; }
+    // The count of entry removals of the process variables and the locals.
+    const uint32_t* VariableRemovalCount() const { return &fVariableRemovals; }
 
     // VDBLanguageServices.
     bool GetVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
@@ -403,6 +416,11 @@ private:
     VDBLanguageRoot* fRoot;
     // The nested contexts of the components (on the process's context).
     std::vector<std::unique_ptr<VDBLanguageContext_interpreted>> fComponentContexts;
+    // The entry removals of the process variables and of every frame's
+    // locals (shared by those tables), so that an entry handed to a command
+    // is known to be still there. Declared before the tables, which advance
+    // it until they go.
+    uint32_t fVariableRemovals = 0;
     V8ZVariables fProcess;
     // The frames: the first fDepth run, the others wait for the next calls.
     std::vector<AStackDesc> fStack;
@@ -422,6 +440,7 @@ private:
     V8ZTokenStringMap fTokenStrings;
     uint32_t fContextID = 0;
     bool fPreemptive = false;
+    ovak::V8ZFileManager* fFileManager = nullptr;
     TaskChecks fRunChecks;
     bool fRunChecksKnown = false;
 };

@@ -749,8 +749,13 @@ struct calculLink::CommandSlots {
     Cell* fCells = fInline;
     int fCount = 0;
     int fCapacity = kInline;
+    // The variable entries of the first kBound slots bound from a site's
+    // references (bit n set: slot n has one), handed to the command.
+    static constexpr int kBound = 8;
+    VBoundVariable fBound[kBound];
+    uint32_t fBoundMask = 0;
 
-    CommandSlots() {}   // the cells stay unwritten
+    CommandSlots() {}   // the cells and entries stay unwritten
     ~CommandSlots()
     {
         for (int i = 0; i < fCount; ++i)
@@ -771,6 +776,14 @@ struct calculLink::CommandSlots {
     }
     // Counts the cell Next gave as the next slot.
     void Keep(bool inOwned) { fOwned[fCount++] = inOwned; }
+    // Gives the slot Next gave (a variable's reference) its entry.
+    void BindEntry(const VBoundVariable& inBound)
+    {
+        if (fCount < kBound) {
+            fBound[fCount] = inBound;
+            fBoundMask |= 1u << fCount;
+        }
+    }
     // A new undefined slot (null as Next).
     Cell* Add(bool inOwned)
     {
@@ -1219,6 +1232,8 @@ void calculLink::NoteArgument(SiteRecorder& ioRecorder, const ovak::VSyntEntry& 
             a.fOperator = first->payload[0];
         } else if (IsSyntReferenceKind(inEntry.fKind) && ev_IsVariableKind(first->kind)) {
             a.fToken = OffsetOf(first);
+            a.fScope = ev_Scope(first->kind);
+            a.fNameID = V8ZVariables::NameID(first->payload);
         } else {
             // Fields, parameters and formulas depend on more than the tokens.
             ioRecorder.fGeneral = true;
@@ -1303,6 +1318,17 @@ bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, cons
                 const champoper* t = TokenAt(a.fToken);
                 slot->fKind = t->kind;
                 std::memcpy(slot->fPayload, t->payload, size_t(t->payload[0]) + 1);
+                // A local or process variable that exists goes with its
+                // entry, found by its number: the command's accessors then
+                // need no look-up by name. Interprocess variables are shared
+                // with other processes and keep the look-up.
+                if (a.fNameID != 0 && a.fScope < 2 && fBlock != nullptr && fBlock->GetLanguageContext() == fContext) {
+                    if (V8ZVariables::Entry* entry =
+                            fContext->FindVariableByID(a.fScope, a.fNameID, t->payload, false)) {
+                        const uint32_t* removals = fContext->VariableRemovalCount();
+                        ioSlots.BindEntry(VBoundVariable{entry, removals, *removals});
+                    }
+                }
             } else {
                 slot->fKind = operation;
                 slot->fPayload[0] = a.fOperator;
@@ -1457,6 +1483,10 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult)
     link.fParameters = pointers;
     link.fParameterCount = int32_t(slots.GetCount());
     link.fCommandNumber = number;
+    if (slots.fBoundMask != 0) {
+        link.fBound = slots.fBound;
+        link.fBoundMask = slots.fBoundMask;
+    }
     cell_Undefined(outResult);
     (void)fContext->ExecuteCommand(link);
 }

@@ -163,6 +163,7 @@ bool V8ZVariables::Remove(const unsigned char* inName)
     for (uint32_t id : fIDsSet)
         if (fByID[id] == entry)
             fByID[id] = nullptr;
+    ++*fRemovals;
     DisposeCV(&entry->fValue);
     fEntries.erase(it);
     return true;
@@ -178,6 +179,7 @@ void V8ZVariables::Clear()
         fCache.fill(CacheSlot{});
     if (fEntries.empty())
         return;   // nothing to dispose, and no buckets to wipe
+    ++*fRemovals;
     for (auto& [name, entry] : fEntries)
         DisposeCV(&entry.fValue);
     fEntries.clear();

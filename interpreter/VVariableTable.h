@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "values/ChampVar.h"
+#include "values/context/VVariableEntry.h"
 
 // The 64-bit hash of a length-prefixed token string, exact bytes (names
 // equal only under the collator hash differently): the length, then each
@@ -24,12 +25,7 @@ uint64_t ComputeConstStringPtrHash(const unsigned char* inName);
 
 class V8ZVariables {
 public:
-    struct Entry {
-        champvar_template<256> fValue;
-        uint32_t fStamp = 0;
-        uint16_t fAttributes = 0;
-        bool fDimmed = false;
-    };
+    using Entry = VVariableEntry;
 
     V8ZVariables() = default;
     ~V8ZVariables() { Clear(); }
@@ -61,6 +57,11 @@ public:
     // Disposes every value and forgets every name.
     void Clear();
     size_t GetCount() const { return fEntries.size(); }
+    // The count that Remove and Clear advance whenever they free entries:
+    // the table's own, or one it shares with the other tables of a process
+    // (ShareRemovalCount, before any entry is freed).
+    const uint32_t* RemovalCount() const { return fRemovals; }
+    void ShareRemovalCount(uint32_t* inCount) { fRemovals = inCount; }
 
 private:
     static std::string Key(const unsigned char* inName);
@@ -83,4 +84,6 @@ private:
     std::vector<Entry*> fByID;
     std::vector<uint32_t> fIDsSet;
     std::array<CacheSlot, kCacheSize> fCache{};
+    uint32_t fOwnRemovals = 0;
+    uint32_t* fRemovals = &fOwnRemovals;
 };

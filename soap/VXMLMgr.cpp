@@ -306,24 +306,23 @@ bool VXMLMgr::GetXMLAttributesParameters(const std::vector<VString>& inNames, co
         VParamVariableHold held(inLink, number);
         // A text array variable is filled where it lies.
         EDataSourceError inPlace = xmlattr_kNotInPlace;
-        if (held.HeldSource() != nullptr &&
-            !held.HeldSource()->ChangeValueInPlace(&xmlattr_FillTextArray, const_cast<std::vector<VString>*>(lists[k]),
-                                                   inPlace))
+        if (!held.ChangeInPlace(&xmlattr_FillTextArray, const_cast<std::vector<VString>*>(lists[k]), inPlace))
             inPlace = xmlattr_kNotInPlace;
-        VRefPtr<VDataSource> source;
-        if (held.HeldSource() == nullptr)
-            source.Adopt(CreateDataSource(inLink, number, false));
-        VDataSource* target = held.HeldSource() != nullptr ? held.HeldSource() : source.Get();
-        bool ok = target != nullptr;
-        if (inPlace != xmlattr_kNotInPlace) {
-            ok = inPlace == kDS_OK;
-        } else if (ok) {
-            VDataSource_array array(target);
-            const std::vector<VString>& list = *lists[k];
-            ok = array.ResizeForKind(int32_t(list.size()), CV_StrArray, 0, true) == kDS_OK;
-            for (size_t i = 0; ok && i < list.size(); ++i)
-                ok = array.SetString(int32_t(i + 1), list[i]) == kDS_OK;
-            ok = array.Flush() == kDS_OK && ok;
+        bool ok = inPlace == kDS_OK;
+        if (inPlace == xmlattr_kNotInPlace) {
+            VRefPtr<VDataSource> source;
+            if (held.HeldSource() == nullptr)
+                source.Adopt(CreateDataSource(inLink, number, false));
+            VDataSource* target = held.HeldSource() != nullptr ? held.HeldSource() : source.Get();
+            ok = target != nullptr;
+            if (ok) {
+                VDataSource_array array(target);
+                const std::vector<VString>& list = *lists[k];
+                ok = array.ResizeForKind(int32_t(list.size()), CV_StrArray, 0, true) == kDS_OK;
+                for (size_t i = 0; ok && i < list.size(); ++i)
+                    ok = array.SetString(int32_t(i + 1), list[i]) == kDS_OK;
+                ok = array.Flush() == kDS_OK && ok;
+            }
         }
         if (!ok) {
             VString line;

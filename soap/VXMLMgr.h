@@ -31,6 +31,7 @@ class VDBLanguageContext_interpreted;
 
 namespace ovak {
 
+class VParamVariableHold;
 class VXMLMgr;
 class XML8ZDoc;
 class XML8ZSaxReader;
@@ -248,6 +249,8 @@ public:
     // its own cell, as SetTextParam would; false, with nothing done, for any
     // other target (the caller then goes through SetTextParam).
     static bool StoreTextInPlace(const VString& inText, VDataSource* inSource);
+    // The same for a parameter's variable held for the command.
+    static bool StoreTextInPlace(const VString& inText, VParamVariableHold& ioHeld);
 
 private:
     std::map<uint64_t, XML8ZDoc*> fDocuments;

@@ -33,14 +33,25 @@ class XML8ZSaxWriter;
 
 // The reference number of parameter n (a time value, or a number).
 int32_t GetXMLDocumentReference(runtime8zLink* inLink, int inNumber);
-// Whether the number still names that document: the same descriptor of the
-// same file (a descriptor made anew may take a freed one's address).
-bool IsSameXMLOpenDocument(runtime8zLink* inLink, int32_t inReference, const VFileDesc* inFile, const VString& inPath);
 // The open document of a reference number in the calling process's table.
 VFileDesc* GetXMLOpenDocument(runtime8zLink* inLink, int32_t inReference);
-// The same in a table the caller has looked up.
+// Whether the number still names that document in the table: the same
+// descriptor of the same file (a descriptor made anew may take a freed
+// one's address).
 bool IsSameXMLOpenDocument(const V8ZFileManager* inFiles, int32_t inReference, const VFileDesc* inFile,
                            const VString& inPath);
+
+// IsSameXMLOpenDocument that remembers its last yes: the table it looked in
+// and the table's change stamp then. While both stay, the number still
+// names the same document and the look-up is not made again.
+class XMLOpenDocumentCheck {
+public:
+    bool IsSame(const V8ZFileManager* inFiles, int32_t inReference, const VFileDesc* inFile, const VString& inPath);
+
+private:
+    const V8ZFileManager* fFiles = nullptr;
+    uint64_t fStamp = 0;
+};
 
 // Appends the formatter's bytes at the writer's document position.
 class MyXMLFormatTarget : public xc::XMLFormatTarget {
@@ -99,6 +110,7 @@ private:
     VFileDesc* fFile = nullptr;
     VFileDesc* fStartedOn = nullptr;
     VString fStartedPath;
+    mutable XMLOpenDocumentCheck fStartedCheck;
     bool fFileLooked = false;
 };
 
@@ -242,6 +254,7 @@ private:
     std::unique_ptr<xc::SAXParser> fParser;
     VFileDesc* fFile = nullptr;
     VString fPath;
+    mutable XMLOpenDocumentCheck fCheck;
     runtime8zLink* fContext = nullptr;
     bool fFailed = false;
 };

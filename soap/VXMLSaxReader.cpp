@@ -9,6 +9,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
 
+#include "Sources/CoreRuntime/V8ZFileManager.h"
 #include "interpreter/V8ZFileManagerHold.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
@@ -220,12 +221,12 @@ int32_t XML8ZSaxReader::XMLReaderInit(runtime8zLink* inLink)
 
 bool XML8ZSaxReader::IsStale(runtime8zLink* inLink) const
 {
-    return !IsSameXMLOpenDocument(inLink, fDocRef, fFile, fPath);
+    return IsStale(inLink != nullptr ? V8ZFileManager::Of(inLink) : nullptr);
 }
 
 bool XML8ZSaxReader::IsStale(const V8ZFileManager* inFiles) const
 {
-    return !IsSameXMLOpenDocument(inFiles, fDocRef, fFile, fPath);
+    return !fCheck.IsSame(inFiles, fDocRef, fFile, fPath);
 }
 
 void XML8ZSaxReader::SetContext(runtime8zLink* inLink)
@@ -397,13 +398,13 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
     // One data source of parameter 3 answers its kind and takes the text
     // (a variable's held here, without an allocation).
     VParamVariableHold heldThird(inLink, 3);
-    VRefPtr<VDataSource> third;
-    if (heldThird.HeldSource() == nullptr)
-        third.Adopt(CreateDataSource(inLink, 3, false));
-    VDataSource* thirdSource = heldThird.HeldSource() != nullptr ? heldThird.HeldSource() : third.Get();
     // A text variable takes the text in place; any other target has its
     // kind checked first.
-    if (!VXMLMgr::StoreTextInPlace(node->fText2, thirdSource)) {
+    if (!VXMLMgr::StoreTextInPlace(node->fText2, heldThird)) {
+        VRefPtr<VDataSource> third;
+        if (heldThird.HeldSource() == nullptr)
+            third.Adopt(CreateDataSource(inLink, 3, false));
+        VDataSource* thirdSource = heldThird.HeldSource() != nullptr ? heldThird.HeldSource() : third.Get();
         int16_t length = 0;
         const uint8_t thirdKind = thirdSource != nullptr ? thirdSource->GetValueKind(length) : GetParamKind(inLink, 3);
         if (!saxread_TakesText(thirdKind)) {

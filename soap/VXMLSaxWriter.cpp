@@ -37,16 +37,23 @@ VFileDesc* GetXMLOpenDocument(runtime8zLink* inLink, int32_t inReference)
     return manager != nullptr ? manager->GetFileByID(inReference) : nullptr;
 }
 
-bool IsSameXMLOpenDocument(runtime8zLink* inLink, int32_t inReference, const VFileDesc* inFile, const VString& inPath)
-{
-    return IsSameXMLOpenDocument(inLink != nullptr ? V8ZFileManager::Of(inLink) : nullptr, inReference, inFile, inPath);
-}
-
 bool IsSameXMLOpenDocument(const V8ZFileManager* inFiles, int32_t inReference, const VFileDesc* inFile,
                            const VString& inPath)
 {
     const VFileDesc* now = inFiles != nullptr ? inFiles->GetFileByID(inReference) : nullptr;
     return now != nullptr && now == inFile && now->GetPath().GetPath().EqualToString(inPath, true);
+}
+
+bool XMLOpenDocumentCheck::IsSame(const V8ZFileManager* inFiles, int32_t inReference, const VFileDesc* inFile,
+                                  const VString& inPath)
+{
+    if (inFiles != nullptr && inFiles == fFiles && inFiles->GetChangeStamp() == fStamp)
+        return true;   // the table has not changed since the last yes
+    if (!IsSameXMLOpenDocument(inFiles, inReference, inFile, inPath))
+        return false;
+    fFiles = inFiles;
+    fStamp = inFiles->GetChangeStamp();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -83,7 +90,8 @@ VFileDesc* XML8ZSaxWriter::GetFileDesc()
         if (fStartedOn == nullptr && fFile != nullptr) {
             fStartedOn = fFile;
             fStartedPath = fFile->GetPath().GetPath();
-        } else if (fFile != nullptr && !IsSameXMLOpenDocument(fContext, fDocRef, fStartedOn, fStartedPath)) {
+        } else if (fFile != nullptr &&
+                   !fStartedCheck.IsSame(V8ZFileManager::Of(fContext), fDocRef, fStartedOn, fStartedPath)) {
             fFile = nullptr;   // another document under the same number
         }
     }
@@ -92,7 +100,8 @@ VFileDesc* XML8ZSaxWriter::GetFileDesc()
 
 bool XML8ZSaxWriter::IsStale(runtime8zLink* inLink) const
 {
-    return fStartedOn != nullptr && !IsSameXMLOpenDocument(inLink, fDocRef, fStartedOn, fStartedPath);
+    return fStartedOn != nullptr && !fStartedCheck.IsSame(inLink != nullptr ? V8ZFileManager::Of(inLink) : nullptr,
+                                                          fDocRef, fStartedOn, fStartedPath);
 }
 
 void XML8ZSaxWriter::RawWrite(const void* inBytes, size_t inCount)

@@ -372,6 +372,12 @@ bool VXMLMgr::StoreTextInPlace(const VString& inText, VDataSource* inSource)
            err != xmlval_kNotInPlace;
 }
 
+bool VXMLMgr::StoreTextInPlace(const VString& inText, VParamVariableHold& ioHeld)
+{
+    EDataSourceError err = xmlval_kNotInPlace;
+    return ioHeld.ChangeInPlace(&xmlval_StoreText, const_cast<VString*>(&inText), err) && err != xmlval_kNotInPlace;
+}
+
 void VXMLMgr::SetTextParam(const VString& inText, VDataSource* inSource)
 {
     if (inSource == nullptr || StoreTextInPlace(inText, inSource))
@@ -496,8 +502,11 @@ void VXMLMgr::SetTextParam(const VString& inText, runtime8zLink* inLink, int inN
     // A variable passed by reference: its source held here, without an
     // allocation.
     VParamVariableHold held(inLink, inNumber);
-    if (held.HeldSource() != nullptr) {
-        SetTextParam(inText, held.HeldSource());
+    if (StoreTextInPlace(inText, held))
+        return;
+    if (VDataSource* source = held.HeldSource()) {
+        int16_t length = 0;
+        SetTextParam(inText, source, source->GetValueKind(length));
         return;
     }
     VRefPtr<VDataSource> source;

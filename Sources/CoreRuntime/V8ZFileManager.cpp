@@ -5,6 +5,7 @@
 #include "Sources/CoreRuntime/V8ZFileManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -30,7 +31,19 @@
 
 namespace ovak {
 
-V8ZFileManager::V8ZFileManager() = default;
+namespace {
+
+// Stamps are drawn from one count for every table, so that a table made
+// where another was never repeats one of its stamps.
+uint64_t filemgr_NextStamp()
+{
+    static std::atomic<uint64_t> sStamps{0};
+    return sStamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}   // namespace
+
+V8ZFileManager::V8ZFileManager() : fChangeStamp(filemgr_NextStamp()) {}
 
 V8ZFileManager::~V8ZFileManager()
 {
@@ -56,6 +69,7 @@ int32_t V8ZFileManager::AddFile(VFileDesc* inDesc)
         ++next;
     }
     fFiles.emplace(next, inDesc);
+    fChangeStamp = filemgr_NextStamp();
     return next;
 }
 
@@ -72,6 +86,7 @@ void V8ZFileManager::RemoveFileByID(int32_t inID)
         return;
     VFileDesc* desc = found->second;
     fFiles.erase(found);
+    fChangeStamp = filemgr_NextStamp();
     delete desc;
 }
 

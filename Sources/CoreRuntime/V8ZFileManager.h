@@ -37,6 +37,10 @@ public:
     // Closes and forgets; an unknown number does nothing.
     void RemoveFileByID(int32_t inID);
     size_t CountOpenFiles() const { return fFiles.size(); }
+    // A stamp that changes whenever a number gets or loses its document, and
+    // that no other table has had: with the same table at hand and the same
+    // stamp, every number still names the document it named.
+    uint64_t GetChangeStamp() const { return fChangeStamp; }
 
     void UpdatePath(int32_t inID, const VFilePath& inFolder);
     // A new folder (owned by the caller) for the path remembered under the
@@ -59,6 +63,7 @@ public:
 private:
     std::map<int32_t, VFilePath> fFolders;
     std::map<int32_t, VFileDesc*> fFiles;
+    uint64_t fChangeStamp;
 };
 
 // Fills a dialog filter from the language's list of document types

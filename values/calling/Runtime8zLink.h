@@ -14,6 +14,7 @@ struct champvar_template;
 class calcblock;
 class VDBTableContext;
 class VDBLanguageContext;
+struct VBoundVariable;
 
 namespace ovak {
 
@@ -27,6 +28,11 @@ struct runtime8zLink {
     champvar_template<256>** fParameters = nullptr;
     int32_t fParameterCount = 0;
     int32_t fCommandNumber = 0;
+    // Parameters passed by reference whose variable entry the caller found
+    // while binding the call: bit n-1 of the mask for parameter n, with its
+    // entry at fBound[n-1] (values/context/VVariableEntry.h).
+    const VBoundVariable* fBound = nullptr;
+    uint32_t fBoundMask = 0;
 
     int32_t GetCommandNumber() const { return fCommandNumber; }
     calcblock* GetCalcBlock() const { return fBlock; }

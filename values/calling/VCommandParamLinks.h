@@ -18,7 +18,9 @@ namespace ovak {
 // (the one CreateDataSource makes for it), built inside this holder for an
 // accessor that lives no longer than the holder: no allocation. Empty for
 // any other parameter. Whoever retains the source releases it before the
-// holder goes.
+// holder goes. When the caller handed the variable's entry with the call,
+// the source is built only when asked for: ChangeInPlace works on the
+// entry itself.
 class VParamVariableHold {
 public:
     VParamVariableHold(runtime8zLink* inLink, int inNumber);
@@ -26,12 +28,28 @@ public:
     VParamVariableHold(const VParamVariableHold&) = delete;
     VParamVariableHold& operator=(const VParamVariableHold&) = delete;
 
-    // The source held, or null.
-    VDataSource* HeldSource() const { return fHeld; }
+    // The source held (built now when it was left for later), or null.
+    VDataSource* HeldSource()
+    {
+        if (fHeld == nullptr && fLink != nullptr)
+            Build();
+        return fHeld;
+    }
+    // As HeldSource()->ChangeValueInPlace; false without a source.
+    [[nodiscard]] bool ChangeInPlace(VDSCellChange inChange, void* inUserData, EDataSourceError& outError);
+    // The options of the source (those CreateDataSource gives).
+    uint32_t GetOptions() const { return fOptions; }
 
 private:
+    void Build();
+
     static constexpr size_t kStorageSize = 704;
     VDataSource* fHeld = nullptr;
+    // Until the source is built: the call and its parameter, whose entry
+    // the caller handed.
+    runtime8zLink* fLink = nullptr;
+    int fNumber = 0;
+    uint32_t fOptions = 0;
     alignas(16) unsigned char fStorage[kStorageSize];
 };
 

@@ -84,13 +84,48 @@ uint8_t cp_VariableName(const Cell& inCell, const uint8_t** outName)
     return scope;
 }
 
-VDataSource* cp_VariableSource(runtime8zLink* inLink, const Cell& inCell)
+// The entry of parameter n that the caller found when it bound the call,
+// or null.
+const VBoundVariable* cp_Bound(const runtime8zLink* inLink, int inNumber)
+{
+    const uint32_t bit = inNumber >= 1 && inNumber <= 32 ? 1u << (inNumber - 1) : 0;
+    return (inLink->fBoundMask & bit) != 0 ? &inLink->fBound[inNumber - 1] : nullptr;
+}
+
+// Builds the source of a variable passed by reference (parameter n, its
+// cell inCell) at inWhere: with the entry the caller found, when it did.
+VDataSource_variable* cp_MakeVariableSource(void* inWhere, runtime8zLink* inLink, int inNumber, const Cell& inCell)
 {
     const uint8_t* name = nullptr;
     const uint8_t scope = cp_VariableName(inCell, &name);
-    return new (std::nothrow)
-        VDataSource_variable(runtime8zLink::LanguageContextOf(inLink), scope, name, cp_Options(inLink));
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    if (const VBoundVariable* bound = cp_Bound(inLink, inNumber))
+        return new (inWhere) VDataSource_variable(context, scope, name, *bound, cp_Options(inLink));
+    return new (inWhere) VDataSource_variable(context, scope, name, cp_Options(inLink));
 }
+
+VDataSource* cp_VariableSource(runtime8zLink* inLink, int inNumber, const Cell& inCell)
+{
+    void* where = ::operator new(sizeof(VDataSource_variable), std::nothrow);
+    return where != nullptr ? cp_MakeVariableSource(where, inLink, inNumber, inCell) : nullptr;
+}
+
+// A source of a variable passed by reference, made on the stack for one
+// access.
+class cp_StackVariable {
+public:
+    cp_StackVariable(runtime8zLink* inLink, int inNumber, const Cell& inCell)
+        : fSource(cp_MakeVariableSource(fStorage, inLink, inNumber, inCell))
+    {}
+    ~cp_StackVariable() { fSource->~VDataSource_variable(); }
+    cp_StackVariable(const cp_StackVariable&) = delete;
+    cp_StackVariable& operator=(const cp_StackVariable&) = delete;
+    VDataSource_variable& operator*() const { return *fSource; }
+
+private:
+    alignas(VDataSource_variable) unsigned char fStorage[sizeof(VDataSource_variable)];
+    VDataSource_variable* fSource;
+};
 
 // A wrong-kind syntax error by the kind asked for.
 int16_t cp_WrongKindError(uint8_t inKind)
@@ -114,10 +149,8 @@ void cp_ReadThrough(runtime8zLink* inLink, int inNumber, uint8_t inKind, Getter 
     // A variable passed by reference, the common case, is read through the
     // source CreateDataSource would make, held here for this one read.
     if (const Cell* cell = cp_Cell(inLink, inNumber); cell != nullptr && cp_IsVariableReference(*cell)) {
-        const uint8_t* name = nullptr;
-        const uint8_t scope = cp_VariableName(*cell, &name);
-        VDataSource_variable variable(runtime8zLink::LanguageContextOf(inLink), scope, name, cp_Options(inLink));
-        (void)ReportDataSourceError(cp_Block(inLink), inGetter(variable), inKind);
+        cp_StackVariable variable(inLink, inNumber, *cell);
+        (void)ReportDataSourceError(cp_Block(inLink), inGetter(*variable), inKind);
         return;
     }
     VDataSource* ds = CreateDataSource(inLink, inNumber, true);
@@ -134,10 +167,8 @@ bool cp_WriteThrough(runtime8zLink* inLink, int inNumber, uint8_t inKind, Setter
     // A variable passed by reference: as for reading, through a source held
     // here for this one write.
     if (const Cell* cell = cp_Cell(inLink, inNumber); cell != nullptr && cp_IsVariableReference(*cell)) {
-        const uint8_t* name = nullptr;
-        const uint8_t scope = cp_VariableName(*cell, &name);
-        VDataSource_variable variable(runtime8zLink::LanguageContextOf(inLink), scope, name, cp_Options(inLink));
-        return ReportDataSourceError(cp_Block(inLink), inSetter(variable), inKind);
+        cp_StackVariable variable(inLink, inNumber, *cell);
+        return ReportDataSourceError(cp_Block(inLink), inSetter(*variable), inKind);
     }
     VDataSource* ds = CreateDataSource(inLink, inNumber, false);
     if (ds == nullptr) {
@@ -176,7 +207,7 @@ VDataSource* CreateDataSource(runtime8zLink* inLink, int inNumber, bool inReadOn
             case localvar:
             case globglobvar:
             case tokenVariable:
-                return cp_VariableSource(inLink, *cell);
+                return cp_VariableSource(inLink, inNumber, *cell);
             case parametre: {
                 calcblock* b = cp_Block(inLink);
                 int32_t n = cv_Get<int16_t>(*cell, 2);
@@ -205,10 +236,32 @@ VParamVariableHold::VParamVariableHold(runtime8zLink* inLink, int inNumber)
     const Cell* cell = cp_Cell(inLink, inNumber);
     if (cell == nullptr || !cp_IsVariableReference(*cell))
         return;
-    const uint8_t* name = nullptr;
-    const uint8_t scope = cp_VariableName(*cell, &name);
-    fHeld =
-        new (fStorage) VDataSource_variable(runtime8zLink::LanguageContextOf(inLink), scope, name, cp_Options(inLink));
+    fOptions = cp_Options(inLink);
+    if (cp_Bound(inLink, inNumber) != nullptr) {
+        fLink = inLink;   // built when asked for
+        fNumber = inNumber;
+        return;
+    }
+    fHeld = cp_MakeVariableSource(fStorage, inLink, inNumber, *cell);
+}
+
+void VParamVariableHold::Build()
+{
+    fHeld = cp_MakeVariableSource(fStorage, fLink, fNumber, *cp_Cell(fLink, fNumber));
+    fLink = nullptr;
+}
+
+bool VParamVariableHold::ChangeInPlace(VDSCellChange inChange, void* inUserData, EDataSourceError& outError)
+{
+    // What the source would do with the entry it would be given.
+    if (fHeld == nullptr && fLink != nullptr) {
+        if (VVariableEntry* e = cp_Bound(fLink, fNumber)->Get()) {
+            outError = e->ChangeInPlace(inChange, inUserData);
+            return true;
+        }
+    }
+    VDataSource* ds = HeldSource();
+    return ds != nullptr && ds->ChangeValueInPlace(inChange, inUserData, outError);
 }
 
 VParamVariableHold::~VParamVariableHold()
@@ -222,6 +275,13 @@ VParamVariableHold::~VParamVariableHold()
 
 int32_t GetLongParam(runtime8zLink* inLink, int inNumber, VParamVariableHold& ioHold)
 {
+    // The variable's number read in its cell, as its source's GetLong does.
+    ds_detail::LongRead read{0, (ioHold.GetOptions() & kDSOpt_BoolsAsNumbers) != 0};
+    EDataSourceError err = kDS_OK;
+    if (ioHold.ChangeInPlace(&ds_detail::ReadLongInCell, &read, err)) {
+        (void)ReportDataSourceError(cp_Block(inLink), err, CV_Long);
+        return read.fValue;
+    }
     VDataSource* ds = ioHold.HeldSource();
     if (ds == nullptr)
         return GetLongParam(inLink, inNumber);
@@ -232,6 +292,14 @@ int32_t GetLongParam(runtime8zLink* inLink, int inNumber, VParamVariableHold& io
 
 void SetLongParam(runtime8zLink* inLink, int inNumber, int32_t inValue, VParamVariableHold& ioHold)
 {
+    // Stored in the variable's cell when its kind takes it there, as its
+    // source's SetLong does; else through the source.
+    ds_detail::LongWrite write{inValue, (ioHold.GetOptions() & kDSOpt_Convert) != 0};
+    EDataSourceError err = kDS_OK;
+    if (ioHold.ChangeInPlace(&ds_detail::WriteLongInCell, &write, err) && err != ds_detail::kNotInPlace) {
+        (void)ReportDataSourceError(cp_Block(inLink), err, CV_Long);
+        return;
+    }
     VDataSource* ds = ioHold.HeldSource();
     if (ds == nullptr) {
         SetLongParam(inLink, inNumber, inValue);

@@ -76,6 +76,19 @@ VDataSource_variable::VDataSource_variable(VDBLanguageContext* inContext, uint8_
 {
 }
 
+VDataSource_variable::VDataSource_variable(VDBLanguageContext* inContext, uint8_t inScope,
+                                           const unsigned char* inPascalName, const VBoundVariable& inBound,
+                                           uint32_t inOptions)
+    : VDataSource(inOptions), fContext(inContext), fDef(dsv_Def(inScope, -1, -1)), fBound(inBound)
+{
+    if (inPascalName != nullptr)
+        dsv_SetName(fDef, inPascalName + 1, inPascalName[0]);
+    // The name is the one the interpreter found the entry by, so it needs
+    // no normalising (a context with a variable store normalises nothing).
+    if (fBound.fEntry == nullptr)
+        Normalize();
+}
+
 VDataSource_variable::VDataSource_variable(VDBLanguageContext* inContext, uint8_t inScope, const ovak::VString& inName,
                                            uint32_t inOptions)
     : VDataSource(inOptions), fContext(inContext), fDef(dsv_Def(inScope, -1, -1))
@@ -152,6 +165,15 @@ bool VDataSource_variable::Lookup(VDSCell& outValue, uint16_t* outAttributes, ui
         *outAttributes = kVarAttr_KindFixed;
     if (outStamp != nullptr)
         *outStamp = 0;
+    if (const VVariableEntry* e = fBound.Get()) {
+        // As the services' look-up answers for the entry.
+        outValue = e->fValue;   // shallow: the table keeps the storage
+        if (outAttributes != nullptr)
+            *outAttributes = uint16_t(e->fAttributes | (e->fDimmed ? kVarAttr_Dimmed : 0));
+        if (outStamp != nullptr)
+            *outStamp = e->fStamp;
+        return true;
+    }
     VDBLanguageServices* s = dsv_Services(fContext);
     if (s == nullptr || fDef.name[0] == 0) {
         dsv_Undefined(outValue);
@@ -217,40 +239,31 @@ EDataSourceError VDataSource_variable::SetValue(VDSCell& ioValue, uint32_t inFla
 
 bool VDataSource_variable::ChangeValueInPlace(VDSCellChange inChange, void* inUserData, EDataSourceError& outError)
 {
+    if (IsElement())
+        return false;
+    if (VVariableEntry* e = fBound.Get()) {
+        outError = e->ChangeInPlace(inChange, inUserData);
+        return true;
+    }
     VDBLanguageServices* s = dsv_Services(fContext);
-    if (IsElement() || s == nullptr || fDef.name[0] == 0)
+    if (s == nullptr || fDef.name[0] == 0)
         return false;
     return s->ChangeVariableInPlace(fDef.scope, fDef.name, fOwnerID, inChange, inUserData, outError);
 }
 
-namespace {
-
-// Returned by an in-place change that leaves the work to the general path.
-constexpr EDataSourceError dsv_kNotInPlace = -1000;
-
-struct dsv_LongRead {
-    int32_t fValue;
-    bool fBoolsAsNumbers;
-};
-
-EDataSourceError dsv_ReadLong(VDSCell& inCell, void* ioRead, bool&)
+EDataSourceError ds_detail::ReadLongInCell(VDSCell& inCell, void* ioRead, bool&)
 {
-    auto& r = *static_cast<dsv_LongRead*>(ioRead);
+    auto& r = *static_cast<LongRead*>(ioRead);
     return CVToLong(inCell, &r.fValue, r.fBoolsAsNumbers, nullptr) ? kDS_OK : (r.fValue = 0, kDS_WrongKind);
 }
-
-struct dsv_LongWrite {
-    int32_t fValue;
-    bool fConvert;
-};
 
 // A Long stored into a Long variable, as a handed-over scalar cell would be
 // (the rest of the cell cleared), or into a Real variable that converts it
 // as the store does (a cleared Real cell); any other kind takes the general
 // path.
-EDataSourceError dsv_WriteLong(VDSCell& ioCell, void* inWrite, bool& outChanged)
+EDataSourceError ds_detail::WriteLongInCell(VDSCell& ioCell, void* inWrite, bool& outChanged)
 {
-    const auto& w = *static_cast<const dsv_LongWrite*>(inWrite);
+    const auto& w = *static_cast<const LongWrite*>(inWrite);
     if (ioCell.fKind == CV_Long) {
         dsv_Undefined(ioCell);
         ioCell.fKind = CV_Long;
@@ -260,19 +273,17 @@ EDataSourceError dsv_WriteLong(VDSCell& ioCell, void* inWrite, bool& outChanged)
         ioCell.fKind = CV_Real;
         cv_Set<double>(ioCell, kCVOffPayload, double(w.fValue));
     } else {
-        return dsv_kNotInPlace;
+        return kNotInPlace;
     }
     outChanged = true;
     return kDS_OK;
 }
 
-}   // namespace
-
 EDataSourceError VDataSource_variable::GetLong(int32_t& outValue)
 {
-    dsv_LongRead read{0, BoolsAsNumbers()};
+    ds_detail::LongRead read{0, BoolsAsNumbers()};
     EDataSourceError err = kDS_OK;
-    if (ChangeValueInPlace(&dsv_ReadLong, &read, err)) {
+    if (ChangeValueInPlace(&ds_detail::ReadLongInCell, &read, err)) {
         outValue = read.fValue;
         return err;
     }
@@ -281,9 +292,9 @@ EDataSourceError VDataSource_variable::GetLong(int32_t& outValue)
 
 EDataSourceError VDataSource_variable::SetLong(int32_t inValue)
 {
-    dsv_LongWrite write{inValue, (GetOptions() & kDSOpt_Convert) != 0};
+    ds_detail::LongWrite write{inValue, (GetOptions() & kDSOpt_Convert) != 0};
     EDataSourceError err = kDS_OK;
-    if (ChangeValueInPlace(&dsv_WriteLong, &write, err) && err != dsv_kNotInPlace)
+    if (ChangeValueInPlace(&ds_detail::WriteLongInCell, &write, err) && err != ds_detail::kNotInPlace)
         return err;
     return VDataSource::SetLong(inValue);
 }

@@ -6,6 +6,7 @@
 // Thread rule: no locks; used by the process owning the bound values.
 #pragma once
 
+#include "values/context/VVariableEntry.h"
 #include "values/context/VarDef.h"
 #include "values/datasources/VDataSource.h"
 
@@ -17,6 +18,11 @@ public:
     VDataSource_variable(VDBLanguageContext* inContext, const vardef& inDef, uint32_t inOptions);
     VDataSource_variable(VDBLanguageContext* inContext, uint8_t inScope, const unsigned char* inPascalName,
                          uint32_t inOptions);
+    // The whole variable of that name whose entry the caller found (a
+    // command's parameter): read and changed in place through the entry
+    // while it is still there, else by the name. Clones keep only the name.
+    VDataSource_variable(VDBLanguageContext* inContext, uint8_t inScope, const unsigned char* inPascalName,
+                         const VBoundVariable& inBound, uint32_t inOptions);
     VDataSource_variable(VDBLanguageContext* inContext, uint8_t inScope, const ovak::VString& inName,
                          uint32_t inOptions);
     // An element; index -2 binds the array's current element.
@@ -67,6 +73,7 @@ private:
     VDSCell fElementValue;
     bool fHasElementValue = false;
     bool fCurrentElement = false;
+    VBoundVariable fBound{};
 };
 
 // Reading and writing a method parameter's cell, shared by the parameter
@@ -74,6 +81,22 @@ private:
 namespace ds_detail {
 EDataSourceError ParameterCellGetValue(const VDSCell* inCell, VDSCell& outValue);
 EDataSourceError ParameterCellSetValue(VDSCell* ioCell, VDSCell& ioValue, uint32_t inFlags);
+
+// The in-place changes of a variable's GetLong and SetLong (for
+// ChangeValueInPlace): the number read from the cell, and a number stored
+// into a Long cell or converted into a Real one; kNotInPlace when the
+// cell's kind needs the general store.
+constexpr EDataSourceError kNotInPlace = -1000;
+struct LongRead {
+    int32_t fValue;
+    bool fBoolsAsNumbers;
+};
+EDataSourceError ReadLongInCell(VDSCell& inCell, void* ioRead, bool& outChanged);
+struct LongWrite {
+    int32_t fValue;
+    bool fConvert;
+};
+EDataSourceError WriteLongInCell(VDSCell& ioCell, void* inWrite, bool& outChanged);
 }  // namespace ds_detail
 
 class VDataSource_parameter : public VDataSource {

@@ -376,6 +376,9 @@ TEST_F(SaxCommands, ReadElementReplacesWhatTheTargetsHeld)
                         "vAll:=aN{1}+\"=\"+aV{1}+\";\"+aN{2}+\"=\"+aV{2}"),
                   0)
             << ErrorTexts(h);
+        // No element selected.
+        EXPECT_EQ(GetArrayCurrentIndex(*h.Cell("aN")), 0);
+        EXPECT_EQ(GetArrayCurrentIndex(*h.Cell("aV")), 0);
         EXPECT_EQ(h.Text("vName"), "e");
         EXPECT_EQ(h.Text("vPrefix"), "");
         EXPECT_EQ(h.Real("vCount"), 202);
@@ -399,6 +402,32 @@ TEST_F(SaxCommands, ReadElementReplacesWhatTheTargetsHeld)
         EXPECT_EQ(h.Real("vCount"), 0);
         EXPECT_EQ(h.Text("vZero"), "|");
         ASSERT_EQ(h.Run("Close document file(vDoc)"), 0);
+    }
+}
+
+// A reading loop runs each command line again and again, with the targets'
+// entries handed to the commands: locals and process variables, and arrays
+// that grow, shrink and empty from one element to the next, take what each
+// event holds.
+TEST_F(SaxCommands, AReadingLoopFillsItsTargetsAtEveryEvent)
+{
+    Write("loop.xml", "<r a='1' b='2'><e/><f c='3'>t1</f><g x='7' y='8' z='9'/><h/>t2</r>");
+    for (const char* scope : {"$", "v"}) {
+        SCOPED_TRACE(scope);
+        std::string lines =
+            "Declare text array(@names;0)\nDeclare text array(@values;0)\n@out:=\"\"\n@doc:=Open document file(" +
+            Q(P("loop.xml")) +
+            ")\nRepeat\n@k:=Next xml event(@doc)\nCase of\n: (@k=4)\n"
+            "Read xml element(@doc;@name;@prefix;@names;@values)\n@out:=@out+@name+\"(\"\n"
+            "For (@index;1;Array length(@names))\n@out:=@out+@names{@index}+\"=\"+@values{@index}+\";\"\nEnd "
+            "for\n@out:=@out+\")\"\n"
+            ": (@k=6)\nRead xml characters(@doc;@text)\n@out:=@out+\"[\"+@text+\"]\"\nEnd case\nUntil (@k=9)\n"
+            "Close document file(@doc)\nvResult:=@out";
+        for (size_t at = lines.find('@'); at != std::string::npos; at = lines.find('@', at))
+            lines.replace(at, 1, scope);
+        Harness h;
+        ASSERT_EQ(h.Run(lines), 0) << ErrorTexts(h);
+        EXPECT_EQ(h.Text("vResult"), "r(a=1;b=2;)e()f(c=3;)[t1]g(x=7;y=8;z=9;)h()[t2]");
     }
 }
 

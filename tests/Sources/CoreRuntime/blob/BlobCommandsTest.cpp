@@ -173,6 +173,46 @@ TEST_F(Blobs, OffsetWritesInEveryScopeAndKind)
     EXPECT_EQ(h.Real("<>vO"), 5);
 }
 
+// A line run again binds its call from what its first run found, the
+// variables passed by reference going with their entries: every run writes
+// as the first did, in every scope, also when an argument's method ended
+// with locals of its own (their entries are freed, so the command finds its
+// variables by name again), and each write moves the stamps.
+TEST_F(Blobs, ALineRunAgainWritesAsItsFirstRun)
+{
+    const struct {
+        const char* fLines;
+        const char* fBlob;
+        const char* fOffset;
+    } cases[] = {
+        {"Declare blob($b)\nDeclare longint($o)\n$o:=1\nFor ($i;1;3)\nLong to blob($i;$b;0;$o)\nEnd for\n"
+         "vB:=$b\nvO:=$o",
+         "vB", "vO"},
+        {"Declare blob(vB)\nvO:=1\nFor ($i;1;3)\nLong to blob($i;vB;0;vO)\nEnd for", "vB", "vO"},
+        {"Declare blob(vB)\nvO:=1\nFor ($i;1;3)\nLong to blob($i;vB;Order;vO)\nEnd for", "vB", "vO"},
+        {"Declare blob(<>vB)\n<>vO:=1\nFor ($i;1;3)\nLong to blob($i;<>vB;0;<>vO)\nEnd for", "<>vB", "<>vO"},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.AddMethod("Order", "$local:=7\n$0:=0");
+        ASSERT_EQ(h.Run("vB:=vB"), 0);
+        ASSERT_EQ(h.Run(c.fLines), 0) << c.fLines;
+        EXPECT_EQ(Hex(h, c.fBlob), "00 01 00 00 00 02 00 00 00 03 00 00 00") << c.fLines;
+        EXPECT_EQ(h.Real(c.fOffset), 13) << c.fLines;
+    }
+    // Each run's write moves the stamps of the BLOB and its offset.
+    Harness h;
+    ASSERT_EQ(h.Run("Declare blob(vB)\nDeclare longint(vO)\nvO:=0"), 0);
+    unsigned char blobName[] = "\x02vB";
+    unsigned char offsetName[] = "\x02vO";
+    const uint32_t blob = h.Context().FindVariable(1, blobName, false)->fStamp;
+    const uint32_t offset = h.Context().FindVariable(1, offsetName, false)->fStamp;
+    ASSERT_EQ(h.Run("For ($i;1;4)\nLong to blob($i;vB;0;vO)\nEnd for"), 0);
+    EXPECT_GE(h.Context().FindVariable(1, blobName, false)->fStamp, blob + 4);
+    EXPECT_GE(h.Context().FindVariable(1, offsetName, false)->fStamp, offset + 4);
+    EXPECT_EQ(h.Real("vO"), 16);
+}
+
 // A write marks the BLOB and its offset changed (their stamps move, which
 // forms showing them follow); a refused write moves neither.
 TEST_F(Blobs, OffsetWritesMoveTheStampsOfWhatTheyChange)
