@@ -189,6 +189,9 @@ VFormListBox::VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPa
     // Own set-up: the selection array from the record's variable, and
     // whether the selection follows the arrays' current element.
     const listboxobj* record = ObjRecord<listboxobj>(inRecord);
+    // The border the form gives it (the language may change it later).
+    if (record != nullptr)
+        SetAppearance(record->borderStyle);
     if (record != nullptr && !record->dataSource.IsEmpty()) {
         VString name;
         const uint8_t range = VGridVariable::ParseName(record->dataSource, name);

@@ -449,6 +449,12 @@ public:
 
     // Drawing and the mouse (points in the form's coordinates).
     void DoPaint(ovak::VGraphicContext& ioContext);
+    // The border of the list box's appearance through the look handler.
+    // The system border under a shown header strip, while the list box
+    // shows no focus ring, is drawn clipped to the rectangle widened by 2
+    // pixels at the left, the right and the bottom, so that the header
+    // strip makes the top edge.
+    void DrawAppearance(ovak::VGraphicContext& ioContext);
     // The row and column under a point (0 when none; row -1 in the header
     // strip).
     bool FindCell(const ovak::VPoint& inLocal, int32_t& outColumn, int32_t& outRow) const;

@@ -513,9 +513,25 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     DrawDropIndicator(ioContext, rect, rect.y + headerHeight);
     if (footerHeight > 0)
         (void)ioContext.RestoreContext();
-    ioContext.SetLineColor(kListFrame);
-    ioContext.FrameRect(rect);
     (void)ioContext.RestoreContext();
+    DrawAppearance(ioContext);
+}
+
+void VFormListBox::DrawAppearance(VGraphicContext& ioContext)
+{
+    const listboxobj* record = ObjRecord<listboxobj>(GetRecord());
+    const bool hidesRing = record != nullptr && record->hideFocusRing != 0;
+    GCVI_Handler* handler = GetLookHandler();
+    if (fView && fView->IsColHeadersShown() && GetAppearance() == 6 && (!IsFocused() || hidesRing)) {
+        const VRect rect = GetViewRect(-1);
+        ioContext.SaveContext();
+        ioContext.ClipRect(VRect{rect.x - 2, rect.y, rect.width + 4, rect.height + 2});
+        DrawAppearanceFrame(ioContext, kObjType_Listbox, IsFocused(), false, handler);
+        (void)ioContext.RestoreContext();
+        return;
+    }
+    const bool ring = !hidesRing && _HasActiveFocus();
+    DrawAppearanceFrame(ioContext, kObjType_Listbox, IsFocused(), ring, handler);
 }
 
 namespace {
