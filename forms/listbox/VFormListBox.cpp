@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VI_FlatPainter.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "forms/records/VFormRecords.h"
@@ -147,6 +148,34 @@ public:
         ioContext.ClipRect(label);
         ioContext.DrawTextLayoutInBox(layout, label, 1);
         (void)ioContext.RestoreContext();
+    }
+    // The units toggle and the alternate button: a small push button
+    // with its label centred.
+    void DrawPushButton(VGraphicContext& ioContext, int32_t inLookState, const VRect& inRect, const VString& inText,
+                        const VGridFont& inFont, const VColor& inTextColor) const override
+    {
+        VI_ButtonDrawInfo info;
+        info.kind = 9;
+        info.state = inLookState == 3 ? kVI_StateUnavailable : (inLookState == 5 ? kVI_StatePressed : kVI_StateActive);
+        VI_FlatPainter::Look look;
+        look.focus = VColor(0x3A, 0x8E, 0xF0);
+        if (!VI_FlatPainter::DrawButton(ioContext, inRect, info, look) || inText.IsEmpty())
+            return;
+        VRefPtr<VFont> font = AdoptRef(GridCellUtils::RetainFont(inFont));
+        VTextLayout layout(inText, font.Get(), inTextColor);
+        layout.SetMaxWidth(inRect.width, false);
+        layout.SetTruncation(VTextLayout::ETruncation::kEnd);
+        layout.SetAlignment(AL_CENTER);
+        ioContext.SaveContext();
+        ioContext.ClipRect(inRect);
+        ioContext.DrawTextLayoutInBox(layout, inRect, AL_CENTER);
+        (void)ioContext.RestoreContext();
+    }
+    // A break row's triangle: the look's disclosure, pointing down when
+    // expanded (states 6 and 10), right when collapsed (0 and 5).
+    void DrawDisclosure(VGraphicContext& ioContext, int32_t inLookState, const VRect& inRect) const override
+    {
+        GCVI_Handler::DrawTreeDisclosure(ioContext, inRect, inLookState >= 6 ? 6 : 0);
     }
 };
 

@@ -1157,6 +1157,9 @@ private:
     // Paints the grid rows of a hierarchical list box from a position down.
     void DrawHierarchyRows(ovak::VGraphicContext& ioContext, const ovak::VRect& inBounds, double inTop,
                            double inBottom) const;
+    // A break row's expand/collapse control in its box.
+    void _DrawBreakControl(ovak::VGraphicContext& ioContext, const VFormGridTreeItem& inItem, int32_t inRow,
+                           const ovak::VRect& inBox) const;
     // A click on a break row: its control expands or collapses it, the
     // rest selects it. False when the click is on no break row.
     bool DoHierarchyMouseDown(const ovak::VPoint& inLocal, uint32_t inModifiers, bool inDoubleClick);

@@ -491,6 +491,12 @@ TEST_F(ListBoxCellEditors, TheButtonsBesideAValueReachTheListBox)
     ASSERT_NE(notes->GetExtraControl(), nullptr);
     VRecordingGraphicContext paint;
     fGrid->DoPaint(paint);
+    // The button is drawn by the controls' look at the cell's right: a
+    // push button face with its title centred in it.
+    const std::string drawn = paint.GetLog();
+    EXPECT_NE(drawn.find("frame-round-rect 109.5,33.5,19,17"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("text-box 109,33,20,18 align=1,1"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("\"...\" clip=109,33,20,18"), std::string::npos) << drawn;
     fGrid->ClearTrace();
     ASSERT_TRUE(PressInCell(1, 2, 120 - 6, 10));
     std::vector<std::string> trace = fGrid->GetTrace();
