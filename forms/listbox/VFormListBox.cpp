@@ -149,27 +149,14 @@ public:
         ioContext.DrawTextLayoutInBox(layout, label, 1);
         (void)ioContext.RestoreContext();
     }
-    // The units toggle and the alternate button: a small push button
-    // with its label centred.
+    // The units toggle and the alternate button: the look handler's push
+    // button.
     void DrawPushButton(VGraphicContext& ioContext, int32_t inLookState, const VRect& inRect, const VString& inText,
                         const VGridFont& inFont, const VColor& inTextColor) const override
     {
-        VI_ButtonDrawInfo info;
-        info.kind = 9;
-        info.state = inLookState == 3 ? kVI_StateUnavailable : (inLookState == 5 ? kVI_StatePressed : kVI_StateActive);
-        VI_FlatPainter::Look look;
-        look.focus = VColor(0x3A, 0x8E, 0xF0);
-        if (!VI_FlatPainter::DrawButton(ioContext, inRect, info, look) || inText.IsEmpty())
-            return;
         VRefPtr<VFont> font = AdoptRef(GridCellUtils::RetainFont(inFont));
-        VTextLayout layout(inText, font.Get(), inTextColor);
-        layout.SetMaxWidth(inRect.width, false);
-        layout.SetTruncation(VTextLayout::ETruncation::kEnd);
-        layout.SetAlignment(AL_CENTER);
-        ioContext.SaveContext();
-        ioContext.ClipRect(inRect);
-        ioContext.DrawTextLayoutInBox(layout, inRect, AL_CENTER);
-        (void)ioContext.RestoreContext();
+        VLookHandler::GetDefaultLookHandler()->DrawPushButton(ioContext, inRect, inText, font.Get(), inTextColor,
+                                                              inLookState);
     }
     // A break row's triangle: the look's disclosure, pointing down when
     // expanded (states 6 and 10), right when collapsed (0 and 5).
@@ -186,6 +173,26 @@ public:
     bool GetSystemColor(int32_t inNumber, VColor& outColor) const override
     {
         return vitheme::GetLookColor(inNumber, outColor);
+    }
+    // The forms' flat push button with its title centred.
+    void DrawPushButton(VGraphicContext& ioContext, const VRect& inRect, const VString& inTitle, VFont* inFont,
+                        const VColor& inTextColor, int32_t inLookState, AlignStyle inVerticalAlignment) const override
+    {
+        VI_ButtonDrawInfo info;
+        info.kind = 9;
+        info.state = inLookState == 3 ? kVI_StateUnavailable : (inLookState == 5 ? kVI_StatePressed : kVI_StateActive);
+        VI_FlatPainter::Look look;
+        look.focus = VColor(0x3A, 0x8E, 0xF0);
+        if (!VI_FlatPainter::DrawButton(ioContext, inRect, info, look) || inTitle.IsEmpty())
+            return;
+        VTextLayout layout(inTitle, inFont, inTextColor);
+        layout.SetMaxWidth(inRect.width, false);
+        layout.SetTruncation(VTextLayout::ETruncation::kEnd);
+        layout.SetAlignment(AL_CENTER);
+        ioContext.SaveContext();
+        ioContext.ClipRect(inRect);
+        ioContext.DrawTextLayoutInBox(layout, inRect, inVerticalAlignment);
+        (void)ioContext.RestoreContext();
     }
 };
 
