@@ -218,6 +218,12 @@ public:
     void DrawValue(VGridView* inView, VGridColumn* inColumn, ovak::VGraphicContext& ioContext,
                    const VGridCellValue* inValue, int32_t inColumnNumber, int32_t inRow, const ovak::VRect& inRect,
                    const VGridFont& inFont, bool inSelected, bool inEnabled);
+    // Only the button beside the value (the units toggle or the alternate
+    // button), drawn as DrawValue draws it, for a cell whose value an
+    // editor shows; nothing without a value or a button.
+    void DrawExtraControl(VGridView* inView, VGridColumn* inColumn, ovak::VGraphicContext& ioContext,
+                          const VGridCellValue* inValue, int32_t inColumnNumber, int32_t inRow,
+                          const ovak::VRect& inRect, const VGridFont& inFont, bool inSelected, bool inEnabled);
     // A footer's computed value, by its toolbox kind.
     void DrawValueAsString(VGridView* inView, ovak::VGraphicContext& ioContext, const ovak::VValueSingle* inValue,
                            const ovak::VRect& inRect, const VGridFont& inFont);

@@ -280,6 +280,19 @@ void DrawControl(VGridView* inView, VGridControl& ioControl, VGraphicContext& io
 
 }   // namespace
 
+void VGridCellDisplayer::DrawExtraControl(VGridView* inView, VGridColumn*, VGraphicContext& ioContext,
+                                          const VGridCellValue* inValue, int32_t inColumnNumber, int32_t inRow,
+                                          const VRect& inRect, const VGridFont& inFont, bool inSelected, bool inEnabled)
+{
+    if (inValue == nullptr)
+        return;
+    if (!fControlsCreated)
+        SetControlVisible(inView, true, inRow, false);
+    if (fExtraControl)
+        DrawControl(inView, *fExtraControl, ioContext, *inValue, inColumnNumber, inRow, inRect, inFont, inSelected,
+                    inEnabled);
+}
+
 void VGridCellDisplayer::DrawValue(VGridView* inView, VGridColumn* inColumn, VGraphicContext& ioContext,
                                    const VGridCellValue* inValue, int32_t inColumnNumber, int32_t inRow,
                                    const VRect& inRect, const VGridFont& inFont, bool inSelected, bool inEnabled)

@@ -739,16 +739,17 @@ int32_t VFormListBox::DoPaintCellContent(Region*, Frame*, int32_t inColumn, int3
     if (context == nullptr || column == nullptr || inRow > fDataRowCount)
         return kGridCtl_Done;
     const VRect cell = ioRect;
-    if (IsCurEdited() && inColumn == fFocusedColumn && inRow == fFocusedRow && fCellEditor) {
+    // The cell being edited shows its editor, and beside it only the
+    // button of its value (units, alternate), not highlighted.
+    const bool edited = IsCurEdited() && inColumn == fFocusedColumn && inRow == fFocusedRow && fCellEditor;
+    if (edited)
         _DrawCellEditor(*context, cell);
-        return kGridCtl_Done;
-    }
     std::unique_ptr<VGridCellValue> value(_GetCellValue(inColumn, inRow));
     if (!value)
         return kGridCtl_Done;
     const VGridPropertiesList* properties = fModel ? fModel->GetPropertiesList() : nullptr;
-    const bool highlighted =
-        IsRowSelected(inRow) && fFocusedColumn == 0 && (properties == nullptr || properties->GetHighlightMode());
+    const bool highlighted = !edited && IsRowSelected(inRow) && fFocusedColumn == 0 &&
+                             (properties == nullptr || properties->GetHighlightMode());
     const bool enabled = _IsRowEnabled(inRow);
     VGridFont font;
     column->GetFont(font, 0);
@@ -774,6 +775,11 @@ int32_t VFormListBox::DoPaintCellContent(Region*, Frame*, int32_t inColumn, int3
     _ComputeCellFont(font, inColumn, inRow, text, 7);
     VGridCellDisplayer* displayer = column->GetCellDisplayer(0, inRow);
     displayer->SetTextColors(text, selectedText);
+    if (edited) {
+        displayer->DrawExtraControl(fView.get(), column, *context, value.get(), inColumn, inRow, cell, font, false,
+                                    _IsCellEnterable(inColumn, inRow));
+        return kGridCtl_Done;
+    }
     displayer->SetAndRetainDocCache8ZExp(GetDocCache8ZExp());
     // A cell's control is drawn enabled when the cell takes its value.
     const bool accepts = displayer->GetCellControl() != nullptr ? _IsCellControlEnabled(inColumn, inRow)
