@@ -858,6 +858,16 @@ V8ZPointer* VFormListBox::RetainSelfPointer(VScriptRef* inScript, int32_t inEven
             VGridColumn* column = GetColumn(i);
             if (column == nullptr || !column->GetName().EqualToString(name, true))
                 continue;
+            // onHeaderClick and onAfterSort run with the header's variable
+            // as Self, the other events with the column's data.
+            if (inEvent == 42 || inEvent == 30) {
+                const VGridHeader* header = column->GetHeader();
+                const VGridVariable* variable = header != nullptr ? header->GetVariable() : nullptr;
+                if (VDataSource* source = variable != nullptr ? variable->GetDataSource() : nullptr)
+                    if (V8ZPointer* own = source->RetainSourcePointer())
+                        return own;
+                break;
+            }
             VRefPtr<V8ZPointer> pointer;
             if (const VGridData* data = column->GetDataSource())
                 data->GetSourcePointer(pointer, 0);
