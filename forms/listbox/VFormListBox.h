@@ -455,6 +455,10 @@ public:
     // pixels at the left, the right and the bottom, so that the header
     // strip makes the top edge.
     void DrawAppearance(ovak::VGraphicContext& ioContext);
+    // What to redraw: the base's rectangle, grown to the view rectangle
+    // plus 5 pixels on every side while the list box has the focus (its
+    // focus ring lies outside it).
+    ovak::VRect GetInvalRect() const override;
     // The row and column under a point (0 when none; row -1 in the header
     // strip).
     bool FindCell(const ovak::VPoint& inLocal, int32_t& outColumn, int32_t& outRow) const;

@@ -517,6 +517,18 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     DrawAppearance(ioContext);
 }
 
+VRect VFormListBox::GetInvalRect() const
+{
+    VRect rect = VFormObject_runtime::GetInvalRect();
+    if (!IsFocused())
+        return rect;
+    const VRect ring = GetViewRect(-1).Inset(-5, -5);
+    const double left = std::min(rect.x, ring.x), top = std::min(rect.y, ring.y);
+    const double right = std::max(rect.GetRight(), ring.GetRight()),
+                 bottom = std::max(rect.GetBottom(), ring.GetBottom());
+    return VRect{left, top, right - left, bottom - top};
+}
+
 void VFormListBox::DrawAppearance(VGraphicContext& ioContext)
 {
     const listboxobj* record = ObjRecord<listboxobj>(GetRecord());

@@ -753,6 +753,9 @@ TEST_F(ListBoxMouseKeys, TheBorderIsDrawnByTheLookOfItsAppearance)
         EXPECT_FALSE(HasLine(log, "frame-rect 9,9,261,151")) << log.GetLog();
         EXPECT_TRUE(HasLine(log, "7.5,7.5,263,153")) << log.GetLog();
     }
+    // The redrawn rectangle takes the ring in: 5 pixels around while
+    // focused, the system border's 3 otherwise.
+    EXPECT_EQ(fGrid->GetInvalRect(), (VRect{5, 5, 270, 160}));
     // In a background window: the frame, whole, and no ring.
     fContext.fActive = false;
     {
@@ -772,6 +775,7 @@ TEST_F(ListBoxMouseKeys, TheBorderIsDrawnByTheLookOfItsAppearance)
     }
     entry.fFocus = nullptr;
     fContext.fEntry = nullptr;
+    EXPECT_EQ(fGrid->GetInvalRect(), (VRect{7, 7, 266, 156}));
     fGrid->GetGridView()->ShowColHeaders(false);
     {
         // No header strip: the whole frame, top edge included.
