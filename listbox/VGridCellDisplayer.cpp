@@ -497,6 +497,23 @@ bool VGridCellDisplayer::HandleControlClic(VGridView* inView, int32_t inRow, con
     return false;
 }
 
+bool VGridCellDisplayer::DrawExpandCollapseControl(VGridView* inView, ovak::VGraphicContext& ioContext, int32_t inRow,
+                                                   const ovak::VRect& inRect, bool inCollapsed, bool inHot)
+{
+    auto* triangle = dynamic_cast<VGridTreeItem*>(fTreeControl.get());
+    if (triangle == nullptr || !triangle->IsControlEnabled())
+        return false;
+    triangle->SetBounds(inRect, false);
+    triangle->SetParentFrame(inView);
+    triangle->SetRow(inRow);
+    triangle->SetCollapsed(inCollapsed);
+    triangle->SetHot(inHot);
+    triangle->Draw(ioContext, inRect);
+    triangle->SetHot(false);
+    triangle->SetParentFrame(nullptr);
+    return true;
+}
+
 bool VGridCellDisplayer::HandleExpandCollapseControlClic(VGridView* inView, int32_t inRow, const VRect& inRect,
                                                          const VPoint& inWhere, uint32_t inModifiers)
 {

@@ -206,6 +206,11 @@ public:
     // A press on the disclosure triangle at inRect (when it is enabled).
     bool HandleExpandCollapseControlClic(VGridView* inView, int32_t inRow, const ovak::VRect& inRect,
                                          const ovak::VPoint& inWhere, uint32_t inModifiers = 0);
+    // Draws the disclosure triangle at inRect for a row, collapsed or not,
+    // under the mouse or not, hosted by the grid view for the drawing;
+    // false (nothing drawn) without an enabled one.
+    bool DrawExpandCollapseControl(VGridView* inView, ovak::VGraphicContext& ioContext, int32_t inRow,
+                                   const ovak::VRect& inRect, bool inCollapsed, bool inHot);
 
     // Painting and measuring (VGridCellUtils.cpp). The rectangle is in the
     // context's coordinates; the text colour is the drawn text colour set
@@ -213,6 +218,12 @@ public:
     void DrawValue(VGridView* inView, VGridColumn* inColumn, ovak::VGraphicContext& ioContext,
                    const VGridCellValue* inValue, int32_t inColumnNumber, int32_t inRow, const ovak::VRect& inRect,
                    const VGridFont& inFont, bool inSelected, bool inEnabled);
+    // Only the button beside the value (the units toggle or the alternate
+    // button), drawn as DrawValue draws it, for a cell whose value an
+    // editor shows; nothing without a value or a button.
+    void DrawExtraControl(VGridView* inView, VGridColumn* inColumn, ovak::VGraphicContext& ioContext,
+                          const VGridCellValue* inValue, int32_t inColumnNumber, int32_t inRow,
+                          const ovak::VRect& inRect, const VGridFont& inFont, bool inSelected, bool inEnabled);
     // A footer's computed value, by its toolbox kind.
     void DrawValueAsString(VGridView* inView, ovak::VGraphicContext& ioContext, const ovak::VValueSingle* inValue,
                            const ovak::VRect& inRect, const VGridFont& inFont);

@@ -27,6 +27,7 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VPictureDrawSettings.h"
+#include "platform/gui/VLookHandler.h"
 #include "platform/gui/VStyledTextLayout.h"
 #include "platform/text/VStyledText.h"
 #include "values/NumberFormat8Z.h"
@@ -279,6 +280,19 @@ void DrawControl(VGridView* inView, VGridControl& ioControl, VGraphicContext& io
 
 }   // namespace
 
+void VGridCellDisplayer::DrawExtraControl(VGridView* inView, VGridColumn*, VGraphicContext& ioContext,
+                                          const VGridCellValue* inValue, int32_t inColumnNumber, int32_t inRow,
+                                          const VRect& inRect, const VGridFont& inFont, bool inSelected, bool inEnabled)
+{
+    if (inValue == nullptr)
+        return;
+    if (!fControlsCreated)
+        SetControlVisible(inView, true, inRow, false);
+    if (fExtraControl)
+        DrawControl(inView, *fExtraControl, ioContext, *inValue, inColumnNumber, inRow, inRect, inFont, inSelected,
+                    inEnabled);
+}
+
 void VGridCellDisplayer::DrawValue(VGridView* inView, VGridColumn* inColumn, VGraphicContext& ioContext,
                                    const VGridCellValue* inValue, int32_t inColumnNumber, int32_t inRow,
                                    const VRect& inRect, const VGridFont& inFont, bool inSelected, bool inEnabled)
@@ -386,20 +400,12 @@ void VGridCellDisplayer::DrawValue(VGridView* inView, VGridColumn* inColumn, VGr
         case kLBValue_Event: {
             VString label;
             (void)inValue->GetLabel(label);
-            const VRect box = rect.Inset(1, 1);
+            // A push button of the look handler, hot under the mouse.
             const bool hot = inView != nullptr && inView->IsHotCell(inColumnNumber, inRow);
-            ioContext.SaveContext();
-            ioContext.SetFillColor(hot ? VColor(214, 228, 248) : VColor(240, 240, 240));
-            ioContext.FillRoundRect(box, 6, 6);
-            ioContext.SetLineColor(VColor(160, 160, 160));
-            ioContext.FrameRoundRect(box, 6, 6);
             VRefPtr<VFont> font = AdoptRef(GridCellUtils::RetainFont(inFont));
-            VTextLayout layout(label, font.Get(), GetTextColor());
-            layout.SetAlignment(AL_CENTER);
-            layout.SetMaxWidth(box.width, false);
-            layout.SetTruncation(VTextLayout::ETruncation::kEnd);
-            ioContext.DrawTextLayoutInBox(layout, box, GridCellUtils::VerticalAlignment(inFont.GetVAlignment()));
-            (void)ioContext.RestoreContext();
+            VLookHandler::GetDefaultLookHandler()->DrawPushButton(
+                ioContext, rect.Inset(1, 1), label, font.Get(), GetTextColor(), hot ? 5 : 0,
+                AlignStyle(GridCellUtils::VerticalAlignment(inFont.GetVAlignment())));
             break;
         }
         case kLBValue_LineDash: {

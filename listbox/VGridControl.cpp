@@ -781,6 +781,8 @@ void VGridTreeItem::SetValue(const VGridCellValue* inValue, bool)
     fPayload = std::make_unique<VBoolean>(inValue != nullptr && !inValue->IsNull() && inValue->GetBoolean());
 }
 
+void VGridTreeItem::SetCollapsed(bool inCollapsed) { fPayload = std::make_unique<VBoolean>(inCollapsed); }
+
 void VGridTreeItem::Draw(VGraphicContext& ioContext, const VRect& inBounds)
 {
     fCollapsed = fPayload->GetBoolean();

@@ -324,6 +324,8 @@ public:
     // The payload: whether the row is collapsed.
     void SetValue(const VGridCellValue* inValue, bool inForClick) override;
     bool IsCollapsed() const { return fCollapsed; }
+    // Loads the state to draw: whether the row is collapsed.
+    void SetCollapsed(bool inCollapsed);
     void Draw(ovak::VGraphicContext& ioContext, const ovak::VRect& inBounds) override;
 
 private:

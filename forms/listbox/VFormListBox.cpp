@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VI_FlatPainter.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "forms/records/VFormRecords.h"
@@ -148,6 +149,21 @@ public:
         ioContext.DrawTextLayoutInBox(layout, label, 1);
         (void)ioContext.RestoreContext();
     }
+    // The units toggle and the alternate button: the look handler's push
+    // button.
+    void DrawPushButton(VGraphicContext& ioContext, int32_t inLookState, const VRect& inRect, const VString& inText,
+                        const VGridFont& inFont, const VColor& inTextColor) const override
+    {
+        VRefPtr<VFont> font = AdoptRef(GridCellUtils::RetainFont(inFont));
+        VLookHandler::GetDefaultLookHandler()->DrawPushButton(ioContext, inRect, inText, font.Get(), inTextColor,
+                                                              inLookState);
+    }
+    // A break row's triangle: the look's disclosure, pointing down when
+    // expanded (states 6 and 10), right when collapsed (0 and 5).
+    void DrawDisclosure(VGraphicContext& ioContext, int32_t inLookState, const VRect& inRect) const override
+    {
+        GCVI_Handler::DrawTreeDisclosure(ioContext, inRect, inLookState >= 6 ? 6 : 0);
+    }
 };
 
 // The grid's look handler: the flat look with the forms' look colours
@@ -157,6 +173,26 @@ public:
     bool GetSystemColor(int32_t inNumber, VColor& outColor) const override
     {
         return vitheme::GetLookColor(inNumber, outColor);
+    }
+    // The forms' flat push button with its title centred.
+    void DrawPushButton(VGraphicContext& ioContext, const VRect& inRect, const VString& inTitle, VFont* inFont,
+                        const VColor& inTextColor, int32_t inLookState, AlignStyle inVerticalAlignment) const override
+    {
+        VI_ButtonDrawInfo info;
+        info.kind = 9;
+        info.state = inLookState == 3 ? kVI_StateUnavailable : (inLookState == 5 ? kVI_StatePressed : kVI_StateActive);
+        VI_FlatPainter::Look look;
+        look.focus = VColor(0x3A, 0x8E, 0xF0);
+        if (!VI_FlatPainter::DrawButton(ioContext, inRect, info, look) || inTitle.IsEmpty())
+            return;
+        VTextLayout layout(inTitle, inFont, inTextColor);
+        layout.SetMaxWidth(inRect.width, false);
+        layout.SetTruncation(VTextLayout::ETruncation::kEnd);
+        layout.SetAlignment(AL_CENTER);
+        ioContext.SaveContext();
+        ioContext.ClipRect(inRect);
+        ioContext.DrawTextLayoutInBox(layout, inRect, inVerticalAlignment);
+        (void)ioContext.RestoreContext();
     }
 };
 
@@ -189,6 +225,9 @@ VFormListBox::VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPa
     // Own set-up: the selection array from the record's variable, and
     // whether the selection follows the arrays' current element.
     const listboxobj* record = ObjRecord<listboxobj>(inRecord);
+    // The border the form gives it (the language may change it later).
+    if (record != nullptr)
+        SetAppearance(record->borderStyle);
     if (record != nullptr && !record->dataSource.IsEmpty()) {
         VString name;
         const uint8_t range = VGridVariable::ParseName(record->dataSource, name);
@@ -819,6 +858,16 @@ V8ZPointer* VFormListBox::RetainSelfPointer(VScriptRef* inScript, int32_t inEven
             VGridColumn* column = GetColumn(i);
             if (column == nullptr || !column->GetName().EqualToString(name, true))
                 continue;
+            // onHeaderClick and onAfterSort run with the header's variable
+            // as Self, the other events with the column's data.
+            if (inEvent == 42 || inEvent == 30) {
+                const VGridHeader* header = column->GetHeader();
+                const VGridVariable* variable = header != nullptr ? header->GetVariable() : nullptr;
+                if (VDataSource* source = variable != nullptr ? variable->GetDataSource() : nullptr)
+                    if (V8ZPointer* own = source->RetainSourcePointer())
+                        return own;
+                break;
+            }
             VRefPtr<V8ZPointer> pointer;
             if (const VGridData* data = column->GetDataSource())
                 data->GetSourcePointer(pointer, 0);

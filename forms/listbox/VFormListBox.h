@@ -449,6 +449,16 @@ public:
 
     // Drawing and the mouse (points in the form's coordinates).
     void DoPaint(ovak::VGraphicContext& ioContext);
+    // The border of the list box's appearance through the look handler.
+    // The system border under a shown header strip, while the list box
+    // shows no focus ring, is drawn clipped to the rectangle widened by 2
+    // pixels at the left, the right and the bottom, so that the header
+    // strip makes the top edge.
+    void DrawAppearance(ovak::VGraphicContext& ioContext);
+    // What to redraw: the base's rectangle, grown to the view rectangle
+    // plus 5 pixels on every side while the list box has the focus (its
+    // focus ring lies outside it).
+    ovak::VRect GetInvalRect() const override;
     // The row and column under a point (0 when none; row -1 in the header
     // strip).
     bool FindCell(const ovak::VPoint& inLocal, int32_t& outColumn, int32_t& outRow) const;
@@ -1151,6 +1161,9 @@ private:
     // Paints the grid rows of a hierarchical list box from a position down.
     void DrawHierarchyRows(ovak::VGraphicContext& ioContext, const ovak::VRect& inBounds, double inTop,
                            double inBottom) const;
+    // A break row's expand/collapse control in its box.
+    void _DrawBreakControl(ovak::VGraphicContext& ioContext, const VFormGridTreeItem& inItem, int32_t inRow,
+                           const ovak::VRect& inBox) const;
     // A click on a break row: its control expands or collapses it, the
     // rest selects it. False when the click is on no break row.
     bool DoHierarchyMouseDown(const ovak::VPoint& inLocal, uint32_t inModifiers, bool inDoubleClick);

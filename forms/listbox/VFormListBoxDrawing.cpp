@@ -513,9 +513,37 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     DrawDropIndicator(ioContext, rect, rect.y + headerHeight);
     if (footerHeight > 0)
         (void)ioContext.RestoreContext();
-    ioContext.SetLineColor(kListFrame);
-    ioContext.FrameRect(rect);
     (void)ioContext.RestoreContext();
+    DrawAppearance(ioContext);
+}
+
+VRect VFormListBox::GetInvalRect() const
+{
+    VRect rect = VFormObject_runtime::GetInvalRect();
+    if (!IsFocused())
+        return rect;
+    const VRect ring = GetViewRect(-1).Inset(-5, -5);
+    const double left = std::min(rect.x, ring.x), top = std::min(rect.y, ring.y);
+    const double right = std::max(rect.GetRight(), ring.GetRight()),
+                 bottom = std::max(rect.GetBottom(), ring.GetBottom());
+    return VRect{left, top, right - left, bottom - top};
+}
+
+void VFormListBox::DrawAppearance(VGraphicContext& ioContext)
+{
+    const listboxobj* record = ObjRecord<listboxobj>(GetRecord());
+    const bool hidesRing = record != nullptr && record->hideFocusRing != 0;
+    GCVI_Handler* handler = GetLookHandler();
+    if (fView && fView->IsColHeadersShown() && GetAppearance() == 6 && (!IsFocused() || hidesRing)) {
+        const VRect rect = GetViewRect(-1);
+        ioContext.SaveContext();
+        ioContext.ClipRect(VRect{rect.x - 2, rect.y, rect.width + 4, rect.height + 2});
+        DrawAppearanceFrame(ioContext, kObjType_Listbox, IsFocused(), false, handler);
+        (void)ioContext.RestoreContext();
+        return;
+    }
+    const bool ring = !hidesRing && _HasActiveFocus();
+    DrawAppearanceFrame(ioContext, kObjType_Listbox, IsFocused(), ring, handler);
 }
 
 namespace {
@@ -723,16 +751,17 @@ int32_t VFormListBox::DoPaintCellContent(Region*, Frame*, int32_t inColumn, int3
     if (context == nullptr || column == nullptr || inRow > fDataRowCount)
         return kGridCtl_Done;
     const VRect cell = ioRect;
-    if (IsCurEdited() && inColumn == fFocusedColumn && inRow == fFocusedRow && fCellEditor) {
+    // The cell being edited shows its editor, and beside it only the
+    // button of its value (units, alternate), not highlighted.
+    const bool edited = IsCurEdited() && inColumn == fFocusedColumn && inRow == fFocusedRow && fCellEditor;
+    if (edited)
         _DrawCellEditor(*context, cell);
-        return kGridCtl_Done;
-    }
     std::unique_ptr<VGridCellValue> value(_GetCellValue(inColumn, inRow));
     if (!value)
         return kGridCtl_Done;
     const VGridPropertiesList* properties = fModel ? fModel->GetPropertiesList() : nullptr;
-    const bool highlighted =
-        IsRowSelected(inRow) && fFocusedColumn == 0 && (properties == nullptr || properties->GetHighlightMode());
+    const bool highlighted = !edited && IsRowSelected(inRow) && fFocusedColumn == 0 &&
+                             (properties == nullptr || properties->GetHighlightMode());
     const bool enabled = _IsRowEnabled(inRow);
     VGridFont font;
     column->GetFont(font, 0);
@@ -758,6 +787,11 @@ int32_t VFormListBox::DoPaintCellContent(Region*, Frame*, int32_t inColumn, int3
     _ComputeCellFont(font, inColumn, inRow, text, 7);
     VGridCellDisplayer* displayer = column->GetCellDisplayer(0, inRow);
     displayer->SetTextColors(text, selectedText);
+    if (edited) {
+        displayer->DrawExtraControl(fView.get(), column, *context, value.get(), inColumn, inRow, cell, font, false,
+                                    _IsCellEnterable(inColumn, inRow));
+        return kGridCtl_Done;
+    }
     displayer->SetAndRetainDocCache8ZExp(GetDocCache8ZExp());
     // A cell's control is drawn enabled when the cell takes its value.
     const bool accepts = displayer->GetCellControl() != nullptr ? _IsCellControlEnabled(inColumn, inRow)

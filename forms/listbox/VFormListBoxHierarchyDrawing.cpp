@@ -2,15 +2,16 @@
 // break rows span the list box with their disclosure triangle, data rows
 // are indented under their breaks (see the header).
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "forms/listbox/VFormListBox.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridControl.h"
 #include "listbox/VGridView.h"
 #include "platform/graphics/VGraphicContext.h"
-#include "platform/graphics/VGraphicPath.h"
 #include "platform/gui/VEvent.h"
 
 using namespace ovak;
@@ -63,23 +64,8 @@ void VFormListBox::DrawHierarchyRows(VGraphicContext& ioContext, const VRect& in
             // A break row's first cell spans every column.
             const double width = item != nullptr ? inBounds.width : double(column->GetWidth());
             const double indent = c == 1 ? GetCellHOffset(1, row) * kIndent : 0;
-            if (item != nullptr) {
-                const double left = cx + indent;
-                const double middle = y + rowHeight / 2;
-                VGraphicPath triangle;
-                if (item->IsCollapsed()) {
-                    triangle.MoveTo(VPoint{left + 5, middle - 4});
-                    triangle.LineTo(VPoint{left + 11, middle});
-                    triangle.LineTo(VPoint{left + 5, middle + 4});
-                } else {
-                    triangle.MoveTo(VPoint{left + 4, middle - 3});
-                    triangle.LineTo(VPoint{left + 12, middle - 3});
-                    triangle.LineTo(VPoint{left + 8, middle + 3});
-                }
-                triangle.Close();
-                ioContext.SetFillColor(selected ? kBreakSelectedText : kBreakText);
-                ioContext.FillPath(triangle);
-            }
+            if (item != nullptr)
+                _DrawBreakControl(ioContext, *item, row, VRect{cx + indent, y, kBox, rowHeight});
             int32_t source = 0;
             std::unique_ptr<VGridCellValue> value(_GetGridCellValue(c, row, source));
             if (value) {
@@ -94,6 +80,28 @@ void VFormListBox::DrawHierarchyRows(VGraphicContext& ioContext, const VRect& in
                 break;
         }
         y += rowHeight;
+    }
+}
+
+void VFormListBox::_DrawBreakControl(VGraphicContext& ioContext, const VFormGridTreeItem& inItem, int32_t inRow,
+                                     const VRect& inBox) const
+{
+    // The first column's disclosure triangle draws it, hosted by the grid
+    // view and under the mouse when its cell is the hot one; without one,
+    // the controls' look draws the triangle in the same place.
+    const bool hot = fView && fView->IsHotCell(1, inRow);
+    VGridColumn* first = GetColumn(1);
+    VGridCellDisplayer* displayer = first != nullptr ? first->GetMainCellDisplayer() : nullptr;
+    if (displayer != nullptr &&
+        displayer->DrawExpandCollapseControl(fView.get(), ioContext, inRow, inBox, inItem.IsCollapsed(), hot))
+        return;
+    if (const IGridControlLook* look = Grid_GetControlLook()) {
+        const int32_t state = inItem.IsCollapsed() ? (hot ? 5 : 0) : (hot ? 10 : 6);
+        const VRect triangle{inBox.x + 1, std::trunc(inBox.y + (inBox.height - 16) / 2), 14, 16};
+        ioContext.SaveContext();
+        ioContext.ClipRect(inBox.Inset(2, 2));
+        look->DrawDisclosure(ioContext, state, triangle);
+        (void)ioContext.RestoreContext();
     }
 }
 

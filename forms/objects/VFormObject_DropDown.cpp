@@ -112,7 +112,11 @@ bool VFormObject_ListControlBase::AcceptsDuplicateSource(VDataSource* inSource, 
 // Fills an array source with the first-level items of the record's choice
 // list (the list the form built), leaving no element current. Without a
 // list the array is left as it is, or emptied when inClear.
-static void FillArrayFromChoiceList(VFormObject_Control& inObject, VTree* inList, bool inClear = false)
+// Copies the list's top-level items into the object's array and selects
+// an element: inElement capped by the count (0 becomes 1 for a drop-down
+// list), or none when inElement is negative.
+static void FillArrayFromChoiceList(VFormObject_Control& inObject, VTree* inList, bool inClear = false,
+                                    int32_t inElement = -1)
 {
     if ((inList == nullptr && !inClear) || !IsArraySource(inObject.GetDataSource()))
         return;
@@ -124,7 +128,13 @@ static void FillArrayFromChoiceList(VFormObject_Control& inObject, VTree* inList
         return;
     for (int32_t i = 1; i <= count; ++i)
         (void)array.SetString(i, inList->GetChildAt(size_t(i - 1))->GetText());
-    array.SetCurrentIndex(0);
+    int32_t element = 0;
+    if (inElement >= 0) {
+        const lienobj* record = inObject.GetActiveRecord();
+        const bool dropDownList = record != nullptr && (record->controlKind == 21 || record->controlKind == 26);
+        element = std::min(inElement == 0 && dropDownList ? 1 : inElement, count);
+    }
+    array.SetCurrentIndex(element);
     (void)array.Flush();
 }
 
@@ -156,8 +166,12 @@ VWindow VFormObject_DropDown::IDDL_GetParentWindow()
 void VFormObject_DropDown::DoFormLoaded(bool inNewRecord)
 {
     VFormObject_Control::DoFormLoaded(inNewRecord);
+    // The element memorized with the form's geometry is selected again
+    // once the list has filled the array.
+    const VJSONValue memorized = GetInitialValueFromGeometry();
+    const int32_t element = memorized.IsNumber() ? int32_t(std::clamp(memorized.GetNumber(), 0.0, 2147483647.0)) : -1;
     FillArrayWithStandardActions();
-    FillArrayFromChoiceList(*this, GetChoiceList(GetActiveRecord()));
+    FillArrayFromChoiceList(*this, GetChoiceList(GetActiveRecord()), false, element);
 }
 
 VTree* VFormObject_DropDown::CreateStdActionsTree() { return VFormObject_ListControlBase::CreateStdActionsTree(*this); }

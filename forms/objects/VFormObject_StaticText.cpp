@@ -51,22 +51,6 @@ bool StoreColors(VLayoutObjectDrawingSpec& ioSpec, const V8ZColor& inFore, const
     return changed;
 }
 
-// Draws the frame of an object's appearance through the look handler.
-void DrawAppearanceFrame(VGraphicContext& ioContext, VFormObject_runtime& inObject, int8_t inObjectType)
-{
-    if (inObject.GetAppearance() == 0)
-        return;
-    VIObj description;
-    description.fKind = kVI_Area;
-    description.fObjectType = inObjectType;
-    description.fStyle = uint16_t(inObject.GetAppearance());
-    description.SetVRect(inObject.GetViewRect(-1));
-    description.SetFormObject(&inObject);
-    description.SetFlag(kVI_FlagEnabled, true);
-    description.SetFlag(kVI_FlagFocus, false);
-    description.VIDraw(&ioContext, 1);
-}
-
 }   // namespace
 
 // ---------------------------------------------------------------------------
@@ -174,7 +158,7 @@ void VFormObject_StaticText::DoPaint(VGraphicContext& ioContext, bool inPrinting
         ioContext.DrawTextLayoutInBox(layout, VRect{-width / 2, -height / 2, width, height}, vertical);
     }
     (void)ioContext.RestoreContext();   // saved above
-    DrawAppearanceFrame(ioContext, *this, 1);
+    DrawAppearanceFrame(ioContext, 1);
 }
 
 VFormObject_runtime* VFormObject_StaticText::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)
@@ -228,5 +212,5 @@ void VFormObject_ObjectGroup::DoPaint(VGraphicContext& ioContext, bool inPrintin
     const obj* record = GetRecord() != nullptr ? *GetRecord() : nullptr;
     if (record == nullptr || (record->flags & kObjFlag_Hidden) != 0)
         return;
-    DrawAppearanceFrame(ioContext, *this, -1);
+    DrawAppearanceFrame(ioContext, -1);
 }

@@ -11,6 +11,7 @@
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "database/V8ZDatabase.h"
 #include "database/dbdefinition.h"
+#include "forms/drawing/VIObj.h"
 #include "design/toolbox/VTipsManager.h"
 #include "forms/objects/VScriptRef.h"
 #include "forms/objects/framed/VFormGeometry.h"
@@ -627,6 +628,24 @@ void VFormObject_runtime::SetAppearance(int32_t inAppearance)
     Inval(false, true);
     fAppearance = inAppearance;
     Inval(false, true);
+}
+
+void VFormObject_runtime::DrawAppearanceFrame(VGraphicContext& ioContext, int8_t inObjectType, bool inFocused,
+                                              bool inFocusRing, GCVI_Handler* inHandler)
+{
+    if (fAppearance == 0 && !inFocusRing)
+        return;
+    VIObj description;
+    description.fKind = kVI_Area;
+    description.fObjectType = inObjectType;
+    description.fStyle = uint16_t(fAppearance);
+    description.SetVRect(GetViewRect(-1));
+    description.SetFormObject(this);
+    description.SetFlag(kVI_FlagEnabled, true);
+    description.SetFlag(kVI_FlagFocus, inFocused);
+    description.SetFlag(kVI_FlagFocusRing, inFocusRing);
+    description.fHandler = inHandler;
+    description.VIDraw(&ioContext, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -33,6 +33,7 @@ class saisierec;
 
 namespace ovak {
 class V8ZDatabase;
+class VGraphicContext;
 class VScrap;
 class VIMEManager;
 class VTipRef;
@@ -246,6 +247,12 @@ public:
     // Appearance (1 to 6; 0 none).
     int32_t GetAppearance() const { return fAppearance; }
     virtual void SetAppearance(int32_t inAppearance);
+    // Draws the frame of the appearance around the view rectangle through
+    // a look handler (null: the screen's) as an area of the object type;
+    // a focused object may ask for the focus ring, drawn even without a
+    // frame.
+    void DrawAppearanceFrame(ovak::VGraphicContext& ioContext, int8_t inObjectType, bool inFocused = false,
+                             bool inFocusRing = false, GCVI_Handler* inHandler = nullptr);
 
     // Invalidation. Requests are kept until Synchronize turns them into
     // redraws of the window; a whole-object request absorbs the rectangle

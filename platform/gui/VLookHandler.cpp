@@ -2,6 +2,7 @@
 #include "platform/gui/VLookHandler.h"
 
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VScrollView.h"
 
 namespace ovak {
@@ -68,6 +69,31 @@ void VLookHandler::DrawHeaderFace(VGraphicContext& ioContext, const VRect& inRec
         ioContext.SetTextColor(VColor(ink, ink, ink));
         ioContext.DrawTextBox(inTitle, {inRect.x + 3, inRect.y, textRight - inRect.x - 6, inRect.height}, AL_CENTER,
                               false, AL_CENTER);
+    }
+    (void)ioContext.RestoreContext();
+}
+
+void VLookHandler::DrawPushButton(VGraphicContext& ioContext, const VRect& inRect, const VString& inTitle,
+                                  VFont* inFont, const VColor& inTextColor, int32_t inLookState,
+                                  AlignStyle inVerticalAlignment) const
+{
+    if (!(inRect.width > 0) || !(inRect.height > 0))
+        return;
+    ioContext.SaveContext();
+    ioContext.SetFillColor(inLookState == 5 ? VColor(214, 228, 248) : VColor(240, 240, 240));
+    ioContext.FillRoundRect(inRect, 6, 6);
+    ioContext.SetLineColor(VColor(160, 160, 160));
+    ioContext.FrameRoundRect(inRect, 6, 6);
+    if (!inTitle.IsEmpty()) {
+        VColor ink = inTextColor;
+        if (inLookState == 3)
+            ink = VColor(150, 150, 150);
+        VTextLayout layout(inTitle, inFont, ink);
+        layout.SetAlignment(AL_CENTER);
+        layout.SetMaxWidth(inRect.width, false);
+        layout.SetTruncation(VTextLayout::ETruncation::kEnd);
+        ioContext.ClipRect(inRect);
+        ioContext.DrawTextLayoutInBox(layout, inRect, inVerticalAlignment);
     }
     (void)ioContext.RestoreContext();
 }

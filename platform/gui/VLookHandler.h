@@ -11,9 +11,11 @@
 #include "platform/core/VString.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VGeometry.h"
+#include "platform/graphics/VWindowAlignment.h"
 
 namespace ovak {
 
+class VFont;
 class VGraphicContext;
 
 // System colour numbers the views ask for.
@@ -51,6 +53,13 @@ public:
     virtual void DrawHeaderFace(VGraphicContext& ioContext, const VRect& inRect, const VString& inTitle, bool inActive,
                                 bool inEnabled, bool inShowBorder, int32_t inSortIndicator = 2,
                                 bool inPressed = false) const;
+    // A push button's face over the rectangle with its title centred in
+    // the font (null: the context's) and text colour; look state 0
+    // normal, 5 under the mouse, 3 disabled. The title is placed
+    // vertically by inVerticalAlignment and cut with an ellipsis.
+    virtual void DrawPushButton(VGraphicContext& ioContext, const VRect& inRect, const VString& inTitle, VFont* inFont,
+                                const VColor& inTextColor, int32_t inLookState,
+                                AlignStyle inVerticalAlignment = AL_CENTER) const;
 };
 
 }   // namespace ovak

@@ -77,11 +77,12 @@ bool VScrollBar::DoMouseDown(const VPoint& inLocal, const VMouseInfo&)
     double at = fHorizontal ? inLocal.x : inLocal.y;
     double thumbStart = fHorizontal ? thumb.x : thumb.y;
     double thumbEnd = fHorizontal ? thumb.GetRight() : thumb.GetBottom();
-    if (at < thumbStart)
-        SetValue(fValue - fPage);
-    else if (at >= thumbEnd)
-        SetValue(fValue + fPage);
-    else {
+    if (at < thumbStart || at >= thumbEnd) {
+        SendFrameMessage(kFrameMsg_BeginScrolling);
+        SetValue(at < thumbStart ? fValue - fPage : fValue + fPage);
+        SendFrameMessage(kFrameMsg_EndScrolling);
+    } else {
+        SendFrameMessage(kFrameMsg_BeginScrolling);
         fDraggingThumb = true;
         fGrabOffset = at - thumbStart;
         fPendingValue = fValue;
@@ -108,6 +109,7 @@ void VScrollBar::DoMouseUp(const VPoint& inLocal, const VMouseInfo& inInfo)
     fDraggingThumb = false;
     if (!fLive)
         SetValue(fPendingValue);
+    SendFrameMessage(kFrameMsg_EndScrolling);
 }
 
 // ---------------------------------------------------------------------------
@@ -253,12 +255,35 @@ bool VScrollView::DoWheel(double inDeltaX, double inDeltaY)
 {
     if (GetDocument() == nullptr)
         return false;
+    BeginScrolling();
     ScrollBy(-inDeltaX * fHStep, -inDeltaY * fVStep);
+    EndScrolling();
     return true;
+}
+
+void VScrollView::BeginScrolling()
+{
+    DoScrollingBegins();
+    SendFrameMessage(kFrameMsg_BeginScrolling);
+}
+
+void VScrollView::EndScrolling()
+{
+    DoScrollingEnds();
+    SendFrameMessage(kFrameMsg_EndScrolling);
 }
 
 void VScrollView::ListenToFrameMessage(VFrame* inSender, VFrameMessage inMessage)
 {
+    // The user scrolling with one of the view's own bars.
+    if ((inMessage == kFrameMsg_BeginScrolling || inMessage == kFrameMsg_EndScrolling) && inSender != nullptr &&
+        (inSender == GetHScrollBar() || inSender == GetVScrollBar())) {
+        if (inMessage == kFrameMsg_BeginScrolling)
+            BeginScrolling();
+        else
+            EndScrolling();
+        return;
+    }
     if (inMessage == kFrameMsg_ValueChanged) {
         if (inSender != nullptr && inSender == GetHScrollBar()) {
             ScrollTo(GetHScrollBar()->GetValue(), fPos.y);

@@ -97,9 +97,16 @@ public:
     // The wheel scrolls by the steps (a positive delta towards the start).
     bool DoWheel(double inDeltaX, double inDeltaY) override;
     void ListenToFrameMessage(VFrame* inSender, VFrameMessage inMessage) override;
+    // The user's scrolling begins and ends (a wheel turn, a thumb drag or
+    // a page click on an own bar): the subclass hears it first, then the
+    // parent listener gets kFrameMsg_BeginScrolling / kFrameMsg_EndScrolling.
+    void BeginScrolling();
+    void EndScrolling();
 
 protected:
     void DoBoundsChanged(const VRect& inOld) override;
+    virtual void DoScrollingBegins() {}
+    virtual void DoScrollingEnds() {}
 
 private:
     void Layout();

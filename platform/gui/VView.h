@@ -30,10 +30,12 @@ class VView;
 
 // Messages a frame sends to its listener when frame messaging is enabled.
 enum VFrameMessage : uint32_t {
-    kFrameMsg_ValueChanged = 1,   // a scroll bar's value moved
-    kFrameMsg_Scrolled = 2,       // a scroll view's position moved
-    kFrameMsg_PaneResized = 3,    // a pane splitter moved a divider
-    kFrameMsg_Moved = 4,          // a frame dragger moved its frame
+    kFrameMsg_ValueChanged = 1,     // a scroll bar's value moved
+    kFrameMsg_Scrolled = 2,         // a scroll view's position moved
+    kFrameMsg_PaneResized = 3,      // a pane splitter moved a divider
+    kFrameMsg_Moved = 4,            // a frame dragger moved its frame
+    kFrameMsg_BeginScrolling = 5,   // the user starts scrolling (a wheel turn, a thumb drag, a page click)
+    kFrameMsg_EndScrolling = 6,     // and is done
 };
 
 // Receives the messages of frames; views pass what they do not take to

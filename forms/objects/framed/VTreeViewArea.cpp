@@ -1377,3 +1377,5 @@ void VTreeView::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion)
 }
 
 bool VTreeView::DoKeyDown(const VKeyEvent& inEvent) { return fArea->DoKeyDown(inEvent); }
+
+void VTreeView::DoScrollingBegins() { fArea->StopEdit(false); }

@@ -333,6 +333,10 @@ public:
     void DrawSelf(ovak::VGraphicContext& ioContext, const ovak::VRegion& inRegion) override;
     bool DoKeyDown(const ovak::VKeyEvent& inEvent) override;
 
+protected:
+    // The user's scrolling commits an item being edited.
+    void DoScrollingBegins() override;
+
 private:
     void PerformScroll(int32_t inUnit, double inH, double inV);
 

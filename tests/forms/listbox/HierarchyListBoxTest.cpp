@@ -15,6 +15,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridControl.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridCellDisplayer.h"
@@ -572,4 +573,64 @@ TEST_F(HierarchyListBox, TheBreakTrianglePressGoesThroughTheColumnsDisclosureCon
     EXPECT_EQ(Rows(), "-[X] [Y] [q] 3|w");
     EXPECT_TRUE(fGrid->DoMouseDown(VPoint{17, 40}, 0, false));
     EXPECT_EQ(Rows(), "[X] -[p] -[q] [Y] [q] 3|w");
+}
+
+namespace {
+
+// A controls' look that records the disclosure triangles it is asked for.
+class RecordingLook : public IGridControlLook {
+public:
+    double GetCheckBoxSize(double) const override { return 12; }
+    void DrawCheckBox(VGraphicContext&, int32_t, const VRect&, bool) const override {}
+    void DrawPopUpButton(VGraphicContext&, int32_t, const VRect&, const VString&, const VGridFont&,
+                         const VColor&) const override
+    {}
+    void DrawDisclosure(VGraphicContext&, int32_t inState, const VRect& inRect) const override
+    {
+        fDrawn.push_back(std::to_string(inState) + "@" + std::to_string(int(inRect.x)) + "," +
+                         std::to_string(int(inRect.y)));
+    }
+    mutable std::vector<std::string> fDrawn;
+};
+
+}   // namespace
+
+TEST_F(HierarchyListBox, BreakTrianglesAreDrawnByTheColumnsDisclosureControlInTheLook)
+{
+    Load(kOneLevel, FormWith(R"(["aLevel","aData"])"));
+    // The product's look: a grey triangle centred in the control's box,
+    // pointing down while the break is expanded, right once collapsed
+    // (break 1 spans y 30 to 50; the box starts one point in from x 10).
+    auto paths = [&]() {
+        VRecordingGraphicContext log;
+        fContext.DrawRegion(&log, VRegion(VRect{0, 0, 300, 300}));
+        std::vector<std::string> out;
+        for (const std::string& line : log.GetLines())
+            if (line.rfind("fill-path", 0) == 0)
+                out.push_back(line.substr(0, line.find(" rule=")));
+        return out;
+    };
+    std::vector<std::string> drawn = paths();
+    ASSERT_EQ(drawn.size(), 3u) << "one per break";
+    EXPECT_EQ(drawn[0], "fill-path M13.5,35.5 L18,44.5 L22.5,35.5 Z");
+    ASSERT_TRUE(fGrid->_ExpandCollapse(1, true, false));
+    drawn = paths();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn[0], "fill-path M13.5,35.5 L22.5,40 L13.5,44.5 Z");
+
+    // The look is asked with the states of the control: 0 collapsed, 6
+    // expanded, 5 and 10 under the mouse (the hot cell).
+    const IGridControlLook* product = Grid_GetControlLook();
+    RecordingLook look;
+    Grid_SetControlLook(&look);
+    (void)paths();
+    EXPECT_EQ(look.fDrawn, (std::vector<std::string>{"0@11,32", "6@11,52", "6@11,92"}));
+    look.fDrawn.clear();
+    fGrid->GetGridView()->SetHotCell(1, 1);
+    (void)paths();
+    fGrid->GetGridView()->SetHotCell(1, BreakRow("B"));   // grid rows: the hidden ones count
+    (void)paths();
+    EXPECT_EQ(look.fDrawn,
+              (std::vector<std::string>{"5@11,32", "6@11,52", "6@11,92", "0@11,32", "10@11,52", "6@11,92"}));
+    Grid_SetControlLook(product);
 }

@@ -491,10 +491,43 @@ TEST_F(ListBoxCellEditors, TheButtonsBesideAValueReachTheListBox)
     ASSERT_NE(notes->GetExtraControl(), nullptr);
     VRecordingGraphicContext paint;
     fGrid->DoPaint(paint);
+    // The button is drawn by the controls' look at the cell's right: a
+    // push button face with its title centred in it.
+    const std::string drawn = paint.GetLog();
+    EXPECT_NE(drawn.find("frame-round-rect 109.5,33.5,19,17"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("text-box 109,33,20,18 align=1,1"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("\"...\" clip=109,33,20,18"), std::string::npos) << drawn;
     fGrid->ClearTrace();
     ASSERT_TRUE(PressInCell(1, 2, 120 - 6, 10));
     std::vector<std::string> trace = fGrid->GetTrace();
     EXPECT_NE(std::find(trace.begin(), trace.end(), "column event 38 cNote"), trace.end());
     EXPECT_EQ(std::find(trace.begin(), trace.end(), "event 4"), trace.end());
     EXPECT_FALSE(fGrid->IsRowSelected(2));
+}
+
+TEST_F(ListBoxCellEditors, AnEditedCellKeepsTheButtonBesideItsValue)
+{
+    VGridCellDisplayer* notes = fGrid->GetColumn(1)->GetMainCellDisplayer();
+    notes->SetAltButtonTitle(VString("..."));
+    notes->SetControlVisible(fGrid->GetGridView(), true, 0, true);
+    ASSERT_TRUE(fGrid->EditCell(1, 1));
+    VRecordingGraphicContext paint;
+    fGrid->DoPaint(paint);
+    // The editor covers the cell; the button is drawn over it at the
+    // cell's right, and the value itself is not drawn again.
+    const std::vector<std::string>& lines = paint.GetLines();
+    auto at = [&](const std::string& inText) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(inText) != std::string::npos)
+                return int(i);
+        return -1;
+    };
+    const int editor = at("text-layout 12,34");
+    const int button = at("frame-round-rect 109.5,33.5,19,17");
+    ASSERT_GE(editor, 0) << paint.GetLog();
+    EXPECT_GT(button, editor) << paint.GetLog();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("\"Cleo\"") != std::string::npos; }),
+              1)
+        << paint.GetLog();
 }

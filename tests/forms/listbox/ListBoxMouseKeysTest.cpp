@@ -62,12 +62,24 @@ VPoint Cell(int inColumn, int inRow)
 
 const VPoint kHeader1{20, 15};
 
-// A form context whose window can be put in the background.
+// A data entry that only keeps which object has the focus.
+class FocusEntry : public saisierec {
+public:
+    VWindow GetWindow() const override { return VWindow(); }
+    VFormObject* GetFocusedObject() const override { return fFocus; }
+    void SetFocusedObject(VFormObject* inObject) override { fFocus = inObject; }
+    VFormObject* fFocus = nullptr;
+};
+
+// A form context whose window can be put in the background, and given a
+// data entry that holds the focus.
 class BackgroundableContext : public VFormContext_runtime {
 public:
     using VFormContext_runtime::VFormContext_runtime;
     bool WindowLooksActive() const override { return fActive; }
+    saisierec* GetZ() const override { return fEntry; }
     bool fActive = true;
+    saisierec* fEntry = nullptr;
 };
 
 class ListBoxMouseKeys : public ::testing::Test {
@@ -711,4 +723,82 @@ TEST_F(ListBoxMouseKeys, TheSortIndicatorMovesWithItsColumn)
     // Now the third header: 10 + 60 + 70 to 260, centred at x 251.
     EXPECT_FALSE(HasLine(after, "fill-path M117,")) << after.GetLog();
     EXPECT_TRUE(HasLine(after, "fill-path M247,")) << after.GetLog();
+}
+
+TEST_F(ListBoxMouseKeys, TheBorderIsDrawnByTheLookOfItsAppearance)
+{
+    // The list box spans 10,10 to 270,160; the system list frame draws its
+    // left and top edges one pixel outside.
+    const std::string widened = "clip-rect 8,10,264,152";
+    auto paint = [&](VRecordingGraphicContext& outLog) { fGrid->DoPaint(outLog); };
+    ASSERT_EQ(fGrid->GetAppearance(), 6) << "a list box of a JSON form has the system border";
+    {
+        // Under the header strip, without the focus: clipped widened, the
+        // top edge left to the header strip.
+        VRecordingGraphicContext log;
+        paint(log);
+        EXPECT_TRUE(HasLine(log, widened)) << log.GetLog();
+        EXPECT_TRUE(HasLine(log, "frame-rect 9,9,261,151")) << log.GetLog();
+        EXPECT_FALSE(HasLine(log, "frame-rect 10,10,260,150")) << "no fixed grey frame";
+    }
+    FocusEntry entry;
+    fContext.fEntry = &entry;
+    entry.fFocus = fGrid;
+    ASSERT_TRUE(fGrid->IsFocused());
+    {
+        // Focused: the look's focus ring, not clipped to the widened rectangle.
+        VRecordingGraphicContext log;
+        paint(log);
+        EXPECT_FALSE(HasLine(log, widened)) << log.GetLog();
+        EXPECT_FALSE(HasLine(log, "frame-rect 9,9,261,151")) << log.GetLog();
+        EXPECT_TRUE(HasLine(log, "7.5,7.5,263,153")) << log.GetLog();
+    }
+    // The redrawn rectangle takes the ring in: 5 pixels around while
+    // focused, the system border's 3 otherwise.
+    EXPECT_EQ(fGrid->GetInvalRect(), (VRect{5, 5, 270, 160}));
+    // In a background window: the frame, whole, and no ring.
+    fContext.fActive = false;
+    {
+        VRecordingGraphicContext log;
+        paint(log);
+        EXPECT_FALSE(HasLine(log, widened)) << log.GetLog();
+        EXPECT_FALSE(HasLine(log, "7.5,7.5,263,153")) << log.GetLog();
+        EXPECT_TRUE(HasLine(log, "frame-rect 9,9,261,151")) << log.GetLog();
+    }
+    fContext.fActive = true;
+    // The same with the focus ring hidden: the widened clip again.
+    ObjRecord<listboxobj>(fGrid->GetRecord())->hideFocusRing = 1;
+    {
+        VRecordingGraphicContext log;
+        paint(log);
+        EXPECT_TRUE(HasLine(log, widened)) << log.GetLog();
+    }
+    entry.fFocus = nullptr;
+    fContext.fEntry = nullptr;
+    EXPECT_EQ(fGrid->GetInvalRect(), (VRect{7, 7, 266, 156}));
+    fGrid->GetGridView()->ShowColHeaders(false);
+    {
+        // No header strip: the whole frame, top edge included.
+        VRecordingGraphicContext log;
+        paint(log);
+        EXPECT_FALSE(HasLine(log, widened)) << log.GetLog();
+        EXPECT_TRUE(HasLine(log, "frame-rect 9,9,261,151")) << log.GetLog();
+    }
+    fGrid->GetGridView()->ShowColHeaders(true);
+    // Other border styles go through the look handler unclipped; none
+    // draws no frame.
+    const struct {
+        int32_t style;
+        const char* frame;
+    } kStyles[] = {{1, "frame-rect 9.5,9.5,261,151"}, {2, "frame-rect 9.5,9.5,261,151"}, {0, nullptr}};
+    for (const auto& c : kStyles) {
+        fGrid->SetAppearance(c.style);
+        VRecordingGraphicContext log;
+        paint(log);
+        EXPECT_FALSE(HasLine(log, widened)) << c.style;
+        if (c.frame != nullptr)
+            EXPECT_TRUE(HasLine(log, c.frame)) << c.style << "\n" << log.GetLog();
+        else
+            EXPECT_FALSE(HasLine(log, "frame-rect 9")) << log.GetLog();
+    }
 }

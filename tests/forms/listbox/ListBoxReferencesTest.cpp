@@ -188,6 +188,33 @@ TEST_F(ListBoxReferences, DataSourcesOfEachItemAreReadAndReplaced)
     EXPECT_NE(columnText.ToStdString().find("aOther"), std::string::npos) << columnText.ToStdString();
 }
 
+TEST_F(ListBoxReferences, AColumnMethodSeesItsHeaderAsSelfForHeaderEvents)
+{
+    GiveColumnAMethod("cAge");
+    VScriptRef* script = fGrid->GetColumnScript(VString("cAge"));
+    ASSERT_NE(script, nullptr);
+    auto self = [&](int32_t inEvent) {
+        VRefPtr<V8ZPointer> pointer = AdoptRef(fGrid->RetainSelfPointer(script, inEvent));
+        VString text;
+        if (pointer)
+            pointer->ToString(&h.Context(), text, false);
+        return text.ToStdString();
+    };
+    VRefPtr<V8ZPointer> header;
+    VDataSource* source = fGrid->GetColumn(2)->GetHeader()->GetVariable()->GetDataSource();
+    header = AdoptRef(source->RetainSourcePointer());
+    ASSERT_TRUE(header);
+    VString headerText;
+    header->ToString(&h.Context(), headerText, false);
+    // onHeaderClick (42) and onAfterSort (30): the header's variable; the
+    // other events the column's array.
+    EXPECT_EQ(self(42), headerText.ToStdString());
+    EXPECT_EQ(self(30), headerText.ToStdString());
+    EXPECT_NE(self(4).find("aAges"), std::string::npos) << self(4);
+    EXPECT_NE(self(20).find("aAges"), std::string::npos) << self(20);
+    EXPECT_NE(self(42), self(4));
+}
+
 TEST_F(ListBoxReferences, EventsOfAColumnMethodAreItsOwn)
 {
     GiveColumnAMethod("cAge");

@@ -3,6 +3,7 @@
 // type-ahead with the events in their order, lists nested deeper than any
 // stack, and the selection recorded on a list before a view showed it.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <iterator>
 #include <fstream>
 
@@ -822,4 +823,41 @@ TEST_F(TreeViewTest, HoveringRecordsTheRowAndTipsShowTextsTheRowCuts)
     Area().DoMouseMoved(VPoint{10, 5 * 18 - 2});
     EXPECT_EQ(Area().GetHoveredRow(), 0);
     EXPECT_EQ(Area().GetHoveredPart(), VTreeViewArea::kPart_None);
+}
+
+// The user's scrolling commits the item being edited, whether by the wheel
+// or by a page click on the scroll bar; the typed text is stored and
+// reported (20) before the rows move.
+TEST_F(TreeViewTest, ScrollingCommitsTheItemBeingEdited)
+{
+    VRefPtr<VTree> many = AdoptRef(new VTree);
+    for (int i = 1; i <= 40; ++i)
+        many->NewChild(VString(("item " + std::to_string(i)).c_str()), 0, nullptr)->fEditable = true;
+    many->GetProperties().fEditable = true;
+    Area().SetTreeSource(many.Get());
+    fView.Synchronize();
+    (void)fOwner.Take();
+
+    Area().BeginEdit(Area().GetItemByPosition(1));
+    ASSERT_TRUE(Area().IsEditInProgress());
+    Key(0, 0, "!");
+    EXPECT_TRUE(fView.DoWheel(0, -1));
+    EXPECT_FALSE(Area().IsEditInProgress());
+    EXPECT_EQ(many->GetChildAt(0)->GetText().ToStdString(), "item 1!");
+    std::vector<int32_t> events = fOwner.Take();
+    EXPECT_NE(std::find(events.begin(), events.end(), 20), events.end());
+    EXPECT_GT(fView.GetScrollPos().y, 0);
+
+    VScrollBar* bar = fView.GetVScrollBar();
+    ASSERT_NE(bar, nullptr);
+    Area().BeginEdit(Area().GetItemByPosition(3));
+    Key(0, 0, "?");
+    const double before = fView.GetScrollPos().y;
+    const VRect thumb = bar->GetThumbRect();
+    VMouseInfo info;
+    (void)bar->DoMouseDown(VPoint{thumb.x + thumb.width / 2, thumb.GetBottom() + 2}, info);
+    bar->DoMouseUp(VPoint{thumb.x + thumb.width / 2, thumb.GetBottom() + 2}, info);
+    EXPECT_FALSE(Area().IsEditInProgress());
+    EXPECT_EQ(many->GetChildAt(2)->GetText().ToStdString(), "item 3?");
+    EXPECT_GT(fView.GetScrollPos().y, before);
 }

@@ -4019,6 +4019,81 @@ TEST_F(DataEntryTest, ListBoxRowsDraggedMoveOnceAndOnlyInsideTheirListBox)
     VDragAndDrop::Get().Reset();
 }
 
+// A list box row dragged into the same list box of the form shown by
+// another process: it is that process's ordinary drop (onDrop there, with
+// the source's process in the drag information), and no row moves in
+// either process, though both list boxes carry the same name and rows.
+TEST_F(DataEntryTest, AListBoxRowDraggedIntoAnotherProcessIsAnOrdinaryDropThere)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/rows.8Zm",
+          "vEvents:=vEvents+Form event.description+\":\"+Form event.objectName+\";\"\n"
+          "If (Form event.description=\"onDrop\")\n"
+          "Get drag information(vPtr;vElem;vProc)\n"
+          "vInfo:=Value to text(vElem)+\" of \"+Value to text(vProc)+\" in \"+Value to text(Current process number)\n"
+          "End if\n");
+    VDragAndDrop::Get().Reset();
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
+             "rowHeight": "20px", "headerHeight": "20px", "movableRows": true, "dragging": "custom",
+             "dropping": "custom", "method": "ObjectMethods/rows.8Zm",
+             "events": ["onBeginDragOver", "onDragOver", "onDrop", "onRowMove"],
+             "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvInfo:=\"\"\n"
+               "Declare text array(aNames;3)\naNames{1}:=\"a\"\naNames{2}:=\"b\"\naNames{3}:=\"c\"";
+    s.fAfter = "vOrder:=aNames{1}+\",\"+aNames{2}+\",\"+aNames{3}+\",\"";
+    s.fRead = {"vEvents", "vOrder"};
+    fSecondRead = {"vEvents", "vInfo"};
+    fSecondRect = V8ZLegacyRect{100, 600, 300, 800};
+    int32_t second = 0;
+    bool dragged = false;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        saisierec_runtime* target = StartSecond(second);
+        ASSERT_NE(target, nullptr);
+        auto* source = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(source, nullptr);
+        ASSERT_TRUE(w.GetContentRect().Intersection(fSecondWindow.GetContentRect()).IsEmpty());
+        VWindowServer::Get().Select(w);
+        Pass();
+        // Row 1 of the first window's list box, to row 3 of the other's.
+        d.MouseDown(w, {20, 40});
+        Pass();
+        const VPoint path[] = {w.LocalToGlobal({20, 50}), w.LocalToGlobal({20, 60}),
+                               fSecondWindow.LocalToGlobal({20, 75}), fSecondWindow.LocalToGlobal({22, 76})};
+        for (const VPoint& at : path) {
+            VWindowServer::Get().SetMouse(at, true);
+            Pass(60);
+            dragged = dragged || source->IsDraggingObject();
+        }
+        d.MouseUp(fSecondWindow, {22, 76});
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (target->GetCycleDepth() == 0 && VTaskMgr::GetMilliseconds() < deadline && source->IsDraggingObject())
+            scanprocess(true, true);
+        Pass(200);
+        d.Key(kEscape, 0, VString(), fSecondWindow);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_TRUE(dragged);
+    EXPECT_TRUE(fSecondDone);
+    // The source's own list box saw the drag pass over it before it left.
+    std::string own = s.fValues["vEvents"];
+    for (size_t at; (at = own.find("onDragOver:lb;")) != std::string::npos;)
+        own.erase(at, strlen("onDragOver:lb;"));
+    EXPECT_EQ(own, "onBeginDragOver:lb;") << s.fValues["vEvents"];
+    EXPECT_EQ(s.fValues["vOrder"], "a,b,c,");
+    const std::string log = fSecondValues["vEvents"];
+    EXPECT_EQ(log.rfind("onDragOver:lb;", 0), 0u) << log;
+    ASSERT_GE(log.size(), strlen("onDrop:lb;"));
+    EXPECT_EQ(log.substr(log.size() - strlen("onDrop:lb;")), "onDrop:lb;") << log;
+    EXPECT_EQ(log.find("onRowMove"), std::string::npos) << log;
+    EXPECT_EQ(fSecondValues["vInfo"], "1 of " + std::to_string(fProcess) + " in " + std::to_string(second));
+    VDragAndDrop::Get().Reset();
+}
+
 // A drop-down list on an array of four texts with the second current: a
 // choice of the fourth reports onClick then onDataChange, the same choice
 // again onClick only; with the focus, Up opens the list, Up moves in it

@@ -10,6 +10,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VI_Manager.h"
+#include "forms/objects/framed/VFormGeometry.h"
 #include "forms/objects/framed/VTreeTools.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
@@ -17,6 +18,7 @@
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "values/EntryAttributes8Z.h"
+#include "values/datasources/VDataSourceProxy.h"
 #include "values/datasources/VDataSources.h"
 
 using namespace ovak;
@@ -326,3 +328,40 @@ TEST_F(ListControls, AnOpenDropDownListShowsTheArraysNewItemsAtIdle)
 }
 
 }   // namespace
+
+// A drop-down list over a choice list that memorizes its value selects
+// the memorized element again once the list has filled its array: capped
+// by the list's length, element 0 as the first, none memorized as before.
+TEST(ListControlsGeometry, ADropDownListOverAChoiceListSelectsItsMemorizedElement)
+{
+    (void)VI_Manager::Init();
+    const char* form = R"({"width":300,"height":100,"pages":[{"objects":{
+     "list":{"type":"dropdown","dataSource":"aList","left":0,"top":0,"width":120,"height":22,"memorizeValue":true,
+             "choiceList":["North","South","East"]}}}]})";
+    const struct {
+        const char* memorized;
+        int32_t element;
+    } kCases[] = {{"2", 2}, {"3", 3}, {"9", 3}, {"0", 1}, {"\"South\"", 0}, {nullptr, 0}};
+    for (const auto& c : kCases) {
+        interp_test::Harness harness;
+        ASSERT_EQ(harness.Run("Declare text array(aList;0)"), 0);
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(form), definition), VE_OK);
+        VRefPtr<VJSONForm> json =
+            AdoptRef(new VJSONForm(nullptr, nullptr, VString("Memo"), nullptr, definition.GetObject()));
+        VFormContext_runtime context(nullptr, nullptr, &harness.Context());
+        VRefPtr<VFormGeometry> geometry = AdoptRef(new VFormGeometry());
+        if (c.memorized != nullptr) {
+            VJSONValue bag;
+            const std::string text = std::string(R"({"objects":{"list":{"value":)") + c.memorized + "}}}";
+            ASSERT_EQ(VJSONImporter::ParseString(VString(text.c_str()), bag), VE_OK);
+            geometry->LoadFromBag(bag.GetObject());
+            context.SetInitialGeometry(geometry.Get());
+        }
+        ASSERT_TRUE(context.LoadForm(json.Get()));
+        VDataSource_array array(context.FindObjectByName(VString("list"))->GetDataSource());
+        ASSERT_TRUE(array._LoadArray());
+        EXPECT_EQ(array.GetCount(), 3) << (c.memorized ? c.memorized : "none");
+        EXPECT_EQ(array.GetCurrentIndex(), c.element) << (c.memorized ? c.memorized : "none");
+    }
+}

@@ -25,6 +25,7 @@
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VLookHandler.h"
 #include "platform/text/VDocCache8ZExp.h"
 
 using namespace gridtest;
@@ -511,4 +512,47 @@ TEST_F(CellPainting, CheckBoxAndPopUpCellsAreMadeForTheirFormatAndTakeClicks)
     three->SetControlEnabled(false);
     EXPECT_FALSE(fDisplayer.IsControlClic(on, bounds));
     EXPECT_FALSE(fDisplayer.HandleControlClic(&fView, 1, &cell, on, bounds));
+}
+
+namespace {
+
+// A look handler that records the push buttons it is asked for.
+class ButtonLook : public ovak::VLookHandler {
+public:
+    void DrawPushButton(ovak::VGraphicContext&, const VRect& inRect, const VString& inTitle, ovak::VFont* inFont,
+                        const ovak::VColor&, int32_t inLookState, ovak::AlignStyle inVertical) const override
+    {
+        fDrawn.push_back(inTitle.ToStdString() + " " + std::to_string(int(inRect.x)) + "," +
+                         std::to_string(int(inRect.y)) + "," + std::to_string(int(inRect.width)) + "," +
+                         std::to_string(int(inRect.height)) + " state " + std::to_string(inLookState) + " v " +
+                         std::to_string(int(inVertical)) + (inFont != nullptr ? " font" : ""));
+    }
+    mutable std::vector<std::string> fDrawn;
+};
+
+}   // namespace
+
+TEST_F(CellPainting, EventCellsAreThePushButtonsOfTheLookHandler)
+{
+    ovak::VJSONValue object;
+    ASSERT_EQ(ovak::VJSONImporter::ParseString(VString(R"({"valueType":"event","label":"Go"})"), object), ovak::VE_OK);
+    VGridCellValue cell(object.GetObject());
+    // The built-in look: a face with the label centred inside the cell
+    // inset by one point.
+    Draw(cell, VRect{10, 10, 60, 20});
+    EXPECT_NE(fLog.GetLog().find("fill-round-rect 11,11,58,18"), std::string::npos) << fLog.GetLog();
+    EXPECT_FALSE(Lines(fLog, "\"Go\"").empty()) << fLog.GetLog();
+    // An installed look draws them: hot (5) under the mouse, the font's
+    // vertical alignment (automatic as bottom).
+    ButtonLook look;
+    ovak::VLookHandler::SetDefaultLookHandler(&look);
+    const std::string first = std::to_string(GridCellUtils::VerticalAlignment(fFont.GetVAlignment()));
+    Draw(cell, VRect{10, 10, 60, 20});
+    fView.SetHotCell(1, 1);
+    fFont.SetVAlignment(7);
+    Draw(cell, VRect{10, 10, 60, 20});
+    fView.SetHotCell(0, 0);
+    ovak::VLookHandler::SetDefaultLookHandler(nullptr);
+    EXPECT_EQ(look.fDrawn, (std::vector<std::string>{"Go 11,11,58,18 state 0 v " + first + " font",
+                                                     "Go 11,11,58,18 state 5 v 2 font"}));
 }

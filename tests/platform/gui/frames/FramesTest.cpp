@@ -322,7 +322,10 @@ TEST_F(FramesTest, ScrollViewFollowsItsBarsAndTheWheel)
     (void)server.PostMouse(kEventSub_MouseDown, Global(10 + 100 + 7, 10 + 95));
     (void)server.PostMouse(kEventSub_MouseUp, Global(10 + 100 + 7, 10 + 95));
     EXPECT_EQ(scroll->GetScrollPos().y, 130);
-    EXPECT_EQ(log.fMessages, (std::vector<std::string>{"scroll:2", "scroll:2", "scroll:2"}));
+    // Each of the user's scrolls is framed by begin (5) and end (6).
+    EXPECT_EQ(log.fMessages, (std::vector<std::string>{"scroll:2", "scroll:5", "scroll:2", "scroll:6", "scroll:5",
+                                                       "scroll:2", "scroll:6"}));
+    log.fMessages.clear();
 
     // Dragging the thumb to the end; without fast scroll only the release scrolls.
     scroll->SetFastScroll(false);
@@ -333,6 +336,8 @@ TEST_F(FramesTest, ScrollViewFollowsItsBarsAndTheWheel)
     EXPECT_EQ(scroll->GetScrollPos().y, 130);
     (void)server.PostMouse(kEventSub_MouseUp, Global(grab.x, grab.y + 200));
     EXPECT_EQ(scroll->GetScrollPos().y, 200);
+    // The thumb drag begins at the press and ends at the release.
+    EXPECT_EQ(log.fMessages, (std::vector<std::string>{"scroll:5", "scroll:2", "scroll:6"}));
 
     // Drawn: the document shows scrolled, under the bars.
     server.Flush(window);
