@@ -310,7 +310,7 @@ void saisierec_runtime::Open()
     }
     fOpenContent = fWindow.GetLocalContentRect();
     if (fHasScrollBars && !fWindow.IsNull())
-        fScroller = AdoptRef(new VFormScroller(this, true, true, true));
+        SetScroller(AdoptRef(new VFormScroller(this, true, true, true)).Get());
     const WindowLevel level = GetWindowLevel(fWindow);
     const bool documentLike = level == kWindowLevel_Document || level == kWindowLevel_Modal || level == 4;
     fHilited = documentLike && fWindow.IsVisible() ? ovak::IsWindowHilited(fWindow) : true;
@@ -948,6 +948,7 @@ void saisierec_runtime::Idle(uint32_t inNow)
     if (!fDone && (fWindow.IsNull() || fWindow.IsClosed()))
         Cancel();
     TrackSplitterMouse();
+    TrackScrollBarsMouse();
     if (fDraggingWindow) {
         const VWindowServer& server = VWindowServer::Get();
         (void)TrackDragingWindow(server.GetMousePosition());
@@ -1169,7 +1170,8 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         // drags a press began still end at their release.
         auto* mouse = dynamic_cast<VMouseEvent*>(event);
         auto* key = dynamic_cast<VKeyEvent*>(event);
-        const bool dragging = fDraggingWindow || fSliderTracker || fDraggingObject || fDragCandidate != nullptr;
+        const bool dragging =
+            fDraggingWindow || fSliderTracker || fDraggingObject || fDragCandidate != nullptr || fTrackingScroller;
         const bool userInput = dynamic_cast<VWheelEvent*>(event) != nullptr ||
                                (key != nullptr && key->GetSubKind() == kEventSub_KeyDown) ||
                                (mouse != nullptr && (mouse->GetSubKind() == kEventSub_MouseDown ||
@@ -1198,8 +1200,12 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (auto* framed = dynamic_cast<VFormFrame_Base*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             framed != nullptr && framed->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
             return true;
-        if (fScroller)
-            (void)fScroller->HandleScrollWheel(*wheel);
+        // A page subform under the mouse scrolls its form (the innermost
+        // with scroll bars first); the window's form scrolls otherwise.
+        if (ScrollSubformsByWheel(*this, fWindow.GlobalToLocal(wheel->GetPosition()), *wheel))
+            return true;
+        if (VFormScroller* scroller = GetScroller())
+            (void)scroller->HandleScrollWheel(*wheel);
         return true;
     }
     if (auto* key = dynamic_cast<VKeyEvent*>(event)) {
@@ -1252,7 +1258,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             return true;
         // The scrolling keys move the form (outside an entry being typed
         // into for the arrows); the key goes on all the same.
-        if (fScroller) {
+        if (VFormScroller* scroller = GetScroller()) {
             struct KeyMap {
                 uint16_t fKey, fScroll;
                 bool fArrow;
@@ -1263,7 +1269,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                                            {124, kScrollKey_Right, true},   {125, kScrollKey_Down, true}};
             for (const KeyMap& k : kKeys)
                 if (k.fKey == code && (!k.fArrow || fFocus == nullptr || !fFocus->IsEntry()))
-                    (void)fScroller->HandleKey(k.fScroll);
+                    (void)scroller->HandleKey(k.fScroll);
         }
         if (code == kKey_Tab || c == '\t') {
             MoveFocusByKey((key->GetModifiers() & kModifier_Shift) != 0);
@@ -1336,6 +1342,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 web->DoMouseUp(local);
             return true;
         }
+        // Scroll bars pressed or following a dragged thumb.
+        if (HandleScrollBarsMouse(*mouse, local))
+            return true;
         // A click being followed: every mouse event goes to its control.
         if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture())) {
             // Not while the form takes no input: the control's own click
@@ -1472,6 +1481,103 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Scroll bars under the mouse
+
+namespace {
+
+VMouseInfo MouseInfoOf(const VMouseEvent& inMouse)
+{
+    VMouseInfo info;
+    info.fGlobal = inMouse.GetPosition();
+    info.fModifiers = inMouse.GetModifiers();
+    info.fTicks = inMouse.GetTicks();
+    info.fClickCount = inMouse.GetClickCount();
+    return info;
+}
+
+// Whether the scroll bars are still those of the form or of one of the
+// forms shown inside it (a page closed or a form changed drops them).
+bool ShowsScroller(const VFormContext_runtime* inForm, const VFormScroller* inScroller)
+{
+    if (inForm == nullptr || inScroller == nullptr)
+        return false;
+    if (inForm->GetScroller() == inScroller)
+        return true;
+    for (VFormObject_runtime* object : inForm->GetChain())
+        if (ShowsScroller(inForm->GetSubformContext(object), inScroller))
+            return true;
+    return false;
+}
+
+}   // namespace
+
+bool saisierec_runtime::HandleScrollBarsMouse(const VMouseEvent& inMouse, const VPoint& inLocal)
+{
+    const OsType kind = inMouse.GetSubKind();
+    if (kind != kEventSub_MouseDown) {
+        // The release of a press on the bars is theirs, whatever lies under
+        // it; so are the moves of a dragged thumb.
+        VRefPtr<VFormScroller> scroller = fTrackingScroller;
+        if (scroller && !ShowsScroller(this, scroller.Get()))
+            scroller = fTrackingScroller = nullptr;
+        const VPoint at{inLocal.x - fTrackingOrigin.x, inLocal.y - fTrackingOrigin.y};
+        if (kind == kEventSub_MouseMoved && scroller) {
+            (void)scroller->HandleMouseMoved(at, MouseInfoOf(inMouse));
+            return true;
+        }
+        if (kind != kEventSub_MouseUp || !fScrollBarsPressed)
+            return false;
+        fScrollBarsPressed = false;
+        fTrackingScroller = nullptr;
+        if (scroller)
+            (void)scroller->HandleMouseUp(at, MouseInfoOf(inMouse));
+        return true;
+    }
+    fScrollBarsPressed = false;
+    fTrackingScroller = nullptr;
+    VPoint origin;
+    VFormScroller* scroller = FindSubformScrollBarsAt(this, inLocal, origin);
+    EFormScrollerType bar = kFormScroller_Vertical;
+    if (scroller == nullptr && GetScroller() != nullptr && GetScroller()->HitTest(inLocal, bar)) {
+        scroller = GetScroller();
+        origin = VPoint{};
+    }
+    if (scroller == nullptr)
+        return false;
+    const VPoint at{inLocal.x - origin.x, inLocal.y - origin.y};
+    (void)scroller->HandleMouseDown(at, MouseInfoOf(inMouse));
+    fScrollBarsPressed = true;
+    // A pressed thumb follows the mouse until the release event, or the
+    // idle pass that finds the button up (the window's mouse then).
+    if (scroller->IsTracking()) {
+        fTrackingScroller = scroller;
+        fTrackingOrigin = origin;
+    }
+    return true;
+}
+
+void saisierec_runtime::TrackScrollBarsMouse()
+{
+    if (!fTrackingScroller)
+        return;
+    const VWindowServer& server = VWindowServer::Get();
+    VRefPtr<VFormScroller> scroller = fTrackingScroller;
+    const VPoint local = fWindow.IsNull() ? VPoint{} : fWindow.GlobalToLocal(server.GetMousePosition());
+    const VPoint at{local.x - fTrackingOrigin.x, local.y - fTrackingOrigin.y};
+    VMouseInfo info;
+    info.fGlobal = server.GetMousePosition();
+    if (fDone || fWindow.IsNull() || !ShowsScroller(this, scroller.Get())) {
+        fTrackingScroller = nullptr;
+        return;
+    }
+    (void)scroller->HandleMouseMoved(at, info);
+    if (!server.IsMouseButtonDown()) {
+        fTrackingScroller = nullptr;
+        (void)scroller->HandleMouseUp(at, info);
+    }
 }
 
 // ---------------------------------------------------------------------------

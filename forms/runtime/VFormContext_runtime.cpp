@@ -1,6 +1,8 @@
 // The running form: loading and instantiation, pages, the event cycle and
 // its event objects, the entry order, the timer, and the form runtime's
 // answers to the database's form entry points.
+#include <cmath>
+
 #include "Sources/CoreRuntime/V8ZFileManager.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/drawing/VCocoaWindowHelpers.h"
@@ -933,14 +935,55 @@ int32_t VFormContext_runtime::GetDeadVerticalMargin() const
 // ---------------------------------------------------------------------------
 // Scrolling
 
+VRect VFormContext_runtime::GetFormBounds() const
+{
+    if (fParentObject == nullptr)
+        return VFormContext::GetFormBounds();
+    const VRect place = fParentObject->GetViewRect(-1);
+    return VRect{0, 0, place.width, place.height};
+}
+
+int32_t VFormContext_runtime::GetHorizontalScrollViewSize() const
+{
+    if (fParentObject == nullptr)
+        return VFormContext::GetHorizontalScrollViewSize();
+    return std::max(0, int32_t(std::lround(fParentObject->GetViewRect(-1).width)));
+}
+
+int32_t VFormContext_runtime::GetVerticalScrollViewSize() const
+{
+    if (fParentObject == nullptr)
+        return VFormContext::GetVerticalScrollViewSize();
+    return std::max(0, int32_t(std::lround(fParentObject->GetViewRect(-1).height)));
+}
+
+VPoint VFormContext_runtime::GetScrollExtent() const
+{
+    // A subform's own size is its object's rectangle: only its objects
+    // reach beyond it.
+    if (fParentObject == nullptr) {
+        const VRect design = GetDesignRect();
+        return VPoint{design.GetRight(), design.GetBottom()};
+    }
+    VPoint extent;
+    for (const auto& object : fObjects) {
+        const VRect r = object->GetDesignRect();
+        extent.x = std::max(extent.x, r.GetRight());
+        extent.y = std::max(extent.y, r.GetBottom());
+    }
+    return extent;
+}
+
 int32_t VFormContext_runtime::GetMaxHorizontalScroll() const
 {
-    return std::max(0, int32_t(GetDesignRect().GetRight()) - GetHorizontalScrollViewSize());
+    const double extent = std::clamp(GetScrollExtent().x, 0.0, 2147483647.0);
+    return std::max(0, int32_t(extent) - GetHorizontalScrollViewSize());
 }
 
 int32_t VFormContext_runtime::GetMaxVerticalScroll() const
 {
-    return std::max(0, int32_t(GetDesignRect().GetBottom()) - GetVerticalScrollViewSize());
+    const double extent = std::clamp(GetScrollExtent().y, 0.0, 2147483647.0);
+    return std::max(0, int32_t(extent) - GetVerticalScrollViewSize());
 }
 
 void VFormContext_runtime::SetHorizontalScroll(int32_t inPosition, bool, bool)
@@ -949,6 +992,8 @@ void VFormContext_runtime::SetHorizontalScroll(int32_t inPosition, bool, bool)
     if (position == fHorizontalScroll)
         return;
     fHorizontalScroll = position;
+    if (fScroller)
+        fScroller->FollowPositions();
     InvalAfterScroll(true, false);   // everything shown moved
 }
 
@@ -958,6 +1003,8 @@ void VFormContext_runtime::SetVerticalScroll(int32_t inPosition, bool, bool)
     if (position == fVerticalScroll)
         return;
     fVerticalScroll = position;
+    if (fScroller)
+        fScroller->FollowPositions();
     InvalAfterScroll(false, true);
 }
 
