@@ -8,6 +8,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/actions/StdActionURL.h"
+#include "forms/objects/VFormGraphicContexts.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/objects/VScriptRef.h"
@@ -703,13 +704,14 @@ void VFormObject_Subform_page::DoPaint(VGraphicContext& ioContext, bool inPrinti
     if (painter == nullptr)
         painter = inner;
     const VRect shown{0, 0, place.width, place.height};
-    ioContext.SaveContext();
-    ioContext.ClipRect(place);
+    // Cut to the rectangle, in the inner form's coordinates.
+    VFormComposition::BeginClipping(&ioContext, VRegion(place));
     ioContext.Translate(place.x, place.y);
     for (VFormObject_runtime* object : inner->GetChain())
         if (object != nullptr && !object->IsHidden() && shown.Overlaps(object->GetInvalRect()))
             painter->PaintObject(ioContext, *object, true);
-    (void)ioContext.RestoreContext();
+    ioContext.Translate(-place.x, -place.y);
+    VFormComposition::EndClipping(&ioContext);
     // The border, focused while the inner form holds the focus in a window
     // that looks active.
     const multi* record = RecordOf(this);
@@ -963,12 +965,12 @@ void VFormObject_Subform_list::DoPaint(VGraphicContext& ioContext, bool inPrinti
     const VRect place = GetViewRect(-1);
     if (context == nullptr || place.IsEmpty())
         return;
-    ioContext.SaveContext();
-    ioContext.ClipRect(place);
+    VFormComposition::BeginClipping(&ioContext, VRegion(place));
     ioContext.Translate(place.x, place.y);
     (void)context->GetList().SynchronizeSelection();
     context->GetList().DrawList(&ioContext, VRegion(VRect{0, 0, place.width, place.height}), true, false);
-    (void)ioContext.RestoreContext();
+    ioContext.Translate(-place.x, -place.y);
+    VFormComposition::EndClipping(&ioContext);
 }
 
 bool VFormObject_Subform_list::IAH_InvokeAction(const VString& inAction)
