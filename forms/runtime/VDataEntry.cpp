@@ -455,6 +455,9 @@ bool saisierec_runtime::MoveFocus(VFormObject_runtime* inTarget)
         fReplaceOnType = true;
         (void)inTarget->TakeFocus();
         ApplyPendingSelection(inTarget);
+        // The form (and the subforms around the object) scroll to show it.
+        if (fFocus == inTarget)
+            EnsureObjectVisible(inTarget);
     }
     return true;
 }
@@ -476,7 +479,7 @@ void saisierec_runtime::FollowMouseOver(VFormObject_runtime* inObject, const VPo
     VFormObject_runtime* previous = FindMouseOverObject();
     if (previous == inObject) {
         if (inObject != nullptr)
-            inObject->HandleMouseMoveOver(inLocal);
+            inObject->HandleMouseMoveOver(ToFormPoint(inObject, inLocal));
         return;
     }
     fHasMouseOver = inObject != nullptr;
@@ -484,11 +487,11 @@ void saisierec_runtime::FollowMouseOver(VFormObject_runtime* inObject, const VPo
         fMouseOverUUID = inObject->GetUUID();
     const VUUID entered = fMouseOverUUID;
     if (previous != nullptr)
-        previous->HandleMouseLeave(inLocal);
+        previous->HandleMouseLeave(ToFormPoint(previous, inLocal));
     // The leaving object's method may have removed the one entered.
     if (inObject != nullptr && fHasMouseOver && fMouseOverUUID == entered)
         if (VFormObject_runtime* now = FindMouseOverObject())
-            now->HandleMouseEnter(inLocal, -1);
+            now->HandleMouseEnter(ToFormPoint(now, inLocal), -1);
 }
 
 void saisierec_runtime::FollowMouseAtIdle()
@@ -1018,7 +1021,8 @@ void saisierec_runtime::Idle(uint32_t inNow)
     // A held mouse button: the control following the click repeats or
     // turns the press into a long click.
     if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture()); captured != nullptr && !fDone)
-        captured->DoMouseCaptureIdle(fWindow.GlobalToLocal(VWindowServer::Get().GetMousePosition()));
+        captured->DoMouseCaptureIdle(
+            ToFormPoint(captured, fWindow.GlobalToLocal(VWindowServer::Get().GetMousePosition())));
 }
 
 void saisierec_runtime::PostOutsideCall()
@@ -1339,7 +1343,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         // A web area holding the mouse gets its release.
         if (auto* web = dynamic_cast<VFormObject_WebView*>(GetCapture())) {
             if (mouse->GetSubKind() == kEventSub_MouseUp)
-                web->DoMouseUp(local);
+                web->DoMouseUp(ToFormPoint(web, local));
             return true;
         }
         // Scroll bars pressed or following a dragged thumb.
@@ -1359,9 +1363,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                     captured->ReleaseCapture();
                     return true;
                 }
-                captured->DoMouseUp(local);
+                captured->DoMouseUp(ToFormPoint(captured, local));
             } else if (mouse->GetSubKind() == kEventSub_MouseMoved) {
-                captured->DoMouseMove(local);
+                captured->DoMouseMove(ToFormPoint(captured, local));
             }
             return true;
         }
@@ -1373,6 +1377,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (mouse->GetSubKind() == kEventSub_MouseDown && HandleRowsEvent(*mouse, local))
             return true;
         VFormObject_runtime* object = HitTest(local);
+        // Where the mouse is in the form of the object under it (a page
+        // subform's objects have their own coordinates).
+        VPoint at = ToFormPoint(object, local);
         // An object pressed for a drag, or its drag, takes the mouse.
         if (HandleDragMouse(*mouse, local, object))
             return true;
@@ -1385,16 +1392,17 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             FollowMouseOver(object, local);
             // The methods run there may have closed the form or its objects.
             object = HitTest(local);
+            at = ToFormPoint(object, local);
             // A hierarchical list notes the row under the mouse first: its
             // tip depends on it.
             if (auto* tree = dynamic_cast<VFormObject_Tree*>(object))
-                tree->DoMouseHover(local);
+                tree->DoMouseHover(at);
             // The help tip of the object under the mouse.
             // A list box's headers and footers have tips of their own.
             VString tip;
             auto* overGrid = dynamic_cast<VFormListBox*>(object);
             if (overGrid != nullptr && object->IsVisible()) {
-                (void)overGrid->ShowTip(local, mouse->GetPosition());
+                (void)overGrid->ShowTip(at, mouse->GetPosition());
             } else {
                 if (object != nullptr && object->IsVisible())
                     object->GetTipText(tip, nullptr);
@@ -1405,11 +1413,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 if (auto* grid = dynamic_cast<VFormListBox*>(other); grid != nullptr && grid != object)
                     grid->DoMouseLeave();
             if (auto* grid = dynamic_cast<VFormListBox*>(object))
-                grid->DoMouseMoved(local);
+                grid->DoMouseMoved(at);
             if (auto* control = dynamic_cast<VFormObject_Control*>(object)) {
                 if (dynamic_cast<VFormObject_Tree*>(object) == nullptr)
-                    control->DoMouseHover(local);
-                (void)control->DoAdjustCursor(local);
+                    control->DoMouseHover(at);
+                (void)control->DoAdjustCursor(at);
             }
             return true;
         }
@@ -1429,7 +1437,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 if (edit != nullptr && fFocus == object && !(wasFocused && mouse->IsContextualClick())) {
                     const bool mayDragText = fTextDrag && fDragCandidate == edit;
                     if (!mayDragText)
-                        edit->ClickAt(local, (mouse->GetModifiers() & kModifier_Shift) != 0);
+                        edit->ClickAt(at, (mouse->GetModifiers() & kModifier_Shift) != 0);
                     if (!mouse->IsContextualClick() && edit->DisplayListChoice() && mayDragText) {
                         fDragCandidate = nullptr;
                         fTextDrag = false;
@@ -1437,28 +1445,28 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 }
             }
             if (auto* list = dynamic_cast<VFormObject_Subform_list*>(object))
-                return list->HandleMouseDown(*mouse, local);
+                return list->HandleMouseDown(*mouse, at);
             if (auto* web = dynamic_cast<VFormObject_WebView*>(object); web != nullptr && web->AcceptClic(-1, true)) {
-                web->DoMouseDown(local);
+                web->DoMouseDown(at);
                 return true;
             }
             if (auto* view = dynamic_cast<VFormObject_listView*>(object);
                 view != nullptr && view->AcceptClic(-1, true)) {
-                view->HandleMouseDown(*mouse, local);
+                view->HandleMouseDown(*mouse, at);
                 return true;
             }
             if (auto* framed = dynamic_cast<VFormFrame_Base*>(object);
                 framed != nullptr && framed->AcceptClic(-1, true)) {
-                (void)framed->DoFrameMouseDown(local, mouse->GetModifiers(), mouse->IsContextualClick());
+                (void)framed->DoFrameMouseDown(at, mouse->GetModifiers(), mouse->IsContextualClick());
                 return true;
             }
             if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && grid->AcceptClic(-1, true)) {
-                (void)grid->HandleMouseEvent(*mouse, local);
+                (void)grid->HandleMouseEvent(*mouse, at);
                 return true;
             }
             if (auto* control = dynamic_cast<VFormObject_Control*>(object);
                 control != nullptr && control->AcceptClic(-1, true))
-                (void)control->DoMouseDown(local, mouse->GetClickCount() >= 2, mouse->IsContextualClick());
+                (void)control->DoMouseDown(at, mouse->GetClickCount() >= 2, mouse->IsContextualClick());
             return true;
         }
         // List boxes finish what a press left pending at its release.

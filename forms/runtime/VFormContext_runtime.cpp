@@ -746,6 +746,27 @@ VFormObject_runtime* VFormContext_runtime::HitTest(const VPoint& inLocal) const
     return nullptr;
 }
 
+VPoint VFormContext_runtime::ToFormPoint(const VFormObject* inObject, const VPoint& inLocal) const
+{
+    if (inObject == nullptr)
+        return inLocal;
+    std::vector<const VFormContext_runtime*> path;
+    const VFormContext_runtime* form = From(inObject->GetFormContext());
+    for (; form != nullptr && form != this; form = form->fParent)
+        path.push_back(form);
+    if (form == nullptr)
+        return inLocal;
+    VPoint point = inLocal;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        if ((*it)->fParentObject == nullptr)
+            return inLocal;
+        const VRect place = (*it)->fParentObject->GetViewRect(-1);
+        point.x -= place.x;
+        point.y -= place.y;
+    }
+    return point;
+}
+
 int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_runtime* inObject)
 {
     if (fDisabledForQuit || fDatabase == nullptr)
@@ -972,6 +993,61 @@ VPoint VFormContext_runtime::GetScrollExtent() const
         extent.y = std::max(extent.y, r.GetBottom());
     }
     return extent;
+}
+
+namespace {
+
+// The scroll that shows the extent inStart..inEnd of an object in the view
+// inViewStart..inViewEnd: 0 when it shows or cannot show better.
+int32_t VisibleShift(double inStart, double inEnd, double inViewStart, double inViewEnd)
+{
+    if (inStart >= inViewStart && inEnd <= inViewEnd)
+        return 0;
+    const bool viewLonger = inViewEnd - inViewStart > inEnd - inStart;
+    const double margin = viewLonger ? 10 : 0;
+    if (!viewLonger && inViewStart <= inStart && inStart <= inViewEnd)
+        return 0;
+    if (inStart < inViewStart)
+        return int32_t(std::lround(inStart - inViewStart - margin));
+    double shift = inEnd - inViewEnd;
+    if (shift <= 0)
+        return 0;
+    shift += margin;
+    // Scrolling that far would hide its start.
+    if (inStart - shift < inViewStart) {
+        if (inStart < inViewEnd)
+            return 0;
+        shift = inStart - inViewStart + margin;
+    }
+    return shift <= 0 ? 0 : int32_t(std::lround(shift));
+}
+
+}   // namespace
+
+bool VFormContext_runtime::EnsureVisible(const VRect& inDesign)
+{
+    if (!fScroller || GetListContext() != nullptr)
+        return false;
+    const VRect view = GetObjectViewRect(inDesign, -1);
+    const VRect bounds = GetFormBounds();
+    const int32_t dx = VisibleShift(view.x, view.GetRight(), bounds.x, bounds.GetRight());
+    const int32_t dy = VisibleShift(view.y, view.GetBottom(), bounds.y, bounds.GetBottom());
+    const int32_t h = fHorizontalScroll, v = fVerticalScroll;
+    if (dx != 0)
+        SetHorizontalScroll(h + dx, true, false);
+    if (dy != 0)
+        SetVerticalScroll(v + dy, true, false);
+    return h != fHorizontalScroll || v != fVerticalScroll;
+}
+
+void VFormContext_runtime::EnsureObjectVisible(VFormObject_runtime* inObject)
+{
+    VFormContext_runtime* form = inObject != nullptr ? From(inObject->GetFormContext()) : nullptr;
+    if (form == nullptr)
+        return;
+    if (form->fParentObject != nullptr)
+        EnsureObjectVisible(form->fParentObject);
+    (void)form->EnsureVisible(inObject->GetDesignRect());
 }
 
 int32_t VFormContext_runtime::GetMaxHorizontalScroll() const

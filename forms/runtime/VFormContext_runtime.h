@@ -122,6 +122,11 @@ public:
     // in a page subform, the subform's own object under it.
     VFormObject_runtime* HitTest(const ovak::VPoint& inLocal) const;
 
+    // A point of this form in the coordinates of the form of inObject (this
+    // form or one shown inside it by page subforms): less the places of the
+    // subforms between them. The point itself for other objects.
+    ovak::VPoint ToFormPoint(const VFormObject* inObject, const ovak::VPoint& inLocal) const;
+
     // The form shown by a page subform object of this form (its detail
     // form, loaded with this form), null for other objects.
     VFormContext_runtime* GetSubformContext(const VFormObject_runtime* inObject) const;
@@ -165,6 +170,13 @@ public:
     int32_t GetMaxVerticalScroll() const override;
     // How far the form reaches to the right and down (what it scrolls over).
     ovak::VPoint GetScrollExtent() const;
+    // A form with scroll bars scrolls, as little as it can (with a margin
+    // of 10 when the view is longer), so that a design rectangle of it
+    // shows; true when it scrolled. Forms with rows keep their own rules.
+    bool EnsureVisible(const ovak::VRect& inDesign);
+    // An object shows: the subform objects around it first, from the
+    // outermost, then its own form.
+    static void EnsureObjectVisible(VFormObject_runtime* inObject);
     ovak::VRect GetObjectViewRect(const ovak::VRect& inDesign, int32_t inRow) const override;
     // Every object of the form and of its subforms turns its pending
     // invalidation and its changed value into redraws of the window.

@@ -1310,6 +1310,96 @@ TEST_F(DataEntryTest, APageSubformScrollsItsFormWithItsOwnScrollBar)
     EXPECT_FALSE(seen.fBarAfterHiding);
 }
 
+// Tab into an object of a page subform that lies below what the subform
+// shows scrolls the subform just enough (with a margin of 10), and Shift-Tab
+// back scrolls it back; a subform without scroll bars does not scroll.
+TEST_F(DataEntryTest, TheFocusScrollsAPageSubformToShowTheObjectItGoesTo)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Tall").c_str(), 0755);
+    Write("Project/Sources/Forms/Tall/form.8ZForm", R"({"pages": [null, {"objects": {
+      "first": {"type": "input", "left": 5, "top": 5, "width": 80, "height": 20, "dataSource": "vA"},
+      "second": {"type": "input", "left": 5, "top": 150, "width": 80, "height": 20, "dataSource": "vB"},
+      "deepest": {"type": "text", "text": "End", "left": 5, "top": 300, "width": 80, "height": 20}}}]})");
+    std::vector<int32_t> scrolled;
+    for (const char* bar : {"visible", "hidden"}) {
+        SCOPED_TRACE(bar);
+        Session s;
+        s.fSetup = "vEvents:=\"\"\nvA:=\"a\"\nvB:=\"b\"";
+        s.fForm = std::string(R"({"pages": [null, {"objects": {
+            "sub": {"type": "subform", "detailForm": "Tall", "left": 20, "top": 40, "width": 200, "height": 60,
+                    "scrollbarVertical": ")") +
+                  bar + R"("}}}]})";
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            ASSERT_NE(entry, nullptr);
+            VFormContext_runtime* inner = entry->GetSubformContext(entry->FindObjectByName(VString("sub")));
+            ASSERT_NE(inner, nullptr);
+            scrolled.push_back(inner->GetVerticalScroll());
+            d.Key(kTab, 0, VString("\t"), w);
+            Pass();
+            scrolled.push_back(inner->GetVerticalScroll());
+            d.Key(kTab, kModifier_Shift, VString("\t"), w);
+            Pass();
+            scrolled.push_back(inner->GetVerticalScroll());
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(s.fError, 0);
+    }
+    // 170 - 60 + 10, then back to the top.
+    EXPECT_EQ(scrolled, (std::vector<int32_t>{0, 120, 0, 0, 0, 0}));
+}
+
+// Presses in a page subform reach its objects at their places in the
+// window: a button of the inner form clicks where it shows, also once the
+// inner form scrolled, and an entry takes the caret under the mouse.
+TEST_F(DataEntryTest, ClicksInAScrolledPageSubformReachItsObjectsWhereTheyShow)
+{
+    for (const char* d : {"Project/Sources/Forms/Tall", "Project/Sources/Forms/Tall/ObjectMethods"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Tall/ObjectMethods/log.8Zm", "vEvents:=vEvents+Form event.objectName+\";\"");
+    Write("Project/Sources/Forms/Tall/form.8ZForm", R"({"pages": [null, {"objects": {
+      "high": {"type": "button", "text": "High", "left": 5, "top": 5, "width": 60, "height": 20, "focusable": false,
+               "method": "ObjectMethods/log.8Zm", "events": ["onClick"]},
+      "entry": {"type": "input", "left": 80, "top": 5, "width": 100, "height": 20, "dataSource": "vText"},
+      "low": {"type": "button", "text": "Low", "left": 5, "top": 150, "width": 60, "height": 20, "focusable": false,
+              "method": "ObjectMethods/log.8Zm", "events": ["onClick"]}}}]})");
+    Session s;
+    s.fSetup = "vEvents:=\"\"\nvText:=\"abcdefghij\"";
+    s.fForm = R"({"pages": [null, {"objects": {
+        "sub": {"type": "subform", "detailForm": "Tall", "left": 20, "top": 40, "width": 200, "height": 60,
+                "scrollbarVertical": "visible"}}}]})";
+    int32_t caret = -1;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VFormContext_runtime* inner = entry->GetSubformContext(entry->FindObjectByName(VString("sub")));
+        ASSERT_NE(inner, nullptr);
+        d.Click(w, {50, 55});   // "High", at 25,45 in the window
+        Pass();
+        // The entry: a press at its left edge puts the caret first.
+        d.Click(w, {101, 55});
+        Pass();
+        if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(inner->FindObjectByName(VString("entry")))) {
+            int32_t end = 0;
+            edit->GetVFrameTextEdit()->GetSelection(caret, end);
+        }
+        d.Wheel(w, {100, 60}, 0, -10);   // to the end: "Low" shows at 25,80
+        Pass();
+        d.Click(w, {50, 90});
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "high;low;");
+    EXPECT_EQ(caret, 0);
+}
+
 // A page subform with a border draws it around its rectangle, after the
 // inner objects; without one it draws none.
 TEST_F(DataEntryTest, APageSubformWithABorderDrawsItAroundItsRectangle)
@@ -4702,6 +4792,69 @@ TEST_F(DataEntryTest, TheFontDialogStylesTheSelectionOrThePlainObject)
     for (const VScriptedQuestion& q : fQuestions)
         fonts += q.fKind == EQuestionKind::kFont ? 1 : 0;
     EXPECT_EQ(fonts, 3u);
+}
+
+// The font panel opened for the selection of a styled text: its choices
+// style the selection only and leave the object's font; opened for a
+// plain entry they change the entry's font.
+TEST_F(DataEntryTest, FontPanelChoicesStyleTheSelectionTheyWereOpenedFor)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "styled": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vStyled",
+                 "styledText": true},
+      "plain": {"type": "input", "left": 10, "top": 40, "width": 100, "height": 20, "dataSource": "vName"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvStyled:=\"abcdef\"\nvName:=\"x\"";
+    VTextStyle chosen, untouched;
+    std::string styledFont, plainFont;
+    int16_t plainSize = 0;
+    uint32_t mixed = 0;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VPickerDlgDelegate::Init();
+        const auto choose = [&](int32_t inChanges) {
+            VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainFont(VString("DejaVu Serif"), 0, 17));
+            VFontPanel::Get()->ChooseFont(font.Get());
+            const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+            while (entry->GetPanelChangeCount() < inChanges && VTaskMgr::GetMilliseconds() < deadline)
+                scanprocess(true, true);
+        };
+        d.Click(w, {20, 20});
+        Pass();
+        VFormObject_TextEdit* styled = TextEntry(w, "styled");
+        ASSERT_NE(styled, nullptr);
+        VStyledTextEditView& view = *styled->GetVFrameTextEdit();
+        view.Select(0, 3, false);
+        // The dialog is cancelled here; the panel's later choices still
+        // apply to what it was opened for.
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kFont));
+        (void)styled->OpenFontChooser(false);
+        choose(1);
+        chosen = view.GetAttributes(0, 3, mixed);
+        untouched = view.GetAttributes(3, 6, mixed);
+        styledFont = styled->GetActiveRecord()->font.GetFontName().ToStdString();
+        d.Click(w, {20, 50});
+        Pass();
+        VFormObject_TextEdit* plain = TextEntry(w, "plain");
+        ASSERT_NE(plain, nullptr);
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kFont));
+        (void)plain->OpenFontChooser(false);
+        choose(2);
+        plainFont = plain->GetActiveRecord()->font.GetFontName().ToStdString();
+        plainSize = plain->GetActiveRecord()->font.GetSize();
+        VPickerDlgDelegate::DeInit();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(chosen.fFont.ToStdString(), "DejaVu Serif");
+    EXPECT_EQ(chosen.fSize, 17);
+    EXPECT_NE(untouched.fFont.ToStdString(), "DejaVu Serif");
+    EXPECT_NE(styledFont, "DejaVu Serif");
+    EXPECT_EQ(plainFont, "DejaVu Serif");
+    EXPECT_EQ(plainSize, 17);
 }
 
 // The language command that chooses a contextual menu command: a button's
