@@ -1026,7 +1026,10 @@ int32_t VisibleShift(double inStart, double inEnd, double inViewStart, double in
 
 bool VFormContext_runtime::EnsureVisible(const VRect& inDesign)
 {
-    if (!fScroller || GetListContext() != nullptr)
+    // Only a page subform's form: a window's form takes the size of the
+    // forms shown in its window meanwhile (an input form over it) and
+    // would scroll for a size it no longer has.
+    if (!fScroller || fParent == nullptr || GetListContext() != nullptr)
         return false;
     const VRect view = GetObjectViewRect(inDesign, -1);
     const VRect bounds = GetFormBounds();

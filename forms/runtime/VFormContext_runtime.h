@@ -170,9 +170,10 @@ public:
     int32_t GetMaxVerticalScroll() const override;
     // How far the form reaches to the right and down (what it scrolls over).
     ovak::VPoint GetScrollExtent() const;
-    // A form with scroll bars scrolls, as little as it can (with a margin
-    // of 10 when the view is longer), so that a design rectangle of it
-    // shows; true when it scrolled. Forms with rows keep their own rules.
+    // The form of a page subform with scroll bars scrolls, as little as it
+    // can (with a margin of 10 when the view is longer), so that a design
+    // rectangle of it shows; true when it scrolled. Forms with rows keep
+    // their own rules; a window's form does not scroll for the focus.
     bool EnsureVisible(const ovak::VRect& inDesign);
     // An object shows: the subform objects around it first, from the
     // outermost, then its own form.
