@@ -541,6 +541,11 @@ void do_SetScrollBarMode(runtime8zLink* inLink)
             frame->GetScrollBarsMode(oldH, oldV);
             frame->SetScrollBarsMode(horizontal >= 0 && horizontal <= kLastScrollBarMode ? horizontal : oldH,
                                      vertical >= 0 && vertical <= kLastScrollBarMode ? vertical : oldV);
+        } else if (auto* subform = dynamic_cast<VFormObject_Subform*>(&o)) {
+            int32_t oldH = 0, oldV = 0;
+            subform->GetScrollBarsMode(oldH, oldV);
+            subform->SetScrollBarsMode(horizontal >= 0 && horizontal <= kLastScrollBarMode ? horizontal : oldH,
+                                       vertical >= 0 && vertical <= kLastScrollBarMode ? vertical : oldV);
         } else if (auto* grid = dynamic_cast<VFormListBox*>(&o); grid != nullptr && grid->GetGridView() != nullptr) {
             if (horizontal >= 0 && horizontal <= kLastScrollBarMode)
                 grid->GetGridView()->SetHScrollBarsMode(horizontal, false, true);
@@ -562,6 +567,9 @@ void do_GetScrollbarVisible(runtime8zLink* inLink)
     if (auto* frame = dynamic_cast<VFormFrame_Base*>(object)) {
         frame->GetScrollBarsMode(modes[0], modes[1]);
         frame->GetScrollBarsVisibility(shown[0], shown[1]);
+    } else if (auto* subform = dynamic_cast<VFormObject_Subform*>(object)) {
+        subform->GetScrollBarsMode(modes[0], modes[1]);
+        subform->GetScrollBarsVisibility(shown[0], shown[1]);
     } else if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && grid->GetGridView() != nullptr) {
         modes[0] = grid->GetGridView()->GetHScrollBarMode();
         modes[1] = grid->GetGridView()->GetVScrollBarMode();

@@ -1,13 +1,9 @@
 // Measuring contexts of the runtime forms.
 #include "forms/objects/VFormGraphicContexts.h"
 
-#include <new>
-
-#include "platform/graphics/VComputingGraphicContext.h"
-
 ovak::VGraphicContext* CreateComputingGraphicContext(const VFormContext*)
 {
-    return new (std::nothrow) ovak::VComputingGraphicContext();
+    return ovak::VGraphicContext::CreateForComputingMetrics(0);
 }
 
 StUseComputingGraphicContext::StUseComputingGraphicContext(const VFormContext* inFormContext,
@@ -16,10 +12,30 @@ StUseComputingGraphicContext::StUseComputingGraphicContext(const VFormContext* i
 {
     if (fCreated)
         fContext = CreateComputingGraphicContext(inFormContext);
+    // Drawing starts, for the scope.
+    if (fContext != nullptr)
+        fContext->BeginContextUse();
 }
 
 StUseComputingGraphicContext::~StUseComputingGraphicContext()
 {
-    if (fCreated && fContext != nullptr)
+    if (fContext == nullptr)
+        return;
+    fContext->EndContextUse();
+    if (fCreated)
         fContext->Release();
+}
+
+void VFormComposition::BeginClipping(ovak::VGraphicContext* ioContext, const ovak::VRegion& inRegion)
+{
+    if (ioContext == nullptr)
+        return;
+    ioContext->SaveClipping();
+    ioContext->ClipRegion(inRegion);
+}
+
+void VFormComposition::EndClipping(ovak::VGraphicContext* ioContext)
+{
+    if (ioContext != nullptr)
+        (void)ioContext->RestoreClipping();
 }

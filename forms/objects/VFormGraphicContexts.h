@@ -1,5 +1,6 @@
 // Graphic contexts for the runtime forms: a measuring context for a form
-// (or for none), and a scope that gives the context to measure with.
+// (or for none), a scope that gives the context to measure with, and the
+// clipping of what a form draws.
 // Thread rule: used on the thread that runs the form.
 #pragma once
 
@@ -23,4 +24,14 @@ public:
 private:
     ovak::VGraphicContext* fContext;
     bool fCreated;
+};
+
+// Clipping of a form's drawing: BeginClipping saves the context's clip and
+// narrows it to the region; EndClipping gives back the clip saved by the
+// matching BeginClipping and keeps the other settings made meanwhile.
+// Nothing without a context.
+class VFormComposition {
+public:
+    static void BeginClipping(ovak::VGraphicContext* ioContext, const ovak::VRegion& inRegion);
+    static void EndClipping(ovak::VGraphicContext* ioContext);
 };

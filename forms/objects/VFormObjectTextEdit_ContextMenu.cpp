@@ -118,6 +118,10 @@ std::string ColorCSS(uint32_t inRGB)
 
 }   // namespace
 
+VFormObjectTextEdit_ContextMenu::VFormObjectTextEdit_ContextMenu(VFormObject_TextEdit* inObject)
+    : VFormObject_ContextMenu(inObject), fObject(inObject)
+{}
+
 VFormObjectTextEdit_ContextMenu::~VFormObjectTextEdit_ContextMenu() = default;
 
 void VFormObjectTextEdit_ContextMenu::Init()
@@ -590,6 +594,8 @@ bool VFormObject_TextEdit::OpenFontChooser(bool inWholeObject)
         choice.fStrike = style.fStrike;
         choice.fColor = VColor(uint8_t(style.fColor >> 16), uint8_t(style.fColor >> 8), uint8_t(style.fColor), 255);
     }
+    // What the panel's later choices apply to.
+    VFormObject_Control::SetFontPickerParams(whole);
     VFontPanel* panel = VFontPanel::Get();
     if (!panel->RunsAsDialog()) {
         panel->SetForeColor(choice.fColor);

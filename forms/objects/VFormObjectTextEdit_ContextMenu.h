@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "forms/objects/VFormObject_ContextMenu.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
@@ -26,7 +27,7 @@ class VMenuItem;
 class VStyledTextEditView;
 }   // namespace ovak
 
-class VFormObjectTextEdit_ContextMenu : public ovak::VObject {
+class VFormObjectTextEdit_ContextMenu : public VFormObject_ContextMenu {
 public:
     // The item numbers of the command names.
     enum : uint32_t {
@@ -50,7 +51,7 @@ public:
         kItem_Last = 44,
     };
 
-    explicit VFormObjectTextEdit_ContextMenu(VFormObject_TextEdit* inObject) : fObject(inObject) {}
+    explicit VFormObjectTextEdit_ContextMenu(VFormObject_TextEdit* inObject);
     ~VFormObjectTextEdit_ContextMenu() override;
 
     // The process-wide tables of names and titles (built once).
@@ -60,7 +61,7 @@ public:
     // Builds the menu, shows it at the point (the object's window
     // coordinates) or takes the simulated command, and performs the choice.
     // inReadOnly: no cut, paste nor style items.
-    virtual void DoContextMenu(const ovak::VPoint& inWhere, bool inReadOnly);
+    void DoContextMenu(const ovak::VPoint& inWhere, bool inReadOnly) override;
     // With inOn and a non-empty identifier, the next DoContextMenu chooses
     // that identifier instead of showing the menu; otherwise clears it.
     virtual void Simulate(bool inOn, const ovak::VString* inCommandID);

@@ -27,6 +27,21 @@
 
 using namespace ovak;
 
+VCriticalSection VFormObject_Control::fFontColorDlgMutex;
+VFontColorDlgParams VFormObject_Control::gFontColorDlgParams;
+
+void VFormObject_Control::SetFontPickerParams(bool inWholeObject)
+{
+    StLocker lock(&fFontColorDlgMutex);
+    gFontColorDlgParams.fFontWholeObject = inWholeObject;
+}
+
+VFontColorDlgParams VFormObject_Control::GetFontColorDlgParams()
+{
+    StLocker lock(&fFontColorDlgMutex);
+    return gFontColorDlgParams;
+}
+
 namespace {
 
 constexpr UniChar kLozenge = 0x25CA;

@@ -12,14 +12,37 @@
 #include <vector>
 
 #include "forms/objects/VFormObject_runtime.h"
+#include "platform/core/VCriticalSection.h"
 
 class VEntryFilterMask;
 namespace ovak {
 class VGraphicContext;
 }
 
+// What the font and colour pickers were last opened for. One set for the
+// whole application (there is one picker of each), read and written under
+// VFormObject_Control::fFontColorDlgMutex.
+struct VFontColorDlgParams {
+    // The font picker: for the whole object (its font in the form), else
+    // for the selection of a styled text.
+    bool fFontWholeObject = true;
+    // The colour picker: its two flags, the kind of styled-document node it
+    // was opened for (9: none) and the rectangle it was given.
+    bool fColorFlag1 = false, fColorFlag2 = false;
+    int32_t fNodeType = 9;
+    bool fHasRect = false;
+    ovak::VRect fRect;
+};
+
 class VFormObject_Control : public VFormObject_runtime {
 public:
+    // The shared picker parameters and their lock (held only while the
+    // values are copied).
+    static ovak::VCriticalSection fFontColorDlgMutex;
+    static VFontColorDlgParams gFontColorDlgParams;
+    static void SetFontPickerParams(bool inWholeObject);
+    static VFontColorDlgParams GetFontColorDlgParams();
+
     // inSource: the data source to show (retained), or null for one made
     // from the record.
     explicit VFormObject_Control(VFormContext* inContext = nullptr, obj** inRecord = nullptr, int16_t inPage = 0,

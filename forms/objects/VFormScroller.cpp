@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "forms/objects/VFormObject_runtime.h"
 #include "forms/runtime/VKeyNames.h"
+#include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "values/context/VFormContext.h"
 
@@ -224,4 +226,98 @@ bool VFormScroller::HandleKey(uint16_t inKeyCode)
             break;
     }
     return false;
+}
+
+void VFormScroller::FollowBar(EFormScrollerType inKind)
+{
+    VScrollBar* bar = Bar(inKind);
+    if (bar != nullptr && int32_t(bar->GetValue()) != Position(inKind))
+        SetPosition(inKind, bar->GetValue(), true);
+}
+
+bool VFormScroller::HandleMouseDown(const VPoint& inPoint, const VMouseInfo& inInfo)
+{
+    EFormScrollerType kind = kFormScroller_Vertical;
+    if (!HitTest(inPoint, kind))
+        return false;
+    VScrollBar* bar = Bar(kind);
+    const VRect place = bar->GetBounds();
+    (void)bar->DoMouseDown(VPoint{inPoint.x - place.x, inPoint.y - place.y}, inInfo);
+    FollowBar(kind);
+    return true;
+}
+
+VScrollBar* VFormScroller::TrackingBar(EFormScrollerType& outKind) const
+{
+    for (EFormScrollerType kind : {kFormScroller_Vertical, kFormScroller_Horizontal}) {
+        if (VScrollBar* bar = Bar(kind); bar != nullptr && bar->IsTracking()) {
+            outKind = kind;
+            return bar;
+        }
+    }
+    return nullptr;
+}
+
+bool VFormScroller::HandleMouseMoved(const VPoint& inPoint, const VMouseInfo& inInfo)
+{
+    EFormScrollerType kind = kFormScroller_Vertical;
+    if (VScrollBar* bar = TrackingBar(kind)) {
+        const VRect place = bar->GetBounds();
+        bar->DoMouseMove(VPoint{inPoint.x - place.x, inPoint.y - place.y}, inInfo);
+        FollowBar(kind);
+    }
+    return IsTracking();
+}
+
+bool VFormScroller::HandleMouseUp(const VPoint& inPoint, const VMouseInfo& inInfo)
+{
+    EFormScrollerType kind = kFormScroller_Vertical;
+    VScrollBar* bar = TrackingBar(kind);
+    if (bar == nullptr)
+        return false;
+    const VRect place = bar->GetBounds();
+    bar->DoMouseUp(VPoint{inPoint.x - place.x, inPoint.y - place.y}, inInfo);
+    FollowBar(kind);
+    return true;
+}
+
+bool VFormScroller::IsTracking() const
+{
+    EFormScrollerType kind = kFormScroller_Vertical;
+    return TrackingBar(kind) != nullptr;
+}
+
+void VFormScroller::FollowPositions()
+{
+    if (fHorizontal)
+        fHorizontal->SetValue(fContext->GetHorizontalScroll(), false);
+    if (fVertical)
+        fVertical->SetValue(fContext->GetVerticalScroll(), false);
+}
+
+void VFormScroller::DrawScrollbars(VGraphicContext& ioContext) const
+{
+    for (VScrollBar* bar : {fHorizontal.get(), fVertical.get()}) {
+        if (bar == nullptr || !bar->IsVisible())
+            continue;
+        const VRect place = bar->GetBounds();
+        ioContext.SaveContext();
+        ioContext.Translate(place.x, place.y);
+        ioContext.ClipRect(bar->GetLocalBounds());
+        bar->DrawSelf(ioContext, VRegion(bar->GetLocalBounds()));
+        (void)ioContext.RestoreContext();
+    }
+}
+
+VRect VFormScroller::GetScrollbarsBounds() const
+{
+    VRect all;
+    bool any = false;
+    for (VScrollBar* bar : {fHorizontal.get(), fVertical.get()}) {
+        if (bar == nullptr || !bar->IsVisible())
+            continue;
+        all = any ? FormUnionRect(all, bar->GetBounds()) : bar->GetBounds();
+        any = true;
+    }
+    return all;
 }

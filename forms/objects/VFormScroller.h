@@ -15,6 +15,8 @@
 class VFormContext;
 
 namespace ovak {
+class VGraphicContext;
+class VRegion;
 class VWheelEvent;
 }
 
@@ -79,8 +81,31 @@ public:
     // to the rest of the window.
     bool HandleKey(uint16_t inKeyCode);
 
+    // The mouse, at points of the form's coordinates (the bars' own). A
+    // press on a visible bar goes to it (vertical first) and the form
+    // follows its value; false when no bar is hit. Moves and the release go
+    // to the bar that follows a dragged thumb; HandleMouseUp is false when
+    // none does.
+    bool HandleMouseDown(const ovak::VPoint& inPoint, const ovak::VMouseInfo& inInfo);
+    bool HandleMouseMoved(const ovak::VPoint& inPoint, const ovak::VMouseInfo& inInfo);
+    bool HandleMouseUp(const ovak::VPoint& inPoint, const ovak::VMouseInfo& inInfo);
+    bool IsTracking() const;
+
+    // The bars take the form context's positions (after the form scrolled
+    // by other means); their ranges stay.
+    void FollowPositions();
+    // Draws the visible bars at their places (horizontal first), in the
+    // form's coordinates.
+    void DrawScrollbars(ovak::VGraphicContext& ioContext) const;
+    // The union of the places of the visible bars.
+    ovak::VRect GetScrollbarsBounds() const;
+
 private:
     ovak::VScrollBar* Bar(EFormScrollerType inKind) const;
+    // The form takes the value a bar was given by the mouse.
+    void FollowBar(EFormScrollerType inKind);
+    // The bar following a dragged thumb (vertical first), null for none.
+    ovak::VScrollBar* TrackingBar(EFormScrollerType& outKind) const;
     void SetPosition(EFormScrollerType inKind, double inPosition, bool inByUser);
     int32_t Position(EFormScrollerType inKind) const;
     int32_t Step(EFormScrollerType inKind) const;

@@ -310,7 +310,7 @@ void saisierec_runtime::Open()
     }
     fOpenContent = fWindow.GetLocalContentRect();
     if (fHasScrollBars && !fWindow.IsNull())
-        fScroller = AdoptRef(new VFormScroller(this, true, true, true));
+        SetScroller(AdoptRef(new VFormScroller(this, true, true, true)).Get());
     const WindowLevel level = GetWindowLevel(fWindow);
     const bool documentLike = level == kWindowLevel_Document || level == kWindowLevel_Modal || level == 4;
     fHilited = documentLike && fWindow.IsVisible() ? ovak::IsWindowHilited(fWindow) : true;
@@ -455,6 +455,9 @@ bool saisierec_runtime::MoveFocus(VFormObject_runtime* inTarget)
         fReplaceOnType = true;
         (void)inTarget->TakeFocus();
         ApplyPendingSelection(inTarget);
+        // The form (and the subforms around the object) scroll to show it.
+        if (fFocus == inTarget)
+            EnsureObjectVisible(inTarget);
     }
     return true;
 }
@@ -476,7 +479,7 @@ void saisierec_runtime::FollowMouseOver(VFormObject_runtime* inObject, const VPo
     VFormObject_runtime* previous = FindMouseOverObject();
     if (previous == inObject) {
         if (inObject != nullptr)
-            inObject->HandleMouseMoveOver(inLocal);
+            inObject->HandleMouseMoveOver(ToFormPoint(inObject, inLocal));
         return;
     }
     fHasMouseOver = inObject != nullptr;
@@ -484,11 +487,11 @@ void saisierec_runtime::FollowMouseOver(VFormObject_runtime* inObject, const VPo
         fMouseOverUUID = inObject->GetUUID();
     const VUUID entered = fMouseOverUUID;
     if (previous != nullptr)
-        previous->HandleMouseLeave(inLocal);
+        previous->HandleMouseLeave(ToFormPoint(previous, inLocal));
     // The leaving object's method may have removed the one entered.
     if (inObject != nullptr && fHasMouseOver && fMouseOverUUID == entered)
         if (VFormObject_runtime* now = FindMouseOverObject())
-            now->HandleMouseEnter(inLocal, -1);
+            now->HandleMouseEnter(ToFormPoint(now, inLocal), -1);
 }
 
 void saisierec_runtime::FollowMouseAtIdle()
@@ -950,6 +953,7 @@ void saisierec_runtime::Idle(uint32_t inNow)
     if (!fDone && (fWindow.IsNull() || fWindow.IsClosed()))
         Cancel();
     TrackSplitterMouse();
+    TrackScrollBarsMouse();
     if (fDraggingWindow) {
         const VWindowServer& server = VWindowServer::Get();
         (void)TrackDragingWindow(server.GetMousePosition());
@@ -1019,7 +1023,8 @@ void saisierec_runtime::Idle(uint32_t inNow)
     // A held mouse button: the control following the click repeats or
     // turns the press into a long click.
     if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture()); captured != nullptr && !fDone)
-        captured->DoMouseCaptureIdle(fWindow.GlobalToLocal(VWindowServer::Get().GetMousePosition()));
+        captured->DoMouseCaptureIdle(
+            ToFormPoint(captured, fWindow.GlobalToLocal(VWindowServer::Get().GetMousePosition())));
 }
 
 void saisierec_runtime::PostOutsideCall()
@@ -1171,7 +1176,8 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         // drags a press began still end at their release.
         auto* mouse = dynamic_cast<VMouseEvent*>(event);
         auto* key = dynamic_cast<VKeyEvent*>(event);
-        const bool dragging = fDraggingWindow || fSliderTracker || fDraggingObject || fDragCandidate != nullptr;
+        const bool dragging =
+            fDraggingWindow || fSliderTracker || fDraggingObject || fDragCandidate != nullptr || fTrackingScroller;
         const bool userInput = dynamic_cast<VWheelEvent*>(event) != nullptr ||
                                (key != nullptr && key->GetSubKind() == kEventSub_KeyDown) ||
                                (mouse != nullptr && (mouse->GetSubKind() == kEventSub_MouseDown ||
@@ -1200,8 +1206,12 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (auto* framed = dynamic_cast<VFormFrame_Base*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             framed != nullptr && framed->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
             return true;
-        if (fScroller)
-            (void)fScroller->HandleScrollWheel(*wheel);
+        // A page subform under the mouse scrolls its form (the innermost
+        // with scroll bars first); the window's form scrolls otherwise.
+        if (ScrollSubformsByWheel(*this, fWindow.GlobalToLocal(wheel->GetPosition()), *wheel))
+            return true;
+        if (VFormScroller* scroller = GetScroller())
+            (void)scroller->HandleScrollWheel(*wheel);
         return true;
     }
     if (auto* key = dynamic_cast<VKeyEvent*>(event)) {
@@ -1254,7 +1264,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             return true;
         // The scrolling keys move the form (outside an entry being typed
         // into for the arrows); the key goes on all the same.
-        if (fScroller) {
+        if (VFormScroller* scroller = GetScroller()) {
             struct KeyMap {
                 uint16_t fKey, fScroll;
                 bool fArrow;
@@ -1265,7 +1275,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                                            {124, kScrollKey_Right, true},   {125, kScrollKey_Down, true}};
             for (const KeyMap& k : kKeys)
                 if (k.fKey == code && (!k.fArrow || fFocus == nullptr || !fFocus->IsEntry()))
-                    (void)fScroller->HandleKey(k.fScroll);
+                    (void)scroller->HandleKey(k.fScroll);
         }
         if (code == kKey_Tab || c == '\t') {
             MoveFocusByKey((key->GetModifiers() & kModifier_Shift) != 0);
@@ -1335,9 +1345,12 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         // A web area holding the mouse gets its release.
         if (auto* web = dynamic_cast<VFormObject_WebView*>(GetCapture())) {
             if (mouse->GetSubKind() == kEventSub_MouseUp)
-                web->DoMouseUp(local);
+                web->DoMouseUp(ToFormPoint(web, local));
             return true;
         }
+        // Scroll bars pressed or following a dragged thumb.
+        if (HandleScrollBarsMouse(*mouse, local))
+            return true;
         // A click being followed: every mouse event goes to its control.
         if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture())) {
             // Not while the form takes no input: the control's own click
@@ -1352,9 +1365,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                     captured->ReleaseCapture();
                     return true;
                 }
-                captured->DoMouseUp(local);
+                captured->DoMouseUp(ToFormPoint(captured, local));
             } else if (mouse->GetSubKind() == kEventSub_MouseMoved) {
-                captured->DoMouseMove(local);
+                captured->DoMouseMove(ToFormPoint(captured, local));
             }
             return true;
         }
@@ -1366,6 +1379,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (mouse->GetSubKind() == kEventSub_MouseDown && HandleRowsEvent(*mouse, local))
             return true;
         VFormObject_runtime* object = HitTest(local);
+        // Where the mouse is in the form of the object under it (a page
+        // subform's objects have their own coordinates).
+        VPoint at = ToFormPoint(object, local);
         // An object pressed for a drag, or its drag, takes the mouse.
         if (HandleDragMouse(*mouse, local, object))
             return true;
@@ -1378,16 +1394,17 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             FollowMouseOver(object, local);
             // The methods run there may have closed the form or its objects.
             object = HitTest(local);
+            at = ToFormPoint(object, local);
             // A hierarchical list notes the row under the mouse first: its
             // tip depends on it.
             if (auto* tree = dynamic_cast<VFormObject_Tree*>(object))
-                tree->DoMouseHover(local);
+                tree->DoMouseHover(at);
             // The help tip of the object under the mouse.
             // A list box's headers and footers have tips of their own.
             VString tip;
             auto* overGrid = dynamic_cast<VFormListBox*>(object);
             if (overGrid != nullptr && object->IsVisible()) {
-                (void)overGrid->ShowTip(local, mouse->GetPosition());
+                (void)overGrid->ShowTip(at, mouse->GetPosition());
             } else {
                 if (object != nullptr && object->IsVisible())
                     object->GetTipText(tip, nullptr);
@@ -1398,11 +1415,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 if (auto* grid = dynamic_cast<VFormListBox*>(other); grid != nullptr && grid != object)
                     grid->DoMouseLeave();
             if (auto* grid = dynamic_cast<VFormListBox*>(object))
-                grid->DoMouseMoved(local);
+                grid->DoMouseMoved(at);
             if (auto* control = dynamic_cast<VFormObject_Control*>(object)) {
                 if (dynamic_cast<VFormObject_Tree*>(object) == nullptr)
-                    control->DoMouseHover(local);
-                (void)control->DoAdjustCursor(local);
+                    control->DoMouseHover(at);
+                (void)control->DoAdjustCursor(at);
             }
             return true;
         }
@@ -1422,7 +1439,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 if (edit != nullptr && fFocus == object && !(wasFocused && mouse->IsContextualClick())) {
                     const bool mayDragText = fTextDrag && fDragCandidate == edit;
                     if (!mayDragText)
-                        edit->ClickAt(local, (mouse->GetModifiers() & kModifier_Shift) != 0);
+                        edit->ClickAt(at, (mouse->GetModifiers() & kModifier_Shift) != 0);
                     if (!mouse->IsContextualClick() && edit->DisplayListChoice() && mayDragText) {
                         fDragCandidate = nullptr;
                         fTextDrag = false;
@@ -1430,28 +1447,28 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 }
             }
             if (auto* list = dynamic_cast<VFormObject_Subform_list*>(object))
-                return list->HandleMouseDown(*mouse, local);
+                return list->HandleMouseDown(*mouse, at);
             if (auto* web = dynamic_cast<VFormObject_WebView*>(object); web != nullptr && web->AcceptClic(-1, true)) {
-                web->DoMouseDown(local);
+                web->DoMouseDown(at);
                 return true;
             }
             if (auto* view = dynamic_cast<VFormObject_listView*>(object);
                 view != nullptr && view->AcceptClic(-1, true)) {
-                view->HandleMouseDown(*mouse, local);
+                view->HandleMouseDown(*mouse, at);
                 return true;
             }
             if (auto* framed = dynamic_cast<VFormFrame_Base*>(object);
                 framed != nullptr && framed->AcceptClic(-1, true)) {
-                (void)framed->DoFrameMouseDown(local, mouse->GetModifiers(), mouse->IsContextualClick());
+                (void)framed->DoFrameMouseDown(at, mouse->GetModifiers(), mouse->IsContextualClick());
                 return true;
             }
             if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && grid->AcceptClic(-1, true)) {
-                (void)grid->HandleMouseEvent(*mouse, local);
+                (void)grid->HandleMouseEvent(*mouse, at);
                 return true;
             }
             if (auto* control = dynamic_cast<VFormObject_Control*>(object);
                 control != nullptr && control->AcceptClic(-1, true))
-                (void)control->DoMouseDown(local, mouse->GetClickCount() >= 2, mouse->IsContextualClick());
+                (void)control->DoMouseDown(at, mouse->GetClickCount() >= 2, mouse->IsContextualClick());
             return true;
         }
         // List boxes finish what a press left pending at its release.
@@ -1477,6 +1494,103 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Scroll bars under the mouse
+
+namespace {
+
+VMouseInfo MouseInfoOf(const VMouseEvent& inMouse)
+{
+    VMouseInfo info;
+    info.fGlobal = inMouse.GetPosition();
+    info.fModifiers = inMouse.GetModifiers();
+    info.fTicks = inMouse.GetTicks();
+    info.fClickCount = inMouse.GetClickCount();
+    return info;
+}
+
+// Whether the scroll bars are still those of the form or of one of the
+// forms shown inside it (a page closed or a form changed drops them).
+bool ShowsScroller(const VFormContext_runtime* inForm, const VFormScroller* inScroller)
+{
+    if (inForm == nullptr || inScroller == nullptr)
+        return false;
+    if (inForm->GetScroller() == inScroller)
+        return true;
+    for (VFormObject_runtime* object : inForm->GetChain())
+        if (ShowsScroller(inForm->GetSubformContext(object), inScroller))
+            return true;
+    return false;
+}
+
+}   // namespace
+
+bool saisierec_runtime::HandleScrollBarsMouse(const VMouseEvent& inMouse, const VPoint& inLocal)
+{
+    const OsType kind = inMouse.GetSubKind();
+    if (kind != kEventSub_MouseDown) {
+        // The release of a press on the bars is theirs, whatever lies under
+        // it; so are the moves of a dragged thumb.
+        VRefPtr<VFormScroller> scroller = fTrackingScroller;
+        if (scroller && !ShowsScroller(this, scroller.Get()))
+            scroller = fTrackingScroller = nullptr;
+        const VPoint at{inLocal.x - fTrackingOrigin.x, inLocal.y - fTrackingOrigin.y};
+        if (kind == kEventSub_MouseMoved && scroller) {
+            (void)scroller->HandleMouseMoved(at, MouseInfoOf(inMouse));
+            return true;
+        }
+        if (kind != kEventSub_MouseUp || !fScrollBarsPressed)
+            return false;
+        fScrollBarsPressed = false;
+        fTrackingScroller = nullptr;
+        if (scroller)
+            (void)scroller->HandleMouseUp(at, MouseInfoOf(inMouse));
+        return true;
+    }
+    fScrollBarsPressed = false;
+    fTrackingScroller = nullptr;
+    VPoint origin;
+    VFormScroller* scroller = FindSubformScrollBarsAt(this, inLocal, origin);
+    EFormScrollerType bar = kFormScroller_Vertical;
+    if (scroller == nullptr && GetScroller() != nullptr && GetScroller()->HitTest(inLocal, bar)) {
+        scroller = GetScroller();
+        origin = VPoint{};
+    }
+    if (scroller == nullptr)
+        return false;
+    const VPoint at{inLocal.x - origin.x, inLocal.y - origin.y};
+    (void)scroller->HandleMouseDown(at, MouseInfoOf(inMouse));
+    fScrollBarsPressed = true;
+    // A pressed thumb follows the mouse until the release event, or the
+    // idle pass that finds the button up (the window's mouse then).
+    if (scroller->IsTracking()) {
+        fTrackingScroller = scroller;
+        fTrackingOrigin = origin;
+    }
+    return true;
+}
+
+void saisierec_runtime::TrackScrollBarsMouse()
+{
+    if (!fTrackingScroller)
+        return;
+    const VWindowServer& server = VWindowServer::Get();
+    VRefPtr<VFormScroller> scroller = fTrackingScroller;
+    const VPoint local = fWindow.IsNull() ? VPoint{} : fWindow.GlobalToLocal(server.GetMousePosition());
+    const VPoint at{local.x - fTrackingOrigin.x, local.y - fTrackingOrigin.y};
+    VMouseInfo info;
+    info.fGlobal = server.GetMousePosition();
+    if (fDone || fWindow.IsNull() || !ShowsScroller(this, scroller.Get())) {
+        fTrackingScroller = nullptr;
+        return;
+    }
+    (void)scroller->HandleMouseMoved(at, info);
+    if (!server.IsMouseButtonDown()) {
+        fTrackingScroller = nullptr;
+        (void)scroller->HandleMouseUp(at, info);
+    }
 }
 
 // ---------------------------------------------------------------------------

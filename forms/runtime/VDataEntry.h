@@ -93,7 +93,6 @@ public:
     ovak::VRect GetFormBounds() const override;
     int32_t GetHorizontalScrollViewSize() const override;
     int32_t GetVerticalScrollViewSize() const override;
-    VFormScroller* GetScroller() const override { return fScroller.Get(); }
     bool HasWindow() const override { return !fWindow.IsNull(); }
     void InvalWindowRect(const ovak::VRect& inRect) override;
 
@@ -380,6 +379,12 @@ private:
     // Moves make no events: each idle pass of a drag follows the mouse,
     // and a released button ends the drag.
     void TrackSplitterMouse();
+    // A press on scroll bars (a page subform's under the mouse, the
+    // innermost first, else the window's) goes to them; a dragged thumb
+    // then takes the moves (and idle passes) until the release. True when
+    // the event went to scroll bars.
+    bool HandleScrollBarsMouse(const ovak::VMouseEvent& inMouse, const ovak::VPoint& inLocal);
+    void TrackScrollBarsMouse();
     // Queues a move for each splitter of the page whose variable changed
     // since the last look (a change made while the user drags is only noted).
     // An Option-press on a draggable object waits for the mouse to move
@@ -471,7 +476,13 @@ private:
     std::atomic<int32_t> fPanelChanges{0};
     ovak::VRect fDesignRect;
     ovak::VRect fOpenContent;
-    ovak::VRefPtr<VFormScroller> fScroller;
+    // The scroll bars (of this form or of a page subform) following a
+    // dragged thumb from the press to the release, and where the form of
+    // those bars lies in the window.
+    ovak::VRefPtr<VFormScroller> fTrackingScroller;
+    ovak::VPoint fTrackingOrigin;
+    // The last press went to scroll bars: its release is theirs.
+    bool fScrollBarsPressed = false;
     // The splitter being dragged, from the press to the release.
     std::unique_ptr<VFormObjectSliderTracker> fSliderTracker;
     // Drag and drop: the object pressed for a drag, where, and whether its

@@ -120,14 +120,9 @@ void VFormContext_runtime::_DrawRegion(VGraphicContext* ioContext, const VRegion
         const bool narrowed = !inRegion.GetBounds().Intersection(bounds).operator==(inRegion.GetBounds());
         DrawObjects(ioContext, shown, true, -1, narrowed);
     }
-    if (!fChildViewPass) {
-        if (VFormScroller* scroller = GetScroller()) {
-            if (scroller->IsVerticalScrollbarVisible())
-                scroller->GetVerticalBar()->DrawSelf(*ioContext, inRegion);
-            if (scroller->IsHorizontalScrollbarVisible())
-                scroller->GetHorizontalBar()->DrawSelf(*ioContext, inRegion);
-        }
-    }
+    if (!fChildViewPass)
+        if (VFormScroller* scroller = GetScroller())
+            scroller->DrawScrollbars(*ioContext);
 }
 
 void VFormContext_runtime::DrawObjects(VGraphicContext* ioContext, const VRegion& inRegion, bool inPaintFlag,
@@ -287,6 +282,12 @@ void VFormContext_runtime::Inval()
 {
     if (!HasWindow())
         return;
+    // A subform's scroll bars lie outside its rectangle, in its object's
+    // room.
+    if (fParent != nullptr && fParentObject != nullptr) {
+        fParent->InvalWindowRect(fParentObject->GetInvalRect());
+        return;
+    }
     VRect bounds = GetFormBounds();
     VFormScroller* scroller = GetScroller();
     if (scroller != nullptr) {
@@ -308,7 +309,12 @@ void VFormContext_runtime::Inval()
 
 void VFormContext_runtime::InvalAfterScroll(bool inHorizontal, bool inVertical)
 {
-    if (inHorizontal || inVertical)
+    if (!inHorizontal && !inVertical)
+        return;
+    // A subform's bars move with it.
+    if (fParent != nullptr && fParentObject != nullptr && fScroller)
+        fParent->InvalWindowRect(fParentObject->GetInvalRect());
+    else
         InvalWindowRect(GetFormBounds());
 }
 

@@ -1,6 +1,8 @@
 // The running form: loading and instantiation, pages, the event cycle and
 // its event objects, the entry order, the timer, and the form runtime's
 // answers to the database's form entry points.
+#include <cmath>
+
 #include "Sources/CoreRuntime/V8ZFileManager.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/drawing/VCocoaWindowHelpers.h"
@@ -744,6 +746,27 @@ VFormObject_runtime* VFormContext_runtime::HitTest(const VPoint& inLocal) const
     return nullptr;
 }
 
+VPoint VFormContext_runtime::ToFormPoint(const VFormObject* inObject, const VPoint& inLocal) const
+{
+    if (inObject == nullptr)
+        return inLocal;
+    std::vector<const VFormContext_runtime*> path;
+    const VFormContext_runtime* form = From(inObject->GetFormContext());
+    for (; form != nullptr && form != this; form = form->fParent)
+        path.push_back(form);
+    if (form == nullptr)
+        return inLocal;
+    VPoint point = inLocal;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        if ((*it)->fParentObject == nullptr)
+            return inLocal;
+        const VRect place = (*it)->fParentObject->GetViewRect(-1);
+        point.x -= place.x;
+        point.y -= place.y;
+    }
+    return point;
+}
+
 int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_runtime* inObject)
 {
     if (fDisabledForQuit || fDatabase == nullptr)
@@ -933,14 +956,113 @@ int32_t VFormContext_runtime::GetDeadVerticalMargin() const
 // ---------------------------------------------------------------------------
 // Scrolling
 
+VRect VFormContext_runtime::GetFormBounds() const
+{
+    if (fParentObject == nullptr)
+        return VFormContext::GetFormBounds();
+    const VRect place = fParentObject->GetViewRect(-1);
+    return VRect{0, 0, place.width, place.height};
+}
+
+int32_t VFormContext_runtime::GetHorizontalScrollViewSize() const
+{
+    if (fParentObject == nullptr)
+        return VFormContext::GetHorizontalScrollViewSize();
+    return std::max(0, int32_t(std::lround(fParentObject->GetViewRect(-1).width)));
+}
+
+int32_t VFormContext_runtime::GetVerticalScrollViewSize() const
+{
+    if (fParentObject == nullptr)
+        return VFormContext::GetVerticalScrollViewSize();
+    return std::max(0, int32_t(std::lround(fParentObject->GetViewRect(-1).height)));
+}
+
+VPoint VFormContext_runtime::GetScrollExtent() const
+{
+    // A subform's own size is its object's rectangle: only its objects
+    // reach beyond it.
+    if (fParentObject == nullptr) {
+        const VRect design = GetDesignRect();
+        return VPoint{design.GetRight(), design.GetBottom()};
+    }
+    VPoint extent;
+    for (const auto& object : fObjects) {
+        const VRect r = object->GetDesignRect();
+        extent.x = std::max(extent.x, r.GetRight());
+        extent.y = std::max(extent.y, r.GetBottom());
+    }
+    return extent;
+}
+
+namespace {
+
+// The scroll that shows the extent inStart..inEnd of an object in the view
+// inViewStart..inViewEnd: 0 when it shows or cannot show better.
+int32_t VisibleShift(double inStart, double inEnd, double inViewStart, double inViewEnd)
+{
+    if (inStart >= inViewStart && inEnd <= inViewEnd)
+        return 0;
+    const bool viewLonger = inViewEnd - inViewStart > inEnd - inStart;
+    const double margin = viewLonger ? 10 : 0;
+    if (!viewLonger && inViewStart <= inStart && inStart <= inViewEnd)
+        return 0;
+    if (inStart < inViewStart)
+        return int32_t(std::lround(inStart - inViewStart - margin));
+    double shift = inEnd - inViewEnd;
+    if (shift <= 0)
+        return 0;
+    shift += margin;
+    // Scrolling that far would hide its start.
+    if (inStart - shift < inViewStart) {
+        if (inStart < inViewEnd)
+            return 0;
+        shift = inStart - inViewStart + margin;
+    }
+    return shift <= 0 ? 0 : int32_t(std::lround(shift));
+}
+
+}   // namespace
+
+bool VFormContext_runtime::EnsureVisible(const VRect& inDesign)
+{
+    // Only a page subform's form: a window's form takes the size of the
+    // forms shown in its window meanwhile (an input form over it) and
+    // would scroll for a size it no longer has.
+    if (!fScroller || fParent == nullptr || GetListContext() != nullptr)
+        return false;
+    const VRect view = GetObjectViewRect(inDesign, -1);
+    const VRect bounds = GetFormBounds();
+    const int32_t dx = VisibleShift(view.x, view.GetRight(), bounds.x, bounds.GetRight());
+    const int32_t dy = VisibleShift(view.y, view.GetBottom(), bounds.y, bounds.GetBottom());
+    const int32_t h = fHorizontalScroll, v = fVerticalScroll;
+    if (dx != 0)
+        SetHorizontalScroll(h + dx, true, false);
+    if (dy != 0)
+        SetVerticalScroll(v + dy, true, false);
+    return h != fHorizontalScroll || v != fVerticalScroll;
+}
+
+void VFormContext_runtime::EnsureObjectVisible(VFormObject_runtime* inObject)
+{
+    VFormContext_runtime* form = inObject != nullptr ? From(inObject->GetFormContext()) : nullptr;
+    if (form == nullptr)
+        return;
+    if (form->fParentObject != nullptr)
+        EnsureObjectVisible(form->fParentObject);
+    (void)form->EnsureVisible(inObject->GetDesignRect());
+}
+
 int32_t VFormContext_runtime::GetMaxHorizontalScroll() const
 {
-    return std::max(0, int32_t(GetDesignRect().GetRight()) - GetHorizontalScrollViewSize());
+    const double extent = std::clamp(GetScrollExtent().x, 0.0, 2147483647.0);
+    return std::max(0, int32_t(extent) - GetHorizontalScrollViewSize());
 }
 
 int32_t VFormContext_runtime::GetMaxVerticalScroll() const
 {
-    return std::max(0, int32_t(GetDesignRect().GetBottom()) - GetVerticalScrollViewSize());
+    const double extent = std::clamp(GetScrollExtent().y, 0.0, 2147483647.0);
+    return std::max(0, int32_t(extent) - GetVerticalScrollViewSize());
 }
 
 void VFormContext_runtime::SetHorizontalScroll(int32_t inPosition, bool, bool)
@@ -949,6 +1071,8 @@ void VFormContext_runtime::SetHorizontalScroll(int32_t inPosition, bool, bool)
     if (position == fHorizontalScroll)
         return;
     fHorizontalScroll = position;
+    if (fScroller)
+        fScroller->FollowPositions();
     InvalAfterScroll(true, false);   // everything shown moved
 }
 
@@ -958,6 +1082,8 @@ void VFormContext_runtime::SetVerticalScroll(int32_t inPosition, bool, bool)
     if (position == fVerticalScroll)
         return;
     fVerticalScroll = position;
+    if (fScroller)
+        fScroller->FollowPositions();
     InvalAfterScroll(false, true);
 }
 

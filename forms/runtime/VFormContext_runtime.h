@@ -15,6 +15,7 @@
 
 #include "forms/drawing/V8ZColor.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormScroller.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VTextFormulas.h"
@@ -121,6 +122,11 @@ public:
     // in a page subform, the subform's own object under it.
     VFormObject_runtime* HitTest(const ovak::VPoint& inLocal) const;
 
+    // A point of this form in the coordinates of the form of inObject (this
+    // form or one shown inside it by page subforms): less the places of the
+    // subforms between them. The point itself for other objects.
+    ovak::VPoint ToFormPoint(const VFormObject* inObject, const ovak::VPoint& inLocal) const;
+
     // The form shown by a page subform object of this form (its detail
     // form, loaded with this form), null for other objects.
     VFormContext_runtime* GetSubformContext(const VFormObject_runtime* inObject) const;
@@ -147,6 +153,13 @@ public:
     bool HasWindow() const override { return fParent != nullptr && fParent->HasWindow(); }
     // A subform's rectangles are offset by its object's place in its form.
     void InvalWindowRect(const ovak::VRect& inRect) override;
+    // A subform shows the part of its form its object's rectangle holds:
+    // the form's bounds and scroll view sizes are that rectangle's size,
+    // and it scrolls as far as its objects reach (its own size is the
+    // rectangle's).
+    ovak::VRect GetFormBounds() const override;
+    int32_t GetHorizontalScrollViewSize() const override;
+    int32_t GetVerticalScrollViewSize() const override;
     // Scrolling: positions kept within 0 and the maximum the view leaves;
     // objects show offset by them.
     int32_t GetHorizontalScroll() const override { return fHorizontalScroll; }
@@ -155,6 +168,16 @@ public:
     void SetVerticalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser) override;
     int32_t GetMaxHorizontalScroll() const override;
     int32_t GetMaxVerticalScroll() const override;
+    // How far the form reaches to the right and down (what it scrolls over).
+    ovak::VPoint GetScrollExtent() const;
+    // The form of a page subform with scroll bars scrolls, as little as it
+    // can (with a margin of 10 when the view is longer), so that a design
+    // rectangle of it shows; true when it scrolled. Forms with rows keep
+    // their own rules; a window's form does not scroll for the focus.
+    bool EnsureVisible(const ovak::VRect& inDesign);
+    // An object shows: the subform objects around it first, from the
+    // outermost, then its own form.
+    static void EnsureObjectVisible(VFormObject_runtime* inObject);
     ovak::VRect GetObjectViewRect(const ovak::VRect& inDesign, int32_t inRow) const override;
     // Every object of the form and of its subforms turns its pending
     // invalidation and its changed value into redraws of the window.
@@ -311,8 +334,11 @@ public:
     // Whether the form's window looks active (a form outside a data entry
     // does).
     virtual bool WindowLooksActive() const { return fParent == nullptr || fParent->WindowLooksActive(); }
-    // The scroll bars of the form's window, null for none.
-    virtual VFormScroller* GetScroller() const { return nullptr; }
+    // The form's scroll bars, null for none: a data entry's along its
+    // window, a page subform's along the subform's rectangle. A new one
+    // replaces the one before (null removes it).
+    VFormScroller* GetScroller() const { return fScroller.Get(); }
+    void SetScroller(VFormScroller* inScroller) { fScroller = inScroller; }
     // The context drawn into between BeginPaint and EndPaint (retained).
     void BeginPaint(ovak::VGraphicContext* inContext);
     void EndPaint(ovak::VGraphicContext* inContext);
@@ -401,6 +427,8 @@ private:
     bool fChildViewPass = false;
     ovak::VRegion fClipChildren;
     ovak::VRefPtr<ovak::VGraphicContext> fPaintContext;
+    // Last: it refers to the form while it goes.
+    ovak::VRefPtr<VFormScroller> fScroller;
 };
 
 // Installs the form runtime's answers to the database's form entry points,

@@ -8,12 +8,15 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/actions/StdActionURL.h"
+#include "forms/objects/VFormGraphicContexts.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormScroller.h"
 #include "forms/objects/VScriptRef.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VKeyNames.h"
 #include "forms/runtime/VListSubform.h"
 #include "platform/core/VJSONCloner.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -38,7 +41,80 @@ saisierec_runtime* DataEntryOf(const VFormObject_runtime* inObject)
     return dynamic_cast<saisierec_runtime*>(inObject->GetZ());
 }
 
+constexpr uint16_t kFlag_FocusRing = 0x40, kFlag_VerticalBar = 0x200, kFlag_HorizontalBar = 0x400;
+
+// Whether the focused object of the data entry is one of the inner form's.
+bool InnerFormHoldsFocus(const VFormObject_Subform& inSubform)
+{
+    VFormContext_runtime* inner = inSubform.GetSubForm();
+    saisierec_runtime* entry = DataEntryOf(&inSubform);
+    if (inner == nullptr || entry == nullptr)
+        return false;
+    auto* focus = dynamic_cast<VFormObject_runtime*>(entry->GetFocusedObject());
+    return focus != nullptr && focus != &inSubform && focus->BelongsToFormContext(inner);
+}
+
+// The inner form's scroll bars in step with its scroll positions and size.
+void SynchronizeScroller(VFormContext_runtime* inInner)
+{
+    if (VFormScroller* scroller = inInner != nullptr ? inInner->GetScroller() : nullptr) {
+        scroller->SynchronizeHorizontal();
+        scroller->SynchronizeVertical();
+    }
+}
+
+// Visits the front-most shown page subform of inForm under a point (with
+// its bars), the subforms inside it first; stops at the first visit that
+// answers true. Each visit gets the point in the subform's inner form and
+// where that form lies in the outermost one.
+template <class Visit>
+bool VisitPageSubformsAt(VFormContext_runtime* inForm, const VPoint& inLocal, const VPoint& inOrigin, Visit&& inVisit)
+{
+    if (inForm == nullptr)
+        return false;
+    const std::vector<VFormObject_runtime*>& chain = inForm->GetChain();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        auto* page = dynamic_cast<VFormObject_Subform_page*>(*it);
+        VFormContext_runtime* inner = page != nullptr ? page->GetSubForm() : nullptr;
+        if (inner == nullptr || page->IsHidden() || !page->IsPageOpened() ||
+            !page->GetRectWithScrollBars().Contains(inLocal))
+            continue;
+        const VRect place = page->GetViewRect(-1);
+        const VPoint point{inLocal.x - place.x, inLocal.y - place.y};
+        const VPoint origin{inOrigin.x + place.x, inOrigin.y + place.y};
+        if (VisitPageSubformsAt(inner, point, origin, inVisit))
+            return true;
+        return inVisit(*inner, point, origin);
+    }
+    return false;
+}
+
 }   // namespace
+
+VFormScroller* FindSubformScrollBarsAt(VFormContext_runtime* inForm, const VPoint& inLocal, VPoint& outOrigin)
+{
+    VFormScroller* found = nullptr;
+    (void)VisitPageSubformsAt(inForm, inLocal, VPoint{},
+                              [&](VFormContext_runtime& inInner, const VPoint& inPoint, const VPoint& inOrigin) {
+                                  EFormScrollerType kind = kFormScroller_Vertical;
+                                  VFormScroller* scroller = inInner.GetScroller();
+                                  if (scroller == nullptr || !scroller->HitTest(inPoint, kind))
+                                      return false;
+                                  found = scroller;
+                                  outOrigin = inOrigin;
+                                  return true;
+                              });
+    return found;
+}
+
+bool ScrollSubformsByWheel(VFormContext_runtime& inForm, const VPoint& inLocal, const VWheelEvent& inWheel)
+{
+    return VisitPageSubformsAt(&inForm, inLocal, VPoint{},
+                               [&](VFormContext_runtime& inInner, const VPoint&, const VPoint&) {
+                                   VFormScroller* scroller = inInner.GetScroller();
+                                   return scroller != nullptr && scroller->HandleScrollWheel(inWheel);
+                               });
+}
 
 VFormObject_Subform* GetContainerSubform(VFormContext* inForm)
 {
@@ -131,6 +207,74 @@ VJSONObject* VFormObject_Subform::RetainJSONDescription() const
     word("doubleClickInEmptyAreaAction", record->doubleClickInEmptyAreaAction == 14 ? "addSubrecord" : nullptr);
     word("printFrame", flag(0x8000) ? "fixed" : flag(0x4000) ? "variable" : "fixedMultiple");
     return description.Forget();
+}
+
+void VFormObject_Subform::GetScrollBarsMode(int32_t& outHorizontal, int32_t& outVertical) const
+{
+    const multi* record = RecordOf(this);
+    outHorizontal = record != nullptr && (record->subformFlags & kFlag_HorizontalBar) != 0 ? 1 : 0;
+    outVertical = record != nullptr && (record->subformFlags & kFlag_VerticalBar) != 0 ? 1 : 0;
+}
+
+void VFormObject_Subform::GetScrollBarsVisibility(bool& outHorizontal, bool& outVertical) const
+{
+    int32_t horizontal = 0, vertical = 0;
+    GetScrollBarsMode(horizontal, vertical);
+    outHorizontal = horizontal != 0;
+    outVertical = vertical != 0;
+}
+
+void VFormObject_Subform::SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical)
+{
+    multi* record = RecordOf(this);
+    if (record == nullptr)
+        return;
+    const bool horizontal = inHorizontal != 0, vertical = inVertical != 0;
+    const bool changed = horizontal != ((record->subformFlags & kFlag_HorizontalBar) != 0) ||
+                         vertical != ((record->subformFlags & kFlag_VerticalBar) != 0);
+    VFormContext_runtime* inner = GetSubForm();
+    if (changed && inner != nullptr && inner->GetScroller() != nullptr) {
+        Inval(false, true);   // where the bars were
+        inner->SetScroller(AdoptRef(new VFormScroller(inner, vertical, horizontal, !IsHidden())).Get());
+        SynchronizeScroller(inner);
+    }
+    uint16_t flags = uint16_t(record->subformFlags & ~(kFlag_HorizontalBar | kFlag_VerticalBar));
+    if (horizontal)
+        flags |= kFlag_HorizontalBar;
+    if (vertical)
+        flags |= kFlag_VerticalBar;
+    record->subformFlags = flags;
+    if (changed)
+        Inval(false, true);
+}
+
+double VFormObject_Subform::GetExtraRight() const
+{
+    const multi* record = RecordOf(this);
+    return record != nullptr && (record->subformFlags & kFlag_VerticalBar) != 0 ? GetScrollBarSize() : 0;
+}
+
+double VFormObject_Subform::GetExtraBottom() const
+{
+    const multi* record = RecordOf(this);
+    return record != nullptr && (record->subformFlags & kFlag_HorizontalBar) != 0 ? GetScrollBarSize() : 0;
+}
+
+VRect VFormObject_Subform::GetRectWithScrollBars() const
+{
+    VRect rect = GetViewRect(-1);
+    rect.width += GetExtraRight();
+    rect.height += GetExtraBottom();
+    return rect;
+}
+
+VRect VFormObject_Subform::GetInvalRect() const
+{
+    VRect rect = GetRectWithScrollBars();
+    const multi* record = RecordOf(this);
+    if (record != nullptr && (record->subformFlags & kFlag_FocusRing) != 0 && InnerFormHoldsFocus(*this))
+        rect = rect.Inset(-5, -5);
+    return InsetRectForAppearance(rect);
 }
 
 int16_t VFormObject_Subform::GetTableNumber() const
@@ -274,6 +418,7 @@ void VFormObject_Subform::ChangePage(int32_t inPage)
     (void)inner->GotoPage(inPage);
     inner->SetHorizontalScroll(0, false, false);
     inner->SetVerticalScroll(0, false, false);
+    SynchronizeScroller(inner);
     if (IsPageOpened()) {
         if (RunInnerFormEvent(kEvent_PageChange) == 0)
             (void)RunPendingContainerEvent();
@@ -454,6 +599,14 @@ void VFormObject_Subform_page::DoPageOpened(int32_t inPage)
     VFormContext_runtime* container = GetContainer();
     if (GetSubForm() == nullptr && !CreateFormContext())
         return;
+    // New scroll bars at each opening, as the record asks for them, shown
+    // unless the subform is hidden.
+    VFormContext_runtime* inner = GetSubForm();
+    const multi* record = RecordOf(this);
+    const bool vertical = record != nullptr && (record->subformFlags & kFlag_VerticalBar) != 0;
+    const bool horizontal = record != nullptr && (record->subformFlags & kFlag_HorizontalBar) != 0;
+    inner->SetScroller(
+        vertical || horizontal ? AdoptRef(new VFormScroller(inner, vertical, horizontal, !IsHidden())).Get() : nullptr);
     // The inner objects show with the page, unless the subform is hidden.
     SetInnerPagesOpened(!IsHidden());
     // The first opening, while the container loads, runs onLoad with the
@@ -464,6 +617,8 @@ void VFormObject_Subform_page::DoPageOpened(int32_t inPage)
             (void)RunPendingContainerEvent();
     }
     fOpenedBefore = true;
+    // onLoad may have moved or grown the inner objects.
+    SynchronizeScroller(GetSubForm());
     ResetDirty(false);
 }
 
@@ -495,6 +650,8 @@ void VFormObject_Subform_page::DoViewRectChanged(const VRect& inOld, const VRect
     if (dx == 0 && dy == 0)
         return;
     inner->FollowSizeChange(dx, dy);
+    if (VFormScroller* scroller = inner->GetScroller())
+        scroller->SynchronizeGeometry();
     VScriptRef* method = inner->GetFormMethod();
     if (method != nullptr && method->HandlesEvent(kEvent_Resize))
         (void)RunInnerFormEvent(kEvent_Resize);
@@ -513,6 +670,7 @@ void VFormObject_Subform_page::DoPageClosed(int32_t inPage)
             (void)entry->MoveFocus(nullptr);
     }
     SetInnerPagesOpened(false);
+    inner->SetScroller(nullptr);
 }
 
 void VFormObject_Subform_page::SetInnerPagesOpened(bool inOpened)
@@ -546,32 +704,37 @@ void VFormObject_Subform_page::DoPaint(VGraphicContext& ioContext, bool inPrinti
     if (painter == nullptr)
         painter = inner;
     const VRect shown{0, 0, place.width, place.height};
-    ioContext.SaveContext();
-    ioContext.ClipRect(place);
+    // Cut to the rectangle, in the inner form's coordinates.
+    VFormComposition::BeginClipping(&ioContext, VRegion(place));
     ioContext.Translate(place.x, place.y);
     for (VFormObject_runtime* object : inner->GetChain())
         if (object != nullptr && !object->IsHidden() && shown.Overlaps(object->GetInvalRect()))
             painter->PaintObject(ioContext, *object, true);
-    (void)ioContext.RestoreContext();
+    ioContext.Translate(-place.x, -place.y);
+    VFormComposition::EndClipping(&ioContext);
     // The border, focused while the inner form holds the focus in a window
     // that looks active.
     const multi* record = RecordOf(this);
-    if (record == nullptr || record->borderStyle == 0)
-        return;
-    bool focused = false;
-    if (saisierec_runtime* entry = DataEntryOf(this)) {
-        auto* focus = dynamic_cast<VFormObject_runtime*>(entry->GetFocusedObject());
-        focused = focus != nullptr && focus->BelongsToFormContext(inner) && entry->WindowLooksActive();
+    if (record != nullptr && record->borderStyle != 0) {
+        saisierec_runtime* entry = DataEntryOf(this);
+        const bool focused = entry != nullptr && InnerFormHoldsFocus(*this) && entry->WindowLooksActive();
+        VIObj frame;
+        frame.SetVRect(place);
+        frame.SetFormObject(this);
+        frame.fKind = kVI_Area;
+        frame.fStyle = uint16_t(record->borderStyle);
+        frame.SetFlag(kVI_FlagEnabled, true);
+        frame.SetFlag(kVI_FlagFocus, focused);
+        frame.fHandler = GetLookHandler();
+        frame.VIDraw(&ioContext, 0);
     }
-    VIObj frame;
-    frame.SetVRect(place);
-    frame.SetFormObject(this);
-    frame.fKind = kVI_Area;
-    frame.fStyle = uint16_t(record->borderStyle);
-    frame.SetFlag(kVI_FlagEnabled, true);
-    frame.SetFlag(kVI_FlagFocus, focused);
-    frame.fHandler = GetLookHandler();
-    frame.VIDraw(&ioContext, 0);
+    // Then the scroll bars, beside the rectangle.
+    if (VFormScroller* scroller = inner->GetScroller()) {
+        ioContext.SaveContext();
+        ioContext.Translate(place.x, place.y);
+        scroller->DrawScrollbars(ioContext);
+        (void)ioContext.RestoreContext();
+    }
 }
 
 void VFormObject_Subform_page::DoSetHidden(bool inHidden)
@@ -586,6 +749,8 @@ void VFormObject_Subform_page::DoSetHidden(bool inHidden)
             (void)entry->MoveFocus(nullptr);
     }
     SetInnerPagesOpened(!inHidden);
+    if (VFormScroller* scroller = inner->GetScroller())
+        scroller->SetVisibility(!inHidden);
     if (entry != nullptr)
         entry->GetTabOrder().Rebuild();
 }
@@ -800,12 +965,12 @@ void VFormObject_Subform_list::DoPaint(VGraphicContext& ioContext, bool inPrinti
     const VRect place = GetViewRect(-1);
     if (context == nullptr || place.IsEmpty())
         return;
-    ioContext.SaveContext();
-    ioContext.ClipRect(place);
+    VFormComposition::BeginClipping(&ioContext, VRegion(place));
     ioContext.Translate(place.x, place.y);
     (void)context->GetList().SynchronizeSelection();
     context->GetList().DrawList(&ioContext, VRegion(VRect{0, 0, place.width, place.height}), true, false);
-    (void)ioContext.RestoreContext();
+    ioContext.Translate(-place.x, -place.y);
+    VFormComposition::EndClipping(&ioContext);
 }
 
 bool VFormObject_Subform_list::IAH_InvokeAction(const VString& inAction)

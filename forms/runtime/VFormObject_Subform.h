@@ -21,6 +21,7 @@
 
 class VFormContext_runtime;
 class VFormListContext;
+class VFormScroller;
 class sousrec;
 namespace ovak {
 class VDB8ZTableProxy;
@@ -28,6 +29,7 @@ class VFormInfo;
 class VJSONObject;
 class VKeyEvent;
 class VMouseEvent;
+class VWheelEvent;
 }   // namespace ovak
 
 class VFormObject_Subform : public VFormObject_runtime {
@@ -104,6 +106,23 @@ public:
 
     VFormContext_runtime* GetContainer() const;
 
+    // Scroll bars of the inner form, as the record asks for them: the
+    // vertical one (0x200) right of the rectangle, the horizontal one
+    // (0x400) below it. Modes: 0 none, 1 shown (2, shown when needed,
+    // counts as shown). A change of bars gives a page subform's shown inner
+    // form new bars in step with its scroll positions.
+    void GetScrollBarsMode(int32_t& outHorizontal, int32_t& outVertical) const;
+    void GetScrollBarsVisibility(bool& outHorizontal, bool& outVertical) const;
+    void SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical);
+    // The room the bars take right of and below the rectangle.
+    double GetExtraRight() const;
+    double GetExtraBottom() const;
+    // The rectangle with the room of its bars.
+    ovak::VRect GetRectWithScrollBars() const;
+    // The rectangle with its bars, outset by 5 for the focus ring while the
+    // inner form holds the focus, then for the border.
+    ovak::VRect GetInvalRect() const override;
+
     // A new object describing the subform as it stands now: a copy of its
     // definition with the data source, focus, scroll bar, table and form
     // settings of its record (the list settings only for a list subform).
@@ -157,6 +176,15 @@ private:
     void SetInnerPagesOpened(bool inOpened);
     bool fOpenedBefore = false;
 };
+
+// The scroll bars of the front-most shown page subform of inForm under a
+// point of inForm, innermost first, whose visible bars are under the point:
+// null when none. outOrigin: where that subform's form lies in inForm.
+VFormScroller* FindSubformScrollBarsAt(VFormContext_runtime* inForm, const ovak::VPoint& inLocal,
+                                       ovak::VPoint& outOrigin);
+// The wheel over page subforms: the innermost under the point with a bar
+// in a direction the wheel turns scrolls its form; true when one did.
+bool ScrollSubformsByWheel(VFormContext_runtime& inForm, const ovak::VPoint& inLocal, const ovak::VWheelEvent& inWheel);
 
 // The list subform: the records of a related table shown by a list form in
 // the object's rectangle, with the list's highlighting (its selection mode),

@@ -62,12 +62,8 @@ void saisierec_list::DrawRegion(VGraphicContext* ioContext, const VRegion& inReg
     ioContext->BeginContextUse();
     (void)fList.SynchronizeSelection();
     fList.DrawList(ioContext, inRegion, true, true);
-    if (VFormScroller* scroller = GetScroller()) {
-        if (scroller->IsVerticalScrollbarVisible())
-            scroller->GetVerticalBar()->DrawSelf(*ioContext, inRegion);
-        if (scroller->IsHorizontalScrollbarVisible())
-            scroller->GetHorizontalBar()->DrawSelf(*ioContext, inRegion);
-    }
+    if (VFormScroller* scroller = GetScroller())
+        scroller->DrawScrollbars(*ioContext);
     ioContext->EndContextUse();
 }
 

@@ -76,14 +76,6 @@ sousrec* sousrec::Create(VFormContext_runtime* inParent, VFormObject_Subform_lis
     return list;
 }
 
-VRect sousrec::GetFormBounds() const
-{
-    if (fObject == nullptr)
-        return VFormContext_runtime::GetFormBounds();
-    const VRect place = fObject->GetViewRect(-1);
-    return VRect{0, 0, place.width, place.height};
-}
-
 void sousrec::PaintObject(VGraphicContext& ioContext, VFormObject_runtime& inObject, bool inPaintFlag)
 {
     if (VFormContext_runtime* parent = GetParentForm())

@@ -43,7 +43,6 @@ public:
     // The form context's answers for a form with rows.
     IListContext* GetListContext() const override { return const_cast<VFormListContext*>(&fList); }
     bool IsEditingInList() const override { return fList.GetEditedRow() >= 0; }
-    ovak::VRect GetFormBounds() const override;
     ovak::VRect GetObjectViewRect(const ovak::VRect& inDesign, int32_t inRow) const override
     {
         return fList.GetObjectViewRect(inDesign, inRow);

@@ -2,10 +2,12 @@
 // and the data entry's handling of the choices.
 #include "forms/runtime/VPickerDlgDelegate.h"
 
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/runtime/VDataEntry.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/graphics/VFont.h"
+#include "platform/gui/VStyledTextEditView.h"
 #include "values/ProcessNumbers8Z.h"
 
 using namespace ovak;
@@ -131,6 +133,37 @@ void saisierec_runtime::ApplyPanelChange(EPanelChange inChange, const VFont* inF
     lienobj* record = fFocus != nullptr ? fFocus->GetActiveRecord() : nullptr;
     if (record == nullptr)
         return;
+    // A font picker opened for the selection of a styled text styles the
+    // selection, not the object.
+    auto* edit = dynamic_cast<VFormObject_TextEdit*>(fFocus);
+    VStyledTextEditView* view = edit != nullptr ? edit->GetVFrameTextEdit() : nullptr;
+    if (view != nullptr && edit->IsMultistyle() &&
+        (inChange == EPanelChange::kFont || inChange == EPanelChange::kForeColor) &&
+        !VFormObject_Control::GetFontColorDlgParams().fFontWholeObject) {
+        if (inChange == EPanelChange::kFont && inFont == nullptr)
+            return;
+        VTextStyle style;
+        if (inChange == EPanelChange::kFont) {
+            style.fSet = VTextStyle::kFont | VTextStyle::kSize;
+            style.fFont = inFont->GetName();
+            style.fSize = inFont->GetPixelSize();
+        } else {
+            style.fSet = VTextStyle::kColor;
+            style.fColor = 0xFF000000u | (uint32_t(inColor.GetRed()) << 16) | (uint32_t(inColor.GetGreen()) << 8) |
+                           inColor.GetBlue();
+        }
+        int32_t start = 0, end = 0;
+        view->GetSelection(start, end);
+        const uint32_t stamp = view->GetChangeStamp();
+        view->BeginGroupUndo();
+        view->SetAttributes(start, end < 0 ? int32_t(view->GetTextLength()) : end, style);
+        view->EndGroupUndo();
+        if (view->GetChangeStamp() != stamp)
+            edit->SetEditedTextDirty(true);
+        edit->Inval(false, true);
+        ++fPanelChanges;
+        return;
+    }
     switch (inChange) {
         case EPanelChange::kFont:
             if (inFont == nullptr)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
 
 namespace ovak {
@@ -99,6 +100,12 @@ void VComputingGraphicContext::DoPath(const VGraphicPath& inPath, bool inFill, E
     else if (GetLineCap() == ELineCap::kSquare)
         reach *= std::numbers::sqrt2;
     Touch(device.GetBounds(), reach);
+}
+
+VGraphicContext* VGraphicContext::CreateForComputingMetrics(int32_t inKind)
+{
+    (void)inKind;
+    return new (std::nothrow) VComputingGraphicContext();
 }
 
 }  // namespace ovak

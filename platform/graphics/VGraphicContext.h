@@ -52,6 +52,11 @@ public:
     VGraphicContext(const VGraphicContext&) = delete;
     VGraphicContext& operator=(const VGraphicContext&) = delete;
 
+    // A new context for measuring text and shapes without drawing them
+    // (kind 0, the only one: it keeps the bounds of what it would draw);
+    // the caller releases it.
+    static VGraphicContext* CreateForComputingMetrics(int32_t inKind = 0);
+
     // Drawing state. SaveContext pushes a copy of the current state;
     // RestoreContext pops it and is false (doing nothing) when there is no
     // saved state to go back to.

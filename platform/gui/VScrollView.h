@@ -39,6 +39,8 @@ public:
 
     // The thumb in local coordinates.
     VRect GetThumbRect() const;
+    // Whether a press on the thumb is being followed until its release.
+    bool IsTracking() const { return fDraggingThumb; }
 
     void DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion) override;
     bool DoMouseDown(const VPoint& inLocal, const VMouseInfo& inInfo) override;

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VKeyNames.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "values/context/VFormContext.h"
 
@@ -143,4 +147,48 @@ TEST(FormScroller, BarMessagesMoveTheForm)
     EXPECT_EQ(form.fH, 10);
     EXPECT_TRUE(scroller.DoFrameMessage(kFormScroller_Vertical, 42, 1));   // unknown: nothing
     EXPECT_EQ(form.fV, 233);
+}
+
+// The bars draw at their own places beside the form (not at the corner of
+// the window); a press beside the thumb pages, a dragged thumb moves the
+// form with it until the release, and a press beside the bars is not theirs.
+TEST(FormScroller, BarsDrawAtTheirPlacesAndFollowTheMouse)
+{
+    ScrolledForm form;
+    VFormScroller scroller(&form, true, true, true);
+    const double t = GetScrollBarSize();
+    VRecordingGraphicContext drawn;
+    scroller.DrawScrollbars(drawn);
+    const std::vector<std::string> lines = drawn.GetLines();
+    const auto drawnAt = [&](const std::string& inStart) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& inLine) { return inLine.rfind(inStart, 0) == 0; });
+    };
+    std::ostringstream vertical, horizontal;
+    vertical << "fill-rect 300,0," << t << ",200";
+    horizontal << "fill-rect 0,200,300," << t;
+    EXPECT_TRUE(drawnAt(vertical.str())) << testing::PrintToString(lines);
+    EXPECT_TRUE(drawnAt(horizontal.str()));
+
+    const VMouseInfo info;
+    EXPECT_FALSE(scroller.HandleMouseDown(VPoint{150, 100}, info));
+    // Below the thumb (at the top): a page down.
+    EXPECT_TRUE(scroller.HandleMouseDown(VPoint{300 + t / 2, 190}, info));
+    EXPECT_FALSE(scroller.IsTracking());
+    EXPECT_EQ(form.fV, 200);
+    EXPECT_FALSE(scroller.HandleMouseUp(VPoint{300 + t / 2, 190}, info));
+    // The thumb, dragged to the bottom.
+    const VRect thumb = scroller.GetVerticalBar()->GetThumbRect();
+    EXPECT_TRUE(scroller.HandleMouseDown(VPoint{300 + t / 2, thumb.y + 1}, info));
+    EXPECT_TRUE(scroller.IsTracking());
+    EXPECT_TRUE(scroller.HandleMouseMoved(VPoint{300 + t / 2, thumb.y + 11}, info));
+    EXPECT_GT(form.fV, 200);
+    EXPECT_TRUE(scroller.HandleMouseUp(VPoint{300 + t / 2, 400}, info));
+    EXPECT_FALSE(scroller.IsTracking());
+    EXPECT_EQ(form.fV, 400);
+    EXPECT_TRUE(form.fByUser);
+    // The form moved by other means: the bars follow.
+    form.fV = 40;
+    scroller.FollowPositions();
+    EXPECT_EQ(scroller.GetVerticalBar()->GetValue(), 40);
 }

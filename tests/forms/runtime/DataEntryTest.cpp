@@ -16,6 +16,7 @@
 #include <set>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "InterpreterHarness.h"
@@ -1175,6 +1176,228 @@ TEST_F(DataEntryTest, APageSubformDrawsItsInnerObjectsInItsRectangle)
     EXPECT_FALSE(find("typed value").empty());
     EXPECT_TRUE(find("Far words").empty());
     EXPECT_TRUE(find("Hidden words").empty());
+}
+
+// A page subform whose form reaches below its rectangle shows a vertical
+// scroll bar beside it: the bar is drawn there, the wheel over the
+// subform, presses below the thumb and a dragged thumb scroll its form (not
+// the window's nor another subform's), the language takes the bar away, and
+// a hidden subform's bar neither draws nor takes presses.
+TEST_F(DataEntryTest, APageSubformScrollsItsFormWithItsOwnScrollBar)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Tall").c_str(), 0755);
+    Write("Project/Sources/Forms/Tall/form.8ZForm", R"({"width": 600, "pages": [null, {"objects": {
+      "top": {"type": "text", "text": "Top words", "left": 5, "top": 5, "width": 80, "height": 20},
+      "deep": {"type": "text", "text": "Deep words", "left": 5, "top": 150, "width": 80, "height": 20}}}]})");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/nobar.8Zm", "Set scroll bar mode(*;\"sub\";False;False)");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/bar.8Zm", "Set scroll bar mode(*;\"sub\";False;True)");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/hide.8Zm", "Set object visible(*;\"sub\";False)");
+    Session s;
+    s.fForm = R"({"pages": [
+      {"objects": {
+        "nobar": {"type": "button", "text": "-", "left": 260, "top": 0, "width": 30, "height": 20, "focusable": false,
+                  "method": "ObjectMethods/nobar.8Zm", "events": ["onClick"]},
+        "bar": {"type": "button", "text": "+", "left": 260, "top": 30, "width": 30, "height": 20, "focusable": false,
+                "method": "ObjectMethods/bar.8Zm", "events": ["onClick"]},
+        "hide": {"type": "button", "text": "h", "left": 260, "top": 60, "width": 30, "height": 20, "focusable": false,
+                 "method": "ObjectMethods/hide.8Zm", "events": ["onClick"]}}},
+      {"objects": {
+        "sub": {"type": "subform", "detailForm": "Tall", "left": 20, "top": 40, "width": 200, "height": 60,
+                "scrollbarVertical": "visible"},
+        "plain": {"type": "subform", "detailForm": "Tall", "left": 20, "top": 120, "width": 200, "height": 60}}}]})";
+    const double t = GetScrollBarSize();
+    struct Seen {
+        bool fScroller = false, fPlainScroller = true, fHorizontal = true;
+        VRect fBar;
+        std::vector<int32_t> fScrolls;   // the inner form's position after each step
+        int32_t fPlainScroll = -1;
+        bool fBarDrawn = false, fDeepShown = false, fBarAfterHiding = true;
+        int32_t fAfterNoBar = -1;
+        VRect fInvalAfterNoBar;
+    } seen;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VFormObject_runtime* subObject = entry->FindObjectByName(VString("sub"));
+        VFormContext_runtime* inner = entry->GetSubformContext(subObject);
+        VFormContext_runtime* plain = entry->GetSubformContext(entry->FindObjectByName(VString("plain")));
+        ASSERT_NE(inner, nullptr);
+        ASSERT_NE(plain, nullptr);
+        seen.fScroller = inner->GetScroller() != nullptr;
+        seen.fPlainScroller = plain->GetScroller() != nullptr;
+        ASSERT_TRUE(seen.fScroller);
+        seen.fHorizontal = inner->GetScroller()->GetHorizontalBar() != nullptr;
+        seen.fBar = inner->GetScroller()->GetVerticalBar()->GetBounds();
+        const auto draw = [&] {
+            VRecordingGraphicContext drawn;
+            entry->DrawRegion(drawn, VRegion(VRect{0, 0, 300, 200}));
+            return drawn.GetLines();
+        };
+        const auto has = [](const std::vector<std::string>& inLines, const std::string& inStart) {
+            return std::any_of(inLines.begin(), inLines.end(),
+                               [&](const std::string& inLine) { return inLine.rfind(inStart, 0) == 0; });
+        };
+        std::ostringstream bar;
+        bar << "fill-rect 220,40," << t << ",60";
+        seen.fBarDrawn = has(draw(), bar.str());
+        // The wheel: two lines down over the subform, then over the one
+        // without bars.
+        d.Wheel(w, {100, 60}, 0, -2);
+        Pass();
+        seen.fScrolls.push_back(inner->GetVerticalScroll());
+        d.Wheel(w, {100, 140}, 0, -2);
+        Pass();
+        seen.fPlainScroll = plain->GetVerticalScroll();
+        // Presses below the thumb: a page down each, up to the end.
+        for (int i = 0; i < 2; ++i) {
+            d.Click(w, {220 + t / 2, 98});
+            Pass();
+            seen.fScrolls.push_back(inner->GetVerticalScroll());
+        }
+        {
+            const std::vector<std::string> lines = draw();
+            seen.fDeepShown = std::any_of(lines.begin(), lines.end(), [](const std::string& inLine) {
+                return inLine.find("Deep words") != std::string::npos &&
+                       inLine.find("text-box 25,80,") != std::string::npos;
+            });
+        }
+        // The thumb, now at the bottom, dragged to the top.
+        const VRect thumb = inner->GetScroller()->GetVerticalBar()->GetThumbRect();
+        d.Drag(w, {220 + t / 2, 40 + thumb.y + 2}, {220 + t / 2, 0});
+        // The process follows the mouse at its idle passes and at the release.
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (inner->GetVerticalScroll() != 0 && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        Pass();
+        seen.fScrolls.push_back(inner->GetVerticalScroll());
+        // The language takes the bar away: the rectangle loses its room.
+        d.Click(w, {270, 10});
+        Pass();
+        seen.fInvalAfterNoBar = subObject->GetInvalRect();
+        d.Click(w, {220 + t / 2, 98});
+        Pass();
+        seen.fAfterNoBar = inner->GetVerticalScroll();
+        // Shown again by the language, then hidden: nothing of it is drawn
+        // or pressed.
+        d.Click(w, {270, 40});
+        Pass();
+        d.Click(w, {270, 70});
+        Pass();
+        seen.fBarAfterHiding = has(draw(), bar.str());
+        d.Click(w, {220 + t / 2, 98});
+        Pass();
+        seen.fScrolls.push_back(inner->GetVerticalScroll());
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_TRUE(seen.fScroller);
+    EXPECT_FALSE(seen.fPlainScroller);
+    EXPECT_FALSE(seen.fHorizontal);
+    // Beside the rectangle, in the inner form's coordinates.
+    EXPECT_EQ(seen.fBar, (VRect{200, 0, t, 60}));
+    EXPECT_TRUE(seen.fBarDrawn);
+    EXPECT_EQ(seen.fPlainScroll, 0);
+    // 2 lines of 16, a page of 60, then the end (170 - 60): the form's own
+    // width does not count, its objects' extent does.
+    EXPECT_EQ(seen.fScrolls, (std::vector<int32_t>{32, 92, 110, 0, 0}));
+    // Without the bar a press there scrolls nothing.
+    EXPECT_TRUE(seen.fDeepShown);
+    EXPECT_EQ(seen.fInvalAfterNoBar, (VRect{20, 40, 200, 60}));
+    EXPECT_EQ(seen.fAfterNoBar, 0);
+    EXPECT_FALSE(seen.fBarAfterHiding);
+}
+
+// Tab into an object of a page subform that lies below what the subform
+// shows scrolls the subform just enough (with a margin of 10), and Shift-Tab
+// back scrolls it back; a subform without scroll bars does not scroll.
+TEST_F(DataEntryTest, TheFocusScrollsAPageSubformToShowTheObjectItGoesTo)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Tall").c_str(), 0755);
+    Write("Project/Sources/Forms/Tall/form.8ZForm", R"({"pages": [null, {"objects": {
+      "first": {"type": "input", "left": 5, "top": 5, "width": 80, "height": 20, "dataSource": "vA"},
+      "second": {"type": "input", "left": 5, "top": 150, "width": 80, "height": 20, "dataSource": "vB"},
+      "deepest": {"type": "text", "text": "End", "left": 5, "top": 300, "width": 80, "height": 20}}}]})");
+    std::vector<int32_t> scrolled;
+    for (const char* bar : {"visible", "hidden"}) {
+        SCOPED_TRACE(bar);
+        Session s;
+        s.fSetup = "vEvents:=\"\"\nvA:=\"a\"\nvB:=\"b\"";
+        s.fForm = std::string(R"({"pages": [null, {"objects": {
+            "sub": {"type": "subform", "detailForm": "Tall", "left": 20, "top": 40, "width": 200, "height": 60,
+                    "scrollbarVertical": ")") +
+                  bar + R"("}}}]})";
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            ASSERT_NE(entry, nullptr);
+            VFormContext_runtime* inner = entry->GetSubformContext(entry->FindObjectByName(VString("sub")));
+            ASSERT_NE(inner, nullptr);
+            scrolled.push_back(inner->GetVerticalScroll());
+            d.Key(kTab, 0, VString("\t"), w);
+            Pass();
+            scrolled.push_back(inner->GetVerticalScroll());
+            d.Key(kTab, kModifier_Shift, VString("\t"), w);
+            Pass();
+            scrolled.push_back(inner->GetVerticalScroll());
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(s.fError, 0);
+    }
+    // 170 - 60 + 10, then back to the top.
+    EXPECT_EQ(scrolled, (std::vector<int32_t>{0, 120, 0, 0, 0, 0}));
+}
+
+// Presses in a page subform reach its objects at their places in the
+// window: a button of the inner form clicks where it shows, also once the
+// inner form scrolled, and an entry takes the caret under the mouse.
+TEST_F(DataEntryTest, ClicksInAScrolledPageSubformReachItsObjectsWhereTheyShow)
+{
+    for (const char* d : {"Project/Sources/Forms/Tall", "Project/Sources/Forms/Tall/ObjectMethods"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Tall/ObjectMethods/log.8Zm", "vEvents:=vEvents+Form event.objectName+\";\"");
+    Write("Project/Sources/Forms/Tall/form.8ZForm", R"({"pages": [null, {"objects": {
+      "high": {"type": "button", "text": "High", "left": 5, "top": 5, "width": 60, "height": 20, "focusable": false,
+               "method": "ObjectMethods/log.8Zm", "events": ["onClick"]},
+      "entry": {"type": "input", "left": 80, "top": 5, "width": 100, "height": 20, "dataSource": "vText"},
+      "low": {"type": "button", "text": "Low", "left": 5, "top": 150, "width": 60, "height": 20, "focusable": false,
+              "method": "ObjectMethods/log.8Zm", "events": ["onClick"]}}}]})");
+    Session s;
+    s.fSetup = "vEvents:=\"\"\nvText:=\"abcdefghij\"";
+    s.fForm = R"({"pages": [null, {"objects": {
+        "sub": {"type": "subform", "detailForm": "Tall", "left": 20, "top": 40, "width": 200, "height": 60,
+                "scrollbarVertical": "visible"}}}]})";
+    int32_t caret = -1;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VFormContext_runtime* inner = entry->GetSubformContext(entry->FindObjectByName(VString("sub")));
+        ASSERT_NE(inner, nullptr);
+        d.Click(w, {50, 55});   // "High", at 25,45 in the window
+        Pass();
+        // The entry: a press at its left edge puts the caret first.
+        d.Click(w, {101, 55});
+        Pass();
+        if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(inner->FindObjectByName(VString("entry")))) {
+            int32_t end = 0;
+            edit->GetVFrameTextEdit()->GetSelection(caret, end);
+        }
+        d.Wheel(w, {100, 60}, 0, -10);   // to the end: "Low" shows at 25,80
+        Pass();
+        d.Click(w, {50, 90});
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "high;low;");
+    EXPECT_EQ(caret, 0);
 }
 
 // A page subform with a border draws it around its rectangle, after the
@@ -4644,6 +4867,69 @@ TEST_F(DataEntryTest, TheFontDialogStylesTheSelectionOrThePlainObject)
     for (const VScriptedQuestion& q : fQuestions)
         fonts += q.fKind == EQuestionKind::kFont ? 1 : 0;
     EXPECT_EQ(fonts, 3u);
+}
+
+// The font panel opened for the selection of a styled text: its choices
+// style the selection only and leave the object's font; opened for a
+// plain entry they change the entry's font.
+TEST_F(DataEntryTest, FontPanelChoicesStyleTheSelectionTheyWereOpenedFor)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "styled": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vStyled",
+                 "styledText": true},
+      "plain": {"type": "input", "left": 10, "top": 40, "width": 100, "height": 20, "dataSource": "vName"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvStyled:=\"abcdef\"\nvName:=\"x\"";
+    VTextStyle chosen, untouched;
+    std::string styledFont, plainFont;
+    int16_t plainSize = 0;
+    uint32_t mixed = 0;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VPickerDlgDelegate::Init();
+        const auto choose = [&](int32_t inChanges) {
+            VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainFont(VString("DejaVu Serif"), 0, 17));
+            VFontPanel::Get()->ChooseFont(font.Get());
+            const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+            while (entry->GetPanelChangeCount() < inChanges && VTaskMgr::GetMilliseconds() < deadline)
+                scanprocess(true, true);
+        };
+        d.Click(w, {20, 20});
+        Pass();
+        VFormObject_TextEdit* styled = TextEntry(w, "styled");
+        ASSERT_NE(styled, nullptr);
+        VStyledTextEditView& view = *styled->GetVFrameTextEdit();
+        view.Select(0, 3, false);
+        // The dialog is cancelled here; the panel's later choices still
+        // apply to what it was opened for.
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kFont));
+        (void)styled->OpenFontChooser(false);
+        choose(1);
+        chosen = view.GetAttributes(0, 3, mixed);
+        untouched = view.GetAttributes(3, 6, mixed);
+        styledFont = styled->GetActiveRecord()->font.GetFontName().ToStdString();
+        d.Click(w, {20, 50});
+        Pass();
+        VFormObject_TextEdit* plain = TextEntry(w, "plain");
+        ASSERT_NE(plain, nullptr);
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kFont));
+        (void)plain->OpenFontChooser(false);
+        choose(2);
+        plainFont = plain->GetActiveRecord()->font.GetFontName().ToStdString();
+        plainSize = plain->GetActiveRecord()->font.GetSize();
+        VPickerDlgDelegate::DeInit();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(chosen.fFont.ToStdString(), "DejaVu Serif");
+    EXPECT_EQ(chosen.fSize, 17);
+    EXPECT_NE(untouched.fFont.ToStdString(), "DejaVu Serif");
+    EXPECT_NE(styledFont, "DejaVu Serif");
+    EXPECT_EQ(plainFont, "DejaVu Serif");
+    EXPECT_EQ(plainSize, 17);
 }
 
 // The language command that chooses a contextual menu command: a button's
