@@ -3,7 +3,6 @@
 // system events, and the settings conversions.
 #include "interpreter/V8ZScheduler.h"
 
-#include <sched.h>
 #include <sys/eventfd.h>
 
 #include <algorithm>
@@ -107,8 +106,14 @@ void V8ZScheduler::CreateProcess(int32_t inNumber, VTask* inTask, int32_t inSlic
         (void)ActivateProcess(r);
         return;
     }
-    std::lock_guard<std::mutex> lock(fLock);
-    fPending.push_back(r);
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fPending.push_back(r);
+    }
+    // The main task may be asleep in its system event wait: it starts the
+    // process at once instead of at the end of that wait.
+    if (const int fd = VTaskMgr::GetSystemEventFD(); fd >= 0)
+        (void)eventfd_write(fd, 1);
 }
 
 void V8ZScheduler::ActivatePendingProcesses()
@@ -218,11 +223,7 @@ bool V8ZScheduler::ScheduleOneProcess(int32_t inNumber, int32_t inFlags)
     processinfo* r = inNumber >= 1 ? GetRecord(inNumber) : nullptr;
     if (r == nullptr || r->fSuspendCount != 0)
         return false;
-    int32_t gate;
-    {
-        std::lock_guard<std::mutex> lock(fGateMutex);
-        gate = r->fGate;
-    }
+    const int32_t gate = r->fGate.load();
     if (gate == kGate_Parked) {
         int64_t now = VTaskMgr::GetMilliseconds();
         bool eligible;
@@ -262,14 +263,10 @@ void V8ZScheduler::_RunFiber(processinfo* r)
         r->fGate = kGate_Granted;
     }
     fGateCond.notify_all();
-    // The process leaves its gate and queues for the run token; then the
-    // token goes to it and comes back when it yields, waits or ends.
-    while (!VTaskMgr::IsWaitingForRunToken(task)) {
-        if (task->IsDead())
-            return;
-        sched_yield();
-    }
-    (void)VTaskMgr::YieldToFiber(task);
+    // The token goes to the process, which takes it as soon as it leaves its
+    // gate, without the main task watching for it to queue; it comes back
+    // when the process yields, waits or ends.
+    (void)VTaskMgr::HandRunTokenTo(task);
 }
 
 void V8ZScheduler::_Park(processinfo* r, bool inServeDirect)
@@ -493,12 +490,7 @@ bool V8ZScheduler::_NeedsToPullEvent(int32_t& outWaitMs)
         // process waiting for its next request): it takes the run token by
         // itself while the main task waits here, and wakes this wait when it
         // comes back to its gate. It does not keep the main task awake.
-        int32_t gate;
-        {
-            std::lock_guard<std::mutex> lock(fGateMutex);
-            gate = r->fGate;
-        }
-        if (gate == kGate_Running)
+        if (r->fGate.load() == kGate_Running)
             continue;
         if (_IsReady(r, now))
             busy = true;

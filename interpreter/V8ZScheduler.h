@@ -10,6 +10,7 @@
 // other tasks (pending list under the lock).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -56,8 +57,9 @@ struct processinfo {
     bool fLastWasUpdate = false;
     V8ZEventQueue fEventQueue;
     int16_t fResourceFile = -1;
-    // Gate between the scheduler and the process (under the gate mutex).
-    int32_t fGate = 0;
+    // Gate between the scheduler and the process: written under the gate
+    // mutex, read by the main task's passes without it.
+    std::atomic<int32_t> fGate{0};
     // Direct drawing and resizing of the process's windows asked by the
     // main task: blocked while the count is not 0; allowed while waiting
     // on a flag when the despite-flag count is not 0. The pending message

@@ -652,6 +652,33 @@ bool VTaskMgr::YieldToFiber(VTask* inTarget)
     return true;
 }
 
+bool VTaskMgr::HandRunTokenTo(VTask* inTarget)
+{
+    VTask* me = tCurrent;
+    if (me == nullptr || inTarget == nullptr || inTarget == me)
+        return false;
+    RunToken& t = Token();
+    std::unique_lock<std::mutex> lock(t.fMutex);
+    if (t.fHolder != me)
+        return false;
+    t.fHolder = inTarget;
+    if (auto it = std::find(t.fWaiters.begin(), t.fWaiters.end(), inTarget); it != t.fWaiters.end()) {
+        std::condition_variable* target = it->fCond;
+        t.fWaiters.erase(it);
+        target->notify_one();
+    }
+    t.fWaiters.push_front({me, &tRunTokenCond});   // the token comes back to the caller first
+    while (t.fHolder != me) {
+        (void)tRunTokenCond.wait_for(lock, std::chrono::milliseconds(kFlagPollMs));
+        if (t.fHolder == inTarget && inTarget->IsDead()) {
+            // It ended before it took the token: nobody else will give it back.
+            t.fWaiters.erase(std::find(t.fWaiters.begin(), t.fWaiters.end(), me));
+            t.fHolder = me;
+        }
+    }
+    return true;
+}
+
 void VTaskMgr::CurrentFiberWaitFlag(int32_t* inFlag, int32_t inValue)
 {
     if (inFlag == nullptr || LoadFlag(inFlag) != inValue)
