@@ -16,7 +16,7 @@
 namespace ovak {
 
 V8ZScheduler* V8ZScheduler::sInstance = nullptr;
-int32_t theprocessid = 0;
+thread_local int32_t theprocessid = 0;
 int64_t gProcessTimer = 0;
 
 void SetProcessTimer(int64_t inDeadlineMs)
@@ -216,6 +216,19 @@ bool V8ZScheduler::_IsReady(processinfo* r, int64_t inNow)
     return r->fWaitsForEvent &&
            (r->fTask->GetMessageStamp() != r->fMessageStamp || !r->fEventQueue.IsEmpty() ||
             r->fTask->IsAnyMessagePending() || r->fTask->IsDying());
+}
+
+bool V8ZScheduler::_AnyOtherReady(const processinfo* inRecord)
+{
+    const int64_t now = VTaskMgr::GetMilliseconds();
+    const int32_t count = GetRecordCount();
+    for (int32_t i = 1; i < count; ++i) {
+        processinfo* r = GetRecord(i);
+        if (r != nullptr && r != inRecord && r->fSuspendCount == 0 && r->fGate.load() == kGate_Parked &&
+            (_IsReady(r, now) || r->fTask->IsDying()))
+            return true;
+    }
+    return false;
 }
 
 bool V8ZScheduler::ScheduleOneProcess(int32_t inNumber, int32_t inFlags)
@@ -460,6 +473,22 @@ void V8ZScheduler::EnterProcess()
     if (r == nullptr)
         return;
     tRecord = r;
+    theprocessid = r->fNumber;
+    // The process starts holding the run token. When no other process waits
+    // for a turn, the next pass would give this one its first turn: it takes
+    // it at once instead of waiting for that pass (a web process created
+    // for a request, then, starts without the main task in between). Turns
+    // go round in the same order either way.
+    if (VTaskMgr::HoldsRunToken() && r->fSuspendCount == 0 && !r->fPendingDirect && !_AnyOtherReady(r)) {
+        {
+            std::lock_guard<std::mutex> lock(fGateMutex);
+            r->fGate = kGate_Running;
+        }
+        const int64_t now = VTaskMgr::GetMilliseconds();
+        r->fLastStartMs = now;
+        SetProcessTimer(now + int64_t(r->fTimeSlice) * 1000 / 60);
+        return;
+    }
     // The process is not set up yet: window work waits for its first yield.
     _Park(r, false);
 }

@@ -143,6 +143,9 @@ private:
     // Runs the message the main task handed to the process; false when none.
     bool _RunDirectMessage(processinfo* inRecord);
     bool _IsReady(processinfo* inRecord, int64_t inNow);
+    // Whether a process other than inRecord's waits at its gate for a turn
+    // that the next pass would give it.
+    bool _AnyOtherReady(const processinfo* inRecord);
     bool _NeedsToPullEvent(int32_t& outWaitMs);
 
     void _WaitForSystemWakeUp();
@@ -167,7 +170,9 @@ private:
 };
 
 // Program-wide state of the scheduler (main task and cooperative processes).
-extern int32_t theprocessid;
+// The number of the process whose code runs: each cooperative process task
+// has its own (set when it starts), the main task and other tasks 0.
+extern thread_local int32_t theprocessid;
 extern int64_t gProcessTimer;   // milliseconds of the steady clock
 // Starts the running process's time slice: gProcessTimer and the slice
 // watch the lines of methods ask.
