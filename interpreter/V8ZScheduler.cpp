@@ -570,8 +570,21 @@ void V8ZScheduler::Scan(bool inPullEvents, bool inMainLoop)
     }
     if (inMainLoop)
         (void)VTask::ExecuteMessages(true);
+    // One look at every record under one lock: only the processes at their
+    // gate can be given a turn, and only the records of ended ones need
+    // dropping (hundreds of web processes may be waiting outside their gates).
+    // (A pass can run inside another one, from a wait of the main task's
+    // code: each has its own list.)
+    std::vector<int32_t> due;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        for (size_t i = 1; i < fRecords.size(); ++i)
+            if (const processinfo* r = fRecords[i];
+                r != nullptr && (r->fGate.load() == kGate_Parked || r->fTask->IsDead()))
+                due.push_back(int32_t(i));
+    }
     bool anyRan = false;
-    for (int32_t i = 1; i < GetRecordCount(); ++i)
+    for (const int32_t i : due)
         anyRan = ScheduleOneProcess(i, 0) || anyRan;
     // Processes blocked in a toolbox wait take the token back here.
     { StReleaseRunToken handOver; }
