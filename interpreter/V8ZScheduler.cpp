@@ -3,7 +3,6 @@
 // system events, and the settings conversions.
 #include "interpreter/V8ZScheduler.h"
 
-#include <sched.h>
 #include <sys/eventfd.h>
 
 #include <algorithm>
@@ -17,7 +16,7 @@
 namespace ovak {
 
 V8ZScheduler* V8ZScheduler::sInstance = nullptr;
-int32_t theprocessid = 0;
+thread_local int32_t theprocessid = 0;
 int64_t gProcessTimer = 0;
 
 void SetProcessTimer(int64_t inDeadlineMs)
@@ -107,8 +106,14 @@ void V8ZScheduler::CreateProcess(int32_t inNumber, VTask* inTask, int32_t inSlic
         (void)ActivateProcess(r);
         return;
     }
-    std::lock_guard<std::mutex> lock(fLock);
-    fPending.push_back(r);
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fPending.push_back(r);
+    }
+    // The main task may be asleep in its system event wait: it starts the
+    // process at once instead of at the end of that wait.
+    if (const int fd = VTaskMgr::GetSystemEventFD(); fd >= 0)
+        (void)eventfd_write(fd, 1);
 }
 
 void V8ZScheduler::ActivatePendingProcesses()
@@ -213,16 +218,25 @@ bool V8ZScheduler::_IsReady(processinfo* r, int64_t inNow)
             r->fTask->IsAnyMessagePending() || r->fTask->IsDying());
 }
 
+bool V8ZScheduler::_AnyOtherReady(const processinfo* inRecord)
+{
+    const int64_t now = VTaskMgr::GetMilliseconds();
+    const int32_t count = GetRecordCount();
+    for (int32_t i = 1; i < count; ++i) {
+        processinfo* r = GetRecord(i);
+        if (r != nullptr && r != inRecord && r->fSuspendCount == 0 && r->fGate.load() == kGate_Parked &&
+            (_IsReady(r, now) || r->fTask->IsDying()))
+            return true;
+    }
+    return false;
+}
+
 bool V8ZScheduler::ScheduleOneProcess(int32_t inNumber, int32_t inFlags)
 {
     processinfo* r = inNumber >= 1 ? GetRecord(inNumber) : nullptr;
     if (r == nullptr || r->fSuspendCount != 0)
         return false;
-    int32_t gate;
-    {
-        std::lock_guard<std::mutex> lock(fGateMutex);
-        gate = r->fGate;
-    }
+    const int32_t gate = r->fGate.load();
     if (gate == kGate_Parked) {
         int64_t now = VTaskMgr::GetMilliseconds();
         bool eligible;
@@ -262,14 +276,10 @@ void V8ZScheduler::_RunFiber(processinfo* r)
         r->fGate = kGate_Granted;
     }
     fGateCond.notify_all();
-    // The process leaves its gate and queues for the run token; then the
-    // token goes to it and comes back when it yields, waits or ends.
-    while (!VTaskMgr::IsWaitingForRunToken(task)) {
-        if (task->IsDead())
-            return;
-        sched_yield();
-    }
-    (void)VTaskMgr::YieldToFiber(task);
+    // The token goes to the process, which takes it as soon as it leaves its
+    // gate, without the main task watching for it to queue; it comes back
+    // when the process yields, waits or ends.
+    (void)VTaskMgr::HandRunTokenTo(task);
 }
 
 void V8ZScheduler::_Park(processinfo* r, bool inServeDirect)
@@ -463,6 +473,22 @@ void V8ZScheduler::EnterProcess()
     if (r == nullptr)
         return;
     tRecord = r;
+    theprocessid = r->fNumber;
+    // The process starts holding the run token. When no other process waits
+    // for a turn, the next pass would give this one its first turn: it takes
+    // it at once instead of waiting for that pass (a web process created
+    // for a request, then, starts without the main task in between). Turns
+    // go round in the same order either way.
+    if (VTaskMgr::HoldsRunToken() && r->fSuspendCount == 0 && !r->fPendingDirect && !_AnyOtherReady(r)) {
+        {
+            std::lock_guard<std::mutex> lock(fGateMutex);
+            r->fGate = kGate_Running;
+        }
+        const int64_t now = VTaskMgr::GetMilliseconds();
+        r->fLastStartMs = now;
+        SetProcessTimer(now + int64_t(r->fTimeSlice) * 1000 / 60);
+        return;
+    }
     // The process is not set up yet: window work waits for its first yield.
     _Park(r, false);
 }
@@ -493,12 +519,7 @@ bool V8ZScheduler::_NeedsToPullEvent(int32_t& outWaitMs)
         // process waiting for its next request): it takes the run token by
         // itself while the main task waits here, and wakes this wait when it
         // comes back to its gate. It does not keep the main task awake.
-        int32_t gate;
-        {
-            std::lock_guard<std::mutex> lock(fGateMutex);
-            gate = r->fGate;
-        }
-        if (gate == kGate_Running)
+        if (r->fGate.load() == kGate_Running)
             continue;
         if (_IsReady(r, now))
             busy = true;
@@ -549,8 +570,21 @@ void V8ZScheduler::Scan(bool inPullEvents, bool inMainLoop)
     }
     if (inMainLoop)
         (void)VTask::ExecuteMessages(true);
+    // One look at every record under one lock: only the processes at their
+    // gate can be given a turn, and only the records of ended ones need
+    // dropping (hundreds of web processes may be waiting outside their gates).
+    // (A pass can run inside another one, from a wait of the main task's
+    // code: each has its own list.)
+    std::vector<int32_t> due;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        for (size_t i = 1; i < fRecords.size(); ++i)
+            if (const processinfo* r = fRecords[i];
+                r != nullptr && (r->fGate.load() == kGate_Parked || r->fTask->IsDead()))
+                due.push_back(int32_t(i));
+    }
     bool anyRan = false;
-    for (int32_t i = 1; i < GetRecordCount(); ++i)
+    for (const int32_t i : due)
         anyRan = ScheduleOneProcess(i, 0) || anyRan;
     // Processes blocked in a toolbox wait take the token back here.
     { StReleaseRunToken handOver; }

@@ -10,6 +10,7 @@
 // other tasks (pending list under the lock).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -56,8 +57,9 @@ struct processinfo {
     bool fLastWasUpdate = false;
     V8ZEventQueue fEventQueue;
     int16_t fResourceFile = -1;
-    // Gate between the scheduler and the process (under the gate mutex).
-    int32_t fGate = 0;
+    // Gate between the scheduler and the process: written under the gate
+    // mutex, read by the main task's passes without it.
+    std::atomic<int32_t> fGate{0};
     // Direct drawing and resizing of the process's windows asked by the
     // main task: blocked while the count is not 0; allowed while waiting
     // on a flag when the despite-flag count is not 0. The pending message
@@ -141,6 +143,9 @@ private:
     // Runs the message the main task handed to the process; false when none.
     bool _RunDirectMessage(processinfo* inRecord);
     bool _IsReady(processinfo* inRecord, int64_t inNow);
+    // Whether a process other than inRecord's waits at its gate for a turn
+    // that the next pass would give it.
+    bool _AnyOtherReady(const processinfo* inRecord);
     bool _NeedsToPullEvent(int32_t& outWaitMs);
 
     void _WaitForSystemWakeUp();
@@ -165,7 +170,9 @@ private:
 };
 
 // Program-wide state of the scheduler (main task and cooperative processes).
-extern int32_t theprocessid;
+// The number of the process whose code runs: each cooperative process task
+// has its own (set when it starts), the main task and other tasks 0.
+extern thread_local int32_t theprocessid;
 extern int64_t gProcessTimer;   // milliseconds of the steady clock
 // Starts the running process's time slice: gProcessTimer and the slice
 // watch the lines of methods ask.

@@ -256,13 +256,12 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
 
     VTask* task = inProcess->GetTask();
     VMessageQueue* queue = task != nullptr ? task->GetMessageQueue() : nullptr;
-    if (queue != nullptr)
-        queue->SetWaitSpin(kNextMessageSpinMicroseconds);
     // Between messages a cooperative web process waits without the run
     // token, and takes it back only for a message or for its end: its
     // half-second looks at the clock never queue it behind the processes
     // that have work (hundreds of closed sessions may be waiting to end).
     StIdleWithoutRunToken idle;
+    bool worked = true;   // the first message follows the start within microseconds
     while (queue != nullptr && !task->IsDying()) {
         const uint32_t seen = queue->GetWakeCount();
         int32_t executed = 0;
@@ -272,12 +271,17 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         }
         if (executed == 0) {
             idle.Idle();
+            // Watching the queue pays right after a message only: a process
+            // that woke to look at the clock sleeps again at once (hundreds
+            // of closed sessions may be waiting out their last second).
+            queue->SetWaitSpin(worked ? kNextMessageSpinMicroseconds : 0);
             (void)queue->Wait(500, seen);
             if (queue->IsAnyMessagePending()) {
                 idle.Work();
                 executed = queue->ExecuteDue(true);
             }
         }
+        worked = executed > 0;
         if (executed > 0) {
             web->_ResetExpires();
             web->fWorked.store(true);

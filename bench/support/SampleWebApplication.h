@@ -94,11 +94,18 @@ inline void ReportWrk(benchmark::State& ioState, const std::string& inArguments,
 
 // The "8ZSID=..." cookie of the session a first request to inURL opens,
 // empty when none.
+// Right after a load of new sessions the sessions can all be taken for a
+// moment (an answer 503 without a cookie): a few more tries are made.
 inline std::string SessionCookie(const std::string& inURL)
 {
-    const std::string out = nettest::Curl({"-s", "-i", inURL}).fOut;
-    const size_t at = out.find("8ZSID=");
-    return at == std::string::npos ? std::string() : out.substr(at, out.find(';', at) - at);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::string out = nettest::Curl({"-s", "-i", inURL}).fOut;
+        const size_t at = out.find("8ZSID=");
+        if (at != std::string::npos)
+            return out.substr(at, out.find(';', at) - at);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return std::string();
 }
 
 }   // namespace benchweb

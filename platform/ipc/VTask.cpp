@@ -631,7 +631,12 @@ void VTaskMgr::Yield()
     YieldNow();
 }
 
-bool VTaskMgr::YieldToFiber(VTask* inTarget)
+namespace {
+
+// Gives the caller's token to inTarget and waits for it to come back; with
+// inOnlyIfWaiting nothing is done (false) unless the target queues for it.
+// A target that ends without taking the token leaves it to the caller.
+bool HandOver(VTask* inTarget, bool inOnlyIfWaiting)
 {
     VTask* me = tCurrent;
     if (me == nullptr || inTarget == nullptr || inTarget == me)
@@ -641,16 +646,31 @@ bool VTaskMgr::YieldToFiber(VTask* inTarget)
     if (t.fHolder != me)
         return false;
     auto it = std::find(t.fWaiters.begin(), t.fWaiters.end(), inTarget);
-    if (it == t.fWaiters.end())
+    if (it == t.fWaiters.end() && inOnlyIfWaiting)
         return false;
-    std::condition_variable* target = it->fCond;
-    t.fWaiters.erase(it);
     t.fHolder = inTarget;
+    if (it != t.fWaiters.end()) {
+        std::condition_variable* target = it->fCond;
+        t.fWaiters.erase(it);
+        target->notify_one();
+    }
     t.fWaiters.push_front({me, &tRunTokenCond});   // the token comes back to the caller first
-    target->notify_one();
-    tRunTokenCond.wait(lock, [&] { return t.fHolder == me; });
+    while (t.fHolder != me) {
+        (void)tRunTokenCond.wait_for(lock, std::chrono::milliseconds(kFlagPollMs));
+        if (t.fHolder == inTarget && inTarget->IsDead()) {
+            // It ended before it took the token: nobody else will give it back.
+            t.fWaiters.erase(std::find(t.fWaiters.begin(), t.fWaiters.end(), me));
+            t.fHolder = me;
+        }
+    }
     return true;
 }
+
+}   // namespace
+
+bool VTaskMgr::YieldToFiber(VTask* inTarget) { return HandOver(inTarget, true); }
+
+bool VTaskMgr::HandRunTokenTo(VTask* inTarget) { return HandOver(inTarget, false); }
 
 void VTaskMgr::CurrentFiberWaitFlag(int32_t* inFlag, int32_t inValue)
 {

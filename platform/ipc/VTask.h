@@ -185,6 +185,12 @@ public:
     // Hands the token to a task that waits for it and returns once the token
     // has come back. False (nothing done) when the target does not wait.
     static bool YieldToFiber(VTask* inTarget);
+    // Hands the token to a task that is about to take it, whether it waits
+    // for it yet or not (its next AcquireRunToken then returns at once), and
+    // returns once the token has come back. Should the target end without
+    // taking it, the caller takes it back. False (nothing done) when the
+    // caller does not hold the token or is the target.
+    static bool HandRunTokenTo(VTask* inTarget);
     static bool HoldsRunToken();
     static bool IsWaitingForRunToken(const VTask* inTask);
     static void ReleaseRunToken();

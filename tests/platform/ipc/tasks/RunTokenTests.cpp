@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "tests/toolbox/ipc/IPCTestSupport.h"
@@ -96,6 +97,53 @@ TEST_F(RunTokenTest, YieldToFiberHandsTheTokenToTheChosenTaskAndGetsItBack)
     EXPECT_EQ(trace[1], "main");
     EXPECT_EQ(trace[2], "a2");
     EXPECT_EQ(trace[3], "b");
+}
+
+// The hand-over of the scheduler's turns: the target may not queue for the
+// token yet (a process still leaving its gate), or may never take it.
+TEST_F(RunTokenTest, HandRunTokenToServesATargetThatAsksLaterAndOneThatNeverAsks)
+{
+    std::atomic<bool> parked{false}, go{false}, mainWaiting{false};
+    std::atomic<int> running{0}, overlap{0};
+    VRefPtr<VTask> task = StartTask(eTaskStyleCooperative, [&](VTask*) {
+        VTaskMgr::ReleaseRunToken();   // out of the token's queue, as at a gate
+        parked.store(true);
+        while (!go.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        VTaskMgr::AcquireRunToken();
+        if (++running != 1 || mainWaiting.load() == false)
+            ++overlap;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        --running;
+        VTaskMgr::ReleaseRunToken();   // back to the main task, first in line
+        return 0;
+    });
+    while (!VTaskMgr::IsWaitingForRunToken(task.Get()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    VTaskMgr::YieldNow();   // lets it start and leave
+    while (!parked.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(VTaskMgr::HoldsRunToken());
+    EXPECT_FALSE(VTaskMgr::IsWaitingForRunToken(task.Get()));
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));   // the hand-over comes first
+        go.store(true);
+    });
+    mainWaiting.store(true);
+    EXPECT_TRUE(VTaskMgr::HandRunTokenTo(task.Get()));
+    mainWaiting.store(false);
+    late.join();
+    EXPECT_TRUE(VTaskMgr::HoldsRunToken());
+    EXPECT_EQ(overlap.load(), 0);
+    EXPECT_EQ(running.load(), 0);
+    ASSERT_TRUE(task->WaitForDeath(5000));
+
+    // Killed before it started: it never takes the token, which comes back.
+    VRefPtr<VTask> never = AdoptRef(new VTask(nullptr, 0, eTaskStyleCooperative, nullptr));
+    never->Kill();
+    EXPECT_TRUE(VTaskMgr::HandRunTokenTo(never.Get()));
+    EXPECT_TRUE(VTaskMgr::HoldsRunToken());
+    EXPECT_FALSE(VTaskMgr::HandRunTokenTo(VTask::GetCurrent()));   // not to oneself
 }
 
 TEST_F(RunTokenTest, FlagWaitGivesUpTheTokenUntilTheFlagChanges)
