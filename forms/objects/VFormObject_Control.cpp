@@ -509,17 +509,25 @@ void VFormObject_Control::Invoke(int32_t inEvent, const VString* inAction)
     saisierec* entry = GetZ();
     const bool none = action.IsEmpty() || action.EqualToString(VString("none"), false);
     if (none || entry == nullptr) {
-        (void)CallCycle(inEvent);
+        (void)RunButtonEvent(inEvent);
         return;
     }
     if (StdActionURL::GetActionName(action).EqualToString(VString("deleteRecord"), false)) {
         (void)entry->InvokeAction(action);
         if (entry->IsAcceptPending())
-            (void)CallCycle(inEvent);
+            (void)RunButtonEvent(inEvent);
         return;
     }
-    (void)CallCycle(inEvent);
+    (void)RunButtonEvent(inEvent);
     (void)entry->InvokeAction(action);
+}
+
+bool VFormObject_Control::RunButtonEvent(int32_t inEvent)
+{
+    if (const saisierec* entry = GetZ(); entry != nullptr && entry->IsQueryByExample())
+        return false;
+    (void)CallCycle(inEvent);
+    return true;
 }
 
 VFormObject_runtime* VFormObject_Control::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)

@@ -66,6 +66,11 @@ public:
     // except for "deleteRecord", whose event runs only when the deletion
     // goes ahead.
     void Invoke(int32_t inEvent, const ovak::VString* inAction = nullptr);
+    // The event of a button or another active object the user used: run
+    // for the object unless the form is used for a query by example, where
+    // only the criteria count and no object method runs (the standard
+    // actions still do). Gives whether the event was run.
+    bool RunButtonEvent(int32_t inEvent);
 
     // Values as text and typed text back (VFormObject_ControlValues.cpp).
     // The display format text (empty for none or a coded format, and for a
