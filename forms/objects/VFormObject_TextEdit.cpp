@@ -389,7 +389,7 @@ namespace {
 // The box the text of an entry is drawn in, and the font.
 VRect TextBox(const VRect& inRect) { return inRect.Inset(3, 1); }
 
-VRefPtr<VFont> EntryFont() { return AdoptRef(VFontMgr::RetainStdFont(7)); }
+VRefPtr<VFont> EntryFont() { return AdoptRef(VFontMgr::RetainStdFont(VFormObject_TextEdit::kEntryFontNumber)); }
 
 }   // namespace
 

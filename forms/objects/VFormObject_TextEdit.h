@@ -25,6 +25,7 @@
 namespace ovak {
 class VGraphicContext;
 class VKeyEvent;
+class VTextLayout;
 class VTree;
 struct Event8ZRecord;
 }   // namespace ovak
@@ -132,6 +133,32 @@ public:
     bool IsListRowCut(int32_t inJustification, const ovak::VRect& inRect) const;
     // Cuts a text to the list row's length, never inside a surrogate pair.
     static void CutForListRow(ovak::VString& ioText);
+
+    // The standard font entries draw their text with.
+    static constexpr int kEntryFontNumber = 7;
+    // Drawn from the value alone (VFormObject_TextEditPrint.cpp). The
+    // printed text is the display form of the value in the entry's font,
+    // justified as the display (numbers right) or else the font says,
+    // wrapped within inWidth unless the text is single-line ("no"), with
+    // its styles for a styled text. False when nothing is to be drawn: an
+    // empty text, or a password, whose characters are never printed.
+    bool GetPrintLayout(ovak::VTextLayout& outLayout, double inWidth);
+    // Prints the value into the object's rectangle (turned by its text
+    // angle), then its border.
+    void DoPrint(ovak::VGraphicContext& ioContext);
+    // The height the printed text takes at the object's width (its width
+    // when turned sideways), with the line height the text is cut at.
+    double GetTextHeightForPrinting(double& outLineHeight);
+    // The size the display form asks for: on one line, or wrapped within a
+    // positive maximum width, with the margins of the entry's text box;
+    // width and height change places for a sideways text.
+    void GetBestSize(ovak::VGraphicContext* inContext, int32_t& outWidth, int32_t& outHeight, int32_t inMaxWidth);
+    // Quarter turns of the text: only for a text that is not enterable,
+    // takes the focus in no way and has no scroll bar. Another angle, or a
+    // text that may not turn, changes nothing; such a text answers 0.
+    bool CanRotate() const;
+    int32_t GetTextAngle() const;
+    void SetTextAngle(int32_t inAngle);
 
     // Standard actions, through the object's action controller: an action
     // it performed puts the status in deferred mode (the next passes answer
