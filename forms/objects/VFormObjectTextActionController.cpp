@@ -9,6 +9,7 @@
 
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "platform/gui/VPasteboard.h"
+#include "platform/gui/VTickClock.h"
 #include "platform/gui/VSpellChecker.h"
 #include "values/context/VFormContext.h"
 #include "platform/gui/VPanels.h"
@@ -620,9 +621,26 @@ void VFormObject_TextEdit::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioSt
 void VFormObject_TextEdit::VSTEV_DeferUpdateActionsStatus()
 {
     fDeferred = true;
+    ScheduleActionsRefresh();
     fDeferredStamp = fView != nullptr ? fView->GetChangeStamp() : 0;
     if (fView != nullptr)
         fView->GetSelection(fDeferredStart, fDeferredEnd);
+}
+
+void VFormObject_TextEdit::ScheduleActionsRefresh()
+{
+    fRefreshPending = true;
+    fRefreshTicks = VTickClock::GetTicks();
+}
+
+bool VFormObject_TextEdit::TakeDueActionsRefresh(uint32_t inNow)
+{
+    // Due once more than half a second went by (the clock counts sixtieths).
+    if (!fRefreshPending || uint64_t(uint32_t(inNow - fRefreshTicks)) * 1000 / 60 < kActionsRefreshDelayMs + 1)
+        return false;
+    fRefreshPending = false;
+    fDeferred = false;
+    return true;
 }
 
 bool VFormObject_TextEdit::VSTEV_IsDeferredUpdateActionsStatus() const

@@ -370,8 +370,11 @@ void VFormObject_TextEdit::ReportSelectionChange(int32_t inStart, int32_t inEnd)
         return;
     int32_t start = 0, end = 0;
     fView->GetSelection(start, end);
-    if (start != inStart || end != inEnd)
+    if (start != inStart || end != inEnd) {
         (void)CallCycle(kEvent_SelectionChange);
+        // The states shown follow the new selection a little later.
+        ScheduleActionsRefresh();
+    }
 }
 
 void VFormObject_TextEdit::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const

@@ -171,6 +171,14 @@ public:
     VFormObjectTextActionController* GetActionController();
     void VSTEV_DeferUpdateActionsStatus();
     bool VSTEV_IsDeferredUpdateActionsStatus() const;
+    // The states the menus and the form show are refreshed once, from idle
+    // time, when more than this long went by since the last selection change
+    // or action of the entry.
+    static constexpr uint32_t kActionsRefreshDelayMs = 500;
+    void ScheduleActionsRefresh();
+    // Idle time (inNow in ticks of the tick clock): true once the refresh is
+    // due, which also ends the deferred mode; the caller refreshes.
+    bool TakeDueActionsRefresh(uint32_t inNow);
     // A styled view of a text value.
     bool IsMultistyle() const { return IsStyledText(); }
     // The edit actions on the view (false without one or when refused).
@@ -270,6 +278,8 @@ private:
     std::unique_ptr<VFormObjectTextActionController> fActions;
     std::unique_ptr<VFormObjectTextEdit_ContextMenu> fContextMenu;
     bool fDeferred = false;
+    bool fRefreshPending = false;
+    uint32_t fRefreshTicks = 0;
     uint32_t fDeferredStamp = 0;
     int32_t fDeferredStart = 0, fDeferredEnd = 0;
     uint32_t fSyncedStamp = 0;

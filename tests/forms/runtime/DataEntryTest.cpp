@@ -29,6 +29,7 @@
 #include "platform/gui/VSpellChecker.h"
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/actions/V8ZActionManager.h"
+#include "opening/menus/VMenuBarControllers.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONFormLoader.h"
@@ -4328,6 +4329,67 @@ std::vector<std::vector<std::string>> MenuQuestions(const std::vector<VScriptedQ
 }
 
 }   // namespace
+
+// The states of the actions the menus show follow a click in a text entry
+// once, from idle time, more than half a second after it: not at 500 ms
+// (30 ticks), at the next tick.
+TEST_F(DataEntryTest, MenuStatesFollowATextSelectionMoreThanHalfASecondLater)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "styled": {"type": "input", "left": 0, "top": 0, "width": 200, "height": 20, "dataSource": "vStyled",
+                 "styledText": true}}}]})";
+    s.fSetup = "vEvents:=\"\"\nvStyled:=\"\"";
+    VActionNameQueries& queries = VActionNameQueries::Get();
+    const auto previous = queries.fGet8ZActionFromMenuCommand;
+    queries.fGet8ZActionFromMenuCommand = [](OsType inCommand, VString& outAction) {
+        if (inCommand != FourCC("BOLD"))
+            return false;
+        outAction = VString("fontBold");
+        return true;
+    };
+    VRefPtr<VMenuBar> bar = AdoptRef(new VMenuBar());
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString("Style")));
+    menu->Append(VMenuItem(VString("Bold"), FourCC("BOLD")));
+    bar->Append(menu.Get());
+    std::vector<int> checked;   // the item before the click, at 30 ticks, at 31
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        VFormObject_TextEdit* styled = TextEntry(w, "styled");
+        ASSERT_NE(styled, nullptr);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(styled->GetVFrameTextEdit()->SetSpanText(VString(kStyledSpans)));
+        VTaskMenuBarController::ForProcess(fProcess)->SetMenuBarWithoutModel(bar.Get());
+        VMenuItem* item = bar->FindItemByCommand(FourCC("BOLD"));
+        item->SetChecked(false);
+        const auto idle = [&](uint32_t inTicks) {
+            d.GetClock().Advance(inTicks);
+            for (int pass = 0; pass < 2; ++pass) {
+                const uint64_t passes = entry->GetIdlePasses();
+                V8ZScheduler::Get()->WakeUpFiberEventQueue(fProcess);
+                const int64_t deadline = VTaskMgr::GetMilliseconds() + 2000;
+                while (entry->GetIdlePasses() < passes + 1 && VTaskMgr::GetMilliseconds() < deadline)
+                    scanprocess(true, true);
+            }
+        };
+        idle(60);
+        checked.push_back(item->IsChecked());
+        // The caret into the bold "def".
+        d.Click(w, {33, 10});
+        Pass();
+        idle(30);
+        checked.push_back(item->IsChecked());
+        idle(1);
+        checked.push_back(item->IsChecked());
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    queries.fGet8ZActionFromMenuCommand = previous;
+    VTaskMenuBarController::ForgetProcess(fProcess);
+    EXPECT_EQ(checked, (std::vector<int>{0, 0, 1}));
+}
 
 // A contextual click shows the menu of the entry clicked (focused first):
 // a styled entry has its edit, font, style, size and colour items and
