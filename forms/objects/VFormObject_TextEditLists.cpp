@@ -150,7 +150,7 @@ bool VFormObject_TextEdit::DisplayListChoice()
 
 VJSONObject* VFormObject_TextEdit::RetainJSONDescription() const
 {
-    VRefPtr<VJSONObject> description = AdoptRef(RetainDefinitionCopy());
+    VRefPtr<VJSONObject> description = AdoptRef(RetainBaseJSONDescription());
     const lienobj* record = GetActiveRecord();
     if (record == nullptr)
         return description.Forget();

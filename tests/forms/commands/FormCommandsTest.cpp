@@ -1434,6 +1434,31 @@ TEST_F(FormCommands, TheDescriptionOfAnObjectIsACopyOfItsDefinition)
     EXPECT_EQ(Object("rRound").GetDesignRect().x, 260);
 }
 
+// Every object describes where it is and whether it shows now, by its
+// four edges; a rectangle gets no border style, an entry its own.
+TEST_F(FormCommands, DescriptionsGiveTheRectangleAndVisibilityObjectsHaveNow)
+{
+    ASSERT_TRUE(Object("rBox").SetDesignRect(VRect{205, 115, 60, 30}, false, 0));
+    ASSERT_EQ(RunInForm("Set object visible(*;\"lTitle\";False)\n"
+                        "$d:=_8Z OBJECT Get description(\"rBox\")\n"
+                        "vBox:=Value to text($d.left)+\",\"+Value to text($d.top)+\",\"+Value to "
+                        "text($d.right)+\",\"+Value to text($d.bottom)\n"
+                        "vNoWidth:=($d.width=Null value) & ($d.height=Null value)\n"
+                        "vBoxShown:=$d.visibility\nvBoxSizing:=$d.sizingX\nvBoxBorder:=($d.borderStyle=Null value)\n"
+                        "$d:=_8Z OBJECT Get description(\"lTitle\")\nvTitleShown:=$d.visibility\n"
+                        "$d:=_8Z OBJECT Get description(\"vName\")\nvNameRight:=$d.right\n"
+                        "vNameBorder:=($d.borderStyle#Null value)"),
+              0);
+    EXPECT_EQ(fHarness.Text("vBox"), "205,115,265,145");
+    EXPECT_TRUE(fHarness.Bool("vNoWidth"));
+    EXPECT_EQ(fHarness.Text("vBoxShown"), "visible");
+    EXPECT_EQ(fHarness.Text("vBoxSizing"), "fixed");
+    EXPECT_TRUE(fHarness.Bool("vBoxBorder"));
+    EXPECT_EQ(fHarness.Text("vTitleShown"), "hidden");
+    EXPECT_EQ(fHarness.Real("vNameRight"), 130);
+    EXPECT_TRUE(fHarness.Bool("vNameBorder"));
+}
+
 // A text entry describes the state it holds now: what the methods changed
 // shows in its description, the rest of its definition stays.
 TEST_F(FormCommands, ATextEntryDescribesItsCurrentState)
