@@ -110,6 +110,10 @@ public:
     // Whether the record's required list lacks the text or its excluded
     // list holds it (outMessage: the alert's text).
     bool IsRefusedByLists(const ovak::VString& inText, ovak::VString& outMessage) const;
+    // Whether a converted value lies outside the minimum or maximum of the
+    // entry attributes (numbers against a number bound, dates against a
+    // date bound, times against a time bound), with the alert's message.
+    bool IsOutOfBounds(const champvar_template<256>& inValue, ovak::VString& outMessage) const;
     // Validates the typed text of the object when it changed: converted
     // and stored, then On Data Change while the object has the focus. A
     // refused text is put back whole and selected (unless a positional

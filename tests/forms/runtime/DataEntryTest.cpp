@@ -771,6 +771,46 @@ TEST_F(DataEntryTest, AnEntryOfKind8RefusesOutOfRangeTextWithOneAlertAndKeepsIts
     EXPECT_EQ(s.fValues["vNText"], "7");
 }
 
+// A number typed outside the entry's minimum or maximum is refused with its
+// alert, the focus staying; one within them is stored.
+TEST_F(DataEntryTest, ANumberOutsideTheEntrysMinimumOrMaximumIsRefused)
+{
+    struct Case {
+        const char* typed;
+        bool refused;
+    } cases[] = {{"0", true}, {"11", true}, {"-3", true}, {"1", false}, {"10", false}, {"7.5", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Session s;
+        s.fForm = R"({"pages": [null, {"objects": {
+          "n": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "dataSource": "vN",
+                "dataSourceTypeHint": "number", "min": 1, "max": 10},
+          "m": {"type": "input", "left": 0, "top": 30, "width": 50, "height": 20, "dataSource": "vM"}
+        }}]})";
+        s.fSetup = "vEvents:=\"\"\nvN:=3\nvM:=\"\"";
+        s.fAfter = "vNText:=Value to text(vN)";
+        s.fRead = {"vNText"};
+        std::string focus;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            ASSERT_NE(entry, nullptr);
+            d.Type(VString(c.typed), w);
+            d.Key(kTab, 0, VString("\t"), w);
+            Pass();
+            focus = entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "";
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(focus, c.refused ? "n" : "m");
+        EXPECT_EQ(AlertCount(fQuestions), c.refused ? 1u : 0u);
+        if (!c.refused)
+            EXPECT_EQ(s.fValues["vNText"], c.typed);
+        else
+            EXPECT_EQ(s.fValues["vNText"], "3");
+    }
+}
+
 // The Open dialog command's own road: the form named in the project of the
 // host database, in the top window of the process's window stack; OK
 // tells accept from cancel.
