@@ -516,6 +516,11 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
     ioContext.FillRect(inRect);
     ioContext.SetLineColor(kEntryFrame);
     ioContext.FrameRect(inRect);
+    // A turned text (it never has the focus) is drawn as it prints.
+    if (const int32_t angle = GetTextAngle(); angle != 0 && !inFocused) {
+        DrawTurnedText(ioContext, inRect, angle);
+        return;
+    }
     VString text;
     int32_t justification = 0;
     VTextRange marked;

@@ -262,6 +262,9 @@ protected:
 
 private:
     bool IsPassword() const;
+    // The display form laid out as it prints, in inRect turned by inAngle
+    // (0 for none) about its centre.
+    void DrawTurnedText(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, int32_t inAngle);
     // Stops being the delegate of the window's input method manager.
     void LeaveInputMethod();
     // Puts a value's text into the view: as styled text for a styled

@@ -100,9 +100,15 @@ bool VFormObject_TextEdit::GetPrintLayout(VTextLayout& outLayout, double inWidth
 
 void VFormObject_TextEdit::DoPrint(VGraphicContext& ioContext)
 {
+    DrawTurnedText(ioContext, GetViewRect(-1), GetTextAngle());
+    DrawAppearance(&ioContext);
+}
+
+void VFormObject_TextEdit::DrawTurnedText(VGraphicContext& ioContext, const VRect& inRect, int32_t inAngle)
+{
     const lienobj* record = GetActiveRecord();
-    const VRect rect = GetViewRect(-1);
-    const int32_t angle = GetTextAngle();
+    const VRect& rect = inRect;
+    const int32_t angle = inAngle;
     const bool sideways = IsSideways(angle);
     const double width = sideways ? rect.height : rect.width, height = sideways ? rect.width : rect.height;
     VTextLayout layout;
@@ -120,7 +126,6 @@ void VFormObject_TextEdit::DoPrint(VGraphicContext& ioContext)
         }
         (void)ioContext.RestoreContext();
     }
-    DrawAppearance(&ioContext);
 }
 
 double VFormObject_TextEdit::GetTextHeightForPrinting(double& outLineHeight)

@@ -161,34 +161,39 @@ TEST_F(TextEditPrintTest, OnlyTextsThatNeverTakeTheFocusTurn)
         text.SetTextAngle(45);   // not a quarter turn: nothing changes
         EXPECT_EQ(text.GetTextAngle(), c.angle == 0 ? 0 : 180);
     }
-    // Printed, a turned text's ink runs down the page; upright, across it.
-    for (int32_t angle : {0, 90}) {
-        SCOPED_TRACE(angle);
-        Spec spec{VString("Turned text")};
-        spec.enterable = false;
-        spec.angle = angle;
-        spec.bounds = Rect{0, 0, 120, 120};
-        VFormObject_TextEdit& text = Make(spec);
-        text.GetActiveRecord()->focusable = 0;
-        VImageGraphicContext image(120, 120);
-        image.SetFillColor(VColor(255, 255, 255));
-        image.FillRect(VRect{0, 0, 120, 120});
-        text.DoPrint(image);
-        int32_t left = 120, top = 120, right = -1, bottom = -1;
-        for (int32_t y = 0; y < 120; ++y)
-            for (int32_t x = 0; x < 120; ++x)
-                if (image.GetPixel(x, y).GetRed() < 128) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-        ASSERT_GE(right, left);
-        if (angle == 0)
-            EXPECT_GT(right - left, 3 * (bottom - top));
-        else
-            EXPECT_GT(bottom - top, 3 * (right - left));
-    }
+    // Printed or drawn, a turned text's ink runs down; upright, across.
+    for (bool printed : {true, false})
+        for (int32_t angle : {0, 90}) {
+            SCOPED_TRACE(std::to_string(angle) + (printed ? " printed" : " drawn"));
+            Spec spec{VString("Turned text")};
+            spec.enterable = false;
+            spec.angle = angle;
+            spec.bounds = Rect{0, 0, 120, 120};
+            VFormObject_TextEdit& text = Make(spec);
+            text.GetActiveRecord()->focusable = 0;
+            VImageGraphicContext image(120, 120);
+            image.SetFillColor(VColor(255, 255, 255));
+            image.FillRect(VRect{0, 0, 120, 120});
+            if (printed)
+                text.DoPrint(image);
+            else
+                text.Draw(image, VRect{0, 0, 120, 120}, false);
+            // The ink inside the entry's frame.
+            int32_t left = 120, top = 120, right = -1, bottom = -1;
+            for (int32_t y = 2; y < 118; ++y)
+                for (int32_t x = 2; x < 118; ++x)
+                    if (image.GetPixel(x, y).GetRed() < 100) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            ASSERT_GE(right, left);
+            if (angle == 0)
+                EXPECT_GT(right - left, 3 * (bottom - top));
+            else
+                EXPECT_GT(bottom - top, 3 * (right - left));
+        }
 }
 
 TEST_F(TextEditPrintTest, HeightsForPrintingAndBestSizesFollowTheFontMetrics)
