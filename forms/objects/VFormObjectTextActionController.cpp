@@ -304,6 +304,8 @@ bool VFormObjectTextActionController::_GetActionStatus(const stCompositeAction& 
             if (inAction.IsParameterAction("font")) {
                 if (!inAction.fValue.EqualToString(VString("?"), false))
                     hidden(state);
+                else
+                    state.SetChecked(fObject != nullptr && fObject->IsFontPanelOnSelection());
             } else if (inAction.IsParameterAction("fontSize")) {
                 double points = 0;
                 if (!fFontStylesValid)
@@ -541,9 +543,10 @@ bool VFormObjectTextActionController::_InvokeAction(const stCompositeAction& inA
             }
         } else if (inAction.IsParameterAction("font")) {
             if (inAction.fValue.EqualToString(VString("?"), false)) {
-                VFontPanel* panel = VFontPanel::Get();
-                if (panel->IsVisible())
-                    panel->Hide();
+                // A panel shown for this selection closes; otherwise it
+                // opens (again) on the selection.
+                if (fObject->IsFontPanelOnSelection())
+                    VFontPanel::Get()->Hide();
                 else
                     (void)fObject->OpenFontChooser(false);
                 // The panel's own changes are reported by it.

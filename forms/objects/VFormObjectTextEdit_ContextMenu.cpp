@@ -592,6 +592,8 @@ bool VFormObject_TextEdit::OpenFontChooser(bool inWholeObject)
     }
     VFontPanel* panel = VFontPanel::Get();
     if (!panel->RunsAsDialog()) {
+        // Its choices come later: to the selection, or to the whole object.
+        fFontPanelOnSelection = !whole;
         panel->SetForeColor(choice.fColor);
         panel->Show();
         return false;
@@ -632,6 +634,54 @@ bool VFormObject_TextEdit::OpenFontChooser(bool inWholeObject)
         SetEditedTextDirty(true);
     (void)CallCycle(kEvent_AfterEdit);
     return true;
+}
+
+bool VFormObject_TextEdit::IsFontPanelOnSelection() const
+{
+    return fFontPanelOnSelection && fView != nullptr && IsMultistyle() && VFontPanel::Get()->IsVisible();
+}
+
+bool VFormObject_TextEdit::ApplyPanelStyleToSelection(const VTextStyle& inStyle, const VString& inFontName)
+{
+    if (!IsFontPanelOnSelection() || !IsFocused() || !GetEnterable() || IsDimmed())
+        return false;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(fView->GetTextLength());
+    const uint32_t stamp = fView->GetChangeStamp();
+    fView->BeginGroupUndo();
+    fView->SetAttributes(start, end, inStyle);
+    fView->EndGroupUndo();
+    if (!inFontName.IsEmpty())
+        VFontMgr::AddLastUsedFontName(inFontName, false);
+    Inval(false, true);
+    if (fView->GetChangeStamp() != stamp)
+        SetEditedTextDirty(true);
+    (void)CallCycle(kEvent_AfterEdit);
+    return true;
+}
+
+bool VFormObject_TextEdit::ApplyPanelFontToSelection(const VFont* inFont)
+{
+    if (inFont == nullptr)
+        return false;
+    VTextStyle style;
+    style.fSet = VTextStyle::kFont | VTextStyle::kSize | VTextStyle::kBold | VTextStyle::kItalic;
+    style.fFont = inFont->GetName();
+    style.fSize = inFont->GetPixelSize();
+    style.fBold = inFont->IsBold();
+    style.fItalic = inFont->IsItalic();
+    return ApplyPanelStyleToSelection(style, style.fFont);
+}
+
+bool VFormObject_TextEdit::ApplyPanelColorToSelection(const VColor& inColor)
+{
+    VTextStyle style;
+    style.fSet = VTextStyle::kColor;
+    style.fColor =
+        0xFF000000u | (uint32_t(inColor.GetRed()) << 16) | (uint32_t(inColor.GetGreen()) << 8) | inColor.GetBlue();
+    return ApplyPanelStyleToSelection(style, VString());
 }
 
 bool VFormObject_TextEdit::CanRunContextMenu() const

@@ -26,6 +26,7 @@ namespace ovak {
 class VGraphicContext;
 class VKeyEvent;
 class VTextLayout;
+class VFont;
 class VTree;
 struct Event8ZRecord;
 }   // namespace ovak
@@ -231,6 +232,14 @@ public:
     // a window-system panel is shown and its choices come later through
     // the panel delegate. True when a chosen font was applied.
     bool OpenFontChooser(bool inWholeObject);
+    // A window-system font panel that this styled text opened on its
+    // selection (not on the whole object), while it shows: its font and text
+    // colour choices style the selection of the focused, enterable entry in
+    // one undo group and report onAfterEdit. False when the panel serves the
+    // whole object, which then takes the change.
+    bool IsFontPanelOnSelection() const;
+    bool ApplyPanelFontToSelection(const ovak::VFont* inFont);
+    bool ApplyPanelColorToSelection(const ovak::VColor& inColor);
 
     // What the language reads back of the entry: its form definition with
     // the state it holds now (enterable, spell checking, the context menu,
@@ -262,6 +271,7 @@ protected:
 
 private:
     bool IsPassword() const;
+    bool ApplyPanelStyleToSelection(const ovak::VTextStyle& inStyle, const ovak::VString& inFontName);
     // The display form laid out as it prints, in inRect turned by inAngle
     // (0 for none) about its centre.
     void DrawTurnedText(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, int32_t inAngle);
@@ -281,6 +291,7 @@ private:
     std::unique_ptr<VFormObjectTextActionController> fActions;
     std::unique_ptr<VFormObjectTextEdit_ContextMenu> fContextMenu;
     bool fDeferred = false;
+    bool fFontPanelOnSelection = false;
     bool fRefreshPending = false;
     uint32_t fRefreshTicks = 0;
     uint32_t fDeferredStamp = 0;

@@ -2,6 +2,7 @@
 // and the data entry's handling of the choices.
 #include "forms/runtime/VPickerDlgDelegate.h"
 
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/runtime/VDataEntry.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindows.h"
@@ -128,6 +129,16 @@ void saisierec_runtime::ReceivePanelChange(EPanelChange inChange, const VFont* i
 
 void saisierec_runtime::ApplyPanelChange(EPanelChange inChange, const VFont* inFont, const VColor& inColor)
 {
+    // A styled text whose panel serves its selection styles the selection.
+    if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(fFocus); edit != nullptr && edit->IsFontPanelOnSelection()) {
+        const bool applied = inChange == EPanelChange::kFont        ? edit->ApplyPanelFontToSelection(inFont)
+                             : inChange == EPanelChange::kForeColor ? edit->ApplyPanelColorToSelection(inColor)
+                                                                    : false;
+        if (applied) {
+            ++fPanelChanges;
+            return;
+        }
+    }
     lienobj* record = fFocus != nullptr ? fFocus->GetActiveRecord() : nullptr;
     if (record == nullptr)
         return;

@@ -4431,6 +4431,81 @@ TEST_F(DataEntryTest, MenuStatesFollowATextSelectionMoreThanHalfASecondLater)
     EXPECT_EQ(checked, (std::vector<int>{0, 0, 1}));
 }
 
+namespace {
+
+// A window-system font panel: shown without a modal dialog.
+class ShownFontPanel : public IFontPanelImpl {
+public:
+    VColor GetForeColor() const override { return fColor; }
+    void SetForeColor(const VColor& inColor) override { fColor = inColor; }
+    VColor fColor;
+};
+
+}   // namespace
+
+// A font panel opened on the selection of a styled text styles that
+// selection with its choices, in the entry's process, and its action shows
+// checked; opened on the whole object it changes the object's font.
+TEST_F(DataEntryTest, AFontPanelOpenedOnASelectionStylesTheSelection)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "styled": {"type": "input", "left": 0, "top": 0, "width": 200, "height": 20, "dataSource": "vStyled",
+                 "styledText": true, "method": "ObjectMethods/log.8Zm", "events": ["onAfterEdit"]}}}]})";
+    s.fSetup = "vEvents:=\"\"\nvStyled:=\"\"";
+    ShownFontPanel impl;
+    VFontPanel::Get()->SetImplementation(&impl);
+    std::string fontOfSelection, fontAfter, recordFont;
+    bool checked = false, checkedWhole = true;
+    int32_t changes = 0;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        VFormObject_TextEdit* styled = TextEntry(w, "styled");
+        ASSERT_NE(styled, nullptr);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(styled->GetVFrameTextEdit()->SetSpanText(VString(kStyledSpans)));
+        styled->GetVFrameTextEdit()->Select(0, 3, false);
+        VPickerDlgDelegate::Init();
+        ASSERT_TRUE(styled->IAH_InvokeAction(VString("font/showDialog")));
+        EXPECT_TRUE(VFontPanel::Get()->IsVisible());
+        V8ZActionUIStateCollection states;
+        (void)states.Insert(VString("font?value=?"));
+        styled->GetActionController()->IAH_GetActionsStatus(states);
+        checked = states.Find(VString("font?value=?"))->second.State().IsChecked();
+        VRefPtr<VFont> chosen = AdoptRef(VFontMgr::RetainFont(VString("DejaVu Serif"), 0, 17));
+        VFontPanel::Get()->ChooseFont(chosen.Get());
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (entry->GetPanelChangeCount() < 1 && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        changes = entry->GetPanelChangeCount();
+        uint32_t mixed = 0;
+        fontOfSelection = styled->GetVFrameTextEdit()->GetAttributes(0, 3, mixed).fFont.ToStdString();
+        fontAfter = styled->GetVFrameTextEdit()->GetAttributes(3, 6, mixed).fFont.ToStdString();
+        recordFont = styled->GetActiveRecord()->font.GetFontName().ToStdString();
+        // Opened on the whole object, the action is not checked.
+        VFontPanel::Get()->Hide();
+        (void)styled->OpenFontChooser(true);
+        V8ZActionUIStateCollection again;
+        (void)again.Insert(VString("font?value=?"));
+        styled->GetActionController()->IAH_GetActionsStatus(again);
+        checkedWhole = again.Find(VString("font?value=?"))->second.State().IsChecked();
+        VFontPanel::Get()->Hide();
+        VPickerDlgDelegate::DeInit();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    VFontPanel::Get()->SetImplementation(nullptr);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(checkedWhole);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(fontOfSelection, "DejaVu Serif");
+    EXPECT_NE(fontAfter, "DejaVu Serif");
+    EXPECT_NE(recordFont, "DejaVu Serif");   // the object's own font stays
+    EXPECT_NE(s.fValues["vEvents"].find("onAfterEdit:styled"), std::string::npos) << s.fValues["vEvents"];
+}
+
 // A contextual click shows the menu of the entry clicked (focused first):
 // a styled entry has its edit, font, style, size and colour items and
 // applies the chosen ones to its selection (a partly bold selection loses
