@@ -532,8 +532,11 @@ bool VFormObjectTextActionController::_InvokeAction(const stCompositeAction& inA
             uint32_t color = 0;
             if (background && inAction.fTarget != stCompositeAction::kTarget_None) {
                 handled = false;
-            } else if (styledEdit && !inAction.fValue.EqualToString(VString("?"), false) &&
-                       _ParseFontColorFromCSS(inAction.fValue, color, background)) {
+            } else if (inAction.fValue.EqualToString(VString("?"), false)) {
+                // The colour panel, on the selection of a styled text.
+                (void)fObject->OpenColorChooser(!background, false);
+                stamp = view->GetChangeStamp();
+            } else if (styledEdit && _ParseFontColorFromCSS(inAction.fValue, color, background)) {
                 VTextStyle style;
                 style.fSet = background ? VTextStyle::kBackColor : VTextStyle::kColor;
                 (background ? style.fBackColor : style.fColor) = color;

@@ -238,6 +238,11 @@ public:
     // one undo group and report onAfterEdit. False when the panel serves the
     // whole object, which then takes the change.
     bool IsFontPanelOnSelection() const;
+    // The colour panel, run as a dialog: the text colour (inForeground) or
+    // the back colour of the whole object when asked or when the text is
+    // plain, otherwise of the selection of an enterable, undimmed styled
+    // entry, in one undo group. Nothing when cancelled; true when applied.
+    bool OpenColorChooser(bool inForeground, bool inWholeObject);
     bool ApplyPanelFontToSelection(const ovak::VFont* inFont);
     bool ApplyPanelColorToSelection(const ovak::VColor& inColor);
 

@@ -17,20 +17,6 @@ using namespace ovak;
 
 namespace {
 
-AlignStyle AlignmentOf(int32_t inJustification)
-{
-    switch (inJustification) {
-        case VLayoutObjectFontSpec::kJust_Right:
-            return AL_RIGHT;
-        case VLayoutObjectFontSpec::kJust_Center:
-            return AL_CENTER;
-        case VLayoutObjectFontSpec::kJust_Justify:
-            return AL_JUST;
-        default:
-            return AL_LEFT;
-    }
-}
-
 bool IsQuarterTurn(int32_t inAngle) { return inAngle == 0 || inAngle == 90 || inAngle == 180 || inAngle == 270; }
 
 bool IsSideways(int32_t inAngle) { return inAngle == 90 || inAngle == 270; }
@@ -84,7 +70,7 @@ bool VFormObject_TextEdit::GetPrintLayout(VTextLayout& outLayout, double inWidth
     // The display's own justification (numbers go right), else the font's.
     if (justification == 0 && record != nullptr)
         justification = record->font.GetJustification();
-    outLayout.SetAlignment(AlignmentOf(justification));
+    outLayout.SetAlignment(VLayoutObjectFontSpec::AlignmentOf(justification));
     // Multi-line "no" prints one line; any other text wraps in the width.
     outLayout.SetMaxWidth(inWidth, record == nullptr || record->multiLine != 2);
     if (IsStyledText()) {
@@ -114,7 +100,8 @@ void VFormObject_TextEdit::DrawTurnedText(VGraphicContext& ioContext, const VRec
     VTextLayout layout;
     if (GetPrintLayout(layout, width)) {
         // Top, middle or bottom of the object (the top by default).
-        const AlignStyle vertical = record == nullptr ? AL_LEFT : AlignmentOf(record->font.GetVJustification());
+        const AlignStyle vertical =
+            record == nullptr ? AL_LEFT : VLayoutObjectFontSpec::AlignmentOf(record->font.GetVJustification());
         ioContext.SaveContext();
         if (angle == 0) {
             ioContext.DrawTextLayoutInBox(layout, rect, vertical);

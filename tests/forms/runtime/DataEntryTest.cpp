@@ -4506,6 +4506,56 @@ TEST_F(DataEntryTest, AFontPanelOpenedOnASelectionStylesTheSelection)
     EXPECT_NE(s.fValues["vEvents"].find("onAfterEdit:styled"), std::string::npos) << s.fValues["vEvents"];
 }
 
+// The colour actions asked with "?" run the colour panel: on the selection
+// of a styled text (its text or back colour, one undo group, onAfterEdit),
+// on the whole object of a plain one; a cancelled panel changes nothing.
+TEST_F(DataEntryTest, TheColourPanelColoursTheSelectionOrThePlainObject)
+{
+    Session s;
+    s.fForm = kContextMenuForm;
+    s.fSetup = "vEvents:=\"\"\nvStyled:=\"\"\nvPlain:=\"x\"\nvFixed:=\"y\"\nvNone:=\"z\"";
+    uint32_t selectionColor = 0, selectionBack = 0, restColor = 0, afterCancel = 0;
+    VColor plainColor;
+    std::string events;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VFormObject_TextEdit* styled = TextEntry(w, "styled");
+        VFormObject_TextEdit* plain = TextEntry(w, "plain");
+        ASSERT_NE(styled, nullptr);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_TRUE(entry->MoveFocus(styled));
+        ASSERT_TRUE(styled->GetVFrameTextEdit()->SetSpanText(VString(kStyledSpans)));
+        styled->GetVFrameTextEdit()->Select(0, 3, false);
+        uint32_t mixed = 0;
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x12, 0x34, 0x56)));
+        EXPECT_TRUE(styled->IAH_InvokeAction(VString("color?value=?")));
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0xAB, 0xCD, 0xEF)));
+        EXPECT_TRUE(styled->IAH_InvokeAction(VString("backgroundColor?value=?")));
+        const VTextStyle style = styled->GetVFrameTextEdit()->GetAttributes(0, 3, mixed);
+        selectionColor = style.fColor & 0xFFFFFF;
+        selectionBack = style.fBackColor & 0xFFFFFF;
+        restColor = styled->GetVFrameTextEdit()->GetAttributes(3, 6, mixed).fColor & 0xFFFFFF;
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kColor));
+        EXPECT_TRUE(styled->IAH_InvokeAction(VString("color?value=?")));
+        afterCancel = styled->GetVFrameTextEdit()->GetAttributes(0, 3, mixed).fColor & 0xFFFFFF;
+        ASSERT_TRUE(entry->MoveFocus(plain));
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x20, 0x40, 0x60)));
+        EXPECT_TRUE(plain->IAH_InvokeAction(VString("color?value=?")));
+        plainColor = plain->GetActiveRecord()->drawing.GetLineColor().GetColor();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(selectionColor, 0x123456u);
+    EXPECT_EQ(selectionBack, 0xABCDEFu);
+    EXPECT_NE(restColor, 0x123456u);
+    EXPECT_EQ(afterCancel, 0x123456u);
+    EXPECT_EQ(plainColor, VColor(0x20, 0x40, 0x60));
+    EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onAfterEdit:styled"), 2u) << s.fValues["vEvents"];
+}
+
 // A contextual click shows the menu of the entry clicked (focused first):
 // a styled entry has its edit, font, style, size and colour items and
 // applies the chosen ones to its selection (a partly bold selection loses
