@@ -812,6 +812,10 @@ bool saisierec_runtime::IAH_UpdateExposedActions(const V8ZActionUIStateCollectio
 
 void saisierec_runtime::RefreshActionStates()
 {
+    // Only the window the user works in: the states of another would be
+    // asked of its process and waited for.
+    if (fWindow.IsNull() || !HasKeyboardFocus8Z(fWindow))
+        return;
     V8ZActionManager& manager = V8ZActionManager::Get();
     V8ZActionUIStateCollection states;
     manager.GetExposedActions(states);
