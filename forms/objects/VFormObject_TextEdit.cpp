@@ -14,6 +14,7 @@
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VIMEManager.h"
+#include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "values/ChampVar.h"
 #include "values/EntryAttributes8Z.h"
@@ -374,6 +375,13 @@ void VFormObject_TextEdit::ReportSelectionChange(int32_t inStart, int32_t inEnd)
         (void)CallCycle(kEvent_SelectionChange);
         // The states shown follow the new selection a little later.
         ScheduleActionsRefresh();
+        // A font panel shown for the selection shows the new one's colour.
+        if (IsFontPanelOnSelection()) {
+            uint32_t mixed = 0;
+            const uint32_t rgb =
+                fView->GetAttributes(start, end < 0 ? int32_t(fView->GetTextLength()) : end, mixed).fColor;
+            VFontPanel::Get()->SetForeColor(VColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255));
+        }
     }
 }
 

@@ -4456,6 +4456,7 @@ TEST_F(DataEntryTest, AFontPanelOpenedOnASelectionStylesTheSelection)
     ShownFontPanel impl;
     VFontPanel::Get()->SetImplementation(&impl);
     std::string fontOfSelection, fontAfter, recordFont;
+    VColor panelColorAfterClick;
     bool checked = false, checkedWhole = true;
     int32_t changes = 0;
     s.fPlay = [&](VGuiDriver& d, VWindow w) {
@@ -4483,6 +4484,16 @@ TEST_F(DataEntryTest, AFontPanelOpenedOnASelectionStylesTheSelection)
         fontOfSelection = styled->GetVFrameTextEdit()->GetAttributes(0, 3, mixed).fFont.ToStdString();
         fontAfter = styled->GetVFrameTextEdit()->GetAttributes(3, 6, mixed).fFont.ToStdString();
         recordFont = styled->GetActiveRecord()->font.GetFontName().ToStdString();
+        // A click into another run: the panel shows that run's colour.
+        VFontPanel::Get()->ChooseForeColor(VColor(0x33, 0x66, 0x99));
+        const int64_t colored = VTaskMgr::GetMilliseconds() + 10000;
+        while (entry->GetPanelChangeCount() < 2 && VTaskMgr::GetMilliseconds() < colored)
+            scanprocess(true, true);
+        d.Click(w, {60, 10});
+        Pass();
+        VColor shown;
+        VFontPanel::Get()->GetForeColor(shown);
+        panelColorAfterClick = shown;
         // Opened on the whole object, the action is not checked.
         VFontPanel::Get()->Hide();
         (void)styled->OpenFontChooser(true);
@@ -4503,6 +4514,8 @@ TEST_F(DataEntryTest, AFontPanelOpenedOnASelectionStylesTheSelection)
     EXPECT_EQ(fontOfSelection, "DejaVu Serif");
     EXPECT_NE(fontAfter, "DejaVu Serif");
     EXPECT_NE(recordFont, "DejaVu Serif");   // the object's own font stays
+    // The chosen colour went to "abc" only: "def" shows its own.
+    EXPECT_NE(panelColorAfterClick, VColor(0x33, 0x66, 0x99));
     EXPECT_NE(s.fValues["vEvents"].find("onAfterEdit:styled"), std::string::npos) << s.fValues["vEvents"];
 }
 
