@@ -2,6 +2,9 @@
 // its list are shown in the built-in dialog "GetEnumList", and the item
 // chosen there becomes the typed text, validated at once.
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "forms/objects/VFormObject_TextEdit.h"
@@ -148,6 +151,42 @@ bool VFormObject_TextEdit::DisplayListChoice()
     return true;
 }
 
+namespace {
+
+// A minimum or maximum as a form writes it: a number, a date as
+// "YYYY-MM-DD", a time as "HH:MM:SS"; false for no bound.
+bool BoundToJSON(const borne& inBound, VJSONValue& outValue)
+{
+    char text[32];
+    switch (inBound.kind) {
+        case 1: {
+            double number = 0;
+            std::memcpy(&number, inBound.value, sizeof number);
+            outValue = VJSONValue(number);
+            return true;
+        }
+        case 4: {
+            int16_t dmy[3] = {0, 0, 0};
+            std::memcpy(dmy, inBound.value, sizeof dmy);
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(dmy[2]), int(dmy[1]), int(dmy[0]));
+            outValue = VJSONValue(VString(text));
+            return true;
+        }
+        case 11: {
+            double seconds = 0;
+            std::memcpy(&seconds, inBound.value, sizeof seconds);
+            const long total = std::lround(seconds);
+            std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", total / 3600, (total / 60) % 60, total % 60);
+            outValue = VJSONValue(VString(text));
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}   // namespace
+
 VJSONObject* VFormObject_TextEdit::RetainJSONDescription() const
 {
     VRefPtr<VJSONObject> description = AdoptRef(RetainBaseJSONDescription());
@@ -169,6 +208,35 @@ VJSONObject* VFormObject_TextEdit::RetainJSONDescription() const
     text("entryFilter", GetEntryFilter());
     const saisieatt* attributes =
         record->entryAttributes != nullptr && *record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+    const auto word = [&](const char* inKey, const char* inValue) {
+        if (inValue == nullptr)
+            (void)description->RemoveProperty(VString(inKey));
+        else
+            (void)description->SetProperty(VString(inKey), VJSONValue(VString(inValue)));
+    };
+    // The settings the language may have changed since the form loaded.
+    if (record->textAngle != 0)
+        (void)description->SetProperty(VString("textAngle"), VJSONValue(double(record->textAngle)));
+    else
+        (void)description->RemoveProperty(VString("textAngle"));
+    static const char* const kMultiLine[] = {"automatic", "yes", "no"};
+    static const char* const kWordWrap[] = {"automatic", "normal", "none"};
+    word("multiline", record->multiLine <= 2 ? kMultiLine[record->multiLine] : nullptr);
+    word("wordwrap", record->multiLine == 1 && record->wordWrap <= 2 ? kWordWrap[record->wordWrap] : nullptr);
+    if (attributes != nullptr) {
+        static const char* const kBars[] = {"hidden", "visible", "automatic"};
+        word("scrollbarVertical", attributes->verticalScrollBar <= 2 ? kBars[attributes->verticalScrollBar] : "hidden");
+        word("scrollbarHorizontal",
+             attributes->horizontalScrollBar <= 2 ? kBars[attributes->horizontalScrollBar] : "hidden");
+        for (const auto& [key, bound] : {std::pair<const char*, const borne*>{"min", &attributes->minimum},
+                                         std::pair<const char*, const borne*>{"max", &attributes->maximum}}) {
+            VJSONValue value;
+            if (BoundToJSON(*bound, value))
+                (void)description->SetProperty(VString(key), value);
+            else
+                (void)description->RemoveProperty(VString(key));
+        }
+    }
     const std::pair<const char*, VTree*> lists[] = {
         {"requiredList", attributes != nullptr ? attributes->requiredTree : nullptr},
         {"excludedList", attributes != nullptr ? attributes->excludedTree : nullptr},

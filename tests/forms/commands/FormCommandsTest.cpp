@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -1477,6 +1478,37 @@ TEST_F(FormCommands, ATextEntryDescribesItsCurrentState)
     EXPECT_EQ(fHarness.Real("vLeft"), 10);
     EXPECT_FALSE(fHarness.Bool("vStyled"));
     EXPECT_FALSE(fHarness.Text("vMenu").empty());
+}
+
+// A text entry describes the bounds, lines and scroll bars it has now.
+TEST_F(FormCommands, ATextEntryDescribesItsBoundsLinesAndScrollBars)
+{
+    lienobj* record = Object("vNum").GetActiveRecord();
+    ASSERT_NE(record, nullptr);
+    if (record->entryAttributes == nullptr)
+        record->entryAttributes = newsatt();
+    saisieatt* attributes = *record->entryAttributes;
+    const double low = 1.5;
+    attributes->minimum.kind = 1;
+    std::memcpy(attributes->minimum.value, &low, sizeof low);
+    const int16_t date[3] = {9, 8, 2024};   // day, month, year
+    attributes->maximum.kind = 4;
+    std::memcpy(attributes->maximum.value, date, sizeof date);
+    attributes->verticalScrollBar = 2;
+    record->multiLine = 1;
+    record->wordWrap = 2;
+    ASSERT_EQ(RunInForm("$d:=_8Z OBJECT Get description(\"vNum\")\nvMin:=$d.min\nvMax:=$d.max\n"
+                        "vBar:=$d.scrollbarVertical\nvLines:=$d.multiline\nvWrap:=$d.wordwrap\n"
+                        "$e:=_8Z OBJECT Get description(\"vName\")\nvNoMin:=($e.min=Null value)\n"
+                        "vNoWrap:=($e.wordwrap=Null value)"),
+              0);
+    EXPECT_EQ(fHarness.Real("vMin"), 1.5);
+    EXPECT_EQ(fHarness.Text("vMax"), "2024-08-09");
+    EXPECT_EQ(fHarness.Text("vBar"), "automatic");
+    EXPECT_EQ(fHarness.Text("vLines"), "yes");
+    EXPECT_EQ(fHarness.Text("vWrap"), "none");
+    EXPECT_TRUE(fHarness.Bool("vNoMin"));
+    EXPECT_TRUE(fHarness.Bool("vNoWrap"));
 }
 
 // A page subform describes its settings beside its definition and none
