@@ -11,6 +11,7 @@
 #include "forms/runtime/VDial8Z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VJSONCloner.h"
+#include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/XMacEvent.h"
@@ -153,6 +154,8 @@ bool VFormObject_TextEdit::DisplayListChoice()
 
 namespace {
 
+constexpr int32_t kNoKeyboardDialect = -2;
+
 // A minimum or maximum as a form writes it: a number, a date as
 // "YYYY-MM-DD", a time as "HH:MM:SS"; false for no bound.
 bool BoundToJSON(const borne& inBound, VJSONValue& outValue)
@@ -219,6 +222,13 @@ VJSONObject* VFormObject_TextEdit::RetainJSONDescription() const
         (void)description->SetProperty(VString("textAngle"), VJSONValue(double(record->textAngle)));
     else
         (void)description->RemoveProperty(VString("textAngle"));
+    // The keyboard layout as a language code, unless none is set.
+    VString dialect;
+    if (record->keyboardDialect != kNoKeyboardDialect &&
+        VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(record->keyboardDialect, dialect, '-'))
+        text("keyboardDialect", dialect);
+    else
+        (void)description->RemoveProperty(VString("keyboardDialect"));
     static const char* const kMultiLine[] = {"automatic", "yes", "no"};
     static const char* const kWordWrap[] = {"automatic", "normal", "none"};
     word("multiline", record->multiLine <= 2 ? kMultiLine[record->multiLine] : nullptr);

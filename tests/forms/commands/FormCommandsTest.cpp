@@ -1497,7 +1497,9 @@ TEST_F(FormCommands, ATextEntryDescribesItsBoundsLinesAndScrollBars)
     attributes->verticalScrollBar = 2;
     record->multiLine = 1;
     record->wordWrap = 2;
+    ASSERT_TRUE(VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(VString("fr-CA"), record->keyboardDialect));
     ASSERT_EQ(RunInForm("$d:=_8Z OBJECT Get description(\"vNum\")\nvMin:=$d.min\nvMax:=$d.max\n"
+                        "vLayout:=$d.keyboardDialect\n"
                         "vBar:=$d.scrollbarVertical\nvLines:=$d.multiline\nvWrap:=$d.wordwrap\n"
                         "$e:=_8Z OBJECT Get description(\"vName\")\nvNoMin:=($e.min=Null value)\n"
                         "vNoWrap:=($e.wordwrap=Null value)"),
@@ -1507,6 +1509,7 @@ TEST_F(FormCommands, ATextEntryDescribesItsBoundsLinesAndScrollBars)
     EXPECT_EQ(fHarness.Text("vBar"), "automatic");
     EXPECT_EQ(fHarness.Text("vLines"), "yes");
     EXPECT_EQ(fHarness.Text("vWrap"), "none");
+    EXPECT_EQ(fHarness.Text("vLayout"), "fr-CA");
     EXPECT_TRUE(fHarness.Bool("vNoMin"));
     EXPECT_TRUE(fHarness.Bool("vNoWrap"));
 }
