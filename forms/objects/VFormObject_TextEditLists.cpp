@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/records/VDisplayFormat.h"
 #include "forms/runtime/VDial8Z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VJSONCloner.h"
@@ -211,12 +213,6 @@ VJSONObject* VFormObject_TextEdit::RetainJSONDescription() const
     text("entryFilter", GetEntryFilter());
     const saisieatt* attributes =
         record->entryAttributes != nullptr && *record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
-    const auto word = [&](const char* inKey, const char* inValue) {
-        if (inValue == nullptr)
-            (void)description->RemoveProperty(VString(inKey));
-        else
-            (void)description->SetProperty(VString(inKey), VJSONValue(VString(inValue)));
-    };
     // The settings the language may have changed since the form loaded.
     if (record->textAngle != 0)
         (void)description->SetProperty(VString("textAngle"), VJSONValue(double(record->textAngle)));
@@ -229,15 +225,18 @@ VJSONObject* VFormObject_TextEdit::RetainJSONDescription() const
         text("keyboardDialect", dialect);
     else
         (void)description->RemoveProperty(VString("keyboardDialect"));
-    static const char* const kMultiLine[] = {"automatic", "yes", "no"};
-    static const char* const kWordWrap[] = {"automatic", "normal", "none"};
-    word("multiline", record->multiLine <= 2 ? kMultiLine[record->multiLine] : nullptr);
-    word("wordwrap", record->multiLine == 1 && record->wordWrap <= 2 ? kWordWrap[record->wordWrap] : nullptr);
+    (void)description->RemoveProperty(VString("wordwrap"));
+    VJSONForm::ConvertMultiLineToJSON(record->multiLine, record->wordWrap, description.Get());
+    // The display format under the key of its kind.
+    BinaryUnion format;
+    static_assert(sizeof format.bytes == sizeof record->format);
+    std::memcpy(format.bytes, record->format, sizeof format.bytes);
+    VString formatKey, formatValue;
+    if (VJSONForm::ConvertFormatToJSON(record->valueKind, format, formatKey, formatValue))
+        (void)description->SetProperty(formatKey, VJSONValue(formatValue));
     if (attributes != nullptr) {
-        static const char* const kBars[] = {"hidden", "visible", "automatic"};
-        word("scrollbarVertical", attributes->verticalScrollBar <= 2 ? kBars[attributes->verticalScrollBar] : "hidden");
-        word("scrollbarHorizontal",
-             attributes->horizontalScrollBar <= 2 ? kBars[attributes->horizontalScrollBar] : "hidden");
+        VJSONForm::ConvertScrollersToJSON(char(attributes->horizontalScrollBar), char(attributes->verticalScrollBar),
+                                          description.Get());
         for (const auto& [key, bound] : {std::pair<const char*, const borne*>{"min", &attributes->minimum},
                                          std::pair<const char*, const borne*>{"max", &attributes->maximum}}) {
             VJSONValue value;

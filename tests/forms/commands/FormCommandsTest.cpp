@@ -1497,9 +1497,12 @@ TEST_F(FormCommands, ATextEntryDescribesItsBoundsLinesAndScrollBars)
     attributes->verticalScrollBar = 2;
     record->multiLine = 1;
     record->wordWrap = 2;
+    BinaryUnion format;
+    VStringToDisplayFormat(VString("###0.00"), format);
+    std::memcpy(record->format, format.bytes, sizeof record->format);
     ASSERT_TRUE(VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(VString("fr-CA"), record->keyboardDialect));
     ASSERT_EQ(RunInForm("$d:=_8Z OBJECT Get description(\"vNum\")\nvMin:=$d.min\nvMax:=$d.max\n"
-                        "vLayout:=$d.keyboardDialect\n"
+                        "vLayout:=$d.keyboardDialect\nvFormat:=$d.numberFormat\n"
                         "vBar:=$d.scrollbarVertical\nvLines:=$d.multiline\nvWrap:=$d.wordwrap\n"
                         "$e:=_8Z OBJECT Get description(\"vName\")\nvNoMin:=($e.min=Null value)\n"
                         "vNoWrap:=($e.wordwrap=Null value)"),
@@ -1510,6 +1513,7 @@ TEST_F(FormCommands, ATextEntryDescribesItsBoundsLinesAndScrollBars)
     EXPECT_EQ(fHarness.Text("vLines"), "yes");
     EXPECT_EQ(fHarness.Text("vWrap"), "none");
     EXPECT_EQ(fHarness.Text("vLayout"), "fr-CA");
+    EXPECT_EQ(fHarness.Text("vFormat"), "###0.00");
     EXPECT_TRUE(fHarness.Bool("vNoMin"));
     EXPECT_TRUE(fHarness.Bool("vNoWrap"));
 }
