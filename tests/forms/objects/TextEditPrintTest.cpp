@@ -32,7 +32,7 @@ public:
     bool IsPrinting() const override { return true; }
 };
 
-struct Spec {
+struct Settings {
     VString text;
     const char* font = "";
     int32_t justification = VLayoutObjectFontSpec::kJust_Default;
@@ -53,25 +53,25 @@ protected:
         for (VDSCell& cell : fCells)
             DisposeCV(&cell);
     }
-    VFormObject_TextEdit& Make(const Spec& inSpec)
+    VFormObject_TextEdit& Make(const Settings& inSettings)
     {
         obj** r = newlien();
         lienobj* record = ObjRecord<lienobj>(r);
         record->type = kObjType_Active;
-        record->bounds = inSpec.bounds;
+        record->bounds = inSettings.bounds;
         record->valueKind = CV_StrUnicode;
-        record->multiLine = inSpec.multiLine;
-        record->textAngle = inSpec.angle;
-        record->font.SetJustification(inSpec.justification);
-        record->font.SetFontName(VString(inSpec.font));
+        record->multiLine = inSettings.multiLine;
+        record->textAngle = inSettings.angle;
+        record->font.SetJustification(inSettings.justification);
+        record->font.SetFontName(VString(inSettings.font));
         record->entryAttributes = newsatt();
-        (*record->entryAttributes)->enterable = inSpec.enterable ? 1 : 0;
-        (*record->entryAttributes)->verticalScrollBar = inSpec.verticalScrollBar;
+        (*record->entryAttributes)->enterable = inSettings.enterable ? 1 : 0;
+        (*record->entryAttributes)->verticalScrollBar = inSettings.verticalScrollBar;
         fRecords.push_back(r);
         VDSCell& cell = fCells.emplace_back();
         cell.fKind = CV_StrUnicode;
         VRefPtr<VDataSource> source = AdoptRef<VDataSource>(new VDataSource_value(&cell, true, kDSOpt_Convert));
-        EXPECT_EQ(source->SetString(inSpec.text), kDS_OK);
+        EXPECT_EQ(source->SetString(inSettings.text), kDS_OK);
         fObjects.emplace_back(VFormObject_Control::Instantiate(&fForm, r, 1, source.Get()));
         auto* edit = dynamic_cast<VFormObject_TextEdit*>(fObjects.back().get());
         EXPECT_NE(edit, nullptr);
@@ -105,7 +105,7 @@ TEST_F(TextEditPrintTest, PrintsTheDisplayFormJustifiedAndNeverAPassword)
     constexpr int32_t kRight = VLayoutObjectFontSpec::kJust_Right, kCenter = VLayoutObjectFontSpec::kJust_Center;
     struct Case {
         const char* what;
-        Spec spec;
+        Settings settings;
         const char* box;   // the box the text is drawn in, "" for no text
         int align, wrap;
     } cases[] = {
@@ -118,7 +118,7 @@ TEST_F(TextEditPrintTest, PrintsTheDisplayFormJustifiedAndNeverAPassword)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<std::string> texts = PrintedTexts(Make(c.spec));
+        const std::vector<std::string> texts = PrintedTexts(Make(c.settings));
         if (*c.box == 0) {
             EXPECT_TRUE(texts.empty()) << texts.front();
             continue;
@@ -127,7 +127,7 @@ TEST_F(TextEditPrintTest, PrintsTheDisplayFormJustifiedAndNeverAPassword)
         EXPECT_TRUE(Has(texts[0], std::string("text-box ") + c.box)) << texts[0];
         EXPECT_TRUE(Has(texts[0], " align=" + std::to_string(c.align) + ",")) << texts[0];
         EXPECT_TRUE(Has(texts[0], std::string(" wrap=") + (c.wrap ? "1" : "0"))) << texts[0];
-        EXPECT_TRUE(Has(texts[0], "\"" + c.spec.text.ToStdString() + "\"")) << texts[0];
+        EXPECT_TRUE(Has(texts[0], "\"" + c.settings.text.ToStdString() + "\"")) << texts[0];
     }
 }
 
@@ -149,11 +149,11 @@ TEST_F(TextEditPrintTest, OnlyTextsThatNeverTakeTheFocusTurn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Spec spec{VString("Turned")};
-        spec.enterable = c.enterable;
-        spec.verticalScrollBar = c.scrollBar;
-        spec.angle = 90;
-        VFormObject_TextEdit& text = Make(spec);
+        Settings settings{VString("Turned")};
+        settings.enterable = c.enterable;
+        settings.verticalScrollBar = c.scrollBar;
+        settings.angle = 90;
+        VFormObject_TextEdit& text = Make(settings);
         text.GetActiveRecord()->focusable = c.focusable;
         EXPECT_EQ(text.GetTextAngle(), c.angle);
         text.SetTextAngle(180);
@@ -165,11 +165,11 @@ TEST_F(TextEditPrintTest, OnlyTextsThatNeverTakeTheFocusTurn)
     for (bool printed : {true, false})
         for (int32_t angle : {0, 90}) {
             SCOPED_TRACE(std::to_string(angle) + (printed ? " printed" : " drawn"));
-            Spec spec{VString("Turned text")};
-            spec.enterable = false;
-            spec.angle = angle;
-            spec.bounds = Rect{0, 0, 120, 120};
-            VFormObject_TextEdit& text = Make(spec);
+            Settings settings{VString("Turned text")};
+            settings.enterable = false;
+            settings.angle = angle;
+            settings.bounds = Rect{0, 0, 120, 120};
+            VFormObject_TextEdit& text = Make(settings);
             text.GetActiveRecord()->focusable = 0;
             VImageGraphicContext image(120, 120);
             image.SetFillColor(VColor(255, 255, 255));
@@ -199,9 +199,9 @@ TEST_F(TextEditPrintTest, OnlyTextsThatNeverTakeTheFocusTurn)
 TEST_F(TextEditPrintTest, HeightsForPrintingAndBestSizesFollowTheFontMetrics)
 {
     const VString longText(std::string(60, 'w').c_str());
-    VFormObject_TextEdit& one = Make(Spec{VString("Hi")});
-    VFormObject_TextEdit& wrapped = Make(Spec{longText});
-    VFormObject_TextEdit& password = Make(Spec{longText, "%password"});
+    VFormObject_TextEdit& one = Make(Settings{VString("Hi")});
+    VFormObject_TextEdit& wrapped = Make(Settings{longText});
+    VFormObject_TextEdit& password = Make(Settings{longText, "%password"});
     double lineHeight = 0;
     const double oneHeight = one.GetTextHeightForPrinting(lineHeight);
     EXPECT_GT(lineHeight, 0);
@@ -227,10 +227,10 @@ TEST_F(TextEditPrintTest, HeightsForPrintingAndBestSizesFollowTheFontMetrics)
     password.GetBestSize(nullptr, width, height, 0);
     EXPECT_EQ(width, 6);
     // A turned text swaps its sides.
-    Spec spec{VString("Hi")};
-    spec.enterable = false;
-    spec.angle = 270;
-    VFormObject_TextEdit& turned = Make(spec);
+    Settings settings{VString("Hi")};
+    settings.enterable = false;
+    settings.angle = 270;
+    VFormObject_TextEdit& turned = Make(settings);
     one.GetBestSize(nullptr, width, height, 0);
     turned.GetBestSize(nullptr, again, againHeight, 0);
     EXPECT_EQ(again, height);
