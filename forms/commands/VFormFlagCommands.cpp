@@ -761,6 +761,8 @@ void do_BestObjectSize(runtime8zLink* inLink)
         StUseComputingGraphicContext measuring(target.fForm, nullptr);
         if (auto* text = dynamic_cast<VFormObject_StaticText*>(object)) {
             text->GetBestSize(width, height, maxWidth);
+        } else if (auto* entry = dynamic_cast<VFormObject_TextEdit*>(object)) {
+            entry->GetBestSize(measuring.GetGraphicContext(), width, height, maxWidth);
         } else if (auto* bevel = dynamic_cast<VFormObject_BevelButton*>(object)) {
             bevel->GetBestSize(measuring.GetGraphicContext(), width, height, maxWidth);
         } else if (auto* control = dynamic_cast<VFormObject_Control*>(object)) {

@@ -21,6 +21,7 @@
 #include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
@@ -260,7 +261,8 @@ void do_ObjectGetBorderStyle(runtime8zLink* inLink)
     returnLong(inLink, object != nullptr ? object->GetAppearance() : 0);
 }
 
-// Only quarter turns of labels: any other angle changes nothing.
+// Only quarter turns of labels and of texts that never take the focus:
+// any other angle changes nothing.
 void do_ObjectSetRotation(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
@@ -270,13 +272,20 @@ void do_ObjectSetRotation(runtime8zLink* inLink)
     ForEach(target, [&](VFormObject_runtime& o) {
         if (auto* label = dynamic_cast<VFormObject_StaticText*>(&o))
             label->SetTextAngle(angle);
+        else if (auto* text = dynamic_cast<VFormObject_TextEdit*>(&o))
+            text->SetTextAngle(angle);
     });
 }
 
 void do_ObjectGetRotation(runtime8zLink* inLink)
 {
-    auto* label = dynamic_cast<VFormObject_StaticText*>(First(ReadTarget(inLink)));
-    returnLong(inLink, label != nullptr ? label->GetTextAngle() : 0);
+    VFormObject_runtime* object = First(ReadTarget(inLink));
+    int32_t angle = 0;
+    if (auto* label = dynamic_cast<VFormObject_StaticText*>(object))
+        angle = label->GetTextAngle();
+    else if (auto* text = dynamic_cast<VFormObject_TextEdit*>(object))
+        angle = text->GetTextAngle();
+    returnLong(inLink, angle);
 }
 
 void do_ObjectGetType(runtime8zLink* inLink)

@@ -478,10 +478,7 @@ void do_GetFormObjectDescription(runtime8zLink* inLink)
         } else if (auto* subform = dynamic_cast<VFormObject_Subform*>(object)) {
             description = AdoptRef(subform->RetainJSONDescription());
         } else if (object != nullptr && object->GetDefinition()) {
-            VJSONCloner cloner;
-            VJSONValue copy;
-            if (cloner.CloneObject(object->GetDefinition(), copy) == VE_OK && copy.GetObject() != nullptr)
-                description = VRefPtr<VJSONObject>(copy.GetObject());
+            description = AdoptRef(object->RetainBaseJSONDescription());
         }
     }
     returnJSONObject(inLink, description.Get());

@@ -12,6 +12,7 @@
 
 #include "forms/drawing/EAutoStyleSheetType.h"
 #include "platform/core/VString.h"
+#include "platform/graphics/VWindowAlignment.h"
 
 struct obj;
 
@@ -53,6 +54,22 @@ public:
         fLegacyFontNumber = inNumber;
         fFontName = inName;
         fLegacyFont = true;
+    }
+
+    // The alignment a justification code draws text with: right, centred,
+    // justified, else left (the default code too).
+    static AlignStyle AlignmentOf(int32_t inJustification)
+    {
+        switch (inJustification) {
+            case kJust_Right:
+                return AL_RIGHT;
+            case kJust_Center:
+                return AL_CENTER;
+            case kJust_Justify:
+                return AL_JUST;
+            default:
+                return AL_LEFT;
+        }
     }
 
     int32_t GetJustification() const { return fJustification; }

@@ -9,6 +9,7 @@
 
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "platform/gui/VPasteboard.h"
+#include "platform/gui/VTickClock.h"
 #include "platform/gui/VSpellChecker.h"
 #include "values/context/VFormContext.h"
 #include "platform/gui/VPanels.h"
@@ -303,6 +304,8 @@ bool VFormObjectTextActionController::_GetActionStatus(const stCompositeAction& 
             if (inAction.IsParameterAction("font")) {
                 if (!inAction.fValue.EqualToString(VString("?"), false))
                     hidden(state);
+                else
+                    state.SetChecked(fObject != nullptr && fObject->IsFontPanelOnSelection());
             } else if (inAction.IsParameterAction("fontSize")) {
                 double points = 0;
                 if (!fFontStylesValid)
@@ -529,8 +532,11 @@ bool VFormObjectTextActionController::_InvokeAction(const stCompositeAction& inA
             uint32_t color = 0;
             if (background && inAction.fTarget != stCompositeAction::kTarget_None) {
                 handled = false;
-            } else if (styledEdit && !inAction.fValue.EqualToString(VString("?"), false) &&
-                       _ParseFontColorFromCSS(inAction.fValue, color, background)) {
+            } else if (inAction.fValue.EqualToString(VString("?"), false)) {
+                // The colour panel, on the selection of a styled text.
+                (void)fObject->OpenColorChooser(!background, false);
+                stamp = view->GetChangeStamp();
+            } else if (styledEdit && _ParseFontColorFromCSS(inAction.fValue, color, background)) {
                 VTextStyle style;
                 style.fSet = background ? VTextStyle::kBackColor : VTextStyle::kColor;
                 (background ? style.fBackColor : style.fColor) = color;
@@ -540,9 +546,10 @@ bool VFormObjectTextActionController::_InvokeAction(const stCompositeAction& inA
             }
         } else if (inAction.IsParameterAction("font")) {
             if (inAction.fValue.EqualToString(VString("?"), false)) {
-                VFontPanel* panel = VFontPanel::Get();
-                if (panel->IsVisible())
-                    panel->Hide();
+                // A panel shown for this selection closes; otherwise it
+                // opens (again) on the selection.
+                if (fObject->IsFontPanelOnSelection())
+                    VFontPanel::Get()->Hide();
                 else
                     (void)fObject->OpenFontChooser(false);
                 // The panel's own changes are reported by it.
@@ -620,9 +627,26 @@ void VFormObject_TextEdit::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioSt
 void VFormObject_TextEdit::VSTEV_DeferUpdateActionsStatus()
 {
     fDeferred = true;
+    ScheduleActionsRefresh();
     fDeferredStamp = fView != nullptr ? fView->GetChangeStamp() : 0;
     if (fView != nullptr)
         fView->GetSelection(fDeferredStart, fDeferredEnd);
+}
+
+void VFormObject_TextEdit::ScheduleActionsRefresh()
+{
+    fRefreshPending = true;
+    fRefreshTicks = VTickClock::GetTicks();
+}
+
+bool VFormObject_TextEdit::TakeDueActionsRefresh(uint32_t inNow)
+{
+    // Due once more than half a second went by (the clock counts sixtieths).
+    if (!fRefreshPending || uint64_t(uint32_t(inNow - fRefreshTicks)) * 1000 / 60 < kActionsRefreshDelayMs + 1)
+        return false;
+    fRefreshPending = false;
+    fDeferred = false;
+    return true;
 }
 
 bool VFormObject_TextEdit::VSTEV_IsDeferredUpdateActionsStatus() const

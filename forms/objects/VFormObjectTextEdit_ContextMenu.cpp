@@ -598,6 +598,8 @@ bool VFormObject_TextEdit::OpenFontChooser(bool inWholeObject)
     VFormObject_Control::SetFontPickerParams(whole);
     VFontPanel* panel = VFontPanel::Get();
     if (!panel->RunsAsDialog()) {
+        // Its choices come later: to the selection, or to the whole object.
+        fFontPanelOnSelection = !whole;
         panel->SetForeColor(choice.fColor);
         panel->Show();
         return false;
@@ -638,6 +640,103 @@ bool VFormObject_TextEdit::OpenFontChooser(bool inWholeObject)
         SetEditedTextDirty(true);
     (void)CallCycle(kEvent_AfterEdit);
     return true;
+}
+
+bool VFormObject_TextEdit::OpenColorChooser(bool inForeground, bool inWholeObject)
+{
+    if (!IsFocused() || fView == nullptr)
+        return false;
+    const bool whole = inWholeObject || !IsMultistyle();
+    if (!whole && (!GetEnterable() || IsDimmed()))
+        return false;
+    lienobj* record = GetActiveRecord();
+    if (whole && record == nullptr)
+        return false;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(fView->GetTextLength());
+    // The panel opens on the object's colour, or on the selection's.
+    VColor color;
+    if (whole) {
+        color = (inForeground ? record->drawing.GetLineColor() : record->drawing.GetFillColor()).GetColor();
+    } else {
+        uint32_t mixed = 0;
+        const VTextStyle style = fView->GetAttributes(start, end, mixed);
+        const uint32_t rgb = inForeground ? style.fColor : style.fBackColor;
+        color = VColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255);
+    }
+    if (!VColorPanel::RunModal(color))
+        return false;
+    const uint32_t stamp = fView->GetChangeStamp();
+    if (whole) {
+        if (inForeground)
+            record->drawing.SetLineColor(V8ZColor(color, 0));
+        else
+            record->drawing.SetFillColor(V8ZColor(color, 0));
+    } else {
+        VTextStyle style;
+        style.fSet = inForeground ? VTextStyle::kColor : VTextStyle::kBackColor;
+        (inForeground ? style.fColor : style.fBackColor) =
+            0xFF000000u | (uint32_t(color.GetRed()) << 16) | (uint32_t(color.GetGreen()) << 8) | color.GetBlue();
+        fView->BeginGroupUndo();
+        fView->SetAttributes(start, end, style);
+        fView->EndGroupUndo();
+    }
+    Inval(false, true);
+    // Styling a styled text is an edit; colouring a plain one is not.
+    if (IsMultistyle() && fView->GetChangeStamp() != stamp)
+        SetEditedTextDirty(true);
+    (void)CallCycle(kEvent_AfterEdit);
+    return true;
+}
+
+bool VFormObject_TextEdit::IsFontPanelOnSelection() const
+{
+    return fFontPanelOnSelection && fView != nullptr && IsMultistyle() && VFontPanel::Get()->IsVisible();
+}
+
+bool VFormObject_TextEdit::ApplyPanelStyleToSelection(const VTextStyle& inStyle, const VString& inFontName)
+{
+    if (!IsFontPanelOnSelection() || !IsFocused() || !GetEnterable() || IsDimmed())
+        return false;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(fView->GetTextLength());
+    const uint32_t stamp = fView->GetChangeStamp();
+    fView->BeginGroupUndo();
+    fView->SetAttributes(start, end, inStyle);
+    fView->EndGroupUndo();
+    if (!inFontName.IsEmpty())
+        VFontMgr::AddLastUsedFontName(inFontName, false);
+    Inval(false, true);
+    if (fView->GetChangeStamp() != stamp)
+        SetEditedTextDirty(true);
+    (void)CallCycle(kEvent_AfterEdit);
+    return true;
+}
+
+bool VFormObject_TextEdit::ApplyPanelFontToSelection(const VFont* inFont)
+{
+    if (inFont == nullptr)
+        return false;
+    VTextStyle style;
+    style.fSet = VTextStyle::kFont | VTextStyle::kSize | VTextStyle::kBold | VTextStyle::kItalic;
+    style.fFont = inFont->GetName();
+    style.fSize = inFont->GetPixelSize();
+    style.fBold = inFont->IsBold();
+    style.fItalic = inFont->IsItalic();
+    return ApplyPanelStyleToSelection(style, style.fFont);
+}
+
+bool VFormObject_TextEdit::ApplyPanelColorToSelection(const VColor& inColor)
+{
+    VTextStyle style;
+    style.fSet = VTextStyle::kColor;
+    style.fColor =
+        0xFF000000u | (uint32_t(inColor.GetRed()) << 16) | (uint32_t(inColor.GetGreen()) << 8) | inColor.GetBlue();
+    return ApplyPanelStyleToSelection(style, VString());
 }
 
 bool VFormObject_TextEdit::CanRunContextMenu() const

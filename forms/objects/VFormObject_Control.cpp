@@ -524,13 +524,13 @@ void VFormObject_Control::Invoke(int32_t inEvent, const VString* inAction)
     saisierec* entry = GetZ();
     const bool none = action.IsEmpty() || action.EqualToString(VString("none"), false);
     if (none || entry == nullptr) {
-        (void)CallCycle(inEvent);
+        (void)RunButtonEvent(inEvent);
     } else if (StdActionURL::GetActionName(action).EqualToString(VString("deleteRecord"), false)) {
         (void)entry->InvokeAction(action);
         if (entry->IsAcceptPending())
-            (void)CallCycle(inEvent);
+            (void)RunButtonEvent(inEvent);
     } else {
-        (void)CallCycle(inEvent);
+        (void)RunButtonEvent(inEvent);
         (void)entry->InvokeAction(action);
     }
     // A push button stays pressed (1) only while its click closes the data
@@ -563,6 +563,14 @@ bool IsPushButton(objectRecord inRecord)
         default:
             return false;
     }
+}
+
+bool VFormObject_Control::RunButtonEvent(int32_t inEvent)
+{
+    if (const saisierec* entry = GetZ(); entry != nullptr && entry->IsQueryByExample())
+        return false;
+    (void)CallCycle(inEvent);
+    return true;
 }
 
 VFormObject_runtime* VFormObject_Control::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)

@@ -89,6 +89,11 @@ public:
     // except for "deleteRecord", whose event runs only when the deletion
     // goes ahead.
     void Invoke(int32_t inEvent, const ovak::VString* inAction = nullptr);
+    // The event of a button or another active object the user used: run
+    // for the object unless the form is used for a query by example, where
+    // only the criteria count and no object method runs (the standard
+    // actions still do). Gives whether the event was run.
+    bool RunButtonEvent(int32_t inEvent);
 
     // Values as text and typed text back (VFormObject_ControlValues.cpp).
     // The display format text (empty for none or a coded format, and for a
@@ -128,6 +133,10 @@ public:
     // Whether the record's required list lacks the text or its excluded
     // list holds it (outMessage: the alert's text).
     bool IsRefusedByLists(const ovak::VString& inText, ovak::VString& outMessage) const;
+    // Whether a converted value lies outside the minimum or maximum of the
+    // entry attributes (numbers against a number bound, dates against a
+    // date bound, times against a time bound), with the alert's message.
+    bool IsOutOfBounds(const champvar_template<256>& inValue, ovak::VString& outMessage) const;
     // Validates the typed text of the object when it changed: converted
     // and stored, then On Data Change while the object has the focus. A
     // refused text is put back whole and selected (unless a positional

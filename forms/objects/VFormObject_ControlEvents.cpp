@@ -444,12 +444,13 @@ uint16_t ControlKeyCode(uint16_t inPlatformKeyCode)
 bool VFormObject_Control::DoAdjustCursor(const VPoint& inLocal)
 {
     (void)inLocal;
-    // Splitters and the buttons that act as one.
+    // Splitters and the buttons that act as one; in a query by example
+    // they show the object's own cursor.
     bool vertical = false;
-    if (IsDimmed() || !IsSplitter(&vertical))
+    saisierec* entry = GetZ();
+    if (IsDimmed() || !IsSplitter(&vertical) || (entry != nullptr && entry->IsQueryByExample()))
         return false;
     // Cursor 13 across a tall splitter, 14 up and down a wide one.
-    saisierec* entry = GetZ();
     mySetCursor(vertical ? VCursorKind::kResizeLeftRight : VCursorKind::kResizeUpDown,
                 entry != nullptr ? entry->GetWindow() : VWindow());
     return true;

@@ -217,6 +217,11 @@ bool VFormObject_Control::Transhte(bool inCancelling, int32_t inRecordNumber, VS
     // The required and excluded lists of the entry.
     if (accepted && IsRefusedByLists(text, message))
         accepted = false;
+    // The minimum and maximum of the entry, for a value typed.
+    VString typed = text;
+    typed.TrimeSpaces();
+    if (accepted && !typed.IsEmpty() && IsOutOfBounds(value, message))
+        accepted = false;
     if (!accepted) {
         DisposeCV(&value);
         if (!inCancelling) {
@@ -268,6 +273,63 @@ bool VFormObject_Control::TestUnique(const champvar_template<256>& inValue, int3
     VAlert::Alert(message, VString(), entry != nullptr ? entry->GetWindow() : VWindow());
     if (VDBRecord* record = table->GetCurrentRecord())
         record->SetFieldModifiedInCycle(field, false);
+    return false;
+}
+
+namespace {
+
+// A value and a bound as one comparable number: numbers as they are, dates
+// as year, month and day, times in seconds; false when they do not match.
+bool ComparableOf(const champvar_template<256>& inValue, const borne& inBound, double& outValue, double& outBound)
+{
+    switch (inBound.kind) {
+        case 1:
+            if (inValue.fKind != CV_Real && inValue.fKind != CV_Word && inValue.fKind != CV_Long &&
+                inValue.fKind != CV_Long8)
+                return false;
+            std::memcpy(&outBound, inBound.value, sizeof outBound);
+            return CVToReal(inValue, &outValue, false);
+        case 4: {
+            if (inValue.fKind != CV_Date)
+                return false;
+            datum bound{}, date = cv_Get<datum>(inValue, kCVOffPayload);
+            std::memcpy(&bound, inBound.value, sizeof bound);
+            // The null date is no date to bound.
+            if (date.year == 0 && date.month == 0 && date.day == 0)
+                return false;
+            outValue = (double(date.year) * 13 + date.month) * 32 + date.day;
+            outBound = (double(bound.year) * 13 + bound.month) * 32 + bound.day;
+            return true;
+        }
+        case 11:
+            if (inValue.fKind != CV_Time)
+                return false;
+            std::memcpy(&outBound, inBound.value, sizeof outBound);
+            outValue = cv_Get<int32_t>(inValue, kCVOffPayload);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}   // namespace
+
+bool VFormObject_Control::IsOutOfBounds(const champvar_template<256>& inValue, VString& outMessage) const
+{
+    const lienobj* record = GetActiveRecord();
+    const saisieatt* attributes =
+        record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+    if (attributes == nullptr)
+        return false;
+    double value = 0, bound = 0;
+    if (ComparableOf(inValue, attributes->minimum, value, bound) && value < bound) {
+        outMessage = VString("The value is below the minimum the entry allows.");
+        return true;
+    }
+    if (ComparableOf(inValue, attributes->maximum, value, bound) && value > bound) {
+        outMessage = VString("The value is above the maximum the entry allows.");
+        return true;
+    }
     return false;
 }
 

@@ -24,18 +24,6 @@ bool ShownTitle(const VFormObject_runtime& inObject, VString& outTitle)
     return false;
 }
 
-AlignStyle AlignmentOf(int32_t inJustification)
-{
-    switch (inJustification) {
-        case VLayoutObjectFontSpec::kJust_Right:
-            return AL_RIGHT;
-        case VLayoutObjectFontSpec::kJust_Center:
-            return AL_CENTER;
-        default:
-            return AL_LEFT;
-    }
-}
-
 // Stores the colours that are given; true when one changed.
 bool StoreColors(VLayoutObjectDrawingSpec& ioSpec, const V8ZColor& inFore, const V8ZColor& inBack)
 {
@@ -141,9 +129,9 @@ void VFormObject_StaticText::DoPaint(VGraphicContext& ioContext, bool inPrinting
     GetTitle(title);
     VRefPtr<VFont> font = AdoptRef(RetainVFont());
     VTextLayout layout(title, font.Get(), text);
-    layout.SetAlignment(AlignmentOf(record->font.GetJustification()));
+    layout.SetAlignment(VLayoutObjectFontSpec::AlignmentOf(record->font.GetJustification()));
     // Top, middle or bottom of the object (the top by default).
-    const AlignStyle vertical = AlignmentOf(record->font.GetVJustification());
+    const AlignStyle vertical = VLayoutObjectFontSpec::AlignmentOf(record->font.GetVJustification());
     const int32_t angle = GetTextAngle();
     if (angle == 0) {
         layout.SetMaxWidth(rect.width);

@@ -14,6 +14,7 @@
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VIMEManager.h"
+#include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "values/ChampVar.h"
 #include "values/EntryAttributes8Z.h"
@@ -370,8 +371,18 @@ void VFormObject_TextEdit::ReportSelectionChange(int32_t inStart, int32_t inEnd)
         return;
     int32_t start = 0, end = 0;
     fView->GetSelection(start, end);
-    if (start != inStart || end != inEnd)
+    if (start != inStart || end != inEnd) {
         (void)CallCycle(kEvent_SelectionChange);
+        // The states shown follow the new selection a little later.
+        ScheduleActionsRefresh();
+        // A font panel shown for the selection shows the new one's colour.
+        if (IsFontPanelOnSelection()) {
+            uint32_t mixed = 0;
+            const uint32_t rgb =
+                fView->GetAttributes(start, end < 0 ? int32_t(fView->GetTextLength()) : end, mixed).fColor;
+            VFontPanel::Get()->SetForeColor(VColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255));
+        }
+    }
 }
 
 void VFormObject_TextEdit::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const
@@ -389,7 +400,7 @@ namespace {
 // The box the text of an entry is drawn in, and the font.
 VRect TextBox(const VRect& inRect) { return inRect.Inset(3, 1); }
 
-VRefPtr<VFont> EntryFont() { return AdoptRef(VFontMgr::RetainStdFont(7)); }
+VRefPtr<VFont> EntryFont() { return AdoptRef(VFontMgr::RetainStdFont(VFormObject_TextEdit::kEntryFontNumber)); }
 
 }   // namespace
 
@@ -513,6 +524,11 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
     ioContext.FillRect(inRect);
     ioContext.SetLineColor(kEntryFrame);
     ioContext.FrameRect(inRect);
+    // A turned text (it never has the focus) is drawn as it prints.
+    if (const int32_t angle = GetTextAngle(); angle != 0 && !inFocused) {
+        DrawTurnedText(ioContext, inRect, angle);
+        return;
+    }
     VString text;
     int32_t justification = 0;
     VTextRange marked;

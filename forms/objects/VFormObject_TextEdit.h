@@ -25,6 +25,8 @@
 namespace ovak {
 class VGraphicContext;
 class VKeyEvent;
+class VTextLayout;
+class VFont;
 class VTree;
 struct Event8ZRecord;
 }   // namespace ovak
@@ -133,6 +135,32 @@ public:
     // Cuts a text to the list row's length, never inside a surrogate pair.
     static void CutForListRow(ovak::VString& ioText);
 
+    // The standard font entries draw their text with.
+    static constexpr int kEntryFontNumber = 7;
+    // Drawn from the value alone (VFormObject_TextEditPrint.cpp). The
+    // printed text is the display form of the value in the entry's font,
+    // justified as the display (numbers right) or else the font says,
+    // wrapped within inWidth unless the text is single-line ("no"), with
+    // its styles for a styled text. False when nothing is to be drawn: an
+    // empty text, or a password, whose characters are never printed.
+    bool GetPrintLayout(ovak::VTextLayout& outLayout, double inWidth);
+    // Prints the value into the object's rectangle (turned by its text
+    // angle), then its border.
+    void DoPrint(ovak::VGraphicContext& ioContext);
+    // The height the printed text takes at the object's width (its width
+    // when turned sideways), with the line height the text is cut at.
+    double GetTextHeightForPrinting(double& outLineHeight);
+    // The size the display form asks for: on one line, or wrapped within a
+    // positive maximum width, with the margins of the entry's text box;
+    // width and height change places for a sideways text.
+    void GetBestSize(ovak::VGraphicContext* inContext, int32_t& outWidth, int32_t& outHeight, int32_t inMaxWidth);
+    // Quarter turns of the text: only for a text that is not enterable,
+    // takes the focus in no way and has no scroll bar. Another angle, or a
+    // text that may not turn, changes nothing; such a text answers 0.
+    bool CanRotate() const;
+    int32_t GetTextAngle() const;
+    void SetTextAngle(int32_t inAngle);
+
     // Standard actions, through the object's action controller: an action
     // it performed puts the status in deferred mode (the next passes answer
     // from its cache until the text or the selection changes); statuses
@@ -144,6 +172,14 @@ public:
     VFormObjectTextActionController* GetActionController();
     void VSTEV_DeferUpdateActionsStatus();
     bool VSTEV_IsDeferredUpdateActionsStatus() const;
+    // The states the menus and the form show are refreshed once, from idle
+    // time, when more than this long went by since the last selection change
+    // or action of the entry.
+    static constexpr uint32_t kActionsRefreshDelayMs = 500;
+    void ScheduleActionsRefresh();
+    // Idle time (inNow in ticks of the tick clock): true once the refresh is
+    // due, which also ends the deferred mode; the caller refreshes.
+    bool TakeDueActionsRefresh(uint32_t inNow);
     // A styled view of a text value.
     bool IsMultistyle() const { return IsStyledText(); }
     // The edit actions on the view (false without one or when refused).
@@ -196,6 +232,19 @@ public:
     // a window-system panel is shown and its choices come later through
     // the panel delegate. True when a chosen font was applied.
     bool OpenFontChooser(bool inWholeObject);
+    // A window-system font panel that this styled text opened on its
+    // selection (not on the whole object), while it shows: its font and text
+    // colour choices style the selection of the focused, enterable entry in
+    // one undo group and report onAfterEdit. False when the panel serves the
+    // whole object, which then takes the change.
+    bool IsFontPanelOnSelection() const;
+    // The colour panel, run as a dialog: the text colour (inForeground) or
+    // the back colour of the whole object when asked or when the text is
+    // plain, otherwise of the selection of an enterable, undimmed styled
+    // entry, in one undo group. Nothing when cancelled; true when applied.
+    bool OpenColorChooser(bool inForeground, bool inWholeObject);
+    bool ApplyPanelFontToSelection(const ovak::VFont* inFont);
+    bool ApplyPanelColorToSelection(const ovak::VColor& inColor);
 
     // What the language reads back of the entry: its form definition with
     // the state it holds now (enterable, spell checking, the context menu,
@@ -227,6 +276,10 @@ protected:
 
 private:
     bool IsPassword() const;
+    bool ApplyPanelStyleToSelection(const ovak::VTextStyle& inStyle, const ovak::VString& inFontName);
+    // The display form laid out as it prints, in inRect turned by inAngle
+    // (0 for none) about its centre.
+    void DrawTurnedText(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, int32_t inAngle);
     // Stops being the delegate of the window's input method manager.
     void LeaveInputMethod();
     // Puts a value's text into the view: as styled text for a styled
@@ -243,6 +296,9 @@ private:
     std::unique_ptr<VFormObjectTextActionController> fActions;
     std::unique_ptr<VFormObjectTextEdit_ContextMenu> fContextMenu;
     bool fDeferred = false;
+    bool fFontPanelOnSelection = false;
+    bool fRefreshPending = false;
+    uint32_t fRefreshTicks = 0;
     uint32_t fDeferredStamp = 0;
     int32_t fDeferredStart = 0, fDeferredEnd = 0;
     uint32_t fSyncedStamp = 0;

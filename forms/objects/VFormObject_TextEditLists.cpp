@@ -2,12 +2,18 @@
 // its list are shown in the built-in dialog "GetEnumList", and the item
 // chosen there becomes the typed text, validated at once.
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/records/VDisplayFormat.h"
 #include "forms/runtime/VDial8Z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VJSONCloner.h"
+#include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/XMacEvent.h"
@@ -148,9 +154,47 @@ bool VFormObject_TextEdit::DisplayListChoice()
     return true;
 }
 
+namespace {
+
+constexpr int32_t kNoKeyboardDialect = -2;
+
+// A minimum or maximum as a form writes it: a number, a date as
+// "YYYY-MM-DD", a time as "HH:MM:SS"; false for no bound.
+bool BoundToJSON(const borne& inBound, VJSONValue& outValue)
+{
+    char text[32];
+    switch (inBound.kind) {
+        case 1: {
+            double number = 0;
+            std::memcpy(&number, inBound.value, sizeof number);
+            outValue = VJSONValue(number);
+            return true;
+        }
+        case 4: {
+            int16_t dmy[3] = {0, 0, 0};
+            std::memcpy(dmy, inBound.value, sizeof dmy);
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(dmy[2]), int(dmy[1]), int(dmy[0]));
+            outValue = VJSONValue(VString(text));
+            return true;
+        }
+        case 11: {
+            double seconds = 0;
+            std::memcpy(&seconds, inBound.value, sizeof seconds);
+            const long total = std::lround(seconds);
+            std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", total / 3600, (total / 60) % 60, total % 60);
+            outValue = VJSONValue(VString(text));
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}   // namespace
+
 VJSONObject* VFormObject_TextEdit::RetainJSONDescription() const
 {
-    VRefPtr<VJSONObject> description = AdoptRef(RetainDefinitionCopy());
+    VRefPtr<VJSONObject> description = AdoptRef(RetainBaseJSONDescription());
     const lienobj* record = GetActiveRecord();
     if (record == nullptr)
         return description.Forget();
@@ -169,6 +213,39 @@ VJSONObject* VFormObject_TextEdit::RetainJSONDescription() const
     text("entryFilter", GetEntryFilter());
     const saisieatt* attributes =
         record->entryAttributes != nullptr && *record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+    // The settings the language may have changed since the form loaded.
+    if (record->textAngle != 0)
+        (void)description->SetProperty(VString("textAngle"), VJSONValue(double(record->textAngle)));
+    else
+        (void)description->RemoveProperty(VString("textAngle"));
+    // The keyboard layout as a language code, unless none is set.
+    VString dialect;
+    if (record->keyboardDialect != kNoKeyboardDialect &&
+        VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(record->keyboardDialect, dialect, '-'))
+        text("keyboardDialect", dialect);
+    else
+        (void)description->RemoveProperty(VString("keyboardDialect"));
+    (void)description->RemoveProperty(VString("wordwrap"));
+    VJSONForm::ConvertMultiLineToJSON(record->multiLine, record->wordWrap, description.Get());
+    // The display format under the key of its kind.
+    BinaryUnion format;
+    static_assert(sizeof format.bytes == sizeof record->format);
+    std::memcpy(format.bytes, record->format, sizeof format.bytes);
+    VString formatKey, formatValue;
+    if (VJSONForm::ConvertFormatToJSON(record->valueKind, format, formatKey, formatValue))
+        (void)description->SetProperty(formatKey, VJSONValue(formatValue));
+    if (attributes != nullptr) {
+        VJSONForm::ConvertScrollersToJSON(char(attributes->horizontalScrollBar), char(attributes->verticalScrollBar),
+                                          description.Get());
+        for (const auto& [key, bound] : {std::pair<const char*, const borne*>{"min", &attributes->minimum},
+                                         std::pair<const char*, const borne*>{"max", &attributes->maximum}}) {
+            VJSONValue value;
+            if (BoundToJSON(*bound, value))
+                (void)description->SetProperty(VString(key), value);
+            else
+                (void)description->RemoveProperty(VString(key));
+        }
+    }
     const std::pair<const char*, VTree*> lists[] = {
         {"requiredList", attributes != nullptr ? attributes->requiredTree : nullptr},
         {"excludedList", attributes != nullptr ? attributes->excludedTree : nullptr},

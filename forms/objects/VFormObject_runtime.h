@@ -151,6 +151,12 @@ public:
     // A copy of the definition (an empty object without one), retained
     // for the caller: the base of a description that adds the current state.
     ovak::VJSONObject* RetainDefinitionCopy() const;
+    // The description every object gives of itself (VFormObject_Description.cpp):
+    // the definition copy with the state the methods may have changed
+    // written over it: its rectangle ("left", "top", "right", "bottom"), its
+    // sizing, its visibility, its border style, its drag and drop modes and
+    // its events. Retained for the caller.
+    ovak::VJSONObject* RetainBaseJSONDescription() const;
     saisierec* GetZ() const;
     // The input method manager of the window's content view; null without
     // a data entry, its window or a content view.

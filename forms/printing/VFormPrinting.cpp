@@ -20,6 +20,7 @@
 #include "database/VQueryLines.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "forms/model/VJSONFormLoader.h"
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VPrintingAccumulateContext.h"
@@ -333,6 +334,9 @@ double GetVariablePrintSize(VPrintingFormContext* inContext, VFormObject_runtime
             return 0;
         return std::max<int32_t>(data->GetHeight(), 0);
     }
+    // A text entry measures the text it prints.
+    if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(&inObject))
+        return edit->GetTextHeightForPrinting(outLineHeight);
     VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(7));
     VRefPtr<VGraphicContext> gc = pr_Manager().RetainGraphicContext();
     const VString text = inContext->GetPrintedText(inObject);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/printing/VPrintingAccumulateContext.h"
 #include "forms/records/VFormRecords.h"
@@ -126,6 +127,9 @@ VString VPrintingFormContext::GetPrintedText(const VFormObject_runtime& inObject
 bool VPrintingFormContext::GetStyledLayout(const VFormObject_runtime& inObject, double inWidth,
                                            VTextLayout& outLayout) const
 {
+    // A text entry lays its styled text out as it prints it.
+    if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(const_cast<VFormObject_runtime*>(&inObject)))
+        return edit->IsStyledText() && edit->GetPrintLayout(outLayout, inWidth);
     VStyledText styled;
     if (!pfc_IsMultiStyle(inObject) || !VStyledText::ParseSpan(pfc_ValueText(inObject), styled))
         return false;
@@ -152,6 +156,12 @@ void VPrintingFormContext::PaintObject(VGraphicContext& ioContext, VFormObject_r
     const lienobj* active = inObject.GetActiveRecord();
     if (active == nullptr || active->controlKind != 0 || inObject.GetType() != kObjType_Active) {
         VFormContext_runtime::PaintObject(ioContext, inObject, inPaintFlag);
+        return;
+    }
+    // A text entry prints the display form of its value, without the
+    // entry's frame.
+    if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(&inObject)) {
+        edit->DoPrint(ioContext);
         return;
     }
     // An input prints its value, without the entry's frame; a multi-style

@@ -815,6 +815,21 @@ bool saisierec_runtime::IAH_UpdateExposedActions(const V8ZActionUIStateCollectio
     return changed;
 }
 
+void saisierec_runtime::RefreshActionStates()
+{
+    // Only the window the user works in: the states of another would be
+    // asked of its process and waited for.
+    if (fWindow.IsNull() || !HasKeyboardFocus8Z(fWindow))
+        return;
+    V8ZActionManager& manager = V8ZActionManager::Get();
+    V8ZActionUIStateCollection states;
+    manager.GetExposedActions(states);
+    if (states.Empty())
+        return;
+    manager.GetActionsStatus(states, this);
+    (void)manager.UpdateExposedActions(states);
+}
+
 bool saisierec_runtime::WithAutoClose() const
 {
     return !fWindow.IsNull() && (fWindow.GetData()->GetOptions() & kWindowOpt_CloseBox) != 0;
@@ -1020,6 +1035,14 @@ void saisierec_runtime::Idle(uint32_t inNow)
     for (VFormObject_runtime* object : GetChain())
         if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && !fDone && grid->NeedsIdle())
             (void)grid->DoIdleChildren(false);
+    // Text entries have the action states shown again half a second after
+    // their last selection change or action.
+    bool refresh = false;
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(object); edit != nullptr && !fDone)
+            refresh = edit->TakeDueActionsRefresh(inNow) || refresh;
+    if (refresh && !fDone)
+        RefreshActionStates();
     // A held mouse button: the control following the click repeats or
     // turns the press into a long click.
     if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture()); captured != nullptr && !fDone)

@@ -169,6 +169,9 @@ public:
     void IAH_GetExposedActions(ovak::V8ZActionUIStateCollection& ioStates) override;
     // The list boxes with an action take its state.
     bool IAH_UpdateExposedActions(const ovak::V8ZActionUIStateCollection& inStates) override;
+    // The states of the actions the menus and the forms of the process show
+    // are asked again and shown (the standard action manager's round).
+    void RefreshActionStates();
     // A command posted to the form's window: "StdA" performs its action
     // through the form's chain (false for other commands).
     bool Handle8ZCommand(const ovak::V8ZCommand& inCommand);

@@ -168,7 +168,7 @@ VFormContext_runtime* VFormObject_Subform::GetContainer() const { return VFormCo
 
 VJSONObject* VFormObject_Subform::RetainJSONDescription() const
 {
-    VRefPtr<VJSONObject> description = AdoptRef(RetainDefinitionCopy());
+    VRefPtr<VJSONObject> description = AdoptRef(RetainBaseJSONDescription());
     const multi* record = RecordOf(this);
     if (record == nullptr)
         return description.Forget();

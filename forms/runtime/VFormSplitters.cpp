@@ -509,7 +509,9 @@ void VFormObjectSliderTracker::DoMouseMove(const VPoint& inPoint)
             (void)fSplitter->SetLongValue(shift);
             if (auto* control = dynamic_cast<VFormObject_Control*>(fSplitter))
                 control->NoteSplitterValue(shift);
-            (void)context->ExecuteCycle(kScriptEvent_Click, fSplitter);
+            // A query by example runs no object method.
+            if (entry == nullptr || !entry->IsQueryByExample())
+                (void)context->ExecuteCycle(kScriptEvent_Click, fSplitter);
         }
         last = int16_t(last + shift);
     } else {

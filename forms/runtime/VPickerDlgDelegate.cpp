@@ -130,6 +130,16 @@ void saisierec_runtime::ReceivePanelChange(EPanelChange inChange, const VFont* i
 
 void saisierec_runtime::ApplyPanelChange(EPanelChange inChange, const VFont* inFont, const VColor& inColor)
 {
+    // A styled text whose panel serves its selection styles the selection.
+    if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(fFocus); edit != nullptr && edit->IsFontPanelOnSelection()) {
+        const bool applied = inChange == EPanelChange::kFont        ? edit->ApplyPanelFontToSelection(inFont)
+                             : inChange == EPanelChange::kForeColor ? edit->ApplyPanelColorToSelection(inColor)
+                                                                    : false;
+        if (applied) {
+            ++fPanelChanges;
+            return;
+        }
+    }
     lienobj* record = fFocus != nullptr ? fFocus->GetActiveRecord() : nullptr;
     if (record == nullptr)
         return;

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -1434,6 +1435,31 @@ TEST_F(FormCommands, TheDescriptionOfAnObjectIsACopyOfItsDefinition)
     EXPECT_EQ(Object("rRound").GetDesignRect().x, 260);
 }
 
+// Every object describes where it is and whether it shows now, by its
+// four edges; a rectangle gets no border style, an entry its own.
+TEST_F(FormCommands, DescriptionsGiveTheRectangleAndVisibilityObjectsHaveNow)
+{
+    ASSERT_TRUE(Object("rBox").SetDesignRect(VRect{205, 115, 60, 30}, false, 0));
+    ASSERT_EQ(RunInForm("Set object visible(*;\"lTitle\";False)\n"
+                        "$d:=_8Z OBJECT Get description(\"rBox\")\n"
+                        "vBox:=Value to text($d.left)+\",\"+Value to text($d.top)+\",\"+Value to "
+                        "text($d.right)+\",\"+Value to text($d.bottom)\n"
+                        "vNoWidth:=($d.width=Null value) & ($d.height=Null value)\n"
+                        "vBoxShown:=$d.visibility\nvBoxSizing:=$d.sizingX\nvBoxBorder:=($d.borderStyle=Null value)\n"
+                        "$d:=_8Z OBJECT Get description(\"lTitle\")\nvTitleShown:=$d.visibility\n"
+                        "$d:=_8Z OBJECT Get description(\"vName\")\nvNameRight:=$d.right\n"
+                        "vNameBorder:=($d.borderStyle#Null value)"),
+              0);
+    EXPECT_EQ(fHarness.Text("vBox"), "205,115,265,145");
+    EXPECT_TRUE(fHarness.Bool("vNoWidth"));
+    EXPECT_EQ(fHarness.Text("vBoxShown"), "visible");
+    EXPECT_EQ(fHarness.Text("vBoxSizing"), "fixed");
+    EXPECT_TRUE(fHarness.Bool("vBoxBorder"));
+    EXPECT_EQ(fHarness.Text("vTitleShown"), "hidden");
+    EXPECT_EQ(fHarness.Real("vNameRight"), 130);
+    EXPECT_TRUE(fHarness.Bool("vNameBorder"));
+}
+
 // A text entry describes the state it holds now: what the methods changed
 // shows in its description, the rest of its definition stays.
 TEST_F(FormCommands, ATextEntryDescribesItsCurrentState)
@@ -1452,6 +1478,44 @@ TEST_F(FormCommands, ATextEntryDescribesItsCurrentState)
     EXPECT_EQ(fHarness.Real("vLeft"), 10);
     EXPECT_FALSE(fHarness.Bool("vStyled"));
     EXPECT_FALSE(fHarness.Text("vMenu").empty());
+}
+
+// A text entry describes the bounds, lines and scroll bars it has now.
+TEST_F(FormCommands, ATextEntryDescribesItsBoundsLinesAndScrollBars)
+{
+    lienobj* record = Object("vNum").GetActiveRecord();
+    ASSERT_NE(record, nullptr);
+    if (record->entryAttributes == nullptr)
+        record->entryAttributes = newsatt();
+    saisieatt* attributes = *record->entryAttributes;
+    const double low = 1.5;
+    attributes->minimum.kind = 1;
+    std::memcpy(attributes->minimum.value, &low, sizeof low);
+    const int16_t date[3] = {9, 8, 2024};   // day, month, year
+    attributes->maximum.kind = 4;
+    std::memcpy(attributes->maximum.value, date, sizeof date);
+    attributes->verticalScrollBar = 2;
+    record->multiLine = 1;
+    record->wordWrap = 2;
+    BinaryUnion format;
+    VStringToDisplayFormat(VString("###0.00"), format);
+    std::memcpy(record->format, format.bytes, sizeof record->format);
+    ASSERT_TRUE(VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(VString("fr-CA"), record->keyboardDialect));
+    ASSERT_EQ(RunInForm("$d:=_8Z OBJECT Get description(\"vNum\")\nvMin:=$d.min\nvMax:=$d.max\n"
+                        "vLayout:=$d.keyboardDialect\nvFormat:=$d.numberFormat\n"
+                        "vBar:=$d.scrollbarVertical\nvLines:=$d.multiline\nvWrap:=$d.wordwrap\n"
+                        "$e:=_8Z OBJECT Get description(\"vName\")\nvNoMin:=($e.min=Null value)\n"
+                        "vNoWrap:=($e.wordwrap=Null value)"),
+              0);
+    EXPECT_EQ(fHarness.Real("vMin"), 1.5);
+    EXPECT_EQ(fHarness.Text("vMax"), "2024-08-09");
+    EXPECT_EQ(fHarness.Text("vBar"), "automatic");
+    EXPECT_EQ(fHarness.Text("vLines"), "yes");
+    EXPECT_EQ(fHarness.Text("vWrap"), "none");
+    EXPECT_EQ(fHarness.Text("vLayout"), "fr-CA");
+    EXPECT_EQ(fHarness.Text("vFormat"), "###0.00");
+    EXPECT_TRUE(fHarness.Bool("vNoMin"));
+    EXPECT_TRUE(fHarness.Bool("vNoWrap"));
 }
 
 // A page subform describes its settings beside its definition and none

@@ -891,3 +891,25 @@ TEST_F(FormPrinting, AListBoxWithRowsOfTheirOwnHeightsPrintsTheRowsThatFitWhole)
         EXPECT_EQ(Matches(pages[p], "Row (\\d\\d)"), expected[p]) << "page " << p + 1 << "\n" << pages[p];
     EXPECT_EQ(fHarness->Text("vInfo"), "0/0/0/more 8/7/200/more 18/10/200/more 25/7/140/over ");
 }
+
+// An entry prints the display form of its value (its number format), a
+// password's characters never.
+TEST_F(FormPrinting, EntriesPrintTheirDisplayFormAndNoPassword)
+{
+    AddSale("East", "Ecity1", 12.5);
+    AddSale("West", "Wcity2", 30);
+    WriteForm("Formatted", R"({"markerHeader":20,"markerBody":40,"markerFooter":40,
+ "pages":[{"objects":{}},{"objects":{
+ "region":{"type":"input","dataSource":"[Sales]Region","left":10,"top":22,"width":80,"height":16},
+ "amount":{"type":"input","dataSource":"[Sales]Amount","numberFormat":"###0.00","left":100,"top":22,"width":80,"height":16},
+ "city":{"type":"input","dataSource":"[Sales]City","fontFamily":"%password","left":200,"top":22,"width":80,"height":16}
+}}]})");
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nOrder selection by([Sales];[Sales]Region;>)\n"
+                            "Print selection([Sales];*)\n"),
+              0);
+    const std::string text = PDFText();
+    EXPECT_EQ(Count(text, "12.50"), 1) << text;
+    EXPECT_EQ(Count(text, "30.00"), 1) << text;
+    EXPECT_EQ(Count(text, "East"), 1);
+    EXPECT_EQ(Count(text, "city"), 0) << text;
+}

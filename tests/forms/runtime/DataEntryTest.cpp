@@ -30,6 +30,7 @@
 #include "platform/gui/VSpellChecker.h"
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/actions/V8ZActionManager.h"
+#include "opening/menus/VMenuBarControllers.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONFormLoader.h"
@@ -769,6 +770,46 @@ TEST_F(DataEntryTest, AnEntryOfKind8RefusesOutOfRangeTextWithOneAlertAndKeepsIts
     EXPECT_EQ(AlertCount(fQuestions), 1u);
     EXPECT_TRUE(s.fResult);
     EXPECT_EQ(s.fValues["vNText"], "7");
+}
+
+// A number typed outside the entry's minimum or maximum is refused with its
+// alert, the focus staying; one within them is stored.
+TEST_F(DataEntryTest, ANumberOutsideTheEntrysMinimumOrMaximumIsRefused)
+{
+    struct Case {
+        const char* typed;
+        bool refused;
+    } cases[] = {{"0", true}, {"11", true}, {"-3", true}, {"1", false}, {"10", false}, {"7.5", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Session s;
+        s.fForm = R"({"pages": [null, {"objects": {
+          "n": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "dataSource": "vN",
+                "dataSourceTypeHint": "number", "min": 1, "max": 10},
+          "m": {"type": "input", "left": 0, "top": 30, "width": 50, "height": 20, "dataSource": "vM"}
+        }}]})";
+        s.fSetup = "vEvents:=\"\"\nvN:=3\nvM:=\"\"";
+        s.fAfter = "vNText:=Value to text(vN)";
+        s.fRead = {"vNText"};
+        std::string focus;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            ASSERT_NE(entry, nullptr);
+            d.Type(VString(c.typed), w);
+            d.Key(kTab, 0, VString("\t"), w);
+            Pass();
+            focus = entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "";
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(focus, c.refused ? "n" : "m");
+        EXPECT_EQ(AlertCount(fQuestions), c.refused ? 1u : 0u);
+        if (!c.refused)
+            EXPECT_EQ(s.fValues["vNText"], c.typed);
+        else
+            EXPECT_EQ(s.fValues["vNText"], "3");
+    }
 }
 
 // The Open dialog command's own road: the form named in the project of the
@@ -4626,6 +4667,205 @@ std::vector<std::vector<std::string>> MenuQuestions(const std::vector<VScriptedQ
 }
 
 }   // namespace
+
+// The states of the actions the menus show follow a click in a text entry
+// once, from idle time, more than half a second after it: not at 500 ms
+// (30 ticks), at the next tick.
+TEST_F(DataEntryTest, MenuStatesFollowATextSelectionMoreThanHalfASecondLater)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "styled": {"type": "input", "left": 0, "top": 0, "width": 200, "height": 20, "dataSource": "vStyled",
+                 "styledText": true}}}]})";
+    s.fSetup = "vEvents:=\"\"\nvStyled:=\"\"";
+    VActionNameQueries& queries = VActionNameQueries::Get();
+    const auto previous = queries.fGet8ZActionFromMenuCommand;
+    queries.fGet8ZActionFromMenuCommand = [](OsType inCommand, VString& outAction) {
+        if (inCommand != FourCC("BOLD"))
+            return false;
+        outAction = VString("fontBold");
+        return true;
+    };
+    VRefPtr<VMenuBar> bar = AdoptRef(new VMenuBar());
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString("Style")));
+    menu->Append(VMenuItem(VString("Bold"), FourCC("BOLD")));
+    bar->Append(menu.Get());
+    std::vector<int> checked;   // the item before the click, at 30 ticks, at 31
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        VFormObject_TextEdit* styled = TextEntry(w, "styled");
+        ASSERT_NE(styled, nullptr);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(styled->GetVFrameTextEdit()->SetSpanText(VString(kStyledSpans)));
+        VTaskMenuBarController::ForProcess(fProcess)->SetMenuBarWithoutModel(bar.Get());
+        VMenuItem* item = bar->FindItemByCommand(FourCC("BOLD"));
+        item->SetChecked(false);
+        const auto idle = [&](uint32_t inTicks) {
+            d.GetClock().Advance(inTicks);
+            for (int pass = 0; pass < 2; ++pass) {
+                const uint64_t passes = entry->GetIdlePasses();
+                V8ZScheduler::Get()->WakeUpFiberEventQueue(fProcess);
+                const int64_t deadline = VTaskMgr::GetMilliseconds() + 2000;
+                while (entry->GetIdlePasses() < passes + 1 && VTaskMgr::GetMilliseconds() < deadline)
+                    scanprocess(true, true);
+            }
+        };
+        idle(60);
+        checked.push_back(item->IsChecked());
+        // The caret into the bold "def".
+        d.Click(w, {33, 10});
+        Pass();
+        idle(30);
+        checked.push_back(item->IsChecked());
+        idle(1);
+        checked.push_back(item->IsChecked());
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    queries.fGet8ZActionFromMenuCommand = previous;
+    VTaskMenuBarController::ForgetProcess(fProcess);
+    EXPECT_EQ(checked, (std::vector<int>{0, 0, 1}));
+}
+
+namespace {
+
+// A window-system font panel: shown without a modal dialog.
+class ShownFontPanel : public IFontPanelImpl {
+public:
+    VColor GetForeColor() const override { return fColor; }
+    void SetForeColor(const VColor& inColor) override { fColor = inColor; }
+    VColor fColor;
+};
+
+}   // namespace
+
+// A font panel opened on the selection of a styled text styles that
+// selection with its choices, in the entry's process, and its action shows
+// checked; opened on the whole object it changes the object's font.
+TEST_F(DataEntryTest, AFontPanelOpenedOnASelectionStylesTheSelection)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "styled": {"type": "input", "left": 0, "top": 0, "width": 200, "height": 20, "dataSource": "vStyled",
+                 "styledText": true, "method": "ObjectMethods/log.8Zm", "events": ["onAfterEdit"]}}}]})";
+    s.fSetup = "vEvents:=\"\"\nvStyled:=\"\"";
+    ShownFontPanel impl;
+    VFontPanel::Get()->SetImplementation(&impl);
+    std::string fontOfSelection, fontAfter, recordFont;
+    VColor panelColorAfterClick;
+    bool checked = false, checkedWhole = true;
+    int32_t changes = 0;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        VFormObject_TextEdit* styled = TextEntry(w, "styled");
+        ASSERT_NE(styled, nullptr);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(styled->GetVFrameTextEdit()->SetSpanText(VString(kStyledSpans)));
+        styled->GetVFrameTextEdit()->Select(0, 3, false);
+        VPickerDlgDelegate::Init();
+        ASSERT_TRUE(styled->IAH_InvokeAction(VString("font/showDialog")));
+        EXPECT_TRUE(VFontPanel::Get()->IsVisible());
+        V8ZActionUIStateCollection states;
+        (void)states.Insert(VString("font?value=?"));
+        styled->GetActionController()->IAH_GetActionsStatus(states);
+        checked = states.Find(VString("font?value=?"))->second.State().IsChecked();
+        VRefPtr<VFont> chosen = AdoptRef(VFontMgr::RetainFont(VString("DejaVu Serif"), 0, 17));
+        VFontPanel::Get()->ChooseFont(chosen.Get());
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (entry->GetPanelChangeCount() < 1 && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        changes = entry->GetPanelChangeCount();
+        uint32_t mixed = 0;
+        fontOfSelection = styled->GetVFrameTextEdit()->GetAttributes(0, 3, mixed).fFont.ToStdString();
+        fontAfter = styled->GetVFrameTextEdit()->GetAttributes(3, 6, mixed).fFont.ToStdString();
+        recordFont = styled->GetActiveRecord()->font.GetFontName().ToStdString();
+        // A click into another run: the panel shows that run's colour.
+        VFontPanel::Get()->ChooseForeColor(VColor(0x33, 0x66, 0x99));
+        const int64_t colored = VTaskMgr::GetMilliseconds() + 10000;
+        while (entry->GetPanelChangeCount() < 2 && VTaskMgr::GetMilliseconds() < colored)
+            scanprocess(true, true);
+        d.Click(w, {60, 10});
+        Pass();
+        VColor shown;
+        VFontPanel::Get()->GetForeColor(shown);
+        panelColorAfterClick = shown;
+        // Opened on the whole object, the action is not checked.
+        VFontPanel::Get()->Hide();
+        (void)styled->OpenFontChooser(true);
+        V8ZActionUIStateCollection again;
+        (void)again.Insert(VString("font?value=?"));
+        styled->GetActionController()->IAH_GetActionsStatus(again);
+        checkedWhole = again.Find(VString("font?value=?"))->second.State().IsChecked();
+        VFontPanel::Get()->Hide();
+        VPickerDlgDelegate::DeInit();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    VFontPanel::Get()->SetImplementation(nullptr);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(checkedWhole);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(fontOfSelection, "DejaVu Serif");
+    EXPECT_NE(fontAfter, "DejaVu Serif");
+    EXPECT_NE(recordFont, "DejaVu Serif");   // the object's own font stays
+    // The chosen colour went to "abc" only: "def" shows its own.
+    EXPECT_NE(panelColorAfterClick, VColor(0x33, 0x66, 0x99));
+    EXPECT_NE(s.fValues["vEvents"].find("onAfterEdit:styled"), std::string::npos) << s.fValues["vEvents"];
+}
+
+// The colour actions asked with "?" run the colour panel: on the selection
+// of a styled text (its text or back colour, one undo group, onAfterEdit),
+// on the whole object of a plain one; a cancelled panel changes nothing.
+TEST_F(DataEntryTest, TheColourPanelColoursTheSelectionOrThePlainObject)
+{
+    Session s;
+    s.fForm = kContextMenuForm;
+    s.fSetup = "vEvents:=\"\"\nvStyled:=\"\"\nvPlain:=\"x\"\nvFixed:=\"y\"\nvNone:=\"z\"";
+    uint32_t selectionColor = 0, selectionBack = 0, restColor = 0, afterCancel = 0;
+    VColor plainColor;
+    std::string events;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VFormObject_TextEdit* styled = TextEntry(w, "styled");
+        VFormObject_TextEdit* plain = TextEntry(w, "plain");
+        ASSERT_NE(styled, nullptr);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_TRUE(entry->MoveFocus(styled));
+        ASSERT_TRUE(styled->GetVFrameTextEdit()->SetSpanText(VString(kStyledSpans)));
+        styled->GetVFrameTextEdit()->Select(0, 3, false);
+        uint32_t mixed = 0;
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x12, 0x34, 0x56)));
+        EXPECT_TRUE(styled->IAH_InvokeAction(VString("color?value=?")));
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0xAB, 0xCD, 0xEF)));
+        EXPECT_TRUE(styled->IAH_InvokeAction(VString("backgroundColor?value=?")));
+        const VTextStyle style = styled->GetVFrameTextEdit()->GetAttributes(0, 3, mixed);
+        selectionColor = style.fColor & 0xFFFFFF;
+        selectionBack = style.fBackColor & 0xFFFFFF;
+        restColor = styled->GetVFrameTextEdit()->GetAttributes(3, 6, mixed).fColor & 0xFFFFFF;
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kColor));
+        EXPECT_TRUE(styled->IAH_InvokeAction(VString("color?value=?")));
+        afterCancel = styled->GetVFrameTextEdit()->GetAttributes(0, 3, mixed).fColor & 0xFFFFFF;
+        ASSERT_TRUE(entry->MoveFocus(plain));
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x20, 0x40, 0x60)));
+        EXPECT_TRUE(plain->IAH_InvokeAction(VString("color?value=?")));
+        plainColor = plain->GetActiveRecord()->drawing.GetLineColor().GetColor();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(selectionColor, 0x123456u);
+    EXPECT_EQ(selectionBack, 0xABCDEFu);
+    EXPECT_NE(restColor, 0x123456u);
+    EXPECT_EQ(afterCancel, 0x123456u);
+    EXPECT_EQ(plainColor, VColor(0x20, 0x40, 0x60));
+    EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onAfterEdit:styled"), 2u) << s.fValues["vEvents"];
+}
 
 // A contextual click shows the menu of the entry clicked (focused first):
 // a styled entry has its edit, font, style, size and colour items and

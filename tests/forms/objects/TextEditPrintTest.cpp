@@ -1,0 +1,238 @@
+// A text entry drawn from its value alone: what it prints (the display
+// form, justified, never a password's characters, turned by its angle),
+// the height it grows to, its best size, and which texts may turn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/records/VDisplayFormat.h"
+#include "forms/records/VFormRecords.h"
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "values/EntryAttributes8Z.h"
+#include "values/context/VFormContext.h"
+#include "values/datasources/VDataSourceProxy.h"
+
+using namespace ovak;
+
+namespace {
+
+class PrintedForm : public VFormContext {
+public:
+    bool IsPrinting() const override { return true; }
+};
+
+struct Settings {
+    VString text;
+    const char* font = "";
+    int32_t justification = VLayoutObjectFontSpec::kJust_Default;
+    uint8_t multiLine = 0;
+    int32_t angle = 0;
+    bool enterable = true;
+    uint8_t verticalScrollBar = 0;
+    Rect bounds{10, 20, 30, 220};   // 200 wide, 20 high
+};
+
+class TextEditPrintTest : public ::testing::Test {
+protected:
+    ~TextEditPrintTest() override
+    {
+        fObjects.clear();
+        for (obj** r : fRecords)
+            DisposeObjHandle(r);
+        for (VDSCell& cell : fCells)
+            DisposeCV(&cell);
+    }
+    VFormObject_TextEdit& Make(const Settings& inSettings)
+    {
+        obj** r = newlien();
+        lienobj* record = ObjRecord<lienobj>(r);
+        record->type = kObjType_Active;
+        record->bounds = inSettings.bounds;
+        record->valueKind = CV_StrUnicode;
+        record->multiLine = inSettings.multiLine;
+        record->textAngle = inSettings.angle;
+        record->font.SetJustification(inSettings.justification);
+        record->font.SetFontName(VString(inSettings.font));
+        record->entryAttributes = newsatt();
+        (*record->entryAttributes)->enterable = inSettings.enterable ? 1 : 0;
+        (*record->entryAttributes)->verticalScrollBar = inSettings.verticalScrollBar;
+        fRecords.push_back(r);
+        VDSCell& cell = fCells.emplace_back();
+        cell.fKind = CV_StrUnicode;
+        VRefPtr<VDataSource> source = AdoptRef<VDataSource>(new VDataSource_value(&cell, true, kDSOpt_Convert));
+        EXPECT_EQ(source->SetString(inSettings.text), kDS_OK);
+        fObjects.emplace_back(VFormObject_Control::Instantiate(&fForm, r, 1, source.Get()));
+        auto* edit = dynamic_cast<VFormObject_TextEdit*>(fObjects.back().get());
+        EXPECT_NE(edit, nullptr);
+        return *edit;
+    }
+    // The text lines the printed object draws.
+    static std::vector<std::string> PrintedTexts(VFormObject_TextEdit& inObject)
+    {
+        VRecordingGraphicContext gc;
+        inObject.DoPrint(gc);
+        std::vector<std::string> texts;
+        for (const std::string& line : gc.GetLines())
+            if (line.rfind("text", 0) == 0)
+                texts.push_back(line);
+        return texts;
+    }
+
+    VI_Manager fManager;
+    PrintedForm fForm;
+    std::vector<obj**> fRecords;
+    std::deque<VDSCell> fCells;
+    std::vector<std::unique_ptr<VFormObject_runtime>> fObjects;
+};
+
+bool Has(const std::string& inLine, const std::string& inPart) { return inLine.find(inPart) != std::string::npos; }
+
+}   // namespace
+
+TEST_F(TextEditPrintTest, PrintsTheDisplayFormJustifiedAndNeverAPassword)
+{
+    constexpr int32_t kRight = VLayoutObjectFontSpec::kJust_Right, kCenter = VLayoutObjectFontSpec::kJust_Center;
+    struct Case {
+        const char* what;
+        Settings settings;
+        const char* box;   // the box the text is drawn in, "" for no text
+        int align, wrap;
+    } cases[] = {
+        {"plain", {VString("Hello")}, "20,10,200,20", AL_LEFT, 1},
+        {"right", {VString("Hello"), "", kRight}, "20,10,200,20", AL_RIGHT, 1},
+        {"centred", {VString("Hello"), "", kCenter}, "20,10,200,20", AL_CENTER, 1},
+        {"single line", {VString("Hello"), "", 0, 2}, "20,10,200,20", AL_LEFT, 0},
+        {"password", {VString("secret"), "%password"}, "", 0, 0},
+        {"empty", {VString()}, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> texts = PrintedTexts(Make(c.settings));
+        if (*c.box == 0) {
+            EXPECT_TRUE(texts.empty()) << texts.front();
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_TRUE(Has(texts[0], std::string("text-box ") + c.box)) << texts[0];
+        EXPECT_TRUE(Has(texts[0], " align=" + std::to_string(c.align) + ",")) << texts[0];
+        EXPECT_TRUE(Has(texts[0], std::string(" wrap=") + (c.wrap ? "1" : "0"))) << texts[0];
+        EXPECT_TRUE(Has(texts[0], "\"" + c.settings.text.ToStdString() + "\"")) << texts[0];
+    }
+}
+
+// Only a text that is not enterable, takes no focus and has no scroll bar
+// turns; a turned text prints in the turned rectangle.
+TEST_F(TextEditPrintTest, OnlyTextsThatNeverTakeTheFocusTurn)
+{
+    struct Case {
+        const char* what;
+        bool enterable;
+        uint8_t focusable;
+        uint8_t scrollBar;
+        int32_t angle;
+    } cases[] = {
+        {"a label-like text", false, 0, 0, 90},
+        {"enterable", true, 0, 0, 0},
+        {"focusable", false, 1, 0, 0},
+        {"with a scroll bar", false, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings settings{VString("Turned")};
+        settings.enterable = c.enterable;
+        settings.verticalScrollBar = c.scrollBar;
+        settings.angle = 90;
+        VFormObject_TextEdit& text = Make(settings);
+        text.GetActiveRecord()->focusable = c.focusable;
+        EXPECT_EQ(text.GetTextAngle(), c.angle);
+        text.SetTextAngle(180);
+        EXPECT_EQ(text.GetTextAngle(), c.angle == 0 ? 0 : 180);
+        text.SetTextAngle(45);   // not a quarter turn: nothing changes
+        EXPECT_EQ(text.GetTextAngle(), c.angle == 0 ? 0 : 180);
+    }
+    // Printed or drawn, a turned text's ink runs down; upright, across.
+    for (bool printed : {true, false})
+        for (int32_t angle : {0, 90}) {
+            SCOPED_TRACE(std::to_string(angle) + (printed ? " printed" : " drawn"));
+            Settings settings{VString("Turned text")};
+            settings.enterable = false;
+            settings.angle = angle;
+            settings.bounds = Rect{0, 0, 120, 120};
+            VFormObject_TextEdit& text = Make(settings);
+            text.GetActiveRecord()->focusable = 0;
+            VImageGraphicContext image(120, 120);
+            image.SetFillColor(VColor(255, 255, 255));
+            image.FillRect(VRect{0, 0, 120, 120});
+            if (printed)
+                text.DoPrint(image);
+            else
+                text.Draw(image, VRect{0, 0, 120, 120}, false);
+            // The ink inside the entry's frame.
+            int32_t left = 120, top = 120, right = -1, bottom = -1;
+            for (int32_t y = 2; y < 118; ++y)
+                for (int32_t x = 2; x < 118; ++x)
+                    if (image.GetPixel(x, y).GetRed() < 100) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            ASSERT_GE(right, left);
+            if (angle == 0)
+                EXPECT_GT(right - left, 3 * (bottom - top));
+            else
+                EXPECT_GT(bottom - top, 3 * (right - left));
+        }
+}
+
+TEST_F(TextEditPrintTest, HeightsForPrintingAndBestSizesFollowTheFontMetrics)
+{
+    const VString longText(std::string(60, 'w').c_str());
+    VFormObject_TextEdit& one = Make(Settings{VString("Hi")});
+    VFormObject_TextEdit& wrapped = Make(Settings{longText});
+    VFormObject_TextEdit& password = Make(Settings{longText, "%password"});
+    double lineHeight = 0;
+    const double oneHeight = one.GetTextHeightForPrinting(lineHeight);
+    EXPECT_GT(lineHeight, 0);
+    EXPECT_EQ(oneHeight, std::ceil(lineHeight));
+    // Sixty wide letters do not fit in 200 points: more lines, whole ones.
+    const double wrappedHeight = wrapped.GetTextHeightForPrinting(lineHeight);
+    EXPECT_GE(wrappedHeight, 2 * std::floor(lineHeight));
+    EXPECT_EQ(password.GetTextHeightForPrinting(lineHeight), 0);
+
+    int32_t width = 0, height = 0, again = 0, againHeight = 0;
+    wrapped.GetBestSize(nullptr, width, height, 0);
+    wrapped.GetBestSize(nullptr, again, againHeight, 0);
+    EXPECT_EQ(width, again);   // the same on two runs
+    EXPECT_EQ(height, againHeight);
+    EXPECT_GT(width, 206);   // one line, wider than the object
+    EXPECT_EQ(height, int32_t(oneHeight) + 2);
+    int32_t narrow = 0, tall = 0;
+    wrapped.GetBestSize(nullptr, narrow, tall, 100);
+    EXPECT_LE(narrow, 100);
+    EXPECT_GT(tall, height);   // wrapped within the maximum
+    // A password asks for the room of an empty text: its length stays
+    // hidden.
+    password.GetBestSize(nullptr, width, height, 0);
+    EXPECT_EQ(width, 6);
+    // A turned text swaps its sides.
+    Settings settings{VString("Hi")};
+    settings.enterable = false;
+    settings.angle = 270;
+    VFormObject_TextEdit& turned = Make(settings);
+    one.GetBestSize(nullptr, width, height, 0);
+    turned.GetBestSize(nullptr, again, againHeight, 0);
+    EXPECT_EQ(again, height);
+    EXPECT_EQ(againHeight, width);
+}
