@@ -136,11 +136,7 @@ void RunChosenItem(VTreeMenuItem& inItem, saisierec* inEntry, runtime8zLink* inL
         }
         return;
     }
-    VString action = inItem.GetText(kMenuItem_StandardActionName);
-    // Items of older structures carry only the number of their action.
-    const int64_t legacy = inItem.GetLong(kMenuItem_StandardAction);
-    if (action.IsEmpty() && legacy > 0 && legacy <= 255)
-        (void)V8ZActionManager::MapCommandToAction(uint8_t(legacy), action);
+    const VString action = GetMenuItemActionName(inItem);
     if (!action.IsEmpty() && !action.EqualToStringRaw(VString("none")))
         (void)V8ZActionManager::Get().InvokeAction(action, inEntry);
 }
@@ -154,13 +150,18 @@ public:
         static VBarChoices sChoices;
         return sChoices;
     }
-    void Adopt(int32_t inProcess, VMenuBar& inView, VMenuBuilder&& inBuilder)
+    // The menus of the menu bar are numbered from 1, those of the extra
+    // menu bar after inMainCount from 2049 (2048 plus their position).
+    void Adopt(int32_t inProcess, VMenuBar& inView, VMenuBuilder&& inBuilder, int32_t inMainCount)
     {
         // The items of the process's previous view are gone.
         std::erase_if(fOwners, [&](const auto& inEntry) { return inEntry.second.fProcess == inProcess; });
         fBuilders[inProcess] = std::move(inBuilder);
-        for (size_t i = 0; i < inView.GetCount(); ++i)
-            SetDelegates(*inView.GetMenu(i), inProcess, int32_t(i + 1));
+        for (size_t i = 0; i < inView.GetCount(); ++i) {
+            const int32_t position = int32_t(i + 1);
+            SetDelegates(*inView.GetMenu(i), inProcess,
+                         position <= inMainCount ? position : 2048 + position - inMainCount);
+        }
     }
     bool DoMenuItemSelected(int32_t inIndex, VMenuItem* inItem) override
     {
@@ -212,42 +213,61 @@ private:
 
 bool UpdateMenuItemForSubMenuActions(VTreeMenuItem& ioItem, int inDepth = 0);
 
-// Shows the process's bar as the model is now: a toolbox bar of the bar's
-// submenus, given to the process's controller, installed when the process
-// is in front. Items of action families get their choices first.
-void ShowProcessBar(int32_t inProcess)
+// The menus of one bar appended to the view, each top-level item a menu
+// (an item without submenu an empty menu of its title).
+void AppendBarMenus(VMenuBar& ioView, VTreeMenu& inBar, VMenuBuilder& ioBuilder)
 {
-    const VString reference = Manager().GetProcessMenuBarReference(inProcess);
-    VRefPtr<VTreeMenu> bar = AdoptRef(Manager().GetVTreeMenu(reference));
-    VTaskMenuBarController* controller = VTaskMenuBarController::ForProcess(inProcess);
-    if (!bar || controller == nullptr)
-        return;
-    for (int32_t i = 1; i <= bar->GetMenuItemCount(); ++i)
-        (void)UpdateMenuItemForSubMenuActions(*bar->GetMenuItemAt(i));
-    VRefPtr<VMenuBar> view = AdoptRef(new VMenuBar);
-    VMenuBuilder builder;
-    for (int32_t i = 1; i <= bar->GetMenuItemCount(); ++i) {
-        VTreeMenuItem& item = *bar->GetMenuItemAt(i);
+    for (int32_t i = 1; i <= inBar.GetMenuItemCount(); ++i)
+        (void)UpdateMenuItemForSubMenuActions(*inBar.GetMenuItemAt(i));
+    for (int32_t i = 1; i <= inBar.GetMenuItemCount(); ++i) {
+        VTreeMenuItem& item = *inBar.GetMenuItemAt(i);
         VRefPtr<VTreeMenu> sub(item.GetSubMenu());
         if (!sub) {
             sub = AdoptRef(new VTreeMenu(0));
             sub->SetName(item.GetMenuItemTitle());
         }
-        VRefPtr<VMenu> menu = AdoptRef(builder.Build(*sub, 0, item.GetMenuItemTitle()));
-        view->Append(menu.Get());
+        VRefPtr<VMenu> menu = AdoptRef(ioBuilder.Build(*sub, 0, item.GetMenuItemTitle()));
+        ioView.Append(menu.Get());
     }
-    controller->SetMenuBarWithoutModel(view.Get());
-    VBarChoices::Get().Adopt(inProcess, *view, std::move(builder));
+}
+
+// The view of a process's bars as the models are now: the menus of its
+// menu bar, then those of its extra menu bar. Items of action families
+// get their choices first.
+VMenuBar* BuildProcessBarView(VTaskMenuBarController& inController)
+{
+    VRefPtr<VMenuBar> view = AdoptRef(new VMenuBar);
+    VMenuBuilder builder;
+    int32_t mainCount = 0;
+    if (auto* bar = dynamic_cast<VTreeMenu*>(inController.GetMenuBarModel())) {
+        AppendBarMenus(*view, *bar, builder);
+        mainCount = int32_t(view->GetCount());
+    }
+    if (auto* extra = dynamic_cast<VTreeMenu*>(inController.GetExtraMenuBarModel()))
+        AppendBarMenus(*view, *extra, builder);
+    VBarChoices::Get().Adopt(inController.GetProcess(), *view, std::move(builder), mainCount);
+    return view.Forget();
+}
+
+// Shows the process's bars as the models are now, installed when the
+// process is in front.
+void ShowProcessBar(int32_t inProcess)
+{
+    VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(inProcess);
+    if (controller == nullptr)
+        return;
+    controller->InvalidateView();
     VApplicationMenuBarController* app = GetApplicationMenuBarController();
     if (app != nullptr && app->GetFrontProcess() == inProcess)
         app->InstallProcessMenuBar(inProcess);
 }
 
-// After a change: the current process's bar shows it.
+// After a change: the current process's bars show it.
 void Changed()
 {
     const int32_t process = CurrentProcess();
-    if (!Manager().GetProcessMenuBarReference(process).IsEmpty())
+    if (!Manager().GetProcessMenuBarReference(process).IsEmpty() ||
+        !Manager().GetProcessExtraMenuBarReference(process).IsEmpty())
         ShowProcessBar(process);
 }
 
@@ -1026,6 +1046,16 @@ void cmd_menu_Get_DynamicPopupMenu_ForUnitTest(runtime8zLink* inLink)
 
 }   // namespace
 
+VString GetMenuItemActionName(const VTreeMenuItem& inItem)
+{
+    VString action = inItem.GetText(kMenuItem_StandardActionName);
+    // Items of older structures carry only the number of their action.
+    const int64_t legacy = inItem.GetLong(kMenuItem_StandardAction);
+    if (action.IsEmpty() && legacy > 0 && legacy <= 255)
+        (void)V8ZActionManager::MapCommandToAction(uint8_t(legacy), action);
+    return action;
+}
+
 bool InstallDesignMenuBarIfNone(V8ZDatabase* inDatabase, int32_t inBarNumber, int32_t inProcess)
 {
     if (inProcess <= 0 || !Manager().GetProcessMenuBarReference(inProcess).IsEmpty())
@@ -1040,6 +1070,7 @@ bool InstallDesignMenuBarIfNone(V8ZDatabase* inDatabase, int32_t inBarNumber, in
 
 void InstallMenuCommands()
 {
+    VTaskMenuBarController::SetViewBuilder(&BuildProcessBarView);
     static const VCommandHandlerEntry kHandlers[] = {
         {408, &cmd_menu_CreateMenu},           {412, &cmd_menu_InsertMenuItem},
         {411, &cmd_menu_AppendMenuItem},       {413, &cmd_menu_DeleteMenuItem},
