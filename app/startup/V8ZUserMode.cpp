@@ -523,10 +523,16 @@ bool deinitmodepage(bool inRunAction, bool inSaveWithoutAsking, bool inOpenNewRe
     } else {
         input->Cancel();
     }
-    const int32_t position = t != nullptr ? t->GetCurrentSelectedRecordNumber() : -1;
+    int32_t position = t != nullptr ? t->GetCurrentSelectedRecordNumber() : -1;
+    const bool wasNew = t != nullptr && t->IsCurrentRecordNew();
+    const int32_t countBefore = t != nullptr ? t->CountSelectedRecords() : 0;
     (void)context->CloseInputForm();
     if (inRunAction)
         return true;
+    // A new record saved joins the selection at its end: that is the
+    // record shown again, not the one the position held while it was new.
+    if (save && wasNew && t != nullptr && t->CountSelectedRecords() > countBefore)
+        position = t->CountSelectedRecords() - 1;
     // Then a new record, or the record saved shown again.
     return context->OpenRecord(inOpenNewRecord ? -1 : position, inOpenNewRecord);
 }

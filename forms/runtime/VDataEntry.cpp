@@ -330,8 +330,13 @@ void saisierec_runtime::Open()
     const bool documentLike = level == kWindowLevel_Document || level == kWindowLevel_Modal || level == 4;
     fHilited = documentLike && fWindow.IsVisible() ? ovak::IsWindowHilited(fWindow) : true;
     fKeyboardFocus = HasKeyboardFocus8Z(fWindow);
-    // The form's menu bar joins the process's bars, which are saved first.
+    // The form's menu bar joins the process's bars, which are saved first;
+    // not where the process shows the application's own bar (the
+    // Application mode's).
     fMenuBarNumber = GetForm() != nullptr ? std::abs(GetForm()->GetMenuBarNumber()) : 0;
+    if (VTaskMenuBarController* menus = VTaskMenuBarController::FindForProcess(fProcess))
+        if (menus->IsMenuBarWithoutModel())
+            fMenuBarNumber = 0;
     if (fMenuBarNumber > 0 && !fMenuBarsSaved) {
         if (VTaskMenuBarController* menus = VTaskMenuBarController::ForProcess(fProcess)) {
             menus->PushMenuBarState();
