@@ -465,6 +465,8 @@ bool SelectUserModeLayout()
         SetUserModeWindowTitle();
         return false;
     }
+    // The user extends and toggles the highlight of the records.
+    context->GetList().SetSelectionMode(kListSelection_Multiple);
     state.fContext = context;
     state.fFormStamp = t->GetOutputForm().GetResourceID();
     GetFormModificationStamps(state.fTable, t->GetOutputForm(), state.fFormModStamp, state.fMethodModStamp);

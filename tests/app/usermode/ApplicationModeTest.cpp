@@ -306,6 +306,7 @@ TEST_F(ApplicationMode, ShowsTheFirstRecentTableAndSwitchesTablesByTheRecentTabl
     VUserModeFormContext* list = GetUserModeFormContext();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetList().CountRecords(), 3);
+    EXPECT_EQ(list->GetList().GetSelectionMode(), kListSelection_Multiple);
     // The window never gets smaller than 70 x 70 whatever the form says.
     int16_t minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
     list->GetMinMaxWindowBounds(minWidth, maxWidth, minHeight, maxHeight);
