@@ -5,6 +5,7 @@
 // toolbox menu bar built from the model, built again after every change.
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "design/toolbox/VDesignLists.h"
@@ -19,6 +20,9 @@
 #include "language/definition/VCommandRegistration.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "opening/windows/V8ZWindowServices.h"
+#include "pictures/V8ZPictureManager.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "pictures/VPictureLibrary.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VWindowServer.h"
@@ -571,30 +575,83 @@ void cmd_menu_SetMenuItemMethod(runtime8zLink* inLink) { SetItemText(inLink, kMe
 void cmd_menu_GetMenuItemRef(runtime8zLink* inLink) { GetItemText(inLink, kMenuItem_ItemRef); }
 void cmd_menu_SetMenuItemRef(runtime8zLink* inLink) { SetItemText(inLink, kMenuItem_ItemRef); }
 
-// Icons as picture reference URLs; a number (a picture library id) has no
-// library to resolve in and clears the icon.
+// Icons are picture references kept as their URLs; a picture of the
+// database's picture library is kept as its "pictlib:" URL.
+VPictureLibrary* LibraryOf(runtime8zLink* inLink, VRefPtr<V8ZPictureManager>& outManager)
+{
+    outManager = AdoptRef(V8ZPictureManager::RetainManager(tableparams::Database(inLink)));
+    return outManager ? outManager->GetPictureLibrary() : nullptr;
+}
+
+// The library picture number of a "pictlib:" URL; false for another URL.
+bool LibraryNumber(const VString& inURL, int32_t& outNumber)
+{
+    short prefix = 0;
+    if (V8ZPictureProxy::GetProxyKindFromURL(inURL, prefix) != V8ZPictureProxy::kKind_PictureLibrary)
+        return false;
+    const std::string digits = VString(inURL.GetCPointer() + prefix, inURL.GetLength() - prefix).ToStdString();
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+        return false;
+    outNumber = int32_t(std::stol(digits));
+    return true;
+}
+
+VString LibraryURL(int32_t inNumber) { return VString(("pictlib:" + std::to_string(inNumber)).c_str()); }
+
 void cmd_menu_GetMenuItemIcon(runtime8zLink* inLink)
 {
     VTreeMenuItem* item = ItemParam(inLink, 4);
     const VString url = item != nullptr ? item->GetText(kMenuItem_Icon) : VString();
-    if (IsNumericalKind(GetParamKind(inLink, 3)))
-        SetLongParam(inLink, 3, 0);
-    else
+    if (IsNumericalKind(GetParamKind(inLink, 3))) {
+        int32_t number = 0;
+        SetLongParam(inLink, 3, LibraryNumber(url, number) ? number : 0);
+    } else {
         SetStringParam(inLink, 3, url);
+    }
 }
 
+// A number is a picture of the library, a text a picture URL or the name
+// of a library picture; an icon that cannot be resolved (no library, no
+// such picture or file, a variable's URL) clears the item's icon.
 void cmd_menu_SetMenuItemIcon(runtime8zLink* inLink)
 {
     VTreeMenuItem* item = ItemParam(inLink, 4);
     if (item == nullptr)
         return;
-    VString url;
-    if (IsText(inLink, 3) && !GetStringParam(inLink, 3, url))
-        return;
-    if (url.IsEmpty())
+    VRefPtr<V8ZPictureManager> manager;
+    VPictureLibrary* library = LibraryOf(inLink, manager);
+    VString icon;
+    if (IsText(inLink, 3)) {
+        VString text;
+        if (!GetStringParam(inLink, 3, text))
+            return;
+        short prefix = 0;
+        const int kind = text.IsEmpty() ? -1 : V8ZPictureProxy::GetProxyKindFromURL(text, prefix);
+        int32_t number = 0;
+        if (kind == 0) {
+            if (library != nullptr && library->GetIDFromName(text, number))
+                icon = LibraryURL(number);
+        } else if (kind == V8ZPictureProxy::kKind_PictureLibrary) {
+            if (library != nullptr && LibraryNumber(text, number) && library->Exist(number))
+                icon = LibraryURL(number);
+        } else if (kind == V8ZPictureProxy::kKind_ResourceFile || kind == V8ZPictureProxy::kKind_Path) {
+            VRefPtr<V8ZPictureProxy> proxy =
+                AdoptRef(V8ZPictureProxy::CreateFromPictureURL(tableparams::Database(inLink), nullptr, text));
+            if (proxy)
+                icon = text;
+        } else if (kind > 0 && kind != V8ZPictureProxy::kKind_Variable) {
+            // Stored pictures of older kinds are read where they are shown.
+            icon = text;
+        }
+    } else {
+        const int32_t number = GetLongParam(inLink, 3);
+        if (library != nullptr && library->Exist(number))
+            icon = LibraryURL(number);
+    }
+    if (icon.IsEmpty())
         item->RemoveNamed(kMenuItem_Icon);
     else
-        item->SetNamed(kMenuItem_Icon, url);
+        item->SetNamed(kMenuItem_Icon, icon);
     Changed();
 }
 

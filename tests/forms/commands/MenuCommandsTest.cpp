@@ -22,6 +22,7 @@
 #include "platform/core/VFile.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VMenu.h"
+#include "tests/forms/commands/PictureLibraryFixture.h"
 
 using namespace ovak;
 
@@ -445,4 +446,47 @@ TEST_F(MenuCommands, AnExtraMenuBarFollowsTheMenuBar)
     VTaskMenuBarController::ForgetProcess(9);
     manager.ForgetProcess(9);
     SetApplicationMenuBarController(nullptr);
+}
+
+// Item icons: with a picture library, a number or a picture's name gives
+// the library's picture (read back as its number, or as its "pictlib:"
+// URL); a number or name the library lacks, a variable's URL, a file that
+// is not there, and any number or name without a library, clear the icon.
+TEST_F(MenuCommands, ItemIconsComeFromThePictureLibraryOrAPictureURL)
+{
+    forms_test::LibraryFixture pictures;
+    ASSERT_NE(pictures.Library(), nullptr);
+    int32_t id = 21;
+    ASSERT_EQ(pictures.Library()->AddPicture(nullptr, id, VString("Star"), pictures.Square(8, 8, VColor(0, 0, 200)), 0),
+              VE_OK);
+    const std::string png = pictures.fDir + "/square.png";
+    db_SetHostDatabase(pictures.fDatabase.Get());
+    ASSERT_EQ(h.Run("vNumber:=0\nvPathNumber:=0\nvM:=Create menu\nAppend menu item(vM;\"A;B;C;D;E;F\")\n"
+                    "Set menu item icon(vM;1;21)\nGet menu item icon(vM;1;vNumber)\nGet menu item icon(vM;1;vText)\n"
+                    "Set menu item icon(vM;2;\"Star\")\nGet menu item icon(vM;2;vByName)\n"
+                    "Set menu item icon(vM;3;\"path:" +
+                    png +
+                    "\")\nGet menu item icon(vM;3;vPath)\n"
+                    "Get menu item icon(vM;3;vPathNumber)\n"
+                    "Set menu item icon(vM;4;22)\nGet menu item icon(vM;4;vMissing)\n"
+                    "Set menu item icon(vM;5;\"var:vPict\")\nGet menu item icon(vM;5;vVariable)\n"
+                    "Set menu item icon(vM;6;\"path:" +
+                    pictures.fDir + "/none.png\")\nGet menu item icon(vM;6;vNoFile)"),
+              0);
+    EXPECT_EQ(h.Real("vNumber"), 21);
+    EXPECT_EQ(h.Text("vText"), "pictlib:21");
+    EXPECT_EQ(h.Text("vByName"), "pictlib:21");
+    EXPECT_EQ(h.Text("vPath"), "path:" + png);
+    EXPECT_EQ(h.Real("vPathNumber"), 0);
+    EXPECT_EQ(h.Text("vMissing"), "");
+    EXPECT_EQ(h.Text("vVariable"), "");
+    EXPECT_EQ(h.Text("vNoFile"), "");
+
+    // Without a library only picture URLs are taken.
+    db_SetHostDatabase(nullptr);
+    ASSERT_EQ(h.Run("Set menu item icon(vM;1;21)\nGet menu item icon(vM;1;vAfter)\n"
+                    "Set menu item icon(vM;2;\"Star\")\nGet menu item icon(vM;2;vNameAfter)"),
+              0);
+    EXPECT_EQ(h.Text("vAfter"), "");
+    EXPECT_EQ(h.Text("vNameAfter"), "");
 }
