@@ -1203,8 +1203,16 @@ public:
 VFormWindowServices sWindowServices;
 
 // A cooperative process whose method returned waits for its modeless
-// dialogs before it ends.
-void WaitAtProcessEnd(V8ZTaskConcrete*) { WaitForModelessDialogs(); }
+// dialogs before it ends; then its menu bars go, so that a process given
+// its number later starts without them.
+void WaitAtProcessEnd(V8ZTaskConcrete* inProcess)
+{
+    WaitForModelessDialogs();
+    if (inProcess == nullptr)
+        return;
+    VTaskMenuBarController::ForgetProcess(inProcess->GetNumber());
+    VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(inProcess->GetNumber());
+}
 
 }  // namespace
 

@@ -5205,7 +5205,7 @@ std::vector<std::string> ViewTitles(VMenuBar* inBar)
 // process that shows the form (which takes the menu choices posted to it),
 // an item of the process's own bar too; an item that starts a new process
 // runs its method there, named "M_1"; an item of a standard action
-// invokes it on the form.
+// invokes it on the form. The bars go with the process.
 TEST_F(DataEntryTest, TheFormsMenuBarShowsWhileTheFormIsEnteredAndItsItemsRunThere)
 {
     Session s;
@@ -5260,4 +5260,8 @@ TEST_F(DataEntryTest, TheFormsMenuBarShowsWhileTheFormIsEnteredAndItsItemsRunThe
     EXPECT_EQ(s.fValues["<>vSpawned"], "M_1");
     EXPECT_FALSE(extraAfter);
     EXPECT_EQ(after, (std::vector<std::string>{"File"}));
+    // The ended process's bars are gone: a process given its number later
+    // starts without them.
+    EXPECT_EQ(VTaskMenuBarController::FindForProcess(fProcess), nullptr);
+    EXPECT_TRUE(VTreeMenuManager::GetTreeMenuManager()->GetProcessMenuBarReference(fProcess).IsEmpty());
 }
