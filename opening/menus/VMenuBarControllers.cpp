@@ -133,9 +133,8 @@ void VTaskMenuBarController::SetExtraMenuBar(IRefCountable* inModel, const VStri
 {
     if (!SetModel(fExtraMenuBar, inModel, inReference, inNumber))
         return;
-    // A bar given ready-made is not shown with the models.
-    if (fWithoutModel && !fMenuBar.fModel)
-        fWithoutModel = false;
+    // Over a bar given ready-made, the extra menu bar shows alone.
+    fWithoutModel = false;
     InvalidateView();
 }
 
