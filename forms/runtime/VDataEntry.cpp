@@ -656,6 +656,10 @@ bool saisierec_runtime::Handle8ZCommand(const V8ZCommand& inCommand)
         RunMenuCommand(inCommand.fParam2);
         return true;
     }
+    if (inCommand.fCode == FourCC("CLOS")) {
+        (void)HandleClose();
+        return true;
+    }
     if (inCommand.fCode != FourCC("StdA"))
         return false;
     // A posted action is only an action string: it is offered to this
@@ -676,6 +680,10 @@ void saisierec_runtime::HandlePostedActions()
     V8ZCommand command;
     while (!fDone && process != nullptr && number != 0 && GetCycleDepth() == 0 &&
            process->PopCommandForWindow(FourCC("StdA"), number, command))
+        (void)Handle8ZCommand(command);
+    // The window's close box.
+    while (!fDone && process != nullptr && number != 0 && GetCycleDepth() == 0 &&
+           process->PopCommandForWindow(FourCC("CLOS"), number, command))
         (void)Handle8ZCommand(command);
     // Choices on the process's bars: to the window's form, or posted to
     // the process while this form takes the input.

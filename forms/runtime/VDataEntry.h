@@ -172,7 +172,8 @@ public:
     bool IAH_UpdateExposedActions(const ovak::V8ZActionUIStateCollection& inStates) override;
     // A command posted to the form's window: "StdA" performs its action
     // through the form's chain, "MENU" runs the menu choice
-    // (RunMenuCommand); false for other commands.
+    // (RunMenuCommand), "CLOS" is the close box (HandleClose); false for
+    // other commands.
     bool Handle8ZCommand(const ovak::V8ZCommand& inCommand);
     // Runs the actions posted to the window since the last pass (not while
     // the form runs its own code), and the menu choices posted to the

@@ -5265,3 +5265,32 @@ TEST_F(DataEntryTest, TheFormsMenuBarShowsWhileTheFormIsEnteredAndItsItemsRunThe
     EXPECT_EQ(VTaskMenuBarController::FindForProcess(fProcess), nullptr);
     EXPECT_TRUE(VTreeMenuManager::GetTreeMenuManager()->GetProcessMenuBarReference(fProcess).IsEmpty());
 }
+
+// The close box of a dialog's window (the close command posted to the
+// window) reaches its data entry: the form method that asks for the close
+// box decides; without one the dialog is cancelled.
+TEST_F(DataEntryTest, TheCloseBoxOfTheWindowClosesTheDialogThroughItsForm)
+{
+    for (bool formDecides : {true, false}) {
+        SCOPED_TRACE(formDecides);
+        Session s;
+        s.fForm = formDecides ? R"({"method": "method.8Zm", "events": ["onCloseBox"], "pages": [null, {"objects": {
+          "a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20}}}]})"
+                              : R"({"pages": [null, {"objects": {
+          "a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20}}}]})";
+        s.fCloseBox = true;
+        bool endedByTheBox = false;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            VWindowServer::Get().RequestClose(w);
+            Pass();
+            endedByTheBox = !HasActive8ZTasks();
+            if (!endedByTheBox)
+                d.Key(kEscape, 0, VString(), w);
+        };
+        Run(s);
+        EXPECT_FALSE(s.fResult);
+        // The form method only notes the event: the dialog stays open.
+        EXPECT_EQ(endedByTheBox, !formDecides);
+        EXPECT_EQ(s.fValues["vEvents"], formDecides ? "onCloseBox:;" : "");
+    }
+}
