@@ -333,6 +333,8 @@ VUserModeFormContext::VUserModeFormContext(V8ZDatabase* inDatabase, VDB8ZTablePr
     SetModifiable(true);
     SetModeless(true);
     SetHasScrollBars(true);
+    // The mode's loop takes the commands first and hands the form the rest.
+    SetLoopHandsCommands(true);
     GetList().SetDoubleClickAction(VString("editSubrecord"));
     GetList().SetEmptyAreaDoubleClickAction(VString("addSubrecord"));
     GetList().SetOpenRecordHandler([this](int32_t inRow, bool inNew) { return OpenRecord(inRow, inNew); });

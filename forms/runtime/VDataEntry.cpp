@@ -367,7 +367,7 @@ void saisierec_runtime::InstallMenuBar(bool inForce)
 
 bool saisierec_runtime::TakesMenuChoices() const
 {
-    return !fDone && !fSuspended && !fInputForm && GetCycleDepth() == 0 && !IsInternalDialog() &&
+    return !fDone && !fLoopHandsCommands && !fSuspended && !fInputForm && GetCycleDepth() == 0 && !IsInternalDialog() &&
            (!fModeless || tModalDataEntries == 0);
 }
 
@@ -682,7 +682,7 @@ void saisierec_runtime::HandlePostedActions()
            process->PopCommandForWindow(FourCC("StdA"), number, command))
         (void)Handle8ZCommand(command);
     // The window's close box.
-    while (!fDone && process != nullptr && number != 0 && GetCycleDepth() == 0 &&
+    while (!fDone && !fLoopHandsCommands && process != nullptr && number != 0 && GetCycleDepth() == 0 &&
            process->PopCommandForWindow(FourCC("CLOS"), number, command))
         (void)Handle8ZCommand(command);
     // Choices on the process's bars: to the window's form, or posted to

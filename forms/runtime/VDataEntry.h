@@ -180,6 +180,11 @@ public:
     // process while the data entry takes the user's input (a modeless one
     // only while no modal data entry of the process runs).
     void HandlePostedActions();
+    // The loop that runs the data entry takes the process's commands and
+    // hands it those it leaves (the Application mode's): the data entry
+    // then takes no close box or menu choice from the queue itself. An
+    // input form opened over it does the same.
+    void SetLoopHandsCommands(bool inOn) { fLoopHandsCommands = inOn; }
     // The form's menu bar (the database's bar the form names; 0: none) is
     // the process's extra menu bar while the form is shown: installed at
     // opening, where the process's bars are saved, and again when the
@@ -461,6 +466,7 @@ private:
     // opening (restored at closing).
     int32_t fMenuBarNumber = 0;
     bool fMenuBarsSaved = false;
+    bool fLoopHandsCommands = false;
     V8ZNSView* fView = nullptr;
     VFormObject_runtime* fFocus = nullptr;
     bool fHasMouseOver = false;
