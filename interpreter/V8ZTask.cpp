@@ -219,7 +219,7 @@ bool V8ZTask::PopCommandForWindow(OsType inCode, int32_t inWindow, V8ZCommand& o
 {
     std::lock_guard<std::mutex> lock(fCommandMutex);
     for (auto it = fCommands.begin(); it != fCommands.end(); ++it)
-        if (it->fCode == inCode && it->fWindow == inWindow && inWindow != 0) {
+        if (it->fCode == inCode && it->fWindow == inWindow) {
             outCommand = *it;
             fCommands.erase(it);
             return true;

@@ -225,8 +225,8 @@ public:
     void PostCommand(const V8ZCommand& inCommand);
     bool PopCommand(V8ZCommand& outCommand);
     bool HasCommand() const;
-    // Takes out the first command of that code that targets that window,
-    // leaving the others in their order.
+    // Takes out the first command of that code that targets that window
+    // (0: that targets no window), leaving the others in their order.
     bool PopCommandForWindow(OsType inCode, int32_t inWindow, V8ZCommand& outCommand);
     // Waits at most inTimeoutMs for a command (yielding meanwhile); true
     // with the command when one came. Called by the process itself.

@@ -11,6 +11,7 @@
 #include "app/startup/V8ZStartupMethod.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "forms/actions/V8ZActionManager.h"
+#include "forms/commands/VFormLanguageCommands.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
 #include "interpreter/V8ZWorker.h"
@@ -33,10 +34,7 @@ void Describe(const VTreeMenuItem& inItem, int32_t inMenu, int32_t inPosition, V
 {
     outItem = VCustomMenuItem();
     outItem.fLegacyItem = (inMenu << 16) | inPosition;
-    VString action = inItem.GetText(kMenuItem_StandardActionName);
-    const int64_t legacy = inItem.GetLong(kMenuItem_StandardAction);
-    if (action.IsEmpty() && legacy > 0 && legacy <= 255)
-        (void)V8ZActionManager::MapCommandToAction(uint8_t(legacy), action);
+    const VString action = GetMenuItemActionName(inItem);
     if (!action.IsEmpty())
         outItem.fAction = action;
     outItem.fMethod = inItem.GetText(kMenuItem_ProcName);
@@ -52,17 +50,8 @@ class VTreeMenuCustomItems : public ICustomMenuItems {
 public:
     bool GetMenuItemForMenuId(int32_t inMenu, int32_t inItem, bool, VCustomMenuItem& outItem) override
     {
-        VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
-        const int32_t process = CurrentProcessNumber();
-        // The item chosen last names the (possibly nested) menu it was in.
-        VRefPtr<VTreeMenu> menu;
-        VTreeMenuManager::Selection selection;
-        if (manager->GetLastSelection(process, selection) && selection.fMenuPosition == inMenu &&
-            selection.fItemPosition == inItem)
-            menu = AdoptRef(manager->GetVTreeMenu(selection.fMenuReference));
-        if (!menu)
-            menu = AdoptRef(manager->GetTreeMenuFromParameters(VString(), inMenu, process));
-        const VTreeMenuItem* item = menu ? menu->GetMenuItemAt(inItem) : nullptr;
+        const VTreeMenuItem* item =
+            VTreeMenuManager::GetTreeMenuManager()->GetMenuItemForMenuId(inMenu, inItem, CurrentProcessNumber());
         if (item == nullptr)
             return false;
         Describe(*item, inMenu, inItem, outItem);

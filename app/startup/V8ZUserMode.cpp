@@ -333,6 +333,8 @@ VUserModeFormContext::VUserModeFormContext(V8ZDatabase* inDatabase, VDB8ZTablePr
     SetModifiable(true);
     SetModeless(true);
     SetHasScrollBars(true);
+    // The mode's loop takes the commands first and hands the form the rest.
+    SetLoopHandsCommands(true);
     GetList().SetDoubleClickAction(VString("editSubrecord"));
     GetList().SetEmptyAreaDoubleClickAction(VString("addSubrecord"));
     GetList().SetOpenRecordHandler([this](int32_t inRow, bool inNew) { return OpenRecord(inRow, inNew); });
@@ -465,6 +467,8 @@ bool SelectUserModeLayout()
         SetUserModeWindowTitle();
         return false;
     }
+    // The user extends and toggles the highlight of the records.
+    context->GetList().SetSelectionMode(kListSelection_Multiple);
     state.fContext = context;
     state.fFormStamp = t->GetOutputForm().GetResourceID();
     GetFormModificationStamps(state.fTable, t->GetOutputForm(), state.fFormModStamp, state.fMethodModStamp);
@@ -523,10 +527,16 @@ bool deinitmodepage(bool inRunAction, bool inSaveWithoutAsking, bool inOpenNewRe
     } else {
         input->Cancel();
     }
-    const int32_t position = t != nullptr ? t->GetCurrentSelectedRecordNumber() : -1;
+    int32_t position = t != nullptr ? t->GetCurrentSelectedRecordNumber() : -1;
+    const bool wasNew = t != nullptr && t->IsCurrentRecordNew();
+    const int32_t countBefore = t != nullptr ? t->CountSelectedRecords() : 0;
     (void)context->CloseInputForm();
     if (inRunAction)
         return true;
+    // A new record saved joins the selection at its end: that is the
+    // record shown again, not the one the position held while it was new.
+    if (save && wasNew && t != nullptr && t->CountSelectedRecords() > countBefore)
+        position = t->CountSelectedRecords() - 1;
     // Then a new record, or the record saved shown again.
     return context->OpenRecord(inOpenNewRecord ? -1 : position, inOpenNewRecord);
 }

@@ -1,5 +1,10 @@
 #include "design/toolbox/VTreeMenu.h"
 
+#include "design/toolbox/VDesignLists.h"
+#include "interpreter/V8ZTask.h"
+#include "opening/menus/VMenuBarControllers.h"
+#include "opening/windows/V8ZWindowServices.h"
+
 namespace ovak {
 
 namespace {
@@ -225,12 +230,33 @@ VTreeMenu* VTreeMenuManager::GetTreeMenuFromParameters(const VString& inReferenc
     if (!inReference.IsEmpty())
         return GetVTreeMenu(inReference);
     VRefPtr<VTreeMenu> bar = AdoptRef(GetVTreeMenu(GetProcessMenuBarReference(inProcess)));
-    if (!bar)
-        return nullptr;
     if (inNumber < 0)
-        return RetainRefCountable(bar.Get());
-    VTreeMenuItem* item = bar->GetMenuItemAt(inNumber);
+        return bar ? RetainRefCountable(bar.Get()) : nullptr;
+    const int32_t count = bar ? bar->GetMenuItemCount() : 0;
+    VTreeMenuItem* item = nullptr;
+    if (inNumber >= 1 && inNumber <= count) {
+        item = bar->GetMenuItemAt(inNumber);
+    } else if (inNumber > count) {
+        VRefPtr<VTreeMenu> extra = AdoptRef(GetVTreeMenu(GetProcessExtraMenuBarReference(inProcess)));
+        if (extra)
+            item = extra->GetMenuItemAt(inNumber > 2048 ? inNumber - 2048 : inNumber - count);
+    }
     return item != nullptr && item->HasSubMenu() ? RetainRefCountable(item->GetSubMenu()) : nullptr;
+}
+
+VTreeMenuItem* VTreeMenuManager::GetMenuItemForMenuId(int32_t inMenu, int32_t inItem, int32_t inProcess,
+                                                      VRefPtr<VTreeMenu>* outMenu) const
+{
+    VRefPtr<VTreeMenu> menu;
+    Selection selection;
+    if (GetLastSelection(inProcess, selection) && selection.fMenuPosition == inMenu &&
+        selection.fItemPosition == inItem)
+        menu = AdoptRef(GetVTreeMenu(selection.fMenuReference));
+    if (!menu)
+        menu = AdoptRef(GetTreeMenuFromParameters(VString(), inMenu, inProcess));
+    if (outMenu != nullptr)
+        *outMenu = menu;
+    return menu ? menu->GetMenuItemAt(inItem) : nullptr;
 }
 
 int32_t VTreeMenuManager::GetMenuItemPos(const VTreeMenu& inMenu, int32_t inNumber)
@@ -273,25 +299,70 @@ bool VTreeMenuManager::Command8Z_InsertMenuItem(VTreeMenu* inMenu, const VString
 
 VString VTreeMenuManager::GetProcessMenuBarReference(int32_t inProcess) const
 {
-    std::lock_guard<std::mutex> lock(fMutex);
-    auto found = fProcessBars.find(inProcess);
-    return found == fProcessBars.end() ? VString() : found->second;
+    VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(inProcess);
+    return controller != nullptr ? controller->GetMenuBarRef() : VString();
+}
+
+VString VTreeMenuManager::GetProcessExtraMenuBarReference(int32_t inProcess) const
+{
+    VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(inProcess);
+    return controller != nullptr ? controller->GetExtraMenuBarRef() : VString();
 }
 
 bool VTreeMenuManager::Command8Z_MenuBar(const VString& inReference, int32_t inProcess)
 {
     VRefPtr<VTreeMenu> menu = AdoptRef(GetVTreeMenu(inReference));
-    if (!menu || inProcess < 1)
+    VTaskMenuBarController* controller = VTaskMenuBarController::ForProcess(inProcess);
+    if (!menu || controller == nullptr)
         return false;
-    std::lock_guard<std::mutex> lock(fMutex);
-    fProcessBars[inProcess] = inReference;
+    controller->SetMenuBar(menu.Get(), inReference, menu->Get8ZID());
     return true;
+}
+
+bool VTreeMenuManager::Command8Z_ExtraMenuBar(const VString& inReference, int32_t inNumber, bool inForce,
+                                              int32_t inProcess, V8ZDatabase* inDatabase)
+{
+    if (inProcess == -1) {
+        V8ZTaskConcrete* task = GetCurrent8ZTask();
+        inProcess = task != nullptr ? task->GetNumber() : 0;
+    }
+    VTaskMenuBarController* controller = VTaskMenuBarController::ForProcess(inProcess);
+    if (controller == nullptr)
+        return false;
+    if (!inForce && controller->HasExtraMenuBar() &&
+        (inReference.IsEmpty() ? inNumber == controller->GetExtraMenuBarNumber()
+                               : inReference.EqualToStringRaw(controller->GetExtraMenuBarRef())))
+        return false;
+    VString reference = inReference;
+    if (reference.IsEmpty() && inNumber > 0) {
+        VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(inDatabase));
+        if (bars)
+            reference = bars->GetTreeMenuRefFrom8ZID(inNumber);
+    }
+    VRefPtr<VTreeMenu> menu = reference.IsEmpty() ? VRefPtr<VTreeMenu>() : AdoptRef(GetVTreeMenu(reference));
+    if (menu) {
+        // A request made again by force shows the bar as it is now.
+        if (inForce)
+            controller->InvalidateView();
+        controller->SetExtraMenuBar(menu.Get(), reference, inNumber > 0 ? inNumber : menu->Get8ZID());
+    } else if (inReference.IsEmpty() && inNumber == 0) {
+        controller->ClearExtraMenuBar();
+    } else {
+        return false;
+    }
+    if (VApplicationMenuBarController* app = GetApplicationMenuBarController())
+        app->SynchronizeView();
+    return true;
+}
+
+bool VTreeMenuManager::IsExtramenuBarUsed(int32_t inNumber) const
+{
+    return VTaskMenuBarController::IsMenuBarNumberUsed(inNumber);
 }
 
 void VTreeMenuManager::ForgetProcess(int32_t inProcess)
 {
     std::lock_guard<std::mutex> lock(fMutex);
-    fProcessBars.erase(inProcess);
     fSelections.erase(inProcess);
 }
 

@@ -22,6 +22,7 @@
 
 namespace ovak {
 
+class V8ZDatabase;
 class VJSONValue;
 class VTreeMenu;
 class VValueBag;
@@ -193,9 +194,17 @@ public:
     VString Command8Z_CreateMenu(const VString& inSource);
     // The menu a (reference, number) pair designates for a process (a
     // process number of 1 or more): the kept menu of a non-empty reference;
-    // else the process's menu bar (number below 0) or its n-th menu (1 to
-    // the bar's item count). Retained, or null.
+    // else the process's menu bar (number below 0) or a menu of its bars:
+    // 1 to N the N menus of the menu bar, N+1 to 2048 those of the extra
+    // menu bar after them, 2049 on the extra menu bar's menus from its
+    // first (2048 plus the position). Retained, or null.
     VTreeMenu* GetTreeMenuFromParameters(const VString& inReference, int32_t inNumber, int32_t inProcess) const;
+    // The menu and item a choice names in the process's bars (the menu
+    // number as above, the item's position in it): the menu chosen last
+    // when the choice is the process's last selection (a nested menu),
+    // else the menu of that number. Null when there is no such item.
+    VTreeMenuItem* GetMenuItemForMenuId(int32_t inMenu, int32_t inItem, int32_t inProcess,
+                                        VRefPtr<VTreeMenu>* outMenu = nullptr) const;
     // -1 gives the position of the item added last (0 when none), other
     // numbers stay.
     static int32_t GetMenuItemPos(const VTreeMenu& inMenu, int32_t inNumber);
@@ -204,11 +213,24 @@ public:
     // marks read or the titles taken as they are. False for an unknown menu.
     bool Command8Z_InsertMenuItem(VTreeMenu* inMenu, const VString& inText, int32_t inAfter,
                                   const VString& inSubMenuReference, bool inSplit, bool inWithMarks);
-    // The menu bar a process installed: its reference, empty when none.
+    // The menu bar a process installed: its reference, empty when none;
+    // and the extra menu bar a form of the process added.
     VString GetProcessMenuBarReference(int32_t inProcess) const;
-    // Records the kept menu of the reference as the process's menu bar;
-    // false when no menu is kept under it.
+    VString GetProcessExtraMenuBarReference(int32_t inProcess) const;
+    // Gives the kept menu of the reference to the process's menu bar
+    // controller as its menu bar; false when no menu is kept under it.
     bool Command8Z_MenuBar(const VString& inReference, int32_t inProcess);
+    // The extra menu bar of a process (-1: the current one): the kept menu
+    // of a non-empty reference, else the database's menu bar of that
+    // number; with an empty reference and number 0 the extra menu bar is
+    // removed. Without inForce a request for the extra menu bar the
+    // process already shows changes nothing. True when the process's bars
+    // changed; the application shows the front process's bars again.
+    bool Command8Z_ExtraMenuBar(const VString& inReference, int32_t inNumber, bool inForce, int32_t inProcess,
+                                V8ZDatabase* inDatabase);
+    // Whether a process shows the menu bar of that number, as its menu bar
+    // or its extra menu bar.
+    bool IsExtramenuBarUsed(int32_t inNumber) const;
     void ForgetProcess(int32_t inProcess);
 
     // The item chosen last in a menu bar of the process (the bar's
@@ -225,7 +247,6 @@ public:
 private:
     mutable std::mutex fMutex;
     std::map<std::string, VRefPtr<VTreeMenu>> fMenus;
-    std::map<int32_t, VString> fProcessBars;
     std::map<int32_t, Selection> fSelections;
     uint64_t fCounter = 0;
 };

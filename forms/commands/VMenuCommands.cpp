@@ -5,6 +5,7 @@
 // toolbox menu bar built from the model, built again after every change.
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "design/toolbox/VDesignLists.h"
@@ -19,6 +20,9 @@
 #include "language/definition/VCommandRegistration.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "opening/windows/V8ZWindowServices.h"
+#include "pictures/V8ZPictureManager.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "pictures/VPictureLibrary.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VWindowServer.h"
@@ -136,11 +140,7 @@ void RunChosenItem(VTreeMenuItem& inItem, saisierec* inEntry, runtime8zLink* inL
         }
         return;
     }
-    VString action = inItem.GetText(kMenuItem_StandardActionName);
-    // Items of older structures carry only the number of their action.
-    const int64_t legacy = inItem.GetLong(kMenuItem_StandardAction);
-    if (action.IsEmpty() && legacy > 0 && legacy <= 255)
-        (void)V8ZActionManager::MapCommandToAction(uint8_t(legacy), action);
+    const VString action = GetMenuItemActionName(inItem);
     if (!action.IsEmpty() && !action.EqualToStringRaw(VString("none")))
         (void)V8ZActionManager::Get().InvokeAction(action, inEntry);
 }
@@ -154,13 +154,18 @@ public:
         static VBarChoices sChoices;
         return sChoices;
     }
-    void Adopt(int32_t inProcess, VMenuBar& inView, VMenuBuilder&& inBuilder)
+    // The menus of the menu bar are numbered from 1, those of the extra
+    // menu bar after inMainCount from 2049 (2048 plus their position).
+    void Adopt(int32_t inProcess, VMenuBar& inView, VMenuBuilder&& inBuilder, int32_t inMainCount)
     {
         // The items of the process's previous view are gone.
         std::erase_if(fOwners, [&](const auto& inEntry) { return inEntry.second.fProcess == inProcess; });
         fBuilders[inProcess] = std::move(inBuilder);
-        for (size_t i = 0; i < inView.GetCount(); ++i)
-            SetDelegates(*inView.GetMenu(i), inProcess, int32_t(i + 1));
+        for (size_t i = 0; i < inView.GetCount(); ++i) {
+            const int32_t position = int32_t(i + 1);
+            SetDelegates(*inView.GetMenu(i), inProcess,
+                         position <= inMainCount ? position : 2048 + position - inMainCount);
+        }
     }
     bool DoMenuItemSelected(int32_t inIndex, VMenuItem* inItem) override
     {
@@ -212,42 +217,61 @@ private:
 
 bool UpdateMenuItemForSubMenuActions(VTreeMenuItem& ioItem, int inDepth = 0);
 
-// Shows the process's bar as the model is now: a toolbox bar of the bar's
-// submenus, given to the process's controller, installed when the process
-// is in front. Items of action families get their choices first.
-void ShowProcessBar(int32_t inProcess)
+// The menus of one bar appended to the view, each top-level item a menu
+// (an item without submenu an empty menu of its title).
+void AppendBarMenus(VMenuBar& ioView, VTreeMenu& inBar, VMenuBuilder& ioBuilder)
 {
-    const VString reference = Manager().GetProcessMenuBarReference(inProcess);
-    VRefPtr<VTreeMenu> bar = AdoptRef(Manager().GetVTreeMenu(reference));
-    VTaskMenuBarController* controller = VTaskMenuBarController::ForProcess(inProcess);
-    if (!bar || controller == nullptr)
-        return;
-    for (int32_t i = 1; i <= bar->GetMenuItemCount(); ++i)
-        (void)UpdateMenuItemForSubMenuActions(*bar->GetMenuItemAt(i));
-    VRefPtr<VMenuBar> view = AdoptRef(new VMenuBar);
-    VMenuBuilder builder;
-    for (int32_t i = 1; i <= bar->GetMenuItemCount(); ++i) {
-        VTreeMenuItem& item = *bar->GetMenuItemAt(i);
+    for (int32_t i = 1; i <= inBar.GetMenuItemCount(); ++i)
+        (void)UpdateMenuItemForSubMenuActions(*inBar.GetMenuItemAt(i));
+    for (int32_t i = 1; i <= inBar.GetMenuItemCount(); ++i) {
+        VTreeMenuItem& item = *inBar.GetMenuItemAt(i);
         VRefPtr<VTreeMenu> sub(item.GetSubMenu());
         if (!sub) {
             sub = AdoptRef(new VTreeMenu(0));
             sub->SetName(item.GetMenuItemTitle());
         }
-        VRefPtr<VMenu> menu = AdoptRef(builder.Build(*sub, 0, item.GetMenuItemTitle()));
-        view->Append(menu.Get());
+        VRefPtr<VMenu> menu = AdoptRef(ioBuilder.Build(*sub, 0, item.GetMenuItemTitle()));
+        ioView.Append(menu.Get());
     }
-    controller->SetMenuBarWithoutModel(view.Get());
-    VBarChoices::Get().Adopt(inProcess, *view, std::move(builder));
+}
+
+// The view of a process's bars as the models are now: the menus of its
+// menu bar, then those of its extra menu bar. Items of action families
+// get their choices first.
+VMenuBar* BuildProcessBarView(VTaskMenuBarController& inController)
+{
+    VRefPtr<VMenuBar> view = AdoptRef(new VMenuBar);
+    VMenuBuilder builder;
+    int32_t mainCount = 0;
+    if (auto* bar = dynamic_cast<VTreeMenu*>(inController.GetMenuBarModel())) {
+        AppendBarMenus(*view, *bar, builder);
+        mainCount = int32_t(view->GetCount());
+    }
+    if (auto* extra = dynamic_cast<VTreeMenu*>(inController.GetExtraMenuBarModel()))
+        AppendBarMenus(*view, *extra, builder);
+    VBarChoices::Get().Adopt(inController.GetProcess(), *view, std::move(builder), mainCount);
+    return view.Forget();
+}
+
+// Shows the process's bars as the models are now, installed when the
+// process is in front.
+void ShowProcessBar(int32_t inProcess)
+{
+    VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(inProcess);
+    if (controller == nullptr)
+        return;
+    controller->InvalidateView();
     VApplicationMenuBarController* app = GetApplicationMenuBarController();
     if (app != nullptr && app->GetFrontProcess() == inProcess)
         app->InstallProcessMenuBar(inProcess);
 }
 
-// After a change: the current process's bar shows it.
+// After a change: the current process's bars show it.
 void Changed()
 {
     const int32_t process = CurrentProcess();
-    if (!Manager().GetProcessMenuBarReference(process).IsEmpty())
+    if (!Manager().GetProcessMenuBarReference(process).IsEmpty() ||
+        !Manager().GetProcessExtraMenuBarReference(process).IsEmpty())
         ShowProcessBar(process);
 }
 
@@ -551,30 +575,83 @@ void cmd_menu_SetMenuItemMethod(runtime8zLink* inLink) { SetItemText(inLink, kMe
 void cmd_menu_GetMenuItemRef(runtime8zLink* inLink) { GetItemText(inLink, kMenuItem_ItemRef); }
 void cmd_menu_SetMenuItemRef(runtime8zLink* inLink) { SetItemText(inLink, kMenuItem_ItemRef); }
 
-// Icons as picture reference URLs; a number (a picture library id) has no
-// library to resolve in and clears the icon.
+// Icons are picture references kept as their URLs; a picture of the
+// database's picture library is kept as its "pictlib:" URL.
+VPictureLibrary* LibraryOf(runtime8zLink* inLink, VRefPtr<V8ZPictureManager>& outManager)
+{
+    outManager = AdoptRef(V8ZPictureManager::RetainManager(tableparams::Database(inLink)));
+    return outManager ? outManager->GetPictureLibrary() : nullptr;
+}
+
+// The library picture number of a "pictlib:" URL; false for another URL.
+bool LibraryNumber(const VString& inURL, int32_t& outNumber)
+{
+    short prefix = 0;
+    if (V8ZPictureProxy::GetProxyKindFromURL(inURL, prefix) != V8ZPictureProxy::kKind_PictureLibrary)
+        return false;
+    const std::string digits = VString(inURL.GetCPointer() + prefix, inURL.GetLength() - prefix).ToStdString();
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+        return false;
+    outNumber = int32_t(std::stol(digits));
+    return true;
+}
+
+VString LibraryURL(int32_t inNumber) { return VString(("pictlib:" + std::to_string(inNumber)).c_str()); }
+
 void cmd_menu_GetMenuItemIcon(runtime8zLink* inLink)
 {
     VTreeMenuItem* item = ItemParam(inLink, 4);
     const VString url = item != nullptr ? item->GetText(kMenuItem_Icon) : VString();
-    if (IsNumericalKind(GetParamKind(inLink, 3)))
-        SetLongParam(inLink, 3, 0);
-    else
+    if (IsNumericalKind(GetParamKind(inLink, 3))) {
+        int32_t number = 0;
+        SetLongParam(inLink, 3, LibraryNumber(url, number) ? number : 0);
+    } else {
         SetStringParam(inLink, 3, url);
+    }
 }
 
+// A number is a picture of the library, a text a picture URL or the name
+// of a library picture; an icon that cannot be resolved (no library, no
+// such picture or file, a variable's URL) clears the item's icon.
 void cmd_menu_SetMenuItemIcon(runtime8zLink* inLink)
 {
     VTreeMenuItem* item = ItemParam(inLink, 4);
     if (item == nullptr)
         return;
-    VString url;
-    if (IsText(inLink, 3) && !GetStringParam(inLink, 3, url))
-        return;
-    if (url.IsEmpty())
+    VRefPtr<V8ZPictureManager> manager;
+    VPictureLibrary* library = LibraryOf(inLink, manager);
+    VString icon;
+    if (IsText(inLink, 3)) {
+        VString text;
+        if (!GetStringParam(inLink, 3, text))
+            return;
+        short prefix = 0;
+        const int kind = text.IsEmpty() ? -1 : V8ZPictureProxy::GetProxyKindFromURL(text, prefix);
+        int32_t number = 0;
+        if (kind == 0) {
+            if (library != nullptr && library->GetIDFromName(text, number))
+                icon = LibraryURL(number);
+        } else if (kind == V8ZPictureProxy::kKind_PictureLibrary) {
+            if (library != nullptr && LibraryNumber(text, number) && library->Exist(number))
+                icon = LibraryURL(number);
+        } else if (kind == V8ZPictureProxy::kKind_ResourceFile || kind == V8ZPictureProxy::kKind_Path) {
+            VRefPtr<V8ZPictureProxy> proxy =
+                AdoptRef(V8ZPictureProxy::CreateFromPictureURL(tableparams::Database(inLink), nullptr, text));
+            if (proxy)
+                icon = text;
+        } else if (kind > 0 && kind != V8ZPictureProxy::kKind_Variable) {
+            // Stored pictures of older kinds are read where they are shown.
+            icon = text;
+        }
+    } else {
+        const int32_t number = GetLongParam(inLink, 3);
+        if (library != nullptr && library->Exist(number))
+            icon = LibraryURL(number);
+    }
+    if (icon.IsEmpty())
         item->RemoveNamed(kMenuItem_Icon);
     else
-        item->SetNamed(kMenuItem_Icon, url);
+        item->SetNamed(kMenuItem_Icon, icon);
     Changed();
 }
 
@@ -1026,6 +1103,16 @@ void cmd_menu_Get_DynamicPopupMenu_ForUnitTest(runtime8zLink* inLink)
 
 }   // namespace
 
+VString GetMenuItemActionName(const VTreeMenuItem& inItem)
+{
+    VString action = inItem.GetText(kMenuItem_StandardActionName);
+    // Items of older structures carry only the number of their action.
+    const int64_t legacy = inItem.GetLong(kMenuItem_StandardAction);
+    if (action.IsEmpty() && legacy > 0 && legacy <= 255)
+        (void)V8ZActionManager::MapCommandToAction(uint8_t(legacy), action);
+    return action;
+}
+
 bool InstallDesignMenuBarIfNone(V8ZDatabase* inDatabase, int32_t inBarNumber, int32_t inProcess)
 {
     if (inProcess <= 0 || !Manager().GetProcessMenuBarReference(inProcess).IsEmpty())
@@ -1040,6 +1127,7 @@ bool InstallDesignMenuBarIfNone(V8ZDatabase* inDatabase, int32_t inBarNumber, in
 
 void InstallMenuCommands()
 {
+    VTaskMenuBarController::SetViewBuilder(&BuildProcessBarView);
     static const VCommandHandlerEntry kHandlers[] = {
         {408, &cmd_menu_CreateMenu},           {412, &cmd_menu_InsertMenuItem},
         {411, &cmd_menu_AppendMenuItem},       {413, &cmd_menu_DeleteMenuItem},

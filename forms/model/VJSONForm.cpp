@@ -148,18 +148,23 @@ VFormInfo* VJSONForm::CreateFormInfo(int inFormID, bool inTrashed) const
     record.headerCount = extraHeaders;
     (void)VStringToMacPString(fName, record.name, sizeof record.name);
     record.methodID = GetMethodID(form);
-    VString menuBar;
-    if (form != nullptr && form->GetPropertyAsString(VString("menuBar"), menuBar) && !menuBar.IsEmpty()) {
-        VRefPtr<VMenuList> menus;
-        menus.Adopt(VMenuList::RetainMenuList(fDatabase));
-        VString reference = menus ? menus->FindMenuBar(menuBar) : VString();
-        VRefPtr<VTreeMenu> menu;
-        if (!reference.IsEmpty())
-            menu.Adopt(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference));
-        if (menu)
-            record.menubarID = -menu->Get8ZID();
-    }
+    record.menubarID = -GetMenuBarNumber();
     return new VFormInfo(nullptr, fTable, record, this);
+}
+
+int32_t VJSONForm::GetMenuBarNumber() const
+{
+    const VJSONObject* form = fForm.Get();
+    VString menuBar;
+    if (form == nullptr || !form->GetPropertyAsString(VString("menuBar"), menuBar) || menuBar.IsEmpty())
+        return 0;
+    VRefPtr<VMenuList> menus;
+    menus.Adopt(VMenuList::RetainMenuList(fDatabase));
+    VString reference = menus ? menus->FindMenuBar(menuBar) : VString();
+    VRefPtr<VTreeMenu> menu;
+    if (!reference.IsEmpty())
+        menu.Adopt(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference));
+    return menu ? menu->Get8ZID() : 0;
 }
 
 }  // namespace ovak

@@ -232,6 +232,9 @@ public:
 
     // A new descriptor owned by the caller.
     VFormInfo* CreateFormInfo(int inFormID, bool inTrashed) const;
+    // The number of the database's menu bar that "menuBar" names; 0 when
+    // none or unknown.
+    int32_t GetMenuBarNumber() const;
 
     // "destination": 1 "detailScreen", 2 "listScreen", 3 "detailPrinter",
     // 4 "listPrinter"; 0 for anything else or a null object.

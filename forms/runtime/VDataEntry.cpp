@@ -6,7 +6,9 @@
 #include "forms/runtime/VFormObject_Subform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <cmath>
@@ -16,6 +18,15 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
+#include "design/toolbox/VTreeMenu.h"
+#include "forms/commands/VFormLanguageCommands.h"
+#include "interpreter/V8ZTaskLanguageBridge.h"
+#include "interpreter/V8ZWorker.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "opening/menus/VMenuBarControllers.h"
+#include "opening/windows/V8ZWindowServices.h"
+#include "security/V8ZCurrentUser.h"
+#include "security/VAppSecurity.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/runtime/VFormListContext.h"
 #include "forms/objects/framed/VFormObject_WebView.h"
@@ -58,7 +69,7 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_Activate = 11, kEvent_Deactivate = 12;
+constexpr int32_t kEvent_Activate = 11, kEvent_Deactivate = 12, kEvent_MenuSelect = 18;
 constexpr int32_t kEvent_OutsideCall = 10, kEvent_Load = 1, kEvent_Validate = 3, kEvent_Click = 4,
                   kEvent_LosingFocus = 14, kEvent_GettingFocus = 15, kEvent_DataChange = 20, kEvent_CloseBox = 22,
                   kEvent_Unload = 24, kEvent_Timer = 27, kEvent_Resize = 29;
@@ -250,6 +261,10 @@ namespace {
 // runs on a thread of its own, so the flag is the process's own: an
 // activation in one process never delays another's.
 thread_local bool tDoingActivate = false;
+// The modal data entries running in the calling process (their loops).
+thread_local int32_t tModalDataEntries = 0;
+// The processes started by menu items of forms, for their names.
+std::atomic<int32_t> sMenuProcesses{0};
 
 bool QuitIsAsked()
 {
@@ -315,12 +330,123 @@ void saisierec_runtime::Open()
     const bool documentLike = level == kWindowLevel_Document || level == kWindowLevel_Modal || level == 4;
     fHilited = documentLike && fWindow.IsVisible() ? ovak::IsWindowHilited(fWindow) : true;
     fKeyboardFocus = HasKeyboardFocus8Z(fWindow);
+    // The form's menu bar joins the process's bars, which are saved first;
+    // not where the process shows the application's own bar (the
+    // Application mode's).
+    fMenuBarNumber = GetForm() != nullptr ? std::abs(GetForm()->GetMenuBarNumber()) : 0;
+    if (VTaskMenuBarController* menus = VTaskMenuBarController::FindForProcess(fProcess))
+        if (menus->IsMenuBarWithoutModel())
+            fMenuBarNumber = 0;
+    if (fMenuBarNumber > 0 && !fMenuBarsSaved) {
+        if (VTaskMenuBarController* menus = VTaskMenuBarController::ForProcess(fProcess)) {
+            menus->PushMenuBarState();
+            fMenuBarsSaved = true;
+        }
+        InstallMenuBar(false);
+    }
     RecordWindowCount();
     if (GetDatabase() != nullptr)
         RunEventForAllObjects(kEvent_Load);
     DisposeFreeWindows();
     if (VFormObject_runtime* first = GetTabOrder().First())
         (void)MoveFocus(first);
+}
+
+void saisierec_runtime::InstallMenuBar(bool inForce)
+{
+    if (fMenuBarNumber <= 0 || fProcess <= 0)
+        return;
+    VTaskMenuBarController* menus = VTaskMenuBarController::FindForProcess(fProcess);
+    if (!inForce && menus != nullptr && menus->HasExtraMenuBar() && menus->GetExtraMenuBarNumber() == fMenuBarNumber)
+        return;
+    VTreeMenuManager& manager = *VTreeMenuManager::GetTreeMenuManager();
+    // A bar that no process shows is taken as the design has it now.
+    (void)manager.Command8Z_ExtraMenuBar(VString(), fMenuBarNumber, !manager.IsExtramenuBarUsed(fMenuBarNumber),
+                                         fProcess, GetDatabase());
+}
+
+bool saisierec_runtime::TakesMenuChoices() const
+{
+    return !fDone && !fLoopHandsCommands && !fSuspended && !fInputForm && GetCycleDepth() == 0 && !IsInternalDialog() &&
+           (!fModeless || tModalDataEntries == 0);
+}
+
+void saisierec_runtime::RunMenuCycle(const VString* inMethod)
+{
+    if (inMethod != nullptr && !inMethod->IsEmpty()) {
+        auto* context = VDBLanguageContext_interpreted::From(GetLanguageContext());
+        if (context != nullptr && !IsDisabledForQuit()) {
+            if (GetCycleDepth() == 0)
+                CycleStarted();
+            PushFormEvent(kEvent_MenuSelect, nullptr);
+            EnterCycle();
+            champvar_template<256> result;
+            std::memset(&result, 0, sizeof result);
+            result.fKind = CV_Undefined;
+            (void)context->ExecuteProjectMethod(*inMethod, 0, &result);
+            DisposeCV(&result);
+            LeaveCycle();
+            PopFormEvent();
+        }
+    }
+    // The form method's menu cycle, and what follows every outermost cycle.
+    (void)ExecuteCycle(kEvent_MenuSelect, nullptr);
+}
+
+void saisierec_runtime::RunMenuCommand(int32_t inMenuCommand)
+{
+    const int32_t menu = int32_t(uint32_t(inMenuCommand) >> 16);
+    const int32_t position = inMenuCommand & 0xFFFF;
+    if (menu == 0 || fDone)
+        return;
+    VRefPtr<VTreeMenu> owner;
+    VRefPtr<VTreeMenuItem> item(
+        VTreeMenuManager::GetTreeMenuManager()->GetMenuItemForMenuId(menu, position, fProcess, &owner));
+    if (!item)
+        return;
+    const VString action = GetMenuItemActionName(*item);
+    const bool hasAction = !action.IsEmpty() && !action.EqualToString(VString("none"), false);
+    const VString method = item->GetText(kMenuItem_ProcName);
+    // The extra menu bar's menus come from 2049 on: they belong to this
+    // form only when the extra menu bar is the form's own.
+    VTaskMenuBarController* menus = VTaskMenuBarController::FindForProcess(fProcess);
+    const bool ownBar =
+        menu <= 2048 || (menus != nullptr && fMenuBarNumber > 0 && menus->GetExtraMenuBarNumber() == fMenuBarNumber);
+    if (item->GetLong(kMenuItem_ExecuteWithoutValidating) == 0 && !CommitFocusedEntry())
+        return;
+    if (!fWindow.IsNull() && !fWindow.IsClosed())
+        myBringWindowToFront(fWindow);
+    if (!ownBar && !hasAction) {
+        RunMenuCycle(nullptr);
+        return;
+    }
+    if (method.IsEmpty()) {
+        RunMenuCycle(nullptr);
+        if (hasAction && !fDone)
+            (void)V8ZActionManager::Get().InvokeAction(
+                action, V8ZActionManager::GetStartHandler(static_cast<saisierec*>(this)));
+        return;
+    }
+    // A method the user's groups may not run is not run.
+    const int64_t group = item->GetLong(kMenuItem_AccessGroup);
+    if (group != 0 && !V8ZCurrentUser(GetAppSecurity()).IsCurrentUserInGroup(int32_t(group), nullptr))
+        return;
+    if (item->GetLong(kMenuItem_StartNewProcess) != 0) {
+        auto* context = VDBLanguageContext_interpreted::From(GetLanguageContext());
+        VDBLanguageRoot* root = context != nullptr ? context->GetRoot() : nullptr;
+        VRefPtr<VMethodInfo> info = AdoptRef(RetainRootMethodInfo(root, method));
+        if (!info)
+            return;
+        if (!info->IsAllowed(nullptr)) {
+            (void)ThrowError8Z(nullptr, -9991);
+            return;
+        }
+        const std::string name = "M_" + std::to_string(++sMenuProcesses);
+        (void)LaunchMethodTask(info.Get(), false, 0, VString(name.c_str()), 2, 15, nullptr, nullptr, nullptr, VUUID(),
+                               root);
+        return;
+    }
+    RunMenuCycle(&method);
 }
 
 void saisierec_runtime::Close()
@@ -345,6 +471,14 @@ void saisierec_runtime::Close()
     fDragSource = nullptr;
     if (GetDatabase() != nullptr)
         RunEventForAllObjects(kEvent_Unload);
+    // The process's bars as they were before the form.
+    if (fMenuBarsSaved) {
+        fMenuBarsSaved = false;
+        if (VTaskMenuBarController* menus = VTaskMenuBarController::FindForProcess(fProcess))
+            menus->PopMenuBarState();
+        if (VApplicationMenuBarController* app = GetApplicationMenuBarController())
+            app->SynchronizeView();
+    }
     // A form that memorizes its geometry writes it for the next opening.
     const debut* header = GetHeader();
     if (header != nullptr && header->memorizeGeometry != 0 && !fWindow.IsNull() && GetDatabase() != nullptr) {
@@ -521,6 +655,14 @@ bool saisierec_runtime::InvokeAction(const VString& inAction)
 
 bool saisierec_runtime::Handle8ZCommand(const V8ZCommand& inCommand)
 {
+    if (inCommand.fCode == FourCC("MENU")) {
+        RunMenuCommand(inCommand.fParam2);
+        return true;
+    }
+    if (inCommand.fCode == FourCC("CLOS")) {
+        (void)HandleClose();
+        return true;
+    }
     if (inCommand.fCode != FourCC("StdA"))
         return false;
     // A posted action is only an action string: it is offered to this
@@ -541,6 +683,16 @@ void saisierec_runtime::HandlePostedActions()
     V8ZCommand command;
     while (!fDone && process != nullptr && number != 0 && GetCycleDepth() == 0 &&
            process->PopCommandForWindow(FourCC("StdA"), number, command))
+        (void)Handle8ZCommand(command);
+    // The window's close box.
+    while (!fDone && !fLoopHandsCommands && process != nullptr && number != 0 && GetCycleDepth() == 0 &&
+           process->PopCommandForWindow(FourCC("CLOS"), number, command))
+        (void)Handle8ZCommand(command);
+    // Choices on the process's bars: to the window's form, or posted to
+    // the process while this form takes the input.
+    while (process != nullptr && TakesMenuChoices() &&
+           ((number != 0 && process->PopCommandForWindow(FourCC("MENU"), number, command)) ||
+            process->PopCommandForWindow(FourCC("MENU"), 0, command)))
         (void)Handle8ZCommand(command);
     // The edit commands of the menus go to the focused object.
     for (OsType code : {FourCC("CLER"), FourCC("COPY"), FourCC("CUT "), FourCC("DUPL"), FourCC("PAST"), FourCC("REDO"),
@@ -952,6 +1104,7 @@ void saisierec_runtime::Resume()
         (void)AssociateZwithWindow(this, fWindow);
         InstallView();
     }
+    InstallMenuBar(true);
 }
 
 void saisierec_runtime::Idle(uint32_t inNow)
@@ -1088,8 +1241,16 @@ public:
 VFormWindowServices sWindowServices;
 
 // A cooperative process whose method returned waits for its modeless
-// dialogs before it ends.
-void WaitAtProcessEnd(V8ZTaskConcrete*) { WaitForModelessDialogs(); }
+// dialogs before it ends; then its menu bars go, so that a process given
+// its number later starts without them.
+void WaitAtProcessEnd(V8ZTaskConcrete* inProcess)
+{
+    WaitForModelessDialogs();
+    if (inProcess == nullptr)
+        return;
+    VTaskMenuBarController::ForgetProcess(inProcess->GetNumber());
+    VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(inProcess->GetNumber());
+}
 
 }  // namespace
 
@@ -2336,6 +2497,7 @@ bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t*
     bool accepted = false;
     if (ioEntry.LoadForm(inForm)) {
         ioEntry.Open();
+        ++tModalDataEntries;
         for (;;) {
             while (!ioEntry.IsDone()) {
                 {
@@ -2350,6 +2512,7 @@ bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t*
             if (!inAfterClose || !inAfterClose(ioEntry) || ioEntry.IsDone())
                 break;
         }
+        --tModalDataEntries;
         ioEntry.Close();
         myInvalWindow(window);
         accepted = ioEntry.IsAccepted();

@@ -173,11 +173,36 @@ public:
     // are asked again and shown (the standard action manager's round).
     void RefreshActionStates();
     // A command posted to the form's window: "StdA" performs its action
-    // through the form's chain (false for other commands).
+    // through the form's chain, "MENU" runs the menu choice
+    // (RunMenuCommand), "CLOS" is the close box (HandleClose); false for
+    // other commands.
     bool Handle8ZCommand(const ovak::V8ZCommand& inCommand);
     // Runs the actions posted to the window since the last pass (not while
-    // the form runs its own code).
+    // the form runs its own code), and the menu choices posted to the
+    // process while the data entry takes the user's input (a modeless one
+    // only while no modal data entry of the process runs).
     void HandlePostedActions();
+    // The loop that runs the data entry takes the process's commands and
+    // hands it those it leaves (the Application mode's): the data entry
+    // then takes no close box or menu choice from the queue itself. An
+    // input form opened over it does the same.
+    void SetLoopHandsCommands(bool inOn) { fLoopHandsCommands = inOn; }
+    // The form's menu bar (the database's bar the form names; 0: none) is
+    // the process's extra menu bar while the form is shown: installed at
+    // opening, where the process's bars are saved, and again when the
+    // form takes its window back; the saved bars come back at closing.
+    // Without inForce nothing happens while some process shows that bar.
+    void InstallMenuBar(bool inForce);
+    int32_t GetMenuBarNumber() const { return fMenuBarNumber; }
+    // A choice on the process's bars (the menu's number in the high 16
+    // bits, the item's position in the low ones). The focused entry
+    // validates first unless the item runs without validating. The item's
+    // method runs in the form's menu cycle (onMenuSelect), in a new
+    // process "M_<n>" when the item starts one; an item without method
+    // runs the form's menu cycle, then its standard action. A choice on
+    // another form's bar runs only the menu cycle. An item whose access
+    // group the user is not in runs nothing.
+    void RunMenuCommand(int32_t inMenuCommand);
     // Shows a page of the form: the focused entry gives the focus up
     // first (false, nothing changes, when it refuses its text), then the
     // first object of the new page's entry order takes it.
@@ -437,8 +462,19 @@ private:
     void RecordWindowCount();
     void DisposeFreeWindows();
 
+    // The form's menu cycle: with a method, the method runs with the form
+    // event onMenuSelect; then the form method with onMenuSelect.
+    void RunMenuCycle(const ovak::VString* inMethod);
+    // Whether the data entry takes the menu choices posted to its process.
+    bool TakesMenuChoices() const;
+
     ovak::VWindow fWindow;
     int64_t fWindowCountAtOpen = -1;   // none recorded
+    // The form's menu bar; whether the process's bars were saved at
+    // opening (restored at closing).
+    int32_t fMenuBarNumber = 0;
+    bool fMenuBarsSaved = false;
+    bool fLoopHandsCommands = false;
     V8ZNSView* fView = nullptr;
     VFormObject_runtime* fFocus = nullptr;
     bool fHasMouseOver = false;

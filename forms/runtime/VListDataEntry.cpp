@@ -299,6 +299,7 @@ bool saisierec_runtime::OpenInputForm(VDBTableContext* inTable, VFormListContext
         std::make_unique<saisierec_runtime>(GetDatabase(), inTable->GetTableProxy(), GetLanguageContext(), fWindow);
     fInputForm->fParentEntry = this;
     fInputForm->SetHasScrollBars(inScrollBars);
+    fInputForm->SetLoopHandsCommands(fLoopHandsCommands);
     fInputEditable = inEditable;
     fInputLoaded = inAddMode ? -3 : inTable->GetCurrentLoadedRecordNumber();
     // A record another process holds shows read-only, after the report.

@@ -12,6 +12,8 @@ bool VTaskMenuBarController::fHasDisabledStandardMenuBar = false;
 
 namespace menus_detail {
 
+VTaskMenuBarController::ViewBuilder sViewBuilder = nullptr;
+
 std::map<int32_t, std::unique_ptr<VTaskMenuBarController>>& Controllers()
 {
     static std::map<int32_t, std::unique_ptr<VTaskMenuBarController>> sControllers;
@@ -81,20 +83,92 @@ void VTaskMenuBarController::ForgetProcess(int32_t inProcess)
 
 void VTaskMenuBarController::SetMenuBarWithoutModel(VMenuBar* inBar)
 {
+    fMenuBar = Model();
+    fExtraMenuBar = Model();
     fWithoutModel = true;
     fView = inBar;
 }
 
 VMenuBar* VTaskMenuBarController::GetMenuBarView()
 {
+    if (!fView && !fWithoutModel && (fMenuBar.fModel || fExtraMenuBar.fModel) &&
+        menus_detail::sViewBuilder != nullptr) {
+        fView = AdoptRef(menus_detail::sViewBuilder(*this));
+        // Items disabled by a saved state stay disabled in the new view.
+        if (fView && fHasDisabledStates)
+            menus_detail::VisitItems(fView.Get(), [&](VMenuItem& inItem, int32_t inOrdinal) {
+                for (const SavedState& state : fSavedStates)
+                    if (std::find(state.fDisabledItems.begin(), state.fDisabledItems.end(), inOrdinal) !=
+                        state.fDisabledItems.end())
+                        inItem.SetEnabled(false);
+            });
+    }
     if (!fView)
         fView = AdoptRef(new VMenuBar());
     return fView.Get();
 }
 
+bool VTaskMenuBarController::SetModel(Model& ioModel, IRefCountable* inModel, const VString& inReference,
+                                      int32_t inNumber)
+{
+    if (inModel == nullptr)
+        return false;
+    if (ioModel.fModel && ioModel.fReference.EqualToStringRaw(inReference) && ioModel.fNumber == inNumber)
+        return false;
+    ioModel.fModel = inModel;
+    ioModel.fReference = inReference;
+    ioModel.fNumber = inNumber;
+    return true;
+}
+
+void VTaskMenuBarController::SetMenuBar(IRefCountable* inModel, const VString& inReference, int32_t inNumber)
+{
+    if (!SetModel(fMenuBar, inModel, inReference, inNumber))
+        return;
+    fWithoutModel = false;
+    InvalidateView();
+}
+
+void VTaskMenuBarController::SetExtraMenuBar(IRefCountable* inModel, const VString& inReference, int32_t inNumber)
+{
+    if (!SetModel(fExtraMenuBar, inModel, inReference, inNumber))
+        return;
+    // Over a bar given ready-made, the extra menu bar shows alone.
+    fWithoutModel = false;
+    InvalidateView();
+}
+
+void VTaskMenuBarController::ClearExtraMenuBar()
+{
+    if (!fExtraMenuBar.fModel)
+        return;
+    fExtraMenuBar = Model();
+    InvalidateView();
+}
+
+void VTaskMenuBarController::InvalidateView()
+{
+    if (!fWithoutModel)
+        fView = nullptr;
+}
+
+bool VTaskMenuBarController::IsMenuBarNumberUsed(int32_t inNumber)
+{
+    if (inNumber == 0)
+        return false;
+    for (const auto& [process, controller] : menus_detail::Controllers())
+        if (controller->fMenuBar.fNumber == inNumber || controller->fExtraMenuBar.fNumber == inNumber)
+            return true;
+    return false;
+}
+
+void VTaskMenuBarController::SetViewBuilder(ViewBuilder inBuilder) { menus_detail::sViewBuilder = inBuilder; }
+
 void VTaskMenuBarController::PushMenuBarState()
 {
-    fSavedStates.push_back(SavedState());
+    SavedState state;
+    state.fExtraMenuBar = fExtraMenuBar;
+    fSavedStates.push_back(std::move(state));
 }
 
 void VTaskMenuBarController::PushMenuBarStateAndDisable()
@@ -117,14 +191,19 @@ void VTaskMenuBarController::PopMenuBarState()
 {
     if (fSavedStates.empty())
         return;
-    const std::vector<int32_t>& disabled = fSavedStates.back().fDisabledItems;
+    SavedState state = std::move(fSavedStates.back());
+    fSavedStates.pop_back();
+    const std::vector<int32_t>& disabled = state.fDisabledItems;
     if (!disabled.empty()) {
         menus_detail::VisitItems(GetMenuBarView(), [&](VMenuItem& inItem, int32_t inOrdinal) {
             if (std::find(disabled.begin(), disabled.end(), inOrdinal) != disabled.end())
                 inItem.SetEnabled(true);
         });
     }
-    fSavedStates.pop_back();
+    if (state.fExtraMenuBar.fModel)
+        SetExtraMenuBar(state.fExtraMenuBar.fModel.Get(), state.fExtraMenuBar.fReference, state.fExtraMenuBar.fNumber);
+    else
+        ClearExtraMenuBar();
     fHasDisabledStates = std::any_of(fSavedStates.begin(), fSavedStates.end(),
                                      [](const SavedState& s) { return !s.fDisabledItems.empty(); });
     if (fWithoutModel)

@@ -306,6 +306,7 @@ TEST_F(ApplicationMode, ShowsTheFirstRecentTableAndSwitchesTablesByTheRecentTabl
     VUserModeFormContext* list = GetUserModeFormContext();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetList().CountRecords(), 3);
+    EXPECT_EQ(list->GetList().GetSelectionMode(), kListSelection_Multiple);
     // The window never gets smaller than 70 x 70 whatever the form says.
     int16_t minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
     list->GetMinMaxWindowBounds(minWidth, maxWidth, minHeight, maxHeight);
@@ -601,6 +602,99 @@ TEST_F(ApplicationMode, ARecordOpenOverTheListIsLeftAfterAskingToSaveIt)
     EXPECT_EQ(table->CountRecords(), 4);
     EXPECT_EQ(fUser.Pending("SaveRecord"), 0);
     EXPECT_NE(GetUserModeStatus(), kUserMode_RecordOpen);
+    Stop();
+    VWindowServer::Get().SetEventDispatcher(nullptr);
+}
+
+// Quitting or leaving the mode with a modified record open asks to save
+// it first: "bCancel" keeps the record and the mode, "bDontSave" drops the
+// changes, "bSave" saves them; an unchanged record is left without asking.
+TEST_F(ApplicationMode, QuittingOrLeavingWithAModifiedRecordOpenAsksToSaveIt)
+{
+    V8ZEventDispatcher dispatcher;
+    VWindowServer::Get().SetEventDispatcher(&dispatcher);
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    const VWindow window = GetUserModeWindow();
+    VGuiDriver d;
+    auto openAndType = [&](const char* inText) {
+        ASSERT_TRUE(Command(FourCC("NRIP"), 0, 0, [] { return GetUserModeStatus() == kUserMode_RecordOpen; }));
+        Idle();
+        d.Type(VString(inText), window);
+        Idle();
+    };
+    openAndType("compass");
+    fUser.Click("SaveRecord", "bCancel");
+    ASSERT_TRUE(Command(FourCC("QUIT"), 0, 0, [this] { return fUser.Pending("SaveRecord") == 0; }));
+    Idle();
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_RecordOpen) << "cancelled: the record stays";
+    fUser.Click("SaveRecord", "bDontSave");
+    ASSERT_TRUE(Command(FourCC("QUIT"), 0, 0, [] { return GetUserModeStatus() != kUserMode_RecordOpen; }));
+    Idle();
+    EXPECT_EQ(fUser.Pending("SaveRecord"), 0);
+    EXPECT_EQ(table->CountRecords(), 3) << "the changes were dropped";
+
+    // Leaving the mode: cancelled, the mode goes on; saved, it ends.
+    openAndType("stapler");
+    fUser.Click("SaveRecord", "bCancel");
+    ASSERT_TRUE(Command(FourCC("TSAP"), 0, 0, [this] { return fUser.Pending("SaveRecord") == 0; }));
+    Idle();
+    EXPECT_TRUE(HasActive8ZTasks());
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_RecordOpen);
+    fUser.Click("SaveRecord", "bSave");
+    ASSERT_TRUE(Command(FourCC("TSAP"), 0, 0, [] { return !HasActive8ZTasks(); }));
+    EXPECT_EQ(fUser.Pending("SaveRecord"), 0);
+    // The mode again: the saved record is there.
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->CountRecords(), 4);
+    Stop();
+    VWindowServer::Get().SetEventDispatcher(nullptr);
+}
+
+// An editor opened over a modified record asks to save it first: "bCancel"
+// opens no editor and keeps the record; "bSave" saves it, the editor runs,
+// and the saved record shows again in the input form.
+TEST_F(ApplicationMode, AnEditorOverAModifiedRecordSavesItFirstAndShowsItAgain)
+{
+    V8ZEventDispatcher dispatcher;
+    VWindowServer::Get().SetEventDispatcher(&dispatcher);
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    const VWindow window = GetUserModeWindow();
+    VGuiDriver d;
+    ASSERT_TRUE(Command(FourCC("NRIP"), 0, 0, [] { return GetUserModeStatus() == kUserMode_RecordOpen; }));
+    Idle();
+    d.Type(VString("compass"), window);
+    Idle();
+
+    fUser.Click("SaveRecord", "bCancel");
+    fUser.Click("Order By", "bCancel");
+    ASSERT_TRUE(Command(FourCC("ORDR"), 0, 0, [this] { return fUser.Pending("SaveRecord") == 0; }));
+    Idle();
+    EXPECT_EQ(fUser.Pending("Order By"), 1) << "no editor opened";
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_RecordOpen);
+    EXPECT_EQ(table->CountRecords(), 3);
+
+    fUser.Click("SaveRecord", "bSave");
+    ASSERT_TRUE(Command(FourCC("ORDR"), 0, 0, [this] { return fUser.Pending("Order By") == 0; }));
+    Idle();
+    EXPECT_EQ(table->CountRecords(), 4);
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_RecordOpen) << "the saved record shows again";
+    saisierec_runtime* input = GetUserModeFormContext()->GetInputForm();
+    ASSERT_NE(input, nullptr);
+    VFormObject_runtime* name = input->FindObjectByName(VString("name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(input->GetObjectValueText(name).ToStdString(), "compass");
     Stop();
     VWindowServer::Get().SetEventDispatcher(nullptr);
 }

@@ -30,6 +30,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VPictureValue.h"
+#include "tests/forms/commands/PictureLibraryFixture.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
@@ -664,87 +665,13 @@ TEST_F(ListBoxCommands, HeaderIconsAreDrawnBesideTheirTitles)
     EXPECT_EQ(countImages(), 3);
 }
 
-namespace {
-
-// A binary database with its own resource store in a temporary folder, and
-// the picture manager of its library registered as an opening database's.
-class LibraryDatabase : public V8ZDatabase {
-public:
-    CDB8ZBase* GetDB8ZBase() const override { return fBase.Get(); }
-    VRefPtr<CDB8ZBase> fBase;
-};
-
-class LibraryFixture {
-public:
-    LibraryFixture()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lb_pictlib_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            return;
-        fDir = pattern;
-        const std::string path = fDir + "/db.8zs";
-        VError err = VE_OK;
-        fDatabase = AdoptRef(new LibraryDatabase);
-        fDatabase->fBase = AdoptRef(CDB8ZManager::Get()->CreateBase(VString(path.c_str()), nullptr, err));
-        if (!fDatabase->fBase)
-            return;
-        VRefPtr<VFile> file = AdoptRef(new VFile(VFilePath(VString(path.c_str()))));
-        fStore = fManager.OpenDB8Z(file.Get(), fDatabase->fBase.Get(), false);
-        if (fStore == nullptr)
-            return;
-        fDatabase->SetFirstResourceContainer(fStore);
-        V8ZPictureManager::CreateForDatabase(fDatabase.Get());
-    }
-    ~LibraryFixture()
-    {
-        V8ZPictureManager::SetManager(fDatabase.Get(), nullptr);
-        if (fStore != nullptr)
-            fStore->Close(true);
-        if (fDatabase) {
-            fDatabase->SetFirstResourceContainer(nullptr);
-            if (fDatabase->fBase)
-                fDatabase->fBase->Close();
-        }
-        fDatabase = nullptr;
-        std::error_code ec;
-        if (!fDir.empty())
-            std::filesystem::remove_all(fDir, ec);
-    }
-    VPictureLibrary* Library() const
-    {
-        VRefPtr<V8ZPictureManager> manager = AdoptRef(V8ZPictureManager::RetainManager(fDatabase.Get()));
-        return manager ? manager->GetPictureLibrary() : nullptr;
-    }
-    // A PNG picture of one colour.
-    VPicture Square(int inWidth, int inHeight, const VColor& inColor) const
-    {
-        VImageGraphicContext image(inWidth, inHeight);
-        image.SetFillColor(inColor);
-        image.FillRect(VRect{0, 0, double(inWidth), double(inHeight)});
-        const std::string file = fDir + "/square.png";
-        VPicture picture;
-        EXPECT_TRUE(image.SaveAsPNG(file));
-        std::ifstream in(file, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(picture.FromPtr(bytes.data(), bytes.size(), VString(".png")), VE_OK);
-        return picture;
-    }
-
-    std::string fDir;
-    CPseudoResManager fManager;
-    CPseudoResDB8Z* fStore = nullptr;
-    VRefPtr<LibraryDatabase> fDatabase;
-};
-
-}   // namespace
-
 // Header icons of the picture library, by a "pictlib:" URL or by number:
 // drawn with the library's picture, following it as it is added and
 // replaced; a number that is not one, or a picture the library lacks,
 // draws nothing.
 TEST_F(ListBoxCommands, HeaderIconsOfThePictureLibraryFollowTheLibrary)
 {
-    LibraryFixture pictures;
+    forms_test::LibraryFixture pictures;
     ASSERT_NE(pictures.Library(), nullptr);
     VPictureLibrary& library = *pictures.Library();
     int32_t id = 12;

@@ -22,6 +22,7 @@
 #include "platform/core/VFile.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VMenu.h"
+#include "tests/forms/commands/PictureLibraryFixture.h"
 
 using namespace ovak;
 
@@ -391,4 +392,101 @@ TEST_F(MenuCommands, AProjectsMenuBarFromItsMenusFile)
     db_SetHostDatabase(nullptr);
     DropDesignLists(&project);
     std::remove(path.c_str());
+}
+
+// An extra menu bar shows its menus after the menu bar's: the language
+// addresses them after the bar's own (N+1 on) or from 2049, and a choice
+// there reports 2048 plus the menu's place. Asking again for the extra
+// menu bar a process shows changes nothing unless forced; an empty
+// reference with number 0 removes it; an unknown reference fails.
+TEST_F(MenuCommands, AnExtraMenuBarFollowsTheMenuBar)
+{
+    VApplicationMenuBarController app;
+    SetApplicationMenuBarController(&app);
+    VRefPtr<V8ZTaskConcrete> process =
+        AdoptRef(new V8ZTaskConcrete(9, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+    interp_detail::SetCurrentProcess(process.Get());
+    app.OnFrontProcessChanged(9);
+    ASSERT_EQ(h.Run("vFile:=Create menu\nAppend menu item(vFile;\"New\")\n"
+                    "vBar:=Create menu\nAppend menu item(vBar;\"File\";vFile)\nMenu bar(vBar)\n"
+                    "vTools:=Create menu\nAppend menu item(vTools;\"A;B\")\n"
+                    "vExtra:=Create menu\nAppend menu item(vExtra;\"Tools\";vTools)"),
+              0);
+    VTreeMenuManager& manager = *VTreeMenuManager::GetTreeMenuManager();
+    const VString extra(h.Text("vExtra").c_str());
+    EXPECT_TRUE(manager.Command8Z_ExtraMenuBar(extra, 0, false, 9, nullptr));
+    EXPECT_FALSE(manager.Command8Z_ExtraMenuBar(extra, 0, false, 9, nullptr)) << "already shown";
+    EXPECT_TRUE(manager.Command8Z_ExtraMenuBar(extra, 0, true, 9, nullptr));
+    EXPECT_FALSE(manager.Command8Z_ExtraMenuBar(VString("no such menu"), 0, true, 9, nullptr));
+    EXPECT_EQ(manager.GetProcessExtraMenuBarReference(9).ToStdString(), h.Text("vExtra"));
+
+    ASSERT_EQ(h.Run("vAfterBar:=Count menu items(2)\nvFrom2049:=Count menu items(2049)\nvPast:=Count menu items(3)\n"
+                    "Append menu item(2049;\"C\")"),
+              0);
+    EXPECT_EQ(h.Real("vAfterBar"), 2);
+    EXPECT_EQ(h.Real("vFrom2049"), 2);
+    EXPECT_EQ(h.Real("vPast"), 0);
+    VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(9);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(app.GetInstalledView(), controller->GetMenuBarView());
+    VMenuBar* view = controller->GetMenuBarView();
+    ASSERT_EQ(view->GetCount(), 2u);
+    EXPECT_EQ(view->GetMenu(1)->GetTitle().ToStdString(), "Tools");
+    EXPECT_EQ(view->GetMenu(1)->GetCount(), 3u) << "the change shows";
+    ASSERT_TRUE(VMenuManager::PerformChoice(*view->GetMenu(1), 1));
+    ASSERT_EQ(h.Run("vSel:=Get menu selected"), 0);
+    EXPECT_EQ(h.Real("vSel"), 2049.0 * 65536 + 2);
+
+    EXPECT_TRUE(manager.Command8Z_ExtraMenuBar(VString(), 0, true, 9, nullptr));
+    EXPECT_TRUE(manager.GetProcessExtraMenuBarReference(9).IsEmpty());
+    EXPECT_EQ(controller->GetMenuBarView()->GetCount(), 1u);
+    EXPECT_EQ(app.GetInstalledView(), controller->GetMenuBarView());
+
+    interp_detail::SetCurrentProcess(nullptr);
+    VTaskMenuBarController::ForgetProcess(9);
+    manager.ForgetProcess(9);
+    SetApplicationMenuBarController(nullptr);
+}
+
+// Item icons: with a picture library, a number or a picture's name gives
+// the library's picture (read back as its number, or as its "pictlib:"
+// URL); a number or name the library lacks, a variable's URL, a file that
+// is not there, and any number or name without a library, clear the icon.
+TEST_F(MenuCommands, ItemIconsComeFromThePictureLibraryOrAPictureURL)
+{
+    forms_test::LibraryFixture pictures;
+    ASSERT_NE(pictures.Library(), nullptr);
+    int32_t id = 21;
+    ASSERT_EQ(pictures.Library()->AddPicture(nullptr, id, VString("Star"), pictures.Square(8, 8, VColor(0, 0, 200)), 0),
+              VE_OK);
+    const std::string png = pictures.fDir + "/square.png";
+    db_SetHostDatabase(pictures.fDatabase.Get());
+    ASSERT_EQ(h.Run("vNumber:=0\nvPathNumber:=0\nvM:=Create menu\nAppend menu item(vM;\"A;B;C;D;E;F\")\n"
+                    "Set menu item icon(vM;1;21)\nGet menu item icon(vM;1;vNumber)\nGet menu item icon(vM;1;vText)\n"
+                    "Set menu item icon(vM;2;\"Star\")\nGet menu item icon(vM;2;vByName)\n"
+                    "Set menu item icon(vM;3;\"path:" +
+                    png +
+                    "\")\nGet menu item icon(vM;3;vPath)\n"
+                    "Get menu item icon(vM;3;vPathNumber)\n"
+                    "Set menu item icon(vM;4;22)\nGet menu item icon(vM;4;vMissing)\n"
+                    "Set menu item icon(vM;5;\"var:vPict\")\nGet menu item icon(vM;5;vVariable)\n"
+                    "Set menu item icon(vM;6;\"path:" +
+                    pictures.fDir + "/none.png\")\nGet menu item icon(vM;6;vNoFile)"),
+              0);
+    EXPECT_EQ(h.Real("vNumber"), 21);
+    EXPECT_EQ(h.Text("vText"), "pictlib:21");
+    EXPECT_EQ(h.Text("vByName"), "pictlib:21");
+    EXPECT_EQ(h.Text("vPath"), "path:" + png);
+    EXPECT_EQ(h.Real("vPathNumber"), 0);
+    EXPECT_EQ(h.Text("vMissing"), "");
+    EXPECT_EQ(h.Text("vVariable"), "");
+    EXPECT_EQ(h.Text("vNoFile"), "");
+
+    // Without a library only picture URLs are taken.
+    db_SetHostDatabase(nullptr);
+    ASSERT_EQ(h.Run("Set menu item icon(vM;1;21)\nGet menu item icon(vM;1;vAfter)\n"
+                    "Set menu item icon(vM;2;\"Star\")\nGet menu item icon(vM;2;vNameAfter)"),
+              0);
+    EXPECT_EQ(h.Text("vAfter"), "");
+    EXPECT_EQ(h.Text("vNameAfter"), "");
 }

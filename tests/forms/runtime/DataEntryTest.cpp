@@ -66,6 +66,10 @@
 #include "tests/support/VGuiDriver.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTreeMenu.h"
+#include "opening/menus/VMenuBarControllers.h"
+#include "platform/gui/VMenu.h"
 #include "interpreter/V8ZProcesses.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/VWindowStack.h"
@@ -88,6 +92,9 @@ struct Session {
     std::vector<std::pair<std::string, std::string>> fJSON;   // variables set to JSON values after it
     std::vector<std::string> fRead{"vEvents"};       // text variables read after the process ended
     std::string fAfter;                              // run in the process after the dialog
+    std::vector<std::pair<std::string, std::string>> fMethods;   // project methods (name, text)
+    std::string fMenus;                                          // the project's menus file, when not empty
+    std::function<void(int32_t)> fAfterDialog;                   // told the process number after the dialog
     // The process opens the dialog by running this code (the Open dialog
     // command) instead of calling dialogue, with the form in a project of
     // the host database.
@@ -159,6 +166,8 @@ protected:
         // its code after the method has returned.
         self->fHarness = std::make_unique<interp_test::Harness>();
         interp_test::Harness& h = *self->fHarness;
+        for (const auto& [name, text] : s.fMethods)
+            h.AddMethod(name, text);
         EXPECT_EQ(h.Run(s.fSetup), 0);
         for (const auto& [name, json] : s.fJSON)
             EXPECT_TRUE(h.SetJSON(name, json)) << name;
@@ -167,6 +176,11 @@ protected:
         database->_CachePreventForeignDrops(s.fPreventForeignDrops);
         VFile project(VFilePath(VString((self->fRoot + "Project/Entry.8ZProject").c_str())));
         EXPECT_TRUE(database->_Init_Project(&project));
+        if (!s.fMenus.empty()) {
+            self->Write("Project/menus.json", s.fMenus);
+            VFile menus(VFilePath(VString((self->fRoot + "Project/menus.json").c_str())));
+            LoadProjectDesignLists(database, nullptr, &menus);
+        }
         VJSONFormLoader::Environment env;
         env.fNamespace = AdoptRef(new VFileSystemNamespace());
         (void)env.fNamespace->RegisterFileSystem(AdoptRef(VFileSystem::Create(
@@ -211,8 +225,12 @@ protected:
         }
         s.fVariablesAfter = h.Context().GetProcessVariables().GetCount();
         s.fTemporaryAfter = h.Context().CountTemporaryVariables();
+        if (s.fAfterDialog)
+            s.fAfterDialog(inTask->GetNumber());
         if (!s.fAfter.empty())
             EXPECT_EQ(h.Run(s.fAfter), 0);
+        if (!s.fMenus.empty())
+            DropDesignLists(database);
         self->fDone = true;
     }
 
@@ -5804,4 +5822,111 @@ TEST_F(DataEntryTest, APushButtonStaysPressedOnlyWhenItsClickClosesTheDialog)
     EXPECT_TRUE(s.fResult);
     EXPECT_EQ(s.fValues["vLog"], "bPlain:10;bStop:01;bOk:00;");
     EXPECT_EQ(s.fValues["vAfter"], "100");
+}
+
+namespace {
+
+std::vector<std::string> ViewTitles(VMenuBar* inBar)
+{
+    std::vector<std::string> titles;
+    for (size_t i = 0; inBar != nullptr && i < inBar->GetCount(); ++i)
+        titles.push_back(inBar->GetMenu(i)->GetTitle().ToStdString());
+    return titles;
+}
+
+}   // namespace
+
+// A form's menu bar joins the process's bar while the form is shown and
+// leaves with it. Its items' methods run in the form's menu cycle, in the
+// process that shows the form (which takes the menu choices posted to it),
+// an item of the process's own bar too; an item that starts a new process
+// runs its method there, named "M_1"; an item of a standard action
+// invokes it on the form. The bars go with the process.
+TEST_F(DataEntryTest, TheFormsMenuBarShowsWhileTheFormIsEnteredAndItsItemsRunThere)
+{
+    Session s;
+    s.fMenus = R"({"bars":[{"id":3,"name":"FormBar","items":[{"title":"Record","link":7}]}],
+      "menus":[{"link":7,"title":"Record","items":[
+        {"title":"Note","method":"NoteIt"},
+        {"title":"Spawn","method":"Spawned","startNewProcess":true},
+        {"title":"Close","action":"cancel"}]}]})";
+    s.fMethods = {{"NoteIt", "vEvents:=vEvents+\"note(\"+Form event.description+\");\""},
+                  {"MainItem", "vEvents:=vEvents+\"main;\""},
+                  {"Spawned", "<>vSpawned:=Current process name"}};
+    s.fSetup = "vEvents:=\"\"\n<>vSpawned:=\"\"\n"
+               "vFile:=Create menu\nAppend menu item(vFile;\"Main\")\n"
+               "Set menu item method(vFile;1;\"MainItem\")\n"
+               "vBar:=Create menu\nAppend menu item(vBar;\"File\";vFile)\nMenu bar(vBar)";
+    s.fForm = R"({"menuBar": "FormBar", "method": "method.8Zm", "events": ["onLoad", "onMenuSelect", "onUnload"],
+      "pages": [null, {"objects": {
+        "first": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vFirst"}}}]})";
+    s.fRead = {"vEvents", "<>vSpawned"};
+    std::vector<std::string> shown;
+    int32_t extraNumber = 0;
+    bool extraAfter = true;
+    std::vector<std::string> after;
+    s.fPlay = [&](VGuiDriver&, VWindow) {
+        VTaskMenuBarController* menus = VTaskMenuBarController::FindForProcess(fProcess);
+        ASSERT_NE(menus, nullptr);
+        extraNumber = menus->GetExtraMenuBarNumber();
+        VMenuBar* view = menus->GetMenuBarView();
+        shown = ViewTitles(view);
+        ASSERT_EQ(view->GetCount(), 2u);
+        EXPECT_TRUE(VMenuManager::PerformChoice(*view->GetMenu(1), 0));   // Note
+        Pass();
+        EXPECT_TRUE(VMenuManager::PerformChoice(*menus->GetMenuBarView()->GetMenu(0), 0));   // Main
+        Pass();
+        EXPECT_TRUE(VMenuManager::PerformChoice(*menus->GetMenuBarView()->GetMenu(1), 1));   // Spawn
+        Pass(300);
+        EXPECT_TRUE(VMenuManager::PerformChoice(*menus->GetMenuBarView()->GetMenu(1), 2));   // Close
+        Pass();
+    };
+    s.fAfterDialog = [&](int32_t inProcess) {
+        VTaskMenuBarController* menus = VTaskMenuBarController::FindForProcess(inProcess);
+        extraAfter = menus != nullptr && menus->HasExtraMenuBar();
+        after = ViewTitles(menus != nullptr ? menus->GetMenuBarView() : nullptr);
+    };
+    Run(s);
+    EXPECT_EQ(extraNumber, 3);
+    EXPECT_EQ(shown, (std::vector<std::string>{"File", "Record"}));
+    EXPECT_FALSE(s.fResult) << "the Close item cancels";
+    // Each method item: its method with the menu event, then the form
+    // method's menu cycle; the process's item and the form's alike.
+    EXPECT_EQ(s.fValues["vEvents"], "onLoad:;note(onMenuSelect);onMenuSelect:;main;onMenuSelect:;onUnload:;");
+    EXPECT_EQ(s.fValues["<>vSpawned"], "M_1");
+    EXPECT_FALSE(extraAfter);
+    EXPECT_EQ(after, (std::vector<std::string>{"File"}));
+    // The ended process's bars are gone: a process given its number later
+    // starts without them.
+    EXPECT_EQ(VTaskMenuBarController::FindForProcess(fProcess), nullptr);
+    EXPECT_TRUE(VTreeMenuManager::GetTreeMenuManager()->GetProcessMenuBarReference(fProcess).IsEmpty());
+}
+
+// The close box of a dialog's window (the close command posted to the
+// window) reaches its data entry: the form method that asks for the close
+// box decides; without one the dialog is cancelled.
+TEST_F(DataEntryTest, TheCloseBoxOfTheWindowClosesTheDialogThroughItsForm)
+{
+    for (bool formDecides : {true, false}) {
+        SCOPED_TRACE(formDecides);
+        Session s;
+        s.fForm = formDecides ? R"({"method": "method.8Zm", "events": ["onCloseBox"], "pages": [null, {"objects": {
+          "a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20}}}]})"
+                              : R"({"pages": [null, {"objects": {
+          "a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20}}}]})";
+        s.fCloseBox = true;
+        bool endedByTheBox = false;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            VWindowServer::Get().RequestClose(w);
+            Pass();
+            endedByTheBox = !HasActive8ZTasks();
+            if (!endedByTheBox)
+                d.Key(kEscape, 0, VString(), w);
+        };
+        Run(s);
+        EXPECT_FALSE(s.fResult);
+        // The form method only notes the event: the dialog stays open.
+        EXPECT_EQ(endedByTheBox, !formDecides);
+        EXPECT_EQ(s.fValues["vEvents"], formDecides ? "onCloseBox:;" : "");
+    }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,8 @@
 #include "database/DB8ZBagKeys.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VCurrentForm.h"
+#include "design/toolbox/VDesignLists.h"
+#include "opening/menus/VMenuBarControllers.h"
 #include "database/VDBNamedSets.h"
 #include "database/VDBTableContext_db8z.h"
 #include "database/V8ZDatabase.h"
@@ -685,7 +688,7 @@ protected:
         VDBTableContext* t = base->GetTableContext(kClients, true);
         t->AllRecords(0);
         VRefPtr<VJSONObject> list = AdoptRef(ParseObject(self->fListForm));
-        VRefPtr<VJSONObject> input = AdoptRef(ParseObject(kInputForm));
+        VRefPtr<VJSONObject> input = AdoptRef(ParseObject(self->fInputFormText));
         t->GetOutputForm().UseForm(list.Get());
         t->GetInputForm().UseForm(input.Get());
         if (self->fPrepare)
@@ -755,6 +758,7 @@ protected:
     static ListFormRunTest* sCurrent;
     V8ZEventDispatcher fDispatcher;
     const char* fListForm = kListForm;
+    const char* fInputFormText = kInputForm;
     std::string fCode = "Modify selection([Clients])";
     // Runs in the process before the code, with its base context.
     std::function<void(VDBBaseContext_db8z*)> fPrepare;
@@ -810,6 +814,49 @@ TEST_F(ListFormRunTest, ADoubleClickOpensTheRecordAndNextRecordSavesAndMoves)
     EXPECT_EQ(CurrentName(), "X");
     ASSERT_TRUE(t->GotoSelectedRecord(4, 4));
     EXPECT_EQ(CurrentName(), "client 1004");   // cancelled: unchanged
+}
+
+// The list form's menu bar is the process's extra menu bar while the list
+// shows; the input form opened over it shows its own instead, and the
+// list's comes back when the input form closes.
+TEST_F(ListFormRunTest, TheInputFormsMenuBarStandsForTheListsWhileItIsOpen)
+{
+    AddClients(5);
+    const std::string menusPath = ::testing::TempDir() + "list-menus.json";
+    std::ofstream(menusPath) << R"({"bars":[
+        {"id":4,"name":"ListBar","items":[{"title":"Lists","link":1}]},
+        {"id":5,"name":"InputBar","items":[{"title":"Records","link":1}]}],
+      "menus":[{"link":1,"title":"Common","items":[{"title":"Item","method":"Nothing"}]}]})";
+    VFile menus{VFilePath(VString(menusPath.c_str()))};
+    LoadProjectDesignLists(fDatabase.Get(), nullptr, &menus);
+    std::string list(kListForm), input(kInputForm);
+    list.insert(1, R"("menuBar": "ListBar",)");
+    input.insert(1, R"("menuBar": "InputBar",)");
+    fListForm = list.c_str();
+    fInputFormText = input.c_str();
+    std::vector<int32_t> extra;
+    int32_t process = 0;
+    auto note = [&] {
+        VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(process);
+        extra.push_back(controller != nullptr ? controller->GetExtraMenuBarNumber() : -1);
+    };
+    Run([&](VGuiDriver& d) {
+        saisierec_list* shown = WaitFor<saisierec_list>();
+        ASSERT_NE(shown, nullptr) << fRunResult;
+        process = shown->GetProcessNumber();
+        note();
+        const VRect row = shown->GetList().GetOneRecordBodyBounds(2);
+        d.DoubleClick(fWindow, VPoint{20, row.y + row.height / 2});
+        ASSERT_NE(WaitFor<saisierec_runtime>(&IsInputForm), nullptr);
+        note();
+        d.Key(53, 0, VString(), fWindow);
+        ASSERT_NE(WaitFor<saisierec_list>([](saisierec_list& e) { return e.GetInputForm() == nullptr; }), nullptr);
+        note();
+        d.Key(53, 0, VString(), fWindow);
+    });
+    EXPECT_EQ(extra, (std::vector<int32_t>{4, 5, 4}));
+    DropDesignLists(fDatabase.Get());
+    std::remove(menusPath.c_str());
 }
 
 TEST_F(ListFormRunTest, AClickOnTheHighlightedRowEditsItInPlaceOnceNoSecondClickFollows)

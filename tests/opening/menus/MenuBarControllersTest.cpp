@@ -3,6 +3,9 @@
 // the Help menu moving from bar to bar.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "opening/menus/VMenuBarControllers.h"
 
 using namespace ovak;
@@ -148,4 +151,87 @@ TEST_F(ControllersTest, ItemsFollowTheirActionStates)
     ASSERT_TRUE(unrelated.Insert(VString("quit")));
     EXPECT_FALSE(c->IAH_UpdateExposedActions(unrelated));
     queries.fGet8ZActionFromMenuCommand = previous;
+}
+
+namespace {
+
+// A model is any counted object; the builder makes one menu per model,
+// titled by the model's reference, and counts its builds.
+struct CountedModel : IRefCountable {};
+int gBuilds = 0;
+
+VMenuBar* BuildFromReferences(VTaskMenuBarController& inController)
+{
+    ++gBuilds;
+    VMenuBar* bar = new VMenuBar();
+    for (const VString* reference : {&inController.GetMenuBarRef(), &inController.GetExtraMenuBarRef()})
+        if (!reference->IsEmpty()) {
+            VRefPtr<VMenu> menu = AdoptRef(new VMenu(*reference));
+            menu->Append(VMenuItem(VString("Item"), FourCC("ITEM")));
+            bar->Append(menu.Get());
+        }
+    return bar;
+}
+
+std::vector<std::string> MenuTitles(VMenuBar* inBar)
+{
+    std::vector<std::string> titles;
+    for (size_t i = 0; i < inBar->GetCount(); ++i)
+        titles.push_back(inBar->GetMenu(i)->GetTitle().ToStdString());
+    return titles;
+}
+
+}   // namespace
+
+// The view comes from the models: the extra menu bar's menus after the
+// menu bar's; the same model with the same number keeps the view, another
+// number builds it again; a saved state gives back the extra menu bar of
+// its time, or none; items disabled by a saved state stay disabled in a
+// view built meanwhile.
+TEST_F(ControllersTest, ModelsMakeTheViewAndSavedStatesKeepTheExtraMenuBar)
+{
+    VTaskMenuBarController::SetViewBuilder(&BuildFromReferences);
+    gBuilds = 0;
+    VTaskMenuBarController* c = VTaskMenuBarController::ForProcess(2);
+    VRefPtr<CountedModel> main = AdoptRef(new CountedModel), formBar = AdoptRef(new CountedModel),
+                          inner = AdoptRef(new CountedModel);
+    c->SetMenuBar(main.Get(), VString("Main"), 1);
+    EXPECT_EQ(MenuTitles(c->GetMenuBarView()), (std::vector<std::string>{"Main"}));
+    VMenuBar* first = c->GetMenuBarView();
+    c->SetMenuBar(main.Get(), VString("Main"), 1);
+    c->SetMenuBar(nullptr, VString("Other"), 4);
+    EXPECT_EQ(c->GetMenuBarView(), first) << "nothing changed";
+    EXPECT_EQ(gBuilds, 1);
+
+    c->PushMenuBarState();
+    c->SetExtraMenuBar(formBar.Get(), VString("Form"), 3);
+    EXPECT_EQ(MenuTitles(c->GetMenuBarView()), (std::vector<std::string>{"Main", "Form"}));
+    EXPECT_TRUE(VTaskMenuBarController::IsMenuBarNumberUsed(3));
+    EXPECT_TRUE(VTaskMenuBarController::IsMenuBarNumberUsed(1));
+    EXPECT_FALSE(VTaskMenuBarController::IsMenuBarNumberUsed(0));
+
+    // A nested form's bar with disabled items, then a rebuild.
+    c->PushMenuBarStateAndDisable();
+    c->SetExtraMenuBar(inner.Get(), VString("Inner"), 5);
+    VMenuBar* nested = c->GetMenuBarView();
+    EXPECT_EQ(MenuTitles(nested), (std::vector<std::string>{"Main", "Inner"}));
+    EXPECT_FALSE(nested->GetMenu(0)->GetItem(0)->IsEnabled()) << "still disabled by the saved state";
+    c->PopMenuBarState();
+    EXPECT_EQ(MenuTitles(c->GetMenuBarView()), (std::vector<std::string>{"Main", "Form"}));
+    EXPECT_TRUE(c->GetMenuBarView()->GetMenu(0)->GetItem(0)->IsEnabled());
+    EXPECT_EQ(c->GetExtraMenuBarNumber(), 3);
+
+    c->PopMenuBarState();
+    EXPECT_FALSE(c->HasExtraMenuBar());
+    EXPECT_EQ(MenuTitles(c->GetMenuBarView()), (std::vector<std::string>{"Main"}));
+    EXPECT_FALSE(VTaskMenuBarController::IsMenuBarNumberUsed(3));
+    c->ClearExtraMenuBar();
+    EXPECT_EQ(c->GetMenuBarNumber(), 1);
+
+    // A bar given ready-made replaces the models.
+    VRefPtr<VMenuBar> ready = MakeBar("Ready");
+    c->SetMenuBarWithoutModel(ready.Get());
+    EXPECT_EQ(c->GetMenuBarView(), ready.Get());
+    EXPECT_TRUE(c->GetMenuBarRef().IsEmpty());
+    VTaskMenuBarController::SetViewBuilder(nullptr);
 }
