@@ -833,14 +833,12 @@ int32_t RowValue(const VGridData* inData, int32_t inRow)
     return value;
 }
 
+// A row's style where the reference points; the list box makes the per-row
+// array, sized to its rows, when there is none yet (never for -255).
 void SetRowValue(VFormListBox& ioGrid, const VFormObjectRef* inReference, int32_t inSlot, int32_t inRow,
                  int32_t inValue)
 {
-    auto* array = dynamic_cast<VGridDataArray*>(StyleData(ioGrid, inReference, inSlot));
-    if (array == nullptr || inRow < 1)
-        return;
-    array->SetRowLongValue(inRow, inValue);
-    ioGrid.RequestInval(false);
+    ioGrid.SetRowDataStyle(inSlot, inRow, inValue, inReference);
 }
 
 // 1268 Set row font style(target; row; style).

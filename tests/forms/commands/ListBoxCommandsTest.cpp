@@ -391,6 +391,25 @@ TEST_F(ListBoxCommands, PerRowArraysStylesAndColours)
     }
 }
 
+// Without a per-row array, setting a row's style or colour makes one sized
+// to the rows; "no style" (-255) makes none.
+TEST_F(ListBoxCommands, RowStylesWithoutAnArrayMakeOneSizedToTheRows)
+{
+    ASSERT_EQ(RunInForm("List box set row font style(*;\"lb\";3;-255)"), 0);
+    VGridView* view = fGrid->GetGridView();
+    EXPECT_EQ(view->GetDataStyle(kGridStyle_FontFace), nullptr);
+    ASSERT_EQ(
+        RunInForm("List box set row font style(*;\"lb\";2;1)\nvStyle:=List box get row font style(*;\"lb\";2)\n"
+                  "vOther:=List box get row font style(*;\"lb\";1)\n"
+                  "List box set row color(*;\"cAge\";1;\"#00FF00\")\nvFore:=List box get row color(*;\"cAge\";1)"),
+        0);
+    EXPECT_NE(view->GetDataStyle(kGridStyle_FontFace), nullptr);
+    EXPECT_NE(fGrid->GetColumn(2)->GetDataStyle(kGridStyle_FontColor), nullptr);
+    EXPECT_EQ(h.Real("vStyle"), 1);
+    EXPECT_EQ(h.Real("vOther"), -255);   // the other rows of the new array have none
+    EXPECT_EQ(h.Real("vFore"), 0x00FF00);
+}
+
 // Row colours read as CSS texts: a transparent background is named, a
 // row without a colour, or no list box, gives opaque black.
 TEST_F(ListBoxCommands, RowColoursReadAsTexts)
