@@ -791,7 +791,8 @@ void do_ListboxSetArray(runtime8zLink* inLink)
         } else {
             VRefPtr<VGridDataArray> data = source ? AdoptRef(VGridData::CreateGridDataArray(source.Get())) : nullptr;
             if (type == kRowArray_Properties) {
-                if (ioGrid.GetGridView() != nullptr && DesignatesListBox(ioGrid, target.fRef.Get()))
+                // The row control array is replaced, never taken away by nil.
+                if (data && ioGrid.GetGridView() != nullptr && DesignatesListBox(ioGrid, target.fRef.Get()))
                     ioGrid.GetGridView()->SetExtraProperties(data.Get());
             } else {
                 SetStyleData(ioGrid, target.fRef.Get(), StyleSlotOfArrayType(type), data.Get());

@@ -410,6 +410,16 @@ TEST_F(ListBoxCommands, RowStylesWithoutAnArrayMakeOneSizedToTheRows)
     EXPECT_EQ(h.Real("vFore"), 0x00FF00);
 }
 
+// The row control array is replaced by another array, never taken away
+// by a nil pointer.
+TEST_F(ListBoxCommands, TheRowControlArrayIsNeverTakenAwayByNil)
+{
+    ASSERT_EQ(RunInForm("Declare longint array(aControl;5)\nList box set array(*;\"lb\";3;->aControl)\n"
+                        "Declare pointer(vNothing)\nList box set array(*;\"lb\";3;vNothing)"),
+              0);
+    EXPECT_NE(fGrid->GetGridView()->GetExtraProperties(), nullptr);
+}
+
 // Row colours read as CSS texts: a transparent background is named, a
 // row without a colour, or no list box, gives opaque black.
 TEST_F(ListBoxCommands, RowColoursReadAsTexts)
