@@ -75,6 +75,9 @@ std::string ServedCustomers(const fs::path& inDataFile)
         sqlite3_close(db);
         return "unreadable";
     }
+    // The server may still hold its write lock for a moment after the
+    // client's session ends.
+    sqlite3_busy_timeout(db, 5000);
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT Name, City FROM Customer ORDER BY rowid", -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
