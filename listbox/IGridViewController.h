@@ -25,6 +25,7 @@ class VTree;
 enum EScrollUnit : int32_t { kScrollUnit_Pixel = 0, kScrollUnit_Line = 1, kScrollUnit_Page = 2 };
 }  // namespace ovak
 
+class VGridColumn;
 class VGridDropDown;
 class VGridFont;
 class VGridModel;
@@ -124,6 +125,8 @@ public:
     virtual int32_t DoScrollDone(double, double) { return kGridCtl_NotHandled; }
     virtual int32_t DoSizeChangedBy(double, double) { return kGridCtl_NotHandled; }
     virtual int32_t NotifyRowsHeightChanged() { return kGridCtl_NotHandled; }
+    // A column of the grid took a new width (told after it is stored).
+    virtual int32_t DoColumnWidthChanged(VGridColumn*) { return kGridCtl_NotHandled; }
     virtual int32_t DoControllerContextMenu(const Point&) { return kGridCtl_NotHandled; }
     virtual int32_t AllowsMultistyle(bool&) = 0;
     virtual int32_t DoFrameMessage(const ovak::VFrameMessage&) = 0;

@@ -121,6 +121,8 @@ void VGridColumn::SetWidth(int16_t inWidth)
         return;
     fWidth = inWidth;
     fNeedsRowHeightUpdate = true;
+    if (IGridViewController* controller = fView != nullptr ? fView->GetController() : nullptr)
+        (void)controller->DoColumnWidthChanged(this);
 }
 
 void VGridColumn::EnforceLimits(int32_t inRedrawMode)

@@ -521,6 +521,8 @@ void VFormListBox::DoPageOpened(int32_t inPage)
         Trace("first-open");
         TouchDataCache();
         fOpenedOnce = true;
+        // The widths the form and its first layout give raise no event.
+        fColumnResizeEvents = true;
     }
     // A page-turning list box selects the row of the current page.
     if (fView->GetGotoPage() && _GetRowsCount() > 0 && GetFormContext() != nullptr) {

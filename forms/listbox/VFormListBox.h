@@ -681,8 +681,12 @@ public:
     // next idle time.
     int32_t NotifyRowsHeightChanged() override;
     bool IsRowsHeightPending() const { return fRowsHeightPending; }
+    // A column's width changed, by a method, a geometry or the list box's
+    // own layout: its onColumnResize runs at the next idle time, once per
+    // column. The user's own sizing raises it at once instead.
+    int32_t DoColumnWidthChanged(VGridColumn* inColumn) override;
     // Whether the list box has work for idle time.
-    bool NeedsIdle() const { return fGridStatus != 0 || fRowsHeightPending; }
+    bool NeedsIdle() const { return fGridStatus != 0 || fRowsHeightPending || !fResizedColumns.empty(); }
 
     // Drag and drop of rows (VFormListBoxDragDrop.cpp). A row drag of a
     // list box with movable rows carries, under the row kind, the list
@@ -1113,6 +1117,12 @@ private:
     int32_t fLinkedRowCount = -1, fLinkedArrayRows = -1;
     bool fRowsHeightPending = false;
     bool fInLinkedCall = false;   // a linked selection is being applied
+    // Column resize events: on once the form is loaded; the names of the
+    // columns whose width changed since the last idle time; held while the
+    // user sizes a column (its event is raised at once) or one runs.
+    bool fColumnResizeEvents = false;
+    int32_t fColumnResizeHeld = 0;
+    std::vector<ovak::VString> fResizedColumns;
     // The top row that shows a vertical position, and back.
     void _ScrollToTopRow(int32_t inRow);
     // Printing: what the last printing drew and where it stopped.

@@ -282,7 +282,9 @@ int32_t VFormListBox::_DoHeaderStripMessage(uint32_t inMessage, int32_t inColumn
         case VListHeader::kMessage_SeparatorDoubleClick: {
             // The best width, its resize event raised at once.
             const double best = std::max(10.0, std::ceil(_GetColumnBestWidth(inColumn)));
+            ++fColumnResizeHeld;
             (void)fView->SetColumnWidth(inColumn, int16_t(std::min(best, 32767.0)), false, false);
+            --fColumnResizeHeld;
             (void)_SendColumnEvent(33, GetColumn(inColumn));   // onColumnResize
             RequestInval(false);
             return kGridCtl_Done;
@@ -592,10 +594,35 @@ bool VFormListBox::GetHeaderRect(int32_t inColumn, VRect& outRect) const
     return true;
 }
 
+int32_t VFormListBox::DoColumnWidthChanged(VGridColumn* inColumn)
+{
+    if (!fColumnResizeEvents || fColumnResizeHeld > 0 || fSizingColumn != 0 || inColumn == nullptr || !fView ||
+        fView->GetColumnPosition(inColumn) < 1)
+        return kGridCtl_Done;
+    const VString& name = inColumn->GetName();
+    if (std::find(fResizedColumns.begin(), fResizedColumns.end(), name) == fResizedColumns.end())
+        fResizedColumns.push_back(name);
+    return kGridCtl_Done;
+}
+
 int32_t VFormListBox::DoIdleChildren(bool)
 {
     if (!fView)
         return kGridCtl_Done;
+    // onColumnResize of the columns whose width changed since the last idle
+    // time; widths set while they run raise none again.
+    if (!fResizedColumns.empty()) {
+        std::vector<VString> names;
+        names.swap(fResizedColumns);
+        ++fColumnResizeHeld;
+        for (const VString& name : names)
+            for (int32_t c = 1; c <= GetColumnCount(); ++c)
+                if (GetColumn(c)->GetName() == name) {
+                    (void)_SendColumnEvent(33, GetColumn(c));   // onColumnResize
+                    break;
+                }
+        --fColumnResizeHeld;
+    }
     // Row heights or sizes changed in a linked list box: the group takes
     // its common rows again.
     if (fRowsHeightPending) {

@@ -347,6 +347,24 @@ TEST_F(ListBoxMouseKeys, APressOnAColumnBorderResizesTheColumnWhileTheMouseMoves
     EXPECT_EQ(fGrid->GetColumn(1)->GetWidth(), 92);
 }
 
+// A width changed outside the user's sizing (a method, a geometry, the
+// layout) raises onColumnResize at the next idle time, once per column;
+// the same width again raises none.
+TEST_F(ListBoxMouseKeys, AWidthChangedOutsideTheUsersSizingRaisesItsResizeEventAtIdleTime)
+{
+    EXPECT_FALSE(fGrid->NeedsIdle()) << "the form's own widths raise nothing";
+    fGrid->GetColumn(2)->SetWidth(70);
+    fGrid->GetColumn(2)->SetWidth(75);
+    fGrid->GetColumn(3)->SetWidth(70);   // its width already
+    EXPECT_EQ(Trace(), Events{});
+    ASSERT_TRUE(fGrid->NeedsIdle());
+    (void)fGrid->DoIdleChildren(false);
+    EXPECT_EQ(Trace(), Events{"column event 33 cAge"});
+    EXPECT_EQ(fGrid->GetColumn(2)->GetWidth(), 75);
+    fGrid->GetColumn(2)->SetWidth(75);
+    EXPECT_FALSE(fGrid->NeedsIdle());
+}
+
 TEST_F(ListBoxMouseKeys, HeaderPressesSortOnlyWhenReleasedOverTheHeaderAndMoveColumnsToAnother)
 {
     // Pressed: the header looks pressed until the release, which raises
