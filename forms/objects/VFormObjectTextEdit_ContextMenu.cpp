@@ -559,16 +559,22 @@ void VFormObjectTextEdit_ContextMenu::_OnMenuLastUsedFont(const VMenuItem* inIte
 // ---------------------------------------------------------------------------
 // The text entry's side
 
-bool VFormObject_TextEdit::OpenFontChooser(bool inWholeObject)
+bool VFormObject_TextEdit::_CanOpenPicker(bool inWholeObject, bool& outWhole)
 {
     if (!IsFocused() || fView == nullptr)
         return false;
-    const bool whole = inWholeObject || !IsMultistyle();
-    if (!whole && (!GetEnterable() || IsDimmed()))
+    outWhole = inWholeObject || !IsMultistyle();
+    if (!outWhole && (!GetEnterable() || IsDimmed()))
+        return false;
+    return !outWhole || GetActiveRecord() != nullptr;
+}
+
+bool VFormObject_TextEdit::OpenFontChooser(bool inWholeObject)
+{
+    bool whole = false;
+    if (!_CanOpenPicker(inWholeObject, whole))
         return false;
     lienobj* record = GetActiveRecord();
-    if (whole && record == nullptr)
-        return false;
     // The panel opens on the object's font, or on the selection's.
     VFontChoice choice;
     int32_t start = 0, end = 0;
@@ -644,14 +650,10 @@ bool VFormObject_TextEdit::OpenFontChooser(bool inWholeObject)
 
 bool VFormObject_TextEdit::OpenColorChooser(bool inForeground, bool inWholeObject)
 {
-    if (!IsFocused() || fView == nullptr)
-        return false;
-    const bool whole = inWholeObject || !IsMultistyle();
-    if (!whole && (!GetEnterable() || IsDimmed()))
+    bool whole = false;
+    if (!_CanOpenPicker(inWholeObject, whole))
         return false;
     lienobj* record = GetActiveRecord();
-    if (whole && record == nullptr)
-        return false;
     int32_t start = 0, end = 0;
     fView->GetSelection(start, end);
     if (end < 0)

@@ -276,6 +276,10 @@ protected:
 
 private:
     bool IsPassword() const;
+    // Whether the font or colour panel may open for this entry: focused,
+    // with its view; outWhole tells whether it acts on the whole object (asked,
+    // or a plain text), else on the selection of an enterable, undimmed entry.
+    bool _CanOpenPicker(bool inWholeObject, bool& outWhole);
     bool ApplyPanelStyleToSelection(const ovak::VTextStyle& inStyle, const ovak::VString& inFontName);
     // The display form laid out as it prints, in inRect turned by inAngle
     // (0 for none) about its centre.
