@@ -755,6 +755,24 @@ public:
     // first designated one's, -255 for none or a value that is no number.
     void SetRowDataStyle(int32_t inKind, int32_t inDataRow, int32_t inValue, const VFormObjectRef* inReference);
     int32_t GetRowDataStyle(int32_t inKind, int32_t inDataRow, const VFormObjectRef* inReference) const;
+    // Language column numbers: in a hierarchical list box column 1's k
+    // arrays are columns 1 to k and grid column g is k + g - 1; otherwise
+    // they are the grid columns. The count, and the first array source
+    // behind a number (null when there is none).
+    int32_t GetLanguageColumnCount() const;
+    VDataSource* _GetDataSource(int32_t inLanguageColumn) const;
+    // Query results (VFormListBoxSQLLoader.cpp), for a reference designating
+    // the list box: every column shown, columns
+    // added until the language columns are inColumns (or, when there are
+    // more, the extra ones hidden, column 1 keeping its first arrays when
+    // the count is below them), the headers titled, the cell controls
+    // hidden, and every column array, style array and the row control array
+    // sized to inRows. Then one value into a language column's element: a
+    // BLOB as a picture; an array that cannot hold the value is replaced by
+    // one of the value's kind, and when it cannot be, nothing is written.
+    void SetColumnsAndRowsCount(int32_t inColumns, int32_t inRows, const std::vector<ovak::VString>& inTitles,
+                                const VFormObjectRef* inReference);
+    void SetRowValue(int32_t inLanguageColumn, int32_t inRow, const ovak::VValueSingle* inValue);
     // Moves one row in every column array, column style array, the row
     // control array, the list box style arrays and the row heights, never
     // in the selection array; false when an array refused.

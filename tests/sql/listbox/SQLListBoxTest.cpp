@@ -21,12 +21,14 @@
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VPictureValue.h"
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
 #include "values/datasources/VDataSource.h"
 #include "values/datasources/VDataSourceProxy.h"
+#include "values/datasources/VDataSources.h"
 
 namespace datatest {
 namespace {
@@ -45,6 +47,8 @@ const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
 
 class SQLListBox : public DataFixture {
 protected:
+    virtual const char* FormText() const { return kForm; }
+    virtual const char* Declarations() const { return "Declare text array(aFirst;0)\nDeclare boolean array(aSel;0)"; }
     void SetUp() override
     {
         ASSERT_TRUE(sInstalled);
@@ -55,9 +59,9 @@ protected:
         AddClient("ann", 1, 10.5);
         AddClient("bob", 2, 20.25);
         AddClient("cy", 3, 30);
-        ASSERT_EQ(fHarness->Run("Declare text array(aFirst;0)\nDeclare boolean array(aSel;0)"), 0);
+        ASSERT_EQ(fHarness->Run(Declarations()), 0);
         ovak::VJSONValue definition;
-        ASSERT_EQ(ovak::VJSONImporter::ParseString(ovak::VString(kForm), definition), ovak::VE_OK);
+        ASSERT_EQ(ovak::VJSONImporter::ParseString(ovak::VString(FormText()), definition), ovak::VE_OK);
         fForm = ovak::AdoptRef(
             new ovak::VJSONForm(nullptr, nullptr, ovak::VString("Lists"), nullptr, definition.GetObject()));
         fContext = std::make_unique<VFormContext_runtime>(nullptr, nullptr, &fHarness->Context());
@@ -82,12 +86,13 @@ protected:
         fContext->PopFormEvent();
         return error;
     }
-    // The elements of a column's array as texts.
-    std::vector<std::string> Column(int32_t inColumn)
+    // The elements of a column's array (its level of a hierarchical column)
+    // as texts.
+    std::vector<std::string> Column(int32_t inColumn, int32_t inLevel = 0)
     {
         std::vector<std::string> out;
         VGridDataArray* data = fGrid->GetColumnArray(inColumn);
-        VDataSource* source = data != nullptr ? data->GetDataSource(0) : nullptr;
+        VDataSource* source = data != nullptr ? data->GetDataSource(inLevel) : nullptr;
         if (source == nullptr)
             return out;
         VDataSource_array array(source);
@@ -158,6 +163,12 @@ TEST_F(SQLListBox, TheListBoxVariableAsIntoTargetLoadsEveryColumnAndRow)
     EXPECT_EQ(Column(2), (std::vector<std::string>{"ann", "bob", "cy"}));
     EXPECT_EQ(Kind(3), CV_RealArray);
     EXPECT_EQ(Column(3), (std::vector<std::string>{"1.000000", "2.000000", "3.000000"}));
+    // Reals into the longint column make it a real array (before, they were
+    // cut to whole numbers).
+    ASSERT_EQ(RunInForm("Begin SQL\nSELECT Name, Code, Amount FROM Clients ORDER BY Code INTO :aSel;\nEnd SQL"), 0);
+    ASSERT_EQ(RunInForm("Begin SQL\nSELECT Name, Amount FROM Clients ORDER BY Code INTO :aSel;\nEnd SQL"), 0);
+    EXPECT_EQ(Kind(2), CV_RealArray);
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"10.500000", "20.250000", "30.000000"}));
     // The first column kept its own array, now holding the names.
     ASSERT_EQ(fHarness->Run("vSecond:=aFirst{2}"), 0);
     EXPECT_EQ(fHarness->Text("vSecond"), "bob");
@@ -240,6 +251,116 @@ TEST_F(SQLListBox, ODBCRowsFillTheListBoxOfTheSingleTarget)
               0);
     EXPECT_EQ(fHarness->Real("vCount"), 3);
     EXPECT_EQ(fGrid->GetColumn(1)->GetHeader()->GetTitle().ToStdString(), "Rows count");
+}
+
+// A column on a row of a two-dimensional array cannot become an array of
+// another kind: a value it cannot hold is not written. A BLOB becomes a
+// picture.
+TEST_F(SQLListBox, ValuesAColumnCannotTakeLeaveItAndBLOBsArePictures)
+{
+    ASSERT_EQ(fHarness->Run("Declare longint array(a2D;2;0)"), 0);
+    ovak::VRefPtr<VDataSource> row =
+        ovak::AdoptRef<VDataSource>(new VDataSource_variable(&fHarness->Context(), 1,
+                                                             reinterpret_cast<const unsigned char*>("\x03"
+                                                                                                    "a2D"),
+                                                             1, -1, 0));
+    fGrid->GetColumnArray(1)->SetDataSource(row.Get(), 0);
+    ASSERT_EQ(Kind(1), CV_LongArray);
+    ASSERT_EQ(RunInForm("Begin SQL\nSELECT Amount, Name, X'89504E470D0A1A0A' FROM Clients ORDER BY Code "
+                        "INTO :aSel;\nEnd SQL"),
+              0);
+    ASSERT_EQ(fGrid->GetColumnCount(), 3);
+    EXPECT_EQ(Kind(1), CV_LongArray);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"0", "0", "0"})) << "sized to the rows, nothing written";
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"ann", "bob", "cy"}));
+    EXPECT_EQ(Kind(3), CV_PictArray);
+    VDataSource_array pictures(fGrid->GetColumnArray(3)->GetDataSource(0));
+    ASSERT_EQ(pictures.GetCount(), 3);
+    VDSCell cell;
+    bool mustFree = false;
+    ASSERT_EQ(pictures.GetElementValue(2, cell, mustFree), kDS_OK);
+    ASSERT_EQ(cell.fKind, CV_Picture);
+    const auto* picture = cv_Get<ovak::VPicture*>(cell, kCVOffPayload);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetDataSize(), 8u);
+    if (mustFree)
+        effcv(&cell);
+}
+
+namespace {
+
+// A hierarchical list box: column 1 shows a level array and a data array,
+// column 2 one more; the list box and column 2 have background colour
+// arrays, the list box a row control array.
+const char* kHierarchicalForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+ "lb":{"type":"listbox","left":10,"top":10,"width":360,"height":200,"dataSource":"aSel",
+       "rowFillSource":"aFill","rowControlSource":"aHide",
+       "columns":[{"name":"c1","dataSource":["aLevel","aData"],"header":{"name":"h1","text":"First"}},
+                  {"name":"c2","dataSource":"aOther","rowFillSource":"aColFill","header":{"name":"h2"}}]}
+}}]})";
+
+class SQLHierarchicalListBox : public SQLListBox {
+protected:
+    const char* FormText() const override { return kHierarchicalForm; }
+    const char* Declarations() const override
+    {
+        return "Declare text array(aLevel;0)\nDeclare longint array(aData;0)\nDeclare text array(aOther;0)\n"
+               "Declare boolean array(aSel;0)\nDeclare boolean array(aHide;0)\n"
+               "Declare longint array(aFill;2)\naFill{1}:=255\naFill{2}:=65280\n"
+               "Declare longint array(aColFill;1)\naColFill{1}:=7";
+    }
+    std::vector<std::string> Longs(const char* inName)
+    {
+        std::vector<std::string> out;
+        const champvar_template<256>* cell = fHarness->Cell(inName);
+        for (int i = 1; cell != nullptr && IsArrayKind(cell->fKind) && i <= cv_ArrayCount(*cell); ++i) {
+            ovak::VString text;
+            (void)GetStringFromArrayWithFormat(*cell, i, text, 0, ovak::VString(), nullptr);
+            out.push_back(text.ToStdString());
+        }
+        return out;
+    }
+};
+
+}   // namespace
+
+// Column 1's arrays are the first result columns, the next ones go to the
+// other columns; the style and row control arrays follow the rows, their
+// new elements meaning no style.
+TEST_F(SQLHierarchicalListBox, ColumnOnesArraysTakeTheFirstResultColumns)
+{
+    ASSERT_TRUE(fGrid->IsHierarchical());
+    ASSERT_EQ(RunInForm("Begin SQL\nSELECT Name, Code, Amount FROM Clients ORDER BY Code INTO :aSel;\nEnd SQL"), 0);
+    EXPECT_EQ(fGrid->GetColumnCount(), 2) << "three result columns are column 1's two arrays and column 2";
+    EXPECT_EQ(Column(1, 0), (std::vector<std::string>{"ann", "bob", "cy"}));
+    EXPECT_EQ(Column(1, 1), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Kind(2), CV_RealArray);
+    EXPECT_EQ(Longs("aOther"), (std::vector<std::string>{"10.5", "20.25", "30"}));
+    // Column 1 shows the data array: its header takes that column's name.
+    EXPECT_EQ(fGrid->GetColumn(1)->GetHeader()->GetTitle().ToStdString(), "Code");
+    EXPECT_EQ(fGrid->GetColumn(2)->GetHeader()->GetTitle().ToStdString(), "Amount");
+    EXPECT_EQ(Longs("aFill"), (std::vector<std::string>{"255", "65280", "-255"}));
+    EXPECT_EQ(Longs("aColFill"), (std::vector<std::string>{"7", "-255", "-255"}));
+    EXPECT_EQ(Longs("aHide").size(), 3u);
+    EXPECT_EQ(Longs("aSel").size(), 3u);
+    EXPECT_EQ(fGrid->_GetRowsCount(), 3);
+    EXPECT_EQ(fGrid->GetGridRowCount(), 6) << "a break and a data row for each name";
+
+    // A fourth result column makes a column after column 2.
+    ASSERT_EQ(RunInForm("Begin SQL\nSELECT Name, Code, Amount, Code FROM Clients ORDER BY Code INTO :aSel;\n"
+                        "End SQL"),
+              0);
+    ASSERT_EQ(fGrid->GetColumnCount(), 3);
+    EXPECT_EQ(fGrid->GetColumn(3)->GetName().ToStdString(), "sql_column3");
+    EXPECT_EQ(Column(3), (std::vector<std::string>{"1", "2", "3"}));
+
+    // Fewer result columns than column 1 has arrays: column 1 keeps its
+    // first ones, the other columns hide.
+    ASSERT_EQ(RunInForm("Begin SQL\nSELECT Name FROM Clients ORDER BY Code INTO :aSel;\nEnd SQL"), 0);
+    ASSERT_EQ(fGrid->GetColumnArray(1)->GetVariableCount(), 1);
+    EXPECT_EQ(Column(1, 0), (std::vector<std::string>{"ann", "bob", "cy"}));
+    EXPECT_TRUE(fGrid->GetColumn(2)->IsHidden());
+    EXPECT_TRUE(fGrid->GetColumn(3)->IsHidden());
 }
 
 }   // namespace datatest
