@@ -15,6 +15,7 @@
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/GridBagKeys.h"
+#include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridFont.h"
@@ -163,6 +164,10 @@ TEST(OlderListBoxes, ReadIntoTheDescriptionOfACurrentListBoxInEitherByteOrder)
         VGridColor back;
         name.GetBackColor(back, 0);
         EXPECT_EQ(VGridDynamicColor::ToRGBA(back.GetEvenColor()) & 0xFFFFFFu, 0xAABBCCu);   // stored as BGR
+        // Its choice and required list numbers.
+        ASSERT_NE(name.GetMainCellDisplayer(), nullptr);
+        EXPECT_EQ(name.GetMainCellDisplayer()->GetChoiceListID(), 5);
+        EXPECT_EQ(name.GetMainCellDisplayer()->GetRequiredListID(), 6);
 
         // The second column takes nothing of the first one's parts.
         const VGridColumn& age = *view.GetColumn(2);

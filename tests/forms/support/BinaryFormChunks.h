@@ -315,7 +315,8 @@ inline Writer OlderHeader(bool inBig, const std::string& inName, const std::stri
 
 // A "GCLM" column; inFull writes every field, else it ends after the
 // enterable byte.
-inline Writer OlderColumn(bool inBig, const std::string& inName, int inWidth, bool inFull, int32_t inMethod = 0)
+inline Writer OlderColumn(bool inBig, const std::string& inName, int inWidth, bool inFull, int32_t inMethod = 0,
+                          int16_t inChoiceList = 0, int16_t inRequiredList = 0)
 {
     Writer w{inBig, {}};
     w.Str(inName);
@@ -328,8 +329,8 @@ inline Writer OlderColumn(bool inBig, const std::string& inName, int inWidth, bo
     if (!inFull)
         return w;
     w.Str("");
-    w.N(0, 2);
-    w.N(0, 2);
+    w.N(uint16_t(inChoiceList), 2);
+    w.N(uint16_t(inRequiredList), 2);
     w.N(uint16_t(-1), 2);
     w.N(8, 4);   // flags as bytes: event 1
     w.b.insert(w.b.end(), {0x02, 0, 0, 0, 0, 0, 0, 0});
@@ -381,7 +382,7 @@ inline std::vector<uint8_t> OlderListBoxForm(bool inBig, int32_t inColumnMethod 
     layo.Chunk("GFOR", format);
     layo.Chunk("GCLR", OlderGridColor(inBig, 0xCCBBAA, 0x112233));
     layo.Chunk("GVDT", OlderArrayData(inBig, "aNames"));
-    layo.Chunk("GCLM", OlderColumn(inBig, "cName", 120, true, inColumnMethod));
+    layo.Chunk("GCLM", OlderColumn(inBig, "cName", 120, true, inColumnMethod, 5, 6));
     layo.Chunk("GVDT", OlderArrayData(inBig, "aAges"));
     Writer other{inBig, {}};
     other.N(0, 4);
