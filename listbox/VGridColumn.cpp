@@ -1,6 +1,10 @@
 #include "listbox/VGridColumn.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "listbox/GridBagKeys.h"
 #include "listbox/GridJSONWriters.h"
@@ -14,6 +18,7 @@
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
 #include "values/VTree.h"
 
@@ -293,9 +298,36 @@ int32_t VGridColumn::ReadRowStyle(const VGridData* inData, int32_t inRow)
     if (inData == nullptr || inData->GetDataKind() != kGridData_Array || inRow == 0)
         return kNoRowStyle;
     std::unique_ptr<VGridCellValue> value(inData->GetRowValue(inRow, 0));
-    if (!value || value->IsObject() || !value->CanBeEvaluated() || value->GetValueKind() == ovak::VK_EMPTY)
+    if (!value || value->IsObject() || !value->CanBeEvaluated())
         return kNoRowStyle;
-    return value->GetLong();
+    switch (value->GetValueKind()) {
+        case ovak::VK_EMPTY:
+        case ovak::VK_BLOB:
+        case ovak::VK_IMAGE:
+        case ovak::VK_UUID:
+        case ovak::VK_SUBTABLE:
+        case ovak::VK_OBJECT:
+            return kNoRowStyle;
+        case ovak::VK_STRING: {
+            // A text element is a style only when the whole text is a number.
+            ovak::VString text;
+            value->GetVValue()->GetString(text);
+            const std::string utf8 = text.ToStdString();
+            const char* begin = utf8.c_str();
+            while (*begin == ' ' || *begin == '\t')
+                ++begin;
+            char* end = nullptr;
+            errno = 0;
+            const double number = std::strtod(begin, &end);
+            while (end != nullptr && (*end == ' ' || *end == '\t'))
+                ++end;
+            if (end == begin || end == nullptr || *end != '\0' || errno == ERANGE || !std::isfinite(number))
+                return kNoRowStyle;
+            return static_cast<int32_t>(std::clamp(number, -2147483648.0, 2147483647.0));
+        }
+        default:
+            return value->GetLong();
+    }
 }
 
 // ---------------------------------------------------------------------------

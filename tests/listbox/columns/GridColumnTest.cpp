@@ -8,6 +8,7 @@
 #include "../support/RecordingController.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridCellDisplayer.h"
+#include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridFont.h"
@@ -181,6 +182,20 @@ TEST(GridColumn, RowDataStylesAndEditing)
     EXPECT_EQ(column.GetRowDataStyle(VGridColumn::kStyle_FontColor, 2), 0xFF00);
     EXPECT_EQ(column.GetRowDataStyle(VGridColumn::kStyle_FontColor, 0), VGridColumn::kNoRowStyle);
     EXPECT_EQ(column.GetRowDataStyle(VGridColumn::kStyle_FontColor, 9), VGridColumn::kNoRowStyle);
+    // A text array as style array: only texts that are numbers are styles.
+    VRefPtr<VGridDataArray> texts = ArrayOfKind(store, CV_StrUnicodeArray, 5);
+    const char* const kTexts[] = {"12", " 255 ", "abc", "", "7px"};
+    const int32_t kStyles[] = {12, 255, VGridColumn::kNoRowStyle, VGridColumn::kNoRowStyle, VGridColumn::kNoRowStyle};
+    for (int32_t row = 1; row <= 5; ++row) {
+        const VString text(kTexts[row - 1]);
+        ASSERT_EQ(texts->SetRowValue(row, VGridCellValue(&text), 0, nullptr), 0);
+    }
+    column.SetDataStyle(VGridColumn::kStyle_FontFace, texts.Get());
+    for (int32_t row = 1; row <= 5; ++row)
+        EXPECT_EQ(column.GetRowDataStyle(VGridColumn::kStyle_FontFace, row), kStyles[row - 1]) << kTexts[row - 1];
+    // A picture array reads no style.
+    column.SetDataStyle(VGridColumn::kStyle_FontFace, ArrayOfKind(store, CV_PictArray, 2).Get());
+    EXPECT_EQ(column.GetRowDataStyle(VGridColumn::kStyle_FontFace, 1), VGridColumn::kNoRowStyle);
     VRefPtr<VGridDataVariable> variable(new VGridDataVariable(), false);
     column.SetDataStyle(VGridColumn::kStyle_BackColor, variable.Get());
     EXPECT_EQ(column.GetRowDataStyle(VGridColumn::kStyle_BackColor, 1), VGridColumn::kNoRowStyle);
