@@ -658,6 +658,40 @@ TEST_F(ApplicationMode, QuittingOrLeavingWithAModifiedRecordOpenAsksToSaveIt)
     VWindowServer::Get().SetEventDispatcher(nullptr);
 }
 
+// A loop that ends without being asked to (the application quits, the
+// database closes) saves a modified open record without a question.
+TEST_F(ApplicationMode, TheEndOfTheLoopSavesAModifiedRecordWithoutAsking)
+{
+    V8ZEventDispatcher dispatcher;
+    VWindowServer::Get().SetEventDispatcher(&dispatcher);
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    const int32_t before = table->CountRecords();
+    ASSERT_TRUE(Command(FourCC("NRIP"), 0, 0, [] { return GetUserModeStatus() == kUserMode_RecordOpen; }));
+    Idle();
+    VGuiDriver d;
+    d.Type(VString("lantern"), GetUserModeWindow());
+    Idle();
+    const size_t shown = fUser.fShown.size();
+    quitglobal = true;
+    const bool ended = RunUntil([] { return !HasActive8ZTasks(); });
+    quitglobal = false;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(std::count(fUser.fShown.begin() + std::ptrdiff_t(shown), fUser.fShown.end(), "SaveRecord"), 0);
+    // The mode again: the record was saved.
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->CountRecords(), before + 1);
+    Stop();
+    VWindowServer::Get().SetEventDispatcher(nullptr);
+}
+
 // An editor opened over a modified record asks to save it first: "bCancel"
 // opens no editor and keeps the record; "bSave" saves it, the editor runs,
 // and the saved record shows again in the input form.
