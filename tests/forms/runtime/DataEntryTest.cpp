@@ -68,6 +68,7 @@
 #include "tests/support/VGuiDriver.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "database/VDBVirtualNames.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "opening/menus/VMenuBarControllers.h"
@@ -5907,6 +5908,7 @@ TEST_F(DataEntryTest, TheFormsMenuBarShowsWhileTheFormIsEnteredAndItsItemsRunThe
 }
 
 std::atomic<int32_t> sAboutRuns{0};
+std::atomic<int32_t> sDesignProcess{-1};
 
 // The application's commands posted to a process that shows a form are
 // the form's to carry out: Preferences and the system's Quit run the items
@@ -5939,7 +5941,7 @@ TEST_F(DataEntryTest, TheApplicationsCommandsForTheProcessReachTheFormItShows)
     VRefPtr<VSecurityToken> visitor(security->RetainToken(4), false);
     std::vector<std::string> afterPrefs, afterQuitItem, afterRefusal, afterClipboard;
     int32_t aboutRuns = 0;
-    bool clipboardLeftInQueue = true;
+    bool clipboardLeftInQueue = true, quitLeftToDesign = false;
     s.fPlay = [&](VGuiDriver&, VWindow) {
         auto post = [&](int32_t inProcess, OsType inCode, int16_t inParam) {
             EXPECT_TRUE(Post8ZCommandTargetingProcess(inProcess, inCode, inParam, 0, VString()));
@@ -5974,13 +5976,23 @@ TEST_F(DataEntryTest, TheApplicationsCommandsForTheProcessReachTheFormItShows)
             VRefPtr<V8ZTaskConcrete> two = AdoptRef(Get8ZTask(second));
             clipboardLeftInQueue = two && two->HasCommand();
         }
-        // Any other Quit quits: both dialogs are cancelled.
+        // The design process carries out its quit itself: its form leaves
+        // the command where it is. Elsewhere any other Quit quits: both
+        // dialogs are cancelled.
+        sDesignProcess = fProcess;
+        db_SetDesignProcessNumberProc([] { return sDesignProcess.load(); });
         post(fProcess, FourCC("QUIT"), -1);
+        {
+            VRefPtr<V8ZTaskConcrete> one = AdoptRef(Get8ZTask(fProcess));
+            quitLeftToDesign = one && one->HasCommand() && !quitglobal && !fSecondDone;
+        }
+        db_SetDesignProcessNumberProc(nullptr);
         Pass(300);
     };
     Run(s);
     quitglobal = false;
     saisierec_runtime::SetAboutCommand(nullptr);
+    EXPECT_TRUE(quitLeftToDesign);
     EXPECT_FALSE(s.fResult);
     EXPECT_EQ(s.fValues["vEvents"], "onLoad:;prefs;onMenuSelect:;quit;onMenuSelect:;");
     EXPECT_EQ(aboutRuns, 1);
