@@ -246,6 +246,16 @@ protected:
     {
         return Post8ZCommand(fProcess, inCode, inParam1, inParam2) && RunUntil(inDone, inMs);
     }
+    // Starts the mode and shows table 1's list: its table, or null when
+    // the list did not show.
+    VDBTableContext* StartOnFirstTable()
+    {
+        Start();
+        if (!Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }))
+            return nullptr;
+        Idle();
+        return GetUserModeFormContext()->GetList().GetTableContext();
+    }
     // Lets the loop run a few idle passes.
     void Idle(int inPasses = 20)
     {
@@ -613,10 +623,7 @@ TEST_F(ApplicationMode, QuittingOrLeavingWithAModifiedRecordOpenAsksToSaveIt)
 {
     V8ZEventDispatcher dispatcher;
     VWindowServer::Get().SetEventDispatcher(&dispatcher);
-    Start();
-    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
-    Idle();
-    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    VDBTableContext* table = StartOnFirstTable();
     ASSERT_NE(table, nullptr);
     const VWindow window = GetUserModeWindow();
     VGuiDriver d;
@@ -648,10 +655,7 @@ TEST_F(ApplicationMode, QuittingOrLeavingWithAModifiedRecordOpenAsksToSaveIt)
     ASSERT_TRUE(Command(FourCC("TSAP"), 0, 0, [] { return !HasActive8ZTasks(); }));
     EXPECT_EQ(fUser.Pending("SaveRecord"), 0);
     // The mode again: the saved record is there.
-    Start();
-    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
-    Idle();
-    table = GetUserModeFormContext()->GetList().GetTableContext();
+    table = StartOnFirstTable();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->CountRecords(), 4);
     Stop();
@@ -664,10 +668,7 @@ TEST_F(ApplicationMode, TheEndOfTheLoopSavesAModifiedRecordWithoutAsking)
 {
     V8ZEventDispatcher dispatcher;
     VWindowServer::Get().SetEventDispatcher(&dispatcher);
-    Start();
-    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
-    Idle();
-    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    VDBTableContext* table = StartOnFirstTable();
     ASSERT_NE(table, nullptr);
     const int32_t before = table->CountRecords();
     ASSERT_TRUE(Command(FourCC("NRIP"), 0, 0, [] { return GetUserModeStatus() == kUserMode_RecordOpen; }));
@@ -682,10 +683,7 @@ TEST_F(ApplicationMode, TheEndOfTheLoopSavesAModifiedRecordWithoutAsking)
     ASSERT_TRUE(ended);
     EXPECT_EQ(std::count(fUser.fShown.begin() + std::ptrdiff_t(shown), fUser.fShown.end(), "SaveRecord"), 0);
     // The mode again: the record was saved.
-    Start();
-    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
-    Idle();
-    table = GetUserModeFormContext()->GetList().GetTableContext();
+    table = StartOnFirstTable();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->CountRecords(), before + 1);
     Stop();
@@ -699,10 +697,7 @@ TEST_F(ApplicationMode, AnEditorOverAModifiedRecordSavesItFirstAndShowsItAgain)
 {
     V8ZEventDispatcher dispatcher;
     VWindowServer::Get().SetEventDispatcher(&dispatcher);
-    Start();
-    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
-    Idle();
-    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    VDBTableContext* table = StartOnFirstTable();
     ASSERT_NE(table, nullptr);
     const VWindow window = GetUserModeWindow();
     VGuiDriver d;
