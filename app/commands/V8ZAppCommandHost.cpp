@@ -16,6 +16,7 @@
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "Sources/CoreRuntime/params/VWindowParams.h"
 #include "web/VWebServer.h"
 #include "web/VWebServerInfos.h"
 
@@ -83,6 +84,8 @@ void V8ZAppCommandHost::OpenRecentDatabase(int32_t inIndex, bool inReveal)
 }
 
 void V8ZAppCommandHost::ShowAbout() { (void)apple_ausujet(); }
+
+void V8ZAppCommandHost::ShowClipboard() { ShowClipboardDialog(); }
 
 bool V8ZAppCommandHost::HasHostDatabase() const { return gDatabase_application != nullptr; }
 

@@ -29,6 +29,7 @@ public:
     // "OPEN") restart on what was chosen; the other services are absent.
     bool RunServiceCommand(const V8ZCommand& inCommand) override;
     void ShowAbout() override;
+    void ShowClipboard() override;
     // The application's preferences, or the settings of the host database
     // (kinds 2 structure, 3 user, 4 the data file's user settings).
     void OpenPreferencesDialog() override;

@@ -7,6 +7,7 @@
 #include "app/V8ZApplication.h"
 #include "app/dialogs/V8ZAppDialogTexts.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "forms/runtime/VDataEntry.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/definition/VCommandRegistration.h"
@@ -103,6 +104,8 @@ void InstallAboutCommand()
 {
     static const VCommandHandlerEntry kHandlers[] = {{316, &do_SetAbout}};
     AddCommandHandlers(kHandlers);
+    // A form shown in a process runs the About command posted there.
+    saisierec_runtime::SetAboutCommand([] { (void)apple_ausujet(); });
 }
 
 }   // namespace ovak

@@ -25,7 +25,8 @@ public:
     void DoDialogClosed(V8ZDialog* inDialog) override;
 };
 
-// Registers "Set about" (the item's text and the about method's name).
+// Registers "Set about" (the item's text and the about method's name)
+// and the About command of the forms shown in a process.
 void InstallAboutCommand();
 
 }   // namespace ovak

@@ -23,23 +23,8 @@ using namespace ovak;
 
 namespace {
 
-constexpr int kEnv_RefusalList = 56;
-constexpr int kEnv_RefusalLead = 5;
-constexpr int kEnv_RefusalForm = 6;
-constexpr int kEnv_RefusalMenu = 7;
 constexpr int kEnv_TitleList = 121;
 constexpr int kEnv_TitleDesignItem = 3;
-constexpr int32_t kEnv_FormRefused = -9991;
-
-void envRefusalAlert(int inItem)
-{
-    VString lead, tail;
-    gs(lead, kEnv_RefusalList, kEnv_RefusalLead);
-    gs(tail, kEnv_RefusalList, inItem);
-    lead.AppendString(tail);
-    attention(lead, nullptr);
-}
-
 // The front process as the windows say now: the process of the active
 // window, else the one the scheduler last made front.
 int32_t envFrontProcess()
@@ -75,16 +60,6 @@ bool ok2pass(int32_t inGroup, VSecurityToken* inToken)
     VSecurityUserToken token(inToken);
     return user.IsCurrentUserInGroup(inGroup, &token);
 }
-
-void sorryform()
-{
-    envRefusalAlert(kEnv_RefusalForm);
-    if (V8ZTaskConcrete* process = GetCurrent8ZTask())
-        if (auto* context = VDBLanguageContext_interpreted::From(process->GetLanguageContext()))
-            context->SetError(kEnv_FormRefused);
-}
-
-void sorrymenu() { envRefusalAlert(kEnv_RefusalMenu); }
 
 bool okselecticon(const VWindow& inWindow)
 {

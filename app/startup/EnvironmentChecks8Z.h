@@ -1,8 +1,8 @@
 // The checks the language and the menus make before acting: whether the
 // Design or User environment may be entered, whether a user belongs to a
-// group, whether the calling process may act as the front one, the alerts
-// of a refused form or menu command, the modifier keys down now, and the
-// small database services (cache flush, parameters reload, window title).
+// group, whether the calling process may act as the front one, the
+// modifier keys down now, and the small database services (cache flush,
+// parameters reload, window title).
 // Thread rule: any process; the window checks read the window server,
 // which the main task drives.
 #pragma once
@@ -22,10 +22,7 @@ bool OKUserMode();
 // Whether the user of inToken (null: the calling process's, else process
 // 1's; none at all: granted) belongs to the group; group 0 always passes.
 bool ok2pass(int32_t inGroup, ovak::VSecurityToken* inToken);
-// The refusal alerts; sorryform also sets error -9991 in the calling
-// process's language context.
-void sorryform();
-void sorrymenu();
+// The refusal alerts (sorryform, sorrymenu) are the standard dialogs'.
 // Whether the calling process may act as the front one: never in the
 // background; for a null window, when it is the front process; otherwise
 // when the window is the front document window and handles its menus.

@@ -48,10 +48,12 @@ void Describe(const VTreeMenuItem& inItem, int32_t inMenu, int32_t inPosition, V
 
 class VTreeMenuCustomItems : public ICustomMenuItems {
 public:
-    bool GetMenuItemForMenuId(int32_t inMenu, int32_t inItem, bool, VCustomMenuItem& outItem) override
+    bool GetMenuItemForMenuId(int32_t inMenu, int32_t inItem, bool inNotSystemCommand,
+                              VCustomMenuItem& outItem) override
     {
-        const VTreeMenuItem* item =
-            VTreeMenuManager::GetTreeMenuManager()->GetMenuItemForMenuId(inMenu, inItem, CurrentProcessNumber());
+        VRefPtr<VTreeMenu> menu;
+        const VTreeMenuItem* item = VTreeMenuManager::GetTreeMenuManager()->GetMenuItemForMenuId(
+            inMenu, inItem, CurrentProcessNumber(), &menu, inNotSystemCommand);
         if (item == nullptr)
             return false;
         Describe(*item, inMenu, inItem, outItem);
@@ -59,25 +61,11 @@ public:
     }
     bool FindItem(const VString& inCommandID, const VString& inShortcut, VCustomMenuItem& outItem) override
     {
-        VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
-        const int32_t process = CurrentProcessNumber();
-        VRefPtr<VTreeMenu> bar = AdoptRef(manager->GetTreeMenuFromParameters(VString(), -1, process));
-        for (int32_t m = 1; bar && m <= bar->GetMenuItemCount(); ++m) {
-            const VTreeMenu* menu = bar->GetMenuItemAt(m)->GetSubMenu();
-            for (int32_t i = 1; menu != nullptr && i <= menu->GetMenuItemCount(); ++i) {
-                const VTreeMenuItem& item = *menu->GetMenuItemAt(i);
-                const bool byID =
-                    !inCommandID.IsEmpty() && item.GetText(kMenuItem_ItemRef).EqualToStringRaw(inCommandID);
-                const bool byKey = !inShortcut.IsEmpty() &&
-                                   item.GetText(kMenuItem_Key).EqualToString(inShortcut, false) &&
-                                   (item.GetLong(kMenuItem_Modifiers) & ~int64_t(4)) == 0;
-                if (byID || byKey) {
-                    Describe(item, m, i, outItem);
-                    return true;
-                }
-            }
-        }
-        return false;
+        int32_t menu = 0, position = 0;
+        if (!VTreeMenuManager::GetTreeMenuManager()->FindMenuBarItemForCommand(CurrentProcessNumber(), inCommandID,
+                                                                               inShortcut, menu, position))
+            return false;
+        return GetMenuItemForMenuId(menu, position, false, outItem);
     }
     void InvokeAction(const VString& inAction) override
     {

@@ -20,6 +20,7 @@
 #include "maintenance/VBackupDialogs.h"
 #include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZHostDatabase.h"
+#include "opening/dialogs/VStandardDialogs.h"
 #include "opening/menus/V8ZStandardMenus.h"
 #include "opening/windows/V8ZWindows.h"
 
@@ -95,6 +96,7 @@ void choixmenu(int32_t inMenuItem, bool inForTest, bool* inFromSystemCommand)
     }
     if (!info.fAccessGranted) {
         LogMenu("menu item " + ItemText(menu, item) + ": access refused to " + method);
+        sorrymenu();
         return;
     }
     if (info.fNewProcess) {

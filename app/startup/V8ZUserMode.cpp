@@ -841,9 +841,11 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
     for (const char* leaving : std::initializer_list<const char*>{"CLOZ", "NDXD", "NPRO", "NWDB", "NwDf", "OPEN",
                                                                   "OPNR", "OpDF", "OpRt", "QUIT", "RSCP", "RSIN"})
         if (is(leaving)) {
-            if (!choixglobal_closecur(false))
-                return true;
-            return Forward(inCommand);
+            // Carried out by the application once the record is left; the
+            // form has no part in it, whatever the application answers.
+            if (choixglobal_closecur(false))
+                (void)Forward(inCommand);
+            return true;
         }
     if (is("CLER") || is("SLAL")) {
         StUserModeSynchronizer sync;
@@ -853,7 +855,8 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
         if (!choixglobal_savecur())
             return true;
         StUserModeSynchronizer sync;
-        return Forward(inCommand);
+        (void)Forward(inCommand);
+        return true;
     }
     if (is("CuTb")) {
         if (!window.IsNull()) {

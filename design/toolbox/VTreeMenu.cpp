@@ -245,11 +245,11 @@ VTreeMenu* VTreeMenuManager::GetTreeMenuFromParameters(const VString& inReferenc
 }
 
 VTreeMenuItem* VTreeMenuManager::GetMenuItemForMenuId(int32_t inMenu, int32_t inItem, int32_t inProcess,
-                                                      VRefPtr<VTreeMenu>* outMenu) const
+                                                      VRefPtr<VTreeMenu>* outMenu, bool inNotFromShortcut) const
 {
     VRefPtr<VTreeMenu> menu;
     Selection selection;
-    if (GetLastSelection(inProcess, selection) && selection.fMenuPosition == inMenu &&
+    if (inNotFromShortcut && GetLastSelection(inProcess, selection) && selection.fMenuPosition == inMenu &&
         selection.fItemPosition == inItem)
         menu = AdoptRef(GetVTreeMenu(selection.fMenuReference));
     if (!menu)
@@ -257,6 +257,35 @@ VTreeMenuItem* VTreeMenuManager::GetMenuItemForMenuId(int32_t inMenu, int32_t in
     if (outMenu != nullptr)
         *outMenu = menu;
     return menu ? menu->GetMenuItemAt(inItem) : nullptr;
+}
+
+bool VTreeMenuManager::FindMenuBarItemForCommand(int32_t inProcess, const VString& inCommandID,
+                                                 const VString& inShortcut, int32_t& outMenu, int32_t& outItem) const
+{
+    VRefPtr<VTreeMenu> bar = AdoptRef(GetTreeMenuFromParameters(VString(), -1, inProcess));
+    if (!bar)
+        return false;
+    // The item reference first, over the whole bar; the shortcut only when
+    // no item has it.
+    for (const bool byReference : {true, false}) {
+        if (byReference ? inCommandID.IsEmpty() : inShortcut.IsEmpty())
+            continue;
+        for (int32_t m = 1; m <= bar->GetMenuItemCount(); ++m) {
+            const VTreeMenu* menu = bar->GetMenuItemAt(m)->GetSubMenu();
+            for (int32_t i = 1; menu != nullptr && i <= menu->GetMenuItemCount(); ++i) {
+                const VTreeMenuItem& item = *menu->GetMenuItemAt(i);
+                const bool found = byReference ? item.GetText(kMenuItem_ItemRef).EqualToStringRaw(inCommandID)
+                                               : item.GetText(kMenuItem_Key).EqualToString(inShortcut, false) &&
+                                                     (item.GetLong(kMenuItem_Modifiers) & ~int64_t(4)) == 0;
+                if (found) {
+                    outMenu = m;
+                    outItem = i;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 int32_t VTreeMenuManager::GetMenuItemPos(const VTreeMenu& inMenu, int32_t inNumber)

@@ -202,9 +202,19 @@ public:
     // The menu and item a choice names in the process's bars (the menu
     // number as above, the item's position in it): the menu chosen last
     // when the choice is the process's last selection (a nested menu),
-    // else the menu of that number. Null when there is no such item.
+    // else the menu of that number. Null when there is no such item. A
+    // choice made by a shortcut or a system command (inNotFromShortcut
+    // false) names a menu of the bar itself: the last selection is not
+    // looked at.
     VTreeMenuItem* GetMenuItemForMenuId(int32_t inMenu, int32_t inItem, int32_t inProcess,
-                                        VRefPtr<VTreeMenu>* outMenu = nullptr) const;
+                                        VRefPtr<VTreeMenu>* outMenu = nullptr, bool inNotFromShortcut = true) const;
+    // The item of the process's menu bar (an item of one of its menus)
+    // whose item reference is inCommandID; when there is none and
+    // inShortcut is not empty, the item with that shortcut and the
+    // standard modifiers. Its menu's and its own positions; false when
+    // there is no such item.
+    bool FindMenuBarItemForCommand(int32_t inProcess, const VString& inCommandID, const VString& inShortcut,
+                                   int32_t& outMenu, int32_t& outItem) const;
     // -1 gives the position of the item added last (0 when none), other
     // numbers stay.
     static int32_t GetMenuItemPos(const VTreeMenu& inMenu, int32_t inNumber);

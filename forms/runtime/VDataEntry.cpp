@@ -18,11 +18,13 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
+#include "database/VDBVirtualNames.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
 #include "interpreter/V8ZWorker.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "opening/dialogs/VStandardDialogs.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "opening/windows/V8ZWindowServices.h"
 #include "security/V8ZCurrentUser.h"
@@ -46,6 +48,7 @@
 #include "opening/windows/VWindowStack.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "Sources/CoreRuntime/params/VDebuggerWindow.h"
+#include "Sources/CoreRuntime/params/VWindowParams.h"
 #include "interpreter/V8ZProcesses.h"
 #include "values/ProcessNumbers8Z.h"
 #include "platform/gui/VAlert.h"
@@ -265,6 +268,8 @@ thread_local bool tDoingActivate = false;
 thread_local int32_t tModalDataEntries = 0;
 // The processes started by menu items of forms, for their names.
 std::atomic<int32_t> sMenuProcesses{0};
+// The application's About command.
+std::atomic<saisierec_runtime::AboutCommand> sAboutCommand{nullptr};
 
 bool QuitIsAsked()
 {
@@ -393,15 +398,15 @@ void saisierec_runtime::RunMenuCycle(const VString* inMethod)
     (void)ExecuteCycle(kEvent_MenuSelect, nullptr);
 }
 
-void saisierec_runtime::RunMenuCommand(int32_t inMenuCommand)
+void saisierec_runtime::RunMenuCommand(int32_t inMenuCommand, bool inFromShortcut)
 {
     const int32_t menu = int32_t(uint32_t(inMenuCommand) >> 16);
     const int32_t position = inMenuCommand & 0xFFFF;
     if (menu == 0 || fDone)
         return;
     VRefPtr<VTreeMenu> owner;
-    VRefPtr<VTreeMenuItem> item(
-        VTreeMenuManager::GetTreeMenuManager()->GetMenuItemForMenuId(menu, position, fProcess, &owner));
+    VRefPtr<VTreeMenuItem> item(VTreeMenuManager::GetTreeMenuManager()->GetMenuItemForMenuId(menu, position, fProcess,
+                                                                                             &owner, !inFromShortcut));
     if (!item)
         return;
     const VString action = GetMenuItemActionName(*item);
@@ -427,10 +432,13 @@ void saisierec_runtime::RunMenuCommand(int32_t inMenuCommand)
                 action, V8ZActionManager::GetStartHandler(static_cast<saisierec*>(this)));
         return;
     }
-    // A method the user's groups may not run is not run.
+    // A method the user's groups may not run is not run, and the user is
+    // told.
     const int64_t group = item->GetLong(kMenuItem_AccessGroup);
-    if (group != 0 && !V8ZCurrentUser(GetAppSecurity()).IsCurrentUserInGroup(int32_t(group), nullptr))
+    if (group != 0 && !V8ZCurrentUser(GetAppSecurity()).IsCurrentUserInGroup(int32_t(group), nullptr)) {
+        sorrymenu();
         return;
+    }
     if (item->GetLong(kMenuItem_StartNewProcess) != 0) {
         auto* context = VDBLanguageContext_interpreted::From(GetLanguageContext());
         VDBLanguageRoot* root = context != nullptr ? context->GetRoot() : nullptr;
@@ -653,6 +661,20 @@ bool saisierec_runtime::InvokeAction(const VString& inAction)
     return V8ZActionManager::Get().InvokeAction(inAction, static_cast<saisierec*>(this));
 }
 
+void saisierec_runtime::SetAboutCommand(AboutCommand inCommand) { sAboutCommand = inCommand; }
+
+void saisierec_runtime::RunMenuBarItemForCommand(const char* inCommandID, const char* inShortcut)
+{
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    int32_t menu = 0, position = 0;
+    if (!manager->FindMenuBarItemForCommand(fProcess, VString(inCommandID), VString(inShortcut), menu, position))
+        return;
+    VRefPtr<VTreeMenu> owner;
+    const VTreeMenuItem* item = manager->GetMenuItemForMenuId(menu, position, fProcess, &owner, false);
+    if (item != nullptr && item->IsEnabled() && !item->IsSeparator())
+        RunMenuCommand((menu << 16) | position, true);
+}
+
 bool saisierec_runtime::Handle8ZCommand(const V8ZCommand& inCommand)
 {
     if (inCommand.fCode == FourCC("MENU")) {
@@ -661,6 +683,43 @@ bool saisierec_runtime::Handle8ZCommand(const V8ZCommand& inCommand)
     }
     if (inCommand.fCode == FourCC("CLOS")) {
         (void)HandleClose();
+        return true;
+    }
+    if (inCommand.fCode == FourCC("QUIT") || inCommand.fCode == FourCC("PREF")) {
+        // The design process carries them out itself.
+        if (db_IsRunningInDesignProcess())
+            return false;
+        if (inCommand.fCode == FourCC("QUIT") && inCommand.fParam1 != -2)
+            quitglobal = true;   // every data entry of every process is cancelled at its next event
+        else if (inCommand.fCode == FourCC("QUIT"))
+            RunMenuBarItemForCommand("Quit", "q");
+        else
+            RunMenuBarItemForCommand("Preferences", "");
+        return true;
+    }
+    // The edit commands go to the focused object; without one a list form
+    // deletes its highlighted records (when it may, once the user agrees)
+    // or highlights them all.
+    if (IsEdit8ZCommand(inCommand.fCode)) {
+        if (fFocus != nullptr)
+            return fFocus->DoProcess8ZCommand(uint32_t(inCommand.fCode), inCommand.fParam1, inCommand.fParam2);
+        auto* list = dynamic_cast<VFormListContext*>(GetListContext());
+        if (list == nullptr || (inCommand.fCode != FourCC("CLER") && inCommand.fCode != FourCC("SLAL")))
+            return false;
+        (void)list->InvokeListAction(VString(inCommand.fCode == FourCC("CLER") ? "clear" : "selectAll"));
+        return true;
+    }
+    if (inCommand.fCode == FourCC("CLIP")) {
+        const V8ZTaskConcrete* process = GetCurrent8ZTask();
+        if (process != nullptr && process->GetNumber() == 1)
+            ShowClipboardDialog();
+        else
+            (void)Post8ZCommandTargetingProcess(1, FourCC("CLIP"), 0, 0, VString());
+        return true;
+    }
+    if (inCommand.fCode == FourCC("fDAb")) {
+        if (AboutCommand about = sAboutCommand.load())
+            about();
         return true;
     }
     if (inCommand.fCode != FourCC("StdA"))
@@ -690,17 +749,24 @@ void saisierec_runtime::HandlePostedActions()
         (void)Handle8ZCommand(command);
     // Choices on the process's bars: to the window's form, or posted to
     // the process while this form takes the input.
-    while (process != nullptr && TakesMenuChoices() &&
-           ((number != 0 && process->PopCommandForWindow(FourCC("MENU"), number, command)) ||
-            process->PopCommandForWindow(FourCC("MENU"), 0, command)))
-        (void)Handle8ZCommand(command);
-    // The edit commands of the menus go to the focused object.
+    // So do the application's commands for the process (quit,
+    // preferences, clipboard, About); the design process leaves quit and
+    // preferences to its own loop.
+    const bool design = db_IsRunningInDesignProcess();
+    for (OsType code : {FourCC("MENU"), FourCC("QUIT"), FourCC("PREF"), FourCC("CLIP"), FourCC("fDAb")}) {
+        if (design && (code == FourCC("QUIT") || code == FourCC("PREF")))
+            continue;
+        while (process != nullptr && TakesMenuChoices() &&
+               ((number != 0 && process->PopCommandForWindow(code, number, command)) ||
+                process->PopCommandForWindow(code, 0, command)))
+            (void)Handle8ZCommand(command);
+    }
+    // The edit commands of the menus, for the window.
     for (OsType code : {FourCC("CLER"), FourCC("COPY"), FourCC("CUT "), FourCC("DUPL"), FourCC("PAST"), FourCC("REDO"),
                         FourCC("SLAL"), FourCC("UNDO")})
         while (!fDone && process != nullptr && number != 0 && GetCycleDepth() == 0 &&
                process->PopCommandForWindow(code, number, command))
-            if (fFocus != nullptr)
-                (void)fFocus->DoProcess8ZCommand(uint32_t(command.fCode), command.fParam1, command.fParam2);
+            (void)Handle8ZCommand(command);
 }
 
 bool saisierec_runtime::IsAcceptPending() const
@@ -1004,7 +1070,7 @@ bool saisierec_runtime::HandleClose()
 
 void saisierec_runtime::CheckQuit()
 {
-    if (fDone || fQuittingAtCreation || !QuitIsAsked())
+    if (fDone || fQuittingAtCreation || fLoopHandsCommands || !QuitIsAsked())
         return;
     Cancel();
     SetDisabledForQuit(true);
@@ -2330,16 +2396,21 @@ std::vector<saisierec_runtime*> ModelessDialogsOfCurrentProcess()
     std::vector<saisierec*> forms;
     GetAllFormsInCurrentProcess(forms);
     std::vector<saisierec_runtime*> dialogs;
+    // A modeless data entry that its loop owns (the Application mode's
+    // list and input form) is no dialog of the process: its loop idles and
+    // closes it.
     for (saisierec* form : forms)
-        if (auto* entry = dynamic_cast<saisierec_runtime*>(form); entry != nullptr && entry->IsModeless())
+        if (auto* entry = dynamic_cast<saisierec_runtime*>(form);
+            entry != nullptr && entry->IsModeless() && !entry->IsLoopsOwn())
             dialogs.push_back(entry);
     return dialogs;
 }
 
-// Closes a modeless dialog and disposes of its window.
+// Closes a modeless dialog and disposes of its window; a data entry that
+// its loop owns is left to the loop.
 void KillModelessDialog(saisierec_runtime* inEntry)
 {
-    if (inEntry == nullptr || !inEntry->IsModeless())
+    if (inEntry == nullptr || !inEntry->IsModeless() || inEntry->IsLoopsOwn())
         return;
     const VWindow window = inEntry->GetWindow();
     inEntry->Close();
@@ -2352,7 +2423,8 @@ void KillModelessDialog(saisierec_runtime* inEntry)
 // modeless one whose close was asked for, and that runs no method, ends.
 bool AutoKillIfNecessary(saisierec_runtime* inEntry)
 {
-    if (inEntry == nullptr || !inEntry->IsDone() || inEntry->GetCycleDepth() > 0 || !inEntry->IsModeless())
+    if (inEntry == nullptr || !inEntry->IsDone() || inEntry->GetCycleDepth() > 0 || !inEntry->IsModeless() ||
+        inEntry->IsLoopsOwn())
         return false;
     KillModelessDialog(inEntry);
     return true;

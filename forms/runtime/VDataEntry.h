@@ -172,11 +172,23 @@ public:
     // The states of the actions the menus and the forms of the process show
     // are asked again and shown (the standard action manager's round).
     void RefreshActionStates();
-    // A command posted to the form's window: "StdA" performs its action
-    // through the form's chain, "MENU" runs the menu choice
-    // (RunMenuCommand), "CLOS" is the close box (HandleClose); false for
-    // other commands.
+    // A command posted to the form's window or its process: "StdA"
+    // performs its action through the form's chain, "MENU" runs the menu
+    // choice (RunMenuCommand), "CLOS" is the close box (HandleClose).
+    // Outside the design process, "QUIT" quits (every data entry is
+    // cancelled), or with -2 as its first parameter runs the process's
+    // menu bar item "Quit" (else the item on the Q shortcut), and "PREF"
+    // runs the item "Preferences", when they exist and are enabled. The
+    // edit commands go to the focused object; without focus a list form
+    // takes "CLER" (its highlighted records deleted, when it may, after a
+    // question) and "SLAL" (all highlighted).
+    // "CLIP" shows the clipboard in process 1 and is passed on to process 1
+    // elsewhere; "fDAb" runs the About command. False for other commands.
     bool Handle8ZCommand(const ovak::V8ZCommand& inCommand);
+    // What "fDAb" runs (the application installs its About command; none:
+    // nothing).
+    using AboutCommand = void (*)();
+    static void SetAboutCommand(AboutCommand inCommand);
     // Runs the actions posted to the window since the last pass (not while
     // the form runs its own code), and the menu choices posted to the
     // process while the data entry takes the user's input (a modeless one
@@ -185,8 +197,11 @@ public:
     // The loop that runs the data entry takes the process's commands and
     // hands it those it leaves (the Application mode's): the data entry
     // then takes no close box or menu choice from the queue itself. An
-    // input form opened over it does the same.
+    // input form opened over it does the same. Such a data entry is its
+    // loop's: a quit does not cancel it (the loop ends and decides what
+    // becomes of its record), and it is never closed as a modeless dialog.
     void SetLoopHandsCommands(bool inOn) { fLoopHandsCommands = inOn; }
+    bool IsLoopsOwn() const { return fLoopHandsCommands; }
     // The form's menu bar (the database's bar the form names; 0: none) is
     // the process's extra menu bar while the form is shown: installed at
     // opening, where the process's bars are saved, and again when the
@@ -201,8 +216,10 @@ public:
     // process "M_<n>" when the item starts one; an item without method
     // runs the form's menu cycle, then its standard action. A choice on
     // another form's bar runs only the menu cycle. An item whose access
-    // group the user is not in runs nothing.
-    void RunMenuCommand(int32_t inMenuCommand);
+    // group the user is not in runs nothing and says so (the refusal
+    // alert). A choice made by a shortcut or a system command names a menu
+    // of the bar itself, never a nested menu chosen last.
+    void RunMenuCommand(int32_t inMenuCommand, bool inFromShortcut = false);
     // Shows a page of the form: the focused entry gives the focus up
     // first (false, nothing changes, when it refuses its text), then the
     // first object of the new page's entry order takes it.
@@ -283,7 +300,8 @@ public:
     // when a close is then requested.
     bool HandleClose();
     // A quit asked for after the data entry was made cancels it, and no
-    // method of the form runs any more; one made while quitting goes on.
+    // method of the form runs any more; one made while quitting goes on,
+    // and so does one its loop owns.
     void CheckQuit();
     // A focus event of the window: the pending activation and keyboard
     // focus changes of the window's state are applied; an activation
@@ -467,6 +485,10 @@ private:
     void RunMenuCycle(const ovak::VString* inMethod);
     // Whether the data entry takes the menu choices posted to its process.
     bool TakesMenuChoices() const;
+    // Runs the process's menu bar item of that item reference (or, when
+    // there is none, of that shortcut) as a system command, when it exists
+    // and is enabled.
+    void RunMenuBarItemForCommand(const char* inCommandID, const char* inShortcut);
 
     ovak::VWindow fWindow;
     int64_t fWindowCountAtOpen = -1;   // none recorded

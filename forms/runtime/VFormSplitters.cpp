@@ -615,7 +615,6 @@ int32_t MinVirtualSizeAllPages(VFormContext_runtime* inContext, int32_t inFormSi
     const bool fixed = (inHorizontal ? header->fixedWidth : header->fixedHeight) != 0;
     const int16_t minimum = inHorizontal ? header->minWidth : header->minHeight;
     const int16_t maximum = inHorizontal ? header->maxWidth : header->maxHeight;
-    const int32_t dead = inHorizontal ? inContext->GetDeadHorizontalMargin() : inContext->GetDeadVerticalMargin();
     auto minEdge = [&](int32_t inPage, int16_t inMargin) {
         return inHorizontal ? ComputeMinFormWidth(inContext, inPage, inMargin, inFormSize)
                             : ComputeMinFormHeight(inContext, inPage, inMargin, inFormSize);
@@ -643,7 +642,11 @@ int32_t MinVirtualSizeAllPages(VFormContext_runtime* inContext, int32_t inFormSi
         }
         if (!fixed)
             c = std::min<int32_t>(std::max<int32_t>(c, minimum), maximum);
-        result = std::max(result, c - dead);
+        // The content edges are the form's own coordinates, as is the size
+        // the caller compares the result with (the window's scroll bars
+        // left out): taking the scroll bars' room off again would let the
+        // form shrink that much over its objects.
+        result = std::max(result, c);
     }
     return result;
 }

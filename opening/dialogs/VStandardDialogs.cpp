@@ -5,8 +5,11 @@
 
 #include <new>
 
+#include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
+#include "values/VLocalizedStrings.h"
 
 namespace MessageDialogKeys {
 const ovak::VString MESSAGE("MESSAGE");
@@ -175,6 +178,36 @@ void sd_Alert(const VString& inMessage, void* inParentWindow, const VString* inO
 }  // namespace
 
 void attention(const VString& inMessage, void* inParentWindow) { sd_Alert(inMessage, inParentWindow, nullptr); }
+
+namespace {
+
+constexpr int kRefusalList = 56;
+constexpr int kRefusalLead = 5;
+constexpr int kRefusalForm = 6;
+constexpr int kRefusalMenu = 7;
+constexpr int32_t kErrFormRefused = -9991;
+
+// The common lead of the refusal texts, then the text of the refusal.
+void RefusalAlert(int inItem)
+{
+    VString lead, tail;
+    gs(lead, kRefusalList, kRefusalLead);
+    gs(tail, kRefusalList, inItem);
+    lead.AppendString(tail);
+    attention(lead, nullptr);
+}
+
+}   // namespace
+
+void sorryform()
+{
+    RefusalAlert(kRefusalForm);
+    if (ovak::V8ZTaskConcrete* process = ovak::GetCurrent8ZTask())
+        if (auto* context = VDBLanguageContext_interpreted::From(process->GetLanguageContext()))
+            context->SetError(kErrFormRefused);
+}
+
+void sorrymenu() { RefusalAlert(kRefusalMenu); }
 
 void attentionQuit(const VString& inMessage, void* inParentWindow)
 {

@@ -70,3 +70,8 @@ bool Ask(const ovak::VString& inMain, const ovak::VString& inAdditional, ovak::V
          void* inParentWindow);
 // The out-of-stack alert, then error -9996 (also in `erreure`).
 void AlertStack(VDBLanguageContext* inContext);
+// The refusal alerts: a form the current user may not use (then error
+// -9991 in the calling process's language context), a menu command that
+// cannot be used now (no error).
+void sorryform();
+void sorrymenu();

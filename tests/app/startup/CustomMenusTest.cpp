@@ -18,6 +18,7 @@
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZProcesses.h"
 #include "opening/windows/V8ZWindows.h"
+#include "tests/support/InterceptingPresenter.h"
 #include "platform/gui/VWindowServer.h"
 
 using namespace ovak;
@@ -97,11 +98,14 @@ TEST_F(CustomMenus, MenuItemsRunTheirActionOrMethod)
                      Item(1, 5, "none", "Worker", true), Item(1, 6, "none", "Secret", false, false),
                      Item(1, 7, "none", "Forbidden", true)};
     gCanGoUserMode = true;
+    InterceptingPresenter alerts;
     for (int item = 1; item <= 8; ++item)
         choixmenu((1 << 16) | item, false, nullptr);
     EXPECT_EQ(fMenus.fLog, (std::vector<std::string>{"action cut", "run Report", "launch Worker as ML_1",
                                                     "launch Worker as ML_2"}));
     EXPECT_TRUE(gCanGoUserMode);   // given back after the method
+    // The item the user's groups may not use says so, once.
+    EXPECT_EQ(alerts.Texts().size(), 1u);
 
     // In a menu bar test, and for menu 0, nothing runs.
     fMenus.fLog.clear();

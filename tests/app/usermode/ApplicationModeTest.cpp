@@ -246,6 +246,16 @@ protected:
     {
         return Post8ZCommand(fProcess, inCode, inParam1, inParam2) && RunUntil(inDone, inMs);
     }
+    // Starts the mode and shows table 1's list: its table, or null when
+    // the list did not show.
+    VDBTableContext* StartOnFirstTable()
+    {
+        Start();
+        if (!Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }))
+            return nullptr;
+        Idle();
+        return GetUserModeFormContext()->GetList().GetTableContext();
+    }
     // Lets the loop run a few idle passes.
     void Idle(int inPasses = 20)
     {
@@ -613,10 +623,7 @@ TEST_F(ApplicationMode, QuittingOrLeavingWithAModifiedRecordOpenAsksToSaveIt)
 {
     V8ZEventDispatcher dispatcher;
     VWindowServer::Get().SetEventDispatcher(&dispatcher);
-    Start();
-    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
-    Idle();
-    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    VDBTableContext* table = StartOnFirstTable();
     ASSERT_NE(table, nullptr);
     const VWindow window = GetUserModeWindow();
     VGuiDriver d;
@@ -648,12 +655,37 @@ TEST_F(ApplicationMode, QuittingOrLeavingWithAModifiedRecordOpenAsksToSaveIt)
     ASSERT_TRUE(Command(FourCC("TSAP"), 0, 0, [] { return !HasActive8ZTasks(); }));
     EXPECT_EQ(fUser.Pending("SaveRecord"), 0);
     // The mode again: the saved record is there.
-    Start();
-    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
-    Idle();
-    table = GetUserModeFormContext()->GetList().GetTableContext();
+    table = StartOnFirstTable();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->CountRecords(), 4);
+    Stop();
+    VWindowServer::Get().SetEventDispatcher(nullptr);
+}
+
+// A loop that ends without being asked to (the application quits, the
+// database closes) saves a modified open record without a question.
+TEST_F(ApplicationMode, TheEndOfTheLoopSavesAModifiedRecordWithoutAsking)
+{
+    V8ZEventDispatcher dispatcher;
+    VWindowServer::Get().SetEventDispatcher(&dispatcher);
+    VDBTableContext* table = StartOnFirstTable();
+    ASSERT_NE(table, nullptr);
+    const int32_t before = table->CountRecords();
+    ASSERT_TRUE(Command(FourCC("NRIP"), 0, 0, [] { return GetUserModeStatus() == kUserMode_RecordOpen; }));
+    Idle();
+    VGuiDriver d;
+    d.Type(VString("lantern"), GetUserModeWindow());
+    Idle();
+    const size_t shown = fUser.fShown.size();
+    quitglobal = true;
+    const bool ended = RunUntil([] { return !HasActive8ZTasks(); });
+    quitglobal = false;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(std::count(fUser.fShown.begin() + std::ptrdiff_t(shown), fUser.fShown.end(), "SaveRecord"), 0);
+    // The mode again: the record was saved.
+    table = StartOnFirstTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->CountRecords(), before + 1);
     Stop();
     VWindowServer::Get().SetEventDispatcher(nullptr);
 }
@@ -665,10 +697,7 @@ TEST_F(ApplicationMode, AnEditorOverAModifiedRecordSavesItFirstAndShowsItAgain)
 {
     V8ZEventDispatcher dispatcher;
     VWindowServer::Get().SetEventDispatcher(&dispatcher);
-    Start();
-    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
-    Idle();
-    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    VDBTableContext* table = StartOnFirstTable();
     ASSERT_NE(table, nullptr);
     const VWindow window = GetUserModeWindow();
     VGuiDriver d;

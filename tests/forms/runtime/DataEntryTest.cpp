@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <functional>
 #include <optional>
@@ -63,9 +64,11 @@
 #include "platform/gui/gtk/VGtkWindowBackend.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
+#include "tests/support/InterceptingPresenter.h"
 #include "tests/support/VGuiDriver.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "database/VDBVirtualNames.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "opening/menus/VMenuBarControllers.h"
@@ -73,6 +76,8 @@
 #include "interpreter/V8ZProcesses.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/VWindowStack.h"
+#include "security/VSecurityManager.h"
+#include "security/VSecurityToken.h"
 
 using namespace ovak;
 using namespace ovak_test;
@@ -5900,6 +5905,101 @@ TEST_F(DataEntryTest, TheFormsMenuBarShowsWhileTheFormIsEnteredAndItsItemsRunThe
     // starts without them.
     EXPECT_EQ(VTaskMenuBarController::FindForProcess(fProcess), nullptr);
     EXPECT_TRUE(VTreeMenuManager::GetTreeMenuManager()->GetProcessMenuBarReference(fProcess).IsEmpty());
+}
+
+std::atomic<int32_t> sAboutRuns{0};
+std::atomic<int32_t> sDesignProcess{-1};
+
+// The application's commands posted to a process that shows a form are
+// the form's to carry out: Preferences and the system's Quit run the items
+// of the process's menu bar with those references, the About command runs,
+// the clipboard shows in process 1 (another process passes it on there), a
+// menu item the user's groups may not use says so and runs nothing, and
+// any other Quit cancels the dialog.
+TEST_F(DataEntryTest, TheApplicationsCommandsForTheProcessReachTheFormItShows)
+{
+    Session s;
+    s.fMethods = {{"PrefsItem", "vEvents:=vEvents+\"prefs;\""},
+                  {"QuitItem", "vEvents:=vEvents+\"quit;\""},
+                  {"Guarded", "vEvents:=vEvents+\"guarded;\""}};
+    s.fSetup = "vEvents:=\"\"\n"
+               "vFile:=Create menu\n"
+               "Append menu item(vFile;\"Settings\")\nSet menu item method(vFile;1;\"PrefsItem\")\n"
+               "Set menu item ref(vFile;1;\"Preferences\")\n"
+               "Append menu item(vFile;\"Leave\")\nSet menu item method(vFile;2;\"QuitItem\")\n"
+               "Set menu item ref(vFile;2;\"Quit\")\n"
+               "Append menu item(vFile;\"Guarded\")\nSet menu item method(vFile;3;\"Guarded\")\n"
+               "vBar:=Create menu\nAppend menu item(vBar;\"File\";vFile)\nMenu bar(vBar)";
+    s.fForm = R"({"method": "method.8Zm", "events": ["onLoad", "onMenuSelect", "onUnload"],
+      "pages": [null, {"objects": {
+        "first": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vFirst"}}}]})";
+    InterceptingPresenter presenter;
+    sAboutRuns = 0;
+    saisierec_runtime::SetAboutCommand([] { ++sAboutRuns; });
+    VRefPtr<VSecurityManager> security(new VSecurityManager(true), false);
+    ASSERT_TRUE(security->_AddUser(4, VString("visitor"), VString(), 0));
+    VRefPtr<VSecurityToken> visitor(security->RetainToken(4), false);
+    std::vector<std::string> afterPrefs, afterQuitItem, afterRefusal, afterClipboard;
+    int32_t aboutRuns = 0;
+    bool clipboardLeftInQueue = true, quitLeftToDesign = false;
+    s.fPlay = [&](VGuiDriver&, VWindow) {
+        auto post = [&](int32_t inProcess, OsType inCode, int16_t inParam) {
+            EXPECT_TRUE(Post8ZCommandTargetingProcess(inProcess, inCode, inParam, 0, VString()));
+            Pass();
+        };
+        post(fProcess, FourCC("PREF"), 0);
+        post(fProcess, FourCC("QUIT"), -2);
+        post(fProcess, FourCC("fDAb"), 0);
+        aboutRuns = sAboutRuns;
+        // The third item needs a group the process's user is not in.
+        {
+            VRefPtr<VTreeMenu> file =
+                AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetTreeMenuFromParameters(VString(), 1, fProcess));
+            ASSERT_TRUE(file);
+            file->GetMenuItemAt(3)->SetNamed(kMenuItem_AccessGroup, int64_t(7));
+            VRefPtr<V8ZTaskConcrete> process = AdoptRef(Get8ZTask(fProcess));
+            ASSERT_TRUE(process);
+            VSecurityManager::_SetLoginToken(process.Get(), visitor.Get());
+        }
+        EXPECT_TRUE(Post8ZCommandTargetingProcess(fProcess, FourCC("MENU"), 0, (1 << 16) | 3, VString()));
+        Pass();
+        afterRefusal = presenter.Texts();
+        // The clipboard asked in another process's form shows in process 1.
+        int32_t second = 0;
+        saisierec_runtime* other = StartSecond(second);
+        ASSERT_NE(other, nullptr);
+        ASSERT_NE(second, 1);
+        post(second, FourCC("CLIP"), 0);
+        Pass();
+        afterClipboard = presenter.Texts();
+        {
+            VRefPtr<V8ZTaskConcrete> two = AdoptRef(Get8ZTask(second));
+            clipboardLeftInQueue = two && two->HasCommand();
+        }
+        // The design process carries out its quit itself: its form leaves
+        // the command where it is. Elsewhere any other Quit quits: both
+        // dialogs are cancelled.
+        sDesignProcess = fProcess;
+        db_SetDesignProcessNumberProc([] { return sDesignProcess.load(); });
+        post(fProcess, FourCC("QUIT"), -1);
+        {
+            VRefPtr<V8ZTaskConcrete> one = AdoptRef(Get8ZTask(fProcess));
+            quitLeftToDesign = one && one->HasCommand() && !quitglobal && !fSecondDone;
+        }
+        db_SetDesignProcessNumberProc(nullptr);
+        Pass(300);
+    };
+    Run(s);
+    quitglobal = false;
+    saisierec_runtime::SetAboutCommand(nullptr);
+    EXPECT_TRUE(quitLeftToDesign);
+    EXPECT_FALSE(s.fResult);
+    EXPECT_EQ(s.fValues["vEvents"], "onLoad:;prefs;onMenuSelect:;quit;onMenuSelect:;");
+    EXPECT_EQ(aboutRuns, 1);
+    ASSERT_EQ(afterRefusal.size(), 1u);
+    EXPECT_EQ(afterClipboard, (std::vector<std::string>{afterRefusal[0], "CLIPBOARD"}));
+    EXPECT_FALSE(clipboardLeftInQueue);
+    EXPECT_TRUE(fSecondDone);
 }
 
 // The close box of a dialog's window (the close command posted to the

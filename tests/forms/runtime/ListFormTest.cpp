@@ -509,6 +509,32 @@ TEST_F(ListFormTest, DeletingHighlightedRecordsAsksOnceAndRemovesThem)
     EXPECT_EQ(driver.GetQuestions().size(), 2u);
 }
 
+// The menus' Clear and Select All reach a list form that no object has the
+// focus in: Clear deletes the highlighted records once the user agrees, and
+// only where the list may delete; Select All highlights every record.
+TEST_F(ListFormTest, TheMenusClearAndSelectAllActOnTheListsRecords)
+{
+    AddClients(6);
+    saisierec_list& entry = OpenList(kListSelection_Multiple);
+    VGuiDriver driver;
+    auto command = [&entry](OsType inCode) {
+        V8ZCommand c;
+        c.fCode = inCode;
+        return entry.Handle8ZCommand(c);
+    };
+    Click(2);
+    EXPECT_TRUE(command(FourCC("CLER")));   // the list may not delete: nothing asked, nothing gone
+    EXPECT_TRUE(driver.GetQuestions().empty());
+    List().SetDeletableInList(true);
+    driver.AnswerNextAlert(0);
+    EXPECT_TRUE(command(FourCC("CLER")));
+    EXPECT_EQ(driver.GetQuestions().size(), 1u);
+    EXPECT_EQ(Table(kClients)->CountRecords(), 5);
+    EXPECT_TRUE(command(FourCC("SLAL")));
+    EXPECT_EQ(List().CountSelectedRecords(), 5);
+    EXPECT_FALSE(command(FourCC("COPY"))) << "nothing to copy without a focused object";
+}
+
 TEST_F(ListFormTest, ARowEditedInPlaceShowsItsRecordAsChangedAndIsSavedOnlyByASavingClose)
 {
     AddClients(10);

@@ -337,3 +337,39 @@ TEST_F(FrozenFormSize, TheSizeAtOpeningIsKeptAndFollowsTheWindow)
         server.Close(window);
     }
 }
+
+// A window narrowed below its form's content: with the window's scroll
+// bars the form stops where its objects stop it (here at the right edge of
+// the fixed object, the object that grows keeping its margin to the form's
+// edge), the scroll bars showing the rest; without them the form follows
+// the window.
+TEST_F(FrozenFormSize, NarrowingAWindowWithScrollBarsStopsTheFormAtItsObjects)
+{
+    const char* json = R"({"width":300,"height":100,"pages":[null,{"objects":{
+     "fixed":{"type":"rectangle","left":10,"top":10,"width":100,"height":20},
+     "grow":{"type":"rectangle","left":10,"top":40,"width":280,"height":20,"sizingX":"grow"}
+    }}]})";
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(json), definition), VE_OK);
+    interp_test::Harness harness;
+    struct Case {
+        bool scrollBars;
+        double growRight;
+    } cases[] = {{true, 100}, {false, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scrollBars);
+        VRefPtr<VJSONForm> form =
+            AdoptRef(new VJSONForm(nullptr, nullptr, VString("Narrow"), nullptr, definition.GetObject()));
+        const VWindow window = Open(kWindowLevel_Document, true);
+        saisierec_runtime entry(nullptr, nullptr, &harness.Context(), window);
+        entry.SetHasScrollBars(c.scrollBars);
+        ASSERT_TRUE(entry.LoadForm(form.Get()));
+        entry.GetHeader()->sizeWithConstraints = 1;
+        entry.Open();
+        const VRect content = window.GetLocalContentRect();
+        entry.Resize(content.width - 250, content.height);
+        EXPECT_EQ(entry.FindObjectByName(VString("grow"))->GetDesignRect().GetRight(), c.growRight);
+        entry.Close();
+        server.Close(window);
+    }
+}

@@ -14,6 +14,7 @@
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/VStandardDialogs.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
@@ -23,6 +24,7 @@
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
 #include "tests/opening/windows/WindowsFixture.h"
+#include "tests/support/InterceptingPresenter.h"
 
 using namespace ovak;
 
@@ -132,24 +134,6 @@ TEST(EnvironmentChecks, LoginRefusesANullTokenOrAnUnknownUser)
     EXPECT_FALSE(b->Login(anna.Get(), VSecurityManager::eLoginSheme_CurrentProcess)) << "user 5 is unknown to b";
 }
 
-// Records the dialogs instead of showing them.
-class RecordingPresenter : public I8ZDialogPresenter {
-public:
-    RecordingPresenter() : fPrevious(Current()) { Current() = this; }
-    ~RecordingPresenter() override { Current() = fPrevious; }
-    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
-    bool InterceptDialog(const VString& inText) override
-    {
-        fTexts.push_back(inText.ToStdString());
-        return true;
-    }
-    bool IsHeadless() const override { return true; }
-    std::vector<std::string> fTexts;
-
-private:
-    I8ZDialogPresenter* fPrevious;
-};
-
 // The application's English strings, as start-up installs them.
 class ApplicationStrings {
 public:
@@ -189,16 +173,16 @@ TEST(EnvironmentChecks, RefusalAlertsAndTheErrorOfARefusedForm)
 {
     ApplicationStrings strings;
     ASSERT_NE(strings.Get(), nullptr);
-    RecordingPresenter presenter;
+    InterceptingPresenter presenter;
     sorrymenu();
-    ASSERT_EQ(presenter.fTexts.size(), 1u);
-    EXPECT_EQ(presenter.fTexts[0], "Access denied: this menu command cannot be used now.");
+    ASSERT_EQ(presenter.Texts().size(), 1u);
+    EXPECT_EQ(presenter.Texts()[0], "Access denied: this menu command cannot be used now.");
 
     gFormError = 1;
     ASSERT_GT(New8ZTask(&RefusedFormBody, 0, VString("form"), 4, uint32_t(0), nullptr, nullptr), 0);
     RunUntil([] { return !HasActive8ZTasks(); });
-    ASSERT_EQ(presenter.fTexts.size(), 2u);
-    EXPECT_EQ(presenter.fTexts[1], "Access denied: you are not allowed to use this form.");
+    ASSERT_EQ(presenter.Texts().size(), 2u);
+    EXPECT_EQ(presenter.Texts()[1], "Access denied: you are not allowed to use this form.");
     EXPECT_EQ(gFormError.load(), -9991);
 }
 
