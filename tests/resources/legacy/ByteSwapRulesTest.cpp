@@ -10,6 +10,7 @@
 #include "resources/VSwapMgr.h"
 #include "resources/VSwapResource.h"
 #include "tests/resources/support/ResFileFixture.h"
+#include "tests/resources/support/ResTestSupport.h"
 
 namespace ovak::restest {
 namespace {
@@ -195,6 +196,53 @@ TEST_F(ByteSwapRulesTest, TheProductRulesDescribeTheResourceMapFile)
     EXPECT_EQ(consumed, 46);
     EXPECT_EQ(bytes, NativeBytes(block));
     EXPECT_EQ(InstallResourceByteOrder(VFilePath(VString("/nonexistent-folder/"))), kSwap_NoRules);
+}
+
+// The older records the product's rules describe: the method list of the
+// older layout (44-byte records), the tips index (18-byte records) and
+// bundles (a count, then 8-byte entries). Each converts to the platform's
+// order and back to the stored bytes, and a bundle that claims more
+// entries than it holds is refused without reading past its end.
+TEST_F(ByteSwapRulesTest, TheProductRulesDescribeOlderMethodListsTipIndexesAndBundles)
+{
+    ASSERT_EQ(InstallResourceByteOrder(VFilePath(VString(OVAK_SOURCE_DIR "/app_resources/"))), 0);
+    const std::vector<uint8_t> name(32, 'm');
+    const std::vector<Field> method = {Raw(name), W(0x0102), Raw({0x15, 0, 9, 9}), W(0x0304), W(0x0506), Raw({1, 2})};
+    std::vector<Field> methods = method;
+    methods.insert(methods.end(), method.begin(), method.end());
+    std::vector<uint8_t> tip(16, 't');
+    const std::vector<Field> tips = {Raw(tip), W(0x0708), Raw(tip), W(uint16_t(-2))};
+    const std::vector<Field> bundle = {W(2), L(0x42554E44), W(1), W(0x0A0B), L(7), W(uint16_t(-1)), W(3)};
+    struct Case {
+        const char* fWhat;
+        uint32_t fType;
+        std::vector<Field> fFields;
+        bool fStructured;   // by the structured types' converter
+    };
+    const Case cases[] = {
+        {"two older method records", Code("TP8Z"), methods, false},
+        {"two tip index records", Code("LiHe"), tips, false},
+        {"a bundle of two entries", Code("8BNX"), bundle, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        const std::vector<uint8_t> stored = Big(c.fFields);
+        std::vector<uint8_t> bytes = stored;
+        if (c.fStructured)
+            StructByteSwap(true, c.fType, int32_t(bytes.size()), bytes.data());
+        else
+            EXPECT_EQ(SwapResource_60(true, c.fType, int32_t(bytes.size()), bytes.data()), 1);
+        EXPECT_EQ(bytes, NativeBytes(c.fFields));
+        EXPECT_FALSE(VSwapMgr::GetErrSwap());
+        if (c.fStructured) {
+            StructByteSwap(false, c.fType, int32_t(bytes.size()), bytes.data());
+            EXPECT_EQ(bytes, stored);
+        }
+    }
+    // A bundle whose count runs past its entries.
+    std::vector<uint8_t> cut = Big({W(3), L(1), W(2), W(3)});
+    StructByteSwap(true, Code("8BNX"), int32_t(cut.size()), cut.data());
+    EXPECT_TRUE(VSwapMgr::GetErrSwap());
 }
 
 }   // namespace
