@@ -241,7 +241,7 @@ TEST_F(ByteSwapRulesTest, TheProductRulesDescribeTheStoredRecords)
                {raw(12), L(12), L(16), L(20)}})},
         {"older parameters block", Code("PR8Z"), kOlder,
          join({words({1, 0x0102}),
-               {Raw({17, 18, 0, 0, 0, 0}), W(4444), raw(66)},
+               {Raw({17, 18, 0, 0, 0, 0}), W(4444), raw(32), L(600), raw(20), W(8080), raw(8)},
                {W(300), raw(8), W(0x0A0B), Raw({1, 0})}})},
         {"older table record", Code("FI8Z"), kOlder,
          join({words({1, 2, 3, 4}),
