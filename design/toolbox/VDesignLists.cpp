@@ -598,17 +598,17 @@ int16_t WriteBagResource(CPseudoResContainer* inStore, uint32_t inType, int32_t 
     return inStore->AddResData(bytes.data(), int32_t(bytes.size()), inType, inID, nullptr, nullptr, true);
 }
 
-// The bar list of a store: its resource number and its bar numbers; false
-// when there is none or it is in the older layout.
-bool ReadBarList(CPseudoResContainer* inStore, int32_t& outID, std::vector<int32_t>& outNumbers)
+// The bar list of a store: its resource number and its bar numbers.
+enum class BarListState { kNone, kOlder, kRead };
+BarListState ReadBarList(CPseudoResContainer* inStore, int32_t& outID, std::vector<int32_t>& outNumbers)
 {
     std::vector<int32_t> lists;
     VBlobWithPtr data;
-    if (inStore->GetResIDList(kMenuBarListType, lists) != 0 || lists.empty() ||
+    if (inStore == nullptr || inStore->GetResIDList(kMenuBarListType, lists) != 0 || lists.empty() ||
         !ReadResource(inStore, kMenuBarListType, lists.front(), data))
-        return false;
+        return BarListState::kNone;
     outID = lists.front();
-    return ReadMenuBarList(data.GetDataPtr(), data.GetSize(), outNumbers);
+    return ReadMenuBarList(data.GetDataPtr(), data.GetSize(), outNumbers) ? BarListState::kRead : BarListState::kOlder;
 }
 
 int16_t WriteBarList(CPseudoResContainer* inStore, int32_t inID, const std::vector<int32_t>& inNumbers)
@@ -706,7 +706,7 @@ int32_t VMenuList::_AddMenuBarResource(const VTreeMenu& inBar, int32_t inNumber)
         (void)store->SetResName(kMenuBarType, number, name);
     int32_t listID = 0;
     std::vector<int32_t> numbers;
-    if (ReadBarList(store, listID, numbers)) {
+    if (ReadBarList(store, listID, numbers) == BarListState::kRead) {
         numbers.push_back(number);
         (void)WriteBarList(store, listID, numbers);
     }
@@ -787,7 +787,7 @@ void VMenuList::DeleteMenuBarResource(const VString& inReference)
     (void)store->RemoveResource(kMenuBarType, number);
     int32_t listID = 0;
     std::vector<int32_t> numbers;
-    if (!ReadBarList(store, listID, numbers))
+    if (ReadBarList(store, listID, numbers) != BarListState::kRead)
         return;
     auto found = std::find(numbers.begin(), numbers.end(), number);
     if (found == numbers.end())
@@ -900,13 +900,10 @@ bool VMenuList::ImportMenuBar(const VValueBag& inBag, int32_t* outNumber, V8ZUse
 
 bool IsOldMenuBarList(V8ZDatabase* inDatabase)
 {
-    CPseudoResContainer* store = inDatabase != nullptr ? inDatabase->GetFirstResourceContainer() : nullptr;
-    std::vector<int32_t> lists, numbers;
-    VBlobWithPtr data;
-    if (store == nullptr || store->GetResIDList(kMenuBarListType, lists) != 0 || lists.empty() ||
-        !ReadResource(store, kMenuBarListType, lists.front(), data))
-        return false;
-    return !ReadMenuBarList(data.GetDataPtr(), data.GetSize(), numbers);
+    int32_t listID = 0;
+    std::vector<int32_t> numbers;
+    return ReadBarList(inDatabase != nullptr ? inDatabase->GetFirstResourceContainer() : nullptr, listID, numbers) ==
+           BarListState::kOlder;
 }
 
 V8ZUserLock* LoadMenuList(V8ZDatabase* inDatabase, bool inReadOnly)
@@ -921,12 +918,12 @@ V8ZUserLock* LoadMenuList(V8ZDatabase* inDatabase, bool inReadOnly)
     };
     VRefPtr<V8ZUserLock> held = acquire();
     CPseudoResContainer* store = inDatabase->GetFirstResourceContainer();
-    if (inDatabase->GetProject() == nullptr && held && IsOldMenuBarList(inDatabase)) {
+    int32_t listID = 0;
+    std::vector<int32_t> numbers;
+    if (inDatabase->GetProject() == nullptr && held && ReadBarList(store, listID, numbers) == BarListState::kOlder) {
         // Bars and menus of the older layout cannot be read: the stored
         // menus start again empty, in the current layout.
-        std::vector<int32_t> lists;
-        if (store->GetResIDList(kMenuBarListType, lists) == 0 && !lists.empty())
-            (void)WriteBarList(store, lists.front(), {});
+        (void)WriteBarList(store, listID, {});
         (void)store->RemoveResources(kMenuBarType);
         (void)store->RemoveResources(kMenuType);
         held = nullptr;
