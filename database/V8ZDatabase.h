@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -35,6 +36,7 @@ class VDB8ZTableProxy;
 class VFormList;
 class VFormRuntimeRecords;
 class V8ZPluginList;
+struct V8ZPluginInfo;
 class V8ZConstantsManager;
 class VMethodInfo;
 class V8ZLocalizationManager;
@@ -110,7 +112,15 @@ public:
     virtual bool WithDotSyntax() const;
     // "store_unicode_tokens" (true without settings).
     virtual bool WithUnicodeTokens() const;
-    virtual const V8ZPluginList* GetPluginList() const { return nullptr; }
+    // The plug-ins of the database: the list the opening gives it (shared
+    // with whoever else holds it), counted and reached by position from 1.
+    // ReleasePlugins lets the components, from the last to the first, and
+    // then the database drop theirs.
+    virtual const V8ZPluginList* GetPluginList() const { return fPlugins.get(); }
+    void SetPluginList(std::shared_ptr<V8ZPluginList> inList) { fPlugins = std::move(inList); }
+    int32_t CountPlugins() const;
+    const V8ZPluginInfo* GetNthPlugin(int32_t inIndex) const;
+    void ReleasePlugins();
     virtual const V8ZConstantsManager* GetConstantsManager() const { return nullptr; }
     // A project method that may run, retained; null when none: the
     // database's own method of that name (GetMethodIDFromName and
@@ -462,6 +472,7 @@ private:
     void _ReleaseSettings();
     mutable VCriticalSection fCriticalSection;
     std::vector<V8ZDatabase*> fComponents;   // retained, in load order
+    std::shared_ptr<V8ZPluginList> fPlugins;
     mutable VFileSystemNamespace* fFileSystems = nullptr;   // one reference, made on first use
     void _ReleaseFileSystems();
     std::map<std::string, ProjectMethodPatch> fPatches;   // by UTF-8 name

@@ -9,6 +9,7 @@
 #include "database/VDatabaseAccess_db8z.h"
 #include "database/VDatabaseLanguageNames.h"
 #include "database/VInterpreterDatabaseCalls.h"
+#include "language/definition/V8ZPluginList.h"
 #include "platform/core/VJSONValue.h"
 #include "values/context/VApplicationDatabases.h"
 #include "values/context/VMethodInfo.h"
@@ -99,6 +100,22 @@ V8ZDatabase* V8ZDatabase::GetNthComponent(int32_t inIndex) const
     if (inIndex < 1 || size_t(inIndex) > fComponents.size())
         return nullptr;
     return fComponents[size_t(inIndex) - 1];
+}
+
+int32_t V8ZDatabase::CountPlugins() const { return fPlugins ? fPlugins->GetPluginCount() : 0; }
+
+const V8ZPluginInfo* V8ZDatabase::GetNthPlugin(int32_t inIndex) const
+{
+    if (!fPlugins || inIndex < 1 || inIndex > fPlugins->GetPluginCount())
+        return nullptr;
+    return fPlugins->GetPlugin(inIndex - 1);
+}
+
+void V8ZDatabase::ReleasePlugins()
+{
+    for (auto component = fComponents.rbegin(); component != fComponents.rend(); ++component)
+        (*component)->ReleasePlugins();
+    fPlugins.reset();
 }
 
 bool V8ZDatabase::_AddLoadedComponent(V8ZDatabase* inComponent)

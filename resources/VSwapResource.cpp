@@ -355,12 +355,18 @@ int32_t SwapResource_60(bool inToNative, uint32_t inType, int32_t inSize, void* 
                     FourCC("wlto")}))
         return 1;
     static const std::map<uint32_t, int32_t> kDefinitions = {
-        {FourCC("FI8Z"), 13},  {FourCC("TF8Z"), 15},  {FourCC("LE8Z"), 19},  {FourCC("EN8Z"), 21},
-        {FourCC("WL8Z"), 23},  {FourCC("MEN8"), 35},  {FourCC("BA8Z"), 37},  {FourCC("ST8Z"), 43},
-        {FourCC("StyS"), 116}, {FourCC("SCD#"), 118}, {FourCC("TAB#"), 120}, {FourCC("FGps"), 123},
-        {FourCC("FGS#"), 125}, {FourCC("FGls"), 126}, {FourCC("FGpp"), 127}, {FourCC("FGlp"), 128},
-        {FourCC("FGdl"), 129}, {FourCC("FGb#"), 134}, {FourCC("FGa#"), 137},
+        {FourCC("FI8Z"), 13},  {FourCC("LE8Z"), 19},  {FourCC("EN8Z"), 21},  {FourCC("WL8Z"), 23},
+        {FourCC("MEN8"), 35},  {FourCC("BA8Z"), 37},  {FourCC("ST8Z"), 43},  {FourCC("StyS"), 116},
+        {FourCC("SCD#"), 118}, {FourCC("TAB#"), 120}, {FourCC("FGps"), 123}, {FourCC("FGS#"), 125},
+        {FourCC("FGls"), 126}, {FourCC("FGpp"), 127}, {FourCC("FGlp"), 128}, {FourCC("FGdl"), 129},
+        {FourCC("FGb#"), 134}, {FourCC("FGa#"), 137},
     };
+    // A form list holds print records, which only their own converter
+    // knows: the form lists' converter serves the older files too.
+    if (inType == FourCC("TF8Z")) {
+        (void)CallSwapper(inType, inToNative, inSize, ioData);
+        return 1;
+    }
     auto definition = kDefinitions.find(inType);
     if (definition != kDefinitions.end()) {
         ApplyDefinition(inToNative, definition->second, ioData, size_t(inSize));

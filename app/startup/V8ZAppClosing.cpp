@@ -102,6 +102,8 @@ public:
         // Every process that ran over the host's language root has ended.
         ReleaseHostLanguageRoot();
         if (gDatabase_application != nullptr) {
+            // No method runs any more: the plug-ins go, the components' first.
+            gDatabase_application->ReleasePlugins();
             std::vector<V8ZDatabase*> components;
             gDatabase_application->GetComponents(components);
             for (V8ZDatabase* component : components) {

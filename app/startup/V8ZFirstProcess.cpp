@@ -41,6 +41,7 @@
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "app/V8ZAppFolders.h"
 #include "opening/structure/V8ZStructureConversion.h"
+#include "plugins/V8ZPlugins.h"
 #include "web/VWebServerInfos.h"
 #include "web/VWebSettings.h"
 #include "web/VWebServer.h"
@@ -299,6 +300,8 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     security_InstallOpeningHooks();
     // The components' roots are linked under the host's as it opens.
     InstallComponentLinking();
+    // The installed plug-ins' commands join the language as it opens.
+    InstallPluginLoading();
     // The web server's legacy settings of structures converted at opening.
     VLegacySettingsConverters converters = opening_GetLegacySettingsConverters();
     converters.fWebLog = &VWebSettings::ConvertLogSettings;

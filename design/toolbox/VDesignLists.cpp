@@ -4,7 +4,10 @@
 #include "design/toolbox/VDesignRegistry.h"
 #include "design/toolbox/VTipsManager.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <cstring>
@@ -150,11 +153,29 @@ VStyleSheet* VStyleSheetManager::GetStyleSheetById(int inID) const
 VMenuList* VMenuList::RetainMenuList(V8ZDatabase* inDatabase) { return MenuLists().Retain(inDatabase); }
 void VMenuList::SetMenuList(V8ZDatabase* inDatabase, VMenuList* inList) { MenuLists().Set(inDatabase, inList); }
 
+bool VMenuList::HasMenu(const VString& inReference) const
+{
+    for (const VString& reference : fMenus)
+        if (reference.EqualToStringRaw(inReference))
+            return true;
+    return false;
+}
+
+std::vector<VString> VMenuList::GetMenuBarReferences() const
+{
+    std::vector<VString> references;
+    for (const auto& bar : fBars)
+        references.push_back(bar.second);
+    return references;
+}
+
 void VMenuList::SetMenuBar(const VString& inName, const VString& inReference)
 {
+    // Every bar stays listed, so that its menu is found by its number and
+    // dropped with the list, even when another bar has the same name.
     for (auto& bar : fBars)
-        if (bar.first.EqualToStringRaw(inName)) {
-            bar.second = inReference;
+        if (bar.second.EqualToStringRaw(inReference)) {
+            bar.first = inName;
             return;
         }
     fBars.emplace_back(inName, inReference);
@@ -162,9 +183,10 @@ void VMenuList::SetMenuBar(const VString& inName, const VString& inReference)
 
 VString VMenuList::FindMenuBar(const VString& inName) const
 {
-    for (const auto& bar : fBars)
-        if (bar.first.EqualToStringRaw(inName))
-            return bar.second;
+    // Of two bars of one name, the one read last answers.
+    for (auto bar = fBars.rbegin(); bar != fBars.rend(); ++bar)
+        if (bar->first.EqualToStringRaw(inName))
+            return bar->second;
     return VString();
 }
 
@@ -446,7 +468,7 @@ void LoadMenuBars(V8ZDatabase* inDatabase, const VJSONObject* inMenus)
 {
     VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
     DropMenuReferences(inDatabase);
-    VRefPtr<VMenuList> list(new VMenuList, false);
+    VRefPtr<VMenuList> list(new VMenuList(inDatabase), false);
     StoredMenus menus;
     VJSONValue array;
     if (inMenus->GetProperty(VString("menus"), array) && array.IsArray()) {
@@ -494,7 +516,7 @@ bool LoadResourceMenuBars(V8ZDatabase* inDatabase)
     VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
     // The bars and menus of a list read before are dropped with it.
     DropMenuReferences(inDatabase);
-    VRefPtr<VMenuList> bars(new VMenuList, false);
+    VRefPtr<VMenuList> bars(new VMenuList(inDatabase), false);
     std::vector<int32_t> lists, numbers;
     VBlobWithPtr list;
     if (store->GetResIDList(kMenuBarListType, lists) == 0 && !lists.empty() &&
@@ -525,6 +547,7 @@ bool LoadResourceMenuBars(V8ZDatabase* inDatabase)
             VValueBag bag;
             if (ReadResourceBag(store, kMenuBarType, number, bag))
                 menu->LoadFromBag(bag, true);
+            menu->SetResourceID(number);
             menu->SetName(name);
             menu->SetReference(reference);
             manager->SetVTreeMenu(reference, menu.Get());
@@ -546,6 +569,381 @@ bool ReloadMenuBars(V8ZDatabase* inDatabase)
     VRefPtr<VJSONObject> empty = AdoptRef(new VJSONObject());
     LoadMenuBars(inDatabase, menus.GetObject() != nullptr ? menus.GetObject() : empty.Get());
     return true;
+}
+
+// ---- writing the menus: the store of a binary database, a project's file
+
+namespace {
+
+VRefPtr<VTreeMenu> KeptMenu(const VString& inReference)
+{
+    if (inReference.IsEmpty())
+        return VRefPtr<VTreeMenu>();
+    return AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(inReference));
+}
+
+// The name a bar's resource takes: its shared name, else its title.
+VString BarName(const VTreeMenu& inBar)
+{
+    return inBar.GetMenuDistantName().IsEmpty() ? inBar.GetName() : inBar.GetMenuDistantName();
+}
+
+int16_t WriteBagResource(CPseudoResContainer* inStore, uint32_t inType, int32_t inID, const VTreeMenu& inMenu)
+{
+    VValueBag bag;
+    inMenu.SaveToBag(bag);
+    std::vector<uint8_t> bytes;
+    if (!bag.WriteToBytes(bytes))
+        return kPseudoRes_Failed;
+    return inStore->AddResData(bytes.data(), int32_t(bytes.size()), inType, inID, nullptr, nullptr, true);
+}
+
+// The bar list of a store: its resource number and its bar numbers.
+enum class BarListState { kNone, kOlder, kRead };
+BarListState ReadBarList(CPseudoResContainer* inStore, int32_t& outID, std::vector<int32_t>& outNumbers)
+{
+    std::vector<int32_t> lists;
+    VBlobWithPtr data;
+    if (inStore == nullptr || inStore->GetResIDList(kMenuBarListType, lists) != 0 || lists.empty() ||
+        !ReadResource(inStore, kMenuBarListType, lists.front(), data))
+        return BarListState::kNone;
+    outID = lists.front();
+    return ReadMenuBarList(data.GetDataPtr(), data.GetSize(), outNumbers) ? BarListState::kRead : BarListState::kOlder;
+}
+
+int16_t WriteBarList(CPseudoResContainer* inStore, int32_t inID, const std::vector<int32_t>& inNumbers)
+{
+    std::vector<uint8_t> bytes(4 + inNumbers.size() * 4);
+    const int32_t count = int32_t(inNumbers.size());
+    std::memcpy(bytes.data(), &count, 4);
+    if (!inNumbers.empty())
+        std::memcpy(bytes.data() + 4, inNumbers.data(), inNumbers.size() * 4);
+    return inStore->AddResData(bytes.data(), int32_t(bytes.size()), kMenuBarListType, inID, nullptr, nullptr, true);
+}
+
+// Draws the first number from inStart that is not in use, and keeps it.
+int32_t DrawFreeNumber(std::vector<int32_t>& ioInUse, int32_t inStart)
+{
+    std::sort(ioInUse.begin(), ioInUse.end());
+    int32_t candidate = inStart;
+    for (int32_t used : ioInUse)
+        if (used == candidate)
+            ++candidate;
+        else if (used > candidate)
+            break;
+    ioInUse.push_back(candidate);
+    return candidate;
+}
+
+}   // namespace
+
+bool VMenuList::IsLocked() const
+{
+    const V8ZProject* project = fDatabase != nullptr ? fDatabase->GetProject() : nullptr;
+    if (project == nullptr)
+        return fLocked;
+    VRefPtr<VFile> file = AdoptRef(project->RetainMenusFile(eCheckNone));
+    if (!file)
+        return true;
+    if (file->Exists())
+        return ::access(file->GetPath().GetPath().ToStdString().c_str(), W_OK) != 0;
+    return !project->IsWritable();
+}
+
+bool VMenuList::Unlock()
+{
+    const V8ZProject* project = fDatabase != nullptr ? fDatabase->GetProject() : nullptr;
+    VRefPtr<VFile> file = AdoptRef(project != nullptr ? project->RetainMenusFile(eCheckExists) : nullptr);
+    if (file) {
+        const std::string path = file->GetPath().GetPath().ToStdString();
+        struct stat info {};
+        if (::access(path.c_str(), W_OK) != 0 && ::stat(path.c_str(), &info) == 0)
+            (void)::chmod(path.c_str(), info.st_mode | S_IWUSR);
+    }
+    return project != nullptr && !IsLocked();
+}
+
+void VMenuList::_NotifyLoad(bool inForce)
+{
+    if (fNumbersLoaded && !inForce)
+        return;
+    fNumbersLoaded = true;
+    fBarNumbers.clear();
+    fMenuNumbers.clear();
+    for (const auto& bar : fBars)
+        if (VRefPtr<VTreeMenu> menu = KeptMenu(bar.second))
+            fBarNumbers.push_back(menu->Get8ZID());
+    for (const VString& reference : fMenus)
+        if (VRefPtr<VTreeMenu> menu = KeptMenu(reference))
+            fMenuNumbers.push_back(menu->GetMenuDistantID());
+}
+
+int32_t VMenuList::GetNewMenuId()
+{
+    _NotifyLoad(false);
+    return DrawFreeNumber(fMenuNumbers, 32000);
+}
+
+int32_t VMenuList::GetNewMenuBarId()
+{
+    _NotifyLoad(false);
+    return DrawFreeNumber(fBarNumbers, 1);
+}
+
+void VMenuList::_AddMenuResource(const VTreeMenu& inMenu)
+{
+    if (CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr)
+        (void)WriteBagResource(store, kMenuType, inMenu.GetMenuDistantID(), inMenu);
+}
+
+int32_t VMenuList::_AddMenuBarResource(const VTreeMenu& inBar, int32_t inNumber)
+{
+    const int32_t number = inNumber != 0 ? inNumber : inBar.GetResourceID();
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    if (store == nullptr || WriteBagResource(store, kMenuBarType, number, inBar) != 0)
+        return number;
+    if (const VString name = BarName(inBar); !name.IsEmpty())
+        (void)store->SetResName(kMenuBarType, number, name);
+    int32_t listID = 0;
+    std::vector<int32_t> numbers;
+    if (ReadBarList(store, listID, numbers) == BarListState::kRead) {
+        numbers.push_back(number);
+        (void)WriteBarList(store, listID, numbers);
+    }
+    return number;
+}
+
+void VMenuList::AddMenuResource(const VString& inReference)
+{
+    VRefPtr<VTreeMenu> menu = KeptMenu(inReference);
+    if (IsLocked() || !menu)
+        return;
+    _AddMenuResource(*menu);
+    AddMenu(inReference);
+    fMenuNumbers.push_back(menu->GetMenuDistantID());
+}
+
+void VMenuList::WriteMenuResource(const VString& inReference)
+{
+    VRefPtr<VTreeMenu> menu = KeptMenu(inReference);
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    if (IsLocked() || !menu || store == nullptr || !store->FindID(kMenuType, menu->GetMenuDistantID()))
+        return;
+    (void)WriteBagResource(store, kMenuType, menu->GetMenuDistantID(), *menu);
+}
+
+void VMenuList::DeleteMenuResource(const VString& inReference)
+{
+    VRefPtr<VTreeMenu> menu = KeptMenu(inReference);
+    if (IsLocked() || !menu)
+        return;
+    if (CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr)
+        (void)store->RemoveResource(kMenuType, menu->GetMenuDistantID());
+    fMenus.erase(std::remove_if(fMenus.begin(), fMenus.end(),
+                                [&](const VString& reference) { return reference.EqualToStringRaw(inReference); }),
+                 fMenus.end());
+}
+
+void VMenuList::AddMenuBarResource(const VString& inReference, int32_t inNumber)
+{
+    VRefPtr<VTreeMenu> bar = KeptMenu(inReference);
+    if (IsLocked() || !bar)
+        return;
+    const int32_t number = _AddMenuBarResource(*bar, inNumber);
+    bar->SetResourceID(number);
+    SetMenuBar(BarName(*bar), inReference);
+    fBarNumbers.push_back(bar->Get8ZID());
+}
+
+void VMenuList::WriteMenuBarResource(const VString& inReference)
+{
+    VRefPtr<VTreeMenu> bar = KeptMenu(inReference);
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    if (IsLocked() || !bar || store == nullptr)
+        return;
+    bool listed = false;
+    for (const auto& entry : fBars)
+        listed = listed || entry.second.EqualToStringRaw(inReference);
+    const int32_t number = listed ? bar->GetResourceID() : 0;
+    if (!store->FindID(kMenuBarType, number))
+        return;
+    if (WriteBagResource(store, kMenuBarType, number, *bar) == 0)
+        if (const VString name = BarName(*bar); !name.IsEmpty())
+            (void)store->SetResName(kMenuBarType, number, name);
+}
+
+void VMenuList::DeleteMenuBarResource(const VString& inReference)
+{
+    VRefPtr<VTreeMenu> bar = KeptMenu(inReference);
+    if (IsLocked() || !bar)
+        return;
+    fBars.erase(std::remove_if(fBars.begin(), fBars.end(),
+                               [&](const auto& entry) { return entry.second.EqualToStringRaw(inReference); }),
+                fBars.end());
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    if (store == nullptr)
+        return;
+    const int32_t number = bar->GetResourceID();
+    (void)store->RemoveResource(kMenuBarType, number);
+    int32_t listID = 0;
+    std::vector<int32_t> numbers;
+    if (ReadBarList(store, listID, numbers) != BarListState::kRead)
+        return;
+    auto found = std::find(numbers.begin(), numbers.end(), number);
+    if (found == numbers.end())
+        return;
+    numbers.erase(found);
+    (void)WriteBarList(store, listID, numbers);
+}
+
+bool VMenuList::SaveToJSON(const std::vector<VRefPtr<VTreeMenu>>& inBars,
+                           const std::vector<VRefPtr<VTreeMenu>>& inMenus)
+{
+    const V8ZProject* project = fDatabase != nullptr ? fDatabase->GetProject() : nullptr;
+    VRefPtr<VFile> file = AdoptRef(project != nullptr ? project->RetainMenusFile(eCheckNone) : nullptr);
+    if (!file)
+        return false;
+    auto array = [](const std::vector<VRefPtr<VTreeMenu>>& inList, bool inAsBars) {
+        VRefPtr<VJSONArray> out = AdoptRef(new VJSONArray);
+        for (const auto& menu : inList) {
+            VJSONValue value;
+            menu->SaveToJSON(value, inAsBars);
+            (void)out->Push(value);
+        }
+        return VJSONValue(out.Get());
+    };
+    VRefPtr<VJSONObject> root = AdoptRef(new VJSONObject);
+    (void)root->SetProperty(VString("bars"), array(inBars, true));
+    (void)root->SetProperty(VString("menus"), array(inMenus, false));
+    return mrepo::WriteJSONFile(*file, VJSONValue(root.Get())) == VE_OK;
+}
+
+void VMenuList::SaveToBag(const VString& inReference, VValueBag& ioBag) const
+{
+    VRefPtr<VTreeMenu> bar = KeptMenu(inReference);
+    if (!bar)
+        return;
+    VRefPtr<VValueBag> element = AdoptRef(new VValueBag);
+    bar->SaveToBag(*element);
+    (void)ioBag.AddElement(VValueBag::StKey("MenuBar"), element.Get());
+    for (int32_t i = 1; i <= bar->GetMenuItemCount(); ++i) {
+        const int32_t link = bar->GetMenuItemAt(i)->GetDistantMenuID();
+        VRefPtr<VTreeMenu> menu = link > 0 ? KeptMenu(GetTreeMenuRefFromDistantID(link)) : VRefPtr<VTreeMenu>();
+        if (!menu)
+            continue;
+        VRefPtr<VValueBag> packed = AdoptRef(new VValueBag);
+        menu->SaveToBag(*packed);
+        (void)ioBag.AddElement(VValueBag::StKey("Menu"), packed.Get());
+    }
+}
+
+bool VMenuList::ImportMenuBar(const VValueBag& inBag, int32_t* outNumber, V8ZUserLock* inLock)
+{
+    // A list that holds the menus lock is being edited: the editor's own
+    // store would be changed under it.
+    if (!IsLocked() || fDatabase == nullptr)
+        return false;
+    V8ZUserLockManager* locks = fDatabase->GetUserLockManager();
+    VRefPtr<V8ZUserLock> held =
+        AdoptRef(locks != nullptr ? locks->AcquireMenu(V8ZUserLockManager::kLockOption_AskUser, inLock) : nullptr);
+    if (!held)
+        return false;
+    const VBagArray* bars = inBag.GetElements(VValueBag::StKey("MenuBar"));
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    if (bars == nullptr || bars->GetCount() != 1 || bars->GetNth(1) == nullptr || store == nullptr)
+        return false;
+    VRefPtr<VTreeMenu> bar = AdoptRef(new VTreeMenu(0));
+    bar->LoadFromBag(*bars->GetNth(1), true);
+
+    std::vector<VRefPtr<VTreeMenu>> menus;
+    std::vector<int32_t> formerNumbers;
+    const VBagArray* packed = inBag.GetElements(VValueBag::StKey("Menu"));
+    for (VIndex i = 1; packed != nullptr && i <= packed->GetCount(); ++i) {
+        const VValueBag* element = packed->GetNth(i);
+        if (element == nullptr || element->IsEmpty())
+            continue;
+        VRefPtr<VTreeMenu> menu = AdoptRef(new VTreeMenu(0));
+        menu->LoadFromBag(*element, false);
+        menus.push_back(menu);
+    }
+    // Every link to a menu's former number follows it to its new one. A
+    // link already moved is not moved again, so that a new number equal
+    // to another menu's former one does not carry that menu's links.
+    std::set<const VTreeMenuItem*> moved;
+    auto relink = [&](VTreeMenu& ioMenu, int32_t inFrom, int32_t inTo) {
+        for (int32_t i = 1; i <= ioMenu.GetMenuItemCount(); ++i) {
+            VTreeMenuItem* item = ioMenu.GetMenuItemAt(i);
+            if (item->GetDistantMenuID() == inFrom && moved.insert(item).second)
+                item->SetDistantMenuID(inTo);
+        }
+    };
+    for (const auto& menu : menus) {
+        const int32_t former = menu->GetMenuDistantID();
+        const int32_t number = GetNewMenuId();
+        menu->SetMenuDistantID(number);
+        relink(*bar, former, number);
+        for (const auto& other : menus)
+            relink(*other, former, number);
+    }
+    for (const auto& menu : menus)
+        _AddMenuResource(*menu);
+
+    const int32_t number = GetNewMenuBarId();
+    if (outNumber != nullptr)
+        *outNumber = number;
+    bar->Set8ZID(number);
+    int16_t err = 0;
+    bar->SetResourceID(store->FindID(kMenuBarType, number) ? store->UniqueID32(kMenuBarType, &err) : number);
+    (void)_AddMenuBarResource(*bar, 0);
+    return true;
+}
+
+bool IsOldMenuBarList(V8ZDatabase* inDatabase)
+{
+    int32_t listID = 0;
+    std::vector<int32_t> numbers;
+    return ReadBarList(inDatabase != nullptr ? inDatabase->GetFirstResourceContainer() : nullptr, listID, numbers) ==
+           BarListState::kOlder;
+}
+
+V8ZUserLock* LoadMenuList(V8ZDatabase* inDatabase, bool inReadOnly)
+{
+    if (inDatabase == nullptr)
+        return nullptr;
+    V8ZUserLockManager* locks = inDatabase->GetUserLockManager();
+    auto acquire = [&] {
+        return AdoptRef(!inReadOnly && locks != nullptr
+                            ? locks->AcquireMenu(V8ZUserLockManager::kLockOption_AskUser, nullptr)
+                            : nullptr);
+    };
+    VRefPtr<V8ZUserLock> held = acquire();
+    CPseudoResContainer* store = inDatabase->GetFirstResourceContainer();
+    int32_t listID = 0;
+    std::vector<int32_t> numbers;
+    if (inDatabase->GetProject() == nullptr && held && ReadBarList(store, listID, numbers) == BarListState::kOlder) {
+        // Bars and menus of the older layout cannot be read: the stored
+        // menus start again empty, in the current layout.
+        (void)WriteBarList(store, listID, {});
+        (void)store->RemoveResources(kMenuBarType);
+        (void)store->RemoveResources(kMenuType);
+        held = nullptr;
+        held = acquire();
+    }
+    (void)ReloadMenuBars(inDatabase);
+    if (VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(inDatabase))) {
+        if (inDatabase->GetProject() == nullptr)
+            list->SetLocked(!held);
+        else
+            list->SetLocked(!held && list->IsLocked());
+    }
+    return held.Forget();
+}
+
+V8ZUserLock* ReloadMenuList(V8ZDatabase* inDatabase, int32_t inMode)
+{
+    VRefPtr<VMenuList> current = AdoptRef(VMenuList::RetainMenuList(inDatabase));
+    const bool readOnly = inMode == 2 ? false : inMode == 1 || !current || current->IsLocked();
+    return LoadMenuList(inDatabase, readOnly);
 }
 
 bool ReloadStyleSheets(V8ZDatabase* inDatabase)

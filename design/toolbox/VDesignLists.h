@@ -27,6 +27,7 @@
 namespace ovak {
 
 class V8ZDatabase;
+class V8ZUserLock;
 class VFile;
 
 // The choice lists of a database, by ID and name (names compare exactly).
@@ -194,27 +195,112 @@ private:
 };
 
 // The menu bars of a database by name: each gives the reference of its menu.
+// The list also stores single menus and bars into a binary database's
+// store, writes a project's menus file, and packs and imports one bar with
+// the menus it opens (what the menu editor and the transfer of a bar from
+// one database to another ask). Changes to the store are made only while
+// the list is not locked: a binary database's list is unlocked while its
+// reader holds the menus design lock (LoadMenuList), a project's while its
+// menus file can be written.
 class VMenuList : public VObject, public IRefCountable {
 public:
+    explicit VMenuList(V8ZDatabase* inDatabase = nullptr) : fDatabase(inDatabase) {}
     static VMenuList* RetainMenuList(V8ZDatabase* inDatabase);
     static void SetMenuList(V8ZDatabase* inDatabase, VMenuList* inList);
 
+    V8ZDatabase* GetDatabase() const { return fDatabase; }
     void SetMenuBar(const VString& inName, const VString& inReference);
     // A stored menu (one the bars' items open), kept under its reference.
-    void AddMenu(const VString& inReference) { fMenus.push_back(inReference); }
+    void AddMenu(const VString& inReference)
+    {
+        if (!HasMenu(inReference))
+            fMenus.push_back(inReference);
+    }
+    bool HasMenu(const VString& inReference) const;
     // The menu reference of a menu bar by name, empty when none.
     VString FindMenuBar(const VString& inName) const;
     // The menu references of every bar and stored menu.
     std::vector<VString> GetMenuReferences() const;
+    // The bars' references in bar order.
+    std::vector<VString> GetMenuBarReferences() const;
     // The menu reference of the bar whose menu has that ID, empty when none.
     VString GetTreeMenuRefFrom8ZID(int inID) const;
     // The menu reference of the stored menu of that number, empty when none.
     VString GetTreeMenuRefFromDistantID(int inID) const;
 
+    // In a project: the menus file cannot be written (it exists and is
+    // read-only, or it does not exist and the project cannot be written).
+    // In a binary database: the list was read without the menus lock.
+    bool IsLocked() const;
+    void SetLocked(bool inLocked) { fLocked = inLocked; }
+    // In a project, gives the owner of an existing read-only menus file
+    // the right to write it (what the developer asks by the editor's read
+    // only sign); true when the file can be written afterwards.
+    bool Unlock();
+
+    // A new number for a menu (from 32000) or a menu bar (from 1), above
+    // none of the numbers in use; each number drawn stays taken.
+    int32_t GetNewMenuId();
+    int32_t GetNewMenuBarId();
+
+    // The stored menus and bars of a binary database, one at a time. Each
+    // does nothing while the list is locked or when no menu is kept under
+    // the reference. Without a store, adding and deleting only register
+    // and unregister.
+    // A menu: its 'MEN8' resource, numbered by its menu number.
+    void AddMenuResource(const VString& inReference);
+    void WriteMenuResource(const VString& inReference);
+    void DeleteMenuResource(const VString& inReference);
+    // A bar: its 'BA8Z' resource (named with the bar's name) and its number
+    // in the bar list; number 0 stands for the bar's resource number.
+    void AddMenuBarResource(const VString& inReference, int32_t inNumber);
+    void WriteMenuBarResource(const VString& inReference);
+    void DeleteMenuBarResource(const VString& inReference);
+
+    // Writes the project's menus file: {"bars": [...], "menus": [...]} in
+    // the given orders. False when the database has no project or the file
+    // could not be written.
+    bool SaveToJSON(const std::vector<VRefPtr<VTreeMenu>>& inBars, const std::vector<VRefPtr<VTreeMenu>>& inMenus);
+
+    // Packs the bar kept under the reference for the transfer to another
+    // database: a "MenuBar" element with the bar's bag, then a "Menu"
+    // element for each item whose linked menu is found, in item order
+    // (only the menus the bar opens directly).
+    void SaveToBag(const VString& inReference, VValueBag& ioBag) const;
+    // Stores a packed bar and its menus in this binary database under new
+    // numbers (the items are pointed at their menus' new numbers), the bar
+    // appended to the bar list; the new bar's number goes to outNumber.
+    // Only a locked list imports, under the menus lock (the caller's lock
+    // when it holds it). The list shows the bar after a reload. False when
+    // nothing was stored.
+    bool ImportMenuBar(const VValueBag& inBag, int32_t* outNumber, V8ZUserLock* inLock);
+
 private:
+    // The numbers the list's bars and menus use, taken once (or again when
+    // forced).
+    void _NotifyLoad(bool inForce);
+    void _AddMenuResource(const VTreeMenu& inMenu);
+    int32_t _AddMenuBarResource(const VTreeMenu& inBar, int32_t inNumber);
+
+    V8ZDatabase* fDatabase;   // not owned
     std::vector<std::pair<VString, VString>> fBars;
     std::vector<VString> fMenus;
+    bool fLocked = true;
+    bool fNumbersLoaded = false;
+    std::vector<int32_t> fBarNumbers, fMenuNumbers;
 };
+
+// Reads a database's menu bars and menus into a new list (as
+// ReloadMenuBars does) for their editor. Unless inReadOnly, the menus
+// design lock is taken first and given to the caller (null when it could
+// not be had); a binary database whose bar list is in the older layout is
+// then emptied of its stored bars and menus. Mode 1 of the reload reads
+// without the lock, mode 2 with it, any other as the current list is.
+V8ZUserLock* LoadMenuList(V8ZDatabase* inDatabase, bool inReadOnly);
+V8ZUserLock* ReloadMenuList(V8ZDatabase* inDatabase, int32_t inMode);
+// Whether a binary database's bar list is in the older layout (a missing
+// list is not).
+bool IsOldMenuBarList(V8ZDatabase* inDatabase);
 
 // The design lists of a project, read from its files when the database
 // opens: the choice lists file (one object, each property a list in the

@@ -102,6 +102,7 @@ public:
     bool GetMenuItemSystemFontFlag() const { return GetBool(kMenuItem_SystemFont); }
     void SetMenuItemSystemFontDefault(const VString& inName) { SetNamed(kMenuItem_SystemFontDefault, inName); }
     int32_t GetDistantMenuID() const { return int32_t(GetLong(kMenuItem_DistantChildrenID)); }
+    void SetDistantMenuID(int32_t inID) { SetNamed(kMenuItem_DistantChildrenID, int64_t(inID)); }
 
     // Reads the stored form of an item (a "MenuItem" bag): its title, tool
     // bar icon, icon URL and the named values of its "CustomData" element,
@@ -113,6 +114,15 @@ public:
     // keys present change the item. A "link" to a stored menu wins over
     // an inline "subMenu". A value that is not an object changes nothing.
     void LoadFromJSON(const VJSONValue& inValue);
+    // Writes the stored form of the item: its title, tool bar icon and icon
+    // URL, a "CustomData" element with its named values, and its submenu as
+    // a "Menu" element unless the item links to a stored menu by number
+    // (the link stands for the submenu).
+    void SaveToBag(VValueBag& ioBag) const;
+    // Writes the JSON form of the item (an object holding only the keys
+    // that differ from a new item), its submenu inline unless it links to
+    // a stored menu.
+    void SaveToJSON(VJSONValue& outValue) const;
 
 private:
     VString fTitle;
@@ -150,6 +160,18 @@ public:
     // only as a bar) and "name", a menu's "link" (its number as items link
     // to it) and "title", its "picture" and its "items".
     void LoadFromJSON(const VJSONValue& inValue, bool inIsBar);
+    // The stored form of the menu: its custom integer, a "CustomData"
+    // element with its numbers, name and picture (when it has any), and one
+    // "MenuItem" element per item.
+    void SaveToBag(VValueBag& ioBag) const;
+    // The JSON form of the menu, as a menu bar (its "id" and "name") or as
+    // a menu (its "title"); "items" is always written.
+    void SaveToJSON(VJSONValue& outValue, bool inIsBar) const;
+
+    // The number of the resource that holds a stored menu bar (0: none
+    // given; the bar's own number then stands for it).
+    int32_t GetResourceID() const { return fResourceID != 0 ? fResourceID : fID; }
+    void SetResourceID(int32_t inID) { fResourceID = inID; }
 
     int32_t GetMenuItemCount() const { return int32_t(fItems.size()); }
     // The item at a 1-based position, or null.
@@ -175,6 +197,7 @@ private:
     int32_t fDistantID = 0;
     VString fDistantName;
     VString fPictureURL;
+    int32_t fResourceID = 0;
 };
 
 // The menus by reference and the menu bar of each process, one manager for

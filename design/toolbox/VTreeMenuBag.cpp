@@ -100,7 +100,9 @@ void VTreeMenuItem::LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus)
             menu->LoadFromBag(*sub, true);
             fSubMenu = menu;
         }
-    SetNamed(kMenuItem_ToolbarIconID, int64_t(iconID));
+    // A bar icon number of 0 is what an item has without one.
+    if (iconID != 0 || FindNamed(kMenuItem_ToolbarIconID) != nullptr)
+        SetNamed(kMenuItem_ToolbarIconID, int64_t(iconID));
     if (!icon.IsEmpty())
         SetNamed(kMenuItem_Icon, icon);
 }
@@ -112,6 +114,8 @@ void VTreeMenu::LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus)
     if (const VValueBag* data = FirstElement(inBag, "CustomData")) {
         if (const int32_t id = LongOf(*data, "8Z_id"); id != 0)
             fID = id;
+        if (const int32_t resource = LongOf(*data, "8Z_resource_id"); resource != 0)
+            fResourceID = resource;
         fDistantID = LongOf(*data, "DistantID");
         if (data->GetString(VValueBag::StKey("DistantName"), fDistantName) && !fDistantName.IsEmpty())
             fName = fDistantName;
@@ -125,6 +129,71 @@ void VTreeMenu::LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus)
         VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem);
         item->LoadFromBag(*element, inLoadSubMenus);
         fItems.push_back(item);
+    }
+}
+
+namespace {
+
+// A named value of an item as a bag attribute.
+void PutNamed(VValueBag& ioBag, const std::string& inName, const VTreeMenuItem::Value& inValue)
+{
+    const VValueBag::StKey key(inName.c_str());
+    if (const bool* flag = std::get_if<bool>(&inValue))
+        (void)ioBag.SetBool(key, *flag);
+    else if (const int64_t* number = std::get_if<int64_t>(&inValue))
+        // Whole numbers that fit stay 32-bit, the kind older bags hold.
+        (void)(*number == int64_t(int32_t(*number)) ? ioBag.SetLong(key, int32_t(*number))
+                                                    : ioBag.SetLong8(key, *number));
+    else if (const double* real = std::get_if<double>(&inValue))
+        (void)ioBag.SetReal(key, *real);
+    else
+        (void)ioBag.SetString(key, std::get<VString>(inValue));
+}
+
+}   // namespace
+
+void VTreeMenuItem::SaveToBag(VValueBag& ioBag) const
+{
+    (void)ioBag.SetString(VValueBag::StKey("String"), fTitle);
+    (void)ioBag.SetLong(VValueBag::StKey("ToolbarIconID"), int32_t(GetLong(kMenuItem_ToolbarIconID)));
+    const VString icon = GetText(kMenuItem_Icon);
+    if (!icon.IsEmpty())
+        (void)ioBag.SetString(VValueBag::StKey("ItemIcon"), icon);
+    if (!fData.empty()) {
+        VRefPtr<VValueBag> data = AdoptRef(new VValueBag);
+        for (const auto& [name, value] : fData)
+            PutNamed(*data, name, value);
+        (void)ioBag.AddElement(VValueBag::StKey("CustomData"), data.Get());
+    }
+    // A linked menu is stored on its own; the link alone stands for it.
+    if (fSubMenu && GetDistantMenuID() <= 0) {
+        VRefPtr<VValueBag> sub = AdoptRef(new VValueBag);
+        fSubMenu->SaveToBag(*sub);
+        (void)ioBag.AddElement(VValueBag::StKey("Menu"), sub.Get());
+    }
+}
+
+void VTreeMenu::SaveToBag(VValueBag& ioBag) const
+{
+    (void)ioBag.SetLong(VValueBag::StKey("CustomDataLong"), int32_t(fCustomData));
+    if (fID != 0 || fResourceID != 0 || fDistantID != 0 || !fDistantName.IsEmpty() || !fPictureURL.IsEmpty()) {
+        VRefPtr<VValueBag> data = AdoptRef(new VValueBag);
+        if (fID != 0)
+            (void)data->SetLong(VValueBag::StKey("8Z_id"), fID);
+        if (fResourceID != 0)
+            (void)data->SetLong(VValueBag::StKey("8Z_resource_id"), fResourceID);
+        if (fDistantID != 0)
+            (void)data->SetLong(VValueBag::StKey("DistantID"), fDistantID);
+        if (!fDistantName.IsEmpty())
+            (void)data->SetString(VValueBag::StKey("DistantName"), fDistantName);
+        if (!fPictureURL.IsEmpty())
+            (void)data->SetString(VValueBag::StKey("8Z_menu_bar_picture"), fPictureURL);
+        (void)ioBag.AddElement(VValueBag::StKey("CustomData"), data.Get());
+    }
+    for (const auto& item : fItems) {
+        VRefPtr<VValueBag> element = AdoptRef(new VValueBag);
+        item->SaveToBag(*element);
+        (void)ioBag.AddElement(VValueBag::StKey("MenuItem"), element.Get());
     }
 }
 

@@ -141,4 +141,106 @@ void VTreeMenu::LoadFromJSON(const VJSONValue& inValue, bool inIsBar)
     }
 }
 
+namespace {
+
+void PutText(VJSONObject& ioObject, const char* inName, const VString& inText)
+{
+    (void)ioObject.SetPropertyAsString(VString(inName), inText);
+}
+void PutTrue(VJSONObject& ioObject, const char* inName) { (void)ioObject.SetPropertyAsBool(VString(inName), true); }
+void PutNumber(VJSONObject& ioObject, const char* inName, int32_t inNumber)
+{
+    (void)ioObject.SetProperty(VString(inName), VJSONValue(double(inNumber)));
+}
+
+}   // namespace
+
+void VTreeMenuItem::SaveToJSON(VJSONValue& outValue) const
+{
+    VRefPtr<VJSONObject> object = AdoptRef(new VJSONObject);
+    if (!fTitle.IsEmpty())
+        PutText(*object, "title", fTitle);
+    const int64_t style = GetLong(kMenuItem_Style);
+    if ((style & 2) != 0)
+        PutText(*object, "fontStyle", VString("italic"));
+    if ((style & 1) != 0)
+        PutText(*object, "fontWeight", VString("bold"));
+    if ((style & 4) != 0)
+        PutText(*object, "textDecoration", VString("underline"));
+    // The icon is kept in the notation it was read in.
+    const VString icon = GetText(kMenuItem_Icon);
+    if (!icon.IsEmpty())
+        PutText(*object, "icon", icon);
+    if (IsSeparator())
+        PutTrue(*object, "isSeparator");
+    if (!IsEnabled())
+        (void)object->SetPropertyAsBool(VString("enabled"), false);
+    if (GetLong(kMenuItem_Visible, 1) == 0)
+        (void)object->SetPropertyAsBool(VString("visible"), false);
+    const int32_t state = GetCheckState();
+    if (state == 1 || state == 2)
+        PutText(*object, "state", VString(state == 1 ? "checked" : "mixed"));
+    const VString mark = GetText(kMenuItem_CheckedStr);
+    if (!mark.IsEmpty())
+        PutText(*object, "mark", mark);
+    const VString method = GetText(kMenuItem_ProcName);
+    if (!method.IsEmpty())
+        PutText(*object, "method", method);
+    const VString key = GetText(kMenuItem_Key);
+    if (!key.IsEmpty()) {
+        const int64_t modifiers = GetLong(kMenuItem_Modifiers);
+        if ((modifiers & 1) != 0)
+            PutTrue(*object, "shortcutShift");
+        if ((modifiers & 2) != 0)
+            PutTrue(*object, "shortcutAlt");
+        // A one-character shortcut always takes the command key.
+        if ((modifiers & 4) != 0 || key.GetLength() == 1)
+            PutTrue(*object, "shortcutAccel");
+        if ((modifiers & 8) != 0)
+            PutTrue(*object, "shortcutControl");
+        PutText(*object, "shortcutKey", key);
+    }
+    if (GetLong(kMenuItem_StartNewProcess) != 0)
+        PutTrue(*object, "startNewProcess");
+    if (GetLong(kMenuItem_ExecuteWithoutValidating) != 0)
+        PutTrue(*object, "executeWithoutValidating");
+    const VString parameter = GetText(kMenuItem_ItemRef);
+    if (!parameter.IsEmpty())
+        PutText(*object, "parameter", parameter);
+    const VString action = GetText(kMenuItem_StandardActionName);
+    if (!action.IsEmpty())
+        PutText(*object, "action", action);
+    if (const int32_t link = GetDistantMenuID(); link != 0)
+        PutNumber(*object, "link", link);
+    else if (fSubMenu) {
+        VJSONValue sub;
+        fSubMenu->SaveToJSON(sub, false);
+        (void)object->SetProperty(VString("subMenu"), sub);
+    }
+    outValue = VJSONValue(object.Get());
+}
+
+void VTreeMenu::SaveToJSON(VJSONValue& outValue, bool inIsBar) const
+{
+    VRefPtr<VJSONObject> object = AdoptRef(new VJSONObject);
+    if (inIsBar && fID != 0)
+        PutNumber(*object, "id", fID);
+    if (fDistantID != 0)
+        PutNumber(*object, "link", fDistantID);
+    // A bar read from a binary database has its name only as its title.
+    const VString& name = fDistantName.IsEmpty() && inIsBar ? fName : fDistantName;
+    if (!name.IsEmpty())
+        PutText(*object, inIsBar ? "name" : "title", name);
+    if (!fPictureURL.IsEmpty())
+        PutText(*object, "picture", fPictureURL);
+    VRefPtr<VJSONArray> items = AdoptRef(new VJSONArray);
+    for (const auto& item : fItems) {
+        VJSONValue value;
+        item->SaveToJSON(value);
+        (void)items->Push(value);
+    }
+    (void)object->SetProperty(VString("items"), VJSONValue(items.Get()));
+    outValue = VJSONValue(object.Get());
+}
+
 }   // namespace ovak

@@ -3,6 +3,7 @@
 // a bad file gives, and their dropping at close.
 #include <gtest/gtest.h>
 #include "database/V8ZUserLockManager.h"
+#include <algorithm>
 #include <iterator>
 #include <chrono>
 #include <thread>
@@ -350,4 +351,106 @@ TEST_F(DesignListsTest, AProjectsMenuBarsCarryTheirItemsAndTheMenusTheyOpen)
     bars = AdoptRef(VMenuList::RetainMenuList(&fDatabase));
     main = AdoptRef(manager->GetVTreeMenu(bars->FindMenuBar(VString("Main"))));
     EXPECT_EQ(MenuTitles(main.Get()), "Only;");
+}
+
+namespace {
+
+std::string ReadText(const std::string& inPath)
+{
+    std::ifstream in(inPath);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}   // namespace
+
+// A project's menus file written back by the menu list: the bars and menus
+// in the given orders, each item with only what differs from a new item
+// (one-character shortcuts take the command key), links in place of the
+// menus they open. Read again and written again, it is the same file.
+TEST_F(DesignListsTest, TheMenusFileIsWrittenBackAndReadsTheSame)
+{
+    ASSERT_EQ(::mkdir((fRoot + "Project").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((fRoot + "Project/Sources").c_str(), 0755), 0);
+    std::ofstream(fRoot + "Project/Menus.8ZProject") << "{}";
+    VFile project(VFilePath(VString((fRoot + "Project/Menus.8ZProject").c_str())));
+    ASSERT_TRUE(fDatabase._Init_Project(&project));
+    const std::string path = fRoot + "Project/Sources/menus.json";
+    auto menus = Write("Project/Sources/menus.json", R"({
+      "bars":[{"id":5,"name":"Main","picture":"/RESOURCES/bar.png","items":[
+          {"title":"File","link":32001},
+          {"title":"Edit","subMenu":{"title":"Edit","items":[
+              {"title":"Copy","action":"copy","shortcutKey":"C","shortcutShift":true},
+              {"title":"Find","shortcutKey":"F3"},
+              {"isSeparator":true},
+              {"title":"Styled","fontStyle":"italic","fontWeight":"bold","textDecoration":"underline",
+               "state":"mixed","mark":"*","icon":"/RESOURCES/i.png"}]}},
+          {"title":"Quit","action":"quit","enabled":false,"visible":false}]}],
+      "menus":[
+          {"link":32001,"title":"File","items":[
+              {"title":"Open","method":"OpenIt","parameter":"p1","startNewProcess":true,
+               "executeWithoutValidating":true,"state":"checked"}]},
+          {"link":32002,"title":"Empty","items":[]}]})");
+    LoadProjectDesignLists(&fDatabase, nullptr, menus.Get());
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(&fDatabase));
+    ASSERT_TRUE(list);
+    auto save = [&] {
+        std::vector<VRefPtr<VTreeMenu>> bars, stored;
+        for (const VString& reference : list->GetMenuBarReferences())
+            bars.push_back(AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference)));
+        for (int32_t number : {32001, 32002})
+            stored.push_back(AdoptRef(
+                VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(list->GetTreeMenuRefFromDistantID(number))));
+        return list->SaveToJSON(bars, stored);
+    };
+    ASSERT_TRUE(save());
+    const std::string written = ReadText(path);
+    auto squeeze = [](std::string inText) {
+        inText.erase(
+            std::remove_if(inText.begin(), inText.end(), [](char c) { return c == ' ' || c == '\n' || c == '\t'; }),
+            inText.end());
+        return inText;
+    };
+    EXPECT_EQ(squeeze(written), squeeze(R"({"bars":[{"id":5,"name":"Main","picture":"/RESOURCES/bar.png","items":[
+                  {"title":"File","link":32001},
+                  {"title":"Edit","subMenu":{"title":"Edit","items":[
+                      {"title":"Copy","shortcutShift":true,"shortcutAccel":true,"shortcutKey":"C","action":"copy"},
+                      {"title":"Find","shortcutKey":"F3"},
+                      {"isSeparator":true},
+                      {"title":"Styled","fontStyle":"italic","fontWeight":"bold","textDecoration":"underline",
+                       "icon":"/RESOURCES/i.png","state":"mixed","mark":"*"}]}},
+                  {"title":"Quit","enabled":false,"visible":false,"action":"quit"}]}],
+              "menus":[
+                  {"link":32001,"title":"File","items":[
+                      {"title":"Open","state":"checked","method":"OpenIt","startNewProcess":true,
+                       "executeWithoutValidating":true,"parameter":"p1"}]},
+                  {"link":32002,"title":"Empty","items":[]}]})"));
+
+    LoadProjectDesignLists(&fDatabase, nullptr, menus.Get());
+    list = AdoptRef(VMenuList::RetainMenuList(&fDatabase));
+    VRefPtr<VTreeMenu> main =
+        AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(list->GetTreeMenuRefFrom8ZID(5)));
+    ASSERT_TRUE(main);
+    const VTreeMenuItem* copy = main->GetMenuItemAt(2)->GetSubMenu()->GetMenuItemAt(1);
+    EXPECT_EQ(copy->GetLong(kMenuItem_Modifiers), 5) << "shift and the command key read back";
+    ASSERT_TRUE(save());
+    EXPECT_EQ(ReadText(path), written);
+
+    // Without a project nothing is written.
+    V8ZDatabase plain;
+    VMenuList loose(&plain);
+    EXPECT_FALSE(loose.SaveToJSON({}, {}));
+    EXPECT_TRUE(loose.IsLocked());
+    EXPECT_FALSE(loose.Unlock());
+
+    // Locked while the file cannot be written; unlocked on request. No
+    // file yet: locked only when the project cannot be written.
+    EXPECT_FALSE(list->IsLocked());
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    if (::access(path.c_str(), W_OK) != 0) {
+        EXPECT_TRUE(list->IsLocked());
+        EXPECT_TRUE(list->Unlock());
+    }
+    EXPECT_FALSE(list->IsLocked());
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    EXPECT_FALSE(list->IsLocked());
 }

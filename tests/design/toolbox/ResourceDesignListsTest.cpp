@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
+#include "database/V8ZUserLockManager.h"
 #include "design/toolbox/VDesignFilters.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipRef.h"
@@ -691,6 +692,241 @@ TEST_F(BinaryDesign, MenuBarsRunWithTheStoredMenusTheirItemsOpen)
     ASSERT_TRUE(ReloadMenuBars(fDatabase.Get()));
     bars = AdoptRef(VMenuList::RetainMenuList(fDatabase.Get()));
     EXPECT_TRUE(bars->GetMenuReferences().empty());
+}
+
+// The stored bar list: its count and numbers, or "old" when it is not one.
+std::string BarList(CPseudoResContainer* inStore)
+{
+    VBlobWithPtr data;
+    bool swap = false;
+    if (inStore->GetResBlob(kMenuBarListType, 0, false, data, &swap) != 0)
+        return "<none>";
+    std::vector<int32_t> numbers;
+    if (!ReadMenuBarList(data.GetDataPtr(), data.GetSize(), numbers))
+        return "old";
+    std::string out = std::to_string(data.GetSize()) + " bytes:";
+    for (int32_t number : numbers)
+        out += " " + std::to_string(number);
+    return out;
+}
+
+// A menu kept by the manager under a fresh reference, with items of those
+// titles each linking to the menu of the number given (0: none).
+VString KeepMenu(int32_t inNumber, int32_t inLink, const char* inName,
+                 std::initializer_list<std::pair<const char*, int32_t>> inItems)
+{
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    const VString reference = manager->Command8Z_CreateMenu(VString());
+    VRefPtr<VTreeMenu> menu = AdoptRef(manager->GetVTreeMenu(reference));
+    menu->Set8ZID(inNumber);
+    menu->SetMenuDistantID(inLink);
+    menu->SetMenuDistantName(VString(inName));
+    for (const auto& [title, link] : inItems) {
+        VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem(VString(title)));
+        if (link != 0)
+            item->SetDistantMenuID(link);
+        (void)menu->InsertMenuItem(menu->GetMenuItemCount(), item.Get());
+    }
+    return reference;
+}
+
+VRefPtr<VTreeMenu> Kept(const VString& inReference)
+{
+    return AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(inReference));
+}
+
+// The menu editor's writes into the store: menus and bars added, rewritten
+// and removed one at a time, only while the list holds the menus lock; the
+// bar list follows the bars. Read again, the store gives what was written.
+TEST_F(BinaryDesign, MenusAndBarsAreWrittenOneAtATimeUnderTheMenusLock)
+{
+    const int32_t empty = 0;
+    ASSERT_EQ(fStore->AddResData(&empty, 4, kMenuBarListType, 0, nullptr, nullptr, true), 0);
+
+    // Read for running only: nothing is written.
+    VRefPtr<V8ZUserLock> none = AdoptRef(LoadMenuList(fDatabase.Get(), true));
+    EXPECT_FALSE(none);
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(fDatabase.Get()));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->IsLocked());
+    const VString file = KeepMenu(0, 32001, "File", {{"Open", 0}, {"Recent", 32002}});
+    list->AddMenuResource(file);
+    EXPECT_FALSE(fStore->FindID(kMenuType, 32001));
+
+    VRefPtr<V8ZUserLock> lock = AdoptRef(LoadMenuList(fDatabase.Get(), false));
+    ASSERT_TRUE(lock);
+    list = AdoptRef(VMenuList::RetainMenuList(fDatabase.Get()));
+    EXPECT_FALSE(list->IsLocked());
+    EXPECT_FALSE(AdoptRef(fDatabase->GetUserLockManager()->AcquireMenu(0, nullptr))) << "the editor holds the menus";
+
+    list->AddMenuResource(file);
+    list->AddMenuResource(KeepMenu(0, 32002, "Recent", {{"One", 0}}));
+    const VString main = KeepMenu(1, 0, "Main", {{"File", 32001}});
+    const VString tools = KeepMenu(2, 0, "Tools", {{"Nothing", 0}});
+    list->AddMenuBarResource(main, 0);
+    list->AddMenuBarResource(tools, 9);
+    list->AddMenuBarResource(VString("no such menu"), 4);
+    EXPECT_EQ(BarList(fStore), "12 bytes: 1 9");
+    VString name;
+    ASSERT_EQ(fStore->GetResName(kMenuBarType, 9, name), 0);
+    EXPECT_EQ(name.ToStdString(), "Tools");
+
+    // Rewritten: a new title; a menu never stored is not written.
+    Kept(main)->GetMenuItemAt(1)->SetMenuItemTitle(VString("Fichier"));
+    list->WriteMenuBarResource(main);
+    Kept(file)->GetMenuItemAt(1)->SetMenuItemTitle(VString("Ouvrir"));
+    list->WriteMenuResource(file);
+    const VString loose = KeepMenu(0, 32050, "Loose", {});
+    list->WriteMenuResource(loose);
+    EXPECT_FALSE(fStore->FindID(kMenuType, 32050));
+
+    lock = nullptr;
+    ASSERT_TRUE(ReloadMenuBars(fDatabase.Get()));
+    list = AdoptRef(VMenuList::RetainMenuList(fDatabase.Get()));
+    VRefPtr<VTreeMenu> read = Kept(list->FindMenuBar(VString("Main")));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Titles(read.Get()), "Fichier;");
+    VTreeMenu* fileMenu = read->GetMenuItemAt(1)->GetSubMenu();
+    ASSERT_NE(fileMenu, nullptr);
+    EXPECT_EQ(Titles(fileMenu), "Ouvrir;Recent;");
+    EXPECT_EQ(Titles(fileMenu->GetMenuItemAt(2)->GetSubMenu()), "One;");
+    read = Kept(list->FindMenuBar(VString("Tools")));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Get8ZID(), 2) << "the bar keeps its own number under list number 9";
+
+    // Removed: the bar list shrinks to its count alone.
+    lock = AdoptRef(LoadMenuList(fDatabase.Get(), false));
+    ASSERT_TRUE(lock);
+    list = AdoptRef(VMenuList::RetainMenuList(fDatabase.Get()));
+    list->DeleteMenuBarResource(list->FindMenuBar(VString("Tools")));
+    EXPECT_EQ(BarList(fStore), "8 bytes: 1");
+    list->DeleteMenuBarResource(list->FindMenuBar(VString("Main")));
+    EXPECT_EQ(BarList(fStore), "4 bytes:");
+    EXPECT_FALSE(fStore->FindID(kMenuBarType, 1));
+    list->DeleteMenuResource(list->GetTreeMenuRefFromDistantID(32002));
+    EXPECT_FALSE(fStore->FindID(kMenuType, 32002));
+    EXPECT_TRUE(fStore->FindID(kMenuType, 32001));
+    EXPECT_TRUE(list->GetTreeMenuRefFromDistantID(32002).IsEmpty());
+}
+
+// A bar list of the older layout: read for running it is left as it is;
+// read with the lock, the stored bars and menus start again empty.
+TEST_F(BinaryDesign, AnOlderBarListIsEmptiedOnlyUnderTheLock)
+{
+    const uint8_t older[2] = {0, 1};
+    ASSERT_EQ(fStore->AddResData(older, 2, kMenuBarListType, 0, nullptr, nullptr, true), 0);
+    const VRefPtr<VValueBag> bag = MenuBag(32001, "File", {MenuItemBag("Open", {})});
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(bag->WriteToBytes(bytes));
+    ASSERT_EQ(fStore->AddResData(bytes.data(), int32_t(bytes.size()), kMenuType, 32001, nullptr, nullptr, true), 0);
+    ASSERT_EQ(fStore->AddResData(bytes.data(), int32_t(bytes.size()), kMenuBarType, 1, nullptr, nullptr, true), 0);
+    EXPECT_TRUE(IsOldMenuBarList(fDatabase.Get()));
+
+    VRefPtr<V8ZUserLock> lock = AdoptRef(ReloadMenuList(fDatabase.Get(), 1));
+    EXPECT_FALSE(lock);
+    EXPECT_EQ(BarList(fStore), "old");
+    EXPECT_TRUE(fStore->FindID(kMenuType, 32001));
+
+    lock = AdoptRef(ReloadMenuList(fDatabase.Get(), 2));
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(BarList(fStore), "4 bytes:");
+    EXPECT_FALSE(IsOldMenuBarList(fDatabase.Get()));
+    EXPECT_EQ(fStore->CountRes(kMenuType), 0);
+    EXPECT_EQ(fStore->CountRes(kMenuBarType), 0);
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(fDatabase.Get()));
+    EXPECT_FALSE(list->IsLocked()) << "the lock was taken again after the reset";
+}
+
+// A bar packed for another database carries the menus its items open
+// directly; imported, the bar and its menus take numbers free in the
+// other database, the items follow their menus, and the bar list gets
+// the bar.
+TEST_F(BinaryDesign, APackedBarMovesToAnotherDatabaseUnderNewNumbers)
+{
+    const int32_t listed[] = {2, 1, 2};
+    ASSERT_EQ(fStore->AddResData(listed, int32_t(sizeof listed), kMenuBarListType, 0, nullptr, nullptr, true), 0);
+    VRefPtr<V8ZUserLock> lock = AdoptRef(LoadMenuList(fDatabase.Get(), false));
+    ASSERT_TRUE(lock);
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(fDatabase.Get()));
+    for (int32_t number : {32000, 32001})
+        list->AddMenuResource(KeepMenu(0, number, "Here", {{"Stay", 0}}));
+    list->AddMenuBarResource(KeepMenu(3, 0, "Third", {}), 3);
+    lock = nullptr;
+    // A stray bar resource of the number the new bar will take.
+    const char junk[] = "stray";
+    ASSERT_EQ(fStore->AddResData(junk, int32_t(sizeof junk), kMenuBarType, 4, nullptr, nullptr, true), 0);
+
+    // The bar to pack: items opening 32000 (itself opening 32001), no
+    // menu, a menu no one has, and 32001.
+    VMenuList source;
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    const VString first = KeepMenu(0, 32000, "First", {{"Next", 32001}});
+    const VString second = KeepMenu(0, 32001, "Second", {{"Leaf", 0}});
+    source.AddMenu(first);
+    source.AddMenu(second);
+    const VString bar = KeepMenu(7, 0, "Moved", {{"A", 32000}, {"B", 0}, {"C", 32099}, {"D", 32001}});
+    source.SetMenuBar(VString("Moved"), bar);
+    VValueBag packed;
+    source.SaveToBag(bar, packed);
+    ASSERT_NE(packed.GetElements(VValueBag::StKey("MenuBar")), nullptr);
+    EXPECT_EQ(packed.GetElements(VValueBag::StKey("MenuBar"))->GetCount(), 1);
+    ASSERT_NE(packed.GetElements(VValueBag::StKey("Menu")), nullptr);
+    EXPECT_EQ(packed.GetElements(VValueBag::StKey("Menu"))->GetCount(), 2) << "one per item whose menu is found";
+    for (const VString& reference : {first, second, bar})
+        manager->RemoveVTreeMenu(reference);
+
+    // The bag's own form does not change through a read and a write.
+    VRefPtr<VTreeMenu> probe = AdoptRef(new VTreeMenu(0));
+    probe->LoadFromBag(*packed.GetElements(VValueBag::StKey("MenuBar"))->GetNth(1), true);
+    VValueBag again;
+    probe->SaveToBag(again);
+    std::vector<uint8_t> before, after;
+    ASSERT_TRUE(packed.GetElements(VValueBag::StKey("MenuBar"))->GetNth(1)->WriteToBytes(before));
+    ASSERT_TRUE(again.WriteToBytes(after));
+    EXPECT_EQ(before, after);
+
+    // Refused: by a list that holds the lock, a bag of two bars, a store
+    // without the menus lock.
+    int32_t number = -5;
+    lock = AdoptRef(LoadMenuList(fDatabase.Get(), false));
+    list = AdoptRef(VMenuList::RetainMenuList(fDatabase.Get()));
+    EXPECT_FALSE(list->ImportMenuBar(packed, &number, nullptr));
+    lock = nullptr;
+    (void)AdoptRef(LoadMenuList(fDatabase.Get(), true));
+    list = AdoptRef(VMenuList::RetainMenuList(fDatabase.Get()));
+    VValueBag twice;
+    for (int i = 0; i < 2; ++i)
+        (void)twice.AddElement(VValueBag::StKey("MenuBar"), packed.GetElements(VValueBag::StKey("MenuBar"))->GetNth(1));
+    EXPECT_FALSE(list->ImportMenuBar(twice, &number, nullptr));
+    VRefPtr<V8ZUserLock> other = AdoptRef(fDatabase->GetUserLockManager()->AcquireMenu(0, nullptr));
+    EXPECT_FALSE(list->ImportMenuBar(packed, &number, nullptr));
+    EXPECT_EQ(number, -5);
+    EXPECT_EQ(BarList(fStore), "16 bytes: 1 2 3");
+    // With the caller's own lock it goes on.
+    ASSERT_TRUE(list->ImportMenuBar(packed, &number, other.Get()));
+    other = nullptr;
+    EXPECT_EQ(number, 4) << "bars 1, 2 and 3 are in use";
+
+    ASSERT_TRUE(ReloadMenuBars(fDatabase.Get()));
+    list = AdoptRef(VMenuList::RetainMenuList(fDatabase.Get()));
+    VRefPtr<VTreeMenu> moved = Kept(list->GetTreeMenuRefFrom8ZID(4));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(Titles(moved.Get()), "A;B;C;D;");
+    EXPECT_EQ(moved->GetMenuItemAt(1)->GetDistantMenuID(), 32002);
+    EXPECT_EQ(moved->GetMenuItemAt(3)->GetDistantMenuID(), 32099) << "a link to no packed menu stays";
+    EXPECT_EQ(moved->GetMenuItemAt(4)->GetDistantMenuID(), 32003);
+    VTreeMenu* a = moved->GetMenuItemAt(1)->GetSubMenu();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetMenuDistantName().ToStdString(), "First");
+    EXPECT_EQ(a->GetMenuItemAt(1)->GetDistantMenuID(), 32003) << "links inside the menus follow too";
+    EXPECT_EQ(Titles(a->GetMenuItemAt(1)->GetSubMenu()), "Leaf;");
+    EXPECT_EQ(Titles(Kept(list->GetTreeMenuRefFromDistantID(32000)).Get()), "Stay;") << "the old menus stay";
+    // Its resource takes a number of its own beside the stray one.
+    EXPECT_NE(moved->GetResourceID(), 4);
+    EXPECT_EQ(BarList(fStore), "20 bytes: 1 2 3 " + std::to_string(moved->GetResourceID()));
+    VString name;
+    ASSERT_EQ(fStore->GetResName(kMenuBarType, moved->GetResourceID(), name), 0);
+    EXPECT_EQ(name.ToStdString(), "Moved");
 }
 
 }   // namespace

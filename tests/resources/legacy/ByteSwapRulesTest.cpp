@@ -10,6 +10,7 @@
 #include "resources/VSwapMgr.h"
 #include "resources/VSwapResource.h"
 #include "tests/resources/support/ResFileFixture.h"
+#include "tests/resources/support/ResTestSupport.h"
 
 namespace ovak::restest {
 namespace {
@@ -195,6 +196,124 @@ TEST_F(ByteSwapRulesTest, TheProductRulesDescribeTheResourceMapFile)
     EXPECT_EQ(consumed, 46);
     EXPECT_EQ(bytes, NativeBytes(block));
     EXPECT_EQ(InstallResourceByteOrder(VFilePath(VString("/nonexistent-folder/"))), kSwap_NoRules);
+}
+
+// The records the product's rules describe, each converted from storage
+// order and back by the converter that reaches it: the parameters block
+// (current and older layouts), the older table records, choice list
+// directories, menus, menu bars and filter lists, the older method list
+// (44-byte records), the tips index (18-byte records), bundles, and the
+// form wizard's style sets, samples and sample list. A record whose count
+// claims more than it holds sets the failure flag and is not read past.
+TEST_F(ByteSwapRulesTest, TheProductRulesDescribeTheStoredRecords)
+{
+    ASSERT_EQ(InstallResourceByteOrder(VFilePath(VString(OVAK_SOURCE_DIR "/app_resources/"))), 0);
+    auto raw = [](size_t inSize, uint8_t inByte = 0) { return Raw(std::vector<uint8_t>(inSize, inByte)); };
+    auto words = [](std::initializer_list<uint16_t> inValues) {
+        std::vector<Field> out;
+        for (uint16_t value : inValues)
+            out.push_back(W(value));
+        return out;
+    };
+    auto join = [](std::initializer_list<std::vector<Field>> inParts) {
+        std::vector<Field> out;
+        for (const auto& part : inParts)
+            out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    const std::vector<Field> method = {raw(32, 'm'), W(0x0102), Raw({0x15, 0, 9, 9}),
+                                       W(0x0304),    W(0x0506), Raw({1, 2})};
+    const std::vector<Field> button = {W(1), W(0), raw(64, 'b')};
+    enum Converter { kOlder, kCurrent, kStructured };
+    struct Case {
+        const char* fWhat;
+        uint32_t fType;
+        Converter fConverter;
+        std::vector<Field> fFields;
+    };
+    const Case cases[] = {
+        {"parameters block", Code("PR8Z"), kCurrent,
+         join({words({4444, 1}),
+               {L(25), L(17)},
+               words({0, 0}),
+               {L(300), raw(24, 7), L(1), L(2), L(3), L(4)},
+               {W(60), raw(7, 1), W(69), raw(2), W(73), raw(7, 2), L(82), raw(8, 3)},
+               {raw(12), L(12), L(16), L(20)}})},
+        {"older parameters block", Code("PR8Z"), kOlder,
+         join({words({1, 0x0102}),
+               {Raw({17, 18, 0, 0, 0, 0}), W(4444), raw(32), L(600), raw(20), W(8080), raw(8)},
+               {W(300), raw(8), W(0x0A0B), Raw({1, 0})}})},
+        {"older table record", Code("FI8Z"), kOlder,
+         join({words({1, 2, 3, 4}),
+               {raw(6)},
+               words({10, 20, 30, 40}),
+               {Raw({0, 0, 1, 0, 1, 0}), W(5)},
+               {raw(34, 'f'), W(80), raw(2), W(3), W(2), W(7), raw(2), W(uint16_t(-1)), W(0x0100), W(0),
+                W(uint16_t(-2)), raw(6), W(9), W(11), W(12)}})},
+        {"older choice list directory", Code("LE8Z"), kOlder, {W(2), raw(4), raw(32, 'a'), W(5), raw(32, 'b'), W(6)}},
+        {"older menu",
+         Code("MEN8"),
+         kOlder,
+         {W(1), raw(22, 't'), raw(64, 'i'), W(0x0301), Raw({0, 0, 'K', 0}), W(7), W(8), W(9), raw(6), L(12345)}},
+        {"older menu, by the structured types", Code("MEN8"), kStructured, {W(0), raw(22, 't')}},
+        {"older menu bar", Code("BA8Z"), kOlder, {W(2), raw(2), W(1), raw(6), W(32001), raw(4), W(7), raw(4)}},
+        {"older filter list", Code("ST8Z"), kOlder, {W(2), raw(114, 'x'), raw(114, 'y')}},
+        {"two older method records", Code("TP8Z"), kOlder, join({method, method})},
+        {"two tip index records", Code("LiHe"), kOlder, {raw(16, 't'), W(0x0708), raw(16, 'u'), W(uint16_t(-2))}},
+        {"a bundle of two entries",
+         Code("8BNX"),
+         kStructured,
+         {W(2), L(0x42554E44), W(1), W(0x0A0B), L(7), W(uint16_t(-1)), W(3)}},
+        {"style set: odd and even font names", Code("StyS"), kOlder,
+         join({words({1, 5, 2}),
+               words({1, 0xFFFF, 3, 1, 12, 0, 2, 0, 9, 0xFFF6}),
+               {Raw({3, 'a', 'b', 'c'})},
+               words({2, 0, 4, 0, 10, 1, 0, 1, 3, 4}),
+               {Raw({2, 'x', 'y', 0})}})},
+        {"page screen sample", Code("FGps"), kOlder,
+         join({words({0, 2, 0xFFFF, 0x1010, 0xFFFE, 0, 640, 480}), words({3, 852, 1, 2}), button, button})},
+        {"list screen sample", Code("FGls"), kStructured,
+         join({words({0, 1, 3, 0x00C0, 5, 0, 0, 0}), words({860, 2, 1}), button})},
+        {"sample list", Code("FGS#"), kOlder, {W(1), W(1), W(uint16_t(-3)), raw(32, 's')}},
+    };
+    auto convert = [](Converter inConverter, bool inToNative, uint32_t inType, std::vector<uint8_t>& ioBytes) {
+        const int32_t size = int32_t(ioBytes.size());
+        if (inConverter == kOlder)
+            EXPECT_EQ(SwapResource_60(inToNative, inType, size, ioBytes.data()), 1);
+        else if (inConverter == kCurrent)
+            EXPECT_EQ(SwapResource(inToNative, inType, size, ioBytes.data()), 1);
+        else
+            StructByteSwap(inToNative, inType, size, ioBytes.data());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        const std::vector<uint8_t> stored = Big(c.fFields);
+        std::vector<uint8_t> bytes = stored;
+        convert(c.fConverter, true, c.fType, bytes);
+        EXPECT_EQ(bytes, NativeBytes(c.fFields));
+        EXPECT_FALSE(VSwapMgr::GetErrSwap());
+        convert(c.fConverter, false, c.fType, bytes);
+        EXPECT_EQ(bytes, stored);
+    }
+    // Counts beyond the data: a bundle, a parameters block of five tables
+    // with one entry, a menu of two items with one.
+    struct Cut {
+        uint32_t fType;
+        Converter fConverter;
+        std::vector<Field> fFields;
+    };
+    const Cut cuts[] = {
+        {Code("8BNX"), kStructured, {W(3), L(1), W(2), W(3)}},
+        {Code("PR8Z"), kCurrent, join({words({4444, 5}), {raw(90), raw(12), L(1), L(2), L(3)}})},
+        {Code("MEN8"), kOlder, {W(2), raw(22), raw(86)}},
+    };
+    for (const Cut& c : cuts) {
+        std::vector<uint8_t> bytes = Big(c.fFields);
+        const size_t size = bytes.size();
+        convert(c.fConverter, true, c.fType, bytes);
+        EXPECT_TRUE(VSwapMgr::GetErrSwap()) << c.fType;
+        EXPECT_EQ(bytes.size(), size);
+    }
 }
 
 }   // namespace

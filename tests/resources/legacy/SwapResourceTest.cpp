@@ -179,6 +179,16 @@ TEST(SwapResourceTest, MethodListsGoToTheirOwnConverterAndOthersByRecord)
     EXPECT_EQ(SwapResource(true, Code("TP8Z"), int32_t(records.size()), records.data()), 1);
     EXPECT_FALSE(sInstalledCalled);
     SetResourceTypeSwapper(Code("TP8Z"), nullptr);
+
+    // Form lists go to their own converter from both converters.
+    SetResourceTypeSwapper(Code("TF8Z"), &FakeMethodList);
+    for (Converter converter : {&SwapResource, &SwapResource_60}) {
+        sInstalledCalled = false;
+        EXPECT_EQ(converter(true, Code("TF8Z"), 4, list.data()), 1);
+        EXPECT_TRUE(sInstalledCalled);
+    }
+    SetResourceTypeSwapper(Code("TF8Z"), nullptr);
+    EXPECT_EQ(SwapResource_60(true, Code("TF8Z"), 4, list.data()), 1) << "known, left as it is without converter";
 }
 
 TEST(SwapResourceTest, TokenizedLinesConvertTokenByToken)

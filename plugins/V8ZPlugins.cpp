@@ -1,0 +1,367 @@
+// The manifests of plug-in bundles, their command table and their loading.
+#include "plugins/V8ZPlugins.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "opening/V8ZDatabase_application.h"
+#include "opening/chain/V8ZOpeningServices.h"
+#include "opening/host/V8ZOpeningSettings.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONValue.h"
+#include "toolbox/VMemoryBuffer.h"
+#include "values/context/VLanguageErrors.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr int32_t kErrDuplicatePlugin = -9983;
+constexpr int32_t kFailureNoCode = 1;
+constexpr size_t kMaxParameters = 25;
+
+// The parameter and result codes of a type letter; 0 when the letter has
+// none (a result of -1: the letter is no result type).
+bool TypeCodes(UniChar inLetter, uint8_t& outParameter, int& outResult)
+{
+    struct Row {
+        char fLetter;
+        uint8_t fParameter;
+        int fResult;
+    };
+    static const Row kRows[] = {{'I', 1, 1},   {'B', 22, 1},  {'L', 2, 2},   {'S', 4, 4},   {'T', 5, 5},
+                                {'U', 23, 23}, {'D', 6, 6},   {'H', 19, 19}, {'P', 9, 9},   {'N', 13, 13},
+                                {'R', 20, 13}, {'8', 14, 14}, {'Z', 11, 11}, {'X', 21, -1}, {'Y', 15, 15},
+                                {'O', 16, 16}, {'J', 17, 17}, {'C', 18, 18}};
+    const UniChar upper = inLetter >= 'a' && inLetter <= 'z' ? UniChar(inLetter - 'a' + 'A') : inLetter;
+    for (const Row& row : kRows)
+        if (UniChar(row.fLetter) == upper) {
+            outParameter = row.fParameter;
+            outResult = row.fResult;
+            return true;
+        }
+    return false;
+}
+
+bool StartsWith(const VString& inText, const char* inPrefix)
+{
+    const VString prefix(inPrefix);
+    if (inText.GetLength() < prefix.GetLength())
+        return false;
+    VString start;
+    inText.GetSubString(1, prefix.GetLength(), start);
+    return start.EqualToStringRaw(prefix);
+}
+
+VJSONValue ReadJSONFile(const VFile& inFile)
+{
+    VJSONValue value;
+    VMemoryBuffer<> content;
+    StErrorSilence silent;
+    if (inFile.GetContent(content) != VE_OK ||
+        VJSONImporter::ParseUTF8(content.GetDataPtr(), content.GetDataSize(), value) != VE_OK)
+        return VJSONValue();
+    return value;
+}
+
+}   // namespace
+
+std::unique_ptr<V8ZPluginManifest> V8ZPluginManifest::LoadFromPath(const VFilePath& inBundle)
+{
+    VFilePath folder(inBundle);
+    folder.ToFolder();
+    VFilePath file(folder, VString("Contents/Resources/manifest.json"));
+    VRefPtr<VFile> manifest = AdoptRef(new VFile(file));
+    if (!manifest->Exists())
+        manifest = AdoptRef(new VFile(VFilePath(folder, VString("Contents/manifest.json"))));
+    return LoadFromManifestFile(manifest.Get());
+}
+
+std::unique_ptr<V8ZPluginManifest> V8ZPluginManifest::LoadFromManifestFile(const VFile* inFile)
+{
+    if (inFile == nullptr || !inFile->Exists())
+        return nullptr;
+    const VJSONValue root = ReadJSONFile(*inFile);
+    const VJSONObject* object = root.GetObject();
+    auto manifest = std::make_unique<V8ZPluginManifest>();
+    if (object == nullptr || !object->GetPropertyAsString(VString("name"), manifest->fName) ||
+        manifest->fName.IsEmpty())
+        return nullptr;
+    VJSONValue id;
+    if (!object->GetProperty(VString("id"), id) || !id.IsNumber())
+        return nullptr;
+    manifest->fID = int32_t(id.GetNumber());
+    VJSONValue commands;
+    if (object->GetProperty(VString("commands"), commands) && commands.IsArray()) {
+        const VJSONArray* list = commands.GetArray();
+        for (size_t i = 0; i < list->GetCount(); ++i) {
+            const VJSONObject* entry = list->GetAtPtr(i)->GetObject();
+            Command command;
+            if (entry == nullptr || !entry->GetPropertyAsString(VString("syntax"), command.fSyntax))
+                continue;
+            (void)entry->GetPropertyAsBool(VString("threadSafe"), command.fThreadSafe);
+            VString theme;
+            if (entry->GetPropertyAsString(VString("theme"), theme) && !theme.IsEmpty()) {
+                auto found = std::find_if(manifest->fThemes.begin(), manifest->fThemes.end(),
+                                          [&](const VString& inTheme) { return inTheme.EqualToString(theme, false); });
+                if (found == manifest->fThemes.end())
+                    found = manifest->fThemes.insert(manifest->fThemes.end(), theme);
+                command.fTheme = int32_t(found - manifest->fThemes.begin()) + 1;
+            }
+            manifest->fCommands.push_back(command);
+        }
+    }
+    VJSONValue variables;
+    if (object->GetProperty(VString("compiler variables"), variables) && variables.IsArray()) {
+        const VJSONArray* list = variables.GetArray();
+        for (size_t i = 0; i < list->GetCount(); ++i) {
+            VString text;
+            if (list->GetAtPtr(i)->IsString() && (list->GetAtPtr(i)->GetString(text), !text.IsEmpty()))
+                manifest->fVariables.push_back(text);
+        }
+    }
+    if (manifest->fID == 0 || manifest->fCommands.empty())
+        return nullptr;
+    return manifest;
+}
+
+void ParsePluginCommandPrototype(int16_t inPluginIndex, int16_t inNumber, const VString& inPrototype, bool inThreadSafe,
+                                 std::vector<V8ZPluginCommand>& ioTable)
+{
+    if (inPrototype.IsEmpty())
+        return;
+    V8ZPluginCommand row;
+    row.fPluginIndex = inPluginIndex;
+    row.fNumber = inNumber;
+    row.fThreadSafe = inThreadSafe;
+    if (StartsWith(inPrototype, "_") && !StartsWith(inPrototype, "_o_"))
+        row.fIsArea = row.fIsExternalWindow = true;
+    else if (StartsWith(inPrototype, "%"))
+        row.fIsArea = true;
+    const VIndex length = inPrototype.GetLength();
+    VIndex delimiter = inPrototype.FindUniChar(u'(');
+    if (delimiter <= 0)
+        delimiter = inPrototype.FindUniChar(u':');
+    if (delimiter <= 0) {
+        row.fName = inPrototype;
+    } else {
+        inPrototype.GetSubString(1, delimiter - 1, row.fName);
+        // Parameters: the letter after each "&" (positions from 1).
+        for (VIndex i = delimiter; i < length; ++i) {
+            if (inPrototype[i - 1] != u'&')
+                continue;
+            uint8_t code = 0;
+            int result = 0;
+            if (!TypeCodes(inPrototype[i], code, result) || size_t(row.fParamCount) >= kMaxParameters)
+                continue;   // an unknown letter, or one parameter too many
+            row.fParamTypes[row.fParamCount++] = code;
+        }
+        const VIndex colon = inPrototype.FindUniChar(u':');
+        if (colon > 0 && colon < length) {
+            uint8_t code = 0;
+            int result = 0;
+            if (TypeCodes(inPrototype[colon], code, result) && result > 0)
+                row.fResultType = uint8_t(result);
+        }
+    }
+    if (row.fParamCount > 0)
+        row.fIsArea = false;
+    ioTable.push_back(row);
+}
+
+V8ZPlugin* V8ZLoadedPluginList::RegisterPlugin(std::unique_ptr<V8ZPluginManifest> inManifest, const VFilePath& inPath,
+                                               int32_t inLevel, V8ZPlugin::PluginKind inKind, int32_t inFailureCode)
+{
+    if (!inManifest)
+        return nullptr;
+    auto plugin = std::make_unique<V8ZPlugin>();
+    plugin->fID = int16_t(inManifest->GetID());
+    plugin->fName = inManifest->GetName();
+    plugin->fPath = inPath;
+    plugin->fIndex = int32_t(fPlugins.size()) + 1;
+    plugin->fLoadLevel = inLevel;
+    plugin->fKind = inKind;
+    plugin->fFailureCode = inFailureCode;
+    plugin->fEnabled = inKind == V8ZPlugin::kPluginBundle && inFailureCode == 0;
+    plugin->fFirstCommandIndex = int32_t(fCommands.size());
+    plugin->fThemes.resize(inManifest->GetThemes().size());
+    int16_t number = 0;
+    for (const V8ZPluginManifest::Command& command : inManifest->GetCommands()) {
+        ++number;
+        const size_t before = fCommands.size();
+        ParsePluginCommandPrototype(int16_t(plugin->fIndex), number, command.fSyntax, command.fThreadSafe, fCommands);
+        if (fCommands.size() != before && command.fTheme >= 1 && size_t(command.fTheme) <= plugin->fThemes.size())
+            plugin->fThemes[size_t(command.fTheme) - 1].push_back(plugin->fFirstCommandIndex + number);
+    }
+    plugin->fInfo.fID = plugin->fID;
+    plugin->fInfo.fCommandOffset = plugin->fFirstCommandIndex;
+    plugin->fInfo.fCommandCount = int(fCommands.size()) - plugin->fFirstCommandIndex;
+    plugin->fInfo.fUnicode = true;
+    plugin->fManifest = std::move(inManifest);
+    fPlugins.push_back(std::move(plugin));
+    return fPlugins.back().get();
+}
+
+const V8ZPlugin* V8ZLoadedPluginList::FindByName(const VString& inName) const
+{
+    for (const auto& plugin : fPlugins)
+        if (plugin->fName.EqualToString(inName, false))
+            return plugin.get();
+    return nullptr;
+}
+
+const V8ZPlugin* V8ZLoadedPluginList::FindByID(int16_t inID) const
+{
+    for (const auto& plugin : fPlugins)
+        if (plugin->fID == inID)
+            return plugin.get();
+    return nullptr;
+}
+
+const V8ZPlugin* V8ZLoadedPluginList::GetNthPlugin(int32_t inIndex) const
+{
+    return inIndex >= 1 && size_t(inIndex) <= fPlugins.size() ? fPlugins[size_t(inIndex) - 1].get() : nullptr;
+}
+
+const V8ZPluginInfo* V8ZLoadedPluginList::GetPlugin(int inIndex) const
+{
+    const V8ZPlugin* plugin = GetNthPlugin(inIndex + 1);
+    return plugin != nullptr ? &plugin->fInfo : nullptr;
+}
+
+const V8ZPluginCommand* V8ZLoadedPluginList::GetCommand(int inCommand) const
+{
+    return inCommand >= 1 && size_t(inCommand) <= fCommands.size() ? &fCommands[size_t(inCommand) - 1] : nullptr;
+}
+
+int V8ZLoadedPluginList::FindPluginCommandByName(const VString& inName) const
+{
+    if (!fReady)
+        return 0;
+    // Names compare without regard to case and diacritics; of equal names
+    // the one that sorts first (the first registered) answers.
+    const auto less = [this](size_t a, size_t b) {
+        const CompareResult order = fCommands[a].fName.CompareToString(fCommands[b].fName, false);
+        return order == CR_SMALLER || (order == CR_EQUAL && a < b);
+    };
+    if (fNameIndex.size() != fCommands.size()) {
+        fNameIndex.resize(fCommands.size());
+        for (size_t i = 0; i < fNameIndex.size(); ++i)
+            fNameIndex[i] = i;
+        std::sort(fNameIndex.begin(), fNameIndex.end(), less);
+    }
+    auto found =
+        std::lower_bound(fNameIndex.begin(), fNameIndex.end(), inName, [this](size_t inRow, const VString& inKey) {
+            return fCommands[inRow].fName.CompareToString(inKey, false) == CR_SMALLER;
+        });
+    if (found == fNameIndex.end() || !fCommands[*found].fName.EqualToString(inName, false))
+        return 0;
+    return int(*found) + 1;
+}
+
+void V8ZLoadedPluginList::GetPluginCommandName(int inCommand, VString& outName) const
+{
+    const V8ZPluginCommand* command = GetCommand(inCommand);
+    outName = command != nullptr ? command->fName : VString();
+}
+
+int V8ZLoadedPluginList::GetPluginCommandReturnType(int inCommand) const
+{
+    const V8ZPluginCommand* command = GetCommand(inCommand);
+    return command != nullptr ? command->fResultType : 0;
+}
+
+int V8ZLoadedPluginList::GetPluginCommandParamCount(int inCommand) const
+{
+    const V8ZPluginCommand* command = GetCommand(inCommand);
+    return command != nullptr ? command->fParamCount : 0;
+}
+
+int V8ZLoadedPluginList::GetPluginCommandParamType(int inCommand, int inIndex) const
+{
+    const V8ZPluginCommand* command = GetCommand(inCommand);
+    if (command == nullptr || inIndex < 1 || inIndex > command->fParamCount)
+        return 0;
+    switch (const int code = command->fParamTypes[inIndex - 1]) {
+        case 20:
+            return 13;
+        case 21:
+            return 10;
+        case 22:
+            return 1;
+        default:
+            return code;
+    }
+}
+
+bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolder, int32_t inLevel)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> bundles;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(inFolder.GetPath().ToStdString()), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_directory(kind))
+            bundles.push_back(it->path());
+    }
+    std::sort(bundles.begin(), bundles.end());
+    for (const fs::path& bundle : bundles) {
+        const VFilePath path(VString(bundle.string().c_str()));
+        std::unique_ptr<V8ZPluginManifest> manifest = V8ZPluginManifest::LoadFromPath(path);
+        if (!manifest)
+            continue;
+        const int16_t id = int16_t(manifest->GetID());
+        for (int32_t i = 1; i <= ioList.GetPluginCount(); ++i) {
+            const V8ZPlugin* other = ioList.GetNthPlugin(i);
+            // From 15000 on plug-ins are told apart by name, byte for byte.
+            const bool duplicate =
+                id < 15000 ? other->GetID() == id : other->GetName().EqualToStringRaw(manifest->GetName());
+            if (duplicate) {
+                VString name = manifest->GetName();
+                (void)ThrowError8Z(nullptr, kErrDuplicatePlugin, 91, 1, &name);
+                return false;
+            }
+        }
+        // The executable of a bundle is not loaded here: the plug-in joins
+        // without code, its commands known and not callable.
+        (void)ioList.RegisterPlugin(std::move(manifest), path, inLevel, V8ZPlugin::kPluginWithoutCode, kFailureNoCode);
+    }
+    return true;
+}
+
+bool LoadPlugins(V8ZDatabase_application& ioDatabase)
+{
+    auto list = std::make_shared<V8ZLoadedPluginList>();
+    // The folders are found from the database's files alone (no project
+    // object is made for them, which a packed project would refuse).
+    St8ZFolderDatabase description;
+    description.fStructureFile = VRefPtr<VFile>(ioDatabase.GetStructureFile());
+    description.fDataFile = VRefPtr<VFile>(ioDatabase.GetDataFile());
+    description.fIsRemote = ioDatabase.IsHostDatabaseRemote();
+    ioDatabase.GetName(description.fName, false);
+    VFilePath package;
+    if (description.fStructureFile && opening_GetPackageFolder(*description.fStructureFile, package))
+        description.fPackageFolder = AdoptRef(new VFolder(package));
+    bool loaded = true;
+    if (VRefPtr<VFolder> folder = AdoptRef(Retain8ZFolder(eFolder_ApplicationPlugins, false, &description)))
+        loaded = LoadPluginsFromFolder(*list, folder->GetPath(), 3);
+    list->SetReady();
+    ioDatabase.SetPluginList(list);
+    return loaded;
+}
+
+void InstallPluginLoading()
+{
+    VOpeningServices services = opening_GetServices();
+    services.fLoadPlugins = &LoadPlugins;
+    opening_SetServices(services);
+}
+
+}   // namespace ovak

@@ -1,0 +1,196 @@
+// The installed plug-ins: bundles' manifests read into one command table
+// (numbers, names, types, themes, areas), what a bad manifest gives, and
+// duplicates refusing the loading; the database's plug-in members.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "database/V8ZDatabase.h"
+#include "platform/core/VError.h"
+#include "plugins/V8ZPlugins.h"
+#include "values/context/VLanguageErrors.h"
+
+using namespace ovak;
+
+namespace {
+
+class PluginList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/ovak-plugins-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        fRoot = std::string(tmpl) + "/";
+    }
+    void TearDown() override { (void)std::system(("rm -rf '" + fRoot + "'").c_str()); }
+    // A bundle with its manifest in "Contents/Resources" (or "Contents").
+    void Bundle(const std::string& inName, const std::string& inManifest, bool inInResources = true)
+    {
+        std::string folder = fRoot + "Plugins/" + inName + "/Contents/";
+        if (inInResources)
+            folder += "Resources/";
+        ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+        std::ofstream(folder + "manifest.json") << inManifest;
+    }
+    VFilePath Folder() const { return VFilePath(VString((fRoot + "Plugins/").c_str())); }
+
+    std::string fRoot;
+};
+
+std::string Types(const V8ZLoadedPluginList& inList, int inCommand)
+{
+    std::string out = std::to_string(inList.GetPluginCommandReturnType(inCommand)) + ":";
+    for (int i = 1; i <= inList.GetPluginCommandParamCount(inCommand); ++i)
+        out += " " + std::to_string(inList.GetPluginCommandParamType(inCommand, i));
+    return out;
+}
+
+}   // namespace
+
+TEST_F(PluginList, ManifestsMakeOneCommandTableInLoadOrder)
+{
+    Bundle("A.bundle", R"j({"name":"Alpha","id":12000,"commands":[
+        {"syntax":"AL_Add(&L;&L):L","theme":"Math"},
+        {"syntax":"AL_Text(&T;&R;&B;&8;&X):S","threadSafe":true,"theme":"Text"},
+        {"syntax":"%AL Area"},
+        {"syntax":"_AL Window"},
+        {"syntax":"_o_AL Old(&I)"},
+        {"syntax":"AL_Bad(&Q;&L):W"},
+        12, {"theme":"math"},
+        {"syntax":"AL_Sum","theme":"math"}],
+        "compiler variables":["<>vAlpha", "", 3]})j");
+    Bundle("B.bundle", R"j({"name":"Beta","id":15001,"commands":[{"syntax":"BE_Run"},{"syntax":"be_run(&J;&C):O"}]})j",
+           false);
+    Bundle("C.bundle", R"j({"id":5,"commands":[{"syntax":"NoName"}]})j");
+    Bundle("D.bundle", R"j({"name":"NoCommands","id":6,"commands":[]})j");
+    Bundle("E.bundle", "not json");
+    Bundle("F.bundle", R"j({"name":"NoID","commands":[{"syntax":"F_Run"}]})j");
+
+    V8ZLoadedPluginList list;
+    ASSERT_TRUE(LoadPluginsFromFolder(list, Folder(), 3));
+    ASSERT_EQ(list.GetPluginCount(), 2);
+    ASSERT_EQ(list.GetPluginCommandCount(), 9);
+    EXPECT_EQ(list.FindPluginCommandByName(VString("AL_Add")), 0) << "no name is found while loading";
+    list.SetReady();
+
+    const struct {
+        const char* fName;
+        int fNumber;
+    } names[] = {{"AL_Add", 1},  {"al_add", 1}, {"AL_Sum", 7}, {"%AL Area", 3},
+                 {"AL Area", 0}, {"BE_Run", 8}, {"be_run", 8}, {"Missing", 0}};
+    for (const auto& name : names)
+        EXPECT_EQ(list.FindPluginCommandByName(VString(name.fName)), name.fNumber) << name.fName;
+
+    EXPECT_EQ(Types(list, 1), "2: 2 2");
+    EXPECT_EQ(Types(list, 2), "4: 5 13 1 14 10") << "R, B and X read as 13, 1 and 10";
+    EXPECT_EQ(list.GetCommand(2)->fParamTypes[1], 20) << "the table keeps the declared code";
+    EXPECT_TRUE(list.GetCommand(2)->fThreadSafe);
+    EXPECT_EQ(Types(list, 6), "0: 2") << "an unknown letter and a bad result are left out";
+    EXPECT_EQ(Types(list, 9), "16: 17 18");
+    EXPECT_EQ(Types(list, 0), "0:");
+    EXPECT_EQ(Types(list, 10), "0:");
+    const V8ZPluginCommand* area = list.GetCommand(3);
+    EXPECT_TRUE(area->fIsArea && !area->fIsExternalWindow);
+    const V8ZPluginCommand* window = list.GetCommand(4);
+    EXPECT_TRUE(window->fIsArea && window->fIsExternalWindow);
+    const V8ZPluginCommand* old = list.GetCommand(5);
+    EXPECT_FALSE(old->fIsArea || old->fIsExternalWindow);
+    EXPECT_EQ(old->fName.ToStdString(), "_o_AL Old");
+    EXPECT_EQ(list.GetCommand(8)->fNumber, 1);
+    EXPECT_EQ(list.GetCommand(8)->fPluginIndex, 2);
+
+    const V8ZPlugin* alpha = list.FindByName(VString("alpha"));
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha, list.FindByID(12000));
+    EXPECT_EQ(alpha->GetThemes(), (std::vector<std::vector<int32_t>>{{1, 7}, {2}})) << "themes by first appearance";
+    EXPECT_EQ(alpha->GetManifest()->GetVariables(), (std::vector<VString>{VString("<>vAlpha")}));
+    EXPECT_FALSE(alpha->IsEnabled()) << "no code of the bundle is loaded";
+    EXPECT_EQ(alpha->GetFailureCode(), 1);
+    EXPECT_EQ(alpha->GetLoadLevel(), 3);
+    const V8ZPluginInfo* beta = list.GetPlugin(1);
+    ASSERT_NE(beta, nullptr);
+    EXPECT_EQ(beta->fID, 15001);
+    EXPECT_EQ(beta->fCommandOffset, 7);
+    EXPECT_EQ(beta->fCommandCount, 2);
+    EXPECT_EQ(list.GetPlugin(2), nullptr);
+
+    // The database holds the list and counts its plug-ins from 1.
+    auto shared = std::make_shared<V8ZLoadedPluginList>();
+    ASSERT_TRUE(LoadPluginsFromFolder(*shared, Folder(), 3));
+    V8ZDatabase database;
+    EXPECT_EQ(database.CountPlugins(), 0);
+    database.SetPluginList(shared);
+    EXPECT_EQ(database.GetPluginList(), shared.get());
+    EXPECT_EQ(database.CountPlugins(), 2);
+    EXPECT_EQ(database.GetNthPlugin(1)->fID, 12000);
+    EXPECT_EQ(database.GetNthPlugin(0), nullptr);
+    EXPECT_EQ(database.GetNthPlugin(3), nullptr);
+    database.ReleasePlugins();
+    EXPECT_EQ(database.GetPluginList(), nullptr);
+    EXPECT_EQ(shared.use_count(), 1);
+}
+
+// A second plug-in of a registered id (below 15000), or of a registered
+// name (from 15000 on), stops the loading with error -9983.
+TEST_F(PluginList, ADuplicateStopsTheLoading)
+{
+    struct Case {
+        const char* fWhat;
+        const char* fFirst;
+        const char* fSecond;
+        bool fLoads;
+    };
+    const Case cases[] = {
+        {"same id below 15000", R"j({"name":"One","id":12000,"commands":[{"syntax":"A"}]})j",
+         R"j({"name":"Two","id":12000,"commands":[{"syntax":"B"}]})j", false},
+        {"same name from 15000", R"j({"name":"Same","id":15001,"commands":[{"syntax":"A"}]})j",
+         R"j({"name":"Same","id":15002,"commands":[{"syntax":"B"}]})j", false},
+        {"names from 15000 differing in case", R"j({"name":"Same","id":15001,"commands":[{"syntax":"A"}]})j",
+         R"j({"name":"same","id":15002,"commands":[{"syntax":"B"}]})j", true},
+        {"same id from 15000, other names", R"j({"name":"One","id":15001,"commands":[{"syntax":"A"}]})j",
+         R"j({"name":"Two","id":15001,"commands":[{"syntax":"B"}]})j", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        (void)std::system(("rm -rf '" + fRoot + "Plugins'").c_str());
+        Bundle("1.bundle", c.fFirst);
+        Bundle("2.bundle", c.fSecond);
+        Bundle("3.bundle", R"j({"name":"Three","id":13000,"commands":[{"syntax":"C"}]})j");
+        V8ZLoadedPluginList list;
+        StErrorMark mark;
+        EXPECT_EQ(LoadPluginsFromFolder(list, Folder(), 3), c.fLoads);
+        EXPECT_EQ(mark.HasPushed(LanguageErrorCode(-9983)), !c.fLoads);
+        EXPECT_EQ(list.GetPluginCount(), c.fLoads ? 3 : 1) << "the scan ends at the duplicate";
+        mark.Drop();
+    }
+    // No folder: nothing, and no failure.
+    V8ZLoadedPluginList none;
+    EXPECT_TRUE(LoadPluginsFromFolder(none, VFilePath(VString("/nonexistent-plugins/")), 3));
+    EXPECT_EQ(none.GetPluginCount(), 0);
+}
+
+// A method naming an installed plug-in's command parses and runs up to the
+// call, which fails with the error of a plug-in that cannot be called; a
+// wrong argument count is found before.
+TEST_F(PluginList, MethodsNameTheCommandsOfInstalledPlugins)
+{
+    Bundle("A.bundle",
+           R"j({"name":"Alpha","id":12000,"commands":[{"syntax":"AL_Add(&L;&L):L"},{"syntax":"AL_Beep"}]})j");
+    V8ZLoadedPluginList list;
+    ASSERT_TRUE(LoadPluginsFromFolder(list, Folder(), 3));
+    list.SetReady();
+    const struct {
+        const char* fCode;
+        int fError;
+    } cases[] = {{"vX:=AL_Add(1;2)", -9939}, {"AL_Beep", -9939}, {"AL_Add(1;2;3)", 58}, {"vX:=AL_Beep", 40}};
+    for (const auto& c : cases) {
+        interp_test::Harness h;
+        h.SetPlugins(&list);
+        EXPECT_EQ(h.Run(c.fCode), c.fError) << c.fCode;
+    }
+}
