@@ -141,6 +141,25 @@ void BM_ActionURL_OneSession(benchmark::State& ioState)
     benchweb::ReportWrk(ioState, "-H 'Cookie: " + cookie + "' '" + application->URL("/8zaction/Hello") + "'", false);
 }
 
+// One connection with the cookie: each request waits for the answer of
+// the one before, so the time is the whole hand-off chain of one request
+// (HTTP thread, session, web process and back).
+void BM_ActionURL_OneSessionOneConnection(benchmark::State& ioState)
+{
+    benchweb::SampleWebApplication* application = SharedApplication();
+    if (!application->Ready()) {
+        ioState.SkipWithError("the application did not start its web server");
+        return;
+    }
+    const std::string cookie = benchweb::SessionCookie(application->URL("/8zaction/Hello"));
+    if (cookie.empty()) {
+        ioState.SkipWithError("no session cookie");
+        return;
+    }
+    benchweb::ReportWrk(ioState, "-H 'Cookie: " + cookie + "' '" + application->URL("/8zaction/Hello") + "'", false,
+                        true);
+}
+
 void BM_Anchor_EpollServer(benchmark::State& ioState)
 {
     EpollServer server;
@@ -148,11 +167,14 @@ void BM_Anchor_EpollServer(benchmark::State& ioState)
         ioState.SkipWithError("no port for the anchor server");
         return;
     }
-    benchweb::ReportWrk(ioState, "'http://127.0.0.1:" + std::to_string(server.Port()) + "/8zaction/Hello'", false);
+    benchweb::ReportWrk(ioState, "'http://127.0.0.1:" + std::to_string(server.Port()) + "/8zaction/Hello'", false,
+                        ioState.range(0) == 1);
 }
 
 }   // namespace
 
 BENCHMARK(BM_ActionURL_NewSessionEachRequest)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ActionURL_OneSession)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Anchor_EpollServer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActionURL_OneSessionOneConnection)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Argument: 16 connections, or 1.
+BENCHMARK(BM_Anchor_EpollServer)->Arg(16)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
