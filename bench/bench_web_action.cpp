@@ -125,26 +125,11 @@ void BM_ActionURL_NewSessionEachRequest(benchmark::State& ioState)
 }
 
 // Every connection brings the cookie of one session: its web process
-// serves the requests one after the other.
-void BM_ActionURL_OneSession(benchmark::State& ioState)
-{
-    benchweb::SampleWebApplication* application = SharedApplication();
-    if (!application->Ready()) {
-        ioState.SkipWithError("the application did not start its web server");
-        return;
-    }
-    const std::string cookie = benchweb::SessionCookie(application->URL("/8zaction/Hello"));
-    if (cookie.empty()) {
-        ioState.SkipWithError("no session cookie");
-        return;
-    }
-    benchweb::ReportWrk(ioState, "-H 'Cookie: " + cookie + "' '" + application->URL("/8zaction/Hello") + "'", false);
-}
-
-// One connection with the cookie: each request waits for the answer of
-// the one before, so the time is the whole hand-off chain of one request
-// (HTTP thread, session, web process and back).
-void BM_ActionURL_OneSessionOneConnection(benchmark::State& ioState)
+// serves the requests one after the other. With one connection, each
+// request waits for the answer of the one before, so the time is the whole
+// hand-off chain of one request (HTTP thread, session, web process and
+// back).
+void RunOneSession(benchmark::State& ioState, bool inOneConnection)
 {
     benchweb::SampleWebApplication* application = SharedApplication();
     if (!application->Ready()) {
@@ -157,8 +142,12 @@ void BM_ActionURL_OneSessionOneConnection(benchmark::State& ioState)
         return;
     }
     benchweb::ReportWrk(ioState, "-H 'Cookie: " + cookie + "' '" + application->URL("/8zaction/Hello") + "'", false,
-                        true);
+                        inOneConnection);
 }
+
+void BM_ActionURL_OneSession(benchmark::State& ioState) { RunOneSession(ioState, false); }
+
+void BM_ActionURL_OneSessionOneConnection(benchmark::State& ioState) { RunOneSession(ioState, true); }
 
 void BM_Anchor_EpollServer(benchmark::State& ioState)
 {
