@@ -125,8 +125,11 @@ void BM_ActionURL_NewSessionEachRequest(benchmark::State& ioState)
 }
 
 // Every connection brings the cookie of one session: its web process
-// serves the requests one after the other.
-void BM_ActionURL_OneSession(benchmark::State& ioState)
+// serves the requests one after the other. With one connection, each
+// request waits for the answer of the one before, so the time is the whole
+// hand-off chain of one request (HTTP thread, session, web process and
+// back).
+void RunOneSession(benchmark::State& ioState, bool inOneConnection)
 {
     benchweb::SampleWebApplication* application = SharedApplication();
     if (!application->Ready()) {
@@ -138,8 +141,13 @@ void BM_ActionURL_OneSession(benchmark::State& ioState)
         ioState.SkipWithError("no session cookie");
         return;
     }
-    benchweb::ReportWrk(ioState, "-H 'Cookie: " + cookie + "' '" + application->URL("/8zaction/Hello") + "'", false);
+    benchweb::ReportWrk(ioState, "-H 'Cookie: " + cookie + "' '" + application->URL("/8zaction/Hello") + "'", false,
+                        inOneConnection);
 }
+
+void BM_ActionURL_OneSession(benchmark::State& ioState) { RunOneSession(ioState, false); }
+
+void BM_ActionURL_OneSessionOneConnection(benchmark::State& ioState) { RunOneSession(ioState, true); }
 
 void BM_Anchor_EpollServer(benchmark::State& ioState)
 {
@@ -148,11 +156,14 @@ void BM_Anchor_EpollServer(benchmark::State& ioState)
         ioState.SkipWithError("no port for the anchor server");
         return;
     }
-    benchweb::ReportWrk(ioState, "'http://127.0.0.1:" + std::to_string(server.Port()) + "/8zaction/Hello'", false);
+    benchweb::ReportWrk(ioState, "'http://127.0.0.1:" + std::to_string(server.Port()) + "/8zaction/Hello'", false,
+                        ioState.range(0) == 1);
 }
 
 }   // namespace
 
 BENCHMARK(BM_ActionURL_NewSessionEachRequest)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ActionURL_OneSession)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Anchor_EpollServer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActionURL_OneSessionOneConnection)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Argument: 16 connections, or 1.
+BENCHMARK(BM_Anchor_EpollServer)->Arg(16)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);

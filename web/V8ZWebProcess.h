@@ -122,6 +122,10 @@ public:
     // Set while one thread waiting for the in-use lock watches it without
     // sleeping (the others sleep).
     std::atomic<bool>& InUseWatcher() { return fInUseWatcher; }
+    // Grows when the in-use lock is given back and when a watcher takes it:
+    // the threads that sleep for the lock wait for it to change.
+    std::atomic<uint32_t>& InUseTurn() { return fInUseTurn; }
+    std::atomic<int32_t>& InUseSleepers() { return fInUseSleepers; }
     void SetRequestUUID(const VUUID& inUUID);
     VUUID GetRequestUUID() const;
 
@@ -146,6 +150,8 @@ protected:
     std::atomic<int32_t> fUseCount{0};
     std::atomic<bool> fInUse{false};
     std::atomic<bool> fInUseWatcher{false};
+    std::atomic<uint32_t> fInUseTurn{0};
+    std::atomic<int32_t> fInUseSleepers{0};
     VUUID fRequestUUID;
     bool fCooperativeOnly;
     bool fSOAP;

@@ -6,6 +6,7 @@
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "platform/core/VError.h"
+#include "platform/core/VBlockingWait.h"
 #include "platform/core/VSpinWait.h"
 #include "platform/ipc/VTask.h"
 #include "security/VSecurityManager.h"
@@ -89,20 +90,53 @@ size_t V8ZWebSessionManager::_GetNumOfProcesses() const
     return fProcesses.size();
 }
 
+namespace {
+
+// The next turn for the threads that sleep for a process's in-use lock:
+// one of them wakes to take the lock or to watch it.
+void NextInUseTurn(V8ZWebProcess* inProcess)
+{
+    inProcess->InUseTurn().fetch_add(1);
+    if (inProcess->InUseSleepers().load() > 0)
+        inProcess->InUseTurn().notify_one();
+}
+
+}   // namespace
+
 void V8ZWebSessionManager::_Lend(V8ZWebProcess* inProcess, int32_t inType)
 {
     VCriticalSection& inUse = inProcess->GetInUseLock();
-    bool locked = inUse.TryToLock();
-    // The next request of a busy session: one waiter watches the lock for
+    // The next requests of a busy session: one waiter watches the lock for
     // about a request's time before it sleeps, so that the hand-over from
-    // the request before costs no thread wake-up. The lock stays the same:
-    // held by the thread that took it until it gives the process back.
-    if (!locked && !inProcess->InUseWatcher().exchange(true, std::memory_order_acquire)) {
-        locked = SpinUntil(kInUseSpinMicroseconds, [&] { return inUse.TryToLock(); });
-        inProcess->InUseWatcher().store(false, std::memory_order_release);
+    // the request before costs no thread wake-up. The others sleep; when
+    // the watcher takes the lock, one of them is woken to watch next, while
+    // the process serves the watcher's request (its wake-up is then not
+    // paid when the lock is given back). The lock stays the same: held by
+    // the thread that took it until it gives the process back.
+    bool watchedThisTurn = false;
+    for (;;) {
+        const uint32_t turn = inProcess->InUseTurn().load();
+        if (inUse.TryToLock())
+            break;
+        if (!watchedThisTurn && !inProcess->InUseWatcher().exchange(true, std::memory_order_acquire)) {
+            const bool locked = SpinUntil(kInUseSpinMicroseconds, [&] { return inUse.TryToLock(); });
+            inProcess->InUseWatcher().store(false, std::memory_order_release);
+            if (locked) {
+                NextInUseTurn(inProcess);
+                break;
+            }
+            // A long request: this thread sleeps until the lock is given back.
+            watchedThisTurn = true;
+            continue;
+        }
+        ++inProcess->InUseSleepers();
+        {
+            StBlockingWait blocking;   // a cooperative caller gives up its run token meanwhile
+            inProcess->InUseTurn().wait(turn);
+        }
+        --inProcess->InUseSleepers();
+        watchedThisTurn = false;
     }
-    if (!locked)
-        inUse.Lock();
     inProcess->InUse().store(true);
     inProcess->_ResetExpires();
     if (inType != 0)
@@ -113,6 +147,7 @@ void V8ZWebSessionManager::_GiveBack(V8ZWebProcess* inProcess)
 {
     inProcess->InUse().store(false);
     inProcess->GetInUseLock().Unlock();
+    NextInUseTurn(inProcess);
     --inProcess->UseCount();
     inProcess->Release();
 }

@@ -49,37 +49,74 @@ void blob_Range(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, false);
 }
 
+// A write at the offset of parameter 4, which then moves past the bytes
+// (inWrite writes at the offset it is given). A negative offset raises 53
+// and writes nothing (writing at 0 instead would overwrite data).
+template <class Write>
+bool blob_WriteAtOffset(runtime8zLink* inLink, int32_t inLength, Write&& inWrite)
+{
+    // The offset variable is read and moved through one source.
+    VParamVariableHold offsetSource(inLink, 4);
+    const int32_t offset = GetLongParam(inLink, 4, offsetSource);
+    if (offset < 0) {
+        zsyntax(blob_kErrRange, inLink);
+        return false;
+    }
+    EDataSourceError err = kDS_NoMemory;
+    if (int64_t(offset) + inLength <= INT32_MAX) {
+        SetLongParam(inLink, 4, offset + inLength, offsetSource);
+        err = inWrite(offset);
+    }
+    return blob_Report(inLink, err);
+}
+
+EDataSourceError blob_KindOfCell(VDSCell& inCell, void*, bool&)
+{
+    return inCell.fKind == CV_Blob ? kDS_OK : kDS_WrongKind;
+}
+
+// The write at an offset into a BLOB variable whose entry the call handed
+// and which holds a BLOB: its own cell changes in place, and no source is
+// built for it. False, with nothing done, for any other BLOB parameter
+// (the general path then runs).
+bool blob_WriteAtOffsetInPlace(runtime8zLink* inLink, const void* inBytes, int32_t inLength, bool& outWritten)
+{
+    VParamVariableHold blobHold(inLink, 2);
+    EDataSourceError err = kDS_OK;
+    if (!blobHold.ChangeHandedInPlace(&blob_KindOfCell, nullptr, err) || err != kDS_OK)
+        return false;
+    outWritten = blob_WriteAtOffset(inLink, inLength, [&](int32_t inOffset) {
+        ds_detail::BlobWrite write{inOffset, inBytes, 0, inLength};
+        EDataSourceError written = kDS_OK;
+        return blobHold.ChangeHandedInPlace(&ds_detail::WriteBlobCell, &write, written) ? written : kDS_WrongKind;
+    });
+    return true;
+}
+
 // Writes a byte image into the BLOB of parameter 2: appended with a star in
 // position 3 or 4, at the offset of parameter 4 (moved past the bytes), or
-// in place of the whole BLOB without an offset. A negative offset raises
-// 53 and writes nothing (writing at 0 instead would overwrite data).
+// in place of the whole BLOB without an offset.
 bool GenericObjectToBlob(runtime8zLink* inLink, const void* inBytes, int32_t inLength)
 {
+    const int count = inLink->fParameterCount;
+    const bool star =
+        (count >= 3 && valuecmds::IsStarParam(inLink, 3)) || (count >= 4 && valuecmds::IsStarParam(inLink, 4));
+    bool written = false;
+    if (count >= 4 && !star && blob_WriteAtOffsetInPlace(inLink, inBytes, inLength, written))
+        return written;
     VDataSource_blob_link blob(inLink, 2, false);
     if (!blob.IsValidAndReport(true))
         return false;
-    const int count = inLink->fParameterCount;
+    if (count >= 4 && !star)
+        return blob_WriteAtOffset(inLink, inLength,
+                                  [&](int32_t inOffset) { return blob.SetBytes(inOffset, inBytes, inLength); });
     EDataSourceError err = kDS_OK;
-    if ((count >= 3 && valuecmds::IsStarParam(inLink, 3)) || (count >= 4 && valuecmds::IsStarParam(inLink, 4))) {
+    if (star) {
         err = blob.AppendBytes(inBytes, inLength);
-    } else if (count < 4) {
+    } else {
         err = blob.SetSize(0, false, 0);
         if (err == kDS_OK)
             err = blob.SetBytes(0, inBytes, inLength);
-    } else {
-        // The offset variable is read and moved through one source.
-        VParamVariableHold offsetSource(inLink, 4);
-        const int32_t offset = GetLongParam(inLink, 4, offsetSource);
-        if (offset < 0) {
-            zsyntax(blob_kErrRange, inLink);
-            return false;
-        }
-        if (int64_t(offset) + inLength > INT32_MAX)
-            err = kDS_NoMemory;
-        else {
-            SetLongParam(inLink, 4, offset + inLength, offsetSource);
-            err = blob.SetBytes(offset, inBytes, inLength);
-        }
     }
     return blob_Report(inLink, err);
 }

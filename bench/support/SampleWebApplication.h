@@ -54,11 +54,13 @@ struct WrkFigures {
     bool fAllOK = true;      // no answer other than 2xx or 3xx
 };
 
-// wrk, two threads and sixteen connections for three seconds, with the
-// options and URL given (quoted by the caller).
-inline WrkFigures Wrk(const std::string& inArguments)
+// wrk for three seconds, with the options and URL given (quoted by the
+// caller): two threads and sixteen connections, or one connection (each
+// request then waits for the answer before it: the time of one exchange).
+inline WrkFigures Wrk(const std::string& inArguments, bool inOneConnection = false)
 {
-    const std::string command = "wrk -t2 -c16 -d3s " + inArguments + " 2>&1";
+    const std::string command =
+        std::string(inOneConnection ? "wrk -t1 -c1 -d3s " : "wrk -t2 -c16 -d3s ") + inArguments + " 2>&1";
     WrkFigures figures;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
     if (!pipe)
@@ -75,10 +77,11 @@ inline WrkFigures Wrk(const std::string& inArguments)
 
 // The manual time of one request and the requests per second; with
 // inRequireOK, a run with other answers is not counted.
-inline void ReportWrk(benchmark::State& ioState, const std::string& inArguments, bool inRequireOK)
+inline void ReportWrk(benchmark::State& ioState, const std::string& inArguments, bool inRequireOK,
+                      bool inOneConnection = false)
 {
     for (auto _ : ioState) {
-        const WrkFigures figures = Wrk(inArguments);
+        const WrkFigures figures = Wrk(inArguments, inOneConnection);
         if (figures.fPerSecond <= 0) {
             ioState.SkipWithError("wrk did not run (is it installed?)");
             return;

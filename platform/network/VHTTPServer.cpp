@@ -6,6 +6,14 @@
 // Every connection runs on the project's worker threads; a handler is
 // called on the thread that read its request and may block it (a web
 // process answering), so a project runs several workers.
+//
+// A plain HTTP connection is served by one thread of the connection pool
+// from its first request to its end: that thread waits for each request,
+// reads it, runs its handler and writes the answer, so a request costs no
+// hand-over between threads. Connections beyond the pool's limit, and TLS
+// ones, run on the workers as above.
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -34,6 +42,7 @@
 #include "platform/network/VSslFramework.h"
 #include "platform/network/IHTTPServer.h"
 #include "platform/network/VMIMETypeManager.h"
+#include "platform/network/VWorkerPool.h"
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -52,6 +61,78 @@ constexpr size_t kMaxHeaderBlock = 32768;
 constexpr size_t kMaxHeaderCount = 100;
 constexpr int kBodyTimeoutSeconds = 60;
 constexpr int kTLSHandshakeTimeoutSeconds = 10;
+// The connection pool: the most connections served by threads of their own,
+// and the idle threads kept for the next ones.
+constexpr uint16_t kMaxConnectionThreads = 64;
+constexpr uint16_t kIdleConnectionThreads = 8;
+constexpr uint16_t kConnectionThreadIdleSeconds = 60;
+
+// The socket of a connection served on one thread, in non-blocking mode:
+// each read or write waits for the socket at most until the deadline last
+// set, then fails with the timeout error. Synchronous read and write
+// stream for Beast.
+class VDeadlineSocket {
+public:
+    explicit VDeadlineSocket(tcp::socket& inSocket) : fSocket(inSocket) {}
+    void SetTimeout(int inSeconds) { fDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(inSeconds); }
+
+    template <class Buffers>
+    size_t read_some(const Buffers& inBuffers, beast::error_code& outError)
+    {
+        return Transfer(
+            POLLIN, [&] { return fSocket.read_some(inBuffers, outError); }, outError);
+    }
+    template <class Buffers>
+    size_t read_some(const Buffers& inBuffers)
+    {
+        beast::error_code ec;
+        const size_t n = read_some(inBuffers, ec);
+        if (ec)
+            throw beast::system_error(ec);
+        return n;
+    }
+    template <class Buffers>
+    size_t write_some(const Buffers& inBuffers, beast::error_code& outError)
+    {
+        return Transfer(
+            POLLOUT, [&] { return fSocket.write_some(inBuffers, outError); }, outError);
+    }
+    template <class Buffers>
+    size_t write_some(const Buffers& inBuffers)
+    {
+        beast::error_code ec;
+        const size_t n = write_some(inBuffers, ec);
+        if (ec)
+            throw beast::system_error(ec);
+        return n;
+    }
+
+private:
+    template <class Operation>
+    size_t Transfer(short inEvents, Operation inOperation, beast::error_code& outError)
+    {
+        for (;;) {
+            const size_t n = inOperation();
+            if (outError != net::error::would_block && outError != net::error::try_again)
+                return n;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(fDeadline - std::chrono::steady_clock::now());
+            pollfd wait{fSocket.native_handle(), inEvents, 0};
+            const int ready = left.count() > 0 ? ::poll(&wait, 1, int(std::min<int64_t>(left.count(), 1 << 30))) : 0;
+            if (ready == 0) {
+                outError = beast::error::timeout;
+                return 0;
+            }
+            if (ready < 0 && errno != EINTR) {
+                outError.assign(errno, beast::system_category());
+                return 0;
+            }
+        }
+    }
+
+    tcp::socket& fSocket;
+    std::chrono::steady_clock::time_point fDeadline = std::chrono::steady_clock::now();
+};
 
 std::string NewRequestUUID()
 {
@@ -729,6 +810,7 @@ private:
     std::vector<std::thread> fWorkers;
     std::mutex fConnectionsMutex;
     std::map<const void*, std::pair<std::weak_ptr<void>, std::function<void()>>> fConnections;
+    std::unique_ptr<VWorkerPool> fConnectionPool;   // threads that serve one plain connection each
 
     template <class Stream>
     friend class Session;
@@ -1029,20 +1111,80 @@ public:
         }
     }
 
+    // Serves a plain connection on the calling thread until it ends: each
+    // request is read, served and answered there, the next one awaited
+    // within the keep-alive time-out.
+    void RunBlocking()
+    {
+        static_assert(kPlain);
+        auto self = this->shared_from_this();
+        auto& socket = beast::get_lowest_layer(fStream).socket();
+        beast::error_code ec;
+        socket.non_blocking(true, ec);
+        fDirect.emplace(socket);
+        // The server's stop ends the wait for a next request; an answer
+        // being written is finished first (only reading is shut).
+        fProject->Track(self, [weak = std::weak_ptr<Session>(self)] {
+            if (auto s = weak.lock())
+                s->ShutReading();
+        });
+        // A connection taken while the server stopped is not served.
+        if (!fProject->IsRunning())
+            return Close();
+        do {
+            fNext = false;
+            Read();
+        } while (fNext && !fClosed);
+        Close();
+    }
+
     auto Executor() { return beast::get_lowest_layer(fStream).get_executor(); }
 
     void Close()
     {
-        if (fClosed)
-            return;
-        fClosed = true;
-        beast::error_code ec;
-        beast::get_lowest_layer(fStream).socket().shutdown(tcp::socket::shutdown_both, ec);
-        beast::get_lowest_layer(fStream).close();
+        {
+            std::lock_guard<std::mutex> g(fCloseMutex);
+            if (fClosed)
+                return;
+            fClosed = true;
+            beast::error_code ec;
+            beast::get_lowest_layer(fStream).socket().shutdown(tcp::socket::shutdown_both, ec);
+            beast::get_lowest_layer(fStream).close();
+        }
         fProject->Untrack(this);
     }
 
 private:
+    static constexpr bool kPlain = std::is_same_v<Stream, beast::tcp_stream>;
+
+    // Whether the connection is served on one thread (see RunBlocking).
+    bool Blocking() const { return fDirect.has_value(); }
+
+    // Ends a blocking connection's wait for its next request, from any
+    // thread.
+    void ShutReading()
+    {
+        std::lock_guard<std::mutex> g(fCloseMutex);
+        if (!fClosed)
+            (void)::shutdown(beast::get_lowest_layer(fStream).socket().native_handle(), SHUT_RD);
+    }
+
+    // The synchronous stream of a blocking connection, its deadline set.
+    VDeadlineSocket& Direct(int inTimeoutSeconds)
+    {
+        fDirect->SetTimeout(inTimeoutSeconds);
+        return *fDirect;
+    }
+
+    // Writes at once on the calling thread (streamed answers).
+    template <class Buffers>
+    size_t WriteNow(const Buffers& inBuffers, beast::error_code& outError)
+    {
+        if (Blocking())
+            return net::write(Direct(kBodyTimeoutSeconds), inBuffers, outError);
+        return net::write(fStream, inBuffers, outError);
+    }
+
     void Read()
     {
         fParser.emplace();
@@ -1052,10 +1194,15 @@ private:
         int timeout = fRequests == 0 ? fProject->fSettings.GetHeaderTimeout() : fProject->fSettings.GetKeepAliveTimeout();
         if (timeout <= 0)
             timeout = 10;
-        beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(timeout));
-        auto self = this->shared_from_this();
         fStart = std::chrono::steady_clock::now();
         fBytesBefore = fBuffer.size();
+        if (Blocking()) {
+            beast::error_code ec;
+            const size_t n = http::read_header(Direct(timeout), fBuffer, *fParser, ec);
+            return OnHeader(ec, n);
+        }
+        beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(timeout));
+        auto self = this->shared_from_this();
         http::async_read_header(fStream, fBuffer, *fParser, [self](beast::error_code ec, size_t n) {
             self->OnHeader(ec, n);
         });
@@ -1064,9 +1211,28 @@ private:
     void ReplyRawAndClose(int inStatus)
     {
         auto text = std::make_shared<std::string>(StatusAnswer(inStatus));
+        if (Blocking()) {
+            beast::error_code ec;
+            (void)net::write(Direct(5), net::buffer(*text), ec);
+            return Close();
+        }
         auto self = this->shared_from_this();
         beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(5));
         net::async_write(fStream, net::buffer(*text), [self, text](beast::error_code, size_t) { self->Close(); });
+    }
+
+    void OnBody(beast::error_code inError, size_t inBytes)
+    {
+        fReceived += inBytes;
+        if (inError) {
+            if (inError == http::error::body_limit)
+                return ReplyRawAndClose(413);
+            if (inError == beast::error::timeout || inError == net::error::eof ||
+                inError == http::error::end_of_stream || inError == net::error::connection_reset)
+                return Close();
+            return ReplyRawAndClose(400);
+        }
+        OnRequest();
     }
 
     void OnHeader(beast::error_code ec, size_t inBytes)
@@ -1085,25 +1251,22 @@ private:
             return ReplyRawAndClose(status);
         if (fParser->is_done())
             return OnRequest();
+        static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+        const bool expectsContinue = HTTPEqualNoCase(std::string(req[http::field::expect]), "100-continue");
+        if (Blocking()) {
+            beast::error_code ec2;
+            if (expectsContinue && (void(net::write(Direct(kBodyTimeoutSeconds), net::buffer(kContinue), ec2)), ec2))
+                return Close();
+            const size_t n = http::read(Direct(kBodyTimeoutSeconds), fBuffer, *fParser, ec2);
+            return OnBody(ec2, n);
+        }
         auto self = this->shared_from_this();
         beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(kBodyTimeoutSeconds));
         auto readBody = [self] {
             http::async_read(self->fStream, self->fBuffer, *self->fParser,
-                             [self](beast::error_code ec2, size_t n) {
-                                 self->fReceived += n;
-                                 if (ec2) {
-                                     if (ec2 == http::error::body_limit)
-                                         return self->ReplyRawAndClose(413);
-                                     if (ec2 == beast::error::timeout || ec2 == net::error::eof ||
-                                         ec2 == http::error::end_of_stream || ec2 == net::error::connection_reset)
-                                         return self->Close();
-                                     return self->ReplyRawAndClose(400);
-                                 }
-                                 self->OnRequest();
-                             });
+                             [self](beast::error_code ec2, size_t n) { self->OnBody(ec2, n); });
         };
-        if (HTTPEqualNoCase(std::string(req[http::field::expect]), "100-continue")) {
-            static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+        if (expectsContinue) {
             net::async_write(fStream, net::buffer(kContinue), [self, readBody](beast::error_code ec2, size_t) {
                 if (ec2)
                     return self->Close();
@@ -1148,7 +1311,7 @@ private:
         if (fResponse->fStreaming) {
             beast::error_code wec;
             if (!fResponse->fStreamFailed)
-                net::write(fStream, net::buffer(std::string_view("0\r\n\r\n")), wec);
+                WriteNow(net::buffer(std::string_view("0\r\n\r\n")), wec);
             bool keep = !fResponse->fStreamFailed && !wec && fKeepStreaming;
             Done(keep);
             return;
@@ -1174,6 +1337,16 @@ private:
         }
         res->keep_alive(keep);
         fSent = 0;
+        if (Blocking()) {
+            beast::error_code wec;
+            if (head) {
+                http::response_serializer<http::string_body> sr(*res);
+                fSent = http::write_header(Direct(kBodyTimeoutSeconds), sr, wec);
+            } else {
+                fSent = http::write(Direct(kBodyTimeoutSeconds), *res, wec);
+            }
+            return Done(keep && !wec);
+        }
         auto self = this->shared_from_this();
         beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(kBodyTimeoutSeconds));
         if (head) {
@@ -1205,7 +1378,7 @@ private:
             fKeepStreaming = fProject->Finish(*fResponse, fRequests);
             std::string head = "HTTP/1.1 " + std::to_string(fResponse->fStatus) + " " +
                                HTTPReasonPhrase(fResponse->fStatus) + "\r\n" + fResponse->fHeaders.ToText() + "\r\n";
-            fSent += net::write(fStream, net::buffer(head), ec);
+            fSent += WriteNow(net::buffer(head), ec);
             if (ec) {
                 fResponse->fStreamFailed = true;
                 return false;
@@ -1217,7 +1390,7 @@ private:
         std::snprintf(size, sizeof size, "%zx\r\n", inSize);
         std::array<net::const_buffer, 3> parts{net::buffer(size, std::strlen(size)), net::buffer(inData, inSize),
                                                net::buffer("\r\n", 2)};
-        fSent += net::write(fStream, parts, ec);
+        fSent += WriteNow(parts, ec);
         if (ec)
             fResponse->fStreamFailed = true;
         return !ec;
@@ -1228,10 +1401,12 @@ private:
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fStart);
         fProject->LogExchange(*fResponse, fSent, fReceived, fID, elapsed.count());
         fResponse.reset();
-        if (inKeep && fProject->IsRunning())
-            Read();
-        else
+        if (!inKeep || !fProject->IsRunning())
             Close();
+        else if (Blocking())
+            fNext = true;   // RunBlocking reads the next request
+        else
+            Read();
     }
 
     VHTTPServerProject* fProject;
@@ -1242,7 +1417,10 @@ private:
     std::optional<http::request_parser<http::string_body>> fParser;
     std::unique_ptr<VHTTPResponse> fResponse;
     int fRequests = 0;
+    std::mutex fCloseMutex;   // fClosed and the socket's end, against ShutReading
     bool fClosed = false;
+    std::optional<VDeadlineSocket> fDirect;   // a blocking connection's stream
+    bool fNext = false;                       // a blocking connection reads another request
     bool fKeepStreaming = false;
     uint64_t fSent = 0;
     uint64_t fReceived = 0;
@@ -1348,7 +1526,11 @@ void VHTTPServerProject::_Accept(tcp::acceptor* inAcceptor, bool inTLS)
                     this, beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *fTLS), true)
                     ->Run();
             } else {
-                std::make_shared<Session<beast::tcp_stream>>(this, beast::tcp_stream(std::move(socket)), false)->Run();
+                auto session =
+                    std::make_shared<Session<beast::tcp_stream>>(this, beast::tcp_stream(std::move(socket)), false);
+                // A thread of its own when the pool has one, else the workers.
+                if (!fConnectionPool || !fConnectionPool->Submit([session] { session->RunBlocking(); }))
+                    session->Run();
             }
         }
         _Accept(inAcceptor, inTLS);
@@ -1401,6 +1583,8 @@ VError VHTTPServerProject::Start()
     Component().GetCache().SetEnabled(fSettings.GetEnableCache());
     Component().GetCache().SetMaxSize(fSettings.GetCacheMaxSize());
     Component().GetCache().SetCachedObjectMaxSize(fSettings.GetCachedObjectMaxSize());
+    fConnectionPool = std::make_unique<VWorkerPool>(0, kIdleConnectionThreads, kConnectionThreadIdleSeconds, 1,
+                                                    kMaxConnectionThreads, 0, false);
     if (fHTTPAcceptor)
         _Accept(fHTTPAcceptor.get(), false);
     if (fHTTPSAcceptor)
@@ -1450,6 +1634,12 @@ VError VHTTPServerProject::Stop()
         if (t.joinable())
             t.join();
     fWorkers.clear();
+    // The connection threads end with their connections; their sockets
+    // belong to the I/O context, which goes below.
+    if (fConnectionPool) {
+        fConnectionPool->Stop();
+        fConnectionPool.reset();
+    }
     {
         std::lock_guard<std::mutex> c(fConnectionsMutex);
         fConnections.clear();

@@ -37,6 +37,9 @@ public:
     }
     // As HeldSource()->ChangeValueInPlace; false without a source.
     [[nodiscard]] bool ChangeInPlace(VDSCellChange inChange, void* inUserData, EDataSourceError& outError);
+    // The same through the variable's entry that the call handed, without
+    // building a source; false, with nothing run, when there is none.
+    [[nodiscard]] bool ChangeHandedInPlace(VDSCellChange inChange, void* inUserData, EDataSourceError& outError);
     // The options of the source (those CreateDataSource gives).
     uint32_t GetOptions() const { return fOptions; }
 

@@ -251,7 +251,7 @@ void VParamVariableHold::Build()
     fLink = nullptr;
 }
 
-bool VParamVariableHold::ChangeInPlace(VDSCellChange inChange, void* inUserData, EDataSourceError& outError)
+bool VParamVariableHold::ChangeHandedInPlace(VDSCellChange inChange, void* inUserData, EDataSourceError& outError)
 {
     // What the source would do with the entry it would be given.
     if (fHeld == nullptr && fLink != nullptr) {
@@ -260,6 +260,13 @@ bool VParamVariableHold::ChangeInPlace(VDSCellChange inChange, void* inUserData,
             return true;
         }
     }
+    return false;
+}
+
+bool VParamVariableHold::ChangeInPlace(VDSCellChange inChange, void* inUserData, EDataSourceError& outError)
+{
+    if (ChangeHandedInPlace(inChange, inUserData, outError))
+        return true;
     VDataSource* ds = HeldSource();
     return ds != nullptr && ds->ChangeValueInPlace(inChange, inUserData, outError);
 }

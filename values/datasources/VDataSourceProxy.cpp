@@ -1030,20 +1030,9 @@ EDataSourceError VDataSource_blob::SetSize(int32_t inSize, bool inFill, uint8_t 
     return err;
 }
 
-namespace {
-
-struct dsp_BlobWrite {
-    int32_t fOffset;
-    const void* fBytes;
-    uint8_t fFill;
-    int32_t fCount;
-};
-
-// Writes the bytes (or the fill byte) into a BLOB cell, growing it with
-// zeros up to the offset; outChanged when the cell may have changed.
-EDataSourceError dsp_WriteBlobCell(Cell& ioCell, void* inWrite, bool& outChanged)
+EDataSourceError ds_detail::WriteBlobCell(VDSCell& ioCell, void* inWrite, bool& outChanged)
 {
-    const dsp_BlobWrite& w = *static_cast<const dsp_BlobWrite*>(inWrite);
+    const BlobWrite& w = *static_cast<const BlobWrite*>(inWrite);
     if (ioCell.fKind != CV_Blob)
         return kDS_WrongKind;
     if (w.fOffset < 0 || w.fCount < 0 || int64_t(w.fOffset) + w.fCount > std::numeric_limits<int32_t>::max())
@@ -1067,21 +1056,19 @@ EDataSourceError dsp_WriteBlobCell(Cell& ioCell, void* inWrite, bool& outChanged
     return kDS_OK;
 }
 
-}   // namespace
-
 EDataSourceError VDataSource_blob::WriteBytes(int32_t inOffset, const void* inBytes, uint8_t inFill, int32_t inCount)
 {
-    dsp_BlobWrite write{inOffset, inBytes, inFill, inCount};
+    ds_detail::BlobWrite write{inOffset, inBytes, inFill, inCount};
     // Nothing loaded: the target changes its own cell when it can, which
     // saves copying the cell in and storing it back.
     EDataSourceError err = kDS_OK;
-    if (!fLoaded && fTarget != nullptr && fTarget->ChangeValueInPlace(&dsp_WriteBlobCell, &write, err))
+    if (!fLoaded && fTarget != nullptr && fTarget->ChangeValueInPlace(&ds_detail::WriteBlobCell, &write, err))
         return err;
     err = LoadBlob();
     if (err != kDS_OK)
         return err;
     bool changed = false;
-    err = dsp_WriteBlobCell(fValue, &write, changed);
+    err = ds_detail::WriteBlobCell(fValue, &write, changed);
     if (changed) {
         MarkWriteBack();
         MarkChangedInPlace();

@@ -161,6 +161,19 @@ private:
     uint8_t* SlotOf(int32_t inIndex);
 };
 
+// Writing bytes into a BLOB's own cell (for ChangeValueInPlace): the bytes,
+// or the fill byte when they are null, at the offset, the cell growing with
+// zeros up to it; a cell of another kind is left alone (kDS_WrongKind).
+namespace ds_detail {
+struct BlobWrite {
+    int32_t fOffset;
+    const void* fBytes;
+    uint8_t fFill;
+    int32_t fCount;
+};
+EDataSourceError WriteBlobCell(VDSCell& ioCell, void* inWrite, bool& outChanged);
+}   // namespace ds_detail
+
 class VDataSource_blob : public VDataSource_proxy {
 public:
     explicit VDataSource_blob(VDataSource* inTarget) : VDataSource_proxy(inTarget) {}

@@ -171,6 +171,44 @@ TEST_F(WebProcessRun, TheSessionCookieKeepsTheWebProcessAndTheSessionCommandsSee
     EXPECT_EQ(list.find(id), std::string::npos) << list;
 }
 
+// Requests of one session from several connections at once: each waits
+// for the session in turn and gets its own answer from the session's
+// process, also behind requests that hold the process for a while.
+TEST_F(WebProcessRun, ConcurrentRequestsOfOneSessionEachGetTheirOwnAnswerInTurn)
+{
+    Start({{"Methods/Who", kWho},
+           {"Methods/Echo", "//%attributes = {\"publishedWeb\":true}\n"
+                            "Send html text(Value to text(Current process number)+$1)\n"},
+           {"Methods/EchoSlow", "//%attributes = {\"publishedWeb\":true}\n"
+                                "Delay process(Current process number; 1)\n"
+                                "Send html text(Value to text(Current process number)+$1)\n"}});
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    const std::string jar = fTemp.Path() + "/jar";
+    const std::string who = Body(nettest::Curl({"-i", "-c", jar, URL("/8zaction/Who")}).fOut);
+    const std::string number = who.substr(0, who.find(' '));
+    ASSERT_FALSE(number.empty()) << who;
+    constexpr int kThreads = 8, kRequests = 10;
+    std::vector<std::vector<std::string>> wrong(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRequests; ++i) {
+                // Every third request holds the process for a tick.
+                const std::string method = i % 3 == 0 ? "EchoSlow" : "Echo";
+                const std::string rest = "/" + std::to_string(t * 100 + i);
+                const std::string body =
+                    Body(nettest::Curl({"-s", "-i", "-m", "30", "-b", jar, URL("/8zaction/" + method + rest)}).fOut);
+                if (body != number + rest)
+                    wrong[t].push_back(rest + " -> " + body);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_TRUE(wrong[t].empty()) << "thread " << t << ": " << wrong[t].front();
+}
+
 TEST_F(WebProcessRun, WithoutAutomaticSessionsEveryRequestGetsANewProcessAndNoCookie)
 {
     Start({{"Methods/Who", kWho}}, {}, "automatic_session_management=\"0\"");

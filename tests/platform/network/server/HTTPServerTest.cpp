@@ -314,6 +314,53 @@ TEST_F(HTTPServerTest, KeepsConnectionsAliveUpToTheMaximumRequests)
     EXPECT_TRUE(closed);
 }
 
+// More keep-alive connections than the server gives threads of their own
+// (64): every one is answered, also on the connections beyond that number,
+// and a stop ends the connections that wait for their next request at
+// once, not after the keep-alive time-out.
+TEST_F(HTTPServerTest, ServesManyKeptConnectionsAndAStopEndsTheirWaitAtOnce)
+{
+    fProject->GetSettings().SetKeepAliveTimeout(30);
+    StartOrFail();
+    const std::string get = "GET /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::vector<int> sockets;
+    for (int i = 0; i < 80; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(uint16_t(fPort));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        sockets.push_back(fd);
+    }
+    // Twice on each connection: the second request is read after the wait.
+    for (int round = 0; round < 2; ++round) {
+        for (int fd : sockets)
+            ASSERT_EQ(::send(fd, get.data(), get.size(), MSG_NOSIGNAL), ssize_t(get.size()));
+        for (size_t i = 0; i < sockets.size(); ++i) {
+            std::string answer;
+            while (answer.find("hello world\n") == std::string::npos) {
+                pollfd p{sockets[i], POLLIN, 0};
+                ASSERT_GT(::poll(&p, 1, 5000), 0) << "connection " << i << " round " << round;
+                char buf[4096];
+                const ssize_t n = ::recv(sockets[i], buf, sizeof buf, 0);
+                ASSERT_GT(n, 0) << "connection " << i << " round " << round;
+                answer.append(buf, size_t(n));
+            }
+            EXPECT_EQ(nettest::StatusOf(answer), 200) << "connection " << i;
+        }
+    }
+    const auto start = std::chrono::steady_clock::now();
+    fProject->Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    for (size_t i = 0; i < sockets.size(); ++i) {
+        pollfd p{sockets[i], POLLIN, 0};
+        char buf[64];
+        EXPECT_TRUE(::poll(&p, 1, 2000) > 0 && ::recv(sockets[i], buf, sizeof buf, 0) <= 0) << "connection " << i;
+        ::close(sockets[i]);
+    }
+}
+
 TEST_F(HTTPServerTest, RefusesRequestsAboveTheLimitsAndMalformedOnesAndCloses)
 {
     fProject->GetSettings().SetMaxIncomingDataSize(102400);
