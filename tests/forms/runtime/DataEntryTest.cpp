@@ -3413,6 +3413,85 @@ TEST_F(DataEntryTest, ABoundSubformHearsOfChangesMadeOutsideItAndItsContainerOfC
     EXPECT_EQ(s.fValues["vEvents"], "inner-onLoad=1;parent-onDataChange=11;inner-onBoundVariableChange=13;idle;");
 }
 
+// What a bound subform's onBoundVariableChange does reaches its container
+// at once: a bound value it changes runs the subform object's onDataChange,
+// then the event it sends runs with the object method.
+TEST_F(DataEntryTest, ASubformsBoundVariableChangeTellsItsContainerWhatItChangedAndSent)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Told").c_str(), 0755);
+    Write("Project/Sources/Forms/Told/method.8Zm",
+          "If (Form event.code=54)\rvBound:=vBound*10\rCall parent(-7)\rEnd if\r"
+          "vEvents:=vEvents+\"inner\"+Value to text(Form event.code)+\"=\"+Value to text(vBound)+\";\"");
+    Write("Project/Sources/Forms/Told/form.8ZForm", R"({
+      "method": "method.8Zm", "events": ["onLoad", "onBoundVariableChange"], "pages": [null, {"objects": {}}]})");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/bump.8Zm", "vBound:=vBound+1");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/parent.8Zm",
+          "vEvents:=vEvents+\"parent\"+Value to text(Form event.code)+\"=\"+Value to text(vBound)+\";\"");
+    Session s;
+    s.fSetup = "vEvents:=\"\"\nvBound:=1";
+    s.fForm = R"({"pages": [
+      {"objects": {
+        "bump": {"type": "button", "text": "+", "left": 120, "top": 0, "width": 30, "height": 20, "focusable": false,
+                 "method": "ObjectMethods/bump.8Zm", "events": ["onClick"]}}},
+      {"objects": {
+        "sub": {"type": "subform", "detailForm": "Told", "dataSource": "vBound",
+                "left": 0, "top": 0, "width": 100, "height": 60,
+                "method": "ObjectMethods/parent.8Zm", "events": ["onDataChange"]}}}]})";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        d.Click(w, {130, 10});
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "inner1=1;inner54=20;parent20=20;parent-7=20;");
+}
+
+// Subforms inside subforms: a value changed by an object of the innermost
+// form runs onDataChange of the subform object around it; what that method
+// changes in turn runs onDataChange of the next subform object out, and no
+// form is told of a change made inside it as if its container had made it.
+TEST_F(DataEntryTest, AChangeMadeDeepInsideNestedSubformsReachesEachSubformObjectOutwards)
+{
+    for (const char* d : {"Project/Sources/Forms/Mid", "Project/Sources/Forms/Mid/ObjectMethods",
+                          "Project/Sources/Forms/Deep", "Project/Sources/Forms/Deep/ObjectMethods"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Deep/ObjectMethods/in.8Zm", "vMid:=vMid+1\rvEvents:=vEvents+\"in;\"");
+    Write("Project/Sources/Forms/Deep/form.8ZForm", R"({
+      "pages": [null, {"objects": {
+        "in": {"type": "button", "text": "in", "left": 0, "top": 0, "width": 40, "height": 20, "focusable": false,
+               "method": "ObjectMethods/in.8Zm", "events": ["onClick"]}}}]})");
+    Write("Project/Sources/Forms/Mid/method.8Zm", "vEvents:=vEvents+\"mid\"+Value to text(Form event.code)+\";\"");
+    Write("Project/Sources/Forms/Mid/ObjectMethods/deep.8Zm",
+          "vTop:=vTop+1\rvEvents:=vEvents+\"deep\"+Value to text(Form event.code)+\";\"");
+    Write("Project/Sources/Forms/Mid/form.8ZForm", R"({
+      "method": "method.8Zm", "events": ["onBoundVariableChange"],
+      "pages": [null, {"objects": {
+        "deep": {"type": "subform", "detailForm": "Deep", "dataSource": "vMid",
+                 "left": 0, "top": 0, "width": 100, "height": 60,
+                 "method": "ObjectMethods/deep.8Zm", "events": ["onDataChange"]}}}]})");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/sub.8Zm",
+          "vEvents:=vEvents+\"sub\"+Value to text(Form event.code)+\"=\"+Value to text(vTop)+\";\"");
+    Session s;
+    s.fSetup = "vEvents:=\"\"\nvMid:=0\nvTop:=0";
+    s.fForm = R"({"pages": [
+      {"objects": {}},
+      {"objects": {
+        "sub": {"type": "subform", "detailForm": "Mid", "dataSource": "vTop",
+                "left": 0, "top": 0, "width": 150, "height": 100,
+                "method": "ObjectMethods/sub.8Zm", "events": ["onDataChange"]}}}]})";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        d.Click(w, {10, 10});
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "in;deep20;sub20=1;");
+}
+
 // A page subform that grows makes its inner objects follow by their sizing
 // rules and runs onResize in its form; a move only runs nothing inside.
 TEST_F(DataEntryTest, AResizedSubformResizesItsInnerObjectsAndRunsOnResize)
