@@ -574,18 +574,79 @@ void saisierec_runtime::InvalWindowRect(const VRect& inRect)
         VWindowServer::Get().Invalidate(fWindow, VRegion(inRect));
 }
 
+VFormObject_Subform_page* saisierec_runtime::FocusableSubformAt(VFormObject_runtime* inObject, const VPoint& inLocal)
+{
+    // The page subforms around the object clicked, else (a click on a
+    // subform's empty room) those under the point; the innermost that
+    // takes the focus.
+    std::vector<VFormObject_Subform_page*> around;
+    if (inObject != nullptr) {
+        for (VFormContext* form = inObject->GetFormContext();
+             form != nullptr && around.size() <= size_t(VFormObject_Subform::kMaxNesting);
+             form = form->GetParentFormContext())
+            if (auto* page = dynamic_cast<VFormObject_Subform_page*>(form->GetParentSubformObject()))
+                around.insert(around.begin(), page);
+    } else
+        around = FindPageSubformsAt(this, inLocal);
+    for (auto it = around.rbegin(); it != around.rend(); ++it)
+        if ((*it)->TakesFocusOnClick())
+            return *it;
+    return nullptr;
+}
+
+namespace {
+
+// Whether inHolder is a subform object whose form, or a form inside it,
+// holds inObject.
+bool HoldsInside(const VFormObject_runtime* inHolder, const VFormObject_runtime* inObject)
+{
+    const auto* subform = dynamic_cast<const VFormObject_Subform*>(inHolder);
+    const VFormContext_runtime* inner = subform != nullptr ? subform->GetSubForm() : nullptr;
+    return inner != nullptr && inObject != nullptr && inObject != inHolder && inObject->BelongsToFormContext(inner);
+}
+
+}   // namespace
+
 bool saisierec_runtime::MoveFocus(VFormObject_runtime* inTarget)
 {
     if (inTarget == fFocus)
         return true;
     // The object that has the focus validates what it holds and reports
-    // onLosingFocus; when it refuses, the focus stays.
-    if (fFocus != nullptr && !fFocus->LoseFocus(true))
-        return false;
-    fFocus = nullptr;
+    // onLosingFocus; when it refuses, the focus stays. The subform objects
+    // around it that do not hold the target lose the focus after it, from
+    // the innermost out (each object that loses it hands it to the subform
+    // object around its form).
+    for (int32_t nesting = 0; fFocus != nullptr && !HoldsInside(fFocus, inTarget); ++nesting) {
+        VFormObject_runtime* losing = fFocus;
+        if (!losing->LoseFocus(true))
+            return false;
+        if (fFocus == losing || nesting > VFormObject_Subform::kMaxNesting) {
+            fFocus = nullptr;
+            break;
+        }
+    }
+    if (inTarget != nullptr) {
+        // The subform objects around the target that do not hold the focus
+        // take it first, from the outermost in: each runs onGettingFocus.
+        std::vector<VFormObject_runtime*> entered;
+        for (VFormContext* form = inTarget->GetFormContext();
+             form != nullptr && entered.size() <= size_t(VFormObject_Subform::kMaxNesting);
+             form = form->GetParentFormContext()) {
+            auto* holder = dynamic_cast<VFormObject_runtime*>(form->GetParentSubformObject());
+            if (holder == nullptr || holder == fFocus)
+                break;
+            entered.push_back(holder);
+        }
+        for (auto it = entered.rbegin(); it != entered.rend(); ++it)
+            if (fFocus == nullptr || HoldsInside(fFocus, *it))
+                (void)(*it)->TakeFocus();
+    }
+    if (inTarget != nullptr && fFocus != nullptr && !HoldsInside(fFocus, inTarget))
+        return false;   // a method run on the way took the focus elsewhere
     if (inTarget != nullptr) {
         // The entry's whole text is selected: what is typed first replaces it.
-        inTarget->SetEditText(GetObjectValueText(inTarget), false);
+        if (!inTarget->IsSubform())
+            inTarget->SetEditText(GetObjectValueText(inTarget), false);
         fReplaceOnType = true;
         (void)inTarget->TakeFocus();
         ApplyPendingSelection(inTarget);
@@ -1447,16 +1508,21 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             control != nullptr && control->TakesControlKeys() && control->DoKey(ControlKeyCode(code), text))
             return true;
         // The scrolling keys move the form (outside an entry being typed
-        // into for the arrows); the key goes on all the same.
+        // into for the arrows); the key goes on all the same. A page
+        // subform that has the focus takes them for its own form.
+        struct KeyMap {
+            uint16_t fKey, fScroll;
+            bool fArrow;
+        };
+        static const KeyMap kKeys[] = {{116, kScrollKey_PageUp, false}, {121, kScrollKey_PageDown, false},
+                                       {119, kScrollKey_End, false},    {115, kScrollKey_Home, false},
+                                       {123, kScrollKey_Left, true},    {126, kScrollKey_Up, true},
+                                       {124, kScrollKey_Right, true},   {125, kScrollKey_Down, true}};
+        if (auto* page = dynamic_cast<VFormObject_Subform_page*>(fFocus))
+            for (const KeyMap& k : kKeys)
+                if (k.fKey == code && page->DoScrollKey(k.fScroll))
+                    return true;
         if (VFormScroller* scroller = GetScroller()) {
-            struct KeyMap {
-                uint16_t fKey, fScroll;
-                bool fArrow;
-            };
-            static const KeyMap kKeys[] = {{116, kScrollKey_PageUp, false}, {121, kScrollKey_PageDown, false},
-                                           {119, kScrollKey_End, false},    {115, kScrollKey_Home, false},
-                                           {123, kScrollKey_Left, true},    {126, kScrollKey_Up, true},
-                                           {124, kScrollKey_Right, true},   {125, kScrollKey_Down, true}};
             for (const KeyMap& k : kKeys)
                 if (k.fKey == code && (!k.fArrow || fFocus == nullptr || !fFocus->IsEntry()))
                     (void)scroller->HandleKey(k.fScroll);
@@ -1608,6 +1674,13 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             return true;
         }
         if (mouse->GetSubKind() == kEventSub_MouseDown) {
+            // A click in a page subform whose form does not hold the focus
+            // gives the focus to the subform object first; a refusal of
+            // the object that had it ends the click.
+            if (VFormObject_Subform_page* around = FocusableSubformAt(object, local);
+                around != nullptr && (fFocus == nullptr || !fFocus->BelongsToFormContext(around->GetSubForm())) &&
+                !MoveFocus(around))
+                return true;
             if (object != nullptr && object->IsFocusable()) {
                 auto* edit = dynamic_cast<VFormObject_TextEdit*>(object);
                 const bool wasFocused = object == fFocus;

@@ -794,6 +794,21 @@ int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_runtime*
     for (VFormObject_Subform* around = container; around != nullptr && nesting <= VFormObject_Subform::kMaxNesting;
          around = GetContainerSubform(around->GetContainer()), ++nesting)
         around->BeforeExecutingInnerObjectScript();
+    // A subform object that gets or loses the focus activates or
+    // deactivates its form: the form's method runs onActivate or
+    // onDeactivate first.
+    constexpr int32_t kEvent_Activate = 11, kEvent_Deactivate = 12, kEvent_LosingFocus = 14, kEvent_GettingFocus = 15;
+    if (inObject != nullptr && (inEvent == kEvent_LosingFocus || inEvent == kEvent_GettingFocus))
+        if (auto* subform = dynamic_cast<VFormObject_Subform*>(inObject)) {
+            VFormContext_runtime* inner = subform->GetSubForm();
+            const int32_t code = inEvent == kEvent_GettingFocus ? kEvent_Activate : kEvent_Deactivate;
+            if (inner != nullptr && inner->fDatabase != nullptr && inner->fFormMethod != nullptr &&
+                inner->fFormMethod->HandlesEvent(code)) {
+                inner->EnterCycle();
+                (void)inner->fDatabase->ExecuteFormMethod(inner, inner->fFormMethod.get(), code, nullptr);
+                inner->LeaveCycle();
+            }
+        }
     if (inObject != nullptr)
         (void)inObject->ExecuteScript(inEvent, &result);
     if (fFormMethod != nullptr && fFormMethod->HandlesEvent(inEvent))

@@ -1411,6 +1411,94 @@ TEST_F(DataEntryTest, TheFocusScrollsAPageSubformToShowTheObjectItGoesTo)
     EXPECT_EQ(scrolled, (std::vector<int32_t>{0, 120, 0, 0, 0, 0}));
 }
 
+// A click in a page subform whose form does not hold the focus gives the
+// focus to the subform object first (its form is activated), and the click
+// goes on to the object under it; the focus moving inside the subform
+// leaves the subform object alone, and leaving it deactivates its form
+// (the first focus of the form enters it the same way). While the subform
+// object has the focus, the arrows scroll its form. A subform that is not
+// focusable takes nothing from a click on its label.
+TEST_F(DataEntryTest, AClickInASubformGivesTheFocusToTheSubformObjectFirst)
+{
+    for (const char* d : {"Project/Sources/Forms/Inner", "Project/Sources/Forms/Inner/ObjectMethods"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Inner/method.8Zm", "vEvents:=vEvents+\"inner\"+Value to text(Form event.code)+\";\"");
+    Write("Project/Sources/Forms/Inner/ObjectMethods/in.8Zm",
+          "vEvents:=vEvents+\"in\"+Value to text(Form event.code)+\";\"");
+    Write("Project/Sources/Forms/Inner/form.8ZForm", R"({
+      "method": "method.8Zm", "events": ["onActivate", "onDeactivate"],
+      "pages": [null, {"objects": {
+        "lbl": {"type": "text", "text": "Label", "left": 5, "top": 5, "width": 60, "height": 20},
+        "in": {"type": "input", "left": 80, "top": 5, "width": 100, "height": 20, "dataSource": "vIn",
+               "method": "ObjectMethods/in.8Zm", "events": ["onGettingFocus", "onLosingFocus"]},
+        "deepest": {"type": "text", "text": "End", "left": 5, "top": 300, "width": 80, "height": 20}}}]})");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/outer.8Zm",
+          "vEvents:=vEvents+\"outer\"+Value to text(Form event.code)+\";\"");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/mark.8Zm", "vEvents:=vEvents+\"|\"");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/sub.8Zm",
+          "vEvents:=vEvents+\"sub\"+Value to text(Form event.code)+\";\"");
+    for (const char* focusable : {"true", "false"}) {
+        SCOPED_TRACE(focusable);
+        Session s;
+        s.fSetup = "vEvents:=\"\"\nvIn:=\"\"\nvOut:=\"\"";
+        s.fForm = std::string(R"({"pages": [null, {"objects": {
+          "sub": {"type": "subform", "detailForm": "Inner", "left": 0, "top": 0, "width": 200, "height": 60,
+                  "scrollbarVertical": "visible", "focusable": )") +
+                  focusable + R"(,
+                  "method": "ObjectMethods/sub.8Zm", "events": ["onGettingFocus", "onLosingFocus"]},
+          "outer": {"type": "input", "left": 250, "top": 10, "width": 80, "height": 20, "dataSource": "vOut",
+                    "method": "ObjectMethods/outer.8Zm", "events": ["onGettingFocus", "onLosingFocus"]},
+          "mark": {"type": "button", "text": "|", "left": 250, "top": 40, "width": 20, "height": 20,
+                   "focusable": false, "method": "ObjectMethods/mark.8Zm", "events": ["onClick"]}}}]})";
+        std::vector<int32_t> scrolled;
+        std::string focusAfterLabel;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            ASSERT_NE(entry, nullptr);
+            VFormContext_runtime* inner = entry->GetSubformContext(entry->FindObjectByName(VString("sub")));
+            ASSERT_NE(inner, nullptr);
+            auto step = [&](const VPoint& inAt) {
+                d.Click(w, inAt);
+                Pass();
+                d.Click(w, {255, 45});   // mark
+                Pass();
+            };
+            step({260, 15});   // outer
+            step({20, 10});    // the label of the subform
+            focusAfterLabel = entry->GetFocus() == entry->FindObjectByName(VString("sub"))     ? "sub"
+                              : entry->GetFocus() == entry->FindObjectByName(VString("outer")) ? "outer"
+                                                                                               : "?";
+            d.Key(125);   // Down
+            Pass();
+            scrolled.push_back(inner->GetVerticalScroll());
+            d.Key(126);   // Up
+            Pass();
+            scrolled.push_back(inner->GetVerticalScroll());
+            step({100, 10});   // in
+            step({260, 15});   // outer
+            step({100, 10});   // in, from outside
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(s.fError, 0);
+        if (std::string(focusable) == "true") {
+            EXPECT_EQ(focusAfterLabel, "sub");
+            EXPECT_EQ(s.fValues["vEvents"], "inner11;sub15;in15;in14;inner12;sub14;outer15;|outer14;inner11;sub15;|"
+                                            "in15;|in14;inner12;sub14;outer15;|outer14;inner11;sub15;in15;|");
+            ASSERT_EQ(scrolled.size(), 2u);
+            EXPECT_GT(scrolled[0], 0);
+            EXPECT_EQ(scrolled[1], 0);
+        } else {
+            // The label takes nothing: the focus stays on outer.
+            EXPECT_EQ(focusAfterLabel, "outer");
+            EXPECT_EQ(s.fValues["vEvents"],
+                      "inner11;sub15;in15;in14;inner12;sub14;outer15;||outer14;inner11;sub15;in15;|"
+                      "in14;inner12;sub14;outer15;|outer14;inner11;sub15;in15;|");
+        }
+    }
+}
+
 // Presses in a page subform reach its objects at their places in the
 // window: a button of the inner form clicks where it shows, also once the
 // inner form scrolled, and an entry takes the caret under the mouse.
