@@ -326,6 +326,10 @@ public:
     bool UnloadInputFormRecord();
     void InvokeOnCloseDetail();
     saisierec_runtime* GetInputForm() const { return fInputForm.get(); }
+    // The list the input form is over, and whether its records open
+    // modifiable.
+    VFormListContext* GetInputList() const { return fInputList; }
+    void SetInputListEditable(bool inEditable) { fInputListEditable = inEditable; }
     // The data entry whose list the input form is over (null for others).
     saisierec_runtime* GetParentEntry() const { return fParentEntry; }
     // The record at inRow of the table context (a new one with inNew)
