@@ -2043,7 +2043,7 @@ bool saisierec_runtime::DropTextOn(VFormObject_TextEdit* inEntry, const VPoint& 
         movedAt = sourceEntry->GetDraggedStart();
         sourceEntry->RemoveDraggedSelection();
     }
-    if (!MoveFocus(inEntry) || !inEntry->DropText(inScrap, inLocal, fromItself, copy, now)) {
+    if (!MoveFocus(inEntry) || !inEntry->DropText(inScrap, ToFormPoint(inEntry, inLocal), fromItself, copy, now)) {
         // Nothing dropped: the moved text goes back where it was.
         if (movedAt >= 0 && !moved.IsEmpty())
             sourceEntry->PutBackText(moved, movedAt);
@@ -2159,13 +2159,16 @@ bool saisierec_runtime::AcceptsDragOver(VFormObject_runtime* inObject, const VSc
 void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint& inLocal, const VScrap& inScrap)
 {
     uint32_t action = inTarget->GetDropAction();
+    // The object takes the point in its own form (inside a page subform,
+    // the subform's).
+    const VPoint at = ToFormPoint(inTarget, inLocal);
     auto* grid = dynamic_cast<VFormListBox*>(inTarget);
     if (grid != nullptr)
-        grid->DragOverRows(inLocal, action);
+        grid->DragOverRows(at, action);
     // A hierarchical list notes the row under the mouse (outside its list
     // the action becomes 0).
     if (auto* tree = dynamic_cast<VFormObject_Tree*>(inTarget))
-        tree->DragOverList(inLocal, action);
+        tree->DragOverList(at, action);
     int32_t first = -1, second = -1;
     inTarget->GetDropPosition(first, second);
     int32_t result = 0;
@@ -2182,7 +2185,7 @@ void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint&
     inTarget->SetDropAction(accepted ? action : 0);
     // A list box draws its drop place instead of the highlight.
     (void)inTarget->ShowDragHilite(accepted && grid == nullptr);
-    inTarget->Inval(false, true);
+    inTarget->InvalFromDragEvent(false);
 }
 
 namespace {
@@ -2206,7 +2209,7 @@ void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
 {
     if (fDone)
         return;
-    VFormObject_runtime* object = HitTest(inLocal);
+    VFormObject_runtime* object = FindDragTarget(inLocal);
     if (processid() != fProcess) {
         // Another process's drag: the drag-over cycle is posted to the
         // form's process, one at a time (the latest mouse goes with it).
@@ -2265,7 +2268,7 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
         return false;
     VFormObject_runtime* target = fDragOverObject;
     fDragOverObject = nullptr;
-    if (target == nullptr || HitTest(inLocal) != target)
+    if (target == nullptr || FindDragTarget(inLocal) != target)
         return false;
     if (processid() != fProcess) {
         // Posted behind the drag over still waiting, if any: the drop runs
@@ -2275,6 +2278,7 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
         return true;
     }
     bool taken = false;
+    const VPoint at = ToFormPoint(target, inLocal);
     auto* grid = dynamic_cast<VFormListBox*>(target);
     // A row of the list box's own drag moves; anything else is an ordinary
     // drop. Only a drop the last drag over accepted runs; one that arrives
@@ -2284,12 +2288,12 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
     // drop is refused.
     if (auto* tree = dynamic_cast<VFormObject_Tree*>(target)) {
         uint32_t action = target->GetDropAction();
-        tree->ReceiveDropOnList(inLocal, action);
+        tree->ReceiveDropOnList(at, action);
         accepted = accepted && action != 0;
     }
     auto* edit = dynamic_cast<VFormObject_TextEdit*>(target);
     if (grid != nullptr && grid->GetDragKind() == 1) {
-        taken = accepted && grid->ReceiveRowDrop(inLocal, inScrap, target->GetDropAction());
+        taken = accepted && grid->ReceiveRowDrop(at, inScrap, target->GetDropAction());
     } else if (edit != nullptr && accepted && edit->CanAcceptTextDrop(inScrap)) {
         // An entry that drops automatically takes the text itself.
         taken = DropTextOn(edit, inLocal, inScrap);
@@ -2327,9 +2331,10 @@ void saisierec_runtime::ReceivePostedDrop(VFormObject_runtime* inTarget, uint32_
     if (inTarget == nullptr)
         return;
     bool inList = true;
+    const VPoint at = ToFormPoint(inTarget, fWindow.GlobalToLocal(inGlobal));
     if (auto* tree = dynamic_cast<VFormObject_Tree*>(inTarget)) {
         uint32_t action = inAction;
-        tree->ReceiveDropOnList(fWindow.GlobalToLocal(inGlobal), action);
+        tree->ReceiveDropOnList(at, action);
         inList = action != 0;
     }
     auto* edit = dynamic_cast<VFormObject_TextEdit*>(inTarget);

@@ -746,6 +746,12 @@ VFormObject_runtime* VFormContext_runtime::HitTest(const VPoint& inLocal) const
     return nullptr;
 }
 
+VFormObject_runtime* VFormContext_runtime::FindDragTarget(const VPoint& inLocal) const
+{
+    VFormObject_runtime* object = HitTest(inLocal);
+    return object != nullptr ? object->FindDragTarget(ToFormPoint(object, inLocal)) : nullptr;
+}
+
 VPoint VFormContext_runtime::ToFormPoint(const VFormObject* inObject, const VPoint& inLocal) const
 {
     if (inObject == nullptr)

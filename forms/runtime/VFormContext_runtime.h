@@ -127,6 +127,10 @@ public:
     // form or one shown inside it by page subforms): less the places of the
     // subforms between them. The point itself for other objects.
     ovak::VPoint ToFormPoint(const VFormObject* inObject, const ovak::VPoint& inLocal) const;
+    // The object that takes a drag at a point of this form: the one under
+    // the point (inside page subforms, the inner one) as it answers at its
+    // own form's point; none without object.
+    VFormObject_runtime* FindDragTarget(const ovak::VPoint& inLocal) const;
 
     // The form shown by a page subform object of this form (its detail
     // form, loaded with this form), null for other objects.

@@ -5647,6 +5647,59 @@ TEST_F(DataEntryTest, TheTextMenuOffersSpellingSuggestionsThatReplaceTheWord)
     EXPECT_EQ(menus[3], (std::vector<std::string>{"Cut", "Copy", "Paste"}));
 }
 
+// Text dragged into an entry of a page subform lies at the character under
+// the mouse there: the entry answers at its own form's point, not at the
+// window's.
+TEST_F(DataEntryTest, TextDroppedIntoAnEntryOfAPageSubformGoesUnderTheMouse)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Inside").c_str(), 0755);
+    Write("Project/Sources/Forms/Inside/form.8ZForm", R"({"pages": [null, {"objects": {
+      "b": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vB",
+            "dragging": "automatic", "dropping": "automatic"}}}]})");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vA",
+            "dragging": "automatic", "dropping": "automatic"},
+      "sub": {"type": "subform", "detailForm": "Inside", "left": 100, "top": 40, "width": 250, "height": 60}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvA:=\"hello world\"\nvB:=\"abcd\"";
+    s.fRead = {"vA", "vB"};
+    std::string dropped;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VFormContext_runtime* inner = entry->GetSubformContext(entry->FindObjectByName(VString("sub")));
+        ASSERT_NE(inner, nullptr);
+        VFormObject_TextEdit* a = TextEntry(w, "a");
+        auto* b = dynamic_cast<VFormObject_TextEdit*>(inner->FindObjectByName(VString("b")));
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        // The window point of a character offset of an entry whose form
+        // lies at inOrigin (its row's middle).
+        auto at = [&](VFormObject_TextEdit* inEntry, int32_t inOffset, const VPoint& inOrigin) {
+            for (double x = 10; x < 210; x += 0.5)
+                if (inEntry->OffsetAt(VPoint{x, 20}) >= inOffset)
+                    return VPoint{x + inOrigin.x, 20 + inOrigin.y};
+            return VPoint{209 + inOrigin.x, 20 + inOrigin.y};
+        };
+        d.Click(w, {20, 20});
+        Pass();
+        a->GetVFrameTextEdit()->Select(6, 11, false);
+        b->CreateTEFrame();
+        b->GetVFrameTextEdit()->SetText(VString("abcd"));
+        ASSERT_TRUE(d.Drag(w, at(a, 8, VPoint{}), at(b, 2, VPoint{100, 40}), 4));
+        Pass();
+        dropped = ViewText(b);
+        d.Key(kTab, 0, VString(), w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(dropped, "abworldcd");
+}
+
 // Text dragged with the mouse between entries that drag and drop
 // automatically: moved from one entry to another (the first keeps what is
 // left, stored when it loses the focus), a drop back on the text within
