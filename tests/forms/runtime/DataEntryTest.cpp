@@ -3121,6 +3121,48 @@ TEST_F(DataEntryTest, AListBoxTakesHeaderClicksDoubleClicksAndDelayedEditsThroug
                                     "onBeforeDataEntry;onClick;onGettingFocus;onLosingFocus;");
 }
 
+// A header or footer click runs its own column's method alone among the
+// column methods, then the list box's; the list box's method sees the
+// header's (footer's) variable as Self, a column method its header's for a
+// header click and its column's otherwise.
+TEST_F(DataEntryTest, AHeaderOrFooterClickRunsItsOwnColumnsMethodWithItsVariableAsSelf)
+{
+    for (const std::string name : {"cA", "cB", "lb"})
+        Write("Project/Sources/Forms/Entry/ObjectMethods/" + name + ".8Zm",
+              "Resolve pointer(Pointer of object variable;vN;vT;vF)\nvEvents:=vEvents+\"" + name +
+                  ":\"+Form event.description+\"=\"+vN+\";\"");
+    Session s;
+    s.fForm = R"({
+      "pages": [null, {"objects": {
+        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 200, "height": 120, "dataSource": "aSel",
+               "rowHeight": "20px", "headerHeight": "20px", "showFooters": true, "footerHeight": "20px",
+               "method": "ObjectMethods/lb.8Zm", "events": ["onHeaderClick", "onAfterSort", "onFooterClick"],
+               "columns": [
+                 {"name": "cA", "dataSource": "aA", "width": 80, "header": {"text": "A", "dataSource": "vHeadA"},
+                  "footer": {"dataSource": "vFootA"}, "method": "ObjectMethods/cA.8Zm",
+                  "events": ["onHeaderClick", "onFooterClick"]},
+                 {"name": "cB", "dataSource": "aB", "width": 80, "header": {"text": "B", "dataSource": "vHeadB"},
+                  "footer": {"dataSource": "vFootB"}, "method": "ObjectMethods/cB.8Zm",
+                  "events": ["onHeaderClick", "onFooterClick"]}]}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nDeclare text array(aA;2)\nDeclare text array(aB;2)\nvFootA:=0\nvFootB:=0";
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Click(w, {20, 15});   // header A
+        Pass();
+        d.Idle(40);
+        d.Click(w, {100, 120});   // footer B
+        Pass();
+        d.Idle(40);
+        d.Key(kEscape, 0, VString("\x1B"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "cA:onHeaderClick=vHeadA;lb:onHeaderClick=vHeadA;lb:onAfterSort=vHeadA;"
+                                    "cB:onFooterClick=aB;lb:onFooterClick=vFootB;");
+}
+
 TEST_F(DataEntryTest, AHierarchicalListTakesClicksAndKeysThroughTheEventRoad)
 {
     Session s;
