@@ -843,6 +843,32 @@ int32_t VFormListBox::_SendColumnEvent(int32_t inEvent, VGridColumn* inColumn)
     return GetScriptMgr().CallCycle(inEvent, true);
 }
 
+namespace {
+
+V8ZPointer* RetainVariablePointer(const VGridHeaderFooter* inPart)
+{
+    const VGridVariable* variable = inPart != nullptr ? inPart->GetVariable() : nullptr;
+    VDataSource* source = variable != nullptr ? variable->GetDataSource() : nullptr;
+    return source != nullptr ? source->RetainSourcePointer() : nullptr;
+}
+
+}   // namespace
+
+int32_t VFormListBox::_SendHeaderFooterEvent(int32_t inEvent, VGridColumn* inColumn, bool inFooter)
+{
+    if (inColumn == nullptr)
+        return SendEvent(inEvent);
+    Trace("event " + std::to_string(inEvent));
+    VScriptRef* script = GetColumnScript(inColumn->GetName());
+    const VGridHeaderFooter* part = inFooter ? static_cast<const VGridHeaderFooter*>(inColumn->GetFooter())
+                                             : static_cast<const VGridHeaderFooter*>(inColumn->GetHeader());
+    VRefPtr<V8ZPointer> self = AdoptRef(RetainVariablePointer(part));
+    GetScriptMgr().SetNextScriptContext(std::make_unique<VFrameScriptContext>(
+        inEvent, self.Get(), script != nullptr ? VFrameScriptContext::kScope_One : VFrameScriptContext::kScope_None,
+        script));
+    return GetScriptMgr().CallCycle(inEvent, true);
+}
+
 void VFormListBox::AddColumnScript(const VString& inColumn, std::unique_ptr<VScriptRef> inScript)
 {
     if (!inScript || GetColumnScript(inColumn) != nullptr)
@@ -877,6 +903,9 @@ V8ZPointer* VFormListBox::RetainSelfPointer(VScriptRef* inScript, int32_t inEven
                 return pointer.Retain();
         }
     }
+    // The header or footer whose event runs.
+    if (V8ZPointer* context = GetScriptMgr().RetainSelfPointer())
+        return context;
     // The list box's own variable (its selection array or the one it shows).
     if (VDataSource* source = _GetGridDataSource())
         if (V8ZPointer* own = source->RetainSourcePointer())

@@ -788,12 +788,17 @@ public:
     // Runs a form event for a column: its method, then the list box's,
     // when the column has a method.
     int32_t _SendColumnEvent(int32_t inEvent, VGridColumn* inColumn);
+    // Runs a header's (footer's) event: Self is its variable; among the
+    // column methods only its column's runs, none when that column has
+    // none; then the list box's method.
+    int32_t _SendHeaderFooterEvent(int32_t inEvent, VGridColumn* inColumn, bool inFooter);
     // The method of the column of that name, run as a sub-script of the
     // list box (in the order they are added).
     void AddColumnScript(const ovak::VString& inColumn, std::unique_ptr<VScriptRef> inScript);
     VScriptRef* GetColumnScript(const ovak::VString& inColumn) const;
     // Self in a column's method is the column's variable; elsewhere the
-    // list box's.
+    // one its event gives (a header's or footer's variable), else the list
+    // box's.
     V8ZPointer* RetainSelfPointer(VScriptRef* inScript, int32_t inEvent) override;
 
     // IGridViewController.

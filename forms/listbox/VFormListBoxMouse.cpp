@@ -309,7 +309,7 @@ int32_t VFormListBox::_DoHeaderStripMessage(uint32_t inMessage, int32_t inColumn
                 (void)RemoveFocusFromCol(fFocusedColumn, true, false, false, true);
             fLastEventColumn = inColumn;
             fLastEventRow = 0;
-            (void)SendEvent(42);   // onHeaderClick
+            (void)_SendHeaderFooterEvent(42, column, false);   // onHeaderClick
             return kGridCtl_Done;
         default:
             break;
@@ -323,8 +323,9 @@ int32_t VFormListBox::_DoHeaderStripMessage(uint32_t inMessage, int32_t inColumn
     SelectHeaders(inColumn, 1, kCellSel_Replace, nullptr);
     fLastEventColumn = inColumn;
     fLastEventRow = 0;
-    if (SendEvent(42) == 0 && fView->CanSortColumns() && SortColumn(inColumn, -1))   // onHeaderClick
-        SendEvent(30);                                                               // onAfterSort
+    if (_SendHeaderFooterEvent(42, column, false) == 0 && fView->CanSortColumns() &&
+        SortColumn(inColumn, -1))                          // onHeaderClick
+        (void)_SendHeaderFooterEvent(30, column, false);   // onAfterSort
     DeSelectAllHeaders(nullptr);
     RequestInval(false);
     return kGridCtl_Done;
@@ -457,7 +458,7 @@ bool VFormListBox::DoMouseDownInColHeader(int32_t inColumn, bool inSecondary, bo
     if (inSecondary) {
         fLastEventColumn = inColumn;
         fLastEventRow = 0;
-        SendEvent(42);   // onHeaderClick, nothing pressed nor sorted
+        (void)_SendHeaderFooterEvent(42, column, false);   // onHeaderClick, nothing pressed nor sorted
         return true;
     }
     // The header strip reports the user's actions on its items: the press
@@ -532,7 +533,7 @@ bool VFormListBox::DoMouseDownInColFooter(int32_t inColumn)
     if (inColumn == GetColumnCount() + 1 || (column != nullptr && column->GetFooter() != nullptr)) {
         fLastEventColumn = inColumn;
         fLastEventRow = 0;
-        SendEvent(57);   // onFooterClick
+        (void)_SendHeaderFooterEvent(57, column, true);   // onFooterClick
     }
     return true;
 }

@@ -33,6 +33,16 @@ bool VFormFrame::ExecuteScript(int32_t inEvent, int32_t* outResult)
     return ran || returned != 0;
 }
 
+V8ZPointer* VFormFrame::RetainSelfPointer(VScriptRef* inScript, int32_t inEvent)
+{
+    if (inScript != nullptr)
+        if (V8ZPointer* own = inScript->RetainSelfPointer(inEvent))
+            return own;
+    if (V8ZPointer* context = fScripts.RetainSelfPointer())
+        return context;
+    return VFormObject_runtime::RetainSelfPointer(nullptr, inEvent);
+}
+
 // The focus events run the object method only: a context of scope "none"
 // is in use while their cycle runs.
 bool VFormFrame::DoTakeFocus()

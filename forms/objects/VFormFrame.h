@@ -22,6 +22,9 @@ public:
     // Sub-scripts first; a non-zero value the object method returns
     // replaces theirs. True when a method ran.
     bool ExecuteScript(int32_t inEvent, int32_t* outResult) override;
+    // Self for a method: the script's own when it gives one, else the one
+    // the script context of the running cycle gives, else the object's.
+    V8ZPointer* RetainSelfPointer(VScriptRef* inScript, int32_t inEvent) override;
 
 protected:
     bool DoTakeFocus() override;

@@ -1453,10 +1453,15 @@ bool VFormObject_runtime::ShowDragHilite(bool inOn)
     return true;
 }
 
+VFormObject_runtime* VFormObject_runtime::FindDragTarget(const VPoint& inLocal)
+{
+    return HitTest(inLocal) ? this : nullptr;
+}
+
 void VFormObject_runtime::ClearDragState()
 {
     fDragAccepted = false;
     fDropAction = 0;
     if (ShowDragHilite(false))
-        Inval(false, true);
+        InvalFromDragEvent(false);
 }

@@ -459,6 +459,12 @@ public:
     void SetShowDragHilite(bool inOn) { fShowDragHilite = inOn; }
     // Sets the drag highlight; true when it changed (the object redraws).
     bool ShowDragHilite(bool inOn);
+    // The object that takes a drag at a point of its form: itself when it
+    // shows and lies under the point, else none.
+    virtual VFormObject_runtime* FindDragTarget(const ovak::VPoint& inLocal);
+    // The object redraws for a change of its drag state (also while hidden
+    // with inEvenIfHidden).
+    void InvalFromDragEvent(bool inEvenIfHidden) { Inval(inEvenIfHidden, true); }
 
     // Drag and drop. The settings of the record (active objects, subforms,
     // list boxes), null for objects that take no part.

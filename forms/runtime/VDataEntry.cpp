@@ -582,18 +582,79 @@ void saisierec_runtime::InvalWindowRect(const VRect& inRect)
         VWindowServer::Get().Invalidate(fWindow, VRegion(inRect));
 }
 
+VFormObject_Subform_page* saisierec_runtime::FocusableSubformAt(VFormObject_runtime* inObject, const VPoint& inLocal)
+{
+    // The page subforms around the object clicked, else (a click on a
+    // subform's empty room) those under the point; the innermost that
+    // takes the focus.
+    std::vector<VFormObject_Subform_page*> around;
+    if (inObject != nullptr) {
+        for (VFormContext* form = inObject->GetFormContext();
+             form != nullptr && around.size() <= size_t(VFormObject_Subform::kMaxNesting);
+             form = form->GetParentFormContext())
+            if (auto* page = dynamic_cast<VFormObject_Subform_page*>(form->GetParentSubformObject()))
+                around.insert(around.begin(), page);
+    } else
+        around = FindPageSubformsAt(this, inLocal);
+    for (auto it = around.rbegin(); it != around.rend(); ++it)
+        if ((*it)->TakesFocusOnClick())
+            return *it;
+    return nullptr;
+}
+
+namespace {
+
+// Whether inHolder is a subform object whose form, or a form inside it,
+// holds inObject.
+bool HoldsInside(const VFormObject_runtime* inHolder, const VFormObject_runtime* inObject)
+{
+    const auto* subform = dynamic_cast<const VFormObject_Subform*>(inHolder);
+    const VFormContext_runtime* inner = subform != nullptr ? subform->GetSubForm() : nullptr;
+    return inner != nullptr && inObject != nullptr && inObject != inHolder && inObject->BelongsToFormContext(inner);
+}
+
+}   // namespace
+
 bool saisierec_runtime::MoveFocus(VFormObject_runtime* inTarget)
 {
     if (inTarget == fFocus)
         return true;
     // The object that has the focus validates what it holds and reports
-    // onLosingFocus; when it refuses, the focus stays.
-    if (fFocus != nullptr && !fFocus->LoseFocus(true))
-        return false;
-    fFocus = nullptr;
+    // onLosingFocus; when it refuses, the focus stays. The subform objects
+    // around it that do not hold the target lose the focus after it, from
+    // the innermost out (each object that loses it hands it to the subform
+    // object around its form).
+    for (int32_t nesting = 0; fFocus != nullptr && !HoldsInside(fFocus, inTarget); ++nesting) {
+        VFormObject_runtime* losing = fFocus;
+        if (!losing->LoseFocus(true))
+            return false;
+        if (fFocus == losing || nesting > VFormObject_Subform::kMaxNesting) {
+            fFocus = nullptr;
+            break;
+        }
+    }
+    if (inTarget != nullptr) {
+        // The subform objects around the target that do not hold the focus
+        // take it first, from the outermost in: each runs onGettingFocus.
+        std::vector<VFormObject_runtime*> entered;
+        for (VFormContext* form = inTarget->GetFormContext();
+             form != nullptr && entered.size() <= size_t(VFormObject_Subform::kMaxNesting);
+             form = form->GetParentFormContext()) {
+            auto* holder = dynamic_cast<VFormObject_runtime*>(form->GetParentSubformObject());
+            if (holder == nullptr || holder == fFocus)
+                break;
+            entered.push_back(holder);
+        }
+        for (auto it = entered.rbegin(); it != entered.rend(); ++it)
+            if (fFocus == nullptr || HoldsInside(fFocus, *it))
+                (void)(*it)->TakeFocus();
+    }
+    if (inTarget != nullptr && fFocus != nullptr && !HoldsInside(fFocus, inTarget))
+        return false;   // a method run on the way took the focus elsewhere
     if (inTarget != nullptr) {
         // The entry's whole text is selected: what is typed first replaces it.
-        inTarget->SetEditText(GetObjectValueText(inTarget), false);
+        if (!inTarget->IsSubform())
+            inTarget->SetEditText(GetObjectValueText(inTarget), false);
         fReplaceOnType = true;
         (void)inTarget->TakeFocus();
         ApplyPendingSelection(inTarget);
@@ -1513,16 +1574,21 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             control != nullptr && control->TakesControlKeys() && control->DoKey(ControlKeyCode(code), text))
             return true;
         // The scrolling keys move the form (outside an entry being typed
-        // into for the arrows); the key goes on all the same.
+        // into for the arrows); the key goes on all the same. A page
+        // subform that has the focus takes them for its own form.
+        struct KeyMap {
+            uint16_t fKey, fScroll;
+            bool fArrow;
+        };
+        static const KeyMap kKeys[] = {{116, kScrollKey_PageUp, false}, {121, kScrollKey_PageDown, false},
+                                       {119, kScrollKey_End, false},    {115, kScrollKey_Home, false},
+                                       {123, kScrollKey_Left, true},    {126, kScrollKey_Up, true},
+                                       {124, kScrollKey_Right, true},   {125, kScrollKey_Down, true}};
+        if (auto* page = dynamic_cast<VFormObject_Subform_page*>(fFocus))
+            for (const KeyMap& k : kKeys)
+                if (k.fKey == code && page->DoScrollKey(k.fScroll))
+                    return true;
         if (VFormScroller* scroller = GetScroller()) {
-            struct KeyMap {
-                uint16_t fKey, fScroll;
-                bool fArrow;
-            };
-            static const KeyMap kKeys[] = {{116, kScrollKey_PageUp, false}, {121, kScrollKey_PageDown, false},
-                                           {119, kScrollKey_End, false},    {115, kScrollKey_Home, false},
-                                           {123, kScrollKey_Left, true},    {126, kScrollKey_Up, true},
-                                           {124, kScrollKey_Right, true},   {125, kScrollKey_Down, true}};
             for (const KeyMap& k : kKeys)
                 if (k.fKey == code && (!k.fArrow || fFocus == nullptr || !fFocus->IsEntry()))
                     (void)scroller->HandleKey(k.fScroll);
@@ -1674,6 +1740,13 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             return true;
         }
         if (mouse->GetSubKind() == kEventSub_MouseDown) {
+            // A click in a page subform whose form does not hold the focus
+            // gives the focus to the subform object first; a refusal of
+            // the object that had it ends the click.
+            if (VFormObject_Subform_page* around = FocusableSubformAt(object, local);
+                around != nullptr && (fFocus == nullptr || !fFocus->BelongsToFormContext(around->GetSubForm())) &&
+                !MoveFocus(around))
+                return true;
             if (object != nullptr && object->IsFocusable()) {
                 auto* edit = dynamic_cast<VFormObject_TextEdit*>(object);
                 const bool wasFocused = object == fFocus;
@@ -2036,7 +2109,7 @@ bool saisierec_runtime::DropTextOn(VFormObject_TextEdit* inEntry, const VPoint& 
         movedAt = sourceEntry->GetDraggedStart();
         sourceEntry->RemoveDraggedSelection();
     }
-    if (!MoveFocus(inEntry) || !inEntry->DropText(inScrap, inLocal, fromItself, copy, now)) {
+    if (!MoveFocus(inEntry) || !inEntry->DropText(inScrap, ToFormPoint(inEntry, inLocal), fromItself, copy, now)) {
         // Nothing dropped: the moved text goes back where it was.
         if (movedAt >= 0 && !moved.IsEmpty())
             sourceEntry->PutBackText(moved, movedAt);
@@ -2152,13 +2225,16 @@ bool saisierec_runtime::AcceptsDragOver(VFormObject_runtime* inObject, const VSc
 void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint& inLocal, const VScrap& inScrap)
 {
     uint32_t action = inTarget->GetDropAction();
+    // The object takes the point in its own form (inside a page subform,
+    // the subform's).
+    const VPoint at = ToFormPoint(inTarget, inLocal);
     auto* grid = dynamic_cast<VFormListBox*>(inTarget);
     if (grid != nullptr)
-        grid->DragOverRows(inLocal, action);
+        grid->DragOverRows(at, action);
     // A hierarchical list notes the row under the mouse (outside its list
     // the action becomes 0).
     if (auto* tree = dynamic_cast<VFormObject_Tree*>(inTarget))
-        tree->DragOverList(inLocal, action);
+        tree->DragOverList(at, action);
     int32_t first = -1, second = -1;
     inTarget->GetDropPosition(first, second);
     int32_t result = 0;
@@ -2175,7 +2251,7 @@ void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint&
     inTarget->SetDropAction(accepted ? action : 0);
     // A list box draws its drop place instead of the highlight.
     (void)inTarget->ShowDragHilite(accepted && grid == nullptr);
-    inTarget->Inval(false, true);
+    inTarget->InvalFromDragEvent(false);
 }
 
 namespace {
@@ -2199,7 +2275,7 @@ void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
 {
     if (fDone)
         return;
-    VFormObject_runtime* object = HitTest(inLocal);
+    VFormObject_runtime* object = FindDragTarget(inLocal);
     if (processid() != fProcess) {
         // Another process's drag: the drag-over cycle is posted to the
         // form's process, one at a time (the latest mouse goes with it).
@@ -2258,7 +2334,7 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
         return false;
     VFormObject_runtime* target = fDragOverObject;
     fDragOverObject = nullptr;
-    if (target == nullptr || HitTest(inLocal) != target)
+    if (target == nullptr || FindDragTarget(inLocal) != target)
         return false;
     if (processid() != fProcess) {
         // Posted behind the drag over still waiting, if any: the drop runs
@@ -2268,6 +2344,7 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
         return true;
     }
     bool taken = false;
+    const VPoint at = ToFormPoint(target, inLocal);
     auto* grid = dynamic_cast<VFormListBox*>(target);
     // A row of the list box's own drag moves; anything else is an ordinary
     // drop. Only a drop the last drag over accepted runs; one that arrives
@@ -2277,12 +2354,12 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
     // drop is refused.
     if (auto* tree = dynamic_cast<VFormObject_Tree*>(target)) {
         uint32_t action = target->GetDropAction();
-        tree->ReceiveDropOnList(inLocal, action);
+        tree->ReceiveDropOnList(at, action);
         accepted = accepted && action != 0;
     }
     auto* edit = dynamic_cast<VFormObject_TextEdit*>(target);
     if (grid != nullptr && grid->GetDragKind() == 1) {
-        taken = accepted && grid->ReceiveRowDrop(inLocal, inScrap, target->GetDropAction());
+        taken = accepted && grid->ReceiveRowDrop(at, inScrap, target->GetDropAction());
     } else if (edit != nullptr && accepted && edit->CanAcceptTextDrop(inScrap)) {
         // An entry that drops automatically takes the text itself.
         taken = DropTextOn(edit, inLocal, inScrap);
@@ -2320,9 +2397,10 @@ void saisierec_runtime::ReceivePostedDrop(VFormObject_runtime* inTarget, uint32_
     if (inTarget == nullptr)
         return;
     bool inList = true;
+    const VPoint at = ToFormPoint(inTarget, fWindow.GlobalToLocal(inGlobal));
     if (auto* tree = dynamic_cast<VFormObject_Tree*>(inTarget)) {
         uint32_t action = inAction;
-        tree->ReceiveDropOnList(fWindow.GlobalToLocal(inGlobal), action);
+        tree->ReceiveDropOnList(at, action);
         inList = action != 0;
     }
     auto* edit = dynamic_cast<VFormObject_TextEdit*>(inTarget);

@@ -30,6 +30,7 @@ class VMouseEvent;
 class VJSONForm;
 }
 class V8ZNSView;
+class VFormObject_Subform_page;
 class VFormObjectSliderTracker;
 class VFormListContext;
 class VDBTableContext;
@@ -343,6 +344,10 @@ public:
     bool UnloadInputFormRecord();
     void InvokeOnCloseDetail();
     saisierec_runtime* GetInputForm() const { return fInputForm.get(); }
+    // The list the input form is over, and whether its records open
+    // modifiable.
+    VFormListContext* GetInputList() const { return fInputList; }
+    void SetInputListEditable(bool inEditable) { fInputListEditable = inEditable; }
     // The data entry whose list the input form is over (null for others).
     saisierec_runtime* GetParentEntry() const { return fParentEntry; }
     // The record at inRow of the table context (a new one with inNew)
@@ -414,6 +419,9 @@ protected:
     }
 
 private:
+    // The innermost page subform that a click on inObject (null: on no
+    // object) at inLocal falls into and that takes the focus on a click.
+    VFormObject_Subform_page* FocusableSubformAt(VFormObject_runtime* inObject, const ovak::VPoint& inLocal);
     // The input form moves to the record at inRow (a new one with inNew),
     // its record saved first; it stays where it is when it refuses.
     void ChangeInputFormRecord(int32_t inRow, bool inNew);

@@ -746,6 +746,12 @@ VFormObject_runtime* VFormContext_runtime::HitTest(const VPoint& inLocal) const
     return nullptr;
 }
 
+VFormObject_runtime* VFormContext_runtime::FindDragTarget(const VPoint& inLocal) const
+{
+    VFormObject_runtime* object = HitTest(inLocal);
+    return object != nullptr ? object->FindDragTarget(ToFormPoint(object, inLocal)) : nullptr;
+}
+
 VPoint VFormContext_runtime::ToFormPoint(const VFormObject* inObject, const VPoint& inLocal) const
 {
     if (inObject == nullptr)
@@ -785,21 +791,36 @@ int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_runtime*
             root->CycleStarted();
     }
     EnterCycle();
-    // The method of an object of a subform's form is bracketed by its
-    // container: a changed bound value and the container event run the
-    // container object's method after it.
-    VFormObject_Subform* container = inObject != nullptr ? GetContainerSubform(this) : nullptr;
-    if (container != nullptr)
-        container->BeforeExecutingInnerObjectScript();
+    // The methods of a subform's form (its objects' and its own) are
+    // bracketed by the subform objects around it: a bound value they
+    // changed and the container event they sent run the container objects'
+    // methods after them.
+    VFormObject_Subform* container = GetContainerSubform(this);
+    int32_t nesting = 0;
+    for (VFormObject_Subform* around = container; around != nullptr && nesting <= VFormObject_Subform::kMaxNesting;
+         around = GetContainerSubform(around->GetContainer()), ++nesting)
+        around->BeforeExecutingInnerObjectScript();
+    // A subform object that gets or loses the focus activates or
+    // deactivates its form: the form's method runs onActivate or
+    // onDeactivate first.
+    constexpr int32_t kEvent_Activate = 11, kEvent_Deactivate = 12, kEvent_LosingFocus = 14, kEvent_GettingFocus = 15;
+    if (inObject != nullptr && (inEvent == kEvent_LosingFocus || inEvent == kEvent_GettingFocus))
+        if (auto* subform = dynamic_cast<VFormObject_Subform*>(inObject)) {
+            VFormContext_runtime* inner = subform->GetSubForm();
+            const int32_t code = inEvent == kEvent_GettingFocus ? kEvent_Activate : kEvent_Deactivate;
+            if (inner != nullptr && inner->fDatabase != nullptr && inner->fFormMethod != nullptr &&
+                inner->fFormMethod->HandlesEvent(code)) {
+                inner->EnterCycle();
+                (void)inner->fDatabase->ExecuteFormMethod(inner, inner->fFormMethod.get(), code, nullptr);
+                inner->LeaveCycle();
+            }
+        }
     if (inObject != nullptr)
         (void)inObject->ExecuteScript(inEvent, &result);
-    if (container != nullptr && fParent != nullptr) {
-        fParent->EnterCycle();
-        (void)container->AfterExecutingInnerObjectScript(nullptr);
-        fParent->LeaveCycle();
-    }
     if (fFormMethod != nullptr && fFormMethod->HandlesEvent(inEvent))
         (void)fDatabase->ExecuteFormMethod(this, fFormMethod.get(), inEvent, inObject);
+    if (container != nullptr)
+        (void)NotifyParentSubformsAfterExecutingInnerObjectScript(container);
     LeaveCycle();
     // After the outermost cycle the objects show what the methods changed.
     if (fCycleDepth == 0) {
@@ -813,6 +834,25 @@ int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_runtime*
         }
     }
     return result;
+}
+
+int32_t VFormContext_runtime::NotifyParentSubformsAfterExecutingInnerObjectScript(VFormObject_Subform* inSubform)
+{
+    VFormObject_Subform* subform = inSubform;
+    for (int32_t nesting = 0; subform != nullptr && nesting <= VFormObject_Subform::kMaxNesting; ++nesting) {
+        // The subform object's method runs in a cycle of its own form.
+        VFormContext_runtime* container = subform->GetContainer();
+        if (container != nullptr)
+            container->EnterCycle();
+        bool ran = false;
+        const int32_t result = subform->AfterExecutingInnerObjectScript(&ran);
+        if (container != nullptr)
+            container->LeaveCycle();
+        if (result != 0 || !ran)
+            return result;
+        subform = GetContainerSubform(container);
+    }
+    return 0;
 }
 
 void VFormContext_runtime::PushFormEvent(int32_t inEvent, VFormObject* inObject)

@@ -38,6 +38,7 @@ class GCVI_Handler;
 class VFormScroller;
 
 class VFormContext_runtime;
+class VFormObject_Subform;
 class VFOLinkManager;
 
 // The entry order of a form: the focusable objects of the current chain,
@@ -126,6 +127,10 @@ public:
     // form or one shown inside it by page subforms): less the places of the
     // subforms between them. The point itself for other objects.
     ovak::VPoint ToFormPoint(const VFormObject* inObject, const ovak::VPoint& inLocal) const;
+    // The object that takes a drag at a point of this form: the one under
+    // the point (inside page subforms, the inner one) as it answers at its
+    // own form's point; none without object.
+    VFormObject_runtime* FindDragTarget(const ovak::VPoint& inLocal) const;
 
     // The form shown by a page subform object of this form (its detail
     // form, loaded with this form), null for other objects.
@@ -194,7 +199,15 @@ public:
     // events include inEvent) then the form method (when the form's do);
     // for a form event, the form method only. Disabled forms run nothing.
     // Gives the last integer result of the methods that ran.
+    // In a subform's form, the subform objects around it are told after
+    // the methods (NotifyParentSubformsAfterExecutingInnerObjectScript).
     int32_t ExecuteCycle(int32_t inEvent, VFormObject_runtime* inObject);
+    // After methods ran in the form that inSubform shows: inSubform runs
+    // its after-script step (onDataChange for a bound value they changed,
+    // then the container event they sent); when its object method ran, the
+    // subform object around its own form is told the same way, and so on
+    // outwards. Gives the first non-zero result of those methods.
+    static int32_t NotifyParentSubformsAfterExecutingInnerObjectScript(VFormObject_Subform* inSubform);
     // The event object of the running event (retained), null outside one.
     ovak::VJSONObject* RetainFormEvent() const;
     void PushFormEvent(int32_t inEvent, VFormObject* inObject);

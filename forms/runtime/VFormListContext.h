@@ -193,6 +193,26 @@ public:
     {
         fOpenRecord = std::move(inHandler);
     }
+    // Loading a record of the list for the input form: the data entry's
+    // own load (LoadRecordForInputForm), with the steps a list subform
+    // adds around it when it gives a handler. inFirst: the input form is
+    // not open yet.
+    void SetLoadRecordHandler(std::function<bool(int32_t inRow, bool inNew, bool inEditable, bool inFirst)> inHandler)
+    {
+        fLoadRecord = std::move(inHandler);
+    }
+    bool LoadRecordForInputForm(int32_t inRow, bool inNew, bool inEditable, bool inFirst);
+    // Opens the record at inRow of the list (a new one with inNew) in the
+    // input form of the list's data entry, modifiable with inEditable.
+    // When that input form is already open over this list, it moves to the
+    // record (row -1: the current selected record) once its focus left and
+    // its record was saved or dropped; otherwise the data entry's focus is
+    // removed, the record loaded and the input form opened over the list
+    // (with scroll bars by inScrollBars, on page inPage). False when the
+    // focus stays, nothing was loaded, the input form is over another list
+    // or it could not open.
+    static bool OpenRecordInInputForm(VFormListContext* inList, bool inNew, int32_t inRow, bool inEditable,
+                                      bool inScrollBars, int32_t inPage);
     // Editing a record inside its row: the row's record is loaded locked
     // into the table context and the body objects take its values; the
     // other rows still draw from the engine around it.
@@ -265,6 +285,7 @@ private:
     int32_t fLastPassLoads = 0;
     std::vector<uint32_t> fDrawingSets;   // by object index of the chain
     std::function<bool(int32_t, bool)> fOpenRecord;
+    std::function<bool(int32_t, bool, bool, bool)> fLoadRecord;
     bool fEnterable = false;
     int32_t fEditedRow = -1;
     int32_t fOpeningRow = -1;

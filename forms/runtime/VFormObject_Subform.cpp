@@ -41,7 +41,8 @@ saisierec_runtime* DataEntryOf(const VFormObject_runtime* inObject)
     return dynamic_cast<saisierec_runtime*>(inObject->GetZ());
 }
 
-constexpr uint16_t kFlag_FocusRing = 0x40, kFlag_VerticalBar = 0x200, kFlag_HorizontalBar = 0x400;
+constexpr uint16_t kFlag_FocusRing = 0x40, kFlag_VerticalBar = 0x200, kFlag_HorizontalBar = 0x400,
+                   kFlag_Focusable = 0x800;
 
 // Whether the focused object of the data entry is one of the inner form's.
 bool InnerFormHoldsFocus(const VFormObject_Subform& inSubform)
@@ -104,6 +105,18 @@ VFormScroller* FindSubformScrollBarsAt(VFormContext_runtime* inForm, const VPoin
                                   outOrigin = inOrigin;
                                   return true;
                               });
+    return found;
+}
+
+std::vector<VFormObject_Subform_page*> FindPageSubformsAt(VFormContext_runtime* inForm, const VPoint& inLocal)
+{
+    std::vector<VFormObject_Subform_page*> found;
+    (void)VisitPageSubformsAt(
+        inForm, inLocal, VPoint{}, [&](VFormContext_runtime& inInner, const VPoint&, const VPoint&) {
+            if (auto* page = dynamic_cast<VFormObject_Subform_page*>(inInner.GetParentSubformObject()))
+                found.insert(found.begin(), page);
+            return false;
+        });
     return found;
 }
 
@@ -567,6 +580,23 @@ VFormContext_runtime* VFormObject_Subform_page::GetSubForm() const
 {
     VFormContext_runtime* container = GetContainer();
     return container != nullptr ? container->GetSubformContext(this) : nullptr;
+}
+
+bool VFormObject_Subform_page::TakesFocusOnClick() const
+{
+    const multi* record = RecordOf(this);
+    return record != nullptr && (record->subformFlags & kFlag_Focusable) != 0 && !IsHidden() && IsPageOpened() &&
+           GetSubForm() != nullptr;
+}
+
+bool VFormObject_Subform_page::DoScrollKey(uint16_t inScrollKey)
+{
+    VFormContext_runtime* inner = GetSubForm();
+    VFormScroller* scroller = inner != nullptr ? inner->GetScroller() : nullptr;
+    if (scroller == nullptr)
+        return false;
+    (void)scroller->HandleKey(inScrollKey);
+    return true;
 }
 
 void VFormObject_Subform_page::DeleteSubform()

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormObject_Passive.h"
@@ -153,6 +154,12 @@ public:
 
     VFormContext_runtime* GetSubForm() const override;
     void DeleteSubform() override;
+    // Shown with its form and focusable by its record: a click in it takes
+    // the focus to it when its form does not hold the focus.
+    bool TakesFocusOnClick() const;
+    // The scrolling keys while the object has the focus scroll its form;
+    // false for other keys.
+    bool DoScrollKey(uint16_t inScrollKey);
     // Builds and loads the inner form into the container; false when the
     // subform shows no form (a table that does not exist, a list form's
     // body, a form that cannot be used or loaded).
@@ -182,6 +189,8 @@ private:
 // null when none. outOrigin: where that subform's form lies in inForm.
 VFormScroller* FindSubformScrollBarsAt(VFormContext_runtime* inForm, const ovak::VPoint& inLocal,
                                        ovak::VPoint& outOrigin);
+// The shown page subforms of inForm under a point, outermost first.
+std::vector<VFormObject_Subform_page*> FindPageSubformsAt(VFormContext_runtime* inForm, const ovak::VPoint& inLocal);
 // The wheel over page subforms: the innermost under the point with a bar
 // in a direction the wheel turns scrolls its form; true when one did.
 bool ScrollSubformsByWheel(VFormContext_runtime& inForm, const ovak::VPoint& inLocal, const ovak::VWheelEvent& inWheel);

@@ -131,13 +131,42 @@ bool saisierec_list::HandleRowsEvent(VEvent& inEvent, const VPoint& inLocal)
 
 bool saisierec_list::OpenRecordInInputForm(int32_t inRow, bool inNew)
 {
-    VDBTableContext* t = fList.GetTableContext();
-    if (t == nullptr || GetInputForm() != nullptr || (inNew && !fModifiable))
+    if (inNew && !fModifiable)
         return false;
     const bool editable = fModifiable && (inNew || fList.IsOpenForModification());
-    if (!MoveFocus(nullptr) || !LoadRecordForInputForm(t, inRow, inNew, editable))
+    return VFormListContext::OpenRecordInInputForm(&fList, inNew, inRow, editable, fRecordScrollBars, 1);
+}
+
+bool VFormListContext::LoadRecordForInputForm(int32_t inRow, bool inNew, bool inEditable, bool inFirst)
+{
+    if (fLoadRecord)
+        return fLoadRecord(inRow, inNew, inEditable, inFirst);
+    auto* entry = dynamic_cast<saisierec_runtime*>(fForm.GetZ());
+    return entry != nullptr && entry->LoadRecordForInputForm(GetTableContext(), inRow, inNew, inEditable);
+}
+
+bool VFormListContext::OpenRecordInInputForm(VFormListContext* inList, bool inNew, int32_t inRow, bool inEditable,
+                                             bool inScrollBars, int32_t inPage)
+{
+    auto* entry = inList != nullptr ? dynamic_cast<saisierec_runtime*>(inList->GetForm().GetZ()) : nullptr;
+    VDBTableContext* t = inList != nullptr ? inList->GetTableContext() : nullptr;
+    if (entry == nullptr || t == nullptr)
         return false;
-    return OpenInputForm(t, &fList, inNew, editable, fRecordScrollBars, 1);
+    if (saisierec_runtime* input = entry->GetInputForm()) {
+        // Open over this list: it moves to the record. Over another list
+        // it shows that list's table, not this one's.
+        if (entry->GetInputList() != inList || !input->MoveFocus(nullptr) || !entry->UnloadInputFormRecord())
+            return false;
+        entry->SetInputListEditable(inEditable);
+        const int32_t row = !inNew && inRow == -1 ? t->GetCurrentSelectedRecordNumber() : inRow;
+        entry->EnterCycle();
+        const bool loaded = inList->LoadRecordForInputForm(row, inNew, inEditable, false);
+        entry->LeaveCycle();
+        return loaded && entry->ReOpenInputFormChangeRecord(inNew);
+    }
+    if (!entry->MoveFocus(nullptr) || !inList->LoadRecordForInputForm(inRow, inNew, inEditable, true))
+        return false;
+    return entry->OpenInputForm(t, inList, inNew, inEditable, inScrollBars, inPage);
 }
 
 // ---------------------------------------------------------------------------
@@ -380,7 +409,7 @@ void saisierec_runtime::ChangeInputFormRecord(int32_t inRow, bool inNew)
     if (input == nullptr || t == nullptr || !input->MoveFocus(nullptr))
         return;
     (void)UnloadInputFormRecord();
-    if (!LoadRecordForInputForm(t, inRow, inNew, fInputListEditable)) {
+    if (!fInputList->LoadRecordForInputForm(inRow, inNew, fInputListEditable, false)) {
         // Nothing to show: the form closes as if cancelled.
         input->Cancel();
         (void)CloseInputForm();

@@ -27,6 +27,9 @@ sousrec::sousrec(VFormContext_runtime* inParent, VFormObject_Subform_list* inObj
 {
     SetListForm(true);
     fList.SetOpenRecordHandler([this](int32_t inRow, bool inNew) { return OpenRecordInInputForm(inRow, inNew); });
+    fList.SetLoadRecordHandler([this](int32_t inRow, bool inNew, bool inEditable, bool) {
+        return LoadRecordForInputForm(inRow, inNew, inEditable);
+    });
 }
 
 sousrec::~sousrec() { TrashSubRecordCopy(); }
@@ -116,23 +119,32 @@ void sousrec::UpdateTableContextInputForm()
 
 bool sousrec::OpenRecordInInputForm(int32_t inRow, bool inNew)
 {
-    VDBTableContext* t = fList.GetTableContext();
-    saisierec_runtime* entry = dynamic_cast<saisierec_runtime*>(GetZ());
-    if (t == nullptr || entry == nullptr || entry->GetInputForm() != nullptr)
-        return false;
-    UpdateTableContextInputForm();
     // The input form takes the window of the data entry that shows the
     // subform, over it.
     const bool editable = inNew || fList.IsOpenForModification();
-    if (!entry->MoveFocus(nullptr) || !entry->LoadRecordForInputForm(t, inRow, inNew, editable))
+    if (VFormListContext::OpenRecordInInputForm(&fList, inNew, inRow, editable, true, 1))
+        return true;
+    // The values kept for a subrecord that is not shown are dropped.
+    auto* entry = dynamic_cast<saisierec_runtime*>(GetZ());
+    if (entry == nullptr || entry->GetInputForm() == nullptr)
+        TrashSubRecordCopy();
+    return false;
+}
+
+bool sousrec::LoadRecordForInputForm(int32_t inRow, bool inNew, bool inEditable)
+{
+    VDBTableContext* t = fList.GetTableContext();
+    auto* entry = dynamic_cast<saisierec_runtime*>(GetZ());
+    if (t == nullptr || entry == nullptr)
+        return false;
+    // The detail form of the subform, then its record; an existing
+    // subrecord keeps its old values to give back when it is cancelled.
+    UpdateTableContextInputForm();
+    if (!entry->LoadRecordForInputForm(t, inRow, inNew, inEditable))
         return false;
     TrashSubRecordCopy();
     if (!inNew && t->IsSubTable())
         TakeSubRecordCopy();
-    if (!entry->OpenInputForm(t, &fList, inNew, editable, true, 1)) {
-        TrashSubRecordCopy();
-        return false;
-    }
     return true;
 }
 

@@ -59,6 +59,9 @@ public:
     // input form: the object's detail form when it has one, else the
     // table's current input form, else its default form.
     bool OpenRecordInInputForm(int32_t inRow, bool inNew);
+    // The record loaded for the input form with the subform's detail form;
+    // an existing subrecord's values are kept (TakeSubRecordCopy).
+    bool LoadRecordForInputForm(int32_t inRow, bool inNew, bool inEditable);
 
     // The values of a subrecord opened in the input form, kept while it is
     // open. Trash drops them (the form was accepted); Restore puts them back

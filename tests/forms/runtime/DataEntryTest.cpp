@@ -1416,6 +1416,94 @@ TEST_F(DataEntryTest, TheFocusScrollsAPageSubformToShowTheObjectItGoesTo)
     EXPECT_EQ(scrolled, (std::vector<int32_t>{0, 120, 0, 0, 0, 0}));
 }
 
+// A click in a page subform whose form does not hold the focus gives the
+// focus to the subform object first (its form is activated), and the click
+// goes on to the object under it; the focus moving inside the subform
+// leaves the subform object alone, and leaving it deactivates its form
+// (the first focus of the form enters it the same way). While the subform
+// object has the focus, the arrows scroll its form. A subform that is not
+// focusable takes nothing from a click on its label.
+TEST_F(DataEntryTest, AClickInASubformGivesTheFocusToTheSubformObjectFirst)
+{
+    for (const char* d : {"Project/Sources/Forms/Inner", "Project/Sources/Forms/Inner/ObjectMethods"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Inner/method.8Zm", "vEvents:=vEvents+\"inner\"+Value to text(Form event.code)+\";\"");
+    Write("Project/Sources/Forms/Inner/ObjectMethods/in.8Zm",
+          "vEvents:=vEvents+\"in\"+Value to text(Form event.code)+\";\"");
+    Write("Project/Sources/Forms/Inner/form.8ZForm", R"({
+      "method": "method.8Zm", "events": ["onActivate", "onDeactivate"],
+      "pages": [null, {"objects": {
+        "lbl": {"type": "text", "text": "Label", "left": 5, "top": 5, "width": 60, "height": 20},
+        "in": {"type": "input", "left": 80, "top": 5, "width": 100, "height": 20, "dataSource": "vIn",
+               "method": "ObjectMethods/in.8Zm", "events": ["onGettingFocus", "onLosingFocus"]},
+        "deepest": {"type": "text", "text": "End", "left": 5, "top": 300, "width": 80, "height": 20}}}]})");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/outer.8Zm",
+          "vEvents:=vEvents+\"outer\"+Value to text(Form event.code)+\";\"");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/mark.8Zm", "vEvents:=vEvents+\"|\"");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/sub.8Zm",
+          "vEvents:=vEvents+\"sub\"+Value to text(Form event.code)+\";\"");
+    for (const char* focusable : {"true", "false"}) {
+        SCOPED_TRACE(focusable);
+        Session s;
+        s.fSetup = "vEvents:=\"\"\nvIn:=\"\"\nvOut:=\"\"";
+        s.fForm = std::string(R"({"pages": [null, {"objects": {
+          "sub": {"type": "subform", "detailForm": "Inner", "left": 0, "top": 0, "width": 200, "height": 60,
+                  "scrollbarVertical": "visible", "focusable": )") +
+                  focusable + R"(,
+                  "method": "ObjectMethods/sub.8Zm", "events": ["onGettingFocus", "onLosingFocus"]},
+          "outer": {"type": "input", "left": 250, "top": 10, "width": 80, "height": 20, "dataSource": "vOut",
+                    "method": "ObjectMethods/outer.8Zm", "events": ["onGettingFocus", "onLosingFocus"]},
+          "mark": {"type": "button", "text": "|", "left": 250, "top": 40, "width": 20, "height": 20,
+                   "focusable": false, "method": "ObjectMethods/mark.8Zm", "events": ["onClick"]}}}]})";
+        std::vector<int32_t> scrolled;
+        std::string focusAfterLabel;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            ASSERT_NE(entry, nullptr);
+            VFormContext_runtime* inner = entry->GetSubformContext(entry->FindObjectByName(VString("sub")));
+            ASSERT_NE(inner, nullptr);
+            auto step = [&](const VPoint& inAt) {
+                d.Click(w, inAt);
+                Pass();
+                d.Click(w, {255, 45});   // mark
+                Pass();
+            };
+            step({260, 15});   // outer
+            step({20, 10});    // the label of the subform
+            focusAfterLabel = entry->GetFocus() == entry->FindObjectByName(VString("sub"))     ? "sub"
+                              : entry->GetFocus() == entry->FindObjectByName(VString("outer")) ? "outer"
+                                                                                               : "?";
+            d.Key(125);   // Down
+            Pass();
+            scrolled.push_back(inner->GetVerticalScroll());
+            d.Key(126);   // Up
+            Pass();
+            scrolled.push_back(inner->GetVerticalScroll());
+            step({100, 10});   // in
+            step({260, 15});   // outer
+            step({100, 10});   // in, from outside
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(s.fError, 0);
+        if (std::string(focusable) == "true") {
+            EXPECT_EQ(focusAfterLabel, "sub");
+            EXPECT_EQ(s.fValues["vEvents"], "inner11;sub15;in15;in14;inner12;sub14;outer15;|outer14;inner11;sub15;|"
+                                            "in15;|in14;inner12;sub14;outer15;|outer14;inner11;sub15;in15;|");
+            ASSERT_EQ(scrolled.size(), 2u);
+            EXPECT_GT(scrolled[0], 0);
+            EXPECT_EQ(scrolled[1], 0);
+        } else {
+            // The label takes nothing: the focus stays on outer.
+            EXPECT_EQ(focusAfterLabel, "outer");
+            EXPECT_EQ(s.fValues["vEvents"],
+                      "inner11;sub15;in15;in14;inner12;sub14;outer15;||outer14;inner11;sub15;in15;|"
+                      "in14;inner12;sub14;outer15;|outer14;inner11;sub15;in15;|");
+        }
+    }
+}
+
 // Presses in a page subform reach its objects at their places in the
 // window: a button of the inner form clicks where it shows, also once the
 // inner form scrolled, and an entry takes the caret under the mouse.
@@ -3038,6 +3126,48 @@ TEST_F(DataEntryTest, AListBoxTakesHeaderClicksDoubleClicksAndDelayedEditsThroug
                                     "onBeforeDataEntry;onClick;onGettingFocus;onLosingFocus;");
 }
 
+// A header or footer click runs its own column's method alone among the
+// column methods, then the list box's; the list box's method sees the
+// header's (footer's) variable as Self, a column method its header's for a
+// header click and its column's otherwise.
+TEST_F(DataEntryTest, AHeaderOrFooterClickRunsItsOwnColumnsMethodWithItsVariableAsSelf)
+{
+    for (const std::string name : {"cA", "cB", "lb"})
+        Write("Project/Sources/Forms/Entry/ObjectMethods/" + name + ".8Zm",
+              "Resolve pointer(Pointer of object variable;vN;vT;vF)\nvEvents:=vEvents+\"" + name +
+                  ":\"+Form event.description+\"=\"+vN+\";\"");
+    Session s;
+    s.fForm = R"({
+      "pages": [null, {"objects": {
+        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 200, "height": 120, "dataSource": "aSel",
+               "rowHeight": "20px", "headerHeight": "20px", "showFooters": true, "footerHeight": "20px",
+               "method": "ObjectMethods/lb.8Zm", "events": ["onHeaderClick", "onAfterSort", "onFooterClick"],
+               "columns": [
+                 {"name": "cA", "dataSource": "aA", "width": 80, "header": {"text": "A", "dataSource": "vHeadA"},
+                  "footer": {"dataSource": "vFootA"}, "method": "ObjectMethods/cA.8Zm",
+                  "events": ["onHeaderClick", "onFooterClick"]},
+                 {"name": "cB", "dataSource": "aB", "width": 80, "header": {"text": "B", "dataSource": "vHeadB"},
+                  "footer": {"dataSource": "vFootB"}, "method": "ObjectMethods/cB.8Zm",
+                  "events": ["onHeaderClick", "onFooterClick"]}]}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nDeclare text array(aA;2)\nDeclare text array(aB;2)\nvFootA:=0\nvFootB:=0";
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Click(w, {20, 15});   // header A
+        Pass();
+        d.Idle(40);
+        d.Click(w, {100, 120});   // footer B
+        Pass();
+        d.Idle(40);
+        d.Key(kEscape, 0, VString("\x1B"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "cA:onHeaderClick=vHeadA;lb:onHeaderClick=vHeadA;lb:onAfterSort=vHeadA;"
+                                    "cB:onFooterClick=aB;lb:onFooterClick=vFootB;");
+}
+
 TEST_F(DataEntryTest, AHierarchicalListTakesClicksAndKeysThroughTheEventRoad)
 {
     Session s;
@@ -3416,6 +3546,85 @@ TEST_F(DataEntryTest, ABoundSubformHearsOfChangesMadeOutsideItAndItsContainerOfC
     Run(s);
     EXPECT_EQ(s.fError, 0);
     EXPECT_EQ(s.fValues["vEvents"], "inner-onLoad=1;parent-onDataChange=11;inner-onBoundVariableChange=13;idle;");
+}
+
+// What a bound subform's onBoundVariableChange does reaches its container
+// at once: a bound value it changes runs the subform object's onDataChange,
+// then the event it sends runs with the object method.
+TEST_F(DataEntryTest, ASubformsBoundVariableChangeTellsItsContainerWhatItChangedAndSent)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Told").c_str(), 0755);
+    Write("Project/Sources/Forms/Told/method.8Zm",
+          "If (Form event.code=54)\rvBound:=vBound*10\rCall parent(-7)\rEnd if\r"
+          "vEvents:=vEvents+\"inner\"+Value to text(Form event.code)+\"=\"+Value to text(vBound)+\";\"");
+    Write("Project/Sources/Forms/Told/form.8ZForm", R"({
+      "method": "method.8Zm", "events": ["onLoad", "onBoundVariableChange"], "pages": [null, {"objects": {}}]})");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/bump.8Zm", "vBound:=vBound+1");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/parent.8Zm",
+          "vEvents:=vEvents+\"parent\"+Value to text(Form event.code)+\"=\"+Value to text(vBound)+\";\"");
+    Session s;
+    s.fSetup = "vEvents:=\"\"\nvBound:=1";
+    s.fForm = R"({"pages": [
+      {"objects": {
+        "bump": {"type": "button", "text": "+", "left": 120, "top": 0, "width": 30, "height": 20, "focusable": false,
+                 "method": "ObjectMethods/bump.8Zm", "events": ["onClick"]}}},
+      {"objects": {
+        "sub": {"type": "subform", "detailForm": "Told", "dataSource": "vBound",
+                "left": 0, "top": 0, "width": 100, "height": 60,
+                "method": "ObjectMethods/parent.8Zm", "events": ["onDataChange"]}}}]})";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        d.Click(w, {130, 10});
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "inner1=1;inner54=20;parent20=20;parent-7=20;");
+}
+
+// Subforms inside subforms: a value changed by an object of the innermost
+// form runs onDataChange of the subform object around it; what that method
+// changes in turn runs onDataChange of the next subform object out, and no
+// form is told of a change made inside it as if its container had made it.
+TEST_F(DataEntryTest, AChangeMadeDeepInsideNestedSubformsReachesEachSubformObjectOutwards)
+{
+    for (const char* d : {"Project/Sources/Forms/Mid", "Project/Sources/Forms/Mid/ObjectMethods",
+                          "Project/Sources/Forms/Deep", "Project/Sources/Forms/Deep/ObjectMethods"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Deep/ObjectMethods/in.8Zm", "vMid:=vMid+1\rvEvents:=vEvents+\"in;\"");
+    Write("Project/Sources/Forms/Deep/form.8ZForm", R"({
+      "pages": [null, {"objects": {
+        "in": {"type": "button", "text": "in", "left": 0, "top": 0, "width": 40, "height": 20, "focusable": false,
+               "method": "ObjectMethods/in.8Zm", "events": ["onClick"]}}}]})");
+    Write("Project/Sources/Forms/Mid/method.8Zm", "vEvents:=vEvents+\"mid\"+Value to text(Form event.code)+\";\"");
+    Write("Project/Sources/Forms/Mid/ObjectMethods/deep.8Zm",
+          "vTop:=vTop+1\rvEvents:=vEvents+\"deep\"+Value to text(Form event.code)+\";\"");
+    Write("Project/Sources/Forms/Mid/form.8ZForm", R"({
+      "method": "method.8Zm", "events": ["onBoundVariableChange"],
+      "pages": [null, {"objects": {
+        "deep": {"type": "subform", "detailForm": "Deep", "dataSource": "vMid",
+                 "left": 0, "top": 0, "width": 100, "height": 60,
+                 "method": "ObjectMethods/deep.8Zm", "events": ["onDataChange"]}}}]})");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/sub.8Zm",
+          "vEvents:=vEvents+\"sub\"+Value to text(Form event.code)+\"=\"+Value to text(vTop)+\";\"");
+    Session s;
+    s.fSetup = "vEvents:=\"\"\nvMid:=0\nvTop:=0";
+    s.fForm = R"({"pages": [
+      {"objects": {}},
+      {"objects": {
+        "sub": {"type": "subform", "detailForm": "Mid", "dataSource": "vTop",
+                "left": 0, "top": 0, "width": 150, "height": 100,
+                "method": "ObjectMethods/sub.8Zm", "events": ["onDataChange"]}}}]})";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        d.Click(w, {10, 10});
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "in;deep20;sub20=1;");
 }
 
 // A page subform that grows makes its inner objects follow by their sizing
@@ -5483,6 +5692,59 @@ TEST_F(DataEntryTest, TheTextMenuOffersSpellingSuggestionsThatReplaceTheWord)
               (std::vector<std::string>{"Learn Spelling", "Ignore Spelling", "-", "Cut", "Copy", "Paste"}));
     EXPECT_EQ(menus[2], (std::vector<std::string>{"Cut", "Copy", "Paste"}));
     EXPECT_EQ(menus[3], (std::vector<std::string>{"Cut", "Copy", "Paste"}));
+}
+
+// Text dragged into an entry of a page subform lies at the character under
+// the mouse there: the entry answers at its own form's point, not at the
+// window's.
+TEST_F(DataEntryTest, TextDroppedIntoAnEntryOfAPageSubformGoesUnderTheMouse)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Inside").c_str(), 0755);
+    Write("Project/Sources/Forms/Inside/form.8ZForm", R"({"pages": [null, {"objects": {
+      "b": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vB",
+            "dragging": "automatic", "dropping": "automatic"}}}]})");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vA",
+            "dragging": "automatic", "dropping": "automatic"},
+      "sub": {"type": "subform", "detailForm": "Inside", "left": 100, "top": 40, "width": 250, "height": 60}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvA:=\"hello world\"\nvB:=\"abcd\"";
+    s.fRead = {"vA", "vB"};
+    std::string dropped;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VFormContext_runtime* inner = entry->GetSubformContext(entry->FindObjectByName(VString("sub")));
+        ASSERT_NE(inner, nullptr);
+        VFormObject_TextEdit* a = TextEntry(w, "a");
+        auto* b = dynamic_cast<VFormObject_TextEdit*>(inner->FindObjectByName(VString("b")));
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        // The window point of a character offset of an entry whose form
+        // lies at inOrigin (its row's middle).
+        auto at = [&](VFormObject_TextEdit* inEntry, int32_t inOffset, const VPoint& inOrigin) {
+            for (double x = 10; x < 210; x += 0.5)
+                if (inEntry->OffsetAt(VPoint{x, 20}) >= inOffset)
+                    return VPoint{x + inOrigin.x, 20 + inOrigin.y};
+            return VPoint{209 + inOrigin.x, 20 + inOrigin.y};
+        };
+        d.Click(w, {20, 20});
+        Pass();
+        a->GetVFrameTextEdit()->Select(6, 11, false);
+        b->CreateTEFrame();
+        b->GetVFrameTextEdit()->SetText(VString("abcd"));
+        ASSERT_TRUE(d.Drag(w, at(a, 8, VPoint{}), at(b, 2, VPoint{100, 40}), 4));
+        Pass();
+        dropped = ViewText(b);
+        d.Key(kTab, 0, VString(), w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(dropped, "abworldcd");
 }
 
 // Text dragged with the mouse between entries that drag and drop

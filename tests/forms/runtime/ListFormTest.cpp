@@ -1858,6 +1858,67 @@ TEST_F(SubrecordListTest, ACancelledSubrecordGetsItsValuesBackAndAnAcceptedOneKe
     EXPECT_EQ(Line(1), std::make_pair(int64_t(2), std::string("b")));
 }
 
+// Asked for while its input form is open, the list moves that input form
+// to the record: the first subrecord, not accepted, gets its old values
+// back, and the second keeps its own for a cancel; row -1 opens the list's
+// current record again.
+TEST_F(SubrecordListTest, AnInputFormOpenOverTheListMovesToTheRecordAskedFor)
+{
+    VFormObject_Subform_list* subform = OpenInvoice(2);
+    ASSERT_NE(subform, nullptr);
+    sousrec* context = subform->GetListContext();
+    ASSERT_NE(context, nullptr);
+    auto setQty = [&](int64_t inQty) {
+        VDBRecord* current = fLines->GetCurrentRecord();
+        ASSERT_TRUE(current != nullptr && current->GetDB8ZRecord() != nullptr);
+        ASSERT_EQ(current->GetDB8ZRecord()->SetFieldValue(2, VLong8(inQty)), VE_OK);
+    };
+    ASSERT_TRUE(context->OpenRecordInInputForm(0, false));
+    saisierec_runtime* input = fEntry->GetInputForm();
+    ASSERT_NE(input, nullptr);
+    setQty(40);
+    EXPECT_EQ(Line(1).first, 40);
+    ASSERT_TRUE(context->OpenRecordInInputForm(1, false));
+    EXPECT_EQ(fEntry->GetInputForm(), input);
+    EXPECT_EQ(Line(1), std::make_pair(int64_t(2), std::string("b")));
+    EXPECT_TRUE(context->HasSubRecordCopy());
+    EXPECT_EQ(fLines->GetCurrentSelectedRecordNumber(), 1);
+    setQty(50);
+    ASSERT_TRUE(context->OpenRecordInInputForm(-1, false));
+    EXPECT_EQ(fEntry->GetInputForm(), input);
+    EXPECT_EQ(fLines->GetCurrentSelectedRecordNumber(), 1);
+    EXPECT_EQ(Line(2), std::make_pair(int64_t(3), std::string("a")));
+    setQty(60);
+    input->Cancel();
+    (void)fEntry->CloseInputForm();
+    EXPECT_FALSE(context->HasSubRecordCopy());
+    EXPECT_EQ(Line(2), std::make_pair(int64_t(3), std::string("a")));
+}
+
+// The input form moved to the next subrecord by its action keeps that
+// subrecord's old values too: cancelled, it gets them back.
+TEST_F(SubrecordListTest, TheNextSubrecordOfAnInputFormGetsItsValuesBackWhenCancelled)
+{
+    VFormObject_Subform_list* subform = OpenInvoice(2);
+    ASSERT_NE(subform, nullptr);
+    sousrec* context = subform->GetListContext();
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(context->OpenRecordInInputForm(0, false));
+    saisierec_runtime* input = fEntry->GetInputForm();
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(input->InvokeAction(VString("nextRecord")));
+    (void)fEntry->CheckCloseInputForm();
+    ASSERT_EQ(fEntry->GetInputForm(), input);
+    EXPECT_EQ(fLines->GetCurrentSelectedRecordNumber(), 1);
+    EXPECT_TRUE(context->HasSubRecordCopy());
+    VDBRecord* current = fLines->GetCurrentRecord();
+    ASSERT_TRUE(current != nullptr && current->GetDB8ZRecord() != nullptr);
+    ASSERT_EQ(current->GetDB8ZRecord()->SetFieldValue(2, VLong8(70)), VE_OK);
+    input->Cancel();
+    (void)fEntry->CloseInputForm();
+    EXPECT_EQ(Line(2), std::make_pair(int64_t(3), std::string("a")));
+}
+
 // A new subrecord from the list joins the master's subrecords when
 // accepted; a cancelled one leaves no empty subrecord behind.
 TEST_F(SubrecordListTest, ANewSubrecordStaysOnlyWhenAccepted)
