@@ -1005,22 +1005,17 @@ bool VFormListBox::RemoveFocusFromCol(int32_t inColumn, bool inValidate, bool in
     VGridColumn* column = GetColumn(inColumn);
     if (!fView || column == nullptr || !column->IsFocused() || fFocusedColumn == 0 || fFocusedRow == 0)
         return true;
-    bool valid = true;
     if (inValidate) {
         // A text that is no value keeps the cell edited.
         if (!_StoreCellEditorValue() && !inForce)
             return false;
-        valid = DoValidateInput();
-        if (valid && fStoredChange)
+        if (fStoredChange)
             _SendColumnEvent(20, column);   // onDataChange, for a stored change
         fStoredChange = false;
     }
-    if (inForce || valid) {
-        _SendColumnEvent(14, column);   // onLosingFocus
-        (void)_EndFocusInCell(inColumn, false, inKeepRowData, inRedraw);
-        return true;
-    }
-    return false;
+    _SendColumnEvent(14, column);   // onLosingFocus
+    (void)_EndFocusInCell(inColumn, false, inKeepRowData, inRedraw);
+    return true;
 }
 
 bool VFormListBox::_EndFocusInCell(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inRedraw)
@@ -1044,6 +1039,88 @@ bool VFormListBox::_EndFocusInCell(int32_t inColumn, bool inValidate, bool inKee
     if (inRedraw)
         RequestInval(false);
     return result;
+}
+
+bool VFormListBox::DoValidateInput()
+{
+    if (!IsCurEdited())
+        return true;
+    VGridColumn* column = GetColumn(fFocusedColumn);
+    if (_StoreCellEditorValue() && fStoredChange && column != nullptr)
+        (void)_SendColumnEvent(20, column);   // onDataChange
+    fStoredChange = false;
+    return true;
+}
+
+bool VFormListBox::DoLoseFocus(bool inValidate)
+{
+    TouchDataCache();
+    fGridStatus &= ~kGridStatus_EditArmed;
+    if (fView && fFocusedColumn != 0 && fFocusedRow != 0) {
+        const int32_t row = fFocusedRow;
+        // The frame's handling below reports onLosingFocus once.
+        (void)_EndFocusInCell(fFocusedColumn, false, false, true);
+        (void)SelectRow(row, kListSelect_Replace, false, true);
+    }
+    return VFormFrame::DoLoseFocus(inValidate);
+}
+
+bool VFormListBox::DoTakeFocus()
+{
+    TouchDataCache();
+    return VFormFrame::DoTakeFocus();
+}
+
+int32_t VFormListBox::DoInsertColumns(int32_t inAt, int32_t inCount)
+{
+    if (inCount <= 0)
+        return kGridCtl_Done;
+    fHeaderSelection.insert(fHeaderSelection.begin() +
+                                std::min<size_t>(size_t(std::max(inAt, 1) - 1), fHeaderSelection.size()),
+                            size_t(inCount), false);
+    if (fFocusedColumn != 0 && inAt <= fFocusedColumn)
+        _MoveFocusedColumn(fFocusedColumn + inCount);
+    return kGridCtl_Done;
+}
+
+int32_t VFormListBox::DoRemoveColumns(int32_t inAt, int32_t inCount)
+{
+    if (inCount <= 0 || inAt < 1)
+        return kGridCtl_Done;
+    if (size_t(inAt - 1) < fHeaderSelection.size())
+        fHeaderSelection.erase(fHeaderSelection.begin() + (inAt - 1),
+                               fHeaderSelection.begin() +
+                                   std::min<size_t>(size_t(inAt - 1 + inCount), fHeaderSelection.size()));
+    // A removal that takes the edited column leaves it alone (its edit
+    // was ended before).
+    if (fFocusedColumn != 0 && inAt + inCount <= fFocusedColumn)
+        _MoveFocusedColumn(fFocusedColumn - inCount);
+    return kGridCtl_Done;
+}
+
+int32_t VFormListBox::DoMoveColumns(int32_t inFrom, int32_t inTo)
+{
+    if (fFocusedColumn == 0 || inFrom == inTo)
+        return kGridCtl_Done;
+    if (inFrom == fFocusedColumn)
+        _MoveFocusedColumn(inTo);
+    else if (inFrom < fFocusedColumn && inTo >= fFocusedColumn)
+        _MoveFocusedColumn(fFocusedColumn - 1);
+    else if (inFrom > fFocusedColumn && inTo <= fFocusedColumn)
+        _MoveFocusedColumn(fFocusedColumn + 1);
+    return kGridCtl_Done;
+}
+
+void VFormListBox::_MoveFocusedColumn(int32_t inColumn)
+{
+    // The last event cell, when it is the edited one, goes with it.
+    if (fLastEventRow == fFocusedRow && fLastEventColumn == fFocusedColumn)
+        fLastEventColumn = inColumn;
+    fFocusedColumn = inColumn;
+    if (fCellEditor) {
+        (void)fCellEditor->DetachCell();
+        (void)fCellEditor->AttachCell(fFocusedColumn, fFocusedRow);
+    }
 }
 
 void VFormListBox::DoActivate(bool inActive, bool inTextToo)

@@ -408,6 +408,14 @@ public:
     // then onLosingFocus) and ends the edit.
     bool RemoveFocusFromCol(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inForce, bool inRedraw);
     bool _EndFocusInCell(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inRedraw);
+    // The form's validation before the focus moves or a button acts: the
+    // typed value of the edited cell is stored when it is valid and
+    // changed (onDataChange); the edit stays open. Always true.
+    bool DoValidateInput() override;
+    // The list box loses the form's focus: the edit ends without
+    // validation (the form validated first), its row selected alone.
+    bool DoLoseFocus(bool inValidate) override;
+    bool DoTakeFocus() override;
     // The window is activated or deactivated: with the stop-edit flag a
     // deactivation ends the edit in progress, the typed value stored and
     // validated (onDataChange when it changed the cell) with the validate
@@ -868,9 +876,11 @@ public:
         return kGridCtl_Done;
     }
     int32_t GetVisibleGridViewRect(Rect& outRect) override;
-    int32_t DoInsertColumns(int32_t, int32_t) override { return kGridCtl_Done; }
-    int32_t DoRemoveColumns(int32_t, int32_t) override { return kGridCtl_Done; }
-    int32_t DoMoveColumns(int32_t, int32_t) override { return kGridCtl_Done; }
+    // After the grid view changed its columns: the edited cell keeps its
+    // column (the editor follows it) and the header selection its flags.
+    int32_t DoInsertColumns(int32_t inAt, int32_t inCount) override;
+    int32_t DoRemoveColumns(int32_t inAt, int32_t inCount) override;
+    int32_t DoMoveColumns(int32_t inFrom, int32_t inTo) override;
     // A localisable text (":xliff:", ":list,index") in the form's language
     // context; a text without translation stays as it was.
     int32_t ResolveStringResource(const ovak::VString& inText, ovak::VString& outText) const override;
@@ -1080,6 +1090,8 @@ private:
     // Moves a column, the last sorted column following it; recorded as the
     // last moved column.
     void _MoveColumnTo(int32_t inFrom, int32_t inTo);
+    // The edited cell's column after a change of the columns.
+    void _MoveFocusedColumn(int32_t inColumn);
     // Tab's move: the edit ends with validation, then the next cell is edited.
     void _MoveToNextCell(int32_t inColumn, int32_t inRow, bool inBackwards);
     std::vector<bool> fHeaderSelection;

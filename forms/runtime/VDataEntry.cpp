@@ -551,6 +551,9 @@ VString saisierec_runtime::GetObjectValueText(const VFormObject_runtime* inObjec
 
 bool saisierec_runtime::CommitFocusedEntry()
 {
+    // A list box stores the value typed into its edited cell.
+    if (auto* grid = dynamic_cast<VFormListBox*>(fFocus))
+        return grid->ValidateInput();
     if (fFocus == nullptr || !fFocus->IsEntry())
         return true;
     // The control converts, checks and stores its typed text, with one

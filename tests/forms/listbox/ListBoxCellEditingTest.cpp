@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -190,6 +191,55 @@ TEST_F(ListBoxCellEditing, TabStoresAndMovesToTheNextEnterableCell)
     ASSERT_TRUE(fGrid->GetFocusedCell(column, row));
     EXPECT_EQ(column, 3);
     EXPECT_EQ(row, 1);
+}
+
+// Columns inserted, moved and removed while a cell is edited: the edited
+// cell keeps its column, so Return stores the typed value into the array of
+// the column that was being edited.
+TEST_F(ListBoxCellEditing, TheEditedCellFollowsItsColumnWhenTheColumnsChange)
+{
+    VGridView* view = fGrid->GetGridView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(fGrid->EditCell(2, 1));   // the age of the first row
+    Type("66");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int32_t column;   // the edited column after it
+    };
+    const Step steps[] = {
+        {"insert before",
+         [&] {
+             fGrid->InsertColumn(1, VString("cNew"), VString("hNew"), VString(), nullptr, nullptr, nullptr, nullptr);
+         },
+         3},
+        {"insert after",
+         [&] {
+             fGrid->InsertColumn(5, VString("cEnd"), VString("hEnd"), VString(), nullptr, nullptr, nullptr, nullptr);
+         },
+         3},
+        {"move it", [&] { view->MoveColumn(3, 1); }, 1},
+        {"move one across from its right", [&] { view->MoveColumn(4, 1); }, 2},
+        {"move one across from its left", [&] { view->MoveColumn(1, 3); }, 1},
+        {"move one on its right", [&] { view->MoveColumn(4, 5); }, 1},
+        {"remove after", [&] { fGrid->RemoveColumns(4, 2, nullptr); }, 1},
+        {"move it back", [&] { view->MoveColumn(1, 2); }, 2},
+        {"remove before", [&] { fGrid->RemoveColumns(1, 1, nullptr); }, 1},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        int32_t column = 0, row = 0;
+        ASSERT_TRUE(fGrid->GetFocusedCell(column, row)) << step.what;
+        EXPECT_EQ(column, step.column) << step.what;
+        EXPECT_EQ(row, 1) << step.what;
+        ASSERT_NE(fGrid->GetCellEditor(), nullptr) << step.what;
+        EXPECT_TRUE(fGrid->GetCellEditor()->GetAttachedCell(column, row));
+        EXPECT_EQ(column, step.column) << step.what;
+        EXPECT_EQ(fGrid->GetColumn(step.column)->GetName().ToStdString(), "cAge") << step.what;
+    }
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", 36)));
+    EXPECT_EQ(Element("aAges", 1), "66");
+    EXPECT_EQ(Element("aNames", 1), "Cleo");
 }
 
 TEST_F(ListBoxCellEditing, TheEditorIsDrawnOverItsCellInsideTheGridLines)

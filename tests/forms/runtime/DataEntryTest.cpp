@@ -2950,6 +2950,60 @@ TEST_F(DataEntryTest, DeactivationEndsAListBoxEditAsItsFlagsSay)
     }
 }
 
+// A cell being edited while the user acts elsewhere in the form: a click on
+// a button that takes no focus stores the typed value (onDataChange) and
+// leaves the editor open; a click on another entry stores what was typed
+// since, closes the editor (onLosingFocus) and selects the edited row.
+TEST_F(DataEntryTest, AListBoxEditIsStoredWhenTheUserActsElsewhereInTheForm)
+{
+    Write("Project/Sources/Forms/Entry/editing.8Zm",
+          "If (Form event.description=\"onLoad\")\nList edit item(*;\"cName\";3)\nElse\n"
+          "vEvents:=vEvents+Form event.description+\":\"+Form event.objectName+\";\"\nEnd if");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/check.8Zm", "vSeen:=aNames{3}");
+    Session s;
+    s.fForm = R"({
+      "method": "editing.8Zm", "events": ["onLoad", "onDataChange", "onLosingFocus"],
+      "pages": [null, {"objects": {
+        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
+               "rowHeight": "20px", "headerHeight": "20px",
+               "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]},
+        "check": {"type": "button", "text": "Check", "left": 10, "top": 120, "width": 80, "height": 24,
+                  "focusable": false, "method": "ObjectMethods/check.8Zm", "events": ["onClick"]},
+        "other": {"type": "input", "left": 10, "top": 150, "width": 100, "height": 20, "dataSource": "vOther"}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nvSeen:=\"\"\nDeclare text array(aNames;4)\naNames{1}:=\"a\"\naNames{2}:=\"b\"\n"
+               "aNames{3}:=\"c\"";
+    s.fAfter = "vThird:=aNames{3}\nvSelected:=\"\"\nIf (aSel{3})\nvSelected:=\"third\"\nEnd if";
+    s.fRead = {"vThird", "vEvents", "vSeen", "vSelected"};
+    bool editingAfterButton = false, editingAfterEntry = true;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        auto* grid = entry != nullptr ? dynamic_cast<VFormListBox*>(entry->FindObjectByName(VString("lb"))) : nullptr;
+        d.Type(VString("zz"), w);
+        Pass();
+        d.Click(w, {20, 130});   // the button
+        Pass();
+        editingAfterButton = grid != nullptr && grid->IsCurEdited();
+        d.Type(VString("y"), w);
+        Pass();
+        d.Click(w, {20, 160});   // the other entry
+        Pass();
+        editingAfterEntry = grid != nullptr && grid->IsCurEdited();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vSeen"], "zz");
+    EXPECT_TRUE(editingAfterButton);
+    EXPECT_FALSE(editingAfterEntry);
+    EXPECT_EQ(s.fValues["vThird"], "zzy");
+    EXPECT_EQ(s.fValues["vSelected"], "third");
+    // The entry had the focus first; the edit that onLoad starts takes it.
+    EXPECT_EQ(s.fValues["vEvents"], "onLosingFocus:other;onDataChange:lb;onDataChange:lb;onLosingFocus:lb;");
+}
+
 // A collection list box in a dialog: a click on its second row writes the
 // element and its position into the current item sources and runs the
 // events.
