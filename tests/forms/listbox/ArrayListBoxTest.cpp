@@ -594,6 +594,34 @@ TEST_F(ArrayListBox, FootersFollowTheirCalculationAndShow)
     EXPECT_NE(all.find("#FFEE00FF"), std::string::npos) << all;
 }
 
+// Colours given to a header and a footer are drawn: the header's title and
+// the footer's value in their font colours, the footer filled with its
+// background; the others keep the strip's face.
+TEST_F(ArrayListBox, HeadersAndFootersDrawInTheColoursTheyAreGiven)
+{
+    VFormObjectRef footer = Ref("fAge");
+    fGrid->SetHidden(false, &footer);
+    const V8ZColor none(VColor(), V8ZColor::kKind_NotGiven);
+    VFormObjectRef header = Ref("hName");
+    fGrid->SetColors(V8ZColor(VColor(0x11, 0x22, 0x33), 0), none, none, &header);
+    fGrid->SetColors(V8ZColor(VColor(0x44, 0x55, 0x66), 0), V8ZColor(VColor(0xAA, 0xBB, 0xCC), 0), none, &footer);
+    VRecordingGraphicContext log;
+    fGrid->DoPaint(log);
+    const std::string all = log.GetLog();
+    auto lineWith = [&](const std::string& inA, const std::string& inB) {
+        for (const std::string& line : log.GetLines())
+            if (line.find(inA) != std::string::npos && line.find(inB) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(lineWith("color=#112233FF", "\"Name\"")) << all;
+    EXPECT_TRUE(lineWith("color=#000000FF", "\"Age\"")) << all;   // a header without a colour
+    EXPECT_TRUE(lineWith("color=#445566FF", "\"150\"")) << all;
+    // The footer strip starts at 10 + 150 - 20; only the age footer has a fill of its own.
+    EXPECT_TRUE(lineWith("fill-rect 130,140,60,20", "color=#AABBCCFF")) << all;
+    EXPECT_TRUE(lineWith("fill-rect 10,140,120,20", "color=#E8E8E8FF")) << all;
+}
+
 TEST_F(ArrayListBox, ElementListsOfTheWrongLengthCountAsAbsent)
 {
     listboxobj* record = ObjRecord<listboxobj>(fGrid->GetRecord());
