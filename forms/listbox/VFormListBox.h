@@ -537,6 +537,10 @@ public:
     // positive turn goes up) and the columns (a positive turn goes left);
     // true when they moved.
     void DoMouseMoved(const ovak::VPoint& inLocal);
+    // Over a header or a footer, where a press would resize a column (the
+    // border's last pixels and the next column's first 4): the mouse then
+    // shows the resize cursor.
+    bool IsOverColumnSeparator(const ovak::VPoint& inLocal) const;
     // The width of the column being resized follows the mouse.
     void _TrackColumnSize(const ovak::VPoint& inLocal);
     void DoMouseLeave();
@@ -1092,6 +1096,7 @@ private:
     void _MoveColumnTo(int32_t inFrom, int32_t inTo);
     // The edited cell's column after a change of the columns.
     void _MoveFocusedColumn(int32_t inColumn);
+    void _ShowResizeCursor(bool inShown);
     // Tab's move: the edit ends with validation, then the next cell is edited.
     void _MoveToNextCell(int32_t inColumn, int32_t inRow, bool inBackwards);
     std::vector<bool> fHeaderSelection;
@@ -1155,6 +1160,7 @@ private:
     mutable ovak::VRefPtr<ovak::VDocCache8ZExp> fDocCache;
     int32_t fHotColumn = 0, fHotRow = 0;
     int32_t fHotHeaderColumn = 0;   // the header under the mouse, 0 none
+    bool fResizeCursorShown = false;   // the list box set the resize cursor
     // The hierarchy: the tree, and for every grid row (from 1) its break
     // (null for a data row), the break that contains it, and whether it is
     // hidden by a collapsed or empty break.
