@@ -400,6 +400,10 @@ public:
     // negative row is the current element, 0 the first shown row.
     bool EditListItem(int32_t inRow, const VFormObjectRef* inReference);
     bool IsCurEdited() const { return fEditing && fFocusedColumn != 0 && fFocusedRow != 0; }
+    // The text of the edited cell's editor as it stands (false and empty
+    // without one), and its selection, 1-based (-1 and -2 without one).
+    bool GetEditedText(ovak::VString& outText) const;
+    void GetHighlightedText(int32_t& outStart, int32_t& outEnd) const;
     // The header under the mouse changed (0: none): both are drawn again.
     int32_t DoHeadersRolloverStateChanged(int32_t inOldColumn, int32_t inNewColumn) override;
     int32_t GetHotHeaderColumn() const { return fHotHeaderColumn; }

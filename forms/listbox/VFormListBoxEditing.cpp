@@ -17,6 +17,7 @@
 #include "platform/core/VValues.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VStyledTextEditView.h"
 #include "values/VTree.h"
 #include "values/context/VFormContext.h"
 
@@ -149,6 +150,31 @@ bool VFormListBox::_StoreCellEditorValue()
     fCellEditor->SetPreviousRowValue(value.get());
     RequestInval(false);
     return true;
+}
+
+bool VFormListBox::GetEditedText(VString& outText) const
+{
+    outText.Clear();
+    const VStyledTextEditView* editor = IsCurEdited() && fCellEditor ? fCellEditor->GetTextEditor() : nullptr;
+    if (editor == nullptr)
+        return false;
+    outText = editor->GetText();
+    return true;
+}
+
+void VFormListBox::GetHighlightedText(int32_t& outStart, int32_t& outEnd) const
+{
+    outStart = -1;
+    outEnd = -2;
+    const VStyledTextEditView* editor = IsCurEdited() && fCellEditor ? fCellEditor->GetTextEditor() : nullptr;
+    if (editor == nullptr)
+        return;
+    int32_t start = 0, end = 0;
+    editor->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(editor->GetTextLength());
+    outStart = start + 1;
+    outEnd = end + 1;
 }
 
 bool VFormListBox::DoCellEditKey(const VKeyEvent& inKey)

@@ -3004,6 +3004,41 @@ TEST_F(DataEntryTest, AListBoxEditIsStoredWhenTheUserActsElsewhereInTheForm)
     EXPECT_EQ(s.fValues["vEvents"], "onLosingFocus:other;onDataChange:lb;onDataChange:lb;onLosingFocus:lb;");
 }
 
+// While a cell is edited, the language reads the text typed so far and its
+// selection there.
+TEST_F(DataEntryTest, GetEditedTextAndTheTextSelectionReadTheCellBeingEdited)
+{
+    Write("Project/Sources/Forms/Entry/editing.8Zm",
+          "If (Form event.description=\"onLoad\")\nList edit item(*;\"cName\";3)\nEnd if\n"
+          "If (Form event.description=\"onAfterKeystroke\")\n"
+          "Get text selection(*;\"lb\";vS;vE)\n"
+          "vEvents:=vEvents+Get edited text+\":\"+Value to text(vS)+\"-\"+Value to text(vE)+\";\"\nEnd if");
+    Session s;
+    s.fForm = R"({
+      "method": "editing.8Zm", "events": ["onLoad", "onAfterKeystroke"],
+      "pages": [null, {"objects": {
+        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
+               "rowHeight": "20px", "headerHeight": "20px",
+               "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nDeclare text array(aNames;3)\naNames{3}:=\"c\"";
+    s.fAfter = "Get text selection(*;\"lb\";vS;vE)\nvAfter:=Get edited text+Value to text(vS)+Value to text(vE)";
+    s.fRead = {"vEvents", "vAfter"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Type(VString("xy"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "x:2-2;xy:3-3;");
+    EXPECT_EQ(s.fValues["vAfter"], "-1-2");   // no cell edited after the dialog
+}
+
 // A collection list box in a dialog: a click on its second row writes the
 // element and its position into the current item sources and runs the
 // events.
