@@ -944,7 +944,7 @@ bool VFormListBox::_IsCellEnterable(int32_t inColumn, int32_t inRow) const
     const VGridColumn* column = GetColumn(inColumn);
     if (column == nullptr || inRow < 1 || inRow > fDataRowCount)
         return false;
-    return column->IsEditable(inRow) && !column->IsHidden() && fModel->IsRowVisible(inRow);
+    return column->IsEditable(inRow) && !column->IsHidden() && fModel->IsRowVisible(inRow) && _IsRowEnabled(inRow);
 }
 
 bool VFormListBox::GetFocusedCell(int32_t& outColumn, int32_t& outRow) const
@@ -1143,7 +1143,8 @@ void VFormListBox::DoActivate(bool inActive, bool inTextToo)
 
 bool VFormListBox::_IsRowEnabled(int32_t inRow) const
 {
-    return fView && inRow >= 1 && inRow <= fDataRowCount && fModel->IsRowVisible(inRow);
+    return fView && inRow >= 1 && inRow <= fDataRowCount && fModel->IsRowVisible(inRow) &&
+           !_IsRowFlagged(inRow, kRowControl_Disabled, "disabled");
 }
 
 bool VFormListBox::GetFirstEditableRow(int32_t inStart, int32_t& outRow, bool inBackwards, bool inWrap) const

@@ -537,6 +537,41 @@ TEST_F(ArrayListBox, EditableRowsAndEntryKeys)
     EXPECT_EQ(keys, std::vector<uint16_t>{43});
 }
 
+// The row control array's bit 2 disables a row (no edit, Tab passes it, its
+// text in the disabled colour) and bit 4 makes it unselectable.
+TEST_F(ArrayListBox, RowControlBitsDisableRowsAndMakeThemUnselectable)
+{
+    ASSERT_EQ(h.Run("aHide{2}:=2\naHide{3}:=4"), 0);
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_FALSE(fGrid->EditCell(1, 2));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    int32_t row = 0;
+    EXPECT_TRUE(fGrid->GetFirstEditableRow(2, row, false, false));
+    EXPECT_EQ(row, 3);
+    // The unselectable row is enabled: it can be edited, not selected.
+    ASSERT_TRUE(fGrid->SelectRow(1, kListSelect_Replace));
+    EXPECT_FALSE(fGrid->SelectRow(3, kListSelect_Replace));
+    EXPECT_EQ(Selection(h), "10000");
+    EXPECT_TRUE(fGrid->EditCell(1, 3));
+    (void)fGrid->RemoveFocusFromCol(1, false, false, true, false);
+
+    VRecordingGraphicContext log;
+    fGrid->DoPaint(log);
+    const VColor disabled = V8ZColor::ResolveAutomaticColor(-61, fGrid->GetLookHandler());
+    char color[16];
+    std::snprintf(color, sizeof color, "#%02X%02X%02X%02X", disabled.GetRed(), disabled.GetGreen(), disabled.GetBlue(),
+                  disabled.GetAlpha());
+    bool abe = false, cleo = false;
+    for (const std::string& line : log.GetLines()) {
+        if (line.find("\"Abe\"") != std::string::npos)
+            abe = line.find(color) != std::string::npos;
+        if (line.find("\"Cleo\"") != std::string::npos)
+            cleo = line.find(color) != std::string::npos;
+    }
+    EXPECT_TRUE(abe) << log.GetLog();
+    EXPECT_FALSE(cleo) << log.GetLog();
+}
+
 TEST_F(ArrayListBox, JSONDescriptionCarriesTheArrayKindAndHeights)
 {
     VRefPtr<VJSONObject> json = AdoptRef(fGrid->RetainGridJSONDescription());
