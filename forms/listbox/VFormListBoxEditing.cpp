@@ -360,13 +360,28 @@ void VFormListBox::_DrawCellEditor(VGraphicContext& ioContext, const VRect& inCe
 
 bool VFormListBox::IAH_InvokeAction(const VString& inAction)
 {
+    auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), false); };
     if (fCellEditor && IsCurEdited()) {
+        // The edits that change the text report onAfterEdit: a paste to the
+        // column's method, a clear, an undo or a redo that did something to
+        // the list box's.
+        VGridColumn* column = GetColumn(fFocusedColumn);
+        if (is("undo") || is("redo")) {
+            const bool done = is("undo") ? fCellEditor->DoUndo() : fCellEditor->DoRedo();
+            RequestInval(false);
+            if (done)
+                SendEvent(45);   // onAfterEdit
+            return done;
+        }
         if (!fCellEditor->InvokeEditAction(inAction))
             return false;
         RequestInval(false);
+        if (is("paste"))
+            (void)_SendColumnEvent(45, column);   // onAfterEdit
+        else if (is("clear"))
+            SendEvent(45);
         return true;
     }
-    auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), false); };
     // Without an edit: Select All selects every row and Clear asks the
     // methods to delete the selected rows; the other edit actions are left
     // to the data entry.
