@@ -28,7 +28,7 @@ namespace {
 // Key codes and characters of the keys the list box keeps for itself.
 constexpr uint16_t kKeyReturn = 36, kKeyTab = 48, kKeyEscape = 53, kKeyEnter = 76, kKeyBackspace = 51,
                    kKeyForwardDelete = 117, kKeyUp = 126, kKeyDown = 125, kKeyPageUp = 116, kKeyPageDown = 121,
-                   kKeyHome = 115, kKeyEnd = 119;
+                   kKeyHome = 115, kKeyEnd = 119, kKeyLeft = 123, kKeyRight = 124;
 
 bool IsKey(const VKeyEvent& inKey, uint16_t inCode, UniChar inChar)
 {
@@ -325,6 +325,14 @@ int32_t VFormListBox::DoKeyDown(const VKeyEvent& inKey, bool& outHandled)
             RequestInval(false);
             NotifySelectionChange();
         }
+        return kGridCtl_Done;
+    }
+    // Left and Right collapse and expand the selected breaks of a
+    // hierarchical list box, their sub-breaks too with Alt.
+    if ((code == kKeyLeft || code == kKeyRight) && IsHierarchical()) {
+        const bool collapse = code == kKeyLeft;
+        if (DoExecuteExpandCollapse(collapse, (inKey.GetModifiers() & kModifier_Option) != 0, 1, 0, 0))
+            SendEvent(collapse ? 44 : 43);   // onCollapse, onExpand
         return kGridCtl_Done;
     }
     if (code == kKeyBackspace || code == kKeyForwardDelete || c == 8 || c == 0x7F) {
