@@ -339,8 +339,11 @@ void do_getdraginfo(runtime8zLink* inLink)
             source = nullptr;
         }
     }
+    // A list box that drags its columns gives the column the drag started in.
+    if (auto* grid = dynamic_cast<VFormListBox*>(source))
+        pointer = AdoptRef(grid->RetainSelfPointerForDragDrop(GetCurrentFormDragContext()->GetScrap()));
     const lienobj* record = source != nullptr ? source->GetActiveRecord() : nullptr;
-    if (record != nullptr && !record->dataSource.IsEmpty()) {
+    if (!pointer && record != nullptr && !record->dataSource.IsEmpty()) {
         int16_t error = 0;
         pointer = AdoptRef(V8ZPointer::CreateFromString(inLink->GetLanguageContext(), record->dataSource, error));
         if (error != 0)

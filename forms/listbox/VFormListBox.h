@@ -191,6 +191,12 @@ public:
     bool GetHideEmptyRows() const { return fHideEmptyRows; }
     bool GetSingleClickEdit() const { return fSingleClickEdit; }
     bool GetDragColumn() const { return fDragColumn; }
+    void SetDragColumn(bool inDragColumn) { fDragColumn = inDragColumn; }
+    // The variable a drag from the list box gives the drop's methods: with
+    // the drag-column setting, the data of the column the drag started in,
+    // read from the drag's extra information; null when there is none (or
+    // the information names no column of the list box).
+    V8ZPointer* RetainSelfPointerForDragDrop(const ovak::VScrap& inScrap) const;
 
     // What the list box did, in order (set-up steps, synchronisations,
     // events): read by the tests and the debug log.
