@@ -1068,7 +1068,30 @@ bool VFormListBox::DoLoseFocus(bool inValidate)
 bool VFormListBox::DoTakeFocus()
 {
     TouchDataCache();
-    return VFormFrame::DoTakeFocus();
+    const int32_t pending = fFocusColumnPending;
+    fFocusColumnPending = 0;
+    if (VGridColumn* column = pending != 0 ? GetColumn(pending) : nullptr)
+        (void)_SendColumnEvent(15, column);   // onGettingFocus
+    const bool taken = VFormFrame::DoTakeFocus();
+    RequestInval(false);
+    return taken;
+}
+
+bool VFormListBox::DoIsFocusable(int32_t inMode) const
+{
+    (void)inMode;
+    return fView && fView->IsFocusable();
+}
+
+bool VFormListBox::PrepareFocusByReference(const VFormObjectRef& inReference)
+{
+    fFocusColumnPending = 0;
+    const VGridFoundItem found = _FindFirstItem(&inReference, true, true, true, true);
+    if (!found.found || (found.kind != kGridItem_ListBox && found.kind != kGridItem_Column))
+        return false;
+    if (found.kind == kGridItem_Column)
+        fFocusColumnPending = found.column;
+    return true;
 }
 
 int32_t VFormListBox::DoInsertColumns(int32_t inAt, int32_t inCount)

@@ -433,7 +433,16 @@ public:
     // The list box loses the form's focus: the edit ends without
     // validation (the form validated first), its row selected alone.
     bool DoLoseFocus(bool inValidate) override;
+    // A column's onGettingFocus first when the focus was asked for through
+    // its name, then the list box's.
     bool DoTakeFocus() override;
+    // The grid's focusable setting ("focusable", on by default).
+    bool DoIsFocusable(int32_t inMode) const override;
+    // The focus asked for through a reference (Goto object): false when it
+    // names a header, a footer or nothing of the list box, which take no
+    // focus; a column is noted for its onGettingFocus.
+    bool PrepareFocusByReference(const VFormObjectRef& inReference);
+    void ForgetFocusReference() { fFocusColumnPending = 0; }
     // The window is activated or deactivated: with the stop-edit flag a
     // deactivation ends the edit in progress, the typed value stored and
     // validated (onDataChange when it changed the cell) with the validate
@@ -1179,6 +1188,7 @@ private:
     int32_t fHotColumn = 0, fHotRow = 0;
     int32_t fHotHeaderColumn = 0;   // the header under the mouse, 0 none
     bool fResizeCursorShown = false;   // the list box set the resize cursor
+    int32_t fFocusColumnPending = 0;   // the column a focus by reference named
     // The hierarchy: the tree, and for every grid row (from 1) its break
     // (null for a data row), the break that contains it, and whether it is
     // hidden by a collapsed or empty break.

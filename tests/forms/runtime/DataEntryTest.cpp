@@ -3039,6 +3039,43 @@ TEST_F(DataEntryTest, GetEditedTextAndTheTextSelectionReadTheCellBeingEdited)
     EXPECT_EQ(s.fValues["vAfter"], "-1-2");   // no cell edited after the dialog
 }
 
+// The focus asked for through a list box's items: a header takes none; a
+// column raises its onGettingFocus, then the list box's.
+TEST_F(DataEntryTest, AListBoxTakesTheFocusThroughItsColumnsButNotItsHeaders)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/go.8Zm",
+          "vClicks:=vClicks+1\nIf (vClicks=1)\nCurrent field(*;\"hName\")\nElse\nCurrent field(*;\"cName\")\nEnd if");
+    Session s;
+    s.fForm = R"({
+      "method": "method.8Zm", "events": ["onGettingFocus"],
+      "pages": [null, {"objects": {
+        "other": {"type": "input", "left": 10, "top": 150, "width": 100, "height": 20, "dataSource": "vOther"},
+        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
+               "rowHeight": "20px", "headerHeight": "20px",
+               "columns": [{"name": "cName", "dataSource": "aNames", "header": {"name": "hName", "text": "Name"}}]},
+        "go": {"type": "button", "text": "Go", "left": 10, "top": 120, "width": 80, "height": 24,
+               "focusable": false, "method": "ObjectMethods/go.8Zm", "events": ["onClick"]}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nvClicks:=0\nDeclare text array(aNames;2)";
+    s.fRead = {"vEvents", "vClicksText"};
+    s.fAfter = "vClicksText:=Value to text(vClicks)";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        d.Click(w, {20, 130});   // a header: nothing
+        Pass();
+        d.Click(w, {20, 130});   // the column
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vClicksText"], "2");
+    // The column's event, then the list box's (the form method sees the
+    // list box's name for both).
+    EXPECT_EQ(s.fValues["vEvents"], "onGettingFocus:other;onGettingFocus:lb;onGettingFocus:lb;");
+}
+
 // A collection list box in a dialog: a click on its second row writes the
 // element and its position into the current item sources and runs the
 // events.
@@ -3117,7 +3154,8 @@ TEST_F(DataEntryTest, AListBoxTakesHeaderClicksDoubleClicksAndDelayedEditsThroug
     Run(s);
     EXPECT_EQ(s.fError, 0);
     EXPECT_EQ(s.fValues["vOrder"], "abc");
-    EXPECT_EQ(s.fValues["vEvents"], "onHeaderClick;onHeaderClick;onAfterSort;"
+    // The first press gives the list box the focus.
+    EXPECT_EQ(s.fValues["vEvents"], "onGettingFocus;onHeaderClick;onHeaderClick;onAfterSort;"
                                     "onClick;onSelectionChange;onDoubleClick;"
                                     "onBeforeDataEntry;onClick;onGettingFocus;onLosingFocus;");
 }
@@ -3587,6 +3625,8 @@ TEST_F(DataEntryTest, ColumnMethodsRunBeforeTheListBoxMethodByTheScopeOfTheirEve
     };
     Run(s);
     EXPECT_EQ(s.fValues["vEvents"],
+              // the press gives the list box the focus
+              "lb-onGettingFocus(vLB);"
               // the click: both columns take onClick, then the list box
               "c1-onClick(aA);c2-onClick(aB);lb-onClick(vLB);"
               // the cell's editing starts: its column only, then the list box
