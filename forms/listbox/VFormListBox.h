@@ -1068,6 +1068,9 @@ private:
     const V8ZPictureProxy* _GetHeaderIcon(const VGridHeader& inHeader) const;
     // A row style of a cell (font colour, background...), -255 for none.
     virtual int32_t RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const;
+    // A row's font style value (bold 1, italic 2, underline 4; none below
+    // 0) set exactly on the font; the changed attributes' mask.
+    static int32_t _ApplyRowFace(VGridFont& ioFont, int32_t inFace);
 
     std::vector<std::string> fTrace;
     std::vector<std::string> fStripTrace;

@@ -677,6 +677,26 @@ void VFormListBox::_ComputeSelectedTextColor(bool inSelected, VColor& outColor) 
     outColor = V8ZColor::ResolveAutomaticColor(selected ? -63 : -62, GetLookHandler());
 }
 
+int32_t VFormListBox::_ApplyRowFace(VGridFont& ioFont, int32_t inFace)
+{
+    if (inFace == VGridColumn::kNoRowStyle || inFace < 0)
+        return 0;
+    int32_t mask = 0;
+    if (((inFace & 1) != 0) != ioFont.IsBold()) {
+        ioFont.SetBold((inFace & 1) != 0);
+        mask |= 8;
+    }
+    if (((inFace & 2) != 0) != ioFont.IsItalic()) {
+        ioFont.SetItalic((inFace & 2) != 0);
+        mask |= 16;
+    }
+    if (((inFace & 4) != 0) != ioFont.IsUnderline()) {
+        ioFont.SetUnderline((inFace & 4) != 0);
+        mask |= 32;
+    }
+    return mask;
+}
+
 void VFormListBox::_ComputeCellFont(VGridFont& ioFont, int32_t inColumn, int32_t inRow, const VColor& inText,
                                     int32_t inDefaultAlignment) const
 {
@@ -688,23 +708,8 @@ void VFormListBox::_ComputeCellFont(VGridFont& ioFont, int32_t inColumn, int32_t
         derived.SetColor(inText);
         mask |= kGridFont_Color;
     }
-    if (!IsBreakRow(inRow)) {
-        const int32_t face = RowStyle(kGridStyle_FontFace, inColumn, inRow);
-        if (face != VGridColumn::kNoRowStyle && face >= 0) {
-            if (((face & 1) != 0) != ioFont.IsBold()) {
-                derived.SetBold((face & 1) != 0);
-                mask |= 8;
-            }
-            if (((face & 2) != 0) != ioFont.IsItalic()) {
-                derived.SetItalic((face & 2) != 0);
-                mask |= 16;
-            }
-            if (((face & 4) != 0) != ioFont.IsUnderline()) {
-                derived.SetUnderline((face & 4) != 0);
-                mask |= 32;
-            }
-        }
-    }
+    if (!IsBreakRow(inRow))
+        mask |= _ApplyRowFace(derived, RowStyle(kGridStyle_FontFace, inColumn, inRow));
     if (ioFont.GetHAlignment() == 7 && inDefaultAlignment != 7) {
         derived.SetHAlignment(inDefaultAlignment);
         mask |= kGridFont_HAlignment;

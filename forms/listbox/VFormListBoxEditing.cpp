@@ -56,6 +56,9 @@ void VFormListBox::_OpenCellEditor(int32_t inColumn, int32_t inRow)
         editor = std::make_unique<VGridInputTextBox>(fView.get(), column);
     VGridFont font;
     column->GetFont(font, 0);
+    (void)fView->ResolveStyleSheet(font);
+    // The row's font style shows in the editor too.
+    (void)_ApplyRowFace(font, RowStyle(kGridStyle_FontFace, inColumn, inRow));
     editor->UpdateFont(font, 0xFFFFFFFF);
     VString filter;
     column->GetEntryFilter(filter);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/listbox/VGridInputTextBox.h"
 #include "forms/model/VJSONForm.h"
@@ -240,6 +241,31 @@ TEST_F(ListBoxCellEditing, TheEditedCellFollowsItsColumnWhenTheColumnsChange)
     EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", 36)));
     EXPECT_EQ(Element("aAges", 1), "66");
     EXPECT_EQ(Element("aNames", 1), "Cleo");
+}
+
+// The editor draws its text in the cell's font, with the row's font style:
+// the same font as the cell shows when it is not edited.
+TEST_F(ListBoxCellEditing, TheEditorDrawsInTheCellsFontWithTheRowsStyle)
+{
+    VFormObjectRef self(VString("lb"));
+    fGrid->SetRowDataStyle(0, 2, 1, &self);   // row 2 bold
+    auto fontOf = [&](const char* inText) {
+        VRecordingGraphicContext log;
+        fGrid->DoPaint(log);
+        for (const std::string& line : log.GetLines())
+            if (line.find(std::string("\"") + inText + "\"") != std::string::npos) {
+                const size_t at = line.find("font=");
+                return line.substr(at, line.find(" color=", at) - at);
+            }
+        return std::string();
+    };
+    const std::string boldCell = fontOf("40"), plainCell = fontOf("30");
+    ASSERT_FALSE(boldCell.empty());
+    EXPECT_NE(boldCell, plainCell);
+    ASSERT_TRUE(fGrid->EditCell(2, 2));
+    EXPECT_EQ(fontOf("40"), boldCell);
+    ASSERT_TRUE(fGrid->EditCell(2, 1));
+    EXPECT_EQ(fontOf("30"), plainCell);
 }
 
 TEST_F(ListBoxCellEditing, TheEditorIsDrawnOverItsCellInsideTheGridLines)
