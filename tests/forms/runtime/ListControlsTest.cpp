@@ -397,3 +397,15 @@ TEST(ListControlsFormat, AChoiceListsItemsShowThroughTheTextFormat)
     EXPECT_EQ(text.ToStdString(), "cd34");
     VScriptedAnswers::Get().Reset();
 }
+
+// A combo box over a dimmed variable takes no focus.
+TEST_F(ListControls, AComboBoxOverADimmedVariableTakesNoFocus)
+{
+    auto& combo = Object<VFormObject_ComboBox>("cb");
+    EXPECT_TRUE(combo.IsFocusable());
+    ASSERT_NE(combo.GetDataSource(), nullptr);
+    combo.GetDataSource()->SetDimmed(true);
+    EXPECT_FALSE(combo.IsFocusable());
+    combo.GetDataSource()->SetDimmed(false);
+    EXPECT_TRUE(combo.IsFocusable());
+}
