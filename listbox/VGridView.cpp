@@ -209,6 +209,8 @@ void VGridView::MoveColumn(int32_t inFrom, int32_t inTo)
     else
         std::rotate(first + (inTo - 1), first + (inFrom - 1), first + inFrom);
     SynchronizeHeaders(true);
+    if (fController != nullptr)
+        (void)fController->DoMoveColumns(inFrom, inTo);
 }
 
 void VGridView::SetRowsDynamicHeight(int32_t inValue, EGridHeightUnit inUnit)

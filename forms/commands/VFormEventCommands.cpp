@@ -11,6 +11,7 @@
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/commands/VFormLanguageCommands.h"
+#include "forms/listbox/VFormListBox.h"
 #include "forms/objects/VKeystroke.h"
 #include "database/V8ZDatabase.h"
 #include "forms/objects/VFormObject_TextEdit.h"
@@ -163,6 +164,8 @@ void ObjGetCurSelection(runtime8zLink* inLink, const VFormObjectRef* inReference
         text->GetHighlightedText(ioStart, ioEnd);
     else if (auto* tree = dynamic_cast<VFormObject_Tree*>(object))
         tree->GetHighlightedText(ioStart, ioEnd);   // the text of an item being edited
+    else if (auto* grid = dynamic_cast<VFormListBox*>(object))
+        grid->GetHighlightedText(ioStart, ioEnd);   // the text of a cell being edited
 }
 
 // Get text selection(target; start; end): -1 and -2 without a selection.
@@ -336,8 +339,11 @@ void do_getdraginfo(runtime8zLink* inLink)
             source = nullptr;
         }
     }
+    // A list box that drags its columns gives the column the drag started in.
+    if (auto* grid = dynamic_cast<VFormListBox*>(source))
+        pointer = AdoptRef(grid->RetainSelfPointerForDragDrop(GetCurrentFormDragContext()->GetScrap()));
     const lienobj* record = source != nullptr ? source->GetActiveRecord() : nullptr;
-    if (record != nullptr && !record->dataSource.IsEmpty()) {
+    if (!pointer && record != nullptr && !record->dataSource.IsEmpty()) {
         int16_t error = 0;
         pointer = AdoptRef(V8ZPointer::CreateFromString(inLink->GetLanguageContext(), record->dataSource, error));
         if (error != 0)

@@ -973,7 +973,7 @@ bool VFormListBox::_IsCellEnterable(int32_t inColumn, int32_t inRow) const
     const VGridColumn* column = GetColumn(inColumn);
     if (column == nullptr || inRow < 1 || inRow > fDataRowCount)
         return false;
-    return column->IsEditable(inRow) && !column->IsHidden() && fModel->IsRowVisible(inRow);
+    return column->IsEditable(inRow) && !column->IsHidden() && fModel->IsRowVisible(inRow) && _IsRowEnabled(inRow);
 }
 
 bool VFormListBox::GetFocusedCell(int32_t& outColumn, int32_t& outRow) const
@@ -1034,22 +1034,17 @@ bool VFormListBox::RemoveFocusFromCol(int32_t inColumn, bool inValidate, bool in
     VGridColumn* column = GetColumn(inColumn);
     if (!fView || column == nullptr || !column->IsFocused() || fFocusedColumn == 0 || fFocusedRow == 0)
         return true;
-    bool valid = true;
     if (inValidate) {
         // A text that is no value keeps the cell edited.
         if (!_StoreCellEditorValue() && !inForce)
             return false;
-        valid = DoValidateInput();
-        if (valid && fStoredChange)
+        if (fStoredChange)
             _SendColumnEvent(20, column);   // onDataChange, for a stored change
         fStoredChange = false;
     }
-    if (inForce || valid) {
-        _SendColumnEvent(14, column);   // onLosingFocus
-        (void)_EndFocusInCell(inColumn, false, inKeepRowData, inRedraw);
-        return true;
-    }
-    return false;
+    _SendColumnEvent(14, column);   // onLosingFocus
+    (void)_EndFocusInCell(inColumn, false, inKeepRowData, inRedraw);
+    return true;
 }
 
 bool VFormListBox::_EndFocusInCell(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inRedraw)
@@ -1075,6 +1070,111 @@ bool VFormListBox::_EndFocusInCell(int32_t inColumn, bool inValidate, bool inKee
     return result;
 }
 
+bool VFormListBox::DoValidateInput()
+{
+    if (!IsCurEdited())
+        return true;
+    VGridColumn* column = GetColumn(fFocusedColumn);
+    if (_StoreCellEditorValue() && fStoredChange && column != nullptr)
+        (void)_SendColumnEvent(20, column);   // onDataChange
+    fStoredChange = false;
+    return true;
+}
+
+bool VFormListBox::DoLoseFocus(bool inValidate)
+{
+    TouchDataCache();
+    fGridStatus &= ~kGridStatus_EditArmed;
+    if (fView && fFocusedColumn != 0 && fFocusedRow != 0) {
+        const int32_t row = fFocusedRow;
+        // The frame's handling below reports onLosingFocus once.
+        (void)_EndFocusInCell(fFocusedColumn, false, false, true);
+        (void)SelectRow(row, kListSelect_Replace, false, true);
+    }
+    return VFormFrame::DoLoseFocus(inValidate);
+}
+
+bool VFormListBox::DoTakeFocus()
+{
+    TouchDataCache();
+    const int32_t pending = fFocusColumnPending;
+    fFocusColumnPending = 0;
+    if (VGridColumn* column = pending != 0 ? GetColumn(pending) : nullptr)
+        (void)_SendColumnEvent(15, column);   // onGettingFocus
+    const bool taken = VFormFrame::DoTakeFocus();
+    RequestInval(false);
+    return taken;
+}
+
+bool VFormListBox::DoIsFocusable(int32_t inMode) const
+{
+    (void)inMode;
+    return fView && fView->IsFocusable();
+}
+
+bool VFormListBox::PrepareFocusByReference(const VFormObjectRef& inReference)
+{
+    fFocusColumnPending = 0;
+    const VGridFoundItem found = _FindFirstItem(&inReference, true, true, true, true);
+    if (!found.found || (found.kind != kGridItem_ListBox && found.kind != kGridItem_Column))
+        return false;
+    if (found.kind == kGridItem_Column)
+        fFocusColumnPending = found.column;
+    return true;
+}
+
+int32_t VFormListBox::DoInsertColumns(int32_t inAt, int32_t inCount)
+{
+    if (inCount <= 0)
+        return kGridCtl_Done;
+    fHeaderSelection.insert(fHeaderSelection.begin() +
+                                std::min<size_t>(size_t(std::max(inAt, 1) - 1), fHeaderSelection.size()),
+                            size_t(inCount), false);
+    if (fFocusedColumn != 0 && inAt <= fFocusedColumn)
+        _MoveFocusedColumn(fFocusedColumn + inCount);
+    return kGridCtl_Done;
+}
+
+int32_t VFormListBox::DoRemoveColumns(int32_t inAt, int32_t inCount)
+{
+    if (inCount <= 0 || inAt < 1)
+        return kGridCtl_Done;
+    if (size_t(inAt - 1) < fHeaderSelection.size())
+        fHeaderSelection.erase(fHeaderSelection.begin() + (inAt - 1),
+                               fHeaderSelection.begin() +
+                                   std::min<size_t>(size_t(inAt - 1 + inCount), fHeaderSelection.size()));
+    // A removal that takes the edited column leaves it alone (its edit
+    // was ended before).
+    if (fFocusedColumn != 0 && inAt + inCount <= fFocusedColumn)
+        _MoveFocusedColumn(fFocusedColumn - inCount);
+    return kGridCtl_Done;
+}
+
+int32_t VFormListBox::DoMoveColumns(int32_t inFrom, int32_t inTo)
+{
+    if (fFocusedColumn == 0 || inFrom == inTo)
+        return kGridCtl_Done;
+    if (inFrom == fFocusedColumn)
+        _MoveFocusedColumn(inTo);
+    else if (inFrom < fFocusedColumn && inTo >= fFocusedColumn)
+        _MoveFocusedColumn(fFocusedColumn - 1);
+    else if (inFrom > fFocusedColumn && inTo <= fFocusedColumn)
+        _MoveFocusedColumn(fFocusedColumn + 1);
+    return kGridCtl_Done;
+}
+
+void VFormListBox::_MoveFocusedColumn(int32_t inColumn)
+{
+    // The last event cell, when it is the edited one, goes with it.
+    if (fLastEventRow == fFocusedRow && fLastEventColumn == fFocusedColumn)
+        fLastEventColumn = inColumn;
+    fFocusedColumn = inColumn;
+    if (fCellEditor) {
+        (void)fCellEditor->DetachCell();
+        (void)fCellEditor->AttachCell(fFocusedColumn, fFocusedRow);
+    }
+}
+
 void VFormListBox::DoActivate(bool inActive, bool inTextToo)
 {
     (void)inTextToo;   // the cell editor follows the list box's focus
@@ -1095,7 +1195,8 @@ void VFormListBox::DoActivate(bool inActive, bool inTextToo)
 
 bool VFormListBox::_IsRowEnabled(int32_t inRow) const
 {
-    return fView && inRow >= 1 && inRow <= fDataRowCount && fModel->IsRowVisible(inRow);
+    return fView && inRow >= 1 && inRow <= fDataRowCount && fModel->IsRowVisible(inRow) &&
+           !_IsRowFlagged(inRow, kRowControl_Disabled, "disabled");
 }
 
 bool VFormListBox::GetFirstEditableRow(int32_t inStart, int32_t& outRow, bool inBackwards, bool inWrap) const

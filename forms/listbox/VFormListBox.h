@@ -191,6 +191,12 @@ public:
     bool GetHideEmptyRows() const { return fHideEmptyRows; }
     bool GetSingleClickEdit() const { return fSingleClickEdit; }
     bool GetDragColumn() const { return fDragColumn; }
+    void SetDragColumn(bool inDragColumn) { fDragColumn = inDragColumn; }
+    // The variable a drag from the list box gives the drop's methods: with
+    // the drag-column setting, the data of the column the drag started in,
+    // read from the drag's extra information; null when there is none (or
+    // the information names no column of the list box).
+    V8ZPointer* RetainSelfPointerForDragDrop(const ovak::VScrap& inScrap) const;
 
     // What the list box did, in order (set-up steps, synchronisations,
     // events): read by the tests and the debug log.
@@ -235,6 +241,14 @@ public:
     virtual bool IsRowSelected(int32_t inRow) const;
     virtual int32_t GetSelectedRowsCount() const;
     bool _IsRowSelectable(int32_t inRow) const;
+    // The bits of a row control element: 1 hidden, 2 disabled, 4 not
+    // selectable.
+    enum : int32_t { kRowControl_Hidden = 1, kRowControl_Disabled = 2, kRowControl_NotSelectable = 4 };
+    // Whether the row control array has the bit for the row, or the row's
+    // meta object the key set to true.
+    bool _IsRowFlagged(int32_t inRow, int32_t inControlBit, const char* inMetaKey) const;
+    // The object of a row's meta value (an object, or a value holding one).
+    static const ovak::VJSONObject* _MetaObjectOf(const VGridCellValue* inValue);
     int32_t GetLastSelectedRow() const { return fLastSelectedRow; }
     int32_t GetLastSelectedDataRow() const { return fLastSelectedDataRow; }
     int32_t GetSelectionAnchor() const { return fAnchor; }
@@ -400,6 +414,10 @@ public:
     // negative row is the current element, 0 the first shown row.
     bool EditListItem(int32_t inRow, const VFormObjectRef* inReference);
     bool IsCurEdited() const { return fEditing && fFocusedColumn != 0 && fFocusedRow != 0; }
+    // The text of the edited cell's editor as it stands (false and empty
+    // without one), and its selection, 1-based (-1 and -2 without one).
+    bool GetEditedText(ovak::VString& outText) const;
+    void GetHighlightedText(int32_t& outStart, int32_t& outEnd) const;
     // The header under the mouse changed (0: none): both are drawn again.
     int32_t DoHeadersRolloverStateChanged(int32_t inOldColumn, int32_t inNewColumn) override;
     int32_t GetHotHeaderColumn() const { return fHotHeaderColumn; }
@@ -408,6 +426,23 @@ public:
     // then onLosingFocus) and ends the edit.
     bool RemoveFocusFromCol(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inForce, bool inRedraw);
     bool _EndFocusInCell(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inRedraw);
+    // The form's validation before the focus moves or a button acts: the
+    // typed value of the edited cell is stored when it is valid and
+    // changed (onDataChange); the edit stays open. Always true.
+    bool DoValidateInput() override;
+    // The list box loses the form's focus: the edit ends without
+    // validation (the form validated first), its row selected alone.
+    bool DoLoseFocus(bool inValidate) override;
+    // A column's onGettingFocus first when the focus was asked for through
+    // its name, then the list box's.
+    bool DoTakeFocus() override;
+    // The grid's focusable setting ("focusable", on by default).
+    bool DoIsFocusable(int32_t inMode) const override;
+    // The focus asked for through a reference (Goto object): false when it
+    // names a header, a footer or nothing of the list box, which take no
+    // focus; a column is noted for its onGettingFocus.
+    bool PrepareFocusByReference(const VFormObjectRef& inReference);
+    void ForgetFocusReference() { fFocusColumnPending = 0; }
     // The window is activated or deactivated: with the stop-edit flag a
     // deactivation ends the edit in progress, the typed value stored and
     // validated (onDataChange when it changed the cell) with the validate
@@ -529,6 +564,10 @@ public:
     // positive turn goes up) and the columns (a positive turn goes left);
     // true when they moved.
     void DoMouseMoved(const ovak::VPoint& inLocal);
+    // Over a header or a footer, where a press would resize a column (the
+    // border's last pixels and the next column's first 4): the mouse then
+    // shows the resize cursor.
+    bool IsOverColumnSeparator(const ovak::VPoint& inLocal) const;
     // The width of the column being resized follows the mouse.
     void _TrackColumnSize(const ovak::VPoint& inLocal);
     void DoMouseLeave();
@@ -891,9 +930,11 @@ public:
         return kGridCtl_Done;
     }
     int32_t GetVisibleGridViewRect(Rect& outRect) override;
-    int32_t DoInsertColumns(int32_t, int32_t) override { return kGridCtl_Done; }
-    int32_t DoRemoveColumns(int32_t, int32_t) override { return kGridCtl_Done; }
-    int32_t DoMoveColumns(int32_t, int32_t) override { return kGridCtl_Done; }
+    // After the grid view changed its columns: the edited cell keeps its
+    // column (the editor follows it) and the header selection its flags.
+    int32_t DoInsertColumns(int32_t inAt, int32_t inCount) override;
+    int32_t DoRemoveColumns(int32_t inAt, int32_t inCount) override;
+    int32_t DoMoveColumns(int32_t inFrom, int32_t inTo) override;
     // A localisable text (":xliff:", ":list,index") in the form's language
     // context; a text without translation stays as it was.
     int32_t ResolveStringResource(const ovak::VString& inText, ovak::VString& outText) const override;
@@ -1050,6 +1091,9 @@ private:
     const V8ZPictureProxy* _GetHeaderIcon(const VGridHeader& inHeader) const;
     // A row style of a cell (font colour, background...), -255 for none.
     virtual int32_t RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const;
+    // A row's font style value (bold 1, italic 2, underline 4; none below
+    // 0) set exactly on the font; the changed attributes' mask.
+    static int32_t _ApplyRowFace(VGridFont& ioFont, int32_t inFace);
 
     std::vector<std::string> fTrace;
     std::vector<std::string> fStripTrace;
@@ -1103,6 +1147,9 @@ private:
     // Moves a column, the last sorted column following it; recorded as the
     // last moved column.
     void _MoveColumnTo(int32_t inFrom, int32_t inTo);
+    // The edited cell's column after a change of the columns.
+    void _MoveFocusedColumn(int32_t inColumn);
+    void _ShowResizeCursor(bool inShown);
     // Tab's move: the edit ends with validation, then the next cell is edited.
     void _MoveToNextCell(int32_t inColumn, int32_t inRow, bool inBackwards);
     std::vector<bool> fHeaderSelection;
@@ -1166,6 +1213,8 @@ private:
     mutable ovak::VRefPtr<ovak::VDocCache8ZExp> fDocCache;
     int32_t fHotColumn = 0, fHotRow = 0;
     int32_t fHotHeaderColumn = 0;   // the header under the mouse, 0 none
+    bool fResizeCursorShown = false;   // the list box set the resize cursor
+    int32_t fFocusColumnPending = 0;   // the column a focus by reference named
     // The hierarchy: the tree, and for every grid row (from 1) its break
     // (null for a data row), the break that contains it, and whether it is
     // hidden by a collapsed or empty break.

@@ -4,6 +4,7 @@
 
 #include "forms/listbox/VFormListBox.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridData.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VValueBag.h"
@@ -11,6 +12,7 @@
 #include "platform/gui/IScrollable.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VTickClock.h"
+#include "values/context/V8ZPointer.h"
 
 using namespace ovak;
 
@@ -89,6 +91,23 @@ void VFormListBox::StartRowDrag(VScrap& ioScrap, int32_t inRow, int32_t inColumn
 }
 
 void VFormListBox::EndRowDrag() { fRowDragID = VUUID(); }
+
+V8ZPointer* VFormListBox::RetainSelfPointerForDragDrop(const VScrap& inScrap) const
+{
+    if (!fView || !fDragColumn || !inScrap.IsDataAvailable(VString(kKindExtraInfo)))
+        return nullptr;
+    VValueBag bag;
+    if (!inScrap.GetBag(VString(kKindExtraInfo), bag))
+        return nullptr;
+    // The bag may come from anywhere: only a long naming one of the columns.
+    const auto* dragged = dynamic_cast<const VLong*>(AttributeOfKind(bag, "listbox_dragged_column", VK_LONG));
+    if (dragged == nullptr || dragged->Get() < 1 || dragged->Get() > GetColumnCount())
+        return nullptr;
+    VRefPtr<V8ZPointer> pointer;
+    if (const VGridData* data = GetColumn(dragged->Get())->GetDataSource())
+        data->GetSourcePointer(pointer, 0);
+    return pointer.Retain();
+}
 
 bool VFormListBox::IsOwnRowDrag(const VScrap& inScrap) const
 {

@@ -46,6 +46,26 @@ const VColor kHeaderHover(218, 226, 238);
 const VColor kText(0, 0, 0);
 const VColor kSortIndicator(96, 96, 96);
 
+// A colour given to a header or a footer, or the strip's own when it is
+// automatic (or fully transparent).
+VColor GivenOr(const VGridDynamicColor& inColor, const VColor& inDefault)
+{
+    if (inColor.NeedsUpdate() || inColor.GetStaticValue().GetAlpha() == 0)
+        return inDefault;
+    return inColor.GetStaticValue();
+}
+
+// A header's or a footer's text colour: its font's.
+template <class Item>
+VColor TextColorOf(const Item* inItem)
+{
+    if (inItem == nullptr)
+        return kText;
+    VGridFont font;
+    inItem->GetFont(font);
+    return GivenOr(font.GetDynamicColor(), kText);
+}
+
 }   // namespace
 
 namespace {
@@ -247,8 +267,16 @@ void VFormListBox::DrawStrip(VGraphicContext& ioContext, const VRect& inBounds, 
         }
         const VRect cell{clipped ? x - fScrollX : x, inTop, double(column->GetWidth()), inHeight};
         // The header under the mouse shows its hover face.
-        const bool hover = inTop == inBounds.y && c == fHotHeaderColumn;
-        ioContext.SetFillColor(hover ? kHeaderHover : kHeaderBackground);
+        const bool isHeader = inTop == inBounds.y;
+        const bool hover = isHeader && c == fHotHeaderColumn;
+        // A footer fills with its background colour when it has one.
+        VColor back = hover ? kHeaderHover : kHeaderBackground;
+        if (!isHeader && column->GetFooter() != nullptr) {
+            VGridColor colors;
+            column->GetFooter()->GetBackColor(colors);
+            back = GivenOr(colors.Even(), kHeaderBackground);
+        }
+        ioContext.SetFillColor(back);
         ioContext.FillRect(cell);
         ioContext.SetLineColor(kListFrame);
         ioContext.FrameRect(cell);
@@ -285,7 +313,7 @@ void VFormListBox::DrawStrip(VGraphicContext& ioContext, const VRect& inBounds, 
                 textBox.x += width + 3;
         }
         if (inTextOf(*column, text)) {
-            ioContext.SetTextColor(kText);
+            ioContext.SetTextColor(isHeader ? TextColorOf(header) : TextColorOf(column->GetFooter()));
             ioContext.DrawTextBox(text, textBox, inAlignment, false);
         }
         if (clipped)
@@ -452,7 +480,8 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
                 VGridCellDisplayer* displayer = &footer->GetCellDisplayer();
                 const VGridFont* own = displayer->GetFont();
                 const VGridFont font(own != nullptr ? *own : VGridFont::sDefaultFooterFont, -1);
-                displayer->SetTextColors(kText, kText);
+                const VColor text = TextColorOf(footer);
+                displayer->SetTextColors(text, text);
                 displayer->DrawValueAsString(fView.get(), ioContext, value,
                                              VRect{x, bodyBottom, double(column->GetWidth()), footerHeight}, font);
             }
@@ -648,6 +677,26 @@ void VFormListBox::_ComputeSelectedTextColor(bool inSelected, VColor& outColor) 
     outColor = V8ZColor::ResolveAutomaticColor(selected ? -63 : -62, GetLookHandler());
 }
 
+int32_t VFormListBox::_ApplyRowFace(VGridFont& ioFont, int32_t inFace)
+{
+    if (inFace == VGridColumn::kNoRowStyle || inFace < 0)
+        return 0;
+    int32_t mask = 0;
+    if (((inFace & 1) != 0) != ioFont.IsBold()) {
+        ioFont.SetBold((inFace & 1) != 0);
+        mask |= 8;
+    }
+    if (((inFace & 2) != 0) != ioFont.IsItalic()) {
+        ioFont.SetItalic((inFace & 2) != 0);
+        mask |= 16;
+    }
+    if (((inFace & 4) != 0) != ioFont.IsUnderline()) {
+        ioFont.SetUnderline((inFace & 4) != 0);
+        mask |= 32;
+    }
+    return mask;
+}
+
 void VFormListBox::_ComputeCellFont(VGridFont& ioFont, int32_t inColumn, int32_t inRow, const VColor& inText,
                                     int32_t inDefaultAlignment) const
 {
@@ -659,23 +708,8 @@ void VFormListBox::_ComputeCellFont(VGridFont& ioFont, int32_t inColumn, int32_t
         derived.SetColor(inText);
         mask |= kGridFont_Color;
     }
-    if (!IsBreakRow(inRow)) {
-        const int32_t face = RowStyle(kGridStyle_FontFace, inColumn, inRow);
-        if (face != VGridColumn::kNoRowStyle && face >= 0) {
-            if (((face & 1) != 0) != ioFont.IsBold()) {
-                derived.SetBold((face & 1) != 0);
-                mask |= 8;
-            }
-            if (((face & 2) != 0) != ioFont.IsItalic()) {
-                derived.SetItalic((face & 2) != 0);
-                mask |= 16;
-            }
-            if (((face & 4) != 0) != ioFont.IsUnderline()) {
-                derived.SetUnderline((face & 4) != 0);
-                mask |= 32;
-            }
-        }
-    }
+    if (!IsBreakRow(inRow))
+        mask |= _ApplyRowFace(derived, RowStyle(kGridStyle_FontFace, inColumn, inRow));
     if (ioFont.GetHAlignment() == 7 && inDefaultAlignment != 7) {
         derived.SetHAlignment(inDefaultAlignment);
         mask |= kGridFont_HAlignment;

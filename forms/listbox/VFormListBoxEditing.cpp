@@ -17,6 +17,7 @@
 #include "platform/core/VValues.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VStyledTextEditView.h"
 #include "values/VTree.h"
 #include "values/context/VFormContext.h"
 
@@ -27,7 +28,7 @@ namespace {
 // Key codes and characters of the keys the list box keeps for itself.
 constexpr uint16_t kKeyReturn = 36, kKeyTab = 48, kKeyEscape = 53, kKeyEnter = 76, kKeyBackspace = 51,
                    kKeyForwardDelete = 117, kKeyUp = 126, kKeyDown = 125, kKeyPageUp = 116, kKeyPageDown = 121,
-                   kKeyHome = 115, kKeyEnd = 119;
+                   kKeyHome = 115, kKeyEnd = 119, kKeyLeft = 123, kKeyRight = 124;
 
 bool IsKey(const VKeyEvent& inKey, uint16_t inCode, UniChar inChar)
 {
@@ -55,6 +56,9 @@ void VFormListBox::_OpenCellEditor(int32_t inColumn, int32_t inRow)
         editor = std::make_unique<VGridInputTextBox>(fView.get(), column);
     VGridFont font;
     column->GetFont(font, 0);
+    (void)fView->ResolveStyleSheet(font);
+    // The row's font style shows in the editor too.
+    (void)_ApplyRowFace(font, RowStyle(kGridStyle_FontFace, inColumn, inRow));
     editor->UpdateFont(font, 0xFFFFFFFF);
     VString filter;
     column->GetEntryFilter(filter);
@@ -149,6 +153,31 @@ bool VFormListBox::_StoreCellEditorValue()
     fCellEditor->SetPreviousRowValue(value.get());
     RequestInval(false);
     return true;
+}
+
+bool VFormListBox::GetEditedText(VString& outText) const
+{
+    outText.Clear();
+    const VStyledTextEditView* editor = IsCurEdited() && fCellEditor ? fCellEditor->GetTextEditor() : nullptr;
+    if (editor == nullptr)
+        return false;
+    outText = editor->GetText();
+    return true;
+}
+
+void VFormListBox::GetHighlightedText(int32_t& outStart, int32_t& outEnd) const
+{
+    outStart = -1;
+    outEnd = -2;
+    const VStyledTextEditView* editor = IsCurEdited() && fCellEditor ? fCellEditor->GetTextEditor() : nullptr;
+    if (editor == nullptr)
+        return;
+    int32_t start = 0, end = 0;
+    editor->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(editor->GetTextLength());
+    outStart = start + 1;
+    outEnd = end + 1;
 }
 
 bool VFormListBox::DoCellEditKey(const VKeyEvent& inKey)
@@ -301,6 +330,14 @@ int32_t VFormListBox::DoKeyDown(const VKeyEvent& inKey, bool& outHandled)
         }
         return kGridCtl_Done;
     }
+    // Left and Right collapse and expand the selected breaks of a
+    // hierarchical list box, their sub-breaks too with Alt.
+    if ((code == kKeyLeft || code == kKeyRight) && IsHierarchical()) {
+        const bool collapse = code == kKeyLeft;
+        if (DoExecuteExpandCollapse(collapse, (inKey.GetModifiers() & kModifier_Option) != 0, 1, 0, 0))
+            SendEvent(collapse ? 44 : 43);   // onCollapse, onExpand
+        return kGridCtl_Done;
+    }
     if (code == kKeyBackspace || code == kKeyForwardDelete || c == 8 || c == 0x7F) {
         if (GetSelectedRowsCount() > 0)
             SendEvent(58);   // onDeleteAction: the methods delete
@@ -334,13 +371,28 @@ void VFormListBox::_DrawCellEditor(VGraphicContext& ioContext, const VRect& inCe
 
 bool VFormListBox::IAH_InvokeAction(const VString& inAction)
 {
+    auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), false); };
     if (fCellEditor && IsCurEdited()) {
+        // The edits that change the text report onAfterEdit: a paste to the
+        // column's method, a clear, an undo or a redo that did something to
+        // the list box's.
+        VGridColumn* column = GetColumn(fFocusedColumn);
+        if (is("undo") || is("redo")) {
+            const bool done = is("undo") ? fCellEditor->DoUndo() : fCellEditor->DoRedo();
+            RequestInval(false);
+            if (done)
+                SendEvent(45);   // onAfterEdit
+            return done;
+        }
         if (!fCellEditor->InvokeEditAction(inAction))
             return false;
         RequestInval(false);
+        if (is("paste"))
+            (void)_SendColumnEvent(45, column);   // onAfterEdit
+        else if (is("clear"))
+            SendEvent(45);
         return true;
     }
-    auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), false); };
     // Without an edit: Select All selects every row and Clear asks the
     // methods to delete the selected rows; the other edit actions are left
     // to the data entry.

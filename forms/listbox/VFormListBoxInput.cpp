@@ -8,8 +8,29 @@
 #include "forms/runtime/VFOLinkManager.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridView.h"
+#include "opening/windows/V8ZWindowServices.h"
+#include "platform/gui/VCursor.h"
+#include "values/context/VFormContext.h"
 
 using namespace ovak;
+
+bool VFormListBox::IsOverColumnSeparator(const VPoint& inLocal) const
+{
+    int32_t column = 0, row = 0;
+    if (!fView || !FindCell(inLocal, column, row) || (row != -1 && !IsInFooterStrip(inLocal)))
+        return false;
+    return fView->ResizeColumn(_ToGridX(inLocal.x), true, nullptr);
+}
+
+void VFormListBox::_ShowResizeCursor(bool inShown)
+{
+    if (inShown == fResizeCursorShown)
+        return;
+    fResizeCursorShown = inShown;
+    saisierec* entry = GetZ();
+    mySetCursor(inShown ? VCursorKind::kResizeLeftRight : VCursorKind::kArrow,
+                entry != nullptr ? entry->GetWindow() : VWindow());
+}
 
 void VFormListBox::DoMouseMoved(const VPoint& inLocal)
 {
@@ -20,6 +41,7 @@ void VFormListBox::DoMouseMoved(const VPoint& inLocal)
         _TrackColumnSize(inLocal);
         return;
     }
+    _ShowResizeCursor(IsOverColumnSeparator(inLocal));
     int32_t column = 0, row = 0;
     const bool found = FindCell(inLocal, column, row);
     // Over a column's header (not the filler's, not the footer strip).
@@ -54,6 +76,8 @@ int32_t VFormListBox::DoHeadersRolloverStateChanged(int32_t inOldColumn, int32_t
 
 void VFormListBox::DoMouseLeave()
 {
+    if (fSizingColumn == 0)
+        _ShowResizeCursor(false);
     if (fHotHeaderColumn != 0)
         (void)DoHeadersRolloverStateChanged(fHotHeaderColumn, 0);
     if (!fView || (fHotColumn == 0 && fHotRow == 0))

@@ -27,19 +27,6 @@ int32_t StyleOf(const VGridData* inData, int32_t inKind, int32_t inRow)
     return VFormListBoxRecords::StyleValueAsLong(inKind, value.get());
 }
 
-// The meta object of a row value: its object, or none.
-const VJSONObject* MetaObject(const VGridCellValue* inValue)
-{
-    if (inValue == nullptr)
-        return nullptr;
-    if (inValue->IsObject())
-        return inValue->GetJSONObject();
-    // A scalar holding an object.
-    if (const auto* object = dynamic_cast<const VJSONObjectValue*>(inValue->GetVValue()))
-        return object->GetObject();
-    return nullptr;
-}
-
 bool HasWord(const VJSONObject* inObject, const char* inKey, const char* inWord, bool& outHas)
 {
     outHas = false;
@@ -96,7 +83,7 @@ int32_t VFormListBoxRecords::RowStyle(int32_t inKind, int32_t inColumn, int32_t 
     if (metaData == nullptr)
         return kNoStyle;
     std::unique_ptr<VGridCellValue> cell(metaData->GetRowValue(inRow, 0));
-    const VJSONObject* meta = MetaObject(cell.get());
+    const VJSONObject* meta = _MetaObjectOf(cell.get());
     if (meta == nullptr)
         return kNoStyle;
     const VJSONObject* own = nullptr;

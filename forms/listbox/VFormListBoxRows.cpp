@@ -499,10 +499,7 @@ void VFormListBox::_BindNewColumn(int32_t inPosition, VGridData* inData, VGridVa
         column->GetFooter()->SetVariable(inFooterVariable);
         (void)inFooterVariable->DoCreateVariable(this);
     }
-    fHeaderSelection.insert(
-        fHeaderSelection.begin() + std::min<size_t>(size_t(inPosition - 1), fHeaderSelection.size()), false);
     fView->DoColsWidthChanged(1);
-    (void)DoInsertColumns(inPosition, 1);
 }
 
 void VFormListBox::DuplicateColumn(int32_t inPosition, const VString& inColumnName, const VString& inHeaderName,
@@ -562,12 +559,7 @@ void VFormListBox::RemoveColumns(int32_t inFirst, int32_t inCount, const VFormOb
     const int32_t n = std::min(inCount, count - inFirst + 1);
     if (IsCurEdited() && fFocusedColumn >= inFirst && fFocusedColumn < inFirst + n)
         (void)_EndFocusInCell(fFocusedColumn, true, false, true);
-    (void)DoRemoveColumns(inFirst, n);
     fView->RemoveColumns(inFirst, n);
-    if (size_t(inFirst - 1) < fHeaderSelection.size())
-        fHeaderSelection.erase(fHeaderSelection.begin() + (inFirst - 1),
-                               fHeaderSelection.begin() +
-                                   std::min<size_t>(size_t(inFirst - 1 + n), fHeaderSelection.size()));
     if (fLastSortedColumn >= inFirst)
         fLastSortedColumn = fLastSortedColumn < inFirst + n ? 0 : fLastSortedColumn - n;
     bool redrawn = false;

@@ -8,9 +8,11 @@
 #include "forms/runtime/VFOLinkManager.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridData.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
+#include "platform/core/VJSONObjectValue.h"
 #include "values/ChampVar.h"
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSourceProxy.h"
@@ -39,7 +41,40 @@ int32_t VFormListBox::GetSelectedRowsCount() const
 
 bool VFormListBox::_IsRowSelectable(int32_t inRow) const
 {
-    return fView && inRow >= 1 && inRow <= fDataRowCount && fModel->IsRowVisible(inRow);
+    return fView && inRow >= 1 && inRow <= fDataRowCount && fModel->IsRowVisible(inRow) &&
+           !_IsRowFlagged(inRow, kRowControl_NotSelectable, "unselectable");
+}
+
+const VJSONObject* VFormListBox::_MetaObjectOf(const VGridCellValue* inValue)
+{
+    if (inValue == nullptr)
+        return nullptr;
+    if (inValue->IsObject())
+        return inValue->GetJSONObject();
+    // A scalar holding an object.
+    if (const auto* object = dynamic_cast<const VJSONObjectValue*>(inValue->GetVValue()))
+        return object->GetObject();
+    return nullptr;
+}
+
+bool VFormListBox::_IsRowFlagged(int32_t inRow, int32_t inControlBit, const char* inMetaKey) const
+{
+    if (!fView)
+        return false;
+    // The row control array's bit.
+    int32_t control = 0;
+    if (const auto* array = dynamic_cast<const VGridDataArray*>(fView->GetExtraProperties());
+        array != nullptr && array->GetRowLongValue(inRow, control) && (control & inControlBit) != 0)
+        return true;
+
+    // The row's meta object: the key set to true.
+    const VGridData* metaData = fView->GetDataStyle(kGridStyle_MetaInfo);
+    if (metaData == nullptr)
+        return false;
+    std::unique_ptr<VGridCellValue> cell(metaData->GetRowValue(inRow, 0));
+    const VJSONObject* meta = _MetaObjectOf(cell.get());
+    VJSONValue value;
+    return meta != nullptr && meta->GetProperty(VString(inMetaKey), value) && value.IsTrue();
 }
 
 void VFormListBox::_SetLastSelectedRow(int32_t inRow)

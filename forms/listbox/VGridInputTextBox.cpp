@@ -17,6 +17,7 @@
 #include "listbox/VGridFont.h"
 #include "listbox/VGridFormat.h"
 #include "listbox/VGridView.h"
+#include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VStyledTextEditView.h"
@@ -327,6 +328,8 @@ void VGridInputTextBox::UpdateFont(const VGridFont& inFont, uint32_t inMask)
         return;
     if ((fProperties & kEditor_Password) == 0 && !inFont.GetFontName().IsEmpty())
         fEditor->SetFontName(inFont.GetFontName());
+    // The text is drawn in the cell's font: its name, size and face.
+    fFont = AdoptRef(GridCellUtils::RetainFont(inFont));
     fHAlign = inFont.GetHAlignment();
     if (inFont.GetVAlignment() != fVAlign)
         fVAlign = inFont.GetVAlignment();
@@ -368,7 +371,7 @@ void VGridInputTextBox::_DrawEditor(VGraphicContext& ioContext, const VRect& inE
     if (!fEditor)
         return;
     const VString shown = fEditor->GetText().IsEmpty() ? fEditor->GetPlaceholderText() : fEditor->GetDisplayedText();
-    VTextLayout layout(shown, nullptr, fEditor->GetText().IsEmpty() ? VColor(160, 160, 160) : VColor(0, 0, 0));
+    VTextLayout layout(shown, fFont.Get(), fEditor->GetText().IsEmpty() ? VColor(160, 160, 160) : VColor(0, 0, 0));
     layout.SetAlignment(fHAlign == 1 || fHAlign == 2 ? fHAlign : AL_LEFT);
     layout.SetMaxWidth(inEditor.width, (fProperties & kEditor_WordWrap) != 0);
     int32_t start = 0, end = 0;

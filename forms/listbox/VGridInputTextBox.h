@@ -29,6 +29,7 @@ class VGridView;
 class V8ZTextFilterDelegate;
 
 namespace ovak {
+class VFont;
 class V8ZActionUIStateCollection;
 class VGraphicContext;
 class VKeyEvent;
@@ -168,6 +169,7 @@ protected:
 
 private:
     std::unique_ptr<ovak::VStyledTextEditView> fEditor;
+    ovak::VRefPtr<ovak::VFont> fFont;   // the cell's font, the edited text drawn in it
     std::unique_ptr<V8ZTextFilterDelegate> fFilter;
     std::unique_ptr<VGridInputMSContextMenu> fContextMenu;
     uint32_t fProperties = kEditor_Always;

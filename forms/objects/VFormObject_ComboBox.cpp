@@ -322,6 +322,17 @@ bool VFormObject_ComboBox::DoValidateInput()
     return true;
 }
 
+bool VFormObject_ComboBox::DoIsFocusable(int32_t inMode) const
+{
+    saisierec* entry = GetZ();
+    if (entry != nullptr && entry->IsQueryByExample())
+        return false;
+    VDataSource* source = GetDataSource();
+    if (source == nullptr || source->IsDimmed())
+        return false;
+    return VFormObject_TextEdit::DoIsFocusable(inMode);
+}
+
 bool VFormObject_ComboBox::DoLoseFocus(bool inValidate)
 {
     if (fDropDown) {

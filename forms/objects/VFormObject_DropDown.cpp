@@ -16,6 +16,7 @@
 #include "platform/gui/VWindowMgr.h"
 #include "values/ChampVar.h"
 #include "values/EntryAttributes8Z.h"
+#include "values/NumberFormat8Z.h"
 #include "values/datasources/VDataSourceProxy.h"
 #include "values/datasources/VDataSources.h"
 #include "values/context/VFormContext.h"
@@ -252,9 +253,17 @@ void VFormObject_DropDown::_BuildItems(std::vector<VString>& outItems, VString& 
         int32_t number = 0;
         (void)GetLongValue(number);
         const int32_t mode = attributes != nullptr ? attributes->choiceSaveMode : 0;
+        // The items show through the object's display format for texts.
+        VString format = GetFormatText();
+        VFormContext* context = GetFormContext();
+        transformat(context != nullptr ? context->GetLanguageContext() : nullptr, format, 5);
+        const bool formatted = !format.IsEmpty() && !format.EqualToStringRaw(VString("!"));
         bool found = false;
         for (const VTreeItem& item : list->GetItems()) {
-            outItems.push_back(Localized(item.GetText()));
+            VString shown = item.GetText();
+            if (formatted)
+                TextTransUsing(shown, format);
+            outItems.push_back(Localized(shown));
             if (found)
                 continue;
             // The item shown as current is the one the value names (by its

@@ -196,6 +196,8 @@ public:
 
 protected:
     void DoFormLoaded(bool inNewRecord) override;
+    // Not in a query by example, nor over a missing or dimmed source.
+    bool DoIsFocusable(int32_t inMode) const override;
     bool DoLoseFocus(bool inValidate) override;
     bool DoValidateInput() override;
     // A copy shows an array variable (none given: one made from its record).

@@ -559,6 +559,9 @@ VString saisierec_runtime::GetObjectValueText(const VFormObject_runtime* inObjec
 
 bool saisierec_runtime::CommitFocusedEntry()
 {
+    // A list box stores the value typed into its edited cell.
+    if (auto* grid = dynamic_cast<VFormListBox*>(fFocus))
+        return grid->ValidateInput();
     if (fFocus == nullptr || !fFocus->IsEntry())
         return true;
     // The control converts, checks and stores its typed text, with one
@@ -931,8 +934,13 @@ void saisierec_runtime::CycleEnded()
     if (toGo && !fDone) {
         for (VFormObject_runtime* object : GetChain()) {
             if (object->MatchForReference(*toGo)) {
-                if (object->IsFocusable() && object != fFocus)
+                // A list box's header or footer takes no focus.
+                auto* grid = dynamic_cast<VFormListBox*>(object);
+                if (object->IsFocusable() && object != fFocus &&
+                    (grid == nullptr || grid->PrepareFocusByReference(*toGo)))
                     (void)MoveFocus(object);
+                if (grid != nullptr)
+                    grid->ForgetFocusReference();
                 break;
             }
         }
@@ -1543,11 +1551,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (auto* list = dynamic_cast<VFormObject_Subform_list*>(fFocus);
             list != nullptr && code != kKey_Tab && c != '\t')
             return list->DoKey(*key);
-        // A focused list box takes its own keys but Tab and Return, which
-        // move the form's focus and accept it.
+        // A focused list box takes its own keys but Tab, Return and Escape,
+        // which move the form's focus, accept it and cancel it.
         if (auto* grid = dynamic_cast<VFormListBox*>(fFocus);
             grid != nullptr && code != kKey_Tab && c != '\t' && code != kKey_Return && code != kKey_Enter &&
-            c != '\r' && c != 3 && (key->GetModifiers() & kModifier_Command) == 0) {
+            c != '\r' && c != 3 && code != kKey_Escape && c != 0x1B && (key->GetModifiers() & kModifier_Command) == 0) {
             bool handled = false;
             (void)grid->DoKeyDown(*key, handled);
             return true;

@@ -5,6 +5,7 @@
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "forms/commands/VFormLanguageCommands.h"
+#include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDataEntry.h"
@@ -86,9 +87,11 @@ void do_GetEditedText(runtime8zLink* inLink)
     VString text;
     VFormContext_runtime* form = VFormContext_runtime::GetRunningForm();
     saisierec* entry = form != nullptr ? form->GetZ() : nullptr;
-    if (auto* control = entry != nullptr ? dynamic_cast<VFormObject_Control*>(entry->GetFocusedObject()) : nullptr;
-        control != nullptr && control->IsEntry())
+    VFormObject* focus = entry != nullptr ? entry->GetFocusedObject() : nullptr;
+    if (auto* control = dynamic_cast<VFormObject_Control*>(focus); control != nullptr && control->IsEntry())
         text = control->GetEditedText();
+    else if (auto* grid = dynamic_cast<VFormListBox*>(focus))
+        (void)grid->GetEditedText(text);   // the cell being edited
     returnString(inLink, text);
 }
 

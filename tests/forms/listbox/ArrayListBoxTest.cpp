@@ -537,6 +537,41 @@ TEST_F(ArrayListBox, EditableRowsAndEntryKeys)
     EXPECT_EQ(keys, std::vector<uint16_t>{43});
 }
 
+// The row control array's bit 2 disables a row (no edit, Tab passes it, its
+// text in the disabled colour) and bit 4 makes it unselectable.
+TEST_F(ArrayListBox, RowControlBitsDisableRowsAndMakeThemUnselectable)
+{
+    ASSERT_EQ(h.Run("aHide{2}:=2\naHide{3}:=4"), 0);
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_FALSE(fGrid->EditCell(1, 2));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    int32_t row = 0;
+    EXPECT_TRUE(fGrid->GetFirstEditableRow(2, row, false, false));
+    EXPECT_EQ(row, 3);
+    // The unselectable row is enabled: it can be edited, not selected.
+    ASSERT_TRUE(fGrid->SelectRow(1, kListSelect_Replace));
+    EXPECT_FALSE(fGrid->SelectRow(3, kListSelect_Replace));
+    EXPECT_EQ(Selection(h), "10000");
+    EXPECT_TRUE(fGrid->EditCell(1, 3));
+    (void)fGrid->RemoveFocusFromCol(1, false, false, true, false);
+
+    VRecordingGraphicContext log;
+    fGrid->DoPaint(log);
+    const VColor disabled = V8ZColor::ResolveAutomaticColor(-61, fGrid->GetLookHandler());
+    char color[16];
+    std::snprintf(color, sizeof color, "#%02X%02X%02X%02X", disabled.GetRed(), disabled.GetGreen(), disabled.GetBlue(),
+                  disabled.GetAlpha());
+    bool abe = false, cleo = false;
+    for (const std::string& line : log.GetLines()) {
+        if (line.find("\"Abe\"") != std::string::npos)
+            abe = line.find(color) != std::string::npos;
+        if (line.find("\"Cleo\"") != std::string::npos)
+            cleo = line.find(color) != std::string::npos;
+    }
+    EXPECT_TRUE(abe) << log.GetLog();
+    EXPECT_FALSE(cleo) << log.GetLog();
+}
+
 TEST_F(ArrayListBox, JSONDescriptionCarriesTheArrayKindAndHeights)
 {
     VRefPtr<VJSONObject> json = AdoptRef(fGrid->RetainGridJSONDescription());
@@ -592,6 +627,34 @@ TEST_F(ArrayListBox, FootersFollowTheirCalculationAndShow)
     EXPECT_NE(all.find("160"), std::string::npos) << all;
     // Row 4 has its own fill from the style array; the others none.
     EXPECT_NE(all.find("#FFEE00FF"), std::string::npos) << all;
+}
+
+// Colours given to a header and a footer are drawn: the header's title and
+// the footer's value in their font colours, the footer filled with its
+// background; the others keep the strip's face.
+TEST_F(ArrayListBox, HeadersAndFootersDrawInTheColoursTheyAreGiven)
+{
+    VFormObjectRef footer = Ref("fAge");
+    fGrid->SetHidden(false, &footer);
+    const V8ZColor none(VColor(), V8ZColor::kKind_NotGiven);
+    VFormObjectRef header = Ref("hName");
+    fGrid->SetColors(V8ZColor(VColor(0x11, 0x22, 0x33), 0), none, none, &header);
+    fGrid->SetColors(V8ZColor(VColor(0x44, 0x55, 0x66), 0), V8ZColor(VColor(0xAA, 0xBB, 0xCC), 0), none, &footer);
+    VRecordingGraphicContext log;
+    fGrid->DoPaint(log);
+    const std::string all = log.GetLog();
+    auto lineWith = [&](const std::string& inA, const std::string& inB) {
+        for (const std::string& line : log.GetLines())
+            if (line.find(inA) != std::string::npos && line.find(inB) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(lineWith("color=#112233FF", "\"Name\"")) << all;
+    EXPECT_TRUE(lineWith("color=#000000FF", "\"Age\"")) << all;   // a header without a colour
+    EXPECT_TRUE(lineWith("color=#445566FF", "\"150\"")) << all;
+    // The footer strip starts at 10 + 150 - 20; only the age footer has a fill of its own.
+    EXPECT_TRUE(lineWith("fill-rect 130,140,60,20", "color=#AABBCCFF")) << all;
+    EXPECT_TRUE(lineWith("fill-rect 10,140,120,20", "color=#E8E8E8FF")) << all;
 }
 
 TEST_F(ArrayListBox, ElementListsOfTheWrongLengthCountAsAbsent)

@@ -4,6 +4,8 @@
 // the hierarchy turned on and off, and sorts that permute every bound array.
 #include <gtest/gtest.h>
 
+#include "platform/gui/VEvent.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,6 +283,35 @@ TEST_F(HierarchyListBox, AUserCollapseRunsItsEventAndTheLanguagesRunsNone)
     EXPECT_EQ(Rows(), "-[A] -[B] -[A]");
     for (const std::string& step : fGrid->GetTrace())
         EXPECT_NE(step.rfind("event", 0), 0u) << step;
+}
+
+// Left and Right collapse and expand the selected breaks, with their
+// events; Alt reaches the sub-breaks; a key that changes nothing raises none.
+TEST_F(HierarchyListBox, LeftAndRightCollapseAndExpandTheSelectedBreaks)
+{
+    Load(kTwoLevels, FormWith(R"(["aL1","aL2","aData"])"));
+    auto key = [&](uint16_t inCode, uint32_t inModifiers = 0) {
+        fGrid->ClearTrace();
+        VKeyEvent event(kEventSub_KeyDown, VWindow(), 0, VString(), inCode, inModifiers);
+        bool handled = false;
+        (void)fGrid->DoKeyDown(event, handled);
+        EXPECT_TRUE(handled);
+        std::vector<std::string> events;
+        for (const std::string& step : fGrid->GetTrace())
+            if (step.rfind("event", 0) == 0)
+                events.push_back(step);
+        return events;
+    };
+    ASSERT_TRUE(fGrid->SelectBreak(1, 1, kCellSel_Replace, nullptr));   // X
+    EXPECT_EQ(key(123), std::vector<std::string>{"event 44"});
+    EXPECT_EQ(Rows(), "-[X] [Y] [q] 3|w");
+    EXPECT_TRUE(key(123).empty()) << "already collapsed";
+    EXPECT_EQ(key(124), std::vector<std::string>{"event 43"});
+    EXPECT_EQ(Rows(), "[X] [p] 1|u [q] 2|v [Y] [q] 3|w");
+    // With Alt the sub-breaks follow.
+    EXPECT_EQ(key(123, kModifier_Option), std::vector<std::string>{"event 44"});
+    EXPECT_EQ(key(124), std::vector<std::string>{"event 43"});
+    EXPECT_EQ(Rows(), "[X] -[p] -[q] [Y] [q] 3|w");
 }
 
 TEST_F(HierarchyListBox, ACollapsedBreakStaysCollapsedAcrossASortWhileItsValueStays)

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/listbox/VGridInputTextBox.h"
 #include "forms/model/VJSONForm.h"
@@ -190,6 +192,80 @@ TEST_F(ListBoxCellEditing, TabStoresAndMovesToTheNextEnterableCell)
     ASSERT_TRUE(fGrid->GetFocusedCell(column, row));
     EXPECT_EQ(column, 3);
     EXPECT_EQ(row, 1);
+}
+
+// Columns inserted, moved and removed while a cell is edited: the edited
+// cell keeps its column, so Return stores the typed value into the array of
+// the column that was being edited.
+TEST_F(ListBoxCellEditing, TheEditedCellFollowsItsColumnWhenTheColumnsChange)
+{
+    VGridView* view = fGrid->GetGridView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(fGrid->EditCell(2, 1));   // the age of the first row
+    Type("66");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int32_t column;   // the edited column after it
+    };
+    const Step steps[] = {
+        {"insert before",
+         [&] {
+             fGrid->InsertColumn(1, VString("cNew"), VString("hNew"), VString(), nullptr, nullptr, nullptr, nullptr);
+         },
+         3},
+        {"insert after",
+         [&] {
+             fGrid->InsertColumn(5, VString("cEnd"), VString("hEnd"), VString(), nullptr, nullptr, nullptr, nullptr);
+         },
+         3},
+        {"move it", [&] { view->MoveColumn(3, 1); }, 1},
+        {"move one across from its right", [&] { view->MoveColumn(4, 1); }, 2},
+        {"move one across from its left", [&] { view->MoveColumn(1, 3); }, 1},
+        {"move one on its right", [&] { view->MoveColumn(4, 5); }, 1},
+        {"remove after", [&] { fGrid->RemoveColumns(4, 2, nullptr); }, 1},
+        {"move it back", [&] { view->MoveColumn(1, 2); }, 2},
+        {"remove before", [&] { fGrid->RemoveColumns(1, 1, nullptr); }, 1},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        int32_t column = 0, row = 0;
+        ASSERT_TRUE(fGrid->GetFocusedCell(column, row)) << step.what;
+        EXPECT_EQ(column, step.column) << step.what;
+        EXPECT_EQ(row, 1) << step.what;
+        ASSERT_NE(fGrid->GetCellEditor(), nullptr) << step.what;
+        EXPECT_TRUE(fGrid->GetCellEditor()->GetAttachedCell(column, row));
+        EXPECT_EQ(column, step.column) << step.what;
+        EXPECT_EQ(fGrid->GetColumn(step.column)->GetName().ToStdString(), "cAge") << step.what;
+    }
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", 36)));
+    EXPECT_EQ(Element("aAges", 1), "66");
+    EXPECT_EQ(Element("aNames", 1), "Cleo");
+}
+
+// The editor draws its text in the cell's font, with the row's font style:
+// the same font as the cell shows when it is not edited.
+TEST_F(ListBoxCellEditing, TheEditorDrawsInTheCellsFontWithTheRowsStyle)
+{
+    VFormObjectRef self(VString("lb"));
+    fGrid->SetRowDataStyle(0, 2, 1, &self);   // row 2 bold
+    auto fontOf = [&](const char* inText) {
+        VRecordingGraphicContext log;
+        fGrid->DoPaint(log);
+        for (const std::string& line : log.GetLines())
+            if (line.find(std::string("\"") + inText + "\"") != std::string::npos) {
+                const size_t at = line.find("font=");
+                return line.substr(at, line.find(" color=", at) - at);
+            }
+        return std::string();
+    };
+    const std::string boldCell = fontOf("40"), plainCell = fontOf("30");
+    ASSERT_FALSE(boldCell.empty());
+    EXPECT_NE(boldCell, plainCell);
+    ASSERT_TRUE(fGrid->EditCell(2, 2));
+    EXPECT_EQ(fontOf("40"), boldCell);
+    ASSERT_TRUE(fGrid->EditCell(2, 1));
+    EXPECT_EQ(fontOf("30"), plainCell);
 }
 
 TEST_F(ListBoxCellEditing, TheEditorIsDrawnOverItsCellInsideTheGridLines)

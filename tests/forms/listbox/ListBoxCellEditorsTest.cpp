@@ -347,11 +347,31 @@ TEST_F(ListBoxCellEditors, EditActionsActOnTheEditedCell)
     fGrid->IAH_GetActionsStatus(states);
     EXPECT_FALSE(states.GetActionState(VString("cut")).IsEnabled());
     EXPECT_TRUE(states.GetActionState(VString("paste")).IsEnabled());
+    // The edits that change the text report onAfterEdit: a paste to the
+    // column, a clear to the list box.
+    auto afterEdits = [&]() {
+        std::vector<std::string> out;
+        for (const std::string& step : fGrid->GetTrace())
+            if (step.find(" 45") != std::string::npos)
+                out.push_back(step);
+        fGrid->ClearTrace();
+        return out;
+    };
+    fGrid->ClearTrace();
     ASSERT_TRUE(fGrid->IAH_InvokeAction(VString("paste")));
     EXPECT_EQ(Editor()->GetText().ToStdString(), "dre");
+    EXPECT_EQ(afterEdits(), std::vector<std::string>{"column event 45 cTag"});
+    // The editor keeps no undo: an undo or a redo does nothing and reports
+    // nothing.
+    EXPECT_FALSE(fGrid->IAH_InvokeAction(VString("undo")));
+    EXPECT_FALSE(fGrid->IAH_InvokeAction(VString("redo")));
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "dre");
+    EXPECT_TRUE(afterEdits().empty());
     ASSERT_TRUE(fGrid->IAH_InvokeAction(VString("selectAll")));
+    EXPECT_TRUE(afterEdits().empty());
     ASSERT_TRUE(fGrid->IAH_InvokeAction(VString("clear")));
     EXPECT_TRUE(Editor()->GetText().IsEmpty());
+    EXPECT_EQ(afterEdits(), std::vector<std::string>{"event 45"});
     // Other actions are not the editor's.
     EXPECT_FALSE(fGrid->IAH_InvokeAction(VString("accept")));
 }

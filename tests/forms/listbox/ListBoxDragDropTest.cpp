@@ -19,6 +19,7 @@
 #include "platform/gui/VTickClock.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
+#include "values/context/V8ZPointer.h"
 
 using namespace ovak;
 
@@ -212,6 +213,53 @@ TEST_F(ListBoxDragDrop, RowDataFromElsewhereChangeNothing)
     EXPECT_TRUE(fGrid->ReceiveRowDrop(VPoint{20, 150}, own, action));
     EXPECT_EQ(Order(), "abc");
     fGrid->EndRowDrag();
+}
+
+// With the drag-column setting, the drag's extra information names the
+// column the drag started in, and the drop's methods get that column's
+// variable; information from elsewhere that names no column gives none.
+TEST_F(ListBoxDragDrop, TheDraggedColumnIsReadBackOnlyWhenItNamesAColumn)
+{
+    constexpr char kKindExtra[] = "dev.8i.rudadir.listbox.extra_info";
+    auto nameOf = [&](const VScrap& inScrap) {
+        VRefPtr<V8ZPointer> pointer = AdoptRef(fGrid->RetainSelfPointerForDragDrop(inScrap));
+        VString text;
+        if (pointer)
+            V8ZPointer::ToString(pointer.Get(), &h.Context(), text);
+        return text.ToStdString();
+    };
+    VScrap plain;
+    fGrid->StartRowDrag(plain, 1, 1);
+    EXPECT_EQ(nameOf(plain), "") << "without the setting";
+    fGrid->EndRowDrag();
+    fGrid->SetDragColumn(true);
+    VScrap own;
+    fGrid->StartRowDrag(own, 2, 1);
+    EXPECT_EQ(nameOf(own), "->aNames");
+    fGrid->EndRowDrag();
+    struct Case {
+        const char* fName;
+        std::function<void(VValueBag&)> fFill;
+    };
+    const Case kCases[] = {
+        {"column 0", [](VValueBag& b) { (void)b.SetLong(VValueBag::StKey("listbox_dragged_column"), 0); }},
+        {"past the columns", [](VValueBag& b) { (void)b.SetLong(VValueBag::StKey("listbox_dragged_column"), 2); }},
+        {"negative", [](VValueBag& b) { (void)b.SetLong(VValueBag::StKey("listbox_dragged_column"), -1); }},
+        {"a text", [](VValueBag& b) { (void)b.SetString(VValueBag::StKey("listbox_dragged_column"), VString("1")); }},
+        {"none", [](VValueBag&) {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.fName);
+        VValueBag bag;
+        c.fFill(bag);
+        VScrap scrap;
+        ASSERT_TRUE(scrap.PutBag(VString(kKindExtra), bag));
+        EXPECT_EQ(nameOf(scrap), "");
+    }
+    VScrap garbage;
+    const uint8_t bytes[] = {0xff, 0x00, 0x13, 0x37};
+    ASSERT_TRUE(garbage.PutData(VString(kKindExtra), bytes, sizeof(bytes)));
+    EXPECT_EQ(nameOf(garbage), "");
 }
 
 TEST_F(ListBoxDragDrop, ADragHeldNearAnEdgeOfTheRowsScrollsThemAfterTheDelay)

@@ -31,6 +31,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VCursor.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VListHeader.h"
 #include "platform/gui/VStyledTextEditView.h"
@@ -345,6 +346,39 @@ TEST_F(ListBoxMouseKeys, APressOnAColumnBorderResizesTheColumnWhileTheMouseMoves
     Release(VPoint{10 + 92 - 2, 15});
     EXPECT_EQ(Trace(), (Events{"event 42", "event 30"}));
     EXPECT_EQ(fGrid->GetColumn(1)->GetWidth(), 92);
+}
+
+// The resize cursor shows over the headers where a press resizes a column:
+// the last pixels of a resizable column and the first 4 of the next one.
+TEST_F(ListBoxMouseKeys, TheResizeCursorShowsWhereAPressWouldResizeAColumn)
+{
+    fGrid->GetColumn(2)->SetResizable(false);
+    struct Case {
+        VPoint at;
+        bool over;
+    };
+    // Columns from x 10: 120, 60 (not resizable), 70 wide.
+    const Case cases[] = {
+        {{128, 15}, true},             // the first column's right edge
+        {{132, 15}, true},             // the second column's first pixels: the first one's border
+        {{100, 15}, false},            // inside the first header
+        {{10 + 180 - 2, 15}, false},   // the border of a column that is not resizable
+        {{10 + 180 + 2, 15}, false},   // ... from the next column's side
+        {{10 + 250 - 2, 15}, true},    // the last column's right edge
+        {{128, 10 + 22 + 5}, false},   // a cell, not a header
+        {{5, 15}, false},              // outside the list box
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fGrid->IsOverColumnSeparator(c.at), c.over) << c.at.x << "," << c.at.y;
+    VCursorManager::Get().Reset();
+    VWindowServer::Get().SetMouse(VPoint{128, 15}, false);
+    fGrid->DoMouseMoved(VPoint{128, 15});
+    EXPECT_EQ(VCursorManager::Get().GetCurrent(), VCursorKind::kResizeLeftRight);
+    fGrid->DoMouseMoved(VPoint{100, 15});
+    EXPECT_EQ(VCursorManager::Get().GetCurrent(), VCursorKind::kArrow);
+    fGrid->DoMouseMoved(VPoint{128, 15});
+    fGrid->DoMouseLeave();
+    EXPECT_EQ(VCursorManager::Get().GetCurrent(), VCursorKind::kArrow);
 }
 
 // A width changed outside the user's sizing (a method, a geometry, the

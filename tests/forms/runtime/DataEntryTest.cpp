@@ -3043,6 +3043,132 @@ TEST_F(DataEntryTest, DeactivationEndsAListBoxEditAsItsFlagsSay)
     }
 }
 
+// A cell being edited while the user acts elsewhere in the form: a click on
+// a button that takes no focus stores the typed value (onDataChange) and
+// leaves the editor open; a click on another entry stores what was typed
+// since, closes the editor (onLosingFocus) and selects the edited row.
+TEST_F(DataEntryTest, AListBoxEditIsStoredWhenTheUserActsElsewhereInTheForm)
+{
+    Write("Project/Sources/Forms/Entry/editing.8Zm",
+          "If (Form event.description=\"onLoad\")\nList edit item(*;\"cName\";3)\nElse\n"
+          "vEvents:=vEvents+Form event.description+\":\"+Form event.objectName+\";\"\nEnd if");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/check.8Zm", "vSeen:=aNames{3}");
+    Session s;
+    s.fForm = R"({
+      "method": "editing.8Zm", "events": ["onLoad", "onDataChange", "onLosingFocus"],
+      "pages": [null, {"objects": {
+        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
+               "rowHeight": "20px", "headerHeight": "20px",
+               "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]},
+        "check": {"type": "button", "text": "Check", "left": 10, "top": 120, "width": 80, "height": 24,
+                  "focusable": false, "method": "ObjectMethods/check.8Zm", "events": ["onClick"]},
+        "other": {"type": "input", "left": 10, "top": 150, "width": 100, "height": 20, "dataSource": "vOther"}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nvSeen:=\"\"\nDeclare text array(aNames;4)\naNames{1}:=\"a\"\naNames{2}:=\"b\"\n"
+               "aNames{3}:=\"c\"";
+    s.fAfter = "vThird:=aNames{3}\nvSelected:=\"\"\nIf (aSel{3})\nvSelected:=\"third\"\nEnd if";
+    s.fRead = {"vThird", "vEvents", "vSeen", "vSelected"};
+    bool editingAfterButton = false, editingAfterEntry = true;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        auto* grid = entry != nullptr ? dynamic_cast<VFormListBox*>(entry->FindObjectByName(VString("lb"))) : nullptr;
+        d.Type(VString("zz"), w);
+        Pass();
+        d.Click(w, {20, 130});   // the button
+        Pass();
+        editingAfterButton = grid != nullptr && grid->IsCurEdited();
+        d.Type(VString("y"), w);
+        Pass();
+        d.Click(w, {20, 160});   // the other entry
+        Pass();
+        editingAfterEntry = grid != nullptr && grid->IsCurEdited();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vSeen"], "zz");
+    EXPECT_TRUE(editingAfterButton);
+    EXPECT_FALSE(editingAfterEntry);
+    EXPECT_EQ(s.fValues["vThird"], "zzy");
+    EXPECT_EQ(s.fValues["vSelected"], "third");
+    // The entry had the focus first; the edit that onLoad starts takes it.
+    EXPECT_EQ(s.fValues["vEvents"], "onLosingFocus:other;onDataChange:lb;onDataChange:lb;onLosingFocus:lb;");
+}
+
+// While a cell is edited, the language reads the text typed so far and its
+// selection there.
+TEST_F(DataEntryTest, GetEditedTextAndTheTextSelectionReadTheCellBeingEdited)
+{
+    Write("Project/Sources/Forms/Entry/editing.8Zm",
+          "If (Form event.description=\"onLoad\")\nList edit item(*;\"cName\";3)\nEnd if\n"
+          "If (Form event.description=\"onAfterKeystroke\")\n"
+          "Get text selection(*;\"lb\";vS;vE)\n"
+          "vEvents:=vEvents+Get edited text+\":\"+Value to text(vS)+\"-\"+Value to text(vE)+\";\"\nEnd if");
+    Session s;
+    s.fForm = R"({
+      "method": "editing.8Zm", "events": ["onLoad", "onAfterKeystroke"],
+      "pages": [null, {"objects": {
+        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
+               "rowHeight": "20px", "headerHeight": "20px",
+               "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nDeclare text array(aNames;3)\naNames{3}:=\"c\"";
+    s.fAfter = "Get text selection(*;\"lb\";vS;vE)\nvAfter:=Get edited text+Value to text(vS)+Value to text(vE)";
+    s.fRead = {"vEvents", "vAfter"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Type(VString("xy"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "x:2-2;xy:3-3;");
+    EXPECT_EQ(s.fValues["vAfter"], "-1-2");   // no cell edited after the dialog
+}
+
+// The focus asked for through a list box's items: a header takes none; a
+// column raises its onGettingFocus, then the list box's.
+TEST_F(DataEntryTest, AListBoxTakesTheFocusThroughItsColumnsButNotItsHeaders)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/go.8Zm",
+          "vClicks:=vClicks+1\nIf (vClicks=1)\nCurrent field(*;\"hName\")\nElse\nCurrent field(*;\"cName\")\nEnd if");
+    Session s;
+    s.fForm = R"({
+      "method": "method.8Zm", "events": ["onGettingFocus"],
+      "pages": [null, {"objects": {
+        "other": {"type": "input", "left": 10, "top": 150, "width": 100, "height": 20, "dataSource": "vOther"},
+        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
+               "rowHeight": "20px", "headerHeight": "20px",
+               "columns": [{"name": "cName", "dataSource": "aNames", "header": {"name": "hName", "text": "Name"}}]},
+        "go": {"type": "button", "text": "Go", "left": 10, "top": 120, "width": 80, "height": 24,
+               "focusable": false, "method": "ObjectMethods/go.8Zm", "events": ["onClick"]}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nvClicks:=0\nDeclare text array(aNames;2)";
+    s.fRead = {"vEvents", "vClicksText"};
+    s.fAfter = "vClicksText:=Value to text(vClicks)";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        d.Click(w, {20, 130});   // a header: nothing
+        Pass();
+        d.Click(w, {20, 130});   // the column
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vClicksText"], "2");
+    // The column's event, then the list box's (the form method sees the
+    // list box's name for both).
+    EXPECT_EQ(s.fValues["vEvents"], "onGettingFocus:other;onGettingFocus:lb;onGettingFocus:lb;");
+}
+
 // A collection list box in a dialog: a click on its second row writes the
 // element and its position into the current item sources and runs the
 // events.
@@ -3121,7 +3247,8 @@ TEST_F(DataEntryTest, AListBoxTakesHeaderClicksDoubleClicksAndDelayedEditsThroug
     Run(s);
     EXPECT_EQ(s.fError, 0);
     EXPECT_EQ(s.fValues["vOrder"], "abc");
-    EXPECT_EQ(s.fValues["vEvents"], "onHeaderClick;onHeaderClick;onAfterSort;"
+    // The first press gives the list box the focus.
+    EXPECT_EQ(s.fValues["vEvents"], "onGettingFocus;onHeaderClick;onHeaderClick;onAfterSort;"
                                     "onClick;onSelectionChange;onDoubleClick;"
                                     "onBeforeDataEntry;onClick;onGettingFocus;onLosingFocus;");
 }
@@ -3712,6 +3839,8 @@ TEST_F(DataEntryTest, ColumnMethodsRunBeforeTheListBoxMethodByTheScopeOfTheirEve
     };
     Run(s);
     EXPECT_EQ(s.fValues["vEvents"],
+              // the press gives the list box the focus
+              "lb-onGettingFocus(vLB);"
               // the click: both columns take onClick, then the list box
               "c1-onClick(aA);c2-onClick(aB);lb-onClick(vLB);"
               // the cell's editing starts: its column only, then the list box

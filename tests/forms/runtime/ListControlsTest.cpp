@@ -365,3 +365,47 @@ TEST(ListControlsGeometry, ADropDownListOverAChoiceListSelectsItsMemorizedElemen
         EXPECT_EQ(array.GetCurrentIndex(), c.element) << (c.memorized ? c.memorized : "none");
     }
 }
+
+// The items of a drop-down list over a choice list show through its text
+// format; the value written stays the item's own text.
+TEST(ListControlsFormat, AChoiceListsItemsShowThroughTheTextFormat)
+{
+    (void)VI_Manager::Init();
+    VScriptedAnswers::Get().Reset();
+    const char* form = R"({"width":300,"height":100,"pages":[{"objects":{
+     "codes":{"type":"dropdown","dataSource":"vCode","dataSourceTypeHint":"text","saveAs":"value",
+              "left":0,"top":0,"width":120,"height":22,"textFormat":"##-##","choiceList":["ab12","cd34"]}}}]})";
+    interp_test::Harness harness;
+    ASSERT_EQ(harness.Run("vCode:=\"\""), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(form), definition), VE_OK);
+    VRefPtr<VJSONForm> json =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Codes"), nullptr, definition.GetObject()));
+    VFormContext_runtime context(nullptr, nullptr, &harness.Context());
+    ASSERT_TRUE(context.LoadForm(json.Get()));
+    auto* codes = dynamic_cast<VFormObject_DropDown*>(context.FindObjectByName(VString("codes")));
+    ASSERT_NE(codes, nullptr);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(1));
+    EXPECT_TRUE(codes->DoMouseDown(VPoint{10, 10}, false, false));
+    ASSERT_NE(codes->GetDropDown(), nullptr);
+    std::vector<std::string> items;
+    for (const VString& item : codes->GetDropDown()->GetItems())
+        items.push_back(item.ToStdString());
+    EXPECT_EQ(items, (std::vector<std::string>{"ab-12", "cd-34"}));
+    VString text;
+    ASSERT_TRUE(codes->GetTextValue(text));
+    EXPECT_EQ(text.ToStdString(), "cd34");
+    VScriptedAnswers::Get().Reset();
+}
+
+// A combo box over a dimmed variable takes no focus.
+TEST_F(ListControls, AComboBoxOverADimmedVariableTakesNoFocus)
+{
+    auto& combo = Object<VFormObject_ComboBox>("cb");
+    EXPECT_TRUE(combo.IsFocusable());
+    ASSERT_NE(combo.GetDataSource(), nullptr);
+    combo.GetDataSource()->SetDimmed(true);
+    EXPECT_FALSE(combo.IsFocusable());
+    combo.GetDataSource()->SetDimmed(false);
+    EXPECT_TRUE(combo.IsFocusable());
+}
