@@ -397,12 +397,34 @@ void VFormObject_TextEdit::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) 
 
 namespace {
 
-// The box the text of an entry is drawn in, and the font.
+// The box the text of an entry is drawn in.
 VRect TextBox(const VRect& inRect) { return inRect.Inset(3, 1); }
 
-VRefPtr<VFont> EntryFont() { return AdoptRef(VFontMgr::RetainStdFont(VFormObject_TextEdit::kEntryFontNumber)); }
-
 }   // namespace
+
+VFont* VFormObject_TextEdit::RetainEntryFont() const
+{
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return VFontMgr::RetainStdFont(kEntryFontNumber);
+    const VLayoutObjectFontSpec& spec = record->font;
+    const double size = spec.GetSize() > 0 ? spec.GetSize() : 12;
+    const VString& name = spec.GetFontName().IsEmpty() ? VFontMgr::GetStdFontName() : spec.GetFontName();
+    // A password's bullets show in the standard family.
+    if (IsPassword())
+        return VFontMgr::RetainFont(VFontMgr::GetStdFontName(), VFontFace(spec.GetVFontFace()), size, 72);
+    return VFontMgr::RetainFont(name, VFontFace(spec.GetVFontFace()), size, 72);
+}
+
+void VFormObject_TextEdit::GetEntryColors(VColor& outText, VColor& outBack, bool inPrinting) const
+{
+    outText = kText;
+    outBack = kEntryBackground;
+    if (const lienobj* record = GetActiveRecord()) {
+        record->drawing.GetLineColor().ResolveColor(outText, nullptr, inPrinting, kAutoStyleSheet_None);
+        record->drawing.GetFillColor().ResolveColor(outBack, nullptr, inPrinting, kAutoStyleSheet_None);
+    }
+}
 
 // The text of a focused entry as it shows, with the input method's marked
 // text in place of the selection; outMarked is the marked range (none
@@ -451,7 +473,7 @@ int32_t VFormObject_TextEdit::OffsetAt(const VPoint& inPoint) const
     if (fView == nullptr)
         return 0;
     const VRect box = TextBox(GetViewRect(-1));
-    VRefPtr<VFont> font = EntryFont();
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     const VFontMetrics metrics(font.Get());
     return int32_t(metrics.GetCaretIndexAt(fView->GetDisplayedText(), inPoint.x - box.x));
 }
@@ -465,7 +487,7 @@ void VFormObject_TextEdit::IME_GetCaretCoords(int32_t inPosition, double& outX, 
     int32_t start = 0, end = 0;
     const VString text = ShownText(*this, *fView, marked, start, end);
     const VRect box = TextBox(GetViewRect(-1));
-    VRefPtr<VFont> font = EntryFont();
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     const VFontMetrics metrics(font.Get());
     outX = box.x + metrics.GetCaretPosition(text, std::clamp(inPosition, 0, int32_t(text.GetLength())));
     outY = box.y;
@@ -480,7 +502,7 @@ int32_t VFormObject_TextEdit::IME_GetTextOffsetFromLocalPos(const VPoint& inLoca
     VTextRange marked;
     int32_t start = 0, end = 0;
     const VString text = ShownText(*this, *fView, marked, start, end);
-    VRefPtr<VFont> font = EntryFont();
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     const VFontMetrics metrics(font.Get());
     return int32_t(metrics.GetCaretIndexAt(text, inLocal.x - box.x));
 }
@@ -503,7 +525,7 @@ bool VFormObject_TextEdit::IsListRowCut(int32_t inJustification, const VRect& in
         return true;
     if (record->multiLine != 0)
         return false;
-    VRefPtr<VFont> font = EntryFont();
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     return inRect.height < 1.5 * VFontMetrics(font.Get()).GetLineHeight();
 }
 
@@ -520,8 +542,12 @@ void VFormObject_TextEdit::CutForListRow(VString& ioText)
 
 void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect, bool inFocused)
 {
-    ioContext.SetFillColor(kEntryBackground);
-    ioContext.FillRect(inRect);
+    VColor textColor, backColor;
+    GetEntryColors(textColor, backColor, false);
+    if (!IsTransparent()) {
+        ioContext.SetFillColor(backColor);
+        ioContext.FillRect(inRect);
+    }
     ioContext.SetLineColor(kEntryFrame);
     ioContext.FrameRect(inRect);
     // A turned text (it never has the focus) is drawn as it prints.
@@ -549,7 +575,7 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
         if (IsListRowCut(justification, inRect))
             CutForListRow(text);
     }
-    VRefPtr<VFont> font = EntryFont();
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     if (font)
         ioContext.SetFont(font.Get());
     const VRect box = TextBox(inRect);
@@ -589,10 +615,10 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
             ioContext.SetFillColor(kSelection);
             ioContext.FillRect(VRect{from, box.y, box.x + metrics.GetCaretPosition(text, end) - from, box.height});
         } else {
-            ioContext.SetLineColor(kText);
+            ioContext.SetLineColor(textColor);
             ioContext.DrawLine(VPoint{from, box.y + 1}, VPoint{from, box.y + box.height - 1});
         }
     }
-    ioContext.SetTextColor(kText);
+    ioContext.SetTextColor(textColor);
     ioContext.DrawTextBox(text, box, align, false, vertical);
 }

@@ -135,8 +135,15 @@ public:
     // Cuts a text to the list row's length, never inside a surrogate pair.
     static void CutForListRow(ovak::VString& ioText);
 
-    // The standard font entries draw their text with.
+    // The standard font of entries whose record names no font.
     static constexpr int kEntryFontNumber = 7;
+    // The font the entry's text shows and prints in: the record's font (its
+    // family, or the standard one when it names none; its size, 12 when it
+    // gives none; its face) at 72 dpi.
+    ovak::VFont* RetainEntryFont() const;
+    // The text and back colours of the record's drawing, automatic ones
+    // resolved by the look (black on white when nothing resolves them).
+    void GetEntryColors(ovak::VColor& outText, ovak::VColor& outBack, bool inPrinting) const;
     // Drawn from the value alone (VFormObject_TextEditPrint.cpp). The
     // printed text is the display form of the value in the entry's font,
     // justified as the display (numbers right) or else the font says,
