@@ -321,20 +321,21 @@ private:
     uint32_t fDragStartTicks = 0;
 };
 
-// A multi-style text; inForced: made multi-style by its name in an
-// internal dialog.
+// A multi-style text. inFromRecord: its storage format is the record's
+// (span text: no form format gives another); otherwise (objects of the
+// internal dialogs, styled BLOBs) it stores RTF.
 class VFormObject_TextEdit_MultiStyle : public VFormObject_TextEdit {
 public:
     VFormObject_TextEdit_MultiStyle(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
                                     const ovak::VJSONObject* inDefinition, bool inFromRecord)
-        : VFormObject_TextEdit(inContext, inRecord, inPage, inSource, inDefinition), fFromRecord(inFromRecord)
+        : VFormObject_TextEdit(inContext, inRecord, inPage, inSource, inDefinition), fFromRecord(inFromRecord),
+          fFormatRTF(!inFromRecord)
     {}
     bool IsFromRecord() const { return fFromRecord; }
     // Styled when its value is text (a number or date shown multi-style
     // keeps its plain entry form).
     bool IsStyledText() const override;
-    // The text is stored as RTF (else as span text). JSON forms store span
-    // text; the flag is for objects whose storage format is RTF.
+    // The text is stored as RTF (else as span text).
     bool IsMultistyleFormatRTF() const { return fFormatRTF; }
     void SetMultistyleFormatRTF(bool inRTF) { fFormatRTF = inRTF; }
     // The record's "storeDefaultStyle": the stored span text carries the
@@ -358,5 +359,5 @@ protected:
 private:
     bool IsBlobValue() const;
     bool fFromRecord;
-    bool fFormatRTF = false;
+    bool fFormatRTF;
 };
