@@ -222,6 +222,54 @@ void VFormObject_TextEdit::SetCurEditText(bool inSelectAll)
     VFormObject_Control::SetEditedTextDirty(false);
 }
 
+bool VFormObject_TextEdit::DoSynchronize(bool inPending)
+{
+    const bool readOnly = fView != nullptr && (fView->GetFlags() & VStyledTextEditView::kSTEV_ReadOnly) != 0;
+    const bool enterableChanged = fView != nullptr && readOnly != !GetEnterable();
+    if (!VFormObject_Control::DoSynchronize(inPending)) {
+        if (!enterableChanged)
+            return false;
+        Inval(false, true);
+    }
+    SynchronizeTEFrame();
+    return true;
+}
+
+void VFormObject_TextEdit::SynchronizeTEFrame()
+{
+    if (fView == nullptr)
+        return;
+    fView->SetReadOnly(!GetEnterable());
+    const bool focused = IsFocused();
+    // What the user typed and did not validate yet stays: it is validated
+    // into the value later.
+    if (focused && IsEditedTextDirty())
+        return;
+    VString text;
+    if (focused)
+        (void)GetTextValueForInput(text);
+    else
+        (void)GetTextValueForDisplay(text, nullptr);
+    const VString previous = fView->GetText();
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    // Formatted or filtered values are put in again; others only when they
+    // differ.
+    const bool reformat = !GetEntryFilter().IsEmpty() || !GetFormatText().IsEmpty();
+    if (reformat || IsStyledText() || !text.EqualToStringRaw(previous))
+        PutTextInView(text);
+    if (focused) {
+        const bool partial = !previous.IsEmpty() && (start > 0 || end < int32_t(previous.GetLength()));
+        if (partial)
+            fView->Select(start, end, false);
+        else
+            (void)fView->SelectAll(false);
+        VFormObject_Control::SetEditedText(text);
+        VFormObject_Control::SetEditedTextDirty(false);
+    }
+    fSyncedStamp = fView->GetChangeStamp();
+}
+
 bool VFormObject_TextEdit::DoTakeFocus()
 {
     const int32_t mode = fFocusMode;

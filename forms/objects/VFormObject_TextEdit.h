@@ -80,6 +80,12 @@ public:
     // asked, else the caret at the end; a positional mask selects its
     // first position.
     void SetCurEditText(bool inSelectAll);
+    // Brings the view in step with the value (which changed elsewhere):
+    // the entry form while focused, with the selection kept when it covered
+    // part of a text and everything selected otherwise; the display form
+    // when not. A focused view whose typed text is still to be validated
+    // keeps it. The view's read-only state follows the object's.
+    void SynchronizeTEFrame();
 
     // A key for the focused object, with its keystroke and selection
     // events. True when the view used it. Return and enter reach it only
@@ -276,6 +282,9 @@ protected:
     bool DoTakeFocus() override;
     bool DoLoseFocus(bool inValidate) override;
     bool DoValidateInput() override;
+    // A value changed elsewhere, or an enterable state the view does not
+    // show yet, reaches the view before the object is drawn again.
+    bool DoSynchronize(bool inPending) override;
 
 protected:
     // The edited text in the storage format of a styled object.
