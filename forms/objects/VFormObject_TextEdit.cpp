@@ -70,7 +70,53 @@ void VFormObject_TextEdit::CreateTEFrame()
     }
     fView->EnableSpellCheck(IsSpellCheck());
     fView->EnableContinuousSpellCheck(IsSpellCheckContinuous());
+    fViewDeferred = false;
+    // The display form until the object takes the focus.
+    VString text;
+    (void)GetTextValueForDisplay(text, nullptr);
+    PutTextInView(text);
+    fView->Select(0, 0, false);
     fSyncedStamp = fView->GetChangeStamp();
+}
+
+bool VFormObject_TextEdit::CanBeVFrameTextEdit() const
+{
+    const uint8_t kind = GetValueKind();
+    return kind != CV_LegacyPicture && kind != CV_Picture && kind != CV_Bool && kind != CV_Subtable;
+}
+
+void VFormObject_TextEdit::DoPageOpened(int32_t inPage)
+{
+    VFormObject_Control::DoPageOpened(inPage);
+    const VFormContext* context = GetFormContext();
+    if (fView != nullptr || !CanBeVFrameTextEdit() || IsInBody(true) || (context != nullptr && context->IsPrinting()))
+        return;
+    if (IsHidden())
+        fViewDeferred = true;
+    else
+        CreateTEFrame();
+}
+
+void VFormObject_TextEdit::DoPageClosed(int32_t inPage)
+{
+    VFormObject_Control::DoPageClosed(inPage);
+    fViewDeferred = false;
+    // The focused object keeps its view until it has let the focus go.
+    if (fView == nullptr || IsFocused())
+        return;
+    LeaveInputMethod();
+    RemoveFilter();
+    fView->SetTextFilterDelegate(nullptr);
+    fContextMenu.reset();   // it reads the view it was built on
+    fView.reset();
+    ClearDraggedSelection();
+}
+
+void VFormObject_TextEdit::DoSetHidden(bool inHidden)
+{
+    VFormObject_Control::DoSetHidden(inHidden);
+    if (!inHidden && fViewDeferred && fView == nullptr && IsPageOpened())
+        CreateTEFrame();
 }
 
 bool VFormObject_TextEdit::GetSpellCheckDefault() const
@@ -281,6 +327,7 @@ bool VFormObject_TextEdit::DoTakeFocus()
     if (IsEditedTextDirty())
         (void)ValidateTextInput(false, true);
     SetCurEditText(mode != kFocus_Click && (fView->GetFlags() & VStyledTextEditView::kSTEV_Wrap) == 0);
+    fFocusTaken = true;
     if (VIMEManager* ime = GetIMEManager()) {
         fIMEWindow = IME_GetWindow();
         ime->SetDelegate(this);
@@ -350,6 +397,7 @@ bool VFormObject_TextEdit::IME_IsTextWrappable() const
 
 bool VFormObject_TextEdit::DoLoseFocus(bool inValidate)
 {
+    fFocusTaken = false;
     LeaveInputMethod();
     if (fView != nullptr && fView->IsSpellCheckDelegate())
         VSpellChecker::Get().SetDelegate(nullptr);

@@ -51,8 +51,21 @@ public:
     ovak::VStyledTextEditView* GetVFrameTextEdit() const { return fView.get(); }
     bool HasTextEdit() const { return fView != nullptr; }
     // Makes the edit view when missing: read-only unless enterable, with
-    // the record's font name (a "%password" view hides its text).
+    // the record's font name (a "%password" view hides its text), holding
+    // the display form of the value with the caret at its start.
     void CreateTEFrame();
+    // Whether the value may show in an edit view: not a picture, a
+    // Boolean or a subtable (styled texts always may).
+    virtual bool CanBeVFrameTextEdit() const;
+    // The view lives from the opening of the object's page (or from its
+    // showing, when the page opened while it was hidden) to the closing of
+    // the page. Rows of a list form draw from the value and have none
+    // until they are edited; a printed form has none.
+    void DoPageOpened(int32_t inPage) override;
+    void DoPageClosed(int32_t inPage) override;
+    void DoSetHidden(bool inHidden) override;
+    // The page opened while the object was hidden: its view comes when it shows.
+    bool IsTEFrameDeferred() const { return fViewDeferred; }
 
     // The typed text: dirty exactly when the view's change stamp moved
     // since the view and the value last agreed, for an enterable object.
@@ -74,6 +87,10 @@ public:
     void GetHighlightedText(int32_t& outStart, int32_t& outEnd) const;
     bool GetEnterable() const;
 
+    // Whether the object has taken the focus and shows the entry form of
+    // its value (its getting-focus event has run); false again once it
+    // lets the focus go.
+    bool HasTakenFocus() const { return fFocusTaken; }
     // The next TakeFocus comes from this road (reset after it).
     void SetFocusMode(int32_t inMode) { fFocusMode = inMode; }
     // Puts the entry form of the value into the view: all selected when
@@ -316,6 +333,8 @@ private:
     std::unique_ptr<VFormObjectTextActionController> fActions;
     std::unique_ptr<VFormObjectTextEdit_ContextMenu> fContextMenu;
     bool fDeferred = false;
+    bool fViewDeferred = false;
+    bool fFocusTaken = false;
     bool fFontPanelOnSelection = false;
     bool fRefreshPending = false;
     uint32_t fRefreshTicks = 0;
@@ -341,6 +360,7 @@ public:
           fFormatRTF(!inFromRecord)
     {}
     bool IsFromRecord() const { return fFromRecord; }
+    bool CanBeVFrameTextEdit() const override { return true; }
     // Styled when its value is text (a number or date shown multi-style
     // keeps its plain entry form).
     bool IsStyledText() const override;

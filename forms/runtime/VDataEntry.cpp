@@ -858,8 +858,9 @@ void saisierec_runtime::ApplyPendingSelection(VFormObject_runtime* inFocus)
     if (!fPendingSelection || inFocus == nullptr || fDone || !inFocus->MatchForReference(*fPendingSelection))
         return;
     if (auto* text = dynamic_cast<VFormObject_TextEdit*>(inFocus)) {
-        // Its edit view comes once its getting-focus event has run.
-        if (!text->HasTextEdit())
+        // Its edit view takes the entry form once its getting-focus event
+        // has run.
+        if (!text->HasTakenFocus())
             return;
         fReplaceOnType = false;
         text->Select(fSelectionStart, fSelectionEnd);
