@@ -714,7 +714,26 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
             ioContext.SetLineColor(textColor);
             ioContext.DrawLine(VPoint{from, box.y + 1}, VPoint{from, box.y + box.height - 1});
         }
+    } else if (IsSelectionShownUnfocused(text) && align == AL_LEFT) {
+        // An entry that shows its selection without the focus keeps it
+        // visible behind the text (no caret).
+        fView->GetSelection(start, end);
+        if (end > start) {
+            const VFontMetrics metrics(font.Get());
+            const double from = box.x + metrics.GetCaretPosition(text, start);
+            ioContext.SetFillColor(kSelection);
+            ioContext.FillRect(VRect{from, box.y, box.x + metrics.GetCaretPosition(text, end) - from, box.height});
+        }
     }
     ioContext.SetTextColor(textColor);
     ioContext.DrawTextBox(text, box, align, false, vertical);
+}
+
+bool VFormObject_TextEdit::IsSelectionShownUnfocused(const VString& inShownText) const
+{
+    const lienobj* record = GetActiveRecord();
+    // The selection belongs to the text the view holds: only when that is
+    // the text shown (never a password's).
+    return record != nullptr && record->showSelection != 0 && fView != nullptr && !IsPassword() &&
+           fView->GetText().EqualToStringRaw(inShownText);
 }

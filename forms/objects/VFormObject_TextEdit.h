@@ -147,7 +147,9 @@ public:
     void ClearDraggedSelection() { fDraggedStart = fDraggedEnd = -1; }
 
     // Draws the entry in its rectangle: the view's text while focused, else
-    // the display form of the value (the placeholder when empty).
+    // the display form of the value (the placeholder when empty), with the
+    // view's selection behind it when the record shows the selection of
+    // an unfocused entry.
     void Draw(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inFocused);
     // The rows of a list show at most this many characters of a
     // single-line, left-justified text.
@@ -317,6 +319,9 @@ private:
     // The display form laid out as it prints, in inRect turned by inAngle
     // (0 for none) about its centre.
     void DrawTurnedText(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, int32_t inAngle);
+    // Whether the unfocused entry draws its view's selection behind the
+    // text it shows ("showSelection").
+    bool IsSelectionShownUnfocused(const ovak::VString& inShownText) const;
     // Stops being the delegate of the window's input method manager.
     void LeaveInputMethod();
     // Puts a value's text into the view: as styled text for a styled

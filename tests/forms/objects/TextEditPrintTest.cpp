@@ -289,3 +289,34 @@ TEST_F(TextEditPrintTest, EntriesUseTheirRecordsFontAndColours)
     (void)plain.GetTextHeightForPrinting(plainLine);
     EXPECT_GT(lineHeight, plainLine);
 }
+
+// "showSelection": an unfocused entry keeps its selection visible behind
+// its text; without it, or for a password, nothing is highlighted.
+TEST_F(TextEditPrintTest, AnUnfocusedEntryShowsItsSelectionOnlyWhenItsRecordSaysSo)
+{
+    struct Case {
+        const char* what;
+        uint8_t showSelection;
+        const char* font;
+        bool highlighted;
+    } cases[] = {
+        {"shown", 1, "", true},
+        {"not shown", 0, "", false},
+        {"password", 1, "%password", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings settings{VString("Hello world")};
+        settings.font = c.font;
+        VFormObject_TextEdit& text = Make(settings);
+        text.GetActiveRecord()->showSelection = c.showSelection;
+        text.CreateTEFrame();
+        text.Select(0, 5);
+        VRecordingGraphicContext gc;
+        text.Draw(gc, text.GetViewRect(-1), false);
+        bool highlighted = false;
+        for (const std::string& line : gc.GetLines())
+            highlighted = highlighted || (Has(line, "fill-rect") && Has(line, "#B3D7FFFF"));
+        EXPECT_EQ(highlighted, c.highlighted);
+    }
+}
