@@ -19,6 +19,7 @@
 #include "values/ChampVar.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/context/VFormContext.h"
+#include "values/datasources/VDataSources.h"
 
 using namespace ovak;
 
@@ -316,6 +317,21 @@ void VFormObject_TextEdit::SynchronizeTEFrame()
     fSyncedStamp = fView->GetChangeStamp();
 }
 
+namespace {
+
+// The most characters the field an entry shows takes: the declared length
+// of an alphanumeric field, 0 (no limit) for anything else.
+uint32_t FieldTextLimit(VDataSource* inSource)
+{
+    auto* field = dynamic_cast<VDataSource_field*>(inSource);
+    int16_t length = 0;
+    if (field == nullptr || field->GetValueKind(length) != CV_StrVar || length <= 0)
+        return 0;
+    return uint32_t(length);
+}
+
+}   // namespace
+
 bool VFormObject_TextEdit::DoTakeFocus()
 {
     const int32_t mode = fFocusMode;
@@ -323,6 +339,9 @@ bool VFormObject_TextEdit::DoTakeFocus()
     (void)VFormObject_Control::DoTakeFocus();
     CreateTEFrame();
     InstallFilter();
+    // Typing stops at the length of an alphanumeric field; the display
+    // form, which a format may make longer, has no limit.
+    fView->SetTextLimit(FieldTextLimit(GetDataSource()));
     // Typed text still pending from before is validated first.
     if (IsEditedTextDirty())
         (void)ValidateTextInput(false, true);
@@ -404,6 +423,7 @@ bool VFormObject_TextEdit::DoLoseFocus(bool inValidate)
     (void)VFormObject_Control::DoLoseFocus(inValidate);
     if (fView != nullptr) {
         RemoveFilter();
+        fView->SetTextLimit(0);
         // The view shows the display form again.
         VString text;
         (void)GetTextValueForDisplay(text, nullptr);

@@ -1591,6 +1591,37 @@ TEST_F(ListSubformTest, AButtonClickedWhileARowIsEditedSavesItsRecordFirst)
     ASSERT_TRUE(clients->UnloadCurrentRecord(true));
 }
 
+// Typing into an entry of an alphanumeric field stops at the field's
+// length (Name holds 40 characters).
+TEST_F(ListSubformTest, TypingStopsAtTheLengthOfAnAlphanumericField)
+{
+    AddClients(2);
+    VFormObject_Subform_list* subform = OpenContainer(R"("table": "Clients")");
+    ASSERT_NE(subform, nullptr);
+    VFormListContext* list = subform->GetList();
+    ASSERT_NE(list, nullptr);
+    auto* name = dynamic_cast<VFormObject_TextEdit*>(subform->GetListContext()->FindObjectByName(VString("name")));
+    ASSERT_NE(name, nullptr);
+    Click(0);
+    Click(0);
+    fEntry->Idle(fTicks + 100);
+    ASSERT_EQ(list->GetEditedRow(), 0);
+    ASSERT_TRUE(fEntry->MoveFocus(nullptr));
+    ASSERT_TRUE(fEntry->MoveFocus(name));
+    Type(std::string(45, 'x').c_str());
+    ASSERT_TRUE(name->HasTextEdit());
+    EXPECT_EQ(name->GetVFrameTextEdit()->GetText().ToStdString(), std::string(40, 'x'));
+    Type("y");   // full: nothing more goes in
+    EXPECT_EQ(name->GetVFrameTextEdit()->GetText().ToStdString(), std::string(40, 'x'));
+    ASSERT_TRUE(fEntry->Accept());
+    fEntry->Close();
+    fEntry.reset();
+    VDBTableContext* clients = Table(kClients);
+    ASSERT_TRUE(clients->GotoSelectedRecord(0, 4));
+    EXPECT_EQ(CurrentName(), std::string(40, 'x'));
+    ASSERT_TRUE(clients->UnloadCurrentRecord(true));
+}
+
 TEST_F(ListSubformTest, ClearDeletesTheHighlightedRecordsOnlyWhenTheListIsDeletable)
 {
     AddClients(6);
