@@ -47,7 +47,9 @@ public:
     // Style 2020 draws only a focus frame and takes no click.
     bool DoHitTest(const ovak::VPoint& inPoint, int32_t inRow) const override;
     // The long click event with the button drawn pressed.
-    void DoLongClick();
+    void DoLongClick() override;
+    // The state its drawing is forced to while a long click runs (-1: none).
+    int16_t GetDrawStateOverride() const { return fDrawStateOverride; }
     // The content's best size; a positive hint smaller than the width
     // replaces it. Style 1 keeps the view size.
     void GetBestSize(ovak::VGraphicContext* inContext, int32_t& outWidth, int32_t& outHeight, int32_t inHint) const;

@@ -122,9 +122,11 @@ void VFormObject_Control::DoMouseCaptureIdle(const VPoint& inLocal)
         // A long press: the long-click event instead of a click.
         ReleaseCapture();
         ReleaseTracker();
-        (void)CallCycle(kEvent_LongClick);
+        DoLongClick();
     }
 }
+
+void VFormObject_Control::DoLongClick() { (void)CallCycle(kEvent_LongClick); }
 
 void VFormObject_Control::DoMouseUp(const VPoint& inLocal)
 {
@@ -141,7 +143,7 @@ void VFormObject_Control::DoMouseUp(const VPoint& inLocal)
         if (tracker->IsLongClick()) {
             ReleaseCapture();
             ReleaseTracker();
-            (void)CallCycle(kEvent_LongClick);
+            DoLongClick();
             return;
         }
         if (!tracker->IsDone())
