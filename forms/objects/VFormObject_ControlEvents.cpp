@@ -128,6 +128,8 @@ void VFormObject_Control::DoMouseCaptureIdle(const VPoint& inLocal)
 
 void VFormObject_Control::DoLongClick() { (void)CallCycle(kEvent_LongClick); }
 
+void VFormObject_Control::DoAlternateClick() { (void)CallCycle(kEvent_AlternateClick); }
+
 void VFormObject_Control::DoMouseUp(const VPoint& inLocal)
 {
     StTracker tracker(*this);
@@ -160,7 +162,7 @@ void VFormObject_Control::DoMouseUp(const VPoint& inLocal)
         return;
     if (result.fTrackResult == kTrack_PopupArrow) {
         // The pop-up arrow of a bevel button: its alternate-click event.
-        (void)CallCycle(kEvent_AlternateClick);
+        DoAlternateClick();
         return;
     }
     const bool pressed = result.fData != 0;

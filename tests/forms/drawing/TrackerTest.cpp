@@ -256,8 +256,9 @@ TEST_F(TrackerTest, ALongPressBecomesALongClickOnlyWhenItsEventIsWanted)
 }
 
 // A three-dimensional button held long enough runs its long-click event
-// drawn pressed, and is drawn released again afterwards.
-TEST_F(TrackerTest, ABevelButtonHeldLongShowsPressedWhileItsLongClickRuns)
+// drawn pressed, a click on its pop-up arrow its alternate-click event with
+// the arrow drawn pressed; both are drawn released again afterwards.
+TEST_F(TrackerTest, ABevelButtonShowsPressedWhileItsLongOrAlternateClickRuns)
 {
     const char* kBevel = "Go;;;4;1;0;2;0;0;0;0;0;0";
     Control bevel(fForm, 18, Rect{0, 0, 30, 100}, kBevel, CV_Long, {4, 39});
@@ -271,6 +272,19 @@ TEST_F(TrackerTest, ABevelButtonHeldLongShowsPressedWhileItsLongClickRuns)
     EXPECT_EQ(fForm.fEntry.fEvents, (std::vector<int32_t>{39}));
     EXPECT_EQ(during, (std::vector<int16_t>{1}));
     EXPECT_EQ(button->GetDrawStateOverride(), -1);
+
+    // Its pop-up arrow (pop-up mode 1: the whole button) shows state 4
+    // while the alternate click runs.
+    FakeForm form;
+    Control arrow(form, 18, Rect{0, 0, 30, 100}, "Go;;;4;1;0;2;0;0;0;1;0;1", CV_Long, {4, 38});
+    auto* popup = dynamic_cast<VFormObject_BevelButton*>(arrow.fObject.get());
+    ASSERT_NE(popup, nullptr);
+    during.clear();
+    form.fEntry.fDuring = [&](VFormObject*) { during.push_back(popup->GetDrawStateOverride()); };
+    (void)arrow.fObject->DoMouseDown(At(50, 10), false, false);
+    EXPECT_EQ(form.fEntry.fEvents, (std::vector<int32_t>{38}));
+    EXPECT_EQ(during, (std::vector<int16_t>{4}));
+    EXPECT_EQ(popup->GetDrawStateOverride(), -1);
 }
 
 TEST_F(TrackerTest, TicksThatWrapRoundFireNoLongClick)
