@@ -46,8 +46,12 @@ public:
     void SetTitle(const ovak::VString& inTitle);
     // Style 2020 draws only a focus frame and takes no click.
     bool DoHitTest(const ovak::VPoint& inPoint, int32_t inRow) const override;
-    // The long click event with the button drawn pressed.
-    void DoLongClick();
+    // The long click event with the button drawn pressed, the alternate
+    // click event with its pop-up arrow drawn pressed.
+    void DoLongClick() override;
+    void DoAlternateClick() override;
+    // The state its drawing is forced to while one of them runs (-1: none).
+    int16_t GetDrawStateOverride() const { return fDrawStateOverride; }
     // The content's best size; a positive hint smaller than the width
     // replaces it. Style 1 keeps the view size.
     void GetBestSize(ovak::VGraphicContext* inContext, int32_t& outWidth, int32_t& outHeight, int32_t inHint) const;

@@ -165,6 +165,12 @@ public:
     virtual void DoMouseHover(const ovak::VPoint& inLocal) { (void)inLocal; }
     void DoMouseCaptureIdle(const ovak::VPoint& inLocal);
     virtual void DoMouseUp(const ovak::VPoint& inLocal);
+    // A press held long enough (the tracker's long click): the object's
+    // long-click event.
+    virtual void DoLongClick();
+    // A click on the pop-up arrow of a three-dimensional button: the
+    // object's alternate-click event.
+    virtual void DoAlternateClick();
     // Whether the last mouse down was taken by a tracker.
     bool IsClickTracked() const { return fClickTracked; }
     // Set while a button is drawn pressed by its keyboard shortcut.

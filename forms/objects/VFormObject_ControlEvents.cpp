@@ -122,9 +122,13 @@ void VFormObject_Control::DoMouseCaptureIdle(const VPoint& inLocal)
         // A long press: the long-click event instead of a click.
         ReleaseCapture();
         ReleaseTracker();
-        (void)CallCycle(kEvent_LongClick);
+        DoLongClick();
     }
 }
+
+void VFormObject_Control::DoLongClick() { (void)CallCycle(kEvent_LongClick); }
+
+void VFormObject_Control::DoAlternateClick() { (void)CallCycle(kEvent_AlternateClick); }
 
 void VFormObject_Control::DoMouseUp(const VPoint& inLocal)
 {
@@ -141,7 +145,7 @@ void VFormObject_Control::DoMouseUp(const VPoint& inLocal)
         if (tracker->IsLongClick()) {
             ReleaseCapture();
             ReleaseTracker();
-            (void)CallCycle(kEvent_LongClick);
+            DoLongClick();
             return;
         }
         if (!tracker->IsDone())
@@ -158,7 +162,7 @@ void VFormObject_Control::DoMouseUp(const VPoint& inLocal)
         return;
     if (result.fTrackResult == kTrack_PopupArrow) {
         // The pop-up arrow of a bevel button: its alternate-click event.
-        (void)CallCycle(kEvent_AlternateClick);
+        DoAlternateClick();
         return;
     }
     const bool pressed = result.fData != 0;

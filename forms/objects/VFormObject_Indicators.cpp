@@ -20,7 +20,7 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_DataChange = 20, kEvent_LongClick = 39;
+constexpr int32_t kEvent_DataChange = 20, kEvent_AlternateClick = 38, kEvent_LongClick = 39;
 constexpr uint16_t kKey_Left = 37, kKey_Up = 38, kKey_Right = 39, kKey_Down = 40;
 constexpr int16_t kStyle_FocusOnly = 2020;
 // The indeterminate bit of a progress indicator's options.
@@ -154,6 +154,15 @@ void VFormObject_BevelButton::DoLongClick()
     fDrawStateOverride = 1;
     Inval(false, true);
     (void)CallCycle(kEvent_LongClick);
+    fDrawStateOverride = -1;
+    Inval(false, true);
+}
+
+void VFormObject_BevelButton::DoAlternateClick()
+{
+    fDrawStateOverride = 4;
+    Inval(false, true);
+    (void)CallCycle(kEvent_AlternateClick);
     fDrawStateOverride = -1;
     Inval(false, true);
 }

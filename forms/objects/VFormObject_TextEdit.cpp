@@ -19,6 +19,7 @@
 #include "values/ChampVar.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/context/VFormContext.h"
+#include "values/datasources/VDataSources.h"
 
 using namespace ovak;
 
@@ -70,7 +71,53 @@ void VFormObject_TextEdit::CreateTEFrame()
     }
     fView->EnableSpellCheck(IsSpellCheck());
     fView->EnableContinuousSpellCheck(IsSpellCheckContinuous());
+    fViewDeferred = false;
+    // The display form until the object takes the focus.
+    VString text;
+    (void)GetTextValueForDisplay(text, nullptr);
+    PutTextInView(text);
+    fView->Select(0, 0, false);
     fSyncedStamp = fView->GetChangeStamp();
+}
+
+bool VFormObject_TextEdit::CanBeVFrameTextEdit() const
+{
+    const uint8_t kind = GetValueKind();
+    return kind != CV_LegacyPicture && kind != CV_Picture && kind != CV_Bool && kind != CV_Subtable;
+}
+
+void VFormObject_TextEdit::DoPageOpened(int32_t inPage)
+{
+    VFormObject_Control::DoPageOpened(inPage);
+    const VFormContext* context = GetFormContext();
+    if (fView != nullptr || !CanBeVFrameTextEdit() || IsInBody(true) || (context != nullptr && context->IsPrinting()))
+        return;
+    if (IsHidden())
+        fViewDeferred = true;
+    else
+        CreateTEFrame();
+}
+
+void VFormObject_TextEdit::DoPageClosed(int32_t inPage)
+{
+    VFormObject_Control::DoPageClosed(inPage);
+    fViewDeferred = false;
+    // The focused object keeps its view until it has let the focus go.
+    if (fView == nullptr || IsFocused())
+        return;
+    LeaveInputMethod();
+    RemoveFilter();
+    fView->SetTextFilterDelegate(nullptr);
+    fContextMenu.reset();   // it reads the view it was built on
+    fView.reset();
+    ClearDraggedSelection();
+}
+
+void VFormObject_TextEdit::DoSetHidden(bool inHidden)
+{
+    VFormObject_Control::DoSetHidden(inHidden);
+    if (!inHidden && fViewDeferred && fView == nullptr && IsPageOpened())
+        CreateTEFrame();
 }
 
 bool VFormObject_TextEdit::GetSpellCheckDefault() const
@@ -222,6 +269,69 @@ void VFormObject_TextEdit::SetCurEditText(bool inSelectAll)
     VFormObject_Control::SetEditedTextDirty(false);
 }
 
+bool VFormObject_TextEdit::DoSynchronize(bool inPending)
+{
+    const bool readOnly = fView != nullptr && (fView->GetFlags() & VStyledTextEditView::kSTEV_ReadOnly) != 0;
+    const bool enterableChanged = fView != nullptr && readOnly != !GetEnterable();
+    if (!VFormObject_Control::DoSynchronize(inPending)) {
+        if (!enterableChanged)
+            return false;
+        Inval(false, true);
+    }
+    SynchronizeTEFrame();
+    return true;
+}
+
+void VFormObject_TextEdit::SynchronizeTEFrame()
+{
+    if (fView == nullptr)
+        return;
+    fView->SetReadOnly(!GetEnterable());
+    const bool focused = IsFocused();
+    // What the user typed and did not validate yet stays: it is validated
+    // into the value later.
+    if (focused && IsEditedTextDirty())
+        return;
+    VString text;
+    if (focused)
+        (void)GetTextValueForInput(text);
+    else
+        (void)GetTextValueForDisplay(text, nullptr);
+    const VString previous = fView->GetText();
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    // Formatted or filtered values are put in again; others only when they
+    // differ.
+    const bool reformat = !GetEntryFilter().IsEmpty() || !GetFormatText().IsEmpty();
+    if (reformat || IsStyledText() || !text.EqualToStringRaw(previous))
+        PutTextInView(text);
+    if (focused) {
+        const bool partial = !previous.IsEmpty() && (start > 0 || end < int32_t(previous.GetLength()));
+        if (partial)
+            fView->Select(start, end, false);
+        else
+            (void)fView->SelectAll(false);
+        VFormObject_Control::SetEditedText(text);
+        VFormObject_Control::SetEditedTextDirty(false);
+    }
+    fSyncedStamp = fView->GetChangeStamp();
+}
+
+namespace {
+
+// The most characters the field an entry shows takes: the declared length
+// of an alphanumeric field, 0 (no limit) for anything else.
+uint32_t FieldTextLimit(VDataSource* inSource)
+{
+    auto* field = dynamic_cast<VDataSource_field*>(inSource);
+    int16_t length = 0;
+    if (field == nullptr || field->GetValueKind(length) != CV_StrVar || length <= 0)
+        return 0;
+    return uint32_t(length);
+}
+
+}   // namespace
+
 bool VFormObject_TextEdit::DoTakeFocus()
 {
     const int32_t mode = fFocusMode;
@@ -229,10 +339,14 @@ bool VFormObject_TextEdit::DoTakeFocus()
     (void)VFormObject_Control::DoTakeFocus();
     CreateTEFrame();
     InstallFilter();
+    // Typing stops at the length of an alphanumeric field; the display
+    // form, which a format may make longer, has no limit.
+    fView->SetTextLimit(FieldTextLimit(GetDataSource()));
     // Typed text still pending from before is validated first.
     if (IsEditedTextDirty())
         (void)ValidateTextInput(false, true);
     SetCurEditText(mode != kFocus_Click && (fView->GetFlags() & VStyledTextEditView::kSTEV_Wrap) == 0);
+    fFocusTaken = true;
     if (VIMEManager* ime = GetIMEManager()) {
         fIMEWindow = IME_GetWindow();
         ime->SetDelegate(this);
@@ -302,12 +416,14 @@ bool VFormObject_TextEdit::IME_IsTextWrappable() const
 
 bool VFormObject_TextEdit::DoLoseFocus(bool inValidate)
 {
+    fFocusTaken = false;
     LeaveInputMethod();
     if (fView != nullptr && fView->IsSpellCheckDelegate())
         VSpellChecker::Get().SetDelegate(nullptr);
     (void)VFormObject_Control::DoLoseFocus(inValidate);
     if (fView != nullptr) {
         RemoveFilter();
+        fView->SetTextLimit(0);
         // The view shows the display form again.
         VString text;
         (void)GetTextValueForDisplay(text, nullptr);
@@ -397,12 +513,34 @@ void VFormObject_TextEdit::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) 
 
 namespace {
 
-// The box the text of an entry is drawn in, and the font.
+// The box the text of an entry is drawn in.
 VRect TextBox(const VRect& inRect) { return inRect.Inset(3, 1); }
 
-VRefPtr<VFont> EntryFont() { return AdoptRef(VFontMgr::RetainStdFont(VFormObject_TextEdit::kEntryFontNumber)); }
-
 }   // namespace
+
+VFont* VFormObject_TextEdit::RetainEntryFont() const
+{
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return VFontMgr::RetainStdFont(kEntryFontNumber);
+    const VLayoutObjectFontSpec& spec = record->font;
+    const double size = spec.GetSize() > 0 ? spec.GetSize() : 12;
+    const VString& name = spec.GetFontName().IsEmpty() ? VFontMgr::GetStdFontName() : spec.GetFontName();
+    // A password's bullets show in the standard family.
+    if (IsPassword())
+        return VFontMgr::RetainFont(VFontMgr::GetStdFontName(), VFontFace(spec.GetVFontFace()), size, 72);
+    return VFontMgr::RetainFont(name, VFontFace(spec.GetVFontFace()), size, 72);
+}
+
+void VFormObject_TextEdit::GetEntryColors(VColor& outText, VColor& outBack, bool inPrinting) const
+{
+    outText = kText;
+    outBack = kEntryBackground;
+    if (const lienobj* record = GetActiveRecord()) {
+        record->drawing.GetLineColor().ResolveColor(outText, nullptr, inPrinting, kAutoStyleSheet_None);
+        record->drawing.GetFillColor().ResolveColor(outBack, nullptr, inPrinting, kAutoStyleSheet_None);
+    }
+}
 
 // The text of a focused entry as it shows, with the input method's marked
 // text in place of the selection; outMarked is the marked range (none
@@ -451,7 +589,7 @@ int32_t VFormObject_TextEdit::OffsetAt(const VPoint& inPoint) const
     if (fView == nullptr)
         return 0;
     const VRect box = TextBox(GetViewRect(-1));
-    VRefPtr<VFont> font = EntryFont();
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     const VFontMetrics metrics(font.Get());
     return int32_t(metrics.GetCaretIndexAt(fView->GetDisplayedText(), inPoint.x - box.x));
 }
@@ -465,7 +603,7 @@ void VFormObject_TextEdit::IME_GetCaretCoords(int32_t inPosition, double& outX, 
     int32_t start = 0, end = 0;
     const VString text = ShownText(*this, *fView, marked, start, end);
     const VRect box = TextBox(GetViewRect(-1));
-    VRefPtr<VFont> font = EntryFont();
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     const VFontMetrics metrics(font.Get());
     outX = box.x + metrics.GetCaretPosition(text, std::clamp(inPosition, 0, int32_t(text.GetLength())));
     outY = box.y;
@@ -480,7 +618,7 @@ int32_t VFormObject_TextEdit::IME_GetTextOffsetFromLocalPos(const VPoint& inLoca
     VTextRange marked;
     int32_t start = 0, end = 0;
     const VString text = ShownText(*this, *fView, marked, start, end);
-    VRefPtr<VFont> font = EntryFont();
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     const VFontMetrics metrics(font.Get());
     return int32_t(metrics.GetCaretIndexAt(text, inLocal.x - box.x));
 }
@@ -503,7 +641,7 @@ bool VFormObject_TextEdit::IsListRowCut(int32_t inJustification, const VRect& in
         return true;
     if (record->multiLine != 0)
         return false;
-    VRefPtr<VFont> font = EntryFont();
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     return inRect.height < 1.5 * VFontMetrics(font.Get()).GetLineHeight();
 }
 
@@ -520,8 +658,12 @@ void VFormObject_TextEdit::CutForListRow(VString& ioText)
 
 void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect, bool inFocused)
 {
-    ioContext.SetFillColor(kEntryBackground);
-    ioContext.FillRect(inRect);
+    VColor textColor, backColor;
+    GetEntryColors(textColor, backColor, false);
+    if (!IsTransparent()) {
+        ioContext.SetFillColor(backColor);
+        ioContext.FillRect(inRect);
+    }
     ioContext.SetLineColor(kEntryFrame);
     ioContext.FrameRect(inRect);
     // A turned text (it never has the focus) is drawn as it prints.
@@ -549,7 +691,7 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
         if (IsListRowCut(justification, inRect))
             CutForListRow(text);
     }
-    VRefPtr<VFont> font = EntryFont();
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     if (font)
         ioContext.SetFont(font.Get());
     const VRect box = TextBox(inRect);
@@ -589,10 +731,29 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
             ioContext.SetFillColor(kSelection);
             ioContext.FillRect(VRect{from, box.y, box.x + metrics.GetCaretPosition(text, end) - from, box.height});
         } else {
-            ioContext.SetLineColor(kText);
+            ioContext.SetLineColor(textColor);
             ioContext.DrawLine(VPoint{from, box.y + 1}, VPoint{from, box.y + box.height - 1});
         }
+    } else if (IsSelectionShownUnfocused(text) && align == AL_LEFT) {
+        // An entry that shows its selection without the focus keeps it
+        // visible behind the text (no caret).
+        fView->GetSelection(start, end);
+        if (end > start) {
+            const VFontMetrics metrics(font.Get());
+            const double from = box.x + metrics.GetCaretPosition(text, start);
+            ioContext.SetFillColor(kSelection);
+            ioContext.FillRect(VRect{from, box.y, box.x + metrics.GetCaretPosition(text, end) - from, box.height});
+        }
     }
-    ioContext.SetTextColor(kText);
+    ioContext.SetTextColor(textColor);
     ioContext.DrawTextBox(text, box, align, false, vertical);
+}
+
+bool VFormObject_TextEdit::IsSelectionShownUnfocused(const VString& inShownText) const
+{
+    const lienobj* record = GetActiveRecord();
+    // The selection belongs to the text the view holds: only when that is
+    // the text shown (never a password's).
+    return record != nullptr && record->showSelection != 0 && fView != nullptr && !IsPassword() &&
+           fView->GetText().EqualToStringRaw(inShownText);
 }

@@ -51,8 +51,21 @@ public:
     ovak::VStyledTextEditView* GetVFrameTextEdit() const { return fView.get(); }
     bool HasTextEdit() const { return fView != nullptr; }
     // Makes the edit view when missing: read-only unless enterable, with
-    // the record's font name (a "%password" view hides its text).
+    // the record's font name (a "%password" view hides its text), holding
+    // the display form of the value with the caret at its start.
     void CreateTEFrame();
+    // Whether the value may show in an edit view: not a picture, a
+    // Boolean or a subtable (styled texts always may).
+    virtual bool CanBeVFrameTextEdit() const;
+    // The view lives from the opening of the object's page (or from its
+    // showing, when the page opened while it was hidden) to the closing of
+    // the page. Rows of a list form draw from the value and have none
+    // until they are edited; a printed form has none.
+    void DoPageOpened(int32_t inPage) override;
+    void DoPageClosed(int32_t inPage) override;
+    void DoSetHidden(bool inHidden) override;
+    // The page opened while the object was hidden: its view comes when it shows.
+    bool IsTEFrameDeferred() const { return fViewDeferred; }
 
     // The typed text: dirty exactly when the view's change stamp moved
     // since the view and the value last agreed, for an enterable object.
@@ -74,12 +87,22 @@ public:
     void GetHighlightedText(int32_t& outStart, int32_t& outEnd) const;
     bool GetEnterable() const;
 
+    // Whether the object has taken the focus and shows the entry form of
+    // its value (its getting-focus event has run); false again once it
+    // lets the focus go.
+    bool HasTakenFocus() const { return fFocusTaken; }
     // The next TakeFocus comes from this road (reset after it).
     void SetFocusMode(int32_t inMode) { fFocusMode = inMode; }
     // Puts the entry form of the value into the view: all selected when
     // asked, else the caret at the end; a positional mask selects its
     // first position.
     void SetCurEditText(bool inSelectAll);
+    // Brings the view in step with the value (which changed elsewhere):
+    // the entry form while focused, with the selection kept when it covered
+    // part of a text and everything selected otherwise; the display form
+    // when not. A focused view whose typed text is still to be validated
+    // keeps it. The view's read-only state follows the object's.
+    void SynchronizeTEFrame();
 
     // A key for the focused object, with its keystroke and selection
     // events. True when the view used it. Return and enter reach it only
@@ -124,7 +147,9 @@ public:
     void ClearDraggedSelection() { fDraggedStart = fDraggedEnd = -1; }
 
     // Draws the entry in its rectangle: the view's text while focused, else
-    // the display form of the value (the placeholder when empty).
+    // the display form of the value (the placeholder when empty), with the
+    // view's selection behind it when the record shows the selection of
+    // an unfocused entry.
     void Draw(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inFocused);
     // The rows of a list show at most this many characters of a
     // single-line, left-justified text.
@@ -135,8 +160,15 @@ public:
     // Cuts a text to the list row's length, never inside a surrogate pair.
     static void CutForListRow(ovak::VString& ioText);
 
-    // The standard font entries draw their text with.
+    // The standard font of entries whose record names no font.
     static constexpr int kEntryFontNumber = 7;
+    // The font the entry's text shows and prints in: the record's font (its
+    // family, or the standard one when it names none; its size, 12 when it
+    // gives none; its face) at 72 dpi.
+    ovak::VFont* RetainEntryFont() const;
+    // The text and back colours of the record's drawing, automatic ones
+    // resolved by the look (black on white when nothing resolves them).
+    void GetEntryColors(ovak::VColor& outText, ovak::VColor& outBack, bool inPrinting) const;
     // Drawn from the value alone (VFormObject_TextEditPrint.cpp). The
     // printed text is the display form of the value in the entry's font,
     // justified as the display (numbers right) or else the font says,
@@ -269,6 +301,9 @@ protected:
     bool DoTakeFocus() override;
     bool DoLoseFocus(bool inValidate) override;
     bool DoValidateInput() override;
+    // A value changed elsewhere, or an enterable state the view does not
+    // show yet, reaches the view before the object is drawn again.
+    bool DoSynchronize(bool inPending) override;
 
 protected:
     // The edited text in the storage format of a styled object.
@@ -284,6 +319,9 @@ private:
     // The display form laid out as it prints, in inRect turned by inAngle
     // (0 for none) about its centre.
     void DrawTurnedText(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, int32_t inAngle);
+    // Whether the unfocused entry draws its view's selection behind the
+    // text it shows ("showSelection").
+    bool IsSelectionShownUnfocused(const ovak::VString& inShownText) const;
     // Stops being the delegate of the window's input method manager.
     void LeaveInputMethod();
     // Puts a value's text into the view: as styled text for a styled
@@ -300,6 +338,8 @@ private:
     std::unique_ptr<VFormObjectTextActionController> fActions;
     std::unique_ptr<VFormObjectTextEdit_ContextMenu> fContextMenu;
     bool fDeferred = false;
+    bool fViewDeferred = false;
+    bool fFocusTaken = false;
     bool fFontPanelOnSelection = false;
     bool fRefreshPending = false;
     uint32_t fRefreshTicks = 0;
@@ -314,20 +354,22 @@ private:
     uint32_t fDragStartTicks = 0;
 };
 
-// A multi-style text; inForced: made multi-style by its name in an
-// internal dialog.
+// A multi-style text. inFromRecord: its storage format is the record's
+// (span text: no form format gives another); otherwise (objects of the
+// internal dialogs, styled BLOBs) it stores RTF.
 class VFormObject_TextEdit_MultiStyle : public VFormObject_TextEdit {
 public:
     VFormObject_TextEdit_MultiStyle(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
                                     const ovak::VJSONObject* inDefinition, bool inFromRecord)
-        : VFormObject_TextEdit(inContext, inRecord, inPage, inSource, inDefinition), fFromRecord(inFromRecord)
+        : VFormObject_TextEdit(inContext, inRecord, inPage, inSource, inDefinition), fFromRecord(inFromRecord),
+          fFormatRTF(!inFromRecord)
     {}
     bool IsFromRecord() const { return fFromRecord; }
+    bool CanBeVFrameTextEdit() const override { return true; }
     // Styled when its value is text (a number or date shown multi-style
     // keeps its plain entry form).
     bool IsStyledText() const override;
-    // The text is stored as RTF (else as span text). JSON forms store span
-    // text; the flag is for objects whose storage format is RTF.
+    // The text is stored as RTF (else as span text).
     bool IsMultistyleFormatRTF() const { return fFormatRTF; }
     void SetMultistyleFormatRTF(bool inRTF) { fFormatRTF = inRTF; }
     // The record's "storeDefaultStyle": the stored span text carries the
@@ -351,5 +393,5 @@ protected:
 private:
     bool IsBlobValue() const;
     bool fFromRecord;
-    bool fFormatRTF = false;
+    bool fFormatRTF;
 };

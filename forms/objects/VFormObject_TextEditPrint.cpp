@@ -64,9 +64,11 @@ bool VFormObject_TextEdit::GetPrintLayout(VTextLayout& outLayout, double inWidth
     // The characters of a password are never drawn.
     if (IsPassword())
         return false;
-    VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(kEntryFontNumber));
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     outLayout.SetFont(font.Get());
-    outLayout.SetColor(VColor(0, 0, 0));
+    VColor textColor, backColor;
+    GetEntryColors(textColor, backColor, true);
+    outLayout.SetColor(textColor);
     // The display's own justification (numbers go right), else the font's.
     if (justification == 0 && record != nullptr)
         justification = record->font.GetJustification();
@@ -117,7 +119,7 @@ void VFormObject_TextEdit::DrawTurnedText(VGraphicContext& ioContext, const VRec
 
 double VFormObject_TextEdit::GetTextHeightForPrinting(double& outLineHeight)
 {
-    VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(kEntryFontNumber));
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     outLineHeight = VFontMetrics(font.Get()).GetLineHeight();
     const int32_t angle = GetTextAngle();
     const VRect design = GetDesignRect();
@@ -139,7 +141,7 @@ void VFormObject_TextEdit::GetBestSize(VGraphicContext* inContext, int32_t& outW
     const double limit = inMaxWidth > 0 ? std::max(0.0, inMaxWidth - 2 * kMarginX) : kBestSizeLineWidth;
     VTextLayout layout;
     double width = 0, height = 0;
-    VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(kEntryFontNumber));
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     if (GetPrintLayout(layout, limit)) {
         if (inMaxWidth <= 0)
             layout.SetMaxWidth(limit, false);

@@ -570,6 +570,16 @@ bool saisierec_runtime::CommitFocusedEntry()
     return control == nullptr || control->ValidateTextInput(false, true);
 }
 
+void saisierec_runtime::SaveRecordOfFocusedListSubform()
+{
+    VFormContext* form = fFocus != nullptr ? fFocus->GetFormContext() : nullptr;
+    if (form == nullptr || form == this || IsQueryByExample())
+        return;
+    auto* list = dynamic_cast<VFormListContext*>(form->GetListContext());
+    if (list != nullptr && list->GetEditedRow() >= 0)
+        list->SaveRecordInList();
+}
+
 bool saisierec_runtime::CallCycle(int32_t inEvent, VFormObject* inObject, bool, int32_t* outResult)
 {
     auto* object = dynamic_cast<VFormObject_runtime*>(inObject);
@@ -993,8 +1003,9 @@ void saisierec_runtime::ApplyPendingSelection(VFormObject_runtime* inFocus)
     if (!fPendingSelection || inFocus == nullptr || fDone || !inFocus->MatchForReference(*fPendingSelection))
         return;
     if (auto* text = dynamic_cast<VFormObject_TextEdit*>(inFocus)) {
-        // Its edit view comes once its getting-focus event has run.
-        if (!text->HasTextEdit())
+        // Its edit view takes the entry form once its getting-focus event
+        // has run.
+        if (!text->HasTakenFocus())
             return;
         fReplaceOnType = false;
         text->Select(fSelectionStart, fSelectionEnd);
@@ -1689,6 +1700,8 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                     captured->ReleaseCapture();
                     return true;
                 }
+                if (captured != fFocus && captured->IsButton())
+                    SaveRecordOfFocusedListSubform();
                 captured->DoMouseUp(ToFormPoint(captured, local));
             } else if (mouse->GetSubKind() == kEventSub_MouseMoved) {
                 captured->DoMouseMove(ToFormPoint(captured, local));
@@ -1810,9 +1823,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         auto* clicked = dynamic_cast<VFormObject_Control*>(object);
         if (mouse->GetSubKind() == kEventSub_MouseUp && object != nullptr && object->IsButton() &&
             (clicked == nullptr || !clicked->IsClickTracked())) {
-            // A click validates what the focused entry holds first.
+            // A click validates what the focused entry holds first, and
+            // saves the record a focused list subform edits.
             if (!CommitFocusedEntry())
                 return true;
+            SaveRecordOfFocusedListSubform();
             // The click event and the button's standard action; a push
             // button is pressed while they run, as a tracked click leaves it.
             if (clicked != nullptr) {

@@ -465,6 +465,9 @@ private:
     bool AcceptsDragOver(VFormObject_runtime* inObject, const ovak::VScrap& inScrap) const;
     void ReceivePanelChange(EPanelChange inChange, const ovak::VFont* inFont, const ovak::VColor& inColor);
     bool CommitFocusedEntry();
+    // Before a button's event: the record edited in a row of the list
+    // subform that holds the focus is saved (it stays edited there).
+    void SaveRecordOfFocusedListSubform();
     void Alert(const ovak::VString& inMessage);
     // The object under the mouse (shown, null for none) after a move: the
     // one left is told first, then the one entered; the same object is

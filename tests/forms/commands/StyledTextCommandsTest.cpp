@@ -152,7 +152,10 @@ TEST_F(StyledTextCommands, BadInputLeavesTheTextUnchanged)
                         "vP:=Styled text extract plain text(vT;3)\nvOK5:=OK"),
               0);
     EXPECT_EQ(h.Real("vOK4"), 0);
-    EXPECT_EQ(fSt1->GetVFrameTextEdit(), nullptr);
+    // The view the object has from its page's opening shows its references
+    // as before.
+    ASSERT_NE(fSt1->GetVFrameTextEdit(), nullptr);
+    EXPECT_EQ(fSt1->GetVFrameTextEdit()->ShowRefs(), VStyledTextEditView().ShowRefs());
     EXPECT_EQ(h.Real("vOK5"), 0);
     EXPECT_EQ(h.Text("vP"), "");
 }

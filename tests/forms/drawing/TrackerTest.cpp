@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ public:
     bool CallCycle(int32_t inEvent, VFormObject* inObject, bool, int32_t* outResult) override
     {
         fEvents.push_back(inEvent);
+        if (fDuring)
+            fDuring(inObject);
         int32_t value = -1;
         if (auto* object = dynamic_cast<VFormObject_runtime*>(inObject))
             (void)object->GetLongValue(value);
@@ -51,6 +54,7 @@ public:
     void Reaffecte() override { ++fReaffected; }
     void DrawUpdateRegion() override { ++fDrawn; }
     std::vector<int32_t> fEvents;
+    std::function<void(VFormObject*)> fDuring;   // run inside each event
     std::vector<int32_t> fValues;   // the object's value while each event ran
     std::vector<std::string> fActions;
     int fReaffected = 0;
@@ -249,6 +253,38 @@ TEST_F(TrackerTest, ALongPressBecomesALongClickOnlyWhenItsEventIsWanted)
         button.fObject->DoMouseUp(c.held);   // after a long click the up does nothing more
         EXPECT_EQ(std::count(form.fEntry.fEvents.begin(), form.fEntry.fEvents.end(), 4), c.longClick ? 0 : 1);
     }
+}
+
+// A three-dimensional button held long enough runs its long-click event
+// drawn pressed, a click on its pop-up arrow its alternate-click event with
+// the arrow drawn pressed; both are drawn released again afterwards.
+TEST_F(TrackerTest, ABevelButtonShowsPressedWhileItsLongOrAlternateClickRuns)
+{
+    const char* kBevel = "Go;;;4;1;0;2;0;0;0;0;0;0";
+    Control bevel(fForm, 18, Rect{0, 0, 30, 100}, kBevel, CV_Long, {4, 39});
+    auto* button = dynamic_cast<VFormObject_BevelButton*>(bevel.fObject.get());
+    ASSERT_NE(button, nullptr);
+    std::vector<int16_t> during;
+    fForm.fEntry.fDuring = [&](VFormObject*) { during.push_back(button->GetDrawStateOverride()); };
+    ASSERT_TRUE(bevel.fObject->DoMouseDown(At(50, 10), false, false));
+    fClock.Advance(31);
+    bevel.fObject->DoMouseCaptureIdle(At(50, 10));
+    EXPECT_EQ(fForm.fEntry.fEvents, (std::vector<int32_t>{39}));
+    EXPECT_EQ(during, (std::vector<int16_t>{1}));
+    EXPECT_EQ(button->GetDrawStateOverride(), -1);
+
+    // Its pop-up arrow (pop-up mode 1: the whole button) shows state 4
+    // while the alternate click runs.
+    FakeForm form;
+    Control arrow(form, 18, Rect{0, 0, 30, 100}, "Go;;;4;1;0;2;0;0;0;1;0;1", CV_Long, {4, 38});
+    auto* popup = dynamic_cast<VFormObject_BevelButton*>(arrow.fObject.get());
+    ASSERT_NE(popup, nullptr);
+    during.clear();
+    form.fEntry.fDuring = [&](VFormObject*) { during.push_back(popup->GetDrawStateOverride()); };
+    (void)arrow.fObject->DoMouseDown(At(50, 10), false, false);
+    EXPECT_EQ(form.fEntry.fEvents, (std::vector<int32_t>{38}));
+    EXPECT_EQ(during, (std::vector<int16_t>{4}));
+    EXPECT_EQ(popup->GetDrawStateOverride(), -1);
 }
 
 TEST_F(TrackerTest, TicksThatWrapRoundFireNoLongClick)

@@ -236,3 +236,87 @@ TEST_F(TextEditPrintTest, HeightsForPrintingAndBestSizesFollowTheFontMetrics)
     EXPECT_EQ(again, height);
     EXPECT_EQ(againHeight, width);
 }
+
+// An entry shows, prints and measures its text in the record's font and
+// colours; one that names no font uses the standard entry font.
+TEST_F(TextEditPrintTest, EntriesUseTheirRecordsFontAndColours)
+{
+    const VColor red(200, 0, 0), yellow(255, 255, 0);
+    Settings settings{VString("Styled")};
+    settings.font = "DejaVu Serif";
+    VFormObject_TextEdit& styled = Make(settings);
+    lienobj* record = styled.GetActiveRecord();
+    record->font.SetSize(20);
+    record->font.SetFace(1);   // bold
+    record->drawing.SetLineColor(V8ZColor(red, V8ZColor::kKind_RGB));
+    record->drawing.SetFillColor(V8ZColor(yellow, V8ZColor::kKind_RGB));
+    record->drawing.SetFillMode(1);
+    VFormObject_TextEdit& plain = Make(Settings{VString("Styled")});
+
+    const std::vector<std::string> printed = PrintedTexts(styled);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(Has(printed[0], "font=\"DejaVu Serif\"/20/" + std::to_string(kFontFaceBold))) << printed[0];
+    EXPECT_TRUE(Has(printed[0], "color=#C80000FF")) << printed[0];
+    const std::vector<std::string> standard = PrintedTexts(plain);
+    ASSERT_EQ(standard.size(), 1u);
+    EXPECT_TRUE(Has(standard[0], "font=\"DejaVu Sans\"/12/0")) << standard[0];
+
+    // On screen: the back colour behind the text, the text in its font and
+    // colour.
+    VRecordingGraphicContext screen;
+    styled.Draw(screen, styled.GetViewRect(-1), false);
+    std::string all;
+    for (const std::string& line : screen.GetLines())
+        all += line + "\n";
+    EXPECT_TRUE(Has(all, "fill-color #FFFF00FF")) << all;
+    EXPECT_TRUE(Has(all, "font \"DejaVu Serif\"/20/" + std::to_string(kFontFaceBold))) << all;
+    EXPECT_TRUE(Has(all, "text-color #C80000FF")) << all;
+    // A transparent entry leaves what lies behind it.
+    record->drawing.SetFillMode(0);
+    VRecordingGraphicContext clear;
+    styled.Draw(clear, styled.GetViewRect(-1), false);
+    for (const std::string& line : clear.GetLines())
+        EXPECT_FALSE(Has(line, "#FFFF00FF")) << line;
+
+    // The larger font asks for more room, and the caret follows its glyphs.
+    int32_t width = 0, height = 0, plainWidth = 0, plainHeight = 0;
+    styled.GetBestSize(nullptr, width, height, 0);
+    plain.GetBestSize(nullptr, plainWidth, plainHeight, 0);
+    EXPECT_GT(width, plainWidth);
+    EXPECT_GT(height, plainHeight);
+    double lineHeight = 0, plainLine = 0;
+    (void)styled.GetTextHeightForPrinting(lineHeight);
+    (void)plain.GetTextHeightForPrinting(plainLine);
+    EXPECT_GT(lineHeight, plainLine);
+}
+
+// "showSelection": an unfocused entry keeps its selection visible behind
+// its text; without it, or for a password, nothing is highlighted.
+TEST_F(TextEditPrintTest, AnUnfocusedEntryShowsItsSelectionOnlyWhenItsRecordSaysSo)
+{
+    struct Case {
+        const char* what;
+        uint8_t showSelection;
+        const char* font;
+        bool highlighted;
+    } cases[] = {
+        {"shown", 1, "", true},
+        {"not shown", 0, "", false},
+        {"password", 1, "%password", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings settings{VString("Hello world")};
+        settings.font = c.font;
+        VFormObject_TextEdit& text = Make(settings);
+        text.GetActiveRecord()->showSelection = c.showSelection;
+        text.CreateTEFrame();
+        text.Select(0, 5);
+        VRecordingGraphicContext gc;
+        text.Draw(gc, text.GetViewRect(-1), false);
+        bool highlighted = false;
+        for (const std::string& line : gc.GetLines())
+            highlighted = highlighted || (Has(line, "fill-rect") && Has(line, "#B3D7FFFF"));
+        EXPECT_EQ(highlighted, c.highlighted);
+    }
+}

@@ -6421,3 +6421,67 @@ TEST_F(DataEntryTest, TheCloseBoxOfTheWindowClosesTheDialogThroughItsForm)
         EXPECT_EQ(s.fValues["vEvents"], formDecides ? "onCloseBox:;" : "");
     }
 }
+
+// A method that changes the value of the focused entry, or of another one
+// that had the focus, shows the new value there: the focused one in its
+// entry form, all of it selected unless a part of it was.
+TEST_F(DataEntryTest, AValueChangedByAMethodShowsInTheFocusedEntry)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+    "first": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vFirst"},
+    "second": {"type": "input", "left": 10, "top": 40, "width": 100, "height": 20, "dataSource": "vSecond",
+               "numberFormat": "###0.00"},
+    "set": {"type": "button", "text": "Set", "left": 10, "top": 80, "width": 80, "height": 24, "focusable": false,
+            "method": "ObjectMethods/set.8Zm", "events": ["onClick"]}
+  }}]})";
+    Write("Project/Sources/Forms/Entry/ObjectMethods/set.8Zm",
+          "vClicks:=vClicks+1\nvFirst:=\"changed \"+Value to text(vClicks)\nvSecond:=vSecond+1.5");
+    s.fSetup = "vClicks:=0\nvFirst:=\"start\"\nvSecond:=2";
+    s.fRead = {"vFirst", "vSecond"};
+    std::string focusedAfterClick, selectedAfterClick, secondShown, typedKept, partial;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        VFormObject_TextEdit* first = TextEntry(w, "first");
+        VFormObject_TextEdit* second = TextEntry(w, "second");
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        // The second entry has had the focus: its view shows the display form.
+        d.Click(w, {20, 50});
+        Pass();
+        d.Click(w, {20, 20});
+        Pass();
+        first->Select(0, -1);
+        d.Click(w, {20, 90});   // the button: vFirst and vSecond change
+        Pass();
+        focusedAfterClick = ViewText(first);
+        int32_t start = 0, end = 0;
+        first->GetHighlightedText(start, end);
+        selectedAfterClick = std::to_string(start) + "-" + std::to_string(end);
+        secondShown = ViewText(second);
+        // A caret inside the text stays where it was.
+        first->Select(3, 3);
+        d.Click(w, {20, 90});
+        Pass();
+        first->GetHighlightedText(start, end);
+        partial = ViewText(first) + " " + std::to_string(start) + "-" + std::to_string(end);
+        // Typed text is validated before the button's method, whose value
+        // then shows.
+        first->Select(0, -1);
+        d.Type(VString("mine"), w);
+        Pass();
+        d.Click(w, {20, 90});
+        Pass();
+        typedKept = ViewText(first);
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(focusedAfterClick, "changed 1");
+    EXPECT_EQ(selectedAfterClick, "1-10");   // all of it
+    EXPECT_EQ(secondShown, "3.50");
+    EXPECT_EQ(partial, "changed 2 4-4");
+    EXPECT_EQ(typedKept, "changed 3");
+    EXPECT_EQ(s.fValues["vFirst"], "changed 3");
+}

@@ -1577,6 +1577,77 @@ TEST_F(ListSubformTest, AClickOnTheHighlightedRowEditsItInPlaceAndLeavingItSaves
     EXPECT_EQ(fEntry->GetFocusedObject(), subform);
 }
 
+// A button clicked while a row of the list subform is edited saves that
+// row's record before its event runs; the row stays edited. A cancel
+// afterwards keeps what was saved.
+TEST_F(ListSubformTest, AButtonClickedWhileARowIsEditedSavesItsRecordFirst)
+{
+    AddClients(3);
+    std::ofstream(fFolder + "/go.8Zm") << "vSeen:=[Clients]Name";
+    VFormObject_Subform_list* subform =
+        OpenContainer(R"("table": "Clients"}, "go": {"type": "button", "text": "Go", "left": 330, "top": 50,
+                      "width": 60, "height": 24, "focusable": false, "method": "go.8Zm", "events": ["onClick"])");
+    ASSERT_NE(subform, nullptr);
+    VFormListContext* list = subform->GetList();
+    ASSERT_NE(list, nullptr);
+    VFormObject_runtime* name = subform->GetListContext()->FindObjectByName(VString("name"));
+    ASSERT_NE(name, nullptr);
+    Click(1);
+    Click(1);
+    fEntry->Idle(fTicks + 100);
+    ASSERT_EQ(list->GetEditedRow(), 1);
+    ASSERT_TRUE(fEntry->MoveFocus(nullptr));
+    ASSERT_TRUE(fEntry->MoveFocus(name));
+    Type("Saved");
+    VDBTableContext* clients = Table(kClients);
+    ASSERT_NE(fEntry->FindObjectByName(VString("go")), nullptr);
+    for (auto kind : {kEventSub_MouseDown, kEventSub_MouseUp}) {
+        auto* mouse = new VMouseEvent(kind, fWindow, fTicks += 10, fWindow.LocalToGlobal(VPoint{350, 60}), 0);
+        V8ZApplicationEvent event(mouse);
+        (void)fEntry->HandleEvent(&event);
+    }
+    EXPECT_EQ(fHarness->Text("vSeen"), "Saved");
+    EXPECT_FALSE(clients->IsCurrentRecordModified(true));
+    EXPECT_EQ(list->GetEditedRow(), 1);
+    fEntry->Cancel();
+    fEntry->Close();
+    fEntry.reset();
+    ASSERT_TRUE(clients->GotoSelectedRecord(1, 4));
+    EXPECT_EQ(CurrentName(), "Saved");
+    ASSERT_TRUE(clients->UnloadCurrentRecord(true));
+}
+
+// Typing into an entry of an alphanumeric field stops at the field's
+// length (Name holds 40 characters).
+TEST_F(ListSubformTest, TypingStopsAtTheLengthOfAnAlphanumericField)
+{
+    AddClients(2);
+    VFormObject_Subform_list* subform = OpenContainer(R"("table": "Clients")");
+    ASSERT_NE(subform, nullptr);
+    VFormListContext* list = subform->GetList();
+    ASSERT_NE(list, nullptr);
+    auto* name = dynamic_cast<VFormObject_TextEdit*>(subform->GetListContext()->FindObjectByName(VString("name")));
+    ASSERT_NE(name, nullptr);
+    Click(0);
+    Click(0);
+    fEntry->Idle(fTicks + 100);
+    ASSERT_EQ(list->GetEditedRow(), 0);
+    ASSERT_TRUE(fEntry->MoveFocus(nullptr));
+    ASSERT_TRUE(fEntry->MoveFocus(name));
+    Type(std::string(45, 'x').c_str());
+    ASSERT_TRUE(name->HasTextEdit());
+    EXPECT_EQ(name->GetVFrameTextEdit()->GetText().ToStdString(), std::string(40, 'x'));
+    Type("y");   // full: nothing more goes in
+    EXPECT_EQ(name->GetVFrameTextEdit()->GetText().ToStdString(), std::string(40, 'x'));
+    ASSERT_TRUE(fEntry->Accept());
+    fEntry->Close();
+    fEntry.reset();
+    VDBTableContext* clients = Table(kClients);
+    ASSERT_TRUE(clients->GotoSelectedRecord(0, 4));
+    EXPECT_EQ(CurrentName(), std::string(40, 'x'));
+    ASSERT_TRUE(clients->UnloadCurrentRecord(true));
+}
+
 TEST_F(ListSubformTest, ClearDeletesTheHighlightedRecordsOnlyWhenTheListIsDeletable)
 {
     AddClients(6);

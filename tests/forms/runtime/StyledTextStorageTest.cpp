@@ -4,6 +4,7 @@
 // as plain text and stored back as RTF (an odd last byte ignored).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,4 +131,58 @@ TEST_F(StyledTextStorage, ABlobOfPlainUTF16TextIsShownPlainAndStoredBackAsRTF)
     object.SetCurEditText(false);
     EXPECT_EQ(object.GetVFrameTextEdit()->GetText().ToStdString(), "plain bold");
     EXPECT_TRUE(object.GetVFrameTextEdit()->GetAttributes(6, 10, mixed).fBold);
+}
+
+namespace {
+
+// The form run as one of the application's own dialogs.
+class InternalDialogContext : public VFormContext_runtime {
+public:
+    using VFormContext_runtime::VFormContext_runtime;
+    bool IsInternalDialog() const override { return true; }
+};
+
+}   // namespace
+
+// The application's own dialogs keep their styled texts as RTF: the text
+// named to be styled there and any styled text of theirs. A form of the
+// database keeps span text.
+TEST_F(StyledTextStorage, TheApplicationsDialogsStoreTheirStyledTextsAsRTF)
+{
+    const char* form = R"({"width":300,"height":100,"pages":[{"objects":{
+ "explo_comment":{"type":"input","dataSource":"vComment","left":0,"top":0,"width":200,"height":20},
+ "note":{"type":"input","dataSource":"vNote","styledText":true,"left":0,"top":30,"width":200,"height":20}
+}}]})";
+    ASSERT_EQ(fHarness.Run("vComment:=\"\"\nvNote:=\"\""), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(form), definition), VE_OK);
+    VRefPtr<VJSONForm> json =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Dialog"), nullptr, definition.GetObject()));
+    for (bool internal : {true, false}) {
+        SCOPED_TRACE(internal ? "internal dialog" : "database form");
+        std::unique_ptr<VFormContext_runtime> context =
+            internal ? std::make_unique<InternalDialogContext>(nullptr, nullptr, &fHarness.Context())
+                     : std::make_unique<VFormContext_runtime>(nullptr, nullptr, &fHarness.Context());
+        ASSERT_TRUE(context->LoadForm(json.Get()));
+        for (const char* name : {"explo_comment", "note"}) {
+            SCOPED_TRACE(name);
+            auto* object = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(context->FindObjectByName(VString(name)));
+            if (!internal && std::string(name) == "explo_comment") {
+                EXPECT_EQ(object, nullptr);   // only a dialog's comment is styled by its name
+                continue;
+            }
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->IsMultistyleFormatRTF(), internal);
+            Type(*object, kTyped);
+            const std::string stored = fHarness.Text(std::string(name) == "note" ? "vNote" : "vComment");
+            EXPECT_EQ(VStyledText::IsRTF(VString(stored.c_str())), internal) << stored;
+            VStyledText styled;
+            ASSERT_TRUE(internal ? VStyledText::ParseRTF(VString(stored.c_str()), styled)
+                                 : VStyledText::ParseSpan(VString(stored.c_str()), styled))
+                << stored;
+            EXPECT_EQ(styled.GetText().ToStdString(), "plain bold");
+            uint32_t mixed = 0;
+            EXPECT_TRUE(styled.GetStyle(6, 10, mixed).fBold) << stored;
+        }
+    }
 }
