@@ -817,9 +817,15 @@ VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inFo
     link.fVersion = inTokens->GetVersion();
     link.fValue.fKind = CV_Undefined;
     link.fForm = inForm;
+    // A method without loops called inside a run goes straight to its flat
+    // program; cct_interpreted checks the rest.
+    const void* flat = nullptr;
+    if (fRunChecksKnown && inForm != nullptr && link.fLineCount > 0 && link.fLines != nullptr &&
+        inForm->GetLineCount() == link.fLineCount)
+        flat = inForm->FlatProgram(link.fLines);
     // The name outlives the frame: it is popped before this returns.
     PushFrameInline(&link, inName, inDescriptor);
-    int32_t err = cct_interpreted(link);
+    int32_t err = flat != nullptr ? cct_interpretedFlat(link, flat) : cct_interpreted(link);
     PopFrameInline();
     return err;
 }

@@ -242,6 +242,8 @@ public:
     // The checks of a run of this context: the outermost run finds them
     // (RunChecksScope), the runs nested in it take them from the context.
     const TaskChecks& GetRunChecks() const { return fRunChecks; }
+    // Whether a run of this context is under way (its checks are known).
+    bool RunChecksKnown() const { return fRunChecksKnown; }
     class RunChecksScope {
     public:
         explicit RunChecksScope(VDBLanguageContext_interpreted* ioContext)
