@@ -52,11 +52,17 @@ unsigned int objprims_Options(VDBLanguageContext* inContext)
 }
 
 // The JSON value into the result (an absent value gives undefined).
+// The value into a result cell that holds nothing to dispose.
+void objprims_ReturnInto(VDBLanguageContext* inContext, const VJSONValue& inValue, Cell& outResult)
+{
+    if (inValue.IsUndefined() || VJSONValueToCV_uninitialized(inValue, outResult, objprims_Options(inContext)) != 0)
+        objprims_Blank(outResult);
+}
+
 void objprims_Return(VDBLanguageContext* inContext, const VJSONValue& inValue, Cell& ioResult)
 {
     DisposeCV(&ioResult);
-    if (inValue.IsUndefined() || VJSONValueToCV_uninitialized(inValue, ioResult, objprims_Options(inContext)) != 0)
-        objprims_Blank(ioResult);
+    objprims_ReturnInto(inContext, inValue, ioResult);
 }
 
 void objprims_ReturnLong(Cell& ioResult, int32_t inValue)
@@ -209,7 +215,21 @@ bool objprims_Get(VDBLanguageContext* inContext, const Cell& inTarget, const Cel
                 if (status == 1)
                     return ThrowCompiledModeError(inContext, -10706);
             } else if (textKey) {
-                objprims_Return(inContext, object->GetProperty(name), outResult);
+                // Converted where it lies: no copy of the value. The old
+                // result goes first, outside the object's locker.
+                objprims_SetUndefined(outResult);
+                struct Read {
+                    VDBLanguageContext* fContext;
+                    Cell* fResult;
+                } read{inContext, &outResult};
+                (void)object->ReadProperty(
+                    name,
+                    [](const VJSONValue& inValue, void* ioRead) {
+                        const Read& r = *static_cast<const Read*>(ioRead);
+                        objprims_ReturnInto(r.fContext, inValue, *r.fResult);
+                        return 0;
+                    },
+                    &read);
             } else {
                 return ThrowCompiledModeError(inContext, -10707);
             }
