@@ -331,7 +331,7 @@ VDBLanguageContext_interpreted* VDBLanguageContext_interpreted::From(VDBLanguage
     return dynamic_cast<VDBLanguageContext_interpreted*>(services);
 }
 
-int32_t VDBLanguageContext_interpreted::CheckErrorStack()
+int32_t VDBLanguageContext_interpreted::MoveErrorStack()
 {
     ovak::VErrorContext& errors = ovak::VErrorContext::Current();
     if (errors.IsEmpty())

@@ -86,7 +86,13 @@ public:
     // Moves the errors pending on the task's error stack into the context:
     // the last one's language number becomes the error (each is noted in the
     // error log); the stack is cleared. Returns the error.
-    int32_t CheckErrorStack();
+    int32_t CheckErrorStack()
+    {
+        // Inline: nearly every check finds the stack empty.
+        if (ovak::VErrorContext::Current().IsEmpty()) [[likely]]
+            return fError;
+        return MoveErrorStack();
+    }
     // Every error number that reached the context, in order.
     const std::vector<int32_t>& GetErrorLog() const { return fErrorLog; }
 
@@ -342,6 +348,8 @@ public:
                                              bool inCreate);
 
 private:
+    // CheckErrorStack when the stack holds errors.
+    int32_t MoveErrorStack();
     // The lowest address of the thread's stack (1 until read, 0 unknown),
     // and the check of CheckFreeStack when the stack is short or unknown.
     static constinit thread_local uintptr_t sStackLow;
