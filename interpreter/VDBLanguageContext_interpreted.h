@@ -221,6 +221,10 @@ public:
     [[nodiscard]] int32_t ExecuteProjectMethodByTokenName(const unsigned char* inName, const ovak::VString& inFrameName,
                                                           int32_t inCount, champvar_template<256>* ioCells,
                                                           uint32_t inNameHash = 0);
+    // The same, inline where interpreter/VContextCalls.h is included (the
+    // decoded lines' calls).
+    int32_t CallDecodedMethod(const unsigned char* inName, const ovak::VString& inFrameName, int32_t inCount,
+                              champvar_template<256>* ioCells, uint32_t inNameHash);
     // The hash of a method token's name that chooses its slot among the
     // methods called last (never 0): a decoded call keeps it.
     static uint32_t CalledMethodHash(const unsigned char* inName);
@@ -395,7 +399,7 @@ private:
     // The slot of a method token's name among the methods called last, its
     // tokens found again when the methods changed; null when this root has
     // no method of that name.
-    CalledMethod* FindCalledMethod(const unsigned char* inName, uint32_t inHash);
+    inline CalledMethod* FindCalledMethod(const unsigned char* inName, uint32_t inHash);
     // FindCalledMethod when the slot does not hold the name for this
     // generation: the tokens looked up and the slot refilled.
     CalledMethod* RefillCalledMethod(const unsigned char* inName, CalledMethod& ioSlot, uint32_t inGeneration);
@@ -404,8 +408,8 @@ private:
     inline void PushFrameInline(cctLink* inLink, const ovak::VString& inName, ovak::VCodeDescriptor* inDescriptor);
     inline void PopFrameInline();
     // Runs tokens with their form (both kept by the caller for the run).
-    int32_t RunTokens(V8ZTokens* inTokens, VMethodForm* inForm, const ovak::VString& inName, int32_t inCount,
-                      champvar_template<256>* ioCells, ovak::VCodeDescriptor* inDescriptor);
+    inline int32_t RunTokens(V8ZTokens* inTokens, VMethodForm* inForm, const ovak::VString& inName, int32_t inCount,
+                             champvar_template<256>* ioCells, ovak::VCodeDescriptor* inDescriptor);
     std::array<CalledMethod, 8> fCalledMethods;
     // The same for the last method called by its text name (callbacks of
     // collection members call one method for every element).

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "interpreter/VCellMoves.h"
+#include "interpreter/VContextCalls.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
@@ -1255,8 +1256,9 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
         if (ctx->GetError() != 0)
             return;   // a failed argument skips the call
     }
-    const int32_t err = ctx->ExecuteProjectMethodByTokenName(Name(inStep.fName), fFrameNames[inStep.fFrameName],
-                                                             cells.fCount - 1, cells.fData, inStep.fNameHash);
+    // The call runs here, inline, to the callee's lines.
+    const int32_t err = ctx->CallDecodedMethod(Name(inStep.fName), fFrameNames[inStep.fFrameName], cells.fCount - 1,
+                                               cells.fData, inStep.fNameHash);
     if (err != 0 && ctx->GetError() == 0)
         ctx->SetError(err);
     cell_Move(outValue, &cells.fData[0]);   // $0 moves into the result
