@@ -19,8 +19,10 @@
 #include "interpreter/VOperators.h"
 #include "language/parser/V8ZObjectPrimitives.h"
 #include "platform/core/VDefended.h"
+#include "platform/core/VJSONValue.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
+#include "values/detail/CellSlots.h"
 #include "values/tokens/TokenFormat.h"
 
 namespace {
@@ -35,6 +37,22 @@ inline bool lc_Copy(Cell* inSource, Cell* outDest)
 {
     if (cell_IsScalar(inSource->fKind)) {
         std::memcpy(outDest, inSource, 16);
+        return true;
+    }
+    // An object or collection into an empty cell (a parameter or variable
+    // read with members, nearly always): one reference more, as copycv
+    // makes it.
+    const uint8_t kind = inSource->fKind;
+    if ((kind == CV_Object || kind == CV_Collection) && outDest->fKind == CV_Undefined) {
+        ovak::IRefCountable* o = nullptr;
+        if (kind == CV_Object)
+            o = cvdetail::CellPtr<ovak::VJSONObject>(*inSource);
+        else
+            o = cvdetail::CellPtr<ovak::VJSONArray>(*inSource);
+        if (o != nullptr)
+            o->Retain();
+        outDest->fKind = kind;
+        std::memcpy(cv_Bytes(*outDest) + 2, cv_Bytes(*inSource) + 2, 8);
         return true;
     }
     return copycv(inSource, outDest);
