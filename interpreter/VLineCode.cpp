@@ -1037,6 +1037,37 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
         EvaluateRest(ioLink, inExpression, outValue);
 }
 
+// A call alone (an assignment of a method's result), outValue undefined: its
+// result cell becomes the value.
+[[gnu::always_inline]] inline void VLineCode::EvaluateCallAlone(cctLink& ioLink, const Expression& inExpression,
+                                                                Cell* outValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    const Step& s = fSteps[inExpression.fFirst];
+    if (!ctx->CheckFreeStack())
+        return;
+    Cell result;
+    cell_Undefined(&result);
+    CallMethod(ioLink, s, &result);
+    if (ctx->GetError() != 0) {
+        cell_Dispose(&result);
+        return;
+    }
+    if (interp_cells::cell_TakenAsItIs(result.fKind)) {
+        std::memcpy(outValue, &result, 16);
+        outValue->fSpare = 0;
+        return;
+    }
+    // Other kinds as EvaluateRest's steps take a first operand.
+    Cell taken;
+    cell_Undefined(&taken);
+    const int err = lc_Operate(outValue, &result, s.fOperator, &taken, false, ctx);
+    cell_Dispose(&result);
+    cell_Move(outValue, &taken);
+    if (err != 0)
+        lc_Raise(ctx, err);
+}
+
 void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
 {
     cell_Undefined(outValue);
@@ -1044,31 +1075,7 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
     if (TakePlainScalar(ioLink, fExpressions[inExpression], outValue))
         return;
     if (const Expression& one = fExpressions[inExpression]; one.fSingle == Expression::Single::kCallAlone) {
-        // A call alone (an assignment of a method's result): its result cell
-        // becomes the value.
-        const Step& s = fSteps[one.fFirst];
-        if (!ctx->CheckFreeStack())
-            return;
-        Cell result;
-        cell_Undefined(&result);
-        CallMethod(ioLink, s, &result);
-        if (ctx->GetError() != 0) {
-            cell_Dispose(&result);
-            return;
-        }
-        if (interp_cells::cell_TakenAsItIs(result.fKind)) {
-            std::memcpy(outValue, &result, 16);
-            outValue->fSpare = 0;
-            return;
-        }
-        // Other kinds as the steps below take a first operand.
-        Cell taken;
-        cell_Undefined(&taken);
-        const int err = lc_Operate(outValue, &result, s.fOperator, &taken, false, ctx);
-        cell_Dispose(&result);
-        cell_Move(outValue, &taken);
-        if (err != 0)
-            lc_Raise(ctx, err);
+        EvaluateCallAlone(ioLink, one, outValue);
         return;
     }
     if (!ctx->CheckFreeStack())
@@ -1392,7 +1399,13 @@ bool VLineCode::RunOtherStatement(cctLink& ioLink) const
     if (plain) {
         lc_NumberCell(n.fKind, n.fLong, n.fReal, value);
     } else {
-        EvaluateRest(ioLink, 0, &value);   // its numbers were tried
+        // A method's result (nearly every statement that is not of numbers)
+        // without the rest of the evaluation; its numbers were tried.
+        if (const Expression& e = fExpressions[0]; e.fSingle == Expression::Single::kCallAlone) {
+            cell_Undefined(&value);
+            EvaluateCallAlone(ioLink, e, &value);
+        } else
+            EvaluateRest(ioLink, 0, &value);
         if (ctx->GetError() != 0) {
             DisposeCV(&value);
             return false;
