@@ -1348,7 +1348,8 @@ void VLineCode::AssignMember(cctLink& ioLink) const
     Cell value;
     Evaluate(ioLink, 0, &value);
     if (ctx->GetError() == 0) {
-        (void)ovak::do_ObSet(ctx, current, fMemberKeys[fTargetMembers + fTargetMemberCount - 1], value);
+        const uint32_t last = fTargetMembers + fTargetMemberCount - 1;
+        (void)ovak::do_ObSet(ctx, current, fMemberKeys[last], fMemberNames[last], value);
         (void)ctx->CheckErrorStack();
     }
     DisposeCV(&value);

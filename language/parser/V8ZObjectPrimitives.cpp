@@ -304,7 +304,12 @@ bool do_ObGet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& i
     return objprims_Get(inContext, inTarget, inKey, &inName, outResult);
 }
 
-bool do_ObSet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& inKey, const Cell& inValue)
+namespace {
+
+// do_ObSet, with the key's text given (inName) or read from the key here
+// (inName null).
+bool objprims_Set(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& inKey, const VString* inName,
+                  const Cell& inValue)
 {
     if (inTarget.fKind != CV_Object && inTarget.fKind != CV_Collection)
         return ThrowCompiledModeError(inContext, -10716);
@@ -316,18 +321,19 @@ bool do_ObSet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& i
         VJSONObject* object = objprims_Object(inTarget);
         if (object == nullptr)
             return ThrowCompiledModeError(inContext, -10701);
-        VString name;
         if (inKey.fKind > CV_StrUnicode)
             return ThrowCompiledModeError(inContext, -10707);
         if (objprims_IsIndexKind(inKey.fKind))
             return ThrowCompiledModeError(inContext, -10706);
-        if (!objprims_KeyText(inKey, name))
+        VString own;
+        const VString* name = objprims_KeyName(inKey, inName, own);
+        if (name == nullptr)
             return ThrowCompiledModeError(inContext, -10707);
         if (value.IsUndefined()) {
-            (void)object->RemoveProperty(name);
+            (void)object->RemoveProperty(*name);
             return false;
         }
-        if (!object->SetProperty(name, value))
+        if (!object->SetProperty(*name, std::move(value)))
             return objprims_CheckErrorStack(inContext);
         return false;
     }
@@ -335,9 +341,9 @@ bool do_ObSet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& i
     VJSONArray* array = objprims_Array(inTarget);
     if (array == nullptr)
         return ThrowCompiledModeError(inContext, -10708);
-    VString name;
-    if (objprims_KeyText(inKey, name))
-        return ThrowCompiledModeError(inContext, objprims_IsLength(name) ? -10711 : -10709);
+    VString own;
+    if (const VString* name = objprims_KeyName(inKey, inName, own))
+        return ThrowCompiledModeError(inContext, objprims_IsLength(*name) ? -10711 : -10709);
     int32_t index = 0;
     if (inKey.fKind == CV_Long) {
         index = cv_Get<int32_t>(inKey, kCVOffPayload);
@@ -358,6 +364,19 @@ bool do_ObSet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& i
         return GetProcessStatus()->IsAborting(inContext != nullptr ? inContext->GetParentOwner() : nullptr);
     }
     return false;
+}
+
+}   // namespace
+
+bool do_ObSet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& inKey, const Cell& inValue)
+{
+    return objprims_Set(inContext, inTarget, inKey, nullptr, inValue);
+}
+
+bool do_ObSet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& inKey, const VString& inName,
+              const Cell& inValue)
+{
+    return objprims_Set(inContext, inTarget, inKey, &inName, inValue);
 }
 
 bool do_ObGet(runtime8zLink* inLink)
