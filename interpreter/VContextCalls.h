@@ -117,10 +117,21 @@ VDBLanguageContext_interpreted::FindCalledMethod(const unsigned char* inName, ui
     return RefillCalledMethod(inName, slot, generation);
 }
 
+// The flat program of tokens run with their form, or null (another shape,
+// a form of other lines).
+inline const void* VDBLanguageContext_interpreted::FlatProgramOf(V8ZTokens* inTokens, VMethodForm* inForm)
+{
+    calcrec**** const lines = inTokens->GetLines();
+    const int32_t count = inTokens->GetCount();
+    if (inForm == nullptr || count <= 0 || lines == nullptr || inForm->GetLineCount() != count)
+        return nullptr;
+    return inForm->FlatProgram(lines);
+}
+
 [[gnu::always_inline]] inline int32_t
 VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inForm, const ovak::VString& inName,
                                           int32_t inCount, champvar_template<256>* ioCells,
-                                          ovak::VCodeDescriptor* inDescriptor)
+                                          ovak::VCodeDescriptor* inDescriptor, const void* inFlat)
 {
     calcblock block(this);
     block.fParameters = ioCells;
@@ -136,10 +147,7 @@ VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inFo
     link.fForm = inForm;
     // A method without loops called inside a run goes straight to its flat
     // program; cct_interpreted checks the rest.
-    const void* flat = nullptr;
-    if (fRunChecksKnown && inForm != nullptr && link.fLineCount > 0 && link.fLines != nullptr &&
-        inForm->GetLineCount() == link.fLineCount)
-        flat = inForm->FlatProgram(link.fLines);
+    const void* const flat = fRunChecksKnown ? inFlat : nullptr;
     // The name outlives the frame: it is popped before this returns.
     PushFrameInline(&link, inName, inDescriptor);
     int32_t err = flat != nullptr ? cct_interpretedFlat(link, flat) : cct_interpreted(link);
@@ -170,6 +178,7 @@ VDBLanguageContext_interpreted::CallDecodedMethod(const unsigned char* inName, c
     if (!slot->fForm || tokens->PeekForm() != slot->fForm.Get()) {
         RetireSlotReferences(*slot);
         slot->fForm = ovak::VRefPtr<VMethodForm>(VMethodForm::RetainFor(*tokens), false);
+        slot->fFlat = FlatProgramOf(tokens, slot->fForm.Get());
     }
     VMethodForm* const form = slot->fForm.Get();
     if (form == nullptr && tokens->GetCount() > 0) {
@@ -194,5 +203,5 @@ VDBLanguageContext_interpreted::CallDecodedMethod(const unsigned char* inName, c
                 fContext.fRetiredRefs.clear();
         }
     } run(*this, *slot);
-    return RunTokens(tokens, form, inFrameName, inCount, ioCells, nullptr);
+    return RunTokens(tokens, form, inFrameName, inCount, ioCells, nullptr, slot->fFlat);
 }

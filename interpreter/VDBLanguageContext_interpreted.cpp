@@ -782,7 +782,7 @@ int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const
         ovak::RaiseLanguageError(-108);
         return CheckErrorStack();
     }
-    return RunTokens(inTokens, form.Get(), inName, inCount, ioCells, inDescriptor);
+    return RunTokens(inTokens, form.Get(), inName, inCount, ioCells, inDescriptor, FlatProgramOf(inTokens, form.Get()));
 }
 
 int32_t VDBLanguageContext_interpreted::ExecuteCommand(ovak::runtime8zLink& ioLink)

@@ -382,6 +382,8 @@ private:
         // The executable form of the tokens when they were last run (kept
         // while the tokens still have it).
         ovak::VRefPtr<VMethodForm> fForm;
+        // fForm's flat program (FlatProgramOf), found when fForm is set.
+        const void* fFlat = nullptr;
         // Runs of this slot's tokens and form under way (the slot's own
         // references keep them): a slot changed while they run hands its
         // references to fRetiredRefs first. fChanges counts the changes, so
@@ -408,8 +410,11 @@ private:
     inline void PushFrameInline(cctLink* inLink, const ovak::VString& inName, ovak::VCodeDescriptor* inDescriptor);
     inline void PopFrameInline();
     // Runs tokens with their form (both kept by the caller for the run).
+    // inFlat: the form's flat program (FlatProgramOf), run directly inside a
+    // run of this context.
     inline int32_t RunTokens(V8ZTokens* inTokens, VMethodForm* inForm, const ovak::VString& inName, int32_t inCount,
-                             champvar_template<256>* ioCells, ovak::VCodeDescriptor* inDescriptor);
+                             champvar_template<256>* ioCells, ovak::VCodeDescriptor* inDescriptor, const void* inFlat);
+    static inline const void* FlatProgramOf(V8ZTokens* inTokens, VMethodForm* inForm);
     std::array<CalledMethod, 8> fCalledMethods;
     // The same for the last method called by its text name (callbacks of
     // collection members call one method for every element).
