@@ -15,6 +15,7 @@
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VContextDatabaseCalls.h"
+#include "interpreter/VContextCalls.h"
 #include "interpreter/V8ZFileManagerHold.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
@@ -32,21 +33,6 @@
 #include "values/context/VDatabaseAccess.h"
 
 namespace {
-
-std::atomic<uint32_t> sFrameCounter{1};
-
-// Frame identifiers are only compared for equality: each thread takes them
-// from blocks of its own, so that a call costs no shared counter.
-uint32_t ctx_NextFrameID()
-{
-    constexpr uint32_t kBlock = 4096;
-    thread_local uint32_t next = 0, end = 0;
-    if (next == end) {
-        next = sFrameCounter.fetch_add(kBlock, std::memory_order_relaxed);
-        end = next + kBlock;
-    }
-    return next++;
-}
 
 // The lowest address of the calling thread's stack (0 when unknown).
 [[gnu::noinline]] uintptr_t ctx_ReadStackLow()
@@ -331,7 +317,7 @@ VDBLanguageContext_interpreted* VDBLanguageContext_interpreted::From(VDBLanguage
     return dynamic_cast<VDBLanguageContext_interpreted*>(services);
 }
 
-int32_t VDBLanguageContext_interpreted::CheckErrorStack()
+int32_t VDBLanguageContext_interpreted::MoveErrorStack()
 {
     ovak::VErrorContext& errors = ovak::VErrorContext::Current();
     if (errors.IsEmpty())
@@ -421,49 +407,10 @@ void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VStr
     d.fBorrowedName = nullptr;
 }
 
-[[gnu::always_inline]] inline void VDBLanguageContext_interpreted::PushFrameInline(cctLink* inLink,
-                                                                                   const ovak::VString& inName,
-                                                                                   ovak::VCodeDescriptor* inDescriptor)
-{
-    if (fDepth == fStack.size()) [[unlikely]]
-        fStack.emplace_back();
-    AStackDesc& d = fStack[fDepth++];
-    d.fDescriptor = inDescriptor;
-    if (inDescriptor != nullptr)
-        inDescriptor->Retain();
-    d.fLink = inLink;
-    d.fFrameID = ctx_NextFrameID();
-    d.fBorrowedName = &inName;
-}
-
 void VDBLanguageContext_interpreted::PushFrameNamed(cctLink* inLink, const ovak::VString& inName,
                                                     ovak::VCodeDescriptor* inDescriptor)
 {
     PushFrameInline(inLink, inName, inDescriptor);
-}
-
-[[gnu::always_inline]] inline void VDBLanguageContext_interpreted::PopFrameInline()
-{
-    if (fDepth == 0)
-        return;
-    AStackDesc& d = fStack[--fDepth];
-    if (ovak::VCodeDescriptor* descriptor = d.fDescriptor) {
-        d.fDescriptor = nullptr;
-        descriptor->Release();
-    }
-    d.fLink = nullptr;
-    d.fBorrowedName = nullptr;
-    if (!d.fMethodName.IsEmpty())
-        d.fMethodName.Clear();
-    // The values of the frame go now, as before; the first frames keep
-    // their emptied tables for the next calls, deeper ones free them.
-    if (d.fLocals != nullptr) {
-        // Taken out while its values go (their disposal may run code).
-        std::unique_ptr<V8ZVariables> locals = std::move(d.fLocals);
-        locals->Clear();
-        if (fDepth < kKeptLocalTables && fDepth < fStack.size() && fStack[fDepth].fLocals == nullptr)
-            fStack[fDepth].fLocals = std::move(locals);
-    }
 }
 
 void VDBLanguageContext_interpreted::PopFrame() { PopFrameInline(); }
@@ -739,52 +686,6 @@ uint32_t VDBLanguageContext_interpreted::CalledMethodHash(const unsigned char* i
     return h != 0 ? h : 1;
 }
 
-namespace {
-
-// Whether the first inSize bytes of two names are the same. Names are
-// short: compared here rather than through memcmp, by words of 8 and 4
-// bytes, then bytes, never reading past inSize.
-[[gnu::always_inline]] inline bool ctx_SameName(const unsigned char* inA, const unsigned char* inB, size_t inSize)
-{
-    size_t i = 0;
-    for (; i + 8 <= inSize; i += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, inA + i, 8);
-        std::memcpy(&b, inB + i, 8);
-        if (a != b)
-            return false;
-    }
-    if (i + 4 <= inSize) {
-        uint32_t a, b;
-        std::memcpy(&a, inA + i, 4);
-        std::memcpy(&b, inB + i, 4);
-        if (a != b)
-            return false;
-        i += 4;
-    }
-    for (; i < inSize; ++i) {
-        if (inA[i] != inB[i])
-            return false;
-    }
-    return true;
-}
-
-}   // namespace
-
-// The hit is inlined in the calls by name; the refill is out of line.
-[[gnu::always_inline]] inline VDBLanguageContext_interpreted::CalledMethod*
-VDBLanguageContext_interpreted::FindCalledMethod(const unsigned char* inName, uint32_t inHash)
-{
-    if (fRoot == nullptr || inName == nullptr)
-        return nullptr;
-    const uint32_t generation = fRoot->GetMethodsGeneration();
-    const size_t size = size_t(inName[0]) + 1;
-    CalledMethod& slot = fCalledMethods[inHash % fCalledMethods.size()];
-    if (slot.fTokens && slot.fGeneration == generation && ctx_SameName(slot.fName, inName, size))
-        return &slot;
-    return RefillCalledMethod(inName, slot, generation);
-}
-
 VDBLanguageContext_interpreted::CalledMethod*
 VDBLanguageContext_interpreted::RefillCalledMethod(const unsigned char* inName, CalledMethod& ioSlot,
                                                    uint32_t inGeneration)
@@ -800,30 +701,6 @@ VDBLanguageContext_interpreted::RefillCalledMethod(const unsigned char* inName, 
     return &ioSlot;
 }
 
-[[gnu::always_inline]] inline int32_t
-VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inForm, const ovak::VString& inName,
-                                          int32_t inCount, champvar_template<256>* ioCells,
-                                          ovak::VCodeDescriptor* inDescriptor)
-{
-    calcblock block(this);
-    block.fParameters = ioCells;
-    block.fParameterCount = inCount;
-    block.fCode = nullptr;
-    cctLink link;
-    link.fContext = this;
-    link.fBlock = &block;
-    link.fLines = inTokens->GetLines();
-    link.fLineCount = inTokens->GetCount();
-    link.fVersion = inTokens->GetVersion();
-    link.fValue.fKind = CV_Undefined;
-    link.fForm = inForm;
-    // The name outlives the frame: it is popped before this returns.
-    PushFrameInline(&link, inName, inDescriptor);
-    int32_t err = cct_interpreted(link);
-    PopFrameInline();
-    return err;
-}
-
 int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const unsigned char* inName,
                                                                         int32_t inCount,
                                                                         champvar_template<256>* ioCells)
@@ -837,50 +714,7 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const un
                                                                         champvar_template<256>* ioCells,
                                                                         uint32_t inNameHash)
 {
-    if (inNameHash == 0 && inName != nullptr)
-        inNameHash = CalledMethodHash(inName);
-    CalledMethod* slot = FindCalledMethod(inName, inNameHash);
-    if (slot == nullptr) {
-        int32_t patched = 0;
-        if (RunMethodPatch(inFrameName, inCount, ioCells, patched))
-            return patched;
-        return ExecuteLinkedMethod(inFrameName, inFrameName, inCount, ioCells);
-    }
-    if (!CheckFreeStack())
-        return fError;
-    // The run keeps the tokens and the form it starts with (the slot may
-    // change meanwhile, by a call of another method or a method replaced):
-    // the slot's references hold them, and a change of the slot while runs
-    // are under way retires them until the last run from a slot ends.
-    V8ZTokens* const tokens = slot->fTokens.Get();
-    if (!slot->fForm || tokens->PeekForm() != slot->fForm.Get()) {
-        RetireSlotReferences(*slot);
-        slot->fForm = ovak::VRefPtr<VMethodForm>(VMethodForm::RetainFor(*tokens), false);
-    }
-    VMethodForm* const form = slot->fForm.Get();
-    if (form == nullptr && tokens->GetCount() > 0) {
-        ovak::RaiseLanguageError(-108);
-        return CheckErrorStack();
-    }
-    struct SlotRun {
-        VDBLanguageContext_interpreted& fContext;
-        CalledMethod& fSlot;
-        const uint32_t fChanges;
-        SlotRun(VDBLanguageContext_interpreted& ioContext, CalledMethod& ioSlot)
-            : fContext(ioContext), fSlot(ioSlot), fChanges(ioSlot.fChanges)
-        {
-            ++fSlot.fRuns;
-            ++fContext.fSlotRuns;
-        }
-        ~SlotRun()
-        {
-            if (fSlot.fChanges == fChanges)
-                --fSlot.fRuns;
-            if (--fContext.fSlotRuns == 0 && !fContext.fRetiredRefs.empty())
-                fContext.fRetiredRefs.clear();
-        }
-    } run(*this, *slot);
-    return RunTokens(tokens, form, inFrameName, inCount, ioCells, nullptr);
+    return CallDecodedMethod(inName, inFrameName, inCount, ioCells, inNameHash);
 }
 
 void VDBLanguageContext_interpreted::RetireSlotReferences(CalledMethod& ioSlot)
@@ -948,7 +782,7 @@ int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const
         ovak::RaiseLanguageError(-108);
         return CheckErrorStack();
     }
-    return RunTokens(inTokens, form.Get(), inName, inCount, ioCells, inDescriptor);
+    return RunTokens(inTokens, form.Get(), inName, inCount, ioCells, inDescriptor, FlatProgramOf(inTokens, form.Get()));
 }
 
 int32_t VDBLanguageContext_interpreted::ExecuteCommand(ovak::runtime8zLink& ioLink)

@@ -86,7 +86,13 @@ public:
     // Moves the errors pending on the task's error stack into the context:
     // the last one's language number becomes the error (each is noted in the
     // error log); the stack is cleared. Returns the error.
-    int32_t CheckErrorStack();
+    int32_t CheckErrorStack()
+    {
+        // Inline: nearly every check finds the stack empty.
+        if (ovak::VErrorContext::Current().IsEmpty()) [[likely]]
+            return fError;
+        return MoveErrorStack();
+    }
     // Every error number that reached the context, in order.
     const std::vector<int32_t>& GetErrorLog() const { return fErrorLog; }
 
@@ -215,6 +221,10 @@ public:
     [[nodiscard]] int32_t ExecuteProjectMethodByTokenName(const unsigned char* inName, const ovak::VString& inFrameName,
                                                           int32_t inCount, champvar_template<256>* ioCells,
                                                           uint32_t inNameHash = 0);
+    // The same, inline where interpreter/VContextCalls.h is included (the
+    // decoded lines' calls).
+    int32_t CallDecodedMethod(const unsigned char* inName, const ovak::VString& inFrameName, int32_t inCount,
+                              champvar_template<256>* ioCells, uint32_t inNameHash);
     // The hash of a method token's name that chooses its slot among the
     // methods called last (never 0): a decoded call keeps it.
     static uint32_t CalledMethodHash(const unsigned char* inName);
@@ -242,6 +252,8 @@ public:
     // The checks of a run of this context: the outermost run finds them
     // (RunChecksScope), the runs nested in it take them from the context.
     const TaskChecks& GetRunChecks() const { return fRunChecks; }
+    // Whether a run of this context is under way (its checks are known).
+    bool RunChecksKnown() const { return fRunChecksKnown; }
     class RunChecksScope {
     public:
         explicit RunChecksScope(VDBLanguageContext_interpreted* ioContext)
@@ -340,6 +352,8 @@ public:
                                              bool inCreate);
 
 private:
+    // CheckErrorStack when the stack holds errors.
+    int32_t MoveErrorStack();
     // The lowest address of the thread's stack (1 until read, 0 unknown),
     // and the check of CheckFreeStack when the stack is short or unknown.
     static constinit thread_local uintptr_t sStackLow;
@@ -368,6 +382,8 @@ private:
         // The executable form of the tokens when they were last run (kept
         // while the tokens still have it).
         ovak::VRefPtr<VMethodForm> fForm;
+        // fForm's flat program (FlatProgramOf), found when fForm is set.
+        const void* fFlat = nullptr;
         // Runs of this slot's tokens and form under way (the slot's own
         // references keep them): a slot changed while they run hands its
         // references to fRetiredRefs first. fChanges counts the changes, so
@@ -385,7 +401,7 @@ private:
     // The slot of a method token's name among the methods called last, its
     // tokens found again when the methods changed; null when this root has
     // no method of that name.
-    CalledMethod* FindCalledMethod(const unsigned char* inName, uint32_t inHash);
+    inline CalledMethod* FindCalledMethod(const unsigned char* inName, uint32_t inHash);
     // FindCalledMethod when the slot does not hold the name for this
     // generation: the tokens looked up and the slot refilled.
     CalledMethod* RefillCalledMethod(const unsigned char* inName, CalledMethod& ioSlot, uint32_t inGeneration);
@@ -394,8 +410,11 @@ private:
     inline void PushFrameInline(cctLink* inLink, const ovak::VString& inName, ovak::VCodeDescriptor* inDescriptor);
     inline void PopFrameInline();
     // Runs tokens with their form (both kept by the caller for the run).
-    int32_t RunTokens(V8ZTokens* inTokens, VMethodForm* inForm, const ovak::VString& inName, int32_t inCount,
-                      champvar_template<256>* ioCells, ovak::VCodeDescriptor* inDescriptor);
+    // inFlat: the form's flat program (FlatProgramOf), run directly inside a
+    // run of this context.
+    inline int32_t RunTokens(V8ZTokens* inTokens, VMethodForm* inForm, const ovak::VString& inName, int32_t inCount,
+                             champvar_template<256>* ioCells, ovak::VCodeDescriptor* inDescriptor, const void* inFlat);
+    static inline const void* FlatProgramOf(V8ZTokens* inTokens, VMethodForm* inForm);
     std::array<CalledMethod, 8> fCalledMethods;
     // The same for the last method called by its text name (callbacks of
     // collection members call one method for every element).

@@ -877,8 +877,8 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
 
 // The lines of a method without loops, cases, Use or SQL blocks, from its
 // flat program: the same steps as lp_Action takes for them, chosen once.
-void lp_RunFlat(cctLink& ioLink, const VMethodForm::FlatStep* inSteps,
-                const VDBLanguageContext_interpreted::TaskChecks inChecks)
+[[gnu::always_inline]] inline void lp_RunFlat(cctLink& ioLink, const VMethodForm::FlatStep* inSteps,
+                                              const VDBLanguageContext_interpreted::TaskChecks inChecks)
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     do {
@@ -979,6 +979,19 @@ void lp_RunOnErrorCallback(VDBLanguageContext_interpreted* ioContext, int32_t in
     (void)ioContext->CheckErrorStack();
     if (const auto run = ovak::GetDatabaseCalls().fRunOnErrorCallback)
         run(ioContext, database, int16_t(inError));
+}
+
+int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps)
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    ctx->SetError(0);
+    ioLink.fValue.fKind = CV_Undefined;
+    ioLink.fValue.fSpare = 0;
+    ioLink.fCurrentLine = 1;
+    lp_RunFlat(ioLink, static_cast<const VMethodForm::FlatStep*>(inSteps), ctx->GetRunChecks());
+    lp_ResetValue(ioLink.fValue);
+    ioLink.fValue.fKind = CV_Undefined;
+    return ctx->GetError();
 }
 
 int32_t cct_interpreted(cctLink& ioLink)

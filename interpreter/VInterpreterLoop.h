@@ -40,6 +40,11 @@ struct cctLink {
 
 // Runs the method of the link; the context's error at the end (0 clean).
 int32_t cct_interpreted(cctLink& ioLink);
+// The same for a method called inside a run of the link's context (its
+// task checks known), whose form (the link's, of the link's line count)
+// has the flat program inSteps: the run without the form checks and the
+// line loop's state.
+int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps);
 // Runs the error-catching method of a context for an error, through the
 // database's entry point (error variables, no re-entry, a failing handler
 // reported); used for the errors of lines and of SQL statements alike.

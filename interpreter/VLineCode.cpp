@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "interpreter/VCellMoves.h"
+#include "interpreter/VContextCalls.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
@@ -18,8 +19,10 @@
 #include "interpreter/VOperators.h"
 #include "language/parser/V8ZObjectPrimitives.h"
 #include "platform/core/VDefended.h"
+#include "platform/core/VJSONValue.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
+#include "values/detail/CellSlots.h"
 #include "values/tokens/TokenFormat.h"
 
 namespace {
@@ -34,6 +37,22 @@ inline bool lc_Copy(Cell* inSource, Cell* outDest)
 {
     if (cell_IsScalar(inSource->fKind)) {
         std::memcpy(outDest, inSource, 16);
+        return true;
+    }
+    // An object or collection into an empty cell (a parameter or variable
+    // read with members, nearly always): one reference more, as copycv
+    // makes it.
+    const uint8_t kind = inSource->fKind;
+    if ((kind == CV_Object || kind == CV_Collection) && outDest->fKind == CV_Undefined) {
+        ovak::IRefCountable* o = nullptr;
+        if (kind == CV_Object)
+            o = cvdetail::CellPtr<ovak::VJSONObject>(*inSource);
+        else
+            o = cvdetail::CellPtr<ovak::VJSONArray>(*inSource);
+        if (o != nullptr)
+            o->Retain();
+        outDest->fKind = kind;
+        std::memcpy(cv_Bytes(*outDest) + 2, cv_Bytes(*inSource) + 2, 8);
         return true;
     }
     return copycv(inSource, outDest);
@@ -1018,6 +1037,37 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
         EvaluateRest(ioLink, inExpression, outValue);
 }
 
+// A call alone (an assignment of a method's result), outValue undefined: its
+// result cell becomes the value.
+[[gnu::always_inline]] inline void VLineCode::EvaluateCallAlone(cctLink& ioLink, const Expression& inExpression,
+                                                                Cell* outValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    const Step& s = fSteps[inExpression.fFirst];
+    if (!ctx->CheckFreeStack())
+        return;
+    Cell result;
+    cell_Undefined(&result);
+    CallMethod(ioLink, s, &result);
+    if (ctx->GetError() != 0) {
+        cell_Dispose(&result);
+        return;
+    }
+    if (interp_cells::cell_TakenAsItIs(result.fKind)) {
+        std::memcpy(outValue, &result, 16);
+        outValue->fSpare = 0;
+        return;
+    }
+    // Other kinds as EvaluateRest's steps take a first operand.
+    Cell taken;
+    cell_Undefined(&taken);
+    const int err = lc_Operate(outValue, &result, s.fOperator, &taken, false, ctx);
+    cell_Dispose(&result);
+    cell_Move(outValue, &taken);
+    if (err != 0)
+        lc_Raise(ctx, err);
+}
+
 void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
 {
     cell_Undefined(outValue);
@@ -1025,31 +1075,7 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
     if (TakePlainScalar(ioLink, fExpressions[inExpression], outValue))
         return;
     if (const Expression& one = fExpressions[inExpression]; one.fSingle == Expression::Single::kCallAlone) {
-        // A call alone (an assignment of a method's result): its result cell
-        // becomes the value.
-        const Step& s = fSteps[one.fFirst];
-        if (!ctx->CheckFreeStack())
-            return;
-        Cell result;
-        cell_Undefined(&result);
-        CallMethod(ioLink, s, &result);
-        if (ctx->GetError() != 0) {
-            cell_Dispose(&result);
-            return;
-        }
-        if (interp_cells::cell_TakenAsItIs(result.fKind)) {
-            std::memcpy(outValue, &result, 16);
-            outValue->fSpare = 0;
-            return;
-        }
-        // Other kinds as the steps below take a first operand.
-        Cell taken;
-        cell_Undefined(&taken);
-        const int err = lc_Operate(outValue, &result, s.fOperator, &taken, false, ctx);
-        cell_Dispose(&result);
-        cell_Move(outValue, &taken);
-        if (err != 0)
-            lc_Raise(ctx, err);
+        EvaluateCallAlone(ioLink, one, outValue);
         return;
     }
     if (!ctx->CheckFreeStack())
@@ -1255,8 +1281,9 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
         if (ctx->GetError() != 0)
             return;   // a failed argument skips the call
     }
-    const int32_t err = ctx->ExecuteProjectMethodByTokenName(Name(inStep.fName), fFrameNames[inStep.fFrameName],
-                                                             cells.fCount - 1, cells.fData, inStep.fNameHash);
+    // The call runs here, inline, to the callee's lines.
+    const int32_t err = ctx->CallDecodedMethod(Name(inStep.fName), fFrameNames[inStep.fFrameName], cells.fCount - 1,
+                                               cells.fData, inStep.fNameHash);
     if (err != 0 && ctx->GetError() == 0)
         ctx->SetError(err);
     cell_Move(outValue, &cells.fData[0]);   // $0 moves into the result
@@ -1321,7 +1348,8 @@ void VLineCode::AssignMember(cctLink& ioLink) const
     Cell value;
     Evaluate(ioLink, 0, &value);
     if (ctx->GetError() == 0) {
-        (void)ovak::do_ObSet(ctx, current, fMemberKeys[fTargetMembers + fTargetMemberCount - 1], value);
+        const uint32_t last = fTargetMembers + fTargetMemberCount - 1;
+        (void)ovak::do_ObSet(ctx, current, fMemberKeys[last], fMemberNames[last], value);
         (void)ctx->CheckErrorStack();
     }
     DisposeCV(&value);
@@ -1372,7 +1400,13 @@ bool VLineCode::RunOtherStatement(cctLink& ioLink) const
     if (plain) {
         lc_NumberCell(n.fKind, n.fLong, n.fReal, value);
     } else {
-        EvaluateRest(ioLink, 0, &value);   // its numbers were tried
+        // A method's result (nearly every statement that is not of numbers)
+        // without the rest of the evaluation; its numbers were tried.
+        if (const Expression& e = fExpressions[0]; e.fSingle == Expression::Single::kCallAlone) {
+            cell_Undefined(&value);
+            EvaluateCallAlone(ioLink, e, &value);
+        } else
+            EvaluateRest(ioLink, 0, &value);
         if (ctx->GetError() != 0) {
             DisposeCV(&value);
             return false;

@@ -171,6 +171,9 @@ private:
     inline bool EvaluateQuick(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
     // Evaluate without its numbers (for an expression whose numbers failed).
     void EvaluateRest(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
+    // EvaluateRest's path for a call alone (the expression's single shape).
+    inline void EvaluateCallAlone(cctLink& ioLink, const Expression& inExpression,
+                                  champvar_template<256>* outValue) const;
     // An expression of one plain variable, parameter or constant (most
     // arguments of calls) holding a number, date, time or boolean: its
     // value copied into outValue as the steps would give it; false, with

@@ -52,11 +52,17 @@ unsigned int objprims_Options(VDBLanguageContext* inContext)
 }
 
 // The JSON value into the result (an absent value gives undefined).
+// The value into a result cell that holds nothing to dispose.
+void objprims_ReturnInto(VDBLanguageContext* inContext, const VJSONValue& inValue, Cell& outResult)
+{
+    if (inValue.IsUndefined() || VJSONValueToCV_uninitialized(inValue, outResult, objprims_Options(inContext)) != 0)
+        objprims_Blank(outResult);
+}
+
 void objprims_Return(VDBLanguageContext* inContext, const VJSONValue& inValue, Cell& ioResult)
 {
     DisposeCV(&ioResult);
-    if (inValue.IsUndefined() || VJSONValueToCV_uninitialized(inValue, ioResult, objprims_Options(inContext)) != 0)
-        objprims_Blank(ioResult);
+    objprims_ReturnInto(inContext, inValue, ioResult);
 }
 
 void objprims_ReturnLong(Cell& ioResult, int32_t inValue)
@@ -209,7 +215,21 @@ bool objprims_Get(VDBLanguageContext* inContext, const Cell& inTarget, const Cel
                 if (status == 1)
                     return ThrowCompiledModeError(inContext, -10706);
             } else if (textKey) {
-                objprims_Return(inContext, object->GetProperty(name), outResult);
+                // Converted where it lies: no copy of the value. The old
+                // result goes first, outside the object's locker.
+                objprims_SetUndefined(outResult);
+                struct Read {
+                    VDBLanguageContext* fContext;
+                    Cell* fResult;
+                } read{inContext, &outResult};
+                (void)object->ReadProperty(
+                    name,
+                    [](const VJSONValue& inValue, void* ioRead) {
+                        const Read& r = *static_cast<const Read*>(ioRead);
+                        objprims_ReturnInto(r.fContext, inValue, *r.fResult);
+                        return 0;
+                    },
+                    &read);
             } else {
                 return ThrowCompiledModeError(inContext, -10707);
             }
@@ -284,7 +304,12 @@ bool do_ObGet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& i
     return objprims_Get(inContext, inTarget, inKey, &inName, outResult);
 }
 
-bool do_ObSet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& inKey, const Cell& inValue)
+namespace {
+
+// do_ObSet, with the key's text given (inName) or read from the key here
+// (inName null).
+bool objprims_Set(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& inKey, const VString* inName,
+                  const Cell& inValue)
 {
     if (inTarget.fKind != CV_Object && inTarget.fKind != CV_Collection)
         return ThrowCompiledModeError(inContext, -10716);
@@ -296,18 +321,19 @@ bool do_ObSet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& i
         VJSONObject* object = objprims_Object(inTarget);
         if (object == nullptr)
             return ThrowCompiledModeError(inContext, -10701);
-        VString name;
         if (inKey.fKind > CV_StrUnicode)
             return ThrowCompiledModeError(inContext, -10707);
         if (objprims_IsIndexKind(inKey.fKind))
             return ThrowCompiledModeError(inContext, -10706);
-        if (!objprims_KeyText(inKey, name))
+        VString own;
+        const VString* name = objprims_KeyName(inKey, inName, own);
+        if (name == nullptr)
             return ThrowCompiledModeError(inContext, -10707);
         if (value.IsUndefined()) {
-            (void)object->RemoveProperty(name);
+            (void)object->RemoveProperty(*name);
             return false;
         }
-        if (!object->SetProperty(name, value))
+        if (!object->SetProperty(*name, std::move(value)))
             return objprims_CheckErrorStack(inContext);
         return false;
     }
@@ -315,9 +341,9 @@ bool do_ObSet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& i
     VJSONArray* array = objprims_Array(inTarget);
     if (array == nullptr)
         return ThrowCompiledModeError(inContext, -10708);
-    VString name;
-    if (objprims_KeyText(inKey, name))
-        return ThrowCompiledModeError(inContext, objprims_IsLength(name) ? -10711 : -10709);
+    VString own;
+    if (const VString* name = objprims_KeyName(inKey, inName, own))
+        return ThrowCompiledModeError(inContext, objprims_IsLength(*name) ? -10711 : -10709);
     int32_t index = 0;
     if (inKey.fKind == CV_Long) {
         index = cv_Get<int32_t>(inKey, kCVOffPayload);
@@ -338,6 +364,19 @@ bool do_ObSet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& i
         return GetProcessStatus()->IsAborting(inContext != nullptr ? inContext->GetParentOwner() : nullptr);
     }
     return false;
+}
+
+}   // namespace
+
+bool do_ObSet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& inKey, const Cell& inValue)
+{
+    return objprims_Set(inContext, inTarget, inKey, nullptr, inValue);
+}
+
+bool do_ObSet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& inKey, const VString& inName,
+              const Cell& inValue)
+{
+    return objprims_Set(inContext, inTarget, inKey, &inName, inValue);
 }
 
 bool do_ObGet(runtime8zLink* inLink)

@@ -31,6 +31,10 @@ bool do_ObGet(VDBLanguageContext* inContext, const champvar_template<256>& inTar
               const champvar_template<256>& inKey, const VString& inName, champvar_template<256>& outResult);
 bool do_ObSet(VDBLanguageContext* inContext, const champvar_template<256>& inTarget,
               const champvar_template<256>& inKey, const champvar_template<256>& inValue);
+// The same with a text key whose text the caller holds already (as for
+// do_ObGet).
+bool do_ObSet(VDBLanguageContext* inContext, const champvar_template<256>& inTarget,
+              const champvar_template<256>& inKey, const VString& inName, const champvar_template<256>& inValue);
 
 // The command handlers (their prototypes are those of the private table).
 bool do_ObGet(runtime8zLink* inLink);

@@ -388,6 +388,20 @@ bool VJSONObject::GetProperty(const VString& inName, VJSONValue& outValue) const
     return true;
 }
 
+int VJSONObject::ReadProperty(const VString& inName, int (*inRead)(const VJSONValue&, void*), void* inData) const
+{
+    if (fImpl != nullptr) {
+        VJSONValue value;
+        if (fImpl->IJSON_GetProperty(this, inName, value) == kJSONImpl_Handled)
+            return inRead(value, inData);
+    }
+    StStorageLockerUse use(fStorage);
+    const VIndex pos = _Find(inName);
+    if (pos < 0)
+        return inRead(VJSONValue(), inData);
+    return inRead(fProperties[size_t(pos)].second, inData);
+}
+
 VJSONValue VJSONObject::GetProperty(const VString& inName) const
 {
     VJSONValue v;

@@ -221,6 +221,10 @@ public:
     VJSONValue GetProperty(const VString& inName) const;
     // True and the value when present; false and undefined when missing.
     bool GetProperty(const VString& inName, VJSONValue& outValue) const;
+    // Hands the property's value (undefined when missing) to inRead where
+    // it lies, without a copy, under the locker of a shared object; the
+    // result of inRead.
+    int ReadProperty(const VString& inName, int (*inRead)(const VJSONValue&, void*), void* inData) const;
     bool HasProperty(const VString& inName) const;
     // Adds the property at the end, or replaces its value in place.
     // False (error on the task's stack) when memory runs out.

@@ -164,3 +164,26 @@ TEST(ProcessTurns, AMethodWithoutLoopsReplacedWhileItWaitsInACalleeFinishesAsItW
                                           "waiter\nIf (<>vFlag)\n<>vR:=\"new 1\"\n<>vR:=\"new 2\"\n<>vR:=\"new 3\"\n"
                                           "Else\n<>vR:=<>vR+\"new else;\"\nEnd if");
 }
+
+// The same for a method without loops that another method's line calls for
+// its result, while that run goes on: the call runs the callee straight from
+// its flat program. The call under way finishes the old form (its old Else,
+// its old result); the caller's next call runs the replacement.
+TEST(ProcessTurns, AFunctionWithoutLoopsReplacedWhileACallOfItWaitsFinishesAsItWas)
+{
+    Harness h;
+    h.DeclareMethods({"caller", "flatSlow", "waiter"});
+    h.AddMethod("waiter", "<>vStarted:=True\nRepeat\nDelay process(Current process number;1)\nUntil (<>vGo)");
+    h.AddMethod("flatSlow", "waiter\nIf (<>vFlag)\n$0:=-1\nElse\n<>vR:=<>vR+\"old else;\"\n$0:=$1*10\nEnd if");
+    h.AddMethod("caller", "<>vA:=flatSlow(1)\n<>vB:=flatSlow(2)");
+    ASSERT_TRUE(pt_StartAndWaitUntilStarted(h, "<>vStarted:=False\n<>vGo:=False\n<>vFlag:=False\n<>vR:=\"\"\n"
+                                               "<>vA:=0\n<>vB:=0\nvP:=Start new process(\"caller\";0;\"caller\")"));
+    // In the new lines the old Else (line 4) is a line of the first branch.
+    h.AddMethod("flatSlow", "waiter\nIf (<>vFlag)\n$0:=-2\n$0:=-3\n$0:=-4\nElse\n<>vR:=<>vR+\"new else;\"\n"
+                            "$0:=$1*100\nEnd if");
+    ASSERT_EQ(h.Run("<>vGo:=True"), 0);
+    ASSERT_TRUE(pt_RunUntilIdle());
+    EXPECT_EQ(h.Text("<>vR"), "old else;new else;");
+    EXPECT_EQ(h.Real("<>vA"), 10.0);
+    EXPECT_EQ(h.Real("<>vB"), 200.0);
+}

@@ -176,3 +176,89 @@ TEST(JSONStorage, UseExcludesOtherTasksUntilEndUse)
     other.join();
     EXPECT_TRUE(entered);
 }
+
+namespace {
+
+// An implementation that computes one property, "computed", and leaves the
+// others to the object.
+class ComputedProperty : public IJSONObject {
+public:
+    int IJSON_GetProperty(const VJSONObject*, const VString& inName, VJSONValue& outValue) const override
+    {
+        if (inName != VString("computed"))
+            return kJSONImpl_NotHandled;
+        outValue = VJSONValue(42.0);
+        return kJSONImpl_Handled;
+    }
+};
+
+struct Seen {
+    const VJSONValue* fWhere = nullptr;
+    std::string fText;
+};
+
+int SeeValue(const VJSONValue& inValue, void* ioSeen)
+{
+    Seen& seen = *static_cast<Seen*>(ioSeen);
+    seen.fWhere = &inValue;
+    seen.fText = inValue.IsUndefined() ? "undefined" : Text(inValue);
+    return 7;
+}
+
+}   // namespace
+
+TEST(JSONModel, ReadPropertyHandsTheValueWhereItLies)
+{
+    VRefPtr<VJSONObject> o = AdoptRef(new VJSONObject());
+    ASSERT_TRUE(o->SetProperty(VString("a"), VJSONValue(1.0)));
+    ASSERT_TRUE(o->SetProperty(VString("b"), VJSONValue(VString("text"))));
+    Seen seen;
+    // The stored value itself, not a copy; the reader's result comes back.
+    EXPECT_EQ(o->ReadProperty(VString("b"), &SeeValue, &seen), 7);
+    EXPECT_EQ(seen.fWhere, o->GetNthValue(1));
+    EXPECT_EQ(seen.fText, "\"text\"");
+    // A missing property reads as undefined; the name is compared exactly.
+    EXPECT_EQ(o->ReadProperty(VString("B"), &SeeValue, &seen), 7);
+    EXPECT_EQ(seen.fText, "undefined");
+
+    // An implementation's property comes first; the others are the object's.
+    VRefPtr<ComputedProperty> impl = AdoptRef(new ComputedProperty());
+    VRefPtr<VJSONObject> built = AdoptRef(new VJSONObject(impl.Get()));
+    ASSERT_TRUE(built->SetProperty(VString("own"), VJSONValue(3.0)));
+    EXPECT_EQ(built->ReadProperty(VString("computed"), &SeeValue, &seen), 7);
+    EXPECT_EQ(seen.fText, "42");
+    EXPECT_EQ(built->ReadProperty(VString("own"), &SeeValue, &seen), 7);
+    EXPECT_EQ(seen.fText, "3");
+}
+
+TEST(JSONStorage, ReadPropertyOfASharedObjectHoldsItsLocker)
+{
+    VRefPtr<VStorageLocker> locker = AdoptRef(new VStorageLocker());
+    VRefPtr<VJSONObject> o = AdoptRef(new VJSONObject());
+    ASSERT_TRUE(o->SetProperty(VString("a"), VJSONValue(1.0)));
+    o->SetStorage(locker.Get());
+    struct Probe {
+        VStorageLocker* fLocker;
+        std::atomic<bool> fEntered{false};
+        std::thread fOther;
+        bool fEnteredWhileRead = true;
+    } probe{locker.Get()};
+    const int r = o->ReadProperty(
+        VString("a"),
+        [](const VJSONValue&, void* ioProbe) {
+            Probe& p = *static_cast<Probe*>(ioProbe);
+            p.fOther = std::thread([&p] {
+                p.fLocker->Use();
+                p.fEntered = true;
+                p.fLocker->EndUse();
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            p.fEnteredWhileRead = p.fEntered;
+            return 1;
+        },
+        &probe);
+    probe.fOther.join();
+    EXPECT_EQ(r, 1);
+    EXPECT_FALSE(probe.fEnteredWhileRead);   // a writer waits for the read to end
+    EXPECT_TRUE(probe.fEntered);
+}

@@ -1,0 +1,207 @@
+// The calls of project methods by a method token's name, inline both in the
+// context's own source and in the decoded lines' calls, so that a call from
+// a decoded line is one function from its arguments to the callee's lines:
+// the slot of the name (the method's tokens and form), the frame, and the
+// callee run from its flat program when it has one.
+// Thread rule: that of the context.
+#pragma once
+
+#include <atomic>
+#include <cstring>
+
+#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VInterpreterLoop.h"
+#include "interpreter/VMethodForm.h"
+#include "language/tokens/V8ZTokens.h"
+#include "values/context/VLanguageErrors.h"
+
+namespace interp_calls {
+
+inline std::atomic<uint32_t> gFrameCounter{1};
+
+// Frame identifiers are only compared for equality: each thread takes them
+// from blocks of its own, so that a call costs no shared counter.
+inline uint32_t ctx_NextFrameID()
+{
+    constexpr uint32_t kBlock = 4096;
+    thread_local uint32_t next = 0, end = 0;
+    if (next == end) {
+        next = gFrameCounter.fetch_add(kBlock, std::memory_order_relaxed);
+        end = next + kBlock;
+    }
+    return next++;
+}
+
+// Whether the first inSize bytes of two names are the same. Names are
+// short: compared here rather than through memcmp, by words of 8 and 4
+// bytes, then bytes, never reading past inSize.
+[[gnu::always_inline]] inline bool ctx_SameName(const unsigned char* inA, const unsigned char* inB, size_t inSize)
+{
+    size_t i = 0;
+    for (; i + 8 <= inSize; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, inA + i, 8);
+        std::memcpy(&b, inB + i, 8);
+        if (a != b)
+            return false;
+    }
+    if (i + 4 <= inSize) {
+        uint32_t a, b;
+        std::memcpy(&a, inA + i, 4);
+        std::memcpy(&b, inB + i, 4);
+        if (a != b)
+            return false;
+        i += 4;
+    }
+    for (; i < inSize; ++i) {
+        if (inA[i] != inB[i])
+            return false;
+    }
+    return true;
+}
+
+}   // namespace interp_calls
+
+[[gnu::always_inline]] inline void VDBLanguageContext_interpreted::PushFrameInline(cctLink* inLink,
+                                                                                   const ovak::VString& inName,
+                                                                                   ovak::VCodeDescriptor* inDescriptor)
+{
+    if (fDepth == fStack.size()) [[unlikely]]
+        fStack.emplace_back();
+    AStackDesc& d = fStack[fDepth++];
+    d.fDescriptor = inDescriptor;
+    if (inDescriptor != nullptr)
+        inDescriptor->Retain();
+    d.fLink = inLink;
+    d.fFrameID = interp_calls::ctx_NextFrameID();
+    d.fBorrowedName = &inName;
+}
+
+[[gnu::always_inline]] inline void VDBLanguageContext_interpreted::PopFrameInline()
+{
+    if (fDepth == 0)
+        return;
+    AStackDesc& d = fStack[--fDepth];
+    if (ovak::VCodeDescriptor* descriptor = d.fDescriptor) {
+        d.fDescriptor = nullptr;
+        descriptor->Release();
+    }
+    d.fLink = nullptr;
+    d.fBorrowedName = nullptr;
+    if (!d.fMethodName.IsEmpty())
+        d.fMethodName.Clear();
+    // The values of the frame go now, as before; the first frames keep
+    // their emptied tables for the next calls, deeper ones free them.
+    if (d.fLocals != nullptr) {
+        // Taken out while its values go (their disposal may run code).
+        std::unique_ptr<V8ZVariables> locals = std::move(d.fLocals);
+        locals->Clear();
+        if (fDepth < kKeptLocalTables && fDepth < fStack.size() && fStack[fDepth].fLocals == nullptr)
+            fStack[fDepth].fLocals = std::move(locals);
+    }
+}
+
+// The hit is inlined in the calls by name; the refill is out of line.
+[[gnu::always_inline]] inline VDBLanguageContext_interpreted::CalledMethod*
+VDBLanguageContext_interpreted::FindCalledMethod(const unsigned char* inName, uint32_t inHash)
+{
+    if (fRoot == nullptr || inName == nullptr)
+        return nullptr;
+    const uint32_t generation = fRoot->GetMethodsGeneration();
+    const size_t size = size_t(inName[0]) + 1;
+    CalledMethod& slot = fCalledMethods[inHash % fCalledMethods.size()];
+    if (slot.fTokens && slot.fGeneration == generation && interp_calls::ctx_SameName(slot.fName, inName, size))
+        return &slot;
+    return RefillCalledMethod(inName, slot, generation);
+}
+
+// The flat program of tokens run with their form, or null (another shape,
+// a form of other lines).
+inline const void* VDBLanguageContext_interpreted::FlatProgramOf(V8ZTokens* inTokens, VMethodForm* inForm)
+{
+    calcrec**** const lines = inTokens->GetLines();
+    const int32_t count = inTokens->GetCount();
+    if (inForm == nullptr || count <= 0 || lines == nullptr || inForm->GetLineCount() != count)
+        return nullptr;
+    return inForm->FlatProgram(lines);
+}
+
+[[gnu::always_inline]] inline int32_t
+VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inForm, const ovak::VString& inName,
+                                          int32_t inCount, champvar_template<256>* ioCells,
+                                          ovak::VCodeDescriptor* inDescriptor, const void* inFlat)
+{
+    calcblock block(this);
+    block.fParameters = ioCells;
+    block.fParameterCount = inCount;
+    block.fCode = nullptr;
+    cctLink link;
+    link.fContext = this;
+    link.fBlock = &block;
+    link.fLines = inTokens->GetLines();
+    link.fLineCount = inTokens->GetCount();
+    link.fVersion = inTokens->GetVersion();
+    link.fValue.fKind = CV_Undefined;
+    link.fForm = inForm;
+    // A method without loops called inside a run goes straight to its flat
+    // program; cct_interpreted checks the rest.
+    const void* const flat = fRunChecksKnown ? inFlat : nullptr;
+    // The name outlives the frame: it is popped before this returns.
+    PushFrameInline(&link, inName, inDescriptor);
+    int32_t err = flat != nullptr ? cct_interpretedFlat(link, flat) : cct_interpreted(link);
+    PopFrameInline();
+    return err;
+}
+
+[[gnu::always_inline]] inline int32_t
+VDBLanguageContext_interpreted::CallDecodedMethod(const unsigned char* inName, const ovak::VString& inFrameName,
+                                                  int32_t inCount, champvar_template<256>* ioCells, uint32_t inNameHash)
+{
+    if (inNameHash == 0 && inName != nullptr)
+        inNameHash = CalledMethodHash(inName);
+    CalledMethod* slot = FindCalledMethod(inName, inNameHash);
+    if (slot == nullptr) {
+        int32_t patched = 0;
+        if (RunMethodPatch(inFrameName, inCount, ioCells, patched))
+            return patched;
+        return ExecuteLinkedMethod(inFrameName, inFrameName, inCount, ioCells);
+    }
+    if (!CheckFreeStack())
+        return fError;
+    // The run keeps the tokens and the form it starts with (the slot may
+    // change meanwhile, by a call of another method or a method replaced):
+    // the slot's references hold them, and a change of the slot while runs
+    // are under way retires them until the last run from a slot ends.
+    V8ZTokens* const tokens = slot->fTokens.Get();
+    if (!slot->fForm || tokens->PeekForm() != slot->fForm.Get()) {
+        RetireSlotReferences(*slot);
+        slot->fForm = ovak::VRefPtr<VMethodForm>(VMethodForm::RetainFor(*tokens), false);
+        slot->fFlat = FlatProgramOf(tokens, slot->fForm.Get());
+    }
+    VMethodForm* const form = slot->fForm.Get();
+    if (form == nullptr && tokens->GetCount() > 0) {
+        ovak::RaiseLanguageError(-108);
+        return CheckErrorStack();
+    }
+    struct SlotRun {
+        VDBLanguageContext_interpreted& fContext;
+        CalledMethod& fSlot;
+        const uint32_t fChanges;
+        SlotRun(VDBLanguageContext_interpreted& ioContext, CalledMethod& ioSlot)
+            : fContext(ioContext), fSlot(ioSlot), fChanges(ioSlot.fChanges)
+        {
+            ++fSlot.fRuns;
+            ++fContext.fSlotRuns;
+        }
+        ~SlotRun()
+        {
+            if (fSlot.fChanges == fChanges)
+                --fSlot.fRuns;
+            if (--fContext.fSlotRuns == 0 && !fContext.fRetiredRefs.empty())
+                fContext.fRetiredRefs.clear();
+        }
+    } run(*this, *slot);
+    return RunTokens(tokens, form, inFrameName, inCount, ioCells, nullptr, slot->fFlat);
+}
