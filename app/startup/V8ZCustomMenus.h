@@ -18,7 +18,11 @@
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VString.h"
 
+class V8ZDialog;
+
 namespace ovak {
+
+class VWindowStack;
 
 constexpr double kUserModeWindowDefaultWidth = 600;
 constexpr double kUserModeWindowDefaultHeight = 450;
@@ -91,6 +95,18 @@ void GetApplicationModeActionStates(bool inForce, const VApplicationModeActionIn
 // from those states; without inForce only when the application-mode window
 // may act as the front one.
 void usemenuselecticon(bool inForce);
+
+// The start dialog of the environment ("SPLASH_SCREEN", window kind
+// "CUST"), shown in the top window of the stack when no form shows there:
+// it shows the picture of the process's current menu bar and follows the
+// bar when it changes, carries out the menu items chosen while it is in
+// front, and ends the loop when the user closes its window. Null when it
+// is not shown (a form in the window, no built-in dialogs). The caller
+// idles it and closes it when the loop ends.
+V8ZDialog* InstallCustomMenuDialogIfNecessary(VWindowStack* inStack);
+// The picture of the process's current menu bar, as the start dialog
+// shows it: its address, empty when the bar has none that reads.
+VString GetCurrentMenuBarSplashPicture(int32_t* outMenuBarNumber);
 
 // The remembered bounds of the application-mode window (window position
 // "main" of the user preferences); without them an empty rectangle and the

@@ -24,6 +24,7 @@
 #include "app/startup/V8ZCustomMenus.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/prefs/V8ZPrefsKeys.h"
+#include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include "app/startup/V8ZUserMode.h"
 #include "app/startup/V8ZUtilityProcess.h"
@@ -38,6 +39,7 @@
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/events/V8ZUtilityTask.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "app/V8ZAppFolders.h"
 #include "opening/structure/V8ZStructureConversion.h"
@@ -425,13 +427,19 @@ int CallStartup(V8ZDatabase_application* inDatabase)
     return result;
 }
 
-void usemenu(bool inForTest, bool)
+void usemenu(bool inForTest, bool inSplash)
 {
     gCanGoUserMode = true;
     usemenuselecticon(true);
     finuse = false;
     escape = false;
     V8ZTaskConcrete* me = GetCurrent8ZTask();
+    // The start dialog, in the top window of the process's stack.
+    V8ZDialog* start = nullptr;
+    if (inSplash) {
+        VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(processid()));
+        start = InstallCustomMenuDialogIfNecessary(stack.Get());
+    }
     auto toApplication = [inForTest](const V8ZCommand& inCommand) {
         if (V8ZApplication::sSingleton != nullptr && !inForTest)
             (void)V8ZApplication::sSingleton->Process8ZCommand(inCommand);
@@ -440,6 +448,8 @@ void usemenu(bool inForTest, bool)
         V8ZCommand command;
         if (!RetainNext8ZEvent(100, command)) {
             usemenuselecticon(false);
+            if (start != nullptr)
+                start->Idle();
             continue;
         }
         if (command.fCode == FourCC("cALP")) {
@@ -452,6 +462,7 @@ void usemenu(bool inForTest, bool)
             break;   // Design or User mode asked
         }
     }
+    V8ZDialog::CloseAndRelease(start, false);
 }
 
 void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
@@ -559,6 +570,13 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
                     }
                 }
                 bool menus = db->HasMenuBar();   // a usable custom menu bar: the application environment
+                // The start dialog of the custom menus, unless headless or
+                // the database's settings turn it off.
+                auto splashSetting = [db]() {
+                    VPreferences* settings = db->GetDatabaseSettings();
+                    return settings == nullptr || settings->GetValue(SettingsUser::splash_screen);
+                };
+                bool splash = !app->IsHeadLess() && splashSetting();
                 if (params->GetSkipOnStartup())
                     db->SetStartupStatus(kStartupMethod_Skipped);
                 else
@@ -569,7 +587,7 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
                     if (menus && db->HasMenuBar()) {
                         // The first menu bar, unless the process has one.
                         (void)InstallDesignMenuBarIfNone(db, 1, processid());
-                        usemenu(false, false);
+                        usemenu(false, splash);
                         menus = false;   // the choice is dropped: what comes next is the User environment
                         if (finuse && !OKUserMode())
                             break;
@@ -577,6 +595,12 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
                         bool test = false;
                         UserModeWithDatabase(&test);
                         menus = test && db->HasMenuBar();
+                        // Back from the User environment: the start dialog
+                        // shows unless the application leaves Design mode
+                        // by itself.
+                        const bool exitDesign = app->GetPreferences() != nullptr &&
+                                                app->GetPreferences()->GetValue(Prefs8Z::automatic_exit_design);
+                        splash = !app->IsHeadLess() && (splashSetting() || !exitDesign);
                     } else {
                         app->QuitAsynchronously(nullptr);   // neither Design nor User mode may run
                         break;
