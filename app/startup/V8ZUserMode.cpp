@@ -49,6 +49,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "maintenance/VBackupDialogs.h"
+#include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/events/V8ZApplicationEvents.h"
@@ -1059,6 +1060,13 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
     }
     if (is("bckp")) {
         xBackupOpenBackupDialog();
+        return true;
+    }
+    if (is("rlbk")) {
+        // The rollback form of the backup, over the host database.
+        if (!choixglobal_closecur(false))
+            return true;
+        (void)xBackupPlugInForm(Host());
         return true;
     }
     if (is("rsbk")) {

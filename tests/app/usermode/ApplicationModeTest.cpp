@@ -432,6 +432,10 @@ TEST_F(ApplicationMode, WindowAndSelectionCommands)
     ASSERT_TRUE(Command(FourCC("oFRM"), 1, 0,
                         [items] { return GetTableDefaultFormName(items, false).ToStdString() == "Report"; }));
     EXPECT_EQ(GetTableDefaultFormName(items, true).ToStdString(), "Entry");
+
+    // The rollback command shows the backup's rollback form.
+    fUser.Then("BackupLogReader", [](V8ZDialog* d) { d->Cancel(); });
+    ASSERT_TRUE(Command(FourCC("rlbk"), 0, 0, [this] { return fUser.Pending("BackupLogReader") == 0; }));
     Stop();
 }
 
