@@ -66,6 +66,11 @@ ICustomMenuItems* GetCustomMenuItems();
 // Installs the menu manager's side (null: none); the caller keeps ownership.
 void SetCustomMenuItems(ICustomMenuItems* inItems);
 
+// Whether the application environment has a menu bar to show: the current
+// process's menu bar (bar 1 when it has none) is one of the host database's
+// menu bars. False without a host database or without menu bars.
+bool okgoodbar();
+
 // Carries out a menu item ((menu << 16) + item); nothing in a menu bar test
 // or for menu 0.
 void choixmenu(int32_t inMenuItem, bool inForTest, bool* inFromSystemCommand);

@@ -569,7 +569,7 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
                         SetUserModeWindow(window);
                     }
                 }
-                bool menus = db->HasMenuBar();   // a usable custom menu bar: the application environment
+                bool menus = okgoodbar();   // a usable custom menu bar: the application environment
                 // The start dialog of the custom menus, unless headless or
                 // the database's settings turn it off.
                 auto splashSetting = [db]() {
@@ -584,7 +584,7 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
                 // The closing sets quitglobal (IsQuitting) and posts 'cALP':
                 // either ends the loop, so the process reaches its end.
                 while (!app->IsQuitting()) {
-                    if (menus && db->HasMenuBar()) {
+                    if (menus && okgoodbar()) {
                         // The first menu bar, unless the process has one.
                         (void)InstallDesignMenuBarIfNone(db, 1, processid());
                         usemenu(false, splash);
@@ -594,7 +594,7 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
                     } else if (OKUserMode()) {
                         bool test = false;
                         UserModeWithDatabase(&test);
-                        menus = test && db->HasMenuBar();
+                        menus = test && okgoodbar();
                         // Back from the User environment: the start dialog
                         // shows unless the application leaves Design mode
                         // by itself.

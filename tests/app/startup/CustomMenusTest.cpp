@@ -17,6 +17,9 @@
 #include "AppTestSupport.h"
 #include "app/startup/V8ZCustomMenuItems.h"
 #include "app/startup/V8ZCustomMenus.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZProcesses.h"
@@ -267,6 +270,46 @@ TEST_F(CustomMenus, TheStartDialogFollowsTheMenuBarAndClosingItEndsTheLoop)
     VTaskMenuBarController::ForgetProcess(11);
     for (const char* reference : {"start-dialog.picture", "start-dialog.plain", "start-dialog.missing"})
         manager->RemoveVTreeMenu(VString(reference));
+}
+
+// The application environment has a bar to show when the process's menu
+// bar, or bar 1 when it has none, is one of the host database's bars.
+TEST_F(CustomMenus, AUsableMenuBarIsOneOfTheHostDatabasesBars)
+{
+    V8ZDatabase* previous = db_GetHostDatabase();
+    db_SetHostDatabase(nullptr);
+    EXPECT_FALSE(okgoodbar());
+    V8ZDatabase database;
+    db_SetHostDatabase(&database);
+    EXPECT_FALSE(okgoodbar());   // no menu bars
+
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    VRefPtr<VMenuList> menus(new VMenuList, false);
+    for (int id : {1, 3, 9}) {
+        const VString reference(("usable-bar." + std::to_string(id)).c_str());
+        if (id != 9)
+            menus->SetMenuBar(VString(("Bar" + std::to_string(id)).c_str()), reference);
+        VRefPtr<VTreeMenu> bar(new VTreeMenu(id), false);
+        manager->SetVTreeMenu(reference, bar.Get());
+    }
+    VMenuList::SetMenuList(&database, menus.Get());
+    EXPECT_TRUE(okgoodbar());   // outside a process: bar 1
+
+    VRefPtr<V8ZTaskConcrete> process =
+        AdoptRef(new V8ZTaskConcrete(12, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+    interp_detail::SetCurrentProcess(process.Get());
+    EXPECT_TRUE(okgoodbar());   // a process without a bar: bar 1
+    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("usable-bar.3"), 12));
+    EXPECT_TRUE(okgoodbar());
+    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("usable-bar.9"), 12));
+    EXPECT_FALSE(okgoodbar());   // a bar the database does not have
+
+    interp_detail::SetCurrentProcess(nullptr);
+    VTaskMenuBarController::ForgetProcess(12);
+    for (const char* reference : {"usable-bar.1", "usable-bar.3", "usable-bar.9"})
+        manager->RemoveVTreeMenu(VString(reference));
+    VMenuList::SetMenuList(&database, nullptr);
+    db_SetHostDatabase(previous);
 }
 
 TEST(UserModeWindow, DefaultsUntilAPositionIsKept)
