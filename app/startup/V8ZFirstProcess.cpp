@@ -29,6 +29,7 @@
 #include "app/startup/V8ZUserMode.h"
 #include "app/startup/V8ZUtilityProcess.h"
 #include "values/ProcessNumbers8Z.h"
+#include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "design/toolbox/VDesignFilters.h"
@@ -434,12 +435,15 @@ void usemenu(bool inForTest, bool inSplash)
     finuse = false;
     escape = false;
     V8ZTaskConcrete* me = GetCurrent8ZTask();
-    // The start dialog, in the top window of the process's stack.
+    // The top window of the process's stack shows the start dialog, or is
+    // hidden without it; its bounds are kept when the loop ends.
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(processid()));
+    const VWindow top = stack ? stack->GetTopWindow() : VWindow();
     V8ZDialog* start = nullptr;
-    if (inSplash) {
-        VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(processid()));
+    if (inSplash)
         start = InstallCustomMenuDialogIfNecessary(stack.Get());
-    }
+    else if (!top.IsNull())
+        myHideWindow(top);
     auto toApplication = [inForTest](const V8ZCommand& inCommand) {
         if (V8ZApplication::sSingleton != nullptr && !inForTest)
             (void)V8ZApplication::sSingleton->Process8ZCommand(inCommand);
@@ -462,6 +466,8 @@ void usemenu(bool inForTest, bool inSplash)
             break;   // Design or User mode asked
         }
     }
+    if (!top.IsNull() && !top.IsClosed() && gDatabase_application != nullptr)
+        keepuserwind(gDatabase_application->GetUserPreferences(), top.GetContentRect());
     V8ZDialog::CloseAndRelease(start, false);
 }
 

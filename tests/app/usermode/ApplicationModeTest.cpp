@@ -20,7 +20,9 @@
 
 #include "app/V8ZAppFolders.h"
 #include "app/dialogs/V8ZChooseFormatDialog.h"
+#include "app/startup/V8ZCustomMenus.h"
 #include "app/startup/V8ZFirstProcess.h"
+#include "platform/gui/VWindowMgr.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include "app/startup/V8ZTableChooser.h"
 #include "app/commands/V8ZAppMenuBar.h"
@@ -296,6 +298,36 @@ std::string Title() { return GetUserModeWindow().GetTitle().ToStdString(); }
 bool EndsWith(const std::string& inText, const std::string& inTail)
 {
     return inText.size() >= inTail.size() && inText.compare(inText.size() - inTail.size(), inTail.size(), inTail) == 0;
+}
+
+// Without its start dialog the custom menus loop hides the top window of
+// its process; when the loop ends, that window's bounds are kept as the
+// Application-mode window's.
+TEST_F(ApplicationMode, TheCustomMenusLoopHidesItsWindowAndKeepsItsBounds)
+{
+    static VWindow sTop;
+    auto body = [](V8ZTaskConcrete*, IRefCountable*) {
+        VWindow window = VWindowMgr::Get().CreateWindow({130, 140, 320, 210}, VString("Menus"));
+        VWindowServer::Get().Show(window);
+        if (VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(processid())))
+            stack->SetBaseWindow(window, VString(), false, nullptr);
+        sTop = window;
+        usemenu(false, false);
+    };
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(body, 0, VString("Menus"), -1, nullptr, nullptr, &process));
+    ASSERT_TRUE(RunUntil([] { return !sTop.IsNull() && !sTop.IsVisible(); }));
+    const VRect bounds = sTop.GetContentRect();
+    ASSERT_TRUE(Post8ZCommand(process, FourCC("USMD"), 0, 0));
+    ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    V8ZWindowPlacement placement;
+    const VRect kept = ComputeFirstWindBounds(fDatabase->GetUserPreferences(), placement);
+    EXPECT_EQ(kept.x, bounds.x);
+    EXPECT_EQ(kept.y, bounds.y);
+    EXPECT_EQ(kept.width, bounds.width);
+    EXPECT_EQ(kept.height, bounds.height);
+    VWindowServer::Get().Close(sTop);
+    sTop = VWindow();
 }
 
 TEST_F(ApplicationMode, ShowsTheFirstRecentTableAndSwitchesTablesByTheRecentTablesCommand)
