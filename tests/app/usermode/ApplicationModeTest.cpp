@@ -339,12 +339,22 @@ TEST_F(ApplicationMode, ShowsTheFirstRecentTableAndSwitchesTablesByTheRecentTabl
     EXPECT_EQ(Recent(), "2,1");
     EXPECT_EQ(GetUserModeStatus(), kUserMode_NoLayout);
     EXPECT_TRUE(EndsWith(Title(), "Other")) << Title();
+    // The window without a layout shows the dialog that says so, with the
+    // table's name; it goes once a list shows there.
+    ASSERT_TRUE(Command(FourCC("USMD"), 0, 0, [] { return GetUserModeWindow().IsVisible(); }));
+    ASSERT_TRUE(RunUntil([this] { return std::count(fUser.fShown.begin(), fUser.fShown.end(), "NO_LAYOUT") == 1; }));
+    VRefPtr<V8ZDialog> noLayout(fUser.fOpened.back());
+    VString tableName;
+    EXPECT_TRUE(noLayout->GetString(VString("C_tableName"), tableName));
+    EXPECT_EQ(tableName.ToStdString(), "Other");
 
     // The recent tables command of the items: all three records listed.
     ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
     Idle();
     EXPECT_EQ(Recent(), "1,2");
     EXPECT_TRUE(EndsWith(Title(), "Item: 3 of 3")) << Title();
+    EXPECT_TRUE(noLayout->IsClosed());
+    EXPECT_EQ(std::count(fUser.fShown.begin(), fUser.fShown.end(), "NO_LAYOUT"), 1);
     VUserModeFormContext* list = GetUserModeFormContext();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetList().CountRecords(), 3);
