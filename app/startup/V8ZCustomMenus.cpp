@@ -10,6 +10,7 @@
 #include "app/dialogs/V8ZExecMethodDialog.h"
 #include "app/prefs/V8ZSettingsHelpers.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "design/toolbox/VDesignLists.h"
 #include "forms/actions/V8ZActionNames.h"
 #include "forms/runtime/V8ZEntryMenuStates.h"
 #include "importexport/IEEntryPoints.h"
@@ -65,6 +66,19 @@ ICustomMenuItems* GetCustomMenuItems()
 void SetCustomMenuItems(ICustomMenuItems* inItems)
 {
     sItems = inItems;
+}
+
+bool okgoodbar()
+{
+    V8ZDatabase* host = db_GetHostDatabase();
+    VRefPtr<VMenuList> list = host != nullptr ? AdoptRef(VMenuList::RetainMenuList(host)) : VRefPtr<VMenuList>();
+    if (!list)
+        return false;
+    int32_t number = 0;
+    if (V8ZTaskConcrete* task = GetCurrent8ZTask())
+        if (VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(task->GetNumber()))
+            number = controller->GetMenuBarNumber();
+    return !list->GetTreeMenuRefFrom8ZID(number != 0 ? number : 1).IsEmpty();
 }
 
 void choixmenu(int32_t inMenuItem, bool inForTest, bool* inFromSystemCommand)

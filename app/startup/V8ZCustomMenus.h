@@ -18,7 +18,11 @@
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VString.h"
 
+class V8ZDialog;
+
 namespace ovak {
+
+class VWindowStack;
 
 constexpr double kUserModeWindowDefaultWidth = 600;
 constexpr double kUserModeWindowDefaultHeight = 450;
@@ -62,6 +66,11 @@ ICustomMenuItems* GetCustomMenuItems();
 // Installs the menu manager's side (null: none); the caller keeps ownership.
 void SetCustomMenuItems(ICustomMenuItems* inItems);
 
+// Whether the application environment has a menu bar to show: the current
+// process's menu bar (bar 1 when it has none) is one of the host database's
+// menu bars. False without a host database or without menu bars.
+bool okgoodbar();
+
 // Carries out a menu item ((menu << 16) + item); nothing in a menu bar test
 // or for menu 0.
 void choixmenu(int32_t inMenuItem, bool inForTest, bool* inFromSystemCommand);
@@ -91,6 +100,18 @@ void GetApplicationModeActionStates(bool inForce, const VApplicationModeActionIn
 // from those states; without inForce only when the application-mode window
 // may act as the front one.
 void usemenuselecticon(bool inForce);
+
+// The start dialog of the environment ("SPLASH_SCREEN", window kind
+// "CUST"), shown in the top window of the stack when no form shows there:
+// it shows the picture of the process's current menu bar and follows the
+// bar when it changes, carries out the menu items chosen while it is in
+// front, and ends the loop when the user closes its window. Null when it
+// is not shown (a form in the window, no built-in dialogs). The caller
+// idles it and closes it when the loop ends.
+V8ZDialog* InstallCustomMenuDialogIfNecessary(VWindowStack* inStack);
+// The picture of the process's current menu bar, as the start dialog
+// shows it: its address, empty when the bar has none that reads.
+VString GetCurrentMenuBarSplashPicture(int32_t* outMenuBarNumber);
 
 // The remembered bounds of the application-mode window (window position
 // "main" of the user preferences); without them an empty rectangle and the

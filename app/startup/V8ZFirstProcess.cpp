@@ -24,10 +24,12 @@
 #include "app/startup/V8ZCustomMenus.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/prefs/V8ZPrefsKeys.h"
+#include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include "app/startup/V8ZUserMode.h"
 #include "app/startup/V8ZUtilityProcess.h"
 #include "values/ProcessNumbers8Z.h"
+#include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "design/toolbox/VDesignFilters.h"
@@ -38,6 +40,7 @@
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/events/V8ZUtilityTask.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "app/V8ZAppFolders.h"
 #include "opening/structure/V8ZStructureConversion.h"
@@ -428,13 +431,22 @@ int CallStartup(V8ZDatabase_application* inDatabase)
     return result;
 }
 
-void usemenu(bool inForTest, bool)
+void usemenu(bool inForTest, bool inSplash)
 {
     gCanGoUserMode = true;
     usemenuselecticon(true);
     finuse = false;
     escape = false;
     V8ZTaskConcrete* me = GetCurrent8ZTask();
+    // The top window of the process's stack shows the start dialog, or is
+    // hidden without it; its bounds are kept when the loop ends.
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(processid()));
+    const VWindow top = stack ? stack->GetTopWindow() : VWindow();
+    V8ZDialog* start = nullptr;
+    if (inSplash)
+        start = InstallCustomMenuDialogIfNecessary(stack.Get());
+    else if (!top.IsNull())
+        myHideWindow(top);
     auto toApplication = [inForTest](const V8ZCommand& inCommand) {
         if (V8ZApplication::sSingleton != nullptr && !inForTest)
             (void)V8ZApplication::sSingleton->Process8ZCommand(inCommand);
@@ -443,6 +455,8 @@ void usemenu(bool inForTest, bool)
         V8ZCommand command;
         if (!RetainNext8ZEvent(100, command)) {
             usemenuselecticon(false);
+            if (start != nullptr)
+                start->Idle();
             continue;
         }
         if (command.fCode == FourCC("cALP")) {
@@ -455,6 +469,9 @@ void usemenu(bool inForTest, bool)
             break;   // Design or User mode asked
         }
     }
+    if (!top.IsNull() && !top.IsClosed() && gDatabase_application != nullptr)
+        keepuserwind(gDatabase_application->GetUserPreferences(), top.GetContentRect());
+    V8ZDialog::CloseAndRelease(start, false);
 }
 
 void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
@@ -561,7 +578,14 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
                         SetUserModeWindow(window);
                     }
                 }
-                bool menus = db->HasMenuBar();   // a usable custom menu bar: the application environment
+                bool menus = okgoodbar();   // a usable custom menu bar: the application environment
+                // The start dialog of the custom menus, unless headless or
+                // the database's settings turn it off.
+                auto splashSetting = [db]() {
+                    VPreferences* settings = db->GetDatabaseSettings();
+                    return settings == nullptr || settings->GetValue(SettingsUser::splash_screen);
+                };
+                bool splash = !app->IsHeadLess() && splashSetting();
                 if (params->GetSkipOnStartup())
                     db->SetStartupStatus(kStartupMethod_Skipped);
                 else
@@ -569,17 +593,23 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
                 // The closing sets quitglobal (IsQuitting) and posts 'cALP':
                 // either ends the loop, so the process reaches its end.
                 while (!app->IsQuitting()) {
-                    if (menus && db->HasMenuBar()) {
+                    if (menus && okgoodbar()) {
                         // The first menu bar, unless the process has one.
                         (void)InstallDesignMenuBarIfNone(db, 1, processid());
-                        usemenu(false, false);
+                        usemenu(false, splash);
                         menus = false;   // the choice is dropped: what comes next is the User environment
                         if (finuse && !OKUserMode())
                             break;
                     } else if (OKUserMode()) {
                         bool test = false;
                         UserModeWithDatabase(&test);
-                        menus = test && db->HasMenuBar();
+                        menus = test && okgoodbar();
+                        // Back from the User environment: the start dialog
+                        // shows unless the application leaves Design mode
+                        // by itself.
+                        const bool exitDesign = app->GetPreferences() != nullptr &&
+                                                app->GetPreferences()->GetValue(Prefs8Z::automatic_exit_design);
+                        splash = !app->IsHeadLess() && (splashSetting() || !exitDesign);
                     } else {
                         app->QuitAsynchronously(nullptr);   // neither Design nor User mode may run
                         break;

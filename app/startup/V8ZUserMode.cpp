@@ -10,6 +10,7 @@
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenuBar.h"
 #include "app/commands/V8ZAppMenus.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/localization/V8ZLocalizationManager.h"
@@ -49,6 +50,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "maintenance/VBackupDialogs.h"
+#include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/events/V8ZApplicationEvents.h"
@@ -617,7 +619,82 @@ void SetUserModeWindowTitle()
     SetUserModeWindowTitle(window, text);
 }
 
+namespace {
+
+// The delegate of the dialog the Application-mode window shows while it
+// has no layout: neither cancelled nor accepted, its close box only hides
+// it. The dialog owns it.
+class VUserModeDialogDelegate : public VObject, public I8ZDialogDelegate {
+public:
+    bool DoDialogCanCancel(V8ZDialog*) override { return false; }
+    bool DoDialogCanValidate(V8ZDialog*) override { return false; }
+    void DoUserCloseWindow(V8ZDialog* inDialog) override
+    {
+        inDialog->ResetCanceled();
+        (void)inDialog->Hide();
+    }
+    void DoDialogDestroyed(V8ZDialog*) override { delete this; }
+};
+
+V8ZDialog* sNoLayoutDialog = nullptr;
+bool sNoLayoutAsked = false;   // asked for while the window shows no form
+
+void CloseNoLayoutDialog()
+{
+    V8ZDialog::CloseAndRelease(sNoLayoutDialog, false);
+    sNoLayoutAsked = false;
+}
+
+// The top window of the process's stack, visible and showing no form,
+// shows the "NO_LAYOUT" dialog with the current table's name; once a form
+// shows there the dialog goes. It is asked for once while the window stays
+// without a form (a headless run logs it once).
+void ShowNoLayoutDialogIfNecessary()
+{
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(processid()));
+    const VWindow top = stack ? stack->GetTopWindow() : VWindow();
+    if (top.IsNull() || !top.IsVisible() || GetZFromWindow(top) != nullptr) {
+        CloseNoLayoutDialog();
+        return;
+    }
+    const int16_t table = State().fTable;
+    const VString name = table > 0 ? TableName(table) : VString();
+    if (sNoLayoutDialog != nullptr) {
+        VString shown;
+        if (!sNoLayoutDialog->GetString(VString("C_tableName"), shown) || !shown.EqualToStringRaw(name))
+            sNoLayoutDialog->SetString(VString("C_tableName"), name, false);
+        return;
+    }
+    if (sNoLayoutAsked || gDatabase_dial8z == nullptr)
+        return;
+    sNoLayoutAsked = true;
+    auto* delegate = new VUserModeDialogDelegate;
+    V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z, VString("NO_LAYOUT"), delegate, nullptr);
+    if (dialog == nullptr) {
+        delete delegate;
+        return;
+    }
+    dialog->SetString(VString("C_tableName"), name, false);
+    if (!dialog->Show(V8ZDialog::kWindow_Plain, 0) || dialog->IsDone()) {
+        V8ZDialog::CloseAndRelease(dialog, false);
+        return;
+    }
+    sNoLayoutDialog = dialog;
+}
+
+void KeepLayoutInStep();
+
+}   // namespace
+
 void interagit()
+{
+    KeepLayoutInStep();
+    ShowNoLayoutDialogIfNecessary();
+}
+
+namespace {
+
+void KeepLayoutInStep()
 {
     VUserModeState& state = State();
     V8ZDatabase_application* host = Host();
@@ -656,6 +733,8 @@ void interagit()
     }
     SetUserModeWindowTitle();
 }
+
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // Commands
@@ -1061,6 +1140,13 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
         xBackupOpenBackupDialog();
         return true;
     }
+    if (is("rlbk")) {
+        // The rollback form of the backup, over the host database.
+        if (!choixglobal_closecur(false))
+            return true;
+        (void)xBackupPlugInForm(Host());
+        return true;
+    }
     if (is("rsbk")) {
         VFilePath restored;
         (void)xBackupOpenRestoreDialog(restored, nullptr, nullptr, inCommand.fParam1 != 0);
@@ -1214,6 +1300,7 @@ void UserModeWithDatabase(bool* outTestApplication)
     CloseTableChooser();
     if (!window.IsNull() && host != nullptr)
         keepuserwind(host->GetUserPreferences(), window.GetContentRect());
+    CloseNoLayoutDialog();
     VUserModeFormContext::Dispose(state.fContext);
     ForgetFormulas();
     (void)recent.Save(host);

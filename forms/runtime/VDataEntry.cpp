@@ -25,6 +25,7 @@
 #include "interpreter/V8ZWorker.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "opening/dialogs/VStandardDialogs.h"
+#include "opening/menus/V8ZToolbar.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "opening/windows/V8ZWindowServices.h"
 #include "security/V8ZCurrentUser.h"
@@ -1498,6 +1499,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
     }
     auto* app = dynamic_cast<V8ZApplicationEvent*>(inEvent);
     VEvent* event = app != nullptr ? app->GetToolboxEvent() : nullptr;
+    CheckRemoveTip(event);
     if (event == nullptr || fDone)
         return false;
     {

@@ -3,6 +3,10 @@
 
 #include <memory>
 
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VToolTip.h"
+#include "platform/gui/VWindowServer.h"
+
 namespace ovak {
 
 namespace {
@@ -12,6 +16,18 @@ std::unique_ptr<V8ZToolbar>& Instance()
     return sToolbar;
 }
 }   // namespace
+
+void CheckRemoveTip(const VEvent* inEvent)
+{
+    VToolTipManager& tips = VToolTipManager::Get();
+    if (inEvent == nullptr) {
+        tips.Idle();
+        return;
+    }
+    const OsType kind = inEvent->GetKind();
+    if (kind == kEventKind_Key || kind == kEventKind_Mouse || kind == kEventKind_Wheel)
+        tips.MouseAt(VWindowServer::Get().GetMousePosition());
+}
 
 V8ZToolbar* V8ZToolbar::Get()
 {

@@ -11,6 +11,14 @@
 
 namespace ovak {
 
+class VEvent;
+
+// Removes the tool tip the mouse has left: a key, mouse or wheel event
+// tells the tip manager where the mouse is now (it may have left the tip's
+// view meanwhile); without an event the manager has its idle time. Other
+// events are ignored.
+void CheckRemoveTip(const VEvent* inEvent);
+
 class V8ZToolbar : public VObject {
 public:
     ~V8ZToolbar() override = default;

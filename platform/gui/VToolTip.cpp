@@ -80,6 +80,16 @@ void VToolTipManager::Idle()
     }
 }
 
+void VToolTipManager::MouseAt(const VPoint& inGlobal)
+{
+    if (fView == nullptr || fItem != nullptr)
+        return;
+    const VPoint local = fView->GlobalToLocal(inGlobal);
+    const VRect& bounds = fView->GetBounds();
+    if (fView->GetWindow().IsNull() || !VRect{0, 0, bounds.width, bounds.height}.Contains(local))
+        Hide();
+}
+
 void VToolTipManager::Hide()
 {
     fShown = false;

@@ -31,6 +31,10 @@ public:
     void MouseOver(VView* inView, const VPoint& inGlobal);
     // Shows the pending tip once its delay has passed.
     void Idle();
+    // The mouse is at the global point without having moved over another
+    // view or item: a view's tip (pending or shown) is removed when the
+    // point has left that view. An item's tip is its owner's to remove.
+    void MouseAt(const VPoint& inGlobal);
     void Hide();
 
     // Tips of items drawn inside a view without views of their own (the

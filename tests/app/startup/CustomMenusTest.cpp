@@ -5,23 +5,36 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <functional>
 #include <vector>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "app/V8ZCoreApplication.h"
 #include "app/commands/V8ZAppMenus.h"
+#include "app/startup/V8ZFirstProcess.h"
 #include "AppTestSupport.h"
 #include "app/startup/V8ZCustomMenuItems.h"
 #include "app/startup/V8ZCustomMenus.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZProcesses.h"
 #include "opening/windows/V8ZWindows.h"
+#include "tests/app/dialogs/DialogScript.h"
 #include "tests/support/InterceptingPresenter.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowServer.h"
 
 using namespace ovak;
+
+namespace ovak::interp_detail {
+void SetCurrentProcess(V8ZTaskConcrete* inProcess);
+}
 
 namespace {
 
@@ -51,6 +64,8 @@ public:
     void RunMethod(const VString& inMethod) override
     {
         fLog.push_back("run " + inMethod.ToStdString() + (gCanGoUserMode ? " user mode open" : ""));
+        if (fOnRun)
+            fOnRun(inMethod.ToStdString());
     }
     bool LaunchMethod(const VString& inMethod, const VString& inName) override
     {
@@ -60,6 +75,7 @@ public:
 
     std::vector<VCustomMenuItem> fItems;
     std::vector<std::string> fLog;
+    std::function<void(const std::string&)> fOnRun;   // what a method does when it runs
 };
 
 VCustomMenuItem Item(int32_t inMenu, int32_t inItem, const char* inAction, const char* inMethod, bool inNew = false,
@@ -158,6 +174,142 @@ TEST_F(CustomMenus, SystemQuitAndPreferencesGoToTheDatabaseItems)
         command.fCode = ending;
         EXPECT_FALSE(usemenu_HandleCommand(command, false, other));
     }
+}
+
+// The start dialog of the loop shows the picture of the process's menu bar
+// and follows the bar when it changes; the bar's items run from it, and
+// closing its window ends the loop (the dialog is then closed). Headless
+// nobody sees it: it is logged and not kept.
+TEST_F(CustomMenus, TheStartDialogFollowsTheMenuBarAndClosingItEndsTheLoop)
+{
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    const std::string png = std::string(OVAK_SOURCE_DIR) + "/app_resources/Images/Colors/FrontColor_9.png";
+    auto bar = [manager](const char* inReference, int inID, const std::string& inPicture) {
+        std::string json = "{\"id\":" + std::to_string(inID) + ",\"name\":\"Bar\"";
+        if (!inPicture.empty())
+            json += ",\"picture\":\"" + inPicture + "\"";
+        json += "}";
+        VJSONValue value;
+        EXPECT_EQ(VJSONImporter::ParseString(VString(json.c_str()), value), VE_OK);
+        VRefPtr<VTreeMenu> menu = AdoptRef(new VTreeMenu(0));
+        menu->LoadFromJSON(value, true);
+        manager->SetVTreeMenu(VString(inReference), menu.Get());
+    };
+    bar("start-dialog.picture", 1, "path:" + png);
+    bar("start-dialog.plain", 2, "");
+    bar("start-dialog.missing", 3, "path:" + png + ".none");
+    VRefPtr<V8ZTaskConcrete> process =
+        AdoptRef(new V8ZTaskConcrete(11, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+    interp_detail::SetCurrentProcess(process.Get());
+
+    // A picture that does not read is none.
+    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("start-dialog.missing"), 11));
+    int32_t number = 0;
+    EXPECT_TRUE(GetCurrentMenuBarSplashPicture(&number).IsEmpty());
+    EXPECT_EQ(number, 3);
+    {
+        InterceptingPresenter headless;
+        dialogtest::ScriptedUser forms;   // the built-in dialogs
+        I8ZDialogPresenter::Current() = &headless;
+        EXPECT_EQ(InstallCustomMenuDialogIfNecessary(nullptr), nullptr);
+        EXPECT_EQ(headless.Texts(), std::vector<std::string>{"Intercepted Dialog: [SPLASH_SCREEN]"});
+    }
+
+    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("start-dialog.picture"), 11));
+    dialogtest::ScriptedUser user;
+    VManualTickClock ticks(1000);
+    VRefPtr<V8ZDialog> shown;
+    std::vector<std::string> pictures;   // what the dialog shows at each step
+    auto look = [&pictures](V8ZDialog* inDialog) {
+        bool use = false;
+        VString picture;
+        (void)inDialog->GetBool(VString("C_useSplashPicture"), use);
+        (void)inDialog->GetString(VString("C_splashPicture"), picture);
+        pictures.push_back(use ? picture.ToStdString() : "none");
+    };
+    fMenus.fItems = {Item(3, 1, "none", "OtherBar"), Item(3, 2, "none", "CloseIt")};
+    fMenus.fOnRun = [&](const std::string& inMethod) {
+        ASSERT_EQ(user.fOpened.size(), 1u);
+        V8ZDialog* dialog = user.fOpened[0];
+        if (inMethod == "OtherBar") {
+            shown = dialog;
+            look(dialog);
+            // The bar changes: the dialog sees it at its next timer, then
+            // the item of the bar is chosen in it.
+            ASSERT_TRUE(manager->Command8Z_MenuBar(VString("start-dialog.plain"), 11));
+            ticks.Advance(61);
+            dialog->SetCycleHook([dialog, &look](int32_t inEvent, const VString&) {
+                if (inEvent != kFormEvent_OutsideCall)
+                    return;
+                look(dialog);
+                EXPECT_TRUE(dialog->DoMenuSelect((3 << 16) | 2, false));
+            });
+        } else {
+            dialog->DoCloseBox();
+            EXPECT_FALSE(dialog->IsDone());   // closing its window neither cancels nor accepts it
+            EXPECT_FALSE(dialog->IsVisible());
+        }
+    };
+    V8ZCommand menu;
+    menu.fCode = FourCC("MENU");
+    menu.fParam2 = (3 << 16) | 1;
+    process->PostCommand(menu);
+    usemenu(false, true);
+
+    EXPECT_TRUE(finuse);
+    EXPECT_EQ(user.fShown, std::vector<std::string>{"SPLASH_SCREEN"});
+    EXPECT_EQ(pictures, (std::vector<std::string>{"path:" + png, "none"}));
+    EXPECT_EQ(fMenus.fLog, (std::vector<std::string>{"run OtherBar", "run CloseIt"}));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->IsClosed());   // the loop's end closes it
+    shown->SetCycleHook({});
+
+    fMenus.fOnRun = {};
+    finuse = false;
+    interp_detail::SetCurrentProcess(nullptr);
+    VTaskMenuBarController::ForgetProcess(11);
+    for (const char* reference : {"start-dialog.picture", "start-dialog.plain", "start-dialog.missing"})
+        manager->RemoveVTreeMenu(VString(reference));
+}
+
+// The application environment has a bar to show when the process's menu
+// bar, or bar 1 when it has none, is one of the host database's bars.
+TEST_F(CustomMenus, AUsableMenuBarIsOneOfTheHostDatabasesBars)
+{
+    V8ZDatabase* previous = db_GetHostDatabase();
+    db_SetHostDatabase(nullptr);
+    EXPECT_FALSE(okgoodbar());
+    V8ZDatabase database;
+    db_SetHostDatabase(&database);
+    EXPECT_FALSE(okgoodbar());   // no menu bars
+
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    VRefPtr<VMenuList> menus(new VMenuList, false);
+    for (int id : {1, 3, 9}) {
+        const VString reference(("usable-bar." + std::to_string(id)).c_str());
+        if (id != 9)
+            menus->SetMenuBar(VString(("Bar" + std::to_string(id)).c_str()), reference);
+        VRefPtr<VTreeMenu> bar(new VTreeMenu(id), false);
+        manager->SetVTreeMenu(reference, bar.Get());
+    }
+    VMenuList::SetMenuList(&database, menus.Get());
+    EXPECT_TRUE(okgoodbar());   // outside a process: bar 1
+
+    VRefPtr<V8ZTaskConcrete> process =
+        AdoptRef(new V8ZTaskConcrete(12, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+    interp_detail::SetCurrentProcess(process.Get());
+    EXPECT_TRUE(okgoodbar());   // a process without a bar: bar 1
+    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("usable-bar.3"), 12));
+    EXPECT_TRUE(okgoodbar());
+    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("usable-bar.9"), 12));
+    EXPECT_FALSE(okgoodbar());   // a bar the database does not have
+
+    interp_detail::SetCurrentProcess(nullptr);
+    VTaskMenuBarController::ForgetProcess(12);
+    for (const char* reference : {"usable-bar.1", "usable-bar.3", "usable-bar.9"})
+        manager->RemoveVTreeMenu(VString(reference));
+    VMenuList::SetMenuList(&database, nullptr);
+    db_SetHostDatabase(previous);
 }
 
 TEST(UserModeWindow, DefaultsUntilAPositionIsKept)
@@ -282,10 +434,6 @@ TEST(ApplicationModeActions, RefreshSetsTheApplicationCommands)
 }
 
 }  // namespace
-
-namespace ovak::interp_detail {
-void SetCurrentProcess(V8ZTaskConcrete* inProcess);
-}
 
 // The menu manager's side: the items of the current process's menu bar by
 // menu and item number (the item chosen last naming a nested menu), with

@@ -20,7 +20,9 @@
 
 #include "app/V8ZAppFolders.h"
 #include "app/dialogs/V8ZChooseFormatDialog.h"
+#include "app/startup/V8ZCustomMenus.h"
 #include "app/startup/V8ZFirstProcess.h"
+#include "platform/gui/VWindowMgr.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include "app/startup/V8ZTableChooser.h"
 #include "app/commands/V8ZAppMenuBar.h"
@@ -298,6 +300,36 @@ bool EndsWith(const std::string& inText, const std::string& inTail)
     return inText.size() >= inTail.size() && inText.compare(inText.size() - inTail.size(), inTail.size(), inTail) == 0;
 }
 
+// Without its start dialog the custom menus loop hides the top window of
+// its process; when the loop ends, that window's bounds are kept as the
+// Application-mode window's.
+TEST_F(ApplicationMode, TheCustomMenusLoopHidesItsWindowAndKeepsItsBounds)
+{
+    static VWindow sTop;
+    auto body = [](V8ZTaskConcrete*, IRefCountable*) {
+        VWindow window = VWindowMgr::Get().CreateWindow({130, 140, 320, 210}, VString("Menus"));
+        VWindowServer::Get().Show(window);
+        if (VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(processid())))
+            stack->SetBaseWindow(window, VString(), false, nullptr);
+        sTop = window;
+        usemenu(false, false);
+    };
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(body, 0, VString("Menus"), -1, nullptr, nullptr, &process));
+    ASSERT_TRUE(RunUntil([] { return !sTop.IsNull() && !sTop.IsVisible(); }));
+    const VRect bounds = sTop.GetContentRect();
+    ASSERT_TRUE(Post8ZCommand(process, FourCC("USMD"), 0, 0));
+    ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    V8ZWindowPlacement placement;
+    const VRect kept = ComputeFirstWindBounds(fDatabase->GetUserPreferences(), placement);
+    EXPECT_EQ(kept.x, bounds.x);
+    EXPECT_EQ(kept.y, bounds.y);
+    EXPECT_EQ(kept.width, bounds.width);
+    EXPECT_EQ(kept.height, bounds.height);
+    VWindowServer::Get().Close(sTop);
+    sTop = VWindow();
+}
+
 TEST_F(ApplicationMode, ShowsTheFirstRecentTableAndSwitchesTablesByTheRecentTablesCommand)
 {
     Start();
@@ -307,12 +339,22 @@ TEST_F(ApplicationMode, ShowsTheFirstRecentTableAndSwitchesTablesByTheRecentTabl
     EXPECT_EQ(Recent(), "2,1");
     EXPECT_EQ(GetUserModeStatus(), kUserMode_NoLayout);
     EXPECT_TRUE(EndsWith(Title(), "Other")) << Title();
+    // The window without a layout shows the dialog that says so, with the
+    // table's name; it goes once a list shows there.
+    ASSERT_TRUE(Command(FourCC("USMD"), 0, 0, [] { return GetUserModeWindow().IsVisible(); }));
+    ASSERT_TRUE(RunUntil([this] { return std::count(fUser.fShown.begin(), fUser.fShown.end(), "NO_LAYOUT") == 1; }));
+    VRefPtr<V8ZDialog> noLayout(fUser.fOpened.back());
+    VString tableName;
+    EXPECT_TRUE(noLayout->GetString(VString("C_tableName"), tableName));
+    EXPECT_EQ(tableName.ToStdString(), "Other");
 
     // The recent tables command of the items: all three records listed.
     ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
     Idle();
     EXPECT_EQ(Recent(), "1,2");
     EXPECT_TRUE(EndsWith(Title(), "Item: 3 of 3")) << Title();
+    EXPECT_TRUE(noLayout->IsClosed());
+    EXPECT_EQ(std::count(fUser.fShown.begin(), fUser.fShown.end(), "NO_LAYOUT"), 1);
     VUserModeFormContext* list = GetUserModeFormContext();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetList().CountRecords(), 3);
@@ -432,6 +474,10 @@ TEST_F(ApplicationMode, WindowAndSelectionCommands)
     ASSERT_TRUE(Command(FourCC("oFRM"), 1, 0,
                         [items] { return GetTableDefaultFormName(items, false).ToStdString() == "Report"; }));
     EXPECT_EQ(GetTableDefaultFormName(items, true).ToStdString(), "Entry");
+
+    // The rollback command shows the backup's rollback form.
+    fUser.Then("BackupLogReader", [](V8ZDialog* d) { d->Cancel(); });
+    ASSERT_TRUE(Command(FourCC("rlbk"), 0, 0, [this] { return fUser.Pending("BackupLogReader") == 0; }));
     Stop();
 }
 

@@ -5,6 +5,14 @@
 #include <string>
 
 #include "opening/menus/V8ZStandardMenus.h"
+#include "opening/menus/V8ZToolbar.h"
+#include "platform/gui/VContentView.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VFrame.h"
+#include "platform/gui/VTickClock.h"
+#include "platform/gui/VToolTip.h"
+#include "platform/gui/VWindowMgr.h"
+#include "platform/gui/VWindowServer.h"
 
 using namespace ovak;
 
@@ -182,4 +190,41 @@ TEST(StandardMenus, ItemsTakeTheEnabledStateOfTheirActions)
 
     queries = saved;
     VTaskMenuBarController::ForgetProcess(4);
+}
+
+// A tool tip goes once the mouse has left its frame, whichever user event
+// tells: a key, a mouse or a wheel event; other events leave it, and
+// without an event the pending tip has its idle time.
+TEST(StandardMenus, TipsGoWhenTheMouseHasLeftTheirFrame)
+{
+    VWindowServer& server = VWindowServer::Get();
+    VWindowMgr& mgr = VWindowMgr::Get();
+    server.Reset();
+    mgr.Reset();
+    server.SetEventDispatcher(&mgr);
+    VManualTickClock clock(100);
+    VWindow window = mgr.CreateWindow({100, 100, 200, 150}, VString("Tips"));
+    VFrame* frame = window.GetContentView()->Add<VFrame>(VRect{20, 20, 50, 40});
+    frame->SetTipText(VString("Tip"));
+    server.Show(window);
+    VToolTipManager& tips = VToolTipManager::Get();
+
+    (void)server.PostMouse(kEventSub_MouseMoved, {130, 130});
+    clock.Advance(60);
+    CheckRemoveTip(nullptr);
+    ASSERT_TRUE(tips.IsShown());
+    VRefPtr<VEvent> key = AdoptRef(new VEvent(kEventKind_Key, kEventSub_KeyDown, window, 0));
+    VRefPtr<VEvent> wheel = AdoptRef(new VEvent(kEventKind_Wheel, kEventSub_Wheel, window, 0));
+    VRefPtr<VEvent> other = AdoptRef(new VEvent(FourCC("dEvt"), 0, window, 0));
+    CheckRemoveTip(key.Get());
+    EXPECT_TRUE(tips.IsShown());   // the mouse is still over the frame
+
+    frame->MoveBy(100, 0);   // the frame leaves the resting mouse
+    CheckRemoveTip(other.Get());
+    EXPECT_TRUE(tips.IsShown());
+    CheckRemoveTip(wheel.Get());
+    EXPECT_FALSE(tips.IsShown());
+
+    server.Reset();
+    mgr.Reset();
 }
