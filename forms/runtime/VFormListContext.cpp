@@ -13,6 +13,7 @@
 #include "database/VDBTableContext_db8z.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/records/rform.h"
+#include "forms/runtime/VEntryCycleMarks.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "platform/graphics/VColor.h"
@@ -50,20 +51,7 @@ VFormListContext::VFormListContext(VFormContext_runtime& inForm) : fForm(inForm)
 
 VFormListContext::~VFormListContext() = default;
 
-VDBTableContext* VFormListContext::GetTableContext() const
-{
-    VDBLanguageContext* language = fForm.GetLanguageContext();
-    VDBLanguageServices* services = language != nullptr ? language->GetServices() : nullptr;
-    if (services == nullptr || fForm.GetTable() == nullptr)
-        return nullptr;
-    // A subtable's rows are the subrecords of its master's current record:
-    // its own context, not the one of the engine table that holds them.
-    if (fForm.GetTable()->IsSubTableProxy()) {
-        VDBBaseContext* base = language->GetParentOwner()->GetAttachedBaseContext();
-        return base != nullptr ? base->GetTableContext(fForm.GetTable(), true) : nullptr;
-    }
-    return services->GetTableContext(fForm.GetTable()->GetTableNumber());
-}
+VDBTableContext* VFormListContext::GetTableContext() const { return GetFormTableContext(fForm, fForm.GetTable()); }
 
 int32_t VFormListContext::CountRecords() const
 {

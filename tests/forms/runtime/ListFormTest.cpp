@@ -39,6 +39,7 @@
 #include "platform/engine/DB8ZSubTable.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "values/datasources/VDataSources.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VSystem.h"
 #include "platform/gui/VWindowServer.h"
@@ -814,6 +815,51 @@ TEST_F(ListFormRunTest, ADoubleClickOpensTheRecordAndNextRecordSavesAndMoves)
     EXPECT_EQ(CurrentName(), "X");
     ASSERT_TRUE(t->GotoSelectedRecord(4, 4));
     EXPECT_EQ(CurrentName(), "client 1004");   // cancelled: unchanged
+}
+
+// A field written in one entry cycle counts as modified only until the next
+// user action: leaving the entry starts a new cycle for the record.
+TEST_F(ListFormRunTest, AFieldWrittenByAnEntryIsNoLongerModifiedOnceTheFocusHasLeftIt)
+{
+    AddClients(3);
+    std::string input(kInputForm);
+    const std::string code =
+        R"("code": {"type": "input", "left": 5, "top": 70, "width": 60, "height": 20, "dataSource": "[Clients]Code"},)";
+    input.insert(input.find("\"next\""), code);
+    fInputFormText = input.c_str();
+    fDirect = [this](interp_test::Harness& h, VDBTableContext* t) {
+        return modif(t->GetTableProxy(), t, 1, true, true, &h.Context(), fDatabase.Get());
+    };
+    bool nameMarkedBefore = true, nameMarkedAfter = true, codeMarkedAfter = true;
+    std::string written;
+    Run([&](VGuiDriver& d) {
+        saisierec_runtime* entry = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(entry, nullptr) << fRunResult;
+        auto* source = dynamic_cast<VDataSource_field*>(entry->FindObjectByName(VString("name"))->GetDataSource());
+        ASSERT_NE(source, nullptr);
+        VDBTableContext* clients = source->GetTableContext();
+        ASSERT_NE(clients->GetCurrentRecord(), nullptr);
+        nameMarkedBefore = clients->GetCurrentRecord()->IsFieldModifiedInCycle(1);
+        d.Type(VString("X"), fWindow);
+        Pass();
+        d.Key(48, 0, VString("\t"), fWindow);   // the entry writes the field, then loses the focus
+        Pass();
+        VString text;
+        (void)clients->GetCurrentRecord()->GetFieldString(1, false, text);
+        written = text.ToStdString();
+        nameMarkedAfter = clients->GetCurrentRecord()->IsFieldModifiedInCycle(1);
+        // A write in the code entry's cycle, as its method would make.
+        clients->GetCurrentRecord()->SetFieldModifiedInCycle(2, true);
+        d.Key(48, kModifier_Shift, VString("\t"), fWindow);
+        Pass();
+        codeMarkedAfter = clients->GetCurrentRecord()->IsFieldModifiedInCycle(2);
+        d.Key(53, 0, VString(), fWindow);
+    });
+    fDirect = nullptr;
+    EXPECT_FALSE(nameMarkedBefore);
+    EXPECT_EQ(written, "X");
+    EXPECT_FALSE(nameMarkedAfter);
+    EXPECT_FALSE(codeMarkedAfter);
 }
 
 // The list form's menu bar is the process's extra menu bar while the list
