@@ -26,6 +26,7 @@
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VListDataEntry.h"
 #include "forms/runtime/VListSubform.h"
@@ -311,21 +312,37 @@ TEST_F(ListFormTest, AHeaderMethodThatErrsStopsTheCyclesForTheLifeOfTheList)
 TEST_F(ListFormTest, HighlightedRowsAreFilledBehindTheirObjects)
 {
     AddClients(10);
+    VI_Manager handlers;   // the selection colours of the screen look
     OpenList(kListSelection_Single);
+    VWindowServer::Get().Show(fWindow);
+    VWindowServer::Get().MakeKey(fWindow);
     Click(2);
     VRecordingGraphicContext gc;
     (void)DrawTexts(gc);
     const VRect row2 = List().GetOneRecordBodyBounds(2);
-    auto fills = [&gc](const VRect& inRow) {
+    auto fills = [&gc](const VRect& inRow, const std::string& inColor) {
         const std::string rect = std::to_string(int(inRow.x)) + "," + std::to_string(int(inRow.y)) + "," +
                                  std::to_string(int(inRow.width)) + "," + std::to_string(int(inRow.height));
         size_t n = 0;
         for (const std::string& line : gc.GetLines())
-            n += line.rfind("fill-rect " + rect + " ", 0) == 0 && line.find("#B5D5FF") != std::string::npos ? 1 : 0;
+            n += line.rfind("fill-rect " + rect + " ", 0) == 0 && line.find(inColor) != std::string::npos ? 1 : 0;
         return n;
     };
-    EXPECT_EQ(fills(row2), 1u);
-    EXPECT_EQ(fills(List().GetOneRecordBodyBounds(3)), 0u);
+    // The selection colour of a focused list, 150 of 255, over the row's
+    // white (0,99,225 on the light screen look).
+    const std::string focused = "#69A3EDFF";
+    EXPECT_EQ(fills(row2, focused), 1u);
+    EXPECT_EQ(fills(List().GetOneRecordBodyBounds(3), "#"), 0u);
+    // Another window takes the keys: the list's selection takes the
+    // unfocused colour.
+    VWindow other = VWindowServer::Get().CreateWindow(VRect{500, 100, 100, 100}, VString("other"), 8, 0);
+    VWindowServer::Get().Show(other);
+    VWindowServer::Get().MakeKey(other);
+    gc.ClearLog();
+    (void)DrawTexts(gc);
+    EXPECT_EQ(fills(row2, focused), 0u);
+    EXPECT_EQ(fills(row2, "#EFEFEFFF"), 1u);
+    VWindowServer::Get().Close(other);
 }
 
 TEST_F(ListFormTest, MultipleModeClicksShiftExtendAndCommandToggle)
