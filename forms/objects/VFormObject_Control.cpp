@@ -397,6 +397,23 @@ void VFormObject_Control::DoFormLoaded(bool inNewRecord)
     }
 }
 
+bool VFormObject_Control::GetCrit(VDB8ZTableProxy** outTable, int16_t* outField) const
+{
+    // Styled-document areas are never bound.
+    if (GetType() == 25)
+        return false;
+    auto* source = dynamic_cast<VDataSource_field*>(GetDataSource());
+    VDBTableContext* table = source != nullptr ? source->GetTableContext() : nullptr;
+    VDB8ZTableProxy* proxy = table != nullptr ? table->GetTableProxy() : nullptr;
+    if (proxy == nullptr || source->GetField() == 0)
+        return false;
+    if (outTable != nullptr)
+        *outTable = proxy;
+    if (outField != nullptr)
+        *outField = source->GetField();
+    return true;
+}
+
 void VFormObject_Control::LoadDefaultValue()
 {
     // "#D", "#H" and "#N" stand for today, the time now and the next

@@ -71,6 +71,9 @@ public:
     // localized replaces the record's format. Nothing for styled-document
     // areas and three-dimensional buttons (their parameter string).
     void SetupFormat();
+    // The table and field the object is bound to, through its data source;
+    // false (nothing written) when it is bound to no field.
+    bool GetCrit(ovak::VDB8ZTableProxy** outTable, int16_t* outField) const override;
     // The default value of the record applied to the data source.
     void LoadDefaultValue();
     // Buttons and other numeric controls bound to a variable start at 0.

@@ -15,6 +15,7 @@
 #include "design/toolbox/VTipsManager.h"
 #include "forms/objects/VScriptRef.h"
 #include "forms/objects/framed/VFormGeometry.h"
+#include "forms/runtime/VEntryCycleMarks.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "values/CellCopy.h"
@@ -1216,7 +1217,17 @@ int32_t VFormObject_runtime::CallCycle(int32_t inEvent, int32_t inResetKind, boo
     const bool wasLosing = entry->IsInLosingFocusCycle();
     if (losingFocus)
         entry->SetInLosingFocusCycle(true);
-    (void)inResetKind;
+    // A new user action on a form with a table starts a new entry cycle:
+    // the fields written before it no longer count as modified (kind 2: in
+    // the form's table and in the table of the field the object shows;
+    // kind 1: in the form's table only).
+    if (inResetKind == 1 || inResetKind == 2)
+        if (VFormContext_runtime* form = VFormContext_runtime::From(GetFormContext())) {
+            VDB8ZTableProxy* table = nullptr;
+            if (inResetKind == 2)
+                (void)GetCrit(&table, nullptr);
+            azerotout(table, *form);
+        }
     (void)entry->CallCycle(inEvent, this, inFlag, &result);
     if (losingFocus)
         entry->SetInLosingFocusCycle(wasLosing);

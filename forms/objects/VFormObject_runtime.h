@@ -33,6 +33,7 @@ class saisierec;
 
 namespace ovak {
 class V8ZDatabase;
+class VDB8ZTableProxy;
 class VGraphicContext;
 class VScrap;
 class VIMEManager;
@@ -393,9 +394,19 @@ public:
     void SetScript(std::unique_ptr<VScriptRef> inScript) { fScript = std::move(inScript); }
     virtual bool IsScriptOk(int32_t inEvent, int32_t* outEffectiveEvent) const;
     // Reports inEvent through the data entry's cycle (object method, then
-    // the form methods); inResetKind 2 marks a losing-focus cycle. The
+    // the form methods); inResetKind 2 marks a losing-focus cycle and
+    // clears the modified-in-cycle marks of the form's table and of the
+    // bound field's table first, 1 those of the form's table only. The
     // result of the methods, 0 when nothing ran.
     int32_t CallCycle(int32_t inEvent, int32_t inResetKind = 0, bool inFlag = true);
+    // The table and field the object is bound to; false (nothing written)
+    // when it is bound to no field. Only controls are.
+    virtual bool GetCrit(ovak::VDB8ZTableProxy** outTable, int16_t* outField) const
+    {
+        (void)outTable;
+        (void)outField;
+        return false;
+    }
     // Runs the object's method directly, outside a cycle; false when it
     // has none for the event.
     virtual bool ExecuteScript(int32_t inEvent, int32_t* outResult);

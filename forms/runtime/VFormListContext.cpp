@@ -11,12 +11,16 @@
 #include "database/VDBNamedSets.h"
 #include "database/VDBTableContext.h"
 #include "database/VDBTableContext_db8z.h"
+#include "forms/drawing/GCVI_Handler.h"
+#include "forms/drawing/V8ZColor.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/records/rform.h"
+#include "forms/runtime/VEntryCycleMarks.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/VWindowServer.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
 
@@ -24,8 +28,10 @@ using namespace ovak;
 
 namespace {
 
-// Rows a highlighted record shows on.
-const VColor kHighlightFill(181, 213, 255);
+// The background selected rows are mixed into.
+const VColor kRowBack(255, 255, 255);
+// How much of the selection colour a selected row takes (of 255).
+constexpr int kSelectionWeight = 150;
 
 VDBLanguageContext_interpreted* Interpreted(VDBLanguageContext* inContext)
 {
@@ -50,19 +56,29 @@ VFormListContext::VFormListContext(VFormContext_runtime& inForm) : fForm(inForm)
 
 VFormListContext::~VFormListContext() = default;
 
-VDBTableContext* VFormListContext::GetTableContext() const
+VDBTableContext* VFormListContext::GetTableContext() const { return GetFormTableContext(fForm, fForm.GetTable()); }
+
+bool VFormListContext::LooksFocused() const
 {
-    VDBLanguageContext* language = fForm.GetLanguageContext();
-    VDBLanguageServices* services = language != nullptr ? language->GetServices() : nullptr;
-    if (services == nullptr || fForm.GetTable() == nullptr)
-        return nullptr;
-    // A subtable's rows are the subrecords of its master's current record:
-    // its own context, not the one of the engine table that holds them.
-    if (fForm.GetTable()->IsSubTableProxy()) {
-        VDBBaseContext* base = language->GetParentOwner()->GetAttachedBaseContext();
-        return base != nullptr ? base->GetTableContext(fForm.GetTable(), true) : nullptr;
+    auto* own = dynamic_cast<VFormObject_runtime*>(fForm.GetParentSubformObject());
+    // A window looks focused while it is the key window; a list drawn
+    // without a window looks focused.
+    saisierec* entry = fForm.GetZ();
+    const bool windowFocused =
+        entry == nullptr || entry->GetWindow().IsNull() || VWindowServer::Get().GetKeyWindow() == entry->GetWindow();
+    if (windowFocused) {
+        // A list form is its window's list; a list subform has the focus
+        // when its object does.
+        if (own == nullptr || (entry != nullptr && entry->GetFocusedObject() == own))
+            return true;
     }
-    return services->GetTableContext(fForm.GetTable()->GetTableNumber());
+    return own != nullptr && !own->IsFocusable(VFormObject_runtime::kFocusMode_Click);
+}
+
+VColor VFormListContext::GetSelectionFill(const VColor& inBack, GCVI_Handler* inHandler) const
+{
+    const VColor selection = V8ZColor::ResolveAutomaticColor(LooksFocused() ? -13 : -11, inHandler);
+    return GCVI_Handler::xCalculateOfficeHiliteColor(selection, inBack, kSelectionWeight, false);
 }
 
 int32_t VFormListContext::CountRecords() const
@@ -791,7 +807,9 @@ void VFormListContext::DrawListBody(VGraphicContext* ioContext, const VRect& inA
             ioContext->SaveContext();
             ioContext->ClipRegion(rowRegion);
             if (highlighted) {
-                ioContext->SetFillColor(kHighlightFill);
+                VFormObject_runtime* first = chain.empty() ? nullptr : chain.front();
+                ioContext->SetFillColor(
+                    GetSelectionFill(kRowBack, first != nullptr ? first->GetLookHandler() : nullptr));
                 ioContext->FillRect(GetOneRecordBodyBounds(i));
             }
             for (size_t k = 0; k < chain.size(); ++k) {

@@ -21,8 +21,10 @@
 #include "forms/runtime/VListSelectionOption.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
+#include "platform/graphics/VColor.h"
 #include "values/context/VFormContext.h"
 
+class GCVI_Handler;
 class VDBLanguageContext;
 class VDBTableContext;
 class VNamedSet;
@@ -158,6 +160,13 @@ public:
     void DrawList(ovak::VGraphicContext* ioContext, const ovak::VRegion& inRegion, bool inRunHeader,
                   bool inBreakToBottom);
     void PrecomputeObjectsSets();
+    // Whether the list draws its selection as focused: its window looks
+    // active and the list has the focus, or the object that shows the list
+    // cannot take the focus at all.
+    bool LooksFocused() const;
+    // The fill of a selected row: the system's selection colour (focused
+    // or not, as inHandler draws it) mixed into the row's background.
+    ovak::VColor GetSelectionFill(const ovak::VColor& inBack, GCVI_Handler* inHandler) const;
     bool AreCyclesStopped() const { return fCyclesStopped; }
     const std::set<int32_t>& GetUnloadableRows() const { return fUnloadableRows; }
     // How many rows the last pass loaded from the engine.

@@ -100,6 +100,15 @@ public:
     // for a third...); a release or a move carries the count of its press.
     int32_t GetClickCount() const { return fClickCount; }
     void SetClickCount(int32_t inCount) { fClickCount = inCount < 1 ? 1 : inCount; }
+    // A release made from this event: same window, time, point, modifiers,
+    // button and click count. The caller owns the one count of the result.
+    VMouseEvent* CloneAsMouseUp() const
+    {
+        auto* up = new VMouseEvent(kEventSub_MouseUp, GetWindow(), GetTicks(), fPosition, fModifiers, fContextual);
+        up->fButton = fButton;
+        up->fClickCount = fClickCount;
+        return up;
+    }
 
 private:
     VPoint fPosition;

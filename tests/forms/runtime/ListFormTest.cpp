@@ -26,6 +26,7 @@
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VListDataEntry.h"
 #include "forms/runtime/VListSubform.h"
@@ -39,6 +40,7 @@
 #include "platform/engine/DB8ZSubTable.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "values/datasources/VDataSources.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VSystem.h"
 #include "platform/gui/VWindowServer.h"
@@ -310,21 +312,37 @@ TEST_F(ListFormTest, AHeaderMethodThatErrsStopsTheCyclesForTheLifeOfTheList)
 TEST_F(ListFormTest, HighlightedRowsAreFilledBehindTheirObjects)
 {
     AddClients(10);
+    VI_Manager handlers;   // the selection colours of the screen look
     OpenList(kListSelection_Single);
+    VWindowServer::Get().Show(fWindow);
+    VWindowServer::Get().MakeKey(fWindow);
     Click(2);
     VRecordingGraphicContext gc;
     (void)DrawTexts(gc);
     const VRect row2 = List().GetOneRecordBodyBounds(2);
-    auto fills = [&gc](const VRect& inRow) {
+    auto fills = [&gc](const VRect& inRow, const std::string& inColor) {
         const std::string rect = std::to_string(int(inRow.x)) + "," + std::to_string(int(inRow.y)) + "," +
                                  std::to_string(int(inRow.width)) + "," + std::to_string(int(inRow.height));
         size_t n = 0;
         for (const std::string& line : gc.GetLines())
-            n += line.rfind("fill-rect " + rect + " ", 0) == 0 && line.find("#B5D5FF") != std::string::npos ? 1 : 0;
+            n += line.rfind("fill-rect " + rect + " ", 0) == 0 && line.find(inColor) != std::string::npos ? 1 : 0;
         return n;
     };
-    EXPECT_EQ(fills(row2), 1u);
-    EXPECT_EQ(fills(List().GetOneRecordBodyBounds(3)), 0u);
+    // The selection colour of a focused list, 150 of 255, over the row's
+    // white (0,99,225 on the light screen look).
+    const std::string focused = "#69A3EDFF";
+    EXPECT_EQ(fills(row2, focused), 1u);
+    EXPECT_EQ(fills(List().GetOneRecordBodyBounds(3), "#"), 0u);
+    // Another window takes the keys: the list's selection takes the
+    // unfocused colour.
+    VWindow other = VWindowServer::Get().CreateWindow(VRect{500, 100, 100, 100}, VString("other"), 8, 0);
+    VWindowServer::Get().Show(other);
+    VWindowServer::Get().MakeKey(other);
+    gc.ClearLog();
+    (void)DrawTexts(gc);
+    EXPECT_EQ(fills(row2, focused), 0u);
+    EXPECT_EQ(fills(row2, "#EFEFEFFF"), 1u);
+    VWindowServer::Get().Close(other);
 }
 
 TEST_F(ListFormTest, MultipleModeClicksShiftExtendAndCommandToggle)
@@ -840,6 +858,51 @@ TEST_F(ListFormRunTest, ADoubleClickOpensTheRecordAndNextRecordSavesAndMoves)
     EXPECT_EQ(CurrentName(), "X");
     ASSERT_TRUE(t->GotoSelectedRecord(4, 4));
     EXPECT_EQ(CurrentName(), "client 1004");   // cancelled: unchanged
+}
+
+// A field written in one entry cycle counts as modified only until the next
+// user action: leaving the entry starts a new cycle for the record.
+TEST_F(ListFormRunTest, AFieldWrittenByAnEntryIsNoLongerModifiedOnceTheFocusHasLeftIt)
+{
+    AddClients(3);
+    std::string input(kInputForm);
+    const std::string code =
+        R"("code": {"type": "input", "left": 5, "top": 70, "width": 60, "height": 20, "dataSource": "[Clients]Code"},)";
+    input.insert(input.find("\"next\""), code);
+    fInputFormText = input.c_str();
+    fDirect = [this](interp_test::Harness& h, VDBTableContext* t) {
+        return modif(t->GetTableProxy(), t, 1, true, true, &h.Context(), fDatabase.Get());
+    };
+    bool nameMarkedBefore = true, nameMarkedAfter = true, codeMarkedAfter = true;
+    std::string written;
+    Run([&](VGuiDriver& d) {
+        saisierec_runtime* entry = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(entry, nullptr) << fRunResult;
+        auto* source = dynamic_cast<VDataSource_field*>(entry->FindObjectByName(VString("name"))->GetDataSource());
+        ASSERT_NE(source, nullptr);
+        VDBTableContext* clients = source->GetTableContext();
+        ASSERT_NE(clients->GetCurrentRecord(), nullptr);
+        nameMarkedBefore = clients->GetCurrentRecord()->IsFieldModifiedInCycle(1);
+        d.Type(VString("X"), fWindow);
+        Pass();
+        d.Key(48, 0, VString("\t"), fWindow);   // the entry writes the field, then loses the focus
+        Pass();
+        VString text;
+        (void)clients->GetCurrentRecord()->GetFieldString(1, false, text);
+        written = text.ToStdString();
+        nameMarkedAfter = clients->GetCurrentRecord()->IsFieldModifiedInCycle(1);
+        // A write in the code entry's cycle, as its method would make.
+        clients->GetCurrentRecord()->SetFieldModifiedInCycle(2, true);
+        d.Key(48, kModifier_Shift, VString("\t"), fWindow);
+        Pass();
+        codeMarkedAfter = clients->GetCurrentRecord()->IsFieldModifiedInCycle(2);
+        d.Key(53, 0, VString(), fWindow);
+    });
+    fDirect = nullptr;
+    EXPECT_FALSE(nameMarkedBefore);
+    EXPECT_EQ(written, "X");
+    EXPECT_FALSE(nameMarkedAfter);
+    EXPECT_FALSE(codeMarkedAfter);
 }
 
 // The list form's menu bar is the process's extra menu bar while the list

@@ -206,6 +206,25 @@ TEST(LegacyEventForms, ModifierWords)
     EXPECT_EQ(GetKeyEventMacMessage(empty), 0u);
 }
 
+TEST(MouseEvents, AReleaseMadeFromAPressKeepsEverythingButItsKind)
+{
+    VMouseEvent down(kEventSub_MouseDown, VWindow(), 77, {12.5, 30}, kModifier_Shift, true);
+    down.SetButton(2);
+    down.SetClickCount(2);
+    VMouseEvent* up = down.CloneAsMouseUp();
+    EXPECT_EQ(up->GetKind(), kEventKind_Mouse);
+    EXPECT_EQ(up->GetSubKind(), kEventSub_MouseUp);
+    EXPECT_EQ(up->GetTicks(), 77u);
+    EXPECT_EQ(up->GetPosition().x, 12.5);
+    EXPECT_EQ(up->GetPosition().y, 30);
+    EXPECT_EQ(up->GetModifiers(), kModifier_Shift);
+    EXPECT_TRUE(up->IsContextualClick());
+    EXPECT_EQ(up->GetButton(), 2);
+    EXPECT_EQ(up->GetClickCount(), 2);
+    EXPECT_EQ(down.GetSubKind(), kEventSub_MouseDown);
+    up->Release(nullptr);
+}
+
 TEST(Geometry, RegionsOverlapOnlyWithPositiveArea)
 {
     VRegion region(VRect{0, 0, 10, 10});
