@@ -1292,55 +1292,68 @@ void saisierec_runtime::Idle(uint32_t inNow)
         FollowMouseAtIdle();
     if (!fDone)
         IdleRows(inNow);
-    for (VFormObject_runtime* object : GetChain())
-        if (auto* rows = dynamic_cast<VFormObject_Subform_list*>(object); rows != nullptr && !fDone)
+    // The objects of the form and of its shown page subforms, while the
+    // form goes on.
+    auto forEachObject = [this](const std::function<void(VFormObject_runtime*)>& inVisit) {
+        VisitObjectsWithPageSubforms(this, [&](VFormObject_runtime* inObject) {
+            if (!fDone)
+                inVisit(inObject);
+        });
+    };
+    forEachObject([&](VFormObject_runtime* object) {
+        if (auto* rows = dynamic_cast<VFormObject_Subform_list*>(object))
             rows->IdleRows(inNow);
+    });
     if (!fDone && fPendingCall.exchange(false))
         (void)ExecuteCycle(kEvent_OutsideCall, nullptr);
     if (!fDone && CheckTimer(inNow))
         (void)ExecuteCycle(kEvent_Timer, nullptr);
-    // Indeterminate progress indicators move on (their clock in milliseconds).
-    for (VFormObject_runtime* object : GetChain())
-        if (auto* indicator = dynamic_cast<VFormObject_ThermoRuler*>(object); indicator != nullptr && !fDone)
+    forEachObject([&](VFormObject_runtime* object) {
+        // Indeterminate progress indicators move on (their clock in
+        // milliseconds), static pictures of several frames play, web areas
+        // report what their viewers did, in this process.
+        if (auto* indicator = dynamic_cast<VFormObject_ThermoRuler*>(object))
             indicator->DoIdle(uint32_t(uint64_t(inNow) * 1000 / 60));
-    // Static pictures of several frames play.
-    for (VFormObject_runtime* object : GetChain())
-        if (auto* picture = dynamic_cast<VFromObject_StaticPicture*>(object); picture != nullptr && !fDone)
+        else if (auto* picture = dynamic_cast<VFromObject_StaticPicture*>(object))
             picture->DoIdle(inNow);
-    // Web areas report what their viewers did, in this process.
-    for (VFormObject_runtime* object : GetChain())
-        if (auto* web = dynamic_cast<VFormObject_WebView*>(object); web != nullptr && !fDone)
+        else if (auto* web = dynamic_cast<VFormObject_WebView*>(object))
             web->Idle();
+    });
     // List windows of the controls follow their data and close on request.
-    for (VFormObject_runtime* object : GetChain())
-        if (auto* control = dynamic_cast<VFormObject_Control*>(object); control != nullptr && !fDone)
+    forEachObject([&](VFormObject_runtime* object) {
+        if (auto* control = dynamic_cast<VFormObject_Control*>(object))
             control->DoListWindowIdle();
+    });
     // Picture buttons animate; picture pop-up menus drop their last menu.
-    for (VFormObject_runtime* object : GetChain()) {
-        if (auto* button = dynamic_cast<VFormObject_PictureButton*>(object); button != nullptr && !fDone)
+    forEachObject([&](VFormObject_runtime* object) {
+        if (auto* button = dynamic_cast<VFormObject_PictureButton*>(object))
             button->DoIdle(inNow);
-        else if (auto* menu = dynamic_cast<VFormObject_PictureMenu*>(object); menu != nullptr && !fDone)
+        else if (auto* menu = dynamic_cast<VFormObject_PictureMenu*>(object))
             menu->DoIdle();
-    }
-    // List views give their outline control its idle time.
-    for (VFormObject_runtime* object : GetChain())
-        if (auto* list = dynamic_cast<VFormObject_listView*>(object); list != nullptr && !fDone)
+    });
+    // List views give their outline control its idle time; framed objects
+    // (a hierarchical list begins a pending in-place edit).
+    forEachObject([&](VFormObject_runtime* object) {
+        if (auto* list = dynamic_cast<VFormObject_listView*>(object))
             list->DoIdle();
-    // Framed objects (a hierarchical list begins a pending in-place edit).
-    for (VFormObject_runtime* object : GetChain())
-        if (auto* framed = dynamic_cast<VFormFrame_Base*>(object); framed != nullptr && !fDone)
+    });
+    forEachObject([&](VFormObject_runtime* object) {
+        if (auto* framed = dynamic_cast<VFormFrame_Base*>(object))
             framed->DoFrameIdle();
+    });
     // List boxes open an armed cell edit, finish a header sort or bring
     // their linked group in step.
-    for (VFormObject_runtime* object : GetChain())
-        if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && !fDone && grid->NeedsIdle())
+    forEachObject([&](VFormObject_runtime* object) {
+        if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && grid->NeedsIdle())
             (void)grid->DoIdleChildren(false);
+    });
     // Text entries have the action states shown again half a second after
     // their last selection change or action.
     bool refresh = false;
-    for (VFormObject_runtime* object : GetChain())
-        if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(object); edit != nullptr && !fDone)
+    forEachObject([&](VFormObject_runtime* object) {
+        if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(object))
             refresh = edit->TakeDueActionsRefresh(inNow) || refresh;
+    });
     if (refresh && !fDone)
         RefreshActionStates();
     // A held mouse button: the control following the click repeats or

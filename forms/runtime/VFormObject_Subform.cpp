@@ -1,5 +1,6 @@
 #include "forms/runtime/VFormObject_Subform.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "database/V8ZDatabase.h"
@@ -90,7 +91,35 @@ bool VisitPageSubformsAt(VFormContext_runtime* inForm, const VPoint& inLocal, co
     return false;
 }
 
+// Counts the inner forms that ended, so that a visit of the objects of
+// page subforms stops before it reaches objects that went with them.
+std::atomic<uint64_t> tEndedInnerForms{0};
+
+bool VisitFormObjects(VFormContext_runtime* inForm, uint64_t inEnded,
+                      const std::function<void(VFormObject_runtime*)>& inVisit)
+{
+    // By position: a visit may add objects to the form.
+    for (size_t i = 0; i < inForm->GetChain().size(); ++i) {
+        VFormObject_runtime* object = inForm->GetChain()[i];
+        inVisit(object);
+        if (tEndedInnerForms != inEnded)
+            return false;
+        auto* page = dynamic_cast<VFormObject_Subform_page*>(object);
+        VFormContext_runtime* inner = page != nullptr ? page->GetSubForm() : nullptr;
+        if (inner != nullptr && !page->IsHidden() && page->IsPageOpened() && !VisitFormObjects(inner, inEnded, inVisit))
+            return false;
+    }
+    return true;
+}
+
 }   // namespace
+
+void VisitObjectsWithPageSubforms(VFormContext_runtime* inForm,
+                                  const std::function<void(VFormObject_runtime*)>& inVisit)
+{
+    if (inForm != nullptr)
+        (void)VisitFormObjects(inForm, tEndedInnerForms, inVisit);
+}
 
 VFormScroller* FindSubformScrollBarsAt(VFormContext_runtime* inForm, const VPoint& inLocal, VPoint& outOrigin)
 {
@@ -601,6 +630,8 @@ bool VFormObject_Subform_page::DoScrollKey(uint16_t inScrollKey)
 
 void VFormObject_Subform_page::DeleteSubform()
 {
+    if (GetSubForm() != nullptr)
+        ++tEndedInnerForms;
     if (VFormContext_runtime* container = GetContainer())
         container->SetSubformContext(this, nullptr);
 }
@@ -663,9 +694,29 @@ VFormObject_runtime* VFormObject_Subform_page::DoDuplicate(VDuplicateFromObjectP
 
 VFormObject_runtime* VFormObject_Subform_list::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)
 {
-    (void)ioParams;
-    (void)inRecord;
-    return nullptr;
+    auto* copy = new VFormObject_Subform_list(GetFormContext(), inRecord, GetPage(), GetDefinition());
+    if (ioParams.fDataSource)
+        copy->SetDataSource(ioParams.fDataSource.Get());
+    copy->FormLoaded(false);
+    return copy;
+}
+
+void VFormObject_Subform_page::DoActivate(bool inActive, bool inFlag)
+{
+    VFormContext_runtime* inner = GetSubForm();
+    if (inner == nullptr)
+        return;
+    // A copy: a list box that ends its edit runs methods.
+    const std::vector<VFormObject_runtime*> chain = inner->GetChain();
+    const uint64_t ended = tEndedInnerForms;
+    for (VFormObject_runtime* object : chain) {
+        object->DoActivate(inActive, inFlag);
+        if (tEndedInnerForms != ended)
+            return;
+    }
+    saisierec_runtime* entry = DataEntryOf(this);
+    if (entry != nullptr && entry->GetFocusedObject() == this)
+        Inval(false, true);
 }
 
 void VFormObject_Subform_page::DoViewRectChanged(const VRect& inOld, const VRect& inNew, int32_t inReason)
@@ -806,6 +857,8 @@ VFormContext_runtime* VFormObject_Subform_list::GetSubForm() const { return GetL
 
 void VFormObject_Subform_list::DeleteSubform()
 {
+    if (GetSubForm() != nullptr)
+        ++tEndedInnerForms;
     if (VFormListContext* list = GetList())
         list->ClearListSelection(false);
     if (VFormContext_runtime* container = GetContainer())

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -177,12 +178,25 @@ protected:
     // A page subform on the copied record, without inner form: it gets one
     // when its page opens.
     VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
+    // The window became active or inactive: every object of the inner form
+    // follows it (list boxes end their edit as their flags say, subforms
+    // inside pass it on); the focus ring is drawn again when the subform
+    // has the focus.
+    void DoActivate(bool inActive, bool inFlag) override;
 
 private:
     // Every inner object opens (closes) its page, those already so left.
     void SetInnerPagesOpened(bool inOpened);
     bool fOpenedBefore = false;
 };
+
+// Visits the objects of inForm and, right after each shown page subform
+// whose page is opened, the objects of its inner form, depth first: the
+// data entry's idle time reaches the objects of its page subforms this way.
+// The visit ends early when a subform's inner form ends during it (a method
+// that ran changed a subform's form); the rest wait for the next pass.
+void VisitObjectsWithPageSubforms(VFormContext_runtime* inForm,
+                                  const std::function<void(VFormObject_runtime*)>& inVisit);
 
 // The scroll bars of the front-most shown page subform of inForm under a
 // point of inForm, innermost first, whose visible bars are under the point:
@@ -246,7 +260,8 @@ protected:
     void DoPageClosed(int32_t inPage) override;
     bool DoTakeFocus() override;
     bool DoLoseFocus(bool inValidate) override;
-    // List subforms are not duplicated: none is made.
+    // A list subform on the copied record, without list: it gets one when
+    // its page opens.
     VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
 
 private:

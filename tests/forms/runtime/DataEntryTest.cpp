@@ -34,6 +34,7 @@
 #include "opening/menus/VMenuBarControllers.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VApplicationDropEventHandler.h"
@@ -3479,6 +3480,64 @@ TEST_F(DataEntryTest, APictureReportsItsPointEditsModesAndExports)
     EXPECT_EQ(std::string(line), "image/jpeg\n");
 }
 
+// The context menu's import: the file chosen in the open dialog becomes the
+// picture (one onAfterEdit); a cancelled dialog or a file that is no
+// picture leaves the value as it was, with no event.
+TEST_F(DataEntryTest, APicturesContextMenuImportsTheChosenFile)
+{
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 30);
+    const std::string png = fRoot + "in.png";
+    ASSERT_EQ(cairo_surface_write_to_png(image, png.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(image);
+    Write("in.txt", "not a picture");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/pict.8Zm", "vEvents:=vEvents+Form event.description+\";\"");
+    struct Case {
+        const char* file;   // null: the dialog is cancelled
+        int32_t width;      // of the value after the import, 0: empty
+        const char* events;
+    };
+    const Case cases[] = {
+        {"in.png", 40, "onAfterEdit;"},
+        {nullptr, 0, ""},
+        {"in.txt", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file != nullptr ? c.file : "cancel");
+        Session s;
+        s.fForm = R"({"pages": [null, {"objects": {
+          "pict": {"type": "input", "dataSource": "vPict", "dataSourceTypeHint": "picture",
+                   "left": 10, "top": 10, "width": 100, "height": 80,
+                   "method": "ObjectMethods/pict.8Zm", "events": ["onAfterEdit"]}}}]})";
+        s.fSetup = "vEvents:=\"\"\nDeclare picture(vPict)";
+        s.fRead = {"vEvents"};
+        int32_t width = -1;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("import")));
+            if (c.file != nullptr)
+                d.AnswerNextOpenFile(VString((fRoot + c.file).c_str()));
+            else
+                d.CancelNext(EQuestionKind::kFileOpen);
+            d.Click(w, {30, 25}, kModifier_Control);
+            Pass();
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            auto* pict = entry != nullptr ? dynamic_cast<VFormObject_Picture*>(entry->FindObjectByName(VString("pict")))
+                                          : nullptr;
+            ASSERT_NE(pict, nullptr);
+            const VPicture value = pict->GetValuePicture();
+            VRefPtr<VPictureData> data;
+            width = value.IsPictEmpty()                                             ? 0
+                    : VPictureData::CreateFromPicture(value, data) == VE_OK && data ? int32_t(data->GetWidth())
+                                                                                    : -1;
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(s.fError, 0);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(s.fValues["vEvents"], c.events);
+    }
+}
+
 namespace {
 
 // A project form "Sub" of two pages for page subforms: its form method logs
@@ -3801,6 +3860,53 @@ TEST_F(DataEntryTest, AResizedSubformResizesItsInnerObjectsAndRunsOnResize)
     EXPECT_EQ(rects["wide"], (VRect{0, 0, 60, 20}));
     EXPECT_EQ(rects["mover"], (VRect{0, 40, 40, 20}));
     EXPECT_EQ(rects["still"], (VRect{50, 0, 20, 20}));
+}
+
+// The objects of a page subform get the window's idle time and its
+// activation changes: a list box inside opens the cell edit its click armed
+// at an idle pass, and ends it when the window is deactivated.
+TEST_F(DataEntryTest, AListBoxInsideAPageSubformTakesTheIdleTimeAndTheActivationOfTheWindow)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Grid").c_str(), 0755);
+    Write("Project/Sources/Forms/Grid/form.8ZForm", R"({"pages": [null, {"objects": {
+      "lb": {"type": "listbox", "left": 0, "top": 0, "width": 200, "height": 100, "singleClickEdit": true,
+             "rowHeight": "20px", "headerHeight": "20px", "dataSource": "vLB",
+             "columns": [{"name": "c1", "dataSource": "aA", "width": 200, "header": {"text": "A"}}]}}}]})");
+    Session s;
+    s.fSetup = "Declare text array(aA;2)\naA{1}:=\"x\"\naA{2}:=\"y\"\nDeclare boolean array(vLB;2)";
+    s.fForm = R"({"pages": [null, {"objects": {
+      "sub": {"type": "subform", "detailForm": "Grid", "left": 10, "top": 10, "width": 200, "height": 100}}}]})";
+    bool editedAtIdle = false, editedAfterDeactivation = true;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VFormContext_runtime* inner = entry->GetSubformContext(entry->FindObjectByName(VString("sub")));
+        ASSERT_NE(inner, nullptr);
+        auto* grid = dynamic_cast<VFormListBox*>(inner->FindObjectByName(VString("lb")));
+        ASSERT_NE(grid, nullptr);
+        grid->SetStopEditOnLoseActivate(true, false);
+        // The first click gives the focus to the subform, the second one,
+        // past the double-click delay, arms the cell's edit.
+        for (int i = 0; i < 2 && !grid->IsCurEdited(); ++i) {
+            d.Click(w, {60, 40});   // row 1
+            Pass();
+            d.Idle(40);
+            Pass();
+        }
+        editedAtIdle = grid->IsCurEdited();
+        manager->WindowDidSystemDeactivate(w);
+        Pass();
+        editedAfterDeactivation = grid->IsCurEdited();
+        manager->WindowDidSystemActivate(w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_TRUE(editedAtIdle);
+    EXPECT_FALSE(editedAfterDeactivation);
 }
 
 // The methods of a list box's columns run as sub-scripts of the list box,

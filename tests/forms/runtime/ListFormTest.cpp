@@ -1838,11 +1838,19 @@ TEST_F(ListSubformTest, AListSubformDescribesItsCurrentSettings)
     subform->SetEnterable(true);
     VRefPtr<VJSONObject> description = AdoptRef(subform->RetainJSONDescription());
     EXPECT_EQ(shown(*description, "enterableInList"), "true");
-    // A list subform makes no duplicate of itself.
+    // A duplicate is a list subform of the same table that builds a list of
+    // its own when its page opens (here at once: the page is shown).
     VDuplicateFromObjectParam params;
     params.fName = VString("clients2");
-    EXPECT_EQ(subform->Duplicate(params), nullptr);
-    EXPECT_EQ(fEntry->FindObjectByName(VString("clients2")), nullptr);
+    auto* copy = dynamic_cast<VFormObject_Subform_list*>(subform->Duplicate(params));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(fEntry->FindObjectByName(VString("clients2")), copy);
+    EXPECT_EQ(copy->GetTableNumber(), subform->GetTableNumber());
+    EXPECT_NE(copy->GetListContext(), nullptr);
+    EXPECT_NE(copy->GetListContext(), subform->GetListContext());
+    VRefPtr<VJSONObject> copied = AdoptRef(copy->RetainJSONDescription());
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(shown(*copied, "enterableInList"), "true");
 }
 
 namespace {
