@@ -325,8 +325,9 @@ public:
     static int32_t GetSelectedItemsCount(VDataSource_array& ioArray);
 
     // Painting (VGridViewPainting.cpp). The paint order: 1 column by
-    // column, 0 row by row (hierarchical grids).
-    int32_t GetPaintOrder() const override { return fHierarchical ? 0 : 1; }
+    // column, 0 row by row (hierarchical grids, and grids that ask for it:
+    // list boxes on selections and collections).
+    int32_t GetPaintOrder() const override { return fHierarchical ? 0 : VCellView::GetPaintOrder(); }
     // Automatic grid line colours become opaque grey #AAAAAA (with a
     // controller); fixed ones stay.
     void UpdateColors();

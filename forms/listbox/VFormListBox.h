@@ -735,6 +735,8 @@ public:
     // The indentation level of a cell.
     int32_t GetCellHOffset(int32_t inColumn, int32_t inGridRow) const;
     bool IsCrossingCell(int32_t inGridRow) const { return IsBreakRow(inGridRow); }
+    // The grid view widens column 1 of a break row across the columns.
+    int32_t IsCrossingCell(int32_t inGridRow, bool& outCrossing) const override;
     // Queues an expand or collapse (kinds: 0 level 0, 1 the selected
     // breaks, 2 the break of a data row, 3 a level); runs it at once.
     bool ExpandCollapse(bool inCollapse, bool inRecursive, int32_t inKind, int32_t inDataRow, int32_t inLevel);
@@ -1168,9 +1170,13 @@ private:
     VGridDataArray* HierarchyData() const;
     // The shown grid row at a distance below the header strip, or 0.
     int32_t FindHierarchyGridRow(double inOffset) const;
-    // Paints the grid rows of a hierarchical list box from a position down.
-    void DrawHierarchyRows(ovak::VGraphicContext& ioContext, const ovak::VRect& inBounds, double inTop,
-                           double inBottom) const;
+    // The break of a grid row of a hierarchy, else null.
+    const VFormGridTreeItem* _GetBreakItem(int32_t inGridRow) const;
+    // The box of a break row's control in its column 1 cell.
+    ovak::VRect _BreakControlBox(int32_t inGridRow, const ovak::VRect& inCell) const;
+    // How far a cell's content starts right of its cell: column 1 of a
+    // hierarchy by its level, and after the control on a break row.
+    double _GetCellIndent(int32_t inColumn, int32_t inGridRow) const;
     // A break row's expand/collapse control in its box.
     void _DrawBreakControl(ovak::VGraphicContext& ioContext, const VFormGridTreeItem& inItem, int32_t inRow,
                            const ovak::VRect& inBox) const;

@@ -400,12 +400,21 @@ TEST_F(HierarchyListBox, BreakRowsDrawAcrossTheListBoxAndTakeClicks)
     VRecordingGraphicContext log;
     fContext.DrawRegion(&log, VRegion(VRect{0, 0, 300, 300}));
     const std::string all = log.GetLog();
-    // The first break's background spans the list box; its text sits after
-    // the triangle; data rows of column 1 are indented one level.
-    EXPECT_NE(all.find("fill-rect 10,30,260,20"), std::string::npos) << all;
+    auto drawn = [&](const std::string& inWhat, const std::string& inWhere) {
+        for (const std::string& line : log.GetLines())
+            if (line.find(inWhat) != std::string::npos && line.find(inWhere) != std::string::npos)
+                return true;
+        return false;
+    };
+    // The first break's background spans the columns (less its grid
+    // lines); its text, drawn by the level's displayer, sits after the
+    // triangle; data rows of column 1 are indented one level, their numbers
+    // right-aligned by their displayer.
+    EXPECT_TRUE(drawn("fill-rect 10,30,239,19", "")) << all;
     EXPECT_NE(all.find("fill-path"), std::string::npos) << all;
-    EXPECT_NE(all.find("text-box 29,31,238,18"), std::string::npos) << all;
-    EXPECT_NE(all.find("text-box 28,51,99,18"), std::string::npos) << all;
+    EXPECT_TRUE(drawn("text-layout 28,", "\"A\" clip=27,32,222,16")) << all;
+    EXPECT_TRUE(drawn("align=2", "\"1\" clip=26,52,103,16")) << all;
+    EXPECT_TRUE(drawn("text-layout 132,", "\"w\" clip=131,52,118,16")) << all;
     // A click on the triangle collapses the break and runs onCollapse.
     fGrid->ClearTrace();
     EXPECT_TRUE(fGrid->DoMouseDown(VPoint{17, 40}, 0, false));
@@ -418,6 +427,52 @@ TEST_F(HierarchyListBox, BreakRowsDrawAcrossTheListBoxAndTakeClicks)
     EXPECT_TRUE(fGrid->DoMouseDown(VPoint{200, 80}, 0, false));
     EXPECT_EQ(Selection(), "0010");
     EXPECT_FALSE(fGrid->GetTreeRoot()->GetChild(1)->IsSelected()) << "a row click replaces the selection";
+}
+
+namespace {
+
+// What a painting of the form walks: the cell backgrounds of the first
+// four rows (under the 20-pixel header) by their corner, then the cell
+// contents by their text.
+std::vector<std::string> CellsWalk(VFormContext_runtime& ioContext, size_t inCount)
+{
+    VRecordingGraphicContext log;
+    ioContext.DrawRegion(&log, VRegion(VRect{0, 0, 300, 300}));
+    std::vector<std::string> out;
+    for (const std::string& line : log.GetLines()) {
+        if (line.rfind("fill-rect ", 0) == 0) {
+            const std::string place = line.substr(10, line.find(' ', 10) - 10);
+            const int y = std::stoi(place.substr(place.find(',') + 1));
+            if (y >= 30 && y < 110)
+                out.push_back("bg " + place.substr(0, place.find(',', place.find(',') + 1)));
+        } else if (line.rfind("text-layout ", 0) == 0) {
+            const size_t close = line.rfind('"'), open = line.rfind('"', close - 1);
+            out.push_back(line.substr(open + 1, close - open - 1));
+        }
+    }
+    out.resize(std::min(out.size(), inCount));
+    return out;
+}
+
+}   // namespace
+
+// A hierarchy paints row by row, backgrounds first; a break's column 1
+// spans the columns and its other cells show nothing.
+TEST_F(HierarchyListBox, AHierarchyPaintsItsCellsRowByRow)
+{
+    Load(kOneLevel, FormWith(R"(["aLevel","aData"])"));
+    EXPECT_EQ(CellsWalk(fContext, 14),
+              (std::vector<std::string>{"bg 10,30", "bg 130,30", "bg 10,50", "bg 130,50", "bg 10,70", "bg 130,70",
+                                        "bg 10,90", "bg 130,90", "A", "1", "w", "2", "x", "B"}));
+}
+
+// A flat array list box paints column by column.
+TEST_F(HierarchyListBox, AFlatListBoxPaintsItsCellsColumnByColumn)
+{
+    Load(kOneLevel, FormWith(R"("aData")"));
+    EXPECT_EQ(CellsWalk(fContext, 12),
+              (std::vector<std::string>{"bg 10,30", "bg 10,50", "bg 10,70", "bg 10,90", "bg 130,30", "bg 130,50",
+                                        "bg 130,70", "bg 130,90", "1", "2", "3", "4"}));
 }
 
 TEST_F(HierarchyListBox, PropertiesByNumberForTheListBoxAndItsColumns)
@@ -555,8 +610,8 @@ TEST_F(HierarchyListBox, PrintingWalksTheShownGridRows)
               6 * 20 + int32_t(fGrid->GetGridView()->GetHeadersDynamicHeightObject().GetValue(kGridHeight_Pixels)));
     EXPECT_EQ(info(7), -999) << "no value";
     const std::string drawn = log.GetLog();
-    EXPECT_NE(drawn.find("4"), std::string::npos) << drawn;
-    EXPECT_EQ(drawn.find("y"), std::string::npos) << "row 3 is in the collapsed break\n" << drawn;
+    EXPECT_NE(drawn.find("\"4\""), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("\"y\""), std::string::npos) << "row 3 is in the collapsed break\n" << drawn;
 }
 
 TEST_F(HierarchyListBox, TheBreakTrianglePressGoesThroughTheColumnsDisclosureControl)
