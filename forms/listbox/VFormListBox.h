@@ -365,6 +365,10 @@ public:
     void SetScrollPosition(int32_t inRow, int32_t inColumn, bool inAnimate, const VFormObjectRef* inReference);
     // The grid's deferred scroll: run before the next data synchronisation.
     int32_t ScrollAsync(ovak::EScrollUnit inUnit, double inHorizontal, double inVertical) override;
+    // Runs the deferred scrolls now (a drag held over the list box).
+    void _RunDeferredScrolls();
+    // The rows' band of the list box: the automatic scrolling's bounds.
+    int32_t GetAutoScrollArea(Rect& outArea) const override;
     // The names of the columns, then of the headers, then of the footers
     // (empty names skipped).
     void GetSubObjectNames(std::vector<ovak::VString>& ioNames) const;
@@ -1105,8 +1109,8 @@ private:
     ovak::VUUID fRowDragID;
     int32_t fDragKind = 0;
     int32_t fDropRow = -1, fDropColumn = -1;
-    class RowDragScroller;
-    std::unique_ptr<ovak::IScrollable> fDragScroller;
+    // Pixels of deferred scrolls not yet making a whole row.
+    double fPixelScrollRest = 0;
     std::vector<std::unique_ptr<VGridAsyncOperation>> fBefore, fAfter;
     bool fOpenedOnce = false;
     int32_t fDataRowCount = 0;
