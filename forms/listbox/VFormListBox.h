@@ -973,6 +973,12 @@ public:
     void _ComputeSelectedTextColor(bool inSelected, ovak::VColor& outColor) const;
     // The font of a cell: its text colour, the row's font style bits and
     // the default alignment of the value's kind.
+    // The font and the two text colours a cell draws with, as painting
+    // computes them: the column's font (a break's at its level) with its
+    // style sheet, the row's style and colour, the disabled and selected
+    // colours; the font takes the text colour.
+    void _GetCellDrawingFont(int32_t inColumn, int32_t inGridRow, bool inEnabled, bool inHighlighted,
+                             VGridFont& outFont, ovak::VColor& outText, ovak::VColor& outSelectedText) const;
     void _ComputeCellFont(VGridFont& ioFont, int32_t inColumn, int32_t inRow, const ovak::VColor& inText,
                           int32_t inDefaultAlignment) const;
     // Whether the list box has the focus and its window looks active.

@@ -695,6 +695,36 @@ void VFormListBox::_ComputeCellFont(VGridFont& ioFont, int32_t inColumn, int32_t
         ioFont.FromFont(derived, mask);
 }
 
+void VFormListBox::_GetCellDrawingFont(int32_t inColumn, int32_t inGridRow, bool inEnabled, bool inHighlighted,
+                                       VGridFont& outFont, VColor& outText, VColor& outSelectedText) const
+{
+    const VFormGridTreeItem* item = _GetBreakItem(inGridRow);
+    const VGridColumn* column = item != nullptr && GetColumn(1) != nullptr ? GetColumn(1) : GetColumn(inColumn);
+    if (column == nullptr)
+        return;
+    column->GetFont(outFont, item != nullptr ? item->GetLevel() + 1 : 0);
+    (void)fView->ResolveStyleSheet(outFont);
+    // The font's colour; an automatic one on a disabled row is the
+    // disabled text colour.
+    if (outFont.GetDynamicColor().NeedsUpdate()) {
+        outText = V8ZColor::ResolveAutomaticColor(-62, GetLookHandler());
+        _ComputeTextColor(inEnabled, outText);
+    } else {
+        outFont.GetColor(outText);
+    }
+    outSelectedText = outText;
+    if (inHighlighted)
+        _ComputeSelectedTextColor(true, outSelectedText);
+    const int32_t fore =
+        item != nullptr ? VGridColumn::kNoRowStyle : RowStyle(kGridStyle_FontColor, inColumn, _GetDataRowId(inGridRow));
+    if (fore != VGridColumn::kNoRowStyle) {
+        outText = ResolveStyleColor(fore, GetLookHandler());
+        outSelectedText = outText;
+    }
+    // The displayer gives an automatic alignment its value kind's default.
+    _ComputeCellFont(outFont, inColumn, inGridRow, outText, 7);
+}
+
 int32_t VFormListBox::DoPaintCellBackground(Region*, Frame*, int32_t inColumn, int32_t inRow, Rect& ioRect, bool,
                                             int16_t)
 {
@@ -797,27 +827,8 @@ int32_t VFormListBox::DoPaintCellContent(Region*, Frame*, int32_t inColumn, int3
     const int32_t level = item != nullptr ? item->GetLevel() + 1 : 0;
     VGridColumn* styled = item != nullptr && GetColumn(1) != nullptr ? GetColumn(1) : column;
     VGridFont font;
-    styled->GetFont(font, level);
-    (void)fView->ResolveStyleSheet(font);
-    // The font's colour; an automatic one on a disabled row is the
-    // disabled text colour.
-    VColor text;
-    if (font.GetDynamicColor().NeedsUpdate()) {
-        text = V8ZColor::ResolveAutomaticColor(-62, GetLookHandler());
-        _ComputeTextColor(enabled, text);
-    } else {
-        font.GetColor(text);
-    }
-    VColor selectedText = text;
-    if (highlighted)
-        _ComputeSelectedTextColor(true, selectedText);
-    const int32_t fore = item != nullptr ? VGridColumn::kNoRowStyle : RowStyle(kGridStyle_FontColor, inColumn, dataRow);
-    if (fore != VGridColumn::kNoRowStyle) {
-        text = ResolveStyleColor(fore, GetLookHandler());
-        selectedText = text;
-    }
-    // The displayer gives an automatic alignment its value kind's default.
-    _ComputeCellFont(font, inColumn, inRow, text, 7);
+    VColor text, selectedText;
+    _GetCellDrawingFont(inColumn, inRow, enabled, highlighted, font, text, selectedText);
     // A hot cell, a control and a choice list go by the data row; a break
     // by its grid row.
     const int32_t row = item != nullptr ? inRow : dataRow;

@@ -53,8 +53,10 @@ void VFormListBox::_OpenCellEditor(int32_t inColumn, int32_t inRow)
                                                                  displayer->GetValueType(), inRow, column);
     else
         editor = std::make_unique<VGridInputTextBox>(fView.get(), column);
+    // The cell's font as it is drawn: style sheet, row style and colours.
     VGridFont font;
-    column->GetFont(font, 0);
+    VColor text, selectedText;
+    _GetCellDrawingFont(inColumn, GetGridRowId(inRow), _IsRowEnabled(inRow), false, font, text, selectedText);
     editor->UpdateFont(font, 0xFFFFFFFF);
     VString filter;
     column->GetEntryFilter(filter);

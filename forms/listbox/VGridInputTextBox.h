@@ -34,6 +34,7 @@ class VGraphicContext;
 class VKeyEvent;
 class VMouseEvent;
 class VStyledTextEditView;
+class VTextLayout;
 class VValueSingle;
 }   // namespace ovak
 
@@ -114,7 +115,12 @@ public:
     bool IsDirty() const override;
     // 0 when the editor used the key, 1 otherwise.
     int32_t HandleKeyDown(const ovak::VKeyEvent& inKey) override;
+    // The editor takes the font, its colour and the justification of its
+    // horizontal alignment.
     void UpdateFont(const VGridFont& inFont, uint32_t inMask) override;
+    // The editor's justification of a horizontal alignment: left 1, centre
+    // 3, right 2, justified 5, any other 0.
+    static int32_t EditorJustification(int32_t inHAlignment);
     ovak::VStyledTextEditView* GetTextEditor() const override { return fEditor.get(); }
     void SetEntryFilter(const ovak::VString& inFilter, VDBLanguageContext* inContext, uint8_t inTypeKind) override;
     void SetBackColor(uint32_t inRGBA) override;
@@ -161,6 +167,8 @@ public:
 protected:
     void _FillWhite(ovak::VGraphicContext& ioContext, const ovak::VRect& inCell) const;
     void _DrawEditor(ovak::VGraphicContext& ioContext, const ovak::VRect& inEditor) const;
+    // The layout the editor's text shows and takes presses with.
+    void _LayOutEditor(ovak::VTextLayout& ioLayout, double inWidth) const;
     // The text converted as typed into a value of the edited kind (a clone
     // of the previous value), or null when it is no value or lies in the
     // excluded list.

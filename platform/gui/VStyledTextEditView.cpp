@@ -18,9 +18,11 @@ VStyledTextEditView::VStyledTextEditView(const VRect& inBounds, uint32_t inDocum
 
 VStyledTextEditView::VStyledTextEditView(const VStyledTextEditView& inSource)
     : VFrame(inSource), IFocusable(inSource), IIMEManagerDelegate(inSource), ISpellCheckerDelegate(inSource),
-      fText(inSource.fText), fStyled(inSource.fStyled), fSelStart(inSource.fSelStart), fSelEnd(inSource.fSelEnd),
-      fFlags(inSource.fFlags), fDocumentID(inSource.fDocumentID), fRefsMode(inSource.fRefsMode),
-      fSpellCheckEnabled(inSource.fSpellCheckEnabled), fContinuousSpellCheck(inSource.fContinuousSpellCheck)
+      fDrawingFont(inSource.fDrawingFont), fJustification(inSource.fJustification), fTextColor(inSource.fTextColor),
+      fBackColor(inSource.fBackColor), fText(inSource.fText), fStyled(inSource.fStyled), fSelStart(inSource.fSelStart),
+      fSelEnd(inSource.fSelEnd), fFlags(inSource.fFlags), fDocumentID(inSource.fDocumentID),
+      fRefsMode(inSource.fRefsMode), fSpellCheckEnabled(inSource.fSpellCheckEnabled),
+      fContinuousSpellCheck(inSource.fContinuousSpellCheck)
 {
 }
 

@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "platform/core/VString.h"
+#include "platform/graphics/VColor.h"
+#include "platform/graphics/VFont.h"
 #include "platform/gui/ITextFilterDelegate.h"
 #include "platform/gui/VFocusable.h"
 #include "platform/gui/VFrame.h"
 #include "platform/gui/VSpellChecker.h"
 #include "platform/text/VDocNode.h"
 #include "platform/text/VStyledText.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -260,6 +263,19 @@ public:
     // key was used.
     bool HandleKey(const VKeyEvent& inKey);
 
+    // How the text shows where its styles give nothing: the font (null:
+    // the standard one), the justification (0 default, 1 left, 2 right, 3
+    // centre, 5 justified) and the text colour.
+    void SetDrawingFont(VFont* inFont) { fDrawingFont = VRefPtr<VFont>(inFont); }
+    VFont* GetDrawingFont() const { return fDrawingFont.Get(); }
+    void SetJustification(int32_t inJustification) { fJustification = inJustification; }
+    int32_t GetJustification() const { return fJustification; }
+    void SetDefaultTextColor(const VColor& inColor) { fTextColor = inColor; }
+    const VColor& GetDefaultTextColor() const { return fTextColor; }
+    // The background behind the text (0xAARRGGBB).
+    void SetBackgroundColor(uint32_t inARGB) { fBackColor = inARGB; }
+    uint32_t GetBackgroundColor() const { return fBackColor; }
+
     // The font: "%password" shows bullets and never gives its text out
     // (no copy, cut or drag of it); paste stays allowed.
     void SetFontName(const VString& inName) { fFontName = inName; }
@@ -431,6 +447,10 @@ private:
     uint32_t fChangeStamp = 0;
     VString fPlaceholder;
     VString fFontName;
+    VRefPtr<VFont> fDrawingFont;
+    int32_t fJustification = 0;
+    VColor fTextColor = VColor(0, 0, 0);
+    uint32_t fBackColor = 0xFFFFFFFF;
     VString fText;
     VStyledText fStyled;
     int32_t fUndoGroupDepth = 0;

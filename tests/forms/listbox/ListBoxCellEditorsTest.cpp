@@ -250,6 +250,13 @@ TEST_F(ListBoxCellEditors, StyledTextIsEditedAsItsTextAndReadBackAgainstTheColum
     EXPECT_EQ(Editor()->GetText().ToStdString(), "ab");
     uint32_t mixed = 0;
     EXPECT_TRUE(Editor()->GetAttributes(1, 2, mixed).fBold);
+    // While edited the text shows its bold run.
+    VRecordingGraphicContext log;
+    fGrid->DoPaint(log);
+    bool styled = false;
+    for (const std::string& line : log.GetLines())
+        styled = styled || (line.find("\"ab\"") != std::string::npos && line.find("runs=1") != std::string::npos);
+    EXPECT_TRUE(styled) << log.GetLog();
 
     VGridFont defaults;
     defaults.SetFontName(VString("DejaVu Sans"));
