@@ -77,6 +77,7 @@ void VFormListBox::_OpenCellEditor(int32_t inColumn, int32_t inRow)
     VGridFormat format;
     column->GetFormat(format, 0);
     editor->SetValueForInput(*value, format, 0, -1);
+    editor->ResetUndoRedo();
     editor->SetDirty(false);
     fCellEditor = std::move(editor);
 }

@@ -483,10 +483,15 @@ bool VGridInputTextBox::CanUndo() const { return fEditor && fEditor->CanUndo(); 
 
 bool VGridInputTextBox::CanRedo() const { return fEditor && fEditor->CanRedo(); }
 
-// The editor keeps no undo history: nothing to undo or redo.
-bool VGridInputTextBox::DoUndo() { return false; }
+bool VGridInputTextBox::DoUndo() { return fEditor && fEditor->DoUndo(); }
 
-bool VGridInputTextBox::DoRedo() { return false; }
+bool VGridInputTextBox::DoRedo() { return fEditor && fEditor->DoRedo(); }
+
+void VGridInputTextBox::ResetUndoRedo()
+{
+    if (fEditor)
+        fEditor->ResetUndoRedo();
+}
 
 void VGridInputTextBox::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates) const
 {

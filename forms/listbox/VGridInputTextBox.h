@@ -142,6 +142,8 @@ public:
     bool CanRedo() const;
     bool DoUndo();
     bool DoRedo();
+    // The editor forgets its undo steps (the filled text is the start).
+    void ResetUndoRedo();
     // The states of the edit actions: cut and copy with a selection, paste
     // when the clipboard holds text, clear always, undo and redo as the
     // editor can.

@@ -105,13 +105,12 @@ public:
     // Computes the expressions of the range; true when any shows another
     // value.
     bool EvalExpressions(int32_t inStart, int32_t inEnd, const VRefEvaluator& inEvaluator);
-    // Undo groups: the edits between them are one step for the user (the
-    // view keeps no undo of its own yet, so they only count).
+    // Undo groups: the edits between them are one step for the user.
     void BeginGroupUndo() { ++fUndoGroupDepth; }
     void EndGroupUndo()
     {
-        if (fUndoGroupDepth > 0)
-            --fUndoGroupDepth;
+        if (fUndoGroupDepth > 0 && --fUndoGroupDepth == 0)
+            fGroupStepTaken = false;
     }
     uint32_t GetTextLength() const { return uint32_t(fText.GetLength()); }
     // An end below 0 means the end of the text; both ends are brought into
@@ -132,9 +131,16 @@ public:
     void SuspendRedraw(bool inOn) { SetFlag(kSTEV_RedrawSuspended, inOn); }
     bool IsRedrawSuspended() const { return (fFlags & kSTEV_RedrawSuspended) != 0; }
 
-    // Undo.
+    // Undo: each change the user makes (typing, deleting, pasting, a style
+    // given to a range) is a step; the changes inside an undo group are
+    // one. Undoing and redoing are user changes themselves. A program that
+    // puts text in place starts from there; ResetUndoRedo forgets the
+    // steps.
     bool CanUndo() const { return _CanUndo(); }
     bool CanRedo() const { return _CanRedo(); }
+    bool DoUndo();
+    bool DoRedo();
+    void ResetUndoRedo();
     void SetUndoDirty(bool inDirty) { fUndoDirty = inDirty; }
     bool IsUndoDirty() const { return fUndoDirty; }
 
@@ -387,8 +393,8 @@ public:
 protected:
     // Called when a selection asked to notify has moved.
     virtual void DoSelectionChanged() {}
-    virtual bool _CanUndo() const { return false; }
-    virtual bool _CanRedo() const { return false; }
+    virtual bool _CanUndo() const { return !fUndo.empty(); }
+    virtual bool _CanRedo() const { return !fRedo.empty(); }
     // Redisplays the references in the mode (the plain text holds none).
     virtual void _ShowRefs(uint32_t) {}
     // Freezes the expressions of the range; false when nothing was frozen
@@ -435,6 +441,15 @@ private:
     // inside, and updates the layout when asked.
     void TakeStyledText(bool inUserChange, bool inUpdateLayout = true);
     VTextStyle _RangeStyle() const;
+    // Undo steps: the text as it was after the last change, the step taken
+    // before a user change, and a step put back.
+    struct UndoState {
+        VStyledText fStyled;
+        int32_t fSelStart = 0, fSelEnd = 0;
+    };
+    UndoState _CurrentState() const { return UndoState{fStyled, fSelStart, fSelEnd}; }
+    void _TakeUndoStep();
+    void _RestoreState(const UndoState& inState);
     void _ApplyToRange(const VTextStyle& inStyle, bool inSelection);
     // Puts new text and selection in place as a user change.
     void ApplyEdit(const VString& inText, int32_t inStart, int32_t inEnd);
@@ -454,6 +469,9 @@ private:
     VString fText;
     VStyledText fStyled;
     int32_t fUndoGroupDepth = 0;
+    bool fGroupStepTaken = false;
+    UndoState fUndoBase;
+    std::vector<UndoState> fUndo, fRedo;
     int32_t fSelStart = 0;
     int32_t fSelEnd = 0;
     uint32_t fFlags = 0;

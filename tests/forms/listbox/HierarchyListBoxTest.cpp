@@ -4,6 +4,8 @@
 // the hierarchy turned on and off, and sorts that permute every bound array.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,25 +14,32 @@
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridControl.h"
+#include "listbox/VGridFormat.h"
+#include "listbox/VGridListDataProvider.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridPropertiesList.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VValues.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/ArrayElements.h"
+#include "tests/support/GoldenImage.h"
 #include "values/ChampVar.h"
 #include "values/context/V8ZPointer.h"
 #include "values/datasources/VDataSourceProxy.h"
 #include "values/datasources/VDataSources.h"
 
 using namespace ovak;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -688,4 +697,103 @@ TEST_F(HierarchyListBox, BreakTrianglesAreDrawnByTheColumnsDisclosureControlInTh
     EXPECT_EQ(look.fDrawn,
               (std::vector<std::string>{"5@11,32", "6@11,52", "6@11,92", "0@11,32", "10@11,52", "6@11,92"}));
     Grid_SetControlLook(product);
+}
+
+namespace {
+
+// Three tags to choose from in the pop-up column.
+void TagChoices(int32_t, std::vector<VString>*& ioValues, bool& ioOwned)
+{
+    ioValues = new std::vector<VString>{VString("red"), VString("blue"), VString("green")};
+    ioOwned = true;
+}
+
+}   // namespace
+
+// The whole grid on screen: a locked hierarchical column with its
+// disclosure triangles, scrolled columns cut under it, a check box
+// column, a pop-up column, a units toggle, a picture column, alternating
+// backgrounds, headers and footers.
+TEST_F(HierarchyListBox, APaintedHierarchyWithEveryKindOfCellMatchesItsGoldenImage)
+{
+    (void)VI_Manager::Init();
+    const std::string code =
+        std::string(kOneLevel) +
+        "\nDeclare boolean array(aDone;4)\naDone{1}:=True\naDone{3}:=True\n"
+        "Declare text array(aTag;4)\naTag{1}:=\"red\"\naTag{2}:=\"blue\"\n"
+        "Declare object array(aLen;4)\n"
+        R"(aLen{1}:=Json parse("{\"valueType\":\"integer\",\"value\":4,\"unitsList\":[\"cm\",\"in\"],\"unitReference\":1}"))"
+        "\n"
+        R"(aLen{2}:=Json parse("{\"valueType\":\"integer\",\"value\":12,\"unitsList\":[\"cm\",\"in\"],\"unitReference\":2}"))"
+        "\nDeclare picture array(aPics;4)\nDeclare picture(vPic)\n";
+    const std::string form =
+        R"({"width":320,"height":220,"pages":[{"objects":{}},{"objects":{
+ "lb":{"type":"listbox","left":10,"top":10,"width":300,"height":200,"dataSource":"aSel",
+       "selectionMode":"multiple","rowHeight":"20px","headerHeight":"22px","footerHeight":"20px","showFooters":true,
+       "lockedColumnCount":1,"alternateFill":"#E4ECFA",
+       "columns":[
+        {"name":"c1","dataSource":["aLevel","aData"],"width":90,"header":{"name":"h1","text":"Group"},
+         "footer":{"name":"f1"}},
+        {"name":"c2","dataSource":"aDone","width":40,"header":{"name":"h2","text":"Done"},"footer":{"name":"f2"}},
+        {"name":"c3","dataSource":"aTag","width":70,"header":{"name":"h3","text":"Tag"},"footer":{"name":"f3"}},
+        {"name":"c4","dataSource":"aLen","width":80,"header":{"name":"h4","text":"Length"},"footer":{"name":"f4"}},
+        {"name":"c5","dataSource":"aPics","width":60,"header":{"name":"h5","text":"Pic"},"footer":{"name":"f5"}}]}
+}}]})";
+    Load(code, form);
+    // A blue picture in the first row.
+    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="16">)"
+                            R"(<rect width="40" height="16" fill="#2F6FD0"/></svg>)";
+    auto* picture = new VPicture;
+    ASSERT_EQ(picture->FromPtr(svg.data(), VSize(svg.size()), VString("image/svg+xml")), VE_OK);
+    champvar_template<256> cell{};
+    cell.fKind = CV_Picture;
+    cv_Set<void*>(cell, kCVOffPayload, picture);
+    unsigned char name[] = "\x04vPic";
+    ASSERT_EQ(h.Context().SetVariable(1, name, 0, &cell, kCVSetHandOver, nullptr, nullptr), 0);
+    ASSERT_EQ(h.Run("aPics{1}:=vPic\n"), 0);
+    fContext.Synchronize();
+    VGridView* view = fGrid->GetGridView();
+    ASSERT_EQ(view->GetLockedColumnCount(), 1);
+    VGridFormat format;
+    fGrid->GetColumn(2)->GetFormat(format, 0);
+    format.SetBooleanFormat(VGridFormat::kBoolean_CheckBox);
+    fGrid->GetColumn(2)->SetFormat(view, format, kGridFormat_All, 0);
+    fGrid->GetColumn(3)->GetMainCellDisplayer()->SetChoiceListCallback(view, TagChoices);
+    // Scrolled a little: the scrolling columns pass under the locked one.
+    ASSERT_TRUE(fGrid->_ScrollHorizontally(6));
+
+    VImageGraphicContext image(320, 220);
+    image.SetFillColor(VColor(236, 236, 236));
+    image.FillRect(VRect{0, 0, 320, 220});
+    fContext.DrawRegion(&image, VRegion(VRect{0, 0, 320, 220}));
+    const fs::path actual = fs::path(testing::TempDir()) / "listbox-hierarchy.png";
+    ASSERT_TRUE(image.SaveAsPNG(actual));
+    const fs::path golden = fs::path(OVAK_TEST_DATA_DIR) / "listbox-hierarchy.png";
+    if (ovak_test::UpdatingGoldenImages()) {
+        fs::create_directories(golden.parent_path());
+        fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
+    }
+    ovak_test::GoldenImage expected(ovak_test::ReadGoldenPNG(golden));
+    ASSERT_TRUE(expected.Valid()) << golden << " does not read: run with OVAK_UPDATE_GOLDEN=1 to make it";
+    ovak_test::GoldenImage shot(ovak_test::ReadGoldenPNG(actual));
+    ASSERT_TRUE(shot.Valid());
+    EXPECT_LE(ovak_test::CountDifferingPixels(expected, shot, 24), 320 * 220 / 500) << "see " << actual;
+    // What the golden shows: the blue picture of the first data row (row 2
+    // of the grid, y 52 to 72), left of the scrolled-away part; the grey
+    // triangle of the first break inside the locked column; the odd rows'
+    // colour in the locked column.
+    auto pixel = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
+    int blue = 0;
+    for (int x = 10 + 90; x < 10 + 300; ++x)
+        for (int y = 52; y < 72; ++y)
+            blue += pixel(x, y) == 0x2F6FD0u ? 1 : 0;
+    EXPECT_GT(blue, 100) << "the picture";
+    int grey = 0;
+    for (int x = 11; x < 27; ++x)
+        for (int y = 32; y < 52; ++y) {
+            const uint32_t p = pixel(x, y);
+            grey += p != 0xFFFFFFu && p != 0xE4ECFAu && ((p >> 16) & 0xFF) == (p & 0xFF) ? 1 : 0;
+        }
+    EXPECT_GT(grey, 10) << "the triangle";
+    EXPECT_EQ(pixel(60, 52 + 10), 0xE4ECFAu) << "grid row 2 is odd";
 }

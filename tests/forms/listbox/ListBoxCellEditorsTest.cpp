@@ -359,6 +359,19 @@ TEST_F(ListBoxCellEditors, EditActionsActOnTheEditedCell)
     ASSERT_TRUE(fGrid->IAH_InvokeAction(VString("selectAll")));
     ASSERT_TRUE(fGrid->IAH_InvokeAction(VString("clear")));
     EXPECT_TRUE(Editor()->GetText().IsEmpty());
+    // Each edit is a step back, down to the text the editor opened with,
+    // and forward again.
+    fGrid->IAH_GetActionsStatus(states);
+    EXPECT_TRUE(states.GetActionState(VString("undo")).IsEnabled());
+    for (const char* text : {"dre", "d", "red"}) {
+        ASSERT_TRUE(fGrid->IAH_InvokeAction(VString("undo")));
+        EXPECT_EQ(Editor()->GetText().ToStdString(), text);
+    }
+    fGrid->IAH_GetActionsStatus(states);
+    EXPECT_FALSE(states.GetActionState(VString("undo")).IsEnabled()) << "the filled text is the start";
+    EXPECT_TRUE(Box()->DoRedo());
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "d");
+    EXPECT_TRUE(Box()->IsDirty());
     // Other actions are not the editor's.
     EXPECT_FALSE(fGrid->IAH_InvokeAction(VString("accept")));
 }
