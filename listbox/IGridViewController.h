@@ -122,6 +122,9 @@ public:
     virtual int32_t DoLoseFocus(Frame*) { return kGridCtl_NotHandled; }
     virtual int32_t Scroll(double, double) { return kGridCtl_NotHandled; }
     virtual int32_t ScrollAsync(ovak::EScrollUnit, double, double) { return kGridCtl_NotHandled; }
+    // The cells of both column groups where a controller that draws the
+    // grid itself shows them (the automatic scrolling's bounds).
+    virtual int32_t GetAutoScrollArea(Rect&) const { return kGridCtl_NotHandled; }
     virtual int32_t DoScrollDone(double, double) { return kGridCtl_NotHandled; }
     virtual int32_t DoSizeChangedBy(double, double) { return kGridCtl_NotHandled; }
     virtual int32_t NotifyRowsHeightChanged() { return kGridCtl_NotHandled; }

@@ -34,6 +34,9 @@ VGridView::VGridView(IGridViewController* inController, VGridModel* inModel)
     fFootersHeight.SetTopMargin(2);
     fFootersHeight.SetBottomMargin(2);
     fFootersHeight.SetValue(1, kGridHeight_Lines);
+    // The tick clock counts sixtieths of a second.
+    SetAutoScrollDelay((kAutoScrollDelayMs * 60 + 999) / 1000);
+    SetAutoScrollSpeedSteps(GetAutoScrollStepTable());
 }
 
 VGridView::~VGridView() = default;

@@ -301,6 +301,16 @@ public:
         return inColumn != 0 && inRow != 0 && inColumn == fHotColumn && inRow == fHotRow;
     }
 
+    // Automatic scrolling while dragging (VGridViewInput.cpp): after a
+    // delay of 100 milliseconds, steps of 0, 2, 4, 8, 16, 32, 32, 48 and 64
+    // pixels by speed, measured against the cells of both column groups
+    // (the controller's cells area when it draws the grid itself), handed
+    // to the controller as a deferred scroll in pixels.
+    static constexpr uint32_t kAutoScrollDelayMs = 100;
+    static const std::vector<double>& GetAutoScrollStepTable();
+    ovak::VRect GetAutoScrollBounds() const override;
+    ovak::VPoint DoAutoScrollBy(double inDx, double inDy) override;
+
     // Presses and selections (VGridViewInput.cpp).
     // The column whose border a press at inX lies on (inX from the left
     // edge of the first column): within 4 pixels left of a column's right
@@ -325,8 +335,9 @@ public:
     static int32_t GetSelectedItemsCount(VDataSource_array& ioArray);
 
     // Painting (VGridViewPainting.cpp). The paint order: 1 column by
-    // column, 0 row by row (hierarchical grids).
-    int32_t GetPaintOrder() const override { return fHierarchical ? 0 : 1; }
+    // column, 0 row by row (hierarchical grids, and grids that ask for it:
+    // list boxes on selections and collections).
+    int32_t GetPaintOrder() const override { return fHierarchical ? 0 : VCellView::GetPaintOrder(); }
     // Automatic grid line colours become opaque grey #AAAAAA (with a
     // controller); fixed ones stay.
     void UpdateColors();

@@ -1,11 +1,47 @@
-// Where a press on the grid's column borders lands, and the selection
-// operations list boxes apply to their arrays of booleans.
+// Where a press on the grid's column borders lands, the automatic scrolling
+// while dragging, and the selection operations list boxes apply to their
+// arrays of booleans.
 #include <algorithm>
 
+#include "listbox/IGridViewController.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridView.h"
 #include "values/ChampVar.h"
 #include "values/datasources/VDataSourceProxy.h"
+
+const std::vector<double>& VGridView::GetAutoScrollStepTable()
+{
+    static const std::vector<double> kSteps{0, 2, 4, 8, 16, 32, 32, 48, 64};
+    return kSteps;
+}
+
+ovak::VRect VGridView::GetAutoScrollBounds() const
+{
+    ovak::VRect area;
+    if (fController != nullptr && fController->GetAutoScrollArea(area) == kGridCtl_Done)
+        return area;
+    // The scrolling cells in the view, widened to the left by the locked
+    // cells so that both groups count.
+    const ovak::VCellScrolledView* user = GetUserFrame(1);
+    if (user == nullptr)
+        return {};
+    area = user->GetBounds();
+    if (const ovak::VCellScrolledView* locked = GetUserFrame(0)) {
+        const double width = locked->GetBounds().width;
+        area.x -= width;
+        area.width += width;
+    }
+    return area;
+}
+
+ovak::VPoint VGridView::DoAutoScrollBy(double inDx, double inDy)
+{
+    const auto dx = double(int32_t(inDx)), dy = double(int32_t(inDy));
+    if (fController == nullptr || (dx == 0 && dy == 0))
+        return {};
+    (void)fController->ScrollAsync(ovak::kScrollUnit_Pixel, dx, dy);
+    return {dx, dy};
+}
 
 bool VGridView::ResizeColumn(double inX, bool inCheckResizable, int32_t* outColumn) const
 {

@@ -111,23 +111,36 @@ void VGridView::PaintCells(VGraphicContext& ioContext, const std::vector<PaintSp
     fDrawingContext = &ioContext;
     _ResetCurrentDrawingFont();
     const bool byColumn = GetPaintOrder() != 0;
-    // Backgrounds first, then contents; a cell outside the bounds is not painted.
+    // A crossing row (a break of a hierarchy) widens column 1's cell to the
+    // right end of the columns walked.
+    const double right = inColumns.empty() ? 0 : inColumns.back().start + inColumns.back().length;
+    std::vector<bool> crossing(inRows.size(), false);
+    for (size_t r = 0; r < inRows.size(); ++r) {
+        bool flag = false;
+        crossing[r] = fController->IsCrossingCell(inRows[r].index, flag) == kGridCtl_Done && flag;
+    }
+    // Backgrounds first, then contents; a cell outside the bounds is not
+    // painted. In column order a crossing row shows only column 1's content.
     for (int pass = 0; pass < 2; ++pass) {
-        const auto paint = [&](const PaintSpan& inColumn, const PaintSpan& inRow) {
-            VRect cell{inColumn.start, inRow.start, inColumn.length, inRow.length};
+        const auto paint = [&](const PaintSpan& inColumn, size_t inRow) {
+            const PaintSpan& row = inRows[inRow];
+            const bool wide = crossing[inRow] && inColumn.index == 1;
+            if (pass == 1 && byColumn && crossing[inRow] && !wide)
+                return;
+            VRect cell{inColumn.start, row.start, wide ? right - inColumn.start : inColumn.length, row.length};
             if (!cell.Overlaps(inBounds))
                 return;
             if (pass == 0)
-                (void)fController->DoPaintCellBackground(nullptr, nullptr, inColumn.index, inRow.index, cell, false, 0);
+                (void)fController->DoPaintCellBackground(nullptr, nullptr, inColumn.index, row.index, cell, false, 0);
             else
-                (void)fController->DoPaintCellContent(nullptr, nullptr, inColumn.index, inRow.index, cell, false, 0);
+                (void)fController->DoPaintCellContent(nullptr, nullptr, inColumn.index, row.index, cell, false, 0);
         };
         if (byColumn) {
             for (const PaintSpan& column : inColumns)
-                for (const PaintSpan& row : inRows)
+                for (size_t row = 0; row < inRows.size(); ++row)
                     paint(column, row);
         } else {
-            for (const PaintSpan& row : inRows)
+            for (size_t row = 0; row < inRows.size(); ++row)
                 for (const PaintSpan& column : inColumns)
                     paint(column, row);
         }

@@ -272,6 +272,9 @@ void VFormListBox::_InitFormFrameControl()
     fView = std::make_unique<VGridView>(this, fModel.get());
     fRecorder = std::make_unique<VGridEventRecorder>(fView.get());
     fModel->SetGridView(fView.get());
+    // Drags reach the list box only while the mouse is over it: its edge
+    // rows count as past the edge for the automatic scrolling.
+    fView->SetAutoScrollMargin(8);
     const VValueBag* bag = GridBagOf(GetRecord());
     if (bag != nullptr) {
         if (const VValueBag* view = G::ExactlyOneElement(*bag, G::view))

@@ -379,6 +379,10 @@ public:
     void SetScrollPosition(int32_t inRow, int32_t inColumn, bool inAnimate, const VFormObjectRef* inReference);
     // The grid's deferred scroll: run before the next data synchronisation.
     int32_t ScrollAsync(ovak::EScrollUnit inUnit, double inHorizontal, double inVertical) override;
+    // Runs the deferred scrolls now (a drag held over the list box).
+    void _RunDeferredScrolls();
+    // The rows' band of the list box: the automatic scrolling's bounds.
+    int32_t GetAutoScrollArea(Rect& outArea) const override;
     // The names of the columns, then of the headers, then of the footers
     // (empty names skipped).
     void GetSubObjectNames(std::vector<ovak::VString>& ioNames) const;
@@ -774,6 +778,8 @@ public:
     // The indentation level of a cell.
     int32_t GetCellHOffset(int32_t inColumn, int32_t inGridRow) const;
     bool IsCrossingCell(int32_t inGridRow) const { return IsBreakRow(inGridRow); }
+    // The grid view widens column 1 of a break row across the columns.
+    int32_t IsCrossingCell(int32_t inGridRow, bool& outCrossing) const override;
     // Queues an expand or collapse (kinds: 0 level 0, 1 the selected
     // breaks, 2 the break of a data row, 3 a level); runs it at once.
     bool ExpandCollapse(bool inCollapse, bool inRecursive, int32_t inKind, int32_t inDataRow, int32_t inLevel);
@@ -1031,6 +1037,12 @@ public:
     void _ComputeSelectedTextColor(bool inSelected, ovak::VColor& outColor) const;
     // The font of a cell: its text colour, the row's font style bits and
     // the default alignment of the value's kind.
+    // The font and the two text colours a cell draws with, as painting
+    // computes them: the column's font (a break's at its level) with its
+    // style sheet, the row's style and colour, the disabled and selected
+    // colours; the font takes the text colour.
+    void _GetCellDrawingFont(int32_t inColumn, int32_t inGridRow, bool inEnabled, bool inHighlighted,
+                             VGridFont& outFont, ovak::VColor& outText, ovak::VColor& outSelectedText) const;
     void _ComputeCellFont(VGridFont& ioFont, int32_t inColumn, int32_t inRow, const ovak::VColor& inText,
                           int32_t inDefaultAlignment) const;
     // Whether the list box has the focus and its window looks active.
@@ -1173,8 +1185,8 @@ private:
     ovak::VUUID fRowDragID;
     int32_t fDragKind = 0;
     int32_t fDropRow = -1, fDropColumn = -1;
-    class RowDragScroller;
-    std::unique_ptr<ovak::IScrollable> fDragScroller;
+    // Pixels of deferred scrolls not yet making a whole row.
+    double fPixelScrollRest = 0;
     std::vector<std::unique_ptr<VGridAsyncOperation>> fBefore, fAfter;
     bool fOpenedOnce = false;
     int32_t fDataRowCount = 0;
@@ -1240,9 +1252,13 @@ private:
     VGridDataArray* HierarchyData() const;
     // The shown grid row at a distance below the header strip, or 0.
     int32_t FindHierarchyGridRow(double inOffset) const;
-    // Paints the grid rows of a hierarchical list box from a position down.
-    void DrawHierarchyRows(ovak::VGraphicContext& ioContext, const ovak::VRect& inBounds, double inTop,
-                           double inBottom) const;
+    // The break of a grid row of a hierarchy, else null.
+    const VFormGridTreeItem* _GetBreakItem(int32_t inGridRow) const;
+    // The box of a break row's control in its column 1 cell.
+    ovak::VRect _BreakControlBox(int32_t inGridRow, const ovak::VRect& inCell) const;
+    // How far a cell's content starts right of its cell: column 1 of a
+    // hierarchy by its level, and after the control on a break row.
+    double _GetCellIndent(int32_t inColumn, int32_t inGridRow) const;
     // A break row's expand/collapse control in its box.
     void _DrawBreakControl(ovak::VGraphicContext& ioContext, const VFormGridTreeItem& inItem, int32_t inRow,
                            const ovak::VRect& inBox) const;

@@ -9,7 +9,6 @@
 #include "listbox/VGridView.h"
 #include "platform/core/VValueBag.h"
 #include "platform/core/VValues.h"
-#include "platform/gui/IScrollable.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VTickClock.h"
 #include "values/context/V8ZPointer.h"
@@ -39,33 +38,28 @@ const VValueSingle* AttributeOfKind(const VValueBag& inBag, const char* inKey, V
 
 }   // namespace
 
-// Scrolls the rows of a list box while a drag is held near the top or the
-// bottom of its rows: a row a step (more the farther past the edge).
-class VFormListBox::RowDragScroller : public IScrollable {
-public:
-    explicit RowDragScroller(VFormListBox* inBox) : fBox(inBox)
-    {
-        SetAutoScrollMargin(kEdge);
-        SetAutoScrollSteps({{kEdge, 1}, {kEdge * 3, 2}, {1e9, 4}});
-    }
-    // The rows' band, across the whole width (the drag never scrolls sideways).
-    VRect GetAutoScrollBounds() const override
-    {
-        const VRect rect = fBox->GetViewRect(-1);
-        const double top = rect.y + fBox->HeaderHeight();
-        return {-1e6, top, 2e6, std::max(0.0, rect.height - fBox->HeaderHeight() - fBox->FooterHeight())};
-    }
-    VPoint DoAutoScrollBy(double, double inDy) override
-    {
-        const int32_t before = fBox->fTopRow;
-        fBox->_ScrollToTopRow(before + int32_t(inDy));
-        return {0, fBox->_RowsOffset(before, fBox->fTopRow)};
-    }
+int32_t VFormListBox::GetAutoScrollArea(Rect& outArea) const
+{
+    const VRect rect = GetViewRect(-1);
+    outArea = VRect{rect.x, rect.y + HeaderHeight(), rect.width,
+                    std::max(0.0, rect.height - HeaderHeight() - FooterHeight())};
+    return kGridCtl_Done;
+}
 
-private:
-    static constexpr double kEdge = 8;
-    VFormListBox* fBox;
-};
+void VFormListBox::_RunDeferredScrolls()
+{
+    std::vector<std::unique_ptr<VGridAsyncOperation>> scrolls;
+    for (auto it = fBefore.begin(); it != fBefore.end();) {
+        if (dynamic_cast<VGridAsyncOpScrollFrame*>(it->get()) != nullptr) {
+            scrolls.push_back(std::move(*it));
+            it = fBefore.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& scroll : scrolls)
+        (void)scroll->Execute(this);
+}
 
 bool VFormListBox::CanStartRowDrag() const { return fView && fView->CanMoveRows(); }
 
@@ -128,10 +122,11 @@ void VFormListBox::DragEnterRows(const VScrap& inScrap)
 
 void VFormListBox::DragOverRows(const VPoint& inLocal, uint32_t& ioAction)
 {
-    if (!fDragScroller)
-        fDragScroller = std::make_unique<RowDragScroller>(this);
-    if (fDragScroller->AutoScroll(inLocal, VTickClock::GetTicks()))
-        RequestInval(false);
+    // Held near an edge of the rows, the grid's automatic scrolling hands
+    // the list box a deferred scroll, run at once: the drop position
+    // follows the scrolled rows.
+    if (fView && fView->AutoScroll(inLocal, VTickClock::GetTicks()))
+        _RunDeferredScrolls();
     fDropRow = fDropColumn = -1;
     int32_t column = 0, row = 0;
     if (!FindCell(inLocal, column, row)) {
@@ -200,8 +195,8 @@ void VFormListBox::DragLeaveRows()
 {
     fDropRow = fDropColumn = -1;
     fDragKind = 0;
-    if (fDragScroller)
-        fDragScroller->StopAutoScroll();
+    if (fView)
+        fView->StopAutoScroll();
 }
 
 void VFormListBox::GetDropPosition(int32_t& outRow, int32_t& outColumn) const

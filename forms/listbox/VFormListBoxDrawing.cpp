@@ -515,8 +515,13 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     if (!IsFakeColumnHidden() && x < rect.x + rect.width)
         (fScrollX > 0 ? scrolled : columns).push_back({GetColumnCount() + 1, x, rect.x + rect.width - x});
     double y = rect.y + headerHeight;
-    if (IsHierarchical())
-        DrawHierarchyRows(ioContext, rect, y, bodyBottom);
+    // A hierarchy's shown grid rows: its breaks and its data rows.
+    for (int32_t row = std::max(1, fTopRow); IsHierarchical() && row <= GetGridRowCount() && y < bodyBottom; ++row) {
+        if (!IsGridRowShown(row))
+            continue;
+        rows.push_back({row, y, RowHeight()});
+        y += RowHeight();
+    }
     for (int32_t row = std::max(1, fTopRow); !IsHierarchical() && row <= fDataRowCount && y < bodyBottom; ++row) {
         if (!fModel->IsRowVisible(row))
             continue;
@@ -632,17 +637,23 @@ bool VFormListBox::_GetCellBackColor(int32_t inRow, int32_t inColumn, double inY
 {
     if (!fView)
         return false;
+    // In a hierarchy the row is a grid row: a break row takes the first
+    // column's colours at its level and no row style.
+    const int32_t level = IsHierarchical() ? _GetBreakLevel(inRow) : 0;
+    const int32_t dataRow = _GetDataRowId(inRow);
     VGridColor colors;
     int32_t style = VGridColumn::kNoRowStyle;
     if (inColumn == GetColumnCount() + 1) {
         colors = fView->GetBackgroundColor();
         const auto* array = dynamic_cast<VGridDataArray*>(fView->GetDataStyle(kGridStyle_BackColor));
-        if (array == nullptr || inBeyondRows || !array->GetRowLongValue(inRow, style))
+        if (array == nullptr || inBeyondRows || level > 0 || !array->GetRowLongValue(dataRow, style))
             style = VGridColumn::kNoRowStyle;
+    } else if (level > 0 && GetColumn(1) != nullptr) {
+        GetColumn(1)->GetBackColor(colors, level);
     } else if (const VGridColumn* column = GetColumn(inColumn)) {
         column->GetBackColor(colors, 0);
         if (!inBeyondRows)
-            style = RowStyle(kGridStyle_BackColor, inColumn, inRow);
+            style = RowStyle(kGridStyle_BackColor, inColumn, dataRow);
     } else {
         return false;
     }
@@ -709,7 +720,7 @@ void VFormListBox::_ComputeCellFont(VGridFont& ioFont, int32_t inColumn, int32_t
         mask |= kGridFont_Color;
     }
     if (!IsBreakRow(inRow))
-        mask |= _ApplyRowFace(derived, RowStyle(kGridStyle_FontFace, inColumn, inRow));
+        mask |= _ApplyRowFace(derived, RowStyle(kGridStyle_FontFace, inColumn, _GetDataRowId(inRow)));
     if (ioFont.GetHAlignment() == 7 && inDefaultAlignment != 7) {
         derived.SetHAlignment(inDefaultAlignment);
         mask |= kGridFont_HAlignment;
@@ -718,13 +729,46 @@ void VFormListBox::_ComputeCellFont(VGridFont& ioFont, int32_t inColumn, int32_t
         ioFont.FromFont(derived, mask);
 }
 
+void VFormListBox::_GetCellDrawingFont(int32_t inColumn, int32_t inGridRow, bool inEnabled, bool inHighlighted,
+                                       VGridFont& outFont, VColor& outText, VColor& outSelectedText) const
+{
+    const VFormGridTreeItem* item = _GetBreakItem(inGridRow);
+    const VGridColumn* column = item != nullptr && GetColumn(1) != nullptr ? GetColumn(1) : GetColumn(inColumn);
+    if (column == nullptr)
+        return;
+    column->GetFont(outFont, item != nullptr ? item->GetLevel() + 1 : 0);
+    (void)fView->ResolveStyleSheet(outFont);
+    // The font's colour; an automatic one on a disabled row is the
+    // disabled text colour.
+    if (outFont.GetDynamicColor().NeedsUpdate()) {
+        outText = V8ZColor::ResolveAutomaticColor(-62, GetLookHandler());
+        _ComputeTextColor(inEnabled, outText);
+    } else {
+        outFont.GetColor(outText);
+    }
+    outSelectedText = outText;
+    if (inHighlighted)
+        _ComputeSelectedTextColor(true, outSelectedText);
+    const int32_t fore =
+        item != nullptr ? VGridColumn::kNoRowStyle : RowStyle(kGridStyle_FontColor, inColumn, _GetDataRowId(inGridRow));
+    if (fore != VGridColumn::kNoRowStyle) {
+        outText = ResolveStyleColor(fore, GetLookHandler());
+        outSelectedText = outText;
+    }
+    // The displayer gives an automatic alignment its value kind's default.
+    _ComputeCellFont(outFont, inColumn, inGridRow, outText, 7);
+}
+
 int32_t VFormListBox::DoPaintCellBackground(Region*, Frame*, int32_t inColumn, int32_t inRow, Rect& ioRect, bool,
                                             int16_t)
 {
     VGraphicContext* context = fView ? fView->GetDrawingContext() : nullptr;
     if (context == nullptr)
         return kGridCtl_Done;
-    const bool beyond = inRow > fDataRowCount;
+    // A hierarchical list box paints grid rows: its breaks and its data rows.
+    const VFormGridTreeItem* item = _GetBreakItem(inRow);
+    const int32_t dataRow = _GetDataRowId(inRow);
+    const bool beyond = IsHierarchical() ? inRow > GetGridRowCount() : inRow > fDataRowCount;
     if (beyond && fHideEmptyRows) {
         fExtraDrawing = false;
         return kGridCtl_Done;
@@ -749,12 +793,13 @@ int32_t VFormListBox::DoPaintCellBackground(Region*, Frame*, int32_t inColumn, i
     }
     const bool lastWithoutFiller = inColumn == GetLastVisibleColumn() && IsFakeColumnHidden();
     const bool vLine = fView->IsVGridVisible() && !lastWithoutFiller;
-    const bool edited = fCellEditor && IsCurEdited() && inColumn == fFocusedColumn && inRow == fFocusedRow;
+    const bool edited =
+        fCellEditor && IsCurEdited() && item == nullptr && inColumn == fFocusedColumn && dataRow == fFocusedRow;
     if (!edited) {
         const VGridPropertiesList* properties = fModel ? fModel->GetPropertiesList() : nullptr;
         const bool highlight = properties == nullptr || properties->GetHighlightMode();
-        const bool highlighted =
-            !beyond && IsRowSelected(inRow) && highlight && (fFocusedColumn == 0 || fSingleClickEdit);
+        const bool selected = item != nullptr ? item->IsSelected() : IsRowSelected(dataRow);
+        const bool highlighted = !beyond && selected && highlight && (fFocusedColumn == 0 || fSingleClickEdit);
         if (highlighted || !fView->IsTransparentBack()) {
             VRect fill = ioRect;
             if (vLine)
@@ -774,6 +819,9 @@ int32_t VFormListBox::DoPaintCellBackground(Region*, Frame*, int32_t inColumn, i
         }
     }
     fView->PaintCellGrid(*context, ioRect, hLine, vLine);
+    // A break row's expand/collapse control, at its level's indentation.
+    if (item != nullptr && inColumn == 1)
+        _DrawBreakControl(*context, *item, inRow, _BreakControlBox(inRow, ioRect));
     fExtraDrawing = false;
     return kGridCtl_Done;
 }
@@ -782,55 +830,58 @@ int32_t VFormListBox::DoPaintCellContent(Region*, Frame*, int32_t inColumn, int3
 {
     VGraphicContext* context = fView ? fView->GetDrawingContext() : nullptr;
     VGridColumn* column = GetColumn(inColumn);
-    if (context == nullptr || column == nullptr || inRow > fDataRowCount)
+    const VFormGridTreeItem* item = _GetBreakItem(inRow);
+    const int32_t dataRow = _GetDataRowId(inRow);
+    const bool beyond = IsHierarchical() ? inRow > GetGridRowCount() : inRow > fDataRowCount;
+    if (context == nullptr || column == nullptr || beyond)
         return kGridCtl_Done;
-    const VRect cell = ioRect;
+    // In a hierarchy column 1 is indented by the level, and a break's text
+    // comes after its control.
+    VRect cell = ioRect;
+    const double indent = _GetCellIndent(inColumn, inRow);
+    cell.x += indent;
+    cell.width = std::max(0.0, cell.width - indent);
     // The cell being edited shows its editor, and beside it only the
     // button of its value (units, alternate), not highlighted.
-    const bool edited = IsCurEdited() && inColumn == fFocusedColumn && inRow == fFocusedRow && fCellEditor;
+    const bool edited =
+        IsCurEdited() && item == nullptr && inColumn == fFocusedColumn && dataRow == fFocusedRow && fCellEditor;
     if (edited)
         _DrawCellEditor(*context, cell);
-    std::unique_ptr<VGridCellValue> value(_GetCellValue(inColumn, inRow));
+    int32_t source = 0;
+    std::unique_ptr<VGridCellValue> value(_GetGridCellValue(inColumn, inRow, source));
     if (!value)
         return kGridCtl_Done;
     const VGridPropertiesList* properties = fModel ? fModel->GetPropertiesList() : nullptr;
-    const bool highlighted = !edited && IsRowSelected(inRow) && fFocusedColumn == 0 &&
-                             (properties == nullptr || properties->GetHighlightMode());
-    const bool enabled = _IsRowEnabled(inRow);
+    const bool selected = item != nullptr ? item->IsSelected() : IsRowSelected(dataRow);
+    const bool highlighted =
+        !edited && selected && fFocusedColumn == 0 && (properties == nullptr || properties->GetHighlightMode());
+    const bool enabled = item != nullptr || _IsRowEnabled(dataRow);
+    // A break row draws with the first column's font and displayer at its
+    // level.
+    const int32_t level = item != nullptr ? item->GetLevel() + 1 : 0;
+    VGridColumn* styled = item != nullptr && GetColumn(1) != nullptr ? GetColumn(1) : column;
     VGridFont font;
-    column->GetFont(font, 0);
-    (void)fView->ResolveStyleSheet(font);
-    // The font's colour; an automatic one on a disabled row is the
-    // disabled text colour.
-    VColor text;
-    if (font.GetDynamicColor().NeedsUpdate()) {
-        text = V8ZColor::ResolveAutomaticColor(-62, GetLookHandler());
-        _ComputeTextColor(enabled, text);
-    } else {
-        font.GetColor(text);
-    }
-    VColor selectedText = text;
-    if (highlighted)
-        _ComputeSelectedTextColor(true, selectedText);
-    const int32_t fore = RowStyle(kGridStyle_FontColor, inColumn, inRow);
-    if (fore != VGridColumn::kNoRowStyle) {
-        text = ResolveStyleColor(fore, GetLookHandler());
-        selectedText = text;
-    }
-    // The displayer gives an automatic alignment its value kind's default.
-    _ComputeCellFont(font, inColumn, inRow, text, 7);
-    VGridCellDisplayer* displayer = column->GetCellDisplayer(0, inRow);
+    VColor text, selectedText;
+    _GetCellDrawingFont(inColumn, inRow, enabled, highlighted, font, text, selectedText);
+    // A hot cell, a control and a choice list go by the data row; a break
+    // by its grid row.
+    const int32_t row = item != nullptr ? inRow : dataRow;
+    VGridCellDisplayer* displayer =
+        item != nullptr ? styled->GetCellDisplayer(level, 0) : column->GetCellDisplayer(0, row);
+    if (displayer == nullptr)
+        displayer = column->GetMainCellDisplayer();
     displayer->SetTextColors(text, selectedText);
     if (edited) {
-        displayer->DrawExtraControl(fView.get(), column, *context, value.get(), inColumn, inRow, cell, font, false,
-                                    _IsCellEnterable(inColumn, inRow));
+        displayer->DrawExtraControl(fView.get(), column, *context, value.get(), inColumn, row, cell, font, false,
+                                    _IsGridCellEnterable(inColumn, inRow));
         return kGridCtl_Done;
     }
     displayer->SetAndRetainDocCache8ZExp(GetDocCache8ZExp());
     // A cell's control is drawn enabled when the cell takes its value.
-    const bool accepts = displayer->GetCellControl() != nullptr ? _IsCellControlEnabled(inColumn, inRow)
-                                                                : _IsCellEnterable(inColumn, inRow);
-    displayer->DrawValue(fView.get(), column, *context, value.get(), inColumn, inRow, cell, font, highlighted, accepts);
+    const bool accepts =
+        item == nullptr && (displayer->GetCellControl() != nullptr ? _IsCellControlEnabled(inColumn, dataRow)
+                                                                   : _IsGridCellEnterable(inColumn, inRow));
+    displayer->DrawValue(fView.get(), column, *context, value.get(), inColumn, row, cell, font, highlighted, accepts);
     return kGridCtl_Done;
 }
 

@@ -54,11 +54,10 @@ void VFormListBox::_OpenCellEditor(int32_t inColumn, int32_t inRow)
                                                                  displayer->GetValueType(), inRow, column);
     else
         editor = std::make_unique<VGridInputTextBox>(fView.get(), column);
+    // The cell's font as it is drawn: style sheet, row style and colours.
     VGridFont font;
-    column->GetFont(font, 0);
-    (void)fView->ResolveStyleSheet(font);
-    // The row's font style shows in the editor too.
-    (void)_ApplyRowFace(font, RowStyle(kGridStyle_FontFace, inColumn, inRow));
+    VColor text, selectedText;
+    _GetCellDrawingFont(inColumn, GetGridRowId(inRow), _IsRowEnabled(inRow), false, font, text, selectedText);
     editor->UpdateFont(font, 0xFFFFFFFF);
     VString filter;
     column->GetEntryFilter(filter);
@@ -79,6 +78,7 @@ void VFormListBox::_OpenCellEditor(int32_t inColumn, int32_t inRow)
     VGridFormat format;
     column->GetFormat(format, 0);
     editor->SetValueForInput(*value, format, 0, -1);
+    editor->ResetUndoRedo();
     editor->SetDirty(false);
     fCellEditor = std::move(editor);
 }

@@ -1,6 +1,7 @@
-// Drawing a hierarchical array list box and the clicks on its break rows:
-// break rows span the list box with their disclosure triangle, data rows
-// are indented under their breaks (see the header).
+// The geometry of a hierarchical array list box and the clicks on its break
+// rows: break rows span the list box with their disclosure triangle, data
+// rows are indented under their breaks; the cells paint through the list
+// box's paint hooks (see the header).
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -20,10 +21,6 @@ namespace {
 
 constexpr double kIndent = 15;   // per level
 constexpr double kBox = 16;      // the disclosure triangle's square
-const VColor kBreakBackground(240, 240, 240);
-const VColor kBreakSelection(56, 117, 215);
-const VColor kBreakText(0, 0, 0);
-const VColor kBreakSelectedText(255, 255, 255);
 
 }   // namespace
 
@@ -40,47 +37,27 @@ int32_t VFormListBox::FindHierarchyGridRow(double inOffset) const
     return 0;
 }
 
-void VFormListBox::DrawHierarchyRows(VGraphicContext& ioContext, const VRect& inBounds, double inTop,
-                                     double inBottom) const
+const VFormGridTreeItem* VFormListBox::_GetBreakItem(int32_t inGridRow) const
 {
-    const double rowHeight = RowHeight();
-    double y = inTop;
-    for (int32_t row = std::max(1, fTopRow); row <= GetGridRowCount() && y < inBottom; ++row) {
-        if (!IsGridRowShown(row))
-            continue;
-        const VFormGridTreeItem* item = fGridRows[size_t(row - 1)];
-        const bool selected = item != nullptr ? item->IsSelected() : IsRowSelected(_GetDataRowId(row));
-        if (selected || item != nullptr) {
-            ioContext.SetFillColor(selected ? kBreakSelection : kBreakBackground);
-            ioContext.FillRect(VRect{inBounds.x, y, inBounds.width, rowHeight});
-        }
-        ioContext.SetTextColor(selected ? kBreakSelectedText : kBreakText);
-        for (int32_t c = 1; c <= GetColumnCount(); ++c) {
-            const VGridColumn* column = GetColumn(c);
-            if (column->IsHidden())
-                continue;
-            // Where the column shows, scrolled sideways unless locked.
-            const double cx = _ColumnLeft(c);
-            // A break row's first cell spans every column.
-            const double width = item != nullptr ? inBounds.width : double(column->GetWidth());
-            const double indent = c == 1 ? GetCellHOffset(1, row) * kIndent : 0;
-            if (item != nullptr)
-                _DrawBreakControl(ioContext, *item, row, VRect{cx + indent, y, kBox, rowHeight});
-            int32_t source = 0;
-            std::unique_ptr<VGridCellValue> value(_GetGridCellValue(c, row, source));
-            if (value) {
-                VString text;
-                value->GetString(text);
-                const double left = cx + indent + (item != nullptr ? kBox : 0);
-                const VRect cell{left, y, std::max(0.0, cx + width - left), rowHeight};
-                ioContext.DrawTextBox(text, cell.Inset(3, 1),
-                                      item == nullptr && value->IsNumeric() ? AL_RIGHT : AL_LEFT, false);
-            }
-            if (item != nullptr)
-                break;
-        }
-        y += rowHeight;
-    }
+    return IsHierarchical() && IsBreakRow(inGridRow) ? fGridRows[size_t(inGridRow - 1)] : nullptr;
+}
+
+int32_t VFormListBox::IsCrossingCell(int32_t inGridRow, bool& outCrossing) const
+{
+    outCrossing = _GetBreakItem(inGridRow) != nullptr;
+    return kGridCtl_Done;
+}
+
+VRect VFormListBox::_BreakControlBox(int32_t inGridRow, const VRect& inCell) const
+{
+    return VRect{inCell.x + GetCellHOffset(1, inGridRow) * kIndent, inCell.y, kBox, inCell.height};
+}
+
+double VFormListBox::_GetCellIndent(int32_t inColumn, int32_t inGridRow) const
+{
+    if (inColumn != 1 || !IsHierarchical())
+        return 0;
+    return GetCellHOffset(1, inGridRow) * kIndent + (_GetBreakItem(inGridRow) != nullptr ? kBox : 0);
 }
 
 void VFormListBox::_DrawBreakControl(VGraphicContext& ioContext, const VFormGridTreeItem& inItem, int32_t inRow,

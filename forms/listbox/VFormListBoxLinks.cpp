@@ -134,9 +134,20 @@ void VFormListBox::ScrollLinked(EScrollUnit inUnit, int32_t inHorizontal, int32_
     if (inVertical == 0)
         return;
     int32_t rows = inVertical;
-    if (inUnit == kScrollUnit_Pixel)
-        rows = _DataRowAtOffset(_RowsOffset(1, std::max(1, fTopRow)) + inVertical) - fTopRow;
-    else if (inUnit == kScrollUnit_Page)
+    if (inUnit == kScrollUnit_Pixel) {
+        // The rows scroll whole: pixels add up until they make the row
+        // they leave (down) or enter (up).
+        fPixelScrollRest += inVertical;
+        const int32_t last = _LastTopRow();
+        int32_t top = std::max(1, fTopRow);
+        while (fPixelScrollRest > 0 && top < last && fPixelScrollRest >= _DataRowHeight(top))
+            fPixelScrollRest -= _DataRowHeight(top++);
+        while (fPixelScrollRest < 0 && top > 1 && -fPixelScrollRest >= _DataRowHeight(top - 1))
+            fPixelScrollRest += _DataRowHeight(--top);
+        if ((fPixelScrollRest > 0 && top >= last) || (fPixelScrollRest < 0 && top <= 1))
+            fPixelScrollRest = 0;
+        rows = top - std::max(1, fTopRow);
+    } else if (inUnit == kScrollUnit_Page)
         rows = inVertical * GetVisibleRowCount();
     const int32_t before = fTopRow;
     _ScrollToTopRow(fTopRow + rows);

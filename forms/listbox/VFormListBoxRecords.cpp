@@ -66,6 +66,9 @@ VFormListBoxRecords::VFormListBoxRecords(VFormContext* inContext, obj** inRecord
 {
     // The highlight lives in a named set, not in a boolean array.
     DropSelectionArray();
+    // Rows are read record by record: the cells paint row by row.
+    if (GetGridView() != nullptr)
+        GetGridView()->SetPaintOrder(0);
     if (const VValueBag* bag = GetGridBag(inRecord)) {
         if (const VValueBag* database = G::ExactlyOneElement(*bag, G::database)) {
             // A table makes a current-selection list box; without one the

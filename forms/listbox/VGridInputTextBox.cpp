@@ -21,6 +21,8 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VStyledTextEditView.h"
+#include "platform/gui/VStyledTextLayout.h"
+#include "platform/graphics/VFont.h"
 #include "values/Conversions.h"
 #include "values/VTree.h"
 
@@ -102,7 +104,6 @@ VGridInputTextBox::~VGridInputTextBox()
 void VGridInputTextBox::SetValueForInput(const VGridCellValue& inValue, const VGridFormat& inFormat, int32_t inSelStart,
                                          int32_t inSelEnd)
 {
-    (void)inFormat;
     if (!fEditor)
         return;
     champvar_template<256> cell{};
@@ -111,9 +112,15 @@ void VGridInputTextBox::SetValueForInput(const VGridCellValue& inValue, const VG
         return;
     }
     fValueKind = uint16_t(inValue.GetValueKind());
+    // The text to edit with the entry filter's mask and the column's date
+    // format (the only part of the format an entry takes).
     VString text;
-    if (!inValue.IsNull())
-        (void)VFormObject_runtime::ConvertValueForInput(cell, text);
+    if (!inValue.IsNull()) {
+        VEntryFilterMask* mask = fFilter ? fFilter->RetainEntryFilterMask() : nullptr;
+        (void)VFormObject_runtime::ConvertValueForInput(cell, mask, inFormat.GetDateFormat(), text);
+        if (mask != nullptr)
+            mask->Release();
+    }
     DisposeCV(&cell);
     int32_t oldStart = 0, oldEnd = 0;
     fEditor->GetSelection(oldStart, oldEnd);
@@ -288,8 +295,8 @@ bool VGridInputTextBox::DoMouseDown(const VMouseEvent& inEvent, const VPoint& in
     }
     // The caret goes to the character under the press.
     const VRect editor = GetTextEditorRect(inCell);
-    VTextLayout layout(fEditor->GetDisplayedText(), nullptr, VColor(0, 0, 0));
-    layout.SetMaxWidth(editor.width, (fProperties & kEditor_WordWrap) != 0);
+    VTextLayout layout;
+    _LayOutEditor(layout, editor.width);
     const VIndex index = layout.GetCaretIndexAt(VPoint{inLocal.x - editor.x, inLocal.y - editor.y});
     fEditor->Select(int32_t(index), int32_t(index), true);
     return true;
@@ -326,13 +333,35 @@ void VGridInputTextBox::UpdateFont(const VGridFont& inFont, uint32_t inMask)
     (void)inMask;
     if (!fEditor)
         return;
+    // The editor shows its text in the font (name, size and style), its
+    // justification and its colour; a password keeps its bullets.
+    VRefPtr<VFont> font = AdoptRef(GridCellUtils::RetainFont(inFont));
+    fEditor->SetDrawingFont(font.Get());
     if ((fProperties & kEditor_Password) == 0 && !inFont.GetFontName().IsEmpty())
         fEditor->SetFontName(inFont.GetFontName());
-    // The text is drawn in the cell's font: its name, size and face.
-    fFont = AdoptRef(GridCellUtils::RetainFont(inFont));
+    fEditor->SetJustification(EditorJustification(inFont.GetHAlignment()));
     fHAlign = inFont.GetHAlignment();
     if (inFont.GetVAlignment() != fVAlign)
         fVAlign = inFont.GetVAlignment();
+    VColor color;
+    inFont.GetColor(color);
+    fEditor->SetDefaultTextColor(color);
+}
+
+int32_t VGridInputTextBox::EditorJustification(int32_t inHAlignment)
+{
+    switch (inHAlignment) {
+        case 0:
+            return 1;
+        case 1:
+            return 3;
+        case 2:
+            return 2;
+        case 3:
+            return 5;
+        default:
+            return 0;
+    }
 }
 
 void VGridInputTextBox::SetEntryFilter(const VString& inFilter, VDBLanguageContext* inContext, uint8_t inTypeKind)
@@ -348,7 +377,12 @@ void VGridInputTextBox::SetEntryFilter(const VString& inFilter, VDBLanguageConte
     fEditor->SetPlaceholderText(placeholder);
 }
 
-void VGridInputTextBox::SetBackColor(uint32_t inRGBA) { fBackColor = inRGBA; }
+void VGridInputTextBox::SetBackColor(uint32_t inRGBA)
+{
+    fBackColor = inRGBA;
+    if (fEditor)
+        fEditor->SetBackgroundColor(inRGBA);
+}
 
 void VGridInputTextBox::SelectAll()
 {
@@ -366,14 +400,40 @@ void VGridInputTextBox::_FillWhite(VGraphicContext& ioContext, const VRect& inCe
     ioContext.FillRect(fill);
 }
 
+void VGridInputTextBox::_LayOutEditor(VTextLayout& ioLayout, double inWidth) const
+{
+    // The editor's font, colour and justification; an empty entry shows its
+    // placeholder in grey; a styled text shows its runs as it is edited.
+    const bool empty = fEditor->GetText().IsEmpty();
+    const VFont* font = fEditor->GetDrawingFont();
+    ioLayout.SetText(empty ? fEditor->GetPlaceholderText() : fEditor->GetDisplayedText());
+    ioLayout.SetFont(font);
+    ioLayout.SetColor(empty ? VColor(160, 160, 160) : fEditor->GetDefaultTextColor());
+    if (!empty && (fProperties & kEditor_MultiStyle) != 0 && !fEditor->IsPasswordView())
+        ApplyStyledTextToLayout(ioLayout, fEditor->GetStyledText(), font);
+    switch (fEditor->GetJustification()) {
+        case 2:
+            ioLayout.SetAlignment(AL_RIGHT);
+            break;
+        case 3:
+            ioLayout.SetAlignment(AL_CENTER);
+            break;
+        case 5:
+            ioLayout.SetAlignment(AL_JUST);
+            break;
+        default:
+            ioLayout.SetAlignment(AL_LEFT);
+            break;
+    }
+    ioLayout.SetMaxWidth(inWidth, (fProperties & kEditor_WordWrap) != 0);
+}
+
 void VGridInputTextBox::_DrawEditor(VGraphicContext& ioContext, const VRect& inEditor) const
 {
     if (!fEditor)
         return;
-    const VString shown = fEditor->GetText().IsEmpty() ? fEditor->GetPlaceholderText() : fEditor->GetDisplayedText();
-    VTextLayout layout(shown, fFont.Get(), fEditor->GetText().IsEmpty() ? VColor(160, 160, 160) : VColor(0, 0, 0));
-    layout.SetAlignment(fHAlign == 1 || fHAlign == 2 ? fHAlign : AL_LEFT);
-    layout.SetMaxWidth(inEditor.width, (fProperties & kEditor_WordWrap) != 0);
+    VTextLayout layout;
+    _LayOutEditor(layout, inEditor.width);
     int32_t start = 0, end = 0;
     fEditor->GetSelection(start, end);
     if (start != end && !fEditor->GetText().IsEmpty()) {
@@ -424,10 +484,15 @@ bool VGridInputTextBox::CanUndo() const { return fEditor && fEditor->CanUndo(); 
 
 bool VGridInputTextBox::CanRedo() const { return fEditor && fEditor->CanRedo(); }
 
-// The editor keeps no undo history: nothing to undo or redo.
-bool VGridInputTextBox::DoUndo() { return false; }
+bool VGridInputTextBox::DoUndo() { return fEditor && fEditor->DoUndo(); }
 
-bool VGridInputTextBox::DoRedo() { return false; }
+bool VGridInputTextBox::DoRedo() { return fEditor && fEditor->DoRedo(); }
+
+void VGridInputTextBox::ResetUndoRedo()
+{
+    if (fEditor)
+        fEditor->ResetUndoRedo();
+}
 
 void VGridInputTextBox::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates) const
 {

@@ -35,6 +35,7 @@ class VGraphicContext;
 class VKeyEvent;
 class VMouseEvent;
 class VStyledTextEditView;
+class VTextLayout;
 class VValueSingle;
 }   // namespace ovak
 
@@ -115,7 +116,12 @@ public:
     bool IsDirty() const override;
     // 0 when the editor used the key, 1 otherwise.
     int32_t HandleKeyDown(const ovak::VKeyEvent& inKey) override;
+    // The editor takes the font, its colour and the justification of its
+    // horizontal alignment.
     void UpdateFont(const VGridFont& inFont, uint32_t inMask) override;
+    // The editor's justification of a horizontal alignment: left 1, centre
+    // 3, right 2, justified 5, any other 0.
+    static int32_t EditorJustification(int32_t inHAlignment);
     ovak::VStyledTextEditView* GetTextEditor() const override { return fEditor.get(); }
     void SetEntryFilter(const ovak::VString& inFilter, VDBLanguageContext* inContext, uint8_t inTypeKind) override;
     void SetBackColor(uint32_t inRGBA) override;
@@ -137,6 +143,8 @@ public:
     bool CanRedo() const;
     bool DoUndo();
     bool DoRedo();
+    // The editor forgets its undo steps (the filled text is the start).
+    void ResetUndoRedo();
     // The states of the edit actions: cut and copy with a selection, paste
     // when the clipboard holds text, clear always, undo and redo as the
     // editor can.
@@ -162,6 +170,8 @@ public:
 protected:
     void _FillWhite(ovak::VGraphicContext& ioContext, const ovak::VRect& inCell) const;
     void _DrawEditor(ovak::VGraphicContext& ioContext, const ovak::VRect& inEditor) const;
+    // The layout the editor's text shows and takes presses with.
+    void _LayOutEditor(ovak::VTextLayout& ioLayout, double inWidth) const;
     // The text converted as typed into a value of the edited kind (a clone
     // of the previous value), or null when it is no value or lies in the
     // excluded list.
@@ -169,7 +179,6 @@ protected:
 
 private:
     std::unique_ptr<ovak::VStyledTextEditView> fEditor;
-    ovak::VRefPtr<ovak::VFont> fFont;   // the cell's font, the edited text drawn in it
     std::unique_ptr<V8ZTextFilterDelegate> fFilter;
     std::unique_ptr<VGridInputMSContextMenu> fContextMenu;
     uint32_t fProperties = kEditor_Always;

@@ -1,5 +1,6 @@
 // The runtime form object base (see the header).
 #include "forms/objects/VFormObject_runtime.h"
+#include "forms/objects/VFilter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1024,6 +1025,22 @@ VDataSource* VFormObject_runtime::CreateDataSourceForTemporaryVariable(VFormCont
 
 bool VFormObject_runtime::ConvertValueForInput(const VDSCell& inValue, VString& outText)
 {
+    return ConvertValueForInput(inValue, nullptr, 7, outText);
+}
+
+int32_t VFormObject_runtime::InputDateFormat(const VEntryFilterMask* inMask, int32_t inDateFormat)
+{
+    const int32_t expected = VEntryFilterMask::CountExpectedChars(inMask);
+    if (expected == 8)
+        return 7;
+    if (expected == -1)
+        return inDateFormat == 7 || inDateFormat == 15 ? 7 : 4;
+    return 4;
+}
+
+bool VFormObject_runtime::ConvertValueForInput(const VDSCell& inValue, const VEntryFilterMask* inMask,
+                                               int32_t inDateFormat, VString& outText)
+{
     outText.Clear();
     switch (inValue.fKind) {
         case CV_Word:
@@ -1049,7 +1066,7 @@ bool VFormObject_runtime::ConvertValueForInput(const VDSCell& inValue, VString& 
             // date is an empty entry.
             const datum date = cv_Get<datum>(inValue, kCVOffPayload);
             if (date.day != 0 && date.month != 0)
-                Format8ZDate(date, 0, 7, outText);
+                Format8ZDate(date, 0, InputDateFormat(inMask, inDateFormat), outText);
             return true;
         }
         case CV_Time:

@@ -25,6 +25,7 @@
 #include "values/context/VWebAreaView.h"
 #include "values/datasources/VDataSource.h"
 
+class VEntryFilterMask;
 class VFormContext;
 class VFormGeometry;
 class GCVI_Handler;
@@ -346,6 +347,14 @@ public:
     // with a format (outJustification 9 for numbers, else 0). False for
     // kinds they do not convert (the text is emptied).
     static bool ConvertValueForInput(const VDSCell& inValue, ovak::VString& outText);
+    // The same with the entry filter mask (null for none) and the date
+    // format of the display format (0 for none): a date is written with a
+    // full year when the mask expects exactly 8 characters, or, without a
+    // positional mask, when the format is 7 or 15; otherwise with the short
+    // year (format 4).
+    static bool ConvertValueForInput(const VDSCell& inValue, const VEntryFilterMask* inMask, int32_t inDateFormat,
+                                     ovak::VString& outText);
+    static int32_t InputDateFormat(const VEntryFilterMask* inMask, int32_t inDateFormat);
     static bool ConvertValueForDisplay(const VDSCell& inValue, const ovak::VString& inFormat, ovak::VString& outText,
                                        int32_t* outJustification);
 

@@ -18,10 +18,13 @@ VStyledTextEditView::VStyledTextEditView(const VRect& inBounds, uint32_t inDocum
 
 VStyledTextEditView::VStyledTextEditView(const VStyledTextEditView& inSource)
     : VFrame(inSource), IFocusable(inSource), IIMEManagerDelegate(inSource), ISpellCheckerDelegate(inSource),
-      fText(inSource.fText), fStyled(inSource.fStyled), fSelStart(inSource.fSelStart), fSelEnd(inSource.fSelEnd),
-      fFlags(inSource.fFlags), fDocumentID(inSource.fDocumentID), fRefsMode(inSource.fRefsMode),
-      fSpellCheckEnabled(inSource.fSpellCheckEnabled), fContinuousSpellCheck(inSource.fContinuousSpellCheck)
+      fDrawingFont(inSource.fDrawingFont), fJustification(inSource.fJustification), fTextColor(inSource.fTextColor),
+      fBackColor(inSource.fBackColor), fText(inSource.fText), fStyled(inSource.fStyled), fSelStart(inSource.fSelStart),
+      fSelEnd(inSource.fSelEnd), fFlags(inSource.fFlags), fDocumentID(inSource.fDocumentID),
+      fRefsMode(inSource.fRefsMode), fSpellCheckEnabled(inSource.fSpellCheckEnabled),
+      fContinuousSpellCheck(inSource.fContinuousSpellCheck)
 {
+    fUndoBase = _CurrentState();
 }
 
 VStyledTextEditView::~VStyledTextEditView()
@@ -35,17 +38,85 @@ void VStyledTextEditView::SetText(const VString& inText)
     fText = inText;
     fStyled = VStyledText(inText);
     Select(std::min(fSelStart, int32_t(GetTextLength())), std::min(fSelEnd, int32_t(GetTextLength())), false);
+    fUndoBase = _CurrentState();
     UpdateLayout(true);
 }
 
 void VStyledTextEditView::TakeStyledText(bool inUserChange, bool inUpdateLayout)
 {
     fText = fStyled.GetText();
-    if (inUserChange)
+    if (inUserChange) {
         ++fChangeStamp;
+        _TakeUndoStep();
+    }
     Select(std::min(fSelStart, int32_t(GetTextLength())), std::min(fSelEnd, int32_t(GetTextLength())), false);
+    fUndoBase = _CurrentState();
     if (inUpdateLayout)
         UpdateLayout(true);
+}
+
+namespace {
+
+// The steps kept; older ones are forgotten.
+constexpr size_t kUndoSteps = 100;
+
+}   // namespace
+
+void VStyledTextEditView::_TakeUndoStep()
+{
+    // Inside a group only its first change takes a step.
+    if (fUndoGroupDepth > 0) {
+        if (fGroupStepTaken)
+            return;
+        fGroupStepTaken = true;
+    }
+    // The text before the change, with the selection it had then.
+    UndoState before = fUndoBase;
+    before.fSelStart = fSelStart;
+    before.fSelEnd = fSelEnd;
+    fUndo.push_back(std::move(before));
+    if (fUndo.size() > kUndoSteps)
+        fUndo.erase(fUndo.begin());
+    fRedo.clear();
+}
+
+void VStyledTextEditView::_RestoreState(const UndoState& inState)
+{
+    fStyled = inState.fStyled;
+    fText = fStyled.GetText();
+    ++fChangeStamp;
+    Select(inState.fSelStart, inState.fSelEnd, true);
+    fUndoBase = _CurrentState();
+    UpdateLayout(true);
+}
+
+bool VStyledTextEditView::DoUndo()
+{
+    if (fUndo.empty() || SC_IsReadOnly())
+        return false;
+    UndoState state = std::move(fUndo.back());
+    fUndo.pop_back();
+    fRedo.push_back(_CurrentState());
+    _RestoreState(state);
+    return true;
+}
+
+bool VStyledTextEditView::DoRedo()
+{
+    if (fRedo.empty() || SC_IsReadOnly())
+        return false;
+    UndoState state = std::move(fRedo.back());
+    fRedo.pop_back();
+    fUndo.push_back(_CurrentState());
+    _RestoreState(state);
+    return true;
+}
+
+void VStyledTextEditView::ResetUndoRedo()
+{
+    fUndo.clear();
+    fRedo.clear();
+    fUndoBase = _CurrentState();
 }
 
 bool VStyledTextEditView::SetSpanText(const VString& inText, int32_t inStart, int32_t inEnd)

@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "platform/core/VString.h"
+#include "platform/graphics/VColor.h"
+#include "platform/graphics/VFont.h"
 #include "platform/gui/ITextFilterDelegate.h"
 #include "platform/gui/VFocusable.h"
 #include "platform/gui/VFrame.h"
 #include "platform/gui/VSpellChecker.h"
 #include "platform/text/VDocNode.h"
 #include "platform/text/VStyledText.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -102,13 +105,12 @@ public:
     // Computes the expressions of the range; true when any shows another
     // value.
     bool EvalExpressions(int32_t inStart, int32_t inEnd, const VRefEvaluator& inEvaluator);
-    // Undo groups: the edits between them are one step for the user (the
-    // view keeps no undo of its own yet, so they only count).
+    // Undo groups: the edits between them are one step for the user.
     void BeginGroupUndo() { ++fUndoGroupDepth; }
     void EndGroupUndo()
     {
-        if (fUndoGroupDepth > 0)
-            --fUndoGroupDepth;
+        if (fUndoGroupDepth > 0 && --fUndoGroupDepth == 0)
+            fGroupStepTaken = false;
     }
     uint32_t GetTextLength() const { return uint32_t(fText.GetLength()); }
     // An end below 0 means the end of the text; both ends are brought into
@@ -129,9 +131,16 @@ public:
     void SuspendRedraw(bool inOn) { SetFlag(kSTEV_RedrawSuspended, inOn); }
     bool IsRedrawSuspended() const { return (fFlags & kSTEV_RedrawSuspended) != 0; }
 
-    // Undo.
+    // Undo: each change the user makes (typing, deleting, pasting, a style
+    // given to a range) is a step; the changes inside an undo group are
+    // one. Undoing and redoing are user changes themselves. A program that
+    // puts text in place starts from there; ResetUndoRedo forgets the
+    // steps.
     bool CanUndo() const { return _CanUndo(); }
     bool CanRedo() const { return _CanRedo(); }
+    bool DoUndo();
+    bool DoRedo();
+    void ResetUndoRedo();
     void SetUndoDirty(bool inDirty) { fUndoDirty = inDirty; }
     bool IsUndoDirty() const { return fUndoDirty; }
 
@@ -260,6 +269,19 @@ public:
     // key was used.
     bool HandleKey(const VKeyEvent& inKey);
 
+    // How the text shows where its styles give nothing: the font (null:
+    // the standard one), the justification (0 default, 1 left, 2 right, 3
+    // centre, 5 justified) and the text colour.
+    void SetDrawingFont(VFont* inFont) { fDrawingFont = VRefPtr<VFont>(inFont); }
+    VFont* GetDrawingFont() const { return fDrawingFont.Get(); }
+    void SetJustification(int32_t inJustification) { fJustification = inJustification; }
+    int32_t GetJustification() const { return fJustification; }
+    void SetDefaultTextColor(const VColor& inColor) { fTextColor = inColor; }
+    const VColor& GetDefaultTextColor() const { return fTextColor; }
+    // The background behind the text (0xAARRGGBB).
+    void SetBackgroundColor(uint32_t inARGB) { fBackColor = inARGB; }
+    uint32_t GetBackgroundColor() const { return fBackColor; }
+
     // The font: "%password" shows bullets and never gives its text out
     // (no copy, cut or drag of it); paste stays allowed.
     void SetFontName(const VString& inName) { fFontName = inName; }
@@ -371,8 +393,8 @@ public:
 protected:
     // Called when a selection asked to notify has moved.
     virtual void DoSelectionChanged() {}
-    virtual bool _CanUndo() const { return false; }
-    virtual bool _CanRedo() const { return false; }
+    virtual bool _CanUndo() const { return !fUndo.empty(); }
+    virtual bool _CanRedo() const { return !fRedo.empty(); }
     // Redisplays the references in the mode (the plain text holds none).
     virtual void _ShowRefs(uint32_t) {}
     // Freezes the expressions of the range; false when nothing was frozen
@@ -419,6 +441,15 @@ private:
     // inside, and updates the layout when asked.
     void TakeStyledText(bool inUserChange, bool inUpdateLayout = true);
     VTextStyle _RangeStyle() const;
+    // Undo steps: the text as it was after the last change, the step taken
+    // before a user change, and a step put back.
+    struct UndoState {
+        VStyledText fStyled;
+        int32_t fSelStart = 0, fSelEnd = 0;
+    };
+    UndoState _CurrentState() const { return UndoState{fStyled, fSelStart, fSelEnd}; }
+    void _TakeUndoStep();
+    void _RestoreState(const UndoState& inState);
     void _ApplyToRange(const VTextStyle& inStyle, bool inSelection);
     // Puts new text and selection in place as a user change.
     void ApplyEdit(const VString& inText, int32_t inStart, int32_t inEnd);
@@ -431,9 +462,16 @@ private:
     uint32_t fChangeStamp = 0;
     VString fPlaceholder;
     VString fFontName;
+    VRefPtr<VFont> fDrawingFont;
+    int32_t fJustification = 0;
+    VColor fTextColor = VColor(0, 0, 0);
+    uint32_t fBackColor = 0xFFFFFFFF;
     VString fText;
     VStyledText fStyled;
     int32_t fUndoGroupDepth = 0;
+    bool fGroupStepTaken = false;
+    UndoState fUndoBase;
+    std::vector<UndoState> fUndo, fRedo;
     int32_t fSelStart = 0;
     int32_t fSelEnd = 0;
     uint32_t fFlags = 0;

@@ -86,8 +86,11 @@ void VStyledTextEditView::ApplyEdit(const VString& inText, int32_t inStart, int3
         // A reference is one piece: an edit inside it replaces all of it.
         fText = fStyled.GetText();
         ++fChangeStamp;
+        _TakeUndoStep();
     }
     Select(inStart, inEnd, true);
+    if (changed)
+        fUndoBase = _CurrentState();
     if (changed)
         UpdateLayout(true);
     else

@@ -4,6 +4,7 @@
 // the hierarchy turned on and off, and sorts that permute every bound array.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include "platform/gui/VEvent.h"
 
 #include <memory>
@@ -14,25 +15,32 @@
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridControl.h"
+#include "listbox/VGridFormat.h"
+#include "listbox/VGridListDataProvider.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridPropertiesList.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VValues.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/ArrayElements.h"
+#include "tests/support/GoldenImage.h"
 #include "values/ChampVar.h"
 #include "values/context/V8ZPointer.h"
 #include "values/datasources/VDataSourceProxy.h"
 #include "values/datasources/VDataSources.h"
 
 using namespace ovak;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -431,12 +439,21 @@ TEST_F(HierarchyListBox, BreakRowsDrawAcrossTheListBoxAndTakeClicks)
     VRecordingGraphicContext log;
     fContext.DrawRegion(&log, VRegion(VRect{0, 0, 300, 300}));
     const std::string all = log.GetLog();
-    // The first break's background spans the list box; its text sits after
-    // the triangle; data rows of column 1 are indented one level.
-    EXPECT_NE(all.find("fill-rect 10,30,260,20"), std::string::npos) << all;
+    auto drawn = [&](const std::string& inWhat, const std::string& inWhere) {
+        for (const std::string& line : log.GetLines())
+            if (line.find(inWhat) != std::string::npos && line.find(inWhere) != std::string::npos)
+                return true;
+        return false;
+    };
+    // The first break's background spans the columns (less its grid
+    // lines); its text, drawn by the level's displayer, sits after the
+    // triangle; data rows of column 1 are indented one level, their numbers
+    // right-aligned by their displayer.
+    EXPECT_TRUE(drawn("fill-rect 10,30,239,19", "")) << all;
     EXPECT_NE(all.find("fill-path"), std::string::npos) << all;
-    EXPECT_NE(all.find("text-box 29,31,238,18"), std::string::npos) << all;
-    EXPECT_NE(all.find("text-box 28,51,99,18"), std::string::npos) << all;
+    EXPECT_TRUE(drawn("text-layout 28,", "\"A\" clip=27,32,222,16")) << all;
+    EXPECT_TRUE(drawn("align=2", "\"1\" clip=26,52,103,16")) << all;
+    EXPECT_TRUE(drawn("text-layout 132,", "\"w\" clip=131,52,118,16")) << all;
     // A click on the triangle collapses the break and runs onCollapse.
     fGrid->ClearTrace();
     EXPECT_TRUE(fGrid->DoMouseDown(VPoint{17, 40}, 0, false));
@@ -449,6 +466,52 @@ TEST_F(HierarchyListBox, BreakRowsDrawAcrossTheListBoxAndTakeClicks)
     EXPECT_TRUE(fGrid->DoMouseDown(VPoint{200, 80}, 0, false));
     EXPECT_EQ(Selection(), "0010");
     EXPECT_FALSE(fGrid->GetTreeRoot()->GetChild(1)->IsSelected()) << "a row click replaces the selection";
+}
+
+namespace {
+
+// What a painting of the form walks: the cell backgrounds of the first
+// four rows (under the 20-pixel header) by their corner, then the cell
+// contents by their text.
+std::vector<std::string> CellsWalk(VFormContext_runtime& ioContext, size_t inCount)
+{
+    VRecordingGraphicContext log;
+    ioContext.DrawRegion(&log, VRegion(VRect{0, 0, 300, 300}));
+    std::vector<std::string> out;
+    for (const std::string& line : log.GetLines()) {
+        if (line.rfind("fill-rect ", 0) == 0) {
+            const std::string place = line.substr(10, line.find(' ', 10) - 10);
+            const int y = std::stoi(place.substr(place.find(',') + 1));
+            if (y >= 30 && y < 110)
+                out.push_back("bg " + place.substr(0, place.find(',', place.find(',') + 1)));
+        } else if (line.rfind("text-layout ", 0) == 0) {
+            const size_t close = line.rfind('"'), open = line.rfind('"', close - 1);
+            out.push_back(line.substr(open + 1, close - open - 1));
+        }
+    }
+    out.resize(std::min(out.size(), inCount));
+    return out;
+}
+
+}   // namespace
+
+// A hierarchy paints row by row, backgrounds first; a break's column 1
+// spans the columns and its other cells show nothing.
+TEST_F(HierarchyListBox, AHierarchyPaintsItsCellsRowByRow)
+{
+    Load(kOneLevel, FormWith(R"(["aLevel","aData"])"));
+    EXPECT_EQ(CellsWalk(fContext, 14),
+              (std::vector<std::string>{"bg 10,30", "bg 130,30", "bg 10,50", "bg 130,50", "bg 10,70", "bg 130,70",
+                                        "bg 10,90", "bg 130,90", "A", "1", "w", "2", "x", "B"}));
+}
+
+// A flat array list box paints column by column.
+TEST_F(HierarchyListBox, AFlatListBoxPaintsItsCellsColumnByColumn)
+{
+    Load(kOneLevel, FormWith(R"("aData")"));
+    EXPECT_EQ(CellsWalk(fContext, 12),
+              (std::vector<std::string>{"bg 10,30", "bg 10,50", "bg 10,70", "bg 10,90", "bg 130,30", "bg 130,50",
+                                        "bg 130,70", "bg 130,90", "1", "2", "3", "4"}));
 }
 
 TEST_F(HierarchyListBox, PropertiesByNumberForTheListBoxAndItsColumns)
@@ -586,8 +649,8 @@ TEST_F(HierarchyListBox, PrintingWalksTheShownGridRows)
               6 * 20 + int32_t(fGrid->GetGridView()->GetHeadersDynamicHeightObject().GetValue(kGridHeight_Pixels)));
     EXPECT_EQ(info(7), -999) << "no value";
     const std::string drawn = log.GetLog();
-    EXPECT_NE(drawn.find("4"), std::string::npos) << drawn;
-    EXPECT_EQ(drawn.find("y"), std::string::npos) << "row 3 is in the collapsed break\n" << drawn;
+    EXPECT_NE(drawn.find("\"4\""), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("\"y\""), std::string::npos) << "row 3 is in the collapsed break\n" << drawn;
 }
 
 TEST_F(HierarchyListBox, TheBreakTrianglePressGoesThroughTheColumnsDisclosureControl)
@@ -664,4 +727,103 @@ TEST_F(HierarchyListBox, BreakTrianglesAreDrawnByTheColumnsDisclosureControlInTh
     EXPECT_EQ(look.fDrawn,
               (std::vector<std::string>{"5@11,32", "6@11,52", "6@11,92", "0@11,32", "10@11,52", "6@11,92"}));
     Grid_SetControlLook(product);
+}
+
+namespace {
+
+// Three tags to choose from in the pop-up column.
+void TagChoices(int32_t, std::vector<VString>*& ioValues, bool& ioOwned)
+{
+    ioValues = new std::vector<VString>{VString("red"), VString("blue"), VString("green")};
+    ioOwned = true;
+}
+
+}   // namespace
+
+// The whole grid on screen: a locked hierarchical column with its
+// disclosure triangles, scrolled columns cut under it, a check box
+// column, a pop-up column, a units toggle, a picture column, alternating
+// backgrounds, headers and footers.
+TEST_F(HierarchyListBox, APaintedHierarchyWithEveryKindOfCellMatchesItsGoldenImage)
+{
+    (void)VI_Manager::Init();
+    const std::string code =
+        std::string(kOneLevel) +
+        "\nDeclare boolean array(aDone;4)\naDone{1}:=True\naDone{3}:=True\n"
+        "Declare text array(aTag;4)\naTag{1}:=\"red\"\naTag{2}:=\"blue\"\n"
+        "Declare object array(aLen;4)\n"
+        R"(aLen{1}:=Json parse("{\"valueType\":\"integer\",\"value\":4,\"unitsList\":[\"cm\",\"in\"],\"unitReference\":1}"))"
+        "\n"
+        R"(aLen{2}:=Json parse("{\"valueType\":\"integer\",\"value\":12,\"unitsList\":[\"cm\",\"in\"],\"unitReference\":2}"))"
+        "\nDeclare picture array(aPics;4)\nDeclare picture(vPic)\n";
+    const std::string form =
+        R"({"width":320,"height":220,"pages":[{"objects":{}},{"objects":{
+ "lb":{"type":"listbox","left":10,"top":10,"width":300,"height":200,"dataSource":"aSel",
+       "selectionMode":"multiple","rowHeight":"20px","headerHeight":"22px","footerHeight":"20px","showFooters":true,
+       "lockedColumnCount":1,"alternateFill":"#E4ECFA",
+       "columns":[
+        {"name":"c1","dataSource":["aLevel","aData"],"width":90,"header":{"name":"h1","text":"Group"},
+         "footer":{"name":"f1"}},
+        {"name":"c2","dataSource":"aDone","width":40,"header":{"name":"h2","text":"Done"},"footer":{"name":"f2"}},
+        {"name":"c3","dataSource":"aTag","width":70,"header":{"name":"h3","text":"Tag"},"footer":{"name":"f3"}},
+        {"name":"c4","dataSource":"aLen","width":80,"header":{"name":"h4","text":"Length"},"footer":{"name":"f4"}},
+        {"name":"c5","dataSource":"aPics","width":60,"header":{"name":"h5","text":"Pic"},"footer":{"name":"f5"}}]}
+}}]})";
+    Load(code, form);
+    // A blue picture in the first row.
+    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="16">)"
+                            R"(<rect width="40" height="16" fill="#2F6FD0"/></svg>)";
+    auto* picture = new VPicture;
+    ASSERT_EQ(picture->FromPtr(svg.data(), VSize(svg.size()), VString("image/svg+xml")), VE_OK);
+    champvar_template<256> cell{};
+    cell.fKind = CV_Picture;
+    cv_Set<void*>(cell, kCVOffPayload, picture);
+    unsigned char name[] = "\x04vPic";
+    ASSERT_EQ(h.Context().SetVariable(1, name, 0, &cell, kCVSetHandOver, nullptr, nullptr), 0);
+    ASSERT_EQ(h.Run("aPics{1}:=vPic\n"), 0);
+    fContext.Synchronize();
+    VGridView* view = fGrid->GetGridView();
+    ASSERT_EQ(view->GetLockedColumnCount(), 1);
+    VGridFormat format;
+    fGrid->GetColumn(2)->GetFormat(format, 0);
+    format.SetBooleanFormat(VGridFormat::kBoolean_CheckBox);
+    fGrid->GetColumn(2)->SetFormat(view, format, kGridFormat_All, 0);
+    fGrid->GetColumn(3)->GetMainCellDisplayer()->SetChoiceListCallback(view, TagChoices);
+    // Scrolled a little: the scrolling columns pass under the locked one.
+    ASSERT_TRUE(fGrid->_ScrollHorizontally(6));
+
+    VImageGraphicContext image(320, 220);
+    image.SetFillColor(VColor(236, 236, 236));
+    image.FillRect(VRect{0, 0, 320, 220});
+    fContext.DrawRegion(&image, VRegion(VRect{0, 0, 320, 220}));
+    const fs::path actual = fs::path(testing::TempDir()) / "listbox-hierarchy.png";
+    ASSERT_TRUE(image.SaveAsPNG(actual));
+    const fs::path golden = fs::path(OVAK_TEST_DATA_DIR) / "listbox-hierarchy.png";
+    if (ovak_test::UpdatingGoldenImages()) {
+        fs::create_directories(golden.parent_path());
+        fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
+    }
+    ovak_test::GoldenImage expected(ovak_test::ReadGoldenPNG(golden));
+    ASSERT_TRUE(expected.Valid()) << golden << " does not read: run with OVAK_UPDATE_GOLDEN=1 to make it";
+    ovak_test::GoldenImage shot(ovak_test::ReadGoldenPNG(actual));
+    ASSERT_TRUE(shot.Valid());
+    EXPECT_LE(ovak_test::CountDifferingPixels(expected, shot, 24), 320 * 220 / 500) << "see " << actual;
+    // What the golden shows: the blue picture of the first data row (row 2
+    // of the grid, y 52 to 72), left of the scrolled-away part; the grey
+    // triangle of the first break inside the locked column; the odd rows'
+    // colour in the locked column.
+    auto pixel = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
+    int blue = 0;
+    for (int x = 10 + 90; x < 10 + 300; ++x)
+        for (int y = 52; y < 72; ++y)
+            blue += pixel(x, y) == 0x2F6FD0u ? 1 : 0;
+    EXPECT_GT(blue, 100) << "the picture";
+    int grey = 0;
+    for (int x = 11; x < 27; ++x)
+        for (int y = 32; y < 52; ++y) {
+            const uint32_t p = pixel(x, y);
+            grey += p != 0xFFFFFFu && p != 0xE4ECFAu && ((p >> 16) & 0xFF) == (p & 0xFF) ? 1 : 0;
+        }
+    EXPECT_GT(grey, 10) << "the triangle";
+    EXPECT_EQ(pixel(60, 52 + 10), 0xE4ECFAu) << "grid row 2 is odd";
 }

@@ -26,6 +26,8 @@
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridFont.h"
+#include "listbox/VGridFormat.h"
+#include "platform/graphics/VFont.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VValues.h"
@@ -283,6 +285,74 @@ TEST_F(ListBoxCellEditing, TheEditorIsDrawnOverItsCellInsideTheGridLines)
         if (line.find("\"Abe\"") != std::string::npos)
             ++count;
     EXPECT_EQ(count, 1u) << all;
+}
+
+// The editor takes the cell's font as the cell draws it: the column's size,
+// face, colour and alignment, the row's font style; it draws its text in
+// them.
+TEST_F(ListBoxCellEditing, TheEditorShowsTheCellsFontColourAndJustification)
+{
+    VGridFont font;
+    fGrid->GetColumn(2)->GetFont(font, 0);
+    font.SetSize(16);
+    font.SetHAlignment(1);
+    font.GetDynamicColor().FromAutoOrBGRValue(0x0000C8);   // a fixed red
+    fGrid->GetColumn(2)->SetFont(font, kGridFont_Size | kGridFont_HAlignment | kGridFont_Color, 0);
+    const VFormObjectRef listBox(VString("lb"));
+    fGrid->SetRowDataStyle(0, 2, 1, &listBox);   // row 2 in bold
+    ASSERT_TRUE(fGrid->EditCell(2, 2));
+    ASSERT_NE(Editor(), nullptr);
+    ASSERT_NE(Editor()->GetDrawingFont(), nullptr);
+    EXPECT_EQ(Editor()->GetDrawingFont()->GetPixelSize(), 16);
+    EXPECT_TRUE((Editor()->GetDrawingFont()->GetFace() & kFontFaceBold) != 0) << "the row's font style";
+    EXPECT_EQ(Editor()->GetJustification(), 3) << "centred";
+    EXPECT_EQ(Editor()->GetDefaultTextColor(), VColor(200, 0, 0));
+    VRecordingGraphicContext log;
+    fGrid->DoPaint(log);
+    bool drawn = false;
+    for (const std::string& line : log.GetLines())
+        if (line.find("\"40\"") != std::string::npos) {
+            drawn = true;
+            EXPECT_NE(line.find("align=1"), std::string::npos) << line;
+            EXPECT_NE(line.find("/16/"), std::string::npos) << line;
+            EXPECT_NE(line.find("color=#C80000FF"), std::string::npos) << line;
+        }
+    EXPECT_TRUE(drawn) << log.GetLog();
+    // The justification of each horizontal alignment.
+    const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {1, 3}, {2, 2}, {3, 5}, {7, 0}};
+    for (const auto& [alignment, justification] : cases)
+        EXPECT_EQ(VGridInputTextBox::EditorJustification(alignment), justification) << alignment;
+}
+
+// A date is edited with a full year when the entry filter expects eight
+// characters or the column's date format is a long one, else with a short
+// year.
+TEST_F(ListBoxCellEditing, ADateIsEditedInTheFormTheFilterAndTheDateFormatAsk)
+{
+    ASSERT_EQ(h.Run("aDays{1}:=!2024-03-05!\n"), 0);
+    fContext.Synchronize();
+    struct Case {
+        const char* filter;
+        int32_t dateFormat;
+        const char* text;
+    } cases[] = {
+        {"", 0, "03/05/24"},         {"", 7, "03/05/2024"}, {"", 15, "03/05/2024"}, {"##/##/####", 0, "03/05/2024"},
+        {"##/##/##", 7, "03/05/24"},
+    };
+    VGridColumn* days = fGrid->GetColumn(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + " " + std::to_string(c.dateFormat));
+        days->SetEntryFilter(VString(c.filter));
+        VGridFormat format;
+        days->GetFormat(format, 0);
+        format.SetDateFormat(c.dateFormat);
+        days->SetFormat(fGrid->GetGridView(), format, kGridFormat_All, 0);
+        ASSERT_TRUE(fGrid->EditCell(3, 1));
+        ASSERT_NE(Editor(), nullptr);
+        EXPECT_EQ(Editor()->GetText().ToStdString(), c.text);
+        fGrid->ResetTextInput(3, 1, false);
+        (void)fGrid->RemoveFocusFromCol(3, false, false, false, true);
+    }
 }
 
 TEST_F(ListBoxCellEditing, TheMouseMakesTheHotCellAndTheWheelScrollsTheRows)

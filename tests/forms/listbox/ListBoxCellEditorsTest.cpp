@@ -250,6 +250,13 @@ TEST_F(ListBoxCellEditors, StyledTextIsEditedAsItsTextAndReadBackAgainstTheColum
     EXPECT_EQ(Editor()->GetText().ToStdString(), "ab");
     uint32_t mixed = 0;
     EXPECT_TRUE(Editor()->GetAttributes(1, 2, mixed).fBold);
+    // While edited the text shows its bold run.
+    VRecordingGraphicContext log;
+    fGrid->DoPaint(log);
+    bool styled = false;
+    for (const std::string& line : log.GetLines())
+        styled = styled || (line.find("\"ab\"") != std::string::npos && line.find("runs=1") != std::string::npos);
+    EXPECT_TRUE(styled) << log.GetLog();
 
     VGridFont defaults;
     defaults.SetFontName(VString("DejaVu Sans"));
@@ -361,17 +368,24 @@ TEST_F(ListBoxCellEditors, EditActionsActOnTheEditedCell)
     ASSERT_TRUE(fGrid->IAH_InvokeAction(VString("paste")));
     EXPECT_EQ(Editor()->GetText().ToStdString(), "dre");
     EXPECT_EQ(afterEdits(), std::vector<std::string>{"column event 45 cTag"});
-    // The editor keeps no undo: an undo or a redo does nothing and reports
-    // nothing.
-    EXPECT_FALSE(fGrid->IAH_InvokeAction(VString("undo")));
-    EXPECT_FALSE(fGrid->IAH_InvokeAction(VString("redo")));
-    EXPECT_EQ(Editor()->GetText().ToStdString(), "dre");
-    EXPECT_TRUE(afterEdits().empty());
     ASSERT_TRUE(fGrid->IAH_InvokeAction(VString("selectAll")));
     EXPECT_TRUE(afterEdits().empty());
     ASSERT_TRUE(fGrid->IAH_InvokeAction(VString("clear")));
     EXPECT_TRUE(Editor()->GetText().IsEmpty());
     EXPECT_EQ(afterEdits(), std::vector<std::string>{"event 45"});
+    // Each edit is a step back, down to the text the editor opened with,
+    // and forward again.
+    fGrid->IAH_GetActionsStatus(states);
+    EXPECT_TRUE(states.GetActionState(VString("undo")).IsEnabled());
+    for (const char* text : {"dre", "d", "red"}) {
+        ASSERT_TRUE(fGrid->IAH_InvokeAction(VString("undo")));
+        EXPECT_EQ(Editor()->GetText().ToStdString(), text);
+    }
+    fGrid->IAH_GetActionsStatus(states);
+    EXPECT_FALSE(states.GetActionState(VString("undo")).IsEnabled()) << "the filled text is the start";
+    EXPECT_TRUE(Box()->DoRedo());
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "d");
+    EXPECT_TRUE(Box()->IsDirty());
     // Other actions are not the editor's.
     EXPECT_FALSE(fGrid->IAH_InvokeAction(VString("accept")));
 }

@@ -16,6 +16,7 @@
 #include "platform/core/VValues.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VScrap.h"
+#include "listbox/VGridView.h"
 #include "platform/gui/VTickClock.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
@@ -280,25 +281,39 @@ TEST_F(ListBoxDragDrop, ADragHeldNearAnEdgeOfTheRowsScrollsThemAfterTheDelay)
         fGrid->DragOverRows(inWhere, action);
         return fGrid->GetTopRow();
     };
+    // The grid's automatic scrolling: a delay of 100 ms (6 ticks), then a
+    // step every 3 ticks at a speed that rises every 15 ticks (2, 4, 8...
+    // pixels); the rows scroll whole once the pixels make a row.
     EXPECT_EQ(over(nearBottom), 1);   // the delay starts
-    clock.Advance(9);
+    clock.Advance(5);
     EXPECT_EQ(over(nearBottom), 1);
-    clock.Advance(1);
-    EXPECT_EQ(over(nearBottom), 2);   // one row a step near the edge
-    clock.Advance(1);
-    EXPECT_EQ(over(nearBottom), 2);   // within the repeat interval
-    clock.Advance(2);
-    EXPECT_EQ(over(nearBottom), 3);
+    std::vector<int32_t> tops;
+    for (int tick = 6; tick <= 57; ++tick) {
+        clock.Set(1000 + uint32_t(tick));
+        tops.push_back(over(nearBottom));
+    }
+    // 2 pixels a step up to tick 18, then 4 a step: the first row at tick
+    // 27 (22 pixels), the next ones faster.
+    auto topAt = [&](int inTick) { return tops[size_t(inTick - 6)]; };
+    EXPECT_EQ(topAt(26), 1);
+    EXPECT_EQ(topAt(27), 2);
+    EXPECT_EQ(topAt(38), 2);
+    EXPECT_EQ(topAt(39), 3);
+    EXPECT_EQ(topAt(57), 6);
+    EXPECT_EQ(fGrid->GetGridView()->GetAutoScrollSpeed(), 4);
     // The drop position follows the scrolled rows.
     int32_t row = 0, column = 0;
     fGrid->GetDropPosition(row, column);
-    EXPECT_EQ(row, 3 + 6);
+    EXPECT_EQ(row, 6 + 6);
     // Back in the middle nothing scrolls; far into the header it goes up
-    // by more rows a step, not above the first.
+    // from the first speed again, not above the first row.
     clock.Advance(30);
-    EXPECT_EQ(over(middle), 3);
-    EXPECT_EQ(over(farBelowTop), 3);
-    clock.Advance(10);
+    EXPECT_EQ(over(middle), 6);
+    EXPECT_EQ(over(farBelowTop), 6);
+    for (int tick = 0; tick < 300; ++tick) {
+        clock.Advance(1);
+        (void)over(farBelowTop);
+    }
     EXPECT_EQ(over(farBelowTop), 1);
     // Leaving ends it: coming back waits for the delay again.
     fGrid->DragLeaveRows();

@@ -568,6 +568,11 @@ TEST_F(CollectionListBox, RowsAreTheElementsWithThisAsTheElement)
     EXPECT_TRUE(Drawn(texts, "Cleo"));
     EXPECT_TRUE(Drawn(texts, "Eve"));
     EXPECT_TRUE(Drawn(texts, "100")) << "This object.age*2 of Bea";
+    // The rows are painted one after the other, each across its columns.
+    const auto first = std::find(texts.begin(), texts.end(), "Cleo");
+    ASSERT_GE(texts.end() - first, 6);
+    EXPECT_EQ(std::vector<std::string>(first, first + 6),
+              (std::vector<std::string>{"Cleo", "30", "60", "Abe", "40", "80"}));
     EXPECT_EQ(fGrid->GetDisplayDetailCount(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../support/RecordingController.h"
@@ -118,4 +119,59 @@ TEST(GridViewInput, SelectingRunsOfBooleans)
     VGridView::SelectItems(other, 0, 3, kCellSel_Add, &changed);
     EXPECT_FALSE(changed);
     EXPECT_EQ(Longs(longs.get()), (std::vector<int32_t>{1, 0, 1}));
+}
+
+namespace {
+
+// Takes the deferred scrolls; answers a cells area when it has one.
+class ScrollLog : public ArrayController {
+public:
+    int32_t ScrollAsync(ovak::EScrollUnit inUnit, double inH, double inV) override
+    {
+        fScrolls.push_back(std::to_string(int(inUnit)) + ":" + std::to_string(int(inH)) + "," +
+                           std::to_string(int(inV)));
+        return 0;
+    }
+    int32_t GetAutoScrollArea(Rect& outArea) const override
+    {
+        if (fArea.IsEmpty())
+            return 2;
+        outArea = fArea;
+        return 0;
+    }
+    std::vector<std::string> fScrolls;
+    ovak::VRect fArea;
+};
+
+}   // namespace
+
+// The grid's automatic scrolling: 100 ms (6 ticks) before the first step,
+// the step table by speed, the cells of both groups as bounds, and the
+// amounts handed to the controller in whole pixels.
+TEST(GridViewInput, AutomaticScrollingTakesTheGridsTableAndDefersTheScroll)
+{
+    ScrollLog controller;
+    VGridModel model(&controller);
+    VGridView view(&controller, &model);
+    EXPECT_EQ(view.GetAutoScrollDelay(), 6u);
+    EXPECT_EQ(VGridView::GetAutoScrollStepTable(), (std::vector<double>{0, 2, 4, 8, 16, 32, 32, 48, 64}));
+    EXPECT_EQ(view.GetAutoScrollSpeedSteps(), VGridView::GetAutoScrollStepTable());
+    EXPECT_EQ(view.GetAutoScrollMaxSpeed(), ovak::IScrollable::kDefaultMaxSpeed);
+    // Without an area of the controller: the scrolling cells widened to the
+    // left by the locked ones.
+    view.SetBounds(ovak::VRect{0, 0, 300, 200});
+    view.SetCVLockedColumnCount(1);
+    view.LayoutFrames();
+    const ovak::VRect user = view.GetUserFrame(1)->GetBounds(), locked = view.GetUserFrame(0)->GetBounds();
+    EXPECT_EQ(view.GetAutoScrollBounds(),
+              (ovak::VRect{user.x - locked.width, user.y, user.width + locked.width, user.height}));
+    controller.fArea = ovak::VRect{10, 30, 200, 100};
+    EXPECT_EQ(view.GetAutoScrollBounds(), controller.fArea);
+    // Below the area: nothing for 5 ticks, then 2 pixels down, in pixels.
+    EXPECT_FALSE(view.AutoScroll({50, 140}, 100));
+    EXPECT_FALSE(view.AutoScroll({50, 140}, 105));
+    EXPECT_TRUE(view.AutoScroll({50, 140}, 106));
+    EXPECT_EQ(controller.fScrolls, (std::vector<std::string>{"0:0,2"}));
+    EXPECT_EQ(view.DoAutoScrollBy(-3.7, 0.4), (ovak::VPoint{-3, 0}));
+    EXPECT_EQ(controller.fScrolls.back(), "0:-3,0");
 }

@@ -25,16 +25,27 @@ namespace {
 // bold and italic.
 class PaintLog : public ArrayController {
 public:
-    int32_t DoPaintCellBackground(R*, F*, int32_t inColumn, int32_t inRow, Rect&, bool, int16_t) override
+    int32_t DoPaintCellBackground(R*, F*, int32_t inColumn, int32_t inRow, Rect& ioRect, bool, int16_t) override
     {
-        fHooks.push_back("bg " + std::to_string(inColumn) + "," + std::to_string(inRow));
+        fHooks.push_back("bg " + std::to_string(inColumn) + "," + std::to_string(inRow) + Width(ioRect));
         return 0;
     }
-    int32_t DoPaintCellContent(R*, F*, int32_t inColumn, int32_t inRow, Rect&, bool, int16_t) override
+    int32_t DoPaintCellContent(R*, F*, int32_t inColumn, int32_t inRow, Rect& ioRect, bool, int16_t) override
     {
-        fHooks.push_back("content " + std::to_string(inColumn) + "," + std::to_string(inRow));
+        fHooks.push_back("content " + std::to_string(inColumn) + "," + std::to_string(inRow) + Width(ioRect));
         return 0;
     }
+    int32_t IsCrossingCell(int32_t inRow, bool& outCrossing) const override
+    {
+        outCrossing = inRow == fCrossingRow;
+        return 0;
+    }
+    // A widened cell shows its width.
+    static std::string Width(const Rect& inRect)
+    {
+        return inRect.width > 50 ? " w" + std::to_string(int(inRect.width)) : "";
+    }
+    int32_t fCrossingRow = 0;
     int32_t GetStyleInfo(const VGridFont&, VString& outName, double& outSize, int32_t& outStyle) override
     {
         outName = VString("Title");
@@ -128,6 +139,29 @@ TEST(GridViewPainting, CellsAreWalkedBackgroundsFirstInBothPaintOrders)
     // A cell outside the bounds is not painted.
     view.PaintCells(log, columns, rows, VRect{0, 0, 100, 20});
     EXPECT_EQ(controller.fHooks, (std::vector<std::string>{"bg 1,3", "bg 2,3", "content 1,3", "content 2,3"}));
+}
+
+// A crossing row widens column 1 to the columns walked; in column order only
+// that widened content is painted, in row order it comes first.
+TEST(GridViewPainting, ACrossingRowWidensColumnOneInBothPaintOrders)
+{
+    PaintLog controller;
+    controller.fCrossingRow = 3;
+    VGridModel model(&controller);
+    VGridView view(&controller, &model);
+    const std::vector<VGridView::PaintSpan> columns{{1, 0, 50}, {2, 50, 50}};
+    const std::vector<VGridView::PaintSpan> rows{{3, 0, 20}, {4, 20, 20}};
+    VRecordingGraphicContext log;
+    view.PaintCells(log, columns, rows, VRect{0, 0, 100, 40});
+    EXPECT_EQ(controller.fHooks, (std::vector<std::string>{"bg 1,3 w100", "bg 1,4", "bg 2,3", "bg 2,4",
+                                                           "content 1,3 w100", "content 1,4", "content 2,4"}));
+    controller.fHooks.clear();
+    view.SetPaintOrder(0);
+    ASSERT_EQ(view.GetPaintOrder(), 0) << "a grid asks for rows first without a hierarchy";
+    view.PaintCells(log, columns, rows, VRect{0, 0, 100, 40});
+    EXPECT_EQ(controller.fHooks,
+              (std::vector<std::string>{"bg 1,3 w100", "bg 2,3", "bg 1,4", "bg 2,4", "content 1,3 w100", "content 2,3",
+                                        "content 1,4", "content 2,4"}));
 }
 
 TEST(GridViewPainting, StyleSheetsResolveIntoTheFont)

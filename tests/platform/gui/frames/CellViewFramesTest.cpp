@@ -313,6 +313,29 @@ TEST(CellViewFrames, AutomaticScrollingWaitsForTheDelayThenStepsByDistance)
     EXPECT_EQ(area.GetAutoScrollStep(0), 0);
 }
 
+// Steps by speed: the first scroll takes speed 1, each acceleration delay
+// one more, up to the maximum speed; the distance past the edge only gives
+// the direction. Coming back inside starts again from speed 1.
+TEST(CellViewFrames, AutomaticScrollingBySpeedAccelerates)
+{
+    Area area;
+    area.SetAutoScrollDelay(0);
+    area.SetAutoScrollInterval(1);
+    area.SetAutoScrollSpeedSteps({0, 2, 4, 8}, 2, 5);
+    std::vector<double> moves;
+    for (uint32_t t = 0; t <= 12; ++t) {
+        const double before = area.fScrolled.y;
+        (void)area.AutoScroll({50, t % 2 == 0 ? 101.0 : 180.0}, t);
+        moves.push_back(area.fScrolled.y - before);
+    }
+    EXPECT_EQ(moves, (std::vector<double>{2, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 4, 4})) << "the maximum speed is 2";
+    (void)area.AutoScroll({50, 50}, 13);
+    (void)area.AutoScroll({50, -20}, 14);
+    EXPECT_EQ(area.fScrolled.y, 2 * 5 + 4 * 8 - 2);
+    EXPECT_EQ(area.GetAutoScrollSpeed(), 1);
+    EXPECT_EQ(area.GetAutoScrollSpeedStep(9), 0);
+}
+
 TEST(CellViewFrames, TheCellViewScrollsItselfNearTheEdgeOfItsCells)
 {
     VCellView view(VRect{0, 0, 120, 100}, 20);

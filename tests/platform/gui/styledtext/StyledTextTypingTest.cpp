@@ -203,5 +203,45 @@ TEST(StyledTextTyping, APasswordViewNeverGivesItsTextOutButTakesPaste)
     EXPECT_TRUE(plain.DoCopy());   // copying a read-only text is fine
 }
 
+// Undo: every user change is a step (a group is one), programs' texts are
+// the start, undo and redo walk the steps and a new change drops the redo.
+TEST(StyledTextTyping, UndoWalksTheUsersChangesAndARedoEndsWithANewOne)
+{
+    VStyledTextEditView view;
+    view.SetText(VString("ab"));
+    view.Select(2, 2, false);
+    EXPECT_FALSE(view.CanUndo());
+    EXPECT_TRUE(view.TypeText(VString("c")));
+    EXPECT_TRUE(view.TypeText(VString("d")));
+    view.Select(0, 1, false);
+    view.SetBold(true);   // a style is a step too
+    EXPECT_TRUE(view.DoUndo());
+    uint32_t mixed = 0;
+    EXPECT_FALSE(view.GetAttributes(0, 1, mixed).fBold);
+    EXPECT_TRUE(view.DoUndo());
+    EXPECT_EQ(view.GetText().ToStdString(), "abc");
+    int32_t start = 0, end = 0;
+    view.GetSelection(start, end);
+    EXPECT_EQ(start, 3) << "the selection the step had";
+    EXPECT_TRUE(view.DoRedo());
+    EXPECT_EQ(view.GetText().ToStdString(), "abcd");
+    EXPECT_TRUE(view.CanRedo());
+    view.Select(4, 4, false);
+    EXPECT_TRUE(view.TypeText(VString("e")));
+    EXPECT_FALSE(view.CanRedo()) << "a new change drops what was undone";
+    // A group is one step.
+    view.BeginGroupUndo();
+    EXPECT_TRUE(view.TypeText(VString("f")));
+    EXPECT_TRUE(view.TypeText(VString("g")));
+    view.EndGroupUndo();
+    EXPECT_TRUE(view.DoUndo());
+    EXPECT_EQ(view.GetText().ToStdString(), "abcde");
+    // Forgotten steps: nothing to undo; the text set by the program stays.
+    view.ResetUndoRedo();
+    EXPECT_FALSE(view.CanUndo());
+    EXPECT_FALSE(view.DoUndo());
+    EXPECT_EQ(view.GetText().ToStdString(), "abcde");
+}
+
 }   // namespace
 }   // namespace ovak
