@@ -32,6 +32,10 @@
 #include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "platform/ipc/VTask.h"
 #include "app/startup/V8ZStartupByteOrder.h"
+#include "database/services/VComponentBridgeDB8Z.h"
+#include "opening/progress/V8ZProgressIndicator.h"
+#include "platform/network/VTCPEndPoint.h"
+#include "platform/network/VWorkerPool.h"
 
 namespace ovak {
 
@@ -73,11 +77,34 @@ std::atomic<int32_t> structprocess{-1};
 
 V8ZCoreApplication* V8ZCoreApplication::sSingleton = nullptr;
 
+namespace {
+
+// What the engine callbacks ask of the application object: its pools and
+// the progress of long engine operations.
+class VCoreEngineServices : public VB8ZApplicationServices {
+public:
+    explicit VCoreEngineServices(V8ZCoreApplication* inApplication) : fApplication(inApplication) {}
+    VWorkerPool* GetSharedWorkerPool() override { return fApplication->GetSharedWorkerPool(); }
+    VTCPSelectIOPool* GetSharedSelectIOPool() override { return fApplication->GetSharedSelectIOPool(); }
+    VProgressIndicator* CreateProgressIndicator(int32_t inAction, bool inWithUI) override
+    {
+        return V8ZProgressIndicator::CreateProgressIndicator(inAction, inWithUI);
+    }
+
+private:
+    V8ZCoreApplication* fApplication;
+};
+
+}   // namespace
+
 V8ZCoreApplication::V8ZCoreApplication(int inArgc, const char* const* inArgv)
     : fArgc(inArgc), fArgv(inArgv), fLogger(AdoptRef(new VLogger)),
       fLanguageSyntax(std::make_unique<VLegacyLanguageSyntax>()), fActionManager(std::make_unique<V8ZActionManager>())
 {
     sSingleton = this;
+    fSharedSelectIOPool = VTCPSelectIOPool::GetShared();
+    fEngineServices = std::make_unique<VCoreEngineServices>(this);
+    (void)SetB8ZApplicationServices(fEngineServices.get());
     V8ZActionManager::Install(fActionManager.get(), this);
     V8ZActionManager::InstallNameQueries();
     VLegacyLanguageSyntax::SetApplicationInstance(fLanguageSyntax.get());
@@ -85,6 +112,14 @@ V8ZCoreApplication::V8ZCoreApplication(int inArgc, const char* const* inArgv)
 
 V8ZCoreApplication::~V8ZCoreApplication()
 {
+    if (GetB8ZApplicationServices() == fEngineServices.get())
+        (void)SetB8ZApplicationServices(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(fPoolsLock);
+        fPoolsReleased = true;
+    }
+    if (fSharedWorkerPool)
+        fSharedWorkerPool->Stop();
     fResourceChain.reset();
     fKeyboardManager.reset();
     _ReleaseGlobalComponents();
@@ -293,6 +328,22 @@ uint64_t V8ZCoreApplication::ComputeDatabaseBestCacheSize(uint64_t inMaximum, ui
     return std::max(best, std::min(candidate, inMaximum));
 }
 
+VWorkerPool* V8ZCoreApplication::GetSharedWorkerPool()
+{
+    std::lock_guard<std::mutex> lock(fPoolsLock);
+    if (fPoolsReleased)
+        return nullptr;
+    if (!fSharedWorkerPool)
+        fSharedWorkerPool = std::make_unique<VWorkerPool>(0, 5, 60, 2, 32767, 5, true);
+    return fSharedWorkerPool.get();
+}
+
+VTCPSelectIOPool* V8ZCoreApplication::GetSharedSelectIOPool() const
+{
+    std::lock_guard<std::mutex> lock(fPoolsLock);
+    return fPoolsReleased ? nullptr : fSharedSelectIOPool;
+}
+
 void V8ZCoreApplication::Run()
 {
     DoRun();
@@ -310,6 +361,15 @@ void V8ZCoreApplication::DoQuit()
                 VErrorContext::Current().Clear();
         }
     }
+    // The shared pools take no more work; the worker pool lets its workers
+    // end what they were given. The object stays until the application
+    // goes, for a task that still holds it (it refuses new work).
+    {
+        std::lock_guard<std::mutex> lock(fPoolsLock);
+        fPoolsReleased = true;
+    }
+    if (fSharedWorkerPool)
+        fSharedWorkerPool->Stop();
     // Kill all tasks and wait. Nobody can answer the "Tasks pending" alert
     // here, so a task that will not die ends the run with its own status.
     bool processesDead = KillAll8ZTasks(5000);

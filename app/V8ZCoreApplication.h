@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "forms/actions/V8ZActionManager.h"
@@ -23,6 +24,9 @@ namespace ovak {
 
 class VPreferencesListener;
 class VLegacyLanguageSyntax;
+class VB8ZApplicationServices;
+class VTCPSelectIOPool;
+class VWorkerPool;
 
 // Legacy state flags of the application (main thread; atomics because the
 // language processes read them from their own threads between turns).
@@ -113,6 +117,15 @@ public:
     bool IAH_InvokeAction(const VString& inAction) override;
     void IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates) override;
 
+    // The application's shared worker pool, made on first call (from any
+    // task): at most 32767 workers and 5 waiting tasks, 5 idle workers kept
+    // for a minute. Null once the application has quit. The engine reaches
+    // it, and the select I/O pool, through the engine callbacks.
+    VWorkerPool* GetSharedWorkerPool();
+    // The shared select I/O pool, taken by the constructor; null once the
+    // application has quit.
+    VTCPSelectIOPool* GetSharedSelectIOPool() const;
+
     int GetArgc() const { return fArgc; }
     const char* const* GetArgv() const { return fArgv; }
 
@@ -138,6 +151,13 @@ private:
     std::unique_ptr<VResourceChain> fResourceChain;
     std::unique_ptr<VKeyboardManager> fKeyboardManager;
     std::unique_ptr<V8ZActionManager> fActionManager;
+    // The shared pools (the worker pool guarded by fPoolsLock), released
+    // by DoQuit: the worker pool stops there and goes with the object.
+    mutable std::mutex fPoolsLock;
+    std::unique_ptr<VWorkerPool> fSharedWorkerPool;
+    VTCPSelectIOPool* fSharedSelectIOPool = nullptr;
+    bool fPoolsReleased = false;
+    std::unique_ptr<VB8ZApplicationServices> fEngineServices;
 };
 
 }  // namespace ovak

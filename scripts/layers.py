@@ -59,6 +59,8 @@ SAME_FLOOR_ORDER = {
     "platform/gui": {"platform/mac", "platform/graphics", "platform/text"},
     "platform/text": {"platform/graphics"},
     "platform/network": {"platform/xml"},
+    # The engine runs work it does not wait for on the application's worker pool.
+    "platform/engine": {"platform/network"},
     "app/project": {"app/prefs"},
     "app/prefs": {"app/project"},
     # Later subsystems among themselves: plug-ins and the compiler stand

@@ -38,6 +38,7 @@ namespace ovak {
 namespace {
 
 std::atomic<VB8ZWebServices*> sWebServices{nullptr};
+std::atomic<VB8ZApplicationServices*> sApplicationServices{nullptr};
 
 // How long a REST call waits for the web process of its engine context (s).
 constexpr int32_t kRESTProcessTimeOut = 10;
@@ -76,6 +77,11 @@ struct StCells {
 
 VB8ZWebServices* SetB8ZWebServices(VB8ZWebServices* inServices) { return sWebServices.exchange(inServices); }
 VB8ZWebServices* GetB8ZWebServices() { return sWebServices.load(); }
+VB8ZApplicationServices* SetB8ZApplicationServices(VB8ZApplicationServices* inServices)
+{
+    return sApplicationServices.exchange(inServices);
+}
+VB8ZApplicationServices* GetB8ZApplicationServices() { return sApplicationServices.load(); }
 
 VString BeautifyIPString(const VString& inAddress)
 {
@@ -388,6 +394,27 @@ VError VComponentBridgeDB8Z::Call8ZMethod(const VString& inName, VJSONArray* inP
 }
 
 bool VComponentBridgeDB8Z::WithObjectSyntax() const { return fDatabase != nullptr && db_WithDotSyntax(fDatabase); }
+
+VWorkerPool* VComponentBridgeDB8Z::GetSharedWorkerPool()
+{
+    VB8ZApplicationServices* services = sApplicationServices.load();
+    return services != nullptr ? services->GetSharedWorkerPool() : nullptr;
+}
+
+VTCPSelectIOPool* VComponentBridgeDB8Z::GetSharedSelectIOPool()
+{
+    VB8ZApplicationServices* services = sApplicationServices.load();
+    return services != nullptr ? services->GetSharedSelectIOPool() : nullptr;
+}
+
+VProgressIndicator* VComponentBridgeDB8Z::CreateProgressIndicatorWithUI()
+{
+    VB8ZApplicationServices* services = sApplicationServices.load();
+    if (services != nullptr)
+        if (VProgressIndicator* progress = services->CreateProgressIndicator(0, true))
+            return progress;
+    return CreateProgressIndicatorNoUi();
+}
 
 CDB8ZBase* VComponentBridgeDB8Z::GetMainBase() const { return fDatabase != nullptr ? db_GetEngineBase(fDatabase) : nullptr; }
 

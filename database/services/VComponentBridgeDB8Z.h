@@ -2,7 +2,8 @@
 // application: REST logins, the list of methods published for REST and the
 // calls of those methods. Work on language state runs in a language
 // process: the caller's own, a web process of the web server, or the main
-// task for the method list. Without a web server nothing REST is open.
+// task for the method list. Without a web server nothing REST is open. It
+// also hands the engine the application's shared pools and progress.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,22 @@ public:
 // Installs the services (not owned; null: none); returns the previous ones.
 VB8ZWebServices* SetB8ZWebServices(VB8ZWebServices* inServices);
 VB8ZWebServices* GetB8ZWebServices();
+
+// What the bridge hands the engine of the application object: its shared
+// worker and select I/O pools (not owned), and progress indicators for long
+// engine operations, titled after an action and shown in a window or not
+// (one reference for the caller). Installed by the application object for
+// its life; without one the engine gets no pools and plain indicators.
+class VB8ZApplicationServices {
+public:
+    virtual ~VB8ZApplicationServices() = default;
+    virtual VWorkerPool* GetSharedWorkerPool() = 0;
+    virtual VTCPSelectIOPool* GetSharedSelectIOPool() = 0;
+    virtual VProgressIndicator* CreateProgressIndicator(int32_t inAction, bool inWithUI) = 0;
+};
+// Installs the services (not owned; null: none); returns the previous ones.
+VB8ZApplicationServices* SetB8ZApplicationServices(VB8ZApplicationServices* inServices);
+VB8ZApplicationServices* GetB8ZApplicationServices();
 
 // The database method run for REST logins when it is defined.
 constexpr int16_t kDatabaseMethod_OnRESTAuthentication = 16;
@@ -123,6 +140,13 @@ public:
 
     bool WithObjectSyntax() const override;
     CDB8ZBase* GetMainBase() const override;
+
+    // The application's shared pools and progress indicators (see
+    // VB8ZApplicationServices); the one with the user interface is the
+    // standard progress of no particular action.
+    VWorkerPool* GetSharedWorkerPool() override;
+    VTCPSelectIOPool* GetSharedSelectIOPool() override;
+    VProgressIndicator* CreateProgressIndicatorWithUI() override;
 
     // Formulas and language contexts for the engine (in
     // VComponentBridgeDB8Z_language.cpp): a formula object made from a text

@@ -122,6 +122,21 @@ V8ZProgressIndicator* V8ZProgressIndicator::CreateStdProgress(int32_t inAction, 
     return new (std::nothrow) V8ZProgressIndicator(VString("Cadran_1"), title, 1, inOptions);
 }
 
+VProgressIndicator* V8ZProgressIndicator::CreateProgressIndicator(int32_t inAction, bool inWithUI)
+{
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    if (process != nullptr && !process->IsProgressHidden())
+        return CreateStdProgress(inAction, kProgress_Delayed | (inWithUI ? 0u : uint32_t(kProgress_NotInterruptible)));
+    VString title;
+    GetTitleFromAction(inAction, title);
+    VProgressIndicator* plain = new (std::nothrow) VProgressIndicator;
+    if (plain != nullptr) {
+        plain->SetTitle(title);
+        plain->SetDisplay(false);
+    }
+    return plain;
+}
+
 void V8ZProgressIndicator::GetTitleFromAction(int32_t inAction, VString& outTitle)
 {
     outTitle.Clear();

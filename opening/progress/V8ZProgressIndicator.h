@@ -55,6 +55,12 @@ public:
     static V8ZProgressIndicator* CreateStdProgress(int32_t inAction, uint32_t inOptions);
     // The localized title of an action; cleared for an unknown action.
     static void GetTitleFromAction(int32_t inAction, VString& outTitle);
+    // The indicator of a long engine operation: in a language process whose
+    // progress messages are on, the standard progress of the action shown
+    // after a delay (and not interruptible without the user interface);
+    // elsewhere a plain indicator with the action's title that shows
+    // nothing. One reference for the caller.
+    static VProgressIndicator* CreateProgressIndicator(int32_t inAction, bool inWithUI);
 
     [[nodiscard]] int32_t SaveProgressParamToBag(VValueBag& ioBag, VString& outElementName) const;
 

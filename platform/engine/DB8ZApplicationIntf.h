@@ -1,6 +1,7 @@
 // The callbacks the engine makes into the application: REST logins and the
 // REST method calls, the list of methods published for REST, the schema
-// permissions shown to clients, the main base, and picture conversion. The
+// permissions shown to clients, the main base, the shared pools, progress
+// indicators of long operations, and picture conversion. The
 // application makes one object answering them and hands it to the engine
 // when a database opens; the engine asks for it when a request comes in.
 // Thread rule: install and look-up from any task; the object is called from
@@ -31,9 +32,11 @@ class VJSONValue;
 class VProgressIndicator;
 class VString;
 class VTask;
+class VTCPSelectIOPool;
 class VTime;
 class VUUID;
 class VValueSingle;
+class VWorkerPool;
 class DB8ZLanguageExpression;
 
 // One entry of the REST method list.
@@ -53,6 +56,11 @@ public:
 class IDB8Z_ApplicationIntf {
 public:
     virtual ~IDB8Z_ApplicationIntf() = default;
+    // The application's shared pools (not owned; null when it has none):
+    // the worker pool on which the engine runs work it does not wait for,
+    // and the select I/O pool its sockets wait on.
+    virtual VWorkerPool* GetSharedWorkerPool() { return nullptr; }
+    virtual VTCPSelectIOPool* GetSharedSelectIOPool() { return nullptr; }
     [[nodiscard]] virtual VError DescribePermissionsForSchema(int32_t inSchema, int32_t& outReadGroup,
                                                               VString& outReadName, int32_t& outWriteGroup,
                                                               VString& outWriteName, int32_t& outAllGroup,

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "platform/core/VError.h"
+#include "platform/core/VProgressIndicator.h"
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZApplicationIntf.h"
@@ -18,6 +19,7 @@
 #include "platform/engine/DB8ZJournal.h"
 #include "platform/engine/detail/DB8ZJournalFile.h"
 #include "platform/engine/detail/DB8ZSql.h"
+#include "platform/network/VWorkerPool.h"
 
 namespace ovak {
 
@@ -226,6 +228,17 @@ void CDB8ZManager::FlushAll(bool inWait)
         std::lock_guard<std::mutex> lock(fMutex);
         for (CDB8ZBase* b : fBases)
             bases.emplace_back(b);
+    }
+    // A flush the caller does not wait for runs on the application's shared
+    // worker pool; without one, or when the pool takes no more work, here.
+    if (!inWait) {
+        IDB8Z_ApplicationIntf* app = DB8ZGetApplicationIntf();
+        VWorkerPool* pool = app != nullptr ? app->GetSharedWorkerPool() : nullptr;
+        if (pool != nullptr && pool->Submit([bases]() {
+                for (const VRefPtr<CDB8ZBase>& b : bases)
+                    b->Flush(false);
+            }))
+            return;
     }
     for (auto& b : bases)
         b->Flush(inWait);
@@ -1381,17 +1394,46 @@ VError CDB8ZBase::_SyncDataFile()
         if (rc != SQLITE_DONE)
             err = c.ThrowLast(rc);
     }
+    // The indexes the data file lacks are built over the table's records,
+    // the long part of the work: the application's progress indicator
+    // shows one step per index.
+    std::vector<CDB8ZIndex*> toBuild;
     for (auto& ix : fIndexes) {
         if (err != VE_OK)
             break;
         if (!ix->IsUnique() && ix->GetTable() != nullptr && ix->GetTable()->AreIndexesPaused())
             continue;
+        sqlite3_stmt* exists = c.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", err);
+        if (exists == nullptr)
+            break;
+        VString uuid;
+        ix->GetUUID().GetString(uuid);
+        const std::string name = "db8z_i_" + uuid.ToStdString();
+        sqlite3_bind_text(exists, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        const bool built = sqlite3_step(exists) == SQLITE_ROW;
+        sqlite3_reset(exists);
+        if (!built)
+            toBuild.push_back(ix.Get());
+    }
+    VRefPtr<VProgressIndicator> progress;
+    if (err == VE_OK && !toBuild.empty()) {
+        if (IDB8Z_ApplicationIntf* app = DB8ZGetApplicationIntf())
+            progress = AdoptRef(app->CreateProgressIndicatorWithUI());
+        if (progress)
+            progress->BeginSession(int64_t(toBuild.size()), VString("Building indexes"), false);
+    }
+    for (size_t i = 0; i < toBuild.size() && err == VE_OK; ++i) {
+        CDB8ZIndex* ix = toBuild[i];
         std::string cols;
         for (int32_t n = 1; n <= ix->CountFields(); ++n)
             cols += (n > 1 ? ", " : "") + ix->GetField(n)->_GetColumn();
         err = c.Exec(std::string("CREATE ") + (ix->IsUnique() ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " +
                      ix->_GetSQLName() + " ON " + ix->GetTable()->_GetSQLName() + " (" + cols + ")");
+        if (progress && err == VE_OK)
+            (void)progress->Progress(int64_t(i + 1));
     }
+    if (progress)
+        progress->EndSession();
     if (err != VE_OK) {
         (void)c.Exec("ROLLBACK TO db8z_sync; RELEASE db8z_sync");
         return err;

@@ -270,6 +270,16 @@ TEST(ProgressIndicatorParams, TitlesFromActionsAndBagRoundTrip)
     EXPECT_EQ(standard->GetDialogName().ToStdString(), "Cadran_1");
     EXPECT_EQ(standard->GetProgressType(), 1);
     EXPECT_EQ(standard->GetTitle().ToStdString(), sortTitle.ToStdString());
+    // Outside a language process a long engine operation's indicator has
+    // the action's title and shows no window, with or without the user
+    // interface asked for.
+    for (bool withUI : {true, false}) {
+        VRefPtr<VProgressIndicator> engine = AdoptRef(V8ZProgressIndicator::CreateProgressIndicator(6, withUI));
+        ASSERT_TRUE(engine) << withUI;
+        EXPECT_EQ(dynamic_cast<V8ZProgressIndicator*>(engine.Get()), nullptr) << withUI;
+        EXPECT_FALSE(engine->IsDisplayed()) << withUI;
+        EXPECT_EQ(engine->GetTitle().ToStdString(), sortTitle.ToStdString()) << withUI;
+    }
     SetApplicationLocalizationManager(nullptr);
 
     standard->SetStartPage(2);
