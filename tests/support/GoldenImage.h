@@ -78,4 +78,24 @@ inline long CountDifferingPixels(const GoldenImage& inExpected, const GoldenImag
     return differing;
 }
 
+// Compares a drawing saved at inActual with its golden file, after copying
+// the drawing over the golden file when OVAK_UPDATE_GOLDEN=1. outShot gets
+// the drawing as read back. The count of pixels that differ by more than
+// the tolerance, or -1 when the golden file does not read.
+inline long CompareWithGolden(const std::filesystem::path& inActual, const std::filesystem::path& inGolden,
+                              int inChannelTolerance, GoldenImage& outShot)
+{
+    if (UpdatingGoldenImages()) {
+        std::filesystem::create_directories(inGolden.parent_path());
+        std::filesystem::copy_file(inActual, inGolden, std::filesystem::copy_options::overwrite_existing);
+    }
+    if (outShot.surface != nullptr)
+        cairo_surface_destroy(outShot.surface);
+    outShot.surface = ReadGoldenPNG(inActual);
+    GoldenImage expected(ReadGoldenPNG(inGolden));
+    if (!expected.Valid())
+        return -1;
+    return outShot.Valid() ? CountDifferingPixels(expected, outShot, inChannelTolerance) : -1;
+}
+
 }   // namespace ovak_test

@@ -413,15 +413,10 @@ TEST_F(ListBoxCellEditing, APaintedGridMatchesItsGoldenImage)
     const fs::path actual = fs::path(testing::TempDir()) / "listbox-cells.png";
     ASSERT_TRUE(image.SaveAsPNG(actual));
     const fs::path golden = fs::path(OVAK_TEST_DATA_DIR) / "listbox-cells.png";
-    if (ovak_test::UpdatingGoldenImages()) {
-        fs::create_directories(golden.parent_path());
-        fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
-    }
-    ovak_test::GoldenImage expected(ovak_test::ReadGoldenPNG(golden));
-    ASSERT_TRUE(expected.Valid()) << golden << " does not read: run with OVAK_UPDATE_GOLDEN=1 to make it";
-    ovak_test::GoldenImage shot(ovak_test::ReadGoldenPNG(actual));
-    ASSERT_TRUE(shot.Valid());
-    EXPECT_LE(ovak_test::CountDifferingPixels(expected, shot, 24), 300 * 200 / 500) << "see " << actual;
+    ovak_test::GoldenImage shot(nullptr);
+    const long differing = ovak_test::CompareWithGolden(actual, golden, 24, shot);
+    ASSERT_GE(differing, 0) << golden << " does not read: run with OVAK_UPDATE_GOLDEN=1 to make it";
+    EXPECT_LE(differing, 300 * 200 / 500) << "see " << actual;
     // What the golden shows: the even and odd rows' colours in the first
     // column (the first row is even) going on below the last row, the
     // selected row not highlighted while a cell is edited, the white edit

@@ -405,15 +405,10 @@ TEST_F(ListBoxCellEditors, AStyledCellAndAListEditorMatchTheirGoldenImage)
     const fs::path actual = fs::path(testing::TempDir()) / "listbox-editors.png";
     ASSERT_TRUE(image.SaveAsPNG(actual));
     const fs::path golden = fs::path(OVAK_TEST_DATA_DIR) / "listbox-editors.png";
-    if (ovak_test::UpdatingGoldenImages()) {
-        fs::create_directories(golden.parent_path());
-        fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
-    }
-    ovak_test::GoldenImage expected(ovak_test::ReadGoldenPNG(golden));
-    ASSERT_TRUE(expected.Valid()) << golden << " does not read: run with OVAK_UPDATE_GOLDEN=1 to make it";
-    ovak_test::GoldenImage shot(ovak_test::ReadGoldenPNG(actual));
-    ASSERT_TRUE(shot.Valid());
-    EXPECT_LE(ovak_test::CountDifferingPixels(expected, shot, 24), 340 * 200 / 500) << "see " << actual;
+    ovak_test::GoldenImage shot(nullptr);
+    const long differing = ovak_test::CompareWithGolden(actual, golden, 24, shot);
+    ASSERT_GE(differing, 0) << golden << " does not read: run with OVAK_UPDATE_GOLDEN=1 to make it";
+    EXPECT_LE(differing, 340 * 200 / 500) << "see " << actual;
     // What the golden shows: the styled run in red in the first row's note
     // (not its markup), the raw text of the markup that does not parse, the
     // arrow button at the right of the edited age cell, the pop-up buttons
