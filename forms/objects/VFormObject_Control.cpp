@@ -421,6 +421,19 @@ void VFormObject_Control::LoadDefaultValue()
     const lienobj* record = GetActiveRecord();
     if (record == nullptr || record->defaultValue.IsEmpty())
         return;
+    // A bound field takes its default only while nothing has written it
+    // (a method before the form opened, say): a value set is never lost.
+    if (IsFieldSource(GetDataSource())) {
+        ovak::VDB8ZTableProxy* table = nullptr;
+        int16_t field = 0;
+        if (!GetCrit(&table, &field))
+            return;
+        auto* source = dynamic_cast<VDataSource_field*>(GetDataSource());
+        VDBTableContext* tableContext = source != nullptr ? source->GetTableContext() : nullptr;
+        VDBRecord* current = tableContext != nullptr ? tableContext->GetCurrentRecord() : nullptr;
+        if (current == nullptr || current->IsFieldModified(field))
+            return;
+    }
     VFormContext* context = GetFormContext();
     VFormContext_runtime* form = VFormContext_runtime::From(context);
     calcdefault(record->defaultValue, GetDataSource(), form != nullptr ? form->GetTable() : nullptr,

@@ -7,6 +7,8 @@
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/drawing/VCocoaWindowHelpers.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VEntryCycleMarks.h"
+#include "database/VDBTableContext.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "forms/runtime/VFormObject_Subform.h"
@@ -436,8 +438,10 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
         fInitialGeometry = AdoptRef(VFormGeometry::CreateFromFile(file.Get(), header->geometryStamp));
     }
     RegisterMethods();
+    // A new record takes the objects' default values.
+    const bool newRecord = IsNewRecord();
     for (const auto& object : fObjects)
-        object->FormLoaded(false);
+        object->FormLoaded(newRecord);
     if (fListForm) {
         int breaks = 0, extraHeaders = 0;
         inForm->GetMarkers(inForm->GetFormObject(), &breaks, &extraHeaders, fMarkers);
@@ -1227,4 +1231,12 @@ void VFormContext_runtime::FollowSizeChange(double inDx, double inDy)
             r.height += inDy;
         object->SetBounds(r);
     }
+}
+
+bool VFormContext_runtime::IsNewRecord() const
+{
+    if (GetListContext() != nullptr || IsInternalDialog())
+        return false;
+    const VDBTableContext* table = GetFormTableContext(*this, GetTable());
+    return table != nullptr && table->IsCurrentRecordNew();
 }

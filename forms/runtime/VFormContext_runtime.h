@@ -238,6 +238,9 @@ public:
     // loading; every loading then normalises them (DoFormLoaded).
     void SetListForm(bool inListForm) { fListForm = inListForm; }
     bool IsListForm() const { return fListForm; }
+    // Whether the form shows a new record: false without a table context,
+    // in a list context and in an internal dialog.
+    bool IsNewRecord() const;
     // The language's current form of a process (loaded without a window):
     // objects duplicated into it get no page-opened call.
     void SetLoadedByLanguage(bool inLoaded) { fLoadedByLanguage = inLoaded; }

@@ -905,6 +905,62 @@ TEST_F(ListFormRunTest, AFieldWrittenByAnEntryIsNoLongerModifiedOnceTheFocusHasL
     EXPECT_FALSE(codeMarkedAfter);
 }
 
+// A field's default value fills the entry of a new record, and only
+// there: an existing record opened in the same input form keeps its value.
+TEST_F(ListFormRunTest, ADefaultValueFillsANewRecordOnly)
+{
+    AddClients(2);
+    fListForm = kListFormWithAdd;
+    std::string input(kInputForm);
+    const std::string code = R"("code": {"type": "input", "left": 5, "top": 70, "width": 60, "height": 20, )"
+                             R"("dataSource": "[Clients]Code", "defaultValue": "77"},)";
+    input.insert(input.find("\"next\""), code);
+    fInputFormText = input.c_str();
+    std::string newCode = "?", existingCode = "?";
+    Run([&](VGuiDriver& d) {
+        saisierec_list* list = WaitFor<saisierec_list>();
+        ASSERT_NE(list, nullptr);
+        const VRect footer = list->GetList().GetBreakBounds();
+        d.Click(fWindow, VPoint{20, footer.GetBottom() + 10});
+        saisierec_runtime* entry = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(entry, nullptr) << fRunResult;
+        newCode = entry->GetObjectValueText(entry->FindObjectByName(VString("code"))).ToStdString();
+        d.Key(53, 0, VString(), fWindow);
+        list = WaitFor<saisierec_list>();
+        ASSERT_NE(list, nullptr);
+        d.Key(53, 0, VString(), fWindow);
+    });
+    fDirect = [this](interp_test::Harness& h, VDBTableContext* t) {
+        return modif(t->GetTableProxy(), t, 1, true, true, &h.Context(), fDatabase.Get());
+    };
+    fListForm = kListForm;
+    Run([&](VGuiDriver& d) {
+        saisierec_runtime* entry = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(entry, nullptr) << fRunResult;
+        existingCode = entry->GetObjectValueText(entry->FindObjectByName(VString("code"))).ToStdString();
+        d.Key(53, 0, VString(), fWindow);
+    });
+    // A new record whose field was written before the form opened (a
+    // related record made from a typed value, say) keeps that value.
+    std::string writtenCode = "?";
+    fDirect = [this](interp_test::Harness& h, VDBTableContext* t) {
+        if (!t->CreateRecord(0) || t->GetCurrentRecord() == nullptr)
+            return false;
+        (void)t->GetCurrentRecord()->SetFieldVValue(2, new VLong(5), 2);   // the record owns it
+        return modif(t->GetTableProxy(), t, -3, true, true, &h.Context(), fDatabase.Get());
+    };
+    Run([&](VGuiDriver& d) {
+        saisierec_runtime* entry = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(entry, nullptr) << fRunResult;
+        writtenCode = entry->GetObjectValueText(entry->FindObjectByName(VString("code"))).ToStdString();
+        d.Key(53, 0, VString(), fWindow);
+    });
+    fDirect = nullptr;
+    EXPECT_EQ(newCode, "77");
+    EXPECT_NE(existingCode, "77");
+    EXPECT_EQ(writtenCode, "5");
+}
+
 // The list form's menu bar is the process's extra menu bar while the list
 // shows; the input form opened over it shows its own instead, and the
 // list's comes back when the input form closes.
