@@ -2149,6 +2149,20 @@ int32_t ReadCountedBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag)
     return kIFFOkay;
 }
 
+// The settings chunk that follows an object's chunk: its counted bag, and
+// the object read just before when it is of the kind the settings are for.
+// outRecord stays null when there is nothing to apply them to.
+template <class Record>
+int32_t ReadSettingsOf(_GroupContext* ioContext, obj** inLast, int inType, VRefPtr<VValueBag>& outBag,
+                       Record*& outRecord)
+{
+    outRecord = nullptr;
+    int32_t err = ReadCountedBag(ioContext, outBag);
+    if (err == kIFFOkay && outBag && inLast != nullptr && (*inLast)->type == inType)
+        outRecord = ObjRecord<Record>(inLast);
+    return err;
+}
+
 // The fields that open the chunk of an object hosting a view (a list box,
 // a styled-document area): bounds, name, look and appearance as words,
 // resizing, a byte of the frame, the variable and its scope (2 for an
@@ -2320,10 +2334,10 @@ int32_t ReadListBox(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
 int32_t ReadListBoxSettings(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
 {
     VRefPtr<VValueBag> bag;
-    int32_t err = ReadCountedBag(ioContext, bag);
-    if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_Listbox)
+    listboxobj* grid = nullptr;
+    int32_t err = ReadSettingsOf(ioContext, inLast, kObjType_Listbox, bag, grid);
+    if (grid == nullptr)
         return err;
-    listboxobj* grid = ObjRecord<listboxobj>(inLast);
     ApplyListBoxSettings(grid, bag);
     if (ioReader.objects != nullptr && !ioReader.objects->empty()) {
         VBinaryFormObject& info = ioReader.objects->back();
@@ -2373,10 +2387,10 @@ int32_t ReadStyledArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**&
 int32_t ReadStyledAreaSettings(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
 {
     VRefPtr<VValueBag> bag;
-    int32_t err = ReadCountedBag(ioContext, bag);
-    if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_StyledArea)
+    writeobj* area = nullptr;
+    int32_t err = ReadSettingsOf(ioContext, inLast, kObjType_StyledArea, bag, area);
+    if (area == nullptr)
         return err;
-    writeobj* area = ObjRecord<writeobj>(inLast);
     auto flag = [](const VValueBag* inElement, const char* inKey, bool inDefault) {
         bool value = inDefault;
         if (inElement != nullptr)
@@ -2544,10 +2558,10 @@ int32_t ReadWebArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
 int32_t ReadWebAreaSettings(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
 {
     VRefPtr<VValueBag> bag;
-    int32_t err = ReadCountedBag(ioContext, bag);
-    if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_PluginArea)
+    pcplugin* area = nullptr;
+    int32_t err = ReadSettingsOf(ioContext, inLast, kObjType_PluginArea, bag, area);
+    if (area == nullptr)
         return err;
-    pcplugin* area = ObjRecord<pcplugin>(inLast);
     VString text;
     (void)area->areaBag->SetString(VValueBag::StKey("url"),
                                    bag->GetString(VValueBag::StKey("url"), text) ? text : VString());
@@ -2586,10 +2600,10 @@ int32_t ReadSpreadsheetArea(RuntimeReader& ioReader, _GroupContext* ioContext, o
 int32_t ReadSpreadsheetSettings(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
 {
     VRefPtr<VValueBag> bag;
-    int32_t err = ReadCountedBag(ioContext, bag);
-    if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_PluginArea26)
+    pcplugin* area = nullptr;
+    int32_t err = ReadSettingsOf(ioContext, inLast, kObjType_PluginArea26, bag, area);
+    if (area == nullptr)
         return err;
-    pcplugin* area = ObjRecord<pcplugin>(inLast);
     TakeAreaMethod(ioReader, *area, *bag);
     VString text;
     // Any interface but the two known ones is none.
