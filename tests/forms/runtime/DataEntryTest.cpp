@@ -1725,8 +1725,9 @@ TEST_F(DataEntryTest, AFormInARealWindowShowsItsPixelsAndTakesXTestInput)
     V8ZWindowManager::SetApplicationManager(manager.get());
     server.SetEventDispatcher(&fDispatcher);
 
-    auto serve = [&](const std::function<bool()>& inDone) {
-        for (int i = 0; i < 2000 && !inDone(); ++i) {
+    // Serves the display until inDone holds, at most inRounds turns.
+    auto serve = [&](const std::function<bool()>& inDone, int inRounds = 2000) {
+        for (int i = 0; i < inRounds && !inDone(); ++i) {
             scanprocess(true, true);
             (void)server.ServePlatformEvents();
             server.UpdateAll();
@@ -1745,7 +1746,7 @@ TEST_F(DataEntryTest, AFormInARealWindowShowsItsPixelsAndTakesXTestInput)
         namespace fs = std::filesystem;
         fs::path dir = fs::temp_directory_path() / ("ovak-entry-gtk-" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        (void)serve([] { return false; });   // a few rounds: everything drawn
+        (void)serve([] { return false; }, 20);   // a few rounds: everything drawn
         ASSERT_TRUE(server.TakeScreenshot(w, dir / "headless.png"));
         int status = -1;
         xvfb::Run({"import", "-display", x.GetDisplay(), "-window", xid, "png24:" + (dir / "x11.png").string()},
@@ -1785,7 +1786,7 @@ TEST_F(DataEntryTest, AFormInARealWindowShowsItsPixelsAndTakesXTestInput)
         xvfb::Run(
             {"xdotool", "mousemove", "--sync", std::to_string(int(ok.x)), std::to_string(int(ok.y)), "click", "1"},
             &status);
-        (void)serve([] { return false; });
+        (void)serve([] { return false; }, 20);
         xvfb::Run({"xdotool", "key", "Return"}, &status);
         ASSERT_TRUE(serve([&] { return !HasActive8ZTasks(); }));
     };
@@ -2480,8 +2481,9 @@ TEST_F(DataEntryTest, GtksInputMethodComposesInTheFocusedEntryOfARealWindow)
     V8ZWindowManager::SetApplicationManager(manager.get());
     server.SetEventDispatcher(&fDispatcher);
 
-    auto serve = [&](const std::function<bool()>& inDone) {
-        for (int i = 0; i < 2000 && !inDone(); ++i) {
+    // Serves the display until inDone holds, at most inRounds turns.
+    auto serve = [&](const std::function<bool()>& inDone, int inRounds = 2000) {
+        for (int i = 0; i < inRounds && !inDone(); ++i) {
             scanprocess(true, true);
             (void)server.ServePlatformEvents();
             server.UpdateAll();
