@@ -34,6 +34,7 @@
 #include "opening/menus/VMenuBarControllers.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/objects/VFrameScriptMgr.h"
 #include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VI_Manager.h"
@@ -1965,6 +1966,105 @@ TEST_F(DataEntryTest, AFormThatMemorizesItsGeometryComesBackAsItWasLeft)
     EXPECT_EQ(elementBack, 2);
     EXPECT_EQ(windowBack, windowLeft);
     EXPECT_EQ(second.fValues["vName"], "first");
+
+    if (previous != nullptr)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// The memorized geometry of a form nests the forms its page subforms show,
+// two levels deep: the inner objects' bounds, hidden states and memorized
+// values are written under "subforms" by object name and come back when
+// the form opens again.
+TEST_F(DataEntryTest, AMemorizedGeometryNestsTheFormsOfItsSubforms)
+{
+    const std::string config = fRoot + "config";
+    ::mkdir(config.c_str(), 0755);
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    for (const char* d : {"Project/Sources/Forms/Inner", "Project/Sources/Forms/Leaf"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Inner/form.8ZForm", R"({"pages": [null, {"objects": {
+      "innerMoved": {"type": "input", "left": 0, "top": 0, "width": 60, "height": 20, "dataSource": "vInnerMoved"},
+      "innerHidden": {"type": "input", "left": 0, "top": 30, "width": 60, "height": 20, "dataSource": "vInnerHidden"},
+      "innerValue": {"type": "input", "left": 0, "top": 60, "width": 60, "height": 20, "dataSource": "vInnerValue",
+                     "memorizeValue": true},
+      "deep": {"type": "subform", "detailForm": "Leaf", "left": 100, "top": 0, "width": 100, "height": 80}}}]})");
+    Write("Project/Sources/Forms/Leaf/form.8ZForm", R"({"pages": [null, {"objects": {
+      "leafMoved": {"type": "input", "left": 0, "top": 0, "width": 40, "height": 20, "dataSource": "vLeafMoved"}
+    }}]})");
+    const char* kForm = R"({"memorizeGeometry": true, "geometryStamp": 5, "pages": [null, {"objects": {
+      "sub": {"type": "subform", "detailForm": "Inner", "left": 10, "top": 10, "width": 220, "height": 100}}}]})";
+    const VRect innerTo{5, 3, 50, 22}, leafTo{20, 30, 45, 18};
+    auto contexts = [](VWindow w, VFormContext_runtime*& outInner, VFormContext_runtime*& outLeaf) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        outInner = entry != nullptr ? entry->GetSubformContext(entry->FindObjectByName(VString("sub"))) : nullptr;
+        outLeaf =
+            outInner != nullptr ? outInner->GetSubformContext(outInner->FindObjectByName(VString("deep"))) : nullptr;
+    };
+
+    Session first;
+    first.fForm = kForm;
+    first.fSetup = "vEvents:=\"\"\nvInnerValue:=\"kept\"";
+    first.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormContext_runtime *inner = nullptr, *leaf = nullptr;
+        contexts(w, inner, leaf);
+        ASSERT_NE(inner, nullptr);
+        ASSERT_NE(leaf, nullptr);
+        (void)inner->FindObjectByName(VString("innerMoved"))->SetDesignRect(innerTo, true, kDesignRectReason_User);
+        inner->FindObjectByName(VString("innerHidden"))->SetHidden(true);
+        (void)leaf->FindObjectByName(VString("leafMoved"))->SetDesignRect(leafTo, true, kDesignRectReason_User);
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(first);
+    EXPECT_TRUE(first.fResult);
+
+    std::string path;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(config))
+        if (item.path().filename() == "Entry.json")
+            path = item.path().string();
+    ASSERT_FALSE(path.empty());
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    VJSONValue root;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(text.c_str()), root), VE_OK);
+    auto child = [](const VJSONObject* inObject, const char* inName) -> const VJSONObject* {
+        return inObject != nullptr ? inObject->GetProperty(VString(inName)).GetObject() : nullptr;
+    };
+    const VJSONObject* sub = child(child(root.GetObject(), "subforms"), "sub");
+    EXPECT_NE(child(child(sub, "objects"), "innerMoved"), nullptr) << text;
+    EXPECT_NE(child(child(sub, "objects"), "innerValue"), nullptr) << text;
+    EXPECT_NE(child(child(child(child(sub, "subforms"), "deep"), "objects"), "leafMoved"), nullptr) << text;
+    // The inner forms' objects are not mixed into the outer form's.
+    EXPECT_EQ(child(child(root.GetObject(), "objects"), "innerMoved"), nullptr) << text;
+
+    Session second;
+    second.fForm = kForm;
+    second.fSetup = "vEvents:=\"\"\nvInnerValue:=\"other\"";
+    second.fRead = {"vInnerValue"};
+    VRect innerBack, leafBack;
+    bool hiddenBack = false;
+    second.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormContext_runtime *inner = nullptr, *leaf = nullptr;
+        contexts(w, inner, leaf);
+        ASSERT_NE(inner, nullptr);
+        ASSERT_NE(leaf, nullptr);
+        innerBack = inner->FindObjectByName(VString("innerMoved"))->GetDesignRect();
+        hiddenBack = inner->FindObjectByName(VString("innerHidden"))->IsHidden();
+        leafBack = leaf->FindObjectByName(VString("leafMoved"))->GetDesignRect();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(second);
+    EXPECT_EQ(innerBack, innerTo);
+    EXPECT_TRUE(hiddenBack);
+    EXPECT_EQ(leafBack, leafTo);
+    EXPECT_EQ(second.fValues["vInnerValue"], "kept");
 
     if (previous != nullptr)
         ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
@@ -3951,6 +4051,126 @@ TEST_F(DataEntryTest, ColumnMethodsRunBeforeTheListBoxMethodByTheScopeOfTheirEve
               "c1-onClick(aA);c2-onClick(aB);lb-onClick(vLB);"
               // the cell's editing starts: its column only, then the list box
               "c2-onGettingFocus(aB);lb-onGettingFocus(vLB);");
+}
+
+namespace {
+
+// The headless presenter, and a hook that runs inside the method that asked
+// for a dialog: code of the test run in the middle of an event cycle.
+class HookedPresenter : public InterceptingPresenter {
+public:
+    bool InterceptDialog(const VString& inText) override
+    {
+        (void)InterceptingPresenter::InterceptDialog(inText);
+        if (fHook)
+            fHook();
+        return true;
+    }
+    std::function<void()> fHook;
+};
+
+}   // namespace
+
+// The list box's script manager, driven from inside its own cycles: event
+// 255 alone runs nothing, a context of event 255 takes the event of its
+// cycle and ends with it; a nested cycle runs every sub-script when no
+// context is in use, and none (the list box method alone) while the outer
+// cycle's column context is in use at its own depth.
+TEST_F(DataEntryTest, TheListBoxsScriptManagerFollowsItsContextsDepthsAndEvent255)
+{
+    // Each method logs its event; the one named by vNest with its event asks
+    // for a dialog, which lets the test start cycles from inside it.
+    for (const char* name : {"lb", "c1", "c2"})
+        Write(std::string("Project/Sources/Forms/Entry/ObjectMethods/") + name + ".8Zm",
+              std::string("vEvents:=vEvents+\"") + name + "-\"+Form event.description+\";\"\n" + "If (vNest=(\"" +
+                  name + "-\"+Form event.description))\nvNest:=vNext\nDisplay font picker\nEnd if");
+    Session s;
+    s.fSetup = "vEvents:=\"\"\nvNest:=\"c1-onClick\"\nvNext:=\"c2-onGettingFocus\"\nDeclare text array(aA;2)\n"
+               "aA{1}:=\"x\"\naA{2}:=\"y\"\nDeclare text array(aB;2)\naB{1}:=\"u\"\naB{2}:=\"v\"\n"
+               "Declare boolean array(vLB;2)";
+    s.fForm = R"({"pages": [null, {"objects": {
+      "first": {"type": "input", "left": 0, "top": 130, "width": 50, "height": 20},
+      "lb": {"type": "listbox", "left": 0, "top": 0, "width": 200, "height": 100, "singleClickEdit": true,
+             "rowHeight": "20px", "headerHeight": "20px", "dataSource": "vLB",
+             "method": "ObjectMethods/lb.8Zm", "events": ["onClick", "onGettingFocus"],
+             "columns": [
+               {"name": "c1", "dataSource": "aA", "width": 100, "method": "ObjectMethods/c1.8Zm",
+                "events": ["onClick", "onGettingFocus"], "header": {"name": "h1", "text": "A"}},
+               {"name": "c2", "dataSource": "aB", "width": 100, "method": "ObjectMethods/c2.8Zm",
+                "events": ["onClick", "onGettingFocus"], "header": {"name": "h2", "text": "B"}}]}
+    }}]})";
+    HookedPresenter presenter;
+    VFormListBox* grid = nullptr;
+    int hooks = 0;
+    int32_t alone255 = -1, context255 = -1;
+    bool consumedByItsCycle = false, consumedWith255 = false, outerKeptWhileNested = false,
+         outerEndedWithItsCycle = false;
+    presenter.fHook = [&] {
+        if (grid == nullptr)
+            return;
+        VFrameScriptMgr& scripts = grid->GetScriptMgr();
+        if (++hooks == 1) {
+            // Inside the click's cycle, which took no context.
+            alone255 = scripts.CallCycle(VFrameScriptContext::kEvent_OfTheCycle, true);
+            (void)scripts.CallCycle(4, true);   // every sub-script, then the list box
+            scripts.SetNextScriptContext(std::make_unique<VFrameScriptContext>(VFrameScriptContext::kEvent_OfTheCycle,
+                                                                               nullptr, VFrameScriptContext::kScope_One,
+                                                                               grid->GetColumnScript(VString("c2"))));
+            (void)scripts.CallCycle(4, true);   // c2 alone, then the list box
+            consumedByItsCycle = !scripts.HasNextScriptContext();
+            scripts.SetNextScriptContext(std::make_unique<VFrameScriptContext>(
+                VFrameScriptContext::kEvent_OfTheCycle, nullptr, VFrameScriptContext::kScope_All, nullptr));
+            context255 = scripts.CallCycle(VFrameScriptContext::kEvent_OfTheCycle, true);
+            consumedWith255 = !scripts.HasNextScriptContext();
+        } else {
+            // Inside c2's getting-focus cycle, under its column context.
+            (void)scripts.CallCycle(4, true);
+            outerKeptWhileNested = scripts.HasNextScriptContext();
+        }
+    };
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        grid = dynamic_cast<VFormListBox*>(entry->FindObjectByName(VString("lb")));
+        ASSERT_NE(grid, nullptr);
+        d.Click(w, {150, 30});   // row 1 of the second column
+        Pass();
+        d.Idle(40);   // past the double-click delay: the cell's editor opens
+        Pass();
+        outerEndedWithItsCycle = !grid->GetScriptMgr().HasNextScriptContext();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+        grid = nullptr;
+    };
+    Run(s);
+    EXPECT_EQ(hooks, 2);
+    EXPECT_EQ(alone255, 0);
+    EXPECT_EQ(context255, 0);
+    EXPECT_TRUE(consumedByItsCycle);
+    EXPECT_TRUE(consumedWith255);
+    EXPECT_TRUE(outerKeptWhileNested);
+    EXPECT_TRUE(outerEndedWithItsCycle);
+    EXPECT_EQ(s.fValues["vEvents"],
+              // the press gives the list box the focus: its method alone
+              "lb-onGettingFocus;"
+              // the click's cycle; c1 asks for the dialog
+              "c1-onClick;"
+              // event 255 alone: nothing; a nested cycle without a context:
+              // every sub-script, then the list box
+              "c1-onClick;c2-onClick;lb-onClick;"
+              // a context naming c2, of event 255: the cycle's event, c2 alone
+              "c2-onClick;lb-onClick;"
+              // a context of event 255 in a cycle of event 255: nothing
+              // the click's cycle goes on
+              "c2-onClick;lb-onClick;"
+              // the cell's editing: c2's context; c2 asks for the dialog
+              "c2-onGettingFocus;"
+              // a nested cycle while that context is in use: no sub-script
+              "lb-onClick;"
+              "lb-onGettingFocus;");
 }
 
 TEST_F(DataEntryTest, AWebAreaReportsItsLoadingEventsInTheDialogsProcess)
