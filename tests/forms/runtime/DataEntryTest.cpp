@@ -1875,16 +1875,54 @@ TEST_F(DataEntryTest, ObjectsRedrawWhenTheirVariablesChangeElsewhere)
     EXPECT_EQ(s.fValues["vOther"], "b");
 }
 
+namespace {
+
+// Points the user's configuration folder (where memorized geometries
+// go) at a folder of the test while it lives.
+class ScopedConfigHome {
+public:
+    explicit ScopedConfigHome(const std::string& inFolder)
+    {
+        const char* previous = std::getenv("XDG_CONFIG_HOME");
+        fHad = previous != nullptr;
+        fSaved = fHad ? previous : "";
+        ::mkdir(inFolder.c_str(), 0755);
+        ::setenv("XDG_CONFIG_HOME", inFolder.c_str(), 1);
+    }
+    ~ScopedConfigHome()
+    {
+        if (fHad)
+            ::setenv("XDG_CONFIG_HOME", fSaved.c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+    }
+
+private:
+    bool fHad = false;
+    std::string fSaved;
+};
+
+// The path and text of the file of that name under inFolder; empty when none.
+void FindGeometryFile(const std::string& inFolder, const char* inName, std::string& outPath, std::string& outText)
+{
+    for (const auto& item : std::filesystem::recursive_directory_iterator(inFolder))
+        if (item.path().filename() == inName)
+            outPath = item.path().string();
+    if (outPath.empty())
+        return;
+    std::ifstream in(outPath);
+    outText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}   // namespace
+
 // A form that memorizes its geometry comes back as it was left: window
 // bounds, object bounds, hidden states, memorized values and the array
 // element chosen, from one file per form under "[projectForm]".
 TEST_F(DataEntryTest, AFormThatMemorizesItsGeometryComesBackAsItWasLeft)
 {
     const std::string config = fRoot + "config";
-    ::mkdir(config.c_str(), 0755);
-    const char* previous = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = previous != nullptr ? previous : "";
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const ScopedConfigHome home(config);
     const char* kForm = R"({"memorizeGeometry": true, "geometryStamp": 3, "pages": [null, {"objects": {
       "name": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vName",
                "memorizeValue": true},
@@ -1918,14 +1956,10 @@ TEST_F(DataEntryTest, AFormThatMemorizesItsGeometryComesBackAsItWasLeft)
     EXPECT_TRUE(first.fResult);
 
     // One file, in the project forms' folder, with the keys of the format.
-    std::string path;
-    for (const auto& item : std::filesystem::recursive_directory_iterator(config))
-        if (item.path().filename() == "Entry.json")
-            path = item.path().string();
+    std::string path, text;
+    FindGeometryFile(config, "Entry.json", path, text);
     ASSERT_FALSE(path.empty());
     EXPECT_NE(path.find("/[projectForm]/Entry.json"), std::string::npos) << path;
-    std::ifstream in(path);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     VJSONValue root;
     ASSERT_EQ(VJSONImporter::ParseString(VString(text.c_str()), root), VE_OK);
     ASSERT_NE(root.GetObject(), nullptr);
@@ -1966,11 +2000,6 @@ TEST_F(DataEntryTest, AFormThatMemorizesItsGeometryComesBackAsItWasLeft)
     EXPECT_EQ(elementBack, 2);
     EXPECT_EQ(windowBack, windowLeft);
     EXPECT_EQ(second.fValues["vName"], "first");
-
-    if (previous != nullptr)
-        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // The memorized geometry of a form nests the forms its page subforms show,
@@ -1980,10 +2009,7 @@ TEST_F(DataEntryTest, AFormThatMemorizesItsGeometryComesBackAsItWasLeft)
 TEST_F(DataEntryTest, AMemorizedGeometryNestsTheFormsOfItsSubforms)
 {
     const std::string config = fRoot + "config";
-    ::mkdir(config.c_str(), 0755);
-    const char* previous = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = previous != nullptr ? previous : "";
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const ScopedConfigHome home(config);
     for (const char* d : {"Project/Sources/Forms/Inner", "Project/Sources/Forms/Leaf"})
         ::mkdir((fRoot + d).c_str(), 0755);
     Write("Project/Sources/Forms/Inner/form.8ZForm", R"({"pages": [null, {"objects": {
@@ -2023,13 +2049,9 @@ TEST_F(DataEntryTest, AMemorizedGeometryNestsTheFormsOfItsSubforms)
     Run(first);
     EXPECT_TRUE(first.fResult);
 
-    std::string path;
-    for (const auto& item : std::filesystem::recursive_directory_iterator(config))
-        if (item.path().filename() == "Entry.json")
-            path = item.path().string();
+    std::string path, text;
+    FindGeometryFile(config, "Entry.json", path, text);
     ASSERT_FALSE(path.empty());
-    std::ifstream in(path);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     VJSONValue root;
     ASSERT_EQ(VJSONImporter::ParseString(VString(text.c_str()), root), VE_OK);
     auto child = [](const VJSONObject* inObject, const char* inName) -> const VJSONObject* {
@@ -2065,11 +2087,6 @@ TEST_F(DataEntryTest, AMemorizedGeometryNestsTheFormsOfItsSubforms)
     EXPECT_TRUE(hiddenBack);
     EXPECT_EQ(leafBack, leafTo);
     EXPECT_EQ(second.fValues["vInnerValue"], "kept");
-
-    if (previous != nullptr)
-        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // A button runs its click event and then its action; "deleteRecord" asks
@@ -4009,6 +4026,23 @@ TEST_F(DataEntryTest, AListBoxInsideAPageSubformTakesTheIdleTimeAndTheActivation
     EXPECT_FALSE(editedAfterDeactivation);
 }
 
+// A list box of two columns; the list box and each column have a method
+// (ObjectMethods/lb, c1, c2) for onClick and onGettingFocus.
+const char* const kColumnMethodsForm = R"({"pages": [null, {"objects": {
+      "first": {"type": "input", "left": 0, "top": 130, "width": 50, "height": 20},
+      "lb": {"type": "listbox", "left": 0, "top": 0, "width": 200, "height": 100, "singleClickEdit": true,
+             "rowHeight": "20px", "headerHeight": "20px", "dataSource": "vLB",
+             "method": "ObjectMethods/lb.8Zm", "events": ["onClick", "onGettingFocus"],
+             "columns": [
+               {"name": "c1", "dataSource": "aA", "width": 100, "method": "ObjectMethods/c1.8Zm",
+                "events": ["onClick", "onGettingFocus"], "header": {"name": "h1", "text": "A"}},
+               {"name": "c2", "dataSource": "aB", "width": 100, "method": "ObjectMethods/c2.8Zm",
+                "events": ["onClick", "onGettingFocus"], "header": {"name": "h2", "text": "B"}}]}
+    }}]})";
+const char* const kColumnMethodsArrays =
+    "Declare text array(aA;2)\naA{1}:=\"x\"\naA{2}:=\"y\"\n"
+    "Declare text array(aB;2)\naB{1}:=\"u\"\naB{2}:=\"v\"\nDeclare boolean array(vLB;2)";
+
 // The methods of a list box's columns run as sub-scripts of the list box,
 // before its own method: a list box event runs every column method that
 // takes it, a column's event only that column's.
@@ -4020,19 +4054,8 @@ TEST_F(DataEntryTest, ColumnMethodsRunBeforeTheListBoxMethodByTheScopeOfTheirEve
               std::string("Resolve pointer(Pointer of object variable;vSelf;vI;vJ)\n") + "vEvents:=vEvents+\"" + name +
                   "-\"+Form event.description+\"(\"+vSelf+\");\"");
     Session s;
-    s.fSetup = "vEvents:=\"\"\nDeclare text array(aA;2)\naA{1}:=\"x\"\naA{2}:=\"y\"\n"
-               "Declare text array(aB;2)\naB{1}:=\"u\"\naB{2}:=\"v\"\nDeclare boolean array(vLB;2)";
-    s.fForm = R"({"pages": [null, {"objects": {
-      "first": {"type": "input", "left": 0, "top": 130, "width": 50, "height": 20},
-      "lb": {"type": "listbox", "left": 0, "top": 0, "width": 200, "height": 100, "singleClickEdit": true,
-             "rowHeight": "20px", "headerHeight": "20px", "dataSource": "vLB",
-             "method": "ObjectMethods/lb.8Zm", "events": ["onClick", "onGettingFocus"],
-             "columns": [
-               {"name": "c1", "dataSource": "aA", "width": 100, "method": "ObjectMethods/c1.8Zm",
-                "events": ["onClick", "onGettingFocus"], "header": {"name": "h1", "text": "A"}},
-               {"name": "c2", "dataSource": "aB", "width": 100, "method": "ObjectMethods/c2.8Zm",
-                "events": ["onClick", "onGettingFocus"], "header": {"name": "h2", "text": "B"}}]}
-    }}]})";
+    s.fSetup = std::string("vEvents:=\"\"\n") + kColumnMethodsArrays;
+    s.fForm = kColumnMethodsForm;
     s.fPlay = [&](VGuiDriver& d, VWindow w) {
         d.Click(w, {150, 30});   // row 1 of the second column
         Pass();
@@ -4085,20 +4108,9 @@ TEST_F(DataEntryTest, TheListBoxsScriptManagerFollowsItsContextsDepthsAndEvent25
               std::string("vEvents:=vEvents+\"") + name + "-\"+Form event.description+\";\"\n" + "If (vNest=(\"" +
                   name + "-\"+Form event.description))\nvNest:=vNext\nDisplay font picker\nEnd if");
     Session s;
-    s.fSetup = "vEvents:=\"\"\nvNest:=\"c1-onClick\"\nvNext:=\"c2-onGettingFocus\"\nDeclare text array(aA;2)\n"
-               "aA{1}:=\"x\"\naA{2}:=\"y\"\nDeclare text array(aB;2)\naB{1}:=\"u\"\naB{2}:=\"v\"\n"
-               "Declare boolean array(vLB;2)";
-    s.fForm = R"({"pages": [null, {"objects": {
-      "first": {"type": "input", "left": 0, "top": 130, "width": 50, "height": 20},
-      "lb": {"type": "listbox", "left": 0, "top": 0, "width": 200, "height": 100, "singleClickEdit": true,
-             "rowHeight": "20px", "headerHeight": "20px", "dataSource": "vLB",
-             "method": "ObjectMethods/lb.8Zm", "events": ["onClick", "onGettingFocus"],
-             "columns": [
-               {"name": "c1", "dataSource": "aA", "width": 100, "method": "ObjectMethods/c1.8Zm",
-                "events": ["onClick", "onGettingFocus"], "header": {"name": "h1", "text": "A"}},
-               {"name": "c2", "dataSource": "aB", "width": 100, "method": "ObjectMethods/c2.8Zm",
-                "events": ["onClick", "onGettingFocus"], "header": {"name": "h2", "text": "B"}}]}
-    }}]})";
+    s.fSetup =
+        std::string("vEvents:=\"\"\nvNest:=\"c1-onClick\"\nvNext:=\"c2-onGettingFocus\"\n") + kColumnMethodsArrays;
+    s.fForm = kColumnMethodsForm;
     HookedPresenter presenter;
     VFormListBox* grid = nullptr;
     int hooks = 0;
