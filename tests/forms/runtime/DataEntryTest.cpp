@@ -4185,6 +4185,32 @@ TEST_F(DataEntryTest, TheListBoxsScriptManagerFollowsItsContextsDepthsAndEvent25
               "lb-onGettingFocus;");
 }
 
+// A column method that answers 1 stops the cycle's other sub-scripts and
+// the list box's own method; an answer of 0 lets them run.
+TEST_F(DataEntryTest, AColumnMethodsNonZeroAnswerStopsTheOtherMethodsOfItsCycle)
+{
+    for (const char* name : {"lb", "c1", "c2"})
+        Write(std::string("Project/Sources/Forms/Entry/ObjectMethods/") + name + ".8Zm",
+              std::string("vEvents:=vEvents+\"") + name + "-\"+Form event.description+\";\"\n" +
+                  "If ((Form event.description=\"onClick\") & (vStop=\"" + name + "\"))\n$0:=1\nEnd if");
+    for (const char* stop : {"c1", "none"}) {
+        Session s;
+        s.fSetup = std::string("vEvents:=\"\"\nvStop:=\"") + stop + "\"\n" + kColumnMethodsArrays;
+        s.fForm = kColumnMethodsForm;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            d.Click(w, {150, 30});
+            Pass();
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(s.fValues["vEvents"], std::string(stop) == "c1"
+                                            ? "lb-onGettingFocus;c1-onClick;"
+                                            : "lb-onGettingFocus;c1-onClick;c2-onClick;lb-onClick;")
+            << stop;
+    }
+}
+
 TEST_F(DataEntryTest, AWebAreaReportsItsLoadingEventsInTheDialogsProcess)
 {
     Write("page.html", "<html><head><title>Local</title></head></html>");
