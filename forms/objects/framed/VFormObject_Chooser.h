@@ -3,9 +3,10 @@
 // chooser view in its rectangle, takes the cell size, the grow mode and
 // the multiple selection from its display format, gives the chooser the
 // object's background, routes the edit commands, standard actions, keys
-// and clicks to the chooser, and reports clicks, double clicks and
-// selection changes as form events. The dialog's delegate installs the
-// chooser's list and its delegates (GetChooser) once the page is open.
+// and clicks to the chooser and drops to its scrap delegate, and reports
+// clicks, double clicks and selection changes as form events. The
+// dialog's delegate installs the chooser's list and its delegates
+// (GetChooser) once the page is open.
 // Thread rule: used on the process that runs its form.
 #pragma once
 
