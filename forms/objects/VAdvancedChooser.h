@@ -168,6 +168,7 @@ public:
     void SetMultipleSelection(bool inAllowed) { fMultiple = inAllowed; }
     void SetDataProvider(IAdvancedChooserDataProvider* inProvider) { fProvider = inProvider; }
     void SetScrapDragInterface(IAdvancedChooserScrapDragInterface* inScrap) { fScrap = inScrap; }
+    IAdvancedChooserScrapDragInterface* GetScrapDragInterface() const { return fScrap; }
     // What the hosting object runs when the selection changed by keys.
     void SetSelectionChangeHandler(std::function<void()> inHandler) { fOnSelectionChange = std::move(inHandler); }
     // Set by the page that hosts it: nothing is painted while hidden.

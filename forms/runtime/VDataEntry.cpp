@@ -35,6 +35,7 @@
 #include "forms/objects/framed/VFormObject_WebView.h"
 #include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "forms/objects/framed/VFormFrame_Base.h"
+#include "forms/objects/framed/VFormObject_Chooser.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/actions/StdActionURL.h"
 #include "forms/drawing/V8ZNSView.h"
@@ -2250,6 +2251,9 @@ bool saisierec_runtime::AcceptsDragOver(VFormObject_runtime* inObject, const VSc
 {
     if (inObject == nullptr || !inObject->IsVisible())
         return false;
+    // A chooser with a scrap delegate: the delegate decides.
+    if (auto* chooser = dynamic_cast<VFormObject_Chooser*>(inObject); chooser != nullptr && chooser->HasDropDelegate())
+        return chooser->DoCanAcceptDrag(inScrap);
     if (inObject->CanAcceptDrag(inScrap))
         return true;
     // A list view whose delegate takes the drag.
@@ -2263,6 +2267,17 @@ bool saisierec_runtime::AcceptsDragOver(VFormObject_runtime* inObject, const VSc
 void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint& inLocal, const VScrap& inScrap)
 {
     uint32_t action = inTarget->GetDropAction();
+    // A chooser's delegate answers without a form event.
+    if (auto* chooser = dynamic_cast<VFormObject_Chooser*>(inTarget);
+        chooser != nullptr && chooser->HasDropDelegate()) {
+        const bool accepted = chooser->DoCanAcceptDrag(inScrap);
+        chooser->DoDragOver(inScrap, action);
+        inTarget->SetDragAccepted(accepted && action != 0);
+        inTarget->SetDropAction(accepted ? action : 0);
+        (void)inTarget->ShowDragHilite(accepted && action != 0);
+        inTarget->InvalFromDragEvent(false);
+        return;
+    }
     // The object takes the point in its own form (inside a page subform,
     // the subform's).
     const VPoint at = ToFormPoint(inTarget, inLocal);
@@ -2396,7 +2411,12 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
         accepted = accepted && action != 0;
     }
     auto* edit = dynamic_cast<VFormObject_TextEdit*>(target);
-    if (grid != nullptr && grid->GetDragKind() == 1) {
+    auto* chooser = dynamic_cast<VFormObject_Chooser*>(target);
+    if (chooser != nullptr && chooser->HasDropDelegate()) {
+        // The chooser's delegate pastes what it took, at the next idle turn.
+        uint32_t action = target->GetDropAction();
+        taken = accepted && chooser->DoReceiveDrag(inScrap, action);
+    } else if (grid != nullptr && grid->GetDragKind() == 1) {
         taken = accepted && grid->ReceiveRowDrop(at, inScrap, target->GetDropAction());
     } else if (edit != nullptr && accepted && edit->CanAcceptTextDrop(inScrap)) {
         // An entry that drops automatically takes the text itself.

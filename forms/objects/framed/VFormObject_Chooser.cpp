@@ -208,6 +208,47 @@ bool VFormObject_Chooser::IAH_InvokeAction(const VString& inAction)
     return true;
 }
 
+bool VFormObject_Chooser::HasDropDelegate() const
+{
+    const VAdvancedChooser* chooser = GetChooser();
+    return chooser != nullptr && chooser->GetScrapDragInterface() != nullptr;
+}
+
+bool VFormObject_Chooser::DoCanAcceptDrag(const VScrap& inScrap) const
+{
+    VAdvancedChooser* chooser = GetChooser();
+    IAdvancedChooserScrapDragInterface* delegate = chooser != nullptr ? chooser->GetScrapDragInterface() : nullptr;
+    return delegate != nullptr && delegate->IAdvancedChooser_AcceptDrop(chooser, inScrap);
+}
+
+void VFormObject_Chooser::DoDragOver(const VScrap& inScrap, uint32_t& ioAction) const
+{
+    if (DoCanAcceptDrag(inScrap))
+        ioAction = (ioAction & 2) != 0 ? 2 : (ioAction & 1) != 0 ? 1 : 0;
+}
+
+bool VFormObject_Chooser::DoReceiveDrag(const VScrap& inScrap, uint32_t& ioAction)
+{
+    if (!DoCanAcceptDrag(inScrap) || (ioAction & 3) == 0) {
+        ioAction = 0;
+        return false;
+    }
+    ioAction = (ioAction & 2) != 0 ? 2 : 1;
+    fPendingDrop = std::make_unique<VPasteboard>();
+    fPendingDrop->CopyFrom(inScrap);
+    return true;
+}
+
+void VFormObject_Chooser::DoFrameIdle()
+{
+    if (!fPendingDrop)
+        return;
+    const std::unique_ptr<VPasteboard> drop = std::move(fPendingDrop);
+    VAdvancedChooser* chooser = GetChooser();
+    if (IAdvancedChooserScrapDragInterface* delegate = chooser != nullptr ? chooser->GetScrapDragInterface() : nullptr)
+        delegate->IAdvancedChooser_DoPaste(chooser, drop.get());
+}
+
 void VFormObject_Chooser::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActions)
 {
     VAdvancedChooser* chooser = GetChooser();

@@ -3,19 +3,26 @@
 // chooser view in its rectangle, takes the cell size, the grow mode and
 // the multiple selection from its display format, gives the chooser the
 // object's background, routes the edit commands, standard actions, keys
-// and clicks to the chooser, and reports clicks, double clicks and
-// selection changes as form events. The dialog's delegate installs the
-// chooser's list and its delegates (GetChooser) once the page is open.
+// and clicks to the chooser and drops to its scrap delegate, and reports
+// clicks, double clicks and selection changes as form events. The
+// dialog's delegate installs the chooser's list and its delegates
+// (GetChooser) once the page is open.
 // Thread rule: used on the process that runs its form.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/framed/VFormFrame_Base.h"
 
 class VAdvancedChooser;
+
+namespace ovak {
+class VPasteboard;
+class VScrap;
+}   // namespace ovak
 
 class VFormObject_Chooser : public VFormFrame_Base, public ovak::I8ZActionHandler {
 public:
@@ -57,6 +64,23 @@ public:
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
 
+    // Drag and drop go to the chooser's scrap delegate when it has one;
+    // without one the object behaves as any form object.
+    bool HasDropDelegate() const;
+    // Whether the delegate takes what the drag carries.
+    bool DoCanAcceptDrag(const ovak::VScrap& inScrap) const;
+    // Entering or passing over: a drag the delegate takes is offered a copy
+    // (2) when the drag allows one, else a move (1), else nothing (0); one
+    // it refuses leaves ioAction as it is.
+    void DoDragOver(const ovak::VScrap& inScrap, uint32_t& ioAction) const;
+    // The drop: taken with a copy or a move allowed (ioAction becomes it),
+    // and the delegate pastes what was dropped at the object's next idle
+    // turn, out of the data entry's drop handling; otherwise ioAction
+    // becomes 0. True when taken.
+    bool DoReceiveDrag(const ovak::VScrap& inScrap, uint32_t& ioAction);
+    // Delivers a drop taken earlier, when the chooser still has its delegate.
+    void DoFrameIdle() override;
+
 protected:
     void DoPageOpened(int32_t inPage) override;
     void DoPageClosed(int32_t inPage) override;
@@ -73,4 +97,6 @@ private:
     bool fFormatChanged = true;
     uint32_t fLastDownTicks = 0;
     int32_t fLastDownCell = -2;
+    // What a drop brought, until the delegate pastes it.
+    std::unique_ptr<ovak::VPasteboard> fPendingDrop;
 };

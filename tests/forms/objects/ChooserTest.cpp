@@ -18,6 +18,7 @@
 #include "forms/records/VFormRecords.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VScrap.h"
 #include "values/Conversions.h"
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSourceProxy.h"
@@ -65,12 +66,20 @@ public:
     {
         fLog += "scrap" + std::to_string(inSelection.size()) + ";";
     }
-    void IAdvancedChooser_DoPaste(VAdvancedChooser*, VScrap*) override { fLog += "paste;"; }
+    void IAdvancedChooser_DoPaste(VAdvancedChooser*, VScrap* inScrap) override
+    {
+        VString text;
+        fLog += inScrap != nullptr && inScrap->GetText(text) ? "paste " + text.ToStdString() + ";" : "paste;";
+    }
     void IAdvancedChooser_DoClear(VAdvancedChooser*, const std::vector<VAdvancedChooserItem*>& inSelection) override
     {
         fLog += "clear" + std::to_string(inSelection.size()) + ";";
     }
-    bool IAdvancedChooser_AcceptDrop(VAdvancedChooser*, const VScrap&) override { return true; }
+    // Drops of text only.
+    bool IAdvancedChooser_AcceptDrop(VAdvancedChooser*, const VScrap& inScrap) override
+    {
+        return inScrap.IsTextAvailable();
+    }
 
     int fRequests = 0;
     std::string fLog;
@@ -234,6 +243,34 @@ public:
     bool IsInternalDialog() const override { return true; }
 };
 
+// A chooser object made by the control factory in a built-in dialog's
+// form: an active text object of that name, 200 x 120 at (20, 10).
+struct DialogChooser {
+    explicit DialogChooser(const char* inName) : fRecord(newlien())
+    {
+        lienobj* active = ObjRecord<lienobj>(fRecord);
+        active->type = kObjType_Active;
+        active->valueKind = CV_Text;
+        active->name = VString(inName);
+        active->bounds = Rect{10, 20, 130, 220};
+        fCell.fKind = CV_Text;
+        fSource = AdoptRef<VDataSource>(new VDataSource_value(&fCell, true, kDSOpt_Convert));
+        fMade.reset(VFormObject_Control::Instantiate(&fForm, fRecord, 1, fSource.Get()));
+    }
+    ~DialogChooser()
+    {
+        fMade.reset();
+        DisposeObjHandle(fRecord);
+    }
+    VFormObject_Chooser* Get() const { return dynamic_cast<VFormObject_Chooser*>(fMade.get()); }
+
+    DialogForm fForm;
+    obj** fRecord;
+    VDSCell fCell{};
+    VRefPtr<VDataSource> fSource;
+    std::unique_ptr<VFormObject_runtime> fMade;
+};
+
 }   // namespace
 
 TEST(ChooserFormat, FieldsAreCutAtSemicolonsToFiveOrSeventeen)
@@ -257,18 +294,8 @@ TEST(ChooserFormat, FieldsAreCutAtSemicolonsToFiveOrSeventeen)
 
 TEST_F(Chooser, TheChooserObjectOfADialogHostsTheViewAndRoutesClicksKeysAndEdits)
 {
-    DialogForm form;
-    obj** record = newlien();
-    lienobj* active = ObjRecord<lienobj>(record);
-    active->type = kObjType_Active;
-    active->valueKind = CV_Text;
-    active->name = VString("pick_chooser#");
-    active->bounds = Rect{10, 20, 130, 220};   // 200 x 120 at (20, 10): three cells of 64 a row
-    VDSCell cell{};
-    cell.fKind = CV_Text;
-    VRefPtr<VDataSource> source = AdoptRef<VDataSource>(new VDataSource_value(&cell, true, kDSOpt_Convert));
-    std::unique_ptr<VFormObject_runtime> made(VFormObject_Control::Instantiate(&form, record, 1, source.Get()));
-    auto* object = dynamic_cast<VFormObject_Chooser*>(made.get());
+    DialogChooser made("pick_chooser#");   // three cells of 64 a row
+    VFormObject_Chooser* object = made.Get();
     ASSERT_NE(object, nullptr);
     // The view exists from the first opening of the page.
     EXPECT_EQ(object->GetChooser(), nullptr);
@@ -315,6 +342,76 @@ TEST_F(Chooser, TheChooserObjectOfADialogHostsTheViewAndRoutesClicksKeysAndEdits
     for (const std::string& line : gc.GetLines())
         title = title || line.find("#i1") != std::string::npos;
     EXPECT_TRUE(title);
-    made.reset();
-    DisposeObjHandle(record);
+}
+
+// Drops go to the chooser's scrap delegate: a drag it takes is offered a
+// copy, else a move, else nothing; the drop is pasted by the delegate at
+// the object's next idle turn, never during the drop itself, and not at
+// all once the delegate is gone. Without a delegate the object takes
+// drops as any form object does (here: not droppable).
+TEST_F(Chooser, DropsGoToTheDelegateWhichPastesThemAtTheNextIdleTurn)
+{
+    DialogChooser made("drop_chooser#");
+    VFormObject_Chooser* object = made.Get();
+    ASSERT_NE(object, nullptr);
+    VScrap text, picture;
+    ASSERT_TRUE(text.PutText(VString("dropped")));
+    ASSERT_TRUE(picture.PutPictureData(VString(SCRAP_KIND_PNG), {0x89, 'P', 'N', 'G'}));
+    // No view yet, then a view without a delegate: the object's own rules.
+    EXPECT_FALSE(object->HasDropDelegate());
+    object->PageOpened(1);
+    VAdvancedChooser* view = object->GetChooser();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(object->HasDropDelegate());
+    EXPECT_FALSE(object->DoCanAcceptDrag(text));
+    view->SetList(&fList);
+    view->SetScrapDragInterface(&fOwner);
+    ASSERT_TRUE(object->HasDropDelegate());
+    EXPECT_TRUE(object->DoCanAcceptDrag(text));
+    EXPECT_FALSE(object->DoCanAcceptDrag(picture));
+
+    // Passing over: the action offered by the drag decides; a refused drag
+    // keeps its action.
+    struct Case {
+        uint32_t allowed;
+        uint32_t offered;
+    };
+    for (const Case& c : {Case{3, 2}, Case{2, 2}, Case{1, 1}, Case{4, 0}, Case{0, 0}}) {
+        uint32_t action = c.allowed;
+        object->DoDragOver(text, action);
+        EXPECT_EQ(action, c.offered) << c.allowed;
+        action = c.allowed;
+        object->DoDragOver(picture, action);
+        EXPECT_EQ(action, c.allowed) << c.allowed;
+    }
+
+    // Refused drops: the action becomes 0 and nothing is pasted.
+    uint32_t action = 3;
+    EXPECT_FALSE(object->DoReceiveDrag(picture, action));
+    EXPECT_EQ(action, 0u);
+    action = 4;
+    EXPECT_FALSE(object->DoReceiveDrag(text, action));
+    EXPECT_EQ(action, 0u);
+    object->DoFrameIdle();
+    EXPECT_EQ(fOwner.fLog, "");
+
+    // A taken drop: a move when only a move is allowed; the paste waits for
+    // the idle turn and comes once, with what was dropped.
+    action = 1;
+    EXPECT_TRUE(object->DoReceiveDrag(text, action));
+    EXPECT_EQ(action, 1u);
+    ASSERT_TRUE(text.PutText(VString("changed after the drop")));
+    EXPECT_EQ(fOwner.fLog, "");
+    object->DoFrameIdle();
+    EXPECT_EQ(fOwner.fLog, "paste dropped;");
+    object->DoFrameIdle();
+    EXPECT_EQ(fOwner.fLog, "paste dropped;");
+
+    // A delegate gone before the idle turn gets nothing.
+    action = 2;
+    EXPECT_TRUE(object->DoReceiveDrag(text, action));
+    EXPECT_EQ(action, 2u);
+    view->SetScrapDragInterface(nullptr);
+    object->DoFrameIdle();
+    EXPECT_EQ(fOwner.fLog, "paste dropped;");
 }

@@ -34,6 +34,7 @@
 #include "opening/menus/VMenuBarControllers.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/objects/VFrameScriptMgr.h"
 #include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VI_Manager.h"
@@ -1875,16 +1876,54 @@ TEST_F(DataEntryTest, ObjectsRedrawWhenTheirVariablesChangeElsewhere)
     EXPECT_EQ(s.fValues["vOther"], "b");
 }
 
+namespace {
+
+// Points the user's configuration folder (where memorized geometries
+// go) at a folder of the test while it lives.
+class ScopedConfigHome {
+public:
+    explicit ScopedConfigHome(const std::string& inFolder)
+    {
+        const char* previous = std::getenv("XDG_CONFIG_HOME");
+        fHad = previous != nullptr;
+        fSaved = fHad ? previous : "";
+        ::mkdir(inFolder.c_str(), 0755);
+        ::setenv("XDG_CONFIG_HOME", inFolder.c_str(), 1);
+    }
+    ~ScopedConfigHome()
+    {
+        if (fHad)
+            ::setenv("XDG_CONFIG_HOME", fSaved.c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+    }
+
+private:
+    bool fHad = false;
+    std::string fSaved;
+};
+
+// The path and text of the file of that name under inFolder; empty when none.
+void FindGeometryFile(const std::string& inFolder, const char* inName, std::string& outPath, std::string& outText)
+{
+    for (const auto& item : std::filesystem::recursive_directory_iterator(inFolder))
+        if (item.path().filename() == inName)
+            outPath = item.path().string();
+    if (outPath.empty())
+        return;
+    std::ifstream in(outPath);
+    outText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}   // namespace
+
 // A form that memorizes its geometry comes back as it was left: window
 // bounds, object bounds, hidden states, memorized values and the array
 // element chosen, from one file per form under "[projectForm]".
 TEST_F(DataEntryTest, AFormThatMemorizesItsGeometryComesBackAsItWasLeft)
 {
     const std::string config = fRoot + "config";
-    ::mkdir(config.c_str(), 0755);
-    const char* previous = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = previous != nullptr ? previous : "";
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const ScopedConfigHome home(config);
     const char* kForm = R"({"memorizeGeometry": true, "geometryStamp": 3, "pages": [null, {"objects": {
       "name": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vName",
                "memorizeValue": true},
@@ -1918,14 +1957,10 @@ TEST_F(DataEntryTest, AFormThatMemorizesItsGeometryComesBackAsItWasLeft)
     EXPECT_TRUE(first.fResult);
 
     // One file, in the project forms' folder, with the keys of the format.
-    std::string path;
-    for (const auto& item : std::filesystem::recursive_directory_iterator(config))
-        if (item.path().filename() == "Entry.json")
-            path = item.path().string();
+    std::string path, text;
+    FindGeometryFile(config, "Entry.json", path, text);
     ASSERT_FALSE(path.empty());
     EXPECT_NE(path.find("/[projectForm]/Entry.json"), std::string::npos) << path;
-    std::ifstream in(path);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     VJSONValue root;
     ASSERT_EQ(VJSONImporter::ParseString(VString(text.c_str()), root), VE_OK);
     ASSERT_NE(root.GetObject(), nullptr);
@@ -1966,11 +2001,93 @@ TEST_F(DataEntryTest, AFormThatMemorizesItsGeometryComesBackAsItWasLeft)
     EXPECT_EQ(elementBack, 2);
     EXPECT_EQ(windowBack, windowLeft);
     EXPECT_EQ(second.fValues["vName"], "first");
+}
 
-    if (previous != nullptr)
-        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
+// The memorized geometry of a form nests the forms its page subforms show,
+// two levels deep: the inner objects' bounds, hidden states and memorized
+// values are written under "subforms" by object name and come back when
+// the form opens again.
+TEST_F(DataEntryTest, AMemorizedGeometryNestsTheFormsOfItsSubforms)
+{
+    const std::string config = fRoot + "config";
+    const ScopedConfigHome home(config);
+    for (const char* d : {"Project/Sources/Forms/Inner", "Project/Sources/Forms/Leaf"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Inner/form.8ZForm", R"({"pages": [null, {"objects": {
+      "innerMoved": {"type": "input", "left": 0, "top": 0, "width": 60, "height": 20, "dataSource": "vInnerMoved"},
+      "innerHidden": {"type": "input", "left": 0, "top": 30, "width": 60, "height": 20, "dataSource": "vInnerHidden"},
+      "innerValue": {"type": "input", "left": 0, "top": 60, "width": 60, "height": 20, "dataSource": "vInnerValue",
+                     "memorizeValue": true},
+      "deep": {"type": "subform", "detailForm": "Leaf", "left": 100, "top": 0, "width": 100, "height": 80}}}]})");
+    Write("Project/Sources/Forms/Leaf/form.8ZForm", R"({"pages": [null, {"objects": {
+      "leafMoved": {"type": "input", "left": 0, "top": 0, "width": 40, "height": 20, "dataSource": "vLeafMoved"}
+    }}]})");
+    const char* kForm = R"({"memorizeGeometry": true, "geometryStamp": 5, "pages": [null, {"objects": {
+      "sub": {"type": "subform", "detailForm": "Inner", "left": 10, "top": 10, "width": 220, "height": 100}}}]})";
+    const VRect innerTo{5, 3, 50, 22}, leafTo{20, 30, 45, 18};
+    auto contexts = [](VWindow w, VFormContext_runtime*& outInner, VFormContext_runtime*& outLeaf) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        outInner = entry != nullptr ? entry->GetSubformContext(entry->FindObjectByName(VString("sub"))) : nullptr;
+        outLeaf =
+            outInner != nullptr ? outInner->GetSubformContext(outInner->FindObjectByName(VString("deep"))) : nullptr;
+    };
+
+    Session first;
+    first.fForm = kForm;
+    first.fSetup = "vEvents:=\"\"\nvInnerValue:=\"kept\"";
+    first.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormContext_runtime *inner = nullptr, *leaf = nullptr;
+        contexts(w, inner, leaf);
+        ASSERT_NE(inner, nullptr);
+        ASSERT_NE(leaf, nullptr);
+        (void)inner->FindObjectByName(VString("innerMoved"))->SetDesignRect(innerTo, true, kDesignRectReason_User);
+        inner->FindObjectByName(VString("innerHidden"))->SetHidden(true);
+        (void)leaf->FindObjectByName(VString("leafMoved"))->SetDesignRect(leafTo, true, kDesignRectReason_User);
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(first);
+    EXPECT_TRUE(first.fResult);
+
+    std::string path, text;
+    FindGeometryFile(config, "Entry.json", path, text);
+    ASSERT_FALSE(path.empty());
+    VJSONValue root;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(text.c_str()), root), VE_OK);
+    auto child = [](const VJSONObject* inObject, const char* inName) -> const VJSONObject* {
+        return inObject != nullptr ? inObject->GetProperty(VString(inName)).GetObject() : nullptr;
+    };
+    const VJSONObject* sub = child(child(root.GetObject(), "subforms"), "sub");
+    EXPECT_NE(child(child(sub, "objects"), "innerMoved"), nullptr) << text;
+    EXPECT_NE(child(child(sub, "objects"), "innerValue"), nullptr) << text;
+    EXPECT_NE(child(child(child(child(sub, "subforms"), "deep"), "objects"), "leafMoved"), nullptr) << text;
+    // The inner forms' objects are not mixed into the outer form's.
+    EXPECT_EQ(child(child(root.GetObject(), "objects"), "innerMoved"), nullptr) << text;
+
+    Session second;
+    second.fForm = kForm;
+    second.fSetup = "vEvents:=\"\"\nvInnerValue:=\"other\"";
+    second.fRead = {"vInnerValue"};
+    VRect innerBack, leafBack;
+    bool hiddenBack = false;
+    second.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormContext_runtime *inner = nullptr, *leaf = nullptr;
+        contexts(w, inner, leaf);
+        ASSERT_NE(inner, nullptr);
+        ASSERT_NE(leaf, nullptr);
+        innerBack = inner->FindObjectByName(VString("innerMoved"))->GetDesignRect();
+        hiddenBack = inner->FindObjectByName(VString("innerHidden"))->IsHidden();
+        leafBack = leaf->FindObjectByName(VString("leafMoved"))->GetDesignRect();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(second);
+    EXPECT_EQ(innerBack, innerTo);
+    EXPECT_TRUE(hiddenBack);
+    EXPECT_EQ(leafBack, leafTo);
+    EXPECT_EQ(second.fValues["vInnerValue"], "kept");
 }
 
 // A button runs its click event and then its action; "deleteRecord" asks
@@ -3911,6 +4028,23 @@ TEST_F(DataEntryTest, AListBoxInsideAPageSubformTakesTheIdleTimeAndTheActivation
     EXPECT_FALSE(editedAfterDeactivation);
 }
 
+// A list box of two columns; the list box and each column have a method
+// (ObjectMethods/lb, c1, c2) for onClick and onGettingFocus.
+const char* const kColumnMethodsForm = R"({"pages": [null, {"objects": {
+      "first": {"type": "input", "left": 0, "top": 130, "width": 50, "height": 20},
+      "lb": {"type": "listbox", "left": 0, "top": 0, "width": 200, "height": 100, "singleClickEdit": true,
+             "rowHeight": "20px", "headerHeight": "20px", "dataSource": "vLB",
+             "method": "ObjectMethods/lb.8Zm", "events": ["onClick", "onGettingFocus"],
+             "columns": [
+               {"name": "c1", "dataSource": "aA", "width": 100, "method": "ObjectMethods/c1.8Zm",
+                "events": ["onClick", "onGettingFocus"], "header": {"name": "h1", "text": "A"}},
+               {"name": "c2", "dataSource": "aB", "width": 100, "method": "ObjectMethods/c2.8Zm",
+                "events": ["onClick", "onGettingFocus"], "header": {"name": "h2", "text": "B"}}]}
+    }}]})";
+const char* const kColumnMethodsArrays =
+    "Declare text array(aA;2)\naA{1}:=\"x\"\naA{2}:=\"y\"\n"
+    "Declare text array(aB;2)\naB{1}:=\"u\"\naB{2}:=\"v\"\nDeclare boolean array(vLB;2)";
+
 // The methods of a list box's columns run as sub-scripts of the list box,
 // before its own method: a list box event runs every column method that
 // takes it, a column's event only that column's.
@@ -3922,19 +4056,8 @@ TEST_F(DataEntryTest, ColumnMethodsRunBeforeTheListBoxMethodByTheScopeOfTheirEve
               std::string("Resolve pointer(Pointer of object variable;vSelf;vI;vJ)\n") + "vEvents:=vEvents+\"" + name +
                   "-\"+Form event.description+\"(\"+vSelf+\");\"");
     Session s;
-    s.fSetup = "vEvents:=\"\"\nDeclare text array(aA;2)\naA{1}:=\"x\"\naA{2}:=\"y\"\n"
-               "Declare text array(aB;2)\naB{1}:=\"u\"\naB{2}:=\"v\"\nDeclare boolean array(vLB;2)";
-    s.fForm = R"({"pages": [null, {"objects": {
-      "first": {"type": "input", "left": 0, "top": 130, "width": 50, "height": 20},
-      "lb": {"type": "listbox", "left": 0, "top": 0, "width": 200, "height": 100, "singleClickEdit": true,
-             "rowHeight": "20px", "headerHeight": "20px", "dataSource": "vLB",
-             "method": "ObjectMethods/lb.8Zm", "events": ["onClick", "onGettingFocus"],
-             "columns": [
-               {"name": "c1", "dataSource": "aA", "width": 100, "method": "ObjectMethods/c1.8Zm",
-                "events": ["onClick", "onGettingFocus"], "header": {"name": "h1", "text": "A"}},
-               {"name": "c2", "dataSource": "aB", "width": 100, "method": "ObjectMethods/c2.8Zm",
-                "events": ["onClick", "onGettingFocus"], "header": {"name": "h2", "text": "B"}}]}
-    }}]})";
+    s.fSetup = std::string("vEvents:=\"\"\n") + kColumnMethodsArrays;
+    s.fForm = kColumnMethodsForm;
     s.fPlay = [&](VGuiDriver& d, VWindow w) {
         d.Click(w, {150, 30});   // row 1 of the second column
         Pass();
@@ -3953,6 +4076,141 @@ TEST_F(DataEntryTest, ColumnMethodsRunBeforeTheListBoxMethodByTheScopeOfTheirEve
               "c1-onClick(aA);c2-onClick(aB);lb-onClick(vLB);"
               // the cell's editing starts: its column only, then the list box
               "c2-onGettingFocus(aB);lb-onGettingFocus(vLB);");
+}
+
+namespace {
+
+// The headless presenter, and a hook that runs inside the method that asked
+// for a dialog: code of the test run in the middle of an event cycle.
+class HookedPresenter : public InterceptingPresenter {
+public:
+    bool InterceptDialog(const VString& inText) override
+    {
+        (void)InterceptingPresenter::InterceptDialog(inText);
+        if (fHook)
+            fHook();
+        return true;
+    }
+    std::function<void()> fHook;
+};
+
+}   // namespace
+
+// The list box's script manager, driven from inside its own cycles: event
+// 255 alone runs nothing, a context of event 255 takes the event of its
+// cycle and ends with it; a nested cycle runs every sub-script when no
+// context is in use, and none (the list box method alone) while the outer
+// cycle's column context is in use at its own depth.
+TEST_F(DataEntryTest, TheListBoxsScriptManagerFollowsItsContextsDepthsAndEvent255)
+{
+    // Each method logs its event; the one named by vNest with its event asks
+    // for a dialog, which lets the test start cycles from inside it.
+    for (const char* name : {"lb", "c1", "c2"})
+        Write(std::string("Project/Sources/Forms/Entry/ObjectMethods/") + name + ".8Zm",
+              std::string("vEvents:=vEvents+\"") + name + "-\"+Form event.description+\";\"\n" + "If (vNest=(\"" +
+                  name + "-\"+Form event.description))\nvNest:=vNext\nDisplay font picker\nEnd if");
+    Session s;
+    s.fSetup =
+        std::string("vEvents:=\"\"\nvNest:=\"c1-onClick\"\nvNext:=\"c2-onGettingFocus\"\n") + kColumnMethodsArrays;
+    s.fForm = kColumnMethodsForm;
+    HookedPresenter presenter;
+    VFormListBox* grid = nullptr;
+    int hooks = 0;
+    int32_t alone255 = -1, context255 = -1;
+    bool consumedByItsCycle = false, consumedWith255 = false, outerKeptWhileNested = false,
+         outerEndedWithItsCycle = false;
+    presenter.fHook = [&] {
+        if (grid == nullptr)
+            return;
+        VFrameScriptMgr& scripts = grid->GetScriptMgr();
+        if (++hooks == 1) {
+            // Inside the click's cycle, which took no context.
+            alone255 = scripts.CallCycle(VFrameScriptContext::kEvent_OfTheCycle, true);
+            (void)scripts.CallCycle(4, true);   // every sub-script, then the list box
+            scripts.SetNextScriptContext(std::make_unique<VFrameScriptContext>(VFrameScriptContext::kEvent_OfTheCycle,
+                                                                               nullptr, VFrameScriptContext::kScope_One,
+                                                                               grid->GetColumnScript(VString("c2"))));
+            (void)scripts.CallCycle(4, true);   // c2 alone, then the list box
+            consumedByItsCycle = !scripts.HasNextScriptContext();
+            scripts.SetNextScriptContext(std::make_unique<VFrameScriptContext>(
+                VFrameScriptContext::kEvent_OfTheCycle, nullptr, VFrameScriptContext::kScope_All, nullptr));
+            context255 = scripts.CallCycle(VFrameScriptContext::kEvent_OfTheCycle, true);
+            consumedWith255 = !scripts.HasNextScriptContext();
+        } else {
+            // Inside c2's getting-focus cycle, under its column context.
+            (void)scripts.CallCycle(4, true);
+            outerKeptWhileNested = scripts.HasNextScriptContext();
+        }
+    };
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        grid = dynamic_cast<VFormListBox*>(entry->FindObjectByName(VString("lb")));
+        ASSERT_NE(grid, nullptr);
+        d.Click(w, {150, 30});   // row 1 of the second column
+        Pass();
+        d.Idle(40);   // past the double-click delay: the cell's editor opens
+        Pass();
+        outerEndedWithItsCycle = !grid->GetScriptMgr().HasNextScriptContext();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+        grid = nullptr;
+    };
+    Run(s);
+    EXPECT_EQ(hooks, 2);
+    EXPECT_EQ(alone255, 0);
+    EXPECT_EQ(context255, 0);
+    EXPECT_TRUE(consumedByItsCycle);
+    EXPECT_TRUE(consumedWith255);
+    EXPECT_TRUE(outerKeptWhileNested);
+    EXPECT_TRUE(outerEndedWithItsCycle);
+    EXPECT_EQ(s.fValues["vEvents"],
+              // the press gives the list box the focus: its method alone
+              "lb-onGettingFocus;"
+              // the click's cycle; c1 asks for the dialog
+              "c1-onClick;"
+              // event 255 alone: nothing; a nested cycle without a context:
+              // every sub-script, then the list box
+              "c1-onClick;c2-onClick;lb-onClick;"
+              // a context naming c2, of event 255: the cycle's event, c2 alone
+              "c2-onClick;lb-onClick;"
+              // a context of event 255 in a cycle of event 255: nothing
+              // the click's cycle goes on
+              "c2-onClick;lb-onClick;"
+              // the cell's editing: c2's context; c2 asks for the dialog
+              "c2-onGettingFocus;"
+              // a nested cycle while that context is in use: no sub-script
+              "lb-onClick;"
+              "lb-onGettingFocus;");
+}
+
+// A column method that answers 1 stops the cycle's other sub-scripts and
+// the list box's own method; an answer of 0 lets them run.
+TEST_F(DataEntryTest, AColumnMethodsNonZeroAnswerStopsTheOtherMethodsOfItsCycle)
+{
+    for (const char* name : {"lb", "c1", "c2"})
+        Write(std::string("Project/Sources/Forms/Entry/ObjectMethods/") + name + ".8Zm",
+              std::string("vEvents:=vEvents+\"") + name + "-\"+Form event.description+\";\"\n" +
+                  "If ((Form event.description=\"onClick\") & (vStop=\"" + name + "\"))\n$0:=1\nEnd if");
+    for (const char* stop : {"c1", "none"}) {
+        Session s;
+        s.fSetup = std::string("vEvents:=\"\"\nvStop:=\"") + stop + "\"\n" + kColumnMethodsArrays;
+        s.fForm = kColumnMethodsForm;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            d.Click(w, {150, 30});
+            Pass();
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(s.fValues["vEvents"], std::string(stop) == "c1"
+                                            ? "lb-onGettingFocus;c1-onClick;"
+                                            : "lb-onGettingFocus;c1-onClick;c2-onClick;lb-onClick;")
+            << stop;
+    }
 }
 
 TEST_F(DataEntryTest, AWebAreaReportsItsLoadingEventsInTheDialogsProcess)
