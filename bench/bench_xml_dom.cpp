@@ -3,8 +3,9 @@
 // xmllint --noout --timing and a raw Xerces DOM parse, and a walk over every
 // record with the first/next element commands (723/724) against a raw
 // Xerces walk, all in one run, with the interpreter's own loop as a third
-// anchor of the walk. Targets: parse at least half the speed of libxml2;
-// walk at most 3 times the raw walk.
+// anchor of the walk and the Xerces scan without a DOM as a third anchor of
+// the parse. Targets: parse at least half the speed of libxml2; walk at most
+// 3 times the raw walk.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +14,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "../tests/interpreter/support/InterpreterHarness.cpp"
@@ -47,6 +51,22 @@ void BM_Anchor_RawXercesParse(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(RecordFile())));
 }
 BENCHMARK(BM_Anchor_RawXercesParse)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The Xerces scan of the same file with no DOM built (a SAX2 reader of the
+// layer with an empty handler): what of the raw parse is the scanner, and
+// what is the building of the nodes.
+void BM_Anchor_RawXercesScanOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::unique_ptr<ovak::xc::SAX2XMLReader> reader(ovak::XMLCreateSAX2Reader());
+        ovak::xc::DefaultHandler handler;
+        reader->setContentHandler(&handler);
+        reader->setErrorHandler(&handler);
+        reader->parse(RecordFile().c_str());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(RecordFile())));
+}
+BENCHMARK(BM_Anchor_RawXercesScanOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ParseCommand(benchmark::State& state)
 {

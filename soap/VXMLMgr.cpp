@@ -3,12 +3,14 @@
 // path checks, and attribute arrays.
 #include "soap/VXMLMgr.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
 
 #include <xercesc/dom/DOMError.hpp>
 #include <xercesc/dom/DOMLocator.hpp>
+#include <xercesc/parsers/AbstractDOMParser.hpp>
 
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
@@ -526,6 +528,32 @@ XML8ZDoc::~XML8ZDoc()
     }
     fNodes.Clear();
     fNodeSlots.clear();
+}
+
+xc::DOMDocument* XML8ZDoc::ForgetDocument()
+{
+    xc::DOMDocument* document = fDocument;
+    fPrefs->InitFromXercesDoc(nullptr);
+    if (fParser != nullptr) {
+        try {
+            // The parser keeps the documents it built until it is told
+            // that another owner adopts them.
+            if (auto* builder = dynamic_cast<xc::AbstractDOMParser*>(fParser))
+                (void)builder->adoptDocument();
+            fParser->release();
+        } catch (...) {
+        }
+        fParser = nullptr;
+    }
+    fDocument = nullptr;
+    fRoot = nullptr;
+    // The slots stay, emptied, so that no later node takes an identity
+    // that a reference handed out before still holds.
+    fNodes.Clear();
+    std::fill(fNodeSlots.begin(), fNodeSlots.end(), nullptr);
+    fNearSlot = 0;
+    fIdMapDirty = true;
+    return document;
 }
 
 uint64_t XML8ZDoc::RecordNode(xc::DOMNode* inNode)

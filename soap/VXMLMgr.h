@@ -134,6 +134,11 @@ public:
              xc::DOMNode* inRoot, DOM8ZImplErrorHandler* inErrorHandler);
     ~XML8ZDoc() override;
 
+    // Hands the document over to the caller, who then owns it (and
+    // normally unregisters the record): the parser that built it gives it
+    // up and is released; the record keeps no document, root or node, so
+    // no reference to it resolves any more. Null when it had none.
+    xc::DOMDocument* ForgetDocument();
     // Forgets a node (and with inRecursive everything below it) before it
     // leaves the document: its reference stops being honoured and its
     // identifier attribute is removed. The root is forgotten too.

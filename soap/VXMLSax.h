@@ -144,8 +144,9 @@ public:
     VString fText2;
     VString fText3;
     bool fConsumed = false;
-    std::unique_ptr<std::vector<VString>> fAttrNames;
-    std::unique_ptr<std::vector<VString>> fAttrValues;
+    // The attributes of a start element, as many names as values.
+    std::vector<VString> fAttrNames;
+    std::vector<VString> fAttrValues;
 };
 
 // Records the parser's events, oldest first.

@@ -28,6 +28,41 @@ namespace {
 
 VString saxread_Text(const XMLCh* inText) { return inText != nullptr ? XMLToVString(inText) : VString(); }
 
+// A string of an event node emptied; a buffer shared with a variable is
+// let go, a buffer of its own kept.
+void saxread_Empty(VString& ioString)
+{
+    if (!ioString.IsEmpty())
+        ioString.FromCString(nullptr);
+}
+
+// The parser's text put in a string of an event node, into the buffer the
+// string kept from an earlier event when it has room: a reading loop then
+// allocates nothing for the names and texts of its events.
+void saxread_Put(VString& ioString, const XMLCh* inText, XMLSize_t inLength)
+{
+    if (inText == nullptr || inLength == 0)
+        saxread_Empty(ioString);
+    else
+        ioString.FromUniString(reinterpret_cast<const UniChar*>(inText), VIndex(inLength));
+}
+
+void saxread_Put(VString& ioString, const XMLCh* inText)
+{
+    if (inText == nullptr)
+        saxread_Empty(ioString);
+    else
+        ioString.FromUniCString(reinterpret_cast<const UniChar*>(inText));
+}
+
+// A list of texts of as many strings as the attributes, each string kept
+// from an earlier element where there was one.
+void saxread_Resize(std::vector<VString>& ioList, XMLSize_t inCount)
+{
+    if (ioList.size() != inCount)
+        ioList.resize(inCount);
+}
+
 }   // namespace
 
 // ---------------------------------------------------------------------------
@@ -42,13 +77,17 @@ SAX8ZNode& SAX8ZDocumentHandler::_Append(int16_t inKind)
     // A node of an event read before, emptied: as a new one.
     std::unique_ptr<SAX8ZNode> node = std::move(fSpareNodes.back());
     fSpareNodes.pop_back();
+    // The strings keep their buffers for the texts of this event, and a
+    // start element sets its own number of attributes.
     node->fKind = inKind;
-    node->fText.Clear();
-    node->fText2.Clear();
-    node->fText3.Clear();
+    saxread_Empty(node->fText);
+    saxread_Empty(node->fText2);
+    saxread_Empty(node->fText3);
     node->fConsumed = false;
-    node->fAttrNames.reset();
-    node->fAttrValues.reset();
+    if (inKind != kSAXEvent_StartElement) {
+        node->fAttrNames.clear();
+        node->fAttrValues.clear();
+    }
     fNodes.push_back(std::move(node));
     return *fNodes.back();
 }
@@ -69,21 +108,21 @@ void SAX8ZDocumentHandler::XMLDecl(const XMLCh* const inVersion, const XMLCh* co
                                    const XMLCh* const inStandalone, const XMLCh* const)
 {
     SAX8ZNode& node = _Append(kSAXEvent_Declaration);
-    node.fText = saxread_Text(inEncoding);
-    node.fText2 = saxread_Text(inVersion);
-    node.fText3 = saxread_Text(inStandalone);
+    saxread_Put(node.fText, inEncoding);
+    saxread_Put(node.fText2, inVersion);
+    saxread_Put(node.fText3, inStandalone);
 }
 
 void SAX8ZDocumentHandler::docComment(const XMLCh* const inComment)
 {
-    _Append(kSAXEvent_Comment).fText = saxread_Text(inComment);
+    saxread_Put(_Append(kSAXEvent_Comment).fText, inComment);
 }
 
 void SAX8ZDocumentHandler::docPI(const XMLCh* const inTarget, const XMLCh* const inData)
 {
     SAX8ZNode& node = _Append(kSAXEvent_Instruction);
-    node.fText = saxread_Text(inTarget);
-    node.fText2 = saxread_Text(inData);
+    saxread_Put(node.fText, inTarget);
+    saxread_Put(node.fText2, inData);
 }
 
 void SAX8ZDocumentHandler::startElement(const xc::XMLElementDecl& inDecl, const unsigned int,
@@ -91,21 +130,22 @@ void SAX8ZDocumentHandler::startElement(const xc::XMLElementDecl& inDecl, const 
                                         const XMLSize_t inCount, const bool inEmpty, const bool)
 {
     SAX8ZNode& node = _Append(kSAXEvent_StartElement);
-    node.fText = saxread_Text(inDecl.getBaseName());
-    node.fText2 = saxread_Text(inPrefix);
-    if (inCount != 0) {
-        node.fAttrNames = std::make_unique<std::vector<VString>>();
-        node.fAttrValues = std::make_unique<std::vector<VString>>();
-        for (XMLSize_t i = 0; i < inCount; ++i) {
-            const xc::XMLAttr* attribute = inAttributes.elementAt(i);
-            node.fAttrNames->push_back(saxread_Text(attribute->getName()));
-            node.fAttrValues->push_back(saxread_Text(attribute->getValue()));
-        }
+    saxread_Put(node.fText, inDecl.getBaseName());
+    saxread_Put(node.fText2, inPrefix);
+    saxread_Resize(node.fAttrNames, inCount);
+    saxread_Resize(node.fAttrValues, inCount);
+    for (XMLSize_t i = 0; i < inCount; ++i) {
+        const xc::XMLAttr* attribute = inAttributes.elementAt(i);
+        saxread_Put(node.fAttrNames[i], attribute->getName());
+        saxread_Put(node.fAttrValues[i], attribute->getValue());
     }
     if (inEmpty) {
         SAX8ZNode& end = _Append(kSAXEvent_EndElement);
-        end.fText = fNodes[fNodes.size() - 2]->fText;
-        end.fText2 = fNodes[fNodes.size() - 2]->fText2;
+        const SAX8ZNode& start = *fNodes[fNodes.size() - 2];
+        saxread_Put(end.fText, reinterpret_cast<const XMLCh*>(start.fText.GetCPointer()),
+                    XMLSize_t(start.fText.GetLength()));
+        saxread_Put(end.fText2, reinterpret_cast<const XMLCh*>(start.fText2.GetCPointer()),
+                    XMLSize_t(start.fText2.GetLength()));
     }
 }
 
@@ -113,27 +153,26 @@ void SAX8ZDocumentHandler::endElement(const xc::XMLElementDecl& inDecl, const un
                                       const XMLCh* const inPrefix)
 {
     SAX8ZNode& node = _Append(kSAXEvent_EndElement);
-    node.fText = saxread_Text(inDecl.getBaseName());
-    node.fText2 = saxread_Text(inPrefix);
+    saxread_Put(node.fText, inDecl.getBaseName());
+    saxread_Put(node.fText2, inPrefix);
 }
 
 void SAX8ZDocumentHandler::docCharacters(const XMLCh* const inChars, const XMLSize_t inLength, const bool inCDATA)
 {
-    VString text(reinterpret_cast<const UniChar*>(inChars), VIndex(inLength));
     // The parser hands long text over in pieces: they make one event.
     if (!inCDATA && !fNodes.empty() && fNodes.back()->fKind == kSAXEvent_Characters && !fNodes.back()->fConsumed) {
-        fNodes.back()->fText.AppendString(text);
+        fNodes.back()->fText.AppendUniChars(reinterpret_cast<const UniChar*>(inChars), VIndex(inLength));
         return;
     }
-    _Append(inCDATA ? kSAXEvent_CData : kSAXEvent_Characters).fText = text;
+    saxread_Put(_Append(inCDATA ? kSAXEvent_CData : kSAXEvent_Characters).fText, inChars, inLength);
 }
 
 void SAX8ZDocumentHandler::endEntityReference(const xc::XMLEntityDecl& inDecl)
 {
     SAX8ZNode& node = _Append(kSAXEvent_Entity);
-    node.fText = saxread_Text(inDecl.getName());
-    node.fText2 = saxread_Text(inDecl.getValue());
-    node.fText3 = saxread_Text(inDecl.getNotationName());
+    saxread_Put(node.fText, inDecl.getName());
+    saxread_Put(node.fText2, inDecl.getValue());
+    saxread_Put(node.fText3, inDecl.getNotationName());
 }
 
 void SAX8ZDocumentHandler::endDocument() { _Append(kSAXEvent_EndDocument); }
@@ -416,9 +455,7 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
     }
     bool ok = true;
     if (count >= 4 && (kind == kSAXEvent_StartElement || kind == kSAXEvent_EndElement)) {
-        static const std::vector<VString> kNone;
-        ok = VXMLMgr::GetXMLAttributesParameters(node->fAttrNames ? *node->fAttrNames : kNone,
-                                                 node->fAttrValues ? *node->fAttrValues : kNone, 4, inLink);
+        ok = VXMLMgr::GetXMLAttributesParameters(node->fAttrNames, node->fAttrValues, 4, inLink);
     } else if (count >= 4 && kind == kSAXEvent_Declaration) {
         SetBoolParam(inLink, 4, node->fText3.EqualToString(VString("yes"), true));
     } else if (count >= 4) {

@@ -350,15 +350,10 @@ EDataSourceError xmlval_StoreText(VDSCell& ioCell, void* inText, bool& outChange
 {
     if (ioCell.fKind != CV_StrUnicode && ioCell.fKind != CV_Undefined)
         return xmlval_kNotInPlace;
-    VDSCell fresh;
-    std::memset(&fresh, 0, sizeof fresh);
-    fresh.fKind = CV_Undefined;
-    if (VStringToCV(*static_cast<const VString*>(inText), &fresh) != kCV_OK) {
-        DisposeCV(&fresh);
+    // A text read before leaves a buffer that the next text of its length
+    // or less is written into.
+    if (ReplaceCVWithVString(*static_cast<const VString*>(inText), &ioCell) != kCV_OK)
         return xmlval_kNotInPlace;
-    }
-    DisposeCV(&ioCell);
-    ioCell = fresh;
     outChanged = true;
     return kDS_OK;
 }

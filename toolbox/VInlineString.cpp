@@ -95,6 +95,20 @@ void VInlineString::FromString(const VString& inString)
     fMaxLength = capacity;
 }
 
+bool VInlineString::AssignUnitsInPlace(const UniChar* inUnits, VIndex inCount)
+{
+    UniChar* buffer = fString;
+    if (buffer == nullptr || inUnits == nullptr || inCount < 1 || inCount > fMaxLength ||
+        VStringBuffer::GetCount(buffer, fMaxLength) != 1)
+        return false;
+    // The units may lie in this very buffer.
+    std::memmove(buffer, inUnits, size_t(inCount) * sizeof(UniChar));
+    buffer[inCount] = 0;
+    fLength = inCount;
+    _NewTag();
+    return true;
+}
+
 void VInlineString::FromUniChar(UniChar inChar)
 {
     ReleaseBuffer();

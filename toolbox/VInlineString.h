@@ -36,6 +36,10 @@ struct VInlineString {
     void FromString(const VInlineString& inOther);
     void FromString(const VString& inString);
     void FromUniChar(UniChar inChar);
+    // Writes the units into the record's own buffer when no other holder
+    // shares it and it has room for them (no allocation), with a new tag;
+    // false, and the record unchanged, otherwise or for no units.
+    [[nodiscard]] bool AssignUnitsInPlace(const UniChar* inUnits, VIndex inCount);
 
     void RetainInPlace();
     // Drops this record's share; the fields stay for the caller to reset.

@@ -310,6 +310,15 @@ int VStringToCV(const ovak::VString& inString, Cell* outCell)
     return kCV_OK;
 }
 
+int ReplaceCVWithVString(const ovak::VString& inString, Cell* ioCell)
+{
+    if (ioCell->fKind == CV_StrUnicode &&
+        cvdetail::CellInline(*ioCell)->AssignUnitsInPlace(inString.GetCPointer(), inString.GetLength()))
+        return kCV_OK;
+    DisposeCV(ioCell);
+    return VStringToCV(inString, ioCell);
+}
+
 void transhandle(const unsigned char* inPString, Cell* ioCell)
 {
     if (ioCell->fKind == CV_StrVar) {

@@ -32,6 +32,11 @@ bool CVToMacPString(const champvar_template<256>& inCell, unsigned char* outBuff
                     bool inTruncate);
 bool CVToMacTextHandle(const champvar_template<256>& inCell, char*** outHandle);
 int VStringToCV(const ovak::VString& inString, champvar_template<256>* outCell);
+// The cell's value replaced by the string as a Unicode text: a Unicode text
+// cell whose buffer no one else shares and has room takes the units where
+// they lie (no allocation); any other cell is disposed of and takes a share
+// of the string's buffer, as VStringToCV gives.
+int ReplaceCVWithVString(const ovak::VString& inString, champvar_template<256>* ioCell);
 void transhandle(const unsigned char* inPString, champvar_template<256>* ioCell);
 
 // Text elements of text, string and Unicode text arrays (index 0 to n).

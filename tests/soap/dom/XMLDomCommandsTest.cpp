@@ -382,6 +382,83 @@ TEST(XMLDomCommands, BuildEditMoveAndExport)
     EXPECT_EQ(h.Text("vChild").find("<?xml"), std::string::npos) << "a child element is written alone";
 }
 
+// One method takes a document through the whole round: parsed and validated
+// against its DTD, searched by path and by id, read into variables of each
+// kind, extended with an element, attributes, a CDATA section, a comment and
+// a processing instruction, one element moved into a second document, and
+// both documents exported.
+TEST(XMLDomCommands, AValidatedDocumentIsReadEditedSplitAndExported)
+{
+    TempFolder folder;
+    const std::string dtd =
+        folder.Write("shop.dtd", "<!ELEMENT Shop (Item+)><!ATTLIST Shop id ID #REQUIRED>"
+                                 "<!ELEMENT Item (#PCDATA)><!ATTLIST Item id ID #REQUIRED price CDATA #REQUIRED"
+                                 " count CDATA #REQUIRED since CDATA #IMPLIED open CDATA #IMPLIED>");
+    const std::string source = folder.Write(
+        "shop.xml", "<?xml version='1.0' encoding='ISO-8859-1'?><!DOCTYPE Shop SYSTEM 'shop.dtd'>"
+                    "<Shop id='s1'><Item id='i1' price='2.5' count='3' since='2020-02-29' open='true'>caf\xe9</Item>"
+                    "<Item id='i2' price='10' count='-4' since='1999-12-31' open='false'>12:30:05</Item></Shop>");
+    ASSERT_TRUE(XmllintAccepts(source, "--valid"));
+    const std::string first = folder.Path("first.xml");
+    const std::string second = folder.Path("second.xml");
+    Harness h;
+    ASSERT_EQ(h.Run("Declare real(vPrice)\nDeclare longint(vCount)\nDeclare date(vSince)\nDeclare boolean(vOpen)\n"
+                    "Declare time(vAt)\nDeclare text(vName)\n"
+                    "vRoot:=Parse xml document(\"" +
+                    source + "\";True;\"" + dtd +
+                    "\")\n"
+                    "vFirst:=Find xml element(vRoot;\"/Shop/Item\")\n"
+                    "vSecond:=Find xml element by id(vRoot;\"i2\")\n"
+                    "vSecondByPath:=Find xml element(vRoot;\"/Shop/Item[2]\")\n"
+                    "Get xml element value(vFirst;vName)\n"
+                    "Get xml attribute by name(vFirst;\"price\";vPrice)\n"
+                    "Get xml attribute by name(vSecond;\"count\";vCount)\n"
+                    "Get xml attribute by name(vFirst;\"since\";vSince)\n"
+                    "Get xml attribute by name(vFirst;\"open\";vOpen)\n"
+                    "Get xml element value(vSecond;vAt)\n"
+                    "vNote:=Create xml element(vRoot;\"Note\";\"kind\";\"gift\")\n"
+                    "Set xml attribute(vNote;\"lang\";\"fr\")\n"
+                    "vCData:=Append xml child node(vNote;7;\"a < b && c\")\n"
+                    "vComment:=Append xml child node(vRoot;2;\"checked\")\n"
+                    "vInstruction:=Append xml child node(vRoot;3;\"shop-app run now\")\n"
+                    "vArchive:=Create xml ref(\"Archive\")\n"
+                    "vMoved:=Append xml element(vArchive;vSecond;1)\n"
+                    "vLeft:=Count xml element(vRoot;\"Item\")\n"
+                    "Export to file(vRoot;\"" +
+                    first + "\")\nExport to file(vArchive;\"" + second +
+                    "\")\n"
+                    "Export to variable(vRoot;vText)"),
+              0);
+    EXPECT_EQ(h.Text("vSecond"), h.Text("vSecondByPath"));
+    EXPECT_EQ(h.Text("vName"), "caf\xc3\xa9");
+    EXPECT_TRUE(h.Bool("vOpen"));
+    ASSERT_EQ(h.Run("vOK:=(vPrice=2.5) & (vCount=-4) & (vSince=!2020-02-29!) & (vAt=?12:30:05?)"), 0);
+    EXPECT_TRUE(h.Bool("vOK")) << "price, count, date and time read into their kinds";
+    EXPECT_DOUBLE_EQ(h.Real("vLeft"), 1) << "the moved element left the first document";
+
+    ASSERT_TRUE(XmllintAccepts(first));
+    ASSERT_TRUE(XmllintAccepts(second));
+    const std::string one = ReadFile(first);
+    EXPECT_NE(one.find("<![CDATA[a < b && c]]>"), std::string::npos) << one;
+    EXPECT_NE(one.find("<!--checked-->"), std::string::npos) << one;
+    EXPECT_NE(one.find("<?shop-app run now?>"), std::string::npos) << one;
+    EXPECT_NE(one.find("kind=\"gift\""), std::string::npos) << one;
+    EXPECT_NE(one.find("lang=\"fr\""), std::string::npos) << one;
+    EXPECT_EQ(one.find("i2"), std::string::npos) << one;
+    const std::string two = ReadFile(second);
+    EXPECT_NE(two.find("12:30:05"), std::string::npos) << two;
+    EXPECT_NE(two.find("id=\"i2\""), std::string::npos) << two;
+    const std::string text = h.Text("vText");
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u) << text;
+    EXPECT_NE(text.find("encoding=\"ISO-8859-1\""), std::string::npos) << "the document's own encoding: " << text;
+
+    // The same document without a required attribute fails its validation.
+    const std::string invalid = folder.Write(
+        "invalid.xml", "<?xml version='1.0'?><!DOCTYPE Shop SYSTEM 'shop.dtd'><Shop id='s1'><Item id='i1' price='1'>x"
+                       "</Item></Shop>");
+    EXPECT_EQ(h.Run("vBad:=Parse xml document(\"" + invalid + "\";True;\"" + dtd + "\")"), -9935);
+}
+
 TEST(XMLDomCommands, ExportsAreCanonicallyTheSameAfterARoundTrip)
 {
     TempFolder folder;

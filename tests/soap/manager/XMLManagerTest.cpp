@@ -91,6 +91,59 @@ TEST(XMLManager, ReferencesResolveOnlyToRecordedNodes)
     manager->Release();
 }
 
+// A document handed over to another owner: the parser gives it up, so it
+// outlives the record, and no reference handed out before reaches it.
+TEST(XMLManager, AForgottenDocumentBelongsToTheCallerAndNoReferenceReachesIt)
+{
+    ASSERT_TRUE(XMLEnsureStarted());
+    static const char kText[] = "<r><c/></r>";
+    struct Case {
+        const char* fWhat;
+        bool fParsed;
+    };
+    for (const Case& c : {Case{"parsed", true}, Case{"created", false}}) {
+        SCOPED_TRACE(c.fWhat);
+        auto* manager = new VXMLMgr();
+        xc::DOMLSParser* parser = nullptr;
+        xc::DOMDocument* document = nullptr;
+        if (c.fParsed) {
+            parser = XMLCreateLSParser(false);
+            ASSERT_NE(parser, nullptr);
+            xc::DOMLSInput* input = XMLCreateTextInput(VString(kText));
+            document = parser->parse(input);
+            input->release();
+        } else {
+            static const XMLCh kCore[] = {'C', 'o', 'r', 'e', 0};
+            static const XMLCh kRoot[] = {'r', 0};
+            static const XMLCh kChild[] = {'c', 0};
+            document =
+                xc::DOMImplementationRegistry::getDOMImplementation(kCore)->createDocument(nullptr, kRoot, nullptr);
+            document->getDocumentElement()->appendChild(document->createElement(kChild));
+        }
+        ASSERT_NE(document, nullptr);
+        XML8ZDoc* doc = manager->RegisterDOM(parser, document, document->getDocumentElement(), nullptr);
+        VString rootRef, childRef, docRef;
+        BuildNodeRef(doc, doc->fRoot, rootRef);
+        BuildNodeRef(doc, doc->fRoot->getFirstChild(), childRef);
+        BuildNodeRef(doc, document, docRef);
+        ASSERT_TRUE(IsValidDOMNodeReference(childRef, manager));
+
+        EXPECT_EQ(doc->ForgetDocument(), document);
+        EXPECT_EQ(doc->fParser, nullptr);
+        EXPECT_EQ(doc->fDocument, nullptr);
+        EXPECT_EQ(doc->fRoot, nullptr);
+        for (const VString* reference : {&rootRef, &childRef, &docRef})
+            EXPECT_FALSE(IsValidDOMNodeReference(*reference, manager)) << reference->ToStdString();
+        EXPECT_EQ(doc->ForgetDocument(), nullptr) << "nothing is handed over twice";
+        manager->UnRegisterDOM(doc);
+        manager->Release();
+        // The parser and the record are gone; the document is the caller's.
+        static const XMLCh kC[] = {'c', 0};
+        EXPECT_EQ(xc::XMLString::equals(document->getDocumentElement()->getFirstChild()->getNodeName(), kC), true);
+        document->release();
+    }
+}
+
 // The node table against a map through inserts and erases, on addresses as
 // close together as nodes are: erasing inside a run of collisions must keep
 // every later entry of the run findable.

@@ -431,6 +431,29 @@ TEST_F(SaxCommands, AReadingLoopFillsItsTargetsAtEveryEvent)
     }
 }
 
+// The reader writes each text into the buffer its target kept from the
+// text before: a copy taken of an earlier value keeps it, and texts longer,
+// shorter and empty replace the whole value.
+TEST_F(SaxCommands, TextsReadIntoOneVariableLeaveCopiesOfEarlierTextsAlone)
+{
+    Write("texts.xml", "<r><alongname>a long first text</alongname><b>ab</b><c>an even longer third text</c>"
+                       "<d></d><e>x</e></r>");
+    Harness h;
+    ASSERT_EQ(h.Run("vDoc:=Open document file(" + Q(P("texts.xml")) +
+                    ")\nvOut:=\"\"\nvN:=0\nRepeat\nvK:=Next xml event(vDoc)\nCase of\n: (vK=4)\n"
+                    "Read xml element(vDoc;vName)\nvOut:=vOut+\"<\"+vName+\">\"\n"
+                    ": (vK=6)\nRead xml characters(vDoc;vText)\nvN:=vN+1\nvOut:=vOut+\"[\"+vText+\"]\"\n"
+                    "If (vN=1)\nvFirst:=vText\nvFirstName:=vName\nEnd if\nEnd case\nUntil (vK=9)\n"
+                    "Close document file(vDoc)"),
+              0)
+        << ErrorTexts(h);
+    EXPECT_EQ(h.Text("vOut"), "<r><alongname>[a long first text]<b>[ab]<c>[an even longer third text]<d><e>[x]");
+    EXPECT_EQ(h.Text("vFirst"), "a long first text");
+    EXPECT_EQ(h.Text("vFirstName"), "alongname");
+    EXPECT_EQ(h.Text("vName"), "e");
+    EXPECT_EQ(h.Text("vText"), "x");
+}
+
 TEST_F(SaxCommands, ReaderEdgeCases)
 {
     Harness h;

@@ -178,6 +178,52 @@ TEST(VInlineString, SharesWithVString)
     g.ReleaseBuffer();
 }
 
+// Units go into the record's own buffer only when no one shares it and it
+// has room; otherwise nothing changes and the caller makes a new buffer.
+TEST(VInlineString, AssignsUnitsInPlaceOnlyIntoItsOwnRoomyBuffer)
+{
+    const char16_t longText[] = u"a longer first text";
+    const char16_t shortText[] = u"short";
+    VInlineString s{};
+    ASSERT_TRUE(s.InitWithUniChars(reinterpret_cast<const UniChar*>(longText), 19));
+    UniChar* buffer = s.fString;
+    uint32_t tag = s.fTag;
+    ASSERT_TRUE(s.AssignUnitsInPlace(reinterpret_cast<const UniChar*>(shortText), 5));
+    EXPECT_EQ(+s.fString, buffer);
+    EXPECT_EQ(+s.fLength, 5);
+    EXPECT_EQ(+s.fMaxLength, 19);
+    EXPECT_EQ(std::memcmp(+s.fString, shortText, 6 * 2), 0) << "with its terminator";
+    EXPECT_NE(+s.fTag, tag) << "a changed text has a new tag";
+    // Back up to the whole room.
+    ASSERT_TRUE(s.AssignUnitsInPlace(reinterpret_cast<const UniChar*>(longText), 19));
+    EXPECT_EQ(std::memcmp(+s.fString, longText, 20 * 2), 0);
+
+    struct Case {
+        const char* what;
+        VIndex count;
+        bool shared;
+    };
+    for (const Case& c : {Case{"more units than the room", 20, false}, Case{"no units", 0, false},
+                          Case{"a buffer shared with another holder", 5, true}}) {
+        SCOPED_TRACE(c.what);
+        const char16_t wide[] = u"twenty units of text";
+        VInlineString other{};
+        if (c.shared)
+            other.InitWithString(s);
+        tag = s.fTag;
+        EXPECT_FALSE(s.AssignUnitsInPlace(reinterpret_cast<const UniChar*>(wide), c.count));
+        EXPECT_EQ(+s.fLength, 19);
+        EXPECT_EQ(+s.fTag, tag);
+        EXPECT_EQ(std::memcmp(+s.fString, longText, 20 * 2), 0) << "the text is left alone";
+        if (c.shared)
+            other.ReleaseBuffer();
+    }
+    VInlineString empty{};
+    ASSERT_TRUE(empty.InitWithUniChars(nullptr, 0));
+    EXPECT_FALSE(empty.AssignUnitsInPlace(reinterpret_cast<const UniChar*>(shortText), 5)) << "no buffer";
+    s.ReleaseBuffer();
+}
+
 TEST(StStringConverter, ConvertsWithTerminatorAndLeavesSourceAlone)
 {
     VString source(u"caf\u00E9\rline\r\n");
