@@ -63,6 +63,7 @@
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
+#include "tests/forms/runtime/ChoiceListPresenter.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 #include "tests/support/InterceptingPresenter.h"
@@ -5711,44 +5712,6 @@ TEST_F(DataEntryTest, TheSimulateCommandChoosesAMenuCommandOfTheNamedEntry)
     EXPECT_EQ(mixed & VTextStyle::kBold, 0u);
     EXPECT_FALSE(italic);
 }
-
-// Plays the choice list dialog: records the items and the state of its
-// two disabled objects, then double-clicks the item of the next answer
-// (from 1; 0 cancels the dialog).
-class ChoiceListPresenter : public I8ZDialogPresenter {
-public:
-    ChoiceListPresenter() : fPrevious(Current()) { Current() = this; }
-    ~ChoiceListPresenter() override { Current() = fPrevious; }
-    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
-    bool InterceptDialog(const VString&) override { return false; }
-    bool OpenWindow(V8ZDialog*) override { return true; }
-    bool PlayNextEvent(V8ZDialog* inDialog) override
-    {
-        std::vector<VString> items;
-        (void)inDialog->GetTextArray(VString("MyEnumList"), items);
-        std::string shown = inDialog->GetFormName().ToStdString();
-        for (const VString& item : items)
-            shown += "|" + item.ToStdString();
-        if (inDialog->GetEnabled(VString("bModify"), false) || inDialog->GetEnabled(VString("GetEnumList"), false))
-            shown += "|editable";
-        fShown.push_back(shown);
-        const int32_t answer = fAnswers.empty() ? 0 : fAnswers.front();
-        if (!fAnswers.empty())
-            fAnswers.erase(fAnswers.begin());
-        if (answer == 0) {
-            inDialog->Cancel();
-            return true;
-        }
-        inDialog->SetArraySelection(VString("MyEnumList"), answer);
-        (void)inDialog->DoCycle(kFormEvent_DoubleClick, VString("MyEnumList"));
-        return true;
-    }
-    std::vector<int32_t> fAnswers;
-    std::vector<std::string> fShown;
-
-private:
-    I8ZDialogPresenter* fPrevious;
-};
 
 // An enterable text with a choice list shows its items (sublists too) when
 // it takes the focus by the keyboard, and after a click in it; a double
