@@ -58,6 +58,15 @@ V8ZPictureProxy::V8ZPictureProxy(const V8ZPictureProxy& inOther)
 
 V8ZPictureProxy::~V8ZPictureProxy() = default;
 
+V8ZPictureProxy* V8ZPictureProxy::NewOfKind(int inKind, const ovak::VString& inURL, ovak::V8ZDatabase* inDatabase)
+{
+    auto* proxy = new V8ZPictureProxy();
+    proxy->fKind = inKind;
+    proxy->fURL = inURL;
+    proxy->fDatabase = inDatabase;
+    return proxy;
+}
+
 V8ZPictureProxy* V8ZPictureProxy::CreateFromPictureURL(ovak::V8ZDatabase* inDatabase, VDBLanguageContext* inContext,
                                                        const ovak::VString& inURL)
 {
@@ -75,10 +84,7 @@ V8ZPictureProxy* V8ZPictureProxy::CreateFromPictureURL(ovak::V8ZDatabase* inData
         }
         if (inContext == nullptr || name.IsEmpty())
             return nullptr;
-        auto* proxy = new V8ZPictureProxy();
-        proxy->fKind = kKind_Variable;
-        proxy->fURL = inURL;
-        proxy->fDatabase = inDatabase;
+        V8ZPictureProxy* proxy = NewOfKind(kKind_Variable, inURL, inDatabase);
         proxy->fContext = inContext;
         proxy->fVariable = name;
         proxy->fScope = scope;
@@ -91,10 +97,7 @@ V8ZPictureProxy* V8ZPictureProxy::CreateFromPictureURL(ovak::V8ZDatabase* inData
         ovak::VFilePath file(path);
         if (!file.IsFile())
             return nullptr;
-        auto* proxy = new V8ZPictureProxy();
-        proxy->fKind = kKind_Path;
-        proxy->fURL = inURL;
-        proxy->fDatabase = inDatabase;
+        V8ZPictureProxy* proxy = NewOfKind(kKind_Path, inURL, inDatabase);
         proxy->fFile = file;
         if (!proxy->LoadFile()) {
             delete proxy;
@@ -184,25 +187,34 @@ bool V8ZPictureProxy::LoadFromLibrary()
     ovak::VPicture picture;
     if (library == nullptr || !library->GetPicture(fLibraryID, picture))
         picture.Clear();
-    if (picture.SharesDataWith(fPicture) || (picture.IsPictEmpty() && fPicture.IsPictEmpty()))
+    return TakePicture(picture);
+}
+
+bool V8ZPictureProxy::TakePicture(const ovak::VPicture& inPicture)
+{
+    if (inPicture.SharesDataWith(fPicture) || (inPicture.IsPictEmpty() && fPicture.IsPictEmpty()))
         return false;
-    fPicture = picture;
+    fPicture = inPicture;
     fData = nullptr;
     fDecoded = false;
     return true;
 }
 
-uint32_t V8ZPictureProxy::VariableStamp() const
+namespace {
+
+// The variable of a variable reference, looked up by name only.
+ovak::VRefPtr<VDataSource> VariableSource(VDBLanguageContext* inContext, uint8_t inScope, const ovak::VString& inName)
 {
-    ovak::VRefPtr<VDataSource> source =
-        ovak::AdoptRef<VDataSource>(new VDataSource_variable(fContext, fScope, fVariable, 0));
-    return source->GetStamp();
+    return ovak::AdoptRef<VDataSource>(new VDataSource_variable(inContext, inScope, inName, 0));
 }
+
+}   // namespace
+
+uint32_t V8ZPictureProxy::VariableStamp() const { return VariableSource(fContext, fScope, fVariable)->GetStamp(); }
 
 bool V8ZPictureProxy::LoadFromVariable()
 {
-    ovak::VRefPtr<VDataSource> source =
-        ovak::AdoptRef<VDataSource>(new VDataSource_variable(fContext, fScope, fVariable, 0));
+    ovak::VRefPtr<VDataSource> source = VariableSource(fContext, fScope, fVariable);
     const uint32_t stamp = source->GetStamp();
     if (fVariableRead && stamp == fVariableStamp)
         return false;
@@ -214,12 +226,7 @@ bool V8ZPictureProxy::LoadFromVariable()
         if (const auto* held = dynamic_cast<const ovak::VPicture*>(value))
             picture = *held;
     delete value;
-    if (picture.SharesDataWith(fPicture) || (picture.IsPictEmpty() && fPicture.IsPictEmpty()))
-        return false;
-    fPicture = picture;
-    fData = nullptr;
-    fDecoded = false;
-    return true;
+    return TakePicture(picture);
 }
 
 bool V8ZPictureProxy::Synchronize()

@@ -98,6 +98,11 @@ public:
     ovak::VPictureData* GetPictureData() const;
 
 private:
+    // A new reference of that kind, URL and database (the caller's).
+    static V8ZPictureProxy* NewOfKind(int inKind, const ovak::VString& inURL, ovak::V8ZDatabase* inDatabase);
+    // Holds the picture unless it is the one held (or both are empty);
+    // true when it changed.
+    bool TakePicture(const ovak::VPicture& inPicture);
     bool LoadFile();
     // The library picture of the reference; true when it changed.
     bool LoadFromLibrary();
