@@ -158,7 +158,10 @@ bool VFormObject_TabControl::DoSynchronize(bool inPending)
     // A number value names a list: the tabs follow that one from now on.
     int32_t reference = 0;
     if (!IsArrayKind(GetValueKind()) && GetLongValue(reference) && reference != 0) {
+        // A list of the form's database, else any (as the list commands find them).
         VRefPtr<VTree> list = AdoptRef(VTree::GetVTree(reference, GetDatabase()));
+        if (!list)
+            list = AdoptRef(VTree::GetVTree(reference, nullptr));
         if (list && list.Get() != GetTreeSource()) {
             SynchronizeWithTreeSynchronizableData(list.Get());
             SetChoiceList(list.Get());
