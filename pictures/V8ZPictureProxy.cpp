@@ -16,6 +16,7 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VPictureOperations.h"
+#include "values/datasources/VDataSources.h"
 
 namespace {
 
@@ -50,26 +51,53 @@ V8ZPictureProxy::V8ZPictureProxy(const ovak::VPicture& inPicture, const ovak::VS
 V8ZPictureProxy::V8ZPictureProxy(const V8ZPictureProxy& inOther)
     : ovak::VObject(inOther), ovak::IRefCountable(inOther), fKind(inOther.fKind), fPicture(inOther.fPicture),
       fURL(inOther.fURL), fDatabase(inOther.fDatabase), fFile(inOther.fFile), fFileTime(inOther.fFileTime),
-      fLibraryID(inOther.fLibraryID), fData(inOther.fData), fDecoded(inOther.fDecoded)
+      fLibraryID(inOther.fLibraryID), fContext(inOther.fContext), fVariable(inOther.fVariable), fScope(inOther.fScope),
+      fVariableStamp(inOther.fVariableStamp), fVariableRead(inOther.fVariableRead), fData(inOther.fData),
+      fDecoded(inOther.fDecoded)
 {}
 
 V8ZPictureProxy::~V8ZPictureProxy() = default;
 
-V8ZPictureProxy* V8ZPictureProxy::CreateFromPictureURL(ovak::V8ZDatabase* inDatabase, ovak::VDBLanguageContext*,
+V8ZPictureProxy* V8ZPictureProxy::NewOfKind(int inKind, const ovak::VString& inURL, ovak::V8ZDatabase* inDatabase)
+{
+    auto* proxy = new V8ZPictureProxy();
+    proxy->fKind = inKind;
+    proxy->fURL = inURL;
+    proxy->fDatabase = inDatabase;
+    return proxy;
+}
+
+V8ZPictureProxy* V8ZPictureProxy::CreateFromPictureURL(ovak::V8ZDatabase* inDatabase, VDBLanguageContext* inContext,
                                                        const ovak::VString& inURL)
 {
     short length = 0;
     const int kind = GetProxyKindFromURL(inURL, length);
+    if (kind == kKind_Variable) {
+        ovak::VString name(inURL);
+        (void)RemoveURLTag(name);
+        name.TrimeSpaces();
+        uint8_t scope = 1;
+        if (name.BeginsWith(ovak::VString("<>"), true)) {
+            name.Remove(1, 2);
+            name.TrimeSpaces();
+            scope = 2;
+        }
+        if (inContext == nullptr || name.IsEmpty())
+            return nullptr;
+        V8ZPictureProxy* proxy = NewOfKind(kKind_Variable, inURL, inDatabase);
+        proxy->fContext = inContext;
+        proxy->fVariable = name;
+        proxy->fScope = scope;
+        (void)proxy->LoadFromVariable();
+        return proxy;
+    }
     if (kind == kKind_Path) {
         ovak::VString path(inURL);
         (void)RemoveURLTag(path);
         ovak::VFilePath file(path);
         if (!file.IsFile())
             return nullptr;
-        auto* proxy = new V8ZPictureProxy();
-        proxy->fKind = kKind_Path;
-        proxy->fURL = inURL;
-        proxy->fDatabase = inDatabase;
+        V8ZPictureProxy* proxy = NewOfKind(kKind_Path, inURL, inDatabase);
         proxy->fFile = file;
         if (!proxy->LoadFile()) {
             delete proxy;
@@ -143,6 +171,8 @@ bool V8ZPictureProxy::LoadFile()
 
 bool V8ZPictureProxy::CheckTimeStamp() const
 {
+    if (fKind == kKind_Variable)
+        return fVariableRead && VariableStamp() == fVariableStamp;
     if (fFile.IsEmpty())
         return true;
     std::error_code error;
@@ -157,18 +187,54 @@ bool V8ZPictureProxy::LoadFromLibrary()
     ovak::VPicture picture;
     if (library == nullptr || !library->GetPicture(fLibraryID, picture))
         picture.Clear();
-    if (picture.SharesDataWith(fPicture) || (picture.IsPictEmpty() && fPicture.IsPictEmpty()))
+    return TakePicture(picture);
+}
+
+bool V8ZPictureProxy::TakePicture(const ovak::VPicture& inPicture)
+{
+    if (inPicture.SharesDataWith(fPicture) || (inPicture.IsPictEmpty() && fPicture.IsPictEmpty()))
         return false;
-    fPicture = picture;
+    fPicture = inPicture;
     fData = nullptr;
     fDecoded = false;
     return true;
+}
+
+namespace {
+
+// The variable of a variable reference, looked up by name only.
+ovak::VRefPtr<VDataSource> VariableSource(VDBLanguageContext* inContext, uint8_t inScope, const ovak::VString& inName)
+{
+    return ovak::AdoptRef<VDataSource>(new VDataSource_variable(inContext, inScope, inName, 0));
+}
+
+}   // namespace
+
+uint32_t V8ZPictureProxy::VariableStamp() const { return VariableSource(fContext, fScope, fVariable)->GetStamp(); }
+
+bool V8ZPictureProxy::LoadFromVariable()
+{
+    ovak::VRefPtr<VDataSource> source = VariableSource(fContext, fScope, fVariable);
+    const uint32_t stamp = source->GetStamp();
+    if (fVariableRead && stamp == fVariableStamp)
+        return false;
+    fVariableRead = true;
+    fVariableStamp = stamp;
+    ovak::VPicture picture;
+    ovak::VValueSingle* value = nullptr;
+    if (source->GetVValue(value) == kDS_OK)
+        if (const auto* held = dynamic_cast<const ovak::VPicture*>(value))
+            picture = *held;
+    delete value;
+    return TakePicture(picture);
 }
 
 bool V8ZPictureProxy::Synchronize()
 {
     if (fKind == kKind_PictureLibrary)
         return LoadFromLibrary();
+    if (fKind == kKind_Variable)
+        return LoadFromVariable();
     if (fFile.IsEmpty() || CheckTimeStamp())
         return false;
     return LoadFile();

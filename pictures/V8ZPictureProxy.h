@@ -7,7 +7,10 @@
 // "?").
 // A reference to a file ("file:" in a folder of resources, "path:" a full
 // path) loads the picture from the file and loads it again when the file
-// changes. The decoded picture is kept for drawing and measuring.
+// changes; a reference to a variable ("var:name", "var:<>name" for an
+// interprocess one) reads the picture the variable holds and reads it again
+// when the variable changes. The decoded picture is kept for drawing and
+// measuring.
 // Thread rule: a reference is built by one task and then only read.
 #pragma once
 
@@ -21,9 +24,9 @@
 #include "platform/graphics/VGeometry.h"
 #include "toolbox/VRefPtr.h"
 
+class VDBLanguageContext;
 namespace ovak {
 class V8ZDatabase;
-class VDBLanguageContext;
 class VGraphicContext;
 class VPictureData;
 }   // namespace ovak
@@ -49,9 +52,12 @@ public:
 
     // A new reference (the caller owns it) for a picture URL of a
     // database: "file:" names a file of the database's resources folder,
-    // "path:" a full path. Null when the URL is of another kind, names a
-    // file outside the resources folder or no file that reads.
-    static V8ZPictureProxy* CreateFromPictureURL(ovak::V8ZDatabase* inDatabase, ovak::VDBLanguageContext* inContext,
+    // "path:" a full path, "var:" a variable of the language context (not
+    // owned: it outlives the reference), which need not exist yet. Null
+    // when the URL is of another kind, names a file outside the resources
+    // folder or no file that reads, or a variable without a context or
+    // name. Naming a variable only looks it up: nothing is evaluated.
+    static V8ZPictureProxy* CreateFromPictureURL(ovak::V8ZDatabase* inDatabase, VDBLanguageContext* inContext,
                                                  const ovak::VString& inURL);
     // The same for a "file:" URL (or a bare relative path) inside a folder
     // of resources; links are followed and must stay inside it.
@@ -73,11 +79,11 @@ public:
     const ovak::VPicture& GetPicture() const { return fPicture; }
     const ovak::VString& GetURL() const { return fURL; }
     ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
-    // Brings a reference to a file or a library picture up to date with
-    // it: true when the picture was read again. A loaded picture has
-    // nothing to do.
+    // Brings a reference to a file, a variable or a library picture up to
+    // date with it: true when the picture was read again. A loaded picture
+    // has nothing to do.
     bool Synchronize();
-    // False when the file changed since the picture was read.
+    // False when the file or the variable changed since the picture was read.
     bool CheckTimeStamp() const;
 
     // The size of the picture in pixels (0 x 0 when it does not decode).
@@ -92,9 +98,19 @@ public:
     ovak::VPictureData* GetPictureData() const;
 
 private:
+    // A new reference of that kind, URL and database (the caller's).
+    static V8ZPictureProxy* NewOfKind(int inKind, const ovak::VString& inURL, ovak::V8ZDatabase* inDatabase);
+    // Holds the picture unless it is the one held (or both are empty);
+    // true when it changed.
+    bool TakePicture(const ovak::VPicture& inPicture);
     bool LoadFile();
     // The library picture of the reference; true when it changed.
     bool LoadFromLibrary();
+    // The variable's picture (none when it holds no picture); true when it
+    // changed.
+    bool LoadFromVariable();
+    // The variable's change stamp (0 when there is no such variable).
+    uint32_t VariableStamp() const;
 
     int fKind = kKind_Picture;
     ovak::VPicture fPicture;
@@ -103,6 +119,13 @@ private:
     ovak::VFilePath fFile;   // the file of a reference to a file
     std::filesystem::file_time_type fFileTime{};
     int fLibraryID = 0;   // the picture of a library reference
+    // The variable of a variable reference: its context, name, scope (1
+    // process, 2 interprocess) and the stamp its picture was read at.
+    VDBLanguageContext* fContext = nullptr;
+    ovak::VString fVariable;
+    uint8_t fScope = 1;
+    uint32_t fVariableStamp = 0;
+    bool fVariableRead = false;
     mutable ovak::VRefPtr<ovak::VPictureData> fData;
     mutable bool fDecoded = false;
 };

@@ -18,6 +18,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
+#include "values/IDisplayLink.h"
 
 namespace ovak {
 
@@ -155,6 +156,23 @@ public:
         Touch();
         return fItems;
     }
+
+    // The displays linked to the list, in the order they attached.
+    // Attaches a link (nothing for none): it leaves the list it showed and
+    // is given this one as its source.
+    void AddDisplayLink(IDisplayLink* inLink);
+    // Forgets a link; the link is not told.
+    void RemoveDisplayLink(IDisplayLink* inLink);
+    size_t GetDisplayLinkCount() const { return fLinks.size(); }
+    // From 1; none outside 1 to the count.
+    IDisplayLink* GetDisplayLinkNth(size_t inNumber) const
+    {
+        return inNumber >= 1 && inNumber <= fLinks.size() ? fLinks[inNumber - 1] : nullptr;
+    }
+    // Tells each link of a change of the list; a link that leaves during
+    // the round is skipped. The operations of the list announce their own
+    // changes; whoever changes items through GetItems announces them.
+    void SourceModified(const void* inItem, TreeModificationKind inKind, bool inFlag = false);
     const std::vector<Item>& GetItems() const { return fItems; }
     V8ZDatabase* GetDatabase() const { return fDatabase; }
     // The reference a form variable holds for this list: a number (from 1)
@@ -185,6 +203,8 @@ public:
         item.fIdentifier = inIdentifier;
         item.fObject = inObject;
         fItems.push_back(std::move(item));
+        if (!fLinks.empty())
+            SourceModified(&fItems.back(), kTreeMod_ItemAdded);
         return &fItems.back();
     }
 
@@ -238,6 +258,8 @@ public:
             CompareResult r = a.fText.CompareToString(b.fText, false);
             return inAscending ? r == CR_SMALLER : r == CR_BIGGER;
         });
+        if (!fLinks.empty())
+            SourceModified(nullptr, kTreeMod_PropertiesChanged);
     }
 
     // The list's own number: the choice list it was loaded from by number.
@@ -323,6 +345,7 @@ private:
     VRefPtr<VValueBag> fListCustomData;
     V8ZDatabase* fDatabase = nullptr;
     mutable int32_t fReference = 0;
+    std::vector<IDisplayLink*> fLinks;   // not counted
 };
 
 using VTreeItem = VTree::Item;

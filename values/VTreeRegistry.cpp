@@ -86,6 +86,8 @@ void VTree::MakeEmpty()
 {
     Touch();
     fLastAddedListRef = 0;
+    if (!fLinks.empty())
+        SourceModified(nullptr, kTreeMod_WillEmpty);
     std::vector<VTree*> pending;
     for (Item& item : fItems)
         if (item.fSublist != nullptr)
@@ -104,6 +106,8 @@ void VTree::MakeEmpty()
         }
         list->Release();
     }
+    if (!fLinks.empty())
+        SourceModified(nullptr, kTreeMod_Emptied, true);
 }
 
 void VTree::Unregister()

@@ -59,6 +59,16 @@ bool FindOwner(VTree* inTree, const VTreeItem* inItem, VTree*& outOwner, size_t&
     });
 }
 
+// An item of inTree (or of one of its sublists) shows otherwise: the list
+// holding it tells its displays.
+void AnnounceItemChange(VTree* inTree, VTreeItem* inItem)
+{
+    VTree* owner = inTree;
+    size_t index = 0;
+    if (inTree != nullptr && FindOwner(inTree, inItem, owner, index))
+        owner->SourceModified(inItem, kTreeMod_PropertiesChanged);
+}
+
 // Whether inTree is inCandidate or lies somewhere in its sublists.
 bool Holds(VTree* inCandidate, const VTree* inTree, int inDepth = 0)
 {
@@ -362,6 +372,7 @@ bool VTreeCommands::Command8Z_InsertListItem(int32_t inRef, const VString& inObj
     owner->GetItems().insert(owner->GetItems().begin() + std::ptrdiff_t(index), std::move(item));
     tree->SetLastAddedItem(owner, index);
     VTreeItem& inserted = owner->GetItems()[index];
+    owner->SourceModified(&inserted, kTreeMod_ItemAdded);
     if (inSublistRef == 0 || inSublistRef == tree->GetTreeRef() ||
         VRefPtr<VTree>(RetainVTree(inSublistRef), false).IsNull())
         return true;
@@ -417,7 +428,9 @@ void VTreeCommands::Command8Z_DeleteListItem(int32_t inRef, const VString& inObj
     else if (tree->GetLastAddedListRef() == owner->GetTreeRef() && index < tree->GetLastAddedIndex())
         tree->SetLastAddedItem(owner, tree->GetLastAddedIndex() - 1);   // it moves up one place
     item->SetChildren(nullptr);
+    owner->SourceModified(item, kTreeMod_WillRemoveItem);
     owner->GetItems().erase(owner->GetItems().begin() + std::ptrdiff_t(index));
+    owner->SourceModified(nullptr, kTreeMod_ItemRemoved);
 }
 
 void VTreeCommands::Command8Z_SortList(int32_t inRef, bool inAscending)
@@ -506,6 +519,7 @@ bool VTreeCommands::Command8Z_SetListItem(int32_t inRef, const VString& inObject
         result = AttachSublist(*owner, *item, inSublistRef);
     if (inExpanded != nullptr)
         item->SetCollapsedByDefault(!*inExpanded);
+    AnnounceItemChange(tree.Get(), item);
     return result;
 }
 
@@ -859,6 +873,7 @@ bool VTreeCommands::Command8Z_SetListItemProperties(int32_t inRef, const VString
     if (inColor != nullptr)
         item->fColor = *inColor;
     VTree::Touch();
+    AnnounceItemChange(tree.Get(), item);
     return true;
 }
 
@@ -890,6 +905,7 @@ bool VTreeCommands::Command8Z_SetListItemIcon(int32_t inRef, const VString& inOb
     else
         item->SetPictureIcon(std::make_shared<const VPicture>(inPicture));
     VTree::Touch();
+    AnnounceItemChange(tree.Get(), item);
     return true;
 }
 
@@ -916,6 +932,7 @@ bool VTreeCommands::Command8Z_SetListItemFont(int32_t inRef, const VString& inOb
         return false;
     item->fFontName = inFontName;
     VTree::Touch();
+    AnnounceItemChange(tree.Get(), item);
     return true;
 }
 

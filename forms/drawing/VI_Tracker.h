@@ -24,6 +24,7 @@
 
 class GCVI_Handler;
 class V8ZPictureProxy;
+class VDBLanguageContext;
 namespace ovak {
 class V8ZDatabase;
 }
@@ -323,8 +324,10 @@ struct VPictureButtonInfoBlock {
     int32_t AnimationFrameCount() const;
 
     // Reads every parameter and makes the picture reference for the
-    // database (loaded at once with inSynchronizeNow).
-    void Init(ovak::V8ZDatabase* inDatabase, const ovak::VString& inText, bool inMenu, bool inSynchronizeNow);
+    // database (loaded at once with inSynchronizeNow); a variable named by
+    // the reference is one of inContext (none without a context).
+    void Init(ovak::V8ZDatabase* inDatabase, VDBLanguageContext* inContext, const ovak::VString& inText, bool inMenu,
+              bool inSynchronizeNow);
     // Replaces the reference (owned); loaded at once when the old one was.
     void SetPictureProxy(V8ZPictureProxy* inProxy);
     V8ZPictureProxy* GetPictureProxy() const { return fProxy.get(); }

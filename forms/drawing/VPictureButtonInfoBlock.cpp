@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "forms/drawing/VI_Tracker.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "values/NumberFormat8Z.h"
 
@@ -65,14 +66,20 @@ int32_t VPictureButtonInfoBlock::AnimationFrameCount() const
     return int32_t(std::clamp<int64_t>(count, 1, INT32_MAX));
 }
 
-void VPictureButtonInfoBlock::Init(V8ZDatabase* inDatabase, const VString& inText, bool inMenu, bool inSynchronizeNow)
+void VPictureButtonInfoBlock::Init(V8ZDatabase* inDatabase, VDBLanguageContext* inContext, const VString& inText,
+                                   bool inMenu, bool inSynchronizeNow)
 {
     ReadParam(inText, inMenu);
-    // A bare name is the name of a variable holding the picture.
-    if (!fReference.IsEmpty() && !V8ZPictureProxy::IsProxyURL(fReference))
-        fReference = VString("var:").AppendString(fReference);
+    // A bare name is the name of a variable holding the picture; an
+    // interprocess one is written with "<>".
+    if (!fReference.IsEmpty() && !V8ZPictureProxy::IsProxyURL(fReference)) {
+        VString name;
+        uint8_t scope = 1;
+        RemoveLozengeFromVariableName(fReference, name, scope);
+        fReference = VString(scope == 2 ? "var:<>" : "var:").AppendString(name);
+    }
     if (!fReference.IsEmpty()) {
-        fProxy.reset(V8ZPictureProxy::CreateFromPictureURL(inDatabase, nullptr, fReference));
+        fProxy.reset(V8ZPictureProxy::CreateFromPictureURL(inDatabase, inContext, fReference));
         fNeedsSynchronizing = fProxy != nullptr;
         if (fProxy && inSynchronizeNow)
             (void)Synchronize(true);

@@ -3,15 +3,5 @@
 
 #include "values/VTree.h"
 
-VFormObject_TabControl::~VFormObject_TabControl() { SetChoiceList(nullptr); }
-
-void VFormObject_TabControl::SetChoiceList(ovak::VTree* inList)
-{
-    if (inList == fChoices)
-        return;
-    if (inList != nullptr)
-        inList->Retain();
-    if (fChoices != nullptr)
-        fChoices->Release();
-    fChoices = inList;
-}
+// The link leaves its list without telling this object, which goes.
+VFormObject_TabControl::~VFormObject_TabControl() = default;

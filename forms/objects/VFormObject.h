@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "forms/objects/VFormObject_Control.h"
+#include "values/IDisplayLink.h"
 
 class VI_BevelInfoBlock;
 class VI_ThermoRulerInfoBlock;
@@ -140,14 +141,25 @@ class VTree;
 // its own; null for none), the tab chosen last (1-based, 0 for none), and
 // the settings its record keeps for the tab block: the first tab shown
 // (1-based), the icons-only option, enabled and transparent.
-class VFormObject_TabControl : public VFormObject_Control {
+// The tab control is a display of the list its tabs come from: the list
+// tells it of its changes.
+class VFormObject_TabControl : public VFormObject_Control, public ovak::IDisplayLink {
 public:
     using VFormObject_Control::VFormObject_Control;
     ~VFormObject_TabControl() override;
 
     int32_t GetUserType() const { return 37; }
-    ovak::VTree* GetChoiceList() const { return fChoices; }
-    void SetChoiceList(ovak::VTree* inList);
+    // The list of the tabs (none for an array): the link's source.
+    ovak::VTree* GetChoiceList() const { return GetTreeSource(); }
+    void SetChoiceList(ovak::VTree* inList) { SetTreeSource(inList); }
+    // A change of the list: a sort or an item's new look counts as a change
+    // of the tab shown and redraws; an item added or removed, or the list
+    // emptied, redraws; other kinds do nothing.
+    void DoSourceModified(ovak::VTree* inList, const void* inItem, ovak::TreeModificationKind inKind,
+                          bool inFlag) override;
+    // Applies the selection asked of the list before it was shown (by item
+    // reference, else by position), then forgets it.
+    void SynchronizeWithTreeSynchronizableData(ovak::VTree* inList);
     int16_t GetCurrentSelectedTab() const { return fCurrentSelectedTab; }
     // Sets the tab, counted as a change until the next drawing.
     void SetCurrentSelectedTab(int16_t inTab);
@@ -179,7 +191,6 @@ public:
 
 private:
     bool IsGotoPage() const;
-    ovak::VTree* fChoices = nullptr;
     int16_t fCurrentSelectedTab = 1;
     int32_t fChangeCount = 0;
 };

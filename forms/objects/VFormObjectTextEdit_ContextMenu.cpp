@@ -524,16 +524,10 @@ void VFormObjectTextEdit_ContextMenu::_OnMenuColor(const VMenuItem* inItem, bool
 {
     uint32_t rgb = inItem != nullptr && inItem->GetValue() != 0 ? uint32_t(inItem->GetValue()) : 1;
     if (rgb == text_menu_choices::kOtherColor) {
-        // The other colour: asked of the colour panel; nothing when cancelled.
-        int32_t start = 0, end = 0;
-        fView->GetSelection(start, end);
-        uint32_t mixed = 0;
-        const VTextStyle style = fView->GetAttributes(start, end < 0 ? int32_t(fView->GetTextLength()) : end, mixed);
-        const uint32_t current = inBackground ? style.fBackColor : style.fColor;
-        VColor color(uint8_t(current >> 16), uint8_t(current >> 8), uint8_t(current), 255);
-        if (!VColorPanel::RunModal(color))
-            return;
-        rgb = (uint32_t(color.GetRed()) << 16) | (uint32_t(color.GetGreen()) << 8) | color.GetBlue();
+        // The other colour: the colour panel opens on the selection, and
+        // its choices colour it as they come.
+        (void)fObject->OpenColorChooser(!inBackground, false);
+        return;
     }
     (void)fObject->IAH_InvokeAction(
         Text(std::string(inBackground ? "backgroundColor" : "color") + "?value=" + ColorCSS(rgb)));
@@ -653,38 +647,101 @@ bool VFormObject_TextEdit::OpenColorChooser(bool inForeground, bool inWholeObjec
     bool whole = false;
     if (!_CanOpenPicker(inWholeObject, whole))
         return false;
-    lienobj* record = GetActiveRecord();
+    // What the panel's choices apply to, until it is opened again.
+    VFormObject_Control::SetColorPickerParams(inForeground, whole);
+    VColor color;
+    _GetCurrentColorForColorPanel(color);
+    VColorPanel::Get()->Show(color);
+    return true;
+}
+
+namespace {
+
+VColor ColorOfARGB(uint32_t inARGB)
+{
+    return VColor(uint8_t(inARGB >> 16), uint8_t(inARGB >> 8), uint8_t(inARGB), uint8_t(inARGB >> 24));
+}
+
+uint32_t OpaqueARGB(const VColor& inColor)
+{
+    return 0xFF000000u | (uint32_t(inColor.GetRed()) << 16) | (uint32_t(inColor.GetGreen()) << 8) | inColor.GetBlue();
+}
+
+}   // namespace
+
+void VFormObject_TextEdit::_GetCurrentColorForColorPanel(VColor& outColor) const
+{
+    const VFontColorDlgParams params = GetFontColorDlgParams();
+    const VColor white(255, 255, 255, 255);
+    const lienobj* record = GetActiveRecord();
+    if (params.fColorWholeObject || !IsMultistyle() || fView == nullptr) {
+        if (record == nullptr) {
+            outColor = params.fColorSetsTextColor ? VColor(0, 0, 0, 255) : white;
+            return;
+        }
+        outColor =
+            (params.fColorSetsTextColor ? record->drawing.GetLineColor() : record->drawing.GetFillColor()).GetColor();
+        if (!params.fColorSetsTextColor && outColor.GetAlpha() == 0)
+            outColor = white;
+        return;
+    }
     int32_t start = 0, end = 0;
     fView->GetSelection(start, end);
-    if (end < 0)
-        end = int32_t(fView->GetTextLength());
-    // The panel opens on the object's colour, or on the selection's.
-    VColor color;
-    if (whole) {
-        color = (inForeground ? record->drawing.GetLineColor() : record->drawing.GetFillColor()).GetColor();
-    } else {
-        uint32_t mixed = 0;
-        const VTextStyle style = fView->GetAttributes(start, end, mixed);
-        const uint32_t rgb = inForeground ? style.fColor : style.fBackColor;
-        color = VColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255);
+    uint32_t mixed = 0;
+    const VTextStyle style = fView->GetAttributes(start, end < 0 ? int32_t(fView->GetTextLength()) : end, mixed);
+    if (params.fColorSetsTextColor) {
+        outColor = ColorOfARGB(style.fColor | 0xFF000000u);
+        return;
     }
-    if (!VColorPanel::RunModal(color))
+    uint32_t back = style.fBackColor;
+    if ((back >> 24) == 0)
+        back = fView->GetBackgroundColor();
+    outColor = (back >> 24) == 0 ? white : ColorOfARGB(back);
+}
+
+void VFormObject_TextEdit::_SetColorPanelCurrentColor() const
+{
+    VColorPanel* panel = VColorPanel::Get();
+    if (fView == nullptr || !panel->IsVisible() || !IsFocused())
+        return;
+    VColor color;
+    _GetCurrentColorForColorPanel(color);
+    panel->SetColor(color);
+}
+
+bool VFormObject_TextEdit::DoICPD_ChangeColor(const VColor& inColor)
+{
+    if (fView == nullptr)
         return false;
+    const VFontColorDlgParams params = GetFontColorDlgParams();
+    const bool whole = params.fColorWholeObject || !IsMultistyle();
+    const bool foreground = params.fColorSetsTextColor;
     const uint32_t stamp = fView->GetChangeStamp();
     if (whole) {
-        if (inForeground)
-            record->drawing.SetLineColor(V8ZColor(color, 0));
+        lienobj* record = GetActiveRecord();
+        if (record == nullptr)
+            return false;
+        if (foreground)
+            record->drawing.SetLineColor(V8ZColor(inColor, 0));
         else
-            record->drawing.SetFillColor(V8ZColor(color, 0));
+            record->drawing.SetFillColor(V8ZColor(inColor, 0));
     } else {
+        if (!GetEnterable() || IsDimmed())
+            return false;
+        int32_t start = 0, end = 0;
+        fView->GetSelection(start, end);
+        if (end < 0)
+            end = int32_t(fView->GetTextLength());
         VTextStyle style;
-        style.fSet = inForeground ? VTextStyle::kColor : VTextStyle::kBackColor;
-        (inForeground ? style.fColor : style.fBackColor) =
-            0xFF000000u | (uint32_t(color.GetRed()) << 16) | (uint32_t(color.GetGreen()) << 8) | color.GetBlue();
+        style.fSet = foreground ? VTextStyle::kColor : VTextStyle::kBackColor;
+        (foreground ? style.fColor : style.fBackColor) = OpaqueARGB(inColor);
         fView->BeginGroupUndo();
         fView->SetAttributes(start, end, style);
         fView->EndGroupUndo();
     }
+    // A font panel shown for this selection shows the new text colour.
+    if (foreground && IsFontPanelOnSelection())
+        VFontPanel::Get()->SetForeColor(inColor);
     Inval(false, true);
     // Styling a styled text is an edit; colouring a plain one is not.
     if (IsMultistyle() && fView->GetChangeStamp() != stamp)

@@ -36,6 +36,15 @@ void VFormObject_Control::SetFontPickerParams(bool inWholeObject)
     gFontColorDlgParams.fFontWholeObject = inWholeObject;
 }
 
+void VFormObject_Control::SetColorPickerParams(bool inForeground, bool inWholeObject)
+{
+    StLocker lock(&fFontColorDlgMutex);
+    gFontColorDlgParams.fColorSetsTextColor = inForeground;
+    gFontColorDlgParams.fColorWholeObject = inWholeObject;
+    gFontColorDlgParams.fNodeType = 9;
+    gFontColorDlgParams.fHasRect = false;
+}
+
 VFontColorDlgParams VFormObject_Control::GetFontColorDlgParams()
 {
     StLocker lock(&fFontColorDlgMutex);

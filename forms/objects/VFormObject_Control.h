@@ -26,9 +26,11 @@ struct VFontColorDlgParams {
     // The font picker: for the whole object (its font in the form), else
     // for the selection of a styled text.
     bool fFontWholeObject = true;
-    // The colour picker: its two flags, the kind of styled-document node it
-    // was opened for (9: none) and the rectangle it was given.
-    bool fColorFlag1 = false, fColorFlag2 = false;
+    // The colour picker: for the whole object, else for the selection of a
+    // styled text; the text colour, else the back colour; the kind of
+    // styled-document node it was opened for (9: none) and the rectangle it
+    // was given.
+    bool fColorWholeObject = false, fColorSetsTextColor = false;
     int32_t fNodeType = 9;
     bool fHasRect = false;
     ovak::VRect fRect;
@@ -41,6 +43,7 @@ public:
     static ovak::VCriticalSection fFontColorDlgMutex;
     static VFontColorDlgParams gFontColorDlgParams;
     static void SetFontPickerParams(bool inWholeObject);
+    static void SetColorPickerParams(bool inForeground, bool inWholeObject);
     static VFontColorDlgParams GetFontColorDlgParams();
 
     // inSource: the data source to show (retained), or null for one made

@@ -162,6 +162,10 @@ void VFormObject_BevelButton::DoAlternateClick()
 {
     fDrawStateOverride = 4;
     Inval(false, true);
+    // The pressed arrow reaches the screen, with whatever else the form
+    // waits to redraw, before a method of the event shows its menu.
+    if (saisierec* entry = GetZ())
+        entry->DrawUpdateRegion();
     (void)CallCycle(kEvent_AlternateClick);
     fDrawStateOverride = -1;
     Inval(false, true);

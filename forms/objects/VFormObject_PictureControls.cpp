@@ -102,6 +102,17 @@ void DrawPictMenu(VGraphicContext* inContext, VPictureButtonInfoBlock& inInfo, c
 // ---------------------------------------------------------------------------
 // The shared base
 
+namespace {
+
+// The context whose variables the picture reference may name.
+VDBLanguageContext* LanguageContextOf(const VFormObject_runtime& inObject)
+{
+    VFormContext* context = inObject.GetFormContext();
+    return context != nullptr ? context->GetLanguageContext() : nullptr;
+}
+
+}   // namespace
+
 VFormObject_PictureMenuButtonBase::~VFormObject_PictureMenuButtonBase() = default;
 
 void VFormObject_PictureMenuButtonBase::SetFormat(const VString& inText)
@@ -187,7 +198,7 @@ void VFormObject_PictureButton::_Init()
 {
     VString format;
     GetFormat(format);
-    fInfo.Init(GetDatabase(), format, false, false);
+    fInfo.Init(GetDatabase(), LanguageContextOf(*this), format, false, false);
 }
 
 void VFormObject_PictureButton::SetFormat(const VString& inText)
@@ -240,7 +251,7 @@ void VFormObject_PictureMenu::_Init()
 {
     VString format;
     GetFormat(format);
-    fInfo.Init(GetDatabase(), format, true, false);
+    fInfo.Init(GetDatabase(), LanguageContextOf(*this), format, true, false);
 }
 
 void VFormObject_PictureMenu::SetFormat(const VString& inText) { VFormObject_PictureMenuButtonBase::SetFormat(inText); }

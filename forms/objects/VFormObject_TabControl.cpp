@@ -1,6 +1,8 @@
 // The tab control object: the tab chosen, kept in step with the form's
-// page when its action is "gotoPage", its labels from the record's list.
+// page when its action is "gotoPage", its labels from the list its value
+// names, whose changes it follows.
 #include <algorithm>
+#include <vector>
 
 #include "forms/actions/StdActionURL.h"
 #include "forms/drawing/VIObj.h"
@@ -88,10 +90,59 @@ void VFormObject_TabControl::DoFormLoaded(bool inNewRecord)
     const lienobj* record = GetActiveRecord();
     const saisieatt* attributes =
         record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
-    if (IsArrayKind(GetValueKind()))
+    if (IsArrayKind(GetValueKind())) {
         SetChoiceList(nullptr);
-    else if (attributes != nullptr && attributes->choiceTree != nullptr)
-        SetChoiceList(attributes->choiceTree);
+    } else if (attributes != nullptr && attributes->choiceTree != nullptr) {
+        // The object's value names the list it shows.
+        VTree* list = attributes->choiceTree;
+        (void)SetLongValue(list->GetTreeRef());
+        SetChoiceList(list);
+        if (fCurrentSelectedTab < 1)
+            SynchronizeWithTreeSynchronizableData(list);
+    }
+}
+
+void VFormObject_TabControl::SynchronizeWithTreeSynchronizableData(VTree* inList)
+{
+    if (inList == nullptr)
+        return;
+    const std::vector<int32_t>& refs = inList->GetPendingSelectionByRef();
+    const std::vector<int32_t>& positions = inList->GetPendingSelectionByPosition();
+    const VTree& list = *inList;
+    if (!refs.empty() && refs.back() != -1) {
+        for (size_t i = 0; i < list.GetChildCount(); ++i) {
+            if (list.GetChildAt(i)->GetTreeItemRef() == refs.back()) {
+                SetCurrentSelectedTab(int16_t(std::min<size_t>(i + 1, 32767)));
+                break;
+            }
+        }
+    }
+    if (!positions.empty() && positions.back() != -1)
+        SetCurrentSelectedTab(int16_t(std::clamp(positions.back(), 0, 32767)));
+    inList->ResetPendingSelection();
+}
+
+void VFormObject_TabControl::DoSourceModified(VTree* inList, const void* inItem, TreeModificationKind inKind,
+                                              bool inFlag)
+{
+    (void)inList;
+    (void)inItem;
+    (void)inFlag;
+    switch (inKind) {
+        case kTreeMod_PropertiesChanged:
+            // The tabs may have moved: the drawing brings the selected one
+            // into view again.
+            ++fChangeCount;
+            Inval(false, true);
+            break;
+        case kTreeMod_ItemAdded:
+        case kTreeMod_ItemRemoved:
+        case kTreeMod_WillEmpty:
+            Inval(false, true);
+            break;
+        default:
+            break;
+    }
 }
 
 void VFormObject_TabControl::DoPageOpened(int32_t inPage)
@@ -104,6 +155,18 @@ bool VFormObject_TabControl::DoSynchronize(bool inPending)
 {
     if (!IsDirty(false))
         return false;
+    // A number value names a list: the tabs follow that one from now on.
+    int32_t reference = 0;
+    if (!IsArrayKind(GetValueKind()) && GetLongValue(reference) && reference != 0) {
+        // A list of the form's database, else any (as the list commands find them).
+        VRefPtr<VTree> list = AdoptRef(VTree::GetVTree(reference, GetDatabase()));
+        if (!list)
+            list = AdoptRef(VTree::GetVTree(reference, nullptr));
+        if (list && list.Get() != GetTreeSource()) {
+            SynchronizeWithTreeSynchronizableData(list.Get());
+            SetChoiceList(list.Get());
+        }
+    }
     if (IsGotoPage()) {
         VFormContext* context = GetFormContext();
         if (context != nullptr && context->GetCurrentPage() != fCurrentSelectedTab)

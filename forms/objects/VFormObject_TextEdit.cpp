@@ -498,6 +498,9 @@ void VFormObject_TextEdit::ReportSelectionChange(int32_t inStart, int32_t inEnd)
                 fView->GetAttributes(start, end < 0 ? int32_t(fView->GetTextLength()) : end, mixed).fColor;
             VFontPanel::Get()->SetForeColor(VColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255));
         }
+        // A colour panel shown for a selection shows the new one's colour.
+        if (IsMultistyle() && !GetFontColorDlgParams().fColorWholeObject)
+            _SetColorPanelCurrentColor();
     }
 }
 

@@ -270,11 +270,19 @@ public:
     // one undo group and report onAfterEdit. False when the panel serves the
     // whole object, which then takes the change.
     bool IsFontPanelOnSelection() const;
-    // The colour panel, run as a dialog: the text colour (inForeground) or
-    // the back colour of the whole object when asked or when the text is
-    // plain, otherwise of the selection of an enterable, undimmed styled
-    // entry, in one undo group. Nothing when cancelled; true when applied.
+    // Shows the colour panel (modeless) on the current colour, for the text
+    // colour (inForeground) or the back colour of the whole object when
+    // asked or when the text is plain, otherwise of the selection of an
+    // enterable, undimmed styled entry. Its choices come later through the
+    // panel delegate (DoICPD_ChangeColor). False when the panel cannot open
+    // for this entry.
     bool OpenColorChooser(bool inForeground, bool inWholeObject);
+    // A colour chosen in the colour panel, as it was last opened: the
+    // object's text or back colour, or, in one undo group, the selection's;
+    // a moved stamp of a styled text marks it edited, and onAfterEdit is
+    // reported. False without a view, or for a selection of an entry that
+    // cannot be entered or is dimmed.
+    bool DoICPD_ChangeColor(const ovak::VColor& inColor);
     bool ApplyPanelFontToSelection(const ovak::VFont* inFont);
     bool ApplyPanelColorToSelection(const ovak::VColor& inColor);
 
@@ -316,6 +324,13 @@ private:
     // or a plain text), else on the selection of an enterable, undimmed entry.
     bool _CanOpenPicker(bool inWholeObject, bool& outWhole);
     bool ApplyPanelStyleToSelection(const ovak::VTextStyle& inStyle, const ovak::VString& inFontName);
+    // The colour the colour panel shows for this entry, as it was last
+    // opened: the object's text or back colour (a transparent back colour
+    // shows white), or the selection's text colour, or its back colour, else
+    // the document's, else white.
+    void _GetCurrentColorForColorPanel(ovak::VColor& outColor) const;
+    // Gives the shown colour panel the current colour (focused, with a view).
+    void _SetColorPanelCurrentColor() const;
     // The display form laid out as it prints, in inRect turned by inAngle
     // (0 for none) about its centre.
     void DrawTurnedText(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, int32_t inAngle);

@@ -1,12 +1,17 @@
-// The choice list a text entry offers when it takes the focus: the items of
-// its list are shown in the built-in dialog "GetEnumList", and the item
-// chosen there becomes the typed text, validated at once.
+// The choice list a text entry offers when it takes the focus (the
+// structure's enumeration of its field, the list its attributes name, or
+// its own): the items of the list are shown in the built-in dialog
+// "GetEnumList", and the item chosen there becomes the typed text,
+// validated at once.
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "database/VDBTableContext.h"
+#include "database/dbdefinition.h"
+#include "design/toolbox/VDesignLists.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/records/VDisplayFormat.h"
@@ -20,6 +25,7 @@
 #include "values/EntryAttributes8Z.h"
 #include "values/VTree.h"
 #include "values/context/VFormContext.h"
+#include "values/datasources/VDataSources.h"
 
 using namespace ovak;
 
@@ -45,6 +51,26 @@ void Flatten(const VTree& inList, std::vector<VString>& ioTexts, std::vector<int
 
 constexpr uint16_t kKeyDownEvent = 3;
 constexpr uint16_t kTabCharacter = 9;
+
+// The database's list of that number (the caller's count), or null.
+VTree* RetainListOfID(V8ZDatabase* inDatabase, int32_t inID)
+{
+    VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(inDatabase));
+    return lists ? lists->CreateVTreeFromEnum(inID) : nullptr;
+}
+
+// The list of the structure's enumeration of the field an entry shows (the
+// caller's count), or null when it shows no enumerated field.
+VTree* RetainEnumeratedFieldList(VFormObject_TextEdit& inEdit)
+{
+    auto* field = dynamic_cast<VDataSource_field*>(inEdit.GetDataSource());
+    VDBTableContext* table = field != nullptr ? field->GetTableContext() : nullptr;
+    int id = -1;
+    if (table == nullptr || table->GetTableProxy() == nullptr ||
+        !IsFieldEnumerated(table->GetTableProxy(), field->GetField(), &id))
+        return nullptr;
+    return RetainListOfID(inEdit.GetDatabase(), id);
+}
 
 }   // namespace
 
@@ -120,12 +146,18 @@ bool VFormObject_TextEdit::DisplayListChoice()
     const lienobj* record = GetActiveRecord();
     const saisieatt* attributes =
         record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
-    VTree* list = attributes != nullptr ? attributes->choiceTree : nullptr;
+    // The field's enumeration in the structure first, then the list the
+    // attributes name, then the object's own choice list.
+    VRefPtr<VTree> numbered = AdoptRef(RetainEnumeratedFieldList(*this));
+    if (!numbered && attributes != nullptr && attributes->hasChoiceList != 0 && attributes->choiceList != -1)
+        numbered = AdoptRef(RetainListOfID(GetDatabase(), attributes->choiceList));
+    VTree* list = numbered ? numbered.Get() : attributes != nullptr ? attributes->choiceTree : nullptr;
     if (list == nullptr || list->GetChildCount() == 0)
         return false;
     VString text;
     int32_t itemRef = 0;
     bool chosen = false;
+    entry->DrawUpdateRegion();
     ++fListNesting;
     chosen = DisplayList(entry->GetWindow(), list, text, itemRef);
     --fListNesting;

@@ -140,6 +140,14 @@ void saisierec_runtime::ApplyPanelChange(EPanelChange inChange, const VFont* inF
             return;
         }
     }
+    // A colour chosen in the colour panel goes to the focused text entry as
+    // the panel was last opened for (its selection or the whole object).
+    if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(fFocus);
+        edit != nullptr && inChange == EPanelChange::kColor && edit->GetVFrameTextEdit() != nullptr) {
+        if (edit->DoICPD_ChangeColor(inColor))
+            ++fPanelChanges;
+        return;
+    }
     lienobj* record = fFocus != nullptr ? fFocus->GetActiveRecord() : nullptr;
     if (record == nullptr)
         return;

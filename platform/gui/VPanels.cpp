@@ -1,4 +1,4 @@
-// The colour and font panels; the modal colour choice asks the scripted answers.
+// The colour and font panels; the colour choices ask the scripted answers.
 #include "platform/gui/VPanels.h"
 
 #include <cstdio>
@@ -89,6 +89,18 @@ void VFontPanel::SetForeColor(const VColor& inColor)
 {
     if (fImpl != nullptr)
         fImpl->SetForeColor(inColor);
+}
+
+void VColorPanel::Show(const VColor& inColor, const VString& inTitle)
+{
+    fColor = inColor;
+    fVisible = true;
+    VColor chosen = inColor;
+    if (!RunModal(chosen, inTitle)) {
+        fVisible = false;   // closed without a choice
+        return;
+    }
+    ChooseColor(chosen);
 }
 
 void VColorPanel::ChooseColor(const VColor& inColor)

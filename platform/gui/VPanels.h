@@ -1,8 +1,9 @@
 // The application-wide colour and font panels. A panel shows modelessly
 // (Show, Hide) and keeps its current colour; RunModal asks for a colour
 // and waits. Headless, RunModal is a colour question of the scripted
-// answers, and the font panel has no implementation: its foreground
-// colour is opaque black. A window-system backend installs an
+// answers, the colour panel shown takes its one choice from them too, and
+// the font panel has no implementation: its foreground colour is opaque
+// black. A window-system backend installs an
 // implementation (IFontPanelImpl) behind the font panel. The choices made
 // in a panel go to its delegate.
 // Thread rule: main task only.
@@ -35,7 +36,12 @@ class VColorPanel {
 public:
     static VColorPanel* Get();
 
-    void Show() { fVisible = true; }
+    // Shows the panel modelessly on inColor: its choices go to the delegate
+    // as they are made, while the caller goes on. Headless, the user of the
+    // panel is a colour question of the scripted answers (asked with the
+    // colour it opened on, like RunModal's): an answer is chosen in the
+    // panel (ChooseColor), which stays shown; a cancel closes it.
+    void Show(const VColor& inColor, const VString& inTitle = VString());
     void Hide() { fVisible = false; }
     bool IsVisible() const { return fVisible; }
     void SetColor(const VColor& inColor) { fColor = inColor; }

@@ -280,10 +280,20 @@ TEST_F(TrackerTest, ABevelButtonShowsPressedWhileItsLongOrAlternateClickRuns)
     auto* popup = dynamic_cast<VFormObject_BevelButton*>(arrow.fObject.get());
     ASSERT_NE(popup, nullptr);
     during.clear();
-    form.fEntry.fDuring = [&](VFormObject*) { during.push_back(popup->GetDrawStateOverride()); };
+    // The window is drawn after the pressed arrow is invalidated and before
+    // the event runs: one drawing more than the press itself asked for.
+    int drawnBefore = -1;
+    size_t invalsBefore = 0;
+    form.fEntry.fDuring = [&](VFormObject*) {
+        during.push_back(popup->GetDrawStateOverride());
+        drawnBefore = form.fEntry.fDrawn;
+        invalsBefore = form.fInvals.size();
+    };
     (void)arrow.fObject->DoMouseDown(At(50, 10), false, false);
     EXPECT_EQ(form.fEntry.fEvents, (std::vector<int32_t>{38}));
     EXPECT_EQ(during, (std::vector<int16_t>{4}));
+    EXPECT_EQ(drawnBefore, 2);
+    EXPECT_GE(invalsBefore, 1u);
     EXPECT_EQ(popup->GetDrawStateOverride(), -1);
 }
 

@@ -64,6 +64,7 @@
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
+#include "tests/forms/runtime/ChoiceListPresenter.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 #include "tests/support/InterceptingPresenter.h"
@@ -5544,17 +5545,21 @@ TEST_F(DataEntryTest, AFontPanelOpenedOnASelectionStylesTheSelection)
     EXPECT_NE(s.fValues["vEvents"].find("onAfterEdit:styled"), std::string::npos) << s.fValues["vEvents"];
 }
 
-// The colour actions asked with "?" run the colour panel: on the selection
-// of a styled text (its text or back colour, one undo group, onAfterEdit),
-// on the whole object of a plain one; a cancelled panel changes nothing.
+// The colour actions asked with "?" show the colour panel, whose choices
+// arrive later in the entry's process: on the selection of a styled text
+// (its text or back colour, one undo group, onAfterEdit), also a choice
+// made after the selection moved, on the whole object of a plain one; a
+// cancelled panel closes and changes nothing.
 TEST_F(DataEntryTest, TheColourPanelColoursTheSelectionOrThePlainObject)
 {
     Session s;
     s.fForm = kContextMenuForm;
     s.fSetup = "vEvents:=\"\"\nvStyled:=\"\"\nvPlain:=\"x\"\nvFixed:=\"y\"\nvNone:=\"z\"";
-    uint32_t selectionColor = 0, selectionBack = 0, restColor = 0, afterCancel = 0;
-    VColor plainColor;
-    std::string events;
+    uint32_t selectionColor = 0, selectionBack = 0, restColor = 0, afterCancel = 0, laterColor = 0;
+    uint32_t laterBack = 0;
+    std::string openedOn;
+    bool shownAfterChoice = false, shownAfterCancel = true;
+    VColor plainColor, plainBack;
     s.fPlay = [&](VGuiDriver& d, VWindow w) {
         Pass();
         auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
@@ -5563,35 +5568,66 @@ TEST_F(DataEntryTest, TheColourPanelColoursTheSelectionOrThePlainObject)
         VFormObject_TextEdit* plain = TextEntry(w, "plain");
         ASSERT_NE(styled, nullptr);
         ASSERT_NE(plain, nullptr);
+        VPickerDlgDelegate::Init();
+        const auto arrived = [&](int32_t inChanges) {
+            const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+            while (entry->GetPanelChangeCount() < inChanges && VTaskMgr::GetMilliseconds() < deadline)
+                scanprocess(true, true);
+        };
         ASSERT_TRUE(entry->MoveFocus(styled));
         ASSERT_TRUE(styled->GetVFrameTextEdit()->SetSpanText(VString(kStyledSpans)));
         styled->GetVFrameTextEdit()->Select(0, 3, false);
         uint32_t mixed = 0;
         VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x12, 0x34, 0x56)));
         EXPECT_TRUE(styled->IAH_InvokeAction(VString("color?value=?")));
+        arrived(1);
+        shownAfterChoice = VColorPanel::Get()->IsVisible();
         VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0xAB, 0xCD, 0xEF)));
         EXPECT_TRUE(styled->IAH_InvokeAction(VString("backgroundColor?value=?")));
+        VScriptedQuestion question;
+        ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(question));
+        openedOn = question.fDetail.ToStdString();   // the selection has no back colour
+        arrived(2);
         const VTextStyle style = styled->GetVFrameTextEdit()->GetAttributes(0, 3, mixed);
         selectionColor = style.fColor & 0xFFFFFF;
         selectionBack = style.fBackColor & 0xFFFFFF;
         restColor = styled->GetVFrameTextEdit()->GetAttributes(3, 6, mixed).fColor & 0xFFFFFF;
+        // The panel stays shown: a later choice goes to the selection of the
+        // time, as the panel was last opened (the back colour).
+        styled->GetVFrameTextEdit()->Select(6, 9, false);
+        VColorPanel::Get()->ChooseColor(VColor(0x0F, 0x0E, 0x0D));
+        arrived(3);
+        laterBack = styled->GetVFrameTextEdit()->GetAttributes(6, 9, mixed).fBackColor & 0xFFFFFF;
+        laterColor = styled->GetVFrameTextEdit()->GetAttributes(6, 9, mixed).fColor & 0xFFFFFF;
+        styled->GetVFrameTextEdit()->Select(0, 3, false);
         VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kColor));
         EXPECT_TRUE(styled->IAH_InvokeAction(VString("color?value=?")));
+        shownAfterCancel = VColorPanel::Get()->IsVisible();
         afterCancel = styled->GetVFrameTextEdit()->GetAttributes(0, 3, mixed).fColor & 0xFFFFFF;
         ASSERT_TRUE(entry->MoveFocus(plain));
         VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x20, 0x40, 0x60)));
         EXPECT_TRUE(plain->IAH_InvokeAction(VString("color?value=?")));
+        arrived(4);
         plainColor = plain->GetActiveRecord()->drawing.GetLineColor().GetColor();
+        plainBack = plain->GetActiveRecord()->drawing.GetFillColor().GetColor();
+        VColorPanel::Get()->Hide();
+        VPickerDlgDelegate::DeInit();
         d.Key(kEscape, 0, VString(), w);
         Pass();
     };
     Run(s);
+    EXPECT_TRUE(shownAfterChoice);
+    EXPECT_FALSE(shownAfterCancel);
+    EXPECT_EQ(openedOn, "#FFFFFFFF");
     EXPECT_EQ(selectionColor, 0x123456u);
     EXPECT_EQ(selectionBack, 0xABCDEFu);
     EXPECT_NE(restColor, 0x123456u);
+    EXPECT_EQ(laterBack, 0x0F0E0Du);
+    EXPECT_NE(laterColor, 0x0F0E0Du);
     EXPECT_EQ(afterCancel, 0x123456u);
     EXPECT_EQ(plainColor, VColor(0x20, 0x40, 0x60));
-    EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onAfterEdit:styled"), 2u) << s.fValues["vEvents"];
+    EXPECT_NE(plainBack, VColor(0x20, 0x40, 0x60));
+    EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onAfterEdit:styled"), 3u) << s.fValues["vEvents"];
 }
 
 // A contextual click shows the menu of the entry clicked (focused first):
@@ -5936,44 +5972,6 @@ TEST_F(DataEntryTest, TheSimulateCommandChoosesAMenuCommandOfTheNamedEntry)
     EXPECT_EQ(mixed & VTextStyle::kBold, 0u);
     EXPECT_FALSE(italic);
 }
-
-// Plays the choice list dialog: records the items and the state of its
-// two disabled objects, then double-clicks the item of the next answer
-// (from 1; 0 cancels the dialog).
-class ChoiceListPresenter : public I8ZDialogPresenter {
-public:
-    ChoiceListPresenter() : fPrevious(Current()) { Current() = this; }
-    ~ChoiceListPresenter() override { Current() = fPrevious; }
-    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
-    bool InterceptDialog(const VString&) override { return false; }
-    bool OpenWindow(V8ZDialog*) override { return true; }
-    bool PlayNextEvent(V8ZDialog* inDialog) override
-    {
-        std::vector<VString> items;
-        (void)inDialog->GetTextArray(VString("MyEnumList"), items);
-        std::string shown = inDialog->GetFormName().ToStdString();
-        for (const VString& item : items)
-            shown += "|" + item.ToStdString();
-        if (inDialog->GetEnabled(VString("bModify"), false) || inDialog->GetEnabled(VString("GetEnumList"), false))
-            shown += "|editable";
-        fShown.push_back(shown);
-        const int32_t answer = fAnswers.empty() ? 0 : fAnswers.front();
-        if (!fAnswers.empty())
-            fAnswers.erase(fAnswers.begin());
-        if (answer == 0) {
-            inDialog->Cancel();
-            return true;
-        }
-        inDialog->SetArraySelection(VString("MyEnumList"), answer);
-        (void)inDialog->DoCycle(kFormEvent_DoubleClick, VString("MyEnumList"));
-        return true;
-    }
-    std::vector<int32_t> fAnswers;
-    std::vector<std::string> fShown;
-
-private:
-    I8ZDialogPresenter* fPrevious;
-};
 
 // An enterable text with a choice list shows its items (sublists too) when
 // it takes the focus by the keyboard, and after a click in it; a double

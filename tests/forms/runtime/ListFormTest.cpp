@@ -45,6 +45,7 @@
 #include "platform/gui/VSystem.h"
 #include "platform/gui/VWindowServer.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
+#include "tests/forms/runtime/ChoiceListPresenter.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "tests/support/VGuiDriver.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
@@ -959,6 +960,55 @@ TEST_F(ListFormRunTest, ADefaultValueFillsANewRecordOnly)
     EXPECT_EQ(newCode, "77");
     EXPECT_NE(existingCode, "77");
     EXPECT_EQ(writtenCode, "5");
+}
+
+// A field enumerated in the structure offers the list of its enumeration
+// when its entry takes the focus: the item chosen is typed and stored.
+TEST_F(ListFormRunTest, AnEnumeratedFieldOffersItsListOnFocus)
+{
+    AddClients(2);
+    VRefPtr<CDB8ZTable> clients = AdoptRef(fDatabase.Get()->GetCritHandle(kClients)->RetainDB8ZTable());
+    VValueBag extra;
+    DB8ZBagKeys::enumeration_id.Set(&extra, 31);
+    ASSERT_EQ(clients->GetField(1)->SetExtraProperties(&extra), VE_OK);
+    ASSERT_TRUE(InitTableProxies());
+    VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(fDatabase.Get()));
+    const bool own = !lists;
+    if (own) {
+        lists = AdoptRef(new VEnumManager);
+        VEnumManager::SetManager(fDatabase.Get(), lists.Get());
+    }
+    VRefPtr<VTree> cities = AdoptRef(new VTree());
+    (void)cities->NewChild(VString("Paris"), 0, nullptr);
+    (void)cities->NewChild(VString("Rome"), 0, nullptr);
+    lists->SetList(31, VString("Cities"), *cities);
+    VRefPtr<VFolder> resources =
+        AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+    ASSERT_TRUE(dialogs);
+    gDatabase_dial8z = dialogs.Get();
+    ovak_test::ChoiceListPresenter presenter;
+    presenter.fAnswers = {2};
+    std::string typed;
+    // The first record, which the fixture's own context does not hold.
+    fDirect = [this](interp_test::Harness& h, VDBTableContext* t) {
+        return modif(t->GetTableProxy(), t, 1, true, true, &h.Context(), fDatabase.Get());
+    };
+    Run([&](VGuiDriver& d) {
+        saisierec_runtime* entry = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(entry, nullptr) << fRunResult;
+        Pass();
+        auto* name = dynamic_cast<VFormObject_TextEdit*>(entry->FindObjectByName(VString("name")));
+        ASSERT_NE(name, nullptr);
+        typed = name->GetEditedText().ToStdString();
+        d.Key(53, 0, VString(), fWindow);
+    });
+    fDirect = nullptr;
+    gDatabase_dial8z = nullptr;
+    if (own)
+        VEnumManager::SetManager(fDatabase.Get(), nullptr);
+    EXPECT_EQ(presenter.fShown, (std::vector<std::string>{"GetEnumList|Paris|Rome"}));
+    EXPECT_EQ(typed, "Rome");
 }
 
 // The list form's menu bar is the process's extra menu bar while the list

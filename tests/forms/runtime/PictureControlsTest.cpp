@@ -7,7 +7,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
@@ -18,6 +21,7 @@
 #include "forms/runtime/VDataEntry.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "pictures/V8ZPictureProxy.h"
+#include "values/datasources/VDataSources.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
@@ -61,9 +65,10 @@ protected:
 
     // A form with a button (animated, the last frame disabled), a pop-up
     // menu going to the page of its cell, and a button without a picture.
-    void OpenForm(const std::string& inButtonOptions = R"("useLastFrameAsDisabled":true)")
+    void OpenForm(const std::string& inButtonOptions = R"("useLastFrameAsDisabled":true)",
+                  const std::string& inPicture = "")
     {
-        const std::string picture = "\"picture\":\"" + fGrid.string() + "\"";
+        const std::string picture = "\"picture\":\"" + (inPicture.empty() ? fGrid.string() : inPicture) + "\"";
         const std::string form = R"({"width":300,"height":200,"pages":[{"objects":{}},{"objects":{
  "button":{"type":"pictureButton","dataSource":"vButton","columnCount":3,"rowCount":2,"frameDelay":0.5,)" +
                                  inButtonOptions + "," + picture + R"(,"left":10,"top":10,"width":40,"height":20},
@@ -137,7 +142,7 @@ TEST(PictureButtonParameters, MissingEmptyAndWrongItemsKeepTheirDefaults)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fText);
         VPictureButtonInfoBlock info;
-        info.Init(nullptr, VString(c.fText), c.fMenu, false);
+        info.Init(nullptr, nullptr, VString(c.fText), c.fMenu, false);
         EXPECT_TRUE(info.fInitialized);
         EXPECT_EQ(info.fColumns, c.fColumns);
         EXPECT_EQ(info.fRows, c.fRows);
@@ -259,6 +264,52 @@ TEST_F(PictureControls, ARolloverButtonHasOneFrameLessAndWaitsWhileTheMouseIsOve
     button.DoIdle(1090);
     EXPECT_EQ(fHarness.Real("vButton"), 1);
     EXPECT_EQ(Drawn(button), kCells[4]);
+}
+
+// A picture given by a variable ("var:" in the form, or a bare name in a
+// format set later) shows what the variable holds, and follows it when the
+// variable changes: nothing to draw before it holds a picture, then the
+// grid's cells, then a new picture assigned to it.
+TEST_F(PictureControls, ButtonsAndPopUpsShowThePictureOfTheirVariable)
+{
+    ASSERT_EQ(fHarness.Run("Declare picture(vGrid)\nDeclare picture(<>vShared)"), 0);
+    OpenForm(R"("useLastFrameAsDisabled":true)", "var:vGrid");
+    auto& button = Object<VFormObject_PictureButton>("button");
+    auto& menu = Object<VFormObject_PictureMenu>("menu");
+    ASSERT_NE(button.GetPictureInfo().GetPictureProxy(), nullptr);
+    EXPECT_TRUE(button.GetPictureInfo().IsEmptyPicture());
+    const auto assign = [&](const char* inName, uint8_t inScope, const std::filesystem::path& inFile) {
+        std::ifstream in(inFile, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        VPicture picture;
+        ASSERT_EQ(picture.FromPtr(bytes.data(), bytes.size(), VString(".png")), VE_OK);
+        VRefPtr<VDataSource> source = AdoptRef<VDataSource>(
+            new VDataSource_variable(&fHarness.Context(), inScope, VString(inName), kDSOpt_Convert));
+        ASSERT_EQ(source->SetVPicture(picture), 0);
+    };
+    assign("vGrid", 1, fGrid);
+    button.Synchronize();
+    menu.Synchronize();
+    EXPECT_FALSE(button.GetPictureInfo().IsEmptyPicture());
+    ASSERT_EQ(fHarness.Run("vButton:=2\nvMenu:=4"), 0);
+    EXPECT_EQ(Drawn(button), kCells[2]);
+    EXPECT_EQ(Drawn(menu), kCells[3]);
+    // Another picture in the variable: a grey grid of the same size.
+    const std::filesystem::path grey = fGrid.string() + ".grey.png";
+    VImageGraphicContext other(60, 20);
+    other.SetFillColor(VColor(128, 128, 128));
+    other.FillRect(VRect{0, 0, 60, 20});
+    ASSERT_TRUE(other.SaveAsPNG(grey));
+    assign("vGrid", 1, grey);
+    button.Synchronize();
+    EXPECT_EQ(Drawn(button), VColor(128, 128, 128));
+    // A bare name of an interprocess variable, given as the format.
+    assign("vShared", 2, fGrid);
+    menu.SetFormat(VString("3;2;<>vShared;0;0;0"));
+    menu.Synchronize();
+    EXPECT_EQ(menu.GetPictureInfo().fReference.ToStdString(), "var:<>vShared");
+    EXPECT_EQ(Drawn(menu), kCells[3]);
+    std::filesystem::remove(grey);
 }
 
 TEST_F(PictureControls, AButtonWithoutPictureDrawsItsOutline)

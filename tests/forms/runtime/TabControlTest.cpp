@@ -6,12 +6,14 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "values/VTree.h"
 #include "values/datasources/VDataSourceProxy.h"
 
 using namespace ovak;
@@ -21,7 +23,8 @@ namespace {
 const char* kForm = R"({"width":300,"height":200,"pages":[{"objects":{
  "byArray":{"type":"tab","dataSource":"aTabs","action":"gotoPage","left":0,"top":0,"width":200,"height":100},
  "byNumber":{"type":"tab","dataSource":"vTab","action":"gotoPage","left":0,"top":100,"width":200,"height":50},
- "labelled":{"type":"tab","labels":["One","Two","Three"],"memorizeValue":true,"left":0,"top":150,"width":290,"height":50}
+ "labelled":{"type":"tab","labels":["One","Two","Three"],"memorizeValue":true,"left":0,"top":150,"width":290,"height":50},
+ "byList":{"type":"tab","dataSource":"vList","left":0,"top":50,"width":290,"height":50}
 }},{"objects":{}},{"objects":{}},{"objects":{}},{"objects":{}},{"objects":{}}]})";
 
 class TabControls : public ::testing::Test {
@@ -30,7 +33,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(
-            fHarness.Run("Declare text array(aTabs;3)\naTabs{1}:=\"a\"\naTabs{2}:=\"b\"\naTabs{3}:=\"c\"\nvTab:=0"), 0);
+            fHarness.Run(
+                "Declare text array(aTabs;3)\naTabs{1}:=\"a\"\naTabs{2}:=\"b\"\naTabs{3}:=\"c\"\nvTab:=0\nvList:=0"),
+            0);
         VJSONValue definition;
         ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Tabs"), nullptr, definition.GetObject()));
@@ -109,4 +114,64 @@ TEST_F(TabControls, LabelsOfTheListAreDrawnAndTheTabIsMemorized)
     EXPECT_EQ(value.GetNumber(), 2);
     objects->Release();
     subforms->Release();
+}
+
+// A tab control bound to a number shows the list the number names: the
+// selection asked of the list before becomes its tab, the list keeps the
+// tab control as a display and tells it of its changes (a sort or an item
+// changed counts as a change of the tab shown), and naming another list
+// moves the tab control to it.
+TEST_F(TabControls, TheTabsFollowTheListTheirVariableNames)
+{
+    using T = VTreeCommands;
+    const int32_t ref = T::NewVTree(nullptr);
+    for (int32_t i = 1; i <= 3; ++i)
+        ASSERT_TRUE(T::Command8Z_AppendToList(ref, VString(("tab" + std::to_string(i)).c_str()), i, 0, false));
+    T::Command8Z_SelectListItemByPosition(ref, VString(), {2}, nullptr);
+    ASSERT_TRUE(fContext.GotoPage(1));
+    ASSERT_EQ(fHarness.Run("vList:=" + std::to_string(ref)), 0);
+    fContext.Synchronize();
+    VFormObject_TabControl& tab = Tab("byList");
+    VTree* list = tab.GetChoiceList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetTreeRef(), ref);
+    EXPECT_EQ(tab.GetCurrentSelectedTab(), 2);
+    EXPECT_TRUE(list->GetPendingSelectionByPosition().empty());
+    ASSERT_EQ(list->GetDisplayLinkCount(), 1u);
+    EXPECT_EQ(list->GetDisplayLinkNth(1), static_cast<IDisplayLink*>(&tab));
+
+    VRecordingGraphicContext log;
+    tab.DoPaint(&log, false);
+    ASSERT_EQ(tab.GetChangeCount(), 0);
+    T::Command8Z_SortList(ref, false);
+    EXPECT_EQ(tab.GetChangeCount(), 1);
+    ASSERT_TRUE(T::Command8Z_SetListItem(ref, VString(), 1, false, VString("first"), 1, -1, nullptr, nullptr));
+    EXPECT_EQ(tab.GetChangeCount(), 2);
+    // Items added or removed redraw without counting a change of the tab.
+    ASSERT_TRUE(T::Command8Z_AppendToList(ref, VString("tab4"), 4, 0, false));
+    T::Command8Z_DeleteListItem(ref, VString(), false, 2, false, nullptr);
+    EXPECT_EQ(tab.GetChangeCount(), 2);
+    VRecordingGraphicContext again;
+    tab.DoPaint(&again, false);
+    EXPECT_NE(again.GetLog().find("\"tab4\""), std::string::npos) << again.GetLog();
+    EXPECT_EQ(again.GetLog().find("\"tab2\""), std::string::npos) << again.GetLog();
+
+    // Another list named: the first one loses its display.
+    const int32_t other = T::NewVTree(nullptr);
+    ASSERT_TRUE(T::Command8Z_AppendToList(other, VString("solo"), 9, 0, false));
+    ASSERT_EQ(fHarness.Run("vList:=" + std::to_string(other)), 0);
+    fContext.Synchronize();
+    EXPECT_EQ(list->GetDisplayLinkCount(), 0u);
+    ASSERT_NE(tab.GetChoiceList(), nullptr);
+    EXPECT_EQ(tab.GetChoiceList()->GetTreeRef(), other);
+    T::Command8Z_ClearList(ref, true, nullptr);
+    T::Command8Z_ClearList(other, true, nullptr);
+}
+
+// A tab control is a display of the list of its labels.
+TEST_F(TabControls, ALabelledTabIsADisplayOfItsList)
+{
+    VFormObject_TabControl& tab = Tab("labelled");
+    ASSERT_NE(tab.GetChoiceList(), nullptr);
+    EXPECT_EQ(tab.GetChoiceList()->GetDisplayLinkNth(1), static_cast<IDisplayLink*>(&tab));
 }

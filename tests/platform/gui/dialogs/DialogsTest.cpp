@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <map>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/core/VFile.h"
@@ -233,6 +234,32 @@ TEST_F(Dialogs, ColourAndFontPanels)
     EXPECT_FALSE(VFontPanel::Get()->RunsAsDialog()) << "a window-system panel is modeless";
     VFontPanel::Get()->SetImplementation(nullptr);
     EXPECT_TRUE(VFontPanel::Get()->RunsAsDialog());
+}
+
+// The colour panel shown modelessly: its scripted choice goes to the
+// delegate and the panel stays shown; a cancel closes it, choosing nothing.
+TEST_F(Dialogs, TheShownColourPanelGivesItsChoiceToItsDelegate)
+{
+    struct Heard : IColorPanelDelegate {
+        std::vector<VColor> fColors;
+        void ICPD_ChangeColor(const VColor& inColor) override { fColors.push_back(inColor); }
+    } heard;
+    VColorPanel* panel = VColorPanel::Get();
+    panel->SetDelegate(&heard);
+    driver.AnswerNextColor(VColor(1, 2, 3, 255));
+    panel->Show(VColor(40, 50, 60), VString("Colors"));
+    VScriptedQuestion last;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(last));
+    EXPECT_EQ(last.fKind, EQuestionKind::kColor);
+    EXPECT_EQ(last.fDetail.ToStdString(), "#28323CFF");
+    ASSERT_EQ(heard.fColors.size(), 1u);
+    EXPECT_EQ(heard.fColors[0], VColor(1, 2, 3, 255));
+    EXPECT_TRUE(panel->IsVisible());
+    EXPECT_EQ(panel->GetColor(), VColor(1, 2, 3, 255));
+    panel->Show(VColor(7, 7, 7));   // nothing scripted: closed
+    EXPECT_FALSE(panel->IsVisible());
+    EXPECT_EQ(heard.fColors.size(), 1u);
+    panel->SetDelegate(nullptr);
 }
 
 // The font dialog's answer: given fields replace the choice; fields that do
