@@ -158,6 +158,16 @@ TEST_F(ListBoxCommands, AButtonNamedLikeAColumnStopsOnlyTheFirstObjectCommands)
     // the form gets one).
     EXPECT_EQ(Texts("aObjs"), (std::vector<std::string>{"cName", "hName", "fName", "cAge", "hAge", "fAge", "cNote",
                                                         "hNote", "Footer2"}));
+
+    // The column display dump stops at the button too. The same column,
+    // designated by its variable, is dumped once it holds objects.
+    ASSERT_EQ(RunInForm("Declare object array(aAges;5)"), 0);
+    (void)fGrid->DoSynchronize(false);
+    ASSERT_EQ(RunInForm("$d:=_8Z_Dump LBColumn Display(*;\"cAge\")\nvDumpNull:=($d=Null value)\n"
+                        "$v:=_8Z_Dump LBColumn Display(aAges)\nvVarNull:=($v=Null value)"),
+              0);
+    EXPECT_TRUE(h.Bool("vDumpNull"));
+    EXPECT_FALSE(h.Bool("vVarNull"));
 }
 
 // The cell under a point (four parameters), 0 and 0 outside the cells; the
