@@ -36,6 +36,16 @@ bool IsKey(const VKeyEvent& inKey, uint16_t inCode, UniChar inChar)
     return inKey.GetKeyCode() == inCode || (text.GetLength() == 1 && text[0] == inChar);
 }
 
+// Command-Z, with or without Shift (not with Option or Control).
+bool IsUndoRedoShortcut(const VKeyEvent& inKey)
+{
+    const uint32_t modifiers = inKey.GetModifiers();
+    if ((modifiers & kModifier_Command) == 0 || (modifiers & (kModifier_Option | kModifier_Control)) != 0)
+        return false;
+    const VString& typed = inKey.GetAlternateText().IsEmpty() ? inKey.GetText() : inKey.GetAlternateText();
+    return typed.GetLength() == 1 && (typed[0] | 0x20) == 'z';
+}
+
 }   // namespace
 
 void VFormListBox::_OpenCellEditor(int32_t inColumn, int32_t inRow)
@@ -200,6 +210,13 @@ bool VFormListBox::DoCellEditKey(const VKeyEvent& inKey)
     }
     if (IsKey(inKey, kKeyTab, '\t')) {
         _MoveToNextCell(column, row, (inKey.GetModifiers() & kModifier_Shift) != 0);
+        return true;
+    }
+    // Command-Z and Shift-Command-Z are the shortcuts of Undo and Redo:
+    // they run those edit commands (onAfterEdit only when the text went
+    // back or forward), not a keystroke.
+    if (IsUndoRedoShortcut(inKey)) {
+        (void)IAH_InvokeAction(VString((inKey.GetModifiers() & kModifier_Shift) != 0 ? "redo" : "undo"));
         return true;
     }
     (void)_SendColumnEvent(17, columnObject);   // onBeforeKeystroke

@@ -675,6 +675,52 @@ TEST_F(ListBoxMouseKeys, TypingTheSameTextStoresNothingButAChangeOfCaseIsStored)
     EXPECT_EQ(Element("aNames", 2), "ABE");
 }
 
+TEST_F(ListBoxMouseKeys, CommandZUndoesAndShiftCommandZRedoesTheTypingInACell)
+{
+    ASSERT_TRUE(fGrid->EditCell(1, 2));
+    Trace();
+    // Nothing typed yet: the shortcut is taken and does nothing.
+    EXPECT_TRUE(KeyDown("z", 6, kModifier_Command));
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "Abe");
+    EXPECT_TRUE(Trace().empty());
+    Type("Bob");
+    EXPECT_TRUE(KeyDown("s", 1));
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "Bobs");
+    Trace();
+    // Each keystroke is a step back, down to the text the cell opened
+    // with; each step done raises onAfterEdit for the list box, and no
+    // keystroke events.
+    struct Step {
+        const char* fKey;
+        uint32_t fModifiers;
+        const char* fText;
+        bool fDone;
+    };
+    const Step steps[] = {
+        {"z", kModifier_Command, "Bob", true},
+        {"z", kModifier_Command, "Abe", true},
+        {"z", kModifier_Command, "Abe", false},
+        {"Z", kModifier_Command | kModifier_Shift, "Bob", true},
+        {"Z", kModifier_Command | kModifier_Shift, "Bobs", true},
+        {"Z", kModifier_Command | kModifier_Shift, "Bobs", false},
+        {"z", kModifier_Command, "Bob", true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.fKey) + " to " + step.fText);
+        EXPECT_TRUE(KeyDown(step.fKey, 6, step.fModifiers));
+        EXPECT_EQ(Editor()->GetText().ToStdString(), step.fText);
+        EXPECT_EQ(Trace(), step.fDone ? Events{"event 45"} : Events{});
+    }
+    // Option-Command-Z is no shortcut of the edit commands.
+    EXPECT_FALSE(KeyDown("z", 6, kModifier_Command | kModifier_Option));
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "Bob");
+    Trace();
+    // Return stores what the undo left.
+    EXPECT_TRUE(KeyDown("\r", 36));
+    EXPECT_EQ(Trace(), (Events{"column event 20 cName", "column event 14 cName"}));
+    EXPECT_EQ(Element("aNames", 2), "Bob");
+}
+
 namespace {
 
 bool HasLine(const VRecordingGraphicContext& inLog, const std::string& inText)
