@@ -100,12 +100,19 @@ void VGridInputTextBoxWithDropDown::SetValueFromDD(int32_t inN)
 
 bool VGridInputTextBoxWithDropDown::DoFrameMessage(int32_t inID, int32_t inIndex)
 {
+    // The editor closes the list itself, whoever sent the message.
     if (inID == kMessage_Select) {
         SetValueFromDD(inIndex + 1);
+        if (fList)
+            fList->Hide();
         SetDirty(true);
         return true;
     }
-    return inID == kMessage_Cancel;
+    if (inID != kMessage_Cancel)
+        return false;
+    if (fList)
+        fList->Hide();
+    return true;
 }
 
 int32_t VGridInputTextBoxWithDropDown::HandleKeyDown(const VKeyEvent& inKey)

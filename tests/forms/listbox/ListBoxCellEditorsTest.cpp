@@ -312,6 +312,25 @@ TEST_F(ListBoxCellEditors, AColumnWithAValueListIsEditedWithItsList)
     EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", kKeyReturn)));
     EXPECT_EQ(Element("aAges", 1), "50");
 
+    // The list's messages close it: a choice writes its value, a cancel
+    // leaves the text; other messages are not the list's.
+    ASSERT_TRUE(fGrid->EditCell(2, 2));
+    auto* second = dynamic_cast<VGridInputTextBoxWithDropDown*>(Box());
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(PressInCell(2, 2, cell.width - 5, 10));   // no answer: the list stays open
+    ASSERT_TRUE(second->GetDropDown()->IsDropped());
+    EXPECT_TRUE(second->DoFrameMessage(VGridInputTextBoxWithDropDown::kMessage_Select, 2));
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "50");
+    EXPECT_FALSE(second->GetDropDown()->IsDropped());
+    ASSERT_TRUE(PressInCell(2, 2, cell.width - 5, 10));
+    ASSERT_TRUE(second->GetDropDown()->IsDropped());
+    EXPECT_TRUE(second->DoFrameMessage(VGridInputTextBoxWithDropDown::kMessage_Cancel, 0));
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "50");
+    EXPECT_FALSE(second->GetDropDown()->IsDropped());
+    EXPECT_FALSE(second->DoFrameMessage(701, 0));
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", kKeyReturn)));
+    EXPECT_EQ(Element("aAges", 2), "50");
+
     // An empty choice in a text column reads back as an empty text, not null.
     ASSERT_TRUE(fGrid->EditCell(3, 1));
     auto* tags = dynamic_cast<VGridInputTextBoxWithDropDown*>(Box());
