@@ -774,6 +774,11 @@ public:
     [[nodiscard]] VGridCellValue* _GetGridCellValue(int32_t inColumn, int32_t inGridRow, int32_t& outSourceIndex) const;
     bool _SetGridCellValue(int32_t inColumn, int32_t inGridRow, const VGridCellValue& inNewValue,
                            const VGridCellValue& inOldValue);
+    // The cell of a data row as it shows and is edited: in a hierarchy
+    // column 1 is its last array, through the data row's grid row.
+    [[nodiscard]] VGridCellValue* _GetEditedCellValue(int32_t inColumn, int32_t inRow) const;
+    bool _SetEditedCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
+                             const VGridCellValue& inOldValue);
     bool _IsGridCellEnterable(int32_t inColumn, int32_t inGridRow) const;
     // The indentation level of a cell.
     int32_t GetCellHOffset(int32_t inColumn, int32_t inGridRow) const;

@@ -51,7 +51,7 @@ bool IsUndoRedoShortcut(const VKeyEvent& inKey)
 void VFormListBox::_OpenCellEditor(int32_t inColumn, int32_t inRow)
 {
     VGridColumn* column = GetColumn(inColumn);
-    std::unique_ptr<VGridCellValue> value(_GetCellValue(inColumn, inRow));
+    std::unique_ptr<VGridCellValue> value(_GetEditedCellValue(inColumn, inRow));
     if (column == nullptr || !value) {
         fCellEditor.reset();
         return;
@@ -156,7 +156,7 @@ bool VFormListBox::_StoreCellEditorValue()
         return false;
     }
     _AutoInsertIntoChoiceList(edited, *value);
-    if (!_SetCellValue(column, row, *value, previous != nullptr ? *previous : *value))
+    if (!_SetEditedCellValue(column, row, *value, previous != nullptr ? *previous : *value))
         return false;
     fStoredChange = true;
     fCellEditor->SetDirty(false);
