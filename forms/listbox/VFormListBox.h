@@ -576,6 +576,9 @@ public:
     void _TrackColumnSize(const ovak::VPoint& inLocal);
     void DoMouseLeave();
     bool DoScrollWheel(double inDeltaX, double inDeltaY);
+    // The wheel at a point: over the cell editor it scrolls the edited
+    // text (true); elsewhere as above.
+    bool DoScrollWheel(const ovak::VPoint& inLocal, double inDeltaX, double inDeltaY);
     // The first row shown, and the first column (count + 1 when none).
     void GetScrollPosition(int32_t& outRow, int32_t& outColumn) const;
     // Whether the rows do not all fit the body.

@@ -88,6 +88,12 @@ void VFormListBox::_OpenCellEditor(int32_t inColumn, int32_t inRow)
     VGridFormat format;
     column->GetFormat(format, 0);
     editor->SetValueForInput(*value, format, 0, -1);
+    // Placed over its cell (where the cell shows; otherwise at its first
+    // paint), the text scrolled to its selection.
+    Rect cell{};
+    if (GetCellRect(inColumn, inRow, cell) == kGridCtl_Done)
+        editor->SetCellRect(cell);
+    editor->ScrollToSelection();
     editor->ResetUndoRedo();
     editor->SetDirty(false);
     fCellEditor = std::move(editor);
@@ -382,8 +388,10 @@ int32_t VFormListBox::DoKeyDown(const VKeyEvent& inKey, bool& outHandled)
 
 void VFormListBox::_DrawCellEditor(VGraphicContext& ioContext, const VRect& inCell) const
 {
-    if (fCellEditor)
+    if (fCellEditor) {
+        fCellEditor->SetCellRect(inCell);
         fCellEditor->DoDraw(ioContext, inCell);
+    }
 }
 
 bool VFormListBox::IAH_InvokeAction(const VString& inAction)

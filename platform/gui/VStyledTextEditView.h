@@ -282,6 +282,18 @@ public:
     void SetBackgroundColor(uint32_t inARGB) { fBackColor = inARGB; }
     uint32_t GetBackgroundColor() const { return fBackColor; }
 
+    // Scrolling: how far the text is scrolled in the view (points; x to
+    // the right, y down). The owner that lays the text out gives the range
+    // of positions (its laid-out size less the visible size) and the
+    // position is kept inside it.
+    const VPoint& GetScrollPosition() const { return fScroll; }
+    void SetScrollRange(double inMinX, double inMaxX, double inMaxY);
+    // Moves the position by the amounts, within the range; true when it moved.
+    bool ScrollBy(double inDX, double inDY);
+    // Scrolls as little as it takes to show a rectangle of the text (in the
+    // text's own coordinates) within a visible size.
+    void ScrollToShow(const VRect& inRect, double inVisibleWidth, double inVisibleHeight);
+
     // The font: "%password" shows bullets and never gives its text out
     // (no copy, cut or drag of it); paste stays allowed.
     void SetFontName(const VString& inName) { fFontName = inName; }
@@ -466,6 +478,8 @@ private:
     int32_t fJustification = 0;
     VColor fTextColor = VColor(0, 0, 0);
     uint32_t fBackColor = 0xFFFFFFFF;
+    VPoint fScroll;
+    double fScrollMinX = 0, fScrollMaxX = 0, fScrollMaxY = 0;
     VString fText;
     VStyledText fStyled;
     int32_t fUndoGroupDepth = 0;

@@ -528,6 +528,37 @@ TEST_F(ListBoxCellEditors, APopUpChoosingTheStoredValueAgainChangesNothing)
     EXPECT_EQ(Element("aTags", 1), "blue");
 }
 
+TEST_F(ListBoxCellEditors, AnOpenPopUpListKeepsItsItemsWhenTheValuesChange)
+{
+    VRecordingGraphicContext paint;
+    fGrid->DoPaint(paint);
+    auto* popUp = dynamic_cast<VGridDropDown*>(fGrid->GetColumn(3)->GetCellDisplayer(0, 1)->GetCellControl());
+    ASSERT_NE(popUp, nullptr);
+    auto items = [&]() {
+        std::vector<std::string> out;
+        for (const VString& item : popUp->GetList()->GetItems())
+            out.push_back(item.ToStdString());
+        return out;
+    };
+    // Unanswered, the list stays open with the values of its opening.
+    EXPECT_TRUE(PressInCell(3, 1, 70 - 5, 10));
+    ASSERT_TRUE(popUp->IsListOpen());
+    EXPECT_EQ(items(), (std::vector<std::string>{"", "blue"}));
+    fGrid->GetColumn(3)->GetMainCellDisplayer()->SetChoiceListCallback(fGrid->GetGridView(), AgeChoices);
+    fGrid->DoPaint(paint);
+    ASSERT_TRUE(popUp->IsListOpen());
+    EXPECT_EQ(items(), (std::vector<std::string>{"", "blue"}));
+    // Closed and opened again, it shows the new ones.
+    popUp->GetList()->Cancel();
+    popUp->DoFrameIdle();
+    fGrid->DoPaint(paint);
+    popUp = dynamic_cast<VGridDropDown*>(fGrid->GetColumn(3)->GetCellDisplayer(0, 1)->GetCellControl());
+    ASSERT_NE(popUp, nullptr);
+    EXPECT_TRUE(PressInCell(3, 1, 70 - 5, 10));
+    ASSERT_TRUE(popUp->IsListOpen());
+    EXPECT_EQ(items(), (std::vector<std::string>{"10", "ten", "50"}));
+}
+
 TEST_F(ListBoxCellEditors, TheButtonsBesideAValueReachTheListBox)
 {
     // The note column gets an alternate button: a press on it raises
