@@ -341,10 +341,17 @@ TEST_F(ListBoxCellEditors, AColumnWithAValueListIsEditedWithItsList)
     ASSERT_NE(value, nullptr);
     EXPECT_FALSE(value->IsNull());
 
-    // The editor draws its arrow button beside the text.
+    // The editor draws the look's pop-up button over the box, one point
+    // less high, and its text beside the arrow.
     VRecordingGraphicContext log;
     tags->DoDraw(log, VRect{0, 0, 70, 20});
-    EXPECT_NE(log.GetLog().find("frame-rect"), std::string::npos) << log.GetLog();
+    VRecordingGraphicContext button;
+    Grid_GetControlLook()->DrawPopUpButton(button, 0, VRect{0, 0, 70, 19}, VString(), VGridFont(), VColor(0, 0, 0));
+    const std::string drawn = log.GetLog();
+    for (const std::string& line : button.GetLines())
+        if (line.rfind("fill-round-rect", 0) == 0 || line.rfind("frame-round-rect", 0) == 0)
+            EXPECT_NE(drawn.find(line.substr(0, line.find(" clip="))), std::string::npos) << line << "\n" << drawn;
+    EXPECT_NE(drawn.find("clip-rect 2,2,50,16"), std::string::npos) << drawn;
     EXPECT_EQ(log.GetStateDepth(), 0);
 }
 
@@ -441,8 +448,12 @@ TEST_F(ListBoxCellEditors, AStyledCellAndAListEditorMatchTheirGoldenImage)
             red += ((p >> 16) & 0xFF) > 0xA0 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60 ? 1 : 0;
         }
     EXPECT_GT(red, 10) << "the red run";
-    const int arrowX = 10 + 120 + 60 - 8;
-    EXPECT_EQ(pixel(arrowX, 10 + 22 + 20 + 4), 0xECECECu) << "the arrow button's face";
+    // The edited cell's arrow is the look's, as the other pop-ups' are.
+    for (const int arrowX : {10 + 120 + 60 - 13, 10 + 120 + 60 - 3}) {
+        EXPECT_EQ(pixel(arrowX, 10 + 22 + 20 + 10), pixel(arrowX, 10 + 22 + 10)) << arrowX;
+        const uint32_t face = pixel(arrowX, 10 + 22 + 20 + 10);
+        EXPECT_TRUE((face & 0xFF) > 0xC0 && (face >> 16) < 0x40) << std::hex << face;
+    }
     // The checked box of the first row has a coloured face, the second's is white.
     auto coloured = [&](int inTop) {
         int count = 0;
