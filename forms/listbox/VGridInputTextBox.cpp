@@ -80,13 +80,15 @@ VGridInputTextBox::VGridInputTextBox(VGridView* inView, VGridColumn* inColumn) :
     IGridViewController* controller = inView != nullptr ? inView->GetController() : nullptr;
     if (format.IsMultiStyle() && controller != nullptr)
         (void)controller->AllowsMultistyle(multiStyle);
+    uint32_t properties = kEditor_Always;
     if (multiStyle)
-        fProperties |= kEditor_MultiStyle;
+        properties |= kEditor_MultiStyle;
     if (format.AllowWordWrap())
-        fProperties |= kEditor_WordWrap;
+        properties |= kEditor_WordWrap;
     if (format.IsPassword())
-        fProperties |= kEditor_Password;
+        properties |= kEditor_Password;
     fEditor = std::make_unique<VStyledTextEditView>();
+    fEditor->SetProperties(properties);
     fEditor->SetWrap(format.AllowWordWrap());
     if (format.IsPassword())
         fEditor->SetFontName(VString("%password"));
@@ -103,6 +105,10 @@ VGridInputTextBox::~VGridInputTextBox()
     if (fEditor)
         fEditor->SetTextFilterDelegate(nullptr);
 }
+
+uint32_t VGridInputTextBox::GetEditorProperties() const { return fEditor ? fEditor->GetProperties() : 0; }
+
+bool VGridInputTextBox::_HasProperty(uint32_t inBits) const { return fEditor && fEditor->HasProperty(inBits); }
 
 void VGridInputTextBox::SetValueForInput(const VGridCellValue& inValue, const VGridFormat& inFormat, int32_t inSelStart,
                                          int32_t inSelEnd)
@@ -131,7 +137,7 @@ void VGridInputTextBox::SetValueForInput(const VGridCellValue& inValue, const VG
     if (oldEnd < 0)
         oldEnd = int32_t(old.GetLength());
     ++fFills;
-    if ((fProperties & kEditor_MultiStyle) != 0) {
+    if (_HasProperty(kEditor_MultiStyle)) {
         // Span text; markup that does not parse is taken as it stands.
         StErrorSilence silence;
         if (!fEditor->SetSpanText(text))
@@ -345,7 +351,7 @@ void VGridInputTextBox::UpdateFont(const VGridFont& inFont, uint32_t inMask)
     // justification and its colour; a password keeps its bullets.
     VRefPtr<VFont> font = AdoptRef(GridCellUtils::RetainFont(inFont));
     fEditor->SetDrawingFont(font.Get());
-    if ((fProperties & kEditor_Password) == 0 && !inFont.GetFontName().IsEmpty())
+    if (!_HasProperty(kEditor_Password) && !inFont.GetFontName().IsEmpty())
         fEditor->SetFontName(inFont.GetFontName());
     fEditor->SetJustification(EditorJustification(inFont.GetHAlignment()));
     fHAlign = inFont.GetHAlignment();
@@ -417,7 +423,7 @@ void VGridInputTextBox::_LayOutEditor(VTextLayout& ioLayout, double inWidth) con
     ioLayout.SetText(empty ? fEditor->GetPlaceholderText() : fEditor->GetDisplayedText());
     ioLayout.SetFont(font);
     ioLayout.SetColor(empty ? VColor(160, 160, 160) : fEditor->GetDefaultTextColor());
-    if (!empty && (fProperties & kEditor_MultiStyle) != 0 && !fEditor->IsPasswordView())
+    if (!empty && _HasProperty(kEditor_MultiStyle) && !fEditor->IsPasswordView())
         ApplyStyledTextToLayout(ioLayout, fEditor->GetStyledText(), font);
     switch (fEditor->GetJustification()) {
         case 2:
@@ -433,7 +439,7 @@ void VGridInputTextBox::_LayOutEditor(VTextLayout& ioLayout, double inWidth) con
             ioLayout.SetAlignment(AL_LEFT);
             break;
     }
-    ioLayout.SetMaxWidth(inWidth, (fProperties & kEditor_WordWrap) != 0);
+    ioLayout.SetMaxWidth(inWidth, _HasProperty(kEditor_WordWrap));
 }
 
 void VGridInputTextBox::_DrawEditor(VGraphicContext& ioContext, const VRect& inEditor) const
@@ -500,11 +506,11 @@ bool VGridInputTextBox::DoScrollWheel(double inDeltaX, double inDeltaY)
     VRect editor;
     _LayOutForScrolling(layout, editor);
     bool took = false;
-    if (dy != 0 && (fProperties & kEditor_WheelVertical) != 0) {
+    if (dy != 0 && _HasProperty(kEditor_WheelVertical)) {
         (void)fEditor->ScrollBy(0, dy * layout.GetCaretRect(0).height);
         took = true;
     }
-    if (dx != 0 && (fProperties & kEditor_WheelHorizontal) != 0) {
+    if (dx != 0 && _HasProperty(kEditor_WheelHorizontal)) {
         (void)fEditor->ScrollBy(12.0 * dx, 0);
         took = true;
     }

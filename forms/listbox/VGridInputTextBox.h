@@ -131,7 +131,8 @@ public:
     void SetExcludedList(int32_t inReference) override { fExcludedList = inReference; }
     // The column's excluded list itself (held).
     void SetExcludedTree(ovak::VTree* inList) { fExcludedTree = inList; }
-    uint32_t GetEditorProperties() const { return fProperties; }
+    // The editor's creation properties, asked back from it.
+    uint32_t GetEditorProperties() const;
     int32_t GetTextHorizontalAlignment() const { return fHAlign; }
     uint32_t GetBackColor() const { return fBackColor; }
     void SelectAll();
@@ -181,6 +182,7 @@ public:
     virtual void DoDraw(ovak::VGraphicContext& ioContext, const ovak::VRect& inCell) const;
 
 protected:
+    bool _HasProperty(uint32_t inBits) const;
     void _FillWhite(ovak::VGraphicContext& ioContext, const ovak::VRect& inCell) const;
     void _DrawEditor(ovak::VGraphicContext& ioContext, const ovak::VRect& inEditor) const;
     // The layout the editor's text shows and takes presses with.
@@ -197,7 +199,6 @@ private:
     std::unique_ptr<ovak::VStyledTextEditView> fEditor;
     std::unique_ptr<V8ZTextFilterDelegate> fFilter;
     std::unique_ptr<VGridInputMSContextMenu> fContextMenu;
-    uint32_t fProperties = kEditor_Always;
     int32_t fVAlign = 2;
     int32_t fHAlign = 0;
     uint32_t fBackColor = 0xFFFFFFFF;

@@ -125,6 +125,13 @@ public:
     bool SelectAll(bool inNotify) { Select(0, -1, inNotify); return fSelStart != fSelEnd; }
     bool SelectAll() { return SelectAll(true); }
 
+    // The properties its owner makes the view with, one bit set whose
+    // meaning is the owner's (wrapping, a password, styled text, the
+    // directions the wheel scrolls): the owner asks them back.
+    void SetProperties(uint32_t inProperties) { fProperties = inProperties; }
+    uint32_t GetProperties() const { return fProperties; }
+    bool HasProperty(uint32_t inBits) const { return (fProperties & inBits) == inBits; }
+
     uint32_t GetFlags() const { return fFlags; }
     void SetReadOnly(bool inOn) { SetFlag(kSTEV_ReadOnly, inOn); }
     void SetWrap(bool inOn) { SetFlag(kSTEV_Wrap, inOn); }
@@ -489,6 +496,7 @@ private:
     int32_t fSelStart = 0;
     int32_t fSelEnd = 0;
     uint32_t fFlags = 0;
+    uint32_t fProperties = 0;
     uint32_t fDocumentID = 0;
     uint32_t fRefsMode = 0;
     uint32_t fLayoutStamp = 0;
