@@ -576,6 +576,9 @@ public:
     void _TrackColumnSize(const ovak::VPoint& inLocal);
     void DoMouseLeave();
     bool DoScrollWheel(double inDeltaX, double inDeltaY);
+    // The wheel at a point: over the cell editor it scrolls the edited
+    // text (true); elsewhere as above.
+    bool DoScrollWheel(const ovak::VPoint& inLocal, double inDeltaX, double inDeltaY);
     // The first row shown, and the first column (count + 1 when none).
     void GetScrollPosition(int32_t& outRow, int32_t& outColumn) const;
     // Whether the rows do not all fit the body.
@@ -774,6 +777,11 @@ public:
     [[nodiscard]] VGridCellValue* _GetGridCellValue(int32_t inColumn, int32_t inGridRow, int32_t& outSourceIndex) const;
     bool _SetGridCellValue(int32_t inColumn, int32_t inGridRow, const VGridCellValue& inNewValue,
                            const VGridCellValue& inOldValue);
+    // The cell of a data row as it shows and is edited: in a hierarchy
+    // column 1 is its last array, through the data row's grid row.
+    [[nodiscard]] VGridCellValue* _GetEditedCellValue(int32_t inColumn, int32_t inRow) const;
+    bool _SetEditedCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
+                             const VGridCellValue& inOldValue);
     bool _IsGridCellEnterable(int32_t inColumn, int32_t inGridRow) const;
     // The indentation level of a cell.
     int32_t GetCellHOffset(int32_t inColumn, int32_t inGridRow) const;

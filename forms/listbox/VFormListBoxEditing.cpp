@@ -36,12 +36,22 @@ bool IsKey(const VKeyEvent& inKey, uint16_t inCode, UniChar inChar)
     return inKey.GetKeyCode() == inCode || (text.GetLength() == 1 && text[0] == inChar);
 }
 
+// Command-Z, with or without Shift (not with Option or Control).
+bool IsUndoRedoShortcut(const VKeyEvent& inKey)
+{
+    const uint32_t modifiers = inKey.GetModifiers();
+    if ((modifiers & kModifier_Command) == 0 || (modifiers & (kModifier_Option | kModifier_Control)) != 0)
+        return false;
+    const VString& typed = inKey.GetAlternateText().IsEmpty() ? inKey.GetText() : inKey.GetAlternateText();
+    return typed.GetLength() == 1 && (typed[0] | 0x20) == 'z';
+}
+
 }   // namespace
 
 void VFormListBox::_OpenCellEditor(int32_t inColumn, int32_t inRow)
 {
     VGridColumn* column = GetColumn(inColumn);
-    std::unique_ptr<VGridCellValue> value(_GetCellValue(inColumn, inRow));
+    std::unique_ptr<VGridCellValue> value(_GetEditedCellValue(inColumn, inRow));
     if (column == nullptr || !value) {
         fCellEditor.reset();
         return;
@@ -78,6 +88,12 @@ void VFormListBox::_OpenCellEditor(int32_t inColumn, int32_t inRow)
     VGridFormat format;
     column->GetFormat(format, 0);
     editor->SetValueForInput(*value, format, 0, -1);
+    // Placed over its cell (where the cell shows; otherwise at its first
+    // paint), the text scrolled to its selection.
+    Rect cell{};
+    if (GetCellRect(inColumn, inRow, cell) == kGridCtl_Done)
+        editor->SetCellRect(cell);
+    editor->ScrollToSelection();
     editor->ResetUndoRedo();
     editor->SetDirty(false);
     fCellEditor = std::move(editor);
@@ -146,7 +162,7 @@ bool VFormListBox::_StoreCellEditorValue()
         return false;
     }
     _AutoInsertIntoChoiceList(edited, *value);
-    if (!_SetCellValue(column, row, *value, previous != nullptr ? *previous : *value))
+    if (!_SetEditedCellValue(column, row, *value, previous != nullptr ? *previous : *value))
         return false;
     fStoredChange = true;
     fCellEditor->SetDirty(false);
@@ -200,6 +216,13 @@ bool VFormListBox::DoCellEditKey(const VKeyEvent& inKey)
     }
     if (IsKey(inKey, kKeyTab, '\t')) {
         _MoveToNextCell(column, row, (inKey.GetModifiers() & kModifier_Shift) != 0);
+        return true;
+    }
+    // Command-Z and Shift-Command-Z are the shortcuts of Undo and Redo:
+    // they run those edit commands (onAfterEdit only when the text went
+    // back or forward), not a keystroke.
+    if (IsUndoRedoShortcut(inKey)) {
+        (void)IAH_InvokeAction(VString((inKey.GetModifiers() & kModifier_Shift) != 0 ? "redo" : "undo"));
         return true;
     }
     (void)_SendColumnEvent(17, columnObject);   // onBeforeKeystroke
@@ -365,8 +388,10 @@ int32_t VFormListBox::DoKeyDown(const VKeyEvent& inKey, bool& outHandled)
 
 void VFormListBox::_DrawCellEditor(VGraphicContext& ioContext, const VRect& inCell) const
 {
-    if (fCellEditor)
+    if (fCellEditor) {
+        fCellEditor->SetCellRect(inCell);
         fCellEditor->DoDraw(ioContext, inCell);
+    }
 }
 
 bool VFormListBox::IAH_InvokeAction(const VString& inAction)

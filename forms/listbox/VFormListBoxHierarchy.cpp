@@ -305,6 +305,22 @@ VGridCellValue* VFormListBox::_GetGridCellValue(int32_t inColumn, int32_t inGrid
     return item != nullptr ? nullptr : data->GetRowValue(_GetDataRowId(inGridRow), 0);
 }
 
+VGridCellValue* VFormListBox::_GetEditedCellValue(int32_t inColumn, int32_t inRow) const
+{
+    if (!IsHierarchical())
+        return _GetCellValue(inColumn, inRow);
+    int32_t source = 0;
+    return _GetGridCellValue(inColumn, GetGridRowId(inRow), source);
+}
+
+bool VFormListBox::_SetEditedCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
+                                       const VGridCellValue& inOldValue)
+{
+    if (!IsHierarchical())
+        return _SetCellValue(inColumn, inRow, inNewValue, inOldValue);
+    return _SetGridCellValue(inColumn, GetGridRowId(inRow), inNewValue, inOldValue);
+}
+
 bool VFormListBox::_SetGridCellValue(int32_t inColumn, int32_t inGridRow, const VGridCellValue& inNewValue,
                                      const VGridCellValue& inOldValue)
 {

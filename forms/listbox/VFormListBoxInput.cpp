@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "forms/listbox/VFormListBox.h"
+#include "forms/listbox/VGridInputTextBox.h"
 #include "platform/gui/VListHeader.h"
 #include "forms/runtime/VFOLinkManager.h"
 #include "listbox/VGridColumn.h"
@@ -86,6 +87,17 @@ void VFormListBox::DoMouseLeave()
     fHotRow = 0;
     fView->SetHotCell(0, 0);
     RequestInval(false);
+}
+
+bool VFormListBox::DoScrollWheel(const VPoint& inLocal, double inDeltaX, double inDeltaY)
+{
+    // The wheel over the cell editor scrolls its text and the edit goes on.
+    if (fView && IsCurEdited() && fCellEditor != nullptr && fCellEditor->GetCellRect().Contains(inLocal)) {
+        if (fCellEditor->DoScrollWheel(inDeltaX, inDeltaY))
+            RequestInval(false);
+        return true;
+    }
+    return DoScrollWheel(inDeltaX, inDeltaY);
 }
 
 bool VFormListBox::DoScrollWheel(double inDeltaX, double inDeltaY)

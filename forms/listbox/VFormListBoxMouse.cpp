@@ -672,15 +672,18 @@ void VFormListBox::ResetTextInput(int32_t inColumn, int32_t inRow, bool inShowTi
     if (!fCellEditor || fFocusedColumn != inColumn || fFocusedRow != inRow)
         return;
     const VString tip = fCellEditor->GetTipText();
+    const VRect placed = fCellEditor->GetCellRect();
     _OpenCellEditor(inColumn, inRow);
-    // The refused value's message shows as the editor's tip, under the cell.
+    // The new editor lies where the old one was until it is painted.
+    if (fCellEditor && fCellEditor->GetCellRect().width <= 0 && placed.width > 0)
+        fCellEditor->SetCellRect(placed);
+    // The refused value's message shows as the editor's tip, from the
+    // middle of its bottom edge.
     if (fCellEditor && inShowTip && !tip.IsEmpty()) {
         fCellEditor->SetTipText(tip);
-        Rect cell{};
-        VPoint anchor;
-        if (GetCellRect(inColumn, inRow, cell) == kGridCtl_Done)
-            anchor = VPoint{cell.x, cell.y + cell.height};
-        VToolTipManager::Get().RelaunchTip(fCellEditor.get(), tip, anchor);
+        const VRect cell = fCellEditor->GetCellRect();
+        VToolTipManager::Get().RelaunchTip(fCellEditor.get(), tip,
+                                           VPoint{cell.x + cell.width / 2, cell.y + cell.height});
     }
     RequestInval(false);
 }

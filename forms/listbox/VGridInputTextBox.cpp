@@ -22,6 +22,7 @@
 #include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/VStyledTextLayout.h"
+#include "platform/gui/VToolTip.h"
 #include "platform/graphics/VFont.h"
 #include "values/Conversions.h"
 #include "values/VTree.h"
@@ -79,13 +80,15 @@ VGridInputTextBox::VGridInputTextBox(VGridView* inView, VGridColumn* inColumn) :
     IGridViewController* controller = inView != nullptr ? inView->GetController() : nullptr;
     if (format.IsMultiStyle() && controller != nullptr)
         (void)controller->AllowsMultistyle(multiStyle);
+    uint32_t properties = kEditor_Always;
     if (multiStyle)
-        fProperties |= kEditor_MultiStyle;
+        properties |= kEditor_MultiStyle;
     if (format.AllowWordWrap())
-        fProperties |= kEditor_WordWrap;
+        properties |= kEditor_WordWrap;
     if (format.IsPassword())
-        fProperties |= kEditor_Password;
+        properties |= kEditor_Password;
     fEditor = std::make_unique<VStyledTextEditView>();
+    fEditor->SetProperties(properties);
     fEditor->SetWrap(format.AllowWordWrap());
     if (format.IsPassword())
         fEditor->SetFontName(VString("%password"));
@@ -97,9 +100,15 @@ VGridInputTextBox::VGridInputTextBox(VGridView* inView, VGridColumn* inColumn) :
 
 VGridInputTextBox::~VGridInputTextBox()
 {
+    // The editor's tip goes with it.
+    VToolTipManager::Get().ForgetItem(this);
     if (fEditor)
         fEditor->SetTextFilterDelegate(nullptr);
 }
+
+uint32_t VGridInputTextBox::GetEditorProperties() const { return fEditor ? fEditor->GetProperties() : 0; }
+
+bool VGridInputTextBox::_HasProperty(uint32_t inBits) const { return fEditor && fEditor->HasProperty(inBits); }
 
 void VGridInputTextBox::SetValueForInput(const VGridCellValue& inValue, const VGridFormat& inFormat, int32_t inSelStart,
                                          int32_t inSelEnd)
@@ -128,7 +137,7 @@ void VGridInputTextBox::SetValueForInput(const VGridCellValue& inValue, const VG
     if (oldEnd < 0)
         oldEnd = int32_t(old.GetLength());
     ++fFills;
-    if ((fProperties & kEditor_MultiStyle) != 0) {
+    if (_HasProperty(kEditor_MultiStyle)) {
         // Span text; markup that does not parse is taken as it stands.
         StErrorSilence silence;
         if (!fEditor->SetSpanText(text))
@@ -297,7 +306,9 @@ bool VGridInputTextBox::DoMouseDown(const VMouseEvent& inEvent, const VPoint& in
     const VRect editor = GetTextEditorRect(inCell);
     VTextLayout layout;
     _LayOutEditor(layout, editor.width);
-    const VIndex index = layout.GetCaretIndexAt(VPoint{inLocal.x - editor.x, inLocal.y - editor.y});
+    const VPoint scroll = fEditor->GetScrollPosition();
+    const VIndex index =
+        layout.GetCaretIndexAt(VPoint{inLocal.x - editor.x + scroll.x, inLocal.y - editor.y + scroll.y});
     fEditor->Select(int32_t(index), int32_t(index), true);
     return true;
 }
@@ -325,7 +336,10 @@ int32_t VGridInputTextBox::HandleKeyDown(const VKeyEvent& inKey)
 {
     if (!fEditor)
         return kGridKey_NotHandled;
-    return fEditor->HandleKey(inKey) ? kGridKey_Handled : kGridKey_NotHandled;
+    if (!fEditor->HandleKey(inKey))
+        return kGridKey_NotHandled;
+    ScrollToSelection();
+    return kGridKey_Handled;
 }
 
 void VGridInputTextBox::UpdateFont(const VGridFont& inFont, uint32_t inMask)
@@ -337,7 +351,7 @@ void VGridInputTextBox::UpdateFont(const VGridFont& inFont, uint32_t inMask)
     // justification and its colour; a password keeps its bullets.
     VRefPtr<VFont> font = AdoptRef(GridCellUtils::RetainFont(inFont));
     fEditor->SetDrawingFont(font.Get());
-    if ((fProperties & kEditor_Password) == 0 && !inFont.GetFontName().IsEmpty())
+    if (!_HasProperty(kEditor_Password) && !inFont.GetFontName().IsEmpty())
         fEditor->SetFontName(inFont.GetFontName());
     fEditor->SetJustification(EditorJustification(inFont.GetHAlignment()));
     fHAlign = inFont.GetHAlignment();
@@ -409,7 +423,7 @@ void VGridInputTextBox::_LayOutEditor(VTextLayout& ioLayout, double inWidth) con
     ioLayout.SetText(empty ? fEditor->GetPlaceholderText() : fEditor->GetDisplayedText());
     ioLayout.SetFont(font);
     ioLayout.SetColor(empty ? VColor(160, 160, 160) : fEditor->GetDefaultTextColor());
-    if (!empty && (fProperties & kEditor_MultiStyle) != 0 && !fEditor->IsPasswordView())
+    if (!empty && _HasProperty(kEditor_MultiStyle) && !fEditor->IsPasswordView())
         ApplyStyledTextToLayout(ioLayout, fEditor->GetStyledText(), font);
     switch (fEditor->GetJustification()) {
         case 2:
@@ -425,7 +439,7 @@ void VGridInputTextBox::_LayOutEditor(VTextLayout& ioLayout, double inWidth) con
             ioLayout.SetAlignment(AL_LEFT);
             break;
     }
-    ioLayout.SetMaxWidth(inWidth, (fProperties & kEditor_WordWrap) != 0);
+    ioLayout.SetMaxWidth(inWidth, _HasProperty(kEditor_WordWrap));
 }
 
 void VGridInputTextBox::_DrawEditor(VGraphicContext& ioContext, const VRect& inEditor) const
@@ -434,14 +448,73 @@ void VGridInputTextBox::_DrawEditor(VGraphicContext& ioContext, const VRect& inE
         return;
     VTextLayout layout;
     _LayOutEditor(layout, inEditor.width);
+    // The text shows where it is scrolled to, inside the editor's rectangle.
+    const VPoint scroll = fEditor->GetScrollPosition();
+    const VPoint origin{inEditor.x - scroll.x, inEditor.y - scroll.y};
+    ioContext.SaveContext();
+    ioContext.ClipRect(inEditor);
     int32_t start = 0, end = 0;
     fEditor->GetSelection(start, end);
     if (start != end && !fEditor->GetText().IsEmpty()) {
         const VRect from = layout.GetCaretRect(start), to = layout.GetCaretRect(end);
         ioContext.SetFillColor(VColor(180, 213, 255));
-        ioContext.FillRect(VRect{inEditor.x + from.x, inEditor.y + from.y, to.x - from.x, from.height});
+        ioContext.FillRect(VRect{origin.x + from.x, origin.y + from.y, to.x - from.x, from.height});
     }
-    ioContext.DrawTextLayout(layout, VPoint{inEditor.x, inEditor.y});
+    ioContext.DrawTextLayout(layout, origin);
+    (void)ioContext.RestoreContext();
+}
+
+void VGridInputTextBox::_LayOutForScrolling(VTextLayout& ioLayout, VRect& outEditor)
+{
+    outEditor = GetTextEditorRect(VRect{0, 0, fCell.width, fCell.height});
+    _LayOutEditor(ioLayout, outEditor.width);
+    // The caret after the last character keeps a point of room.
+    const VRect bounds = ioLayout.GetBounds();
+    fEditor->SetScrollRange(bounds.x, bounds.x + bounds.width + 1 - outEditor.width, bounds.height - outEditor.height);
+}
+
+void VGridInputTextBox::SetCellRect(const VRect& inCell)
+{
+    const bool resized = inCell.width != fCell.width || inCell.height != fCell.height;
+    fCell = inCell;
+    if (resized)
+        ScrollToSelection();
+}
+
+void VGridInputTextBox::ScrollToSelection()
+{
+    if (!fEditor || fCell.width <= 0 || fCell.height <= 0)
+        return;
+    VTextLayout layout;
+    VRect editor;
+    _LayOutForScrolling(layout, editor);
+    int32_t start = 0, end = 0;
+    fEditor->GetSelection(start, end);
+    // The end of the selection, then its start, which wins when both do
+    // not fit.
+    fEditor->ScrollToShow(layout.GetCaretRect(end), editor.width, editor.height);
+    if (start != end)
+        fEditor->ScrollToShow(layout.GetCaretRect(start), editor.width, editor.height);
+}
+
+bool VGridInputTextBox::DoScrollWheel(double inDeltaX, double inDeltaY)
+{
+    if (!fEditor || fCell.width <= 0 || fCell.height <= 0)
+        return false;
+    const auto dx = int32_t(-inDeltaX), dy = int32_t(-inDeltaY);
+    VTextLayout layout;
+    VRect editor;
+    _LayOutForScrolling(layout, editor);
+    bool took = false;
+    if (dy != 0 && _HasProperty(kEditor_WheelVertical)) {
+        (void)fEditor->ScrollBy(0, dy * layout.GetCaretRect(0).height);
+        took = true;
+    }
+    if (dx != 0 && _HasProperty(kEditor_WheelHorizontal)) {
+        (void)fEditor->ScrollBy(12.0 * dx, 0);
+        took = true;
+    }
+    return took;
 }
 
 void VGridInputTextBox::DoDraw(VGraphicContext& ioContext, const VRect& inCell) const
@@ -456,7 +529,12 @@ void VGridInputTextBox::DoDraw(VGraphicContext& ioContext, const VRect& inCell) 
 // ---------------------------------------------------------------------------
 // Edit actions
 
-bool VGridInputTextBox::DoCut() { return fEditor && fEditor->DoCut(); }
+bool VGridInputTextBox::DoCut()
+{
+    const bool done = fEditor && fEditor->DoCut();
+    ScrollToSelection();
+    return done;
+}
 
 bool VGridInputTextBox::DoCopy() { return fEditor && fEditor->DoCopy(); }
 
@@ -464,6 +542,7 @@ bool VGridInputTextBox::DoPaste()
 {
     if (fEditor)
         (void)fEditor->DoPaste();
+    ScrollToSelection();
     return false;
 }
 
@@ -477,6 +556,7 @@ bool VGridInputTextBox::DoClear()
         return false;
     const bool done = fEditor->SetSpanText(VString(), start, end);
     fEditor->Select(start, start, true);
+    ScrollToSelection();
     return done;
 }
 
@@ -484,9 +564,19 @@ bool VGridInputTextBox::CanUndo() const { return fEditor && fEditor->CanUndo(); 
 
 bool VGridInputTextBox::CanRedo() const { return fEditor && fEditor->CanRedo(); }
 
-bool VGridInputTextBox::DoUndo() { return fEditor && fEditor->DoUndo(); }
+bool VGridInputTextBox::DoUndo()
+{
+    const bool done = fEditor && fEditor->DoUndo();
+    ScrollToSelection();
+    return done;
+}
 
-bool VGridInputTextBox::DoRedo() { return fEditor && fEditor->DoRedo(); }
+bool VGridInputTextBox::DoRedo()
+{
+    const bool done = fEditor && fEditor->DoRedo();
+    ScrollToSelection();
+    return done;
+}
 
 void VGridInputTextBox::ResetUndoRedo()
 {

@@ -101,6 +101,9 @@ public:
         kEditor_MultiStyle = 0x00200000,
         kEditor_WordWrap = 0x00080000,
         kEditor_Password = 0x00000200,
+        // The wheel scrolls the text up and down, and sideways.
+        kEditor_WheelVertical = 0x00000004,
+        kEditor_WheelHorizontal = 0x00000010,
     };
 
     VGridInputTextBox(VGridView* inView, VGridColumn* inColumn);
@@ -128,7 +131,8 @@ public:
     void SetExcludedList(int32_t inReference) override { fExcludedList = inReference; }
     // The column's excluded list itself (held).
     void SetExcludedTree(ovak::VTree* inList) { fExcludedTree = inList; }
-    uint32_t GetEditorProperties() const { return fProperties; }
+    // The editor's creation properties, asked back from it.
+    uint32_t GetEditorProperties() const;
     int32_t GetTextHorizontalAlignment() const { return fHAlign; }
     uint32_t GetBackColor() const { return fBackColor; }
     void SelectAll();
@@ -163,11 +167,22 @@ public:
     // The editor's rectangle inside the cell.
     virtual ovak::VRect GetTextEditorRect(const ovak::VRect& inCell) const { return inCell.Inset(2, 2); }
 
+    // The cell the box lies over, where the list box shows it; a new size
+    // scrolls the text to its selection again.
+    void SetCellRect(const ovak::VRect& inCell);
+    const ovak::VRect& GetCellRect() const { return fCell; }
+    // Scrolls the editor's text to show the end of its selection.
+    void ScrollToSelection();
+    // The wheel over the box scrolls its text: one line a unit up and down,
+    // 12 points a unit sideways. True when the box took the wheel.
+    bool DoScrollWheel(double inDeltaX, double inDeltaY);
+
     // Draws the box over the cell: white, leaving the cell's grid lines
     // visible, then the editor's text and selection.
     virtual void DoDraw(ovak::VGraphicContext& ioContext, const ovak::VRect& inCell) const;
 
 protected:
+    bool _HasProperty(uint32_t inBits) const;
     void _FillWhite(ovak::VGraphicContext& ioContext, const ovak::VRect& inCell) const;
     void _DrawEditor(ovak::VGraphicContext& ioContext, const ovak::VRect& inEditor) const;
     // The layout the editor's text shows and takes presses with.
@@ -176,12 +191,14 @@ protected:
     // of the previous value), or null when it is no value or lies in the
     // excluded list.
     [[nodiscard]] VGridCellValue* _ConvertInput(const ovak::VString& inText) const;
+    // Lays the text out in the editor's rectangle of the cell and gives
+    // the editor its scroll range.
+    void _LayOutForScrolling(ovak::VTextLayout& ioLayout, ovak::VRect& outEditor);
 
 private:
     std::unique_ptr<ovak::VStyledTextEditView> fEditor;
     std::unique_ptr<V8ZTextFilterDelegate> fFilter;
     std::unique_ptr<VGridInputMSContextMenu> fContextMenu;
-    uint32_t fProperties = kEditor_Always;
     int32_t fVAlign = 2;
     int32_t fHAlign = 0;
     uint32_t fBackColor = 0xFFFFFFFF;
@@ -189,6 +206,7 @@ private:
     int32_t fExcludedList = 0;
     ovak::VRefPtr<ovak::VTree> fExcludedTree;
     uint32_t fCleanMark = 0;
+    ovak::VRect fCell;
     // Fills by the program count as changes too (the editor counts only
     // the user's); the count at the last clean mark.
     uint32_t fFills = 0;

@@ -7,6 +7,7 @@
 #include "listbox/VGridCellUtils.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridControl.h"
 #include "listbox/VGridListDataProvider.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
@@ -43,14 +44,21 @@ VGridInputTextBoxWithDropDown::VGridInputTextBoxWithDropDown(VGridView* inView, 
 
 VGridInputTextBoxWithDropDown::~VGridInputTextBoxWithDropDown() = default;
 
+double VGridInputTextBoxWithDropDown::GetArrowWidth()
+{
+    const IGridControlLook* look = Grid_GetControlLook();
+    return look != nullptr ? look->GetPopUpArrowWidth() : 16;
+}
+
 VRect VGridInputTextBoxWithDropDown::GetTextEditorRect(const VRect& inCell) const
 {
-    return VRect{inCell.x + 2, inCell.y + 2, inCell.width - kArrowWidth - 4, inCell.height - 4};
+    return VRect{inCell.x + 2, inCell.y + 2, inCell.width - GetArrowWidth() - 4, inCell.height - 4};
 }
 
 VRect VGridInputTextBoxWithDropDown::GetArrowRect(const VRect& inCell) const
 {
-    return VRect{inCell.x + inCell.width - kArrowWidth, inCell.y + 2, kArrowWidth, inCell.height - 4};
+    const double arrow = GetArrowWidth();
+    return VRect{inCell.x + inCell.width - arrow, inCell.y + 2, arrow, inCell.height - 4};
 }
 
 void VGridInputTextBoxWithDropDown::_CreateDropDown()
@@ -100,12 +108,19 @@ void VGridInputTextBoxWithDropDown::SetValueFromDD(int32_t inN)
 
 bool VGridInputTextBoxWithDropDown::DoFrameMessage(int32_t inID, int32_t inIndex)
 {
+    // The editor closes the list itself, whoever sent the message.
     if (inID == kMessage_Select) {
         SetValueFromDD(inIndex + 1);
+        if (fList)
+            fList->Hide();
         SetDirty(true);
         return true;
     }
-    return inID == kMessage_Cancel;
+    if (inID != kMessage_Cancel)
+        return false;
+    if (fList)
+        fList->Hide();
+    return true;
 }
 
 int32_t VGridInputTextBoxWithDropDown::HandleKeyDown(const VKeyEvent& inKey)
@@ -156,6 +171,12 @@ void VGridInputTextBoxWithDropDown::DoDraw(VGraphicContext& ioContext, const VRe
     // The pop-up button over the box, one point less high, then the text.
     VRect button = inCell;
     button.height -= 1;
+    if (const IGridControlLook* look = Grid_GetControlLook()) {
+        look->DrawPopUpButton(ioContext, 0, button, VString(), fFont, VColor(0, 0, 0));
+        _DrawEditor(ioContext, GetTextEditorRect(inCell));
+        (void)ioContext.RestoreContext();
+        return;
+    }
     const VRect arrow = GetArrowRect(inCell);
     ioContext.SetLineColor(VColor(160, 160, 160));
     ioContext.FrameRect(button);

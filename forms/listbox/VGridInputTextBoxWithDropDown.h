@@ -23,8 +23,9 @@ public:
     // The messages the list sends the editor: a value chosen, the list
     // dismissed.
     enum : int32_t { kMessage_Select = 700, kMessage_Cancel = 702 };
-    // The width of the arrow button.
-    static constexpr double kArrowWidth = 16;
+    // The width of the arrow button: the controls' look's pop-up arrow
+    // (16 points without a look).
+    static double GetArrowWidth();
 
     VGridInputTextBoxWithDropDown(VGridView* inView, VGridListDataProvider* inProvider, int32_t inValueType,
                                   int32_t inRow, VGridColumn* inColumn);

@@ -1542,7 +1542,8 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             return true;
         // A list box under the mouse scrolls its rows.
         if (auto* grid = dynamic_cast<VFormListBox*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
-            grid != nullptr && grid->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
+            grid != nullptr && grid->DoScrollWheel(ToFormPoint(grid, fWindow.GlobalToLocal(wheel->GetPosition())),
+                                                   wheel->GetDeltaX(), wheel->GetDeltaY()))
             return true;
         // A list subform under the mouse scrolls its rows.
         if (auto* list = dynamic_cast<VFormObject_Subform_list*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));

@@ -68,6 +68,8 @@ public:
     bool Show(const VPoint& inGlobal, int32_t inCurrentIndex = -1, VView* inView = nullptr);
     // Pending work of the list (nothing is deferred headless).
     void ProcessIdle() {}
+    // Closes the open list without choosing (the listener is not told).
+    void Hide() { Close(); }
 
     // The current item, -1 for none.
     int32_t GetCurrentIndex() const { return fCurrent; }

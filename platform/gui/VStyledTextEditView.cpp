@@ -134,6 +134,40 @@ bool VStyledTextEditView::SetSpanText(const VString& inText, int32_t inStart, in
     return true;
 }
 
+void VStyledTextEditView::SetScrollRange(double inMinX, double inMaxX, double inMaxY)
+{
+    fScrollMinX = std::min(inMinX, 0.0);
+    fScrollMaxX = std::max(inMaxX, fScrollMinX);
+    fScrollMaxY = std::max(inMaxY, 0.0);
+    (void)ScrollBy(0, 0);
+}
+
+bool VStyledTextEditView::ScrollBy(double inDX, double inDY)
+{
+    const VPoint before = fScroll;
+    fScroll.x = std::clamp(fScroll.x + inDX, fScrollMinX, fScrollMaxX);
+    fScroll.y = std::clamp(fScroll.y + inDY, 0.0, fScrollMaxY);
+    if (fScroll.x == before.x && fScroll.y == before.y)
+        return false;
+    Invalidate();
+    return true;
+}
+
+void VStyledTextEditView::ScrollToShow(const VRect& inRect, double inVisibleWidth, double inVisibleHeight)
+{
+    // The nearer edge of the rectangle comes in: its start when it is
+    // larger than the visible size.
+    auto delta = [](double inStart, double inLength, double inScroll, double inVisible) {
+        if (inStart < inScroll || inLength > inVisible)
+            return inStart - inScroll;
+        if (inStart + inLength > inScroll + inVisible)
+            return inStart + inLength - (inScroll + inVisible);
+        return 0.0;
+    };
+    (void)ScrollBy(delta(inRect.x, std::max(inRect.width, 1.0), fScroll.x, inVisibleWidth),
+                   delta(inRect.y, inRect.height, fScroll.y, inVisibleHeight));
+}
+
 VString VStyledTextEditView::GetSpanText(int32_t inStart, int32_t inEnd) const
 {
     return fStyled.Slice(inStart, inEnd).ToSpan();

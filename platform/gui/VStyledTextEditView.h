@@ -125,6 +125,13 @@ public:
     bool SelectAll(bool inNotify) { Select(0, -1, inNotify); return fSelStart != fSelEnd; }
     bool SelectAll() { return SelectAll(true); }
 
+    // The properties its owner makes the view with, one bit set whose
+    // meaning is the owner's (wrapping, a password, styled text, the
+    // directions the wheel scrolls): the owner asks them back.
+    void SetProperties(uint32_t inProperties) { fProperties = inProperties; }
+    uint32_t GetProperties() const { return fProperties; }
+    bool HasProperty(uint32_t inBits) const { return (fProperties & inBits) == inBits; }
+
     uint32_t GetFlags() const { return fFlags; }
     void SetReadOnly(bool inOn) { SetFlag(kSTEV_ReadOnly, inOn); }
     void SetWrap(bool inOn) { SetFlag(kSTEV_Wrap, inOn); }
@@ -281,6 +288,18 @@ public:
     // The background behind the text (0xAARRGGBB).
     void SetBackgroundColor(uint32_t inARGB) { fBackColor = inARGB; }
     uint32_t GetBackgroundColor() const { return fBackColor; }
+
+    // Scrolling: how far the text is scrolled in the view (points; x to
+    // the right, y down). The owner that lays the text out gives the range
+    // of positions (its laid-out size less the visible size) and the
+    // position is kept inside it.
+    const VPoint& GetScrollPosition() const { return fScroll; }
+    void SetScrollRange(double inMinX, double inMaxX, double inMaxY);
+    // Moves the position by the amounts, within the range; true when it moved.
+    bool ScrollBy(double inDX, double inDY);
+    // Scrolls as little as it takes to show a rectangle of the text (in the
+    // text's own coordinates) within a visible size.
+    void ScrollToShow(const VRect& inRect, double inVisibleWidth, double inVisibleHeight);
 
     // The font: "%password" shows bullets and never gives its text out
     // (no copy, cut or drag of it); paste stays allowed.
@@ -466,6 +485,8 @@ private:
     int32_t fJustification = 0;
     VColor fTextColor = VColor(0, 0, 0);
     uint32_t fBackColor = 0xFFFFFFFF;
+    VPoint fScroll;
+    double fScrollMinX = 0, fScrollMaxX = 0, fScrollMaxY = 0;
     VString fText;
     VStyledText fStyled;
     int32_t fUndoGroupDepth = 0;
@@ -475,6 +496,7 @@ private:
     int32_t fSelStart = 0;
     int32_t fSelEnd = 0;
     uint32_t fFlags = 0;
+    uint32_t fProperties = 0;
     uint32_t fDocumentID = 0;
     uint32_t fRefsMode = 0;
     uint32_t fLayoutStamp = 0;

@@ -14,6 +14,7 @@
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/listbox/VGridInputTextBox.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -32,6 +33,7 @@
 #include "platform/core/VValues.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VStyledTextEditView.h"
 #include "values/ArrayElements.h"
 #include "tests/support/GoldenImage.h"
 #include "values/ChampVar.h"
@@ -211,6 +213,40 @@ TEST_F(HierarchyListBox, TwoLevelsNumberTheirRowsAndLanguageColumns)
     EXPECT_EQ(gridColumn, 2);
     EXPECT_FALSE(fGrid->GetGridCellPos(9, 4, gridRow, gridColumn));
     EXPECT_EQ(gridRow, -1);
+}
+
+TEST_F(HierarchyListBox, EditingADataRowReadsAndStoresTheCellItShows)
+{
+    Load(kTwoLevels, FormWith(R"(["aL1","aL2","aData"])"));
+    // Column 1 of a data row shows the last array; the break arrays are
+    // neither shown in the editor nor written.
+    struct Case {
+        int32_t fColumn;
+        const char* fShown;
+        const char* fTyped;
+        const char* fArray;
+        std::vector<std::string> fAfter;
+    };
+    const Case cases[] = {
+        {1, "3", "7", "aData", {"1", "2", "7"}},
+        {2, "w", "k", "aOther", {"u", "v", "k"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fArray);
+        ASSERT_TRUE(fGrid->EditCell(c.fColumn, 3));
+        ASSERT_NE(fGrid->GetCellEditor(), nullptr);
+        VStyledTextEditView* editor = fGrid->GetCellEditor()->GetTextEditor();
+        EXPECT_EQ(editor->GetText().ToStdString(), c.fShown);
+        (void)editor->SelectAll(false);
+        ASSERT_TRUE(editor->TypeText(VString(c.fTyped)));
+        EXPECT_TRUE(
+            fGrid->DoCellEditKey(VKeyEvent(kEventSub_KeyDown, VWindow(), 0, VString("\r"), 36, kModifier_TextInput)));
+        EXPECT_FALSE(fGrid->IsCurEdited());
+        EXPECT_EQ(Texts(c.fArray), c.fAfter);
+    }
+    EXPECT_EQ(Texts("aL1"), (std::vector<std::string>{"X", "X", "Y"}));
+    EXPECT_EQ(Texts("aL2"), (std::vector<std::string>{"p", "q", "q"}));
+    EXPECT_EQ(Rows(), "[X] [p] 1|u [q] 2|v [Y] [q] 7|k");
 }
 
 TEST_F(HierarchyListBox, ASingleArrayBreaksEveryRunAndItsDataRowsShowNothingThere)

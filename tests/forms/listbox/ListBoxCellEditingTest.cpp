@@ -617,12 +617,19 @@ TEST_F(ListBoxCheckedEntry, AValueOutOfItsRangeKeepsTheEditorWithItsRangeAsTip)
     EXPECT_TRUE(VToolTipManager::Get().IsShown());
     EXPECT_EQ(VToolTipManager::Get().GetText().ToStdString(), "between 0 and 10");
     EXPECT_EQ(VToolTipManager::Get().GetCustomData(), fGrid->GetCellEditor());
+    // The tip hangs from the middle of the edited cell's bottom edge.
+    VRect cell;
+    ASSERT_EQ(fGrid->GetCellRect(1, 1, cell), 0);
+    EXPECT_EQ(VToolTipManager::Get().GetPosition().x, cell.x + cell.width / 2);
+    EXPECT_EQ(VToolTipManager::Get().GetPosition().y, cell.y + cell.height);
     ASSERT_EQ(h.Run("vStored:=aObjs{1}.value"), 0);
     EXPECT_EQ(h.Real("vStored"), 5);
     // A value in range is stored; a cell without a range takes any value.
+    // The tip goes with the editor.
     Type("9");
     EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", 36)));
     EXPECT_FALSE(fGrid->IsCurEdited());
+    EXPECT_FALSE(VToolTipManager::Get().IsShown());
     ASSERT_EQ(h.Run("vStored:=aObjs{1}.value"), 0);
     EXPECT_EQ(h.Real("vStored"), 9);
     ASSERT_TRUE(fGrid->EditCell(1, 2));

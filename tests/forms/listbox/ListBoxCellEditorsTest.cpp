@@ -312,6 +312,25 @@ TEST_F(ListBoxCellEditors, AColumnWithAValueListIsEditedWithItsList)
     EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", kKeyReturn)));
     EXPECT_EQ(Element("aAges", 1), "50");
 
+    // The list's messages close it: a choice writes its value, a cancel
+    // leaves the text; other messages are not the list's.
+    ASSERT_TRUE(fGrid->EditCell(2, 2));
+    auto* second = dynamic_cast<VGridInputTextBoxWithDropDown*>(Box());
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(PressInCell(2, 2, cell.width - 5, 10));   // no answer: the list stays open
+    ASSERT_TRUE(second->GetDropDown()->IsDropped());
+    EXPECT_TRUE(second->DoFrameMessage(VGridInputTextBoxWithDropDown::kMessage_Select, 2));
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "50");
+    EXPECT_FALSE(second->GetDropDown()->IsDropped());
+    ASSERT_TRUE(PressInCell(2, 2, cell.width - 5, 10));
+    ASSERT_TRUE(second->GetDropDown()->IsDropped());
+    EXPECT_TRUE(second->DoFrameMessage(VGridInputTextBoxWithDropDown::kMessage_Cancel, 0));
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "50");
+    EXPECT_FALSE(second->GetDropDown()->IsDropped());
+    EXPECT_FALSE(second->DoFrameMessage(701, 0));
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", kKeyReturn)));
+    EXPECT_EQ(Element("aAges", 2), "50");
+
     // An empty choice in a text column reads back as an empty text, not null.
     ASSERT_TRUE(fGrid->EditCell(3, 1));
     auto* tags = dynamic_cast<VGridInputTextBoxWithDropDown*>(Box());
@@ -322,10 +341,17 @@ TEST_F(ListBoxCellEditors, AColumnWithAValueListIsEditedWithItsList)
     ASSERT_NE(value, nullptr);
     EXPECT_FALSE(value->IsNull());
 
-    // The editor draws its arrow button beside the text.
+    // The editor draws the look's pop-up button over the box, one point
+    // less high, and its text beside the arrow.
     VRecordingGraphicContext log;
     tags->DoDraw(log, VRect{0, 0, 70, 20});
-    EXPECT_NE(log.GetLog().find("frame-rect"), std::string::npos) << log.GetLog();
+    VRecordingGraphicContext button;
+    Grid_GetControlLook()->DrawPopUpButton(button, 0, VRect{0, 0, 70, 19}, VString(), VGridFont(), VColor(0, 0, 0));
+    const std::string drawn = log.GetLog();
+    for (const std::string& line : button.GetLines())
+        if (line.rfind("fill-round-rect", 0) == 0 || line.rfind("frame-round-rect", 0) == 0)
+            EXPECT_NE(drawn.find(line.substr(0, line.find(" clip="))), std::string::npos) << line << "\n" << drawn;
+    EXPECT_NE(drawn.find("clip-rect 2,2,50,16"), std::string::npos) << drawn;
     EXPECT_EQ(log.GetStateDepth(), 0);
 }
 
@@ -422,8 +448,12 @@ TEST_F(ListBoxCellEditors, AStyledCellAndAListEditorMatchTheirGoldenImage)
             red += ((p >> 16) & 0xFF) > 0xA0 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60 ? 1 : 0;
         }
     EXPECT_GT(red, 10) << "the red run";
-    const int arrowX = 10 + 120 + 60 - 8;
-    EXPECT_EQ(pixel(arrowX, 10 + 22 + 20 + 4), 0xECECECu) << "the arrow button's face";
+    // The edited cell's arrow is the look's, as the other pop-ups' are.
+    for (const int arrowX : {10 + 120 + 60 - 13, 10 + 120 + 60 - 3}) {
+        EXPECT_EQ(pixel(arrowX, 10 + 22 + 20 + 10), pixel(arrowX, 10 + 22 + 10)) << arrowX;
+        const uint32_t face = pixel(arrowX, 10 + 22 + 20 + 10);
+        EXPECT_TRUE((face & 0xFF) > 0xC0 && (face >> 16) < 0x40) << std::hex << face;
+    }
     // The checked box of the first row has a coloured face, the second's is white.
     auto coloured = [&](int inTop) {
         int count = 0;
@@ -507,6 +537,37 @@ TEST_F(ListBoxCellEditors, APopUpChoosingTheStoredValueAgainChangesNothing)
     EXPECT_EQ(Element("aTags", 1), "blue");
     EXPECT_EQ(choose(1), 0);   // "blue" again: nothing
     EXPECT_EQ(Element("aTags", 1), "blue");
+}
+
+TEST_F(ListBoxCellEditors, AnOpenPopUpListKeepsItsItemsWhenTheValuesChange)
+{
+    VRecordingGraphicContext paint;
+    fGrid->DoPaint(paint);
+    auto* popUp = dynamic_cast<VGridDropDown*>(fGrid->GetColumn(3)->GetCellDisplayer(0, 1)->GetCellControl());
+    ASSERT_NE(popUp, nullptr);
+    auto items = [&]() {
+        std::vector<std::string> out;
+        for (const VString& item : popUp->GetList()->GetItems())
+            out.push_back(item.ToStdString());
+        return out;
+    };
+    // Unanswered, the list stays open with the values of its opening.
+    EXPECT_TRUE(PressInCell(3, 1, 70 - 5, 10));
+    ASSERT_TRUE(popUp->IsListOpen());
+    EXPECT_EQ(items(), (std::vector<std::string>{"", "blue"}));
+    fGrid->GetColumn(3)->GetMainCellDisplayer()->SetChoiceListCallback(fGrid->GetGridView(), AgeChoices);
+    fGrid->DoPaint(paint);
+    ASSERT_TRUE(popUp->IsListOpen());
+    EXPECT_EQ(items(), (std::vector<std::string>{"", "blue"}));
+    // Closed and opened again, it shows the new ones.
+    popUp->GetList()->Cancel();
+    popUp->DoFrameIdle();
+    fGrid->DoPaint(paint);
+    popUp = dynamic_cast<VGridDropDown*>(fGrid->GetColumn(3)->GetCellDisplayer(0, 1)->GetCellControl());
+    ASSERT_NE(popUp, nullptr);
+    EXPECT_TRUE(PressInCell(3, 1, 70 - 5, 10));
+    ASSERT_TRUE(popUp->IsListOpen());
+    EXPECT_EQ(items(), (std::vector<std::string>{"10", "ten", "50"}));
 }
 
 TEST_F(ListBoxCellEditors, TheButtonsBesideAValueReachTheListBox)

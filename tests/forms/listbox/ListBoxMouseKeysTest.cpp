@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridControl.h"
 #include "listbox/VGridFont.h"
+#include "listbox/VGridFormat.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
@@ -673,6 +675,149 @@ TEST_F(ListBoxMouseKeys, TypingTheSameTextStoresNothingButAChangeOfCaseIsStored)
     EXPECT_TRUE(KeyDown("\r", 36));
     EXPECT_EQ(Trace(), (Events{"column event 20 cName", "column event 14 cName"}));
     EXPECT_EQ(Element("aNames", 2), "ABE");
+}
+
+TEST_F(ListBoxMouseKeys, CommandZUndoesAndShiftCommandZRedoesTheTypingInACell)
+{
+    ASSERT_TRUE(fGrid->EditCell(1, 2));
+    Trace();
+    // Nothing typed yet: the shortcut is taken and does nothing.
+    EXPECT_TRUE(KeyDown("z", 6, kModifier_Command));
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "Abe");
+    EXPECT_TRUE(Trace().empty());
+    Type("Bob");
+    EXPECT_TRUE(KeyDown("s", 1));
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "Bobs");
+    Trace();
+    // Each keystroke is a step back, down to the text the cell opened
+    // with; each step done raises onAfterEdit for the list box, and no
+    // keystroke events.
+    struct Step {
+        const char* fKey;
+        uint32_t fModifiers;
+        const char* fText;
+        bool fDone;
+    };
+    const Step steps[] = {
+        {"z", kModifier_Command, "Bob", true},
+        {"z", kModifier_Command, "Abe", true},
+        {"z", kModifier_Command, "Abe", false},
+        {"Z", kModifier_Command | kModifier_Shift, "Bob", true},
+        {"Z", kModifier_Command | kModifier_Shift, "Bobs", true},
+        {"Z", kModifier_Command | kModifier_Shift, "Bobs", false},
+        {"z", kModifier_Command, "Bob", true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.fKey) + " to " + step.fText);
+        EXPECT_TRUE(KeyDown(step.fKey, 6, step.fModifiers));
+        EXPECT_EQ(Editor()->GetText().ToStdString(), step.fText);
+        EXPECT_EQ(Trace(), step.fDone ? Events{"event 45"} : Events{});
+    }
+    // Option-Command-Z is no shortcut of the edit commands.
+    EXPECT_FALSE(KeyDown("z", 6, kModifier_Command | kModifier_Option));
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "Bob");
+    Trace();
+    // Return stores what the undo left.
+    EXPECT_TRUE(KeyDown("\r", 36));
+    EXPECT_EQ(Trace(), (Events{"column event 20 cName", "column event 14 cName"}));
+    EXPECT_EQ(Element("aNames", 2), "Bob");
+}
+
+namespace {
+
+// Where the editor's text of a painted list box is drawn from (x), NaN
+// when it is not drawn; and whether the editor's rectangle clips it.
+double EditedTextX(VFormListBox& ioGrid, const std::string& inText, bool& outClipped)
+{
+    VRecordingGraphicContext log;
+    ioGrid.DoPaint(log);
+    outClipped = false;
+    double x = std::nan("");
+    const auto& lines = log.GetLines();
+    for (const std::string& line : lines) {
+        if (line.rfind("text-layout ", 0) != 0 || line.find("\"" + inText + "\"") == std::string::npos)
+            continue;
+        x = std::stod(line.substr(12));
+        outClipped = line.find(" clip=12,34,116,16/") != std::string::npos;
+    }
+    return x;
+}
+
+}   // namespace
+
+TEST_F(ListBoxMouseKeys, TheWheelOverTheEditedCellScrollsItsTextAndElsewhereEndsTheEdit)
+{
+    const std::string text = "a name much longer than the width of its cell";
+    ASSERT_TRUE(fGrid->EditCell(1, 1));
+    const VPoint over = Cell(1, 1);
+    Type(text.c_str());
+    // The caret after the last character stays in view.
+    const double end = Editor()->GetScrollPosition().x;
+    EXPECT_GT(end, 50);
+    bool clipped = false;
+    EXPECT_NEAR(EditedTextX(*fGrid, text, clipped), 12 - end, 0.01);
+    EXPECT_TRUE(clipped) << "the text stays inside the editor";
+    // Sideways 12 points a unit (a positive turn goes left), within the
+    // text; one line has nothing to scroll up or down.
+    struct Turn {
+        double fDX, fDY, fX;
+    };
+    const Turn turns[] = {{1, 0, end - 12}, {2, 0, end - 36}, {-1, 0, end - 24},
+                          {-9, 0, end},     {0, -3, end},     {100, 0, 0}};
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(std::to_string(turn.fDX) + "," + std::to_string(turn.fDY));
+        EXPECT_TRUE(fGrid->DoScrollWheel(over, turn.fDX, turn.fDY));
+        EXPECT_DOUBLE_EQ(Editor()->GetScrollPosition().x, turn.fX);
+        EXPECT_EQ(Editor()->GetScrollPosition().y, 0);
+        EXPECT_TRUE(fGrid->IsCurEdited());
+    }
+    EXPECT_NEAR(EditedTextX(*fGrid, text, clipped), 12, 0.01);
+    // A press places the caret under it where the text is scrolled to.
+    EXPECT_TRUE(fGrid->DoScrollWheel(over, -2, 0));
+    Press(VPoint{14, over.y});
+    int32_t start = 0, stop = 0;
+    Editor()->GetSelection(start, stop);
+    EXPECT_GT(start, 3);
+    EXPECT_EQ(start, stop);
+    Release(VPoint{14, over.y});
+    // End and Home bring the caret into view.
+    EXPECT_TRUE(KeyDown("", 119));
+    EXPECT_DOUBLE_EQ(Editor()->GetScrollPosition().x, end);
+    EXPECT_TRUE(KeyDown("", 115));
+    EXPECT_EQ(Editor()->GetScrollPosition().x, 0);
+    Trace();
+    // The wheel elsewhere ends the edit, storing the text, and scrolls the rows.
+    EXPECT_FALSE(fGrid->DoScrollWheel(Cell(2, 3), 0, -1));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    EXPECT_EQ(Element("aNames", 1), text);
+    EXPECT_EQ(Trace(), (Events{"column event 20 cName", "column event 14 cName"}));
+}
+
+TEST_F(ListBoxMouseKeys, TheWheelScrollsAWrappedEditedTextLineByLine)
+{
+    VGridColumn* names = fGrid->GetColumn(1);
+    VGridFormat format;
+    names->GetFormat(format, 0);
+    format.SetAllowWordWrap(true);
+    names->SetFormat(fGrid->GetGridView(), format, kGridFormat_All, 0);
+    ASSERT_TRUE(fGrid->EditCell(1, 2));
+    ASSERT_NE(fGrid->GetCellEditor()->GetEditorProperties() & VGridInputTextBox::kEditor_WordWrap, 0u);
+    // Several lines in a cell of one: the caret at the end shows the last.
+    Type("one two three four five six seven eight nine ten eleven twelve thirteen");
+    const double bottom = Editor()->GetScrollPosition().y;
+    EXPECT_GT(bottom, 20);
+    EXPECT_EQ(Editor()->GetScrollPosition().x, 0);
+    const VPoint over = Cell(1, 2);
+    EXPECT_TRUE(fGrid->DoScrollWheel(over, 0, 1));   // up one line
+    const double line = bottom - Editor()->GetScrollPosition().y;
+    EXPECT_GT(line, 10);
+    EXPECT_LT(line, 20);
+    EXPECT_TRUE(fGrid->DoScrollWheel(over, 0, 50));
+    EXPECT_EQ(Editor()->GetScrollPosition().y, 0);
+    EXPECT_TRUE(fGrid->DoScrollWheel(over, 0, -1));
+    EXPECT_DOUBLE_EQ(Editor()->GetScrollPosition().y, line);
+    EXPECT_TRUE(fGrid->DoScrollWheel(over, 0, -50));
+    EXPECT_DOUBLE_EQ(Editor()->GetScrollPosition().y, bottom);
 }
 
 namespace {

@@ -3218,6 +3218,52 @@ TEST_F(DataEntryTest, AListBoxEditIsStoredWhenTheUserActsElsewhereInTheForm)
     EXPECT_EQ(s.fValues["vEvents"], "onLosingFocus:other;onDataChange:lb;onDataChange:lb;onLosingFocus:lb;");
 }
 
+// While a cell is edited, Command-Z undoes the typing there and the wheel
+// over the cell is the editor's: the edit goes on until Return stores it.
+TEST_F(DataEntryTest, UndoAndTheWheelInAnEditedListBoxCellThroughTheEventRoad)
+{
+    Write("Project/Sources/Forms/Entry/editing.8Zm",
+          "If (Form event.description=\"onLoad\")\nList edit item(*;\"cName\";3)\nElse\n"
+          "vEvents:=vEvents+Form event.description+\":\"+Form event.objectName+\";\"\nEnd if");
+    Session s;
+    s.fForm = R"({
+      "method": "editing.8Zm", "events": ["onLoad", "onAfterEdit", "onDataChange"],
+      "pages": [null, {"objects": {
+        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
+               "rowHeight": "20px", "headerHeight": "20px",
+               "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nDeclare text array(aNames;3)\naNames{3}:=\"c\"";
+    s.fAfter = "vThird:=aNames{3}";
+    s.fRead = {"vThird", "vEvents"};
+    bool editingAfterWheel = false;
+    std::string afterUndo;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        auto* grid = entry != nullptr ? dynamic_cast<VFormListBox*>(entry->FindObjectByName(VString("lb"))) : nullptr;
+        d.Type(VString("xy"), w);
+        Pass();
+        d.Key(6, kModifier_Command, VString("z"), w);
+        Pass();
+        VString edited;
+        if (grid != nullptr && grid->GetEditedText(edited))
+            afterUndo = edited.ToStdString();
+        d.Wheel(w, {40, 80}, 0, -2);   // over the edited third row
+        Pass();
+        editingAfterWheel = grid != nullptr && grid->IsCurEdited();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(afterUndo, "x");
+    EXPECT_TRUE(editingAfterWheel);
+    EXPECT_EQ(s.fValues["vThird"], "x");
+    // Two keystrokes, the undo, the store.
+    EXPECT_EQ(s.fValues["vEvents"], "onAfterEdit:lb;onAfterEdit:lb;onAfterEdit:lb;onDataChange:lb;");
+}
+
 // While a cell is edited, the language reads the text typed so far and its
 // selection there.
 TEST_F(DataEntryTest, GetEditedTextAndTheTextSelectionReadTheCellBeingEdited)
