@@ -191,6 +191,9 @@ public:
     // one by one meanwhile).
     virtual bool IsDrawingRows() const { return false; }
     virtual bool IsCurrentRowSelected() const { return false; }
+    // Whether the list shows its selection as focused (the selection
+    // colours of a list with the keyboard focus).
+    virtual bool LooksFocused() const { return true; }
 };
 
 class VFormContext {

@@ -84,6 +84,28 @@ const char* kListForm = R"({
   }}]
 })";
 
+// A colour as the recording context writes it (#RRGGBBAA).
+std::string ColorOf(const VColor& inColor)
+{
+    char text[10];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", unsigned(inColor.GetRed()), unsigned(inColor.GetGreen()),
+                  unsigned(inColor.GetBlue()), unsigned(inColor.GetAlpha()));
+    return text;
+}
+
+// The colour the last drawing of inText was made with ("" when not drawn).
+std::string TextColorOf(const VRecordingGraphicContext& inContext, const std::string& inText)
+{
+    std::string color;
+    for (const std::string& line : inContext.GetLines()) {
+        const size_t at = line.find(" color=");
+        if (line.rfind("text", 0) == 0 && at != std::string::npos &&
+            line.find(" \"" + inText + "\"", at) != std::string::npos)
+            color = line.substr(at + 7, 9);
+    }
+    return color;
+}
+
 // The engine base with its Clients, the form commands installed and a
 // fresh window server and window manager.
 class ClientsFixture : public datatest::DataFixture {
@@ -333,6 +355,15 @@ TEST_F(ListFormTest, HighlightedRowsAreFilledBehindTheirObjects)
     const std::string focused = "#69A3EDFF";
     EXPECT_EQ(fills(row2, focused), 1u);
     EXPECT_EQ(fills(List().GetOneRecordBodyBounds(3), "#"), 0u);
+    // The row's entries take the selection too: their fill is the
+    // selection's over their white, and their automatic text takes the
+    // look's selected text colour; the other rows keep theirs.
+    const VRect name2 = fEntry->FindObjectByName(VString("name"))->GetDesignRect();
+    EXPECT_EQ(fills(List().GetObjectViewRect(name2, 2), focused), 1u);
+    EXPECT_EQ(fills(List().GetObjectViewRect(name2, 3), "#FFFFFFFF"), 1u);
+    const std::string selectedText = ColorOf(V8ZColor::ResolveAutomaticColor(-12, nullptr));
+    EXPECT_EQ(TextColorOf(gc, "client 1002"), selectedText);
+    EXPECT_EQ(TextColorOf(gc, "client 1003"), "#000000FF");
     // Another window takes the keys: the list's selection takes the
     // unfocused colour.
     VWindow other = VWindowServer::Get().CreateWindow(VRect{500, 100, 100, 100}, VString("other"), 8, 0);
@@ -342,6 +373,8 @@ TEST_F(ListFormTest, HighlightedRowsAreFilledBehindTheirObjects)
     (void)DrawTexts(gc);
     EXPECT_EQ(fills(row2, focused), 0u);
     EXPECT_EQ(fills(row2, "#EFEFEFFF"), 1u);
+    // Unfocused, the text keeps its own colour.
+    EXPECT_EQ(TextColorOf(gc, "client 1002"), "#000000FF");
     VWindowServer::Get().Close(other);
 }
 
