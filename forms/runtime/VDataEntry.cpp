@@ -2,6 +2,7 @@
 // and key events, focus moves with validation of typed text, accept and
 // cancel, the form timer, resizing, and the modal dialog loop.
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VEntryCycleMarks.h"
 #include "platform/gui/VToolTip.h"
 #include "forms/runtime/VFormObject_Subform.h"
 
@@ -287,6 +288,27 @@ saisierec_runtime::saisierec_runtime(V8ZDatabase* inDatabase, VDB8ZTableProxy* i
     : VFormContext_runtime(inDatabase, inTable, inContext), fWindow(inWindow), fProcess(getprocessid(inWindow))
 {
     fQuittingAtCreation = QuitIsAsked();
+    fSynchronizeStamp = sForcedSynchronizeStamp.load();
+}
+
+std::atomic<uint32_t> saisierec_runtime::sForcedSynchronizeStamp{0};
+
+void saisierec_runtime::ForceSynchronizeAll()
+{
+    ++sForcedSynchronizeStamp;
+    // The processes waiting for events take their idle pass now.
+    if (V8ZScheduler* scheduler = V8ZScheduler::Get())
+        for (int32_t number = 1; number < scheduler->GetRecordCount(); ++number)
+            if (scheduler->GetRecord(number) != nullptr)
+                scheduler->WakeUpFiberEventQueue(number);
+}
+
+void saisierec_runtime::Reaffecte()
+{
+    if (IsValueAccessDisabled())
+        return;
+    fSynchronizeStamp = sForcedSynchronizeStamp.load();
+    Synchronize();
 }
 
 saisierec_runtime::~saisierec_runtime()
@@ -976,6 +998,16 @@ void saisierec_runtime::CycleEnded()
     CheckSliders();
 }
 
+bool saisierec_runtime::qselectnum()
+{
+    // The shortcut's click starts a new entry cycle.
+    if (!IsInternalDialog())
+        azerotout(nullptr, *this);
+    fRejected = false;
+    (void)ExecuteCycle(kEvent_Click, nullptr);
+    return !fRejected;
+}
+
 void saisierec_runtime::CycleStarted()
 {
     if (fValidating > 0)
@@ -1170,6 +1202,7 @@ void saisierec_runtime::HandleActivate()
         return;
     }
     tDoingActivate = true;
+    const bool debugger = IsContextShowingDebugWindow(this);
     // A flag alone is a change; a pair that cancels itself stays pending.
     bool activate = false, deactivate = false;
     if (state->fActivated && !state->fDeactivated) {
@@ -1192,6 +1225,9 @@ void saisierec_runtime::HandleActivate()
     if (deactivate)
         fHilited = false;
     tDoingActivate = false;
+    // While the process shows its debugger window no cycle runs.
+    if (debugger)
+        return;
     if (activate || deactivate) {
         // The objects follow their window first: list boxes end or keep
         // their edit and show the window's state, a web area's frame takes
@@ -1202,6 +1238,9 @@ void saisierec_runtime::HandleActivate()
             else if (object != nullptr)
                 object->DoActivate(activate, false);
         }
+        // An activation change starts a new entry cycle.
+        if (!IsInternalDialog())
+            azerotout(nullptr, *this);
         (void)ExecuteCycle(activate ? kEvent_Activate : kEvent_Deactivate, nullptr);
     }
 }
@@ -1304,8 +1343,15 @@ void saisierec_runtime::Idle(uint32_t inNow)
         if (auto* rows = dynamic_cast<VFormObject_Subform_list*>(object))
             rows->IdleRows(inNow);
     });
-    if (!fDone && fPendingCall.exchange(false))
+    if (!fDone && fPendingCall.exchange(false)) {
         (void)ExecuteCycle(kEvent_OutsideCall, nullptr);
+    } else if (!fDone && GetCapture() == nullptr && GetCycleDepth() == 0 &&
+               fSynchronizeStamp != sForcedSynchronizeStamp.load()) {
+        // A redisplay of every form was asked: a new entry cycle starts.
+        if (!IsInternalDialog())
+            azerotout(nullptr, *this);
+        Reaffecte();
+    }
     if (!fDone && CheckTimer(inNow))
         (void)ExecuteCycle(kEvent_Timer, nullptr);
     forEachObject([&](VFormObject_runtime* object) {
@@ -1639,12 +1685,13 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 edit->GetEntryFilteredKeys(keys);
             if (edit != nullptr && std::find(keys.begin(), keys.end(), uint16_t(13)) == keys.end())
                 (void)edit->HandleKey(*key);
-            else
+            else if (CommitFocusedEntry() && qselectnum())
                 (void)Accept();
             return true;
         }
         if (code == kKey_Escape || c == 0x1B) {
-            Cancel();
+            if (qselectnum())
+                Cancel();
             return true;
         }
         if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(fFocus)) {

@@ -938,6 +938,70 @@ TEST_F(ListFormRunTest, AFieldWrittenByAnEntryIsNoLongerModifiedOnceTheFocusHasL
     EXPECT_FALSE(codeMarkedAfter);
 }
 
+// Each user action of an input form starts a new entry cycle: a button
+// used, a redisplay asked of every form (seen at the next idle pass) and
+// the window's activation clear the marks of the fields modified in the
+// cycle, for the form's table and for the tables of the fields its page
+// shows.
+TEST_F(ListFormRunTest, EachUserActionStartsANewEntryCycleForTheTablesItShows)
+{
+    AddClients(2);
+    std::string input(kInputForm);
+    const std::string more =
+        R"("label": {"type": "input", "left": 5, "top": 70, "width": 60, "height": 20, "dataSource": "[Orders]Label"},)"
+        R"("plain": {"type": "button", "focusable": false, "left": 70, "top": 70, "width": 60, "height": 20},)";
+    input.insert(input.find("\"next\""), more);
+    fInputFormText = input.c_str();
+    fDirect = [this](interp_test::Harness& h, VDBTableContext* t) {
+        return modif(t->GetTableProxy(), t, 1, true, true, &h.Context(), fDatabase.Get());
+    };
+    std::vector<std::string> after;
+    bool ordersToReset = false;
+    Run([&](VGuiDriver& d) {
+        saisierec_runtime* entry = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(entry, nullptr) << fRunResult;
+        auto tableOf = [&](const char* inName) {
+            auto* source = dynamic_cast<VDataSource_field*>(entry->FindObjectByName(VString(inName))->GetDataSource());
+            return source != nullptr ? source->GetTableContext() : nullptr;
+        };
+        VDBTableContext* clients = tableOf("name");
+        VDBTableContext* orders = tableOf("label");
+        ASSERT_NE(clients, nullptr);
+        ASSERT_NE(orders, nullptr);
+        ASSERT_TRUE(orders->CreateRecord(0));
+        const std::vector<VDB8ZTableProxy*>& reset = entry->GetTablesToReset();
+        ordersToReset = std::find(reset.begin(), reset.end(), orders->GetTableProxy()) != reset.end();
+        auto mark = [&]() {
+            clients->GetCurrentRecord()->SetFieldModifiedInCycle(2, true);
+            orders->GetCurrentRecord()->SetFieldModifiedInCycle(1, true);
+        };
+        auto marks = [&]() {
+            return std::string(clients->GetCurrentRecord()->IsFieldModifiedInCycle(2) ? "clients " : "") +
+                   (orders->GetCurrentRecord()->IsFieldModifiedInCycle(1) ? "orders" : "");
+        };
+        mark();
+        d.Click(fWindow, VPoint{80, 80});   // the plain button
+        Pass();
+        after.push_back(marks());
+        mark();
+        Pass();   // an idle pass with nothing asked
+        after.push_back(marks());
+        saisierec_runtime::ForceSynchronizeAll();
+        Pass();
+        after.push_back(marks());
+        mark();
+        fManager->WindowDidSystemDeactivate(fWindow);
+        Pass();
+        after.push_back(marks());
+        fManager->WindowDidSystemActivate(fWindow);
+        Pass();
+        d.Key(53, 0, VString(), fWindow);
+    });
+    fDirect = nullptr;
+    EXPECT_TRUE(ordersToReset);
+    EXPECT_EQ(after, (std::vector<std::string>{"", "clients orders", "", ""}));
+}
+
 // A field's default value fills the entry of a new record, and only
 // there: an existing record opened in the same input form keeps its value.
 TEST_F(ListFormRunTest, ADefaultValueFillsANewRecordOnly)
