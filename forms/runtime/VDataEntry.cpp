@@ -20,6 +20,10 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VDBVirtualNames.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBTableContext.h"
+#include "database/dbdefinition.h"
+#include "values/VLocalizedStrings.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
@@ -880,6 +884,11 @@ bool saisierec_runtime::Accept()
         return false;
     if (!CommitFocusedEntry())
         return false;
+    // The record's fields that the structure makes mandatory, then the
+    // entries that ask for a value (a query by example or a list asks for
+    // none).
+    if (!IsQueryByExample() && GetListContext() == nullptr && CheckMandatoryFields())
+        return false;
     // A query by example asks for no value.
     for (VFormObject_runtime* object : IsQueryByExample() ? std::vector<VFormObject_runtime*>() : GetChain()) {
         if (object->IsVisible() && object->IsEntry() && object->IsMandatory() &&
@@ -901,6 +910,70 @@ bool saisierec_runtime::Accept()
     fAccepted = true;
     fDone = true;
     return true;
+}
+
+namespace {
+
+// The alert of a mandatory field without value.
+VString MandatoryFieldMessage(VDB8ZTableProxy* inTable, int16_t inField)
+{
+    auto item = [](int inIndex, const char* inDefault) {
+        VString text;
+        gs(text, 146, inIndex);
+        return text.IsEmpty() ? VString(inDefault) : text;
+    };
+    VString field, table;
+    VDB8ZTableProxy::GetFieldName(inTable, inField, field);
+    VDB8ZTableProxy::GetName(inTable, table);
+    VString message = item(1, "The field \"");
+    message += field;
+    message += item(2, "\"");
+    message += item(3, " of the table \"");
+    message += table;
+    message += item(5, "\" needs a value.");
+    return message;
+}
+
+}   // namespace
+
+bool saisierec_runtime::CheckMandatoryFields()
+{
+    VDBTableContext* root = GetFormTableContext(*this, GetTable());
+    if (root == nullptr)
+        return false;
+    EnterCycle();
+    const bool missing = xgetobli(root);
+    LeaveCycle();
+    return missing;
+}
+
+bool saisierec_runtime::xgetobli(VDBTableContext* inTable)
+{
+    VDB8ZTableProxy* proxy = inTable != nullptr ? inTable->GetTableProxy() : nullptr;
+    VDBRecord* record = proxy != nullptr && inTable->IsCurrentRecordLoaded() ? inTable->GetCurrentRecord() : nullptr;
+    if (record == nullptr)
+        return false;
+    for (int16_t field = 1; field <= proxy->GetFieldCount(); ++field) {
+        if (VDB8ZTableProxy* subtable = proxy->GetSubTable(field)) {
+            // Every subrecord is checked; the subtable is left on its
+            // selected subrecord.
+            VDBTableContext* rows = GetFormTableContext(*this, subtable);
+            if (rows == nullptr)
+                continue;
+            const int32_t selected = rows->GetCurrentSelectedRecordNumber();
+            bool missing = false;
+            for (int32_t i = 0; i < rows->CountSelectedRecords() && !missing; ++i)
+                missing = rows->GotoSelectedRecord(i, 0) && xgetobli(rows);
+            if (selected >= 0 && selected < rows->CountSelectedRecords())
+                (void)rows->GotoSelectedRecord(selected, 0);
+            if (missing)
+                return true;
+        } else if (IsFieldMandatory(proxy, field) && record->IsValueMissingForMandatoryField(field)) {
+            Alert(MandatoryFieldMessage(proxy, field));
+            return true;
+        }
+    }
+    return false;
 }
 
 void saisierec_runtime::Cancel()

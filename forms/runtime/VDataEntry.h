@@ -471,6 +471,11 @@ private:
     bool AcceptsDragOver(VFormObject_runtime* inObject, const ovak::VScrap& inScrap) const;
     void ReceivePanelChange(EPanelChange inChange, const ovak::VFont* inFont, const ovak::VColor& inColor);
     bool CommitFocusedEntry();
+    // Whether a field that the structure makes mandatory has no value in
+    // the record of the form's table or in one of its subrecords, checked
+    // in field order; the first one found is told in one alert.
+    bool CheckMandatoryFields();
+    bool xgetobli(VDBTableContext* inTable);
     // The click cycle of the accept and cancel shortcuts: the form method
     // hears onClick with no object; false when a method rejected the entry
     // (the close is then withdrawn).

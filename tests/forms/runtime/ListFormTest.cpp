@@ -1002,6 +1002,56 @@ TEST_F(ListFormRunTest, EachUserActionStartsANewEntryCycleForTheTablesItShows)
     EXPECT_EQ(after, (std::vector<std::string>{"", "clients orders", "", ""}));
 }
 
+// A field the structure makes mandatory keeps the record open when it is
+// accepted without a value: one alert names the field and its table; once
+// the field has a value the accept goes through.
+TEST_F(ListFormRunTest, AMandatoryFieldWithoutValueKeepsTheRecordOpenWithOneAlert)
+{
+    AddClient("", 1, 0);   // an empty record the form does not show
+    AddClient("", 2, 0);   // the record shown (record number 1)
+    Table(kClients)->AllRecords(0);
+    {
+        VRefPtr<CDB8ZTable> table = AdoptRef(fDatabase.Get()->GetCritHandle(kClients)->RetainDB8ZTable());
+        VValueBag bag;
+        DB8ZBagKeys::mandatory.Set(&bag, true);
+        ASSERT_EQ(table->GetField(int16_t(1))->SetExtraProperties(&bag), VE_OK);
+        ASSERT_TRUE(InitTableProxies());
+    }
+    fDirect = [this](interp_test::Harness& h, VDBTableContext* t) {
+        return modif(t->GetTableProxy(), t, 1, true, true, &h.Context(), fDatabase.Get());
+    };
+    bool openAfterEmpty = false, closedAfterName = false;
+    std::vector<std::string> alerts;
+    Run([&](VGuiDriver& d) {
+        saisierec_runtime* entry = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(entry, nullptr) << fRunResult;
+        d.Key(36, 0, VString("\r"), fWindow);
+        Pass();
+        openAfterEmpty = !entry->IsDone();
+        d.Type(VString("Named"), fWindow);
+        d.Key(36, 0, VString("\r"), fWindow);
+        Pass();
+        closedAfterName = WaitFor<saisierec_runtime>(&IsInputForm) == nullptr;
+        for (const VScriptedQuestion& q : d.GetQuestions())
+            if (q.fKind == EQuestionKind::kAlert)
+                alerts.push_back(q.fMessage.ToStdString());
+    });
+    fDirect = nullptr;
+    EXPECT_TRUE(openAfterEmpty);
+    EXPECT_TRUE(closedAfterName);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("Name"), std::string::npos) << alerts[0];
+    EXPECT_NE(alerts[0].find("Clients"), std::string::npos) << alerts[0];
+    // The accepted record was saved with its name.
+    Table(kClients)->AllRecords(0);
+    std::string names;
+    for (int32_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Table(kClients)->GotoSelectedRecord(i, 0));
+        names += CurrentName() + ";";
+    }
+    EXPECT_EQ(names, ";Named;");
+}
+
 // A field's default value fills the entry of a new record, and only
 // there: an existing record opened in the same input form keeps its value.
 TEST_F(ListFormRunTest, ADefaultValueFillsANewRecordOnly)
