@@ -48,6 +48,7 @@
 #include "forms/objects/VFormObject_listView.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormSplitters.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "interpreter/V8ZScheduler.h"
 #include "opening/windows/V8ZWindows.h"
@@ -1574,12 +1575,28 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
 
 bool saisierec_runtime::HandleEvent(V8ZEvent* inEvent)
 {
+    // The outermost event notes whether the process prints: a print job
+    // that its methods opened and left open is cancelled at its end.
+    const bool outermost = fEventNesting++ == 0;
+    if (outermost)
+        fWasPrinting = CheckWasImp();
     // Objects ask for their own redraw when their values or typed text
     // change.
     const bool handled = HandleOneEvent(inEvent);
     // The epilogue of every event: a quit asked for meanwhile cancels.
     CheckQuit();
+    --fEventNesting;
+    if (outermost)
+        CheckCloseImp();
     return handled;
+}
+
+bool saisierec_runtime::CheckWasImp() const { return V8ZPrintManager_OVAK::Get().IsCurrentTaskPrinting(); }
+
+void saisierec_runtime::CheckCloseImp()
+{
+    if (!fWasPrinting && CheckWasImp())
+        V8ZPrintManager_OVAK::Get().CancelPrinting();
 }
 
 bool IsContextShowingDebugWindow(const VFormContext* inContext)

@@ -471,6 +471,10 @@ private:
     bool AcceptsDragOver(VFormObject_runtime* inObject, const ovak::VScrap& inScrap) const;
     void ReceivePanelChange(EPanelChange inChange, const ovak::VFont* inFont, const ovak::VColor& inColor);
     bool CommitFocusedEntry();
+    // Whether the process prints now (it holds the printer); a job opened
+    // during the outermost event and still open at its end is cancelled.
+    bool CheckWasImp() const;
+    void CheckCloseImp();
     // Whether a field that the structure makes mandatory has no value in
     // the record of the form's table or in one of its subrecords, checked
     // in field order; the first one found is told in one alert.
@@ -564,6 +568,10 @@ private:
     static std::atomic<uint32_t> sForcedSynchronizeStamp;
     std::atomic<uint64_t> fIdlePasses{0};
     std::atomic<int32_t> fPanelChanges{0};
+    // Events being handled, and whether the process printed when the
+    // outermost began.
+    int32_t fEventNesting = 0;
+    bool fWasPrinting = false;
     ovak::VRect fDesignRect;
     ovak::VRect fOpenContent;
     // The scroll bars (of this form or of a page subform) following a

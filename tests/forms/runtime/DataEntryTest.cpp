@@ -39,6 +39,9 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VApplicationDropEventHandler.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/printing/VFormPrinting.h"
+#include "platform/graphics/VPrintSettings.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VDragAndDrop.h"
@@ -135,6 +138,7 @@ protected:
         InstallFormRuntimeCommands();
         InstallFormRuntime();
         VTreeCommands::InstallLanguageCommands();
+        InstallPrintingCommands();
     }
     void SetUp() override
     {
@@ -6229,6 +6233,35 @@ TEST_F(DataEntryTest, ButtonTitlesThatReferToLocalizedStringsShowTheStrings)
     EXPECT_EQ(titles["label"], "False");
     EXPECT_EQ(titles["bevel"].rfind(":145,1", 0), 0u) << titles["bevel"];
     EXPECT_EQ(path, (std::vector<std::string>{"bevel", "Entry"}));
+}
+
+// A print job that a button's method opens and leaves open is cancelled
+// when the user's event ends.
+TEST_F(DataEntryTest, APrintJobLeftOpenByAnEventIsCancelledAtItsEnd)
+{
+    VPrintSettings settings;
+    settings.SetOutputPath(fRoot + "out.pdf");
+    V8ZPrintManager_OVAK::Get().SetPrintSettings(settings);
+    Write("Project/Sources/Forms/Entry/ObjectMethods/print.8Zm",
+          "vJob:=\"asked\"\nStart printing job\nIf (OK=1)\nvJob:=\"opened\"\nEnd if");
+    Session s;
+    s.fSetup = "vJob:=\"\"";
+    s.fRead = {"vJob"};
+    s.fForm = R"({"pages": [null, {"objects": {
+      "print": {"type": "button", "text": "Print", "left": 10, "top": 10, "width": 80, "height": 24,
+                "focusable": false, "method": "ObjectMethods/print.8Zm", "events": ["onClick"]}}}]})";
+    bool openAfterClick = true;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        d.Click(w, {20, 20});
+        Pass();
+        openAfterClick = V8ZPrintManager_OVAK::Get().IsPrintingJobOpen();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vJob"], "opened");
+    EXPECT_FALSE(openAfterClick);
+    EXPECT_FALSE(V8ZPrintManager_OVAK::Get().IsPrintingJobOpen());
 }
 
 // The accept and cancel shortcuts give the form method their click (no
