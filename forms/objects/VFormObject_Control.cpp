@@ -12,6 +12,7 @@
 #include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/records/VDisplayFormat.h"
+#include "forms/runtime/VEntryCycleMarks.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VTextFormulas.h"
 #include "database/VDB8ZTableProxy.h"
@@ -608,6 +609,11 @@ bool VFormObject_Control::RunButtonEvent(int32_t inEvent)
 {
     if (const saisierec* entry = GetZ(); entry != nullptr && entry->IsQueryByExample())
         return false;
+    // A button used starts a new entry cycle (not in internal dialogs): the
+    // fields written before it no longer count as modified.
+    if (VFormContext_runtime* form = VFormContext_runtime::From(GetFormContext());
+        form != nullptr && !form->IsInternalDialog())
+        azerotout(nullptr, *form);
     (void)CallCycle(inEvent);
     return true;
 }

@@ -360,6 +360,9 @@ void VFormObject_Shape::_DrawShape(uint8_t inKind, VGraphicContext& ioContext, c
             }
         };
         if (filled) {
+            // Drawn in a highlighted list row, the fill is the selection's.
+            if (inShape != nullptr)
+                (void)inShape->ChangeColorsForListSelection(fill, nullptr, nullptr);
             ioContext.SetFillColor(fill);
             shape(true);
         }

@@ -117,6 +117,8 @@ void VFormObject_StaticText::DoPaint(VGraphicContext& ioContext, bool inPrinting
     const VRect rect = GetViewRect(-1);
     VColor text, back;
     GetColors(text, back, inPrinting);
+    // In a highlighted list row: the selection's colours.
+    SelectColors(text, back, true, record->drawing.GetLineColor());
     ioContext.SaveContext();
     // Sub-pixel text only on an opaque label.
     const bool opaque = record->drawing.GetFillMode() != 0 && !record->drawing.GetFillColor().IsTransparent();

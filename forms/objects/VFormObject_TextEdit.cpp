@@ -663,6 +663,10 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
 {
     VColor textColor, backColor;
     GetEntryColors(textColor, backColor, false);
+    // In a highlighted row of its list the entry takes the selection's
+    // colours, but not while it is edited there.
+    if (const lienobj* record = GetActiveRecord())
+        SelectColors(textColor, backColor, !inFocused, record->drawing.GetLineColor());
     if (!IsTransparent()) {
         ioContext.SetFillColor(backColor);
         ioContext.FillRect(inRect);

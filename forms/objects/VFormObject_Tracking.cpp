@@ -13,6 +13,7 @@
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
+#include "forms/drawing/V8ZColor.h"
 #include "values/context/VFormContext.h"
 
 using namespace ovak;
@@ -76,6 +77,38 @@ GCVI_Handler* VFormObject_runtime::GetLookHandler() const
 {
     const VFormContext* context = GetFormContext();
     return VI_Manager::GetHandler(context != nullptr && context->IsPrinting() ? kLook_Printing : kLook_Screen);
+}
+
+VColor VFormObject_runtime::MixListSelectionColor(const VColor& inBack, bool inFocused, GCVI_Handler* inHandler)
+{
+    constexpr int kSelectionWeight = 150;
+    const VColor selection = V8ZColor::ResolveAutomaticColor(inFocused ? -13 : -11, inHandler);
+    return GCVI_Handler::xCalculateOfficeHiliteColor(selection, inBack, kSelectionWeight, false);
+}
+
+bool VFormObject_runtime::ChangeColorsForListSelection(VColor& ioBack, VColor* ioBack2, VColor* ioText) const
+{
+    const VFormContext* form = GetFormContext();
+    const IListContext* list = form != nullptr ? form->GetListContext() : nullptr;
+    if (list == nullptr || !list->IsDrawingRows() || !list->IsCurrentRowSelected() || !IsInBody(false))
+        return false;
+    const bool focused = list->LooksFocused();
+    GCVI_Handler* handler = GetLookHandler();
+    ioBack = MixListSelectionColor(ioBack, focused, handler);
+    if (ioBack2 != nullptr)
+        *ioBack2 = MixListSelectionColor(*ioBack2, focused, handler);
+    if (focused && ioText != nullptr)
+        *ioText = V8ZColor::ResolveAutomaticColor(-12, handler);
+    return true;
+}
+
+void VFormObject_runtime::SelectColors(VColor& ioFore, VColor& ioBack, bool inForList, const V8ZColor& inFore) const
+{
+    // Only an automatic fore colour follows the selection: a colour the
+    // form gives stays as it was designed.
+    const bool automaticFore = !inFore.IsRGB() && !inFore.IsTransparent();
+    if (inForList)
+        (void)ChangeColorsForListSelection(ioBack, nullptr, automaticFore ? &ioFore : nullptr);
 }
 
 bool VFormObject_runtime::IsSplitter(bool* outVertical) const

@@ -816,6 +816,11 @@ VJSONValue VFormObject_runtime::GetInitialValueFromGeometry() const
 void VFormObject_runtime::PageOpened(int32_t inPage)
 {
     fViewRectMemo = GetViewRect(-1);
+    // An active object bound to a field has the marks of that field's
+    // table cleared before each user action of the data entry.
+    VDB8ZTableProxy* table = nullptr;
+    if (saisierec* entry = GetZ(); entry != nullptr && GetActiveRecord() != nullptr && GetCrit(&table, nullptr))
+        entry->AddTableToReset(table);
     DoPageOpened(inPage);
     fPageOpened = true;
 }
@@ -1236,14 +1241,17 @@ int32_t VFormObject_runtime::CallCycle(int32_t inEvent, int32_t inResetKind, boo
         entry->SetInLosingFocusCycle(true);
     // A new user action on a form with a table starts a new entry cycle:
     // the fields written before it no longer count as modified (kind 2: in
-    // the form's table and in the table of the field the object shows;
-    // kind 1: in the form's table only).
+    // the form's table, in the table of the field the object shows and in
+    // the data entry's tables to reset; kind 1: in the form's table only).
     if (inResetKind == 1 || inResetKind == 2)
         if (VFormContext_runtime* form = VFormContext_runtime::From(GetFormContext())) {
             VDB8ZTableProxy* table = nullptr;
-            if (inResetKind == 2)
+            if (inResetKind == 1) {
+                ClearFormTableCycleMarks(*form);
+            } else {
                 (void)GetCrit(&table, nullptr);
-            azerotout(table, *form);
+                azerotout(table, *form);
+            }
         }
     (void)entry->CallCycle(inEvent, this, inFlag, &result);
     if (losingFocus)

@@ -33,6 +33,7 @@ class VI_Tracker;
 class saisierec;
 
 namespace ovak {
+class V8ZColor;
 class V8ZDatabase;
 class VDB8ZTableProxy;
 class VGraphicContext;
@@ -448,6 +449,21 @@ public:
     // The handler that draws the object: the printing handler while its
     // form prints, else the screen handler.
     GCVI_Handler* GetLookHandler() const;
+    // The selection colour of a list row over inBack: the look's colour
+    // -13 for a list that looks focused, -11 otherwise, mixed into inBack
+    // at 150 of 255.
+    static ovak::VColor MixListSelectionColor(const ovak::VColor& inBack, bool inFocused, GCVI_Handler* inHandler);
+    // While the list the object belongs to draws a highlighted row and the
+    // object is in its body: the back colours (ioBack2 when given) become
+    // the selection colours over them and, when the list looks focused,
+    // ioText (when given) the look's selected text colour (-12). False,
+    // nothing changed, otherwise.
+    bool ChangeColorsForListSelection(ovak::VColor& ioBack, ovak::VColor* ioBack2, ovak::VColor* ioText) const;
+    // The colours the object draws with, from its own fore and back
+    // colours: with inForList, in a highlighted list row, the selection's
+    // back colour, and the selected text colour when the object's own fore
+    // colour (inFore) is automatic.
+    void SelectColors(ovak::VColor& ioFore, ovak::VColor& ioBack, bool inForList, const ovak::V8ZColor& inFore) const;
     // Splitters and the buttons that act as one ("automaticSplitter");
     // *outVertical: the splitter is taller than wide.
     bool IsSplitter(bool* outVertical = nullptr) const;

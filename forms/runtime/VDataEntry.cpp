@@ -2,6 +2,7 @@
 // and key events, focus moves with validation of typed text, accept and
 // cancel, the form timer, resizing, and the modal dialog loop.
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VEntryCycleMarks.h"
 #include "platform/gui/VToolTip.h"
 #include "forms/runtime/VFormObject_Subform.h"
 
@@ -19,6 +20,10 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VDBVirtualNames.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBTableContext.h"
+#include "database/dbdefinition.h"
+#include "values/VLocalizedStrings.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
@@ -44,6 +49,7 @@
 #include "forms/objects/VFormObject_listView.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormSplitters.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "interpreter/V8ZScheduler.h"
 #include "opening/windows/V8ZWindows.h"
@@ -288,6 +294,27 @@ saisierec_runtime::saisierec_runtime(V8ZDatabase* inDatabase, VDB8ZTableProxy* i
     : VFormContext_runtime(inDatabase, inTable, inContext), fWindow(inWindow), fProcess(getprocessid(inWindow))
 {
     fQuittingAtCreation = QuitIsAsked();
+    fSynchronizeStamp = sForcedSynchronizeStamp.load();
+}
+
+std::atomic<uint32_t> saisierec_runtime::sForcedSynchronizeStamp{0};
+
+void saisierec_runtime::ForceSynchronizeAll()
+{
+    ++sForcedSynchronizeStamp;
+    // The processes waiting for events take their idle pass now.
+    if (V8ZScheduler* scheduler = V8ZScheduler::Get())
+        for (int32_t number = 1; number < scheduler->GetRecordCount(); ++number)
+            if (scheduler->GetRecord(number) != nullptr)
+                scheduler->WakeUpFiberEventQueue(number);
+}
+
+void saisierec_runtime::Reaffecte()
+{
+    if (IsValueAccessDisabled())
+        return;
+    fSynchronizeStamp = sForcedSynchronizeStamp.load();
+    Synchronize();
 }
 
 saisierec_runtime::~saisierec_runtime()
@@ -859,6 +886,11 @@ bool saisierec_runtime::Accept()
         return false;
     if (!CommitFocusedEntry())
         return false;
+    // The record's fields that the structure makes mandatory, then the
+    // entries that ask for a value (a query by example or a list asks for
+    // none).
+    if (!IsQueryByExample() && GetListContext() == nullptr && CheckMandatoryFields())
+        return false;
     // A query by example asks for no value.
     for (VFormObject_runtime* object : IsQueryByExample() ? std::vector<VFormObject_runtime*>() : GetChain()) {
         if (object->IsVisible() && object->IsEntry() && object->IsMandatory() &&
@@ -880,6 +912,70 @@ bool saisierec_runtime::Accept()
     fAccepted = true;
     fDone = true;
     return true;
+}
+
+namespace {
+
+// The alert of a mandatory field without value.
+VString MandatoryFieldMessage(VDB8ZTableProxy* inTable, int16_t inField)
+{
+    auto item = [](int inIndex, const char* inDefault) {
+        VString text;
+        gs(text, 146, inIndex);
+        return text.IsEmpty() ? VString(inDefault) : text;
+    };
+    VString field, table;
+    VDB8ZTableProxy::GetFieldName(inTable, inField, field);
+    VDB8ZTableProxy::GetName(inTable, table);
+    VString message = item(1, "The field \"");
+    message += field;
+    message += item(2, "\"");
+    message += item(3, " of the table \"");
+    message += table;
+    message += item(5, "\" needs a value.");
+    return message;
+}
+
+}   // namespace
+
+bool saisierec_runtime::CheckMandatoryFields()
+{
+    VDBTableContext* root = GetFormTableContext(*this, GetTable());
+    if (root == nullptr)
+        return false;
+    EnterCycle();
+    const bool missing = xgetobli(root);
+    LeaveCycle();
+    return missing;
+}
+
+bool saisierec_runtime::xgetobli(VDBTableContext* inTable)
+{
+    VDB8ZTableProxy* proxy = inTable != nullptr ? inTable->GetTableProxy() : nullptr;
+    VDBRecord* record = proxy != nullptr && inTable->IsCurrentRecordLoaded() ? inTable->GetCurrentRecord() : nullptr;
+    if (record == nullptr)
+        return false;
+    for (int16_t field = 1; field <= proxy->GetFieldCount(); ++field) {
+        if (VDB8ZTableProxy* subtable = proxy->GetSubTable(field)) {
+            // Every subrecord is checked; the subtable is left on its
+            // selected subrecord.
+            VDBTableContext* rows = GetFormTableContext(*this, subtable);
+            if (rows == nullptr)
+                continue;
+            const int32_t selected = rows->GetCurrentSelectedRecordNumber();
+            bool missing = false;
+            for (int32_t i = 0; i < rows->CountSelectedRecords() && !missing; ++i)
+                missing = rows->GotoSelectedRecord(i, 0) && xgetobli(rows);
+            if (selected >= 0 && selected < rows->CountSelectedRecords())
+                (void)rows->GotoSelectedRecord(selected, 0);
+            if (missing)
+                return true;
+        } else if (IsFieldMandatory(proxy, field) && record->IsValueMissingForMandatoryField(field)) {
+            Alert(MandatoryFieldMessage(proxy, field));
+            return true;
+        }
+    }
+    return false;
 }
 
 void saisierec_runtime::Cancel()
@@ -975,6 +1071,16 @@ void saisierec_runtime::CycleEnded()
     }
     ApplyPendingSelection(fFocus);
     CheckSliders();
+}
+
+bool saisierec_runtime::qselectnum()
+{
+    // The shortcut's click starts a new entry cycle.
+    if (!IsInternalDialog())
+        azerotout(nullptr, *this);
+    fRejected = false;
+    (void)ExecuteCycle(kEvent_Click, nullptr);
+    return !fRejected;
 }
 
 void saisierec_runtime::CycleStarted()
@@ -1171,6 +1277,7 @@ void saisierec_runtime::HandleActivate()
         return;
     }
     tDoingActivate = true;
+    const bool debugger = IsContextShowingDebugWindow(this);
     // A flag alone is a change; a pair that cancels itself stays pending.
     bool activate = false, deactivate = false;
     if (state->fActivated && !state->fDeactivated) {
@@ -1193,6 +1300,9 @@ void saisierec_runtime::HandleActivate()
     if (deactivate)
         fHilited = false;
     tDoingActivate = false;
+    // While the process shows its debugger window no cycle runs.
+    if (debugger)
+        return;
     if (activate || deactivate) {
         // The objects follow their window first: list boxes end or keep
         // their edit and show the window's state, a web area's frame takes
@@ -1203,6 +1313,9 @@ void saisierec_runtime::HandleActivate()
             else if (object != nullptr)
                 object->DoActivate(activate, false);
         }
+        // An activation change starts a new entry cycle.
+        if (!IsInternalDialog())
+            azerotout(nullptr, *this);
         (void)ExecuteCycle(activate ? kEvent_Activate : kEvent_Deactivate, nullptr);
     }
 }
@@ -1305,8 +1418,15 @@ void saisierec_runtime::Idle(uint32_t inNow)
         if (auto* rows = dynamic_cast<VFormObject_Subform_list*>(object))
             rows->IdleRows(inNow);
     });
-    if (!fDone && fPendingCall.exchange(false))
+    if (!fDone && fPendingCall.exchange(false)) {
         (void)ExecuteCycle(kEvent_OutsideCall, nullptr);
+    } else if (!fDone && GetCapture() == nullptr && GetCycleDepth() == 0 &&
+               fSynchronizeStamp != sForcedSynchronizeStamp.load()) {
+        // A redisplay of every form was asked: a new entry cycle starts.
+        if (!IsInternalDialog())
+            azerotout(nullptr, *this);
+        Reaffecte();
+    }
     if (!fDone && CheckTimer(inNow))
         (void)ExecuteCycle(kEvent_Timer, nullptr);
     forEachObject([&](VFormObject_runtime* object) {
@@ -1456,12 +1576,28 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
 
 bool saisierec_runtime::HandleEvent(V8ZEvent* inEvent)
 {
+    // The outermost event notes whether the process prints: a print job
+    // that its methods opened and left open is cancelled at its end.
+    const bool outermost = fEventNesting++ == 0;
+    if (outermost)
+        fWasPrinting = CheckWasImp();
     // Objects ask for their own redraw when their values or typed text
     // change.
     const bool handled = HandleOneEvent(inEvent);
     // The epilogue of every event: a quit asked for meanwhile cancels.
     CheckQuit();
+    --fEventNesting;
+    if (outermost)
+        CheckCloseImp();
     return handled;
+}
+
+bool saisierec_runtime::CheckWasImp() const { return V8ZPrintManager_OVAK::Get().IsCurrentTaskPrinting(); }
+
+void saisierec_runtime::CheckCloseImp()
+{
+    if (!fWasPrinting && CheckWasImp())
+        V8ZPrintManager_OVAK::Get().CancelPrinting();
 }
 
 bool IsContextShowingDebugWindow(const VFormContext* inContext)
@@ -1641,12 +1777,13 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 edit->GetEntryFilteredKeys(keys);
             if (edit != nullptr && std::find(keys.begin(), keys.end(), uint16_t(13)) == keys.end())
                 (void)edit->HandleKey(*key);
-            else
+            else if (CommitFocusedEntry() && qselectnum())
                 (void)Accept();
             return true;
         }
         if (code == kKey_Escape || c == 0x1B) {
-            Cancel();
+            if (qselectnum())
+                Cancel();
             return true;
         }
         if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(fFocus)) {

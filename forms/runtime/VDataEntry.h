@@ -145,8 +145,14 @@ public:
     void AddSlide(VFormObject* inSplitter, int16_t inDistance) override;
     void CheckSliders();
     size_t GetPendingSlideCount() const { return fSlides.size(); }
-    // The objects show again what outside changes did to their values.
-    void Reaffecte() override { Synchronize(); }
+    // The objects show again what outside changes did to their values
+    // (nothing while value access is disabled); the data entry is then in
+    // step with the last redisplay asked of every form.
+    void Reaffecte() override;
+    // Every data entry of every process shows its values again at its next
+    // idle pass, its records' fields no longer counting as modified (any
+    // task may call it).
+    static void ForceSynchronizeAll();
 
     // Accepting validates the focused entry and the mandatory entries
     // (one alert for the first refusal, the entry stays open), then runs
@@ -465,6 +471,19 @@ private:
     bool AcceptsDragOver(VFormObject_runtime* inObject, const ovak::VScrap& inScrap) const;
     void ReceivePanelChange(EPanelChange inChange, const ovak::VFont* inFont, const ovak::VColor& inColor);
     bool CommitFocusedEntry();
+    // Whether the process prints now (it holds the printer); a job opened
+    // during the outermost event and still open at its end is cancelled.
+    bool CheckWasImp() const;
+    void CheckCloseImp();
+    // Whether a field that the structure makes mandatory has no value in
+    // the record of the form's table or in one of its subrecords, checked
+    // in field order; the first one found is told in one alert.
+    bool CheckMandatoryFields();
+    bool xgetobli(VDBTableContext* inTable);
+    // The click cycle of the accept and cancel shortcuts: the form method
+    // hears onClick with no object; false when a method rejected the entry
+    // (the close is then withdrawn).
+    bool qselectnum();
     // Before a button's event: the record edited in a row of the list
     // subform that holds the focus is saved (it stays edited there).
     void SaveRecordOfFocusedListSubform();
@@ -544,8 +563,15 @@ private:
     void ApplyPendingSelection(VFormObject_runtime* inFocus);
     int32_t fProcess = 0;
     std::atomic<bool> fPendingCall{false};
+    // The redisplay asked of every form that the data entry last made.
+    uint32_t fSynchronizeStamp = 0;
+    static std::atomic<uint32_t> sForcedSynchronizeStamp;
     std::atomic<uint64_t> fIdlePasses{0};
     std::atomic<int32_t> fPanelChanges{0};
+    // Events being handled, and whether the process printed when the
+    // outermost began.
+    int32_t fEventNesting = 0;
+    bool fWasPrinting = false;
     ovak::VRect fDesignRect;
     ovak::VRect fOpenContent;
     // The scroll bars (of this form or of a page subform) following a

@@ -1,5 +1,7 @@
 #include "forms/runtime/VEntryCycleMarks.h"
 
+#include <vector>
+
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
@@ -40,6 +42,17 @@ void azerotout(VDB8ZTableProxy* inTable, const VFormContext_runtime& inForm)
     if (root == nullptr)
         return;
     ClearMarks(root);
-    if (inTable != nullptr && inTable != inForm.GetTable())
-        ClearMarks(GetFormTableContext(inForm, inTable));
+    std::vector<VDB8ZTableProxy*> others;
+    if (inTable != nullptr)
+        others.push_back(inTable);
+    if (const saisierec* entry = inForm.GetZ())
+        others.insert(others.end(), entry->GetTablesToReset().begin(), entry->GetTablesToReset().end());
+    for (VDB8ZTableProxy* table : others)
+        if (table != inForm.GetTable())
+            ClearMarks(GetFormTableContext(inForm, table));
+}
+
+void ClearFormTableCycleMarks(const VFormContext_runtime& inForm)
+{
+    ClearMarks(GetFormTableContext(inForm, inForm.GetTable()));
 }

@@ -17,6 +17,8 @@ class VDB8ZTableProxy;
 VDBTableContext* GetFormTableContext(const VFormContext_runtime& inForm, ovak::VDB8ZTableProxy* inTable);
 
 // Clears the modified-in-cycle marks of the current record of the form's
-// table context and of inTable's context (null: the form's table only).
-// Nothing when the form has no table.
+// table context, of inTable's context (when given) and of the contexts of
+// the data entry's tables to reset. Nothing when the form has no table.
 void azerotout(ovak::VDB8ZTableProxy* inTable, const VFormContext_runtime& inForm);
+// Clears the marks of the current record of the form's table context only.
+void ClearFormTableCycleMarks(const VFormContext_runtime& inForm);

@@ -35,10 +35,13 @@ void do_SetEntryTimer(runtime8zLink* inLink)
 
 // Call process(process): an outside call for every form that the process
 // shows in its windows; each runs onOutsideCall at its next idle pass.
+// With -1, every form of every process shows its values again instead.
 void do_callcycle(runtime8zLink* inLink)
 {
     const int32_t process = GetLongParam(inLink, 1);
-    if (process > 0)
+    if (process == -1)
+        saisierec_runtime::ForceSynchronizeAll();
+    else if (process > 0)
         CallAllFormsInProcess(process);
 }
 

@@ -650,6 +650,10 @@ bool VFormContext_runtime::GotoPage(int32_t inPage)
     const int32_t count = GetPageCount();
     if (inPage < 1 || (count > 0 && inPage > count))
         return false;
+    // The data entry's form shows another page: the tables whose marks its
+    // user actions clear are those of the objects shown from now on.
+    if (saisierec* entry = GetZ(); entry != nullptr && fParent == nullptr)
+        entry->ClearTablesToReset();
     // The objects of the page left are closed, those of the new page opened
     // (objects of every page stay open).
     for (VFormObject_runtime* object : fChain)

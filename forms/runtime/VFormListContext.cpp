@@ -31,7 +31,6 @@ namespace {
 // The background selected rows are mixed into.
 const VColor kRowBack(255, 255, 255);
 // How much of the selection colour a selected row takes (of 255).
-constexpr int kSelectionWeight = 150;
 
 VDBLanguageContext_interpreted* Interpreted(VDBLanguageContext* inContext)
 {
@@ -77,8 +76,7 @@ bool VFormListContext::LooksFocused() const
 
 VColor VFormListContext::GetSelectionFill(const VColor& inBack, GCVI_Handler* inHandler) const
 {
-    const VColor selection = V8ZColor::ResolveAutomaticColor(LooksFocused() ? -13 : -11, inHandler);
-    return GCVI_Handler::xCalculateOfficeHiliteColor(selection, inBack, kSelectionWeight, false);
+    return VFormObject_runtime::MixListSelectionColor(inBack, LooksFocused(), inHandler);
 }
 
 int32_t VFormListContext::CountRecords() const

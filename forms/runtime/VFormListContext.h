@@ -163,7 +163,7 @@ public:
     // Whether the list draws its selection as focused: its window looks
     // active and the list has the focus, or the object that shows the list
     // cannot take the focus at all.
-    bool LooksFocused() const;
+    bool LooksFocused() const override;
     // The fill of a selected row: the system's selection colour (focused
     // or not, as inHandler draws it) mixed into the row's background.
     ovak::VColor GetSelectionFill(const ovak::VColor& inBack, GCVI_Handler* inHandler) const;

@@ -6,7 +6,9 @@
 // Thread rule: a form context belongs to the process that shows it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
@@ -16,6 +18,7 @@ class VDBLanguageContext;
 
 namespace ovak {
 class V8ZDatabase;
+class VDB8ZTableProxy;
 class VGraphicContext;
 class VScrap;
 }
@@ -164,8 +167,22 @@ public:
     void EnterWebEvents() { ++fWebEventNesting; }
     int32_t LeaveWebEvents() { return --fWebEventNesting; }
     int32_t GetWebEventNesting() const { return fWebEventNesting; }
+    // The tables of the fields that the objects of the shown pages are
+    // bound to: the records' modified-in-cycle marks of these tables are
+    // cleared with the form table's before each user action. The objects
+    // add theirs as their page opens; the set is emptied when the form
+    // shows another page.
+    void AddTableToReset(ovak::VDB8ZTableProxy* inTable)
+    {
+        if (inTable != nullptr &&
+            std::find(fTablesToReset.begin(), fTablesToReset.end(), inTable) == fTablesToReset.end())
+            fTablesToReset.push_back(inTable);
+    }
+    void ClearTablesToReset() { fTablesToReset.clear(); }
+    const std::vector<ovak::VDB8ZTableProxy*>& GetTablesToReset() const { return fTablesToReset; }
 
 private:
+    std::vector<ovak::VDB8ZTableProxy*> fTablesToReset;
     int32_t fWebEventNesting = 0;
     bool fInLosingFocusCycle = false;
     bool fWithAnimation = false;
@@ -191,6 +208,9 @@ public:
     // one by one meanwhile).
     virtual bool IsDrawingRows() const { return false; }
     virtual bool IsCurrentRowSelected() const { return false; }
+    // Whether the list shows its selection as focused (the selection
+    // colours of a list with the keyboard focus).
+    virtual bool LooksFocused() const { return true; }
 };
 
 class VFormContext {

@@ -40,6 +40,9 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VApplicationDropEventHandler.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/printing/VFormPrinting.h"
+#include "platform/graphics/VPrintSettings.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VDragAndDrop.h"
@@ -137,6 +140,7 @@ protected:
         InstallFormRuntimeCommands();
         InstallFormRuntime();
         VTreeCommands::InstallLanguageCommands();
+        InstallPrintingCommands();
     }
     void SetUp() override
     {
@@ -410,8 +414,9 @@ TEST_F(DataEntryTest, FormEventsRunInTheirOrderFromOpenToAccept)
               "onClick:ok;onClick:ok;"
               // Tab after typing: the data change, then the focus moves
               "onDataChange:first;onDataChange:first;onLosingFocus:first;onGettingFocus:second;"
-              // accept: onValidate for the objects and the form; close
-              "onValidate:first;onValidate:;onUnload:first;onUnload:;");
+              // the accept shortcut: its click for the form, then onValidate
+              // for the objects and the form; close
+              "onClick:;onValidate:first;onValidate:;onUnload:first;onUnload:;");
 }
 
 // A form names its method files relative to its folder: a file reached by
@@ -3067,7 +3072,8 @@ TEST_F(DataEntryTest, AListBoxClickSelectsItsRowAndRunsItsEvents)
     Run(s);
     EXPECT_EQ(s.fError, 0);
     EXPECT_EQ(s.fValues["vSel"], "second");
-    EXPECT_EQ(s.fValues["vEvents"], "onClick:lb;onClick:lb;onSelectionChange:lb;onSelectionChange:lb;");
+    // The accept shortcut's click reaches the form method last.
+    EXPECT_EQ(s.fValues["vEvents"], "onClick:lb;onClick:lb;onSelectionChange:lb;onSelectionChange:lb;onClick:;");
 }
 
 // Edit item on a list box column, asked by the form method at load: the
@@ -3364,7 +3370,8 @@ TEST_F(DataEntryTest, ACollectionListBoxClickWritesItsCurrentItem)
     Run(s);
     EXPECT_EQ(s.fError, 0);
     EXPECT_EQ(s.fValues["vName"], "b at 2");
-    EXPECT_EQ(s.fValues["vEvents"], "onClick:lb;onClick:lb;onSelectionChange:lb;onSelectionChange:lb;");
+    // The accept shortcut's click reaches the form method last.
+    EXPECT_EQ(s.fValues["vEvents"], "onClick:lb;onClick:lb;onSelectionChange:lb;onSelectionChange:lb;onClick:;");
 }
 
 // An array list box used with the mouse in a dialog: a header click whose
@@ -6530,6 +6537,67 @@ TEST_F(DataEntryTest, ButtonTitlesThatReferToLocalizedStringsShowTheStrings)
     EXPECT_EQ(titles["label"], "False");
     EXPECT_EQ(titles["bevel"].rfind(":145,1", 0), 0u) << titles["bevel"];
     EXPECT_EQ(path, (std::vector<std::string>{"bevel", "Entry"}));
+}
+
+// A print job that a button's method opens and leaves open is cancelled
+// when the user's event ends.
+TEST_F(DataEntryTest, APrintJobLeftOpenByAnEventIsCancelledAtItsEnd)
+{
+    VPrintSettings settings;
+    settings.SetOutputPath(fRoot + "out.pdf");
+    V8ZPrintManager_OVAK::Get().SetPrintSettings(settings);
+    Write("Project/Sources/Forms/Entry/ObjectMethods/print.8Zm",
+          "vJob:=\"asked\"\nStart printing job\nIf (OK=1)\nvJob:=\"opened\"\nEnd if");
+    Session s;
+    s.fSetup = "vJob:=\"\"";
+    s.fRead = {"vJob"};
+    s.fForm = R"({"pages": [null, {"objects": {
+      "print": {"type": "button", "text": "Print", "left": 10, "top": 10, "width": 80, "height": 24,
+                "focusable": false, "method": "ObjectMethods/print.8Zm", "events": ["onClick"]}}}]})";
+    bool openAfterClick = true;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        d.Click(w, {20, 20});
+        Pass();
+        openAfterClick = V8ZPrintManager_OVAK::Get().IsPrintingJobOpen();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vJob"], "opened");
+    EXPECT_FALSE(openAfterClick);
+    EXPECT_FALSE(V8ZPrintManager_OVAK::Get().IsPrintingJobOpen());
+}
+
+// The accept and cancel shortcuts give the form method their click (no
+// object) before they close: a method that rejects the entry there keeps
+// the dialog open, for a cancel as for an accept.
+TEST_F(DataEntryTest, TheShortcutsClickIsHeardFirstAndARejectionThereKeepsTheDialogOpen)
+{
+    Write("Project/Sources/Forms/Entry/click.8Zm", "vEvents:=vEvents+Form event.description+\";\"\n"
+                                                   "If (Form event.code=4)\n"
+                                                   "vClicks:=vClicks+1\n"
+                                                   "If (vClicks<3)\n"
+                                                   "Reject entry\n"
+                                                   "End if\n"
+                                                   "End if");
+    Session s;
+    s.fSetup = "vClicks:=0\nvEvents:=\"\"";
+    s.fRead = {"vEvents"};
+    s.fForm = R"({"method": "click.8Zm", "events": ["onClick", "onValidate"], "pages": [null, {"objects": {
+      "a": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vA"}}}]})";
+    std::vector<bool> open;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        for (uint16_t key : {kReturn, kEscape, kReturn}) {
+            d.Key(key, 0, key == kReturn ? VString("\r") : VString(), w);
+            Pass();
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            open.push_back(entry != nullptr && !entry->IsDone());
+        }
+    };
+    Run(s);
+    EXPECT_EQ(open, (std::vector<bool>{true, true, false}));
+    EXPECT_TRUE(s.fResult);
+    EXPECT_EQ(s.fValues["vEvents"], "onClick;onClick;onClick;onValidate;");
 }
 
 // A form method that rejects the entry in its first onValidate keeps the

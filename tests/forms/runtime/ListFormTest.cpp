@@ -85,6 +85,28 @@ const char* kListForm = R"({
   }}]
 })";
 
+// A colour as the recording context writes it (#RRGGBBAA).
+std::string ColorOf(const VColor& inColor)
+{
+    char text[10];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", unsigned(inColor.GetRed()), unsigned(inColor.GetGreen()),
+                  unsigned(inColor.GetBlue()), unsigned(inColor.GetAlpha()));
+    return text;
+}
+
+// The colour the last drawing of inText was made with ("" when not drawn).
+std::string TextColorOf(const VRecordingGraphicContext& inContext, const std::string& inText)
+{
+    std::string color;
+    for (const std::string& line : inContext.GetLines()) {
+        const size_t at = line.find(" color=");
+        if (line.rfind("text", 0) == 0 && at != std::string::npos &&
+            line.find(" \"" + inText + "\"", at) != std::string::npos)
+            color = line.substr(at + 7, 9);
+    }
+    return color;
+}
+
 // The engine base with its Clients, the form commands installed and a
 // fresh window server and window manager.
 class ClientsFixture : public datatest::DataFixture {
@@ -334,6 +356,15 @@ TEST_F(ListFormTest, HighlightedRowsAreFilledBehindTheirObjects)
     const std::string focused = "#69A3EDFF";
     EXPECT_EQ(fills(row2, focused), 1u);
     EXPECT_EQ(fills(List().GetOneRecordBodyBounds(3), "#"), 0u);
+    // The row's entries take the selection too: their fill is the
+    // selection's over their white, and their automatic text takes the
+    // look's selected text colour; the other rows keep theirs.
+    const VRect name2 = fEntry->FindObjectByName(VString("name"))->GetDesignRect();
+    EXPECT_EQ(fills(List().GetObjectViewRect(name2, 2), focused), 1u);
+    EXPECT_EQ(fills(List().GetObjectViewRect(name2, 3), "#FFFFFFFF"), 1u);
+    const std::string selectedText = ColorOf(V8ZColor::ResolveAutomaticColor(-12, nullptr));
+    EXPECT_EQ(TextColorOf(gc, "client 1002"), selectedText);
+    EXPECT_EQ(TextColorOf(gc, "client 1003"), "#000000FF");
     // Another window takes the keys: the list's selection takes the
     // unfocused colour.
     VWindow other = VWindowServer::Get().CreateWindow(VRect{500, 100, 100, 100}, VString("other"), 8, 0);
@@ -343,6 +374,8 @@ TEST_F(ListFormTest, HighlightedRowsAreFilledBehindTheirObjects)
     (void)DrawTexts(gc);
     EXPECT_EQ(fills(row2, focused), 0u);
     EXPECT_EQ(fills(row2, "#EFEFEFFF"), 1u);
+    // Unfocused, the text keeps its own colour.
+    EXPECT_EQ(TextColorOf(gc, "client 1002"), "#000000FF");
     VWindowServer::Get().Close(other);
 }
 
@@ -904,6 +937,120 @@ TEST_F(ListFormRunTest, AFieldWrittenByAnEntryIsNoLongerModifiedOnceTheFocusHasL
     EXPECT_EQ(written, "X");
     EXPECT_FALSE(nameMarkedAfter);
     EXPECT_FALSE(codeMarkedAfter);
+}
+
+// Each user action of an input form starts a new entry cycle: a button
+// used, a redisplay asked of every form (seen at the next idle pass) and
+// the window's activation clear the marks of the fields modified in the
+// cycle, for the form's table and for the tables of the fields its page
+// shows.
+TEST_F(ListFormRunTest, EachUserActionStartsANewEntryCycleForTheTablesItShows)
+{
+    AddClients(2);
+    std::string input(kInputForm);
+    const std::string more =
+        R"("label": {"type": "input", "left": 5, "top": 70, "width": 60, "height": 20, "dataSource": "[Orders]Label"},)"
+        R"("plain": {"type": "button", "focusable": false, "left": 70, "top": 70, "width": 60, "height": 20},)";
+    input.insert(input.find("\"next\""), more);
+    fInputFormText = input.c_str();
+    fDirect = [this](interp_test::Harness& h, VDBTableContext* t) {
+        return modif(t->GetTableProxy(), t, 1, true, true, &h.Context(), fDatabase.Get());
+    };
+    std::vector<std::string> after;
+    bool ordersToReset = false;
+    Run([&](VGuiDriver& d) {
+        saisierec_runtime* entry = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(entry, nullptr) << fRunResult;
+        auto tableOf = [&](const char* inName) {
+            auto* source = dynamic_cast<VDataSource_field*>(entry->FindObjectByName(VString(inName))->GetDataSource());
+            return source != nullptr ? source->GetTableContext() : nullptr;
+        };
+        VDBTableContext* clients = tableOf("name");
+        VDBTableContext* orders = tableOf("label");
+        ASSERT_NE(clients, nullptr);
+        ASSERT_NE(orders, nullptr);
+        ASSERT_TRUE(orders->CreateRecord(0));
+        const std::vector<VDB8ZTableProxy*>& reset = entry->GetTablesToReset();
+        ordersToReset = std::find(reset.begin(), reset.end(), orders->GetTableProxy()) != reset.end();
+        auto mark = [&]() {
+            clients->GetCurrentRecord()->SetFieldModifiedInCycle(2, true);
+            orders->GetCurrentRecord()->SetFieldModifiedInCycle(1, true);
+        };
+        auto marks = [&]() {
+            return std::string(clients->GetCurrentRecord()->IsFieldModifiedInCycle(2) ? "clients " : "") +
+                   (orders->GetCurrentRecord()->IsFieldModifiedInCycle(1) ? "orders" : "");
+        };
+        mark();
+        d.Click(fWindow, VPoint{80, 80});   // the plain button
+        Pass();
+        after.push_back(marks());
+        mark();
+        Pass();   // an idle pass with nothing asked
+        after.push_back(marks());
+        saisierec_runtime::ForceSynchronizeAll();
+        Pass();
+        after.push_back(marks());
+        mark();
+        fManager->WindowDidSystemDeactivate(fWindow);
+        Pass();
+        after.push_back(marks());
+        fManager->WindowDidSystemActivate(fWindow);
+        Pass();
+        d.Key(53, 0, VString(), fWindow);
+    });
+    fDirect = nullptr;
+    EXPECT_TRUE(ordersToReset);
+    EXPECT_EQ(after, (std::vector<std::string>{"", "clients orders", "", ""}));
+}
+
+// A field the structure makes mandatory keeps the record open when it is
+// accepted without a value: one alert names the field and its table; once
+// the field has a value the accept goes through.
+TEST_F(ListFormRunTest, AMandatoryFieldWithoutValueKeepsTheRecordOpenWithOneAlert)
+{
+    AddClient("", 1, 0);   // an empty record the form does not show
+    AddClient("", 2, 0);   // the record shown (record number 1)
+    Table(kClients)->AllRecords(0);
+    {
+        VRefPtr<CDB8ZTable> table = AdoptRef(fDatabase.Get()->GetCritHandle(kClients)->RetainDB8ZTable());
+        VValueBag bag;
+        DB8ZBagKeys::mandatory.Set(&bag, true);
+        ASSERT_EQ(table->GetField(int16_t(1))->SetExtraProperties(&bag), VE_OK);
+        ASSERT_TRUE(InitTableProxies());
+    }
+    fDirect = [this](interp_test::Harness& h, VDBTableContext* t) {
+        return modif(t->GetTableProxy(), t, 1, true, true, &h.Context(), fDatabase.Get());
+    };
+    bool openAfterEmpty = false, closedAfterName = false;
+    std::vector<std::string> alerts;
+    Run([&](VGuiDriver& d) {
+        saisierec_runtime* entry = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(entry, nullptr) << fRunResult;
+        d.Key(36, 0, VString("\r"), fWindow);
+        Pass();
+        openAfterEmpty = !entry->IsDone();
+        d.Type(VString("Named"), fWindow);
+        d.Key(36, 0, VString("\r"), fWindow);
+        Pass();
+        closedAfterName = WaitFor<saisierec_runtime>(&IsInputForm) == nullptr;
+        for (const VScriptedQuestion& q : d.GetQuestions())
+            if (q.fKind == EQuestionKind::kAlert)
+                alerts.push_back(q.fMessage.ToStdString());
+    });
+    fDirect = nullptr;
+    EXPECT_TRUE(openAfterEmpty);
+    EXPECT_TRUE(closedAfterName);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("Name"), std::string::npos) << alerts[0];
+    EXPECT_NE(alerts[0].find("Clients"), std::string::npos) << alerts[0];
+    // The accepted record was saved with its name.
+    Table(kClients)->AllRecords(0);
+    std::string names;
+    for (int32_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Table(kClients)->GotoSelectedRecord(i, 0));
+        names += CurrentName() + ";";
+    }
+    EXPECT_EQ(names, ";Named;");
 }
 
 // A field's default value fills the entry of a new record, and only
