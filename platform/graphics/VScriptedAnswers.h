@@ -65,6 +65,7 @@ struct VScriptedQuestion {
     VString fDetail;                 // an alert's informative text, a default file name
     VString fStartFolder;            // the folder a file dialog starts in ("" for the default)
     std::vector<VString> fChoices;   // the buttons or the items offered
+    int32_t fCurrent = -1;           // a pop-up menu's choice shown under the point, -1 for none
     // Filled when answered:
     VScriptedAnswer fAnswer;         // cancelled when none fitted
     bool fScripted = false;          // an answer of the queue was used

@@ -82,7 +82,7 @@ struct Chosen {
     OsType fCommand = 0;
 };
 
-Chosen TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth)
+Chosen TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth, int32_t inCurrentIndex = -1)
 {
     VScriptedQuestion question;
     question.fKind = EQuestionKind::kMenu;
@@ -99,6 +99,8 @@ Chosen TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth)
             }
             continue;
         }
+        if (int32_t(i) == inCurrentIndex && item->IsVisible())
+            question.fCurrent = int32_t(question.fChoices.size());
         question.fChoices.push_back(item->IsVisible() ? item->GetTitle() : VString());
         choices.emplace_back(int32_t(i), -1);
     }
@@ -220,11 +222,11 @@ int32_t VMenu::FindItemByTitle(const VString& inTitle) const
     return -1;
 }
 
-VMenuItem* VMenu::TrackPopUp(const VPoint& /*inGlobal*/, const VWindow& /*inWindow*/, int32_t /*inCurrentIndex*/,
+VMenuItem* VMenu::TrackPopUp(const VPoint& /*inGlobal*/, const VWindow& /*inWindow*/, int32_t inCurrentIndex,
                              VMenu** outMenu)
 {
     VRefPtr<VMenu> hold(this);   // a delegate may drop the last other reference
-    Chosen chosen = TrackMenu(*this, fTitle, 0);
+    Chosen chosen = TrackMenu(*this, fTitle, 0, inCurrentIndex);
     if (outMenu != nullptr)
         *outMenu = chosen.fMenu.Get();
     // Read again after the choice: the delegate may have changed the menu.

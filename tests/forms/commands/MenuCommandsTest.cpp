@@ -245,7 +245,8 @@ TEST_F(MenuCommands, PopUpsAnswerTheScriptedChoice)
     EXPECT_EQ(h.Text("vRef"), "r3");
     EXPECT_EQ(application.fInvoked, (std::vector<std::string>{"quit"}));
     // The menu shown had the item of the default reference under the point.
-    EXPECT_GE(VScriptedAnswers::Get().GetQuestionCount(), 1u);
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(last));
+    EXPECT_EQ(last.fCurrent, 2);
 
     // An item with a method runs it (and not its action).
     h.AddMethod("MarkChosen", "vRan:=vRan+1");
