@@ -38,6 +38,14 @@ inline bool cell_IsScalar(uint8_t k) { return kScalarKinds.fScalar[k]; }
 // undefined and null cells.
 inline bool cell_TakenAsItIs(uint8_t k) { return k != CV_Undefined && k != CV_Null && cell_IsScalar(k); }
 
+// Kinds whose cell owns its storage (texts, BLOBs, objects and
+// collections), which the start of an expression takes as it is: do_oper's
+// start makes a copy equal to it.
+inline bool cell_MovesAsStart(uint8_t k)
+{
+    return k == CV_StrUnicode || k == CV_Text || k == CV_Blob || k == CV_Object || k == CV_Collection;
+}
+
 // DisposeCV, without the call for cells that own nothing.
 inline void cell_Dispose(Cell* c)
 {
