@@ -33,7 +33,7 @@ using Cell = champvar_template<256>;
 
 // copycv, done in place for the cells that own nothing; false when memory
 // runs out.
-inline bool lc_Copy(Cell* inSource, Cell* outDest)
+inline bool lc_Copy(const Cell* inSource, Cell* outDest)
 {
     if (cell_IsScalar(inSource->fKind)) {
         std::memcpy(outDest, inSource, 16);
@@ -56,6 +56,18 @@ inline bool lc_Copy(Cell* inSource, Cell* outDest)
         return true;
     }
     return copycv(inSource, outDest);
+}
+
+// An object or collection as the whole value of an expression (a container
+// read for its members, a value passed on), into outValue (undefined): one
+// reference more, the copy that the steps' start would make; false, with
+// nothing done, for another kind. Kept out of the scalar path.
+[[gnu::noinline]] bool lc_TakeContainer(const Cell* inCell, Cell* outValue)
+{
+    if ((inCell->fKind != CV_Object && inCell->fKind != CV_Collection) || !lc_Copy(inCell, outValue))
+        return false;
+    outValue->fSpare = 0;
+    return true;
 }
 
 // do_oper, with the operand kinds of nearly every line taken first: the
@@ -645,6 +657,10 @@ void VLineCode::ChooseShapes()
             e.fSingle = Expression::Single::kPlainOperand;
         else if (s.fKind == OperandKind::kMethodCall)
             e.fSingle = Expression::Single::kCallAlone;
+        else if (s.fKind == OperandKind::kCommandCall)
+            e.fSingle = Expression::Single::kCommandAlone;
+        else if (s.fKind == OperandKind::kText)
+            e.fSingle = Expression::Single::kTextAlone;
     }
 }
 
@@ -676,7 +692,7 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
             const Step& call = code->fSteps[e.fFirst];
             if (call.fKind != OperandKind::kCommandCall || call.fNegate || call.fMemberCount != 0)
                 return nullptr;
-            code->fCommandStatement = true;
+            code->fForm = Form::kCommand;
             code->ChooseShapes();
             return code;
         }
@@ -717,11 +733,13 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
                 const uint8_t end = d.Next()->kind;
                 if (end != plusrien && end != comment)
                     return nullptr;
-                code->fMemberCall = true;
+                code->fForm = Form::kMemberCall;
                 code->ChooseShapes();
                 return code;
             }
         }
+        if (code->fTargetMemberCount != 0)
+            code->fForm = Form::kMemberAssignment;
         if (d.Next()->kind != assigne || !d.Line())
             return nullptr;
         code->fRealsIntoPlainTarget =
@@ -1088,8 +1106,10 @@ bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, d
         default:
             break;
     }
-    if (cell == nullptr || !interp_cells::cell_TakenAsItIs(cell->fKind))
+    if (cell == nullptr)
         return false;
+    if (!interp_cells::cell_TakenAsItIs(cell->fKind))
+        return lc_TakeContainer(cell, outValue);
     std::memcpy(outValue, cell, 16);
     outValue->fSpare = 0;
     return true;
@@ -1121,8 +1141,38 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
         EvaluateRest(ioLink, inExpression, outValue);
 }
 
-// A call alone (an assignment of a method's result), outValue undefined: its
-// result cell becomes the value.
+namespace {
+
+// The result of a call alone (its error checked) becomes the value
+// (outValue undefined): as EvaluateRest's steps take a first operand.
+[[gnu::always_inline]] inline void lc_TakeCallResult(VDBLanguageContext_interpreted* ioContext, uint8_t inOperator,
+                                                     Cell* ioResult, Cell* outValue)
+{
+    if (interp_cells::cell_TakenAsItIs(ioResult->fKind)) {
+        std::memcpy(outValue, ioResult, 16);
+        outValue->fSpare = 0;
+        return;
+    }
+    // A text or an object starts the value as it is (the copy the steps'
+    // start makes is equal to it).
+    if (cell_MovesAsStart(ioResult->fKind)) {
+        cell_Move(outValue, ioResult);
+        outValue->fSpare = 0;
+        return;
+    }
+    Cell taken;
+    cell_Undefined(&taken);
+    const int err = lc_Operate(outValue, ioResult, inOperator, &taken, false, ioContext);
+    cell_Dispose(ioResult);
+    cell_Move(outValue, &taken);
+    if (err != 0)
+        lc_Raise(ioContext, err);
+}
+
+}   // namespace
+
+// A method call alone (an assignment of a method's result), outValue
+// undefined: its result cell becomes the value.
 [[gnu::always_inline]] inline void VLineCode::EvaluateCallAlone(cctLink& ioLink, const Expression& inExpression,
                                                                 Cell* outValue) const
 {
@@ -1137,19 +1187,23 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
         cell_Dispose(&result);
         return;
     }
-    if (interp_cells::cell_TakenAsItIs(result.fKind)) {
-        std::memcpy(outValue, &result, 16);
-        outValue->fSpare = 0;
+    lc_TakeCallResult(ctx, s.fOperator, &result, outValue);
+}
+
+void VLineCode::EvaluateCommandAlone(cctLink& ioLink, const Expression& inExpression, Cell* outValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    const Step& s = fSteps[inExpression.fFirst];
+    if (!ctx->CheckFreeStack())
+        return;
+    Cell result;
+    cell_Undefined(&result);
+    CallCommand(ioLink, s, &result);
+    if (ctx->GetError() != 0) {
+        cell_Dispose(&result);
         return;
     }
-    // Other kinds as EvaluateRest's steps take a first operand.
-    Cell taken;
-    cell_Undefined(&taken);
-    const int err = lc_Operate(outValue, &result, s.fOperator, &taken, false, ctx);
-    cell_Dispose(&result);
-    cell_Move(outValue, &taken);
-    if (err != 0)
-        lc_Raise(ctx, err);
+    lc_TakeCallResult(ctx, s.fOperator, &result, outValue);
 }
 
 void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
@@ -1160,6 +1214,16 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
         return;
     if (const Expression& one = fExpressions[inExpression]; one.fSingle == Expression::Single::kCallAlone) {
         EvaluateCallAlone(ioLink, one, outValue);
+        return;
+    } else if (one.fSingle == Expression::Single::kCommandAlone) {
+        EvaluateCommandAlone(ioLink, one, outValue);
+        return;
+    } else if (one.fSingle == Expression::Single::kTextAlone) {
+        // Its cell, the value the steps' start would copy.
+        if (!ctx->CheckFreeStack())
+            return;
+        (void)VStringToCV(fTexts[fSteps[one.fFirst].fIndex], outValue);
+        outValue->fSpare = 0;
         return;
     }
     if (!ctx->CheckFreeStack())
@@ -1188,17 +1252,8 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
                 }
                 V8ZVariables::Entry* entry = ctx->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false);
                 if (!s.fNegate) {
-                    if (entry == nullptr)
-                        break;
-                    // An object or collection starting the value: one
-                    // reference more, the copy the evaluator's start makes.
-                    const uint8_t kind = entry->fValue.fKind;
-                    if (i == 0 && s.fOperator == stmultiplie && (kind == CV_Object || kind == CV_Collection) &&
-                        lc_Copy(&entry->fValue, acc)) {
-                        acc->fSpare = 0;
-                        continue;
-                    }
-                    right = &entry->fValue;   // read in place: no copy of its cell
+                    if (entry != nullptr)
+                        right = &entry->fValue;   // read in place: no copy of its cell
                 } else if (entry != nullptr && !lc_Copy(&entry->fValue, &operand)) {
                     lc_Raise(ctx, -108);
                 }
@@ -1239,14 +1294,6 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
             cell_Dispose(&operand);
             settle();
             return;
-        }
-        // A first operand that owns its storage (an object, a text) starts
-        // the value as it is, as the evaluator's start takes it.
-        if (i == 0 && right == &operand && !s.fNegate && s.fOperator == stmultiplie &&
-            cell_MovesAsStart(operand.fKind)) {
-            cell_Move(acc, &operand);
-            acc->fSpare = 0;
-            continue;
         }
         // Reals added, subtracted or multiplied (nearly every step after the
         // first) in the accumulated cell itself, as lc_Operate computes them.
@@ -1531,24 +1578,35 @@ bool VLineCode::RunRealsStatement(cctLink& ioLink) const
     return false;   // computed again by the full path, which raises what is due
 }
 
+void VLineCode::RunOtherForm(cctLink& ioLink) const
+{
+    switch (fForm) {
+        case Form::kCommand: {
+            // Called for its effect: its result is dropped.
+            if (!ioLink.fContext->CheckFreeStack())
+                return;
+            Cell result;
+            cell_Undefined(&result);
+            CallCommand(ioLink, fSteps[fExpressions[0].fFirst], &result);
+            DisposeCV(&result);
+            return;
+        }
+        case Form::kMemberCall:
+            CallMemberStatement(ioLink);
+            return;
+        case Form::kMemberAssignment:
+            AssignMember(ioLink);
+            return;
+        case Form::kAssignment:
+            return;
+    }
+}
+
 bool VLineCode::RunOtherStatement(cctLink& ioLink) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    if (fCommandStatement) {
-        // Called for its effect: its result is dropped.
-        if (!ctx->CheckFreeStack())
-            return false;
-        Cell result;
-        cell_Undefined(&result);
-        CallCommand(ioLink, fSteps[fExpressions[0].fFirst], &result);
-        DisposeCV(&result);
-        return false;
-    }
-    if (fTargetMemberCount != 0) {
-        if (fMemberCall)
-            CallMemberStatement(ioLink);
-        else
-            AssignMember(ioLink);
+    if (fForm != Form::kAssignment) {
+        RunOtherForm(ioLink);
         return false;
     }
     int32_t index1 = -1, index2 = -1;

@@ -166,7 +166,9 @@ private:
         // parameter or constant (read by TakePlainScalar), or a call (its
         // result handed over by EvaluateRest). Chosen once the line is
         // decoded (ChooseShapes).
-        enum class Single : uint8_t { kNone, kPlainOperand, kCallAlone };
+        // kCommandAlone: a command call alone; kTextAlone: a text constant,
+        // its cell made from its text.
+        enum class Single : uint8_t { kNone, kPlainOperand, kCallAlone, kCommandAlone, kTextAlone };
         Single fSingle = Single::kNone;
     };
     class Decoder;
@@ -183,10 +185,13 @@ private:
     // EvaluateRest's path for a call alone (the expression's single shape).
     inline void EvaluateCallAlone(cctLink& ioLink, const Expression& inExpression,
                                   champvar_template<256>* outValue) const;
+    // The same for a command call alone.
+    void EvaluateCommandAlone(cctLink& ioLink, const Expression& inExpression, champvar_template<256>* outValue) const;
     // An expression of one plain variable, parameter or constant (most
-    // arguments of calls) holding a number, date, time or boolean: its
-    // value copied into outValue as the steps would give it; false, with
-    // nothing done, for any other expression or value.
+    // arguments of calls) holding a number, date, time or boolean, or an
+    // object or collection: its value copied into outValue (undefined
+    // before) as the steps would give it; false, with nothing done, for
+    // any other expression or value.
     inline bool TakePlainScalar(cctLink& ioLink, const Expression& inExpression,
                                 champvar_template<256>* outValue) const;
     // An expression marked fNumbers whose operands all hold reals or
@@ -221,6 +226,9 @@ private:
     // another kind), and every statement.
     bool RunRealsStatement(cctLink& ioLink) const;
     bool RunOtherStatement(cctLink& ioLink) const;
+    // RunOtherStatement for the forms other than an assignment to a
+    // variable, element or parameter.
+    [[gnu::noinline]] void RunOtherForm(cctLink& ioLink) const;
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // A command called through the evaluator's binding of its arguments
     // (its site), with the value arguments computed here.
@@ -259,11 +267,12 @@ private:
     uint32_t fTargetBase = 0;
     uint8_t fTargetMemberCount = 0;
     uint32_t fTargetMembers = 0;
-    // A command called for its effect: the line is expression 0, its call.
-    bool fCommandStatement = false;
-    // The member form is a call: fCallCount arguments from fCallArguments
-    // in fArguments.
-    bool fMemberCall = false;
+    // The statement's form: an assignment to a variable, element or
+    // parameter (nearly every line), to a member, a call of the last member
+    // (fCallCount arguments from fCallArguments in fArguments), or a command
+    // called for its effect (the line is expression 0, its call).
+    enum class Form : uint8_t { kAssignment, kMemberAssignment, kMemberCall, kCommand };
+    Form fForm = Form::kAssignment;
     uint32_t fCallArguments = 0;
     uint32_t fCallCount = 0;
     std::atomic<VCommandSite*>* fSites = nullptr;
