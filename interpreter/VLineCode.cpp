@@ -1,6 +1,8 @@
 // Decoding of the common line shapes and their runs. A line is decoded
 // only where the evaluator would read every token the same way (no member
-// by brackets or member call, pointer, character reference or command); the runs raise the evaluator's errors at the same points.
+// by brackets, member call inside an expression, pointer or character
+// reference); commands bind their arguments through the evaluator's own
+// binder. The runs raise the evaluator's errors at the same points.
 #include "interpreter/VLineCode.h"
 
 #include <algorithm>
