@@ -1145,11 +1145,15 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
 
 namespace {
 
-// The result of a call alone (its error checked) becomes the value
-// (outValue undefined): as EvaluateRest's steps take a first operand.
+// The result of a call alone becomes the value (outValue undefined), as
+// EvaluateRest's steps take a first operand; a failed call's is disposed.
 [[gnu::always_inline]] inline void lc_TakeCallResult(VDBLanguageContext_interpreted* ioContext, uint8_t inOperator,
                                                      Cell* ioResult, Cell* outValue)
 {
+    if (ioContext->GetError() != 0) {
+        cell_Dispose(ioResult);
+        return;
+    }
     if (interp_cells::cell_TakenAsItIs(ioResult->fKind)) {
         std::memcpy(outValue, ioResult, 16);
         outValue->fSpare = 0;
@@ -1173,10 +1177,11 @@ namespace {
 
 }   // namespace
 
-// A method call alone (an assignment of a method's result), outValue
+// A method or command call alone (an assignment of its result), outValue
 // undefined: its result cell becomes the value.
-[[gnu::always_inline]] inline void VLineCode::EvaluateCallAlone(cctLink& ioLink, const Expression& inExpression,
-                                                                Cell* outValue) const
+template <VLineCode::OperandKind kKind>
+[[gnu::always_inline]] inline void VLineCode::EvaluateAlone(cctLink& ioLink, const Expression& inExpression,
+                                                            Cell* outValue) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     const Step& s = fSteps[inExpression.fFirst];
@@ -1184,28 +1189,22 @@ namespace {
         return;
     Cell result;
     cell_Undefined(&result);
-    CallMethod(ioLink, s, &result);
-    if (ctx->GetError() != 0) {
-        cell_Dispose(&result);
-        return;
-    }
+    if constexpr (kKind == OperandKind::kMethodCall)
+        CallMethod(ioLink, s, &result);
+    else
+        CallCommand(ioLink, s, &result);
     lc_TakeCallResult(ctx, s.fOperator, &result, outValue);
+}
+
+[[gnu::always_inline]] inline void VLineCode::EvaluateCallAlone(cctLink& ioLink, const Expression& inExpression,
+                                                                Cell* outValue) const
+{
+    EvaluateAlone<OperandKind::kMethodCall>(ioLink, inExpression, outValue);
 }
 
 void VLineCode::EvaluateCommandAlone(cctLink& ioLink, const Expression& inExpression, Cell* outValue) const
 {
-    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    const Step& s = fSteps[inExpression.fFirst];
-    if (!ctx->CheckFreeStack())
-        return;
-    Cell result;
-    cell_Undefined(&result);
-    CallCommand(ioLink, s, &result);
-    if (ctx->GetError() != 0) {
-        cell_Dispose(&result);
-        return;
-    }
-    lc_TakeCallResult(ctx, s.fOperator, &result, outValue);
+    EvaluateAlone<OperandKind::kCommandCall>(ioLink, inExpression, outValue);
 }
 
 void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const

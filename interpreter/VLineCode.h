@@ -187,6 +187,9 @@ private:
                                   champvar_template<256>* outValue) const;
     // The same for a command call alone.
     void EvaluateCommandAlone(cctLink& ioLink, const Expression& inExpression, champvar_template<256>* outValue) const;
+    // Their common body (kKind: kMethodCall or kCommandCall).
+    template <OperandKind kKind>
+    inline void EvaluateAlone(cctLink& ioLink, const Expression& inExpression, champvar_template<256>* outValue) const;
     // An expression of one plain variable, parameter or constant (most
     // arguments of calls) holding a number, date, time or boolean, or an
     // object or collection: its value copied into outValue (undefined
