@@ -38,6 +38,20 @@ inline bool cell_IsScalar(uint8_t k) { return kScalarKinds.fScalar[k]; }
 // undefined and null cells.
 inline bool cell_TakenAsItIs(uint8_t k) { return k != CV_Undefined && k != CV_Null && cell_IsScalar(k); }
 
+// Kinds whose cell owns its storage (texts, BLOBs, objects and
+// collections), which the start of an expression takes as it is: do_oper's
+// start makes a copy equal to it.
+struct StartKinds {
+    bool fMoves[256] = {};
+    constexpr StartKinds()
+    {
+        for (const uint8_t k : {CV_StrUnicode, CV_Text, CV_Blob, CV_Object, CV_Collection})
+            fMoves[k] = true;
+    }
+};
+inline constexpr StartKinds kStartKinds{};
+inline bool cell_MovesAsStart(uint8_t k) { return kStartKinds.fMoves[k]; }
+
 // DisposeCV, without the call for cells that own nothing.
 inline void cell_Dispose(Cell* c)
 {

@@ -51,13 +51,7 @@ bool ev_IsStop(uint8_t k)
            k == tokenRightSubscript;
 }
 
-// Kinds whose operand owns its storage (texts, BLOBs, references to
-// objects), which the start of an expression takes as it is: do_oper's
-// start makes a copy equal to it.
-bool ev_MovesAsStart(uint8_t k)
-{
-    return k == CV_StrUnicode || k == CV_Text || k == CV_Blob || k == CV_Object || k == CV_Collection;
-}
+bool ev_MovesAsStart(uint8_t k) { return interp_cells::cell_MovesAsStart(k); }
 
 // Kinds whose cell owns nothing, which do_oper's start copies byte for byte
 // (undefined stays undefined): without a sign, the start takes the cell.
@@ -573,7 +567,7 @@ constexpr int ev_kErrParenthesis = 1;
 constexpr int ev_kErrParameterMissing = 24;
 constexpr int ev_kErrParameterKind = 59;
 // The assertion command, skipped while assertions are off.
-constexpr int16_t ev_kAssertCommand = 1129;
+constexpr int16_t ev_kAssertCommand = kAssertCommandNumber;
 
 bool ev_IsAlpha(uint8_t k) { return k == CV_Text || k == CV_StrVar || k == CV_StrUnicode || k == CV_Alpha; }
 
@@ -1303,9 +1297,12 @@ void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteReco
 }
 
 bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, const VSyntTable& inProto,
-                              CommandSlots& ioSlots)
+                              CommandSlots& ioSlots, const VDecodedArguments* inDecoded)
 {
     ArgumentCache cache;
+    // The decoded arguments in the order of the call: the one that starts
+    // where a site's argument starts is its expression.
+    uint32_t decoded = 0;
     for (const VSiteArgument& a : inSite.fArguments) {
         fPosition = a.fStart;
         if (a.fAction == VSiteArgument::kReference || a.fAction == VSiteArgument::kOperator) {
@@ -1379,17 +1376,32 @@ bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, cons
                 fToken = TokenAt(a.fStop);
                 break;
             case VSiteArgument::kText:
-                // Alone, the text is its constant's value, as the walk reads
-                // it (no character reference follows it).
-                if (!fContext->CheckFreeStack()) {
-                    fToken = &sNullToken;
-                    return false;
-                }
-                ReadConstant(TokenAt(a.fToken), &cache.fValue);
-                fPosition = a.fEnd;
-                fToken = TokenAt(a.fStop);
-                break;
             case VSiteArgument::kExpression:
+                while (inDecoded != nullptr && decoded < inDecoded->fCount && inDecoded->fStarts[decoded] < a.fStart)
+                    ++decoded;
+                if (inDecoded != nullptr && decoded < inDecoded->fCount && inDecoded->fStarts[decoded] == a.fStart) {
+                    // Computed by the decoded line, as calcul_subexpress
+                    // would compute it from its first token to a.fEnd.
+                    inDecoded->fEvaluate(inDecoded->fCode, *inDecoded->fLink, inDecoded->fExpressions[decoded],
+                                         &cache.fValue);
+                    if (Failed())
+                        return false;
+                    fPosition = a.fEnd;
+                    fToken = TokenAt(a.fStop);
+                    break;
+                }
+                if (a.fRead == VSiteArgument::kText) {
+                    // Alone, the text is its constant's value, as the walk
+                    // reads it (no character reference follows it).
+                    if (!fContext->CheckFreeStack()) {
+                        fToken = &sNullToken;
+                        return false;
+                    }
+                    ReadConstant(TokenAt(a.fToken), &cache.fValue);
+                    fPosition = a.fEnd;
+                    fToken = TokenAt(a.fStop);
+                    break;
+                }
                 calcul_subexpress(&cache.fValue);
                 if (Failed())
                     return false;
@@ -1437,7 +1449,7 @@ bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, cons
     return true;
 }
 
-void calculLink::CallCommand(const champoper* t, Cell* outResult)
+void calculLink::CallCommand(const champoper* t, Cell* outResult, const VDecodedArguments* inDecoded)
 {
     int16_t number;
     std::memcpy(&number, t->payload, 2);
@@ -1463,7 +1475,7 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult)
             if (bound)
                 KeepCommandSite(at, proto, recorder);
         } else if (!site->fGeneral && ev_SamePrototype(*site, proto)) {
-            bound = BindFromSite(*site, number, proto, slots);
+            bound = BindFromSite(*site, number, proto, slots, inDecoded);
         } else {
             bound = BindCommandArguments(number, proto, slots, nullptr);
         }

@@ -48,6 +48,32 @@ void DeleteCommandSites(VCommandSite* inFirst);
 [[nodiscard]] int AssignCell(V8ZVariables::Entry* ioEntry, champvar_template<256>* ioSlot,
                              champvar_template<256>* ioValue);
 
+// The command that asserts a condition: while assertions are disabled it is
+// skipped with the rest of its line, its arguments unevaluated.
+constexpr int16_t kAssertCommandNumber = 1129;
+
+// The value arguments of a command call that a decoded line computes
+// itself: argument n of the call starts at position fStarts[n] of the
+// line's tokens and is computed by fEvaluate(fCode, *fLink, fExpressions[n],
+// cell) as the evaluator would compute it from there.
+struct VDecodedArguments {
+    void (*fEvaluate)(const void* inCode, cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue);
+    const void* fCode;
+    cctLink* fLink;
+    const short* fStarts;
+    const uint32_t* fExpressions;
+    uint32_t fCount;
+};
+
+// Calls member inKey (inName: its text, or null to read it from the key)
+// of the object or collection inTarget with the argument cells, as a call
+// written after the value does; 1 when the member is not callable (nothing
+// raised), else 0 (errors raised and checked).
+int CallMemberOfValue(VDBLanguageContext_interpreted* ioContext, calcblock* inBlock,
+                      const champvar_template<256>& inTarget, const champvar_template<256>& inKey,
+                      const ovak::VString* inName, champvar_template<256>* inArguments, int inCount,
+                      champvar_template<256>* outResult);
+
 class calculLink {
 public:
     calculLink(cctLink* inLink, calcrec** inFormula, short inStart = 0);
@@ -64,6 +90,17 @@ public:
     // Where the line being run keeps its command sites (null: none kept,
     // every call is bound from its tokens).
     void UseCommandSites(std::atomic<VCommandSite*>* ioSites) { fSites = ioSites; }
+
+    // Calls the command of inToken (the token at the position before inAt,
+    // inAt the position after it) as an operand of the line does, reading
+    // the value arguments its site reads as expressions from inArguments.
+    void CallCommandAt(const champoper* inToken, short inAt, const VDecodedArguments& inArguments,
+                       champvar_template<256>* outResult)
+    {
+        fPosition = inAt;
+        fToken = inToken;
+        CallCommand(inToken, outResult, &inArguments);
+    }
 
     short GetPosition() const { return fPosition; }
     const champoper* GetToken() const { return fToken; }
@@ -132,7 +169,9 @@ private:
     // then ":=" and the value up to the end of the line. False on an error
     // (reported, and nothing left to dispose of).
     bool ReadAssignedValue(int32_t* ioCharIndex, champvar_template<256>* outValue);
-    void CallCommand(const champoper* inToken, champvar_template<256>* outResult);
+    // inDecoded (may be null): the value arguments a decoded line computes.
+    void CallCommand(const champoper* inToken, champvar_template<256>* outResult,
+                     const VDecodedArguments* inDecoded = nullptr);
     // Walks the command's prototype over the arguments after its token,
     // filling the slots (owned value cells or reference cells); false with
     // the syntax error raised when they do not fit.
@@ -154,7 +193,7 @@ private:
     // another kind than when the site was made goes back to the walk of the
     // prototype from that argument on, with its value already evaluated.
     [[nodiscard]] bool BindFromSite(const VCommandSite& inSite, int16_t inNumber, const ovak::VSyntTable& inProto,
-                                    CommandSlots& ioSlots);
+                                    CommandSlots& ioSlots, const VDecodedArguments* inDecoded);
     // Makes and publishes the site of a call just bound (as ioRecorder
     // noted it) at position inAt of the line.
     // Notes the argument just accepted at inStart (inAction: a

@@ -1,6 +1,8 @@
 // Decoding of the common line shapes and their runs. A line is decoded
 // only where the evaluator would read every token the same way (no member
-// by brackets or member call, pointer, character reference or command); the runs raise the evaluator's errors at the same points.
+// by brackets, member call inside an expression, pointer or character
+// reference); commands bind their arguments through the evaluator's own
+// binder. The runs raise the evaluator's errors at the same points.
 #include "interpreter/VLineCode.h"
 
 #include <algorithm>
@@ -33,7 +35,7 @@ using Cell = champvar_template<256>;
 
 // copycv, done in place for the cells that own nothing; false when memory
 // runs out.
-inline bool lc_Copy(Cell* inSource, Cell* outDest)
+inline bool lc_Copy(const Cell* inSource, Cell* outDest)
 {
     if (cell_IsScalar(inSource->fKind)) {
         std::memcpy(outDest, inSource, 16);
@@ -56,6 +58,18 @@ inline bool lc_Copy(Cell* inSource, Cell* outDest)
         return true;
     }
     return copycv(inSource, outDest);
+}
+
+// An object or collection as the whole value of an expression (a container
+// read for its members, a value passed on), into outValue (undefined): one
+// reference more, the copy that the steps' start would make; false, with
+// nothing done, for another kind. Kept out of the scalar path.
+[[gnu::noinline]] bool lc_TakeContainer(const Cell* inCell, Cell* outValue)
+{
+    if ((inCell->fKind != CV_Object && inCell->fKind != CV_Collection) || !lc_Copy(inCell, outValue))
+        return false;
+    outValue->fSpare = 0;
+    return true;
 }
 
 // do_oper, with the operand kinds of nearly every line taken first: the
@@ -105,6 +119,32 @@ inline int lc_Operate(Cell* inLeft, Cell* inRight, uint8_t inOperator, Cell* out
     }
     return do_oper(inLeft, inRight, inOperator, outResult, inNegate ? 1 : 0, ioContext);
 }
+
+// The cells of a call's arguments (and $0), contiguous: the first ones on
+// the stack, more on the heap; disposed on every path.
+struct lc_CallCells {
+    Cell fInline[4];
+    std::unique_ptr<Cell[]> fHeap;
+    Cell* fData = fInline;
+    int fCount = 0;
+    lc_CallCells() = default;
+    lc_CallCells(const lc_CallCells&) = delete;
+    lc_CallCells& operator=(const lc_CallCells&) = delete;
+    ~lc_CallCells()
+    {
+        for (int i = 0; i < fCount; ++i)
+            cell_Dispose(&fData[i]);
+    }
+    // Room for inCount cells; false when no memory is left for them.
+    bool Reserve(uint32_t inCount)
+    {
+        if (inCount <= 4)
+            return true;
+        fHeap.reset(new (std::nothrow) Cell[inCount]);
+        fData = fHeap.get();
+        return fData != nullptr;
+    }
+};
 
 void lc_Raise(VDBLanguageContext_interpreted* ioContext, int inNumber)
 {
@@ -314,23 +354,23 @@ public:
                 s.fNameHash = VDBLanguageContext_interpreted::CalledMethodHash(t->payload);
                 s.fFrameName = uint32_t(fCode.fFrameNames.size());
                 fCode.fFrameNames.push_back(VDBLanguageContext_interpreted::FrameNameOfToken(t->payload));
-                std::vector<uint32_t> arguments;
-                if (PeekKind() == pareng) {
-                    (void)Next();
-                    if (PeekKind() == parend) {
-                        (void)Next();
-                    } else {
-                        for (uint8_t stop = virgule; stop == virgule;) {
-                            const int32_t e = DecodeExpression(End::kArgument, &stop);
-                            if (e < 0)
-                                return -1;
-                            arguments.push_back(uint32_t(e));
-                        }
-                    }
-                }
-                s.fIndex = uint32_t(fCode.fArguments.size());
-                s.fCount = uint32_t(arguments.size());
-                fCode.fArguments.insert(fCode.fArguments.end(), arguments.begin(), arguments.end());
+                if (!Arguments(&s.fIndex, &s.fCount))
+                    return -1;
+            } else if (k == fonction) {
+                // A command: its arguments are bound as the evaluator binds
+                // them (CallCommand); assertions, which skip the rest of
+                // their line when disabled, stay with the evaluator.
+                int16_t number;
+                std::memcpy(&number, t->payload, 2);
+                if (number == kAssertCommandNumber)
+                    return -1;
+                s.fKind = OperandKind::kCommandCall;
+                s.fParameter = number;
+                s.fToken = int32_t(reinterpret_cast<const uint8_t*>(t) -
+                                   (reinterpret_cast<const uint8_t*>(*fLine) + kCalcHeaderSize));
+                s.fAt = fPosition;
+                if (!Arguments(&s.fIndex, &s.fCount))
+                    return -1;
             } else {
                 return -1;
             }
@@ -375,6 +415,34 @@ public:
         }
         fCode.fExpressions.push_back(e);
         return int32_t(fCode.fExpressions.size() - 1);
+    }
+
+    // The arguments in parentheses after a call, when they follow: their
+    // expressions and first positions from *outFirst in fArguments and
+    // fArgumentStarts, *outCount of them.
+    bool Arguments(uint32_t* outFirst, uint32_t* outCount)
+    {
+        std::vector<uint32_t> arguments;
+        std::vector<short> starts;
+        if (PeekKind() == pareng) {
+            (void)Next();
+            if (PeekKind() == parend) {
+                (void)Next();
+            } else {
+                for (uint8_t stop = virgule; stop == virgule;) {
+                    starts.push_back(fPosition);
+                    const int32_t e = DecodeExpression(End::kArgument, &stop);
+                    if (e < 0)
+                        return false;
+                    arguments.push_back(uint32_t(e));
+                }
+            }
+        }
+        *outFirst = uint32_t(fCode.fArguments.size());
+        *outCount = uint32_t(arguments.size());
+        fCode.fArguments.insert(fCode.fArguments.end(), arguments.begin(), arguments.end());
+        fCode.fArgumentStarts.insert(fCode.fArgumentStarts.end(), starts.begin(), starts.end());
+        return true;
     }
 
     // A step that EvaluateNumbers can compute: an operator that numbers
@@ -591,16 +659,21 @@ void VLineCode::ChooseShapes()
             e.fSingle = Expression::Single::kPlainOperand;
         else if (s.fKind == OperandKind::kMethodCall)
             e.fSingle = Expression::Single::kCallAlone;
+        else if (s.fKind == OperandKind::kCommandCall)
+            e.fSingle = Expression::Single::kCommandAlone;
+        else if (s.fKind == OperandKind::kText)
+            e.fSingle = Expression::Single::kTextAlone;
     }
 }
 
-std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine)
+std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::atomic<VCommandSite*>* ioSites)
 {
     if (inLine == nullptr)
         return nullptr;
     std::unique_ptr<VLineCode> code(new (std::nothrow) VLineCode());
     if (!code)
         return nullptr;
+    code->fSites = ioSites;
     try {
         Decoder d(*code, inLine);
         const champoper* target = d.Next();
@@ -608,6 +681,23 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine)
         code->fExpressions.emplace_back();
         Step base;
         base.fOperator = stmultiplie;
+        if (target->kind == fonction) {
+            // A command alone, called for its effect: the whole line is its
+            // call, with nothing after it (a member read alone is no
+            // statement: the evaluator raises that).
+            Decoder whole(*code, inLine);
+            if (!whole.Line())
+                return nullptr;
+            const Expression& e = code->fExpressions[0];
+            if (e.fCount != 1)
+                return nullptr;
+            const Step& call = code->fSteps[e.fFirst];
+            if (call.fKind != OperandKind::kCommandCall || call.fNegate || call.fMemberCount != 0)
+                return nullptr;
+            code->fForm = Form::kCommand;
+            code->ChooseShapes();
+            return code;
+        }
         if (lc_IsVariable(target->kind)) {
             code->fTargetScope = lc_Scope(target->kind);
             code->fTargetName = d.AddName(target->payload);
@@ -638,7 +728,20 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine)
             code->fTargetBase = uint32_t(code->fExpressions.size());
             code->fExpressions.push_back(Expression{uint32_t(code->fSteps.size()), 1});
             code->fSteps.push_back(base);
+            if (d.PeekKind() == pareng) {
+                // A call of the last member, alone on its line.
+                if (!d.Arguments(&code->fCallArguments, &code->fCallCount))
+                    return nullptr;
+                const uint8_t end = d.Next()->kind;
+                if (end != plusrien && end != comment)
+                    return nullptr;
+                code->fForm = Form::kMemberCall;
+                code->ChooseShapes();
+                return code;
+            }
         }
+        if (code->fTargetMemberCount != 0)
+            code->fForm = Form::kMemberAssignment;
         if (d.Next()->kind != assigne || !d.Line())
             return nullptr;
         code->fRealsIntoPlainTarget =
@@ -650,13 +753,14 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine)
     return code;
 }
 
-std::unique_ptr<VLineCode> VLineCode::DecodeCondition(calcrec** inLine)
+std::unique_ptr<VLineCode> VLineCode::DecodeCondition(calcrec** inLine, std::atomic<VCommandSite*>* ioSites)
 {
     if (inLine == nullptr)
         return nullptr;
     std::unique_ptr<VLineCode> code(new (std::nothrow) VLineCode());
     if (!code)
         return nullptr;
+    code->fSites = ioSites;
     try {
         Decoder d(*code, inLine);
         (void)d.Next();   // the keyword
@@ -1004,8 +1108,10 @@ bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, d
         default:
             break;
     }
-    if (cell == nullptr || !interp_cells::cell_TakenAsItIs(cell->fKind))
+    if (cell == nullptr)
         return false;
+    if (!interp_cells::cell_TakenAsItIs(cell->fKind))
+        return lc_TakeContainer(cell, outValue);
     std::memcpy(outValue, cell, 16);
     outValue->fSpare = 0;
     return true;
@@ -1037,10 +1143,45 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
         EvaluateRest(ioLink, inExpression, outValue);
 }
 
-// A call alone (an assignment of a method's result), outValue undefined: its
-// result cell becomes the value.
-[[gnu::always_inline]] inline void VLineCode::EvaluateCallAlone(cctLink& ioLink, const Expression& inExpression,
-                                                                Cell* outValue) const
+namespace {
+
+// The result of a call alone becomes the value (outValue undefined), as
+// EvaluateRest's steps take a first operand; a failed call's is disposed.
+[[gnu::always_inline]] inline void lc_TakeCallResult(VDBLanguageContext_interpreted* ioContext, uint8_t inOperator,
+                                                     Cell* ioResult, Cell* outValue)
+{
+    if (ioContext->GetError() != 0) {
+        cell_Dispose(ioResult);
+        return;
+    }
+    if (interp_cells::cell_TakenAsItIs(ioResult->fKind)) {
+        std::memcpy(outValue, ioResult, 16);
+        outValue->fSpare = 0;
+        return;
+    }
+    // A text or an object starts the value as it is (the copy the steps'
+    // start makes is equal to it).
+    if (cell_MovesAsStart(ioResult->fKind)) {
+        cell_Move(outValue, ioResult);
+        outValue->fSpare = 0;
+        return;
+    }
+    Cell taken;
+    cell_Undefined(&taken);
+    const int err = lc_Operate(outValue, ioResult, inOperator, &taken, false, ioContext);
+    cell_Dispose(ioResult);
+    cell_Move(outValue, &taken);
+    if (err != 0)
+        lc_Raise(ioContext, err);
+}
+
+}   // namespace
+
+// A method or command call alone (an assignment of its result), outValue
+// undefined: its result cell becomes the value.
+template <VLineCode::OperandKind kKind>
+[[gnu::always_inline]] inline void VLineCode::EvaluateAlone(cctLink& ioLink, const Expression& inExpression,
+                                                            Cell* outValue) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     const Step& s = fSteps[inExpression.fFirst];
@@ -1048,24 +1189,22 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
         return;
     Cell result;
     cell_Undefined(&result);
-    CallMethod(ioLink, s, &result);
-    if (ctx->GetError() != 0) {
-        cell_Dispose(&result);
-        return;
-    }
-    if (interp_cells::cell_TakenAsItIs(result.fKind)) {
-        std::memcpy(outValue, &result, 16);
-        outValue->fSpare = 0;
-        return;
-    }
-    // Other kinds as EvaluateRest's steps take a first operand.
-    Cell taken;
-    cell_Undefined(&taken);
-    const int err = lc_Operate(outValue, &result, s.fOperator, &taken, false, ctx);
-    cell_Dispose(&result);
-    cell_Move(outValue, &taken);
-    if (err != 0)
-        lc_Raise(ctx, err);
+    if constexpr (kKind == OperandKind::kMethodCall)
+        CallMethod(ioLink, s, &result);
+    else
+        CallCommand(ioLink, s, &result);
+    lc_TakeCallResult(ctx, s.fOperator, &result, outValue);
+}
+
+[[gnu::always_inline]] inline void VLineCode::EvaluateCallAlone(cctLink& ioLink, const Expression& inExpression,
+                                                                Cell* outValue) const
+{
+    EvaluateAlone<OperandKind::kMethodCall>(ioLink, inExpression, outValue);
+}
+
+void VLineCode::EvaluateCommandAlone(cctLink& ioLink, const Expression& inExpression, Cell* outValue) const
+{
+    EvaluateAlone<OperandKind::kCommandCall>(ioLink, inExpression, outValue);
 }
 
 void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
@@ -1076,6 +1215,16 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
         return;
     if (const Expression& one = fExpressions[inExpression]; one.fSingle == Expression::Single::kCallAlone) {
         EvaluateCallAlone(ioLink, one, outValue);
+        return;
+    } else if (one.fSingle == Expression::Single::kCommandAlone) {
+        EvaluateCommandAlone(ioLink, one, outValue);
+        return;
+    } else if (one.fSingle == Expression::Single::kTextAlone) {
+        // Its cell, the value the steps' start would copy.
+        if (!ctx->CheckFreeStack())
+            return;
+        (void)VStringToCV(fTexts[fSteps[one.fFirst].fIndex], outValue);
+        outValue->fSpare = 0;
         return;
     }
     if (!ctx->CheckFreeStack())
@@ -1135,6 +1284,9 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
                 break;
             case OperandKind::kMethodCall:
                 CallMethod(ioLink, s, &operand);
+                break;
+            case OperandKind::kCommandCall:
+                CallCommand(ioLink, s, &operand);
                 break;
         }
         if (s.fMemberCount != 0)
@@ -1251,24 +1403,10 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     // $0 and the arguments, contiguous; disposed on every path.
-    struct Cells {
-        Cell fInline[4];
-        std::unique_ptr<Cell[]> fHeap;
-        Cell* fData = fInline;
-        int fCount = 0;
-        ~Cells()
-        {
-            for (int i = 0; i < fCount; ++i)
-                cell_Dispose(&fData[i]);
-        }
-    } cells;
-    if (inStep.fCount + 1 > 4) {
-        cells.fHeap.reset(new (std::nothrow) Cell[inStep.fCount + 1]);
-        if (cells.fHeap == nullptr) {
-            lc_Raise(ctx, ovak::kLangErr_BadParameterCount);
-            return;
-        }
-        cells.fData = cells.fHeap.get();
+    lc_CallCells cells;
+    if (!cells.Reserve(inStep.fCount + 1)) {
+        lc_Raise(ctx, ovak::kLangErr_BadParameterCount);
+        return;
     }
     cell_Undefined(&cells.fData[0]);
     cells.fCount = 1;
@@ -1290,6 +1428,23 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
     cell_Undefined(&cells.fData[0]);
 }
 
+void VLineCode::EvaluateArgument(const void* inCode, cctLink& ioLink, uint32_t inExpression, Cell* outValue)
+{
+    static_cast<const VLineCode*>(inCode)->Evaluate(ioLink, inExpression, outValue);
+}
+
+void VLineCode::CallCommand(cctLink& ioLink, const Step& inStep, Cell* outValue) const
+{
+    const VDecodedArguments arguments{
+        &VLineCode::EvaluateArgument,      this,         &ioLink, fArgumentStarts.data() + inStep.fIndex,
+        fArguments.data() + inStep.fIndex, inStep.fCount};
+    calculLink eval(&ioLink, ioLink.fLine);
+    eval.UseCommandSites(fSites);
+    const champoper* token = reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*ioLink.fLine) +
+                                                                kCalcHeaderSize + inStep.fToken);
+    eval.CallCommandAt(token, inStep.fAt, arguments, outValue);
+}
+
 void VLineCode::ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, Cell* ioValue) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
@@ -1305,14 +1460,14 @@ void VLineCode::ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, 
     }
 }
 
-void VLineCode::AssignMember(cctLink& ioLink) const
+bool VLineCode::ReadTargetContainer(cctLink& ioLink, Cell* outCurrent) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    Cell current;
+    Cell& current = *outCurrent;
     Evaluate(ioLink, fTargetBase, &current);
     if (ctx->GetError() != 0) {
         cell_Dispose(&current);
-        return;
+        return false;
     }
     auto fail = [&](int inError) {
         cell_Dispose(&current);
@@ -1326,10 +1481,10 @@ void VLineCode::AssignMember(cctLink& ioLink) const
             fail(current.fKind == CV_Object || current.fKind == CV_Null ? -10701
                  : current.fKind == CV_Collection                     ? -10708
                                                                        : -10716);
-            return;
+            return false;
         }
         if (m + 1 == fTargetMemberCount)
-            break;
+            return true;
         Cell inner;
         cell_Undefined(&inner);
         (void)ovak::do_ObGet(ctx, current, fMemberKeys[fTargetMembers + m], fMemberNames[fTargetMembers + m], inner);
@@ -1338,13 +1493,21 @@ void VLineCode::AssignMember(cctLink& ioLink) const
         cell_Move(&current, &inner);
         if (ctx->GetError() != 0) {
             cell_Dispose(&current);
-            return;
+            return false;
         }
         if (current.fKind != CV_Object && current.fKind != CV_Collection) {
             fail(-10716);
-            return;
+            return false;
         }
     }
+}
+
+void VLineCode::AssignMember(cctLink& ioLink) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    Cell current;
+    if (!ReadTargetContainer(ioLink, &current))
+        return;
     Cell value;
     Evaluate(ioLink, 0, &value);
     if (ctx->GetError() == 0) {
@@ -1353,6 +1516,39 @@ void VLineCode::AssignMember(cctLink& ioLink) const
         (void)ctx->CheckErrorStack();
     }
     DisposeCV(&value);
+    cell_Dispose(&current);
+}
+
+void VLineCode::CallMemberStatement(cctLink& ioLink) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    Cell current;
+    if (!ReadTargetContainer(ioLink, &current))
+        return;
+    // The arguments, owned and disposed on every path.
+    lc_CallCells cells;
+    if (!cells.Reserve(fCallCount)) {
+        cell_Dispose(&current);
+        lc_Raise(ctx, -108);
+        return;
+    }
+    for (uint32_t a = 0; a < fCallCount; ++a) {
+        Cell* c = &cells.fData[cells.fCount++];
+        Evaluate(ioLink, fArguments[fCallArguments + a], c);
+        c->fSpare = 0;
+        if (ctx->GetError() != 0) {
+            cell_Dispose(&current);
+            return;   // a failed argument skips the call
+        }
+    }
+    const uint32_t last = fTargetMembers + fTargetMemberCount - 1;
+    Cell result;
+    cell_Undefined(&result);
+    const int status = CallMemberOfValue(ctx, ioLink.fBlock, current, fMemberKeys[last], &fMemberNames[last],
+                                         cells.fData, cells.fCount, &result);
+    if (status == 1 && ctx->GetError() == 0)
+        lc_Raise(ctx, 317);   // no member function of that name
+    DisposeCV(&result);
     cell_Dispose(&current);
 }
 
@@ -1383,11 +1579,35 @@ bool VLineCode::RunRealsStatement(cctLink& ioLink) const
     return false;   // computed again by the full path, which raises what is due
 }
 
+void VLineCode::RunOtherForm(cctLink& ioLink) const
+{
+    switch (fForm) {
+        case Form::kCommand: {
+            // Called for its effect: its result is dropped.
+            if (!ioLink.fContext->CheckFreeStack())
+                return;
+            Cell result;
+            cell_Undefined(&result);
+            CallCommand(ioLink, fSteps[fExpressions[0].fFirst], &result);
+            DisposeCV(&result);
+            return;
+        }
+        case Form::kMemberCall:
+            CallMemberStatement(ioLink);
+            return;
+        case Form::kMemberAssignment:
+            AssignMember(ioLink);
+            return;
+        case Form::kAssignment:
+            return;
+    }
+}
+
 bool VLineCode::RunOtherStatement(cctLink& ioLink) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    if (fTargetMemberCount != 0) {
-        AssignMember(ioLink);
+    if (fForm != Form::kAssignment) {
+        RunOtherForm(ioLink);
         return false;
     }
     int32_t index1 = -1, index2 = -1;

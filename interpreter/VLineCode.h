@@ -1,14 +1,16 @@
 // The decoded code of one method line: an assignment to a variable, an
-// array element, a parameter or a member of an object, or the condition of
-// If, While, Until and a case, as (operator, operand) steps over variables,
-// elements, parameters, constants, parentheses, method calls and
-// members read by name, combined left to right through do_oper; lines of
-// other shapes run through the evaluator.
+// array element, a parameter or a member of an object, a command or a
+// member function of a variable's object called for its effect, or the
+// condition of If, While, Until and a case, as (operator, operand) steps
+// over variables, elements, parameters, constants, parentheses, method and
+// command calls and members read by name, combined left to right through
+// do_oper; lines of other shapes run through the evaluator.
 // Thread rule: made once, then only read by every process running the line.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <atomic>
 #include <vector>
 
 #include "platform/core/VString.h"
@@ -16,6 +18,7 @@
 #include "values/tokens/TokenFormat.h"
 
 struct cctLink;
+struct VCommandSite;
 
 class VLineCode {
 public:
@@ -26,9 +29,11 @@ public:
 
     // The code of a statement line, or null when the line is not of a shape
     // that is decoded.
-    static std::unique_ptr<VLineCode> DecodeStatement(calcrec** inLine);
+    // ioSites: where the evaluator keeps the command sites of the line
+    // (null: none kept), which its command calls bind from.
+    static std::unique_ptr<VLineCode> DecodeStatement(calcrec** inLine, std::atomic<VCommandSite*>* ioSites = nullptr);
     // The code of a condition line (its keyword first), or null.
-    static std::unique_ptr<VLineCode> DecodeCondition(calcrec** inLine);
+    static std::unique_ptr<VLineCode> DecodeCondition(calcrec** inLine, std::atomic<VCommandSite*>* ioSites = nullptr);
 
     // Runs the assignment for the link's method (errors raised as the
     // evaluator raises them). True when it ran on plain numbers alone, where
@@ -53,7 +58,7 @@ public:
     int TestOnNumbers(cctLink& ioLink) const;
 
 private:
-    enum class OperandKind : uint8_t { kVariable, kParameter, kConstant, kText, kGroup, kMethodCall };
+    enum class OperandKind : uint8_t { kVariable, kParameter, kConstant, kText, kGroup, kMethodCall, kCommandCall };
     struct Step {
         uint8_t fOperator = 0;
         bool fNegate = false;
@@ -72,6 +77,10 @@ private:
         // fArguments, fCount arguments; texts: their text in fTexts.
         uint32_t fIndex = 0;
         uint32_t fCount = 0;
+        // Commands (their number in fParameter): the offset of their token
+        // in the line's tokens and the position after it.
+        int32_t fToken = 0;
+        short fAt = 0;
         // Array elements: the expressions of their indexes ("{i}{j}").
         uint8_t fIndexCount = 0;
         uint32_t fIndexes[2] = {};
@@ -157,7 +166,9 @@ private:
         // parameter or constant (read by TakePlainScalar), or a call (its
         // result handed over by EvaluateRest). Chosen once the line is
         // decoded (ChooseShapes).
-        enum class Single : uint8_t { kNone, kPlainOperand, kCallAlone };
+        // kCommandAlone: a command call alone; kTextAlone: a text constant,
+        // its cell made from its text.
+        enum class Single : uint8_t { kNone, kPlainOperand, kCallAlone, kCommandAlone, kTextAlone };
         Single fSingle = Single::kNone;
     };
     class Decoder;
@@ -174,10 +185,16 @@ private:
     // EvaluateRest's path for a call alone (the expression's single shape).
     inline void EvaluateCallAlone(cctLink& ioLink, const Expression& inExpression,
                                   champvar_template<256>* outValue) const;
+    // The same for a command call alone.
+    void EvaluateCommandAlone(cctLink& ioLink, const Expression& inExpression, champvar_template<256>* outValue) const;
+    // Their common body (kKind: kMethodCall or kCommandCall).
+    template <OperandKind kKind>
+    inline void EvaluateAlone(cctLink& ioLink, const Expression& inExpression, champvar_template<256>* outValue) const;
     // An expression of one plain variable, parameter or constant (most
-    // arguments of calls) holding a number, date, time or boolean: its
-    // value copied into outValue as the steps would give it; false, with
-    // nothing done, for any other expression or value.
+    // arguments of calls) holding a number, date, time or boolean, or an
+    // object or collection: its value copied into outValue (undefined
+    // before) as the steps would give it; false, with nothing done, for
+    // any other expression or value.
     inline bool TakePlainScalar(cctLink& ioLink, const Expression& inExpression,
                                 champvar_template<256>* outValue) const;
     // An expression marked fNumbers whose operands all hold reals or
@@ -212,7 +229,16 @@ private:
     // another kind), and every statement.
     bool RunRealsStatement(cctLink& ioLink) const;
     bool RunOtherStatement(cctLink& ioLink) const;
+    // RunOtherStatement for the forms other than an assignment to a
+    // variable, element or parameter.
+    [[gnu::noinline]] void RunOtherForm(cctLink& ioLink) const;
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
+    // A command called through the evaluator's binding of its arguments
+    // (its site), with the value arguments computed here.
+    void CallCommand(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
+    // Evaluate for the command binder (inCode: this code).
+    static void EvaluateArgument(const void* inCode, cctLink& ioLink, uint32_t inExpression,
+                                 champvar_template<256>* outValue);
     void ReadVariable(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // The indexes in braces, evaluated in order; false with the error raised.
     bool ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* inExpressions, int32_t* outIndex1,
@@ -222,6 +248,12 @@ private:
     void ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, champvar_template<256>* ioValue) const;
     // The member form "target.a.b:=value".
     void AssignMember(cctLink& ioLink) const;
+    // The member call "target.a.f(...)" as a statement.
+    void CallMemberStatement(cctLink& ioLink) const;
+    // Both forms' walk: the leading operand, then each member up to the
+    // last, each an object or a collection; false with the error raised
+    // (outCurrent then disposed).
+    bool ReadTargetContainer(cctLink& ioLink, champvar_template<256>* outCurrent) const;
     const unsigned char* Name(uint32_t inOffset) const { return fNames.data() + inOffset; }
 
     // The assignment's target.
@@ -238,11 +270,22 @@ private:
     uint32_t fTargetBase = 0;
     uint8_t fTargetMemberCount = 0;
     uint32_t fTargetMembers = 0;
+    // The statement's form: an assignment to a variable, element or
+    // parameter (nearly every line), to a member, a call of the last member
+    // (fCallCount arguments from fCallArguments in fArguments), or a command
+    // called for its effect (the line is expression 0, its call).
+    enum class Form : uint8_t { kAssignment, kMemberAssignment, kMemberCall, kCommand };
+    Form fForm = Form::kAssignment;
+    uint32_t fCallArguments = 0;
+    uint32_t fCallCount = 0;
+    std::atomic<VCommandSite*>* fSites = nullptr;
     // Expression 0 is the whole right side (or condition).
     std::vector<Expression> fExpressions;
     std::vector<Step> fSteps;
     std::vector<NumberOp> fNumberOps;
     std::vector<uint32_t> fArguments;
+    // The position of each argument's first token (after its "(" or ";").
+    std::vector<short> fArgumentStarts;
     std::vector<unsigned char> fNames;
     std::vector<ovak::VString> fFrameNames;
     // The keys of the members as text cells, made when the line is decoded

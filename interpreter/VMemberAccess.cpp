@@ -171,45 +171,65 @@ int calculLink::CallMember(const Cell& inTarget, const Cell& inKey, Cell* outRes
     ma_Arguments args;
     if (!ReadCallArguments(args.fCells))
         return 0;
-    std::vector<Cell*> pointers;
-    pointers.reserve(args.fCells.size());
-    for (Cell& c : args.fCells)
-        pointers.push_back(&c);
-    ovak::VString name;
-    const bool byName = ma_IsText(inKey.fKind) && CVToString(inKey, name);
+    return CallMemberOfValue(fContext, fBlock, inTarget, inKey, nullptr, args.fCells.data(), int(args.fCells.size()),
+                             outResult);
+}
+
+int CallMemberOfValue(VDBLanguageContext_interpreted* ioContext, calcblock* inBlock, const Cell& inTarget,
+                      const Cell& inKey, const ovak::VString* inName, Cell* inArguments, int inCount, Cell* outResult)
+{
+    auto raise = [ioContext](int inError) {
+        ovak::RaiseLanguageError(inError);
+        (void)ioContext->CheckErrorStack();
+    };
+    Cell* inlinePointers[8];
+    std::vector<Cell*> heapPointers;
+    Cell** pointers = inlinePointers;
+    if (inCount > 8) {
+        heapPointers.resize(size_t(inCount));
+        pointers = heapPointers.data();
+    }
+    for (int i = 0; i < inCount; ++i)
+        pointers[i] = &inArguments[i];
+    ovak::VString read;
+    const ovak::VString* name = inName;
+    if (name == nullptr && ma_IsText(inKey.fKind) && CVToString(inKey, read))
+        name = &read;
+    const bool byName = name != nullptr;
 
     if (inTarget.fKind == CV_Collection) {
         ovak::VJSONArray* array = cv_Get<ovak::VJSONArray*>(inTarget, kCVOffPayload);
         if (array == nullptr) {
-            syntax(ma_kErrNotObject);
+            raise(ma_kErrNotObject);
             return 0;
         }
-        ovak::VLegacyLanguage* language = fContext->GetRoot() != nullptr ? fContext->GetRoot()->GetLanguage() : nullptr;
+        ovak::VLegacyLanguage* language =
+            ioContext->GetRoot() != nullptr ? ioContext->GetRoot()->GetLanguage() : nullptr;
         const ovak::V8ZMemberFunction* member =
-            byName && language != nullptr ? language->GetArrayMemberFunction(name) : nullptr;
+            byName && language != nullptr ? language->GetArrayMemberFunction(*name) : nullptr;
         if (member == nullptr || member->GetFunction() == nullptr)
             return 1;
         ovak::VRefPtr<ovak::VJSONArray> hold(array);
         ovak::runtime8zLink link;
         link.fResult = outResult;
-        link.fBlock = fBlock;
-        link.fParameters = pointers.empty() ? nullptr : pointers.data();
-        link.fParameterCount = int32_t(pointers.size());
+        link.fBlock = inBlock;
+        link.fParameters = inCount == 0 ? nullptr : pointers;
+        link.fParameterCount = int32_t(inCount);
         link.fCommandNumber = 0;
         member->GetFunction()(array, &link);
-        (void)fContext->CheckErrorStack();
+        (void)ioContext->CheckErrorStack();
         return 0;
     }
     if (inTarget.fKind == CV_Object) {
         ovak::VJSONObject* object = cv_Get<ovak::VJSONObject*>(inTarget, kCVOffPayload);
         if (object == nullptr) {
-            syntax(ma_kErrNotObject);
+            raise(ma_kErrNotObject);
             return 0;
         }
         ovak::VRefPtr<ovak::VJSONObject> hold(object);
         ovak::VJSONValue property;
         if (byName) {
-            property = object->GetProperty(name);
+            property = object->GetProperty(*name);
         } else if (inKey.fKind != CV_Undefined) {
             int32_t index = -1;
             if (CVToLong(inKey, &index, false, nullptr) && index >= 0 && object->GetNthValue(index) != nullptr)
@@ -220,14 +240,13 @@ int calculLink::CallMember(const Cell& inTarget, const Cell& inKey, Cell* outRes
         if (implementation == nullptr)
             return 1;
         ovak::VRefPtr<ovak::VJSONObject> holdFunction(function);
-        VJSONFunctionContext_arrptrchampvarptr context(fContext, object, nullptr,
-                                                       pointers.empty() ? nullptr : pointers.data(),
-                                                       int(pointers.size()), outResult);
+        VJSONFunctionContext_arrptrchampvarptr context(ioContext, object, nullptr, inCount == 0 ? nullptr : pointers,
+                                                       inCount, outResult);
         const int status = implementation->IJSON_CallAsFunction(function, context);
-        (void)fContext->CheckErrorStack();
+        (void)ioContext->CheckErrorStack();
         return status == ovak::kJSONImpl_NotHandled ? 1 : 0;
     }
-    syntax(ma_kErrNotObject);
+    raise(ma_kErrNotObject);
     return 0;
 }
 

@@ -103,11 +103,15 @@ const VLineCode* VMethodForm::Decode(int32_t inLine, calcrec** inTokens) const
 {
     std::unique_ptr<VLineCode> code;
     switch (Kind(inLine)) {
-        case variab: case localvar: case globglobvar: case parametre:
-            code = VLineCode::DecodeStatement(inTokens);
+        case variab:
+        case localvar:
+        case globglobvar:
+        case parametre:
+        case fonction:
+            code = VLineCode::DecodeStatement(inTokens, CommandSites(inLine));
             break;
         case si: case tantque: case jusqua: case deuxpoint:
-            code = VLineCode::DecodeCondition(inTokens);
+            code = VLineCode::DecodeCondition(inTokens, CommandSites(inLine));
             break;
         default:
             break;

@@ -866,12 +866,36 @@ void returnBlob(runtime8zLink* inLink, const void* inBytes, int64_t inCount)
 {
     cp_Return(inLink, CV_Blob, kDSOpt_Convert, [&](VDataSource& ds) { return ds.SetBlobData(inBytes, inCount); });
 }
+namespace {
+
+// An object or collection returned into an empty result (nearly every
+// call): the result takes one reference more, the copy the value data
+// source makes into an undefined cell, without the data source. False when
+// the result is not empty.
+template <typename T>
+bool cp_ReturnIntoEmpty(runtime8zLink* inLink, uint8_t inKind, T* inValue)
+{
+    Cell* r = inLink != nullptr ? inLink->fResult : nullptr;
+    if (r == nullptr || r->fKind != CV_Undefined)
+        return false;
+    r->fKind = inKind;
+    r->fSpare = 0;
+    cvdetail::SetCellPtr(*r, RetainRefCountable(inValue));
+    return true;
+}
+
+}   // namespace
+
 void returnJSONObject(runtime8zLink* inLink, VJSONObject* inObject)
 {
+    if (cp_ReturnIntoEmpty(inLink, CV_Object, inObject))
+        return;
     cp_Return(inLink, CV_Object, cp_ObjectOptions(inLink), [&](VDataSource& ds) { return ds.SetJSONObject(inObject); });
 }
 void returnJSONArray(runtime8zLink* inLink, VJSONArray* inArray)
 {
+    if (cp_ReturnIntoEmpty(inLink, CV_Collection, inArray))
+        return;
     cp_Return(inLink, CV_Collection, cp_ObjectOptions(inLink), [&](VDataSource& ds) { return ds.SetJSONArray(inArray); });
 }
 void returnJSONValue(runtime8zLink* inLink, const VJSONValue& inValue, uint8_t inKind)

@@ -34,6 +34,47 @@ Outcome dl_Read(Harness& ioHarness, int inError)
     return o;
 }
 
+// The variables every snippet starts from, and its methods.
+constexpr const char* kSetUp =
+    "vA:=7\nvB:=2\nvT:=\"text\"\nDeclare longint array(aL;3)\naL{1}:=5\naL{2}:=6\naL{3}:=8\n"
+    "Declare real array(aN;2)\nvO:=Object new(\"a\";3;\"t\";\"x\";\"b\";Object new(\"c\";4))\n"
+    "vC:=New json array()\nvC.push(1)\nvR:=-1";
+
+// Each snippet as method m, run twice so that the second run uses what the
+// first one decoded (and bound), gives what the same tokens give through
+// the evaluator, line by line: the same error, kind and value of vR.
+void dl_ExpectAsEvaluated(const std::vector<const char*>& inSnippets)
+{
+    for (const char* snippet : inSnippets) {
+        Harness h;
+        h.DeclareMethods({"inc", "mk", "setR", "m"});
+        h.AddMethod("inc", "$0:=$1+1");
+        h.AddMethod("mk", "$0:=Object new(\"a\";$1;\"b\";Object new(\"c\";4))");
+        h.AddMethod("setR", "$1.r:=$1.a*2\n$0:=$1.r+$1.b.c");
+        h.AddMethod("m", snippet);
+        ASSERT_EQ(h.Run(kSetUp), 0);
+        (void)h.Run("m");
+        ASSERT_EQ(h.Run(kSetUp), 0);
+        const Outcome decoded = dl_Read(h, h.Run("m"));
+        ASSERT_EQ(h.Run(kSetUp), 0);
+        ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("m")), false);
+        ASSERT_TRUE(tokens);
+        int evaluatedError = 0;
+        for (int line = 1; line <= tokens->GetCount() && evaluatedError == 0; ++line) {
+            h.Context().SetError(0);
+            champvar_template<256> value;
+            value.fKind = CV_Undefined;
+            evaluatedError = h.Context().ExecuteFormula(tokens->GetLine(line), &value);
+            DisposeCV(&value);
+        }
+        const Outcome evaluated = dl_Read(h, evaluatedError);
+        EXPECT_EQ(decoded.fError, evaluated.fError) << snippet;
+        EXPECT_EQ(decoded.fKind, evaluated.fKind) << snippet;
+        EXPECT_EQ(decoded.fNumber, evaluated.fNumber) << snippet;
+        EXPECT_EQ(decoded.fText, evaluated.fText) << snippet;
+    }
+}
+
 }  // namespace
 
 TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
@@ -171,40 +212,7 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
     std::vector<const char*> all(std::begin(snippets), std::end(snippets));
     all.insert(all.end(), std::begin(numberSnippets), std::end(numberSnippets));
     all.insert(all.end(), std::begin(elementSnippets), std::end(elementSnippets));
-    for (const char* snippet : all) {
-        Harness h;
-        h.DeclareMethods({"inc", "mk", "setR", "m"});
-        h.AddMethod("inc", "$0:=$1+1");
-        h.AddMethod("mk", "$0:=Object new(\"a\";$1;\"b\";Object new(\"c\";4))");
-        h.AddMethod("setR", "$1.r:=$1.a*2\n$0:=$1.r+$1.b.c");
-        const char* setUp = "vA:=7\nvB:=2\nvT:=\"text\"\nDeclare longint array(aL;3)\naL{1}:=5\naL{2}:=6\naL{3}:=8\n"
-                            "Declare real array(aN;2)\nvO:=Object new(\"a\";3;\"t\";\"x\";\"b\";Object new(\"c\";4))\n"
-                            "vC:=New json array()\nvC.push(1)\nvR:=-1";
-        h.AddMethod("m", snippet);
-        // The lines as a method, run twice so that the second run uses what
-        // the first one decoded.
-        ASSERT_EQ(h.Run(setUp), 0);
-        (void)h.Run("m");
-        ASSERT_EQ(h.Run(setUp), 0);
-        const Outcome decoded = dl_Read(h, h.Run("m"));
-        // The same tokens through the evaluator, line by line.
-        ASSERT_EQ(h.Run(setUp), 0);
-        ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("m")), false);
-        ASSERT_TRUE(tokens);
-        int evaluatedError = 0;
-        for (int line = 1; line <= tokens->GetCount() && evaluatedError == 0; ++line) {
-            h.Context().SetError(0);
-            champvar_template<256> value;
-            value.fKind = CV_Undefined;
-            evaluatedError = h.Context().ExecuteFormula(tokens->GetLine(line), &value);
-            DisposeCV(&value);
-        }
-        const Outcome evaluated = dl_Read(h, evaluatedError);
-        EXPECT_EQ(decoded.fError, evaluated.fError) << snippet;
-        EXPECT_EQ(decoded.fKind, evaluated.fKind) << snippet;
-        EXPECT_EQ(decoded.fNumber, evaluated.fNumber) << snippet;
-        EXPECT_EQ(decoded.fText, evaluated.fText) << snippet;
-    }
+    dl_ExpectAsEvaluated(all);
 }
 
 TEST(DecodedLines, ConditionsAndTargetsOfDecodedLines)
@@ -321,9 +329,10 @@ TEST(DecodedLines, ACalledMethodEditedInPlaceAndFramesUsedAgainRunAsNew)
 
 TEST(DecodedLines, CallbackAndTextLinesAreDecoded)
 {
-    // The lines of a filter and a reduce callback and text constants take
-    // the decoded path; members by brackets, member calls and braces after
-    // a member are left to the evaluator.
+    // The lines of a filter and a reduce callback, text constants and a
+    // member call alone on its line take the decoded path; members by
+    // brackets, member calls inside an expression and braces after a member
+    // are left to the evaluator.
     Harness h;
     h.DeclareMethods({"m"});
     h.AddMethod("m", "$1.result:=($1.value.value>500)\n$1.accumulator:=$1.accumulator+$1.value.value\n"
@@ -332,7 +341,7 @@ TEST(DecodedLines, CallbackAndTextLinesAreDecoded)
     ASSERT_TRUE(tokens);
     ASSERT_EQ(tokens->GetCount(), 9);
     for (int line = 1; line <= 9; ++line)
-        EXPECT_EQ(VLineCode::DecodeStatement(tokens->GetLine(line)) != nullptr, line <= 4) << line;
+        EXPECT_EQ(VLineCode::DecodeStatement(tokens->GetLine(line)) != nullptr, line <= 4 || line == 7) << line;
 }
 
 TEST(DecodedLines, VariablesFoundByNumberStayWithTheirFrameAndScope)
@@ -453,4 +462,88 @@ TEST(DecodedLines, CalleesWhoseNamesShareTheirFirstBytesAreToldApart)
     h.AddMethod("m", calls);
     ASSERT_EQ(h.Run("m"), 0);
     EXPECT_EQ(h.Real("vR"), expected);
+}
+
+TEST(DecodedLines, CommandAndMemberCallLinesGiveWhatTheEvaluatorGives)
+{
+    // Commands inside expressions and alone on their line, and member
+    // functions called alone on their line: run a second time, their
+    // arguments bind from what the first run bound, with the decoded
+    // values; the evaluator gives the same value, kind and error.
+    const char* snippets[] = {
+        "vR:=Value to text(vA)+Value to text(vT)", "vR:=Length of a text(vT)*2+Length of a text(\"ab\"+vT)",
+        "vR:=Absolute value(-vA)+Absolute value(vB-10)",
+        "vR:=Length of a text(vA)",   // a number for a text: 59
+        "vR:=Absolute value(vT)",
+        "vR:=Length of a text(inc(vT))",   // a failed argument skips the call
+        "vR:=Value to text(aL{9})",        // 53 inside an argument
+        "vR:=Value to text(vA;\"###.00\")",
+        "vR:=Upper case(vT;*)",                  // a star
+        "vR:=Choose value(vB;\"a\";\"b\";vT)",   // a repeated group
+        "vR:=Position in text(\"x\";vT+\"x\")",
+        "vR:=Object new(\"a\";vA;\"b\";vT).a+1",   // a member of the result
+        "vR:=Value to text(Object new(\"a\";Length of a text(vT)))",
+        "vR:=Length of a text",         // a mandatory argument missing
+        "vR:=Length of a text(vT;1)",   // one too many
+        "Append to array(aL;vA*2)\nvR:=Array length(aL)+aL{4}", "Append to array(aL;vT)\nvR:=aL{4}",
+        "Append to array(vA;1)\nvR:=1",   // no array
+        "Declare blob(vX)\nvOff:=0\nLong to blob(vA;vX;0;vOff)\nLong to blob(vB;vX;0;vOff)\nvOff:=4\n"
+        "vR:=Blob to long(vX;0;vOff)*10+vOff",
+        "Declare blob(vX)\nLong to blob(vT;vX;0)\nvR:=1",
+        // Member functions of collections and objects.
+        "vC.push(vA*2)\nvR:=vC.length+vC[1]", "vC.push(Object new(\"v\";vA%4))\nvR:=vC[1].v",
+        "vC.push()\nvR:=vC.length", "vO.c:=New json array()\nvO.c.push(vA;vB)\nvR:=vO.c.length",
+        "vC.push(vT+1)\nvR:=vC.length",   // a failed argument
+        "vA.push(1)\nvR:=1",              // not an object
+        "vUnset.push(1)\nvR:=1",
+        "vO.a.push(1)\nvR:=1",   // a number on the way
+        "vO.n.push(1)\nvR:=1",   // an undefined member on the way
+        "vR:=vC.push(2)",        // a call inside an expression
+    };
+    dl_ExpectAsEvaluated(std::vector<const char*>(std::begin(snippets), std::end(snippets)));
+}
+
+TEST(DecodedLines, CommandAndMemberCallLinesAreDecoded)
+{
+    // Commands in expressions and alone, and member calls alone, take the
+    // decoded path; an assertion (skipped with the rest of its line when
+    // disabled) and arguments the decoder does not read stay with the
+    // evaluator.
+    Harness h;
+    h.DeclareMethods({"m"});
+    h.AddMethod("m", "Append to array(aL;vA*2)\nvC.push(Object new(\"v\";vA%4))\nvR:=Value to text(vA)+\"x\"\n"
+                     "vO.c.push()\nCheck assertion(vA>1)\nvR:=Upper case(vT;*)\nvC.push(1).x\nvR:=vC.push(2)");
+    ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("m")), false);
+    ASSERT_TRUE(tokens);
+    ASSERT_EQ(tokens->GetCount(), 8);
+    for (int line = 1; line <= 8; ++line)
+        EXPECT_EQ(VLineCode::DecodeStatement(tokens->GetLine(line)) != nullptr, line <= 4) << line;
+}
+
+TEST(DecodedLines, ACommandArgumentOfAnotherKindThanAtItsFirstRunBindsAsNew)
+{
+    // The value bound at the first pass decides nothing for the next ones:
+    // a text then a number (and the reverse) each take their own entry of
+    // the prototype, and a kind that no entry takes raises 59 at that pass.
+    struct Case {
+        const char* fCode;
+        int fError;
+        const char* fResult;
+    } cases[] = {
+        {"vR:=\"\"\nFor ($i;1;4)\nIf ($i%2=0)\n$v:=$i\nElse\n$v:=\"t\"\nEnd if\nvR:=vR+Value to text($v)\nEnd for", 0,
+         "t2t4"},
+        {"vR:=\"\"\nFor ($i;1;4)\nIf ($i%2=1)\n$v:=$i\nElse\n$v:=\"t\"\nEnd if\nvR:=vR+Value to text($v)\nEnd for", 0,
+         "1t3t"},
+        {"vR:=\"\"\nFor ($i;1;3)\nIf ($i<3)\n$v:=\"ab\"\nElse\n$v:=$i\nEnd if\nvR:=vR+Value to text(Length of a "
+         "text($v))\n"
+         "End for",
+         59, "22"},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.DeclareMethods({"m"});
+        h.AddMethod("m", c.fCode);
+        EXPECT_EQ(h.Run("m"), c.fError) << c.fCode;
+        EXPECT_EQ(h.Text("vR"), c.fResult) << c.fCode;
+    }
 }

@@ -155,3 +155,32 @@ TEST(JumpTargets, TokensEditedInPlaceRunWithTheirNewJumps)
     EXPECT_TRUE(after);
     EXPECT_NE(after.Get(), before.Get());
 }
+
+// Commands and member calls run from decoded lines raise on the line that
+// calls them, at the pass that fails, and the method goes on as the line
+// loop goes on.
+TEST(JumpTargets, CommandAndMemberCallLinesRaiseOnTheirLineAtThePassThatFails)
+{
+    const CaughtCase cases[] = {
+        // An argument out of range at the third pass (53) on line 5.
+        {"Declare longint array(aL;2)\nDeclare longint array(aX;0)\nOn error call(\"catcher\")\nFor ($i;1;3)\n"
+         "Append to array(aX;aL{$i})\nvAfter:=vAfter+\"x\"\nEnd for",
+         "53@5;", "xxx"},
+        // A number where a text was bound at the first pass (59) on line 8.
+        {"On error call(\"catcher\")\nFor ($i;1;2)\nIf ($i=1)\n$v:=\"ab\"\nElse\n$v:=5\nEnd if\n"
+         "vAfter:=vAfter+Value to text(Length of a text($v))\nEnd for",
+         "59@8;", "2"},
+        // A member function that the collection lacks (317) and a number as
+        // the target of a call (-10716), each on its own line.
+        {"On error call(\"catcher\")\nvC:=New json array()\nvC.push(1)\nvC.nothing(2)\nvN:=1\nvN.push(3)\n"
+         "vAfter:=Value to text(vC.length)",
+         "317@4;-10716@6;", "1"},
+        // A member function missing on an object (317).
+        {"On error call(\"catcher\")\nvO:=Object new(\"b\";1)\nvO.f(1)\nvAfter:=\"n\"", "317@3;", "n"},
+        // An error inside a method called from a member call's argument:
+        // reported on the callee's line; the callee goes on, then the call.
+        {"On error call(\"catcher\")\nvC:=New json array()\nvC.push(bad(1))\nvAfter:=vAfter+Value to text(vC.length)",
+         "15@2;", "c1"},
+    };
+    jt_ExpectCaught(std::begin(cases), std::end(cases));
+}

@@ -11,6 +11,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
 #include "values/calling/VCommandParams.h"
+#include "values/detail/CellSlots.h"
 
 using namespace dstest;
 using namespace ovak;
@@ -472,6 +473,45 @@ TEST(CommandParams, EachResultGivesItsKindOrRaisesByItsKind)
         c.fReturn(b.Link());
         EXPECT_EQ(b.fResult.fKind, CV_Picture) << c.fName;
         EXPECT_EQ(w.Numbers(), Errors{c.fWrongKindError}) << c.fName;
+    }
+}
+
+// An object or collection returned is the result's own reference: the
+// result holds the same object with one reference more, an empty result as
+// a result of the same kind that held another one, and disposing of the
+// result gives that reference back.
+TEST(CommandParams, ObjectsAndCollectionsReturnedHoldOneReferenceMore)
+{
+    VRefPtr<VJSONObject> object = AdoptRef(new VJSONObject());
+    VRefPtr<VJSONObject> other = AdoptRef(new VJSONObject());
+    VRefPtr<VJSONArray> array = AdoptRef(new VJSONArray());
+    VRefPtr<VJSONArray> otherArray = AdoptRef(new VJSONArray());
+    for (const bool filled : {false, true}) {
+        LinkBuilder b;
+        if (filled) {
+            b.fResult.fKind = CV_Object;
+            cvdetail::SetCellPtr(b.fResult, RetainRefCountable(other.Get()));
+        }
+        returnJSONObject(b.Link(), object.Get());
+        ASSERT_EQ(b.fResult.fKind, CV_Object) << filled;
+        EXPECT_EQ(cvdetail::CellPtr<VJSONObject>(b.fResult), object.Get()) << filled;
+        EXPECT_EQ(object->GetRefCount(), 2) << filled;
+        EXPECT_EQ(other->GetRefCount(), 1) << filled;
+        effcv(&b.fResult);
+        EXPECT_EQ(object->GetRefCount(), 1) << filled;
+        b.fResult = Undefined();
+        if (filled) {
+            b.fResult.fKind = CV_Collection;
+            cvdetail::SetCellPtr(b.fResult, RetainRefCountable(otherArray.Get()));
+        }
+        returnJSONArray(b.Link(), array.Get());
+        ASSERT_EQ(b.fResult.fKind, CV_Collection) << filled;
+        EXPECT_EQ(cvdetail::CellPtr<VJSONArray>(b.fResult), array.Get()) << filled;
+        EXPECT_EQ(array->GetRefCount(), 2) << filled;
+        EXPECT_EQ(otherArray->GetRefCount(), 1) << filled;
+        effcv(&b.fResult);
+        EXPECT_EQ(array->GetRefCount(), 1) << filled;
+        b.fResult = Undefined();
     }
 }
 
