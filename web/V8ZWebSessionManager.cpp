@@ -108,11 +108,14 @@ void V8ZWebSessionManager::_Lend(V8ZWebProcess* inProcess, int32_t inType)
     VCriticalSection& inUse = inProcess->GetInUseLock();
     // The next requests of a busy session: one waiter watches the lock for
     // about a request's time before it sleeps, so that the hand-over from
-    // the request before costs no thread wake-up. The others sleep; when
-    // the watcher takes the lock, one of them is woken to watch next, while
-    // the process serves the watcher's request (its wake-up is then not
-    // paid when the lock is given back). The lock stays the same: held by
-    // the thread that took it until it gives the process back.
+    // the request before costs no thread wake-up. The others sleep. Each
+    // give-back wakes one sleeper: it finds the lock taken by the watcher
+    // and watches next while the process serves the watcher's request. The
+    // watcher wakes nobody when it takes the lock: that wake-up (a system
+    // call, on a virtual machine an interrupt sent to another processor)
+    // would lie between the hand-over and the request's message, where the
+    // session's other requests wait for it. The lock stays the same: held
+    // by the thread that took it until it gives the process back.
     bool watchedThisTurn = false;
     for (;;) {
         const uint32_t turn = inProcess->InUseTurn().load();
@@ -121,10 +124,8 @@ void V8ZWebSessionManager::_Lend(V8ZWebProcess* inProcess, int32_t inType)
         if (!watchedThisTurn && !inProcess->InUseWatcher().exchange(true, std::memory_order_acquire)) {
             const bool locked = SpinUntil(kInUseSpinMicroseconds, [&] { return inUse.TryToLock(); });
             inProcess->InUseWatcher().store(false, std::memory_order_release);
-            if (locked) {
-                NextInUseTurn(inProcess);
+            if (locked)
                 break;
-            }
             // A long request: this thread sleeps until the lock is given back.
             watchedThisTurn = true;
             continue;
