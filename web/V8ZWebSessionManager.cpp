@@ -19,15 +19,22 @@ const VString CONST_STRING_EMPTY("");
 
 namespace {
 
-std::string Lower(std::string inText)
+// Session IDs and addresses compare with ASCII letters folded. The lookups
+// run under the sessions lock, over up to all the sessions: nothing is
+// copied or converted.
+bool EqualASCII(const VString& inA, const VString& inB)
 {
-    for (char& c : inText)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return inText;
+    const VIndex length = inA.GetLength();
+    if (length != inB.GetLength())
+        return false;
+    const UniChar* a = inA.GetCPointer();
+    const UniChar* b = inB.GetCPointer();
+    const auto fold = [](UniChar c) { return c >= 'A' && c <= 'Z' ? UniChar(c + ('a' - 'A')) : c; };
+    for (VIndex i = 0; i < length; ++i)
+        if (a[i] != b[i] && fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
 }
-
-// Session IDs and addresses compare with ASCII letters folded.
-bool EqualASCII(const VString& inA, const VString& inB) { return Lower(inA.ToStdString()) == Lower(inB.ToStdString()); }
 
 VWebSettings* SettingsOf(const VWebServer* inServer)
 {
