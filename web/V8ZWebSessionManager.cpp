@@ -354,9 +354,17 @@ VError V8ZWebSessionManager::_PurgeSessions()
     if (settings->GetUseAutomaticSessions() || settings->GetReuseProcessesInRemote()) {
         const size_t maximum = size_t(std::max(settings->GetMaxSessions(), 0));
         while (fSessions.size() >= maximum && !fSessions.empty()) {
-            std::stable_sort(fSessions.begin(), fSessions.end(), [](const auto& a, const auto& b) {
-                return a->GetExpiration().GetStamp() < b->GetExpiration().GetStamp();
-            });
+            // Oldest expiration first. Each expiration is read once (under
+            // its session's lock) before the sort, which then compares
+            // numbers that cannot change under it.
+            std::vector<std::pair<int64_t, VRefPtr<V8ZWebSession>>> byExpiration;
+            byExpiration.reserve(fSessions.size());
+            for (auto& session : fSessions)
+                byExpiration.emplace_back(session->GetExpiration().GetStamp(), std::move(session));
+            std::stable_sort(byExpiration.begin(), byExpiration.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t i = 0; i < byExpiration.size(); ++i)
+                fSessions[i] = std::move(byExpiration[i].second);
             auto evictable = std::find_if(fSessions.begin(), fSessions.end(), [](const auto& s) {
                 VRefPtr<VTask> task = AdoptRef(s->RetainTask());
                 const bool pending = task && task->IsAnyMessagePending();
