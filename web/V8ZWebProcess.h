@@ -122,8 +122,8 @@ public:
     // Set while one thread waiting for the in-use lock watches it without
     // sleeping (the others sleep).
     std::atomic<bool>& InUseWatcher() { return fInUseWatcher; }
-    // Grows when the in-use lock is given back and when a watcher takes it:
-    // the threads that sleep for the lock wait for it to change.
+    // Grows when the in-use lock is given back: the threads that sleep for
+    // the lock wait for it to change.
     std::atomic<uint32_t>& InUseTurn() { return fInUseTurn; }
     std::atomic<int32_t>& InUseSleepers() { return fInUseSleepers; }
     void SetRequestUUID(const VUUID& inUUID);

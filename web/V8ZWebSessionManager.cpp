@@ -19,15 +19,22 @@ const VString CONST_STRING_EMPTY("");
 
 namespace {
 
-std::string Lower(std::string inText)
+// Session IDs and addresses compare with ASCII letters folded. The lookups
+// run under the sessions lock, over up to all the sessions: nothing is
+// copied or converted.
+bool EqualASCII(const VString& inA, const VString& inB)
 {
-    for (char& c : inText)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return inText;
+    const VIndex length = inA.GetLength();
+    if (length != inB.GetLength())
+        return false;
+    const UniChar* a = inA.GetCPointer();
+    const UniChar* b = inB.GetCPointer();
+    const auto fold = [](UniChar c) { return c >= 'A' && c <= 'Z' ? UniChar(c + ('a' - 'A')) : c; };
+    for (VIndex i = 0; i < length; ++i)
+        if (a[i] != b[i] && fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
 }
-
-// Session IDs and addresses compare with ASCII letters folded.
-bool EqualASCII(const VString& inA, const VString& inB) { return Lower(inA.ToStdString()) == Lower(inB.ToStdString()); }
 
 VWebSettings* SettingsOf(const VWebServer* inServer)
 {
@@ -108,11 +115,14 @@ void V8ZWebSessionManager::_Lend(V8ZWebProcess* inProcess, int32_t inType)
     VCriticalSection& inUse = inProcess->GetInUseLock();
     // The next requests of a busy session: one waiter watches the lock for
     // about a request's time before it sleeps, so that the hand-over from
-    // the request before costs no thread wake-up. The others sleep; when
-    // the watcher takes the lock, one of them is woken to watch next, while
-    // the process serves the watcher's request (its wake-up is then not
-    // paid when the lock is given back). The lock stays the same: held by
-    // the thread that took it until it gives the process back.
+    // the request before costs no thread wake-up. The others sleep. Each
+    // give-back wakes one sleeper: it finds the lock taken by the watcher
+    // and watches next while the process serves the watcher's request. The
+    // watcher wakes nobody when it takes the lock: that wake-up (a system
+    // call, on a virtual machine an interrupt sent to another processor)
+    // would lie between the hand-over and the request's message, where the
+    // session's other requests wait for it. The lock stays the same: held
+    // by the thread that took it until it gives the process back.
     bool watchedThisTurn = false;
     for (;;) {
         const uint32_t turn = inProcess->InUseTurn().load();
@@ -121,10 +131,8 @@ void V8ZWebSessionManager::_Lend(V8ZWebProcess* inProcess, int32_t inType)
         if (!watchedThisTurn && !inProcess->InUseWatcher().exchange(true, std::memory_order_acquire)) {
             const bool locked = SpinUntil(kInUseSpinMicroseconds, [&] { return inUse.TryToLock(); });
             inProcess->InUseWatcher().store(false, std::memory_order_release);
-            if (locked) {
-                NextInUseTurn(inProcess);
+            if (locked)
                 break;
-            }
             // A long request: this thread sleeps until the lock is given back.
             watchedThisTurn = true;
             continue;
@@ -346,9 +354,17 @@ VError V8ZWebSessionManager::_PurgeSessions()
     if (settings->GetUseAutomaticSessions() || settings->GetReuseProcessesInRemote()) {
         const size_t maximum = size_t(std::max(settings->GetMaxSessions(), 0));
         while (fSessions.size() >= maximum && !fSessions.empty()) {
-            std::stable_sort(fSessions.begin(), fSessions.end(), [](const auto& a, const auto& b) {
-                return a->GetExpiration().GetStamp() < b->GetExpiration().GetStamp();
-            });
+            // Oldest expiration first. Each expiration is read once (under
+            // its session's lock) before the sort, which then compares
+            // numbers that cannot change under it.
+            std::vector<std::pair<int64_t, VRefPtr<V8ZWebSession>>> byExpiration;
+            byExpiration.reserve(fSessions.size());
+            for (auto& session : fSessions)
+                byExpiration.emplace_back(session->GetExpiration().GetStamp(), std::move(session));
+            std::stable_sort(byExpiration.begin(), byExpiration.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t i = 0; i < byExpiration.size(); ++i)
+                fSessions[i] = std::move(byExpiration[i].second);
             auto evictable = std::find_if(fSessions.begin(), fSessions.end(), [](const auto& s) {
                 VRefPtr<VTask> task = AdoptRef(s->RetainTask());
                 const bool pending = task && task->IsAnyMessagePending();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VWebRequestState.h"
@@ -79,32 +80,40 @@ VError VWebMessage::_Call8ZDBMethod(IHTTPResponse* inResponse, VDBLanguageContex
 {
     if (inResponse == nullptr || inContext == nullptr)
         return vThrowError(kWebErr_InvalidParameter);
-    const IHTTPRequest& request = inResponse->GetRequest();
     VString user, password;
     WebRequestCredentials(inResponse, user, password);
     V8ZDatabase* database = WebDatabase();
-    VWebServer* server = GetHostWebServer();
-    VString url = FromUTF8(request.GetURL());
-    if (server != nullptr && server->GetSettings().GetRemoveSlash() && url.GetLength() > 0 &&
-        url.GetUniChar(1) == '/') {
-        VString rest;
-        url.GetSubString(2, url.GetLength() - 1, rest);
-        url = rest;
-    }
+    // The six parameters (the request's text, its headers and up to 32000
+    // bytes of its body among them) are made only for a method that runs.
+    // The web authentication method is that of the host database (as its
+    // call below finds it).
+    V8ZDatabase* owner = inNumber == kDatabaseMethod_OnWebAuthentication ? db_GetHostDatabase() : database;
+    const bool defined = owner != nullptr && WebIsDatabaseMethodDefined(owner, inNumber);
     std::vector<champvar_template<256>> cells;
-    PrepareWebMethParams(inResponse, url, true, cells);
+    if (defined) {
+        VWebServer* server = GetHostWebServer();
+        VString url = FromUTF8(inResponse->GetRequest().GetURL());
+        if (server != nullptr && server->GetSettings().GetRemoveSlash() && url.GetLength() > 0 &&
+            url.GetUniChar(1) == '/') {
+            VString rest;
+            url.GetSubString(2, url.GetLength() - 1, rest);
+            url = rest;
+        }
+        PrepareWebMethParams(inResponse, url, true, cells);
+    }
     StWebRequest scope(inContext, inResponse);
     VError result = VE_OK;
     if (inNumber == kDatabaseMethod_OnWebAuthentication) {
         VSecurityToken* given = nullptr;
-        const bool accepted = CallWebAuthentification(inContext, user, password, cells.data(), 6, &given);
+        const bool accepted = CallWebAuthentification(inContext, user, password, defined ? cells.data() : nullptr,
+                                                      defined ? 6 : 0, &given);
         VRefPtr<VSecurityToken> token = AdoptRef(given);
         VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
         // The login of an accepted request stays in force in the web process.
         if (accepted && token && security)
             (void)security->Login(token.Get(), VSecurityManager::eLoginSheme_CurrentProcess);
         result = accepted ? VE_OK : MakeHTTPError(401);
-    } else if (database != nullptr && WebIsDatabaseMethodDefined(database, inNumber)) {
+    } else if (defined) {
         DisposeCV(&cells[0]);
         cells[0] = champvar_template<256>{};
         cells[0].fKind = CV_Undefined;

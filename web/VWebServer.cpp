@@ -633,10 +633,12 @@ VDBLanguageRoot* GetWebLanguageRoot()
 
 namespace {
 
-// A project database finds its database methods as files on disk, and a web
-// request asks for several of them. The answer is kept for one tick (1/60 s):
-// a method file added or removed on disk is seen at most a tick later, and
-// the disk is asked at most once a tick for each method, whatever the load.
+// A project database finds its database methods as files on disk, else
+// among the methods of the web language root, and a web request asks for
+// several of them. The answer is kept for one tick (1/60 s): a method added
+// or removed is seen at most a tick later, and the disk and the root's list
+// (a name lookup with the collation's comparisons) are asked at most once a
+// tick for each method, whatever the load.
 class DatabaseMethodPresence {
 public:
     bool IsDefined(const V8ZDatabase* inDatabase, short inIndex)
@@ -648,7 +650,12 @@ public:
                 if (e.fDatabase == inDatabase && e.fIndex == inIndex && now - e.fCheckedAt < kKeptMs)
                     return e.fDefined;
         }
-        const bool defined = inDatabase->IsDatabaseMethodDefined(inIndex);
+        bool defined = inDatabase->IsDatabaseMethodDefined(inIndex);
+        if (!defined) {
+            VDBLanguageRoot* root = GetWebLanguageRoot();
+            VString name;
+            defined = root != nullptr && VMethodPath::GetDatabaseMethodPathName(inIndex, name) && root->HasMethod(name);
+        }
         std::lock_guard<std::mutex> lock(fMutex);
         auto it = std::find_if(fEntries.begin(), fEntries.end(),
                                [&](const Entry& e) { return e.fDatabase == inDatabase && e.fIndex == inIndex; });
@@ -683,13 +690,7 @@ DatabaseMethodPresence sDatabaseMethodPresence;
 
 bool WebIsDatabaseMethodDefined(const V8ZDatabase* inDatabase, short inIndex)
 {
-    if (inDatabase == nullptr)
-        return false;
-    if (sDatabaseMethodPresence.IsDefined(inDatabase, inIndex))
-        return true;
-    VDBLanguageRoot* root = GetWebLanguageRoot();
-    VString name;
-    return root != nullptr && VMethodPath::GetDatabaseMethodPathName(inIndex, name) && root->HasMethod(name);
+    return inDatabase != nullptr && sDatabaseMethodPresence.IsDefined(inDatabase, inIndex);
 }
 
 VWebServer::SOAPHandlerFactory VWebServer::sSOAPHandlerFactory = nullptr;
