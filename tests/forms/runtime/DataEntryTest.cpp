@@ -4099,9 +4099,9 @@ public:
 
 // The list box's script manager, driven from inside its own cycles: event
 // 255 alone runs nothing, a context of event 255 takes the event of its
-// cycle and ends with it; a nested cycle runs every sub-script when no
-// context is in use, and none (the list box method alone) while the outer
-// cycle's column context is in use at its own depth.
+// cycle and ends with it; a nested cycle runs every sub-script, whether no
+// context is in use or the outer cycle's column context is in use at its
+// own depth (which the nested cycle neither takes nor ends).
 TEST_F(DataEntryTest, TheListBoxsScriptManagerFollowsItsContextsDepthsAndEvent255)
 {
     // Each method logs its event; the one named by vNest with its event asks
@@ -4183,8 +4183,9 @@ TEST_F(DataEntryTest, TheListBoxsScriptManagerFollowsItsContextsDepthsAndEvent25
               "c2-onClick;lb-onClick;"
               // the cell's editing: c2's context; c2 asks for the dialog
               "c2-onGettingFocus;"
-              // a nested cycle while that context is in use: no sub-script
-              "lb-onClick;"
+              // a nested cycle while that context is in use at the outer
+              // depth: it is no context there, every sub-script runs
+              "c1-onClick;c2-onClick;lb-onClick;"
               "lb-onGettingFocus;");
 }
 
