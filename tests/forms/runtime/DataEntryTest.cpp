@@ -3600,6 +3600,81 @@ TEST_F(DataEntryTest, APictureReportsItsPointEditsModesAndExports)
     EXPECT_EQ(std::string(line), "image/jpeg\n");
 }
 
+// The context menu's edits: copy fills the pasteboard, clear, paste and cut
+// each edit the value once (one onAfterEdit); a picture moved on its
+// background in the on-background mode keeps its new offset in the value
+// with no form event but the click of its press.
+TEST_F(DataEntryTest, APicturesContextMenuEditsItAndAMoveOnItsBackgroundRaisesNoEvent)
+{
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 300);
+    VRefPtr<VPictureData> data;
+    ASSERT_EQ(VPictureData::CreateFromImage(image, data), VE_OK);
+    cairo_surface_destroy(image);
+    VPicture picture;
+    ASSERT_EQ(data->ToPicture(picture), VE_OK);
+    VPasteboard::Get().Clear();
+    ASSERT_TRUE(VPasteboard::Get().PutPicture(picture));
+    Write("Project/Sources/Forms/Entry/ObjectMethods/pict.8Zm", "vEvents:=vEvents+Form event.description+\";\"");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "pict": {"type": "input", "dataSource": "vPict", "dataSourceTypeHint": "picture",
+               "pictureFormat": "scaled", "left": 10, "top": 10, "width": 100, "height": 80,
+               "method": "ObjectMethods/pict.8Zm", "events": ["onClick", "onAfterEdit", "onDataChange"]}}}]})";
+    s.fSetup = "vEvents:=\"\"\nDeclare picture(vPict)\nGet picture from clipboard(vPict)\nClear clipboard";
+    s.fRead = {"vEvents"};
+    struct Step {
+        const char* command;
+        bool empty;        // the value after the command
+        bool pasteboard;   // a picture on the pasteboard after it
+    };
+    const Step steps[] = {
+        {"copy", false, true}, {"clear", true, true},  {"paste", false, true},
+        {"cut", true, true},   {"paste", false, true},
+    };
+    std::vector<std::string> faults;
+    int32_t offsetX = -1, offsetY = -1;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        auto* pict =
+            entry != nullptr ? dynamic_cast<VFormObject_Picture*>(entry->FindObjectByName(VString("pict"))) : nullptr;
+        ASSERT_NE(pict, nullptr);
+        for (const Step& step : steps) {
+            if (std::string(step.command) == "cut" || std::string(step.command) == "copy")
+                VPasteboard::Get().Clear();
+            VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString(step.command)));
+            d.Click(w, {30, 25}, kModifier_Control);
+            Pass();
+            if (pict->GetValuePicture().IsPictEmpty() != step.empty)
+                faults.push_back(std::string(step.command) + ": value");
+            if (VPasteboard::Get().IsPictureAvailable() != step.pasteboard)
+                faults.push_back(std::string(step.command) + ": pasteboard");
+        }
+        VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("dfOnBackground")));
+        d.Click(w, {30, 25}, kModifier_Control);
+        Pass();
+        d.Drag(w, {30, 25}, {40, 30});
+        Pass();
+        const VPicture moved = pict->GetValuePicture();
+        offsetX = moved.GetOffsetX();
+        offsetY = moved.GetOffsetY();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    EXPECT_EQ(offsetX, 10);
+    EXPECT_EQ(offsetY, 5);
+    EXPECT_EQ(s.fValues["vEvents"],
+              // each contextual click reports the click after its command's
+              // edit; copy edits nothing
+              "onClick;onAfterEdit;onClick;onAfterEdit;onClick;onAfterEdit;onClick;onAfterEdit;onClick;"
+              // the mode switch, then the press of the move: nothing more
+              "onClick;onClick;");
+    VPasteboard::Get().Clear();
+}
+
 // The context menu's import: the file chosen in the open dialog becomes the
 // picture (one onAfterEdit); a cancelled dialog or a file that is no
 // picture leaves the value as it was, with no event.
