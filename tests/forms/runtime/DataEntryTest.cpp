@@ -3520,13 +3520,12 @@ TEST_F(DataEntryTest, AKeystrokeMethodReadsAndFiltersTheKey)
     EXPECT_EQ(s.fValues["vOutside"], "0");
 }
 
-// A picture variable in a dialog: a click reports where it fell in the
-// picture's pixels, two clears report two edits and one data change when
-// the focus leaves, the context menu switches the mode, and "Save as..."
-// writes the picture in the kind of the chosen file.
-TEST_F(DataEntryTest, APictureReportsItsPointEditsModesAndExports)
+namespace {
+
+// A black PNG picture of 400 by 300 on the pasteboard, alone, for the
+// dialog's setup to take.
+void PutPictureOnPasteboard()
 {
-    // A 400 by 300 PNG picture, handed to the process through the pasteboard.
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 300);
     VRefPtr<VPictureData> data;
     ASSERT_EQ(VPictureData::CreateFromImage(image, data), VE_OK);
@@ -3535,6 +3534,18 @@ TEST_F(DataEntryTest, APictureReportsItsPointEditsModesAndExports)
     ASSERT_EQ(data->ToPicture(picture), VE_OK);
     VPasteboard::Get().Clear();
     ASSERT_TRUE(VPasteboard::Get().PutPicture(picture));
+}
+
+}   // namespace
+
+// A picture variable in a dialog: a click reports where it fell in the
+// picture's pixels, two clears report two edits and one data change when
+// the focus leaves, the context menu switches the mode, and "Save as..."
+// writes the picture in the kind of the chosen file.
+TEST_F(DataEntryTest, APictureReportsItsPointEditsModesAndExports)
+{
+    // A 400 by 300 PNG picture, handed to the process through the pasteboard.
+    ASSERT_NO_FATAL_FAILURE(PutPictureOnPasteboard());
     Write("Project/Sources/Forms/Entry/ObjectMethods/pict.8Zm",
           "vEvents:=vEvents+Form event.description+\"@\"+Value to text(Mousex)+\",\"+Value to text(Mousey)+\";\"");
     Session s;
@@ -3606,14 +3617,7 @@ TEST_F(DataEntryTest, APictureReportsItsPointEditsModesAndExports)
 // with no form event but the click of its press.
 TEST_F(DataEntryTest, APicturesContextMenuEditsItAndAMoveOnItsBackgroundRaisesNoEvent)
 {
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 300);
-    VRefPtr<VPictureData> data;
-    ASSERT_EQ(VPictureData::CreateFromImage(image, data), VE_OK);
-    cairo_surface_destroy(image);
-    VPicture picture;
-    ASSERT_EQ(data->ToPicture(picture), VE_OK);
-    VPasteboard::Get().Clear();
-    ASSERT_TRUE(VPasteboard::Get().PutPicture(picture));
+    ASSERT_NO_FATAL_FAILURE(PutPictureOnPasteboard());
     Write("Project/Sources/Forms/Entry/ObjectMethods/pict.8Zm", "vEvents:=vEvents+Form event.description+\";\"");
     Session s;
     s.fForm = R"({"pages": [null, {"objects": {
