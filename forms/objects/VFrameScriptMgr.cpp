@@ -62,9 +62,11 @@ bool VFrameScriptMgr::CanRun() const
 
 bool VFrameScriptMgr::IsAllowed(const VScriptRef* inRef) const
 {
-    if (fNext == nullptr)
+    // A context in use by an outer cycle is no context for the cycles
+    // nested inside its methods: they run every sub-script.
+    if (fNext == nullptr || (fNext->fInUse && fNext->fDepth != fDepth))
         return true;
-    if (!fNext->fInUse || fNext->fDepth != fDepth)
+    if (!fNext->fInUse)
         return false;
     return fNext->fScope == VFrameScriptContext::kScope_All ||
            (fNext->fScope == VFrameScriptContext::kScope_One && fNext->fSubScript == inRef);

@@ -3573,13 +3573,12 @@ TEST_F(DataEntryTest, AKeystrokeMethodReadsAndFiltersTheKey)
     EXPECT_EQ(s.fValues["vOutside"], "0");
 }
 
-// A picture variable in a dialog: a click reports where it fell in the
-// picture's pixels, two clears report two edits and one data change when
-// the focus leaves, the context menu switches the mode, and "Save as..."
-// writes the picture in the kind of the chosen file.
-TEST_F(DataEntryTest, APictureReportsItsPointEditsModesAndExports)
+namespace {
+
+// A black PNG picture of 400 by 300 on the pasteboard, alone, for the
+// dialog's setup to take.
+void PutPictureOnPasteboard()
 {
-    // A 400 by 300 PNG picture, handed to the process through the pasteboard.
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 300);
     VRefPtr<VPictureData> data;
     ASSERT_EQ(VPictureData::CreateFromImage(image, data), VE_OK);
@@ -3588,6 +3587,18 @@ TEST_F(DataEntryTest, APictureReportsItsPointEditsModesAndExports)
     ASSERT_EQ(data->ToPicture(picture), VE_OK);
     VPasteboard::Get().Clear();
     ASSERT_TRUE(VPasteboard::Get().PutPicture(picture));
+}
+
+}   // namespace
+
+// A picture variable in a dialog: a click reports where it fell in the
+// picture's pixels, two clears report two edits and one data change when
+// the focus leaves, the context menu switches the mode, and "Save as..."
+// writes the picture in the kind of the chosen file.
+TEST_F(DataEntryTest, APictureReportsItsPointEditsModesAndExports)
+{
+    // A 400 by 300 PNG picture, handed to the process through the pasteboard.
+    ASSERT_NO_FATAL_FAILURE(PutPictureOnPasteboard());
     Write("Project/Sources/Forms/Entry/ObjectMethods/pict.8Zm",
           "vEvents:=vEvents+Form event.description+\"@\"+Value to text(Mousex)+\",\"+Value to text(Mousey)+\";\"");
     Session s;
@@ -3651,6 +3662,74 @@ TEST_F(DataEntryTest, APictureReportsItsPointEditsModesAndExports)
     ::pclose(pipe);
     ASSERT_TRUE(read);
     EXPECT_EQ(std::string(line), "image/jpeg\n");
+}
+
+// The context menu's edits: copy fills the pasteboard, clear, paste and cut
+// each edit the value once (one onAfterEdit); a picture moved on its
+// background in the on-background mode keeps its new offset in the value
+// with no form event but the click of its press.
+TEST_F(DataEntryTest, APicturesContextMenuEditsItAndAMoveOnItsBackgroundRaisesNoEvent)
+{
+    ASSERT_NO_FATAL_FAILURE(PutPictureOnPasteboard());
+    Write("Project/Sources/Forms/Entry/ObjectMethods/pict.8Zm", "vEvents:=vEvents+Form event.description+\";\"");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "pict": {"type": "input", "dataSource": "vPict", "dataSourceTypeHint": "picture",
+               "pictureFormat": "scaled", "left": 10, "top": 10, "width": 100, "height": 80,
+               "method": "ObjectMethods/pict.8Zm", "events": ["onClick", "onAfterEdit", "onDataChange"]}}}]})";
+    s.fSetup = "vEvents:=\"\"\nDeclare picture(vPict)\nGet picture from clipboard(vPict)\nClear clipboard";
+    s.fRead = {"vEvents"};
+    struct Step {
+        const char* command;
+        bool empty;        // the value after the command
+        bool pasteboard;   // a picture on the pasteboard after it
+    };
+    const Step steps[] = {
+        {"copy", false, true}, {"clear", true, true},  {"paste", false, true},
+        {"cut", true, true},   {"paste", false, true},
+    };
+    std::vector<std::string> faults;
+    int32_t offsetX = -1, offsetY = -1;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        auto* pict =
+            entry != nullptr ? dynamic_cast<VFormObject_Picture*>(entry->FindObjectByName(VString("pict"))) : nullptr;
+        ASSERT_NE(pict, nullptr);
+        for (const Step& step : steps) {
+            if (std::string(step.command) == "cut" || std::string(step.command) == "copy")
+                VPasteboard::Get().Clear();
+            VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString(step.command)));
+            d.Click(w, {30, 25}, kModifier_Control);
+            Pass();
+            if (pict->GetValuePicture().IsPictEmpty() != step.empty)
+                faults.push_back(std::string(step.command) + ": value");
+            if (VPasteboard::Get().IsPictureAvailable() != step.pasteboard)
+                faults.push_back(std::string(step.command) + ": pasteboard");
+        }
+        VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("dfOnBackground")));
+        d.Click(w, {30, 25}, kModifier_Control);
+        Pass();
+        d.Drag(w, {30, 25}, {40, 30});
+        Pass();
+        const VPicture moved = pict->GetValuePicture();
+        offsetX = moved.GetOffsetX();
+        offsetY = moved.GetOffsetY();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    EXPECT_EQ(offsetX, 10);
+    EXPECT_EQ(offsetY, 5);
+    EXPECT_EQ(s.fValues["vEvents"],
+              // each contextual click reports the click after its command's
+              // edit; copy edits nothing
+              "onClick;onAfterEdit;onClick;onAfterEdit;onClick;onAfterEdit;onClick;onAfterEdit;onClick;"
+              // the mode switch, then the press of the move: nothing more
+              "onClick;onClick;");
+    VPasteboard::Get().Clear();
 }
 
 // The context menu's import: the file chosen in the open dialog becomes the
@@ -4152,9 +4231,9 @@ public:
 
 // The list box's script manager, driven from inside its own cycles: event
 // 255 alone runs nothing, a context of event 255 takes the event of its
-// cycle and ends with it; a nested cycle runs every sub-script when no
-// context is in use, and none (the list box method alone) while the outer
-// cycle's column context is in use at its own depth.
+// cycle and ends with it; a nested cycle runs every sub-script, whether no
+// context is in use or the outer cycle's column context is in use at its
+// own depth (which the nested cycle neither takes nor ends).
 TEST_F(DataEntryTest, TheListBoxsScriptManagerFollowsItsContextsDepthsAndEvent255)
 {
     // Each method logs its event; the one named by vNest with its event asks
@@ -4236,8 +4315,9 @@ TEST_F(DataEntryTest, TheListBoxsScriptManagerFollowsItsContextsDepthsAndEvent25
               "c2-onClick;lb-onClick;"
               // the cell's editing: c2's context; c2 asks for the dialog
               "c2-onGettingFocus;"
-              // a nested cycle while that context is in use: no sub-script
-              "lb-onClick;"
+              // a nested cycle while that context is in use at the outer
+              // depth: it is no context there, every sub-script runs
+              "c1-onClick;c2-onClick;lb-onClick;"
               "lb-onGettingFocus;");
 }
 

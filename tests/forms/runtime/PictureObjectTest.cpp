@@ -24,9 +24,11 @@
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VPictureCodec.h"
 #include "platform/graphics/VPictureDrawSettings.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VTickClock.h"
+#include "tests/forms/commands/PictureLibraryFixture.h"
 #include "values/datasources/VDataSources.h"
 
 using namespace ovak;
@@ -498,4 +500,88 @@ TEST_F(StaticPictures, AnAnimatedPicturePlaysUnlessTiled)
     EXPECT_EQ(PixelOf(tiles, 139, 49).GetRed(), 255);
     // A mode the table does not list draws scaled to fit.
     EXPECT_EQ(VFromObject_StaticPicture::DisplayKindOfMode(7), kPictureScaledToFit);
+}
+
+namespace {
+
+const char* kModesForm = R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "lib0":{"type":"picture","picture":"pictlib:12","pictureFormat":"scaled","left":10,"top":10,"width":40,"height":40},
+ "lib1":{"type":"picture","picture":"pictlib:12","pictureFormat":"truncatedCenter","left":60,"top":10,"width":40,"height":40},
+ "lib3":{"type":"picture","picture":"pictlib:12","pictureFormat":"truncatedTopLeft","left":110,"top":10,"width":40,"height":40},
+ "svg0":{"type":"picture","pictureFormat":"scaled","left":10,"top":60,"width":40,"height":40},
+ "svg1":{"type":"picture","pictureFormat":"truncatedCenter","left":60,"top":60,"width":40,"height":40}
+}}]})";
+
+}   // namespace
+
+// Static pictures by source and display mode: a picture-library number
+// draws the library's picture (8 by 6) scaled over the rectangle, centred
+// or at the top left; an SVG picture draws unclipped when scaled and clipped
+// otherwise, as every other picture always is.
+TEST(StaticPictureModes, EachModeDrawsWhereItSaysAndOnlyAScaledSVGIsLeftUnclipped)
+{
+    (void)VI_Manager::Init();
+    forms_test::LibraryFixture pictures;
+    ASSERT_NE(pictures.Library(), nullptr);
+    int32_t id = 12;
+    ASSERT_EQ(
+        pictures.Library()->AddPicture(nullptr, id, VString("Twelve"), pictures.Square(8, 6, VColor(255, 0, 0)), 0),
+        VE_OK);
+    const std::string svg = pictures.fDir + "/green.svg";
+    {
+        std::ofstream out(svg);
+        out << R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">)"
+               R"(<rect width="20" height="20" fill="#00ff00"/></svg>)";
+    }
+    interp_test::Harness harness;
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(kModesForm), definition), VE_OK);
+    VRefPtr<VJSONForm> form =
+        AdoptRef(new VJSONForm(pictures.fDatabase.Get(), nullptr, VString("Modes"), nullptr, definition.GetObject()));
+    VFormContext_runtime context{nullptr, nullptr, &harness.Context()};
+    ASSERT_TRUE(context.LoadForm(form.Get()));
+    ASSERT_TRUE(context.GotoPage(1));
+
+    struct Case {
+        const char* name;
+        bool svg;
+        int16_t mode;
+        int insideX, insideY;     // a pixel of the picture
+        int outsideX, outsideY;   // a pixel of the rectangle the picture leaves empty (-1: none)
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"lib0", false, 0, 30, 30, -1, -1, true},     // scaled over the whole rectangle
+        {"lib1", false, 1, 80, 30, 62, 12, true},     // centred: 76-84 by 27-33
+        {"lib3", false, 3, 112, 12, 130, 30, true},   // top left: 110-118 by 10-16
+        {"svg0", true, 0, 30, 80, -1, -1, false},   {"svg1", true, 1, 80, 80, 62, 62, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* object = dynamic_cast<VFromObject_StaticPicture*>(context.FindObjectByName(VString(c.name)));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetDisplayMode(), c.mode);
+        if (c.svg) {
+            object->SetFormat(VString(("path:" + svg).c_str()));
+            context.Synchronize();
+        } else {
+            ASSERT_NE(object->GetPictureProxy(), nullptr);
+            VString format;
+            object->GetFormat(format);
+            EXPECT_EQ(format.ToStdString(), "pictlib:12");
+        }
+        VImageGraphicContext image(300, 200);
+        object->DoPaint(image, false);
+        const VColor inside = image.GetPixel(c.insideX, c.insideY);
+        EXPECT_EQ(inside.GetAlpha(), 255);
+        EXPECT_EQ(inside.GetRed(), c.svg ? 0 : 255);
+        EXPECT_EQ(inside.GetGreen(), c.svg ? 255 : 0);
+        if (c.outsideX >= 0)
+            EXPECT_EQ(image.GetPixel(c.outsideX, c.outsideY).GetAlpha(), 0);
+        VRecordingGraphicContext recording;
+        object->DoPaint(recording, false);
+        const std::string log = recording.GetLog();
+        EXPECT_NE(log.find("image src="), std::string::npos) << log;
+        EXPECT_EQ(log.find("clip-rect") != std::string::npos, c.clipped) << log;
+    }
 }
