@@ -50,6 +50,18 @@ constexpr UniChar kLozenge = 0x25CA;
 const char* const kForcedMultiStyleNames[] = {"explo_comment", "vAutoComment", "G4_1_Box_One",
                                               "G5_1_Box_One",  "SQL_C_mess2",  "MES_C_mess1"};
 
+}   // namespace
+
+bool VFormObject_Control::IsStyledByName(const VString& inName)
+{
+    for (const char* name : kForcedMultiStyleNames)
+        if (inName.EqualToString(VString(name), true))
+            return true;
+    return false;
+}
+
+namespace {
+
 bool IsButtonVariableKind(uint8_t inKind) { return inKind == 2 || inKind == 7 || inKind == 8 || inKind == 28; }
 
 // Kinds that show a number kept in a variable.
@@ -324,8 +336,7 @@ VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, o
     const bool internal = inContext != nullptr && inContext->IsInternalDialog();
     bool forced = false, chooser = false;
     if (internal) {
-        for (const char* name : kForcedMultiStyleNames)
-            forced = forced || record->name.EqualToString(VString(name), true);
+        forced = IsStyledByName(record->name);
         const VString suffix("_chooser#");
         const VIndex nameLength = record->name.GetLength(), suffixLength = suffix.GetLength();
         VString end;

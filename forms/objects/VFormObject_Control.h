@@ -156,6 +156,10 @@ public:
     // The view's justification of a record's one: 8 left 1, 9 right 2,
     // 11 centre 3, others left.
     static int32_t EightZJustToVMultiStyleTextEditJust(unsigned char inJustification);
+    // The entries of a few built-in dialogs ("explo_comment",
+    // "vAutoComment", "G4_1_Box_One", "G5_1_Box_One", "SQL_C_mess2",
+    // "MES_C_mess1") are styled texts whatever their record says.
+    static bool IsStyledByName(const ovak::VString& inName);
     // Mouse, keys and shortcuts of the simple control kinds (points in the
     // form's coordinates). DoMouseDown follows a click on the kinds that
     // track one; false when the object did not take it (no tracker), so

@@ -50,6 +50,13 @@ public:
         kSTEV_ReadOnly = 0x1,
         kSTEV_Wrap = 0x2,
         kSTEV_RedrawSuspended = 0x4,
+        // More than one line (return makes a new one); without it the text
+        // is one line that scrolls sideways.
+        kSTEV_MultiLine = 0x8,
+        // Laid out from the right: a default justification is the right one.
+        kSTEV_RightToLeft = 0x10,
+        // The input method composes for the view while it has the focus.
+        kSTEV_IMEEnabled = 0x20,
     };
 
     explicit VStyledTextEditView(const VRect& inBounds = {}, uint32_t inDocumentID = 0);
@@ -128,6 +135,11 @@ public:
     uint32_t GetFlags() const { return fFlags; }
     void SetReadOnly(bool inOn) { SetFlag(kSTEV_ReadOnly, inOn); }
     void SetWrap(bool inOn) { SetFlag(kSTEV_Wrap, inOn); }
+    void SetMultiLine(bool inOn) { SetFlag(kSTEV_MultiLine, inOn); }
+    bool IsMultiLine() const { return (fFlags & kSTEV_MultiLine) != 0; }
+    void SetRightToLeft(bool inOn) { SetFlag(kSTEV_RightToLeft, inOn); }
+    void EnableIME(bool inOn) { SetFlag(kSTEV_IMEEnabled, inOn); }
+    bool IsIMEEnabled() const { return (fFlags & kSTEV_IMEEnabled) != 0; }
     void SuspendRedraw(bool inOn) { SetFlag(kSTEV_RedrawSuspended, inOn); }
     bool IsRedrawSuspended() const { return (fFlags & kSTEV_RedrawSuspended) != 0; }
 
@@ -278,9 +290,29 @@ public:
     int32_t GetJustification() const { return fJustification; }
     void SetDefaultTextColor(const VColor& inColor) { fTextColor = inColor; }
     const VColor& GetDefaultTextColor() const { return fTextColor; }
-    // The background behind the text (0xAARRGGBB).
+    // The background behind the text (0xAARRGGBB; a zero alpha leaves what
+    // lies behind the view).
     void SetBackgroundColor(uint32_t inARGB) { fBackColor = inARGB; }
     uint32_t GetBackgroundColor() const { return fBackColor; }
+    // The space between the view's bounds and its text, on each side.
+    void SetMargins(double inHorizontal, double inVertical)
+    {
+        fMarginX = inHorizontal;
+        fMarginY = inVertical;
+    }
+    double GetHorizontalMargin() const { return fMarginX; }
+    double GetVerticalMargin() const { return fMarginY; }
+    // Where the lines sit in the height: 0 top, 1 middle, 2 bottom.
+    void SetVerticalPlacement(int32_t inPlacement) { fVerticalPlacement = inPlacement; }
+    int32_t GetVerticalPlacement() const { return fVerticalPlacement; }
+    // Paints the text as it shows (a password's bullets) into inBounds
+    // less the margins: over the background colour, in the drawing font,
+    // justification and text colour, with the runs of a styled text,
+    // wrapped when the view wraps, clipped to the bounds. Nothing of the
+    // selection or the caret.
+    void Paint(VGraphicContext& ioContext, const VRect& inBounds) const;
+    // Cuts the text (styles kept) after inLength characters.
+    void TruncateText(uint32_t inLength);
 
     // The font: "%password" shows bullets and never gives its text out
     // (no copy, cut or drag of it); paste stays allowed.
@@ -464,6 +496,8 @@ private:
     VString fFontName;
     VRefPtr<VFont> fDrawingFont;
     int32_t fJustification = 0;
+    int32_t fVerticalPlacement = 0;
+    double fMarginX = 0, fMarginY = 0;
     VColor fTextColor = VColor(0, 0, 0);
     uint32_t fBackColor = 0xFFFFFFFF;
     VString fText;

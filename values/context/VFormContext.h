@@ -191,6 +191,8 @@ public:
     // one by one meanwhile).
     virtual bool IsDrawingRows() const { return false; }
     virtual bool IsCurrentRowSelected() const { return false; }
+    // Whether the row being drawn is the one whose record is edited.
+    virtual bool IsCurrentRowEdited() const { return false; }
 };
 
 class VFormContext {
