@@ -54,6 +54,20 @@ void VStyledTextEditView::TruncateText(uint32_t inLength)
     TakeStyledText(false);
 }
 
+AlignStyle VStyledTextEditView::GetTextAlignment() const
+{
+    switch (fJustification == 0 && (fFlags & kSTEV_RightToLeft) != 0 ? 2 : fJustification) {
+        case 2:
+            return AL_RIGHT;
+        case 3:
+            return AL_CENTER;
+        case 5:
+            return AL_JUST;
+        default:
+            return AL_LEFT;
+    }
+}
+
 void VStyledTextEditView::Paint(VGraphicContext& ioContext, const VRect& inBounds) const
 {
     if ((fBackColor >> 24) != 0) {
@@ -71,20 +85,7 @@ void VStyledTextEditView::Paint(VGraphicContext& ioContext, const VRect& inBound
         fStyled.GetBaseStyle().fSet != 0 || runs.size() > 1 || (runs.size() == 1 && runs[0].fStyle.fSet != 0);
     if (!password && styled)
         ApplyStyledTextToLayout(layout, fStyled, fDrawingFont.Get());
-    switch (fJustification == 0 && (fFlags & kSTEV_RightToLeft) != 0 ? 2 : fJustification) {
-        case 2:
-            layout.SetAlignment(AL_RIGHT);
-            break;
-        case 3:
-            layout.SetAlignment(AL_CENTER);
-            break;
-        case 5:
-            layout.SetAlignment(AL_JUST);
-            break;
-        default:
-            layout.SetAlignment(AL_LEFT);
-            break;
-    }
+    layout.SetAlignment(GetTextAlignment());
     layout.SetMaxWidth(box.width, (fFlags & kSTEV_Wrap) != 0);
     ioContext.DrawTextLayoutInBox(layout, box,
                                   fVerticalPlacement == 1   ? AL_CENTER

@@ -15,6 +15,7 @@
 #include "platform/core/VString.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VFont.h"
+#include "platform/graphics/VWindowAlignment.h"
 #include "platform/gui/ITextFilterDelegate.h"
 #include "platform/gui/VFocusable.h"
 #include "platform/gui/VFrame.h"
@@ -288,6 +289,9 @@ public:
     VFont* GetDrawingFont() const { return fDrawingFont.Get(); }
     void SetJustification(int32_t inJustification) { fJustification = inJustification; }
     int32_t GetJustification() const { return fJustification; }
+    // The justification as a layout's alignment (a right-to-left view
+    // without one goes right).
+    AlignStyle GetTextAlignment() const;
     void SetDefaultTextColor(const VColor& inColor) { fTextColor = inColor; }
     const VColor& GetDefaultTextColor() const { return fTextColor; }
     // The background behind the text (0xAARRGGBB; a zero alpha leaves what
