@@ -16,6 +16,7 @@
 #include "forms/runtime/VTextFormulas.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
+#include "database/dbdefinition.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "values/Conversions.h"
 #include "values/DataSourcesFromCalc8Z.h"
@@ -621,4 +622,18 @@ VFormObject_runtime* VFormObject_Control::DoDuplicate(VDuplicateFromObjectParam&
     if (copy != nullptr && !ioParams.fDataSource)
         copy->FormLoaded(false);
     return copy;
+}
+
+void VFormObject_Control::GetTipText(VString& outText, const VFormObjectRef* inReference) const
+{
+    VFormObject_runtime::GetTipText(outText, inReference);
+    auto* field = dynamic_cast<VDataSource_field*>(GetDataSource());
+    if (outText.IsEmpty() && field != nullptr && field->GetTableContext() != nullptr)
+        (void)GetFieldTipText(field->GetTableContext()->GetTableProxy(), field->GetField(), outText);
+    if (outText.IsEmpty() || !NeedsInsertVal(outText))
+        return;
+    VFormContext* context = GetFormContext();
+    auto* form = dynamic_cast<VFormContext_runtime*>(context);
+    InsertVal(context != nullptr ? context->GetLanguageContext() : nullptr, outText,
+              form != nullptr ? form->GetTable() : nullptr);
 }

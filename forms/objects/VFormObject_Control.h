@@ -150,6 +150,10 @@ public:
     // A form run for a query by example takes criteria only: the objects
     // of its fields that can be entered are focusable, no other.
     bool DoIsFocusable(int32_t inMode) const override;
+    // The tip: the one the language set, else the record's, else (bound to
+    // a field) the field's own; references in it are replaced by their
+    // values.
+    void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const override;
     // The keys the data entry handles itself for the object, whatever its
     // entry filter: tab, return and enter.
     virtual void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const;

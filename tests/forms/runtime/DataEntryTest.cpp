@@ -5922,6 +5922,34 @@ TEST_F(DataEntryTest, TheSelectPendingNowCommandGivesTheAskedSelectionAtOnce)
     EXPECT_FALSE(pendingAfter);
 }
 
+// An entry's tip shows the values its references name, as they are when
+// the tip is asked for; the tip the language sets wins over the record's.
+TEST_F(DataEntryTest, AnEntrysTipShowsTheValuesOfItsReferences)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 0, "top": 0, "width": 200, "height": 20, "dataSource": "vA",
+            "tooltip": "Now <vA>"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvA:=\"first\"";
+    std::vector<std::string> tips;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormObject_TextEdit* a = TextEntry(w, "a");
+        ASSERT_NE(a, nullptr);
+        VString tip;
+        a->GetTipText(tip, nullptr);
+        tips.push_back(tip.ToStdString());
+        a->SetTipText(VString("Set <vA>!"), nullptr);
+        a->GetTipText(tip, nullptr);
+        tips.push_back(tip.ToStdString());
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(tips, (std::vector<std::string>{"Now first", "Set first!"}));
+}
+
 // Spell checking follows the record's "spellcheck" until it is set; turning
 // it on turns continuous checking on too, turning continuous checking off
 // keeps it on, and the entry's view follows each change.
