@@ -1,6 +1,7 @@
 // bench-libs: forms coreruntime interpreter language values database opening methods platform_gui platform_graphics platform_mac platform_core platform_ipc toolbox PkgConfig::PANGOCAIRO
-// 10,000 list rows painted by one text entry, refilled for each row (its
-// value set, then drawn with its display text as a row of the list), into
+// 10,000 list rows painted by one text entry through its shared list
+// display view, refilled for each row (its value set, then drawn with its
+// display text as a row of the list), into
 // an image, against plain pango drawing the same texts into the same kind
 // of cairo image in the same run (a layout per text, its width, clipped to
 // the row, shown). The goal: at most 2 times the plain time.
@@ -110,6 +111,8 @@ void BM_ListRowsThroughTheTextEntry(benchmark::State& state)
         cairo_surface_flush(gc.GetSurface());
     }
     gc.EndContextUse();
+    if (row.fEdit->GetListDisplayView() == nullptr)
+        state.SkipWithError("the rows were not painted through the list display view");
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_ListRowsThroughTheTextEntry)->Unit(benchmark::kMillisecond);

@@ -18,6 +18,7 @@
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/records/VFormRecords.h"
 #include "language/definition/VCommandRegistration.h"
@@ -203,6 +204,9 @@ void SetObjectColors(VFormObject_runtime& ioObject, const V8ZColor& inFore, cons
     // A hierarchical list passes its colours on to its rows.
     if (auto* tree = dynamic_cast<VFormObject_Tree*>(&ioObject))
         tree->SetPropertiesToControl();
+    // A text entry's view shows the new colours at once.
+    if (auto* text = dynamic_cast<VFormObject_TextEdit*>(&ioObject))
+        text->DoColorsChanged();
     ioObject.RequestInval();
 }
 
@@ -294,6 +298,9 @@ void ChangeFont(const Target& inTarget, const std::function<void(VLayoutObjectFo
             // A hierarchical list draws its rows in the new font.
             if (auto* tree = dynamic_cast<VFormObject_Tree*>(&o))
                 tree->SetPropertiesToControl();
+            // A text entry's views take the font (and its line height).
+            if (auto* text = dynamic_cast<VFormObject_TextEdit*>(&o))
+                text->DoFontChanged();
             o.RequestInval();
         }
     });

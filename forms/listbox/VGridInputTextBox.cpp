@@ -425,20 +425,7 @@ void VGridInputTextBox::_LayOutEditor(VTextLayout& ioLayout, double inWidth) con
     ioLayout.SetColor(empty ? VColor(160, 160, 160) : fEditor->GetDefaultTextColor());
     if (!empty && _HasProperty(kEditor_MultiStyle) && !fEditor->IsPasswordView())
         ApplyStyledTextToLayout(ioLayout, fEditor->GetStyledText(), font);
-    switch (fEditor->GetJustification()) {
-        case 2:
-            ioLayout.SetAlignment(AL_RIGHT);
-            break;
-        case 3:
-            ioLayout.SetAlignment(AL_CENTER);
-            break;
-        case 5:
-            ioLayout.SetAlignment(AL_JUST);
-            break;
-        default:
-            ioLayout.SetAlignment(AL_LEFT);
-            break;
-    }
+    ioLayout.SetAlignment(fEditor->GetTextAlignment());
     ioLayout.SetMaxWidth(inWidth, _HasProperty(kEditor_WordWrap));
 }
 

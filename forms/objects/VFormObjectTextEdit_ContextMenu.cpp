@@ -801,8 +801,8 @@ bool VFormObject_TextEdit::ApplyPanelColorToSelection(const VColor& inColor)
 bool VFormObject_TextEdit::CanRunContextMenu() const
 {
     const lienobj* record = GetActiveRecord();
-    return GetFormContext() != nullptr && record != nullptr && record->contextMenu != 0 && fView != nullptr &&
-           !IME_GetWindow().IsNull() && IsFocused();
+    return GetFormContext() != nullptr && record != nullptr && (record->contextMenu != 0 || IsStyledByName()) &&
+           fView != nullptr && !IME_GetWindow().IsNull() && IsFocused();
 }
 
 VFormObjectTextEdit_ContextMenu* VFormObject_TextEdit::GetContextMenu()

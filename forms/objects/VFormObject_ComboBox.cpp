@@ -143,6 +143,20 @@ void VFormObject_ComboBox::DoTrackCombo(const VPoint& inGlobal)
         _DestroyControl();
 }
 
+VRect VFormObject_ComboBox::GetTextRect() const
+{
+    VIObj description(*const_cast<VFormObject_ComboBox*>(this));
+    description.SetVRect(GetViewRect(-1));
+    VRect text;
+    description.VIGetComboTERect(text, GetLookHandler());
+    if (text.IsEmpty()) {
+        // No look to ask: the text takes the frame but for the arrow.
+        text = GetViewRect(-1);
+        text.width = std::max(0.0, text.width - kArrowWidth);
+    }
+    return text;
+}
+
 bool VFormObject_ComboBox::InArrowZone(const VPoint& inLocal) const
 {
     const VRect view = GetViewRect(-1);
@@ -150,10 +164,7 @@ bool VFormObject_ComboBox::InArrowZone(const VPoint& inLocal) const
     const short look = VI_Manager::GetLookFromHandler(GetLookHandler());
     if (look == 4 || look == 5) {
         // From the right edge of the text area to the object's, both excluded.
-        VIObj description(*const_cast<VFormObject_ComboBox*>(this));
-        description.SetVRect(view);
-        VRect text;
-        description.VIGetComboTERect(text, GetLookHandler());
+        const VRect text = GetTextRect();
         return inLocal.x > text.x + text.width && inLocal.x < right;
     }
     return inLocal.x >= right - kArrowWidth && inLocal.x < right;
@@ -201,6 +212,17 @@ void VFormObject_ComboBox::_SetValueFromDD(int32_t inPosition)
 {
     if (!HasTextEdit() || !GetEnterable())
         return;
+    // Text typed before the choice stays to be validated: the choice
+    // cleaned the text, but the entry is still edited.
+    struct StillEdited {
+        VFormObject_ComboBox& fObject;
+        const bool fWasDirty;
+        ~StillEdited()
+        {
+            if (fWasDirty && !fObject.IsEditedTextDirty())
+                fObject.SetEditedTextDirty(true);
+        }
+    } stillEdited{*this, IsEditedTextDirty()};
     if (IsArraySource()) {
         VDataSource_array array(GetDataSource());
         VString text;
@@ -512,10 +534,12 @@ void VFormObject_ComboBox::DoPaint(VGraphicContext* inContext, bool inPrinting)
         return;
     VIObj description(*this);
     const bool focused = IsFocused() && HasTextEdit();
+    // A row of a list shows its text through the list display view.
+    const bool listRow = !focused && IsDrawnInListRow();
     VString title;
     if (focused)
         title = GetVFrameTextEdit()->GetText();
-    else
+    else if (!listRow)
         (void)GetTextValueForDisplay(title, nullptr);
     description.fTitle = title;
     if (fDropDown && fDropDown->IsDropped() && !IsDimmed())
@@ -523,6 +547,10 @@ void VFormObject_ComboBox::DoPaint(VGraphicContext* inContext, bool inPrinting)
     else if (focused)
         description.fDrawState = 3;
     description.VIDraw(inContext, 0, GetLookHandler());
+    if (listRow) {
+        PaintListItem(*inContext, GetTextRect(), false);
+        return;
+    }
     if (focused) {
         // The text being typed, with its caret or selection.
         VRect text;

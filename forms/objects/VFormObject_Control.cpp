@@ -17,6 +17,7 @@
 #include "forms/runtime/VTextFormulas.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
+#include "database/dbdefinition.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "values/Conversions.h"
 #include "values/DataSourcesFromCalc8Z.h"
@@ -59,6 +60,18 @@ constexpr UniChar kLozenge = 0x25CA;
 // Names that make an entry multi-style in internal dialogs.
 const char* const kForcedMultiStyleNames[] = {"explo_comment", "vAutoComment", "G4_1_Box_One",
                                               "G5_1_Box_One",  "SQL_C_mess2",  "MES_C_mess1"};
+
+}   // namespace
+
+bool VFormObject_Control::IsStyledByName(const VString& inName)
+{
+    for (const char* name : kForcedMultiStyleNames)
+        if (inName.EqualToString(VString(name), true))
+            return true;
+    return false;
+}
+
+namespace {
 
 bool IsButtonVariableKind(uint8_t inKind) { return inKind == 2 || inKind == 7 || inKind == 8 || inKind == 28; }
 
@@ -334,8 +347,7 @@ VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, o
     const bool internal = inContext != nullptr && inContext->IsInternalDialog();
     bool forced = false, chooser = false;
     if (internal) {
-        for (const char* name : kForcedMultiStyleNames)
-            forced = forced || record->name.EqualToString(VString(name), true);
+        forced = IsStyledByName(record->name);
         const VString suffix("_chooser#");
         const VIndex nameLength = record->name.GetLength(), suffixLength = suffix.GetLength();
         VString end;
@@ -625,4 +637,18 @@ VFormObject_runtime* VFormObject_Control::DoDuplicate(VDuplicateFromObjectParam&
     if (copy != nullptr && !ioParams.fDataSource)
         copy->FormLoaded(false);
     return copy;
+}
+
+void VFormObject_Control::GetTipText(VString& outText, const VFormObjectRef* inReference) const
+{
+    VFormObject_runtime::GetTipText(outText, inReference);
+    auto* field = dynamic_cast<VDataSource_field*>(GetDataSource());
+    if (outText.IsEmpty() && field != nullptr && field->GetTableContext() != nullptr)
+        (void)GetFieldTipText(field->GetTableContext()->GetTableProxy(), field->GetField(), outText);
+    if (outText.IsEmpty() || !NeedsInsertVal(outText))
+        return;
+    VFormContext* context = GetFormContext();
+    auto* form = dynamic_cast<VFormContext_runtime*>(context);
+    InsertVal(context != nullptr ? context->GetLanguageContext() : nullptr, outText,
+              form != nullptr ? form->GetTable() : nullptr);
 }

@@ -153,12 +153,20 @@ public:
     // A form run for a query by example takes criteria only: the objects
     // of its fields that can be entered are focusable, no other.
     bool DoIsFocusable(int32_t inMode) const override;
+    // The tip: the one the language set, else the record's, else (bound to
+    // a field) the field's own; references in it are replaced by their
+    // values.
+    void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const override;
     // The keys the data entry handles itself for the object, whatever its
     // entry filter: tab, return and enter.
     virtual void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const;
     // The view's justification of a record's one: 8 left 1, 9 right 2,
     // 11 centre 3, others left.
     static int32_t EightZJustToVMultiStyleTextEditJust(unsigned char inJustification);
+    // The entries of a few built-in dialogs ("explo_comment",
+    // "vAutoComment", "G4_1_Box_One", "G5_1_Box_One", "SQL_C_mess2",
+    // "MES_C_mess1") are styled texts whatever their record says.
+    static bool IsStyledByName(const ovak::VString& inName);
     // Mouse, keys and shortcuts of the simple control kinds (points in the
     // form's coordinates). DoMouseDown follows a click on the kinds that
     // track one; false when the object did not take it (no tracker), so

@@ -151,6 +151,9 @@ void VFormObject_Control::DrawAppearance(VGraphicContext* inContext)
     if (record->controlKind == 0 && attributes != nullptr && (attributes->enterable & 1) != 0 &&
         attributes->verticalScrollBar != 0)
         rect.width += vitheme::GetScrollBarSize();
+    if (record->controlKind == 0 && attributes != nullptr && (attributes->enterable & 1) != 0 &&
+        attributes->horizontalScrollBar != 0)
+        rect.height += vitheme::GetScrollBarSize();
     VIObj frame;
     frame.SetVRect(rect);
     frame.SetFormObject(this);

@@ -193,6 +193,8 @@ public:
 
     bool GetTextValueForInput(ovak::VString& outText) override;
     bool GetTextValueForDisplay(ovak::VString& outText, int32_t* outJustification) override;
+    // The text area inside the combo frame (its look says where).
+    ovak::VRect GetTextRect() const override;
 
 protected:
     void DoFormLoaded(bool inNewRecord) override;

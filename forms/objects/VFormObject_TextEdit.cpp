@@ -5,9 +5,11 @@
 
 #include <algorithm>
 
+#include "forms/drawing/VI_ThemeTables.h"
 #include "forms/drawing/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObjectTextActionController.h"
+#include "platform/core/VIntlMgr.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -42,10 +44,17 @@ VFormObject_TextEdit::~VFormObject_TextEdit()
         fView->SetTextFilterDelegate(nullptr);
 }
 
+namespace {
+
+const char* const kNeverEnterable = "MES_C_mess1";
+constexpr int32_t kNoDialect = -2;
+
+}   // namespace
+
 bool VFormObject_TextEdit::GetEnterable() const
 {
     const lienobj* record = GetActiveRecord();
-    if (record == nullptr)
+    if (record == nullptr || GetName().EqualToString(VString(kNeverEnterable), true))
         return false;
     if (record->entryAttributes != nullptr && *record->entryAttributes != nullptr)
         return (*record->entryAttributes)->enterable != 0;
@@ -58,26 +67,161 @@ bool VFormObject_TextEdit::IsPassword() const
     return record != nullptr && record->font.GetFontName().EqualToString(VString("%password"), false);
 }
 
+bool VFormObject_TextEdit::IsRightToLeft() const
+{
+    const lienobj* record = GetActiveRecord();
+    return record != nullptr && record->keyboardDialect != kNoDialect &&
+           VIntlMgr::IsRightToLeftDialect(record->keyboardDialect);
+}
+
+int32_t VFormObject_TextEdit::GetViewJustification(int32_t inDisplayJustification) const
+{
+    const lienobj* record = GetActiveRecord();
+    int32_t justification = inDisplayJustification;
+    if (justification == 0 && record != nullptr)
+        justification = record->font.GetJustification();
+    // Forms are laid out from the left: a right-to-left text that gives no
+    // justification goes right.
+    if (justification == 0 && IsRightToLeft())
+        justification = VLayoutObjectFontSpec::kJust_Right;
+    return EightZJustToVMultiStyleTextEditJust(uint8_t(justification));
+}
+
+VFormObject_TextEdit::MultiLineOptions VFormObject_TextEdit::ApplyMultiline(VRect& ioRect, double inLineHeight,
+                                                                            bool inEnlarge) const
+{
+    MultiLineOptions options;
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return options;
+    const saisieatt* attributes =
+        record->entryAttributes != nullptr && *record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+    const bool verticalBar = attributes != nullptr && attributes->verticalScrollBar != 0;
+    const bool horizontalBar = attributes != nullptr && attributes->horizontalScrollBar != 0;
+    const bool tall = ioRect.height >= 1.5 * inLineHeight;
+    const uint8_t kind = GetValueKind();
+    const bool enlarge = inEnlarge && kind != CV_LegacyPicture && kind != CV_Picture;
+    const double bar = vitheme::GetScrollBarSize();
+    const auto multiLine = [&] {
+        options.fMultiLine = true;
+        options.fWrap = true;
+    };
+    const auto addVerticalBar = [&] {
+        options.fVerticalBar = true;
+        if (enlarge)
+            ioRect.width += bar;
+    };
+    constexpr uint8_t kWrapAutomatic = 0, kWrapNone = 2;
+    switch (record->multiLine) {
+        case 1:   // yes
+            multiLine();
+            if (verticalBar)
+                addVerticalBar();
+            if (record->wordWrap == kWrapNone)
+                options.fWrap = false;   // scrolls sideways instead
+            else if (!verticalBar && record->wordWrap == kWrapAutomatic)
+                options.fWrap = tall;
+            break;
+        case 2:   // no: one line, scrolled sideways
+            break;
+        default:   // automatic
+            if (verticalBar) {
+                multiLine();
+                addVerticalBar();
+            } else if (tall) {
+                multiLine();
+            }
+            break;
+    }
+    if (horizontalBar) {
+        options.fWrap = false;
+        options.fHorizontalBar = true;
+        if (enlarge)
+            ioRect.height += bar;
+    }
+    return options;
+}
+
+void VFormObject_TextEdit::ApplyOptionsToView(VStyledTextEditView& ioView, const MultiLineOptions& inOptions) const
+{
+    ioView.SetMultiLine(inOptions.fMultiLine);
+    ioView.SetWrap(inOptions.fWrap);
+}
+
+void VFormObject_TextEdit::ConfigureView(VStyledTextEditView& ioView, const MultiLineOptions& inOptions,
+                                         bool inListDisplay)
+{
+    const lienobj* record = GetActiveRecord();
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
+    ioView.SetDrawingFont(font.Get());
+    ioView.SetMargins(3, 1);
+    ApplyOptionsToView(ioView, inOptions);
+    ioView.SetRightToLeft(IsRightToLeft());
+    if (record != nullptr) {
+        ioView.SetFontName(record->font.GetFontName());
+        const int32_t v = record->font.GetVJustification();
+        ioView.SetVerticalPlacement(v == VLayoutObjectFontSpec::kJust_Center  ? 1
+                                    : v == VLayoutObjectFontSpec::kJust_Right ? 2
+                                                                              : 0);
+    }
+    ioView.SetJustification(GetViewJustification(0));
+    if (inListDisplay) {
+        ioView.SetReadOnly(true);
+        ioView.SetBackgroundColor(0);
+        ioView.EnableIME(false);
+        return;
+    }
+    if (record != nullptr)
+        ioView.SetPlaceholderText(record->placeholder);
+    ioView.EnableSpellCheck(IsSpellCheck());
+    ioView.EnableContinuousSpellCheck(IsSpellCheckContinuous());
+    SetTEFrameEnterable(true);
+}
+
+void VFormObject_TextEdit::DoColorsChanged()
+{
+    SetTEFrameEnterable(true);
+    Inval(false, true);
+}
+
+void VFormObject_TextEdit::SetTEFrameEnterable(bool inWithColors)
+{
+    if (fView == nullptr)
+        return;
+    if (inWithColors || IsTransparent()) {
+        VColor text, back;
+        GetEntryColors(text, back, false);
+        fView->SetBackgroundColor(IsTransparent()
+                                      ? 0
+                                      : (uint32_t(back.GetAlpha()) << 24) | (uint32_t(back.GetRed()) << 16) |
+                                            (uint32_t(back.GetGreen()) << 8) | back.GetBlue());
+        if (!IsStyledText())
+            fView->SetDefaultTextColor(text);
+    }
+    fView->SetReadOnly(!GetEnterable());
+    // Composition only for what may be typed, never for a password.
+    fView->EnableIME(GetEnterable() && !IsPassword());
+}
+
 void VFormObject_TextEdit::CreateTEFrame()
 {
     if (fView != nullptr)
         return;
-    fView = std::make_unique<VStyledTextEditView>(GetViewRect(-1));
-    fView->SetReadOnly(!GetEnterable());
-    if (const lienobj* record = GetActiveRecord()) {
-        fView->SetFontName(record->font.GetFontName());
-        fView->SetPlaceholderText(record->placeholder);
-        fView->SetWrap(record->multiLine == 1 && record->wordWrap != 2);
-    }
-    fView->EnableSpellCheck(IsSpellCheck());
-    fView->EnableContinuousSpellCheck(IsSpellCheckContinuous());
+    VRect rect = GetViewRect(-1);
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
+    const MultiLineOptions options = ApplyMultiline(rect, VFontMetrics(font.Get()).GetLineHeight(), true);
+    fView = std::make_unique<VStyledTextEditView>(rect);
+    ConfigureView(*fView, options, false);
     fViewDeferred = false;
     // The display form until the object takes the focus.
     VString text;
-    (void)GetTextValueForDisplay(text, nullptr);
+    int32_t justification = 0;
+    (void)GetTextValueForDisplay(text, &justification);
     PutTextInView(text);
+    fView->SetJustification(GetViewJustification(justification));
     fView->Select(0, 0, false);
     fSyncedStamp = fView->GetChangeStamp();
+    RememberDisplayFormat();
 }
 
 bool VFormObject_TextEdit::CanBeVFrameTextEdit() const
@@ -148,9 +292,85 @@ void VFormObject_TextEdit::SetSpellCheckContinuous(bool inOn)
 
 void VFormObject_TextEdit::MultiLineChanged()
 {
+    lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return;
+    constexpr uint8_t kWrapAutomatic = 0, kWrapNormal = 1, kWrapNone = 2;
+    const auto apply = [&](VStyledTextEditView& ioView) {
+        switch (record->multiLine) {
+            case 1:
+                ioView.SetMultiLine(true);
+                ioView.SetWrap(false);
+                record->wordWrap = kWrapNone;
+                break;
+            case 2:
+                ioView.SetMultiLine(false);
+                ioView.SetWrap(false);
+                record->wordWrap = kWrapNone;
+                break;
+            default: {
+                VRect rect = GetViewRect(-1);
+                VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
+                const bool tall = rect.height >= 1.5 * VFontMetrics(font.Get()).GetLineHeight();
+                if (tall && !ioView.IsMultiLine()) {
+                    ioView.SetMultiLine(true);
+                    ioView.SetWrap(true);
+                    record->wordWrap = kWrapAutomatic;
+                } else if (!tall && ioView.IsMultiLine()) {
+                    ioView.SetMultiLine(false);
+                    ioView.SetWrap(record->wordWrap == kWrapNormal);
+                }
+                break;
+            }
+        }
+    };
+    if (fView != nullptr)
+        apply(*fView);
+    if (fListView != nullptr)
+        apply(*fListView);
+}
+
+void VFormObject_TextEdit::DoViewRectChanged(const VRect& inOld, const VRect& inNew, int32_t inReason)
+{
+    VFormObject_Control::DoViewRectChanged(inOld, inNew, inReason);
+    if (fView == nullptr)
+        return;
+    VRect bounds = fView->GetBounds();
+    bounds.x += inNew.x - inOld.x;
+    bounds.y += inNew.y - inOld.y;
+    bounds.width += inNew.width - inOld.width;
+    bounds.height += inNew.height - inOld.height;
+    fView->SetBounds(bounds, false);
     const lienobj* record = GetActiveRecord();
-    if (fView != nullptr && record != nullptr)
-        fView->SetWrap(record->multiLine == 1 && record->wordWrap != 2);
+    if (record == nullptr || (inNew.width == inOld.width && inNew.height == inOld.height) || record->multiLine != 0)
+        return;
+    const saisieatt* attributes =
+        record->entryAttributes != nullptr && *record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+    const bool horizontalBar = attributes != nullptr && attributes->horizontalScrollBar != 0;
+    const bool verticalBar = attributes != nullptr && attributes->verticalScrollBar != 0;
+    if (!horizontalBar && (!verticalBar || record->wordWrap != 0)) {
+        // The height decides again, whatever the view shows now.
+        VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
+        const bool tall = inNew.height >= 1.5 * VFontMetrics(font.Get()).GetLineHeight();
+        fView->SetMultiLine(tall);
+        fView->SetWrap(tall || record->wordWrap == 1);
+    }
+}
+
+void VFormObject_TextEdit::DoFontChanged()
+{
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
+    for (VStyledTextEditView* view : {fView.get(), fListView.get()}) {
+        if (view == nullptr)
+            continue;
+        view->SetDrawingFont(font.Get());
+        if (const lienobj* record = GetActiveRecord())
+            view->SetFontName(record->font.GetFontName());
+    }
+    const lienobj* record = GetActiveRecord();
+    if (record != nullptr && record->multiLine == 0)
+        MultiLineChanged();
+    Inval(false, true);
 }
 
 bool VFormObject_TextEdit::IsEditedTextDirty() const
@@ -269,12 +489,32 @@ void VFormObject_TextEdit::SetCurEditText(bool inSelectAll)
     VFormObject_Control::SetEditedTextDirty(false);
 }
 
+void VFormObject_TextEdit::RememberDisplayFormat()
+{
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        fSyncedFormat.clear();
+    else
+        fSyncedFormat.assign(std::begin(record->format), std::end(record->format));
+}
+
+bool VFormObject_TextEdit::DisplayFormatChanged() const
+{
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return false;
+    return fSyncedFormat.size() != sizeof record->format ||
+           !std::equal(fSyncedFormat.begin(), fSyncedFormat.end(), std::begin(record->format));
+}
+
 bool VFormObject_TextEdit::DoSynchronize(bool inPending)
 {
     const bool readOnly = fView != nullptr && (fView->GetFlags() & VStyledTextEditView::kSTEV_ReadOnly) != 0;
     const bool enterableChanged = fView != nullptr && readOnly != !GetEnterable();
+    // A new display format shows at once in an unfocused view.
+    const bool formatChanged = fView != nullptr && !IsFocused() && DisplayFormatChanged();
     if (!VFormObject_Control::DoSynchronize(inPending)) {
-        if (!enterableChanged)
+        if (!enterableChanged && !formatChanged)
             return false;
         Inval(false, true);
     }
@@ -286,17 +526,20 @@ void VFormObject_TextEdit::SynchronizeTEFrame()
 {
     if (fView == nullptr)
         return;
-    fView->SetReadOnly(!GetEnterable());
+    SetTEFrameEnterable(true);
     const bool focused = IsFocused();
     // What the user typed and did not validate yet stays: it is validated
     // into the value later.
     if (focused && IsEditedTextDirty())
         return;
     VString text;
+    int32_t justification = 0;
     if (focused)
         (void)GetTextValueForInput(text);
     else
-        (void)GetTextValueForDisplay(text, nullptr);
+        (void)GetTextValueForDisplay(text, &justification);
+    RememberDisplayFormat();
+    fView->SetJustification(GetViewJustification(justification));
     const VString previous = fView->GetText();
     int32_t start = 0, end = 0;
     fView->GetSelection(start, end);
@@ -345,16 +588,17 @@ bool VFormObject_TextEdit::DoTakeFocus()
     // Typed text still pending from before is validated first.
     if (IsEditedTextDirty())
         (void)ValidateTextInput(false, true);
-    SetCurEditText(mode != kFocus_Click && (fView->GetFlags() & VStyledTextEditView::kSTEV_Wrap) == 0);
+    SetCurEditText(mode != kFocus_Click && !fView->IsMultiLine());
     fFocusTaken = true;
     if (VIMEManager* ime = GetIMEManager()) {
         fIMEWindow = IME_GetWindow();
         ime->SetDelegate(this);
-        // A password is typed key by key: nothing composed shows in clear.
-        if (IsPassword())
-            ime->DisableIME();
-        else
+        // The view says whether it composes: never a password (typed key by
+        // key: nothing composed shows in clear) nor what may not be typed.
+        if (fView->IsIMEEnabled())
             ime->EnableIME();
+        else
+            ime->DisableIME();
     }
     // The focused text is the one the spell checker works on.
     if (IsSpellCheck() && fView->IsEnabledSpellCheck())
@@ -426,12 +670,15 @@ bool VFormObject_TextEdit::DoLoseFocus(bool inValidate)
         fView->SetTextLimit(0);
         // The view shows the display form again.
         VString text;
-        (void)GetTextValueForDisplay(text, nullptr);
+        int32_t justification = 0;
+        (void)GetTextValueForDisplay(text, &justification);
         if (IsStyledText())
             PutTextInView(text);
         else if (!text.EqualToStringRaw(fView->GetText()))
             fView->SetText(text);
+        fView->SetJustification(GetViewJustification(justification));
         fSyncedStamp = fView->GetChangeStamp();
+        RememberDisplayFormat();
     }
     Inval(false, true);
     return true;
@@ -591,7 +838,7 @@ int32_t VFormObject_TextEdit::OffsetAt(const VPoint& inPoint) const
 {
     if (fView == nullptr)
         return 0;
-    const VRect box = TextBox(GetViewRect(-1));
+    const VRect box = TextBox(GetTextRect());
     VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     const VFontMetrics metrics(font.Get());
     return int32_t(metrics.GetCaretIndexAt(fView->GetDisplayedText(), inPoint.x - box.x));
@@ -605,7 +852,7 @@ void VFormObject_TextEdit::IME_GetCaretCoords(int32_t inPosition, double& outX, 
     VTextRange marked;
     int32_t start = 0, end = 0;
     const VString text = ShownText(*this, *fView, marked, start, end);
-    const VRect box = TextBox(GetViewRect(-1));
+    const VRect box = TextBox(GetTextRect());
     VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     const VFontMetrics metrics(font.Get());
     outX = box.x + metrics.GetCaretPosition(text, std::clamp(inPosition, 0, int32_t(text.GetLength())));
@@ -615,7 +862,7 @@ void VFormObject_TextEdit::IME_GetCaretCoords(int32_t inPosition, double& outX, 
 
 int32_t VFormObject_TextEdit::IME_GetTextOffsetFromLocalPos(const VPoint& inLocal) const
 {
-    const VRect box = TextBox(GetViewRect(-1));
+    const VRect box = TextBox(GetTextRect());
     if (fView == nullptr || !box.Contains(inLocal))
         return -1;
     VTextRange marked;
@@ -648,19 +895,86 @@ bool VFormObject_TextEdit::IsListRowCut(int32_t inJustification, const VRect& in
     return inRect.height < 1.5 * VFontMetrics(font.Get()).GetLineHeight();
 }
 
+namespace {
+
+// Where a list row's text is cut: after its 1024th character, or one
+// before when that would split a surrogate pair.
+VIndex ListRowCut(const VString& inText)
+{
+    if (inText.GetLength() <= VFormObject_TextEdit::kMaxListRowLength)
+        return inText.GetLength();
+    VIndex cut = VFormObject_TextEdit::kMaxListRowLength;
+    if (const UniChar last = inText[cut - 1]; last >= 0xD800 && last <= 0xDBFF)
+        --cut;
+    return cut;
+}
+
+}   // namespace
+
 void VFormObject_TextEdit::CutForListRow(VString& ioText)
 {
-    if (ioText.GetLength() <= kMaxListRowLength)
-        return;
-    VIndex cut = kMaxListRowLength;
-    // Never half a surrogate pair.
-    if (const UniChar last = ioText[cut - 1]; last >= 0xD800 && last <= 0xDBFF)
-        --cut;
-    ioText.Truncate(cut);
+    if (const VIndex cut = ListRowCut(ioText); cut < ioText.GetLength())
+        ioText.Truncate(cut);
+}
+
+bool VFormObject_TextEdit::IsDrawnInListRow() const
+{
+    const VFormContext* form = GetFormContext();
+    const IListContext* list = form != nullptr ? form->GetListContext() : nullptr;
+    return list != nullptr && list->IsDrawingRows() && !list->IsCurrentRowEdited() && IsInBody(true);
+}
+
+void VFormObject_TextEdit::PaintListItem(VGraphicContext& ioContext, const VRect& inRect, bool inWithFrame)
+{
+    VColor textColor, backColor;
+    GetEntryColors(textColor, backColor, false);
+    if (inWithFrame) {
+        if (!IsTransparent()) {
+            ioContext.SetFillColor(backColor);
+            ioContext.FillRect(inRect);
+        }
+        ioContext.SetLineColor(kEntryFrame);
+        ioContext.FrameRect(inRect);
+    }
+    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
+    if (fListView == nullptr) {
+        // Made once, the first time a row is painted; it never joins the
+        // window.
+        VRect rect = GetDesignRect();
+        fListView = std::make_unique<VStyledTextEditView>(rect);
+        ConfigureView(*fListView, ApplyMultiline(rect, VFontMetrics(font.Get()).GetLineHeight(), false), true);
+    } else if (fListView->GetDrawingFont() != font.Get()) {
+        fListView->SetDrawingFont(font.Get());
+    }
+    // The row's text colour: the one selected for the object.
+    ioContext.SetTextColor(textColor);
+    fListView->SetDefaultTextColor(ioContext.GetTextColor());
+    VString text;
+    int32_t justification = 0;
+    (void)GetTextValueForDisplay(text, &justification);
+    const bool cut = IsListRowCut(justification, inRect);
+    if (IsStyledText()) {
+        if (!fListView->SetSpanText(text))
+            fListView->SetText(text);
+        if (cut)
+            fListView->TruncateText(uint32_t(ListRowCut(fListView->GetText())));
+    } else {
+        if (cut)
+            CutForListRow(text);
+        fListView->SetText(text);
+    }
+    fListView->SetJustification(GetViewJustification(justification));
+    fListView->Paint(ioContext, inRect);
 }
 
 void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect, bool inFocused)
 {
+    // The rows of a list that are not edited paint through the list
+    // display view (never turned).
+    if (!inFocused && IsDrawnInListRow()) {
+        PaintListItem(ioContext, inRect);
+        return;
+    }
     VColor textColor, backColor;
     GetEntryColors(textColor, backColor, false);
     // In a highlighted row of its list the entry takes the selection's

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFilter.h"
@@ -75,8 +76,43 @@ public:
     // view as span text or RTF, and its edited text is written back in the
     // object's storage format.
     virtual bool IsStyledText() const { return false; }
-    // The record's multi-line mode changed: the view wraps as it says.
+    // The record's multi-line mode changed (stored there): a view turns
+    // multi-line ("yes") or single-line ("no"), neither wrapping, the word
+    // wrap setting becoming "none"; "automatic" asks the rectangle's height
+    // again (a tall rectangle makes it multi-line and wrapping, word wrap
+    // "automatic"; a short one single-line, wrapping only for word wrap
+    // "normal").
     void MultiLineChanged();
+    // The options the multi-line setting gives a view in ioRect, for a
+    // font of that line height: a rectangle at least 1.5 lines tall is
+    // tall. With inEnlarge the rectangle grows by the scroll bar size for
+    // each scroll bar shown (wider for the vertical one, taller for the
+    // horizontal one), so the bars lie outside the object.
+    struct MultiLineOptions {
+        bool fMultiLine = false, fWrap = false, fVerticalBar = false, fHorizontalBar = false;
+    };
+    MultiLineOptions ApplyMultiline(ovak::VRect& ioRect, double inLineHeight, bool inEnlarge) const;
+    // The object moved or was resized: so does its view. A new size asks
+    // the height again, as "automatic" does, when the multi-line setting is
+    // automatic and no horizontal bar shows (nor a vertical one, unless a
+    // word wrap setting is given).
+    void DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew, int32_t inReason) override;
+    // The record's font changed: the views show it, and an automatic
+    // multi-line setting asks the height again (a new line height).
+    void DoFontChanged();
+    // The record's colours changed: the edit view takes its text and back
+    // colours (and its transparency) again.
+    void DoColorsChanged();
+    // The view list rows are painted through: one per object, refilled for
+    // each row (null until a row was painted).
+    const ovak::VStyledTextEditView* GetListDisplayView() const { return fListView.get(); }
+    // Whether the object is being drawn in a row of a list that is not the
+    // row being edited.
+    bool IsDrawnInListRow() const;
+    // The entries of a few built-in dialogs, styled by their name (see
+    // VFormObject_Control::IsStyledByName), have the contextual menu;
+    // "MES_C_mess1" is never enterable.
+    bool IsStyledByName() const { return VFormObject_Control::IsStyledByName(GetName()); }
     ovak::VString GetEditedText() const override;
     void SetEditedText(const ovak::VString& inText) override;
     void DoSelectAll() override;
@@ -117,6 +153,9 @@ public:
     void ClickAt(const ovak::VPoint& inPoint, bool inExtend);
     // The character offset nearest a point of the window (0 without a view).
     int32_t OffsetAt(const ovak::VPoint& inPoint) const;
+    // Where the text shows in the window: the object's rectangle (a combo
+    // box's text area lies inside its frame).
+    virtual ovak::VRect GetTextRect() const { return GetViewRect(-1); }
 
     // Text dragged out and dropped in (automatic drag and drop). A press
     // on the selected text of the focused entry that drags automatically
@@ -314,11 +353,30 @@ protected:
     bool DoSynchronize(bool inPending) override;
 
 protected:
+    // A list row painted through the list display view, over the entry's
+    // background and frame unless the caller draws its own (a combo box).
+    void PaintListItem(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inWithFrame = true);
     // The edited text in the storage format of a styled object.
     virtual ovak::VString StoredFormOfView() const { return fView->GetText(); }
 
 private:
     bool IsPassword() const;
+    // Gives a view the object's font, colours, justification, placement,
+    // direction and multi-line options (a list display view: read-only,
+    // transparent, never composing).
+    void ConfigureView(ovak::VStyledTextEditView& ioView, const MultiLineOptions& inOptions, bool inListDisplay);
+    void ApplyOptionsToView(ovak::VStyledTextEditView& ioView, const MultiLineOptions& inOptions) const;
+    // The view's read-only state follows the object's enterable state;
+    // when asked (or for a transparent object) its colours are taken
+    // again from the record.
+    void SetTEFrameEnterable(bool inWithColors);
+    // The view's justification: the record's, right for a right-to-left
+    // dialect that gives none.
+    int32_t GetViewJustification(int32_t inDisplayJustification) const;
+    bool IsRightToLeft() const;
+    // The record's display format as it was at the last synchronisation.
+    bool DisplayFormatChanged() const;
+    void RememberDisplayFormat();
     // Whether the font or colour panel may open for this entry: focused,
     // with its view; outWhole tells whether it acts on the whole object (asked,
     // or a plain text), else on the selection of an enterable, undimmed entry.
@@ -349,6 +407,8 @@ private:
     void RemoveFilter();
 
     std::unique_ptr<ovak::VStyledTextEditView> fView;
+    std::unique_ptr<ovak::VStyledTextEditView> fListView;
+    std::vector<uint8_t> fSyncedFormat;
     std::unique_ptr<V8ZTextFilterDelegate> fFilter;
     std::unique_ptr<VFormObjectTextActionController> fActions;
     std::unique_ptr<VFormObjectTextEdit_ContextMenu> fContextMenu;

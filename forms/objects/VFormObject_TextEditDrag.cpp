@@ -26,7 +26,7 @@ bool VFormObject_TextEdit::CanStartTextDrag(const VPoint& inPoint) const
     if (end < 0)
         end = int32_t(fView->GetTextLength());
     const int32_t offset = OffsetAt(inPoint);
-    return start < end && offset >= start && offset <= end && GetViewRect(-1).Contains(inPoint);
+    return start < end && offset >= start && offset <= end && GetTextRect().Contains(inPoint);
 }
 
 void VFormObject_TextEdit::PrepareTextDrag(VScrap& ioScrap, uint32_t inTicks)

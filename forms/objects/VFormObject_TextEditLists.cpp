@@ -173,7 +173,7 @@ bool VFormObject_TextEdit::DisplayListChoice()
         int32_t start = 0, end = 0;
         filter->AdjustSelection(start, end, kTextFilterAdjust_Forward);
         fView->Select(start, end, false);
-    } else if ((fView->GetFlags() & VStyledTextEditView::kSTEV_Wrap) == 0) {
+    } else if (!fView->IsMultiLine()) {
         (void)fView->SelectAll(false);
     } else {
         fView->Select(int32_t(fView->GetTextLength()), -1, false);

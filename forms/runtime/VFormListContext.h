@@ -90,6 +90,7 @@ public:
     void SetCurrentRow(int32_t inRow) override { fDrawnRow = inRow; }
     bool IsDrawingRows() const override { return fDrawnRow >= 0; }
     bool IsCurrentRowSelected() const override { return fDrawnRow >= 0 && IsRecordSelected_Resolved(fDrawnRow); }
+    bool IsCurrentRowEdited() const override { return fDrawnRow >= 0 && fDrawnRow == fEditedRow; }
 
     // Settings, given before the form opens.
     void SetSelectionMode(int32_t inMode);

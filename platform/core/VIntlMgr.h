@@ -44,6 +44,9 @@ public:
     // false (the code cleared) for an unknown dialect.
     static bool GetRFC3066BisLanguageCodeWithDialectCode(int32_t inDialect, VString& outCode,
                                                          UniChar inSeparator = '-');
+    // Whether the dialect's language is written from right to left
+    // (Arabic, Hebrew, Persian, Urdu and the other scripts of that kind).
+    static bool IsRightToLeftDialect(int32_t inDialect);
 
     ~VIntlMgr() override;
 

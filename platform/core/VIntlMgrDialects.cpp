@@ -103,3 +103,29 @@ bool VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(int32_t inDialect, VStri
 }
 
 }   // namespace ovak
+
+namespace ovak {
+
+bool VIntlMgr::IsRightToLeftDialect(int32_t inDialect)
+{
+    if (inDialect <= 0)
+        return false;
+    // The primary language is the low ten bits of the dialect code.
+    switch (inDialect & 0x3FF) {
+        case 0x01:   // Arabic
+        case 0x0D:   // Hebrew
+        case 0x20:   // Urdu
+        case 0x29:   // Persian
+        case 0x3D:   // Yiddish
+        case 0x5A:   // Syriac
+        case 0x63:   // Pashto
+        case 0x65:   // Divehi
+        case 0x80:   // Uyghur
+        case 0x92:   // Central Kurdish
+            return true;
+        default:
+            return false;
+    }
+}
+
+}   // namespace ovak

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VContentView.h"
+#include "platform/gui/VStyledTextLayout.h"
 #include "platform/gui/VWindowServer.h"
 
 namespace ovak {
@@ -18,10 +21,11 @@ VStyledTextEditView::VStyledTextEditView(const VRect& inBounds, uint32_t inDocum
 
 VStyledTextEditView::VStyledTextEditView(const VStyledTextEditView& inSource)
     : VFrame(inSource), IFocusable(inSource), IIMEManagerDelegate(inSource), ISpellCheckerDelegate(inSource),
-      fDrawingFont(inSource.fDrawingFont), fJustification(inSource.fJustification), fTextColor(inSource.fTextColor),
-      fBackColor(inSource.fBackColor), fText(inSource.fText), fStyled(inSource.fStyled), fSelStart(inSource.fSelStart),
-      fSelEnd(inSource.fSelEnd), fFlags(inSource.fFlags), fDocumentID(inSource.fDocumentID),
-      fRefsMode(inSource.fRefsMode), fSpellCheckEnabled(inSource.fSpellCheckEnabled),
+      fDrawingFont(inSource.fDrawingFont), fJustification(inSource.fJustification),
+      fVerticalPlacement(inSource.fVerticalPlacement), fMarginX(inSource.fMarginX), fMarginY(inSource.fMarginY),
+      fTextColor(inSource.fTextColor), fBackColor(inSource.fBackColor), fText(inSource.fText),
+      fStyled(inSource.fStyled), fSelStart(inSource.fSelStart), fSelEnd(inSource.fSelEnd), fFlags(inSource.fFlags),
+      fDocumentID(inSource.fDocumentID), fRefsMode(inSource.fRefsMode), fSpellCheckEnabled(inSource.fSpellCheckEnabled),
       fContinuousSpellCheck(inSource.fContinuousSpellCheck)
 {
     fUndoBase = _CurrentState();
@@ -40,6 +44,53 @@ void VStyledTextEditView::SetText(const VString& inText)
     Select(std::min(fSelStart, int32_t(GetTextLength())), std::min(fSelEnd, int32_t(GetTextLength())), false);
     fUndoBase = _CurrentState();
     UpdateLayout(true);
+}
+
+void VStyledTextEditView::TruncateText(uint32_t inLength)
+{
+    if (GetTextLength() <= inLength)
+        return;
+    fStyled.Replace(int32_t(inLength), int32_t(GetTextLength()), VStyledText());
+    TakeStyledText(false);
+}
+
+AlignStyle VStyledTextEditView::GetTextAlignment() const
+{
+    switch (fJustification == 0 && (fFlags & kSTEV_RightToLeft) != 0 ? 2 : fJustification) {
+        case 2:
+            return AL_RIGHT;
+        case 3:
+            return AL_CENTER;
+        case 5:
+            return AL_JUST;
+        default:
+            return AL_LEFT;
+    }
+}
+
+void VStyledTextEditView::Paint(VGraphicContext& ioContext, const VRect& inBounds) const
+{
+    if ((fBackColor >> 24) != 0) {
+        ioContext.SetFillColor(VColor(uint8_t(fBackColor >> 16), uint8_t(fBackColor >> 8), uint8_t(fBackColor),
+                                      uint8_t(fBackColor >> 24)));
+        ioContext.FillRect(inBounds);
+    }
+    const VRect box = inBounds.Inset(fMarginX, fMarginY);
+    if (fText.IsEmpty() || box.IsEmpty())
+        return;
+    const bool password = IsPasswordView();
+    VTextLayout layout(password ? GetDisplayedText() : fText, fDrawingFont.Get(), fTextColor);
+    const std::vector<VTextRun>& runs = fStyled.GetRuns();
+    const bool styled =
+        fStyled.GetBaseStyle().fSet != 0 || runs.size() > 1 || (runs.size() == 1 && runs[0].fStyle.fSet != 0);
+    if (!password && styled)
+        ApplyStyledTextToLayout(layout, fStyled, fDrawingFont.Get());
+    layout.SetAlignment(GetTextAlignment());
+    layout.SetMaxWidth(box.width, (fFlags & kSTEV_Wrap) != 0);
+    ioContext.DrawTextLayoutInBox(layout, box,
+                                  fVerticalPlacement == 1   ? AL_CENTER
+                                  : fVerticalPlacement == 2 ? AL_RIGHT
+                                                            : AL_LEFT);
 }
 
 void VStyledTextEditView::TakeStyledText(bool inUserChange, bool inUpdateLayout)

@@ -15,6 +15,7 @@
 #include "platform/core/VString.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VFont.h"
+#include "platform/graphics/VWindowAlignment.h"
 #include "platform/gui/ITextFilterDelegate.h"
 #include "platform/gui/VFocusable.h"
 #include "platform/gui/VFrame.h"
@@ -50,6 +51,13 @@ public:
         kSTEV_ReadOnly = 0x1,
         kSTEV_Wrap = 0x2,
         kSTEV_RedrawSuspended = 0x4,
+        // More than one line (return makes a new one); without it the text
+        // is one line that scrolls sideways.
+        kSTEV_MultiLine = 0x8,
+        // Laid out from the right: a default justification is the right one.
+        kSTEV_RightToLeft = 0x10,
+        // The input method composes for the view while it has the focus.
+        kSTEV_IMEEnabled = 0x20,
     };
 
     explicit VStyledTextEditView(const VRect& inBounds = {}, uint32_t inDocumentID = 0);
@@ -135,6 +143,11 @@ public:
     uint32_t GetFlags() const { return fFlags; }
     void SetReadOnly(bool inOn) { SetFlag(kSTEV_ReadOnly, inOn); }
     void SetWrap(bool inOn) { SetFlag(kSTEV_Wrap, inOn); }
+    void SetMultiLine(bool inOn) { SetFlag(kSTEV_MultiLine, inOn); }
+    bool IsMultiLine() const { return (fFlags & kSTEV_MultiLine) != 0; }
+    void SetRightToLeft(bool inOn) { SetFlag(kSTEV_RightToLeft, inOn); }
+    void EnableIME(bool inOn) { SetFlag(kSTEV_IMEEnabled, inOn); }
+    bool IsIMEEnabled() const { return (fFlags & kSTEV_IMEEnabled) != 0; }
     void SuspendRedraw(bool inOn) { SetFlag(kSTEV_RedrawSuspended, inOn); }
     bool IsRedrawSuspended() const { return (fFlags & kSTEV_RedrawSuspended) != 0; }
 
@@ -283,11 +296,34 @@ public:
     VFont* GetDrawingFont() const { return fDrawingFont.Get(); }
     void SetJustification(int32_t inJustification) { fJustification = inJustification; }
     int32_t GetJustification() const { return fJustification; }
+    // The justification as a layout's alignment (a right-to-left view
+    // without one goes right).
+    AlignStyle GetTextAlignment() const;
     void SetDefaultTextColor(const VColor& inColor) { fTextColor = inColor; }
     const VColor& GetDefaultTextColor() const { return fTextColor; }
-    // The background behind the text (0xAARRGGBB).
+    // The background behind the text (0xAARRGGBB; a zero alpha leaves what
+    // lies behind the view).
     void SetBackgroundColor(uint32_t inARGB) { fBackColor = inARGB; }
     uint32_t GetBackgroundColor() const { return fBackColor; }
+    // The space between the view's bounds and its text, on each side.
+    void SetMargins(double inHorizontal, double inVertical)
+    {
+        fMarginX = inHorizontal;
+        fMarginY = inVertical;
+    }
+    double GetHorizontalMargin() const { return fMarginX; }
+    double GetVerticalMargin() const { return fMarginY; }
+    // Where the lines sit in the height: 0 top, 1 middle, 2 bottom.
+    void SetVerticalPlacement(int32_t inPlacement) { fVerticalPlacement = inPlacement; }
+    int32_t GetVerticalPlacement() const { return fVerticalPlacement; }
+    // Paints the text as it shows (a password's bullets) into inBounds
+    // less the margins: over the background colour, in the drawing font,
+    // justification and text colour, with the runs of a styled text,
+    // wrapped when the view wraps, clipped to the bounds. Nothing of the
+    // selection or the caret.
+    void Paint(VGraphicContext& ioContext, const VRect& inBounds) const;
+    // Cuts the text (styles kept) after inLength characters.
+    void TruncateText(uint32_t inLength);
 
     // Scrolling: how far the text is scrolled in the view (points; x to
     // the right, y down). The owner that lays the text out gives the range
@@ -483,6 +519,8 @@ private:
     VString fFontName;
     VRefPtr<VFont> fDrawingFont;
     int32_t fJustification = 0;
+    int32_t fVerticalPlacement = 0;
+    double fMarginX = 0, fMarginY = 0;
     VColor fTextColor = VColor(0, 0, 0);
     uint32_t fBackColor = 0xFFFFFFFF;
     VPoint fScroll;

@@ -211,6 +211,8 @@ public:
     // Whether the list shows its selection as focused (the selection
     // colours of a list with the keyboard focus).
     virtual bool LooksFocused() const { return true; }
+    // Whether the row being drawn is the one whose record is edited.
+    virtual bool IsCurrentRowEdited() const { return false; }
 };
 
 class VFormContext {

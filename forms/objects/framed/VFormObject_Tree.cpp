@@ -401,8 +401,12 @@ bool VFormObject_Tree::DoSynchronize(bool inPending)
         ++fTouchCount;
         ApplyScrollBars();   // the lists changed: the rows may fit now, or no longer
     }
-    if (VTreeView* view = GetTreeView())
+    if (VTreeView* view = GetTreeView()) {
+        // A touched list is drawn again before its rows are hovered.
+        if (fTouchCount > 0)
+            view->SetItemCacheDirty();
         view->Synchronize();
+    }
     if (fTouchCount > 0 || inPending)
         Inval(false, true);
     fTouchCount = 0;

@@ -494,6 +494,7 @@ void VTreeViewArea::Validate()
 
 void VTreeViewArea::RebuildRows()
 {
+    SetItemCacheDirty();
     fLayoutDirty = false;
     fWidestTextDirty = true;
     fRows.clear();
@@ -697,6 +698,7 @@ void VTreeViewArea::SetLineHeight(int32_t inHeight)
     if (height == fLineHeight)
         return;
     fLineHeight = height;
+    SetItemCacheDirty();
     if (fScrollView != nullptr)
         fScrollView->SetVScrollStep(height);
     ComputeVirtualSize();
@@ -883,9 +885,66 @@ void VTreeViewArea::ScrollByPages(int32_t inPages)
 // ---------------------------------------------------------------------------
 // Drawing
 
+void VTreeViewArea::SetItemCacheMode(bool inOn)
+{
+    fCacheMode = inOn;
+    SetItemCacheDirty();
+}
+
+void VTreeViewArea::SetItemCacheDirty()
+{
+    fCacheDirty = true;
+    fItemCache.clear();
+}
+
+namespace {
+
+VRect FrameOf(const VTreeView* inScrollView) { return inScrollView != nullptr ? inScrollView->GetBounds() : VRect{}; }
+
+}   // namespace
+
+bool VTreeViewArea::IsItemCacheUsable()
+{
+    Validate();   // new rows make it dirty
+    // A scroll or a new frame size since the cache was filled makes it dirty.
+    if (!fCacheDirty && (GetScrollY() != fCacheScrollY || FrameOf(fScrollView) != fCacheFrame))
+        SetItemCacheDirty();
+    return fCacheMode && !fCacheDirty;
+}
+
+bool VTreeViewArea::FindCachedRow(const VPoint& inPoint, VTreeViewRectContext& outRow, int32_t& outPart)
+{
+    outPart = kPart_None;
+    if (!IsItemCacheUsable())
+        return false;
+    for (const VTreeViewRectContext& row : fItemCache) {
+        const int32_t part = row.GetPartUnder(inPoint);
+        if (part != kPart_None) {
+            outRow = row;
+            outPart = part;
+            return true;
+        }
+    }
+    return false;
+}
+
 void VTreeViewArea::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion)
 {
     Validate();
+    if (fCacheMode && fCacheDirty) {
+        // Every row the frame shows, whatever part of it this drawing covers.
+        fItemCache.clear();
+        const double top = GetScrollY();
+        const double height = fScrollView != nullptr ? fScrollView->GetBounds().height : GetBounds().height;
+        const int32_t first = std::max(1, int32_t(std::floor(top / fLineHeight)) + 1);
+        const int32_t last = std::min(int32_t(fRows.size()), int32_t(std::ceil((top + height) / fLineHeight)));
+        VTreeViewRectContext row;
+        for (int32_t r = first; r <= last && ComputeRectContext(r, row); ++r)
+            fItemCache.push_back(row);
+        fCacheScrollY = top;
+        fCacheFrame = FrameOf(fScrollView);
+        fCacheDirty = false;
+    }
     if (fList.Get() == nullptr || fRows.empty())
         return;
     const VRect area = inRegion.GetBounds();
@@ -1042,13 +1101,12 @@ void VTreeViewArea::DoMouseMoved(const VPoint& inPoint)
 {
     if (fList.Get() == nullptr)
         return;
+    // Only the rows drawn last are hovered (none while scrolling).
     VTreeViewRectContext row;
     uint64_t serial = 0;
     int32_t part = kPart_None;
-    if (ComputeRectContext(GetRowForClic(inPoint.y), row)) {
-        part = row.GetPartUnder(inPoint);
-        serial = part != kPart_None ? row.fItem->fSerial.Get() : 0;
-    }
+    if (FindCachedRow(inPoint, row, part))
+        serial = row.fItem->fSerial.Get();
     // Off the text the tip closes; over another item's text it is that item's.
     if (part != kPart_Text || serial != fTipSerial)
         fTipSerial = 0;
@@ -1063,8 +1121,8 @@ bool VTreeViewArea::GetItemInfoForTips(const VPoint& inPoint, VRect& outRect, VS
 {
     fTipSerial = 0;
     VTreeViewRectContext row;
-    if (fList.Get() == nullptr || !ComputeRectContext(GetRowForClic(inPoint.y), row) ||
-        row.GetPartUnder(inPoint) != kPart_Text)
+    int32_t part = kPart_None;
+    if (fList.Get() == nullptr || !FindCachedRow(inPoint, row, part) || part != kPart_Text)
         return false;
     // The item's own tip ("8Z_tip"), else the whole text of a row that cuts
     // it, measured also past a carriage return.
@@ -1378,4 +1436,10 @@ void VTreeView::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion)
 
 bool VTreeView::DoKeyDown(const VKeyEvent& inEvent) { return fArea->DoKeyDown(inEvent); }
 
-void VTreeView::DoScrollingBegins() { fArea->StopEdit(false); }
+void VTreeView::DoScrollingBegins()
+{
+    fArea->StopEdit(false);
+    fArea->SetItemCacheMode(false);
+}
+
+void VTreeView::DoScrollingEnds() { fArea->SetItemCacheMode(true); }

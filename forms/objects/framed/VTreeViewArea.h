@@ -147,8 +147,18 @@ public:
     void ScrollToItem(int32_t inRow, bool inAtTop);
     void ScrollByPages(int32_t inPages);
 
-    // Drawing of the rows that meet the region.
+    // Drawing of the rows that meet the region. With the item cache mode
+    // on and the cache dirty, the drawing keeps the layout of every row the
+    // frame shows (the item cache), which hovering and tips read.
     void DrawSelf(ovak::VGraphicContext& ioContext, const ovak::VRegion& inRegion) override;
+    // The item cache: off while the user scrolls (hovering and tips then
+    // find no row); dirty from a scroll, a new frame size, a new line
+    // height or new rows until the next drawing fills it again.
+    void SetItemCacheMode(bool inOn);
+    bool GetItemCacheMode() const { return fCacheMode; }
+    void SetItemCacheDirty();
+    bool IsItemCacheUsable();
+    size_t GetItemCacheSize() const { return fItemCache.size(); }
     // Whether the view looks active (its object has the focus).
     void SetActive(bool inActive) { fActive = inActive; }
 
@@ -252,8 +262,17 @@ private:
     const ovak::VTreeItem* FindNextBeginningWith(const ovak::VString& inPrefix);
     ovak::VFont* RetainFontForItem(const ovak::VTreeItem& inItem) const;
 
+    // The cached row whose part under the point (area coordinates) is not
+    // none; false when the cache is not usable or no row is there.
+    bool FindCachedRow(const ovak::VPoint& inPoint, VTreeViewRectContext& outRow, int32_t& outPart);
+
     VTreeView* fScrollView;
     ITreeViewAreaOwner* fOwner = nullptr;
+    bool fCacheMode = true;
+    bool fCacheDirty = true;
+    std::vector<VTreeViewRectContext> fItemCache;
+    double fCacheScrollY = 0;
+    ovak::VRect fCacheFrame;
     ovak::VRefPtr<ovak::VTree> fList;
     VTreeViewStateManager fCollapse;
     VTreeViewSelectionManager fSelection;
@@ -333,9 +352,15 @@ public:
     void DrawSelf(ovak::VGraphicContext& ioContext, const ovak::VRegion& inRegion) override;
     bool DoKeyDown(const ovak::VKeyEvent& inEvent) override;
 
+    // The form object's list was touched: the rows drawn are drawn again
+    // before hovering and tips use them.
+    void SetItemCacheDirty() { fArea->SetItemCacheDirty(); }
+
 protected:
-    // The user's scrolling commits an item being edited.
+    // The user's scrolling commits an item being edited and turns the
+    // item cache off until it ends.
     void DoScrollingBegins() override;
+    void DoScrollingEnds() override;
 
 private:
     void PerformScroll(int32_t inUnit, double inH, double inV);

@@ -795,6 +795,8 @@ TEST_F(TreeViewTest, HoveringRecordsTheRowAndTipsShowTextsTheRowCuts)
     Area().SetTreeSource(list.Get());
     fView.SetBounds({0, 0, 120, 5 * 18}, false);
     fView.Synchronize();
+    VRecordingGraphicContext log;
+    fView.Draw(log, VRegion(fView.GetLocalBounds()));   // hovering reads the rows drawn
     auto textPoint = [&](int32_t inRow) {
         VTreeViewRectContext row;
         EXPECT_TRUE(Area().ComputeRectContext(inRow, row));
@@ -816,6 +818,7 @@ TEST_F(TreeViewTest, HoveringRecordsTheRowAndTipsShowTextsTheRowCuts)
         (void)list->GetChildAt(size_t(row - 1))
             ->GetOrCreateCustomData()
             ->SetString(VValueBag::StKey("8Z_tip"), VString("Own tip"));
+    fView.Draw(log, VRegion(fView.GetLocalBounds()));   // the touched list is drawn again
     for (int32_t row : {1, 2}) {
         ASSERT_TRUE(Area().GetItemInfoForTips(textPoint(row), rect, tip)) << row;
         EXPECT_EQ(tip.ToStdString(), "Own tip");
@@ -823,6 +826,53 @@ TEST_F(TreeViewTest, HoveringRecordsTheRowAndTipsShowTextsTheRowCuts)
     Area().DoMouseMoved(VPoint{10, 5 * 18 - 2});
     EXPECT_EQ(Area().GetHoveredRow(), 0);
     EXPECT_EQ(Area().GetHoveredPart(), VTreeViewArea::kPart_None);
+}
+
+// Hovering and tips read the rows last drawn: nothing before the first
+// drawing nor after a scroll until the rows are drawn again, and nothing
+// while the user drags the scroll bar's thumb.
+TEST_F(TreeViewTest, HoveringReadsTheRowsLastDrawnAndRestsWhileScrolling)
+{
+    VRefPtr<VTree> many = AdoptRef(new VTree);
+    for (int i = 1; i <= 40; ++i)
+        many->NewChild(VString(("item " + std::to_string(i)).c_str()), 0, nullptr);
+    Area().SetTreeSource(many.Get());
+    fView.Synchronize();
+    VRecordingGraphicContext log;
+    auto draw = [&] { fView.Draw(log, VRegion(fView.GetLocalBounds())); };
+    // The second row shown, in the area's coordinates.
+    auto secondShown = [&] { return VPoint{40, fView.GetScrollPos().y + 18 + 9}; };
+    Area().DoMouseMoved(secondShown());
+    EXPECT_EQ(Area().GetHoveredRow(), 0);
+    draw();
+    EXPECT_EQ(Area().GetItemCacheSize(), 5u);
+    Area().DoMouseMoved(secondShown());
+    EXPECT_EQ(Area().GetHoveredRow(), 2);
+
+    EXPECT_TRUE(fView.DoWheel(0, -1));
+    const int32_t top = int32_t(fView.GetScrollPos().y / 18);
+    ASSERT_GT(top, 0);
+    Area().DoMouseMoved(secondShown());
+    EXPECT_EQ(Area().GetHoveredRow(), 0);
+    draw();
+    Area().DoMouseMoved(secondShown());
+    EXPECT_EQ(Area().GetHoveredRow(), top + 2);
+
+    VScrollBar* bar = fView.GetVScrollBar();
+    ASSERT_NE(bar, nullptr);
+    const VRect thumb = bar->GetThumbRect();
+    const VPoint onThumb{thumb.x + thumb.width / 2, thumb.y + thumb.height / 2};
+    VMouseInfo info;
+    (void)bar->DoMouseDown(onThumb, info);
+    EXPECT_FALSE(Area().GetItemCacheMode());
+    draw();
+    Area().DoMouseMoved(secondShown());
+    EXPECT_EQ(Area().GetHoveredRow(), 0);
+    bar->DoMouseUp(onThumb, info);
+    EXPECT_TRUE(Area().GetItemCacheMode());
+    draw();
+    Area().DoMouseMoved(secondShown());
+    EXPECT_EQ(Area().GetHoveredRow(), top + 2);
 }
 
 // The user's scrolling commits the item being edited, whether by the wheel

@@ -5490,6 +5490,109 @@ TEST_F(DataEntryTest, EditActionsWorkOnAComboBoxsText)
     EXPECT_EQ(text.ToStdString(), "hello");
 }
 
+// The selected text of a combo box drags out of its text area (not from
+// its arrow) and moves into another entry; the combo box checks its
+// spelling like any entry when it is told to.
+TEST_F(DataEntryTest, AComboBoxsSelectedTextDragsOutOfItsTextAreaAndIsSpellChecked)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "cb": {"type": "combo", "left": 10, "top": 10, "width": 150, "height": 22, "dataSource": "aCombo",
+             "dragging": "automatic", "dropping": "automatic"},
+      "b": {"type": "input", "left": 10, "top": 50, "width": 200, "height": 20, "dataSource": "vB",
+            "dragging": "automatic", "dropping": "automatic"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvB:=\"abcd\"\nDeclare text array(aCombo;1)\naCombo{1}:=\"first\"";
+    s.fAfter = "vResult:=aCombo{0}";
+    s.fRead = {"vResult", "vB"};
+    std::vector<std::string> seen;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormObject_TextEdit* cb = TextEntry(w, "cb");
+        VFormObject_TextEdit* b = TextEntry(w, "b");
+        ASSERT_NE(cb, nullptr);
+        ASSERT_NE(b, nullptr);
+        auto at = [&](VFormObject_TextEdit* inEntry, int32_t inOffset, double inY) {
+            for (double x = 10; x < 210; x += 0.5)
+                if (inEntry->OffsetAt(VPoint{x, inY}) >= inOffset)
+                    return VPoint{x, inY};
+            return VPoint{209, inY};
+        };
+        cb->SetSpellCheck(true);   // as the language's command does
+        d.Click(w, {30, 20});
+        Pass();
+        d.Type(VString("hello world"), w);
+        Pass();
+        ASSERT_EQ(ViewText(cb), "hello world");
+        seen.push_back(cb->GetVFrameTextEdit()->IsEnabledSpellCheck() ? "checked" : "not checked");
+        cb->GetVFrameTextEdit()->Select(6, 11, false);
+        // The arrow lies outside the text: no drag starts there.
+        seen.push_back(cb->CanStartTextDrag(VPoint{10 + 150 - 6, 20}) ? "arrow drags" : "arrow does not drag");
+        // Inside the text area the offsets are those of the text shown.
+        const VPoint from = at(cb, 8, 20);
+        EXPECT_TRUE(cb->GetTextRect().Contains(from));
+        EXPECT_TRUE(cb->CanStartTextDrag(from));
+        d.GetClock().Advance(60);
+
+        ASSERT_TRUE(d.Drag(w, from, at(b, 2, 60), 4));
+        Pass();
+        seen.push_back(ViewText(cb) + "|" + ViewText(b));
+        d.Key(kTab, 0, VString(), w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(seen, (std::vector<std::string>{"checked", "arrow does not drag", "hello |abworldcd"}));
+    EXPECT_EQ(s.fValues["vB"], "abworldcd");
+}
+
+// Text typed into a combo box, then replaced by a choice made with the
+// arrow keys, is still to be validated: leaving the box validates the
+// chosen text and reports onDataChange.
+TEST_F(DataEntryTest, AComboBoxChoiceAfterTypingStaysToBeValidated)
+{
+    Session s;
+    s.fForm = R"({
+      "method": "method.8Zm", "events": [],
+      "pages": [null, {"objects": {
+        "cb": {"type": "combo", "left": 10, "top": 10, "width": 120, "height": 22, "dataSource": "aCombo",
+               "method": "ObjectMethods/log.8Zm", "events": ["onDataChange"]},
+        "other": {"type": "input", "left": 10, "top": 60, "width": 100, "height": 20, "dataSource": "vOther"}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nvOther:=\"\"\nDeclare text array(aCombo;3)\naCombo{1}:=\"red\"\naCombo{2}:=\"green\"\n"
+               "aCombo{3}:=\"blue\"";
+    s.fAfter = "vResult:=aCombo{0}";
+    s.fRead = {"vEvents", "vResult"};
+    std::vector<std::string> dirty;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        VFormObject_TextEdit* cb = nullptr;
+        d.Click(w, {30, 20});
+        Pass();
+        cb = TextEntry(w, "cb");
+        ASSERT_NE(cb, nullptr);
+        d.Type(VString("te"), w);
+        Pass();
+        dirty.push_back(cb->IsEditedTextDirty() ? "typed: dirty" : "typed: clean");
+        d.Key(125);   // Down: the list opens and the first item is chosen
+        Pass();
+        d.Key(kEscape, 0, VString("\x1B"), w);
+        Pass();
+        dirty.push_back(cb->IsEditedTextDirty() ? "chosen: dirty" : "chosen: clean");
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        dirty.push_back(cb->IsEditedTextDirty() ? "left: dirty" : "left: clean");
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(dirty, (std::vector<std::string>{"typed: dirty", "chosen: dirty", "left: clean"}));
+    EXPECT_EQ(s.fValues["vResult"], "red");
+    EXPECT_EQ(s.fValues["vEvents"], "onDataChange:cb;");
+}
+
 // ---------------------------------------------------------------------------
 // The contextual menu of text entries, shown by a contextual click and
 // driven by command identifiers.
@@ -6208,6 +6311,34 @@ TEST_F(DataEntryTest, TheSelectPendingNowCommandGivesTheAskedSelectionAtOnce)
     EXPECT_EQ(s.fError, 0);
     EXPECT_EQ(s.fValues["vEvents"], "2-4");
     EXPECT_FALSE(pendingAfter);
+}
+
+// An entry's tip shows the values its references name, as they are when
+// the tip is asked for; the tip the language sets wins over the record's.
+TEST_F(DataEntryTest, AnEntrysTipShowsTheValuesOfItsReferences)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 0, "top": 0, "width": 200, "height": 20, "dataSource": "vA",
+            "tooltip": "Now <vA>"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvA:=\"first\"";
+    std::vector<std::string> tips;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormObject_TextEdit* a = TextEntry(w, "a");
+        ASSERT_NE(a, nullptr);
+        VString tip;
+        a->GetTipText(tip, nullptr);
+        tips.push_back(tip.ToStdString());
+        a->SetTipText(VString("Set <vA>!"), nullptr);
+        a->GetTipText(tip, nullptr);
+        tips.push_back(tip.ToStdString());
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(tips, (std::vector<std::string>{"Now first", "Set first!"}));
 }
 
 // Spell checking follows the record's "spellcheck" until it is set; turning

@@ -285,6 +285,9 @@ TEST_F(HierarchicalListDrops, TheTipOverARowIsTheTextItsRowCuts)
     fEntry->Synchronize();
     VString tip;
     const int32_t breadRow = fTree->GetTreeViewArea()->GetItemPosition(list->GetChildAt(1));
+    // The touched list is drawn again before its rows are hovered.
+    VImageGraphicContext image(400, 300);
+    fTree->DoPaint(image, false);
     fTree->DoMouseHover(Row(breadRow));
     fTree->GetTipText(tip, nullptr);
     EXPECT_EQ(tip.ToStdString(), "Bread baked this morning in the oven at the corner of the street");

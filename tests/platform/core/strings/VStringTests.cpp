@@ -524,6 +524,14 @@ TEST(VIntlMgr, DialectsAndTheirLanguageCodes)
     EXPECT_EQ(VIntlMgr::GetLanguageOfPrimaryDialect(3084), nullptr);
 }
 
+TEST(VIntlMgr, RightToLeftDialectsAreKnownByTheirLanguage)
+{
+    for (int32_t dialect : {1025, 3073, 1037, 1065, 1056})   // Arabic twice, Hebrew, Persian, Urdu
+        EXPECT_TRUE(VIntlMgr::IsRightToLeftDialect(dialect)) << dialect;
+    for (int32_t dialect : {1033, 1036, 3084, 1041, 0, -2})
+        EXPECT_FALSE(VIntlMgr::IsRightToLeftDialect(dialect)) << dialect;
+}
+
 TEST(VIntlMgr, LocaleRulesApplyToTheCurrentManager)
 {
     VIntlMgr* before = VIntlMgr::GetDefaultMgr();

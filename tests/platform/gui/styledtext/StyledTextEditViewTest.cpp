@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/graphics/VFont.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VSpellChecker.h"
@@ -442,3 +444,61 @@ TEST(StyledTextEditViewStyles, SpanTextFollowsTypingAndStyledEdits)
     view.SetText(VString("plain"));
     EXPECT_EQ(view.GetSpanText().ToStdString(), "<span>plain</span>");
 }
+
+namespace ovak {
+namespace {
+
+std::vector<std::string> PaintedLines(const VStyledTextEditView& inView, const VRect& inBounds)
+{
+    VRecordingGraphicContext gc;
+    inView.Paint(gc, inBounds);
+    std::vector<std::string> lines;
+    for (const std::string& line : gc.GetLines())
+        if (line.rfind("fill-rect", 0) == 0) {
+            lines.push_back(line);
+        } else if (line.rfind("text-box", 0) == 0) {
+            // The box, alignment and wrapping, then the quoted text.
+            const size_t open = line.find(" \""), close = line.rfind('"');
+            lines.push_back(line.substr(0, line.find(" font=")) + line.substr(open, close - open + 1));
+        }
+    return lines;
+}
+
+}   // namespace
+
+// A view paints its text (as shown) inside its margins, justified (a
+// right-to-left view goes right by default), wrapped only when it wraps,
+// over its background unless that is transparent.
+TEST(StyledTextEditViewPaint, TheTextShowsInsideTheMarginsAsTheViewIsSet)
+{
+    VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(7));
+    VStyledTextEditView view;
+    view.SetDrawingFont(font.Get());
+    view.SetMargins(3, 1);
+    view.SetText(VString("abc"));
+    const VRect bounds{10, 20, 100, 18};
+    std::vector<std::string> lines = PaintedLines(view, bounds);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("fill-rect 10,20,100,18", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "text-box 13,21,94,16 align=" + std::to_string(AL_LEFT) + "," + std::to_string(AL_LEFT) +
+                            " wrap=0 \"abc\"");
+
+    view.SetBackgroundColor(0);
+    view.SetRightToLeft(true);
+    view.SetWrap(true);
+    view.SetVerticalPlacement(1);
+    lines = PaintedLines(view, bounds);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "text-box 13,21,94,16 align=" + std::to_string(AL_RIGHT) + "," + std::to_string(AL_CENTER) +
+                            " wrap=1 \"abc\"");
+    view.SetJustification(3);   // a justification given wins over the direction
+    view.SetFontName(VString("%password"));
+    lines = PaintedLines(view, bounds);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "text-box 13,21,94,16 align=" + std::to_string(AL_CENTER) + "," + std::to_string(AL_CENTER) +
+                            " wrap=1 \"\u2022\u2022\u2022\"");
+    view.SetText(VString());
+    EXPECT_TRUE(PaintedLines(view, bounds).empty());
+}
+
+}   // namespace ovak
