@@ -392,7 +392,7 @@ void VGridCellDisplayer::DrawValue(VGridView* inView, VGridColumn* inColumn, VGr
             ioContext.SaveContext();
             ioContext.SetFillColor(color);
             if (!inEnabled)
-                (void)ioContext.SetFillStdPattern(VGraphicContext::kFillStdPatternGray);
+                (void)ioContext.SetFillStdPattern(VGraphicContext::kFillStdPatternLightGray);
             ioContext.FillRect(box);
             (void)ioContext.RestoreContext();
             break;
@@ -591,6 +591,19 @@ void VGridCellDisplayer::GetValueBestSize(VGridView* inView, VGridColumn* inColu
                     break;
                 }
                 text = (*values)[size_t(position - 1)];
+                // A required list shown in a pop-up takes the pop-up's size
+                // with that item on it.
+                if (HasRequiredList() && !fControlsCreated)
+                    SetControlVisible(inView, true, inRow, false);
+                if (HasRequiredList() && fCellControl && fCellControl->IsDropDown()) {
+                    fCellControl->SetFont(inFont);
+                    fCellControl->SetTitle(text);
+                    int32_t w = 0, h = 0;
+                    fCellControl->GetBestSize(w, h);
+                    ioRect.width = w;
+                    ioRect.height = h;
+                    measure = false;
+                }
                 break;
             }
             case VK_TIME:

@@ -603,6 +603,15 @@ void VGridDropDown::AdjustControlSize(int32_t inWidth, int32_t inHeight)
     fHeight = inHeight;
 }
 
+void VGridDropDown::GetBestSize(int32_t& outWidth, int32_t& outHeight) const
+{
+    // Four points of margin each side of the text, two above and below.
+    const double arrow = sLook != nullptr ? sLook->GetPopUpArrowWidth() : 16;
+    const VRect title = fTitle.IsEmpty() ? VRect{} : MeasureTitle();
+    outWidth = int32_t(std::ceil(title.width + arrow + 8));
+    outHeight = int32_t(std::ceil(title.height + 4));
+}
+
 void VGridDropDown::Draw(VGraphicContext& ioContext, const VRect& inBounds)
 {
     VRect rect = inBounds;

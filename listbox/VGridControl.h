@@ -89,6 +89,9 @@ public:
     ovak::VFrame* GetParentFrame() const { return fParentFrame; }
 
     virtual void GetControlSize(int32_t& outWidth, int32_t& outHeight) const;
+    // The size the control wants for its title and font (its present size
+    // unless the control measures itself).
+    virtual void GetBestSize(int32_t& outWidth, int32_t& outHeight) const { GetControlSize(outWidth, outHeight); }
     // The control part inside the cell rectangle.
     virtual ovak::VRect GetCtrlRect(const ovak::VRect& inBounds) const;
     // The title's rectangle beside the control: the cell inset by 2, right
@@ -236,6 +239,8 @@ public:
     bool UpdateValue(VGridCellValue& ioValue) const override;
     // Exclusive: the whole cell; else the arrow part.
     void AdjustControlSize(int32_t inWidth, int32_t inHeight) override;
+    // The shown text in the font, the look's arrow and the button's margins.
+    void GetBestSize(int32_t& outWidth, int32_t& outHeight) const override;
     void Draw(ovak::VGraphicContext& ioContext, const ovak::VRect& inBounds) override;
 
     // The messages of the open list.

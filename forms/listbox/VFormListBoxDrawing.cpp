@@ -278,8 +278,11 @@ void VFormListBox::DrawStrip(VGraphicContext& ioContext, const VRect& inBounds, 
         }
         ioContext.SetFillColor(back);
         ioContext.FillRect(cell);
-        ioContext.SetLineColor(kListFrame);
-        ioContext.FrameRect(cell);
+        // A footer's lines are the grid's, drawn after the rows.
+        if (isHeader) {
+            ioContext.SetLineColor(kListFrame);
+            ioContext.FrameRect(cell);
+        }
         VString text;
         VRect textBox = cell.Inset(3, 1);
         // The last sorted column's header shows its order: a triangle at
@@ -440,6 +443,8 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(7));
     if (font)
         ioContext.SetFont(font.Get());
+    // The grid's colours, for the footers' lines and the cells'.
+    fView->UpdateColors();
     const double headerHeight = HeaderHeight();
     // Header strip.
     if (headerHeight > 0)
@@ -495,7 +500,6 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     // Rows: the cells walked in the grid's paint order through the paint
     // hooks, the filler column after the columns, and the empty rows
     // that fill the view below the last row unless they are hidden.
-    fView->UpdateColors();
     // Scrolled sideways, the locked columns are painted first and the
     // others cut where the locked ones end.
     std::vector<VGridView::PaintSpan> columns, scrolled, rows;
@@ -545,8 +549,29 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
         (void)ioContext.RestoreContext();
     }
     DrawDropIndicator(ioContext, rect, rect.y + headerHeight);
-    if (footerHeight > 0)
+    if (footerHeight > 0) {
         (void)ioContext.RestoreContext();
+        // The footers' grid lines in the grid's colours, the horizontal one
+        // along their top, over the last row's edge; the last column has no
+        // vertical line when no filler column follows it. Scrolled footers
+        // are cut where the locked ones end.
+        for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+            const VGridColumn* column = GetColumn(c);
+            if (column->IsHidden())
+                continue;
+            const bool clipped = fScrollX > 0 && locked < c;
+            if (clipped) {
+                ioContext.SaveContext();
+                ioContext.ClipRect(VRect{rect.x + _LockedWidth(), rect.y, _ScrollingViewWidth(), rect.height});
+            }
+            const bool last = c == GetLastVisibleColumn() && IsFakeColumnHidden();
+            fView->PaintFooterCellGrid(ioContext,
+                                       VRect{_ColumnLeft(c), bodyBottom, double(column->GetWidth()), footerHeight},
+                                       fView->IsHGridVisible(), fView->IsVGridVisible() && !last);
+            if (clipped)
+                (void)ioContext.RestoreContext();
+        }
+    }
     (void)ioContext.RestoreContext();
     DrawAppearance(ioContext);
 }

@@ -85,16 +85,18 @@ void VCairoGraphicContext::SetSource(const VColor& inColor)
                           inColor.GetAlpha() / 255.0);
 }
 
-void VCairoGraphicContext::SetGreyPatternSource(const VColor& inColor)
+void VCairoGraphicContext::SetGreyPatternSource(const VColor& inColor, int32_t inPattern)
 {
-    // A 2 x 2 checkerboard of the colour and nothing, repeated on the
-    // device's pixels whatever the transform.
-    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2);
+    // A tile of the colour and nothing, repeated on the device's pixels
+    // whatever the transform: a 2 x 2 checkerboard for grey; for light grey
+    // a 4 x 2 tile with one pixel in each row, the second row's two further.
+    const bool light = inPattern == kFillStdPatternLightGray;
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, light ? 4 : 2, 2);
     cairo_t* cr = cairo_create(tile);
     cairo_set_source_rgba(cr, inColor.GetRed() / 255.0, inColor.GetGreen() / 255.0, inColor.GetBlue() / 255.0,
                           inColor.GetAlpha() / 255.0);
     cairo_rectangle(cr, 0, 0, 1, 1);
-    cairo_rectangle(cr, 1, 1, 1, 1);
+    cairo_rectangle(cr, light ? 2 : 1, 1, 1, 1);
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
@@ -114,8 +116,8 @@ void VCairoGraphicContext::Paint(bool inFill)
     if (inFill) {
         if (state.fillPattern && state.fillPattern->GetCairoPattern() != nullptr)
             cairo_set_source(fCairo, state.fillPattern->GetCairoPattern());
-        else if (state.fillStdPattern == kFillStdPatternGray)
-            SetGreyPatternSource(state.fill);
+        else if (state.fillStdPattern == kFillStdPatternGray || state.fillStdPattern == kFillStdPatternLightGray)
+            SetGreyPatternSource(state.fill, state.fillStdPattern);
         else
             SetSource(state.fill);
         cairo_fill(fCairo);

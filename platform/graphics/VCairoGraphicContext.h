@@ -52,7 +52,7 @@ protected:
 
 private:
     void SetSource(const VColor& inColor);
-    void SetGreyPatternSource(const VColor& inColor);
+    void SetGreyPatternSource(const VColor& inColor, int32_t inPattern);
     void Paint(bool inFill);
 
     _cairo_surface* fSurface = nullptr;

@@ -178,9 +178,12 @@ public:
     double GetLineDashOffset() const { return fState.dashOffset; }
     // The toolbox's standard fill patterns: 0 plain (the fill colour or
     // pattern); 2 grey, the fill colour on every other pixel in a
-    // checkerboard. Any other number is false and changes nothing.
+    // checkerboard; 3 light grey, the fill colour on one pixel in four (every
+    // fourth pixel of a row, the rows shifted by two). Any other number is
+    // false and changes nothing.
     static constexpr int32_t kFillStdPatternPlain = 0;
     static constexpr int32_t kFillStdPatternGray = 2;
+    static constexpr int32_t kFillStdPatternLightGray = 3;
     bool SetFillStdPattern(int32_t inPattern);
     int32_t GetFillStdPattern() const { return fState.fillStdPattern; }
     // The blend mode of later drawing (normal at the start).

@@ -87,7 +87,7 @@ bool VGraphicContext::SetLineStdPattern(int32_t inPattern)
 
 bool VGraphicContext::SetFillStdPattern(int32_t inPattern)
 {
-    if (inPattern != kFillStdPatternPlain && inPattern != kFillStdPatternGray)
+    if (inPattern != kFillStdPatternPlain && inPattern != kFillStdPatternGray && inPattern != kFillStdPatternLightGray)
         return false;
     fState.fillStdPattern = inPattern;
     DoSetting(Setting::kFillStdPattern);

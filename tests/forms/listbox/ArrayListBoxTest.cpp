@@ -657,6 +657,48 @@ TEST_F(ArrayListBox, HeadersAndFootersDrawInTheColoursTheyAreGiven)
     EXPECT_TRUE(lineWith("fill-rect 10,140,120,20", "color=#E8E8E8FF")) << all;
 }
 
+// Footers take the grid's lines in the grid's colours: the vertical one
+// along their right edge, the horizontal one along their top; no line shows
+// where the grid hides it.
+TEST_F(ArrayListBox, FootersTakeTheGridLinesInTheGridColoursAlongTheirTop)
+{
+    VFormObjectRef footer = Ref("fAge");
+    fGrid->SetHidden(false, &footer);
+    VGridView* view = fGrid->GetGridView();
+    view->GetHGridColor().SetAutomaticValue(0x00FF00);
+    view->GetVGridColor().SetAutomaticValue(0x0000FF);
+    auto linesIn = [&](const VRecordingGraphicContext& inLog, double inTop) {
+        std::vector<std::string> found;
+        for (const std::string& line : inLog.GetLines())
+            if (line.rfind("line ", 0) == 0 && line.find("," + std::to_string(int(inTop)) + " ") != std::string::npos)
+                found.push_back(line);
+        return found;
+    };
+    VRecordingGraphicContext log;
+    fGrid->DoPaint(log);
+    // The footer strip is 10 + 150 - 20 = 140 to 160; the columns 10-130,
+    // 130-190, 190-230.
+    const std::vector<std::string> lines = linesIn(log, 140);
+    for (const char* wanted : {"line 10,140 130,140 color=#00FF00FF", "line 129,140 129,160 color=#0000FFFF",
+                               "line 130,140 190,140 color=#00FF00FF", "line 189,140 189,160 color=#0000FFFF"})
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& inLine) { return inLine.rfind(wanted, 0) == 0; }),
+                  lines.end())
+            << wanted << "\n"
+            << log.GetLog();
+    // The strip is not framed in the fixed grey, and its lines come after
+    // the rows' fills, so the last row's background does not cover them.
+    const std::string all = log.GetLog();
+    EXPECT_EQ(all.find("frame-rect 10,140,120,20"), std::string::npos) << all;
+    EXPECT_GT(all.find("line 10,140 130,140"), all.rfind("fill-rect")) << all;
+
+    view->SetHGridVisible(false);
+    view->SetVGridVisible(false);
+    VRecordingGraphicContext hidden;
+    fGrid->DoPaint(hidden);
+    EXPECT_TRUE(linesIn(hidden, 140).empty()) << hidden.GetLog();
+}
+
 TEST_F(ArrayListBox, ElementListsOfTheWrongLengthCountAsAbsent)
 {
     listboxobj* record = ObjRecord<listboxobj>(fGrid->GetRecord());

@@ -218,7 +218,13 @@ TEST_F(CellPainting, ColoursFillTheInsetCellPlainOrGreyedWhenDisabled)
     EXPECT_EQ(log.find("fill-std-pattern"), std::string::npos) << log;
     drawn(false);
     log = fLog.GetLog();
-    EXPECT_NE(log.find("fill-std-pattern 2"), std::string::npos) << log;
+    // Disabled: the light grey pattern, set before the fill and gone after.
+    const size_t pattern = log.find("fill-std-pattern 3");
+    const size_t fill = log.find("fill-rect 11,11,27,17 color=#FF8000FF");
+    EXPECT_NE(pattern, std::string::npos) << log;
+    EXPECT_NE(fill, std::string::npos) << log;
+    EXPECT_LT(pattern, fill) << log;
+    EXPECT_EQ(fLog.GetFillStdPattern(), ovak::VGraphicContext::kFillStdPatternPlain);
 }
 
 TEST_F(CellPainting, LineDashesNeedMoreThanEightPoints)
@@ -356,6 +362,44 @@ TEST_F(CellPainting, ListPositionsMeasureTheirItem)
     EXPECT_EQ(size.width, expected.width);
     EXPECT_EQ(size.height, expected.height);
     // Position 4 is not in the list: the rectangle keeps its size.
+    VRect kept{0, 0, 300, 20};
+    fDisplayer.GetValueBestSize(&fView, nullptr, &four, 1, kept, fFont);
+    EXPECT_EQ(kept.width, 300);
+    EXPECT_EQ(kept.height, 24);
+}
+
+// A number column saved as list positions and shown in a pop-up takes the
+// pop-up's size with the item on it, not the bare text's.
+TEST_F(CellPainting, ListPositionsInAPopUpTakeThePopUpsSize)
+{
+    fDisplayer.SetValueType(kLBValue_Real);
+    fDisplayer.SetFormatKind(1);
+    fDisplayer.SetChoiceListSaveMode(kChoiceList_SaveReference);
+    for (const char* item : {"a", "bb", "a much longer third item"})
+        fDisplayer.AddDefaultValue(VString(item));
+    fDisplayer.SetDefaultValuesUsage(VGridListDataProvider::kUsage_RequiredList);
+    ovak::VReal third(3), first(1), fourth(4);
+    VGridCellValue three(&third), one(&first), four(&fourth);
+    VRect size{0, 0, 300, 20};
+    fDisplayer.GetValueBestSize(&fView, nullptr, &three, 1, size, fFont);
+    const VGridControl* control = fDisplayer.GetCellControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->IsDropDown());
+    EXPECT_EQ(control->GetTitle(), VString("a much longer third item"));
+    int32_t w = 0, h = 0;
+    control->GetBestSize(w, h);
+    EXPECT_EQ(size.width, w + 4);
+    EXPECT_EQ(size.height, h + 4);
+    // Wider than the bare text by the pop-up's arrow and margins.
+    auto item = Text("a much longer third item");
+    VRect text{0, 0, 300, 20};
+    fDisplayer.GetValueBestSize(&fView, nullptr, item.get(), 1, text, fFont);
+    EXPECT_GT(size.width, text.width + 16);
+    // A shorter item, a narrower pop-up; a position not in the list keeps
+    // the rectangle.
+    VRect small{0, 0, 300, 20};
+    fDisplayer.GetValueBestSize(&fView, nullptr, &one, 1, small, fFont);
+    EXPECT_LT(small.width, size.width);
     VRect kept{0, 0, 300, 20};
     fDisplayer.GetValueBestSize(&fView, nullptr, &four, 1, kept, fFont);
     EXPECT_EQ(kept.width, 300);

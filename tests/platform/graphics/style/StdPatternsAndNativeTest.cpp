@@ -99,6 +99,32 @@ TEST(StdFillPatterns, PlainAndGreyCheckerboard)
     EXPECT_NE(recorder.GetLog().find("fill-std-pattern 2"), std::string::npos);
 }
 
+// Fill pattern 3 is a lighter grey: one pixel in four, every fourth pixel of
+// a row with the next row's shifted by two, on the device's pixels.
+TEST(StdFillPatterns, LightGreyPaintsOnePixelInFour)
+{
+    ovak::VImageGraphicContext gc(8, 8);
+    gc.SetFillColor(ovak::VColor(200, 0, 0));
+    EXPECT_TRUE(gc.SetFillStdPattern(ovak::VGraphicContext::kFillStdPatternLightGray));
+    EXPECT_EQ(gc.GetFillStdPattern(), 3);
+    gc.SaveContext();
+    gc.Translate(3, 1);   // the pattern stays on the device's pixels
+    gc.FillRect(ovak::VRect{-3, -1, 8, 8});
+    EXPECT_TRUE(gc.RestoreContext());
+    int painted = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool on = gc.GetPixel(x, y).GetAlpha() == 255;
+            EXPECT_EQ(on, x % 4 == (y % 2) * 2) << x << "," << y;
+            if (on)
+                EXPECT_EQ(gc.GetPixel(x, y), ovak::VColor(200, 0, 0));
+            painted += on ? 1 : 0;
+        }
+    EXPECT_EQ(painted, 16);
+    EXPECT_FALSE(gc.SetFillStdPattern(4));
+    EXPECT_EQ(gc.GetFillStdPattern(), 3);
+}
+
 // Multiply darkens what is under a shape, screen lightens it; the state
 // keeps the mode until it is restored.
 TEST(BlendModes, MultiplyDarkensScreenLightens)
