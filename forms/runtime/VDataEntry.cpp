@@ -83,7 +83,7 @@ namespace {
 constexpr int32_t kEvent_Activate = 11, kEvent_Deactivate = 12, kEvent_MenuSelect = 18;
 constexpr int32_t kEvent_OutsideCall = 10, kEvent_Load = 1, kEvent_Validate = 3, kEvent_Click = 4,
                   kEvent_LosingFocus = 14, kEvent_GettingFocus = 15, kEvent_DataChange = 20, kEvent_CloseBox = 22,
-                  kEvent_Unload = 24, kEvent_Timer = 27, kEvent_Resize = 29;
+                  kEvent_Unload = 24, kEvent_Timer = 27, kEvent_Resize = 29, kEvent_MouseMove = 37;
 
 // Virtual key codes of the keys the data entry acts on.
 constexpr uint16_t kKey_Return = 36, kKey_Tab = 48, kKey_Backspace = 51, kKey_Escape = 53, kKey_Enter = 76;
@@ -717,10 +717,14 @@ VFormObject_runtime* saisierec_runtime::FindMouseOverObject() const
     return nullptr;
 }
 
-void saisierec_runtime::FollowMouseOver(VFormObject_runtime* inObject, const VPoint& inLocal)
+void saisierec_runtime::FollowMouseOver(VFormObject_runtime* inObject, const VPoint& inLocal, bool inInWindow)
 {
     if (inObject != nullptr && !inObject->IsVisible())
         inObject = nullptr;
+    // A move over no object of the window is the form's own.
+    if (inObject == nullptr && inInWindow && !fDone && GetFormMethod() != nullptr &&
+        GetFormMethod()->HandlesEvent(kEvent_MouseMove))
+        (void)ExecuteCycle(kEvent_MouseMove, nullptr);
     VFormObject_runtime* previous = FindMouseOverObject();
     if (previous == inObject) {
         if (inObject != nullptr)
@@ -751,7 +755,8 @@ void saisierec_runtime::FollowMouseAtIdle()
     fHasMouseLook = true;
     fMouseLook = global;
     const VPoint local = fWindow.GlobalToLocal(global);
-    FollowMouseOver(server.FindWindowAt(global) == fWindow ? HitTest(local) : nullptr, local);
+    const bool inWindow = server.FindWindowAt(global) == fWindow;
+    FollowMouseOver(inWindow ? HitTest(local) : nullptr, local, inWindow);
 }
 
 bool saisierec_runtime::ValidateObjectInput(VFormObject* inObject)
@@ -940,6 +945,8 @@ VString MandatoryFieldMessage(VDB8ZTableProxy* inTable, int16_t inField)
 
 bool saisierec_runtime::CheckMandatoryFields()
 {
+    if (fSkipMandatoryCheck)
+        return false;
     VDBTableContext* root = GetFormTableContext(*this, GetTable());
     if (root == nullptr)
         return false;
@@ -1039,6 +1046,8 @@ void saisierec_runtime::CycleEnded()
         }
     }
     VRefPtr<VFormObjectRef> toGo = std::move(fObjectToGo);
+    if (std::exchange(fFocusToRemove, false) && !fDone && fFocus != nullptr)
+        (void)MoveFocus(nullptr);
     if (toGo && !fDone) {
         for (VFormObject_runtime* object : GetChain()) {
             if (object->MatchForReference(*toGo)) {
@@ -1136,7 +1145,7 @@ bool saisierec_runtime::IAH_InvokeAction(const VString& inAction)
             continue;
         fActionName = VString(name);
         if (is("deleteRecord") &&
-            !VAlert::YesNoAlert(VString("Do you want to delete this record?"), VString(), fWindow)) {
+            !VAlert::YesNoAlert(ListString(27, 11, "Delete the highlighted record?"), VString(), fWindow)) {
             fActionName = VString("none");
             return true;
         }
@@ -1179,25 +1188,36 @@ void saisierec_runtime::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioState
     if (auto* handler = dynamic_cast<I8ZActionHandler*>(fFocus))
         handler->IAH_GetActionsStatus(ioStates);
     const int32_t page = GetCurrentPage(), count = std::max(GetPageCount(), 1);
+    // Going to another record is for the input form of a record the
+    // process shows: not for a dialog, a list, or a record being added.
+    VDBTableContext* table = GetFormTableContext(*this, GetTable());
+    const bool navigation = !fDone && !IsInternalDialog() && !IsListForm() && !fSkipMandatoryCheck &&
+                            fLoadedRecordNumber != -3 && table != nullptr;
     for (auto it = ioStates.Begin(); it != ioStates.End(); ++it) {
         const VString name = StdActionURL::GetActionName(it->second.Action());
         auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), false); };
         int32_t enabled = -1;   // -1: not one of the form's actions
-        if (is("accept") || is("cancel") || is("nextRecord") || is("previousRecord") || is("firstRecord") ||
-            is("lastRecord") || is("deleteRecord"))
-            enabled = fDone ? 0 : 1;
-        else if (is("previousPage") || is("firstPage"))
-            enabled = !fDone && page > 1 ? 1 : 0;
-        else if (is("nextPage") || is("lastPage"))
-            enabled = !fDone && page < count ? 1 : 0;
-        else if (is("gotoPage"))
-            enabled = fDone ? 0 : 1;
-        if (enabled < 0)
-            continue;
-        it->second.State().SetEnabled(enabled == 1);
-        int value = 0;
-        if (is("gotoPage") && StdActionURL::GetValueParameter(it->second.Action(), value))
-            it->second.State().SetChecked(value == page);
+        if (is("accept") || is("cancel") || is("gotoPage") || is("automaticSplitter")) {
+            it->second.State().Reset();
+            enabled = fDone ? 0 : -1;
+        } else if (is("firstRecord") || is("previousRecord")) {
+            enabled = navigation && table->CanPreviousRecord() ? 1 : 0;
+        } else if (is("nextRecord") || is("lastRecord")) {
+            enabled = navigation && table->CanNextRecord() ? 1 : 0;
+        } else if (is("deleteRecord")) {
+            enabled = navigation && fRecordEditable ? 1 : 0;
+        } else if (is("previousPage") || is("firstPage")) {
+            enabled = !fDone && !IsListForm() && page > 1 ? 1 : 0;
+        } else if (is("nextPage") || is("lastPage")) {
+            enabled = !fDone && !IsListForm() && page < count ? 1 : 0;
+        }
+        if (enabled >= 0)
+            it->second.State().SetEnabled(enabled == 1);
+        if (is("gotoPage") && !fDone) {
+            int value = 0;
+            if (StdActionURL::GetValueParameter(it->second.Action(), value))
+                it->second.State().SetChecked(value == page);
+        }
     }
 }
 
@@ -1249,7 +1269,11 @@ bool saisierec_runtime::HandleClose()
         return false;
     // A form method that asks for the close box decides (it may accept or
     // cancel); without one the close box cancels.
-    if (GetFormMethod() != nullptr && GetFormMethod()->HandlesEvent(kEvent_CloseBox))
+    // The close method named when the window was opened runs first; the
+    // form method may then run onCloseBox too.
+    if (!fCloseBoxMethod.IsEmpty())
+        (void)ExecuteCycle(kEvent_CloseBox, nullptr, &fCloseBoxMethod);
+    else if (GetFormMethod() != nullptr && GetFormMethod()->HandlesEvent(kEvent_CloseBox))
         (void)ExecuteCycle(kEvent_CloseBox, nullptr);
     else
         Cancel();
@@ -1418,7 +1442,12 @@ void saisierec_runtime::Idle(uint32_t inNow)
         if (auto* rows = dynamic_cast<VFormObject_Subform_list*>(object))
             rows->IdleRows(inNow);
     });
-    if (!fDone && fPendingCall.exchange(false)) {
+    CheckWorkerMessages();
+    if (const int32_t calls = fDone ? 0 : fPendingCalls.exchange(0); calls > 0) {
+        // A single call lets the focused entry keep its input first; calls
+        // that piled up run one cycle without it.
+        if (calls == 1)
+            (void)CommitFocusedEntry();
         (void)ExecuteCycle(kEvent_OutsideCall, nullptr);
     } else if (!fDone && GetCapture() == nullptr && GetCycleDepth() == 0 &&
                fSynchronizeStamp != sForcedSynchronizeStamp.load()) {
@@ -1486,9 +1515,61 @@ void saisierec_runtime::Idle(uint32_t inNow)
 
 void saisierec_runtime::PostOutsideCall()
 {
-    fPendingCall = true;
+    ++fPendingCalls;
     if (V8ZScheduler* scheduler = V8ZScheduler::Get())
         scheduler->WakeUpFiberEventQueue(fProcess);
+}
+
+void saisierec_runtime::PostWorkerMessage(V8ZWorkerMessage* inMessage)
+{
+    if (inMessage == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(fWorkerLock);
+        fWorkerMessages.emplace_back(inMessage);
+    }
+    if (V8ZScheduler* scheduler = V8ZScheduler::Get())
+        scheduler->WakeUpFiberEventQueue(fProcess);
+}
+
+void saisierec_runtime::CheckWorkerMessages()
+{
+    if (fDone || GetCycleDepth() > 0 || GetRunningForm() != nullptr)
+        return;
+    std::vector<VRefPtr<V8ZWorkerMessage>> messages;
+    {
+        std::lock_guard<std::mutex> lock(fWorkerLock);
+        messages.swap(fWorkerMessages);
+    }
+    if (messages.empty())
+        return;
+    EnterCycle();
+    // The calls run as methods of the form: the form's commands reach it.
+    PushFormEvent(0, nullptr);
+    bool interrupted = false;
+    for (const VRefPtr<V8ZWorkerMessage>& message : messages)
+        if (!interrupted && !fDone)
+            interrupted = message->_Execute(GetLanguageContext(), this) != 0;
+    PopFormEvent();
+    if (!interrupted)
+        (void)AfterExecutionCycle_OneSubform(this);
+    LeaveCycle();
+    if (fDone)
+        return;
+    Reaffecte();
+    CycleEnded();
+}
+
+void saisierec_runtime::TakeWindowEntry(VWindowStack* inStack)
+{
+    if (inStack == nullptr || inStack->GetEntries().empty())
+        return;
+    fCloseBoxMethod = inStack->GetTopWindowCloseMethod();
+    std::vector<V8ZWorkerMessage*> waiting;
+    inStack->SwapTopWindowWorkerMessages(waiting);
+    std::lock_guard<std::mutex> lock(fWorkerLock);
+    for (V8ZWorkerMessage* message : waiting)
+        fWorkerMessages.push_back(AdoptRef(message));
 }
 
 namespace {
@@ -1496,6 +1577,11 @@ namespace {
 // What the window stack asks of the forms its windows show.
 class VFormWindowServices : public IV8ZWindowContextServices {
 public:
+    void PostWorkerMessage(saisierec* inForm, V8ZWorkerMessage* inMessage) override
+    {
+        if (auto* entry = dynamic_cast<saisierec_runtime*>(inForm))
+            entry->PostWorkerMessage(inMessage);
+    }
     void SetPendingCall(saisierec* inForm) override
     {
         if (auto* entry = dynamic_cast<saisierec_runtime*>(inForm))
@@ -2827,6 +2913,9 @@ bool dialogue(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VJSONForm*
         return false;
     }
     saisierec_runtime entry(inDatabase, inForm != nullptr ? inForm->GetTable() : nullptr, inContext, window);
+    entry.TakeWindowEntry(stack.Get());
+    entry.SetLoadedRecord(-1, true);
+    entry.SetSkipMandatoryCheck(true);
     entry.SetFormData(inFormData);
     return RunDataEntryModally(entry, inForm, outError);
 }
@@ -2885,11 +2974,14 @@ bool RunModelessDialog(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, V
         SetError(outError, kErr_NoWindowOnStack);
         return false;
     }
-    // The window leaves the stack: it belongs to the dialog from now on.
-    (void)stack->PopTopFreeWindow();
     auto* entry =
         new saisierec_runtime(inDatabase, inForm != nullptr ? inForm->GetTable() : nullptr, inContext, window);
+    entry->TakeWindowEntry(stack.Get());
+    // The window leaves the stack: it belongs to the dialog from now on.
+    (void)stack->PopTopFreeWindow();
     entry->SetModeless(true);
+    entry->SetLoadedRecord(-1, true);
+    entry->SetSkipMandatoryCheck(true);
     entry->SetFormData(inFormData);
     PrepareDialogWindow(window);
     if (entry->LoadForm(inForm)) {

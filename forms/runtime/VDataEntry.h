@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,8 @@ namespace ovak {
 struct V8ZCommand;
 class VEvent;
 class V8ZEvent;
+class V8ZWorkerMessage;
+class VWindowStack;
 class VMouseEvent;
 class VJSONForm;
 }
@@ -128,6 +131,26 @@ public:
     // An outside call for the form (any task); it runs at the next idle
     // pass of the data entry's process, which is woken.
     void PostOutsideCall();
+    // A method call for the form (any task): it runs in the form once no
+    // event of the form runs, in posting order; the process is woken.
+    void PostWorkerMessage(ovak::V8ZWorkerMessage* inMessage);
+    // Runs the calls waiting for the form until one is interrupted; then
+    // the objects show what they changed. Nothing while a cycle runs.
+    void CheckWorkerMessages();
+    // A data entry opened in the top window of inStack takes what the
+    // window's entry holds for it: the close-box method and the calls that
+    // waited for a form there.
+    void TakeWindowEntry(ovak::VWindowStack* inStack);
+    const ovak::VString& GetCloseBoxMethod() const { return fCloseBoxMethod; }
+    // A dialog finds no mandatory value missing at its accept.
+    void SetSkipMandatoryCheck(bool inSkip) { fSkipMandatoryCheck = inSkip; }
+    // The record the form shows: its number (-3 for a record being added)
+    // and whether it may be saved or deleted; they enable the record actions.
+    void SetLoadedRecord(int32_t inRecordNumber, bool inEditable)
+    {
+        fLoadedRecordNumber = inRecordNumber;
+        fRecordEditable = inEditable;
+    }
     int32_t GetProcessNumber() const { return fProcess; }
     // How many idle passes the data entry made (any task may read it).
     uint64_t GetIdlePasses() const { return fIdlePasses; }
@@ -242,7 +265,12 @@ public:
     int32_t GetPendingSubformChanges() const { return fPendingSubformChanges; }
     // The object the language asked to take the focus (null: none), given
     // the focus when the outermost event cycle ends.
-    void SetObjectToGo(ovak::VRefPtr<VFormObjectRef> inReference) { fObjectToGo = std::move(inReference); }
+    // Null: the focus is removed when the cycle ends.
+    void SetObjectToGo(ovak::VRefPtr<VFormObjectRef> inReference)
+    {
+        fFocusToRemove = !inReference;
+        fObjectToGo = std::move(inReference);
+    }
     void CycleStarted() override;
     // The mouse event the data entry is handling (null between events).
     const ovak::VMouseEvent* GetPendingMouseEvent() const { return fPendingMouse; }
@@ -492,7 +520,7 @@ private:
     // one left is told first, then the one entered; the same object is
     // told that the mouse moved over it. The object is kept by its UUID, so
     // one gone meanwhile (its form closed, a page changed) is not told.
-    void FollowMouseOver(VFormObject_runtime* inObject, const ovak::VPoint& inLocal);
+    void FollowMouseOver(VFormObject_runtime* inObject, const ovak::VPoint& inLocal, bool inInWindow = true);
     VFormObject_runtime* FindMouseOverObject() const;
     // At an idle pass, with no button down and nobody holding the mouse:
     // the mouse moved since the last look is followed over the objects
@@ -551,6 +579,7 @@ private:
     int32_t fPendingPage = -1;
     int32_t fPendingSubformChanges = 0;
     ovak::VRefPtr<VFormObjectRef> fObjectToGo;
+    bool fFocusToRemove = false;
     const ovak::VMouseEvent* fPendingMouse = nullptr;
     bool fRejected = false;
     int16_t fRejectedTable = 0, fRejectedField = 0;
@@ -562,7 +591,13 @@ private:
     // is the selection's object.
     void ApplyPendingSelection(VFormObject_runtime* inFocus);
     int32_t fProcess = 0;
-    std::atomic<bool> fPendingCall{false};
+    std::atomic<int32_t> fPendingCalls{0};   // outside calls posted since the last idle pass
+    std::mutex fWorkerLock;
+    std::vector<ovak::VRefPtr<ovak::V8ZWorkerMessage>> fWorkerMessages;   // guarded by fWorkerLock
+    ovak::VString fCloseBoxMethod;
+    bool fSkipMandatoryCheck = false;
+    int32_t fLoadedRecordNumber = -1;
+    bool fRecordEditable = false;
     // The redisplay asked of every form that the data entry last made.
     uint32_t fSynchronizeStamp = 0;
     static std::atomic<uint32_t> sForcedSynchronizeStamp;

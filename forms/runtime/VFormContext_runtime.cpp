@@ -781,7 +781,7 @@ VPoint VFormContext_runtime::ToFormPoint(const VFormObject* inObject, const VPoi
     return point;
 }
 
-int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_runtime* inObject)
+int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_runtime* inObject, const VString* inMethod)
 {
     if (fDisabledForQuit || fDatabase == nullptr)
         return 0;
@@ -823,6 +823,12 @@ int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_runtime*
                 inner->LeaveCycle();
             }
         }
+    if (inMethod != nullptr && !inMethod->IsEmpty()) {
+        PushFormEvent(inEvent, nullptr);
+        (void)fDatabase->ExecuteRunnableProjectMethod(fLanguageContext, *inMethod, -1, nullptr, fTable, this, 0,
+                                                      inEvent);
+        PopFormEvent();
+    }
     if (inObject != nullptr)
         (void)inObject->ExecuteScript(inEvent, &result);
     if (fFormMethod != nullptr && fFormMethod->HandlesEvent(inEvent))

@@ -201,7 +201,9 @@ public:
     // Gives the last integer result of the methods that ran.
     // In a subform's form, the subform objects around it are told after
     // the methods (NotifyParentSubformsAfterExecutingInnerObjectScript).
-    int32_t ExecuteCycle(int32_t inEvent, VFormObject_runtime* inObject);
+    // inMethod, when given, names a project method that runs first, in the
+    // form, with the event as its form event.
+    int32_t ExecuteCycle(int32_t inEvent, VFormObject_runtime* inObject, const ovak::VString* inMethod = nullptr);
     // After methods ran in the form that inSubform shows: inSubform runs
     // its after-script step (onDataChange for a bound value they changed,
     // then the container event they sent); when its object method ran, the

@@ -337,6 +337,7 @@ bool saisierec_runtime::OpenInputForm(VDBTableContext* inTable, VFormListContext
             dejaoccupe(inTable, fWindow);
         fInputEditable = false;
     }
+    fInputForm->SetLoadedRecord(fInputLoaded, fInputEditable);
     if (!fInputForm->LoadForm(form)) {
         fInputForm->Cancel();
         (void)CloseInputForm();
@@ -568,6 +569,7 @@ bool modif(VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t in
     entry.SetHasScrollBars(inScrollBars);
     modifLink link{&entry, ioTableContext, inPosition == -3 ? -3 : ioTableContext->GetCurrentLoadedRecordNumber(),
                    modifiable};
+    entry.SetLoadedRecord(link.fRecordNumber, modifiable);
     // Each close asked for: saved, and the record the action names shows
     // in the same form; a failed save keeps the form on its record.
     auto afterClose = [&link](saisierec_runtime& ioEntry) {

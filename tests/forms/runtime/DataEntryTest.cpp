@@ -82,6 +82,8 @@
 #include "interpreter/V8ZProcesses.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/VWindowStack.h"
+#include "opening/windows/V8ZWindowManager.h"
+#include "interpreter/V8ZWorker.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
 
@@ -111,6 +113,9 @@ struct Session {
     // the host database.
     std::string fCode;
     bool fCloseBox = false;     // the window opened for the dialog has a close box
+    std::string fCloseMethod;   // the close method given with the window
+    // Told the window stack and the window before the dialog opens.
+    std::function<void(VWindowStack*, VWindow)> fBeforeDialog;
     bool fBaseWindow = false;   // ... and is the process's base window
     bool fModeless = false;     // without code: RunModelessDialog instead of dialogue
     // Without code: the data entry is only opened and closed, with or
@@ -212,11 +217,13 @@ protected:
                 w = NewxWindow(rect, VString("w"), 8, 0, VWindow(), kNewWindowOpt_ShowAndSelect);
                 stack->SetBaseWindow(w, VString(), false, nullptr);
             } else {
-                w = NewWindowFromLanguage(stack.Get(), rect, 8, 0, false, VString("w"), VString(), s.fCloseBox, false,
-                                          nullptr, VWindow(), kNewWindowOpt_ShowAndSelect);
+                w = NewWindowFromLanguage(stack.Get(), rect, 8, 0, false, VString("w"), VString(s.fCloseMethod.c_str()),
+                                          s.fCloseBox, false, nullptr, VWindow(), kNewWindowOpt_ShowAndSelect);
             }
             VWindowServer::Get().MakeKey(w);
             self->fWindow = w;
+            if (s.fBeforeDialog)
+                s.fBeforeDialog(stack.Get(), w);
         }
         s.fVariablesBefore = h.Context().GetProcessVariables().GetCount();
         if (!s.fCode.empty()) {
@@ -528,6 +535,39 @@ TEST_F(DataEntryTest, TheFormMethodDrivesObjectsPagesAndTheEndOfTheDialog)
     EXPECT_EQ(s.fValues["vEvents"], "load:1;click:2:Go;");
 }
 
+// Current field with a name moves the focus when the click's cycle ends;
+// with an empty name the form is left with no focused object.
+TEST_F(DataEntryTest, CurrentFieldWithAnEmptyNameRemovesTheFocusAtTheEndOfTheCycle)
+{
+    for (const char* target : {"second", ""}) {
+        SCOPED_TRACE(target);
+        Write("Project/Sources/Forms/Entry/commands.8Zm",
+              std::string("If (Form event.code=4)\nCurrent field(*;\"") + target + "\")\nEnd if");
+        Session s;
+        s.fForm = R"({"method": "commands.8Zm", "events": ["onClick"], "pages": [null, {"objects": {
+          "first": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20},
+          "second": {"type": "input", "left": 10, "top": 80, "width": 100, "height": 20},
+          "b": {"type": "button", "text": "B", "left": 10, "top": 40, "width": 80, "height": 24, "focusable": false}}}]})";
+        std::string before = "?", after = "?";
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            ASSERT_NE(entry, nullptr);
+            auto name = [entry] {
+                return entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "";
+            };
+            before = name();
+            d.Click(w, {20, 50});
+            Pass();
+            after = name();
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(before, "first");
+        EXPECT_EQ(after, target);
+    }
+}
+
 TEST_F(DataEntryTest, WithoutAWindowOnTheStackTheDialogFails)
 {
     Session s;
@@ -683,6 +723,54 @@ TEST_F(DataEntryTest, AnOutsideCallRunsOnOutsideCallAtTheNextIdlePass)
     };
     Run(s);
     EXPECT_EQ(s.fValues["vEvents"], "onOutsideCall:;");
+}
+
+// One outside call lets the focused entry store its typed text first (its
+// onDataChange comes before onOutsideCall); calls that piled up run one
+// onOutsideCall and the text stays typed.
+TEST_F(DataEntryTest, ASingleOutsideCallStoresTheFocusedEntryFirstAndPiledUpCallsRunOnce)
+{
+    for (int calls : {1, 2}) {
+        SCOPED_TRACE(calls);
+        Session s;
+        s.fForm = R"({"method": "method.8Zm", "events": ["onOutsideCall"], "pages": [null, {"objects": {
+          "a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "dataSource": "vText",
+                "method": "ObjectMethods/log.8Zm", "events": ["onDataChange"]}}}]})";
+        s.fSetup = "vEvents:=\"\"\nvText:=\"\"";
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            d.Type(VString("ab"), w);
+            Pass();
+            for (int i = 0; i < calls; ++i)
+                CallAllFormsInProcess(getprocessid(w));
+            Pass();
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(s.fValues["vEvents"], calls == 1 ? "onDataChange:a;onOutsideCall:;" : "onOutsideCall:;");
+    }
+}
+
+// The mouse moving over no object runs the form method's onMouseMove; over
+// an object or outside the window it does not.
+TEST_F(DataEntryTest, TheMouseMovingOverNoObjectRunsTheFormsOnMouseMove)
+{
+    Session s;
+    s.fForm = R"({"method": "method.8Zm", "events": ["onMouseMove"], "width": 100, "height": 80, "pages": [null,
+      {"objects": {"a": {"type": "button", "text": "A", "focusable": false, "left": 0, "top": 0, "width": 12, "height": 12},
+                   "b": {"type": "button", "text": "B", "focusable": false, "left": 60, "top": 60, "width": 12, "height": 12}}}]})";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        for (const VPoint& p :
+             {VPoint{300, 300}, VPoint{5, 5}, VPoint{30, 30}, VPoint{32, 33}, VPoint{5, 5}, VPoint{300, 300}}) {
+            d.MouseMove(w, p);
+            Pass();
+        }
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "onMouseMove:;onMouseMove:;");
 }
 
 TEST_F(DataEntryTest, GrowingTheWindowMovesAndGrowsObjectsByTheirSizingModesAndRunsOnResizeOnce)
@@ -7109,6 +7197,74 @@ TEST_F(DataEntryTest, TheCloseBoxOfTheWindowClosesTheDialogThroughItsForm)
         EXPECT_EQ(endedByTheBox, !formDecides);
         EXPECT_EQ(s.fValues["vEvents"], formDecides ? "onCloseBox:;" : "");
     }
+}
+
+// The close method given with the window runs when the close box is
+// clicked, with onCloseBox as its event; the form method may run after it.
+TEST_F(DataEntryTest, TheCloseMethodGivenWithTheWindowRunsOnTheCloseBox)
+{
+    Session s;
+    s.fForm = R"({"method": "method.8Zm", "events": ["onCloseBox"], "pages": [null, {"objects": {}}]})";
+    s.fMethods = {{"Closer", "vEvents:=vEvents+\"closer(\"+Form event.description+\");\"\nCancel entry"}};
+    s.fCloseMethod = "Closer";
+    s.fCloseBox = true;
+    bool endedByTheBox = false;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        VWindowServer::Get().RequestClose(w);
+        Pass();
+        endedByTheBox = !HasActive8ZTasks();
+        if (!endedByTheBox)
+            d.Key(kEscape, 0, VString(), w);
+    };
+    Run(s);
+    EXPECT_TRUE(endedByTheBox);
+    EXPECT_FALSE(s.fResult);
+    EXPECT_EQ(s.fValues["vEvents"], "closer(onCloseBox);onCloseBox:;");
+}
+
+// Method calls for the form (the calls other processes make for its
+// window) run in the form after the current event, in posting order, as
+// methods of the form; a call made while the window showed no form yet
+// waits on its stack entry and runs once the dialog shows.
+TEST_F(DataEntryTest, CallsForTheFormRunInItAtTheNextIdlePassAndCallsWaitingOnItsWindowToo)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {}}]})";
+    std::vector<std::string> calls;
+    std::vector<bool> inTheForm;
+    auto call = [&](std::string inName) {
+        return AdoptRef(new V8ZWorkerMessage(
+            [&calls, &inTheForm, inName](VDBLanguageContext* inContext, VFormContext* inForm) -> int16_t {
+                calls.push_back(inName);
+                auto* entry = dynamic_cast<saisierec_runtime*>(inForm);
+                inTheForm.push_back(entry != nullptr && VFormContext_runtime::GetRunningForm() == entry &&
+                                    entry->GetCycleDepth() > 0 && inContext == entry->GetLanguageContext());
+                // An interrupted call stops the ones after it.
+                return inName == "stop" ? int16_t(1) : int16_t(0);
+            },
+            false));
+    };
+    s.fBeforeDialog = [&](VWindowStack* inStack, VWindow inWindow) {
+        VRefPtr<V8ZWorkerMessage> waiting = call("waiting");
+        inStack->PostTopWindowWorkerMessage(inWindow, waiting.Get());
+    };
+    std::vector<std::string> afterFirstPass, afterSecondPass;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        afterFirstPass = calls;
+        for (const char* name : {"first", "second", "stop", "dropped"}) {
+            VRefPtr<V8ZWorkerMessage> message = call(name);
+            GetWindowContextServices()->PostWorkerMessage(GetZFromWindow(w), message.Get());
+        }
+        Pass();
+        afterSecondPass = calls;
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(afterFirstPass, (std::vector<std::string>{"waiting"}));
+    EXPECT_EQ(afterSecondPass, (std::vector<std::string>{"waiting", "first", "second", "stop"}));
+    EXPECT_EQ(inTheForm, (std::vector<bool>{true, true, true, true}));
 }
 
 // A method that changes the value of the focused entry, or of another one

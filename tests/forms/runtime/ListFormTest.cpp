@@ -1053,6 +1053,45 @@ TEST_F(ListFormRunTest, AMandatoryFieldWithoutValueKeepsTheRecordOpenWithOneAler
     EXPECT_EQ(names, ";Named;");
 }
 
+// The record actions of a record's input form follow where the record
+// lies in the selection and whether it may be modified.
+TEST_F(ListFormRunTest, TheRecordActionsFollowThePlaceOfTheRecordAndWhetherItMayBeModified)
+{
+    AddClients(3);
+    const char* names[] = {"firstRecord", "previousRecord", "nextRecord", "lastRecord", "deleteRecord"};
+    struct Case {
+        int32_t fPosition;
+        bool fModifiable;
+        std::string fEnabled;
+    };
+    for (const Case& c : {Case{0, false, "nextRecord lastRecord"},
+                          Case{1, true, "firstRecord previousRecord nextRecord lastRecord deleteRecord"},
+                          Case{2, true, "firstRecord previousRecord deleteRecord"}}) {
+        SCOPED_TRACE(c.fPosition);
+        Table(kClients)->AllRecords(0);
+        fDirect = [this, c](interp_test::Harness& h, VDBTableContext* t) {
+            return modif(t->GetTableProxy(), t, c.fPosition, c.fModifiable, true, &h.Context(), fDatabase.Get());
+        };
+        std::string enabled = "?";
+        Run([&](VGuiDriver& d) {
+            saisierec_runtime* entry = WaitFor<saisierec_runtime>(&IsInputForm);
+            ASSERT_NE(entry, nullptr) << fRunResult;
+            V8ZActionUIStateCollection states;
+            for (const char* name : names)
+                (void)states.Insert(VString(name));
+            entry->IAH_GetActionsStatus(states);
+            enabled.clear();
+            for (const char* name : names)
+                if (states.GetActionState(VString(name)).IsEnabled())
+                    enabled += std::string(enabled.empty() ? "" : " ") + name;
+            d.Key(53, 0, VString(), fWindow);
+            Pass();
+        });
+        fDirect = nullptr;
+        EXPECT_EQ(enabled, c.fEnabled);
+    }
+}
+
 // A field's default value fills the entry of a new record, and only
 // there: an existing record opened in the same input form keeps its value.
 TEST_F(ListFormRunTest, ADefaultValueFillsANewRecordOnly)
