@@ -14,6 +14,8 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VStyledText.h"
 #include "toolbox/VMemoryBuffer.h"
@@ -131,6 +133,56 @@ TEST_F(StyledTextStorage, ABlobOfPlainUTF16TextIsShownPlainAndStoredBackAsRTF)
     object.SetCurEditText(false);
     EXPECT_EQ(object.GetVFrameTextEdit()->GetText().ToStdString(), "plain bold");
     EXPECT_TRUE(object.GetVFrameTextEdit()->GetAttributes(6, 10, mixed).fBold);
+}
+
+namespace {
+
+// The pixels of the image that are plainly red.
+int RedPixels(VImageGraphicContext& inImage)
+{
+    int count = 0;
+    for (int32_t y = 0; y < inImage.GetHeight(); ++y)
+        for (int32_t x = 0; x < inImage.GetWidth(); ++x) {
+            const VColor c = inImage.GetPixel(x, y);
+            count += c.GetRed() > 180 && c.GetGreen() < 90 && c.GetBlue() < 90 ? 1 : 0;
+        }
+    return count;
+}
+
+}   // namespace
+
+// On screen a styled text shows its runs (here a red one), from its value
+// when it has no focus and from the text being edited when it has; the
+// tags never show.
+TEST_F(StyledTextStorage, AStyledTextDrawsItsStylesOnScreenWithOrWithoutTheFocus)
+{
+    ASSERT_EQ(fHarness.Run("vWithout:=\"<span>plain <span style=\\\"color:#FF0000\\\">red red red</span></span>\""), 0);
+    VFormObject_TextEdit_MultiStyle& object = Object("withoutDefault");
+    const VRect rect{0, 0, 200, 24};
+    {
+        VImageGraphicContext image(200, 24);
+        object.Draw(image, rect, false);
+        EXPECT_GT(RedPixels(image), 10) << "not focused";
+        VRecordingGraphicContext recording;
+        object.Draw(recording, rect, false);
+        const std::string log = recording.GetLog();
+        EXPECT_NE(log.find("\"plain red red red\""), std::string::npos) << log;
+        EXPECT_EQ(log.find("span"), std::string::npos) << log;
+    }
+    // Focused: the edited text, restyled in the view, draws its new runs.
+    object.CreateTEFrame();
+    object.SetCurEditText(false);
+    ASSERT_TRUE(object.GetVFrameTextEdit()->SetSpanText(
+        VString("<span><span style=\"color:#FF0000\">all red now</span></span>")));
+    VImageGraphicContext image(200, 24);
+    object.Draw(image, rect, true);
+    const int focused = RedPixels(image);
+    EXPECT_GT(focused, 10) << "focused";
+    // Plain again in the view: nothing red is drawn.
+    ASSERT_TRUE(object.GetVFrameTextEdit()->SetSpanText(VString("<span>all plain now</span>")));
+    VImageGraphicContext plain(200, 24);
+    object.Draw(plain, rect, true);
+    EXPECT_EQ(RedPixels(plain), 0);
 }
 
 namespace {
