@@ -65,6 +65,7 @@ void VFormObject_TextEdit::CreateTEFrame()
         return;
     fView = std::make_unique<VStyledTextEditView>(GetViewRect(-1));
     fView->SetReadOnly(!GetEnterable());
+    fView->SetStyledScrap(IsStyledText());
     if (const lienobj* record = GetActiveRecord()) {
         fView->SetFontName(record->font.GetFontName());
         fView->SetPlaceholderText(record->placeholder);

@@ -16,6 +16,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VPasteboard.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VStyledText.h"
 #include "toolbox/VMemoryBuffer.h"
@@ -133,6 +134,47 @@ TEST_F(StyledTextStorage, ABlobOfPlainUTF16TextIsShownPlainAndStoredBackAsRTF)
     object.SetCurEditText(false);
     EXPECT_EQ(object.GetVFrameTextEdit()->GetText().ToStdString(), "plain bold");
     EXPECT_TRUE(object.GetVFrameTextEdit()->GetAttributes(6, 10, mixed).fBold);
+}
+
+// Copied from a styled entry, a selection keeps its styles: pasted into a
+// styled entry it comes back styled, and the pasteboard still has its
+// plain text for the others; a drag carries the same.
+TEST_F(StyledTextStorage, CopyAndPasteCarryTheStylesOfTheSelection)
+{
+    VFormObject_TextEdit_MultiStyle& object = Object("withoutDefault");
+    object.CreateTEFrame();
+    VStyledTextEditView& view = *object.GetVFrameTextEdit();
+    ASSERT_TRUE(view.SetSpanText(VString(kTyped)));
+    view.Select(6, 10, false);   // "bold"
+    ASSERT_TRUE(view.DoCopy());
+    VString plain;
+    ASSERT_TRUE(VPasteboard::Get().GetText(plain));
+    EXPECT_EQ(plain.ToStdString(), "bold");
+    EXPECT_TRUE(VPasteboard::Get().HasData(VString(SCRAP_KIND_SPAN_TEXT)));
+    view.Select(0, 5, false);   // over "plain"
+    ASSERT_TRUE(view.DoPaste());
+    EXPECT_EQ(view.GetText().ToStdString(), "bold bold");
+    uint32_t mixed = 0;
+    EXPECT_TRUE(view.GetAttributes(0, 4, mixed).fBold);
+    EXPECT_FALSE(view.GetAttributes(4, 5, mixed).fBold);
+    int32_t start = 0, end = 0;
+    view.GetSelection(start, end);
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(end, 4);
+    // Plain text only: pasted as typed, in the style around it.
+    VPasteboard::Get().Clear();
+    VPasteboard::Get().SetText(VString("X"));
+    view.Select(9, 9, false);
+    ASSERT_TRUE(view.DoPaste());
+    EXPECT_EQ(view.GetText().ToStdString(), "bold boldX");
+    // A drag's data holds the styles too.
+    VScrap dragged;
+    view.Select(0, 4, false);
+    object.PrepareTextDrag(dragged, 0);
+    EXPECT_TRUE(dragged.IsTextAvailable());
+    std::vector<uint8_t> span;
+    ASSERT_TRUE(dragged.GetData(VString(SCRAP_KIND_SPAN_TEXT), span));
+    EXPECT_NE(std::string(span.begin(), span.end()).find("bold"), std::string::npos);
 }
 
 namespace {
