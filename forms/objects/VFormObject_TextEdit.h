@@ -416,6 +416,11 @@ public:
     // whole text. The text is then marked edited. An unchanged font does
     // nothing.
     void ChangeDefaultStyle(const std::function<void()>& inChange, bool inColors);
+    // The tip of the text view when it has one (none while the view is
+    // disabled), else the object's; the view's tip is remembered.
+    void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const override;
+    // A view whose tip changed since it was asked closes the tip shown.
+    void DoMouseHover(const ovak::VPoint& inLocal) override;
 
 protected:
     ovak::VString StoredFormOfView() const override;
@@ -424,6 +429,7 @@ protected:
 
 private:
     bool IsBlobValue() const;
+    mutable ovak::VString fViewTip;
     bool fFromRecord;
     bool fFormatRTF;
 };

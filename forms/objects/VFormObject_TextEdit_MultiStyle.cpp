@@ -7,6 +7,7 @@
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "platform/graphics/VColor.h"
 #include "platform/gui/VStyledTextEditView.h"
+#include "platform/gui/VToolTip.h"
 #include "platform/text/VStyledText.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/ChampVar.h"
@@ -139,6 +140,27 @@ void VFormObject_TextEdit_MultiStyle::ChangeDefaultStyle(const std::function<voi
     }
     SetEditedTextDirty(true);
     Inval(false, true);
+}
+
+void VFormObject_TextEdit_MultiStyle::GetTipText(VString& outText, const VFormObjectRef* inReference) const
+{
+    outText.Clear();
+    if (const VStyledTextEditView* view = GetVFrameTextEdit())
+        view->GetTipText(outText);
+    fViewTip = outText;
+    if (outText.IsEmpty())
+        VFormObject_TextEdit::GetTipText(outText, inReference);
+}
+
+void VFormObject_TextEdit_MultiStyle::DoMouseHover(const VPoint& inLocal)
+{
+    if (const VStyledTextEditView* view = GetVFrameTextEdit()) {
+        VString tip;
+        view->GetTipText(tip);
+        if (!tip.EqualToStringRaw(fViewTip))
+            VToolTipManager::Get().ForgetItem(this);
+    }
+    VFormObject_TextEdit::DoMouseHover(inLocal);
 }
 
 VString VFormObject_TextEdit_MultiStyle::StoredFormOfView() const

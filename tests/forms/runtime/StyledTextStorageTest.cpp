@@ -17,6 +17,7 @@
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VPasteboard.h"
+#include "platform/gui/VToolTip.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VStyledText.h"
 #include "toolbox/VMemoryBuffer.h"
@@ -175,6 +176,39 @@ TEST_F(StyledTextStorage, CopyAndPasteCarryTheStylesOfTheSelection)
     std::vector<uint8_t> span;
     ASSERT_TRUE(dragged.GetData(VString(SCRAP_KIND_SPAN_TEXT), span));
     EXPECT_NE(std::string(span.begin(), span.end()).find("bold"), std::string::npos);
+}
+
+// The tip of a styled entry is its view's while the view has one (and is
+// enabled), else the object's; a view tip changed under the mouse closes
+// the tip shown.
+TEST_F(StyledTextStorage, TheTipComesFromTheViewAndClosesWhenItChanges)
+{
+    VFormObject_TextEdit_MultiStyle& object = Object("withoutDefault");
+    object.SetTipText(VString("object tip"), nullptr);
+    VString tip;
+    object.GetTipText(tip, nullptr);
+    EXPECT_EQ(tip.ToStdString(), "object tip");   // no view yet
+    object.CreateTEFrame();
+    VStyledTextEditView& view = *object.GetVFrameTextEdit();
+    view.SetTipText(VString("view tip"));
+    object.GetTipText(tip, nullptr);
+    EXPECT_EQ(tip.ToStdString(), "view tip");
+    view.SetEnabled(false);
+    object.GetTipText(tip, nullptr);
+    EXPECT_EQ(tip.ToStdString(), "object tip");
+    view.SetEnabled(true);
+    // Shown, then the view's tip changes under the mouse.
+    VToolTipManager& tips = VToolTipManager::Get();
+    tips.Reset();
+    object.GetTipText(tip, nullptr);
+    tips.RelaunchTip(&object, tip, VPoint{5, 5});
+    ASSERT_TRUE(tips.IsShown());
+    object.DoMouseHover(VPoint{5, 5});
+    EXPECT_TRUE(tips.IsShown());   // unchanged: it stays
+    view.SetTipText(VString("another tip"));
+    object.DoMouseHover(VPoint{5, 5});
+    EXPECT_FALSE(tips.IsShown());
+    tips.Reset();
 }
 
 namespace {
