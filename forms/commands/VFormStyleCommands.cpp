@@ -17,6 +17,7 @@
 #include "forms/listbox/VFormListBox.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/objects/VFormObject_Shape.h"
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VFormObject_StaticText.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
@@ -197,10 +198,17 @@ void SetObjectColors(VFormObject_runtime& ioObject, const V8ZColor& inFore, cons
     VLayoutObjectDrawingSpec* spec = DrawingOf(ioObject);
     if (spec == nullptr)
         return;
-    if (inFore.GetKind() != V8ZColor::kKind_NotGiven)
-        spec->SetLineColor(inFore);
-    if (inBack.GetKind() != V8ZColor::kKind_NotGiven)
-        spec->SetFillColor(inBack);
+    const auto store = [&] {
+        if (inFore.GetKind() != V8ZColor::kKind_NotGiven)
+            spec->SetLineColor(inFore);
+        if (inBack.GetKind() != V8ZColor::kKind_NotGiven)
+            spec->SetFillColor(inBack);
+    };
+    // A styled text takes the new colours over its whole text.
+    if (auto* styled = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(&ioObject))
+        styled->ChangeDefaultStyle(store, true);
+    else
+        store();
     // A hierarchical list passes its colours on to its rows.
     if (auto* tree = dynamic_cast<VFormObject_Tree*>(&ioObject))
         tree->SetPropertiesToControl();
@@ -294,7 +302,12 @@ void ChangeFont(const Target& inTarget, const std::function<void(VLayoutObjectFo
 {
     ForEach(inTarget, [&](VFormObject_runtime& o) {
         if (VLayoutObjectFontSpec* font = FontOf(o)) {
-            inChange(*font);
+            // A styled text follows the new default where it has no style
+            // of its own.
+            if (auto* styled = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(&o))
+                styled->ChangeDefaultStyle([&] { inChange(*font); }, false);
+            else
+                inChange(*font);
             // A hierarchical list draws its rows in the new font.
             if (auto* tree = dynamic_cast<VFormObject_Tree*>(&o))
                 tree->SetPropertiesToControl();

@@ -3,14 +3,17 @@
 #include "forms/drawing/VI_TabInfoBlock.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "forms/objects/VFormObject.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VPictureDrawSettings.h"
+#include "values/ChampVar.h"
 #include "values/VTree.h"
 #include "values/context/VFormContext.h"
+#include "values/datasources/VDataSourceProxy.h"
 
 using ovak::VRect;
 using ovak::VString;
@@ -44,9 +47,13 @@ VI_TabInfoBlock::VI_TabInfoBlock(short inCount) { SetItemCount(std::max<int>(inC
 VI_TabInfoBlock::VI_TabInfoBlock(VFormObject& inObject)
 {
     fLastVisible = -1;
-    // Tab controls bound to an array are read by the array's data source;
-    // the runtime tab control keeps its choices as a list.
-    BuildFromVTree(inObject);
+    // A tab control bound to an array shows its elements; the others show
+    // their list of choices.
+    auto* tab = dynamic_cast<VFormObject_TabControl*>(&inObject);
+    if (tab != nullptr && tab->GetDataSource() != nullptr && IsArrayKind(tab->GetValueKind()))
+        BuildFromArray(inObject);
+    else
+        BuildFromVTree(inObject);
 }
 
 VI_TabInfoBlock::~VI_TabInfoBlock() = default;
@@ -60,21 +67,40 @@ void VI_TabInfoBlock::SetItemCount(int inCount)
 
 void VI_TabInfoBlock::BuildFromArray(VFormObject& inObject)
 {
-    // A tab control object keeps no array of its own here: its tabs come
-    // from its list of choices.
-    BuildFromVTree(inObject);
+    // The elements' texts, in order (the text of a number or date as the
+    // array gives it).
+    auto* tab = dynamic_cast<VFormObject_TabControl*>(&inObject);
+    std::vector<VString> labels;
+    VDataSource_array array(tab->GetDataSource());
+    if (array._LoadArray()) {
+        const int32_t count = std::min(array.GetCount(), int32_t(32767));
+        for (int32_t i = 1; i <= count; ++i) {
+            VString label;
+            (void)array.GetString(i, label);
+            labels.push_back(label);
+        }
+    }
+    BuildFromLabels(inObject, labels);
 }
 
 void VI_TabInfoBlock::BuildFromVTree(VFormObject& inObject)
 {
     auto* tab = dynamic_cast<VFormObject_TabControl*>(&inObject);
     const ovak::VTree* list = tab != nullptr ? tab->GetChoiceList() : nullptr;
+    std::vector<VString> labels;
+    for (size_t i = 0; list != nullptr && i < list->GetChildCount(); ++i)
+        labels.push_back(list->GetChildAt(i)->GetText());
+    BuildFromLabels(inObject, labels);
+}
+
+void VI_TabInfoBlock::BuildFromLabels(VFormObject& inObject, const std::vector<VString>& inLabels)
+{
+    auto* tab = dynamic_cast<VFormObject_TabControl*>(&inObject);
     const int current = tab != nullptr ? tab->GetCurrentSelectedTab() - 1 : 0;
     const bool enabled = tab == nullptr || tab->fEnabled;
-    SetItemCount(list != nullptr ? int(list->GetChildCount()) : 0);
+    SetItemCount(int(inLabels.size()));
     for (int i = 0; i < fItemCount; ++i)
-        SetTabItem(short(i), list->GetChildAt(size_t(i))->GetText(), i == current, enabled, nullptr,
-                   inObject.GetFormContext());
+        SetTabItem(short(i), inLabels[size_t(i)], i == current, enabled, nullptr, inObject.GetFormContext());
     int16_t first = tab != nullptr ? tab->fFirstVisibleTab : 1;
     if (first > fItemCount)
         first = fItemCount;

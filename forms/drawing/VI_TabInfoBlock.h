@@ -58,6 +58,9 @@ public:
 
     void BuildFromArray(VFormObject& inObject);
     void BuildFromVTree(VFormObject& inObject);
+    // The tabs of these labels, with the control's current tab, state and
+    // first tab in view.
+    void BuildFromLabels(VFormObject& inObject, const std::vector<ovak::VString>& inLabels);
 
     // Sets the tab at inIndex (nothing outside the items): flags, a copy of
     // the icon, the title localized through the form context.

@@ -191,6 +191,8 @@ public:
 
 private:
     bool IsGotoPage() const;
+    // Shows the list the number value names, when it names another one.
+    void FollowTheNamedList();
     int16_t fCurrentSelectedTab = 1;
     int32_t fChangeCount = 0;
 };

@@ -99,6 +99,9 @@ void VFormObject_TabControl::DoFormLoaded(bool inNewRecord)
         SetChoiceList(list);
         if (fCurrentSelectedTab < 1)
             SynchronizeWithTreeSynchronizableData(list);
+    } else {
+        // A value naming a list before the form loads shows that list.
+        FollowTheNamedList();
     }
 }
 
@@ -151,10 +154,8 @@ void VFormObject_TabControl::DoPageOpened(int32_t inPage)
     SyncAutoPage();
 }
 
-bool VFormObject_TabControl::DoSynchronize(bool inPending)
+void VFormObject_TabControl::FollowTheNamedList()
 {
-    if (!IsDirty(false))
-        return false;
     // A number value names a list: the tabs follow that one from now on.
     int32_t reference = 0;
     if (!IsArrayKind(GetValueKind()) && GetLongValue(reference) && reference != 0) {
@@ -167,6 +168,13 @@ bool VFormObject_TabControl::DoSynchronize(bool inPending)
             SetChoiceList(list.Get());
         }
     }
+}
+
+bool VFormObject_TabControl::DoSynchronize(bool inPending)
+{
+    if (!IsDirty(false))
+        return false;
+    FollowTheNamedList();
     if (IsGotoPage()) {
         VFormContext* context = GetFormContext();
         if (context != nullptr && context->GetCurrentPage() != fCurrentSelectedTab)

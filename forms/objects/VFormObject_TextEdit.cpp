@@ -13,6 +13,7 @@
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VIMEManager.h"
@@ -212,6 +213,7 @@ void VFormObject_TextEdit::CreateTEFrame()
     const MultiLineOptions options = ApplyMultiline(rect, VFontMetrics(font.Get()).GetLineHeight(), true);
     fView = std::make_unique<VStyledTextEditView>(rect);
     ConfigureView(*fView, options, false);
+    fView->SetStyledScrap(IsStyledText());
     fViewDeferred = false;
     // The display form until the object takes the focus.
     VString text;
@@ -1037,6 +1039,9 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
         if (!editing)
             return;
     }
+    if (DrawStyledText(ioContext, text, box, vertical, textColor, editing, justification, inRect, start, end,
+                       !marked.IsNotFound()))
+        return;
     if (editing) {
         // The selection behind the text, or the caret after it; the
         // marked text of the input method underlined.
@@ -1068,6 +1073,55 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
     }
     ioContext.SetTextColor(textColor);
     ioContext.DrawTextBox(text, box, align, false, vertical);
+}
+
+bool VFormObject_TextEdit::DrawStyledText(VGraphicContext& ioContext, const VString& inText, const VRect& inBox,
+                                          AlignStyle inVertical, const VColor& inTextColor, bool inEditing,
+                                          int32_t inJustification, const VRect& inRect, int32_t inStart, int32_t inEnd,
+                                          bool inComposing)
+{
+    // A password never shows its styles; the input method's marked text
+    // and a cut list row are drawn plain.
+    if (!IsStyledText() || IsPassword() || inText.IsEmpty() || inComposing)
+        return false;
+    if (!inEditing && inText.GetLength() > kMaxListRowLength && IsListRowCut(inJustification, inRect))
+        return false;
+    // Laid out as it prints: the value's styles, or those of the text
+    // being edited when the entry has the focus.
+    VTextLayout layout;
+    if (!GetPrintLayout(layout, inBox.width, inEditing ? &fView->GetStyledText() : nullptr))
+        return false;
+    layout.SetColor(inTextColor);
+    double top = inBox.y;
+    if (inVertical == AL_CENTER)
+        top += (inBox.height - layout.GetHeight()) / 2;
+    else if (inVertical == AL_RIGHT)
+        top += inBox.height - layout.GetHeight();
+    int32_t start = inStart, end = inEnd;
+    if (!inEditing && IsSelectionShownUnfocused(layout.GetText()))
+        fView->GetSelection(start, end);
+    else if (!inEditing)
+        start = end = 0;
+    const VRect from = layout.GetCaretRect(start), to = layout.GetCaretRect(end);
+    if (end > start) {
+        // The selection behind the text, line by line.
+        ioContext.SetFillColor(kSelection);
+        if (from.y == to.y) {
+            ioContext.FillRect(VRect{inBox.x + from.x, top + from.y, to.x - from.x, from.height});
+        } else {
+            ioContext.FillRect(VRect{inBox.x + from.x, top + from.y, inBox.width - from.x, from.height});
+            const double middle = from.y + from.height;
+            if (to.y > middle)
+                ioContext.FillRect(VRect{inBox.x, top + middle, inBox.width, to.y - middle});
+            ioContext.FillRect(VRect{inBox.x, top + to.y, to.x, to.height});
+        }
+    } else if (inEditing) {
+        ioContext.SetLineColor(inTextColor);
+        ioContext.DrawLine(VPoint{inBox.x + from.x, top + from.y + 1},
+                           VPoint{inBox.x + from.x, top + from.y + from.height - 1});
+    }
+    ioContext.DrawTextLayoutInBox(layout, inBox, inVertical);
+    return true;
 }
 
 bool VFormObject_TextEdit::IsSelectionShownUnfocused(const VString& inShownText) const

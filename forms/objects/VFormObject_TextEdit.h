@@ -12,6 +12,8 @@
 // Thread rule: used on the process that runs its form.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -214,7 +216,9 @@ public:
     // wrapped within inWidth unless the text is single-line ("no"), with
     // its styles for a styled text. False when nothing is to be drawn: an
     // empty text, or a password, whose characters are never printed.
-    bool GetPrintLayout(ovak::VTextLayout& outLayout, double inWidth);
+    // inEdited, when given, is the styled text being edited, laid out in
+    // place of the value (the focused entry on screen).
+    bool GetPrintLayout(ovak::VTextLayout& outLayout, double inWidth, const ovak::VStyledText* inEdited = nullptr);
     // Prints the value into the object's rectangle (turned by its text
     // angle), then its border.
     void DoPrint(ovak::VGraphicContext& ioContext);
@@ -392,6 +396,13 @@ private:
     // The display form laid out as it prints, in inRect turned by inAngle
     // (0 for none) about its centre.
     void DrawTurnedText(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, int32_t inAngle);
+    // Draws a styled text with its runs (with the selection or caret the
+    // layout places); false when it is to be drawn as plain text (while
+    // the input method composes, among others).
+    bool DrawStyledText(ovak::VGraphicContext& ioContext, const ovak::VString& inText, const ovak::VRect& inBox,
+                        ovak::AlignStyle inVertical, const ovak::VColor& inTextColor, bool inEditing,
+                        int32_t inJustification, const ovak::VRect& inRect, int32_t inStart, int32_t inEnd,
+                        bool inComposing);
     // Whether the unfocused entry draws its view's selection behind the
     // text it shows ("showSelection").
     bool IsSelectionShownUnfocused(const ovak::VString& inShownText) const;
@@ -459,6 +470,17 @@ public:
     // The view's text, as the storage format asks, relative to the default
     // style.
     ovak::VString GetTaggedText() const;
+    // A change of the default style made by the language (inChange changes
+    // the record's font or colours): the text keeps the attributes of its
+    // own and the rest follows the new default; new colours go over the
+    // whole text. The text is then marked edited. An unchanged font does
+    // nothing.
+    void ChangeDefaultStyle(const std::function<void()>& inChange, bool inColors);
+    // The tip of the text view when it has one (none while the view is
+    // disabled), else the object's; the view's tip is remembered.
+    void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const override;
+    // A view whose tip changed since it was asked closes the tip shown.
+    void DoMouseHover(const ovak::VPoint& inLocal) override;
 
 protected:
     ovak::VString StoredFormOfView() const override;
@@ -467,6 +489,7 @@ protected:
 
 private:
     bool IsBlobValue() const;
+    mutable ovak::VString fViewTip;
     bool fFromRecord;
     bool fFormatRTF;
 };

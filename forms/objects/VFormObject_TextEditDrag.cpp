@@ -40,7 +40,7 @@ void VFormObject_TextEdit::PrepareTextDrag(VScrap& ioScrap, uint32_t inTicks)
     fDraggedStart = start;
     fDraggedEnd = end;
     fDragStartTicks = inTicks;
-    (void)ioScrap.PutText(fView->GetSelectedText());
+    fView->CopySelectionToScrap(ioScrap);
 }
 
 bool VFormObject_TextEdit::CanAcceptTextDrop(const VScrap& inScrap) const
@@ -78,8 +78,9 @@ bool VFormObject_TextEdit::DropText(const VScrap& inScrap, const VPoint& inPoint
     ClearDraggedSelection();
     offset = std::clamp(offset, 0, int32_t(fView->GetTextLength()));
     fView->Select(offset, offset, false);
-    (void)fView->TypeText(text);
-    fView->Select(offset, offset + int32_t(text.GetLength()), false);
+    const int32_t before = int32_t(fView->GetTextLength());
+    (void)fView->InsertScrap(inScrap);
+    fView->Select(offset, offset + int32_t(fView->GetTextLength()) - before, false);
     fView->EndGroupUndo();
     SetEditedTextDirty(true);
     Inval(false, true);

@@ -55,12 +55,13 @@ void VFormObject_TextEdit::SetTextAngle(int32_t inAngle)
     Inval(false, true);
 }
 
-bool VFormObject_TextEdit::GetPrintLayout(VTextLayout& outLayout, double inWidth)
+bool VFormObject_TextEdit::GetPrintLayout(VTextLayout& outLayout, double inWidth, const VStyledText* inEdited)
 {
     const lienobj* record = GetActiveRecord();
     VString text;
     int32_t justification = 0;
-    (void)GetTextValueForDisplay(text, &justification);
+    if (inEdited == nullptr)
+        (void)GetTextValueForDisplay(text, &justification);
     // The characters of a password are never drawn.
     if (IsPassword())
         return false;
@@ -75,6 +76,10 @@ bool VFormObject_TextEdit::GetPrintLayout(VTextLayout& outLayout, double inWidth
     outLayout.SetAlignment(VLayoutObjectFontSpec::AlignmentOf(justification));
     // Multi-line "no" prints one line; any other text wraps in the width.
     outLayout.SetMaxWidth(inWidth, record == nullptr || record->multiLine != 2);
+    if (inEdited != nullptr) {
+        ApplyStyledTextToLayout(outLayout, *inEdited, font.Get());
+        return !outLayout.GetText().IsEmpty();
+    }
     if (IsStyledText()) {
         VStyledText styled;
         if (VDocHTMLParserSerializer::ParseText(text, styled)) {

@@ -5,7 +5,9 @@
 
 #include "forms/drawing/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFormObject_TextEdit.h"
+#include "platform/graphics/VColor.h"
 #include "platform/gui/VStyledTextEditView.h"
+#include "platform/gui/VToolTip.h"
 #include "platform/text/VStyledText.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/ChampVar.h"
@@ -13,6 +15,13 @@
 using namespace ovak;
 
 namespace {
+
+// A colour as a text style's 0xAARRGGBB.
+uint32_t StyleColorOf(const VColor& inColor)
+{
+    return uint32_t(inColor.GetAlpha()) << 24 | uint32_t(inColor.GetRed()) << 16 | uint32_t(inColor.GetGreen()) << 8 |
+           uint32_t(inColor.GetBlue());
+}
 
 // The UTF-16 text of a BLOB's bytes; an odd last byte belongs to no
 // character and is ignored.
@@ -93,6 +102,65 @@ VString VFormObject_TextEdit_MultiStyle::GetTaggedText() const
         return styled.ToRTF();
     const VString span = styled.ToSpan();
     return GetStoreDefaultStyle() ? span : WithoutRootStyle(span);
+}
+
+void VFormObject_TextEdit_MultiStyle::ChangeDefaultStyle(const std::function<void()>& inChange, bool inColors)
+{
+    VStyledTextEditView* view = GetVFrameTextEdit();
+    const VTextStyle before = GetDefaultStyle();
+    // The text relative to the current default: an attribute equal to it
+    // is dropped and follows the new one.
+    VString saved;
+    int32_t start = 0, end = 0;
+    if (view != nullptr) {
+        VStyledText styled = view->GetStyledText();
+        styled.DropStyle(before);
+        saved = styled.ToSpan();
+        view->GetSelection(start, end);
+    }
+    inChange();
+    if (!inColors && GetDefaultStyle() == before)
+        return;
+    if (view != nullptr) {
+        if (const lienobj* record = GetActiveRecord())
+            view->SetFontName(record->font.GetFontName());
+        if (view->SetSpanText(saved) && inColors) {
+            // The default colours over the whole text: back, then text.
+            VColor text, back;
+            GetEntryColors(text, back, false);
+            VTextStyle colors;
+            colors.fSet = VTextStyle::kBackColor;
+            colors.fBackColor = StyleColorOf(back);
+            view->SetAttributes(0, -1, colors);
+            colors.fSet = VTextStyle::kColor;
+            colors.fColor = StyleColorOf(text);
+            view->SetAttributes(0, -1, colors);
+        }
+        view->Select(start, end, false);
+    }
+    SetEditedTextDirty(true);
+    Inval(false, true);
+}
+
+void VFormObject_TextEdit_MultiStyle::GetTipText(VString& outText, const VFormObjectRef* inReference) const
+{
+    outText.Clear();
+    if (const VStyledTextEditView* view = GetVFrameTextEdit())
+        view->GetTipText(outText);
+    fViewTip = outText;
+    if (outText.IsEmpty())
+        VFormObject_TextEdit::GetTipText(outText, inReference);
+}
+
+void VFormObject_TextEdit_MultiStyle::DoMouseHover(const VPoint& inLocal)
+{
+    if (const VStyledTextEditView* view = GetVFrameTextEdit()) {
+        VString tip;
+        view->GetTipText(tip);
+        if (!tip.EqualToStringRaw(fViewTip))
+            VToolTipManager::Get().ForgetItem(this);
+    }
+    VFormObject_TextEdit::DoMouseHover(inLocal);
 }
 
 VString VFormObject_TextEdit_MultiStyle::StoredFormOfView() const

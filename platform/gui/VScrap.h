@@ -34,6 +34,8 @@ inline constexpr char SCRAP_KIND_GIF[] = "com.compuserve.gif";
 inline constexpr char SCRAP_KIND_BMP[] = "com.microsoft.bmp";
 inline constexpr char SCRAP_KIND_SVG[] = "public.svg-image";
 inline constexpr char SCRAP_KIND_PDF[] = "com.adobe.pdf";
+// A styled text as span text (UTF-8), put with its plain text.
+inline constexpr char SCRAP_KIND_SPAN_TEXT[] = "private.ovak.span-text";
 // The identity of the process that wrote the content (PutPID, SamePID).
 inline constexpr char SCRAP_KIND_PROCESS_ID[] = "private.ovak.process-id";
 

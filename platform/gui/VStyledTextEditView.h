@@ -27,6 +27,7 @@
 namespace ovak {
 
 class VDocClassStyle;
+class VScrap;
 class VKeyEvent;
 
 // The text layout a view draws through: it computes its virtual alignment
@@ -354,6 +355,16 @@ public:
     bool IsDragAllowed() const { return CanCopy(); }
     // The selected text, empty in a password view.
     VString GetSelectedText() const;
+    // A styled view copies its selection's styles with its text and
+    // inserts the styles of a scrap that has them (plain views keep to
+    // plain text).
+    void SetStyledScrap(bool inStyled) { fStyledScrap = inStyled; }
+    // Puts the selection into the scrap: its text, and its span text for a
+    // styled view.
+    void CopySelectionToScrap(VScrap& ioScrap) const;
+    // Replaces the selection by the scrap's text (its span text for a
+    // styled view, when it has one), as typing; false when it has no text.
+    bool InsertScrap(const VScrap& inScrap);
 
     // ISpellCheckerDelegate, IIMEManagerDelegate, IFocusable.
     bool SC_IsReadOnly() const override { return (fFlags & kSTEV_ReadOnly) != 0; }
@@ -529,6 +540,7 @@ private:
     VStyledText fStyled;
     int32_t fUndoGroupDepth = 0;
     bool fGroupStepTaken = false;
+    bool fStyledScrap = false;
     UndoState fUndoBase;
     std::vector<UndoState> fUndo, fRedo;
     int32_t fSelStart = 0;

@@ -265,8 +265,34 @@ bool VStyledTextEditView::DoCopy()
         return false;
     VPasteboard& pasteboard = VPasteboard::Get();
     pasteboard.Clear();
-    pasteboard.SetText(GetSelectedText());
+    CopySelectionToScrap(pasteboard);
     return true;
+}
+
+void VStyledTextEditView::CopySelectionToScrap(VScrap& ioScrap) const
+{
+    (void)ioScrap.PutText(GetSelectedText(), eCRM_NONE);
+    if (!fStyledScrap || IsPasswordView() || fSelEnd <= fSelStart)
+        return;
+    const std::string span = GetSpanText(fSelStart, fSelEnd).ToStdString();
+    (void)ioScrap.PutData(VString(SCRAP_KIND_SPAN_TEXT), span.data(), span.size());
+}
+
+bool VStyledTextEditView::InsertScrap(const VScrap& inScrap)
+{
+    std::vector<uint8_t> bytes;
+    if (fStyledScrap && !IsPasswordView() && inScrap.GetData(VString(SCRAP_KIND_SPAN_TEXT), bytes)) {
+        const VString span(std::string(bytes.begin(), bytes.end()).c_str());
+        const int32_t start = std::min(fSelStart, fSelEnd), end = std::max(fSelStart, fSelEnd);
+        const int32_t before = int32_t(GetTextLength());
+        if (SetSpanText(span, start, end)) {
+            const int32_t caret = start + int32_t(GetTextLength()) - (before - (end - start));
+            Select(caret, caret, false);
+            return true;
+        }
+    }
+    VString text;
+    return inScrap.GetText(text) && !text.IsEmpty() && TypeText(text);
 }
 
 bool VStyledTextEditView::DoCut()
@@ -278,10 +304,9 @@ bool VStyledTextEditView::DoCut()
 
 bool VStyledTextEditView::DoPaste()
 {
-    VString text;
-    if (SC_IsReadOnly() || !VPasteboard::Get().GetText(text) || text.IsEmpty())
+    if (SC_IsReadOnly())
         return false;
-    return TypeText(text);
+    return InsertScrap(VPasteboard::Get());
 }
 
 }   // namespace ovak

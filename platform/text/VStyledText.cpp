@@ -819,6 +819,14 @@ bool VStyledText::FreezeExpressions(int32_t inStart, int32_t inEnd, const VRefEv
     return frozen;
 }
 
+void VStyledText::DropStyle(const VTextStyle& inStyle)
+{
+    fBase = fBase.DifferenceFrom(inStyle);
+    for (VTextRun& run : fRuns)
+        run.fStyle = run.fStyle.DifferenceFrom(inStyle);
+    Normalize();
+}
+
 void VStyledText::DropExpressions()
 {
     for (VTextRun& run : fRuns)

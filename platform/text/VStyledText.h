@@ -146,6 +146,9 @@ public:
     // Removes every expression reference, keeping the text it shows (text
     // that comes from outside the database).
     void DropExpressions();
+    // Drops from the root style and from every run the attributes equal to
+    // inStyle's: the text then leaves them to its default.
+    void DropStyle(const VTextStyle& inStyle);
 
 private:
     // Splits so that a run starts at inPos (moved out of a reference to its

@@ -21,6 +21,7 @@
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VTextLayout.h"
+#include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VStyledText.h"
 #include "values/LegacyColors8Z.h"
 
@@ -395,4 +396,60 @@ TEST_F(FormStyleCommands, JustifyTextOfStyledTextGivesSpanLines)
     ASSERT_EQ(fHarness.Run("Justify text(oText.bad;aLines;80;*)\nvOK:=OK\nvCount:=Array length(aLines)"), 0);
     EXPECT_EQ(fHarness.Real("vOK"), 0);
     EXPECT_EQ(fHarness.Real("vCount"), count);   // left as it was
+}
+
+// The language changing the font or the colours of a styled object:
+// what followed the old default follows the new one, a run's own style
+// stays, and the text is marked edited (stored on validation).
+TEST_F(FormStyleCommands, FontAndColourChangesRebaseTheTextOnTheNewDefault)
+{
+    const char* form = R"({"width":300,"height":100,"pages":[null,{"objects":{
+ "withDefault":{"type":"input","dataSource":"vWith","styledText":true,"storeDefaultStyle":true,
+                "fontFamily":"DejaVu Sans","fontSize":14,"left":0,"top":0,"width":200,"height":20}}}]})";
+    ASSERT_EQ(fHarness.Run("vWith:=\"\""), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(form), definition), VE_OK);
+    VRefPtr<VJSONForm> json =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Styled"), nullptr, definition.GetObject()));
+    VFormContext_runtime context{nullptr, nullptr, &fHarness.Context()};
+    ASSERT_TRUE(context.LoadForm(json.Get()));
+    auto* found = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(context.FindObjectByName(VString("withDefault")));
+    ASSERT_NE(found, nullptr);
+    VFormObject_TextEdit_MultiStyle& object = *found;
+    object.CreateTEFrame();
+    ASSERT_TRUE(object.GetVFrameTextEdit()->SetSpanText(
+        VString("<span>plain <span style=\"font-size:30pt;font-weight:bold\">big</span></span>")));
+    object.SetEditedTextDirty(true);
+    ASSERT_TRUE(object.ValidateInput());
+    // The stored text (its root carries 14pt) read back into the view.
+    object.SetCurEditText(false);
+    ASSERT_FALSE(object.IsEditedTextDirty());
+    const auto run = [&](const std::string& inCode) {
+        context.PushFormEvent(1, nullptr);
+        const int error = fHarness.Run(inCode);
+        context.PopFormEvent();
+        return error;
+    };
+    // The same size changes nothing.
+    ASSERT_EQ(run("Set object font size(*;\"withDefault\";14)"), 0);
+    EXPECT_FALSE(object.IsEditedTextDirty());
+    ASSERT_EQ(run("Set object font size(*;\"withDefault\";18)"), 0);
+    EXPECT_TRUE(object.IsEditedTextDirty());
+    ASSERT_TRUE(object.ValidateInput());
+    const std::string stored = fHarness.Text("vWith");
+    EXPECT_NE(stored.substr(0, stored.find('>')).find("font-size:18pt"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("14pt"), std::string::npos) << stored;
+    VStyledText styled;
+    ASSERT_TRUE(VStyledText::ParseSpan(VString(stored.c_str()), styled)) << stored;
+    uint32_t mixed = 0;
+    const VTextStyle big = styled.GetStyle(6, 9, mixed);
+    EXPECT_TRUE(big.fBold);
+    EXPECT_EQ(big.fSize, 30);
+    // New colours go over the whole text, and mark it edited.
+    ASSERT_EQ(run("Set object colors(*;\"withDefault\";\"#FF0000\";\"#FFFFFF\")"), 0);
+    EXPECT_TRUE(object.IsEditedTextDirty());
+    const VTextStyle colours = object.GetVFrameTextEdit()->GetAttributes(0, 9, mixed);
+    EXPECT_EQ(mixed & VTextStyle::kColor, 0u);
+    EXPECT_EQ(colours.fColor, 0xFFFF0000u);
+    EXPECT_TRUE(object.GetVFrameTextEdit()->GetAttributes(6, 9, mixed).fBold);
 }

@@ -158,6 +158,25 @@ TEST_F(BooleanFieldTest, ThreeStatesInAQueryByExample)
     EXPECT_FALSE(log.GetLines().empty());
 }
 
+// In a query by example a click cycles the check box through no
+// criterion, true and false, with no event; a release outside keeps it.
+TEST_F(BooleanFieldTest, ClicksCycleTheThreeStatesOfAQueryByExample)
+{
+    fForm.fEntry.SetQueryByExample(true);
+    VFormObject_BooleanField& criterion = Make(CV_Long);
+    ASSERT_TRUE(criterion.IsThreeState());
+    const VPoint inside{10, 10};
+    for (int32_t expected : {1, 2, 0, 1}) {
+        ASSERT_TRUE(criterion.DoMouseDown(inside, false, false));
+        criterion.DoMouseUp(inside);
+        EXPECT_EQ(Value(criterion), expected);
+    }
+    ASSERT_TRUE(criterion.DoMouseDown(inside, false, false));
+    criterion.DoMouseUp(VPoint{500, 500});
+    EXPECT_EQ(Value(criterion), 1);
+    EXPECT_TRUE(fForm.fEntry.fEvents.empty());
+}
+
 TEST_F(BooleanFieldTest, ClicksChangeTheValueWithTheirEvent)
 {
     VFormObject_BooleanField& field = Make(CV_Bool);

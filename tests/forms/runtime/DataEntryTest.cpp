@@ -6112,6 +6112,67 @@ TEST_F(DataEntryTest, ContextMenuCommandsAreChosenByIdentifierWithoutAMenu)
     }
 }
 
+// A recent font chosen from the text menu, by the menu shown or by its
+// identifier, fonts the selection; a dimmed entry's menu keeps only the
+// edit items, and its style items change nothing.
+TEST_F(DataEntryTest, ARecentFontFontsTheSelectionAndADimmedEntryGetsNoStyleItems)
+{
+    Session s;
+    s.fForm = kContextMenuForm;
+    std::string spans;
+    for (const char* p = kStyledSpans; *p != 0; ++p)
+        spans += *p == '"' ? std::string("\\\"") : std::string(1, *p);
+    s.fSetup = "vEvents:=\"\"\nvStyled:=\"" + spans + "\"\nvPlain:=\"x\"\nvFixed:=\"y\"\nvNone:=\"z\"";
+    std::string byMenu, byIdentifier, dimmedFont;
+    bool dimmedBold = true, boldAgain = false;
+    std::vector<std::string> dimmedItems;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFontMgr::AddLastUsedFontName(VString("DejaVu Serif"), false);
+        VFontMgr::AddLastUsedFontName(VString("DejaVu Sans Mono"), false);
+        d.Click(w, {20, 10});
+        Pass();
+        VFormObject_TextEdit* styled = TextEntry(w, "styled");
+        ASSERT_NE(styled, nullptr);
+        VStyledTextEditView& view = *styled->GetVFrameTextEdit();
+        uint32_t mixed = 0;
+        // The menu shown: the most recent font.
+        view.Select(0, 3, false);
+        d.AnswerNextMenuItem(VString("Last used fonts"));
+        d.AnswerNextMenuItem(VString("DejaVu Sans Mono"));
+        d.Click(w, {20, 10}, kModifier_Control);
+        Pass();
+        byMenu = view.GetAttributes(0, 3, mixed).fFont.ToStdString();
+        // By identifier: the second one.
+        view.Select(3, 6, false);
+        styled->SelectContextMenuItemByCommandID(VString("LastUsedFonts:Font?2"));
+        byIdentifier = view.GetAttributes(3, 6, mixed).fFont.ToStdString();
+        // Dimmed: no style section, and its identifiers do nothing.
+        styled->SetEnabled(false);
+        VRefPtr<VMenu> menu = AdoptRef(styled->GetContextMenu()->RetainMenu(false));
+        for (size_t i = 0; i < menu->GetCount(); ++i)
+            if (!menu->GetItem(i)->GetTitle().IsEmpty())
+                dimmedItems.push_back(menu->GetItem(i)->GetTitle().ToStdString());
+        view.Select(6, 9, false);
+        styled->SelectContextMenuItemByCommandID(VString("Style:Bold"));
+        styled->SelectContextMenuItemByCommandID(VString("LastUsedFonts:Font?1"));
+        dimmedBold = view.GetAttributes(6, 9, mixed).fBold;
+        dimmedFont = view.GetAttributes(6, 9, mixed).fFont.ToStdString();
+        styled->SetEnabled(true);
+        styled->SelectContextMenuItemByCommandID(VString("Style:Bold"));
+        boldAgain = view.GetAttributes(6, 9, mixed).fBold;
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(byMenu, "DejaVu Sans Mono");
+    EXPECT_EQ(byIdentifier, "DejaVu Serif");
+    EXPECT_EQ(dimmedItems, (std::vector<std::string>{"Cut", "Copy", "Paste"}));
+    EXPECT_FALSE(dimmedBold);
+    EXPECT_NE(dimmedFont, "DejaVu Sans Mono");
+    EXPECT_TRUE(boldAgain);
+}
+
 // The font dialog, answered by script: on a styled entry, opened from its
 // text menu, it styles the selection (an edit); on a plain entry, asked by
 // the standard action, it sets the object's font, face and text colour;

@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/objects/VFormObject_Passive.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/objects/VFormObject_StaticText.h"
 #include "forms/objects/VI_Manager.h"
+#include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VPictureValue.h"
@@ -87,6 +90,37 @@ TEST_F(PassiveObjects, EachRecordBuildsItsClass)
     EXPECT_EQ(static_cast<VFormObject_Shape&>(Object("round")).GetUserType(), 33);
     EXPECT_EQ(static_cast<VFormObject_StaticText&>(Object("label")).GetUserType(), 1);
     EXPECT_EQ(static_cast<VFormObject_GroupBox&>(Object("group")).GetUserType(), 30);
+}
+
+// An object group draws only the frame of its appearance: nothing without
+// one, nothing while hidden.
+TEST_F(PassiveObjects, AnObjectGroupDrawsTheFrameOfItsAppearance)
+{
+    auto* group = new obj();
+    initNewObjHandle(group);
+    group->type = kObjType_ObjectGroup;
+    group->name = VString("members");
+    group->bounds = Rect{20, 10, 80, 110};
+    obj** record = MakeObjHandle(group);
+    ASSERT_NE(record, nullptr);
+    {
+        std::unique_ptr<VFormObject_runtime> object(InstantiatePassiveObject(&fContext, record, 1, nullptr));
+        auto* drawn = dynamic_cast<VFormObject_ObjectGroup*>(object.get());
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->GetUserType(), 21);
+        const auto paint = [&] {
+            VRecordingGraphicContext log;
+            drawn->DoPaint(log, false);
+            return log.GetLines();
+        };
+        EXPECT_FALSE(Contains(paint(), "rect")) << "no appearance";
+        drawn->SetAppearance(1);
+        const std::vector<std::string> framed = paint();
+        EXPECT_TRUE(Contains(framed, "rect")) << ::testing::PrintToString(framed);
+        (*record)->flags |= kObjFlag_Hidden;
+        EXPECT_FALSE(Contains(paint(), "rect")) << "hidden";
+    }
+    DisposeObjHandle(record);
 }
 
 TEST_F(PassiveObjects, LabelsAndGroupBoxesFollowTheirVariables)

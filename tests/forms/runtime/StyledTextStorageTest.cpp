@@ -14,6 +14,10 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VPasteboard.h"
+#include "platform/gui/VToolTip.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VStyledText.h"
 #include "toolbox/VMemoryBuffer.h"
@@ -131,6 +135,130 @@ TEST_F(StyledTextStorage, ABlobOfPlainUTF16TextIsShownPlainAndStoredBackAsRTF)
     object.SetCurEditText(false);
     EXPECT_EQ(object.GetVFrameTextEdit()->GetText().ToStdString(), "plain bold");
     EXPECT_TRUE(object.GetVFrameTextEdit()->GetAttributes(6, 10, mixed).fBold);
+}
+
+// Copied from a styled entry, a selection keeps its styles: pasted into a
+// styled entry it comes back styled, and the pasteboard still has its
+// plain text for the others; a drag carries the same.
+TEST_F(StyledTextStorage, CopyAndPasteCarryTheStylesOfTheSelection)
+{
+    VFormObject_TextEdit_MultiStyle& object = Object("withoutDefault");
+    object.CreateTEFrame();
+    VStyledTextEditView& view = *object.GetVFrameTextEdit();
+    ASSERT_TRUE(view.SetSpanText(VString(kTyped)));
+    view.Select(6, 10, false);   // "bold"
+    ASSERT_TRUE(view.DoCopy());
+    VString plain;
+    ASSERT_TRUE(VPasteboard::Get().GetText(plain));
+    EXPECT_EQ(plain.ToStdString(), "bold");
+    EXPECT_TRUE(VPasteboard::Get().HasData(VString(SCRAP_KIND_SPAN_TEXT)));
+    view.Select(0, 5, false);   // over "plain"
+    ASSERT_TRUE(view.DoPaste());
+    EXPECT_EQ(view.GetText().ToStdString(), "bold bold");
+    uint32_t mixed = 0;
+    EXPECT_TRUE(view.GetAttributes(0, 4, mixed).fBold);
+    EXPECT_FALSE(view.GetAttributes(4, 5, mixed).fBold);
+    int32_t start = 0, end = 0;
+    view.GetSelection(start, end);
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(end, 4);
+    // Plain text only: pasted as typed, in the style around it.
+    VPasteboard::Get().Clear();
+    VPasteboard::Get().SetText(VString("X"));
+    view.Select(9, 9, false);
+    ASSERT_TRUE(view.DoPaste());
+    EXPECT_EQ(view.GetText().ToStdString(), "bold boldX");
+    // A drag's data holds the styles too.
+    VScrap dragged;
+    view.Select(0, 4, false);
+    object.PrepareTextDrag(dragged, 0);
+    EXPECT_TRUE(dragged.IsTextAvailable());
+    std::vector<uint8_t> span;
+    ASSERT_TRUE(dragged.GetData(VString(SCRAP_KIND_SPAN_TEXT), span));
+    EXPECT_NE(std::string(span.begin(), span.end()).find("bold"), std::string::npos);
+}
+
+// The tip of a styled entry is its view's while the view has one (and is
+// enabled), else the object's; a view tip changed under the mouse closes
+// the tip shown.
+TEST_F(StyledTextStorage, TheTipComesFromTheViewAndClosesWhenItChanges)
+{
+    VFormObject_TextEdit_MultiStyle& object = Object("withoutDefault");
+    object.SetTipText(VString("object tip"), nullptr);
+    VString tip;
+    object.GetTipText(tip, nullptr);
+    EXPECT_EQ(tip.ToStdString(), "object tip");   // no view yet
+    object.CreateTEFrame();
+    VStyledTextEditView& view = *object.GetVFrameTextEdit();
+    view.SetTipText(VString("view tip"));
+    object.GetTipText(tip, nullptr);
+    EXPECT_EQ(tip.ToStdString(), "view tip");
+    view.SetEnabled(false);
+    object.GetTipText(tip, nullptr);
+    EXPECT_EQ(tip.ToStdString(), "object tip");
+    view.SetEnabled(true);
+    // Shown, then the view's tip changes under the mouse.
+    VToolTipManager& tips = VToolTipManager::Get();
+    tips.Reset();
+    object.GetTipText(tip, nullptr);
+    tips.RelaunchTip(&object, tip, VPoint{5, 5});
+    ASSERT_TRUE(tips.IsShown());
+    object.DoMouseHover(VPoint{5, 5});
+    EXPECT_TRUE(tips.IsShown());   // unchanged: it stays
+    view.SetTipText(VString("another tip"));
+    object.DoMouseHover(VPoint{5, 5});
+    EXPECT_FALSE(tips.IsShown());
+    tips.Reset();
+}
+
+namespace {
+
+// The pixels of the image that are plainly red.
+int RedPixels(VImageGraphicContext& inImage)
+{
+    int count = 0;
+    for (int32_t y = 0; y < inImage.GetHeight(); ++y)
+        for (int32_t x = 0; x < inImage.GetWidth(); ++x) {
+            const VColor c = inImage.GetPixel(x, y);
+            count += c.GetRed() > 180 && c.GetGreen() < 90 && c.GetBlue() < 90 ? 1 : 0;
+        }
+    return count;
+}
+
+}   // namespace
+
+// On screen a styled text shows its runs (here a red one), from its value
+// when it has no focus and from the text being edited when it has; the
+// tags never show.
+TEST_F(StyledTextStorage, AStyledTextDrawsItsStylesOnScreenWithOrWithoutTheFocus)
+{
+    ASSERT_EQ(fHarness.Run("vWithout:=\"<span>plain <span style=\\\"color:#FF0000\\\">red red red</span></span>\""), 0);
+    VFormObject_TextEdit_MultiStyle& object = Object("withoutDefault");
+    const VRect rect{0, 0, 200, 24};
+    {
+        VImageGraphicContext image(200, 24);
+        object.Draw(image, rect, false);
+        EXPECT_GT(RedPixels(image), 10) << "not focused";
+        VRecordingGraphicContext recording;
+        object.Draw(recording, rect, false);
+        const std::string log = recording.GetLog();
+        EXPECT_NE(log.find("\"plain red red red\""), std::string::npos) << log;
+        EXPECT_EQ(log.find("span"), std::string::npos) << log;
+    }
+    // Focused: the edited text, restyled in the view, draws its new runs.
+    object.CreateTEFrame();
+    object.SetCurEditText(false);
+    ASSERT_TRUE(object.GetVFrameTextEdit()->SetSpanText(
+        VString("<span><span style=\"color:#FF0000\">all red now</span></span>")));
+    VImageGraphicContext image(200, 24);
+    object.Draw(image, rect, true);
+    const int focused = RedPixels(image);
+    EXPECT_GT(focused, 10) << "focused";
+    // Plain again in the view: nothing red is drawn.
+    ASSERT_TRUE(object.GetVFrameTextEdit()->SetSpanText(VString("<span>all plain now</span>")));
+    VImageGraphicContext plain(200, 24);
+    object.Draw(plain, rect, true);
+    EXPECT_EQ(RedPixels(plain), 0);
 }
 
 namespace {

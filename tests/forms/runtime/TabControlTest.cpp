@@ -3,6 +3,8 @@
 // the labels of the record's list drawn, the tab memorized with the form.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "InterpreterHarness.h"
@@ -10,9 +12,14 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VI_Manager.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VWindowServer.h"
+#include "tests/opening/windows/WindowsFixture.h"
 #include "values/VTree.h"
 #include "values/datasources/VDataSourceProxy.h"
 
@@ -174,4 +181,125 @@ TEST_F(TabControls, ALabelledTabIsADisplayOfItsList)
     VFormObject_TabControl& tab = Tab("labelled");
     ASSERT_NE(tab.GetChoiceList(), nullptr);
     EXPECT_EQ(tab.GetChoiceList()->GetDisplayLinkNth(1), static_cast<IDisplayLink*>(&tab));
+}
+
+namespace {
+
+// Tab controls clicked in a running data entry: one on an array and one
+// on a number naming a list, both going to the page of the tab clicked.
+class TabClicks : public ovak_test::WindowsTest {
+protected:
+    static void SetUpTestSuite() { (void)VI_Manager::Init(); }
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        using T = VTreeCommands;
+        fList = T::NewVTree(nullptr);
+        for (const char* label : {"first", "second", "third"})
+            ASSERT_TRUE(T::Command8Z_AppendToList(fList, VString(label), 1, 0, false));
+        ASSERT_EQ(
+            fHarness.Run("Declare text array(aTabs;3)\naTabs{1}:=\"one\"\naTabs{2}:=\"two\"\naTabs{3}:=\"three\"\n"
+                         "vList:=" +
+                         std::to_string(fList)),
+            0);
+        const char* form = R"({"width":300,"height":200,"pages":[{"objects":{
+ "byArray":{"type":"tab","dataSource":"aTabs","action":"gotoPage","left":0,"top":0,"width":290,"height":60},
+ "byList":{"type":"tab","dataSource":"vList","action":"gotoPage","left":0,"top":100,"width":290,"height":60}
+}},{"objects":{}},{"objects":{}},{"objects":{}}]})";
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(form), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Tabs"), nullptr, definition.GetObject()));
+        fWindow = WindowsTest::Open(kWindowLevel_Document);
+        fEntry = std::make_unique<saisierec_runtime>(nullptr, nullptr, &fHarness.Context(), fWindow);
+        ASSERT_TRUE(fEntry->LoadForm(fForm.Get()));
+        fEntry->Open();
+        server.SetMouse(fWindow.LocalToGlobal(VPoint{295, 195}), false);
+    }
+    void TearDown() override
+    {
+        if (fEntry)
+            fEntry->Close();
+        fEntry.reset();
+        VTreeCommands::Command8Z_ClearList(fList, true, nullptr);
+        WindowsTest::TearDown();
+    }
+    VFormObject_TabControl& Tab(const char* inName)
+    {
+        auto* tab = dynamic_cast<VFormObject_TabControl*>(fEntry->FindObjectByName(VString(inName)));
+        EXPECT_NE(tab, nullptr) << inName;
+        return *tab;
+    }
+    // Where the tab control draws a label: inside the text's box, or just
+    // right of and above the origin of a line of text.
+    VPoint LabelPoint(VFormObject_TabControl& inTab, const std::string& inLabel)
+    {
+        VRecordingGraphicContext log;
+        inTab.DoPaint(&log, false);
+        for (const std::string& line : log.GetLines()) {
+            if (line.find("\"" + inLabel + "\"") == std::string::npos)
+                continue;
+            double x = 0, y = 0, w = 0, h = 0;
+            if (std::sscanf(line.c_str(), "text-box %lf,%lf,%lf,%lf", &x, &y, &w, &h) == 4)
+                return VPoint{x + w / 2, y + h / 2};
+            if (std::sscanf(line.c_str(), "text %lf,%lf", &x, &y) == 2)
+                return VPoint{x + 3, y - 3};
+        }
+        ADD_FAILURE() << inLabel << " not drawn:\n" << log.GetLog();
+        return VPoint{};
+    }
+    void Click(const VPoint& inLocal)
+    {
+        server.SetMouse(fWindow.LocalToGlobal(inLocal), true);
+        V8ZApplicationEvent down(
+            new VMouseEvent(kEventSub_MouseDown, fWindow, fTicks += 5, fWindow.LocalToGlobal(inLocal), 0));
+        (void)fEntry->HandleEvent(&down);
+        server.SetMouse(fWindow.LocalToGlobal(inLocal), false);
+        V8ZApplicationEvent up(
+            new VMouseEvent(kEventSub_MouseUp, fWindow, fTicks += 5, fWindow.LocalToGlobal(inLocal), 0));
+        (void)fEntry->HandleEvent(&up);
+    }
+
+    interp_test::Harness fHarness;
+    int32_t fList = 0;
+    VRefPtr<VJSONForm> fForm;
+    VWindow fWindow;
+    std::unique_ptr<saisierec_runtime> fEntry;
+    uint32_t fTicks = 1000;
+};
+
+}   // namespace
+
+// A click on a tab goes to its page ("gotoPage?value=") and sets the
+// array's element; the page moved by the form selects the tab again.
+TEST_F(TabClicks, AClickedTabGoesToItsPage)
+{
+    ASSERT_TRUE(fEntry->GotoPage(1));
+    VFormObject_TabControl& tab = Tab("byArray");
+    Click(LabelPoint(tab, "two"));
+    EXPECT_EQ(fEntry->GetCurrentPage(), 2);
+    EXPECT_EQ(tab.GetCurrentSelectedTab(), 2);
+    VDataSource_array array(tab.GetDataSource());
+    ASSERT_TRUE(array._LoadArray());
+    EXPECT_EQ(array.GetCurrentIndex(), 2);
+    Click(LabelPoint(tab, "three"));
+    EXPECT_EQ(fEntry->GetCurrentPage(), 3);
+    // The other tab control follows the page too.
+    EXPECT_EQ(Tab("byList").GetCurrentSelectedTab(), 3);
+}
+
+// A tab control showing a list goes to the page of the item clicked, and
+// follows the page the form goes to.
+TEST_F(TabClicks, ATabOnAListGoesToThePageOfTheItemClicked)
+{
+    ASSERT_TRUE(fEntry->GotoPage(1));
+    VFormObject_TabControl& tab = Tab("byList");
+    ASSERT_NE(tab.GetChoiceList(), nullptr);
+    EXPECT_EQ(tab.GetChoiceList()->GetTreeRef(), fList);
+    Click(LabelPoint(tab, "second"));
+    EXPECT_EQ(fEntry->GetCurrentPage(), 2);
+    EXPECT_EQ(tab.GetCurrentSelectedTab(), 2);
+    ASSERT_TRUE(fEntry->GotoPage(3));
+    fEntry->Synchronize();
+    EXPECT_EQ(tab.GetCurrentSelectedTab(), 3);
+    EXPECT_EQ(Tab("byArray").GetCurrentSelectedTab(), 3);
 }
