@@ -210,8 +210,10 @@ bool VFormListBox::DoCellEditKey(const VKeyEvent& inKey)
             (void)SelectRow(row, kListSelect_Replace, true, true);
         return true;
     }
-    if (IsKey(inKey, kKeyReturn, '\r') || IsKey(inKey, kKeyEnter, 3)) {
-        // Return always closes the editor: a refused value is dropped.
+    // Return always closes the editor (a refused value is dropped);
+    // Command-Return goes to the editor as the other keys do.
+    if ((IsKey(inKey, kKeyReturn, '\r') || IsKey(inKey, kKeyEnter, 3)) &&
+        (inKey.GetModifiers() & kModifier_Command) == 0) {
         (void)RemoveFocusFromCol(column, true, false, true, true);
         if (!fSingleClickEdit)
             (void)SelectRow(row, kListSelect_Replace, true, true);

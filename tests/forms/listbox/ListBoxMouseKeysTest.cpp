@@ -315,6 +315,20 @@ TEST_F(ListBoxMouseKeys, ReturnAHeaderClickAndASortCloseTheEditorAndDropARefused
     EXPECT_EQ(Element("aAges", 3), "30");
 }
 
+// Command-Return is a key for the editor: the edit goes on.
+TEST_F(ListBoxMouseKeys, CommandReturnGoesToTheEditorAndKeepsTheEdit)
+{
+    ASSERT_TRUE(fGrid->EditCell(1, 2));
+    Type("Zed");
+    Trace();
+    (void)KeyDown("\r", 36, kModifier_Command);
+    EXPECT_TRUE(fGrid->IsCurEdited());
+    const Events events = Trace();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "column event 17 cName"), 1) << "a keystroke";
+    EXPECT_EQ(std::count(events.begin(), events.end(), "column event 14 cName"), 0);
+    EXPECT_EQ(Element("aNames", 2), "Abe");
+}
+
 // Editing the cell already edited changes nothing: no second
 // onGettingFocus, and the typed text stays.
 TEST_F(ListBoxMouseKeys, EditingTheCellAlreadyEditedKeepsItsTypedText)
