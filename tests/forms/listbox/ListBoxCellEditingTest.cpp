@@ -295,6 +295,17 @@ TEST_F(ListBoxCellEditing, TheEditorIsDrawnOverItsCellInsideTheGridLines)
     EXPECT_EQ(count, 1u) << all;
 }
 
+// A cell is measured in the font it is painted in: a bold row is wider.
+TEST_F(ListBoxCellEditing, ACellsBestSizeTakesItsRowsFontStyle)
+{
+    VRect plain{}, bold{};
+    ASSERT_EQ(fGrid->GetCellBestSize(1, 2, plain), kGridCtl_Done);
+    const VFormObjectRef listBox(VString("lb"));
+    fGrid->SetRowDataStyle(0, 2, 1, &listBox);   // row 2 in bold
+    ASSERT_EQ(fGrid->GetCellBestSize(1, 2, bold), kGridCtl_Done);
+    EXPECT_GT(bold.width, plain.width);
+}
+
 // The editor takes the cell's font as the cell draws it: the column's size,
 // face, colour and alignment, the row's font style; it draws its text in
 // them.
