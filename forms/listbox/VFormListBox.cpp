@@ -993,8 +993,10 @@ bool VFormListBox::EditCell(int32_t inColumn, int32_t inRow)
     VGridColumn* column = GetColumn(inColumn);
     if (column == nullptr)
         return false;
-    if (IsCurEdited() && (fFocusedColumn != inColumn || fFocusedRow != inRow) &&
-        !RemoveFocusFromCol(fFocusedColumn, true, false, false, true))
+    // The cell already edited keeps its editor and its typed text.
+    if (IsCurEdited() && fFocusedColumn == inColumn && fFocusedRow == inRow && fCellEditor)
+        return true;
+    if (IsCurEdited() && !RemoveFocusFromCol(fFocusedColumn, true, false, false, true))
         return false;
     // The cell comes into view and its row becomes the arrays' current
     // element.

@@ -930,9 +930,11 @@ int32_t VFormListBox::GetCellBestSize(int32_t inColumn, int32_t inRow, Rect& ioR
     std::unique_ptr<VGridCellValue> value(column != nullptr ? _GetCellValue(inColumn, inRow) : nullptr);
     if (!value)
         return kGridCtl_NotHandled;
+    // Measured in the font the cell is painted in (a break row's level
+    // font, a data row's style).
     VGridFont font;
-    column->GetFont(font, 0);
-    (void)fView->ResolveStyleSheet(font);
+    VColor text, selectedText;
+    _GetCellDrawingFont(inColumn, inRow, true, false, font, text, selectedText);
     column->GetCellDisplayer(0, inRow)->GetValueBestSize(fView.get(), column, value.get(), inRow, ioRect, font);
     return kGridCtl_Done;
 }

@@ -6,6 +6,7 @@
 #include "forms/listbox/VFormListBox.h"
 #include "forms/listbox/VGridInputTextBox.h"
 #include "forms/listbox/VGridInputTextBoxWithDropDown.h"
+#include "forms/objects/VKeystroke.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
@@ -209,8 +210,12 @@ bool VFormListBox::DoCellEditKey(const VKeyEvent& inKey)
             (void)SelectRow(row, kListSelect_Replace, true, true);
         return true;
     }
-    if (IsKey(inKey, kKeyReturn, '\r') || IsKey(inKey, kKeyEnter, 3)) {
-        if (RemoveFocusFromCol(column, true, false, false, true) && !fSingleClickEdit)
+    // Return always closes the editor (a refused value is dropped);
+    // Command-Return goes to the editor as the other keys do.
+    if ((IsKey(inKey, kKeyReturn, '\r') || IsKey(inKey, kKeyEnter, 3)) &&
+        (inKey.GetModifiers() & kModifier_Command) == 0) {
+        (void)RemoveFocusFromCol(column, true, false, true, true);
+        if (!fSingleClickEdit)
             (void)SelectRow(row, kListSelect_Replace, true, true);
         return true;
     }
@@ -225,9 +230,24 @@ bool VFormListBox::DoCellEditKey(const VKeyEvent& inKey)
         (void)IAH_InvokeAction(VString((inKey.GetModifiers() & kModifier_Shift) != 0 ? "redo" : "undo"));
         return true;
     }
+    // The methods read the keystroke and may replace it (empty: dropped).
+    VKeystrokeScope keystroke(inKey.GetText());
     (void)_SendColumnEvent(17, columnObject);   // onBeforeKeystroke
     if (!fCellEditor || !IsCurEdited())
         return true;
+    if (keystroke.IsFiltered()) {
+        VStyledTextEditView* editor = fCellEditor->GetTextEditor();
+        const uint32_t stamp = editor != nullptr ? editor->GetChangeStamp() : 0;
+        if (editor != nullptr && !keystroke.GetText().IsEmpty()) {
+            (void)editor->TypeText(keystroke.GetText());
+            fCellEditor->ScrollToSelection();
+        }
+        (void)_SendColumnEvent(28, columnObject);   // onAfterKeystroke
+        if (editor != nullptr && fCellEditor && editor->GetChangeStamp() != stamp)
+            (void)_SendColumnEvent(45, columnObject);   // onAfterEdit
+        RequestInval(false);
+        return true;
+    }
     if (fCellEditor->HandleKeyDown(inKey) == kGridKey_Handled) {
         (void)_SendColumnEvent(28, columnObject);   // onAfterKeystroke
         (void)_SendColumnEvent(45, columnObject);   // onAfterEdit

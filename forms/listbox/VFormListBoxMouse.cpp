@@ -305,8 +305,9 @@ int32_t VFormListBox::_DoHeaderStripMessage(uint32_t inMessage, int32_t inColumn
             return kGridCtl_Done;
         }
         case VListHeader::kMessage_ItemEventOnly:
+            // A header click closes the editor: a refused value is dropped.
             if (fFocusedColumn != 0)
-                (void)RemoveFocusFromCol(fFocusedColumn, true, false, false, true);
+                (void)RemoveFocusFromCol(fFocusedColumn, true, false, true, true);
             fLastEventColumn = inColumn;
             fLastEventRow = 0;
             (void)_SendHeaderFooterEvent(42, column, false);   // onHeaderClick
@@ -319,7 +320,7 @@ int32_t VFormListBox::_DoHeaderStripMessage(uint32_t inMessage, int32_t inColumn
     if (column->GetHeader() == nullptr)
         return kGridCtl_Done;
     if (fFocusedColumn != 0)
-        (void)RemoveFocusFromCol(fFocusedColumn, true, false, false, true);
+        (void)RemoveFocusFromCol(fFocusedColumn, true, false, true, true);
     SelectHeaders(inColumn, 1, kCellSel_Replace, nullptr);
     fLastEventColumn = inColumn;
     fLastEventRow = 0;

@@ -343,9 +343,10 @@ bool VFormListBox::SortColumn(int32_t inColumn, int32_t inOrder)
         int16_t length = 0;
         sortable = source != nullptr && IsSortableKind(source->GetValueKind(length));
     }
-    // An edit in progress ends first, sortable or not.
+    // An edit in progress ends first, sortable or not, and its editor
+    // closes even on a refused value (dropped): the rows are about to move.
     if (IsCurEdited())
-        (void)RemoveFocusFromCol(fFocusedColumn, true, false, false, true);
+        (void)RemoveFocusFromCol(fFocusedColumn, true, false, true, true);
     if (!sortable)
         return false;
     VGridHeader* header = column->GetHeader();

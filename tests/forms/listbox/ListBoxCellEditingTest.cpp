@@ -145,17 +145,25 @@ TEST_F(ListBoxCellEditing, ReturnStoresTheTypedValueAndEscapeDropsIt)
     EXPECT_EQ(Element("aNames", 3), "Dan");
 }
 
-TEST_F(ListBoxCellEditing, ATextThatIsNoValueKeepsTheCellEdited)
+// Tab keeps a text that is no value in its cell; Return closes the editor
+// and drops it.
+TEST_F(ListBoxCellEditing, ATextThatIsNoValueStaysOnTabAndIsDroppedByReturn)
 {
     ASSERT_TRUE(fGrid->EditCell(2, 2));
     Type("abc");
-    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", 36)));
-    EXPECT_TRUE(fGrid->IsCurEdited());
-    ASSERT_NE(Editor(), nullptr);
-    EXPECT_EQ(Editor()->GetText().ToStdString(), "abc");
-    EXPECT_EQ(Element("aAges", 2), "40");
     std::unique_ptr<VGridCellValue> none(fGrid->GetCellEditor()->GetValueFromInput());
     EXPECT_EQ(none, nullptr);
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\t", 48)));
+    EXPECT_TRUE(fGrid->IsCurEdited());
+    int32_t column = 0, row = 0;
+    ASSERT_TRUE(fGrid->GetFocusedCell(column, row));
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(row, 2);
+    Type("abc");
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", 36)));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(Element("aAges", 2), "40");
 }
 
 TEST_F(ListBoxCellEditing, AnEmptyEntryIsNullButInATextCell)
@@ -285,6 +293,17 @@ TEST_F(ListBoxCellEditing, TheEditorIsDrawnOverItsCellInsideTheGridLines)
         if (line.find("\"Abe\"") != std::string::npos)
             ++count;
     EXPECT_EQ(count, 1u) << all;
+}
+
+// A cell is measured in the font it is painted in: a bold row is wider.
+TEST_F(ListBoxCellEditing, ACellsBestSizeTakesItsRowsFontStyle)
+{
+    VRect plain{}, bold{};
+    ASSERT_EQ(fGrid->GetCellBestSize(1, 2, plain), kGridCtl_Done);
+    const VFormObjectRef listBox(VString("lb"));
+    fGrid->SetRowDataStyle(0, 2, 1, &listBox);   // row 2 in bold
+    ASSERT_EQ(fGrid->GetCellBestSize(1, 2, bold), kGridCtl_Done);
+    EXPECT_GT(bold.width, plain.width);
 }
 
 // The editor takes the cell's font as the cell draws it: the column's size,

@@ -271,6 +271,81 @@ TEST_F(ListBoxMouseKeys, AnInvalidValueKeepsTheEditorWhenTheUserClicksElsewhere)
     EXPECT_EQ(Trace(), (Events{"column event 20 cAge", "column event 14 cAge", "event 4", "event 31"}));
 }
 
+// Return, a header click and a sort close the editor even on a refused
+// value, which is dropped; after a sort nothing is stored into the element
+// that moved to the edited row.
+TEST_F(ListBoxMouseKeys, ReturnAHeaderClickAndASortCloseTheEditorAndDropARefusedValue)
+{
+    struct Ending {
+        const char* name;
+        const char* ages;   // aAges{1..3} afterwards
+    };
+    const Ending endings[] = {
+        {"Return", "30,40,20"},
+        {"header click", "40,30,20"},   // sorted by name: Abe, Cleo, Dan
+        {"sort", "20,30,40"},           // sorted by age
+    };
+    for (size_t i = 0; i < std::size(endings); ++i) {
+        SCOPED_TRACE(endings[i].name);
+        ASSERT_TRUE(fGrid->EditCell(2, 2));
+        Type("abc");
+        Trace();
+        fClock.Advance(40);
+        if (i == 0)
+            EXPECT_TRUE(KeyDown("\r", 36));
+        else if (i == 1)
+            Click(kHeader1);
+        else
+            EXPECT_TRUE(fGrid->SortColumn(2, 1));
+        EXPECT_FALSE(fGrid->IsCurEdited());
+        EXPECT_EQ(fGrid->GetCellEditor(), nullptr);
+        const Events events = Trace();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "column event 14 cAge"), 1);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "column event 20 cAge"), 0) << "nothing stored";
+        // A later Return has no edit to store into the moved rows.
+        (void)KeyDown("\r", 36);
+        EXPECT_EQ(Element("aAges", 1) + "," + Element("aAges", 2) + "," + Element("aAges", 3), endings[i].ages);
+    }
+    // A valid value is stored before the rows move: Dan, Cleo, Abe by age.
+    ASSERT_TRUE(fGrid->EditCell(1, 2));
+    Type("Zed");
+    EXPECT_TRUE(fGrid->SortColumn(1, 1));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    EXPECT_EQ(Element("aNames", 1) + "," + Element("aNames", 2) + "," + Element("aNames", 3), "Abe,Dan,Zed");
+    EXPECT_EQ(Element("aAges", 3), "30");
+}
+
+// Command-Return is a key for the editor: the edit goes on.
+TEST_F(ListBoxMouseKeys, CommandReturnGoesToTheEditorAndKeepsTheEdit)
+{
+    ASSERT_TRUE(fGrid->EditCell(1, 2));
+    Type("Zed");
+    Trace();
+    (void)KeyDown("\r", 36, kModifier_Command);
+    EXPECT_TRUE(fGrid->IsCurEdited());
+    const Events events = Trace();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "column event 17 cName"), 1) << "a keystroke";
+    EXPECT_EQ(std::count(events.begin(), events.end(), "column event 14 cName"), 0);
+    EXPECT_EQ(Element("aNames", 2), "Abe");
+}
+
+// Editing the cell already edited changes nothing: no second
+// onGettingFocus, and the typed text stays.
+TEST_F(ListBoxMouseKeys, EditingTheCellAlreadyEditedKeepsItsTypedText)
+{
+    ASSERT_TRUE(fGrid->EditCell(1, 2));
+    Type("Zed");
+    Trace();
+    EXPECT_TRUE(fGrid->EditCell(1, 2));
+    EXPECT_EQ(Trace(), Events{});
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "Zed");
+    // Another cell still ends this edit first.
+    EXPECT_TRUE(fGrid->EditCell(1, 3));
+    EXPECT_EQ(Trace(), (Events{"column event 20 cName", "column event 14 cName", "column event 15 cName"}));
+    EXPECT_EQ(Element("aNames", 2), "Zed");
+}
+
 TEST_F(ListBoxMouseKeys, APressOnACheckBoxInACellGoesToTheCheckBox)
 {
     // The age column shows three-state check boxes (0, 1, 2).

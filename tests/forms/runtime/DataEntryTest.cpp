@@ -3358,6 +3358,38 @@ TEST_F(DataEntryTest, UndoAndTheWheelInAnEditedListBoxCellThroughTheEventRoad)
     EXPECT_EQ(s.fValues["vEvents"], "onAfterEdit:lb;onAfterEdit:lb;onAfterEdit:lb;onDataChange:lb;");
 }
 
+// A keystroke method reads the key typed into an edited list box cell and
+// may replace it ("a" types "b") or drop it ("x").
+TEST_F(DataEntryTest, AKeystrokeMethodFiltersTheKeysTypedIntoAListBoxCell)
+{
+    Write("Project/Sources/Forms/Entry/editing.8Zm",
+          "If (Form event.description=\"onLoad\")\nList edit item(*;\"cName\";3)\nElse\n"
+          "vEvents:=vEvents+Get key+Value to text(Get layout event)+\";\"\n"
+          "If (Get key=\"a\")\nFilter char(\"b\")\nEnd if\nIf (Get key=\"x\")\nFilter char(\"\")\nEnd if\nEnd if");
+    Session s;
+    s.fForm = R"({
+      "method": "editing.8Zm", "events": ["onLoad", "onBeforeKeystroke"],
+      "pages": [null, {"objects": {
+        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
+               "rowHeight": "20px", "headerHeight": "20px",
+               "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nDeclare text array(aNames;3)\naNames{3}:=\"c\"";
+    s.fAfter = "vThird:=aNames{3}";
+    s.fRead = {"vThird", "vEvents"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Type(VString("axc"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "a17;x17;c17;");
+    EXPECT_EQ(s.fValues["vThird"], "bc");
+}
+
 // While a cell is edited, the language reads the text typed so far and its
 // selection there.
 TEST_F(DataEntryTest, GetEditedTextAndTheTextSelectionReadTheCellBeingEdited)
