@@ -930,6 +930,9 @@ void VFormObject_TextEdit::PaintListItem(VGraphicContext& ioContext, const VRect
 {
     VColor textColor, backColor;
     GetEntryColors(textColor, backColor, false);
+    // A highlighted row's colours, as for any body object of the list.
+    if (const lienobj* record = GetActiveRecord())
+        SelectColors(textColor, backColor, true, record->drawing.GetLineColor());
     if (inWithFrame) {
         if (!IsTransparent()) {
             ioContext.SetFillColor(backColor);
