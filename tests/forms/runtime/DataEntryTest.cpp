@@ -3312,6 +3312,22 @@ TEST_F(DataEntryTest, AListBoxEditIsStoredWhenTheUserActsElsewhereInTheForm)
     EXPECT_EQ(s.fValues["vEvents"], "onLosingFocus:other;onDataChange:lb;onDataChange:lb;onLosingFocus:lb;");
 }
 
+namespace {
+
+// A form whose method "editing.8Zm" takes the given events, with one list
+// box of one text column over aNames.
+std::string EditedCellForm(const std::string& inEvents)
+{
+    return R"({"method": "editing.8Zm", "events": [)" + inEvents + R"(],
+      "pages": [null, {"objects": {
+        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
+               "rowHeight": "20px", "headerHeight": "20px",
+               "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]}
+      }}]})";
+}
+
+}   // namespace
+
 // While a cell is edited, Command-Z undoes the typing there and the wheel
 // over the cell is the editor's: the edit goes on until Return stores it.
 TEST_F(DataEntryTest, UndoAndTheWheelInAnEditedListBoxCellThroughTheEventRoad)
@@ -3320,14 +3336,7 @@ TEST_F(DataEntryTest, UndoAndTheWheelInAnEditedListBoxCellThroughTheEventRoad)
           "If (Form event.description=\"onLoad\")\nList edit item(*;\"cName\";3)\nElse\n"
           "vEvents:=vEvents+Form event.description+\":\"+Form event.objectName+\";\"\nEnd if");
     Session s;
-    s.fForm = R"({
-      "method": "editing.8Zm", "events": ["onLoad", "onAfterEdit", "onDataChange"],
-      "pages": [null, {"objects": {
-        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
-               "rowHeight": "20px", "headerHeight": "20px",
-               "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]}
-      }}]
-    })";
+    s.fForm = EditedCellForm(R"("onLoad", "onAfterEdit", "onDataChange")");
     s.fSetup = "vEvents:=\"\"\nDeclare text array(aNames;3)\naNames{3}:=\"c\"";
     s.fAfter = "vThird:=aNames{3}";
     s.fRead = {"vThird", "vEvents"};
@@ -3348,6 +3357,8 @@ TEST_F(DataEntryTest, UndoAndTheWheelInAnEditedListBoxCellThroughTheEventRoad)
         editingAfterWheel = grid != nullptr && grid->IsCurEdited();
         d.Key(kReturn, 0, VString("\r"), w);
         Pass();
+        d.Key(kReturn, 0, VString("\r"), w);   // accepts the dialog
+        Pass();
     };
     Run(s);
     EXPECT_EQ(s.fError, 0);
@@ -3367,14 +3378,7 @@ TEST_F(DataEntryTest, AKeystrokeMethodFiltersTheKeysTypedIntoAListBoxCell)
           "vEvents:=vEvents+Get key+Value to text(Get layout event)+\";\"\n"
           "If (Get key=\"a\")\nFilter char(\"b\")\nEnd if\nIf (Get key=\"x\")\nFilter char(\"\")\nEnd if\nEnd if");
     Session s;
-    s.fForm = R"({
-      "method": "editing.8Zm", "events": ["onLoad", "onBeforeKeystroke"],
-      "pages": [null, {"objects": {
-        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
-               "rowHeight": "20px", "headerHeight": "20px",
-               "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]}
-      }}]
-    })";
+    s.fForm = EditedCellForm(R"("onLoad", "onBeforeKeystroke")");
     s.fSetup = "vEvents:=\"\"\nDeclare text array(aNames;3)\naNames{3}:=\"c\"";
     s.fAfter = "vThird:=aNames{3}";
     s.fRead = {"vThird", "vEvents"};
@@ -3382,6 +3386,8 @@ TEST_F(DataEntryTest, AKeystrokeMethodFiltersTheKeysTypedIntoAListBoxCell)
         d.Type(VString("axc"), w);
         Pass();
         d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);   // accepts the dialog
         Pass();
     };
     Run(s);
@@ -3400,14 +3406,7 @@ TEST_F(DataEntryTest, GetEditedTextAndTheTextSelectionReadTheCellBeingEdited)
           "Get text selection(*;\"lb\";vS;vE)\n"
           "vEvents:=vEvents+Get edited text+\":\"+Value to text(vS)+\"-\"+Value to text(vE)+\";\"\nEnd if");
     Session s;
-    s.fForm = R"({
-      "method": "editing.8Zm", "events": ["onLoad", "onAfterKeystroke"],
-      "pages": [null, {"objects": {
-        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
-               "rowHeight": "20px", "headerHeight": "20px",
-               "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]}
-      }}]
-    })";
+    s.fForm = EditedCellForm(R"("onLoad", "onAfterKeystroke")");
     s.fSetup = "vEvents:=\"\"\nDeclare text array(aNames;3)\naNames{3}:=\"c\"";
     s.fAfter = "Get text selection(*;\"lb\";vS;vE)\nvAfter:=Get edited text+Value to text(vS)+Value to text(vE)";
     s.fRead = {"vEvents", "vAfter"};
