@@ -1,61 +1,169 @@
-// The passive objects of a running JSON form: the class built for each
-// record, labels and group boxes whose references follow their variables
-// at each synchronisation, a turned label, an opaque label's background,
-// and a PNG of a sample form holding every kind of object.
+// The passive objects of a running form: the class built for each record,
+// labels and group boxes whose references follow their variables at each
+// synchronisation, a turned label, an opaque label's background, and a PNG
+// of a sample form holding every kind of object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VFormObject_Passive.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/objects/VFormObject_StaticText.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
-#include "platform/core/VJSONImporter.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VPictureValue.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "tests/forms/support/BinaryFormChunks.h"
+#include "tests/forms/support/BinaryFormRecords.h"
+#include "tests/opening/windows/WindowsFixture.h"
 #include "tests/support/GoldenImage.h"
+#include "values/datasources/VDataSources.h"
 
 using namespace ovak;
+using namespace binaryformtest;
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* kForm = R"({"width":320,"height":220,"pages":[{"objects":{}},{"objects":{
- "box":{"type":"rectangle","left":10,"top":10,"width":60,"height":40,"fill":"#FFFF00"},
- "round":{"type":"rectangle","borderRadius":8,"left":80,"top":10,"width":60,"height":40},
- "disc":{"type":"oval","left":150,"top":10,"width":40,"height":40,"fill":"#00FF00"},
- "rule":{"type":"line","left":200,"top":30,"width":100,"height":0,"strokeWidth":2},
- "label":{"type":"text","text":"Hi <vName>","left":10,"top":60,"width":120,"height":20},
- "opaque":{"type":"text","text":"Opaque","fill":"#0000FF","stroke":"#FFFFFF","left":140,"top":60,"width":80,"height":20},
- "turned":{"type":"text","text":"Up","textAngle":90,"left":290,"top":60,"width":20,"height":60},
- "group":{"type":"groupBox","text":"Group <vName>","left":10,"top":90,"width":200,"height":60},
- "ok":{"type":"button","text":"OK","left":20,"top":110,"width":70,"height":22},
- "check":{"type":"checkbox","text":"Check","left":100,"top":110,"width":80,"height":20},
- "radio":{"type":"radio","text":"Radio","left":20,"top":160,"width":80,"height":20},
- "entry":{"type":"input","left":110,"top":160,"width":90,"height":20},
- "bar":{"type":"progress","left":210,"top":160,"width":100,"height":16},
- "ruler":{"type":"ruler","left":210,"top":185,"width":100,"height":24},
- "tabs":{"type":"tab","labels":["One","Two"],"left":220,"top":90,"width":90,"height":60}
-}}]})";
+fs::path DataFile(const char* inName) { return fs::path(OVAK_TEST_DATA_DIR) / inName; }
 
-class PassiveObjects : public ::testing::Test {
+// The six cells of the picture controls' grid, row by row (3 columns, 2
+// rows of 20 x 10).
+const VColor kCells[] = {VColor(255, 0, 0),   VColor(0, 255, 0),   VColor(0, 0, 255),
+                         VColor(255, 255, 0), VColor(0, 255, 255), VColor(255, 0, 255)};
+
+// A variable object of a stored binary form: kind, variable, display
+// format and bounds.
+Writer StoredVariable(int inKind, const char* inName, const char* inVariable, const char* inFormat, int inTop,
+                      int inLeft, int inBottom, int inRight)
+{
+    VarSpec spec;
+    spec.name = inName;
+    spec.variable = inVariable;
+    spec.subtype = inKind;
+    spec.format = inFormat;
+    spec.dataType = 1;   // a real
+    Writer chunk = VarChunk(false, spec);
+    Writer bounds{false, {}};
+    Bounds(bounds, inTop, inLeft, inBottom, inRight);
+    std::copy(bounds.b.begin(), bounds.b.end(), chunk.b.begin());
+    return chunk;
+}
+
+// The kinds that only stored binary forms hold: a dial, a horizontal
+// scroll bar and an object group with one member, on page 1.
+std::vector<uint8_t> StoredKinds()
+{
+    Writer layo{false, {}};
+    layo.Id("LAYO");
+    Writer vers{false, {}};
+    vers.N(6, 2);
+    vers.N(0, 4);
+    vers.N(15, 2);
+    layo.Chunk("Vers", vers);
+    Writer pages{false, {}};
+    pages.N(1, 2);
+    layo.Chunk("PAG#", pages);
+    Writer page{false, {}};
+    page.N(0, 2);
+    layo.Chunk("PAGE", page);
+    layo.Chunk("VAR ", StoredVariable(14, "dial", "vDial", "0;100;10;1;0", 10, 330, 70, 390));
+    layo.Chunk("VAR ", StoredVariable(32, "scroll", "vScroll", "0;100;1;10;10;0", 80, 320, 96, 410));
+    Writer group{false, {}};
+    Bounds(group, 110, 320, 170, 410);
+    ShapeTail(group, "members", 0, 0, 0, 0);
+    layo.Chunk("GRUP", group);
+    Writer members{false, {}};
+    members.Id("OBJG");
+    Writer member{false, {}};
+    Bounds(member, 125, 335, 155, 395);
+    ShapeTail(member, "member", 0, 0, 0, 0);
+    members.Chunk("RECT", member);
+    layo.Chunk("FORM", members);
+    layo.Chunk("PAGE", page);
+    Writer doc{false, {}};
+    doc.Chunk("FORM", layo);
+    return doc.b;
+}
+
+// The sample form: the JSON form file of the fixtures, whose page 1 also
+// gets the records that the binary reader makes of the stored kinds, as
+// JSON forms have no dial, scroll bar or object group.
+class SampleForm : public VJSONForm {
+public:
+    explicit SampleForm(const VJSONForm& inLoaded)
+        : VJSONForm(inLoaded.GetDatabase(), inLoaded.GetTable(), inLoaded.GetName(), inLoaded.GetFolder(),
+                    inLoaded.GetFormObject())
+    {}
+    obj** CreateObjectList() const override
+    {
+        obj** form = VJSONForm::CreateObjectList();
+        const std::vector<uint8_t> bytes = StoredKinds();
+        obj** stored = Read(bytes);
+        EXPECT_NE(stored, nullptr);
+        if (form == nullptr || stored == nullptr) {
+            ClearForm(&stored, false);
+            return form;
+        }
+        VObjPage& from = ObjRecord<debut>(stored)->pages[1];
+        for (obj** r = std::exchange(from, VObjPage()).first; r != nullptr;) {
+            obj** next = (*r)->next;
+            (void)ObjRecord<debut>(form)->Append(1, r);
+            r = next;
+        }
+        ClearForm(&stored, false);
+        return form;
+    }
+};
+
+class PassiveObjects : public ovak_test::WindowsTest {
 protected:
     static void SetUpTestSuite() { (void)VI_Manager::Init(); }
     void SetUp() override
     {
-        ASSERT_EQ(fHarness.Run("vName:=\"Ann\""), 0);
-        VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
-        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Sample"), nullptr, definition.GetObject()));
+        WindowsTest::SetUp();
+        ASSERT_EQ(fHarness.Run("vName:=\"Ann\"\nDeclare picture(vGrid)"), 0);
+        SetGridPicture();
+        VRefPtr<IFile> file = AdoptRef<IFile>(new VFile(VFilePath(VString(DataFile("every-kind.json").c_str()))));
+        VRefPtr<VJSONForm> loaded = AdoptRef(VJSONFormLoader::CreateForm(
+            VJSONFormLoader::Environment{}, nullptr, nullptr, file.Get(), VString("Sample"), nullptr));
+        ASSERT_TRUE(loaded);
+        fForm = AdoptRef<VJSONForm>(new SampleForm(*loaded));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+    }
+    // The grid of kCells, 60 x 20, in the picture variable vGrid.
+    void SetGridPicture()
+    {
+        const fs::path file = fs::path(testing::TempDir()) / "passive-sample-grid.png";
+        VImageGraphicContext grid(60, 20);
+        for (int i = 0; i < 6; ++i) {
+            grid.SetFillColor(kCells[i]);
+            grid.FillRect(VRect{double(i % 3) * 20, double(i / 3) * 10, 20, 10});
+        }
+        ASSERT_TRUE(grid.SaveAsPNG(file));
+        std::ifstream in(file, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        VPicture picture;
+        ASSERT_EQ(picture.FromPtr(bytes.data(), bytes.size(), VString(".png")), VE_OK);
+        VRefPtr<VDataSource> source =
+            AdoptRef<VDataSource>(new VDataSource_variable(&fHarness.Context(), 1, VString("vGrid"), kDSOpt_Convert));
+        ASSERT_EQ(source->SetVPicture(picture), 0);
     }
     VFormObject_runtime& Object(const char* inName)
     {
@@ -173,25 +281,105 @@ TEST_F(PassiveObjects, OpaqueAndTurnedLabels)
     EXPECT_EQ(height, flatWidth);
 }
 
+// The sample form drawn to a PNG file: each kind of object leaves its
+// pixels in its own rectangle, the colours of fills, picture cells and
+// styled runs where they are known, and an object group's frame only once
+// it has an appearance.
 TEST_F(PassiveObjects, SampleFormWithEveryKindDrawsToPNG)
 {
-    std::unique_ptr<VPicture> picture(fContext.TakeScreenshot());
-    ASSERT_NE(picture, nullptr);
-    const fs::path file = fs::path(testing::TempDir()) / "passive-sample-form.png";
-    {
+    // The form in a window's data entry, as it runs on screen.
+    const VWindow window = WindowsTest::Open(kWindowLevel_Document, true, 0, VRect{100, 100, 420, 300});
+    saisierec_runtime entry(nullptr, nullptr, &fHarness.Context(), window);
+    ASSERT_TRUE(entry.LoadForm(fForm.Get()));
+    entry.Open();
+    const auto shoot = [&](const char* inFile) {
+        std::unique_ptr<VPicture> picture(entry.TakeScreenshot());
+        EXPECT_NE(picture, nullptr);
+        const fs::path file = fs::path(testing::TempDir()) / inFile;
         FILE* out = std::fopen(file.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        ASSERT_EQ(std::fwrite(picture->GetDataPtr(), 1, picture->GetDataSize(), out), picture->GetDataSize());
-        std::fclose(out);
-    }
-    ovak_test::GoldenImage shot(ovak_test::ReadGoldenPNG(file));
+        EXPECT_NE(out, nullptr);
+        if (picture != nullptr && out != nullptr)
+            EXPECT_EQ(std::fwrite(picture->GetDataPtr(), 1, picture->GetDataSize(), out), picture->GetDataSize());
+        if (out != nullptr)
+            std::fclose(out);
+        return ovak_test::GoldenImage(ovak_test::ReadGoldenPNG(file));
+    };
+    // Values given once the form runs show after the next synchronisation.
+    ASSERT_EQ(fHarness.Run(R"(vPicButton:=2
+vPicMenu:=4
+vDial:=40
+vScroll:=40
+vStyled:="<span>plain <span style=\"color:#FF0000\">red red red</span></span>")"),
+              0);
+    entry.Synchronize();
+    const ovak_test::GoldenImage plain = shoot("passive-sample-form-plain.png");
+    VFormObject_runtime* group = entry.FindObjectByName(VString("members"));
+    ASSERT_NE(group, nullptr);
+    group->SetAppearance(1);
+    const ovak_test::GoldenImage shot = shoot("passive-sample-form.png");
     ASSERT_TRUE(shot.Valid());
-    EXPECT_EQ(shot.Width(), 320);
-    EXPECT_EQ(shot.Height(), 220);
+    ASSERT_TRUE(plain.Valid());
+    EXPECT_EQ(shot.Width(), 420);
+    EXPECT_EQ(shot.Height(), 300);
+    constexpr uint32_t kBackground = 0xECECEC;
     auto pixel = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
-    EXPECT_EQ(pixel(40, 30), 0xFFFF00u) << file;     // the filled rectangle
-    EXPECT_EQ(pixel(170, 30), 0x00FF00u) << file;    // the oval's centre
-    EXPECT_EQ(pixel(216, 77), 0x0000FFu) << file;    // the opaque label's background
-    EXPECT_NE(pixel(250, 30), 0xECECECu) << file;    // the line
-    EXPECT_NE(pixel(230, 165), 0xECECECu) << file;   // the progress indicator's track
+    auto rgb = [](const VColor& inColor) {
+        return uint32_t(inColor.GetRed()) << 16 | uint32_t(inColor.GetGreen()) << 8 | inColor.GetBlue();
+    };
+    // The pixels of a rectangle that are not the form's background, and
+    // those near pure red.
+    auto drawn = [](const ovak_test::GoldenImage& inShot, int inLeft, int inTop, int inWidth, int inHeight) {
+        int count = 0;
+        for (int y = inTop; y < inTop + inHeight; ++y)
+            for (int x = inLeft; x < inLeft + inWidth; ++x)
+                count += (inShot.At(x, y) & 0xFFFFFF) != kBackground ? 1 : 0;
+        return count;
+    };
+    auto red = [&](int inLeft, int inTop, int inWidth, int inHeight) {
+        int count = 0;
+        for (int y = inTop; y < inTop + inHeight; ++y)
+            for (int x = inLeft; x < inLeft + inWidth; ++x) {
+                const uint32_t c = pixel(x, y);
+                count += (c >> 16) > 180 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_EQ(drawn(shot, 0, 292, 420, 8), 0) << "the empty band at the bottom";
+
+    // Every object leaves pixels in its rectangle: about half of what it
+    // draws today, so that a kind that draws nothing, or only a line of
+    // text where it should fill or frame, fails.
+    struct Kind {
+        const char* fName;
+        int fLeft, fTop, fWidth, fHeight;
+        int fMinimum;
+    } kinds[] = {
+        {"box", 10, 10, 60, 40, 2000},      {"round", 80, 10, 60, 40, 1000},      {"disc", 150, 10, 40, 40, 1000},
+        {"rule", 200, 28, 100, 4, 150},     {"label", 10, 60, 120, 20, 80},       {"opaque", 140, 60, 80, 20, 1200},
+        {"turned", 290, 60, 20, 60, 250},   {"group", 10, 90, 200, 60, 4000},     {"ok", 20, 110, 70, 22, 700},
+        {"check", 100, 110, 80, 20, 200},   {"radio", 20, 160, 80, 20, 150},      {"entry", 110, 160, 90, 20, 900},
+        {"bar", 210, 160, 100, 16, 250},    {"ruler", 210, 185, 100, 24, 250},    {"tabs", 220, 90, 90, 60, 2500},
+        {"bevel", 10, 225, 70, 24, 700},    {"picButton", 90, 225, 40, 20, 700},  {"picMenu", 140, 225, 40, 20, 700},
+        {"styled", 10, 265, 170, 24, 2000}, {"outline", 190, 220, 120, 70, 3000}, {"dial", 330, 10, 60, 60, 600},
+        {"scroll", 320, 80, 90, 16, 600},   {"members", 320, 110, 90, 60, 900},
+    };
+    for (const Kind& k : kinds) {
+        EXPECT_NE(entry.FindObjectByName(VString(k.fName)), nullptr) << k.fName;
+        EXPECT_GE(drawn(shot, k.fLeft, k.fTop, k.fWidth, k.fHeight), k.fMinimum) << k.fName;
+    }
+    EXPECT_EQ(pixel(40, 30), 0xFFFF00u);    // the filled rectangle
+    EXPECT_EQ(pixel(170, 30), 0x00FF00u);   // the oval's centre
+    EXPECT_EQ(pixel(216, 77), 0x0000FFu);   // the opaque label's background
+    // The picture button shows the cell of its value, the pop-up the cell
+    // of its choice.
+    EXPECT_EQ(pixel(110, 235), rgb(kCells[2]));
+    EXPECT_EQ(pixel(160, 235), rgb(kCells[3]));
+    // The styled entry draws its red run; nothing else near it is red.
+    EXPECT_GT(red(10, 265, 170, 24), 10);
+    EXPECT_EQ(red(0, 250, 420, 14), 0);
+    // The object group's own frame: on its edge once it has an appearance,
+    // the form's background before.
+    EXPECT_EQ(drawn(plain, 316, 104, 98, 10), 0);
+    EXPECT_GE(drawn(shot, 316, 104, 98, 10), 90);
+    entry.Close();
 }
