@@ -1150,55 +1150,68 @@ TEST_F(ListFormRunTest, ADefaultValueFillsANewRecordOnly)
     EXPECT_EQ(writtenCode, "5");
 }
 
-// A field enumerated in the structure offers the list of its enumeration
-// when its entry takes the focus: the item chosen is typed and stored.
 // A styled entry on a text field: typed into, made bold from its text
-// menu and accepted, the field holds span text with the typed character
-// in a bold run.
+// menu and accepted, the field holds span text, or RTF for an entry that
+// stores RTF, with the typed character in a bold run.
 TEST_F(ListFormRunTest, AStyledFieldStoresTheTypedTextWithItsStyles)
 {
-    AddClients(2);
+    AddClients(3);
     ASSERT_TRUE(InitTableProxies());
     std::string input(kInputForm);
     const std::string source = R"("dataSource": "[Clients]Name")";
     input.replace(input.find(source), source.size(), source + R"(, "styledText": true)");
     fInputFormText = input.c_str();
-    fDirect = [this](interp_test::Harness& h, VDBTableContext* t) {
-        return modif(t->GetTableProxy(), t, 1, true, true, &h.Context(), fDatabase.Get());
+    int32_t record = 1;
+    fDirect = [this, &record](interp_test::Harness& h, VDBTableContext* t) {
+        return modif(t->GetTableProxy(), t, record, true, true, &h.Context(), fDatabase.Get());
     };
-    bool styled = false;
-    Run([&](VGuiDriver& d) {
-        saisierec_runtime* entry = WaitFor<saisierec_runtime>(&IsInputForm);
-        ASSERT_NE(entry, nullptr) << fRunResult;
-        Pass();
-        auto* name = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(entry->FindObjectByName(VString("name")));
-        ASSERT_NE(name, nullptr);
-        styled = name->IsStyledText();
-        d.Click(fWindow, VPoint{20, 15});
-        Pass();
-        name->SelectContextMenuItemByCommandID(VString("SelectAll"));
-        d.Type(VString("Z"), fWindow);
-        Pass();
-        name->SelectContextMenuItemByCommandID(VString("SelectAll"));
-        name->SelectContextMenuItemByCommandID(VString("Style:Bold"));
-        Pass();
-        d.Click(fWindow, VPoint{100, 50});   // accept
-        Pass();
-    });
+    // Each format on a record of its own, which starts plain.
+    for (const bool rtf : {false, true}) {
+        SCOPED_TRACE(rtf ? "RTF" : "span text");
+        record = rtf ? 2 : 1;
+        const char* typed = rtf ? "R" : "Z";
+        bool styled = false;
+        Run([&](VGuiDriver& d) {
+            saisierec_runtime* entry = WaitFor<saisierec_runtime>(&IsInputForm);
+            ASSERT_NE(entry, nullptr) << fRunResult;
+            Pass();
+            auto* name = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(entry->FindObjectByName(VString("name")));
+            ASSERT_NE(name, nullptr);
+            styled = name->IsStyledText();
+            name->SetMultistyleFormatRTF(rtf);
+            d.Click(fWindow, VPoint{20, 15});
+            Pass();
+            name->SelectContextMenuItemByCommandID(VString("SelectAll"));
+            d.Type(VString(typed), fWindow);
+            Pass();
+            name->SelectContextMenuItemByCommandID(VString("SelectAll"));
+            name->SelectContextMenuItemByCommandID(VString("Style:Bold"));
+            Pass();
+            d.Click(fWindow, VPoint{100, 50});   // accept
+            Pass();
+        });
+        EXPECT_TRUE(styled);
+        VDBTableContext* t = Table(kClients);
+        t->AllRecords(0);
+        // The record modified holds the styled text.
+        ASSERT_TRUE(t->GotoSelectedRecord(record, 4));
+        const std::string stored = CurrentName();
+        VStyledText text;
+        if (rtf) {
+            ASSERT_EQ(stored.rfind("{\\rtf", 0), 0u) << stored;
+            ASSERT_TRUE(VStyledText::ParseRTF(VString(stored.c_str()), text)) << stored;
+        } else {
+            ASSERT_TRUE(VStyledText::ParseSpan(VString(stored.c_str()), text)) << stored;
+        }
+        EXPECT_EQ(text.GetText().ToStdString(), typed) << stored;
+        uint32_t mixed = 0;
+        EXPECT_TRUE(text.GetStyle(0, 1, mixed).fBold) << stored;
+    }
     fDirect = nullptr;
-    EXPECT_TRUE(styled);
-    VDBTableContext* t = Table(kClients);
-    t->AllRecords(0);
-    // The record modified (the second one) holds the span text.
-    ASSERT_TRUE(t->GotoSelectedRecord(1, 4));
-    const std::string stored = CurrentName();
-    VStyledText text;
-    ASSERT_TRUE(VStyledText::ParseSpan(VString(stored.c_str()), text)) << stored;
-    EXPECT_EQ(text.GetText().ToStdString(), "Z") << stored;
-    uint32_t mixed = 0;
-    EXPECT_TRUE(text.GetStyle(0, 1, mixed).fBold) << stored;
 }
 
+// A field enumerated in the structure offers the list of its enumeration
+// when its entry takes the focus: the item chosen is typed and stored.
 TEST_F(ListFormRunTest, AnEnumeratedFieldOffersItsListOnFocus)
 {
     AddClients(2);
