@@ -13,6 +13,7 @@
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
+#include "forms/runtime/VFormContext_runtime.h"
 #include "forms/drawing/V8ZColor.h"
 #include "values/context/VFormContext.h"
 
@@ -165,13 +166,22 @@ bool VFormObject_runtime::ShouldShowFocusRing() const
     if (fRecord == nullptr || *fRecord == nullptr)
         return false;
     const obj* record = *fRecord;
+    bool hidden = true;
     if (const auto* active = dynamic_cast<const lienobj*>(record))
-        return active->hideFocusRing == 0;
-    if (const auto* list = dynamic_cast<const listboxobj*>(record))
-        return list->hideFocusRing == 0;
-    if (const auto* area = dynamic_cast<const writeobj*>(record))
-        return area->hideFocusRing == 0;
-    return false;
+        hidden = active->hideFocusRing != 0;
+    else if (const auto* list = dynamic_cast<const listboxobj*>(record))
+        hidden = list->hideFocusRing != 0;
+    else if (const auto* area = dynamic_cast<const writeobj*>(record))
+        hidden = area->hideFocusRing != 0;
+    // Only the object holding the focus shows the ring, while its window
+    // looks active; in a list's body only on the row being edited.
+    if (hidden || !IsFocused())
+        return false;
+    const VFormContext_runtime* form = VFormContext_runtime::From(GetFormContext());
+    if (form != nullptr && !form->WindowLooksActive())
+        return false;
+    const IListContext* rows = GetFormContext() != nullptr ? GetFormContext()->GetListContext() : nullptr;
+    return rows == nullptr || !rows->IsDrawingRows() || !IsInBody(false) || rows->IsCurrentRowEdited();
 }
 
 Point VFormObject_runtime::ToTrackerPoint(const VPoint& inLocal)

@@ -165,6 +165,22 @@ protected:
             AdoptRef<VDataSource>(new VDataSource_variable(&fHarness.Context(), 1, VString("vGrid"), kDSOpt_Convert));
         ASSERT_EQ(source->SetVPicture(picture), 0);
     }
+    void TearDown() override
+    {
+        if (fEntry)
+            fEntry->Close();
+        fEntry.reset();
+        WindowsTest::TearDown();
+    }
+    // The form in a window's data entry, as it runs on screen.
+    saisierec_runtime& OpenEntry()
+    {
+        fWindow = WindowsTest::Open(kWindowLevel_Document, true, 0, VRect{100, 100, 420, 300});
+        fEntry = std::make_unique<saisierec_runtime>(nullptr, nullptr, &fHarness.Context(), fWindow);
+        EXPECT_TRUE(fEntry->LoadForm(fForm.Get()));
+        fEntry->Open();
+        return *fEntry;
+    }
     VFormObject_runtime& Object(const char* inName)
     {
         VFormObject_runtime* object = fContext.FindObjectByName(VString(inName));
@@ -175,6 +191,8 @@ protected:
     interp_test::Harness fHarness;
     VRefPtr<VJSONForm> fForm;
     VFormContext_runtime fContext{nullptr, nullptr, &fHarness.Context()};
+    VWindow fWindow;
+    std::unique_ptr<saisierec_runtime> fEntry;
 };
 
 bool Contains(const std::vector<std::string>& inLines, const std::string& inPart)
@@ -287,11 +305,7 @@ TEST_F(PassiveObjects, OpaqueAndTurnedLabels)
 // it has an appearance.
 TEST_F(PassiveObjects, SampleFormWithEveryKindDrawsToPNG)
 {
-    // The form in a window's data entry, as it runs on screen.
-    const VWindow window = WindowsTest::Open(kWindowLevel_Document, true, 0, VRect{100, 100, 420, 300});
-    saisierec_runtime entry(nullptr, nullptr, &fHarness.Context(), window);
-    ASSERT_TRUE(entry.LoadForm(fForm.Get()));
-    entry.Open();
+    saisierec_runtime& entry = OpenEntry();
     const auto shoot = [&](const char* inFile) {
         std::unique_ptr<VPicture> picture(entry.TakeScreenshot());
         EXPECT_NE(picture, nullptr);
@@ -381,5 +395,40 @@ vStyled:="<span>plain <span style=\"color:#FF0000\">red red red</span></span>")"
     // the form's background before.
     EXPECT_EQ(drawn(plain, 316, 104, 98, 10), 0);
     EXPECT_GE(drawn(shot, 316, 104, 98, 10), 90);
-    entry.Close();
+}
+
+// Only the object holding the focus shows its ring, and only while its
+// window looks active and its ring is not hidden.
+TEST_F(PassiveObjects, OnlyTheFocusedObjectOfAnActiveWindowShowsItsFocusRing)
+{
+    saisierec_runtime& entry = OpenEntry();
+    const auto ringed = [&] {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < entry.GetObjectCount(); ++i) {
+            auto* object = dynamic_cast<VFormObject_runtime*>(entry.GetObjectAt(i));
+            if (object != nullptr && object->ShouldShowFocusRing())
+                names.push_back(object->GetName().ToStdString());
+        }
+        return names;
+    };
+    auto* focused = dynamic_cast<VFormObject_runtime*>(entry.GetFocusedObject());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(ringed(), std::vector<std::string>{focused->GetName().ToStdString()});
+    VFormObject_runtime* bevel = entry.FindObjectByName(VString("bevel"));
+    ASSERT_NE(bevel, nullptr);
+    ASSERT_NE(bevel, focused);
+    ASSERT_TRUE(bevel->TakeFocus());
+    EXPECT_EQ(ringed(), std::vector<std::string>{"bevel"});
+    // A window that no longer looks active shows no ring.
+    entry.HandleActivate();   // the activation of its opening
+    manager->WindowDidSystemDeactivate(fWindow);
+    entry.HandleActivate();
+    ASSERT_FALSE(entry.WindowLooksActive());
+    EXPECT_TRUE(ringed().empty());
+    manager->WindowDidSystemActivate(fWindow);
+    entry.HandleActivate();
+    EXPECT_EQ(ringed(), std::vector<std::string>{"bevel"});
+    // Nor does an object whose ring is hidden.
+    bevel->GetActiveRecord()->hideFocusRing = 1;
+    EXPECT_TRUE(ringed().empty());
 }
