@@ -70,19 +70,7 @@ Writer StoredVariable(int inKind, const char* inName, const char* inVariable, co
 // scroll bar and an object group with one member, on page 1.
 std::vector<uint8_t> StoredKinds()
 {
-    Writer layo{false, {}};
-    layo.Id("LAYO");
-    Writer vers{false, {}};
-    vers.N(6, 2);
-    vers.N(0, 4);
-    vers.N(15, 2);
-    layo.Chunk("Vers", vers);
-    Writer pages{false, {}};
-    pages.N(1, 2);
-    layo.Chunk("PAG#", pages);
-    Writer page{false, {}};
-    page.N(0, 2);
-    layo.Chunk("PAGE", page);
+    Writer layo = LayoutOfOnePage(false);
     layo.Chunk("VAR ", StoredVariable(14, "dial", "vDial", "0;100;10;1;0", 10, 330, 70, 390));
     layo.Chunk("VAR ", StoredVariable(32, "scroll", "vScroll", "0;100;1;10;10;0", 80, 320, 96, 410));
     Writer group{false, {}};
@@ -96,10 +84,7 @@ std::vector<uint8_t> StoredKinds()
     ShapeTail(member, "member", 0, 0, 0, 0);
     members.Chunk("RECT", member);
     layo.Chunk("FORM", members);
-    layo.Chunk("PAGE", page);
-    Writer doc{false, {}};
-    doc.Chunk("FORM", layo);
-    return doc.b;
+    return StoredLayout(layo);
 }
 
 // The sample form: the JSON form file of the fixtures, whose page 1 also

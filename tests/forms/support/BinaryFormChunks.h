@@ -210,6 +210,39 @@ inline Writer SattChunk(bool inBig, int inChoice, int inRequired, int inExcluded
     return w;
 }
 
+// ---- whole forms ----------------------------------------------------------
+
+// The start of a stored form of one page: its version, page count and the
+// page chunk after which that page's objects follow.
+inline Writer LayoutOfOnePage(bool inBig)
+{
+    Writer layo{inBig, {}};
+    layo.Id("LAYO");
+    Writer vers{inBig, {}};
+    vers.N(6, 2);
+    vers.N(0, 4);
+    vers.N(15, 2);
+    layo.Chunk("Vers", vers);
+    Writer pages{inBig, {}};
+    pages.N(1, 2);
+    layo.Chunk("PAG#", pages);
+    Writer page{inBig, {}};
+    page.N(0, 2);
+    layo.Chunk("PAGE", page);
+    return layo;
+}
+
+// The stored form's bytes: the layout closed by its last page chunk.
+inline std::vector<uint8_t> StoredLayout(Writer& ioLayout)
+{
+    Writer page{ioLayout.big, {}};
+    page.N(0, 2);
+    ioLayout.Chunk("PAGE", page);
+    Writer doc{ioLayout.big, {}};
+    doc.Chunk("FORM", ioLayout);
+    return doc.b;
+}
+
 // ---- list boxes of the older layout -----------------------------------------
 
 // The "GDTL" chunk of an older list box: its frame fields, then as much of
@@ -349,19 +382,7 @@ inline Writer OlderColumn(bool inBig, const std::string& inName, int inWidth, bo
 // "caption" after it; "bare", which has no view, and the oval "ring".
 inline std::vector<uint8_t> OlderListBoxForm(bool inBig, int32_t inColumnMethod = 70002)
 {
-    Writer layo{inBig, {}};
-    layo.Id("LAYO");
-    Writer vers{inBig, {}};
-    vers.N(6, 2);
-    vers.N(0, 4);
-    vers.N(15, 2);
-    layo.Chunk("Vers", vers);
-    Writer pages{inBig, {}};
-    pages.N(1, 2);
-    layo.Chunk("PAG#", pages);
-    Writer page{inBig, {}};
-    page.N(0, 2);
-    layo.Chunk("PAGE", page);
+    Writer layo = LayoutOfOnePage(inBig);
 
     layo.Chunk("GDTL", OlderListBoxChunk(inBig, "people", "aSel", -1));
     layo.Chunk("GRID", OlderGrid(inBig, 2, true));
@@ -408,10 +429,7 @@ inline std::vector<uint8_t> OlderListBoxForm(bool inBig, int32_t inColumnMethod 
     Bounds(oval, 240, 10, 260, 30);
     ShapeTail(oval, "ring", 0, 0, 0, 0);
     layo.Chunk("OVAL", oval);
-    layo.Chunk("PAGE", page);
-    Writer doc{inBig, {}};
-    doc.Chunk("FORM", layo);
-    return doc.b;
+    return StoredLayout(layo);
 }
 
 }   // namespace binaryformtest
