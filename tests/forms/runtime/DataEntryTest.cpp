@@ -856,6 +856,48 @@ TEST_F(DataEntryTest, AResizeAskedForDuringACycleRunsOnResizeOnceAfterIt)
     EXPECT_EQ(s.fValues["vEvents"], "click;after;onResize:;onResize:;");
 }
 
+// The user resizes the window while a click's method still runs (it waits
+// in a loop): the objects follow the new size at once, and onResize runs
+// after the method.
+TEST_F(DataEntryTest, AWindowResizedWhileAMethodRunsRunsOnResizeAfterTheMethod)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/wait.8Zm",
+          "vEvents:=vEvents+\"click;\"\n$i:=0\nWhile ($i<60)\n"
+          "Delay process(Current process number;1)\n$i:=$i+1\nEnd while\nvEvents:=vEvents+\"after;\"");
+    Session s;
+    s.fForm = R"({"method": "method.8Zm", "events": ["onResize"], "width": 200, "height": 100,
+      "windowMaxWidth": 1000, "pages": [null, {"objects": {
+        "b": {"type": "button", "left": 10, "top": 10, "width": 50, "height": 20, "focusable": false,
+              "method": "ObjectMethods/wait.8Zm", "events": ["onClick"]},
+        "grow": {"type": "input", "left": 10, "top": 40, "width": 100, "height": 20, "sizingX": "grow"}
+      }}]})";
+    double widthWhileRunning = 0;
+    bool deferredWhileRunning = false;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        d.Click(w, {30, 20});
+        for (int i = 0; i < 100 && entry->GetCycleDepth() == 0; ++i)
+            Pass(10);
+        ASSERT_GT(entry->GetCycleDepth(), 0);
+        VWindowServer::Get().UserResizeTo(w, w.GetLocalContentRect().width + 60, w.GetLocalContentRect().height);
+        VWindowServer::Get().EndUserDrag();
+        for (int i = 0; i < 50 && entry->FindObjectByName(VString("grow"))->GetDesignRect().width == 100; ++i)
+            Pass(10);
+        widthWhileRunning = entry->FindObjectByName(VString("grow"))->GetDesignRect().width;
+        deferredWhileRunning = entry->IsResizeDeferred() && entry->GetCycleDepth() > 0;
+        for (int i = 0; i < 300 && entry->GetCycleDepth() > 0; ++i)
+            Pass(10);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(widthWhileRunning, 160);
+    EXPECT_TRUE(deferredWhileRunning);
+    EXPECT_EQ(s.fValues["vEvents"], "click;after;onResize:;");
+}
+
 // The objects are told that the form was resized: a web area passes it to
 // its viewer, a page subform to its inner objects (a web area there passes
 // it on too). A pass with the window's size unchanged tells nobody.
