@@ -296,6 +296,12 @@ public:
     void FormLoaded(bool inReloading);
     void PageOpened(int32_t inPage);
     void PageClosed(int32_t inPage);
+    // The form holding the object took a new size and its objects were
+    // laid out again (nothing here; objects with inner content pass it on).
+    virtual void AfterFormResized() {}
+    // The object's view rectangle is compared with the one it had last
+    // time; a change is told to the object (DoViewRectChanged).
+    void ViewRectChanged(int32_t inReason);
 
     // The data source (never null: a null source until one is set). The
     // object holds one count.
@@ -600,7 +606,6 @@ protected:
     // Reads the value and converts it (the copy is disposed of after).
     template <class Convert>
     bool ReadValueAs(Convert&& inConvert);
-    void ViewRectChanged(int32_t inReason);
 
 private:
     obj** fRecord;

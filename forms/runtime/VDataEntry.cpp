@@ -1080,6 +1080,7 @@ void saisierec_runtime::CycleEnded()
     }
     ApplyPendingSelection(fFocus);
     CheckSliders();
+    CheckDeferredResize();
 }
 
 bool saisierec_runtime::qselectnum()
@@ -1423,6 +1424,9 @@ void saisierec_runtime::Idle(uint32_t inNow)
     if (!fDone) {
         const VRect content = fWindow.GetLocalContentRect();
         Resize(content.width, content.height);
+        // A size taken during a cycle that ended without the end-of-cycle
+        // work (the open sequence) is heard now.
+        CheckDeferredResize();
     }
     CheckQuit();
     HandlePostedActions();
@@ -1657,6 +1661,31 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
                                              kReasonWindowGrew);
     (void)drivesaisie_apresgrow_vertically(this, oldHeight, int16_t(std::clamp(dy, -32000.0, 32000.0)),
                                            kReasonWindowGrew);
+    // A copy: an object told may change the chain.
+    const std::vector<VFormObject_runtime*> chain = GetChain();
+    // The rows of a list form lie in views of their own, which follow the
+    // new body.
+    if (IsListForm())
+        for (VFormObject_runtime* object : chain)
+            object->ViewRectChanged(kReasonWindowGrew);
+    for (VFormObject_runtime* object : chain)
+        object->AfterFormResized();
+    // The form's methods hear of the new size once no cycle runs: a size
+    // asked for while one runs (by a method, or by the user while a method
+    // loops) waits for the end of the outermost cycle.
+    if (GetCycleDepth() > 0) {
+        fDeferredResize = true;
+        return;
+    }
+    fDeferredResize = false;
+    (void)ExecuteCycle(kEvent_Resize, nullptr);
+}
+
+void saisierec_runtime::CheckDeferredResize()
+{
+    if (!fDeferredResize || fDone || GetCycleDepth() > 0)
+        return;
+    fDeferredResize = false;
     (void)ExecuteCycle(kEvent_Resize, nullptr);
 }
 

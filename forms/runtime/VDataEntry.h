@@ -155,8 +155,10 @@ public:
     // How many idle passes the data entry made (any task may read it).
     uint64_t GetIdlePasses() const { return fIdlePasses; }
     // The window's content took a new size: objects follow their sizing
-    // modes, onResize runs once.
+    // modes and are told the form was resized, and onResize runs once, at
+    // once when no cycle runs, else at the end of the outermost cycle.
     void Resize(double inWidth, double inHeight);
+    bool IsResizeDeferred() const { return fDeferredResize; }
     // The window's new size, handed over by the main task while the
     // process may be busy elsewhere.
     void AfterGrow() override;
@@ -499,6 +501,8 @@ private:
     bool AcceptsDragOver(VFormObject_runtime* inObject, const ovak::VScrap& inScrap) const;
     void ReceivePanelChange(EPanelChange inChange, const ovak::VFont* inFont, const ovak::VColor& inColor);
     bool CommitFocusedEntry();
+    // The onResize left for the end of a cycle runs, once no cycle runs.
+    void CheckDeferredResize();
     // Whether the process prints now (it holds the printer); a job opened
     // during the outermost event and still open at its end is cancelled.
     bool CheckWasImp() const;
@@ -596,6 +600,7 @@ private:
     std::vector<ovak::VRefPtr<ovak::V8ZWorkerMessage>> fWorkerMessages;   // guarded by fWorkerLock
     ovak::VString fCloseBoxMethod;
     bool fSkipMandatoryCheck = false;
+    bool fDeferredResize = false;   // onResize waits for the end of the cycle
     int32_t fLoadedRecordNumber = -1;
     bool fRecordEditable = false;
     // The redisplay asked of every form that the data entry last made.

@@ -733,9 +733,21 @@ void VFormObject_Subform_page::DoViewRectChanged(const VRect& inOld, const VRect
     inner->FollowSizeChange(dx, dy);
     if (VFormScroller* scroller = inner->GetScroller())
         scroller->SynchronizeGeometry();
+    AfterFormResized();
     VScriptRef* method = inner->GetFormMethod();
     if (method != nullptr && method->HandlesEvent(kEvent_Resize))
         (void)RunInnerFormEvent(kEvent_Resize);
+}
+
+void VFormObject_Subform_page::AfterFormResized()
+{
+    VFormContext_runtime* inner = GetSubForm();
+    if (inner == nullptr)
+        return;
+    // A copy: an object told may change the chain.
+    const std::vector<VFormObject_runtime*> chain = inner->GetChain();
+    for (VFormObject_runtime* object : chain)
+        object->AfterFormResized();
 }
 
 void VFormObject_Subform_page::DoPageClosed(int32_t inPage)

@@ -175,6 +175,8 @@ protected:
     // A new size: the inner objects follow it by their sizing rules, then
     // the inner form runs onResize.
     void DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew, int32_t inReason) override;
+    // The form around took a new size: the inner objects are told.
+    void AfterFormResized() override;
     // A page subform on the copied record, without inner form: it gets one
     // when its page opens.
     VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;

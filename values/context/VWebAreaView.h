@@ -88,6 +88,8 @@ public:
     }
     virtual void PageOpened() {}
     virtual void PageClosed() {}
+    // The form showing the viewer was laid out again after a new size.
+    virtual void AfterFormResized() {}
     // The proxies the viewer's loads go through (the system's settings,
     // given by the web area when it loads).
     virtual void SetProxyInfos(const ovak::VProxyInfos& inInfos) { (void)inInfos; }
@@ -154,6 +156,7 @@ public:
         fFrameRedraws += inRedraw ? 1 : 0;
     }
     void PageOpened() override { fAttached = true; }
+    void AfterFormResized() override { ++fFormResizes; }
     void PageClosed() override
     {
         fAttached = false;
@@ -221,6 +224,7 @@ public:
     int32_t GetReloads() const { return fReloads; }
     const ovak::VRect& GetFrameRect() const { return fFrame; }
     int32_t GetFrameRedraws() const { return fFrameRedraws; }
+    int32_t GetFormResizes() const { return fFormResizes; }
     bool IsAttached() const { return fAttached; }
     // The presses (true) and releases the frame was given, in order.
     const std::vector<std::pair<ovak::VPoint, bool>>& GetFrameClicks() const { return fClicks; }
@@ -237,6 +241,7 @@ private:
 
     ovak::VRect fFrame;
     int32_t fFrameRedraws = 0;
+    int32_t fFormResizes = 0;
     bool fAttached = false;
     bool fFocused = false;
     std::vector<std::pair<ovak::VPoint, bool>> fClicks;

@@ -339,6 +339,12 @@ void VFormObject_WebView::DoPageOpened(int32_t inPage)
     DoSetHidden(IsHidden());
 }
 
+void VFormObject_WebView::AfterFormResized()
+{
+    if (CWebViewerBase* viewer = fViewerReady ? GetViewer() : nullptr)
+        viewer->AfterFormResized();
+}
+
 void VFormObject_WebView::DoPageClosed(int32_t inPage)
 {
     (void)inPage;

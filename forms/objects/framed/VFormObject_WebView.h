@@ -205,6 +205,8 @@ public:
 
     // The base description plus the web area's own keys.
     ovak::VJSONObject* RetainJSONDescription() const;
+    // The viewer is told that the form was laid out again.
+    void AfterFormResized() override;
 
 protected:
     void DoFormLoaded(bool inReloading) override;

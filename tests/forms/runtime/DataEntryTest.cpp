@@ -816,6 +816,134 @@ TEST_F(DataEntryTest, GrowingTheWindowMovesAndGrowsObjectsByTheirSizingModesAndR
     EXPECT_EQ(rects["move"].width, 60);
 }
 
+// A size asked for by a method lays the objects out at once, but the form
+// hears onResize only once the method's cycle has ended, and once; a size
+// asked for outside a cycle (the user's) runs it at once.
+TEST_F(DataEntryTest, AResizeAskedForDuringACycleRunsOnResizeOnceAfterIt)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/grow.8Zm",
+          "vEvents:=vEvents+\"click;\"\nResize form(60;0)\nResize form(10;0)\nvEvents:=vEvents+\"after;\"");
+    Session s;
+    s.fForm = R"({"method": "method.8Zm", "events": ["onResize"], "width": 200, "height": 100,
+      "windowMaxWidth": 1000, "pages": [null, {"objects": {
+        "b": {"type": "button", "left": 10, "top": 10, "width": 50, "height": 20, "focusable": false,
+              "method": "ObjectMethods/grow.8Zm", "events": ["onClick"]},
+        "grow": {"type": "input", "left": 10, "top": 40, "width": 100, "height": 20, "sizingX": "grow"}
+      }}]})";
+    double widthAfterClick = 0;
+    bool deferredAfterClick = true;
+    std::string eventsAfterClick;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        const double width = w.GetLocalContentRect().width;
+        d.Click(w, {30, 20});
+        Pass();
+        widthAfterClick = entry->FindObjectByName(VString("grow"))->GetDesignRect().width;
+        deferredAfterClick = entry->IsResizeDeferred();
+        EXPECT_EQ(w.GetLocalContentRect().width, width + 70);
+        // The user's resize afterwards: onResize at the next pass.
+        VWindowServer::Get().ResizeTo(w, w.GetLocalContentRect().width + 20, w.GetLocalContentRect().height);
+        for (int i = 0; i < 50 && entry->FindObjectByName(VString("grow"))->GetDesignRect().width == 170; ++i)
+            Pass(20);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(widthAfterClick, 170);
+    EXPECT_FALSE(deferredAfterClick);
+    EXPECT_EQ(s.fValues["vEvents"], "click;after;onResize:;onResize:;");
+}
+
+// The user resizes the window while a click's method still runs (it waits
+// in a loop): the objects follow the new size at once, and onResize runs
+// after the method.
+TEST_F(DataEntryTest, AWindowResizedWhileAMethodRunsRunsOnResizeAfterTheMethod)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/wait.8Zm",
+          "vEvents:=vEvents+\"click;\"\n$i:=0\nWhile ($i<60)\n"
+          "Delay process(Current process number;1)\n$i:=$i+1\nEnd while\nvEvents:=vEvents+\"after;\"");
+    Session s;
+    s.fForm = R"({"method": "method.8Zm", "events": ["onResize"], "width": 200, "height": 100,
+      "windowMaxWidth": 1000, "pages": [null, {"objects": {
+        "b": {"type": "button", "left": 10, "top": 10, "width": 50, "height": 20, "focusable": false,
+              "method": "ObjectMethods/wait.8Zm", "events": ["onClick"]},
+        "grow": {"type": "input", "left": 10, "top": 40, "width": 100, "height": 20, "sizingX": "grow"}
+      }}]})";
+    double widthWhileRunning = 0;
+    bool deferredWhileRunning = false;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        d.Click(w, {30, 20});
+        for (int i = 0; i < 100 && entry->GetCycleDepth() == 0; ++i)
+            Pass(10);
+        ASSERT_GT(entry->GetCycleDepth(), 0);
+        VWindowServer::Get().UserResizeTo(w, w.GetLocalContentRect().width + 60, w.GetLocalContentRect().height);
+        VWindowServer::Get().EndUserDrag();
+        for (int i = 0; i < 50 && entry->FindObjectByName(VString("grow"))->GetDesignRect().width == 100; ++i)
+            Pass(10);
+        widthWhileRunning = entry->FindObjectByName(VString("grow"))->GetDesignRect().width;
+        deferredWhileRunning = entry->IsResizeDeferred() && entry->GetCycleDepth() > 0;
+        for (int i = 0; i < 300 && entry->GetCycleDepth() > 0; ++i)
+            Pass(10);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(widthWhileRunning, 160);
+    EXPECT_TRUE(deferredWhileRunning);
+    EXPECT_EQ(s.fValues["vEvents"], "click;after;onResize:;");
+}
+
+// The objects are told that the form was resized: a web area passes it to
+// its viewer, a page subform to its inner objects (a web area there passes
+// it on too). A pass with the window's size unchanged tells nobody.
+TEST_F(DataEntryTest, AResizedFormTellsItsObjectsAndThroughThemTheViewersAndTheSubformsObjects)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Sub").c_str(), 0755);
+    Write("Project/Sources/Forms/Sub/form.8ZForm", R"({"pages": [null, {"objects": {
+        "innerWeb": {"type": "webArea", "left": 0, "top": 0, "width": 80, "height": 40}}}]})");
+    Session s;
+    s.fForm = R"({"width": 300, "height": 200, "pages": [null, {"objects": {
+        "web": {"type": "webArea", "left": 10, "top": 10, "width": 100, "height": 50},
+        "sub": {"type": "subform", "detailForm": "Sub", "left": 10, "top": 80, "width": 100, "height": 60}
+      }}]})";
+    std::vector<int32_t> outer, inner;   // before, after the resize, after more passes
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        auto* web = dynamic_cast<VHeadlessWebView*>(entry->FindObjectByName(VString("web"))->GetWebAreaView());
+        auto* sub = dynamic_cast<VFormObject_Subform_page*>(entry->FindObjectByName(VString("sub")));
+        ASSERT_NE(web, nullptr);
+        ASSERT_NE(sub, nullptr);
+        ASSERT_NE(sub->GetSubForm(), nullptr);
+        VFormObject_runtime* innerArea = sub->GetSubForm()->FindObjectByName(VString("innerWeb"));
+        ASSERT_NE(innerArea, nullptr);
+        auto* innerWeb = dynamic_cast<VHeadlessWebView*>(innerArea->GetWebAreaView());
+        ASSERT_NE(innerWeb, nullptr);
+        auto look = [&] {
+            outer.push_back(web->GetFormResizes());
+            inner.push_back(innerWeb->GetFormResizes());
+        };
+        look();
+        VWindowServer::Get().ResizeTo(w, w.GetLocalContentRect().width + 40, w.GetLocalContentRect().height + 30);
+        for (int i = 0; i < 50 && web->GetFormResizes() == 0; ++i)
+            Pass(20);
+        look();
+        Pass();
+        look();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(outer, (std::vector<int32_t>{0, 1, 1}));
+    EXPECT_EQ(inner, (std::vector<int32_t>{0, 1, 1}));
+}
+
 // Growing the window moves the objects of every page, not only those of the
 // page shown; a splitter that spans an object's height between it and the
 // form's right side keeps it in place, while an object with nothing between

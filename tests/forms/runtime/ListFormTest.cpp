@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "database/DB8ZBagKeys.h"
+#include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VCurrentForm.h"
 #include "design/toolbox/VDesignLists.h"
@@ -1053,6 +1054,57 @@ TEST_F(ListFormRunTest, AMandatoryFieldWithoutValueKeepsTheRecordOpenWithOneAler
         names += CurrentName() + ";";
     }
     EXPECT_EQ(names, ";Named;");
+}
+
+// A dialog of a table's form finds no mandatory value missing: the same
+// form, on the same record whose mandatory field is empty, is accepted as
+// a dialog and refused (one alert) as the record's input form (a
+// selection of one record opens it).
+TEST_F(ListFormRunTest, ADialogOfATableFormSkipsTheMandatoryCheckThatItsInputFormMakes)
+{
+    AddClient("", 1, 0);
+    // The record is not held here: the process may modify it.
+    (void)Table(kClients)->UnloadCurrentRecord(true);
+    {
+        VRefPtr<CDB8ZTable> table = AdoptRef(fDatabase.Get()->GetCritHandle(kClients)->RetainDB8ZTable());
+        VValueBag bag;
+        DB8ZBagKeys::mandatory.Set(&bag, true);
+        ASSERT_EQ(table->GetField(int16_t(1))->SetExtraProperties(&bag), VE_OK);
+        ASSERT_TRUE(InitTableProxies());
+    }
+    // The input form is also the table's form "Entry" of a project.
+    const std::string project = fDir + "/Project/";
+    std::filesystem::create_directories(project + "Sources/TableForms/1/Entry");
+    std::ofstream(project + "Clients.8ZProject") << "{}";
+    std::ofstream(project + "Sources/TableForms/1/Entry/form.8ZForm") << kInputForm;
+    VFile file(VFilePath(VString((project + "Clients.8ZProject").c_str())));
+    ASSERT_TRUE(fDatabase->_Init_Project(&file));
+    struct Case {
+        const char* fCode;
+        bool fAccepted;
+        size_t fAlerts;
+    };
+    for (const Case& c :
+         {Case{"Open dialog([Clients];\"Entry\")", true, 0}, Case{"Modify selection([Clients])", false, 1}}) {
+        SCOPED_TRACE(c.fCode);
+        fCode = c.fCode;
+        bool closed = false;
+        size_t alerts = 0;
+        Run([&](VGuiDriver& d) {
+            saisierec_runtime* entry = WaitFor<saisierec_runtime>(&IsInputForm);
+            ASSERT_NE(entry, nullptr) << fRunResult;
+            d.Key(36, 0, VString("\r"), fWindow);
+            Pass();
+            closed = WaitFor<saisierec_runtime>(&IsInputForm) == nullptr;
+            for (const VScriptedQuestion& q : d.GetQuestions())
+                alerts += q.fKind == EQuestionKind::kAlert ? 1 : 0;
+            if (!closed)
+                d.Key(53, 0, VString(), fWindow);
+        });
+        EXPECT_EQ(closed, c.fAccepted);
+        EXPECT_EQ(fOK, c.fAccepted);
+        EXPECT_EQ(alerts, c.fAlerts);
+    }
 }
 
 // The record actions of a record's input form follow where the record
