@@ -66,8 +66,12 @@ Writer StoredVariable(int inKind, const char* inName, const char* inVariable, co
     return chunk;
 }
 
+// The matrix of the sample form: 2 rows and 3 columns of 24 x 20 in a
+// frame at (330, 180).
+constexpr int kMatrixLeft = 330, kMatrixTop = 180, kMatrixWidth = 72, kMatrixHeight = 40;
+
 // The kinds that only stored binary forms hold: a dial, a horizontal
-// scroll bar and an object group with one member, on page 1.
+// scroll bar, an object group with one member and a matrix, on page 1.
 std::vector<uint8_t> StoredKinds()
 {
     Writer layo = LayoutOfOnePage(false);
@@ -84,12 +88,21 @@ std::vector<uint8_t> StoredKinds()
     ShapeTail(member, "member", 0, 0, 0, 0);
     members.Chunk("RECT", member);
     layo.Chunk("FORM", members);
+    Writer matrix{false, {}};
+    Bounds(matrix, kMatrixTop, kMatrixLeft, kMatrixTop + kMatrixHeight, kMatrixLeft + kMatrixWidth);
+    PString(matrix, "matrix");
+    matrix.N(0, 4);   // look
+    matrix.N(0, 2);   // plain border
+    matrix.N(0, 1);   // resizing
+    matrix.N(2, 2);   // rows
+    matrix.N(3, 2);   // columns
+    layo.Chunk("GRID", matrix);
     return StoredLayout(layo);
 }
 
 // The sample form: the JSON form file of the fixtures, whose page 1 also
 // gets the records that the binary reader makes of the stored kinds, as
-// JSON forms have no dial, scroll bar or object group.
+// JSON forms have no dial, scroll bar, object group or matrix.
 class SampleForm : public VJSONForm {
 public:
     explicit SampleForm(const VJSONForm& inLoaded)
@@ -353,14 +366,18 @@ vStyled:="<span>plain <span style=\"color:#FF0000\">red red red</span></span>")"
         int fLeft, fTop, fWidth, fHeight;
         int fMinimum;
     } kinds[] = {
-        {"box", 10, 10, 60, 40, 2000},      {"round", 80, 10, 60, 40, 1000},      {"disc", 150, 10, 40, 40, 1000},
-        {"rule", 200, 28, 100, 4, 150},     {"label", 10, 60, 120, 20, 80},       {"opaque", 140, 60, 80, 20, 1200},
-        {"turned", 290, 60, 20, 60, 250},   {"group", 10, 90, 200, 60, 4000},     {"ok", 20, 110, 70, 22, 700},
-        {"check", 100, 110, 80, 20, 200},   {"radio", 20, 160, 80, 20, 150},      {"entry", 110, 160, 90, 20, 900},
-        {"bar", 210, 160, 100, 16, 250},    {"ruler", 210, 185, 100, 24, 250},    {"tabs", 220, 90, 90, 60, 2500},
-        {"bevel", 10, 225, 70, 24, 700},    {"picButton", 90, 225, 40, 20, 700},  {"picMenu", 140, 225, 40, 20, 700},
-        {"styled", 10, 265, 170, 24, 2000}, {"outline", 190, 220, 120, 70, 3000}, {"dial", 330, 10, 60, 60, 600},
-        {"scroll", 320, 80, 90, 16, 600},   {"members", 320, 110, 90, 60, 900},
+        {"box", 10, 10, 60, 40, 2000},       {"round", 80, 10, 60, 40, 1000},
+        {"disc", 150, 10, 40, 40, 1000},     {"rule", 200, 28, 100, 4, 150},
+        {"label", 10, 60, 120, 20, 80},      {"opaque", 140, 60, 80, 20, 1200},
+        {"turned", 290, 60, 20, 60, 250},    {"group", 10, 90, 200, 60, 4000},
+        {"ok", 20, 110, 70, 22, 700},        {"check", 100, 110, 80, 20, 200},
+        {"radio", 20, 160, 80, 20, 150},     {"entry", 110, 160, 90, 20, 900},
+        {"bar", 210, 160, 100, 16, 250},     {"ruler", 210, 185, 100, 24, 250},
+        {"tabs", 220, 90, 90, 60, 2500},     {"bevel", 10, 225, 70, 24, 700},
+        {"picButton", 90, 225, 40, 20, 700}, {"picMenu", 140, 225, 40, 20, 700},
+        {"styled", 10, 265, 170, 24, 2000},  {"outline", 190, 220, 120, 70, 3000},
+        {"dial", 330, 10, 60, 60, 600},      {"scroll", 320, 80, 90, 16, 600},
+        {"members", 320, 110, 90, 60, 900},  {"matrix", kMatrixLeft, kMatrixTop, kMatrixWidth, kMatrixHeight, 1400},
     };
     for (const Kind& k : kinds) {
         EXPECT_NE(entry.FindObjectByName(VString(k.fName)), nullptr) << k.fName;
@@ -376,6 +393,37 @@ vStyled:="<span>plain <span style=\"color:#FF0000\">red red red</span></span>")"
     // The styled entry draws its red run; nothing else near it is red.
     EXPECT_GT(red(10, 265, 170, 24), 10);
     EXPECT_EQ(red(0, 250, 420, 14), 0);
+    // The matrix: black lines across each row of cells at its frame and
+    // between its 3 columns, 24 pixels apart; down each column at its frame
+    // and between its 2 rows, 20 apart; each cell filled white.
+    const auto blackAlong = [&](bool inAcross, int inAt, int inFrom, int inLength) {
+        std::vector<int> found;
+        for (int i = inFrom - 2; i < inFrom + inLength + 2; ++i)
+            if ((inAcross ? pixel(i, inAt) : pixel(inAt, i)) == 0)
+                found.push_back(i - inFrom);
+        return found;
+    };
+    const auto spaced = [](std::vector<int> inFound, int inStep, size_t inCount) {
+        if (inFound.size() != inCount || inFound[0] < -1 || inFound[0] > 0)
+            return false;
+        for (size_t i = 1; i < inFound.size(); ++i)
+            if (inFound[i] - inFound[i - 1] != inStep)
+                return false;
+        return true;
+    };
+    for (int row = 0; row < 2; ++row) {
+        const int y = kMatrixTop + 10 + row * 20;
+        const std::vector<int> across = blackAlong(true, y, kMatrixLeft, kMatrixWidth);
+        EXPECT_TRUE(spaced(across, 24, 4)) << "row " << row << ": " << ::testing::PrintToString(across);
+        for (int column = 0; column < 3; ++column) {
+            const int x = kMatrixLeft + 12 + column * 24;
+            EXPECT_EQ(pixel(x, y), 0xFFFFFFu) << "cell " << row << "," << column;
+            if (row == 0) {
+                const std::vector<int> down = blackAlong(false, x, kMatrixTop, kMatrixHeight);
+                EXPECT_TRUE(spaced(down, 20, 3)) << "column " << column << ": " << ::testing::PrintToString(down);
+            }
+        }
+    }
     // The object group's own frame: on its edge once it has an appearance,
     // the form's background before.
     EXPECT_EQ(drawn(plain, 316, 104, 98, 10), 0);
