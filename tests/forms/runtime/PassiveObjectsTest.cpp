@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,8 +17,10 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "database/VDBTableContext_db8z.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
+#include "forms/objects/VFormObject_BooleanField.h"
 #include "forms/objects/VFormObject_Passive.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/objects/VFormObject_StaticText.h"
@@ -31,6 +34,7 @@
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
+#include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "tests/support/GoldenImage.h"
 #include "values/datasources/VDataSources.h"
@@ -66,8 +70,12 @@ Writer StoredVariable(int inKind, const char* inName, const char* inVariable, co
     return chunk;
 }
 
+// The matrix of the sample form: 2 rows and 3 columns of 24 x 20 in a
+// frame at (330, 180).
+constexpr int kMatrixLeft = 330, kMatrixTop = 180, kMatrixWidth = 72, kMatrixHeight = 40;
+
 // The kinds that only stored binary forms hold: a dial, a horizontal
-// scroll bar and an object group with one member, on page 1.
+// scroll bar, an object group with one member and a matrix, on page 1.
 std::vector<uint8_t> StoredKinds()
 {
     Writer layo = LayoutOfOnePage(false);
@@ -84,12 +92,21 @@ std::vector<uint8_t> StoredKinds()
     ShapeTail(member, "member", 0, 0, 0, 0);
     members.Chunk("RECT", member);
     layo.Chunk("FORM", members);
+    Writer matrix{false, {}};
+    Bounds(matrix, kMatrixTop, kMatrixLeft, kMatrixTop + kMatrixHeight, kMatrixLeft + kMatrixWidth);
+    PString(matrix, "matrix");
+    matrix.N(0, 4);   // look
+    matrix.N(0, 2);   // plain border
+    matrix.N(0, 1);   // resizing
+    matrix.N(2, 2);   // rows
+    matrix.N(3, 2);   // columns
+    layo.Chunk("GRID", matrix);
     return StoredLayout(layo);
 }
 
 // The sample form: the JSON form file of the fixtures, whose page 1 also
 // gets the records that the binary reader makes of the stored kinds, as
-// JSON forms have no dial, scroll bar or object group.
+// JSON forms have no dial, scroll bar, object group or matrix.
 class SampleForm : public VJSONForm {
 public:
     explicit SampleForm(const VJSONForm& inLoaded)
@@ -117,20 +134,54 @@ public:
     }
 };
 
+// A real base whose Flags table has one Boolean field, Done, with one
+// record, false and loaded, for the sample form's Boolean field object.
+class FlagsBase : public datatest::DataFixture {
+public:
+    static constexpr int16_t kFlags = 3;
+
+    void Open()
+    {
+        DataFixture::SetUp();
+        VError err = VE_OK;
+        VRefPtr<CDB8ZTable> flags(fBase->CreateTable(VString("Flags"), {datatest::FieldDef("Done", DB8Z_Bool)}, err),
+                                  false);
+        ASSERT_TRUE(flags) << err;
+        ASSERT_TRUE(InitTableProxies());
+        VDBTableContext* t = Table(kFlags);
+        ASSERT_TRUE(t->CreateRecord(0));
+        datatest::Cell done{};
+        BuildEmptyCV(CV_Bool, 0, &done);
+        cv_Set<int16_t>(done, kCVOffPayload, 0);
+        ASSERT_EQ(t->GetCurrentRecord()->SetFieldValue(1, &done, 2), 0);
+        ASSERT_TRUE(t->SaveCurrentRecord(0));
+    }
+    void Close() { DataFixture::TearDown(); }
+    interp_test::Harness& Harness() { return *fHarness; }
+    V8ZDatabase* Database() { return fDatabase.Get(); }
+
+private:
+    void TestBody() override {}
+};
+
 class PassiveObjects : public ovak_test::WindowsTest {
 protected:
     static void SetUpTestSuite() { (void)VI_Manager::Init(); }
     void SetUp() override
     {
         WindowsTest::SetUp();
-        ASSERT_EQ(fHarness.Run("vName:=\"Ann\"\nDeclare picture(vGrid)"), 0);
+        fBase.Open();
+        ASSERT_FALSE(HasFatalFailure());
+        fHarness = &fBase.Harness();
+        fContext = std::make_unique<VFormContext_runtime>(fBase.Database(), nullptr, &fHarness->Context());
+        ASSERT_EQ(fHarness->Run("vName:=\"Ann\"\nDeclare picture(vGrid)"), 0);
         SetGridPicture();
         VRefPtr<IFile> file = AdoptRef<IFile>(new VFile(VFilePath(VString(DataFile("every-kind.json").c_str()))));
         VRefPtr<VJSONForm> loaded = AdoptRef(VJSONFormLoader::CreateForm(
             VJSONFormLoader::Environment{}, nullptr, nullptr, file.Get(), VString("Sample"), nullptr));
         ASSERT_TRUE(loaded);
         fForm = AdoptRef<VJSONForm>(new SampleForm(*loaded));
-        ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+        ASSERT_TRUE(fContext->LoadForm(fForm.Get()));
     }
     // The grid of kCells, 60 x 20, in the picture variable vGrid.
     void SetGridPicture()
@@ -147,7 +198,7 @@ protected:
         VPicture picture;
         ASSERT_EQ(picture.FromPtr(bytes.data(), bytes.size(), VString(".png")), VE_OK);
         VRefPtr<VDataSource> source =
-            AdoptRef<VDataSource>(new VDataSource_variable(&fHarness.Context(), 1, VString("vGrid"), kDSOpt_Convert));
+            AdoptRef<VDataSource>(new VDataSource_variable(&fHarness->Context(), 1, VString("vGrid"), kDSOpt_Convert));
         ASSERT_EQ(source->SetVPicture(picture), 0);
     }
     void TearDown() override
@@ -155,27 +206,31 @@ protected:
         if (fEntry)
             fEntry->Close();
         fEntry.reset();
+        fContext.reset();
+        fForm = nullptr;
+        fBase.Close();
         WindowsTest::TearDown();
     }
     // The form in a window's data entry, as it runs on screen.
     saisierec_runtime& OpenEntry()
     {
         fWindow = WindowsTest::Open(kWindowLevel_Document, true, 0, VRect{100, 100, 420, 300});
-        fEntry = std::make_unique<saisierec_runtime>(nullptr, nullptr, &fHarness.Context(), fWindow);
+        fEntry = std::make_unique<saisierec_runtime>(fBase.Database(), nullptr, &fHarness->Context(), fWindow);
         EXPECT_TRUE(fEntry->LoadForm(fForm.Get()));
         fEntry->Open();
         return *fEntry;
     }
     VFormObject_runtime& Object(const char* inName)
     {
-        VFormObject_runtime* object = fContext.FindObjectByName(VString(inName));
+        VFormObject_runtime* object = fContext->FindObjectByName(VString(inName));
         EXPECT_NE(object, nullptr) << inName;
         return *object;
     }
 
-    interp_test::Harness fHarness;
+    FlagsBase fBase;
+    interp_test::Harness* fHarness = nullptr;   // the base's
     VRefPtr<VJSONForm> fForm;
-    VFormContext_runtime fContext{nullptr, nullptr, &fHarness.Context()};
+    std::unique_ptr<VFormContext_runtime> fContext;
     VWindow fWindow;
     std::unique_ptr<saisierec_runtime> fEntry;
 };
@@ -215,7 +270,7 @@ TEST_F(PassiveObjects, AnObjectGroupDrawsTheFrameOfItsAppearance)
     obj** record = MakeObjHandle(group);
     ASSERT_NE(record, nullptr);
     {
-        std::unique_ptr<VFormObject_runtime> object(InstantiatePassiveObject(&fContext, record, 1, nullptr));
+        std::unique_ptr<VFormObject_runtime> object(InstantiatePassiveObject(fContext.get(), record, 1, nullptr));
         auto* drawn = dynamic_cast<VFormObject_ObjectGroup*>(object.get());
         ASSERT_NE(drawn, nullptr);
         EXPECT_EQ(drawn->GetUserType(), 21);
@@ -247,8 +302,8 @@ TEST_F(PassiveObjects, LabelsAndGroupBoxesFollowTheirVariables)
     EXPECT_TRUE(Contains(log.GetLines(), "\"Hi Ann\"")) << log.GetLog();
 
     // A new value shows after the next synchronisation, in both objects.
-    ASSERT_EQ(fHarness.Run("vName:=\"Bob\""), 0);
-    fContext.Synchronize();
+    ASSERT_EQ(fHarness->Run("vName:=\"Bob\""), 0);
+    fContext->Synchronize();
     Object("label").GetTitle(title);
     EXPECT_EQ(title.ToStdString(), "Hi Bob");
     log.ClearLog();
@@ -286,8 +341,9 @@ TEST_F(PassiveObjects, OpaqueAndTurnedLabels)
 
 // The sample form drawn to a PNG file: each kind of object leaves its
 // pixels in its own rectangle, the colours of fills, picture cells and
-// styled runs where they are known, and an object group's frame only once
-// it has an appearance.
+// styled runs where they are known, a matrix's lines between its rows and
+// columns, a Boolean field's choice following its record, and an object
+// group's frame only once it has an appearance.
 TEST_F(PassiveObjects, SampleFormWithEveryKindDrawsToPNG)
 {
     saisierec_runtime& entry = OpenEntry();
@@ -304,7 +360,7 @@ TEST_F(PassiveObjects, SampleFormWithEveryKindDrawsToPNG)
         return ovak_test::GoldenImage(ovak_test::ReadGoldenPNG(file));
     };
     // Values given once the form runs show after the next synchronisation.
-    ASSERT_EQ(fHarness.Run(R"(vPicButton:=2
+    ASSERT_EQ(fHarness->Run(R"(vPicButton:=2
 vPicMenu:=4
 vDial:=40
 vScroll:=40
@@ -315,6 +371,9 @@ vStyled:="<span>plain <span style=\"color:#FF0000\">red red red</span></span>")"
     VFormObject_runtime* group = entry.FindObjectByName(VString("members"));
     ASSERT_NE(group, nullptr);
     group->SetAppearance(1);
+    // The Boolean field shows its record's false, then true.
+    ASSERT_EQ(fHarness->Run("[Flags]Done:=True"), 0);
+    entry.Synchronize();
     const ovak_test::GoldenImage shot = shoot("passive-sample-form.png");
     ASSERT_TRUE(shot.Valid());
     ASSERT_TRUE(plain.Valid());
@@ -353,14 +412,18 @@ vStyled:="<span>plain <span style=\"color:#FF0000\">red red red</span></span>")"
         int fLeft, fTop, fWidth, fHeight;
         int fMinimum;
     } kinds[] = {
-        {"box", 10, 10, 60, 40, 2000},      {"round", 80, 10, 60, 40, 1000},      {"disc", 150, 10, 40, 40, 1000},
-        {"rule", 200, 28, 100, 4, 150},     {"label", 10, 60, 120, 20, 80},       {"opaque", 140, 60, 80, 20, 1200},
-        {"turned", 290, 60, 20, 60, 250},   {"group", 10, 90, 200, 60, 4000},     {"ok", 20, 110, 70, 22, 700},
-        {"check", 100, 110, 80, 20, 200},   {"radio", 20, 160, 80, 20, 150},      {"entry", 110, 160, 90, 20, 900},
-        {"bar", 210, 160, 100, 16, 250},    {"ruler", 210, 185, 100, 24, 250},    {"tabs", 220, 90, 90, 60, 2500},
-        {"bevel", 10, 225, 70, 24, 700},    {"picButton", 90, 225, 40, 20, 700},  {"picMenu", 140, 225, 40, 20, 700},
-        {"styled", 10, 265, 170, 24, 2000}, {"outline", 190, 220, 120, 70, 3000}, {"dial", 330, 10, 60, 60, 600},
-        {"scroll", 320, 80, 90, 16, 600},   {"members", 320, 110, 90, 60, 900},
+        {"box", 10, 10, 60, 40, 2000},       {"round", 80, 10, 60, 40, 1000},
+        {"disc", 150, 10, 40, 40, 1000},     {"rule", 200, 28, 100, 4, 150},
+        {"label", 10, 60, 120, 20, 80},      {"opaque", 140, 60, 80, 20, 1200},
+        {"turned", 290, 60, 20, 60, 250},    {"group", 10, 90, 200, 60, 4000},
+        {"ok", 20, 110, 70, 22, 700},        {"check", 100, 110, 80, 20, 200},
+        {"radio", 20, 160, 80, 20, 150},     {"entry", 110, 160, 90, 20, 900},
+        {"bar", 210, 160, 100, 16, 250},     {"ruler", 210, 185, 100, 24, 250},
+        {"tabs", 220, 90, 90, 60, 2500},     {"bevel", 10, 225, 70, 24, 700},
+        {"picButton", 90, 225, 40, 20, 700}, {"picMenu", 140, 225, 40, 20, 700},
+        {"styled", 10, 265, 170, 24, 2000},  {"outline", 190, 220, 120, 70, 3000},
+        {"dial", 330, 10, 60, 60, 600},      {"scroll", 320, 80, 90, 16, 600},
+        {"members", 320, 110, 90, 60, 900},  {"matrix", kMatrixLeft, kMatrixTop, kMatrixWidth, kMatrixHeight, 1400},
     };
     for (const Kind& k : kinds) {
         EXPECT_NE(entry.FindObjectByName(VString(k.fName)), nullptr) << k.fName;
@@ -376,6 +439,71 @@ vStyled:="<span>plain <span style=\"color:#FF0000\">red red red</span></span>")"
     // The styled entry draws its red run; nothing else near it is red.
     EXPECT_GT(red(10, 265, 170, 24), 10);
     EXPECT_EQ(red(0, 250, 420, 14), 0);
+    // The matrix: black lines across each row of cells at its frame and
+    // between its 3 columns, 24 pixels apart; down each column at its frame
+    // and between its 2 rows, 20 apart; each cell filled white.
+    const auto blackAlong = [&](bool inAcross, int inAt, int inFrom, int inLength) {
+        std::vector<int> found;
+        for (int i = inFrom - 2; i < inFrom + inLength + 2; ++i)
+            if ((inAcross ? pixel(i, inAt) : pixel(inAt, i)) == 0)
+                found.push_back(i - inFrom);
+        return found;
+    };
+    const auto spaced = [](std::vector<int> inFound, int inStep, size_t inCount) {
+        if (inFound.size() != inCount || inFound[0] < -1 || inFound[0] > 0)
+            return false;
+        for (size_t i = 1; i < inFound.size(); ++i)
+            if (inFound[i] - inFound[i - 1] != inStep)
+                return false;
+        return true;
+    };
+    for (int row = 0; row < 2; ++row) {
+        const int y = kMatrixTop + 10 + row * 20;
+        const std::vector<int> across = blackAlong(true, y, kMatrixLeft, kMatrixWidth);
+        EXPECT_TRUE(spaced(across, 24, 4)) << "row " << row << ": " << ::testing::PrintToString(across);
+        for (int column = 0; column < 3; ++column) {
+            const int x = kMatrixLeft + 12 + column * 24;
+            EXPECT_EQ(pixel(x, y), 0xFFFFFFu) << "cell " << row << "," << column;
+            if (row == 0) {
+                const std::vector<int> down = blackAlong(false, x, kMatrixTop, kMatrixHeight);
+                EXPECT_TRUE(spaced(down, 20, 3)) << "column " << column << ": " << ::testing::PrintToString(down);
+            }
+        }
+    }
+    // The Boolean field: two choices with their labels, the selected one
+    // filled with the accent blue; the selection moves to the other choice
+    // once the field is true.
+    const auto blue = [&](const ovak_test::GoldenImage& inShot, int& outCount) {
+        outCount = 0;
+        int sum = 0;
+        for (int y = 240; y < 260; ++y)
+            for (int x = 330; x < 410; ++x) {
+                const uint32_t c = inShot.At(x, y) & 0xFFFFFF;
+                if ((c & 0xFF) > 200 && (c >> 16) < 100) {
+                    ++outCount;
+                    sum += x;
+                }
+            }
+        return outCount > 0 ? sum / outCount : -1;
+    };
+    const auto dark = [&](const ovak_test::GoldenImage& inShot) {
+        int count = 0;
+        for (int y = 240; y < 260; ++y)
+            for (int x = 330; x < 410; ++x) {
+                const uint32_t c = inShot.At(x, y) & 0xFFFFFF;
+                count += (c >> 16) < 100 && ((c >> 8) & 0xFF) < 100 && (c & 0xFF) < 100 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_EQ(typeid(*entry.FindObjectByName(VString("flag"))), typeid(VFormObject_BooleanField));
+    int falseBlue = 0, trueBlue = 0;
+    const int falseAt = blue(plain, falseBlue), trueAt = blue(shot, trueBlue);
+    for (int count : {falseBlue, trueBlue}) {
+        EXPECT_GE(count, 40) << "one choice selected";
+        EXPECT_LE(count, 120) << "only one choice selected";
+    }
+    EXPECT_GE(std::abs(trueAt - falseAt), 30) << "the selection moved to the other choice";
+    EXPECT_GE(dark(shot), 25) << "the labels";
     // The object group's own frame: on its edge once it has an appearance,
     // the form's background before.
     EXPECT_EQ(drawn(plain, 316, 104, 98, 10), 0);
