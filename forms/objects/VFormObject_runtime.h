@@ -252,6 +252,17 @@ public:
     // The text of a help tip reference in the database's help tips, in the
     // form's language context (without them a tip by name gives its name).
     void GetHelpTipText(const ovak::VTipRef& inTip, ovak::VString& outText) const;
+    // The developer's tip: while the design process exists and Control and
+    // Shift are both down, an object of a form outside the built-in dialogs
+    // tells what it is instead of its help tip. IsDebugTipAsked gives
+    // whether that holds now; ShowDebugTip shows the tip at the global
+    // point and gives true, else does nothing.
+    bool IsDebugTipAsked() const;
+    bool ShowDebugTip(const ovak::VPoint& inGlobal) const;
+    // The developer's tip text: the object's name and design rectangle
+    // ("name: ...\ntop: ... left: ... width: ... height: ...\n"); objects
+    // bound to values add what they are bound to.
+    virtual void GetDebugTipText(ovak::VString& outText) const;
 
     // Appearance (1 to 6; 0 none).
     int32_t GetAppearance() const { return fAppearance; }

@@ -757,6 +757,45 @@ void saisierec_runtime::FollowMouseAtIdle()
     const VPoint local = fWindow.GlobalToLocal(global);
     const bool inWindow = server.FindWindowAt(global) == fWindow;
     FollowMouseOver(inWindow ? HitTest(local) : nullptr, local, inWindow);
+    if (!fDone && inWindow)
+        HoverAt(local, global);
+}
+
+void saisierec_runtime::HoverAt(const VPoint& inLocal, const VPoint& inGlobal)
+{
+    // The methods run as the mouse moved may have closed the form or its objects.
+    VFormObject_runtime* object = HitTest(inLocal);
+    const VPoint at = ToFormPoint(object, inLocal);
+    // A hierarchical list notes the row under the mouse first: its tip
+    // depends on it.
+    if (auto* tree = dynamic_cast<VFormObject_Tree*>(object))
+        tree->DoMouseHover(at);
+    // The help tip of the object under the mouse; the developer's tip, when
+    // asked for, stands for any other. A list box's headers and footers
+    // have tips of their own.
+    auto* overGrid = dynamic_cast<VFormListBox*>(object);
+    const bool visible = object != nullptr && object->IsVisible();
+    if (visible && object->ShowDebugTip(inGlobal)) {
+        // Shown.
+    } else if (visible && overGrid != nullptr) {
+        (void)overGrid->ShowTip(at, inGlobal);
+    } else {
+        VString tip;
+        if (visible)
+            object->GetTipText(tip, nullptr);
+        VToolTipManager::Get().MouseOverItem(object, tip, inGlobal);
+    }
+    // List boxes follow the cell under the mouse.
+    for (VFormObject_runtime* other : GetChain())
+        if (auto* grid = dynamic_cast<VFormListBox*>(other); grid != nullptr && grid != object)
+            grid->DoMouseLeave();
+    if (overGrid != nullptr)
+        overGrid->DoMouseMoved(at);
+    if (auto* control = dynamic_cast<VFormObject_Control*>(object)) {
+        if (dynamic_cast<VFormObject_Tree*>(object) == nullptr)
+            control->DoMouseHover(at);
+        (void)control->DoAdjustCursor(at);
+    }
 }
 
 bool saisierec_runtime::ValidateObjectInput(VFormObject* inObject)
@@ -1969,35 +2008,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             fHasMouseLook = true;
             fMouseLook = mouse->GetPosition();
             FollowMouseOver(object, local);
-            // The methods run there may have closed the form or its objects.
-            object = HitTest(local);
-            at = ToFormPoint(object, local);
-            // A hierarchical list notes the row under the mouse first: its
-            // tip depends on it.
-            if (auto* tree = dynamic_cast<VFormObject_Tree*>(object))
-                tree->DoMouseHover(at);
-            // The help tip of the object under the mouse.
-            // A list box's headers and footers have tips of their own.
-            VString tip;
-            auto* overGrid = dynamic_cast<VFormListBox*>(object);
-            if (overGrid != nullptr && object->IsVisible()) {
-                (void)overGrid->ShowTip(at, mouse->GetPosition());
-            } else {
-                if (object != nullptr && object->IsVisible())
-                    object->GetTipText(tip, nullptr);
-                VToolTipManager::Get().MouseOverItem(object, tip, mouse->GetPosition());
-            }
-            // List boxes follow the cell under the mouse.
-            for (VFormObject_runtime* other : GetChain())
-                if (auto* grid = dynamic_cast<VFormListBox*>(other); grid != nullptr && grid != object)
-                    grid->DoMouseLeave();
-            if (auto* grid = dynamic_cast<VFormListBox*>(object))
-                grid->DoMouseMoved(at);
-            if (auto* control = dynamic_cast<VFormObject_Control*>(object)) {
-                if (dynamic_cast<VFormObject_Tree*>(object) == nullptr)
-                    control->DoMouseHover(at);
-                (void)control->DoAdjustCursor(at);
-            }
+            HoverAt(local, mouse->GetPosition());
             return true;
         }
         if (mouse->GetSubKind() == kEventSub_MouseDown) {
