@@ -248,6 +248,11 @@ public:
     void GetBestSize(ovak::VGraphicContext* inContext, int32_t& outWidth, int32_t& outHeight, int32_t inHint);
     // An automatic background of kind -16, or the record's fill mode 0.
     bool IsTransparent() const;
+    // In list rows without a record, buttons, indicators, tab controls,
+    // menus and combo boxes are hidden; in a list not entered in place,
+    // buttons, tab controls, menus and combo boxes.
+    bool IsVisibleInEmptyBodyList() const override;
+    bool IsVisibleInNonEnterableBodyList() const override;
 
     // A splitter dragged by the user wrote its distance into its variable:
     // that value has been seen and moves nothing more.

@@ -241,6 +241,12 @@ public:
     // body only while the list is edited and by the row's visibility.
     bool IsActive() const;
 
+    // Whether the object shows in the body rows of a list that hold no
+    // record, and in the rows of a list whose records are not entered in
+    // place (controls hide the kinds that act only on an edited record).
+    virtual bool IsVisibleInEmptyBodyList() const { return true; }
+    virtual bool IsVisibleInNonEnterableBodyList() const { return true; }
+
     // The form shows another page (every object of the page shown is told).
     virtual void PageChanged(int32_t inPage) { (void)inPage; }
 

@@ -178,9 +178,10 @@ protected:
 
     // The list form on a window of 300 × 200 (eight rows between the header
     // and the footer band), loaded and opened.
-    saisierec_list& OpenList(int32_t inMode, const char* inMethod = "vEvents:=vEvents+Form event.description+\";\"")
+    saisierec_list& OpenList(int32_t inMode, const char* inMethod = "vEvents:=vEvents+Form event.description+\";\"",
+                             const char* inForm = kListForm)
     {
-        std::ofstream(fFolder + "/form.8ZForm") << kListForm;
+        std::ofstream(fFolder + "/form.8ZForm") << inForm;
         std::ofstream(fFolder + "/method.8Zm") << inMethod;
         EXPECT_EQ(fHarness->Run("vEvents:=\"\""), 0);
         VJSONFormLoader::Environment env;
@@ -334,6 +335,38 @@ TEST_F(ListFormTest, AHeaderMethodThatErrsStopsTheCyclesForTheLifeOfTheList)
     EXPECT_EQ(Events(), "");   // no header or display cycle any more
     // The rows still show their records.
     EXPECT_NE(std::find(texts.begin(), texts.end(), "client 1004"), texts.end());
+}
+
+// A button in the body acts on an edited record: it shows in the record
+// rows of a list entered in place only, never in the rows without a record;
+// a check box shows in every row.
+TEST_F(ListFormTest, BodyButtonsShowOnlyWhereARecordCanBeEdited)
+{
+    const char* form = R"({
+      "markerHeader": 20, "markerBody": 40, "markerBreak": 60, "markerFooter": 60,
+      "width": 300, "height": 200,
+      "pages": [null, {"objects": {
+        "name": {"type": "input", "left": 5, "top": 22, "width": 100, "height": 16, "dataSource": "[Clients]Name"},
+        "go": {"type": "button", "text": "Go", "left": 110, "top": 22, "width": 40, "height": 16},
+        "tick": {"type": "checkbox", "text": "Tick", "left": 160, "top": 22, "width": 60, "height": 16}
+      }}]
+    })";
+    AddClients(2);
+    VI_Manager handlers;   // the controls draw through the screen look
+    OpenList(kListSelection_Single, "", form);
+    auto count = [](const std::vector<std::string>& inTexts, const std::string& inText) {
+        return std::count(inTexts.begin(), inTexts.end(), inText);
+    };
+    VRecordingGraphicContext gc;
+    std::vector<std::string> texts = DrawTexts(gc);
+    EXPECT_EQ(count(texts, "client 1001"), 1);
+    EXPECT_EQ(count(texts, "Go"), 0);
+    const auto ticks = count(texts, "Tick");
+    EXPECT_GT(ticks, 2);   // the two records and the empty rows below them
+    List().SetEnterableInList(true);
+    texts = DrawTexts(gc);
+    EXPECT_EQ(count(texts, "Go"), 2);
+    EXPECT_EQ(count(texts, "Tick"), ticks);
 }
 
 TEST_F(ListFormTest, HighlightedRowsAreFilledBehindTheirObjects)
