@@ -2264,6 +2264,30 @@ TEST_F(DataEntryTest, DraggingAPushingSplitterMovesBothSidesAndRunsItsMethod)
     EXPECT_NE(s.fValues["vEvents"].find("onClick:split;"), std::string::npos) << s.fValues["vEvents"];
 }
 
+// A double click on a splitter runs its double-click event and drags
+// nothing; its first click, a press without a move, moves nothing either.
+TEST_F(DataEntryTest, ADoubleClickOnASplitterRunsItsDoubleClickEvent)
+{
+    Session s;
+    s.fForm = R"({"width": 400, "height": 200, "pages": [null, {"objects": {
+      "split": {"type": "splitter", "left": 100, "top": 10, "width": 6, "height": 100,
+                "method": "ObjectMethods/log.8Zm", "events": ["onDoubleClick"]}
+    }}]})";
+    VRect split;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        d.DoubleClick(w, {103, 50});
+        Pass();
+        split = entry->FindObjectByName(VString("split"))->GetDesignRect();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "onDoubleClick:split;");
+    EXPECT_EQ(split, (VRect{100, 10, 6, 100}));
+}
+
 // A method that gives a splitter's variable a new value moves the splitter
 // by it, with the objects it pushes, when the event cycle ends; a move past
 // the splitter's limits stops at them, and the same value again moves
