@@ -82,8 +82,9 @@ namespace {
 
 constexpr int32_t kEvent_Activate = 11, kEvent_Deactivate = 12, kEvent_MenuSelect = 18;
 constexpr int32_t kEvent_OutsideCall = 10, kEvent_Load = 1, kEvent_Validate = 3, kEvent_Click = 4,
-                  kEvent_LosingFocus = 14, kEvent_GettingFocus = 15, kEvent_DataChange = 20, kEvent_CloseBox = 22,
-                  kEvent_Unload = 24, kEvent_Timer = 27, kEvent_Resize = 29, kEvent_MouseMove = 37;
+                  kEvent_DoubleClick = 13, kEvent_LosingFocus = 14, kEvent_GettingFocus = 15, kEvent_DataChange = 20,
+                  kEvent_CloseBox = 22, kEvent_Unload = 24, kEvent_Timer = 27, kEvent_Resize = 29,
+                  kEvent_MouseMove = 37;
 
 // Virtual key codes of the keys the data entry acts on.
 constexpr uint16_t kKey_Return = 36, kKey_Tab = 48, kKey_Backspace = 51, kKey_Escape = 53, kKey_Enter = 76;
@@ -2072,7 +2073,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 if (auto* grid = dynamic_cast<VFormListBox*>(other))
                     (void)grid->HandleMouseEvent(*mouse, local);
         auto* clicked = dynamic_cast<VFormObject_Control*>(object);
-        if (mouse->GetSubKind() == kEventSub_MouseUp && object != nullptr && object->IsButton() &&
+        // Buttons that no tracker followed, and invisible buttons, act at
+        // the release.
+        const lienobj* clickedRecord = clicked != nullptr ? clicked->GetActiveRecord() : nullptr;
+        const bool invisibleButton = clickedRecord != nullptr && clickedRecord->controlKind == 7;
+        if (mouse->GetSubKind() == kEventSub_MouseUp && object != nullptr && (object->IsButton() || invisibleButton) &&
             (clicked == nullptr || !clicked->IsClickTracked())) {
             // A click validates what the focused entry holds first, and
             // saves the record a focused list subform edits.
@@ -2084,7 +2089,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             if (clicked != nullptr) {
                 if (IsPushButton(clicked->GetRecord()))
                     (void)clicked->SetLongValue(1);
-                clicked->Invoke(kEvent_Click);
+                // An invisible button tells a double click apart.
+                const bool doubleClick = invisibleButton && mouse->GetClickCount() >= 2;
+                clicked->Invoke(doubleClick ? kEvent_DoubleClick : kEvent_Click);
             } else
                 (void)ExecuteCycle(kEvent_Click, object);
         }

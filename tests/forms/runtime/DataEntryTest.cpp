@@ -2288,6 +2288,29 @@ TEST_F(DataEntryTest, ADoubleClickOnASplitterRunsItsDoubleClickEvent)
     EXPECT_EQ(split, (VRect{100, 10, 6, 100}));
 }
 
+// An invisible button runs its click event for a click and its
+// double-click event for the second click of a double click.
+TEST_F(DataEntryTest, AnInvisibleButtonTellsADoubleClickApart)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "hidden": {"type": "button", "display": false, "left": 0, "top": 0, "width": 40, "height": 20,
+                 "focusable": false, "method": "ObjectMethods/log.8Zm", "events": ["onClick", "onDoubleClick"]}
+    }}]})";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Click(w, {10, 10});
+        Pass();
+        d.GetClock().Advance(120);   // the next press starts a new click
+        d.DoubleClick(w, {10, 10});
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "onClick:hidden;onClick:hidden;onDoubleClick:hidden;");
+}
+
 // A method that gives a splitter's variable a new value moves the splitter
 // by it, with the objects it pushes, when the event cycle ends; a move past
 // the splitter's limits stops at them, and the same value again moves
