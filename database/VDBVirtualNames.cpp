@@ -99,6 +99,12 @@ bool db_IsRunningInDesignProcess()
     return design != -1 && design == theprocessid;
 }
 
+bool db_IsDesignProcessRunning()
+{
+    DesignProcessNumberProc proc = sDesignProcessNumber.load();
+    return proc != nullptr && proc() != -1;
+}
+
 void GetVisibleFields(VDB8ZTableProxy* inTable, std::vector<short>& outFields, bool inUseTitles)
 {
     outFields.clear();

@@ -40,3 +40,5 @@ void GetVisibleFields(ovak::VDB8ZTableProxy* inTable, std::vector<short>& outFie
 using DesignProcessNumberProc = int32_t (*)();
 void db_SetDesignProcessNumberProc(DesignProcessNumberProc inProc);
 bool db_IsRunningInDesignProcess();
+// Whether the design process exists at all (in any process).
+bool db_IsDesignProcessRunning();

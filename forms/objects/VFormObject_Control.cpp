@@ -3,6 +3,7 @@
 #include "forms/objects/VFormObject_ListControls.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -639,8 +640,38 @@ VFormObject_runtime* VFormObject_Control::DoDuplicate(VDuplicateFromObjectParam&
     return copy;
 }
 
+void VFormObject_Control::GetDebugTipText(VString& outText) const
+{
+    VFormObject_runtime::GetDebugTipText(outText);
+    if (GetType() == kObjType_StyledArea) {
+        const writeobj* area = ObjRecord<writeobj>(GetRecord());
+        outText.AppendString(VString("variable: "));
+        if (area != nullptr)
+            outText.AppendString(area->dataSource);
+        outText.AppendString(VString("\n"));
+        return;
+    }
+    if (auto* field = dynamic_cast<VDataSource_field*>(GetDataSource());
+        field != nullptr && field->GetTableContext() != nullptr) {
+        char line[64];
+        std::snprintf(line, sizeof line, "table: %d field: %d\n", int(field->GetTableContext()->GetTableNumber()),
+                      int(field->GetField()));
+        outText.AppendString(VString(line));
+        return;
+    }
+    const lienobj* record = GetActiveRecord();
+    outText.AppendString(VString("variable: "));
+    if (record != nullptr)
+        outText.AppendString(record->dataSource);
+    outText.AppendString(VString("\n"));
+}
+
 void VFormObject_Control::GetTipText(VString& outText, const VFormObjectRef* inReference) const
 {
+    if (IsDebugTipAsked()) {
+        GetDebugTipText(outText);
+        return;
+    }
     VFormObject_runtime::GetTipText(outText, inReference);
     auto* field = dynamic_cast<VDataSource_field*>(GetDataSource());
     if (outText.IsEmpty() && field != nullptr && field->GetTableContext() != nullptr)

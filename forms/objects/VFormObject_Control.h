@@ -153,10 +153,14 @@ public:
     // A form run for a query by example takes criteria only: the objects
     // of its fields that can be entered are focusable, no other.
     bool DoIsFocusable(int32_t inMode) const override;
-    // The tip: the one the language set, else the record's, else (bound to
-    // a field) the field's own; references in it are replaced by their
-    // values.
+    // The tip: the developer's tip while it is asked for, else the one the
+    // language set, else the record's, else (bound to a field) the field's
+    // own; references in it are replaced by their values.
     void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const override;
+    // The developer's tip names what the object shows: a styled-document
+    // area's expression or a variable ("variable: ..."), or the table and
+    // field numbers of a field ("table: ... field: ...").
+    void GetDebugTipText(ovak::VString& outText) const override;
     // The keys the data entry handles itself for the object, whatever its
     // entry filter: tab, return and enter.
     virtual void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const;
@@ -244,6 +248,11 @@ public:
     void GetBestSize(ovak::VGraphicContext* inContext, int32_t& outWidth, int32_t& outHeight, int32_t inHint);
     // An automatic background of kind -16, or the record's fill mode 0.
     bool IsTransparent() const;
+    // In list rows without a record, buttons, indicators, tab controls,
+    // menus and combo boxes are hidden; in a list not entered in place,
+    // buttons, tab controls, menus and combo boxes.
+    bool IsVisibleInEmptyBodyList() const override;
+    bool IsVisibleInNonEnterableBodyList() const override;
 
     // A splitter dragged by the user wrote its distance into its variable:
     // that value has been seen and moves nothing more.

@@ -362,3 +362,37 @@ bool VFormObject_Control::IsTransparent() const
         return false;
     return record->drawing.GetFillColor().GetKind() == -16 || record->drawing.GetFillMode() == 0;
 }
+
+bool VFormObject_Control::IsVisibleInEmptyBodyList() const
+{
+    // The indicators too, beyond what a list not entered in place hides.
+    const lienobj* record = GetActiveRecord();
+    if (record != nullptr) {
+        const uint8_t kind = record->controlKind;
+        if ((kind >= 12 && kind <= 14) || kind == 32)
+            return false;
+    }
+    return IsVisibleInNonEnterableBodyList();
+}
+
+bool VFormObject_Control::IsVisibleInNonEnterableBodyList() const
+{
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return true;
+    switch (record->controlKind) {
+        case 2:
+        case 7:
+        case 8:
+        case 16:
+        case 21:
+        case 25:
+        case 26:
+        case 28:
+        case 30:
+        case 31:
+            return false;
+        default:
+            return true;
+    }
+}

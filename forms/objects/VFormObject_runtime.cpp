@@ -12,6 +12,7 @@
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "database/V8ZDatabase.h"
 #include "database/dbdefinition.h"
+#include "database/VDBVirtualNames.h"
 #include "forms/drawing/VIObj.h"
 #include "design/toolbox/VTipsManager.h"
 #include "forms/objects/VScriptRef.h"
@@ -26,6 +27,8 @@
 #include "platform/core/VTime.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VToolTip.h"
+#include "platform/gui/XMacEvent.h"
+#include "platform/gui/VEvent.h"
 #include "values/DateTime8Z.h"
 #include "values/TextCollation.h"
 #include "values/context/VDBLanguageContext.h"
@@ -618,6 +621,36 @@ void VFormObject_runtime::GetHelpTipText(const VTipRef& inTip, VString& outText)
         (void)tips->GetHelpText(inTip, outText, form != nullptr ? form->GetLanguageContext() : nullptr);
     else if (inTip.GetNumber() == -1)
         outText = inTip.GetName();
+}
+
+bool VFormObject_runtime::IsDebugTipAsked() const
+{
+    constexpr uint32_t kBoth = kModifier_Control | kModifier_Shift;
+    if ((XMacEvent::GetCurrentModifiers() & kBoth) != kBoth || !db_IsDesignProcessRunning())
+        return false;
+    const VFormContext* form = GetFormContext();
+    return form == nullptr || !form->IsInternalDialog();
+}
+
+bool VFormObject_runtime::ShowDebugTip(const VPoint& inGlobal) const
+{
+    if (!IsDebugTipAsked())
+        return false;
+    VString text;
+    GetDebugTipText(text);
+    VToolTipManager::Get().MouseOverItem(this, text, inGlobal);
+    return true;
+}
+
+void VFormObject_runtime::GetDebugTipText(VString& outText) const
+{
+    const VRect rect = GetDesignRect();
+    char line[160];
+    std::snprintf(line, sizeof line, "\ntop: %d left: %d width: %d height: %d\n", int(rect.y), int(rect.x),
+                  int(rect.width), int(rect.height));
+    outText = VString("name: ");
+    outText.AppendString(GetName());
+    outText.AppendString(VString(line));
 }
 
 void VFormObject_runtime::SetTipText(const VString& inText, const VFormObjectRef*) { fTipText = inText; }

@@ -241,6 +241,12 @@ public:
     // body only while the list is edited and by the row's visibility.
     bool IsActive() const;
 
+    // Whether the object shows in the body rows of a list that hold no
+    // record, and in the rows of a list whose records are not entered in
+    // place (controls hide the kinds that act only on an edited record).
+    virtual bool IsVisibleInEmptyBodyList() const { return true; }
+    virtual bool IsVisibleInNonEnterableBodyList() const { return true; }
+
     // The form shows another page (every object of the page shown is told).
     virtual void PageChanged(int32_t inPage) { (void)inPage; }
 
@@ -252,6 +258,17 @@ public:
     // The text of a help tip reference in the database's help tips, in the
     // form's language context (without them a tip by name gives its name).
     void GetHelpTipText(const ovak::VTipRef& inTip, ovak::VString& outText) const;
+    // The developer's tip: while the design process exists and Control and
+    // Shift are both down, an object of a form outside the built-in dialogs
+    // tells what it is instead of its help tip. IsDebugTipAsked gives
+    // whether that holds now; ShowDebugTip shows the tip at the global
+    // point and gives true, else does nothing.
+    bool IsDebugTipAsked() const;
+    bool ShowDebugTip(const ovak::VPoint& inGlobal) const;
+    // The developer's tip text: the object's name and design rectangle
+    // ("name: ...\ntop: ... left: ... width: ... height: ...\n"); objects
+    // bound to values add what they are bound to.
+    virtual void GetDebugTipText(ovak::VString& outText) const;
 
     // Appearance (1 to 6; 0 none).
     int32_t GetAppearance() const { return fAppearance; }

@@ -82,8 +82,9 @@ namespace {
 
 constexpr int32_t kEvent_Activate = 11, kEvent_Deactivate = 12, kEvent_MenuSelect = 18;
 constexpr int32_t kEvent_OutsideCall = 10, kEvent_Load = 1, kEvent_Validate = 3, kEvent_Click = 4,
-                  kEvent_LosingFocus = 14, kEvent_GettingFocus = 15, kEvent_DataChange = 20, kEvent_CloseBox = 22,
-                  kEvent_Unload = 24, kEvent_Timer = 27, kEvent_Resize = 29, kEvent_MouseMove = 37;
+                  kEvent_DoubleClick = 13, kEvent_LosingFocus = 14, kEvent_GettingFocus = 15, kEvent_DataChange = 20,
+                  kEvent_CloseBox = 22, kEvent_Unload = 24, kEvent_Timer = 27, kEvent_Resize = 29,
+                  kEvent_MouseMove = 37;
 
 // Virtual key codes of the keys the data entry acts on.
 constexpr uint16_t kKey_Return = 36, kKey_Tab = 48, kKey_Backspace = 51, kKey_Escape = 53, kKey_Enter = 76;
@@ -757,6 +758,45 @@ void saisierec_runtime::FollowMouseAtIdle()
     const VPoint local = fWindow.GlobalToLocal(global);
     const bool inWindow = server.FindWindowAt(global) == fWindow;
     FollowMouseOver(inWindow ? HitTest(local) : nullptr, local, inWindow);
+    if (!fDone && inWindow)
+        HoverAt(local, global);
+}
+
+void saisierec_runtime::HoverAt(const VPoint& inLocal, const VPoint& inGlobal)
+{
+    // The methods run as the mouse moved may have closed the form or its objects.
+    VFormObject_runtime* object = HitTest(inLocal);
+    const VPoint at = ToFormPoint(object, inLocal);
+    // A hierarchical list notes the row under the mouse first: its tip
+    // depends on it.
+    if (auto* tree = dynamic_cast<VFormObject_Tree*>(object))
+        tree->DoMouseHover(at);
+    // The help tip of the object under the mouse; the developer's tip, when
+    // asked for, stands for any other. A list box's headers and footers
+    // have tips of their own.
+    auto* overGrid = dynamic_cast<VFormListBox*>(object);
+    const bool visible = object != nullptr && object->IsVisible();
+    if (visible && object->ShowDebugTip(inGlobal)) {
+        // Shown.
+    } else if (visible && overGrid != nullptr) {
+        (void)overGrid->ShowTip(at, inGlobal);
+    } else {
+        VString tip;
+        if (visible)
+            object->GetTipText(tip, nullptr);
+        VToolTipManager::Get().MouseOverItem(object, tip, inGlobal);
+    }
+    // List boxes follow the cell under the mouse.
+    for (VFormObject_runtime* other : GetChain())
+        if (auto* grid = dynamic_cast<VFormListBox*>(other); grid != nullptr && grid != object)
+            grid->DoMouseLeave();
+    if (overGrid != nullptr)
+        overGrid->DoMouseMoved(at);
+    if (auto* control = dynamic_cast<VFormObject_Control*>(object)) {
+        if (dynamic_cast<VFormObject_Tree*>(object) == nullptr)
+            control->DoMouseHover(at);
+        (void)control->DoAdjustCursor(at);
+    }
 }
 
 bool saisierec_runtime::ValidateObjectInput(VFormObject* inObject)
@@ -1998,35 +2038,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             fHasMouseLook = true;
             fMouseLook = mouse->GetPosition();
             FollowMouseOver(object, local);
-            // The methods run there may have closed the form or its objects.
-            object = HitTest(local);
-            at = ToFormPoint(object, local);
-            // A hierarchical list notes the row under the mouse first: its
-            // tip depends on it.
-            if (auto* tree = dynamic_cast<VFormObject_Tree*>(object))
-                tree->DoMouseHover(at);
-            // The help tip of the object under the mouse.
-            // A list box's headers and footers have tips of their own.
-            VString tip;
-            auto* overGrid = dynamic_cast<VFormListBox*>(object);
-            if (overGrid != nullptr && object->IsVisible()) {
-                (void)overGrid->ShowTip(at, mouse->GetPosition());
-            } else {
-                if (object != nullptr && object->IsVisible())
-                    object->GetTipText(tip, nullptr);
-                VToolTipManager::Get().MouseOverItem(object, tip, mouse->GetPosition());
-            }
-            // List boxes follow the cell under the mouse.
-            for (VFormObject_runtime* other : GetChain())
-                if (auto* grid = dynamic_cast<VFormListBox*>(other); grid != nullptr && grid != object)
-                    grid->DoMouseLeave();
-            if (auto* grid = dynamic_cast<VFormListBox*>(object))
-                grid->DoMouseMoved(at);
-            if (auto* control = dynamic_cast<VFormObject_Control*>(object)) {
-                if (dynamic_cast<VFormObject_Tree*>(object) == nullptr)
-                    control->DoMouseHover(at);
-                (void)control->DoAdjustCursor(at);
-            }
+            HoverAt(local, mouse->GetPosition());
             return true;
         }
         if (mouse->GetSubKind() == kEventSub_MouseDown) {
@@ -2090,7 +2102,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 if (auto* grid = dynamic_cast<VFormListBox*>(other))
                     (void)grid->HandleMouseEvent(*mouse, local);
         auto* clicked = dynamic_cast<VFormObject_Control*>(object);
-        if (mouse->GetSubKind() == kEventSub_MouseUp && object != nullptr && object->IsButton() &&
+        // Buttons that no tracker followed, and invisible buttons, act at
+        // the release.
+        const lienobj* clickedRecord = clicked != nullptr ? clicked->GetActiveRecord() : nullptr;
+        const bool invisibleButton = clickedRecord != nullptr && clickedRecord->controlKind == 7;
+        if (mouse->GetSubKind() == kEventSub_MouseUp && object != nullptr && (object->IsButton() || invisibleButton) &&
             (clicked == nullptr || !clicked->IsClickTracked())) {
             // A click validates what the focused entry holds first, and
             // saves the record a focused list subform edits.
@@ -2102,7 +2118,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             if (clicked != nullptr) {
                 if (IsPushButton(clicked->GetRecord()))
                     (void)clicked->SetLongValue(1);
-                clicked->Invoke(kEvent_Click);
+                // An invisible button tells a double click apart.
+                const bool doubleClick = invisibleButton && mouse->GetClickCount() >= 2;
+                clicked->Invoke(doubleClick ? kEvent_DoubleClick : kEvent_Click);
             } else
                 (void)ExecuteCycle(kEvent_Click, object);
         }

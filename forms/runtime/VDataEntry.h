@@ -530,6 +530,11 @@ private:
     // the mouse moved since the last look is followed over the objects
     // (outside the window, over none). Moves make no event of a process.
     void FollowMouseAtIdle();
+    // The mouse rests at a point of the window (after the objects were told
+    // it moved there): the tip of the object under it (the developer's tip
+    // when asked for), list boxes following the cell under it, the hover
+    // and the cursor of the control under it.
+    void HoverAt(const ovak::VPoint& inLocal, const ovak::VPoint& inGlobal);
 
     void InstallView();
     void UninstallView();

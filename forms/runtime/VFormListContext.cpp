@@ -815,6 +815,12 @@ void VFormListContext::DrawListBody(VGraphicContext* ioContext, const VRect& inA
                 if (o == nullptr || o->IsHidden() || (fDrawingSets[k] & wanted) == 0 ||
                     (fDrawingSets[k] & kListDraw_OutsideBody) != 0)
                     continue;
+                // Controls that act on an edited record show only where one
+                // can be: not in rows without a record, nor in the records
+                // of a list not entered in place.
+                if (o->IsInBody(false) &&
+                    (recordRow ? !fEnterable && !o->IsVisibleInNonEnterableBodyList() : !o->IsVisibleInEmptyBodyList()))
+                    continue;
                 // A row whose record could not be loaded shows no values.
                 if (recordRow && !loaded && !inNotLive && o->GetDataSource() != nullptr && o->IsEntry())
                     continue;

@@ -534,8 +534,14 @@ bool saisierec_runtime::HandleSplitterMouse(const VMouseEvent& inMouse, const VP
     }
     if (kind != kEventSub_MouseDown || inObject == nullptr || !IsSliderObject(inObject->GetRecord(), nullptr))
         return false;
-    // A splitter takes no focus; it pushes with the "move" mode.
+    // A splitter takes no focus; it pushes with the "move" mode. A double
+    // click on a splitter runs its double-click event instead of a drag.
     const lienobj* record = inObject->GetActiveRecord();
+    if (inMouse.GetClickCount() >= 2 && record != nullptr && record->controlKind == 29) {
+        if (auto* control = dynamic_cast<VFormObject_Control*>(inObject); control != nullptr && !control->IsDimmed())
+            control->Invoke(kScriptEvent_DoubleClick);
+        return true;
+    }
     fSliderTracker.reset(
         VFormObjectSliderTracker::Create(inObject, record != nullptr && record->splitterMode == 1, inLocal));
     return fSliderTracker != nullptr;

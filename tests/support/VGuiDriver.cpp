@@ -38,9 +38,9 @@ bool VGuiDriver::MouseUp(const VWindow& inWindow, const VPoint& inLocal, uint32_
     return VWindowServer::Get().PostMouse(kEventSub_MouseUp, _Global(inWindow, inLocal), inModifiers, inWindow);
 }
 
-bool VGuiDriver::MouseMove(const VWindow& inWindow, const VPoint& inLocal)
+bool VGuiDriver::MouseMove(const VWindow& inWindow, const VPoint& inLocal, uint32_t inModifiers)
 {
-    return VWindowServer::Get().PostMouse(kEventSub_MouseMoved, _Global(inWindow, inLocal), 0, inWindow);
+    return VWindowServer::Get().PostMouse(kEventSub_MouseMoved, _Global(inWindow, inLocal), inModifiers, inWindow);
 }
 
 bool VGuiDriver::Click(const VWindow& inWindow, const VPoint& inLocal, uint32_t inModifiers)

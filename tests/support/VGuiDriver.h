@@ -43,7 +43,7 @@ public:
     bool MouseDown(const VWindow& inWindow, const VPoint& inLocal, uint32_t inModifiers = 0);
     bool MouseUp(const VWindow& inWindow, const VPoint& inLocal, uint32_t inModifiers = 0);
     // The mouse moved to a point with no button down.
-    bool MouseMove(const VWindow& inWindow, const VPoint& inLocal);
+    bool MouseMove(const VWindow& inWindow, const VPoint& inLocal, uint32_t inModifiers = 0);
     // Press at inFrom, move the held mouse to inTo in inSteps equal steps,
     // one tick and one idle turn each (trackers read the mouse then), release.
     bool Drag(const VWindow& inWindow, const VPoint& inFrom, const VPoint& inTo, int inSteps = 4,

@@ -75,6 +75,7 @@
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBVirtualNames.h"
+#include "platform/gui/VToolTip.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "opening/menus/VMenuBarControllers.h"
@@ -96,6 +97,9 @@ constexpr uint16_t kTab = 48, kReturn = 36, kBackspace = 51, kEscape = 53;
 
 // A method that appends the running event's name (and the object's) to
 // the process variable vEvents.
+// The design process the developer's tip test says runs (-1: none).
+std::atomic<int32_t> sDeveloperTipDesign{-1};
+
 const char* kLogMethod = "vEvents:=vEvents+Form event.description+\":\"+Form event.objectName+\";\"";
 
 struct Session {
@@ -2388,6 +2392,53 @@ TEST_F(DataEntryTest, DraggingAPushingSplitterMovesBothSidesAndRunsItsMethod)
     EXPECT_NE(s.fValues["vEvents"].find("onClick:split;"), std::string::npos) << s.fValues["vEvents"];
 }
 
+// A double click on a splitter runs its double-click event and drags
+// nothing; its first click, a press without a move, moves nothing either.
+TEST_F(DataEntryTest, ADoubleClickOnASplitterRunsItsDoubleClickEvent)
+{
+    Session s;
+    s.fForm = R"({"width": 400, "height": 200, "pages": [null, {"objects": {
+      "split": {"type": "splitter", "left": 100, "top": 10, "width": 6, "height": 100,
+                "method": "ObjectMethods/log.8Zm", "events": ["onDoubleClick"]}
+    }}]})";
+    VRect split;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        d.DoubleClick(w, {103, 50});
+        Pass();
+        split = entry->FindObjectByName(VString("split"))->GetDesignRect();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "onDoubleClick:split;");
+    EXPECT_EQ(split, (VRect{100, 10, 6, 100}));
+}
+
+// An invisible button runs its click event for a click and its
+// double-click event for the second click of a double click.
+TEST_F(DataEntryTest, AnInvisibleButtonTellsADoubleClickApart)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "hidden": {"type": "button", "display": false, "left": 0, "top": 0, "width": 40, "height": 20,
+                 "focusable": false, "method": "ObjectMethods/log.8Zm", "events": ["onClick", "onDoubleClick"]}
+    }}]})";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Click(w, {10, 10});
+        Pass();
+        d.GetClock().Advance(120);   // the next press starts a new click
+        d.DoubleClick(w, {10, 10});
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"], "onClick:hidden;onClick:hidden;onDoubleClick:hidden;");
+}
+
 // A method that gives a splitter's variable a new value moves the splitter
 // by it, with the objects it pushes, when the event cycle ends; a move past
 // the splitter's limits stops at them, and the same value again moves
@@ -3890,8 +3941,9 @@ TEST_F(DataEntryTest, APictureReportsItsPointEditsModesAndExports)
     EXPECT_EQ(s.fValues["vAfter"], "0");
     EXPECT_EQ(s.fValues["vEvents"],
               // a contextual click still reports the click, but leaves the
-              // mouse variables alone (here never set yet)
-              "onClick@,;onClick@,;onClick@,;onClick@20,15;"
+              // mouse variables alone (not set yet at the first one); once
+              // released, the mouse resting over the picture sets them
+              "onClick@,;onClick@20,15;onClick@20,15;onClick@20,15;"
               "onAfterEdit@20,15;onAfterEdit@20,15;onDataChange@20,15;");
     // The exported file is a JPEG of the picture's size, as the decoders read it.
     std::ifstream in(exported, std::ios::binary);
@@ -6647,6 +6699,69 @@ TEST_F(DataEntryTest, AnEntrysTipShowsTheValuesOfItsReferences)
     };
     Run(s);
     EXPECT_EQ(tips, (std::vector<std::string>{"Now first", "Set first!"}));
+}
+
+// The developer's tip over an object: only while the design process runs
+// and both Control and Shift are down; it names the object, its design
+// rectangle and the variable it shows, and stands for the help tip. The
+// mouse resting over an object is followed at idle, as in the product.
+TEST_F(DataEntryTest, TheDevelopersTipNeedsTheDesignProcessAndBothControlAndShift)
+{
+    struct Case {
+        const char* what;
+        bool design;
+        uint32_t modifiers;
+        VPoint over;
+        const char* tip;
+    } cases[] = {
+        {"both keys over an entry",
+         true,
+         kModifier_Control | kModifier_Shift,
+         {20, 10},
+         "name: a\ntop: 0 left: 0 width: 200 height: 20\nvariable: vA\n"},
+        {"both keys over a button",
+         true,
+         kModifier_Control | kModifier_Shift,
+         {20, 35},
+         "name: b\ntop: 25 left: 0 width: 40 height: 20\nvariable: vB\n"},
+        {"Control alone", true, kModifier_Control, {20, 10}, "help a"},
+        {"Shift alone", true, kModifier_Shift, {20, 10}, "help a"},
+        {"no design process", false, kModifier_Control | kModifier_Shift, {20, 10}, "help a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        s.fForm = R"({"pages": [null, {"objects": {
+          "a": {"type": "input", "left": 0, "top": 0, "width": 200, "height": 20, "dataSource": "vA",
+                "tooltip": "help a"},
+          "b": {"type": "button", "text": "B", "left": 0, "top": 25, "width": 40, "height": 20, "dataSource": "vB",
+                "focusable": false, "tooltip": "help b"}
+        }}]})";
+        std::string shown;
+        // The mouse starts outside the window: the form sees it arrive.
+        (void)VWindowServer::Get().PostMouse(kEventSub_MouseMoved, VPoint{900, 900}, 0, VWindow());
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            sDeveloperTipDesign = c.design ? fProcess : -1;
+            db_SetDesignProcessNumberProc([] { return sDeveloperTipDesign.load(); });
+            // Without a delay the tip shows at the tip manager's next turn.
+            VToolTipManager::Get().Reset();
+            VToolTipManager::Get().SetDelay(0);
+            d.MouseMove(w, c.over, c.modifiers);
+            // The form follows the resting mouse at its idle turns.
+            for (int i = 0; i < 60 && VToolTipManager::Get().GetCustomData() == nullptr; ++i)
+                Pass(50);
+            VToolTipManager::Get().Idle();
+            shown = VToolTipManager::Get().IsShown() ? VToolTipManager::Get().GetText().ToStdString() : "(none)";
+            db_SetDesignProcessNumberProc(nullptr);
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(shown, c.tip);
+        VToolTipManager::Get().Reset();
+        VToolTipManager::Get().SetDelay(VToolTipManager::kDefaultDelayTicks);
+    }
 }
 
 // Spell checking follows the record's "spellcheck" until it is set; turning

@@ -25,6 +25,7 @@
 #include "design/toolbox/VDesignLists.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "database/VDBNamedSets.h"
+#include "database/VDBVirtualNames.h"
 #include "database/VDBTableContext_db8z.h"
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONFormLoader.h"
@@ -47,6 +48,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VSystem.h"
 #include "platform/gui/VWindowServer.h"
+#include "platform/gui/XMacEvent.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "tests/forms/runtime/ChoiceListPresenter.h"
 #include "tests/opening/windows/WindowsFixture.h"
@@ -177,9 +179,10 @@ protected:
 
     // The list form on a window of 300 × 200 (eight rows between the header
     // and the footer band), loaded and opened.
-    saisierec_list& OpenList(int32_t inMode, const char* inMethod = "vEvents:=vEvents+Form event.description+\";\"")
+    saisierec_list& OpenList(int32_t inMode, const char* inMethod = "vEvents:=vEvents+Form event.description+\";\"",
+                             const char* inForm = kListForm)
     {
-        std::ofstream(fFolder + "/form.8ZForm") << kListForm;
+        std::ofstream(fFolder + "/form.8ZForm") << inForm;
         std::ofstream(fFolder + "/method.8Zm") << inMethod;
         EXPECT_EQ(fHarness->Run("vEvents:=\"\""), 0);
         VJSONFormLoader::Environment env;
@@ -333,6 +336,38 @@ TEST_F(ListFormTest, AHeaderMethodThatErrsStopsTheCyclesForTheLifeOfTheList)
     EXPECT_EQ(Events(), "");   // no header or display cycle any more
     // The rows still show their records.
     EXPECT_NE(std::find(texts.begin(), texts.end(), "client 1004"), texts.end());
+}
+
+// A button in the body acts on an edited record: it shows in the record
+// rows of a list entered in place only, never in the rows without a record;
+// a check box shows in every row.
+TEST_F(ListFormTest, BodyButtonsShowOnlyWhereARecordCanBeEdited)
+{
+    const char* form = R"({
+      "markerHeader": 20, "markerBody": 40, "markerBreak": 60, "markerFooter": 60,
+      "width": 300, "height": 200,
+      "pages": [null, {"objects": {
+        "name": {"type": "input", "left": 5, "top": 22, "width": 100, "height": 16, "dataSource": "[Clients]Name"},
+        "go": {"type": "button", "text": "Go", "left": 110, "top": 22, "width": 40, "height": 16},
+        "tick": {"type": "checkbox", "text": "Tick", "left": 160, "top": 22, "width": 60, "height": 16}
+      }}]
+    })";
+    AddClients(2);
+    VI_Manager handlers;   // the controls draw through the screen look
+    OpenList(kListSelection_Single, "", form);
+    auto count = [](const std::vector<std::string>& inTexts, const std::string& inText) {
+        return std::count(inTexts.begin(), inTexts.end(), inText);
+    };
+    VRecordingGraphicContext gc;
+    std::vector<std::string> texts = DrawTexts(gc);
+    EXPECT_EQ(count(texts, "client 1001"), 1);
+    EXPECT_EQ(count(texts, "Go"), 0);
+    const auto ticks = count(texts, "Tick");
+    EXPECT_GT(ticks, 2);   // the two records and the empty rows below them
+    List().SetEnterableInList(true);
+    texts = DrawTexts(gc);
+    EXPECT_EQ(count(texts, "Go"), 2);
+    EXPECT_EQ(count(texts, "Tick"), ticks);
 }
 
 TEST_F(ListFormTest, HighlightedRowsAreFilledBehindTheirObjects)
@@ -2952,6 +2987,101 @@ TEST_F(UniqueFieldTest, AValueAnotherRecordHoldsIsRefusedWithItsAlertAndTheRecor
                 ASSERT_TRUE(t->UnloadCurrentRecord(false));
             }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Field tips: an entry bound to a field that has no tip of its own shows
+// the field's tip from the structure; its own tip wins. The developer's
+// tip (design process running, Control and Shift down) names the table
+// and field numbers instead.
+
+namespace {
+
+constexpr int16_t kNotes = 3;
+
+const char* kNoteForm = R"({
+  "width": 300, "height": 120,
+  "pages": [null, {"objects": {
+    "code": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 20, "dataSource": "[Notes]Code"},
+    "label": {"type": "input", "left": 5, "top": 40, "width": 150, "height": 20, "dataSource": "[Notes]Label",
+              "tooltip": "its own tip"},
+    "plain": {"type": "input", "left": 5, "top": 70, "width": 150, "height": 20, "dataSource": "[Notes]Plain"}
+  }}]
+})";
+
+std::atomic<int32_t> sNoteDesignProcess{-1};
+
+class FieldTipTest : public ListFormRunTest {
+protected:
+    void SetUp() override
+    {
+        ListFormRunTest::SetUp();
+        VError err = VE_OK;
+        VRefPtr<CDB8ZTable> notes(fBase->CreateTable(VString("Notes"),
+                                                     {datatest::FieldDef("Code", DB8Z_String, 20),
+                                                      datatest::FieldDef("Label", DB8Z_String, 20),
+                                                      datatest::FieldDef("Plain", DB8Z_String, 20)},
+                                                     err),
+                                  false);
+        ASSERT_TRUE(notes) << err;
+        for (short field : {1, 2}) {
+            VValueBag bag;
+            VRefPtr<VValueBag> tip(new VValueBag, false);
+            (void)tip->SetString(VValueBag::CDataAttributeName, VString(field == 1 ? "the code's tip" : "the label's"));
+            (void)bag.AddElement(DB8ZBagKeys::tip, tip.Get());
+            ASSERT_EQ(notes->GetField(field)->SetExtraProperties(&bag), VE_OK);
+        }
+        ASSERT_TRUE(InitTableProxies());
+        VDBTableContext* t = Table(kNotes);
+        ASSERT_TRUE(t->CreateRecord(0));
+        ASSERT_EQ(t->GetCurrentRecord()->SetFieldString(1, VString("A1")), 0);
+        ASSERT_TRUE(t->SaveCurrentRecord(0));
+        ASSERT_TRUE(t->UnloadCurrentRecord(false));
+        fCode = "Query records([Notes];[Notes]Code;=;\"A1\")\nModify selection([Notes])";
+        fPrepare = [](VDBBaseContext_db8z* inBase) {
+            VRefPtr<VJSONObject> form = AdoptRef(ParseObject(kNoteForm));
+            inBase->GetTableContext(kNotes, true)->GetInputForm().UseForm(form.Get());
+        };
+    }
+    void TearDown() override
+    {
+        XMacEvent::SetCurrentModifiers(0);
+        db_SetDesignProcessNumberProc(nullptr);
+        ListFormRunTest::TearDown();
+    }
+};
+
+}   // namespace
+
+TEST_F(FieldTipTest, AFieldEntryWithoutATipOfItsOwnShowsTheFieldsTip)
+{
+    std::map<std::string, std::string> tips, developer;
+    Run([&](VGuiDriver& d) {
+        saisierec_runtime* entry =
+            WaitFor<saisierec_runtime>([](saisierec_runtime& e) { return IsInputForm(e) && e.GetFocus() != nullptr; });
+        ASSERT_NE(entry, nullptr) << fRunResult;
+        auto tipsOf = [&](std::map<std::string, std::string>& outTips) {
+            for (const char* name : {"code", "label", "plain"}) {
+                VFormObject_runtime* object = entry->FindObjectByName(VString(name));
+                ASSERT_NE(object, nullptr) << name;
+                VString tip;
+                object->GetTipText(tip, nullptr);
+                outTips[name] = tip.ToStdString();
+            }
+        };
+        tipsOf(tips);
+        sNoteDesignProcess = 1;
+        db_SetDesignProcessNumberProc([] { return sNoteDesignProcess.load(); });
+        XMacEvent::SetCurrentModifiers(kModifier_Control | kModifier_Shift);
+        tipsOf(developer);
+        XMacEvent::SetCurrentModifiers(0);
+        db_SetDesignProcessNumberProc(nullptr);
+        d.Key(53, 0, VString(), fWindow);
+    });
+    EXPECT_EQ(tips, (std::map<std::string, std::string>{
+                        {"code", "the code's tip"}, {"label", "its own tip"}, {"plain", ""}}));
+    EXPECT_EQ(developer["code"], "name: code\ntop: 5 left: 5 width: 150 height: 20\ntable: 3 field: 1\n");
+    EXPECT_EQ(developer["plain"], "name: plain\ntop: 70 left: 5 width: 150 height: 20\ntable: 3 field: 3\n");
 }
 
 // ---------------------------------------------------------------------------
