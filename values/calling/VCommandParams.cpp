@@ -4,6 +4,7 @@
 #include "values/calling/VCommandParams.h"
 
 #include "values/calling/VCommandParamLinks.h"
+#include "values/calling/VHandedParams.h"
 
 #include <cstring>
 #include <new>
@@ -314,6 +315,10 @@ void SetLongParam(runtime8zLink* inLink, int inNumber, int32_t inValue, VParamVa
     }
     (void)ReportDataSourceError(cp_Block(inLink), ds->SetLong(inValue), CV_Long);
 }
+
+int32_t VParamLongVariable::GetGeneral() { return GetLongParam(fLink, fNumber, Hold()); }
+
+void VParamLongVariable::SetGeneral(int32_t inValue) { SetLongParam(fLink, fNumber, inValue, Hold()); }
 
 VDataSource* CreateDataSourceFromPointerParam(runtime8zLink* inLink, int inNumber)
 {
