@@ -98,8 +98,7 @@ bool blob_WriteAtOffsetInPlace(runtime8zLink* inLink, const void* inBytes, int32
 bool GenericObjectToBlob(runtime8zLink* inLink, const void* inBytes, int32_t inLength)
 {
     const int count = inLink->fParameterCount;
-    const bool star =
-        (count >= 3 && valuecmds::IsStarParam(inLink, 3)) || (count >= 4 && valuecmds::IsStarParam(inLink, 4));
+    const bool star = (count >= 3 && IsStarParamInline(inLink, 3)) || (count >= 4 && IsStarParamInline(inLink, 4));
     bool written = false;
     if (count >= 4 && !star && blob_WriteAtOffsetInPlace(inLink, inBytes, inLength, written))
         return written;
@@ -151,7 +150,7 @@ bool BlobToGenericObject(runtime8zLink* inLink, void* outBytes, int32_t inLength
 
 bool blob_BigEndian(runtime8zLink* inLink, int inNumber)
 {
-    return inLink->fParameterCount >= inNumber && !valuecmds::IsStarParam(inLink, inNumber) &&
+    return inLink->fParameterCount >= inNumber && !IsStarParamInline(inLink, inNumber) &&
            GetLongParamInline(inLink, inNumber) == 1;
 }
 
@@ -222,7 +221,7 @@ void do_BlobToLong(runtime8zLink* inLink)
 
 int32_t blob_RealFormat(runtime8zLink* inLink, int inNumber)
 {
-    if (inLink->fParameterCount < inNumber || valuecmds::IsStarParam(inLink, inNumber))
+    if (inLink->fParameterCount < inNumber || IsStarParamInline(inLink, inNumber))
         return 0;
     const int32_t format = GetLongParamInline(inLink, inNumber);
     return format == 1 || format == 2 ? format : 0;
@@ -266,7 +265,7 @@ void do_BlobToReal(runtime8zLink* inLink)
 
 int32_t blob_TextFormat(runtime8zLink* inLink, int inNumber)
 {
-    if (inLink->fParameterCount < inNumber || valuecmds::IsStarParam(inLink, inNumber))
+    if (inLink->fParameterCount < inNumber || IsStarParamInline(inLink, inNumber))
         return 0;
     return GetLongParam(inLink, inNumber);
 }
@@ -503,7 +502,7 @@ void do_FileToBlob(runtime8zLink* inLink)
     VMemoryBuffer<> content;
     VError err = VE_OK;
     // Linux documents have no resource fork: with the star the BLOB is empty.
-    if (!(inLink->fParameterCount >= 3 && valuecmds::IsStarParam(inLink, 3))) {
+    if (!(inLink->fParameterCount >= 3 && IsStarParamInline(inLink, 3))) {
         VFileDesc* rawDesc = nullptr;
         err = VFileDesc::Open(*file, FA_READ, FO_OpenExisting, &rawDesc);
         std::unique_ptr<VFileDesc> desc(rawDesc);
@@ -552,7 +551,7 @@ void do_BlobToFile(runtime8zLink* inLink)
         return;
     }
     // Linux documents have no resource fork: with the star nothing is written.
-    if (inLink->fParameterCount >= 3 && valuecmds::IsStarParam(inLink, 3)) {
+    if (inLink->fParameterCount >= 3 && IsStarParamInline(inLink, 3)) {
         valuecmds::SetOK(inLink, true);
         return;
     }

@@ -380,19 +380,7 @@ uint8_t GetDefinedParamKind(runtime8zLink* inLink, int inNumber) { return cp_Par
 
 // ---------------------------------------------------------------- readers
 
-bool IsStarParam(runtime8zLink* inLink, int inNumber)
-{
-    if (inLink == nullptr || inNumber < 1 || inNumber > inLink->fParameterCount)
-        return false;
-    const champvar_template<256>* cell = inLink->fParameters[inNumber - 1];
-    if (cell == nullptr)
-        return false;
-    // An operator operand arrives as its token (by reference), or as the
-    // empty value slot that the evaluator leaves for it.
-    if (cell->fSpare == kParamMode_Reference)
-        return cell->fKind == operation && cell->fPayload[0] == stmultiplie;
-    return cell->fKind == CV_Undefined;
-}
+bool IsStarParam(runtime8zLink* inLink, int inNumber) { return IsStarParamInline(inLink, inNumber); }
 
 int32_t GetLongParam(runtime8zLink* inLink, int inNumber)
 {

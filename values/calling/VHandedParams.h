@@ -1,5 +1,5 @@
 // Parameters read and written where they lie, for handlers run often: a
-// longint argument read from its cell, the entry of a variable that the
+// longint argument read from its cell, the star operator recognised, the entry of a variable that the
 // caller handed with the call, and a longint variable that a command reads
 // and writes back (an offset it moves past what it read or wrote), in its
 // own cell without a data source. Each falls back on the general accessor,
@@ -15,6 +15,7 @@
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VVariableEntry.h"
+#include "values/tokens/TokenFormat.h"
 
 namespace ovak {
 
@@ -46,6 +47,20 @@ inline int32_t GetLongParamInline(runtime8zLink* inLink, int inNumber)
             return v;
     }
     return GetLongParam(inLink, inNumber);
+}
+
+// IsStarParam, inline: an operator operand arrives as its token (by
+// reference), or as the empty value slot that the evaluator leaves for it.
+inline bool IsStarParamInline(const runtime8zLink* inLink, int inNumber)
+{
+    if (inLink == nullptr || inNumber < 1 || inNumber > inLink->fParameterCount)
+        return false;
+    const champvar_template<256>* cell = inLink->fParameters[inNumber - 1];
+    if (cell == nullptr)
+        return false;
+    if (cell->fSpare == kParamMode_Reference)
+        return cell->fKind == operation && cell->fPayload[0] == stmultiplie;
+    return cell->fKind == CV_Undefined;
 }
 
 // The entry of the variable passed by reference as parameter n, when the
