@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include "values/ChampVar.h"
@@ -94,20 +93,21 @@ public:
         return GetGeneral();
     }
 
-    // A Long cell takes the number as a stored Long would be (the rest of
-    // the cell cleared), a Real one as the store converts it.
+    // A Long cell takes the number, a Real one the number as the store
+    // converts it; as the interpreter's own store of a number, only the
+    // payload is written (a scalar's other bytes mean nothing), and the
+    // change is recorded as every stored value is.
     void Set(int32_t inValue)
     {
         if (!fHold) {
             if (VVariableEntry* e = GetHandedEntry(fLink, fNumber); e != nullptr) {
                 const uint8_t kind = e->fValue.fKind;
                 if (kind == CV_Long || kind == CV_Real) {
-                    std::memset(&e->fValue, 0, sizeof e->fValue);
-                    e->fValue.fKind = kind;
                     if (kind == CV_Long)
                         cv_Set<int32_t>(e->fValue, kCVOffPayload, inValue);
                     else
                         cv_Set<double>(e->fValue, kCVOffPayload, double(inValue));
+                    e->fValue.fSpare = 0;
                     ++e->fStamp;
                     return;
                 }
