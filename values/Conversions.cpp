@@ -110,13 +110,7 @@ bool CVToLong(const Cell& inCell, int32_t* outValue, bool inBooleansAsNumbers, b
     bool overflow = false;
     switch (inCell.fKind) {
         case CV_Real: {
-            const double d = cv_Get<double>(inCell, kCVOffPayload);
-            // A whole number within the range is itself, with no rounding call.
-            if (d >= -2147483648.0 && d <= 2147483647.0 && double(int32_t(d)) == d) {
-                v = int32_t(d);
-                break;
-            }
-            double r = std::nearbyint(d);
+            double r = std::nearbyint(cv_Get<double>(inCell, kCVOffPayload));
             v = Num2Longint(r);
             overflow = double(v) != r;
             break;

@@ -1,9 +1,9 @@
 // Parameters read and written where they lie, for handlers run often: a
-// longint argument read from its cell, the star operator recognised, the entry of a variable that the
-// caller handed with the call, and a longint variable that a command reads
-// and writes back (an offset it moves past what it read or wrote), in its
-// own cell without a data source. Each falls back on the general accessor,
-// so values and errors are the same.
+// longint argument read from its cell, the star operator recognised, the
+// entry of a variable that the caller handed with the call, and a longint
+// variable that a command reads and writes back (an offset it moves past
+// what it read or wrote), in its own cell without a data source. Each falls
+// back on the general accessor, so values and errors are the same.
 // Thread rule: runs in the language process that called the command.
 #pragma once
 
