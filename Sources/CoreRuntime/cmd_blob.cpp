@@ -23,6 +23,7 @@
 #include "values/VBlobContainer.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VHandedParams.h"
 #include "values/context/VLanguageErrors.h"
 
 namespace ovak {
@@ -40,7 +41,7 @@ constexpr int32_t blob_kErrExpand = -10600;
 
 bool blob_Report(runtime8zLink* inLink, EDataSourceError inErr)
 {
-    return ReportDataSourceError(inLink->fBlock, inErr, CV_Blob, false, blob_kMsgBlob);
+    return inErr == kDS_OK || ReportDataSourceError(inLink->fBlock, inErr, CV_Blob, false, blob_kMsgBlob);
 }
 
 void blob_Range(runtime8zLink* inLink)
@@ -55,24 +56,19 @@ void blob_Range(runtime8zLink* inLink)
 template <class Write>
 bool blob_WriteAtOffset(runtime8zLink* inLink, int32_t inLength, Write&& inWrite)
 {
-    // The offset variable is read and moved through one source.
-    VParamVariableHold offsetSource(inLink, 4);
-    const int32_t offset = GetLongParam(inLink, 4, offsetSource);
+    // The offset variable is read and moved in one place.
+    VParamLongVariable offsetVariable(inLink, 4);
+    const int32_t offset = offsetVariable.Get();
     if (offset < 0) {
         zsyntax(blob_kErrRange, inLink);
         return false;
     }
     EDataSourceError err = kDS_NoMemory;
     if (int64_t(offset) + inLength <= INT32_MAX) {
-        SetLongParam(inLink, 4, offset + inLength, offsetSource);
+        offsetVariable.Set(offset + inLength);
         err = inWrite(offset);
     }
     return blob_Report(inLink, err);
-}
-
-EDataSourceError blob_KindOfCell(VDSCell& inCell, void*, bool&)
-{
-    return inCell.fKind == CV_Blob ? kDS_OK : kDS_WrongKind;
 }
 
 // The write at an offset into a BLOB variable whose entry the call handed
@@ -81,14 +77,17 @@ EDataSourceError blob_KindOfCell(VDSCell& inCell, void*, bool&)
 // (the general path then runs).
 bool blob_WriteAtOffsetInPlace(runtime8zLink* inLink, const void* inBytes, int32_t inLength, bool& outWritten)
 {
-    VParamVariableHold blobHold(inLink, 2);
-    EDataSourceError err = kDS_OK;
-    if (!blobHold.ChangeHandedInPlace(&blob_KindOfCell, nullptr, err) || err != kDS_OK)
+    const VVariableEntry* blob = GetHandedEntry(inLink, 2);
+    if (blob == nullptr || blob->fValue.fKind != CV_Blob)
         return false;
     outWritten = blob_WriteAtOffset(inLink, inLength, [&](int32_t inOffset) {
+        // Found again: the offset's write back may have gone through the
+        // variable tables.
+        VVariableEntry* entry = GetHandedEntry(inLink, 2);
+        if (entry == nullptr)
+            return EDataSourceError(kDS_WrongKind);
         ds_detail::BlobWrite write{inOffset, inBytes, 0, inLength};
-        EDataSourceError written = kDS_OK;
-        return blobHold.ChangeHandedInPlace(&ds_detail::WriteBlobCell, &write, written) ? written : kDS_WrongKind;
+        return EDataSourceError(entry->ChangeInPlace(&ds_detail::WriteBlobCell, &write));
     });
     return true;
 }
@@ -99,8 +98,7 @@ bool blob_WriteAtOffsetInPlace(runtime8zLink* inLink, const void* inBytes, int32
 bool GenericObjectToBlob(runtime8zLink* inLink, const void* inBytes, int32_t inLength)
 {
     const int count = inLink->fParameterCount;
-    const bool star =
-        (count >= 3 && valuecmds::IsStarParam(inLink, 3)) || (count >= 4 && valuecmds::IsStarParam(inLink, 4));
+    const bool star = (count >= 3 && IsStarParamInline(inLink, 3)) || (count >= 4 && IsStarParamInline(inLink, 4));
     bool written = false;
     if (count >= 4 && !star && blob_WriteAtOffsetInPlace(inLink, inBytes, inLength, written))
         return written;
@@ -132,9 +130,9 @@ bool BlobToGenericObject(runtime8zLink* inLink, void* outBytes, int32_t inLength
         return false;
     }
     const bool hasOffset = inLink->fParameterCount >= 3;
-    // The offset variable is read and moved through one source.
-    VParamVariableHold offsetSource(inLink, 3);
-    const int32_t offset = hasOffset ? GetLongParam(inLink, 3, offsetSource) : 0;
+    // The offset variable is read and moved in one place.
+    VParamLongVariable offsetVariable(inLink, 3);
+    const int32_t offset = hasOffset ? offsetVariable.Get() : 0;
     const int32_t size = blob.GetSize();
     if (offset < 0 || int64_t(offset) + inLength > size) {
         blob_Range(inLink);
@@ -145,15 +143,15 @@ bool BlobToGenericObject(runtime8zLink* inLink, void* outBytes, int32_t inLength
         return false;
     }
     if (hasOffset)
-        SetLongParam(inLink, 3, offset + inLength, offsetSource);
+        offsetVariable.Set(offset + inLength);
     valuecmds::SetOK(inLink, true);
     return true;
 }
 
 bool blob_BigEndian(runtime8zLink* inLink, int inNumber)
 {
-    return inLink->fParameterCount >= inNumber && !valuecmds::IsStarParam(inLink, inNumber) &&
-           GetLongParam(inLink, inNumber) == 1;
+    return inLink->fParameterCount >= inNumber && !IsStarParamInline(inLink, inNumber) &&
+           GetLongParamInline(inLink, inNumber) == 1;
 }
 
 void blob_Reverse(uint8_t* ioBytes, size_t inCount) { std::reverse(ioBytes, ioBytes + inCount); }
@@ -179,7 +177,7 @@ void do_setblobsize(runtime8zLink* inLink)
 
 void do_IntToBlob(runtime8zLink* inLink)
 {
-    int16_t value = int16_t(GetLongParam(inLink, 1));
+    int16_t value = int16_t(GetLongParamInline(inLink, 1));
     uint8_t bytes[2];
     std::memcpy(bytes, &value, 2);
     if (blob_BigEndian(inLink, 3))
@@ -201,7 +199,7 @@ void do_BlobToInt(runtime8zLink* inLink)
 
 void do_LongToBlob(runtime8zLink* inLink)
 {
-    int32_t value = GetLongParam(inLink, 1);
+    int32_t value = GetLongParamInline(inLink, 1);
     uint8_t bytes[4];
     std::memcpy(bytes, &value, 4);
     if (blob_BigEndian(inLink, 3))
@@ -223,9 +221,9 @@ void do_BlobToLong(runtime8zLink* inLink)
 
 int32_t blob_RealFormat(runtime8zLink* inLink, int inNumber)
 {
-    if (inLink->fParameterCount < inNumber || valuecmds::IsStarParam(inLink, inNumber))
+    if (inLink->fParameterCount < inNumber || IsStarParamInline(inLink, inNumber))
         return 0;
-    const int32_t format = GetLongParam(inLink, inNumber);
+    const int32_t format = GetLongParamInline(inLink, inNumber);
     return format == 1 || format == 2 ? format : 0;
 }
 
@@ -267,7 +265,7 @@ void do_BlobToReal(runtime8zLink* inLink)
 
 int32_t blob_TextFormat(runtime8zLink* inLink, int inNumber)
 {
-    if (inLink->fParameterCount < inNumber || valuecmds::IsStarParam(inLink, inNumber))
+    if (inLink->fParameterCount < inNumber || IsStarParamInline(inLink, inNumber))
         return 0;
     return GetLongParam(inLink, inNumber);
 }
@@ -504,7 +502,7 @@ void do_FileToBlob(runtime8zLink* inLink)
     VMemoryBuffer<> content;
     VError err = VE_OK;
     // Linux documents have no resource fork: with the star the BLOB is empty.
-    if (!(inLink->fParameterCount >= 3 && valuecmds::IsStarParam(inLink, 3))) {
+    if (!(inLink->fParameterCount >= 3 && IsStarParamInline(inLink, 3))) {
         VFileDesc* rawDesc = nullptr;
         err = VFileDesc::Open(*file, FA_READ, FO_OpenExisting, &rawDesc);
         std::unique_ptr<VFileDesc> desc(rawDesc);
@@ -553,7 +551,7 @@ void do_BlobToFile(runtime8zLink* inLink)
         return;
     }
     // Linux documents have no resource fork: with the star nothing is written.
-    if (inLink->fParameterCount >= 3 && valuecmds::IsStarParam(inLink, 3)) {
+    if (inLink->fParameterCount >= 3 && IsStarParamInline(inLink, 3)) {
         valuecmds::SetOK(inLink, true);
         return;
     }

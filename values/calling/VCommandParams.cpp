@@ -4,6 +4,7 @@
 #include "values/calling/VCommandParams.h"
 
 #include "values/calling/VCommandParamLinks.h"
+#include "values/calling/VHandedParams.h"
 
 #include <cstring>
 #include <new>
@@ -315,6 +316,10 @@ void SetLongParam(runtime8zLink* inLink, int inNumber, int32_t inValue, VParamVa
     (void)ReportDataSourceError(cp_Block(inLink), ds->SetLong(inValue), CV_Long);
 }
 
+int32_t VParamLongVariable::GetGeneral() { return GetLongParam(fLink, fNumber, Hold()); }
+
+void VParamLongVariable::SetGeneral(int32_t inValue) { SetLongParam(fLink, fNumber, inValue, Hold()); }
+
 VDataSource* CreateDataSourceFromPointerParam(runtime8zLink* inLink, int inNumber)
 {
     VRefPtr<V8ZPointer> p;
@@ -375,19 +380,7 @@ uint8_t GetDefinedParamKind(runtime8zLink* inLink, int inNumber) { return cp_Par
 
 // ---------------------------------------------------------------- readers
 
-bool IsStarParam(runtime8zLink* inLink, int inNumber)
-{
-    if (inLink == nullptr || inNumber < 1 || inNumber > inLink->fParameterCount)
-        return false;
-    const champvar_template<256>* cell = inLink->fParameters[inNumber - 1];
-    if (cell == nullptr)
-        return false;
-    // An operator operand arrives as its token (by reference), or as the
-    // empty value slot that the evaluator leaves for it.
-    if (cell->fSpare == kParamMode_Reference)
-        return cell->fKind == operation && cell->fPayload[0] == stmultiplie;
-    return cell->fKind == CV_Undefined;
-}
+bool IsStarParam(runtime8zLink* inLink, int inNumber) { return IsStarParamInline(inLink, inNumber); }
 
 int32_t GetLongParam(runtime8zLink* inLink, int inNumber)
 {

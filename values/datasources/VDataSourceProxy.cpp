@@ -1041,8 +1041,15 @@ EDataSourceError ds_detail::WriteBlobCell(VDSCell& ioCell, void* inWrite, bool& 
         return kDS_OK;
     outChanged = true;
     const int32_t oldSize = dsp_BlobSize(ioCell);
-    if (w.fOffset + w.fCount > oldSize) {
-        EDataSourceError err = SetBlobSize(&ioCell, w.fOffset + w.fCount, false, 0);
+    const int32_t end = w.fOffset + w.fCount;
+    if (char** h = dsp_BlobHandle(ioCell); h != nullptr && w.fOffset == oldSize) {
+        // Written at the end: every byte added is written below, so none
+        // is filled first (the handle grows by steps, not at every call).
+        if (sethsize(h, end) != 0)
+            return kDS_NoMemory;
+        cv_Set<int32_t>(ioCell, kCVOffBlobSize, end);
+    } else if (end > oldSize) {
+        EDataSourceError err = SetBlobSize(&ioCell, end, false, 0);
         if (err != kDS_OK)
             return err;
         if (w.fOffset > oldSize)

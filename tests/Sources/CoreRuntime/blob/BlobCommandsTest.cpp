@@ -213,6 +213,64 @@ TEST_F(Blobs, ALineRunAgainWritesAsItsFirstRun)
     EXPECT_EQ(h.Real("vO"), 16);
 }
 
+// An offset variable is read and moved in its own cell only while it holds
+// a whole number; anything else (a fraction, a number past the longint
+// range, a boolean, a text, the BLOB itself) takes the general accessors,
+// with their rounding, conversions and errors, on every run of a line.
+TEST_F(Blobs, OffsetsOfOtherContentsTakeTheGeneralAccessors)
+{
+    const auto outcome = [](Harness& h) {
+        std::string out = Hex(h, "vB") + " | ";
+        switch (h.Kind("vO")) {
+            case CV_Real:
+                out += "real " + std::to_string(h.Real("vO"));
+                break;
+            case CV_Long:
+                out += "long " + std::to_string(int64_t(h.Real("vO")));
+                break;
+            case CV_Bool:
+                out += h.Bool("vO") ? "true" : "false";
+                break;
+            case CV_Blob:
+                out += "blob";
+                break;
+            default:
+                out += "text " + h.Text("vO");
+                break;
+        }
+        for (int e : Errors(h))
+            out += " e" + std::to_string(e);
+        return out + " x" + std::to_string(int64_t(h.Real("vX"))) + " ok" + std::to_string(int(h.Real("vOK")));
+    };
+    // The line runs twice: from the evaluator with a whole offset, then
+    // from its site (the variables' entries handed) with the offset given.
+    const struct {
+        const char* fLine;
+        const char* fOffset;
+        const char* fOutcome;
+    } cases[] = {
+        {"Long to blob($i;vB;0;vO)", "1.5", "01 00 02 00 00 00 01 01 01 01 01 01 | real 6.000000 x0 ok1"},
+        {"Long to blob($i;vB;0;vO)", "2.5", "01 00 02 00 00 00 01 01 01 01 01 01 | real 6.000000 x0 ok1"},
+        {"Long to blob($i;vB;0;vO)", "-0.25", "02 00 00 00 01 01 01 01 01 01 01 01 | real 4.000000 x0 ok1"},
+        {"Long to blob($i;vB;0;vO)", "4294967300", "01 00 00 00 02 00 00 00 01 01 01 01 | real 8.000000 x0 ok1"},
+        {"Long to blob($i;vB;0;vO)", "-1", "01 00 00 00 01 01 01 01 01 01 01 01 | real -1.000000 e53 x0 ok0"},
+        {"Long to blob($i;vB;0;vO)", "True", "02 00 00 00 01 01 01 01 01 01 01 01 | true e7 e7 x0 ok0"},
+        {"Long to blob($i;vB;0;vO)", "\"2\"", "02 00 00 00 01 01 01 01 01 01 01 01 | text 2 e7 e7 x0 ok0"},
+        {"Long to blob($i;vB;0;vO)", "vB", "02 00 00 00 01 01 01 01 01 01 01 01 | blob e7 e7 x0 ok0"},
+        {"vX:=Blob to long(vB;0;vO)", "1.5", "01 01 01 01 01 01 01 01 01 01 01 01 | real 6.000000 x16843009 ok1"},
+        {"vX:=Blob to long(vB;0;vO)", "True", "01 01 01 01 01 01 01 01 01 01 01 01 | true e7 e7 x16843009 ok0"},
+        {"vX:=Blob to long(vB;0;vO)", "\"2\"", "01 01 01 01 01 01 01 01 01 01 01 01 | text 2 e7 e7 x16843009 ok0"},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        const std::string lines = std::string("Declare blob(vB)\nSet blob length(vB;12;1)\nvO:=0\nvX:=0\n"
+                                              "For ($i;1;2)\nIf ($i=2)\nvO:=") +
+                                  c.fOffset + "\nEnd if\n" + c.fLine + "\nEnd for\nvOK:=OK";
+        (void)h.Run(lines);
+        EXPECT_EQ(outcome(h), c.fOutcome) << lines;
+    }
+}
+
 // A write marks the BLOB and its offset changed (their stamps move, which
 // forms showing them follow); a refused write moves neither.
 TEST_F(Blobs, OffsetWritesMoveTheStampsOfWhatTheyChange)

@@ -1,0 +1,134 @@
+// Parameters read and written where they lie, for handlers run often: a
+// longint argument read from its cell, the star operator recognised, the
+// entry of a variable that the caller handed with the call, and a longint
+// variable that a command reads and writes back (an offset it moves past
+// what it read or wrote), in its own cell without a data source. Each falls
+// back on the general accessor, so values and errors are the same.
+// Thread rule: runs in the language process that called the command.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "values/ChampVar.h"
+#include "values/calling/VCommandParamLinks.h"
+#include "values/calling/VCommandParams.h"
+#include "values/context/VVariableEntry.h"
+#include "values/tokens/TokenFormat.h"
+
+namespace ovak {
+
+// The whole number a Long or a Real cell holds, when it fits a longint as
+// it is (no rounding); false for anything else.
+inline bool ReadWholeLongInCell(const champvar_template<256>& inCell, int32_t& outValue)
+{
+    if (inCell.fKind == CV_Long) {
+        outValue = cv_Get<int32_t>(inCell, kCVOffPayload);
+        return true;
+    }
+    if (inCell.fKind == CV_Real) {
+        const double d = cv_Get<double>(inCell, kCVOffPayload);
+        if (d >= -2147483648.0 && d <= 2147483647.0 && double(int32_t(d)) == d) {
+            outValue = int32_t(d);
+            return true;
+        }
+    }
+    return false;
+}
+
+// GetLongParam, with a whole number passed as a value read inline.
+inline int32_t GetLongParamInline(runtime8zLink* inLink, int inNumber)
+{
+    if (inNumber >= 1 && inNumber <= inLink->fParameterCount && inLink->fParameters != nullptr) {
+        const champvar_template<256>* cell = inLink->fParameters[inNumber - 1];
+        int32_t v = 0;
+        if (cell != nullptr && cell->fSpare != kParamMode_Reference && ReadWholeLongInCell(*cell, v))
+            return v;
+    }
+    return GetLongParam(inLink, inNumber);
+}
+
+// IsStarParam, inline: an operator operand arrives as its token (by
+// reference), or as the empty value slot that the evaluator leaves for it.
+inline bool IsStarParamInline(const runtime8zLink* inLink, int inNumber)
+{
+    if (inLink == nullptr || inNumber < 1 || inNumber > inLink->fParameterCount)
+        return false;
+    const champvar_template<256>* cell = inLink->fParameters[inNumber - 1];
+    if (cell == nullptr)
+        return false;
+    if (cell->fSpare == kParamMode_Reference)
+        return cell->fKind == operation && cell->fPayload[0] == stmultiplie;
+    return cell->fKind == CV_Undefined;
+}
+
+// The entry of the variable passed by reference as parameter n, when the
+// call handed it and no entry of the process's tables was removed since;
+// null otherwise (the variable is then found by its name). Whoever changes
+// the cell goes through VVariableEntry::ChangeInPlace, which records it.
+inline VVariableEntry* GetHandedEntry(const runtime8zLink* inLink, int inNumber)
+{
+    const uint32_t bit = inNumber >= 1 && inNumber <= 32 ? 1u << (inNumber - 1) : 0;
+    return (inLink->fBoundMask & bit) != 0 ? inLink->fBound[inNumber - 1].Get() : nullptr;
+}
+
+// Parameter n read as a longint and written back, with the values and
+// errors of GetLongParam and SetLongParam through one VParamVariableHold.
+// A handed variable holding a number is read and written in its cell; any
+// other parameter goes through the hold, built at its first use.
+class VParamLongVariable {
+public:
+    VParamLongVariable(runtime8zLink* inLink, int inNumber) : fLink(inLink), fNumber(inNumber) {}
+    VParamLongVariable(const VParamLongVariable&) = delete;
+    VParamLongVariable& operator=(const VParamLongVariable&) = delete;
+
+    int32_t Get()
+    {
+        int32_t v = 0;
+        if (!fHold) {
+            if (const VVariableEntry* e = GetHandedEntry(fLink, fNumber);
+                e != nullptr && ReadWholeLongInCell(e->fValue, v))
+                return v;
+        }
+        return GetGeneral();
+    }
+
+    // A Long cell takes the number, a Real one the number as the store
+    // converts it; as the interpreter's own store of a number, only the
+    // payload is written (a scalar's other bytes mean nothing), and the
+    // change is recorded as every stored value is.
+    void Set(int32_t inValue)
+    {
+        if (!fHold) {
+            if (VVariableEntry* e = GetHandedEntry(fLink, fNumber); e != nullptr) {
+                const uint8_t kind = e->fValue.fKind;
+                if (kind == CV_Long || kind == CV_Real) {
+                    if (kind == CV_Long)
+                        cv_Set<int32_t>(e->fValue, kCVOffPayload, inValue);
+                    else
+                        cv_Set<double>(e->fValue, kCVOffPayload, double(inValue));
+                    e->fValue.fSpare = 0;
+                    ++e->fStamp;
+                    return;
+                }
+            }
+        }
+        SetGeneral(inValue);
+    }
+
+private:
+    int32_t GetGeneral();
+    void SetGeneral(int32_t inValue);
+    VParamVariableHold& Hold()
+    {
+        if (!fHold)
+            fHold.emplace(fLink, fNumber);
+        return *fHold;
+    }
+
+    runtime8zLink* fLink;
+    int fNumber;
+    std::optional<VParamVariableHold> fHold;
+};
+
+}   // namespace ovak
