@@ -78,9 +78,11 @@ SAX8ZNode& SAX8ZDocumentHandler::_Append(int16_t inKind)
     std::unique_ptr<SAX8ZNode> node = std::move(fSpareNodes.back());
     fSpareNodes.pop_back();
     // The strings keep their buffers for the texts of this event, and a
-    // start element sets its own number of attributes.
+    // start element sets its own number of attributes. Every event but the
+    // end of the document writes its first text over the old one.
     node->fKind = inKind;
-    saxread_Empty(node->fText);
+    if (inKind == kSAXEvent_EndDocument)
+        saxread_Empty(node->fText);
     saxread_Empty(node->fText2);
     saxread_Empty(node->fText3);
     node->fConsumed = false;
