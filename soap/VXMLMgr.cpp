@@ -263,7 +263,7 @@ constexpr EDataSourceError xmlattr_kNotInPlace = -1000;
 // takes the general path.
 EDataSourceError xmlattr_FillTextArray(VDSCell& ioCell, void* inList, bool& outChanged)
 {
-    const auto& list = *static_cast<const std::vector<VString>*>(inList);
+    const auto& list = *static_cast<const std::span<const VString>*>(inList);
     const uint8_t kind = ioCell.fKind;
     if ((kind != CV_StrArray && kind != CV_StrFixArray && kind != CV_StrUnicodeArray) ||
         !CompatibleKindForArray(ioCell, GuessBestArrayElementKind(CV_StrArray)) || list.size() > size_t(INT32_MAX))
@@ -280,10 +280,10 @@ EDataSourceError xmlattr_FillTextArray(VDSCell& ioCell, void* inList, bool& outC
 
 }   // namespace
 
-bool VXMLMgr::GetXMLAttributesParameters(const std::vector<VString>& inNames, const std::vector<VString>& inValues,
+bool VXMLMgr::GetXMLAttributesParameters(std::span<const VString> inNames, std::span<const VString> inValues,
                                          int inFirst, runtime8zLink* inLink)
 {
-    const std::vector<VString>* lists[2] = {&inNames, &inValues};
+    const std::span<const VString>* lists[2] = {&inNames, &inValues};
     for (int k = 0; k < 2; ++k) {
         const int number = inFirst + k;
         if (inLink->fParameterCount < number)
@@ -293,7 +293,7 @@ bool VXMLMgr::GetXMLAttributesParameters(const std::vector<VString>& inNames, co
         VParamVariableHold held(inLink, number);
         // A text array variable is filled where it lies.
         EDataSourceError inPlace = xmlattr_kNotInPlace;
-        if (!held.ChangeInPlace(&xmlattr_FillTextArray, const_cast<std::vector<VString>*>(lists[k]), inPlace))
+        if (!held.ChangeInPlace(&xmlattr_FillTextArray, const_cast<std::span<const VString>*>(lists[k]), inPlace))
             inPlace = xmlattr_kNotInPlace;
         bool ok = inPlace == kDS_OK;
         if (inPlace == xmlattr_kNotInPlace) {
@@ -304,7 +304,7 @@ bool VXMLMgr::GetXMLAttributesParameters(const std::vector<VString>& inNames, co
             ok = target != nullptr;
             if (ok) {
                 VDataSource_array array(target);
-                const std::vector<VString>& list = *lists[k];
+                const std::span<const VString>& list = *lists[k];
                 ok = array.ResizeForKind(int32_t(list.size()), CV_StrArray, 0, true) == kDS_OK;
                 for (size_t i = 0; ok && i < list.size(); ++i)
                     ok = array.SetString(int32_t(i + 1), list[i]) == kDS_OK;
