@@ -27,13 +27,16 @@ namespace {
 
 using bench_xml::RecordFile;
 
-void BM_Anchor_RawProgressiveSAX(benchmark::State& state)
+// The file stepped through by the progressive parser, a new parser and
+// handler for each iteration.
+template <class Handler>
+void RunRawProgressiveSAX(benchmark::State& state)
 {
     namespace xc = ovak::xc;
     int64_t steps = 0;
     for (auto _ : state) {
         std::unique_ptr<xc::SAXParser> parser(ovak::XMLCreateProgressiveSAXParser(false));
-        xc::HandlerBase handler;
+        Handler handler;
         parser->setDocumentHandler(&handler);
         parser->setErrorHandler(&handler);
         xc::XMLPScanToken token;
@@ -43,10 +46,13 @@ void BM_Anchor_RawProgressiveSAX(benchmark::State& state)
             more = parser->parseNext(token);
         }
         parser->parseReset(token);
+        benchmark::DoNotOptimize(&handler);
     }
     benchmark::DoNotOptimize(steps);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(RecordFile())));
 }
+
+void BM_Anchor_RawProgressiveSAX(benchmark::State& state) { RunRawProgressiveSAX<ovak::xc::HandlerBase>(state); }
 BENCHMARK(BM_Anchor_RawProgressiveSAX)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What the reading method does beyond the empty handler above, at its
@@ -77,27 +83,7 @@ public:
     std::vector<std::u16string> fValues;
 };
 
-void BM_Anchor_RawProgressiveSAXCopying(benchmark::State& state)
-{
-    namespace xc = ovak::xc;
-    int64_t steps = 0;
-    for (auto _ : state) {
-        std::unique_ptr<xc::SAXParser> parser(ovak::XMLCreateProgressiveSAXParser(false));
-        CopyingHandler handler;
-        parser->setDocumentHandler(&handler);
-        parser->setErrorHandler(&handler);
-        xc::XMLPScanToken token;
-        bool more = parser->parseFirst(RecordFile().c_str(), token);
-        while (more) {
-            ++steps;
-            more = parser->parseNext(token);
-        }
-        parser->parseReset(token);
-        benchmark::DoNotOptimize(handler.fText.size());
-    }
-    benchmark::DoNotOptimize(steps);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(RecordFile())));
-}
+void BM_Anchor_RawProgressiveSAXCopying(benchmark::State& state) { RunRawProgressiveSAX<CopyingHandler>(state); }
 BENCHMARK(BM_Anchor_RawProgressiveSAXCopying)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SaxCommandsRead(benchmark::State& state)
