@@ -3,15 +3,18 @@
 // every event read with the SAX commands (860, then 876/877 for elements
 // and text) against the raw progressive Xerces SAX parser stepping through
 // the same file with an empty handler, in one run. Target: the commands at
-// most 3 times the raw parser.
+// most 3 times the raw parser. Two more figures of the same run: the raw
+// parser copying what the method reads, and the method's loop alone.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <xercesc/framework/XMLPScanToken.hpp>
+#include <xercesc/sax/AttributeList.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
@@ -24,13 +27,16 @@ namespace {
 
 using bench_xml::RecordFile;
 
-void BM_Anchor_RawProgressiveSAX(benchmark::State& state)
+// The file stepped through by the progressive parser, a new parser and
+// handler for each iteration.
+template <class Handler>
+void RunRawProgressiveSAX(benchmark::State& state)
 {
     namespace xc = ovak::xc;
     int64_t steps = 0;
     for (auto _ : state) {
         std::unique_ptr<xc::SAXParser> parser(ovak::XMLCreateProgressiveSAXParser(false));
-        xc::HandlerBase handler;
+        Handler handler;
         parser->setDocumentHandler(&handler);
         parser->setErrorHandler(&handler);
         xc::XMLPScanToken token;
@@ -40,11 +46,45 @@ void BM_Anchor_RawProgressiveSAX(benchmark::State& state)
             more = parser->parseNext(token);
         }
         parser->parseReset(token);
+        benchmark::DoNotOptimize(&handler);
     }
     benchmark::DoNotOptimize(steps);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(RecordFile())));
 }
+
+void BM_Anchor_RawProgressiveSAX(benchmark::State& state) { RunRawProgressiveSAX<ovak::xc::HandlerBase>(state); }
 BENCHMARK(BM_Anchor_RawProgressiveSAX)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the reading method does beyond the empty handler above, at its
+// cheapest: each element name, attribute name and value, and text copied
+// once into strings that keep their buffers from event to event. Not the
+// target's anchor; it shows how much of the read the copies themselves are.
+class CopyingHandler : public ovak::xc::HandlerBase {
+public:
+    void startElement(const XMLCh* const inName, ovak::xc::AttributeList& inAttributes) override
+    {
+        fName.assign(inName);
+        const XMLSize_t count = inAttributes.getLength();
+        if (fNames.size() != count) {
+            fNames.resize(count);
+            fValues.resize(count);
+        }
+        for (XMLSize_t i = 0; i < count; ++i) {
+            fNames[i].assign(inAttributes.getName(i));
+            fValues[i].assign(inAttributes.getValue(i));
+        }
+    }
+    void endElement(const XMLCh* const inName) override { fName.assign(inName); }
+    void characters(const XMLCh* const inChars, const XMLSize_t inLength) override { fText.assign(inChars, inLength); }
+
+    std::u16string fName;
+    std::u16string fText;
+    std::vector<std::u16string> fNames;
+    std::vector<std::u16string> fValues;
+};
+
+void BM_Anchor_RawProgressiveSAXCopying(benchmark::State& state) { RunRawProgressiveSAX<CopyingHandler>(state); }
+BENCHMARK(BM_Anchor_RawProgressiveSAXCopying)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SaxCommandsRead(benchmark::State& state)
 {

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             while (!events.fNodes.empty()) {
                 const ovak::SAX8ZNode& node = *events.fNodes.front();
                 seen += size_t(node.fText.GetLength() + node.fText2.GetLength() + node.fText3.GetLength());
-                if (node.fAttrNames.size() != node.fAttrValues.size())
+                if (node.fAttrCount > node.fAttrNames.size() || node.fAttrCount > node.fAttrValues.size())
                     std::abort();
                 events.fNodes.pop_front();
             }

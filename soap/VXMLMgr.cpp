@@ -255,50 +255,35 @@ namespace {
 // Returned by an in-place fill that leaves the work to the general path.
 constexpr EDataSourceError xmlattr_kNotInPlace = -1000;
 
-// A text array variable's cell made a new array of its own kind holding the
-// list, as the forced resize, the element writes and the store back do
-// (element 0 empty, no element selected), without copying the cell out and
-// storing it back. Any other kind takes the general path.
+// A text array variable's cell given the list, as the forced resize, the
+// element writes and the store back do (element 0 empty, no element
+// selected), without copying the cell out and storing it back. The array is
+// resized where it lies, so its storage serves element after element, and
+// an element whose own buffer has room takes its text there. Any other kind
+// takes the general path.
 EDataSourceError xmlattr_FillTextArray(VDSCell& ioCell, void* inList, bool& outChanged)
 {
-    const auto& list = *static_cast<const std::vector<VString>*>(inList);
+    const auto& list = *static_cast<const std::span<const VString>*>(inList);
     const uint8_t kind = ioCell.fKind;
     if ((kind != CV_StrArray && kind != CV_StrFixArray && kind != CV_StrUnicodeArray) ||
-        !CompatibleKindForArray(ioCell, GuessBestArrayElementKind(CV_StrArray)))
+        !CompatibleKindForArray(ioCell, GuessBestArrayElementKind(CV_StrArray)) || list.size() > size_t(INT32_MAX))
         return xmlattr_kNotInPlace;
-    if (list.empty() && cv_ArrayCount(ioCell) == 0) {
-        // Already empty (the common case of an element without attributes):
-        // what a new empty array would differ in is emptied in place.
-        if (!SetStringInArray(&ioCell, 0, VString()))
-            return xmlattr_kNotInPlace;
-        SetArrayCurrentIndex(ioCell, 0);
-        outChanged = true;
-        return kDS_OK;
-    }
-    short length = 0;
-    (void)GetCVKind(ioCell, &length);
-    VDSCell fresh;
-    std::memset(&fresh, 0, sizeof fresh);
-    fresh.fKind = CV_Undefined;
-    if (NewArray(&fresh, kind, length, int32_t(list.size())) != kCV_OK) {
-        DisposeCV(&fresh);
-        return xmlattr_kNotInPlace;   // the general path meets the same failure and reports it
-    }
-    bool ok = true;
-    for (size_t i = 0; ok && i < list.size(); ++i)
-        ok = SetStringInArray(&fresh, int32_t(i + 1), list[i]);
-    DisposeCV(&ioCell);
-    ioCell = fresh;
+    const int32_t count = cv_ArrayCount(ioCell);
+    const int result = FillTextArray(&ioCell, list.data(), int32_t(list.size()));
+    // An array that could not grow is unchanged: the general path meets the
+    // same failure and reports it.
+    if (result != kCV_OK && cv_ArrayCount(ioCell) == count && count != int32_t(list.size()))
+        return xmlattr_kNotInPlace;
     outChanged = true;
-    return ok ? kDS_OK : kDS_NoMemory;
+    return result == kCV_OK ? kDS_OK : kDS_NoMemory;
 }
 
 }   // namespace
 
-bool VXMLMgr::GetXMLAttributesParameters(const std::vector<VString>& inNames, const std::vector<VString>& inValues,
+bool VXMLMgr::GetXMLAttributesParameters(std::span<const VString> inNames, std::span<const VString> inValues,
                                          int inFirst, runtime8zLink* inLink)
 {
-    const std::vector<VString>* lists[2] = {&inNames, &inValues};
+    const std::span<const VString>* lists[2] = {&inNames, &inValues};
     for (int k = 0; k < 2; ++k) {
         const int number = inFirst + k;
         if (inLink->fParameterCount < number)
@@ -308,7 +293,7 @@ bool VXMLMgr::GetXMLAttributesParameters(const std::vector<VString>& inNames, co
         VParamVariableHold held(inLink, number);
         // A text array variable is filled where it lies.
         EDataSourceError inPlace = xmlattr_kNotInPlace;
-        if (!held.ChangeInPlace(&xmlattr_FillTextArray, const_cast<std::vector<VString>*>(lists[k]), inPlace))
+        if (!held.ChangeInPlace(&xmlattr_FillTextArray, const_cast<std::span<const VString>*>(lists[k]), inPlace))
             inPlace = xmlattr_kNotInPlace;
         bool ok = inPlace == kDS_OK;
         if (inPlace == xmlattr_kNotInPlace) {
@@ -319,7 +304,7 @@ bool VXMLMgr::GetXMLAttributesParameters(const std::vector<VString>& inNames, co
             ok = target != nullptr;
             if (ok) {
                 VDataSource_array array(target);
-                const std::vector<VString>& list = *lists[k];
+                const std::span<const VString>& list = *lists[k];
                 ok = array.ResizeForKind(int32_t(list.size()), CV_StrArray, 0, true) == kDS_OK;
                 for (size_t i = 0; ok && i < list.size(); ++i)
                     ok = array.SetString(int32_t(i + 1), list[i]) == kDS_OK;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -238,7 +239,7 @@ public:
     static bool IsValidPath(const VString& inPath, bool* outIsPath);
     // Writes names into array parameter inFirst and values into inFirst + 1
     // (when the command has them); false after raising -9917.
-    static bool GetXMLAttributesParameters(const std::vector<VString>& inNames, const std::vector<VString>& inValues,
+    static bool GetXMLAttributesParameters(std::span<const VString> inNames, std::span<const VString> inValues,
                                            int inFirst, runtime8zLink* inLink);
 
     // Value cells to XML text and back.

@@ -144,7 +144,10 @@ public:
     VString fText2;
     VString fText3;
     bool fConsumed = false;
-    // The attributes of a start element, as many names as values.
+    // The attributes of a start element: the first fAttrCount names and
+    // values. Past them the lists keep the strings of earlier elements with
+    // their buffers, for the attributes of later ones.
+    size_t fAttrCount = 0;
     std::vector<VString> fAttrNames;
     std::vector<VString> fAttrValues;
 };

@@ -55,11 +55,11 @@ void saxread_Put(VString& ioString, const XMLCh* inText)
         ioString.FromUniCString(reinterpret_cast<const UniChar*>(inText));
 }
 
-// A list of texts of as many strings as the attributes, each string kept
-// from an earlier element where there was one.
-void saxread_Resize(std::vector<VString>& ioList, XMLSize_t inCount)
+// A list of texts of at least as many strings as the attributes, each
+// string kept from an earlier element where there was one.
+void saxread_Reserve(std::vector<VString>& ioList, XMLSize_t inCount)
 {
-    if (ioList.size() != inCount)
+    if (ioList.size() < inCount)
         ioList.resize(inCount);
 }
 
@@ -78,16 +78,15 @@ SAX8ZNode& SAX8ZDocumentHandler::_Append(int16_t inKind)
     std::unique_ptr<SAX8ZNode> node = std::move(fSpareNodes.back());
     fSpareNodes.pop_back();
     // The strings keep their buffers for the texts of this event, and a
-    // start element sets its own number of attributes.
+    // start element sets its own number of attributes. Every event but the
+    // end of the document writes its first text over the old one.
     node->fKind = inKind;
-    saxread_Empty(node->fText);
+    if (inKind == kSAXEvent_EndDocument)
+        saxread_Empty(node->fText);
     saxread_Empty(node->fText2);
     saxread_Empty(node->fText3);
     node->fConsumed = false;
-    if (inKind != kSAXEvent_StartElement) {
-        node->fAttrNames.clear();
-        node->fAttrValues.clear();
-    }
+    node->fAttrCount = 0;
     fNodes.push_back(std::move(node));
     return *fNodes.back();
 }
@@ -132,8 +131,9 @@ void SAX8ZDocumentHandler::startElement(const xc::XMLElementDecl& inDecl, const 
     SAX8ZNode& node = _Append(kSAXEvent_StartElement);
     saxread_Put(node.fText, inDecl.getBaseName());
     saxread_Put(node.fText2, inPrefix);
-    saxread_Resize(node.fAttrNames, inCount);
-    saxread_Resize(node.fAttrValues, inCount);
+    saxread_Reserve(node.fAttrNames, inCount);
+    saxread_Reserve(node.fAttrValues, inCount);
+    node.fAttrCount = inCount;
     for (XMLSize_t i = 0; i < inCount; ++i) {
         const xc::XMLAttr* attribute = inAttributes.elementAt(i);
         saxread_Put(node.fAttrNames[i], attribute->getName());
@@ -455,7 +455,8 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
     }
     bool ok = true;
     if (count >= 4 && (kind == kSAXEvent_StartElement || kind == kSAXEvent_EndElement)) {
-        ok = VXMLMgr::GetXMLAttributesParameters(node->fAttrNames, node->fAttrValues, 4, inLink);
+        ok = VXMLMgr::GetXMLAttributesParameters(std::span(node->fAttrNames.data(), node->fAttrCount),
+                                                 std::span(node->fAttrValues.data(), node->fAttrCount), 4, inLink);
     } else if (count >= 4 && kind == kSAXEvent_Declaration) {
         SetBoolParam(inLink, 4, node->fText3.EqualToString(VString("yes"), true));
     } else if (count >= 4) {

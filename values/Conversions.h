@@ -42,6 +42,13 @@ void transhandle(const unsigned char* inPString, champvar_template<256>* ioCell)
 // Text elements of text, string and Unicode text arrays (index 0 to n).
 [[nodiscard]] int GetStringFromArray(const champvar_template<256>* inArray, int inIndex, ovak::VString& outString);
 [[nodiscard]] bool SetStringInArray(champvar_template<256>* ioArray, int inIndex, const ovak::VString& inString);
+// Elements 1 to n of a text, string or Unicode text array become the texts,
+// element 0 empty and no element selected. The array is resized where it
+// lies (its storage serves again), and an element of a Unicode text array
+// whose own buffer no one else shares and has room takes its text there (no
+// allocation). kCV_OK; kCV_BadKind, nothing changed, for any other kind;
+// kCV_NoMemory.
+[[nodiscard]] int FillTextArray(champvar_template<256>* ioArray, const ovak::VString* inTexts, int32_t inCount);
 
 // Exchange with toolbox values: 0, -2 (unsupported kind or mismatching
 // target), -3 (memory) or -4 (the toolbox refused the data).

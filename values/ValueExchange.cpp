@@ -348,3 +348,43 @@ bool SetStringInArray(Cell* ioArray, int inIndex, const ovak::VString& inString)
     cvdetail::InlineAt(slot)->FromString(inString);
     return true;
 }
+
+int FillTextArray(Cell* ioArray, const ovak::VString* inTexts, int32_t inCount)
+{
+    const unsigned char kind = ioArray->fKind;
+    if (kind != CV_StrArray && kind != CV_StrFixArray && kind != CV_StrUnicodeArray)
+        return kCV_BadKind;
+    if (inCount < 0)
+        return kCV_BadCount;
+    if (cv_ArrayCount(*ioArray) != inCount) {
+        const int result = ResizeArrayCV(ioArray, kind, 0, inCount, false);
+        if (result != kCV_OK)
+            return result;
+    }
+    if (!cvdetail::HasSlot(*ioArray, inCount))
+        return kCV_NoMemory;
+    const ovak::VString empty;
+    if (kind != CV_StrUnicodeArray) {
+        for (int32_t i = 0; i <= inCount; ++i) {
+            if (!SetStringInArray(ioArray, i, i == 0 ? empty : inTexts[i - 1]))
+                return kCV_NoMemory;
+        }
+        SetArrayCurrentIndex(*ioArray, 0);
+        return kCV_OK;
+    }
+    // Every slot from 0 to n is there: written directly.
+    uint8_t* slots = cvdetail::Slot(*ioArray, 0);
+    const size_t size = size_t(cv_ElementSize(*ioArray));
+    for (int32_t i = 0; i <= inCount; ++i) {
+        ovak::VInlineString* element = cvdetail::InlineAt(slots + size_t(i) * size);
+        const ovak::VString& text = i == 0 ? empty : inTexts[i - 1];
+        if (text.IsEmpty()) {
+            if (element->fString != nullptr || element->fLength != 0)
+                element->FromString(empty);
+        } else if (!element->AssignUnitsInPlace(text.GetCPointer(), text.GetLength())) {
+            element->FromString(text);
+        }
+    }
+    SetArrayCurrentIndex(*ioArray, 0);
+    return kCV_OK;
+}

@@ -215,6 +215,58 @@ TEST_F(ExchangeTest, TextElementsAsStrings)
     effcv(&l);
 }
 
+// A text array filled again grows and shrinks where it lies, empties
+// element 0 and its selection, and writes a text into an element's own
+// buffer only when no copy shares it.
+TEST_F(ExchangeTest, FillingATextArrayAgain)
+{
+    auto texts = [](const Cell& inArray) {
+        std::string all;
+        for (int i = 0; i <= cv_ArrayCount(inArray); ++i) {
+            ovak::VString s;
+            EXPECT_EQ(GetStringFromArray(&inArray, i, s), kCV_OK);
+            all += s.ToStdString() + "|";
+        }
+        return all;
+    };
+    const ovak::VString two[] = {ovak::VString("a long first text"), ovak::VString("b")};
+    const ovak::VString three[] = {ovak::VString("not as long a text"), ovak::VString(""),
+                                   ovak::VString("a third, longer text")};
+    const unsigned char kinds[] = {CV_StrArray, CV_StrFixArray, CV_StrUnicodeArray};
+    for (unsigned char k : kinds) {
+        SCOPED_TRACE(int(k));
+        Cell a = Undefined();
+        ASSERT_EQ(NewArray(&a, k, 40, 4), kCV_OK);
+        ASSERT_TRUE(SetStringInArray(&a, 0, ovak::VString("zero")));
+        ASSERT_TRUE(SetStringInArray(&a, 4, ovak::VString("four")));
+        SetArrayCurrentIndex(a, 3);
+        ASSERT_EQ(FillTextArray(&a, two, 2), kCV_OK);
+        EXPECT_EQ(texts(a), "|a long first text|b|");
+        EXPECT_EQ(GetArrayCurrentIndex(a), 0);
+        // A copy of element 1 keeps its text when the element takes a new one.
+        ovak::VString copy;
+        ASSERT_EQ(GetStringFromArray(&a, 1, copy), kCV_OK);
+        ASSERT_EQ(FillTextArray(&a, three, 3), kCV_OK);
+        EXPECT_EQ(texts(a), "|not as long a text||a third, longer text|");
+        EXPECT_EQ(copy.ToStdString(), "a long first text");
+        // Shorter texts into the elements' own buffers, then none at all.
+        ASSERT_EQ(FillTextArray(&a, two + 1, 1), kCV_OK);
+        EXPECT_EQ(texts(a), "|b|");
+        EXPECT_EQ(three[0].ToStdString(), "not as long a text")
+            << "a buffer shared with the source is not written over";
+        ASSERT_TRUE(SetStringInArray(&a, 0, ovak::VString("zero")));
+        ASSERT_EQ(FillTextArray(&a, nullptr, 0), kCV_OK);
+        EXPECT_EQ(texts(a), "|");
+        EXPECT_EQ(FillTextArray(&a, two, -1), kCV_BadCount);
+        effcv(&a);
+    }
+    Cell l = Undefined();
+    ASSERT_EQ(NewLongArray(&l, 1), kCV_OK);
+    EXPECT_EQ(FillTextArray(&l, two, 2), kCV_BadKind);
+    EXPECT_EQ(cv_ArrayCount(l), 1);
+    effcv(&l);
+}
+
 TEST_F(ExchangeTest, CloneMakesIndependentObjects)
 {
     auto* object = new ovak::VJSONObject;
