@@ -52,13 +52,17 @@ void blob_Range(runtime8zLink* inLink)
 
 // A write at the offset of parameter 4, which then moves past the bytes
 // (inWrite writes at the offset it is given). A negative offset raises 53
-// and writes nothing (writing at 0 instead would overwrite data).
+// and writes nothing (writing at 0 instead would overwrite data); an
+// offset that cannot be read as a number has raised its error and writes
+// nothing either.
 template <class Write>
 bool blob_WriteAtOffset(runtime8zLink* inLink, int32_t inLength, Write&& inWrite)
 {
     // The offset variable is read and moved in one place.
     VParamLongVariable offsetVariable(inLink, 4);
     const int32_t offset = offsetVariable.Get();
+    if (offsetVariable.Failed())
+        return false;
     if (offset < 0) {
         zsyntax(blob_kErrRange, inLink);
         return false;
@@ -133,6 +137,10 @@ bool BlobToGenericObject(runtime8zLink* inLink, void* outBytes, int32_t inLength
     // The offset variable is read and moved in one place.
     VParamLongVariable offsetVariable(inLink, 3);
     const int32_t offset = hasOffset ? offsetVariable.Get() : 0;
+    if (offsetVariable.Failed()) {
+        valuecmds::SetOK(inLink, false);
+        return false;
+    }
     const int32_t size = blob.GetSize();
     if (offset < 0 || int64_t(offset) + inLength > size) {
         blob_Range(inLink);

@@ -58,8 +58,9 @@ private:
 
 // GetLongParam and SetLongParam of parameter n through the source ioHold
 // holds for it, when it holds one: the same reads, writes and errors, with
-// one source for a read and its write back.
-int32_t GetLongParam(runtime8zLink* inLink, int inNumber, VParamVariableHold& ioHold);
+// one source for a read and its write back. outFailed, when given, tells
+// whether the read raised an error.
+int32_t GetLongParam(runtime8zLink* inLink, int inNumber, VParamVariableHold& ioHold, bool* outFailed = nullptr);
 void SetLongParam(runtime8zLink* inLink, int inNumber, int32_t inValue, VParamVariableHold& ioHold);
 
 class VDataSource_array_link : public VDataSource_array {

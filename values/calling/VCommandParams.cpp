@@ -281,20 +281,23 @@ VParamVariableHold::~VParamVariableHold()
     static_cast<VDataSource_variable*>(fHeld)->~VDataSource_variable();
 }
 
-int32_t GetLongParam(runtime8zLink* inLink, int inNumber, VParamVariableHold& ioHold)
+int32_t GetLongParam(runtime8zLink* inLink, int inNumber, VParamVariableHold& ioHold, bool* outFailed)
 {
     // The variable's number read in its cell, as its source's GetLong does.
     ds_detail::LongRead read{0, (ioHold.GetOptions() & kDSOpt_BoolsAsNumbers) != 0};
     EDataSourceError err = kDS_OK;
-    if (ioHold.ChangeInPlace(&ds_detail::ReadLongInCell, &read, err)) {
-        (void)ReportDataSourceError(cp_Block(inLink), err, CV_Long);
-        return read.fValue;
-    }
-    VDataSource* ds = ioHold.HeldSource();
-    if (ds == nullptr)
-        return GetLongParam(inLink, inNumber);
+    bool reported = true;
     int32_t v = 0;
-    (void)ReportDataSourceError(cp_Block(inLink), ds->GetLong(v), CV_Long);
+    if (ioHold.ChangeInPlace(&ds_detail::ReadLongInCell, &read, err)) {
+        reported = ReportDataSourceError(cp_Block(inLink), err, CV_Long);
+        v = read.fValue;
+    } else if (VDataSource* ds = ioHold.HeldSource(); ds != nullptr) {
+        reported = ReportDataSourceError(cp_Block(inLink), ds->GetLong(v), CV_Long);
+    } else {
+        v = GetLongParam(inLink, inNumber);
+    }
+    if (outFailed != nullptr)
+        *outFailed = !reported;
     return v;
 }
 
@@ -316,7 +319,7 @@ void SetLongParam(runtime8zLink* inLink, int inNumber, int32_t inValue, VParamVa
     (void)ReportDataSourceError(cp_Block(inLink), ds->SetLong(inValue), CV_Long);
 }
 
-int32_t VParamLongVariable::GetGeneral() { return GetLongParam(fLink, fNumber, Hold()); }
+int32_t VParamLongVariable::GetGeneral() { return GetLongParam(fLink, fNumber, Hold(), &fFailed); }
 
 void VParamLongVariable::SetGeneral(int32_t inValue) { SetLongParam(fLink, fNumber, inValue, Hold()); }
 

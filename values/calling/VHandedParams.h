@@ -92,6 +92,9 @@ public:
         }
         return GetGeneral();
     }
+    // True when the last Get raised an error: the caller then writes
+    // nothing and leaves the variable as it was.
+    bool Failed() const { return fFailed; }
 
     // A Long cell takes the number, a Real one the number as the store
     // converts it; as the interpreter's own store of a number, only the
@@ -128,6 +131,7 @@ private:
 
     runtime8zLink* fLink;
     int fNumber;
+    bool fFailed = false;
     std::optional<VParamVariableHold> fHold;
 };
 

@@ -216,7 +216,9 @@ TEST_F(Blobs, ALineRunAgainWritesAsItsFirstRun)
 // An offset variable is read and moved in its own cell only while it holds
 // a whole number; anything else (a fraction, a number past the longint
 // range, a boolean, a text, the BLOB itself) takes the general accessors,
-// with their rounding, conversions and errors, on every run of a line.
+// with their rounding, conversions and errors, on every run of a line. An
+// offset that is no number raises its error once and nothing is written
+// or read: the bytes at offset 0 stay as they were.
 TEST_F(Blobs, OffsetsOfOtherContentsTakeTheGeneralAccessors)
 {
     const auto outcome = [](Harness& h) {
@@ -254,12 +256,12 @@ TEST_F(Blobs, OffsetsOfOtherContentsTakeTheGeneralAccessors)
         {"Long to blob($i;vB;0;vO)", "-0.25", "02 00 00 00 01 01 01 01 01 01 01 01 | real 4.000000 x0 ok1"},
         {"Long to blob($i;vB;0;vO)", "4294967300", "01 00 00 00 02 00 00 00 01 01 01 01 | real 8.000000 x0 ok1"},
         {"Long to blob($i;vB;0;vO)", "-1", "01 00 00 00 01 01 01 01 01 01 01 01 | real -1.000000 e53 x0 ok0"},
-        {"Long to blob($i;vB;0;vO)", "True", "02 00 00 00 01 01 01 01 01 01 01 01 | true e7 e7 x0 ok0"},
-        {"Long to blob($i;vB;0;vO)", "\"2\"", "02 00 00 00 01 01 01 01 01 01 01 01 | text 2 e7 e7 x0 ok0"},
-        {"Long to blob($i;vB;0;vO)", "vB", "02 00 00 00 01 01 01 01 01 01 01 01 | blob e7 e7 x0 ok0"},
+        {"Long to blob($i;vB;0;vO)", "True", "01 00 00 00 01 01 01 01 01 01 01 01 | true e7 x0 ok0"},
+        {"Long to blob($i;vB;0;vO)", "\"2\"", "01 00 00 00 01 01 01 01 01 01 01 01 | text 2 e7 x0 ok0"},
+        {"Long to blob($i;vB;0;vO)", "vB", "01 00 00 00 01 01 01 01 01 01 01 01 | blob e7 x0 ok0"},
         {"vX:=Blob to long(vB;0;vO)", "1.5", "01 01 01 01 01 01 01 01 01 01 01 01 | real 6.000000 x16843009 ok1"},
-        {"vX:=Blob to long(vB;0;vO)", "True", "01 01 01 01 01 01 01 01 01 01 01 01 | true e7 e7 x16843009 ok0"},
-        {"vX:=Blob to long(vB;0;vO)", "\"2\"", "01 01 01 01 01 01 01 01 01 01 01 01 | text 2 e7 e7 x16843009 ok0"},
+        {"vX:=Blob to long(vB;0;vO)", "True", "01 01 01 01 01 01 01 01 01 01 01 01 | true e7 x16843009 ok0"},
+        {"vX:=Blob to long(vB;0;vO)", "\"2\"", "01 01 01 01 01 01 01 01 01 01 01 01 | text 2 e7 x16843009 ok0"},
     };
     for (const auto& c : cases) {
         Harness h;
