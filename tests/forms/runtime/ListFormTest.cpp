@@ -1872,7 +1872,7 @@ TEST_F(ListFormRunTest, ModifyCurrentRecordSavesTheChangeOnlyWhenAccepted)
 
 // Without a current record Modify current record opens no window; on a
 // record that another process holds it shows the lock report instead of
-// the form. OK is 0 and nothing changes.
+// the form, on one that is gone an alert. OK is 0 and nothing changes.
 TEST_F(ListFormRunTest, ModifyCurrentRecordOpensNoFormWithoutARecordItMayEnter)
 {
     fCode = "OK:=1\nModify current record([Clients])";
@@ -1903,6 +1903,35 @@ TEST_F(ListFormRunTest, ModifyCurrentRecordOpensNoFormWithoutARecordItMayEnter)
     EXPECT_EQ(presenter.fShown[0].substr(0, presenter.fShown[0].find('|')), "messdejaoccupe2");
     (void)theirs->UnloadCurrentRecord(false);
     EXPECT_EQ(ClientNames(theirs, [this] { return CurrentName(); }), "client 1000,client 1001,client 1002");
+
+    // The current record of the process's selection deleted by another
+    // process: one alert, no form.
+    fPrepare = [this](VDBBaseContext_db8z* inBase) {
+        VDBTableContext* mine = inBase->GetTableContext(kClients, true);
+        (void)mine->GotoSelectedRecord(1, 0);
+        (void)mine->UnloadCurrentRecord(true);
+        VDBTableContext* other = Table(kClients);
+        other->AllRecords(0);
+        (void)other->GotoSelectedRecord(1, 0);
+        (void)other->DeleteCurrentRecord(0);
+    };
+    fCode = "OK:=1\nModify current record([Clients])";
+    shown = false;
+    std::vector<std::string> alerts;
+    Run([&](VGuiDriver& d) {
+        Pass(200);
+        shown = Shown<saisierec_runtime>() != nullptr;
+        for (const VScriptedQuestion& q : d.GetQuestions())
+            if (q.fKind == EQuestionKind::kAlert)
+                alerts.push_back(q.fMessage.ToStdString());
+    });
+    fPrepare = nullptr;
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(fRunResult, 0);
+    EXPECT_FALSE(fOK);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("not available"), std::string::npos) << alerts[0];
+    EXPECT_EQ(ClientNames(theirs, [this] { return CurrentName(); }), "client 1000,client 1002");
 }
 
 // ---------------------------------------------------------------------------
