@@ -31,7 +31,11 @@
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
+#include "Sources/CoreRuntime/VRecordEntry.h"
 #include "Sources/CoreRuntime/VSelectionDisplay.h"
+#include "Sources/CoreRuntime/params/VWindowParams.h"
+#include "interpreter/V8ZTask.h"
+#include "platform/ipc/VTask.h"
 #include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSource.h"
 
@@ -441,25 +445,28 @@ void do_OutputInputForm(runtime8zLink* inLink)
         t->GetInputForm().FromOtherSameTable(form);
 }
 
-// 56 and 57: data entry of a new or of the current record. The record to
-// enter must be there (57: a position in the selection, loadable, not held
-// by someone else); the entry itself runs in the table's input form window,
-// which nobody answers headless: it reads as cancelled, nothing is saved
-// and OK is 0.
+// 56 and 57: data entry of a new or of the current record, in the table's
+// input form; "*" after the table shows it without scroll bars. A process
+// that is ending gives its turn and leaves OK alone; a process that may not
+// open a modal window now gets OK 0. The form runtime checks the record and
+// runs the entry; OK is 1 when the user accepted the form.
 void do_DataEntry(runtime8zLink* inLink)
 {
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    if (process != nullptr && process->GetTask() != nullptr && process->GetTask()->IsDying()) {
+        VTaskMgr::Yield();
+        return;
+    }
     valuecmds::SetOK(inLink, false);
-    VDBTableContext* t = rc_RequiredTable(inLink);
-    if (t == nullptr || inLink->GetCommandNumber() != 57)
+    if (!IsModalDialogOK(inLink))
         return;
-    const int32_t p = t->GetCurrentSelectedRecordNumber();
-    if (p < 0 || p >= t->CountSelectedRecords())
+    int next = 1;
+    VDBTableContext* t = rc_RequiredTable(inLink, &next);
+    if (t == nullptr)
         return;
-    (void)t->UnloadCurrentRecord(true);
-    const int32_t r = t->GetRecordNumber(p);
-    if (!t->IsRecordLoadable(r))
-        return;
-    (void)t->GotoSelectedRecord(p, 3);
+    const bool scrollBars = !(next <= inLink->fParameterCount && valuecmds::IsStarParam(inLink, next));
+    if (VRecordEntryRunner runner = GetRecordEntryRunner())
+        valuecmds::SetOK(inLink, runner(inLink, t, inLink->GetCommandNumber() == 56, scrollBars));
 }
 
 // 59 and 204: the selection shown in the table's output form: table, then
@@ -531,7 +538,11 @@ void InstallCommands_records()
 
 namespace {
 VSelectionDisplayRunner sSelectionDisplayRunner = nullptr;
+VRecordEntryRunner sRecordEntryRunner = nullptr;
 }   // namespace
+
+void SetRecordEntryRunner(VRecordEntryRunner inRunner) { sRecordEntryRunner = inRunner; }
+VRecordEntryRunner GetRecordEntryRunner() { return sRecordEntryRunner; }
 
 void SetSelectionDisplayRunner(VSelectionDisplayRunner inRunner) { sSelectionDisplayRunner = inRunner; }
 VSelectionDisplayRunner GetSelectionDisplayRunner() { return sSelectionDisplayRunner; }

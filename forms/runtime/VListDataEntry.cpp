@@ -5,6 +5,7 @@
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "Sources/CoreRuntime/VRecordEntry.h"
 #include "Sources/CoreRuntime/VSelectionDisplay.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "values/datasources/VDataSources.h"
@@ -13,6 +14,7 @@
 #include "database/VDBTableContext.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/actions/StdActionURL.h"
+#include "forms/printing/VPrintingFormContext.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDial8Z.h"
 #include "forms/runtime/VListSubform.h"
@@ -741,10 +743,42 @@ bool RunSelectionDisplay(ovak::runtime8zLink* inLink, VDBTableContext* inTable, 
                      inAlwaysList, inScrollBars, inMode, inEnterableInList);
 }
 
+// The entry of a new record, or of the current record of the selection,
+// in the table's input form. Nothing is entered while the process prints.
+// The current record is entered only when the selection has one that can
+// be loaded (else an alert) and that no other process holds (else the
+// lock report); it is locked while it shows.
+bool RunRecordEntry(ovak::runtime8zLink* inLink, VDBTableContext* inTable, bool inNew, bool inScrollBars)
+{
+    VDB8ZTableProxy* proxy = inTable != nullptr ? inTable->GetTableProxy() : nullptr;
+    if (proxy == nullptr || GetCurrentTaskPrinting().fPrinting)
+        return false;
+    VDBLanguageContext* context = ovak::runtime8zLink::LanguageContextOf(inLink);
+    V8ZDatabase* database = inLink->GetHostDatabase();
+    if (inNew)
+        return inTable->CreateRecord(3) && modif(proxy, inTable, -3, true, inScrollBars, context, database);
+    const int32_t position = inTable->GetCurrentSelectedRecordNumber();
+    if (position < 0 || position >= inTable->CountSelectedRecords())
+        return false;
+    (void)inTable->UnloadCurrentRecord(true);
+    if (!inTable->IsRecordLoadable(inTable->GetRecordNumber(position))) {
+        VAlert::Alert(LockString(4, "This record is not available."), VString(), VWindow());
+        return false;
+    }
+    if (!inTable->GotoSelectedRecord(position, 3) || !inTable->IsCurrentRecordLoaded())
+        return false;
+    if (inTable->IsCurrentRecordReadOnly()) {
+        dejaoccupe(inTable, VWindow());
+        return false;
+    }
+    return modif(proxy, inTable, position, true, inScrollBars, context, database);
+}
+
 }   // namespace
 
 void InstallListFormCommands()
 {
     SetSelectionDisplayRunner(&RunSelectionDisplay);
+    SetRecordEntryRunner(&RunRecordEntry);
     coreruntime::qed::SetQueryByExampleRunner(&QueryByExample);
 }

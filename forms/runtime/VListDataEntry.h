@@ -122,5 +122,6 @@ bool visualise(ovak::VDB8ZTableProxy* inTable, VDBLanguageContext* inContext, ov
                bool inModify, bool inAlwaysList, bool inScrollBars, int32_t inMode, bool inEnterableInList = false);
 
 // Installs the display of selections that Show selection and Modify
-// selection hand over after checking their parameters.
+// selection hand over after checking their parameters, and the entry of
+// one record that Enter new record and Modify current record hand over.
 void InstallListFormCommands();

@@ -789,8 +789,27 @@ protected:
     }
     void TearDown() override
     {
+        gDatabase_dial8z = nullptr;
+        fDialogs = nullptr;
         VWindowServer::Get().SetEventDispatcher(nullptr);
         ClientsFixture::TearDown();
+    }
+
+    // The built-in dialogs of the application's resources in use, and the
+    // fixture's own context, a process named "Lock holder", holding the
+    // record at inPosition locked. False when either failed.
+    bool HoldRecordForAnotherProcess(int32_t inPosition)
+    {
+        VRefPtr<VFolder> resources =
+            AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+        fDialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+        if (!fDialogs)
+            return false;
+        gDatabase_dial8z = fDialogs.Get();
+        VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(fProcess->GetDB8ZBaseContext(), fDatabase.Get(), 7,
+                                                            VString("Lock holder"), false);
+        VDBTableContext* theirs = Table(kClients);
+        return theirs->GotoSelectedRecord(inPosition, 2) && !theirs->IsCurrentRecordReadOnly();
     }
 
     static void Body(V8ZTaskConcrete* inTask, IRefCountable*)
@@ -885,6 +904,7 @@ protected:
     bool fOK = false;
     int32_t fCount = 0;
     int fRunResult = -1;
+    VRefPtr<V8ZDatabase_dial8z> fDialogs;
 };
 
 ListFormRunTest* ListFormRunTest::sCurrent = nullptr;
@@ -1766,19 +1786,9 @@ private:
 TEST_F(ListFormRunTest, ARecordLockedByAnotherProcessOpensReadOnlyAfterTheLockReport)
 {
     AddClients(10);
-    VRefPtr<VFolder> resources =
-        AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
-    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
-    ASSERT_TRUE(dialogs);
-    gDatabase_dial8z = dialogs.Get();
     RecordingPresenter presenter;
-    // The fixture's own context, a process named "Lock holder", holds
-    // record 3 locked.
-    VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(fProcess->GetDB8ZBaseContext(), fDatabase.Get(), 7,
-                                                        VString("Lock holder"), false);
+    ASSERT_TRUE(HoldRecordForAnotherProcess(3));
     VDBTableContext* theirs = Table(kClients);
-    ASSERT_TRUE(theirs->GotoSelectedRecord(3, 2));
-    ASSERT_FALSE(theirs->IsCurrentRecordReadOnly());
     Run([&](VGuiDriver& d) {
         saisierec_list* list = WaitFor<saisierec_list>();
         ASSERT_NE(list, nullptr);
@@ -1802,6 +1812,161 @@ TEST_F(ListFormRunTest, ARecordLockedByAnotherProcessOpensReadOnlyAfterTheLockRe
     (void)theirs->UnloadCurrentRecord(false);
     ASSERT_TRUE(theirs->GotoSelectedRecord(3, 4));
     EXPECT_EQ(CurrentName(), "client 1003");
+}
+
+namespace {
+
+// The names of the Clients in the order of their records.
+std::string ClientNames(VDBTableContext* inTable, const std::function<std::string()>& inCurrentName)
+{
+    inTable->AllRecords(0);
+    std::string names;
+    for (int32_t i = 0; i < inTable->CountSelectedRecords(); ++i) {
+        if (!inTable->GotoSelectedRecord(i, 4))
+            return "unreadable";
+        names += (names.empty() ? "" : ",") + inCurrentName();
+    }
+    return names;
+}
+
+}   // namespace
+
+// Enter new record opens the input form on a new, empty record: Return
+// saves it with the typed name and makes it the selection (OK 1), Escape
+// drops it (OK 0). With "*" the form shows without scroll bars.
+TEST_F(ListFormRunTest, EnterNewRecordSavesTheTypedRecordOnlyWhenAccepted)
+{
+    struct Case {
+        const char* fCode;
+        uint16_t fKey;
+        const char* fKeyText;
+        bool fOK;
+        bool fScrollBars;
+    };
+    for (const Case& c : {Case{"Enter new record([Clients])", 36, "\r", true, true},
+                          Case{"Enter new record([Clients])", 53, "", false, true},
+                          Case{"Enter new record([Clients];*)", 36, "\r", true, false}}) {
+        SCOPED_TRACE(std::string(c.fCode) + " key " + std::to_string(c.fKey));
+        Table(kClients)->Truncate();
+        AddClients(3);
+        fCode = c.fCode;
+        bool scrollBars = !c.fScrollBars;
+        std::string shownName = "?";
+        Run([&](VGuiDriver& d) {
+            saisierec_runtime* input = WaitFor<saisierec_runtime>(&IsInputForm);
+            ASSERT_NE(input, nullptr) << fRunResult;
+            scrollBars = input->ShowsWindowScrollBars();
+            shownName = input->GetObjectValueText(input->FindObjectByName(VString("name"))).ToStdString();
+            d.Type(VString("new one"), fWindow);
+            Pass();
+            d.Key(c.fKey, 0, VString(c.fKeyText), fWindow);
+        });
+        EXPECT_EQ(fRunResult, 0);
+        EXPECT_EQ(fOK, c.fOK);
+        EXPECT_EQ(shownName, "");
+        EXPECT_EQ(scrollBars, c.fScrollBars);
+        EXPECT_EQ(fCount, c.fOK ? 1 : 3);
+        EXPECT_EQ(ClientNames(Table(kClients), [this] { return CurrentName(); }),
+                  c.fOK ? "client 1000,client 1001,client 1002,new one" : "client 1000,client 1001,client 1002");
+    }
+}
+
+// Modify current record opens the input form on the current record of the
+// selection: Return saves the change (OK 1), Escape leaves the record as
+// it was (OK 0); the selection stays.
+TEST_F(ListFormRunTest, ModifyCurrentRecordSavesTheChangeOnlyWhenAccepted)
+{
+    struct Case {
+        uint16_t fKey;
+        const char* fKeyText;
+        bool fOK;
+        const char* fNames;
+    };
+    for (const Case& c : {Case{36, "\r", true, "client 1000,X,client 1002"},
+                          Case{53, "", false, "client 1000,client 1001,client 1002"}}) {
+        SCOPED_TRACE(c.fKey);
+        Table(kClients)->Truncate();
+        AddClients(3);
+        fCode = "Select record by number([Clients];2)\nModify current record([Clients])";
+        std::string shownName = "?";
+        Run([&](VGuiDriver& d) {
+            saisierec_runtime* input = WaitFor<saisierec_runtime>(&IsInputForm);
+            ASSERT_NE(input, nullptr) << fRunResult;
+            shownName = input->GetObjectValueText(input->FindObjectByName(VString("name"))).ToStdString();
+            d.Type(VString("X"), fWindow);
+            Pass();
+            d.Key(c.fKey, 0, VString(c.fKeyText), fWindow);
+        });
+        EXPECT_EQ(fRunResult, 0);
+        EXPECT_EQ(fOK, c.fOK);
+        EXPECT_EQ(shownName, "client 1001");
+        EXPECT_EQ(fCount, 3);
+        EXPECT_EQ(ClientNames(Table(kClients), [this] { return CurrentName(); }), c.fNames);
+    }
+}
+
+// Without a current record Modify current record opens no window; on a
+// record that another process holds it shows the lock report instead of
+// the form, on one that is gone an alert. OK is 0 and nothing changes.
+TEST_F(ListFormRunTest, ModifyCurrentRecordOpensNoFormWithoutARecordItMayEnter)
+{
+    fCode = "OK:=1\nModify current record([Clients])";
+    bool shown = false;
+    Run([&](VGuiDriver&) {
+        Pass(200);
+        shown = Shown<saisierec_runtime>() != nullptr;
+    });
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(fRunResult, 0);
+    EXPECT_FALSE(fOK);
+
+    AddClients(3);
+    RecordingPresenter presenter;
+    ASSERT_TRUE(HoldRecordForAnotherProcess(1));
+    VDBTableContext* theirs = Table(kClients);
+    fCode = "Select record by number([Clients];2)\nOK:=1\nModify current record([Clients])";
+    shown = false;
+    Run([&](VGuiDriver&) {
+        Pass(200);
+        shown = Shown<saisierec_runtime>() != nullptr;
+    });
+    gDatabase_dial8z = nullptr;
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(fRunResult, 0);
+    EXPECT_FALSE(fOK);
+    ASSERT_EQ(presenter.fShown.size(), 1u);
+    EXPECT_EQ(presenter.fShown[0].substr(0, presenter.fShown[0].find('|')), "messdejaoccupe2");
+    (void)theirs->UnloadCurrentRecord(false);
+    EXPECT_EQ(ClientNames(theirs, [this] { return CurrentName(); }), "client 1000,client 1001,client 1002");
+
+    // The current record of the process's selection deleted by another
+    // process: one alert, no form.
+    fPrepare = [this](VDBBaseContext_db8z* inBase) {
+        VDBTableContext* mine = inBase->GetTableContext(kClients, true);
+        (void)mine->GotoSelectedRecord(1, 0);
+        (void)mine->UnloadCurrentRecord(true);
+        VDBTableContext* other = Table(kClients);
+        other->AllRecords(0);
+        (void)other->GotoSelectedRecord(1, 0);
+        (void)other->DeleteCurrentRecord(0);
+    };
+    fCode = "OK:=1\nModify current record([Clients])";
+    shown = false;
+    std::vector<std::string> alerts;
+    Run([&](VGuiDriver& d) {
+        Pass(200);
+        shown = Shown<saisierec_runtime>() != nullptr;
+        for (const VScriptedQuestion& q : d.GetQuestions())
+            if (q.fKind == EQuestionKind::kAlert)
+                alerts.push_back(q.fMessage.ToStdString());
+    });
+    fPrepare = nullptr;
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(fRunResult, 0);
+    EXPECT_FALSE(fOK);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find("not available"), std::string::npos) << alerts[0];
+    EXPECT_EQ(ClientNames(theirs, [this] { return CurrentName(); }), "client 1000,client 1002");
 }
 
 // ---------------------------------------------------------------------------
