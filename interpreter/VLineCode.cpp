@@ -1448,7 +1448,12 @@ void VLineCode::CallCommand(cctLink& ioLink, const Step& inStep, Cell* outValue)
 void VLineCode::ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, Cell* ioValue) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    for (uint8_t m = 0; m < inCount && ctx->GetError() == 0; ++m) {
+    // Members of plain objects, nearly all, are read where they lie; the
+    // rest (another kind on the way, a shared object) member by member.
+    uint8_t m = 0;
+    if (ioValue->fKind == CV_Object && ctx->GetError() == 0)
+        m = uint8_t(ovak::do_ObGetPlainMembers(ctx, *ioValue, &fMemberNames[inFirst], inCount));
+    for (; m < inCount && ctx->GetError() == 0; ++m) {
         Cell result;
         cell_Undefined(&result);
         if (ioValue->fKind != CV_Null) {

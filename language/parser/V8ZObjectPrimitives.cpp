@@ -304,6 +304,49 @@ bool do_ObGet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& i
     return objprims_Get(inContext, inTarget, inKey, &inName, outResult);
 }
 
+int do_ObGetPlainMembers(VDBLanguageContext* inContext, Cell& ioValue, const VString* inNames, int inCount)
+{
+    if (ioValue.fKind != CV_Object || inCount <= 0)
+        return 0;
+    const VJSONObject* object = objprims_Object(ioValue);
+    if (object == nullptr || !object->IsPlain())
+        return 0;
+    static const VJSONValue sMissing;
+    const VJSONValue* value = nullptr;
+    int read = 0;
+    for (;;) {
+        const VJSONValue* found = object->FindPlainProperty(inNames[read]);
+        value = found != nullptr ? found : &sMissing;
+        if (++read == inCount)
+            break;
+        object = value->GetObject();
+        if (object == nullptr || !object->IsPlain())
+            break;
+    }
+    // The value lies in an object that ioValue holds: it is read before
+    // ioValue lets the object go. Numbers and booleans fill the cell's
+    // first bytes as the conversion does.
+    const JSONType type = value->GetType();
+    if (type == JSON_number || type == JSON_true || type == JSON_false) {
+        const double number = type == JSON_number ? value->GetNumber() : 0;
+        DisposeCV(&ioValue);
+        std::memset(&ioValue, 0, 16);
+        if (type == JSON_number) {
+            ioValue.fKind = CV_Real;
+            cv_Set<double>(ioValue, kCVOffPayload, number);
+        } else {
+            ioValue.fKind = CV_Bool;
+            ioValue.fPayload[0] = type == JSON_true ? 1 : 0;
+        }
+        return read;
+    }
+    Cell result;
+    objprims_ReturnInto(inContext, *value, result);
+    DisposeCV(&ioValue);
+    ioValue = result;
+    return read;
+}
+
 namespace {
 
 // do_ObSet, with the key's text given (inName) or read from the key here

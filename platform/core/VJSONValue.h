@@ -226,6 +226,21 @@ public:
     // result of inRead.
     int ReadProperty(const VString& inName, int (*inRead)(const VJSONValue&, void*), void* inData) const;
     bool HasProperty(const VString& inName) const;
+    // An object of properties alone: no implementation answers for it and no
+    // locker guards it, so its values can be read where they lie.
+    bool IsPlain() const { return fImpl == nullptr && fStorage == nullptr; }
+    // The value of a plain object's property where it lies (null when
+    // missing), valid until the object changes. The caller checks IsPlain.
+    const VJSONValue* FindPlainProperty(const VString& inName) const
+    {
+        const VIndex pos = _Find(inName);
+        return pos < 0 ? nullptr : &fProperties[size_t(pos)].second;
+    }
+    VJSONValue* FindPlainProperty(const VString& inName)
+    {
+        const VIndex pos = _Find(inName);
+        return pos < 0 ? nullptr : &fProperties[size_t(pos)].second;
+    }
     // Adds the property at the end, or replaces its value in place.
     // False (error on the task's stack) when memory runs out.
     [[nodiscard]] bool SetProperty(const VString& inName, const VJSONValue& inValue);
