@@ -354,6 +354,22 @@ namespace {
 bool objprims_Set(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& inKey, const VString* inName,
                   const Cell& inValue)
 {
+    // A number or a boolean over a property that a plain object has already
+    // (a text key whose text is given): the value is replaced where it lies,
+    // as SetProperty replaces it.
+    if (inName != nullptr && inTarget.fKind == CV_Object && inKey.fKind == CV_StrUnicode &&
+        (inValue.fKind == CV_Real || inValue.fKind == CV_Bool)) {
+        VJSONObject* object = objprims_Object(inTarget);
+        if (object != nullptr && object->IsPlain()) {
+            if (VJSONValue* slot = object->FindPlainProperty(*inName)) {
+                if (inValue.fKind == CV_Real)
+                    slot->SetNumber(cv_Get<double>(inValue, kCVOffPayload));
+                else
+                    slot->SetBool(inValue.fPayload[0] != 0);
+                return false;
+            }
+        }
+    }
     if (inTarget.fKind != CV_Object && inTarget.fKind != CV_Collection)
         return ThrowCompiledModeError(inContext, -10716);
     VJSONValue value;

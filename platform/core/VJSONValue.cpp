@@ -345,6 +345,30 @@ namespace {
 constexpr size_t kLinearLimit = 8;
 }
 
+namespace {
+
+// Whether two runs of inLength units are equal. Property names are short:
+// compared here by four units at a time, then unit by unit, rather than
+// through a call of memcmp for each name of the same length.
+bool json_SameUnits(const UniChar* inA, const UniChar* inB, VIndex inLength)
+{
+    VIndex i = 0;
+    for (; i + 4 <= inLength; i += 4) {
+        uint64_t a, b;
+        std::memcpy(&a, inA + i, sizeof a);
+        std::memcpy(&b, inB + i, sizeof b);
+        if (a != b)
+            return false;
+    }
+    for (; i < inLength; ++i) {
+        if (inA[i] != inB[i])
+            return false;
+    }
+    return true;
+}
+
+}   // namespace
+
 VIndex VJSONObject::_Find(const VString& inName) const
 {
     if (fProperties.size() <= kLinearLimit) {
@@ -352,8 +376,7 @@ VIndex VJSONObject::_Find(const VString& inName) const
         const UniChar* units = inName.GetCPointer();
         for (size_t i = 0; i < fProperties.size(); ++i) {
             const VString& name = fProperties[i].first;
-            if (name.GetLength() == length &&
-                std::memcmp(name.GetCPointer(), units, size_t(length) * sizeof(UniChar)) == 0)
+            if (name.GetLength() == length && json_SameUnits(name.GetCPointer(), units, length))
                 return VIndex(i);
         }
         return -1;

@@ -220,7 +220,8 @@ TEST(DecodedLines, MembersOfPlainAndSharedObjectsGiveWhatTheEvaluatorGives)
     // Chains of members through plain objects are read where the values
     // lie; a null, a boolean, a text, a collection or a shared object on
     // the way, and a value whose object goes with the line's temporary
-    // root, give what the evaluator gives member by member.
+    // root, give what the evaluator gives member by member; so do numbers
+    // and booleans written over properties of plain and shared objects.
     const std::string parsed =
         R"(vP:=Json parse("{\"z\":null,\"f\":true,\"k\":[1,2],\"s\":\"x\",\"o\":{\"p\":{\"q\":5}}}"))"
         "\n";
@@ -245,6 +246,12 @@ TEST(DecodedLines, MembersOfPlainAndSharedObjectsGiveWhatTheEvaluatorGives)
         "vR:=Object new(\"a\";Object new(\"c\";True)).a.c",
         "vR:=mk(2).b.c*mk(3).a",
         "vR:=vO.b.c.d",
+        // Numbers and booleans over properties there already.
+        "vO.t:=2\nvO.b:=True\nvR:=vO.t+vO.a",
+        "vO.a:=(vA>1)\nvR:=vO.a",
+        "vO.b.c:=vO.b.c*2\nvR:=vO.b.c",
+        shared + "vS.b.c:=5\nvR:=vS.b.c",   // a shared object written
+        shared + "Use (vS.b)\nvO.s.b.c:=True\nEnd use\nvR:=vS.b.c",
     };
     std::vector<const char*> snippets;
     for (const std::string& c : cases)
