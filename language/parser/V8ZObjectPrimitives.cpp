@@ -304,11 +304,12 @@ bool do_ObGet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& i
     return objprims_Get(inContext, inTarget, inKey, &inName, outResult);
 }
 
-int do_ObGetPlainMembers(VDBLanguageContext* inContext, Cell& ioValue, const VString* inNames, int inCount)
+int do_ObGetPlainMembers(VDBLanguageContext* inContext, const Cell& inValue, const VString* inNames, int inCount,
+                         Cell& outValue)
 {
-    if (ioValue.fKind != CV_Object || inCount <= 0)
+    if (inValue.fKind != CV_Object || inCount <= 0)
         return 0;
-    const VJSONObject* object = objprims_Object(ioValue);
+    const VJSONObject* object = objprims_Object(inValue);
     if (object == nullptr || !object->IsPlain())
         return 0;
     static const VJSONValue sMissing;
@@ -323,27 +324,38 @@ int do_ObGetPlainMembers(VDBLanguageContext* inContext, Cell& ioValue, const VSt
         if (object == nullptr || !object->IsPlain())
             break;
     }
-    // The value lies in an object that ioValue holds: it is read before
-    // ioValue lets the object go. Numbers and booleans fill the cell's
-    // first bytes as the conversion does.
-    const JSONType type = value->GetType();
-    if (type == JSON_number || type == JSON_true || type == JSON_false) {
-        const double number = type == JSON_number ? value->GetNumber() : 0;
-        DisposeCV(&ioValue);
-        std::memset(&ioValue, 0, 16);
-        if (type == JSON_number) {
-            ioValue.fKind = CV_Real;
-            cv_Set<double>(ioValue, kCVOffPayload, number);
-        } else {
-            ioValue.fKind = CV_Bool;
-            ioValue.fPayload[0] = type == JSON_true ? 1 : 0;
-        }
-        return read;
+    // Numbers and booleans fill the cell's first bytes as the conversion
+    // does.
+    switch (value->GetType()) {
+        case JSON_number:
+            std::memset(&outValue, 0, 16);
+            outValue.fKind = CV_Real;
+            cv_Set<double>(outValue, kCVOffPayload, value->GetNumber());
+            break;
+        case JSON_true:
+        case JSON_false:
+            std::memset(&outValue, 0, 16);
+            outValue.fKind = CV_Bool;
+            outValue.fPayload[0] = value->IsTrue() ? 1 : 0;
+            break;
+        default:
+            objprims_ReturnInto(inContext, *value, outValue);
+            break;
     }
+    return read;
+}
+
+int do_ObGetPlainMembers(VDBLanguageContext* inContext, Cell& ioValue, const VString* inNames, int inCount)
+{
+    // The value read lies in an object that ioValue holds: it is taken
+    // before ioValue lets the object go.
     Cell result;
-    objprims_ReturnInto(inContext, *value, result);
+    const int read = do_ObGetPlainMembers(inContext, ioValue, inNames, inCount, result);
+    if (read == 0)
+        return 0;
     DisposeCV(&ioValue);
-    ioValue = result;
+    const bool scalar = result.fKind == CV_Real || result.fKind == CV_Bool;
+    std::memcpy(&ioValue, &result, scalar ? 16 : sizeof result);
     return read;
 }
 

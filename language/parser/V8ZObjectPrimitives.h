@@ -38,6 +38,12 @@ bool do_ObGet(VDBLanguageContext* inContext, const champvar_template<256>& inTar
 // plain object.
 int do_ObGetPlainMembers(VDBLanguageContext* inContext, champvar_template<256>& ioValue, const VString* inNames,
                          int inCount);
+// The same read from the object that inValue holds, which stays as it is
+// (a variable or a parameter read in place): the last value read goes into
+// outValue, a cell that holds nothing to dispose. 0, with outValue
+// untouched, when inValue holds no plain object.
+int do_ObGetPlainMembers(VDBLanguageContext* inContext, const champvar_template<256>& inValue, const VString* inNames,
+                         int inCount, champvar_template<256>& outValue);
 bool do_ObSet(VDBLanguageContext* inContext, const champvar_template<256>& inTarget,
               const champvar_template<256>& inKey, const champvar_template<256>& inValue);
 // The same with a text key whose text the caller holds already (as for
