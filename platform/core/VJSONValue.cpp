@@ -508,17 +508,64 @@ bool VJSONObject::RemoveProperty(const VString& inName)
         return false;
     fIndex.erase(inName);
     removed = std::move(fProperties[size_t(pos)].second);
-    fProperties.erase(fProperties.begin() + pos);
+    fProperties.erase(size_t(pos));
     _RebuildIndex(size_t(pos));   // the names left are indexed already: no allocation
     return true;
 }
 
+void VJSONObject::Properties::pop_back()
+{
+    if (!fRest.empty()) {
+        fRest.pop_back();
+    } else if (fHasFirst) {
+        fHasFirst = false;
+        First().~Property();
+    }
+}
+
+void VJSONObject::Properties::erase(size_t inIndex)
+{
+    if (inIndex > 0) {
+        fRest.erase(fRest.begin() + std::ptrdiff_t(inIndex - 1));
+        return;
+    }
+    if (fRest.empty()) {
+        pop_back();
+        return;
+    }
+    // The second property moves inside the object.
+    First() = std::move(fRest.front());
+    fRest.erase(fRest.begin());
+}
+
+void VJSONObject::Properties::TakeAll(VJSONValue& outFirstValue, std::vector<Property>& outRest) noexcept
+{
+    fRest.swap(outRest);
+    if (fHasFirst) {
+        // The first name goes here (it refers to nothing), its value with
+        // the caller.
+        outFirstValue = std::move(First().second);
+        fHasFirst = false;
+        First().~Property();
+    }
+}
+
+void VJSONObject::Properties::clear() noexcept
+{
+    fRest.clear();
+    if (fHasFirst) {
+        fHasFirst = false;
+        First().~Property();
+    }
+}
+
 void VJSONObject::Clear()
 {
-    std::vector<std::pair<VString, VJSONValue>> old;
+    VJSONValue first;
+    std::vector<Property> rest;
     {
         StStorageLockerUse use(fStorage);
-        old.swap(fProperties);
+        fProperties.TakeAll(first, rest);
         fIndex.clear();
     }
     // The values go after the object is consistent: a release may reach it.
