@@ -637,6 +637,42 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const ovak::VString
     return err;
 }
 
+VDBLanguageContext_interpreted::ResolvedMethod::ResolvedMethod(const ovak::VString& inName) : fName(inName) {}
+
+VDBLanguageContext_interpreted::ResolvedMethod::~ResolvedMethod() = default;
+
+int32_t VDBLanguageContext_interpreted::ExecuteResolvedMethod(ResolvedMethod& ioMethod, int32_t inCount,
+                                                              champvar_template<256>* ioCells)
+{
+    if (fRoot == nullptr)
+        return ExecuteProjectMethod(ioMethod.fName, inCount, ioCells);
+    const uint32_t generation = fRoot->GetMethodsGeneration();
+    if (!ioMethod.fTokens || ioMethod.fGeneration != generation ||
+        ioMethod.fTokens->PeekForm() != ioMethod.fForm.Get()) {
+        ioMethod.fForm = nullptr;
+        ioMethod.fFlat = nullptr;
+        ioMethod.fTokens = ovak::VRefPtr<V8ZTokens>(RetainMethodByName(ioMethod.fName), false);
+        // No such method here: a native handler or a linked database's
+        // method, found by name on each call.
+        if (!ioMethod.fTokens)
+            return ExecuteProjectMethod(ioMethod.fName, inCount, ioCells);
+        ioMethod.fGeneration = generation;
+        ioMethod.fForm = ovak::VRefPtr<VMethodForm>(VMethodForm::RetainFor(*ioMethod.fTokens), false);
+        ioMethod.fFlat = FlatProgramOf(ioMethod.fTokens.Get(), ioMethod.fForm.Get());
+    }
+    if (!CheckFreeStack())
+        return fError;
+    V8ZTokens* const tokens = ioMethod.fTokens.Get();
+    if (!ioMethod.fForm && tokens->GetCount() > 0) {
+        ovak::RaiseLanguageError(-108);
+        return CheckErrorStack();
+    }
+    // ioMethod keeps the tokens and the form for the run: its caller makes
+    // its next call only after this one, so a method edited meanwhile
+    // leaves the run the form it started with.
+    return RunTokens(tokens, ioMethod.fForm.Get(), ioMethod.fName, inCount, ioCells, nullptr, ioMethod.fFlat);
+}
+
 V8ZTokens* VDBLanguageContext_interpreted::RetainMethodByName(const ovak::VString& inName)
 {
     if (fRoot == nullptr)

@@ -208,6 +208,25 @@ public:
     // gives the frame's kind, label and database to the call stack.
     [[nodiscard]] int32_t ExecuteTokens(V8ZTokens* inTokens, const ovak::VString& inName, int32_t inCount,
                                         champvar_template<256>* ioCells, ovak::VCodeDescriptor* inDescriptor);
+    // A project method called again and again by one caller (the callbacks
+    // of collection members): its name, and its tokens, form and flat
+    // program while the project's methods stay as they were.
+    struct ResolvedMethod {
+        explicit ResolvedMethod(const ovak::VString& inName);
+        ~ResolvedMethod();
+        ResolvedMethod(const ResolvedMethod&) = delete;
+        ResolvedMethod& operator=(const ResolvedMethod&) = delete;
+        ovak::VString fName;
+        ovak::VRefPtr<V8ZTokens> fTokens;
+        ovak::VRefPtr<VMethodForm> fForm;
+        const void* fFlat = nullptr;
+        uint32_t fGeneration = 0;
+    };
+    // ExecuteProjectMethod of ioMethod's name, which is looked up again
+    // only when the methods changed since its last call (a call that runs
+    // keeps the form it started with).
+    [[nodiscard]] int32_t ExecuteResolvedMethod(ResolvedMethod& ioMethod, int32_t inCount,
+                                                champvar_template<256>* ioCells);
     // Runs the project method of a method token's name (same convention as
     // ExecuteProjectMethod).
     // Runs the native handler the calling database binds to a method name

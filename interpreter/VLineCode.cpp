@@ -1245,8 +1245,20 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
         Cell operand;
         cell_Undefined(&operand);
         Cell* right = &operand;
+        // Members of a variable's or a parameter's plain object are read
+        // from its cell in place: no copy of the cell for the walk.
+        uint8_t membersRead = 0;
         switch (s.fKind) {
             case OperandKind::kVariable: {
+                if (s.fIndexCount == 0 && s.fMemberCount != 0 && ctx->GetError() == 0) {
+                    if (const V8ZVariables::Entry* entry =
+                            ctx->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false);
+                        entry != nullptr && entry->fValue.fKind == CV_Object)
+                        membersRead = uint8_t(ovak::do_ObGetPlainMembers(ctx, entry->fValue, &fMemberNames[s.fMembers],
+                                                                         s.fMemberCount, operand));
+                    if (membersRead != 0)
+                        break;
+                }
                 if (s.fIndexCount != 0 || s.fMemberCount != 0) {
                     ReadVariable(ioLink, s, &operand);
                     break;
@@ -1267,6 +1279,12 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
                     cell->fSpare == 0) {
                     right = cell;
                     break;
+                }
+                if (cell != nullptr && s.fMemberCount != 0 && cell->fKind == CV_Object && ctx->GetError() == 0) {
+                    membersRead = uint8_t(
+                        ovak::do_ObGetPlainMembers(ctx, *cell, &fMemberNames[s.fMembers], s.fMemberCount, operand));
+                    if (membersRead != 0)
+                        break;
                 }
                 if (cell != nullptr && !lc_Copy(cell, &operand))
                     lc_Raise(ctx, -108);
@@ -1289,8 +1307,8 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
                 CallCommand(ioLink, s, &operand);
                 break;
         }
-        if (s.fMemberCount != 0)
-            ReadMembers(ioLink, s.fMemberCount, s.fMembers, &operand);
+        if (s.fMemberCount > membersRead)
+            ReadMembers(ioLink, uint8_t(s.fMemberCount - membersRead), s.fMembers + membersRead, &operand);
         if (right == &operand && ctx->GetError() != 0) {
             cell_Dispose(&operand);
             settle();
@@ -1448,7 +1466,12 @@ void VLineCode::CallCommand(cctLink& ioLink, const Step& inStep, Cell* outValue)
 void VLineCode::ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, Cell* ioValue) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    for (uint8_t m = 0; m < inCount && ctx->GetError() == 0; ++m) {
+    // Members of plain objects, nearly all, are read where they lie; the
+    // rest (another kind on the way, a shared object) member by member.
+    uint8_t m = 0;
+    if (ioValue->fKind == CV_Object && ctx->GetError() == 0)
+        m = uint8_t(ovak::do_ObGetPlainMembers(ctx, *ioValue, &fMemberNames[inFirst], inCount));
+    for (; m < inCount && ctx->GetError() == 0; ++m) {
         Cell result;
         cell_Undefined(&result);
         if (ioValue->fKind != CV_Null) {

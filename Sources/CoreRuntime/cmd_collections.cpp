@@ -5,6 +5,7 @@
 // callbacks included; members that change it in place return it for chaining.
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
@@ -423,11 +424,32 @@ struct col_Callback {
     // Runs the method; 0 to go on, the error or -1 (stop) to end the loop.
     int Run()
     {
-        fCaller->SetParam(1, VJSONValue(fObject.Get()));
+        fCaller->SetObjectParam(1, fObject.Get());
         return checkReturnStop(fCaller->Call(), fObject.Get());
     }
-    void Set(const VString& inName, const VJSONValue& inValue) { (void)fObject->SetProperty(inName, inValue); }
+    // The object's properties are rewritten where they lie between the
+    // calls, unless the method made the object shared: then under its
+    // locker.
+    void Set(const VString& inName, const VJSONValue& inValue)
+    {
+        if (fObject->IsPlain()) {
+            if (VJSONValue* value = fObject->FindPlainProperty(inName)) {
+                *value = inValue;
+                return;
+            }
+        }
+        (void)fObject->SetProperty(inName, inValue);
+    }
     VJSONValue Get(const VString& inName) const { return fObject->GetProperty(inName); }
+    // Get(inName).IsTrue(), without the copy.
+    bool IsTrue(const VString& inName) const
+    {
+        if (fObject->IsPlain()) {
+            const VJSONValue* value = std::as_const(*fObject).FindPlainProperty(inName);
+            return value != nullptr && value->IsTrue();
+        }
+        return Get(inName).IsTrue();
+    }
 };
 
 VJSONValue col_ElementOrMissing(VJSONArray* inArray, size_t inIndex, bool inUndefined)
@@ -471,7 +493,7 @@ void do_FilterCollection(VJSONArray* inArray, runtime8zLink* inLink)
                 callback.Set(kValueParamProperty, element);
                 if (callback.Run() != 0)
                     break;
-                if (callback.Get(kResultParamProperty).IsTrue())
+                if (callback.IsTrue(kResultParamProperty))
                     values.push_back(element);
             }
         }
@@ -501,7 +523,7 @@ void xFindAny(VJSONArray* inArray, runtime8zLink* inLink, int inMode)
             callback.Set(kResultParamProperty, VJSONValue::Bool(false));
             ran = true;
             const int stop = callback.Run();
-            const bool match = stop == 0 && callback.Get(kResultParamProperty).IsTrue();
+            const bool match = stop == 0 && callback.IsTrue(kResultParamProperty);
             if (match && !matched) {
                 matched = true;
                 foundIndex = i;
@@ -550,7 +572,7 @@ void do_ReduceInCollection(VJSONArray* inArray, runtime8zLink* inLink)
         for (size_t i = 0; callback.fCaller != nullptr && i < count; ++i) {
             callback.Set(kValueParamProperty, col_ElementOrMissing(inArray, i, false));
             callback.Set(kAccumulatorParamProperty, accumulator);
-            callback.fCaller->SetParam(1, VJSONValue(callback.fObject.Get()));
+            callback.fCaller->SetObjectParam(1, callback.fObject.Get());
             if (callback.fCaller->Call() != 0)
                 break;   // a "stop" does not end reduce, an error does
             accumulator = callback.Get(kAccumulatorParamProperty);
@@ -592,7 +614,7 @@ struct JsonArraySortWithFunctionPredicate {
         fCallback->Set(kValueParamProperty, inA);
         fCallback->Set(kValue2ParamProperty, inB);
         *fStop = fCallback->Run();
-        return *fStop == 0 && fCallback->Get(kResultParamProperty).IsTrue();
+        return *fStop == 0 && fCallback->IsTrue(kResultParamProperty);
     }
 };
 

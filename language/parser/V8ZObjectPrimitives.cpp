@@ -304,6 +304,61 @@ bool do_ObGet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& i
     return objprims_Get(inContext, inTarget, inKey, &inName, outResult);
 }
 
+int do_ObGetPlainMembers(VDBLanguageContext* inContext, const Cell& inValue, const VString* inNames, int inCount,
+                         Cell& outValue)
+{
+    if (inValue.fKind != CV_Object || inCount <= 0)
+        return 0;
+    const VJSONObject* object = objprims_Object(inValue);
+    if (object == nullptr || !object->IsPlain())
+        return 0;
+    static const VJSONValue sMissing;
+    const VJSONValue* value = nullptr;
+    int read = 0;
+    for (;;) {
+        const VJSONValue* found = object->FindPlainProperty(inNames[read]);
+        value = found != nullptr ? found : &sMissing;
+        if (++read == inCount)
+            break;
+        object = value->GetObject();
+        if (object == nullptr || !object->IsPlain())
+            break;
+    }
+    // Numbers and booleans fill the cell's first bytes as the conversion
+    // does.
+    switch (value->GetType()) {
+        case JSON_number:
+            std::memset(&outValue, 0, 16);
+            outValue.fKind = CV_Real;
+            cv_Set<double>(outValue, kCVOffPayload, value->GetNumber());
+            break;
+        case JSON_true:
+        case JSON_false:
+            std::memset(&outValue, 0, 16);
+            outValue.fKind = CV_Bool;
+            outValue.fPayload[0] = value->IsTrue() ? 1 : 0;
+            break;
+        default:
+            objprims_ReturnInto(inContext, *value, outValue);
+            break;
+    }
+    return read;
+}
+
+int do_ObGetPlainMembers(VDBLanguageContext* inContext, Cell& ioValue, const VString* inNames, int inCount)
+{
+    // The value read lies in an object that ioValue holds: it is taken
+    // before ioValue lets the object go.
+    Cell result;
+    const int read = do_ObGetPlainMembers(inContext, ioValue, inNames, inCount, result);
+    if (read == 0)
+        return 0;
+    DisposeCV(&ioValue);
+    const bool scalar = result.fKind == CV_Real || result.fKind == CV_Bool;
+    std::memcpy(&ioValue, &result, scalar ? 16 : sizeof result);
+    return read;
+}
+
 namespace {
 
 // do_ObSet, with the key's text given (inName) or read from the key here
@@ -311,6 +366,22 @@ namespace {
 bool objprims_Set(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& inKey, const VString* inName,
                   const Cell& inValue)
 {
+    // A number or a boolean over a property that a plain object has already
+    // (a text key whose text is given): the value is replaced where it lies,
+    // as SetProperty replaces it.
+    if (inName != nullptr && inTarget.fKind == CV_Object && inKey.fKind == CV_StrUnicode &&
+        (inValue.fKind == CV_Real || inValue.fKind == CV_Bool)) {
+        VJSONObject* object = objprims_Object(inTarget);
+        if (object != nullptr && object->IsPlain()) {
+            if (VJSONValue* slot = object->FindPlainProperty(*inName)) {
+                if (inValue.fKind == CV_Real)
+                    slot->SetNumber(cv_Get<double>(inValue, kCVOffPayload));
+                else
+                    slot->SetBool(inValue.fPayload[0] != 0);
+                return false;
+            }
+        }
+    }
     if (inTarget.fKind != CV_Object && inTarget.fKind != CV_Collection)
         return ThrowCompiledModeError(inContext, -10716);
     VJSONValue value;

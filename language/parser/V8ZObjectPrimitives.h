@@ -29,6 +29,21 @@ bool do_ObGet(VDBLanguageContext* inContext, const champvar_template<256>& inTar
 // the key's text reads): the key is not read again.
 bool do_ObGet(VDBLanguageContext* inContext, const champvar_template<256>& inTarget,
               const champvar_template<256>& inKey, const VString& inName, champvar_template<256>& outResult);
+// Reads the members inNames[0..inCount) one after the other from the object
+// that ioValue holds, each from the value before it as do_ObGet reads it
+// with a text key, while the values on the way are plain objects: those are
+// read where they lie, without a cell of their own, and nothing can be
+// raised. The number of members read; ioValue then holds the last value
+// read (its old value disposed). 0, with ioValue unchanged, when it holds no
+// plain object.
+int do_ObGetPlainMembers(VDBLanguageContext* inContext, champvar_template<256>& ioValue, const VString* inNames,
+                         int inCount);
+// The same read from the object that inValue holds, which stays as it is
+// (a variable or a parameter read in place): the last value read goes into
+// outValue, a cell that holds nothing to dispose. 0, with outValue
+// untouched, when inValue holds no plain object.
+int do_ObGetPlainMembers(VDBLanguageContext* inContext, const champvar_template<256>& inValue, const VString* inNames,
+                         int inCount, champvar_template<256>& outValue);
 bool do_ObSet(VDBLanguageContext* inContext, const champvar_template<256>& inTarget,
               const champvar_template<256>& inKey, const champvar_template<256>& inValue);
 // The same with a text key whose text the caller holds already (as for

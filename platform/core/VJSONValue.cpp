@@ -345,6 +345,30 @@ namespace {
 constexpr size_t kLinearLimit = 8;
 }
 
+namespace {
+
+// Whether two runs of inLength units are equal. Property names are short:
+// compared here by four units at a time, then unit by unit, rather than
+// through a call of memcmp for each name of the same length.
+bool json_SameUnits(const UniChar* inA, const UniChar* inB, VIndex inLength)
+{
+    VIndex i = 0;
+    for (; i + 4 <= inLength; i += 4) {
+        uint64_t a, b;
+        std::memcpy(&a, inA + i, sizeof a);
+        std::memcpy(&b, inB + i, sizeof b);
+        if (a != b)
+            return false;
+    }
+    for (; i < inLength; ++i) {
+        if (inA[i] != inB[i])
+            return false;
+    }
+    return true;
+}
+
+}   // namespace
+
 VIndex VJSONObject::_Find(const VString& inName) const
 {
     if (fProperties.size() <= kLinearLimit) {
@@ -352,8 +376,7 @@ VIndex VJSONObject::_Find(const VString& inName) const
         const UniChar* units = inName.GetCPointer();
         for (size_t i = 0; i < fProperties.size(); ++i) {
             const VString& name = fProperties[i].first;
-            if (name.GetLength() == length &&
-                std::memcmp(name.GetCPointer(), units, size_t(length) * sizeof(UniChar)) == 0)
+            if (name.GetLength() == length && json_SameUnits(name.GetCPointer(), units, length))
                 return VIndex(i);
         }
         return -1;
@@ -485,17 +508,64 @@ bool VJSONObject::RemoveProperty(const VString& inName)
         return false;
     fIndex.erase(inName);
     removed = std::move(fProperties[size_t(pos)].second);
-    fProperties.erase(fProperties.begin() + pos);
+    fProperties.erase(size_t(pos));
     _RebuildIndex(size_t(pos));   // the names left are indexed already: no allocation
     return true;
 }
 
+void VJSONObject::Properties::pop_back()
+{
+    if (!fRest.empty()) {
+        fRest.pop_back();
+    } else if (fHasFirst) {
+        fHasFirst = false;
+        First().~Property();
+    }
+}
+
+void VJSONObject::Properties::erase(size_t inIndex)
+{
+    if (inIndex > 0) {
+        fRest.erase(fRest.begin() + std::ptrdiff_t(inIndex - 1));
+        return;
+    }
+    if (fRest.empty()) {
+        pop_back();
+        return;
+    }
+    // The second property moves inside the object.
+    First() = std::move(fRest.front());
+    fRest.erase(fRest.begin());
+}
+
+void VJSONObject::Properties::TakeAll(VJSONValue& outFirstValue, std::vector<Property>& outRest) noexcept
+{
+    fRest.swap(outRest);
+    if (fHasFirst) {
+        // The first name goes here (it refers to nothing), its value with
+        // the caller.
+        outFirstValue = std::move(First().second);
+        fHasFirst = false;
+        First().~Property();
+    }
+}
+
+void VJSONObject::Properties::clear() noexcept
+{
+    fRest.clear();
+    if (fHasFirst) {
+        fHasFirst = false;
+        First().~Property();
+    }
+}
+
 void VJSONObject::Clear()
 {
-    std::vector<std::pair<VString, VJSONValue>> old;
+    VJSONValue first;
+    std::vector<Property> rest;
     {
         StStorageLockerUse use(fStorage);
-        old.swap(fProperties);
+        fProperties.TakeAll(first, rest);
         fIndex.clear();
     }
     // The values go after the object is consistent: a release may reach it.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -226,6 +227,21 @@ public:
     // result of inRead.
     int ReadProperty(const VString& inName, int (*inRead)(const VJSONValue&, void*), void* inData) const;
     bool HasProperty(const VString& inName) const;
+    // An object of properties alone: no implementation answers for it and no
+    // locker guards it, so its values can be read where they lie.
+    bool IsPlain() const { return fImpl == nullptr && fStorage == nullptr; }
+    // The value of a plain object's property where it lies (null when
+    // missing), valid until the object changes. The caller checks IsPlain.
+    const VJSONValue* FindPlainProperty(const VString& inName) const
+    {
+        const VIndex pos = _Find(inName);
+        return pos < 0 ? nullptr : &fProperties[size_t(pos)].second;
+    }
+    VJSONValue* FindPlainProperty(const VString& inName)
+    {
+        const VIndex pos = _Find(inName);
+        return pos < 0 ? nullptr : &fProperties[size_t(pos)].second;
+    }
     // Adds the property at the end, or replaces its value in place.
     // False (error on the task's stack) when memory runs out.
     [[nodiscard]] bool SetProperty(const VString& inName, const VJSONValue& inValue);
@@ -294,9 +310,55 @@ private:
     VIndex _Find(const VString& inName) const;
     void _RebuildIndex(size_t inFrom);
 
+    using Property = std::pair<VString, VJSONValue>;
+    // The properties in their order. The first lies inside the object, so
+    // that an object of one property (a record's value, an element) takes
+    // no block of its own for it; the others follow in a vector.
+    class Properties {
+    public:
+        Properties() = default;
+        Properties(const Properties&) = delete;
+        Properties& operator=(const Properties&) = delete;
+        ~Properties() { clear(); }
+
+        size_t size() const { return fHasFirst ? 1 + fRest.size() : 0; }
+        bool empty() const { return !fHasFirst; }
+        Property& operator[](size_t inIndex) { return inIndex == 0 ? First() : fRest[inIndex - 1]; }
+        const Property& operator[](size_t inIndex) const { return inIndex == 0 ? First() : fRest[inIndex - 1]; }
+        template <class Name, class Value>
+        void emplace_back(Name&& inName, Value&& inValue)
+        {
+            if (fHasFirst) {
+                fRest.emplace_back(std::forward<Name>(inName), std::forward<Value>(inValue));
+                return;
+            }
+            new (static_cast<void*>(fFirst)) Property(std::forward<Name>(inName), std::forward<Value>(inValue));
+            fHasFirst = true;
+        }
+        void pop_back();
+        void erase(size_t inIndex);
+        void reserve(size_t inCount)
+        {
+            if (inCount > 1)
+                fRest.reserve(inCount - 1);
+        }
+        // Empties the list: the first value and the other properties go to
+        // the caller, which lets them go once the object is consistent.
+        void TakeAll(VJSONValue& outFirstValue, std::vector<Property>& outRest) noexcept;
+        void clear() noexcept;
+
+    private:
+        Property& First() { return *std::launder(reinterpret_cast<Property*>(fFirst)); }
+        const Property& First() const { return *std::launder(reinterpret_cast<const Property*>(fFirst)); }
+
+        alignas(Property) unsigned char fFirst[sizeof(Property)];
+        bool fHasFirst = false;
+        std::vector<Property> fRest;
+    };
+
     IJSONObject* fImpl = nullptr;          // counted
     VStorageLocker* fStorage = nullptr;    // counted
-    std::vector<std::pair<VString, VJSONValue>> fProperties;
+    Properties fProperties;
     std::unordered_map<VString, size_t, hash_VString, hash_VString::equal_to> fIndex;
 };
 

@@ -52,13 +52,25 @@ void V8ZMethodCaller::SetParam(int32_t inNumber, const VJSONValue& inValue)
         cell.fKind = CV_Undefined;
 }
 
+void V8ZMethodCaller::SetObjectParam(int32_t inNumber, VJSONObject* inObject)
+{
+    if (inNumber < 1 || inNumber > fCount)
+        return;
+    const champvar_template<256>& cell = fCells[size_t(inNumber)];
+    if (inObject == nullptr || cell.fKind != CV_Object || cell.fSpare != 0 ||
+        cv_Get<VJSONObject*>(cell, kCVOffPayload) != inObject)
+        SetParam(inNumber, VJSONValue(inObject));
+}
+
 int16_t V8ZMethodCaller::Call()
 {
     if (fContext == nullptr)
         return -10728;
-    DisposeCV(&fCells[0]);
-    fCells[0].fKind = CV_Undefined;
-    const int32_t err = fContext->ExecuteProjectMethod(fMethod, fCount, fCells.data());
+    if (fCells[0].fKind != CV_Undefined) {
+        DisposeCV(&fCells[0]);
+        fCells[0].fKind = CV_Undefined;
+    }
+    const int32_t err = fContext->ExecuteResolvedMethod(fMethod, fCount, fCells.data());
     return int16_t(err);
 }
 
@@ -79,7 +91,13 @@ int checkReturnStop(int16_t inError, const VJSONObject* inObject)
 {
     if (inError != 0)
         return inError;
-    return inObject != nullptr && inObject->GetProperty(kStopParamProperty).IsTrue() ? -1 : 0;
+    if (inObject == nullptr)
+        return 0;
+    if (inObject->IsPlain()) {
+        const VJSONValue* stop = inObject->FindPlainProperty(kStopParamProperty);
+        return stop != nullptr && stop->IsTrue() ? -1 : 0;
+    }
+    return inObject->GetProperty(kStopParamProperty).IsTrue() ? -1 : 0;
 }
 
 }  // namespace ovak

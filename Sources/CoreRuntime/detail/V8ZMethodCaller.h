@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
 #include "values/ChampVar.h"
 #include "values/calling/Runtime8zLink.h"
-
-class VDBLanguageContext_interpreted;
 
 namespace ovak {
 
@@ -34,12 +33,16 @@ public:
     V8ZMethodCaller& operator=(const V8ZMethodCaller&) = delete;
 
     void SetParam(int32_t inNumber, const VJSONValue& inValue);
+    // Parameter n as the object: the cell is rewritten only when it holds
+    // something else (the method may have assigned the parameter).
+    void SetObjectParam(int32_t inNumber, VJSONObject* inObject);
     // The error code of the run, 0 on success.
     int16_t Call();
 
 private:
     VDBLanguageContext_interpreted* fContext;
-    VString fMethod;
+    // The method, looked up by name once for all the calls.
+    VDBLanguageContext_interpreted::ResolvedMethod fMethod;
     int32_t fCount;
     std::vector<champvar_template<256>> fCells;   // cell 0 is $0
     uint32_t fOptions;

@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "language/tokens/V8ZTokens.h"
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
 
@@ -240,4 +244,56 @@ TEST(VariableReads, OperandsSideBySideAreRefused)
     Harness h;
     h.AddMethod("wrap", "$0:=Foo($1)+\">\"");
     EXPECT_EQ(h.Run("vS:=wrap(\"a\")"), 50);
+}
+
+// A method looked up once for repeated calls runs as ExecuteProjectMethod
+// runs it: replaced or edited in place between two calls, the next call
+// runs the new code; a name no method has gives the same error, and so
+// does the name when the method comes back.
+TEST(ProjectMethodCalls, AMethodResolvedOnceRunsItsNewCodeAfterAChange)
+{
+    Harness h;
+    h.AddMethod("step", "$0:=$1+1\n$0:=$0*10");
+    using Resolved = VDBLanguageContext_interpreted::ResolvedMethod;
+    auto call = [&](Resolved& ioMethod, double inValue, double& outResult) {
+        champvar_template<256> cells[2];
+        std::memset(cells, 0, sizeof cells);
+        cells[0].fKind = CV_Undefined;
+        cells[1].fKind = CV_Real;
+        cv_Set(cells[1], kCVOffPayload, inValue);
+        const int32_t err = h.Context().ExecuteResolvedMethod(ioMethod, 1, cells);
+        outResult = cells[0].fKind == CV_Real ? cv_Get<double>(cells[0], kCVOffPayload) : -1;
+        DisposeCV(&cells[0]);
+        DisposeCV(&cells[1]);
+        return err;
+    };
+    Resolved step(ovak::VString("step"));
+    double r = 0;
+    ASSERT_EQ(call(step, 1, r), 0);
+    EXPECT_EQ(r, 20);
+    ASSERT_EQ(call(step, 2, r), 0);
+    EXPECT_EQ(r, 30);
+    // Edited in place: its second line deleted.
+    ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("step")), false);
+    ASSERT_TRUE(tokens);
+    ASSERT_TRUE(tokens->DeleteLine(2));
+    ASSERT_EQ(call(step, 2, r), 0);
+    EXPECT_EQ(r, 3);
+    // Replaced.
+    h.AddMethod("step", "$0:=$1*100");
+    ASSERT_EQ(call(step, 2, r), 0);
+    EXPECT_EQ(r, 200);
+    // No such method: the error of a call by name.
+    Resolved missing(ovak::VString("noSuchStep"));
+    champvar_template<256> none[1];
+    std::memset(none, 0, sizeof none);
+    none[0].fKind = CV_Undefined;
+    const int32_t byName = h.Context().ExecuteProjectMethod(ovak::VString("noSuchStep"), 0, none);
+    h.Context().SetError(0);
+    EXPECT_NE(byName, 0);
+    EXPECT_EQ(h.Context().ExecuteResolvedMethod(missing, 0, none), byName);
+    h.Context().SetError(0);
+    h.AddMethod("noSuchStep", "$0:=$1-1");
+    ASSERT_EQ(call(missing, 5, r), 0);
+    EXPECT_EQ(r, 4);
 }

@@ -215,6 +215,50 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
     dl_ExpectAsEvaluated(all);
 }
 
+TEST(DecodedLines, MembersOfPlainAndSharedObjectsGiveWhatTheEvaluatorGives)
+{
+    // Chains of members through plain objects are read where the values
+    // lie; a null, a boolean, a text, a collection or a shared object on
+    // the way, and a value whose object goes with the line's temporary
+    // root, give what the evaluator gives member by member; so do numbers
+    // and booleans written over properties of plain and shared objects.
+    const std::string parsed =
+        R"(vP:=Json parse("{\"z\":null,\"f\":true,\"k\":[1,2],\"s\":\"x\",\"o\":{\"p\":{\"q\":5}}}"))"
+        "\n";
+    const std::string shared = "vS:=New shared object\nUse (vS)\nvS.b:=New shared object\nUse (vS.b)\nvS.b.c:=4\n"
+                               "End use\nEnd use\nvO.s:=vS\n";
+    const std::string cases[] = {
+        parsed + "vR:=vP.o.p.q",
+        parsed + "vR:=vP.z",
+        parsed + "vR:=vP.z.x",
+        parsed + "vR:=vP.f",
+        parsed + "vR:=vP.f.x",
+        parsed + "vR:=vP.k.length+vP.o.p.q",
+        parsed + "vR:=vP.k.x",
+        parsed + "vR:=vP.s+vP.o.missing.q",
+        parsed + "vR:=vP.s.x",
+        parsed + "vR:=vP.o.p",
+        parsed + "vR:=vP.o.p.q.r",
+        shared + "vR:=vO.s.b.c+vS.b.c",
+        shared + "vR:=vO.s.b.missing",
+        shared + "vR:=vO.b.c+vO.s.b.c*10",
+        "vR:=Object new(\"a\";Object new(\"c\";\"t\")).a.c",
+        "vR:=Object new(\"a\";Object new(\"c\";True)).a.c",
+        "vR:=mk(2).b.c*mk(3).a",
+        "vR:=vO.b.c.d",
+        // Numbers and booleans over properties there already.
+        "vO.t:=2\nvO.b:=True\nvR:=vO.t+vO.a",
+        "vO.a:=(vA>1)\nvR:=vO.a",
+        "vO.b.c:=vO.b.c*2\nvR:=vO.b.c",
+        shared + "vS.b.c:=5\nvR:=vS.b.c",   // a shared object written
+        shared + "Use (vS.b)\nvO.s.b.c:=True\nEnd use\nvR:=vS.b.c",
+    };
+    std::vector<const char*> snippets;
+    for (const std::string& c : cases)
+        snippets.push_back(c.c_str());
+    dl_ExpectAsEvaluated(snippets);
+}
+
 TEST(DecodedLines, ConditionsAndTargetsOfDecodedLines)
 {
     Harness h;

@@ -301,6 +301,22 @@ TEST_F(CallbackFixture, MethodsRunOncePerElement)
     EXPECT_EQ(Str(Run("[\"ab\",\"ba\",\"ac\"]", "filter", {T("startsWith"), T("a")})), "[\"ab\",\"ac\"]");
 }
 
+TEST_F(CallbackFixture, EveryCallGetsTheCallbackObjectAfterTheMethodReplacedItsParameter)
+{
+    // The methods put another object in $1 after their work: the next
+    // element still comes in the callback object, and what the member reads
+    // back is the callback object's.
+    h.DeclareMethods({"keepThenSwap", "addThenSwap", "stopOnSwap"});
+    h.AddMethod("keepThenSwap", "$1.result:=($1.value>1)\n$1:=Object new(\"value\";0;\"result\";True)");
+    h.AddMethod("addThenSwap", "$1.accumulator:=$1.accumulator+$1.value\n$1:=Object new(\"accumulator\";-100)");
+    h.AddMethod("stopOnSwap", "$1.result:=($1.value=2)\n$1:=Object new(\"stop\";True)");
+    ASSERT_TRUE(ObjectSyntaxRuns()) << "a callback method's object member syntax did not run";
+    EXPECT_EQ(Str(Run("[1,2,3,0]", "filter", {T("keepThenSwap")})), "[2,3]");
+    EXPECT_EQ(Str(Run("[1,2,3]", "reduce", {T("addThenSwap"), N(0)})), "6");
+    EXPECT_EQ(Str(Run("[1,2,3]", "find", {T("stopOnSwap")})), "2");
+    EXPECT_EQ(Str(Run("[1,2,3]", "map", {T("keepThenSwap")})), "[false,true,true]");
+}
+
 TEST_F(CallbackFixture, MissingOrFailingMethods)
 {
     std::vector<int> errors;

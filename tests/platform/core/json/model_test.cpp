@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VJSONValue.h"
@@ -72,6 +74,53 @@ TEST(JSONModel, PropertiesKeepInsertionOrder)
     // Names compare exactly.
     EXPECT_FALSE(o->HasProperty("A"));
     EXPECT_EQ(o->GetProperty("m").GetNumber(), 1.0);
+}
+
+TEST(JSONModel, PropertiesKeepOrderAndReleaseValuesThroughRemovalsAndClear)
+{
+    // Objects of one, two, three and ten properties (past the names' index),
+    // short and long names, each value an object of its own: a removal at
+    // every place keeps the others in order and releases the value removed;
+    // a clear releases them all.
+    auto name = [](size_t i) {
+        return i % 2 == 0 ? "p" + std::to_string(i) : "a long property name number " + std::to_string(i);
+    };
+    for (size_t count : {size_t(1), size_t(2), size_t(3), size_t(10)}) {
+        for (size_t removed = 0; removed < count; ++removed) {
+            SCOPED_TRACE(std::to_string(count) + " properties, removing " + std::to_string(removed));
+            VRefPtr<VJSONObject> o = AdoptRef(new VJSONObject());
+            if (count == 3)
+                ASSERT_TRUE(o->Reserve(3));
+            std::vector<VRefPtr<VJSONObject>> values;
+            for (size_t i = 0; i < count; ++i) {
+                values.push_back(AdoptRef(new VJSONObject()));
+                ASSERT_TRUE(values.back()->SetProperty("i", VJSONValue(double(i))));
+                ASSERT_TRUE(o->SetProperty(VString(name(i).c_str()), VJSONValue(values.back().Get())));
+            }
+            EXPECT_TRUE(o->RemoveProperty(VString(name(removed).c_str())));
+            EXPECT_EQ(values[removed]->GetRefCount(), 1);
+            ASSERT_EQ(o->GetCount(), VIndex(count - 1));
+            VIndex at = 0;
+            for (size_t i = 0; i < count; ++i) {
+                if (i == removed)
+                    continue;
+                EXPECT_EQ(ToUTF8(*o->GetNthName(at)), name(i));
+                EXPECT_EQ(o->GetNthValue(at)->GetObject(), values[i].Get());
+                EXPECT_EQ(o->GetProperty(VString(name(i).c_str())).GetObject(), values[i].Get());
+                EXPECT_EQ(values[i]->GetRefCount(), 2);
+                ++at;
+            }
+            EXPECT_FALSE(o->HasProperty(VString(name(removed).c_str())));
+            ASSERT_TRUE(o->SetProperty(VString(name(removed).c_str()), VJSONValue(1.0)));   // back at the end
+            EXPECT_EQ(ToUTF8(*o->GetNthName(VIndex(count - 1))), name(removed));
+            o->Clear();
+            EXPECT_TRUE(o->IsEmpty());
+            for (const VRefPtr<VJSONObject>& v : values)
+                EXPECT_EQ(v->GetRefCount(), 1);
+            ASSERT_TRUE(o->SetProperty("again", VJSONValue(2.0)));
+            EXPECT_EQ(Text(VJSONValue(o.Get())), R"({"again":2})");
+        }
+    }
 }
 
 TEST(JSONModel, IteratorsWalkOwnOrderOrGivenNames)
