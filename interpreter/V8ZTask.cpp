@@ -438,26 +438,20 @@ bool Match8ZTaskName(const VString& inName, const VString& inPattern)
 
 int32_t Find8ZTaskByName(const VString& inName)
 {
-    V8ZTaskManager* m = V8ZTaskManager::Get();
-    if (m == nullptr)
-        return 0;
-    for (auto& p : m->GetLiveTasks()) {
+    for (V8ZTaskIterator it; it.GetTask() != nullptr; it.Next()) {
         VString name;
-        p->GetTask()->GetName(name);
+        it.GetTask()->GetTask()->GetName(name);
         if (Match8ZTaskName(name, inName))
-            return p->GetNumber();
+            return it.GetTask()->GetNumber();
     }
     return 0;
 }
 
 int32_t CountUserProcesses()
 {
-    V8ZTaskManager* m = V8ZTaskManager::Get();
-    if (m == nullptr)
-        return 0;
     int32_t n = 0;
-    for (auto& p : m->GetLiveTasks()) {
-        int32_t t = p->GetType();
+    for (V8ZTaskIterator it; it.GetTask() != nullptr; it.Next()) {
+        const int32_t t = it.GetTask()->GetType();
         if (t != -31 && t != -25 && t != -15)
             ++n;
     }
@@ -477,11 +471,8 @@ IRefCountable* RetainCurrentLoginToken()
     if (V8ZTaskConcrete* me = GetCurrent8ZTask())
         if (IRefCountable* t = me->GetLoginToken())
             return t;
-    V8ZTaskManager* m = V8ZTaskManager::Get();
-    if (m == nullptr)
-        return nullptr;
-    for (auto& p : m->GetLiveTasks())
-        if (IRefCountable* t = p->GetLoginToken())
+    for (V8ZTaskIterator it; it.GetTask() != nullptr; it.Next())
+        if (IRefCountable* t = it.GetTask()->GetLoginToken())
             return t;
     return nullptr;
 }

@@ -75,8 +75,10 @@ public:
 
     void Abort(VDBLanguageContext* inContext, bool inWithError) override
     {
+        // Another process or the client stops this one: the abort is kept,
+        // so that code cancelling an abort of its own cannot resume it.
         if (VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext))
-            context->Abort();
+            context->Abort(true);
         IV8ZLanguageBridge::Abort(inContext, inWithError);
     }
 

@@ -4,6 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZWorker.h"
 
@@ -274,6 +277,26 @@ std::vector<VRefPtr<V8ZTaskConcrete>> V8ZTaskManager::GetLiveTasks()
         if (p != nullptr && !p->GetTask()->IsDead())
             result.emplace_back(p);
     return result;
+}
+
+V8ZTaskConcrete* V8ZTaskManager::RetainNextLiveTask(int32_t inNumber)
+{
+    StLocker lock(&fTableLock);
+    for (size_t i = size_t(std::max(inNumber, 0)) + 1; i < fTasks.size(); ++i) {
+        V8ZTaskConcrete* p = fTasks[i];
+        if (p != nullptr && !p->GetTask()->IsDead()) {
+            p->Retain();
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+void V8ZTaskIterator::Next()
+{
+    V8ZTaskManager* manager = V8ZTaskManager::Get();
+    fTask = manager != nullptr ? AdoptRef(manager->RetainNextLiveTask(fNumber)) : VRefPtr<V8ZTaskConcrete>();
+    fNumber = fTask ? fTask->GetNumber() : INT32_MAX;
 }
 
 void V8ZTaskManager::SleepTask(int32_t inNumber, int32_t inMs)

@@ -39,6 +39,9 @@ public:
     void GetTaskName(int32_t inNumber, VString& outName);
     // Live processes in increasing number, retained.
     std::vector<VRefPtr<V8ZTaskConcrete>> GetLiveTasks();
+    // The live process of the lowest number above inNumber (retained), or
+    // null.
+    V8ZTaskConcrete* RetainNextLiveTask(int32_t inNumber);
 
     void SleepTask(int32_t inNumber, int32_t inMs);
     void FreezeTask(int32_t inNumber);
@@ -76,6 +79,21 @@ private:
     unordered_map_VString<V8ZWorker*> fZombies{10};
     bool fRemotePreemptiveAllowed = true;
     ITaskCreator* fPreviousCreator = nullptr;
+};
+
+// A walk over the live processes in increasing number, one table look-up
+// at a time: a process made or ended during the walk is seen or not by its
+// number. The current process is held retained.
+class V8ZTaskIterator {
+public:
+    V8ZTaskIterator() { Next(); }
+    // The current process (null at the end).
+    V8ZTaskConcrete* GetTask() const { return fTask.Get(); }
+    void Next();
+
+private:
+    VRefPtr<V8ZTaskConcrete> fTask;
+    int32_t fNumber = 0;
 };
 
 }  // namespace ovak

@@ -66,6 +66,8 @@ VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* 
                                                                VDBLanguageContext_interpreted* inOwner)
     : VDBLanguageContext(inOwner), fRoot(inRoot)
 {
+    // A component's context made while its process aborts aborts as well.
+    fAborting = inOwner != nullptr && inOwner->fAborting;
     fProcess.ShareRemovalCount(&fVariableRemovals);
     SetServices(this);
     InitSystemVariables();
@@ -303,6 +305,39 @@ ovak::VEnvironmentVariables* VDBLanguageContext_interpreted::GetEnvironmentVaria
 VDBTableContext* VDBLanguageContext_interpreted::GetTableContext(int16_t inTable)
 {
     return ctxdb_GetTableContext(this, inTable);
+}
+
+void VDBLanguageContext_interpreted::Abort(bool inKeep)
+{
+    VDBLanguageContext_interpreted* owner = From(GetParentOwner());
+    if (owner == nullptr)
+        owner = this;
+    owner->fAbortKept = owner->fAbortKept || inKeep;
+    owner->fAborting = true;
+    for (const auto& component : owner->fComponentContexts)
+        if (component)
+            component->fAborting = true;
+    if (fError == 0)
+        fError = ovak::kLangErr_Aborted;
+}
+
+void VDBLanguageContext_interpreted::CancelAbort()
+{
+    VDBLanguageContext_interpreted* owner = From(GetParentOwner());
+    if (owner == nullptr)
+        owner = this;
+    const auto cancel = [owner](VDBLanguageContext_interpreted& ioContext) {
+        if (ioContext.fError == ovak::kLangErr_Aborted)
+            ioContext.fError = 0;
+        if (!owner->fAbortKept)
+            ioContext.fAborting = false;
+    };
+    cancel(*owner);
+    for (const auto& component : owner->fComponentContexts)
+        if (component)
+            cancel(*component);
+    if (this != owner)
+        cancel(*this);
 }
 
 VDBLanguageContext_interpreted* VDBLanguageContext_interpreted::From(VDBLanguageContext* inContext)

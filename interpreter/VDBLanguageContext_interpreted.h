@@ -191,9 +191,17 @@ public:
     ovak::V8ZFileManager* GetCachedFileManager() const { return fFileManager; }
     void SetCachedFileManager(ovak::V8ZFileManager* inManager) { fFileManager = inManager; }
 
-    // Aborting: every line then ends with error -1000.
+    // Aborting: every line then ends with error -1000. The abort is the
+    // process's: its outermost context and the contexts of its components
+    // abort together. The error of the context becomes -1000 when it was 0.
+    // With inKeep (a process told to stop by another one) the abort
+    // outlasts CancelAbort.
     bool IsAborting() const { return fAborting; }
-    void Abort() { fAborting = true; }
+    void Abort(bool inKeep = false);
+    // Ends an abort once the code that ran into it is over, so that the
+    // process's next run goes on: an error of -1000 becomes 0 and, unless
+    // the abort was kept, the process no longer aborts.
+    void CancelAbort();
 
     // Runs a project method by name: cells 0 to inCount (cell 0 receives
     // $0, the result); -10508 when no method has that name. Returns the
@@ -472,6 +480,7 @@ private:
     int32_t fCaughtError = 0;
     bool fInOnError = false;
     bool fAborting = false;
+    bool fAbortKept = false;   // on the outermost context
     std::atomic<bool> fAssertionsEnabled{true};
     ProcessSlots fProcessSlots;
     ObjectSlots fObjectSlots;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Sources/CoreRuntime/params/VDebuggerWindow.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/services/VComponentBridgeDB8Z.h"
@@ -330,6 +331,8 @@ void CallCompilerWeb(VDBLanguageContext* inContext)
     DisposeCV(&result);
     context->SetError(0);
     VErrorContext::Current().Clear();
+    closetrace();
+    context->CancelAbort();
 }
 
 // --------------------------------------------------------------------------------------------------------------------
@@ -401,6 +404,8 @@ bool CallWebAuthentification(VDBLanguageContext* inContext, const VString& inUse
             accepted = false;
         context->SetError(0);
         VErrorContext::Current().Clear();
+        context->CancelAbort();
+        closetrace();
         if (ioCells != nullptr && count >= 6 && ioCells[0].fKind == CV_Bool) {
             bool value = true;
             (void)CVToBool(ioCells[0], &value, true);
@@ -498,6 +503,8 @@ VActionCallOutcome RunActionCall(VDBLanguageContext* inContext, const VString& i
                 DisposeCV(&cell);
             context->SetError(0);
             VErrorContext::Current().Clear();
+            closetrace();
+            context->CancelAbort();
         }
     }
 

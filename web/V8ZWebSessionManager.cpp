@@ -129,7 +129,12 @@ void V8ZWebSessionManager::_Lend(V8ZWebProcess* inProcess, int32_t inType)
         if (inUse.TryToLock())
             break;
         if (!watchedThisTurn && !inProcess->InUseWatcher().exchange(true, std::memory_order_acquire)) {
-            const bool locked = SpinUntil(kInUseSpinMicroseconds, [&] { return inUse.TryToLock(); });
+            // The flag is read until the holder gives the process back: only
+            // then does the watcher try the lock, whose line the holder's
+            // give-back then finds where it left it.
+            const bool locked = SpinUntil(kInUseSpinMicroseconds, [&] {
+                return !inProcess->InUse().load(std::memory_order_acquire) && inUse.TryToLock();
+            });
             inProcess->InUseWatcher().store(false, std::memory_order_release);
             if (locked)
                 break;

@@ -255,6 +255,16 @@ void VWebMessage_Call8ZMethod::DoExecute()
     if (!info || !info->Is8ZActionAllowed())
         return;
     StWebRequest scope(context, fResponse);
+    // Whatever ran for the request, an abort of its code ends with it: the
+    // session's process serves its next request.
+    struct StCancelAbort {
+        VDBLanguageContext* fContext;
+        ~StCancelAbort()
+        {
+            if (VDBLanguageContext_interpreted* interpreted = VDBLanguageContext_interpreted::From(fContext))
+                interpreted->CancelAbort();
+        }
+    } cancelAbort{context};
     _CallCompilerWeb(context);
     _SetFormVariables(fResponse, context);
     fError = _Call8ZDBMethod(fResponse, context, kDatabaseMethod_OnWebAuthentication);

@@ -242,12 +242,11 @@ void WatchCountWebTasks(int* outRunning, int* outPeak)
     if (outRunning == nullptr || outPeak == nullptr)
         return;
     int count = 0;
-    if (V8ZTaskManager* manager = V8ZTaskManager::Get())
-        for (const auto& process : manager->GetLiveTasks()) {
-            const int32_t type = process->GetType();
-            if (type == -3 || type == -32)
-                ++count;
-        }
+    for (V8ZTaskIterator it; it.GetTask() != nullptr; it.Next()) {
+        const int32_t type = it.GetTask()->GetType();
+        if (type == -3 || type == -32)
+            ++count;
+    }
     *outRunning = count;
     int peak = sPeakWebTasks.load();
     while (count > peak && !sPeakWebTasks.compare_exchange_weak(peak, count)) {

@@ -57,7 +57,10 @@ bool VMessageQueue::Post(VMessage* inMessage, bool inCoalesce, int32_t inDelayMs
         fStamp.fetch_add(1, std::memory_order_acq_rel);
         fWakes.fetch_add(1, std::memory_order_acq_rel);
     }
-    fCond.notify_all();
+    // A waiter counts itself under the mutex before it looks at the wakes:
+    // when none is counted now, the one to come sees this post.
+    if (fWaiting.load() > 0)
+        fCond.notify_all();
     return true;
 }
 
@@ -131,9 +134,17 @@ bool VMessageQueue::Wait(int32_t inTimeoutMs, uint32_t inSeenWakes)
 
 void VMessageQueue::Wake()
 {
+    // The owner usually watches the wakes without sleeping (a sender waiting
+    // for a short answer): then neither the mutex nor the condition is
+    // touched. A waiter counts itself before it reads the wakes, and this
+    // reads the count after the wake is made (both sequentially consistent),
+    // so a waiter that could miss the wake is counted here and notified.
+    fWakes.fetch_add(1);
+    if (fWaiting.load() == 0)
+        return;
     {
+        // A waiter between its look at the wakes and its wait holds the mutex.
         std::lock_guard<std::mutex> lock(fMutex);
-        fWakes.fetch_add(1, std::memory_order_acq_rel);
     }
     fCond.notify_all();
 }
@@ -299,7 +310,13 @@ bool VMessage::_WaitDone(VMessageQueue* inTarget, int32_t inTimeoutMs)
     VMessageQueue* own = detail_ipc::CurrentQueue();
     if (own == inTarget)
         own = nullptr;   // cannot happen for a posted wait; defended
-    VRefPtr<VMessageQueue> notify = own != nullptr ? VRefPtr<VMessageQueue>(own) : AdoptRef(new VMessageQueue(0));
+    // A thread that is no task (a connection thread of a server) waits on a
+    // queue of its own, kept for its next sends. A message that finished
+    // late can only wake it once more: every wait checks its own message.
+    static thread_local VRefPtr<VMessageQueue> tAnswerQueue;
+    if (own == nullptr && tAnswerQueue.IsNull())
+        tAnswerQueue = AdoptRef(new VMessageQueue(0));
+    VRefPtr<VMessageQueue> notify = own != nullptr ? VRefPtr<VMessageQueue>(own) : tAnswerQueue;
     {
         std::lock_guard<std::mutex> lock(fNotifyMutex);
         fNotify = notify;

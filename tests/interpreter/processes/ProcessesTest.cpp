@@ -174,6 +174,15 @@ void RunUntil(const std::function<bool()>& inDone)
         scanprocess(true, true);
 }
 
+// The numbers of the live processes, as the process walk visits them.
+std::vector<int32_t> WalkedNumbers()
+{
+    std::vector<int32_t> numbers;
+    for (V8ZTaskIterator it; it.GetTask() != nullptr; it.Next())
+        numbers.push_back(it.GetTask()->GetNumber());
+    return numbers;
+}
+
 TEST(Processes, NumbersAreReusedAndDeadNamesKept)
 {
     ASSERT_TRUE(RunUntilIdle());
@@ -189,6 +198,7 @@ TEST(Processes, NumbersAreReusedAndDeadNamesKept)
     gRelease[3] = 1;
     gRelease[5] = 1;
     RunUntil([] { return CountActive8ZTasks() == 3; });
+    gRelease[3] = 0;   // for the process that takes number 3 again
     uint32_t id = 0;
     EXPECT_EQ(New8ZTask(&WaitForRelease, 0, VString("Q"), 4, uint32_t(0), nullptr, &id), 3);
     VString name;
@@ -198,6 +208,8 @@ TEST(Processes, NumbersAreReusedAndDeadNamesKept)
     VRefPtr<V8ZTaskConcrete> q = AdoptRef(Get8ZTaskByUniqueID(id));
     ASSERT_TRUE(q);
     EXPECT_EQ(q->GetNumber(), 3);
+    // The walk visits the reused number in its place, and not the dead 5.
+    EXPECT_EQ(WalkedNumbers(), (std::vector<int32_t>{1, 2, 3, 4}));
     gRelease[2] = 1;
     RunUntil([] {
         VRefPtr<V8ZTaskConcrete> p = AdoptRef(Get8ZTask(2));
@@ -206,6 +218,18 @@ TEST(Processes, NumbersAreReusedAndDeadNamesKept)
     EXPECT_EQ(Get8ZTask(2), nullptr);
     GetTaskName(2, name);
     EXPECT_EQ(name.ToStdString(), "P2") << "a dead process inside the table keeps its name";
+    EXPECT_EQ(WalkedNumbers(), (std::vector<int32_t>{1, 3, 4}));
+    // A walk holds its process: one that ends meanwhile is still readable,
+    // and the walk goes on past it.
+    V8ZTaskIterator it;
+    ASSERT_NE(it.GetTask(), nullptr);
+    EXPECT_EQ(it.GetTask()->GetNumber(), 1);
+    gRelease[1] = 1;
+    RunUntil([] { return CountActive8ZTasks() == 2; });
+    EXPECT_EQ(it.GetTask()->GetName().ToStdString(), "P1");
+    it.Next();
+    ASSERT_NE(it.GetTask(), nullptr);
+    EXPECT_EQ(it.GetTask()->GetNumber(), 3);
     for (auto& r : gRelease)
         r = 1;
     ASSERT_TRUE(RunUntilIdle());

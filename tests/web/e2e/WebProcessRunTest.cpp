@@ -209,6 +209,47 @@ TEST_F(WebProcessRun, ConcurrentRequestsOfOneSessionEachGetTheirOwnAnswerInTurn)
         EXPECT_TRUE(wrong[t].empty()) << "thread " << t << ": " << wrong[t].front();
 }
 
+// A method that aborts itself ends there; the session's process is not left
+// aborting: the web authentication method and the action method of its
+// next request run to their end. The same holds after an abort in the
+// compiler method, which runs before every action method.
+TEST_F(WebProcessRun, AnAbortEndsItsMethodAndTheSessionsNextRequestRunsWhole)
+{
+    Start({{"Methods/Halt", "//%attributes = {\"publishedWeb\":true}\n"
+                            "<>ran:=\"halted\"\n"
+                            "If ($1=\"/abort\")\n"
+                            "\tAbort code\n"
+                            "End if\n"
+                            "<>ran:=\"past\"\n"
+                            "Send html text(<>ran)\n"},
+           {"Methods/Check", "//%attributes = {\"publishedWeb\":true}\n"
+                             "<>seen:=<>seen+1\n"
+                             "Send html text(Value to text(Current process number)+\" \"+<>ran+\" \"+"
+                             "Value to text(<>seen)+\" \"+Value to text(<>compiled))\n"},
+           {"Methods/compiler_web", "<>compiled:=<>compiled+1\n"
+                                    "If (<>compiled=34)\n"
+                                    "\tAbort code\n"
+                                    "End if\n"
+                                    "<>compiled:=<>compiled+10\n"},
+           {"DatabaseMethods/onWebAuthentication", "$0:=True\n"}},
+          "<>ran:=\"-\"\n<>seen:=0\n<>compiled:=0\n");
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    const std::string jar = fTemp.Path() + "/jar";
+    const auto check = [&] { return Body(nettest::Curl({"-s", "-i", "-b", jar, URL("/8zaction/Check")}).fOut); };
+    // The compiler method runs whole before each request: 11, 22, 33.
+    const std::string first = Body(nettest::Curl({"-s", "-i", "-c", jar, URL("/8zaction/Check")}).fOut);
+    const std::string process = first.substr(0, first.find(' '));
+    ASSERT_EQ(first, process + " - 1 11");
+    auto halted = nettest::Curl({"-s", "-i", "-b", jar, URL("/8zaction/Halt/abort")});
+    EXPECT_EQ(nettest::StatusOf(halted.fOut), 500) << halted.fOut;
+    EXPECT_EQ(Body(halted.fOut).find("past"), std::string::npos) << halted.fOut;
+    EXPECT_EQ(check(), process + " halted 2 33");
+    // Its next run aborts at 34: the action method runs all the same.
+    EXPECT_EQ(check(), process + " halted 3 34");
+    EXPECT_EQ(Body(nettest::Curl({"-s", "-i", "-b", jar, URL("/8zaction/Halt/go")}).fOut), "past");
+    EXPECT_EQ(check(), process + " past 4 56");
+}
+
 TEST_F(WebProcessRun, WithoutAutomaticSessionsEveryRequestGetsANewProcessAndNoCookie)
 {
     Start({{"Methods/Who", kWho}}, {}, "automatic_session_management=\"0\"");
