@@ -457,7 +457,12 @@ void GCVI_Handler::xDraw_Bool(VIObj& ioObj)
         ioObj.fKind = kVI_Radio;
         ioObj.fFormat = label;
         ioObj.fTitle = label;
-        const int32_t shown = button == 0 ? value : (value != 0 ? 0 : 1);
+        // The first button is the true choice, the second the false one; in a
+        // query by example 1 selects the first, 2 the second, 0 neither.
+        const bool threeState = (flags & kVI_FlagThreeState) != 0;
+        const bool selected =
+            button == 0 ? (threeState ? value == 1 : value != 0) : (threeState ? value == 2 : value == 0);
+        const int32_t shown = selected ? 1 : 0;
         ioObj.fValue = shown;
         ioObj.fFlags = uint16_t(shown == 1 ? flags : (flags & ~kVI_FlagFocus));
         const int base = button == 0 ? 15 : 18;

@@ -505,9 +505,11 @@ void VIObj::GetMinMax(double& outMin, double& outMax) const
 
 bool VIObj::GetBoolObjectString(VString& ioFirst, VString& ioSecond) const
 {
+    // The first label is the true one, the second the false one, in the
+    // order the format gives them; one label titles a check box.
     if (fTitle.IsEmpty()) {
-        gs(ioFirst, kBoolLabelsList, 2);
-        gs(ioSecond, kBoolLabelsList, 1);
+        gs(ioFirst, kBoolLabelsList, 1);
+        gs(ioSecond, kBoolLabelsList, 2);
         return true;
     }
     std::vector<VString> items;
@@ -522,8 +524,8 @@ bool VIObj::GetBoolObjectString(VString& ioFirst, VString& ioSecond) const
         label(items[0], ioSecond);
         return false;
     }
-    label(items[0], ioSecond);
-    label(items[1], ioFirst);
+    label(items[0], ioFirst);
+    label(items[1], ioSecond);
     return true;
 }
 

@@ -434,6 +434,13 @@ void VI_Tracker_BoolObj::DoTrack_End(const Point& inPoint)
     if (fTwoLabels)
         fObj->fKind = kVI_Radio;
     VI_Tracker_RadioCheck::DoTrack_End(inPoint);
+    // A click on a label chooses it rather than toggling: the first label
+    // gives true, the second false (2 in a query by example).
+    if (fTwoLabels && fInside && fClickPart != 0) {
+        const bool threeState = (fObj->fFlags & kVI_FlagThreeState) != 0;
+        fObj->fValue = fClickPart == 8 ? 1 : (threeState ? 2 : 0);
+        fInitialValue = int16_t(fObj->fValue);
+    }
 }
 
 // ---- Three-dimensional frame buttons

@@ -329,23 +329,38 @@ TEST(HandlerDrawing, InvisiblePopup)
 TEST(HandlerDrawing, Booleans)
 {
     drawtest::RecordingHandler handler;
-    ovak::VRecordingGraphicContext gc;
-    handler.fTitles.clear();
-    DrawBoth(
-        handler, gc,
-        [](VIObj& obj) {
-            obj.fKind = kVI_Bool;
-            obj.fFlags = kVI_FlagEnabled;
-            obj.fTitle = "Yes;No";
-            obj.fValue = 1;
-            obj.SetVRect(VRect{5, 10, 150, 30});
-        },
-        "boolean-two-labels");
-    ASSERT_EQ(handler.fTitles.size(), 4u);   // the recording drawing, then the image
-    EXPECT_EQ(handler.fTitles[0], "No=1");   // the first label shows the value
-    EXPECT_EQ(handler.fTitles[1], "Yes=0");  // the second its opposite
-    const std::vector<std::string> ovals = Lines(gc, "frame-oval");
-    ASSERT_EQ(ovals.size(), 2u) << gc.GetLog();
+    // The first label (the true one) is selected exactly when the value is
+    // true, the second exactly when it is false; in a query by example 1
+    // selects the first, 2 the second and 0 neither.
+    struct Case {
+        int32_t value;
+        bool threeState;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {1, false, "Yes=1", "No=0"}, {0, false, "Yes=0", "No=1"}, {1, true, "Yes=1", "No=0"},
+        {2, true, "Yes=0", "No=1"},  {0, true, "Yes=0", "No=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + (c.threeState ? " query" : ""));
+        handler.fTitles.clear();
+        ovak::VRecordingGraphicContext gc;
+        DrawBoth(
+            handler, gc,
+            [&](VIObj& obj) {
+                obj.fKind = kVI_Bool;
+                obj.fFlags = uint16_t(kVI_FlagEnabled | (c.threeState ? kVI_FlagThreeState : 0));
+                obj.fTitle = "Yes;No";
+                obj.fValue = c.value;
+                obj.SetVRect(VRect{5, 10, 150, 30});
+            },
+            (std::string("boolean-two-labels-") + std::to_string(c.value) + (c.threeState ? "-query" : "")).c_str());
+        ASSERT_EQ(handler.fTitles.size(), 4u);   // the recording drawing, then the image
+        EXPECT_EQ(handler.fTitles[0], c.first);
+        EXPECT_EQ(handler.fTitles[1], c.second);
+        const std::vector<std::string> ovals = Lines(gc, "frame-oval");
+        ASSERT_EQ(ovals.size(), 2u) << gc.GetLog();
+    }
 
     handler.fTitles.clear();
     ovak::VRecordingGraphicContext single;

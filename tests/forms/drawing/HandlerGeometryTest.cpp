@@ -43,7 +43,7 @@ TEST(HandlerGeometry, ClickParts)
     double width = 0, height = 0;
     {
         ovak::VRecordingGraphicContext gc;
-        GCVI_Handler::MeasureText(gc, "No", width, height, kVI_TextSingleLine);
+        GCVI_Handler::MeasureText(gc, "Yes", width, height, kVI_TextSingleLine);
     }
     EXPECT_EQ(handler.GetClickPart(boolean, ovak::VPointOf<double>{width + 39, 5}, &part), 8);
     EXPECT_EQ(handler.GetClickPart(boolean, ovak::VPointOf<double>{width + 41, 5}, &part), 9);

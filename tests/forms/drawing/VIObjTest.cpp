@@ -187,8 +187,8 @@ TEST(VIObj, TextHelpers)
     EXPECT_EQ(second, VString("Only"));
     obj.fTitle = "Yes;No;Maybe";
     EXPECT_TRUE(obj.GetBoolObjectString(first, second));
-    EXPECT_EQ(second, VString("Yes"));
-    EXPECT_EQ(first, VString("No"));
+    EXPECT_EQ(first, VString("Yes"));   // the true label first, as the format orders them
+    EXPECT_EQ(second, VString("No"));
     obj.fTitle = ";;";
     EXPECT_FALSE(obj.GetBoolObjectString(first, second));
     obj.fTitle = "";

@@ -4,6 +4,9 @@
 // refused into other kinds, the drawing of two choices or a check box.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -158,12 +161,12 @@ TEST_F(BooleanFieldTest, ThreeStatesInAQueryByExample)
     EXPECT_FALSE(log.GetLines().empty());
 }
 
-// In a query by example a click cycles the check box through no
-// criterion, true and false, with no event; a release outside keeps it.
+// In a query by example a click cycles the check box (one label) through
+// no criterion, true and false, with no event; a release outside keeps it.
 TEST_F(BooleanFieldTest, ClicksCycleTheThreeStatesOfAQueryByExample)
 {
     fForm.fEntry.SetQueryByExample(true);
-    VFormObject_BooleanField& criterion = Make(CV_Long);
+    VFormObject_BooleanField& criterion = Make(CV_Long, "Paid");
     ASSERT_TRUE(criterion.IsThreeState());
     const VPoint inside{10, 10};
     for (int32_t expected : {1, 2, 0, 1}) {
@@ -177,9 +180,83 @@ TEST_F(BooleanFieldTest, ClicksCycleTheThreeStatesOfAQueryByExample)
     EXPECT_TRUE(fForm.fEntry.fEvents.empty());
 }
 
+// With two labels a click chooses the label clicked: the first (true) label
+// gives true, the second false (2 in a query by example); a click on the
+// label already chosen changes nothing and reports nothing. An empty format
+// shows the localized words the same way round.
+TEST_F(BooleanFieldTest, AClickOnALabelChoosesIt)
+{
+    const VPoint onTrue{5, 10}, onFalse{115, 10};
+    struct Case {
+        const char* format;
+        bool query;
+        int32_t initial;
+        bool onTrueLabel, doubleClick;
+        int32_t value;
+        std::vector<int32_t> events;
+    } cases[] = {
+        {"Yes;No", false, 0, true, false, 1, {4}},  {"Yes;No", false, 1, true, false, 1, {}},
+        {"Yes;No", false, 1, false, false, 0, {4}}, {"Yes;No", false, 0, false, false, 0, {}},
+        {"Yes;No", false, 0, true, true, 1, {13}},  {"Yes;No", false, 1, false, true, 0, {13}},
+        {"", false, 0, true, false, 1, {4}},        {"", false, 1, false, false, 0, {4}},
+        {"", false, 1, true, false, 1, {}},         {"Yes;No", true, 0, true, false, 1, {}},
+        {"Yes;No", true, 0, false, false, 2, {}},   {"Yes;No", true, 1, false, false, 2, {}},
+        {"Yes;No", true, 2, false, false, 2, {}},   {"Yes;No", true, 2, true, false, 1, {}},
+        {"Yes;No", true, 1, true, false, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + (c.query ? " query" : "") + " from " + std::to_string(c.initial) +
+                     (c.onTrueLabel ? " on the true label" : " on the false label"));
+        fForm.fEntry.SetQueryByExample(c.query);
+        VFormObject_BooleanField& field = Make(c.query ? CV_Long : CV_Bool, c.format);
+        ASSERT_EQ(field.IsThreeState(), c.query);
+        ASSERT_TRUE(field.SetLongValue(c.initial));
+        fForm.fEntry.fEvents.clear();
+        const VPoint point = c.onTrueLabel ? onTrue : onFalse;
+        ASSERT_TRUE(field.DoMouseDown(point, c.doubleClick, false));
+        field.DoMouseUp(point);
+        EXPECT_EQ(Value(field), c.value);
+        EXPECT_EQ(fForm.fEntry.fEvents, c.events);
+    }
+}
+
+// The choice drawn selected follows the value: the small mark inside a
+// ring is drawn just before the label of its button, "Yes" when the field
+// is true and "No" when it is false; the true label's button comes first.
+TEST_F(BooleanFieldTest, TheSelectedChoiceFollowsTheValue)
+{
+    VFormObject_BooleanField& field = Make(CV_Bool, "Yes;No");
+    for (int32_t value : {1, 0}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(field.SetLongValue(value));
+        VRecordingGraphicContext log;
+        field.DoPaint(&log, false);
+        std::vector<std::string> labels, selected;
+        bool marked = false;
+        for (const std::string& line : log.GetLines()) {
+            if (line.rfind("fill-oval ", 0) == 0) {
+                double x = 0, y = 0, w = 0, h = 0;
+                ASSERT_EQ(std::sscanf(line.c_str() + 10, "%lf,%lf,%lf,%lf", &x, &y, &w, &h), 4) << line;
+                marked = marked || w < 10;   // the mark, smaller than the ring
+            } else if (line.rfind("text-box ", 0) == 0) {
+                // The text is the last quoted item (the font's name comes before it).
+                const size_t close = line.rfind('"'), open = line.rfind('"', close - 1);
+                ASSERT_NE(open, std::string::npos) << line;
+                labels.push_back(line.substr(open + 1, close - open - 1));
+                if (marked)
+                    selected.push_back(labels.back());
+                marked = false;
+            }
+        }
+        EXPECT_EQ(labels, (std::vector<std::string>{"Yes", "No"})) << log.GetLog();
+        EXPECT_EQ(selected, (std::vector<std::string>{value == 1 ? "Yes" : "No"})) << log.GetLog();
+    }
+}
+
+// A check box (one label) toggles on each click.
 TEST_F(BooleanFieldTest, ClicksChangeTheValueWithTheirEvent)
 {
-    VFormObject_BooleanField& field = Make(CV_Bool);
+    VFormObject_BooleanField& field = Make(CV_Bool, "Paid");
     const VPoint inside{10, 10};
     ASSERT_TRUE(field.DoMouseDown(inside, true, false));
     field.DoMouseUp(inside);
