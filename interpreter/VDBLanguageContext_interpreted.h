@@ -346,6 +346,11 @@ public:
                                              : InterprocessVariables(inScope);
         return table != nullptr ? table->FindByID(inID, inName, inCreate) : nullptr;
     }
+    // FindVariableByID for a process variable that is not created.
+    V8ZVariables::Entry* FindProcessVariableByID(uint32_t inID, const unsigned char* inName)
+    {
+        return fProcess.FindByID(inID, inName, false);
+    }
     // The same for a local variable of frame inFrameID (0: the current
     // frame); null when that frame no longer runs.
     V8ZVariables::Entry* FindVariableInFrame(uint8_t inScope, const unsigned char* inName, uint32_t inFrameID,

@@ -20,6 +20,7 @@
 #include "values/tokens/TokenFormat.h"
 #include "values/ArrayElements.h"
 #include "values/JSONMapping.h"
+#include "platform/ipc/VSliceWatch.h"
 #include "toolbox/VJSONIter.h"
 #include "toolbox/tasks/VLockers.h"
 #include "toolbox/VRefPtr.h"
@@ -875,15 +876,32 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
     testeditproc(ioLink);
 }
 
+// The per-line chance of a process: CheckTaskThingsToDo is called only
+// when it has something to do (the time slice is over, or another process
+// asked this one something), known from two loads.
+[[gnu::always_inline]] inline void lp_OfferTurn(const VDBLanguageContext_interpreted::TaskChecks& inChecks)
+{
+    if ((inChecks.fYieldingTask != nullptr && ovak::VSliceWatch::IsOver()) ||
+        (inChecks.fProcess != nullptr && inChecks.fProcess->HasRequests())) [[unlikely]]
+        VDBLanguageContext_interpreted::CheckTaskThingsToDo(inChecks);
+}
+
+// Whether the loop goes on at its current line (1 to the count).
+[[gnu::always_inline]] inline bool lp_InRange(const cctLink& inLink)
+{
+    return uint32_t(inLink.fCurrentLine - 1) < uint32_t(inLink.fLineCount);
+}
+
 // The lines of a method without loops, cases, Use or SQL blocks, from its
 // flat program: the same steps as lp_Action takes for them, chosen once.
 [[gnu::always_inline]] inline void lp_RunFlat(cctLink& ioLink, const VMethodForm::FlatStep* inSteps,
                                               const VDBLanguageContext_interpreted::TaskChecks inChecks)
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    const bool offersTurns = inChecks.fYieldingTask != nullptr || inChecks.fProcess != nullptr;
     do {
-        if (inChecks.fYieldingTask != nullptr || inChecks.fProcess != nullptr)
-            VDBLanguageContext_interpreted::CheckTaskThingsToDo(inChecks);
+        if (offersTurns)
+            lp_OfferTurn(inChecks);
         const int32_t line = ioLink.fCurrentLine;
         ioLink.fLine = (*ioLink.fLines)[line - 1];
         ioLink.fPosition = 0;
@@ -911,9 +929,14 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
                     break;
             }
         }
-        if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]]
+        // A clean line of a run that is not aborted goes straight on; after
+        // another, the run ends on the error left.
+        if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]] {
             lp_LineFailedOrAborted(ioLink, line);
-    } while (ioLink.fCurrentLine >= 1 && ioLink.fCurrentLine <= ioLink.fLineCount && ctx->GetError() == 0);
+            if (ctx->GetError() != 0)
+                break;
+        }
+    } while (lp_InRange(ioLink));
 }
 
 }  // namespace
@@ -1037,9 +1060,10 @@ int32_t cct_interpreted(cctLink& ioLink)
         // Any other method: each line by the kind of its first token.
         std::vector<ControlRecord> stack;
         std::unique_ptr<SQLState> sql;
+        const bool offersTurns = checks.fYieldingTask != nullptr || checks.fProcess != nullptr;
         do {
-            if (checks.fYieldingTask != nullptr || checks.fProcess != nullptr)
-                VDBLanguageContext_interpreted::CheckTaskThingsToDo(checks);
+            if (offersTurns)
+                lp_OfferTurn(checks);
             // The loop keeps the line within 1 and the count.
             const int32_t line = ioLink.fCurrentLine;
             ioLink.fLine = (*ioLink.fLines)[line - 1];
@@ -1051,10 +1075,14 @@ int32_t cct_interpreted(cctLink& ioLink)
             ioLink.fToken = &sNullToken;
             if (ctx->GetError() == 0)
                 lp_Action(ioLink, kind, stack, sql);
-            // A clean line of a run that is not aborted goes straight on.
-            if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]]
+            // A clean line of a run that is not aborted goes straight on; after
+            // another, the run ends on the error left.
+            if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]] {
                 lp_LineFailedOrAborted(ioLink, line);
-        } while (ioLink.fCurrentLine >= 1 && ioLink.fCurrentLine <= ioLink.fLineCount && ctx->GetError() == 0);
+                if (ctx->GetError() != 0)
+                    break;
+            }
+        } while (lp_InRange(ioLink));
     }
     lp_ResetValue(ioLink.fValue);
     ioLink.fValue.fKind = CV_Undefined;
