@@ -247,6 +247,8 @@ public:
     struct TaskChecks {
         ovak::VTask* fYieldingTask = nullptr;   // a cooperative task: offers the run token
         ovak::V8ZTaskConcrete* fProcess = nullptr;
+        // Either of them: the line loop offers turns.
+        bool fAny = false;
     };
     static TaskChecks CurrentTaskChecks();
     // The checks of a run of this context: the outermost run finds them

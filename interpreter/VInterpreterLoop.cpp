@@ -898,9 +898,8 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
                                               const VDBLanguageContext_interpreted::TaskChecks inChecks)
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    const bool offersTurns = inChecks.fYieldingTask != nullptr || inChecks.fProcess != nullptr;
     do {
-        if (offersTurns)
+        if (inChecks.fAny)
             lp_OfferTurn(inChecks);
         const int32_t line = ioLink.fCurrentLine;
         ioLink.fLine = (*ioLink.fLines)[line - 1];
@@ -908,26 +907,31 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
         ioLink.fToken = &sNullToken;
         const VMethodForm::FlatStep& step = inSteps[line - 1];
         if (ctx->GetError() == 0) {
-            switch (step.fKind) {
-                case VMethodForm::FlatStep::kNext:
-                    ++ioLink.fCurrentLine;
-                    break;
-                case VMethodForm::FlatStep::kCode:
-                    lp_CodeStatement(ioLink, step.fCode);
-                    break;
-                case VMethodForm::FlatStep::kStatement:
-                    lp_TokensStatement(ioLink, line);
-                    break;
-                case VMethodForm::FlatStep::kIf:
-                    lp_IfGoesOn(ioLink, line, lp_CodeCondition(ioLink, step.fCode), step.fTarget);
-                    break;
-                case VMethodForm::FlatStep::kIfTokens:
-                    lp_IfGoesOn(ioLink, line, lp_TokensCondition(ioLink, line), step.fTarget);
-                    break;
-                case VMethodForm::FlatStep::kElse:
-                    ioLink.fCurrentLine = step.fTarget;
-                    break;
-            }
+            // A statement with its code, the most common step, before the
+            // others.
+            if (step.fKind == VMethodForm::FlatStep::kCode) [[likely]]
+                lp_CodeStatement(ioLink, step.fCode);
+            else
+                switch (step.fKind) {
+                    case VMethodForm::FlatStep::kNext:
+                        ++ioLink.fCurrentLine;
+                        break;
+                    case VMethodForm::FlatStep::kCode:
+                        lp_CodeStatement(ioLink, step.fCode);
+                        break;
+                    case VMethodForm::FlatStep::kStatement:
+                        lp_TokensStatement(ioLink, line);
+                        break;
+                    case VMethodForm::FlatStep::kIf:
+                        lp_IfGoesOn(ioLink, line, lp_CodeCondition(ioLink, step.fCode), step.fTarget);
+                        break;
+                    case VMethodForm::FlatStep::kIfTokens:
+                        lp_IfGoesOn(ioLink, line, lp_TokensCondition(ioLink, line), step.fTarget);
+                        break;
+                    case VMethodForm::FlatStep::kElse:
+                        ioLink.fCurrentLine = step.fTarget;
+                        break;
+                }
         }
         // A clean line of a run that is not aborted goes straight on; after
         // another, the run ends on the error left.
@@ -1060,9 +1064,8 @@ int32_t cct_interpreted(cctLink& ioLink)
         // Any other method: each line by the kind of its first token.
         std::vector<ControlRecord> stack;
         std::unique_ptr<SQLState> sql;
-        const bool offersTurns = checks.fYieldingTask != nullptr || checks.fProcess != nullptr;
         do {
-            if (offersTurns)
+            if (checks.fAny)
                 lp_OfferTurn(checks);
             // The loop keeps the line within 1 and the count.
             const int32_t line = ioLink.fCurrentLine;
