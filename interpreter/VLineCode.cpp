@@ -1338,6 +1338,14 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
             settle();
             return;
         }
+        // A first operand that is a number, date, time or boolean without a
+        // sign starts the value as it is, the copy lc_Operate's start makes.
+        if (acc->fKind == CV_Undefined && s.fOperator == stmultiplie && !s.fNegate &&
+            interp_cells::cell_TakenAsItIs(right->fKind)) {
+            std::memcpy(acc, right, 16);
+            acc->fSpare = 0;
+            continue;
+        }
         // Reals added, subtracted or multiplied (nearly every step after the
         // first) in the accumulated cell itself, as lc_Operate computes them.
         if (acc->fKind == CV_Real && right->fKind == CV_Real && !s.fNegate &&
