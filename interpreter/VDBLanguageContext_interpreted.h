@@ -348,10 +348,10 @@ public:
                                              : InterprocessVariables(inScope);
         return table != nullptr ? table->FindByID(inID, inName, inCreate) : nullptr;
     }
-    // FindVariableByID for a process variable that is not created.
-    V8ZVariables::Entry* FindProcessVariableByID(uint32_t inID, const unsigned char* inName)
+    // FindVariableByID for a process variable (scope 1).
+    V8ZVariables::Entry* FindProcessVariableByID(uint32_t inID, const unsigned char* inName, bool inCreate = false)
     {
-        return fProcess.FindByID(inID, inName, false);
+        return fProcess.FindByID(inID, inName, inCreate);
     }
     // The same for a local variable of frame inFrameID (0: the current
     // frame); null when that frame no longer runs.

@@ -510,6 +510,31 @@ void lp_EndUse(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioSt
     ++ioLink.fCurrentLine;
 }
 
+// The counter of a For that holds another kind than a real: the step added
+// (not at the first pass) as its kind adds it; its value as a real.
+double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
+{
+    Cell& v = ioEntry.fValue;
+    if (ioRecord.fStarted) {
+        switch (v.fKind) {
+            case CV_Long:
+            case CV_Time:
+                cv_Set(v, kCVOffPayload,
+                       int32_t(uint32_t(cv_Get<int32_t>(v, kCVOffPayload)) + uint32_t(Num2Longint(ioRecord.fStep))));
+                break;
+            case CV_Long8:
+                cv_Set(v, kCVOffPayload, cv_Get<int64_t>(v, kCVOffPayload) + int64_t(ioRecord.fStep));
+                break;
+            default:
+                break;
+        }
+        ++ioEntry.fStamp;
+    } else {
+        ioRecord.fStarted = true;   // the first pass does not add the step
+    }
+    return v.fKind == CV_Long8 ? double(cv_Get<int64_t>(v, kCVOffPayload)) : double(cv2long(&v));
+}
+
 void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
 {
     if (ioStack.empty()) {
@@ -518,30 +543,28 @@ void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
     }
     ControlRecord& rec = ioStack.back();
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    V8ZVariables::Entry* e = ctx->FindVariableByID(rec.fScope, rec.fNameID, rec.fName, true);
+    V8ZVariables::Entry* e = rec.fScope == 1 ? ctx->FindProcessVariableByID(rec.fNameID, rec.fName, true)
+                                             : ctx->FindVariableByID(rec.fScope, rec.fNameID, rec.fName, true);
     if (e == nullptr) {
         ioLink.fCurrentLine = 0;
         return;
     }
     Cell& v = e->fValue;
-    if (rec.fStarted) {
-        switch (v.fKind) {
-            case CV_Real: cv_Set(v, kCVOffPayload, cv_Get<double>(v, kCVOffPayload) + rec.fStep); break;
-            case CV_Long:
-            case CV_Time:
-                cv_Set(v, kCVOffPayload,
-                       int32_t(uint32_t(cv_Get<int32_t>(v, kCVOffPayload)) + uint32_t(Num2Longint(rec.fStep))));
-                break;
-            case CV_Long8: cv_Set(v, kCVOffPayload, cv_Get<int64_t>(v, kCVOffPayload) + int64_t(rec.fStep)); break;
-            default: break;
+    double value;
+    if (v.fKind == CV_Real) [[likely]] {
+        // A real counter (a For's variable is one unless declared): the
+        // step added and the value compared without reading its kind again.
+        value = cv_Get<double>(v, kCVOffPayload);
+        if (rec.fStarted) {
+            value += rec.fStep;
+            cv_Set(v, kCVOffPayload, value);
+            ++e->fStamp;
+        } else {
+            rec.fStarted = true;
         }
-        ++e->fStamp;
     } else {
-        rec.fStarted = true;   // the first pass does not add the step
+        value = lp_StepCounter(rec, *e);
     }
-    double value = v.fKind == CV_Real    ? cv_Get<double>(v, kCVOffPayload)
-                   : v.fKind == CV_Long8 ? double(cv_Get<int64_t>(v, kCVOffPayload))
-                                         : double(cv2long(&v));
     bool goOn = rec.fStep >= 0 ? value <= rec.fEnd + 0.000001 : value >= rec.fEnd - 0.000001;
     if (goOn) {
         ioLink.fCurrentLine = rec.fStartLine;
@@ -550,7 +573,6 @@ void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
         ++ioLink.fCurrentLine;
     }
 }
-
 // The SQL statement being gathered between Begin SQL and End SQL: a call
 // of the SQL text command whose one parameter is the lines joined by
 // carriage returns.

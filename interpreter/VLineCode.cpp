@@ -1610,7 +1610,10 @@ bool VLineCode::RunRealsStatement(cctLink& ioLink) const
         Cell* slot = nullptr;
         if (fTargetIsParameter) {
             slot = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(fTargetParameter) : nullptr;
-        } else if ((entry = ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), true))) {
+        } else if ((entry = fTargetScope == 1
+                                ? ioLink.fContext->FindProcessVariableByID(fTargetNameID, Name(fTargetName), true)
+                                : ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName),
+                                                                    true))) {
             slot = &entry->fValue;
         }
         if (slot != nullptr && cell_IsScalar(slot->fKind) &&
