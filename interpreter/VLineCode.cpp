@@ -988,6 +988,12 @@ inline double lc_Tolerance(VDBLanguageContext_interpreted* ioContext, double& io
     return ioTolerance;
 }
 
+// The cell of a variable's entry, or null.
+inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
+{
+    return inEntry != nullptr ? &inEntry->fValue : nullptr;
+}
+
 }   // namespace
 
 // The flat steps of an expression marked fReals (EXPRESSION), computed
@@ -998,29 +1004,23 @@ inline double lc_Tolerance(VDBLanguageContext_interpreted* ioContext, double& io
 // jumps straight to the code of the next one (one indirect jump a step, no
 // loop test): the table of its labels is local to the function that
 // expands it, so a function expands it once at most. Uses ioLink.
-#define LC_REALS_VARIABLE                                                                                              \
-    const V8ZVariables::Entry* entry =                                                                                 \
-        ioLink.fContext->FindVariableByID(lc_op->fScope, lc_op->fNameID, Name(lc_op->fName), false);                   \
-    if (entry == nullptr || entry->fValue.fKind != CV_Real)                                                            \
-        goto lc_realsFail;                                                                                             \
-    double r = cv_Get<double>(entry->fValue, kCVOffPayload);                                                           \
-    if (lc_op->fNegate)                                                                                                \
-        r = -r;
-// A process variable: its table known from the step.
-#define LC_REALS_PROCESS_VARIABLE                                                                                      \
-    const V8ZVariables::Entry* entry = ioLink.fContext->FindProcessVariableByID(lc_op->fNameID, Name(lc_op->fName));   \
-    if (entry == nullptr || entry->fValue.fKind != CV_Real)                                                            \
-        goto lc_realsFail;                                                                                             \
-    double r = cv_Get<double>(entry->fValue, kCVOffPayload);                                                           \
-    if (lc_op->fNegate)                                                                                                \
-        r = -r;
-#define LC_REALS_PARAMETER                                                                                             \
-    const Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(lc_op->fParameter) : nullptr;            \
+// The real held by the cell CELL (a variable's or a parameter's, or null)
+// into r, its sign applied; another kind fails the steps.
+#define LC_REALS_CELL(CELL)                                                                                            \
+    const Cell* cell = (CELL);                                                                                         \
     if (cell == nullptr || cell->fKind != CV_Real)                                                                     \
         goto lc_realsFail;                                                                                             \
     double r = cv_Get<double>(*cell, kCVOffPayload);                                                                   \
     if (lc_op->fNegate)                                                                                                \
         r = -r;
+#define LC_REALS_VARIABLE                                                                                              \
+    LC_REALS_CELL(lc_EntryCell(                                                                                        \
+        ioLink.fContext->FindVariableByID(lc_op->fScope, lc_op->fNameID, Name(lc_op->fName), false)))
+// A process variable: its table known from the step.
+#define LC_REALS_PROCESS_VARIABLE                                                                                      \
+    LC_REALS_CELL(lc_EntryCell(ioLink.fContext->FindProcessVariableByID(lc_op->fNameID, Name(lc_op->fName))))
+#define LC_REALS_PARAMETER                                                                                             \
+    LC_REALS_CELL(ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(lc_op->fParameter) : nullptr)
 #define LC_REALS_CONSTANT const double r = lc_op->fRealConstant;
 #define LC_REALS_GROUP_END                                                                                             \
     double r = *lc_top--;                                                                                              \
