@@ -220,6 +220,8 @@ public:
     void AskToFreeze();
     void ClearAskToFreeze();
     bool IsAbortRequested() const { return (fRequests.load() & 1) != 0; }
+    // Whether a request waits (the line loop's test before CheckThingsToDo).
+    bool HasRequests() const { return fRequests.load(std::memory_order_relaxed) != 0; }
 
     // Application commands posted to the process (any task).
     void PostCommand(const V8ZCommand& inCommand);

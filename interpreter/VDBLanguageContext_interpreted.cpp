@@ -419,6 +419,7 @@ VDBLanguageContext_interpreted::TaskChecks VDBLanguageContext_interpreted::Curre
     if (ovak::VTask* task = ovak::VTask::GetCurrent(); task != nullptr && !task->IsPreemptive())
         checks.fYieldingTask = task;
     checks.fProcess = ovak::GetCurrent8ZTask();
+    checks.fAny = checks.fYieldingTask != nullptr || checks.fProcess != nullptr;
     return checks;
 }
 

@@ -274,6 +274,8 @@ public:
     struct TaskChecks {
         ovak::VTask* fYieldingTask = nullptr;   // a cooperative task: offers the run token
         ovak::V8ZTaskConcrete* fProcess = nullptr;
+        // Either of them: the line loop offers turns.
+        bool fAny = false;
     };
     static TaskChecks CurrentTaskChecks();
     // The checks of a run of this context: the outermost run finds them
@@ -372,6 +374,11 @@ public:
                               : inScope == 1 ? &fProcess
                                              : InterprocessVariables(inScope);
         return table != nullptr ? table->FindByID(inID, inName, inCreate) : nullptr;
+    }
+    // FindVariableByID for a process variable (scope 1).
+    V8ZVariables::Entry* FindProcessVariableByID(uint32_t inID, const unsigned char* inName, bool inCreate = false)
+    {
+        return fProcess.FindByID(inID, inName, inCreate);
     }
     // The same for a local variable of frame inFrameID (0: the current
     // frame); null when that frame no longer runs.

@@ -20,6 +20,7 @@
 #include "values/tokens/TokenFormat.h"
 #include "values/ArrayElements.h"
 #include "values/JSONMapping.h"
+#include "platform/ipc/VSliceWatch.h"
 #include "toolbox/VJSONIter.h"
 #include "toolbox/tasks/VLockers.h"
 #include "toolbox/VRefPtr.h"
@@ -509,6 +510,31 @@ void lp_EndUse(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioSt
     ++ioLink.fCurrentLine;
 }
 
+// The counter of a For that holds another kind than a real: the step added
+// (not at the first pass) as its kind adds it; its value as a real.
+double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
+{
+    Cell& v = ioEntry.fValue;
+    if (ioRecord.fStarted) {
+        switch (v.fKind) {
+            case CV_Long:
+            case CV_Time:
+                cv_Set(v, kCVOffPayload,
+                       int32_t(uint32_t(cv_Get<int32_t>(v, kCVOffPayload)) + uint32_t(Num2Longint(ioRecord.fStep))));
+                break;
+            case CV_Long8:
+                cv_Set(v, kCVOffPayload, cv_Get<int64_t>(v, kCVOffPayload) + int64_t(ioRecord.fStep));
+                break;
+            default:
+                break;
+        }
+        ++ioEntry.fStamp;
+    } else {
+        ioRecord.fStarted = true;   // the first pass does not add the step
+    }
+    return v.fKind == CV_Long8 ? double(cv_Get<int64_t>(v, kCVOffPayload)) : double(cv2long(&v));
+}
+
 void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
 {
     if (ioStack.empty()) {
@@ -517,30 +543,28 @@ void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
     }
     ControlRecord& rec = ioStack.back();
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    V8ZVariables::Entry* e = ctx->FindVariableByID(rec.fScope, rec.fNameID, rec.fName, true);
+    V8ZVariables::Entry* e = rec.fScope == 1 ? ctx->FindProcessVariableByID(rec.fNameID, rec.fName, true)
+                                             : ctx->FindVariableByID(rec.fScope, rec.fNameID, rec.fName, true);
     if (e == nullptr) {
         ioLink.fCurrentLine = 0;
         return;
     }
     Cell& v = e->fValue;
-    if (rec.fStarted) {
-        switch (v.fKind) {
-            case CV_Real: cv_Set(v, kCVOffPayload, cv_Get<double>(v, kCVOffPayload) + rec.fStep); break;
-            case CV_Long:
-            case CV_Time:
-                cv_Set(v, kCVOffPayload,
-                       int32_t(uint32_t(cv_Get<int32_t>(v, kCVOffPayload)) + uint32_t(Num2Longint(rec.fStep))));
-                break;
-            case CV_Long8: cv_Set(v, kCVOffPayload, cv_Get<int64_t>(v, kCVOffPayload) + int64_t(rec.fStep)); break;
-            default: break;
+    double value;
+    if (v.fKind == CV_Real) [[likely]] {
+        // A real counter (a For's variable is one unless declared): the
+        // step added and the value compared without reading its kind again.
+        value = cv_Get<double>(v, kCVOffPayload);
+        if (rec.fStarted) {
+            value += rec.fStep;
+            cv_Set(v, kCVOffPayload, value);
+            ++e->fStamp;
+        } else {
+            rec.fStarted = true;
         }
-        ++e->fStamp;
     } else {
-        rec.fStarted = true;   // the first pass does not add the step
+        value = lp_StepCounter(rec, *e);
     }
-    double value = v.fKind == CV_Real    ? cv_Get<double>(v, kCVOffPayload)
-                   : v.fKind == CV_Long8 ? double(cv_Get<int64_t>(v, kCVOffPayload))
-                                         : double(cv2long(&v));
     bool goOn = rec.fStep >= 0 ? value <= rec.fEnd + 0.000001 : value >= rec.fEnd - 0.000001;
     if (goOn) {
         ioLink.fCurrentLine = rec.fStartLine;
@@ -549,7 +573,6 @@ void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
         ++ioLink.fCurrentLine;
     }
 }
-
 // The SQL statement being gathered between Begin SQL and End SQL: a call
 // of the SQL text command whose one parameter is the lines joined by
 // carriage returns.
@@ -875,6 +898,22 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
     testeditproc(ioLink);
 }
 
+// The per-line chance of a process: CheckTaskThingsToDo is called only
+// when it has something to do (the time slice is over, or another process
+// asked this one something), known from two loads.
+[[gnu::always_inline]] inline void lp_OfferTurn(const VDBLanguageContext_interpreted::TaskChecks& inChecks)
+{
+    if ((inChecks.fYieldingTask != nullptr && ovak::VSliceWatch::IsOver()) ||
+        (inChecks.fProcess != nullptr && inChecks.fProcess->HasRequests())) [[unlikely]]
+        VDBLanguageContext_interpreted::CheckTaskThingsToDo(inChecks);
+}
+
+// Whether the loop goes on at its current line (1 to the count).
+[[gnu::always_inline]] inline bool lp_InRange(const cctLink& inLink)
+{
+    return uint32_t(inLink.fCurrentLine - 1) < uint32_t(inLink.fLineCount);
+}
+
 // The lines of a method without loops, cases, Use or SQL blocks, from its
 // flat program: the same steps as lp_Action takes for them, chosen once.
 [[gnu::always_inline]] inline void lp_RunFlat(cctLink& ioLink, const VMethodForm::FlatStep* inSteps,
@@ -882,38 +921,48 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     do {
-        if (inChecks.fYieldingTask != nullptr || inChecks.fProcess != nullptr)
-            VDBLanguageContext_interpreted::CheckTaskThingsToDo(inChecks);
+        if (inChecks.fAny)
+            lp_OfferTurn(inChecks);
         const int32_t line = ioLink.fCurrentLine;
         ioLink.fLine = (*ioLink.fLines)[line - 1];
         ioLink.fPosition = 0;
         ioLink.fToken = &sNullToken;
         const VMethodForm::FlatStep& step = inSteps[line - 1];
         if (ctx->GetError() == 0) {
-            switch (step.fKind) {
-                case VMethodForm::FlatStep::kNext:
-                    ++ioLink.fCurrentLine;
-                    break;
-                case VMethodForm::FlatStep::kCode:
-                    lp_CodeStatement(ioLink, step.fCode);
-                    break;
-                case VMethodForm::FlatStep::kStatement:
-                    lp_TokensStatement(ioLink, line);
-                    break;
-                case VMethodForm::FlatStep::kIf:
-                    lp_IfGoesOn(ioLink, line, lp_CodeCondition(ioLink, step.fCode), step.fTarget);
-                    break;
-                case VMethodForm::FlatStep::kIfTokens:
-                    lp_IfGoesOn(ioLink, line, lp_TokensCondition(ioLink, line), step.fTarget);
-                    break;
-                case VMethodForm::FlatStep::kElse:
-                    ioLink.fCurrentLine = step.fTarget;
-                    break;
-            }
+            // A statement with its code, the most common step, before the
+            // others.
+            if (step.fKind == VMethodForm::FlatStep::kCode) [[likely]]
+                lp_CodeStatement(ioLink, step.fCode);
+            else
+                switch (step.fKind) {
+                    case VMethodForm::FlatStep::kNext:
+                        ++ioLink.fCurrentLine;
+                        break;
+                    case VMethodForm::FlatStep::kCode:
+                        lp_CodeStatement(ioLink, step.fCode);
+                        break;
+                    case VMethodForm::FlatStep::kStatement:
+                        lp_TokensStatement(ioLink, line);
+                        break;
+                    case VMethodForm::FlatStep::kIf:
+                        lp_IfGoesOn(ioLink, line, lp_CodeCondition(ioLink, step.fCode), step.fTarget);
+                        break;
+                    case VMethodForm::FlatStep::kIfTokens:
+                        lp_IfGoesOn(ioLink, line, lp_TokensCondition(ioLink, line), step.fTarget);
+                        break;
+                    case VMethodForm::FlatStep::kElse:
+                        ioLink.fCurrentLine = step.fTarget;
+                        break;
+                }
         }
-        if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]]
+        // A clean line of a run that is not aborted goes straight on; after
+        // another, the run ends on the error left.
+        if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]] {
             lp_LineFailedOrAborted(ioLink, line);
-    } while (ioLink.fCurrentLine >= 1 && ioLink.fCurrentLine <= ioLink.fLineCount && ctx->GetError() == 0);
+            if (ctx->GetError() != 0)
+                break;
+        }
+    } while (lp_InRange(ioLink));
 }
 
 }  // namespace
@@ -1038,8 +1087,8 @@ int32_t cct_interpreted(cctLink& ioLink)
         std::vector<ControlRecord> stack;
         std::unique_ptr<SQLState> sql;
         do {
-            if (checks.fYieldingTask != nullptr || checks.fProcess != nullptr)
-                VDBLanguageContext_interpreted::CheckTaskThingsToDo(checks);
+            if (checks.fAny)
+                lp_OfferTurn(checks);
             // The loop keeps the line within 1 and the count.
             const int32_t line = ioLink.fCurrentLine;
             ioLink.fLine = (*ioLink.fLines)[line - 1];
@@ -1051,10 +1100,14 @@ int32_t cct_interpreted(cctLink& ioLink)
             ioLink.fToken = &sNullToken;
             if (ctx->GetError() == 0)
                 lp_Action(ioLink, kind, stack, sql);
-            // A clean line of a run that is not aborted goes straight on.
-            if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]]
+            // A clean line of a run that is not aborted goes straight on; after
+            // another, the run ends on the error left.
+            if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]] {
                 lp_LineFailedOrAborted(ioLink, line);
-        } while (ioLink.fCurrentLine >= 1 && ioLink.fCurrentLine <= ioLink.fLineCount && ctx->GetError() == 0);
+                if (ctx->GetError() != 0)
+                    break;
+            }
+        } while (lp_InRange(ioLink));
     }
     lp_ResetValue(ioLink.fValue);
     ioLink.fValue.fKind = CV_Undefined;

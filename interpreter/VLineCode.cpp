@@ -533,6 +533,7 @@ public:
         ioExpression.fOperandAgainstConstant =
             ioExpression.fReals && ops.size() - first == 2 &&
             (ops[first].fRealStep == NumberOp::kVariable * 8 + NumberOp::kRealPush ||
+             ops[first].fRealStep == NumberOp::kRealProcessVariable * 8 + NumberOp::kRealPush ||
              ops[first].fRealStep == NumberOp::kParameter * 8 + NumberOp::kRealPush) &&
             ops[first + 1].fRealStep == NumberOp::kConstant * 8 + NumberOp::kRealCompare;
         ioExpression.fDepth = uint8_t(deepest);
@@ -581,7 +582,9 @@ public:
                         return false;
                 }
             }
-            op->fRealStep = uint8_t(op->fCode * 8 + real);
+            const uint8_t code = op->fCode == NumberOp::kVariable && op->fScope == 1 ? NumberOp::kRealProcessVariable
+                                                                                     : uint8_t(op->fCode);
+            op->fRealStep = uint8_t(code * 8 + real);
         }
         return true;
     }
@@ -985,105 +988,137 @@ inline double lc_Tolerance(VDBLanguageContext_interpreted* ioContext, double& io
     return ioTolerance;
 }
 
+// The cell of a variable's entry, or null.
+inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
+{
+    return inEntry != nullptr ? &inEntry->fValue : nullptr;
+}
+
 }   // namespace
 
-// The results are those of EvaluateNumbers on reals, step for step.
-[[gnu::always_inline]] inline bool VLineCode::EvaluateRealsInline(cctLink& ioLink, const Expression& inExpression,
-                                                                  double& ioTolerance, Number& outValue) const
-{
-    double stack[kMaxNumberDepth];
-    double* top = stack - 1;
-    VDBLanguageContext_interpreted* const ctx = ioLink.fContext;
-    const NumberOp* op = fNumberOps.data() + inExpression.fProgram;
-    const NumberOp* const end = op + inExpression.fProgramCount;
-    // The operand of a step into r, its sign applied.
-#define LC_VARIABLE                                                                                                    \
-    const V8ZVariables::Entry* entry = ctx->FindVariableByID(op->fScope, op->fNameID, Name(op->fName), false);         \
-    if (entry == nullptr || entry->fValue.fKind != CV_Real)                                                            \
-        return false;                                                                                                  \
-    double r = cv_Get<double>(entry->fValue, kCVOffPayload);                                                           \
-    if (op->fNegate)                                                                                                   \
-        r = -r;
-#define LC_PARAMETER                                                                                                   \
-    const Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(op->fParameter) : nullptr;               \
+// The flat steps of an expression marked fReals (EXPRESSION), computed
+// into the Number OUT, the tolerance read into TOLERANCE when a comparison
+// needs it; FAIL is the label the run goes to, with OUT untouched and
+// nothing raised or changed, when an operand holds another kind. The
+// results are those of EvaluateNumbers on reals, step for step. Each step
+// jumps straight to the code of the next one (one indirect jump a step, no
+// loop test): the table of its labels is local to the function that
+// expands it, so a function expands it once at most. Uses ioLink.
+// The real held by the cell CELL (a variable's or a parameter's, or null)
+// into r, its sign applied; another kind fails the steps.
+#define LC_REALS_CELL(CELL)                                                                                            \
+    const Cell* cell = (CELL);                                                                                         \
     if (cell == nullptr || cell->fKind != CV_Real)                                                                     \
-        return false;                                                                                                  \
+        goto lc_realsFail;                                                                                             \
     double r = cv_Get<double>(*cell, kCVOffPayload);                                                                   \
-    if (op->fNegate)                                                                                                   \
+    if (lc_op->fNegate)                                                                                                \
         r = -r;
-#define LC_CONSTANT const double r = op->fRealConstant;
-#define LC_GROUP_END                                                                                                   \
-    double r = *top--;                                                                                                 \
-    if (op->fNegate)                                                                                                   \
+#define LC_REALS_VARIABLE                                                                                              \
+    LC_REALS_CELL(lc_EntryCell(                                                                                        \
+        ioLink.fContext->FindVariableByID(lc_op->fScope, lc_op->fNameID, Name(lc_op->fName), false)))
+// A process variable: its table known from the step.
+#define LC_REALS_PROCESS_VARIABLE                                                                                      \
+    LC_REALS_CELL(lc_EntryCell(ioLink.fContext->FindProcessVariableByID(lc_op->fNameID, Name(lc_op->fName))))
+#define LC_REALS_PARAMETER                                                                                             \
+    LC_REALS_CELL(ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(lc_op->fParameter) : nullptr)
+#define LC_REALS_CONSTANT const double r = lc_op->fRealConstant;
+#define LC_REALS_GROUP_END                                                                                             \
+    double r = *lc_top--;                                                                                              \
+    if (lc_op->fNegate)                                                                                                \
         r = -r;
-    // Each operand code with each operation, one case a pair.
-#define LC_STEPS(CODE, OPERAND)                                                                                        \
-    case NumberOp::CODE * 8 + NumberOp::kRealPush: {                                                                   \
+#define LC_REALS_NEXT                                                                                                  \
+    if (++lc_op == lc_end)                                                                                             \
+        goto lc_realsEnd;                                                                                              \
+    goto* kRealSteps[lc_op->fRealStep]
+// Each operand code with each operation, one label a pair.
+#define LC_REALS_STEPS(CODE, OPERAND, OUT, TOLERANCE)                                                                  \
+    lc_real##CODE##Push:                                                                                               \
+    {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *++top = r;                                                                                                    \
-        continue;                                                                                                      \
+        *++lc_top = r;                                                                                                 \
+        LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
-    case NumberOp::CODE * 8 + NumberOp::kRealAdd: {                                                                    \
+    lc_real##CODE##Add:                                                                                                \
+    {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *top += r;                                                                                                     \
-        continue;                                                                                                      \
+        *lc_top += r;                                                                                                  \
+        LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
-    case NumberOp::CODE * 8 + NumberOp::kRealSubtract: {                                                               \
+    lc_real##CODE##Subtract:                                                                                           \
+    {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *top -= r;                                                                                                     \
-        continue;                                                                                                      \
+        *lc_top -= r;                                                                                                  \
+        LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
-    case NumberOp::CODE * 8 + NumberOp::kRealMultiply: {                                                               \
+    lc_real##CODE##Multiply:                                                                                           \
+    {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *top *= r;                                                                                                     \
-        continue;                                                                                                      \
+        *lc_top *= r;                                                                                                  \
+        LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
-    case NumberOp::CODE * 8 + NumberOp::kRealDivide: {                                                                 \
+    lc_real##CODE##Divide:                                                                                             \
+    {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *top /= r;                                                                                                     \
-        continue;                                                                                                      \
+        *lc_top /= r;                                                                                                  \
+        LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
-    case NumberOp::CODE * 8 + NumberOp::kRealModulo: {                                                                 \
+    lc_real##CODE##Modulo:                                                                                             \
+    {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *top = lc_RealModulo(*top, r);                                                                                 \
-        continue;                                                                                                      \
+        *lc_top = lc_RealModulo(*lc_top, r);                                                                           \
+        LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
-    case NumberOp::CODE * 8 + NumberOp::kRealCompare: {                                                                \
+    lc_real##CODE##Compare:                                                                                            \
+    {                                                                                                                  \
         OPERAND;                                                                                                       \
-        outValue.fKind = CV_Bool;                                                                                      \
-        outValue.fLong = lc_Compared(lc_Sign(*top, r, lc_Tolerance(ctx, ioTolerance)), op->fOperator);                 \
-        return true;                                                                                                   \
+        (OUT).fKind = CV_Bool;                                                                                         \
+        (OUT).fLong = lc_Compared(lc_Sign(*lc_top, r, lc_Tolerance(ioLink.fContext, TOLERANCE)), lc_op->fOperator);    \
+        goto lc_realsDone;                                                                                             \
     }
-    for (; op != end; ++op) {
-        switch (op->fRealStep) {
-            LC_STEPS(kVariable, LC_VARIABLE)
-            LC_STEPS(kParameter, LC_PARAMETER)
-            LC_STEPS(kConstant, LC_CONSTANT)
-            LC_STEPS(kGroupEnd, LC_GROUP_END)
-            case NumberOp::kConstant * 8 + NumberOp::kRealModuloLong: {
-                // As kRealModulo, the constant's longint taken once.
-                const int32_t b = op->fModulus;
-                *top = b == 0 ? 0.0 : double(int64_t(lc_Longint(*top)) % int64_t(b));
-                continue;
-            }
-            default:
-                return false;
-        }
+// The labels of one operand code, in the order of NumberOp::RealOp (the
+// modulo by a longint constant only for constants).
+#define LC_REALS_LABELS(CODE, MODULO_LONG)                                                                             \
+    &&lc_real##CODE##Push, &&lc_real##CODE##Add, &&lc_real##CODE##Subtract, &&lc_real##CODE##Multiply,                 \
+        &&lc_real##CODE##Divide, &&lc_real##CODE##Modulo, &&lc_real##CODE##Compare, MODULO_LONG
+#define LC_REALS(EXPRESSION, TOLERANCE, OUT, FAIL)                                                                     \
+    {                                                                                                                  \
+        static void* const kRealSteps[NumberOp::kRealCodes * 8] = {                                                    \
+            LC_REALS_LABELS(Variable, &&lc_realsFail), LC_REALS_LABELS(Parameter, &&lc_realsFail),                     \
+            LC_REALS_LABELS(Constant, &&lc_realConstantModuloLong), LC_REALS_LABELS(GroupEnd, &&lc_realsFail),         \
+            LC_REALS_LABELS(ProcessVariable, &&lc_realsFail)};                                                         \
+        double lc_stack[kMaxNumberDepth];                                                                              \
+        double* lc_top = lc_stack - 1;                                                                                 \
+        const NumberOp* lc_op = fNumberOps.data() + (EXPRESSION).fProgram;                                             \
+        const NumberOp* const lc_end = lc_op + (EXPRESSION).fProgramCount;                                             \
+        if (lc_op == lc_end)                                                                                           \
+            goto lc_realsFail;                                                                                         \
+        goto* kRealSteps[lc_op->fRealStep];                                                                            \
+        LC_REALS_STEPS(Variable, LC_REALS_VARIABLE, OUT, TOLERANCE)                                                    \
+        LC_REALS_STEPS(Parameter, LC_REALS_PARAMETER, OUT, TOLERANCE)                                                  \
+        LC_REALS_STEPS(Constant, LC_REALS_CONSTANT, OUT, TOLERANCE)                                                    \
+        LC_REALS_STEPS(GroupEnd, LC_REALS_GROUP_END, OUT, TOLERANCE)                                                   \
+        LC_REALS_STEPS(ProcessVariable, LC_REALS_PROCESS_VARIABLE, OUT, TOLERANCE)                                     \
+    lc_realConstantModuloLong : {                                                                                      \
+        /* As the modulo, the constant's longint taken once. */                                                        \
+        const int32_t b = lc_op->fModulus;                                                                             \
+        *lc_top = b == 0 ? 0.0 : double(int64_t(lc_Longint(*lc_top)) % int64_t(b));                                    \
+        LC_REALS_NEXT;                                                                                                 \
+    }                                                                                                                  \
+    lc_realsFail:                                                                                                      \
+        goto FAIL;                                                                                                     \
+    lc_realsEnd:                                                                                                       \
+        (OUT).fKind = CV_Real;                                                                                         \
+        (OUT).fReal = *lc_top;                                                                                         \
+    lc_realsDone:;                                                                                                     \
     }
-#undef LC_STEPS
-#undef LC_GROUP_END
-#undef LC_CONSTANT
-#undef LC_PARAMETER
-#undef LC_VARIABLE
-    outValue.fKind = CV_Real;
-    outValue.fReal = *top;
-    return true;
-}
 
 bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, double& ioTolerance,
                               Number& outValue) const
 {
-    return EvaluateRealsInline(ioLink, inExpression, ioTolerance, outValue);
+    LC_REALS(inExpression, ioTolerance, outValue, notReals);
+    return true;
+notReals:
+    return false;
 }
 
 [[gnu::always_inline]] inline bool VLineCode::TakePlainScalar(cctLink& ioLink, const Expression& inExpression,
@@ -1117,30 +1152,37 @@ bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, d
     return true;
 }
 
-[[gnu::always_inline]] inline bool VLineCode::EvaluateQuick(cctLink& ioLink, uint32_t inExpression,
-                                                            Cell* outValue) const
-{
-    cell_Undefined(outValue);
-    const Expression& e = fExpressions[inExpression];
-    if (TakePlainScalar(ioLink, e, outValue))
-        return true;
-    // Numbers: they call nothing, so they need no check of the stack.
-    if (!e.fNumbers)
-        return false;
-    double tolerance = -1;
-    Number n{};
-    if ((e.fReals && EvaluateRealsInline(ioLink, e, tolerance, n)) ||
-        EvaluateNumbers(ioLink, inExpression, tolerance, n)) {
-        lc_NumberCell(n.fKind, n.fLong, n.fReal, *outValue);
-        return true;
+// Evaluate's body into the cell OUT (left undefined first) for expression
+// EXPRESSION_INDEX: an expression of one variable, parameter or constant
+// holding a scalar, or one of numbers, without a call; any other through
+// EvaluateRest. Numbers call nothing, so they need no check of the stack.
+// Expands LC_REALS: once a function.
+#define LC_EVALUATE(EXPRESSION_INDEX, OUT)                                                                             \
+    {                                                                                                                  \
+        const uint32_t lc_x = (EXPRESSION_INDEX);                                                                      \
+        Cell* const lc_out = (OUT);                                                                                    \
+        cell_Undefined(lc_out);                                                                                        \
+        const Expression& lc_e = fExpressions[lc_x];                                                                   \
+        if (!TakePlainScalar(ioLink, lc_e, lc_out)) {                                                                  \
+            double lc_tolerance = -1;                                                                                  \
+            Number lc_n{};                                                                                             \
+            if (lc_e.fReals) {                                                                                         \
+                LC_REALS(lc_e, lc_tolerance, lc_n, lc_notReals);                                                       \
+                lc_NumberCell(lc_n.fKind, lc_n.fLong, lc_n.fReal, *lc_out);                                            \
+                goto lc_evaluated;                                                                                     \
+            }                                                                                                          \
+        lc_notReals:                                                                                                   \
+            if (lc_e.fNumbers && EvaluateNumbers(ioLink, lc_x, lc_tolerance, lc_n))                                    \
+                lc_NumberCell(lc_n.fKind, lc_n.fLong, lc_n.fReal, *lc_out);                                            \
+            else                                                                                                       \
+                EvaluateRest(ioLink, lc_x, lc_out);                                                                    \
+        }                                                                                                              \
+    lc_evaluated:;                                                                                                     \
     }
-    return false;
-}
 
 void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
 {
-    if (!EvaluateQuick(ioLink, inExpression, outValue))
-        EvaluateRest(ioLink, inExpression, outValue);
+    LC_EVALUATE(inExpression, outValue);
 }
 
 namespace {
@@ -1314,6 +1356,14 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
             settle();
             return;
         }
+        // A first operand that is a number, date, time or boolean without a
+        // sign starts the value as it is, the copy lc_Operate's start makes.
+        if (acc->fKind == CV_Undefined && s.fOperator == stmultiplie && !s.fNegate &&
+            interp_cells::cell_TakenAsItIs(right->fKind)) {
+            std::memcpy(acc, right, 16);
+            acc->fSpare = 0;
+            continue;
+        }
         // Reals added, subtracted or multiplied (nearly every step after the
         // first) in the accumulated cell itself, as lc_Operate computes them.
         if (acc->fKind == CV_Real && right->fKind == CV_Real && !s.fNegate &&
@@ -1430,9 +1480,7 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
     cells.fCount = 1;
     for (uint32_t a = 0; a < inStep.fCount; ++a) {
         Cell* c = &cells.fData[cells.fCount++];
-        const uint32_t x = fArguments[inStep.fIndex + a];
-        if (!EvaluateQuick(ioLink, x, c))
-            EvaluateRest(ioLink, x, c);
+        LC_EVALUATE(fArguments[inStep.fIndex + a], c);
         c->fSpare = 0;
         if (ctx->GetError() != 0)
             return;   // a failed argument skips the call
@@ -1578,27 +1626,32 @@ void VLineCode::CallMemberStatement(cctLink& ioLink) const
 bool VLineCode::RunRealsStatement(cctLink& ioLink) const
 {
     double tolerance = -1;
-    Number n;
-    if (!EvaluateRealsInline(ioLink, fExpressions[0], tolerance, n))
-        return false;
-    V8ZVariables::Entry* entry = nullptr;
-    Cell* slot = nullptr;
-    if (fTargetIsParameter) {
-        slot = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(fTargetParameter) : nullptr;
-    } else if ((entry = ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), true))) {
-        slot = &entry->fValue;
+    Number n{};
+    LC_REALS(fExpressions[0], tolerance, n, notReals);
+    {
+        V8ZVariables::Entry* entry = nullptr;
+        Cell* slot = nullptr;
+        if (fTargetIsParameter) {
+            slot = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(fTargetParameter) : nullptr;
+        } else if ((entry = fTargetScope == 1
+                                ? ioLink.fContext->FindProcessVariableByID(fTargetNameID, Name(fTargetName), true)
+                                : ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName),
+                                                                    true))) {
+            slot = &entry->fValue;
+        }
+        if (slot != nullptr && cell_IsScalar(slot->fKind) &&
+            (entry == nullptr || slot->fKind == n.fKind || (entry->fAttributes & kVarAttr_KindFixed) == 0)) {
+            slot->fKind = n.fKind;   // its declared mark stays
+            if (n.fKind == CV_Real)
+                cv_Set(*slot, kCVOffPayload, n.fReal);
+            else
+                slot->fPayload[0] = n.fLong != 0 ? 1 : 0;
+            if (entry != nullptr)
+                ++entry->fStamp;
+            return true;
+        }
     }
-    if (slot != nullptr && cell_IsScalar(slot->fKind) &&
-        (entry == nullptr || slot->fKind == n.fKind || (entry->fAttributes & kVarAttr_KindFixed) == 0)) {
-        slot->fKind = n.fKind;   // its declared mark stays
-        if (n.fKind == CV_Real)
-            cv_Set(*slot, kCVOffPayload, n.fReal);
-        else
-            slot->fPayload[0] = n.fLong != 0 ? 1 : 0;
-        if (entry != nullptr)
-            ++entry->fStamp;
-        return true;
-    }
+notReals:
     return false;   // computed again by the full path, which raises what is due
 }
 
@@ -1743,7 +1796,12 @@ int VLineCode::TestOnNumberSteps(cctLink& ioLink) const
     double tolerance = -1;
     Number n{};
     const Expression& e = fExpressions[0];
-    if ((e.fReals && EvaluateRealsInline(ioLink, e, tolerance, n)) || EvaluateNumbers(ioLink, 0, tolerance, n))
+    if (e.fReals) {
+        LC_REALS(e, tolerance, n, notReals);
+        return n.fKind == CV_Bool ? (n.fLong != 0 ? 1 : 0) : -1;
+    }
+notReals:
+    if (EvaluateNumbers(ioLink, 0, tolerance, n))
         return n.fKind == CV_Bool ? (n.fLong != 0 ? 1 : 0) : -1;
     return -1;
 }

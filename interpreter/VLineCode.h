@@ -139,6 +139,11 @@ private:
         double fRealConstant = 0;
         // kRealModuloLong: the constant rounded to a longint once.
         int32_t fModulus = 0;
+        // EvaluateReals' operand codes: those of Code but kElement (never
+        // on reals alone), whose place takes a variable of the process
+        // (fRealStep's operand code only; fCode stays kVariable).
+        static constexpr uint8_t kRealProcessVariable = 4;
+        static constexpr uint8_t kRealCodes = 5;
     };
     // The deepest stack a flat number expression may use; deeper ones run
     // through Evaluate.
@@ -175,11 +180,6 @@ private:
     void ChooseShapes();
 
     void Evaluate(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
-    // The first part of Evaluate, inlined where arguments are read: an
-    // expression of one variable, parameter or constant holding a scalar, or
-    // one of numbers. False, with outValue undefined and nothing raised or
-    // changed, when it is neither: EvaluateRest then computes it.
-    inline bool EvaluateQuick(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
     // Evaluate without its numbers (for an expression whose numbers failed).
     void EvaluateRest(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
     // EvaluateRest's path for a call alone (the expression's single shape).
@@ -206,10 +206,8 @@ private:
     // false, with nothing raised or changed, when an operand holds another
     // kind.
     bool EvaluateReals(cctLink& ioLink, const Expression& inExpression, double& ioTolerance, Number& outValue) const;
-    // Its body, inlined where statements, conditions and arguments of calls
-    // are computed.
-    inline bool EvaluateRealsInline(cctLink& ioLink, const Expression& inExpression, double& ioTolerance,
-                                    Number& outValue) const;
+    // (Its steps are expanded where statements, conditions and arguments of
+    // calls are computed: LC_REALS in the source.)
     // An expression of numbers on reals first, then on reals and longints;
     // false when it is not of numbers or an operand holds another kind.
     bool TryNumbers(cctLink& ioLink, uint32_t inExpression, double& ioTolerance, Number& outValue) const

@@ -159,14 +159,17 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
     // comparisons and what falls back to the full run.
     const char* numberSnippets[] = {
         "Declare longint(vL)\nvL:=2147483647\nvR:=vL+vL",   // wraps
-        "Declare longint(vL)\nvL:=7\nvR:=vL/2+vL\\2+vL%3", "Declare longint(vL)\nvL:=-7\nvR:=vL^2-vL%0",
-        "Declare longint(vL)\nvL:=3\nvR:=(vL<3.0000001)&(vL#3)", "Declare longint(vL)\nvL:=3\nvR:=vL*vA>=21",
+        "Declare longint(vL)\nvL:=7\nvR:=vL/2+vL\\2+vL%3",
+        "Declare longint(vL)\nvL:=-7\nvR:=vL^2-vL%0",
+        "Declare longint(vL)\nvL:=3\nvR:=(vL<3.0000001)&(vL#3)",
+        "Declare longint(vL)\nvL:=3\nvR:=vL*vA>=21",
         "vR:=vA=7.0000001",   // the tolerance
         "vR:=-(vA-10)*((vB))",
         "vR:=((vA<8)=(vB>1))",   // a comparison's result operated on
         "vR:=(vA>1)+1",
         "vR:=vT<1",   // a text in a line of numbers
-        "vR:=vUnset<1", "vR:=vA\\0+vA%0",
+        "vR:=vUnset<1",
+        "vR:=vA\\0+vA%0",
         "vT:=vA*2\nvR:=vT",   // a number over a text
         // Groups inside groups, negated, in the middle of a line and as deep
         // as the flat form goes and deeper.
@@ -180,11 +183,21 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
         "Declare longint(vL)\nvL:=6\nvR:=(vL/(vL-6))+1",   // two longints divided by zero
         // Reals alone: modulo of rounded operands, division by zero, signs,
         // a comparison last, and targets whose declared kind differs.
-        "vR:=vA%2.5+(-vA%-3)+(vA%0.4)", "vR:=-vA/0", "vR:=vA-vB*vA/vB%4", "vR:=-(vA)+(-(vB*2))",
-        "vR:=(vA*2)=14.0000001", "vR:=vA+vB#9",
+        "vR:=vA%2.5+(-vA%-3)+(vA%0.4)",
+        "vR:=-vA/0",
+        "vR:=vA-vB*vA/vB%4",
+        "vR:=-(vA)+(-(vB*2))",
+        "vR:=(vA*2)=14.0000001",
+        "vR:=vA+vB#9",
         "Declare longint(vL)\nvL:=5\nvL:=vA/2\nvR:=vL",   // a real into a longint
         "Declare real(vX)\nvX:=3\nvX:=vX>2\nvR:=vX",      // a boolean into a real
         "vR:=vT\nvR:=vA*2",                               // a number over a text
+        // Process, local and interprocess variables side by side: each read
+        // from its own table.
+        "$x:=vA*2\n<>vG:=$x+vA\nvR:=<>vG-$x+(-vA)*vB",
+        "$x:=vT\nvR:=vA+$x",
+        "<>vG:=vT\nvR:=vA-<>vG",
+        "$x:=1\nvR:=vA%$x+vUnset",
     };
     // Array elements among numbers: read there from Longint and Real arrays
     // by one index, the others (and every failure) through the full run.
