@@ -464,7 +464,8 @@ void GCVI_Handler::xDraw_Bool(VIObj& ioObj)
             button == 0 ? (threeState ? value == 1 : value != 0) : (threeState ? value == 2 : value == 0);
         const int32_t shown = selected ? 1 : 0;
         ioObj.fValue = shown;
-        ioObj.fFlags = uint16_t(shown == 1 ? flags : (flags & ~kVI_FlagFocus));
+        // Only the selected choice shows the focus and its ring.
+        ioObj.fFlags = uint16_t(shown == 1 ? flags : (flags & ~(kVI_FlagFocus | kVI_FlagFocusRing)));
         const int base = button == 0 ? 15 : 18;
         ioObj.fDrawState = (state >= base && state <= base + 2) ? state - base + 1 : 0;
         xDraw_CheckBoxOrRadio(ioObj);
