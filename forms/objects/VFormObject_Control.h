@@ -150,9 +150,24 @@ public:
     bool ValidateTextInput(bool inTabbing, bool inConvert);
     // Whether the object's field or variable may be typed into now.
     bool _IsFieldEnterable() const;
+    // Which controls may take the focus: none while the data entry does
+    // not edit its record, none whose record is not focusable (or, by
+    // Tab, not reachable by Tab), only the kinds that take keys, never a
+    // dimmed one, and the push buttons, radio buttons, check boxes and
+    // rulers only when the drawing handler lets such a control take it.
     // A form run for a query by example takes criteria only: the objects
     // of its fields that can be entered are focusable, no other.
     bool DoIsFocusable(int32_t inMode) const override;
+    bool DoIsFocusableInList(int32_t inMode, int32_t inRow) const override;
+    // A dimmed control takes no click; in a list row a non-enterable
+    // entry takes none, nor an object over a field that cannot be entered.
+    bool DoAcceptClic() const override;
+    bool DoAcceptClicInList(int32_t inRow) const override;
+    // Whether the control opens a list of its own under it (drop-down lists).
+    virtual bool IsDropDown() const { return false; }
+    // Whether the drawing handler lets a control of the object's look take
+    // the keyboard focus.
+    bool _HandlerLetsTakeFocus() const;
     // The tip: the developer's tip while it is asked for, else the one the
     // language set, else the record's, else (bound to a field) the field's
     // own; references in it are replaced by their values.
