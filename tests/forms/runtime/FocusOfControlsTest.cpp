@@ -9,10 +9,8 @@
 
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "platform/core/VJSONImporter.h"
-#include "tests/opening/windows/WindowsFixture.h"
 
 using namespace ovak;
 
@@ -32,30 +30,23 @@ const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
  "name":{"type":"input","dataSource":"vName","left":100,"top":150,"width":120,"height":22}
 }}]})";
 
-class ControlFocus : public ovak_test::WindowsTest {
+class ControlFocus : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { (void)VI_Manager::Init(); }
     void SetUp() override
     {
-        WindowsTest::SetUp();
         ASSERT_EQ(fHarness.Run("Declare text array(aFruit;2)\naFruit{1}:=\"apple\"\naFruit{2}:=\"pear\"\n"
                                "vText:=\"\"\nvBox:=0\nvR:=0\nvRuler:=0\nvBar:=0\nvName:=\"\""),
                   0);
         VJSONValue definition;
         ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Focus"), nullptr, definition.GetObject()));
-        fWindow = WindowsTest::Open(kWindowLevel_Document, true, 0);
         fEntry = std::make_unique<saisierec_runtime>(nullptr, nullptr, &fHarness.Context(), fWindow);
         ASSERT_TRUE(fEntry->LoadForm(fForm.Get()));
-        fEntry->Open();
         Object("dim").SetEnabled(false);
     }
     void TearDown() override
     {
-        if (fEntry)
-            fEntry->Close();
         fEntry.reset();
-        WindowsTest::TearDown();
     }
     VFormObject_runtime& Object(const char* inName)
     {
@@ -77,7 +68,7 @@ protected:
 
     interp_test::Harness fHarness;
     VRefPtr<VJSONForm> fForm;
-    VWindow fWindow;
+    VWindow fWindow;   // none: the form is loaded, not shown
     std::unique_ptr<saisierec_runtime> fEntry;
 };
 
