@@ -681,7 +681,8 @@ void VFormObject_Control::GetTipText(VString& outText, const VFormObjectRef* inR
         GetFieldTipText(field->GetTableContext()->GetTableProxy(), field->GetField(), outText) && !outText.IsEmpty()) {
         // The structure's tip in the database's language, when it has one.
         V8ZDatabase* database = context != nullptr ? context->GetDatabase() : nullptr;
-        if (const V8ZLocalizationManager* strings = database != nullptr ? database->GetLocalizationManager() : nullptr) {
+        if (const V8ZLocalizationManager* strings =
+                database != nullptr ? database->GetLocalizationManager() : nullptr) {
             VString localized;
             if (strings->LocalizeString(outText, nullptr, context->GetLanguageContext(), localized))
                 outText = localized;

@@ -283,6 +283,11 @@ protected:
     void DoFormLoaded(bool inNewRecord) override;
     // A value changed elsewhere is drawn again.
     bool DoSynchronize(bool inPending) override;
+    // Buttons, radio buttons, check boxes and drop-down lists take no text:
+    // the input method is off while one has the focus, and as it was after.
+    // The control is drawn again (its focus ring).
+    bool DoTakeFocus() override;
+    bool DoLoseFocus(bool inValidate) override;
 
     // Draws the object's description (with a forced draw state unless
     // inDrawState is negative), then its appearance.
@@ -292,6 +297,7 @@ protected:
 
 private:
     bool fClickTracked = false;
+    bool fIMEWasEnabled = true;   // the input method's state when the focus came
     bool fPressedByShortcut = false;
     // A splitter's variable as last read: only a new value moves it.
     int32_t fLastSplitterValue = 0;

@@ -63,7 +63,8 @@ protected:
         for (short field : {1, 2}) {
             VValueBag bag;
             VRefPtr<VValueBag> tip(new VValueBag, false);
-            (void)tip->SetString(VValueBag::CDataAttributeName, VString(field == 1 ? ":xliff:name.tip" : ":xliff:other"));
+            (void)tip->SetString(VValueBag::CDataAttributeName,
+                                 VString(field == 1 ? ":xliff:name.tip" : ":xliff:other"));
             (void)bag.AddElement(DB8ZBagKeys::tip, tip.Get());
             ASSERT_EQ(clients->GetField(field)->SetExtraProperties(&bag), VE_OK);
         }
@@ -99,6 +100,6 @@ protected:
 TEST_F(FieldTipLocalization, TheFieldsTipIsShownInTheDatabasesLanguage)
 {
     EXPECT_EQ(TipOf(fTranslated, "name"), "le nom du client");
-    EXPECT_EQ(TipOf(fTranslated, "code"), ":xliff:other");   // a key it does not know
+    EXPECT_EQ(TipOf(fTranslated, "code"), ":xliff:other");          // a key it does not know
     EXPECT_EQ(TipOf(fDatabase.Get(), "name"), ":xliff:name.tip");   // no strings of its own
 }

@@ -44,10 +44,7 @@ protected:
         ASSERT_TRUE(fEntry->LoadForm(fForm.Get()));
         Object("dim").SetEnabled(false);
     }
-    void TearDown() override
-    {
-        fEntry.reset();
-    }
+    void TearDown() override { fEntry.reset(); }
     VFormObject_runtime& Object(const char* inName)
     {
         VFormObject_runtime* object = fEntry->FindObjectByName(VString(inName));
