@@ -352,6 +352,20 @@ bool VFormObject_ComboBox::DoIsFocusable(int32_t inMode) const
     VDataSource* source = GetDataSource();
     if (source == nullptr || source->IsDimmed())
         return false;
+    // Its list is an array's elements: text, number or date arrays only.
+    int16_t length = 0;
+    switch (source->GetValueKind(length)) {
+        case CV_RealArray:
+        case CV_ShortArray:
+        case CV_LongArray:
+        case CV_DateArray:
+        case CV_StrArray:
+        case CV_StrFixArray:
+        case CV_StrUnicodeArray:
+            break;
+        default:
+            return false;
+    }
     return VFormObject_TextEdit::DoIsFocusable(inMode);
 }
 

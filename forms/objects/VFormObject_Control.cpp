@@ -16,10 +16,12 @@
 #include "forms/runtime/VEntryCycleMarks.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VTextFormulas.h"
+#include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
 #include "database/dbdefinition.h"
 #include "language/formulas/FormulaTokenize.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "values/Conversions.h"
 #include "values/DataSourcesFromCalc8Z.h"
 #include "values/context/VDBLanguageContext.h"
@@ -674,11 +676,20 @@ void VFormObject_Control::GetTipText(VString& outText, const VFormObjectRef* inR
     }
     VFormObject_runtime::GetTipText(outText, inReference);
     auto* field = dynamic_cast<VDataSource_field*>(GetDataSource());
-    if (outText.IsEmpty() && field != nullptr && field->GetTableContext() != nullptr)
-        (void)GetFieldTipText(field->GetTableContext()->GetTableProxy(), field->GetField(), outText);
+    VFormContext* context = GetFormContext();
+    if (outText.IsEmpty() && field != nullptr && field->GetTableContext() != nullptr &&
+        GetFieldTipText(field->GetTableContext()->GetTableProxy(), field->GetField(), outText) && !outText.IsEmpty()) {
+        // The structure's tip in the database's language, when it has one.
+        V8ZDatabase* database = context != nullptr ? context->GetDatabase() : nullptr;
+        if (const V8ZLocalizationManager* strings =
+                database != nullptr ? database->GetLocalizationManager() : nullptr) {
+            VString localized;
+            if (strings->LocalizeString(outText, nullptr, context->GetLanguageContext(), localized))
+                outText = localized;
+        }
+    }
     if (outText.IsEmpty() || !NeedsInsertVal(outText))
         return;
-    VFormContext* context = GetFormContext();
     auto* form = dynamic_cast<VFormContext_runtime*>(context);
     InsertVal(context != nullptr ? context->GetLanguageContext() : nullptr, outText,
               form != nullptr ? form->GetTable() : nullptr);

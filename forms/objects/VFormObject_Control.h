@@ -150,9 +150,24 @@ public:
     bool ValidateTextInput(bool inTabbing, bool inConvert);
     // Whether the object's field or variable may be typed into now.
     bool _IsFieldEnterable() const;
+    // Which controls may take the focus: none while the data entry does
+    // not edit its record, none whose record is not focusable (or, by
+    // Tab, not reachable by Tab), only the kinds that take keys, never a
+    // dimmed one, and the push buttons, radio buttons, check boxes and
+    // rulers only when the drawing handler lets such a control take it.
     // A form run for a query by example takes criteria only: the objects
     // of its fields that can be entered are focusable, no other.
     bool DoIsFocusable(int32_t inMode) const override;
+    bool DoIsFocusableInList(int32_t inMode, int32_t inRow) const override;
+    // A dimmed control takes no click; in a list row a non-enterable
+    // entry takes none, nor an object over a field that cannot be entered.
+    bool DoAcceptClic() const override;
+    bool DoAcceptClicInList(int32_t inRow) const override;
+    // Whether the control opens a list of its own under it (drop-down lists).
+    virtual bool IsDropDown() const { return false; }
+    // Whether the drawing handler lets a control of the object's look take
+    // the keyboard focus.
+    bool _HandlerLetsTakeFocus() const;
     // The tip: the developer's tip while it is asked for, else the one the
     // language set, else the record's, else (bound to a field) the field's
     // own; references in it are replaced by their values.
@@ -268,6 +283,11 @@ protected:
     void DoFormLoaded(bool inNewRecord) override;
     // A value changed elsewhere is drawn again.
     bool DoSynchronize(bool inPending) override;
+    // Buttons, radio buttons, check boxes and drop-down lists take no text:
+    // the input method is off while one has the focus, and as it was after.
+    // The control is drawn again (its focus ring).
+    bool DoTakeFocus() override;
+    bool DoLoseFocus(bool inValidate) override;
 
     // Draws the object's description (with a forced draw state unless
     // inDrawState is negative), then its appearance.
@@ -277,6 +297,7 @@ protected:
 
 private:
     bool fClickTracked = false;
+    bool fIMEWasEnabled = true;   // the input method's state when the focus came
     bool fPressedByShortcut = false;
     // A splitter's variable as last read: only a new value moves it.
     int32_t fLastSplitterValue = 0;

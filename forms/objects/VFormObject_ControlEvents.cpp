@@ -14,6 +14,7 @@
 #include "opening/windows/V8ZWindowServices.h"
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VIMEManager.h"
 #include "values/context/VFormContext.h"
 
 using namespace ovak;
@@ -458,4 +459,53 @@ bool VFormObject_Control::DoAdjustCursor(const VPoint& inLocal)
     mySetCursor(vertical ? VCursorKind::kResizeLeftRight : VCursorKind::kResizeUpDown,
                 entry != nullptr ? entry->GetWindow() : VWindow());
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Focus
+
+namespace {
+
+bool TakesNoText(const lienobj* inRecord)
+{
+    if (inRecord == nullptr)
+        return false;
+    switch (inRecord->controlKind) {
+        case 2:
+        case 3:
+        case 4:
+        case 21:
+        case 26:
+        case 28:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}   // namespace
+
+bool VFormObject_Control::DoTakeFocus()
+{
+    const bool taken = VFormObject_runtime::DoTakeFocus();
+    if (TakesNoText(GetActiveRecord())) {
+        if (VIMEManager* ime = GetIMEManager()) {
+            fIMEWasEnabled = ime->IsIMEEnabled();
+            ime->DisableIME();
+        }
+        Inval(false, true);
+    }
+    return taken;
+}
+
+bool VFormObject_Control::DoLoseFocus(bool inValidate)
+{
+    if (TakesNoText(GetActiveRecord())) {
+        if (VIMEManager* ime = GetIMEManager(); ime != nullptr && fIMEWasEnabled)
+            ime->EnableIME();
+    }
+    const bool lost = VFormObject_runtime::DoLoseFocus(inValidate);
+    if (TakesNoText(GetActiveRecord()))
+        Inval(false, true);
+    return lost;
 }

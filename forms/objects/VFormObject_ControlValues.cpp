@@ -8,6 +8,8 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContextQueries.h"
 #include "database/VDBTableContext_db8z.h"
+#include "database/dbdefinition.h"
+#include "forms/drawing/VIObj.h"
 #include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/records/VDisplayFormat.h"
@@ -426,11 +428,128 @@ int32_t VFormObject_Control::EightZJustToVMultiStyleTextEditJust(unsigned char i
     }
 }
 
+namespace {
+
+// The kinds of controls that take keys, and so the focus.
+bool IsFocusableKind(uint8_t inKind)
+{
+    switch (inKind) {
+        case 0:
+        case 2:
+        case 3:
+        case 4:
+        case 10:
+        case 11:
+        case 13:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+        case 23:
+        case 25:
+        case 28:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The kinds drawn as push buttons, radio buttons, check boxes or a ruler:
+// the platform may keep the keyboard focus from them.
+bool FocusDependsOnPlatform(uint8_t inKind, bool inInList)
+{
+    switch (inKind) {
+        case 2:
+        case 3:
+        case 4:
+        case 28:
+            return true;
+        case 13:
+        case 18:
+        case 19:
+        case 20:
+            return !inInList;
+        default:
+            return false;
+    }
+}
+
+}   // namespace
+
+bool VFormObject_Control::_HandlerLetsTakeFocus() const
+{
+    VIObj obj(*const_cast<VFormObject_Control*>(this));
+    // Without a drawing handler (nothing drawn) nothing keeps the focus away.
+    obj.fData = 1;
+    obj.VITestFocus(GetLookHandler());
+    return obj.fData != 0;
+}
+
 bool VFormObject_Control::DoIsFocusable(int32_t inMode) const
 {
     saisierec* entry = GetZ();
+    if (entry != nullptr && !entry->AllowsModification())
+        return false;
     if (entry != nullptr && entry->IsQueryByExample())
         return dynamic_cast<VDataSource_field_qbe*>(GetDataSource()) != nullptr && _IsFieldEnterable() &&
                VFormObject_runtime::DoIsFocusable(inMode);
-    return VFormObject_runtime::DoIsFocusable(inMode);
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return VFormObject_runtime::DoIsFocusable(inMode);
+    const uint8_t kind = record->controlKind;
+    if ((record->focusable == 0 && kind != 25) || (inMode == kFocusMode_Keyboard && record->clickFocus == 0))
+        return false;
+    if (!IsFocusableKind(kind) && !(kind == 26 && IsDropDown()))
+        return false;
+    if (IsDimmed())
+        return false;
+    return !FocusDependsOnPlatform(kind, false) || _HandlerLetsTakeFocus();
+}
+
+bool VFormObject_Control::DoIsFocusableInList(int32_t inMode, int32_t inRow) const
+{
+    (void)inRow;
+    if (GetType() == 25)
+        return true;
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return VFormObject_runtime::DoIsFocusableInList(inMode, inRow);
+    if (record->focusable == 0 || (inMode == kFocusMode_Keyboard && record->clickFocus == 0))
+        return false;
+    switch (record->controlKind) {
+        case 2:
+        case 3:
+        case 4:
+        case 10:
+        case 11:
+        case 21:
+        case 25:
+        case 28:
+            break;
+        case 26:
+            if (IsDropDown())
+                break;
+            return false;
+        default:
+            return false;
+    }
+    return !FocusDependsOnPlatform(record->controlKind, true) || _HandlerLetsTakeFocus();
+}
+
+bool VFormObject_Control::DoAcceptClic() const { return VFormObject_runtime::DoAcceptClic() && !IsDimmed(); }
+
+bool VFormObject_Control::DoAcceptClicInList(int32_t inRow) const
+{
+    (void)inRow;
+    if (GetType() == 25)
+        return true;
+    const lienobj* record = GetActiveRecord();
+    if (record != nullptr && record->controlKind == 1)
+        return false;
+    if (auto* field = dynamic_cast<VDataSource_field*>(GetDataSource()); field != nullptr) {
+        VDBTableContext* table = field->GetTableContext();
+        return table != nullptr && IsFieldEnterable(table->GetTableProxy(), field->GetField()) &&
+               IsFieldModifiable(table->GetTableProxy(), field->GetField());
+    }
+    return true;
 }

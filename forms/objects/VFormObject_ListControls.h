@@ -55,6 +55,8 @@ class VFormObject_DropDown : public VFormObject_Control,
 public:
     using VFormObject_Control::VFormObject_Control;
     ~VFormObject_DropDown() override;
+    // Its list always opens in a window of its own under it.
+    bool IsDropDown() const override { return true; }
 
     bool DoMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton) override;
     bool DoKey(uint16_t inKeyCode, const ovak::VString& inText) override;

@@ -577,6 +577,15 @@ uint32_t FieldTextLimit(VDataSource* inSource)
 
 }   // namespace
 
+bool VFormObject_TextEdit::DoIsFocusable(int32_t inMode) const
+{
+    saisierec* entry = GetZ();
+    if (entry != nullptr && entry->IsQueryByExample())
+        return dynamic_cast<VDataSource_field_qbe*>(GetDataSource()) != nullptr && _IsFieldEnterable() &&
+               VFormObject_runtime::DoIsFocusable(inMode);
+    return VFormObject_runtime::DoIsFocusable(inMode);
+}
+
 bool VFormObject_TextEdit::DoTakeFocus()
 {
     const int32_t mode = fFocusMode;

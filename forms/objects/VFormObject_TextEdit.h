@@ -348,6 +348,16 @@ public:
     int32_t IME_GetTextOffsetFromLocalPos(const ovak::VPoint& inLocal) const override;
     bool IME_IsTextWrappable() const override;
 
+    // An entry takes the focus by its record's focus options (an enterable
+    // one always), in a list row as elsewhere; in a query by example only
+    // an enterable field's criterion does.
+    bool DoIsFocusable(int32_t inMode) const override;
+    bool DoIsFocusableInList(int32_t inMode, int32_t inRow) const override
+    {
+        (void)inRow;
+        return DoIsFocusable(inMode);
+    }
+
 protected:
     bool DoTakeFocus() override;
     bool DoLoseFocus(bool inValidate) override;

@@ -75,6 +75,14 @@ public:
                          const ovak::VJSONObject* inDefinition = nullptr);
     ~VFormObject_listView() override;
 
+    // A hosted view takes the focus by its record's focus options, not by
+    // the rules of the simple controls.
+    bool DoIsFocusable(int32_t inMode) const override { return VFormObject_runtime::DoIsFocusable(inMode); }
+    bool DoIsFocusableInList(int32_t inMode, int32_t inRow) const override
+    {
+        return VFormObject_runtime::DoIsFocusableInList(inMode, inRow);
+    }
+
     // Set by the owner before the page opens.
     void SetDelegate(IListViewDelegate* inDelegate) { fDelegate = inDelegate; }
     IListViewDelegate* GetDelegate() const { return fDelegate; }

@@ -1176,7 +1176,7 @@ bool VFormObject_runtime::AcceptClic(int32_t inRow, bool inCheckVisible) const
         // Only the objects of the row being edited take clicks.
         if (!context->IsEditingInList() || (inRow >= 0 && list != nullptr && inRow != list->GetCurrentRow()))
             return false;
-        return !inCheckVisible || fPageOpened ? DoAcceptClic() : false;
+        return !inCheckVisible || fPageOpened ? DoAcceptClicInList(inRow) : false;
     }
     if (inCheckVisible && !fPageOpened)
         return false;

@@ -190,6 +190,11 @@ public:
     // Hidden objects never take the focus; otherwise the object's own rule
     // for the mode (DoIsFocusable).
     bool IsFocusable(int32_t inMode = kFocusMode_Click) const;
+    // The same for the object in a list row (-1: the row being edited).
+    bool IsFocusableInList(int32_t inMode, int32_t inRow = -1) const
+    {
+        return !IsHidden() && DoIsFocusableInList(inMode, inRow);
+    }
     // Whether an empty entry refuses validation ("mandatory" of the form).
     bool IsMandatory() const;
 
@@ -608,10 +613,22 @@ protected:
     // The state a copy takes from its source.
     void CopyStateFrom(const VFormObject_runtime& inSource);
     virtual bool DoAcceptClic() const;
+    // A click on the object in a list row (the base: as outside a list).
+    virtual bool DoAcceptClicInList(int32_t inRow) const
+    {
+        (void)inRow;
+        return DoAcceptClic();
+    }
     // From the record's focus options: enterable entries always, other
     // active objects when marked focusable; keyboard navigation reaches an
     // active object only when its record's reachable-by-Tab byte is set.
     virtual bool DoIsFocusable(int32_t inMode) const;
+    // The object of a list row (the base: as outside a list).
+    virtual bool DoIsFocusableInList(int32_t inMode, int32_t inRow) const
+    {
+        (void)inRow;
+        return DoIsFocusable(inMode);
+    }
     virtual bool DoTakeFocus();
     virtual bool DoLoseFocus(bool inValidate);
     virtual bool DoValidateInput() { return true; }

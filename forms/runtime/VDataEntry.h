@@ -92,6 +92,8 @@ public:
     bool ValidateObjectInput(VFormObject* inObject) override;
     bool InvokeAction(const ovak::VString& inAction) override;
     bool IsAcceptPending() const override;
+    // False while the record shown is read-only (see SetLoadedRecord).
+    bool AllowsModification() const override { return fEditsRecord; }
     // The part of the form the window shows, and the scroll bars of a data
     // entry that shows them.
     ovak::VRect GetFormBounds() const override;
@@ -148,6 +150,8 @@ public:
     // and whether it may be saved or deleted; they enable the record actions.
     void SetLoadedRecord(int32_t inRecordNumber, bool inEditable)
     {
+        // A record shown read-only is not edited: no control takes the focus.
+        fEditsRecord = inRecordNumber == -1 || inEditable;
         fLoadedRecordNumber = inRecordNumber;
         fRecordEditable = inEditable;
     }
@@ -608,6 +612,7 @@ private:
     bool fDeferredResize = false;   // onResize waits for the end of the cycle
     int32_t fLoadedRecordNumber = -1;
     bool fRecordEditable = false;
+    bool fEditsRecord = true;
     // The redisplay asked of every form that the data entry last made.
     uint32_t fSynchronizeStamp = 0;
     static std::atomic<uint32_t> sForcedSynchronizeStamp;

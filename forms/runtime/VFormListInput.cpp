@@ -55,7 +55,7 @@ void ClickObject(saisierec_runtime* ioEntry, VFormObject_runtime* inObject, cons
     if (ioEntry == nullptr || inObject == nullptr)
         return;
     auto* edit = dynamic_cast<VFormObject_TextEdit*>(inObject);
-    if (inObject->IsFocusable()) {
+    if (inObject->IsFocusableInList(VFormObject_runtime::kFocusMode_Click)) {
         if (edit != nullptr && ioEntry->GetFocus() != inObject)
             edit->SetFocusMode(VFormObject_TextEdit::kFocus_Click);
         if (!ioEntry->MoveFocus(inObject))
@@ -190,7 +190,7 @@ bool VFormListContext::HandleSimpleClick(const VMouseEvent& inEvent, const VPoin
     }
     if (fEnterable && object != nullptr) {
         const bool onlyHighlighted = CountSelectedRecords() == 1 && IsRecordSelected(inRow);
-        if (!object->IsFocusable()) {
+        if (!object->IsFocusableInList(VFormObject_runtime::kFocusMode_Click, inRow)) {
             // A button of the row: the row opens for its click.
             (void)SelectRecordInList(inRow, kListSelect_Replace, true);
             OpenRowUnderClick(inEvent, inLocal, inRow);
@@ -221,7 +221,7 @@ void VFormListContext::OpenRowUnderClick(const VMouseEvent& inEvent, const VPoin
     // A click that did not leave the focus in the row ends its edition.
     saisierec_runtime* entry = RuntimeEntryOf(fForm);
     if (entry != nullptr && (entry->GetFocus() == nullptr || !entry->GetFocus()->IsInBody(false)) &&
-        (object == nullptr || object->IsFocusable()))
+        (object == nullptr || object->IsFocusableInList(VFormObject_runtime::kFocusMode_Click, inRow)))
         (void)CloseRecordInList(true);
 }
 
@@ -262,7 +262,7 @@ VFormObject_runtime* VFormListContext::GetFirstFocusableObjectInBody() const
 {
     for (VFormObject_runtime* object : fForm.GetTabOrder().GetOrder())
         if (object != nullptr && object->IsInBody(false) && !object->IsHidden() &&
-            object->IsFocusable(VFormObject_runtime::kFocusMode_Keyboard))
+            object->IsFocusableInList(VFormObject_runtime::kFocusMode_Keyboard))
             return object;
     return nullptr;
 }

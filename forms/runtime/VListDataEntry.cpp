@@ -434,6 +434,7 @@ bool saisierec_runtime::ReOpenInputFormChangeRecord(bool inNewRecord)
             dejaoccupe(t, fWindow);
         fInputEditable = false;
     }
+    input->SetLoadedRecord(fInputLoaded, fInputEditable);
     return input->ReOpenInputForm();
 }
 

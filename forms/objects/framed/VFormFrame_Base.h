@@ -24,6 +24,14 @@ public:
                              VDataSource* inSource = nullptr, const ovak::VJSONObject* inDefinition = nullptr);
     ~VFormFrame_Base() override;
 
+    // A hosted view takes the focus by its record's focus options, not by
+    // the rules of the simple controls.
+    bool DoIsFocusable(int32_t inMode) const override { return VFormObject_runtime::DoIsFocusable(inMode); }
+    bool DoIsFocusableInList(int32_t inMode, int32_t inRow) const override
+    {
+        return VFormObject_runtime::DoIsFocusableInList(inMode, inRow);
+    }
+
     // Takes the hosted view; its bounds become the object's view rectangle.
     void SetFormFrameControl(std::unique_ptr<ovak::VFrame> inView);
     ovak::VFrame* GetFormFrameControl() const { return fView.get(); }

@@ -26,6 +26,7 @@
 #include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VPasteboard.h"
+#include "platform/gui/VContentView.h"
 #include "platform/gui/VIMEManager.h"
 #include "platform/gui/VHunSpellCheckerClient.h"
 #include "platform/gui/VSpellChecker.h"
@@ -607,6 +608,38 @@ TEST_F(DataEntryTest, TabAndShiftTabFollowTheEntryOrderAndSkipHiddenObjects)
 // An object whose record is not reachable by Tab is skipped by Tab and
 // shift-Tab both ways, yet a click still gives it the focus; an entry so
 // marked is skipped too, while an object Tab reaches is not.
+// A button takes no text: the input method is off while it has the focus
+// and on again once an entry has it.
+TEST_F(DataEntryTest, TheInputMethodIsOffWhileAButtonHasTheFocus)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20},
+      "b": {"type": "button", "text": "B", "left": 0, "top": 30, "width": 50, "height": 20},
+      "c": {"type": "input", "left": 0, "top": 60, "width": 50, "height": 20}
+    }}]})";
+    std::vector<std::string> states;
+    s.fPlay = [&states](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        auto note = [&] {
+            auto* object = dynamic_cast<VFormObject_runtime*>(entry->GetFocusedObject());
+            states.push_back((object == nullptr ? std::string("<none>") : object->GetName().ToStdString()) + ":" +
+                             (w.GetContentView()->GetIMEManager().IsIMEEnabled() ? "on" : "off"));
+        };
+        note();
+        for (int i = 0; i < 2; ++i) {
+            d.Key(kTab, 0, VString("\t"), w);
+            Pass();
+            note();
+        }
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(states, (std::vector<std::string>{"a:on", "b:off", "c:on"}));
+}
+
 TEST_F(DataEntryTest, TabSkipsObjectsNotReachableByTabWhichAClickStillFocuses)
 {
     Session s;
