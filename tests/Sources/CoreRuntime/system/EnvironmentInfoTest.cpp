@@ -73,7 +73,9 @@ TEST(EnvironmentInfo, SystemObjectMatchesTheMachine)
                                                      "physicalMemory", "osLanguage", "processor", "cores", "cpuThreads",
                                                      "networkInterfaces", "model", "volumes"}));
     EXPECT_EQ(Text(info->GetProperty(VString("machineName"))), Tool("hostname"));
-    EXPECT_EQ(info->GetProperty(VString("cpuThreads")).GetNumber(), std::stod(Tool("nproc")));
+    // The machine's online processors, not those this process may use
+    // (plain nproc counts only the processors the affinity mask allows).
+    EXPECT_EQ(info->GetProperty(VString("cpuThreads")).GetNumber(), std::stod(Tool("getconf _NPROCESSORS_ONLN")));
     const double memTotal = std::stod(Tool("awk '/^MemTotal:/ {print $2}' /proc/meminfo"));
     EXPECT_EQ(info->GetProperty(VString("physicalMemory")).GetNumber(), memTotal);
     EXPECT_GE(info->GetProperty(VString("cores")).GetNumber(), 1);
