@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forms/actions/StdActionURL.h"
+#include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/framed/VFormObject_Chooser.h"
 #include "forms/objects/framed/VFormObject_Picture.h"
@@ -202,7 +203,11 @@ VFormObject_Control::VFormObject_Control(VFormContext* inContext, obj** inRecord
     }
 }
 
-VFormObject_Control::~VFormObject_Control() = default;
+VFormObject_Control::~VFormObject_Control()
+{
+    if (fFocusMask != nullptr)
+        fFocusMask->Release();
+}
 
 uint8_t VFormObject_Control::GetControlKind() const
 {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "forms/objects/VFormObject_runtime.h"
@@ -16,6 +17,8 @@
 
 class VEntryFilterMask;
 namespace ovak {
+class VFont;
+class VFontMetrics;
 class VGraphicContext;
 }
 
@@ -123,7 +126,11 @@ public:
     virtual void SetEditedText(const ovak::VString& inText) { SetEditText(inText, IsModified()); }
     virtual void DoSelectAll() {}
     // The mask of the entry filter (one count for the caller), or null.
+    // Without a filter of its own, a control that has the focus answers
+    // the empty mask of its value kind.
     virtual VEntryFilterMask* RetainEntryFilterMask() const;
+    // Entries keep a filter of their own and take no mask on the focus.
+    virtual bool KeepsOwnEntryFilter() const { return false; }
     // Converts typed text (through the entry filter mask) to the value of
     // the object's kind, checks it, and stores it; false, with the alert
     // shown unless cancelling, when the text is refused.
@@ -273,6 +280,24 @@ public:
     // that value has been seen and moves nothing more.
     void NoteSplitterValue(int32_t inValue) { fLastSplitterValue = inValue; }
 
+    // Paints the object inside the text antialiasing it asks for (see
+    // ShouldEnableSubPixelAntialiasInLayer): every caller paints through here.
+    void Paint(ovak::VGraphicContext* inContext, bool inPrinting);
+    // Whether the object's texts may be drawn with coloured (subpixel)
+    // edges: the opaque kinds drawn by the platform (push buttons, menus,
+    // combo boxes and the like) say yes; check boxes, radio buttons, rulers
+    // and the like draw over their background and keep grey edges; the
+    // other kinds may when they are not transparent.
+    bool ShouldEnableSubPixelAntialiasInLayer() const;
+    // The object's font (one count for the caller): the record's, in the
+    // standard family when it names none, at 12 points when it gives no size.
+    virtual ovak::VFont* RetainVFont() const;
+    // New metrics of inFont, or of the object's font when null (the caller
+    // owns them). Measuring is the same on every surface, so the context is
+    // not needed to measure and may be null.
+    std::unique_ptr<ovak::VFontMetrics> _CreateMetrics(ovak::VGraphicContext* inContext,
+                                                       const ovak::VFont* inFont) const;
+
 protected:
     // The copy is a control of the same factory class.
     VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
@@ -298,6 +323,9 @@ protected:
 private:
     bool fClickTracked = false;
     bool fIMEWasEnabled = true;   // the input method's state when the focus came
+    // The mask a control that shows a typed value holds while it has the
+    // focus (one count; null otherwise).
+    VEntryFilterMask* fFocusMask = nullptr;
     bool fPressedByShortcut = false;
     // A splitter's variable as last read: only a new value moves it.
     int32_t fLastSplitterValue = 0;

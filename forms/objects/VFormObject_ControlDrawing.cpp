@@ -11,6 +11,8 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormGraphicContexts.h"
 #include "forms/objects/VI_Manager.h"
+#include "platform/graphics/VFont.h"
+#include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "values/context/VFormContext.h"
 
@@ -41,6 +43,57 @@ const saisieatt* EntryAttributes(const lienobj* inRecord)
 }
 
 }   // namespace
+
+void VFormObject_Control::Paint(VGraphicContext* inContext, bool inPrinting)
+{
+    StTextGrayscaleAntialias_NoRetain antialias(inContext, !ShouldEnableSubPixelAntialiasInLayer());
+    DoPaint(inContext, inPrinting);
+}
+
+bool VFormObject_Control::ShouldEnableSubPixelAntialiasInLayer() const
+{
+    const lienobj* record = GetActiveRecord();
+    switch (record != nullptr ? record->controlKind : -1) {
+        case 2:
+        case 5:
+        case 21:
+        case 24:
+        case 25:
+        case 26:
+        case 28:
+            return true;
+        case 3:
+        case 4:
+        case 13:
+        case 18:
+        case 19:
+        case 20:
+        case 22:
+            return false;
+        default:
+            return !IsTransparent();
+    }
+}
+
+VFont* VFormObject_Control::RetainVFont() const
+{
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return VFontMgr::RetainStdFont(2);
+    const VLayoutObjectFontSpec& spec = record->font;
+    const double size = spec.GetSize() > 0 ? spec.GetSize() : 12;
+    const VString& name = spec.GetFontName().IsEmpty() ? VFontMgr::GetStdFontName() : spec.GetFontName();
+    return VFontMgr::RetainFont(name, VFontFace(spec.GetVFontFace()), size, 72);
+}
+
+std::unique_ptr<VFontMetrics> VFormObject_Control::_CreateMetrics(VGraphicContext* inContext, const VFont* inFont) const
+{
+    (void)inContext;
+    if (inFont != nullptr)
+        return std::make_unique<VFontMetrics>(inFont);
+    VRefPtr<VFont> own = AdoptRef(RetainVFont());
+    return std::make_unique<VFontMetrics>(own.Get());
+}
 
 void VFormObject_Control::DoPaint(VGraphicContext* inContext, bool inPrinting)
 {

@@ -9,6 +9,7 @@
 #include "forms/actions/StdActionURL.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/drawing/VI_Tracker.h"
+#include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/windows/V8ZWindowServices.h"
@@ -485,6 +486,18 @@ bool TakesNoText(const lienobj* inRecord)
 
 }   // namespace
 
+namespace {
+
+// The value kinds a control shows as typed text while it has the focus:
+// alphanumeric and numeric values, dates, Booleans and times.
+bool TakesTypedValue(uint8_t inKind)
+{
+    return IsAlphaKind(inKind) || IsNumericalKind(inKind) || inKind == CV_Date || inKind == CV_Undefined ||
+           inKind == CV_Bool || inKind == CV_Time;
+}
+
+}   // namespace
+
 bool VFormObject_Control::DoTakeFocus()
 {
     const bool taken = VFormObject_runtime::DoTakeFocus();
@@ -494,6 +507,19 @@ bool VFormObject_Control::DoTakeFocus()
             ime->DisableIME();
         }
         Inval(false, true);
+    } else if (!KeepsOwnEntryFilter()) {
+        const uint8_t kind = GetValueKind();
+        if (TakesTypedValue(kind)) {
+            if (fFocusMask != nullptr)
+                fFocusMask->Release();
+            VString placeholder;
+            VFormContext* context = GetFormContext();
+            fFocusMask = VEntryFilterMask::Create(
+                VString(), context != nullptr ? context->GetLanguageContext() : nullptr, placeholder, kind);
+            Inval(false, true);
+        } else if (kind == CV_Picture) {
+            Inval(false, true);
+        }
     }
     return taken;
 }
@@ -505,6 +531,10 @@ bool VFormObject_Control::DoLoseFocus(bool inValidate)
             ime->EnableIME();
     }
     const bool lost = VFormObject_runtime::DoLoseFocus(inValidate);
+    if (fFocusMask != nullptr) {
+        fFocusMask->Release();
+        fFocusMask = nullptr;
+    }
     if (TakesNoText(GetActiveRecord()))
         Inval(false, true);
     return lost;

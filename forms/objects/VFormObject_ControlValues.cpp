@@ -112,8 +112,11 @@ void VFormObject_Control::SetEntryFilter(const VString& inFilter)
 VEntryFilterMask* VFormObject_Control::RetainEntryFilterMask() const
 {
     const VString filter = GetEntryFilter();
-    if (filter.IsEmpty())
-        return nullptr;
+    if (filter.IsEmpty()) {
+        if (fFocusMask != nullptr)
+            fFocusMask->Retain();
+        return fFocusMask;
+    }
     VString placeholder;
     VFormContext* context = GetFormContext();
     return VEntryFilterMask::Create(filter, context != nullptr ? context->GetLanguageContext() : nullptr, placeholder,

@@ -119,6 +119,7 @@ public:
     void SetEditedText(const ovak::VString& inText) override;
     void DoSelectAll() override;
     VEntryFilterMask* RetainEntryFilterMask() const override;
+    bool KeepsOwnEntryFilter() const override { return true; }
     void Select(int32_t inStart, int32_t inEnd);
     // The selection as 1-based positions, the end after the last selected
     // character (-1 and -2 without a view).
@@ -207,6 +208,7 @@ public:
     // family, or the standard one when it names none; its size, 12 when it
     // gives none; its face) at 72 dpi.
     ovak::VFont* RetainEntryFont() const;
+    ovak::VFont* RetainVFont() const override { return RetainEntryFont(); }
     // The text and back colours of the record's drawing, automatic ones
     // resolved by the look (black on white when nothing resolves them).
     void GetEntryColors(ovak::VColor& outText, ovak::VColor& outBack, bool inPrinting) const;

@@ -124,8 +124,7 @@ void VFormObject_TextEdit::DrawTurnedText(VGraphicContext& ioContext, const VRec
 
 double VFormObject_TextEdit::GetTextHeightForPrinting(double& outLineHeight)
 {
-    VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
-    outLineHeight = VFontMetrics(font.Get()).GetLineHeight();
+    outLineHeight = _CreateMetrics(nullptr, nullptr)->GetLineHeight();
     const int32_t angle = GetTextAngle();
     const VRect design = GetDesignRect();
     VTextLayout layout;
@@ -139,7 +138,6 @@ double VFormObject_TextEdit::GetTextHeightForPrinting(double& outLineHeight)
 void VFormObject_TextEdit::GetBestSize(VGraphicContext* inContext, int32_t& outWidth, int32_t& outHeight,
                                        int32_t inMaxWidth)
 {
-    (void)inContext;
     // The display form measured on one line, or wrapped within the
     // maximum width, inside the margins of the entry's text box.
     constexpr double kMarginX = 3, kMarginY = 1;
@@ -155,7 +153,7 @@ void VFormObject_TextEdit::GetBestSize(VGraphicContext* inContext, int32_t& outW
         height = std::ceil(bounds.height);
     } else {
         // An empty text is as high as one line of its font.
-        height = std::ceil(VFontMetrics(font.Get()).GetLineHeight());
+        height = std::ceil(_CreateMetrics(inContext, font.Get())->GetLineHeight());
     }
     outWidth = int32_t(std::min(width + 2 * kMarginX, kBestSizeLineWidth));
     outHeight = int32_t(height + 2 * kMarginY);

@@ -22,7 +22,7 @@ void saisierec_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_runt
 {
     // A combo box draws its frame and list arrow around its text.
     if (auto* combo = dynamic_cast<VFormObject_ComboBox*>(&inObject)) {
-        combo->DoPaint(&ioContext, IsPrinting());
+        combo->Paint(&ioContext, IsPrinting());
         return;
     }
     // A text entry draws itself: its typed text with the selection while it
@@ -36,7 +36,7 @@ void saisierec_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_runt
         control != nullptr && inObject.GetActiveRecord() != nullptr &&
         (inObject.IsButton() || dynamic_cast<VFormObject_BooleanField*>(control) != nullptr) &&
         VI_Manager::GetScreenHandler() != nullptr) {
-        control->DoPaint(&ioContext, IsPrinting());
+        control->Paint(&ioContext, IsPrinting());
         return;
     }
     VFormContext_runtime::PaintObject(ioContext, inObject, inPaintFlag);

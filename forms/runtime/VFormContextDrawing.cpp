@@ -242,7 +242,7 @@ void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_r
     // themselves through their description by kind.
     if (auto* control = dynamic_cast<VFormObject_Control*>(&inObject);
         control != nullptr && active != nullptr && !inObject.IsButton() && VI_Manager::GetScreenHandler() != nullptr) {
-        control->DoPaint(&ioContext, IsPrinting());
+        control->Paint(&ioContext, IsPrinting());
         return;
     }
     VIObj description;

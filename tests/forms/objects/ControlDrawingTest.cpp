@@ -12,6 +12,8 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
+#include "platform/graphics/VFont.h"
+#include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VCursor.h"
 #include "values/context/VFormContext.h"
@@ -208,4 +210,72 @@ TEST_F(ControlDrawingTest, SplittersTakeClicksBesideThemAndSizes)
     grid.GetBestSize(nullptr, width, height, 0);
     EXPECT_EQ(width, 70);   // measures nothing: its view size
     EXPECT_EQ(height, 50);
+}
+
+TEST_F(ControlDrawingTest, TextEdgesAreColouredOnlyWhereTheKindAllowsIt)
+{
+    struct Case {
+        uint8_t kind;
+        bool subpixel;
+    };
+    const Case cases[] = {{2, true},  {5, true},  {21, true},  {24, true},  {25, true},  {26, true},  {28, true},
+                          {3, false}, {4, false}, {13, false}, {18, false}, {19, false}, {20, false}, {22, false}};
+    for (const Case& c : cases) {
+        VFormObject_Control& object = Make(c.kind, Rect{0, 0, 20, 80});
+        RecordOf(object).drawing.SetFillMode(0);   // transparency does not count for these kinds
+        EXPECT_EQ(object.ShouldEnableSubPixelAntialiasInLayer(), c.subpixel) << int(c.kind);
+    }
+    // The other kinds may when they are opaque.
+    VFormObject_Control& area = Make(1, Rect{0, 0, 20, 80});
+    RecordOf(area).drawing.SetFillMode(1);
+    EXPECT_TRUE(area.ShouldEnableSubPixelAntialiasInLayer());
+    RecordOf(area).drawing.SetFillMode(0);
+    EXPECT_FALSE(area.ShouldEnableSubPixelAntialiasInLayer());
+}
+
+TEST_F(ControlDrawingTest, PaintingSetsTheTextEdgesAroundTheDrawingAndGivesTheModeBack)
+{
+    struct Case {
+        uint8_t kind;
+        const char* during;
+    };
+    // Starting from coloured edges on a grey request (1 + 8): a button
+    // takes off grey, a check box sets grey and takes off colour; the
+    // drawing itself comes between, and the mode comes back after it.
+    for (const Case& c : {Case{2, "text-rendering-mode 1"}, Case{4, "text-rendering-mode 8"}}) {
+        VFormObject_Control& object = Make(c.kind, Rect{0, 0, 20, 80}, "OK");
+        const size_t drawn = Paint(object).size();
+        VRecordingGraphicContext gc;
+        gc.SetTextRenderingMode(kTextRenderingSubpixel | kTextRenderingGrayscale);
+        gc.ClearLog();
+        object.Paint(&gc, false);
+        const std::vector<std::string>& lines = gc.GetLines();
+        ASSERT_EQ(lines.size(), drawn + 2) << int(c.kind);
+        EXPECT_EQ(lines.front(), std::string(c.during) + " clip=none depth=0");
+        EXPECT_EQ(lines.back(), "text-rendering-mode 9 clip=none depth=0");
+        EXPECT_EQ(gc.GetTextRenderingMode(), uint32_t(kTextRenderingSubpixel | kTextRenderingGrayscale));
+    }
+}
+
+TEST_F(ControlDrawingTest, MetricsAreOfTheGivenFontElseOfTheObjectsOwn)
+{
+    VFormObject_Control& button = Make(2, Rect{0, 0, 20, 80}, "OK");
+    RecordOf(button).font.SetSize(30);
+    VRefPtr<VFont> big = AdoptRef(
+        VFontMgr::RetainFont(VFontMgr::GetStdFontName(), VFontFace(RecordOf(button).font.GetVFontFace()), 30, 72));
+    VRefPtr<VFont> small = AdoptRef(VFontMgr::RetainFont(VFontMgr::GetStdFontName(), VFontFace(0), 9, 72));
+    ASSERT_NE(big.Get(), nullptr);
+    ASSERT_NE(small.Get(), nullptr);
+    const std::unique_ptr<VFontMetrics> own = button._CreateMetrics(nullptr, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_DOUBLE_EQ(own->GetLineHeight(), VFontMetrics(big.Get()).GetLineHeight());
+    const std::unique_ptr<VFontMetrics> given = button._CreateMetrics(nullptr, small.Get());
+    EXPECT_DOUBLE_EQ(given->GetLineHeight(), VFontMetrics(small.Get()).GetLineHeight());
+    EXPECT_LT(given->GetLineHeight(), own->GetLineHeight());
+    // Without a size of its own, the object measures at 12 points.
+    RecordOf(button).font.SetSize(0);
+    VRefPtr<VFont> twelve = AdoptRef(
+        VFontMgr::RetainFont(VFontMgr::GetStdFontName(), VFontFace(RecordOf(button).font.GetVFontFace()), 12, 72));
+    EXPECT_DOUBLE_EQ(button._CreateMetrics(nullptr, nullptr)->GetLineHeight(),
+                     VFontMetrics(twelve.Get()).GetLineHeight());
 }

@@ -9,6 +9,8 @@
 
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/objects/VFilter.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "forms/runtime/VDataEntry.h"
 #include "platform/core/VJSONImporter.h"
 
@@ -103,4 +105,29 @@ TEST_F(ControlFocus, ARecordShownReadOnlyLetsNoControlTakeTheFocus)
         EXPECT_EQ(Focusability()["ok"], "1/1") << record;
         EXPECT_EQ(Focusability()["box"], "1/1") << record;
     }
+}
+
+TEST_F(ControlFocus, AControlShowingATypedValueHoldsAnEmptyMaskOnlyWhileItHasTheFocus)
+{
+    auto& ruler = dynamic_cast<VFormObject_Control&>(Object("ruler"));
+    auto& ok = dynamic_cast<VFormObject_Control&>(Object("ok"));
+    EXPECT_EQ(ruler.RetainEntryFilterMask(), nullptr);
+
+    ASSERT_TRUE(fEntry->MoveFocus(&ruler));
+    VRefPtr<VEntryFilterMask> mask = AdoptRef(ruler.RetainEntryFilterMask());
+    ASSERT_NE(mask.Get(), nullptr);
+    EXPECT_TRUE(mask->IsEmpty());
+    EXPECT_FALSE(VEntryFilterMask::IsMaskByCharacter(mask.Get()));
+
+    // A button takes no typed value: no mask; the ruler gave its own back.
+    ASSERT_TRUE(fEntry->MoveFocus(&ok));
+    EXPECT_EQ(ok.RetainEntryFilterMask(), nullptr);
+    EXPECT_EQ(ruler.RetainEntryFilterMask(), nullptr);
+
+    // A filter of the record's own still wins over the focus mask.
+    ruler.SetEntryFilter(VString("&9##"));
+    ASSERT_TRUE(fEntry->MoveFocus(&ruler));
+    VRefPtr<VEntryFilterMask> own = AdoptRef(ruler.RetainEntryFilterMask());
+    ASSERT_NE(own.Get(), nullptr);
+    EXPECT_FALSE(own->IsEmpty());
 }
