@@ -56,6 +56,8 @@
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/VXliffLocalizationManager.h"
+#include "opening/V8ZDatabase_application.h"
+#include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "values/calling/VDialogPresenter.h"
 #include "opening/events/V8ZUtilityTask.h"
@@ -130,6 +132,9 @@ struct Session {
     // The database's drop flag: only this application's drags of form
     // objects are taken.
     bool fPreventForeignDrops = false;
+    // The database is an application database whose settings group radio
+    // buttons by the first letter of their variables.
+    bool fRadiosByInitial = false;
     // Results.
     bool fResult = false;
     int32_t fError = 0;
@@ -193,7 +198,15 @@ protected:
         EXPECT_EQ(h.Run(s.fSetup), 0);
         for (const auto& [name, json] : s.fJSON)
             EXPECT_TRUE(h.SetJSON(name, json)) << name;
-        self->fDatabase = AdoptRef(new V8ZDatabase());
+        if (s.fRadiosByInitial) {
+            auto* application = new V8ZDatabase_application(nullptr, nullptr, true, false);
+            application->GetSettings().fStructure = AdoptRef(new VPreferences());
+            application->GetSettings().fStructure->SetValue(SettingsInterfaceMisc::radio_buttons_grouped_by_name, true);
+            application->_ReadLateSettings();
+            self->fDatabase = AdoptRef<V8ZDatabase>(application);
+        } else {
+            self->fDatabase = AdoptRef(new V8ZDatabase());
+        }
         V8ZDatabase* database = self->fDatabase.Get();
         database->_CachePreventForeignDrops(s.fPreventForeignDrops);
         VFile project(VFilePath(VString((self->fRoot + "Project/Entry.8ZProject").c_str())));
@@ -3181,6 +3194,211 @@ TEST_F(DataEntryTest, ControlsFollowClicksThroughTheirTrackers)
     EXPECT_EQ(s.fValues["vCText"], "2");
     EXPECT_EQ(s.fValues["vR1Text"], "0");
     EXPECT_EQ(s.fValues["vR2Text"], "1");
+}
+
+// A button grid takes the cell under the click as its value: a new cell
+// runs On Click and, with the "gotoPage" action, shows the page of that
+// number; a second click on the same cell does nothing, and a double click
+// there runs On Double Clicked only for a grid that asks for it.
+TEST_F(DataEntryTest, AButtonGridClickGoesToThePageOfItsCellAndADoubleClickOnItIsHeardOnlyWhenAskedFor)
+{
+    VI_Manager handlers;
+    Session s;
+    s.fForm = R"({"pages": [{"objects": {
+        "g": {"type": "buttonGrid", "columnCount": 2, "rowCount": 2, "left": 0, "top": 0, "width": 80, "height": 40,
+              "dataSource": "vG", "action": "gotoPage", "method": "ObjectMethods/log.8Zm",
+              "events": ["onClick", "onDoubleClick"]},
+        "h": {"type": "buttonGrid", "columnCount": 2, "rowCount": 1, "left": 0, "top": 50, "width": 80, "height": 20,
+              "dataSource": "vH", "method": "ObjectMethods/log.8Zm", "events": ["onClick"]}}},
+      {"objects": {"p1": {"type": "text", "text": "one", "left": 100, "top": 0, "width": 40, "height": 20}}},
+      {"objects": {"p2": {"type": "text", "text": "two", "left": 100, "top": 0, "width": 40, "height": 20}}},
+      {"objects": {"p3": {"type": "text", "text": "three", "left": 100, "top": 0, "width": 40, "height": 20}}},
+      {"objects": {"p4": {"type": "text", "text": "four", "left": 100, "top": 0, "width": 40, "height": 20}}}]})";
+    s.fSetup = "vEvents:=\"\"\nvG:=0\nvH:=0";
+    s.fAfter = "vGText:=Value to text(vG)\nvHText:=Value to text(vH)";
+    s.fRead = {"vEvents", "vGText", "vHText"};
+    struct Step {
+        const char* what;
+        VPoint at;
+        bool twice;   // a double click
+        int32_t page;
+        const char* events;   // the events it adds
+    };
+    const Step kSteps[] = {
+        {"the second cell of the first row", {60, 10}, false, 2, "onClick:g;"},
+        {"the same cell again", {60, 10}, false, 2, ""},
+        {"a double click on it", {60, 10}, true, 2, "onDoubleClick:g;"},
+        {"the first cell of the second row", {20, 30}, false, 3, "onClick:g;"},
+        {"the last cell", {60, 30}, false, 4, "onClick:g;"},
+        {"a grid without a page action", {60, 60}, false, 4, "onClick:h;"},
+        {"a double click on its cell, not asked for", {60, 60}, true, 4, ""},
+    };
+    std::vector<int32_t> pages;
+    std::vector<std::string> events;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        for (const Step& step : kSteps) {
+            d.GetClock().Advance(120);   // never the second click of the step before
+            if (step.twice)
+                d.DoubleClick(w, step.at);
+            else
+                d.Click(w, step.at);
+            Pass();
+            pages.push_back(entry->GetCurrentPage());
+        }
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    std::string expected;
+    for (size_t i = 0; i < std::size(kSteps); ++i) {
+        SCOPED_TRACE(kSteps[i].what);
+        ASSERT_LT(i, pages.size());
+        EXPECT_EQ(pages[i], kSteps[i].page);
+        expected += kSteps[i].events;
+    }
+    EXPECT_EQ(s.fValues["vEvents"], expected);
+    EXPECT_EQ(s.fValues["vGText"], "4");
+    EXPECT_EQ(s.fValues["vHText"], "2");
+}
+
+// Radio buttons form groups by their group name, or, when the database
+// groups them by name, by the first letter of their variables: a click
+// sets its button and clears the others of its group only. The arrow keys
+// move the focus round the group in the form's order, wrapping at both
+// ends, and a space sets the focused button.
+TEST_F(DataEntryTest, RadioButtonsGroupByNameOrByTheirVariablesInitialAndTheArrowsGoRoundTheGroup)
+{
+    VI_Manager handlers;
+    // Each click logs the four values.
+    Write("Project/Sources/Forms/Entry/ObjectMethods/radios.8Zm",
+          "vEvents:=vEvents+Value to text(a1)+Value to text(a2)+Value to text(b1)+Value to text(c1)+\";\"");
+    // a1, b1 and c1 share the group "g"; a1 and a2 share their initial.
+    const char* form = R"({"pages": [null, {"objects": {
+      "a1": {"type": "radio", "text": "A1", "radioGroup": "g", "left": 0, "top": 0, "width": 80, "height": 20,
+             "dataSource": "a1", "method": "ObjectMethods/radios.8Zm", "events": ["onClick"]},
+      "a2": {"type": "radio", "text": "A2", "radioGroup": "h", "left": 0, "top": 30, "width": 80, "height": 20,
+             "dataSource": "a2", "method": "ObjectMethods/radios.8Zm", "events": ["onClick"]},
+      "b1": {"type": "radio", "text": "B1", "radioGroup": "g", "left": 0, "top": 60, "width": 80, "height": 20,
+             "dataSource": "b1", "method": "ObjectMethods/radios.8Zm", "events": ["onClick"]},
+      "c1": {"type": "radio", "text": "C1", "radioGroup": "g", "left": 0, "top": 90, "width": 80, "height": 20,
+             "dataSource": "c1", "method": "ObjectMethods/radios.8Zm", "events": ["onClick"]}
+    }}]})";
+    constexpr uint16_t kLeft = 123, kRight = 124, kDown = 125, kUp = 126;
+    struct Case {
+        const char* what;
+        bool byInitial;
+        const char* clicks;               // a1, b1, a2, c1 clicked in turn, then a space on the last focused
+        std::vector<std::string> focus;   // after each arrow key
+    } cases[] = {
+        // Round the group a1, b1, c1 from c1: right, left, up, down, up, up.
+        {"by group name", false, "1000;0010;0110;0101;1100;", {"a1", "c1", "b1", "c1", "b1", "a1"}},
+        // c1 is alone by its initial: the arrows keep the focus there.
+        {"by the variable's initial", true, "1000;1010;0110;0111;0111;", {"c1", "c1", "c1", "c1", "c1", "c1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        s.fForm = form;
+        s.fRadiosByInitial = c.byInitial;
+        s.fSetup = "vEvents:=\"\"\na1:=0\na2:=0\nb1:=0\nc1:=0";
+        std::vector<std::string> focus;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            ASSERT_NE(entry, nullptr);
+            for (double top : {0, 60, 30, 90}) {
+                d.GetClock().Advance(120);
+                d.Click(w, {10, top + 10});
+                Pass();
+            }
+            for (uint16_t key : {kRight, kLeft, kUp, kDown, kUp, kUp}) {
+                (void)d.Key(key, 0, VString(), w);
+                Pass();
+                focus.push_back(entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "");
+            }
+            (void)d.Type(VString(" "), w);   // a space with no key code sets the focused button
+            Pass();
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(s.fValues["vEvents"], c.clicks);
+        EXPECT_EQ(focus, c.focus);
+    }
+}
+
+// Check boxes by click and by shortcut (their key or a space while
+// focused): a two-state box gives 1 from 0 and 0 from any other value; a
+// three-state box goes 0, 1, 2 and back to 0, and any value above 2 gives
+// 0. Each change runs On Click once.
+TEST_F(DataEntryTest, CheckBoxShortcutsAndClicksStepThroughTheirStates)
+{
+    VI_Manager handlers;
+    Write("Project/Sources/Forms/Entry/ObjectMethods/checks.8Zm",
+          "If (Form event.code=1)\n"   // loaded: values past the states
+          "  vC2:=5\n  vC3:=5\n"
+          "Else\n"
+          "  vEvents:=vEvents+Form event.objectName+\"=\"+Value to text(vC2)+\"/\"+Value to text(vC3)+\";\"\n"
+          "End if");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "c2": {"type": "checkbox", "text": "Two", "left": 0, "top": 0, "width": 80, "height": 20, "dataSource": "vC2",
+             "focusable": false, "shortcutKey": "k", "shortcutAccel": true,
+             "method": "ObjectMethods/checks.8Zm", "events": ["onLoad", "onClick"]},
+      "c3": {"type": "checkbox", "text": "Three", "threeState": true, "left": 0, "top": 30, "width": 80, "height": 20,
+             "dataSource": "vC3", "focusable": true, "shortcutKey": "j", "shortcutAccel": true,
+             "method": "ObjectMethods/checks.8Zm", "events": ["onClick"]}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"";
+    constexpr uint16_t kK = 40, kJ = 38, kSpace = 49;
+    enum How { kShortcut, kSpaceKey, kClick };
+    struct Step {
+        const char* box;
+        How how;
+        const char* logged;
+    };
+    const Step kSteps[] = {
+        {"c2", kShortcut, "c2=0/5;"},   // 5 gives 0
+        {"c2", kShortcut, "c2=1/5;"}, {"c2", kClick, "c2=0/5;"},    {"c2", kClick, "c2=1/5;"},
+        {"c3", kShortcut, "c3=1/0;"},   // 5 gives 0
+        {"c3", kShortcut, "c3=1/1;"}, {"c3", kShortcut, "c3=1/2;"}, {"c3", kSpaceKey, "c3=1/0;"},
+        {"c3", kClick, "c3=1/1;"},    {"c3", kClick, "c3=1/2;"},    {"c3", kClick, "c3=1/0;"},
+    };
+    std::vector<std::string> focused;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        for (const Step& step : kSteps) {
+            const bool two = std::string(step.box) == "c2";
+            d.GetClock().Advance(120);
+            switch (step.how) {
+                case kShortcut:
+                    (void)d.Key(two ? kK : kJ, kModifier_Command, VString(two ? "k" : "j"), w);
+                    break;
+                case kSpaceKey:
+                    (void)d.Key(kSpace, 0, VString(" "), w);
+                    break;
+                case kClick:
+                    (void)d.Click(w, {10, two ? 10.0 : 40.0});
+                    break;
+            }
+            Pass();
+            focused.push_back(entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "");
+        }
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    std::string expected;
+    for (const Step& step : kSteps)
+        expected += step.logged;
+    EXPECT_EQ(s.fValues["vEvents"], expected);
+    // The box that takes no focus never took it from the other.
+    EXPECT_EQ(focused, std::vector<std::string>(std::size(kSteps), "c3"));
 }
 
 // The mouse moving over objects with no button down: the object left is
