@@ -7259,72 +7259,175 @@ TEST_F(DataEntryTest, TextDraggedBetweenAndWithinEntriesMovesAtTheCharacterUnder
     EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onAfterEdit:b;"), 2u);
 }
 
-// Text moved from an entry of one process to an entry of another: it goes
-// in at the character under the mouse there, and the source loses it in
-// its own process (what each keeps is stored when it loses the focus).
+// Text dragged from an entry of one process to an entry of another: it
+// goes in at the character under the mouse there; moved, the source loses
+// it in its own process, copied (the Option key down at the drop), the
+// source keeps it. What each entry holds is stored when it loses the focus.
 TEST_F(DataEntryTest, TextMovedToAnEntryOfAnotherProcessLeavesTheSourceInItsProcess)
+{
+    struct Case {
+        const char* what;
+        uint32_t dropModifiers;
+        const char* source;   // what the source holds after the drop
+    } cases[] = {
+        {"moved", 0, "one "},
+        {"copied", kModifier_Option, "one two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        s.fForm = R"({"pages": [null, {"objects": {
+          "t": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vT",
+                "dragging": "automatic", "dropping": "automatic"},
+          "u": {"type": "input", "left": 10, "top": 40, "width": 200, "height": 20, "dataSource": "vU"}
+        }}]})";
+        s.fSetup = "vT:=\"one two\"\nvU:=\"\"";
+        s.fRead = {"vT"};
+        fSecondRead = {"vT"};
+        fSecondValues.clear();
+        fSecondWindow = VWindow();
+        int32_t second = 0;
+        std::string sourceText, targetText;
+        int32_t selStart = -1, selEnd = -1;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            saisierec_runtime* target = StartSecond(second);
+            ASSERT_NE(target, nullptr);
+            VFormObject_TextEdit* from = TextEntry(w, "t");
+            VFormObject_TextEdit* to = TextEntry(fSecondWindow, "t");
+            ASSERT_NE(from, nullptr);
+            ASSERT_NE(to, nullptr);
+            VWindowServer::Get().Select(w);
+            Pass();
+            d.Click(w, {20, 20});
+            Pass();
+            from->GetVFrameTextEdit()->Select(4, 7, false);   // "two"
+            to->CreateTEFrame();
+            to->GetVFrameTextEdit()->SetText(VString("one two"));
+            double press = 10;
+            while (press < 210 && from->OffsetAt(VPoint{press, 20}) < 5)
+                press += 0.5;
+            double drop = 10;
+            while (drop < 210 && to->OffsetAt(VPoint{drop, 20}) < 3)
+                drop += 0.5;
+            d.GetClock().Advance(60);
+            d.MouseDown(w, {press, 20});
+            Pass();
+            const VPoint path[] = {w.LocalToGlobal({press + 10, 20}), w.LocalToGlobal({press + 20, 25}),
+                                   fSecondWindow.LocalToGlobal({drop, 20}), fSecondWindow.LocalToGlobal({drop, 20})};
+            for (const VPoint& at : path) {
+                VWindowServer::Get().SetMouse(at, true);
+                Pass(60);
+            }
+            d.MouseUp(fSecondWindow, {drop, 20}, c.dropModifiers);
+            Pass(300);
+            sourceText = ViewText(from);
+            targetText = ViewText(to);
+            to->GetVFrameTextEdit()->GetSelection(selStart, selEnd);
+            // Each entry stores what it holds when it loses the focus.
+            d.Key(kTab, 0, VString(), fSecondWindow);
+            Pass();
+            d.Key(kEscape, 0, VString(), fSecondWindow);
+            Pass();
+            VWindowServer::Get().Select(w);
+            d.Key(kTab, 0, VString(), w);
+            Pass();
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_TRUE(fSecondDone);
+        EXPECT_EQ(sourceText, c.source);
+        EXPECT_EQ(targetText, "onetwo two");
+        EXPECT_EQ(selStart, 3);   // the dropped text is selected
+        EXPECT_EQ(selEnd, 6);
+        EXPECT_EQ(s.fValues["vT"], c.source);
+        EXPECT_EQ(fSecondValues["vT"], "onetwo two");
+        VDragAndDrop::Get().Reset();
+    }
+}
+
+// Text copied with the Option key down at the drop: into another entry at
+// the character under the mouse, the source keeping its text, and inside
+// one entry, where the copy goes in at the offset as it stands (nothing is
+// taken out before it) and is selected. The half-second rule still makes a
+// quick drop back on the text a click.
+TEST_F(DataEntryTest, TextCopiedWithOptionGoesInAtTheCharacterUnderTheMouseAndTheSourceKeepsIt)
 {
     Session s;
     s.fForm = R"({"pages": [null, {"objects": {
-      "t": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vT",
+      "a": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vA",
             "dragging": "automatic", "dropping": "automatic"},
-      "u": {"type": "input", "left": 10, "top": 40, "width": 200, "height": 20, "dataSource": "vU"}
+      "b": {"type": "input", "left": 10, "top": 40, "width": 200, "height": 20, "dataSource": "vB",
+            "dragging": "automatic", "dropping": "automatic", "method": "ObjectMethods/log.8Zm",
+            "events": ["onAfterEdit"]}
     }}]})";
-    s.fSetup = "vT:=\"one two\"\nvU:=\"\"";
-    s.fRead = {"vT"};
-    fSecondRead = {"vT"};
-    int32_t second = 0;
-    std::string sourceText, targetText;
+    s.fSetup = "vEvents:=\"\"\nvA:=\"hello world\"\nvB:=\"abcd\"";
+    s.fRead = {"vEvents", "vA", "vB"};
+    std::vector<std::string> seen;
     s.fPlay = [&](VGuiDriver& d, VWindow w) {
-        saisierec_runtime* target = StartSecond(second);
-        ASSERT_NE(target, nullptr);
-        VFormObject_TextEdit* from = TextEntry(w, "t");
-        VFormObject_TextEdit* to = TextEntry(fSecondWindow, "t");
-        ASSERT_NE(from, nullptr);
-        ASSERT_NE(to, nullptr);
-        VWindowServer::Get().Select(w);
         Pass();
+        VFormObject_TextEdit* a = TextEntry(w, "a");
+        VFormObject_TextEdit* b = TextEntry(w, "b");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        auto at = [&](VFormObject_TextEdit* inEntry, int32_t inOffset, double inY) {
+            for (double x = 10; x < 210; x += 0.5)
+                if (inEntry->OffsetAt(VPoint{x, inY}) >= inOffset)
+                    return VPoint{x, inY};
+            return VPoint{209, inY};
+        };
+        auto texts = [&] {
+            int32_t start = 0, end = 0;
+            b->GetVFrameTextEdit()->GetSelection(start, end);
+            seen.push_back(ViewText(a) + "|" + ViewText(b) + " " + std::to_string(start) + "-" + std::to_string(end));
+        };
+        // A slow drag: pressed at inFrom, moved, released at inTo with the
+        // Option key down after more than half a second.
+        auto drag = [&](const VPoint& inFrom, const VPoint& inTo) {
+            d.GetClock().Advance(60);
+            d.MouseDown(w, inFrom);
+            for (int i = 1; i <= 4; ++i) {
+                VWindowServer::Get().SetMouse(w.LocalToGlobal(VPoint{inFrom.x + (inTo.x - inFrom.x) * i / 4,
+                                                                     inFrom.y + (inTo.y - inFrom.y) * i / 4}),
+                                              true);
+                Pass(20);
+            }
+            d.GetClock().Advance(40);
+            d.MouseUp(w, inTo, kModifier_Option);
+            Pass();
+        };
         d.Click(w, {20, 20});
         Pass();
-        from->GetVFrameTextEdit()->Select(4, 7, false);   // "two"
-        to->CreateTEFrame();
-        to->GetVFrameTextEdit()->SetText(VString("one two"));
-        double press = 10;
-        while (press < 210 && from->OffsetAt(VPoint{press, 20}) < 5)
-            press += 0.5;
-        double drop = 10;
-        while (drop < 210 && to->OffsetAt(VPoint{drop, 20}) < 3)
-            drop += 0.5;
+        a->GetVFrameTextEdit()->Select(6, 11, false);   // "world"
+        b->CreateTEFrame();
+        b->GetVFrameTextEdit()->SetText(VString("abcd"));
+        drag(at(a, 8, 20), at(b, 2, 50));
+        texts();
+        // Inside b: "world" (2-7) copied to the end.
+        b->GetVFrameTextEdit()->Select(2, 7, false);
+        drag(at(b, 4, 50), at(b, 9, 50));
+        texts();
+        // Inside b again, before the selection: "cd" (7-9) copied to 1.
+        b->GetVFrameTextEdit()->Select(7, 9, false);
+        drag(at(b, 8, 50), at(b, 1, 50));
+        texts();
+        // Dropped back at once: still a click.
+        b->GetVFrameTextEdit()->Select(0, 3, false);
         d.GetClock().Advance(60);
-        d.MouseDown(w, {press, 20});
+        ASSERT_TRUE(d.Drag(w, at(b, 1, 50), at(b, 6, 50), 4));
         Pass();
-        const VPoint path[] = {w.LocalToGlobal({press + 10, 20}), w.LocalToGlobal({press + 20, 25}),
-                               fSecondWindow.LocalToGlobal({drop, 20}), fSecondWindow.LocalToGlobal({drop, 20})};
-        for (const VPoint& at : path) {
-            VWindowServer::Get().SetMouse(at, true);
-            Pass(60);
-        }
-        d.MouseUp(fSecondWindow, {drop, 20});
-        Pass(300);
-        sourceText = ViewText(from);
-        targetText = ViewText(to);
-        // Each entry stores what it holds when it loses the focus.
-        d.Key(kTab, 0, VString(), fSecondWindow);
-        Pass();
-        d.Key(kEscape, 0, VString(), fSecondWindow);
-        Pass();
-        VWindowServer::Get().Select(w);
+        texts();
         d.Key(kTab, 0, VString(), w);
         Pass();
         d.Key(kEscape, 0, VString(), w);
         Pass();
     };
     Run(s);
-    EXPECT_TRUE(fSecondDone);
-    EXPECT_EQ(sourceText, "one ");
-    EXPECT_EQ(targetText, "onetwo two");
-    EXPECT_EQ(s.fValues["vT"], "one ");
-    EXPECT_EQ(fSecondValues["vT"], "onetwo two");
+    EXPECT_EQ(seen, (std::vector<std::string>{"hello world|abworldcd 2-7", "hello world|abworldcdworld 9-14",
+                                              "hello world|acdbworldcdworld 1-3", "hello world|acdbworldcdworld 6-6"}));
+    EXPECT_EQ(s.fValues["vA"], "hello world");
+    EXPECT_EQ(s.fValues["vB"], "acdbworldcdworld");
+    EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onAfterEdit:b;"), 3u);
     VDragAndDrop::Get().Reset();
 }
 
