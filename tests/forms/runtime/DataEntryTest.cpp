@@ -7471,6 +7471,116 @@ TEST_F(DataEntryTest, TheMenusEditCommandsActOnTheFocusedEntry)
                                               "|hello"}));
 }
 
+// A password entry never gives its clear text out: copy and cut by a
+// button's action, by the edit commands posted to the window, by its
+// context menu and a drag of its selection leave the pasteboard, the text
+// and the other entry as they were. Paste stays allowed on each road.
+TEST_F(DataEntryTest, APasswordEntryKeepsItsClearTextOnEveryRoadButTakesPaste)
+{
+    VI_Manager handlers;
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "secret": {"type": "input", "left": 10, "top": 10, "width": 200, "height": 20, "dataSource": "vSecret",
+                 "fontFamily": "%password", "dragging": "automatic", "dropping": "automatic"},
+      "other": {"type": "input", "left": 10, "top": 40, "width": 200, "height": 20, "dataSource": "vOther",
+                "dragging": "automatic", "dropping": "automatic"},
+      "copy": {"type": "button", "text": "Copy", "action": "copy", "focusable": false,
+               "left": 10, "top": 70, "width": 60, "height": 20},
+      "cut": {"type": "button", "text": "Cut", "action": "cut", "focusable": false,
+              "left": 80, "top": 70, "width": 60, "height": 20},
+      "paste": {"type": "button", "text": "Paste", "action": "paste", "focusable": false,
+                "left": 150, "top": 70, "width": 60, "height": 20}
+    }}]})";
+    s.fSetup = "vSecret:=\"pw12\"\nvOther:=\"\"";
+    s.fRead = {"vSecret", "vOther"};
+    struct Road {
+        const char* what;
+        std::function<void(VGuiDriver&, VWindow)> act;
+        const char* text;   // the password's text after it
+    };
+    std::vector<std::string> seen, expected;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormObject_TextEdit* secret = TextEntry(w, "secret");
+        VFormObject_TextEdit* other = TextEntry(w, "other");
+        ASSERT_NE(secret, nullptr);
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(secret->IsFocused());
+        other->CreateTEFrame();
+        const int32_t number = Get8ZWindowID(w);
+        auto post = [number](const char(&inCode)[5]) {
+            return [number, code = FourCC(inCode)](VGuiDriver&, VWindow) {
+                EXPECT_TRUE(Post8ZCommandTargetingWindow(number, code, 0, 0, VString()));
+            };
+        };
+        auto menu = [](const char* inItem) {
+            return [item = std::string(inItem)](VGuiDriver& d, VWindow w) {
+                d.AnswerNextMenuItem(VString(item.c_str()));
+                d.Click(w, {20, 20}, kModifier_Control);
+            };
+        };
+        auto click = [](double inX) { return [inX](VGuiDriver& d, VWindow w) { d.Click(w, {inX, 80}); }; };
+        const Road roads[] = {
+            {"copy action", click(40), "pw12"},
+            {"cut action", click(110), "pw12"},
+            {"copy command", post("COPY"), "pw12"},
+            {"cut command", post("CUT "), "pw12"},
+            {"context menu copy", menu("Copy"), "pw12"},
+            {"context menu cut", menu("Cut"), "pw12"},
+            {"drag to the other entry",
+             [&](VGuiDriver& d, VWindow w) {
+                 d.GetClock().Advance(60);
+                 d.MouseDown(w, {30, 20});
+                 for (int i = 1; i <= 4; ++i) {
+                     VWindowServer::Get().SetMouse(w.LocalToGlobal(VPoint{30.0 + 10 * i, 20.0 + 7.5 * i}), true);
+                     Pass(20);
+                 }
+                 d.GetClock().Advance(40);
+                 d.MouseUp(w, {70, 50});
+             },
+             "pw12"},
+            {"paste action", click(180), "clip"},
+            {"paste command", post("PAST"), "clip"},
+            {"context menu paste", menu("Paste"), "clip"},
+        };
+        for (const Road& road : roads) {
+            // The password focused, all of it selected; the pasteboard
+            // holds another text.
+            if (!secret->IsFocused()) {
+                d.Click(w, {20, 20});
+                Pass();
+            }
+            secret->GetVFrameTextEdit()->SetText(VString("pw12"));
+            secret->GetVFrameTextEdit()->Select(0, 4, false);
+            other->GetVFrameTextEdit()->SetText(VString(""));
+            VPasteboard::Get().ClearAllData();
+            VPasteboard::Get().SetText(VString("clip"));
+            d.GetClock().Advance(120);
+            road.act(d, w);
+            Pass();
+            VString clip;
+            (void)VPasteboard::Get().GetText(clip);
+            seen.push_back(std::string(road.what) + ": " + ViewText(secret) + "|" + ViewText(other) + "|" +
+                           clip.ToStdString());
+            expected.push_back(std::string(road.what) + ": " + road.text + "||clip");
+        }
+        if (!secret->IsFocused()) {
+            d.Click(w, {20, 20});
+            Pass();
+        }
+        d.Key(kTab, 0, VString(), w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(s.fValues["vSecret"], "clip");
+    EXPECT_EQ(s.fValues["vOther"], "");
+    VDragAndDrop::Get().Reset();
+    VPasteboard::Get().ClearAllData();
+}
+
 // The titles of buttons and check boxes given as references to the
 // application's strings show those strings once the form is loaded; a plain
 // title and a three-dimensional button's parameter string stay as written;
