@@ -187,10 +187,13 @@ bool VFormObject_Control::Transhte(bool inCancelling, int32_t inRecordNumber, VS
         DisposeCV(&typed);
         return true;
     }
-    // The kind the record declares (as a field declares its own), else
-    // the kind of the variable shown; arrays take their element kind.
+    // A field converts to its own kind, whatever the record declares (a
+    // form's input without a type hint declares text); a variable to the
+    // kind the record declares, else the kind it holds. Arrays take their
+    // element kind.
     const uint8_t declared = GetDeclaredValueKind();
-    uint8_t kind = ElementKind(declared == 5 ? GetValueKind() : declared);
+    const bool field = dynamic_cast<VDataSource_field*>(GetDataSource()) != nullptr;
+    uint8_t kind = ElementKind(field || declared == 5 ? GetValueKind() : declared);
     if (kind == CV_Real && declared == 11)
         kind = 11;
     VString text = ioText;

@@ -22,6 +22,8 @@
 #include "forms/runtime/VFormDragDrop.h"
 #include "values/CellCopy.h"
 #include "values/Conversions.h"
+#include "values/JSONMapping.h"
+#include "platform/core/VJSONWriter.h"
 #include "values/datasources/VDataSource.h"
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VTime.h"
@@ -1111,12 +1113,23 @@ bool VFormObject_runtime::ConvertValueForInput(const VDSCell& inValue, const VEn
             FormatVDuration(VDuration(int64_t(cv_Get<int32_t>(inValue, kCVOffPayload)) * 1000), 0, outText);
             return true;
         case CV_Object:
-        case CV_Collection:
+        case CV_Collection: {
             if (cv_Get<void*>(inValue, kCVOffPayload) == nullptr) {
                 outText = VString("undefined");
                 return true;
             }
-            return CVToString(inValue, outText);
+            // The JSON text, indented, controls escaped; a value that does
+            // not write gives no text and raises nothing.
+            VJSONValue json;
+            if (CVToVJSONValue(inValue, json, kCVJSON_DatesAsStrings) != 0)
+                return false;
+            VJSONWriter writer(kJSONWriter_EscapeControls | kJSONWriter_Pretty);
+            if (writer.StringifyValue(json, outText) != VE_OK) {
+                outText.Clear();
+                return false;
+            }
+            return true;
+        }
         case CV_Undefined:
             return false;
         default:

@@ -1,0 +1,266 @@
+// Typing into the fields of a record through a table's form over a real
+// engine base: each kind of field (text, real, integer, date, time and
+// object as JSON) shows what is typed while it has the focus, takes the
+// converted value when the focus leaves, runs On Data Change once per
+// validated change and shows its display form afterwards; the record
+// saved holds the values.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabase_engine.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/runtime/VDataEntry.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/V8ZWindowManager.h"
+#include "platform/core/VFileSystem.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "platform/gui/VWindowServer.h"
+#include "tests/Sources/CoreRuntime/support/DataFixture.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr int16_t kKinds = 3;
+constexpr uint16_t kTab = 48;
+
+// One entry per field, in the entry order; each logs its On Data Change.
+const char* kKindsForm = R"({
+  "width": 300, "height": 220,
+  "pages": [null, {"objects": {
+    "label": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 20, "dataSource": "[Kinds]Label",
+              "method": "log.8Zm", "events": ["onDataChange"]},
+    "amount": {"type": "input", "left": 5, "top": 35, "width": 150, "height": 20, "dataSource": "[Kinds]Amount",
+               "numberFormat": "###0.00", "method": "log.8Zm", "events": ["onDataChange"]},
+    "count": {"type": "input", "left": 5, "top": 65, "width": 150, "height": 20, "dataSource": "[Kinds]Count",
+              "method": "log.8Zm", "events": ["onDataChange"]},
+    "day": {"type": "input", "left": 5, "top": 95, "width": 150, "height": 20, "dataSource": "[Kinds]Day",
+            "method": "log.8Zm", "events": ["onDataChange"]},
+    "at": {"type": "input", "left": 5, "top": 125, "width": 150, "height": 20, "dataSource": "[Kinds]At",
+           "method": "log.8Zm", "events": ["onDataChange"]},
+    "data": {"type": "input", "left": 5, "top": 155, "width": 150, "height": 20, "dataSource": "[Kinds]Data",
+             "method": "log.8Zm", "events": ["onDataChange"]}
+  }}]
+})";
+
+class FieldEntryKindsTest : public datatest::DataFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Before the first harness makes the language definition.
+        interp_test::SetHeadlessLanguage(false);
+        InstallFormRuntimeCommands();
+        InstallFormRuntime();
+    }
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        VWindowServer::Get().Reset();
+        fManager = std::make_unique<V8ZWindowManager>();
+        V8ZWindowManager::SetApplicationManager(fManager.get());
+        VError err = VE_OK;
+        VRefPtr<CDB8ZTable> kinds(
+            fBase->CreateTable(VString("Kinds"),
+                               {datatest::FieldDef("Label", DB8Z_String, 20), datatest::FieldDef("Amount", DB8Z_Real),
+                                datatest::FieldDef("Count", DB8Z_Long), datatest::FieldDef("Day", DB8Z_Time),
+                                datatest::FieldDef("At", DB8Z_Duration), datatest::FieldDef("Data", DB8Z_Object)},
+                               err),
+            false);
+        ASSERT_TRUE(kinds) << err;
+        ASSERT_TRUE(InitTableProxies());
+        std::string pattern = (std::filesystem::temp_directory_path() / "fieldkindsXXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fFolder = pattern;
+        std::ofstream(fFolder + "/form.8ZForm") << kKindsForm;
+        std::ofstream(fFolder + "/log.8Zm") << "vEvents:=vEvents+Form event.objectName+\";\"";
+    }
+    void TearDown() override
+    {
+        if (fEntry) {
+            fEntry->Cancel();
+            fEntry->Close();
+        }
+        fEntry.reset();
+        fForm = nullptr;
+        std::error_code ec;
+        std::filesystem::remove_all(fFolder, ec);
+        V8ZWindowManager::SetApplicationManager(nullptr);
+        fManager.reset();
+        VWindowServer::Get().Reset();
+        DataFixture::TearDown();
+    }
+
+    // The form of Kinds over a new record, opened in a window.
+    void Open()
+    {
+        ASSERT_EQ(fHarness->Run("vEvents:=\"\""), 0);
+        ASSERT_TRUE(Table(kKinds)->CreateRecord(0));
+        VJSONFormLoader::Environment env;
+        env.fNamespace = AdoptRef(new VFileSystemNamespace());
+        VRefPtr<IFile> file = AdoptRef<IFile>(new VFile(VFilePath(VString((fFolder + "/form.8ZForm").c_str()))));
+        VDB8ZTableProxy* kinds = fDatabase.Get()->GetCritHandle(kKinds);
+        fForm =
+            AdoptRef(VJSONFormLoader::CreateForm(env, fDatabase.Get(), kinds, file.Get(), VString("Kinds"), nullptr));
+        ASSERT_TRUE(fForm);
+        fWindow = VWindowServer::Get().CreateWindow(VRect{100, 100, 300, 220}, VString("kinds"), 8, 0);
+        fEntry = std::make_unique<saisierec_runtime>(fDatabase.Get(), kinds, &fHarness->Context(), fWindow);
+        ASSERT_TRUE(fEntry->LoadForm(fForm.Get()));
+        fEntry->Open();
+        fEntry->Resize(300, 220);
+    }
+    // Keys through the data entry's event road, one character at a time.
+    void Key(uint16_t inCode, const VString& inText, uint32_t inModifiers = 0)
+    {
+        auto* key = new VKeyEvent(kEventSub_KeyDown, fWindow, fTicks += 10, inText, inCode, inModifiers);
+        V8ZApplicationEvent event(key);
+        (void)fEntry->HandleEvent(&event);
+    }
+    void Type(const std::string& inText)
+    {
+        for (char c : inText)
+            Key(0, VString(std::string(1, c).c_str()), kModifier_TextInput);
+    }
+    std::string FocusedText()
+    {
+        auto* edit = dynamic_cast<VFormObject_TextEdit*>(fEntry->GetFocus());
+        return edit != nullptr && edit->HasTextEdit() ? edit->GetVFrameTextEdit()->GetText().ToStdString()
+                                                      : "<no entry>";
+    }
+    std::string Shown(const char* inName)
+    {
+        auto* control = dynamic_cast<VFormObject_Control*>(fEntry->FindObjectByName(VString(inName)));
+        VString shown;
+        if (control == nullptr || !control->GetTextValueForDisplay(shown, nullptr))
+            return "<none>";
+        return shown.ToStdString();
+    }
+    // The field's value as the language gives it as text.
+    std::string Field(const char* inField)
+    {
+        const std::string command = std::string(inField) == "Data" ? "JSON Stringify" : "Value to text";
+        if (fHarness->Run("vFieldText:=" + command + "([Kinds]" + inField + ")") != 0)
+            return "<error>";
+        return fHarness->Text("vFieldText");
+    }
+
+    std::unique_ptr<V8ZWindowManager> fManager;
+    std::string fFolder;
+    VRefPtr<VJSONForm> fForm;
+    VWindow fWindow;
+    std::unique_ptr<saisierec_runtime> fEntry;
+    uint32_t fTicks = 1000;
+};
+
+}   // namespace
+
+TEST_F(FieldEntryKindsTest, TypedTextOfEachFieldKindIsStoredOnceAndShownInItsDisplayFormAfterLeaving)
+{
+    struct Case {
+        const char* name;
+        const char* field;
+        const char* typed;
+        const char* shown;    // the display form once left
+        const char* stored;   // the field's value as text, after the record is saved and read again
+    };
+    const Case cases[] = {
+        {"label", "Label", "hello", "hello", "hello"},
+        {"amount", "Amount", "2.5", "2.50", "2.5"},
+        {"count", "Count", "42", "42", "42"},
+        {"day", "Day", "12/17/2026", "12/17/2026", "12/17/26"},
+        {"at", "At", "10:30:00", "10:30:00", "10:30:00"},
+        {"data", "Data", R"({"a":1})", "{\n\t\"a\": 1\n}", R"({"a":1})"},   // shown indented
+    };
+    Open();
+    ASSERT_NE(fEntry->GetFocus(), nullptr);
+    std::vector<std::string> focused, shown, events;
+    for (const Case& c : cases) {
+        ASSERT_EQ(fEntry->GetFocus()->GetName().ToStdString(), c.name);
+        Type(c.typed);
+        focused.push_back(FocusedText());
+        Key(kTab, VString("\t"));
+        shown.push_back(Shown(c.name));
+        events.push_back(fHarness->Text("vEvents"));
+    }
+    // Round the form again without typing: nothing changes, no event.
+    for (size_t i = 0; i < std::size(cases); ++i)
+        Key(kTab, VString("\t"));
+    const std::string eventsAfterRound = fHarness->Text("vEvents");
+    (void)fEntry->MoveFocus(nullptr);
+    std::string expectedEvents;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(focused[i], cases[i].typed);   // the entry form while focused
+        EXPECT_EQ(shown[i], cases[i].shown);
+        expectedEvents += std::string(cases[i].name) + ";";
+        EXPECT_EQ(events[i], expectedEvents);   // On Data Change once, when it was left
+    }
+    EXPECT_EQ(eventsAfterRound, expectedEvents);
+    // The record goes to the engine and comes back with the typed values.
+    VDBTableContext* t = Table(kKinds);
+    ASSERT_TRUE(t->SaveCurrentRecord(0));
+    ASSERT_TRUE(t->UnloadCurrentRecord(false));
+    t->AllRecords(0);
+    ASSERT_EQ(t->CountSelectedRecords(), 1);
+    ASSERT_TRUE(t->GotoSelectedRecord(0, 4));
+    for (const Case& c : cases)
+        EXPECT_EQ(Field(c.field), c.stored) << c.name;
+    ASSERT_TRUE(t->UnloadCurrentRecord(false));
+}
+
+// Typed text a field's kind refuses: one alert, the field keeps its value,
+// the entry keeps the focus with the typed text selected, and no On Data
+// Change runs; the field's value comes back as the entry form when the
+// entry is focused again.
+TEST_F(FieldEntryKindsTest, TextAFieldsKindRefusesLeavesTheFieldAndKeepsTheTypedTextSelected)
+{
+    struct Case {
+        const char* name;
+        const char* field;
+        int tabs;   // from the first entry
+        const char* typed;
+        const char* message;
+        const char* kept;   // the field's value as text
+    };
+    const Case cases[] = {
+        {"count", "Count", 2, "12a", "The value is not a whole number.", "0"},
+        {"data", "Data", 5, "[1, 2]", "Needs a JSON object or undefined.", "undefined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        for (int i = 0; i < c.tabs; ++i)
+            Key(kTab, VString("\t"));
+        ASSERT_EQ(fEntry->GetFocus()->GetName().ToStdString(), c.name);
+        VScriptedAnswers::Get().Reset();
+        Type(c.typed);
+        Key(kTab, VString("\t"));
+        std::vector<std::string> alerts;
+        for (const VScriptedQuestion& q : VScriptedAnswers::Get().GetQuestions())
+            if (q.fKind == EQuestionKind::kAlert)
+                alerts.push_back(q.fMessage.ToStdString());
+        EXPECT_EQ(alerts, std::vector<std::string>{c.message});
+        EXPECT_EQ(fEntry->GetFocus()->GetName().ToStdString(), c.name);
+        EXPECT_EQ(FocusedText(), c.typed);
+        auto* edit = dynamic_cast<VFormObject_TextEdit*>(fEntry->GetFocus());
+        ASSERT_NE(edit, nullptr);
+        int32_t start = -1, end = -1;
+        edit->GetVFrameTextEdit()->GetSelection(start, end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, int32_t(std::string(c.typed).size()));
+        EXPECT_EQ(fHarness->Text("vEvents"), "");
+        EXPECT_EQ(Field(c.field), c.kept);
+        fEntry->Cancel();
+        fEntry->Close();
+        fEntry.reset();
+        ASSERT_TRUE(Table(kKinds)->UnloadCurrentRecord(false));
+    }
+}
