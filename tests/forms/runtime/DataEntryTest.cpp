@@ -2675,7 +2675,7 @@ TEST_F(DataEntryTest, TypedTextOfEachKindIsStoredOnceAndShownInItsDisplayFormAft
         const char* extra;   // more properties of the entry
         const char* setup;   // the variable's first value
         const char* typed;
-        const char* stored;   // Value to text of the variable after
+        const char* stored;   // Value to text of the variable after (JSON Stringify of an object)
         const char* shown;    // the entry's text once left
     };
     const Case cases[] = {
@@ -2684,6 +2684,7 @@ TEST_F(DataEntryTest, TypedTextOfEachKindIsStoredOnceAndShownInItsDisplayFormAft
         {"integer", "", "vV:=0", "42", "42", "42"},
         {"date", "", "vV:=!2020-01-01!", "12/17/2026", "12/17/26", "12/17/2026"},
         {"time", "", "vV:=?00:00:00?", "10:30:00", "10:30:00", "10:30:00"},
+        {"object", "", "vV:=New object", R"({"a":1})", R"({"a":1})", "{\n\t\"a\": 1\n}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hint);
@@ -2695,7 +2696,8 @@ TEST_F(DataEntryTest, TypedTextOfEachKindIsStoredOnceAndShownInItsDisplayFormAft
           "w": {"type": "input", "left": 0, "top": 30, "width": 80, "height": 20, "dataSource": "vW"}
         }}]})";
         s.fSetup = std::string("vEvents:=\"\"\n") + c.setup;
-        s.fAfter = "vVText:=Value to text(vV)";
+        s.fAfter =
+            std::string("vVText:=") + (std::string(c.hint) == "object" ? "JSON Stringify" : "Value to text") + "(vV)";
         s.fRead = {"vEvents", "vVText"};
         std::string focusedText, shownText, afterSecondTab;
         s.fPlay = [&](VGuiDriver& d, VWindow w) {
