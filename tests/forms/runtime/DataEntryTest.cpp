@@ -2656,6 +2656,16 @@ std::string ViewText(VFormObject_TextEdit* inObject)
                                                           : "<no view>";
 }
 
+// The window point of a character offset of an entry 200 wide at x 10, on
+// the line at inY.
+VPoint PointAtOffset(VFormObject_TextEdit* inEntry, int32_t inOffset, double inY)
+{
+    for (double x = 10; x < 210; x += 0.5)
+        if (inEntry->OffsetAt(VPoint{x, inY}) >= inOffset)
+            return VPoint{x, inY};
+    return VPoint{209, inY};
+}
+
 size_t Occurrences(const std::string& inText, const std::string& inPart)
 {
     size_t count = 0;
@@ -6064,12 +6074,7 @@ TEST_F(DataEntryTest, AComboBoxsSelectedTextDragsOutOfItsTextAreaAndIsSpellCheck
         VFormObject_TextEdit* b = TextEntry(w, "b");
         ASSERT_NE(cb, nullptr);
         ASSERT_NE(b, nullptr);
-        auto at = [&](VFormObject_TextEdit* inEntry, int32_t inOffset, double inY) {
-            for (double x = 10; x < 210; x += 0.5)
-                if (inEntry->OffsetAt(VPoint{x, inY}) >= inOffset)
-                    return VPoint{x, inY};
-            return VPoint{209, inY};
-        };
+        auto at = &PointAtOffset;
         cb->SetSpellCheck(true);   // as the language's command does
         d.Click(w, {30, 20});
         Pass();
@@ -7205,13 +7210,7 @@ TEST_F(DataEntryTest, TextDraggedBetweenAndWithinEntriesMovesAtTheCharacterUnder
         VFormObject_TextEdit* b = TextEntry(w, "b");
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
-        // The window point of a character offset of an entry (its row's middle).
-        auto at = [&](VFormObject_TextEdit* inEntry, int32_t inOffset, double inY) {
-            for (double x = 10; x < 210; x += 0.5)
-                if (inEntry->OffsetAt(VPoint{x, inY}) >= inOffset)
-                    return VPoint{x, inY};
-            return VPoint{209, inY};
-        };
+        auto at = &PointAtOffset;
         auto texts = [&] { seen.push_back(ViewText(a) + "|" + ViewText(b)); };
         d.Click(w, {20, 20});
         Pass();
@@ -7372,12 +7371,7 @@ TEST_F(DataEntryTest, TextCopiedWithOptionGoesInAtTheCharacterUnderTheMouseAndTh
         VFormObject_TextEdit* b = TextEntry(w, "b");
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
-        auto at = [&](VFormObject_TextEdit* inEntry, int32_t inOffset, double inY) {
-            for (double x = 10; x < 210; x += 0.5)
-                if (inEntry->OffsetAt(VPoint{x, inY}) >= inOffset)
-                    return VPoint{x, inY};
-            return VPoint{209, inY};
-        };
+        auto at = &PointAtOffset;
         auto texts = [&] {
             int32_t start = 0, end = 0;
             b->GetVFrameTextEdit()->GetSelection(start, end);
