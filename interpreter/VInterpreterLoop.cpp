@@ -11,10 +11,12 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VCellMoves.h"
 #include "interpreter/VDatabaseCalls.h"
+#include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VIterableObject.h"
 #include "values/context/VLanguageErrors.h"
 #include "interpreter/VMethodForm.h"
+#include "interpreter/VOperators.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/Conversions.h"
 #include "values/tokens/TokenFormat.h"
@@ -900,12 +902,45 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
 
 // The per-line chance of a process: CheckTaskThingsToDo is called only
 // when it has something to do (the time slice is over, or another process
-// asked this one something), known from two loads.
-[[gnu::always_inline]] inline void lp_OfferTurn(const VDBLanguageContext_interpreted::TaskChecks& inChecks)
+// asked this one something), known from two words. False when what it did
+// left an error: the line then does not run. (Nothing else leaves an error
+// between two lines: the loop ends on the error a line left.)
+[[gnu::always_inline]] inline bool lp_OfferTurn(const cctLink& inLink,
+                                                const VDBLanguageContext_interpreted::TaskChecks& inChecks)
 {
-    if ((inChecks.fYieldingTask != nullptr && ovak::VSliceWatch::IsOver()) ||
-        (inChecks.fProcess != nullptr && inChecks.fProcess->HasRequests())) [[unlikely]]
+    if (inChecks.Due()) [[unlikely]] {
         VDBLanguageContext_interpreted::CheckTaskThingsToDo(inChecks);
+        return inLink.fContext->GetError() == 0;
+    }
+    return true;
+}
+
+// The tolerance of the comparisons of reals of the run.
+inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
+{
+    const VDBLanguageRoot* root = inContext->GetRoot();
+    return root != nullptr ? root->GetEpsilon() : kDefaultRealTolerance;
+}
+
+// An If whose condition compares a parameter with a real constant: the
+// comparison computed here while the parameter holds a real (as the
+// decoded condition would compute it), else the condition as any other.
+[[gnu::always_inline]] inline void lp_IfParameter(cctLink& ioLink, int32_t inLine, const VMethodForm::FlatStep& inStep)
+{
+    const VLineCode::ParameterTest& test = inStep.fTest;
+    const Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(test.fParameter) : nullptr;
+    if (cell != nullptr && cell->fKind == CV_Real) [[likely]] {
+        double value = cv_Get<double>(*cell, kCVOffPayload);
+        if (test.fNegate)
+            value = -value;
+        // A true or false answer raises nothing; the loop's check after
+        // the line ends an aborted run as lp_IfGoesOn would.
+        const int sign = VLineCode::RealSign(value, test.fConstant, lp_Tolerance(ioLink.fContext));
+        ioLink.fCurrentLine = test.fAnswers[sign + 1] != 0 ? inLine + 1 : inStep.fTarget;
+        return;
+    }
+    ioLink.fLine = (*ioLink.fLines)[inLine - 1];
+    lp_IfGoesOn(ioLink, inLine, lp_CodeCondition(ioLink, inStep.fCode), inStep.fTarget);
 }
 
 // Whether the loop goes on at its current line (1 to the count).
@@ -917,43 +952,55 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
 // The lines of a method without loops, cases, Use or SQL blocks, from its
 // flat program: the same steps as lp_Action takes for them, chosen once.
 [[gnu::always_inline]] inline void lp_RunFlat(cctLink& ioLink, const VMethodForm::FlatStep* inSteps,
-                                              const VDBLanguageContext_interpreted::TaskChecks inChecks)
+                                              const VDBLanguageContext_interpreted::TaskChecks& inChecks)
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    // The steps read the link's line only when they run its code or its
+    // tokens (a command call reads its token there), and never the position
+    // or token of the loop's keywords (a condition the evaluator computes
+    // starts its own): they are set once the line needs them.
+    ioLink.fPosition = 0;
+    ioLink.fToken = &sNullToken;
     do {
-        if (inChecks.fAny)
-            lp_OfferTurn(inChecks);
+        const bool runs = lp_OfferTurn(ioLink, inChecks);
         const int32_t line = ioLink.fCurrentLine;
-        ioLink.fLine = (*ioLink.fLines)[line - 1];
-        ioLink.fPosition = 0;
-        ioLink.fToken = &sNullToken;
         const VMethodForm::FlatStep& step = inSteps[line - 1];
-        if (ctx->GetError() == 0) {
+        if (runs) [[likely]] {
             // A statement with its code, the most common step, before the
             // others.
-            if (step.fKind == VMethodForm::FlatStep::kCode) [[likely]]
+            if (step.fKind == VMethodForm::FlatStep::kCode) [[likely]] {
+                ioLink.fLine = (*ioLink.fLines)[line - 1];
                 lp_CodeStatement(ioLink, step.fCode);
-            else
+            } else {
                 switch (step.fKind) {
                     case VMethodForm::FlatStep::kNext:
                         ++ioLink.fCurrentLine;
                         break;
-                    case VMethodForm::FlatStep::kCode:
-                        lp_CodeStatement(ioLink, step.fCode);
-                        break;
-                    case VMethodForm::FlatStep::kStatement:
-                        lp_TokensStatement(ioLink, line);
-                        break;
-                    case VMethodForm::FlatStep::kIf:
-                        lp_IfGoesOn(ioLink, line, lp_CodeCondition(ioLink, step.fCode), step.fTarget);
-                        break;
-                    case VMethodForm::FlatStep::kIfTokens:
-                        lp_IfGoesOn(ioLink, line, lp_TokensCondition(ioLink, line), step.fTarget);
-                        break;
                     case VMethodForm::FlatStep::kElse:
                         ioLink.fCurrentLine = step.fTarget;
                         break;
+                    case VMethodForm::FlatStep::kIfParameter:
+                        lp_IfParameter(ioLink, line, step);
+                        break;
+                    default:
+                        ioLink.fLine = (*ioLink.fLines)[line - 1];
+                        switch (step.fKind) {
+                            case VMethodForm::FlatStep::kCode:
+                                lp_CodeStatement(ioLink, step.fCode);
+                                break;
+                            case VMethodForm::FlatStep::kStatement:
+                                lp_TokensStatement(ioLink, line);
+                                break;
+                            case VMethodForm::FlatStep::kIfTokens:
+                                lp_IfGoesOn(ioLink, line, lp_TokensCondition(ioLink, line), step.fTarget);
+                                break;
+                            default:   // kIf
+                                lp_IfGoesOn(ioLink, line, lp_CodeCondition(ioLink, step.fCode), step.fTarget);
+                                break;
+                        }
+                        break;
                 }
+            }
         }
         // A clean line of a run that is not aborted goes straight on; after
         // another, the run ends on the error left.
@@ -1087,8 +1134,7 @@ int32_t cct_interpreted(cctLink& ioLink)
         std::vector<ControlRecord> stack;
         std::unique_ptr<SQLState> sql;
         do {
-            if (checks.fAny)
-                lp_OfferTurn(checks);
+            const bool runs = lp_OfferTurn(ioLink, checks);
             // The loop keeps the line within 1 and the count.
             const int32_t line = ioLink.fCurrentLine;
             ioLink.fLine = (*ioLink.fLines)[line - 1];
@@ -1098,7 +1144,7 @@ int32_t cct_interpreted(cctLink& ioLink)
             const uint8_t kind = ioLink.fForm->KindInRange(line);
             ioLink.fPosition = 0;
             ioLink.fToken = &sNullToken;
-            if (ctx->GetError() == 0)
+            if (runs) [[likely]]
                 lp_Action(ioLink, kind, stack, sql);
             // A clean line of a run that is not aborted goes straight on; after
             // another, the run ends on the error left.

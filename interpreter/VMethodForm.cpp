@@ -58,7 +58,9 @@ const VMethodForm::FlatStep* VMethodForm::MakeFlatProgram(calcrec**** inLines) c
                 break;
             case si:
                 step.fCode = Code(l, tokens);
-                step.fKind = step.fCode != nullptr ? FlatStep::kIf : FlatStep::kIfTokens;
+                step.fKind = step.fCode == nullptr                      ? FlatStep::kIfTokens
+                             : step.fCode->GetParameterTest(step.fTest) ? FlatStep::kIfParameter
+                                                                        : FlatStep::kIf;
                 step.fTarget = IfFalseTarget(l);
                 break;
             case sinon:

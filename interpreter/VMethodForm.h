@@ -93,13 +93,18 @@ public:
             kStatement,   // a statement the evaluator runs
             kIf,          // an If with its decoded condition
             kIfTokens,    // an If whose condition the evaluator computes
-            kElse
+            kElse,
+            // An If with its decoded condition that compares a parameter
+            // with a real constant (fTest): the loop computes it in place
+            // while the parameter holds a real.
+            kIfParameter
         };
         uint8_t fKind = kNext;
-        // kIf, kIfTokens: the line after the Else or End if; kElse: the line
-        // after the End if.
+        // kIf, kIfTokens, kIfParameter: the line after the Else or End if;
+        // kElse: the line after the End if.
         int32_t fTarget = 0;
         const VLineCode* fCode = nullptr;
+        VLineCode::ParameterTest fTest;
     };
     const FlatStep* FlatProgram(calcrec**** inLines) const
     {
