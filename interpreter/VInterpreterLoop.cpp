@@ -537,7 +537,7 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
     return v.fKind == CV_Long8 ? double(cv_Get<int64_t>(v, kCVOffPayload)) : double(cv2long(&v));
 }
 
-void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
+[[gnu::always_inline]] inline void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
 {
     if (ioStack.empty()) {
         ioLink.fCurrentLine = 0;
@@ -1012,6 +1012,71 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
     } while (lp_InRange(ioLink));
 }
 
+// Any other method from its program of loops: the flat program's steps,
+// End for as lp_EndFor takes it, the other keywords through lp_Action with
+// the run's stack of loops (and the SQL statement being built).
+void lp_RunLoops(cctLink& ioLink, const VMethodForm::FlatStep* inSteps,
+                 const VDBLanguageContext_interpreted::TaskChecks& inChecks)
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    std::vector<ControlRecord> stack;
+    std::unique_ptr<SQLState> sql;
+    do {
+        const bool runs = lp_OfferTurn(ioLink, inChecks);
+        const int32_t line = ioLink.fCurrentLine;
+        const VMethodForm::FlatStep& step = inSteps[line - 1];
+        if (runs) [[likely]] {
+            if (step.fKind == VMethodForm::FlatStep::kCode) [[likely]] {
+                ioLink.fLine = (*ioLink.fLines)[line - 1];
+                lp_CodeStatement(ioLink, step.fCode);
+            } else if (step.fKind == VMethodForm::FlatStep::kEndFor) [[likely]] {
+                lp_EndFor(ioLink, stack);
+            } else {
+                switch (step.fKind) {
+                    case VMethodForm::FlatStep::kNext:
+                        ++ioLink.fCurrentLine;
+                        break;
+                    case VMethodForm::FlatStep::kElse:
+                        ioLink.fCurrentLine = step.fTarget;
+                        break;
+                    case VMethodForm::FlatStep::kIfParameter:
+                        lp_IfParameter(ioLink, line, step);
+                        break;
+                    default:
+                        // The keywords read their parameters from the line's
+                        // tokens, from its start.
+                        ioLink.fLine = (*ioLink.fLines)[line - 1];
+                        ioLink.fPosition = 0;
+                        ioLink.fToken = &sNullToken;
+                        switch (step.fKind) {
+                            case VMethodForm::FlatStep::kCode:
+                                lp_CodeStatement(ioLink, step.fCode);
+                                break;
+                            case VMethodForm::FlatStep::kStatement:
+                                lp_TokensStatement(ioLink, line);
+                                break;
+                            case VMethodForm::FlatStep::kIfTokens:
+                                lp_IfGoesOn(ioLink, line, lp_TokensCondition(ioLink, line), step.fTarget);
+                                break;
+                            case VMethodForm::FlatStep::kIf:
+                                lp_IfGoesOn(ioLink, line, lp_CodeCondition(ioLink, step.fCode), step.fTarget);
+                                break;
+                            default:   // kKeyword
+                                lp_Action(ioLink, ioLink.fForm->KindInRange(line), stack, sql);
+                                break;
+                        }
+                        break;
+                }
+            }
+        }
+        if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]] {
+            lp_LineFailedOrAborted(ioLink, line);
+            if (ctx->GetError() != 0)
+                break;
+        }
+    } while (lp_InRange(ioLink));
+}
+
 }  // namespace
 
 void l_syntax(int16_t inNumber, int32_t, cctLink& ioLink)
@@ -1127,8 +1192,12 @@ int32_t cct_interpreted(cctLink& ioLink)
     const VDBLanguageContext_interpreted::TaskChecks checks = ctx->GetRunChecks();
     // A form made for this run alone decodes only the lines it reaches.
     const VMethodForm::FlatStep* flat = ownForm ? nullptr : ioLink.fForm->FlatProgram(ioLink.fLines);
+    const VMethodForm::FlatStep* loops =
+        ownForm || flat != nullptr ? nullptr : ioLink.fForm->LoopProgram(ioLink.fLines);
     if (flat != nullptr) {
         lp_RunFlat(ioLink, flat, checks);
+    } else if (loops != nullptr) {
+        lp_RunLoops(ioLink, loops, checks);
     } else {
         // Any other method: each line by the kind of its first token.
         std::vector<ControlRecord> stack;
