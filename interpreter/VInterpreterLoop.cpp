@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "interpreter/V8ZTask.h"
@@ -949,28 +950,38 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
     return uint32_t(inLink.fCurrentLine - 1) < uint32_t(inLink.fLineCount);
 }
 
-// The lines of a method without loops, cases, Use or SQL blocks, from its
-// flat program: the same steps as lp_Action takes for them, chosen once.
-[[gnu::always_inline]] inline void lp_RunFlat(cctLink& ioLink, const VMethodForm::FlatStep* inSteps,
-                                              const VDBLanguageContext_interpreted::TaskChecks& inChecks)
+// What a run of steps keeps for its loops: none for a flat program; the
+// stack of loops and the SQL statement being built for a program of loops.
+struct lp_NoLoops {};
+struct lp_Loops {
+    std::vector<ControlRecord> fStack;
+    std::unique_ptr<SQLState> fSQL;
+};
+
+// The lines of a method from its steps, the same as lp_Action takes for
+// them, chosen once: those of its flat program (kLoops false: a method
+// without loops, cases, Use or SQL blocks) or of its program of loops, whose
+// End for steps in place and whose other keywords run through lp_Action.
+template <bool kLoops>
+[[gnu::always_inline]] inline void lp_RunSteps(cctLink& ioLink, const VMethodForm::FlatStep* inSteps,
+                                               const VDBLanguageContext_interpreted::TaskChecks& inChecks)
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    // The steps read the link's line only when they run its code or its
-    // tokens (a command call reads its token there), and never the position
-    // or token of the loop's keywords (a condition the evaluator computes
-    // starts its own): they are set once the line needs them.
-    ioLink.fPosition = 0;
-    ioLink.fToken = &sNullToken;
+    [[maybe_unused]] std::conditional_t<kLoops, lp_Loops, lp_NoLoops> loops;
     do {
         const bool runs = lp_OfferTurn(ioLink, inChecks);
         const int32_t line = ioLink.fCurrentLine;
         const VMethodForm::FlatStep& step = inSteps[line - 1];
         if (runs) [[likely]] {
             // A statement with its code, the most common step, before the
-            // others.
+            // others. The steps read the link's line only when they run its
+            // code or its tokens (a command call reads its token there).
             if (step.fKind == VMethodForm::FlatStep::kCode) [[likely]] {
                 ioLink.fLine = (*ioLink.fLines)[line - 1];
                 lp_CodeStatement(ioLink, step.fCode);
+            } else if (kLoops && step.fKind == VMethodForm::FlatStep::kEndFor) [[likely]] {
+                if constexpr (kLoops)
+                    lp_EndFor(ioLink, loops.fStack);
             } else {
                 switch (step.fKind) {
                     case VMethodForm::FlatStep::kNext:
@@ -983,68 +994,8 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
                         lp_IfParameter(ioLink, line, step);
                         break;
                     default:
-                        ioLink.fLine = (*ioLink.fLines)[line - 1];
-                        switch (step.fKind) {
-                            case VMethodForm::FlatStep::kCode:
-                                lp_CodeStatement(ioLink, step.fCode);
-                                break;
-                            case VMethodForm::FlatStep::kStatement:
-                                lp_TokensStatement(ioLink, line);
-                                break;
-                            case VMethodForm::FlatStep::kIfTokens:
-                                lp_IfGoesOn(ioLink, line, lp_TokensCondition(ioLink, line), step.fTarget);
-                                break;
-                            default:   // kIf
-                                lp_IfGoesOn(ioLink, line, lp_CodeCondition(ioLink, step.fCode), step.fTarget);
-                                break;
-                        }
-                        break;
-                }
-            }
-        }
-        // A clean line of a run that is not aborted goes straight on; after
-        // another, the run ends on the error left.
-        if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]] {
-            lp_LineFailedOrAborted(ioLink, line);
-            if (ctx->GetError() != 0)
-                break;
-        }
-    } while (lp_InRange(ioLink));
-}
-
-// Any other method from its program of loops: the flat program's steps,
-// End for as lp_EndFor takes it, the other keywords through lp_Action with
-// the run's stack of loops (and the SQL statement being built).
-void lp_RunLoops(cctLink& ioLink, const VMethodForm::FlatStep* inSteps,
-                 const VDBLanguageContext_interpreted::TaskChecks& inChecks)
-{
-    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    std::vector<ControlRecord> stack;
-    std::unique_ptr<SQLState> sql;
-    do {
-        const bool runs = lp_OfferTurn(ioLink, inChecks);
-        const int32_t line = ioLink.fCurrentLine;
-        const VMethodForm::FlatStep& step = inSteps[line - 1];
-        if (runs) [[likely]] {
-            if (step.fKind == VMethodForm::FlatStep::kCode) [[likely]] {
-                ioLink.fLine = (*ioLink.fLines)[line - 1];
-                lp_CodeStatement(ioLink, step.fCode);
-            } else if (step.fKind == VMethodForm::FlatStep::kEndFor) [[likely]] {
-                lp_EndFor(ioLink, stack);
-            } else {
-                switch (step.fKind) {
-                    case VMethodForm::FlatStep::kNext:
-                        ++ioLink.fCurrentLine;
-                        break;
-                    case VMethodForm::FlatStep::kElse:
-                        ioLink.fCurrentLine = step.fTarget;
-                        break;
-                    case VMethodForm::FlatStep::kIfParameter:
-                        lp_IfParameter(ioLink, line, step);
-                        break;
-                    default:
-                        // The keywords read their parameters from the line's
-                        // tokens, from its start.
+                        // The keywords and the evaluator read the line's
+                        // tokens from its start.
                         ioLink.fLine = (*ioLink.fLines)[line - 1];
                         ioLink.fPosition = 0;
                         ioLink.fToken = &sNullToken;
@@ -1061,14 +1012,17 @@ void lp_RunLoops(cctLink& ioLink, const VMethodForm::FlatStep* inSteps,
                             case VMethodForm::FlatStep::kIf:
                                 lp_IfGoesOn(ioLink, line, lp_CodeCondition(ioLink, step.fCode), step.fTarget);
                                 break;
-                            default:   // kKeyword
-                                lp_Action(ioLink, ioLink.fForm->KindInRange(line), stack, sql);
+                            default:   // kKeyword, only in a program of loops
+                                if constexpr (kLoops)
+                                    lp_Action(ioLink, ioLink.fForm->KindInRange(line), loops.fStack, loops.fSQL);
                                 break;
                         }
                         break;
                 }
             }
         }
+        // A clean line of a run that is not aborted goes straight on; after
+        // another, the run ends on the error left.
         if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]] {
             lp_LineFailedOrAborted(ioLink, line);
             if (ctx->GetError() != 0)
@@ -1149,7 +1103,7 @@ int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps)
     ioLink.fValue.fKind = CV_Undefined;
     ioLink.fValue.fSpare = 0;
     ioLink.fCurrentLine = 1;
-    lp_RunFlat(ioLink, static_cast<const VMethodForm::FlatStep*>(inSteps), ctx->GetRunChecks());
+    lp_RunSteps<false>(ioLink, static_cast<const VMethodForm::FlatStep*>(inSteps), ctx->GetRunChecks());
     lp_ResetValue(ioLink.fValue);
     ioLink.fValue.fKind = CV_Undefined;
     return ctx->GetError();
@@ -1195,9 +1149,9 @@ int32_t cct_interpreted(cctLink& ioLink)
     const VMethodForm::FlatStep* loops =
         ownForm || flat != nullptr ? nullptr : ioLink.fForm->LoopProgram(ioLink.fLines);
     if (flat != nullptr) {
-        lp_RunFlat(ioLink, flat, checks);
+        lp_RunSteps<false>(ioLink, flat, checks);
     } else if (loops != nullptr) {
-        lp_RunLoops(ioLink, loops, checks);
+        lp_RunSteps<true>(ioLink, loops, checks);
     } else {
         // Any other method: each line by the kind of its first token.
         std::vector<ControlRecord> stack;
