@@ -950,6 +950,28 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
     return uint32_t(inLink.fCurrentLine - 1) < uint32_t(inLink.fLineCount);
 }
 
+// A parameter assigned to another: a real moved where it lies (the
+// target's kind becomes a real, its declared mark stays), as the decoded
+// statement moves it; any other value through the statement.
+[[gnu::always_inline]] inline void lp_MoveParameter(cctLink& ioLink, int32_t inLine,
+                                                    const VMethodForm::FlatStep& inStep)
+{
+    if (calcblock* block = ioLink.fBlock; block != nullptr) [[likely]] {
+        const Cell* from = block->GetParameter(inStep.fTest.fParameter);
+        Cell* to = block->GetParameter(inStep.fMoveTo);
+        if (from != nullptr && from->fKind == CV_Real && to != nullptr && interp_cells::cell_IsScalar(to->fKind))
+            [[likely]] {
+            const double value = cv_Get<double>(*from, kCVOffPayload);
+            to->fKind = CV_Real;
+            cv_Set(*to, kCVOffPayload, value);
+            ++ioLink.fCurrentLine;
+            return;
+        }
+    }
+    ioLink.fLine = (*ioLink.fLines)[inLine - 1];
+    lp_CodeStatement(ioLink, inStep.fCode);
+}
+
 // What a run of steps keeps for its loops: none for a flat program; the
 // stack of loops and the SQL statement being built for a program of loops.
 struct lp_NoLoops {};
@@ -992,6 +1014,9 @@ template <bool kLoops>
                         break;
                     case VMethodForm::FlatStep::kIfParameter:
                         lp_IfParameter(ioLink, line, step);
+                        break;
+                    case VMethodForm::FlatStep::kMoveParameter:
+                        lp_MoveParameter(ioLink, line, step);
                         break;
                     default:
                         // The keywords and the evaluator read the line's

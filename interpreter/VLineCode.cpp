@@ -1801,6 +1801,21 @@ bool VLineCode::GetParameterTest(ParameterTest& outTest) const
     return true;
 }
 
+bool VLineCode::GetParameterMove(int16_t& outTarget, int16_t& outSource) const
+{
+    if (!fRealsIntoPlainTarget || !fTargetIsParameter || fForm != Form::kAssignment)
+        return false;
+    const Expression& e = fExpressions[0];
+    if (e.fProgramCount != 1)
+        return false;
+    const NumberOp& op = fNumberOps[e.fProgram];
+    if (op.fRealStep != NumberOp::kParameter * 8 + NumberOp::kRealPush || op.fNegate)
+        return false;
+    outTarget = fTargetParameter;
+    outSource = op.fParameter;
+    return true;
+}
+
 int VLineCode::TestOnNumberSteps(cctLink& ioLink) const
 {
     double tolerance = -1;

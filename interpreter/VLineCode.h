@@ -71,6 +71,11 @@ public:
     };
     // True with the test when the condition is of that shape.
     bool GetParameterTest(ParameterTest& outTest) const;
+    // A statement that assigns one parameter to another ("$0:=$1"): the
+    // target's number and the source's; false for any other statement. The
+    // line loop moves a real where it lies, as RunStatement moves it, and
+    // runs the statement for any other value.
+    bool GetParameterMove(int16_t& outTarget, int16_t& outSource) const;
     // The sign of l - r for the comparisons of reals: 0 within the
     // tolerance eps.
     static int RealSign(double l, double r, double eps)

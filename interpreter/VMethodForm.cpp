@@ -102,7 +102,10 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
                 break;
             default:
                 step.fCode = Code(l, tokens);
-                step.fKind = step.fCode != nullptr ? FlatStep::kCode : FlatStep::kStatement;
+                step.fKind = step.fCode == nullptr ? FlatStep::kStatement
+                             : step.fCode->GetParameterMove(step.fMoveTo, step.fTest.fParameter)
+                                 ? FlatStep::kMoveParameter
+                                 : FlatStep::kCode;
                 break;
         }
     }

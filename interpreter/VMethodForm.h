@@ -98,6 +98,10 @@ public:
             // with a real constant (fTest): the loop computes it in place
             // while the parameter holds a real.
             kIfParameter,
+            // A statement with its decoded code that assigns a parameter to
+            // another (fMoveTo := fTest.fParameter): the loop moves a real
+            // in place.
+            kMoveParameter,
             // Only in the program of loops (LoopProgram): an End for, and
             // any other keyword line, run as the line loop runs it by its
             // kind.
@@ -105,6 +109,7 @@ public:
             kKeyword
         };
         uint8_t fKind = kNext;
+        int16_t fMoveTo = 0;
         // kIf, kIfTokens, kIfParameter: the line after the Else or End if;
         // kElse: the line after the End if.
         int32_t fTarget = 0;
