@@ -222,6 +222,8 @@ public:
     bool IsAbortRequested() const { return (fRequests.load() & 1) != 0; }
     // Whether a request waits (the line loop's test before CheckThingsToDo).
     bool HasRequests() const { return fRequests.load(std::memory_order_relaxed) != 0; }
+    // The word HasRequests reads (not zero exactly when it is true).
+    const std::atomic<int32_t>& RequestWord() const { return fRequests; }
 
     // Application commands posted to the process (any task).
     void PostCommand(const V8ZCommand& inCommand);

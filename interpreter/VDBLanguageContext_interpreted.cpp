@@ -416,10 +416,13 @@ void VDBLanguageContext_interpreted::CheckTaskThingsToDo()
 VDBLanguageContext_interpreted::TaskChecks VDBLanguageContext_interpreted::CurrentTaskChecks()
 {
     TaskChecks checks;
-    if (ovak::VTask* task = ovak::VTask::GetCurrent(); task != nullptr && !task->IsPreemptive())
+    if (ovak::VTask* task = ovak::VTask::GetCurrent(); task != nullptr && !task->IsPreemptive()) {
         checks.fYieldingTask = task;
+        checks.fSliceWord = &ovak::VSliceWatch::StateWord();
+    }
     checks.fProcess = ovak::GetCurrent8ZTask();
-    checks.fAny = checks.fYieldingTask != nullptr || checks.fProcess != nullptr;
+    if (checks.fProcess != nullptr)
+        checks.fRequestWord = &checks.fProcess->RequestWord();
     return checks;
 }
 

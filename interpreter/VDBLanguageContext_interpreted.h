@@ -274,8 +274,21 @@ public:
     struct TaskChecks {
         ovak::VTask* fYieldingTask = nullptr;   // a cooperative task: offers the run token
         ovak::V8ZTaskConcrete* fProcess = nullptr;
-        // Either of them: the line loop offers turns.
-        bool fAny = false;
+        // The words the line loop reads at every line: the slice watch's
+        // state (its top bit set once the slice is over) for a yielding
+        // task, the process's requests; a word that stays zero for either
+        // that the run does not have.
+        const std::atomic<uint64_t>* fSliceWord = &kNoSlice;
+        const std::atomic<int32_t>* fRequestWord = &kNoRequests;
+        // Whether CheckTaskThingsToDo has something to do: the slice of a
+        // yielding task is over, or a request waits.
+        bool Due() const
+        {
+            return ((fSliceWord->load(std::memory_order_relaxed) >> 63) |
+                    uint32_t(fRequestWord->load(std::memory_order_relaxed))) != 0;
+        }
+        static constexpr std::atomic<uint64_t> kNoSlice{0};
+        static constexpr std::atomic<int32_t> kNoRequests{0};
     };
     static TaskChecks CurrentTaskChecks();
     // The checks of a run of this context: the outermost run finds them

@@ -5,16 +5,19 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VCellMoves.h"
 #include "interpreter/VDatabaseCalls.h"
+#include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VIterableObject.h"
 #include "values/context/VLanguageErrors.h"
 #include "interpreter/VMethodForm.h"
+#include "interpreter/VOperators.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/Conversions.h"
 #include "values/tokens/TokenFormat.h"
@@ -535,7 +538,7 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
     return v.fKind == CV_Long8 ? double(cv_Get<int64_t>(v, kCVOffPayload)) : double(cv2long(&v));
 }
 
-void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
+[[gnu::always_inline]] inline void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
 {
     if (ioStack.empty()) {
         ioLink.fCurrentLine = 0;
@@ -900,12 +903,45 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
 
 // The per-line chance of a process: CheckTaskThingsToDo is called only
 // when it has something to do (the time slice is over, or another process
-// asked this one something), known from two loads.
-[[gnu::always_inline]] inline void lp_OfferTurn(const VDBLanguageContext_interpreted::TaskChecks& inChecks)
+// asked this one something), known from two words. False when what it did
+// left an error: the line then does not run. (Nothing else leaves an error
+// between two lines: the loop ends on the error a line left.)
+[[gnu::always_inline]] inline bool lp_OfferTurn(const cctLink& inLink,
+                                                const VDBLanguageContext_interpreted::TaskChecks& inChecks)
 {
-    if ((inChecks.fYieldingTask != nullptr && ovak::VSliceWatch::IsOver()) ||
-        (inChecks.fProcess != nullptr && inChecks.fProcess->HasRequests())) [[unlikely]]
+    if (inChecks.Due()) [[unlikely]] {
         VDBLanguageContext_interpreted::CheckTaskThingsToDo(inChecks);
+        return inLink.fContext->GetError() == 0;
+    }
+    return true;
+}
+
+// The tolerance of the comparisons of reals of the run.
+inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
+{
+    const VDBLanguageRoot* root = inContext->GetRoot();
+    return root != nullptr ? root->GetEpsilon() : kDefaultRealTolerance;
+}
+
+// An If whose condition compares a parameter with a real constant: the
+// comparison computed here while the parameter holds a real (as the
+// decoded condition would compute it), else the condition as any other.
+[[gnu::always_inline]] inline void lp_IfParameter(cctLink& ioLink, int32_t inLine, const VMethodForm::FlatStep& inStep)
+{
+    const VLineCode::ParameterTest& test = inStep.fTest;
+    const Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(test.fParameter) : nullptr;
+    if (cell != nullptr && cell->fKind == CV_Real) [[likely]] {
+        double value = cv_Get<double>(*cell, kCVOffPayload);
+        if (test.fNegate)
+            value = -value;
+        // A true or false answer raises nothing; the loop's check after
+        // the line ends an aborted run as lp_IfGoesOn would.
+        const int sign = VLineCode::RealSign(value, test.fConstant, lp_Tolerance(ioLink.fContext));
+        ioLink.fCurrentLine = test.fAnswers[sign + 1] != 0 ? inLine + 1 : inStep.fTarget;
+        return;
+    }
+    ioLink.fLine = (*ioLink.fLines)[inLine - 1];
+    lp_IfGoesOn(ioLink, inLine, lp_CodeCondition(ioLink, inStep.fCode), inStep.fTarget);
 }
 
 // Whether the loop goes on at its current line (1 to the count).
@@ -914,46 +950,101 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
     return uint32_t(inLink.fCurrentLine - 1) < uint32_t(inLink.fLineCount);
 }
 
-// The lines of a method without loops, cases, Use or SQL blocks, from its
-// flat program: the same steps as lp_Action takes for them, chosen once.
-[[gnu::always_inline]] inline void lp_RunFlat(cctLink& ioLink, const VMethodForm::FlatStep* inSteps,
-                                              const VDBLanguageContext_interpreted::TaskChecks inChecks)
+// A parameter assigned to another: a real moved where it lies (the
+// target's kind becomes a real, its declared mark stays), as the decoded
+// statement moves it; any other value through the statement.
+[[gnu::always_inline]] inline void lp_MoveParameter(cctLink& ioLink, int32_t inLine,
+                                                    const VMethodForm::FlatStep& inStep)
+{
+    if (calcblock* block = ioLink.fBlock; block != nullptr) [[likely]] {
+        const Cell* from = block->GetParameter(inStep.fTest.fParameter);
+        Cell* to = block->GetParameter(inStep.fMoveTo);
+        if (from != nullptr && from->fKind == CV_Real && to != nullptr && interp_cells::cell_IsScalar(to->fKind))
+            [[likely]] {
+            const double value = cv_Get<double>(*from, kCVOffPayload);
+            to->fKind = CV_Real;
+            cv_Set(*to, kCVOffPayload, value);
+            ++ioLink.fCurrentLine;
+            return;
+        }
+    }
+    ioLink.fLine = (*ioLink.fLines)[inLine - 1];
+    lp_CodeStatement(ioLink, inStep.fCode);
+}
+
+// What a run of steps keeps for its loops: none for a flat program; the
+// stack of loops and the SQL statement being built for a program of loops.
+struct lp_NoLoops {};
+struct lp_Loops {
+    std::vector<ControlRecord> fStack;
+    std::unique_ptr<SQLState> fSQL;
+};
+
+// The lines of a method from its steps, the same as lp_Action takes for
+// them, chosen once: those of its flat program (kLoops false: a method
+// without loops, cases, Use or SQL blocks) or of its program of loops, whose
+// End for steps in place and whose other keywords run through lp_Action.
+template <bool kLoops>
+[[gnu::always_inline]] inline void lp_RunSteps(cctLink& ioLink, const VMethodForm::FlatStep* inSteps,
+                                               const VDBLanguageContext_interpreted::TaskChecks& inChecks)
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    [[maybe_unused]] std::conditional_t<kLoops, lp_Loops, lp_NoLoops> loops;
     do {
-        if (inChecks.fAny)
-            lp_OfferTurn(inChecks);
+        const bool runs = lp_OfferTurn(ioLink, inChecks);
         const int32_t line = ioLink.fCurrentLine;
-        ioLink.fLine = (*ioLink.fLines)[line - 1];
-        ioLink.fPosition = 0;
-        ioLink.fToken = &sNullToken;
         const VMethodForm::FlatStep& step = inSteps[line - 1];
-        if (ctx->GetError() == 0) {
+        if (runs) [[likely]] {
             // A statement with its code, the most common step, before the
-            // others.
-            if (step.fKind == VMethodForm::FlatStep::kCode) [[likely]]
+            // others. The steps read the link's line only when they run its
+            // code or its tokens (a command call reads its token there).
+            if (step.fKind == VMethodForm::FlatStep::kCode) [[likely]] {
+                ioLink.fLine = (*ioLink.fLines)[line - 1];
                 lp_CodeStatement(ioLink, step.fCode);
-            else
+            } else if (kLoops && step.fKind == VMethodForm::FlatStep::kEndFor) [[likely]] {
+                if constexpr (kLoops)
+                    lp_EndFor(ioLink, loops.fStack);
+            } else {
                 switch (step.fKind) {
                     case VMethodForm::FlatStep::kNext:
                         ++ioLink.fCurrentLine;
                         break;
-                    case VMethodForm::FlatStep::kCode:
-                        lp_CodeStatement(ioLink, step.fCode);
-                        break;
-                    case VMethodForm::FlatStep::kStatement:
-                        lp_TokensStatement(ioLink, line);
-                        break;
-                    case VMethodForm::FlatStep::kIf:
-                        lp_IfGoesOn(ioLink, line, lp_CodeCondition(ioLink, step.fCode), step.fTarget);
-                        break;
-                    case VMethodForm::FlatStep::kIfTokens:
-                        lp_IfGoesOn(ioLink, line, lp_TokensCondition(ioLink, line), step.fTarget);
-                        break;
                     case VMethodForm::FlatStep::kElse:
                         ioLink.fCurrentLine = step.fTarget;
                         break;
+                    case VMethodForm::FlatStep::kIfParameter:
+                        lp_IfParameter(ioLink, line, step);
+                        break;
+                    case VMethodForm::FlatStep::kMoveParameter:
+                        lp_MoveParameter(ioLink, line, step);
+                        break;
+                    default:
+                        // The keywords and the evaluator read the line's
+                        // tokens from its start.
+                        ioLink.fLine = (*ioLink.fLines)[line - 1];
+                        ioLink.fPosition = 0;
+                        ioLink.fToken = &sNullToken;
+                        switch (step.fKind) {
+                            case VMethodForm::FlatStep::kCode:
+                                lp_CodeStatement(ioLink, step.fCode);
+                                break;
+                            case VMethodForm::FlatStep::kStatement:
+                                lp_TokensStatement(ioLink, line);
+                                break;
+                            case VMethodForm::FlatStep::kIfTokens:
+                                lp_IfGoesOn(ioLink, line, lp_TokensCondition(ioLink, line), step.fTarget);
+                                break;
+                            case VMethodForm::FlatStep::kIf:
+                                lp_IfGoesOn(ioLink, line, lp_CodeCondition(ioLink, step.fCode), step.fTarget);
+                                break;
+                            default:   // kKeyword, only in a program of loops
+                                if constexpr (kLoops)
+                                    lp_Action(ioLink, ioLink.fForm->KindInRange(line), loops.fStack, loops.fSQL);
+                                break;
+                        }
+                        break;
                 }
+            }
         }
         // A clean line of a run that is not aborted goes straight on; after
         // another, the run ends on the error left.
@@ -1037,7 +1128,7 @@ int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps)
     ioLink.fValue.fKind = CV_Undefined;
     ioLink.fValue.fSpare = 0;
     ioLink.fCurrentLine = 1;
-    lp_RunFlat(ioLink, static_cast<const VMethodForm::FlatStep*>(inSteps), ctx->GetRunChecks());
+    lp_RunSteps<false>(ioLink, static_cast<const VMethodForm::FlatStep*>(inSteps), ctx->GetRunChecks());
     lp_ResetValue(ioLink.fValue);
     ioLink.fValue.fKind = CV_Undefined;
     return ctx->GetError();
@@ -1080,15 +1171,18 @@ int32_t cct_interpreted(cctLink& ioLink)
     const VDBLanguageContext_interpreted::TaskChecks checks = ctx->GetRunChecks();
     // A form made for this run alone decodes only the lines it reaches.
     const VMethodForm::FlatStep* flat = ownForm ? nullptr : ioLink.fForm->FlatProgram(ioLink.fLines);
+    const VMethodForm::FlatStep* loops =
+        ownForm || flat != nullptr ? nullptr : ioLink.fForm->LoopProgram(ioLink.fLines);
     if (flat != nullptr) {
-        lp_RunFlat(ioLink, flat, checks);
+        lp_RunSteps<false>(ioLink, flat, checks);
+    } else if (loops != nullptr) {
+        lp_RunSteps<true>(ioLink, loops, checks);
     } else {
         // Any other method: each line by the kind of its first token.
         std::vector<ControlRecord> stack;
         std::unique_ptr<SQLState> sql;
         do {
-            if (checks.fAny)
-                lp_OfferTurn(checks);
+            const bool runs = lp_OfferTurn(ioLink, checks);
             // The loop keeps the line within 1 and the count.
             const int32_t line = ioLink.fCurrentLine;
             ioLink.fLine = (*ioLink.fLines)[line - 1];
@@ -1098,7 +1192,7 @@ int32_t cct_interpreted(cctLink& ioLink)
             const uint8_t kind = ioLink.fForm->KindInRange(line);
             ioLink.fPosition = 0;
             ioLink.fToken = &sNullToken;
-            if (ctx->GetError() == 0)
+            if (runs) [[likely]]
                 lp_Action(ioLink, kind, stack, sql);
             // A clean line of a run that is not aborted goes straight on; after
             // another, the run ends on the error left.

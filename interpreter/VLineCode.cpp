@@ -802,12 +802,7 @@ inline void lc_NumberCell(uint8_t inKind, int32_t inLong, double inReal, Cell& o
            lc_ReadNumber(result, ioKind, ioLong, ioReal);
 }
 
-inline int lc_Sign(double l, double r, double eps)
-{
-    if (std::fabs(l - r) <= eps)
-        return 0;
-    return l < r ? -1 : 1;
-}
+inline int lc_Sign(double l, double r, double eps) { return VLineCode::RealSign(l, r, eps); }
 
 // A comparison's result from the sign of left - right.
 inline int32_t lc_Compared(int inSign, uint8_t inOperator)
@@ -1789,6 +1784,36 @@ int VLineCode::TestOnNumbers(cctLink& ioLink) const
         }
     }
     return TestOnNumberSteps(ioLink);
+}
+
+bool VLineCode::GetParameterTest(ParameterTest& outTest) const
+{
+    const Expression& e = fExpressions[0];
+    if (!e.fNumbers || !e.fOperandAgainstConstant || fNumberOps[e.fProgram].fCode != NumberOp::kParameter)
+        return false;
+    const NumberOp& a = fNumberOps[e.fProgram];
+    const NumberOp& b = fNumberOps[e.fProgram + 1];
+    outTest.fConstant = b.fRealConstant;
+    outTest.fParameter = a.fParameter;
+    outTest.fNegate = a.fNegate;
+    for (int sign = -1; sign <= 1; ++sign)
+        outTest.fAnswers[sign + 1] = uint8_t(lc_Compared(sign, b.fOperator));
+    return true;
+}
+
+bool VLineCode::GetParameterMove(int16_t& outTarget, int16_t& outSource) const
+{
+    if (!fRealsIntoPlainTarget || !fTargetIsParameter || fForm != Form::kAssignment)
+        return false;
+    const Expression& e = fExpressions[0];
+    if (e.fProgramCount != 1)
+        return false;
+    const NumberOp& op = fNumberOps[e.fProgram];
+    if (op.fRealStep != NumberOp::kParameter * 8 + NumberOp::kRealPush || op.fNegate)
+        return false;
+    outTarget = fTargetParameter;
+    outSource = op.fParameter;
+    return true;
 }
 
 int VLineCode::TestOnNumberSteps(cctLink& ioLink) const

@@ -8,6 +8,7 @@
 // Thread rule: made once, then only read by every process running the line.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <atomic>
@@ -56,6 +57,33 @@ public:
     // another kind or the result is not a boolean (EvaluateCondition then
     // gives its value).
     int TestOnNumbers(cctLink& ioLink) const;
+
+    // A condition that compares one parameter with a real constant ("$1<2",
+    // "-$2#0.5"), laid out for the line loop, which computes it where it
+    // runs when the parameter holds a real: the answer is fAnswers[1 +
+    // RealSign(value, fConstant, tolerance)], the value negated first when
+    // fNegate.
+    struct ParameterTest {
+        double fConstant = 0;   // its sign applied
+        int16_t fParameter = 0;
+        bool fNegate = false;
+        uint8_t fAnswers[3] = {};   // for left < right, equal, left > right
+    };
+    // True with the test when the condition is of that shape.
+    bool GetParameterTest(ParameterTest& outTest) const;
+    // A statement that assigns one parameter to another ("$0:=$1"): the
+    // target's number and the source's; false for any other statement. The
+    // line loop moves a real where it lies, as RunStatement moves it, and
+    // runs the statement for any other value.
+    bool GetParameterMove(int16_t& outTarget, int16_t& outSource) const;
+    // The sign of l - r for the comparisons of reals: 0 within the
+    // tolerance eps.
+    static int RealSign(double l, double r, double eps)
+    {
+        if (std::fabs(l - r) <= eps)
+            return 0;
+        return l < r ? -1 : 1;
+    }
 
 private:
     enum class OperandKind : uint8_t { kVariable, kParameter, kConstant, kText, kGroup, kMethodCall, kCommandCall };

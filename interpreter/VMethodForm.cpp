@@ -35,12 +35,14 @@ VMethodForm::~VMethodForm()
             delete code;
         DeleteCommandSites(fLines[i].fSites.load(std::memory_order_acquire));
     }
-    const FlatStep* flat = fFlat.load(std::memory_order_acquire);
-    if (flat != nullptr && flat != NoFlat())
-        delete[] flat;
+    for (const std::atomic<const FlatStep*>* program : {&fFlat, &fLoops}) {
+        const FlatStep* steps = program->load(std::memory_order_acquire);
+        if (steps != nullptr && steps != NoFlat())
+            delete[] steps;
+    }
 }
 
-const VMethodForm::FlatStep* VMethodForm::MakeFlatProgram(calcrec**** inLines) const
+const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool inLoops) const
 {
     // The lines are decoded here rather than on their first run: decoding
     // only reads the tokens, and a line that is not of a decoded shape runs
@@ -58,7 +60,9 @@ const VMethodForm::FlatStep* VMethodForm::MakeFlatProgram(calcrec**** inLines) c
                 break;
             case si:
                 step.fCode = Code(l, tokens);
-                step.fKind = step.fCode != nullptr ? FlatStep::kIf : FlatStep::kIfTokens;
+                step.fKind = step.fCode == nullptr                      ? FlatStep::kIfTokens
+                             : step.fCode->GetParameterTest(step.fTest) ? FlatStep::kIfParameter
+                                                                        : FlatStep::kIf;
                 step.fTarget = IfFalseTarget(l);
                 break;
             case sinon:
@@ -66,6 +70,17 @@ const VMethodForm::FlatStep* VMethodForm::MakeFlatProgram(calcrec**** inLines) c
                 step.fTarget = ElseTarget(l);
                 break;
             case endcase:
+                if (inLoops)
+                    step.fKind = FlatStep::kNext;
+                else
+                    flat = false;
+                break;
+            case finpour:
+                if (inLoops)
+                    step.fKind = FlatStep::kEndFor;
+                else
+                    flat = false;
+                break;
             case caseof:
             case deuxpoint:
             case tantque:
@@ -73,7 +88,6 @@ const VMethodForm::FlatStep* VMethodForm::MakeFlatProgram(calcrec**** inLines) c
             case repeter:
             case jusqua:
             case pour:
-            case finpour:
             case tokenForEach:
             case tokenEndForEach:
             case tokenUse:
@@ -81,17 +95,23 @@ const VMethodForm::FlatStep* VMethodForm::MakeFlatProgram(calcrec**** inLines) c
             case beginSQL:
             case codeSQL:
             case endSQL:
-                flat = false;
+                if (inLoops)
+                    step.fKind = FlatStep::kKeyword;
+                else
+                    flat = false;
                 break;
             default:
                 step.fCode = Code(l, tokens);
-                step.fKind = step.fCode != nullptr ? FlatStep::kCode : FlatStep::kStatement;
+                step.fKind = step.fCode == nullptr ? FlatStep::kStatement
+                             : step.fCode->GetParameterMove(step.fMoveTo, step.fTest.fParameter)
+                                 ? FlatStep::kMoveParameter
+                                 : FlatStep::kCode;
                 break;
         }
     }
     const FlatStep* mine = flat ? steps.get() : NoFlat();
     const FlatStep* expected = nullptr;
-    if (fFlat.compare_exchange_strong(expected, mine, std::memory_order_acq_rel)) {
+    if ((inLoops ? fLoops : fFlat).compare_exchange_strong(expected, mine, std::memory_order_acq_rel)) {
         if (flat)
             (void)steps.release();
         return mine;

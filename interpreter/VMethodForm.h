@@ -93,20 +93,45 @@ public:
             kStatement,   // a statement the evaluator runs
             kIf,          // an If with its decoded condition
             kIfTokens,    // an If whose condition the evaluator computes
-            kElse
+            kElse,
+            // An If with its decoded condition that compares a parameter
+            // with a real constant (fTest): the loop computes it in place
+            // while the parameter holds a real.
+            kIfParameter,
+            // A statement with its decoded code that assigns a parameter to
+            // another (fMoveTo := fTest.fParameter): the loop moves a real
+            // in place.
+            kMoveParameter,
+            // Only in the program of loops (LoopProgram): an End for, and
+            // any other keyword line, run as the line loop runs it by its
+            // kind.
+            kEndFor,
+            kKeyword
         };
         uint8_t fKind = kNext;
-        // kIf, kIfTokens: the line after the Else or End if; kElse: the line
-        // after the End if.
+        int16_t fMoveTo = 0;
+        // kIf, kIfTokens, kIfParameter: the line after the Else or End if;
+        // kElse: the line after the End if.
         int32_t fTarget = 0;
         const VLineCode* fCode = nullptr;
+        VLineCode::ParameterTest fTest;
     };
     const FlatStep* FlatProgram(calcrec**** inLines) const
     {
         const FlatStep* flat = fFlat.load(std::memory_order_acquire);
         if (flat == nullptr) [[unlikely]]
-            flat = MakeFlatProgram(inLines);
+            flat = MakeProgram(inLines, false);
         return flat == NoFlat() ? nullptr : flat;
+    }
+    // The same steps for a method of any shape, for the loop that keeps a
+    // stack of loops: End for as kEndFor, the other keywords of loops,
+    // cases, Use and SQL blocks as kKeyword. Null when memory runs out.
+    const FlatStep* LoopProgram(calcrec**** inLines) const
+    {
+        const FlatStep* loops = fLoops.load(std::memory_order_acquire);
+        if (loops == nullptr) [[unlikely]]
+            loops = MakeProgram(inLines, true);
+        return loops == NoFlat() ? nullptr : loops;
     }
 
     // Where the evaluator keeps the shape it finds once for a statement
@@ -139,7 +164,9 @@ private:
     const VLineCode* Decode(int32_t inLine, calcrec** inTokens) const;
     // The mark of a method that has no flat program (never dereferenced).
     static const FlatStep* NoFlat() { return reinterpret_cast<const FlatStep*>(&sNoCode); }
-    const FlatStep* MakeFlatProgram(calcrec**** inLines) const;
+    // The flat program (inLoops false: null for a method with another
+    // keyword than If and Else) or the program of loops, published once.
+    const FlatStep* MakeProgram(calcrec**** inLines, bool inLoops) const;
     static constexpr int32_t kUnknown = INT32_MIN;
     using Scan = int32_t (VMethodForm::*)(int32_t) const;
 
@@ -169,4 +196,5 @@ private:
     int32_t fCount;
     std::unique_ptr<Line[]> fLines;
     mutable std::atomic<const FlatStep*> fFlat{nullptr};
+    mutable std::atomic<const FlatStep*> fLoops{nullptr};
 };

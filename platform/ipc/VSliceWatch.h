@@ -19,6 +19,9 @@ public:
     // never before it (late by the watcher's wake-up at most); true as well
     // before any Arm and when no watcher could be started.
     static bool IsOver() { return (sState.load(std::memory_order_relaxed) & kOver) != 0; }
+    // The word IsOver reads: its top bit is set exactly when IsOver is
+    // true (for loops that test it together with other words).
+    static const std::atomic<uint64_t>& StateWord() { return sState; }
 
 private:
     static constexpr uint64_t kOver = uint64_t(1) << 63;

@@ -349,6 +349,101 @@ TEST(DecodedLines, AParameterAgainstAConstantChoosesItsBranch)
     }
 }
 
+// The same comparison with the parameter in parentheses is computed by the
+// decoded condition's steps: both methods give the same branch or error
+// for every operator and every kind of argument (none, a text, a date, a
+// boolean, a longint), and the tolerance is the root's at each call.
+TEST(DecodedLines, AParameterComparedInPlaceAnswersAsTheFullCondition)
+{
+    const char* const operators[] = {"<", "<=", "=", "#", ">", ">="};
+    const char* const arguments[] = {"1", "2",     "1.9999999",    "2.0001", "3",  "-2",
+                                     "",  "\"x\"", "!2020-01-02!", "True",   "vL", "vU"};
+    Harness h;
+    h.DeclareMethods({"inPlace", "full", "negInPlace", "negFull"});
+    for (const char* op : operators) {
+        auto method = [&](const char* inLeft, const char* inRight) {
+            return std::string("If (") + inLeft + op + inRight + ")\n$0:=1\nElse\n$0:=2\nEnd if";
+        };
+        h.AddMethod("inPlace", method("$1", "2"));
+        h.AddMethod("full", method("($1)", "2"));
+        h.AddMethod("negInPlace", method("-$1", "-2"));
+        h.AddMethod("negFull", method("(-$1)", "-2"));
+        for (const char* argument : arguments) {
+            for (const auto& pair : {std::pair{"inPlace", "full"}, std::pair{"negInPlace", "negFull"}}) {
+                int errors[2] = {};
+                double results[2] = {};
+                for (int which = 0; which < 2; ++which) {
+                    const std::string call =
+                        std::string("vR:=") + (which == 0 ? pair.first : pair.second) + "(" + argument + ")";
+                    // The second run takes what the first one decoded.
+                    for (int pass = 0; pass < 2; ++pass) {
+                        ASSERT_EQ(h.Run("vR:=0\nDeclare longint(vL)\nvL:=2"), 0);
+                        errors[which] = h.Run(call);
+                        results[which] = h.Real("vR");
+                    }
+                }
+                EXPECT_EQ(errors[0], errors[1]) << pair.first << " " << op << " (" << argument << ")";
+                EXPECT_EQ(results[0], results[1]) << pair.first << " " << op << " (" << argument << ")";
+            }
+        }
+    }
+    // A tolerance set after the line was decoded is the one compared with.
+    h.AddMethod("inPlace", "If ($1<2)\n$0:=1\nElse\n$0:=2\nEnd if");
+    ASSERT_EQ(h.Run("vR:=inPlace(1.9995)"), 0);
+    EXPECT_EQ(h.Real("vR"), 1.0);
+    h.Root().SetEpsilon(0.001);
+    ASSERT_EQ(h.Run("vR:=inPlace(1.9995)"), 0);
+    EXPECT_EQ(h.Real("vR"), 2.0);
+}
+
+// A parameter assigned to another is moved in place while it holds a real:
+// the target becomes that real whatever it held before (a number, a text,
+// a boolean, an object), a target beyond the parameters passed is
+// refused, and other values are assigned as the statement assigns them,
+// the same as with the source in parentheses.
+TEST(DecodedLines, AParameterMovedInPlaceGivesWhatTheStatementGives)
+{
+    struct Case {
+        const char* fArgument;
+        double fReal;   // a real argument: what $0 holds after
+    };
+    const Case cases[] = {{"1.5", 1.5}, {"-2", -2}, {"", 0},   {"\"x\"", 0},     {"!2020-01-02!", 0},
+                          {"True", 0},  {"vL", 0},  {"vU", 0}, {"New object", 0}};
+    const char* const befores[] = {"", "$0:=7\n", "$0:=\"t\"\n", "$0:=True\n", "$0:=New object\n"};
+    Harness h;
+    h.DeclareMethods({"inPlace", "full", "beyond"});
+    h.AddMethod("beyond", "$2:=$1");
+    for (const char* before : befores) {
+        h.AddMethod("inPlace", std::string(before) + "$0:=$1");
+        h.AddMethod("full", std::string(before) + "$0:=($1)");
+        for (const Case& c : cases) {
+            Outcome outcomes[2];
+            for (int which = 0; which < 2; ++which) {
+                const std::string call =
+                    std::string("vR:=") + (which == 0 ? "inPlace" : "full") + "(" + c.fArgument + ")";
+                // The second run takes what the first one decoded.
+                for (int pass = 0; pass < 2; ++pass) {
+                    ASSERT_EQ(h.Run("vR:=0\nDeclare longint(vL)\nvL:=2"), 0);
+                    outcomes[which] = dl_Read(h, h.Run(call));
+                }
+            }
+            const std::string what = std::string(before) + " (" + c.fArgument + ")";
+            if (c.fReal != 0) {
+                EXPECT_EQ(outcomes[0].fError, 0) << what;
+                EXPECT_EQ(outcomes[0].fKind, CV_Real) << what;
+                EXPECT_EQ(outcomes[0].fNumber, c.fReal) << what;
+            }
+            EXPECT_EQ(outcomes[0].fError, outcomes[1].fError) << what;
+            EXPECT_EQ(outcomes[0].fKind, outcomes[1].fKind) << what;
+            EXPECT_EQ(outcomes[0].fNumber, outcomes[1].fNumber) << what;
+            EXPECT_EQ(outcomes[0].fText, outcomes[1].fText) << what;
+        }
+    }
+    // Without a second parameter passed: the error of the statement.
+    EXPECT_EQ(h.Run("beyond(1.5)"), h.Run("beyond(\"x\")"));
+    EXPECT_NE(h.Run("beyond(1.5)"), 0);
+}
+
 TEST(DecodedLines, AMethodReplacedBetweenTwoCallsOfALineRunsAsReplaced)
 {
     Harness h;

@@ -184,3 +184,44 @@ TEST(JumpTargets, CommandAndMemberCallLinesRaiseOnTheirLineAtThePassThatFails)
     };
     jt_ExpectCaught(std::begin(cases), std::end(cases));
 }
+
+// Methods with loops run from their program of steps: End for steps
+// counters of every kind and leaves at the same pass, a parameter compared
+// in place inside a loop raises on its line at each pass and goes on as a
+// false condition, and a loop's keyword lines raise where they did.
+TEST(JumpTargets, MethodsWithLoopsRaiseOnTheirLinesAndGoOnAsTheLineLoop)
+{
+    const CaughtCase cases[] = {
+        // A declared longint counter and a real one, each left one step
+        // past its end.
+        {"Declare longint(vI)\nFor (vI;1;3)\nvAfter:=vAfter+\"x\"\nEnd for\nFor (vJ;5;1;-2)\nvAfter:=vAfter+\"y\"\n"
+         "End for\nvAfter:=vAfter+Value to text(vI)+Value to text(vJ)",
+         "", "xxxyyy4-1"},
+        // A text against a number in the in-place condition (15) at each of
+        // the three passes, on line 2 of the callee, then the text plus a
+        // number (15) on line 7; each pass goes on after the Else.
+        {"On error call(\"catcher\")\nvR:=loopy(\"t\")\nvAfter:=vAfter+\"e\"", "15@2;15@7;15@2;15@7;15@2;15@7;",
+         "bbbe"},
+        {"vR:=loopy(1)", "", "abb"},
+        // A While whose condition turns to a text (55) in a For: at both
+        // passes, each going on after its End while.
+        {"On error call(\"catcher\")\nvW:=True\nFor ($i;1;2)\nWhile (vW)\nvW:=\"no\"\nEnd while\n"
+         "vAfter:=vAfter+\"w\"\nEnd for",
+         "55@4;55@4;", "ww"},
+    };
+    for (const CaughtCase& c : cases) {
+        Harness h;
+        h.DeclareMethods({"catcher", "loopy"});
+        h.AddMethod("catcher",
+                    "$s:=Get call stack\n<>vLog:=<>vLog+Value to text(Error)+\"@\"+Value to text($s[1].line)+\";\"");
+        h.AddMethod("loopy", "For ($i;1;3)\nIf ($1<2)\nvAfter:=vAfter+\"a\"\nElse\nvAfter:=vAfter+\"b\"\nEnd if\n"
+                             "$1:=$1+1\nEnd for");
+        // Twice: the second run takes the programs the first one made.
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_EQ(h.Run("<>vLog:=\"\"\nvAfter:=\"\""), 0);
+            EXPECT_EQ(h.Run(c.fCode), 0) << c.fCode;
+            EXPECT_EQ(h.Text("<>vLog"), c.fLog) << c.fCode;
+            EXPECT_EQ(h.Text("vAfter"), c.fAfter) << c.fCode;
+        }
+    }
+}
