@@ -277,6 +277,8 @@ private:
     uint32_t fCallArguments = 0;
     uint32_t fCallCount = 0;
     std::atomic<VCommandSite*>* fSites = nullptr;
+    // The extent of the line's tokens (tok_detail::TokenLimit), read once.
+    int32_t fLineLimit = 0;
     // Expression 0 is the whole right side (or condition).
     std::vector<Expression> fExpressions;
     std::vector<Step> fSteps;
