@@ -983,6 +983,13 @@ struct VCommandSite {
     std::vector<VSiteArgument> fArguments;
     short fEnd = 0;
     int32_t fStop = -1;
+    // Every argument is a variable or an operator passed by reference, or a
+    // value read from a plain variable or a number constant alone, at most
+    // as many as the slots kept in the caller's frame: such a call binds
+    // without evaluating anything (BindPlainSite).
+    bool fPlain = false;
+    // Some argument is a value (the stack is checked before values are read).
+    bool fHasValues = false;
     // The generation of the language (VLegacyLanguage::GetGeneration) whose
     // prototype of the command was last found to be fPrototype (0: none
     // yet): while the language keeps it, calls bind without comparing the
@@ -1301,6 +1308,14 @@ void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteReco
         site->fPrototype.assign(bytes, bytes + size);
         if (!site->fGeneral)
             site->fArguments = std::move(ioRecorder.fArguments);
+        site->fPlain = !site->fGeneral && site->fArguments.size() <= size_t(CommandSlots::kInline);
+        for (const VSiteArgument& a : site->fArguments) {
+            const bool value = a.fAction == VSiteArgument::kValue || a.fAction == VSiteArgument::kUndefined;
+            site->fHasValues = site->fHasValues || value;
+            if (value && !((a.fRead == VSiteArgument::kVariable && interp_cells::cell_TakenAsItIs(a.fValueKind)) ||
+                           a.fRead == VSiteArgument::kConstant))
+                site->fPlain = false;
+        }
     } catch (...) {
         return;
     }
@@ -1309,6 +1324,87 @@ void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteReco
         site->fNext = head;
     } while (!fSites->compare_exchange_weak(head, site.get(), std::memory_order_acq_rel, std::memory_order_acquire));
     (void)site.release();
+}
+
+bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots)
+{
+    if (inSite.fHasValues && !fContext->CheckFreeStack())
+        return false;   // BindFromSite raises it
+    const bool handEntries = fBlock != nullptr && fBlock->GetLanguageContext() == fContext;
+    const uint32_t* removals = fContext->VariableRemovalCount();
+    const uint8_t* tokens = reinterpret_cast<const uint8_t*>(*fFormula) + kCalcHeaderSize;
+    int n = 0;
+    for (const VSiteArgument& a : inSite.fArguments) {
+        Cell* slot = &ioSlots.fInline[n];
+        ioSlots.fInlinePointers[n] = slot;
+        switch (a.fAction) {
+            case VSiteArgument::kReference: {
+                const champoper* t = reinterpret_cast<const champoper*>(tokens + a.fToken);
+                slot->fKind = t->kind;
+                slot->fSpare = ovak::kParamMode_Reference;
+                std::memcpy(slot->fPayload, t->payload, size_t(t->payload[0]) + 1);
+                if (handEntries && a.fNameID != 0 && a.fScope < 2) {
+                    if (V8ZVariables::Entry* entry =
+                            fContext->FindVariableByID(a.fScope, a.fNameID, t->payload, false)) {
+                        ioSlots.fBound[n] = VBoundVariable{entry, removals, *removals};
+                        ioSlots.fBoundMask |= 1u << n;
+                    }
+                }
+                ioSlots.fOwned[n] = false;
+                break;
+            }
+            case VSiteArgument::kOperator:
+                slot->fKind = operation;
+                slot->fSpare = ovak::kParamMode_Reference;
+                slot->fPayload[0] = a.fOperator;
+                ioSlots.fOwned[n] = false;
+                break;
+            case VSiteArgument::kValue:
+            case VSiteArgument::kUndefined: {
+                Cell value;
+                if (a.fRead == VSiteArgument::kVariable) {
+                    const champoper* t = reinterpret_cast<const champoper*>(tokens + a.fToken);
+                    const V8ZVariables::Entry* entry =
+                        fContext->FindVariableByID(a.fScope, a.fNameID, t->payload, false);
+                    // Another kind than the site was made with (or no
+                    // variable): nothing is bound, BindFromSite takes it.
+                    if (entry == nullptr || entry->fValue.fKind != a.fValueKind) {
+                        ioSlots.fBoundMask = 0;
+                        return false;
+                    }
+                    std::memcpy(&value, &entry->fValue, 16);
+                } else {
+                    std::memcpy(&value, a.fConstant, sizeof a.fConstant);
+                }
+                if (a.fAction == VSiteArgument::kUndefined) {
+                    cell_Undefined(slot);
+                } else if (a.fFitsAsIs) {
+                    std::memcpy(slot, &value, 16);
+                    slot->fSpare = 0;
+                } else {
+                    cell_Undefined(slot);
+                    switch (ev_FitValue(a.fEntryKind, value, a.fHasAlternative, slot)) {
+                        case ev_Fit::kNo:
+                            ioSlots.fBoundMask = 0;
+                            return false;
+                        case ev_Fit::kAsIs:
+                            std::memcpy(slot, &value, 16);
+                            break;
+                        case ev_Fit::kConverted:
+                            break;   // a scalar: nothing to dispose of
+                    }
+                    slot->fSpare = 0;
+                }
+                ioSlots.fOwned[n] = true;
+                break;
+            }
+        }
+        ++n;
+    }
+    ioSlots.fCount = n;
+    fPosition = inSite.fEnd;
+    fToken = TokenAt(inSite.fStop);
+    return true;
 }
 
 bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, ovak::VLegacyLanguage* inLanguage,
@@ -1500,10 +1596,13 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult, const VDecoded
         while (site != nullptr && site->fAt != at)
             site = site->fNext;
     }
+    bool pointed = false;
     if (site != nullptr && !site->fGeneral && language != nullptr &&
         site->fCheckedGeneration.load(std::memory_order_relaxed) == language->GetGeneration()) {
         // The language's prototype was found to be the site's before.
-        bound = BindFromSite(*site, number, language, slots, inDecoded);
+        pointed = bound = site->fPlain && BindPlainSite(*site, slots);
+        if (!bound)
+            bound = BindFromSite(*site, number, language, slots, inDecoded);
     } else {
         const VSyntTable proto(language != nullptr ? language->GetCommandPrototype(number) : nullptr);
         if (fSites == nullptr) {
@@ -1523,7 +1622,7 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult, const VDecoded
     }
     if (!bound)
         return;   // the bound slots are freed with them
-    Cell** pointers = slots.GetCount() == 0 ? nullptr : slots.Pointers();
+    Cell** pointers = slots.GetCount() == 0 ? nullptr : pointed ? slots.fInlinePointers : slots.Pointers();
     if (slots.GetCount() != 0 && pointers == nullptr) {
         syntax(-108);
         return;
@@ -1539,6 +1638,14 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult, const VDecoded
         link.fBoundMask = slots.fBoundMask;
     }
     cell_Undefined(outResult);
+    // The handler called here as ExecuteCommand calls it (which raises
+    // the error of a command without one).
+    if (const ovak::V8ZCommandHandler handler = language != nullptr ? language->GetCooperativeHandler(number) : nullptr;
+        handler != nullptr && fContext->GetRoot()->GetLanguage() == language) {
+        handler(&link);
+        (void)fContext->CheckErrorStack();
+        return;
+    }
     (void)fContext->ExecuteCommand(link);
 }
 

@@ -199,6 +199,10 @@ private:
     // order, the others taken from the site. An argument whose value is of
     // another kind than when the site was made goes back to the walk of the
     // prototype from that argument on, with its value already evaluated.
+    // Binds a plain site's call (VCommandSite::fPlain) without evaluating
+    // anything; false, with nothing bound or raised, when a variable read
+    // holds another kind than the site was made with (or is missing).
+    [[nodiscard]] bool BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots);
     // inLanguage: the language whose prototype of the command the site was
     // checked against (read again only when the walk resumes).
     [[nodiscard]] bool BindFromSite(const VCommandSite& inSite, int16_t inNumber, ovak::VLegacyLanguage* inLanguage,
