@@ -187,16 +187,8 @@ V8ZVariables::Entry* VDBLanguageContext_interpreted::FindOKEntrySlow()
     return e;
 }
 
-void VDBLanguageContext_interpreted::SetOKVariable(bool inOK)
+void VDBLanguageContext_interpreted::SetOKVariableSlow(V8ZVariables::Entry* e, bool inOK)
 {
-    V8ZVariables::Entry* e = FindOKEntry();
-    if (e != nullptr && e->fValue.fKind == CV_Long) {
-        // The common case: the longint written in place.
-        e->fValue.fSpare = 0;
-        cv_Set(e->fValue, kCVOffPayload, int32_t(inOK ? 1 : 0));
-        ++e->fStamp;
-        return;
-    }
     champvar_template<256> value = ctx_Long(inOK ? 1 : 0);
     if (e == nullptr) {
         ctx_SetFrozen(fProcess, "OK", value);

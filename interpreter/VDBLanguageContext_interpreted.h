@@ -321,7 +321,18 @@ public:
     // kind: OK (longint 0), Document (empty text), FldDelimit (9),
     // RecDelimit (13) and Error (0). Made by the constructor.
     void InitSystemVariables();
-    void SetOKVariable(bool inOK);
+    void SetOKVariable(bool inOK)
+    {
+        V8ZVariables::Entry* e = FindOKEntry();
+        if (e != nullptr && e->fValue.fKind == CV_Long) [[likely]] {
+            // The common case: the longint written in place.
+            e->fValue.fSpare = 0;
+            cv_Set(e->fValue, kCVOffPayload, int32_t(inOK ? 1 : 0));
+            ++e->fStamp;
+            return;
+        }
+        SetOKVariableSlow(e, inOK);
+    }
     // The entry of OK among the process variables, or null.
     V8ZVariables::Entry* FindOKEntry()
     {
@@ -394,6 +405,8 @@ public:
 
 private:
     V8ZVariables::Entry* FindOKEntrySlow();
+    // SetOKVariable when OK is missing (ioEntry null) or not a longint.
+    void SetOKVariableSlow(V8ZVariables::Entry* ioEntry, bool inOK);
     // CheckErrorStack when the stack holds errors.
     int32_t MoveErrorStack();
     // The lowest address of the thread's stack (1 until read, 0 unknown),

@@ -1657,19 +1657,23 @@ notReals:
     return false;   // computed again by the full path, which raises what is due
 }
 
+void VLineCode::RunCommandLine(cctLink& ioLink) const
+{
+    // Called for its effect: its result is dropped.
+    if (!ioLink.fContext->CheckFreeStack())
+        return;
+    Cell result;
+    cell_Undefined(&result);
+    CallCommand(ioLink, fSteps[fExpressions[0].fFirst], &result);
+    cell_Dispose(&result);
+}
+
 void VLineCode::RunOtherForm(cctLink& ioLink) const
 {
     switch (fForm) {
-        case Form::kCommand: {
-            // Called for its effect: its result is dropped.
-            if (!ioLink.fContext->CheckFreeStack())
-                return;
-            Cell result;
-            cell_Undefined(&result);
-            CallCommand(ioLink, fSteps[fExpressions[0].fFirst], &result);
-            cell_Dispose(&result);
+        case Form::kCommand:
+            RunCommandLine(ioLink);
             return;
-        }
         case Form::kMemberCall:
             CallMemberStatement(ioLink);
             return;
