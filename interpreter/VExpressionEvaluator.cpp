@@ -970,6 +970,14 @@ struct VSiteArgument {
     // Values: a value of fValueKind fits the entry as it is (the entry's
     // test depends on the kind alone), so it moves into its slot untested.
     bool fFitsAsIs = false;
+    // References: a local or process variable, handed to the command with
+    // its entry; its name (length byte first) is shorter than kNameBlock
+    // bytes and kept in fName (zeros after it), so that it is copied into
+    // the slot as one block of that size.
+    static constexpr int kNameBlock = 32;
+    bool fHandsEntry = false;
+    bool fNameInBlock = false;
+    uint8_t fName[kNameBlock] = {};
 };
 
 struct VCommandSite {
@@ -1243,6 +1251,10 @@ void calculLink::NoteArgument(SiteRecorder& ioRecorder, const ovak::VSyntEntry& 
             a.fToken = OffsetOf(first);
             a.fScope = ev_Scope(first->kind);
             a.fNameID = V8ZVariables::NameID(first->payload);
+            a.fHandsEntry = a.fNameID != 0 && a.fScope < 2;
+            a.fNameInBlock = first->payload[0] < VSiteArgument::kNameBlock;
+            if (a.fNameInBlock)
+                std::memcpy(a.fName, first->payload, size_t(first->payload[0]) + 1);
         } else {
             // Fields, parameters and formulas depend on more than the tokens.
             ioRecorder.fGeneral = true;
@@ -1342,8 +1354,12 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
                 const champoper* t = reinterpret_cast<const champoper*>(tokens + a.fToken);
                 slot->fKind = t->kind;
                 slot->fSpare = ovak::kParamMode_Reference;
-                std::memcpy(slot->fPayload, t->payload, size_t(t->payload[0]) + 1);
-                if (handEntries && a.fNameID != 0 && a.fScope < 2) {
+                // The bytes after the name in the slot mean nothing.
+                if (a.fNameInBlock)
+                    std::memcpy(slot->fPayload, a.fName, VSiteArgument::kNameBlock);
+                else
+                    std::memcpy(slot->fPayload, t->payload, size_t(t->payload[0]) + 1);
+                if (handEntries && a.fHandsEntry) {
                     if (V8ZVariables::Entry* entry =
                             fContext->FindVariableByID(a.fScope, a.fNameID, t->payload, false)) {
                         ioSlots.fBound[n] = VBoundVariable{entry, removals, *removals};
@@ -1361,7 +1377,7 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
                 break;
             case VSiteArgument::kValue:
             case VSiteArgument::kUndefined: {
-                Cell value;
+                const void* value = a.fConstant;
                 if (a.fRead == VSiteArgument::kVariable) {
                     const champoper* t = reinterpret_cast<const champoper*>(tokens + a.fToken);
                     const V8ZVariables::Entry* entry =
@@ -1372,23 +1388,23 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
                         ioSlots.fBoundMask = 0;
                         return false;
                     }
-                    std::memcpy(&value, &entry->fValue, 16);
-                } else {
-                    std::memcpy(&value, a.fConstant, sizeof a.fConstant);
+                    value = &entry->fValue;
                 }
                 if (a.fAction == VSiteArgument::kUndefined) {
                     cell_Undefined(slot);
                 } else if (a.fFitsAsIs) {
-                    std::memcpy(slot, &value, 16);
+                    std::memcpy(slot, value, 16);
                     slot->fSpare = 0;
                 } else {
+                    Cell cell;
+                    std::memcpy(&cell, value, 16);
                     cell_Undefined(slot);
-                    switch (ev_FitValue(a.fEntryKind, value, a.fHasAlternative, slot)) {
+                    switch (ev_FitValue(a.fEntryKind, cell, a.fHasAlternative, slot)) {
                         case ev_Fit::kNo:
                             ioSlots.fBoundMask = 0;
                             return false;
                         case ev_Fit::kAsIs:
-                            std::memcpy(slot, &value, 16);
+                            std::memcpy(slot, &cell, 16);
                             break;
                         case ev_Fit::kConverted:
                             break;   // a scalar: nothing to dispose of
