@@ -3,6 +3,7 @@
 // after any error the loop stops at the next token check.
 #include "interpreter/VExpressionEvaluator.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -737,6 +738,10 @@ struct calculLink::CommandSlots {
     static constexpr int kInline = 6;
     Cell fInline[kInline];
     Cell* fInlinePointers[kInline];
+    // Whether each slot owns its cell: bit n of fOwnedFirst for the first
+    // 64, fOwned[n] for the others.
+    static constexpr int kOwnedBits = 64;
+    uint64_t fOwnedFirst = 0;
     bool fOwned[ev_kMaxSlots];
     std::unique_ptr<Cell[]> fHeap;
     std::unique_ptr<Cell*[]> fHeapPointers;
@@ -752,7 +757,9 @@ struct calculLink::CommandSlots {
     CommandSlots() {}   // the cells and entries stay unwritten
     ~CommandSlots()
     {
-        for (int i = 0; i < fCount; ++i)
+        for (uint64_t m = fOwnedFirst; m != 0; m &= m - 1)
+            cell_Dispose(&fCells[std::countr_zero(m)]);
+        for (int i = kOwnedBits; i < fCount; ++i)
             if (fOwned[i])
                 cell_Dispose(&fCells[i]);
     }
@@ -769,7 +776,20 @@ struct calculLink::CommandSlots {
         return &fCells[fCount];
     }
     // Counts the cell Next gave as the next slot.
-    void Keep(bool inOwned) { fOwned[fCount++] = inOwned; }
+    void Keep(bool inOwned)
+    {
+        if (fCount < kOwnedBits)
+            fOwnedFirst |= uint64_t(inOwned) << fCount;
+        else
+            fOwned[fCount] = inOwned;
+        ++fCount;
+    }
+    // Forgets what a binder that gave up wrote (no slot counted yet).
+    void Unbind()
+    {
+        fBoundMask = 0;
+        fOwnedFirst = 0;
+    }
     // Gives the slot Next gave (a variable's reference) its entry.
     void BindEntry(const VBoundVariable& inBound)
     {
@@ -1366,14 +1386,12 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
                         ioSlots.fBoundMask |= 1u << n;
                     }
                 }
-                ioSlots.fOwned[n] = false;
                 break;
             }
             case VSiteArgument::kOperator:
                 slot->fKind = operation;
                 slot->fSpare = ovak::kParamMode_Reference;
                 slot->fPayload[0] = a.fOperator;
-                ioSlots.fOwned[n] = false;
                 break;
             case VSiteArgument::kValue:
             case VSiteArgument::kUndefined: {
@@ -1385,7 +1403,7 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
                     // Another kind than the site was made with (or no
                     // variable): nothing is bound, BindFromSite takes it.
                     if (entry == nullptr || entry->fValue.fKind != a.fValueKind) {
-                        ioSlots.fBoundMask = 0;
+                        ioSlots.Unbind();
                         return false;
                     }
                     value = &entry->fValue;
@@ -1401,7 +1419,7 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
                     cell_Undefined(slot);
                     switch (ev_FitValue(a.fEntryKind, cell, a.fHasAlternative, slot)) {
                         case ev_Fit::kNo:
-                            ioSlots.fBoundMask = 0;
+                            ioSlots.Unbind();
                             return false;
                         case ev_Fit::kAsIs:
                             std::memcpy(slot, &cell, 16);
@@ -1411,7 +1429,7 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
                     }
                     slot->fSpare = 0;
                 }
-                ioSlots.fOwned[n] = true;
+                ioSlots.fOwnedFirst |= uint64_t(1) << n;
                 break;
             }
         }
