@@ -179,16 +179,16 @@ V8ZVariables::Entry* ctx_FindOK(V8ZVariables& ioTable)
 
 }   // namespace
 
-void VDBLanguageContext_interpreted::SetOKVariable(bool inOK)
+V8ZVariables::Entry* VDBLanguageContext_interpreted::FindOKEntrySlow()
 {
     V8ZVariables::Entry* e = ctx_FindOK(fProcess);
-    if (e != nullptr && e->fValue.fKind == CV_Long) {
-        // The common case: the longint written in place.
-        e->fValue.fSpare = 0;
-        cv_Set(e->fValue, kCVOffPayload, int32_t(inOK ? 1 : 0));
-        ++e->fStamp;
-        return;
-    }
+    fOKEntry = e;
+    fOKSeen = fVariableRemovals;
+    return e;
+}
+
+void VDBLanguageContext_interpreted::SetOKVariableSlow(V8ZVariables::Entry* e, bool inOK)
+{
     champvar_template<256> value = ctx_Long(inOK ? 1 : 0);
     if (e == nullptr) {
         ctx_SetFrozen(fProcess, "OK", value);
@@ -205,7 +205,7 @@ void VDBLanguageContext_interpreted::SetOKVariable(bool inOK)
 
 bool VDBLanguageContext_interpreted::GetOKVariable()
 {
-    V8ZVariables::Entry* e = ctx_FindOK(fProcess);
+    V8ZVariables::Entry* e = FindOKEntry();
     int32_t v = 0;
     return e != nullptr && CVToLong(e->fValue, &v, true, nullptr) && v > 0;
 }
@@ -863,16 +863,12 @@ int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const
 int32_t VDBLanguageContext_interpreted::ExecuteCommand(ovak::runtime8zLink& ioLink)
 {
     ovak::VLegacyLanguage* language = fRoot != nullptr ? fRoot->GetLanguage() : nullptr;
-    const ovak::V8ZCommandHandler* table = nullptr;
-    unsigned long count = 0;
-    if (language != nullptr)
-        language->GetJumpTable(false, &table, &count);
-    const int32_t n = ioLink.fCommandNumber;
-    // The table holds command n at index n - 1.
-    if (table == nullptr || n < 1 || (unsigned long)n > count || table[n - 1] == nullptr) {
+    const ovak::V8ZCommandHandler handler =
+        language != nullptr ? language->GetCooperativeHandler(ioLink.fCommandNumber) : nullptr;
+    if (handler == nullptr) {
         ovak::RaiseLanguageError(ovak::kLangErr_UnknownCommand);
         return CheckErrorStack();
     }
-    table[n - 1](&ioLink);
+    handler(&ioLink);
     return CheckErrorStack();
 }

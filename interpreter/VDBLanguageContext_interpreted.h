@@ -334,7 +334,25 @@ public:
     // kind: OK (longint 0), Document (empty text), FldDelimit (9),
     // RecDelimit (13) and Error (0). Made by the constructor.
     void InitSystemVariables();
-    void SetOKVariable(bool inOK);
+    void SetOKVariable(bool inOK)
+    {
+        V8ZVariables::Entry* e = FindOKEntry();
+        if (e != nullptr && e->fValue.fKind == CV_Long) [[likely]] {
+            // The common case: the longint written in place.
+            e->fValue.fSpare = 0;
+            cv_Set(e->fValue, kCVOffPayload, int32_t(inOK ? 1 : 0));
+            ++e->fStamp;
+            return;
+        }
+        SetOKVariableSlow(e, inOK);
+    }
+    // The entry of OK among the process variables, or null.
+    V8ZVariables::Entry* FindOKEntry()
+    {
+        if (fOKEntry != nullptr && fOKSeen == fVariableRemovals)
+            return fOKEntry;
+        return FindOKEntrySlow();
+    }
     bool GetOKVariable();
     void SetDocumentVariable(const ovak::VString& inPath);
     // The low 8 bits of FldDelimit and RecDelimit (9 and 13 when they
@@ -399,6 +417,9 @@ public:
                                              bool inCreate);
 
 private:
+    V8ZVariables::Entry* FindOKEntrySlow();
+    // SetOKVariable when OK is missing (ioEntry null) or not a longint.
+    void SetOKVariableSlow(V8ZVariables::Entry* ioEntry, bool inOK);
     // CheckErrorStack when the stack holds errors.
     int32_t MoveErrorStack();
     // The lowest address of the thread's stack (1 until read, 0 unknown),
@@ -487,6 +508,10 @@ private:
     // is known to be still there. Declared before the tables, which advance
     // it until they go.
     uint32_t fVariableRemovals = 0;
+    // The entry of OK, which nearly every command sets, as last found, with
+    // fVariableRemovals then: valid while no entry was removed since.
+    V8ZVariables::Entry* fOKEntry = nullptr;
+    uint32_t fOKSeen = 0;
     V8ZVariables fProcess;
     // The frames: the first fDepth run, the others wait for the next calls.
     std::vector<AStackDesc> fStack;

@@ -3,6 +3,7 @@
 // after any error the loop stops at the next token check.
 #include "interpreter/VExpressionEvaluator.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -737,6 +738,10 @@ struct calculLink::CommandSlots {
     static constexpr int kInline = 6;
     Cell fInline[kInline];
     Cell* fInlinePointers[kInline];
+    // Whether each slot owns its cell: bit n of fOwnedFirst for the first
+    // 64, fOwned[n] for the others.
+    static constexpr int kOwnedBits = 64;
+    uint64_t fOwnedFirst = 0;
     bool fOwned[ev_kMaxSlots];
     std::unique_ptr<Cell[]> fHeap;
     std::unique_ptr<Cell*[]> fHeapPointers;
@@ -752,7 +757,9 @@ struct calculLink::CommandSlots {
     CommandSlots() {}   // the cells and entries stay unwritten
     ~CommandSlots()
     {
-        for (int i = 0; i < fCount; ++i)
+        for (uint64_t m = fOwnedFirst; m != 0; m &= m - 1)
+            cell_Dispose(&fCells[std::countr_zero(m)]);
+        for (int i = kOwnedBits; i < fCount; ++i)
             if (fOwned[i])
                 cell_Dispose(&fCells[i]);
     }
@@ -769,7 +776,20 @@ struct calculLink::CommandSlots {
         return &fCells[fCount];
     }
     // Counts the cell Next gave as the next slot.
-    void Keep(bool inOwned) { fOwned[fCount++] = inOwned; }
+    void Keep(bool inOwned)
+    {
+        if (fCount < kOwnedBits)
+            fOwnedFirst |= uint64_t(inOwned) << fCount;
+        else
+            fOwned[fCount] = inOwned;
+        ++fCount;
+    }
+    // Forgets what a binder that gave up wrote (no slot counted yet).
+    void Unbind()
+    {
+        fBoundMask = 0;
+        fOwnedFirst = 0;
+    }
     // Gives the slot Next gave (a variable's reference) its entry.
     void BindEntry(const VBoundVariable& inBound)
     {
@@ -967,6 +987,17 @@ struct VSiteArgument {
     uint32_t fNameID = 0;
     // Constants: their value cell's first bytes.
     uint8_t fConstant[16] = {};
+    // Values: a value of fValueKind fits the entry as it is (the entry's
+    // test depends on the kind alone), so it moves into its slot untested.
+    bool fFitsAsIs = false;
+    // References: a local or process variable, handed to the command with
+    // its entry; its name (length byte first) is shorter than kNameBlock
+    // bytes and kept in fName (zeros after it), so that it is copied into
+    // the slot as one block of that size.
+    static constexpr int kNameBlock = 32;
+    bool fHandsEntry = false;
+    bool fNameInBlock = false;
+    uint8_t fName[kNameBlock] = {};
 };
 
 struct VCommandSite {
@@ -980,6 +1011,18 @@ struct VCommandSite {
     std::vector<VSiteArgument> fArguments;
     short fEnd = 0;
     int32_t fStop = -1;
+    // Every argument is a variable or an operator passed by reference, or a
+    // value read from a plain variable or a number constant alone, at most
+    // as many as the slots kept in the caller's frame: such a call binds
+    // without evaluating anything (BindPlainSite).
+    bool fPlain = false;
+    // Some argument is a value (the stack is checked before values are read).
+    bool fHasValues = false;
+    // The generation of the language (VLegacyLanguage::GetGeneration) whose
+    // prototype of the command was last found to be fPrototype (0: none
+    // yet): while the language keeps it, calls bind without comparing the
+    // prototype again. Written by whichever process compared last.
+    mutable std::atomic<uint64_t> fCheckedGeneration{0};
 };
 
 void DeleteCommandSites(VCommandSite* inFirst)
@@ -1228,6 +1271,10 @@ void calculLink::NoteArgument(SiteRecorder& ioRecorder, const ovak::VSyntEntry& 
             a.fToken = OffsetOf(first);
             a.fScope = ev_Scope(first->kind);
             a.fNameID = V8ZVariables::NameID(first->payload);
+            a.fHandsEntry = a.fNameID != 0 && a.fScope < 2;
+            a.fNameInBlock = first->payload[0] < VSiteArgument::kNameBlock;
+            if (a.fNameInBlock)
+                std::memcpy(a.fName, first->payload, size_t(first->payload[0]) + 1);
         } else {
             // Fields, parameters and formulas depend on more than the tokens.
             ioRecorder.fGeneral = true;
@@ -1259,6 +1306,13 @@ void calculLink::NoteArgument(SiteRecorder& ioRecorder, const ovak::VSyntEntry& 
             }
         }
     }
+    if (a.fAction == VSiteArgument::kValue) {
+        Cell probe;
+        std::memset(&probe, 0, 16);
+        probe.fKind = inValueKind;
+        Cell scratch;
+        a.fFitsAsIs = ev_FitValue(inEntry.fKind, probe, a.fHasAlternative, &scratch) == ev_Fit::kAsIs;
+    }
     if (a.fToken < 0 && (a.fRead == VSiteArgument::kVariable || a.fRead == VSiteArgument::kText ||
                          a.fAction == VSiteArgument::kReference))
         ioRecorder.fGeneral = true;
@@ -1286,6 +1340,14 @@ void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteReco
         site->fPrototype.assign(bytes, bytes + size);
         if (!site->fGeneral)
             site->fArguments = std::move(ioRecorder.fArguments);
+        site->fPlain = !site->fGeneral && site->fArguments.size() <= size_t(CommandSlots::kInline);
+        for (const VSiteArgument& a : site->fArguments) {
+            const bool value = a.fAction == VSiteArgument::kValue || a.fAction == VSiteArgument::kUndefined;
+            site->fHasValues = site->fHasValues || value;
+            if (value && !((a.fRead == VSiteArgument::kVariable && interp_cells::cell_TakenAsItIs(a.fValueKind)) ||
+                           a.fRead == VSiteArgument::kConstant))
+                site->fPlain = false;
+        }
     } catch (...) {
         return;
     }
@@ -1296,53 +1358,153 @@ void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteReco
     (void)site.release();
 }
 
-bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, const VSyntTable& inProto,
+bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots)
+{
+    if (inSite.fHasValues && !fContext->CheckFreeStack())
+        return false;   // BindFromSite raises it
+    const bool handEntries = fBlock != nullptr && fBlock->GetLanguageContext() == fContext;
+    const uint32_t* removals = fContext->VariableRemovalCount();
+    const uint8_t* tokens = reinterpret_cast<const uint8_t*>(*fFormula) + kCalcHeaderSize;
+    int n = 0;
+    for (const VSiteArgument& a : inSite.fArguments) {
+        Cell* slot = &ioSlots.fInline[n];
+        ioSlots.fInlinePointers[n] = slot;
+        switch (a.fAction) {
+            case VSiteArgument::kReference: {
+                const champoper* t = reinterpret_cast<const champoper*>(tokens + a.fToken);
+                slot->fKind = t->kind;
+                slot->fSpare = ovak::kParamMode_Reference;
+                // The bytes after the name in the slot mean nothing.
+                if (a.fNameInBlock)
+                    std::memcpy(slot->fPayload, a.fName, VSiteArgument::kNameBlock);
+                else
+                    std::memcpy(slot->fPayload, t->payload, size_t(t->payload[0]) + 1);
+                if (handEntries && a.fHandsEntry) {
+                    if (V8ZVariables::Entry* entry =
+                            fContext->FindVariableByID(a.fScope, a.fNameID, t->payload, false)) {
+                        ioSlots.fBound[n] = VBoundVariable{entry, removals, *removals};
+                        ioSlots.fBoundMask |= 1u << n;
+                    }
+                }
+                break;
+            }
+            case VSiteArgument::kOperator:
+                slot->fKind = operation;
+                slot->fSpare = ovak::kParamMode_Reference;
+                slot->fPayload[0] = a.fOperator;
+                break;
+            case VSiteArgument::kValue:
+            case VSiteArgument::kUndefined: {
+                const void* value = a.fConstant;
+                if (a.fRead == VSiteArgument::kVariable) {
+                    const champoper* t = reinterpret_cast<const champoper*>(tokens + a.fToken);
+                    const V8ZVariables::Entry* entry =
+                        fContext->FindVariableByID(a.fScope, a.fNameID, t->payload, false);
+                    // Another kind than the site was made with (or no
+                    // variable): nothing is bound, BindFromSite takes it.
+                    if (entry == nullptr || entry->fValue.fKind != a.fValueKind) {
+                        ioSlots.Unbind();
+                        return false;
+                    }
+                    value = &entry->fValue;
+                }
+                if (a.fAction == VSiteArgument::kUndefined) {
+                    cell_Undefined(slot);
+                } else if (a.fFitsAsIs) {
+                    std::memcpy(slot, value, 16);
+                    slot->fSpare = 0;
+                } else {
+                    Cell cell;
+                    std::memcpy(&cell, value, 16);
+                    cell_Undefined(slot);
+                    switch (ev_FitValue(a.fEntryKind, cell, a.fHasAlternative, slot)) {
+                        case ev_Fit::kNo:
+                            ioSlots.Unbind();
+                            return false;
+                        case ev_Fit::kAsIs:
+                            std::memcpy(slot, &cell, 16);
+                            break;
+                        case ev_Fit::kConverted:
+                            break;   // a scalar: nothing to dispose of
+                    }
+                    slot->fSpare = 0;
+                }
+                ioSlots.fOwnedFirst |= uint64_t(1) << n;
+                break;
+            }
+        }
+        ++n;
+    }
+    ioSlots.fCount = n;
+    fPosition = inSite.fEnd;
+    fToken = TokenAt(inSite.fStop);
+    return true;
+}
+
+bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, ovak::VLegacyLanguage* inLanguage,
                               CommandSlots& ioSlots, const VDecodedArguments* inDecoded)
 {
     ArgumentCache cache;
+    // A local or process variable passed by reference goes with its entry,
+    // found by its number: the command's accessors then need no look-up by
+    // name. Interprocess variables are shared with other processes and keep
+    // the look-up, and so does a call whose block belongs to another context.
+    const bool handEntries = fBlock != nullptr && fBlock->GetLanguageContext() == fContext;
+    const uint32_t* removals = fContext->VariableRemovalCount();
+    // The stack is checked once before the first value read here: every
+    // read happens at this same depth.
+    bool stackChecked = false;
     // The decoded arguments in the order of the call: the one that starts
     // where a site's argument starts is its expression.
     uint32_t decoded = 0;
     for (const VSiteArgument& a : inSite.fArguments) {
-        fPosition = a.fStart;
-        if (a.fAction == VSiteArgument::kReference || a.fAction == VSiteArgument::kOperator) {
-            Cell* slot = ioSlots.Next();
-            if (slot == nullptr) {
-                syntax(-108);
-                return false;
-            }
-            if (a.fAction == VSiteArgument::kReference) {
-                const champoper* t = TokenAt(a.fToken);
-                slot->fKind = t->kind;
-                std::memcpy(slot->fPayload, t->payload, size_t(t->payload[0]) + 1);
-                // A local or process variable that exists goes with its
-                // entry, found by its number: the command's accessors then
-                // need no look-up by name. Interprocess variables are shared
-                // with other processes and keep the look-up.
-                if (a.fNameID != 0 && a.fScope < 2 && fBlock != nullptr && fBlock->GetLanguageContext() == fContext) {
-                    if (V8ZVariables::Entry* entry =
-                            fContext->FindVariableByID(a.fScope, a.fNameID, t->payload, false)) {
-                        const uint32_t* removals = fContext->VariableRemovalCount();
-                        ioSlots.BindEntry(VBoundVariable{entry, removals, *removals});
-                    }
-                }
-            } else {
-                slot->fKind = operation;
-                slot->fPayload[0] = a.fOperator;
-            }
+        Cell* slot = ioSlots.Next();
+        if (slot == nullptr) {
+            syntax(-108);
+            return false;
+        }
+        if (a.fAction == VSiteArgument::kReference) {
+            const champoper* t = TokenAt(a.fToken);
+            slot->fKind = t->kind;
             slot->fSpare = ovak::kParamMode_Reference;
+            std::memcpy(slot->fPayload, t->payload, size_t(t->payload[0]) + 1);
+            if (handEntries && a.fNameID != 0 && a.fScope < 2) {
+                if (V8ZVariables::Entry* entry = fContext->FindVariableByID(a.fScope, a.fNameID, t->payload, false))
+                    ioSlots.BindEntry(VBoundVariable{entry, removals, *removals});
+            }
             ioSlots.Keep(false);
             fPosition = a.fEnd;
             fToken = TokenAt(a.fStop);
             continue;
         }
-        // A value: evaluated as the walk would evaluate it.
+        if (a.fAction == VSiteArgument::kOperator) {
+            slot->fKind = operation;
+            slot->fSpare = ovak::kParamMode_Reference;
+            slot->fPayload[0] = a.fOperator;
+            ioSlots.Keep(false);
+            fPosition = a.fEnd;
+            fToken = TokenAt(a.fStop);
+            continue;
+        }
+        // A value: evaluated as the walk would evaluate it. The reads of a
+        // variable, a number constant or a text alone end where the site
+        // says; an expression ends where its evaluation stops.
+        fPosition = a.fStart;
+        bool ended = true;
+        auto stackFails = [&] {
+            if (stackChecked)
+                return false;
+            if (!fContext->CheckFreeStack()) {
+                fToken = &sNullToken;
+                return true;
+            }
+            stackChecked = true;
+            return false;
+        };
         switch (a.fRead) {
             case VSiteArgument::kVariable: {
-                if (!fContext->CheckFreeStack()) {
-                    fToken = &sNullToken;
+                if (stackFails())
                     return false;
-                }
                 const champoper* t = TokenAt(a.fToken);
                 V8ZVariables::Entry* entry = fContext->FindVariableByID(a.fScope, a.fNameID, t->payload, false);
                 Cell* cell = entry != nullptr ? &entry->fValue : nullptr;
@@ -1362,18 +1524,12 @@ bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, cons
                         return false;
                     }
                 }
-                fPosition = a.fEnd;
-                fToken = TokenAt(a.fStop);
                 break;
             }
             case VSiteArgument::kConstant:
-                if (!fContext->CheckFreeStack()) {
-                    fToken = &sNullToken;
+                if (stackFails())
                     return false;
-                }
                 std::memcpy(&cache.fValue, a.fConstant, sizeof a.fConstant);
-                fPosition = a.fEnd;
-                fToken = TokenAt(a.fStop);
                 break;
             case VSiteArgument::kText:
             case VSiteArgument::kExpression:
@@ -1386,67 +1542,71 @@ bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, cons
                                          &cache.fValue);
                     if (Failed())
                         return false;
-                    fPosition = a.fEnd;
-                    fToken = TokenAt(a.fStop);
                     break;
                 }
                 if (a.fRead == VSiteArgument::kText) {
                     // Alone, the text is its constant's value, as the walk
                     // reads it (no character reference follows it).
-                    if (!fContext->CheckFreeStack()) {
-                        fToken = &sNullToken;
+                    if (stackFails())
                         return false;
-                    }
                     ReadConstant(TokenAt(a.fToken), &cache.fValue);
-                    fPosition = a.fEnd;
-                    fToken = TokenAt(a.fStop);
                     break;
                 }
                 calcul_subexpress(&cache.fValue);
                 if (Failed())
                     return false;
+                ended = false;
                 break;
         }
-        if (fPosition != a.fEnd || cache.fValue.fKind != a.fValueKind) {
+        if (ended) {
+            fPosition = a.fEnd;
+            fToken = TokenAt(a.fStop);
+        }
+        if (cache.fValue.fKind != a.fValueKind || (!ended && fPosition != a.fEnd)) {
             // Another kind than the site was made with: the walk goes on
             // from this argument, with the value it would have evaluated.
-            cache.fStart = a.fStart;
-            cache.fEnd = fPosition;
-            cache.fStop = fToken;
-            fPosition = a.fStart;
-            return BindArgumentList(inNumber, inProto, a.fResume, false, cache, ioSlots, nullptr);
+            return ResumeWalk(a, inNumber, inLanguage, cache, ioSlots);
         }
-        Cell* slot = ioSlots.Next();
-        if (slot == nullptr) {
-            syntax(-108);
-            return false;
-        }
-        cell_Undefined(slot);
         if (a.fAction == VSiteArgument::kValue) {
-            switch (ev_FitValue(a.fEntryKind, cache.fValue, a.fHasAlternative, slot)) {
-                case ev_Fit::kNo:
-                    // Not met: the kind is the one the site took.
-                    cache.fStart = a.fStart;
-                    cache.fEnd = fPosition;
-                    cache.fStop = fToken;
-                    fPosition = a.fStart;
-                    return BindArgumentList(inNumber, inProto, a.fResume, false, cache, ioSlots, nullptr);
-                case ev_Fit::kAsIs:
-                    cell_Move(slot, &cache.fValue);
-                    cell_Undefined(&cache.fValue);
-                    break;
-                case ev_Fit::kConverted:
-                    DisposeCV(&cache.fValue);
-                    cell_Undefined(&cache.fValue);
-                    break;
+            if (a.fFitsAsIs) {
+                cell_Move(slot, &cache.fValue);
+                cell_Undefined(&cache.fValue);
+            } else {
+                cell_Undefined(slot);
+                switch (ev_FitValue(a.fEntryKind, cache.fValue, a.fHasAlternative, slot)) {
+                    case ev_Fit::kNo:
+                        // Not met: the kind is the one the site took.
+                        return ResumeWalk(a, inNumber, inLanguage, cache, ioSlots);
+                    case ev_Fit::kAsIs:
+                        cell_Move(slot, &cache.fValue);
+                        cell_Undefined(&cache.fValue);
+                        break;
+                    case ev_Fit::kConverted:
+                        DisposeCV(&cache.fValue);
+                        cell_Undefined(&cache.fValue);
+                        break;
+                }
             }
             slot->fSpare = 0;
+        } else {
+            cell_Undefined(slot);
         }
         ioSlots.Keep(true);
     }
     fPosition = inSite.fEnd;
     fToken = TokenAt(inSite.fStop);
     return true;
+}
+
+bool calculLink::ResumeWalk(const VSiteArgument& inArgument, int16_t inNumber, ovak::VLegacyLanguage* inLanguage,
+                            ArgumentCache& ioCache, CommandSlots& ioSlots)
+{
+    ioCache.fStart = inArgument.fStart;
+    ioCache.fEnd = fPosition;
+    ioCache.fStop = fToken;
+    fPosition = inArgument.fStart;
+    const VSyntTable proto(inLanguage != nullptr ? inLanguage->GetCommandPrototype(inNumber) : nullptr);
+    return BindArgumentList(inNumber, proto, inArgument.fResume, false, ioCache, ioSlots, nullptr);
 }
 
 void calculLink::CallCommand(const champoper* t, Cell* outResult, const VDecodedArguments* inDecoded)
@@ -1461,30 +1621,42 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult, const VDecoded
         return;
     }
     VLegacyLanguage* language = fContext->GetRoot() != nullptr ? fContext->GetRoot()->GetLanguage() : nullptr;
-    const VSyntTable proto(language != nullptr ? language->GetCommandPrototype(number) : nullptr);
     CommandSlots slots;
     bool bound = false;
+    const short at = fPosition;
+    const VCommandSite* site = nullptr;
     if (fSites != nullptr) {
-        const short at = fPosition;
-        const VCommandSite* site = fSites->load(std::memory_order_acquire);
+        site = fSites->load(std::memory_order_acquire);
         while (site != nullptr && site->fAt != at)
             site = site->fNext;
-        if (site == nullptr) {
+    }
+    bool pointed = false;
+    if (site != nullptr && !site->fGeneral && language != nullptr &&
+        site->fCheckedGeneration.load(std::memory_order_relaxed) == language->GetGeneration()) {
+        // The language's prototype was found to be the site's before.
+        pointed = bound = site->fPlain && BindPlainSite(*site, slots);
+        if (!bound)
+            bound = BindFromSite(*site, number, language, slots, inDecoded);
+    } else {
+        const VSyntTable proto(language != nullptr ? language->GetCommandPrototype(number) : nullptr);
+        if (fSites == nullptr) {
+            bound = BindCommandArguments(number, proto, slots, nullptr);
+        } else if (site == nullptr) {
             SiteRecorder recorder;
             bound = BindCommandArguments(number, proto, slots, &recorder);
             if (bound)
                 KeepCommandSite(at, proto, recorder);
         } else if (!site->fGeneral && ev_SamePrototype(*site, proto)) {
-            bound = BindFromSite(*site, number, proto, slots, inDecoded);
+            if (language != nullptr)
+                site->fCheckedGeneration.store(language->GetGeneration(), std::memory_order_relaxed);
+            bound = BindFromSite(*site, number, language, slots, inDecoded);
         } else {
             bound = BindCommandArguments(number, proto, slots, nullptr);
         }
-    } else {
-        bound = BindCommandArguments(number, proto, slots, nullptr);
     }
     if (!bound)
         return;   // the bound slots are freed with them
-    Cell** pointers = slots.GetCount() == 0 ? nullptr : slots.Pointers();
+    Cell** pointers = slots.GetCount() == 0 ? nullptr : pointed ? slots.fInlinePointers : slots.Pointers();
     if (slots.GetCount() != 0 && pointers == nullptr) {
         syntax(-108);
         return;
@@ -1500,6 +1672,14 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult, const VDecoded
         link.fBoundMask = slots.fBoundMask;
     }
     cell_Undefined(outResult);
+    // The handler called here as ExecuteCommand calls it (which raises
+    // the error of a command without one).
+    if (const ovak::V8ZCommandHandler handler = language != nullptr ? language->GetCooperativeHandler(number) : nullptr;
+        handler != nullptr && fContext->GetRoot()->GetLanguage() == language) {
+        handler(&link);
+        (void)fContext->CheckErrorStack();
+        return;
+    }
     (void)fContext->ExecuteCommand(link);
 }
 

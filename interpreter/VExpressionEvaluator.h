@@ -25,6 +25,7 @@ struct cctLink;
 namespace ovak {
 struct VSyntEntry;
 class VSyntTable;
+class VLegacyLanguage;
 }
 
 // What the binder found for one command call of a method line (its call
@@ -35,6 +36,7 @@ class VSyntTable;
 // form it lives in goes with the line's tokens. Made once, then only read
 // by every process running the line.
 struct VCommandSite;
+struct VSiteArgument;
 // Frees a chain of sites (VMethodForm keeps one per line).
 void DeleteCommandSites(VCommandSite* inFirst);
 
@@ -77,6 +79,11 @@ int CallMemberOfValue(VDBLanguageContext_interpreted* ioContext, calcblock* inBl
 class calculLink {
 public:
     calculLink(cctLink* inLink, calcrec** inFormula, short inStart = 0);
+    // The same for a formula whose extent (tok_detail::TokenLimit) the
+    // caller read already.
+    calculLink(VDBLanguageContext_interpreted* inContext, calcblock* inBlock, calcrec** inFormula, int32_t inLimit)
+        : fContext(inContext), fBlock(inBlock), fFormula(inFormula), fPosition(0), fToken(&sNullToken), fLimit(inLimit)
+    {}
     calculLink(VDBLanguageContext_interpreted* inContext, calcblock* inBlock, calcrec** inFormula);
 
     // Runs the formula as a statement; outResult (may be null) receives the
@@ -192,8 +199,18 @@ private:
     // order, the others taken from the site. An argument whose value is of
     // another kind than when the site was made goes back to the walk of the
     // prototype from that argument on, with its value already evaluated.
-    [[nodiscard]] bool BindFromSite(const VCommandSite& inSite, int16_t inNumber, const ovak::VSyntTable& inProto,
+    // Binds a plain site's call (VCommandSite::fPlain) without evaluating
+    // anything; false, with nothing bound or raised, when a variable read
+    // holds another kind than the site was made with (or is missing).
+    [[nodiscard]] bool BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots);
+    // inLanguage: the language whose prototype of the command the site was
+    // checked against (read again only when the walk resumes).
+    [[nodiscard]] bool BindFromSite(const VCommandSite& inSite, int16_t inNumber, ovak::VLegacyLanguage* inLanguage,
                                     CommandSlots& ioSlots, const VDecodedArguments* inDecoded);
+    // The walk of the prototype resumed at a site's argument, whose value
+    // (evaluated up to the current position) ioCache holds.
+    [[nodiscard]] bool ResumeWalk(const VSiteArgument& inArgument, int16_t inNumber, ovak::VLegacyLanguage* inLanguage,
+                                  ArgumentCache& ioCache, CommandSlots& ioSlots);
     // Makes and publishes the site of a call just bound (as ioRecorder
     // noted it) at position inAt of the line.
     // Notes the argument just accepted at inStart (inAction: a

@@ -677,6 +677,7 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
     if (!code)
         return nullptr;
     code->fSites = ioSites;
+    code->fLineLimit = tok_detail::TokenLimit(inLine);
     try {
         Decoder d(*code, inLine);
         const champoper* target = d.Next();
@@ -764,6 +765,7 @@ std::unique_ptr<VLineCode> VLineCode::DecodeCondition(calcrec** inLine, std::ato
     if (!code)
         return nullptr;
     code->fSites = ioSites;
+    code->fLineLimit = tok_detail::TokenLimit(inLine);
     try {
         Decoder d(*code, inLine);
         (void)d.Next();   // the keyword
@@ -1499,7 +1501,7 @@ void VLineCode::CallCommand(cctLink& ioLink, const Step& inStep, Cell* outValue)
     const VDecodedArguments arguments{
         &VLineCode::EvaluateArgument,      this,         &ioLink, fArgumentStarts.data() + inStep.fIndex,
         fArguments.data() + inStep.fIndex, inStep.fCount};
-    calculLink eval(&ioLink, ioLink.fLine);
+    calculLink eval(ioLink.fContext, ioLink.fBlock, ioLink.fLine, fLineLimit);
     eval.UseCommandSites(fSites);
     const champoper* token = reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*ioLink.fLine) +
                                                                 kCalcHeaderSize + inStep.fToken);
@@ -1650,19 +1652,23 @@ notReals:
     return false;   // computed again by the full path, which raises what is due
 }
 
+void VLineCode::RunCommandLine(cctLink& ioLink) const
+{
+    // Called for its effect: its result is dropped.
+    if (!ioLink.fContext->CheckFreeStack())
+        return;
+    Cell result;
+    cell_Undefined(&result);
+    CallCommand(ioLink, fSteps[fExpressions[0].fFirst], &result);
+    cell_Dispose(&result);
+}
+
 void VLineCode::RunOtherForm(cctLink& ioLink) const
 {
     switch (fForm) {
-        case Form::kCommand: {
-            // Called for its effect: its result is dropped.
-            if (!ioLink.fContext->CheckFreeStack())
-                return;
-            Cell result;
-            cell_Undefined(&result);
-            CallCommand(ioLink, fSteps[fExpressions[0].fFirst], &result);
-            DisposeCV(&result);
+        case Form::kCommand:
+            RunCommandLine(ioLink);
             return;
-        }
         case Form::kMemberCall:
             CallMemberStatement(ioLink);
             return;

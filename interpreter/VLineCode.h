@@ -47,6 +47,10 @@ public:
         // writes it.
         if (fRealsIntoPlainTarget && RunRealsStatement(ioLink))
             return true;
+        if (fForm == Form::kCommand) {
+            RunCommandLine(ioLink);
+            return false;
+        }
         return RunOtherStatement(ioLink);
     }
     // Evaluates the condition into outValue (undefined first); true as for
@@ -258,6 +262,8 @@ private:
     // RunOtherStatement for the forms other than an assignment to a
     // variable, element or parameter.
     [[gnu::noinline]] void RunOtherForm(cctLink& ioLink) const;
+    // The command form: the line's command called for its effect.
+    void RunCommandLine(cctLink& ioLink) const;
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // A command called through the evaluator's binding of its arguments
     // (its site), with the value arguments computed here.
@@ -305,6 +311,8 @@ private:
     uint32_t fCallArguments = 0;
     uint32_t fCallCount = 0;
     std::atomic<VCommandSite*>* fSites = nullptr;
+    // The extent of the line's tokens (tok_detail::TokenLimit), read once.
+    int32_t fLineLimit = 0;
     // Expression 0 is the whole right side (or condition).
     std::vector<Expression> fExpressions;
     std::vector<Step> fSteps;

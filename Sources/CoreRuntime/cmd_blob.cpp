@@ -81,9 +81,22 @@ bool blob_WriteAtOffset(runtime8zLink* inLink, int32_t inLength, Write&& inWrite
 // (the general path then runs).
 bool blob_WriteAtOffsetInPlace(runtime8zLink* inLink, const void* inBytes, int32_t inLength, bool& outWritten)
 {
-    const VVariableEntry* blob = GetHandedEntry(inLink, 2);
+    VVariableEntry* blob = GetHandedEntry(inLink, 2);
     if (blob == nullptr || blob->fValue.fKind != CV_Blob)
         return false;
+    // The offset a handed variable holding a whole number in range, as
+    // blob_WriteAtOffset reads it: moved in its cell, and the BLOB, which
+    // nothing else touched meanwhile, written. Any other offset takes the
+    // general order of reads, checks and errors below.
+    if (VVariableEntry* offsetEntry = GetHandedEntry(inLink, 4); offsetEntry != nullptr) {
+        int32_t offset = 0;
+        if (ReadWholeLongInCell(offsetEntry->fValue, offset) && offset >= 0 &&
+            int64_t(offset) + inLength <= INT32_MAX && StoreLongInCell(*offsetEntry, offset + inLength)) {
+            ds_detail::BlobWrite write{offset, inBytes, 0, inLength};
+            outWritten = blob_Report(inLink, EDataSourceError(blob->ChangeInPlace(&ds_detail::WriteBlobCell, &write)));
+            return true;
+        }
+    }
     outWritten = blob_WriteAtOffset(inLink, inLength, [&](int32_t inOffset) {
         // Found again: the offset's write back may have gone through the
         // variable tables.

@@ -191,7 +191,14 @@ void VLegacyLanguage::SetCurrent(VLegacyLanguage* inLanguage)
     SetCommandNameFinder(&ll_FindCommandName);
 }
 
-VLegacyLanguage::VLegacyLanguage() = default;
+namespace {
+// Generations are drawn from one count for every language.
+std::atomic<uint64_t> sLanguageGenerations{0};
+}   // namespace
+
+VLegacyLanguage::VLegacyLanguage() { _Changed(); }
+
+void VLegacyLanguage::_Changed() { fGeneration = sLanguageGenerations.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 VLegacyLanguage::~VLegacyLanguage()
 {
@@ -205,6 +212,7 @@ void VLegacyLanguage::_ReleaseCommands()
     for (V8ZLanguageCommand* command : fCommands)
         command->Release();
     fCommands.clear();
+    _Changed();
 }
 
 bool VLegacyLanguage::Init(V8ZLocalizationManager* inManager, bool inEnglishUS)
@@ -301,6 +309,7 @@ void VLegacyLanguage::LoadCommandPrototypesFromText(const std::string& inUTF8,
     }
     _ReleaseCommands();
     fCommands = std::move(table);
+    _Changed();
 }
 
 void VLegacyLanguage::DeclareCommand(int inNumber, V8ZCommandHandler inHandler, unsigned inFlags)
@@ -312,6 +321,7 @@ void VLegacyLanguage::DeclareCommand(int inNumber, V8ZCommandHandler inHandler, 
         return;
     command->fHandler = inHandler;
     command->fFlags |= inFlags;
+    _Changed();
 }
 
 void VLegacyLanguage::DeclarePrivateCommand(int inNumber, const VString& inPrototype, V8ZCommandHandler inHandler,
@@ -328,6 +338,7 @@ void VLegacyLanguage::DeclarePrivateCommand(int inNumber, const VString& inProto
         V8ZLanguageCommand::Create(inNumber, inPrototype, inFlags | kCommandFlag_Hidden, inHandler, nullptr);
     fCommands[size_t(inNumber - 1)]->Release();
     fCommands[size_t(inNumber - 1)] = command;
+    _Changed();
     if (!command->fName.IsEmpty())
         fNameIndex[command->fName] = inNumber;
 }
@@ -414,6 +425,7 @@ bool VLegacyLanguage::SortThemas()
 void VLegacyLanguage::BuildJumpTables()
 {
     bool headless = lang_Host().fIsHeadless != nullptr && lang_Host().fIsHeadless();
+    _Changed();
     fCooperative.assign(fCommands.size(), nullptr);
     fPreemptive.assign(fCommands.size(), nullptr);
     for (size_t i = 0; i < fCommands.size(); ++i) {

@@ -137,6 +137,17 @@ public:
 
     bool IsCommandThreadSafe(int inNumber) const;
     void GetJumpTable(bool inPreemptive, const V8ZCommandHandler** outTable, unsigned long* outCount) const;
+    // The handler the cooperative jump table holds for command inNumber,
+    // or null (outside the table or none).
+    V8ZCommandHandler GetCooperativeHandler(int inNumber) const
+    {
+        return inNumber >= 1 && size_t(inNumber) <= fCooperative.size() ? fCooperative[size_t(inNumber - 1)] : nullptr;
+    }
+    // A number that changes whenever a command, its prototype or the jump
+    // tables change; no two languages ever share one, so a caller that
+    // checked a prototype under a generation can trust it while the
+    // language it runs under still has that generation.
+    uint64_t GetGeneration() const { return fGeneration; }
     uint32_t GetLanguageDialect() const;
     bool IsEnglishUS() const { return fEnglishUS; }
     const VString& GetSQLBlockOpeningName() const { return fSQLBegin; }
@@ -181,10 +192,13 @@ private:
         std::vector<int32_t> fCommands;
     };
     void _ReleaseCommands();
+    // Gives the language a new generation (GetGeneration).
+    void _Changed();
     void _SetSQLNames();
     void _RebuildKeywordIndex();
 
     std::vector<V8ZLanguageCommand*> fCommands;
+    uint64_t fGeneration = 0;
     std::vector<V8ZCommandHandler> fCooperative;
     std::vector<V8ZCommandHandler> fPreemptive;
     std::map<VString, int32_t, NameLess> fNameIndex;

@@ -36,6 +36,25 @@ inline bool ReadWholeLongInCell(const champvar_template<256>& inCell, int32_t& o
     return false;
 }
 
+// Stores a longint into a Long cell, or into a Real one as the store
+// converts it, as the interpreter's own store of a number does: only the
+// payload is written (a scalar's other bytes mean nothing) and the change
+// is recorded as every stored value is. False, with nothing done, for a
+// cell of another kind.
+inline bool StoreLongInCell(VVariableEntry& ioEntry, int32_t inValue)
+{
+    const uint8_t kind = ioEntry.fValue.fKind;
+    if (kind == CV_Long)
+        cv_Set<int32_t>(ioEntry.fValue, kCVOffPayload, inValue);
+    else if (kind == CV_Real)
+        cv_Set<double>(ioEntry.fValue, kCVOffPayload, double(inValue));
+    else
+        return false;
+    ioEntry.fValue.fSpare = 0;
+    ++ioEntry.fStamp;
+    return true;
+}
+
 // GetLongParam, with a whole number passed as a value read inline.
 inline int32_t GetLongParamInline(runtime8zLink* inLink, int inNumber)
 {
@@ -96,25 +115,13 @@ public:
     // nothing and leaves the variable as it was.
     bool Failed() const { return fFailed; }
 
-    // A Long cell takes the number, a Real one the number as the store
-    // converts it; as the interpreter's own store of a number, only the
-    // payload is written (a scalar's other bytes mean nothing), and the
-    // change is recorded as every stored value is.
+    // A Long or Real cell of a handed variable takes the number in place
+    // (StoreLongInCell).
     void Set(int32_t inValue)
     {
         if (!fHold) {
-            if (VVariableEntry* e = GetHandedEntry(fLink, fNumber); e != nullptr) {
-                const uint8_t kind = e->fValue.fKind;
-                if (kind == CV_Long || kind == CV_Real) {
-                    if (kind == CV_Long)
-                        cv_Set<int32_t>(e->fValue, kCVOffPayload, inValue);
-                    else
-                        cv_Set<double>(e->fValue, kCVOffPayload, double(inValue));
-                    e->fValue.fSpare = 0;
-                    ++e->fStamp;
-                    return;
-                }
-            }
+            if (VVariableEntry* e = GetHandedEntry(fLink, fNumber); e != nullptr && StoreLongInCell(*e, inValue))
+                return;
         }
         SetGeneral(inValue);
     }

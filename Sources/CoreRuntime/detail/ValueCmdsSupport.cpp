@@ -37,7 +37,9 @@ int32_t ReadPictureBytes(VDataSource& inSource, std::string& outBytes)
 
 VDBLanguageContext_interpreted* Interpreted(runtime8zLink* inLink)
 {
-    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    // The block's context read here (runtime8zLink::GetLanguageContext).
+    VDBLanguageContext* context =
+        inLink != nullptr && inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
     return context != nullptr ? VDBLanguageContext_interpreted::From(context) : nullptr;
 }
 

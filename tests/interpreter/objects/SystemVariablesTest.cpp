@@ -43,4 +43,26 @@ TEST(SystemVariables, ContextAccessors)
     EXPECT_FALSE(h.Context().GetOKVariable());
 }
 
+TEST(SystemVariables, OKRemovedAndMadeAgainIsTheOneWritten)
+{
+    // OK written, removed from the process variables and written again:
+    // the context writes the new variable, not the entry it wrote before.
+    // The same after every process variable is cleared.
+    Harness h;
+    h.Context().SetOKVariable(true);
+    ASSERT_TRUE(h.Context().RemoveVariable(1, reinterpret_cast<const unsigned char*>("\x02OK")));
+    EXPECT_EQ(h.Cell("OK"), nullptr);
+    h.Context().SetOKVariable(true);
+    EXPECT_EQ(h.Kind("OK"), CV_Long);
+    EXPECT_EQ(h.Real("OK"), 1.0);
+    EXPECT_TRUE(h.Context().GetOKVariable());
+    h.Context().GetProcessVariables().Clear();
+    h.Context().SetOKVariable(false);
+    EXPECT_EQ(h.Kind("OK"), CV_Long);
+    EXPECT_EQ(h.Real("OK"), 0.0);
+    h.Context().SetOKVariable(true);
+    EXPECT_TRUE(h.Context().GetOKVariable());
+    EXPECT_EQ(h.Real("OK"), 1.0);
+}
+
 }  // namespace

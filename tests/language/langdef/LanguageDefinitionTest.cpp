@@ -238,6 +238,33 @@ TEST_F(LanguageFixture, JumpTablesDispatchAndRefuseUnsafeCommandsInPreemptivePro
     EXPECT_EQ(TakeErrors(), (std::vector<VError>{VLanguage_SyntaxErrorCode(33), VLanguage_SyntaxErrorCode(33)}));
 }
 
+TEST_F(LanguageFixture, EveryChangeOfItsCommandsGivesAGenerationNoLanguageHadBefore)
+{
+    // Callers that checked a prototype under a generation trust it while
+    // the language keeps that generation: every change of a command, its
+    // prototype or the jump tables moves it to one never seen, reading
+    // leaves it, and another language never has it.
+    std::set<uint64_t> seen{fLanguage.GetGeneration()};
+    auto moved = [&] { return seen.insert(fLanguage.GetGeneration()).second; };
+    (void)fLanguage.GetCommandPrototype(3);
+    (void)fLanguage.GetCooperativeHandler(3);
+    EXPECT_FALSE(moved());
+    fLanguage.DeclareCommand(3, &CountingHandler, 0);
+    EXPECT_TRUE(moved());
+    fLanguage.BuildJumpTables();
+    EXPECT_TRUE(moved());
+    EXPECT_EQ(fLanguage.GetCooperativeHandler(3), &CountingHandler);
+    EXPECT_EQ(fLanguage.GetCooperativeHandler(2), &VLegacyLanguage::KitchenSink);
+    EXPECT_EQ(fLanguage.GetCooperativeHandler(0), nullptr);
+    EXPECT_EQ(fLanguage.GetCooperativeHandler(100000), nullptr);
+    fLanguage.DeclarePrivateCommand(1700, VString("Probe : 1 : L"), &CountingHandler, 0);
+    EXPECT_TRUE(moved());
+    fLanguage.LoadCommandPrototypesFromText("Alpha : 2 : L ; L\n", nullptr);
+    EXPECT_TRUE(moved());
+    VLegacyLanguage other;
+    EXPECT_EQ(seen.count(other.GetGeneration()), 0u);
+}
+
 TEST(LanguageDefinition, ProductFilesAgreeWithTheRegistrationTables)
 {
     FakeLocalization* manager = new FakeLocalization();
