@@ -274,8 +274,8 @@ void V8ZScheduler::_RunFiber(processinfo* r)
     {
         std::lock_guard<std::mutex> lock(fGateMutex);
         r->fGate = kGate_Granted;
+        r->fGateCond.notify_one();
     }
-    fGateCond.notify_all();
     // The token goes to the process, which takes it as soon as it leaves its
     // gate, without the main task watching for it to queue; it comes back
     // when the process yields, waits or ends.
@@ -297,13 +297,15 @@ void V8ZScheduler::_Park(processinfo* r, bool inServeDirect)
             (void)eventfd_write(fd, 1);
         {
             std::unique_lock<std::mutex> lock(fGateMutex);
+            fAtGates.push_back(r);
             // A killed process leaves its gate on its own so that it can end
             // even when nobody schedules it any more: killing wakes the gate
             // (WakeUpSystemEventPolling). The gate blocks instead of polling,
             // so a process that waits costs no processor time; the long
             // time-out only guards against a wake-up that never comes.
             while (r->fGate != kGate_Granted && !task->IsDying())
-                fGateCond.wait_for(lock, std::chrono::seconds(1));
+                r->fGateCond.wait_for(lock, std::chrono::seconds(1));
+            fAtGates.erase(std::find(fAtGates.begin(), fAtGates.end(), r));
             r->fGate = kGate_Running;
         }
         VTaskMgr::AcquireRunToken();
@@ -676,11 +678,10 @@ void V8ZScheduler::WaitForEvent(int32_t inTicks)
 
 void V8ZScheduler::WakeUpSystemEventPolling()
 {
-    // Taking the gate's lock orders the wake-up after a waiter's last look.
-    {
-        std::lock_guard<std::mutex> lock(fGateMutex);
-    }
-    fGateCond.notify_all();
+    // Under the gate's lock: the wake-up comes after a waiter's last look.
+    std::lock_guard<std::mutex> lock(fGateMutex);
+    for (processinfo* r : fAtGates)
+        r->fGateCond.notify_one();
 }
 
 void V8ZScheduler::WakeUpFiberEventQueue(int32_t inNumber)

@@ -60,6 +60,8 @@ struct processinfo {
     // Gate between the scheduler and the process: written under the gate
     // mutex, read by the main task's passes without it.
     std::atomic<int32_t> fGate{0};
+    // The process's thread waits here, under the gate mutex, for its turn.
+    std::condition_variable fGateCond;
     // Direct drawing and resizing of the process's windows asked by the
     // main task: blocked while the count is not 0; allowed while waiting
     // on a flag when the despite-flag count is not 0. The pending message
@@ -157,7 +159,9 @@ private:
     std::vector<processinfo*> fRecords;
     std::vector<processinfo*> fPending;
     std::mutex fGateMutex;
-    std::condition_variable fGateCond;
+    // The records whose processes wait at their gates (under fGateMutex):
+    // a turn wakes its own process only, a wake-up of the gates all of them.
+    std::vector<processinfo*> fAtGates;
     int32_t fNoPollingCount = 0;
     int64_t fPauseUntilMs = 0;
     bool fRunLoop = false;

@@ -22,6 +22,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZApplicationIntf.h"
 #include "platform/zip/VZipArchive.h"
 #include "toolbox/VRefPtr.h"
 
@@ -389,6 +390,23 @@ bool opening_AttachHostBaseContext(VDBLanguageContext* inContext)
     V8ZDatabase_application* host = gDatabase_application;
     if (inContext == nullptr || host == nullptr || host->GetDB8ZBase() == nullptr)
         return false;
+    // A process started for an engine context (a web process serving the
+    // calls of another process's context) works on that context. The
+    // context goes on naming the process that holds it: its triggers and
+    // locks stay that process's.
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    VTaskStartupOptions* options = task != nullptr ? task->GetOptions() : nullptr;
+    if (options != nullptr && !options->GetContextID().IsNullUUID()) {
+        VRefPtr<CDB8ZBaseContext> bound(DB8ZRetainContextWithID(options->GetContextID()), false);
+        if (bound) {
+            void* holder = bound->GetAttachedData();
+            VRefPtr<VDBBaseContext_db8z> process(new VDBBaseContext_db8z(host, nullptr), false);
+            db_AttachBaseContext(inContext, process.Get());
+            process->SetDB8ZBaseContext(bound.Get());
+            bound->SetAttachedData(holder);
+            return true;
+        }
+    }
     VRefPtr<CDB8ZContext> engine(CDB8ZManager::Get()->NewContext(), false);
     if (!engine)
         return false;
@@ -398,7 +416,7 @@ bool opening_AttachHostBaseContext(VDBLanguageContext* inContext)
     db_AttachBaseContext(inContext, process.Get());
     // The engine context names its process (number, name, user alias), so
     // that a record it locks tells who holds it.
-    if (V8ZTaskConcrete* task = GetCurrent8ZTask())
+    if (task != nullptr)
         VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(process->GetDB8ZBaseContext(), host, task->GetNumber(),
                                                             task->GetName(), true);
     return true;

@@ -40,9 +40,29 @@ bool VCriticalSection::Lock()
 {
     if (fMutex.try_lock())
         return true;
-    StBlockingWait blocking;
-    fMutex.lock();
-    return true;
+    bool (*enter)() = sEnter.load();
+    if (enter == nullptr || !enter()) {
+        fMutex.lock();
+        return true;
+    }
+    // The run token was given up for the wait. It is taken back while the
+    // lock is free, never while it is held: a holder waiting its turn for the
+    // token behind the other cooperative tasks would keep every other taker
+    // of the lock (threads without a token too) waiting as long. When the
+    // lock was taken again meanwhile, the token goes back and the wait goes on.
+    void (*leave)() = sLeave.load();
+    for (;;) {
+        fMutex.lock();
+        fMutex.unlock();
+        if (leave != nullptr)
+            leave();
+        if (fMutex.try_lock())
+            return true;
+        if (!enter()) {
+            fMutex.lock();
+            return true;
+        }
+    }
 }
 
 }  // namespace ovak

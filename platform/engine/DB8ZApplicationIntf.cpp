@@ -4,6 +4,8 @@
 // each engine context, which its context forgets when it ends.
 #include "platform/engine/DB8ZApplicationIntf.h"
 
+#include "platform/engine/DB8Z.h"
+
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
@@ -95,6 +97,21 @@ VUUID DB8ZGetContextID(CDB8ZBaseContext* inContext)
         entry.fID.Regenerate();
     m.fCount.store(m.fByContext.size());
     return entry.fID;
+}
+
+CDB8ZBaseContext* DB8ZRetainContextWithID(const VUUID& inID)
+{
+    ContextSessions& m = intf_Sessions();
+    if (inID.IsNullUUID() || m.fCount.load() == 0)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m.fMutex);
+    for (const auto& [context, entry] : m.fByContext) {
+        if (entry.fID == inID) {
+            context->Retain();
+            return const_cast<CDB8ZBaseContext*>(context);
+        }
+    }
+    return nullptr;
 }
 
 void db8z_ForgetContextSession(const CDB8ZBaseContext* inContext)

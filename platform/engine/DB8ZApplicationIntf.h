@@ -124,6 +124,9 @@ size_t DB8ZExpireAllContextSessions();
 // The identifier of an engine context, made on first request and kept as
 // long as the context; the null UUID for no context.
 VUUID DB8ZGetContextID(CDB8ZBaseContext* inContext);
+// The engine context with that identifier, retained (null: none). Its holder
+// must keep it alive meanwhile: the caller serves that holder, which waits.
+CDB8ZBaseContext* DB8ZRetainContextWithID(const VUUID& inID);
 // Engine internal: a base context that ends forgets its session and identifier.
 void db8z_ForgetContextSession(const CDB8ZBaseContext* inContext);
 

@@ -15,6 +15,10 @@
 #include <cassert>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -71,6 +75,89 @@ bool GiveUpRunTokenForBlocking()
 }
 
 void TakeBackRunTokenAfterBlocking() { VTaskMgr::AcquireRunToken(); }
+
+// The threads of tasks that are gone are joined by a thread of their own.
+// A join frees the thread's stack, an unmapping that interrupts every
+// processor running the application; the last holder of a task (often the
+// main task during its pass, holding the run token) need not wait for it.
+// At the application's exit the threads handed over are joined first, and
+// those of tasks that go later are joined in place.
+class ThreadReaper {
+public:
+    static ThreadReaper& Get()
+    {
+        static ThreadReaper* sReaper = [] {
+            auto* reaper = new ThreadReaper;   // lives to the end of the process
+            std::atexit([] { Get().JoinAllNow(); });
+            return reaper;
+        }();
+        return *sReaper;
+    }
+    void Join(pthread_t inThread)
+    {
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            if (!fExiting) {
+                if (!fStarted)
+                    fStarted = _Start();
+                if (fStarted) {
+                    fPending.push_back(inThread);
+                    fCond.notify_one();
+                    return;
+                }
+            }
+        }
+        pthread_join(inThread, nullptr);
+    }
+
+private:
+    bool _Start()
+    {
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, &ThreadReaper::_Loop, this) != 0)
+            return false;
+        pthread_detach(thread);
+        return true;
+    }
+    static void* _Loop(void* inReaper)
+    {
+        auto* reaper = static_cast<ThreadReaper*>(inReaper);
+        std::unique_lock<std::mutex> lock(reaper->fMutex);
+        for (;;) {
+            reaper->fCond.wait(lock, [&] { return !reaper->fPending.empty(); });
+            while (!reaper->fPending.empty()) {
+                const pthread_t thread = reaper->fPending.front();
+                reaper->fPending.pop_front();
+                ++reaper->fJoining;
+                lock.unlock();
+                pthread_join(thread, nullptr);
+                lock.lock();
+                --reaper->fJoining;
+                reaper->fCond.notify_all();
+            }
+        }
+        return nullptr;
+    }
+    void JoinAllNow()
+    {
+        std::deque<pthread_t> pending;
+        {
+            std::unique_lock<std::mutex> lock(fMutex);
+            fExiting = true;
+            pending.swap(fPending);
+            fCond.wait(lock, [&] { return fJoining == 0; });
+        }
+        for (pthread_t thread : pending)
+            pthread_join(thread, nullptr);
+    }
+
+    std::mutex fMutex;
+    std::condition_variable fCond;
+    std::deque<pthread_t> fPending;
+    int fJoining = 0;
+    bool fStarted = false;
+    bool fExiting = false;
+};
 
 RunToken& Token()
 {
@@ -200,7 +287,7 @@ VTask::~VTask()
         if (tExiting == this)
             pthread_detach(pthread_self());
         else
-            pthread_join(pthread_t(fThread), nullptr);
+            ThreadReaper::Get().Join(pthread_t(fThread));
     }
     fQueue->Close();
     detail_ipc::UnregisterQueue(fID);

@@ -282,6 +282,53 @@ TEST_F(WebProcessRun, WhenTheSessionsAreFullABusyOneGives503AndAnIdleOneIsEvicte
     EXPECT_EQ(nettest::StatusOf(evicted.fOut), 200) << evicted.fOut;
 }
 
+// With preemptive web processes a session's process hands the triggers of
+// its saves to the cooperative web process bound to its engine context: the
+// saves of one session (one engine context) are served by one such process,
+// those of another session by another.
+TEST_F(WebProcessRun, TheTriggersOfOneEngineContextAreServedByOneWebProcess)
+{
+    Start({{"Methods/Save", "//%attributes = {\"publishedWeb\":true}\n"
+                            "Create new record([Customer])\n"
+                            "[Customer]Name:=$1\n"
+                            "Save current record([Customer])\n"
+                            "Send html text(Value to text(Current process number)+\" \"+[Customer]City)\n"},
+           {"Triggers/table_1", "[Customer]City:=Value to text(Current process number)\n"}},
+          {}, {}, [](const std::string& inProject) {
+              const auto edit = [](const std::string& inPath, const std::string& inFind, const std::string& inPut) {
+                  std::ifstream in(inPath);
+                  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                  const size_t at = text.find(inFind);
+                  ASSERT_NE(at, std::string::npos) << inPath;
+                  text.insert(at, inPut);
+                  apptest::WriteFile(inPath, text);
+              };
+              edit(inProject + "/Sources/settings.8ZSettings", "</standalone_server>",
+                   "<options><web_processes preemptive=\"1\"/></options>");
+              edit(inProject + "/Sources/catalog.8ZCatalog", "</table>", "<table_extra trigger_insert=\"true\"/>");
+          });
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    const auto save = [&](const std::string& inJar, const std::string& inName) {
+        auto r = nettest::Curl({"-s", "-i", "-c", inJar, "-b", inJar, URL("/8zaction/Save/" + inName)});
+        EXPECT_EQ(nettest::StatusOf(r.fOut), 200) << r.fOut;
+        const std::string body = Body(r.fOut);
+        const size_t space = body.find(' ');
+        return std::make_pair(body.substr(0, space),
+                              space == std::string::npos ? std::string() : body.substr(space + 1));
+    };
+    const std::string jarA = fTemp.Path() + "/a", jarB = fTemp.Path() + "/b";
+    const auto [sessionA, triggerA] = save(jarA, "a1");
+    ASSERT_FALSE(triggerA.empty());
+    EXPECT_NE(triggerA, sessionA);   // not the session's own process
+    EXPECT_EQ(save(jarA, "a2"), std::make_pair(sessionA, triggerA));
+    const auto [sessionB, triggerB] = save(jarB, "b1");
+    EXPECT_NE(sessionB, sessionA);
+    ASSERT_FALSE(triggerB.empty());
+    EXPECT_NE(triggerB, triggerA);
+    EXPECT_NE(triggerB, sessionB);
+    EXPECT_EQ(save(jarB, "b2"), std::make_pair(sessionB, triggerB));
+}
+
 TEST_F(WebProcessRun, WebConnectionAndWebAuthenticationMethodsAnswerCGIAndUnclaimedURLs)
 {
     Start({{"DatabaseMethods/onWebConnection", "Send html text(\"connection \"+$1+\" from \"+$3)\n"},

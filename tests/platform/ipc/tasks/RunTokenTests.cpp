@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/VCriticalSection.h"
 #include "tests/toolbox/ipc/IPCTestSupport.h"
 
 namespace ovak {
@@ -179,6 +180,45 @@ TEST_F(RunTokenTest, PreemptiveTasksRunWhileTheMainTaskHoldsTheToken)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));   // the token is kept
     EXPECT_TRUE(ran.load());
     EXPECT_TRUE(free->WaitForDeath(5000));
+}
+
+// A cooperative task that waited for a contended lock queues for its run
+// token with the lock free: while it waits its turn, any other thread takes
+// the lock at once, and the task gets it after the token.
+TEST_F(RunTokenTest, ALockWaiterQueuesForTheTokenWithoutHoldingTheLock)
+{
+    VCriticalSection lock;
+    std::atomic<bool> held{false}, release{false}, got{false};
+    std::thread holder([&] {
+        lock.Lock();
+        held.store(true);
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.Unlock();
+    });
+    while (!held.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    VRefPtr<VTask> task = StartTask(eTaskStyleCooperative, [&](VTask*) {
+        lock.Lock();
+        got.store(VTaskMgr::HoldsRunToken());
+        lock.Unlock();
+        return 0;
+    });
+    while (!VTaskMgr::IsWaitingForRunToken(task.Get()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    VTaskMgr::YieldNow();   // the task starts, finds the lock taken and gives the token back
+    ASSERT_TRUE(VTaskMgr::HoldsRunToken());
+    release.store(true);
+    holder.join();
+    for (int i = 0; i < 5000 && !VTaskMgr::IsWaitingForRunToken(task.Get()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(VTaskMgr::IsWaitingForRunToken(task.Get()));
+    EXPECT_FALSE(got.load());
+    EXPECT_TRUE(lock.TryToLock());
+    lock.Unlock();
+    ASSERT_TRUE(task->WaitForDeath(5000));   // gives the token up meanwhile
+    EXPECT_TRUE(got.load());
+    EXPECT_TRUE(VTaskMgr::HoldsRunToken());
 }
 
 }  // namespace

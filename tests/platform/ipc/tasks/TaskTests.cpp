@@ -64,6 +64,43 @@ TEST_F(TaskLifeTest, TaskRunsOnItsOwnThreadAndEnds)
     VErrorContext::Current().TruncateTo(depth);
 }
 
+// The last release of an ended task gives its thread to be joined
+// elsewhere: it returns while that thread is still ending.
+std::atomic<bool> gThreadEnding{false};
+std::atomic<bool> gLetThreadEnd{false};
+struct SlowThreadEnd {
+    ~SlowThreadEnd()
+    {
+        gThreadEnding.store(true);
+        while (!gLetThreadEnd.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+TEST_F(TaskLifeTest, TheLastReleaseOfAnEndedTaskDoesNotWaitForItsThread)
+{
+    VRefPtr<VTask> task = StartTask(eTaskStylePreemptive, [](VTask*) {
+        thread_local SlowThreadEnd slow;
+        (void)&slow;
+        return 0;
+    });
+    ASSERT_TRUE(task->WaitForDeath(5000));
+    // The thread has let go of the task when its own end begins.
+    for (int i = 0; i < 5000 && !gThreadEnding.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(gThreadEnding.load());
+    std::atomic<bool> released{false};
+    std::thread releaser([&] {
+        task = nullptr;
+        released.store(true);
+    });
+    for (int i = 0; i < 5000 && !released.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(released.load());
+    gLetThreadEnd.store(true);
+    releaser.join();
+}
+
 TEST_F(TaskLifeTest, RunningTaskIsFoundByIdAndCounted)
 {
     VRefPtr<VTask> task = StartTask(eTaskStyleCooperative);
