@@ -156,6 +156,14 @@ protected:
     {
         WindowsTest::SetUp();
         server.SetEventDispatcher(&fDispatcher);
+        // The pickers are the application's, one of each: what an earlier
+        // test opened them for does not carry over.
+        VFormObject_Control::SetFontPickerParams(true);
+        VFormObject_Control::SetColorPickerParams(false, false);
+        // Controls draw and track without drawing handlers unless the test
+        // makes its own: one an earlier suite installed for good waits.
+        fEarlierHandlers = VI_Manager::sManager;
+        VI_Manager::sManager = nullptr;
         char tmpl[] = "/tmp/ovak-dataentry-XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         fRoot = std::string(tmpl) + "/";
@@ -173,6 +181,7 @@ protected:
         fHarness.reset();
         (void)VFolder(VFilePath(VString(fRoot.c_str()))).Delete(true);
         server.SetEventDispatcher(nullptr);
+        VI_Manager::sManager = fEarlierHandlers;
         WindowsTest::TearDown();
     }
     void Write(const std::string& inPath, const std::string& inText)
@@ -361,6 +370,7 @@ protected:
     VWindow fWindow;
     int32_t fProcess = 0;
     std::unique_ptr<interp_test::Harness> fHarness;
+    VI_Manager* fEarlierHandlers = nullptr;
     VRefPtr<V8ZDatabase> fDatabase;
     std::vector<VScriptedQuestion> fQuestions;
 };
