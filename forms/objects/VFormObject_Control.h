@@ -314,6 +314,12 @@ protected:
     bool DoTakeFocus() override;
     bool DoLoseFocus(bool inValidate) override;
 
+public:
+    // The focused control is drawn again when its window turns active or
+    // inactive: its focus ring follows the window's state.
+    void DoActivate(bool inActive, bool inFlag) override;
+
+protected:
     // Draws the object's description (with a forced draw state unless
     // inDrawState is negative), then its appearance.
     void PaintDescription(ovak::VGraphicContext* inContext, int32_t inDrawState = -1);

@@ -360,6 +360,14 @@ public:
         return DoIsFocusable(inMode);
     }
 
+    // The window turned active or inactive: the focused entry's view gets
+    // the keyboard back or gives it up (its caret and selection show only
+    // while it has it), and the entry is drawn again.
+    void DoActivate(bool inActive, bool inViewLevel) override;
+    // Whether the view of the focused entry has the keyboard (false while
+    // its window is inactive).
+    bool ViewHasKeyboard() const { return fFocusTaken && !fKeyboardGone; }
+
 protected:
     bool DoTakeFocus() override;
     bool DoLoseFocus(bool inValidate) override;
@@ -414,7 +422,7 @@ private:
     bool DrawStyledText(ovak::VGraphicContext& ioContext, const ovak::VString& inText, const ovak::VRect& inBox,
                         ovak::AlignStyle inVertical, const ovak::VColor& inTextColor, bool inEditing,
                         int32_t inJustification, const ovak::VRect& inRect, int32_t inStart, int32_t inEnd,
-                        bool inComposing);
+                        bool inComposing, bool inShowsSelection);
     // Whether the unfocused entry draws its view's selection behind the
     // text it shows ("showSelection").
     bool IsSelectionShownUnfocused(const ovak::VString& inShownText) const;
@@ -438,6 +446,7 @@ private:
     bool fDeferred = false;
     bool fViewDeferred = false;
     bool fFocusTaken = false;
+    bool fKeyboardGone = false;   // focused in a window that is not active
     bool fFontPanelOnSelection = false;
     bool fRefreshPending = false;
     uint32_t fRefreshTicks = 0;
