@@ -335,7 +335,7 @@ public:
     // the state it holds now (enterable, spell checking, the context menu,
     // the placeholder and entry filter, and its required, excluded and
     // choice lists). A new object, one count for the caller.
-    ovak::VJSONObject* RetainJSONDescription() const;
+    ovak::VJSONObject* RetainJSONDescription() const override;
 
     // Raised while the choice list shows.
     int32_t GetListNesting() const { return fListNesting; }
