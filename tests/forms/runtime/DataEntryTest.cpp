@@ -2386,7 +2386,8 @@ TEST_F(DataEntryTest, AMemorizedGeometryNestsTheFormsOfItsSubforms)
     }}]})");
     const char* kForm = R"({"memorizeGeometry": true, "geometryStamp": 5, "pages": [null, {"objects": {
       "sub": {"type": "subform", "detailForm": "Inner", "left": 10, "top": 10, "width": 220, "height": 100}}}]})";
-    const VRect innerTo{5, 3, 50, 22}, leafTo{20, 30, 45, 18};
+    // Short enough to stay single-line: Return accepts the dialog.
+    const VRect innerTo{5, 3, 50, 20}, leafTo{20, 30, 45, 18};
     auto contexts = [](VWindow w, VFormContext_runtime*& outInner, VFormContext_runtime*& outLeaf) {
         auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
         outInner = entry != nullptr ? entry->GetSubformContext(entry->FindObjectByName(VString("sub"))) : nullptr;
