@@ -62,6 +62,12 @@ bool VFormObject_TextEdit::GetEnterable() const
     return record->controlKind == 0;
 }
 
+bool VFormObject_TextEdit::AcceptsTyping() const
+{
+    // A field is typed into only while the data entry edits its record.
+    return GetEnterable() && (dynamic_cast<VDataSource_field*>(GetDataSource()) == nullptr || _IsFieldEnterable());
+}
+
 bool VFormObject_TextEdit::IsPassword() const
 {
     const lienobj* record = GetActiveRecord();
@@ -199,9 +205,9 @@ void VFormObject_TextEdit::SetTEFrameEnterable(bool inWithColors)
         if (!IsStyledText())
             fView->SetDefaultTextColor(text);
     }
-    fView->SetReadOnly(!GetEnterable());
+    fView->SetReadOnly(!AcceptsTyping());
     // Composition only for what may be typed, never for a password.
-    fView->EnableIME(GetEnterable() && !IsPassword());
+    fView->EnableIME(AcceptsTyping() && !IsPassword());
 }
 
 void VFormObject_TextEdit::CreateTEFrame()
@@ -379,12 +385,12 @@ bool VFormObject_TextEdit::IsEditedTextDirty() const
 {
     if (fView == nullptr)
         return VFormObject_Control::IsEditedTextDirty();
-    return fView->GetChangeStamp() != fSyncedStamp && GetEnterable();
+    return fView->GetChangeStamp() != fSyncedStamp && AcceptsTyping();
 }
 
 void VFormObject_TextEdit::SetEditedTextDirty(bool inDirty)
 {
-    if (inDirty && !GetEnterable())
+    if (inDirty && !AcceptsTyping())
         return;
     VFormObject_Control::SetEditedTextDirty(inDirty);
     if (fView != nullptr)
@@ -512,7 +518,7 @@ bool VFormObject_TextEdit::DisplayFormatChanged() const
 bool VFormObject_TextEdit::DoSynchronize(bool inPending)
 {
     const bool readOnly = fView != nullptr && (fView->GetFlags() & VStyledTextEditView::kSTEV_ReadOnly) != 0;
-    const bool enterableChanged = fView != nullptr && readOnly != !GetEnterable();
+    const bool enterableChanged = fView != nullptr && readOnly != !AcceptsTyping();
     // A new display format shows at once in an unfocused view.
     const bool formatChanged = fView != nullptr && !IsFocused() && DisplayFormatChanged();
     if (!VFormObject_Control::DoSynchronize(inPending)) {

@@ -120,6 +120,9 @@ public:
     void DoSelectAll() override;
     VEntryFilterMask* RetainEntryFilterMask() const override;
     bool KeepsOwnEntryFilter() const override { return true; }
+    // Whether typing reaches the value: an enterable entry, over a field
+    // only while that field may be edited now.
+    bool AcceptsTyping() const;
     void Select(int32_t inStart, int32_t inEnd);
     // The selection as 1-based positions, the end after the last selected
     // character (-1 and -2 without a view).
