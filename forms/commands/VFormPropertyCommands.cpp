@@ -473,10 +473,14 @@ void do_GetFormObjectDescription(runtime8zLink* inLink)
         if (auto* grid = dynamic_cast<VFormListBox*>(object)) {
             // The list box, or the column, header or footer the name designates.
             description = AdoptRef(grid->RetainJSONDescription(target.fRef.Get()));
-        } else if (auto* text = dynamic_cast<VFormObject_TextEdit*>(object)) {
-            description = AdoptRef(text->RetainJSONDescription());
         } else if (auto* subform = dynamic_cast<VFormObject_Subform*>(object)) {
             description = AdoptRef(subform->RetainJSONDescription());
+        } else if (auto* control = dynamic_cast<VFormObject_Control*>(object)) {
+            // Entries and every other control of an active object record;
+            // the areas of other records as they were defined.
+            description = AdoptRef(control->RetainJSONDescription());
+            if (!description && control->GetDefinition())
+                description = AdoptRef(control->RetainBaseJSONDescription());
         } else if (object != nullptr && object->GetDefinition()) {
             description = AdoptRef(object->RetainBaseJSONDescription());
         }

@@ -131,6 +131,12 @@ public:
     virtual VEntryFilterMask* RetainEntryFilterMask() const;
     // Entries keep a filter of their own and take no mask on the focus.
     virtual bool KeepsOwnEntryFilter() const { return false; }
+    // What the language reads back of the control: the object's
+    // description with, from its record as it is now, its data source,
+    // memorized value, focusability, shortcut and action and the settings
+    // of its kind. Null for a record that is not an active object. A new
+    // object, one count for the caller.
+    virtual ovak::VJSONObject* RetainJSONDescription() const;
     // Converts typed text (through the entry filter mask) to the value of
     // the object's kind, checks it, and stores it; false, with the alert
     // shown unless cancelling, when the text is refused.
@@ -314,6 +320,12 @@ protected:
     bool DoTakeFocus() override;
     bool DoLoseFocus(bool inValidate) override;
 
+public:
+    // The focused control is drawn again when its window turns active or
+    // inactive: its focus ring follows the window's state.
+    void DoActivate(bool inActive, bool inFlag) override;
+
+protected:
     // Draws the object's description (with a forced draw state unless
     // inDrawState is negative), then its appearance.
     void PaintDescription(ovak::VGraphicContext* inContext, int32_t inDrawState = -1);

@@ -524,6 +524,14 @@ bool VFormObject_Control::DoTakeFocus()
     return taken;
 }
 
+void VFormObject_Control::DoActivate(bool inActive, bool inFlag)
+{
+    (void)inActive;
+    (void)inFlag;
+    if (IsFocused())
+        Inval(false, true);
+}
+
 bool VFormObject_Control::DoLoseFocus(bool inValidate)
 {
     if (TakesNoText(GetActiveRecord())) {

@@ -414,6 +414,9 @@ bool VFormObject_Control::_IsFieldEnterable() const
         return IsAlphaKind(kind) || kind == 1 || kind == 4 || kind == 6 || kind == 8 || kind == 9 || kind == 11 ||
                kind == 25;
     }
+    // The fields of a record the data entry shows read-only are not edited.
+    if (dynamic_cast<VDataSource_field*>(GetDataSource()) != nullptr && !GetZ()->AllowsModification())
+        return false;
     const lienobj* record = GetActiveRecord();
     const saisieatt* attributes =
         record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;

@@ -62,6 +62,12 @@ bool VFormObject_TextEdit::GetEnterable() const
     return record->controlKind == 0;
 }
 
+bool VFormObject_TextEdit::AcceptsTyping() const
+{
+    // A field is typed into only while the data entry edits its record.
+    return GetEnterable() && (dynamic_cast<VDataSource_field*>(GetDataSource()) == nullptr || _IsFieldEnterable());
+}
+
 bool VFormObject_TextEdit::IsPassword() const
 {
     const lienobj* record = GetActiveRecord();
@@ -199,9 +205,9 @@ void VFormObject_TextEdit::SetTEFrameEnterable(bool inWithColors)
         if (!IsStyledText())
             fView->SetDefaultTextColor(text);
     }
-    fView->SetReadOnly(!GetEnterable());
+    fView->SetReadOnly(!AcceptsTyping());
     // Composition only for what may be typed, never for a password.
-    fView->EnableIME(GetEnterable() && !IsPassword());
+    fView->EnableIME(AcceptsTyping() && !IsPassword());
 }
 
 void VFormObject_TextEdit::CreateTEFrame()
@@ -379,12 +385,12 @@ bool VFormObject_TextEdit::IsEditedTextDirty() const
 {
     if (fView == nullptr)
         return VFormObject_Control::IsEditedTextDirty();
-    return fView->GetChangeStamp() != fSyncedStamp && GetEnterable();
+    return fView->GetChangeStamp() != fSyncedStamp && AcceptsTyping();
 }
 
 void VFormObject_TextEdit::SetEditedTextDirty(bool inDirty)
 {
-    if (inDirty && !GetEnterable())
+    if (inDirty && !AcceptsTyping())
         return;
     VFormObject_Control::SetEditedTextDirty(inDirty);
     if (fView != nullptr)
@@ -512,7 +518,7 @@ bool VFormObject_TextEdit::DisplayFormatChanged() const
 bool VFormObject_TextEdit::DoSynchronize(bool inPending)
 {
     const bool readOnly = fView != nullptr && (fView->GetFlags() & VStyledTextEditView::kSTEV_ReadOnly) != 0;
-    const bool enterableChanged = fView != nullptr && readOnly != !GetEnterable();
+    const bool enterableChanged = fView != nullptr && readOnly != !AcceptsTyping();
     // A new display format shows at once in an unfocused view.
     const bool formatChanged = fView != nullptr && !IsFocused() && DisplayFormatChanged();
     if (!VFormObject_Control::DoSynchronize(inPending)) {
@@ -601,6 +607,9 @@ bool VFormObject_TextEdit::DoTakeFocus()
         (void)ValidateTextInput(false, true);
     SetCurEditText(mode != kFocus_Click && !fView->IsMultiLine());
     fFocusTaken = true;
+    // The view takes the keyboard only in a window that is active (or when
+    // the form opens); otherwise at the window's activation.
+    fKeyboardGone = mode != kFocus_FormOpened && !WindowLooksActive();
     if (VIMEManager* ime = GetIMEManager()) {
         fIMEWindow = IME_GetWindow();
         ime->SetDelegate(this);
@@ -669,9 +678,19 @@ bool VFormObject_TextEdit::IME_IsTextWrappable() const
     return fView != nullptr && (fView->GetFlags() & VStyledTextEditView::kSTEV_Wrap) != 0;
 }
 
+void VFormObject_TextEdit::DoActivate(bool inActive, bool inViewLevel)
+{
+    if (fView == nullptr || !IsFocused())
+        return;
+    if (!inViewLevel)
+        fKeyboardGone = !inActive;
+    Inval(false, true);
+}
+
 bool VFormObject_TextEdit::DoLoseFocus(bool inValidate)
 {
     fFocusTaken = false;
+    fKeyboardGone = false;
     LeaveInputMethod();
     if (fView != nullptr && fView->IsSpellCheckDelegate())
         VSpellChecker::Get().SetDelegate(nullptr);
@@ -765,10 +784,13 @@ void VFormObject_TextEdit::ReportSelectionChange(int32_t inStart, int32_t inEnd)
 void VFormObject_TextEdit::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const
 {
     VFormObject_Control::GetEntryFilteredKeys(outKeys);
-    const lienobj* record = GetActiveRecord();
+    // A view that is multi-line (asked for, or tall enough when automatic)
+    // takes Return and Enter as line breaks, over a variable or a text or
+    // object field.
     const uint8_t kind = GetDeclaredValueKind();
-    const bool text = kind == CV_Text || kind == CV_StrUnicode || kind == CV_Object || kind == 5;
-    if (record != nullptr && record->multiLine == 1 && text)
+    const bool text = kind == CV_Text || kind == CV_StrUnicode || kind == CV_Object;
+    const bool field = dynamic_cast<VDataSource_field*>(GetDataSource()) != nullptr;
+    if (fView != nullptr && fView->IsMultiLine() && (text || !field))
         outKeys = {9};
 }
 
@@ -1040,6 +1062,10 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
                                                              : AL_LEFT;
     }
     const bool editing = inFocused && fView != nullptr;
+    // The caret and the selection of the edited text show while the view
+    // has the keyboard; in an inactive window only a selection the record
+    // shows without the focus stays.
+    const bool keyboard = editing && !fKeyboardGone;
     if (text.IsEmpty()) {
         const VString placeholder = fView != nullptr
                                         ? fView->GetPlaceholderText()
@@ -1052,9 +1078,9 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
             return;
     }
     if (DrawStyledText(ioContext, text, box, vertical, textColor, editing, justification, inRect, start, end,
-                       !marked.IsNotFound()))
+                       !marked.IsNotFound(), keyboard))
         return;
-    if (editing) {
+    if (keyboard) {
         // The selection behind the text, or the caret after it; the
         // marked text of the input method underlined.
         const VFontMetrics metrics(font.Get());
@@ -1090,7 +1116,7 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
 bool VFormObject_TextEdit::DrawStyledText(VGraphicContext& ioContext, const VString& inText, const VRect& inBox,
                                           AlignStyle inVertical, const VColor& inTextColor, bool inEditing,
                                           int32_t inJustification, const VRect& inRect, int32_t inStart, int32_t inEnd,
-                                          bool inComposing)
+                                          bool inComposing, bool inShowsSelection)
 {
     // A password never shows its styles; the input method's marked text
     // and a cut list row are drawn plain.
@@ -1110,9 +1136,9 @@ bool VFormObject_TextEdit::DrawStyledText(VGraphicContext& ioContext, const VStr
     else if (inVertical == AL_RIGHT)
         top += inBox.height - layout.GetHeight();
     int32_t start = inStart, end = inEnd;
-    if (!inEditing && IsSelectionShownUnfocused(layout.GetText()))
+    if (!inShowsSelection && IsSelectionShownUnfocused(layout.GetText()))
         fView->GetSelection(start, end);
-    else if (!inEditing)
+    else if (!inShowsSelection)
         start = end = 0;
     const VRect from = layout.GetCaretRect(start), to = layout.GetCaretRect(end);
     if (end > start) {
@@ -1127,7 +1153,7 @@ bool VFormObject_TextEdit::DrawStyledText(VGraphicContext& ioContext, const VStr
                 ioContext.FillRect(VRect{inBox.x, top + middle, inBox.width, to.y - middle});
             ioContext.FillRect(VRect{inBox.x, top + to.y, to.x, to.height});
         }
-    } else if (inEditing) {
+    } else if (inShowsSelection) {
         ioContext.SetLineColor(inTextColor);
         ioContext.DrawLine(VPoint{inBox.x + from.x, top + from.y + 1},
                            VPoint{inBox.x + from.x, top + from.y + from.height - 1});

@@ -120,6 +120,9 @@ public:
     void DoSelectAll() override;
     VEntryFilterMask* RetainEntryFilterMask() const override;
     bool KeepsOwnEntryFilter() const override { return true; }
+    // Whether typing reaches the value: an enterable entry, over a field
+    // only while that field may be edited now.
+    bool AcceptsTyping() const;
     void Select(int32_t inStart, int32_t inEnd);
     // The selection as 1-based positions, the end after the last selected
     // character (-1 and -2 without a view).
@@ -335,7 +338,7 @@ public:
     // the state it holds now (enterable, spell checking, the context menu,
     // the placeholder and entry filter, and its required, excluded and
     // choice lists). A new object, one count for the caller.
-    ovak::VJSONObject* RetainJSONDescription() const;
+    ovak::VJSONObject* RetainJSONDescription() const override;
 
     // Raised while the choice list shows.
     int32_t GetListNesting() const { return fListNesting; }
@@ -359,6 +362,14 @@ public:
         (void)inRow;
         return DoIsFocusable(inMode);
     }
+
+    // The window turned active or inactive: the focused entry's view gets
+    // the keyboard back or gives it up (its caret and selection show only
+    // while it has it), and the entry is drawn again.
+    void DoActivate(bool inActive, bool inViewLevel) override;
+    // Whether the view of the focused entry has the keyboard (false while
+    // its window is inactive).
+    bool ViewHasKeyboard() const { return fFocusTaken && !fKeyboardGone; }
 
 protected:
     bool DoTakeFocus() override;
@@ -414,7 +425,7 @@ private:
     bool DrawStyledText(ovak::VGraphicContext& ioContext, const ovak::VString& inText, const ovak::VRect& inBox,
                         ovak::AlignStyle inVertical, const ovak::VColor& inTextColor, bool inEditing,
                         int32_t inJustification, const ovak::VRect& inRect, int32_t inStart, int32_t inEnd,
-                        bool inComposing);
+                        bool inComposing, bool inShowsSelection);
     // Whether the unfocused entry draws its view's selection behind the
     // text it shows ("showSelection").
     bool IsSelectionShownUnfocused(const ovak::VString& inShownText) const;
@@ -438,6 +449,7 @@ private:
     bool fDeferred = false;
     bool fViewDeferred = false;
     bool fFocusTaken = false;
+    bool fKeyboardGone = false;   // focused in a window that is not active
     bool fFontPanelOnSelection = false;
     bool fRefreshPending = false;
     uint32_t fRefreshTicks = 0;

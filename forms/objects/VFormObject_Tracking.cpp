@@ -161,6 +161,12 @@ void VFormObject_runtime::GetFormat(VString& outFormat) const
         FormatTextOf(*active, outFormat);
 }
 
+bool VFormObject_runtime::WindowLooksActive() const
+{
+    const VFormContext_runtime* form = VFormContext_runtime::From(GetFormContext());
+    return form == nullptr || form->WindowLooksActive();
+}
+
 bool VFormObject_runtime::ShouldShowFocusRing() const
 {
     if (fRecord == nullptr || *fRecord == nullptr)
@@ -175,10 +181,7 @@ bool VFormObject_runtime::ShouldShowFocusRing() const
         hidden = area->hideFocusRing != 0;
     // Only the object holding the focus shows the ring, while its window
     // looks active; in a list's body only on the row being edited.
-    if (hidden || !IsFocused())
-        return false;
-    const VFormContext_runtime* form = VFormContext_runtime::From(GetFormContext());
-    if (form != nullptr && !form->WindowLooksActive())
+    if (hidden || !IsFocused() || !WindowLooksActive())
         return false;
     const IListContext* rows = GetFormContext() != nullptr ? GetFormContext()->GetListContext() : nullptr;
     return rows == nullptr || !rows->IsDrawingRows() || !IsInBody(false) || rows->IsCurrentRowEdited();

@@ -519,6 +519,8 @@ public:
     virtual void GetTitle(ovak::VString& outTitle) const;
     virtual void GetFormat(ovak::VString& outFormat) const;
     bool ShouldShowFocusRing() const;
+    // Whether the object's window looks active (true outside a window).
+    bool WindowLooksActive() const;
     bool GetIsShowDragHilite() const { return fShowDragHilite; }
     void SetShowDragHilite(bool inOn) { fShowDragHilite = inOn; }
     // Sets the drag highlight; true when it changed (the object redraws).

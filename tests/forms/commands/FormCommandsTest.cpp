@@ -32,6 +32,7 @@
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONWriter.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VDisplay.h"
@@ -1458,6 +1459,78 @@ TEST_F(FormCommands, DescriptionsGiveTheRectangleAndVisibilityObjectsHaveNow)
     EXPECT_EQ(fHarness.Text("vTitleShown"), "hidden");
     EXPECT_EQ(fHarness.Real("vNameRight"), 130);
     EXPECT_TRUE(fHarness.Bool("vNameBorder"));
+}
+
+// Each kind of control describes what its record holds now, with the keys
+// of JSON forms: what every control has (data source, memorized value,
+// focusability, shortcut, action), its states and groups, and the
+// settings of its kind; a change made by the language shows.
+TEST_F(FormCommands, ControlsDescribeTheirRecordsByKind)
+{
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"pages":[null,{"objects":{
+ "b":{"type":"button","text":"Go","dataSource":"vB","memorizeValue":true,"shortcutKey":"k","shortcutShift":true,
+      "left":10,"top":10,"width":80,"height":24},
+ "c":{"type":"checkbox","text":"Check","threeState":false,"focusable":false,"left":10,"top":40,"width":80,"height":20},
+ "r":{"type":"radio","text":"One","radioGroup":"g1","left":10,"top":70,"width":80,"height":20},
+ "inv":{"type":"button","display":false,"text":"Hidden","left":10,"top":100,"width":80,"height":20},
+ "def":{"type":"button","defaultButton":true,"text":"OK","action":"accept","left":10,"top":130,"width":80,"height":24},
+ "bv":{"type":"button","style":"bevel","text":"Bevel","left":10,"top":160,"width":80,"height":24},
+ "p":{"type":"progress","dataSource":"vP","max":50,"left":100,"top":10,"width":120,"height":20},
+ "tab":{"type":"tab","labels":["A","B"],"labelsPlacement":"bottom","left":100,"top":40,"width":200,"height":60},
+ "dd":{"type":"dropdown","dataSource":"aItems","choiceList":["x","y"],"saveAs":"reference",
+       "left":100,"top":110,"width":120,"height":20},
+ "grid":{"type":"buttonGrid","columnCount":3,"rowCount":2,"left":100,"top":140,"width":120,"height":40},
+ "hl":{"type":"list","dataSource":"hList","selectionMode":"multiple","left":240,"top":10,"width":100,"height":100},
+ "sp":{"type":"splitter","splitterMode":"move","left":350,"top":10,"width":4,"height":100}
+}}]})"),
+                                         definition),
+              VE_OK);
+    VRefPtr<VJSONForm> json =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Controls"), nullptr, definition.GetObject()));
+    VFormContext_runtime form(nullptr, nullptr, &fHarness.Context());
+    ASSERT_TRUE(form.LoadForm(json.Get()));
+    // What the language changes after the form loaded.
+    ASSERT_EQ(RunInForm("Object set action(*;\"b\";\"cancel\")\nObject set three state(*;\"c\";True)\n"
+                        "Button text(*;\"r\";\"First\")",
+                        &form),
+              0);
+    struct Case {
+        const char* fName;
+        const char* fExpected;   // these keys, with these values
+    } kCases[] = {
+        {"b", R"({"type":"button","dataSource":"vB","memorizeValue":true,"focusable":true,"shortcutKey":"k",
+                  "shortcutShift":true,"action":"cancel","style":"regular","text":"Go"})"},
+        {"c", R"({"focusable":false,"threeState":true,"style":"regular","text":"Check"})"},
+        {"r", R"({"radioGroup":"g1","text":"First","style":"regular","memorizeValue":false})"},
+        {"inv", R"({"style":"regular","text":"Hidden","display":false})"},
+        {"def", R"({"style":"regular","text":"OK","defaultButton":true,"action":"accept"})"},
+        {"bv", R"({"style":"bevel","text":"Bevel"})"},
+        {"p", R"({"dataSource":"vP","max":50})"},
+        {"tab", R"({"labels":["A","B"],"labelsPlacement":"bottom"})"},
+        {"dd", R"({"dataSource":"aItems","choiceList":["x","y"],"saveAs":"reference"})"},
+        {"grid", R"({"columnCount":3,"rowCount":2})"},
+        {"hl", R"({"dataSource":"hList","selectionMode":"multiple","hideFocusRing":false})"},
+        {"sp", R"({"splitterMode":"move"})"},
+    };
+    VJSONWriter writer;
+    auto text = [&](const VJSONValue& inValue) {
+        VString out;
+        EXPECT_EQ(writer.StringifyValue(inValue, out), VE_OK);
+        return out.ToStdString();
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_EQ(
+            RunInForm("vJSON:=Json stringify(_8Z OBJECT Get description(\"" + std::string(c.fName) + "\"))", &form), 0);
+        VJSONValue described, expected;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(fHarness.Text("vJSON").c_str()), described), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(c.fExpected), expected), VE_OK);
+        ASSERT_NE(described.GetObject(), nullptr) << fHarness.Text("vJSON");
+        for (VJSONPropertyConstIterator it(expected.GetObject()); it.IsValid(); ++it)
+            EXPECT_EQ(text(described.GetObject()->GetProperty(it.GetName())), text(it.GetValue()))
+                << it.GetName().ToStdString() << " in " << fHarness.Text("vJSON");
+    }
 }
 
 // A text entry describes the state it holds now: what the methods changed

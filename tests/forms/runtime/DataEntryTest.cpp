@@ -161,6 +161,14 @@ protected:
     {
         WindowsTest::SetUp();
         server.SetEventDispatcher(&fDispatcher);
+        // The pickers are the application's, one of each: what an earlier
+        // test opened them for does not carry over.
+        VFormObject_Control::SetFontPickerParams(true);
+        VFormObject_Control::SetColorPickerParams(false, false);
+        // Controls draw and track without drawing handlers unless the test
+        // makes its own: one an earlier suite installed for good waits.
+        fEarlierHandlers = VI_Manager::sManager;
+        VI_Manager::sManager = nullptr;
         char tmpl[] = "/tmp/ovak-dataentry-XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         fRoot = std::string(tmpl) + "/";
@@ -178,6 +186,7 @@ protected:
         fHarness.reset();
         (void)VFolder(VFilePath(VString(fRoot.c_str()))).Delete(true);
         server.SetEventDispatcher(nullptr);
+        VI_Manager::sManager = fEarlierHandlers;
         WindowsTest::TearDown();
     }
     void Write(const std::string& inPath, const std::string& inText)
@@ -374,6 +383,7 @@ protected:
     VWindow fWindow;
     int32_t fProcess = 0;
     std::unique_ptr<interp_test::Harness> fHarness;
+    VI_Manager* fEarlierHandlers = nullptr;
     VRefPtr<V8ZDatabase> fDatabase;
     std::vector<VScriptedQuestion> fQuestions;
 };
@@ -1898,6 +1908,99 @@ TEST_F(DataEntryTest, ActivationChangesOfTheWindowRunOnDeactivateAndOnActivate)
     EXPECT_EQ(s.fValues["vEvents"], "onActivate:;onDeactivate:;onActivate:;");
 }
 
+// The window going inactive and active again redraws the object that has
+// the focus, and only it: an entry hides its caret and a button its focus
+// ring while the window is inactive, and shows them again after.
+TEST_F(DataEntryTest, TheFocusedObjectRedrawsWhenItsWindowTurnsInactiveOrActive)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vA"},
+      "b": {"type": "button", "text": "Go", "left": 10, "top": 50, "width": 80, "height": 24},
+      "c": {"type": "input", "left": 10, "top": 100, "width": 100, "height": 20, "dataSource": "vC"}
+    }}]})";
+    s.fSetup = "vA:=\"hello\"\nvC:=\"other\"";
+    struct Seen {
+        VRect fDirty;
+        VRect fInval;
+        std::vector<std::string> fLines;
+    };
+    std::vector<Seen> seen;   // entry inactive, active; button inactive, active
+    VI_Manager drawing;       // buttons draw through the screen's handler
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VWindowServer& windows = VWindowServer::Get();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        auto look = [&](const char* inName) {
+            for (bool active : {false, true}) {
+                windows.Update(w);
+                if (active)
+                    manager->WindowDidSystemActivate(w);
+                else
+                    manager->WindowDidSystemDeactivate(w);
+                Pass();
+                VFormObject_runtime* object = entry->FindObjectByName(VString(inName));
+                Seen one;
+                one.fDirty = windows.GetDirtyRegion(w).GetBounds();
+                one.fInval = object->GetInvalRect();
+                VRecordingGraphicContext drawn;
+                entry->DrawRegion(drawn, VRegion(one.fInval));
+                one.fLines = drawn.GetLines();
+                seen.push_back(one);
+            }
+        };
+        ASSERT_TRUE(entry->MoveFocus(entry->FindObjectByName(VString("a"))));
+        Pass();
+        look("a");
+        ASSERT_TRUE(entry->MoveFocus(entry->FindObjectByName(VString("b"))));
+        Pass();
+        look("b");
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    ASSERT_EQ(seen.size(), 4u);
+    // The index of the first line holding a text, -1 when none does.
+    auto at = [](const std::vector<std::string>& inLines, const char* inText) {
+        for (size_t i = 0; i < inLines.size(); ++i)
+            if (inLines[i].find(inText) != std::string::npos)
+                return int(i);
+        return -1;
+    };
+    const VRect other{10, 100, 100, 20};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Only the focused object asks to be drawn again, within its rectangle.
+        EXPECT_FALSE(seen[i].fDirty.IsEmpty());
+        EXPECT_EQ(seen[i].fDirty.Intersection(seen[i].fInval), seen[i].fDirty);
+        EXPECT_FALSE(seen[i].fDirty.Overlaps(other));
+    }
+    EXPECT_FALSE(seen[0].fDirty.Overlaps(VRect{10, 50, 80, 24}));
+    // The entry: its selection behind the text only while the window is active.
+    const char* const selection = "fill-rect 13,11,28.998,18 color=#B3D7FFFF";
+    const char* const hello = "text-box 13,11,94,18";
+    EXPECT_EQ(at(seen[0].fLines, selection), -1);
+    ASSERT_NE(at(seen[0].fLines, hello), -1);
+    ASSERT_NE(at(seen[1].fLines, selection), -1);
+    EXPECT_LT(at(seen[1].fLines, "fill-rect 10,10,100,20 color=#FFFFFFFF"), at(seen[1].fLines, selection));
+    EXPECT_LT(at(seen[1].fLines, selection), at(seen[1].fLines, hello));
+    // The button: body, focus ring, title, then the ring of its appearance,
+    // none of the rings while the window is inactive.
+    const char* const ring = "color=#0067F496 width=3";
+    const char* const body = "frame-round-rect 10.5,50.5,79,23";
+    const char* const title = "\"Go\"";
+    EXPECT_EQ(at(seen[2].fLines, ring), -1);
+    ASSERT_LT(at(seen[2].fLines, body), at(seen[2].fLines, title));
+    const int firstRing = at(seen[3].fLines, "frame-round-rect 8,48,84,28 oval=4,4 color=#0067F496");
+    const int lastRing = at(seen[3].fLines, "frame-round-rect 7,47,86,30 oval=4,4 color=#0067F496");
+    ASSERT_NE(firstRing, -1);
+    ASSERT_NE(lastRing, -1);
+    EXPECT_LT(at(seen[3].fLines, body), firstRing);
+    EXPECT_LT(firstRing, at(seen[3].fLines, title));
+    EXPECT_LT(at(seen[3].fLines, title), lastRing);
+}
+
 // At opening the window takes the form's size, with the room of the
 // scroll bars beside and below it when the window shows them (the height
 // gets the room of the bar below the form, not of the one beside it).
@@ -2296,7 +2399,8 @@ TEST_F(DataEntryTest, AMemorizedGeometryNestsTheFormsOfItsSubforms)
     }}]})");
     const char* kForm = R"({"memorizeGeometry": true, "geometryStamp": 5, "pages": [null, {"objects": {
       "sub": {"type": "subform", "detailForm": "Inner", "left": 10, "top": 10, "width": 220, "height": 100}}}]})";
-    const VRect innerTo{5, 3, 50, 22}, leafTo{20, 30, 45, 18};
+    // Short enough to stay single-line: Return accepts the dialog.
+    const VRect innerTo{5, 3, 50, 20}, leafTo{20, 30, 45, 18};
     auto contexts = [](VWindow w, VFormContext_runtime*& outInner, VFormContext_runtime*& outLeaf) {
         auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
         outInner = entry != nullptr ? entry->GetSubformContext(entry->FindObjectByName(VString("sub"))) : nullptr;
@@ -3115,12 +3219,13 @@ TEST_F(DataEntryTest, ClicksPlaceTheCaretAndAMultiLineTextTakesReturn)
       "one": {"type": "input", "left": 10, "top": 10, "width": 150, "height": 20, "dataSource": "vOne",
               "method": "ObjectMethods/log.8Zm", "events": ["onSelectionChange"]},
       "many": {"type": "input", "left": 10, "top": 40, "width": 150, "height": 60, "dataSource": "vMany",
-               "multiline": "yes"}
+               "multiline": "yes"},
+      "tall": {"type": "input", "left": 10, "top": 110, "width": 150, "height": 60, "dataSource": "vTall"}
     }}]})";
-    s.fSetup = "vEvents:=\"\"\nvOne:=\"abcdefgh\"\nvMany:=\"\"";
-    s.fRead = {"vEvents", "vMany", "vOne"};
+    s.fSetup = "vEvents:=\"\"\nvOne:=\"abcdefgh\"\nvMany:=\"\"\nvTall:=\"\"";
+    s.fRead = {"vEvents", "vMany", "vOne", "vTall"};
     int32_t atStart = -1, afterClick = -1, clickEnd = -1, extended = -1, extendedEnd = -1;
-    bool doneAfterFirstReturn = true;
+    bool doneAfterFirstReturn = true, doneInTall = true;
     s.fPlay = [&](VGuiDriver& d, VWindow w) {
         Pass();
         auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
@@ -3140,6 +3245,14 @@ TEST_F(DataEntryTest, ClicksPlaceTheCaretAndAMultiLineTextTakesReturn)
         d.Type(VString("b"), w);
         Pass();
         doneAfterFirstReturn = entry->IsDone();
+        // Multi-line of itself, being tall enough.
+        d.Click(w, {20, 130});
+        Pass();
+        d.Type(VString("c"), w);
+        d.Key(kReturn, 0, VString("\r"), w);
+        d.Type(VString("d"), w);
+        Pass();
+        doneInTall = entry->IsDone();
         d.Key(kTab, 0, VString("\t"), w);
         d.Key(kReturn, 0, VString("\r"), w);   // in the single-line entry: accepts
         Pass();
@@ -3151,8 +3264,10 @@ TEST_F(DataEntryTest, ClicksPlaceTheCaretAndAMultiLineTextTakesReturn)
     EXPECT_EQ(extended, 0);
     EXPECT_EQ(extendedEnd, 8);
     EXPECT_FALSE(doneAfterFirstReturn);
+    EXPECT_FALSE(doneInTall);
     EXPECT_TRUE(s.fResult);
     EXPECT_EQ(s.fValues["vMany"], "a\rb");
+    EXPECT_EQ(s.fValues["vTall"], "c\rd");
     EXPECT_EQ(s.fValues["vEvents"], "onSelectionChange:one;onSelectionChange:one;");
 }
 

@@ -68,6 +68,8 @@ TEST(InputValidation, RealsAndTexts)
 // kind with no content.
 TEST(InputValidation, JSONEntriesTakeTheirKindOrUndefined)
 {
+    // Only what the conversions below leave counts.
+    VErrorContext::Current().Clear();
     const struct {
         const char* fText;
         uint8_t fKind;

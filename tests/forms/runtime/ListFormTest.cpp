@@ -1541,8 +1541,8 @@ TEST_F(ListFormRunTest, ANewRecordFromTheListJoinsItOnlyWhenAccepted)
 }
 
 // The input form over the list: "lastRecord" moves it, "nextRecord" at the
-// end leaves it on its record with nothing asked; accepting saves the
-// typed name only when the list lets its records be modified.
+// end leaves it on its record with nothing asked; the name takes typing and
+// accepting saves it only when the list lets its records be modified.
 TEST_F(ListFormRunTest, TheInputFormStaysAtTheEndOfTheSelectionAndSavesOnlyWhatTheListModifies)
 {
     struct Case {
@@ -1586,7 +1586,7 @@ TEST_F(ListFormRunTest, TheInputFormStaysAtTheEndOfTheSelectionAndSavesOnlyWhatT
         });
         EXPECT_TRUE(stayed);
         EXPECT_EQ(action, "none");
-        EXPECT_EQ(shownAtEnd, "X");
+        EXPECT_EQ(shownAtEnd, c.fSaved);
         VDBTableContext* t = Table(kClients);
         t->AllRecords(0);
         ASSERT_TRUE(t->GotoSelectedRecord(4, 4));
@@ -1789,6 +1789,7 @@ TEST_F(ListFormRunTest, ARecordLockedByAnotherProcessOpensReadOnlyAfterTheLockRe
     RecordingPresenter presenter;
     ASSERT_TRUE(HoldRecordForAnotherProcess(3));
     VDBTableContext* theirs = Table(kClients);
+    std::string typed = "?";
     Run([&](VGuiDriver& d) {
         saisierec_list* list = WaitFor<saisierec_list>();
         ASSERT_NE(list, nullptr);
@@ -1798,6 +1799,12 @@ TEST_F(ListFormRunTest, ARecordLockedByAnotherProcessOpensReadOnlyAfterTheLockRe
         ASSERT_NE(input, nullptr);
         d.Type(VString("X"), fWindow);
         Pass();
+        // The field's entry takes no typing while the record is read-only.
+        auto* name = dynamic_cast<VFormObject_TextEdit*>(input->FindObjectByName(VString("name")));
+        ASSERT_NE(name, nullptr);
+        EXPECT_FALSE(name->AcceptsTyping());
+        ASSERT_NE(name->GetVFrameTextEdit(), nullptr);
+        typed = name->GetVFrameTextEdit()->GetText().ToStdString();
         d.Click(fWindow, VPoint{80, 50});   // accept: nothing may be saved
         list = WaitFor<saisierec_list>();
         ASSERT_NE(list, nullptr);
@@ -1809,6 +1816,7 @@ TEST_F(ListFormRunTest, ARecordLockedByAnotherProcessOpensReadOnlyAfterTheLockRe
     EXPECT_EQ(shown.substr(0, shown.find('|')), "messdejaoccupe2");
     EXPECT_NE(shown.find("another user"), std::string::npos) << shown;
     EXPECT_EQ(shown.substr(shown.rfind('|') + 1), "Lock holder");
+    EXPECT_EQ(typed, "client 1003");
     (void)theirs->UnloadCurrentRecord(false);
     ASSERT_TRUE(theirs->GotoSelectedRecord(3, 4));
     EXPECT_EQ(CurrentName(), "client 1003");

@@ -10,6 +10,8 @@
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "database/V8ZDatabase.h"
 #include "language/definition/V8ZConstantsManager.h"
+#include "language/definition/V8ZMemberFunction.h"
+#include "language/definition/VCommandRegistration.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/definition/V8ZPluginList.h"
 #include "language/tokenizer/VLineTokenizer.h"
@@ -50,6 +52,7 @@ public:
 Localization sLocalization;
 Harness* sCurrent = nullptr;
 bool sHeadless = true;
+bool sLanguageHeadless = true;   // the choice the jump tables were built with
 
 class FakeMethod : public VMethodInfo {
 public:
@@ -121,12 +124,53 @@ VLegacyLanguage* EnglishLanguage()
         VLanguage_SetHost(host);
         InstallCoreRuntimeCommands();
         auto* language = new VLegacyLanguage();
+        sLanguageHeadless = sHeadless;
         if (!language->Init(&sLocalization, true))
             ADD_FAILURE() << "the language definition did not load";
         return language;
     }();
     return sLanguage;
 }
+
+namespace {
+
+// The language is made once per test binary, at the first harness, but each
+// suite installs its command themes and makes its headless choice in its own
+// set-up, which may come after another suite made the language: the handlers
+// added since, and a new choice, reach the language as if they had been
+// there when it was made (the application installs everything first).
+void BringLanguageUpToDate(VLegacyLanguage* inLanguage)
+{
+    bool changed = sLanguageHeadless != sHeadless;
+    auto update = [&](int32_t inNumber, V8ZCommandHandler inAdded) {
+        V8ZLanguageCommand* command = inLanguage->GetCommand(inNumber);
+        if (inAdded == nullptr || command == nullptr || (command->fFlags & kCommandFlag_Undefined) != 0 ||
+            command->fHandler == inAdded)
+            return;
+        command->fHandler = inAdded;
+        changed = true;
+    };
+    for (const VCommandRow& row : GetCoreCommandRows())
+        for (int32_t number = row.fFirst; number <= row.fLast; ++number)
+            update(number, FindAddedCommandHandler(number));
+    const VPrivateCommandRow& core = GetCoreRuntimePrivateCommandOfCoreTable();
+    V8ZCommandHandler coreAdded = FindAddedPrivateCommandHandler(core.fNumber);
+    update(core.fNumber, coreAdded != nullptr ? coreAdded : FindAddedCommandHandler(core.fNumber));
+    for (const VPrivateCommandRow& row : GetPrivateCommandRows())
+        update(row.fNumber, FindAddedPrivateCommandHandler(row.fNumber));
+    for (const VMemberFunctionRow& row : GetMemberFunctionRows()) {
+        V8ZMemberFunctionHandler added = FindAddedMemberFunction(row.fName);
+        const V8ZMemberFunction* member = inLanguage->GetArrayMemberFunction(VString(row.fName));
+        if (added != nullptr && (member == nullptr || member->GetFunction() != added))
+            (void)inLanguage->RegisterArrayMemberFunction(added, VString(row.fName), VString(row.fPrototype));
+    }
+    if (changed) {
+        inLanguage->BuildJumpTables();
+        sLanguageHeadless = sHeadless;
+    }
+}
+
+}   // namespace
 
 struct Harness::Impl {
     FakeDatabase fDatabase;
@@ -137,6 +181,7 @@ struct Harness::Impl {
 
 Harness::Harness()
 {
+    BringLanguageUpToDate(EnglishLanguage());
     fImpl = new Impl;
     fRoot = new VDBLanguageRoot(EnglishLanguage());
     fContext = new VDBLanguageContext_interpreted(fRoot);
