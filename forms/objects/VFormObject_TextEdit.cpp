@@ -221,21 +221,10 @@ void VFormObject_TextEdit::GetScrollBarsVisibility(bool& outHorizontal, bool& ou
 
 bool VFormObject_TextEdit::DoCanScrollWheelHorizontal() const
 {
-    if (fView == nullptr)
-        return false;
-    int32_t horizontal = 0, vertical = 0;
-    fView->GetScrollBarsMode(horizontal, vertical);
-    return horizontal != VStyledTextEditView::kSTEV_BarHidden || fView->HasHorizontalScrolling();
+    return fView != nullptr && fView->CanScrollHorizontally();
 }
 
-bool VFormObject_TextEdit::DoCanScrollWheelVertical() const
-{
-    if (fView == nullptr)
-        return false;
-    int32_t horizontal = 0, vertical = 0;
-    fView->GetScrollBarsMode(horizontal, vertical);
-    return vertical != VStyledTextEditView::kSTEV_BarHidden || fView->HasVerticalScrolling();
-}
+bool VFormObject_TextEdit::DoCanScrollWheelVertical() const { return fView != nullptr && fView->CanScrollVertically(); }
 
 bool VFormObject_TextEdit::DoScrollWheel(const VWheelEvent& inEvent)
 {

@@ -365,6 +365,10 @@ public:
         outVertical = fVerticalBarMode;
     }
     void GetScrollBarsVisibility(bool& outHorizontal, bool& outVertical) const;
+    // A way the text may be scrolled: a bar asked for, or the scrolling
+    // option.
+    bool CanScrollHorizontally() const { return fHorizontalBarMode != kSTEV_BarHidden || HasHorizontalScrolling(); }
+    bool CanScrollVertically() const { return fVerticalBarMode != kSTEV_BarHidden || HasVerticalScrolling(); }
     // Where the shown bars lie for a text shown in inTextArea: beside it,
     // the vertical bar at its right and the horizontal one below, each
     // inThickness thick; empty for a bar that does not show.
