@@ -110,8 +110,12 @@ VFormObject_TextEdit::MultiLineOptions VFormObject_TextEdit::ApplyMultiline(VRec
     };
     const auto addVerticalBar = [&] {
         options.fVerticalBar = true;
-        if (enlarge)
+        if (enlarge) {
+            // At the right of the text, at its left for a right-to-left one.
             ioRect.width += bar;
+            if (IsRightToLeft())
+                ioRect.x -= bar;
+        }
     };
     constexpr uint8_t kWrapAutomatic = 0, kWrapNone = 2;
     switch (record->multiLine) {
@@ -217,6 +221,20 @@ void VFormObject_TextEdit::GetScrollBarsVisibility(bool& outHorizontal, bool& ou
     // An automatic bar follows the text as it is now.
     (void)UpdateScrollRange(GetTextRect());
     fView->GetScrollBarsVisibility(outHorizontal, outVertical);
+}
+
+VRect VFormObject_TextEdit::GetInvalRect() const
+{
+    VRect rect = VFormObject_Control::GetInvalRect(false);
+    // A right-to-left entry's vertical bar lies at its left.
+    int32_t horizontal = 0, vertical = 0;
+    GetRecordScrollBarsMode(horizontal, vertical);
+    if (vertical != VStyledTextEditView::kSTEV_BarHidden && IsRightToLeft()) {
+        const double bar = vitheme::GetScrollBarSize();
+        rect.x -= bar;
+        rect.width += bar;
+    }
+    return rect;
 }
 
 bool VFormObject_TextEdit::DoCanScrollWheelHorizontal() const

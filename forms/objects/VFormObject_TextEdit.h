@@ -121,6 +121,10 @@ public:
     // The record's modes (3 or more count as hidden; hidden without entry
     // attributes).
     void GetRecordScrollBarsMode(int32_t& outHorizontal, int32_t& outVertical) const;
+    // The control's, with the room of a vertical bar at the left of a
+    // right-to-left entry.
+    using VFormObject_Control::GetInvalRect;
+    ovak::VRect GetInvalRect() const override;
     // The record's font changed: the views show it, and an automatic
     // multi-line setting asks the height again (a new line height).
     void DoFontChanged();

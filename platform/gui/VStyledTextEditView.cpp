@@ -254,7 +254,8 @@ void VStyledTextEditView::GetScrollBarRects(const VRect& inTextArea, double inTh
 {
     bool horizontal = false, vertical = false;
     GetScrollBarsVisibility(horizontal, vertical);
-    outVertical = vertical ? VRect{inTextArea.GetRight(), inTextArea.y, inThickness, inTextArea.height} : VRect{};
+    const double left = (fFlags & kSTEV_RightToLeft) != 0 ? inTextArea.x - inThickness : inTextArea.GetRight();
+    outVertical = vertical ? VRect{left, inTextArea.y, inThickness, inTextArea.height} : VRect{};
     outHorizontal = horizontal ? VRect{inTextArea.x, inTextArea.GetBottom(), inTextArea.width, inThickness} : VRect{};
 }
 

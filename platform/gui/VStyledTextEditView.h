@@ -370,8 +370,9 @@ public:
     bool CanScrollHorizontally() const { return fHorizontalBarMode != kSTEV_BarHidden || HasHorizontalScrolling(); }
     bool CanScrollVertically() const { return fVerticalBarMode != kSTEV_BarHidden || HasVerticalScrolling(); }
     // Where the shown bars lie for a text shown in inTextArea: beside it,
-    // the vertical bar at its right and the horizontal one below, each
-    // inThickness thick; empty for a bar that does not show.
+    // the vertical bar at its right (at its left for a right-to-left view)
+    // and the horizontal one below, each inThickness thick; empty for a bar
+    // that does not show.
     void GetScrollBarRects(const VRect& inTextArea, double inThickness, VRect& outHorizontal, VRect& outVertical) const;
     // Draws the shown bars there, their thumbs at the scroll position.
     void PaintScrollBars(VGraphicContext& ioContext, const VRect& inTextArea, double inThickness) const;

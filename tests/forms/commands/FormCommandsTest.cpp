@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1896,4 +1897,24 @@ TEST_F(FormCommands, AnEntrysScrollBarModesGoThroughItsViewAndShowInItsDrawing)
     EXPECT_EQ(read("notes"), "21-V");   // nothing goes beyond sideways
     EXPECT_EQ(drawn(), "V");
     EXPECT_EQ(read("flag"), "00--");
+    // A right-to-left entry's vertical bar lies at its left, where the
+    // entry redraws.
+    const char* kLeft = R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "arabic":{"type":"input","dataSource":"vNotes","multiline":"yes","scrollbarVertical":"visible","keyboardDialect":"ar",
+           "left":50,"top":10,"width":120,"height":40}
+}}]})";
+    ASSERT_EQ(VJSONImporter::ParseString(VString(kLeft), definition), VE_OK);
+    auto leftJSON = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Left"), nullptr, definition.GetObject()));
+    saisierec_runtime leftEntry(nullptr, nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(leftEntry.LoadForm(leftJSON.Get()));
+    leftEntry.Synchronize();
+    VFormObject_runtime* arabic = leftEntry.FindObjectByName(VString("arabic"));
+    ASSERT_NE(arabic, nullptr);
+    VRecordingGraphicContext gc;
+    leftEntry.DrawRegion(gc, VRegion(VRect{0, 0, 300, 200}));
+    std::ostringstream left;
+    left << "fill-rect " << 50 - t << ",10," << t << ",40";
+    EXPECT_TRUE(std::any_of(gc.GetLines().begin(), gc.GetLines().end(),
+                            [&](const std::string& inLine) { return inLine.rfind(left.str(), 0) == 0; }));
+    EXPECT_LE(arabic->GetInvalRect().x, 50 - t);
 }
