@@ -546,6 +546,8 @@ void do_SetScrollBarMode(runtime8zLink* inLink)
             subform->GetScrollBarsMode(oldH, oldV);
             subform->SetScrollBarsMode(horizontal >= 0 && horizontal <= kLastScrollBarMode ? horizontal : oldH,
                                        vertical >= 0 && vertical <= kLastScrollBarMode ? vertical : oldV);
+        } else if (auto* text = dynamic_cast<VFormObject_TextEdit*>(&o)) {
+            text->SetScrollBarsMode(horizontal, vertical, target.fRef.Get());
         } else if (auto* grid = dynamic_cast<VFormListBox*>(&o); grid != nullptr && grid->GetGridView() != nullptr) {
             if (horizontal >= 0 && horizontal <= kLastScrollBarMode)
                 grid->GetGridView()->SetHScrollBarsMode(horizontal, false, true);
@@ -570,6 +572,9 @@ void do_GetScrollbarVisible(runtime8zLink* inLink)
     } else if (auto* subform = dynamic_cast<VFormObject_Subform*>(object)) {
         subform->GetScrollBarsMode(modes[0], modes[1]);
         subform->GetScrollBarsVisibility(shown[0], shown[1]);
+    } else if (auto* text = dynamic_cast<VFormObject_TextEdit*>(object)) {
+        text->GetScrollBarsMode(modes[0], modes[1], target.fRef.Get());
+        text->GetScrollBarsVisibility(shown[0], shown[1], target.fRef.Get());
     } else if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && grid->GetGridView() != nullptr) {
         modes[0] = grid->GetGridView()->GetHScrollBarMode();
         modes[1] = grid->GetGridView()->GetVScrollBarMode();

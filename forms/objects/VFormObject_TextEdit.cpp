@@ -13,6 +13,7 @@
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/graphics/VGraphicContextScopes.h"
 #include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VEvent.h"
@@ -101,10 +102,10 @@ VFormObject_TextEdit::MultiLineOptions VFormObject_TextEdit::ApplyMultiline(VRec
     const lienobj* record = GetActiveRecord();
     if (record == nullptr)
         return options;
-    const saisieatt* attributes =
-        record->entryAttributes != nullptr && *record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
-    const bool verticalBar = attributes != nullptr && attributes->verticalScrollBar != 0;
-    const bool horizontalBar = attributes != nullptr && attributes->horizontalScrollBar != 0;
+    int32_t horizontalMode = 0, verticalMode = 0;
+    GetRecordScrollBarsMode(horizontalMode, verticalMode);
+    const bool verticalBar = verticalMode != VStyledTextEditView::kSTEV_BarHidden;
+    const bool horizontalBar = horizontalMode != VStyledTextEditView::kSTEV_BarHidden;
     const bool tall = ioRect.height >= 1.5 * inLineHeight;
     const uint8_t kind = GetValueKind();
     const bool enlarge = inEnlarge && kind != CV_LegacyPicture && kind != CV_Picture;
@@ -115,8 +116,12 @@ VFormObject_TextEdit::MultiLineOptions VFormObject_TextEdit::ApplyMultiline(VRec
     };
     const auto addVerticalBar = [&] {
         options.fVerticalBar = true;
-        if (enlarge)
+        if (enlarge) {
+            // At the right of the text, at its left for a right-to-left one.
             ioRect.width += bar;
+            if (IsRightToLeft())
+                ioRect.x -= bar;
+        }
     };
     constexpr uint8_t kWrapAutomatic = 0, kWrapNone = 2;
     switch (record->multiLine) {
@@ -153,6 +158,113 @@ void VFormObject_TextEdit::ApplyOptionsToView(VStyledTextEditView& ioView, const
 {
     ioView.SetMultiLine(inOptions.fMultiLine);
     ioView.SetWrap(inOptions.fWrap);
+    ApplyScrollingToView(ioView);
+}
+
+void VFormObject_TextEdit::ApplyScrollingToView(VStyledTextEditView& ioView) const
+{
+    int32_t horizontalMode = 0, verticalMode = 0;
+    GetRecordScrollBarsMode(horizontalMode, verticalMode);
+    ioView.SetVerticalScrolling(ioView.IsMultiLine());
+    ioView.SetHorizontalScrolling((ioView.GetFlags() & VStyledTextEditView::kSTEV_Wrap) == 0 ||
+                                  horizontalMode != VStyledTextEditView::kSTEV_BarHidden);
+}
+
+void VFormObject_TextEdit::GetRecordScrollBarsMode(int32_t& outHorizontal, int32_t& outVertical) const
+{
+    outHorizontal = outVertical = VStyledTextEditView::kSTEV_BarHidden;
+    const lienobj* record = GetActiveRecord();
+    const saisieatt* attributes =
+        record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+    if (attributes == nullptr)
+        return;
+    const auto mode = [](uint8_t inByte) {
+        return inByte <= VStyledTextEditView::kSTEV_BarAutomatic ? int32_t(inByte)
+                                                                 : VStyledTextEditView::kSTEV_BarHidden;
+    };
+    outHorizontal = mode(attributes->horizontalScrollBar);
+    outVertical = mode(attributes->verticalScrollBar);
+}
+
+void VFormObject_TextEdit::SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical, VFormObjectRef* inReference)
+{
+    (void)inReference;
+    int32_t horizontal = 0, vertical = 0;
+    GetRecordScrollBarsMode(horizontal, vertical);
+    const auto valid = [](int32_t inMode) {
+        return inMode >= VStyledTextEditView::kSTEV_BarHidden && inMode <= VStyledTextEditView::kSTEV_BarAutomatic;
+    };
+    if (valid(inHorizontal))
+        horizontal = inHorizontal;
+    if (valid(inVertical))
+        vertical = inVertical;
+    lienobj* record = GetActiveRecord();
+    if (record != nullptr && record->entryAttributes != nullptr && *record->entryAttributes != nullptr) {
+        (*record->entryAttributes)->horizontalScrollBar = uint8_t(horizontal);
+        (*record->entryAttributes)->verticalScrollBar = uint8_t(vertical);
+    }
+    if (fView != nullptr) {
+        fView->SetScrollBarsMode(horizontal, vertical);
+        ApplyScrollingToView(*fView);
+    }
+    Inval(false, true);
+}
+
+void VFormObject_TextEdit::GetScrollBarsMode(int32_t& outHorizontal, int32_t& outVertical, VFormObjectRef* inReference)
+{
+    (void)inReference;
+    outHorizontal = outVertical = VStyledTextEditView::kSTEV_BarHidden;
+    if (fView != nullptr)
+        fView->GetScrollBarsMode(outHorizontal, outVertical);
+}
+
+void VFormObject_TextEdit::GetScrollBarsVisibility(bool& outHorizontal, bool& outVertical, VFormObjectRef* inReference)
+{
+    (void)inReference;
+    outHorizontal = outVertical = false;
+    if (fView == nullptr)
+        return;
+    // An automatic bar follows the text as it is now.
+    (void)UpdateScrollRange(GetTextRect());
+    fView->GetScrollBarsVisibility(outHorizontal, outVertical);
+}
+
+VRect VFormObject_TextEdit::GetInvalRect() const
+{
+    VRect rect = VFormObject_Control::GetInvalRect(false);
+    // A right-to-left entry's vertical bar lies at its left.
+    int32_t horizontal = 0, vertical = 0;
+    GetRecordScrollBarsMode(horizontal, vertical);
+    if (vertical != VStyledTextEditView::kSTEV_BarHidden && IsRightToLeft()) {
+        const double bar = vitheme::GetScrollBarSize();
+        rect.x -= bar;
+        rect.width += bar;
+    }
+    return rect;
+}
+
+bool VFormObject_TextEdit::DoCanScrollWheelHorizontal() const
+{
+    return fView != nullptr && fView->CanScrollHorizontally();
+}
+
+bool VFormObject_TextEdit::DoCanScrollWheelVertical() const { return fView != nullptr && fView->CanScrollVertically(); }
+
+bool VFormObject_TextEdit::DoScrollWheel(const VWheelEvent& inEvent)
+{
+    if (fView == nullptr)
+        return false;
+    (void)UpdateScrollRange(GetTextRect());
+    const bool precise = inEvent.HasPreciseDeltas();
+    const auto down = int32_t(-inEvent.GetDeltaY()), right = int32_t(-inEvent.GetDeltaX());
+    bool moved = false;
+    if (down != 0 && DoCanScrollWheelVertical())
+        moved = fView->ScrollVertically(down, precise);
+    if (right != 0 && DoCanScrollWheelHorizontal())
+        moved = fView->ScrollBy(precise ? right : 12.0 * right, 0) || moved;
+    if (moved)
+        Inval(false, true);
+    return moved;
 }
 
 void VFormObject_TextEdit::ConfigureView(VStyledTextEditView& ioView, const MultiLineOptions& inOptions,
@@ -218,6 +330,9 @@ void VFormObject_TextEdit::CreateTEFrame()
     VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     const MultiLineOptions options = ApplyMultiline(rect, VFontMetrics(font.Get()).GetLineHeight(), true);
     fView = std::make_unique<VStyledTextEditView>(rect);
+    int32_t horizontalMode = 0, verticalMode = 0;
+    GetRecordScrollBarsMode(horizontalMode, verticalMode);
+    fView->SetScrollBarsMode(horizontalMode, verticalMode);
     ConfigureView(*fView, options, false);
     fView->SetStyledScrap(IsStyledText());
     fViewDeferred = false;
@@ -331,6 +446,7 @@ void VFormObject_TextEdit::MultiLineChanged()
                 break;
             }
         }
+        ApplyScrollingToView(ioView);
     };
     if (fView != nullptr)
         apply(*fView);
@@ -352,16 +468,17 @@ void VFormObject_TextEdit::DoViewRectChanged(const VRect& inOld, const VRect& in
     const lienobj* record = GetActiveRecord();
     if (record == nullptr || (inNew.width == inOld.width && inNew.height == inOld.height) || record->multiLine != 0)
         return;
-    const saisieatt* attributes =
-        record->entryAttributes != nullptr && *record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
-    const bool horizontalBar = attributes != nullptr && attributes->horizontalScrollBar != 0;
-    const bool verticalBar = attributes != nullptr && attributes->verticalScrollBar != 0;
+    int32_t horizontalMode = 0, verticalMode = 0;
+    GetRecordScrollBarsMode(horizontalMode, verticalMode);
+    const bool horizontalBar = horizontalMode != VStyledTextEditView::kSTEV_BarHidden;
+    const bool verticalBar = verticalMode != VStyledTextEditView::kSTEV_BarHidden;
     if (!horizontalBar && (!verticalBar || record->wordWrap != 0)) {
         // The height decides again, whatever the view shows now.
         VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
         const bool tall = inNew.height >= 1.5 * VFontMetrics(font.Get()).GetLineHeight();
         fView->SetMultiLine(tall);
         fView->SetWrap(tall || record->wordWrap == 1);
+        ApplyScrollingToView(*fView);
     }
 }
 
@@ -874,7 +991,9 @@ int32_t VFormObject_TextEdit::OffsetAt(const VPoint& inPoint) const
     const VRect box = TextBox(GetTextRect());
     VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     const VFontMetrics metrics(font.Get());
-    return int32_t(metrics.GetCaretIndexAt(fView->GetDisplayedText(), inPoint.x - box.x));
+    // The text shows from where it is scrolled to.
+    return int32_t(
+        metrics.GetCaretIndexAt(fView->GetDisplayedText(), inPoint.x - box.x + fView->GetScrollPosition().x));
 }
 
 void VFormObject_TextEdit::IME_GetCaretCoords(int32_t inPosition, double& outX, double& outY, double& outHeight) const
@@ -888,8 +1007,9 @@ void VFormObject_TextEdit::IME_GetCaretCoords(int32_t inPosition, double& outX, 
     const VRect box = TextBox(GetTextRect());
     VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     const VFontMetrics metrics(font.Get());
-    outX = box.x + metrics.GetCaretPosition(text, std::clamp(inPosition, 0, int32_t(text.GetLength())));
-    outY = box.y;
+    const VPoint& scroll = fView->GetScrollPosition();
+    outX = box.x - scroll.x + metrics.GetCaretPosition(text, std::clamp(inPosition, 0, int32_t(text.GetLength())));
+    outY = box.y - scroll.y;
     outHeight = box.height;
 }
 
@@ -903,7 +1023,7 @@ int32_t VFormObject_TextEdit::IME_GetTextOffsetFromLocalPos(const VPoint& inLoca
     const VString text = ShownText(*this, *fView, marked, start, end);
     VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     const VFontMetrics metrics(font.Get());
-    return int32_t(metrics.GetCaretIndexAt(text, inLocal.x - box.x));
+    return int32_t(metrics.GetCaretIndexAt(text, inLocal.x - box.x + fView->GetScrollPosition().x));
 }
 
 bool VFormObject_TextEdit::IsListRowCut(int32_t inJustification, const VRect& inRect) const
@@ -1003,14 +1123,44 @@ void VFormObject_TextEdit::PaintListItem(VGraphicContext& ioContext, const VRect
     fListView->Paint(ioContext, inRect);
 }
 
+VPoint VFormObject_TextEdit::UpdateScrollRange(const VRect& inRect)
+{
+    if (fView == nullptr)
+        return VPoint{};
+    const VRect box = TextBox(inRect);
+    // Laid out as DrawEntry draws it: a styled text as it prints, a plain
+    // one broken at its line breaks only.
+    VTextLayout layout;
+    if (!IsStyledText() || IsPassword() || fView->GetText().IsEmpty() ||
+        !GetPrintLayout(layout, box.width, &fView->GetStyledText())) {
+        VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
+        layout.SetText(fView->GetDisplayedText());
+        layout.SetFont(font.Get());
+        layout.SetMaxWidth(box.width, false);
+    }
+    const VRect bounds = fView->GetText().IsEmpty() ? VRect{} : layout.GetBounds();
+    // The caret after the last character keeps a point of room.
+    const double beyondX = bounds.x + bounds.width + 1 - box.width;
+    const double beyondY = (fView->GetText().IsEmpty() ? 0 : layout.GetHeight()) - box.height;
+    fView->SetScrollRange(bounds.x, beyondX, beyondY);
+    return VPoint{std::max(beyondX, 0.0), std::max(beyondY, 0.0)};
+}
+
 void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect, bool inFocused)
 {
     // The rows of a list that are not edited paint through the list
-    // display view (never turned).
+    // display view (never turned, no scroll bars).
     if (!inFocused && IsDrawnInListRow()) {
         PaintListItem(ioContext, inRect);
         return;
     }
+    DrawEntry(ioContext, inRect, inFocused);
+    if (fView != nullptr)
+        fView->PaintScrollBars(ioContext, inRect, vitheme::GetScrollBarSize());
+}
+
+void VFormObject_TextEdit::DrawEntry(VGraphicContext& ioContext, const VRect& inRect, bool inFocused)
+{
     VColor textColor, backColor;
     GetEntryColors(textColor, backColor, false);
     // In a highlighted row of its list the entry takes the selection's
@@ -1051,7 +1201,7 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
     VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     if (font)
         ioContext.SetFont(font.Get());
-    const VRect box = TextBox(inRect);
+    VRect box = TextBox(inRect);
     const AlignStyle align = justification == 9 ? AL_RIGHT : AL_LEFT;
     // Top, middle or bottom of the box (the top by default).
     AlignStyle vertical = AL_LEFT;
@@ -1060,6 +1210,20 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
         vertical = v == VLayoutObjectFontSpec::kJust_Center  ? AL_CENTER
                    : v == VLayoutObjectFontSpec::kJust_Right ? AL_RIGHT
                                                              : AL_LEFT;
+    }
+    // A text scrolled in its view shows from there, within the box: the
+    // box moves by the scroll and grows by what goes beyond it, the text
+    // taller than the box starting at its top.
+    StSetClipping clipping(&ioContext);
+    if (fView != nullptr) {
+        const VPoint beyond = UpdateScrollRange(inRect);
+        const VPoint& scroll = fView->GetScrollPosition();
+        if (beyond.y > 0)
+            vertical = AL_LEFT;
+        if (scroll.x != 0 || scroll.y != 0) {
+            ioContext.ClipRect(box);
+            box = VRect{box.x - scroll.x, box.y - scroll.y, box.width + beyond.x, box.height + beyond.y};
+        }
     }
     const bool editing = inFocused && fView != nullptr;
     // The caret and the selection of the edited text show while the view

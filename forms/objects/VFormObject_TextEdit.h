@@ -28,6 +28,7 @@
 namespace ovak {
 class VGraphicContext;
 class VKeyEvent;
+class VWheelEvent;
 class VTextLayout;
 class VFont;
 class VTree;
@@ -99,6 +100,31 @@ public:
     // automatic and no horizontal bar shows (nor a vertical one, unless a
     // word wrap setting is given).
     void DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew, int32_t inReason) override;
+    // The wheel over the entry (the data entry finds it under the mouse).
+    // With a view, a vertical turn scrolls the text by lines (points for
+    // precise deltas) when it may scroll up and down; a sideways turn by 12
+    // points a step (points for precise deltas) when it may scroll
+    // sideways. True when the text moved: at its end the wheel goes on to
+    // the form.
+    bool DoScrollWheel(const ovak::VWheelEvent& inEvent);
+    // A shown bar that way, or a view that scrolls that way.
+    virtual bool DoCanScrollWheelHorizontal() const;
+    virtual bool DoCanScrollWheelVertical() const;
+    // The scroll bar modes (0 hidden, 1 visible, 2 automatic), kept in the
+    // record's entry attributes: a mode above 2 (or below 0) leaves that
+    // bar as it is; the view takes the new modes. Read back from the view:
+    // modes 0 and nothing shown without one. An automatic bar shows while
+    // the text goes beyond the entry that way.
+    void SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical, VFormObjectRef* inReference = nullptr);
+    void GetScrollBarsMode(int32_t& outHorizontal, int32_t& outVertical, VFormObjectRef* inReference = nullptr);
+    void GetScrollBarsVisibility(bool& outHorizontal, bool& outVertical, VFormObjectRef* inReference = nullptr);
+    // The record's modes (3 or more count as hidden; hidden without entry
+    // attributes).
+    void GetRecordScrollBarsMode(int32_t& outHorizontal, int32_t& outVertical) const;
+    // The control's, with the room of a vertical bar at the left of a
+    // right-to-left entry.
+    using VFormObject_Control::GetInvalRect;
+    ovak::VRect GetInvalRect() const override;
     // The record's font changed: the views show it, and an automatic
     // multi-line setting asks the height again (a new line height).
     void DoFontChanged();
@@ -194,7 +220,9 @@ public:
     // Draws the entry in its rectangle: the view's text while focused, else
     // the display form of the value (the placeholder when empty), with the
     // view's selection behind it when the record shows the selection of
-    // an unfocused entry.
+    // an unfocused entry; a text scrolled in its view shows from there, and
+    // the view's shown scroll bars lie beside the rectangle (the vertical
+    // one at its right, the horizontal one below).
     void Draw(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inFocused);
     // The rows of a list show at most this many characters of a
     // single-line, left-justified text.
@@ -392,6 +420,16 @@ private:
     // direction and multi-line options (a list display view: read-only,
     // transparent, never composing).
     void ConfigureView(ovak::VStyledTextEditView& ioView, const MultiLineOptions& inOptions, bool inListDisplay);
+    // The directions a view scrolls follow its lines: up and down when it
+    // has more than one, sideways when they do not wrap or a horizontal bar
+    // is asked for.
+    void ApplyScrollingToView(ovak::VStyledTextEditView& ioView) const;
+    // Gives the view the range its text scrolls in, laid out as the entry
+    // draws it in inRect; answers how far the text goes beyond the box it
+    // shows in (0 where it fits).
+    ovak::VPoint UpdateScrollRange(const ovak::VRect& inRect);
+    // The entry without its scroll bars.
+    void DrawEntry(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inFocused);
     void ApplyOptionsToView(ovak::VStyledTextEditView& ioView, const MultiLineOptions& inOptions) const;
     // The view's read-only state follows the object's enterable state;
     // when asked (or for a transparent object) its colours are taken

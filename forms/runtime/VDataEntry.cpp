@@ -1844,6 +1844,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (auto* framed = dynamic_cast<VFormFrame_Base*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             framed != nullptr && framed->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
             return true;
+        // A text entry under the mouse scrolls its text while it can.
+        if (auto* text = dynamic_cast<VFormObject_TextEdit*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
+            text != nullptr && text->DoScrollWheel(*wheel))
+            return true;
         // A page subform under the mouse scrolls its form (the innermost
         // with scroll bars first); the window's form scrolls otherwise.
         if (ScrollSubformsByWheel(*this, fWindow.GlobalToLocal(wheel->GetPosition()), *wheel))

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 
+#include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VContentView.h"
+#include "platform/gui/VScrollView.h"
 #include "platform/gui/VStyledTextLayout.h"
 #include "platform/gui/VWindowServer.h"
 
@@ -23,8 +25,9 @@ VStyledTextEditView::VStyledTextEditView(const VStyledTextEditView& inSource)
     : VFrame(inSource), IFocusable(inSource), IIMEManagerDelegate(inSource), ISpellCheckerDelegate(inSource),
       fDrawingFont(inSource.fDrawingFont), fJustification(inSource.fJustification),
       fVerticalPlacement(inSource.fVerticalPlacement), fMarginX(inSource.fMarginX), fMarginY(inSource.fMarginY),
-      fTextColor(inSource.fTextColor), fBackColor(inSource.fBackColor), fText(inSource.fText),
-      fStyled(inSource.fStyled), fSelStart(inSource.fSelStart), fSelEnd(inSource.fSelEnd), fFlags(inSource.fFlags),
+      fTextColor(inSource.fTextColor), fBackColor(inSource.fBackColor), fHorizontalBarMode(inSource.fHorizontalBarMode),
+      fVerticalBarMode(inSource.fVerticalBarMode), fText(inSource.fText), fStyled(inSource.fStyled),
+      fSelStart(inSource.fSelStart), fSelEnd(inSource.fSelEnd), fFlags(inSource.fFlags),
       fDocumentID(inSource.fDocumentID), fRefsMode(inSource.fRefsMode), fSpellCheckEnabled(inSource.fSpellCheckEnabled),
       fContinuousSpellCheck(inSource.fContinuousSpellCheck)
 {
@@ -217,6 +220,66 @@ void VStyledTextEditView::ScrollToShow(const VRect& inRect, double inVisibleWidt
     };
     (void)ScrollBy(delta(inRect.x, std::max(inRect.width, 1.0), fScroll.x, inVisibleWidth),
                    delta(inRect.y, inRect.height, fScroll.y, inVisibleHeight));
+}
+
+bool VStyledTextEditView::ScrollVertically(int32_t inAmount, bool inPrecise)
+{
+    if (inAmount == 0)
+        return false;
+    const double step = inPrecise ? 1 : VFontMetrics(fDrawingFont.Get()).GetLineHeight();
+    return ScrollBy(0, inAmount * step);
+}
+
+void VStyledTextEditView::SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical)
+{
+    const auto mode = [](int32_t inMode) {
+        return inMode >= kSTEV_BarHidden && inMode <= kSTEV_BarAutomatic ? inMode : kSTEV_BarHidden;
+    };
+    if (mode(inHorizontal) == fHorizontalBarMode && mode(inVertical) == fVerticalBarMode)
+        return;
+    fHorizontalBarMode = mode(inHorizontal);
+    fVerticalBarMode = mode(inVertical);
+    Invalidate();
+}
+
+void VStyledTextEditView::GetScrollBarsVisibility(bool& outHorizontal, bool& outVertical) const
+{
+    outHorizontal = fHorizontalBarMode == kSTEV_BarVisible ||
+                    (fHorizontalBarMode == kSTEV_BarAutomatic && fScrollMaxX > fScrollMinX);
+    outVertical = fVerticalBarMode == kSTEV_BarVisible || (fVerticalBarMode == kSTEV_BarAutomatic && fScrollMaxY > 0);
+}
+
+void VStyledTextEditView::GetScrollBarRects(const VRect& inTextArea, double inThickness, VRect& outHorizontal,
+                                            VRect& outVertical) const
+{
+    bool horizontal = false, vertical = false;
+    GetScrollBarsVisibility(horizontal, vertical);
+    const double left = (fFlags & kSTEV_RightToLeft) != 0 ? inTextArea.x - inThickness : inTextArea.GetRight();
+    outVertical = vertical ? VRect{left, inTextArea.y, inThickness, inTextArea.height} : VRect{};
+    outHorizontal = horizontal ? VRect{inTextArea.x, inTextArea.GetBottom(), inTextArea.width, inThickness} : VRect{};
+}
+
+void VStyledTextEditView::PaintScrollBars(VGraphicContext& ioContext, const VRect& inTextArea, double inThickness) const
+{
+    VRect horizontal, vertical;
+    GetScrollBarRects(inTextArea, inThickness, horizontal, vertical);
+    for (const bool isHorizontal : {true, false}) {
+        const VRect& place = isHorizontal ? horizontal : vertical;
+        if (place.IsEmpty())
+            continue;
+        // The thumb: the visible part of the text within all of it.
+        VScrollBar bar(place, isHorizontal);
+        if (isHorizontal)
+            bar.SetRange(fScrollMinX, fScrollMaxX, inTextArea.width);
+        else
+            bar.SetRange(0, fScrollMaxY, inTextArea.height);
+        bar.SetValue(isHorizontal ? fScroll.x : fScroll.y, false);
+        ioContext.SaveContext();
+        ioContext.Translate(place.x, place.y);
+        ioContext.ClipRect(bar.GetLocalBounds());
+        bar.DrawSelf(ioContext, VRegion(bar.GetLocalBounds()));
+        (void)ioContext.RestoreContext();
+    }
 }
 
 VString VStyledTextEditView::GetSpanText(int32_t inStart, int32_t inEnd) const

@@ -59,6 +59,16 @@ public:
         kSTEV_RightToLeft = 0x10,
         // The input method composes for the view while it has the focus.
         kSTEV_IMEEnabled = 0x20,
+        // The text scrolls sideways (one line, or lines that do not wrap).
+        kSTEV_HScroll = 0x40,
+        // The text scrolls up and down (more than one line).
+        kSTEV_VScroll = 0x80,
+    };
+    // The modes of the scroll bars.
+    enum : int32_t {
+        kSTEV_BarHidden = 0,
+        kSTEV_BarVisible = 1,
+        kSTEV_BarAutomatic = 2,   // shown while the text goes beyond the view that way
     };
 
     explicit VStyledTextEditView(const VRect& inBounds = {}, uint32_t inDocumentID = 0);
@@ -149,6 +159,10 @@ public:
     void SetRightToLeft(bool inOn) { SetFlag(kSTEV_RightToLeft, inOn); }
     void EnableIME(bool inOn) { SetFlag(kSTEV_IMEEnabled, inOn); }
     bool IsIMEEnabled() const { return (fFlags & kSTEV_IMEEnabled) != 0; }
+    void SetHorizontalScrolling(bool inOn) { SetFlag(kSTEV_HScroll, inOn); }
+    bool HasHorizontalScrolling() const { return (fFlags & kSTEV_HScroll) != 0; }
+    void SetVerticalScrolling(bool inOn) { SetFlag(kSTEV_VScroll, inOn); }
+    bool HasVerticalScrolling() const { return (fFlags & kSTEV_VScroll) != 0; }
     void SuspendRedraw(bool inOn) { SetFlag(kSTEV_RedrawSuspended, inOn); }
     bool IsRedrawSuspended() const { return (fFlags & kSTEV_RedrawSuspended) != 0; }
 
@@ -337,6 +351,31 @@ public:
     // Scrolls as little as it takes to show a rectangle of the text (in the
     // text's own coordinates) within a visible size.
     void ScrollToShow(const VRect& inRect, double inVisibleWidth, double inVisibleHeight);
+    // The wheel's vertical amount: lines of the drawing font, or points
+    // when the wheel gives precise deltas; true when the text moved.
+    bool ScrollVertically(int32_t inAmount, bool inPrecise);
+
+    // The scroll bars: a mode outside 0 to 2 counts as hidden. A visible
+    // bar always shows; an automatic one while the scroll range has room
+    // that way.
+    void SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical);
+    void GetScrollBarsMode(int32_t& outHorizontal, int32_t& outVertical) const
+    {
+        outHorizontal = fHorizontalBarMode;
+        outVertical = fVerticalBarMode;
+    }
+    void GetScrollBarsVisibility(bool& outHorizontal, bool& outVertical) const;
+    // A way the text may be scrolled: a bar asked for, or the scrolling
+    // option.
+    bool CanScrollHorizontally() const { return fHorizontalBarMode != kSTEV_BarHidden || HasHorizontalScrolling(); }
+    bool CanScrollVertically() const { return fVerticalBarMode != kSTEV_BarHidden || HasVerticalScrolling(); }
+    // Where the shown bars lie for a text shown in inTextArea: beside it,
+    // the vertical bar at its right (at its left for a right-to-left view)
+    // and the horizontal one below, each inThickness thick; empty for a bar
+    // that does not show.
+    void GetScrollBarRects(const VRect& inTextArea, double inThickness, VRect& outHorizontal, VRect& outVertical) const;
+    // Draws the shown bars there, their thumbs at the scroll position.
+    void PaintScrollBars(VGraphicContext& ioContext, const VRect& inTextArea, double inThickness) const;
 
     // The font: "%password" shows bullets and never gives its text out
     // (no copy, cut or drag of it); paste stays allowed.
@@ -536,6 +575,7 @@ private:
     uint32_t fBackColor = 0xFFFFFFFF;
     VPoint fScroll;
     double fScrollMinX = 0, fScrollMaxX = 0, fScrollMaxY = 0;
+    int32_t fHorizontalBarMode = kSTEV_BarHidden, fVerticalBarMode = kSTEV_BarHidden;
     VString fText;
     VStyledText fStyled;
     int32_t fUndoGroupDepth = 0;

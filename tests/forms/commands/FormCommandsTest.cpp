@@ -8,20 +8,24 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "InterpreterHarness.h"
 #include "design/toolbox/VDesignLists.h"
 #include "forms/actions/VTreeCommands.h"
+#include "forms/drawing/VI_ThemeTables.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
@@ -33,6 +37,7 @@
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VDisplay.h"
@@ -1898,4 +1903,91 @@ TEST_F(FormCommands, DragInformationComesFromTheDragOfTheEvent)
         EXPECT_EQ(drag.GetContext().GetDragImage().GetOffset().x, 3);
         EXPECT_EQ(drag.GetContext().GetDragImage().GetChangeCount(), 2u);
     }
+}
+
+// An entry's scroll bar modes come from its form and go through its view: a
+// mode above 2 keeps that bar, a boolean shows it or not, an automatic bar
+// shows only while the text goes beyond the entry that way, and the entry's
+// drawing has the bars that show beside it. An entry without a view (a
+// Boolean) answers modes 0 and nothing shown, whatever its form says.
+TEST_F(FormCommands, AnEntrysScrollBarModesGoThroughItsViewAndShowInItsDrawing)
+{
+    const char* kBars = R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "notes":{"type":"input","dataSource":"vNotes","multiline":"yes","scrollbarVertical":"automatic",
+          "left":10,"top":10,"width":120,"height":40},
+ "flag":{"type":"input","dataSource":"vFlag","scrollbarVertical":"visible","left":10,"top":100,"width":120,"height":20}
+}}]})";
+    ASSERT_EQ(fHarness.Run("vNotes:=\"short\"\nvFlag:=True"), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(kBars), definition), VE_OK);
+    auto json = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Bars"), nullptr, definition.GetObject()));
+    saisierec_runtime entry(nullptr, nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(entry.LoadForm(json.Get()));
+    entry.Synchronize();
+    auto* notes = dynamic_cast<VFormObject_TextEdit*>(entry.FindObjectByName(VString("notes")));
+    ASSERT_NE(notes, nullptr);
+    ASSERT_TRUE(notes->HasTextEdit());
+    // The modes, then H and V for the bars that show.
+    const auto read = [&](const std::string& inName) {
+        EXPECT_EQ(RunInForm("vH:=9\nvV:=9\nGet scrollbar visible(*;\"" + inName +
+                                "\";vH;vV)\nvSeenH:=True\nvSeenV:=True\nGet scrollbar visible(*;\"" + inName +
+                                "\";vSeenH;vSeenV)",
+                            &entry),
+                  0);
+        return std::to_string(int(fHarness.Real("vH"))) + std::to_string(int(fHarness.Real("vV"))) +
+               (fHarness.Bool("vSeenH") ? "H" : "-") + (fHarness.Bool("vSeenV") ? "V" : "-");
+    };
+    // The bars' tracks drawn beside the entry: at its right, below it.
+    const double t = vitheme::GetScrollBarSize();
+    std::ostringstream right, below;
+    right << "fill-rect 130,10," << t << ",40";
+    below << "fill-rect 10,50,120," << t;
+    const auto drawn = [&] {
+        VRecordingGraphicContext gc;
+        entry.DrawRegion(gc, VRegion(VRect{0, 0, 300, 200}));
+        std::string bars;
+        for (const std::string& line : gc.GetLines()) {
+            if (line.rfind(right.str(), 0) == 0)
+                bars += "V";
+            if (line.rfind(below.str(), 0) == 0)
+                bars += "H";
+        }
+        return bars;
+    };
+    EXPECT_EQ(read("notes"), "02--");
+    EXPECT_EQ(drawn(), "");
+    ASSERT_EQ(RunInForm("vNotes:=\"1\\r2\\r3\\r4\\r5\\r6\"", &entry), 0);
+    entry.Synchronize();
+    EXPECT_EQ(read("notes"), "02-V");
+    EXPECT_EQ(drawn(), "V");
+    ASSERT_EQ(RunInForm("Set scroll bar mode(*;\"notes\";3;0)", &entry), 0);
+    EXPECT_EQ(read("notes"), "00--");
+    EXPECT_EQ(drawn(), "");
+    ASSERT_EQ(RunInForm("Set scroll bar mode(*;\"notes\";True;7)", &entry), 0);
+    EXPECT_EQ(read("notes"), "10H-");
+    EXPECT_EQ(drawn(), "H");
+    ASSERT_EQ(RunInForm("Set scroll bar mode(*;\"notes\";2;1)", &entry), 0);
+    EXPECT_EQ(read("notes"), "21-V");   // nothing goes beyond sideways
+    EXPECT_EQ(drawn(), "V");
+    EXPECT_EQ(read("flag"), "00--");
+    // A right-to-left entry's vertical bar lies at its left, where the
+    // entry redraws.
+    const char* kLeft = R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "arabic":{"type":"input","dataSource":"vNotes","multiline":"yes","scrollbarVertical":"visible","keyboardDialect":"ar",
+           "left":50,"top":10,"width":120,"height":40}
+}}]})";
+    ASSERT_EQ(VJSONImporter::ParseString(VString(kLeft), definition), VE_OK);
+    auto leftJSON = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Left"), nullptr, definition.GetObject()));
+    saisierec_runtime leftEntry(nullptr, nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(leftEntry.LoadForm(leftJSON.Get()));
+    leftEntry.Synchronize();
+    VFormObject_runtime* arabic = leftEntry.FindObjectByName(VString("arabic"));
+    ASSERT_NE(arabic, nullptr);
+    VRecordingGraphicContext gc;
+    leftEntry.DrawRegion(gc, VRegion(VRect{0, 0, 300, 200}));
+    std::ostringstream left;
+    left << "fill-rect " << 50 - t << ",10," << t << ",40";
+    EXPECT_TRUE(std::any_of(gc.GetLines().begin(), gc.GetLines().end(),
+                            [&](const std::string& inLine) { return inLine.rfind(left.str(), 0) == 0; }));
+    EXPECT_LE(arabic->GetInvalRect().x, 50 - t);
 }

@@ -63,6 +63,7 @@
 #include "opening/events/V8ZUtilityTask.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/VLocalizedStrings.h"
 #include "values/context/VWebAreaView.h"
@@ -8239,4 +8240,139 @@ TEST_F(DataEntryTest, AValueChangedByAMethodShowsInTheFocusedEntry)
     EXPECT_EQ(partial, "changed 2 4-4");
     EXPECT_EQ(typedKept, "changed 3");
     EXPECT_EQ(s.fValues["vFirst"], "changed 3");
+}
+
+// The wheel over a multi-line entry of a page subform scrolls the entry's
+// text, line by line, and not the subform's form, until the text's end;
+// then the wheel goes on to the subform. The entry's automatic vertical bar
+// shows beside it while its text goes beyond it, and the scrolled text is
+// drawn from where it is scrolled to.
+TEST_F(DataEntryTest, TheWheelOverAMultiLineEntryScrollsItsTextUntilItsEndAndThenTheForm)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Tall").c_str(), 0755);
+    Write("Project/Sources/Forms/Tall/form.8ZForm", R"({"pages": [null, {"objects": {
+      "notes": {"type": "input", "dataSource": "vNotes", "multiline": "yes", "scrollbarVertical": "automatic",
+                "left": 5, "top": 5, "width": 120, "height": 40},
+      "deep": {"type": "text", "text": "Deep words", "left": 5, "top": 150, "width": 80, "height": 20}}}]})");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+        "sub": {"type": "subform", "detailForm": "Tall", "left": 20, "top": 40, "width": 200, "height": 60,
+                "scrollbarVertical": "visible"}}}]})";
+    std::string notes = "L1";
+    for (int i = 2; i <= 12; ++i)
+        notes += "\\rL" + std::to_string(i);
+    s.fSetup = "vEvents:=\"\"\nvNotes:=\"" + notes + "\"";
+    const double t = GetScrollBarSize();
+    struct Step {
+        double fText;
+        int32_t fForm;
+        bool operator==(const Step&) const = default;
+    };
+    std::vector<Step> steps;
+    double line = 0, textTop = -1;
+    bool barBefore = false, barAfter = false, hasView = false;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VFormContext_runtime* inner = entry->GetSubformContext(entry->FindObjectByName(VString("sub")));
+        ASSERT_NE(inner, nullptr);
+        auto* text = dynamic_cast<VFormObject_TextEdit*>(inner->FindObjectByName(VString("notes")));
+        ASSERT_NE(text, nullptr);
+        hasView = text->HasTextEdit();
+        ASSERT_TRUE(hasView);
+        VRefPtr<VFont> font = AdoptRef(text->RetainEntryFont());
+        line = VFontMetrics(font.Get()).GetLineHeight();
+        const auto draw = [&] {
+            VRecordingGraphicContext drawn;
+            entry->DrawRegion(drawn, VRegion(VRect{0, 0, 300, 200}));
+            return drawn.GetLines();
+        };
+        // The bar's track at the right of the entry (25,45 in the window).
+        std::ostringstream track;
+        track << "fill-rect 145,45," << t << ",40";
+        const auto hasBar = [&](const std::vector<std::string>& inLines) {
+            return std::any_of(inLines.begin(), inLines.end(),
+                               [&](const std::string& inLine) { return inLine.rfind(track.str(), 0) == 0; });
+        };
+        barBefore = hasBar(draw());
+        track.str("");
+        track << "fill-rect 145,13," << t << ",40";   // once the subform scrolled by 32
+        for (int i = 0; i < 12 && (steps.empty() || steps.back().fForm == 0); ++i) {
+            d.Wheel(w, {60, 60}, 0, -2);
+            Pass();
+            steps.push_back({text->GetVFrameTextEdit()->GetScrollPosition().y, inner->GetVerticalScroll()});
+        }
+        const std::vector<std::string> lines = draw();
+        barAfter = hasBar(lines);
+        for (const std::string& drawn : lines)
+            if (drawn.rfind("text-box 28,", 0) == 0 && drawn.find("L12") != std::string::npos)
+                textTop = std::stod(drawn.substr(12, drawn.find(',', 12) - 12));
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    ASSERT_TRUE(hasView);
+    ASSERT_GT(line, 0);
+    EXPECT_TRUE(barBefore);
+    EXPECT_TRUE(barAfter);
+    // Two lines a step, up to the text's end (about 12 lines less the 38
+    // points of its box); the subform stays until then, then takes the
+    // next step (2 lines of 16) and the text stays at its end.
+    ASSERT_GE(steps.size(), 3u);
+    const double end = steps[steps.size() - 2].fText;
+    EXPECT_NEAR(end, 12 * line - 38, 2);
+    for (size_t i = 0; i + 2 < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(steps[i].fText, 2 * line * double(i + 1));
+        EXPECT_EQ(steps[i].fForm, 0);
+    }
+    EXPECT_LT(end - steps[steps.size() - 3].fText, 2 * line + 0.01);
+    EXPECT_EQ(steps[steps.size() - 2].fForm, 0);
+    EXPECT_EQ(steps.back(), (Step{end, 32}));
+    // The text drawn from where it is scrolled to: the box's top (46 in the
+    // window, before the subform scrolled by 32) less the scroll.
+    EXPECT_NEAR(textTop, 46 - 32 - end, 0.01);
+}
+
+// A single-line entry scrolls sideways by 12 points a wheel step (it does not
+// scroll up and down); a click then places the caret at the character under
+// the mouse in the scrolled text.
+TEST_F(DataEntryTest, ASingleLineEntryScrollsSidewaysByTheWheelAndAClickFindsTheScrolledCharacter)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+        "line": {"type": "input", "dataSource": "vLine", "left": 10, "top": 10, "width": 80, "height": 20}}}]})";
+    s.fSetup = "vEvents:=\"\"\nvLine:=\"abcdefghijklmnopqrstuvwxyz0123456789\"";
+    double afterDown = -1, afterSideways = -1;
+    int32_t caret = -1, expected = -2;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormObject_TextEdit* line = TextEntry(w, "line");
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(line->HasTextEdit());
+        d.Wheel(w, {30, 20}, 0, -2);
+        Pass();
+        afterDown = line->GetVFrameTextEdit()->GetScrollPosition().y;
+        d.Wheel(w, {30, 20}, -2, 0);
+        Pass();
+        afterSideways = line->GetVFrameTextEdit()->GetScrollPosition().x;
+        d.Click(w, {50, 20});
+        Pass();
+        int32_t start = 0, end = 0;
+        line->GetHighlightedText(start, end);
+        caret = start - 1;
+        VRefPtr<VFont> font = AdoptRef(line->RetainEntryFont());
+        // The text box starts 3 points into the entry.
+        expected = int32_t(
+            VFontMetrics(font.Get()).GetCaretIndexAt(line->GetVFrameTextEdit()->GetText(), 50 - 13 + afterSideways));
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(afterDown, 0);
+    EXPECT_EQ(afterSideways, 24);
+    EXPECT_EQ(caret, expected);
+    EXPECT_GT(expected, 0);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/graphics/VFont.h"
+#include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VMenu.h"
@@ -499,6 +500,74 @@ TEST(StyledTextEditViewPaint, TheTextShowsInsideTheMarginsAsTheViewIsSet)
                             " wrap=1 \"\u2022\u2022\u2022\"");
     view.SetText(VString());
     EXPECT_TRUE(PaintedLines(view, bounds).empty());
+}
+
+// Scroll bar modes: a mode outside 0 to 2 is hidden; a visible bar always
+// shows, an automatic one only while the scroll range has room that way.
+// The wheel scrolls by lines of the drawing font, or by points when its
+// deltas are precise, within the range; the shown bars are painted beside
+// the text, the thumb where the text is scrolled to.
+TEST(StyledTextEditViewBars, ModesShowBarsAndTheWheelScrollsWithinTheRange)
+{
+    VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(7));
+    VStyledTextEditView view;
+    view.SetDrawingFont(font.Get());
+    const auto shown = [&view] {
+        bool horizontal = true, vertical = true;
+        view.GetScrollBarsVisibility(horizontal, vertical);
+        return std::string(horizontal ? "H" : "-") + (vertical ? "V" : "-");
+    };
+    int32_t horizontal = -1, vertical = -1;
+    view.GetScrollBarsMode(horizontal, vertical);
+    EXPECT_EQ(horizontal, 0);
+    EXPECT_EQ(vertical, 0);
+    EXPECT_EQ(shown(), "--");
+    view.SetScrollBarsMode(1, 2);
+    view.GetScrollBarsMode(horizontal, vertical);
+    EXPECT_EQ(horizontal, 1);
+    EXPECT_EQ(vertical, 2);
+    EXPECT_EQ(shown(), "H-");   // nothing beyond the view yet
+    view.SetScrollRange(0, 0, 60);
+    EXPECT_EQ(shown(), "HV");
+    view.SetScrollBarsMode(2, 7);
+    view.GetScrollBarsMode(horizontal, vertical);
+    EXPECT_EQ(vertical, 0);
+    EXPECT_EQ(shown(), "--");
+
+    const double line = VFontMetrics(font.Get()).GetLineHeight();
+    ASSERT_GT(line, 0);
+    ASSERT_LT(2 * line + 3, 60);
+    EXPECT_TRUE(view.ScrollVertically(2, false));
+    EXPECT_DOUBLE_EQ(view.GetScrollPosition().y, 2 * line);
+    EXPECT_TRUE(view.ScrollVertically(3, true));
+    EXPECT_DOUBLE_EQ(view.GetScrollPosition().y, 2 * line + 3);
+    EXPECT_TRUE(view.ScrollVertically(100, false));
+    EXPECT_DOUBLE_EQ(view.GetScrollPosition().y, 60);
+    EXPECT_FALSE(view.ScrollVertically(1, false));   // at the end
+    EXPECT_FALSE(view.ScrollVertically(0, false));
+
+    const auto painted = [&view] {
+        VRecordingGraphicContext gc;
+        view.PaintScrollBars(gc, VRect{10, 20, 100, 60}, 16);
+        std::vector<std::string> fills;
+        for (const std::string& inLine : gc.GetLines())
+            if (inLine.rfind("fill-rect", 0) == 0)
+                fills.push_back(inLine.substr(0, inLine.find(' ', 10)));
+        return fills;
+    };
+    EXPECT_TRUE(painted().empty());
+    view.SetScrollBarsMode(0, 1);
+    std::vector<std::string> fills = painted();
+    // The track at the right of the text, then the thumb: the 60 points
+    // shown of 120, at the end of the track since the text is scrolled to
+    // its end.
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_EQ(fills[0], "fill-rect 110,20,16,60");
+    EXPECT_EQ(fills[1], "fill-rect 113,50,10,30");
+    view.SetScrollBarsMode(1, 0);
+    fills = painted();
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills[0], "fill-rect 10,80,100,16");
 }
 
 }   // namespace ovak
