@@ -8,7 +8,6 @@
 #include "interpreter/V8ZWorker.h"
 #include "interpreter/VWebRequestState.h"
 #include "platform/core/VError.h"
-#include "platform/core/VSpinWait.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/IHTTPServer.h"
 #include "security/VSecurityManager.h"
@@ -29,16 +28,14 @@ constexpr int32_t kMinimumAnswerWaitSeconds = 300;
 // A wait for a process's end gives up after this long (ms) so that a
 // process that cannot run any more never blocks the server's stop.
 constexpr int32_t kExitWaitLimitMs = 15000;
-// Requests of one session follow each other within microseconds: after a
-// message the web process watches its queue for at most this long before
-// it sleeps, while a request is on its way (the process is lent), and a
-// sender watches for the answer of a short method this long once its
-// message runs or is next, so that neither hand-over needs a thread woken.
+// Requests of one session follow each other within microseconds: the web
+// process watches its queue this long after a message before it sleeps (the
+// next request of a client that waited for this answer comes about a
+// network round trip later), and a sender watches for the answer of a short
+// method this long once its message runs or is next, so that neither
+// hand-over needs a thread woken.
 constexpr int32_t kNextMessageSpinMicroseconds = 200;
 constexpr int32_t kAnswerSpinMicroseconds = 300;
-// The shortest watch after a message: the next request of a client that
-// waited for this answer comes about a network round trip later.
-constexpr int32_t kNextMessageMinimumSpinMicroseconds = 50;
 
 uint32_t SystemTicks()
 {
@@ -276,18 +273,10 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         }
         if (executed == 0) {
             idle.Idle();
-            // Watching the queue pays right after a message only, and only
-            // while a request is on its way: a process that woke to look at
-            // the clock sleeps again at once (hundreds of closed sessions
-            // may be waiting out their last second).
-            if (worked) {
-                const auto start = std::chrono::steady_clock::now();
-                const auto minimum = start + std::chrono::microseconds(kNextMessageMinimumSpinMicroseconds);
-                (void)SpinUntil(kNextMessageSpinMicroseconds, [&] {
-                    return queue->GetWakeCount() != seen ||
-                           (!web->IsLent() && std::chrono::steady_clock::now() >= minimum);
-                });
-            }
+            // Watching the queue pays right after a message only: a process
+            // that woke to look at the clock sleeps again at once (hundreds
+            // of closed sessions may be waiting out their last second).
+            queue->SetWaitSpin(worked ? kNextMessageSpinMicroseconds : 0);
             (void)queue->Wait(500, seen);
             if (queue->IsAnyMessagePending()) {
                 idle.Work();

@@ -21,10 +21,12 @@ namespace ovak {
 namespace {
 std::atomic<int32_t> sStallLimitMs{30000};
 constexpr int32_t kWaitSliceMs = 20;
-// A message waiting in line behind others naps this long between looks,
-// for at most kInLineNapMs in all; then its waiter sleeps until the end of
-// the message wakes it.
-constexpr int32_t kInLineNapMicroseconds = 20;
+// A message waiting in line behind others naps between looks, about this
+// long for each message before it (at most kInLineNapMaxMicroseconds a
+// nap), for at most kInLineNapMs in all; then its waiter sleeps until the
+// end of the message wakes it.
+constexpr int32_t kInLineNapMicroseconds = 15;
+constexpr int32_t kInLineNapMaxMicroseconds = 500;
 constexpr int64_t kInLineNapMs = 5;
 
 int64_t NowMs() { return VTaskMgr::GetMilliseconds(); }
@@ -404,7 +406,9 @@ void VMessage::_WatchForAnswer(const VMessageQueue* inTarget) const
         // to the target and to the waiters before it.
         if (NowMs() >= napEnd)
             return;
-        std::this_thread::sleep_for(std::chrono::microseconds(kInLineNapMicroseconds));
+        const int32_t before = int32_t(fOrdinal - inTarget->GetTakenCount() - 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::clamp(before * kInLineNapMicroseconds, kInLineNapMicroseconds, kInLineNapMaxMicroseconds)));
     }
 }
 
