@@ -154,15 +154,21 @@ TEST_F(MessageTest, WaitEndsWithAnErrorWhenTheTargetStopsAnswering)
     EXPECT_EQ(runs.load(), 0);   // given up: never executed afterwards
 }
 
-TEST_F(MessageTest, WaitEndsWithAnErrorWhenTheTargetEndsFirst)
+// A task that ends shortly after inPosted is set, leaving its queue unserved.
+VRefPtr<VTask> StartLeavingTask(std::atomic<bool>& inPosted)
 {
-    std::atomic<bool> posted{false};
-    VRefPtr<VTask> leaving = StartTask(eTaskStylePreemptive, [&](VTask*) {
-        while (!posted.load())
+    return StartTask(eTaskStylePreemptive, [&inPosted](VTask*) {
+        while (!inPosted.load())
             VTask::Sleep(1);
         VTask::Sleep(30);
         return 0;   // ends with the message still queued
     });
+}
+
+TEST_F(MessageTest, WaitEndsWithAnErrorWhenTheTargetEndsFirst)
+{
+    std::atomic<bool> posted{false};
+    VRefPtr<VTask> leaving = StartLeavingTask(posted);
     VRefPtr<VTask> sender = StartTask(eTaskStylePreemptive, [&](VTask*) {
         VRefPtr<VMessage> m = Make([] {});
         posted.store(true);
@@ -252,12 +258,7 @@ TEST_F(MessageTest, MessagesInLineWaitBehindALongOneAndRunInTheirOrder)
 TEST_F(MessageTest, AMessageInLineEndsWithAnErrorWhenTheTargetEnds)
 {
     std::atomic<bool> posted{false};
-    VRefPtr<VTask> leaving = StartTask(eTaskStylePreemptive, [&](VTask*) {
-        while (!posted.load())
-            VTask::Sleep(1);
-        VTask::Sleep(30);
-        return 0;   // ends with the message still queued
-    });
+    VRefPtr<VTask> leaving = StartLeavingTask(posted);
     bool sent = true;
     VError error = VE_OK;
     std::thread sender([&] {
