@@ -128,7 +128,7 @@ VError V8ZAuthenticationManager::CheckAndValidateAuthentication(IHTTPResponse* i
         auto message =
             AdoptRef(new VWebMessage_Call8ZDBMethod(ioResponse, kDatabaseMethod_OnWebAuthentication, database));
         result = session->DoSendMessage(message.Get());
-        manager->ReleaseSession(session);
+        manager->ReleaseSession(session, ioResponse);
     }
     return result;
 }

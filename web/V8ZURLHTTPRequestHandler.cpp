@@ -168,7 +168,7 @@ VError V8ZURLHTTPRequestHandler::_SendToSession(IHTTPResponse* ioResponse, VWebM
     if (session == nullptr)
         return err != VE_OK ? err : MakeHTTPError(503);
     err = session->DoSendMessage(inMessage);
-    manager->ReleaseSession(session);
+    manager->ReleaseSession(session, ioResponse);
     return err;
 }
 
@@ -342,7 +342,7 @@ VError V8ZErrorProcessingHandler::ProcessError(VError inError, IHTTPRequestHandl
         else
             ioResponse->SetStatusCode(int(ErrorNumber(inError)));
     }
-    manager->ReleaseSession(session);
+    manager->ReleaseSession(session, ioResponse);
     return result;
 }
 

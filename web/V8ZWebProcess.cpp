@@ -29,9 +29,11 @@ constexpr int32_t kMinimumAnswerWaitSeconds = 300;
 // process that cannot run any more never blocks the server's stop.
 constexpr int32_t kExitWaitLimitMs = 15000;
 // Requests of one session follow each other within microseconds: the web
-// process watches its queue this long after a message before it sleeps,
-// and a sender watches for the answer of a short method this long, so that
-// neither hand-over needs a thread woken.
+// process watches its queue this long after a message before it sleeps (the
+// next request of a client that waited for this answer comes about a
+// network round trip later), and a sender watches for the answer of a short
+// method this long once its message runs or is next, so that neither
+// hand-over needs a thread woken.
 constexpr int32_t kNextMessageSpinMicroseconds = 200;
 constexpr int32_t kAnswerSpinMicroseconds = 300;
 
@@ -398,6 +400,13 @@ IHTTPResponse* V8ZWebSession::GetHTTPResponse() const
     return fResponse;
 }
 
+void V8ZWebSession::ClearHTTPResponse(IHTTPResponse* inResponse)
+{
+    StLocker lock(&fLock);
+    if (fResponse == inResponse)
+        fResponse = nullptr;
+}
+
 VTime V8ZWebSession::GetExpiration() const
 {
     StLocker lock(&fLock);
@@ -406,6 +415,10 @@ VTime V8ZWebSession::GetExpiration() const
 
 VError V8ZWebSession::DoSendMessage(VWebMessage* inMessage)
 {
+    // The session is lent to all its requests at once: the message waits
+    // in line behind theirs for as long as the process serves them.
+    if (inMessage != nullptr)
+        inMessage->SetWaitInLine(true);
     VError error = V8ZWebProcess::DoSendMessage(inMessage);
     ++fRequestCount;
     V8ZWebSessionManager* manager = GetManager();

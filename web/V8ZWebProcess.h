@@ -118,7 +118,15 @@ public:
     // The lending state the manager keeps on the process.
     VCriticalSection& GetInUseLock() { return fInUseLock; }
     std::atomic<int32_t>& UseCount() { return fUseCount; }
+    // Set while one thread holds the in-use lock.
     std::atomic<bool>& InUse() { return fInUse; }
+    // A session is lent to each of its requests at once: their messages
+    // wait in line in its process's queue, which serves them one after the
+    // other in their order (see DoSendMessage). The number of requests it
+    // is lent to now.
+    std::atomic<int32_t>& LentInLine() { return fLentInLine; }
+    // In use: its in-use lock held, or lent to requests in line.
+    bool IsLent() const { return fInUse.load() || fLentInLine.load() > 0; }
     // Set while one thread waiting for the in-use lock watches it without
     // sleeping (the others sleep).
     std::atomic<bool>& InUseWatcher() { return fInUseWatcher; }
@@ -149,6 +157,7 @@ protected:
     VCriticalSection fInUseLock;
     std::atomic<int32_t> fUseCount{0};
     std::atomic<bool> fInUse{false};
+    std::atomic<int32_t> fLentInLine{0};
     std::atomic<bool> fInUseWatcher{false};
     std::atomic<uint32_t> fInUseTurn{0};
     std::atomic<int32_t> fInUseSleepers{0};
@@ -167,6 +176,8 @@ public:
 
     void SetHTTPResponse(IHTTPResponse* inResponse);
     IHTTPResponse* GetHTTPResponse() const;
+    // No current response any more, when it is that one.
+    void ClearHTTPResponse(IHTTPResponse* inResponse);
 
     [[nodiscard]] VError DoSendMessage(VWebMessage* inMessage) override;
     void DoCallOnExit(V8ZTaskConcrete* inProcess) override;

@@ -41,7 +41,7 @@ VWebSettings* SettingsOf(const VWebServer* inServer)
     return inServer != nullptr ? &const_cast<VWebServer*>(inServer)->GetSettings() : nullptr;
 }
 
-// How long the next request of a busy session watches its in-use lock
+// How long the next user of a busy process watches its in-use lock
 // before it sleeps: about the time a short request takes.
 constexpr int32_t kInUseSpinMicroseconds = 300;
 
@@ -113,7 +113,7 @@ void NextInUseTurn(V8ZWebProcess* inProcess)
 void V8ZWebSessionManager::_Lend(V8ZWebProcess* inProcess, int32_t inType)
 {
     VCriticalSection& inUse = inProcess->GetInUseLock();
-    // The next requests of a busy session: one waiter watches the lock for
+    // The next users of a busy process: one waiter watches the lock for
     // about a request's time before it sleeps, so that the hand-over from
     // the request before costs no thread wake-up. The others sleep. Each
     // give-back wakes one sleeper: it finds the lock taken by the watcher
@@ -121,7 +121,7 @@ void V8ZWebSessionManager::_Lend(V8ZWebProcess* inProcess, int32_t inType)
     // watcher wakes nobody when it takes the lock: that wake-up (a system
     // call, on a virtual machine an interrupt sent to another processor)
     // would lie between the hand-over and the request's message, where the
-    // session's other requests wait for it. The lock stays the same: held
+    // process's other users wait for it. The lock stays the same: held
     // by the thread that took it until it gives the process back.
     bool watchedThisTurn = false;
     for (;;) {
@@ -156,6 +156,22 @@ void V8ZWebSessionManager::_Lend(V8ZWebProcess* inProcess, int32_t inType)
         inProcess->SetTaskType(inType);
 }
 
+void V8ZWebSessionManager::_LendInLine(V8ZWebSession* inSession)
+{
+    // Nothing waits here: the request's message takes its place in the
+    // line of the session's process (V8ZWebSession::DoSendMessage), which
+    // serves the session's requests one at a time, in their order.
+    ++inSession->LentInLine();
+    inSession->_ResetExpires();
+}
+
+void V8ZWebSessionManager::_GiveBackInLine(V8ZWebSession* inSession)
+{
+    --inSession->LentInLine();
+    --inSession->UseCount();
+    inSession->Release();
+}
+
 void V8ZWebSessionManager::_GiveBack(V8ZWebProcess* inProcess)
 {
     inProcess->InUse().store(false);
@@ -178,7 +194,7 @@ V8ZWebSession* V8ZWebSessionManager::RetainSession(IHTTPResponse* inResponse, VE
     if (session != nullptr && outError == VE_OK) {
         session->SetHTTPResponse(inResponse);
     } else if (session != nullptr) {
-        _GiveBack(session);
+        _GiveBackInLine(session);
         session = nullptr;
     }
     if (outError == MakeHTTPError(400))
@@ -239,7 +255,7 @@ V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(IHTTPResponse* inResp
     if (!clientAddress.IsEmpty() && settings != nullptr && settings->GetEnableIPAddressValidation() &&
         !session->IsReusableRemote() && !session->GetClientAddress().IsEmpty() &&
         !EqualASCII(session->GetClientAddress(), clientAddress)) {
-        _GiveBack(session);
+        _GiveBackInLine(session);
         outError = MakeHTTPError(400);
         return nullptr;
     }
@@ -277,8 +293,7 @@ V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(const VString& inID)
         if (!KeepIfAlive(session))
             return nullptr;
     }
-    // Waits while another request of the same session is served.
-    _Lend(session, 0);
+    _LendInLine(session);
     return session;
 }
 
@@ -310,7 +325,7 @@ V8ZWebSession* V8ZWebSessionManager::_RetainReusableProcesseInRemote()
         if (!KeepIfAlive(session))
             return nullptr;
     }
-    _Lend(session, 0);
+    _LendInLine(session);
     return session;
 }
 
@@ -345,7 +360,7 @@ V8ZWebSession* V8ZWebSessionManager::_CreateAndRetainSession(const VString& inCl
         fSessions.push_back(VRefPtr<V8ZWebSession>(session));
         ++session->UseCount();
     }
-    _Lend(session, 0);
+    _LendInLine(session);
     session->SetReusableRemote(reusable);
     return session;
 }
@@ -373,7 +388,7 @@ VError V8ZWebSessionManager::_PurgeSessions()
             auto evictable = std::find_if(fSessions.begin(), fSessions.end(), [](const auto& s) {
                 VRefPtr<VTask> task = AdoptRef(s->RetainTask());
                 const bool pending = task && task->IsAnyMessagePending();
-                return s->IsTaskAlive() && !pending && !(s->InUse().load() && s->UseCount().load() != 0);
+                return s->IsTaskAlive() && !pending && !(s->IsLent() && s->UseCount().load() != 0);
             });
             if (evictable == fSessions.end())
                 break;
@@ -432,22 +447,24 @@ void V8ZWebSessionManager::ResetResponseSessionID(IHTTPResponse* inResponse)
     inResponse->AddCookie(cookie);
 }
 
-void V8ZWebSessionManager::ReleaseSession(V8ZWebSession*& ioSession)
+void V8ZWebSessionManager::ReleaseSession(V8ZWebSession*& ioSession, IHTTPResponse* inResponse)
 {
     if (ioSession == nullptr)
         return;
     V8ZWebSession* session = ioSession;
     ioSession = nullptr;
-    if (IHTTPResponse* response = session->GetHTTPResponse()) {
-        const int status = response->GetStatusCode();
+    // The request's own response: the session's current one may belong to
+    // a request of the session that came after.
+    if (inResponse != nullptr) {
+        const int status = inResponse->GetStatusCode();
         if (session->GetRequestCount() == 1 && status >= 400 && status <= 599)
             Close(session);
     }
-    session->SetHTTPResponse(nullptr);
+    session->ClearHTTPResponse(inResponse);
     session->SetRequestUUID(VUUID());
     const bool reusable = session->IsReusableRemote();
     session->Retain();
-    _GiveBack(session);
+    _GiveBackInLine(session);
     VWebSettings* settings = SettingsOf(fServer);
     if (settings != nullptr && settings->GetReuseProcessesInRemote() && reusable)
         fReusableSessions.Push(session);
@@ -481,7 +498,7 @@ V8ZWebProcess* V8ZWebSessionManager::RetainWebProcess(const VWebProcessInfos& in
             for (V8ZWebProcess* idle : fIdleProcesses.GetItems()) {
                 VRefPtr<VTask> task = AdoptRef(idle->RetainTask());
                 if (idle->IsTaskAlive() && !(task && task->IsAnyMessagePending()) && !idle->IsExpired() &&
-                    !(idle->InUse().load() && idle->UseCount().load() != 0) && idle->GetContextUUID().IsNullUUID() &&
+                    !(idle->IsLent() && idle->UseCount().load() != 0) && idle->GetContextUUID().IsNullUUID() &&
                     idle->IsCooperativeOnly() == inInfos.fCooperativeOnly && idle->IsSOAP() == inInfos.fSOAP) {
                     process = idle;
                     process->Retain();

@@ -3,8 +3,10 @@
 // when none applies and there is room, an idle one evicted when all are
 // taken), pooled processes for the handlers that need no session, and the
 // processes bound to an engine context for the engine's REST calls and
-// triggers. Every retain hands the object back in use (its in-use lock held
-// by the calling thread); the caller gives it back with the matching
+// triggers. Every retain hands the object back in use: a pooled or context
+// process with its in-use lock held by the calling thread; a session lent
+// to the request at once, its process serving the session's messages one at
+// a time in the order they came. The caller gives it back with the matching
 // release, also after a failed send.
 // Thread rule: any task. The sessions lock is taken before the processes
 // lock, never the other way round; no lock of the manager is held while a
@@ -96,7 +98,9 @@ public:
     // response, 400 for a cookie of another client address, 503 when
     // there is no room).
     V8ZWebSession* RetainSession(IHTTPResponse* inResponse, VError& outError);
-    void ReleaseSession(V8ZWebSession*& ioSession);
+    // Gives back the session lent for the request of inResponse (a session
+    // serves several requests at once: each gives back its own).
+    void ReleaseSession(V8ZWebSession*& ioSession, IHTTPResponse* inResponse);
 
     V8ZWebProcess* RetainWebProcess(const VWebProcessInfos& inInfos);
     void ReleaseWebProcess(V8ZWebProcess* inProcess);
@@ -149,6 +153,10 @@ private:
     void _CloseAllSessions(bool inWait);
     static void _Lend(V8ZWebProcess* inProcess, int32_t inType);
     static void _GiveBack(V8ZWebProcess* inProcess);
+    // A session is lent to its requests without waiting; its process
+    // serves their messages in line.
+    static void _LendInLine(V8ZWebSession* inSession);
+    static void _GiveBackInLine(V8ZWebSession* inSession);
     // The web process lent for a language process given to the bridge.
     V8ZWebProcess* _FindLentProcess(V8ZTaskConcrete* inProcess);
 

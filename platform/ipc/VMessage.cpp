@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -20,6 +21,13 @@ namespace ovak {
 namespace {
 std::atomic<int32_t> sStallLimitMs{30000};
 constexpr int32_t kWaitSliceMs = 20;
+// A message waiting in line behind others naps between looks, about this
+// long for each message before it (at most kInLineNapMaxMicroseconds a
+// nap), for at most kInLineNapMs in all; then its waiter sleeps until the
+// end of the message wakes it.
+constexpr int32_t kInLineNapMicroseconds = 15;
+constexpr int32_t kInLineNapMaxMicroseconds = 500;
+constexpr int64_t kInLineNapMs = 5;
 
 int64_t NowMs() { return VTaskMgr::GetMilliseconds(); }
 
@@ -54,7 +62,7 @@ bool VMessageQueue::Post(VMessage* inMessage, bool inCoalesce, int32_t inDelayMs
         }
         inMessage->fState.store(VMessage::eQueued, std::memory_order_release);
         fEntries.push_back(Entry{VRefPtr<VMessage>(inMessage), due});
-        fStamp.fetch_add(1, std::memory_order_acq_rel);
+        inMessage->fOrdinal = fStamp.fetch_add(1, std::memory_order_acq_rel) + 1;
         fWakes.fetch_add(1, std::memory_order_acq_rel);
     }
     // A waiter counts itself under the mutex before it looks at the wakes:
@@ -85,6 +93,7 @@ int32_t VMessageQueue::ExecuteDue(bool inAll)
                 break;
             message = std::move(it->fMessage);
             fEntries.erase(it);
+            fTaken.fetch_add(1, std::memory_order_acq_rel);
         }
         if (message->Execute())
             ++count;
@@ -162,6 +171,7 @@ void VMessageQueue::Close()
         std::lock_guard<std::mutex> lock(fMutex);
         fAccepting = false;
         dropped.swap(fEntries);
+        fTaken.fetch_add(uint32_t(dropped.size()), std::memory_order_acq_rel);
         fWakes.fetch_add(1, std::memory_order_acq_rel);
     }
     fCond.notify_all();
@@ -324,10 +334,7 @@ bool VMessage::_WaitDone(VMessageQueue* inTarget, int32_t inTimeoutMs)
     int64_t deadline = inTimeoutMs < 0 ? INT64_MAX : NowMs() + inTimeoutMs;
     if (fAnswerSpinMicroseconds > 0) {
         StReleaseRunToken released;
-        (void)SpinUntil(fAnswerSpinMicroseconds, [this] {
-            const int32_t state = fState.load(std::memory_order_acquire);
-            return state == eDone || state == eAborted;
-        });
+        _WatchForAnswer(inTarget);
     }
     VError failure = VE_OK;
     for (;;) {
@@ -344,7 +351,7 @@ bool VMessage::_WaitDone(VMessageQueue* inTarget, int32_t inTimeoutMs)
             if (GetState() == eDone)
                 break;
         }
-        if (state == eQueued) {
+        if (state == eQueued && !fWaitInLine) {
             // Not started yet: the wait may end without it.
             bool late = NowMs() >= deadline;
             bool stalled = !inTarget->IsResponsive(GetStallLimit());
@@ -368,6 +375,53 @@ bool VMessage::_WaitDone(VMessageQueue* inTarget, int32_t inTimeoutMs)
         return false;
     }
     return true;
+}
+
+void VMessage::_WatchForAnswer(const VMessageQueue* inTarget) const
+{
+    // Neither way of watching counts the waiter on its queue, so the end of
+    // the message wakes nobody: on a virtual machine a wake-up is a system
+    // call and an interrupt sent to another processor, paid by the target
+    // between two messages of its line.
+    const auto done = [this] {
+        const int32_t state = fState.load(std::memory_order_acquire);
+        return state == eDone || state == eAborted;
+    };
+    int64_t spinLeft = fAnswerSpinMicroseconds;
+    const int64_t napEnd = fWaitInLine ? NowMs() + kInLineNapMs : 0;
+    for (;;) {
+        if (done())
+            return;
+        if (_AnswerIsNear(inTarget)) {
+            // The answer is near: watched with a pause instruction.
+            if (spinLeft <= 0)
+                return;
+            const auto start = std::chrono::steady_clock::now();
+            (void)SpinUntil(int32_t(spinLeft), [&] { return done() || !_AnswerIsNear(inTarget); });
+            spinLeft -=
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+            continue;
+        }
+        // Others are before it in the line: short naps leave the processor
+        // to the target and to the waiters before it.
+        if (NowMs() >= napEnd)
+            return;
+        const int32_t before = int32_t(fOrdinal - inTarget->GetTakenCount() - 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::clamp(before * kInLineNapMicroseconds, kInLineNapMicroseconds, kInLineNapMaxMicroseconds)));
+    }
+}
+
+bool VMessage::_AnswerIsNear(const VMessageQueue* inTarget) const
+{
+    if (!fWaitInLine || inTarget == nullptr)
+        return true;
+    const int32_t state = fState.load(std::memory_order_acquire);
+    if (state != eQueued)
+        return true;
+    // Running next, or after the one that runs now.
+    const int32_t before = int32_t(fOrdinal - inTarget->GetTakenCount() - 1);
+    return before <= 1;
 }
 
 bool VMessage::SendOrPostTo(VMessagingContext* inContext, int inOptions, bool inExecuteIfSameTask, bool inWait,

@@ -59,6 +59,9 @@ public:
     bool IsAnyMessagePending() const;
     // Grows at every post: a waiter can tell that something arrived.
     uint32_t GetStamp() const { return fStamp.load(std::memory_order_acquire); }
+    // How many messages have left the queue (taken to run, or dropped): a
+    // message posted as the n-th has n - 1 - this before it.
+    uint32_t GetTakenCount() const { return fTaken.load(std::memory_order_acquire); }
     // Refuses new messages and aborts the pending ones (their waiters wake).
     void Close();
     bool IsAccepting() const;
@@ -79,6 +82,7 @@ private:
     bool fAccepting = true;
     std::atomic<uint32_t> fWakes{0};
     std::atomic<uint32_t> fStamp{0};
+    std::atomic<uint32_t> fTaken{0};
     std::atomic<int64_t> fLastServed;
     std::atomic<int32_t> fWaiting{0};
     std::atomic<int32_t> fSpinMicroseconds{0};
@@ -165,6 +169,12 @@ public:
     // watches the message for about this long without sleeping (0, the
     // default: it sleeps at once).
     void SetAnswerSpin(int32_t inMicroseconds) { fAnswerSpinMicroseconds = inMicroseconds; }
+    // For a target that serves a line of such messages one after the other
+    // (the requests of one web session): while this message waits in the
+    // line, its wait has no limit and never gives up on a slow target (the
+    // line moves while the target serves it; the target's end aborts it),
+    // and the answer watch runs only while this message runs or is next.
+    void SetWaitInLine(bool inInLine) { fWaitInLine = inInLine; }
 
     EState GetState() const { return EState(fState.load(std::memory_order_acquire)); }
     bool Answered() const { return GetState() == eDone; }
@@ -190,8 +200,16 @@ private:
     bool _TryAbort();
     void _Finish(EState inState);
 
+    // Whether the answer is near enough to be watched without sleeping.
+    bool _AnswerIsNear(const VMessageQueue* inTarget) const;
+    // The first part of a wait with an answer spin: watched until the
+    // answer comes or the watch's time is used up.
+    void _WatchForAnswer(const VMessageQueue* inTarget) const;
+
     std::atomic<int32_t> fState{eIdle};
     int32_t fAnswerSpinMicroseconds = 0;
+    bool fWaitInLine = false;
+    uint32_t fOrdinal = 0;   // the target queue's stamp when it was posted
     std::mutex fNotifyMutex;
     VRefPtr<VMessageQueue> fNotify;   // the waiter's queue, woken at the end
     friend class VMessageQueue;

@@ -2,7 +2,11 @@
 // waits that end with an error when the target ends or stops answering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "tests/toolbox/ipc/IPCTestSupport.h"
 
@@ -150,15 +154,21 @@ TEST_F(MessageTest, WaitEndsWithAnErrorWhenTheTargetStopsAnswering)
     EXPECT_EQ(runs.load(), 0);   // given up: never executed afterwards
 }
 
-TEST_F(MessageTest, WaitEndsWithAnErrorWhenTheTargetEndsFirst)
+// A task that ends shortly after inPosted is set, leaving its queue unserved.
+VRefPtr<VTask> StartLeavingTask(std::atomic<bool>& inPosted)
 {
-    std::atomic<bool> posted{false};
-    VRefPtr<VTask> leaving = StartTask(eTaskStylePreemptive, [&](VTask*) {
-        while (!posted.load())
+    return StartTask(eTaskStylePreemptive, [&inPosted](VTask*) {
+        while (!inPosted.load())
             VTask::Sleep(1);
         VTask::Sleep(30);
         return 0;   // ends with the message still queued
     });
+}
+
+TEST_F(MessageTest, WaitEndsWithAnErrorWhenTheTargetEndsFirst)
+{
+    std::atomic<bool> posted{false};
+    VRefPtr<VTask> leaving = StartLeavingTask(posted);
     VRefPtr<VTask> sender = StartTask(eTaskStylePreemptive, [&](VTask*) {
         VRefPtr<VMessage> m = Make([] {});
         posted.store(true);
@@ -182,6 +192,87 @@ TEST_F(MessageTest, SendWithATimeOutGivesUpOnAMessageThatDidNotStart)
     EXPECT_EQ(VErrorContext::Current().GetLastErrorCode(), VE_MESSAGE_TIMEOUT);
     stop.store(true);
     EXPECT_TRUE(busy->WaitForDeath(5000));
+}
+
+// Messages sent by threads that are no tasks (as a server's connection
+// threads are) behind one that runs longer than the stall limit: in line,
+// each waits its turn and they run one at a time in the order they were
+// posted; out of line, a queued message is given up as not answered.
+TEST_F(MessageTest, MessagesInLineWaitBehindALongOneAndRunInTheirOrder)
+{
+    VMessage::SetStallLimit(100);
+    for (const bool inLine : {true, false}) {
+        SCOPED_TRACE(inLine ? "in line" : "not in line");
+        VRefPtr<VTask> worker = StartTask(eTaskStylePreemptive);
+        std::atomic<int> running{0}, most{0};
+        std::mutex orderLock;
+        std::vector<int> order;
+        auto run = [&](int inIndex, int inMs) {
+            const int now = ++running;
+            most.store(std::max(most.load(), now));
+            std::this_thread::sleep_for(std::chrono::milliseconds(inMs));
+            {
+                std::lock_guard<std::mutex> lock(orderLock);
+                order.push_back(inIndex);
+            }
+            --running;
+        };
+        constexpr int kSenders = 4;
+        std::vector<int> answered(kSenders, -1);
+        std::vector<VError> errors(kSenders, VE_OK);
+        std::vector<std::thread> senders;
+        for (int i = 0; i < kSenders; ++i) {
+            const uint32_t stamp = worker->GetMessageStamp();
+            senders.emplace_back([&, i] {
+                VRefPtr<VMessage> m = Make([&, i] { run(i, i == 0 ? 400 : 5); });
+                m->SetWaitInLine(inLine);
+                m->SetAnswerSpin(300);
+                answered[size_t(i)] = m->SendTo(worker.Get(), 60000) ? 1 : 0;
+                errors[size_t(i)] = VErrorContext::Current().GetLastErrorCode();
+                VErrorContext::Current().Clear();
+            });
+            // Each is posted before the next starts.
+            while (worker->GetMessageStamp() == stamp)
+                std::this_thread::yield();
+        }
+        for (auto& t : senders)
+            t.join();
+        EXPECT_EQ(most.load(), 1);
+        if (inLine) {
+            EXPECT_EQ(answered, std::vector<int>(kSenders, 1));
+            EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+        } else {
+            EXPECT_EQ(answered[0], 1);
+            for (int i = 1; i < kSenders; ++i) {
+                EXPECT_EQ(answered[size_t(i)], 0) << i;
+                EXPECT_EQ(errors[size_t(i)], VE_TASK_NOT_RESPONDING) << i;
+            }
+            EXPECT_EQ(order, (std::vector<int>{0}));
+        }
+        worker->Kill();
+        ASSERT_TRUE(worker->WaitForDeath(5000));
+    }
+}
+
+// A message waiting in line is not left waiting when its target ends.
+TEST_F(MessageTest, AMessageInLineEndsWithAnErrorWhenTheTargetEnds)
+{
+    std::atomic<bool> posted{false};
+    VRefPtr<VTask> leaving = StartLeavingTask(posted);
+    bool sent = true;
+    VError error = VE_OK;
+    std::thread sender([&] {
+        VRefPtr<VMessage> m = Make([] {});
+        m->SetWaitInLine(true);
+        m->SetAnswerSpin(300);
+        posted.store(true);
+        sent = m->SendTo(leaving.Get(), 60000);
+        error = VErrorContext::Current().GetLastErrorCode();
+        VErrorContext::Current().Clear();
+    });
+    sender.join();
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(error, VE_TASK_IS_DEAD);
 }
 
 }  // namespace
