@@ -2,6 +2,7 @@
 // gives for the same tokens: the same value and kind, the same error number.
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstring>
 
 #include <iterator>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VLineCode.h"
 #include "toolbox/VRefPtr.h"
 
@@ -81,79 +83,67 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
 {
     // Statements of one or more lines; the last one assigns vR.
     const char* snippets[] = {
-        "vR:=2+3*4",             // left to right: 20
-        "vR:=-vA*2",             // the sign belongs to the operand
-        "vR:=1--vA",             // a second "-" negates
-        "vR:=1+*2",              // "*" where an operand belongs is ignored
-        "vR:=(vA+1)*(vB-0.5)/4",
-        "vR:=vA\\2+(vA%3)",
-        "vR:=vUnset+1",          // an undefined variable
+        "vR:=2+3*4",   // left to right: 20
+        "vR:=-vA*2",   // the sign belongs to the operand
+        "vR:=1--vA",   // a second "-" negates
+        "vR:=1+*2",    // "*" where an operand belongs is ignored
+        "vR:=(vA+1)*(vB-0.5)/4", "vR:=vA\\2+(vA%3)",
+        "vR:=vUnset+1",   // an undefined variable
         "vR:=vUnset",
-        "vR:=vT+1",              // a text and a number: error 15
-        "vR:=vA/0",
-        "vR:=(1<2)&(vA>=2)",
-        "vR:=inc(vA)+inc(-vA)",  // project method calls
+        "vR:=vT+1",   // a text and a number: error 15
+        "vR:=vA/0", "vR:=(1<2)&(vA>=2)",
+        "vR:=inc(vA)+inc(-vA)",   // project method calls
         "vR:=inc(inc(vA))*2",
-        "vR:=inc",               // a call without its parameter
+        "vR:=inc",   // a call without its parameter
         "vR:=inc(vA;vT)",
-        "vR:=inc(vT+1)",         // a failed argument skips the call
-        "vR:=$1+1",              // a parameter the code did not receive
-        "vR:=vA 2",              // two operands side by side: error 50
+        "vR:=inc(vT+1)",   // a failed argument skips the call
+        "vR:=$1+1",        // a parameter the code did not receive
+        "vR:=vA 2",        // two operands side by side: error 50
         "vR:=vA+",
         // Array elements read and written.
         "vR:=aL{2}+aL{vA-5}*-aL{1}",
-        "vR:=aL{9}",             // out of range: 53
-        "vR:=vA{1}",             // not an array: 52
-        "vR:=aL{vT}",            // an index that is no number: 7
-        "vR:=aL{1-2}",           // index -1: the whole array
-        "aL{2}:=vA*3\nvR:=aL{2}",
-        "aL{vB}:=2.6\nvR:=aL{2}+aL{3}",
-        "aL{9}:=1\nvR:=1",
-        "vA{1}:=2\nvR:=1",
-        "aL{2}:=\"x\"\nvR:=aL{2}",
-        "aL{vT}:=1\nvR:=1",
+        "vR:=aL{9}",     // out of range: 53
+        "vR:=vA{1}",     // not an array: 52
+        "vR:=aL{vT}",    // an index that is no number: 7
+        "vR:=aL{1-2}",   // index -1: the whole array
+        "aL{2}:=vA*3\nvR:=aL{2}", "aL{vB}:=2.6\nvR:=aL{2}+aL{3}", "aL{9}:=1\nvR:=1", "vA{1}:=2\nvR:=1",
+        "aL{2}:=\"x\"\nvR:=aL{2}", "aL{vT}:=1\nvR:=1",
         "aN{1}:=4\naN{2}:=aN{1}*aN{1}\nvR:=aN{2}",   // an array the line makes
         // Members read by name.
-        "vR:=vO.a+vO.b.c*2",
-        "vR:=-vO.a-vO.b.c",
-        "vR:=vO.t",              // a text member
-        "vR:=vO.missing",        // undefined
-        "vR:=vO.missing.x",      // a member of undefined is undefined
+        "vR:=vO.a+vO.b.c*2", "vR:=-vO.a-vO.b.c",
+        "vR:=vO.t",           // a text member
+        "vR:=vO.missing",     // undefined
+        "vR:=vO.missing.x",   // a member of undefined is undefined
         "vR:=vO.missing+1",
-        "vR:=vA.x",              // a member of a number
-        "vR:=vT.x",
-        "vR:=aL{1}.x",
-        "vR:=vC.length+1",       // a collection's length
-        "vR:=vC.x",
-        "vR:=(vO).b.c",
-        "vR:=mk.b.c+mk(3).a",    // members of a method's result
+        "vR:=vA.x",   // a member of a number
+        "vR:=vT.x", "vR:=aL{1}.x",
+        "vR:=vC.length+1",   // a collection's length
+        "vR:=vC.x", "vR:=(vO).b.c",
+        "vR:=mk.b.c+mk(3).a",   // members of a method's result
         "vR:=inc(vO.a)",
-        "vR:=vO.b",              // an object
-        "vR:=vO.t+1",            // error 15 after a member
+        "vR:=vO.b",     // an object
+        "vR:=vO.t+1",   // error 15 after a member
         // Members assigned.
-        "vO.a:=vO.a+5\nvR:=vO.a",
-        "vO.b.c:=vO.t\nvR:=vO.b.c",
-        "vO.n:=vA\nvR:=vO.n*2",
-        "vO.n.x:=1\nvR:=1",     // an undefined container: -10716
-        "vO.a.x:=1\nvR:=1",     // a number as container
-        "vA.x:=1\nvR:=1",
-        "vUnset.x:=1\nvR:=1",
-        "vC.x:=1\nvR:=1",       // a collection by name
-        "vO.a:=vT+1\nvR:=vO.a", // the value fails: the member is kept
+        "vO.a:=vO.a+5\nvR:=vO.a", "vO.b.c:=vO.t\nvR:=vO.b.c", "vO.n:=vA\nvR:=vO.n*2",
+        "vO.n.x:=1\nvR:=1",   // an undefined container: -10716
+        "vO.a.x:=1\nvR:=1",   // a number as container
+        "vA.x:=1\nvR:=1", "vUnset.x:=1\nvR:=1",
+        "vC.x:=1\nvR:=1",         // a collection by name
+        "vO.a:=vT+1\nvR:=vO.a",   // the value fails: the member is kept
         "vO.a:=inc(vO.a)\nvR:=vO.a",
-        "vR:=setR(vO)+vO.r",     // a parameter's member assigned and read
-        "$1.x:=2\nvR:=1",       // a parameter the code did not receive
+        "vR:=setR(vO)+vO.r",   // a parameter's member assigned and read
+        "$1.x:=2\nvR:=1",      // a parameter the code did not receive
         // Text constants.
-        "vR:=\"ab\"+vT+\"\"",
-        "vR:=\"\"",
-        "vR:=(vT=\"TEXT\")&(\"b\">\"a\")",
-        "vR:=\"a\"+1",           // error 15
-        "vR:=\"a\"*2",
-        "vR:=-\"a\"",
-        "vR:=\"\u00e9t\u00e9\"+vO.t",
-        "vR:=\"abc\"[[2]]",      // a character reference
-        "vO.t:=\"new\"+vO.t\nvR:=vO.t",
-        "vR:=inc(\"x\")",
+        "vR:=\"ab\"+vT+\"\"", "vR:=\"\"", "vR:=(vT=\"TEXT\")&(\"b\">\"a\")",
+        "vR:=\"a\"+1",   // error 15
+        "vR:=\"a\"*2", "vR:=-\"a\"", "vR:=\"\u00e9t\u00e9\"+vO.t",
+        "vR:=\"abc\"[[2]]",   // a character reference
+        "vO.t:=\"new\"+vO.t\nvR:=vO.t", "vR:=inc(\"x\")",
+        // Arguments of an operand and a constant, read apart from the steps
+        // when the operand holds a real; any other kind takes the steps.
+        "vR:=inc(vA-1)*inc(-vA*2)+inc(vB+0.5)", "vR:=inc(vT-1)", "vR:=inc(vUnset*2)", "vR:=inc(aL{vB}-1)",
+        "Declare longint(vL)\nvL:=3\nvR:=inc(vL+1)", "<>vI:=4\nvR:=inc(<>vI*3)",
+        "vR:=inc(vT)",   // a text into the callee's frame: error 15 there
     };
     // Numbers computed apart from the cells: longints, mixed kinds,
     // comparisons and what falls back to the full run.
@@ -603,4 +593,72 @@ TEST(DecodedLines, ACommandArgumentOfAnotherKindThanAtItsFirstRunBindsAsNew)
         EXPECT_EQ(h.Run("m"), c.fError) << c.fCode;
         EXPECT_EQ(h.Text("vR"), c.fResult) << c.fCode;
     }
+}
+
+TEST(DecodedLines, CallsInTheFramesOfTheirDepthKeepTheirParametersApart)
+{
+    // Calls whose arguments run no code compute them into their callee's
+    // frame of that depth, kept from call to call. A text parameter the
+    // callee changes leaves the caller's variable alone; a call with fewer
+    // arguments than the last one at its depth receives only its own;
+    // recursion reads each depth's own parameters; runaway recursion still
+    // ends with the stack error.
+    Harness h;
+    h.DeclareMethods({"bang", "three", "second", "down", "deep", "inc"});
+    h.AddMethod("bang", "$1:=$1+\"!\"\n$0:=$1");
+    h.AddMethod("three", "$0:=$1*100+$2*10+$3");
+    h.AddMethod("second", "$0:=$2");
+    h.AddMethod("down", "If ($1>0)\n$0:=$2+down($1-1;$2+\"<\")\nElse\n$0:=$2\nEnd if");
+    h.AddMethod("deep", "$0:=deep($1+1)");
+    h.AddMethod("inc", "$0:=$1+1");
+    ASSERT_EQ(h.Run("vT:=\"ab\"\nvR:=bang(vT)+bang(vT)"), 0);
+    EXPECT_EQ(h.Text("vR"), "ab!ab!");
+    EXPECT_EQ(h.Text("vT"), "ab");
+    ASSERT_EQ(h.Run("vR:=three(1;2;3)"), 0);
+    EXPECT_EQ(h.Real("vR"), 1023.0);   // left to right
+    // The same depth with one argument, then through the stack's cells (an
+    // argument with a call): the same outcome, never the 2 of the call before.
+    const int inFrame = h.Run("vR:=-1\nvR:=three(1;2;3)+second(5)");
+    const uint8_t inFrameKind = h.Kind("vR");
+    const double inFrameValue = inFrameKind == CV_Real ? h.Real("vR") : 0;
+    const int onStack = h.Run("vR:=-1\nvR:=three(1;2;3)+second(inc(4))");
+    EXPECT_EQ(inFrame, onStack);
+    EXPECT_EQ(inFrameKind, h.Kind("vR"));
+    if (inFrameKind == CV_Real)
+        EXPECT_EQ(inFrameValue, h.Real("vR"));
+    EXPECT_NE(inFrameValue, 1025.0);
+    ASSERT_EQ(h.Run("vR:=down(3;\"a\")"), 0);
+    EXPECT_EQ(h.Text("vR"), "aa<a<<a<<<");
+    EXPECT_EQ(h.Run("vR:=deep(1)"), -9996);
+    ASSERT_EQ(h.Run("vR:=down(2;\"b\")"), 0);
+    EXPECT_EQ(h.Text("vR"), "bb<b<<");
+}
+
+TEST(DecodedLines, CallsOfOneLineWhoseCalleesShareASlotEachReachTheirOwn)
+{
+    // Two callees whose names choose the same slot among the methods called
+    // last, called in turn on one line and from a second line: each call
+    // that finds its slot by its site must still reach its own method.
+    std::vector<std::string> pair;
+    for (int i = 0; i < 200 && pair.size() < 2; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        unsigned char token[8] = {uint8_t(name.size())};
+        std::memcpy(token + 1, name.data(), name.size());
+        const uint32_t slot = VDBLanguageContext_interpreted::CalledMethodHash(token) % 8;
+        if (pair.empty() ||
+            slot == VDBLanguageContext_interpreted::CalledMethodHash(reinterpret_cast<const unsigned char*>(
+                        (std::string(1, char(pair[0].size())) + pair[0]).c_str())) %
+                        8)
+            pair.push_back(name);
+    }
+    ASSERT_EQ(pair.size(), 2u);
+    Harness h;
+    h.DeclareMethods({pair[0], pair[1], "m"});
+    h.AddMethod(pair[0], "$0:=$1+1");
+    h.AddMethod(pair[1], "$0:=$1*3");
+    h.AddMethod("m", "vR:=0\nFor (vI;1;3)\nvR:=vR+(" + pair[0] + "(vI)*10)+" + pair[1] + "(vI)\nvR:=vR+" + pair[1] +
+                         "(1)+" + pair[0] + "(1)\nEnd for");
+    ASSERT_EQ(h.Run("m"), 0);
+    // (2+3+4)*10 + (3+6+9) + 3*(3+2)
+    EXPECT_EQ(h.Real("vR"), 90.0 + 18.0 + 15.0);
 }
