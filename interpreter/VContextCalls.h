@@ -53,8 +53,10 @@ namespace interp_calls {
                                                                                    const ovak::VString& inName,
                                                                                    ovak::VCodeDescriptor* inDescriptor)
 {
-    if (fDepth == fStack.size()) [[unlikely]]
+    if (fDepth == fStackFrames) [[unlikely]] {
         fStack.emplace_back();
+        fStackFrames = fStack.size();
+    }
     AStackDesc& d = fStack[fDepth++];
     d.fDescriptor = inDescriptor;
     if (inDescriptor != nullptr)
@@ -219,7 +221,8 @@ VDBLanguageContext_interpreted::CallDecodedMethod(const unsigned char* inName, c
 }
 
 // The frame of a call: its link and block, set up for each call as RunTokens
-// sets up its own, and the cells of $0 and the arguments.
+// sets up its own (the link's context and block, and the block's context,
+// once), and the cells of $0 and the arguments.
 struct VDBLanguageContext_interpreted::CallFrame {
     explicit CallFrame(VDBLanguageContext_interpreted* inContext) : fBlock(inContext)
     {
@@ -227,6 +230,8 @@ struct VDBLanguageContext_interpreted::CallFrame {
             cell.fKind = CV_Undefined;
             cell.fSpare = 0;
         }
+        fLink.fContext = inContext;
+        fLink.fBlock = &fBlock;
         fLink.fValue.fKind = CV_Undefined;
         fLink.fValue.fSpare = 0;
     }
@@ -263,7 +268,6 @@ struct VDBLanguageContext_interpreted::CallFrame {
     V8ZTokens* const tokens = ioSlot.fTokens.Get();
     CallFrame& frame = ioFrame;
     calcblock& block = frame.fBlock;
-    block.fContext = this;
     block.fParameters = frame.fCells;
     block.fParameterCount = inCount;
     block.fCode = nullptr;
@@ -271,7 +275,6 @@ struct VDBLanguageContext_interpreted::CallFrame {
     block.fFormContext = nullptr;
     block.fFormEvent = 0;
     cctLink& link = frame.fLink;
-    link.fContext = this;
     link.fCurrentLine = 0;
     link.fPosition = 0;
     link.fLine = nullptr;
@@ -281,7 +284,6 @@ struct VDBLanguageContext_interpreted::CallFrame {
     link.fLineCount = tokens->GetCount();
     link.fVersion = tokens->GetVersion();
     link.fTable = 0;
-    link.fBlock = &block;
     link.fEndMark = 0;
     link.fForm = ioSlot.fForm.Get();
     const void* const flat = fRunChecksKnown ? ioSlot.fFlat : nullptr;

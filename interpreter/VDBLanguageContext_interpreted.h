@@ -518,6 +518,7 @@ private:
     V8ZVariables fProcess;
     // The frames: the first fDepth run, the others wait for the next calls.
     std::vector<AStackDesc> fStack;
+    size_t fStackFrames = 0;   // fStack.size(), read at each push
     size_t fDepth = 0;
     // The frames below this depth keep their emptied tables of locals.
     static constexpr size_t kKeptLocalTables = 16;
