@@ -1314,10 +1314,20 @@ template <VLineCode::OperandKind kKind>
         return;
     Cell result;
     cell_Undefined(&result);
-    if constexpr (kKind == OperandKind::kMethodCall)
-        CallMethod(ioLink, s, &result);
-    else
+    if constexpr (kKind == OperandKind::kMethodCall) {
+        // $0 moves once, into the value: the kinds that start a value as
+        // they are stay there; the others start it as lc_TakeCallResult does.
+        CallMethod(ioLink, s, outValue);
+        if (ctx->GetError() == 0 &&
+            (interp_cells::cell_TakenAsItIs(outValue->fKind) || cell_MovesAsStart(outValue->fKind))) {
+            outValue->fSpare = 0;
+            return;
+        }
+        cell_Move(&result, outValue);
+        cell_Undefined(outValue);
+    } else {
         CallCommand(ioLink, s, &result);
+    }
     lc_TakeCallResult(ctx, s.fOperator, &result, outValue);
 }
 
