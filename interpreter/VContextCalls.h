@@ -109,8 +109,7 @@ VDBLanguageContext_interpreted::FindCalledMethod(const unsigned char* inName, ui
 [[gnu::always_inline]] inline VDBLanguageContext_interpreted::CalledMethod*
 VDBLanguageContext_interpreted::FindSiteMethod(const unsigned char* inName, uint32_t inHash, uint64_t inSite)
 {
-    if (fRoot == nullptr)
-        return nullptr;
+    // (A slot takes a site only from a root, which the context keeps.)
     CalledMethod& slot = fCalledMethods[inHash % fCalledMethods.size()];
     if (slot.fSite == inSite && slot.fGeneration == fRoot->GetMethodsGeneration() && slot.fTokens) [[likely]]
         return &slot;

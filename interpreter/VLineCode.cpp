@@ -1580,16 +1580,18 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
 
 namespace {
 
-// The cells of a call in its frame, disposed when the call is over.
+// The cells of a call in its frame, from fFirst to fCount, disposed when
+// the call is over.
 struct lc_FrameCells {
     Cell* const fData;
+    uint32_t fFirst = 0;
     uint32_t fCount;
     lc_FrameCells(Cell* inData, uint32_t inCount) : fData(inData), fCount(inCount) {}
     lc_FrameCells(const lc_FrameCells&) = delete;
     lc_FrameCells& operator=(const lc_FrameCells&) = delete;
     ~lc_FrameCells()
     {
-        for (uint32_t i = 0; i < fCount; ++i)
+        for (uint32_t i = fFirst; i < fCount; ++i)
             cell_Dispose(&fData[i]);
     }
 };
@@ -1624,6 +1626,7 @@ struct lc_FrameCells {
         ctx->SetError(err);
     cell_Move(outValue, &cells[0]);   // $0 moves into the result
     cell_Undefined(&cells[0]);
+    held.fFirst = 1;
 }
 
 void VLineCode::CallWithCells(cctLink& ioLink, const Step& inStep, Cell* outValue) const

@@ -661,4 +661,10 @@ TEST(DecodedLines, CallsOfOneLineWhoseCalleesShareASlotEachReachTheirOwn)
     ASSERT_EQ(h.Run("m"), 0);
     // (2+3+4)*10 + (3+6+9) + 3*(3+2)
     EXPECT_EQ(h.Real("vR"), 90.0 + 18.0 + 15.0);
+    // The slot taken between two calls of one site by a call that finds it
+    // by name (its argument reads a member): the site finds its own again.
+    h.AddMethod("m", "vO:=Object new(\"a\";1)\nvR:=0\nFor (vI;1;3)\nvR:=vR+" + pair[0] + "(vI)\nvR:=vR+" + pair[1] +
+                         "(vO.a)\nEnd for");
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Real("vR"), 9.0 + 9.0);
 }
