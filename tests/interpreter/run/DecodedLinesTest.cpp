@@ -83,67 +83,79 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
 {
     // Statements of one or more lines; the last one assigns vR.
     const char* snippets[] = {
-        "vR:=2+3*4",   // left to right: 20
-        "vR:=-vA*2",   // the sign belongs to the operand
-        "vR:=1--vA",   // a second "-" negates
-        "vR:=1+*2",    // "*" where an operand belongs is ignored
-        "vR:=(vA+1)*(vB-0.5)/4", "vR:=vA\\2+(vA%3)",
-        "vR:=vUnset+1",   // an undefined variable
+        "vR:=2+3*4",             // left to right: 20
+        "vR:=-vA*2",             // the sign belongs to the operand
+        "vR:=1--vA",             // a second "-" negates
+        "vR:=1+*2",              // "*" where an operand belongs is ignored
+        "vR:=(vA+1)*(vB-0.5)/4",
+        "vR:=vA\\2+(vA%3)",
+        "vR:=vUnset+1",          // an undefined variable
         "vR:=vUnset",
-        "vR:=vT+1",   // a text and a number: error 15
-        "vR:=vA/0", "vR:=(1<2)&(vA>=2)",
-        "vR:=inc(vA)+inc(-vA)",   // project method calls
+        "vR:=vT+1",              // a text and a number: error 15
+        "vR:=vA/0",
+        "vR:=(1<2)&(vA>=2)",
+        "vR:=inc(vA)+inc(-vA)",  // project method calls
         "vR:=inc(inc(vA))*2",
-        "vR:=inc",   // a call without its parameter
+        "vR:=inc",               // a call without its parameter
         "vR:=inc(vA;vT)",
-        "vR:=inc(vT+1)",   // a failed argument skips the call
-        "vR:=$1+1",        // a parameter the code did not receive
-        "vR:=vA 2",        // two operands side by side: error 50
+        "vR:=inc(vT+1)",         // a failed argument skips the call
+        "vR:=$1+1",              // a parameter the code did not receive
+        "vR:=vA 2",              // two operands side by side: error 50
         "vR:=vA+",
         // Array elements read and written.
         "vR:=aL{2}+aL{vA-5}*-aL{1}",
-        "vR:=aL{9}",     // out of range: 53
-        "vR:=vA{1}",     // not an array: 52
-        "vR:=aL{vT}",    // an index that is no number: 7
-        "vR:=aL{1-2}",   // index -1: the whole array
-        "aL{2}:=vA*3\nvR:=aL{2}", "aL{vB}:=2.6\nvR:=aL{2}+aL{3}", "aL{9}:=1\nvR:=1", "vA{1}:=2\nvR:=1",
-        "aL{2}:=\"x\"\nvR:=aL{2}", "aL{vT}:=1\nvR:=1",
+        "vR:=aL{9}",             // out of range: 53
+        "vR:=vA{1}",             // not an array: 52
+        "vR:=aL{vT}",            // an index that is no number: 7
+        "vR:=aL{1-2}",           // index -1: the whole array
+        "aL{2}:=vA*3\nvR:=aL{2}",
+        "aL{vB}:=2.6\nvR:=aL{2}+aL{3}",
+        "aL{9}:=1\nvR:=1",
+        "vA{1}:=2\nvR:=1",
+        "aL{2}:=\"x\"\nvR:=aL{2}",
+        "aL{vT}:=1\nvR:=1",
         "aN{1}:=4\naN{2}:=aN{1}*aN{1}\nvR:=aN{2}",   // an array the line makes
         // Members read by name.
-        "vR:=vO.a+vO.b.c*2", "vR:=-vO.a-vO.b.c",
-        "vR:=vO.t",           // a text member
-        "vR:=vO.missing",     // undefined
-        "vR:=vO.missing.x",   // a member of undefined is undefined
+        "vR:=vO.a+vO.b.c*2",
+        "vR:=-vO.a-vO.b.c",
+        "vR:=vO.t",              // a text member
+        "vR:=vO.missing",        // undefined
+        "vR:=vO.missing.x",      // a member of undefined is undefined
         "vR:=vO.missing+1",
-        "vR:=vA.x",   // a member of a number
-        "vR:=vT.x", "vR:=aL{1}.x",
-        "vR:=vC.length+1",   // a collection's length
-        "vR:=vC.x", "vR:=(vO).b.c",
-        "vR:=mk.b.c+mk(3).a",   // members of a method's result
+        "vR:=vA.x",              // a member of a number
+        "vR:=vT.x",
+        "vR:=aL{1}.x",
+        "vR:=vC.length+1",       // a collection's length
+        "vR:=vC.x",
+        "vR:=(vO).b.c",
+        "vR:=mk.b.c+mk(3).a",    // members of a method's result
         "vR:=inc(vO.a)",
-        "vR:=vO.b",     // an object
-        "vR:=vO.t+1",   // error 15 after a member
+        "vR:=vO.b",              // an object
+        "vR:=vO.t+1",            // error 15 after a member
         // Members assigned.
-        "vO.a:=vO.a+5\nvR:=vO.a", "vO.b.c:=vO.t\nvR:=vO.b.c", "vO.n:=vA\nvR:=vO.n*2",
-        "vO.n.x:=1\nvR:=1",   // an undefined container: -10716
-        "vO.a.x:=1\nvR:=1",   // a number as container
-        "vA.x:=1\nvR:=1", "vUnset.x:=1\nvR:=1",
-        "vC.x:=1\nvR:=1",         // a collection by name
-        "vO.a:=vT+1\nvR:=vO.a",   // the value fails: the member is kept
+        "vO.a:=vO.a+5\nvR:=vO.a",
+        "vO.b.c:=vO.t\nvR:=vO.b.c",
+        "vO.n:=vA\nvR:=vO.n*2",
+        "vO.n.x:=1\nvR:=1",     // an undefined container: -10716
+        "vO.a.x:=1\nvR:=1",     // a number as container
+        "vA.x:=1\nvR:=1",
+        "vUnset.x:=1\nvR:=1",
+        "vC.x:=1\nvR:=1",       // a collection by name
+        "vO.a:=vT+1\nvR:=vO.a", // the value fails: the member is kept
         "vO.a:=inc(vO.a)\nvR:=vO.a",
-        "vR:=setR(vO)+vO.r",   // a parameter's member assigned and read
-        "$1.x:=2\nvR:=1",      // a parameter the code did not receive
+        "vR:=setR(vO)+vO.r",     // a parameter's member assigned and read
+        "$1.x:=2\nvR:=1",       // a parameter the code did not receive
         // Text constants.
-        "vR:=\"ab\"+vT+\"\"", "vR:=\"\"", "vR:=(vT=\"TEXT\")&(\"b\">\"a\")",
-        "vR:=\"a\"+1",   // error 15
-        "vR:=\"a\"*2", "vR:=-\"a\"", "vR:=\"\u00e9t\u00e9\"+vO.t",
-        "vR:=\"abc\"[[2]]",   // a character reference
-        "vO.t:=\"new\"+vO.t\nvR:=vO.t", "vR:=inc(\"x\")",
-        // Arguments of an operand and a constant, read apart from the steps
-        // when the operand holds a real; any other kind takes the steps.
-        "vR:=inc(vA-1)*inc(-vA*2)+inc(vB+0.5)", "vR:=inc(vT-1)", "vR:=inc(vUnset*2)", "vR:=inc(aL{vB}-1)",
-        "Declare longint(vL)\nvL:=3\nvR:=inc(vL+1)", "<>vI:=4\nvR:=inc(<>vI*3)",
-        "vR:=inc(vT)",   // a text into the callee's frame: error 15 there
+        "vR:=\"ab\"+vT+\"\"",
+        "vR:=\"\"",
+        "vR:=(vT=\"TEXT\")&(\"b\">\"a\")",
+        "vR:=\"a\"+1",           // error 15
+        "vR:=\"a\"*2",
+        "vR:=-\"a\"",
+        "vR:=\"\u00e9t\u00e9\"+vO.t",
+        "vR:=\"abc\"[[2]]",      // a character reference
+        "vO.t:=\"new\"+vO.t\nvR:=vO.t",
+        "vR:=inc(\"x\")",
     };
     // Numbers computed apart from the cells: longints, mixed kinds,
     // comparisons and what falls back to the full run.
@@ -593,6 +605,22 @@ TEST(DecodedLines, ACommandArgumentOfAnotherKindThanAtItsFirstRunBindsAsNew)
         EXPECT_EQ(h.Run("m"), c.fError) << c.fCode;
         EXPECT_EQ(h.Text("vR"), c.fResult) << c.fCode;
     }
+}
+
+TEST(DecodedLines, ArgumentsComputedIntoTheCalleesFrameGiveWhatTheEvaluatorGives)
+{
+    // Arguments of an operand and a constant are read apart from the steps
+    // when the operand holds a real; any other kind takes the steps.
+    const char* snippets[] = {
+        "vR:=inc(vA-1)*inc(-vA*2)+inc(vB+0.5)",
+        "vR:=inc(vT-1)",
+        "vR:=inc(vUnset*2)",
+        "vR:=inc(aL{vB}-1)",
+        "Declare longint(vL)\nvL:=3\nvR:=inc(vL+1)",
+        "<>vI:=4\nvR:=inc(<>vI*3)",
+        "vR:=inc(vT)",   // a text into the callee's frame: error 15 there
+    };
+    dl_ExpectAsEvaluated(std::vector<const char*>(std::begin(snippets), std::end(snippets)));
 }
 
 TEST(DecodedLines, CallsInTheFramesOfTheirDepthKeepTheirParametersApart)
