@@ -254,9 +254,9 @@ public:
                               champvar_template<256>* ioCells, uint32_t inNameHash);
     // One of the few methods this process called last by a method token's
     // name (valid while the root's methods generation stays).
+    // (The fields a call reads come first, in one cache line; the name last.)
     struct CalledMethod {
         uint32_t fGeneration = 0;
-        unsigned char fName[256] = {};
         ovak::VRefPtr<V8ZTokens> fTokens;
         // The executable form of the tokens when they were last run (kept
         // while the tokens still have it).
@@ -271,6 +271,7 @@ public:
         uint32_t fChanges = 0;
         // The call that found the slot last (FindSiteMethod), 0 none.
         uint64_t fSite = 0;
+        unsigned char fName[256] = {};
     };
     // The calls of decoded lines whose arguments run no code, in three
     // steps: the callee's slot (FindSiteMethod; null when this root has no
