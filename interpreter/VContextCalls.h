@@ -19,21 +19,6 @@
 
 namespace interp_calls {
 
-inline std::atomic<uint32_t> gFrameCounter{1};
-
-// Frame identifiers are only compared for equality: each thread takes them
-// from blocks of its own, so that a call costs no shared counter.
-inline uint32_t ctx_NextFrameID()
-{
-    constexpr uint32_t kBlock = 4096;
-    thread_local uint32_t next = 0, end = 0;
-    if (next == end) {
-        next = gFrameCounter.fetch_add(kBlock, std::memory_order_relaxed);
-        end = next + kBlock;
-    }
-    return next++;
-}
-
 // Whether the first inSize bytes of two names are the same. Names are
 // short: compared here rather than through memcmp, by words of 8 and 4
 // bytes, then bytes, never reading past inSize.
@@ -68,14 +53,16 @@ inline uint32_t ctx_NextFrameID()
                                                                                    const ovak::VString& inName,
                                                                                    ovak::VCodeDescriptor* inDescriptor)
 {
-    if (fDepth == fStack.size()) [[unlikely]]
+    if (fDepth == fStackFrames) [[unlikely]] {
         fStack.emplace_back();
+        fStackFrames = fStack.size();
+    }
     AStackDesc& d = fStack[fDepth++];
     d.fDescriptor = inDescriptor;
     if (inDescriptor != nullptr)
         inDescriptor->Retain();
     d.fLink = inLink;
-    d.fFrameID = interp_calls::ctx_NextFrameID();
+    d.fFrameID = NextFrameID();
     d.fBorrowedName = &inName;
 }
 
@@ -117,6 +104,21 @@ VDBLanguageContext_interpreted::FindCalledMethod(const unsigned char* inName, ui
     return RefillCalledMethod(inName, slot, generation);
 }
 
+// A call that found its slot last finds it again from its site, while the
+// methods' generation stays; another compares names (and takes the slot).
+[[gnu::always_inline]] inline VDBLanguageContext_interpreted::CalledMethod*
+VDBLanguageContext_interpreted::FindSiteMethod(const unsigned char* inName, uint32_t inHash, uint64_t inSite)
+{
+    // (A slot takes a site only from a root, which the context keeps.)
+    CalledMethod& slot = fCalledMethods[inHash % fCalledMethods.size()];
+    if (slot.fSite == inSite && slot.fGeneration == fRoot->GetMethodsGeneration() && slot.fTokens) [[likely]]
+        return &slot;
+    CalledMethod* found = FindCalledMethod(inName, inHash);
+    if (found != nullptr)
+        found->fSite = inSite;
+    return found;
+}
+
 // The flat program of tokens run with their form, or null (another shape,
 // a form of other lines).
 inline const void* VDBLanguageContext_interpreted::FlatProgramOf(V8ZTokens* inTokens, VMethodForm* inForm)
@@ -155,6 +157,47 @@ VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inFo
     return err;
 }
 
+struct VDBLanguageContext_interpreted::SlotRun {
+    VDBLanguageContext_interpreted& fContext;
+    CalledMethod& fSlot;
+    const uint32_t fChanges;
+    [[gnu::always_inline]] SlotRun(VDBLanguageContext_interpreted& ioContext, CalledMethod& ioSlot)
+        : fContext(ioContext), fSlot(ioSlot), fChanges(ioSlot.fChanges)
+    {
+        ++fSlot.fRuns;
+        ++fContext.fSlotRuns;
+    }
+    [[gnu::always_inline]] ~SlotRun()
+    {
+        if (fSlot.fChanges == fChanges)
+            --fSlot.fRuns;
+        if (--fContext.fSlotRuns == 0 && !fContext.fRetiredRefs.empty())
+            fContext.fRetiredRefs.clear();
+    }
+    SlotRun(const SlotRun&) = delete;
+    SlotRun& operator=(const SlotRun&) = delete;
+};
+
+// The run keeps the tokens and the form it starts with (the slot may change
+// meanwhile, by a call of another method or a method replaced): the slot's
+// references hold them, and a change of the slot while runs are under way
+// retires them until the last run from a slot ends.
+[[gnu::always_inline]] inline bool VDBLanguageContext_interpreted::ReadySlotForm(CalledMethod& ioSlot)
+{
+    V8ZTokens* const tokens = ioSlot.fTokens.Get();
+    if (!ioSlot.fForm || tokens->PeekForm() != ioSlot.fForm.Get()) [[unlikely]] {
+        RetireSlotReferences(ioSlot);
+        ioSlot.fForm = ovak::VRefPtr<VMethodForm>(VMethodForm::RetainFor(*tokens), false);
+        ioSlot.fFlat = FlatProgramOf(tokens, ioSlot.fForm.Get());
+    }
+    if (!ioSlot.fForm && tokens->GetCount() > 0) [[unlikely]] {
+        ovak::RaiseLanguageError(-108);
+        (void)CheckErrorStack();
+        return false;
+    }
+    return true;
+}
+
 [[gnu::always_inline]] inline int32_t
 VDBLanguageContext_interpreted::CallDecodedMethod(const unsigned char* inName, const ovak::VString& inFrameName,
                                                   int32_t inCount, champvar_template<256>* ioCells, uint32_t inNameHash)
@@ -170,38 +213,81 @@ VDBLanguageContext_interpreted::CallDecodedMethod(const unsigned char* inName, c
     }
     if (!CheckFreeStack())
         return fError;
-    // The run keeps the tokens and the form it starts with (the slot may
-    // change meanwhile, by a call of another method or a method replaced):
-    // the slot's references hold them, and a change of the slot while runs
-    // are under way retires them until the last run from a slot ends.
-    V8ZTokens* const tokens = slot->fTokens.Get();
-    if (!slot->fForm || tokens->PeekForm() != slot->fForm.Get()) {
-        RetireSlotReferences(*slot);
-        slot->fForm = ovak::VRefPtr<VMethodForm>(VMethodForm::RetainFor(*tokens), false);
-        slot->fFlat = FlatProgramOf(tokens, slot->fForm.Get());
-    }
-    VMethodForm* const form = slot->fForm.Get();
-    if (form == nullptr && tokens->GetCount() > 0) {
-        ovak::RaiseLanguageError(-108);
-        return CheckErrorStack();
-    }
-    struct SlotRun {
-        VDBLanguageContext_interpreted& fContext;
-        CalledMethod& fSlot;
-        const uint32_t fChanges;
-        SlotRun(VDBLanguageContext_interpreted& ioContext, CalledMethod& ioSlot)
-            : fContext(ioContext), fSlot(ioSlot), fChanges(ioSlot.fChanges)
-        {
-            ++fSlot.fRuns;
-            ++fContext.fSlotRuns;
+    if (!ReadySlotForm(*slot))
+        return fError;
+    const SlotRun run(*this, *slot);
+    return RunTokens(slot->fTokens.Get(), slot->fForm.Get(), inFrameName, inCount, ioCells, nullptr, slot->fFlat);
+}
+
+// The frame of a call: its link and block, set up for each call as RunTokens
+// sets up its own (the link's context and block, and the block's context,
+// once), and the cells of $0 and the arguments.
+struct VDBLanguageContext_interpreted::CallFrame {
+    explicit CallFrame(VDBLanguageContext_interpreted* inContext) : fBlock(inContext)
+    {
+        for (champvar_template<256>& cell : fCells) {
+            cell.fKind = CV_Undefined;
+            cell.fSpare = 0;
         }
-        ~SlotRun()
-        {
-            if (fSlot.fChanges == fChanges)
-                --fSlot.fRuns;
-            if (--fContext.fSlotRuns == 0 && !fContext.fRetiredRefs.empty())
-                fContext.fRetiredRefs.clear();
-        }
-    } run(*this, *slot);
-    return RunTokens(tokens, form, inFrameName, inCount, ioCells, nullptr, slot->fFlat);
+        fLink.fContext = inContext;
+        fLink.fBlock = &fBlock;
+        fLink.fValue.fKind = CV_Undefined;
+        fLink.fValue.fSpare = 0;
+    }
+    calcblock fBlock;
+    cctLink fLink;
+    champvar_template<256> fCells[kFrameArguments + 1];
+};
+
+[[gnu::always_inline]] inline VDBLanguageContext_interpreted::CallFrame* VDBLanguageContext_interpreted::NextCallFrame()
+{
+    CallFrame* frame = fDepth < fCallFrames.size() ? fCallFrames[fDepth].get() : nullptr;
+    if (frame == nullptr) [[unlikely]]
+        frame = MakeCallFrame();
+    return frame;
+}
+
+[[gnu::always_inline]] inline champvar_template<256>* VDBLanguageContext_interpreted::FrameCells(CallFrame& ioFrame)
+{
+    return ioFrame.fCells;
+}
+
+// The slot's method run in the frame of this depth (NextCallFrame), whose
+// cells hold $0 and the arguments.
+[[gnu::always_inline]] inline int32_t VDBLanguageContext_interpreted::RunSiteMethod(CallFrame& ioFrame,
+                                                                                    CalledMethod& ioSlot,
+                                                                                    const ovak::VString& inFrameName,
+                                                                                    int32_t inCount)
+{
+    if (!CheckFreeStack())
+        return fError;
+    if (!ReadySlotForm(ioSlot))
+        return fError;
+    const SlotRun run(*this, ioSlot);
+    V8ZTokens* const tokens = ioSlot.fTokens.Get();
+    CallFrame& frame = ioFrame;
+    calcblock& block = frame.fBlock;
+    block.fParameters = frame.fCells;
+    block.fParameterCount = inCount;
+    block.fCode = nullptr;
+    block.fTable = 0;
+    block.fFormContext = nullptr;
+    block.fFormEvent = 0;
+    cctLink& link = frame.fLink;
+    link.fCurrentLine = 0;
+    link.fPosition = 0;
+    link.fLine = nullptr;
+    link.fValue.fKind = CV_Undefined;
+    link.fToken = nullptr;
+    link.fLines = tokens->GetLines();
+    link.fLineCount = tokens->GetCount();
+    link.fVersion = tokens->GetVersion();
+    link.fTable = 0;
+    link.fEndMark = 0;
+    link.fForm = ioSlot.fForm.Get();
+    const void* const flat = fRunChecksKnown ? ioSlot.fFlat : nullptr;
+    PushFrameInline(&link, inFrameName, nullptr);
+    const int32_t err = flat != nullptr ? cct_interpretedFlat(link, flat) : cct_interpreted(link);
+    PopFrameInline();
+    return err;
 }

@@ -750,6 +750,30 @@ ovak::VString VDBLanguageContext_interpreted::FrameNameOfToken(const unsigned ch
     return name;
 }
 
+namespace {
+std::atomic<uint32_t> gFrameIDs{1};
+}
+
+void VDBLanguageContext_interpreted::TakeFrameIDs()
+{
+    // A block at a time, so that a call costs no shared counter.
+    constexpr uint32_t kBlock = 4096;
+    fNextFrameID = gFrameIDs.fetch_add(kBlock, std::memory_order_relaxed);
+    fFrameIDsEnd = fNextFrameID + kBlock;
+}
+
+VDBLanguageContext_interpreted::CallFrame* VDBLanguageContext_interpreted::MakeCallFrame()
+{
+    try {
+        if (fCallFrames.size() <= fDepth)
+            fCallFrames.resize(fDepth + 1);
+        fCallFrames[fDepth] = std::make_unique<CallFrame>(this);
+        return fCallFrames[fDepth].get();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 uint32_t VDBLanguageContext_interpreted::CalledMethodHash(const unsigned char* inName)
 {
     // From the name's bytes, so that every copy of the name finds the same
@@ -772,6 +796,7 @@ VDBLanguageContext_interpreted::RefillCalledMethod(const unsigned char* inName, 
     ioSlot.fTokens = ovak::VRefPtr<V8ZTokens>(tokens, false);   // the slot takes the reference
     ioSlot.fForm = nullptr;
     ioSlot.fGeneration = inGeneration;
+    ioSlot.fSite = 0;   // the site that found the name before no longer finds it here
     std::memcpy(ioSlot.fName, inName, size_t(inName[0]) + 1);
     return &ioSlot;
 }

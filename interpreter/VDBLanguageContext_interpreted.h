@@ -252,6 +252,44 @@ public:
     // decoded lines' calls).
     int32_t CallDecodedMethod(const unsigned char* inName, const ovak::VString& inFrameName, int32_t inCount,
                               champvar_template<256>* ioCells, uint32_t inNameHash);
+    // One of the few methods this process called last by a method token's
+    // name (valid while the root's methods generation stays).
+    // (The fields a call reads come first, in one cache line; the name last.)
+    struct CalledMethod {
+        uint32_t fGeneration = 0;
+        ovak::VRefPtr<V8ZTokens> fTokens;
+        // The executable form of the tokens when they were last run (kept
+        // while the tokens still have it).
+        ovak::VRefPtr<VMethodForm> fForm;
+        // fForm's flat program (FlatProgramOf), found when fForm is set.
+        const void* fFlat = nullptr;
+        // Runs of this slot's tokens and form under way (the slot's own
+        // references keep them): a slot changed while they run hands its
+        // references to fRetiredRefs first. fChanges counts the changes, so
+        // that a run ending after one leaves the new count alone.
+        uint32_t fRuns = 0;
+        uint32_t fChanges = 0;
+        // The call that found the slot last (FindSiteMethod), 0 none.
+        uint64_t fSite = 0;
+        unsigned char fName[256] = {};
+    };
+    // The calls of decoded lines whose arguments run no code, in three
+    // steps: the callee's slot (FindSiteMethod; null when this root has no
+    // method of that name, the call then takes the full path); the cells of
+    // the frame the call runs in (NextCallFrame, null without memory), $0
+    // first, which the caller fills with up to kFrameArguments arguments
+    // (FrameCells); then the
+    // run in that frame (RunSiteMethod), after which the caller takes $0 and
+    // disposes the cells. inSite names the call (its line's code and the
+    // name, never the same twice in a process): a slot that served that call
+    // last is taken without comparing names.
+    static constexpr int32_t kFrameArguments = 3;
+    struct CallFrame;
+    inline CalledMethod* FindSiteMethod(const unsigned char* inName, uint32_t inHash, uint64_t inSite);
+    inline CallFrame* NextCallFrame();
+    static inline champvar_template<256>* FrameCells(CallFrame& ioFrame);
+    inline int32_t RunSiteMethod(CallFrame& ioFrame, CalledMethod& ioSlot, const ovak::VString& inFrameName,
+                                 int32_t inCount);
     // The hash of a method token's name that chooses its slot among the
     // methods called last (never 0): a decoded call keeps it.
     static uint32_t CalledMethodHash(const unsigned char* inName);
@@ -441,24 +479,6 @@ private:
     V8ZVariables* MakeLocalsOfTop();
     // The interprocess table for scope 2 (null for another scope or without root).
     V8ZVariables* InterprocessVariables(uint8_t inScope) const;
-    // The few methods this process called last by a method token's name
-    // (valid while the root's methods generation stays).
-    struct CalledMethod {
-        uint32_t fGeneration = 0;
-        unsigned char fName[256] = {};
-        ovak::VRefPtr<V8ZTokens> fTokens;
-        // The executable form of the tokens when they were last run (kept
-        // while the tokens still have it).
-        ovak::VRefPtr<VMethodForm> fForm;
-        // fForm's flat program (FlatProgramOf), found when fForm is set.
-        const void* fFlat = nullptr;
-        // Runs of this slot's tokens and form under way (the slot's own
-        // references keep them): a slot changed while they run hands its
-        // references to fRetiredRefs first. fChanges counts the changes, so
-        // that a run ending after one leaves the new count alone.
-        uint32_t fRuns = 0;
-        uint32_t fChanges = 0;
-    };
     // Gives fRetiredRefs references of the slot's tokens and form when runs
     // use them, before the slot changes.
     void RetireSlotReferences(CalledMethod& ioSlot);
@@ -473,6 +493,28 @@ private:
     // FindCalledMethod when the slot does not hold the name for this
     // generation: the tokens looked up and the slot refilled.
     CalledMethod* RefillCalledMethod(const unsigned char* inName, CalledMethod& ioSlot, uint32_t inGeneration);
+    // A run of a slot's tokens and form: counted on the slot while it lasts.
+    struct SlotRun;
+    // The slot's form made that of its tokens (RetainFor) when the tokens
+    // have another; false, with -108 raised, when lines have no form.
+    inline bool ReadySlotForm(CalledMethod& ioSlot);
+    // The link, block and parameter cells of the calls from decoded lines
+    // at each depth (the frame of depth n runs the call pushed as frame n),
+    // made at the first such call at that depth and kept for the next ones.
+    std::vector<std::unique_ptr<CallFrame>> fCallFrames;
+    // The call frame of depth fDepth made (null without memory).
+    CallFrame* MakeCallFrame();
+    // Frame identifiers, taken from the process-wide counter by blocks
+    // (TakeFrameIDs): only compared for equality, never reused.
+    uint32_t NextFrameID()
+    {
+        if (fNextFrameID == fFrameIDsEnd) [[unlikely]]
+            TakeFrameIDs();
+        return fNextFrameID++;
+    }
+    void TakeFrameIDs();
+    uint32_t fNextFrameID = 0;
+    uint32_t fFrameIDsEnd = 0;
     // The bodies of PushFrameNamed and PopFrame, which the calls of methods
     // in this context's own source run without a call of their own.
     inline void PushFrameInline(cctLink* inLink, const ovak::VString& inName, ovak::VCodeDescriptor* inDescriptor);
@@ -515,6 +557,7 @@ private:
     V8ZVariables fProcess;
     // The frames: the first fDepth run, the others wait for the next calls.
     std::vector<AStackDesc> fStack;
+    size_t fStackFrames = 0;   // fStack.size(), read at each push
     size_t fDepth = 0;
     // The frames below this depth keep their emptied tables of locals.
     static constexpr size_t kKeptLocalTables = 16;

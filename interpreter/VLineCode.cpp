@@ -536,6 +536,14 @@ public:
              ops[first].fRealStep == NumberOp::kRealProcessVariable * 8 + NumberOp::kRealPush ||
              ops[first].fRealStep == NumberOp::kParameter * 8 + NumberOp::kRealPush) &&
             ops[first + 1].fRealStep == NumberOp::kConstant * 8 + NumberOp::kRealCompare;
+        ioExpression.fOperandWithConstant =
+            ioExpression.fReals && ops.size() - first == 2 &&
+            (ops[first].fRealStep == NumberOp::kVariable * 8 + NumberOp::kRealPush ||
+             ops[first].fRealStep == NumberOp::kRealProcessVariable * 8 + NumberOp::kRealPush ||
+             ops[first].fRealStep == NumberOp::kParameter * 8 + NumberOp::kRealPush) &&
+            (ops[first + 1].fRealStep == NumberOp::kConstant * 8 + NumberOp::kRealAdd ||
+             ops[first + 1].fRealStep == NumberOp::kConstant * 8 + NumberOp::kRealSubtract ||
+             ops[first + 1].fRealStep == NumberOp::kConstant * 8 + NumberOp::kRealMultiply);
         ioExpression.fDepth = uint8_t(deepest);
         ioExpression.fProgram = uint32_t(first);
         ioExpression.fProgramCount = uint32_t(ops.size() - first);
@@ -648,6 +656,41 @@ VLineCode::~VLineCode()
         DisposeCV(&key);
 }
 
+uint64_t VLineCode::NextCallSites()
+{
+    static std::atomic<uint64_t> sCodes{0};
+    return (sCodes.fetch_add(1, std::memory_order_relaxed) + 1) << 32;
+}
+
+bool VLineCode::RunsNoCode(uint32_t inExpression) const
+{
+    const Expression& e = fExpressions[inExpression];
+    for (uint32_t i = 0; i < e.fCount; ++i) {
+        const Step& s = fSteps[e.fFirst + i];
+        if (s.fMemberCount != 0)
+            return false;
+        switch (s.fKind) {
+            case OperandKind::kVariable:
+                for (uint8_t x = 0; x < s.fIndexCount; ++x)
+                    if (!RunsNoCode(s.fIndexes[x]))
+                        return false;
+                break;
+            case OperandKind::kParameter:
+            case OperandKind::kConstant:
+            case OperandKind::kText:
+                break;
+            case OperandKind::kGroup:
+                if (!RunsNoCode(s.fIndex))
+                    return false;
+                break;
+            case OperandKind::kMethodCall:
+            case OperandKind::kCommandCall:
+                return false;
+        }
+    }
+    return true;
+}
+
 void VLineCode::ChooseShapes()
 {
     for (Expression& e : fExpressions) {
@@ -666,6 +709,13 @@ void VLineCode::ChooseShapes()
             e.fSingle = Expression::Single::kCommandAlone;
         else if (s.fKind == OperandKind::kText)
             e.fSingle = Expression::Single::kTextAlone;
+    }
+    for (Step& s : fSteps) {
+        if (s.fKind != OperandKind::kMethodCall || s.fCount > uint32_t(VDBLanguageContext_interpreted::kFrameArguments))
+            continue;
+        s.fQuickArguments = true;
+        for (uint32_t a = 0; a < s.fCount && s.fQuickArguments; ++a)
+            s.fQuickArguments = RunsNoCode(fArguments[s.fIndex + a]);
     }
 }
 
@@ -1149,6 +1199,39 @@ notReals:
     return true;
 }
 
+[[gnu::always_inline]] inline bool VLineCode::RealOperand(cctLink& ioLink, const NumberOp& inOperand,
+                                                          double& outValue) const
+{
+    const Cell* cell = nullptr;
+    if (inOperand.fCode == NumberOp::kParameter) {
+        cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(inOperand.fParameter) : nullptr;
+    } else if (const V8ZVariables::Entry* entry = ioLink.fContext->FindVariableByID(inOperand.fScope, inOperand.fNameID,
+                                                                                    Name(inOperand.fName), false)) {
+        cell = &entry->fValue;
+    }
+    if (cell == nullptr || cell->fKind != CV_Real)
+        return false;
+    outValue = cv_Get<double>(*cell, kCVOffPayload);
+    if (inOperand.fNegate)
+        outValue = -outValue;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool VLineCode::OperandWithConstant(cctLink& ioLink, const Expression& inExpression,
+                                                                  Cell* outValue) const
+{
+    const NumberOp& b = fNumberOps[inExpression.fProgram + 1];
+    double l = 0;
+    if (!RealOperand(ioLink, fNumberOps[inExpression.fProgram], l))
+        return false;
+    const double r = b.fRealConstant;
+    const uint8_t op = b.fRealStep % 8;
+    outValue->fKind = CV_Real;
+    outValue->fSpare = 0;
+    cv_Set(*outValue, kCVOffPayload, op == NumberOp::kRealAdd ? l + r : op == NumberOp::kRealSubtract ? l - r : l * r);
+    return true;
+}
+
 // Evaluate's body into the cell OUT (left undefined first) for expression
 // EXPRESSION_INDEX: an expression of one variable, parameter or constant
 // holding a scalar, or one of numbers, without a call; any other through
@@ -1228,10 +1311,20 @@ template <VLineCode::OperandKind kKind>
         return;
     Cell result;
     cell_Undefined(&result);
-    if constexpr (kKind == OperandKind::kMethodCall)
-        CallMethod(ioLink, s, &result);
-    else
+    if constexpr (kKind == OperandKind::kMethodCall) {
+        // $0 moves once, into the value: the kinds that start a value as
+        // they are stay there; the others start it as lc_TakeCallResult does.
+        CallMethod(ioLink, s, outValue);
+        if (ctx->GetError() == 0 &&
+            (interp_cells::cell_TakenAsItIs(outValue->fKind) || cell_MovesAsStart(outValue->fKind))) {
+            outValue->fSpare = 0;
+            return;
+        }
+        cell_Move(&result, outValue);
+        cell_Undefined(outValue);
+    } else {
         CallCommand(ioLink, s, &result);
+    }
     lc_TakeCallResult(ctx, s.fOperator, &result, outValue);
 }
 
@@ -1465,6 +1558,75 @@ void VLineCode::ReadVariable(cctLink& ioLink, const Step& inStep, Cell* outValue
 }
 
 void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) const
+{
+    // Arguments that run no code go straight into the cells of the frame
+    // the callee runs in: nothing else takes that frame before the call.
+    // The callee is found first (finding it raises nothing).
+    if (inStep.fQuickArguments) {
+        VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+        if (VDBLanguageContext_interpreted::CalledMethod* slot =
+                ctx->FindSiteMethod(Name(inStep.fName), inStep.fNameHash, fCallSites | inStep.fName)) {
+            if (VDBLanguageContext_interpreted::CallFrame* frame = ctx->NextCallFrame()) {
+                CallInFrame(ioLink, inStep, *frame, *slot, outValue);
+                return;
+            }
+        }
+    }
+    CallWithCells(ioLink, inStep, outValue);
+}
+
+namespace {
+
+// The cells of a call in its frame, from fFirst to fCount, disposed when
+// the call is over.
+struct lc_FrameCells {
+    Cell* const fData;
+    uint32_t fFirst = 0;
+    uint32_t fCount;
+    lc_FrameCells(Cell* inData, uint32_t inCount) : fData(inData), fCount(inCount) {}
+    lc_FrameCells(const lc_FrameCells&) = delete;
+    lc_FrameCells& operator=(const lc_FrameCells&) = delete;
+    ~lc_FrameCells()
+    {
+        for (uint32_t i = fFirst; i < fCount; ++i)
+            cell_Dispose(&fData[i]);
+    }
+};
+
+}   // namespace
+
+[[gnu::always_inline]] inline void VLineCode::CallInFrame(cctLink& ioLink, const Step& inStep,
+                                                          VDBLanguageContext_interpreted::CallFrame& ioFrame,
+                                                          VDBLanguageContext_interpreted::CalledMethod& ioSlot,
+                                                          Cell* outValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    Cell* const cells = VDBLanguageContext_interpreted::FrameCells(ioFrame);
+    cell_Undefined(&cells[0]);
+    lc_FrameCells held{cells, 1};
+    for (uint32_t a = 0; a < inStep.fCount; ++a) {
+        Cell* c = &cells[a + 1];
+        held.fCount = a + 2;
+        const uint32_t x = fArguments[inStep.fIndex + a];
+        const Expression& e = fExpressions[x];
+        if (!e.fOperandWithConstant || !OperandWithConstant(ioLink, e, c)) {
+            cell_Undefined(c);
+            if (!TakePlainScalar(ioLink, e, c))
+                Evaluate(ioLink, x, c);
+        }
+        c->fSpare = 0;
+        if (ctx->GetError() != 0)
+            return;   // a failed argument skips the call
+    }
+    const int32_t err = ctx->RunSiteMethod(ioFrame, ioSlot, fFrameNames[inStep.fFrameName], int32_t(inStep.fCount));
+    if (err != 0 && ctx->GetError() == 0)
+        ctx->SetError(err);
+    cell_Move(outValue, &cells[0]);   // $0 moves into the result
+    cell_Undefined(&cells[0]);
+    held.fFirst = 1;
+}
+
+void VLineCode::CallWithCells(cctLink& ioLink, const Step& inStep, Cell* outValue) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     // $0 and the arguments, contiguous; disposed on every path.
@@ -1772,19 +1934,8 @@ int VLineCode::TestOnNumbers(cctLink& ioLink) const
     if (e.fOperandAgainstConstant) {
         // The steps of EvaluateReals for this shape, without its loop: a
         // real operand against the constant; another kind takes the steps.
-        const NumberOp& a = fNumberOps[e.fProgram];
         const NumberOp& b = fNumberOps[e.fProgram + 1];
-        const Cell* cell = nullptr;
-        if (a.fCode == NumberOp::kParameter) {
-            cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(a.fParameter) : nullptr;
-        } else if (const V8ZVariables::Entry* entry =
-                       ioLink.fContext->FindVariableByID(a.fScope, a.fNameID, Name(a.fName), false)) {
-            cell = &entry->fValue;
-        }
-        if (cell != nullptr && cell->fKind == CV_Real) {
-            double l = cv_Get<double>(*cell, kCVOffPayload);
-            if (a.fNegate)
-                l = -l;
+        if (double l = 0; RealOperand(ioLink, fNumberOps[e.fProgram], l)) {
             double tolerance = -1;
             return lc_Compared(lc_Sign(l, b.fRealConstant, lc_Tolerance(ioLink.fContext, tolerance)), b.fOperator);
         }

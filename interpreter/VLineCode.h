@@ -14,6 +14,7 @@
 #include <atomic>
 #include <vector>
 
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "platform/core/VString.h"
 #include "values/ChampVar.h"
 #include "values/tokens/TokenFormat.h"
@@ -115,6 +116,10 @@ private:
         short fAt = 0;
         // Array elements: the expressions of their indexes ("{i}{j}").
         uint8_t fIndexCount = 0;
+        // Method calls: few arguments, none of which can run code (no call,
+        // no member read, in indexes and groups too), computed straight
+        // into the cells of the callee's frame.
+        bool fQuickArguments = false;
         uint32_t fIndexes[2] = {};
         // Members read after the operand (".name"): fMemberCount names from
         // fMembers in fMemberKeys.
@@ -197,6 +202,10 @@ private:
         // constant ("$1<2", "vI#0"): TestOnNumbers reads them without the
         // step loop.
         bool fOperandAgainstConstant = false;
+        // Its flat steps are a variable or parameter added to, less or
+        // times a real constant ("$1-1"): the arguments of calls read them
+        // without the step loop (OperandWithConstant).
+        bool fOperandWithConstant = false;
         uint32_t fProgram = 0;
         uint32_t fProgramCount = 0;
         // One step alone, as it is (no sign, index or member): a variable,
@@ -229,6 +238,14 @@ private:
     // any other expression or value.
     inline bool TakePlainScalar(cctLink& ioLink, const Expression& inExpression,
                                 champvar_template<256>* outValue) const;
+    // The real of a variable's or parameter's operand step, its sign
+    // applied; false when the operand holds another kind or nothing.
+    inline bool RealOperand(cctLink& ioLink, const NumberOp& inOperand, double& outValue) const;
+    // An expression marked fOperandWithConstant whose operand holds a real:
+    // its value written into outValue as the steps write it; false, with
+    // nothing done, when the operand holds another kind.
+    inline bool OperandWithConstant(cctLink& ioLink, const Expression& inExpression,
+                                    champvar_template<256>* outValue) const;
     // An expression marked fNumbers whose operands all hold reals or
     // longints now, computed on their first 16 bytes; false, with nothing
     // raised or changed, when an operand holds another kind (or a
@@ -265,6 +282,13 @@ private:
     // The command form: the line's command called for its effect.
     void RunCommandLine(cctLink& ioLink) const;
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
+    // CallMethod's two paths: the arguments computed into the cells of the
+    // callee's frame (fQuickArguments, the callee a method of the root),
+    // and any call, its cells on the stack.
+    inline void CallInFrame(cctLink& ioLink, const Step& inStep, VDBLanguageContext_interpreted::CallFrame& ioFrame,
+                            VDBLanguageContext_interpreted::CalledMethod& ioSlot,
+                            champvar_template<256>* outValue) const;
+    [[gnu::noinline]] void CallWithCells(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // A command called through the evaluator's binding of its arguments
     // (its site), with the value arguments computed here.
     void CallCommand(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
@@ -287,6 +311,15 @@ private:
     // (outCurrent then disposed).
     bool ReadTargetContainer(cctLink& ioLink, champvar_template<256>* outCurrent) const;
     const unsigned char* Name(uint32_t inOffset) const { return fNames.data() + inOffset; }
+    // Whether expression inExpression can run no code (steps of variables
+    // without members, parameters, constants, texts and such groups).
+    bool RunsNoCode(uint32_t inExpression) const;
+
+    // The sites of this code's calls: this value with the offset of the
+    // callee's name in its low 32 bits, unique in the process for as long
+    // as it runs (the next code made takes the next value).
+    const uint64_t fCallSites = NextCallSites();
+    static uint64_t NextCallSites();
 
     // The assignment's target.
     bool fRealsIntoPlainTarget = false;

@@ -2,6 +2,7 @@
 // gives for the same tokens: the same value and kind, the same error number.
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstring>
 
 #include <iterator>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VLineCode.h"
 #include "toolbox/VRefPtr.h"
 
@@ -698,4 +700,94 @@ TEST(DecodedLines, ACommandArgumentOfAnotherKindThanAtItsFirstRunBindsAsNew)
         EXPECT_EQ(h.Run("m"), c.fError) << c.fCode;
         EXPECT_EQ(h.Text("vR"), c.fResult) << c.fCode;
     }
+}
+
+TEST(DecodedLines, ArgumentsComputedIntoTheCalleesFrameGiveWhatTheEvaluatorGives)
+{
+    // Arguments of an operand and a constant are read apart from the steps
+    // when the operand holds a real; any other kind takes the steps.
+    const char* snippets[] = {
+        "vR:=inc(vA-1)*inc(-vA*2)+inc(vB+0.5)",
+        "vR:=inc(vT-1)",
+        "vR:=inc(vUnset*2)",
+        "vR:=inc(aL{vB}-1)",
+        "Declare longint(vL)\nvL:=3\nvR:=inc(vL+1)",
+        "<>vI:=4\nvR:=inc(<>vI*3)",
+        "vR:=inc(vT)",   // a text into the callee's frame: error 15 there
+    };
+    dl_ExpectAsEvaluated(std::vector<const char*>(std::begin(snippets), std::end(snippets)));
+}
+
+TEST(DecodedLines, CallsInTheFramesOfTheirDepthKeepTheirParametersApart)
+{
+    // Calls whose arguments run no code compute them into their callee's
+    // frame of that depth, kept from call to call. A text parameter the
+    // callee changes leaves the caller's variable alone; a call with fewer
+    // arguments than the last one at its depth receives only its own;
+    // recursion reads each depth's own parameters; runaway recursion still
+    // ends with the stack error.
+    Harness h;
+    h.DeclareMethods({"bang", "three", "second", "down", "deep", "inc"});
+    h.AddMethod("bang", "$1:=$1+\"!\"\n$0:=$1");
+    h.AddMethod("three", "$0:=$1*100+$2*10+$3");
+    h.AddMethod("second", "$0:=$2");
+    h.AddMethod("down", "If ($1>0)\n$0:=$2+down($1-1;$2+\"<\")\nElse\n$0:=$2\nEnd if");
+    h.AddMethod("deep", "$0:=deep($1+1)");
+    h.AddMethod("inc", "$0:=$1+1");
+    ASSERT_EQ(h.Run("vT:=\"ab\"\nvR:=bang(vT)+bang(vT)"), 0);
+    EXPECT_EQ(h.Text("vR"), "ab!ab!");
+    EXPECT_EQ(h.Text("vT"), "ab");
+    ASSERT_EQ(h.Run("vR:=three(1;2;3)"), 0);
+    EXPECT_EQ(h.Real("vR"), 1023.0);   // left to right
+    // The same depth with one argument, then through the stack's cells (an
+    // argument with a call): the same outcome, never the 2 of the call before.
+    const int inFrame = h.Run("vR:=-1\nvR:=three(1;2;3)+second(5)");
+    const uint8_t inFrameKind = h.Kind("vR");
+    const double inFrameValue = inFrameKind == CV_Real ? h.Real("vR") : 0;
+    const int onStack = h.Run("vR:=-1\nvR:=three(1;2;3)+second(inc(4))");
+    EXPECT_EQ(inFrame, onStack);
+    EXPECT_EQ(inFrameKind, h.Kind("vR"));
+    if (inFrameKind == CV_Real)
+        EXPECT_EQ(inFrameValue, h.Real("vR"));
+    EXPECT_NE(inFrameValue, 1025.0);
+    ASSERT_EQ(h.Run("vR:=down(3;\"a\")"), 0);
+    EXPECT_EQ(h.Text("vR"), "aa<a<<a<<<");
+    EXPECT_EQ(h.Run("vR:=deep(1)"), -9996);
+    ASSERT_EQ(h.Run("vR:=down(2;\"b\")"), 0);
+    EXPECT_EQ(h.Text("vR"), "bb<b<<");
+}
+
+TEST(DecodedLines, CallsOfOneLineWhoseCalleesShareASlotEachReachTheirOwn)
+{
+    // Two callees whose names choose the same slot among the methods called
+    // last, called in turn on one line and from a second line: each call
+    // that finds its slot by its site must still reach its own method.
+    std::vector<std::string> pair;
+    for (int i = 0; i < 200 && pair.size() < 2; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        unsigned char token[8] = {uint8_t(name.size())};
+        std::memcpy(token + 1, name.data(), name.size());
+        const uint32_t slot = VDBLanguageContext_interpreted::CalledMethodHash(token) % 8;
+        if (pair.empty() ||
+            slot == VDBLanguageContext_interpreted::CalledMethodHash(reinterpret_cast<const unsigned char*>(
+                        (std::string(1, char(pair[0].size())) + pair[0]).c_str())) %
+                        8)
+            pair.push_back(name);
+    }
+    ASSERT_EQ(pair.size(), 2u);
+    Harness h;
+    h.DeclareMethods({pair[0], pair[1], "m"});
+    h.AddMethod(pair[0], "$0:=$1+1");
+    h.AddMethod(pair[1], "$0:=$1*3");
+    h.AddMethod("m", "vR:=0\nFor (vI;1;3)\nvR:=vR+(" + pair[0] + "(vI)*10)+" + pair[1] + "(vI)\nvR:=vR+" + pair[1] +
+                         "(1)+" + pair[0] + "(1)\nEnd for");
+    ASSERT_EQ(h.Run("m"), 0);
+    // (2+3+4)*10 + (3+6+9) + 3*(3+2)
+    EXPECT_EQ(h.Real("vR"), 90.0 + 18.0 + 15.0);
+    // The slot taken between two calls of one site by a call that finds it
+    // by name (its argument reads a member): the site finds its own again.
+    h.AddMethod("m", "vO:=Object new(\"a\";1)\nvR:=0\nFor (vI;1;3)\nvR:=vR+" + pair[0] + "(vI)\nvR:=vR+" + pair[1] +
+                         "(vO.a)\nEnd for");
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Real("vR"), 9.0 + 9.0);
 }
