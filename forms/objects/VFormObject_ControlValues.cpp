@@ -15,6 +15,7 @@
 #include "forms/records/VDisplayFormat.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VRelatedRecords.h"
+#include "opening/V8ZDatabase_application.h"
 #include "platform/gui/VAlert.h"
 #include "toolbox/VRefPtr.h"
 #include "values/Conversions.h"
@@ -406,7 +407,8 @@ bool VFormObject_Control::ValidateTextInput(bool inTabbing, bool inConvert)
 
 bool VFormObject_Control::_IsFieldEnterable() const
 {
-    if (GetZ() == nullptr)
+    saisierec* entry = GetZ();
+    if (entry == nullptr)
         return false;
     // A criterion: texts, numbers, dates, times and Booleans take one.
     if (auto* criterion = dynamic_cast<VDataSource_field_qbe*>(GetDataSource())) {
@@ -414,13 +416,41 @@ bool VFormObject_Control::_IsFieldEnterable() const
         return IsAlphaKind(kind) || kind == 1 || kind == 4 || kind == 6 || kind == 8 || kind == 9 || kind == 11 ||
                kind == 25;
     }
-    // The fields of a record the data entry shows read-only are not edited.
-    if (dynamic_cast<VDataSource_field*>(GetDataSource()) != nullptr && !GetZ()->AllowsModification())
-        return false;
     const lienobj* record = GetActiveRecord();
     const saisieatt* attributes =
         record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
-    return attributes == nullptr || attributes->enterable != 0;
+    const bool enterable = attributes == nullptr || attributes->enterable != 0;
+    auto* field = dynamic_cast<VDataSource_field*>(GetDataSource());
+    if (field == nullptr)
+        return enterable;
+    if (entry->IsDialogWindow()) {
+        const auto* database = dynamic_cast<const V8ZDatabase_application*>(GetDatabase());
+        if (database != nullptr && !database->AreFieldsEnterableInDialogs())
+            return false;
+    }
+    // The fields of a record the data entry shows read-only are not edited,
+    // nor those of a record another process holds. Without a loaded record
+    // (a dialog) the field is not read-only.
+    if (!entry->AllowsModification())
+        return false;
+    VDBTableContext* table = field->GetTableContext();
+    VDB8ZTableProxy* proxy = table != nullptr ? table->GetTableProxy() : nullptr;
+    if (proxy == nullptr || field->GetField() < 1)
+        return false;
+    if (table->IsCurrentRecordLoaded() && table->IsCurrentRecordReadOnly())
+        return false;
+    if (!IsFieldEnterable(proxy, field->GetField()))
+        return false;
+    // A field that may not be modified is still typed into on a record being
+    // added, and on the records of the other tables the form shows.
+    if (!IsFieldModifiable(proxy, field->GetField())) {
+        const auto* runtime = dynamic_cast<const saisierec_runtime*>(entry);
+        const VDB8ZTableProxy* main = runtime != nullptr ? runtime->GetTable() : nullptr;
+        const bool mainTable = main != nullptr && main->GetTableNumber() == table->GetTableNumber();
+        if (mainTable && (runtime->GetLoadedRecordNumber() != -3))
+            return false;
+    }
+    return enterable;
 }
 
 void VFormObject_Control::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const { outKeys = {9, 13, 43}; }

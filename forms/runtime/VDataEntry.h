@@ -155,6 +155,7 @@ public:
         fLoadedRecordNumber = inRecordNumber;
         fRecordEditable = inEditable;
     }
+    int32_t GetLoadedRecordNumber() const { return fLoadedRecordNumber; }
     int32_t GetProcessNumber() const { return fProcess; }
     // How many idle passes the data entry made (any task may read it).
     uint64_t GetIdlePasses() const { return fIdlePasses; }

@@ -382,6 +382,7 @@ saisierec_runtime* FetchDialogForMessage(runtime8zLink* inLink)
     VRefPtr<VJSONForm> form(new VJSONForm(database, nullptr, VString(), nullptr, description.GetObject()), false);
     auto* entry = new saisierec_runtime(database, nullptr, runtime8zLink::LanguageContextOf(inLink), window);
     entry->SetMessageWindow(true);
+    entry->SetDialogWindow(true);
     if (!entry->LoadForm(form.Get())) {
         delete entry;
         return nullptr;

@@ -142,6 +142,11 @@ public:
     bool IsQueryByExample() const { return fQueryByExample; }
     // Whether the record shown may be modified.
     virtual bool AllowsModification() const { return true; }
+    // Set on the data entries that stand for a dialog window of their own
+    // (a process's message window): their fields take typing only where the
+    // database lets fields be entered in dialogs.
+    void SetDialogWindow(bool inOn) { fDialogWindow = inOn; }
+    bool IsDialogWindow() const { return fDialogWindow; }
     // Whether the click being handled is a double click.
     void SetDoubleClick(bool inOn) { fDoubleClick = inOn; }
     bool IsDoubleClick() const { return fDoubleClick; }
@@ -189,6 +194,7 @@ private:
     bool fInKeyboardShortcut = false;
     bool fDoubleClick = false;
     bool fQueryByExample = false;
+    bool fDialogWindow = false;
     VFormObject* fCapture = nullptr;
 };
 
