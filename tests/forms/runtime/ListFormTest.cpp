@@ -1913,6 +1913,82 @@ TEST_F(ListFormRunTest, ModifyCurrentRecordSavesTheChangeOnlyWhenAccepted)
     }
 }
 
+namespace {
+
+// The input form with the name and a label of another table.
+const char* kInputFormWithLabel = R"({
+  "width": 300, "height": 120,
+  "pages": [null, {"objects": {
+    "name": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 20, "dataSource": "[Clients]Name"},
+    "label": {"type": "input", "left": 5, "top": 70, "width": 150, "height": 20, "dataSource": "[Orders]Label"},
+    "ok": {"type": "button", "action": "accept", "focusable": false, "left": 70, "top": 40, "width": 60, "height": 20}
+  }}]
+})";
+
+void SetFieldAttributes(CDB8ZBase* inBase, int16_t inTable, int16_t inField, bool inEnterable, bool inModifiable)
+{
+    VRefPtr<CDB8ZTable> table = AdoptRef(inBase->RetainTable(inTable));
+    ASSERT_TRUE(table);
+    VValueBag bag;
+    DB8ZBagKeys::enterable.Set(&bag, inEnterable);
+    DB8ZBagKeys::modifiable.Set(&bag, inModifiable);
+    ASSERT_EQ(table->GetField(inField)->SetExtraProperties(&bag), VE_OK);
+}
+
+}   // namespace
+
+// Typing reaches a field only when the structure lets it be entered, and
+// modified, or the record is being added. A field of another table that
+// may not be modified still takes typing.
+TEST_F(ListFormRunTest, TypingReachesAFieldByItsStructureAttributesAndTheRecordShown)
+{
+    struct Case {
+        bool fNew;
+        bool fEnterable;
+        bool fModifiable;
+        bool fTakesTyping;
+    };
+    for (const Case& c :
+         {Case{false, true, true, true}, Case{false, false, true, false}, Case{false, true, false, false},
+          Case{false, false, false, false}, Case{true, true, false, true}, Case{true, false, true, false}}) {
+        SCOPED_TRACE(std::string(c.fNew ? "new" : "modify") + (c.fEnterable ? " enterable" : "") +
+                     (c.fModifiable ? " modifiable" : ""));
+        Table(kClients)->Truncate();
+        AddClients(3);
+        SetFieldAttributes(fBase.Get(), kClients, 1, c.fEnterable, c.fModifiable);
+        SetFieldAttributes(fBase.Get(), kOrders, 1, true, false);
+        fInputFormText = kInputFormWithLabel;
+        fCode = c.fNew ? "Enter new record([Clients])"
+                       : "Select record by number([Clients];2)\nModify current record([Clients])";
+        bool nameTakes = !c.fTakesTyping, labelTakes = false;
+        std::string typed = "?";
+        Run([&](VGuiDriver& d) {
+            saisierec_runtime* input = WaitFor<saisierec_runtime>(&IsInputForm);
+            ASSERT_NE(input, nullptr) << fRunResult;
+            auto* name = dynamic_cast<VFormObject_TextEdit*>(input->FindObjectByName(VString("name")));
+            auto* label = dynamic_cast<VFormObject_TextEdit*>(input->FindObjectByName(VString("label")));
+            ASSERT_NE(name, nullptr);
+            ASSERT_NE(label, nullptr);
+            nameTakes = name->AcceptsTyping();
+            labelTakes = label->AcceptsTyping();
+            d.Type(VString("X"), fWindow);
+            Pass();
+            if (name->GetVFrameTextEdit() != nullptr)
+                typed = name->GetVFrameTextEdit()->GetText().ToStdString();
+            d.Key(36, 0, VString("\r"), fWindow);
+        });
+        EXPECT_EQ(fRunResult, 0);
+        EXPECT_EQ(nameTakes, c.fTakesTyping);
+        EXPECT_TRUE(labelTakes);
+        const std::string before = c.fNew ? "" : "client 1001";
+        EXPECT_EQ(typed, c.fTakesTyping ? "X" : before);
+        if (!c.fNew)
+            EXPECT_EQ(ClientNames(Table(kClients), [this] { return CurrentName(); }),
+                      c.fTakesTyping ? "client 1000,X,client 1002" : "client 1000,client 1001,client 1002");
+    }
+    SetFieldAttributes(fBase.Get(), kClients, 1, true, true);
+}
+
 // Without a current record Modify current record opens no window; on a
 // record that another process holds it shows the lock report instead of
 // the form, on one that is gone an alert. OK is 0 and nothing changes.
