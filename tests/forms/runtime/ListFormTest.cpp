@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "database/DB8ZBagKeys.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
@@ -36,7 +37,9 @@
 #include "forms/runtime/VListSubform.h"
 #include "forms/runtime/VFormObject_Subform.h"
 #include "forms/records/rform.h"
+#include "opening/V8ZDatabase_application.h"
 #include "opening/menus/V8ZActionUIState.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VValues.h"
@@ -1987,6 +1990,65 @@ TEST_F(ListFormRunTest, TypingReachesAFieldByItsStructureAttributesAndTheRecordS
                       c.fTakesTyping ? "client 1000,X,client 1002" : "client 1000,client 1001,client 1002");
     }
     SetFieldAttributes(fBase.Get(), kClients, 1, true, true);
+}
+
+// A data entry marked as a dialog window of its own lets its fields take
+// typing only where the database lets fields be entered in dialogs. A
+// dialog shows no loaded record: its fields are not read-only for that,
+// but they are while the current record is loaded read-only.
+TEST_F(ListFormRunTest, ADialogWindowTakesTypingIntoFieldsOnlyWhereTheDatabaseAllowsIt)
+{
+    struct Case {
+        bool fDialogWindow;
+        bool fAllowed;
+        int32_t fLoadMode;   // the current record's loading, -1 for none
+        bool fTakesTyping;
+    };
+    AddClients(3);
+    for (const Case& c : {Case{false, false, -1, true}, Case{true, false, -1, false}, Case{true, true, -1, true},
+                          Case{false, false, 2, true}, Case{false, false, 4, false}}) {
+        SCOPED_TRACE(std::string(c.fDialogWindow ? "dialog window" : "dialog") + (c.fAllowed ? " allowed" : "") +
+                     " record loaded " + std::to_string(c.fLoadMode));
+        auto* application = new V8ZDatabase_application(nullptr, nullptr, true, false);
+        VRefPtr<V8ZDatabase> database = AdoptRef<V8ZDatabase>(application);
+        application->_SetDB8ZBase(fBase.Get());
+        ASSERT_TRUE(application->_Init_CritHandles());
+        application->GetSettings().fStructure = AdoptRef(new VPreferences());
+        application->GetSettings().fStructure->SetValue(SettingsInterfaceMisc::fields_enterable_in_dialogs, c.fAllowed);
+        application->_ReadLateSettings();
+        fDirect = [&](interp_test::Harness& h, VDBTableContext* t) {
+            (void)t->UnloadCurrentRecord(false);
+            if (c.fLoadMode >= 0 && !t->GotoSelectedRecord(1, uint32_t(c.fLoadMode)))
+                return false;
+            VRefPtr<VJSONObject> object = AdoptRef(ParseObject(kInputForm));
+            VRefPtr<VJSONForm> form =
+                AdoptRef(new VJSONForm(database.Get(), t->GetTableProxy(), VString(), nullptr, object.Get()));
+            saisierec_runtime entry(database.Get(), t->GetTableProxy(), &h.Context(), fWindow);
+            entry.SetDialogWindow(c.fDialogWindow);
+            entry.SetLoadedRecord(-1, true);
+            entry.SetSkipMandatoryCheck(true);
+            int32_t error = 0;
+            return RunDataEntryModally(entry, form.Get(), &error);
+        };
+        bool takes = !c.fTakesTyping;
+        std::string typed = "?";
+        Run([&](VGuiDriver& d) {
+            saisierec_runtime* entry = WaitFor<saisierec_runtime>();
+            ASSERT_NE(entry, nullptr) << fRunResult;
+            auto* name = dynamic_cast<VFormObject_TextEdit*>(entry->FindObjectByName(VString("name")));
+            ASSERT_NE(name, nullptr);
+            takes = name->AcceptsTyping();
+            d.Type(VString("X"), fWindow);
+            Pass();
+            if (name->GetVFrameTextEdit() != nullptr)
+                typed = name->GetVFrameTextEdit()->GetText().ToStdString();
+            d.Key(53, 0, VString(), fWindow);
+        });
+        fDirect = nullptr;
+        EXPECT_EQ(takes, c.fTakesTyping);
+        EXPECT_EQ(typed, c.fTakesTyping ? "X" : c.fLoadMode >= 0 ? "client 1001" : "");
+        application->_SetDB8ZBase(nullptr);
+    }
 }
 
 // Without a current record Modify current record opens no window; on a
