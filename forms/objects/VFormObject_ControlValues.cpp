@@ -416,27 +416,25 @@ bool VFormObject_Control::_IsFieldEnterable() const
         return IsAlphaKind(kind) || kind == 1 || kind == 4 || kind == 6 || kind == 8 || kind == 9 || kind == 11 ||
                kind == 25;
     }
-    const lienobj* record = GetActiveRecord();
-    const saisieatt* attributes =
-        record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
-    const bool enterable = attributes == nullptr || attributes->enterable != 0;
+    // Variables and expressions: only fields have these rules.
     auto* field = dynamic_cast<VDataSource_field*>(GetDataSource());
     if (field == nullptr)
-        return enterable;
+        return true;
     if (entry->IsDialogWindow()) {
         const auto* database = dynamic_cast<const V8ZDatabase_application*>(GetDatabase());
         if (database != nullptr && !database->AreFieldsEnterableInDialogs())
             return false;
     }
-    // The fields of a record the data entry shows read-only are not edited,
-    // nor those of a record another process holds. Without a loaded record
-    // (a dialog) the field is not read-only.
+    // The fields of a record the data entry shows read-only are not edited.
     if (!entry->AllowsModification())
         return false;
     VDBTableContext* table = field->GetTableContext();
     VDB8ZTableProxy* proxy = table != nullptr ? table->GetTableProxy() : nullptr;
     if (proxy == nullptr || field->GetField() < 1)
         return false;
+    // Nor those of a record loaded read-only (another process holds it, or
+    // the table is read-only). Without a loaded record, as in a dialog, the
+    // field is not read-only.
     if (table->IsCurrentRecordLoaded() && table->IsCurrentRecordReadOnly())
         return false;
     if (!IsFieldEnterable(proxy, field->GetField()))
@@ -447,10 +445,13 @@ bool VFormObject_Control::_IsFieldEnterable() const
         const auto* runtime = dynamic_cast<const saisierec_runtime*>(entry);
         const VDB8ZTableProxy* main = runtime != nullptr ? runtime->GetTable() : nullptr;
         const bool mainTable = main != nullptr && main->GetTableNumber() == table->GetTableNumber();
-        if (mainTable && (runtime->GetLoadedRecordNumber() != -3))
+        if (mainTable && runtime->GetLoadedRecordNumber() != -3)
             return false;
     }
-    return enterable;
+    const lienobj* record = GetActiveRecord();
+    const saisieatt* attributes =
+        record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+    return attributes == nullptr || attributes->enterable != 0;
 }
 
 void VFormObject_Control::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const { outKeys = {9, 13, 43}; }
