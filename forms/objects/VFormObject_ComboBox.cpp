@@ -458,6 +458,11 @@ void VFormObject_ComboBox::DoListWindowIdle()
         _DestroyControl();
 }
 
+VJSONObject* VFormObject_ComboBox::RetainJSONDescription() const
+{
+    return VFormObject_Control::RetainJSONDescription();
+}
+
 void VFormObject_ComboBox::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const
 {
     outKeys = {9, 3};

@@ -141,6 +141,11 @@ public:
     // the object's kind, checks it, and stores it; false, with the alert
     // shown unless cancelling, when the text is refused.
     bool Transhte(bool inCancelling, int32_t inRecordNumber, ovak::VString& ioText);
+    // The kind typed text converts to: a field's own kind, whatever the
+    // record declares (a form's input without a type hint declares text);
+    // a variable's declared kind, else the kind it holds. Arrays give their
+    // element kind.
+    uint8_t GetEntryValueKind() const;
     // Whether the value may be stored in the field the object shows: false,
     // after the alert, when the field is unique and another record than
     // the one edited (inRecordNumber, -1 for the table's current one)

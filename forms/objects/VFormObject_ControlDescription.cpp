@@ -163,6 +163,14 @@ VJSONObject* VFormObject_Control::RetainJSONDescription() const
             out.Word("selectionMode",
                      attributes != nullptr && attributes->multipleSelection != 0 ? "multiple" : "single");
             break;
+        case 25:
+            out.List("choiceList", attributes != nullptr ? attributes->choiceTree : nullptr);
+            out.List("excludedList", attributes != nullptr ? attributes->excludedTree : nullptr);
+            WriteFormat(out, *record);
+            out.Flag("automaticInsertion", attributes != nullptr && attributes->automaticInsertion != 0);
+            out.TextWhenSet("placeholder", record->placeholder);
+            out.TextWhenSet("entryFilter", record->entryFilter);
+            break;
         case 29:
             out.Word("splitterMode", record->splitterMode == 1 ? "move" : "resize");
             break;

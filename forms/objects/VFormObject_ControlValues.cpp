@@ -121,7 +121,7 @@ VEntryFilterMask* VFormObject_Control::RetainEntryFilterMask() const
     VString placeholder;
     VFormContext* context = GetFormContext();
     return VEntryFilterMask::Create(filter, context != nullptr ? context->GetLanguageContext() : nullptr, placeholder,
-                                    GetDeclaredValueKind());
+                                    GetEntryValueKind());
 }
 
 bool VFormObject_Control::GetTextValueForInput(VString& outText)
@@ -139,7 +139,7 @@ bool VFormObject_Control::GetTextValueForInput(VString& outText)
     VString placeholder;
     VFormContext* context = GetFormContext();
     VRefPtr<VEntryFilterMask> mask = AdoptRef(VEntryFilterMask::Create(
-        filter, context != nullptr ? context->GetLanguageContext() : nullptr, placeholder, GetDeclaredValueKind()));
+        filter, context != nullptr ? context->GetLanguageContext() : nullptr, placeholder, GetEntryValueKind()));
     if (VEntryFilterMask::IsMaskByCharacter(mask.Get())) {
         VString shaped = placeholder;
         int32_t start = 0, end = 0;
@@ -177,6 +177,13 @@ bool VFormObject_Control::GetTextValueForDisplay(VString& outText, int32_t* outJ
     return done;
 }
 
+uint8_t VFormObject_Control::GetEntryValueKind() const
+{
+    const uint8_t declared = GetDeclaredValueKind();
+    const bool field = dynamic_cast<VDataSource_field*>(GetDataSource()) != nullptr;
+    return ElementKind(field || declared == 5 ? GetValueKind() : declared);
+}
+
 bool VFormObject_Control::Transhte(bool inCancelling, int32_t inRecordNumber, VString& ioText)
 {
     // A criterion of a query by example keeps its text as typed: it is
@@ -188,13 +195,8 @@ bool VFormObject_Control::Transhte(bool inCancelling, int32_t inRecordNumber, VS
         DisposeCV(&typed);
         return true;
     }
-    // A field converts to its own kind, whatever the record declares (a
-    // form's input without a type hint declares text); a variable to the
-    // kind the record declares, else the kind it holds. Arrays take their
-    // element kind.
     const uint8_t declared = GetDeclaredValueKind();
-    const bool field = dynamic_cast<VDataSource_field*>(GetDataSource()) != nullptr;
-    uint8_t kind = ElementKind(field || declared == 5 ? GetValueKind() : declared);
+    uint8_t kind = GetEntryValueKind();
     if (kind == CV_Real && declared == 11)
         kind = 11;
     VString text = ioText;

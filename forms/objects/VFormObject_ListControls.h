@@ -197,6 +197,10 @@ public:
     bool GetTextValueForDisplay(ovak::VString& outText, int32_t* outJustification) override;
     // The text area inside the combo frame (its look says where).
     ovak::VRect GetTextRect() const override;
+    // Described as a control (data source, focusability, shortcut, action)
+    // with its lists, format, insertion, placeholder and filter, not as a
+    // text entry.
+    ovak::VJSONObject* RetainJSONDescription() const override;
 
 protected:
     void DoFormLoaded(bool inNewRecord) override;

@@ -575,7 +575,7 @@ void VFormObject_TextEdit::InstallFilter()
         fFilter = std::make_unique<V8ZTextFilterDelegate>();
     VFormContext* context = GetFormContext();
     const VString placeholder = fFilter->SetEntryFilter(
-        filter, context != nullptr ? context->GetLanguageContext() : nullptr, GetDeclaredValueKind());
+        filter, context != nullptr ? context->GetLanguageContext() : nullptr, GetEntryValueKind());
     fView->SetTextFilterDelegate(fFilter->IsFilterEmpty() ? nullptr : fFilter.get());
     const lienobj* record = GetActiveRecord();
     fView->SetPlaceholderText(!placeholder.IsEmpty() ? placeholder
@@ -903,8 +903,8 @@ void VFormObject_TextEdit::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) 
     VFormObject_Control::GetEntryFilteredKeys(outKeys);
     // A view that is multi-line (asked for, or tall enough when automatic)
     // takes Return and Enter as line breaks, over a variable or a text or
-    // object field.
-    const uint8_t kind = GetDeclaredValueKind();
+    // object field (by the field's own kind).
+    const uint8_t kind = GetEntryValueKind();
     const bool text = kind == CV_Text || kind == CV_StrUnicode || kind == CV_Object;
     const bool field = dynamic_cast<VDataSource_field*>(GetDataSource()) != nullptr;
     if (fView != nullptr && fView->IsMultiLine() && (text || !field))

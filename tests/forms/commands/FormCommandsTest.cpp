@@ -1487,7 +1487,10 @@ TEST_F(FormCommands, ControlsDescribeTheirRecordsByKind)
        "left":100,"top":110,"width":120,"height":20},
  "grid":{"type":"buttonGrid","columnCount":3,"rowCount":2,"left":100,"top":140,"width":120,"height":40},
  "hl":{"type":"list","dataSource":"hList","selectionMode":"multiple","left":240,"top":10,"width":100,"height":100},
- "sp":{"type":"splitter","splitterMode":"move","left":350,"top":10,"width":4,"height":100}
+ "sp":{"type":"splitter","splitterMode":"move","left":350,"top":10,"width":4,"height":100},
+ "cb":{"type":"combo","dataSource":"aCities","choiceList":["Oslo","Rome"],"excludedList":["Nowhere"],
+       "automaticInsertion":true,"placeholder":"City","entryFilter":"~a",
+       "left":240,"top":120,"width":120,"height":20}
 }}]})"),
                                          definition),
               VE_OK);
@@ -1517,6 +1520,11 @@ TEST_F(FormCommands, ControlsDescribeTheirRecordsByKind)
         {"grid", R"({"columnCount":3,"rowCount":2})"},
         {"hl", R"({"dataSource":"hList","selectionMode":"multiple","hideFocusRing":false})"},
         {"sp", R"({"splitterMode":"move"})"},
+        // A combo box is a control, not a text entry: no entry keys.
+        {"cb", R"({"type":"combo","dataSource":"aCities","choiceList":["Oslo","Rome"],"excludedList":["Nowhere"],
+                   "automaticInsertion":true,"placeholder":"City","entryFilter":"~a",
+                   "focusable":true,"memorizeValue":false,"spellcheck":null,"styledText":null,
+                   "contextMenu":null})"},
     };
     VJSONWriter writer;
     auto text = [&](const VJSONValue& inValue) {

@@ -14,11 +14,14 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabase_engine.h"
 #include "forms/model/VJSONFormLoader.h"
+#include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/runtime/VDataEntry.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "platform/core/VFileSystem.h"
+#include "platform/core/VIntlMgr.h"
+#include "values/context/VApplicationDatabases.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
@@ -31,7 +34,7 @@ using namespace ovak;
 namespace {
 
 constexpr int16_t kKinds = 3;
-constexpr uint16_t kTab = 48;
+constexpr uint16_t kTab = 48, kReturn = 36;
 
 // One entry per field, in the entry order; each logs its On Data Change.
 const char* kKindsForm = R"({
@@ -72,7 +75,8 @@ protected:
             fBase->CreateTable(VString("Kinds"),
                                {datatest::FieldDef("Label", DB8Z_String, 20), datatest::FieldDef("Amount", DB8Z_Real),
                                 datatest::FieldDef("Count", DB8Z_Long), datatest::FieldDef("Day", DB8Z_Time),
-                                datatest::FieldDef("At", DB8Z_Duration), datatest::FieldDef("Data", DB8Z_Object)},
+                                datatest::FieldDef("At", DB8Z_Duration), datatest::FieldDef("Data", DB8Z_Object),
+                                datatest::FieldDef("Notes", DB8Z_Text)},
                                err),
             false);
         ASSERT_TRUE(kinds) << err;
@@ -116,6 +120,20 @@ protected:
         ASSERT_TRUE(fEntry->LoadForm(fForm.Get()));
         fEntry->Open();
         fEntry->Resize(300, 220);
+    }
+    // The form of Kinds with these objects only, in place of the one with
+    // an entry per field.
+    void WriteForm(const std::string& inObjects)
+    {
+        std::ofstream(fFolder + "/form.8ZForm")
+            << R"({"width": 300, "height": 220, "pages": [null, {"objects": {)" + inObjects + "}}]}";
+    }
+    void Close()
+    {
+        fEntry->Cancel();
+        fEntry->Close();
+        fEntry.reset();
+        ASSERT_TRUE(Table(kKinds)->UnloadCurrentRecord(false));
     }
     // Keys through the data entry's event road, one character at a time.
     void Key(uint16_t inCode, const VString& inText, uint32_t inModifiers = 0)
@@ -263,4 +281,91 @@ TEST_F(FieldEntryKindsTest, TextAFieldsKindRefusesLeavesTheFieldAndKeepsTheTyped
         fEntry.reset();
         ASSERT_TRUE(Table(kKinds)->UnloadCurrentRecord(false));
     }
+}
+
+// Return in a multi-line entry (asked for, or tall enough when automatic)
+// is a line break only over a text or object field, whatever the kind a
+// form's input without a type hint declares; over any other field, and in
+// a single-line entry, it validates the record.
+TEST_F(FieldEntryKindsTest, ReturnBreaksALineOnlyInAMultiLineTextOrObjectField)
+{
+    struct Field {
+        const char* name;
+        const char* typed;   // a value the field's kind takes
+    } const fields[] = {{"Label", "hello"},    {"Notes", "hello"}, {"Amount", "2.5"},     {"Count", "42"},
+                        {"Day", "12/17/2026"}, {"At", "10:30:00"}, {"Data", R"({"a":1})"}};
+    struct Setting {
+        const char* name;
+        const char* key;   // added to the entry's definition
+        int height;
+        bool multiLine;
+    } const settings[] = {
+        {"multi-line", R"("multiline": "yes",)", 60, true},
+        {"automatic and tall", "", 60, true},
+        {"single-line", R"("multiline": "no",)", 60, false},
+        {"automatic and short", "", 20, false},
+    };
+    for (const Setting& setting : settings) {
+        for (const Field& field : fields) {
+            SCOPED_TRACE(std::string(setting.name) + " " + field.name);
+            const std::string name(field.name);
+            const bool breaks = setting.multiLine && (name == "Notes" || name == "Data");
+            WriteForm(R"("e": {"type": "input", "left": 5, "top": 5, "width": 150, )" + std::string(setting.key) +
+                      R"( "height": )" + std::to_string(setting.height) + R"(, "dataSource": "[Kinds])" + name +
+                      R"("})");
+            Open();
+            ASSERT_EQ(fEntry->GetFocus()->GetName().ToStdString(), "e");
+            Key(kTab, VString("\t"));   // back to itself, its text selected
+            Type(field.typed);
+            Key(kReturn, VString("\r"));
+            EXPECT_EQ(fEntry->IsDone(), !breaks);
+            if (breaks) {
+                Type("2");
+                // (An empty object field shows "undefined" before it.)
+                EXPECT_TRUE(FocusedText().ends_with(field.typed + std::string("\r2"))) << FocusedText();
+            }
+            Close();
+        }
+    }
+}
+
+// The entry filter of a field's entry without a type hint is read for the
+// field's kind: a number filter's neutral separators become the settings'
+// ones on a real field, and stay as written on a text field.
+TEST_F(FieldEntryKindsTest, AFieldsEntryFilterIsReadForTheFieldsKind)
+{
+    struct Restore {
+        VRefPtr<VIntlMgr> fBefore{VIntlMgr::GetDefaultMgr()};
+        ~Restore()
+        {
+            VIntlMgr::SetDefaultMgr(fBefore.Get());
+            SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
+        }
+    } restore;
+    // Formats are localized for the application's database (its settings
+    // keep the default: neutral separators).
+    static V8ZDatabase* sDatabase;
+    sDatabase = fDatabase.Get();
+    VApplicationDatabaseHooks hooks;
+    hooks.fApplicationDatabase = [] { return sDatabase; };
+    SetApplicationDatabaseHooks(hooks);
+    VRefPtr<VIntlMgr> german = AdoptRef(VIntlMgr::Create("de_DE"));
+    ASSERT_TRUE(german);
+    VIntlMgr::SetDefaultMgr(german.Get());
+    WriteForm(R"("amount": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 20,
+                            "dataSource": "[Kinds]Amount", "entryFilter": "###.##"},
+                 "label": {"type": "input", "left": 5, "top": 35, "width": 150, "height": 20,
+                           "dataSource": "[Kinds]Label", "entryFilter": "###.##"})");
+    Open();
+    std::vector<std::string> filters;
+    for (const char* name : {"amount", "label"}) {
+        ASSERT_EQ(fEntry->GetFocus()->GetName().ToStdString(), name);
+        auto* control = dynamic_cast<VFormObject_Control*>(fEntry->GetFocus());
+        ASSERT_NE(control, nullptr);
+        VRefPtr<VEntryFilterMask> mask = AdoptRef(control->RetainEntryFilterMask());
+        filters.push_back(mask ? mask->GetFilter().ToStdString() : "<none>");
+        Key(kTab, VString("\t"));
+    }
+    Close();
+    EXPECT_EQ(filters, (std::vector<std::string>{"###,##", "###.##"}));
 }
