@@ -157,27 +157,6 @@ VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inFo
     return err;
 }
 
-struct VDBLanguageContext_interpreted::SlotRun {
-    VDBLanguageContext_interpreted& fContext;
-    CalledMethod& fSlot;
-    const uint32_t fChanges;
-    [[gnu::always_inline]] SlotRun(VDBLanguageContext_interpreted& ioContext, CalledMethod& ioSlot)
-        : fContext(ioContext), fSlot(ioSlot), fChanges(ioSlot.fChanges)
-    {
-        ++fSlot.fRuns;
-        ++fContext.fSlotRuns;
-    }
-    [[gnu::always_inline]] ~SlotRun()
-    {
-        if (fSlot.fChanges == fChanges)
-            --fSlot.fRuns;
-        if (--fContext.fSlotRuns == 0 && !fContext.fRetiredRefs.empty())
-            fContext.fRetiredRefs.clear();
-    }
-    SlotRun(const SlotRun&) = delete;
-    SlotRun& operator=(const SlotRun&) = delete;
-};
-
 // The run keeps the tokens and the form it starts with (the slot may change
 // meanwhile, by a call of another method or a method replaced): the slot's
 // references hold them, and a change of the slot while runs are under way
@@ -219,10 +198,14 @@ VDBLanguageContext_interpreted::CallDecodedMethod(const unsigned char* inName, c
     return RunTokens(slot->fTokens.Get(), slot->fForm.Get(), inFrameName, inCount, ioCells, nullptr, slot->fFlat);
 }
 
-// The frame of a call: its link and block, set up for each call as RunTokens
-// sets up its own (the link's context and block, and the block's context,
-// once), and the cells of $0 and the arguments.
-struct VDBLanguageContext_interpreted::CallFrame {
+namespace interp_calls {
+
+// The frame of a call from a decoded line at one depth of a context: its
+// link and block, set up for each call as RunTokens sets up its own (the
+// link's context and block, and the block's context, once), and the cells
+// of $0 and the arguments. Defined here, beside the calls, so that the
+// context's header needs no interpreter loop types.
+struct CallFrame {
     explicit CallFrame(VDBLanguageContext_interpreted* inContext) : fBlock(inContext)
     {
         for (champvar_template<256>& cell : fCells) {
@@ -236,8 +219,10 @@ struct VDBLanguageContext_interpreted::CallFrame {
     }
     calcblock fBlock;
     cctLink fLink;
-    champvar_template<256> fCells[kFrameArguments + 1];
+    champvar_template<256> fCells[VDBLanguageContext_interpreted::kFrameArguments + 1];
 };
+
+}   // namespace interp_calls
 
 [[gnu::always_inline]] inline VDBLanguageContext_interpreted::CallFrame* VDBLanguageContext_interpreted::NextCallFrame()
 {

@@ -32,6 +32,10 @@ class V8ZTokens;
 class VMethodForm;
 struct cctLink;
 
+namespace interp_calls {
+struct CallFrame;
+}
+
 namespace ovak {
 class VCodeDescriptor;
 class VTask;
@@ -284,7 +288,7 @@ public:
     // name, never the same twice in a process): a slot that served that call
     // last is taken without comparing names.
     static constexpr int32_t kFrameArguments = 3;
-    struct CallFrame;
+    using CallFrame = interp_calls::CallFrame;
     inline CalledMethod* FindSiteMethod(const unsigned char* inName, uint32_t inHash, uint64_t inSite);
     inline CallFrame* NextCallFrame();
     static inline champvar_template<256>* FrameCells(CallFrame& ioFrame);
@@ -494,7 +498,26 @@ private:
     // generation: the tokens looked up and the slot refilled.
     CalledMethod* RefillCalledMethod(const unsigned char* inName, CalledMethod& ioSlot, uint32_t inGeneration);
     // A run of a slot's tokens and form: counted on the slot while it lasts.
-    struct SlotRun;
+    struct SlotRun {
+        VDBLanguageContext_interpreted& fContext;
+        CalledMethod& fSlot;
+        const uint32_t fChanges;
+        [[gnu::always_inline]] SlotRun(VDBLanguageContext_interpreted& ioContext, CalledMethod& ioSlot)
+            : fContext(ioContext), fSlot(ioSlot), fChanges(ioSlot.fChanges)
+        {
+            ++fSlot.fRuns;
+            ++fContext.fSlotRuns;
+        }
+        [[gnu::always_inline]] ~SlotRun()
+        {
+            if (fSlot.fChanges == fChanges)
+                --fSlot.fRuns;
+            if (--fContext.fSlotRuns == 0 && !fContext.fRetiredRefs.empty())
+                fContext.fRetiredRefs.clear();
+        }
+        SlotRun(const SlotRun&) = delete;
+        SlotRun& operator=(const SlotRun&) = delete;
+    };
     // The slot's form made that of its tokens (RetainFor) when the tokens
     // have another; false, with -108 raised, when lines have no form.
     inline bool ReadySlotForm(CalledMethod& ioSlot);
