@@ -340,16 +340,9 @@ void VDBLanguageContext_interpreted::CancelAbort()
         cancel(*this);
 }
 
-VDBLanguageContext_interpreted* VDBLanguageContext_interpreted::From(VDBLanguageContext* inContext)
+VDBLanguageContext_interpreted* VDBLanguageContext_interpreted::FromOtherServices(VDBLanguageServices* inServices)
 {
-    if (inContext == nullptr)
-        return nullptr;
-    VDBLanguageServices* services = inContext->GetServices();
-    // Commands ask at every call: the context itself (its exact class, the
-    // common case) is recognised without the search of a cross cast.
-    if (services != nullptr && typeid(*services) == typeid(VDBLanguageContext_interpreted))
-        return static_cast<VDBLanguageContext_interpreted*>(services);
-    return dynamic_cast<VDBLanguageContext_interpreted*>(services);
+    return dynamic_cast<VDBLanguageContext_interpreted*>(inServices);
 }
 
 int32_t VDBLanguageContext_interpreted::MoveErrorStack()

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <typeinfo>
 #include <vector>
 
 #include "values/context/VCalcBlock.h"
@@ -79,8 +80,16 @@ public:
     // The block of the frame with that identifier, or null.
     calcblock* GetFrameBlock(uint32_t inFrameID) const override;
 
-    // The interpreted context behind a language context, or null.
-    static VDBLanguageContext_interpreted* From(VDBLanguageContext* inContext);
+    // The interpreted context behind a language context, or null. Inline:
+    // commands ask at every call, and the context itself (its exact class,
+    // the common case) is recognised without the search of a cross cast.
+    static VDBLanguageContext_interpreted* From(VDBLanguageContext* inContext)
+    {
+        VDBLanguageServices* services = inContext != nullptr ? inContext->GetServices() : nullptr;
+        if (services != nullptr && typeid(*services) == typeid(VDBLanguageContext_interpreted)) [[likely]]
+            return static_cast<VDBLanguageContext_interpreted*>(services);
+        return FromOtherServices(services);
+    }
 
     VDBLanguageRoot* GetRoot() const { return fRoot; }
 
@@ -462,6 +471,8 @@ private:
     V8ZVariables::Entry* FindOKEntrySlow();
     // SetOKVariable when OK is missing (ioEntry null) or not a longint.
     void SetOKVariableSlow(V8ZVariables::Entry* ioEntry, bool inOK);
+    // From for services of another class than this one's, or none.
+    static VDBLanguageContext_interpreted* FromOtherServices(VDBLanguageServices* inServices);
     // CheckErrorStack when the stack holds errors.
     int32_t MoveErrorStack();
     // The lowest address of the thread's stack (1 until read, 0 unknown),

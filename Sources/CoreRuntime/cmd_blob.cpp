@@ -84,19 +84,6 @@ bool blob_WriteAtOffsetInPlace(runtime8zLink* inLink, const void* inBytes, int32
     VVariableEntry* blob = GetHandedEntry(inLink, 2);
     if (blob == nullptr || blob->fValue.fKind != CV_Blob)
         return false;
-    // The offset a handed variable holding a whole number in range, as
-    // blob_WriteAtOffset reads it: moved in its cell, and the BLOB, which
-    // nothing else touched meanwhile, written. Any other offset takes the
-    // general order of reads, checks and errors below.
-    if (VVariableEntry* offsetEntry = GetHandedEntry(inLink, 4); offsetEntry != nullptr) {
-        int32_t offset = 0;
-        if (ReadWholeLongInCell(offsetEntry->fValue, offset) && offset >= 0 &&
-            int64_t(offset) + inLength <= INT32_MAX && StoreLongInCell(*offsetEntry, offset + inLength)) {
-            ds_detail::BlobWrite write{offset, inBytes, 0, inLength};
-            outWritten = blob_Report(inLink, EDataSourceError(blob->ChangeInPlace(&ds_detail::WriteBlobCell, &write)));
-            return true;
-        }
-    }
     outWritten = blob_WriteAtOffset(inLink, inLength, [&](int32_t inOffset) {
         // Found again: the offset's write back may have gone through the
         // variable tables.
@@ -109,10 +96,8 @@ bool blob_WriteAtOffsetInPlace(runtime8zLink* inLink, const void* inBytes, int32
     return true;
 }
 
-// Writes a byte image into the BLOB of parameter 2: appended with a star in
-// position 3 or 4, at the offset of parameter 4 (moved past the bytes), or
-// in place of the whole BLOB without an offset.
-bool GenericObjectToBlob(runtime8zLink* inLink, const void* inBytes, int32_t inLength)
+// GenericObjectToBlob past its commonest call.
+[[gnu::noinline]] bool blob_WriteImage(runtime8zLink* inLink, const void* inBytes, int32_t inLength)
 {
     const int count = inLink->fParameterCount;
     const bool star = (count >= 3 && IsStarParamInline(inLink, 3)) || (count >= 4 && IsStarParamInline(inLink, 4));
@@ -136,10 +121,37 @@ bool GenericObjectToBlob(runtime8zLink* inLink, const void* inBytes, int32_t inL
     return blob_Report(inLink, err);
 }
 
-// Reads inLength bytes of the BLOB of parameter 1 at the offset of
-// parameter 3 (default 0), which then moves past them; 53 and OK false when
-// the range leaves the BLOB.
-bool BlobToGenericObject(runtime8zLink* inLink, void* outBytes, int32_t inLength)
+// Writes a byte image into the BLOB of parameter 2: appended with a star in
+// position 3 or 4, at the offset of parameter 4 (moved past the bytes), or
+// in place of the whole BLOB without an offset.
+[[gnu::always_inline]] inline bool GenericObjectToBlob(runtime8zLink* inLink, const void* inBytes, int32_t inLength)
+{
+    // Inline, the commonest call: a handed BLOB variable holding a BLOB,
+    // written at the offset of a handed variable holding a whole number in
+    // range (a handed parameter is a variable, never the star). Its offset
+    // moves first, then the bytes are written in the BLOB's own cell, as the
+    // general path does. Any other call takes the general path, which reads,
+    // checks and raises in its own order.
+    if (inLink->fParameterCount >= 4 && !IsStarParamInline(inLink, 3)) {
+        VVariableEntry* blob = GetHandedEntry(inLink, 2);
+        VVariableEntry* offsetEntry = GetHandedEntry(inLink, 4);
+        int32_t offset = 0;
+        if (blob != nullptr && offsetEntry != nullptr && blob->fValue.fKind == CV_Blob &&
+            ReadWholeLongInCell(offsetEntry->fValue, offset) && offset >= 0 && offset <= INT32_MAX - inLength &&
+            StoreLongInCell(*offsetEntry, offset + inLength)) {
+            bool changed = false;
+            const EDataSourceError err =
+                ds_detail::WriteNumberImageInBlobCell(blob->fValue, offset, inBytes, inLength, changed);
+            if (changed)
+                blob->MarkChanged();
+            return err == kDS_OK || blob_Report(inLink, err);
+        }
+    }
+    return blob_WriteImage(inLink, inBytes, inLength);
+}
+
+// BlobToGenericObject past its commonest call.
+[[gnu::noinline]] bool blob_ReadImage(runtime8zLink* inLink, void* outBytes, int32_t inLength)
 {
     VDataSource_blob_link blob(inLink, 1, true);
     if (!blob.IsValidAndReport(false)) {
@@ -167,6 +179,34 @@ bool BlobToGenericObject(runtime8zLink* inLink, void* outBytes, int32_t inLength
         offsetVariable.Set(offset + inLength);
     valuecmds::SetOK(inLink, true);
     return true;
+}
+
+// Reads inLength bytes of the BLOB of parameter 1 at the offset of
+// parameter 3 (default 0), which then moves past them; 53 and OK false when
+// the range leaves the BLOB.
+[[gnu::always_inline]] inline bool BlobToGenericObject(runtime8zLink* inLink, void* outBytes, int32_t inLength)
+{
+    // Inline, the commonest call: a handed BLOB variable holding bytes, read
+    // at the offset of a handed variable holding a whole number, the bytes
+    // within the BLOB. They are copied from its own cell, then the offset
+    // moves, as the general path does. Any other call takes the general
+    // path, which reads, checks and raises in its own order.
+    if (inLink->fParameterCount >= 3) {
+        const VVariableEntry* blob = GetHandedEntry(inLink, 1);
+        VVariableEntry* offsetEntry = GetHandedEntry(inLink, 3);
+        int32_t offset = 0;
+        if (blob != nullptr && offsetEntry != nullptr && blob->fValue.fKind == CV_Blob &&
+            ReadWholeLongInCell(offsetEntry->fValue, offset) && offset >= 0) {
+            char** h = cv_Get<char**>(blob->fValue, kCVOffBlobHandle);
+            if (h != nullptr && offset <= GetHandleSize(h) - inLength) {
+                std::memcpy(outBytes, *h + offset, size_t(inLength));
+                StoreLongInCell(*offsetEntry, offset + inLength);
+                valuecmds::SetOK(inLink, true);
+                return true;
+            }
+        }
+    }
+    return blob_ReadImage(inLink, outBytes, inLength);
 }
 
 bool blob_BigEndian(runtime8zLink* inLink, int inNumber)

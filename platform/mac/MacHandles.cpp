@@ -1,6 +1,7 @@
 // Relocatable handles over malloc: the handle is the address of the first
 // field of a master block (the data pointer), so *handle is the data and the
-// block itself keeps the size and lock count next to it, hidden from callers.
+// block itself keeps the size and lock count next to it, read by callers
+// only through the inline accessors of the header.
 #include "platform/mac/MacHandles.h"
 
 #include <atomic>
@@ -11,33 +12,17 @@
 
 namespace {
 
-constexpr uint32_t kMasterMagic = 0x48444C45;   // "HDLE": catches foreign pointers in debug builds
+using machandles_detail::BlockOf;
+using machandles_detail::kMasterMagic;
+using MacMasterBlock = machandles_detail::MasterBlock;
 
-struct MacMasterBlock {
-    char* fData;       // must stay first: the handle points here
-    int32_t fSize;
-    int16_t fLock;
-    uint32_t fMagic;
-    // The bytes allocated for fData (at least fSize, at least 1), so that a
-    // handle grown a little at a time is not reallocated at every step.
-    int32_t fCapacity;
-};
-
-thread_local int32_t sFailCount = 0;
 std::atomic<int64_t> sLiveCount{0};
-
-MacMasterBlock* BlockOf(char** inHandle)
-{
-    MacMasterBlock* block = reinterpret_cast<MacMasterBlock*>(inHandle);
-    assert(block->fMagic == kMasterMagic && "not a handle of the handle service");
-    return block;
-}
 
 bool ShouldFail()
 {
-    if (sFailCount <= 0)
+    if (machandles_detail::tFailCount <= 0)
         return false;
-    --sFailCount;
+    --machandles_detail::tFailCount;
     return true;
 }
 
@@ -67,7 +52,9 @@ char** NewHandleImpl(int32_t inSize)
     return &block->fData;
 }
 
-int16_t ResizeImpl(char** ioHandle, int32_t inSize, bool inFill, uint8_t inFillByte)
+}   // namespace
+
+int16_t machandles_detail::Resize(char** ioHandle, int32_t inSize, bool inFill, uint8_t inFillByte)
 {
     if (ioHandle == nullptr || inSize < 0) {
         erreure = kMacMemFullErr;
@@ -110,8 +97,6 @@ int16_t ResizeImpl(char** ioHandle, int32_t inSize, bool inFill, uint8_t inFillB
     return 0;
 }
 
-}  // namespace
-
 char** nouvhandle(int32_t inSize) { return NewHandleImpl(inSize); }
 
 char** nouvhandle(int32_t inSize, uint8_t inFill)
@@ -124,9 +109,10 @@ char** nouvhandle(int32_t inSize, uint8_t inFill)
 
 char** nouv2handle(int32_t inSize) { return NewHandleImpl(inSize); }
 
-int16_t sethsize(char** ioHandle, int32_t inSize) { return ResizeImpl(ioHandle, inSize, false, 0); }
-
-int16_t sethsize(char** ioHandle, int32_t inSize, uint8_t inFill) { return ResizeImpl(ioHandle, inSize, true, inFill); }
+int16_t sethsize(char** ioHandle, int32_t inSize, uint8_t inFill)
+{
+    return machandles_detail::Resize(ioHandle, inSize, true, inFill);
+}
 
 int16_t set2hsize(char** ioHandle, int32_t inSize)
 {
@@ -134,7 +120,7 @@ int16_t set2hsize(char** ioHandle, int32_t inSize)
         erreure = 0;
         return 0;
     }
-    return ResizeImpl(ioHandle, inSize, false, 0);
+    return machandles_detail::Resize(ioHandle, inSize, false, 0);
 }
 
 void effhandle(char** inHandle)
@@ -158,8 +144,6 @@ void effhandle(char*** ioHandle)
     effhandle(*ioHandle);
     *ioHandle = nullptr;
 }
-
-int32_t GetHandleSize(char** inHandle) { return inHandle == nullptr ? 0 : BlockOf(inHandle)->fSize; }
 
 int16_t handletohandle(char** inSource, char*** outCopy)
 {
@@ -213,6 +197,6 @@ void MacHandle_Unlock(char** inHandle)
 
 bool MacHandle_IsLocked(char** inHandle) { return inHandle != nullptr && BlockOf(inHandle)->fLock > 0; }
 
-void MacHandle_FailNextAllocations(int32_t inCount) { sFailCount = inCount > 0 ? inCount : 0; }
+void MacHandle_FailNextAllocations(int32_t inCount) { machandles_detail::tFailCount = inCount > 0 ? inCount : 0; }
 
 int64_t MacHandle_GetLiveCount() { return sLiveCount.load(std::memory_order_relaxed); }

@@ -6,6 +6,7 @@
 // failure hook are per thread.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 // The handle service's last error on this thread: 0 or kMacMemFullErr.
@@ -23,10 +24,55 @@ char** nouvhandle(int32_t inSize, uint8_t inFill);
 // The second entry point: the same as nouvhandle(inSize).
 char** nouv2handle(int32_t inSize);
 
+// The master block behind a handle, for the inline accessors below: the
+// handle is the address of its first field (the data pointer). Only the
+// handle service allocates, moves and frees it.
+namespace machandles_detail {
+struct MasterBlock {
+    char* fData;   // must stay first: the handle points here
+    int32_t fSize;
+    int16_t fLock;
+    uint32_t fMagic;
+    // The bytes allocated for fData (at least fSize, at least 1), so that a
+    // handle grown a little at a time is not reallocated at every step.
+    int32_t fCapacity;
+};
+constexpr uint32_t kMasterMagic = 0x48444C45;   // "HDLE": catches foreign pointers in debug builds
+// The allocations or growing resizes of this thread still to fail (the
+// test hook MacHandle_FailNextAllocations).
+inline thread_local int32_t tFailCount = 0;
+
+inline MasterBlock* BlockOf(char** inHandle)
+{
+    MasterBlock* block = reinterpret_cast<MasterBlock*>(inHandle);
+    assert(block->fMagic == kMasterMagic && "not a handle of the handle service");
+    return block;
+}
+
+// Every resize but the one that stays within the allocation.
+[[nodiscard]] int16_t Resize(char** ioHandle, int32_t inSize, bool inFill, uint8_t inFillByte);
+}   // namespace machandles_detail
+
 // Resizes a handle, keeping the first bytes; sets and returns erreure. On
 // failure the handle keeps its size and bytes. A null handle or a negative
 // size gives kMacMemFullErr.
-[[nodiscard]] int16_t sethsize(char** ioHandle, int32_t inSize);
+[[nodiscard, gnu::always_inline]] inline int16_t sethsize(char** ioHandle, int32_t inSize)
+{
+    // Inline, the common step of a handle grown or shrunk a little: a size
+    // within the allocation that gives nothing back changes the size only
+    // (a growing resize the test hook makes fail takes the full path).
+    if (ioHandle != nullptr && inSize >= 0) {
+        machandles_detail::MasterBlock* block = machandles_detail::BlockOf(ioHandle);
+        const int32_t capacity = block->fCapacity;
+        if (inSize <= capacity && inSize >= capacity / 4 &&
+            (inSize <= block->fSize || machandles_detail::tFailCount <= 0)) {
+            block->fSize = inSize;
+            erreure = 0;
+            return 0;
+        }
+    }
+    return machandles_detail::Resize(ioHandle, inSize, false, 0);
+}
 // The same; bytes added by growing take inFill.
 [[nodiscard]] int16_t sethsize(char** ioHandle, int32_t inSize, uint8_t inFill);
 // Resizes unless the handle already has that size (then erreure is 0).
@@ -38,7 +84,10 @@ void effhandle(char** inHandle);
 void effhandle(char*** ioHandle);
 
 // The size of a handle in bytes; 0 for null.
-int32_t GetHandleSize(char** inHandle);
+inline int32_t GetHandleSize(char** inHandle)
+{
+    return inHandle == nullptr ? 0 : machandles_detail::BlockOf(inHandle)->fSize;
+}
 
 // Duplicates a handle into *outCopy; a null source gives null and 0. Returns
 // and sets erreure; on failure *outCopy is null.

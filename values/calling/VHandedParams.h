@@ -50,8 +50,7 @@ inline bool StoreLongInCell(VVariableEntry& ioEntry, int32_t inValue)
         cv_Set<double>(ioEntry.fValue, kCVOffPayload, double(inValue));
     else
         return false;
-    ioEntry.fValue.fSpare = 0;
-    ++ioEntry.fStamp;
+    ioEntry.MarkChanged();
     return true;
 }
 

@@ -22,11 +22,16 @@ struct VVariableEntry {
     {
         bool changed = false;
         const int32_t result = inChange(fValue, inUserData, changed);
-        if (changed) {
-            fValue.fSpare = 0;
-            ++fStamp;
-        }
+        if (changed)
+            MarkChanged();
         return result;
+    }
+    // Records a change made to the value cell where it lies, as a stored
+    // value is recorded: the spare byte cleared, the stamp advanced.
+    void MarkChanged()
+    {
+        fValue.fSpare = 0;
+        ++fStamp;
     }
 };
 

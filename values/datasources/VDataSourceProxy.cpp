@@ -1056,19 +1056,9 @@ EDataSourceError ds_detail::WriteBlobCell(VDSCell& ioCell, void* inWrite, bool& 
             std::memset(*dsp_BlobHandle(ioCell) + oldSize, 0, size_t(w.fOffset - oldSize));
     }
     char* at = *dsp_BlobHandle(ioCell) + w.fOffset;
-    // The images of numbers (2, 4 or 8 bytes) are copied without a call,
-    // each read whole before it is written, as a move.
-    auto copy = [&](auto inImage) {
-        std::memcpy(&inImage, w.fBytes, sizeof inImage);
-        std::memcpy(at, &inImage, sizeof inImage);
-    };
-    if (w.fBytes != nullptr && w.fCount == 4)
-        copy(uint32_t{});
-    else if (w.fBytes != nullptr && w.fCount == 8)
-        copy(uint64_t{});
-    else if (w.fBytes != nullptr && w.fCount == 2)
-        copy(uint16_t{});
-    else if (w.fBytes != nullptr)
+    if (w.fBytes != nullptr && CopyNumberImage(at, w.fBytes, w.fCount))
+        return kDS_OK;
+    if (w.fBytes != nullptr)
         std::memmove(at, w.fBytes, size_t(w.fCount));
     else
         std::memset(at, w.fFill, size_t(w.fCount));

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/core/VIntlMgr.h"
+#include "platform/mac/MacHandles.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
@@ -172,6 +174,54 @@ struct BlobWrite {
     int32_t fCount;
 };
 EDataSourceError WriteBlobCell(VDSCell& ioCell, void* inWrite, bool& outChanged);
+
+// Copies the image of a number (2, 4 or 8 bytes) without a call, read whole
+// before it is written, as a move. False for any other count.
+inline bool CopyNumberImage(char* outAt, const void* inBytes, int32_t inCount)
+{
+    auto copy = [&](auto inImage) {
+        std::memcpy(&inImage, inBytes, sizeof inImage);
+        std::memcpy(outAt, &inImage, sizeof inImage);
+    };
+    if (inCount == 4)
+        copy(uint32_t{});
+    else if (inCount == 8)
+        copy(uint64_t{});
+    else if (inCount == 2)
+        copy(uint16_t{});
+    else
+        return false;
+    return true;
+}
+
+// WriteBlobCell of inCount bytes at inOffset, inline for the writes of
+// commands packing numbers: the image of a number over bytes the BLOB has,
+// or appended at its end. Any other write is WriteBlobCell's.
+[[gnu::always_inline]] inline EDataSourceError
+WriteNumberImageInBlobCell(VDSCell& ioCell, int32_t inOffset, const void* inBytes, int32_t inCount, bool& outChanged)
+{
+    char** h = cv_Get<char**>(ioCell, kCVOffBlobHandle);
+    if (ioCell.fKind == CV_Blob && h != nullptr && inBytes != nullptr && inOffset >= 0 &&
+        (inCount == 4 || inCount == 8 || inCount == 2)) {
+        const int32_t size = GetHandleSize(h);
+        if (inOffset <= size - inCount) {
+            outChanged = true;
+            CopyNumberImage(*h + inOffset, inBytes, inCount);
+            return kDS_OK;
+        }
+        if (inOffset == size && inOffset <= INT32_MAX - inCount) {
+            // Every byte added is written at once: none is filled first.
+            outChanged = true;
+            if (sethsize(h, inOffset + inCount) != 0)
+                return kDS_NoMemory;
+            cv_Set<int32_t>(ioCell, kCVOffBlobSize, inOffset + inCount);
+            CopyNumberImage(*h + inOffset, inBytes, inCount);
+            return kDS_OK;
+        }
+    }
+    BlobWrite write{inOffset, inBytes, 0, inCount};
+    return WriteBlobCell(ioCell, &write, outChanged);
+}
 }   // namespace ds_detail
 
 class VDataSource_blob : public VDataSource_proxy {

@@ -35,13 +35,20 @@ int32_t ReadPictureBytes(VDataSource& inSource, std::string& outBytes)
     return err;
 }
 
-VDBLanguageContext_interpreted* Interpreted(runtime8zLink* inLink)
+namespace {
+
+// Interpreted, inline for SetOK.
+[[gnu::always_inline]] inline VDBLanguageContext_interpreted* vc_Interpreted(runtime8zLink* inLink)
 {
     // The block's context read here (runtime8zLink::GetLanguageContext).
     VDBLanguageContext* context =
         inLink != nullptr && inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
     return context != nullptr ? VDBLanguageContext_interpreted::From(context) : nullptr;
 }
+
+}   // namespace
+
+VDBLanguageContext_interpreted* Interpreted(runtime8zLink* inLink) { return vc_Interpreted(inLink); }
 
 const VIntlMgr* Collator(runtime8zLink* inLink)
 {
@@ -60,7 +67,7 @@ int CountWithoutTrailingStar(runtime8zLink* inLink)
 
 void SetOK(runtime8zLink* inLink, bool inOK)
 {
-    VDBLanguageContext_interpreted* context = Interpreted(inLink);
+    VDBLanguageContext_interpreted* context = vc_Interpreted(inLink);
     if (context == nullptr)
         return;
     // OK keeps its frozen kind (an integer): writing it as a boolean made a

@@ -302,6 +302,72 @@ TEST(ProxyBlob, BytesGrowShrinkAndWriteBackOnce)
     v->Release();
 }
 
+// The inline write of a number's image lands as the general write does, for
+// every place of the bytes against the BLOB's end (inside, at the end,
+// across it, past it) and every count, and a growth that finds no memory
+// fails alike, the BLOB unchanged.
+TEST(ProxyBlob, NumberImagesInTheCellLandAsTheGeneralWrite)
+{
+    const auto blobOf = [](int32_t inSize) {
+        Cell c = EmptyBlob();
+        if (inSize >= 0) {
+            char** h = nouvhandle(inSize, 0xEE);
+            cv_Set(c, kCVOffBlobHandle, h);
+            cv_Set<int32_t>(c, kCVOffBlobSize, inSize);
+        }
+        return c;
+    };
+    const auto release = [](Cell& ioCell) { effhandle(cv_Get<char**>(ioCell, kCVOffBlobHandle)); };
+    const uint8_t image[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const struct {
+        int32_t fSize;   // -1: no handle yet
+        int32_t fOffset;
+        int32_t fCount;
+    } cases[] = {
+        {8, 0, 4},  {8, 4, 4},  {8, 2, 2},  {8, 0, 8},  {8, 8, 4},
+        {8, 8, 8},  {8, 8, 2},  {8, 6, 4},  {8, 7, 8},  {8, 10, 4},
+        {8, 20, 2}, {0, 0, 4},  {-1, 0, 4}, {-1, 3, 2}, {8, -1, 4},
+        {8, 3, 3},  {8, 8, 10}, {8, 0, 1},  {8, 4, 0},  {8, INT32_MAX - 2, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fSize << " " << c.fOffset << " " << c.fCount);
+        const uint8_t* bytes = image;
+        uint8_t longer[10] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+        if (c.fCount > 8)
+            bytes = longer;
+        Cell general = blobOf(c.fSize);
+        Cell fast = blobOf(c.fSize);
+        ds_detail::BlobWrite write{c.fOffset, bytes, 0, c.fCount};
+        bool generalChanged = false;
+        bool fastChanged = false;
+        const EDataSourceError expected = ds_detail::WriteBlobCell(general, &write, generalChanged);
+        EXPECT_EQ(ds_detail::WriteNumberImageInBlobCell(fast, c.fOffset, bytes, c.fCount, fastChanged), expected);
+        EXPECT_EQ(fastChanged, generalChanged);
+        EXPECT_EQ(BlobBytes(fast), BlobBytes(general));
+        EXPECT_EQ(cv_Get<int32_t>(fast, kCVOffBlobSize), cv_Get<int32_t>(general, kCVOffBlobSize));
+        release(general);
+        release(fast);
+    }
+    // An append that finds no memory: no byte written, the size kept.
+    Cell blob = blobOf(4);
+    char** h = cv_Get<char**>(blob, kCVOffBlobHandle);
+    for (int32_t size = 5; size <= 64; ++size)
+        ASSERT_EQ(sethsize(h, size), 0);
+    ASSERT_EQ(sethsize(h, 4), 0);   // room for the append below
+    bool changed = false;
+    MacHandle_FailNextAllocations(1);
+    EXPECT_EQ(ds_detail::WriteNumberImageInBlobCell(blob, 4, image, 4, changed), kDS_NoMemory);
+    MacHandle_FailNextAllocations(0);
+    EXPECT_EQ(BlobBytes(blob), std::vector<uint8_t>(4, 0xEE));
+    EXPECT_EQ(cv_Get<int32_t>(blob, kCVOffBlobSize), 4);
+    // A cell of another kind is left alone.
+    Cell number = Long(3);
+    changed = false;
+    EXPECT_EQ(ds_detail::WriteNumberImageInBlobCell(number, 0, image, 4, changed), kDS_WrongKind);
+    EXPECT_FALSE(changed);
+    release(blob);
+}
+
 TEST(ProxyBlob, WrongKindAndNoTarget)
 {
     Fixture f(Long(3));

@@ -273,6 +273,52 @@ TEST_F(Blobs, OffsetsOfOtherContentsTakeTheGeneralAccessors)
     }
 }
 
+// A write or a read run again from its line's site (the BLOB and the
+// offset handed with the call) does what a first run does: every image, at
+// every place against the BLOB's end (inside, across it, at it, past it,
+// before it), in a BLOB with bytes or none, the bytes, the value read, the
+// offset, the errors and OK alike.
+TEST_F(Blobs, WritesAndReadsRunAgainDoAsFirstRuns)
+{
+    const auto outcome = [](Harness& h) {
+        std::string out = Hex(h, "vB") + " | " + std::to_string(h.Real("vO")) + " " + std::to_string(h.Real("vX"));
+        for (int e : Errors(h))
+            out += " e" + std::to_string(e);
+        return out + " ok" + std::to_string(int(h.Real("vOK")));
+    };
+    const char* const lines[] = {
+        "Long to blob(258;vB;0;vO)",    "Long to blob(258;vB;1;vO)", "Int to blob(-2;vB;1;vO)",
+        "Real to blob(1.5;vB;0;vO)",    "Real to blob(1.5;vB;1;vO)", "Real to blob(1.5;vB;2;vO)",
+        "Text to blob(\"ab\";vB;1;vO)", "vX:=Blob to long(vB;0;vO)", "vX:=Blob to long(vB;1;vO)",
+        "vX:=Blob to int(vB;1;vO)",     "vX:=Blob to real(vB;0;vO)", "vX:=Blob to real(vB;1;vO)"};
+    const char* const places[] = {"0", "1", "Blob length(vB)", "Blob length(vB)-1", "Blob length(vB)+3", "-2"};
+    const char* const setups[] = {"Declare blob(vB)\nSet blob length(vB;12;1)", "Declare blob(vB)"};
+    for (const char* setup : setups)
+        for (const char* line : lines)
+            for (const char* place : places) {
+                const std::string second = std::string("vO:=") + place + "\n";
+                const std::string start = std::string(setup) + "\nvX:=0\n";
+                // Two first runs: each line runs once.
+                Harness first;
+                (void)first.Run(start + "vO:=2\n" + line + "\n" + second + line + "\nvOK:=OK");
+                // The same line twice, the second time from its site.
+                Harness again;
+                (void)again.Run(start + "For ($i;1;2)\nIf ($i=1)\nvO:=2\nElse\n" + second + "End if\n" + line +
+                                "\nEnd for\nvOK:=OK");
+                EXPECT_EQ(outcome(again), outcome(first)) << setup << " | " << line << " | " << place;
+            }
+    // Cases written out, so that both runs cannot be wrong alike.
+    Harness h;
+    ASSERT_EQ(h.Run("Declare blob(vB)\nSet blob length(vB;6;255)\nFor ($i;1;2)\nIf ($i=1)\nvO:=2\nElse\n"
+                    "vO:=Blob length(vB)-1\nEnd if\nInt to blob(-2;vB;1;vO)\nEnd for"),
+              0);
+    EXPECT_EQ(Hex(h, "vB"), "FF FF FF FE FF FF FE");
+    EXPECT_EQ(h.Real("vO"), 7);
+    ASSERT_EQ(h.Run("For ($i;1;2)\nIf ($i=1)\nvO:=0\nElse\nvO:=5\nEnd if\nvX:=Blob to int(vB;1;vO)\nEnd for"), 0);
+    EXPECT_EQ(h.Real("vX"), -2);
+    EXPECT_EQ(h.Real("vO"), 7);
+}
+
 // A write marks the BLOB and its offset changed (their stamps move, which
 // forms showing them follow); a refused write moves neither.
 TEST_F(Blobs, OffsetWritesMoveTheStampsOfWhatTheyChange)

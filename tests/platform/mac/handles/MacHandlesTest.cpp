@@ -120,6 +120,40 @@ TEST_F(MacHandlesTest, GrowthInStepsKeepsEveryByteAndShrinkThenFillShowsTheFill)
     effhandle(h);
 }
 
+// A resize that stays within the room left by earlier growth changes only
+// the size, yet it answers as any resize: a growth the hook makes fail
+// fails without change (a shrink never consumes the hook), and a success
+// clears the error word an earlier failure left.
+TEST_F(MacHandlesTest, ResizesWithinTheRoomKeepTheFailureHookAndTheErrorWord)
+{
+    char** h = nouvhandle(0);
+    ASSERT_NE(h, nullptr);
+    for (int32_t size = 1; size <= 1000; ++size)
+        ASSERT_EQ(sethsize(h, size), 0);
+    std::memset(*h, 'x', 1000);
+    ASSERT_EQ(sethsize(h, 900), 0);   // the room stays
+
+    MacHandle_FailNextAllocations(1);
+    EXPECT_EQ(sethsize(h, 800), 0) << "a shrink does not fail";
+    EXPECT_EQ(sethsize(h, 950), kMacMemFullErr) << "a growth within the room fails as asked";
+    EXPECT_EQ(int(erreure), kMacMemFullErr);
+    EXPECT_EQ(GetHandleSize(h), 800);
+    EXPECT_EQ(sethsize(h, 950), 0) << "the hook failed one growth only";
+    EXPECT_EQ(GetHandleSize(h), 950);
+    EXPECT_EQ(uint8_t((*h)[799]), 'x');
+
+    MacHandle_FailNextAllocations(1);
+    EXPECT_EQ(sethsize(h, 2000), kMacMemFullErr);
+    EXPECT_EQ(sethsize(h, 940), 0);
+    EXPECT_EQ(int(erreure), 0) << "a success clears the error word";
+    // Far below the room the rest is given back, and the bytes kept.
+    EXPECT_EQ(sethsize(h, 10), 0);
+    EXPECT_EQ(GetHandleSize(h), 10);
+    EXPECT_EQ(uint8_t((*h)[9]), 'x');
+    effhandle(h);
+    EXPECT_EQ(GetHandleSize(nullptr), 0);
+}
+
 TEST_F(MacHandlesTest, DuplicatesAreIndependentAndFailuresGiveNull)
 {
     char** src = nouvhandle(3);
