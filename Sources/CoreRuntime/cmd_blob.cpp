@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsOK.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "language/definition/VCommandRegistration.h"
@@ -201,7 +202,7 @@ bool blob_WriteAtOffsetInPlace(runtime8zLink* inLink, const void* inBytes, int32
             if (h != nullptr && offset <= GetHandleSize(h) - inLength) {
                 std::memcpy(outBytes, *h + offset, size_t(inLength));
                 StoreLongInCell(*offsetEntry, offset + inLength);
-                valuecmds::SetOK(inLink, true);
+                valuecmds::SetOKInline(inLink, true);
                 return true;
             }
         }
@@ -243,7 +244,7 @@ void do_IntToBlob(runtime8zLink* inLink)
     std::memcpy(bytes, &value, 2);
     if (blob_BigEndian(inLink, 3))
         blob_Reverse(bytes, 2);
-    valuecmds::SetOK(inLink, GenericObjectToBlob(inLink, bytes, 2));
+    valuecmds::SetOKInline(inLink, GenericObjectToBlob(inLink, bytes, 2));
 }
 
 void do_BlobToInt(runtime8zLink* inLink)
@@ -265,7 +266,7 @@ void do_LongToBlob(runtime8zLink* inLink)
     std::memcpy(bytes, &value, 4);
     if (blob_BigEndian(inLink, 3))
         blob_Reverse(bytes, 4);
-    valuecmds::SetOK(inLink, GenericObjectToBlob(inLink, bytes, 4));
+    valuecmds::SetOKInline(inLink, GenericObjectToBlob(inLink, bytes, 4));
 }
 
 void do_BlobToLong(runtime8zLink* inLink)
@@ -302,7 +303,7 @@ void do_RealToBlob(runtime8zLink* inLink)
     std::memcpy(bytes, &value, 8);
     if (format == 2)
         blob_Reverse(bytes, 8);
-    valuecmds::SetOK(inLink, GenericObjectToBlob(inLink, bytes, 8));
+    valuecmds::SetOKInline(inLink, GenericObjectToBlob(inLink, bytes, 8));
 }
 
 void do_BlobToReal(runtime8zLink* inLink)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Sources/CoreRuntime/detail/ValueCmdsOK.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -35,20 +36,7 @@ int32_t ReadPictureBytes(VDataSource& inSource, std::string& outBytes)
     return err;
 }
 
-namespace {
-
-// Interpreted, inline for SetOK.
-[[gnu::always_inline]] inline VDBLanguageContext_interpreted* vc_Interpreted(runtime8zLink* inLink)
-{
-    // The block's context read here (runtime8zLink::GetLanguageContext).
-    VDBLanguageContext* context =
-        inLink != nullptr && inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
-    return context != nullptr ? VDBLanguageContext_interpreted::From(context) : nullptr;
-}
-
-}   // namespace
-
-VDBLanguageContext_interpreted* Interpreted(runtime8zLink* inLink) { return vc_Interpreted(inLink); }
+VDBLanguageContext_interpreted* Interpreted(runtime8zLink* inLink) { return InterpretedInline(inLink); }
 
 const VIntlMgr* Collator(runtime8zLink* inLink)
 {
@@ -65,15 +53,7 @@ int CountWithoutTrailingStar(runtime8zLink* inLink)
     return count;
 }
 
-void SetOK(runtime8zLink* inLink, bool inOK)
-{
-    VDBLanguageContext_interpreted* context = vc_Interpreted(inLink);
-    if (context == nullptr)
-        return;
-    // OK keeps its frozen kind (an integer): writing it as a boolean made a
-    // later "OK:=1" in the method fail with a type mismatch.
-    context->SetOKVariable(inOK);
-}
+void SetOK(runtime8zLink* inLink, bool inOK) { SetOKInline(inLink, inOK); }
 
 namespace {
 

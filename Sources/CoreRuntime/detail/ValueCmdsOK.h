@@ -1,0 +1,33 @@
+// The OK system variable written inline, for the handlers run most often
+// (valuecmds::SetOK is the same body out of line), and the interpreted
+// context of a call behind it.
+// Thread rule: runs in the language process of the call.
+#pragma once
+
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/context/VCalcBlock.h"
+
+namespace ovak::valuecmds {
+
+// valuecmds::Interpreted, inline.
+[[gnu::always_inline]] inline VDBLanguageContext_interpreted* InterpretedInline(runtime8zLink* inLink)
+{
+    // The block's context read here (runtime8zLink::GetLanguageContext).
+    VDBLanguageContext* context =
+        inLink != nullptr && inLink->fBlock != nullptr ? inLink->fBlock->GetLanguageContext() : nullptr;
+    return context != nullptr ? VDBLanguageContext_interpreted::From(context) : nullptr;
+}
+
+// valuecmds::SetOK, inline.
+[[gnu::always_inline]] inline void SetOKInline(runtime8zLink* inLink, bool inOK)
+{
+    VDBLanguageContext_interpreted* context = InterpretedInline(inLink);
+    if (context == nullptr)
+        return;
+    // OK keeps its frozen kind (an integer): writing it as a boolean made a
+    // later "OK:=1" in the method fail with a type mismatch.
+    context->SetOKVariable(inOK);
+}
+
+}   // namespace ovak::valuecmds
