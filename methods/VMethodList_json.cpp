@@ -18,6 +18,9 @@ namespace ovak {
 namespace {
 
 const char* const kMethodFileExtension = "8zm";
+// The names known to be missing that are kept (any name a client sends
+// in a URL lands there).
+constexpr size_t kMaxMissingNames = 256;
 
 struct ScopeOfMode {
     const char* fText;
@@ -318,6 +321,7 @@ void VMethodList_json::_RebuildIndexes(std::vector<Desc>& ioDescs, VJSONArray* i
         fByID.emplace(fDescs[i].fID, i);      // the first slot keeps a key
         fByName.emplace(fDescs[i].fName, i);
     }
+    _RebuildExactNames();
     _Save();
 }
 
@@ -387,10 +391,56 @@ VMethodInfo* VMethodList_json::RetainMethodInfo(int32_t inID) const
     return desc != nullptr ? _MakeInfo(*desc) : nullptr;
 }
 
+size_t VMethodList_json::_FindByName(const VString& inName) const
+{
+    // A name as written (the usual case: the same text at each request)
+    // needs no collation; any other form goes through the name index.
+    const std::u16string_view exact(reinterpret_cast<const char16_t*>(inName.GetCPointer()),
+                                    size_t(inName.GetLength()));
+    if (auto it = fByExactName.find(exact); it != fByExactName.end())
+        return it->second;
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(fMissingLock);
+        if (fMissingNames.find(exact) != fMissingNames.end())
+            return std::string::npos;
+        generation = fNamesGeneration;
+    }
+    auto it = fByName.find(inName);
+    if (it != fByName.end())
+        return it->second;
+    std::lock_guard<std::mutex> lock(fMissingLock);
+    if (generation != fNamesGeneration)
+        return std::string::npos;
+    if (fMissingNames.size() >= kMaxMissingNames)
+        fMissingNames.clear();
+    fMissingNames.emplace(exact);
+    return std::string::npos;
+}
+
+void VMethodList_json::_RebuildExactNames()
+{
+    {
+        std::lock_guard<std::mutex> lock(fMissingLock);
+        fMissingNames.clear();
+        ++fNamesGeneration;
+    }
+    fByExactName.clear();
+    for (const Desc& desc : fDescs) {
+        if (desc.fName.IsEmpty())
+            continue;
+        auto it = fByName.find(desc.fName);
+        if (it != fByName.end())
+            fByExactName.emplace(std::u16string(reinterpret_cast<const char16_t*>(desc.fName.GetCPointer()),
+                                                size_t(desc.fName.GetLength())),
+                                 it->second);
+    }
+}
+
 VMethodInfo* VMethodList_json::RetainMethodInfo(const VString& inName) const
 {
-    auto it = fByName.find(inName);
-    return it == fByName.end() ? nullptr : _MakeInfo(fDescs[it->second]);
+    const size_t position = _FindByName(inName);
+    return position == std::string::npos ? nullptr : _MakeInfo(fDescs[position]);
 }
 
 int32_t VMethodList_json::GetMethodIDFromName(const VString& inName) const
@@ -401,8 +451,8 @@ int32_t VMethodList_json::GetMethodIDFromName(const VString& inName) const
                 return fDescs[position].fID;
         return 0;
     }
-    auto it = fByName.find(inName);
-    return it == fByName.end() ? 0 : fDescs[it->second].fID;
+    const size_t position = _FindByName(inName);
+    return position == std::string::npos ? 0 : fDescs[position].fID;
 }
 
 bool VMethodList_json::GetMethodName(int32_t inID, VString& outName) const
@@ -436,6 +486,7 @@ bool VMethodList_json::AddMethod(int32_t inID, const VString& inName, VJSONObjec
         fDescs.push_back(desc);
         fByID.emplace(inID, fDescs.size() - 1);
         fByName.emplace(inName, fDescs.size() - 1);
+        _RebuildExactNames();
         const bool rest = VMethodInfoKeys::GetRESTMode(inAttributes) != eMethodREST_None;
         _Save();
         _EndEdition(rest, true);
@@ -532,6 +583,7 @@ bool VMethodList_json::_SetMethodName(int32_t inID, const VString& inName, const
     desc.fName = inName;
     desc.fTrashed = trashed;
     fByName.emplace(inName, position);
+    _RebuildExactNames();
     _Save();
     _EndEdition(rest, true);
     return true;
@@ -560,6 +612,7 @@ bool VMethodList_json::Remove(int32_t inID, V8ZUserLock* inLock)
         desc.fAttributes->Release();
     desc.fAttributes = nullptr;
     desc.fArrayPosition = 0;
+    _RebuildExactNames();
     _Save();
     _EndEdition(rest, true);
     return true;
