@@ -135,9 +135,9 @@ VMethodInfo_json::~VMethodInfo_json()
     fAttributes->Release();
 }
 
-bool VMethodInfo_json::_Flag(const char* inKey) const
+bool VMethodInfo_json::_Flag(const VString& inKey) const
 {
-    return mrepo_BoolOf(fAttributes, inKey);
+    return fAttributes != nullptr && fAttributes->GetProperty(inKey).IsTrue();
 }
 
 bool VMethodInfo_json::IsVisible(bool inIgnoreInvisibleFlag) const
@@ -147,13 +147,43 @@ bool VMethodInfo_json::IsVisible(bool inIgnoreInvisibleFlag) const
     return inIgnoreInvisibleFlag || !GetInvisibleFlag();
 }
 
-bool VMethodInfo_json::Is8ZActionAllowed() const { return _Flag("publishedWeb"); }
-bool VMethodInfo_json::GetInvisibleFlag() const { return _Flag("invisible"); }
-bool VMethodInfo_json::IsWebService() const { return _Flag("publishedSoap"); }
-bool VMethodInfo_json::IsPublishedInWSDL() const { return _Flag("publishedWsdl"); }
-bool VMethodInfo_json::IsExported() const { return _Flag("shared"); }
-bool VMethodInfo_json::IsSQLCallable() const { return _Flag("publishedSql"); }
-bool VMethodInfo_json::IsRemote() const { return _Flag("executedOnServer"); }
+// The flags' keys are made once: the web asks some of them at each request
+// (shared read-only: a string's copies count their buffer atomically).
+bool VMethodInfo_json::Is8ZActionAllowed() const
+{
+    static const VString key("publishedWeb");
+    return _Flag(key);
+}
+bool VMethodInfo_json::GetInvisibleFlag() const
+{
+    static const VString key("invisible");
+    return _Flag(key);
+}
+bool VMethodInfo_json::IsWebService() const
+{
+    static const VString key("publishedSoap");
+    return _Flag(key);
+}
+bool VMethodInfo_json::IsPublishedInWSDL() const
+{
+    static const VString key("publishedWsdl");
+    return _Flag(key);
+}
+bool VMethodInfo_json::IsExported() const
+{
+    static const VString key("shared");
+    return _Flag(key);
+}
+bool VMethodInfo_json::IsSQLCallable() const
+{
+    static const VString key("publishedSql");
+    return _Flag(key);
+}
+bool VMethodInfo_json::IsRemote() const
+{
+    static const VString key("executedOnServer");
+    return _Flag(key);
+}
 uint8_t VMethodInfo_json::GetRESTMode() const { return VMethodInfoKeys::GetRESTMode(fAttributes); }
 uint8_t VMethodInfo_json::GetThreadSafety() const { return VMethodInfoKeys::GetThreadSafety(fAttributes); }
 

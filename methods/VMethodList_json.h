@@ -62,7 +62,7 @@ public:
     VJSONObject* RetainAttributes() const override;
 
 private:
-    bool _Flag(const char* inKey) const;
+    bool _Flag(const VString& inKey) const;
     VJSONObject* fAttributes;
     int32_t fID;
     VString fName;

@@ -466,8 +466,11 @@ int32_t VSecurityManager::GetDesignAccessGroup()
 int32_t VSecurityManager::GetGenericWebUserID() const
 {
     std::lock_guard lock(fLock);
-    if (fIsProject)
-        return FindUserByName(GetProjectSetting(VString(fRemote ? "remoteGenericWebUser" : "localGenericWebUser")));
+    if (fIsProject) {
+        // Asked at each web request: the keys are made once.
+        static const VString remoteKey("remoteGenericWebUser"), localKey("localGenericWebUser");
+        return FindUserByName(GetProjectSetting(fRemote ? remoteKey : localKey));
+    }
     const VPreferences* settings = fDatabase != nullptr ? fDatabase->GetDatabaseSettings() : nullptr;
     if (settings == nullptr)
         return 0;
