@@ -18,6 +18,9 @@ namespace ovak {
 namespace {
 
 const char* const kMethodFileExtension = "8zm";
+// The names known to be missing that are kept (any name a client sends
+// in a URL lands there).
+constexpr size_t kMaxMissingNames = 256;
 
 struct ScopeOfMode {
     const char* fText;
@@ -132,9 +135,9 @@ VMethodInfo_json::~VMethodInfo_json()
     fAttributes->Release();
 }
 
-bool VMethodInfo_json::_Flag(const char* inKey) const
+bool VMethodInfo_json::_Flag(const VString& inKey) const
 {
-    return mrepo_BoolOf(fAttributes, inKey);
+    return fAttributes != nullptr && fAttributes->GetProperty(inKey).IsTrue();
 }
 
 bool VMethodInfo_json::IsVisible(bool inIgnoreInvisibleFlag) const
@@ -144,13 +147,43 @@ bool VMethodInfo_json::IsVisible(bool inIgnoreInvisibleFlag) const
     return inIgnoreInvisibleFlag || !GetInvisibleFlag();
 }
 
-bool VMethodInfo_json::Is8ZActionAllowed() const { return _Flag("publishedWeb"); }
-bool VMethodInfo_json::GetInvisibleFlag() const { return _Flag("invisible"); }
-bool VMethodInfo_json::IsWebService() const { return _Flag("publishedSoap"); }
-bool VMethodInfo_json::IsPublishedInWSDL() const { return _Flag("publishedWsdl"); }
-bool VMethodInfo_json::IsExported() const { return _Flag("shared"); }
-bool VMethodInfo_json::IsSQLCallable() const { return _Flag("publishedSql"); }
-bool VMethodInfo_json::IsRemote() const { return _Flag("executedOnServer"); }
+// The flags' keys are made once: the web asks some of them at each request
+// (shared read-only: a string's copies count their buffer atomically).
+bool VMethodInfo_json::Is8ZActionAllowed() const
+{
+    static const VString key("publishedWeb");
+    return _Flag(key);
+}
+bool VMethodInfo_json::GetInvisibleFlag() const
+{
+    static const VString key("invisible");
+    return _Flag(key);
+}
+bool VMethodInfo_json::IsWebService() const
+{
+    static const VString key("publishedSoap");
+    return _Flag(key);
+}
+bool VMethodInfo_json::IsPublishedInWSDL() const
+{
+    static const VString key("publishedWsdl");
+    return _Flag(key);
+}
+bool VMethodInfo_json::IsExported() const
+{
+    static const VString key("shared");
+    return _Flag(key);
+}
+bool VMethodInfo_json::IsSQLCallable() const
+{
+    static const VString key("publishedSql");
+    return _Flag(key);
+}
+bool VMethodInfo_json::IsRemote() const
+{
+    static const VString key("executedOnServer");
+    return _Flag(key);
+}
 uint8_t VMethodInfo_json::GetRESTMode() const { return VMethodInfoKeys::GetRESTMode(fAttributes); }
 uint8_t VMethodInfo_json::GetThreadSafety() const { return VMethodInfoKeys::GetThreadSafety(fAttributes); }
 
@@ -318,6 +351,7 @@ void VMethodList_json::_RebuildIndexes(std::vector<Desc>& ioDescs, VJSONArray* i
         fByID.emplace(fDescs[i].fID, i);      // the first slot keeps a key
         fByName.emplace(fDescs[i].fName, i);
     }
+    _RebuildExactNames();
     _Save();
 }
 
@@ -387,10 +421,56 @@ VMethodInfo* VMethodList_json::RetainMethodInfo(int32_t inID) const
     return desc != nullptr ? _MakeInfo(*desc) : nullptr;
 }
 
+size_t VMethodList_json::_FindByName(const VString& inName) const
+{
+    // A name as written (the usual case: the same text at each request)
+    // needs no collation; any other form goes through the name index.
+    const std::u16string_view exact(reinterpret_cast<const char16_t*>(inName.GetCPointer()),
+                                    size_t(inName.GetLength()));
+    if (auto it = fByExactName.find(exact); it != fByExactName.end())
+        return it->second;
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(fMissingLock);
+        if (fMissingNames.find(exact) != fMissingNames.end())
+            return std::string::npos;
+        generation = fNamesGeneration;
+    }
+    auto it = fByName.find(inName);
+    if (it != fByName.end())
+        return it->second;
+    std::lock_guard<std::mutex> lock(fMissingLock);
+    if (generation != fNamesGeneration)
+        return std::string::npos;
+    if (fMissingNames.size() >= kMaxMissingNames)
+        fMissingNames.clear();
+    fMissingNames.emplace(exact);
+    return std::string::npos;
+}
+
+void VMethodList_json::_RebuildExactNames()
+{
+    {
+        std::lock_guard<std::mutex> lock(fMissingLock);
+        fMissingNames.clear();
+        ++fNamesGeneration;
+    }
+    fByExactName.clear();
+    for (const Desc& desc : fDescs) {
+        if (desc.fName.IsEmpty())
+            continue;
+        auto it = fByName.find(desc.fName);
+        if (it != fByName.end())
+            fByExactName.emplace(std::u16string(reinterpret_cast<const char16_t*>(desc.fName.GetCPointer()),
+                                                size_t(desc.fName.GetLength())),
+                                 it->second);
+    }
+}
+
 VMethodInfo* VMethodList_json::RetainMethodInfo(const VString& inName) const
 {
-    auto it = fByName.find(inName);
-    return it == fByName.end() ? nullptr : _MakeInfo(fDescs[it->second]);
+    const size_t position = _FindByName(inName);
+    return position == std::string::npos ? nullptr : _MakeInfo(fDescs[position]);
 }
 
 int32_t VMethodList_json::GetMethodIDFromName(const VString& inName) const
@@ -401,8 +481,8 @@ int32_t VMethodList_json::GetMethodIDFromName(const VString& inName) const
                 return fDescs[position].fID;
         return 0;
     }
-    auto it = fByName.find(inName);
-    return it == fByName.end() ? 0 : fDescs[it->second].fID;
+    const size_t position = _FindByName(inName);
+    return position == std::string::npos ? 0 : fDescs[position].fID;
 }
 
 bool VMethodList_json::GetMethodName(int32_t inID, VString& outName) const
@@ -436,6 +516,7 @@ bool VMethodList_json::AddMethod(int32_t inID, const VString& inName, VJSONObjec
         fDescs.push_back(desc);
         fByID.emplace(inID, fDescs.size() - 1);
         fByName.emplace(inName, fDescs.size() - 1);
+        _RebuildExactNames();
         const bool rest = VMethodInfoKeys::GetRESTMode(inAttributes) != eMethodREST_None;
         _Save();
         _EndEdition(rest, true);
@@ -532,6 +613,7 @@ bool VMethodList_json::_SetMethodName(int32_t inID, const VString& inName, const
     desc.fName = inName;
     desc.fTrashed = trashed;
     fByName.emplace(inName, position);
+    _RebuildExactNames();
     _Save();
     _EndEdition(rest, true);
     return true;
@@ -560,6 +642,7 @@ bool VMethodList_json::Remove(int32_t inID, V8ZUserLock* inLock)
         desc.fAttributes->Release();
     desc.fAttributes = nullptr;
     desc.fArrayPosition = 0;
+    _RebuildExactNames();
     _Save();
     _EndEdition(rest, true);
     return true;

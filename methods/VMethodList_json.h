@@ -9,6 +9,11 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "database/VMethodList.h"
@@ -57,7 +62,7 @@ public:
     VJSONObject* RetainAttributes() const override;
 
 private:
-    bool _Flag(const char* inKey) const;
+    bool _Flag(const VString& inKey) const;
     VJSONObject* fAttributes;
     int32_t fID;
     VString fName;
@@ -116,6 +121,15 @@ private:
     struct NameLess {
         bool operator()(const VString& inA, const VString& inB) const;
     };
+    // The names as written, looked up without the collation's comparisons.
+    struct ExactNameHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view inName) const { return std::hash<std::u16string_view>()(inName); }
+    };
+    struct ExactNameEqual {
+        using is_transparent = void;
+        bool operator()(std::u16string_view inA, std::u16string_view inB) const { return inA == inB; }
+    };
     using FileList = std::vector<std::pair<VString, VRefPtr<VFile>>>;
 
     VMethodList_json(V8ZRepository_file* inRepository);
@@ -130,6 +144,11 @@ private:
     bool _SetMethodName(int32_t inID, const VString& inName, const bool* inTrashed, V8ZUserLock* inLock);
     VMethodInfo* _MakeInfo(const Desc& inDesc) const;
     const Desc* _FindByID(int32_t inID) const;
+    // The position the name index gives for the name, or npos.
+    size_t _FindByName(const VString& inName) const;
+    // Each method's own name, with the position the name index gives it:
+    // made again whenever that index changes.
+    void _RebuildExactNames();
     bool _RESTTableIs(const Desc& inDesc, int16_t inTable) const;
 
     V8ZRepository_file* fRepository;
@@ -137,6 +156,13 @@ private:
     VRefPtr<VJSONArray> fArray;
     std::vector<Desc> fDescs;
     std::map<VString, size_t, NameLess> fByName;
+    std::unordered_map<std::u16string, size_t, ExactNameHash, ExactNameEqual> fByExactName;
+    // Names as written that the name index does not hold (asked again at
+    // each request, "compiler_web" for one), dropped whenever it changes.
+    // Lookups come from several processes: its own lock.
+    mutable std::mutex fMissingLock;
+    mutable std::unordered_set<std::u16string, ExactNameHash, ExactNameEqual> fMissingNames;
+    uint64_t fNamesGeneration = 0;   // under fMissingLock: a name found missing before a change is not kept
     std::map<int32_t, size_t> fByID;
     int32_t fRESTChanges = 0;
 };

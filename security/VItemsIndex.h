@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <vector>
@@ -23,6 +24,10 @@ struct NameLess {
     bool operator()(const VString& a, const VString& b) const { return a.CompareToString(b, false) == CR_SMALLER; }
 };
 bool IsKeyword(const VString& inName, const char* inKeyword);
+// A new stamp, never given before: an index takes one when it is made and
+// at each change of its names or IDs, so a stamp seen again means the same
+// index, unchanged.
+uint64_t NewIndexStamp();
 }   // namespace security_detail
 
 // A set of names, one per name whatever its case and accents.
@@ -52,6 +57,8 @@ public:
     void SetDirty(bool inDirty) { fDirty = inDirty; }
     size_t GetCount() const { return fByID.size(); }
     bool Exists(int32_t inID) const { return fByID.count(inID) != 0; }
+    // Changes whenever what FindByName answers may change.
+    uint64_t GetStamp() const { return fStamp; }
 
     // Not retained; null when none.
     T* GetByID(int32_t inID) const
@@ -156,6 +163,7 @@ public:
         fByID[id] = inItem;
         fByName[name] = inItem;
         fDirty = true;
+        fStamp = security_detail::NewIndexStamp();
         return true;
     }
 
@@ -172,6 +180,7 @@ public:
         item->Release();
         fFreeIDs.insert(inID);
         fDirty = true;
+        fStamp = security_detail::NewIndexStamp();
     }
 
     bool Rename(int32_t inID, const VString& inName)
@@ -184,6 +193,7 @@ public:
         _EraseName(item);
         item->SetName(inName);
         fByName[inName] = item;
+        fStamp = security_detail::NewIndexStamp();
         return true;
     }
 
@@ -267,6 +277,7 @@ private:
         for (auto it = fByName.begin(); it != fByName.end(); ++it)
             if (it->second == inItem) {
                 fByName.erase(it);
+                fStamp = security_detail::NewIndexStamp();
                 return;
             }
     }
@@ -277,6 +288,7 @@ private:
     bool fDirty = true;
     std::map<int32_t, T*> fByID;   // one reference each
     std::map<VString, T*, security_detail::NameLess> fByName;
+    uint64_t fStamp = security_detail::NewIndexStamp();
     VBagArray* fSource = nullptr;   // one reference
 };
 

@@ -2,6 +2,8 @@
 // dates of last use, group members and the rights of granters and schemas.
 #include "security/VSecurityItem.h"
 
+#include <atomic>
+
 #include "platform/core/VJSONValue.h"
 #include "security/VItemsIndex.h"
 #include "security/VSecurityManager.h"
@@ -10,6 +12,12 @@ namespace ovak {
 
 namespace security_detail {
 bool IsKeyword(const VString& inName, const char* inKeyword) { return inName.EqualToString(VString(inKeyword), false); }
+
+uint64_t NewIndexStamp()
+{
+    static std::atomic<uint64_t> sLast{0};
+    return sLast.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 }   // namespace security_detail
 
 // ---- VSecurityItem

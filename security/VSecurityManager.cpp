@@ -466,8 +466,11 @@ int32_t VSecurityManager::GetDesignAccessGroup()
 int32_t VSecurityManager::GetGenericWebUserID() const
 {
     std::lock_guard lock(fLock);
-    if (fIsProject)
-        return FindUserByName(GetProjectSetting(VString(fRemote ? "remoteGenericWebUser" : "localGenericWebUser")));
+    if (fIsProject) {
+        // Asked at each web request: the keys are made once.
+        static const VString remoteKey("remoteGenericWebUser"), localKey("localGenericWebUser");
+        return _FindUserByNameKept(GetProjectSetting(fRemote ? remoteKey : localKey));
+    }
     const VPreferences* settings = fDatabase != nullptr ? fDatabase->GetDatabaseSettings() : nullptr;
     if (settings == nullptr)
         return 0;
@@ -503,6 +506,25 @@ int32_t VSecurityManager::FindUserByName(const VString& inName) const
     int32_t id = fDesign ? fDesign->GetUsers()->FindByName(inName) : 0;
     if (id == 0 && fAdmin)
         id = fAdmin->GetUsers()->FindByName(inName);
+    return id;
+}
+
+int32_t VSecurityManager::_FindUserByNameKept(const VString& inName) const
+{
+    std::lock_guard lock(fLock);
+    // The answer depends on the name and the two user indexes only; a
+    // stamp seen again is the same index, unchanged.
+    const uint64_t design = fDesign && fDesign->GetUsers() ? fDesign->GetUsers()->GetStamp() : 0;
+    const uint64_t admin = fAdmin && fAdmin->GetUsers() ? fAdmin->GetUsers()->GetStamp() : 0;
+    UserByName& kept = fLastUserByName;
+    if (kept.fValid && kept.fDesignStamp == design && kept.fAdminStamp == admin && kept.fName.EqualToStringRaw(inName))
+        return kept.fID;
+    const int32_t id = FindUserByName(inName);
+    kept.fValid = true;
+    kept.fDesignStamp = design;
+    kept.fAdminStamp = admin;
+    kept.fName = inName;
+    kept.fID = id;
     return id;
 }
 

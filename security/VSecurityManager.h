@@ -435,6 +435,17 @@ private:
     ISecurityServerChannel* fChannel = nullptr;
     V8ZDatabase_application* fListened = nullptr;   // not owned; its signal calls this manager
     mutable std::recursive_mutex fLock;
+    // The user a name found last, with the stamps of the user indexes then
+    // (under fLock): the generic web user is asked at each web request.
+    struct UserByName {
+        bool fValid = false;
+        uint64_t fDesignStamp = 0;
+        uint64_t fAdminStamp = 0;
+        VString fName;
+        int32_t fID = 0;
+    };
+    mutable UserByName fLastUserByName;
+    int32_t _FindUserByNameKept(const VString& inName) const;
 };
 
 // The security manager of the open database (retained here; null: none).

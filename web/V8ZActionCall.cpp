@@ -320,14 +320,14 @@ void CallCompilerWeb(VDBLanguageContext* inContext)
     VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
     if (context == nullptr || database == nullptr)
         return;
-    const VString name("compiler_web");
+    static const VString name("compiler_web");   // asked at each request: made once
     VRefPtr<VMethodInfo> info = AdoptRef(database->RetainRunnableMethodInfo(name));
     VDBLanguageRoot* root = context->GetRoot();
     if (!info && (root == nullptr || !root->HasMethod(name)))
         return;
     champvar_template<256> result;
     SetUndefined(result);
-    (void)RunProjectMethod(context, database, name, 0, &result);
+    (void)RunProjectMethod(context, database, VString("compiler_web"), 0, &result);
     DisposeCV(&result);
     context->SetError(0);
     VErrorContext::Current().Clear();

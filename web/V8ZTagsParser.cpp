@@ -343,6 +343,17 @@ VError V8ZTagsParser::Parse(const VString& inSource, VString& outResult)
     return VE_OK;
 }
 
+bool V8ZTagsParser::LeavesUnchanged(const VString& inText, bool inDollarSyntax)
+{
+    const View text(reinterpret_cast<const char16_t*>(inText.GetCPointer()), size_t(inText.GetLength()));
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == kNeutralMark || (c == '$' && inDollarSyntax) || (c == '<' && text.compare(i, 4, u"<!--") == 0))
+            return false;
+    }
+    return true;
+}
+
 VError V8ZTagsParser::_StepError()
 {
     if (fInterpreted != nullptr && fInterpreted->GetError() != 0)

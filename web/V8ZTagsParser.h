@@ -76,6 +76,10 @@ public:
     // Expands the tags of the text. On success the result holds the final
     // text; on an error the result is left empty.
     [[nodiscard]] VError Parse(const VString& inSource, VString& outResult);
+    // True when a parse would give the text back as it is: it holds no tag
+    // opening, no neutral mark and, with the dollar syntax, no dollar. (The
+    // parse still fails when the context carries an error.)
+    static bool LeavesUnchanged(const VString& inText, bool inDollarSyntax);
     int32_t GetPassCount() const { return fPassCount; }
 
     // The character set that the meta or XML declaration of the bytes

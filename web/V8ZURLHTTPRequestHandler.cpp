@@ -167,6 +167,9 @@ VError V8ZURLHTTPRequestHandler::_SendToSession(IHTTPResponse* ioResponse, VWebM
     V8ZWebSession* session = manager->RetainSession(ioResponse, err);
     if (session == nullptr)
         return err != VE_OK ? err : MakeHTTPError(503);
+    // The credentials are parsed here, on the connection's thread, rather
+    // than by the session's process, which serves its requests one by one.
+    (void)ioResponse->GetRequest().GetAuthenticationInfo();
     err = session->DoSendMessage(inMessage);
     manager->ReleaseSession(session, ioResponse);
     return err;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VWebRequestState.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VTextConverter.h"
@@ -84,9 +85,19 @@ void WebSendResponse(IHTTPResponse* ioResponse, const std::string& inData, const
         VString output;
         bool parsed = false;
         if (process != nullptr && process->GetLanguageContext() != nullptr) {
-            V8ZTagsParser parser(process->GetLanguageContext(), std::string(), false, process);
-            parser.SetDollarSyntax(false);
-            parsed = parser.Parse(text, output) == VE_OK;
+            if (V8ZTagsParser::LeavesUnchanged(text, false)) {
+                // Most answers hold no tag: the parse would give the text
+                // back, or fail on an error the process carries.
+                const VDBLanguageContext_interpreted* interpreted =
+                    VDBLanguageContext_interpreted::From(process->GetLanguageContext());
+                parsed = interpreted != nullptr && interpreted->GetError() == 0;
+                if (parsed)
+                    output = text;
+            } else {
+                V8ZTagsParser parser(process->GetLanguageContext(), std::string(), false, process);
+                parser.SetDollarSyntax(false);
+                parsed = parser.Parse(text, output) == VE_OK;
+            }
         }
         ioResponse->SetBody(parsed ? WebEncodeText(output, set) : inData);
     } else {

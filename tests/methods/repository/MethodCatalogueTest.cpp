@@ -251,6 +251,36 @@ TEST_F(MethodCatalogueTest, AddRemoveAndWildcardLookups)
     EXPECT_FALSE(fList->Remove(plain, nullptr));
 }
 
+// Names as written are found without the collation and names found
+// missing are remembered: each edit of the list must show through both.
+TEST_F(MethodCatalogueTest, NamesAskedBeforeAnEditFollowIt)
+{
+    for (const char* name : {"Fresh", "FRESH", "Fresh"})
+        EXPECT_EQ(fList->GetMethodIDFromName(VString(name)), 0) << name;
+    EXPECT_EQ(fList->RetainMethodInfo(VString("Fresh")), nullptr);
+    int32_t id = 0;
+    ASSERT_EQ(fRepository->CreateProjectMethod(VString("Fresh"), id), 0);
+    VRefPtr<VJSONObject> attributes = Parse("{}");
+    ASSERT_TRUE(fList->AddMethod(id, VString("Fresh"), attributes.Get(), nullptr));
+    for (const char* name : {"Fresh", "FRESH", "fresh"})
+        EXPECT_EQ(fList->GetMethodIDFromName(VString(name)), id) << name;
+
+    const int32_t compute = fList->GetMethodIDFromName(VString("Compute"));
+    ASSERT_NE(compute, 0);
+    EXPECT_EQ(fList->GetMethodIDFromName(VString("Counted")), 0);
+    ASSERT_TRUE(fList->SetMethodName(compute, VString("Counted"), nullptr));
+    EXPECT_EQ(fList->GetMethodIDFromName(VString("Compute")), 0);
+    EXPECT_EQ(fList->GetMethodIDFromName(VString("compute")), 0);
+    EXPECT_EQ(fList->GetMethodIDFromName(VString("Counted")), compute);
+    VRefPtr<VMethodInfo> renamed = AdoptRef(fList->RetainMethodInfo(VString("COUNTED")));
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->GetID(), compute);
+
+    ASSERT_TRUE(fList->Remove(id, nullptr));
+    for (const char* name : {"Fresh", "fresh"})
+        EXPECT_EQ(fList->GetMethodIDFromName(VString(name)), 0) << name;
+}
+
 TEST(TrashNames, UntrashedNames)
 {
     struct Case {

@@ -188,6 +188,32 @@ TEST_F(ManagerStorage, UsersOfADocumentWithoutTheReservedKeysGetTheirOwnIDs)
     EXPECT_EQ(token->GetUserID(), clerk);
 }
 
+// The generic web user is asked at each web request and its answer kept:
+// every change of the users or of the setting shows through.
+TEST(SecurityManagerChanges, TheGenericWebUserFollowsTheUsersAndTheSetting)
+{
+    auto m = AdoptRef(new VSecurityManager(true));
+    m->_CreateDefaultUsersIfNeeded();
+    m->SetProjectSetting(VString("localGenericWebUser"), VString("Web"));
+    EXPECT_EQ(m->GetGenericWebUserID(), 0) << "no such user yet";
+    EXPECT_EQ(m->GetGenericWebUserID(), 0);
+    const int32_t web = m->CreateUser(eSMR_Design, VString("Web"));
+    ASSERT_GT(web, 2);
+    EXPECT_EQ(m->GetGenericWebUserID(), web);
+    const int32_t other = m->CreateUser(eSMR_Design, VString("Other"));
+    m->SetProjectSetting(VString("localGenericWebUser"), VString("Other"));
+    EXPECT_EQ(m->GetGenericWebUserID(), other);
+    m->SetProjectSetting(VString("localGenericWebUser"), VString("designer"));
+    EXPECT_EQ(m->GetGenericWebUserID(), 1) << "the keyword";
+    m->SetProjectSetting(VString("localGenericWebUser"), VString("Web"));
+    EXPECT_EQ(m->GetGenericWebUserID(), web);
+    m->_Delete(web);
+    EXPECT_EQ(m->GetGenericWebUserID(), 0) << "the user is gone";
+    // Another user renamed to the name the setting holds.
+    ASSERT_TRUE(m->SetUserAttributes(other, VString("Web"), VString(), nullptr, 0, 0, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(m->GetGenericWebUserID(), other);
+}
+
 TEST(SecurityManagerChanges, RenamesPasswordsAndTokensByName)
 {
     auto m = AdoptRef(new VSecurityManager(true));

@@ -35,6 +35,8 @@ protected:
         methods["Methods/Twice"] = web + "<>ran:=<>ran+\"T\"+$1\n$0:=\"<\"+$1+$1+\">\"\n";
         methods["Methods/Echo"] = web + "<>ran:=<>ran+\"E\"+$1\nSend html text($1)\n";
         methods["Methods/Ran"] = web + "Send html text(<>ran)\n";
+        // An answer with a tag goes through the tags parser; one without is sent as it is.
+        methods["Methods/Tagged"] = web + "Send html text(\"[<!--8ZTEXT 1+1-->]\"+$1)\n";
         // Not allowed for the web.
         methods["Methods/Hidden"] = "<>ran:=<>ran+\"H\"\n$0:=\"hidden\"\nSend html text(\"hidden\")\n";
         // Loop methods: true for the counters 0 to 2.
@@ -87,6 +89,9 @@ TEST_F(ActionCallRun, ActionURLsRunOnlyWebMethodsThatTheAuthenticationAccepts)
     EXPECT_EQ(nettest::StatusOf(echo.fOut), 200) << echo.fOut;
     EXPECT_EQ(Body(echo.fOut), "/a?b=1");
     EXPECT_EQ(Body(Get("/8zaction/Ran").fOut), "E/a?b=1");
+    auto tagged = Get("/8zaction/Tagged/x");
+    EXPECT_EQ(Body(tagged.fOut), "[2]/x") << tagged.fOut;
+    EXPECT_NE(tagged.fOut.find("Content-Type: text/html; charset=UTF-8"), std::string::npos) << tagged.fOut;
 }
 
 TEST_F(ActionCallRun, PageTagsAndLoopsGoThroughTheActionCallAndItsAuthentication)

@@ -244,6 +244,41 @@ std::string Escape(const std::u16string& inText, int32_t inSet, bool inSendExten
     return bytes;
 }
 
+// The answers of the web commands skip the parse of a text it would give
+// back unchanged: the check must say "unchanged" only where the parse agrees.
+TEST_F(TagsParser, TheUnchangedCheckAgreesWithTheParse)
+{
+    using ovak::V8ZTagsParser;
+    using ovak::VString;
+    struct Page {
+        const char* fText;
+        bool fUnchanged;   // with the dollar syntax
+        bool fUnchangedWithoutDollar;
+    };
+    const Page pages[] = {
+        {"", true, true},
+        {"hello", true, true},
+        {"<p>a < b <! -- c --></p>", true, true},
+        {"a <!-- comment --> b", false, false},
+        {"<!--8ZVAR vN-->", false, false},
+        {"x<!--", false, false},
+        {"price: $5", false, true},
+        {"$8ZTEXT(\"a\")", false, true},
+    };
+    ASSERT_EQ(h.Run("vN:=1"), 0);
+    for (const Page& page : pages) {
+        EXPECT_EQ(V8ZTagsParser::LeavesUnchanged(VString(page.fText), true), page.fUnchanged) << page.fText;
+        EXPECT_EQ(V8ZTagsParser::LeavesUnchanged(VString(page.fText), false), page.fUnchangedWithoutDollar)
+            << page.fText;
+        if (page.fUnchanged)
+            EXPECT_EQ(Expand(page.fText), page.fText) << page.fText;
+    }
+    // The neutral mark is taken out by the parse.
+    VString marked("ab");
+    marked.AppendUniChar(0xFDD0);
+    EXPECT_FALSE(V8ZTagsParser::LeavesUnchanged(marked, false));
+}
+
 TEST(TagsParserFunctions, EscapesTheSevenCharactersAndExtendedOnesOnlyInISO8859WhenAsked)
 {
     EXPECT_EQ(Escape(u"\"%&'<=>", ovak::VTC_UTF_8, true, false), "&quot;&#37;&amp;&#39;&lt;&#61;&gt;");
