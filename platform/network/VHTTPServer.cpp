@@ -152,10 +152,14 @@ const std::string& DateHeaderOf(const VTime& inNow)
 std::string NewRequestUUID()
 {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%016llX%016llX", static_cast<unsigned long long>(rng()),
-                  static_cast<unsigned long long>(rng()));
-    return buf;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text(32, '0');
+    for (int half = 0; half < 2; ++half) {
+        uint64_t bits = rng();
+        for (int i = 15; i >= 0; --i, bits >>= 4)
+            text[size_t(half * 16 + i)] = kDigits[bits & 0xF];
+    }
+    return text;
 }
 
 // ---------------------------------------------------------------- cache
