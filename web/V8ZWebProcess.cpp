@@ -39,8 +39,8 @@ constexpr int32_t kAnswerSpinMicroseconds = 300;
 
 uint32_t SystemTicks()
 {
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * 60 / 1000);
+    // A tick is a sixtieth of a second: the coarse clock is precise enough.
+    return uint32_t(VTaskMgr::GetCoarseMilliseconds() * 60 / 1000);
 }
 
 std::atomic<VWebTickClock> sTickClock{nullptr};
@@ -264,6 +264,9 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
     // that have work (hundreds of closed sessions may be waiting to end).
     StIdleWithoutRunToken idle;
     bool worked = true;   // the first message follows the start within microseconds
+    // The expiry counts in ticks: after work it is set again once a tick,
+    // not after every message of a line served back to back.
+    uint32_t resetTick = WebGetCurrentTicks() - 1;
     while (queue != nullptr && !task->IsDying()) {
         const uint32_t seen = queue->GetWakeCount();
         int32_t executed = 0;
@@ -284,9 +287,11 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
             }
         }
         worked = executed > 0;
-        if (executed > 0) {
-            web->_ResetExpires();
+        if (executed > 0 && !web->fWorked.load(std::memory_order_relaxed))
             web->fWorked.store(true);
+        if (executed > 0 && WebGetCurrentTicks() != resetTick) {
+            resetTick = WebGetCurrentTicks();
+            web->_ResetExpires();
             if (session != nullptr) {
                 expiration = session->GetExpiration();
                 SetWebSession(context, web->fSessionID, &expiration);

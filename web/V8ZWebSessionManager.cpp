@@ -331,18 +331,28 @@ V8ZWebSession* V8ZWebSessionManager::_RetainReusableProcesseInRemote()
 
 V8ZWebSession* V8ZWebSessionManager::_CreateAndRetainSession(const VString& inClientAddress, const VUUID& inRequestUUID)
 {
-    if (!fInitialized.load())
+    // The purge before kept a room for this session: it is taken when the
+    // session joins the list, given back when none is made. Counted until
+    // then, the sessions being made by other requests never take it.
+    const auto giveBackRoom = [this] {
+        StLocker lock(&fSessionsLock);
+        if (fSessionsInMaking > 0)
+            --fSessionsInMaking;
+    };
+    if (!fInitialized.load()) {
+        giveBackRoom();
         return nullptr;
+    }
     VWebSettings* settings = SettingsOf(fServer);
-    if (settings == nullptr)
+    if (settings == nullptr) {
+        giveBackRoom();
         return nullptr;
+    }
     int32_t sessionTimeOut = 0, processTimeOut = 0;
     bool reusable = false;
     if (settings->GetUseAutomaticSessions()) {
         sessionTimeOut = settings->GetSessionTimeout();
         processTimeOut = settings->GetWebProcessTimeout();
-        if (_GetNumOfSessions() >= size_t(std::max(settings->GetMaxSessions(), 0)))
-            return nullptr;
     } else if (fDatabase != nullptr && fDatabase->IsRemote() && settings->GetReuseProcessesInRemote()) {
         processTimeOut = settings->GetWebProcessTimeout();
         reusable = true;
@@ -352,11 +362,14 @@ V8ZWebSession* V8ZWebSessionManager::_CreateAndRetainSession(const VString& inCl
     infos.fTimeOut = processTimeOut;
     auto* session = new V8ZWebSession(infos, sessionTimeOut, inClientAddress, this);
     if (session->InitTask() != VE_OK) {
+        giveBackRoom();
         session->Release();
         return nullptr;
     }
     {
         StLocker lock(&fSessionsLock);
+        if (fSessionsInMaking > 0)
+            --fSessionsInMaking;
         fSessions.push_back(VRefPtr<V8ZWebSession>(session));
         ++session->UseCount();
     }
@@ -371,9 +384,15 @@ VError V8ZWebSessionManager::_PurgeSessions()
     if (settings == nullptr)
         return MakeHTTPError(503);
     StLocker lock(&fSessionsLock);
+    // The sessions being made count: each has its room already.
+    const auto count = [this] { return fSessions.size() + fSessionsInMaking; };
+    const auto keepRoom = [this] {
+        ++fSessionsInMaking;
+        return VE_OK;
+    };
     if (settings->GetUseAutomaticSessions() || settings->GetReuseProcessesInRemote()) {
         const size_t maximum = size_t(std::max(settings->GetMaxSessions(), 0));
-        while (fSessions.size() >= maximum && !fSessions.empty()) {
+        while (count() >= maximum && !fSessions.empty()) {
             // Oldest expiration first. Each expiration is read once (under
             // its session's lock) before the sort, which then compares
             // numbers that cannot change under it.
@@ -397,12 +416,12 @@ VError V8ZWebSessionManager::_PurgeSessions()
                 fReusableSessions.Remove(evicted.Get());
             fSessions.erase(evictable);
             Close(evicted.Get());
-            if (fSessions.size() >= maximum)
+            if (count() >= maximum)
                 VTaskMgr::Yield();
         }
-        return fSessions.size() < maximum ? VE_OK : MakeHTTPError(503);
+        return count() < maximum ? keepRoom() : MakeHTTPError(503);
     }
-    return fSessions.size() < size_t(std::max(settings->GetMaxWebProcessesCount(), 0)) ? VE_OK : MakeHTTPError(503);
+    return count() < size_t(std::max(settings->GetMaxWebProcessesCount(), 0)) ? keepRoom() : MakeHTTPError(503);
 }
 
 void V8ZWebSessionManager::SetResponseSessionID(IHTTPResponse* inResponse, V8ZWebSession* inSession)

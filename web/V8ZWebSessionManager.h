@@ -149,6 +149,9 @@ private:
     V8ZWebSession* _RetainSessionUsingID(const VString& inID);
     V8ZWebSession* _RetainReusableProcesseInRemote();
     V8ZWebSession* _CreateAndRetainSession(const VString& inClientAddress, const VUUID& inRequestUUID);
+    // Evicts idle sessions until there is room for one more; on success the
+    // room is kept for the session the caller makes next, which
+    // _CreateAndRetainSession takes (or gives back when it fails).
     [[nodiscard]] VError _PurgeSessions();
     void _CloseAllSessions(bool inWait);
     static void _Lend(V8ZWebProcess* inProcess, int32_t inType);
@@ -161,6 +164,7 @@ private:
     V8ZWebProcess* _FindLentProcess(V8ZTaskConcrete* inProcess);
 
     std::vector<VRefPtr<V8ZWebSession>> fSessions;
+    size_t fSessionsInMaking = 0;   // rooms kept by a purge for sessions being made; under fSessionsLock
     VQueue<V8ZWebSession> fReusableSessions;
     mutable VCriticalSection fSessionsLock;
     std::vector<VRefPtr<V8ZWebProcess>> fProcesses;

@@ -30,12 +30,16 @@ constexpr int32_t kInLineNapMaxMicroseconds = 500;
 constexpr int64_t kInLineNapMs = 5;
 
 int64_t NowMs() { return VTaskMgr::GetMilliseconds(); }
+// The mark of a queue's last service only backs a limit of many
+// milliseconds (the stall limit): the coarse clock serves, read without a
+// hardware clock access between two messages of a line.
+int64_t ServedMs() { return VTaskMgr::GetCoarseMilliseconds(); }
 
 }  // namespace
 
 // ---------------------------------------------------------------- VMessageQueue
 
-VMessageQueue::VMessageQueue(VTaskID inOwner) : fOwner(inOwner), fLastServed(NowMs()) {}
+VMessageQueue::VMessageQueue(VTaskID inOwner) : fOwner(inOwner), fLastServed(ServedMs()) {}
 
 VMessageQueue::~VMessageQueue() = default;
 
@@ -62,6 +66,8 @@ bool VMessageQueue::Post(VMessage* inMessage, bool inCoalesce, int32_t inDelayMs
         }
         inMessage->fState.store(VMessage::eQueued, std::memory_order_release);
         fEntries.push_back(Entry{VRefPtr<VMessage>(inMessage), due});
+        if (due != 0)
+            ++fDelayed;
         inMessage->fOrdinal = fStamp.fetch_add(1, std::memory_order_acq_rel) + 1;
         fWakes.fetch_add(1, std::memory_order_acq_rel);
     }
@@ -76,26 +82,36 @@ int32_t VMessageQueue::ExecuteDue(bool inAll)
 {
     NoteServed();
     int32_t count = 0;
-    // Only the messages present now: one that posts itself again waits a turn.
-    size_t budget;
-    {
-        std::lock_guard<std::mutex> lock(fMutex);
-        budget = fEntries.size();
-    }
+    // Only the messages present now: one that posts itself again waits a
+    // turn. Every entry was stamped when posted and counted when it left,
+    // so their difference is the number of entries (the count that left
+    // is read first: it never passes the stamps read after it).
+    const uint32_t taken = fTaken.load(std::memory_order_acquire);
+    uint32_t budget = fStamp.load(std::memory_order_acquire) - taken;
     while (budget-- > 0) {
         VRefPtr<VMessage> message;
         {
             std::lock_guard<std::mutex> lock(fMutex);
-            int64_t now = NowMs();
-            auto it = std::find_if(fEntries.begin(), fEntries.end(),
-                                   [&](const Entry& e) { return e.fDue <= now; });
-            if (it == fEntries.end())
+            if (fEntries.empty())
                 break;
+            auto it = fEntries.begin();
+            if (fDelayed > 0) {
+                // Only a queue that holds delayed messages reads the clock.
+                const int64_t now = NowMs();
+                it = std::find_if(fEntries.begin(), fEntries.end(), [&](const Entry& e) { return e.fDue <= now; });
+                if (it == fEntries.end())
+                    break;
+                if (it->fDue != 0)
+                    --fDelayed;
+            }
             message = std::move(it->fMessage);
-            fEntries.erase(it);
+            if (it == fEntries.begin())
+                fEntries.pop_front();
+            else
+                fEntries.erase(it);
             fTaken.fetch_add(1, std::memory_order_acq_rel);
         }
-        if (message->Execute())
+        if (message->_ExecuteHeld())
             ++count;
         NoteServed();
         if (!inAll && count > 0)
@@ -120,6 +136,10 @@ bool VMessageQueue::Wait(int32_t inTimeoutMs, uint32_t inSeenWakes)
             woken = true;
             break;
         }
+        if (!fEntries.empty() && fDelayed < int32_t(fEntries.size())) {
+            woken = true;   // a message without delay is due at once
+            break;
+        }
         int64_t now = NowMs();
         int64_t nextDue = INT64_MAX;
         for (const Entry& e : fEntries)
@@ -137,7 +157,7 @@ bool VMessageQueue::Wait(int32_t inTimeoutMs, uint32_t inSeenWakes)
             fCond.wait_for(lock, std::chrono::milliseconds(until - now));
     }
     fWaiting.fetch_sub(1);
-    fLastServed.store(NowMs());
+    fLastServed.store(ServedMs());
     return woken;
 }
 
@@ -160,8 +180,10 @@ void VMessageQueue::Wake()
 
 bool VMessageQueue::IsAnyMessagePending() const
 {
-    std::lock_guard<std::mutex> lock(fMutex);
-    return !fEntries.empty();
+    // Asked by a serving task between two messages: read from the counts,
+    // without the queue's mutex that the senders take to post.
+    const uint32_t taken = fTaken.load(std::memory_order_acquire);
+    return fStamp.load(std::memory_order_acquire) != taken;
 }
 
 void VMessageQueue::Close()
@@ -171,6 +193,7 @@ void VMessageQueue::Close()
         std::lock_guard<std::mutex> lock(fMutex);
         fAccepting = false;
         dropped.swap(fEntries);
+        fDelayed = 0;
         fTaken.fetch_add(uint32_t(dropped.size()), std::memory_order_acq_rel);
         fWakes.fetch_add(1, std::memory_order_acq_rel);
     }
@@ -190,10 +213,10 @@ bool VMessageQueue::IsResponsive(int32_t inLimitMs) const
 {
     if (fWaiting.load() > 0)
         return true;
-    return NowMs() - fLastServed.load() < inLimitMs;
+    return ServedMs() - fLastServed.load() < inLimitMs;
 }
 
-void VMessageQueue::NoteServed() { fLastServed.store(NowMs()); }
+void VMessageQueue::NoteServed() { fLastServed.store(ServedMs(), std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------- VMessagingContext
 
@@ -273,17 +296,21 @@ bool VMessage::_TryAbort()
 
 void VMessage::_Finish(EState inState)
 {
-    VRefPtr<VMessageQueue> notify;
-    {
-        std::lock_guard<std::mutex> lock(fNotifyMutex);
-        fState.store(inState, std::memory_order_release);
-        notify = fNotify;
-    }
-    if (notify)
-        notify->Wake();
+    // The waiter holds its queue until it has cleared fNotify under this
+    // mutex: woken under it, the queue needs no count of its own here.
+    std::lock_guard<std::mutex> lock(fNotifyMutex);
+    fState.store(inState, std::memory_order_release);
+    if (fNotify)
+        fNotify->Wake();
 }
 
 bool VMessage::Execute()
+{
+    VRefPtr<VMessage> hold(this);   // the message may release itself in DoExecute
+    return _ExecuteHeld();
+}
+
+bool VMessage::_ExecuteHeld()
 {
     int32_t state = fState.load(std::memory_order_acquire);
     if (state == eQueued) {
@@ -294,7 +321,6 @@ bool VMessage::Execute()
     } else {
         return false;
     }
-    VRefPtr<VMessage> hold(this);   // the message may release itself in DoExecute
     try {
         DoExecute();
     } catch (const std::bad_alloc&) {

@@ -79,6 +79,7 @@ private:
     mutable std::mutex fMutex;
     std::condition_variable fCond;
     std::deque<Entry> fEntries;
+    int32_t fDelayed = 0;   // entries with a due time: only then is the clock read
     bool fAccepting = true;
     std::atomic<uint32_t> fWakes{0};
     std::atomic<uint32_t> fStamp{0};
@@ -199,6 +200,8 @@ private:
     bool _WaitDone(VMessageQueue* inTarget, int32_t inTimeoutMs);
     bool _TryAbort();
     void _Finish(EState inState);
+    // Execute for a caller that holds a count on the message.
+    bool _ExecuteHeld();
 
     // Whether the answer is near enough to be watched without sleeping.
     bool _AnswerIsNear(const VMessageQueue* inTarget) const;

@@ -878,6 +878,12 @@ int64_t ClockNs(clockid_t inClock)
 
 }   // namespace
 
+int64_t VTaskMgr::GetCoarseMilliseconds()
+{
+    const int64_t coarse = kCoarseTickNs >= 0 ? ClockNs(CLOCK_MONOTONIC_COARSE) : -1;
+    return coarse >= 0 ? coarse / 1000000 : GetMilliseconds();
+}
+
 bool VTaskMgr::IsBefore(int64_t inMs)
 {
     if (inMs > INT64_MAX / 1000000)

@@ -217,6 +217,10 @@ public:
 
     // Milliseconds of a steady clock.
     static int64_t GetMilliseconds();
+    // The same clock read from the kernel's coarse copy (a few nanoseconds,
+    // no hardware clock read): behind GetMilliseconds() by up to a tick of
+    // the system's timer. For marks that only need a few milliseconds.
+    static int64_t GetCoarseMilliseconds();
     // Whether GetMilliseconds() is still below inMs. Asked at every line a
     // process runs, so it is answered from the kernel's coarse clock (a few
     // nanoseconds) while that is clearly before inMs, and from the precise

@@ -857,6 +857,9 @@ void VHTTPRequestLog::Configure(const VHTTPServerProjectSettings& inSettings)
     fDaysHours = inSettings.GetLogBackupDaysHours();
     VTime now = fHaveNow ? fNow : VTime::Now();
     fNextRotationStamp = _NextScheduledRotation(now);
+    fWriting.store(fFormat != LOG_FORMAT_NONE && !fFolder.empty() &&
+                       !((fFormat == LOG_FORMAT_ELF || fFormat == LOG_FORMAT_WLF) && fTokens.empty()),
+                   std::memory_order_relaxed);
 }
 
 std::string VHTTPRequestLog::GetFilePath() const

@@ -6,6 +6,7 @@
 // its own lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -147,6 +148,10 @@ class VHTTPRequestLog {
 public:
     void Configure(const VHTTPServerProjectSettings& inSettings);
     void Write(const VHTTPLogRecord& inRecord);
+    // Whether Write writes anything (a format and a folder are set): read
+    // without the log's lock, so that a server that keeps no log makes no
+    // record for each request.
+    bool IsWriting() const { return fWriting.load(std::memory_order_relaxed); }
     std::string GetFilePath() const;
     // Clock injection for rotation tests.
     void SetNowForTest(const VTime* inNow);
@@ -171,6 +176,7 @@ private:
     int64_t fNextRotationStamp = 0;
     bool fHaveNow = false;
     VTime fNow;
+    std::atomic<bool> fWriting{false};
 };
 
 // The media type of a file name's extension (from the MIME type table), or

@@ -134,13 +134,32 @@ private:
     std::chrono::steady_clock::time_point fDeadline = std::chrono::steady_clock::now();
 };
 
+// The Date header of an answer given now: a date to the second, formatted
+// once a second by each connection thread.
+const std::string& DateHeaderOf(const VTime& inNow)
+{
+    static thread_local int64_t tSecond = INT64_MIN;
+    static thread_local std::string tText;
+    const int64_t stamp = inNow.GetStamp();
+    const int64_t second = stamp >= 0 ? stamp / 1000 : (stamp - 999) / 1000;
+    if (second != tSecond) {
+        tText = FormatRFC822(inNow);
+        tSecond = second;
+    }
+    return tText;
+}
+
 std::string NewRequestUUID()
 {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%016llX%016llX", static_cast<unsigned long long>(rng()),
-                  static_cast<unsigned long long>(rng()));
-    return buf;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text(32, '0');
+    for (int half = 0; half < 2; ++half) {
+        uint64_t bits = rng();
+        for (int i = 15; i >= 0; --i, bits >>= 4)
+            text[size_t(half * 16 + i)] = kDigits[bits & 0xF];
+    }
+    return text;
 }
 
 // ---------------------------------------------------------------- cache
@@ -963,7 +982,7 @@ bool VHTTPServerProject::Finish(VHTTPResponse& r, int inRequestsOnConnection)
 {
     VHTTPHeader& h = r.fHeaders;
     h.SetHeaderValue("Server", Component().GetServerSignature());
-    h.SetHeaderValue("Date", FormatRFC822(VTime::Now()));
+    h.SetHeaderValue("Date", DateHeaderOf(VTime::Now()));
     if (!r.fCacheable && !h.IsHeaderSet("Cache-Control"))
         h.SetHeaderValue("Cache-Control", "no-cache");
     if (r.fSecured && fSettings.GetHSTSEnabled())
@@ -1007,6 +1026,8 @@ bool VHTTPServerProject::Finish(VHTTPResponse& r, int inRequestsOnConnection)
 void VHTTPServerProject::LogExchange(const VHTTPResponse& inResponse, uint64_t inBytesSent, uint64_t inBytesReceived,
                                      uint64_t inConnectionID, int64_t inMilliseconds)
 {
+    if (!fLog.IsWriting())
+        return;   // no log kept: no record made
     VHTTPLogRecord record;
     const VHTTPRequest& q = inResponse.fRequest;
     record.fTime = VTime::Now();
@@ -1289,16 +1310,24 @@ private:
         for (const auto& f : req)
             q.fHeaders.AddHeaderValue(std::string(f.name_string()), std::string(f.value()));
         q.fBody = std::move(req.body());
-        beast::error_code ec;
-        auto& socket = beast::get_lowest_layer(fStream).socket();
-        auto remote = socket.remote_endpoint(ec);
-        if (!ec)
-            q.fPeerIP = remote.address().to_string();
-        auto local = socket.local_endpoint(ec);
-        if (!ec) {
-            q.fLocalIP = local.address().to_string();
-            q.fLocalPort = local.port();
+        // The connection's two ends do not change: read once, at its first
+        // request.
+        if (!fEndsRead) {
+            fEndsRead = true;
+            beast::error_code ec;
+            auto& socket = beast::get_lowest_layer(fStream).socket();
+            auto remote = socket.remote_endpoint(ec);
+            if (!ec)
+                fPeerIP = remote.address().to_string();
+            auto local = socket.local_endpoint(ec);
+            if (!ec) {
+                fLocalIP = local.address().to_string();
+                fLocalPort = local.port();
+            }
         }
+        q.fPeerIP = fPeerIP;
+        q.fLocalIP = fLocalIP;
+        q.fLocalPort = fLocalPort;
         if (!HTTPDecodeURLPath(q.fRawTarget, q.fPath, q.fQuery) || q.fPath.empty() || q.fPath.front() != '/') {
             fResponse->ReplyWithStatus(400);
             fResponse->fClose = true;
@@ -1417,6 +1446,10 @@ private:
     std::optional<http::request_parser<http::string_body>> fParser;
     std::unique_ptr<VHTTPResponse> fResponse;
     int fRequests = 0;
+    bool fEndsRead = false;   // fPeerIP, fLocalIP and fLocalPort read from the socket
+    std::string fPeerIP;
+    std::string fLocalIP;
+    uint16_t fLocalPort = 0;
     std::mutex fCloseMutex;   // fClosed and the socket's end, against ShutReading
     bool fClosed = false;
     std::optional<VDeadlineSocket> fDirect;   // a blocking connection's stream

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/network/HTTPServerTools.h"
 #include "tests/app/startup/AppTestSupport.h"
@@ -280,6 +281,37 @@ TEST_F(WebProcessRun, WhenTheSessionsAreFullABusyOneGives503AndAnIdleOneIsEvicte
     // The only session is idle now: it is evicted for the new client.
     auto evicted = nettest::Curl({"-i", URL("/8zaction/Who")});
     EXPECT_EQ(nettest::StatusOf(evicted.fOut), 200) << evicted.fOut;
+}
+
+// New clients that come together while the sessions are full: each has its
+// request's session made, an idle one being evicted for it. Fewer clients
+// than sessions can never all be busy, so none of them is refused.
+TEST_F(WebProcessRun, NewClientsTogetherAtFullSessionsEachEvictAnIdleOne)
+{
+    Start({{"Methods/Who", kWho}}, "Web set session option(71; 7)\n");
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    constexpr int kClients = 6;
+    constexpr int kRequests = 25;
+    std::vector<std::string> codes(kClients);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            // One curl, one connection, no cookie: every request a new client.
+            std::vector<std::string> args = {"-s", "-w", "%{http_code} "};
+            for (int r = 0; r < kRequests; ++r) {
+                args.push_back("-o");
+                args.push_back("/dev/null");
+                args.push_back(URL("/8zaction/Who"));
+            }
+            codes[c] = nettest::Curl(args).fOut;
+        });
+    for (std::thread& t : clients)
+        t.join();
+    std::string all200;
+    for (int r = 0; r < kRequests; ++r)
+        all200 += "200 ";
+    for (int c = 0; c < kClients; ++c)
+        EXPECT_EQ(codes[c], all200) << "client " << c;
 }
 
 // With preemptive web processes a session's process hands the triggers of
