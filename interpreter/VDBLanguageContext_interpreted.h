@@ -418,6 +418,27 @@ public:
     // The count of entry removals of the process variables and the locals.
     const uint32_t* VariableRemovalCount() const { return &fVariableRemovals; }
 
+    // The variables named by the arguments of a kept command site, as this
+    // process found them last: fEntries[n] for argument n (null where it
+    // names none). Valid while the site (its address and serial), the frame
+    // on top and the count of removals are those they were found under; a
+    // site is shared by every process running its line, so each process
+    // keeps its own.
+    struct SiteEntries {
+        static constexpr int kArguments = 6;
+        const void* fSite = nullptr;
+        uint64_t fSerial = 0;
+        uint32_t fFrameID = 0;
+        uint32_t fRemovals = 0;
+        V8ZVariables::Entry* fEntries[kArguments];
+    };
+    // The record of a site (several sites share one: the one found last
+    // holds it).
+    SiteEntries& SiteEntriesOf(const void* inSite)
+    {
+        return fSiteEntries[(reinterpret_cast<uintptr_t>(inSite) >> 6) % kSiteEntries];
+    }
+
     // VDBLanguageServices.
     bool GetVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
                      champvar_template<256>* outValue, uint16_t* outAttributes, uint32_t* outStamp) override;
@@ -577,6 +598,8 @@ private:
     // fVariableRemovals then: valid while no entry was removed since.
     V8ZVariables::Entry* fOKEntry = nullptr;
     uint32_t fOKSeen = 0;
+    static constexpr size_t kSiteEntries = 32;
+    std::array<SiteEntries, kSiteEntries> fSiteEntries{};
     V8ZVariables fProcess;
     // The frames: the first fDepth run, the others wait for the next calls.
     std::vector<AStackDesc> fStack;

@@ -1816,12 +1816,18 @@ notReals:
 
 void VLineCode::RunCommandLine(cctLink& ioLink) const
 {
-    // Called for its effect: its result is dropped.
+    // Called for its effect: its result is dropped. The line loop checks
+    // the error stack after it.
     if (!ioLink.fContext->CheckFreeStack())
         return;
     Cell result;
     cell_Undefined(&result);
-    CallCommand(ioLink, fSteps[fExpressions[0].fFirst], &result);
+    const Step& step = fSteps[fExpressions[0].fFirst];
+    const champoper* token = reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*ioLink.fLine) +
+                                                                kCalcHeaderSize + step.fToken);
+    if (fSites == nullptr || calculLink::CallFromPlainSite(ioLink.fContext, ioLink.fBlock, ioLink.fLine, fSites, token,
+                                                           step.fAt, &result, true) == nullptr)
+        CallCommand(ioLink, step, &result);
     cell_Dispose(&result);
 }
 
