@@ -423,21 +423,20 @@ public:
     // names none). Valid while the site (its address and serial), the frame
     // on top and the count of removals are those they were found under; a
     // site is shared by every process running its line, so each process
-    // keeps its own.
+    // keeps its own. (Left unwritten when made: the context's records start
+    // zeroed, which no site matches.)
     struct SiteEntries {
         static constexpr int kArguments = 6;
-        const void* fSite = nullptr;
-        uint64_t fSerial = 0;
-        uint32_t fFrameID = 0;
-        uint32_t fRemovals = 0;
+        const void* fSite;
+        uint64_t fSerial;
+        uint32_t fFrameID;
+        uint32_t fRemovals;
         V8ZVariables::Entry* fEntries[kArguments];
     };
-    // The record of a site (several sites share one: the one found last
-    // holds it).
-    SiteEntries& SiteEntriesOf(const void* inSite)
-    {
-        return fSiteEntries[(reinterpret_cast<uintptr_t>(inSite) >> 6) % kSiteEntries];
-    }
+    // The record of the site of serial inSerial (kSiteEntries sites share
+    // one: the one found last holds it).
+    static constexpr size_t kSiteEntries = 32;
+    SiteEntries& SiteEntriesOf(uint64_t inSerial) { return fSiteEntries[inSerial % kSiteEntries]; }
 
     // VDBLanguageServices.
     bool GetVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
@@ -598,7 +597,6 @@ private:
     // fVariableRemovals then: valid while no entry was removed since.
     V8ZVariables::Entry* fOKEntry = nullptr;
     uint32_t fOKSeen = 0;
-    static constexpr size_t kSiteEntries = 32;
     std::array<SiteEntries, kSiteEntries> fSiteEntries{};
     V8ZVariables fProcess;
     // The frames: the first fDepth run, the others wait for the next calls.

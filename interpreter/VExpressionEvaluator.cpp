@@ -1468,7 +1468,7 @@ bool calculLink::FindSiteEntries(VDBLanguageContext_interpreted* inContext, calc
     SiteEntries ownFound;
     SiteEntries* found = &ownFound;
     if (inSite.fKeepsEntries) [[likely]] {
-        found = &inContext->SiteEntriesOf(&inSite);
+        found = &inContext->SiteEntriesOf(inSite.fSerial);
         const uint32_t frame = inContext->GetCurrentFrameID();
         if (found->fSite != &inSite || found->fSerial != inSite.fSerial || found->fRemovals != *removals ||
             found->fFrameID != frame) [[unlikely]] {
@@ -1588,6 +1588,10 @@ const VCommandSite* calculLink::CallFromPlainSite(VDBLanguageContext_interpreted
     handler(&link);
     if (!inStatement)
         (void)inContext->CheckErrorStack();
+    // The values the command was given, scalars unless it changed them.
+    for (uint64_t m = slots.fOwnedFirst; m != 0; m &= m - 1)
+        cell_Dispose(&slots.fInline[std::countr_zero(m)]);
+    slots.fOwnedFirst = 0;
     return site;
 }
 
