@@ -1032,6 +1032,8 @@ struct VCommandSite {
     // variables at every call. fOwned: the slots that own their cell (the
     // values).
     bool fKeepsEntries = true;
+    // Some argument names a local variable (the record holds for one frame).
+    bool fNamesLocals = false;
     uint64_t fSerial = 0;
     uint64_t fOwned = 0;
     // The generation of the language (VLegacyLanguage::GetGeneration) whose
@@ -1422,6 +1424,8 @@ void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteReco
                 site->fOwned |= uint64_t(1) << (&a - site->fArguments.data());
             if (value && a.fRead == VSiteArgument::kVariable && a.fScope >= 2)
                 site->fKeepsEntries = false;
+            if ((a.fRead == VSiteArgument::kVariable || a.fAction == VSiteArgument::kReference) && a.fScope == 0)
+                site->fNamesLocals = true;
         }
     } catch (...) {
         return;
@@ -1469,7 +1473,7 @@ bool calculLink::FindSiteEntries(VDBLanguageContext_interpreted* inContext, calc
     SiteEntries* found = &ownFound;
     if (inSite.fKeepsEntries) [[likely]] {
         found = &inContext->SiteEntriesOf(inSite.fSerial);
-        const uint32_t frame = inContext->GetCurrentFrameID();
+        const uint32_t frame = inSite.fNamesLocals ? inContext->GetCurrentFrameID() : 0;
         if (found->fSite != &inSite || found->fSerial != inSite.fSerial || found->fRemovals != *removals ||
             found->fFrameID != frame) [[unlikely]] {
             found->fSite = nullptr;
@@ -1548,10 +1552,10 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
     return true;
 }
 
-const VCommandSite* calculLink::CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
-                                                  calcrec** inFormula, std::atomic<VCommandSite*>* inSites,
-                                                  const champoper* inToken, short inAt, Cell* outResult,
-                                                  bool inStatement)
+[[gnu::always_inline]] inline const VCommandSite*
+calculLink::CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblock* inBlock, calcrec** inFormula,
+                              std::atomic<VCommandSite*>* inSites, const champoper* inToken, short inAt,
+                              Cell* outResult, bool inStatement)
 {
     int16_t number;
     std::memcpy(&number, inToken->payload, 2);
@@ -1589,10 +1593,25 @@ const VCommandSite* calculLink::CallFromPlainSite(VDBLanguageContext_interpreted
     if (!inStatement)
         (void)inContext->CheckErrorStack();
     // The values the command was given, scalars unless it changed them.
-    for (uint64_t m = slots.fOwnedFirst; m != 0; m &= m - 1)
-        cell_Dispose(&slots.fInline[std::countr_zero(m)]);
+    for (int i = 0; i < slots.fCount; ++i)
+        if ((slots.fOwnedFirst >> i) & 1)
+            cell_Dispose(&slots.fInline[i]);
     slots.fOwnedFirst = 0;
     return site;
+}
+
+bool calculLink::CallLineFromPlainSite(cctLink& ioLink, std::atomic<VCommandSite*>* inSites, int32_t inToken,
+                                       short inAt)
+{
+    const champoper* token =
+        reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*ioLink.fLine) + kCalcHeaderSize + inToken);
+    // Called for its effect: its result is dropped.
+    Cell result;
+    cell_Undefined(&result);
+    if (CallFromPlainSite(ioLink.fContext, ioLink.fBlock, ioLink.fLine, inSites, token, inAt, &result, true) == nullptr)
+        return false;   // nothing written
+    cell_Dispose(&result);
+    return true;
 }
 
 bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, ovak::VLegacyLanguage* inLanguage,

@@ -121,6 +121,12 @@ public:
                                                  calcrec** inFormula, std::atomic<VCommandSite*>* inSites,
                                                  const champoper* inToken, short inAt,
                                                  champvar_template<256>* outResult, bool inStatement);
+    // The same for the command line of ioLink, the command's token at
+    // offset inToken of the line's tokens: true when it called (its result
+    // dropped), the stack checked by the caller, which checks the error
+    // stack after it.
+    static bool CallLineFromPlainSite(cctLink& ioLink, std::atomic<VCommandSite*>* inSites, int32_t inToken,
+                                      short inAt);
 
     short GetPosition() const { return fPosition; }
     const champoper* GetToken() const { return fToken; }

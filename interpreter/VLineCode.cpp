@@ -1820,14 +1820,12 @@ void VLineCode::RunCommandLine(cctLink& ioLink) const
     // the error stack after it.
     if (!ioLink.fContext->CheckFreeStack())
         return;
+    const Step& step = fSteps[fExpressions[0].fFirst];
+    if (fSites != nullptr && calculLink::CallLineFromPlainSite(ioLink, fSites, step.fToken, step.fAt))
+        return;
     Cell result;
     cell_Undefined(&result);
-    const Step& step = fSteps[fExpressions[0].fFirst];
-    const champoper* token = reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*ioLink.fLine) +
-                                                                kCalcHeaderSize + step.fToken);
-    if (fSites == nullptr || calculLink::CallFromPlainSite(ioLink.fContext, ioLink.fBlock, ioLink.fLine, fSites, token,
-                                                           step.fAt, &result, true) == nullptr)
-        CallCommand(ioLink, step, &result);
+    CallCommand(ioLink, step, &result);
     cell_Dispose(&result);
 }
 
