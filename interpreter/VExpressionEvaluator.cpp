@@ -734,25 +734,40 @@ struct calculLink::ArgumentCache {
 // heap (up to ev_kMaxSlots). Cells are plain bytes, so they move by copy
 // while binding; once the command runs they stay where they are. Owned
 // cells are disposed on every path.
-struct calculLink::CommandSlots {
+// The slots of a call from a plain site (BindPlain): in the caller's
+// frame alone, their owner disposing the owned cells.
+struct calculLink::InlineSlots {
     static constexpr int kInline = 6;
     Cell fInline[kInline];
     Cell* fInlinePointers[kInline];
     // Whether each slot owns its cell: bit n of fOwnedFirst for the first
-    // 64, fOwned[n] for the others.
+    // 64 (CommandSlots::fOwned[n] for the others).
     static constexpr int kOwnedBits = 64;
     uint64_t fOwnedFirst = 0;
-    bool fOwned[ev_kMaxSlots];
-    std::unique_ptr<Cell[]> fHeap;
-    std::unique_ptr<Cell*[]> fHeapPointers;
-    Cell* fCells = fInline;
     int fCount = 0;
-    int fCapacity = kInline;
     // The variable entries of the first kBound slots bound from a site's
     // references (bit n set: slot n has one), handed to the command.
     static constexpr int kBound = 8;
     VBoundVariable fBound[kBound];
     uint32_t fBoundMask = 0;
+
+    InlineSlots() {}   // the cells and entries stay unwritten
+    InlineSlots(const InlineSlots&) = delete;
+    InlineSlots& operator=(const InlineSlots&) = delete;
+    // Forgets what a binder that gave up wrote (no slot counted yet).
+    void Unbind()
+    {
+        fBoundMask = 0;
+        fOwnedFirst = 0;
+    }
+};
+
+struct calculLink::CommandSlots : InlineSlots {
+    bool fOwned[ev_kMaxSlots];
+    std::unique_ptr<Cell[]> fHeap;
+    std::unique_ptr<Cell*[]> fHeapPointers;
+    Cell* fCells = fInline;
+    int fCapacity = kInline;
 
     CommandSlots() {}   // the cells and entries stay unwritten
     ~CommandSlots()
@@ -783,12 +798,6 @@ struct calculLink::CommandSlots {
         else
             fOwned[fCount] = inOwned;
         ++fCount;
-    }
-    // Forgets what a binder that gave up wrote (no slot counted yet).
-    void Unbind()
-    {
-        fBoundMask = 0;
-        fOwnedFirst = 0;
     }
     // Gives the slot Next gave (a variable's reference) its entry.
     void BindEntry(const VBoundVariable& inBound)
@@ -1459,9 +1468,9 @@ bool calculLink::FindSiteEntries(VDBLanguageContext_interpreted* inContext, calc
 
 [[gnu::always_inline]] inline bool calculLink::BindPlain(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
                                                          calcrec** inFormula, const VCommandSite& inSite,
-                                                         CommandSlots& ioSlots, bool inStackChecked)
+                                                         InlineSlots& ioSlots, bool inStackChecked)
 {
-    static_assert(SiteEntries::kArguments == CommandSlots::kInline);
+    static_assert(SiteEntries::kArguments == InlineSlots::kInline);
     if (inSite.fHasValues && !inStackChecked && !inContext->CheckFreeStack())
         return false;   // BindFromSite raises it
     const uint32_t* removals = inContext->VariableRemovalCount();
@@ -1575,14 +1584,14 @@ calculLink::CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblo
     const ovak::V8ZCommandHandler handler = language->GetCooperativeHandler(number);
     if (handler == nullptr)
         return nullptr;
-    CommandSlots slots;
+    InlineSlots slots;
     if (!BindPlain(inContext, inBlock, inFormula, *site, slots, inStatement))
         return nullptr;
     ovak::runtime8zLink link;
     link.fResult = outResult;
     link.fBlock = inBlock;
-    link.fParameters = slots.GetCount() == 0 ? nullptr : slots.fInlinePointers;
-    link.fParameterCount = int32_t(slots.GetCount());
+    link.fParameters = slots.fCount == 0 ? nullptr : slots.fInlinePointers;
+    link.fParameterCount = int32_t(slots.fCount);
     link.fCommandNumber = number;
     if (slots.fBoundMask != 0) {
         link.fBound = slots.fBound;

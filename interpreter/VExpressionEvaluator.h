@@ -201,6 +201,7 @@ private:
     // Walks the command's prototype over the arguments after its token,
     // filling the slots (owned value cells or reference cells); false with
     // the syntax error raised when they do not fit.
+    struct InlineSlots;
     struct CommandSlots;
     // What the binder did, noted while it binds, for the call's site.
     struct SiteRecorder;
@@ -231,7 +232,7 @@ private:
     // BindPlainSite for a line's formula, without an evaluator
     // (inStackChecked: the caller checked the stack just before).
     [[nodiscard]] static bool BindPlain(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
-                                        calcrec** inFormula, const VCommandSite& inSite, CommandSlots& ioSlots,
+                                        calcrec** inFormula, const VCommandSite& inSite, InlineSlots& ioSlots,
                                         bool inStackChecked);
     // inLanguage: the language whose prototype of the command the site was
     // checked against (read again only when the walk resumes).
