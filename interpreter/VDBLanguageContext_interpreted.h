@@ -420,14 +420,14 @@ public:
 
     // The variables named by the arguments of a kept command site, as this
     // process found them last: fEntries[n] for argument n (null where it
-    // names none). Valid while the site (its address and serial), the frame
-    // on top and the count of removals are those they were found under; a
-    // site is shared by every process running its line, so each process
-    // keeps its own. (Left unwritten when made: the context's records start
-    // zeroed, which no site matches.)
+    // names none). Valid while the site (its serial, which no other site
+    // ever has), the frame on top (for sites naming locals) and the count of
+    // removals are those they were found under; a site is shared by every
+    // process running its line, so each process keeps its own. (Left
+    // unwritten when made: the context's records start zeroed, a serial no
+    // site has.)
     struct SiteEntries {
         static constexpr int kArguments = 6;
-        const void* fSite;
         uint64_t fSerial;
         uint32_t fFrameID;
         uint32_t fRemovals;

@@ -1483,11 +1483,10 @@ bool calculLink::FindSiteEntries(VDBLanguageContext_interpreted* inContext, calc
     if (inSite.fKeepsEntries) [[likely]] {
         found = &inContext->SiteEntriesOf(inSite.fSerial);
         const uint32_t frame = inSite.fNamesLocals ? inContext->GetCurrentFrameID() : 0;
-        if (found->fSite != &inSite || found->fSerial != inSite.fSerial || found->fRemovals != *removals ||
-            found->fFrameID != frame) [[unlikely]] {
-            found->fSite = nullptr;
+        if (found->fSerial != inSite.fSerial || found->fRemovals != *removals || found->fFrameID != frame)
+            [[unlikely]] {
+            found->fSerial = 0;
             if (FindSiteEntries(inContext, inFormula, inSite, *found)) {
-                found->fSite = &inSite;
                 found->fSerial = inSite.fSerial;
                 found->fRemovals = *removals;
                 found->fFrameID = frame;
@@ -1578,7 +1577,7 @@ calculLink::CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblo
     // A plain site whose prototype was found to be the language's, for a
     // command with a handler (ExecuteCommand raises the error of one
     // without).
-    if (site == nullptr || !site->fPlain || site->fGeneral ||
+    if (site == nullptr || !site->fPlain ||
         site->fCheckedGeneration.load(std::memory_order_relaxed) != language->GetGeneration())
         return nullptr;
     const ovak::V8ZCommandHandler handler = language->GetCooperativeHandler(number);
