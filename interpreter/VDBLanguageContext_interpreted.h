@@ -427,6 +427,26 @@ public:
     // The count of entry removals of the process variables and the locals.
     const uint32_t* VariableRemovalCount() const { return &fVariableRemovals; }
 
+    // The variables named by the arguments of a kept command site, as this
+    // process found them last: fEntries[n] for argument n (null where it
+    // names none). Valid while the site (its serial, which no other site
+    // ever has), the frame on top (for sites naming locals) and the count of
+    // removals are those they were found under; a site is shared by every
+    // process running its line, so each process keeps its own. (Left
+    // unwritten when made: the context's records start zeroed, a serial no
+    // site has.)
+    struct SiteEntries {
+        static constexpr int kArguments = 6;
+        uint64_t fSerial;
+        uint32_t fFrameID;
+        uint32_t fRemovals;
+        V8ZVariables::Entry* fEntries[kArguments];
+    };
+    // The record of the site of serial inSerial (kSiteEntries sites share
+    // one: the one found last holds it).
+    static constexpr size_t kSiteEntries = 32;
+    SiteEntries& SiteEntriesOf(uint64_t inSerial) { return fSiteEntries[inSerial % kSiteEntries]; }
+
     // VDBLanguageServices.
     bool GetVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
                      champvar_template<256>* outValue, uint16_t* outAttributes, uint32_t* outStamp) override;
@@ -588,6 +608,7 @@ private:
     // fVariableRemovals then: valid while no entry was removed since.
     V8ZVariables::Entry* fOKEntry = nullptr;
     uint32_t fOKSeen = 0;
+    std::array<SiteEntries, kSiteEntries> fSiteEntries{};
     V8ZVariables fProcess;
     // The frames: the first fDepth run, the others wait for the next calls.
     std::vector<AStackDesc> fStack;

@@ -734,25 +734,40 @@ struct calculLink::ArgumentCache {
 // heap (up to ev_kMaxSlots). Cells are plain bytes, so they move by copy
 // while binding; once the command runs they stay where they are. Owned
 // cells are disposed on every path.
-struct calculLink::CommandSlots {
+// The slots of a call from a plain site (BindPlain): in the caller's
+// frame alone, their owner disposing the owned cells.
+struct calculLink::InlineSlots {
     static constexpr int kInline = 6;
     Cell fInline[kInline];
     Cell* fInlinePointers[kInline];
     // Whether each slot owns its cell: bit n of fOwnedFirst for the first
-    // 64, fOwned[n] for the others.
+    // 64 (CommandSlots::fOwned[n] for the others).
     static constexpr int kOwnedBits = 64;
     uint64_t fOwnedFirst = 0;
-    bool fOwned[ev_kMaxSlots];
-    std::unique_ptr<Cell[]> fHeap;
-    std::unique_ptr<Cell*[]> fHeapPointers;
-    Cell* fCells = fInline;
     int fCount = 0;
-    int fCapacity = kInline;
     // The variable entries of the first kBound slots bound from a site's
     // references (bit n set: slot n has one), handed to the command.
     static constexpr int kBound = 8;
     VBoundVariable fBound[kBound];
     uint32_t fBoundMask = 0;
+
+    InlineSlots() {}   // the cells and entries stay unwritten
+    InlineSlots(const InlineSlots&) = delete;
+    InlineSlots& operator=(const InlineSlots&) = delete;
+    // Forgets what a binder that gave up wrote (no slot counted yet).
+    void Unbind()
+    {
+        fBoundMask = 0;
+        fOwnedFirst = 0;
+    }
+};
+
+struct calculLink::CommandSlots : InlineSlots {
+    bool fOwned[ev_kMaxSlots];
+    std::unique_ptr<Cell[]> fHeap;
+    std::unique_ptr<Cell*[]> fHeapPointers;
+    Cell* fCells = fInline;
+    int fCapacity = kInline;
 
     CommandSlots() {}   // the cells and entries stay unwritten
     ~CommandSlots()
@@ -783,12 +798,6 @@ struct calculLink::CommandSlots {
         else
             fOwned[fCount] = inOwned;
         ++fCount;
-    }
-    // Forgets what a binder that gave up wrote (no slot counted yet).
-    void Unbind()
-    {
-        fBoundMask = 0;
-        fOwnedFirst = 0;
     }
     // Gives the slot Next gave (a variable's reference) its entry.
     void BindEntry(const VBoundVariable& inBound)
@@ -998,6 +1007,14 @@ struct VSiteArgument {
     bool fHandsEntry = false;
     bool fNameInBlock = false;
     uint8_t fName[kNameBlock] = {};
+    // Plain sites: the first bytes of the slot as bound, copied into it as
+    // one block: for a reference its kind, mode and name (when in the
+    // block), for an operator its code, for a constant its value fitted to
+    // the entry, for an undefined value an undefined cell.
+    static constexpr int kImageSize = 2 + kNameBlock;
+    uint8_t fImage[kImageSize] = {};
+    // References: the kind of the variable's token.
+    uint8_t fTokenKind = 0;
 };
 
 struct VCommandSite {
@@ -1018,6 +1035,16 @@ struct VCommandSite {
     bool fPlain = false;
     // Some argument is a value (the stack is checked before values are read).
     bool fHasValues = false;
+    // Plain sites: the variables they read or hand are kept per process
+    // (VDBLanguageContext_interpreted::SiteEntries), under fSerial, which no
+    // other site has; a site reading an interprocess variable finds its
+    // variables at every call. fOwned: the slots that own their cell (the
+    // values).
+    bool fKeepsEntries = true;
+    // Some argument names a local variable (the record holds for one frame).
+    bool fNamesLocals = false;
+    uint64_t fSerial = 0;
+    uint64_t fOwned = 0;
     // The generation of the language (VLegacyLanguage::GetGeneration) whose
     // prototype of the command was last found to be fPrototype (0: none
     // yet): while the language keeps it, calls bind without comparing the
@@ -1269,6 +1296,7 @@ void calculLink::NoteArgument(SiteRecorder& ioRecorder, const ovak::VSyntEntry& 
             a.fOperator = first->payload[0];
         } else if (IsSyntReferenceKind(inEntry.fKind) && ev_IsVariableKind(first->kind)) {
             a.fToken = OffsetOf(first);
+            a.fTokenKind = first->kind;
             a.fScope = ev_Scope(first->kind);
             a.fNameID = V8ZVariables::NameID(first->payload);
             a.fHandsEntry = a.fNameID != 0 && a.fScope < 2;
@@ -1323,6 +1351,58 @@ void calculLink::NoteArgument(SiteRecorder& ioRecorder, const ovak::VSyntEntry& 
     }
 }
 
+namespace {
+
+// Fills the slot image of a plain site's argument that its site fixes (all
+// but the values read from variables); false when its constant does not fit
+// its entry (every call then walks the prototype from it).
+bool ev_MakeSlotImage(VSiteArgument& ioArgument)
+{
+    Cell slot;
+    std::memset(&slot, 0, sizeof slot);
+    switch (ioArgument.fAction) {
+        case VSiteArgument::kReference:
+            slot.fKind = ioArgument.fTokenKind;
+            slot.fSpare = ovak::kParamMode_Reference;
+            if (ioArgument.fNameInBlock)
+                std::memcpy(slot.fPayload, ioArgument.fName, VSiteArgument::kNameBlock);
+            break;
+        case VSiteArgument::kOperator:
+            slot.fKind = operation;
+            slot.fSpare = ovak::kParamMode_Reference;
+            slot.fPayload[0] = ioArgument.fOperator;
+            break;
+        case VSiteArgument::kUndefined:
+            cell_Undefined(&slot);
+            break;
+        case VSiteArgument::kValue:
+            if (ioArgument.fRead != VSiteArgument::kConstant)
+                break;
+            Cell value;
+            std::memcpy(&value, ioArgument.fConstant, sizeof ioArgument.fConstant);
+            if (ioArgument.fFitsAsIs) {
+                std::memcpy(&slot, &value, sizeof ioArgument.fConstant);
+            } else {
+                cell_Undefined(&slot);
+                switch (ev_FitValue(ioArgument.fEntryKind, value, ioArgument.fHasAlternative, &slot)) {
+                    case ev_Fit::kNo:
+                        return false;
+                    case ev_Fit::kAsIs:
+                        std::memcpy(&slot, &value, sizeof ioArgument.fConstant);
+                        break;
+                    case ev_Fit::kConverted:
+                        break;   // a scalar: nothing to dispose of
+                }
+            }
+            slot.fSpare = 0;
+            break;
+    }
+    std::memcpy(ioArgument.fImage, &slot, VSiteArgument::kImageSize);
+    return true;
+}
+
+}   // namespace
+
 void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteRecorder& ioRecorder)
 {
     std::unique_ptr<VCommandSite> site(new (std::nothrow) VCommandSite);
@@ -1341,16 +1421,26 @@ void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteReco
         if (!site->fGeneral)
             site->fArguments = std::move(ioRecorder.fArguments);
         site->fPlain = !site->fGeneral && site->fArguments.size() <= size_t(CommandSlots::kInline);
-        for (const VSiteArgument& a : site->fArguments) {
+        for (VSiteArgument& a : site->fArguments) {
             const bool value = a.fAction == VSiteArgument::kValue || a.fAction == VSiteArgument::kUndefined;
             site->fHasValues = site->fHasValues || value;
             if (value && !((a.fRead == VSiteArgument::kVariable && interp_cells::cell_TakenAsItIs(a.fValueKind)) ||
                            a.fRead == VSiteArgument::kConstant))
                 site->fPlain = false;
+            if (site->fPlain && !ev_MakeSlotImage(a))
+                site->fPlain = false;
+            if (value && site->fArguments.size() <= size_t(CommandSlots::kOwnedBits))
+                site->fOwned |= uint64_t(1) << (&a - site->fArguments.data());
+            if (value && a.fRead == VSiteArgument::kVariable && a.fScope >= 2)
+                site->fKeepsEntries = false;
+            if ((a.fRead == VSiteArgument::kVariable || a.fAction == VSiteArgument::kReference) && a.fScope == 0)
+                site->fNamesLocals = true;
         }
     } catch (...) {
         return;
     }
+    static std::atomic<uint64_t> sSerials{0};
+    site->fSerial = sSerials.fetch_add(1, std::memory_order_relaxed) + 1;
     VCommandSite* head = fSites->load(std::memory_order_acquire);
     do {
         site->fNext = head;
@@ -1358,86 +1448,177 @@ void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteReco
     (void)site.release();
 }
 
-bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots)
+bool calculLink::FindSiteEntries(VDBLanguageContext_interpreted* inContext, calcrec** inFormula,
+                                 const VCommandSite& inSite, SiteEntries& outFound)
 {
-    if (inSite.fHasValues && !fContext->CheckFreeStack())
+    const uint8_t* tokens = reinterpret_cast<const uint8_t*>(*inFormula) + kCalcHeaderSize;
+    bool all = true;
+    int n = 0;
+    for (const VSiteArgument& a : inSite.fArguments) {
+        V8ZVariables::Entry* entry = nullptr;
+        if ((a.fAction == VSiteArgument::kReference && a.fHandsEntry) || a.fRead == VSiteArgument::kVariable) {
+            const champoper* t = reinterpret_cast<const champoper*>(tokens + a.fToken);
+            entry = inContext->FindVariableByID(a.fScope, a.fNameID, t->payload, false);
+            all = all && entry != nullptr;
+        }
+        outFound.fEntries[n++] = entry;
+    }
+    return all;
+}
+
+[[gnu::always_inline]] inline bool calculLink::BindPlain(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
+                                                         calcrec** inFormula, const VCommandSite& inSite,
+                                                         InlineSlots& ioSlots, bool inStackChecked)
+{
+    static_assert(SiteEntries::kArguments == InlineSlots::kInline);
+    if (inSite.fHasValues && !inStackChecked && !inContext->CheckFreeStack())
         return false;   // BindFromSite raises it
-    const bool handEntries = fBlock != nullptr && fBlock->GetLanguageContext() == fContext;
-    const uint32_t* removals = fContext->VariableRemovalCount();
-    const uint8_t* tokens = reinterpret_cast<const uint8_t*>(*fFormula) + kCalcHeaderSize;
+    const uint32_t* removals = inContext->VariableRemovalCount();
+    // The variables as this process found them at the site's last call,
+    // found again when one may have gone (a removal), when another frame
+    // runs or when the record served another site since. A record where a
+    // variable was missing is not kept: the call may make it.
+    SiteEntries ownFound;
+    SiteEntries* found = &ownFound;
+    if (inSite.fKeepsEntries) [[likely]] {
+        found = &inContext->SiteEntriesOf(inSite.fSerial);
+        const uint32_t frame = inSite.fNamesLocals ? inContext->GetCurrentFrameID() : 0;
+        if (found->fSerial != inSite.fSerial || found->fRemovals != *removals || found->fFrameID != frame)
+            [[unlikely]] {
+            found->fSerial = 0;
+            if (FindSiteEntries(inContext, inFormula, inSite, *found)) {
+                found->fSerial = inSite.fSerial;
+                found->fRemovals = *removals;
+                found->fFrameID = frame;
+            }
+        }
+    } else {
+        (void)FindSiteEntries(inContext, inFormula, inSite, ownFound);
+    }
+    const bool handEntries = inBlock != nullptr && inBlock->GetLanguageContext() == inContext;
     int n = 0;
     for (const VSiteArgument& a : inSite.fArguments) {
         Cell* slot = &ioSlots.fInline[n];
         ioSlots.fInlinePointers[n] = slot;
-        switch (a.fAction) {
-            case VSiteArgument::kReference: {
-                const champoper* t = reinterpret_cast<const champoper*>(tokens + a.fToken);
-                slot->fKind = t->kind;
-                slot->fSpare = ovak::kParamMode_Reference;
-                // The bytes after the name in the slot mean nothing.
-                if (a.fNameInBlock)
-                    std::memcpy(slot->fPayload, a.fName, VSiteArgument::kNameBlock);
-                else
+        V8ZVariables::Entry* entry = found->fEntries[n];
+        if (a.fRead != VSiteArgument::kVariable) {
+            // Fixed by the site (a reference, an operator, a constant).
+            std::memcpy(slot, a.fImage, VSiteArgument::kImageSize);
+            if (a.fAction == VSiteArgument::kReference) {
+                if (!a.fNameInBlock) [[unlikely]] {
+                    const champoper* t = reinterpret_cast<const champoper*>(
+                        reinterpret_cast<const uint8_t*>(*inFormula) + kCalcHeaderSize + a.fToken);
                     std::memcpy(slot->fPayload, t->payload, size_t(t->payload[0]) + 1);
-                if (handEntries && a.fHandsEntry) {
-                    if (V8ZVariables::Entry* entry =
-                            fContext->FindVariableByID(a.fScope, a.fNameID, t->payload, false)) {
-                        ioSlots.fBound[n] = VBoundVariable{entry, removals, *removals};
-                        ioSlots.fBoundMask |= 1u << n;
-                    }
                 }
-                break;
+                if (handEntries && entry != nullptr) {
+                    ioSlots.fBound[n] = VBoundVariable{entry, removals, *removals};
+                    ioSlots.fBoundMask |= 1u << n;
+                }
             }
-            case VSiteArgument::kOperator:
-                slot->fKind = operation;
-                slot->fSpare = ovak::kParamMode_Reference;
-                slot->fPayload[0] = a.fOperator;
-                break;
-            case VSiteArgument::kValue:
-            case VSiteArgument::kUndefined: {
-                const void* value = a.fConstant;
-                if (a.fRead == VSiteArgument::kVariable) {
-                    const champoper* t = reinterpret_cast<const champoper*>(tokens + a.fToken);
-                    const V8ZVariables::Entry* entry =
-                        fContext->FindVariableByID(a.fScope, a.fNameID, t->payload, false);
-                    // Another kind than the site was made with (or no
-                    // variable): nothing is bound, BindFromSite takes it.
-                    if (entry == nullptr || entry->fValue.fKind != a.fValueKind) {
+        } else {
+            // Another kind than the site was made with (or no variable):
+            // nothing is bound, BindFromSite takes it.
+            if (entry == nullptr || entry->fValue.fKind != a.fValueKind) {
+                ioSlots.Unbind();
+                return false;
+            }
+            if (a.fAction == VSiteArgument::kUndefined) {
+                cell_Undefined(slot);
+            } else if (a.fFitsAsIs) {
+                std::memcpy(slot, &entry->fValue, 16);
+                slot->fSpare = 0;
+            } else {
+                Cell cell;
+                std::memcpy(&cell, &entry->fValue, 16);
+                cell_Undefined(slot);
+                switch (ev_FitValue(a.fEntryKind, cell, a.fHasAlternative, slot)) {
+                    case ev_Fit::kNo:
                         ioSlots.Unbind();
                         return false;
-                    }
-                    value = &entry->fValue;
+                    case ev_Fit::kAsIs:
+                        std::memcpy(slot, &cell, 16);
+                        break;
+                    case ev_Fit::kConverted:
+                        break;   // a scalar: nothing to dispose of
                 }
-                if (a.fAction == VSiteArgument::kUndefined) {
-                    cell_Undefined(slot);
-                } else if (a.fFitsAsIs) {
-                    std::memcpy(slot, value, 16);
-                    slot->fSpare = 0;
-                } else {
-                    Cell cell;
-                    std::memcpy(&cell, value, 16);
-                    cell_Undefined(slot);
-                    switch (ev_FitValue(a.fEntryKind, cell, a.fHasAlternative, slot)) {
-                        case ev_Fit::kNo:
-                            ioSlots.Unbind();
-                            return false;
-                        case ev_Fit::kAsIs:
-                            std::memcpy(slot, &cell, 16);
-                            break;
-                        case ev_Fit::kConverted:
-                            break;   // a scalar: nothing to dispose of
-                    }
-                    slot->fSpare = 0;
-                }
-                ioSlots.fOwnedFirst |= uint64_t(1) << n;
-                break;
+                slot->fSpare = 0;
             }
         }
         ++n;
     }
+    ioSlots.fOwnedFirst = inSite.fOwned;
     ioSlots.fCount = n;
+    return true;
+}
+
+bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots)
+{
+    if (!BindPlain(fContext, fBlock, fFormula, inSite, ioSlots, false))
+        return false;
     fPosition = inSite.fEnd;
     fToken = TokenAt(inSite.fStop);
+    return true;
+}
+
+[[gnu::always_inline]] inline const VCommandSite*
+calculLink::CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblock* inBlock, calcrec** inFormula,
+                              std::atomic<VCommandSite*>* inSites, const champoper* inToken, short inAt,
+                              Cell* outResult, bool inStatement)
+{
+    int16_t number;
+    std::memcpy(&number, inToken->payload, 2);
+    VDBLanguageRoot* root = inContext->GetRoot();
+    VLegacyLanguage* language = root != nullptr ? root->GetLanguage() : nullptr;
+    if (number == ev_kAssertCommand || language == nullptr)
+        return nullptr;
+    const VCommandSite* site = inSites->load(std::memory_order_acquire);
+    while (site != nullptr && site->fAt != inAt)
+        site = site->fNext;
+    // A plain site whose prototype was found to be the language's, for a
+    // command with a handler (ExecuteCommand raises the error of one
+    // without).
+    if (site == nullptr || !site->fPlain ||
+        site->fCheckedGeneration.load(std::memory_order_relaxed) != language->GetGeneration())
+        return nullptr;
+    const ovak::V8ZCommandHandler handler = language->GetCooperativeHandler(number);
+    if (handler == nullptr)
+        return nullptr;
+    InlineSlots slots;
+    if (!BindPlain(inContext, inBlock, inFormula, *site, slots, inStatement))
+        return nullptr;
+    ovak::runtime8zLink link;
+    link.fResult = outResult;
+    link.fBlock = inBlock;
+    link.fParameters = slots.fCount == 0 ? nullptr : slots.fInlinePointers;
+    link.fParameterCount = int32_t(slots.fCount);
+    link.fCommandNumber = number;
+    if (slots.fBoundMask != 0) {
+        link.fBound = slots.fBound;
+        link.fBoundMask = slots.fBoundMask;
+    }
+    cell_Undefined(outResult);
+    handler(&link);
+    if (!inStatement)
+        (void)inContext->CheckErrorStack();
+    // The values the command was given, scalars unless it changed them.
+    for (int i = 0; i < slots.fCount; ++i)
+        if ((slots.fOwnedFirst >> i) & 1)
+            cell_Dispose(&slots.fInline[i]);
+    slots.fOwnedFirst = 0;
+    return site;
+}
+
+bool calculLink::CallLineFromPlainSite(cctLink& ioLink, std::atomic<VCommandSite*>* inSites, int32_t inToken,
+                                       short inAt)
+{
+    const champoper* token =
+        reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*ioLink.fLine) + kCalcHeaderSize + inToken);
+    // Called for its effect: its result is dropped.
+    Cell result;
+    cell_Undefined(&result);
+    if (CallFromPlainSite(ioLink.fContext, ioLink.fBlock, ioLink.fLine, inSites, token, inAt, &result, true) == nullptr)
+        return false;   // nothing written
+    cell_Dispose(&result);
     return true;
 }
 
@@ -1619,6 +1800,14 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult, const VDecoded
         while (fToken->kind != plusrien)
             Next();
         return;
+    }
+    if (fSites != nullptr) {
+        if (const VCommandSite* site =
+                CallFromPlainSite(fContext, fBlock, fFormula, fSites, t, fPosition, outResult, false)) {
+            fPosition = site->fEnd;
+            fToken = TokenAt(site->fStop);
+            return;
+        }
     }
     VLegacyLanguage* language = fContext->GetRoot() != nullptr ? fContext->GetRoot()->GetLanguage() : nullptr;
     CommandSlots slots;

@@ -109,6 +109,25 @@ public:
         CallCommand(inToken, outResult, &inArguments);
     }
 
+    // Calls the command of inToken (inAt the position after it) from its
+    // site among inSites when the site is plain, was checked against the
+    // language's prototype and the command has a handler, binding as
+    // BindPlainSite binds: the site when it called (errors raised by the
+    // command checked); null, with nothing done or raised, when the call
+    // goes through the evaluator (CallCommandAt). inStatement: the call is
+    // a whole statement, whose caller checked the stack just before and
+    // checks the error stack after it.
+    static const VCommandSite* CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
+                                                 calcrec** inFormula, std::atomic<VCommandSite*>* inSites,
+                                                 const champoper* inToken, short inAt,
+                                                 champvar_template<256>* outResult, bool inStatement);
+    // The same for the command line of ioLink, the command's token at
+    // offset inToken of the line's tokens: true when it called (its result
+    // dropped), the stack checked by the caller, which checks the error
+    // stack after it.
+    static bool CallLineFromPlainSite(cctLink& ioLink, std::atomic<VCommandSite*>* inSites, int32_t inToken,
+                                      short inAt);
+
     short GetPosition() const { return fPosition; }
     const champoper* GetToken() const { return fToken; }
 
@@ -182,6 +201,7 @@ private:
     // Walks the command's prototype over the arguments after its token,
     // filling the slots (owned value cells or reference cells); false with
     // the syntax error raised when they do not fit.
+    struct InlineSlots;
     struct CommandSlots;
     // What the binder did, noted while it binds, for the call's site.
     struct SiteRecorder;
@@ -203,6 +223,17 @@ private:
     // anything; false, with nothing bound or raised, when a variable read
     // holds another kind than the site was made with (or is missing).
     [[nodiscard]] bool BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots);
+    // The variables the site's arguments read or hand (null for the others
+    // and where a variable is missing) into outFound.fEntries; true when
+    // none is missing.
+    using SiteEntries = VDBLanguageContext_interpreted::SiteEntries;
+    static bool FindSiteEntries(VDBLanguageContext_interpreted* inContext, calcrec** inFormula,
+                                const VCommandSite& inSite, SiteEntries& outFound);
+    // BindPlainSite for a line's formula, without an evaluator
+    // (inStackChecked: the caller checked the stack just before).
+    [[nodiscard]] static bool BindPlain(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
+                                        calcrec** inFormula, const VCommandSite& inSite, InlineSlots& ioSlots,
+                                        bool inStackChecked);
     // inLanguage: the language whose prototype of the command the site was
     // checked against (read again only when the walk resumes).
     [[nodiscard]] bool BindFromSite(const VCommandSite& inSite, int16_t inNumber, ovak::VLegacyLanguage* inLanguage,

@@ -1816,12 +1816,16 @@ notReals:
 
 void VLineCode::RunCommandLine(cctLink& ioLink) const
 {
-    // Called for its effect: its result is dropped.
+    // Called for its effect: its result is dropped. The line loop checks
+    // the error stack after it.
     if (!ioLink.fContext->CheckFreeStack())
+        return;
+    const Step& step = fSteps[fExpressions[0].fFirst];
+    if (fSites != nullptr && calculLink::CallLineFromPlainSite(ioLink, fSites, step.fToken, step.fAt))
         return;
     Cell result;
     cell_Undefined(&result);
-    CallCommand(ioLink, fSteps[fExpressions[0].fFirst], &result);
+    CallCommand(ioLink, step, &result);
     cell_Dispose(&result);
 }
 

@@ -279,7 +279,8 @@ private:
     // RunOtherStatement for the forms other than an assignment to a
     // variable, element or parameter.
     [[gnu::noinline]] void RunOtherForm(cctLink& ioLink) const;
-    // The command form: the line's command called for its effect.
+    // The command form: the line's command called for its effect (the line
+    // loop checks the error stack after it).
     void RunCommandLine(cctLink& ioLink) const;
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // CallMethod's two paths: the arguments computed into the cells of the

@@ -6,7 +6,9 @@
 // prototype says. (The line of an error: DatabaseExecutionTest.)
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "InterpreterHarness.h"
@@ -89,6 +91,41 @@ void cs_Give(ovak::runtime8zLink* inLink)
         (void)copycv(inLink->fParameters[0], inLink->fResult);
 }
 
+// The same without a record (for processes running at once).
+void cs_Set(ovak::runtime8zLink* inLink) { ovak::SetLongParam(inLink, 1, ovak::GetLongParam(inLink, 2)); }
+
+// Makes inCount process variables of new names holding 999, which may take
+// the memory of variables just removed.
+void cs_MakeOthers(VDBLanguageContext_interpreted* ioContext, int inCount)
+{
+    static int sMade = 0;
+    for (int i = 0; i < inCount; ++i) {
+        const std::string name = "vOther" + std::to_string(++sMade);
+        unsigned char token[32] = {uint8_t(name.size())};
+        std::memcpy(token + 1, name.data(), name.size());
+        V8ZVariables::Entry* e = ioContext->FindVariable(1, token, true);
+        e->fValue.fKind = CV_Real;
+        e->fValue.fSpare = 0;
+        cv_Set(e->fValue, kCVOffPayload, 999.0);
+    }
+}
+
+// Removes the process variable passed by reference, then makes another.
+void cs_Forget(ovak::runtime8zLink* inLink)
+{
+    VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inLink->GetLanguageContext());
+    (void)context->RemoveVariable(1, inLink->fParameters[0]->fPayload);
+    cs_MakeOthers(context, 1);
+}
+
+// Empties the process variables, then makes others.
+void cs_ClearAll(ovak::runtime8zLink* inLink)
+{
+    VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inLink->GetLanguageContext());
+    context->GetProcessVariables().Clear();
+    cs_MakeOthers(context, 8);
+}
+
 struct Probe {
     int fNumber;
     const char* fPrototype;
@@ -106,6 +143,9 @@ const Probe kProbes[] = {
     {1937, "site keep : 1 : V", &cs_Keep},
     {1938, "site read kept : 1", &cs_ReadKeptCommand},
     {1939, "site give : 1 : E", &cs_Give},
+    {1940, "site forget : 1 : V", &cs_Forget},
+    {1941, "site clear all : 1", &cs_ClearAll},
+    {1942, "site set : 1 : V ; L", &cs_Set},
 };
 
 void cs_Declare(int inNumber, const char* inPrototype, ovak::V8ZCommandHandler inHandler)
@@ -322,4 +362,114 @@ TEST(CommandSites, TheValueOfACallStartsOrJoinsItsExpressionAsAnyOperand)
         EXPECT_EQ(CVToString(*got, gotText), CVToString(*want, wantText)) << c.fWithCall;
         EXPECT_EQ(gotText.ToStdString(), wantText.ToStdString()) << c.fWithCall;
     }
+}
+
+TEST(CommandSites, VariablesGoneSinceTheLastCallAreFoundAgain)
+{
+    // The passes of a loop call a command that writes and reads process
+    // variables from its site. Between two passes the variables go (one
+    // removed, or every one cleared), another variable is made (it may take
+    // the memory of one that went) and they are made again: each pass
+    // writes and reads the variables there are then, never the other one.
+    cs_DeclareProbes();
+    struct Case {
+        const char* fBody;
+        double fSum;
+    };
+    const Case cases[] = {
+        // The reference's variable removed and made again.
+        {"site write(vP;vI)\nvQ:=vQ+vP\nsite forget(vP)\nvP:=0", 6},
+        // The value's variable removed and made again.
+        {"site write(vR;vP)\nvQ:=vQ+vR\nsite forget(vP)\nvP:=(vI+1)*10", 60},
+        // Every process variable cleared (the loop counts in interprocess
+        // variables).
+        {"vP:=<>P\nsite write(vR;vP)\n<>Q:=<>Q+vR\nsite clear all\nvQ:=<>Q\n<>P:=<>P+10", 60},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.DeclareMethods({"m"});
+        h.AddMethod("m", std::string("vP:=10\nvQ:=0\n<>P:=10\n<>Q:=0\n<>I:=0\nRepeat\n<>I:=<>I+1\nvI:=<>I\n") +
+                             c.fBody + "\nUntil (<>I=3)");
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(h.Run("m"), 0) << c.fBody;
+            EXPECT_EQ(h.Real("vQ"), c.fSum) << c.fBody;
+        }
+    }
+}
+
+TEST(CommandSites, LocalsReadAndWrittenAreThoseOfEachFrame)
+{
+    // Every frame of a recursion reads and writes its own locals through
+    // the same kept sites, before and after the frames below it ran.
+    cs_DeclareProbes();
+    Harness h;
+    h.DeclareMethods({"r"});
+    h.AddMethod("r", "$u:=0\n$t:=0\n$v:=$1*10\nsite write($u;$v)\nIf ($1>0)\n$w:=r($1-1)\nElse\n$w:=0\nEnd if\n"
+                     "site write($t;$v)\n$0:=$w+$u+$t");
+    ASSERT_EQ(h.Run("vR:=r(3)"), 0);
+    EXPECT_EQ(h.Real("vR"), 120.0);   // 2 * (30 + 20 + 10 + 0)
+    ASSERT_EQ(h.Run("vR:=r(4)"), 0);
+    EXPECT_EQ(h.Real("vR"), 200.0);
+}
+
+TEST(CommandSites, AMethodEditedBindsTheVariablesItNamesNow)
+{
+    // The same method run, edited to name other variables on the same
+    // line, and run again: the calls write the variables the line names.
+    cs_DeclareProbes();
+    Harness h;
+    h.DeclareMethods({"m"});
+    h.AddMethod("m", "For (vI;1;3)\nsite write(vA;vI)\nEnd for");
+    ASSERT_EQ(h.Run("vB:=0\nm"), 0);
+    EXPECT_EQ(h.Real("vA"), 3.0);
+    h.AddMethod("m", "For (vI;1;4)\nsite write(vB;vI)\nEnd for");
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Real("vA"), 3.0);
+    EXPECT_EQ(h.Real("vB"), 4.0);
+}
+
+TEST(CommandSites, ProcessesRunningOneMethodEachBindTheirOwnVariables)
+{
+    // Two processes over one root run the same method (its sites shared):
+    // by turns, then at once on two threads. Each call writes and reads the
+    // variables of the process that makes it.
+    cs_DeclareProbes();
+    Harness h;
+    h.DeclareMethods({"m"});
+    h.AddMethod("m", "For (vI;1;vN)\nsite set(vW;vI)\nvS:=vS+vW\nEnd for");
+    VDBLanguageContext_interpreted other(&h.Root());
+    auto run = [](VDBLanguageContext_interpreted& ioContext, int inCount) {
+        champvar_template<256> n;
+        n.fKind = CV_Real;
+        n.fSpare = 0;
+        cv_Set(n, kCVOffPayload, double(inCount));
+        ioContext.FindVariable(1, reinterpret_cast<const unsigned char*>("\x02vN"), true)->fValue = n;
+        cv_Set(n, kCVOffPayload, 0.0);
+        ioContext.FindVariable(1, reinterpret_cast<const unsigned char*>("\x02vS"), true)->fValue = n;
+        champvar_template<256> r;
+        r.fKind = CV_Undefined;
+        return ioContext.ExecuteProjectMethod(ovak::VString("m"), 0, &r);
+    };
+    auto sum = [](VDBLanguageContext_interpreted& ioContext) {
+        const V8ZVariables::Entry* e =
+            ioContext.FindVariable(1, reinterpret_cast<const unsigned char*>("\x02vS"), false);
+        if (e == nullptr)
+            return -1.0;
+        return e->fValue.fKind == CV_Long ? double(cv_Get<int32_t>(e->fValue, kCVOffPayload))
+                                          : cv_Get<double>(e->fValue, kCVOffPayload);
+    };
+    for (int turn = 0; turn < 3; ++turn) {
+        ASSERT_EQ(run(h.Context(), 4), 0);
+        ASSERT_EQ(run(other, 5), 0);
+        EXPECT_EQ(sum(h.Context()), 10.0);
+        EXPECT_EQ(sum(other), 15.0);
+    }
+    int32_t firstError = -1, secondError = -1;
+    std::thread second([&] { secondError = run(other, 20000); });
+    firstError = run(h.Context(), 10000);
+    second.join();
+    EXPECT_EQ(firstError, 0);
+    EXPECT_EQ(secondError, 0);
+    EXPECT_EQ(sum(h.Context()), 50005000.0);
+    EXPECT_EQ(sum(other), 200010000.0);
 }
