@@ -1823,9 +1823,14 @@ void VLineCode::RunCommandLine(cctLink& ioLink) const
     const Step& step = fSteps[fExpressions[0].fFirst];
     if (fSites != nullptr && calculLink::CallLineFromPlainSite(ioLink, fSites, step.fToken, step.fAt))
         return;
+    RunCommandLineInFull(ioLink, step);
+}
+
+void VLineCode::RunCommandLineInFull(cctLink& ioLink, const Step& inStep) const
+{
     Cell result;
     cell_Undefined(&result);
-    CallCommand(ioLink, step, &result);
+    CallCommand(ioLink, inStep, &result);
     cell_Dispose(&result);
 }
 

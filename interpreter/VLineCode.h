@@ -282,6 +282,9 @@ private:
     // The command form: the line's command called for its effect (the line
     // loop checks the error stack after it).
     void RunCommandLine(cctLink& ioLink) const;
+    // RunCommandLine's general path (every call its plain site does not
+    // take), out of line: its result cell stays off the plain call's frame.
+    [[gnu::noinline]] void RunCommandLineInFull(cctLink& ioLink, const Step& inStep) const;
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // CallMethod's two paths: the arguments computed into the cells of the
     // callee's frame (fQuickArguments, the callee a method of the root),
