@@ -1600,10 +1600,11 @@ calculLink::CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblo
     handler(&link);
     if (!inStatement)
         (void)inContext->CheckErrorStack();
-    // The values the command was given, scalars unless it changed them.
-    for (int i = 0; i < slots.fCount; ++i)
-        if ((slots.fOwnedFirst >> i) & 1)
-            cell_Dispose(&slots.fInline[i]);
+    // The values the command was given, scalars unless it changed them: the
+    // slots the site owns, by their bits alone (a plain site has at most
+    // kInline arguments, each bit one of them).
+    for (uint64_t m = slots.fOwnedFirst; m != 0; m &= m - 1)
+        cell_Dispose(&slots.fInline[std::countr_zero(m)]);
     slots.fOwnedFirst = 0;
     return site;
 }
