@@ -434,14 +434,23 @@ public:
     // removals are those they were found under; a site is shared by every
     // process running its line, so each process keeps its own. (Left
     // unwritten when made: the context's records start zeroed, a serial no
-    // site has.)
+    // site has.) fHandler and fNumber: the site's command as it was found
+    // under the language's generation fGeneration (0: not found since the
+    // record took the site), its prototype the site's and its handler
+    // cooperative; they hold for the site while the language keeps it.
     struct SiteEntries {
         static constexpr int kArguments = 6;
         uint64_t fSerial;
         uint32_t fFrameID;
         uint32_t fRemovals;
         V8ZVariables::Entry* fEntries[kArguments];
+        uint64_t fGeneration;
+        ovak::V8ZCommandHandler fHandler;
+        int16_t fNumber;
+        // (A record of 128 bytes, found by a shift.)
+        uint8_t fUnused[128 - 82];
     };
+    static_assert(sizeof(SiteEntries) == 128);
     // The record of the site of serial inSerial (kSiteEntries sites share
     // one: the one found last holds it).
     static constexpr size_t kSiteEntries = 32;

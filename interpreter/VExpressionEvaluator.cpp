@@ -1468,7 +1468,8 @@ bool calculLink::FindSiteEntries(VDBLanguageContext_interpreted* inContext, calc
 
 [[gnu::always_inline]] inline bool calculLink::BindPlain(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
                                                          calcrec** inFormula, const VCommandSite& inSite,
-                                                         InlineSlots& ioSlots, bool inStackChecked)
+                                                         InlineSlots& ioSlots, bool inStackChecked,
+                                                         SiteEntries* ioRecord)
 {
     static_assert(SiteEntries::kArguments == InlineSlots::kInline);
     if (inSite.fHasValues && !inStackChecked && !inContext->CheckFreeStack())
@@ -1481,10 +1482,12 @@ bool calculLink::FindSiteEntries(VDBLanguageContext_interpreted* inContext, calc
     SiteEntries ownFound;
     SiteEntries* found = &ownFound;
     if (inSite.fKeepsEntries) [[likely]] {
-        found = &inContext->SiteEntriesOf(inSite.fSerial);
+        found = ioRecord != nullptr ? ioRecord : &inContext->SiteEntriesOf(inSite.fSerial);
         const uint32_t frame = inSite.fNamesLocals ? inContext->GetCurrentFrameID() : 0;
         if (found->fSerial != inSite.fSerial || found->fRemovals != *removals || found->fFrameID != frame)
             [[unlikely]] {
+            if (found->fSerial != inSite.fSerial)
+                found->fGeneration = 0;   // the command is found again too
             found->fSerial = 0;
             if (FindSiteEntries(inContext, inFormula, inSite, *found)) {
                 found->fSerial = inSite.fSerial;
@@ -1565,27 +1568,43 @@ calculLink::CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblo
                               std::atomic<VCommandSite*>* inSites, const champoper* inToken, short inAt,
                               Cell* outResult, bool inStatement)
 {
-    int16_t number;
-    std::memcpy(&number, inToken->payload, 2);
     VDBLanguageRoot* root = inContext->GetRoot();
     VLegacyLanguage* language = root != nullptr ? root->GetLanguage() : nullptr;
-    if (number == ev_kAssertCommand || language == nullptr)
+    if (language == nullptr)
         return nullptr;
     const VCommandSite* site = inSites->load(std::memory_order_acquire);
     while (site != nullptr && site->fAt != inAt)
         site = site->fNext;
-    // A plain site whose prototype was found to be the language's, for a
-    // command with a handler (ExecuteCommand raises the error of one
-    // without).
-    if (site == nullptr || !site->fPlain ||
-        site->fCheckedGeneration.load(std::memory_order_relaxed) != language->GetGeneration())
+    if (site == nullptr || !site->fPlain)
         return nullptr;
-    const ovak::V8ZCommandHandler handler = language->GetCooperativeHandler(number);
-    if (handler == nullptr)
-        return nullptr;
+    // The command as this process found it at the site's last call, while
+    // the language keeps its generation; else found again: a plain site
+    // whose prototype was found to be the language's, for a command with a
+    // handler (ExecuteCommand raises the error of one without).
+    const uint64_t generation = language->GetGeneration();
+    SiteEntries& record = inContext->SiteEntriesOf(site->fSerial);
+    const bool known = site->fKeepsEntries && record.fSerial == site->fSerial && record.fGeneration == generation;
+    int16_t number;
+    ovak::V8ZCommandHandler handler;
+    if (known) [[likely]] {
+        number = record.fNumber;
+        handler = record.fHandler;
+    } else {
+        std::memcpy(&number, inToken->payload, 2);
+        if (number == ev_kAssertCommand || site->fCheckedGeneration.load(std::memory_order_relaxed) != generation)
+            return nullptr;
+        handler = language->GetCooperativeHandler(number);
+        if (handler == nullptr)
+            return nullptr;
+    }
     InlineSlots slots;
-    if (!BindPlain(inContext, inBlock, inFormula, *site, slots, inStatement))
+    if (!BindPlain(inContext, inBlock, inFormula, *site, slots, inStatement, &record))
         return nullptr;
+    if (!known && site->fKeepsEntries && record.fSerial == site->fSerial) {
+        record.fGeneration = generation;
+        record.fHandler = handler;
+        record.fNumber = number;
+    }
     ovak::runtime8zLink link;
     link.fResult = outResult;
     link.fBlock = inBlock;

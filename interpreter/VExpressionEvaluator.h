@@ -230,10 +230,11 @@ private:
     static bool FindSiteEntries(VDBLanguageContext_interpreted* inContext, calcrec** inFormula,
                                 const VCommandSite& inSite, SiteEntries& outFound);
     // BindPlainSite for a line's formula, without an evaluator
-    // (inStackChecked: the caller checked the stack just before).
+    // (inStackChecked: the caller checked the stack just before; ioRecord:
+    // the context's record of the site, SiteEntriesOf its serial, or null).
     [[nodiscard]] static bool BindPlain(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
                                         calcrec** inFormula, const VCommandSite& inSite, InlineSlots& ioSlots,
-                                        bool inStackChecked);
+                                        bool inStackChecked, SiteEntries* ioRecord = nullptr);
     // inLanguage: the language whose prototype of the command the site was
     // checked against (read again only when the walk resumes).
     [[nodiscard]] bool BindFromSite(const VCommandSite& inSite, int16_t inNumber, ovak::VLegacyLanguage* inLanguage,

@@ -93,6 +93,7 @@ void cs_Give(ovak::runtime8zLink* inLink)
 
 // The same without a record (for processes running at once).
 void cs_Set(ovak::runtime8zLink* inLink) { ovak::SetLongParam(inLink, 1, ovak::GetLongParam(inLink, 2)); }
+void cs_SetTwice(ovak::runtime8zLink* inLink) { ovak::SetLongParam(inLink, 1, 2 * ovak::GetLongParam(inLink, 2)); }
 
 // Makes inCount process variables of new names holding 999, which may take
 // the memory of variables just removed.
@@ -275,6 +276,26 @@ TEST(CommandSites, APrototypeChangedSinceTheSiteWasKeptBindsAsChanged)
     sCalls.clear();
     EXPECT_EQ(h.Run("m"), 0);
     EXPECT_EQ(sCalls, (std::vector<std::string>{"1", "1"}));
+}
+
+TEST(CommandSites, AHandlerDeclaredAgainRunsFromTheSitesThatCalledTheOldOne)
+{
+    // The same prototype with another handler between two runs of one
+    // method, then the first handler again: each run calls the handler
+    // declared then, from the same sites.
+    cs_DeclareProbes();
+    Harness h;
+    h.DeclareMethods({"m"});
+    h.AddMethod("m", "For (vI;1;3)\nsite set(vS;vI)\nEnd for");
+    const struct {
+        ovak::V8ZCommandHandler fHandler;
+        double fS;
+    } kRuns[] = {{&cs_Set, 3}, {&cs_SetTwice, 6}, {&cs_Set, 3}};
+    for (const auto& run : kRuns) {
+        cs_Declare(1942, "site set : 1 : V ; L", run.fHandler);
+        ASSERT_EQ(h.Run("m"), 0);
+        EXPECT_EQ(h.Real("vS"), run.fS);
+    }
 }
 
 TEST(CommandSites, ANumberWrittenThroughAReferenceToAnArraySelectsItsElement)
