@@ -17,6 +17,7 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/definition/VSyntTable.h"
 #include "interpreter/VInterpreterLoop.h"
+#include "interpreter/VLineCode.h"
 #include "values/context/VLanguageErrors.h"
 #include "interpreter/VOperators.h"
 #include "platform/core/VDefended.h"
@@ -1628,8 +1629,8 @@ calculLink::CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblo
     return site;
 }
 
-bool calculLink::CallLineFromPlainSite(cctLink& ioLink, std::atomic<VCommandSite*>* inSites, int32_t inToken,
-                                       short inAt)
+[[gnu::always_inline]] inline bool
+calculLink::CallLineFromPlainSite(cctLink& ioLink, std::atomic<VCommandSite*>* inSites, int32_t inToken, short inAt)
 {
     const champoper* token =
         reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*ioLink.fLine) + kCalcHeaderSize + inToken);
@@ -1640,6 +1641,20 @@ bool calculLink::CallLineFromPlainSite(cctLink& ioLink, std::atomic<VCommandSite
         return false;   // nothing written
     cell_Dispose(&result);
     return true;
+}
+
+// A member of VLineCode defined here, where the call from a plain site is
+// inline in it (the general path stays in VLineCode.cpp).
+void VLineCode::RunCommandLine(cctLink& ioLink) const
+{
+    // Called for its effect: its result is dropped. The line loop checks
+    // the error stack after it.
+    if (!ioLink.fContext->CheckFreeStack())
+        return;
+    const Step& step = fSteps[fExpressions[0].fFirst];
+    if (fSites != nullptr && calculLink::CallLineFromPlainSite(ioLink, fSites, step.fToken, step.fAt))
+        return;
+    RunCommandLineInFull(ioLink, step);
 }
 
 bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, ovak::VLegacyLanguage* inLanguage,

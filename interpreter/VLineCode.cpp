@@ -1814,17 +1814,8 @@ notReals:
     return false;   // computed again by the full path, which raises what is due
 }
 
-void VLineCode::RunCommandLine(cctLink& ioLink) const
-{
-    // Called for its effect: its result is dropped. The line loop checks
-    // the error stack after it.
-    if (!ioLink.fContext->CheckFreeStack())
-        return;
-    const Step& step = fSteps[fExpressions[0].fFirst];
-    if (fSites != nullptr && calculLink::CallLineFromPlainSite(ioLink, fSites, step.fToken, step.fAt))
-        return;
-    RunCommandLineInFull(ioLink, step);
-}
+// VLineCode::RunCommandLine is in VExpressionEvaluator.cpp, with the call
+// from a plain site it runs inline.
 
 void VLineCode::RunCommandLineInFull(cctLink& ioLink, const Step& inStep) const
 {
