@@ -1482,8 +1482,10 @@ bool calculLink::FindSiteEntries(VDBLanguageContext_interpreted* inContext, calc
     // variable was missing is not kept: the call may make it.
     SiteEntries ownFound;
     SiteEntries* found = &ownFound;
-    if (inSite.fKeepsEntries) [[likely]] {
-        found = ioRecord != nullptr ? ioRecord : &inContext->SiteEntriesOf(inSite.fSerial);
+    if (ioRecord != nullptr) {
+        found = ioRecord;   // found to hold by the caller
+    } else if (inSite.fKeepsEntries) [[likely]] {
+        found = &inContext->SiteEntriesOf(inSite.fSerial);
         const uint32_t frame = inSite.fNamesLocals ? inContext->GetCurrentFrameID() : 0;
         if (found->fSerial != inSite.fSerial || found->fRemovals != *removals || found->fFrameID != frame)
             [[unlikely]] {
@@ -1598,8 +1600,14 @@ calculLink::CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblo
         if (handler == nullptr)
             return nullptr;
     }
+    // The record's variables hold too (the same removal count, the same
+    // frame for a site naming locals): bound from it without checking again.
+    SiteEntries* holding = nullptr;
+    if (known && record.fRemovals == *inContext->VariableRemovalCount() &&
+        record.fFrameID == (site->fNamesLocals ? inContext->GetCurrentFrameID() : 0))
+        holding = &record;
     InlineSlots slots;
-    if (!BindPlain(inContext, inBlock, inFormula, *site, slots, inStatement, &record))
+    if (!BindPlain(inContext, inBlock, inFormula, *site, slots, inStatement, holding))
         return nullptr;
     if (!known && site->fKeepsEntries && record.fSerial == site->fSerial) {
         record.fGeneration = generation;

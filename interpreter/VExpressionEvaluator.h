@@ -231,7 +231,8 @@ private:
                                 const VCommandSite& inSite, SiteEntries& outFound);
     // BindPlainSite for a line's formula, without an evaluator
     // (inStackChecked: the caller checked the stack just before; ioRecord:
-    // the context's record of the site, SiteEntriesOf its serial, or null).
+    // the context's record of the site, SiteEntriesOf its serial, found by
+    // the caller to hold for this call, or null: checked here).
     [[nodiscard]] static bool BindPlain(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
                                         calcrec** inFormula, const VCommandSite& inSite, InlineSlots& ioSlots,
                                         bool inStackChecked, SiteEntries* ioRecord = nullptr);
