@@ -1632,7 +1632,7 @@ calculLink::CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblo
     // slots the site owns, by their bits alone (a plain site has at most
     // kInline arguments, each bit one of them).
     for (uint64_t m = slots.fOwnedFirst; m != 0; m &= m - 1)
-        cell_Dispose(&slots.fInline[std::countr_zero(m)]);
+        cell_Dispose(slots.fInlinePointers[std::countr_zero(m)]);   // &fInline[n], as bound (no command moves them)
     slots.fOwnedFirst = 0;
     return site;
 }
