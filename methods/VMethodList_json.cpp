@@ -40,9 +40,14 @@ const VJSONObject* mrepo_RESTObject(const VJSONObject* inAttributes)
     return inAttributes->GetProperty(VString("published8ZMobile")).GetObject();
 }
 
+bool mrepo_BoolOf(const VJSONObject* inAttributes, const VString& inKey)
+{
+    return inAttributes != nullptr && inAttributes->GetProperty(inKey).IsTrue();
+}
+
 bool mrepo_BoolOf(const VJSONObject* inAttributes, const char* inKey)
 {
-    return inAttributes != nullptr && inAttributes->GetProperty(VString(inKey)).IsTrue();
+    return mrepo_BoolOf(inAttributes, VString(inKey));
 }
 
 VString mrepo_Now()
@@ -135,10 +140,7 @@ VMethodInfo_json::~VMethodInfo_json()
     fAttributes->Release();
 }
 
-bool VMethodInfo_json::_Flag(const VString& inKey) const
-{
-    return fAttributes != nullptr && fAttributes->GetProperty(inKey).IsTrue();
-}
+bool VMethodInfo_json::_Flag(const VString& inKey) const { return mrepo_BoolOf(fAttributes, inKey); }
 
 bool VMethodInfo_json::IsVisible(bool inIgnoreInvisibleFlag) const
 {

@@ -857,9 +857,7 @@ void VHTTPRequestLog::Configure(const VHTTPServerProjectSettings& inSettings)
     fDaysHours = inSettings.GetLogBackupDaysHours();
     VTime now = fHaveNow ? fNow : VTime::Now();
     fNextRotationStamp = _NextScheduledRotation(now);
-    fWriting.store(fFormat != LOG_FORMAT_NONE && !fFolder.empty() &&
-                       !((fFormat == LOG_FORMAT_ELF || fFormat == LOG_FORMAT_WLF) && fTokens.empty()),
-                   std::memory_order_relaxed);
+    fWriting.store(_HasWhereAndWhatToWrite(), std::memory_order_relaxed);
 }
 
 std::string VHTTPRequestLog::GetFilePath() const
@@ -966,12 +964,18 @@ void VHTTPRequestLog::_RotateIfNeeded(size_t inNextLineSize, const VTime& inNow)
     }
 }
 
+bool VHTTPRequestLog::_HasWhereAndWhatToWrite() const
+{
+    // A format and a folder; the extended formats also need their tokens.
+    if (fFormat == LOG_FORMAT_NONE || fFolder.empty())
+        return false;
+    return !((fFormat == LOG_FORMAT_ELF || fFormat == LOG_FORMAT_WLF) && fTokens.empty());
+}
+
 void VHTTPRequestLog::Write(const VHTTPLogRecord& inRecord)
 {
     std::lock_guard<std::mutex> g(fMutex);
-    if (fFormat == LOG_FORMAT_NONE || fFolder.empty())
-        return;
-    if ((fFormat == LOG_FORMAT_ELF || fFormat == LOG_FORMAT_WLF) && fTokens.empty())
+    if (!_HasWhereAndWhatToWrite())
         return;
     std::string line = HTTPFormatLogLine(fFormat, fTokens, inRecord) + "\n";
     VTime now = fHaveNow ? fNow : VTime::Now();

@@ -157,6 +157,8 @@ public:
     void SetNowForTest(const VTime* inNow);
 
 private:
+    // Under fMutex: whether Write has a file to write and a line format.
+    bool _HasWhereAndWhatToWrite() const;
     void _RotateIfNeeded(size_t inNextLineSize, const VTime& inNow);
     void _Rotate(const VTime& inNow);
     int64_t _NextScheduledRotation(const VTime& inFrom) const;
