@@ -376,12 +376,16 @@ void VDBLanguageContext_interpreted::ExecuteOnErrorCallback(int32_t inError)
 // Read once per thread; a plain value (1 until read), so that each check
 // costs a load, not a call through the thread's initialisation guard.
 constinit thread_local uintptr_t VDBLanguageContext_interpreted::sStackLow = 1;
+constinit thread_local uintptr_t VDBLanguageContext_interpreted::sStackFloor = UINTPTR_MAX;
+constinit thread_local ovak::VErrorContext* VDBLanguageContext_interpreted::sErrors = nullptr;
 
 bool VDBLanguageContext_interpreted::CheckFreeStackSlow()
 {
     uintptr_t low = sStackLow;
-    if (low == 1) [[unlikely]]
+    if (low == 1) [[unlikely]] {
         low = sStackLow = ctx_ReadStackLow();
+        sStackFloor = low == 0 ? 0 : low + 65536;
+    }
     if (low == 0)
         return true;
     char here;

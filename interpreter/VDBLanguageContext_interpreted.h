@@ -101,8 +101,12 @@ public:
     // error log); the stack is cleared. Returns the error.
     int32_t CheckErrorStack()
     {
-        // Inline: nearly every check finds the stack empty.
-        if (ovak::VErrorContext::Current().IsEmpty()) [[likely]]
+        // Inline: nearly every check finds the stack empty, read through
+        // the thread's own pointer to it (no call).
+        ovak::VErrorContext* errors = sErrors;
+        if (errors == nullptr) [[unlikely]]
+            errors = sErrors = &ovak::VErrorContext::Current();
+        if (errors->IsEmpty()) [[likely]]
             return fError;
         return MoveErrorStack();
     }
@@ -373,10 +377,12 @@ public:
     // than the run needs (65,536 bytes, 40,960 inside the error method).
     [[nodiscard]] bool CheckFreeStack()
     {
-        // Inline: every call and every expression with a call checks.
+        // Inline: every call and every expression with a call checks. One
+        // compare with the thread's floor (enough stack in every case); the
+        // slow check decides exactly near it, inside the error method and
+        // before the floor is known.
         char here;
-        const uintptr_t low = sStackLow;
-        if (low > 1 && reinterpret_cast<uintptr_t>(&here) - low >= (fInOnError ? 40960u : 65536u))
+        if (reinterpret_cast<uintptr_t>(&here) >= sStackFloor) [[likely]]
             return true;
         return CheckFreeStackSlow();
     }
@@ -505,8 +511,14 @@ private:
     // CheckErrorStack when the stack holds errors.
     int32_t MoveErrorStack();
     // The lowest address of the thread's stack (1 until read, 0 unknown),
-    // and the check of CheckFreeStack when the stack is short or unknown.
+    // the address above which 65,536 bytes are free (0 when the stack is
+    // unknown: every check passes; the highest address until read), and the
+    // check of CheckFreeStack below that floor.
     static constinit thread_local uintptr_t sStackLow;
+    static constinit thread_local uintptr_t sStackFloor;
+    // The calling thread's error stack (VErrorContext::Current), null until
+    // its first check.
+    static constinit thread_local ovak::VErrorContext* sErrors;
     bool CheckFreeStackSlow();
     // The locals of the top frame (null without a frame, or when the frame
     // has none yet and inCreate is false).
