@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "interpreter/VCellMoves.h"
@@ -1046,6 +1047,16 @@ struct VCommandSite {
     bool fNamesLocals = false;
     uint64_t fSerial = 0;
     uint64_t fOwned = 0;
+    // Plain sites whose every reference keeps its name in its image and
+    // every value read from a variable fits its entry as it is (fBindsByMasks):
+    // a call whose record holds binds by these bits alone, bit n for argument
+    // n: the slots read from a variable (fReadMask; the others are filled
+    // from their image: references, operators, constants) and the
+    // references that hand their entry (fHandMask).
+    bool fBindsByMasks = false;
+    uint8_t fCount = 0;
+    uint8_t fReadMask = 0;
+    uint8_t fHandMask = 0;
     // The generation of the language (VLegacyLanguage::GetGeneration) whose
     // prototype of the command was last found to be fPrototype (0: none
     // yet): while the language keeps it, calls bind without comparing the
@@ -1437,6 +1448,24 @@ void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteReco
             if ((a.fRead == VSiteArgument::kVariable || a.fAction == VSiteArgument::kReference) && a.fScope == 0)
                 site->fNamesLocals = true;
         }
+        if (site->fPlain) {
+            static_assert(CommandSlots::kInline <= 8);
+            site->fBindsByMasks = true;
+            site->fCount = uint8_t(site->fArguments.size());
+            for (const VSiteArgument& a : site->fArguments) {
+                const uint8_t bit = uint8_t(1u << (&a - site->fArguments.data()));
+                if (a.fRead == VSiteArgument::kVariable) {
+                    site->fReadMask |= bit;
+                    if (a.fAction != VSiteArgument::kValue || !a.fFitsAsIs)
+                        site->fBindsByMasks = false;
+                } else {
+                    if (a.fAction == VSiteArgument::kReference && !a.fNameInBlock)
+                        site->fBindsByMasks = false;
+                    if (a.fAction == VSiteArgument::kReference && a.fHandsEntry)
+                        site->fHandMask |= bit;
+                }
+            }
+        }
     } catch (...) {
         return;
     }
@@ -1502,6 +1531,64 @@ bool calculLink::FindSiteEntries(VDBLanguageContext_interpreted* inContext, calc
         (void)FindSiteEntries(inContext, inFormula, inSite, ownFound);
     }
     const bool handEntries = inBlock != nullptr && inBlock->GetLanguageContext() == inContext;
+    if (ioRecord != nullptr && inSite.fBindsByMasks) [[likely]] {
+        // Every variable is in the record: each slot is its variable's
+        // value (of the kind the site was made with, else nothing is bound)
+        // or its image, each with the entry it hands, one argument after
+        // another at fixed places (the last first).
+        const VSiteArgument* arguments = inSite.fArguments.data();
+        const uint32_t seen = *removals;
+        const uint32_t reads = inSite.fReadMask;
+        auto bind = [&]<int n>(std::integral_constant<int, n>) [[gnu::always_inline]] {
+            Cell* slot = &ioSlots.fInline[n];
+            ioSlots.fInlinePointers[n] = slot;
+            V8ZVariables::Entry* entry = ioRecord->fEntries[n];
+            if ((reads & (1u << n)) != 0) {
+                if (entry->fValue.fKind != arguments[n].fValueKind)
+                    return false;
+                std::memcpy(slot, &entry->fValue, 16);
+                slot->fSpare = 0;
+            } else {
+                std::memcpy(slot, arguments[n].fImage, VSiteArgument::kImageSize);
+            }
+            // Bound for every slot, handed for the references' bits alone.
+            ioSlots.fBound[n] = VBoundVariable{entry, removals, seen};
+            return true;
+        };
+        static_assert(InlineSlots::kInline == 6);
+        switch (inSite.fCount) {
+            case 6:
+                if (!bind(std::integral_constant<int, 5>{}))
+                    return false;
+                [[fallthrough]];
+            case 5:
+                if (!bind(std::integral_constant<int, 4>{}))
+                    return false;
+                [[fallthrough]];
+            case 4:
+                if (!bind(std::integral_constant<int, 3>{}))
+                    return false;
+                [[fallthrough]];
+            case 3:
+                if (!bind(std::integral_constant<int, 2>{}))
+                    return false;
+                [[fallthrough]];
+            case 2:
+                if (!bind(std::integral_constant<int, 1>{}))
+                    return false;
+                [[fallthrough]];
+            case 1:
+                if (!bind(std::integral_constant<int, 0>{}))
+                    return false;
+                break;
+            default:
+                break;
+        }
+        ioSlots.fBoundMask = handEntries ? inSite.fHandMask : 0;
+        ioSlots.fOwnedFirst = inSite.fOwned;
+        ioSlots.fCount = inSite.fCount;
+        return true;
+    }
     int n = 0;
     for (const VSiteArgument& a : inSite.fArguments) {
         Cell* slot = &ioSlots.fInline[n];

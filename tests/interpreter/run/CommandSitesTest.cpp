@@ -418,6 +418,45 @@ TEST(CommandSites, VariablesGoneSinceTheLastCallAreFoundAgain)
     }
 }
 
+TEST(CommandSites, AValueWhoseVariableChangedKindBindsAsItsKindNow)
+{
+    // A value read from a variable given another kind between two calls
+    // (the same entry, nothing removed) binds as a first call with that
+    // kind: a longint where a real was taken as it is is converted, a text
+    // goes where a text goes.
+    cs_DeclareProbes();
+    struct Case {
+        const char* fRead;
+        const char* fChange;
+    };
+    const Case cases[] = {
+        {"site conv(vX)", "vX:=vL"},
+        {"site any(vX;vY;7)", "vX:=vL"},
+        {"site any(vX;vY;7)", "vX:=\"t\""},
+        {"site pick(vX;vY)", "vX:=\"t\""},
+    };
+    const std::string setUp = "Declare longint(vL)\nvL:=2\nvY:=0\nvX:=1.5\n";
+    for (const Case& c : cases) {
+        std::vector<std::string> expected;
+        for (const std::string before : {std::string(), std::string(c.fChange) + "\n"}) {
+            Harness first;
+            sCalls.clear();
+            ASSERT_EQ(first.Run(setUp + before + c.fRead), 0) << c.fRead;
+            ASSERT_EQ(sCalls.size(), 1u) << c.fRead;
+            expected.push_back(sCalls.back());
+        }
+        Harness h;
+        h.DeclareMethods({"m"});
+        h.AddMethod("m", setUp + "For (vI;1;4)\n" + c.fRead + "\nIf (vI=2)\n" + c.fChange + "\nEnd if\nEnd for");
+        for (int run = 0; run < 2; ++run) {
+            sCalls.clear();
+            ASSERT_EQ(h.Run("m"), 0) << c.fRead;
+            EXPECT_EQ(sCalls, (std::vector<std::string>{expected[0], expected[0], expected[1], expected[1]}))
+                << c.fRead << " " << c.fChange;
+        }
+    }
+}
+
 TEST(CommandSites, LocalsReadAndWrittenAreThoseOfEachFrame)
 {
     // Every frame of a recursion reads and writes its own locals through
