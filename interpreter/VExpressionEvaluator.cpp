@@ -4,6 +4,7 @@
 #include "interpreter/VExpressionEvaluator.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -1015,6 +1016,20 @@ struct VSiteArgument {
     // the entry, for an undefined value an undefined cell.
     static constexpr int kImageSize = 2 + kNameBlock;
     uint8_t fImage[kImageSize] = {};
+    // Copies the image into a slot: read whole, then written, in three
+    // moves (16, 16 and 2 bytes), never a string move.
+    void CopyImage(void* outSlot) const
+    {
+        static_assert(kImageSize == 34);
+        uint8_t head[16], middle[16], tail[2];
+        std::memcpy(head, fImage, 16);
+        std::memcpy(middle, fImage + 16, 16);
+        std::memcpy(tail, fImage + 32, 2);
+        uint8_t* out = static_cast<uint8_t*>(outSlot);
+        std::memcpy(out, head, 16);
+        std::memcpy(out + 16, middle, 16);
+        std::memcpy(out + 32, tail, 2);
+    }
     // References: the kind of the variable's token.
     uint8_t fTokenKind = 0;
 };
@@ -1531,64 +1546,6 @@ bool calculLink::FindSiteEntries(VDBLanguageContext_interpreted* inContext, calc
         (void)FindSiteEntries(inContext, inFormula, inSite, ownFound);
     }
     const bool handEntries = inBlock != nullptr && inBlock->GetLanguageContext() == inContext;
-    if (ioRecord != nullptr && inSite.fBindsByMasks) [[likely]] {
-        // Every variable is in the record: each slot is its variable's
-        // value (of the kind the site was made with, else nothing is bound)
-        // or its image, each with the entry it hands, one argument after
-        // another at fixed places (the last first).
-        const VSiteArgument* arguments = inSite.fArguments.data();
-        const uint32_t seen = *removals;
-        const uint32_t reads = inSite.fReadMask;
-        auto bind = [&]<int n>(std::integral_constant<int, n>) [[gnu::always_inline]] {
-            Cell* slot = &ioSlots.fInline[n];
-            ioSlots.fInlinePointers[n] = slot;
-            V8ZVariables::Entry* entry = ioRecord->fEntries[n];
-            if ((reads & (1u << n)) != 0) {
-                if (entry->fValue.fKind != arguments[n].fValueKind)
-                    return false;
-                std::memcpy(slot, &entry->fValue, 16);
-                slot->fSpare = 0;
-            } else {
-                std::memcpy(slot, arguments[n].fImage, VSiteArgument::kImageSize);
-            }
-            // Bound for every slot, handed for the references' bits alone.
-            ioSlots.fBound[n] = VBoundVariable{entry, removals, seen};
-            return true;
-        };
-        static_assert(InlineSlots::kInline == 6);
-        switch (inSite.fCount) {
-            case 6:
-                if (!bind(std::integral_constant<int, 5>{}))
-                    return false;
-                [[fallthrough]];
-            case 5:
-                if (!bind(std::integral_constant<int, 4>{}))
-                    return false;
-                [[fallthrough]];
-            case 4:
-                if (!bind(std::integral_constant<int, 3>{}))
-                    return false;
-                [[fallthrough]];
-            case 3:
-                if (!bind(std::integral_constant<int, 2>{}))
-                    return false;
-                [[fallthrough]];
-            case 2:
-                if (!bind(std::integral_constant<int, 1>{}))
-                    return false;
-                [[fallthrough]];
-            case 1:
-                if (!bind(std::integral_constant<int, 0>{}))
-                    return false;
-                break;
-            default:
-                break;
-        }
-        ioSlots.fBoundMask = handEntries ? inSite.fHandMask : 0;
-        ioSlots.fOwnedFirst = inSite.fOwned;
-        ioSlots.fCount = inSite.fCount;
-        return true;
-    }
     int n = 0;
     for (const VSiteArgument& a : inSite.fArguments) {
         Cell* slot = &ioSlots.fInline[n];
@@ -1596,7 +1553,7 @@ bool calculLink::FindSiteEntries(VDBLanguageContext_interpreted* inContext, calc
         V8ZVariables::Entry* entry = found->fEntries[n];
         if (a.fRead != VSiteArgument::kVariable) {
             // Fixed by the site (a reference, an operator, a constant).
-            std::memcpy(slot, a.fImage, VSiteArgument::kImageSize);
+            a.CopyImage(slot);
             if (a.fAction == VSiteArgument::kReference) {
                 if (!a.fNameInBlock) [[unlikely]] {
                     const champoper* t = reinterpret_cast<const champoper*>(
@@ -1653,10 +1610,107 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
     return true;
 }
 
+[[gnu::always_inline]] inline bool calculLink::CallHeld(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
+                                                        const VCommandSite& inSite, const SiteEntries& inRecord,
+                                                        Cell* outResult, bool inStackChecked)
+{
+    if (inSite.fHasValues && !inStackChecked && !inContext->CheckFreeStack())
+        return false;   // BindFromSite raises it
+    const uint32_t* removals = inContext->VariableRemovalCount();
+    const uint32_t seen = *removals;
+    const bool handEntries = inBlock != nullptr && inBlock->GetLanguageContext() == inContext;
+    const VSiteArgument* arguments = inSite.fArguments.data();
+    const uint32_t reads = inSite.fReadMask;
+    V8ZVariables::Entry* const* entries = inRecord.fEntries;
+    // What follows the entry in each VBoundVariable, the same for every
+    // argument: written in one move after the entry (its padding too).
+    struct BoundTail {
+        const uint32_t* fRemovals;
+        uint32_t fSeen;
+        uint32_t fPadding;
+    };
+    static_assert(sizeof(VBoundVariable) == 8 + sizeof(BoundTail) && offsetof(VBoundVariable, fRemovals) == 8 &&
+                  offsetof(VBoundVariable, fSeen) == 16 && std::is_trivially_copyable_v<VBoundVariable>);
+    const BoundTail tail{removals, seen, 0};
+    constexpr int kSlots = InlineSlots::kInline;
+    static_assert(kSlots == 6 && SiteEntries::kArguments == kSlots);
+    Cell cells[kSlots];
+    Cell* pointers[kSlots];
+    VBoundVariable bound[kSlots];
+    // Each slot is its variable's value (of the kind the site was made with,
+    // else nothing is bound) or its image, each with the entry of its
+    // argument (handed for the references' bits alone), one argument after
+    // another at fixed places (the last first).
+    auto bind = [&]<int n>(std::integral_constant<int, n>) [[gnu::always_inline]] {
+        V8ZVariables::Entry* entry = entries[n];
+        pointers[n] = &cells[n];
+        if ((reads & (1u << n)) != 0) {
+            if (entry->fValue.fKind != arguments[n].fValueKind)
+                return false;
+            std::memcpy(&cells[n], &entry->fValue, 16);
+            cells[n].fSpare = 0;
+        } else {
+            arguments[n].CopyImage(&cells[n]);
+        }
+        uint8_t* boundBytes = reinterpret_cast<uint8_t*>(&bound[n]);
+        std::memcpy(boundBytes, &entry, sizeof entry);
+        std::memcpy(boundBytes + 8, &tail, sizeof tail);
+        return true;
+    };
+    const int count = inSite.fCount;
+    switch (count) {
+        case 6:
+            if (!bind(std::integral_constant<int, 5>{}))
+                return false;
+            [[fallthrough]];
+        case 5:
+            if (!bind(std::integral_constant<int, 4>{}))
+                return false;
+            [[fallthrough]];
+        case 4:
+            if (!bind(std::integral_constant<int, 3>{}))
+                return false;
+            [[fallthrough]];
+        case 3:
+            if (!bind(std::integral_constant<int, 2>{}))
+                return false;
+            [[fallthrough]];
+        case 2:
+            if (!bind(std::integral_constant<int, 1>{}))
+                return false;
+            [[fallthrough]];
+        case 1:
+            if (!bind(std::integral_constant<int, 0>{}))
+                return false;
+            break;
+        default:
+            break;
+    }
+    const uint64_t owned = inSite.fOwned;
+    ovak::runtime8zLink link;
+    link.fResult = outResult;
+    link.fBlock = inBlock;
+    link.fParameters = count == 0 ? nullptr : pointers;
+    link.fParameterCount = count;
+    link.fCommandNumber = inRecord.fNumber;
+    if (handEntries && inSite.fHandMask != 0) {
+        link.fBound = bound;
+        link.fBoundMask = inSite.fHandMask;
+    }
+    const ovak::V8ZCommandHandler handler = inRecord.fHandler;
+    cell_Undefined(outResult);
+    handler(&link);
+    // The values the command was given, scalars unless it changed them, by
+    // their bits (each slot where it was bound: no command moves them).
+    for (uint64_t m = owned; m != 0; m &= m - 1)
+        cell_Dispose(pointers[unsigned(std::countr_zero(m))]);
+    return true;
+}
+
 [[gnu::always_inline]] inline const VCommandSite*
 calculLink::CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblock* inBlock, calcrec** inFormula,
-                              std::atomic<VCommandSite*>* inSites, const champoper* inToken, short inAt,
-                              Cell* outResult, bool inStatement)
+                              std::atomic<VCommandSite*>* inSites, const champoper* inToken, int32_t inTokenOffset,
+                              short inAt, Cell* outResult, bool inStatement)
 {
     VDBLanguageRoot* root = inContext->GetRoot();
     VLegacyLanguage* language = root != nullptr ? root->GetLanguage() : nullptr;
@@ -1668,27 +1722,53 @@ calculLink::CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblo
     if (site == nullptr || !site->fPlain)
         return nullptr;
     // The command as this process found it at the site's last call, while
-    // the language keeps its generation; else found again: a plain site
-    // whose prototype was found to be the language's, for a command with a
-    // handler (ExecuteCommand raises the error of one without).
+    // the language keeps its generation (a record takes a site's serial
+    // only when the site keeps its entries), and its variables as found
+    // then, while they hold (the same removal count, the same frame for a
+    // site naming locals): bound from it without checking again.
     const uint64_t generation = language->GetGeneration();
     SiteEntries& record = inContext->SiteEntriesOf(site->fSerial);
-    const bool known = site->fKeepsEntries && record.fSerial == site->fSerial && record.fGeneration == generation;
+    if (record.fSerial == site->fSerial && record.fGeneration == generation && site->fBindsByMasks &&
+        record.fRemovals == *inContext->VariableRemovalCount() &&
+        record.fFrameID == (site->fNamesLocals ? inContext->GetCurrentFrameID() : 0)) [[likely]] {
+        if (!CallHeld(inContext, inBlock, *site, record, outResult, inStatement))
+            return nullptr;
+        if (!inStatement)
+            (void)inContext->CheckErrorStack();
+        return site;
+    }
+    if (inToken == nullptr)
+        inToken = reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*inFormula) + kCalcHeaderSize +
+                                                     inTokenOffset);
+    return CallFromSiteInFull(inContext, inBlock, inFormula, *site, record, language, generation, inToken, outResult,
+                              inStatement);
+}
+
+const VCommandSite* calculLink::CallFromSiteInFull(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
+                                                   calcrec** inFormula, const VCommandSite& inSite,
+                                                   SiteEntries& ioRecord, VLegacyLanguage* inLanguage,
+                                                   uint64_t inGeneration, const champoper* inToken, Cell* outResult,
+                                                   bool inStatement)
+{
+    // Else the command found again: a plain site whose prototype was found
+    // to be the language's, for a command with a handler (ExecuteCommand
+    // raises the error of one without).
+    const VCommandSite* site = &inSite;
+    SiteEntries& record = ioRecord;
+    const bool known = site->fKeepsEntries && record.fSerial == site->fSerial && record.fGeneration == inGeneration;
     int16_t number;
     ovak::V8ZCommandHandler handler;
-    if (known) [[likely]] {
+    if (known) {
         number = record.fNumber;
         handler = record.fHandler;
     } else {
         std::memcpy(&number, inToken->payload, 2);
-        if (number == ev_kAssertCommand || site->fCheckedGeneration.load(std::memory_order_relaxed) != generation)
+        if (number == ev_kAssertCommand || site->fCheckedGeneration.load(std::memory_order_relaxed) != inGeneration)
             return nullptr;
-        handler = language->GetCooperativeHandler(number);
+        handler = inLanguage->GetCooperativeHandler(number);
         if (handler == nullptr)
             return nullptr;
     }
-    // The record's variables hold too (the same removal count, the same
-    // frame for a site naming locals): bound from it without checking again.
     SiteEntries* holding = nullptr;
     if (known && record.fRemovals == *inContext->VariableRemovalCount() &&
         record.fFrameID == (site->fNamesLocals ? inContext->GetCurrentFrameID() : 0))
@@ -1697,7 +1777,7 @@ calculLink::CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblo
     if (!BindPlain(inContext, inBlock, inFormula, *site, slots, inStatement, holding))
         return nullptr;
     if (!known && site->fKeepsEntries && record.fSerial == site->fSerial) {
-        record.fGeneration = generation;
+        record.fGeneration = inGeneration;
         record.fHandler = handler;
         record.fNumber = number;
     }
@@ -1727,12 +1807,10 @@ calculLink::CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblo
 [[gnu::always_inline]] inline bool
 calculLink::CallLineFromPlainSite(cctLink& ioLink, std::atomic<VCommandSite*>* inSites, int32_t inToken, short inAt)
 {
-    const champoper* token =
-        reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*ioLink.fLine) + kCalcHeaderSize + inToken);
-    // Called for its effect: its result is dropped.
+    // Called for its effect: its result is dropped (written only by a call).
     Cell result;
-    cell_Undefined(&result);
-    if (CallFromPlainSite(ioLink.fContext, ioLink.fBlock, ioLink.fLine, inSites, token, inAt, &result, true) == nullptr)
+    if (CallFromPlainSite(ioLink.fContext, ioLink.fBlock, ioLink.fLine, inSites, nullptr, inToken, inAt, &result,
+                          true) == nullptr)
         return false;   // nothing written
     cell_Dispose(&result);
     return true;
@@ -1933,7 +2011,7 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult, const VDecoded
     }
     if (fSites != nullptr) {
         if (const VCommandSite* site =
-                CallFromPlainSite(fContext, fBlock, fFormula, fSites, t, fPosition, outResult, false)) {
+                CallFromPlainSite(fContext, fBlock, fFormula, fSites, t, -1, fPosition, outResult, false)) {
             fPosition = site->fEnd;
             fToken = TokenAt(site->fStop);
             return;

@@ -117,9 +117,11 @@ public:
     // goes through the evaluator (CallCommandAt). inStatement: the call is
     // a whole statement, whose caller checked the stack just before and
     // checks the error stack after it.
+    // (inToken null: the token at offset inTokenOffset of the formula's
+    // tokens, read only when the site's record does not hold.)
     static const VCommandSite* CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
                                                  calcrec** inFormula, std::atomic<VCommandSite*>* inSites,
-                                                 const champoper* inToken, short inAt,
+                                                 const champoper* inToken, int32_t inTokenOffset, short inAt,
                                                  champvar_template<256>* outResult, bool inStatement);
     // The same for the command line of ioLink, the command's token at
     // offset inToken of the line's tokens: true when it called (its result
@@ -236,6 +238,20 @@ private:
     [[nodiscard]] static bool BindPlain(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
                                         calcrec** inFormula, const VCommandSite& inSite, InlineSlots& ioSlots,
                                         bool inStackChecked, SiteEntries* ioRecord = nullptr);
+    // CallFromPlainSite's call whose record holds for a site binding by its
+    // masks (VCommandSite::fBindsByMasks): bound, called and its owned cells
+    // disposed; false, with nothing done or raised, when a value read holds
+    // another kind than the site was made with or the stack is short.
+    [[nodiscard]] static bool CallHeld(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
+                                       const VCommandSite& inSite, const SiteEntries& inRecord,
+                                       champvar_template<256>* outResult, bool inStackChecked);
+    // CallFromPlainSite's every other call (ioRecord: the context's record
+    // of the site, SiteEntriesOf its serial).
+    [[gnu::noinline]] static const VCommandSite*
+    CallFromSiteInFull(VDBLanguageContext_interpreted* inContext, calcblock* inBlock, calcrec** inFormula,
+                       const VCommandSite& inSite, SiteEntries& ioRecord, ovak::VLegacyLanguage* inLanguage,
+                       uint64_t inGeneration, const champoper* inToken, champvar_template<256>* outResult,
+                       bool inStatement);
     // inLanguage: the language whose prototype of the command the site was
     // checked against (read again only when the walk resumes).
     [[nodiscard]] bool BindFromSite(const VCommandSite& inSite, int16_t inNumber, ovak::VLegacyLanguage* inLanguage,
