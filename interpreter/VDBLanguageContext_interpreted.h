@@ -514,8 +514,10 @@ private:
     // the address above which 65,536 bytes are free (0 when the stack is
     // unknown: every check passes; the highest address until read), and the
     // check of CheckFreeStack below that floor.
+    // (The floor at a fixed offset of the thread's block: every program
+    // links this library in, none loads it later.)
     static constinit thread_local uintptr_t sStackLow;
-    static constinit thread_local uintptr_t sStackFloor;
+    [[gnu::tls_model("initial-exec")]] static constinit thread_local uintptr_t sStackFloor;
     // The calling thread's error stack (VErrorContext::Current), null until
     // its first check.
     static constinit thread_local ovak::VErrorContext* sErrors;

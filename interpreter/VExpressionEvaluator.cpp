@@ -1693,10 +1693,9 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
     link.fParameters = count == 0 ? nullptr : pointers;
     link.fParameterCount = count;
     link.fCommandNumber = inRecord.fNumber;
-    if (handEntries && inSite.fHandMask != 0) {
-        link.fBound = bound;
-        link.fBoundMask = inSite.fHandMask;
-    }
+    // (The entries are read by their bits alone.)
+    link.fBound = bound;
+    link.fBoundMask = handEntries ? inSite.fHandMask : 0;
     const ovak::V8ZCommandHandler handler = inRecord.fHandler;
     cell_Undefined(outResult);
     handler(&link);
@@ -1824,10 +1823,9 @@ void VLineCode::RunCommandLine(cctLink& ioLink) const
     // the error stack after it.
     if (!ioLink.fContext->CheckFreeStack())
         return;
-    const Step& step = fSteps[fExpressions[0].fFirst];
-    if (fSites != nullptr && calculLink::CallLineFromPlainSite(ioLink, fSites, step.fToken, step.fAt))
+    if (fSites != nullptr && calculLink::CallLineFromPlainSite(ioLink, fSites, fCommandToken, fCommandAt))
         return;
-    RunCommandLineInFull(ioLink, step);
+    RunCommandLineInFull(ioLink, fSteps[fCommandStep]);
 }
 
 bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, ovak::VLegacyLanguage* inLanguage,

@@ -749,6 +749,9 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
             if (call.fKind != OperandKind::kCommandCall || call.fNegate || call.fMemberCount != 0)
                 return nullptr;
             code->fForm = Form::kCommand;
+            code->fCommandStep = e.fFirst;
+            code->fCommandToken = call.fToken;
+            code->fCommandAt = call.fAt;
             code->ChooseShapes();
             return code;
         }

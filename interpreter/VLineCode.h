@@ -348,6 +348,11 @@ private:
     uint32_t fCallArguments = 0;
     uint32_t fCallCount = 0;
     std::atomic<VCommandSite*>* fSites = nullptr;
+    // kCommand: the call's step, fSteps[fExpressions[0].fFirst], its token
+    // offset and its position after the token (as that step holds them).
+    uint32_t fCommandStep = 0;
+    int32_t fCommandToken = 0;
+    short fCommandAt = 0;
     // The extent of the line's tokens (tok_detail::TokenLimit), read once.
     int32_t fLineLimit = 0;
     // Expression 0 is the whole right side (or condition).
