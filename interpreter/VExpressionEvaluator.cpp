@@ -1701,8 +1701,16 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
     handler(&link);
     // The values the command was given, scalars unless it changed them, by
     // their bits (each slot where it was bound: no command moves them).
-    for (uint64_t m = owned; m != 0; m &= m - 1)
-        cell_Dispose(pointers[unsigned(std::countr_zero(m))]);
+    auto dispose = [&]<int n>(std::integral_constant<int, n>) [[gnu::always_inline]] {
+        if ((owned & (uint64_t(1) << n)) != 0 && !cell_IsScalar(cells[n].fKind))
+            DisposeCV(&cells[n]);
+    };
+    dispose(std::integral_constant<int, 0>{});
+    dispose(std::integral_constant<int, 1>{});
+    dispose(std::integral_constant<int, 2>{});
+    dispose(std::integral_constant<int, 3>{});
+    dispose(std::integral_constant<int, 4>{});
+    dispose(std::integral_constant<int, 5>{});
     return true;
 }
 
