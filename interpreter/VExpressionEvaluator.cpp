@@ -1717,17 +1717,24 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
 [[gnu::always_inline]] inline const VCommandSite*
 calculLink::CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblock* inBlock, calcrec** inFormula,
                               std::atomic<VCommandSite*>* inSites, const champoper* inToken, int32_t inTokenOffset,
-                              short inAt, Cell* outResult, bool inStatement)
+                              short inAt, Cell* outResult, bool inStatement, std::atomic<const VCommandSite*>* ioFound)
 {
     VDBLanguageRoot* root = inContext->GetRoot();
     VLegacyLanguage* language = root != nullptr ? root->GetLanguage() : nullptr;
     if (language == nullptr)
         return nullptr;
-    const VCommandSite* site = inSites->load(std::memory_order_acquire);
-    while (site != nullptr && site->fAt != inAt)
-        site = site->fNext;
-    if (site == nullptr || !site->fPlain)
-        return nullptr;
+    // The plain site found for the call last time (sites go only with the
+    // form that holds them and the caller's code), else found and kept.
+    const VCommandSite* site = ioFound != nullptr ? ioFound->load(std::memory_order_acquire) : nullptr;
+    if (site == nullptr) [[unlikely]] {
+        site = inSites->load(std::memory_order_acquire);
+        while (site != nullptr && site->fAt != inAt)
+            site = site->fNext;
+        if (site == nullptr || !site->fPlain)
+            return nullptr;
+        if (ioFound != nullptr)
+            ioFound->store(site, std::memory_order_release);
+    }
     // The command as this process found it at the site's last call, while
     // the language keeps its generation (a record takes a site's serial
     // only when the site keeps its entries), and its variables as found
@@ -1811,13 +1818,15 @@ const VCommandSite* calculLink::CallFromSiteInFull(VDBLanguageContext_interprete
     return site;
 }
 
-[[gnu::always_inline]] inline bool
-calculLink::CallLineFromPlainSite(cctLink& ioLink, std::atomic<VCommandSite*>* inSites, int32_t inToken, short inAt)
+[[gnu::always_inline]] inline bool calculLink::CallLineFromPlainSite(cctLink& ioLink,
+                                                                     std::atomic<VCommandSite*>* inSites,
+                                                                     int32_t inToken, short inAt,
+                                                                     std::atomic<const VCommandSite*>* ioFound)
 {
     // Called for its effect: its result is dropped (written only by a call).
     Cell result;
-    if (CallFromPlainSite(ioLink.fContext, ioLink.fBlock, ioLink.fLine, inSites, nullptr, inToken, inAt, &result,
-                          true) == nullptr)
+    if (CallFromPlainSite(ioLink.fContext, ioLink.fBlock, ioLink.fLine, inSites, nullptr, inToken, inAt, &result, true,
+                          ioFound) == nullptr)
         return false;   // nothing written
     cell_Dispose(&result);
     return true;
@@ -1831,7 +1840,7 @@ void VLineCode::RunCommandLine(cctLink& ioLink) const
     // the error stack after it.
     if (!ioLink.fContext->CheckFreeStack())
         return;
-    if (fSites != nullptr && calculLink::CallLineFromPlainSite(ioLink, fSites, fCommandToken, fCommandAt))
+    if (fSites != nullptr && calculLink::CallLineFromPlainSite(ioLink, fSites, fCommandToken, fCommandAt, &fPlainSite))
         return;
     RunCommandLineInFull(ioLink, fSteps[fCommandStep]);
 }

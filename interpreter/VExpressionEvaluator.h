@@ -122,13 +122,15 @@ public:
     static const VCommandSite* CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblock* inBlock,
                                                  calcrec** inFormula, std::atomic<VCommandSite*>* inSites,
                                                  const champoper* inToken, int32_t inTokenOffset, short inAt,
-                                                 champvar_template<256>* outResult, bool inStatement);
+                                                 champvar_template<256>* outResult, bool inStatement,
+                                                 std::atomic<const VCommandSite*>* ioFound = nullptr);
     // The same for the command line of ioLink, the command's token at
     // offset inToken of the line's tokens: true when it called (its result
     // dropped), the stack checked by the caller, which checks the error
     // stack after it.
-    static bool CallLineFromPlainSite(cctLink& ioLink, std::atomic<VCommandSite*>* inSites, int32_t inToken,
-                                      short inAt);
+    // ioFound: where the line's code keeps the plain site found for it.
+    static bool CallLineFromPlainSite(cctLink& ioLink, std::atomic<VCommandSite*>* inSites, int32_t inToken, short inAt,
+                                      std::atomic<const VCommandSite*>* ioFound);
 
     short GetPosition() const { return fPosition; }
     const champoper* GetToken() const { return fToken; }

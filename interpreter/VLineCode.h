@@ -353,6 +353,9 @@ private:
     uint32_t fCommandStep = 0;
     int32_t fCommandToken = 0;
     short fCommandAt = 0;
+    // The call's plain site among fSites once found (the sites and this
+    // code go with the same form); written by whichever process found it.
+    mutable std::atomic<const VCommandSite*> fPlainSite{nullptr};
     // The extent of the line's tokens (tok_detail::TokenLimit), read once.
     int32_t fLineLimit = 0;
     // Expression 0 is the whole right side (or condition).
