@@ -1644,13 +1644,13 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
     auto bind = [&]<int n>(std::integral_constant<int, n>) [[gnu::always_inline]] {
         V8ZVariables::Entry* entry = entries[n];
         pointers[n] = &cells[n];
-        if ((reads & (1u << n)) != 0) {
+        if ((reads & (1u << n)) == 0) {
+            arguments[n].CopyImage(&cells[n]);
+        } else {
             if (entry->fValue.fKind != arguments[n].fValueKind)
                 return false;
             std::memcpy(&cells[n], &entry->fValue, 16);
             cells[n].fSpare = 0;
-        } else {
-            arguments[n].CopyImage(&cells[n]);
         }
         uint8_t* boundBytes = reinterpret_cast<uint8_t*>(&bound[n]);
         std::memcpy(boundBytes, &entry, sizeof entry);
