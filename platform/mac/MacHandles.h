@@ -11,8 +11,12 @@
 
 // The handle service's last error on this thread: 0 or kMacMemFullErr.
 // Defined here with a constant initializer so that no thread-local wrapper
-// call is needed where it is read.
-inline thread_local int16_t erreure = 0;
+// call is needed where it is read. The initial-exec model (every library is
+// linked into the executable) reaches it at a fixed offset of the thread
+// pointer: the position-independent default would be a call to the
+// thread-local resolver, relaxed by the linker, but still a call for the
+// registers of every inline caller.
+[[gnu::tls_model("initial-exec")]] inline thread_local int16_t erreure = 0;
 
 constexpr int16_t kMacMemFullErr = -108;
 
@@ -42,7 +46,7 @@ struct MasterBlock {
 constexpr uint32_t kMasterMagic = 0x48444C45;   // "HDLE": catches foreign pointers in debug builds
 // The allocations or growing resizes of this thread still to fail (the
 // test hook MacHandle_FailNextAllocations).
-inline thread_local int32_t tFailCount = 0;
+[[gnu::tls_model("initial-exec")]] inline thread_local int32_t tFailCount = 0;
 
 inline MasterBlock* BlockOf(char** inHandle)
 {
