@@ -82,11 +82,13 @@ public:
 
     // The interpreted context behind a language context, or null. Inline:
     // commands ask at every call, and the context itself (its exact class,
-    // the common case) is recognised without the search of a cross cast.
+    // the common case) is recognised without the search of a cross cast:
+    // by the address of its type's description, one in the executable (a
+    // copy at another address would only take the search).
     static VDBLanguageContext_interpreted* From(VDBLanguageContext* inContext)
     {
         VDBLanguageServices* services = inContext != nullptr ? inContext->GetServices() : nullptr;
-        if (services != nullptr && typeid(*services) == typeid(VDBLanguageContext_interpreted)) [[likely]]
+        if (services != nullptr && &typeid(*services) == &typeid(VDBLanguageContext_interpreted)) [[likely]]
             return static_cast<VDBLanguageContext_interpreted*>(services);
         return FromOtherServices(services);
     }

@@ -91,8 +91,12 @@ bool blob_WriteAtOffsetInPlace(runtime8zLink* inLink, const void* inBytes, int32
         VVariableEntry* entry = GetHandedEntry(inLink, 2);
         if (entry == nullptr)
             return EDataSourceError(kDS_WrongKind);
-        ds_detail::BlobWrite write{inOffset, inBytes, 0, inLength};
-        return EDataSourceError(entry->ChangeInPlace(&ds_detail::WriteBlobCell, &write));
+        bool changed = false;
+        const EDataSourceError err =
+            ds_detail::WriteNumberImageInBlobCell(entry->fValue, inOffset, inBytes, inLength, changed);
+        if (changed)
+            entry->MarkChanged();
+        return err;
     });
     return true;
 }
@@ -124,28 +128,28 @@ bool blob_WriteAtOffsetInPlace(runtime8zLink* inLink, const void* inBytes, int32
 
 // Writes a byte image into the BLOB of parameter 2: appended with a star in
 // position 3 or 4, at the offset of parameter 4 (moved past the bytes), or
-// in place of the whole BLOB without an offset.
-[[gnu::always_inline]] inline bool GenericObjectToBlob(runtime8zLink* inLink, const void* inBytes, int32_t inLength)
+// in place of the whole BLOB without an offset. inThirdGiven: the caller
+// found parameter 3 given and not the star (it read it as a number).
+[[gnu::always_inline]] inline bool GenericObjectToBlob(runtime8zLink* inLink, const void* inBytes, int32_t inLength,
+                                                       bool inThirdGiven)
 {
     // Inline, the commonest call: a handed BLOB variable holding a BLOB,
-    // written at the offset of a handed variable holding a whole number in
-    // range (a handed parameter is a variable, never the star). Its offset
-    // moves first, then the bytes are written in the BLOB's own cell, as the
-    // general path does. Any other call takes the general path, which reads,
-    // checks and raises in its own order.
-    if (inLink->fParameterCount >= 4 && !IsStarParamInline(inLink, 3)) {
+    // written at the offset of a handed variable holding a number in range
+    // (a handed parameter is a variable, never the star), where the write
+    // takes no memory (over the BLOB's bytes, or at its end within the room
+    // of its handle). The bytes are written in the BLOB's own cell, then the
+    // offset moves: the general path moves it first, which ends the same,
+    // as the two are different variables (their kinds differ) and neither
+    // step can fail here. Any other call takes the general path, with
+    // nothing done yet, which reads, checks and raises in its own order.
+    if (inLink->fParameterCount >= 4 && inThirdGiven) {
         VVariableEntry* blob = GetHandedEntry(inLink, 2);
-        VVariableEntry* offsetEntry = GetHandedEntry(inLink, 4);
-        int32_t offset = 0;
-        if (blob != nullptr && offsetEntry != nullptr && blob->fValue.fKind == CV_Blob &&
-            ReadWholeLongInCell(offsetEntry->fValue, offset) && offset >= 0 && offset <= INT32_MAX - inLength &&
-            StoreLongInCell(*offsetEntry, offset + inLength)) {
-            bool changed = false;
-            const EDataSourceError err =
-                ds_detail::WriteNumberImageInBlobCell(blob->fValue, offset, inBytes, inLength, changed);
-            if (changed)
-                blob->MarkChanged();
-            return err == kDS_OK || blob_Report(inLink, err);
+        VHandedLong offset;
+        if (blob != nullptr && offset.Read(GetHandedEntry(inLink, 4)) && offset.Get() <= INT32_MAX - inLength &&
+            ds_detail::WriteNumberImageInRoom(blob->fValue, offset.Get(), inBytes, inLength)) {
+            offset.Store(offset.Get() + inLength);
+            blob->MarkChanged();
+            return true;
         }
     }
     return blob_WriteImage(inLink, inBytes, inLength);
@@ -188,20 +192,19 @@ bool blob_WriteAtOffsetInPlace(runtime8zLink* inLink, const void* inBytes, int32
 [[gnu::always_inline]] inline bool BlobToGenericObject(runtime8zLink* inLink, void* outBytes, int32_t inLength)
 {
     // Inline, the commonest call: a handed BLOB variable holding bytes, read
-    // at the offset of a handed variable holding a whole number, the bytes
-    // within the BLOB. They are copied from its own cell, then the offset
-    // moves, as the general path does. Any other call takes the general
-    // path, which reads, checks and raises in its own order.
+    // at the offset of a handed variable holding a number in range, the
+    // bytes within the BLOB. They are copied from its own cell, then the
+    // offset moves, as the general path does. Any other call takes the
+    // general path, which reads, checks and raises in its own order.
     if (inLink->fParameterCount >= 3) {
         const VVariableEntry* blob = GetHandedEntry(inLink, 1);
-        VVariableEntry* offsetEntry = GetHandedEntry(inLink, 3);
-        int32_t offset = 0;
-        if (blob != nullptr && offsetEntry != nullptr && blob->fValue.fKind == CV_Blob &&
-            ReadWholeLongInCell(offsetEntry->fValue, offset) && offset >= 0) {
+        VHandedLong offset;
+        if (blob != nullptr && blob->fValue.fKind == CV_Blob && offset.Read(GetHandedEntry(inLink, 3)) &&
+            offset.Get() >= 0) {
             char** h = cv_Get<char**>(blob->fValue, kCVOffBlobHandle);
-            if (h != nullptr && offset <= GetHandleSize(h) - inLength) {
-                std::memcpy(outBytes, *h + offset, size_t(inLength));
-                StoreLongInCell(*offsetEntry, offset + inLength);
+            if (h != nullptr && offset.Get() <= GetHandleSize(h) - inLength) {
+                std::memcpy(outBytes, *h + offset.Get(), size_t(inLength));
+                offset.Store(offset.Get() + inLength);
                 valuecmds::SetOKInline(inLink, true);
                 return true;
             }
@@ -210,11 +213,30 @@ bool blob_WriteAtOffsetInPlace(runtime8zLink* inLink, const void* inBytes, int32
     return blob_ReadImage(inLink, outBytes, inLength);
 }
 
-bool blob_BigEndian(runtime8zLink* inLink, int inNumber)
+// A number parameter of the packers and readers (a byte order, a format):
+// fGiven when the parameter is there and is not the star, with its value
+// as GetLongParam reads it; {0, false} otherwise.
+struct blob_Option {
+    int32_t fValue;
+    bool fGiven;
+};
+
+[[gnu::always_inline]] inline blob_Option blob_ReadOption(runtime8zLink* inLink, int inNumber)
 {
-    return inLink->fParameterCount >= inNumber && !IsStarParamInline(inLink, inNumber) &&
-           GetLongParamInline(inLink, inNumber) == 1;
+    if (inLink->fParameterCount < inNumber)
+        return {0, false};
+    // A number passed as a value is never the star (which arrives as its
+    // token or as an undefined value slot).
+    const champvar_template<256>* cell = inLink->fParameters[inNumber - 1];
+    int32_t v = 0;
+    if (cell != nullptr && cell->fSpare != kParamMode_Reference && ReadLongInCellInline(*cell, v))
+        return {v, true};
+    if (IsStarParamInline(inLink, inNumber))
+        return {0, false};
+    return {GetLongParam(inLink, inNumber), true};
 }
+
+bool blob_BigEndian(runtime8zLink* inLink, int inNumber) { return blob_ReadOption(inLink, inNumber).fValue == 1; }
 
 void blob_Reverse(uint8_t* ioBytes, size_t inCount) { std::reverse(ioBytes, ioBytes + inCount); }
 
@@ -242,9 +264,10 @@ void do_IntToBlob(runtime8zLink* inLink)
     int16_t value = int16_t(GetLongParamInline(inLink, 1));
     uint8_t bytes[2];
     std::memcpy(bytes, &value, 2);
-    if (blob_BigEndian(inLink, 3))
+    const blob_Option order = blob_ReadOption(inLink, 3);
+    if (order.fValue == 1)
         blob_Reverse(bytes, 2);
-    valuecmds::SetOKInline(inLink, GenericObjectToBlob(inLink, bytes, 2));
+    valuecmds::SetOKInline(inLink, GenericObjectToBlob(inLink, bytes, 2, order.fGiven));
 }
 
 void do_BlobToInt(runtime8zLink* inLink)
@@ -264,9 +287,10 @@ void do_LongToBlob(runtime8zLink* inLink)
     int32_t value = GetLongParamInline(inLink, 1);
     uint8_t bytes[4];
     std::memcpy(bytes, &value, 4);
-    if (blob_BigEndian(inLink, 3))
+    const blob_Option order = blob_ReadOption(inLink, 3);
+    if (order.fValue == 1)
         blob_Reverse(bytes, 4);
-    valuecmds::SetOKInline(inLink, GenericObjectToBlob(inLink, bytes, 4));
+    valuecmds::SetOKInline(inLink, GenericObjectToBlob(inLink, bytes, 4, order.fGiven));
 }
 
 void do_BlobToLong(runtime8zLink* inLink)
@@ -281,34 +305,34 @@ void do_BlobToLong(runtime8zLink* inLink)
     returnLong(inLink, value);
 }
 
-int32_t blob_RealFormat(runtime8zLink* inLink, int inNumber)
+// The real format of parameter n: 1 (80 bits) or 2 (the other byte order)
+// as given, 0 for anything else; fGiven as blob_ReadOption says it.
+blob_Option blob_RealFormat(runtime8zLink* inLink, int inNumber)
 {
-    if (inLink->fParameterCount < inNumber || IsStarParamInline(inLink, inNumber))
-        return 0;
-    const int32_t format = GetLongParamInline(inLink, inNumber);
-    return format == 1 || format == 2 ? format : 0;
+    const blob_Option format = blob_ReadOption(inLink, inNumber);
+    return {format.fValue == 1 || format.fValue == 2 ? format.fValue : 0, format.fGiven};
 }
 
 void do_RealToBlob(runtime8zLink* inLink)
 {
     const double value = GetRealParam(inLink, 1);
-    const int32_t format = blob_RealFormat(inLink, 3);
-    if (format == 1) {
+    const blob_Option format = blob_RealFormat(inLink, 3);
+    if (format.fValue == 1) {
         extended80 x{};
         dtox80(&value, &x);
-        valuecmds::SetOK(inLink, GenericObjectToBlob(inLink, x.fBytes, 10));
+        valuecmds::SetOK(inLink, GenericObjectToBlob(inLink, x.fBytes, 10, format.fGiven));
         return;
     }
     uint8_t bytes[8];
     std::memcpy(bytes, &value, 8);
-    if (format == 2)
+    if (format.fValue == 2)
         blob_Reverse(bytes, 8);
-    valuecmds::SetOKInline(inLink, GenericObjectToBlob(inLink, bytes, 8));
+    valuecmds::SetOKInline(inLink, GenericObjectToBlob(inLink, bytes, 8, format.fGiven));
 }
 
 void do_BlobToReal(runtime8zLink* inLink)
 {
-    const int32_t format = blob_RealFormat(inLink, 2);
+    const int32_t format = blob_RealFormat(inLink, 2).fValue;
     double value = 0;
     if (format == 1) {
         extended80 x{};
@@ -382,7 +406,8 @@ void do_TextToBlob(runtime8zLink* inLink)
         valuecmds::SetOK(inLink, false);
         return;
     }
-    valuecmds::SetOK(inLink, GenericObjectToBlob(inLink, image.data(), int32_t(image.size())));
+    valuecmds::SetOK(inLink, GenericObjectToBlob(inLink, image.data(), int32_t(image.size()),
+                                                 inLink->fParameterCount >= 3 && !IsStarParamInline(inLink, 3)));
 }
 
 void do_BlobToText(runtime8zLink* inLink)

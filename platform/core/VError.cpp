@@ -30,10 +30,19 @@ void VErrorBase::GetErrorDescription(VString& outText) const
     }
 }
 
-VErrorContext& VErrorContext::Current()
+VErrorContext& VErrorContext::CurrentFirst()
 {
     thread_local VErrorContext sContext;
+    tCurrent = &sContext;
     return sContext;
+}
+
+VErrorContext::~VErrorContext()
+{
+    // The thread's own stack, destroyed as its thread ends: later asks
+    // take the first path again, as they did before.
+    if (tCurrent == this)
+        tCurrent = nullptr;
 }
 
 void VErrorContext::Push(VErrorBase* inRetainedError)

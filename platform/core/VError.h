@@ -59,8 +59,17 @@ public:
     static constexpr size_t kKeptLast = 240;
     static constexpr size_t kMaxKept = kKeptFirst + kKeptLast;
 
-    // The stack of the calling thread's task.
-    static VErrorContext& Current();
+    ~VErrorContext();
+
+    // The stack of the calling thread's task. Inline, as every command line
+    // asks for it: after the thread's first call, one read of the thread's
+    // own pointer to it.
+    static VErrorContext& Current()
+    {
+        if (VErrorContext* current = tCurrent) [[likely]]
+            return *current;
+        return CurrentFirst();
+    }
 
     void Push(VErrorBase* inRetainedError);   // takes over the caller's count
     bool IsEmpty() const { return fErrors.empty(); }
@@ -92,6 +101,12 @@ public:
     bool IsSilent() const { return fSilent > 0; }
 
 private:
+    // Makes the thread's stack at its first use and keeps its address.
+    static VErrorContext& CurrentFirst();
+    // The thread's stack once made; null before and after its life. The
+    // initial-exec model: every library is linked into the executable.
+    [[gnu::tls_model("initial-exec")]] static constinit inline thread_local VErrorContext* tCurrent = nullptr;
+
     std::vector<VRefPtr<VErrorBase>> fErrors;
     size_t fDropped = 0;   // errors dropped after the first kKeptFirst
     int fSilent = 0;

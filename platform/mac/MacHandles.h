@@ -11,8 +11,12 @@
 
 // The handle service's last error on this thread: 0 or kMacMemFullErr.
 // Defined here with a constant initializer so that no thread-local wrapper
-// call is needed where it is read.
-inline thread_local int16_t erreure = 0;
+// call is needed where it is read. The initial-exec model (every library is
+// linked into the executable) reaches it at a fixed offset of the thread
+// pointer: the position-independent default would be a call to the
+// thread-local resolver, relaxed by the linker, but still a call for the
+// registers of every inline caller.
+[[gnu::tls_model("initial-exec")]] inline thread_local int16_t erreure = 0;
 
 constexpr int16_t kMacMemFullErr = -108;
 
@@ -35,12 +39,14 @@ struct MasterBlock {
     uint32_t fMagic;
     // The bytes allocated for fData (at least fSize, at least 1), so that a
     // handle grown a little at a time is not reallocated at every step.
+    // fSize is never below a quarter of it (a shrink past that gives the
+    // rest back), so a growth within it never has room to give back.
     int32_t fCapacity;
 };
 constexpr uint32_t kMasterMagic = 0x48444C45;   // "HDLE": catches foreign pointers in debug builds
 // The allocations or growing resizes of this thread still to fail (the
 // test hook MacHandle_FailNextAllocations).
-inline thread_local int32_t tFailCount = 0;
+[[gnu::tls_model("initial-exec")]] inline thread_local int32_t tFailCount = 0;
 
 inline MasterBlock* BlockOf(char** inHandle)
 {
@@ -53,6 +59,21 @@ inline MasterBlock* BlockOf(char** inHandle)
 [[nodiscard]] int16_t Resize(char** ioHandle, int32_t inSize, bool inFill, uint8_t inFillByte);
 }   // namespace machandles_detail
 
+// Grows a handle to inSize within its allocation, as sethsize grows it (the
+// size changed, erreure 0, the new bytes left as they are, the data where
+// it was). False, with nothing done, when the growth takes the full resize
+// (past the allocation, or a growth the test hook makes fail). inSize is
+// above the handle's size.
+[[gnu::always_inline]] inline bool GrowWithinRoom(char** ioHandle, int32_t inSize)
+{
+    machandles_detail::MasterBlock* block = machandles_detail::BlockOf(ioHandle);
+    if (inSize > block->fCapacity || machandles_detail::tFailCount > 0)
+        return false;
+    block->fSize = inSize;
+    erreure = 0;
+    return true;
+}
+
 // Resizes a handle, keeping the first bytes; sets and returns erreure. On
 // failure the handle keeps its size and bytes. A null handle or a negative
 // size gives kMacMemFullErr.
@@ -63,9 +84,10 @@ inline MasterBlock* BlockOf(char** inHandle)
     // (a growing resize the test hook makes fail takes the full path).
     if (ioHandle != nullptr && inSize >= 0) {
         machandles_detail::MasterBlock* block = machandles_detail::BlockOf(ioHandle);
-        const int32_t capacity = block->fCapacity;
-        if (inSize <= capacity && inSize >= capacity / 4 &&
-            (inSize <= block->fSize || machandles_detail::tFailCount <= 0)) {
+        if (inSize > block->fSize) {
+            if (GrowWithinRoom(ioHandle, inSize))
+                return 0;
+        } else if (inSize >= block->fCapacity / 4) {
             block->fSize = inSize;
             erreure = 0;
             return 0;

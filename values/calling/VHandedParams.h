@@ -7,8 +7,14 @@
 // Thread rule: runs in the language process that called the command.
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParamLinks.h"
@@ -18,23 +24,76 @@
 
 namespace ovak {
 
-// The whole number a Long or a Real cell holds, when it fits a longint as
-// it is (no rounding); false for anything else.
-inline bool ReadWholeLongInCell(const champvar_template<256>& inCell, int32_t& outValue)
+// The longint a Real within the longint range gives as GetLongParam reads
+// it (rounded to the nearest in the current rounding mode, as nearbyint
+// does); INT32_MIN for any other Real (out of range, not a number), which
+// the caller then leaves to the general read, as it does for INT32_MIN
+// itself. One conversion, no check of the rounding afterwards.
+inline int32_t RoundedLongOrMin(double inValue)
+{
+#if defined(__SSE2__)
+    // An unrepresentable result is the integer indefinite, INT32_MIN.
+    return _mm_cvtsd_si32(_mm_set_sd(inValue));
+#else
+    return inValue >= -2147483648.0 && inValue <= 2147483647.0 ? int32_t(std::nearbyint(inValue)) : INT32_MIN;
+#endif
+}
+
+// The longint of a Long cell, or of a Real cell as GetLongParam and the
+// variables' own read convert it (rounded), when it lies within the range;
+// false for anything else (the general read then raises or converts it).
+inline bool ReadLongInCellInline(const champvar_template<256>& inCell, int32_t& outValue)
 {
     if (inCell.fKind == CV_Long) {
         outValue = cv_Get<int32_t>(inCell, kCVOffPayload);
         return true;
     }
     if (inCell.fKind == CV_Real) {
-        const double d = cv_Get<double>(inCell, kCVOffPayload);
-        if (d >= -2147483648.0 && d <= 2147483647.0 && double(int32_t(d)) == d) {
-            outValue = int32_t(d);
+        const int32_t v = RoundedLongOrMin(cv_Get<double>(inCell, kCVOffPayload));
+        if (v != INT32_MIN) {
+            outValue = v;
             return true;
         }
     }
     return false;
 }
+
+// The store of StoreLongInCell into a cell known to be a Long (inIsLong)
+// or a Real.
+inline void StoreLongAs(VVariableEntry& ioEntry, bool inIsLong, int32_t inValue)
+{
+    if (inIsLong)
+        cv_Set<int32_t>(ioEntry.fValue, kCVOffPayload, inValue);
+    else
+        cv_Set<double>(ioEntry.fValue, kCVOffPayload, double(inValue));
+    ioEntry.MarkChanged();
+}
+
+// A handed variable holding a Long or a Real, read as a longint as
+// ReadLongInCellInline reads it and stored back in its own kind as
+// StoreLongInCell stores it. The kind is kept from the read, so a store
+// after other writes does not look at the cell again.
+class VHandedLong {
+public:
+    // False, with nothing kept, when the entry is null or its cell holds
+    // another kind or a Real out of range.
+    bool Read(VVariableEntry* inEntry)
+    {
+        if (inEntry == nullptr || !ReadLongInCellInline(inEntry->fValue, fValue))
+            return false;
+        fEntry = inEntry;
+        fIsLong = inEntry->fValue.fKind == CV_Long;
+        return true;
+    }
+    int32_t Get() const { return fValue; }
+    // Only after a successful Read.
+    void Store(int32_t inValue) const { StoreLongAs(*fEntry, fIsLong, inValue); }
+
+private:
+    VVariableEntry* fEntry = nullptr;
+    int32_t fValue = 0;
+    bool fIsLong = false;
+};
 
 // Stores a longint into a Long cell, or into a Real one as the store
 // converts it, as the interpreter's own store of a number does: only the
@@ -44,23 +103,20 @@ inline bool ReadWholeLongInCell(const champvar_template<256>& inCell, int32_t& o
 inline bool StoreLongInCell(VVariableEntry& ioEntry, int32_t inValue)
 {
     const uint8_t kind = ioEntry.fValue.fKind;
-    if (kind == CV_Long)
-        cv_Set<int32_t>(ioEntry.fValue, kCVOffPayload, inValue);
-    else if (kind == CV_Real)
-        cv_Set<double>(ioEntry.fValue, kCVOffPayload, double(inValue));
-    else
+    if (kind != CV_Long && kind != CV_Real)
         return false;
-    ioEntry.MarkChanged();
+    StoreLongAs(ioEntry, kind == CV_Long, inValue);
     return true;
 }
 
-// GetLongParam, with a whole number passed as a value read inline.
+// GetLongParam, with a Long or a Real in range passed as a value read
+// inline.
 inline int32_t GetLongParamInline(runtime8zLink* inLink, int inNumber)
 {
     if (inNumber >= 1 && inNumber <= inLink->fParameterCount && inLink->fParameters != nullptr) {
         const champvar_template<256>* cell = inLink->fParameters[inNumber - 1];
         int32_t v = 0;
-        if (cell != nullptr && cell->fSpare != kParamMode_Reference && ReadWholeLongInCell(*cell, v))
+        if (cell != nullptr && cell->fSpare != kParamMode_Reference && ReadLongInCellInline(*cell, v))
             return v;
     }
     return GetLongParam(inLink, inNumber);
@@ -105,7 +161,7 @@ public:
         int32_t v = 0;
         if (!fHold) {
             if (const VVariableEntry* e = GetHandedEntry(fLink, fNumber);
-                e != nullptr && ReadWholeLongInCell(e->fValue, v))
+                e != nullptr && ReadLongInCellInline(e->fValue, v))
                 return v;
         }
         return GetGeneral();

@@ -194,30 +194,37 @@ inline bool CopyNumberImage(char* outAt, const void* inBytes, int32_t inCount)
     return true;
 }
 
-// WriteBlobCell of inCount bytes at inOffset, inline for the writes of
-// commands packing numbers: the image of a number over bytes the BLOB has,
-// or appended at its end. Any other write is WriteBlobCell's.
-[[gnu::always_inline]] inline EDataSourceError
-WriteNumberImageInBlobCell(VDSCell& ioCell, int32_t inOffset, const void* inBytes, int32_t inCount, bool& outChanged)
+// The image of a number (2, 4 or 8 bytes) written at inOffset in a BLOB's
+// own cell without a call, as WriteBlobCell writes it, where that takes no
+// memory: over bytes the BLOB has, or at its end within the room of its
+// handle (every byte added is written at once: none is filled first). True
+// when written (the cell changed); false, with nothing done, for any other
+// write.
+[[gnu::always_inline]] inline bool WriteNumberImageInRoom(VDSCell& ioCell, int32_t inOffset, const void* inBytes,
+                                                          int32_t inCount)
 {
     char** h = cv_Get<char**>(ioCell, kCVOffBlobHandle);
-    if (ioCell.fKind == CV_Blob && h != nullptr && inBytes != nullptr && inOffset >= 0 &&
-        (inCount == 4 || inCount == 8 || inCount == 2)) {
-        const int32_t size = GetHandleSize(h);
-        if (inOffset <= size - inCount) {
-            outChanged = true;
-            CopyNumberImage(*h + inOffset, inBytes, inCount);
-            return kDS_OK;
-        }
-        if (inOffset == size && inOffset <= INT32_MAX - inCount) {
-            // Every byte added is written at once: none is filled first.
-            outChanged = true;
-            if (sethsize(h, inOffset + inCount) != 0)
-                return kDS_NoMemory;
-            cv_Set<int32_t>(ioCell, kCVOffBlobSize, inOffset + inCount);
-            CopyNumberImage(*h + inOffset, inBytes, inCount);
-            return kDS_OK;
-        }
+    if (ioCell.fKind != CV_Blob || h == nullptr || inBytes == nullptr || inOffset < 0 ||
+        (inCount != 4 && inCount != 8 && inCount != 2))
+        return false;
+    const int32_t size = GetHandleSize(h);
+    if (inOffset > size - inCount) {
+        if (inOffset != size || inOffset > INT32_MAX - inCount || !GrowWithinRoom(h, inOffset + inCount))
+            return false;
+        cv_Set<int32_t>(ioCell, kCVOffBlobSize, inOffset + inCount);
+    }
+    CopyNumberImage(*h + inOffset, inBytes, inCount);
+    return true;
+}
+
+// WriteBlobCell of inCount bytes at inOffset, inline where
+// WriteNumberImageInRoom writes them.
+inline EDataSourceError WriteNumberImageInBlobCell(VDSCell& ioCell, int32_t inOffset, const void* inBytes,
+                                                   int32_t inCount, bool& outChanged)
+{
+    if (WriteNumberImageInRoom(ioCell, inOffset, inBytes, inCount)) {
+        outChanged = true;
+        return kDS_OK;
     }
     BlobWrite write{inOffset, inBytes, 0, inCount};
     return WriteBlobCell(ioCell, &write, outChanged);

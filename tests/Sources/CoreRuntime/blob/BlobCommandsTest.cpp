@@ -287,11 +287,14 @@ TEST_F(Blobs, WritesAndReadsRunAgainDoAsFirstRuns)
         return out + " ok" + std::to_string(int(h.Real("vOK")));
     };
     const char* const lines[] = {
-        "Long to blob(258;vB;0;vO)",    "Long to blob(258;vB;1;vO)", "Int to blob(-2;vB;1;vO)",
-        "Real to blob(1.5;vB;0;vO)",    "Real to blob(1.5;vB;1;vO)", "Real to blob(1.5;vB;2;vO)",
-        "Text to blob(\"ab\";vB;1;vO)", "vX:=Blob to long(vB;0;vO)", "vX:=Blob to long(vB;1;vO)",
-        "vX:=Blob to int(vB;1;vO)",     "vX:=Blob to real(vB;0;vO)", "vX:=Blob to real(vB;1;vO)"};
-    const char* const places[] = {"0", "1", "Blob length(vB)", "Blob length(vB)-1", "Blob length(vB)+3", "-2"};
+        "Long to blob(258;vB;0;vO)",     "Long to blob(258;vB;1;vO)",  "Int to blob(-2;vB;1;vO)",
+        "Real to blob(1.5;vB;0;vO)",     "Real to blob(1.5;vB;1;vO)",  "Real to blob(1.5;vB;2;vO)",
+        "Text to blob(\"ab\";vB;1;vO)",  "vX:=Blob to long(vB;0;vO)",  "vX:=Blob to long(vB;1;vO)",
+        "vX:=Blob to int(vB;1;vO)",      "vX:=Blob to real(vB;0;vO)",  "vX:=Blob to real(vB;1;vO)",
+        "Long to blob(258.5;vB;0.6;vO)", "vX:=Blob to long(vB;1.4;vO)"};
+    // Offsets and numbers that are not whole are rounded, halves to even.
+    const char* const places[] = {"0",  "1",   "Blob length(vB)",    "Blob length(vB)-1", "Blob length(vB)+3",
+                                  "-2", "2.5", "Blob length(vB)-0.5"};
     const char* const setups[] = {"Declare blob(vB)\nSet blob length(vB;12;1)", "Declare blob(vB)"};
     for (const char* setup : setups)
         for (const char* line : lines)
