@@ -145,7 +145,10 @@ bool blob_WriteAtOffsetInPlace(runtime8zLink* inLink, const void* inBytes, int32
     if (inLink->fParameterCount >= 4 && inThirdGiven) {
         VVariableEntry* blob = GetHandedEntry(inLink, 2);
         VHandedLong offset;
-        if (blob != nullptr && offset.Read(GetHandedEntry(inLink, 4)) && offset.Get() <= INT32_MAX - inLength &&
+        // One unsigned compare: an offset from 0 to the last that leaves
+        // room for the bytes.
+        if (blob != nullptr && offset.Read(GetHandedEntry(inLink, 4)) &&
+            uint32_t(offset.Get()) <= uint32_t(INT32_MAX - inLength) &&
             ds_detail::WriteNumberImageInRoom(blob->fValue, offset.Get(), inBytes, inLength)) {
             offset.Store(offset.Get() + inLength);
             blob->MarkChanged();

@@ -44,16 +44,17 @@ inline int32_t RoundedLongOrMin(double inValue)
 // false for anything else (the general read then raises or converts it).
 inline bool ReadLongInCellInline(const champvar_template<256>& inCell, int32_t& outValue)
 {
+    // A Real first: the kind of the language's numbers unless declared.
+    if (inCell.fKind == CV_Real) {
+        const int32_t v = RoundedLongOrMin(cv_Get<double>(inCell, kCVOffPayload));
+        if (v == INT32_MIN)
+            return false;
+        outValue = v;
+        return true;
+    }
     if (inCell.fKind == CV_Long) {
         outValue = cv_Get<int32_t>(inCell, kCVOffPayload);
         return true;
-    }
-    if (inCell.fKind == CV_Real) {
-        const int32_t v = RoundedLongOrMin(cv_Get<double>(inCell, kCVOffPayload));
-        if (v != INT32_MIN) {
-            outValue = v;
-            return true;
-        }
     }
     return false;
 }
