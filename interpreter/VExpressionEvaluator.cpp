@@ -1727,6 +1727,8 @@ calculLink::CallFromPlainSite(VDBLanguageContext_interpreted* inContext, calcblo
     // form that holds them and the caller's code), else found and kept.
     const VCommandSite* site = ioFound != nullptr ? ioFound->load(std::memory_order_acquire) : nullptr;
     if (site == nullptr) [[unlikely]] {
+        if (inSites == nullptr)
+            return nullptr;
         site = inSites->load(std::memory_order_acquire);
         while (site != nullptr && site->fAt != inAt)
             site = site->fNext;
@@ -1840,7 +1842,7 @@ void VLineCode::RunCommandLine(cctLink& ioLink) const
     // the error stack after it.
     if (!ioLink.fContext->CheckFreeStack())
         return;
-    if (fSites != nullptr && calculLink::CallLineFromPlainSite(ioLink, fSites, fCommandToken, fCommandAt, &fPlainSite))
+    if (calculLink::CallLineFromPlainSite(ioLink, fSites, fCommandToken, fCommandAt, &fPlainSite))
         return;
     RunCommandLineInFull(ioLink, fSteps[fCommandStep]);
 }

@@ -348,14 +348,6 @@ private:
     uint32_t fCallArguments = 0;
     uint32_t fCallCount = 0;
     std::atomic<VCommandSite*>* fSites = nullptr;
-    // kCommand: the call's step, fSteps[fExpressions[0].fFirst], its token
-    // offset and its position after the token (as that step holds them).
-    uint32_t fCommandStep = 0;
-    int32_t fCommandToken = 0;
-    short fCommandAt = 0;
-    // The call's plain site among fSites once found (the sites and this
-    // code go with the same form); written by whichever process found it.
-    mutable std::atomic<const VCommandSite*> fPlainSite{nullptr};
     // The extent of the line's tokens (tok_detail::TokenLimit), read once.
     int32_t fLineLimit = 0;
     // Expression 0 is the whole right side (or condition).
@@ -374,4 +366,13 @@ private:
     // without reading the cells again).
     std::vector<ovak::VString> fMemberNames;
     std::vector<ovak::VString> fTexts;
+    // kCommand: the call's step, fSteps[fExpressions[0].fFirst], its token
+    // offset and its position after the token (as that step holds them).
+    // (Last, leaving the other members where they were.)
+    uint32_t fCommandStep = 0;
+    int32_t fCommandToken = 0;
+    short fCommandAt = 0;
+    // The call's plain site among fSites once found (the sites and this
+    // code go with the same form); written by whichever process found it.
+    mutable std::atomic<const VCommandSite*> fPlainSite{nullptr};
 };
