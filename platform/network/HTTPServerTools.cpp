@@ -355,7 +355,8 @@ std::string HTTPFormatSetCookie(const VHTTPCookie& inCookie)
         out += "; Max-Age=" + std::to_string(inCookie.fMaxAge);
         VTime expires = VTime::Now();
         expires.FromStamp(expires.GetStamp() + inCookie.fMaxAge * 1000);
-        out += "; Expires=" + FormatRFC822(expires);
+        static thread_local VRFC822Kept tExpires;   // formatted once a second on each thread
+        out += "; Expires=" + tExpires.Format(expires);
     }
     if (inCookie.fSecure)
         out += "; Secure";

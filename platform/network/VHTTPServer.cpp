@@ -34,6 +34,7 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/core/VError.h"
 #include "platform/core/VRegexMatcher.h"
@@ -66,6 +67,10 @@ constexpr int kTLSHandshakeTimeoutSeconds = 10;
 constexpr uint16_t kMaxConnectionThreads = 64;
 constexpr uint16_t kIdleConnectionThreads = 8;
 constexpr uint16_t kConnectionThreadIdleSeconds = 60;
+// The handlers matching a path are kept per thread for this many paths of
+// at most this length; longer paths are matched at each request.
+constexpr size_t kMaxKeptPaths = 256;
+constexpr size_t kMaxKeptPathLength = 256;
 
 // The socket of a connection served on one thread, in non-blocking mode:
 // each read or write waits for the socket at most until the deadline last
@@ -138,15 +143,8 @@ private:
 // once a second by each connection thread.
 const std::string& DateHeaderOf(const VTime& inNow)
 {
-    static thread_local int64_t tSecond = INT64_MIN;
-    static thread_local std::string tText;
-    const int64_t stamp = inNow.GetStamp();
-    const int64_t second = stamp >= 0 ? stamp / 1000 : (stamp - 999) / 1000;
-    if (second != tSecond) {
-        tText = FormatRFC822(inNow);
-        tSecond = second;
-    }
-    return tText;
+    static thread_local VRFC822Kept tDate;
+    return tDate.Format(inNow);
 }
 
 std::string NewRequestUUID()
@@ -686,6 +684,21 @@ struct HandlerEntry {
     std::vector<VRefPtr<VRegexMatcher>> fMatchers;
 };
 
+// A new stamp for a project's handlers each time they or their matchers
+// change; never given twice, in any project.
+uint64_t NewHandlersStamp()
+{
+    static std::atomic<uint64_t> sLast{0};
+    return ++sLast;
+}
+
+// The positions of the handlers whose patterns match paths, as a
+// connection thread found them for the handlers of one stamp.
+struct KeptHandlerMatches {
+    uint64_t fStamp = 0;
+    std::unordered_map<std::string, std::vector<uint32_t>> fByPath;
+};
+
 class VHTTPServerProject final : public IHTTPServerProject {
 public:
     VHTTPServerProject() : fHost(this), fStaticHandler(&fHost) {}
@@ -705,6 +718,7 @@ public:
         for (auto& e : fHandlers)
             e->fHandler->Release();
         fHandlers.clear();
+        fHandlersStamp = NewHandlersStamp();
         for (auto* e : fErrorHandlers)
             e->Release();
         fErrorHandlers.clear();
@@ -728,6 +742,7 @@ public:
         inHandler->Retain();
         std::unique_lock<std::shared_mutex> h(fHandlersMutex);
         fHandlers.push_back(std::move(entry));
+        fHandlersStamp = NewHandlersStamp();
         return VE_OK;
     }
     VError AddErrorProcessingHandler(IErrorProcessingHandler* inHandler) override
@@ -803,10 +818,12 @@ private:
     VError _SetUpTLS();
     void _Accept(tcp::acceptor* inAcceptor, bool inTLS);
     IHTTPRequestHandler* _FindHandler(const std::string& inPath, std::shared_lock<std::shared_mutex>& inLock);
+    std::vector<uint32_t> _MatchingHandlers(const std::string& inPath, std::shared_lock<std::shared_mutex>& inLock);
 
     mutable std::mutex fStateMutex;
     std::shared_mutex fHandlersMutex;
     std::vector<std::unique_ptr<HandlerEntry>> fHandlers;
+    uint64_t fHandlersStamp = NewHandlersStamp();   // changed with fHandlers or their matchers
     std::vector<IErrorProcessingHandler*> fErrorHandlers;
     IAuthenticationManager* fAuthManager = nullptr;
     VVirtualHost fHost;
@@ -914,23 +931,56 @@ void VHTTPServerProject::Untrack(const void* inConnection)
     fConnections.erase(inConnection);
 }
 
-IHTTPRequestHandler* VHTTPServerProject::_FindHandler(const std::string& inPath,
-                                                       std::shared_lock<std::shared_mutex>&)
+// The positions of every handler (enabled or not) with a pattern that
+// matches the path, in the handlers' order.
+std::vector<uint32_t> VHTTPServerProject::_MatchingHandlers(const std::string& inPath,
+                                                            std::shared_lock<std::shared_mutex>&)
 {
     VString path;
     path.FromStdString(inPath);
-    for (auto& entry : fHandlers) {
-        if (!entry->fHandler->GetEnable())
-            continue;
-        for (size_t i = 0; i < entry->fMatchers.size(); ++i) {
-            if (!entry->fMatchers[i])
+    std::vector<uint32_t> matching;
+    for (size_t index = 0; index < fHandlers.size(); ++index) {
+        HandlerEntry& entry = *fHandlers[index];
+        for (size_t i = 0; i < entry.fMatchers.size(); ++i) {
+            if (!entry.fMatchers[i])
                 continue;
-            std::lock_guard<std::mutex> g(*entry->fLocks[i]);
+            std::lock_guard<std::mutex> g(*entry.fLocks[i]);
             std::vector<int32_t> starts, lengths;
-            if (entry->fMatchers[i]->Find(path, 0, 0, starts, lengths))
-                return entry->fHandler;
+            if (entry.fMatchers[i]->Find(path, 0, 0, starts, lengths)) {
+                matching.push_back(uint32_t(index));
+                break;
+            }
         }
     }
+    return matching;
+}
+
+// The first enabled handler with a pattern matching the path. The patterns
+// of a path are run once per connection thread until the handlers change
+// (their stamp); whether a handler is enabled is read at each request.
+IHTTPRequestHandler* VHTTPServerProject::_FindHandler(const std::string& inPath,
+                                                      std::shared_lock<std::shared_mutex>& inLock)
+{
+    static thread_local KeptHandlerMatches tKept;
+    if (tKept.fStamp != fHandlersStamp) {
+        tKept.fByPath.clear();
+        tKept.fStamp = fHandlersStamp;
+    }
+    std::vector<uint32_t> unkept;
+    const std::vector<uint32_t>* matching = nullptr;
+    if (auto it = tKept.fByPath.find(inPath); it != tKept.fByPath.end()) {
+        matching = &it->second;
+    } else if (inPath.size() <= kMaxKeptPathLength) {
+        if (tKept.fByPath.size() >= kMaxKeptPaths)
+            tKept.fByPath.clear();
+        matching = &tKept.fByPath.emplace(inPath, _MatchingHandlers(inPath, inLock)).first->second;
+    } else {
+        unkept = _MatchingHandlers(inPath, inLock);
+        matching = &unkept;
+    }
+    for (uint32_t index : *matching)
+        if (fHandlers[index]->fHandler->GetEnable())
+            return fHandlers[index]->fHandler;
     return nullptr;
 }
 
@@ -1591,6 +1641,7 @@ VError VHTTPServerProject::Start()
                 entry->fLocks.push_back(std::make_unique<std::mutex>());
             }
         }
+        fHandlersStamp = NewHandlersStamp();
     }
     fIO = std::make_unique<net::io_context>();
     VError err = VE_OK;
