@@ -1,5 +1,6 @@
 // The HTTP server on Boost.Beast over Asio: Beast reads each request (with
-// the limits below) and writes each answer; the project's own rules sit on
+// the limits below); each answer's head is written as one text
+// (HTTPAnswerHead) and sent with its body; the project's own rules sit on
 // top: handler patterns, the static files of the virtual host, keep-alive,
 // compression, HSTS, the page cache and the request log.
 //
