@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include <optional>
+
 #include "database/V8ZDatabase.h"
 #include "platform/core/VRegexMatcher.h"
 #include "platform/network/HTTPServerTools.h"
@@ -58,7 +60,39 @@ V8ZAuthenticationManager::V8ZAuthenticationManager(VWebServer* inServer) : fServ
 
 V8ZAuthenticationManager::~V8ZAuthenticationManager() = default;
 
+namespace {
+
+// Whether a path of printable ASCII characters is a service URL: what the
+// manager's patterns give for it, without running them. Any other path
+// (a control character, a line end before the pattern's end anchor, a
+// character that case-folds to a letter of the names) is left to the
+// patterns: the answer is then unknown (nullopt).
+std::optional<bool> IsServicePathInASCII(const std::string& inURLPath)
+{
+    std::string lower;
+    lower.reserve(inURLPath.size());
+    for (char c : inURLPath) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7E)
+            return std::nullopt;
+        lower.push_back(byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : c);
+    }
+    for (const char* page : {"/8zwebtest", "/8zblank", "/8zstats", "/8zhtmlstats", "/8zcacheclear"})
+        if (lower == page)
+            return true;
+    return lower.starts_with("/8zsync/") || lower.starts_with("/8zsqlauth/");
+}
+
+}   // namespace
+
 bool V8ZAuthenticationManager::_NeedAuthentication(const std::string& inURLPath) const
+{
+    if (const std::optional<bool> service = IsServicePathInASCII(inURLPath))
+        return *service;
+    return _NeedAuthenticationByPatterns(inURLPath);
+}
+
+bool V8ZAuthenticationManager::_NeedAuthenticationByPatterns(const std::string& inURLPath) const
 {
     std::lock_guard<std::mutex> lock(fLock);
     const VString path = Text(inURLPath);

@@ -25,7 +25,10 @@ public:
     explicit V8ZAuthenticationManager(VWebServer* inServer);
     ~V8ZAuthenticationManager() override;
 
+    // Whether the path is a service URL, whose credentials the manager checks.
     bool _NeedAuthentication(const std::string& inURLPath) const;
+    // The same, always through the manager's patterns (under its lock).
+    bool _NeedAuthenticationByPatterns(const std::string& inURLPath) const;
     [[nodiscard]] VError CheckAndValidateAuthentication(IHTTPResponse* ioResponse) override;
     void SetAuthorizationHeader(IHTTPResponse* ioResponse) override;
 

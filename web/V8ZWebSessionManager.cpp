@@ -1,16 +1,19 @@
 #include "web/V8ZWebSessionManager.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "database/V8ZDatabase.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "platform/core/VError.h"
+#include "platform/core/VHexDigits.h"
 #include "platform/core/VBlockingWait.h"
 #include "platform/core/VSpinWait.h"
 #include "platform/ipc/VTask.h"
 #include "security/VSecurityManager.h"
 #include "web/VWebServer.h"
+#include "web/VWebSettings.h"
 
 namespace ovak {
 
@@ -98,6 +101,25 @@ size_t V8ZWebSessionManager::_GetNumOfProcesses() const
 }
 
 namespace {
+
+// The ID of a request: its 32 hex digits read straight into the bytes; any
+// other text goes through FromHexString.
+VUUID RequestUUIDOf(const std::string& inHex)
+{
+    VUUID uuid;
+    uint8_t bytes[VUUID::kSize];
+    bool hex = inHex.size() == 2 * VUUID::kSize;
+    for (size_t i = 0; hex && i < VUUID::kSize; ++i) {
+        const int high = vHexDigitValue(inHex[2 * i]), low = vHexDigitValue(inHex[2 * i + 1]);
+        hex = high >= 0 && low >= 0;
+        bytes[i] = uint8_t((high << 4) | low);
+    }
+    if (hex)
+        uuid.FromBuffer(bytes);
+    else
+        (void)uuid.FromHexString(VString(inHex.c_str()));
+    return uuid;
+}
 
 // The next turn for the threads that sleep for a process's in-use lock:
 // one of them wakes to take the lock or to watch it.
@@ -190,7 +212,12 @@ V8ZWebSession* V8ZWebSessionManager::RetainSession(IHTTPResponse* inResponse, VE
         outError = vThrowError(MakeHTTPError(500));
         return nullptr;
     }
-    V8ZWebSession* session = _RetainSessionUsingID(inResponse, outError);
+    // The session settings of the request, read at once.
+    VWebSettings* settings = SettingsOf(fServer);
+    const std::optional<VWebSessionSettings> sessionSettings =
+        settings != nullptr ? std::optional<VWebSessionSettings>(settings->GetSessionSettings()) : std::nullopt;
+    const VWebSessionSettings* given = sessionSettings ? &*sessionSettings : nullptr;
+    V8ZWebSession* session = _RetainSessionUsingID(inResponse, given, outError);
     if (session != nullptr && outError == VE_OK) {
         session->SetHTTPResponse(inResponse);
     } else if (session != nullptr) {
@@ -202,16 +229,17 @@ V8ZWebSession* V8ZWebSessionManager::RetainSession(IHTTPResponse* inResponse, VE
     else if (outError == VE_OK && session == nullptr)
         outError = MakeHTTPError(503);
     else if (outError == VE_OK)
-        SetResponseSessionID(inResponse, session);
+        _SetResponseSessionID(inResponse, session, given);
     return session;
 }
 
-V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(IHTTPResponse* inResponse, VError& outError)
+V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(IHTTPResponse* inResponse,
+                                                           const VWebSessionSettings* inSettings, VError& outError)
 {
-    VWebSettings* settings = SettingsOf(fServer);
+    const VWebSessionSettings* settings = inSettings;
     const IHTTPRequest& request = inResponse->GetRequest();
     std::string cookie;
-    VString cookieName = settings != nullptr ? settings->GetSessionCookieName() : CONST_STRING_SESSION_ID;
+    VString cookieName = settings != nullptr ? settings->fCookieName : CONST_STRING_SESSION_ID;
     if (cookieName.IsEmpty())
         cookieName = CONST_STRING_SESSION_ID;
     (void)request.GetCookie(cookieName.ToStdString(), cookie);
@@ -222,12 +250,11 @@ V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(IHTTPResponse* inResp
         sessionID.FromStdString(cookie);
     VString clientAddress;
     clientAddress.FromStdString(request.GetPeerIP());
-    VUUID requestUUID;
-    (void)requestUUID.FromHexString(VString(request.GetUUID().c_str()));
+    const VUUID requestUUID = RequestUUIDOf(request.GetUUID());
     outError = VE_OK;
 
-    const bool automatic = settings != nullptr && settings->GetUseAutomaticSessions();
-    const bool reuse = settings != nullptr && settings->GetReuseProcessesInRemote();
+    const bool automatic = settings != nullptr && settings->fAutomaticSessions;
+    const bool reuse = settings != nullptr && settings->fReuseProcessesInRemote;
     V8ZWebSession* session = nullptr;
     bool found = false;
     if (automatic) {
@@ -252,7 +279,7 @@ V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(IHTTPResponse* inResp
         return session;
     }
     // A cookie brought from another address does not lend its session.
-    if (!clientAddress.IsEmpty() && settings != nullptr && settings->GetEnableIPAddressValidation() &&
+    if (!clientAddress.IsEmpty() && settings != nullptr && settings->fIPAddressValidation &&
         !session->IsReusableRemote() && !session->GetClientAddress().IsEmpty() &&
         !EqualASCII(session->GetClientAddress(), clientAddress)) {
         _GiveBackInLine(session);
@@ -427,20 +454,30 @@ VError V8ZWebSessionManager::_PurgeSessions()
 void V8ZWebSessionManager::SetResponseSessionID(IHTTPResponse* inResponse, V8ZWebSession* inSession)
 {
     VWebSettings* settings = SettingsOf(fServer);
-    if (inResponse == nullptr || inSession == nullptr || settings == nullptr || !settings->GetUseAutomaticSessions() ||
+    if (settings == nullptr)
+        return;
+    const VWebSessionSettings sessionSettings = settings->GetSessionSettings();
+    _SetResponseSessionID(inResponse, inSession, &sessionSettings);
+}
+
+void V8ZWebSessionManager::_SetResponseSessionID(IHTTPResponse* inResponse, V8ZWebSession* inSession,
+                                                 const VWebSessionSettings* inSettings)
+{
+    const VWebSessionSettings* settings = inSettings;
+    if (inResponse == nullptr || inSession == nullptr || settings == nullptr || !settings->fAutomaticSessions ||
         inSession->GetTimeOut() == 0)
         return;
-    VString name = settings->GetSessionCookieName();
+    VString name = settings->fCookieName;
     if (name.IsEmpty())
         name = CONST_STRING_SESSION_ID;
-    if (inResponse->IsCookieSet(name.ToStdString()))
-        return;
     VHTTPCookie cookie;
     cookie.fName = name.ToStdString();
+    if (inResponse->IsCookieSet(cookie.fName))
+        return;
     cookie.fValue = inSession->GetSessionID().ToStdString();
-    cookie.fDomain = settings->GetSessionCookieDomainName().ToStdString();
-    cookie.fPath = settings->GetSessionCookiePath().ToStdString();
-    cookie.fMaxAge = settings->GetSessionTimeout();
+    cookie.fDomain = settings->fCookieDomainName.ToStdString();
+    cookie.fPath = settings->fCookiePath.ToStdString();
+    cookie.fMaxAge = settings->fSessionTimeout;
     cookie.fHTTPOnly = true;
     inResponse->AddCookie(cookie);
 }

@@ -30,6 +30,7 @@ namespace ovak {
 
 class V8ZDatabase;
 class VWebServer;
+struct VWebSessionSettings;
 
 // The session cookie's name when the settings give none.
 extern const VString CONST_STRING_SESSION_ID;
@@ -145,7 +146,11 @@ public:
 
 private:
     explicit V8ZWebSessionManager(const VWebServer* inServer);
-    V8ZWebSession* _RetainSessionUsingID(IHTTPResponse* inResponse, VError& outError);
+    // inSettings: the server's session settings, null when it has none.
+    V8ZWebSession* _RetainSessionUsingID(IHTTPResponse* inResponse, const VWebSessionSettings* inSettings,
+                                         VError& outError);
+    void _SetResponseSessionID(IHTTPResponse* inResponse, V8ZWebSession* inSession,
+                               const VWebSessionSettings* inSettings);
     V8ZWebSession* _RetainSessionUsingID(const VString& inID);
     V8ZWebSession* _RetainReusableProcesseInRemote();
     V8ZWebSession* _CreateAndRetainSession(const VString& inClientAddress, const VUUID& inRequestUUID);

@@ -704,6 +704,20 @@ bool VWebSettings::GetReuseProcessesInRemote() const
     return fReuseInRemote && _IsRemoteDatabase();
 }
 
+VWebSessionSettings VWebSettings::GetSessionSettings() const
+{
+    StLocker lock(&fLock);
+    VWebSessionSettings settings;
+    settings.fAutomaticSessions = fAutomaticSessions;
+    settings.fReuseProcessesInRemote = fReuseInRemote && _IsRemoteDatabase();
+    settings.fIPAddressValidation = fIPValidation;
+    settings.fSessionTimeout = fSessionTimeout.fValue;
+    settings.fCookieName = fCookieName;
+    settings.fCookieDomainName = fCookieDomain;
+    settings.fCookiePath = fCookiePath;
+    return settings;
+}
+
 // ---------------------------------------------------------------- loading
 
 void VWebSettings::LoadListenersSettings(const VPreferences* inPreferences)

@@ -70,6 +70,18 @@ private:
     std::map<int32_t, int32_t> fDaysHours;
 };
 
+// The settings that a request's session reads, taken together under the
+// settings' lock.
+struct VWebSessionSettings {
+    bool fAutomaticSessions = false;
+    bool fReuseProcessesInRemote = false;   // as GetReuseProcessesInRemote gives it
+    bool fIPAddressValidation = false;
+    int32_t fSessionTimeout = 0;
+    VString fCookieName;
+    VString fCookieDomainName;
+    VString fCookiePath;
+};
+
 class VWebSettings : public VObject {
 public:
     explicit VWebSettings(V8ZDatabase* inDatabase = nullptr);
@@ -222,6 +234,7 @@ public:
     void SetReuseProcessesInRemote(bool inReuse);
     // True only on a remote client whose setting asks for it.
     bool GetReuseProcessesInRemote() const;
+    VWebSessionSettings GetSessionSettings() const;
 
 private:
     bool _IsRemoteDatabase() const;

@@ -22,6 +22,18 @@ std::string FormatRFC822(const VTime& inTime)
     return buf;
 }
 
+const std::string& VRFC822Kept::Format(const VTime& inTime)
+{
+    // The text names the second only.
+    const int64_t stamp = inTime.GetStamp();
+    const int64_t second = stamp >= 0 ? stamp / 1000 : (stamp - 999) / 1000;
+    if (second != fSecond) {
+        fText = FormatRFC822(inTime);
+        fSecond = second;
+    }
+    return fText;
+}
+
 std::string FormatRFC3339(const VTime& inTime)
 {
     int32_t y, mo, d, h, mi, s, ms;

@@ -31,9 +31,11 @@ bool HTTPEqualNoCase(std::string_view inA, std::string_view inB)
 {
     if (inA.size() != inB.size())
         return false;
-    for (size_t i = 0; i < inA.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(inA[i])) != std::tolower(static_cast<unsigned char>(inB[i])))
+    for (size_t i = 0; i < inA.size(); ++i) {
+        const auto a = static_cast<unsigned char>(inA[i]), b = static_cast<unsigned char>(inB[i]);
+        if (a != b && std::tolower(a) != std::tolower(b))
             return false;
+    }
     return true;
 }
 
@@ -346,23 +348,27 @@ std::string HTTPFormatSetCookie(const VHTTPCookie& inCookie)
         !IsCookieText(inCookie.fPath, true) || !IsCookieText(inCookie.fDomain, true) ||
         !IsCookieText(inCookie.fSameSite, false))
         return {};
-    std::string out = inCookie.fName + "=" + inCookie.fValue;
+    std::string out;
+    out.reserve(inCookie.fName.size() + inCookie.fValue.size() + inCookie.fPath.size() + inCookie.fDomain.size() +
+                inCookie.fSameSite.size() + 128);
+    out.append(inCookie.fName).append("=").append(inCookie.fValue);
     if (!inCookie.fPath.empty())
-        out += "; Path=" + inCookie.fPath;
+        out.append("; Path=").append(inCookie.fPath);
     if (!inCookie.fDomain.empty())
-        out += "; Domain=" + inCookie.fDomain;
+        out.append("; Domain=").append(inCookie.fDomain);
     if (inCookie.fMaxAge >= 0) {
-        out += "; Max-Age=" + std::to_string(inCookie.fMaxAge);
+        out.append("; Max-Age=").append(std::to_string(inCookie.fMaxAge));
         VTime expires = VTime::Now();
         expires.FromStamp(expires.GetStamp() + inCookie.fMaxAge * 1000);
-        out += "; Expires=" + FormatRFC822(expires);
+        static thread_local VRFC822Kept tExpires;   // formatted once a second on each thread
+        out.append("; Expires=").append(tExpires.Format(expires));
     }
     if (inCookie.fSecure)
-        out += "; Secure";
+        out.append("; Secure");
     if (inCookie.fHTTPOnly)
-        out += "; HttpOnly";
+        out.append("; HttpOnly");
     if (!inCookie.fSameSite.empty())
-        out += "; SameSite=" + inCookie.fSameSite;
+        out.append("; SameSite=").append(inCookie.fSameSite);
     return out;
 }
 

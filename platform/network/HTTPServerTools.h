@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,18 @@ bool HTTPFindCookie(const std::string& inCookieHeader, const std::string& inName
 // A Set-Cookie value; names and values with control characters, ";" or ","
 // are refused (empty result).
 std::string HTTPFormatSetCookie(const VHTTPCookie& inCookie);
+// The head of a whole answer of the server: the status line (HTTP/1.0 or
+// HTTP/1.1, the status and its standard reason), the fields in their order
+// with their values trimmed of spaces and tabs (their own Content-Length,
+// Transfer-Encoding and Connection left out), then Content-Length when
+// inLength is given, then the Connection field of the keep-alive rule: none
+// for a kept HTTP/1.1 or a closed HTTP/1.0 connection, "close" added to a
+// closed HTTP/1.1 one, "keep-alive" to a kept HTTP/1.0 one, the other
+// tokens of the fields' first Connection field kept. Throws
+// std::invalid_argument for a status above 999 and std::length_error for a
+// field name or value of 64 KB or more.
+std::string HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVersion, std::optional<uint64_t> inLength,
+                           bool inKeep);
 
 // Credentials of an Authorization header value.
 struct VHTTPCredentials {

@@ -9,6 +9,7 @@
 // guarded by the settings object's own lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -229,20 +230,14 @@ public:
     virtual void* GetAuthenticationReferee() const { return nullptr; }
 };
 
-// The settings of one project; every accessor takes the settings' lock.
+// The settings of one project. A number or a switch is read and written
+// whole without a lock (the connections read several at each request); a
+// text, a list or a map under the settings' lock.
 class VHTTPServerProjectSettings {
 public:
-#define OVAK_HTTP_SETTING(type, name, init)            \
-    type Get##name() const                             \
-    {                                                  \
-        std::lock_guard<std::mutex> g(fMutex);         \
-        return f##name;                                \
-    }                                                  \
-    void Set##name(type inValue)                       \
-    {                                                  \
-        std::lock_guard<std::mutex> g(fMutex);         \
-        f##name = std::move(inValue);                  \
-    }
+#define OVAK_HTTP_SETTING(type, name, init)                                                                            \
+    type Get##name() const { return ReadSetting(f##name, fMutex); }                                                    \
+    void Set##name(type inValue) { WriteSetting(f##name, std::move(inValue), fMutex); }
     OVAK_HTTP_SETTING(std::string, ListeningAddress, )
     OVAK_HTTP_SETTING(int32_t, ListeningPort, 80)
     OVAK_HTTP_SETTING(bool, AllowHTTP, true)
@@ -289,44 +284,67 @@ public:
     std::map<int32_t, int32_t> GetLogBackupDaysHours() const;
 
 private:
+    template <class T>
+    static T ReadSetting(const T& inField, std::mutex& inMutex)
+    {
+        std::lock_guard<std::mutex> g(inMutex);
+        return inField;
+    }
+    template <class T>
+    static T ReadSetting(const std::atomic<T>& inField, std::mutex&)
+    {
+        return inField.load();
+    }
+    template <class T>
+    static void WriteSetting(T& ioField, T inValue, std::mutex& inMutex)
+    {
+        std::lock_guard<std::mutex> g(inMutex);
+        ioField = std::move(inValue);
+    }
+    template <class T>
+    static void WriteSetting(std::atomic<T>& ioField, T inValue, std::mutex&)
+    {
+        ioField.store(inValue);
+    }
+
     mutable std::mutex fMutex;
     std::string fListeningAddress;
-    int32_t fListeningPort = 80;
-    bool fAllowHTTP = true;
-    bool fAllowSSL = false;
-    int32_t fListeningSSLPort = 443;
-    bool fHTTPSOnly = false;
+    std::atomic<int32_t> fListeningPort{80};
+    std::atomic<bool> fAllowHTTP{true};
+    std::atomic<bool> fAllowSSL{false};
+    std::atomic<int32_t> fListeningSSLPort{443};
+    std::atomic<bool> fHTTPSOnly{false};
     std::string fSSLCertificatesFolderPath;
-    int32_t fDefaultCharSet = 7;
-    bool fAcceptKeepAliveConnections = true;
-    int32_t fKeepAliveTimeout = 15;
-    int32_t fKeepAliveMaxRequests = 100;
-    int32_t fHeaderTimeout = 10;
-    bool fAllowCompression = true;
-    int32_t fCompressionLevel = 1;
-    int64_t fCompressionMinThreshold = 1024;
-    int64_t fCompressionMaxThreshold = 52428800;
-    uint64_t fMaxIncomingDataSize = UINT64_MAX;
-    bool fEnableCache = true;
-    uint64_t fCacheMaxSize = 524288;
-    uint64_t fCachedObjectMaxSize = 512;
+    std::atomic<int32_t> fDefaultCharSet{7};
+    std::atomic<bool> fAcceptKeepAliveConnections{true};
+    std::atomic<int32_t> fKeepAliveTimeout{15};
+    std::atomic<int32_t> fKeepAliveMaxRequests{100};
+    std::atomic<int32_t> fHeaderTimeout{10};
+    std::atomic<bool> fAllowCompression{true};
+    std::atomic<int32_t> fCompressionLevel{1};
+    std::atomic<int64_t> fCompressionMinThreshold{1024};
+    std::atomic<int64_t> fCompressionMaxThreshold{52428800};
+    std::atomic<uint64_t> fMaxIncomingDataSize{UINT64_MAX};
+    std::atomic<bool> fEnableCache{true};
+    std::atomic<uint64_t> fCacheMaxSize{524288};
+    std::atomic<uint64_t> fCachedObjectMaxSize{512};
     std::string fWebFolderPath;
     std::string fIndexPageName;
     std::string fLogFolderPath;
     std::string fLogFileName;
     std::string fLogBackupFolderName;
-    int32_t fLogBackupMode = 0;
-    int32_t fLogMaxSizeKB = 1024;
-    int32_t fLogBackupFrequency = 0;
-    int32_t fLogBackupStartingTime = 0;
-    int32_t fLogMaxNumberToKeep = 0;
+    std::atomic<int32_t> fLogBackupMode{0};
+    std::atomic<int32_t> fLogMaxSizeKB{1024};
+    std::atomic<int32_t> fLogBackupFrequency{0};
+    std::atomic<int32_t> fLogBackupStartingTime{0};
+    std::atomic<int32_t> fLogMaxNumberToKeep{0};
     std::string fProjectName;
-    int32_t fAuthenticationMethod = 2;
-    uint32_t fDebugLogOptions = 0;
-    bool fHSTSEnabled = false;
-    int32_t fHSTSMaxAge = 63072000;
-    bool fEnableTRACE = false;
-    int32_t fWorkerCount = 8;
+    std::atomic<int32_t> fAuthenticationMethod{2};
+    std::atomic<uint32_t> fDebugLogOptions{0};
+    std::atomic<bool> fHSTSEnabled{false};
+    std::atomic<int32_t> fHSTSMaxAge{63072000};
+    std::atomic<bool> fEnableTRACE{false};
+    std::atomic<int32_t> fWorkerCount{8};
     EHTTPServerLogFormat fLogFormat = LOG_FORMAT_NONE;
     std::vector<EHTTPServerLogToken> fLogTokens;
     std::map<int32_t, int32_t> fLogBackupDaysHours;

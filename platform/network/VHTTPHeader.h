@@ -45,6 +45,8 @@ public:
     void AddHeaderValue(std::string_view inName, std::string_view inValue);
     void RemoveHeader(std::string_view inName);
     void Clear() { fFields.clear(); }
+    // Room for this many fields, so that adding them moves none.
+    void Reserve(size_t inCount) { fFields.reserve(inCount); }
 
     const std::vector<Field>& GetFields() const { return fFields; }
     size_t GetCount() const { return fFields.size(); }

@@ -1,5 +1,6 @@
 // The HTTP server on Boost.Beast over Asio: Beast reads each request (with
-// the limits below) and writes each answer; the project's own rules sit on
+// the limits below); each answer's head is written as one text
+// (HTTPAnswerHead) and sent with its body; the project's own rules sit on
 // top: handler patterns, the static files of the virtual host, keep-alive,
 // compression, HSTS, the page cache and the request log.
 //
@@ -16,6 +17,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <shared_mutex>
@@ -26,6 +28,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <cerrno>
+#include <cstring>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +37,9 @@
 #include <list>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/core/VError.h"
 #include "platform/core/VRegexMatcher.h"
@@ -66,6 +72,13 @@ constexpr int kTLSHandshakeTimeoutSeconds = 10;
 constexpr uint16_t kMaxConnectionThreads = 64;
 constexpr uint16_t kIdleConnectionThreads = 8;
 constexpr uint16_t kConnectionThreadIdleSeconds = 60;
+// The handlers matching a path are kept per thread for this many paths of
+// at most this length; longer paths are matched at each request.
+// The fields an answer has room for from the start: the handler's and
+// those the server adds (Server, Date, Connection, Keep-Alive, ...).
+constexpr size_t kAnswerFieldsRoom = 12;
+constexpr size_t kMaxKeptPaths = 256;
+constexpr size_t kMaxKeptPathLength = 256;
 
 // The socket of a connection served on one thread, in non-blocking mode:
 // each read or write waits for the socket at most until the deadline last
@@ -138,15 +151,8 @@ private:
 // once a second by each connection thread.
 const std::string& DateHeaderOf(const VTime& inNow)
 {
-    static thread_local int64_t tSecond = INT64_MIN;
-    static thread_local std::string tText;
-    const int64_t stamp = inNow.GetStamp();
-    const int64_t second = stamp >= 0 ? stamp / 1000 : (stamp - 999) / 1000;
-    if (second != tSecond) {
-        tText = FormatRFC822(inNow);
-        tSecond = second;
-    }
-    return tText;
+    static thread_local VRFC822Kept tDate;
+    return tDate.Format(inNow);
 }
 
 std::string NewRequestUUID()
@@ -436,7 +442,10 @@ public:
 
 class VHTTPResponse final : public IHTTPResponse {
 public:
-    VHTTPResponse(VHTTPServerProject* inProject, bool inSecured) : fProject(inProject), fSecured(inSecured) {}
+    VHTTPResponse(VHTTPServerProject* inProject, bool inSecured) : fProject(inProject), fSecured(inSecured)
+    {
+        fHeaders.Reserve(kAnswerFieldsRoom);
+    }
 
     const IHTTPRequest& GetRequest() const override { return fRequest; }
     int GetStatusCode() const override { return fStatus; }
@@ -686,6 +695,21 @@ struct HandlerEntry {
     std::vector<VRefPtr<VRegexMatcher>> fMatchers;
 };
 
+// A new stamp for a project's handlers each time they or their matchers
+// change; never given twice, in any project.
+uint64_t NewHandlersStamp()
+{
+    static std::atomic<uint64_t> sLast{0};
+    return ++sLast;
+}
+
+// The positions of the handlers whose patterns match paths, as a
+// connection thread found them for the handlers of one stamp.
+struct KeptHandlerMatches {
+    uint64_t fStamp = 0;
+    std::unordered_map<std::string, std::vector<uint32_t>> fByPath;
+};
+
 class VHTTPServerProject final : public IHTTPServerProject {
 public:
     VHTTPServerProject() : fHost(this), fStaticHandler(&fHost) {}
@@ -705,6 +729,7 @@ public:
         for (auto& e : fHandlers)
             e->fHandler->Release();
         fHandlers.clear();
+        fHandlersStamp = NewHandlersStamp();
         for (auto* e : fErrorHandlers)
             e->Release();
         fErrorHandlers.clear();
@@ -728,6 +753,7 @@ public:
         inHandler->Retain();
         std::unique_lock<std::shared_mutex> h(fHandlersMutex);
         fHandlers.push_back(std::move(entry));
+        fHandlersStamp = NewHandlersStamp();
         return VE_OK;
     }
     VError AddErrorProcessingHandler(IErrorProcessingHandler* inHandler) override
@@ -803,10 +829,12 @@ private:
     VError _SetUpTLS();
     void _Accept(tcp::acceptor* inAcceptor, bool inTLS);
     IHTTPRequestHandler* _FindHandler(const std::string& inPath, std::shared_lock<std::shared_mutex>& inLock);
+    std::vector<uint32_t> _MatchingHandlers(const std::string& inPath, std::shared_lock<std::shared_mutex>& inLock);
 
     mutable std::mutex fStateMutex;
     std::shared_mutex fHandlersMutex;
     std::vector<std::unique_ptr<HandlerEntry>> fHandlers;
+    uint64_t fHandlersStamp = NewHandlersStamp();   // changed with fHandlers or their matchers
     std::vector<IErrorProcessingHandler*> fErrorHandlers;
     IAuthenticationManager* fAuthManager = nullptr;
     VVirtualHost fHost;
@@ -914,23 +942,56 @@ void VHTTPServerProject::Untrack(const void* inConnection)
     fConnections.erase(inConnection);
 }
 
-IHTTPRequestHandler* VHTTPServerProject::_FindHandler(const std::string& inPath,
-                                                       std::shared_lock<std::shared_mutex>&)
+// The positions of every handler (enabled or not) with a pattern that
+// matches the path, in the handlers' order.
+std::vector<uint32_t> VHTTPServerProject::_MatchingHandlers(const std::string& inPath,
+                                                            std::shared_lock<std::shared_mutex>&)
 {
     VString path;
     path.FromStdString(inPath);
-    for (auto& entry : fHandlers) {
-        if (!entry->fHandler->GetEnable())
-            continue;
-        for (size_t i = 0; i < entry->fMatchers.size(); ++i) {
-            if (!entry->fMatchers[i])
+    std::vector<uint32_t> matching;
+    for (size_t index = 0; index < fHandlers.size(); ++index) {
+        HandlerEntry& entry = *fHandlers[index];
+        for (size_t i = 0; i < entry.fMatchers.size(); ++i) {
+            if (!entry.fMatchers[i])
                 continue;
-            std::lock_guard<std::mutex> g(*entry->fLocks[i]);
+            std::lock_guard<std::mutex> g(*entry.fLocks[i]);
             std::vector<int32_t> starts, lengths;
-            if (entry->fMatchers[i]->Find(path, 0, 0, starts, lengths))
-                return entry->fHandler;
+            if (entry.fMatchers[i]->Find(path, 0, 0, starts, lengths)) {
+                matching.push_back(uint32_t(index));
+                break;
+            }
         }
     }
+    return matching;
+}
+
+// The first enabled handler with a pattern matching the path. The patterns
+// of a path are run once per connection thread until the handlers change
+// (their stamp); whether a handler is enabled is read at each request.
+IHTTPRequestHandler* VHTTPServerProject::_FindHandler(const std::string& inPath,
+                                                      std::shared_lock<std::shared_mutex>& inLock)
+{
+    static thread_local KeptHandlerMatches tKept;
+    if (tKept.fStamp != fHandlersStamp) {
+        tKept.fByPath.clear();
+        tKept.fStamp = fHandlersStamp;
+    }
+    std::vector<uint32_t> unkept;
+    const std::vector<uint32_t>* matching = nullptr;
+    if (auto it = tKept.fByPath.find(inPath); it != tKept.fByPath.end()) {
+        matching = &it->second;
+    } else if (inPath.size() <= kMaxKeptPathLength) {
+        if (tKept.fByPath.size() >= kMaxKeptPaths)
+            tKept.fByPath.clear();
+        matching = &tKept.fByPath.emplace(inPath, _MatchingHandlers(inPath, inLock)).first->second;
+    } else {
+        unkept = _MatchingHandlers(inPath, inLock);
+        matching = &unkept;
+    }
+    for (uint32_t index : *matching)
+        if (fHandlers[index]->fHandler->GetEnable())
+            return fHandlers[index]->fHandler;
     return nullptr;
 }
 
@@ -1095,6 +1156,131 @@ int StatusOfParseError(const beast::error_code& ec, Parser& inParser)
 }
 
 // ---------------------------------------------------------------- session
+
+// A field value without the spaces and tabs around it.
+std::string_view TrimmedFieldValue(std::string_view inValue)
+{
+    const size_t first = inValue.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return inValue.substr(first, inValue.find_last_not_of(" \t") - first + 1);
+}
+
+// The Connection tokens an answer of the version carries: a kept HTTP/1.1
+// connection and a closed HTTP/1.0 one need neither "close" nor
+// "keep-alive"; a closed HTTP/1.1 one says "close", a kept HTTP/1.0 one
+// "keep-alive". The given tokens are kept otherwise, in their order.
+std::string ConnectionTokens(std::string_view inValue, int inVersion, bool inKeep)
+{
+    std::vector<std::string_view> tokens;
+    for (size_t at = 0; at <= inValue.size();) {
+        const size_t comma = std::min(inValue.find(',', at), inValue.size());
+        if (std::string_view token = TrimmedFieldValue(inValue.substr(at, comma - at)); !token.empty())
+            tokens.push_back(token);
+        at = comma + 1;
+    }
+    const auto has = [&tokens](std::string_view inToken) {
+        return std::any_of(tokens.begin(), tokens.end(),
+                           [&](std::string_view t) { return HTTPEqualNoCase(t, inToken); });
+    };
+    const bool dropClose = inVersion < 11 || inKeep;
+    const bool dropKeepAlive = inVersion >= 11 || !inKeep;
+    std::string out;
+    for (std::string_view token : tokens) {
+        if ((dropClose && HTTPEqualNoCase(token, "close")) || (dropKeepAlive && HTTPEqualNoCase(token, "keep-alive")))
+            continue;
+        if (!out.empty())
+            out += ", ";
+        out += token;
+    }
+    if (inVersion < 11 && inKeep && !has("keep-alive"))
+        out += out.empty() ? "keep-alive" : ", keep-alive";
+    if (inVersion >= 11 && !inKeep && !has("close"))
+        out += out.empty() ? "close" : ", close";
+    return out;
+}
+
+}   // namespace
+
+// The Connection field comes from the first Connection field of the answer
+// (ConnectionTokens).
+std::string HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVersion, std::optional<uint64_t> inLength,
+                           bool inKeep)
+{
+    const auto code = static_cast<unsigned>(inStatus);
+    if (code > 999)
+        throw std::invalid_argument("invalid status-code");
+    const auto reason = http::obsolete_reason(static_cast<http::status>(code));
+    // The names left out or moved are compared only at their length and
+    // first letter.
+    enum class Kind { kWritten, kLeftOut, kConnection };
+    const auto kindOf = [](std::string_view inName) {
+        const char first = inName.empty() ? 0 : char(inName[0] | 0x20);
+        if (first == 'c' && inName.size() == 14 && HTTPEqualNoCase(inName, "Content-Length"))
+            return Kind::kLeftOut;
+        if (first == 't' && inName.size() == 17 && HTTPEqualNoCase(inName, "Transfer-Encoding"))
+            return Kind::kLeftOut;
+        if (first == 'c' && inName.size() == 10 && HTTPEqualNoCase(inName, "Connection"))
+            return Kind::kConnection;
+        return Kind::kWritten;
+    };
+    const auto& fields = inFields.GetFields();
+    std::optional<std::string_view> connection;
+    size_t size = 13 + reason.size() + 2 + 2;
+    for (const auto& [name, value] : fields) {
+        const Kind kind = kindOf(name);
+        if (kind == Kind::kLeftOut)
+            continue;
+        if (name.size() + 2 > 0xFFFF || value.size() + 2 > 0xFFFF)
+            throw std::length_error("field name or value too large");
+        if (kind == Kind::kConnection) {
+            if (!connection)
+                connection = TrimmedFieldValue(value);
+            continue;
+        }
+        size += name.size() + 2 + TrimmedFieldValue(value).size() + 2;
+    }
+    char length[24];
+    const size_t lengthSize =
+        inLength ? size_t(std::to_chars(length, length + sizeof length, *inLength).ptr - length) : 0;
+    const std::string tokens = ConnectionTokens(connection.value_or(""), inVersion, inKeep);
+    size += (inLength ? 18 + lengthSize : 0) + (tokens.empty() ? 0 : 14 + tokens.size());
+    std::string head(size, '\0');
+    char* at = head.data();
+    const auto add = [&at](std::string_view inText) {
+        std::memcpy(at, inText.data(), inText.size());
+        at += inText.size();
+    };
+    add(inVersion == 10 ? "HTTP/1.0 " : "HTTP/1.1 ");
+    *at++ = char('0' + code / 100);
+    *at++ = char('0' + code / 10 % 10);
+    *at++ = char('0' + code % 10);
+    *at++ = ' ';
+    add(std::string_view(reason.data(), reason.size()));
+    add("\r\n");
+    for (const auto& [name, value] : fields) {
+        if (kindOf(name) != Kind::kWritten)
+            continue;
+        add(name);
+        add(": ");
+        add(TrimmedFieldValue(value));
+        add("\r\n");
+    }
+    if (inLength) {
+        add("Content-Length: ");
+        add(std::string_view(length, lengthSize));
+        add("\r\n");
+    }
+    if (!tokens.empty()) {
+        add("Connection: ");
+        add(tokens);
+        add("\r\n");
+    }
+    add("\r\n");
+    return head;
+}
+
+namespace {
 
 std::string StatusAnswer(int inStatus)
 {
@@ -1307,8 +1493,10 @@ private:
         q.fMethod = std::string(req.method_string());
         q.fRawTarget = std::string(req.target());
         q.fVersion = req.version();
+        q.fHeaders.Reserve(size_t(std::distance(req.begin(), req.end())));
         for (const auto& f : req)
-            q.fHeaders.AddHeaderValue(std::string(f.name_string()), std::string(f.value()));
+            q.fHeaders.AddHeaderValue(std::string_view(f.name_string().data(), f.name_string().size()),
+                                      std::string_view(f.value().data(), f.value().size()));
         q.fBody = std::move(req.body());
         // The connection's two ends do not change: read once, at its first
         // request.
@@ -1346,50 +1534,30 @@ private:
             return;
         }
         bool keep = fProject->Finish(*fResponse, fRequests);
-        auto res = std::make_shared<http::response<http::string_body>>();
-        res->version(fResponse->fVersion == 10 ? 10 : 11);
-        res->result(static_cast<unsigned>(fResponse->fStatus));
-        for (const auto& f : fResponse->fHeaders.GetFields())
-            if (!HTTPEqualNoCase(f.first, "Content-Length") && !HTTPEqualNoCase(f.first, "Transfer-Encoding"))
-                res->insert(f.first, f.second);
-        bool head = q.fMethod == "HEAD";
-        size_t bodySize = fResponse->fBody.size();
-        if (fResponse->fStatus == 304 || fResponse->fStatus == 204 || fResponse->fStatus < 200) {
-            res->body().clear();
-        } else {
-            res->body() = std::move(fResponse->fBody);
-            res->prepare_payload();
-            if (head) {
-                res->body().clear();
-                res->content_length(bodySize);
-            }
+        // An answer without a body has no length; HEAD gives the length of
+        // the body it does not send.
+        const int status = fResponse->fStatus;
+        std::optional<uint64_t> length;
+        auto answer = std::make_shared<std::pair<std::string, std::string>>();   // head, body
+        if (status != 304 && status != 204 && status >= 200) {
+            length = fResponse->fBody.size();
+            if (q.fMethod != "HEAD")
+                answer->second = std::move(fResponse->fBody);
         }
-        res->keep_alive(keep);
+        answer->first = HTTPAnswerHead(fResponse->fHeaders, status, fResponse->fVersion == 10 ? 10 : 11, length, keep);
+        const std::array<net::const_buffer, 2> parts{net::buffer(answer->first), net::buffer(answer->second)};
         fSent = 0;
         if (Blocking()) {
             beast::error_code wec;
-            if (head) {
-                http::response_serializer<http::string_body> sr(*res);
-                fSent = http::write_header(Direct(kBodyTimeoutSeconds), sr, wec);
-            } else {
-                fSent = http::write(Direct(kBodyTimeoutSeconds), *res, wec);
-            }
+            fSent = net::write(Direct(kBodyTimeoutSeconds), parts, wec);
             return Done(keep && !wec);
         }
         auto self = this->shared_from_this();
         beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(kBodyTimeoutSeconds));
-        if (head) {
-            auto sr = std::make_shared<http::response_serializer<http::string_body>>(*res);
-            http::async_write_header(fStream, *sr, [self, res, sr, keep](beast::error_code ec2, size_t n) {
-                self->fSent = n;
-                self->Done(keep && !ec2);
-            });
-        } else {
-            http::async_write(fStream, *res, [self, res, keep](beast::error_code ec2, size_t n) {
-                self->fSent = n;
-                self->Done(keep && !ec2);
-            });
-        }
+        net::async_write(fStream, parts, [self, answer, keep](beast::error_code ec2, size_t n) {
+            self->fSent = n;
+            self->Done(keep && !ec2);
+        });
     }
 
     bool StreamChunk(const void* inData, size_t inSize)
@@ -1591,6 +1759,7 @@ VError VHTTPServerProject::Start()
                 entry->fLocks.push_back(std::make_unique<std::mutex>());
             }
         }
+        fHandlersStamp = NewHandlersStamp();
     }
     fIO = std::make_unique<net::io_context>();
     VError err = VE_OK;
@@ -1689,7 +1858,7 @@ VError VHTTPServerProject::Stop()
     return VE_OK;
 }
 
-}  // namespace
+}   // namespace
 
 IHTTPServerComponent* GetHTTPServerComponent() { return &Component(); }
 

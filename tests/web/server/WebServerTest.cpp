@@ -16,6 +16,7 @@
 #include "toolbox/tasks/VPreferences.h"
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "tests/platform/network/support/NetTestSupport.h"
+#include "web/V8ZAuthenticationManager.h"
 #include "web/V8ZURLHTTPRequestHandler.h"
 #include "web/VWebServer.h"
 #include "platform/core/VFolder.h"
@@ -113,6 +114,46 @@ TEST_F(WebServerTest, AnswersTheServicePagesStaticFilesAndUnknownURLs)
     }
     auto blank = nettest::Curl({URL("/8zblank")});
     EXPECT_EQ(blank.fOut, STRING_BLANK_HTML_FILE);
+}
+
+// The service paths found without the manager's patterns are those its
+// patterns find, in any case; paths with control or non-ASCII characters
+// go through the patterns.
+TEST_F(WebServerTest, TheServicePathsThatNeedAuthenticationAreThoseOfThePatterns)
+{
+    auto* manager = new V8ZAuthenticationManager(fServer);
+    const struct {
+        const char* fPath;
+        bool fService;
+    } cases[] = {
+        {"/8zwebtest", true},
+        {"/8ZWebTest", true},
+        {"/8zblank", true},
+        {"/8zstats", true},
+        {"/8zHTMLstats", true},
+        {"/8zcacheclear", true},
+        {"/8zsync/", true},
+        {"/8zSQLauth/x/y", true},
+        {"/8zsync", false},
+        {"/8zstatsx", false},
+        {"/x/8zwebtest", false},
+        {"/8zaction/Hello", false},
+        {"/8zwebtest/", false},
+        {"", false},
+        {"/8zsqlauthx/", false},
+        {"/8zsync/\n", true},
+        {"/8zwebtest\n", true},
+        {"/8zwebtest\r\n", true},
+        {"/8zwebtest\n\n", false},
+        {"/8z\xC5\xBFync/", true},
+        {"/8zblan\xE2\x84\xAA", true},
+        {"/8zcgi/\xC3\xA9", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(manager->_NeedAuthenticationByPatterns(c.fPath), c.fService) << c.fPath;
+        EXPECT_EQ(manager->_NeedAuthentication(c.fPath), c.fService) << c.fPath;
+    }
+    manager->Release();
 }
 
 TEST_F(WebServerTest, SplitsActionURLsIntoMethodAndParameter)

@@ -2,6 +2,9 @@
 // and raw sockets) on 127.0.0.1, at ports the tests pick.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -113,6 +116,81 @@ public:
         return MakeHTTPError(401);
     }
     void SetAuthorizationHeader(IHTTPResponse*) override {}
+};
+
+// A handler that claims the paths of its pattern and answers its name; it
+// can be disabled.
+class NamedHandler final : public IHTTPRequestHandler {
+public:
+    NamedHandler(std::string inName, std::string inPattern) : fName(std::move(inName)), fPattern(std::move(inPattern))
+    {}
+    VError GetPatterns(std::vector<VString>* outPatterns) const override
+    {
+        outPatterns->clear();
+        outPatterns->push_back(VString(fPattern.c_str()));
+        return VE_OK;
+    }
+    VError HandleRequest(IHTTPResponse* ioResponse) override
+    {
+        ioResponse->SetStatusCode(200);
+        ioResponse->SetBody(fName);
+        return VE_OK;
+    }
+    bool GetEnable() const override { return fEnabled; }
+    void SetEnable(bool inEnable) override { fEnabled = inEnable; }
+
+private:
+    std::string fName;
+    std::string fPattern;
+    std::atomic<bool> fEnabled{true};
+};
+
+// One kept-alive connection: each request waits for its whole answer (its
+// head and the body of its length).
+class KeptConnection {
+public:
+    explicit KeptConnection(int inPort) : fSocket(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(uint16_t(inPort));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fSocket, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fSocket);
+            fSocket = -1;
+        }
+    }
+    ~KeptConnection()
+    {
+        if (fSocket >= 0)
+            ::close(fSocket);
+    }
+    // "<status> <body>", or empty when the answer did not come whole.
+    std::string Get(const std::string& inPath)
+    {
+        const std::string request = "GET " + inPath + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        if (fSocket < 0 || ::send(fSocket, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+            return {};
+        std::string in;
+        for (;;) {
+            const size_t end = in.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                const size_t at = in.find("Content-Length: ");
+                const size_t length = at < end ? std::stoul(in.substr(at + 16)) : 0;
+                if (in.size() >= end + 4 + length)
+                    return in.substr(9, 3) + " " + in.substr(end + 4, length);
+            }
+            pollfd p{fSocket, POLLIN, 0};
+            char buffer[4096];
+            const ssize_t n = ::poll(&p, 1, 3000) == 1 ? ::recv(fSocket, buffer, sizeof buffer, 0) : 0;
+            if (n <= 0)
+                return {};
+            in.append(buffer, size_t(n));
+        }
+    }
+
+private:
+    int fSocket;
 };
 
 class HTTPServerTest : public ::testing::Test {
@@ -558,6 +636,37 @@ TEST_F(HTTPSServerTest, HTTPSOnlyOpensNoPlainListenerAndAMissingKeyFailsTheStart
     ASSERT_EQ(fProject->Start(), VE_OK);
     EXPECT_EQ(fProject->GetBoundHTTPPort(), 0);
     EXPECT_NE(fProject->GetBoundHTTPSPort(), 0);
+}
+
+// Within one connection (one thread), each request finds its handler as
+// the handlers stand: disabling one passes its paths to the next handler
+// that matches them, enabling it takes them back, and removing the
+// handlers of the running project leaves the paths to the static files.
+TEST_F(HTTPServerTest, EachRequestOfAConnectionFindsItsHandlerAsTheHandlersStand)
+{
+    auto* wide = new NamedHandler("wide", "(?i)^/tog/.*");
+    auto* narrow = new NamedHandler("narrow", "^/tog/b");
+    fProject->AddRequestHandler(wide);
+    fProject->AddRequestHandler(narrow);
+    StartOrFail();
+    KeptConnection connection(fPort);
+    EXPECT_EQ(connection.Get("/tog/b"), "200 wide");
+    EXPECT_EQ(connection.Get("/TOG/a"), "200 wide");
+    wide->SetEnable(false);
+    EXPECT_EQ(connection.Get("/tog/b"), "200 narrow");
+    EXPECT_EQ(connection.Get("/tog/a").substr(0, 3), "404");
+    narrow->SetEnable(false);
+    EXPECT_EQ(connection.Get("/tog/b").substr(0, 3), "404");
+    wide->SetEnable(true);
+    narrow->SetEnable(true);
+    EXPECT_EQ(connection.Get("/tog/b"), "200 wide");
+    EXPECT_EQ(connection.Get("/hello.txt"), "200 hello world\n");
+    fProject->Reset();
+    EXPECT_EQ(connection.Get("/tog/b").substr(0, 3), "404");
+    EXPECT_EQ(connection.Get("/api/x").substr(0, 3), "404");
+    EXPECT_EQ(connection.Get("/hello.txt"), "200 hello world\n");
+    wide->Release();
+    narrow->Release();
 }
 
 TEST_F(HTTPServerTest, AStartOnAPortInUseFailsAndLeavesTheProjectStopped)

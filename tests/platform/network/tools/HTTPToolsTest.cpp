@@ -1,10 +1,16 @@
 // The socket-free parts of the HTTP server: paths to files, credentials,
-// form bodies, cookies, compression choice, log lines and times.
+// form bodies, cookies, compression choice, answer heads, log lines and
+// times.
 #include <gtest/gtest.h>
 
+#include <boost/beast/http.hpp>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "platform/core/VTimeFormats.h"
 #include "platform/network/HTTPServerTools.h"
@@ -241,6 +247,85 @@ TEST(HTTPTools, FormatsLogLinesOfTheFourFormats)
         EXPECT_EQ(HTTPLogTokenFromName(n.fName), n.fToken) << n.fName;
     EXPECT_EQ(HTTPLogTokenName(13), "CONNECTION_ID");
     EXPECT_EQ(HTTPLogTokenName(99), "UNKNWON");
+}
+
+// The reference: the head the server wrote with Beast's response object,
+// built as the connection did (fields but their length and transfer
+// encoding, the payload's length, HEAD's length, the keep-alive rule).
+std::string ResponseObjectHead(const VHTTPHeader& inFields, int inStatus, int inVersion, bool inHEAD, bool inKeep,
+                               const std::string& inBody)
+{
+    namespace http = boost::beast::http;
+    http::response<http::string_body> res;
+    res.version(unsigned(inVersion));
+    res.result(unsigned(inStatus));
+    for (const auto& f : inFields.GetFields())
+        if (!HTTPEqualNoCase(f.first, "Content-Length") && !HTTPEqualNoCase(f.first, "Transfer-Encoding"))
+            res.insert(f.first, f.second);
+    if (inStatus == 304 || inStatus == 204 || inStatus < 200) {
+        res.body().clear();
+    } else {
+        res.body() = inBody;
+        res.prepare_payload();
+        if (inHEAD) {
+            res.body().clear();
+            res.content_length(inBody.size());
+        }
+    }
+    res.keep_alive(inKeep);
+    std::ostringstream out;
+    out << res.base();
+    return out.str();
+}
+
+TEST(HTTPTools, AnswerHeadsAreThoseOfTheResponseObject)
+{
+    struct Fields {
+        const char* fLabel;
+        std::vector<std::pair<std::string, std::string>> fFields;
+    };
+    const Fields sets[] = {
+        {"kept",
+         {{"Content-Type", "text/html; charset=UTF-8"},
+          {"Set-Cookie", "a=1"},
+          {"Set-Cookie", "b=2"},
+          {"Connection", "Keep-Alive"},
+          {"Keep-Alive", "timeout=15, max=99"},
+          {"Date", "x"}}},
+        {"closed", {{"Server", "8Z"}, {"Connection", "close"}, {"Expires", "now"}}},
+        {"no connection", {{"Pragma", "no-cache"}}},
+        {"none", {}},
+        {"other tokens", {{"connection", "Upgrade, keep-alive"}, {"Upgrade", "h2c"}}},
+        {"trimmed and dropped",
+         {{"X-A", "  spaced\t "},
+          {"X-B", ""},
+          {"Content-Length", "12"},
+          {"transfer-encoding", "chunked"},
+          {"Connection", " close "},
+          {"X-C", "\t"}}},
+    };
+    const std::string body = "hello";
+    for (const Fields& set : sets) {
+        VHTTPHeader fields;
+        for (const auto& [name, value] : set.fFields)
+            fields.AddHeaderValue(name, value);
+        for (int status : {200, 404, 500, 302, 299, 304, 204, 101, 99})
+            for (int version : {10, 11})
+                for (bool head : {false, true})
+                    for (bool keep : {false, true}) {
+                        const bool bodiless = status == 304 || status == 204 || status < 200;
+                        const std::optional<uint64_t> length =
+                            bodiless ? std::nullopt : std::optional<uint64_t>(body.size());
+                        EXPECT_EQ(HTTPAnswerHead(fields, status, version, length, keep),
+                                  ResponseObjectHead(fields, status, version, head, keep, body))
+                            << set.fLabel << " " << status << " " << version << " " << head << " " << keep;
+                    }
+    }
+    VHTTPHeader plain;
+    EXPECT_THROW(HTTPAnswerHead(plain, 1000, 11, 0, true), std::invalid_argument);
+    EXPECT_THROW(HTTPAnswerHead(plain, -1, 11, 0, true), std::invalid_argument);
+    plain.AddHeaderValue("X-Big", std::string(70000, 'x'));
+    EXPECT_THROW(HTTPAnswerHead(plain, 200, 11, 0, true), std::length_error);
 }
 
 TEST(TimeFormats, WritesAndReadsRFC822AndRFC3339)
