@@ -1544,7 +1544,20 @@ private:
             if (q.fMethod != "HEAD")
                 answer->second = std::move(fResponse->fBody);
         }
-        answer->first = HTTPAnswerHead(fResponse->fHeaders, status, fResponse->fVersion == 10 ? 10 : 11, length, keep);
+        const int version = fResponse->fVersion == 10 ? 10 : 11;
+        try {
+            answer->first = HTTPAnswerHead(fResponse->fHeaders, status, version, length, keep);
+        } catch (const std::exception&) {
+            // A header no answer can carry (a field of 64 KB or more): the
+            // client gets a server error without the handler's headers, and
+            // the connection ends; the server goes on.
+            fResponse->fHeaders = VHTTPHeader();
+            fResponse->ReplyWithStatus(500);
+            keep = false;
+            length = fResponse->fBody.size();
+            answer->second = q.fMethod != "HEAD" ? std::move(fResponse->fBody) : std::string();
+            answer->first = HTTPAnswerHead(fResponse->fHeaders, 500, version, length, keep);
+        }
         const std::array<net::const_buffer, 2> parts{net::buffer(answer->first), net::buffer(answer->second)};
         fSent = 0;
         if (Blocking()) {

@@ -55,6 +55,11 @@ public:
             ioResponse->SetContentType("text/plain");
             return VE_OK;
         }
+        if (path == "/api/huge-header") {
+            ioResponse->SetHeaderByName("X-Huge", std::string(70000, 'h'));
+            ioResponse->SetBody("never sent");
+            return VE_OK;
+        }
         if (path == "/api/cookie") {
             std::string value;
             q.GetCookie("flavour", value);
@@ -486,6 +491,17 @@ TEST_F(HTTPServerTest, RefusesRequestsAboveTheLimitsAndMalformedOnesAndCloses)
     // A body at the limit goes through.
     auto ok = nettest::Curl({"-i", "--data-binary", std::string(1000, 'd'), URL("/api/x")});
     EXPECT_EQ(nettest::StatusOf(ok.fOut), 200);
+}
+
+TEST_F(HTTPServerTest, AHeaderNoAnswerCanCarryGivesAServerErrorAndTheServerGoesOn)
+{
+    StartOrFail();
+    auto huge = nettest::Curl({"-i", URL("/api/huge-header")});
+    EXPECT_NE(huge.fOut.find("HTTP/1.1 500"), std::string::npos) << huge.fOut.substr(0, 200);
+    EXPECT_EQ(huge.fOut.find("X-Huge"), std::string::npos);
+    EXPECT_EQ(huge.fOut.find("never sent"), std::string::npos);
+    EXPECT_NE(huge.fOut.find("Connection: close"), std::string::npos);
+    EXPECT_EQ(nettest::Curl({URL("/hello.txt")}).fOut, "hello world\n");
 }
 
 TEST_F(HTTPServerTest, CompressesTextWithinTheThresholds)
