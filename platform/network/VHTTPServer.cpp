@@ -11,8 +11,10 @@
 // A plain HTTP connection is served by one thread of the connection pool
 // from its first request to its end: that thread waits for each request,
 // reads it, runs its handler and writes the answer, so a request costs no
-// hand-over between threads. Connections beyond the pool's limit, and TLS
-// ones, run on the workers as above.
+// hand-over between threads; its socket leaves the workers' reactor, whose
+// threads would otherwise wake at each of its requests for nothing.
+// Connections beyond the pool's limit, and TLS ones, run on the workers as
+// above.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -850,6 +852,9 @@ private:
     std::atomic<uint64_t> fConnectionIDs{0};
     VTime fStartTime;
     std::function<void(bool)> fListener;
+    // Never run: holds the plain connections served on a thread of their
+    // own (Session::RunBlocking), so their readiness wakes no worker.
+    net::io_context fQuietIO{1};
     std::unique_ptr<net::io_context> fIO;
     std::unique_ptr<ssl::context> fTLS;
     std::unique_ptr<tcp::acceptor> fHTTPAcceptor;
@@ -1327,6 +1332,21 @@ public:
         auto self = this->shared_from_this();
         auto& socket = beast::get_lowest_layer(fStream).socket();
         beast::error_code ec;
+        // The connection leaves the workers' reactor for one that never
+        // runs: served here, its readiness would still wake a worker for
+        // every request, with nothing for it to do.
+        if (const auto local = socket.local_endpoint(ec); !ec) {
+            const int fd = socket.release(ec);
+            if (ec)
+                return Close();
+            tcp::socket quiet(fProject->fQuietIO);
+            quiet.assign(local.protocol(), fd, ec);
+            if (ec) {
+                ::close(fd);
+                return Close();
+            }
+            socket = std::move(quiet);
+        }
         socket.non_blocking(true, ec);
         fDirect.emplace(socket);
         // The server's stop ends the wait for a next request; an answer
