@@ -45,6 +45,7 @@
 
 #include "platform/core/VError.h"
 #include "platform/core/VRegexMatcher.h"
+#include "platform/core/VSpinWait.h"
 #include "platform/core/VTimeFormats.h"
 #include "platform/network/HTTPServerTools.h"
 #include "platform/network/VSslFramework.h"
@@ -74,6 +75,11 @@ constexpr int kTLSHandshakeTimeoutSeconds = 10;
 constexpr uint16_t kMaxConnectionThreads = 64;
 constexpr uint16_t kIdleConnectionThreads = 8;
 constexpr uint16_t kConnectionThreadIdleSeconds = 60;
+// How long a connection's thread looks for the next request after an
+// answer before it sleeps, for a client whose last request came within the
+// second time after the answer before it (a program, not a person).
+constexpr int32_t kNextRequestSpinMicroseconds = 100;
+constexpr int32_t kPromptClientMicroseconds = 1000;
 // The handlers matching a path are kept per thread for this many paths of
 // at most this length; longer paths are matched at each request.
 // The fields an answer has room for from the start: the handler's and
@@ -90,6 +96,8 @@ class VDeadlineSocket {
 public:
     explicit VDeadlineSocket(tcp::socket& inSocket) : fSocket(inSocket) {}
     void SetTimeout(int inSeconds) { fDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(inSeconds); }
+    // The next read looks for data for about this long before it sleeps.
+    void SetReadSpin(int32_t inMicroseconds) { fReadSpin = inMicroseconds; }
 
     template <class Buffers>
     size_t read_some(const Buffers& inBuffers, beast::error_code& outError)
@@ -126,9 +134,21 @@ private:
     template <class Operation>
     size_t Transfer(short inEvents, Operation inOperation, beast::error_code& outError)
     {
+        const auto wouldBlock = [&outError] {
+            return outError == net::error::would_block || outError == net::error::try_again;
+        };
+        if (inEvents == POLLIN && fReadSpin > 0) {
+            const int32_t spin = std::exchange(fReadSpin, 0);
+            size_t n = 0;
+            if (SpinForData(spin, [&] {
+                    n = inOperation();
+                    return !wouldBlock();
+                }))
+                return n;
+        }
         for (;;) {
             const size_t n = inOperation();
-            if (outError != net::error::would_block && outError != net::error::try_again)
+            if (!wouldBlock())
                 return n;
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(fDeadline - std::chrono::steady_clock::now());
@@ -145,8 +165,41 @@ private:
         }
     }
 
+    // Tries inRead for about inMicroseconds, keeping the processor for the
+    // first part of the watch and yielding it between looks after that (as
+    // SpinUntil does); true once it read. Only so many threads watch at
+    // once, two processors fewer than there are (one on a machine of two):
+    // the others sleep at once, leaving room for the work they wait for.
+    template <class Read>
+    static bool SpinForData(int32_t inMicroseconds, Read&& inRead)
+    {
+        static std::atomic<int32_t> sWatching{0};
+        static const auto sMaxWatching = int32_t(std::max(3u, std::thread::hardware_concurrency()) - 2);
+        if (sWatching.fetch_add(1, std::memory_order_relaxed) >= sMaxWatching) {
+            sWatching.fetch_sub(1, std::memory_order_relaxed);
+            return false;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const auto keep = start + std::chrono::microseconds(kSpinKeepMicroseconds);
+        const auto end = start + std::chrono::microseconds(inMicroseconds);
+        bool read = false;
+        for (auto now = start; now < end; now = std::chrono::steady_clock::now()) {
+            if ((read = inRead()))
+                break;
+            if (now >= keep) {
+                sched_yield();
+            } else {
+                for (int i = 0; i < 16; ++i)
+                    CPURelax();
+            }
+        }
+        sWatching.fetch_sub(1, std::memory_order_relaxed);
+        return read;
+    }
+
     tcp::socket& fSocket;
     std::chrono::steady_clock::time_point fDeadline = std::chrono::steady_clock::now();
+    int32_t fReadSpin = 0;
 };
 
 // The Date header of an answer given now: a date to the second, formatted
@@ -1424,8 +1477,17 @@ private:
         fStart = std::chrono::steady_clock::now();
         fBytesBefore = fBuffer.size();
         if (Blocking()) {
+            VDeadlineSocket& direct = Direct(timeout);
+            // A client that sends its next request right after an answer
+            // (a program, not a person) finds this thread still looking: it
+            // need not wake it, which costs the client more than the
+            // request itself on a virtual machine.
+            if (fSpinForNext)
+                direct.SetReadSpin(kNextRequestSpinMicroseconds);
             beast::error_code ec;
-            const size_t n = http::read_header(Direct(timeout), fBuffer, *fParser, ec);
+            const size_t n = http::read_header(direct, fBuffer, *fParser, ec);
+            fSpinForNext = !ec && std::chrono::steady_clock::now() - fStart <=
+                                      std::chrono::microseconds(kPromptClientMicroseconds);
             return OnHeader(ec, n);
         }
         beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(timeout));
@@ -1655,6 +1717,7 @@ private:
     bool fClosed = false;
     std::optional<VDeadlineSocket> fDirect;   // a blocking connection's stream
     bool fNext = false;                       // a blocking connection reads another request
+    bool fSpinForNext = true;                 // its last request came promptly after the answer before it
     bool fKeepStreaming = false;
     uint64_t fSent = 0;
     uint64_t fReceived = 0;
