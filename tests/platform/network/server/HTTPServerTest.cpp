@@ -444,6 +444,49 @@ TEST_F(HTTPServerTest, ServesManyKeptConnectionsAndAStopEndsTheirWaitAtOnce)
     }
 }
 
+// One keep-alive connection whose client sends its next request at once, a
+// little later, after a pause, and at once again: each is answered whether
+// the server's thread still looked for it or slept meanwhile; a client that
+// ends its side right after an answer gets its connection closed.
+TEST_F(HTTPServerTest, AnswersEachNextRequestWhetherItComesAtOnceOrAfterAPause)
+{
+    fProject->GetSettings().SetKeepAliveTimeout(30);
+    StartOrFail();
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(fPort));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const std::string get = "GET /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n";
+    // Microseconds before each request: within the look, just after it,
+    // long after it (the thread sleeps, and the next one is not looked
+    // for), then at once again.
+    const int pauses[] = {0, 0, 50, 300, 5000, 0, 0, 80000, 0, 2000, 0};
+    int index = 0;
+    for (const int pause : pauses) {
+        std::this_thread::sleep_for(std::chrono::microseconds(pause));
+        ASSERT_EQ(::send(fd, get.data(), get.size(), MSG_NOSIGNAL), ssize_t(get.size()));
+        std::string answer;
+        while (answer.find("hello world\n") == std::string::npos) {
+            pollfd p{fd, POLLIN, 0};
+            ASSERT_GT(::poll(&p, 1, 5000), 0) << "request " << index;
+            char buf[4096];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            ASSERT_GT(n, 0) << "request " << index;
+            answer.append(buf, size_t(n));
+        }
+        EXPECT_EQ(nettest::StatusOf(answer), 200) << "request " << index;
+        EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << "one answer for one request: " << answer;
+        ++index;
+    }
+    ASSERT_EQ(::shutdown(fd, SHUT_WR), 0);
+    pollfd p{fd, POLLIN, 0};
+    char buf[64];
+    EXPECT_TRUE(::poll(&p, 1, 5000) > 0 && ::recv(fd, buf, sizeof buf, 0) == 0);
+    ::close(fd);
+}
+
 TEST_F(HTTPServerTest, RefusesRequestsAboveTheLimitsAndMalformedOnesAndCloses)
 {
     fProject->GetSettings().SetMaxIncomingDataSize(102400);
