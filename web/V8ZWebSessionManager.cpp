@@ -7,7 +7,6 @@
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "platform/core/VError.h"
-#include "platform/core/VHexDigits.h"
 #include "platform/core/VBlockingWait.h"
 #include "platform/core/VSpinWait.h"
 #include "platform/ipc/VTask.h"
@@ -101,25 +100,6 @@ size_t V8ZWebSessionManager::_GetNumOfProcesses() const
 }
 
 namespace {
-
-// The ID of a request: its 32 hex digits read straight into the bytes; any
-// other text goes through FromHexString.
-VUUID RequestUUIDOf(const std::string& inHex)
-{
-    VUUID uuid;
-    uint8_t bytes[VUUID::kSize];
-    bool hex = inHex.size() == 2 * VUUID::kSize;
-    for (size_t i = 0; hex && i < VUUID::kSize; ++i) {
-        const int high = vHexDigitValue(inHex[2 * i]), low = vHexDigitValue(inHex[2 * i + 1]);
-        hex = high >= 0 && low >= 0;
-        bytes[i] = uint8_t((high << 4) | low);
-    }
-    if (hex)
-        uuid.FromBuffer(bytes);
-    else
-        (void)uuid.FromHexString(VString(inHex.c_str()));
-    return uuid;
-}
 
 // The next turn for the threads that sleep for a process's in-use lock:
 // one of them wakes to take the lock or to watch it.
@@ -250,7 +230,8 @@ V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(IHTTPResponse* inResp
         sessionID.FromStdString(cookie);
     VString clientAddress;
     clientAddress.FromStdString(request.GetPeerIP());
-    const VUUID requestUUID = RequestUUIDOf(request.GetUUID());
+    VUUID requestUUID;
+    (void)requestUUID.FromHexString(std::string_view(request.GetUUID()));
     outError = VE_OK;
 
     const bool automatic = settings != nullptr && settings->fAutomaticSessions;

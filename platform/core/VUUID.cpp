@@ -89,13 +89,15 @@ void VUUID::GetString(VString& outString) const
     outString.FromUTF8(buf, sizeof buf);
 }
 
-bool VUUID::FromHexString(const VString& inText)
+bool VUUID::FromHexString(const VString& inText) { return FromHexString(std::string_view(inText.ToStdString())); }
+
+bool VUUID::FromHexString(std::string_view inText)
 {
-    if (inText.IsEmpty()) {
+    if (inText.empty()) {
         SetNull(true);
         return true;
     }
-    std::string text = inText.ToStdString();
+    const std::string_view text = inText;
     size_t begin = 0, end = text.size();
     if (end >= 2 && text[0] == '{' && text[end - 1] == '}') {
         ++begin;

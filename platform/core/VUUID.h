@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstring>
+#include <string_view>
 
 #include "platform/core/VValue.h"
 #include "platform/core/VValues.h"
@@ -32,6 +33,7 @@ public:
     // with '-' and optionally inside braces. Any other text gives the null
     // UUID and false; the empty text gives the null UUID and true.
     [[nodiscard]] bool FromHexString(const VString& inText);
+    [[nodiscard]] bool FromHexString(std::string_view inText);
 
     // VValueSingle
     const VValueInfo* GetValueInfo() const override { return &sInfo; }

@@ -76,15 +76,16 @@ constexpr uint16_t kMaxConnectionThreads = 64;
 constexpr uint16_t kIdleConnectionThreads = 8;
 constexpr uint16_t kConnectionThreadIdleSeconds = 60;
 // How long a connection's thread looks for the next request after an
-// answer before it sleeps, for a client whose last request came within the
-// second time after the answer before it (a program, not a person).
+// answer before it sleeps; it looks only when the client's last request
+// came within kPromptClientMicroseconds of the answer before it (a
+// program, not a person).
 constexpr int32_t kNextRequestSpinMicroseconds = 100;
 constexpr int32_t kPromptClientMicroseconds = 1000;
-// The handlers matching a path are kept per thread for this many paths of
-// at most this length; longer paths are matched at each request.
 // The fields an answer has room for from the start: the handler's and
 // those the server adds (Server, Date, Connection, Keep-Alive, ...).
 constexpr size_t kAnswerFieldsRoom = 12;
+// The handlers matching a path are kept per thread for this many paths of
+// at most this length; longer paths are matched at each request.
 constexpr size_t kMaxKeptPaths = 256;
 constexpr size_t kMaxKeptPathLength = 256;
 
