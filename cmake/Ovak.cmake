@@ -33,6 +33,41 @@ function(ovak_include_root target scope)
   target_include_directories(${target} ${scope} ${root})
 endfunction()
 
+# Production code shares one precompiled header of the standard library:
+# nine tenths of what a typical source reads before its own code is the
+# standard library's headers, and parsing them was half of its compile time.
+# With OVAK_WERROR a warning of production code fails the build where it is
+# written (the test command sets it).
+option(OVAK_PCH "Share one precompiled header of the standard library among the libraries" ON)
+option(OVAK_WERROR "Build production code with -Werror" OFF)
+
+function(ovak_pch_target)
+  if(NOT OVAK_PCH OR TARGET ovak_pch)
+    return()
+  endif()
+  set(stub ${CMAKE_BINARY_DIR}/ovak_pch.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "// the precompiled header of the libraries is built with this library\n")
+  endif()
+  add_library(ovak_pch STATIC ${stub})
+  target_precompile_headers(ovak_pch PRIVATE
+    <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstddef> <cstdint> <cstdio>
+    <cstdlib> <cstring> <deque> <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex>
+    <new> <optional> <set> <sstream> <string> <string_view> <system_error> <thread> <unordered_map>
+    <utility> <vector>)
+endfunction()
+
+# Compile options and the shared precompiled header of one production target.
+function(ovak_production_setup target)
+  if(OVAK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(OVAK_PCH)
+    ovak_pch_target()
+    target_precompile_headers(${target} REUSE_FROM ovak_pch)
+  endif()
+endfunction()
+
 # ovak_library(<target> [DIRS <folders>...] [FILES_OF <folders>...]
 #              [DEPS <targets>...] [UP <headers>...])
 # DIRS: folders (from the repository root) whose sources, recursively, make
@@ -69,6 +104,7 @@ function(ovak_library target)
   add_library(${target} STATIC ${srcs})
   ovak_include_root(${target} PUBLIC DIRS ${ARG_DIRS} FILES_OF ${ARG_FILES_OF})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  ovak_production_setup(${target})
   if(ARG_UP)
     # Until its last upward include is gone the library sees the few higher
     # headers it still includes, through a root of links to those files. They
@@ -143,7 +179,7 @@ function(ovak_tests target)
     return()
   endif()
   add_executable(${target} ${srcs})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} ovak_test_main GTest::gmock GTest::gtest Threads::Threads)
   # Tests stand outside the order: they reach their own support code and any
   # header of the libraries they link from the repository root.
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})

@@ -1,8 +1,8 @@
 // A picture of a built-in dialog as it stands, for people to look at: its
 // title, then each visible object of its form from the top, drawn by kind
 // with its title and the value of its variable (a password as bullets),
-// disabled objects in grey. Written as PNG files in "dialog-pictures" under
-// the folder the tests run in.
+// disabled objects in grey. Written as PNG files in "dialog-pictures" in
+// the test program's temporary folder.
 #pragma once
 
 #include <algorithm>
@@ -147,7 +147,7 @@ inline std::filesystem::path SaveDialogPicture(V8ZDialog* inDialog, const std::s
             y += 2 * row + 6;
         }
     }
-    const std::filesystem::path folder = std::filesystem::current_path() / "dialog-pictures";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "dialog-pictures";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::filesystem::path file =
