@@ -1,31 +1,45 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build and the tests need.
-# Idempotent and quiet when everything is already there.
+# Installs the Debian packages that the build and the tests need; with
+# --run, only those the application needs to be built and run (the sample's
+# command). Idempotent and quiet when everything is already there.
 set -euo pipefail
 
-packages=(
+# What the application needs to be built and to run: the tools of the
+# build, the libraries it links and the files it reads at run time.
+run_packages=(
   build-essential cmake ninja-build ccache pkg-config bison python3
-  clang clang-format
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsqlite3-dev sqlite3 libicu-dev libxerces-c-dev zlib1g-dev libssl-dev
-  libcrypt-dev
-  libhunspell-dev hunspell-en-us libiodbc2-dev libsqliteodbc odbc-postgresql postgresql
-  nlohmann-json3-dev lua5.4
-  libcairo2-dev libpango1.0-dev libfontconfig-dev fonts-dejavu-core
+  libsqlite3-dev libicu-dev libxerces-c-dev zlib1g-dev libssl-dev libcrypt-dev
+  libhunspell-dev hunspell-en-us libiodbc2-dev nlohmann-json3-dev
+  libcairo2-dev libpango1.0-dev libfontconfig-dev fontconfig fonts-dejavu-core
   libpng-dev libjpeg-dev libtiff-dev libgif-dev libgdk-pixbuf-2.0-dev
-  librsvg2-dev libpoppler-glib-dev libexiv2-dev poppler-utils
-  libzip-dev libboost-dev libcurl4-openssl-dev curl openssl zip unzip 7zip libxml2-utils xsltproc
+  librsvg2-dev libpoppler-glib-dev libexiv2-dev
+  libzip-dev libboost-dev libcurl4-openssl-dev libgtk-3-dev
+  libsndfile1-dev libasound2-dev libldap-dev libsasl2-dev sound-theme-freedesktop
+  openssl ca-certificates
+)
+
+# What the tests and benchmarks add: the test frameworks, and the servers,
+# drivers, clients and tools that the tests start or read results with.
+test_packages=(
+  mold clang clang-format
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  sqlite3 libsqliteodbc odbc-postgresql postgresql lua5.4
+  poppler-utils curl zip unzip 7zip libxml2-utils xsltproc
   wrk
   php-cgi libfcgi-bin
   python3-zeep python3-dbfread python3-dbf
-  libgtk-3-dev xvfb libxtst-dev xdotool xclip x11-utils imagemagick
-  libsndfile1-dev libasound2-dev alsa-utils sound-theme-freedesktop dbus python3-dbusmock
-  python3-aiosmtpd socat slapd ldap-utils libldap-dev libsasl2-dev sasl2-bin
-  fontconfig hostname
-  lz4
-  file
+  xvfb libxtst-dev xdotool xclip x11-utils imagemagick
+  alsa-utils dbus python3-dbusmock
+  python3-aiosmtpd socat slapd ldap-utils sasl2-bin
+  hostname lz4 file
   unrtf pandoc
 )
+
+case "${1:-}" in
+  --run) packages=("${run_packages[@]}") ;;
+  "") packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [--run]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,12 +9,18 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 case $build in /*) ;; *) build=$root/$build ;; esac
-"$root/scripts/install-deps.sh" || exit 1
+"$root/scripts/install-deps.sh" --run || exit 1
 mkdir -p "$build"
 log=$build/run-sample-build.log
-if ! { cmake -S "$root" -B "$build" -G Ninja && cmake --build "$build" -j3 --target sample_bundle; } >"$log" 2>&1; then
+if ! cmake -S "$root" -B "$build" -G Ninja -DOVAK_TESTS=OFF >"$log" 2>&1; then
   tail -n 30 "$log" >&2
-  echo "run-sample.sh: the build failed (log: $log)" >&2
+  echo "run-sample.sh: the build could not be configured (log: $log)" >&2
+  exit 1
+fi
+# Ninja's progress goes to the terminal (standard error: standard output is
+# the sample's report).
+if ! cmake --build "$build" -j "$(nproc)" --target sample_bundle >&2; then
+  echo "run-sample.sh: the build failed" >&2
   exit 1
 fi
 bundle="$build/samples/Sample"
