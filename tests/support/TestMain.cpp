@@ -82,6 +82,10 @@ public:
         for (const fs::path& folder : {home / ".config", home / ".cache", home / ".local/share", home / ".local/state", run, tmp})
             fs::create_directories(folder, ec);
         ::chmod(run.c_str(), 0700);
+        // Others may pass through (not list) the folder: a server that a test
+        // runs as its own user (PostgreSQL refuses root) reaches its files in
+        // the temporary folder.
+        ::chmod(fRoot.c_str(), 0711);
 
         const fs::path config = fRoot / "openssl.cnf";
         std::ofstream(config) << kOpenSSLConfig;
