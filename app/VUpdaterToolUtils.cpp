@@ -235,7 +235,7 @@ void VUpdaterToolUtils::GetApplicationUpdaterCopyPath(VFilePath& outPath)
 {
     outPath = VFilePath();
     VFilePath bundle;
-    if (GetToolboxFolderPath('BNDL', bundle))
+    if (GetToolboxFolderPath(FourCC("BNDL"), bundle))
         outPath = FolderPath(fs::path(PosixOf(bundle)) / "Contents" / "Resources" / "Updater" / "Updater.app");
 }
 

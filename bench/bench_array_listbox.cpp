@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/runtime/VFormContext_runtime.h"

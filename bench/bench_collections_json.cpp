@@ -11,7 +11,6 @@
 #include <string>
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "language/definition/VCommandRegistration.h"
 #include "values/JSONMapping.h"
 

@@ -19,7 +19,6 @@
 #include <string>
 #include <thread>
 
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "../tests/platform/network/support/NetTestSupport.h"
 #include "../tests/support/TestDaemon.h"

@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/runtime/VDataEntry.h"
@@ -134,7 +133,7 @@ void BM_ModalDialogIdle(benchmark::State& state)
     V8ZWindowManager::SetApplicationManager(nullptr);
     VWindowServer::Get().SetEventDispatcher(nullptr);
     VWindowServer::Get().Reset();
-    VFolder(VFilePath(VString(gRoot.c_str()))).Delete(true);
+    (void)VFolder(VFilePath(VString(gRoot.c_str()))).Delete(true);   // a temporary folder: best effort
 }
 BENCHMARK(BM_ModalDialogIdle)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -20,7 +20,6 @@
 #include <random>
 #include <string>
 
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "bench/BenchTiming.h"
 #include "platform/core/VFile.h"

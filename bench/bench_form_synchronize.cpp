@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "forms/objects/VFormObject_Control.h"
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSources.h"

@@ -7,7 +7,6 @@
 // OVAK_SOURCE_DIR (the source folder, for the resources the harness reads)
 // comes from bench/CMakeLists.txt.
 #include "../tests/interpreter/support/InterpreterHarness.h"
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 
 namespace {
 

@@ -23,7 +23,6 @@
 // OVAK_SOURCE_DIR (the source folder, for the resources the harness reads)
 // comes from bench/CMakeLists.txt.
 #include "../tests/interpreter/support/InterpreterHarness.h"
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTaskManager.h"
@@ -113,7 +112,7 @@ void BM_VsLua_IntegerLoopInAProcess(benchmark::State& state)
         if (!ovak::VTaskMgr::Init())
             return false;
         new ovak::V8ZTaskManager;
-        initprocesses();
+        ovak::initprocesses();
         return true;
     }();
     if (!sTasks) {

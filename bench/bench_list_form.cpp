@@ -15,7 +15,6 @@
 #include <string>
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext_db8z.h"

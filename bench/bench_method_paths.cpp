@@ -13,7 +13,6 @@
 #include <iterator>
 #include <string>
 
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "bench/BenchTiming.h"
 #include "opening/V8ZDatabase_application.h"

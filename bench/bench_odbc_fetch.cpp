@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "sql/VODBCCommands.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <string>
 
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "bench/BenchTiming.h"
 #include "forms/printing/VFormPrinting.h"

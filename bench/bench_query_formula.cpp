@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"

@@ -20,7 +20,6 @@
 #include <string>
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDBBaseContext_db8z.h"

@@ -20,7 +20,6 @@
 #include <string>
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "web/V8ZTagsParser.h"
 
 extern char** environ;

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "platform/network/IHTTPServer.h"
 #include "web/VCallScriptPHP.h"

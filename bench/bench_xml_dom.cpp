@@ -19,7 +19,6 @@
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "BenchXMLRecords.h"
 #include "platform/xml/VXMLDom.h"
 #include "soap/VXMLMgr.h"

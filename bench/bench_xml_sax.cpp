@@ -18,7 +18,6 @@
 #include <xercesc/sax/HandlerBase.hpp>
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
-#include "../tests/interpreter/support/InterpreterHarness.cpp"
 #include "BenchXMLRecords.h"
 #include "platform/xml/VXMLDom.h"
 #include "soap/VXMLMgr.h"

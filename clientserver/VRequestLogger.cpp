@@ -227,18 +227,22 @@ void VRequestLogger::_WriteRequestLogHeader()
     _WriteHeaderFirstLine(*fRequests);
     fRequests->Write(
         Format("%d nth log opened on %s\n", int(fLogNumber), LocalTimeText("%A, %B %d, %Y %I:%M:%S %p").c_str()));
-    fRequests->Write(std::string("sequence_number\t") +
-                     "time\tsystemID\tcomponent\tprocess_info_index\trequest\tbytes_in\tbytes_out\t" +
-                     "server_duration\twrite_duration\t" + "task_kind\t" + "rtt\n");
+    fRequests->Write(std::string("sequence_number\t"
+                                 "time\tsystemID\tcomponent\tprocess_info_index\trequest\tbytes_in\tbytes_out\t"
+                                 "server_duration\twrite_duration\t"
+                                 "task_kind\t"
+                                 "rtt\n"));
 }
 
 void VRequestLogger::_WriteProcessInfoHeader()
 {
     _WriteHeaderFirstLine(*fProcessInfo);
-    fProcessInfo->Write(std::string("sequence_number\t") +
-                        "time\tprocess_info_index\tCDB8ZBaseContext\tsystemID\tserver_process_id\tremote_process_"
-                        "id\tprocess_name\tcID\tuID\tIP\thost_name\tuser_name" +
-                        "\tconnection_uuid" + "\tserver_process_unique_id" + "\n");
+    fProcessInfo->Write(std::string("sequence_number\t"
+                                    "time\tprocess_info_index\tCDB8ZBaseContext\tsystemID\tserver_process_id\t"
+                                    "remote_process_id\tprocess_name\tcID\tuID\tIP\thost_name\tuser_name"
+                                    "\tconnection_uuid"
+                                    "\tserver_process_unique_id"
+                                    "\n"));
 }
 
 bool VRequestLogger::_CreateLogDescription()

@@ -58,11 +58,15 @@ function(ovak_pch_target)
 endfunction()
 
 # Compile options and the shared precompiled header of one production target.
+# An executable of production sources gets the options without the header:
+# it is compiled as position-independent executable code, and a header
+# compiled for libraries does not fit it.
 function(ovak_production_setup target)
   if(OVAK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  if(OVAK_PCH)
+  get_target_property(type ${target} TYPE)
+  if(OVAK_PCH AND NOT type STREQUAL "EXECUTABLE")
     ovak_pch_target()
     target_precompile_headers(${target} REUSE_FROM ovak_pch)
   endif()

@@ -17,9 +17,12 @@ namespace ovak {
 
 namespace {
 
-static_assert(kFieldCall_OK == kDBRec_OK && kFieldCall_NoTable == kDBRec_NoSuchField &&
-                  kFieldCall_BadKind == kDBRec_BadKind && kFieldCall_BlobRefused == kDBRec_BlobRefused &&
-                  kFieldCall_OutOfRange == kDBRec_OutOfRange,
+// The interpreter's codes and the records' are two enumerations: compared as
+// the numbers they both are.
+static_assert(int(kFieldCall_OK) == int(kDBRec_OK) && int(kFieldCall_NoTable) == int(kDBRec_NoSuchField) &&
+                  int(kFieldCall_BadKind) == int(kDBRec_BadKind) &&
+                  int(kFieldCall_BlobRefused) == int(kDBRec_BlobRefused) &&
+                  int(kFieldCall_OutOfRange) == int(kDBRec_OutOfRange),
               "the field calls answer the records' codes");
 
 int dbic_ReadField(VDB8ZTableProxy* inTable, short inField, champvar_template<256>* ioCell,

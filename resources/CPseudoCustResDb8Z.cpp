@@ -80,15 +80,15 @@ int16_t CPseudoCustResDb8Z::WriteResourceData(uint32_t inType, int32_t inID, con
 // Reads: nothing there without a file.
 int16_t CPseudoCustResDb8Z::GetResName(uint32_t inType, int32_t inID, VString& outName)
 {
-    return FileExists() ? CPseudoResDB8Z::GetResName(inType, inID, outName) : kPseudoRes_Failed;
+    return FileExists() ? CPseudoResDB8Z::GetResName(inType, inID, outName) : int16_t(kPseudoRes_Failed);
 }
 int16_t CPseudoCustResDb8Z::SetResName(uint32_t inType, int32_t inID, const VString& inName)
 {
-    return FileExists() ? CPseudoResDB8Z::SetResName(inType, inID, inName) : kPseudoRes_Failed;
+    return FileExists() ? CPseudoResDB8Z::SetResName(inType, inID, inName) : int16_t(kPseudoRes_Failed);
 }
 int16_t CPseudoCustResDb8Z::GetResIDList(uint32_t inType, std::vector<int32_t>& ioIDs)
 {
-    return FileExists() ? CPseudoResDB8Z::GetResIDList(inType, ioIDs) : kPseudoRes_Failed;
+    return FileExists() ? CPseudoResDB8Z::GetResIDList(inType, ioIDs) : int16_t(kPseudoRes_Failed);
 }
 int16_t CPseudoCustResDb8Z::GetResBlob(uint32_t inType, int32_t inID, bool inOption, VBlob& ioBlob,
                                        bool* outNeedsByteSwap)
@@ -102,11 +102,11 @@ int16_t CPseudoCustResDb8Z::GetResBlob(uint32_t inType, int32_t inID, bool inOpt
 }
 int16_t CPseudoCustResDb8Z::ApplyToRes(uint32_t inType, int32_t inID, IPseudoResFunctor& inFunctor)
 {
-    return FileExists() ? CPseudoResDB8Z::ApplyToRes(inType, inID, inFunctor) : kPseudoRes_Failed;
+    return FileExists() ? CPseudoResDB8Z::ApplyToRes(inType, inID, inFunctor) : int16_t(kPseudoRes_Failed);
 }
 int16_t CPseudoCustResDb8Z::GetResStamp(uint32_t inType, int32_t inID, uint32_t& outStamp)
 {
-    return FileExists() ? CPseudoResDB8Z::GetResStamp(inType, inID, outStamp) : kPseudoRes_Failed;
+    return FileExists() ? CPseudoResDB8Z::GetResStamp(inType, inID, outStamp) : int16_t(kPseudoRes_Failed);
 }
 int32_t CPseudoCustResDb8Z::GetResSize(uint32_t inType, int32_t inID)
 {

@@ -656,7 +656,7 @@ int32_t CPseudoResClientServer::GetResID(uint32_t inType, const VString& inName)
 }
 int16_t CPseudoResClientServer::GetResName(uint32_t inType, int32_t inID, VString& outName)
 {
-    return fCache != nullptr ? fCache->GetResName(inType, inID, outName) : kPseudoRes_NotFound;
+    return fCache != nullptr ? fCache->GetResName(inType, inID, outName) : int16_t(kPseudoRes_NotFound);
 }
 char** CPseudoResClientServer::GetResNameList(uint32_t inType)
 {
@@ -668,12 +668,12 @@ std::vector<int32_t>* CPseudoResClientServer::GetResIDList(uint32_t inType)
 }
 int16_t CPseudoResClientServer::GetResIDList(uint32_t inType, std::vector<int32_t>& ioIDs)
 {
-    return fCache != nullptr ? fCache->GetResIDList(inType, ioIDs) : kPseudoRes_Failed;
+    return fCache != nullptr ? fCache->GetResIDList(inType, ioIDs) : int16_t(kPseudoRes_Failed);
 }
 int16_t CPseudoResClientServer::GetResIDListGreaterStamp(uint32_t inType, uint32_t inStamp,
                                                          std::vector<int32_t>& ioIDs)
 {
-    return fCache != nullptr ? fCache->GetResIDListGreaterStamp(inType, inStamp, ioIDs) : kPseudoRes_Failed;
+    return fCache != nullptr ? fCache->GetResIDListGreaterStamp(inType, inStamp, ioIDs) : int16_t(kPseudoRes_Failed);
 }
 std::vector<uint32_t>* CPseudoResClientServer::GetTypeList()
 {
@@ -718,7 +718,7 @@ bool CPseudoResClientServer::FindRes(char** inHandle) { return fCache != nullptr
 bool CPseudoResClientServer::IsCrypted(char** inHandle) { return fCache != nullptr && fCache->IsCrypted(inHandle); }
 int16_t CPseudoResClientServer::SetPurgeable(uint32_t inType, int32_t inID, bool inPurgeable)
 {
-    return fCache != nullptr ? fCache->SetPurgeable(inType, inID, inPurgeable) : kPseudoRes_NotFound;
+    return fCache != nullptr ? fCache->SetPurgeable(inType, inID, inPurgeable) : int16_t(kPseudoRes_NotFound);
 }
 int16_t CPseudoResClientServer::GetIndResAttributes(uint32_t inType, int32_t inIndex, int32_t* outAttributes)
 {

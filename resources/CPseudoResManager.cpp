@@ -137,7 +137,7 @@ int16_t CPseudoResManager::RemoveResource(uint32_t inType, int32_t inID)
 {
     StLock lock(fLock);
     CPseudoResContainer* c = FindID(inType, inID);
-    return c != nullptr ? c->RemoveResource(inType, inID) : kPseudoRes_NotFound;
+    return c != nullptr ? c->RemoveResource(inType, inID) : int16_t(kPseudoRes_NotFound);
 }
 
 int16_t CPseudoResManager::GetResStamp(uint32_t inType, int32_t inID, uint32_t& outStamp)

@@ -305,7 +305,7 @@ void VODBCBind::Flush()
 uint8_t VODBCBind::GetKind()
 {
     int16_t length = 0;
-    return fSource ? fSource->GetValueKind(length) : CV_Undefined;
+    return fSource ? fSource->GetValueKind(length) : uint8_t(CV_Undefined);
 }
 
 bool VODBCBind::IsArray() { return IsArrayKind(GetKind()); }
@@ -365,7 +365,7 @@ int32_t VODBCBind::GetPrecision(int32_t inRow)
         if (v)
             v->GetString(text);
         std::string bytes;
-        if (!text.ToBlock(bytes, CharSet(fConnection != nullptr ? fConnection->GetCharset() : VTC_UTF_8)))
+        if (!text.ToBlock(bytes, CharSet(fConnection != nullptr ? fConnection->GetCharset() : uint32_t(VTC_UTF_8))))
             return text.GetLength();
         return int32_t(bytes.size());
     }
@@ -384,7 +384,7 @@ int32_t VODBCBind::GetPrecision(int32_t inRow)
 
 int16_t VODBCBind::UpdateBuffer(VODBCParameter& ioParameter, int32_t inRow)
 {
-    const uint32_t charset = fConnection != nullptr ? fConnection->GetCharset() : VTC_UTF_8;
+    const uint32_t charset = fConnection != nullptr ? fConnection->GetCharset() : uint32_t(VTC_UTF_8);
     std::unique_ptr<VValueSingle> v(RetainValue(IsArray() ? std::max(inRow, 1) : 0));
     if (!v)
         return 1;
@@ -438,7 +438,7 @@ int16_t VODBCBind::UpdateVar(const VValueSingle* inValue)
 
 int16_t VODBCBind::UpdateVar(VODBCDatablock& inBlock)
 {
-    const uint32_t charset = fConnection != nullptr ? fConnection->GetCharset() : VTC_UTF_8;
+    const uint32_t charset = fConnection != nullptr ? fConnection->GetCharset() : uint32_t(VTC_UTF_8);
     std::unique_ptr<VValueSingle> v;
     if (ODBCToolBox::ColumnToCV(inBlock, ElementKind(GetKind()), charset, v) != 0)
         return 1;

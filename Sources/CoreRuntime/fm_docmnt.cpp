@@ -482,15 +482,6 @@ constexpr int16_t doc_kMsgCopyDelete = 110;
 
 VString doc_PathText(const VFilePath& inPath) { return inPath.GetPath(); }
 
-bool doc_IsLink(const VFilePath& inPath)
-{
-    VFilePath p(inPath);
-    if (p.IsFolder() && !p.IsRoot())
-        p.ToFile();
-    struct stat st {};
-    return ::lstat(p.GetPath().ToStdString().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 // The text of parameter n resolved as a language path (a final ':' or '/'
 // names a folder); invalid when it resolves to nothing. False when the text
 // could not be read (the read raised its error).

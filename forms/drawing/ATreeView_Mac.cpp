@@ -253,7 +253,7 @@ void ATreeView_Mac::GetItemLabel(int32_t inItem, VString* outLabel, VString* out
     TVMessageData data;
     data.info.label = askLabel ? outLabel : nullptr;
     data.info.value = askValue ? outValue : nullptr;
-    data.info.flags = inForEdit ? kTVFlag_ForEdit : 0;
+    data.info.flags = inForEdit ? uint32_t(kTVFlag_ForEdit) : 0u;
     if (!Call(kTVMsg_GetText, inItem, data) || !IsUsedSlot(inItem))
         return;
     item = &fItems[size_t(inItem)];
@@ -328,7 +328,7 @@ int32_t ATreeView_Mac::InsertItem(int32_t inParent, int32_t inAfter, const TVIte
     item.fExpandedIcon = inInfo.expandedIcon;
     const bool visible = inParent == -1 || (fItems[size_t(inParent)].fState & (kTVState_Expanded | kTVState_Visible)) ==
                                                (kTVState_Expanded | kTVState_Visible);
-    uint32_t state = visible ? kTVState_Visible : 0;
+    uint32_t state = visible ? uint32_t(kTVState_Visible) : 0u;
     if ((inInfo.flags & kTVFlag_Expanded) != 0)
         state |= kTVState_Expanded;
     if ((inInfo.flags & kTVFlag_LabelOnly) != 0)
@@ -673,7 +673,7 @@ bool ATreeView_Mac::SelectItem(int32_t inItem, bool inExtend, bool inValueColumn
 {
     if (!IsUsedSlot(inItem))
         return false;
-    const uint32_t column = inValueColumn ? kTVState_ValueColumn : 0;
+    const uint32_t column = inValueColumn ? uint32_t(kTVState_ValueColumn) : 0u;
     if ((fFlags & kTVStyle_MultipleSelection) != 0 && inExtend) {
         TVMacItem& item = fItems[size_t(inItem)];
         if ((item.fState & kTVState_Selected) == 0) {

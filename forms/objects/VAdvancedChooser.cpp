@@ -358,7 +358,7 @@ uint32_t VAdvancedChooser::GetEditCommandStatus() const
 {
     if (fScrap == nullptr)
         return kStatus_Copy | kStatus_Paste;
-    uint32_t status = kStatus_Paste | (GetCount() > 0 ? kStatus_SelectAll : 0);
+    uint32_t status = kStatus_Paste | (GetCount() > 0 ? uint32_t(kStatus_SelectAll) : 0u);
     if (fSelectedCount > 0)
         status |= kStatus_Cut | kStatus_Copy | kStatus_Clear;
     return status;

@@ -82,13 +82,19 @@ VString PointsText(double inPoints)
 // "?index=" written "?" ("spell/suggestion?index=2" is "spellsuggestion?2").
 VString SpellIdentifier(const stCompositeAction& inAction)
 {
-    std::string id;
+    std::string action;
     for (char c : inAction.fFullAction.ToStdString())
         if (c != '/')
-            id += c;
+            action += c;
     const std::string index = "?index=";
-    for (size_t at = id.find(index); at != std::string::npos; at = id.find(index, at + 1))
-        id.replace(at, index.size(), "?");
+    std::string id;
+    size_t from = 0;
+    for (size_t at = action.find(index); at != std::string::npos; at = action.find(index, from)) {
+        id.append(action, from, at - from);
+        id += '?';
+        from = at + index.size();
+    }
+    id.append(action, from);
     return VString(id.c_str());
 }
 

@@ -1042,15 +1042,16 @@ VDataSource* VFormObject_runtime::CreateDataSourceForTemporaryVariable(VFormCont
     VDSCell cell{};
     cell.fKind = CV_Undefined;
     if (inAsArray || IsArrayKind(kind)) {
-        const uint8_t arrayKind = IsArrayKind(kind)       ? kind
-                                  : kind == CV_StrUnicode ? CV_StrUnicodeArray
-                                  : kind == CV_Real       ? CV_RealArray
-                                  : kind == CV_Long8      ? CV_Long8Array
-                                  : kind == CV_Bool       ? CV_BoolArray
-                                  : kind == CV_Date       ? CV_DateArray
-                                  : kind == CV_Time       ? CV_TimeArray
-                                  : kind == CV_Object     ? CV_ObjectArray
-                                                          : CV_LongArray;
+        uint8_t arrayKind = kind;
+        if (!IsArrayKind(kind))
+            arrayKind = kind == CV_StrUnicode ? CV_StrUnicodeArray
+                        : kind == CV_Real     ? CV_RealArray
+                        : kind == CV_Long8    ? CV_Long8Array
+                        : kind == CV_Bool     ? CV_BoolArray
+                        : kind == CV_Date     ? CV_DateArray
+                        : kind == CV_Time     ? CV_TimeArray
+                        : kind == CV_Object   ? CV_ObjectArray
+                                              : CV_LongArray;
         if (NewArray(&cell, arrayKind, 0, 0) != kCV_OK) {
             DisposeCV(&cell);
             return source;

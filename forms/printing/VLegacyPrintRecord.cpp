@@ -179,10 +179,11 @@ VError CreatePrintSettingsReader(uint8_t* ioBuffer, size_t inSize, std::unique_p
 std::vector<uint8_t> WritePrintSettingsBlob(const VPrintSettings& inSettings)
 {
     const std::vector<uint8_t> stored = VPrintSettingsWriter::Write(inSettings);
-    std::vector<uint8_t> blob(kPrintSettingsBlobHeader);
     const uint32_t header[2] = {kPrintSettingsBlobMagic, kPrintSettingsBlobStoredVersion};
+    static_assert(sizeof header == kPrintSettingsBlobHeader);
+    std::vector<uint8_t> blob(kPrintSettingsBlobHeader + stored.size());
     std::memcpy(blob.data(), header, sizeof header);
-    blob.insert(blob.end(), stored.begin(), stored.end());
+    std::copy(stored.begin(), stored.end(), blob.begin() + kPrintSettingsBlobHeader);
     return blob;
 }
 

@@ -146,8 +146,8 @@ VString Localized(int inList, int inIndex, const char* inFallback)
 
 VIEDialogDelegate::VIEDialogDelegate(VIEDialogSettings* inModel, const char* inFormName)
     : fModel(inModel), fFormName(inFormName), fPages(NewList()), fModes(NewList()), fFields(NewList()),
-      fTables(NewList()), fFormats(NewList()), fPlatforms(NewList()), fEncodingList(NewList()), fForms(NewList()),
-      fEntries(NewList())
+      fForms(NewList()), fEntries(NewList()), fTables(NewList()), fFormats(NewList()), fPlatforms(NewList()),
+      fEncodingList(NewList())
 {}
 
 VIEDialogDelegate::~VIEDialogDelegate()

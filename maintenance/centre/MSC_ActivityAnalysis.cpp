@@ -25,7 +25,7 @@ constexpr int64_t kLargeJournal = 104857600;
 
 VString DateText(const VParsedJournalOp& inOp)
 {
-    char text[16];
+    char text[32];   // room for any three 16-bit numbers
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(inOp.fYear), int(inOp.fMonth), int(inOp.fDay));
     return VString(text);
 }

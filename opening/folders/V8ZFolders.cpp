@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -28,13 +27,6 @@ using folders_detail::NewSubFolder;
 namespace {
 
 std::atomic<const St8ZFolderDatabase*> sApplicationDatabase{nullptr};
-
-VString folders_Format(const char* inPattern, int32_t inNumber)
-{
-    char buffer[256];
-    std::snprintf(buffer, sizeof(buffer), inPattern, int(inNumber));
-    return VString(buffer);
-}
 
 VFolder* folders_Toolbox(OsType inSelector, bool inCreate)
 {

@@ -238,7 +238,7 @@ int16_t opening_OpenDataFile(VDatabaseStartupParameters& ioParams, const VString
             return kDataOpen_Refused;
         }
         if (ioParams.GetDataOpeningMode() == kDataOpeningMode_PossiblyDamaged) {
-            result = test == 0 ? kDataOpen_OK : HandlePossiblyDamaged(*data);
+            result = test == 0 ? int16_t(kDataOpen_OK) : HandlePossiblyDamaged(*data);
             if (result != kDataOpen_OK) {
                 PushDataError(VE_STREAM_BAD_DATA,
                               "The data file may be damaged and could not be restored:", *data, inDatabaseName);

@@ -61,7 +61,7 @@ int ReadPackedCatalog(const std::string& inArchive, std::string& outText)
     VRefPtr<VZipArchive> zip = AdoptRef(VZipArchive::Open(VFilePath(VString(inArchive)), VString()));
     if (zip == nullptr)
         return -1;
-    const std::string wanted = std::string("Sources/") + kCatalogName;
+    const std::string wanted = std::string("Sources/").append(kCatalogName);
     for (const VZipEntryInfo& e : zip->GetEntries()) {
         const std::string entry = e.fName.ToStdString();
         if (e.fIsFolder || (entry != wanted && !EndsWith(entry, "/" + wanted)))

@@ -38,8 +38,6 @@ constexpr int64_t kUnixEpochStamp = 62135596800000LL;
 
 UDate ToUDate(const VTime& inTime) { return UDate(double(inTime.GetStamp() - kUnixEpochStamp)); }
 
-const UChar* U(const VString& inText) { return reinterpret_cast<const UChar*>(inText.GetCPointer()); }
-
 VString FromUChars(const UChar* inUnits, int32_t inCount)
 {
     return VString(reinterpret_cast<const UniChar*>(inUnits), VIndex(inCount));

@@ -43,7 +43,7 @@ VURL::VURL(const std::string& inText, bool inEncoded)
 {
     if (inEncoded) {
         // Escapes stay; bytes no URL holds as they stand are escaped.
-        static const std::string kKeepEncoded = std::string(kURLKeep) + "%";
+        static const std::string kKeepEncoded = std::string(kURLKeep).append(1, '%');
         fEncoded = vPercentEncode(inText, kKeepEncoded.c_str());
     } else {
         fEncoded = vPercentEncode(inText, kURLKeep);

@@ -102,7 +102,7 @@ Engine* CreateEngine()
         FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(kFamilyFolder));
     if (!HasFamily(config, "DejaVu Sans")) {
         if (engine->error.empty())
-            engine->error = std::string("the font family DejaVu Sans was not found in ") + kFamilyFolder;
+            engine->error = std::string("the font family DejaVu Sans was not found in ").append(kFamilyFolder);
         read = false;
     }
     engine->configured = read;

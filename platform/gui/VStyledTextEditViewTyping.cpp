@@ -129,7 +129,7 @@ bool VStyledTextEditView::TypeText(const VString& inText)
     VString text = fText;
     int32_t start = fSelStart, end = fSelEnd;
     fFilter->Format(text, start, end, inText, kTextFilterAdjust_Forward);
-    if (fTextLimit > 0 && text.GetLength() > fTextLimit && text.GetLength() > fText.GetLength())
+    if (fTextLimit > 0 && int64_t(text.GetLength()) > int64_t(fTextLimit) && text.GetLength() > fText.GetLength())
         return false;
     const bool changed = !text.EqualToStringRaw(fText);
     ApplyEdit(text, start, end);

@@ -90,8 +90,9 @@ TEST(LayoutDrawing, CSSColoursOfTheDrawingSpecification)
         V8ZColor color(VColor(1, 2, 3), 0);
         EXPECT_EQ(VJsonLayoutObject::CSSColorTo8ZColor(VString(c.css), color), c.result) << c.css;
         EXPECT_EQ(color.GetKind(), c.kind) << c.css;
-        if (c.kind == 0)
+        if (c.kind == 0) {
             EXPECT_EQ(ARGB(color.GetColor()), c.argb) << c.css;
+        }
     }
 
     std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button","stroke":"#00FF00","fill":"automatic"})"));

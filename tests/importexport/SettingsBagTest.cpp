@@ -206,7 +206,7 @@ TEST(SettingsBag, SettingsBuffers)
     }
     // Exactly the three mark bytes, text that is no settings document, an
     // XML document of another root, broken XML: no bag.
-    for (const std::string bad :
+    for (const std::string& bad :
          {std::string("\xEF\xBB\xBF"), std::string("format=SYLK"), std::string("<?xml version=\"1.0\"?><other/>"),
           std::string("<?xml version=\"1.0\"?><settings-import-export")}) {
         EXPECT_FALSE(FromXML(bad)) << bad;

@@ -896,7 +896,11 @@ void returnJSONArray(runtime8zLink* inLink, VJSONArray* inArray)
 }
 void returnJSONValue(runtime8zLink* inLink, const VJSONValue& inValue, uint8_t inKind)
 {
-    uint8_t kind = cp_IsTextKind(inKind) ? CV_StrUnicode : inKind == CV_LegacyPtr ? CV_Pointer : inKind;
+    uint8_t kind = inKind;
+    if (cp_IsTextKind(inKind))
+        kind = CV_StrUnicode;
+    else if (inKind == CV_LegacyPtr)
+        kind = CV_Pointer;
     cp_Return(inLink, kind, cp_ObjectOptions(inLink), [&](VDataSource& ds) { return ds.SetJSONValue(inValue, kind); });
 }
 

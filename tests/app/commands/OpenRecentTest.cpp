@@ -110,8 +110,9 @@ TEST_F(OpenRecent, ItemIndexesFindTheirShortcuts)
     for (const Case& c : cases) {
         VFilePath found;
         EXPECT_EQ(GetPathFromOpenRecentMenuWithIndex(source, c.fIndex, found), !c.fPath.empty()) << c.fIndex;
-        if (!c.fPath.empty())
+        if (!c.fPath.empty()) {
             EXPECT_EQ(found.GetPath().ToStdString(), c.fPath) << c.fIndex;
+        }
     }
 
     // The shortcut found opens its structure.

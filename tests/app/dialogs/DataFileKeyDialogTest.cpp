@@ -34,8 +34,9 @@ std::string Read(const std::string& inPath)
 // pass phrase when one is given; its key is forgotten afterwards.
 void MakeDataFile(const std::string& inPath, const char* inPassPhrase)
 {
-    if (inPassPhrase != nullptr)
+    if (inPassPhrase != nullptr) {
         ASSERT_EQ(db8z_SetFileKey(inPath, VString(inPassPhrase)), VE_OK);
+    }
     {
         VError err = VE_OK;
         auto conn = db8z::Connection::Open(inPath, true, true, err);

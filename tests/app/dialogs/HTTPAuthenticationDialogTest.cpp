@@ -97,8 +97,9 @@ TEST(HTTPAuthenticationDialog, NobodyToAnswerGivesNoCredentials)
 // interface (here the main task) and the request waits until it closes.
 TEST(HTTPAuthenticationDialog, AFreeThreadsRequestWaitsForTheDialogOfTheUserInterfaceTask)
 {
-    if (VTaskMgr::Get() == nullptr)
+    if (VTaskMgr::Get() == nullptr) {
         ASSERT_TRUE(VTaskMgr::Init());
+    }
     dialogtest::ScriptedUser user;
     std::atomic<int> answered{-1};
     VAuthInfos infos;

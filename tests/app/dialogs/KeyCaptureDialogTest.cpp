@@ -69,8 +69,9 @@ TEST(KeyCaptureDialog, TheKeyPressedAndTheBoxesMakeTheShortcut)
         EXPECT_EQ(key.fKeyCode, c.code);
         EXPECT_EQ(key.fModifiers, c.modifiers);
         EXPECT_EQ(commandEnabled, c.commandEnabled);
-        if (c.code == 0)   // a named key shows its localized name
+        if (c.code == 0) {   // a named key shows its localized name
             EXPECT_EQ(shown, c.shown);
+        }
     }
 }
 

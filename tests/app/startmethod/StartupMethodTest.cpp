@@ -290,7 +290,7 @@ TEST_F(HostDatabaseMethods, ShiftAtOpeningAsksForTheLoginDialog)
         auto d = AdoptRef(new VFile(VFilePath(VString(fData.c_str()))));
         params->SetStructureFileToOpen(s.Get(), false);
         params->SetDataFileToOpen(d.Get(), true);
-        XMacEvent::SetCurrentModifiers(shift ? kModifier_Shift : 0);
+        XMacEvent::SetCurrentModifiers(shift ? uint32_t(kModifier_Shift) : 0u);
         V8ZDatabase_application* db = TryOpenFile(params.Get(), nullptr, nullptr);
         XMacEvent::SetCurrentModifiers(0);
         EXPECT_NE(db, nullptr) << shift;

@@ -72,8 +72,9 @@ TEST_F(BundleRun, DataOptionCases)
             EXPECT_EQ(r.fOut.find("HDLS"), std::string::npos) << r.fOut;
         else
             EXPECT_NE(r.fOut.find(c.fLogged), std::string::npos) << r.fOut;
-        if (!c.fCreated.empty())
+        if (!c.fCreated.empty()) {
             EXPECT_TRUE(apptest::Exists(c.fCreated));
+        }
     }
     // Once created, the default data file is found on its own.
     auto again = apptest::Run(fExe, {"--headless"}, fHome);

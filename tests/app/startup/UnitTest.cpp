@@ -80,9 +80,10 @@ TEST(BuiltSettings, LookupModesAndClientRole)
         EXPECT_EQ(app.ReadBuiltApplicationSettings(&list), c.fOK) << c.fKeys;
         EXPECT_EQ(app.GetDataFileLookupMode(), c.fMode) << c.fKeys;
         EXPECT_EQ(app.IsBuiltClient(), c.fClient) << c.fKeys;
-        if (!c.fOK)
+        if (!c.fOK) {
             EXPECT_EQ(VErrorContext::Current().GetLast()->GetMessage().ToStdString(),
                       "Invalid datafile path storage/lookup mode");
+        }
         VErrorContext::Current().Clear();
     }
 }
@@ -399,8 +400,9 @@ TEST(UserFiles, PreferencesSignalTheirChanges)
         prefs->TellPrefsHaveChanged();   // no longer followed
         EXPECT_EQ(gPrefsChanges, 4);
     }
-    if (ownTasks)
+    if (ownTasks) {
         EXPECT_TRUE(VTaskMgr::DeInit(5000));
+    }
 }
 
 TEST(UserFiles, ShippedDefaultPreferencesParse)

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -909,6 +910,90 @@ TEST_F(LegacyNet, DiscoveryBroadcastFindsThePublishedServer)
     again.fAddress = open.fAddress;
     Call(again, 27);
     EXPECT_EQ(again.fLength, 0) << "the second read has only its own answers";
+    CommPB close;
+    close.fAddress = open.fAddress;
+    EXPECT_EQ(Call(close, 25), 0);
+}
+
+// Each name of a lookup datagram is cut to 31 bytes and ends with a zero: a
+// server whose service or published name is longer answers the queries that
+// carry its names cut that way, and the asker takes those answers.
+TEST_F(LegacyNet, NamesLongerThanALookupFieldAreKnownByTheirFirst31Bytes)
+{
+    const std::string service(40, 's');
+    const std::string published = std::string(30, 'p') + "0123456789";
+    auto pascal = [](const std::string& inText) {
+        std::vector<unsigned char> p(1 + inText.size());
+        p[0] = uint8_t(inText.size());
+        std::memcpy(p.data() + 1, inText.data(), inText.size());
+        return p;
+    };
+    std::vector<unsigned char> servicePascal = pascal(service);
+    CommPB set;
+    set.fSelector = FourCharCode("tpub");
+    set.fBuffer = servicePascal.data();
+    ASSERT_EQ(Call(set, 11), 0);
+    std::vector<unsigned char> publishedPascal = pascal(published);
+    CommPB publish;
+    publish.fText = publishedPascal.data();
+    ASSERT_EQ(Call(publish, 3), 0);
+
+    int u = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(fPort);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto ask = [&](const std::string& inPublished) {
+        std::vector<char> q(kLookupDatagramSize, 0);
+        q[0] = '\t';
+        std::memcpy(q.data() + 32, service.data(), 31);
+        std::memcpy(q.data() + 64, inPublished.data(), std::min<size_t>(inPublished.size(), 31));
+        ::sendto(u, q.data(), q.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        std::string answer;
+        Pump(
+            [&] {
+                CommPB listen;
+                Call(listen, 5);
+                char buf[200];
+                const ssize_t n = ::recv(u, buf, sizeof buf, MSG_DONTWAIT);
+                if (n > 0)
+                    answer.assign(buf, size_t(n));
+                return !answer.empty();
+            },
+            500);
+        return answer;
+    };
+    const std::string answer = ask(published);
+    ASSERT_EQ(answer.size(), 96u);
+    EXPECT_EQ(answer.substr(32, 32), service.substr(0, 31) + '\0');
+    EXPECT_EQ(answer.substr(64, 32), published.substr(0, 31) + '\0');
+    EXPECT_EQ(ask(std::string(30, 'p') + "X"), "") << "another published name";
+    ::close(u);
+
+    // The discovery broadcast for the long service name takes the server's answer.
+    CommPB open;
+    open.fBuffer = const_cast<char*>(service.c_str());
+    ASSERT_EQ(Call(open, 24), 0);
+    ASSERT_NE(open.fAddress, nullptr);
+    CommPB send;
+    send.fAddress = open.fAddress;
+    ASSERT_EQ(Call(send, 26), 0);
+    std::string first;
+    EXPECT_TRUE(Pump(
+        [&] {
+            CommPB listen;
+            Call(listen, 5);
+            CommPB read;
+            read.fAddress = open.fAddress;
+            Call(read, 27);
+            if (read.fLength == 0)
+                return false;
+            const auto* entry = static_cast<const uint8_t*>(read.fBuffer);
+            first.assign(reinterpret_cast<const char*>(entry) + 1, entry[0]);
+            return true;
+        },
+        2000));
+    EXPECT_EQ(first, published.substr(0, 31));
     CommPB close;
     close.fAddress = open.fAddress;
     EXPECT_EQ(Call(close, 25), 0);

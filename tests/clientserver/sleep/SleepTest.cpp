@@ -223,10 +223,12 @@ TEST(SleepState, AUserIsPostponedWhenAtMostTheAllowedConnectionIsActive)
         {true, true, false, true},     // none active
     };
     for (const Case& c : cases) {
-        if (c.fFirstParked && !first->IsPostponed())
+        if (c.fFirstParked && !first->IsPostponed()) {
             ASSERT_EQ(first->OnPostpone(false), VE_OK);
-        if (c.fSecondParked && !second->IsPostponed())
+        }
+        if (c.fSecondParked && !second->IsPostponed()) {
             ASSERT_EQ(second->OnPostpone(false), VE_OK);
+        }
         EXPECT_EQ(user->IsPostponed(c.fAllowOne), c.fPostponed) << c.fFirstParked << c.fSecondParked << c.fAllowOne;
     }
     // Resumed, the connection counts again; closing a parked one does not

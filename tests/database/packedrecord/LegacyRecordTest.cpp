@@ -353,8 +353,9 @@ TEST_F(LegacyRecordTest, SubrecordsAreReadPastAndNestedOnesDropped)
         std::vector<uint8_t> nested = LegacyBuilder(big).Integer(3).Subtable({sub1}).Build();
         std::vector<uint8_t> bytes =
             LegacyBuilder(big).Alpha("head").Subtable({sub1, sub2, nested}).Text("after the subrecords").Build();
-        if (big)
+        if (big) {
             EXPECT_EQ(Swap_Record(bytes.data(), int32_t(bytes.size()), 0), 0);
+        }
         Legacy8ZRecord record(1, 7, nullptr, false, 0);
         int32_t position = 0;
         ASSERT_EQ(record.FillLegacyZoneMem(reinterpret_cast<const char*>(bytes.data()), int32_t(bytes.size()), position,

@@ -604,8 +604,9 @@ TEST_F(BinaryDesign, MenuBarsRunWithTheStoredMenusTheirItemsOpen)
             bytes.assign(data, data + stream.GetDataSize());
         }
         ASSERT_EQ(fStore->AddResData(bytes.data(), int32_t(bytes.size()), inType, inID, nullptr, nullptr, true), 0);
-        if (inName != nullptr)
+        if (inName != nullptr) {
             ASSERT_EQ(fStore->SetResName(inType, inID, VString(inName)), 0);
+        }
     };
     const int32_t list[] = {2, 1, 7};
     ASSERT_EQ(fStore->AddResData(list, int32_t(sizeof list), kMenuBarListType, 0, nullptr, nullptr, true), 0);

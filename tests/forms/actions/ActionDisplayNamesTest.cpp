@@ -90,8 +90,9 @@ TEST_F(ActionDisplayNames, ActionsTakeTheTextOfTheirKey)
         EXPECT_TRUE(t.fFound) << c.fAction;
         const std::string expected = c.fKey != nullptr ? Text(c.fKey) : c.fText;
         EXPECT_EQ(t.fText, expected) << c.fAction;
-        if (c.fKey != nullptr)
+        if (c.fKey != nullptr) {
             EXPECT_NE(expected.rfind(":xliff:", 0), 0u) << c.fKey << " has no text";
+        }
     }
 }
 

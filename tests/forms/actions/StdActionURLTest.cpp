@@ -32,7 +32,8 @@ TEST(StdActionURL, NameParametersAndValue)
         EXPECT_EQ(StdActionURL::GetActionParams(url, params), c.fParamCount);
         int value = 0;
         EXPECT_EQ(StdActionURL::GetValueParameter(url, value), c.fHasValue);
-        if (c.fHasValue)
+        if (c.fHasValue) {
             EXPECT_EQ(value, c.fValue);
+        }
     }
 }

@@ -66,8 +66,9 @@ struct LoadedGrid {
     {
         const VValueBag* element = G::ExactlyOneElement(inListBox, G::view);
         EXPECT_NE(element, nullptr);
-        if (element != nullptr)
+        if (element != nullptr) {
             EXPECT_EQ(view.LoadFromBag(*element), VE_OK);
+        }
     }
 };
 

@@ -289,7 +289,8 @@ TEST_F(PrinterHandler, SteppersAndRangeControls)
         odd.fRealValue = 5;
         ovak::VRecordingGraphicContext gc;
         flattest::DrawInWindow(fHandler, &gc, odd, 1);
-        if (std::string(params).find(";63;") != std::string::npos)
+        if (std::string(params).find(";63;") != std::string::npos) {
             EXPECT_EQ(flattest::CountDrawing(gc), 0u);
+        }
     }
 }

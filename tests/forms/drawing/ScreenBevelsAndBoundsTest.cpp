@@ -89,8 +89,9 @@ TEST_F(ScreenExtras, BevelFramesByStyle)
         fScreen._DrawButtonFrame(obj, obj.fVRect, c.state, true, VI_BevelInfoBlock(obj).fStyle, 0);
         obj.DeinitGC(true);
         EXPECT_EQ(flattest::CountDrawing(gc) > 0, c.draws) << c.parameters << "\n" << gc.GetLog();
-        if (*c.mark != 0)
+        if (*c.mark != 0) {
             EXPECT_FALSE(flattest::LinesWith(gc, c.mark).empty()) << c.parameters;
+        }
     }
 }
 

@@ -288,8 +288,9 @@ TEST_F(ScreenHandler, ColoursOfControls)
         obj.fActiveState = 1;
         VColor fore, back;
         fHandler.DoGetCol(obj, fore, back);
-        if (std::string(c.what) != "field")
+        if (std::string(c.what) != "field") {
             EXPECT_EQ(Hex(fore), c.fore);
+        }
         EXPECT_EQ(Hex(back), c.back);
     }
     // An explicit foreground of a disabled button is replaced; of a line kept.
@@ -393,12 +394,13 @@ TEST_F(ScreenHandler, FocusRingExactlyWhenAsked)
                 continue;
             }
             const size_t rings = flattest::LinesWith(gc, ring).size();
-            if (focused && !printing && c.kind != kVI_Area)
+            if (focused && !printing && c.kind != kVI_Area) {
                 EXPECT_EQ(rings, 1u) << gc.GetLog();
-            else if (focused && !printing)
+            } else if (focused && !printing) {
                 EXPECT_GE(rings, 1u) << gc.GetLog();
-            else if (!printing)
+            } else if (!printing) {
                 EXPECT_EQ(rings, 0u) << gc.GetLog();
+            }
             EXPECT_GT(flattest::CountDrawing(gc), 0u);
         }
     }
@@ -498,8 +500,9 @@ TEST_F(ScreenHandler, BadInputDrawsNothingOrMarksTheStyle)
             obj.fTitle = ovak::VString("x");
             flattest::DrawInWindow(fHandler, &gc, obj, 1);
             if (kind != kVI_Line && kind != kVI_Splitter && kind != kVI_Dial && kind != kVI_Bevel &&
-                kind != kVI_Inversable && kind != kVI_RadioPicture)
+                kind != kVI_Inversable && kind != kVI_RadioPicture) {
                 EXPECT_EQ(flattest::CountDrawing(gc), 0u) << kind << " " << r.width;
+            }
         }
     }
 }

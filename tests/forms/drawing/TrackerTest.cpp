@@ -538,7 +538,7 @@ TEST_F(TrackerTest, PictureButtonsStepThroughTheirFrames)
         FakeForm form;
         Control button(form, 27, Rect{0, 0, 40, 40}, c.format);
         button.SetLong(c.start);
-        XMacEvent::SetCurrentModifiers(c.shift ? kModifier_Shift : 0);
+        XMacEvent::SetCurrentModifiers(c.shift ? uint32_t(kModifier_Shift) : 0u);
         std::vector<int32_t> values;
         for (size_t i = 0; i < c.values.size(); ++i) {
             Click(button, At(20, 20));

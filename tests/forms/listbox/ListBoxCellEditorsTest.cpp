@@ -349,8 +349,9 @@ TEST_F(ListBoxCellEditors, AColumnWithAValueListIsEditedWithItsList)
     Grid_GetControlLook()->DrawPopUpButton(button, 0, VRect{0, 0, 70, 19}, VString(), VGridFont(), VColor(0, 0, 0));
     const std::string drawn = log.GetLog();
     for (const std::string& line : button.GetLines())
-        if (line.rfind("fill-round-rect", 0) == 0 || line.rfind("frame-round-rect", 0) == 0)
+        if (line.rfind("fill-round-rect", 0) == 0 || line.rfind("frame-round-rect", 0) == 0) {
             EXPECT_NE(drawn.find(line.substr(0, line.find(" clip="))), std::string::npos) << line << "\n" << drawn;
+        }
     EXPECT_NE(drawn.find("clip-rect 2,2,50,16"), std::string::npos) << drawn;
     EXPECT_EQ(log.GetStateDepth(), 0);
 }

@@ -576,7 +576,7 @@ TEST_F(ListBoxMouseKeys, TheHeaderStripReportsTheUsersActionsOnItsItems)
     // A header dragged onto the third: moved, then shown where it landed.
     fClock.Advance(40);
     Press(kHeader1);
-    Release(VPoint{10 + best + 60 + 20, 15});
+    Release(VPoint{double(10 + best + 60 + 20), 15});
     EXPECT_EQ(StripMessages(*fGrid), (Events{"676 1", "668 1", "674 3"}));
     EXPECT_EQ(Trace(), Events{"column event 32 cName"});
     EXPECT_EQ(fGrid->GetColumn(3)->GetName(), VString("cName"));

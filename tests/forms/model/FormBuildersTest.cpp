@@ -107,8 +107,9 @@ TEST(FormBuilders, EveryTypeOfTheDispatchReachesItsBuilder)
         EXPECT_EQ(b.Record()->name.ToStdString(), "o") << c.type;
         EXPECT_EQ(b.Record()->bounds.left, 5) << c.type;
         EXPECT_EQ(b.Record()->bounds.bottom, 26) << c.type;
-        if (c.controlKind >= 0)
+        if (c.controlKind >= 0) {
             EXPECT_EQ(b.Active()->controlKind, c.controlKind) << c.type;
+        }
     }
     for (const char* skipped : {R"({"type":"Text"})", R"({"type":"unknownThing"})", R"({"type":7})", R"({})"}) {
         Built b(skipped);

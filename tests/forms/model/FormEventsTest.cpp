@@ -46,8 +46,9 @@ TEST(FormEvents, NamesByCode)
         VString name("stale");
         EXPECT_EQ(VJSONForm::GetFormEventName(c.code, name), c.ok) << c.code;
         EXPECT_EQ(name.ToStdString(), c.name) << c.code;
-        if (c.ok && c.name[0] != 0)
+        if (c.ok && c.name[0] != 0) {
             EXPECT_EQ(VJSONForm::GetFormEventCode(name), c.code);
+        }
     }
     EXPECT_EQ(VJSONForm::GetFormEventCode(VString("onclick")), 0);   // case-sensitive
     EXPECT_EQ(VJSONForm::GetFormEventCode(VString("")), 0);

@@ -220,8 +220,9 @@ TEST(FormFonts, FillsStrokesAndDashesRoundTrip)
                                                                      V8ZColor::sBlackColor);
         EXPECT_EQ(back.GetFillColor().GetKind(), spec.GetFillColor().GetKind()) << c.json;
         EXPECT_EQ(back.GetLineColor().GetKind(), spec.GetLineColor().GetKind()) << c.json;
-        if (spec.GetFillColor().IsRGB())
+        if (spec.GetFillColor().IsRGB()) {
             EXPECT_EQ(back.GetFillColor().GetRGB(), spec.GetFillColor().GetRGB()) << c.json;
+        }
     }
     // "transparent" keeps the colour part; a fill mode of 0 writes it too;
     // an automatic colour writes the name given.

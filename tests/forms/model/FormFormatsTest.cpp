@@ -325,7 +325,8 @@ TEST(FormFormats, PicturePathsBothWays)
         EXPECT_EQ(Str(VJSONForm::ConvertProxyURLToJSON(VString(w.url), w.table, &report, &ok)), w.path) << w.url;
         EXPECT_EQ(ok, w.ok) << w.url;
         ASSERT_EQ(reports.size(), w.report != nullptr ? 1u : 0u) << w.url;
-        if (w.report != nullptr)
+        if (w.report != nullptr) {
             EXPECT_EQ(reports[0], w.report);
+        }
     }
 }

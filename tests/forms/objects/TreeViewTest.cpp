@@ -476,8 +476,9 @@ TEST_F(TreeViewTest, LookupsWorkOnTheListAloneOrAsItsViewShowsIt)
         EXPECT_EQ(item != nullptr ? item->GetText().ToStdString() : std::string("none"),
                   c.fText != nullptr ? c.fText : "none")
             << c.fPosition << " " << c.fUseDefaultState;
-        if (item != nullptr)
+        if (item != nullptr) {
             EXPECT_EQ(VTreeTools::ND_GetItemPosition(list.Get(), item, c.fUseDefaultState), c.fPosition);
+        }
     }
     EXPECT_EQ(VTreeTools::ND_CountItems(list.Get(), true), 6);
     EXPECT_EQ(VTreeTools::ND_CountItems(list.Get(), false), 4);

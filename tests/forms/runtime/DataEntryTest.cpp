@@ -274,8 +274,9 @@ protected:
         s.fTemporaryAfter = h.Context().CountTemporaryVariables();
         if (s.fAfterDialog)
             s.fAfterDialog(inTask->GetNumber());
-        if (!s.fAfter.empty())
+        if (!s.fAfter.empty()) {
             EXPECT_EQ(h.Run(s.fAfter), 0);
+        }
         if (!s.fMenus.empty())
             DropDesignLists(database);
         self->fDone = true;

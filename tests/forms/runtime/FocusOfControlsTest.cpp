@@ -97,8 +97,9 @@ TEST_F(ControlFocus, ARecordShownReadOnlyLetsNoControlTakeTheFocus)
 {
     fEntry->SetLoadedRecord(4, false);
     for (const auto& [name, modes] : Focusability())
-        if (name != "name" && name != "cbArray" && name != "cbText")   // entries follow their own rule
+        if (name != "name" && name != "cbArray" && name != "cbText") {   // entries follow their own rule
             EXPECT_EQ(modes, "0/0") << name;
+        }
     // The record may be edited again (as a new record may always be).
     for (int32_t record : {4, -3}) {
         fEntry->SetLoadedRecord(record, true);

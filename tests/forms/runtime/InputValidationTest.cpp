@@ -92,8 +92,9 @@ TEST(InputValidation, JSONEntriesTakeTheirKindOrUndefined)
         EXPECT_EQ(ConvertAndValidateInputText(VString(c.fText), c.fKind, &value, message), c.fAccepted);
         EXPECT_EQ(value.fKind, c.fKind);
         EXPECT_EQ(message.IsEmpty(), c.fAccepted);
-        if (c.fMessage != nullptr)
+        if (c.fMessage != nullptr) {
             EXPECT_EQ(message.ToStdString(), c.fMessage);
+        }
         DisposeCV(&value);
     }
     EXPECT_TRUE(VErrorContext::Current().IsEmpty());

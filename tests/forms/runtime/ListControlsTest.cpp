@@ -296,8 +296,9 @@ TEST_F(ListControls, CopiesShowOnlyTheSourcesTheirKindTakes)
         params.fDataSource = c.fSource;
         VFormObject_runtime* copy = source->Duplicate(params);
         EXPECT_EQ(copy != nullptr, c.fAccepted) << c.fObject;
-        if (copy != nullptr)
+        if (copy != nullptr) {
             EXPECT_EQ(typeid(*copy), typeid(*source)) << c.fObject;
+        }
     }
     auto& menu = Object<VFormObject_PopUpMenu>("pm");
     ASSERT_TRUE(menu.SetPopUpMenuSelectedItem(VTreeTools::ND_GetItemByPosition(menu.GetList(), 2, false), 2));

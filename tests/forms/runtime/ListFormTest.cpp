@@ -692,7 +692,8 @@ TEST_F(ListFormTest, TabMovesTheEditionAcrossRowsAndClosesItAfterTheLast)
     VDBTableContext* t = List().GetTableContext();
     ASSERT_NE(t, nullptr);
     auto tab = [this](bool inBackward) {
-        auto* key = new VKeyEvent(kEventSub_KeyDown, fWindow, 0, VString("\t"), 48, inBackward ? kModifier_Shift : 0);
+        auto* key = new VKeyEvent(kEventSub_KeyDown, fWindow, 0, VString("\t"), 48,
+                                  inBackward ? uint32_t(kModifier_Shift) : 0u);
         V8ZApplicationEvent event(key);
         (void)fEntry->HandleEvent(&event);
         const VFormObject_runtime* focus = fEntry->GetFocus();
@@ -1985,9 +1986,10 @@ TEST_F(ListFormRunTest, TypingReachesAFieldByItsStructureAttributesAndTheRecordS
         EXPECT_TRUE(labelTakes);
         const std::string before = c.fNew ? "" : "client 1001";
         EXPECT_EQ(typed, c.fTakesTyping ? "X" : before);
-        if (!c.fNew)
+        if (!c.fNew) {
             EXPECT_EQ(ClientNames(Table(kClients), [this] { return CurrentName(); }),
                       c.fTakesTyping ? "client 1000,X,client 1002" : "client 1000,client 1001,client 1002");
+        }
     }
     SetFieldAttributes(fBase.Get(), kClients, 1, true, true);
 }
@@ -2191,7 +2193,7 @@ protected:
     // A press in the middle of the name of row r of the subform.
     void Click(int32_t inRow, uint32_t inModifiers = 0)
     {
-        const VPoint local{40, 50 + 20 + 20 * inRow + 10};
+        const VPoint local{40, double(50 + 20 + 20 * inRow + 10)};
         auto* down =
             new VMouseEvent(kEventSub_MouseDown, fWindow, fTicks += 100, fWindow.LocalToGlobal(local), inModifiers);
         V8ZApplicationEvent event(down);
@@ -2740,8 +2742,9 @@ TEST_F(SubrecordListTest, ACancelledSubrecordGetsItsValuesBackAndAnAcceptedOneKe
         (void)fEntry->CloseInputForm();
         EXPECT_FALSE(context->HasSubRecordCopy());
         EXPECT_EQ(Line(1), std::make_pair(int64_t(2), std::string("b")));   // never opened
-        if (!accept)
+        if (!accept) {
             EXPECT_EQ(Line(2), std::make_pair(int64_t(3), std::string("a")));
+        }
     }
     EXPECT_EQ(Line(2), std::make_pair(int64_t(30), std::string("")));
     // Saved with its master, the accepted subrecord is in the data file.
@@ -3138,8 +3141,9 @@ TEST_F(ListSubformRunTest, ARowOpensInItsInputFormAndACancelBringsBackItsValues)
                 d.Key(53, 0, VString(), fWindow);
             ASSERT_NE(WaitFor<saisierec_runtime>(isOrder), nullptr);
             Pass();
-            if (!accept)
+            if (!accept) {
                 EXPECT_EQ(Field(kClients, 1, 1), "client 1001");   // the cancelled typing is gone
+            }
         }
         d.Click(fWindow, VPoint{350, 15});
     });

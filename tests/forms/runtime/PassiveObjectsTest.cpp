@@ -353,8 +353,9 @@ TEST_F(PassiveObjects, SampleFormWithEveryKindDrawsToPNG)
         const fs::path file = fs::path(testing::TempDir()) / inFile;
         FILE* out = std::fopen(file.c_str(), "wb");
         EXPECT_NE(out, nullptr);
-        if (picture != nullptr && out != nullptr)
+        if (picture != nullptr && out != nullptr) {
             EXPECT_EQ(std::fwrite(picture->GetDataPtr(), 1, picture->GetDataSize(), out), picture->GetDataSize());
+        }
         if (out != nullptr)
             std::fclose(out);
         return ovak_test::GoldenImage(ovak_test::ReadGoldenPNG(file));

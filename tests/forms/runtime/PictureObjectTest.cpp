@@ -52,8 +52,9 @@ VPicture MakePicture(int inWidth, int inHeight)
     VPicture picture;
     EXPECT_EQ(VPictureData::CreateFromImage(image, data), VE_OK);
     cairo_surface_destroy(image);
-    if (data)
+    if (data) {
         EXPECT_EQ(data->ToPicture(picture), VE_OK);
+    }
     return picture;
 }
 
@@ -111,8 +112,9 @@ TEST(PictureViewArea, TheLayoutRuleShowsScrollBarsOnlyWhereTheTruncatedPictureDo
         EXPECT_EQ(viewer.GetVScrollBar()->IsVisible(), c.fShowsV);
         EXPECT_EQ(area.GetFrameRect().width, c.fFrameWidth);
         EXPECT_EQ(area.GetFrameRect().height, c.fFrameHeight);
-        if (c.fMode == kPictureMode_TruncatedTopLeft && c.fWidth > c.fFrameWidth)
+        if (c.fMode == kPictureMode_TruncatedTopLeft && c.fWidth > c.fFrameWidth) {
             EXPECT_EQ(area.GetVirtualWidth(), c.fWidth);
+        }
     }
 }
 
@@ -576,8 +578,9 @@ TEST(StaticPictureModes, EachModeDrawsWhereItSaysAndOnlyAScaledSVGIsLeftUnclippe
         EXPECT_EQ(inside.GetAlpha(), 255);
         EXPECT_EQ(inside.GetRed(), c.svg ? 0 : 255);
         EXPECT_EQ(inside.GetGreen(), c.svg ? 255 : 0);
-        if (c.outsideX >= 0)
+        if (c.outsideX >= 0) {
             EXPECT_EQ(image.GetPixel(c.outsideX, c.outsideY).GetAlpha(), 0);
+        }
         VRecordingGraphicContext recording;
         object->DoPaint(recording, false);
         const std::string log = recording.GetLog();

@@ -458,8 +458,9 @@ TEST_F(WebAreas, TheViewersFrameFollowsTheAreasRectangle)
     (void)VTask::ExecuteMessagesWithTimeout(20, true);
     worker = nullptr;
     late = nullptr;
-    if (ownTasks)
+    if (ownTasks) {
         EXPECT_TRUE(VTaskMgr::DeInit(5000));
+    }
 }
 
 // The viewer's loads go through the proxy of the system's settings: the

@@ -31,8 +31,9 @@ void RunCases(const std::vector<Case>& inCases)
         ASSERT_TRUE(h.SetJSON("vO", kObject));
         ASSERT_TRUE(h.SetJSON("vC", kCollection));
         EXPECT_EQ(h.Run(c.fCode), c.fError) << c.fCode;
-        if (c.fError == 0)
+        if (c.fError == 0) {
             EXPECT_EQ(h.Real("vN"), c.fN) << c.fCode;
+        }
     }
 }
 

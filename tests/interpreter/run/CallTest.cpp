@@ -92,8 +92,9 @@ void ct_RunCases(const std::vector<CallCase>& inCases)
         sCalls = 0;
         EXPECT_EQ(h.Run(c.fCode), c.fError) << c.fCode;
         EXPECT_EQ(sCalls, c.fCalls) << c.fCode;
-        if (c.fCalls != 0)
+        if (c.fCalls != 0) {
             EXPECT_EQ(sSeen, c.fSeen) << c.fCode;
+        }
     }
 }
 

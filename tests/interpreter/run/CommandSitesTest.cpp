@@ -438,7 +438,7 @@ TEST(CommandSites, AValueWhoseVariableChangedKindBindsAsItsKindNow)
     const std::string setUp = "Declare longint(vL)\nvL:=2\nvY:=0\nvX:=1.5\n";
     for (const Case& c : cases) {
         std::vector<std::string> expected;
-        for (const std::string before : {std::string(), std::string(c.fChange) + "\n"}) {
+        for (const std::string& before : {std::string(), std::string(c.fChange) + "\n"}) {
             Harness first;
             sCalls.clear();
             ASSERT_EQ(first.Run(setUp + before + c.fRead), 0) << c.fRead;

@@ -747,8 +747,9 @@ TEST(DecodedLines, CallsInTheFramesOfTheirDepthKeepTheirParametersApart)
     const int onStack = h.Run("vR:=-1\nvR:=three(1;2;3)+second(inc(4))");
     EXPECT_EQ(inFrame, onStack);
     EXPECT_EQ(inFrameKind, h.Kind("vR"));
-    if (inFrameKind == CV_Real)
+    if (inFrameKind == CV_Real) {
         EXPECT_EQ(inFrameValue, h.Real("vR"));
+    }
     EXPECT_NE(inFrameValue, 1025.0);
     ASSERT_EQ(h.Run("vR:=down(3;\"a\")"), 0);
     EXPECT_EQ(h.Text("vR"), "aa<a<<a<<<");

@@ -164,8 +164,9 @@ TEST(Operators, ResultKindsOfKindPairs)
     for (const Case& c : cases) {
         Harness h;
         EXPECT_EQ(h.Run(std::string("vR:=") + c.fExpr), c.fError) << c.fExpr;
-        if (c.fError == 0)
+        if (c.fError == 0) {
             EXPECT_EQ(int(h.Kind("vR")), int(c.fKind)) << c.fExpr;
+        }
     }
 }
 

@@ -125,8 +125,9 @@ TEST_F(PictureOperators, TwoPicturesCombine)
         const Shown s = Show(fOut);
         EXPECT_EQ(s.fWidth, c.fWidth) << int(c.fOp);
         EXPECT_EQ(s.fHeight, c.fHeight) << int(c.fOp);
-        if (s.fWidth > c.fX)
+        if (s.fWidth > c.fX) {
             EXPECT_EQ(s.Pixel(c.fX, c.fY), c.fPixel) << int(c.fOp) << " at " << c.fX << "," << c.fY;
+        }
     }
     // A picture compared with itself: white everywhere.
     ASSERT_EQ(Apply(PictureCell(&fRed), stou, PictureCell(&fRed)), 0);
@@ -169,8 +170,9 @@ TEST_F(PictureOperators, ANumberMovesOrScales)
         const Shown s = Show(fOut);
         EXPECT_EQ(s.fWidth, c.fWidth) << int(c.fOp) << " " << c.fNumber;
         EXPECT_EQ(s.fHeight, c.fHeight) << int(c.fOp) << " " << c.fNumber;
-        if (s.fWidth > c.fX && s.fHeight > c.fY)
+        if (s.fWidth > c.fX && s.fHeight > c.fY) {
             EXPECT_EQ(s.Pixel(c.fX, c.fY), c.fPixel) << int(c.fOp) << " " << c.fNumber;
+        }
     }
     // The number may come first; a scale of 0 gives an empty picture; an
     // absent picture stays absent.

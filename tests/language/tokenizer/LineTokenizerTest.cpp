@@ -75,16 +75,18 @@ TEST_F(TokenizerTest, CorpusTokenizesAndRendersBack)
         EXPECT_EQ(result, 0);
         EXPECT_EQ(Kinds(tokens), line.kinds);
         std::string text = Render(tokens);
-        if (line.rendered != nullptr)
+        if (line.rendered != nullptr) {
             EXPECT_EQ(text, line.rendered);
+        }
         // Whatever blanks the renderer writes, the text reads back into the same tokens.
         std::vector<champoper> again = Tokenize(*fParser, text);
         ASSERT_EQ(again.size(), tokens.size());
         for (size_t i = 0; i < tokens.size(); ++i) {
             EXPECT_EQ(again[i].kind, tokens[i].kind) << i;
             EXPECT_EQ(Render({again[i]}), Render({tokens[i]})) << "token " << i;
-            if (tokens[i].kind == constante)
+            if (tokens[i].kind == constante) {
                 EXPECT_EQ(std::memcmp(again[i].payload, tokens[i].payload, 10), 0) << "token " << i;
+            }
         }
     }
 }
@@ -143,8 +145,9 @@ TEST_F(TokenizerTest, NamesResolveInTheirFixedOrder)
         auto tokens = Tokenize(*fParser, c.name);
         ASSERT_EQ(tokens.size(), 1u);
         EXPECT_EQ(tokens[0].kind, c.kind);
-        if (c.text != nullptr)
+        if (c.text != nullptr) {
             EXPECT_EQ(TokenText(tokens[0], 2), c.text);
+        }
     }
     auto command = Tokenize(*fParser, "X:C41");
     short number;

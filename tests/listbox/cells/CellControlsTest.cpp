@@ -490,8 +490,9 @@ TEST_F(CellControls, PressesGoToTheButtonBesideTheValueThenToTheCellControlInThe
         EXPECT_EQ(fDisplayer.HandleControlClic(&fView, 2, &cell, c.where, kCell, 0, c.withCellControl), c.taken)
             << c.where.x;
         ASSERT_EQ(fController.fSeen.size(), c.taken ? 1u : 0u);
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(fController.fSeen[0].fID, c.id);
+        }
     }
     EXPECT_EQ(fDisplayer.GetExtraControl()->GetParentFrame(), nullptr);
 

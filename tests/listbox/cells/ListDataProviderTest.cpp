@@ -74,8 +74,9 @@ std::string DropDown(const VGridListDataProvider& inProvider, VGridView* inView,
     bool handedOver = false;
     inProvider.GetDropDownValues(inView, VGridFormat(), inType, inRow, values, handedOver);
     std::string text = Join(values);
-    if (values != nullptr)
+    if (values != nullptr) {
         EXPECT_TRUE(handedOver);
+    }
     delete values;
     return text;
 }

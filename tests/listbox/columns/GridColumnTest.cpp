@@ -375,7 +375,7 @@ TEST(GridFooter, CalculationsThatFitTheColumn)
             own->Release();
         }
         EXPECT_EQ(footer->SetContentType(c.type, true), c.result);
-        EXPECT_EQ(footer->GetContentType(), c.result == 0 ? c.type : VGridFooter::kFooter_Custom);
+        EXPECT_EQ(footer->GetContentType(), c.result == 0 ? c.type : uint8_t(VGridFooter::kFooter_Custom));
     }
     VGridFooter alone(nullptr);
     EXPECT_EQ(alone.SetContentType(VGridFooter::kFooter_Sum, true), 1);

@@ -17,8 +17,9 @@ void AddColor(VValueBag& ioBag, const ovak::StPackedDictionaryKey& inKey, const 
 {
     auto* e = new VValueBag();
     EXPECT_TRUE(e->SetString(G::color, ovak::VString(inText)));
-    if (inIs8z >= 0)
+    if (inIs8z >= 0) {
         EXPECT_TRUE(e->SetBool(G::is8zcolor, inIs8z != 0));
+    }
     EXPECT_TRUE(ioBag.AddElement(inKey, e));
     e->Release();
 }
@@ -79,8 +80,9 @@ TEST(GridDynamicColor, BagRoundTrips)
         VGridDynamicColor loaded(-1);
         ASSERT_EQ(loaded.LoadFromBag(bag), ovak::VE_OK) << c.text;
         EXPECT_EQ(loaded.GetAutomaticValue(), c.automatic) << c.text;
-        if (c.automatic == 0)
+        if (c.automatic == 0) {
             EXPECT_EQ(loaded.GetStaticValue(), c.color) << c.text;
+        }
     }
     VValueBag empty;
     VGridDynamicColor kept(-5);

@@ -157,8 +157,9 @@ TEST(GridHeaderChunk, RecordEndsWhereItMay)
             EXPECT_EQ(header.GetIconChanges(), c.changes);
             ASSERT_NE(header.GetVariable(), nullptr);
             EXPECT_EQ(header.GetVariable()->GetRange(), 1);
-            if (c.end != kAfterLocation)
+            if (c.end != kAfterLocation) {
                 EXPECT_EQ(header.GetIconNameId().ToStdString(), "arrow");
+            }
             if (c.tipNumber == 0)
                 EXPECT_EQ(header.GetHelpTip(), nullptr);
             else

@@ -169,8 +169,9 @@ TEST(GridViewBag, LoadingRulesOfOlderAndPartialDescriptions)
         ASSERT_TRUE(bag.SetLong(G::bag_version, 1));
         VValueBag* display = G::AddChildElement(bag, G::display);
         ASSERT_TRUE(display->SetBool(G::show_v_scrollbar.GetKey(), c.shown));
-        if (c.mode >= 0)
+        if (c.mode >= 0) {
             ASSERT_TRUE(display->SetLong(G::v_scrollbar_mode, c.mode));
+        }
         ASSERT_EQ(grid.view.LoadFromBag(bag), ovak::VE_OK);
         EXPECT_EQ(grid.view.GetVScrollBarMode(), c.expected);
         EXPECT_EQ(grid.controller.fPostInits, 0);

@@ -194,8 +194,9 @@ TEST(GridViewPainting, TheDrawingFontIsInstalledOncePerDescriptionAndEachPaintSt
             fView->SetCurrentDrawingFont(font);
             ovak::VRefPtr<ovak::VFont> installed = ovak::AdoptRef(fView->RetainCurrentDrawingFont());
             EXPECT_TRUE(installed);
-            if (installed)
+            if (installed) {
                 EXPECT_EQ(installed->GetPixelSize(), font.GetSize());
+            }
             return 0;
         }
         VGridView* fView = nullptr;

@@ -525,8 +525,9 @@ TEST_F(BackupRun, RollbackFromTheLaunchBagRunsOnceAndChecksItsKeys)
 // so showing the page again rolls nothing back.
 TEST_F(BackupRun, TheCentreRestartedForARollbackRollsBackOnce)
 {
-    if (VTaskMgr::Get() == nullptr)
+    if (VTaskMgr::Get() == nullptr) {
         ASSERT_TRUE(VTaskMgr::Init());
+    }
     for (int i = 0; i < 10; ++i)
         Add(i, "before the backup");
     VBackupRunInput in = Input();
@@ -619,8 +620,9 @@ TEST_F(BackupRun, TheCentreRestartedForARollbackRollsBackOnce)
 // data file once, shows its content and restores the ticked entries only.
 TEST_F(BackupRun, TheCentreShowsTheBackupsAndRestoresTheTickedEntries)
 {
-    if (VTaskMgr::Get() == nullptr)
+    if (VTaskMgr::Get() == nullptr) {
         ASSERT_TRUE(VTaskMgr::Init());
+    }
     ::setenv("XDG_CONFIG_HOME", P("config").c_str(), 1);
     for (int i = 0; i < 10; ++i)
         Add(i, "kept by the backup");

@@ -85,8 +85,9 @@ class Centre : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (VTaskMgr::Get() == nullptr)
+        if (VTaskMgr::Get() == nullptr) {
             ASSERT_TRUE(VTaskMgr::Init());
+        }
         fTemp = std::make_unique<TempFolder>("ovak-centre");
         fs::create_directories(P("db"));
         fs::create_directories(P("config"));

@@ -250,8 +250,9 @@ TEST_F(DataFileCommands, OpeningAnotherDatabaseChecksThePathAndRestartsOnIt)
         Restarts::sGivesParameters = c.fGives;
         EXPECT_EQ(Run("Open database(" + Quoted(c.fPath) + ")"), c.fError);
         EXPECT_EQ(Restarts::sCount, c.fError == 0 ? 1 : 0);
-        if (c.fError == 0)
+        if (c.fError == 0) {
             EXPECT_EQ(fs::path(Restarts::sStructure), fs::path(fDir + "/Shop.8zbase/Shop.8ZB"));
+        }
         VErrorContext::Current().Clear();
     }
     opening_SetHost(saved);

@@ -776,8 +776,9 @@ VRefPtr<VValueBag> MenuItem(const char* inTitle, int32_t inAction, const char* i
     auto data = AdoptRef(new VValueBag());
     EXPECT_TRUE(data->SetLong(VValueBag::StKey("8Z_standard_action"), inAction));
     EXPECT_TRUE(data->SetBool(VValueBag::StKey("8Z_separator"), inSeparator));
-    if (*inIcon != 0)
+    if (*inIcon != 0) {
         EXPECT_TRUE(data->SetString(VValueBag::StKey("8Z_ItemIcon"), VString(inIcon)));
+    }
     EXPECT_TRUE(item->AddElement(VValueBag::StKey("CustomData"), data.Get()));
     return item;
 }

@@ -120,8 +120,9 @@ TEST(OpeningDecisions, DefaultParamRecordPassesTheCheckAtOnce)
     std::memcpy(&creation, r.data() + 8, 4);
     EXPECT_EQ(creation, 25);
     for (size_t i = 12; i < r.size(); ++i)
-        if (i != 87)
+        if (i != 87) {
             EXPECT_EQ(r[i], 0) << i;
+        }
     std::vector<uint8_t> shortRecord(r.begin(), r.begin() + 93);
     EXPECT_FALSE(opening_IsCurrentParamRecord(shortRecord));
     r[0] ^= 1;
@@ -722,8 +723,9 @@ TEST_F(HostDataOpening, BadCatalogOrDataFileStopsTheOpeningWithOneNamedError)
         EXPECT_EQ(named, 1);
         EXPECT_FALSE(fs::exists(fRoot / "Proj/Project/inuse.txt"));
         // An existing data file is left as it was.
-        if (before >= 0)
+        if (before >= 0) {
             EXPECT_EQ(int64_t(fs::file_size(fData)), before);
+        }
     }
 }
 
@@ -1115,8 +1117,9 @@ TEST_F(HostDataOpening, ReadOnlyStructureNeedsItsSettingOrTheUsersConsent)
         gAnswer = c.fAnswer;
         EXPECT_EQ(opening_ConfirmReadOnlyStructure(store), c.fResult) << c.fSetting << c.fAnswer;
         EXPECT_EQ(gQuestions.size(), c.fAsked ? 1u : 0u) << c.fSetting << c.fAnswer;
-        if (!gQuestions.empty())
+        if (!gQuestions.empty()) {
             EXPECT_NE(gQuestions[0].find("read-only"), std::string::npos);
+        }
     }
 }
 

@@ -157,8 +157,9 @@ TEST_F(BinaryLibrary, ListsTheTablesMethodsAndFormsOfTheStructure)
         EXPECT_EQ(Form(*library, 8), "2:Entry");
         EXPECT_EQ(Form(*library, 9), "<none>");
         library = nullptr;
-        if (readOnly)
+        if (readOnly) {
             EXPECT_EQ(fs::last_write_time(file), before) << "a read-only library writes nothing";
+        }
     }
 }
 

@@ -365,8 +365,9 @@ TEST(LocalizationDialects, LanguageFromTheEnvironment)
         uint32_t dialect = 0;
         bool found = V8ZLocalizationManager::DetectOSLanguage(dialect, nullptr);
         EXPECT_EQ(found, c.fDialect != 0) << (c.fLang ? c.fLang : "-");
-        if (found)
+        if (found) {
             EXPECT_EQ(dialect, c.fDialect) << (c.fLang ? c.fLang : "-");
+        }
     }
 }
 

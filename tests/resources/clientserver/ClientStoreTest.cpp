@@ -296,10 +296,12 @@ TEST(ResourceActionStream, RoundTripAndTruncation)
         EXPECT_EQ(b.fType, kT);
         EXPECT_EQ(b.fID, -12);
         EXPECT_EQ(b.fStamp, kind <= 5 ? 0xFFFFFFF0u : 0u);
-        if (kind == 1 || kind == 3)
+        if (kind == 1 || kind == 3) {
             EXPECT_EQ(b.fModificationTime.GetStamp(), a.fModificationTime.GetStamp());
-        if (kind == 2 || kind == 3)
+        }
+        if (kind == 2 || kind == 3) {
             EXPECT_EQ(b.fName.ToStdString(), "name");
+        }
         // Every shorter stream is refused.
         for (VSize cut = 0; cut < out.GetDataSize(); ++cut) {
             VConstPtrStream part(out.GetDataPtr(), cut);

@@ -117,8 +117,9 @@ protected:
         }
         const std::string pwfile = fCluster + "/pw";
         std::ofstream(pwfile) << "s3cret\n";
-        if (!fUser.empty())
+        if (!fUser.empty()) {
             ASSERT_EQ(::chown(pwfile.c_str(), ::getpwnam("postgres")->pw_uid, 0), 0);
+        }
         fLog = fDir + "/pg.log";
         ASSERT_TRUE(Spawn({fBin + "/initdb", "-D", fCluster + "/data", "-U", "tester", "-A", "scram-sha-256",
                            "--pwfile=" + pwfile, "--no-sync"},

@@ -344,10 +344,12 @@ TEST(PackedDictionary, RemovalKeepsTheOthers)
         Dict back;
         ASSERT_EQ(Read(back, Write(dict, true, false), true), VE_OK);
         EXPECT_EQ(back.GetCount(), 2);
-        if (std::string(removed) != "third")
+        if (std::string(removed) != "third") {
             EXPECT_EQ(StringOf(back, "third"), "three");
-        if (std::string(removed) != "first")
+        }
+        if (std::string(removed) != "first") {
             EXPECT_EQ(StringOf(back, "first"), "one");
+        }
     }
 }
 

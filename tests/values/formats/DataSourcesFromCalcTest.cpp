@@ -289,7 +289,8 @@ TEST(MemberDataSource, WritesKeepTypesAndMakeMissingObjects)
     for (const Case& c : cases) {
         ASSERT_TRUE(o->SetProperty(VString(c.fMember), c.fBefore));
         ovak::VRefPtr<VDataSource_ds> member(
-            new VDataSource_ds(holder.fSource, VString(c.fMember), c.fKeepType ? kDSOpt_BoolsAsNumbers : 0), false);
+            new VDataSource_ds(holder.fSource, VString(c.fMember), c.fKeepType ? uint32_t(kDSOpt_BoolsAsNumbers) : 0u),
+            false);
         VDSCell v;
         ASSERT_EQ(VJSONValueToCV_uninitialized(c.fWritten, v, 0), 0);
         EXPECT_EQ(member->SetValue(v, 0), kDS_OK);

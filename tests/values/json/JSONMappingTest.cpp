@@ -237,8 +237,9 @@ TEST_F(JSONMappingTest, EveryArrayKindRoundTrips)
         ASSERT_EQ(VJSONValueToCV(source, c, 0, &owns), 0);
         EXPECT_FALSE(owns);
         ASSERT_EQ(cv_ArrayCount(c), 3) << "the array takes the JSON array's length";
-        if (kind != CV_TimeArray)
+        if (kind != CV_TimeArray) {
             EXPECT_EQ(GetRealFromArray(c, 2), -1);
+        }
         VJSONValue back;
         ASSERT_EQ(CVToVJSONValue(c, back, 0), 0);
         ASSERT_EQ(back.GetArray()->GetCount(), 3u);
@@ -378,22 +379,26 @@ TEST_F(JSONMappingTest, NaturalKindsOfJSONTypes)
         Cell c;
         ASSERT_EQ(VJSONValueToCV_uninitialized(row.fValue, c, 0), 0);
         EXPECT_EQ(c.fKind, row.fKind);
-        if (row.fKind == CV_Pointer)
+        if (row.fKind == CV_Pointer) {
             EXPECT_EQ(cv_Get<V8ZPointer*>(c, kCVOffPayload), pointer.Get());
+        }
         if (row.fKind == CV_Picture) {
             auto* p = cv_Get<ovak::VPicture*>(c, kCVOffPayload);
             ASSERT_NE(p, nullptr);
             EXPECT_TRUE(p->SharesDataWith(picture));
         }
-        if (row.fKind == CV_Date)
+        if (row.fKind == CV_Date) {
             EXPECT_EQ(cv_Get<datum>(c, kCVOffPayload).year, 1999);
+        }
         // The picture and pointer cells go back to JSON as their objects.
         VJSONValue back;
         ASSERT_EQ(CVToVJSONValue(c, back, 0), 0);
-        if (row.fKind == CV_Picture)
+        if (row.fKind == CV_Picture) {
             EXPECT_NE(ovak::VJSONPicture::CastJSONObject(back.GetObject()), nullptr);
-        if (row.fKind == CV_Pointer)
+        }
+        if (row.fKind == CV_Pointer) {
             EXPECT_EQ(V8ZPointer::CastJSONObject(back.GetObject()), pointer.Get());
+        }
         effcv(&c);
     }
     EXPECT_EQ(JSONTypeTo8ZKind(ovak::JSONType(99)), CV_Undefined);

@@ -192,8 +192,9 @@ TEST_F(ArraySortTest, LargeSortIsStableOverManyMerges)
     std::vector<int32_t> k = LongsOf(key), s = LongsOf(seq);
     for (size_t i = 1; i < k.size(); ++i) {
         ASSERT_LE(k[i - 1], k[i]);
-        if (k[i - 1] == k[i])
+        if (k[i - 1] == k[i]) {
             ASSERT_LT(s[i - 1], s[i]) << "equal keys changed order at " << i;
+        }
     }
     for (size_t i = 0; i < k.size(); ++i)
         ASSERT_EQ(keys[size_t(s[i])], k[i]);

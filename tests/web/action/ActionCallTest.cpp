@@ -88,8 +88,9 @@ TEST_F(ActionCall, RunsOnlyAWebMethodTheUserMayRunAndOtherwiseWritesWhy)
         unsigned char kind = 255;
         EXPECT_EQ(Call8ZAction(&h.Context(), VString(c.fURL), &kind, &text, nullptr), c.fCode) << c.fURL;
         EXPECT_EQ(text.ToStdString(), c.fText) << c.fURL;
-        if (c.fCode == 0)
+        if (c.fCode == 0) {
             EXPECT_EQ(kind, CV_StrUnicode) << c.fURL;
+        }
     }
     // Only the allowed method ran, once per accepted URL.
     EXPECT_EQ(h.Text("<>ran"), "OOOO");

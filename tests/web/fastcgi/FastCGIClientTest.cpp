@@ -182,8 +182,9 @@ TEST(FastCGIClient, RequestIdentifiersStartAtOneAndWrapPastZero)
     for (int i = 0; i < 65535; ++i) {
         const uint16_t id = VFastCGI::NewUniqueID();
         EXPECT_NE(id, 0);
-        if (last == 65535)
+        if (last == 65535) {
             EXPECT_EQ(id, 1);
+        }
         last = id;
     }
     EXPECT_EQ(last, first);   // a whole turn of 65535 identifiers

@@ -120,8 +120,9 @@ TEST_F(HTTPCommands, StoresTheResponseByTheVariablesKind)
         Harness h;
         const std::string code = std::string(c.fDeclare) + "\nvS:=Http get(" + U(c.fPath) + ";vR)\n" + c.fAfter;
         EXPECT_EQ(h.Run(code), c.fError) << c.fPath << " " << c.fDeclare;
-        if (c.fError == 0)
+        if (c.fError == 0) {
             EXPECT_EQ(h.Text(c.fVariable), c.fExpected) << c.fPath;
+        }
     }
 }
 
@@ -308,8 +309,9 @@ TEST_F(HTTPCommands, TheAuthenticationDialogOptionAsksTheUserWhenTheServerWantsC
             << c.fOption << c.fName;
         EXPECT_EQ(AskedUser::sAsked, c.fAsked) << c.fOption << c.fName << c.fPassword;
         EXPECT_EQ(h.Real("vS"), c.fStatus) << c.fOption << c.fName << c.fPassword;
-        if (c.fBody != nullptr)
+        if (c.fBody != nullptr) {
             EXPECT_EQ(h.Text("vT"), c.fBody);
+        }
     }
     EXPECT_EQ(AskedUser::sRealm, "Shop vault");
     EXPECT_EQ(AskedUser::sDomain, "127.0.0.1");

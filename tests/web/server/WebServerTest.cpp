@@ -109,8 +109,9 @@ TEST_F(WebServerTest, AnswersTheServicePagesStaticFilesAndUnknownURLs)
     for (const auto& c : cases) {
         auto r = nettest::Curl({"-i", URL(c.fPath)});
         EXPECT_EQ(nettest::StatusOf(r.fOut), c.fStatus) << c.fPath << "\n" << r.fOut;
-        if (c.fType != nullptr)
+        if (c.fType != nullptr) {
             EXPECT_NE(r.fOut.find(std::string("Content-Type: ") + c.fType), std::string::npos) << c.fPath;
+        }
     }
     auto blank = nettest::Curl({URL("/8zblank")});
     EXPECT_EQ(blank.fOut, STRING_BLANK_HTML_FILE);

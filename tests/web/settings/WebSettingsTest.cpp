@@ -411,8 +411,9 @@ TEST(WebSettings, OlderDatabasesOtherWebSettingsConvert)
         VWebSettings::ConvertMiscSettings(nullptr, c.fFirst, c.fSecond, &settings);
         EXPECT_EQ(settings.HasAttribute(SettingsWeb::automatic_session_management, true), c.fSessionsWritten);
         EXPECT_EQ(settings.HasAttribute(SettingsWebOnRemote::automatic_session_management, true), c.fSessionsWritten);
-        if (c.fSessionsWritten)
+        if (c.fSessionsWritten) {
             EXPECT_FALSE(settings.GetValue(SettingsWeb::automatic_session_management));
+        }
         // The cache is on only when the settings themselves said so: false here.
         EXPECT_EQ(settings.HasAttribute(SettingsWeb::Cache::use_8z_web_cache, true), c.fCacheWritten);
         EXPECT_EQ(settings.GetValue(SettingsWeb::Cache::use_8z_web_cache), !c.fCacheWritten);

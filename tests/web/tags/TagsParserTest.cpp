@@ -113,8 +113,9 @@ TEST_F(TagsParser, ExpandsValueTagsConditionsAndLoopsAsTheTableSays)
         {"vA:=\"$8ZTEXT(vB)\"\nvB:=\"no\"", "$8ZHTML(vA) $8ZTEXT(\"(\"+\")\")", "$8ZTEXT(vB) ()"},
     };
     for (const Case& c : cases) {
-        if (*c.fSetup != 0)
+        if (*c.fSetup != 0) {
             ASSERT_EQ(h.Run(c.fSetup), 0) << c.fSetup;
+        }
         EXPECT_EQ(Expand(c.fPage), c.fExpected) << c.fPage;
         EXPECT_TRUE(h.Bool("vOK")) << c.fPage;
     }
@@ -149,8 +150,9 @@ TEST_F(TagsParser, WritesEachFaultsErrorTextAtItsPlaceWithoutWritingTextTwice)
          "&lt;!--8ZIF &quot;&lt;b&gt;&quot;--&gt; : The condition is not a boolean."},
     };
     for (const Case& c : cases) {
-        if (*c.fSetup != 0)
+        if (*c.fSetup != 0) {
             ASSERT_EQ(h.Run(c.fSetup), 0) << c.fSetup;
+        }
         EXPECT_EQ(Expand(c.fPage), c.fExpected) << c.fPage;
     }
 }
@@ -270,8 +272,9 @@ TEST_F(TagsParser, TheUnchangedCheckAgreesWithTheParse)
         EXPECT_EQ(V8ZTagsParser::LeavesUnchanged(VString(page.fText), true), page.fUnchanged) << page.fText;
         EXPECT_EQ(V8ZTagsParser::LeavesUnchanged(VString(page.fText), false), page.fUnchangedWithoutDollar)
             << page.fText;
-        if (page.fUnchanged)
+        if (page.fUnchanged) {
             EXPECT_EQ(Expand(page.fText), page.fText) << page.fText;
+        }
     }
     // The neutral mark is taken out by the parse.
     VString marked("ab");
@@ -307,8 +310,9 @@ TEST(TagsParserFunctions, FindsTheCharsetOfAPageFromItsDeclarations)
     for (const auto& c : cases) {
         ovak::CharSet set = ovak::VTC_UNKNOWN;
         EXPECT_EQ(ovak::V8ZTagsParser::GuessFileCharset(c.fBytes, strlen(c.fBytes), set), c.fFound) << c.fBytes;
-        if (c.fFound)
+        if (c.fFound) {
             EXPECT_EQ(int(set), int(c.fSet)) << c.fBytes;
+        }
     }
     // A byte-order mark comes first for content.
     const char utf16[] = "\xFF\xFE<\0?\0";

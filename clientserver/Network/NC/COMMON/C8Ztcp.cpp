@@ -87,9 +87,10 @@ int32_t C8Ztcp::Publish(CommPB* ioBlock)
         std::memcpy(fPublishedName, ioBlock->fText + 1, std::min<size_t>(ioBlock->fText[0], sizeof fPublishedName - 1));
     if (fBroadcast) {
         std::memset(fLookupAnswer, 0, sizeof fLookupAnswer);
-        std::strncpy(reinterpret_cast<char*>(fLookupAnswer), GetMachineName(), 31);
-        std::strncpy(reinterpret_cast<char*>(fLookupAnswer) + 32, fPublishName, 31);
-        std::strncpy(reinterpret_cast<char*>(fLookupAnswer) + 64, fPublishedName, 31);
+        char* answer = reinterpret_cast<char*>(fLookupAnswer);
+        NCPutLookupName(answer, GetMachineName());
+        NCPutLookupName(answer + 32, fPublishName);
+        NCPutLookupName(answer + 64, fPublishedName);
         for (uint8_t& b : fLookupAnswer)
             if (b == '\t')
                 b = '_';
@@ -198,9 +199,9 @@ void C8Ztcp::_AnswerLookups()
         if (n != int32_t(kLookupDatagramSize))
             break;
         const char* asked = reinterpret_cast<const char*>(datagram);
-        if (strncmp(asked + 32, fPublishName, 32) != 0)
+        if (!NCLookupNameIs(asked + 32, fPublishName))
             continue;
-        if (asked[64] != 0 && strncmp(asked + 64, fPublishedName, 32) != 0)
+        if (asked[64] != 0 && !NCLookupNameIs(asked + 64, fPublishedName))
             continue;
         (void)fBroadcastSock->WriteTo(fLookupAnswer, sizeof fLookupAnswer, reinterpret_cast<const sockaddr*>(&from),
                                       length);   // an answer that cannot go is asked again
@@ -350,8 +351,8 @@ NCAddress* C8Ztcp::LookupServer(const char* inName)
     }
     uint8_t query[kLookupDatagramSize] = {};
     query[0] = '\t';
-    std::strncpy(reinterpret_cast<char*>(query) + 32, fFindName, 31);
-    std::strncpy(reinterpret_cast<char*>(query) + 64, name.c_str(), 31);
+    NCPutLookupName(reinterpret_cast<char*>(query) + 32, fFindName);
+    NCPutLookupName(reinterpret_cast<char*>(query) + 64, name.c_str());
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(fPort);
@@ -372,13 +373,13 @@ NCAddress* C8Ztcp::LookupServer(const char* inName)
                 continue;
             }
             const char* text = reinterpret_cast<const char*>(answer);
-            if (strncmp(text + 32, fFindName, 32) != 0 || (text[0] == '\t' && text[1] == 0))
+            if (!NCLookupNameIs(text + 32, fFindName) || (text[0] == '\t' && text[1] == 0))
                 continue;
             if (!found) {
                 chosen = from;
                 found = true;
             }
-            if (!machine.empty() && strncmp(text, machine.c_str(), 32) == 0) {
+            if (!machine.empty() && NCLookupNameIs(text, machine.c_str())) {
                 chosen = from;
                 break;
             }

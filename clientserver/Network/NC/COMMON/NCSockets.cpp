@@ -941,10 +941,24 @@ NCBroadcast* OpenBroadcastIP(const char* inName, uint16_t inPort)
     return handle;
 }
 
+void NCPutLookupName(char* outField, const char* inName)
+{
+    const size_t n = strnlen(inName, kLookupNameSize - 1);
+    std::memcpy(outField, inName, n);
+    std::memset(outField + n, 0, kLookupNameSize - n);
+}
+
+bool NCLookupNameIs(const char* inField, const char* inName)
+{
+    char name[kLookupNameSize];
+    NCPutLookupName(name, inName);
+    return std::memcmp(inField, name, strnlen(name, kLookupNameSize) + 1) == 0;
+}
+
 int32_t DoBroadcastIP(NCBroadcast* inHandle)
 {
     char query[kLookupDatagramSize] = {};
-    std::strncpy(query + 32, inHandle->fName != nullptr ? inHandle->fName : "", 31);
+    NCPutLookupName(query + 32, inHandle->fName != nullptr ? inHandle->fName : "");
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(inHandle->fPort);
@@ -969,9 +983,7 @@ char* ReadBroadcastIP(NCBroadcast* inHandle, int32_t* outCount)
         // Only whole lookup datagrams naming the service asked for.
         if (n != int32_t(kLookupDatagramSize))
             continue;
-        char name[33] = {};
-        std::strncpy(name, inHandle->fName != nullptr ? inHandle->fName : "", 32);
-        if (std::strncmp(datagram + 32, name, 32) != 0)
+        if (!NCLookupNameIs(datagram + 32, inHandle->fName != nullptr ? inHandle->fName : ""))
             continue;
         char address[16];
         a_addrtostr(reinterpret_cast<const sockaddr*>(&from), address);

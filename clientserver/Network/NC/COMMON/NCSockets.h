@@ -213,6 +213,15 @@ struct NCBroadcast {
     uint16_t fPort = 0;
 };
 constexpr size_t kLookupDatagramSize = 96;
+// A lookup datagram holds three names (the machine at 0, the service at 32,
+// the published name at 64), each in a field of 32 bytes: at most 31 bytes
+// of the name, then zeros, so that a field always ends with a zero.
+constexpr size_t kLookupNameSize = 32;
+// Writes the name into a field, cut to 31 bytes.
+void NCPutLookupName(char* outField, const char* inName);
+// Whether the field holds the name as NCPutLookupName writes it: a name of
+// 31 bytes or more is known by its first 31.
+bool NCLookupNameIs(const char* inField, const char* inName);
 NCBroadcast* OpenBroadcastIP(const char* inName, uint16_t inPort);
 int32_t DoBroadcastIP(NCBroadcast* inHandle);
 char* ReadBroadcastIP(NCBroadcast* inHandle, int32_t* outCount);

@@ -110,8 +110,9 @@ TEST_F(Documents, ModesPathsAndMissingDocuments)
         EXPECT_EQ(h.Real("OK"), c.fOK) << c.fCall;
         EXPECT_EQ(h.Text("Document"), c.fDocument) << c.fCall;
         EXPECT_EQ(Errors(h), c.fErrors) << c.fCall;
-        if (h.Real("vR") != 0)
+        if (h.Real("vR") != 0) {
             ASSERT_EQ(h.Run("Close document file(vR)"), 0);
+        }
     }
 }
 

@@ -244,8 +244,9 @@ TEST_F(PathCommands, ConversionsTextsAndPathObjects)
         EXPECT_EQ(h.Text("vN"), c.fName);
         EXPECT_EQ(h.Text("vE"), c.fExtension);
         EXPECT_EQ(h.Bool("vF"), c.fFolder);
-        if (!c.fPath.empty() && c.fPath != ":")
+        if (!c.fPath.empty() && c.fPath != ":") {
             EXPECT_EQ(h.Text("vBack"), c.fPath);
+        }
     }
     ASSERT_EQ(
         h.Run(

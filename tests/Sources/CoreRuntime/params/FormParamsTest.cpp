@@ -63,8 +63,9 @@ TEST_F(FormParams, FormNameAloneFallsBackToTheProjectForms)
         VCurrentForm form(fDatabase.Get());
         EXPECT_EQ(ParseFormParam(call.Link(), 1, c.fTableRequired, false, form, true), 2) << c.fName;
         EXPECT_EQ(form.GetResourceID(), c.fID) << c.fName;
-        if (c.fID != 0)
+        if (c.fID != 0) {
             EXPECT_EQ(form.GetCritRoot(), c.fProjectForm ? nullptr : GetCritHandle(kInvoices)) << c.fName;
+        }
         EXPECT_EQ(errors.Numbers(), c.fErrors) << c.fName;
         errors.Reset();
     }

@@ -106,8 +106,9 @@ Launch external process("pwd";vIn;vOut;vErr))",
         EXPECT_EQ(h.Text("vOut"), c.fOut) << c.fWhat;
         EXPECT_EQ(h.Text("vErr"), c.fErr) << c.fWhat;
         EXPECT_EQ(h.Real("vOK"), 1) << c.fWhat;
-        if (std::string(c.fWhat) == "a variable for one launch only")
+        if (std::string(c.fWhat) == "a variable for one launch only") {
             EXPECT_EQ(h.Text("vFirst"), "one\n");
+        }
     }
 }
 

@@ -153,8 +153,9 @@ TEST_F(CommandLineTest, RefusedArguments)
             ASSERT_EQ(VOptionBase::GetPrintedErrors().size(), 1u) << *c.args.begin();
             EXPECT_EQ(VOptionBase::GetPrintedErrors()[0], c.printed);
         }
-        if (c.parserError != nullptr)
+        if (c.parserError != nullptr) {
             EXPECT_NE(fParser->GetErrorsPrinted().find(c.parserError), std::string::npos) << fParser->GetErrorsPrinted();
+        }
         EXPECT_FALSE(fOptions.headless) << "a refused value leaves the target as it was";
     }
 

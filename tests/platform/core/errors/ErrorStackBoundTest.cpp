@@ -61,8 +61,9 @@ TEST_F(ErrorStackBound, DepthMarkersDropACalleesErrorsOnAFullStack)
         errors.TruncateTo(depth);
         EXPECT_EQ(errors.GetDepth(), depth) << before;
         EXPECT_LE(errors.GetCount(), depth);
-        if (errors.GetCount() > 0)
+        if (errors.GetCount() > 0) {
             EXPECT_LT(NumberOf(errors.GetCount()), before) << "no error of the callee is left";
+        }
         // Pushing again after the truncation goes on from the marker.
         PushNumbered(7777, 1);
         EXPECT_EQ(errors.GetDepth(), depth + 1);

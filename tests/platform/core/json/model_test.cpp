@@ -89,8 +89,9 @@ TEST(JSONModel, PropertiesKeepOrderAndReleaseValuesThroughRemovalsAndClear)
         for (size_t removed = 0; removed < count; ++removed) {
             SCOPED_TRACE(std::to_string(count) + " properties, removing " + std::to_string(removed));
             VRefPtr<VJSONObject> o = AdoptRef(new VJSONObject());
-            if (count == 3)
+            if (count == 3) {
                 ASSERT_TRUE(o->Reserve(3));
+            }
             std::vector<VRefPtr<VJSONObject>> values;
             for (size_t i = 0; i < count; ++i) {
                 values.push_back(AdoptRef(new VJSONObject()));

@@ -31,7 +31,8 @@ TEST(PercentDecoding, StrictAndLenientForms)
         std::string out;
         const bool valid = vPercentDecode(c.fIn, out, c.fStrict);
         EXPECT_EQ(valid, c.fValid);
-        if (c.fValid)
+        if (c.fValid) {
             EXPECT_EQ(out, c.fOut);
+        }
     }
 }

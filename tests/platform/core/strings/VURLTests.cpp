@@ -95,8 +95,9 @@ TEST(VURL, AFileURLGivesItsNativePathBack)
     for (const Case& c : cases) {
         std::string path;
         EXPECT_EQ(VURL(c.fURL, true).GetFilePath(path), c.fOK) << c.fURL;
-        if (c.fOK)
+        if (c.fOK) {
             EXPECT_EQ(path, c.fPath) << c.fURL;
+        }
     }
     // A path and its file URL round-trip.
     std::string back;

@@ -27,8 +27,9 @@ protected:
         auto r = Adopt(fTable->NewRecord(inCtx, err));
         EXPECT_TRUE(r);
         EXPECT_EQ(r->SetFieldValue(kLong, VLong(inNum)), VE_OK);
-        if (inName != nullptr)
+        if (inName != nullptr) {
             EXPECT_EQ(r->SetFieldValue(kString, VString(inName)), VE_OK);
+        }
         EXPECT_EQ(r->Save(), VE_OK);
         return r->GetID();
     }

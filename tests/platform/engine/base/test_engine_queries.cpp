@@ -38,8 +38,9 @@ protected:
             Row row{0, (i * 37) % 50, double(i % 23) / 4, kNames[i % 7]};
             ASSERT_EQ(r->SetFieldValue(kLong, VLong(row.num)), VE_OK);
             ASSERT_EQ(r->SetFieldValue(kReal, VReal(row.amount)), VE_OK);
-            if (!row.name.empty())
+            if (!row.name.empty()) {
                 ASSERT_EQ(r->SetFieldValue(kString, VString(row.name.c_str())), VE_OK);
+            }
             ASSERT_EQ(r->Save(), VE_OK);
             row.id = r->GetID();
             fRows.push_back(row);
@@ -283,8 +284,9 @@ TEST_F(EngineQueryTest, LongChainsOfCriteriaMatchBruteForce)
                 uint32_t d = next();
                 op = int16_t(DB8Z_And + d % 3);
             }
-            if (i > 0)
+            if (i > 0) {
                 ASSERT_TRUE(q->AddLogicalOperator(op));
+            }
             uint32_t draw = next();
             int kind = int(draw % 5);
             uint32_t value = next();

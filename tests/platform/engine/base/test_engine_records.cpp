@@ -27,8 +27,9 @@ void FillRecord(CDB8ZRecord& r, int i)
     ASSERT_EQ(r.SetFieldValue(kTime, VTime(int64_t(63000000000000) + int64_t(i) * 86400000)), VE_OK);
     ASSERT_EQ(r.SetFieldValue(kDuration, VDuration(int64_t(i) * 1000)), VE_OK);
     ASSERT_EQ(r.SetFieldValue(kString, VString(("name \"" + std::to_string(i) + "\"'").c_str())), VE_OK);
-    if (i % 10 != 0)   // every tenth text stays null
+    if (i % 10 != 0) {   // every tenth text stays null
         ASSERT_EQ(r.SetFieldValue(kText, VString(("été " + std::string(size_t(i % 50), 'x')).c_str())), VE_OK);
+    }
     VPicture pic;
     uint8_t bytes[4] = {uint8_t(i), uint8_t(i >> 8), 0xFF, 0};
     ASSERT_EQ(pic.FromPtr(bytes, sizeof bytes, VString(".png")), VE_OK);
@@ -314,8 +315,9 @@ TEST_F(EngineDataTest, SequenceNumbersAreNeverReusedAfterRollBack)
         EXPECT_EQ(r->SetFieldValue(kString, VString(("n" + std::to_string(++serial)).c_str())), VE_OK);
         EXPECT_EQ(r->Save(), VE_OK);
         int64_t n = r->GetFieldValue(kSeq)->GetLong8();
-        if (!given.empty())
+        if (!given.empty()) {
             EXPECT_GT(n, given.back()) << "after " << given.size() << " numbers";
+        }
         given.push_back(n);
     };
     {

@@ -56,8 +56,9 @@ TEST_F(EngineSavingTest, TextsComeBackAsSavedAcrossSaves)
         VError err;
         auto r = Adopt(fTable->NewRecord(fCtx.Get(), err));
         ASSERT_TRUE(r);
-        if (c.name != nullptr)
+        if (c.name != nullptr) {
             ASSERT_EQ(r->SetFieldValue(kSName, VString(c.name)), VE_OK);
+        }
         ASSERT_EQ(r->SetFieldValue(kSNotes, VString(c.notes)), VE_OK);
         ASSERT_EQ(r->Save(), VE_OK);
         ids.push_back(r->GetID());

@@ -68,8 +68,9 @@ protected:
         VError err = VE_OK;
         CDB8ZRecord* line = inSub.AddSubRecord(err);
         ASSERT_NE(line, nullptr) << err;
-        if (inItem != nullptr)
+        if (inItem != nullptr) {
             ASSERT_EQ(line->SetFieldValue(kLineItem, VString(inItem)), VE_OK);
+        }
         ASSERT_EQ(line->SetFieldValue(kLineQty, VLong(inQty)), VE_OK);
     }
 
@@ -205,8 +206,9 @@ TEST_F(SubTableTest, FailedSaveWritesNothingAndCanBeRetried)
     int32_t existing = NewInvoice(1, {{"kept", 1}});
     for (bool outer : {false, true}) {
         SCOPED_TRACE(outer ? "inside a transaction" : "alone");
-        if (outer)
+        if (outer) {
             ASSERT_EQ(fCtx->StartTransaction(), VE_OK);
+        }
         VError err = VE_OK;
         auto inv = Adopt(fInvoices->NewRecord(fCtx.Get(), err));
         ASSERT_EQ(inv->SetFieldValue(kInvNumber, VLong(2)), VE_OK);
@@ -222,8 +224,9 @@ TEST_F(SubTableTest, FailedSaveWritesNothingAndCanBeRetried)
 
         ASSERT_EQ(sub.GetSubRecord(2, false, err)->SetFieldValue(kLineItem, VString("second")), VE_OK);
         ASSERT_EQ(inv->Save(), VE_OK);
-        if (outer)
+        if (outer) {
             ASSERT_EQ(fCtx->CommitTransaction(), VE_OK);
+        }
         EXPECT_EQ(CountRows(fInvoices.Get()), 2);
         EXPECT_EQ(CountRows(fLines.Get()), 3);
         int32_t id = inv->GetID();

@@ -116,8 +116,9 @@ TEST(StdFillPatterns, LightGreyPaintsOnePixelInFour)
         for (int x = 0; x < 8; ++x) {
             const bool on = gc.GetPixel(x, y).GetAlpha() == 255;
             EXPECT_EQ(on, x % 4 == (y % 2) * 2) << x << "," << y;
-            if (on)
+            if (on) {
                 EXPECT_EQ(gc.GetPixel(x, y), ovak::VColor(200, 0, 0));
+            }
             painted += on ? 1 : 0;
         }
     EXPECT_EQ(painted, 16);

@@ -200,7 +200,8 @@ TEST(LegacyTypes, KeyEventsGiveTheTableMessages)
         VKeyEvent key(ovak::kEventSub_KeyDown, ovak::VWindow(), 0, VString(c.fText), c.fKey, 0);
         key.SetAlternateText(VString(c.fAlternate));
         EXPECT_EQ(GetKeyEventMacMessage(key, nullptr, c.fUseAlternate), c.fMessage) << c.fKey << c.fText;
-        if (!c.fUseAlternate)
+        if (!c.fUseAlternate) {
             EXPECT_EQ(GetKeyEventMacMessage(key), c.fMessage);
+        }
     }
 }

@@ -28,8 +28,8 @@ TEST_F(RunTokenTest, CooperativeTasksNeverRunTogetherAndYieldsInterleaveThem)
                 ++overlap;
             if (last.exchange(self->GetID()) != self->GetID())
                 ++switches;
-            for (volatile int spin = 0; spin < 200; ++spin) {
-            }
+            for (volatile int spin = 0; spin < 200;)
+                spin = spin + 1;
             --running;
             VTaskMgr::YieldNow();
         }

@@ -202,8 +202,9 @@ TEST(TaskClock, IsBeforeAgreesWithTheSteadyClock)
         // A false answer must come from a clock that reached the deadline
         // (the test itself may be descheduled between two reads).
         while (VTaskMgr::GetMilliseconds() < soon - 1)
-            if (!VTaskMgr::IsBefore(soon))
+            if (!VTaskMgr::IsBefore(soon)) {
                 ASSERT_GE(VTaskMgr::GetMilliseconds(), soon) << round;
+            }
         while (VTaskMgr::GetMilliseconds() < soon)
             std::this_thread::yield();
         const int64_t limit = soon + 1000;

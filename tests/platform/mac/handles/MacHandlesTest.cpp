@@ -108,9 +108,10 @@ TEST_F(MacHandlesTest, GrowthInStepsKeepsEveryByteAndShrinkThenFillShowsTheFill)
         const int32_t before = GetHandleSize(h);
         ASSERT_EQ(s.fFill ? sethsize(h, s.fSize, s.fByte) : sethsize(h, s.fSize), 0);
         ASSERT_EQ(GetHandleSize(h), s.fSize);
-        if (s.fFill)
+        if (s.fFill) {
             for (int32_t i = before; i < s.fSize; ++i)
                 ASSERT_EQ(uint8_t((*h)[i]), s.fByte) << i;
+        }
     }
     // A growth past the room still fails as asked, without change.
     MacHandle_FailNextAllocations(1);

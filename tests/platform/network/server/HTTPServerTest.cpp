@@ -269,10 +269,12 @@ TEST_F(HTTPServerTest, ServesStaticFilesWithTheirMediaTypesAndTheIndexPage)
     for (const auto& c : cases) {
         auto r = nettest::Curl({"-i", "--path-as-is", URL(c.fPath)});
         EXPECT_EQ(nettest::StatusOf(r.fOut), c.fStatus) << c.fPath << "\n" << r.fOut;
-        if (c.fType != nullptr)
+        if (c.fType != nullptr) {
             EXPECT_NE(r.fOut.find(std::string("Content-Type: ") + c.fType), std::string::npos) << c.fPath;
-        if (c.fBody != nullptr)
+        }
+        if (c.fBody != nullptr) {
             EXPECT_TRUE(r.fOut.ends_with(c.fBody)) << c.fPath << "\n" << r.fOut;
+        }
     }
     // HEAD gives the length without the body.
     auto head = nettest::Curl({"-I", URL("/hello.txt")});

@@ -54,8 +54,9 @@ TEST(HTTPTools, ResolvesURLPathsInsideTheRootOnly)
     for (const auto& c : cases) {
         std::string file;
         EXPECT_EQ(HTTPResolveFilePath(root, c.fPath, "index.html", file), c.fError) << c.fPath;
-        if (c.fFile != nullptr)
+        if (c.fFile != nullptr) {
             EXPECT_EQ(file, fs::canonical(tmp.fPath / "root" / c.fFile).string()) << c.fPath;
+        }
     }
     std::string file;
     EXPECT_EQ(HTTPResolveFilePath(root, "/dir", "", file), MakeHTTPError(403));
