@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "interpreter/VVariableTable.h"
+#include "../support/TokenStrings.h"
+
+using interp_test::TokenString;
 
 namespace {
-
-std::string TokenString(const std::string& inName)
-{
-    return std::string(1, char(inName.size())) + inName;
-}
 
 uint64_t Hash(const std::string& inName)
 {
