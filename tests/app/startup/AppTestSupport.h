@@ -44,7 +44,8 @@ inline std::string LineStarting(const std::string& inOut, const std::string& inP
     if (at == std::string::npos)
         return {};
     const size_t end = inOut.find('\n', at);
-    return inOut.substr(at + inPrefix.size(), end == std::string::npos ? std::string::npos : end - at - inPrefix.size());
+    return inOut.substr(at + inPrefix.size(),
+                        end == std::string::npos ? std::string::npos : end - at - inPrefix.size());
 }
 
 }  // namespace apptest

@@ -19,4 +19,4 @@ inline void Write(const std::filesystem::path& inPath, const std::string& inText
 
 inline ovak::VString Text(const std::filesystem::path& inPath) { return ovak::VString(inPath.c_str()); }
 
-}  // namespace apptest
+}   // namespace apptest

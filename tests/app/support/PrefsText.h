@@ -9,4 +9,4 @@ namespace apptest {
 
 inline std::string U8(const ovak::VString& s) { return s.ToStdString(); }
 
-}  // namespace apptest
+}   // namespace apptest

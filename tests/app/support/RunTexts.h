@@ -13,4 +13,4 @@ constexpr const char* kClerkDigest = "r2pprICQXM5Be/ZxsQsq2Q==";
 constexpr const char* kCatcher = "Get last error(aCodes;aComps;aTexts)\n"
                                  "ShopLog(\"error \"+Value to text(aCodes{1}))\n";
 
-}  // namespace apptest
+}   // namespace apptest

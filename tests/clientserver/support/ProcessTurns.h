@@ -20,4 +20,4 @@ inline bool RunUntilIdle(int inMs = 10000)
     return !ovak::HasActive8ZTasks();
 }
 
-}  // namespace cstest
+}   // namespace cstest

@@ -23,4 +23,4 @@ inline std::string ReadText(const std::filesystem::path& inPath)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-}  // namespace cstest
+}   // namespace cstest

@@ -45,4 +45,4 @@ struct Array {
     champvar_template<256> fCell;
 };
 
-}  // namespace ovak::enginetest
+}   // namespace ovak::enginetest

@@ -39,4 +39,4 @@ inline size_t Count(const ovak::VJSONObject* inJSON)
     return n;
 }
 
-}  // namespace formstest
+}   // namespace formstest

@@ -19,4 +19,4 @@ inline ovak::VKeyEvent Key(const char* inText, uint16_t inCode = 0, uint32_t inM
                            inModifiers | ovak::kModifier_TextInput);
 }
 
-}  // namespace formstest
+}   // namespace formstest

@@ -49,7 +49,7 @@ TEST(VariableNameHash, LongNamesHashTheirEndsOnly)
     EXPECT_NE(Hash("abcdefghijklmnop"), Hash("abcdefghijklmnoP"));   // 16 bytes: all count
 }
 
-}  // namespace
+}   // namespace
 
 // The table's look-up cache is chosen by a name's address: copies of names
 // in many buffers, whose addresses share cache slots, must each find their

@@ -9,4 +9,4 @@ namespace interp_test {
 // The bytes as a token string: their length in the first byte, then them.
 inline std::string TokenString(const std::string& inBytes) { return std::string(1, char(inBytes.size())) + inBytes; }
 
-}  // namespace interp_test
+}   // namespace interp_test

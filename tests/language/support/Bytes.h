@@ -15,4 +15,4 @@ inline int16_t Read16(const uint8_t* p)
     return v;
 }
 
-}  // namespace lang_test
+}   // namespace lang_test

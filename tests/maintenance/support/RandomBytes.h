@@ -18,4 +18,4 @@ inline std::string RandomBytes(size_t inSize, uint32_t inSeed)
     return s;
 }
 
-}  // namespace maintenancetest
+}   // namespace maintenancetest

@@ -66,24 +66,25 @@ protected:
 
 TEST_F(ConstantFiles, GroupsOfTheXliffFilesBecomeConstants)
 {
-    WriteFile(fRoot + "/en.lproj/a.xlf",
-              ConstantsXliff("<group resname=\"k1\" restype=\"x-8ZK#\" z8:groupID=\"40\">"
-                    "<trans-unit resname=\"t\"><source>Sizes</source></trans-unit>"
-                    "<trans-unit resname=\"1\" z8:value=\"1:L\"><source>Size small</source></trans-unit>"
-                    "<trans-unit resname=\"2\" z8:value=\"3,5:R\"><source>Size half</source>"
-                    "<target>Size medium</target></trans-unit>"
-                    "</group>"
-                    "<group resname=\"k2\" restype=\"x-8ZK#\" z8:groupName=\"shop.group\">"
-                    "<trans-unit resname=\"1\" z8:valueName=\"shop.tax\"><source>Shop tax</source></trans-unit>"
-                    "</group>"
-                    "<trans-unit resname=\"shop.group\"><source>Shop</source></trans-unit>"
-                    "<trans-unit resname=\"shop.tax\"><source>twenty</source></trans-unit>"));
+    WriteFile(
+        fRoot + "/en.lproj/a.xlf",
+        ConstantsXliff("<group resname=\"k1\" restype=\"x-8ZK#\" z8:groupID=\"40\">"
+                       "<trans-unit resname=\"t\"><source>Sizes</source></trans-unit>"
+                       "<trans-unit resname=\"1\" z8:value=\"1:L\"><source>Size small</source></trans-unit>"
+                       "<trans-unit resname=\"2\" z8:value=\"3,5:R\"><source>Size half</source>"
+                       "<target>Size medium</target></trans-unit>"
+                       "</group>"
+                       "<group resname=\"k2\" restype=\"x-8ZK#\" z8:groupName=\"shop.group\">"
+                       "<trans-unit resname=\"1\" z8:valueName=\"shop.tax\"><source>Shop tax</source></trans-unit>"
+                       "</group>"
+                       "<trans-unit resname=\"shop.group\"><source>Shop</source></trans-unit>"
+                       "<trans-unit resname=\"shop.tax\"><source>twenty</source></trans-unit>"));
     // Does not parse: reported once, naming the file; the others still load.
     WriteFile(fRoot + "/en.lproj/b.xlf", "<xliff><file><body><group restype=\"x-8ZK#\">");
     WriteFile(fRoot + "/en.lproj/c.xlf",
               ConstantsXliff("<group resname=\"k3\" restype=\"x-8ZK#\">"
-                    "<trans-unit resname=\"1\" z8:value=\"true\"><source>Shop open</source></trans-unit>"
-                    "</group>"));
+                             "<trans-unit resname=\"1\" z8:value=\"true\"><source>Shop open</source></trans-unit>"
+                             "</group>"));
     VErrorContext& errors = VErrorContext::Current();
     const size_t depth = errors.GetDepth();
     VRefPtr<V8ZLocalizationManager> mgr = ManagerOn(fRoot);

@@ -25,11 +25,11 @@
 #include "resources/CPseudoResContainer.h"
 #include "tests/opening/support/TempFiles.h"
 
+using opening_test::RemoveEntry;
+using opening_test::WriteFile;
 using ovak::V8ZLocalizationManager;
 using ovak::VRefPtr;
 using ovak::VString;
-using opening_test::RemoveEntry;
-using opening_test::WriteFile;
 
 namespace {
 

@@ -24,4 +24,4 @@ inline void WriteFile(const std::string& inPath, const std::string& inText)
 // For nftw with FTW_DEPTH: removes each entry of a folder, then the folder.
 inline int RemoveEntry(const char* inPath, const struct stat*, int, struct FTW*) { return ::remove(inPath); }
 
-}  // namespace opening_test
+}   // namespace opening_test

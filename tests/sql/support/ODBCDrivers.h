@@ -6,4 +6,4 @@ namespace sqltest {
 
 inline const char* const kSQLiteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
-}  // namespace sqltest
+}   // namespace sqltest

@@ -12,4 +12,4 @@ struct Counted : ovak::IRefCountable {
     int* fDeaths;
 };
 
-}  // namespace toolbox_test
+}   // namespace toolbox_test
