@@ -141,6 +141,10 @@ endfunction()
 # library: together they more than halve the suite's compile time.
 set(OVAK_TEST_COMPILE_OPTIONS "-O0;-g1" CACHE STRING "Compile options of the test executables")
 option(OVAK_TEST_PCH "Share one precompiled header among the test executables" ON)
+# A test executable compiles its sources in batches of this many files, each
+# batch one translation unit: the framework's and the libraries' headers are
+# read once a batch instead of once a file. 0 or 1 compiles every file alone.
+set(OVAK_TEST_UNITY_BATCH 8 CACHE STRING "Sources of a test executable compiled together (0 or 1: each alone)")
 
 function(ovak_test_pch_target)
   if(NOT OVAK_TEST_PCH OR TARGET ovak_test_pch)
@@ -188,6 +192,12 @@ function(ovak_tests target)
   # header of the libraries they link from the repository root.
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   ovak_test_compile_setup(${target})
+  if(OVAK_TEST_UNITY_BATCH GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OVAK_TEST_UNITY_BATCH})
+    # In a batch, a fixture in an anonymous namespace of one file is a member
+    # of the whole unit, and GCC warns of every test class derived from it.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_compile_definitions(${target} PRIVATE OVAK_TEST_DATA_DIR="${ARG_DIR}/data" OVAK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8" TIMEOUT 600)

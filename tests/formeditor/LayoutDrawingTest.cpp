@@ -26,7 +26,7 @@ namespace {
 class Editor : public ILayoutEditor {
 public:
     explicit Editor(uint32_t inFlags) : fFlags(inFlags) {}
-    void InvalObject(LayoutObject*, int) override {}
+    void InvalObject(::LayoutObject*, int) override {}
     uint32_t ExtraDescription() const override { return fFlags; }
     uint32_t fFlags;
 };
@@ -255,7 +255,7 @@ TEST(LayoutDrawing, LayerLocalizationAndDynamicFieldBadgesAndTheSelectionKnobs)
     // Knobs only around a selected object: eight of them.
     struct Counting : Editor {
         using Editor::Editor;
-        void InvalObject(LayoutObject*, int inMargin) override { fMargin = inMargin; }
+        void InvalObject(::LayoutObject*, int inMargin) override { fMargin = inMargin; }
         int fMargin = -1;
     } counting(0);
     VRecordingGraphicContext unselected;

@@ -22,14 +22,14 @@ using namespace testwidgets;
 
 namespace {
 
-VJSONLayoutCommand Value(LayoutObject::ObjectProperty inID, const VJSONValue& inValue)
+VJSONLayoutCommand Value(::LayoutObject::ObjectProperty inID, const VJSONValue& inValue)
 {
     VJSONLayoutCommand command(inID);
     command.SetValue(inValue, false);
     return command;
 }
 
-VJSONLayoutCommand Word(LayoutObject::ObjectProperty inID, const char* inWord)
+VJSONLayoutCommand Word(::LayoutObject::ObjectProperty inID, const char* inWord)
 {
     return Value(inID, VJSONValue(VString(inWord)));
 }
@@ -116,8 +116,8 @@ TEST(LayoutFonts, ThemeOrFamilyAndTheFontDrawnWith)
     EXPECT_EQ(ascent, -1);
     VJSONLayoutCommand size = Value(232, VJSONValue(14.0));
     EXPECT_FALSE(Set(*button, size));
-    EXPECT_FALSE(button->ResetProperty(LayoutObject::ObjectProperty(231)));
-    EXPECT_EQ(button->CreateUndoCommand(LayoutObject::ObjectProperty(233)), nullptr);
+    EXPECT_FALSE(button->ResetProperty(::LayoutObject::ObjectProperty(231)));
+    EXPECT_EQ(button->CreateUndoCommand(::LayoutObject::ObjectProperty(233)), nullptr);
     EXPECT_EQ(button->JSON(), R"({"type":"button","left":0,"top":0,"width":80,"height":22})");
 }
 
@@ -144,7 +144,7 @@ TEST(LayoutFonts, FontPropertiesWriteTheirKeys)
     // of their table; an unknown word changes nothing, another kind is
     // refused.
     struct Case {
-        LayoutObject::ObjectProperty id;
+        ::LayoutObject::ObjectProperty id;
         VJSONValue value;
         bool result;
     } cases[] = {
@@ -169,10 +169,10 @@ TEST(LayoutFonts, FontPropertiesWriteTheirKeys)
     EXPECT_EQ(lighter->GetFace(), kFontFaceItalic | kFontFaceUnderline);
 
     // Resetting the family goes back to the type's font: the normal theme.
-    EXPECT_TRUE(text->ResetProperty(LayoutObject::ObjectProperty(231)));
+    EXPECT_TRUE(text->ResetProperty(::LayoutObject::ObjectProperty(231)));
     EXPECT_TRUE(text->GetJSONFontSpec()->IsTheme());
     EXPECT_EQ(text->GetAutoStyleSheetForAutomaticFont(), 1);
-    EXPECT_TRUE(text->ResetProperty(LayoutObject::ObjectProperty(235)));
+    EXPECT_TRUE(text->ResetProperty(::LayoutObject::ObjectProperty(235)));
     EXPECT_EQ(Keys(*text), R"(fontSize=18 fontStyle="italic" fontWeight="normal" height=16 left=0 top=0 )"
                            R"(type="text" width=100 )");
 }
@@ -182,7 +182,7 @@ TEST(LayoutFonts, UndoRecordsAndTheHeightFollowingTheText)
     std::unique_ptr<TestText> text(
         MakeText(R"({"type":"text","left":0,"top":10,"width":100,"height":16,"fontFamily":"DejaVu Sans"})"));
     const std::string before = Keys(*text);
-    std::unique_ptr<VJSONUndo_JSONProp> record(text->CreateUndoCommand(LayoutObject::ObjectProperty(231)));
+    std::unique_ptr<VJSONUndo_JSONProp> record(text->CreateUndoCommand(::LayoutObject::ObjectProperty(231)));
     ASSERT_NE(record, nullptr);
     VJSONLayoutCommand theme = Word(231, "additional");
     ASSERT_TRUE(Set(*text, theme));
@@ -199,7 +199,7 @@ TEST(LayoutFonts, UndoRecordsAndTheHeightFollowingTheText)
     EXPECT_EQ(text->GetAutoStyleSheetForAutomaticFont(), 3);
 
     // A record of every property brings the font keys back too.
-    std::unique_ptr<VJSONUndo_JSONProp> all(text->CreateUndoCommand(LayoutObject::ObjectProperty(-2)));
+    std::unique_ptr<VJSONUndo_JSONProp> all(text->CreateUndoCommand(::LayoutObject::ObjectProperty(-2)));
     VJSONLayoutCommand family = Word(231, "DejaVu Serif");
     ASSERT_TRUE(Set(*text, family));
     delete all->Run();
@@ -222,7 +222,7 @@ TEST(LayoutFonts, TheShortcutIsOnePropertyOfItsKeys)
     text->GetProperty(253, &shown);
     EXPECT_EQ(shown.GetString().ToStdString(), "Accel+K");
     EXPECT_FALSE(shown.IsDefault());
-    std::unique_ptr<VJSONUndo_JSONProp> record(text->CreateUndoCommand(LayoutObject::ObjectProperty(253)));
+    std::unique_ptr<VJSONUndo_JSONProp> record(text->CreateUndoCommand(::LayoutObject::ObjectProperty(253)));
     ASSERT_NE(record, nullptr);
 
     VJSONLayoutCommand set =
@@ -239,7 +239,7 @@ TEST(LayoutFonts, TheShortcutIsOnePropertyOfItsKeys)
     delete record->Run();
     text->GetProperty(253, &shown);
     EXPECT_EQ(shown.GetString().ToStdString(), "Accel+K");
-    EXPECT_TRUE(text->ResetProperty(LayoutObject::ObjectProperty(253)));
+    EXPECT_TRUE(text->ResetProperty(::LayoutObject::ObjectProperty(253)));
     VJSONLayoutCommand none(253);
     text->GetProperty(253, &none);
     EXPECT_TRUE(none.GetString().IsEmpty());
@@ -249,8 +249,8 @@ TEST(LayoutFonts, TheShortcutIsOnePropertyOfItsKeys)
     // An object without a shortcut.
     std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button"})"));
     EXPECT_TRUE(Set(*button, set));
-    EXPECT_FALSE(button->ResetProperty(LayoutObject::ObjectProperty(253)));
-    EXPECT_EQ(button->CreateUndoCommand(LayoutObject::ObjectProperty(253)), nullptr);
+    EXPECT_FALSE(button->ResetProperty(::LayoutObject::ObjectProperty(253)));
+    EXPECT_EQ(button->CreateUndoCommand(::LayoutObject::ObjectProperty(253)), nullptr);
 }
 
 TEST(LayoutFonts, GroupsGiveTheirNameLayerAndCountTheirMembersChanges)

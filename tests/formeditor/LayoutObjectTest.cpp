@@ -9,17 +9,12 @@
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
+#include "tests/formeditor/support/TestWidgets.h"
 
 using namespace ovak;
+using testwidgets::Parse;
 
 namespace {
-
-VRefPtr<VJSONObject> Parse(const std::string& inText)
-{
-    VJSONValue v;
-    EXPECT_EQ(VJSONImporter::ParseUTF8(inText.data(), inText.size(), v), VE_OK) << inText;
-    return VRefPtr<VJSONObject>(v.GetObject());
-}
 
 // A widget with only the common slots and its events.
 class TestWidget : public VJsonLayoutObject {

@@ -14,32 +14,20 @@
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
+#include "tests/formeditor/support/TestWidgets.h"
 
 using namespace ovak;
+using testwidgets::Parse;
+using testwidgets::Text;
 namespace K = VJSONFormKeys;
 
 namespace {
-
-VRefPtr<VJSONObject> Parse(const std::string& inText)
-{
-    VJSONValue v;
-    EXPECT_EQ(VJSONImporter::ParseUTF8(inText.data(), inText.size(), v), VE_OK) << inText;
-    return VRefPtr<VJSONObject>(v.GetObject());
-}
 
 VJSONValue Value(const std::string& inText)
 {
     VJSONValue v;
     EXPECT_EQ(VJSONImporter::ParseUTF8(inText.data(), inText.size(), v), VE_OK) << inText;
     return v;
-}
-
-std::string Text(const VJSONObject* inObject)
-{
-    VString text;
-    VJSONWriter writer;
-    EXPECT_EQ(writer.StringifyObject(inObject, text), VE_OK);
-    return text.ToStdString();
 }
 
 // An object's JSON with the defaults of its type.

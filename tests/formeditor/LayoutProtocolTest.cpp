@@ -23,14 +23,14 @@ using namespace testwidgets;
 
 namespace {
 
-VJSONLayoutCommand Number(LayoutObject::ObjectProperty inID, double inValue)
+VJSONLayoutCommand Number(::LayoutObject::ObjectProperty inID, double inValue)
 {
     VJSONLayoutCommand command(inID);
     command.SetValue(VJSONValue(inValue), false);
     return command;
 }
 
-VJSONLayoutCommand Word(LayoutObject::ObjectProperty inID, const char* inWord)
+VJSONLayoutCommand StringWord(::LayoutObject::ObjectProperty inID, const char* inWord)
 {
     VJSONLayoutCommand command(inID);
     command.SetString(VString(inWord), false);
@@ -64,7 +64,7 @@ TEST(LayoutProtocol, GeometryThroughThePropertyList)
 {
     struct Case {
         const char* json;
-        LayoutObject::ObjectProperty id;
+        ::LayoutObject::ObjectProperty id;
         double value;
         bool accepted;
         const char* bounds;
@@ -120,25 +120,25 @@ TEST(LayoutProtocol, RegisteredSlotsNamesAndIdsNobodyHandles)
     button->GetProperty(180, &visibility);
     EXPECT_EQ(visibility.GetLong(), int32_t(VJsonLayoutObject::e_hidden));
     EXPECT_FALSE(visibility.IsDefault());
-    VJSONLayoutCommand wrong = Word(180, "sometimes");
+    VJSONLayoutCommand wrong = StringWord(180, "sometimes");
     EXPECT_TRUE(button->SetProperty(180, &wrong, refresh, relayout));
     EXPECT_EQ(wrong.GetError(), 1);
     EXPECT_EQ(button->JSON(), R"({"type":"button","left":0,"top":0,"visibility":"hidden","width":80,"height":22})");
     // The sizing slots ask for the limits to be recomputed, and are reset to
     // the type's default by removing the key.
-    VJSONLayoutCommand grow = Word(216, "grow");
+    VJSONLayoutCommand grow = StringWord(216, "grow");
     EXPECT_TRUE(button->SetProperty(216, &grow, refresh, relayout));
     EXPECT_TRUE(relayout);
-    EXPECT_TRUE(button->ResetProperty(LayoutObject::ObjectProperty(216)));
+    EXPECT_TRUE(button->ResetProperty(::LayoutObject::ObjectProperty(216)));
     VJSONValue sizing;
     EXPECT_FALSE(button->GetAccessor().GetJSONObject()->GetProperty(VString("sizingX"), sizing));
 
     // Names: a name another object has is refused and the command shows the
     // current name again.
-    VJSONLayoutCommand taken = Word(201, "Other");
+    VJSONLayoutCommand taken = StringWord(201, "Other");
     EXPECT_TRUE(button->SetProperty(201, &taken, refresh, relayout));
     EXPECT_EQ(taken.GetString().ToStdString(), "Button1");
-    VJSONLayoutCommand fresh = Word(201, "OK");
+    VJSONLayoutCommand fresh = StringWord(201, "OK");
     EXPECT_TRUE(button->SetProperty(201, &fresh, refresh, relayout));
     EXPECT_EQ(button->GetName().ToStdString(), "OK");
 
@@ -192,7 +192,7 @@ TEST(LayoutProtocol, EventFlagsOneByOneOrAllWithTheCommandKey)
         EXPECT_EQ(button->JSON(), R"({"type":"button","left":0,"top":0,"events":[],"width":80,"height":22})");
     }
     // A reset flag takes the type's default again.
-    EXPECT_TRUE(button->ResetProperty(LayoutObject::ObjectProperty(355 + 4)));
+    EXPECT_TRUE(button->ResetProperty(::LayoutObject::ObjectProperty(355 + 4)));
     VJSONLayoutCommand again(355 + 4);
     button->GetProperty(355 + 4, &again);
     EXPECT_TRUE(again.GetBool());
@@ -205,16 +205,16 @@ TEST(LayoutProtocol, AnUndoRecordOfAllPropertiesBringsTheJSONAndTheRectangleBack
         R"({"type":"button","left":10,"top":5,"width":100,"height":20,"class":"big","method":"Go"})";
     std::unique_ptr<TestButton> button(MakeButton(original));
     const auto before = Sorted(button->GetJson().GetObject());
-    std::unique_ptr<VJSONUndo_JSONProp> record(button->CreateUndoCommand(LayoutObject::ObjectProperty(-2)));
+    std::unique_ptr<VJSONUndo_JSONProp> record(button->CreateUndoCommand(::LayoutObject::ObjectProperty(-2)));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->CountProperties(), button->GetSlots().size());
 
     bool refresh = false, relayout = false;
-    VJSONLayoutCommand left = Number(210, 50), height = Number(215, 60), visibility = Word(180, "hidden");
-    VJSONLayoutCommand method = Word(245, "Other");
+    VJSONLayoutCommand left = Number(210, 50), height = Number(215, 60), visibility = StringWord(180, "hidden");
+    VJSONLayoutCommand method = StringWord(245, "Other");
     for (VJSONLayoutCommand* c : {&left, &height, &visibility, &method})
         EXPECT_TRUE(button->SetProperty(c->GetCommand(), c, refresh, relayout));
-    EXPECT_TRUE(button->ResetProperty(LayoutObject::ObjectProperty(207)));
+    EXPECT_TRUE(button->ResetProperty(::LayoutObject::ObjectProperty(207)));
     EXPECT_EQ(button->JSON(), R"({"type":"button","left":50,"top":5,"width":100,"height":60,"method":"Other",)"
                               R"("visibility":"hidden"})");
     const auto changed = Sorted(button->GetJson().GetObject());
@@ -232,10 +232,10 @@ TEST(LayoutProtocol, AnUndoRecordOfAllPropertiesBringsTheJSONAndTheRectangleBack
     EXPECT_EQ(Sorted(button->GetJson().GetObject()), changed);
 
     // A geometry record covers the six keys.
-    std::unique_ptr<VJSONUndo_JSONProp> geometry(button->CreateUndoCommand(LayoutObject::ObjectProperty(212)));
+    std::unique_ptr<VJSONUndo_JSONProp> geometry(button->CreateUndoCommand(::LayoutObject::ObjectProperty(212)));
     ASSERT_NE(geometry, nullptr);
     EXPECT_EQ(geometry->CountProperties(), 6u);
-    EXPECT_EQ(button->CreateUndoCommand(LayoutObject::ObjectProperty(9999)), nullptr);
+    EXPECT_EQ(button->CreateUndoCommand(::LayoutObject::ObjectProperty(9999)), nullptr);
 }
 
 TEST(LayoutProtocol, BuildingByTypeWordAndDefaultNames)
@@ -306,7 +306,7 @@ TEST(LayoutProtocol, TheIteratorEntersGroupsWithAtMost63Pending)
 
     VJsonLayoutObjectIterator it(document.GetFirstObject(), false, true, false);
     std::vector<std::string> seen;
-    for (LayoutObject* o = it.GetCurrent(); o != nullptr; o = it.Advance())
+    for (::LayoutObject* o = it.GetCurrent(); o != nullptr; o = it.Advance())
         seen.push_back(o->GetName().ToStdString());
     std::set<std::string> unique(seen.begin(), seen.end());
     EXPECT_EQ(unique.size(), seen.size());
@@ -323,7 +323,7 @@ TEST(LayoutProtocol, TheIteratorEntersGroupsWithAtMost63Pending)
     // Selected only: the start is skipped when it is not selected.
     VJsonLayoutObjectIterator selected(document.GetFirstObject(), true, true, false);
     std::vector<std::string> picked;
-    for (LayoutObject* o = selected.GetCurrent(); o != nullptr; o = selected.Advance())
+    for (::LayoutObject* o = selected.GetCurrent(); o != nullptr; o = selected.Advance())
         picked.push_back(o->GetName().ToStdString());
     EXPECT_EQ(picked, (std::vector<std::string>{"B5", "Last"}));
     // Without entering groups only the top list is walked.
@@ -394,9 +394,9 @@ TEST(LayoutProtocol, SubObjectsKeepOnlyTheirClassAndVisibility)
     // A new column is named after its kind; selecting it tells its parent.
     struct Parent : TestButton {
         using TestButton::TestButton;
-        void DoSelectSubObject(LayoutObject* inChild) override { fSelected = inChild; }
-        void DoDeselectSubObject(LayoutObject*) override { fSelected = nullptr; }
-        LayoutObject* fSelected = nullptr;
+        void DoSelectSubObject(::LayoutObject* inChild) override { fSelected = inChild; }
+        void DoDeselectSubObject(::LayoutObject*) override { fSelected = nullptr; }
+        ::LayoutObject* fSelected = nullptr;
     };
     VJSONLayoutDocument document(nullptr, VFilePath(VString("/nowhere/F/form.8ZForm")));
     Parent parent(&document, Parse(R"({"type":"button"})").Get());
@@ -453,7 +453,7 @@ TEST(LayoutProtocol, ThemePropertiesAreEditableWhenTheObjectAllowsThem)
     EXPECT_TRUE(themes.IsThemeEditable(100));
     EXPECT_FALSE(button->IsThemeEditable(100));
     struct Case {
-        LayoutObject::ObjectProperty id;
+        ::LayoutObject::ObjectProperty id;
         int32_t shown;
     } cases[] = {{475, 1}, {476, 0}, {470, 0}, {483, 0}};
     for (const Case& c : cases) {

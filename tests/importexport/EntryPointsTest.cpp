@@ -28,7 +28,7 @@ using ovak::VValueBag;
 using Key = VValueBag::StKey;
 
 // The handlers are installed before the language definition is built.
-const bool sInstalled = [] {
+const bool sEntryPointsInstalled = [] {
     importexport_InstallCommands();
     return true;
 }();

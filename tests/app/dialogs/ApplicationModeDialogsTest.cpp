@@ -34,19 +34,15 @@
 #include "platform/core/VFile.h"
 #include "platform/ipc/VTask.h"
 #include "interpreter/V8ZTask.h"
+#include "tests/app/support/DialogFiles.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;
 
 namespace {
 
-void Write(const fs::path& inPath, const std::string& inText)
-{
-    fs::create_directories(inPath.parent_path());
-    std::ofstream(inPath, std::ios::binary) << inText;
-}
-
-VString Text(const fs::path& inPath) { return VString(inPath.c_str()); }
+using apptest::Text;
+using apptest::Write;
 
 // The process manager, as the application has it.
 class ProcessEnvironment : public ::testing::Environment {

@@ -28,6 +28,7 @@
 #include "platform/engine/DB8ZFileIO.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/XMacEvent.h"
+#include "tests/app/support/DialogFiles.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;
@@ -35,13 +36,8 @@ using dialogtest::ScriptedUser;
 
 namespace {
 
-void Write(const fs::path& inPath, const std::string& inText)
-{
-    fs::create_directories(inPath.parent_path());
-    std::ofstream(inPath, std::ios::binary) << inText;
-}
-
-VString Text(const fs::path& inPath) { return VString(inPath.c_str()); }
+using apptest::Text;
+using apptest::Write;
 
 void AnswerOpen(const fs::path& inPath)
 {

@@ -50,17 +50,15 @@
 #include "language/definition/VCommandRegistration.h"
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "values/context/VLanguageErrors.h"
+#include "tests/app/support/DialogFiles.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;
 
 namespace {
 
-void Write(const fs::path& inPath, const std::string& inText)
-{
-    fs::create_directories(inPath.parent_path());
-    std::ofstream(inPath, std::ios::binary) << inText;
-}
+using apptest::Text;
+using apptest::Write;
 
 std::string Read(const fs::path& inPath)
 {
@@ -69,8 +67,6 @@ std::string Read(const fs::path& inPath)
     s << in.rdbuf();
     return s.str();
 }
-
-VString Text(const fs::path& inPath) { return VString(inPath.c_str()); }
 
 // The process manager comes from the environment of the Application mode's
 // dialogs in the same program.

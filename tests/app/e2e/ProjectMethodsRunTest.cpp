@@ -35,19 +35,12 @@ using namespace ovak;
 
 namespace {
 
+using apptest::LineStarting;
+
 // Packs the files of inFolder into a ZIP archive, named relative to it.
 void PackFolder(const fs::path& inFolder, const fs::path& inArchive)
 {
     ASSERT_TRUE(ziptest::PackFolder(inFolder, inArchive));
-}
-
-std::string LineStarting(const std::string& inOut, const std::string& inPrefix)
-{
-    const size_t at = inOut.find(inPrefix);
-    if (at == std::string::npos)
-        return {};
-    const size_t end = inOut.find('\n', at);
-    return inOut.substr(at + inPrefix.size(), end == std::string::npos ? std::string::npos : end - at - inPrefix.size());
 }
 
 // The unpacked copies of packed projects left in the temporary folder.

@@ -14,15 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string LineStarting(const std::string& inOut, const std::string& inPrefix)
-{
-    const size_t at = inOut.find(inPrefix);
-    if (at == std::string::npos)
-        return {};
-    const size_t end = inOut.find('\n', at);
-    return inOut.substr(at + inPrefix.size(),
-                        end == std::string::npos ? std::string::npos : end - at - inPrefix.size());
-}
+using apptest::LineStarting;
 
 TEST(UserAliasRun, ARecordHeldAfterTheAliasIsSetNamesTheAlias)
 {

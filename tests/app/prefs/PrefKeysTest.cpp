@@ -17,12 +17,12 @@
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
+#include "tests/app/support/PrefsText.h"
 
 using namespace ovak;
+using apptest::U8;
 
 namespace {
-
-std::string U8(const VString& s) { return s.ToStdString(); }
 
 // A value of the key's type that differs from its default.
 VString OtherValue(const V8ZPrefKeyInfo& info)

@@ -14,12 +14,12 @@
 #include "platform/core/VBlob.h"
 #include "resources/CPseudoResContainer.h"
 #include "toolbox/VRefPtr.h"
+#include "tests/app/support/PrefsText.h"
 
 using namespace ovak;
+using apptest::U8;
 
 namespace {
-
-std::string U8(const VString& s) { return s.ToStdString(); }
 
 // A resource store in memory.
 class MemoryResContainer : public CPseudoResContainer {

@@ -12,13 +12,12 @@
 #include <string>
 
 #include "../startup/AppTestSupport.h"
+#include "tests/app/support/RunTexts.h"
 
 namespace fs = std::filesystem;
+using apptest::kCatcher;
 
 namespace {
-
-constexpr const char* kCatcher = "Get last error(aCodes;aComps;aTexts)\n"
-                                 "ShopLog(\"error \"+Value to text(aCodes{1}))\n";
 
 // Cancels at the first progress event.
 constexpr const char* kStopAtOnce = "If ($1=1)\n"

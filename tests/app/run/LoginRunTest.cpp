@@ -8,15 +8,13 @@
 #include <string>
 
 #include "../startup/AppTestSupport.h"
+#include "tests/app/support/RunTexts.h"
 
 namespace fs = std::filesystem;
+using apptest::kBossDigest;
+using apptest::kClerkDigest;
 
 namespace {
-
-// Digests of "boss" and "clerk-pw" (MD5 of the UTF-16BE text and two zero
-// bytes, in Base64), as Python's hashlib gives them.
-constexpr const char* kBossDigest = "dFmpQGuqk1Xfqozex/ofFg==";
-constexpr const char* kClerkDigest = "r2pprICQXM5Be/ZxsQsq2Q==";
 
 class LoginRun : public ::testing::Test {
 protected:

@@ -10,18 +10,14 @@
 #include <string>
 
 #include "../startup/AppTestSupport.h"
+#include "tests/app/support/RunTexts.h"
 
 namespace fs = std::filesystem;
+using apptest::kBossDigest;
+using apptest::kCatcher;
+using apptest::kClerkDigest;
 
 namespace {
-
-// Digests of "boss" and "clerk-pw" (MD5 of the UTF-16BE text and two zero
-// bytes, in Base64), as Python's hashlib gives them.
-constexpr const char* kBossDigest = "dFmpQGuqk1Xfqozex/ofFg==";
-constexpr const char* kClerkDigest = "r2pprICQXM5Be/ZxsQsq2Q==";
-
-constexpr const char* kCatcher = "Get last error(aCodes;aComps;aTexts)\n"
-                                 "ShopLog(\"error \"+Value to text(aCodes{1}))\n";
 
 // What a clerk tries: their name, others' users, groups, deletions, the
 // users BLOB, a check of their password, then a change of their own.

@@ -36,4 +36,16 @@ struct RunResult {
 RunResult Run(const std::string& inProgram, const std::vector<std::string>& inArgs, const std::string& inHome,
               int inDeadlineMs = 15000, int inInterruptAfterMs = -1);
 
+// The rest of the first line of a run's output that holds inPrefix, after
+// the prefix (empty when no line holds it).
+inline std::string LineStarting(const std::string& inOut, const std::string& inPrefix)
+{
+    const size_t at = inOut.find(inPrefix);
+    if (at == std::string::npos)
+        return {};
+    const size_t end = inOut.find('\n', at);
+    return inOut.substr(at + inPrefix.size(),
+                        end == std::string::npos ? std::string::npos : end - at - inPrefix.size());
+}
+
 }  // namespace apptest

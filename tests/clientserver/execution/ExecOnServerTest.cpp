@@ -35,28 +35,14 @@
 #include "platform/network/VServerNetTools.h"
 #include "security/VSecurityManager.h"
 #include "tests/clientserver/support/CSTestSupport.h"
+#include "tests/clientserver/support/ProcessTurns.h"
 
 using namespace ovak;
+using cstest::RunUntilIdle;
 using interp_test::Harness;
+using interp_test::WaitUntil;
 
 namespace {
-
-bool RunUntilIdle(int inMs = 10000)
-{
-    const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
-    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
-        scanprocess(true, true);
-    scanprocess(false, true);
-    return !HasActive8ZTasks();
-}
-
-// Method lines that let the other processes turn until a condition holds
-// or about five seconds have passed.
-std::string WaitUntil(const std::string& inCondition)
-{
-    return "vTurns:=0\nRepeat\nvTurns:=vTurns+1\nDelay process(Current process number;1)\nUntil ((" + inCondition +
-           ") | (vTurns>300))\n";
-}
 
 std::string Errors()
 {

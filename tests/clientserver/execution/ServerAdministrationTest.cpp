@@ -29,13 +29,16 @@
 #include "platform/network/VServerNetTools.h"
 #include "security/VSecurityManager.h"
 #include "tests/clientserver/support/CSTestSupport.h"
+#include "tests/clientserver/support/ProcessTurns.h"
 
 using namespace ovak;
+using cstest::RunUntilIdle;
 using interp_test::Harness;
+using interp_test::WaitUntil;
 
 namespace {
 
-class ProcessEnvironment : public ::testing::Environment {
+class ServerProcessEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
@@ -48,22 +51,7 @@ public:
         initprocesses();
     }
 };
-const auto* sProcessEnv = ::testing::AddGlobalTestEnvironment(new ProcessEnvironment);
-
-bool RunUntilIdle(int inMs = 10000)
-{
-    const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
-    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
-        scanprocess(true, true);
-    scanprocess(false, true);
-    return !HasActive8ZTasks();
-}
-
-std::string WaitUntil(const std::string& inCondition)
-{
-    return "vTurns:=0\nRepeat\nvTurns:=vTurns+1\nDelay process(Current process number;1)\nUntil ((" + inCondition +
-           ") | (vTurns>300))\n";
-}
+const auto* sServerProcessEnv = ::testing::AddGlobalTestEnvironment(new ServerProcessEnvironment);
 
 // The "server_message" texts of the boxes the client received.
 struct ReceivedMessages {

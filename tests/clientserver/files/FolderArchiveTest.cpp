@@ -22,29 +22,20 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFolder.h"
+#include "tests/clientserver/support/TextFiles.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 
 using namespace ovak;
+using cstest::ReadText;
+using cstest::WriteText;
 namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& inPath, const std::string& inText)
-{
-    fs::create_directories(inPath.parent_path());
-    std::ofstream(inPath, std::ios::binary) << inText;
-}
-
-std::string ReadText(const fs::path& inPath)
-{
-    std::ifstream in(inPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 VString V(const fs::path& inPath) { return VString(inPath.string().c_str()); }
 VString VFolderText(const fs::path& inPath) { return VString((inPath.string() + "/").c_str()); }
 
-bool SameTrees(const fs::path& inA, const fs::path& inB)
+bool QuietlySameTrees(const fs::path& inA, const fs::path& inB)
 {
     const std::string command = "diff -r '" + inA.string() + "' '" + inB.string() + "' > /dev/null";
     return std::system(command.c_str()) == 0;
@@ -150,7 +141,7 @@ TEST(FolderArchive, ATreePackedAndUnpackedIsTheSameWithoutLinksOrFinderFiles)
     fs::remove(shared / "Images/.DS_Store");
     fs::remove(shared / "Images/link.txt");
     fs::remove(shared / "Images/loop");
-    EXPECT_TRUE(SameTrees(shared, root.fPath / "client"));
+    EXPECT_TRUE(QuietlySameTrees(shared, root.fPath / "client"));
 
     // A file outside the base folder and every added folder keeps its name only.
     VFileFolderStream single;

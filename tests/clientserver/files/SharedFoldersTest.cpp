@@ -51,25 +51,16 @@
 #include "platform/network/VServerNetTools.h"
 #include "security/VSecurityManager.h"
 #include "tests/clientserver/support/CSTestSupport.h"
+#include "tests/clientserver/support/TextFiles.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 #include "values/context/VLanguageErrors.h"
 
 using namespace ovak;
+using cstest::ReadText;
+using cstest::WriteText;
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteText(const fs::path& inPath, const std::string& inText)
-{
-    fs::create_directories(inPath.parent_path());
-    std::ofstream(inPath, std::ios::binary) << inText;
-}
-
-std::string ReadText(const fs::path& inPath)
-{
-    std::ifstream in(inPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 bool SameTrees(const fs::path& inA, const fs::path& inB)
 {

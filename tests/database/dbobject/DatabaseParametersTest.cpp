@@ -53,22 +53,22 @@ public:
 
 class TestDatabase : public V8ZDatabase {};
 
-std::vector<std::string> sAlerts;
-bool sAnswer = false;
+std::vector<std::string> sParamAlerts;
+bool sParamAnswer = false;
 int sAsked = 0;
 
 class DatabaseParametersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        sAlerts.clear();
+        sParamAlerts.clear();
         sAsked = 0;
-        sAnswer = false;
-        dbparam_detail::SetAlertProcs([](const std::string& inText) { sAlerts.push_back(inText); },
+        sParamAnswer = false;
+        dbparam_detail::SetAlertProcs([](const std::string& inText) { sParamAlerts.push_back(inText); },
                                       [](const std::string& inText, const std::string& inQuestion) {
                                           ++sAsked;
-                                          sAlerts.push_back(inText + " " + inQuestion);
-                                          return sAnswer;
+                                          sParamAlerts.push_back(inText + " " + inQuestion);
+                                          return sParamAnswer;
                                       });
         fDatabase.SetFirstResourceContainer(&fStore);
         fDatabase.SetStructureWritable(true);
@@ -133,7 +133,7 @@ TEST_F(DatabaseParametersTest, WritingKeepsTheStoredBlockAsThePreviousVersion)
     ASSERT_TRUE(fDatabase._WriteParam());
     EXPECT_EQ(db_GetParamLong(*fStore.Get(1), 48), 111);
     EXPECT_EQ(db_GetParamLong(*fStore.Get(0), 48), 333);
-    EXPECT_TRUE(sAlerts.empty());
+    EXPECT_TRUE(sParamAlerts.empty());
 }
 
 TEST_F(DatabaseParametersTest, ABlockDamagedInMemoryIsNeverWritten)
@@ -146,8 +146,8 @@ TEST_F(DatabaseParametersTest, ABlockDamagedInMemoryIsNeverWritten)
     fDatabase.SetParamBlock(bad);
     EXPECT_FALSE(fDatabase._WriteParam());
     EXPECT_EQ(fStore.fWrites, writes);
-    ASSERT_EQ(sAlerts.size(), 1u);
-    EXPECT_EQ(sAlerts[0], dbparam_detail::kAlertDamagedInMemory);
+    ASSERT_EQ(sParamAlerts.size(), 1u);
+    EXPECT_EQ(sParamAlerts[0], dbparam_detail::kAlertDamagedInMemory);
     EXPECT_EQ(db_GetParamLong(*fStore.Get(0), 48), 1);
 
     // Without a resource store there is nothing to write to.
@@ -176,9 +176,9 @@ TEST_F(DatabaseParametersTest, TheCheckRepairsFromThePreviousVersionOnlyWithCons
     for (Case& c : cases) {
         SCOPED_TRACE(c.fName);
         fStore.fRes.clear();
-        sAlerts.clear();
+        sParamAlerts.clear();
         sAsked = 0;
-        sAnswer = c.fAnswer;
+        sParamAnswer = c.fAnswer;
         fStore.fRes[{kParamResourceType, 0}] = c.fLive;
         if (c.fHasPrevious)
             fStore.fRes[{kParamResourceType, 1}] = c.fPrevious;
@@ -187,11 +187,11 @@ TEST_F(DatabaseParametersTest, TheCheckRepairsFromThePreviousVersionOnlyWithCons
         if (c.fAlert == nullptr) {
             EXPECT_GE(sAsked, 1);
         } else if (*c.fAlert != 0) {
-            ASSERT_FALSE(sAlerts.empty());
-            EXPECT_EQ(sAlerts.back(), c.fAlert);
+            ASSERT_FALSE(sParamAlerts.empty());
+            EXPECT_EQ(sParamAlerts.back(), c.fAlert);
             EXPECT_EQ(sAsked, 0);
         } else {
-            EXPECT_TRUE(sAlerts.empty());
+            EXPECT_TRUE(sParamAlerts.empty());
         }
     }
     // After yes: the live block has ID 1's bytes and size, also as stored ID 0.

@@ -29,7 +29,7 @@
 namespace ovak {
 namespace {
 
-class NamedDatabase : public V8ZDatabase {
+class ShopDatabase : public V8ZDatabase {
 public:
     void GetName(VString& outName, bool inWithoutExtension) const override
     {
@@ -68,7 +68,7 @@ TEST_F(SettingsFixture, ObjectSyntaxFollowsTheSettingElseTheStructureVersion)
         {23, -1, true}, {22, -1, false}, {25, 0, false}, {22, 1, true}, {0, 1, false},
     };
     for (const Case& c : cases) {
-        NamedDatabase db;
+        ShopDatabase db;
         VRefPtr<VPreferences> settings = AdoptRef(new VPreferences(defaults.Get()));
         if (c.fSetting >= 0)
             defaults->SetValue(*keys.fAcceptDotSyntax, c.fSetting == 1);   // held by the parent layer
@@ -78,13 +78,13 @@ TEST_F(SettingsFixture, ObjectSyntaxFollowsTheSettingElseTheStructureVersion)
         EXPECT_EQ(db.WithDotSyntax(), c.fExpected) << "version " << c.fVersion << " setting " << c.fSetting;
         defaults = AdoptRef(new VPreferences());
     }
-    NamedDatabase bare;   // no settings: object syntax stays on
+    ShopDatabase bare;   // no settings: object syntax stays on
     EXPECT_TRUE(bare.WithDotSyntax());
 }
 
 TEST_F(SettingsFixture, ReadersAnswerTheSettingsOrTheirNeutralValue)
 {
-    NamedDatabase db;
+    ShopDatabase db;
     EXPECT_FALSE(db.AreMultiLevelTransactionsAllowed());
     EXPECT_FALSE(db.WithJSONDate());
     EXPECT_TRUE(db.WithUnicodeTokens());
@@ -107,7 +107,7 @@ TEST_F(SettingsFixture, ReadersAnswerTheSettingsOrTheirNeutralValue)
 
 TEST_F(SettingsFixture, PublishingNameIsTheSettingElseTheDatabaseName)
 {
-    NamedDatabase db;
+    ShopDatabase db;
     VString name;
     EXPECT_FALSE(db.GetPublishingName(name));
     EXPECT_EQ(name.ToStdString(), "Shop");
@@ -152,7 +152,7 @@ TEST_F(SettingsFixture, SettingsOfDatabasesOpenedBesideTheHost)
     }
     SettingsStore store;
     ASSERT_TRUE(VDBSettingsDelegate::WritePreferences(&store, bag));
-    NamedDatabase binary;
+    ShopDatabase binary;
     binary.SetFirstResourceContainer(&store);
     EXPECT_TRUE(binary.WithUnicodeLanguage());   // nothing read yet
     ASSERT_TRUE(InitDatabaseSettings(binary, true));
@@ -161,7 +161,7 @@ TEST_F(SettingsFixture, SettingsOfDatabasesOpenedBesideTheHost)
 
     // Bytes that are no settings give the defaults, not a failure.
     store.fBytes = "not a bag";
-    NamedDatabase damaged;
+    ShopDatabase damaged;
     damaged.SetFirstResourceContainer(&store);
     VErrorContext::Current().Clear();
     ASSERT_TRUE(InitDatabaseSettings(damaged, true));
@@ -180,7 +180,7 @@ TEST_F(SettingsFixture, SettingsOfDatabasesOpenedBesideTheHost)
         ASSERT_EQ(file->SaveToFile(VFilePath(VString((root / "Shop/Project/Sources/settings.8ZSettings").string().c_str()))),
                   VE_OK);
     }
-    NamedDatabase project;
+    ShopDatabase project;
     VFile projectFile(VFilePath(VString((root / "Shop/Project/Shop.8ZProject").string().c_str())));
     ASSERT_TRUE(project._Init_Project(&projectFile));
     ASSERT_TRUE(InitDatabaseSettings(project, true));

@@ -16,6 +16,7 @@
 
 #include "../support/CounterProbe.h"
 #include "../support/EngineTestBase.h"
+#include "../support/LanguageArray.h"
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
@@ -40,6 +41,7 @@
 namespace ovak {
 namespace {
 
+using enginetest::Array;
 using enginetest::Def;
 
 class Method : public VMethodInfo {
@@ -376,19 +378,6 @@ TEST_F(QueriesTest, SortsOnSeveralFieldsAndByFormula)
     fTable->_SetCurrentSelection(nullptr);
     EXPECT_TRUE(dbq_SortCurrentSelection(fTable, &fHarness.Context(), {field(2, true)}));
 }
-
-// A language array of one kind, freed at the end.
-struct Array {
-    explicit Array(uint8_t inKind)
-    {
-        std::memset(&fCell, 0, sizeof fCell);
-        fCell.fKind = CV_Undefined;
-        EXPECT_EQ(ResizeArrayCV(&fCell, inKind, 0, 0, false), kCV_OK);
-    }
-    ~Array() { effcv(&fCell); }
-    int32_t Count() const { return cv_ArrayCount(fCell); }
-    champvar_template<256> fCell;
-};
 
 TEST_F(QueriesTest, ArraysToAndFromTheSelection)
 {

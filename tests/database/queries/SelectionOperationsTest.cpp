@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/EngineTestBase.h"
+#include "../support/LanguageArray.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
@@ -32,37 +33,8 @@
 namespace ovak {
 namespace {
 
+using enginetest::Array;
 using enginetest::Def;
-
-// A language array of one kind, freed at the end.
-struct Array {
-    explicit Array(uint8_t inKind)
-    {
-        std::memset(&fCell, 0, sizeof fCell);
-        fCell.fKind = CV_Undefined;
-        EXPECT_EQ(ResizeArrayCV(&fCell, inKind, 0, 0, false), kCV_OK);
-    }
-    ~Array() { effcv(&fCell); }
-    int32_t Count() const { return cv_ArrayCount(fCell); }
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> out;
-        for (int i = 1; i <= Count(); ++i) {
-            VString s;
-            EXPECT_EQ(GetStringFromArray(&fCell, i, s), kCV_OK);
-            out.push_back(s.ToStdString());
-        }
-        return out;
-    }
-    std::vector<double> Numbers() const
-    {
-        std::vector<double> out;
-        for (int i = 1; i <= Count(); ++i)
-            out.push_back(GetRealFromArray(fCell, i));
-        return out;
-    }
-    champvar_template<256> fCell;
-};
 
 struct Item {
     const char* fName;

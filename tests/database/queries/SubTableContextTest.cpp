@@ -11,6 +11,7 @@
 
 #include "../support/CounterProbe.h"
 #include "../support/EngineTestBase.h"
+#include "../support/LanguageArray.h"
 #include "InterpreterHarness.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext_db8z.h"
@@ -28,6 +29,7 @@
 namespace ovak {
 namespace {
 
+using enginetest::Array;
 using enginetest::Def;
 
 // Invoices(1): Number, Lines (subtable). Lines(2): Link, Qty, Label.
@@ -334,19 +336,6 @@ TEST_F(SubTableContextTest, FormulasRunOverRecordsRaiseTheOwnersEvaluationCounte
     EXPECT_FALSE(fSub->QueryByFormula(&owner, any, 0, nullptr, VDBQuerySettings()));   // no services
     EXPECT_EQ(owner.GetFormulaEvaluationCounter(), 0);
 }
-
-// A language array of one kind, freed at the end.
-struct Array {
-    explicit Array(uint8_t inKind)
-    {
-        std::memset(&fCell, 0, sizeof fCell);
-        fCell.fKind = CV_Undefined;
-        EXPECT_EQ(ResizeArrayCV(&fCell, inKind, 0, 0, false), kCV_OK);
-    }
-    ~Array() { effcv(&fCell); }
-    int32_t Count() const { return cv_ArrayCount(fCell); }
-    champvar_template<256> fCell;
-};
 
 TEST_F(SubTableContextTest, CopiesSubrecordsIntoArrays)
 {

@@ -23,7 +23,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":400,"height":300,"pages":[{"objects":{
+const char* kTreeItemCommandsForm = R"({"width":400,"height":300,"pages":[{"objects":{
  "hlOne":{"type":"list","dataSource":"vOne","left":0,"top":0,"width":150,"height":90},
  "hlTwo":{"type":"list","dataSource":"vTwo","left":160,"top":0,"width":150,"height":90},
  "other":{"type":"list","dataSource":"vOther","left":0,"top":100,"width":150,"height":90}
@@ -49,7 +49,7 @@ protected:
     {
         ASSERT_EQ(h.Run(kLists), 0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kTreeItemCommandsForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Trees"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
         fContext.Synchronize();

@@ -56,7 +56,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+const char* kFormCommandsForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
  "bOk":{"type":"button","text":"OK","action":"accept","left":10,"top":10,"width":80,"height":24},
  "bNext":{"type":"button","text":"Next","action":"nextRecord","left":100,"top":10,"width":80,"height":24},
  "bPlain":{"type":"button","text":"Plain","left":190,"top":10,"width":80,"height":24},
@@ -85,7 +85,7 @@ protected:
     {
         ASSERT_EQ(fHarness.Run("vName:=\"\"\nvNum:=0\nvRuler:=0"), 0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kFormCommandsForm), definition), VE_OK);
         fDefinition = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Commands"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fForm.LoadForm(fDefinition.Get()));
     }

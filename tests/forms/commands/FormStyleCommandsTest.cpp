@@ -29,7 +29,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+const char* kFormStyleCommandsForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
  "lTitle":{"type":"text","text":"Hello","left":10,"top":10,"width":120,"height":20},
  "lOther":{"type":"text","text":"Other","left":10,"top":40,"width":120,"height":20},
  "bOk":{"type":"button","text":"OK","left":150,"top":10,"width":80,"height":24},
@@ -58,7 +58,7 @@ protected:
     {
         ASSERT_EQ(fHarness.Run("vName:=\"\""), 0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kFormStyleCommandsForm), definition), VE_OK);
         fDefinition = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Styles"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fForm.LoadForm(fDefinition.Get()));
     }

@@ -26,7 +26,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":600,"height":300,"pages":[null,{"objects":{
+const char* kLinkedListBoxForm = R"({"width":600,"height":300,"pages":[null,{"objects":{
  "title":{"type":"text","text":"Linked","left":10,"top":270,"width":80,"height":20}}}]})";
 
 std::string ListBox(const char* inArray, int inRowHeight)
@@ -50,7 +50,7 @@ protected:
                         "Declare longint array(aThree;40)"),
                   0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kLinkedListBoxForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Linked"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
         fOne = Add("lbOne", ListBox("aOne", 18), 1);

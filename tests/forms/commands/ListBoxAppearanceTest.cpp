@@ -28,7 +28,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+const char* kListBoxAppearanceForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
  "lb":{"type":"listbox","left":10,"top":10,"width":300,"height":150,"dataSource":"aSel","rowHeight":"20px",
        "columns":[
         {"name":"cName","dataSource":"aNames","width":100,"header":{"name":"hName","text":"Name"}},
@@ -52,7 +52,7 @@ protected:
                         "Declare text array(aNotes;2)\nDeclare boolean array(aSel;2)"),
                   0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kListBoxAppearanceForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Looks"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
         fGrid = dynamic_cast<VFormListBox*>(fContext.FindObjectByName(VString("lb")));

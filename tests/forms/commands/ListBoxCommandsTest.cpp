@@ -43,7 +43,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+const char* kListBoxCommandsForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
  "cAge":{"type":"button","text":"Age","left":300,"top":250,"width":80,"height":24}
 }},{"objects":{
  "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel",
@@ -75,7 +75,7 @@ protected:
                         "Declare longint array(aAges;5)\naAges{1}:=30\naAges{2}:=40\naAges{3}:=20\naAges{4}:=50\n"
                         "aAges{5}:=10\nDeclare text array(aNotes;5)\nDeclare longint array(aScores;5)\nvTotal:=0"),
                   0);
-        fForm = Load(kForm, fContext);
+        fForm = Load(kListBoxCommandsForm, fContext);
         fGrid = dynamic_cast<VFormListBox*>(fContext.FindObjectByName(VString("lb")));
         ASSERT_NE(fGrid, nullptr);
         fContext.Synchronize();

@@ -25,7 +25,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+const char* kStyledTextCommandsForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
  "st1":{"type":"input","styledText":true,"dataSource":"vShared","left":10,"top":10,"width":200,"height":60},
  "st2":{"type":"input","styledText":true,"dataSource":"vShared","left":10,"top":100,"width":200,"height":60},
  "plain":{"type":"input","dataSource":"vOther","left":10,"top":200,"width":200,"height":20}
@@ -44,7 +44,7 @@ protected:
     {
         ASSERT_EQ(h.Run("vShared:=\"\"\nvOther:=\"\"\nvT:=\"\""), 0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kStyledTextCommandsForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Styled"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
         fContext.Synchronize();

@@ -38,7 +38,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":300,"height":220,"pages":[{"objects":{}},{"objects":{
+const char* kArrayListBoxForm = R"({"width":300,"height":220,"pages":[{"objects":{}},{"objects":{
  "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel",
        "selectionMode":"multiple","rowHeight":"20px","headerHeight":"22px","rowHeightAutoMax":"4em",
        "rowControlSource":"aHide","rowFillSource":"aFill",
@@ -90,7 +90,7 @@ protected:
                         "aFill{4}:=0x00FFEE00\naFill{5}:=-255"),
                   0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kArrayListBoxForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
         fGrid = dynamic_cast<VFormListBox*>(fContext.FindObjectByName(VString("lb")));

@@ -38,13 +38,15 @@
 #include "values/ArrayElements.h"
 #include "tests/support/GoldenImage.h"
 #include "values/ChampVar.h"
+#include "tests/forms/support/KeyInput.h"
 
 using namespace ovak;
+using formstest::Key;
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* kForm = R"({"width":300,"height":200,"pages":[{"objects":{}},{"objects":{
+const char* kListBoxCellEditingForm = R"({"width":300,"height":200,"pages":[{"objects":{}},{"objects":{
  "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel","rowHeight":"20px",
        "headerHeight":"22px",
        "columns":[
@@ -52,11 +54,6 @@ const char* kForm = R"({"width":300,"height":200,"pages":[{"objects":{}},{"objec
         {"name":"cAge","dataSource":"aAges","width":60,"header":{"name":"hAge","text":"Age"}},
         {"name":"cDay","dataSource":"aDays","width":70,"header":{"name":"hDay","text":"Day"}}]}
 }}]})";
-
-VKeyEvent Key(const char* inText, uint16_t inCode = 0, uint32_t inModifiers = 0)
-{
-    return VKeyEvent(kEventSub_KeyDown, VWindow(), 0, VString(inText), inCode, inModifiers | kModifier_TextInput);
-}
 
 class ListBoxCellEditing : public ::testing::Test {
 protected:
@@ -69,7 +66,7 @@ protected:
                         "Declare date array(aDays;3)\n"),
                   0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kListBoxCellEditingForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
         fGrid = dynamic_cast<VFormListBox*>(fContext.FindObjectByName(VString("lb")));

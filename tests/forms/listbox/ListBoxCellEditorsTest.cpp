@@ -40,13 +40,15 @@
 #include "values/ArrayElements.h"
 #include "tests/support/GoldenImage.h"
 #include "values/ChampVar.h"
+#include "tests/forms/support/KeyInput.h"
 
 using namespace ovak;
+using formstest::Key;
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* kForm = R"({"width":340,"height":200,"pages":[{"objects":{}},{"objects":{
+const char* kListBoxCellEditorsForm = R"({"width":340,"height":200,"pages":[{"objects":{}},{"objects":{
  "lb":{"type":"listbox","left":10,"top":10,"width":300,"height":150,"dataSource":"aSel","rowHeight":"20px",
        "headerHeight":"22px","footerHeight":"20px","showFooters":true,
        "columns":[
@@ -64,15 +66,10 @@ void AgeChoices(int32_t, std::vector<VString>*& ioValues, bool& ioOwned)
     ioValues = new std::vector<VString>{VString("10"), VString("ten"), VString("50")};
     ioOwned = true;
 }
-void TagChoices(int32_t, std::vector<VString>*& ioValues, bool& ioOwned)
+void EditorsTagChoices(int32_t, std::vector<VString>*& ioValues, bool& ioOwned)
 {
     ioValues = new std::vector<VString>{VString(""), VString("blue")};
     ioOwned = true;
-}
-
-VKeyEvent Key(const char* inText, uint16_t inCode = 0)
-{
-    return VKeyEvent(kEventSub_KeyDown, VWindow(), 0, VString(inText), inCode, kModifier_TextInput);
 }
 
 constexpr uint16_t kKeyUp = 126, kKeyDown = 125, kKeyReturn = 36;
@@ -89,7 +86,7 @@ protected:
                         "Declare boolean array(aDone;2)\naDone{1}:=True\n"),
                   0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kListBoxCellEditorsForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
         fGrid = dynamic_cast<VFormListBox*>(fContext.FindObjectByName(VString("lb")));
@@ -104,7 +101,7 @@ protected:
         notes->SetFormat(fGrid->GetGridView(), format, kGridFormat_All, 0);
         notes->SetContextualMenu(true);
         fGrid->GetColumn(2)->GetMainCellDisplayer()->SetChoiceListCallback(fGrid->GetGridView(), AgeChoices);
-        fGrid->GetColumn(3)->GetMainCellDisplayer()->SetChoiceListCallback(fGrid->GetGridView(), TagChoices);
+        fGrid->GetColumn(3)->GetMainCellDisplayer()->SetChoiceListCallback(fGrid->GetGridView(), EditorsTagChoices);
         // The last column shows check boxes.
         VGridColumn* done = fGrid->GetColumn(4);
         done->GetFormat(format, 0);

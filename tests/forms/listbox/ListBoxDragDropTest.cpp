@@ -26,7 +26,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":300,"height":200,"pages":[{"objects":{}},{"objects":{
+const char* kListBoxDragDropForm = R"({"width":300,"height":200,"pages":[{"objects":{}},{"objects":{
  "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel","rowHeight":"20px",
        "headerHeight":"22px","movableRows":true,
        "columns":[{"name":"cName","dataSource":"aNames","width":120,"header":{"name":"hName","text":"Name"}}]}
@@ -44,7 +44,7 @@ protected:
     {
         ASSERT_EQ(h.Run("Declare text array(aNames;3)\naNames{1}:=\"a\"\naNames{2}:=\"b\"\naNames{3}:=\"c\"\n"), 0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kListBoxDragDropForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
         fGrid = dynamic_cast<VFormListBox*>(fContext.FindObjectByName(VString("lb")));

@@ -48,7 +48,7 @@ namespace {
 
 // Columns 120 + 60 + 70 = 250 points in a 260-point list box: the filler
 // column takes x from 260 to 270. Rows start under the 22-point header.
-const char* kForm = R"({"width":300,"height":200,"pages":[{"objects":{}},{"objects":{
+const char* kListBoxMouseKeysForm = R"({"width":300,"height":200,"pages":[{"objects":{}},{"objects":{
  "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel","rowHeight":"20px",
        "headerHeight":"22px",
        "columns":[
@@ -96,7 +96,7 @@ protected:
                         "Declare date array(aDays;3)\n"),
                   0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kListBoxMouseKeysForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
         fGrid = dynamic_cast<VFormListBox*>(fContext.FindObjectByName(VString("lb")));
@@ -960,7 +960,7 @@ TEST_F(ListBoxMouseKeys, EmptyRowsGoOnAlternatingUnlessHidden)
 
 TEST_F(ListBoxMouseKeys, HiddenEmptyRowsAreNotPainted)
 {
-    std::string text(kForm);
+    std::string text(kListBoxMouseKeysForm);
     const std::string key = "\"headerHeight\":\"22px\",";
     text.replace(text.find(key), key.size(), key + "\"hideExtraBlankRows\":true,");
     VJSONValue definition;

@@ -48,7 +48,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+const char* kListBoxReferencesForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
  "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel",
        "rowHeight":"20px","headerHeight":"22px","showFooters":true,"footerHeight":"18px","memorizeValue":true,
        "columns":[
@@ -79,7 +79,7 @@ protected:
                         "Declare longint array(aOther;3)\naOther{1}:=7\naOther{2}:=8\naOther{3}:=9"),
                   0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kListBoxReferencesForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Refs"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
         fGrid = dynamic_cast<VFormListBox*>(fContext.FindObjectByName(VString("lb")));

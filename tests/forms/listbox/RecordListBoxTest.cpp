@@ -48,8 +48,10 @@
 #include "platform/core/VFileSystem.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "values/calling/VDialogPresenter.h"
+#include "tests/forms/support/KeyInput.h"
 
 using namespace ovak;
+using formstest::Key;
 
 namespace {
 
@@ -839,11 +841,6 @@ TEST_F(EntityListBox, ANewEntitySelectionClearsTheHighlightAndOtherValuesShowNot
 // Editing cells in their records.
 
 namespace {
-
-VKeyEvent Key(const char* inText, uint16_t inCode = 0)
-{
-    return VKeyEvent(kEventSub_KeyDown, VWindow(), 0, VString(inText), inCode, kModifier_TextInput);
-}
 
 // Answers every built-in dialog at once, noting its name.
 class NotingPresenter : public I8ZDialogPresenter {

@@ -10,19 +10,13 @@
 #include "design/toolbox/VTipRef.h"
 #include "forms/runtime/VDragDropSettings.h"
 #include "platform/core/VJSONImporter.h"
+#include "tests/forms/support/FormJSON.h"
 
 using namespace ovak;
+using formstest::Parse;
+using formstest::Str;
 
 namespace {
-
-VRefPtr<VJSONObject> Parse(const std::string& inText)
-{
-    VJSONValue v;
-    EXPECT_EQ(VJSONImporter::ParseUTF8(inText.data(), inText.size(), v), VE_OK) << inText;
-    return VRefPtr<VJSONObject>(v.GetObject());
-}
-
-std::string Str(const VString& inText) { return inText.ToStdString(); }
 
 class FormAttributes : public ::testing::Test {
 protected:

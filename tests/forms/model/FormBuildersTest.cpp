@@ -26,17 +26,12 @@
 #include "platform/mac/MacHandles.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/VTree.h"
+#include "tests/forms/support/FormJSON.h"
 
 using namespace ovak;
+using formstest::Parse;
 
 namespace {
-
-VRefPtr<VJSONObject> Parse(const std::string& inText)
-{
-    VJSONValue v;
-    EXPECT_EQ(VJSONImporter::ParseUTF8(inText.data(), inText.size(), v), VE_OK) << inText;
-    return VRefPtr<VJSONObject>(v.GetObject());
-}
 
 // One object built by the dispatch of a form holding only it.
 class Built {

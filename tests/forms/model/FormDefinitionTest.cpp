@@ -8,17 +8,12 @@
 #include "forms/records/VFormInfo.h"
 #include "forms/model/VJSONForm.h"
 #include "platform/core/VJSONImporter.h"
+#include "tests/forms/support/FormJSON.h"
 
 using namespace ovak;
+using formstest::Parse;
 
 namespace {
-
-VRefPtr<VJSONObject> Parse(const std::string& inText)
-{
-    VJSONValue v;
-    EXPECT_EQ(VJSONImporter::ParseUTF8(inText.data(), inText.size(), v), VE_OK) << inText;
-    return VRefPtr<VJSONObject>(v.GetObject());
-}
 
 VRefPtr<VJSONForm> MakeForm(const std::string& inText, const char* inName = "Form1")
 {

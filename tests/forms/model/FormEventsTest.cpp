@@ -8,17 +8,12 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
+#include "tests/forms/support/FormJSON.h"
 
 using namespace ovak;
+using formstest::Value;
 
 namespace {
-
-VJSONValue Parse(const std::string& inText)
-{
-    VJSONValue v;
-    EXPECT_EQ(VJSONImporter::ParseUTF8(inText.data(), inText.size(), v), VE_OK) << inText;
-    return v;
-}
 
 std::string Text(const VJSONValue& inValue)
 {
@@ -70,7 +65,7 @@ TEST(FormEvents, ReadingAnEventsArray)
         {R"({})", false, 0x1, 0},
     };
     for (const Case& c : cases) {
-        VJSONValue v = Parse(c.json);
+        VJSONValue v = Value(c.json);
         VBitField<64> flags;
         flags.Set(0);   // already set: stays set
         EXPECT_EQ(VJSONForm::GetScriptFlags(v.GetObject(), flags), c.result) << c.json;

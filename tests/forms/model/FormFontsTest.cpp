@@ -16,29 +16,16 @@
 #include "platform/graphics/VComputingGraphicContext.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
+#include "tests/forms/support/FormJSON.h"
 
 using namespace ovak;
+using formstest::Count;
+using formstest::Parse;
+using formstest::Str;
 
 namespace {
 
-VRefPtr<VJSONObject> Parse(const std::string& inText)
-{
-    VJSONValue v;
-    EXPECT_EQ(VJSONImporter::ParseUTF8(inText.data(), inText.size(), v), VE_OK) << inText;
-    return VRefPtr<VJSONObject>(v.GetObject());
-}
-
-std::string Str(const VString& inText) { return inText.ToStdString(); }
-
-size_t Count(const VJSONObject* inJSON)
-{
-    size_t n = 0;
-    for (VJSONPropertyConstIterator it(inJSON); it; ++it)
-        ++n;
-    return n;
-}
-
-std::string Prop(const VJSONObject* inJSON, const char* inKey)
+std::string FontProp(const VJSONObject* inJSON, const char* inKey)
 {
     VString text;
     if (inJSON->GetPropertyAsString(VString(inKey), text))
@@ -120,11 +107,11 @@ TEST(FormFonts, FontWriterRoundTripsThroughTheReader)
     EXPECT_EQ(Count(none.Get()), 0u);
     VRefPtr<VJSONObject> all(new VJSONObject, false);
     VJSONForm::ConvertFontSpecToJSON(normal.get(), true, all.Get(), false, nullptr, nullptr);
-    EXPECT_EQ(Prop(all.Get(), "textAlign"), "automatic");
-    EXPECT_EQ(Prop(all.Get(), "fontTheme"), "normal");
-    EXPECT_EQ(Prop(all.Get(), "fontWeight"), "normal");
-    EXPECT_EQ(Prop(all.Get(), "fontStyle"), "normal");
-    EXPECT_EQ(Prop(all.Get(), "textDecoration"), "none");
+    EXPECT_EQ(FontProp(all.Get(), "textAlign"), "automatic");
+    EXPECT_EQ(FontProp(all.Get(), "fontTheme"), "normal");
+    EXPECT_EQ(FontProp(all.Get(), "fontWeight"), "normal");
+    EXPECT_EQ(FontProp(all.Get(), "fontStyle"), "normal");
+    EXPECT_EQ(FontProp(all.Get(), "textDecoration"), "none");
     EXPECT_EQ(Count(all.Get()), 5u);
     // Legacy fonts of binary forms: the two standard ones become themes.
     struct Legacy {
@@ -138,8 +125,8 @@ TEST(FormFonts, FontWriterRoundTripsThroughTheReader)
         spec.SetSize(l.size);
         VRefPtr<VJSONObject> json(new VJSONObject, false);
         VJSONForm::ConvertFontSpecToJSON(&spec, false, json.Get(), false, nullptr, nullptr);
-        EXPECT_EQ(Prop(json.Get(), "fontTheme"), l.theme) << l.number << "/" << l.size;
-        EXPECT_EQ(Prop(json.Get(), "fontFamily"), l.family) << l.number << "/" << l.size;
+        EXPECT_EQ(FontProp(json.Get(), "fontTheme"), l.theme) << l.number << "/" << l.size;
+        EXPECT_EQ(FontProp(json.Get(), "fontFamily"), l.family) << l.number << "/" << l.size;
     }
 }
 
@@ -179,9 +166,9 @@ TEST(FormFonts, StyleSheetsOfTheDatabase)
         spec.SetStyleSheetID(c.sheet);
         VJSONForm::ConvertFontSpecToJSON(&spec, false, resolved.Get(), true, sheets.Get(), nullptr);
         VJSONForm::ConvertFontSpecToJSON(&spec, false, kept.Get(), false, sheets.Get(), nullptr);
-        EXPECT_EQ(Prop(resolved.Get(), "fontFamily"), c.sheet == 4 ? "DejaVu Serif" : "<absent>");
-        EXPECT_EQ(Prop(resolved.Get(), "fontSize"), c.sheet == 4 ? "18" : "<absent>");
-        EXPECT_EQ(Prop(kept.Get(), "fontFamily"), "<absent>");
+        EXPECT_EQ(FontProp(resolved.Get(), "fontFamily"), c.sheet == 4 ? "DejaVu Serif" : "<absent>");
+        EXPECT_EQ(FontProp(resolved.Get(), "fontSize"), c.sheet == 4 ? "18" : "<absent>");
+        EXPECT_EQ(FontProp(kept.Get(), "fontFamily"), "<absent>");
     }
     // The builders apply the database's sheets: a font with no sheet keeps
     // its keys, an automatic one its system font.
@@ -214,8 +201,8 @@ TEST(FormFonts, FillsStrokesAndDashesRoundTrip)
         VRefPtr<VJSONObject> written(new VJSONObject, false);
         VJSONForm::ConvertDrawSpecFillToJSON(&spec, written.Get(), nullptr);
         VJSONForm::ConvertDrawSpecStrokeToJSON(&spec, written.Get(), nullptr);
-        EXPECT_EQ(Prop(written.Get(), "fill"), c.fill) << c.json;
-        EXPECT_EQ(Prop(written.Get(), "stroke"), c.stroke) << c.json;
+        EXPECT_EQ(FontProp(written.Get(), "fill"), c.fill) << c.json;
+        EXPECT_EQ(FontProp(written.Get(), "stroke"), c.stroke) << c.json;
         VLayoutObjectDrawingSpec back = VJSONForm::CreateDrawingSpec(written.Get(), V8ZColor::sWhiteColor,
                                                                      V8ZColor::sBlackColor);
         EXPECT_EQ(back.GetFillColor().GetKind(), spec.GetFillColor().GetKind()) << c.json;
@@ -237,8 +224,8 @@ TEST(FormFonts, FillsStrokesAndDashesRoundTrip)
     VRefPtr<VJSONObject> out(new VJSONObject, false);
     VJSONForm::ConvertDrawSpecFillToJSON(&unfilled, out.Get(), nullptr);
     VJSONForm::ConvertDrawSpecStrokeToJSON(&unfilled, out.Get(), "foreground");
-    EXPECT_EQ(Prop(out.Get(), "fill"), "transparent");
-    EXPECT_EQ(Prop(out.Get(), "stroke"), "foreground");
+    EXPECT_EQ(FontProp(out.Get(), "fill"), "transparent");
+    EXPECT_EQ(FontProp(out.Get(), "stroke"), "foreground");
 
     // Every dash index written and read back; the comma form doubles.
     const char* plain[] = {"1 7", "1 3", "2 6", "2 2", "6 2", "3 5", "1 1", "1 2"};

@@ -9,21 +9,16 @@
 #include "forms/model/VJSONForm.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
+#include "tests/forms/support/FormJSON.h"
 
 using namespace ovak;
+using formstest::Count;
+using formstest::Parse;
+using formstest::Str;
 
 namespace {
 
-VRefPtr<VJSONObject> Parse(const std::string& inText)
-{
-    VJSONValue v;
-    EXPECT_EQ(VJSONImporter::ParseUTF8(inText.data(), inText.size(), v), VE_OK) << inText;
-    return VRefPtr<VJSONObject>(v.GetObject());
-}
-
-std::string Str(const VString& inText) { return inText.ToStdString(); }
-
-std::string Prop(const VJSONObject* inJSON, const char* inKey)
+std::string FormatProp(const VJSONObject* inJSON, const char* inKey)
 {
     VJSONValue v;
     if (!inJSON->GetProperty(VString(inKey), v))
@@ -35,14 +30,6 @@ std::string Prop(const VJSONObject* inJSON, const char* inKey)
     if (v.IsBool())
         return v.GetNumber() != 0 ? "true" : "false";
     return "<other>";
-}
-
-size_t Count(const VJSONObject* inJSON)
-{
-    size_t n = 0;
-    for (VJSONPropertyConstIterator it(inJSON); it; ++it)
-        ++n;
-    return n;
 }
 
 // "coded kind/code/blank", "text:<text>" or "empty".
@@ -205,7 +192,7 @@ TEST(FormFormats, ThreeDButtonFormats)
         };
         VJSONForm::Convert3DControlFormatToJSON(VString(c.format), json.Get(), nullptr, &report);
         for (const auto& [key, value] : c.keys)
-            EXPECT_EQ(Prop(json.Get(), key), value) << c.format << " " << key;
+            EXPECT_EQ(FormatProp(json.Get(), key), value) << c.format << " " << key;
         EXPECT_EQ(Count(json.Get()), c.count) << c.format;
         EXPECT_EQ(reports, c.reports) << c.format;
     }
@@ -216,20 +203,20 @@ TEST(FormFormats, PictureAndProgressControlFormats)
     VRefPtr<VJSONObject> button(new VJSONObject, false);
     VJSONForm::ConvertPictureControlFormatToJSON(27, VString("2;3;path:/FORM/p.png;145;30"), button.Get(), nullptr,
                                                  nullptr);
-    EXPECT_EQ(Prop(button.Get(), "columnCount"), "2.000000");
-    EXPECT_EQ(Prop(button.Get(), "rowCount"), "3.000000");
-    EXPECT_EQ(Prop(button.Get(), "picture"), "p.png");
-    EXPECT_EQ(Prop(button.Get(), "switchContinuously"), "true");
-    EXPECT_EQ(Prop(button.Get(), "loopBackToFirstFrame"), "false");
-    EXPECT_EQ(Prop(button.Get(), "switchWhenRollover"), "true");
-    EXPECT_EQ(Prop(button.Get(), "switchBackWhenReleased"), "false");
-    EXPECT_EQ(Prop(button.Get(), "useLastFrameAsDisabled"), "true");
-    EXPECT_EQ(Prop(button.Get(), "frameDelay"), "0.500000");
+    EXPECT_EQ(FormatProp(button.Get(), "columnCount"), "2.000000");
+    EXPECT_EQ(FormatProp(button.Get(), "rowCount"), "3.000000");
+    EXPECT_EQ(FormatProp(button.Get(), "picture"), "p.png");
+    EXPECT_EQ(FormatProp(button.Get(), "switchContinuously"), "true");
+    EXPECT_EQ(FormatProp(button.Get(), "loopBackToFirstFrame"), "false");
+    EXPECT_EQ(FormatProp(button.Get(), "switchWhenRollover"), "true");
+    EXPECT_EQ(FormatProp(button.Get(), "switchBackWhenReleased"), "false");
+    EXPECT_EQ(FormatProp(button.Get(), "useLastFrameAsDisabled"), "true");
+    EXPECT_EQ(FormatProp(button.Get(), "frameDelay"), "0.500000");
 
     VRefPtr<VJSONObject> menu(new VJSONObject, false);
     VJSONForm::ConvertPictureControlFormatToJSON(17, VString("2;3;var:pic;145;30"), menu.Get(), nullptr, nullptr);
     EXPECT_EQ(Count(menu.Get()), 3u);
-    EXPECT_EQ(Prop(menu.Get(), "picture"), "var:pic");
+    EXPECT_EQ(FormatProp(menu.Get(), "picture"), "var:pic");
 
     struct Progress {
         unsigned char kind;
@@ -254,7 +241,7 @@ TEST(FormFormats, PictureAndProgressControlFormats)
         EXPECT_EQ(VJSONForm::ConvertProgressControlFormatToJSON(c.kind, VString(c.format), json.Get()), c.variant)
             << c.format;
         for (const auto& [key, value] : c.keys)
-            EXPECT_EQ(Prop(json.Get(), key), value) << c.format << " " << key;
+            EXPECT_EQ(FormatProp(json.Get(), key), value) << c.format << " " << key;
         EXPECT_EQ(Count(json.Get()), c.count) << c.format;
     }
 
@@ -262,15 +249,15 @@ TEST(FormFormats, PictureAndProgressControlFormats)
     VJSONForm::ConvertScrollersToJSON(1, 7, display.Get());
     VJSONForm::ConvertMultiLineToJSON(1, 2, display.Get());
     VJSONForm::ConvertPictureModeToJSON(3, display.Get());
-    EXPECT_EQ(Prop(display.Get(), "scrollbarHorizontal"), "visible");
-    EXPECT_EQ(Prop(display.Get(), "scrollbarVertical"), "automatic");
-    EXPECT_EQ(Prop(display.Get(), "multiline"), "yes");
-    EXPECT_EQ(Prop(display.Get(), "wordwrap"), "none");
-    EXPECT_EQ(Prop(display.Get(), "pictureFormat"), "truncatedTopLeft");
+    EXPECT_EQ(FormatProp(display.Get(), "scrollbarHorizontal"), "visible");
+    EXPECT_EQ(FormatProp(display.Get(), "scrollbarVertical"), "automatic");
+    EXPECT_EQ(FormatProp(display.Get(), "multiline"), "yes");
+    EXPECT_EQ(FormatProp(display.Get(), "wordwrap"), "none");
+    EXPECT_EQ(FormatProp(display.Get(), "pictureFormat"), "truncatedTopLeft");
     VRefPtr<VJSONObject> other(new VJSONObject, false);
     VJSONForm::ConvertMultiLineToJSON(2, 1, other.Get());
     VJSONForm::ConvertPictureModeToJSON(4, other.Get());
-    EXPECT_EQ(Prop(other.Get(), "multiline"), "no");
+    EXPECT_EQ(FormatProp(other.Get(), "multiline"), "no");
     EXPECT_EQ(Count(other.Get()), 1u);
 }
 

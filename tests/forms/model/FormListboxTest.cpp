@@ -17,25 +17,14 @@
 #include "forms/records/VDisplayFormat.h"
 #include "values/PictureFiles8Z.h"
 #include "values/VTree.h"
+#include "tests/forms/support/FormJSON.h"
 
 using namespace ovak;
+using formstest::Parse;
+using formstest::Value;
 namespace G = GridBagKeys;
 
 namespace {
-
-VRefPtr<VJSONObject> Parse(const std::string& inText)
-{
-    VJSONValue v;
-    EXPECT_EQ(VJSONImporter::ParseUTF8(inText.data(), inText.size(), v), VE_OK) << inText;
-    return VRefPtr<VJSONObject>(v.GetObject());
-}
-
-VJSONValue Value(const std::string& inText)
-{
-    VJSONValue v;
-    EXPECT_EQ(VJSONImporter::ParseUTF8(inText.data(), inText.size(), v), VE_OK) << inText;
-    return v;
-}
 
 struct Grid {
     explicit Grid(const std::string& inListbox)

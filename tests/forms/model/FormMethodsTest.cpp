@@ -16,12 +16,12 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VTime.h"
 #include "resources/CPseudoResContainer.h"
+#include "tests/forms/support/FormJSON.h"
 
 using namespace ovak;
+using formstest::Str;
 
 namespace {
-
-std::string Str(const VString& inText) { return inText.ToStdString(); }
 
 constexpr uint32_t kCC8Z = 0x4343385Au;   // "CC8Z"
 

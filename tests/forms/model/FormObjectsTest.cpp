@@ -9,21 +9,16 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VJSONImporter.h"
+#include "tests/forms/support/FormJSON.h"
 
 using namespace ovak;
+using formstest::Parse;
 
 namespace {
 
-VRefPtr<VJSONObject> Parse(const std::string& inText)
-{
-    VJSONValue v;
-    EXPECT_EQ(VJSONImporter::ParseUTF8(inText.data(), inText.size(), v), VE_OK) << inText;
-    return VRefPtr<VJSONObject>(v.GetObject());
-}
-
-struct Built {
+struct BuiltList {
     obj** header = nullptr;
-    ~Built() { ClearForm(&header, false); }
+    ~BuiltList() { ClearForm(&header, false); }
     debut* Header() const { return ObjRecord<debut>(header); }
     // The records of a page in chain order.
     std::vector<obj*> Page(int inPage) const
@@ -35,7 +30,7 @@ struct Built {
     }
 };
 
-void Build(const std::string& inJSON, Built& outBuilt)
+void Build(const std::string& inJSON, BuiltList& outBuilt)
 {
     VRefPtr<VJSONObject> json = Parse(inJSON);
     VRefPtr<VJSONForm> form(new VJSONForm(nullptr, nullptr, VString("F"), nullptr, json.Get()), false);
@@ -168,7 +163,7 @@ TEST(FormObjects, DashesAndBorderStyles)
 
 TEST(FormObjects, ShapesOnTheirPages)
 {
-    Built b;
+    BuiltList b;
     Build(R"({"pages":[
         {"objects":{"r0":{"type":"rectangle","left":1,"top":2,"width":10,"height":20}}},
         {"objects":{

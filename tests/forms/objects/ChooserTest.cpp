@@ -238,7 +238,7 @@ namespace {
 
 // The form of a built-in dialog: the only forms whose choosers the
 // control factory builds.
-class DialogForm : public VFormContext {
+class ChooserDialogForm : public VFormContext {
 public:
     bool IsInternalDialog() const override { return true; }
 };
@@ -264,7 +264,7 @@ struct DialogChooser {
     }
     VFormObject_Chooser* Get() const { return dynamic_cast<VFormObject_Chooser*>(fMade.get()); }
 
-    DialogForm fForm;
+    ChooserDialogForm fForm;
     obj** fRecord;
     VDSCell fCell{};
     VRefPtr<VDataSource> fSource;

@@ -22,7 +22,7 @@ using namespace ovak;
 
 namespace {
 
-class Entry : public saisierec {
+class DrawingEntry : public saisierec {
 public:
     VWindow GetWindow() const override { return VWindow(); }
     VFormObject* GetFocusedObject() const override { return fFocus; }
@@ -30,11 +30,11 @@ public:
     VFormObject* fFocus = nullptr;
 };
 
-class Form : public VFormContext {
+class DrawingForm : public VFormContext {
 public:
-    saisierec* GetZ() const override { return const_cast<Entry*>(&fEntry); }
+    saisierec* GetZ() const override { return const_cast<DrawingEntry*>(&fEntry); }
     bool IsPrinting() const override { return fPrinting; }
-    Entry fEntry;
+    DrawingEntry fEntry;
     bool fPrinting = false;
 };
 
@@ -72,7 +72,7 @@ protected:
     }
 
     VI_Manager fManager;
-    Form fForm;
+    DrawingForm fForm;
     std::vector<obj**> fRecords;
     std::vector<std::unique_ptr<VFormObject_Control>> fObjects;
 };

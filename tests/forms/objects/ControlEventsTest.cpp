@@ -19,7 +19,7 @@ using namespace ovak;
 
 namespace {
 
-class Entry : public saisierec {
+class EventsEntry : public saisierec {
 public:
     VWindow GetWindow() const override { return VWindow(); }
     bool CallCycle(int32_t inEvent, VFormObject*, bool, int32_t* outResult) override
@@ -37,10 +37,10 @@ public:
     std::vector<std::string> fLog;
 };
 
-class Form : public VFormContext {
+class EventsForm : public VFormContext {
 public:
-    saisierec* GetZ() const override { return const_cast<Entry*>(&fEntry); }
-    Entry fEntry;
+    saisierec* GetZ() const override { return const_cast<EventsEntry*>(&fEntry); }
+    EventsEntry fEntry;
 };
 
 class ControlEventsTest : public ::testing::Test {
@@ -71,7 +71,7 @@ protected:
     }
 
     VI_Manager fManager;
-    Form fForm;
+    EventsForm fForm;
     std::vector<obj**> fRecords;
     std::vector<std::unique_ptr<VFormObject_Control>> fObjects;
 };

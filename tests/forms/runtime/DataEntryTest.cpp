@@ -91,13 +91,16 @@
 #include "interpreter/V8ZWorker.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
+#include "tests/forms/support/KeyInput.h"
 
 using namespace ovak;
 using namespace ovak_test;
+using formstest::kBackspace;
+using formstest::kEscape;
+using formstest::kReturn;
+using formstest::kTab;
 
 namespace {
-
-constexpr uint16_t kTab = 48, kReturn = 36, kBackspace = 51, kEscape = 53;
 
 // A method that appends the running event's name (and the object's) to
 // the process variable vEvents.

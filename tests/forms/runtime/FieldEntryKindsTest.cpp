@@ -28,13 +28,15 @@
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/VWindowServer.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
+#include "tests/forms/support/KeyInput.h"
 
 using namespace ovak;
+using formstest::kReturn;
+using formstest::kTab;
 
 namespace {
 
 constexpr int16_t kKinds = 3;
-constexpr uint16_t kTab = 48, kReturn = 36;
 
 // One entry per field, in the entry order; each logs its On Data Change.
 const char* kKindsForm = R"({

@@ -40,7 +40,7 @@ public:
     VRefPtr<V8ZLocalizationManager> fStrings = AdoptRef<V8ZLocalizationManager>(new TipStrings);
 };
 
-const char* kForm = R"({"width":300,"height":100,"pages":[null,{"objects":{
+const char* kFieldTipLocalizationForm = R"({"width":300,"height":100,"pages":[null,{"objects":{
  "name":{"type":"input","dataSource":"[Notes]Name","left":5,"top":5,"width":150,"height":20},
  "code":{"type":"input","dataSource":"[Notes]Code","left":5,"top":40,"width":150,"height":20}
 }}]})";
@@ -81,7 +81,7 @@ protected:
     std::string TipOf(V8ZDatabase* inDatabase, const char* inName)
     {
         VJSONValue definition;
-        EXPECT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        EXPECT_EQ(VJSONImporter::ParseString(VString(kFieldTipLocalizationForm), definition), VE_OK);
         VRefPtr<VJSONForm> form =
             AdoptRef(new VJSONForm(nullptr, nullptr, VString("Tips"), nullptr, definition.GetObject()));
         VFormContext_runtime context(inDatabase, Table(kNotes)->GetTableProxy(), &fHarness->Context());

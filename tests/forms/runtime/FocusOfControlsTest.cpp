@@ -18,7 +18,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+const char* kFocusOfControlsForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
  "ok":{"type":"button","text":"OK","left":0,"top":0,"width":80,"height":22},
  "off":{"type":"button","text":"Off","focusable":false,"left":0,"top":30,"width":80,"height":22},
  "dim":{"type":"button","text":"Dim","left":0,"top":60,"width":80,"height":22},
@@ -40,7 +40,7 @@ protected:
                                "vText:=\"\"\nvBox:=0\nvR:=0\nvRuler:=0\nvBar:=0\nvName:=\"\""),
                   0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kFocusOfControlsForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Focus"), nullptr, definition.GetObject()));
         fEntry = std::make_unique<saisierec_runtime>(nullptr, nullptr, &fHarness.Context(), fWindow);
         ASSERT_TRUE(fEntry->LoadForm(fForm.Get()));

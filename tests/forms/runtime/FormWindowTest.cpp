@@ -41,7 +41,7 @@ using namespace ovak_test;
 
 namespace {
 
-const char* kForm = R"({
+const char* kFormWindowForm = R"({
   "windowTitle": "Customers",
   "width": 320, "height": 180,
   "windowSizingX": "fixed", "windowMinHeight": 100, "windowMaxHeight": 400,
@@ -113,7 +113,7 @@ protected:
                               "Project/Sources/Forms/ShortRows", "Project/Sources/Forms/FixedRows"})
             ::mkdir((fRoot + d).c_str(), 0755);
         Write("Project/Entry.8ZProject", "{}");
-        Write("Project/Sources/Forms/Entry/form.8ZForm", kForm);
+        Write("Project/Sources/Forms/Entry/form.8ZForm", kFormWindowForm);
         Write("Project/Sources/Forms/Busy/form.8ZForm", kBusyForm);
         Write("Project/Sources/Forms/Busy/method.8Zm", "<>vStop:=True");
         Write("Project/Sources/Forms/Tools/form.8ZForm", kToolsForm);

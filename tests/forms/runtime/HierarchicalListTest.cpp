@@ -22,7 +22,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":400,"height":300,"pages":[{"objects":{
+const char* kHierarchicalListForm = R"({"width":400,"height":300,"pages":[{"objects":{
  "left":{"type":"list","dataSource":"vLeft","left":0,"top":0,"width":150,"height":90,
          "list":[{"value":"Fruit","children":["Apple","Pear"]},"Bread","Cheese","Dates","Eggs"]},
  "right":{"type":"list","dataSource":"vRight","left":200,"top":0,"width":150,"height":90,"selectionMode":"multiple",
@@ -36,7 +36,7 @@ protected:
     {
         ASSERT_EQ(fHarness.Run("vLeft:=0\nvRight:=0"), 0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kHierarchicalListForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Trees"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
     }

@@ -25,7 +25,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":400,"height":300,"pages":[{"objects":{
+const char* kListControlsForm = R"({"width":400,"height":300,"pages":[{"objects":{
  "dd":{"type":"dropdown","dataSource":"aFruit","left":0,"top":0,"width":120,"height":22},
  "byRef":{"type":"dropdown","dataSource":"vRef","dataSourceTypeHint":"number","saveAs":"reference",
           "left":0,"top":30,"width":120,"height":22,"choiceList":["North","South","East"]},
@@ -60,7 +60,7 @@ protected:
                       "aCombo{2}:=\"y\"\naCombo:=2\nDeclare real array(aReal;2)\naReal{1}:=1.5\naReal{2}:=2.5"),
                   0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kListControlsForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
     }

@@ -32,7 +32,7 @@ using namespace ovak;
 namespace {
 
 // The list view at (10, 10), 200 × 120 on page 1; page 2 is empty.
-const char* kForm = R"({"width":300,"height":200,"pages":[{"objects":{}},{"objects":{
+const char* kListViewForm = R"({"width":300,"height":200,"pages":[{"objects":{}},{"objects":{
  "list":{"type":"plugin","pluginAreaKind":"com.eightz.listview","left":10,"top":10,"width":200,"height":120}
 }},{"objects":{}}]})";
 
@@ -96,7 +96,7 @@ protected:
     {
         WindowsTest::SetUp();
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kListViewForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
     }
     void TearDown() override

@@ -194,7 +194,7 @@ TEST(PictureViewArea, KeysScrollByPageStepPointAndToTheEnds)
     EXPECT_FALSE(viewer.DoKeyDown(Key(0)));   // a letter: not the viewer's
 }
 
-const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+const char* kPictureObjectForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
  "pict":{"type":"input","dataSource":"vPict","dataSourceTypeHint":"picture","pictureFormat":"scaled",
          "scrollbarHorizontal":"automatic","scrollbarVertical":"automatic","left":10,"top":10,"width":100,"height":80},
  "frozen":{"type":"input","dataSource":"vOther","dataSourceTypeHint":"picture","enterable":false,
@@ -209,7 +209,7 @@ protected:
         ASSERT_EQ(fHarness.Run("Declare picture(vPict)\nDeclare picture(vOther)"), 0);
         SetPicture("vPict", MakePicture(400, 300));
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kPictureObjectForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Pictures"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
         ASSERT_TRUE(fContext.GotoPage(1));

@@ -26,7 +26,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":300,"height":200,"pages":[{"objects":{
+const char* kStyledTextStorageForm = R"({"width":300,"height":200,"pages":[{"objects":{
  "withDefault":{"type":"input","dataSource":"vWith","styledText":true,"storeDefaultStyle":true,
                 "fontFamily":"DejaVu Sans","fontSize":14,"left":0,"top":0,"width":200,"height":20},
  "withoutDefault":{"type":"input","dataSource":"vWithout","styledText":true,
@@ -43,7 +43,7 @@ protected:
     {
         ASSERT_EQ(fHarness.Run("vWith:=\"\"\nvWithout:=\"\"\nDeclare blob(vBlob)"), 0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kStyledTextStorageForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Styled"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
     }

@@ -27,7 +27,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":300,"height":200,"pages":[{"objects":{
+const char* kTabControlForm = R"({"width":300,"height":200,"pages":[{"objects":{
  "byArray":{"type":"tab","dataSource":"aTabs","action":"gotoPage","left":0,"top":0,"width":200,"height":100},
  "byNumber":{"type":"tab","dataSource":"vTab","action":"gotoPage","left":0,"top":100,"width":200,"height":50},
  "labelled":{"type":"tab","labels":["One","Two","Three"],"memorizeValue":true,"left":0,"top":150,"width":290,"height":50},
@@ -44,7 +44,7 @@ protected:
                 "Declare text array(aTabs;3)\naTabs{1}:=\"a\"\naTabs{2}:=\"b\"\naTabs{3}:=\"c\"\nvTab:=0\nvList:=0"),
             0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kTabControlForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Tabs"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
     }

@@ -26,7 +26,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":300,"height":200,"pages":[{"objects":{
+const char* kTextActionsForm = R"({"width":300,"height":200,"pages":[{"objects":{
  "styled":{"type":"input","dataSource":"vStyled","styledText":true,"left":0,"top":0,"width":200,"height":20},
  "plain":{"type":"input","dataSource":"vPlain","left":0,"top":30,"width":200,"height":20}
 }}]})";
@@ -47,7 +47,7 @@ protected:
     {
         ASSERT_EQ(fHarness.Run("vStyled:=\"\"\nvPlain:=\"\""), 0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kTextActionsForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Texts"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
         fStyled = dynamic_cast<VFormObject_TextEdit*>(fContext.FindObjectByName(VString("styled")));

@@ -20,7 +20,7 @@ using namespace ovak;
 
 namespace {
 
-const char* kForm = R"({"width":300,"height":200,"pages":[null,{"objects":{
+const char* kTextEditViewLifeForm = R"({"width":300,"height":200,"pages":[null,{"objects":{
  "amount":{"type":"input","dataSource":"vAmount","numberFormat":"###0.00","left":0,"top":0,"width":200,"height":20},
  "later":{"type":"input","dataSource":"vLater","left":0,"top":30,"width":200,"height":20},
  "flag":{"type":"input","dataSource":"vFlag","left":0,"top":60,"width":200,"height":20},
@@ -39,7 +39,7 @@ protected:
                                "vOther:=\"other\""),
                   0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kTextEditViewLifeForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Life"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
     }

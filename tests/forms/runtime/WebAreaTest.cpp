@@ -96,7 +96,7 @@ private:
     FILE* fOut = nullptr;
 };
 
-const char* kForm = R"({"pages":[null,{"objects":{
+const char* kWebAreaForm = R"({"pages":[null,{"objects":{
  "web":{"type":"webArea","left":10,"top":10,"width":300,"height":200,"urlSource":"vURL",
         "progressSource":"vProgress","methodsAccessibility":"all"},
  "closed":{"type":"webArea","left":10,"top":220,"width":300,"height":200,"urlSource":"vOther",
@@ -157,7 +157,7 @@ protected:
         fHarness.AddMethod("Sum", "$0:=$1+$2.value");
         ASSERT_EQ(fHarness.Run("vURL:=\"\"\nvProgress:=0\nvOther:=\"\"\nvCalls:=0"), 0);
         VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kWebAreaForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Web"), nullptr, definition.GetObject()));
         ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
         ASSERT_TRUE(fContext.GotoPage(1));

@@ -18,15 +18,15 @@ namespace {
 constexpr const char* kObject = R"({"a":1,"c":{"d":2},"s":"abc","list":[10,20]})";
 constexpr const char* kCollection = "[1,2]";
 
-struct Case {
+struct MemberCase {
     const char* fCode;
     int fError;
     double fN;   // vN afterwards (when the error is 0)
 };
 
-void RunCases(const std::vector<Case>& inCases)
+void RunCases(const std::vector<MemberCase>& inCases)
 {
-    for (const Case& c : inCases) {
+    for (const MemberCase& c : inCases) {
         Harness h;
         ASSERT_TRUE(h.SetJSON("vO", kObject));
         ASSERT_TRUE(h.SetJSON("vC", kCollection));

@@ -24,7 +24,7 @@ namespace {
 
 // Every call of the probes, as the kinds of its slots: a number per value,
 // "ref" plus the name for a variable, "op" plus the code for an operator.
-std::vector<std::string> sCalls;
+std::vector<std::string> sSiteCalls;
 
 std::string cs_Slots(ovak::runtime8zLink* inLink)
 {
@@ -43,7 +43,7 @@ std::string cs_Slots(ovak::runtime8zLink* inLink)
     return seen;
 }
 
-void cs_Record(ovak::runtime8zLink* inLink) { sCalls.push_back(cs_Slots(inLink)); }
+void cs_Record(ovak::runtime8zLink* inLink) { sSiteCalls.push_back(cs_Slots(inLink)); }
 
 // Writes its second parameter into its first (a variable by reference).
 void cs_Write(ovak::runtime8zLink* inLink)
@@ -134,7 +134,7 @@ struct Probe {
 };
 
 // Command numbers past the shipped table and past the other tests' probes.
-const Probe kProbes[] = {
+const Probe kSiteProbes[] = {
     {1931, "site pick : 1 : L | a | b ; V'", &cs_Record},
     {1932, "site any : 1 : E ; { E }", &cs_Record},
     {1933, "site order : 1 : V ; ><", &cs_Record},
@@ -158,7 +158,7 @@ void cs_Declare(int inNumber, const char* inPrototype, ovak::V8ZCommandHandler i
 void cs_DeclareProbes()
 {
     static bool sDone = [] {
-        for (const Probe& p : kProbes)
+        for (const Probe& p : kSiteProbes)
             cs_Declare(p.fNumber, p.fPrototype, p.fHandler);
         return true;
     }();
@@ -216,10 +216,10 @@ TEST(CommandSites, EveryPassBindsAsAFirstCallWithTheSameValues)
         for (const std::string& v : c.fValues) {
             Harness first;
             ASSERT_EQ(first.Run(kSetUp), 0);
-            sCalls.clear();
+            sSiteCalls.clear();
             expectedError = first.Run("vX:=" + v + "\n" + c.fCall);
-            if (!sCalls.empty())
-                expected.push_back(sCalls.back());
+            if (!sSiteCalls.empty())
+                expected.push_back(sSiteCalls.back());
             if (expectedError != 0)
                 break;
         }
@@ -228,14 +228,14 @@ TEST(CommandSites, EveryPassBindsAsAFirstCallWithTheSameValues)
         h.DeclareMethods({"m"});
         h.AddMethod("m", cs_Loop(c.fValues, c.fCall));
         ASSERT_EQ(h.Run(kSetUp), 0);
-        sCalls.clear();
+        sSiteCalls.clear();
         EXPECT_EQ(h.Run("m"), expectedError) << c.fCall;
-        EXPECT_EQ(sCalls, expected) << c.fCall;
+        EXPECT_EQ(sSiteCalls, expected) << c.fCall;
         // A second run uses the sites the first one kept.
         if (expectedError == 0) {
-            sCalls.clear();
+            sSiteCalls.clear();
             EXPECT_EQ(h.Run("m"), 0) << c.fCall;
-            EXPECT_EQ(sCalls, expected) << c.fCall;
+            EXPECT_EQ(sSiteCalls, expected) << c.fCall;
         }
     }
 }
@@ -265,17 +265,17 @@ TEST(CommandSites, APrototypeChangedSinceTheSiteWasKeptBindsAsChanged)
     Harness h;
     h.DeclareMethods({"m"});
     h.AddMethod("m", "vX:=5\nFor (vI;1;2)\nsite swap(vX)\nEnd for");
-    sCalls.clear();
+    sSiteCalls.clear();
     ASSERT_EQ(h.Run("m"), 0);
-    EXPECT_EQ(sCalls, (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(sSiteCalls, (std::vector<std::string>{"1", "1"}));
     cs_Declare(1935, "site swap : 1 : V", &cs_Record);
-    sCalls.clear();
+    sSiteCalls.clear();
     EXPECT_EQ(h.Run("m"), 0);
-    EXPECT_EQ(sCalls, (std::vector<std::string>{"refvX", "refvX"}));
+    EXPECT_EQ(sSiteCalls, (std::vector<std::string>{"refvX", "refvX"}));
     cs_Declare(1935, "site swap : 1 : L", &cs_Record);
-    sCalls.clear();
+    sSiteCalls.clear();
     EXPECT_EQ(h.Run("m"), 0);
-    EXPECT_EQ(sCalls, (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(sSiteCalls, (std::vector<std::string>{"1", "1"}));
 }
 
 TEST(CommandSites, AHandlerDeclaredAgainRunsFromTheSitesThatCalledTheOldOne)
@@ -440,18 +440,18 @@ TEST(CommandSites, AValueWhoseVariableChangedKindBindsAsItsKindNow)
         std::vector<std::string> expected;
         for (const std::string& before : {std::string(), std::string(c.fChange) + "\n"}) {
             Harness first;
-            sCalls.clear();
+            sSiteCalls.clear();
             ASSERT_EQ(first.Run(setUp + before + c.fRead), 0) << c.fRead;
-            ASSERT_EQ(sCalls.size(), 1u) << c.fRead;
-            expected.push_back(sCalls.back());
+            ASSERT_EQ(sSiteCalls.size(), 1u) << c.fRead;
+            expected.push_back(sSiteCalls.back());
         }
         Harness h;
         h.DeclareMethods({"m"});
         h.AddMethod("m", setUp + "For (vI;1;4)\n" + c.fRead + "\nIf (vI=2)\n" + c.fChange + "\nEnd if\nEnd for");
         for (int run = 0; run < 2; ++run) {
-            sCalls.clear();
+            sSiteCalls.clear();
             ASSERT_EQ(h.Run("m"), 0) << c.fRead;
-            EXPECT_EQ(sCalls, (std::vector<std::string>{expected[0], expected[0], expected[1], expected[1]}))
+            EXPECT_EQ(sSiteCalls, (std::vector<std::string>{expected[0], expected[0], expected[1], expected[1]}))
                 << c.fRead << " " << c.fChange;
         }
     }

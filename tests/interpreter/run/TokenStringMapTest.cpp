@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "interpreter/V8ZTokenStringMap.h"
+#include "../support/TokenStrings.h"
+
+using interp_test::TokenString;
 
 namespace {
-
-std::string TokenString(const std::string& inBytes) { return std::string(1, char(inBytes.size())) + inBytes; }
 
 const unsigned char* Bytes(const std::string& inToken)
 {

@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "interpreter/VVariableTable.h"
+#include "../support/TokenStrings.h"
+
+using interp_test::TokenString;
 
 namespace {
-
-std::string TokenString(const std::string& inName)
-{
-    return std::string(1, char(inName.size())) + inName;
-}
 
 uint64_t Hash(const std::string& inName)
 {
@@ -51,7 +49,7 @@ TEST(VariableNameHash, LongNamesHashTheirEndsOnly)
     EXPECT_NE(Hash("abcdefghijklmnop"), Hash("abcdefghijklmnoP"));   // 16 bytes: all count
 }
 
-}  // namespace
+}   // namespace
 
 // The table's look-up cache is chosen by a name's address: copies of names
 // in many buffers, whose addresses share cache slots, must each find their

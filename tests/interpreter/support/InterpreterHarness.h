@@ -22,6 +22,14 @@ class V8ZPluginList;
 
 namespace interp_test {
 
+// Method lines that let the other processes turn until a condition holds
+// or about five seconds have passed.
+inline std::string WaitUntil(const std::string& inCondition)
+{
+    return "vTurns:=0\nRepeat\nvTurns:=vTurns+1\nDelay process(Current process number;1)\nUntil ((" + inCondition +
+           ") | (vTurns>300))\n";
+}
+
 // The shared English-US definition (built once, headless, with the log of
 // intercepted dialogs routed to the current harness).
 ovak::VLegacyLanguage* EnglishLanguage();

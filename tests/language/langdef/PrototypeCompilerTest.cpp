@@ -8,6 +8,9 @@
 
 #include "language/definition/VListSyntaxAnalyser.h"
 #include "language/definition/VSyntTable.h"
+#include "../support/Bytes.h"
+
+using lang_test::Read16;
 
 using namespace ovak;
 
@@ -22,13 +25,6 @@ struct GramRow {
     int type, alt, next, link, flags;
 };
 constexpr int kNoLink = int16_t(0xAAAA);
-
-int16_t Read16(const uint8_t* p)
-{
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 
 std::vector<SyntRow> DecodeSynt(const VMemoryBuffer<>& inBuffer)
 {

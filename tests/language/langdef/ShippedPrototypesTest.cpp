@@ -13,17 +13,13 @@
 
 #include "LanguageTestSupport.h"
 #include "language/definition/VListSyntaxAnalyser.h"
+#include "../support/Bytes.h"
+
+using lang_test::Read16;
 
 using namespace ovak;
 
 namespace {
-
-int16_t Read16(const uint8_t* p)
-{
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
 
 // The descriptors of a line as written: the text after the second ':'.
 int CountDescriptors(const std::string& inLine)

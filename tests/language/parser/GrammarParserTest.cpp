@@ -10,25 +10,8 @@ using namespace parse_test;
 
 namespace {
 
-struct ParserHolder {
-    V8ZParser* parser = V8ZParser::CreateParser(nullptr, false);
-    ~ParserHolder()
-    {
-        parser->SetDeleteOnRelease(true);
-        parser->Release();
-    }
-    V8ZParseTreeNode* Parse(const std::vector<Line>& inLines)
-    {
-        V8ZTokens* method = Method(inLines);
-        V8ZParseTreeNode* root = parser->Parse(method);
-        method->Release();
-        return root;
-    }
-};
-
 const Line kIf = {K(si), K(pareng), Var("a"), K(parend)};
 const Line kEndIf = {K(finsi)};
-const Line kAssignX = {Var("x"), K(assigne), Num(1)};
 
 TEST(ParseTreeLexer, MemberTokenReachesTheGrammarAsDotThenMember)
 {

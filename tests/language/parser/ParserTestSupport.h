@@ -59,6 +59,26 @@ inline V8ZTokens* Method(const std::vector<Line>& inLines)
     return tokens;
 }
 
+// A parser of its own for a test, released at the end of the scope.
+struct ParserHolder {
+    V8ZParser* parser = V8ZParser::CreateParser(nullptr, false);
+    ~ParserHolder()
+    {
+        parser->SetDeleteOnRelease(true);
+        parser->Release();
+    }
+    V8ZParseTreeNode* Parse(const std::vector<Line>& inLines)
+    {
+        V8ZTokens* method = Method(inLines);
+        V8ZParseTreeNode* root = parser->Parse(method);
+        method->Release();
+        return root;
+    }
+};
+
+// "x := 1", a line that parses.
+inline const Line kAssignX = {Var("x"), K(assigne), Num(1)};
+
 // "kind(child child)" with names for variables, members and commands.
 std::string Dump(const V8ZParseTreeNode* inNode);
 // Each line of a tokenized method as its token kinds ("26 7 2").

@@ -25,7 +25,6 @@ using ovak::VString;
 
 namespace {
 
-const Line kAssignX = {Var("x"), K(assigne), Num(1)};
 const Line kBad = {Var("x"), K(assigne), K(parend), Num(2)};   // caught by the error rule
 const Line kFourche = {Var("a"), Op(stfourche), Var("b")};      // caught by the error rule
 
@@ -38,15 +37,6 @@ public:
             return false;
         outText = VString("Syntax error near <{0}>");
         return true;
-    }
-};
-
-struct ParserHolder {
-    V8ZParser* parser = V8ZParser::CreateParser(nullptr, false);
-    ~ParserHolder()
-    {
-        parser->SetDeleteOnRelease(true);
-        parser->Release();
     }
 };
 

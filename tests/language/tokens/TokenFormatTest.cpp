@@ -10,6 +10,9 @@
 #include "values/tokens/TokenFormat.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "platform/mac/MacHandles.h"
+#include "../support/Bytes.h"
+
+using lang_test::Read16;
 
 namespace {
 
@@ -47,13 +50,6 @@ std::vector<champoper> ReadAll(calcrec** inFormula, std::vector<short>* outPosit
 std::string TokenText(const uint8_t* inTokenString)
 {
     return std::string(reinterpret_cast<const char*>(inTokenString + 1), inTokenString[0]);
-}
-
-int16_t I16(const uint8_t* p)
-{
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
 }
 
 }  // namespace
@@ -100,10 +96,10 @@ TEST(TokenFormat, BuilderPacksEveryKindAndReadersStepBackThroughThem)
     EXPECT_EQ(positions, (std::vector<short>{2, 6, 10, 14, 22, 36, 44, 52, 62}));
     EXPECT_EQ(t[0].kind, si);
     EXPECT_EQ(t[1].payload[0], stsupegal);
-    EXPECT_EQ(I16(t[2].payload), 1234);
-    EXPECT_EQ(I16(t[3].payload), -1);
-    EXPECT_EQ(I16(t[4].payload), 7);       // field
-    EXPECT_EQ(I16(t[4].payload + 2), 0);   // the formula's current table
+    EXPECT_EQ(Read16(t[2].payload), 1234);
+    EXPECT_EQ(Read16(t[3].payload), -1);
+    EXPECT_EQ(Read16(t[4].payload), 7);       // field
+    EXPECT_EQ(Read16(t[4].payload + 2), 0);   // the formula's current table
     double real = 0;
     std::memcpy(&real, t[5].payload + 2, 8);
     EXPECT_EQ(real, 2.5);

@@ -17,6 +17,9 @@
 #include "platform/mac/MacTextExtras8Z.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
+#include "../support/Bytes.h"
+
+using lang_test::Read16;
 
 namespace {
 
@@ -36,13 +39,6 @@ std::vector<uint8_t> Packed(const V8ZTokens& inList, bool inUnicode = true)
     return std::vector<uint8_t>(p, p + buffer.GetDataSize());
 }
 
-int16_t I16(const uint8_t* p)
-{
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
 struct ListDeleter {
     void operator()(V8ZTokens* inList) const
     {
@@ -59,16 +55,16 @@ TEST(TokenList, PacksAndReadsBackLineByLine)
     ListPtr empty(V8ZTokens::Create());
     std::vector<uint8_t> bytes = Packed(*empty);
     ASSERT_EQ(bytes.size(), 10u);
-    EXPECT_EQ(I16(bytes.data() + 6), 13);
-    EXPECT_EQ(I16(bytes.data() + 8), 0);
+    EXPECT_EQ(Read16(bytes.data() + 6), 13);
+    EXPECT_EQ(Read16(bytes.data() + 8), 0);
 
     ListPtr list(V8ZTokens::Create());
     ASSERT_TRUE(list->AddLine(Line({pareng, parend})));   // tokenLength 4
     ASSERT_TRUE(list->AddLine(Line({si})));
     bytes = Packed(*list);
     ASSERT_EQ(bytes.size(), 10u + 2 + 22 + 2 + 20);
-    EXPECT_EQ(I16(bytes.data() + 8), -2);
-    EXPECT_EQ(I16(bytes.data() + 10), 22);
+    EXPECT_EQ(Read16(bytes.data() + 8), -2);
+    EXPECT_EQ(Read16(bytes.data() + 10), 22);
     EXPECT_EQ(bytes[10 + 2 + 20], plusrien);   // end token after the tokens
 
     short error = 99;
@@ -137,7 +133,7 @@ TEST(TokenList, LegacyVersionsAreConvertedOnReading)
     ListPtr list(V8ZTokens::Create());
     ASSERT_TRUE(list->AddLine(b.Create()));
     std::vector<uint8_t> legacy = Packed(*list, false);
-    EXPECT_EQ(I16(legacy.data() + 6), 12);
+    EXPECT_EQ(Read16(legacy.data() + 6), 12);
     const uint8_t* text = legacy.data() + 10 + 2 + 16 + 4;
     EXPECT_EQ(text[0], 3);   // 3 Mac Roman bytes
     EXPECT_EQ(text[1], 0x8E);

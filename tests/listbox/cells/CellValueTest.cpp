@@ -22,7 +22,7 @@ using ovak::VString;
 namespace {
 
 // An object cell over the JSON text.
-std::unique_ptr<VGridCellValue> Obj(const char* inJSON)
+std::unique_ptr<VGridCellValue> ObjectValue(const char* inJSON)
 {
     VJSONValue v;
     EXPECT_EQ(ovak::VJSONImporter::ParseString(VString(inJSON), v), ovak::VE_OK) << inJSON;
@@ -98,7 +98,7 @@ TEST(GridCellValue, TypesOfObjectCellsScalarsAndEmptyCells)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.json);
-        auto cell = Obj(r.json);
+        auto cell = ObjectValue(r.json);
         EXPECT_EQ(cell->GetValueType(), r.type);
         EXPECT_EQ(cell->GetValueKind(), r.kind);
         EXPECT_EQ(cell->IsNumeric(), r.numeric);
@@ -116,7 +116,7 @@ TEST(GridCellValue, TypesOfObjectCellsScalarsAndEmptyCells)
 
 TEST(GridCellValue, ReadingObjectValuesByJSONType)
 {
-    auto number = Obj(R"({"valueType":"integer","value":-7.9})");
+    auto number = ObjectValue(R"({"valueType":"integer","value":-7.9})");
     EXPECT_EQ(number->GetLong(), -7);
     EXPECT_EQ(number->GetLong8(), -7);
     EXPECT_DOUBLE_EQ(number->GetReal(), -7.9);
@@ -127,20 +127,20 @@ TEST(GridCellValue, ReadingObjectValuesByJSONType)
     number->GetString(text);
     EXPECT_EQ(Text(text), "-7.9");
 
-    auto flag = Obj(R"({"value":true})");
+    auto flag = ObjectValue(R"({"value":true})");
     EXPECT_TRUE(flag->GetBoolean());
     EXPECT_EQ(flag->GetLong(), 0);   // a boolean is not a number here
-    auto huge = Obj(R"({"value":1e30})");
+    auto huge = ObjectValue(R"({"value":1e30})");
     EXPECT_EQ(huge->GetLong(), 0);
     EXPECT_EQ(huge->GetLong8(), 0);
 
-    EXPECT_FALSE(Obj(R"({"valueType":"text"})")->IsNull());   // no "value": not null
-    EXPECT_TRUE(Obj(R"({"valueType":"text","value":null})")->IsNull());
+    EXPECT_FALSE(ObjectValue(R"({"valueType":"text"})")->IsNull());   // no "value": not null
+    EXPECT_TRUE(ObjectValue(R"({"valueType":"text","value":null})")->IsNull());
 }
 
 TEST(GridCellValue, WritingIntoTheLanguageObject)
 {
-    auto cell = Obj(R"({"valueType":"integer","value":1})");
+    auto cell = ObjectValue(R"({"valueType":"integer","value":1})");
     VJSONObject* object = cell->GetJSONObject();
     std::unique_ptr<VGridCellValue> clone(cell->Clone());
     clone->FromLong(42);
@@ -190,7 +190,7 @@ TEST(GridCellValue, ValidityAndItsMessage)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.json);
-        auto cell = Obj(r.json);
+        auto cell = ObjectValue(r.json);
         EXPECT_EQ(cell->IsValid(), r.valid);
         VString message("untouched");
         EXPECT_EQ(cell->GetValidityMsg(message), r.hasMessage);
@@ -198,7 +198,7 @@ TEST(GridCellValue, ValidityAndItsMessage)
     }
     strings.fTexts.clear();
     VString message("x");
-    EXPECT_TRUE(Obj(R"({"valueType":"integer","max":3})")->GetValidityMsg(message));
+    EXPECT_TRUE(ObjectValue(R"({"valueType":"integer","max":3})")->GetValidityMsg(message));
     EXPECT_EQ(Text(message), "");   // a missing string: empty message
     ovak::SetLocalizedStringSource(nullptr);
 
@@ -208,17 +208,17 @@ TEST(GridCellValue, ValidityAndItsMessage)
 
 TEST(GridCellValue, AttributesOfObjectCells)
 {
-    auto event = Obj(R"({"valueType":"event"})");
+    auto event = ObjectValue(R"({"valueType":"event"})");
     VString label("x");
     EXPECT_TRUE(event->GetLabel(label));   // also without "label"
     EXPECT_EQ(Text(label), "");
-    EXPECT_FALSE(Obj(R"({"valueType":"text","label":"a"})")->GetLabel(label));
-    auto units = Obj(R"({"valueType":"real"})");
+    EXPECT_FALSE(ObjectValue(R"({"valueType":"text","label":"a"})")->GetLabel(label));
+    auto units = ObjectValue(R"({"valueType":"real"})");
     EXPECT_EQ(units->GetUnit(), 0);
     units->SetUnit(2);
     EXPECT_EQ(units->GetUnit(), 2);
     ovak::VLong bound;
-    EXPECT_TRUE(Obj(R"({"valueType":"integer","min":-5.5})")->GetMin(bound));
+    EXPECT_TRUE(ObjectValue(R"({"valueType":"integer","min":-5.5})")->GetMin(bound));
     EXPECT_EQ(bound.GetLong(), -5);
 }
 
@@ -255,7 +255,7 @@ TEST(GridCellValue, ConvertingCopies)
         EXPECT_EQ(kept.CompareTo(scalar, false), 0);
     }
     // An object copied as an object is deep-copied: nothing is shared.
-    auto source = Obj(R"({"valueType":"integer","value":1,"choiceList":[1,2]})");
+    auto source = ObjectValue(R"({"valueType":"integer","value":1,"choiceList":[1,2]})");
     VGridCellValue copy(*source, VGridCellValue::kGCV_Keep);
     ASSERT_TRUE(copy.IsObject());
     EXPECT_NE(copy.GetJSONObject(), source->GetJSONObject());
@@ -285,7 +285,7 @@ TEST(GridCellValue, LanguageValues)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.json);
         champvar_template<256> cell{};
-        EXPECT_EQ(Obj(r.json)->ToCV(cell), r.result);
+        EXPECT_EQ(ObjectValue(r.json)->ToCV(cell), r.result);
         EXPECT_EQ(cell.fKind, r.kind);
         DisposeCV(&cell);
     }
@@ -293,7 +293,7 @@ TEST(GridCellValue, LanguageValues)
     cell.fKind = 77;
     EXPECT_EQ(VGridCellValue().ToCV(cell), -4);
     EXPECT_EQ(cell.fKind, 77);   // nothing written
-    EXPECT_EQ(Obj(R"({"valueType":"time","value":61000})")->ToCV(cell), 0);
+    EXPECT_EQ(ObjectValue(R"({"valueType":"time","value":61000})")->ToCV(cell), 0);
     EXPECT_EQ(cv_Get<int32_t>(cell, kCVOffPayload), 61);
 }
 
@@ -316,13 +316,13 @@ TEST(GridCellValue, Comparisons)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.a) + " " + r.b);
-        auto a = Obj(r.a);
-        auto b = Obj(r.b);
+        auto a = ObjectValue(r.a);
+        auto b = ObjectValue(r.b);
         EXPECT_EQ(a->CompareToSameKind(*b, false), r.sameKind);
         EXPECT_EQ(a->CompareTo(*b, false), r.general);
     }
     // A text scalar compared with an integer cell is read as a number.
-    auto integer = Obj(R"({"valueType":"integer","value":10})");
+    auto integer = ObjectValue(R"({"valueType":"integer","value":10})");
     const VString nine("9");
     VGridCellValue text(&nine);
     EXPECT_EQ(integer->CompareTo(text, false), 1);
@@ -353,7 +353,7 @@ TEST(GridCellValue, FormattedText)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.json);
         VString out("kept");
-        Obj(r.json)->GetFormatedString(out, format);
+        ObjectValue(r.json)->GetFormatedString(out, format);
         EXPECT_EQ(Text(out), r.text);
     }
 }
@@ -425,7 +425,7 @@ TEST(GridDataCache, CopiesOfScalarsAreIndependentObjectCellsShared)
     cache.SetSize(2);
     const ovak::VLong one(1);
     cache.SetNthValue(0, VGridCellValue(&one));
-    auto object = Obj(R"({"valueType":"integer","value":1})");
+    auto object = ObjectValue(R"({"valueType":"integer","value":1})");
     cache.SetNthValue(1, *object);
 
     VGridCellValue* scalar = nullptr;

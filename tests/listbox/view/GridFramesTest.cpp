@@ -23,12 +23,12 @@ using ovak::VRect;
 
 namespace {
 
-struct Grid {
+struct FramesGrid {
     ArrayController controller;
     VGridModel model{&controller};
     VGridView view{&controller, &model};
 
-    explicit Grid(const std::vector<int16_t>& inWidths, int32_t inRows = 0)
+    explicit FramesGrid(const std::vector<int16_t>& inWidths, int32_t inRows = 0)
     {
         model.SetGridView(&view);
         for (int16_t w : inWidths) {
@@ -44,7 +44,7 @@ struct Grid {
 
 TEST(GridFrames, TheFactoriesMakeTheGridsFramesByType)
 {
-    Grid g({100, 150});
+    FramesGrid g({100, 150});
     ASSERT_TRUE(g.view.AreFramesMade());
     ASSERT_NE(g.User(), nullptr);
     EXPECT_EQ(g.User()->GetGridView(), &g.view);
@@ -59,7 +59,7 @@ TEST(GridFrames, TheFactoriesMakeTheGridsFramesByType)
 
 TEST(GridFrames, TheCellsAreLaidOutFromTheGridsColumnsAndRowHeights)
 {
-    Grid g({100, 150, 60}, 4);
+    FramesGrid g({100, 150, 60}, 4);
     g.view.SetLockedColumnCount(1);
     g.view.GetColumn(3)->SetHidden(true);
     g.view.SetUserFrameSize(400, 200);
@@ -82,7 +82,7 @@ TEST(GridFrames, TheCellsAreLaidOutFromTheGridsColumnsAndRowHeights)
 TEST(GridFrames, ResizingTheViewRunsTheResizingModesThroughTheUserFrame)
 {
     // Mode 1: frame 500 wide, columns 100 and 150: the last one reaches the edge.
-    Grid g({100, 150});
+    FramesGrid g({100, 150});
     g.view.SetUserFrameSize(500, 100);
     EXPECT_EQ(g.view.GetColumn(2)->GetWidth(), 400);
     EXPECT_EQ(g.view.GetBounds().width, 500);
@@ -99,7 +99,7 @@ TEST(GridFrames, ResizingTheViewRunsTheResizingModesThroughTheUserFrame)
     EXPECT_EQ(g.view.GetColumn(3)->GetWidth(), 150);
 
     // Mode 2 on a runtime list box: a growing view shares its gap.
-    Grid p({50, 50});
+    FramesGrid p({50, 50});
     for (int32_t c : {1, 2}) {
         p.view.GetColumn(c)->SetMinWidth(10);
         p.view.GetColumn(c)->SetMaxWidth(70);
@@ -120,7 +120,7 @@ TEST(GridFrames, ResizingTheViewRunsTheResizingModesThroughTheUserFrame)
 
 TEST(GridFrames, ScrollUnitsFollowRowsOfDifferentHeights)
 {
-    Grid g({100}, 5);
+    FramesGrid g({100}, 5);
     ASSERT_TRUE(g.model.GetRowsHeights()->SetDataRowHeight(1, 35, false));
     // Tops 0, 20, 55, 75, 95; bottom 115.
     struct Case {
@@ -147,7 +147,7 @@ TEST(GridFrames, ScrollUnitsFollowRowsOfDifferentHeights)
 
 TEST(GridFrames, ColumnWidthSumsAndVisibleWidths)
 {
-    Grid g({100, 150, 60});
+    FramesGrid g({100, 150, 60});
     g.view.GetColumn(2)->SetHidden(true);
     g.view.GetFakeColumn()->SetWidth(25);
     EXPECT_EQ(g.User()->_GetColumnsWidth(1, 3), 310);
@@ -159,7 +159,7 @@ TEST(GridFrames, ColumnWidthSumsAndVisibleWidths)
 
 TEST(GridFrames, TheHeaderStripsListHeaderScrollsWithTheCells)
 {
-    Grid g({200, 200}, 3);
+    FramesGrid g({200, 200}, 3);
     g.view.SetUserFrameSize(150, 100);
     VColHeaderScrolledView* strip = g.view.GetColHeaderStrip(1);
     ovak::VListHeader* header = strip->GetListHeader();
@@ -172,7 +172,7 @@ TEST(GridFrames, TheHeaderStripsListHeaderScrollsWithTheCells)
 
 TEST(GridFrames, TheCornerGadgetSitsAboveTheVerticalBarWhileHeadersShow)
 {
-    Grid g({100}, 3);
+    FramesGrid g({100}, 3);
     g.view.SetUserFrameSize(200, 100);
     EXPECT_EQ(g.view.GetVScrollBarForeView(), nullptr);   // bars hidden: none
     g.view.SetVScrollBarsMode(kGridScrollBar_Shown, false, false);

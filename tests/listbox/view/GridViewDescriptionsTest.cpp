@@ -46,7 +46,7 @@ public:
     int32_t fPostInits = 0;
 };
 
-struct Grid {
+struct DescribedGrid {
     PostInitController controller;
     VGridModel model{&controller};
     VGridView view{&controller, &model};
@@ -64,7 +64,7 @@ void AddNamedColumn(VGridView& ioView, const char* inName, int16_t inWidth)
 
 TEST(GridViewBag, SavedLoadedAndSavedAgainIsEqual)
 {
-    Grid first;
+    DescribedGrid first;
     VGridView& view = first.view;
     AddNamedColumn(view, "Name", 150);
     AddNamedColumn(view, "City", 90);
@@ -108,7 +108,7 @@ TEST(GridViewBag, SavedLoadedAndSavedAgainIsEqual)
     EXPECT_EQ(bag.GetAttribute(G::focusable.GetKey()), nullptr);
     EXPECT_EQ(bag.GetAttribute(G::hierarchical.GetKey()), nullptr);
 
-    Grid second;
+    DescribedGrid second;
     ASSERT_EQ(second.view.LoadFromBag(bag), ovak::VE_OK);
     EXPECT_EQ(second.controller.fPostInits, 0);
     ASSERT_EQ(second.view.GetColumnCount(), 3);
@@ -145,7 +145,7 @@ TEST(GridViewBag, LoadingRulesOfOlderAndPartialDescriptions)
 {
     {
         SCOPED_TRACE("no bag_version: post-initialisation, one header line, legacy row height");
-        Grid grid;
+        DescribedGrid grid;
         VValueBag bag;
         ASSERT_TRUE(bag.SetLong(G::row_height, 22));
         ASSERT_EQ(grid.view.LoadFromBag(bag), ovak::VE_OK);
@@ -164,7 +164,7 @@ TEST(GridViewBag, LoadingRulesOfOlderAndPartialDescriptions)
     for (ScrollCase c : {ScrollCase{false, -1, kGridScrollBar_Hidden}, ScrollCase{true, -1, kGridScrollBar_Shown},
                          ScrollCase{true, 2, kGridScrollBar_Auto}, ScrollCase{false, 1, kGridScrollBar_Shown}}) {
         SCOPED_TRACE(testing::Message() << "shown " << c.shown << " mode " << c.mode);
-        Grid grid;
+        DescribedGrid grid;
         VValueBag bag;
         ASSERT_TRUE(bag.SetLong(G::bag_version, 1));
         VValueBag* display = G::AddChildElement(bag, G::display);
@@ -178,7 +178,7 @@ TEST(GridViewBag, LoadingRulesOfOlderAndPartialDescriptions)
     }
     {
         SCOPED_TRACE("repeated elements that must be alone are ignored");
-        Grid grid;
+        DescribedGrid grid;
         grid.view.GetGridFont().SetSize(30);
         VValueBag bag;
         for (int i = 0; i < 2; ++i) {
@@ -195,7 +195,7 @@ TEST(GridViewBag, LoadingRulesOfOlderAndPartialDescriptions)
     }
     {
         SCOPED_TRACE("legacy grid lines");
-        Grid grid;
+        DescribedGrid grid;
         VValueBag bag;
         VValueBag* lines = G::AddChildElement(bag, G::grid);
         VValueBag* v = G::AddChildElement(*lines, G::v_grid);
@@ -285,7 +285,7 @@ TEST(GridViewChunk, EitherByteOrderLoadsTheSameSettings)
     std::vector<std::string> described;
     for (bool big : {true, false}) {
         SCOPED_TRACE(big ? "big-endian" : "little-endian");
-        Grid grid;
+        DescribedGrid grid;
         ChunkRead read = ReadGrid(GridDocument(big, Cut::Full), grid.view);
         ASSERT_EQ(read.result, kIFFOkay);
         EXPECT_EQ(read.nextId, kIFFEndMark);
@@ -331,7 +331,7 @@ TEST(GridViewChunk, RecordsCutShortOrDamaged)
         SCOPED_TRACE(big ? "big-endian" : "little-endian");
         {
             // An older record ends after the vertical grid colour.
-            Grid grid;
+            DescribedGrid grid;
             grid.view.SetRowsMovable(false);
             grid.view.SetFixedColumnCount(4);
             grid.view.GetGridFont().SetSize(40);
@@ -345,7 +345,7 @@ TEST(GridViewChunk, RecordsCutShortOrDamaged)
         }
         {
             // A name longer than its chunk is refused; what came before stays.
-            Grid grid;
+            DescribedGrid grid;
             ChunkRead read = ReadGrid(GridDocument(big, Cut::InFirstName), grid.view);
             EXPECT_EQ(read.result, kIFFShortChunk);
             EXPECT_EQ(grid.view.GetCellSelectionMode(), 2);
@@ -360,7 +360,7 @@ TEST(GridViewChunk, RecordsCutShortOrDamaged)
 
 TEST(GridViewTemplate, CopiesSettingsNotColumns)
 {
-    Grid model, copy;
+    DescribedGrid model, copy;
     AddNamedColumn(model.view, "A", 50);
     AddNamedColumn(model.view, "B", 50);   // one column always scrolls
     model.view.SetLockedColumnCount(1);
@@ -405,7 +405,7 @@ std::vector<std::string> Names(const VGridView& inView)
 
 TEST(GridViewGeometry, CollectedAndApplied)
 {
-    Grid grid;
+    DescribedGrid grid;
     AddNamedColumn(grid.view, "A", 50);
     AddNamedColumn(grid.view, "B", 60);
     AddNamedColumn(grid.view, "C", 70);
@@ -453,7 +453,7 @@ TEST(GridViewGeometry, CollectedAndApplied)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Grid g;
+        DescribedGrid g;
         AddNamedColumn(g.view, "A", 50);
         AddNamedColumn(g.view, "B", 60);
         AddNamedColumn(g.view, "C", 70);

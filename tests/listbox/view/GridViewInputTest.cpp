@@ -17,11 +17,11 @@ using namespace gridtest;
 namespace {
 
 // Three columns of 50, 60 and 70 points.
-struct Grid {
+struct InputGrid {
     ArrayController controller;
     VGridModel model{&controller};
     VGridView view{&controller, &model};
-    Grid()
+    InputGrid()
     {
         for (int16_t width : {50, 60, 70}) {
             view.InsertColumns(view.GetColumnCount() + 1, 1);
@@ -61,7 +61,7 @@ TEST(GridViewInput, APressOnAColumnBorderFindsTheColumnToResize)
         {400, false, false, 0},   // right of every column
     };
     for (const Case& c : cases) {
-        Grid grid;
+        InputGrid grid;
         grid.view.GetColumn(2)->SetHidden(c.hideSecond);
         grid.view.GetColumn(1)->SetResizable(false);
         int32_t column = -7;

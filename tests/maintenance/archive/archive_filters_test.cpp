@@ -12,19 +12,12 @@
 #include "maintenance/archive/VArchiveFilters.h"
 #include "platform/core/VChecksum.h"
 #include "values/VCompression.h"
+#include "tests/maintenance/support/RandomBytes.h"
 
 using namespace ovak;
+using maintenancetest::RandomBytes;
 
 namespace {
-
-std::string RandomBytes(size_t inSize, uint32_t inSeed)
-{
-    std::mt19937 gen(inSeed);
-    std::string s(inSize, '\0');
-    for (char& c : s)
-        c = char(gen());
-    return s;
-}
 
 enum Kind { kCompressLZ3A, kCompressAR, kRedundancy, kInterlacing };
 

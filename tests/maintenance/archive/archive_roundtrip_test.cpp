@@ -12,21 +12,14 @@
 #include "maintenance/archive/VArchiveErrors.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
+#include "tests/maintenance/support/RandomBytes.h"
 
 using namespace ovak;
 using filetest::Output;
 using filetest::TempFolder;
+using maintenancetest::RandomBytes;
 
 namespace {
-
-std::string RandomBytes(size_t inSize, uint32_t inSeed)
-{
-    std::mt19937 gen(inSeed);
-    std::string s(inSize, '\0');
-    for (char& c : s)
-        c = char(gen());
-    return s;
-}
 
 std::string TextBytes(size_t inSize)
 {

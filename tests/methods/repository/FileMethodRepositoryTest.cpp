@@ -21,8 +21,6 @@ using namespace methods_test;
 
 namespace {
 
-const std::string kMethods = "Project/Sources/Methods/";
-
 std::string AttributesOf(const std::string& inText)
 {
     VString text(inText.c_str());

@@ -23,8 +23,6 @@ using namespace methods_test;
 
 namespace {
 
-const std::string kMethods = "Project/Sources/Methods/";
-
 std::string JSON(const VJSONObject* inObject)
 {
     VString text;

@@ -35,4 +35,7 @@ private:
     ovak::VFilePath fPackage;
 };
 
+// The methods folder of a project package, relative to the package.
+inline const std::string kMethods = "Project/Sources/Methods/";
+
 }  // namespace methods_test

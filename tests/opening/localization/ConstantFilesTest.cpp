@@ -20,27 +20,20 @@
 #include "platform/core/VFolder.h"
 #include "platform/core/VValues.h"
 #include "resources/CPseudoResContainer.h"
+#include "tests/opening/support/TempFiles.h"
 
 using namespace ovak;
+using opening_test::RemoveEntry;
+using opening_test::WriteFile;
 
 namespace {
 
-std::string Xliff(const std::string& inBody)
+std::string ConstantsXliff(const std::string& inBody)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.2\" xmlns:z8=\"urn:8z:constants\">"
            "<file original=\"t\" source-language=\"en\" datatype=\"plaintext\"><body>" +
            inBody + "</body></file></xliff>\n";
 }
-
-void WriteFile(const std::string& inPath, const std::string& inText)
-{
-    std::FILE* f = std::fopen(inPath.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << inPath;
-    std::fwrite(inText.data(), 1, inText.size(), f);
-    std::fclose(f);
-}
-
-int RemoveEntry(const char* inPath, const struct stat*, int, struct FTW*) { return ::remove(inPath); }
 
 VRefPtr<V8ZLocalizationManager> ManagerOn(const std::string& inFolder)
 {
@@ -73,24 +66,25 @@ protected:
 
 TEST_F(ConstantFiles, GroupsOfTheXliffFilesBecomeConstants)
 {
-    WriteFile(fRoot + "/en.lproj/a.xlf",
-              Xliff("<group resname=\"k1\" restype=\"x-8ZK#\" z8:groupID=\"40\">"
-                    "<trans-unit resname=\"t\"><source>Sizes</source></trans-unit>"
-                    "<trans-unit resname=\"1\" z8:value=\"1:L\"><source>Size small</source></trans-unit>"
-                    "<trans-unit resname=\"2\" z8:value=\"3,5:R\"><source>Size half</source>"
-                    "<target>Size medium</target></trans-unit>"
-                    "</group>"
-                    "<group resname=\"k2\" restype=\"x-8ZK#\" z8:groupName=\"shop.group\">"
-                    "<trans-unit resname=\"1\" z8:valueName=\"shop.tax\"><source>Shop tax</source></trans-unit>"
-                    "</group>"
-                    "<trans-unit resname=\"shop.group\"><source>Shop</source></trans-unit>"
-                    "<trans-unit resname=\"shop.tax\"><source>twenty</source></trans-unit>"));
+    WriteFile(
+        fRoot + "/en.lproj/a.xlf",
+        ConstantsXliff("<group resname=\"k1\" restype=\"x-8ZK#\" z8:groupID=\"40\">"
+                       "<trans-unit resname=\"t\"><source>Sizes</source></trans-unit>"
+                       "<trans-unit resname=\"1\" z8:value=\"1:L\"><source>Size small</source></trans-unit>"
+                       "<trans-unit resname=\"2\" z8:value=\"3,5:R\"><source>Size half</source>"
+                       "<target>Size medium</target></trans-unit>"
+                       "</group>"
+                       "<group resname=\"k2\" restype=\"x-8ZK#\" z8:groupName=\"shop.group\">"
+                       "<trans-unit resname=\"1\" z8:valueName=\"shop.tax\"><source>Shop tax</source></trans-unit>"
+                       "</group>"
+                       "<trans-unit resname=\"shop.group\"><source>Shop</source></trans-unit>"
+                       "<trans-unit resname=\"shop.tax\"><source>twenty</source></trans-unit>"));
     // Does not parse: reported once, naming the file; the others still load.
     WriteFile(fRoot + "/en.lproj/b.xlf", "<xliff><file><body><group restype=\"x-8ZK#\">");
     WriteFile(fRoot + "/en.lproj/c.xlf",
-              Xliff("<group resname=\"k3\" restype=\"x-8ZK#\">"
-                    "<trans-unit resname=\"1\" z8:value=\"true\"><source>Shop open</source></trans-unit>"
-                    "</group>"));
+              ConstantsXliff("<group resname=\"k3\" restype=\"x-8ZK#\">"
+                             "<trans-unit resname=\"1\" z8:value=\"true\"><source>Shop open</source></trans-unit>"
+                             "</group>"));
     VErrorContext& errors = VErrorContext::Current();
     const size_t depth = errors.GetDepth();
     VRefPtr<V8ZLocalizationManager> mgr = ManagerOn(fRoot);
@@ -129,7 +123,7 @@ TEST_F(ConstantFiles, GroupsOfTheXliffFilesBecomeConstants)
 
 TEST_F(ConstantFiles, NoGroupNoList)
 {
-    WriteFile(fRoot + "/en.lproj/a.xlf", Xliff("<trans-unit resname=\"x\"><source>X</source></trans-unit>"));
+    WriteFile(fRoot + "/en.lproj/a.xlf", ConstantsXliff("<trans-unit resname=\"x\"><source>X</source></trans-unit>"));
     VRefPtr<V8ZLocalizationManager> mgr = ManagerOn(fRoot);
     ASSERT_TRUE(mgr);
     EXPECT_EQ(V8ZConstantList::Create(mgr.Get(), nullptr, nullptr), nullptr);

@@ -23,7 +23,10 @@
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFolder.h"
 #include "resources/CPseudoResContainer.h"
+#include "tests/opening/support/TempFiles.h"
 
+using opening_test::RemoveEntry;
+using opening_test::WriteFile;
 using ovak::V8ZLocalizationManager;
 using ovak::VRefPtr;
 using ovak::VString;
@@ -36,16 +39,6 @@ std::string Xliff(const std::string& inBody)
            "source-language=\"en\" datatype=\"plaintext\"><body>" +
            inBody + "</body></file></xliff>\n";
 }
-
-void WriteFile(const std::string& inPath, const std::string& inText)
-{
-    std::FILE* f = std::fopen(inPath.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << inPath;
-    std::fwrite(inText.data(), 1, inText.size(), f);
-    std::fclose(f);
-}
-
-int RemoveEntry(const char* inPath, const struct stat*, int, struct FTW*) { return ::remove(inPath); }
 
 // Saves and restores the locale variables a test changes.
 class EnvironmentGuard {

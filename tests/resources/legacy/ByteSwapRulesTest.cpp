@@ -34,13 +34,6 @@ protected:
     }
 };
 
-std::vector<uint8_t> Big(const std::vector<Field>& inFields)
-{
-    ByteWriter w(true);
-    w.Fields(inFields);
-    return w.Out();
-}
-
 TEST_F(ByteSwapRulesTest, DefinitionsConvertFieldByField)
 {
     struct Case {

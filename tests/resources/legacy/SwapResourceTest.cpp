@@ -15,13 +15,6 @@
 namespace ovak::restest {
 namespace {
 
-std::vector<uint8_t> Big(const std::vector<Field>& inFields)
-{
-    ByteWriter w(true);
-    w.Fields(inFields);
-    return w.Out();
-}
-
 using Converter = int32_t (*)(bool, uint32_t, int32_t, void*);
 
 TEST(SwapResourceTest, TypesConvertByTheirRows)

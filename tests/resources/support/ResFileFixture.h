@@ -79,6 +79,14 @@ inline std::vector<uint8_t> NativeBytes(const std::vector<Field>& inFields)
     return w.Out();
 }
 
+// The storage (big-endian) bytes of the fields.
+inline std::vector<uint8_t> Big(const std::vector<Field>& inFields)
+{
+    ByteWriter w(true);
+    w.Fields(inFields);
+    return w.Out();
+}
+
 // Offsets of a built file, for tests that damage it.
 struct FixtureLayout {
     size_t fMapOffset = 0;

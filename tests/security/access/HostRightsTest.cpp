@@ -18,7 +18,7 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kSales = 15001, kEmpty = 15002;
+constexpr int32_t kHostSales = 15001, kHostEmpty = 15002;
 constexpr uint32_t kMethodKind = 0x4D455448;   // any object kind: the group decides
 
 using AccessQuestion = std::function<bool(const V8ZDatabase&, int32_t, VSecurityToken*)>;
@@ -41,21 +41,21 @@ TEST(HostRights, ADesignObjectIsOpenToTheMembersOfItsGroup)
     // Without users everyone passes.
     for (const auto& [name, ask] : kQuestions) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(ask(*host, kEmpty, nullptr));
+        EXPECT_TRUE(ask(*host, kHostEmpty, nullptr));
     }
 
     auto manager = AdoptRef(new VSecurityManager(false));
     ASSERT_TRUE(manager->_AddUser(1, VString("Designer"), VString("secret"), 0));
     ASSERT_TRUE(manager->_AddUser(5, VString("Anna"), VString("secret"), 0));
     ASSERT_TRUE(manager->_AddUser(6, VString("Bert"), VString("secret"), 0));
-    ASSERT_TRUE(manager->_AddGroup(kSales, VString("Sales"), {5}));
+    ASSERT_TRUE(manager->_AddGroup(kHostSales, VString("Sales"), {5}));
     SetSecurityManager(manager.Get());
     VRefPtr<VSecurityToken> anna = AdoptRef(manager->RetainToken(5));
     VRefPtr<VSecurityToken> bert = AdoptRef(manager->RetainToken(6));
     for (const auto& [name, ask] : kQuestions) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(ask(*host, kSales, anna.Get()));
-        EXPECT_FALSE(ask(*host, kSales, bert.Get()));
+        EXPECT_TRUE(ask(*host, kHostSales, anna.Get()));
+        EXPECT_FALSE(ask(*host, kHostSales, bert.Get()));
         EXPECT_TRUE(ask(*host, 0, bert.Get()));
     }
     SetSecurityManager(nullptr);
@@ -73,10 +73,10 @@ TEST(HostRights, WriteAndViewRightsFollowTheirGrantersLocallyAndTheServerRemotel
     const int32_t current = V8ZCurrentUser(GetAppSecurity()).GetCurrentUserID();
     ASSERT_TRUE(manager->_AddUser(current, VString("Current"), VString("secret"), 0));
     ASSERT_TRUE(manager->_AddUser(current + 1, VString("Other"), VString("secret"), 0));
-    ASSERT_TRUE(manager->_AddGroup(kSales, VString("Writers"), {current}));
-    ASSERT_TRUE(manager->_AddGroup(kEmpty, VString("Viewers"), {current + 1}));
-    manager->SetGranterGroup(12000, kSales, nullptr);
-    manager->SetGranterGroup(13000, kEmpty, nullptr);
+    ASSERT_TRUE(manager->_AddGroup(kHostSales, VString("Writers"), {current}));
+    ASSERT_TRUE(manager->_AddGroup(kHostEmpty, VString("Viewers"), {current + 1}));
+    manager->SetGranterGroup(12000, kHostSales, nullptr);
+    manager->SetGranterGroup(13000, kHostEmpty, nullptr);
     SetSecurityManager(manager.Get());
     EXPECT_TRUE(host->HasWriteRights());
     EXPECT_FALSE(host->HasViewRights());

@@ -21,7 +21,7 @@
 namespace datatest {
 namespace {
 
-const bool sInstalled = [] {
+const bool sLoginCommandsInstalled = [] {
     sql_InstallCommands();
     sql_InstallODBCCommands();
     return true;
@@ -56,7 +56,7 @@ class SQLLoginCommandsTest : public DataFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sInstalled);
+        ASSERT_TRUE(sLoginCommandsInstalled);
         DataFixture::SetUp();
         fHarness->AddMethod("catch", "<>errors:=<>errors+1");
         ASSERT_EQ(fHarness->Run("<>errors:=0"), 0);

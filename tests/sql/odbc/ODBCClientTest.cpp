@@ -21,21 +21,22 @@
 #include "sql/odbc/VODBCParameter.h"
 #include "sql/odbc/VODBCRecordSet.h"
 #include "values/ChampVar.h"
+#include "tests/sql/support/ODBCDrivers.h"
+
+using sqltest::kSQLiteDriver;
 
 namespace {
-
-const char* const kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
 class ODBCClientTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(kDriver))
+        if (!std::filesystem::exists(kSQLiteDriver))
             GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
         char pattern[] = "/tmp/odbc-client-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         fDir = pattern;
-        std::ofstream(fDir + "/odbcinst.ini") << "[SQLite3]\nDriver=" << kDriver << "\n";
+        std::ofstream(fDir + "/odbcinst.ini") << "[SQLite3]\nDriver=" << kSQLiteDriver << "\n";
         std::ofstream(fDir + "/odbc.ini") << "[ODBC Data Sources]\nsales=SQLite3\n\n[sales]\nDriver=SQLite3\n"
                                           << "Database=" << fDir << "/sales.db\n";
         ::setenv("ODBCINI", (fDir + "/odbc.ini").c_str(), 1);

@@ -25,11 +25,12 @@
 #include "sql/odbc/VODBCRecordSet.h"
 #include "values/Conversions.h"
 #include "values/VLocalizedStrings.h"
+#include "tests/sql/support/ODBCDrivers.h"
+
+using sqltest::kSQLiteDriver;
 
 namespace datatest {
 namespace {
-
-const char* const kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
 const bool sInstalled = [] {
     sql_InstallCommands();
@@ -56,11 +57,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(sInstalled);
-        if (!std::filesystem::exists(kDriver))
+        if (!std::filesystem::exists(kSQLiteDriver))
             GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
         DataFixture::SetUp();
         fData = fDir + "/odbc.db";
-        std::ofstream(fDir + "/odbcinst.ini") << "[SQLite3]\nDescription=SQLite3\nDriver=" << kDriver << "\n";
+        std::ofstream(fDir + "/odbcinst.ini") << "[SQLite3]\nDescription=SQLite3\nDriver=" << kSQLiteDriver << "\n";
         std::ofstream(fDir + "/odbc.ini")
             << "[ODBC Data Sources]\nshop=SQLite3\n\n[shop]\nDriver=SQLite3\nDatabase=" << fData << "\n";
         ::setenv("ODBCINI", (fDir + "/odbc.ini").c_str(), 1);

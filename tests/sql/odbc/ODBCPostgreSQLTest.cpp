@@ -29,9 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kDriver = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so";
+const char* const kPostgreSQLDriver = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so";
 
-const bool sInstalled = [] {
+const bool sPostgreSQLInstalled = [] {
     sql_InstallCommands();
     sql_InstallODBCCommands();
     return true;
@@ -97,9 +97,9 @@ class ODBCPostgreSQLTest : public DataFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sInstalled);
+        ASSERT_TRUE(sPostgreSQLInstalled);
         fBin = ServerBin();
-        if (!fs::exists(kDriver) || fBin.empty())
+        if (!fs::exists(kPostgreSQLDriver) || fBin.empty())
             GTEST_SKIP() << "the PostgreSQL ODBC driver (odbc-postgresql) or server (postgresql) is not installed";
         DataFixture::SetUp();
         // The server refuses to run as root: then it runs as its own user.
@@ -133,7 +133,7 @@ protected:
                   fUser, fLog))
             << "the server did not start, see " << fLog;
         fStarted = true;
-        std::ofstream(fDir + "/odbcinst.ini") << "[PG]\nDriver=" << kDriver << "\n";
+        std::ofstream(fDir + "/odbcinst.ini") << "[PG]\nDriver=" << kPostgreSQLDriver << "\n";
         std::ofstream(fDir + "/odbc.ini") << "[ODBC Data Sources]\npg=PG\n\n[pg]\nDriver=PG\nServername=127.0.0.1\n"
                                           << "Port=" << fPort
                                           << "\nDatabase=postgres\n"
@@ -153,7 +153,7 @@ protected:
             ODBCCommands::Delete(&fHarness->Context());
         if (fStarted)
             (void)Spawn({fBin + "/pg_ctl", "-D", fCluster + "/data", "-m", "immediate", "-w", "stop"}, fUser, fLog);
-        if (!fBin.empty() && fs::exists(kDriver))
+        if (!fBin.empty() && fs::exists(kPostgreSQLDriver))
             DataFixture::TearDown();
     }
     int Run(const std::string& inText) { return fHarness->Run(inText); }

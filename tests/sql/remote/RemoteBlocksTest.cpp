@@ -20,6 +20,9 @@
 #include "sql/remote/SQL8ZConnector.h"
 #include "sql/remote/VSQLService.h"
 #include "values/context/VDatabaseAccess.h"
+#include "tests/sql/support/ODBCDrivers.h"
+
+using sqltest::kSQLiteDriver;
 
 namespace datatest {
 namespace {
@@ -33,8 +36,6 @@ const bool sInstalled = [] {
     sql_InstallServerCommands();
     return true;
 }();
-
-const char* const kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
 // The installed database answers, with the host database a remote client's.
 class RemoteClientAccess : public VDatabaseAccess {
@@ -293,10 +294,10 @@ protected:
     void SetUp() override
     {
         BlocksFixture::SetUp();
-        if (!std::filesystem::exists(kDriver))
+        if (!std::filesystem::exists(kSQLiteDriver))
             GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
         fData = fDir + "/outside.db";
-        std::ofstream(fDir + "/odbcinst.ini") << "[SQLite3]\nDescription=SQLite3\nDriver=" << kDriver << "\n";
+        std::ofstream(fDir + "/odbcinst.ini") << "[SQLite3]\nDescription=SQLite3\nDriver=" << kSQLiteDriver << "\n";
         std::ofstream(fDir + "/odbc.ini") << "[ODBC Data Sources]\noutside=SQLite3\n\n[outside]\nDriver=SQLite3\n"
                                           << "Database=" << fData << "\n";
         ::setenv("ODBCINI", (fDir + "/odbc.ini").c_str(), 1);

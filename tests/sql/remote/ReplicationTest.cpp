@@ -39,7 +39,7 @@ namespace {
 using namespace sqlremote;
 using ovak::VString;
 
-const bool sInstalled = [] {
+const bool sReplicationInstalled = [] {
     sql_InstallCommands();
     sql_InstallODBCCommands();
     return true;
@@ -236,7 +236,7 @@ class ReplicationTest : public DataFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sInstalled);
+        ASSERT_TRUE(sReplicationInstalled);
         DataFixture::SetUp();
         fHarness->AddMethod("catch", "<>errors:=<>errors+1\n<>code:=Error");
         ASSERT_EQ(fHarness->Run("<>errors:=0"), 0);

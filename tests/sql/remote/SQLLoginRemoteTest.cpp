@@ -25,7 +25,7 @@ namespace {
 
 using ovak::VString;
 
-const bool sInstalled = [] {
+const bool sLoginRemoteInstalled = [] {
     sql_InstallCommands();
     sql_InstallODBCCommands();
     return true;
@@ -35,7 +35,7 @@ class SQLLoginRemoteTest : public DataFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sInstalled);
+        ASSERT_TRUE(sLoginRemoteInstalled);
         DataFixture::SetUp();
         fHarness->AddMethod("catch", "<>errors:=<>errors+1");
         ASSERT_EQ(fHarness->Run("<>errors:=0"), 0);

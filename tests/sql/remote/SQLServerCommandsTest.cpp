@@ -24,6 +24,9 @@
 #include "sql/remote/VSQLRemoteNames.h"
 #include "sql/remote/VSQLService.h"
 #include "toolbox/tasks/VPreferences.h"
+#include "tests/sql/support/ODBCDrivers.h"
+
+using sqltest::kSQLiteDriver;
 
 namespace datatest {
 namespace {
@@ -31,14 +34,12 @@ namespace {
 using namespace sqlremote;
 using ovak::VString;
 
-const bool sInstalled = [] {
+const bool sServerCommandsInstalled = [] {
     sql_InstallCommands();
     sql_InstallODBCCommands();
     sql_InstallServerCommands();
     return true;
 }();
-
-const char* const kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
 TEST(RemoteSQLNames, NativeNamesAreReadOrRefused)
 {
@@ -174,7 +175,7 @@ class SQLServerCommandsTest : public DataFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sInstalled);
+        ASSERT_TRUE(sServerCommandsInstalled);
         DataFixture::SetUp();
         fFolders.fPackageFolder = ovak::VRefPtr<ovak::VFolder>(
             new ovak::VFolder(ovak::VFilePath(VString((fPackage.fPath.string() + "/").c_str()), ovak::FPS_POSIX)),
@@ -209,7 +210,7 @@ protected:
     }
     void ODBCSources()
     {
-        std::ofstream(fDir + "/odbcinst.ini") << "[SQLite3]\nDescription=SQLite3\nDriver=" << kDriver << "\n";
+        std::ofstream(fDir + "/odbcinst.ini") << "[SQLite3]\nDescription=SQLite3\nDriver=" << kSQLiteDriver << "\n";
         std::ofstream(fDir + "/odbc.ini")
             << "[ODBC Data Sources]\nmine=SQLite3\n\n[mine]\nDriver=SQLite3\nDatabase=" << fDir << "/mine.db\n";
         std::ofstream(fDir + "/sys.ini") << "[ODBC Data Sources]\nshared=SQLite3\n\n[shared]\nDriver=SQLite3\n"
@@ -227,7 +228,7 @@ protected:
 
 TEST_F(SQLServerCommandsTest, DataSourcesAreListedByType)
 {
-    if (!std::filesystem::exists(kDriver))
+    if (!std::filesystem::exists(kSQLiteDriver))
         GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
     ODBCSources();
     ASSERT_EQ(Run("Declare text array(aNames;5)\nDeclare text array(aDrivers;5)\n"
@@ -247,7 +248,7 @@ TEST_F(SQLServerCommandsTest, DataSourcesAreListedByType)
 
 TEST_F(SQLServerCommandsTest, TheCurrentTargetFollowsTheSwitches)
 {
-    if (!std::filesystem::exists(kDriver))
+    if (!std::filesystem::exists(kSQLiteDriver))
         GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
     ODBCSources();
     ASSERT_EQ(Run("v1:=Get current sqldsn\nUse external sql(\"mine\")\nvOK:=OK\nv2:=Get current sqldsn\n"

@@ -9,8 +9,10 @@
 
 #include "platform/core/VError.h"
 #include "toolbox/VArray.h"
+#include "tests/toolbox/support/CountedObject.h"
 
 using namespace ovak;
+using toolbox_test::Counted;
 
 namespace {
 
@@ -23,12 +25,6 @@ std::vector<int> Contents(const VArrayOf<int>& inArray)
 struct Tracked {
     explicit Tracked(int* ioDeaths) : fDeaths(ioDeaths) {}
     virtual ~Tracked() { ++*fDeaths; }
-    int* fDeaths;
-};
-
-struct Counted : IRefCountable {
-    explicit Counted(int* ioDeaths) : fDeaths(ioDeaths) {}
-    ~Counted() override { ++*fDeaths; }
     int* fDeaths;
 };
 

@@ -10,9 +10,9 @@ using namespace ovak;
 
 namespace {
 
-struct Tracked {
-    explicit Tracked(int* ioDeaths) : fDeaths(ioDeaths) {}
-    ~Tracked() { ++*fDeaths; }
+struct ListTracked {
+    explicit ListTracked(int* ioDeaths) : fDeaths(ioDeaths) {}
+    ~ListTracked() { ++*fDeaths; }
     int* fDeaths;
 };
 
@@ -149,17 +149,17 @@ TEST(ListTest, IteratorPositions)
 TEST(ListTest, DestructionDeletesItemsAndOwnedObjects)
 {
     int deaths = 0;
-    Tracked kept(&deaths);
+    ListTracked kept(&deaths);
     {
-        VListOf<Tracked*> list;
+        VListOf<ListTracked*> list;
         ASSERT_TRUE(list.AddAfterElement(&kept));
     }
     EXPECT_EQ(deaths, 0);
     {
-        VListPtrOf<Tracked*> owned;
-        ASSERT_TRUE(owned.AddAfterElement(new Tracked(&deaths)));
+        VListPtrOf<ListTracked*> owned;
+        ASSERT_TRUE(owned.AddAfterElement(new ListTracked(&deaths)));
         ASSERT_TRUE(owned.AddAfterElement(nullptr));
-        ASSERT_TRUE(owned.AddAfterElement(new Tracked(&deaths)));
+        ASSERT_TRUE(owned.AddAfterElement(new ListTracked(&deaths)));
     }
     EXPECT_EQ(deaths, 2);
 }

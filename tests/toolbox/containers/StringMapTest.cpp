@@ -3,16 +3,10 @@
 
 #include "toolbox/VRefPtr.h"
 #include "toolbox/VStringMaps.h"
+#include "tests/toolbox/support/CountedObject.h"
 
 using namespace ovak;
-
-namespace {
-struct Counted : IRefCountable {
-    explicit Counted(int* ioDeaths) : fDeaths(ioDeaths) {}
-    ~Counted() override { ++*fDeaths; }
-    int* fDeaths;
-};
-}  // namespace
+using toolbox_test::Counted;
 
 TEST(StringMapTest, KeysAreExact)
 {

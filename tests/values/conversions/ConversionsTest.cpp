@@ -33,7 +33,7 @@ Cell Make(uint8_t inKind, T v)
     cv_Set(c, kCVOffPayload, v);
     return c;
 }
-Cell Text(const char* inBytes)
+Cell ConversionText(const char* inBytes)
 {
     Cell c{};
     c.fKind = CV_Long;
@@ -102,7 +102,7 @@ TEST(Conversions, IntegerReadersRoundTruncateAndReportOverflow)
 TEST(Conversions, TextIntoPascalStringsAndBack)
 {
     std::string big(300, 'x');
-    Cell text = Text("");
+    Cell text = ConversionText("");
     char** h = nouvhandle(300, 'x');
     effhandle(cv_Get<char**>(text, kCVOffTextHandle));
     cv_Set(text, kCVOffTextHandle, h);
@@ -182,7 +182,7 @@ TEST(Conversions, AdjustingCopiesIntoFixedKinds)
     // Text into a string variable is cut to its declared length.
     Cell strVar{};
     BuildEmptyCV(CV_StrVar, 3, &strVar);
-    Cell hello = Text("hello");
+    Cell hello = ConversionText("hello");
     EXPECT_FALSE(copycv_adjustetype(&hello, &strVar, false, false));
     EXPECT_TRUE(copycv_adjustetype(&hello, &strVar, false, true));
     EXPECT_EQ(std::memcmp(cv_Bytes(strVar) + 4, "\x03hel", 4), 0);

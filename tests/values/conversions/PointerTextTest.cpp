@@ -51,14 +51,14 @@ Cell PointerCell(const pointeurrec& inRecord)
     return c;
 }
 
-std::string Shown(const Cell& inCell, int32_t inPosition = -1)
+std::string PointerShown(const Cell& inCell, int32_t inPosition = -1)
 {
     VString t("left over");
     wChampVarToString(&inCell, inPosition, t, 0, nullptr);
     return t.ToStdString();
 }
 
-std::string Text(const pointeurrec& inRecord)
+std::string PointerText(const pointeurrec& inRecord)
 {
     VString t;
     wPointerToString(&inRecord, t, nullptr);
@@ -81,8 +81,8 @@ TEST(PointerText, VariablesOfEachScopeAndNull)
     };
     for (const Case& c : cases) {
         Cell cell = PointerCell(c.fRecord);
-        EXPECT_EQ(Shown(cell), c.fText);
-        EXPECT_EQ(Text(c.fRecord), c.fText);
+        EXPECT_EQ(PointerShown(cell), c.fText);
+        EXPECT_EQ(PointerText(c.fRecord), c.fText);
         DisposeCV(&cell);
     }
     V8ZPointer* p = V8ZPointer::CreateFromLegacy(Variable(0, "count", 3));
@@ -95,21 +95,21 @@ TEST(PointerText, VariablesOfEachScopeAndNull)
     EXPECT_EQ(t.ToStdString(), "Nil");
     wPointerToString(nullptr, t, nullptr);
     EXPECT_EQ(t.ToStdString(), "Nil");
-    EXPECT_EQ(Text(Variable(1, "")), "Nil");   // the nil record
+    EXPECT_EQ(PointerText(Variable(1, "")), "Nil");   // the nil record
 
     // A legacy pointer cell holds its record in a handle; none, or one too
     // short for a record, is the null pointer.
     Cell legacy;
     std::memset(&legacy, 0, sizeof legacy);
     legacy.fKind = CV_LegacyPtr;
-    EXPECT_EQ(Shown(legacy), "Nil");
+    EXPECT_EQ(PointerShown(legacy), "Nil");
     char** h = nouvhandle(int32_t(sizeof(pointeurrec)));
     pointeurrec r = Variable(1, "vN", 2);
     std::memcpy(*h, &r, sizeof r);
     cv_Set<char**>(legacy, kCVOffPayload, h);
-    EXPECT_EQ(Shown(legacy), "->vN{2}");
+    EXPECT_EQ(PointerShown(legacy), "->vN{2}");
     ASSERT_EQ(sethsize(h, 10), 0);
-    EXPECT_EQ(Shown(legacy), "Nil");
+    EXPECT_EQ(PointerShown(legacy), "Nil");
     effhandle(h);
 }
 
@@ -133,7 +133,7 @@ TEST_F(PointerFieldText, FieldsTablesAndSubtablePaths)
     };
     for (const Case& c : cases) {
         Cell cell = PointerCell(c.fRecord);
-        EXPECT_EQ(Shown(cell), c.fText);
+        EXPECT_EQ(PointerShown(cell), c.fText);
         DisposeCV(&cell);
     }
 }
@@ -147,9 +147,9 @@ TEST(PointerText, ElementsOfPointerArrays)
         Cell element = PointerCell(Variable(0, "x", 1));
         ASSERT_EQ(SetArrayCVElem(&array, 1, -1, &element, kCVSetConvert), kCV_OK);
         DisposeCV(&element);
-        EXPECT_EQ(Shown(array, 1), "->$x{1}") << int(kind);
-        EXPECT_EQ(Shown(array, 2), "Nil") << int(kind);
-        EXPECT_EQ(Shown(array, 3), "") << int(kind);
+        EXPECT_EQ(PointerShown(array, 1), "->$x{1}") << int(kind);
+        EXPECT_EQ(PointerShown(array, 2), "Nil") << int(kind);
+        EXPECT_EQ(PointerShown(array, 3), "") << int(kind);
         DisposeCV(&array);
     }
 }

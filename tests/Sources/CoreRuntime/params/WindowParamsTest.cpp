@@ -30,7 +30,7 @@ using Errors = std::vector<int>;
 
 namespace {
 
-V8ZPointer* VariablePointer(const char* inName)
+V8ZPointer* LegacyVariablePointer(const char* inName)
 {
     pointeurrec r{};
     r.fIsVariable = 1;
@@ -89,8 +89,8 @@ TEST(FormWindowParams, ActionTargetsByNameAndByVariable)
     ref = AdoptRef(ParseFirstFormObjectRefParam(byVariable.Link(), next));
     ASSERT_TRUE(ref);
     EXPECT_EQ(next, 2);
-    VRefPtr<V8ZPointer> same = AdoptRef(VariablePointer("vCity"));
-    VRefPtr<V8ZPointer> other = AdoptRef(VariablePointer("vTown"));
+    VRefPtr<V8ZPointer> same = AdoptRef(LegacyVariablePointer("vCity"));
+    VRefPtr<V8ZPointer> other = AdoptRef(LegacyVariablePointer("vTown"));
     EXPECT_TRUE(ref->MatchForReference(&byVariable.fContext, nullptr, VString("anything"), same.Get()));
     EXPECT_FALSE(ref->MatchForReference(&byVariable.fContext, nullptr, VString("anything"), other.Get()));
     EXPECT_FALSE(ref->MatchForReference(&byVariable.fContext, nullptr, VString("vCity"), nullptr));
@@ -135,7 +135,7 @@ public:
         : fContext(inContext), fName(inName)
     {
         if (inVariable != nullptr)
-            fSource = AdoptRef(VariablePointer(inVariable));
+            fSource = AdoptRef(LegacyVariablePointer(inVariable));
     }
     bool MatchForReference(const VFormObjectRef& inReference) const override
     {

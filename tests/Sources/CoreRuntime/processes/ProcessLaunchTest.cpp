@@ -32,6 +32,7 @@
 #include "security/VSecurityToken.h"
 
 using interp_test::Harness;
+using interp_test::WaitUntil;
 using namespace ovak;
 
 namespace {
@@ -57,14 +58,6 @@ bool pl_RunUntilIdle(int inMs = 10000)
         scanprocess(true, true);
     scanprocess(false, true);
     return !HasActive8ZTasks();
-}
-
-// Method lines that wait (delaying the caller, so processes turn) until a
-// condition holds or about five seconds have passed.
-std::string WaitUntil(const std::string& inCondition)
-{
-    return "vTurns:=0\nRepeat\nvTurns:=vTurns+1\nDelay process(Current process number;1)\nUntil ((" +
-           inCondition + ") | (vTurns>300))\n";
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "interpreter/V8ZTaskLanguageBridge.h"
 #include "values/ChampVar.h"
 
+using interp_test::WaitUntil;
+
 namespace {
 
 // Turns until every process has ended; counting them lets the ended ones
@@ -22,13 +24,6 @@ void EndAllProcesses()
         ovak::scanprocess(true, true);
     ovak::scanprocess(false, true);
     EXPECT_FALSE(ovak::HasActive8ZTasks());
-}
-
-// Lets the processes turn until the condition holds (or about five seconds).
-std::string WaitUntil(const std::string& inCondition)
-{
-    return "vTurns:=0\nRepeat\nvTurns:=vTurns+1\nDelay process(Current process number;1)\nUntil ((" + inCondition +
-           ") | (vTurns>300))\n";
 }
 
 TEST(ProcessParameters, SharedValuesArriveAsThemselvesAndOthersAsCopies)

@@ -24,7 +24,7 @@ struct Result {
     std::string fMessage;
 };
 
-Result Read(const std::string& inText)
+Result ReadHostile(const std::string& inText)
 {
     Result r;
     r.fError = VJSONImporter::ParseUTF8(inText.data(), inText.size(), r.fValue);
@@ -53,7 +53,7 @@ TEST(JSONHostileText, NestingFarPastTheLimitStopsAtIt)
         text += "0";
         for (int i = 0; i < 100000; ++i)
             text += c.close;
-        Result r = Read(text);
+        Result r = ReadHostile(text);
         EXPECT_EQ(r.fError, VE_JSON_SYNTAX) << c.open;
         EXPECT_TRUE(r.fValue.IsUndefined());
         EXPECT_EQ(r.fMessage,
@@ -77,7 +77,7 @@ TEST(JSONHostileText, AHundredMegabyteStringReadsAndWritesBack)
     text += "\\n\xC3\xA9\\ud83d\\ude00";
     text.append(length - text.size(), 'b');
     text += '"';
-    Result r = Read(text);
+    Result r = ReadHostile(text);
     ASSERT_EQ(r.fError, VE_OK);
     const VString* s = r.fValue.GetStringPtr();
     ASSERT_NE(s, nullptr);
@@ -107,7 +107,7 @@ TEST(JSONHostileText, AHundredMegabyteStringReadsAndWritesBack)
 
     // Cut before its closing quote, it is refused at the end of the text.
     text.pop_back();
-    Result cut = Read(text);
+    Result cut = ReadHostile(text);
     EXPECT_EQ(cut.fError, VE_JSON_SYNTAX);
     EXPECT_TRUE(cut.fValue.IsUndefined());
     EXPECT_EQ(cut.fMessage, "JSON syntax error at line 1, column " + std::to_string(length) + ": unterminated string");
@@ -131,7 +131,7 @@ TEST(JSONHostileText, IllFormedUTF8ReadsAsReplacementCharacters)
         {"\"a\xF0\x9F\x98\x80\xC3\"", {u'a', 0xD83D, 0xDE00, 0xFFFD}},
     };
     for (const auto& c : good) {
-        Result r = Read(c.text);
+        Result r = ReadHostile(c.text);
         ASSERT_EQ(r.fError, VE_OK) << c.text;
         const VString* s = r.fValue.GetStringPtr();
         ASSERT_NE(s, nullptr);
@@ -147,7 +147,7 @@ TEST(JSONHostileText, IllFormedUTF8ReadsAsReplacementCharacters)
         {"\"\xC3\xA9", "line 1, column 3: unterminated string"},
     };
     for (const auto& c : bad) {
-        Result r = Read(c.text);
+        Result r = ReadHostile(c.text);
         EXPECT_EQ(r.fError, VE_JSON_SYNTAX) << c.text;
         EXPECT_EQ(r.fMessage, "JSON syntax error at " + c.message);
     }
@@ -156,22 +156,22 @@ TEST(JSONHostileText, IllFormedUTF8ReadsAsReplacementCharacters)
 TEST(JSONHostileText, NumbersOfTenThousandDigits)
 {
     const std::string digits(10000, '7');
-    EXPECT_EQ(Read(digits).fMessage, "JSON syntax error at line 1, column 1: number out of range");
-    EXPECT_EQ(Read("[-" + digits + "]").fMessage, "JSON syntax error at line 1, column 2: number out of range");
+    EXPECT_EQ(ReadHostile(digits).fMessage, "JSON syntax error at line 1, column 1: number out of range");
+    EXPECT_EQ(ReadHostile("[-" + digits + "]").fMessage, "JSON syntax error at line 1, column 2: number out of range");
     // In range once the exponent brings it back, or as a fraction.
-    Result scaled = Read(digits + "e-9990");
+    Result scaled = ReadHostile(digits + "e-9990");
     ASSERT_EQ(scaled.fError, VE_OK);
     EXPECT_DOUBLE_EQ(scaled.fValue.GetNumber(), 7777777777.7777777);
-    Result fraction = Read("0." + digits);
+    Result fraction = ReadHostile("0." + digits);
     ASSERT_EQ(fraction.fError, VE_OK);
     EXPECT_DOUBLE_EQ(fraction.fValue.GetNumber(), 7.0 / 9.0);
     // Too small reads as zero, keeping its sign.
-    Result tiny = Read("-0." + digits + "e-400");
+    Result tiny = ReadHostile("-0." + digits + "e-400");
     ASSERT_EQ(tiny.fError, VE_OK);
     EXPECT_EQ(tiny.fValue.GetNumber(), 0.0);
     EXPECT_TRUE(std::signbit(tiny.fValue.GetNumber()));
     // A malformed tail is found after all the digits.
-    EXPECT_EQ(Read(digits + ".").fMessage,
+    EXPECT_EQ(ReadHostile(digits + ".").fMessage,
               "JSON syntax error at line 1, column 10002: a digit is expected after the decimal point");
 }
 
