@@ -4,9 +4,11 @@
 // there too, an OpenSSL configuration written here (the system's may leave
 // out key exchanges or groups that a test needs, and every openssl, curl or
 // Python that a test starts reads the same file), the UTC time zone, the
-// C.UTF-8 locale, no display and no proxy. Children the tests start inherit
-// all of it. The folder goes when the program ends, so that nothing of one
-// run is found by the next.
+// C.UTF-8 locale, no display and no proxy, and the fonts of the project's
+// own fontconfig file (the bundled family) as the machine's fonts, for the
+// process and for fc-list alike. Children the tests start inherit all of
+// it. The folder goes when the program ends, so that nothing of one run is
+// found by the next.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -94,6 +96,8 @@ public:
         Set("XDG_RUNTIME_DIR", run.string());
         Set("TMPDIR", tmp.string());
         Set("OPENSSL_CONF", config.string());
+        Set("FONTCONFIG_FILE", OVAK_FONTS_CONF);
+        ::unsetenv("FONTCONFIG_PATH");
         Set("TZ", "UTC");
         UnsetWithPrefix("LC_");
         Set("LANG", "C.UTF-8");
