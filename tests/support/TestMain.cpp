@@ -6,9 +6,10 @@
 // Python that a test starts reads the same file), the UTC time zone, the
 // C.UTF-8 locale, no display and no proxy, and the fonts of the project's
 // own fontconfig file (the bundled family) as the machine's fonts, for the
-// process and for fc-list alike. Children the tests start inherit all of
-// it. The folder goes when the program ends, so that nothing of one run is
-// found by the next.
+// process and for fc-list alike, and empty ODBC settings instead of the
+// machine's data sources. Children the tests start inherit all of it. The
+// folder goes when the program ends, so that nothing of one run is found by
+// the next.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -87,6 +88,12 @@ public:
 
         const fs::path config = fRoot / "openssl.cnf";
         std::ofstream(config) << kOpenSSLConfig;
+        // The files of the ODBC driver managers (iODBC's user and system
+        // ones, unixODBC's folder), empty: a test that connects writes its
+        // own data sources, and none reads those of the machine.
+        const fs::path odbc = fRoot / "odbc.ini", odbcinst = fRoot / "odbcinst.ini";
+        std::ofstream{odbc};
+        std::ofstream{odbcinst};
 
         Set("HOME", home.string());
         Set("XDG_CONFIG_HOME", (home / ".config").string());
@@ -96,6 +103,11 @@ public:
         Set("XDG_RUNTIME_DIR", run.string());
         Set("TMPDIR", tmp.string());
         Set("OPENSSL_CONF", config.string());
+        for (const char* variable : {"ODBCINI", "SYSODBCINI"})
+            Set(variable, odbc.string());
+        for (const char* variable : {"ODBCINSTINI", "SYSODBCINSTINI"})
+            Set(variable, odbcinst.string());
+        Set("ODBCSYSINI", fRoot.string());
         Set("FONTCONFIG_FILE", OVAK_FONTS_CONF);
         ::unsetenv("FONTCONFIG_PATH");
         Set("TZ", "UTC");
