@@ -6,10 +6,10 @@
 // Python that a test starts reads the same file), the UTC time zone, the
 // C.UTF-8 locale, no display and no proxy, and the fonts of the project's
 // own fontconfig file (the bundled family) as the machine's fonts, for the
-// process and for fc-list alike, and empty ODBC settings instead of the
-// machine's data sources. Children the tests start inherit all of it. The
-// folder goes when the program ends, so that nothing of one run is found by
-// the next.
+// process and for fc-list alike, empty ODBC settings instead of the
+// machine's data sources, no LDAP client settings and the usual file mode
+// mask. Children the tests start inherit all of it. The folder goes when
+// the program ends, so that nothing of one run is found by the next.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -108,6 +108,8 @@ public:
         for (const char* variable : {"ODBCINSTINI", "SYSODBCINSTINI"})
             Set(variable, odbcinst.string());
         Set("ODBCSYSINI", fRoot.string());
+        // The LDAP library's defaults: no ldap.conf of the machine or ldaprc of the user.
+        Set("LDAPNOINIT", "1");
         Set("FONTCONFIG_FILE", OVAK_FONTS_CONF);
         ::unsetenv("FONTCONFIG_PATH");
         Set("TZ", "UTC");
@@ -119,6 +121,8 @@ public:
                                      "no_proxy", "NO_PROXY", "SSL_CERT_FILE", "SSL_CERT_DIR", "CURL_CA_BUNDLE"})
             ::unsetenv(variable);
         ::tzset();
+        // Files and folders get the usual modes, whatever the shell's mask.
+        ::umask(022);
     }
 
     ~OwnEnvironment()
