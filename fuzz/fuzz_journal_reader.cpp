@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "maintenance/VJournalAnalysis.h"
@@ -19,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 20))
         return 0;
     // The reader reads files: the input goes to one file of this process.
-    static const std::string path = "/tmp/fuzz_journal_reader_" + std::to_string(::getpid()) + ".journal";
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("fuzz_journal_reader_" + std::to_string(::getpid()) + ".journal"))
+            .string();
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,11 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)installed;
     static const std::string path = [] {
-        char name[] = "/tmp/fuzz_resource_map_XXXXXX";
-        int fd = ::mkstemp(name);
+        std::string name = (std::filesystem::temp_directory_path() / "fuzz_resource_map_XXXXXX").string();
+        int fd = ::mkstemp(name.data());
         if (fd >= 0)
             ::close(fd);
-        return std::string(name);
+        return name;
     }();
     FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr)

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -21,7 +22,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     namespace xc = ovak::xc;
-    static const std::string sPath = "/tmp/fuzz_xml_sax_" + std::to_string(::getpid()) + ".xml";
+    static const std::string sPath =
+        (std::filesystem::temp_directory_path() / ("fuzz_xml_sax_" + std::to_string(::getpid()) + ".xml")).string();
     ovak::VFile file{ovak::VFilePath(ovak::VString(sPath.c_str()))};
     ovak::VFileDesc* raw = nullptr;
     if (ovak::VFileDesc::Open(file, ovak::FA_READ_WRITE, ovak::FO_CreateIfNotFound | ovak::FO_Overwrite, &raw) !=

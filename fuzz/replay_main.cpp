@@ -1,11 +1,17 @@
 // Replays the seed files of a fuzz target when the build has no libFuzzer:
 // every file named on the command line (or found in a folder named there) is
-// handed once to LLVMFuzzerTestOneInput, so CI still runs the seeds.
+// handed once to LLVMFuzzerTestOneInput, so CI still runs the seeds. The
+// files a target writes go to a temporary folder of the replay's own (the
+// TMPDIR of the run), which goes when the replay ends.
+#include <stdlib.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <system_error>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -22,6 +28,13 @@ static int replay_file(const std::filesystem::path& p)
 
 int main(int argc, char** argv)
 {
+    std::error_code ec;
+    std::string folder = (std::filesystem::temp_directory_path(ec) / "fuzz-replay-XXXXXX").string();
+    if (ec || ::mkdtemp(folder.data()) == nullptr) {
+        std::perror("no temporary folder for the replay");
+        return 2;
+    }
+    ::setenv("TMPDIR", folder.c_str(), 1);
     int files = 0;
     for (int i = 1; i < argc; ++i) {
         std::filesystem::path p(argv[i]);
@@ -34,5 +47,6 @@ int main(int argc, char** argv)
         }
     }
     std::printf("replayed %d inputs\n", files);
+    std::filesystem::remove_all(folder, ec);
     return files > 0 ? 0 : 1;
 }

@@ -4,9 +4,12 @@
 // there too, an OpenSSL configuration written here (the system's may leave
 // out key exchanges or groups that a test needs, and every openssl, curl or
 // Python that a test starts reads the same file), the UTC time zone, the
-// C.UTF-8 locale, no display and no proxy. Children the tests start inherit
-// all of it. The folder goes when the program ends, so that nothing of one
-// run is found by the next.
+// C.UTF-8 locale, no display and no proxy, and the fonts of the project's
+// own fontconfig file (the bundled family) as the machine's fonts, for the
+// process and for fc-list alike, empty ODBC settings instead of the
+// machine's data sources, no LDAP client settings and the usual file mode
+// mask. Children the tests start inherit all of it. The folder goes when
+// the program ends, so that nothing of one run is found by the next.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -89,6 +92,12 @@ public:
 
         const fs::path config = fRoot / "openssl.cnf";
         std::ofstream(config) << kOpenSSLConfig;
+        // The files of the ODBC driver managers (iODBC's user and system
+        // ones, unixODBC's folder), empty: a test that connects writes its
+        // own data sources, and none reads those of the machine.
+        const fs::path odbc = fRoot / "odbc.ini", odbcinst = fRoot / "odbcinst.ini";
+        std::ofstream{odbc};
+        std::ofstream{odbcinst};
 
         Set("HOME", home.string());
         Set("XDG_CONFIG_HOME", (home / ".config").string());
@@ -98,6 +107,15 @@ public:
         Set("XDG_RUNTIME_DIR", run.string());
         Set("TMPDIR", tmp.string());
         Set("OPENSSL_CONF", config.string());
+        for (const char* variable : {"ODBCINI", "SYSODBCINI"})
+            Set(variable, odbc.string());
+        for (const char* variable : {"ODBCINSTINI", "SYSODBCINSTINI"})
+            Set(variable, odbcinst.string());
+        Set("ODBCSYSINI", fRoot.string());
+        // The LDAP library's defaults: no ldap.conf of the machine or ldaprc of the user.
+        Set("LDAPNOINIT", "1");
+        Set("FONTCONFIG_FILE", OVAK_FONTS_CONF);
+        ::unsetenv("FONTCONFIG_PATH");
         Set("TZ", "UTC");
         UnsetWithPrefix("LC_");
         Set("LANG", "C.UTF-8");
@@ -107,6 +125,8 @@ public:
                                      "no_proxy", "NO_PROXY", "SSL_CERT_FILE", "SSL_CERT_DIR", "CURL_CA_BUNDLE"})
             ::unsetenv(variable);
         ::tzset();
+        // Files and folders get the usual modes, whatever the shell's mask.
+        ::umask(022);
     }
 
     ~OwnEnvironment()

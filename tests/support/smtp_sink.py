@@ -24,6 +24,15 @@ import sys
 import threading
 
 
+def tls_context():
+    """The sink's own TLS protocols and ciphers, not those its Python was
+    built with or its machine configures."""
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.minimum_version = ssl.TLSVersion.TLSv1_2
+    context.set_ciphers("ECDHE+AESGCM:ECDHE+CHACHA20")
+    return context
+
+
 class Session:
     def __init__(self, conn, number, args, script, lock):
         self.conn = conn
@@ -85,7 +94,7 @@ class Session:
                 self.reply("HELO", "250 sink")
             elif verb == "STARTTLS" and self.args.cert and not self.tls:
                 self.send("220 go ahead")
-                context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+                context = tls_context()
                 context.load_cert_chain(self.args.cert, self.args.key)
                 self.conn = context.wrap_socket(self.conn, server_side=True)
                 self.tls = True

@@ -43,8 +43,8 @@ class ConnectDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/ovak-connect-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "ovak-connect-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         fRoot = pattern;
         ::setenv("HOME", fRoot.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (fRoot + "/.config").c_str(), 1);

@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/project/V8ZDataPathMapping.h"
@@ -19,8 +20,8 @@ class DataPathMappingFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/datapathXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "datapathXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         fRoot = std::string(pattern) + "/";
         fContext.fUserSystemFolder = AdoptRef(new VFolder(VFilePath(VString(fRoot.c_str()))));
         fContext.fIsBuiltApplication = true;

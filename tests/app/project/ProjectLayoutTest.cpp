@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/project/V8ZFileExtensions.h"
@@ -24,8 +25,8 @@ class ProjectLayout : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/projlayoutXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "projlayoutXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         fRoot = pattern;
         fRoot += "/";
     }

@@ -53,8 +53,8 @@ class UpdaterTool : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/ovak-updater-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "ovak-updater-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         fRoot = pattern;
         ::setenv("HOME", (fRoot / "home").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (fRoot / "home/.local/share").c_str(), 1);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "clientserver/V8ZBackupRequests.h"
@@ -33,6 +34,7 @@
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
 #include "tests/clientserver/support/CSTestSupport.h"
 #include "tests/platform/network/support/NetTestSupport.h"
+#include "tests/support/ScopedEnv.h"
 
 using namespace ovak;
 using filetest::TempFolder;
@@ -51,7 +53,7 @@ protected:
     {
         cstest::CapturedLog();
         VErrorContext::Current().Clear();
-        ::setenv("XDG_CONFIG_HOME", fTemp.P("config").c_str(), 1);
+        fConfigHome.emplace("XDG_CONFIG_HOME", fTemp.P("config"));
         gUseLegacyNetworkComponent = false;
         // The served database's files: its settings beside the structure
         // and the history of its four backups in their destination.
@@ -75,7 +77,7 @@ protected:
         SetSecurityManager(fUsers.Get());
         // Over TLS: a process's login is sent only to a server that uses it.
         ASSERT_TRUE(nettest::MakeTestCertificate(fTemp.P("")));
-        ::setenv("SSL_CERT_FILE", fTemp.P("cert.pem").c_str(), 1);
+        fCertificates.emplace("SSL_CERT_FILE", fTemp.P("cert.pem"));
         fServer.SetDatabase(served);
         fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), 0);
         fServer.SetSSLCertificateAndKeyPaths(VString(fTemp.P("cert.pem").c_str()), VString(fTemp.P("key.pem").c_str()));
@@ -96,7 +98,11 @@ protected:
         fConnection = fProcessConnection = nullptr;
         const std::string user = inUser;
         V8ZUserLockManager::SetCurrentUserNameProvider([user](VString& outName) { outName = VString(user.c_str()); });
-        fClient = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+        // The client's structure is a file of this test's folder: what the
+        // process keeps for a remote client by its structure (the backup
+        // settings and history read from its server) is never another test's.
+        auto structure = AdoptRef(new VFile(VFilePath(VString(fTemp.P("client/Invoices.8zs").c_str()))));
+        fClient = AdoptRef(new V8ZDatabase_application(structure.Get(), nullptr, true, false));
         fClient->SetRemote(true);
         SetHostDatabase(fClient.Get());
         const std::string address = "127.0.0.1:" + std::to_string(fServer.GetPort());
@@ -141,11 +147,12 @@ protected:
         SetHostDatabase(nullptr);
         SetSecurityManager(nullptr);
         VErrorContext::Current().Clear();
-        ::unsetenv("XDG_CONFIG_HOME");
-        ::unsetenv("SSL_CERT_FILE");
+        fCertificates.reset();
+        fConfigHome.reset();
     }
 
     TempFolder fTemp{"ovak-backup-requests"};
+    std::optional<testsupport::ScopedEnv> fConfigHome, fCertificates;
     VRefPtr<VSecurityManager> fUsers;
     V8ZServer fServer;
     VRefPtr<V8ZDatabase_application> fClient;

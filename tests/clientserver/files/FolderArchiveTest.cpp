@@ -200,8 +200,10 @@ TEST(FolderArchive, BadArchivesAreRefusedAndWriteNothingOutsideTheirDestination)
         CraftedArchive fShape;
         VError fExpected;
     };
+    // An absolute path in the test program's own temporary folder.
+    const fs::path absolute = fs::temp_directory_path() / "evil.txt";
     const std::vector<Case> cases = {
-        {"absolute path", {{"/tmp/evil.txt", "x"}}, {}, VE_FARCH_BAD_FORMAT},
+        {"absolute path", {{absolute.string(), "x"}}, {}, VE_FARCH_BAD_FORMAT},
         {"native path", {{"evil.txt", "x"}}, {}, VE_FARCH_BAD_FORMAT},
         {"dot dot", {{"./../evil.txt", "x"}}, {}, VE_FARCH_BAD_FORMAT},
         {"dot dot inside", {{"./a/../../evil.txt", "x"}}, {}, VE_FARCH_BAD_FORMAT},
@@ -225,7 +227,7 @@ TEST(FolderArchive, BadArchivesAreRefusedAndWriteNothingOutsideTheirDestination)
         else
             EXPECT_EQ(err, c.fExpected);
         EXPECT_FALSE(fs::exists(root.fPath / "evil.txt"));
-        EXPECT_FALSE(fs::exists("/tmp/evil.txt"));
+        EXPECT_FALSE(fs::exists(absolute));
         EXPECT_TRUE(fs::is_empty(root.fPath / "elsewhere"));
         EXPECT_FALSE(fs::exists(root.fPath / "dest/ok.txt")) << "nothing is unpacked from a bad catalogue";
     }

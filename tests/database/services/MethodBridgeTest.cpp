@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -347,8 +348,8 @@ protected:
     void SetUp() override
     {
         MethodBridge::SetUp();
-        char pattern[] = "/tmp/ovak-bridge-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "ovak-bridge-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         fDir = pattern;
         VError err = VE_OK;
         fBase = AdoptRef(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err));

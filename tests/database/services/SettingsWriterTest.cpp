@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <sstream>
@@ -50,8 +51,8 @@ protected:
     void SetUp() override
     {
         VErrorContext::Current().Clear();
-        char root[] = "/tmp/settings_writerXXXXXX";
-        ASSERT_NE(mkdtemp(root), nullptr);
+        std::string root = (std::filesystem::temp_directory_path() / "settings_writerXXXXXX").string();
+        ASSERT_NE(mkdtemp(root.data()), nullptr);
         fRoot = root;
         ASSERT_EQ(mkdir((fRoot + "/Project").c_str(), 0755), 0);
         ASSERT_EQ(mkdir((fRoot + "/Data").c_str(), 0755), 0);

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -267,8 +268,8 @@ TEST_F(SqlBridgeHost, PathsAndTheAllTriggersSwitchComeFromTheHost)
 
 TEST_F(SqlBridgeHost, PicturesAreReadFromFilesAndConverted)
 {
-    char folder[] = "/tmp/sqlbridge_pictXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string folder = (std::filesystem::temp_directory_path() / "sqlbridge_pictXXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
     std::string png("\x89PNG\r\n\x1A\n", 8);
     png += std::string("\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x06\0\0\0\x1f\x15\xc4\x89", 25);
     VFile pictureFile(VFilePath(VString((std::string(folder) + "/p.png").c_str())));
@@ -299,7 +300,7 @@ TEST_F(SqlBridgeHost, PicturesAreReadFromFilesAndConverted)
 
     (void)pictureFile.Delete();
     (void)textFile.Delete();
-    rmdir(folder);
+    rmdir(folder.c_str());
 }
 
 TEST_F(SqlBridgeHost, AnSQLErrorOutsideALanguageProcessIsReportedAndDoesNotStop)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "database/V8ZUserLockManager.h"
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <chrono>
 #include <thread>
@@ -31,8 +32,8 @@ class DesignListsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/ovak-designlists-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ovak-designlists-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         fRoot = std::string(tmpl) + "/";
     }
     void TearDown() override

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -572,8 +573,8 @@ class FormPictureTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/ovak-formpict-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ovak-formpict-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         fRoot = std::string(tmpl) + "/";
         for (const char* d : {"Project", "Project/Forms", "Project/Forms/F", "Resources", "outside"})
             ::mkdir((fRoot + d).c_str(), 0755);

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -22,8 +23,8 @@ class FormLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/ovak-formload-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ovak-formload-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         fRoot = std::string(tmpl) + "/";
         for (const char* d : {"Project", "Project/Sources", "Project/Sources/Forms", "Project/Sources/Forms/F",
                               "Project/Sources/Shared", "outside"})

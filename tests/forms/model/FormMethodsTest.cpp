@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -57,8 +58,8 @@ public:
 // The digest md5sum gives for the 16 bytes of a reference.
 std::string Md5sumOf(int32_t inID, int32_t inSize, int64_t inStamp)
 {
-    char path[] = "/tmp/ovak-cc8z-XXXXXX";
-    int fd = ::mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "ovak-cc8z-XXXXXX").string();
+    int fd = ::mkstemp(path.data());
     EXPECT_GE(fd, 0);
     uint8_t bytes[16];
     std::memcpy(bytes, &inID, 4);
@@ -74,7 +75,7 @@ std::string Md5sumOf(int32_t inID, int32_t inSize, int64_t inStamp)
             out += buffer;
         ::pclose(pipe);
     }
-    ::unlink(path);
+    ::unlink(path.c_str());
     return out.substr(0, out.find(' '));
 }
 

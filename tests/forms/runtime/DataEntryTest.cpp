@@ -173,8 +173,8 @@ protected:
         // makes its own: one an earlier suite installed for good waits.
         fEarlierHandlers = VI_Manager::sManager;
         VI_Manager::sManager = nullptr;
-        char tmpl[] = "/tmp/ovak-dataentry-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ovak-dataentry-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         fRoot = std::string(tmpl) + "/";
         for (const char* d : {"Project", "Project/Sources", "Project/Sources/Forms", "Project/Sources/Forms/Entry",
                               "Project/Sources/Forms/Entry/ObjectMethods"})

@@ -105,8 +105,8 @@ protected:
     {
         WindowsTest::SetUp();
         server.SetEventDispatcher(&fDispatcher);
-        char tmpl[] = "/tmp/ovak-formwindow-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ovak-formwindow-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         fRoot = std::string(tmpl) + "/";
         for (const char* d : {"Project", "Project/Sources", "Project/Sources/Forms", "Project/Sources/Forms/Entry",
                               "Project/Sources/Forms/Busy", "Project/Sources/Forms/Tools", "Project/Sources/Forms/Rows",

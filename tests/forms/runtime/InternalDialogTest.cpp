@@ -88,8 +88,8 @@ class InternalDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/dial8z-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "dial8z-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         fRoot = pattern;
         WriteForm("A Tools", "Choose", kChooseForm);
         // The second component also has a "Choose": the first one wins.

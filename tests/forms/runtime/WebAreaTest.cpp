@@ -147,8 +147,8 @@ protected:
     }
     void SetUp() override
     {
-        char tmpl[] = "/tmp/ovak-webarea-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ovak-webarea-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         fFolder = tmpl;
         std::ofstream(fFolder + "/page.html") << "<html><head><title>First page</title></head><body>1</body></html>";
         std::ofstream(fFolder + "/second.html") << "<html><head><title>Second</title></head></html>";

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -391,11 +392,11 @@ TEST(Processes, EventQueueRules)
 
 TEST(Processes, HeadlessErrorLogsAndNeverBlocks)
 {
-    char dir[] = "/tmp/ovak_errlogXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = (std::filesystem::temp_directory_path() / "ovak_errlogXXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     std::string logPath = std::string(dir) + "/errors.log";
     std::ofstream(logPath).close();
-    ASSERT_TRUE(SetErrorLogFile(VString("errors.log"), VString(dir)));
+    ASSERT_TRUE(SetErrorLogFile(VString("errors.log"), VString(dir.c_str())));
     std::vector<std::string> intercepted;
     SetErrorDialogPresenter([&](const VString& inText, bool) { intercepted.push_back(inText.ToStdString()); });
     vThrowError(Make8ZLanguageError(-10508), VString("missing method"));

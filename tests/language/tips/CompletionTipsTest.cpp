@@ -481,6 +481,8 @@ TEST(CompletionTips, TrimSpace)
 
 TEST(CompletionTips, CommandDescriptionsAndPrototypes)
 {
+    // The descriptions come from the localization that the language's set-up installs.
+    ASSERT_NE(Language(), nullptr);
     struct Case {
         int command;
         std::string description;

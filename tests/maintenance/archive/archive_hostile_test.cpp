@@ -63,10 +63,14 @@ VError Extract(const std::string& inArchive, const std::string& inDestination)
 TEST(ArchiveHostile, StoredPathsThatLeaveTheDestinationAreRefused)
 {
     TempFolder t("ovak-archive-hostile");
-    const char* paths[] = {
-        "./../escaped.txt::", "./a/../../escaped.txt::", "/tmp/escaped.txt::", "escaped.txt::", "./a//b::",
-        "./a/./b::"};
-    for (const char* path : paths) {
+    // The absolute path names the file that the checks look for.
+    const std::string paths[] = {"./../escaped.txt::",
+                                 "./a/../../escaped.txt::",
+                                 (t.Dir() / "escaped.txt").string() + "::",
+                                 "escaped.txt::",
+                                 "./a//b::",
+                                 "./a/./b::"};
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         std::string archive = MakeArchive({{"./fine.txt::", "fine"}, {path, "bad"}});
         EXPECT_EQ(Extract(archive, t.P("dest")), VE_PATH_OUTSIDE_ROOT);

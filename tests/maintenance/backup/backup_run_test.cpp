@@ -27,6 +27,7 @@
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/platform/engine/base/EngineFixture.h"
+#include "tests/support/ScopedEnv.h"
 
 using namespace ovak;
 using namespace ovak::test;
@@ -623,7 +624,7 @@ TEST_F(BackupRun, TheCentreShowsTheBackupsAndRestoresTheTickedEntries)
     if (VTaskMgr::Get() == nullptr) {
         ASSERT_TRUE(VTaskMgr::Init());
     }
-    ::setenv("XDG_CONFIG_HOME", P("config").c_str(), 1);
+    testsupport::ScopedEnv configHome("XDG_CONFIG_HOME", P("config"));
     for (int i = 0; i < 10; ++i)
         Add(i, "kept by the backup");
     VBackupRunInput in = Input();
@@ -776,7 +777,6 @@ TEST_F(BackupRun, TheCentreShowsTheBackupsAndRestoresTheTickedEntries)
     d->Close(false);
     EXPECT_FALSE(std::filesystem::exists(P("db/rollback.tmp"))) << "the extracted journal goes with the page";
     opening_SetHost(saved);
-    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // When a move fails midway, the files moved so far go back: the folder of

@@ -11,6 +11,7 @@
 #include "maintenance/VBackupHistory.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VBackupScheduler.h"
+#include "tests/support/ScopedEnv.h"
 
 using namespace ovak;
 
@@ -33,11 +34,20 @@ std::string Text(const VTime& inTime) { return BackupTimeText(inTime).ToStdStrin
 
 class BackupScheduler : public ::testing::Test {
 protected:
+    // The Paris rules written out (no zone database is needed), for the
+    // suite only.
     static void SetUpTestSuite()
     {
-        ::setenv("TZ", "Europe/Paris", 1);
+        sZone = new testsupport::ScopedEnv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
         ::tzset();
     }
+    static void TearDownTestSuite()
+    {
+        delete sZone;
+        sZone = nullptr;
+        ::tzset();
+    }
+    static inline testsupport::ScopedEnv* sZone = nullptr;
     FakeClock fClock;
     VBackupScheduler fScheduler{&fClock};
     VBackupPrefValues fPrefs;

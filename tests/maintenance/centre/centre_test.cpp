@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/platform/engine/base/EngineFixture.h"
+#include "tests/support/ScopedEnv.h"
 #include "values/calling/VLanguageFileDialog.h"
 
 using namespace ovak;
@@ -91,7 +93,7 @@ protected:
         fTemp = std::make_unique<TempFolder>("ovak-centre");
         fs::create_directories(P("db"));
         fs::create_directories(P("config"));
-        ::setenv("XDG_CONFIG_HOME", P("config").c_str(), 1);
+        fConfigHome.emplace("XDG_CONFIG_HOME", P("config"));
         VError err;
         fBase = Adopt(CDB8ZManager::Get()->CreateBase(VString(P("db/Shop.8ZB").c_str()), nullptr, err));
         ASSERT_TRUE(fBase) << err;
@@ -130,6 +132,10 @@ protected:
         if (MSC_Verify* centre = MSC_Verify::GetCurrent())
             if (centre->GetDialog() != nullptr)
                 centre->GetDialog()->Close(false);
+        // A count that a page's task posted before it ended is delivered now,
+        // while no centre is shown, not to the centre of the next test.
+        (void)VTask::ExecuteMessages();
+        gPosted.clear();
         gDatabase_application = nullptr;
         db_SetHostDatabase(nullptr);
         fHost = nullptr;
@@ -138,10 +144,11 @@ protected:
         gCalls = nullptr;
         if (fBase)
             fBase->Close();
-        ::unsetenv("XDG_CONFIG_HOME");
+        fConfigHome.reset();
         VErrorContext::Current().Clear();
     }
     std::string P(const std::string& inName) const { return fTemp->P(inName); }
+    std::optional<testsupport::ScopedEnv> fConfigHome;
 
     // Parameters of a start-up with the open-tools option.
     VRefPtr<VDatabaseStartupParameters> ToolsParams(bool inWithData = true)
@@ -505,6 +512,13 @@ TEST_F(Centre, TheAnalysisListsAndExportsTheJournalAndTheRollbackPageAsksForARes
     EXPECT_EQ(path.ToStdString(), P("backups/Shop[0001].8BK"));
     EXPECT_TRUE(bag->GetString(StPackedDictionaryKey("which_operation"), path));
     EXPECT_EQ(path.ToStdString(), "rollback");
+    // The centre shown next (the restarted one) opens on the rollback page;
+    // after it, the default page is the first again.
+    ASSERT_TRUE(MSC_Verify::Show(0, nullptr));
+    EXPECT_EQ(MSC_Verify::GetCurrent()->GetPage(), kMSC_Rollback);
+    MSC_Verify::GetCurrent()->GetDialog()->Close(false);
+    ASSERT_TRUE(MSC_Verify::Show(0, nullptr));
+    EXPECT_EQ(MSC_Verify::GetCurrent()->GetPage(), kMSC_Information);
     SetLanguageFileDialogRunner(nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "maintenance/VDataTools.h"
@@ -20,6 +21,7 @@
 #include "values/calling/VDialogPresenter.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
 #include "tests/platform/engine/base/EngineFixture.h"
+#include "tests/support/ScopedEnv.h"
 
 using namespace ovak;
 using namespace ovak::test;
@@ -68,7 +70,7 @@ protected:
         fTemp = std::make_unique<TempFolder>("ovak-datatools");
         fs::create_directories(P("config"));
         fs::create_directories(P("db"));
-        ::setenv("XDG_CONFIG_HOME", P("config").c_str(), 1);
+        fConfigHome.emplace("XDG_CONFIG_HOME", P("config"));
         VError err;
         auto base = Adopt(CDB8ZManager::Get()->CreateBase(VString(P("db/Shop.8ZB").c_str()), nullptr, err));
         ASSERT_TRUE(base) << err;
@@ -94,10 +96,11 @@ protected:
     }
     void TearDown() override
     {
-        ::unsetenv("XDG_CONFIG_HOME");
+        fConfigHome.reset();
         VErrorContext::Current().Clear();
     }
     std::string P(const std::string& inName) const { return fTemp->P(inName); }
+    std::optional<testsupport::ScopedEnv> fConfigHome;
     std::string Sql(const std::string& inFile, const std::string& inSQL) const
     {
         std::string out = Output("sqlite3 -readonly '" + inFile + "' \"" + inSQL + "\"");

@@ -15,6 +15,7 @@
 #include "platform/engine/detail/DB8ZJournalFile.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
 #include "tests/platform/engine/base/EngineFixture.h"
+#include "tests/support/ScopedEnv.h"
 
 using namespace ovak;
 using namespace ovak::test;
@@ -299,7 +300,9 @@ TEST_F(JournalAnalysis, UnbalancedTransactionKindsNeverWriteNegativeTabs)
 // the zone's offset (the parse keeps the offset for a quarter hour).
 TEST_F(JournalAnalysis, LocalDateAndTimeFollowTheZoneAcrossAChangeOfOffset)
 {
-    ::setenv("TZ", "Europe/Paris", 1);
+    // The Paris rules written out: no zone database is needed.
+    testsupport::ScopedEnv zone("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    ::tzset();
     fContext = nullptr;
     fBase->CloseJournal();
     VTime change;
@@ -330,5 +333,4 @@ TEST_F(JournalAnalysis, LocalDateAndTimeFollowTheZoneAcrossAChangeOfOffset)
     }
     EXPECT_EQ(ops.front()->fTime.ToStdString(), "01:20:01");
     EXPECT_EQ(ops.back()->fTime.ToStdString(), "03:37:01");
-    ::setenv("TZ", "UTC", 1);
 }

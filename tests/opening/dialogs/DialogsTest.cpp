@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ftw.h>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -203,8 +204,8 @@ TEST(DialogsDatabase, NamesFormsAndRefusals)
 
 TEST(DialogsDatabase, MalformedOrMissingFormsFailTheOpening)
 {
-    char pattern[] = "/tmp/ovak-dial-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "ovak-dial-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     std::string root = pattern;
     std::string forms = root + "/Internal Components/Mine/Forms";
     EXPECT_EQ(V8ZDatabase_dial8z::OpenFromFolder(FolderAt(root).Get(), nullptr), nullptr);   // no components
@@ -234,8 +235,8 @@ TEST(DialogsDatabase, MalformedOrMissingFormsFailTheOpening)
 // dialog made from it starts with its own copy of them.
 TEST(DialogsDatabase, ArraysDeclaredAsStartingValuesLeaveTheOtherFormsWorking)
 {
-    char pattern[] = "/tmp/ovak-dial-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "ovak-dial-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     std::string root = pattern;
     std::string forms = root + "/Internal Components/Mine/Forms";
     ::mkdir((root + "/Internal Components").c_str(), 0700);

@@ -50,8 +50,8 @@ class RecentTablesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/ovak-recent-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ovak-recent-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         fRoot = tmpl;
         ::setenv("HOME", fRoot.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (fRoot + "/config").c_str(), 1);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,8 @@ class ConstantFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/ovak-k-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "ovak-k-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         fRoot = pattern;
         ::mkdir((fRoot + "/en.lproj").c_str(), 0700);
     }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
+#include <filesystem>
 #include <optional>
 #include <vector>
 #include <string>
@@ -76,8 +77,8 @@ class ManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/ovak-l10n-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "ovak-l10n-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         fRoot = pattern;
         ::mkdir((fRoot + "/en.lproj").c_str(), 0700);
         ::mkdir((fRoot + "/fr.lproj").c_str(), 0700);

@@ -6,6 +6,7 @@
 // version 1, the names of version 2); and a binary database with
 // administration users written as a project's "directory.json".
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -348,8 +349,8 @@ class BinaryToProject : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/ovak_conversion_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "ovak_conversion_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         fRoot = std::string(pattern) + "/";
         VFile file(VFilePath(VString((fRoot + "P/Project/P.8ZProject").c_str())));
         VRefPtr<VFolder> parent = AdoptRef(file.RetainParentFolder());

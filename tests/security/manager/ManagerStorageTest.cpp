@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -28,8 +29,8 @@ class ManagerStorage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/ovak_security_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "ovak_security_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         fRoot = std::string(pattern) + "/";
         VFile file(VFilePath(VString((fRoot + "P/Project/P.8ZProject").c_str())));
         VRefPtr<VFolder> parent = AdoptRef(file.RetainParentFolder());

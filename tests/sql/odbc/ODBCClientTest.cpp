@@ -33,8 +33,8 @@ protected:
     {
         if (!std::filesystem::exists(kSQLiteDriver))
             GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
-        char pattern[] = "/tmp/odbc-client-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "odbc-client-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         fDir = pattern;
         std::ofstream(fDir + "/odbcinst.ini") << "[SQLite3]\nDriver=" << kSQLiteDriver << "\n";
         std::ofstream(fDir + "/odbc.ini") << "[ODBC Data Sources]\nsales=SQLite3\n\n[sales]\nDriver=SQLite3\n"

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -219,9 +220,9 @@ TEST(Stream, PointerStreamOverwritesGrowsAndGivesItsBuffer)
 
 TEST(Stream, FileStreamWritesAndReadsBack)
 {
-    char tmpl[] = "/tmp/ovak-streams-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    VFolder folder{VFilePath(VString(tmpl))};
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ovak-streams-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    VFolder folder{VFilePath(VString(tmpl.c_str()))};
     VFile file(folder, VString("data.bin"));
     {
         VFileStream out(&file, FSO_Truncate);

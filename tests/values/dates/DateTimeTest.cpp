@@ -19,6 +19,13 @@ namespace {
 
 std::string Str(const VString& s) { return s.ToStdString(); }
 
+// Zones written out as rules, so that no zone database is needed: New York,
+// and the zones 14 hours ahead of UTC and 11 hours behind it (Kiritimati,
+// Pago Pago).
+constexpr const char* kNewYork = "EST5EDT,M3.2.0,M11.1.0";
+constexpr const char* kKiritimati = "<+14>-14";
+constexpr const char* kPagoPago = "<-11>11";
+
 class DateTimeTest : public ::testing::Test {
 protected:
     // The time words and month names come from the application's own
@@ -199,7 +206,7 @@ TEST_F(DateTimeTest, ReadsTheLocaleDateOrder)
 
 TEST_F(DateTimeTest, IsoDateTimeWithZoneUsesLocalTime)
 {
-    UseZone("America/New_York");
+    UseZone(kNewYork);
     datum d{};
     EvalDate(VString("2024-01-01T02:00:00Z"), &d);   // 21:00 the evening before in New York
     EXPECT_EQ(Date(d), "31.12.2023");
@@ -294,7 +301,7 @@ TEST_F(DateTimeTest, FormatsOfADate)
 
 TEST_F(DateTimeTest, CalendarDateNeverShiftsInOtherZones)
 {
-    for (const char* zone : {"America/New_York", "Pacific/Kiritimati", "Pacific/Pago_Pago"}) {
+    for (const char* zone : {kNewYork, kKiritimati, kPagoPago}) {
         UseZone(zone);
         VString out;
         Format8ZDate(datum{5, 3, 2024}, 0, 7, out);
@@ -304,7 +311,7 @@ TEST_F(DateTimeTest, CalendarDateNeverShiftsInOtherZones)
         Format8ZDate(datum{5, 3, 2024}, 0, 8, out);
         EXPECT_EQ(Str(out), "2024-03-05T00:00:00") << zone;
     }
-    UseZone("America/New_York");
+    UseZone(kNewYork);
     VString out;
     Format8ZDate(datum{5, 3, 2024}, 0, 9, out);   // local midnight shown in UTC
     EXPECT_EQ(Str(out), "2024-03-05T05:00:00Z");

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "values/context/V8ZPointer.h"
@@ -18,6 +19,7 @@
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/JSONMapping.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -141,9 +143,7 @@ TEST_F(JSONMappingTest, DateAndTimeOptions)
     ASSERT_TRUE(v.IsString());
     EXPECT_EQ(Utf8(*v.GetStringPtr()), "2020-02-29T00:00:00.000Z");
 
-    const char* oldTZ = std::getenv("TZ");
-    std::string saved = oldTZ != nullptr ? oldTZ : "";
-    setenv("TZ", "Europe/Paris", 1);
+    std::optional<testsupport::ScopedEnv> zone(std::in_place, "TZ", "CET-1CEST,M3.5.0,M10.5.0/3");   // Paris
     tzset();
     ASSERT_EQ(CVToVJSONValue(date, v, kCVJSON_DatesAsStrings | kCVJSON_LocalTime), 0);
     EXPECT_EQ(Utf8(*v.GetStringPtr()), "2020-02-28T23:00:00.000Z") << "local midnight";
@@ -152,10 +152,7 @@ TEST_F(JSONMappingTest, DateAndTimeOptions)
     EXPECT_EQ(cv_Get<datum>(back, kCVOffPayload).day, 29);
     ASSERT_EQ(VJSONValueToCV(v, back, 0, nullptr), 0);
     EXPECT_EQ(cv_Get<datum>(back, kCVOffPayload).day, 28) << "read in UTC";
-    if (oldTZ != nullptr)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
+    zone.reset();
     tzset();
 
     Cell time = Make(CV_Time);

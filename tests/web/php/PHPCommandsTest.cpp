@@ -258,8 +258,9 @@ TEST_F(PHPCommands, AnExternalInterpreterOffLoopbackIsReachedOnlyWhenTheSettings
     const int port = FreePort(listen);
     ASSERT_GT(port, 0);
     const std::string bind = listen + ":" + std::to_string(port);
-    char* const argv[] = {const_cast<char*>("php-cgi"), const_cast<char*>("-b"), const_cast<char*>(bind.c_str()),
-                          nullptr};
+    // No php.ini of the machine: the interpreter answers with its built-in settings.
+    char* const argv[] = {const_cast<char*>("php-cgi"), const_cast<char*>("-n"), const_cast<char*>("-b"),
+                          const_cast<char*>(bind.c_str()), nullptr};
     char* const envp[] = {const_cast<char*>("PHP_FCGI_CHILDREN=1"), nullptr};
     pid_t php = 0;
     ASSERT_EQ(::posix_spawn(&php, "/usr/bin/php-cgi", nullptr, nullptr, argv, envp), 0);

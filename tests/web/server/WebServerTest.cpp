@@ -16,6 +16,7 @@
 #include "toolbox/tasks/VPreferences.h"
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "tests/platform/network/support/NetTestSupport.h"
+#include "tests/support/ScopedEnv.h"
 #include "web/V8ZAuthenticationManager.h"
 #include "web/V8ZURLHTTPRequestHandler.h"
 #include "web/VWebServer.h"
@@ -357,7 +358,7 @@ TEST_F(WebServerTest, ABadDHParamsFileIsMadeAgainInTheBackgroundAndAGoodOneServe
     ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
     const fs::path file = fRoot.fPath / "dhparams.pem";
     fRoot.Write("dhparams.pem", "not parameters");
-    ASSERT_EQ(::setenv("XDG_DATA_HOME", (fRoot.fPath / "share").c_str(), 1), 0);
+    testsupport::ScopedEnv data("XDG_DATA_HOME", (fRoot.fPath / "share").string());
     fServer->GetSettings().SetHTTPSEnabled(false);
     EXPECT_EQ(fServer->CreateDHparamsIfNecessary(1024), nullptr);   // HTTPS off: nothing
     fServer->GetSettings().SetHTTPSEnabled(true);
@@ -375,10 +376,21 @@ TEST_F(WebServerTest, ABadDHParamsFileIsMadeAgainInTheBackgroundAndAGoodOneServe
     EXPECT_EQ(nettest::ReadFile(fRoot.fPath / "share/Trash/files/dhparams.pem"), "not parameters");
     EXPECT_NE(nettest::ReadFile(fRoot.fPath / "share/Trash/info/dhparams.pem.trashinfo").find("Path=" + file.string()),
               std::string::npos);
-    ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(fServer->CreateDHparamsIfNecessary(1024), nullptr);   // the file passes now
 
     // A good file is used by the HTTPS listener: a DHE handshake gets its group.
+    // The client is the openssl program over the same TLS library as the
+    // server. A library built or changed without the finite-field key
+    // exchange offers no DHE cipher even with no configuration at all: then
+    // no such handshake can be made here. (The program's own configuration,
+    // which the handshake below reads, must not take DHE away: that fails.)
+    {
+        const fs::path none = fRoot.Write("empty-openssl.cnf", "");
+        testsupport::ScopedEnv bare("OPENSSL_CONF", none.string());
+        if (nettest::Run({"openssl", "ciphers", "DHE-RSA-AES128-GCM-SHA256"}).fExit != 0)
+            GTEST_SKIP() << "this machine's TLS library (libssl) offers no DHE cipher, even without any OpenSSL "
+                            "configuration: it was built or changed without DHE, so no DHE handshake can be made";
+    }
     auto group = nettest::Run(
         {"openssl", "genpkey", "-genparam", "-algorithm", "DH", "-pkeyopt", "group:ffdhe2048", "-out", file.string()});
     ASSERT_EQ(group.fExit, 0) << group.fErr;
@@ -412,7 +424,7 @@ TEST_F(WebServerTest, OutgoingRequestsPresentTheClientCertificatesFolderNotTheSe
                               (tls / "client-ca.pem").string(), "-CAkey", (tls / "client-ca-key.pem").string(),
                               "-CAcreateserial", "-out", (clients / "cert.pem").string(), "-days", "2"});
     ASSERT_EQ(sign.fExit, 0) << sign.fErr;
-    ASSERT_EQ(::setenv("OVAK_TLS_DIR", tls.c_str(), 1), 0);
+    testsupport::ScopedEnv tlsFolder("OVAK_TLS_DIR", tls.string());
     nettest::StubServer stub("tests/web/server/data/client_cert_stub.py");
     ASSERT_NE(stub.fPid, 0);
     const std::string url = "https://127.0.0.1:" + std::to_string(stub.fPort) + "/who";
@@ -441,7 +453,6 @@ TEST_F(WebServerTest, OutgoingRequestsPresentTheClientCertificatesFolderNotTheSe
     fServer->GetSettings().SetCertificatesFolder(empty.Get());
     EXPECT_NE(fetch().second, "client web-client");
     EXPECT_TRUE(fServer->GetSettings().GetSSLCertificatesFolderPath().IsEmpty());
-    ::unsetenv("OVAK_TLS_DIR");
 }
 
 }  // namespace

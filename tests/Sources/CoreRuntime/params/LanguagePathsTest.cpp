@@ -46,8 +46,8 @@ class LanguagePaths : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/ovak_langpaths_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "ovak_langpaths_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         fRoot = fs::path(pattern);
         fs::create_directories(fRoot / "db" / "Exports");
         fs::create_directories(fRoot / "vol" / "Exports");

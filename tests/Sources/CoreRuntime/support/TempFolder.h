@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,10 +29,14 @@ inline std::string Output(const std::string& inCommand)
     return out;
 }
 
+// Each folder has a name of its own, even with the prefix of an earlier one:
+// what the process keeps by path (a database's backup history, settings)
+// is never found again by a later test.
 class TempFolder {
 public:
     explicit TempFolder(const std::string& inPrefix)
-        : fDir(std::filesystem::temp_directory_path() / (inPrefix + "-" + std::to_string(::getpid())))
+        : fDir(std::filesystem::temp_directory_path() /
+               (inPrefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(++sCount)))
     {
         std::filesystem::remove_all(fDir);
         std::filesystem::create_directories(fDir);
@@ -60,6 +65,7 @@ public:
     static std::string Q(const std::string& inText) { return "\"" + inText + "\""; }
 
 private:
+    static inline std::atomic<int> sCount{0};
     std::filesystem::path fDir;
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -245,8 +246,8 @@ TEST_F(ApplicationControl, AFormThatIsNotDefinedConvertsToNull)
 // a file, or a database without project, gives none.
 TEST(FormConversion, AProjectFormIsReadFromItsFile)
 {
-    char pattern[] = "/tmp/formconvXXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "formconvXXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::string root = pattern;
     const std::string forms = root + "/Shop/Project/Sources/Forms/Entry";
     ASSERT_EQ(std::system(("mkdir -p '" + forms + "'").c_str()), 0);

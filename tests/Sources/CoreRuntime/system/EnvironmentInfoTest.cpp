@@ -7,14 +7,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/ipc/VTask.h"
+#include "tests/support/ScopedEnv.h"
 
 using interp_test::Harness;
 using namespace ovak;
@@ -118,10 +122,13 @@ TEST(EnvironmentInfo, ApplicationObjectOfALocalApplication)
 
 TEST(EnvironmentInfo, UserInterfaceLanguages)
 {
-    const char* savedLanguage = std::getenv("LANGUAGE");
-    const char* savedLang = std::getenv("LANG");
-    const std::string language = savedLanguage != nullptr ? savedLanguage : "";
-    const std::string lang = savedLang != nullptr ? savedLang : "";
+    // The process's formats come from LANG the first time they are asked
+    // for: they are made now, from the program's LANG, so that the languages
+    // of the cases do not become the formats of the tests that follow.
+    (void)VIntlMgr::GetDefaultMgr();
+    testsupport::ScopedEnv language("LANGUAGE", nullptr);
+    testsupport::ScopedEnv lang("LANG", nullptr);
+    testsupport::ScopedEnv all("LC_ALL", nullptr);
     const struct {
         const char* fLanguage;
         const char* fLang;
@@ -132,17 +139,14 @@ TEST(EnvironmentInfo, UserInterfaceLanguages)
         {"", "C", ""},
     };
     for (const auto& c : cases) {
-        ::setenv("LANGUAGE", c.fLanguage, 1);
-        ::setenv("LANG", c.fLang, 1);
-        ::unsetenv("LC_ALL");
+        language.Set(c.fLanguage);
+        lang.Set(c.fLang);
         Harness h;
         ASSERT_EQ(h.Run("Declare text array(aL;0)\n_8Z GET USER UI LANGUAGES(aL)\nvT:=\"\"\n"
                         "For($i;1;Array length(aL))\nvT:=vT+aL{$i}+\",\"\nEnd for"),
                   0);
         EXPECT_EQ(h.Text("vT"), c.fCodes) << c.fLanguage << " / " << c.fLang;
     }
-    ::setenv("LANGUAGE", language.c_str(), 1);
-    ::setenv("LANG", lang.c_str(), 1);
 }
 
 TEST(EnvironmentCommands, EuroSelectorsAndFeatures)
@@ -216,17 +220,14 @@ TEST(EnvironmentCommands, JSONValuesMadeByTheMonitoredTaskAreCounted)
 // answered when they exist; the desktop comes from user-dirs.dirs.
 TEST(EnvironmentCommands, SystemFoldersOfTheUser)
 {
-    const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DESKTOP_DIR", "XDG_DOCUMENTS_DIR"};
-    std::vector<std::pair<std::string, bool>> saved;
-    for (const char* n : names) {
-        const char* v = std::getenv(n);
-        saved.emplace_back(v != nullptr ? v : "", v != nullptr);
-        ::unsetenv(n);
-    }
-    char pattern[] = "/tmp/sysfoldersXXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string home = std::string(pattern) + "/";
-    ::setenv("HOME", pattern, 1);
+    testsupport::ScopedEnv configHome("XDG_CONFIG_HOME", nullptr);
+    testsupport::ScopedEnv dataHome("XDG_DATA_HOME", nullptr);
+    testsupport::ScopedEnv desktop("XDG_DESKTOP_DIR", nullptr);
+    testsupport::ScopedEnv documents("XDG_DOCUMENTS_DIR", nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "sysfoldersXXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string home = pattern + "/";
+    testsupport::ScopedEnv homeFolder("HOME", pattern);
     ASSERT_EQ(::mkdir((home + ".config").c_str(), 0700), 0);
     {
         std::ofstream dirs(home + ".config/user-dirs.dirs");
@@ -248,39 +249,29 @@ TEST(EnvironmentCommands, SystemFoldersOfTheUser)
 
     ASSERT_EQ(::mkdir((home + "Bureau").c_str(), 0700), 0);
     const std::string data = home + "data";
-    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    dataHome.Set(data.c_str());
     ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((data + "/applications").c_str(), 0700), 0);
-    ::setenv("XDG_DOCUMENTS_DIR", data.c_str(), 1);
+    documents.Set(data.c_str());
     ASSERT_EQ(h.Run(run), 0);
     EXPECT_EQ(h.Text("v15"), home + "Bureau/");
     EXPECT_EQ(h.Text("v16"), data + "/applications/");
     EXPECT_EQ(h.Text("v17"), data + "/");
 
-    std::system(("rm -rf '" + home + "'").c_str());
-    for (size_t i = 0; i < saved.size(); ++i) {
-        if (saved[i].second)
-            ::setenv(names[i], saved[i].first.c_str(), 1);
-        else
-            ::unsetenv(names[i]);
-    }
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
 }
 
 TEST(EnvironmentCommands, MachineFoldersAndVersion)
 {
-    const char* savedTmp = std::getenv("TMPDIR");
-    const std::string tmp = savedTmp != nullptr ? savedTmp : "";
-    ::setenv("TMPDIR", "/var/tmp", 1);
+    std::optional<testsupport::ScopedEnv> tmp(std::in_place, "TMPDIR", "/var/tmp");
     Harness h;
     ASSERT_EQ(h.Run("vM:=Current machine\nvU:=Current machine owner\nvT:=Temporary folder\nvS0:=System folder\n"
                     "vS1:=System folder(1)\nvS9:=System folder(99)\nvV:=Application version\n"
                     "vVAll:=Application version(*)\nvB:=5\nvV1:=Application version(vB)\nvC:=5\n"
                     "vV2:=Application version(vC;*)\nvType:=Application type\nvVType:=Version type"),
               0);
-    if (savedTmp != nullptr)
-        ::setenv("TMPDIR", tmp.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
+    tmp.reset();
     EXPECT_EQ(h.Text("vM"), Tool("hostname"));
     EXPECT_EQ(h.Text("vU"), Tool("id -un"));
     EXPECT_EQ(h.Text("vT"), "/var/tmp/");
@@ -298,9 +289,7 @@ TEST(EnvironmentCommands, MachineFoldersAndVersion)
 
 TEST(EnvironmentCommands, SystemFormatsOfTheProcessLocale)
 {
-    const char* saved = std::getenv("LANG");
-    const std::string lang = saved != nullptr ? saved : "";
-    ::setenv("LANG", "C", 1);
+    testsupport::ScopedEnv lang("LANG", "C");
     Harness h;
     struct Case {
         int fSelector;
@@ -319,10 +308,6 @@ TEST(EnvironmentCommands, SystemFormatsOfTheProcessLocale)
     // The short date pattern names the three fields.
     ASSERT_EQ(h.Run("vF:=\"\"\nGet system format(6;vF)"), 0);
     EXPECT_NE(h.Text("vF").find('y'), std::string::npos) << h.Text("vF");
-    if (saved != nullptr)
-        ::setenv("LANG", lang.c_str(), 1);
-    else
-        ::unsetenv("LANG");
 }
 
 TEST(EnvironmentCommands, MemoryFiguresAndTheMemoryTest)

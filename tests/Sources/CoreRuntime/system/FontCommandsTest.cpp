@@ -1,6 +1,8 @@
 // Font commands as method lines, cross-checked with fc-list: the family and
 // full-name lists, the faces of a family, the recent fonts, the file of a
-// font, and the refused list kind.
+// font, and the refused list kind. The machine's fonts are those of the
+// project's fontconfig file (the test program's environment names it), so
+// both see the bundled family and nothing else.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,13 +54,15 @@ std::set<std::string> Array(Harness& h, const std::string& inName)
     return out;
 }
 
+// The families of the bundled fonts, as fc-list names them.
+const std::set<std::string> kBundled = {"DejaVu Sans", "DejaVu Sans Mono", "DejaVu Serif"};
+
 }   // namespace
 
 TEST(FontCommands, ListsMatchFcList)
 {
     const std::set<std::string> families = FcList("--format '%{family}\\n'");
-    if (families.empty())
-        GTEST_SKIP() << "fc-list lists no font";
+    ASSERT_EQ(families, kBundled) << "fc-list (fontconfig) should list the bundled fonts (fonts-dejavu-core)";
     Harness h;
     ASSERT_EQ(h.Run("Declare text array(aF;0)\nDeclare text array(aA;0)\nDeclare text array(aN;0)\n"
                     "Font list(aF)\nFont list(aA;1)\nFont list(aN;*)"),
@@ -79,8 +83,7 @@ TEST(FontCommands, ListsMatchFcList)
 TEST(FontCommands, RecentFontsFileAndRefusals)
 {
     const std::set<std::string> families = FcList("--format '%{family}\\n'");
-    if (families.empty())
-        GTEST_SKIP() << "fc-list lists no font";
+    ASSERT_EQ(families, kBundled) << "fc-list (fontconfig) should list the bundled fonts (fonts-dejavu-core)";
     const std::string family = *families.begin();
     Harness h;
     ASSERT_EQ(h.Run("Declare text array(aR;2)\naR{1}:=\"No Such Font 64\"\naR{2}:=\"" + family +

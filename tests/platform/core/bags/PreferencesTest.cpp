@@ -121,8 +121,8 @@ class PreferencesFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/prefs-test-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
+        std::string templ = (std::filesystem::temp_directory_path() / "prefs-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
         fDir = templ;
     }
     void TearDown() override { std::filesystem::remove_all(fDir); }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -87,8 +88,8 @@ TEST(ChecksumMD5, AgreesWithMd5sumOnBinaryBytes)
     std::memcpy(bytes + 4, &size, 4);
     std::memcpy(bytes + 8, &stamp, 8);
 
-    char dir[] = "/tmp/ovak-md5-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
+    std::string dir = (std::filesystem::temp_directory_path() / "ovak-md5-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
     std::string in = std::string(dir) + "/in.bin", out = std::string(dir) + "/out.txt";
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
 
@@ -111,5 +112,5 @@ TEST(ChecksumMD5, AgreesWithMd5sumOnBinaryBytes)
     EXPECT_EQ(VChecksumMD5::GetChecksumFromBytesHexa(bytes, sizeof bytes).ToStdString(), expected);
     ::unlink(in.c_str());
     ::unlink(out.c_str());
-    ::rmdir(dir);
+    ::rmdir(dir.c_str());
 }

@@ -83,8 +83,8 @@ TEST(HunSpellCheckerClient, AMissingDictionaryChecksNothing)
 struct UserFolder {
     UserFolder()
     {
-        char tmpl[] = "/tmp/ovak-spell-XXXXXX";
-        fPath = ::mkdtemp(tmpl) != nullptr ? tmpl : "";
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ovak-spell-XXXXXX").string();
+        fPath = ::mkdtemp(tmpl.data()) != nullptr ? tmpl : "";
     }
     ~UserFolder()
     {

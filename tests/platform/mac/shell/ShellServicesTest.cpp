@@ -75,8 +75,8 @@ TEST(ShellServices, HeadlessOnlyLogs)
 
 TEST(ShellServices, TheOpenerGetsTheAddressAsOneArgumentNeverThroughAShell)
 {
-    char dir[] = "/tmp/shellXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = (std::filesystem::temp_directory_path() / "shellXXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     std::string folder = dir;
     std::string script = folder + "/opener";
     std::string out = folder + "/args";

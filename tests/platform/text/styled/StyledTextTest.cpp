@@ -5,6 +5,7 @@
 // we read).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,14 +54,14 @@ bool HasTool(const char* inName)
 // The text unrtf reads from an RTF file, without its banner lines.
 std::string UnrtfText(const std::string& inRTF)
 {
-    char path[] = "/tmp/styledtextXXXXXX";
-    const int fd = mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "styledtextXXXXXX").string();
+    const int fd = mkstemp(path.data());
     EXPECT_GE(fd, 0);
     EXPECT_EQ(write(fd, inRTF.data(), inRTF.size()), ssize_t(inRTF.size()));
     close(fd);
     std::string out;
     EXPECT_TRUE(RunTool("unrtf", {"--text", path}, "", out));
-    unlink(path);
+    unlink(path.c_str());
     std::string text;
     size_t start = 0;
     bool body = false;

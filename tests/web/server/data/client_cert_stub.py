@@ -33,6 +33,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 def main():
     folder = os.environ["OVAK_TLS_DIR"]
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    # The stub's own protocols and ciphers, not those its Python was built
+    # with or its machine configures.
+    context.minimum_version = ssl.TLSVersion.TLSv1_2
+    context.set_ciphers("ECDHE+AESGCM:ECDHE+CHACHA20")
     context.load_cert_chain(os.path.join(folder, "server-cert.pem"), os.path.join(folder, "server-key.pem"))
     context.load_verify_locations(os.path.join(folder, "client-ca.pem"))
     context.verify_mode = ssl.CERT_REQUIRED

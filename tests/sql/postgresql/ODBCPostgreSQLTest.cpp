@@ -4,12 +4,16 @@
 // makes (initdb), starts on a port it picks on 127.0.0.1 and stops again.
 // The cluster asks for a password, so the login shows that the password
 // reaches the driver (and that a wrong one is refused).
+// A program of its own: the driver loads unixODBC's settings library into
+// the process, and that library keeps the data sources it read first, so
+// the data sources of a later test in the same process would go unread.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,7 +114,14 @@ protected:
             fCluster = fDir + "/pg";
             fs::create_directories(fCluster);
             ASSERT_EQ(::chown(fCluster.c_str(), pw->pw_uid, pw->pw_gid), 0);
-            fs::permissions(fDir, fs::perms::others_exec, fs::perm_options::add);
+            // That user passes through every folder above the cluster, the
+            // test program's own private ones too (only to pass: not to list).
+            for (fs::path folder = fDir; folder != folder.parent_path(); folder = folder.parent_path()) {
+                struct stat status {};
+                if (::stat(folder.c_str(), &status) == 0 && status.st_uid == ::geteuid() &&
+                    (status.st_mode & S_IXOTH) == 0)
+                    fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
+            }
         } else {
             fCluster = fDir + "/pg";
             fs::create_directories(fCluster);
