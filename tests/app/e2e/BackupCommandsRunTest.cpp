@@ -22,15 +22,7 @@ void Pack(const fs::path& inFolder, const fs::path& inArchive)
     ASSERT_TRUE(ziptest::PackFolder(inFolder, inArchive));
 }
 
-std::string After(const std::string& inOut, const std::string& inPrefix)
-{
-    const size_t at = inOut.find(inPrefix);
-    if (at == std::string::npos)
-        return {};
-    const size_t end = inOut.find('\n', at);
-    return inOut.substr(at + inPrefix.size(),
-                        end == std::string::npos ? std::string::npos : end - at - inPrefix.size());
-}
+using apptest::LineStarting;
 
 }   // namespace
 
@@ -71,10 +63,10 @@ TEST(BackupCommandsRun, BackupCommandMakesTheFirstArchiveAndReportsIt)
     EXPECT_FALSE(r.fTimedOut);
     EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
     // Before any backup the duration is left as it was.
-    EXPECT_EQ(After(r.fOut, "before: "), "-5") << r.fOut;
-    EXPECT_EQ(After(r.fOut, "ok: "), "1") << r.fOut << r.fErr;
-    EXPECT_EQ(After(r.fOut, "error: "), "0") << r.fOut;
-    EXPECT_NE(After(r.fOut, "started: ").find('T'), std::string::npos) << r.fOut;
+    EXPECT_EQ(LineStarting(r.fOut, "before: "), "-5") << r.fOut;
+    EXPECT_EQ(LineStarting(r.fOut, "ok: "), "1") << r.fOut << r.fErr;
+    EXPECT_EQ(LineStarting(r.fOut, "error: "), "0") << r.fOut;
+    EXPECT_NE(LineStarting(r.fOut, "started: ").find('T'), std::string::npos) << r.fOut;
 
     // The backup journal in the database's logs folder names the first archive.
     std::string journal;
@@ -118,7 +110,7 @@ TEST(BackupCommandsRun, JournaledDataFileIsBackedUpWithItsJournalAndFoundLinkedA
     auto first = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home, 120000);
     EXPECT_FALSE(first.fTimedOut);
     ASSERT_EQ(first.fStatus, 0) << first.fOut << first.fErr;
-    EXPECT_EQ(After(first.fOut, "ok: "), "1") << first.fOut << first.fErr;
+    EXPECT_EQ(LineStarting(first.fOut, "ok: "), "1") << first.fOut << first.fErr;
     const std::string data = bundle + "/Database/Data";
     EXPECT_TRUE(fs::exists(data + "/data.journal")) << first.fErr;
     // The set is the archive and the journal it closed (numbered one less).
@@ -129,7 +121,7 @@ TEST(BackupCommandsRun, JournaledDataFileIsBackedUpWithItsJournalAndFoundLinkedA
     auto second = apptest::Run(bundle + "/bin/Sample", {"--headless"}, home, 120000);
     EXPECT_FALSE(second.fTimedOut);
     EXPECT_EQ(second.fStatus, 0) << second.fOut << second.fErr;
-    EXPECT_EQ(After(second.fOut, "ok: "), "1") << second.fOut << second.fErr;
+    EXPECT_EQ(LineStarting(second.fOut, "ok: "), "1") << second.fOut << second.fErr;
     EXPECT_TRUE(fs::exists(bundle + "/Database/data[0002].8BK"));
     EXPECT_TRUE(fs::exists(bundle + "/Database/data[0001].8BL"));
     // A journal of another data file is refused: the opening stops.
@@ -210,23 +202,23 @@ TEST(BackupCommandsRun, BackupDatabaseMethodsRunAndTheNextScheduledBackupIsRepor
     EXPECT_NE(refusedStart, std::string::npos) << first.fOut << first.fErr;
     EXPECT_NE(refusedEnd, std::string::npos) << first.fOut;
     EXPECT_LT(refusedStart, refusedEnd) << first.fOut;
-    EXPECT_EQ(After(first.fOut, "refused: "), "0 1406") << first.fOut;
+    EXPECT_EQ(LineStarting(first.fOut, "refused: "), "0 1406") << first.fOut;
     EXPECT_NE(first.fOut.find("on start: 0\n"), std::string::npos) << first.fOut;
     EXPECT_NE(first.fOut.find("on end: 0\n"), std::string::npos) << first.fOut;
-    EXPECT_EQ(After(first.fOut, "accepted: "), "1 0") << first.fOut;
+    EXPECT_EQ(LineStarting(first.fOut, "accepted: "), "1 0") << first.fOut;
     // The refused run made nothing; the accepted one the first archive.
     EXPECT_TRUE(fs::exists(bundle + "/Database/Backups/data[0001].8BK"));
     EXPECT_FALSE(fs::exists(bundle + "/Database/Backups/data[0002].8BK"));
     // No schedule: a null date and 0.
-    EXPECT_EQ(After(first.fOut, "next: "), "True 0") << first.fOut;
+    EXPECT_EQ(LineStarting(first.fOut, "next: "), "True 0") << first.fOut;
     // Restored headless without a question: the archive's data file, sound
     // and with the sample's tables.
-    EXPECT_EQ(After(first.fOut, "restored: "), "1 " + restoreInto) << first.fOut << first.fErr;
+    EXPECT_EQ(LineStarting(first.fOut, "restored: "), "1 " + restoreInto) << first.fOut << first.fErr;
     EXPECT_EQ(first.fOut.find("Intercepted Dialog"), std::string::npos) << first.fOut;
-    EXPECT_EQ(After(first.fOut, "restore time: "), "True") << first.fOut;
+    EXPECT_EQ(LineStarting(first.fOut, "restore time: "), "True") << first.fOut;
     // The language's backup files: the last archive and the settings in force.
-    EXPECT_EQ(After(first.fOut, "last archive: "), bundle + "/Database/Backups/data[0001].8BK") << first.fOut;
-    EXPECT_EQ(After(first.fOut, "settings file: "), settings) << first.fOut;
+    EXPECT_EQ(LineStarting(first.fOut, "last archive: "), bundle + "/Database/Backups/data[0001].8BK") << first.fOut;
+    EXPECT_EQ(LineStarting(first.fOut, "settings file: "), settings) << first.fOut;
     std::string restoredData;
     for (const auto& entry : fs::recursive_directory_iterator(restoreInto))
         if (entry.path().filename() == "data.8ZD")
@@ -256,9 +248,9 @@ TEST(BackupCommandsRun, BackupDatabaseMethodsRunAndTheNextScheduledBackupIsRepor
     auto second = apptest::Run(bundle + "/bin/Sample", {"--headless"}, home, 120000);
     EXPECT_FALSE(second.fTimedOut);
     EXPECT_EQ(second.fStatus, 0) << second.fOut << second.fErr;
-    EXPECT_EQ(After(second.fOut, "next: "), "False 10800") << second.fOut << second.fErr;
+    EXPECT_EQ(LineStarting(second.fOut, "next: "), "False 10800") << second.fOut << second.fErr;
     EXPECT_EQ(second.fOut.find("on start: "), std::string::npos) << second.fOut;
     // The last backup's date and time were read back from the history.
-    EXPECT_NE(After(second.fOut, "last: ").rfind("00/00/00", 0), 0u) << second.fOut;
-    EXPECT_NE(After(second.fOut, "last: "), "") << second.fOut;
+    EXPECT_NE(LineStarting(second.fOut, "last: ").rfind("00/00/00", 0), 0u) << second.fOut;
+    EXPECT_NE(LineStarting(second.fOut, "last: "), "") << second.fOut;
 }
