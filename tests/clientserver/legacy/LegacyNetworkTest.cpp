@@ -83,6 +83,31 @@ bool Pump(Pred inDone, int inMs = 5000)
     return inDone();
 }
 
+// Sends a lookup datagram from the socket to the component's port of
+// 127.0.0.1 and returns the answer (empty when none came within half a
+// second).
+std::string AskLookup(int inSocket, uint16_t inPort, const std::vector<char>& inQuery)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(inPort);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::sendto(inSocket, inQuery.data(), inQuery.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    std::string answer;
+    Pump(
+        [&] {
+            CommPB listen;
+            Call(listen, 5);
+            char buf[200];
+            const ssize_t n = ::recv(inSocket, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0)
+                answer.assign(buf, size_t(n));
+            return !answer.empty();
+        },
+        500);
+    return answer;
+}
+
 std::vector<uint8_t> Packet(uint8_t inType, int16_t inChannel, int32_t inSize, const std::string& inPayload = {},
                             uint8_t inLastMarker = 4)
 {
@@ -837,28 +862,11 @@ TEST_F(LegacyNet, FilterRejectAndLookups)
 
     // Lookups on the UDP port: a 96-byte query for the service gets the answer; other sizes none.
     int u = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(fPort);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     auto ask = [&](size_t inSize) {
         std::vector<char> q(inSize, 0);
         q[0] = '\t';
         std::strcpy(q.data() + 32, "8Z Server II");
-        ::sendto(u, q.data(), q.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-        std::string answer;
-        Pump(
-            [&] {
-                CommPB listen;
-                Call(listen, 5);
-                char buf[200];
-                const ssize_t n = ::recv(u, buf, sizeof buf, MSG_DONTWAIT);
-                if (n > 0)
-                    answer.assign(buf, size_t(n));
-                return !answer.empty();
-            },
-            500);
-        return answer;
+        return AskLookup(u, fPort, q);
     };
     EXPECT_EQ(ask(95), "");
     const std::string answer = ask(96);
@@ -939,29 +947,12 @@ TEST_F(LegacyNet, NamesLongerThanALookupFieldAreKnownByTheirFirst31Bytes)
     ASSERT_EQ(Call(publish, 3), 0);
 
     int u = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(fPort);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     auto ask = [&](const std::string& inPublished) {
         std::vector<char> q(kLookupDatagramSize, 0);
         q[0] = '\t';
         std::memcpy(q.data() + 32, service.data(), 31);
         std::memcpy(q.data() + 64, inPublished.data(), std::min<size_t>(inPublished.size(), 31));
-        ::sendto(u, q.data(), q.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-        std::string answer;
-        Pump(
-            [&] {
-                CommPB listen;
-                Call(listen, 5);
-                char buf[200];
-                const ssize_t n = ::recv(u, buf, sizeof buf, MSG_DONTWAIT);
-                if (n > 0)
-                    answer.assign(buf, size_t(n));
-                return !answer.empty();
-            },
-            500);
-        return answer;
+        return AskLookup(u, fPort, q);
     };
     const std::string answer = ask(published);
     ASSERT_EQ(answer.size(), 96u);
