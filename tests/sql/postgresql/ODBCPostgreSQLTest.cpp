@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestPorts.h"
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "sql/VODBCCommands.h"
@@ -82,20 +83,6 @@ bool Spawn(const std::vector<std::string>& inArgs, const std::string& inUser, co
 }
 
 // A port of 127.0.0.1 that was free a moment ago.
-int FreePort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-        port = ntohs(a.sin_port);
-    ::close(s);
-    return port;
-}
 
 class ODBCPostgreSQLTest : public DataFixture {
 protected:
@@ -136,7 +123,7 @@ protected:
                            "--pwfile=" + pwfile, "--no-sync"},
                           fUser, fLog))
             << "initdb failed, see " << fLog;
-        fPort = FreePort();
+        fPort = testsupport::ReservePort();
         ASSERT_GT(fPort, 0);
         ASSERT_TRUE(
             Spawn({fBin + "/pg_ctl", "-D", fCluster + "/data", "-l", fCluster + "/server.log", "-w", "-o",

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/TestPorts.h"
 #include "InterpreterHarness.h"
 #include "platform/ipc/VProcessLauncher.h"
 #include "web/VCallScriptPHP.h"
@@ -219,20 +220,6 @@ TEST_F(PHPCommands, RecyclingProbesAbsorbTheEndOfWorkersAndQuitStopsTheInterpret
 }
 
 // A port free on inAddress now.
-int FreePort(const std::string& inAddress)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    ::inet_pton(AF_INET, inAddress.c_str(), &address.sin_addr);
-    socklen_t size = sizeof(address);
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(s);
-    return port;
-}
 
 bool Accepts(const std::string& inAddress, int inPort)
 {
@@ -255,7 +242,7 @@ TEST_F(PHPCommands, AnExternalInterpreterOffLoopbackIsReachedOnlyWhenTheSettings
 {
     const std::string listen = "127.0.0.1";
     const std::string address = "0.0.0.0";
-    const int port = FreePort(listen);
+    const int port = testsupport::ReservePort();
     ASSERT_GT(port, 0);
     const std::string bind = listen + ":" + std::to_string(port);
     // No php.ini of the machine: the interpreter answers with its built-in settings.

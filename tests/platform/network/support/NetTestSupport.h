@@ -19,43 +19,18 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TestPorts.h"
+
 extern char** environ;
 
 namespace nettest {
 
-// A port that nothing listens on now (the kernel's choice, then released).
-inline int PickFreePort()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    int port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
+// A port that nothing listens on now, claimed for this test program.
+inline int PickFreePort() { return testsupport::ReservePort(); }
 
 // A TCP port free on 127.0.0.1 whose UDP port of the same number is free
 // too (a legacy server answers lookups there).
-inline int PickFreeTcpAndUdpPort()
-{
-    for (;;) {
-        const int port = PickFreePort();
-        const int u = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_ANY);
-        addr.sin_port = htons(uint16_t(port));
-        const bool free = ::bind(u, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-        ::close(u);
-        if (free)
-            return port;
-    }
-}
+inline int PickFreeTcpAndUdpPort() { return testsupport::ReservePort(true); }
 
 struct TempFolder {
     std::filesystem::path fPath;

@@ -1,0 +1,116 @@
+// Ports for the servers that tests start on the loopback address.
+//
+// Test programs run side by side; a port picked by binding to port 0 and
+// releasing it is an ephemeral port that any connection made meanwhile may
+// take as its own source port, and that another program may be given too.
+// Ports are therefore drawn below the ephemeral range, and each is claimed
+// by an advisory lock on a file named after it, in a folder shared by all
+// the test programs of this user: the lock lasts as long as the program, and
+// a program that dies leaves nothing to clean.
+#pragma once
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <string>
+
+namespace testsupport {
+namespace detail {
+
+inline bool CanBind(int inType, uint32_t inAddress, int inPort)
+{
+    const int fd = ::socket(AF_INET, inType, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(inAddress);
+    a.sin_port = htons(uint16_t(inPort));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// The ports drawn from: those below the ephemeral range, above the
+// well-known and registered ones that services of the machine may hold.
+inline void Range(int& outLow, int& outHigh)
+{
+    int low = 32768, high = 60999;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low >> high;
+    if (low > 12000) {
+        outLow = 10000;
+        outHigh = low - 1;
+    } else {   // an ephemeral range starting low: draw above it
+        outLow = high + 1;
+        outHigh = 65535;
+    }
+    if (outHigh - outLow < 200) {   // no room outside it: anywhere unprivileged
+        outLow = 1024;
+        outHigh = 65535;
+    }
+}
+
+inline std::string LockFolder()
+{
+    const std::string folder = "/tmp/ovak-test-ports-" + std::to_string(::getuid());
+    ::mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+}  // namespace detail
+
+// A TCP port free on 127.0.0.1 (and on every address), outside the kernel's
+// range of ephemeral ports, and claimed for this test program: neither
+// another test program that asks here nor an outgoing connection of the
+// machine takes it between the choice and the server's bind. A claim is
+// let go only after 64 newer ones, long after its server bound it. With
+// inUDPToo, the UDP port of the same number is free as well.
+inline int ReservePort(bool inUDPToo = false)
+{
+    static std::mutex mutex;
+    static int claims[64];
+    static size_t next = 0;
+    static std::mt19937 random(std::random_device{}() ^ uint32_t(::getpid()));
+    std::lock_guard<std::mutex> lock(mutex);
+    int low = 0, high = 0;
+    detail::Range(low, high);
+    static const std::string folder = detail::LockFolder();
+    std::uniform_int_distribution<int> draw(low, high);
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+        const int port = draw(random);
+        const std::string file = folder + "/" + std::to_string(port);
+        // Without the shared folder (not writable here) the bind check alone decides.
+        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {   // another program holds it
+            ::close(fd);
+            continue;
+        }
+        const bool free = detail::CanBind(SOCK_STREAM, INADDR_LOOPBACK, port) &&
+                          detail::CanBind(SOCK_STREAM, INADDR_ANY, port) &&
+                          (!inUDPToo || detail::CanBind(SOCK_DGRAM, INADDR_ANY, port));
+        if (!free) {
+            if (fd >= 0)
+                ::close(fd);
+            continue;
+        }
+        if (fd >= 0) {
+            int& slot = claims[next++ % 64];
+            if (slot > 0)
+                ::close(slot);
+            slot = fd;
+        }
+        return port;
+    }
+    std::fprintf(stderr, "no free port could be reserved between %d and %d\n", low, high);
+    return 0;
+}
+
+}  // namespace testsupport
