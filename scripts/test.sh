@@ -1,13 +1,37 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the README's test command.
+#
+# With --sanitize=LIST (address,undefined or thread) the same suite is built
+# with those sanitizers in a build folder of its own (build-address-undefined,
+# build-thread) and a test fails on the first report: the options below
+# make every report an error, and tests/sanitizers/ holds the suppressions
+# of the system libraries' own reports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+sanitize=""
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize=*) sanitize="${arg#--sanitize=}" ;;
+    *) echo "usage: $0 [--sanitize=address,undefined|thread]" >&2; exit 2 ;;
+  esac
+done
 scripts/install-deps.sh
 # The layers run one way: a new upward include fails before anything builds.
 python3 scripts/layers.py check
 # Changed C++ lines follow .clang-format (skipped without a base branch).
 scripts/format-check.sh
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVAK_TESTS=ON -DOVAK_WERROR=ON >/dev/null
+options=()
+if [ -n "$sanitize" ]; then
+  build=${BUILD_DIR:-build-${sanitize//,/-}}
+  options+=("-DSANITIZE=$sanitize")
+  supp="$PWD/tests/sanitizers"
+  export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$supp/tsan.supp ${TSAN_OPTIONS:-}"
+  export ASAN_OPTIONS="detect_leaks=1 abort_on_error=0 detect_stack_use_after_return=0 ${ASAN_OPTIONS:-}"
+  export LSAN_OPTIONS="suppressions=$supp/lsan.supp print_suppressions=0 ${LSAN_OPTIONS:-}"
+  export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 suppressions=$supp/ubsan.supp ${UBSAN_OPTIONS:-}"
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVAK_TESTS=ON -DOVAK_WERROR=ON \
+  ${options[@]+"${options[@]}"} >/dev/null
 cmake --build "$build" -j "$(nproc)"
 ctest --test-dir "$build" -j "$(nproc)" --output-on-failure

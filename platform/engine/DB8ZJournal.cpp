@@ -216,7 +216,7 @@ void EncodeJournalRecord(const JournalRecord& inRecord, const std::vector<int16_
             case Cell::kBlob:
                 Put<uint32_t>(outPayload, uint32_t(c.fSize));
                 if (c.fSize > 0)
-                    outPayload.append(static_cast<const char*>(c.fData), c.fSize);
+                    outPayload.append(static_cast<const char*>(c.Data()), c.fSize);
                 break;
         }
     }
@@ -542,12 +542,12 @@ VValueSingle* CDB8ZJournalData::CreateFieldValue(int32_t inIndex) const
             return new VReal(c.fReal);
         case db8z::Cell::kText16: {
             auto* v = new VString();
-            v->FromUniString(static_cast<const UniChar*>(c.fData), VIndex(c.fSize / 2));
+            v->FromUniString(static_cast<const UniChar*>(c.Data()), VIndex(c.fSize / 2));
             return v;
         }
         case db8z::Cell::kBlob: {
             auto* v = new VBlobWithPtr();
-            (void)v->PutData(c.fData, c.fSize, 0);
+            (void)v->PutData(c.Data(), c.fSize, 0);
             return v;
         }
     }

@@ -59,7 +59,7 @@ void WriteCell(VStream& outStream, const Cell& inCell)
         case Cell::kBlob:
             (void)outStream.PutLong(int32_t(inCell.fSize));
             if (inCell.fSize > 0)
-                (void)outStream.PutData(inCell.fData, VSize(inCell.fSize));
+                (void)outStream.PutData(inCell.Data(), VSize(inCell.fSize));
             break;
         default:
             break;
@@ -89,8 +89,7 @@ bool ReadCell(VStream& inStream, Cell& outCell)
             outCell.fOwned.resize(size_t(size));
             if (size > 0 && inStream.GetData(outCell.fOwned.data(), VSize(size)) != VE_OK)
                 return false;
-            outCell.fData = outCell.fOwned.data();
-            outCell.fSize = size_t(size);
+            outCell.OwnRead();
             return true;
         }
         default:

@@ -146,7 +146,7 @@ VError PutCell(VStream& outStream, const Cell& inCell)
         case Cell::kBlob:
             err = outStream.PutLong(int32_t(inCell.fSize));
             if (err == VE_OK && inCell.fSize > 0)
-                err = outStream.PutData(inCell.fData, VSize(inCell.fSize));
+                err = outStream.PutData(inCell.Data(), VSize(inCell.fSize));
             return err;
     }
     return VE_OK;
@@ -164,15 +164,15 @@ VJSONValue JSONOfCell(int16_t inType, const Cell& inCell)
         case Cell::kReal:
             return VJSONValue(inCell.fReal);
         case Cell::kText16:
-            return VJSONValue(VString(static_cast<const UniChar*>(inCell.fData), VIndex(inCell.fSize / 2)));
+            return VJSONValue(VString(static_cast<const UniChar*>(inCell.Data()), VIndex(inCell.fSize / 2)));
         case Cell::kBlob: {
             if (inType == DB8Z_Object) {
                 VString text;
-                text.FromUTF8(static_cast<const char*>(inCell.fData), VSize(inCell.fSize));
+                text.FromUTF8(static_cast<const char*>(inCell.Data()), VSize(inCell.fSize));
                 return VJSONValue(text);
             }
             VMemoryBuffer<> encoded;
-            if (!Base64Coder::Encode(inCell.fData, VSize(inCell.fSize), encoded))
+            if (!Base64Coder::Encode(inCell.Data(), VSize(inCell.fSize), encoded))
                 return VJSONValue(JSON_null);
             VString text;
             text.FromUTF8(static_cast<const char*>(encoded.GetDataPtr()), encoded.GetDataSize());
@@ -550,13 +550,6 @@ VError CDB8ZTable::WriteChanges(CDB8ZBaseContext* inContext, const std::vector<i
     sqlite3_reset(st);
     if (rc != SQLITE_DONE)
         return c->ThrowLast(rc);
-    // Owned bytes moved with their cells (short texts live inside the string).
-    for (Row& row : rows) {
-        for (Cell& cell : row.fCells) {
-            if (cell.fKind == Cell::kText16 || cell.fKind == Cell::kBlob)
-                cell.fData = cell.fOwned.data();
-        }
-    }
     if (!inJSON) {
         err = outStream.PutLong(int32_t(kMagic));
         if (err == VE_OK)
@@ -741,12 +734,12 @@ VError CDB8ZTable::WriteReplicationRecords(CDB8ZBaseContext* inContext, const st
                         break;
                     case Cell::kText16: {
                         auto text = std::make_unique<VString>();
-                        text->FromBlock(cell.fData, VSize(cell.fSize), VTC_UTF_16);
+                        text->FromBlock(cell.Data(), VSize(cell.fSize), VTC_UTF_16);
                         values.push_back(std::move(text));
                         break;
                     }
                     case Cell::kBlob:
-                        values.push_back(std::make_unique<VBlobWithPtr>(cell.fData, VSize(cell.fSize)));
+                        values.push_back(std::make_unique<VBlobWithPtr>(cell.Data(), VSize(cell.fSize)));
                         break;
                     default:
                         values.emplace_back();

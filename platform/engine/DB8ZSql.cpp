@@ -346,7 +346,7 @@ VValueSingle* NewValueForType(int16_t inType)
 VError MakeCell(int16_t inType, const VValueSingle* inValue, bool inInPlace, Cell& outCell)
 {
     outCell.fKind = Cell::kNull;
-    outCell.fData = nullptr;
+    outCell.fInPlace = nullptr;
     outCell.fSize = 0;
     if (inValue == nullptr || inValue->IsNull())
         return VE_OK;
@@ -383,7 +383,7 @@ VError MakeCell(int16_t inType, const VValueSingle* inValue, bool inInPlace, Cel
             outCell.fKind = Cell::kText16;
             if (inInPlace && inValue->GetValueKind() == VK_STRING) {
                 auto& text = static_cast<const VString&>(*inValue);
-                outCell.fData = text.GetCPointer();
+                outCell.fInPlace = text.GetCPointer();
                 outCell.fSize = size_t(text.GetLength()) * 2;
                 break;
             }
@@ -400,8 +400,7 @@ VError MakeCell(int16_t inType, const VValueSingle* inValue, bool inInPlace, Cel
             outCell.fOwned.resize(blob.GetSize());
             if (!outCell.fOwned.empty() && blob.GetData(outCell.fOwned.data(), outCell.fOwned.size()) != VE_OK)
                 return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
-            outCell.fData = outCell.fOwned.data();
-            outCell.fSize = outCell.fOwned.size();
+            outCell.OwnRead();
             if (outCell.fSize == 0)
                 outCell.fKind = Cell::kNull;   // an empty BLOB is stored as null
             break;
@@ -472,13 +471,13 @@ VError BindCell(sqlite3_stmt* inStmt, int inIndex, const Cell& inCell)
             // Plain ASCII goes as the UTF-8 it is (SQLite would convert the
             // UTF-16 form at each step); other texts in place stay alive
             // until the step, owned ones live in the cell.
-            if (BindASCIIText(inStmt, inIndex, inCell.fData, inCell.fSize, rc))
+            if (BindASCIIText(inStmt, inIndex, inCell.Data(), inCell.fSize, rc))
                 break;
-            rc = sqlite3_bind_text16(inStmt, inIndex, inCell.fSize > 0 ? inCell.fData : "", int(inCell.fSize),
+            rc = sqlite3_bind_text16(inStmt, inIndex, inCell.fSize > 0 ? inCell.Data() : "", int(inCell.fSize),
                                      SQLITE_STATIC);
             break;
         case Cell::kBlob:
-            rc = sqlite3_bind_blob64(inStmt, inIndex, inCell.fSize > 0 ? inCell.fData : "", inCell.fSize,
+            rc = sqlite3_bind_blob64(inStmt, inIndex, inCell.fSize > 0 ? inCell.Data() : "", inCell.fSize,
                                      SQLITE_TRANSIENT);
             break;
     }
@@ -490,12 +489,12 @@ VError BindValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValue
     Cell cell;
     if (VError err = MakeCell(inType, inValue, inInPlace, cell); err != VE_OK)
         return err;
-    if (cell.fKind == Cell::kText16 && cell.fData == cell.fOwned.data()) {
+    if (cell.fKind == Cell::kText16 && cell.OwnsData()) {
         // The cell ends here: the text is copied by SQLite.
         int rc = SQLITE_OK;
-        if (BindASCIIText(inStmt, inIndex, cell.fData, cell.fSize, rc))
+        if (BindASCIIText(inStmt, inIndex, cell.Data(), cell.fSize, rc))
             return rc == SQLITE_OK ? VE_OK : ThrowSQLite(sqlite3_db_handle(inStmt), rc);
-        rc = sqlite3_bind_text16(inStmt, inIndex, cell.fSize > 0 ? cell.fData : "", int(cell.fSize), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text16(inStmt, inIndex, cell.fSize > 0 ? cell.Data() : "", int(cell.fSize), SQLITE_TRANSIENT);
         return rc == SQLITE_OK ? VE_OK : ThrowSQLite(sqlite3_db_handle(inStmt), rc);
     }
     return BindCell(inStmt, inIndex, cell);

@@ -96,19 +96,29 @@ struct Cell {
     enum Kind : uint8_t { kNull = 0, kInt = 1, kReal = 2, kText16 = 3, kBlob = 4 } fKind = kNull;
     int64_t fInt = 0;
     double fReal = 0;
-    // Texts (UTF-16 units) and BLOBs: fData points at fOwned, or in place
-    // at a text value that outlives the cell.
-    const void* fData = nullptr;
+    // Texts (UTF-16 units) and BLOBs: the bytes of fOwned, or those of a
+    // text value that outlives the cell (fInPlace). The cell keeps no
+    // pointer into itself, so copies and moves of cells (in growing
+    // vectors, say) keep their bytes.
+    const void* fInPlace = nullptr;
     size_t fSize = 0;   // bytes
     std::string fOwned;
+    const void* Data() const { return fInPlace != nullptr ? fInPlace : fOwned.data(); }
+    bool OwnsData() const { return fInPlace == nullptr; }
     void Own(const void* inData, size_t inSize)
     {
         if (inSize > 0)
             fOwned.assign(static_cast<const char*>(inData), inSize);
         else
             fOwned.clear();
-        fData = fOwned.data();
+        fInPlace = nullptr;
         fSize = inSize;
+    }
+    // The bytes already read into fOwned.
+    void OwnRead()
+    {
+        fInPlace = nullptr;
+        fSize = fOwned.size();
     }
 };
 // The cell of a value for a field type (errors pushed, as BindValue).
