@@ -518,7 +518,8 @@ void GetIPAddressStringFromList(const std::vector<VString>& inIPs, VString& ioTe
 
 namespace {
 
-// Whether the pattern covers the whole text, "*" standing for any run.
+// Whether the pattern covers the whole text, "*" standing for any run of
+// characters (none included) and "?" for exactly one.
 bool net_Match(const char* inPattern, const char* inText)
 {
     const char* star = nullptr;
@@ -527,7 +528,7 @@ bool net_Match(const char* inPattern, const char* inText)
         if (*inPattern == '*') {
             star = inPattern++;
             resume = inText;
-        } else if (*inPattern == *inText) {
+        } else if (*inPattern == '?' || *inPattern == *inText) {
             ++inPattern;
             ++inText;
         } else if (star != nullptr) {

@@ -70,39 +70,135 @@ bool IsWordChar(char16_t c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-void SkipSpaces(const std::u16string& inText, size_t& i)
+bool IsWhite(char16_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void TrimWhite(std::u16string& ioText)
 {
-    while (i < inText.size() && (inText[i] == ' ' || inText[i] == '\t' || inText[i] == '\r' || inText[i] == '\n'))
-        ++i;
+    while (!ioText.empty() && IsWhite(ioText.back()))
+        ioText.pop_back();
 }
 
-// A reference at i (":name" or "<<name>>"), its name; false when none.
-bool ReadReference(const std::u16string& inText, size_t& i, std::u16string& outName)
+bool EndsWith(const std::u16string& inText, char16_t inChar) { return !inText.empty() && inText.back() == inChar; }
+
+// A bracketed name read from the end of the copy, whose closing "]" is
+// already removed: up to a "[" preceded by one of inBefore (the "[" goes,
+// the character before it stays); "]]" stands for one "]". False when a
+// single "]" stands inside or no such "[" is found.
+bool ReadBracketedFromEnd(std::u16string& ioCopy, const std::u16string& inBefore, std::u16string& outName)
 {
-    if (i < inText.size() && inText[i] == ':') {
-        size_t k = i + 1;
-        // Names may hold "$", "<>" prefixes, letters, digits, "_" and an element "{...}".
-        if (k + 1 < inText.size() && inText[k] == '<' && inText[k + 1] == '>')
-            k += 2;
-        else if (k < inText.size() && inText[k] == '$')
-            ++k;
-        while (k < inText.size() && (IsWordChar(inText[k]) || inText[k] > 0x7F))
-            ++k;
-        if (k == i + 1)
-            return false;
-        outName = inText.substr(i + 1, k - i - 1);
-        i = k;
-        return true;
-    }
-    if (i + 1 < inText.size() && inText[i] == '<' && inText[i + 1] == '<') {
-        const size_t close = inText.find(u">>", i + 2);
-        if (close == std::u16string::npos || close == i + 2)
-            return false;
-        outName = inText.substr(i + 2, close - i - 2);
-        i = close + 2;
-        return true;
+    outName.clear();
+    while (!ioCopy.empty()) {
+        const char16_t c = ioCopy.back();
+        if (c == '[' && ioCopy.size() >= 2 && inBefore.find(ioCopy[ioCopy.size() - 2]) != std::u16string::npos) {
+            ioCopy.pop_back();
+            return true;
+        }
+        if (c == ']') {
+            if (ioCopy.size() < 2 || ioCopy[ioCopy.size() - 2] != ']')
+                return false;
+            ioCopy.pop_back();
+        }
+        outName.insert(outName.begin(), c);
+        ioCopy.pop_back();
     }
     return false;
+}
+
+std::u16string ReadWordFromEnd(std::u16string& ioCopy)
+{
+    size_t n = ioCopy.size();
+    while (n > 0 && IsWordChar(ioCopy[n - 1]))
+        --n;
+    std::u16string word = ioCopy.substr(n);
+    ioCopy.resize(n);
+    return word;
+}
+
+// A "<<name>>" target at the end of the copy: the name, without the
+// surrounding brackets of a bracketed one.
+bool GetNextLessLess(std::u16string& ioCopy, std::u16string& outToken)
+{
+    if (ioCopy.size() < 5)
+        return false;
+    ioCopy.resize(ioCopy.size() - 2);
+    outToken.clear();
+    while (ioCopy.size() >= 2 && !(ioCopy[ioCopy.size() - 2] == '<' && ioCopy.back() == '<')) {
+        outToken.insert(outToken.begin(), ioCopy.back());
+        ioCopy.pop_back();
+    }
+    if (ioCopy.size() < 2)
+        return false;
+    ioCopy.resize(ioCopy.size() - 2);
+    if (outToken.size() >= 2 && outToken.front() == '[' && outToken.back() == ']')
+        outToken = outToken.substr(1, outToken.size() - 2);
+    return true;
+}
+
+// A name target at the end of the copy: ":name", ":$name", ":table.field"
+// (either name bracketed).
+bool GetNextName(std::u16string& ioCopy, std::u16string& outToken)
+{
+    if (EndsWith(ioCopy, ']')) {
+        ioCopy.pop_back();
+        if (!ReadBracketedFromEnd(ioCopy, u":.", outToken))
+            return false;
+    } else {
+        outToken = ReadWordFromEnd(ioCopy);
+    }
+    if (outToken.empty() || ioCopy.empty())
+        return false;
+    const char16_t before = ioCopy.back();
+    ioCopy.pop_back();
+    if (before == ':')
+        return true;
+    if (before == '$') {
+        if (!EndsWith(ioCopy, ':'))
+            return false;
+        ioCopy.pop_back();
+        outToken.insert(outToken.begin(), u'$');
+        return true;
+    }
+    if (before != '.')
+        return false;
+    outToken.insert(outToken.begin(), u'.');
+    std::u16string table;
+    if (EndsWith(ioCopy, ']')) {
+        ioCopy.pop_back();
+        if (!ReadBracketedFromEnd(ioCopy, u":", table))
+            return false;
+    } else {
+        table = ReadWordFromEnd(ioCopy);
+    }
+    if (table.empty() || !EndsWith(ioCopy, ':'))
+        return false;
+    ioCopy.pop_back();
+    outToken = table + outToken;
+    return true;
+}
+
+bool GetNextToken(std::u16string& ioCopy, std::u16string& outToken)
+{
+    if (ioCopy.empty())
+        return false;
+    return EndsWith(ioCopy, '>') ? GetNextLessLess(ioCopy, outToken) : GetNextName(ioCopy, outToken);
+}
+
+// Removes a final "INTO" (any case) that follows white space.
+bool ConsumeINTO(std::u16string& ioCopy)
+{
+    const size_t n = ioCopy.size();
+    if (n < 5 || !IsWhite(ioCopy[n - 5]))
+        return false;
+    static const char16_t kInto[] = u"into";
+    for (size_t i = 0; i < 4; ++i) {
+        char16_t c = ioCopy[n - 4 + i];
+        if (c >= 'A' && c <= 'Z')
+            c = char16_t(c - 'A' + 'a');
+        if (c != kInto[i])
+            return false;
+    }
+    ioCopy.resize(n - 4);
+    return true;
 }
 
 }   // namespace
@@ -143,49 +239,24 @@ VError SQLTokenizerINTO::TokenizeBySemiColon(const VString& inText, std::vector<
 VError SQLTokenizerINTO::Tokenize(VString& ioStatement, std::vector<VString>& outTargets)
 {
     outTargets.clear();
-    std::u16string text = Units(ioStatement);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (IsOpening(text, i)) {
-            if (!SkipQuoted(text, i))
-                return MakeSQLSError(SQLS_ERR_SYNTAX);
-            continue;
+    RightTrim(ioStatement);
+    // The clause is read from the end: targets separated by commas, then
+    // "INTO" after white space; anything else means there is no clause.
+    std::u16string copy = Units(ioStatement);
+    std::vector<VString> targets;
+    std::u16string token;
+    while (GetNextToken(copy, token)) {
+        targets.insert(targets.begin(), FromUnits(token));
+        TrimWhite(copy);
+        if (ConsumeINTO(copy)) {
+            ioStatement.Truncate(VIndex(copy.size()));
+            outTargets = std::move(targets);
+            return VE_OK;
         }
-        const bool wordStart = i == 0 || !IsWordChar(text[i - 1]);
-        if (!wordStart || i + 4 > text.size())
-            continue;
-        const std::u16string word = text.substr(i, 4);
-        const bool into = (word[0] == 'I' || word[0] == 'i') && (word[1] == 'N' || word[1] == 'n') &&
-                          (word[2] == 'T' || word[2] == 't') && (word[3] == 'O' || word[3] == 'o') &&
-                          (i + 4 == text.size() || !IsWordChar(text[i + 4]));
-        if (!into)
-            continue;
-        size_t k = i + 4;
-        SkipSpaces(text, k);
-        std::u16string name;
-        // "INSERT INTO table": not a clause of ours.
-        size_t probe = k;
-        if (!ReadReference(text, probe, name)) {
-            if (k >= text.size())
-                return MakeSQLSError(SQLS_ERR_SYNTAX);
-            continue;
-        }
-        std::vector<VString> targets;
-        for (;;) {
-            if (!ReadReference(text, k, name))
-                return MakeSQLSError(SQLS_ERR_SYNTAX);
-            targets.push_back(FromUnits(name));
-            size_t after = k;
-            SkipSpaces(text, after);
-            if (after < text.size() && text[after] == ',') {
-                k = after + 1;
-                SkipSpaces(text, k);
-                continue;
-            }
+        if (!EndsWith(copy, ','))
             break;
-        }
-        ioStatement = FromUnits(text.substr(0, i) + u" " + text.substr(k));
-        outTargets = std::move(targets);
-        return VE_OK;
+        copy.pop_back();
+        TrimWhite(copy);
     }
     return VE_OK;
 }

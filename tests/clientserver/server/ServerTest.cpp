@@ -698,6 +698,13 @@ TEST(ServerAddresses, NamesPortsAndTheAllowDenyTable)
         {{"+10.0.0.7", "-10.*"}, "10.0.0.7", true},
         {{"-10.*", "+10.0.0.7"}, "10.0.0.7", false},
         {{"+127.0.0.1"}, "::ffff:127.0.0.1", true},
+        {{"+192.168.1.?"}, "192.168.1.5", true},   // "?": exactly one character
+        {{"+192.168.1.?"}, "::ffff:192.168.1.5", true},
+        {{"+192.168.1.?"}, "192.168.1.50", false},
+        {{"+192.168.1.?"}, "192.168.1.", false},
+        {{"+1?2.*"}, "192.168.1.5", true},
+        {{"+*.?"}, "10.0.0.7", true},
+        {{"+*.?"}, "10.0.0.77", false},
     };
     for (const Case& c : cases) {
         SetAllowDenyTable(c.fEntries.data(), int32_t(c.fEntries.size()));
