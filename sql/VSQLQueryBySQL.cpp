@@ -149,7 +149,10 @@ void sql_DoQueryBySQL(runtime8zLink* inLink)
             err = Code(1428);
             message = VString("Result is not a selection.");
         } else {
+            // As after every query, the first record of the new selection
+            // is the current one.
             table->SetDB8ZSelection(selection.Get());
+            (void)table->FirstRecord(0);
         }
     }
     if (err != VE_OK)

@@ -296,14 +296,20 @@ TEST_F(SQLBlocksTest, QueryBySQLMakesTheTablesCurrentSelection)
     AddClient("ann", 1, 1);
     AddClient("bob", 5, 2);
     AddClient("cy", 9, 3);
+    // The first record of each new selection becomes the current one.
+    ASSERT_EQ(Run("Query by sql([Clients];\"Code = 1\")"), 0);
+    EXPECT_EQ(CurrentName(), "ann");
     ASSERT_EQ(Run("vMin:=3\n"
                   "Query by sql([Clients];\"Code > :vMin ORDER BY Code\")\n"
-                  "vOK:=OK\nvN:=Records in selection([Clients])\n"
-                  "Query by sql([Clients];\"  \")\n"
-                  "vAll:=Records in selection([Clients])\n"),
+                  "vOK:=OK\nvN:=Records in selection([Clients])\n"),
               0);
     EXPECT_EQ(fHarness->Real("vOK"), 1);
     EXPECT_EQ(fHarness->Real("vN"), 2);
+    EXPECT_EQ(CurrentName(), "bob");
+    ASSERT_EQ(Run("Query by sql([Clients];\"  \")\n"
+                  "vAll:=Records in selection([Clients])\n"),
+              0);
+    EXPECT_EQ(CurrentName(), "ann");
     EXPECT_EQ(fHarness->Real("vAll"), 3);
     struct Case {
         const char* fCondition;
