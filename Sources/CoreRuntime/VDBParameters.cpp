@@ -272,13 +272,18 @@ int32_t dbp_WebConcurrentProcesses(dbp_Call& ioCall)
 }
 
 // 21: the legacy preference 'rmax' -101 (-1 when absent); a set stores at
-// least 100000 there and answers what it stored.
+// least 100000 there and answers what it stored. Without a preference store
+// to write to, the set raises an error and answers what is still stored,
+// so that the caller knows the value was not kept.
 int32_t dbp_LegacyRequestSize(dbp_Call& ioCall)
 {
     if (!ioCall.IsSet())
         return GetPrefLong(FourCC("rmax"), -101, -1);
     const int32_t stored = std::max(ioCall.Value(), int32_t(100000));
-    (void)SetPrefLong(FourCC("rmax"), -101, stored);
+    if (SetPrefLong(FourCC("rmax"), -101, stored) != 0) {
+        (void)vThrowError(VE_FILE_CANNOT_WRITE, VString("no preference store takes the maximum request size"));
+        return GetPrefLong(FourCC("rmax"), -101, -1);
+    }
     return stored;
 }
 

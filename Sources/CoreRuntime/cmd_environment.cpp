@@ -515,6 +515,12 @@ void do_GetMemoryStatistics(runtime8zLink* inLink)
         env_MemoryRow(names, values, "Free stack memory", stack > 0 ? stack - env_StackUsed() : 0);
     }
     std::vector<double> counts(values.size(), 0.0);
+    if ((mask & 16) != 0) {
+        VIndex tasks = 0;
+        const VSize stacks = VTaskMgr::GetStackSizes(tasks);
+        env_MemoryRow(names, values, "Size of stacks", double(stacks));
+        counts.push_back(double(tasks));
+    }
     if (!systemcmds::SetTextArrayParam(inLink, 2, names))
         return;
     if (systemcmds::SetRealArrayParam(inLink, 3, values))

@@ -618,6 +618,17 @@ VIndex VTaskMgr::GetTaskCount(bool inWithMain)
     return count;
 }
 
+VSize VTaskMgr::GetStackSizes(VIndex& outCount)
+{
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> lock(r.fMutex);
+    VSize total = 0;
+    for (auto& entry : r.fRunning)
+        total += entry.second->GetStackSize();
+    outCount = VIndex(r.fRunning.size());
+    return total;
+}
+
 bool VTaskMgr::KillAllTasks(int32_t inDeadlineMs)
 {
     std::vector<VRefPtr<VTask>> tasks;

@@ -175,6 +175,9 @@ public:
     static VTask* RetainTaskByID(VTaskID inID);
     // Started tasks not yet ended (with the main task when inWithMain).
     static VIndex GetTaskCount(bool inWithMain = true);
+    // The sum of the stack sizes of the started tasks not yet ended (the
+    // main task included); outCount receives their number.
+    static VSize GetStackSizes(VIndex& outCount);
     // Kills every task but the main one and waits at most the deadline.
     static bool KillAllTasks(int32_t inDeadlineMs);
 

@@ -331,6 +331,11 @@ TEST_F(DatabaseParametersTest, RequestSizeAndTipDuration)
         EXPECT_EQ(Set(21, 250000), 250000);
         EXPECT_EQ(Get(21), 250000);
         manager.RemoveFile(&store);
+        // Without a store the value cannot be kept: the set says so.
+        VErrorContext::Current().Clear();
+        EXPECT_EQ(Set(21, 300000), -1);
+        EXPECT_EQ(VErrorContext::Current().GetLastErrorCode(), VE_FILE_CANNOT_WRITE);
+        VErrorContext::Current().Clear();
         g_resManager = saved;
     }
 

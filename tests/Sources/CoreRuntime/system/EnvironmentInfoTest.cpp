@@ -326,4 +326,27 @@ TEST(EnvironmentCommands, MemoryFiguresAndTheMemoryTest)
     EXPECT_NE(h.Text("vT").find("\"nbAllocs\":1000"), std::string::npos) << h.Text("vT");
     EXPECT_EQ(h.Text("vT").find("stoppedAt"), std::string::npos) << h.Text("vT");
     EXPECT_FALSE(h.Bool("vCompiled"));
+
+    // Bit 16 adds the stacks of all tasks, their number as the count; mask
+    // 0 gives nothing. A task of our own waits meanwhile, so there is one.
+    auto* waiting = new VTask(nullptr, 512 * 1024, eTaskStylePreemptive, nullptr);
+    waiting->SetRunFunction([](VTask* inTask) {
+        while (!inTask->IsDying())
+            VTask::Sleep(5);
+        return 0;
+    });
+    ASSERT_TRUE(waiting->Run());
+    ASSERT_EQ(h.Run("Get memory statistics(17;aN;aV;aC)\nvN:=Array length(aN)\nvLast:=aN{vN}\n"
+                    "vStacks:=aV{vN}\nvTasks:=aC{vN}\nvC:=Array length(aC)\n"
+                    "Get memory statistics(0;aN;aV;aC)\nvNone:=Array length(aN)+Array length(aV)+Array length(aC)"),
+              0);
+    EXPECT_EQ(h.Real("vN"), 9);
+    EXPECT_EQ(h.Real("vC"), 9);
+    EXPECT_EQ(h.Text("vLast"), "Size of stacks");
+    EXPECT_GE(h.Real("vTasks"), 1);
+    EXPECT_GE(h.Real("vStacks"), 512 * 1024);
+    EXPECT_EQ(h.Real("vNone"), 0);
+    waiting->Kill();
+    EXPECT_TRUE(waiting->WaitForDeath(10000));
+    waiting->Release();
 }
