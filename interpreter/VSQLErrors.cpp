@@ -52,7 +52,12 @@ VError8Z_odbc::VError8Z_odbc(int32_t inLanguageError, const VString& inText, VEr
 
 void VError8Z_odbc::GetErrorDescription(VString& outText) const
 {
-    outText = fText;
+    // "SQL error 9918. Generic SQL error", then what went wrong: without it
+    // the stack would not say which statement command failed and why.
+    outText = VString(fLanguageError == 9918 ? "SQL error " : "ODBC error ");
+    outText += VString(std::to_string(fLanguageError).c_str());
+    outText += VString(". ");
+    outText += fText;
     VString description;
     if (GetString("action_description", description) && !description.IsEmpty()) {
         outText += VString(" (");

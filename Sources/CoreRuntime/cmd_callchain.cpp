@@ -13,11 +13,13 @@
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VInterpreterLoop.h"
+#include "interpreter/VSQLErrors.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
+#include "values/context/VLanguageErrors.h"
 
 namespace ovak {
 
@@ -37,13 +39,21 @@ VString chain_Signature(const VErrorBase& inError)
 }
 
 // The description an error carries: the one given when it was thrown by
-// the language, else its message.
+// the language; for the language's generic and SQL command errors the
+// description they make (the text of the number with its detail, such as
+// a driver's message; the failed statement command's reason); else its
+// message.
 VString chain_Description(const VErrorBase& inError)
 {
     VString text;
-    if (!inError.GetString("error_description", text) || text.IsEmpty())
-        text = inError.GetMessage();
-    return text;
+    if (inError.GetString("error_description", text) && !text.IsEmpty())
+        return text;
+    if (dynamic_cast<const VError8Z_generic*>(&inError) != nullptr ||
+        dynamic_cast<const VError8Z_odbc*>(&inError) != nullptr) {
+        inError.GetErrorDescription(text);
+        return text;
+    }
+    return inError.GetMessage();
 }
 
 // Parameter n becomes an empty array of the kind and is then filled.

@@ -228,6 +228,21 @@ TEST_F(SQLLoginCommandsTest, RefusalsBlockTheSessionUntilLogout)
         EXPECT_EQ(fHarness->Real("vOut"), 1);
         EXPECT_EQ(Session(), nullptr);
     }
+    // The error stack that the language reads names the SQL error with its
+    // reason, then the session's later refusal.
+    const std::string stack = "Declare longint array(aC;0)\nDeclare text array(aS;0)\nDeclare text array(aT;0)\n"
+                              "Get last error(aC;aS;aT)\nvStack:=\"\"\n"
+                              "For ($i;1;Array length(aC))\n"
+                              "vStack:=vStack+aS{$i}+\" \"+Value to text(aC{$i})+\": \"+aT{$i}+\"|\"\nEnd for\n";
+    ASSERT_EQ(Run("<>errors:=0\nExternal sql login(\";DB8Z_SQL_LOCAL;\";\"\";\"\")\n"
+                  "External sql execute(\"SELECT 1; SELECT 2\")\n" +
+                  stack + "vFirst:=vStack\nExternal sql load row\n" + stack + "External sql logout\n"),
+              0);
+    EXPECT_EQ(fHarness->Text("vFirst"),
+              "SQLS 1211: SQL error 9918. Generic SQL error (Only one command at a time can be executed.)|");
+    EXPECT_EQ(fHarness->Text("vStack"),
+              "SQLS 1408: SQL error 9918. Generic SQL error (Could not recover from previous errors.)|");
+
     // A login while logged in logs out first; a name that the engine does
     // not know goes to ODBC (no such data source here).
     ASSERT_EQ(Run("<>errors:=0\nExternal sql login(\";DB8Z_SQL_LOCAL;\";\"\";\"\")\n"

@@ -373,6 +373,19 @@ TEST_F(ODBCCommandsTest, ErrorsLastErrorAndTheRowCountCheck)
     EXPECT_NE(fHarness->Text("vText").find("syntax"), std::string::npos) << fHarness->Text("vText");
     // The pushed diagnostics lose the bracketed names of manager and driver.
     EXPECT_EQ(AllErrorTexts().find('['), AllErrorTexts().find("[8ZRT")) << AllErrorTexts();
+    // The language reads them on its error stack: the driver's message, then
+    // the statement command's failure.
+    ASSERT_EQ(Run("External sql execute(\"SELEC nothing\")\n"
+                  "Declare longint array(aC;0)\nDeclare text array(aS;0)\nDeclare text array(aT;0)\n"
+                  "Get last error(aC;aS;aT)\nvStack:=\"\"\n"
+                  "For ($i;1;Array length(aC))\n"
+                  "vStack:=vStack+aS{$i}+\" \"+Value to text(aC{$i})+\": \"+aT{$i}+\"|\"\nEnd for\n"),
+              0);
+    const std::string stack = fHarness->Text("vStack");
+    EXPECT_EQ(stack.rfind("8ZRT 1: ", 0), 0u) << stack;
+    EXPECT_NE(stack.find("near \"SELEC\": syntax error"), std::string::npos) << stack;
+    EXPECT_EQ(stack.find('['), std::string::npos) << stack;
+    EXPECT_NE(stack.find("|8ZRT 9922: "), std::string::npos) << stack;
 
     ASSERT_EQ(Run("External sql load row(-2)\nvOK:=OK\n"), 0);
     EXPECT_EQ(fHarness->Real("vOK"), 0);
