@@ -60,23 +60,26 @@ void do_JSONStringifyArray(runtime8zLink* inLink)
     champvar_template<256> value{};
     value.fKind = CV_Undefined;
     bool read = false;
+    // The variable's own cell comes as a shallow copy whose storage stays
+    // the variable's: it is read, never disposed. A parameter without a
+    // source comes as a copy of our own, disposed at the end.
+    bool owned = false;
     if (source != nullptr) {
-        VDSCell shallow{};
-        EDataSourceError err = source->GetValue(shallow);
+        EDataSourceError err = source->GetValue(value);
         read = ReportDataSourceError(inLink->fBlock, err, CV_Array2D);
-        if (read)
-            copy2cv(&shallow, &value);
         source->Release();
     } else {
         GetParamCV(inLink, 1, value);
         read = true;
+        owned = true;
     }
     if (read) {
         VJSONWriter8Z writer(runtime8zLink::LanguageContextOf(inLink),
                              json_WriterOptions(inLink, valuecmds::IsStarParam(inLink, 2)));
         (void)writer.StringifyCV(value, text);
     }
-    DisposeCV(&value);
+    if (owned)
+        DisposeCV(&value);
     if (text.IsEmpty())
         text = VString("[]");
     else if (text[0] != UniChar('[')) {

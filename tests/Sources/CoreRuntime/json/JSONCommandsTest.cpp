@@ -217,3 +217,38 @@ TEST(JSONCommands, FileReferencesStayBelowTheRootFolder)
     ovak::db_SetHostDatabase(nullptr);
     host->Release();
 }
+
+namespace {
+
+// An array stringified and then declared again (smaller, larger, empty, of
+// another kind) keeps working: the stringifier keeps nothing of the array.
+TEST(JSONCommands, ArraysStringifiedThenRedeclaredStayUsable)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Declare longint array(aA;2)\naA{1}:=1\n$s:=Json stringify array(aA)\n"
+                    "Declare longint array(aA;3)\naA{3}:=7\nvT:=Json stringify array(aA)"),
+              0);
+    EXPECT_EQ(h.Text("vT"), "[1,0,7]");
+    ASSERT_EQ(h.Run("Declare longint array(aE;0)\n$s:=Json stringify array(aE)\nDeclare longint array(aE;3)\n"
+                    "vE:=Json stringify array(aE)"),
+              0);
+    EXPECT_EQ(h.Text("vE"), "[0,0,0]");
+    for (const char* kind : {"longint", "text", "real", "boolean", "integer", "date", "time"}) {
+        const std::string k(kind);
+        ASSERT_EQ(h.Run("Declare " + k + " array(aK;4)\nvS:=Json stringify array(aK)\n"
+                        "Json parse array(vS;aK)\nDeclare " + k + " array(aK;1)\nvS:=Json stringify array(aK)\n"
+                        "Declare " + k + " array(aK;6)\nvS:=Json stringify array(aK)\nDeclare " + k + " array(aK;0)\n"
+                        "vS:=Json stringify array(aK)"),
+                  0)
+            << kind << " " << h.Text("vS");
+        EXPECT_EQ(h.Text("vS"), "[]") << kind;
+    }
+    ASSERT_EQ(h.Run("Declare object array(aO;3)\nvS:=Json stringify array(aO)\nDeclare object array(aO;5)\n"
+                    "aO{5}:=Object new(\"a\";1)\nvS:=Json stringify array(aO)\nDeclare object array(aO;0)\n"
+                    "vN:=Json stringify array(aO)"),
+              0);
+    EXPECT_NE(h.Text("vS").find("{\"a\":1}"), std::string::npos) << h.Text("vS");
+    EXPECT_EQ(h.Text("vN"), "[]");
+}
+
+}  // namespace
