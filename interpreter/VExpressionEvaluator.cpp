@@ -491,6 +491,12 @@ void calculLink::ReadVariable(const champoper* t, Cell* outValue)
         ApplyCharacterReference(outValue);
         return;
     }
+    if (entry != nullptr && entry->fValue.fKind == CV_Blob && index2 == -1) {
+        // One byte of the BLOB, as a longint.
+        if (GetBlobByte(entry->fValue, index1, *outValue) != kCV_OK)
+            syntax(ovak::kLangErr_IndexOutOfRange);
+        return;
+    }
     if (entry == nullptr || !IsArrayKind(entry->fValue.fKind)) {
         syntax(ovak::kLangErr_NotAnArray);
         return;
@@ -2238,6 +2244,18 @@ void calculLink::Assign()
             return;
         }
         slot = &entry->fValue;
+    }
+    if (index1 != -1 && slot->fKind == CV_Blob && index2 == -1 && charIndex == -1) {
+        // The low byte of the value goes into the BLOB at the index.
+        const int err = SetBlobByte(*slot, index1, value);
+        DisposeCV(&value);
+        if (err == kCV_OutOfRange)
+            syntax(ovak::kLangErr_IndexOutOfRange);
+        else if (err != kCV_OK)
+            syntax(54);
+        if (entry != nullptr)
+            ++entry->fStamp;
+        return;
     }
     if (index1 != -1) {
         if (!IsArrayKind(slot->fKind)) {

@@ -1536,6 +1536,12 @@ void VLineCode::ReadVariable(cctLink& ioLink, const Step& inStep, Cell* outValue
             lc_Raise(ctx, -108);
         return;
     }
+    if (entry != nullptr && entry->fValue.fKind == CV_Blob && index2 == -1) {
+        // One byte of the BLOB, as a longint.
+        if (GetBlobByte(entry->fValue, index1, *outValue) != kCV_OK)
+            lc_Raise(ctx, ovak::kLangErr_IndexOutOfRange);
+        return;
+    }
     if (entry == nullptr || !IsArrayKind(entry->fValue.fKind)) {
         lc_Raise(ctx, ovak::kLangErr_NotAnArray);
         return;
@@ -1892,6 +1898,18 @@ bool VLineCode::RunOtherStatement(cctLink& ioLink) const
             return false;
         }
         slot = &entry->fValue;
+    }
+    if (index1 != -1 && slot->fKind == CV_Blob && index2 == -1) {
+        // The low byte of the value goes into the BLOB at the index.
+        const int err = SetBlobByte(*slot, index1, value);
+        DisposeCV(&value);
+        if (err == kCV_OutOfRange)
+            lc_Raise(ctx, ovak::kLangErr_IndexOutOfRange);
+        else if (err != kCV_OK)
+            lc_Raise(ctx, 54);
+        if (entry != nullptr)
+            ++entry->fStamp;
+        return false;
     }
     if (index1 != -1) {
         // An element: the value is converted to the array's kind.

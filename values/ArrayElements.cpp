@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "platform/core/VString.h"
@@ -546,6 +547,35 @@ int GetArrayCVElem(const Cell* inArray, int inIndex, int inIndex2, Cell* outValu
             return kCV_BadKind;
     }
     outValue->fKind = GuessBestArrayElementKind(kind);
+    return kCV_OK;
+}
+
+int GetBlobByte(const Cell& inBlob, int inIndex, Cell& outValue)
+{
+    if (inBlob.fKind != CV_Blob)
+        return kCV_BadKind;
+    char** handle = cv_Get<char**>(inBlob, kCVOffBlobHandle);
+    const int32_t size = cv_Get<int32_t>(inBlob, kCVOffBlobSize);
+    if (inIndex < 0 || inIndex >= size || handle == nullptr || *handle == nullptr)
+        return kCV_OutOfRange;
+    std::memset(&outValue, 0, sizeof(Cell));
+    outValue.fKind = CV_Long;
+    cv_Set<int32_t>(outValue, kCVOffPayload, int32_t(static_cast<unsigned char>((*handle)[inIndex])));
+    return kCV_OK;
+}
+
+int SetBlobByte(Cell& ioBlob, int inIndex, const Cell& inValue)
+{
+    if (ioBlob.fKind != CV_Blob)
+        return kCV_BadKind;
+    char** handle = cv_Get<char**>(ioBlob, kCVOffBlobHandle);
+    const int32_t size = cv_Get<int32_t>(ioBlob, kCVOffBlobSize);
+    if (inIndex < 0 || inIndex >= size || handle == nullptr || *handle == nullptr)
+        return kCV_OutOfRange;
+    int32_t value = 0;
+    if (!CVToLong(inValue, &value, false, nullptr))
+        return kCV_BadKind;
+    (*handle)[inIndex] = char(value & 0xFF);
     return kCV_OK;
 }
 

@@ -57,6 +57,13 @@ unsigned char GuessBestArrayElementKind(unsigned char inArrayKind);
                                      champvar_template<256>& outValue);
 [[nodiscard]] int SetArrayNumberElem(champvar_template<256>& ioArray, int inIndex,
                                      const champvar_template<256>& inValue);
+// One byte of a BLOB cell by its 0-based index, as a longint; kCV_OutOfRange
+// outside the BLOB, kCV_BadKind when the cell is no BLOB.
+[[nodiscard]] int GetBlobByte(const champvar_template<256>& inBlob, int inIndex, champvar_template<256>& outValue);
+// Writes at that index the low byte of the value converted to a longint;
+// kCV_OutOfRange outside the BLOB, kCV_BadKind when the cell is no BLOB or
+// the value does not convert.
+[[nodiscard]] int SetBlobByte(champvar_template<256>& ioBlob, int inIndex, const champvar_template<256>& inValue);
 // Element-wise copy of one array into another of a related kind.
 [[nodiscard]] int _CopyAndAdjustTypeArrayElements(const champvar_template<256>& inSource,
                                                   champvar_template<256>& ioTarget);

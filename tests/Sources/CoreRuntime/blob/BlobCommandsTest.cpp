@@ -546,3 +546,25 @@ TEST_F(Blobs, ContainerAndGzipCompression)
 }
 
 }  // namespace
+
+namespace {
+
+// One byte of a BLOB variable is read and written by its index in braces.
+TEST(BlobCommands, TheBytesOfABlobVariableAreReachedByIndex)
+{
+    interp_test::Harness h;
+    ASSERT_EQ(h.Run("Declare blob(vB)\nSet blob length(vB;5;65)\nvX:=vB{3}\nvB{0}:=66\nvFirst:=vB{0}\n"
+                    "vText:=Blob to text(vB;3)"),
+              0);
+    EXPECT_EQ(h.Real("vX"), 65);
+    EXPECT_EQ(h.Real("vFirst"), 66);
+    EXPECT_EQ(h.Text("vText"), "BAAAA");
+    // In a method of its own (run line by line), and past the end.
+    h.AddMethod("bytes", "Declare blob($b)\nSet blob length($b;2;7)\n$b{1}:=256+9\n$0:=$b{0}*100+$b{1}");
+    ASSERT_EQ(h.Run("vY:=bytes"), 0);
+    EXPECT_EQ(h.Real("vY"), 709);
+    EXPECT_EQ(h.Run("vZ:=vB{5}"), 53);
+    EXPECT_EQ(h.Run("vB{5}:=1"), 53);
+}
+
+}  // namespace
