@@ -907,19 +907,37 @@ void VFormContext_runtime::SetTimer(int32_t inTicks, uint32_t inNow)
     fLastTimer = inNow;
 }
 
+namespace {
+
+constexpr int32_t kEvent_OnTimer = 27;
+
+// The distance between two tick counts, in whichever order is not negative.
+uint32_t TickDistance(uint32_t inA, uint32_t inB) { return inA >= inB ? inA - inB : inB - inA; }
+
+}  // namespace
+
+bool VFormContext_runtime::NeedsTimer(uint32_t inNow) const
+{
+    if (fTimerDelay == 0)
+        return false;
+    if (fTimerDelay != -1 && TickDistance(inNow, fLastTimer) <= uint32_t(fTimerDelay))
+        return false;
+    return GetHeader() != nullptr && GetHeader()->events.IsSet(size_t(kEvent_OnTimer));
+}
+
 int32_t VFormContext_runtime::TicksUntilTimer(uint32_t inNow) const
 {
     if (fTimerDelay == 0)
         return -1;
     if (fTimerDelay < 0)
         return 0;
-    const uint32_t elapsed = inNow - fLastTimer;
-    return elapsed >= uint32_t(fTimerDelay) ? 0 : int32_t(uint32_t(fTimerDelay) - elapsed);
+    const uint32_t distance = TickDistance(inNow, fLastTimer);
+    return distance > uint32_t(fTimerDelay) ? 0 : int32_t(uint32_t(fTimerDelay) - distance + 1);
 }
 
 bool VFormContext_runtime::CheckTimer(uint32_t inNow)
 {
-    if (TicksUntilTimer(inNow) != 0)
+    if (!NeedsTimer(inNow))
         return false;
     fLastTimer = inNow;
     return true;

@@ -262,10 +262,13 @@ public:
     // The form timer in ticks (0: none, -1: due at every check).
     void SetTimer(int32_t inTicks, uint32_t inNow);
     int32_t GetTimerDelay() const { return fTimerDelay; }
-    bool NeedsTimer() const { return fTimerDelay != 0; }
+    // Whether the timer event is due at inNow: a timer is set, more than its
+    // delay has passed since the last one (a delay of -1 is always due),
+    // and the form wants the event.
+    bool NeedsTimer(uint32_t inNow) const;
     // Ticks until the timer is due (0: due now); -1 without a timer.
     int32_t TicksUntilTimer(uint32_t inNow) const;
-    // True when the timer is due at inNow; the next period starts then.
+    // NeedsTimer at inNow; when true, the next period starts then.
     bool CheckTimer(uint32_t inNow);
 
     // Size of the form's area as designed (the rectangle around its objects

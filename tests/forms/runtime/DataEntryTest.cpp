@@ -772,7 +772,36 @@ TEST_F(DataEntryTest, AFormTimerRunsOnTimerAtItsTicksOfTheClock)
         Pass();
     };
     Run(s);
-    EXPECT_EQ(s.fValues["vTicks"], std::to_string(start + 30) + ";" + std::to_string(start + 60) + ";");
+    // Due once more than the delay has passed: 31 ticks after the start,
+    // then 31 after that.
+    EXPECT_EQ(s.fValues["vTicks"], std::to_string(start + 31) + ";" + std::to_string(start + 62) + ";");
+}
+
+TEST_F(DataEntryTest, AFormTimerStaysQuietForAFormThatDoesNotAskForTheTimerEvent)
+{
+    Session s;
+    s.fForm = R"({"method": "method.8Zm", "events": ["onLoad"], "pages": [null, {"objects": {}}]})";
+    Write("Project/Sources/Forms/Entry/method.8Zm",
+          "If (Form event.code=1)\n  Set entry timer(-1)\nEnd if\n"
+          "If (Form event.code=27)\n  vTicks:=vTicks+\"x\"\nEnd if");
+    s.fRead = {"vTicks"};
+    s.fSetup = "vTicks:=\"\"";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        for (int i = 0; i < 5; ++i) {
+            d.GetClock().Advance(1);
+            const uint64_t passes = entry->GetIdlePasses();
+            V8ZScheduler::Get()->WakeUpFiberEventQueue(fProcess);
+            const int64_t deadline = VTaskMgr::GetMilliseconds() + 2000;
+            while (entry->GetIdlePasses() < passes + 1 && VTaskMgr::GetMilliseconds() < deadline)
+                scanprocess(true, true);
+        }
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vTicks"], "");
 }
 
 TEST_F(DataEntryTest, AnOutsideCallRunsOnOutsideCallAtTheNextIdlePass)
