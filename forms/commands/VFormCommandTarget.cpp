@@ -73,28 +73,7 @@ int OrderOperand(runtime8zLink* inLink, int inNumber)
 }
 
 // The user type of an object as the language numbers it (0 unknown).
-int32_t UserTypeOf(VFormObject_runtime& inObject)
-{
-    if (auto* o = dynamic_cast<VFormObject_BooleanField*>(&inObject))
-        return o->GetUserType();
-    if (auto* o = dynamic_cast<VFormObject_BevelButton*>(&inObject))
-        return o->GetUserType();
-    if (auto* o = dynamic_cast<VFormObject_ThermoRuler*>(&inObject))
-        return o->GetUserType();
-    if (auto* o = dynamic_cast<VFormObject_TabControl*>(&inObject))
-        return o->GetUserType();
-    if (auto* o = dynamic_cast<VFormObject_Control*>(&inObject))
-        return o->GetUserType();
-    if (auto* o = dynamic_cast<VFormObject_Shape*>(&inObject))
-        return o->GetUserType();
-    if (auto* o = dynamic_cast<VFormObject_StaticText*>(&inObject))
-        return o->GetUserType();
-    if (auto* o = dynamic_cast<VFormObject_GroupBox*>(&inObject))
-        return o->GetUserType();
-    if (auto* o = dynamic_cast<VFormObject_ObjectGroup*>(&inObject))
-        return o->GetUserType();
-    return 0;
-}
+int32_t UserTypeOf(VFormObject_runtime& inObject) { return inObject.GetUserType(); }
 
 Edges MovedEdges(const ovak::VRect& inRect, const int32_t (&inValues)[4], bool inAbsolute)
 {

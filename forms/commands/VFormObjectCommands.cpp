@@ -290,8 +290,14 @@ void do_ObjectGetRotation(runtime8zLink* inLink)
 
 void do_ObjectGetType(runtime8zLink* inLink)
 {
-    VFormObject_runtime* object = First(ReadTarget(inLink));
-    returnLong(inLink, object != nullptr ? UserTypeOf(*object) : 0);
+    const Target target = ReadTarget(inLink);
+    VFormObject_runtime* object = First(target);
+    int32_t type = 0;
+    if (auto* list = dynamic_cast<VFormListBox*>(object))
+        type = list->GetUserType(target.fRef.Get());   // the list box, or the column, header or footer named
+    else if (object != nullptr)
+        type = object->GetUserType();
+    returnLong(inLink, type);
 }
 
 constexpr int32_t kUserType_Rectangle = 33;

@@ -34,7 +34,7 @@ public:
     using VFormObject_WithInfoBlock::VFormObject_WithInfoBlock;
 
     // 16 button, 26 check box, 23 radio button.
-    int32_t GetUserType() const;
+    int32_t GetUserType() const override;
     // Item by item: the change's item where it is not empty, else the
     // current one; the longer count of items is kept.
     static void MergeFormatString(const ovak::VString& inCurrent, const ovak::VString& inChanges,
@@ -75,7 +75,7 @@ public:
     ~VFormObject_ThermoRuler() override;
 
     // 27 progress indicator, 29 ruler or stepper, 28 dial.
-    int32_t GetUserType() const;
+    int32_t GetUserType() const override;
     // Reads the parameters of the format again, then the animation.
     void ReadParameters();
     double GetMin() const;
@@ -148,7 +148,7 @@ public:
     using VFormObject_Control::VFormObject_Control;
     ~VFormObject_TabControl() override;
 
-    int32_t GetUserType() const { return 37; }
+    int32_t GetUserType() const override { return 37; }
     // The list of the tabs (none for an array): the link's source.
     ovak::VTree* GetChoiceList() const { return GetTreeSource(); }
     void SetChoiceList(ovak::VTree* inList) { SetTreeSource(inList); }

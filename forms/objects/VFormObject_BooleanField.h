@@ -20,7 +20,7 @@ public:
     bool IsThreeState() const;
 
     // 5 for two labels, 25 for a check box.
-    int32_t GetUserType() const;
+    int32_t GetUserType() const override;
     // Reachable by the mouse when the entry may modify, the field is
     // enterable and the record is focusable; by Tab (inMode 2) only when
     // it is also keyboard-reachable.

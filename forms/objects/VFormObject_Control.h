@@ -69,7 +69,7 @@ public:
     // The active kind of the record (0 for a styled-document area).
     uint8_t GetControlKind() const;
     // The object type the language reports for the kind.
-    int32_t GetUserType() const;
+    int32_t GetUserType() const override;
     static int32_t GetUserTypeOfKind(uint8_t inKind);
 
     // The display format (a button's title, an entry's format) through the

@@ -53,6 +53,7 @@ class VFormObject_DropDown : public VFormObject_Control,
                              public ovak::IDropDownListener,
                              protected VFormObject_ListControlBase {
 public:
+    int32_t GetUserType() const override { return 12; }
     using VFormObject_Control::VFormObject_Control;
     ~VFormObject_DropDown() override;
     // Its list always opens in a window of its own under it.
@@ -112,6 +113,7 @@ class VFormObject_PopUpMenu : public VFormObject_Control,
                               public ovak::IMenuDelegate,
                               protected VFormObject_ListControlBase {
 public:
+    int32_t GetUserType() const override { return 13; }
     using VFormObject_Control::VFormObject_Control;
     ~VFormObject_PopUpMenu() override;
 
@@ -167,6 +169,7 @@ class VFormObject_ComboBox : public VFormObject_TextEdit,
                              public ovak::IDropDownListener,
                              protected VFormObject_ListControlBase {
 public:
+    int32_t GetUserType() const override { return 11; }
     using VFormObject_TextEdit::VFormObject_TextEdit;
     ~VFormObject_ComboBox() override;
 

@@ -49,7 +49,7 @@ class VFormObject_PictureButton : public VFormObject_PictureMenuButtonBase {
 public:
     using VFormObject_PictureMenuButtonBase::VFormObject_PictureMenuButtonBase;
 
-    int32_t GetUserType() const { return 19; }
+    int32_t GetUserType() const override { return 19; }
     void SetFormat(const ovak::VString& inText) override;
     // The frame of the value, then the appearance.
     void DoPaint(ovak::VGraphicContext* inContext, bool inPrinting) override;
@@ -72,7 +72,7 @@ public:
     using VFormObject_PictureMenuButtonBase::VFormObject_PictureMenuButtonBase;
     ~VFormObject_PictureMenu() override;
 
-    int32_t GetUserType() const { return 14; }
+    int32_t GetUserType() const override { return 14; }
     void SetFormat(const ovak::VString& inText) override;
     void DoPaint(ovak::VGraphicContext* inContext, bool inPrinting) override;
     // Only "gotoPage" is kept; any other action becomes "none".

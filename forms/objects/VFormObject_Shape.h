@@ -19,7 +19,7 @@ public:
     using VFormObject_runtime::VFormObject_runtime;
 
     // 31 rectangle, 32 line, 33 rounded rectangle, 34 oval, 0 otherwise.
-    int32_t GetUserType() const;
+    int32_t GetUserType() const override;
     // Appearances 0 to 6 set the line settings they imply: 3 to 5 a plain
     // black line of width 1, 2 the dash pattern 7, 0 no line, 1 and 6 a
     // plain line. Others (and the current one) are ignored.

@@ -19,7 +19,7 @@ class VFormObject_StaticText : public VFormObject_runtime, public IPaintedFormOb
 public:
     using VFormObject_runtime::VFormObject_runtime;
 
-    int32_t GetUserType() const { return 1; }
+    int32_t GetUserType() const override { return 1; }
     // The title with its references computed.
     void GetTitle(ovak::VString& outTitle) const override;
     // 0, 90, 180 or 270; other angles are ignored.
@@ -47,7 +47,7 @@ class VFormObject_GroupBox : public VFormObject_runtime, public IPaintedFormObje
 public:
     using VFormObject_runtime::VFormObject_runtime;
 
-    int32_t GetUserType() const { return 30; }
+    int32_t GetUserType() const override { return 30; }
     void GetTitle(ovak::VString& outTitle) const override;
     void SetColors(const ovak::V8ZColor& inFore, const ovak::V8ZColor& inBack);
     // The frame and the title, drawn by the look handler.
@@ -61,7 +61,7 @@ class VFormObject_ObjectGroup : public VFormObject_runtime, public IPaintedFormO
 public:
     using VFormObject_runtime::VFormObject_runtime;
 
-    int32_t GetUserType() const { return 21; }
+    int32_t GetUserType() const override { return 21; }
     // Only the frame of its appearance, when it has one and is not hidden.
     void DoPaint(ovak::VGraphicContext& ioContext, bool inPrinting) override;
 };

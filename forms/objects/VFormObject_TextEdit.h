@@ -40,6 +40,7 @@ class VFormObject_TextEdit : public VFormObject_Control,
                              public ovak::I8ZActionHandler,
                              public ovak::IIMEManagerDelegate {
 public:
+    int32_t GetUserType() const override { return 3; }
     // How the object takes the focus.
     enum : int32_t {
         kFocus_FormOpened = 0,

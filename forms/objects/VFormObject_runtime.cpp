@@ -655,7 +655,13 @@ void VFormObject_runtime::GetDebugTipText(VString& outText) const
     outText.AppendString(VString(line));
 }
 
-void VFormObject_runtime::SetTipText(const VString& inText, const VFormObjectRef*) { fTipText = inText; }
+void VFormObject_runtime::SetTipText(const VString& inText, const VFormObjectRef*)
+{
+    // A tip keeps at most 512 characters.
+    fTipText = inText;
+    if (fTipText->GetLength() > 512)
+        fTipText->Truncate(512);
+}
 
 void VFormObject_runtime::SetAppearance(int32_t inAppearance)
 {

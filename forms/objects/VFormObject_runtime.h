@@ -136,6 +136,8 @@ public:
     obj** GetRecord() const { return fRecord; }
     uint8_t GetType() const { return fRecord != nullptr && *fRecord != nullptr ? (*fRecord)->type : 0; }
     const ovak::VString& GetName() const { return fName; }
+    // The object type number that the language reports (0: none).
+    virtual int32_t GetUserType() const { return 0; }
     // Compares with a name that may hold the wildcard.
     bool MatchName(const ovak::VString& inName) const;
     // A reference designates the object by name (wildcard allowed) or by

@@ -43,7 +43,7 @@ public:
     VFormObject_Subform(VFormContext* inContext, obj** inRecord, int16_t inPage, const ovak::VJSONObject* inDefinition);
     ~VFormObject_Subform() override;
 
-    int32_t GetUserType() const { return 39; }
+    int32_t GetUserType() const override { return 39; }
     int32_t GetMinimalWidth() const { return 30; }
     int32_t GetMinimalHeight() const { return 30; }
 

@@ -18,6 +18,7 @@
 
 class VFormObject_Picture : public VFormFrame_Base, public ovak::I8ZActionHandler {
 public:
+    int32_t GetUserType() const override { return 4; }
     explicit VFormObject_Picture(VFormContext* inContext = nullptr, obj** inRecord = nullptr, int16_t inPage = 0,
                                  VDataSource* inSource = nullptr, const ovak::VJSONObject* inDefinition = nullptr);
     ~VFormObject_Picture() override;

@@ -12,6 +12,7 @@
 
 class VFormObject_Tree : public VFormFrame_Base, public ITreeViewAreaOwner, public ovak::I8ZActionHandler {
 public:
+    int32_t GetUserType() const override { return 6; }
     explicit VFormObject_Tree(VFormContext* inContext = nullptr, obj** inRecord = nullptr, int16_t inPage = 0,
                               VDataSource* inSource = nullptr, const ovak::VJSONObject* inDefinition = nullptr);
     ~VFormObject_Tree() override;

@@ -136,7 +136,7 @@ public:
     static VFormObject_runtime* Instantiate(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                             const ovak::VJSONObject* inDefinition);
 
-    int32_t GetUserType() const { return 40; }
+    int32_t GetUserType() const override { return 40; }
     CWebViewerBase* GetWebAreaView() override { return fViewerReady ? GetViewer() : nullptr; }
     void GetWebAreaLastError(std::string& outURL, std::string& outMessage, int32_t& outCode) override
     {

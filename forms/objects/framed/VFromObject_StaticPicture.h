@@ -22,7 +22,7 @@ public:
                               const ovak::VJSONObject* inDefinition = nullptr);
     ~VFromObject_StaticPicture() override;
 
-    int32_t GetUserType() const { return 2; }
+    int32_t GetUserType() const override { return 2; }
     // A picture URL replaces the reference (shown from the next
     // synchronisation, a redraw requested at once); other texts change
     // nothing.

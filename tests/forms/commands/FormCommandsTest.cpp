@@ -216,8 +216,13 @@ TEST_F(FormCommands, PropertiesKeepOnlyWhatTheyAccept)
     ASSERT_EQ(RunInForm("Set corner radius(*;\"@\";7)\nvR:=Get corner radius(*;\"rRound\")\n"
                         "vR3:=Get corner radius(*;\"rBox\")\nvTypeRound:=Object get type(*;\"rRound\")\n"
                         "vR2:=Get corner radius(*;\"bOk\")\nvType:=Object get type(*;\"rBox\")\n"
-                        "vTypeLabel:=Object get type(*;\"lTitle\")\nvTypeNone:=Object get type(*;\"zz\")"),
+                        "vTypeLabel:=Object get type(*;\"lTitle\")\nvTypeNone:=Object get type(*;\"zz\")\n"
+                        "vTypeInput:=Object get type(*;\"vName\")\nvTypeRuler:=Object get type(*;\"tRuler\")\n"
+                        "vTypeButton:=Object get type(*;\"bOk\")"),
               0);
+    EXPECT_EQ(fHarness.Real("vTypeInput"), 3);
+    EXPECT_EQ(fHarness.Real("vTypeRuler"), 29);
+    EXPECT_EQ(fHarness.Real("vTypeButton"), 15);
     EXPECT_EQ(fHarness.Real("vR"), 7);
     EXPECT_EQ(fHarness.Real("vR2"), 0);
     EXPECT_EQ(fHarness.Real("vR3"), 0);
@@ -652,6 +657,8 @@ TEST_F(FormCommands, ADropDownListShowsItsNewChoiceListInItsArray)
         AdoptRef(new VJSONForm(nullptr, nullptr, VString("Picks"), nullptr, definition.GetObject()));
     VFormContext_runtime form{nullptr, nullptr, &fHarness.Context()};
     ASSERT_TRUE(form.LoadForm(picks.Get()));
+    ASSERT_EQ(RunInForm("vTypeDropDown:=Object get type(*;\"dd\")", &form), 0);
+    EXPECT_EQ(fHarness.Real("vTypeDropDown"), 12);
     ASSERT_EQ(RunInForm("Object set list name(*;\"dd\";\"Colours\")\nvCount:=Array length(aPick)\n"
                         "vFirst:=aPick{1}\nvSecond:=aPick{2}",
                         &form),
@@ -713,6 +720,8 @@ TEST_F(FormCommands, AHierarchicalListShowsTheChoiceListOfItsNameAsANewList)
     ASSERT_TRUE(form.LoadForm(trees.Get()));
     auto* tree = dynamic_cast<VFormObject_Tree*>(form.FindObjectByName(VString("tree")));
     ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(RunInForm("vTypeTree:=Object get type(*;\"tree\")", &form), 0);
+    EXPECT_EQ(fHarness.Real("vTypeTree"), 6);
     ASSERT_EQ(RunInForm("vFormList:=vTree\nObject set list name(*;\"tree\";\"Colours\")\nvFirst:=vTree\n"
                         "vName:=Object get list name(*;\"tree\")\nvShown:=Object get list ref(*;\"tree\")\n"
                         "vCount:=Count hierarchy items(vTree)\n"
@@ -1108,6 +1117,14 @@ TEST_F(FormCommands, HelpTipsShowTheTextAMethodGives)
     moveTo(VPoint{20, 80});
     ASSERT_TRUE(tips.IsShown());
     EXPECT_EQ(tips.GetText().ToStdString(), "Start");
+
+    // A tip keeps its first 512 characters.
+    ASSERT_EQ(RunInForm("vLong:=\"\"\nFor ($i;1;60)\nvLong:=vLong+\"0123456789\"\nEnd for\n"
+                        "Object set help tip(*;\"bGo\";vLong)\nvKept:=Object get help tip(*;\"bGo\")",
+                        &settings.Entry()),
+              0);
+    EXPECT_EQ(fHarness.Text("vKept").size(), 512u);
+    EXPECT_EQ(fHarness.Text("vKept").substr(500), "012345678901");
 
     // An empty text closes the tip on show.
     ASSERT_EQ(RunInForm("Object set help tip(*;\"bGo\";\"\")", &settings.Entry()), 0);
