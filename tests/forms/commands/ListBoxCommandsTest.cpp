@@ -356,6 +356,18 @@ TEST_F(ListBoxCommands, FooterCalculationsFollowTheLanguageCodes)
     EXPECT_EQ(fGrid->GetColumn(2)->GetFooter()->GetContentType(), VGridFooter::kFooter_Sum);
     (void)fGrid->DoSynchronize(true);
     EXPECT_EQ(h.Real("vTotal"), 150);
+    // Every code reads back, whichever of the list box, the column and the
+    // footer was named to set it and is named to read it.
+    for (const char* set : {"lb", "cAge", "fAge"}) {
+        for (int code : {2, 4, 9, 1}) {
+            const std::string text = "List box set footer type(*;\"" + std::string(set) + "\";" + std::to_string(code) +
+                                     ")\nvByColumn:=List box get footer type(*;\"cAge\")\n"
+                                     "vByFooter:=List box get footer type(*;\"fAge\")";
+            ASSERT_EQ(RunInForm(text), 0) << set << " " << code;
+            EXPECT_EQ(h.Real("vByColumn"), code) << set << " " << code;
+            EXPECT_EQ(h.Real("vByFooter"), code) << set << " " << code;
+        }
+    }
     // A sum over a text column.
     const int error = RunInForm("List box set footer type(*;\"fName\";4)");
     EXPECT_TRUE(error == 10 || error == 18) << error;
