@@ -1003,7 +1003,8 @@ bool VTreeCommands::Command8Z_GetListItemParameter(int32_t inRef, const VString&
                 value->GetString(ioValue.fText);
             break;
     }
-    return true;
+    // A selector never stored leaves the neutral value and answers false.
+    return value != nullptr;
 }
 
 bool VTreeCommands::Command8Z_GetListItemParameters(int32_t inRef, const VString& inObjectName, int32_t inItemRef,

@@ -191,6 +191,20 @@ TEST_F(TreeItemCommands, ItemPropertiesAndParametersInTheirForms)
     EXPECT_FALSE(h.Bool("vLacking"));
     EXPECT_EQ(h.Real("vR1"), 0);
     EXPECT_EQ(h.Real("vR2"), 0);
+
+    // The call itself answers whether the selector was ever stored.
+    const int32_t list = int32_t(h.Real("vOne"));
+    VTreeItemParameter stored;
+    stored.fKind = VTreeItemParameter::kLong;
+    EXPECT_TRUE(VTreeCommands::Command8Z_GetListItemParameter(list, VString(), 2, false, VString("count"), stored,
+                                                              nullptr));
+    EXPECT_EQ(stored.fLong, 7);
+    VTreeItemParameter never;
+    never.fKind = VTreeItemParameter::kText;
+    EXPECT_FALSE(VTreeCommands::Command8Z_GetListItemParameter(list, VString(), 2, false, VString("never"), never,
+                                                               nullptr));
+    EXPECT_FALSE(VTreeCommands::Command8Z_GetListItemParameter(list, VString(), 99, false, VString("count"), never,
+                                                               nullptr));
 }
 
 TEST_F(TreeItemCommands, SelectionByPositionsListPropertiesAndSortOrder)
