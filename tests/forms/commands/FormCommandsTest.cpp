@@ -1141,6 +1141,27 @@ TEST_F(FormCommands, HelpTipsShowTheTextAMethodGives)
 // Print frames: a text input's fixed-frame flag is the negation of the
 // variable frame; a subform keeps the variable bit and, by mode, the fixed
 // bit, and reads its mode back; other objects are left alone.
+// Resizing modes: 1 grow and 2 move, each direction on its own; a value
+// outside 0 to 2 leaves its direction as it was.
+TEST_F(FormCommands, ResizingModesReadBackAsTheyWereSet)
+{
+    ObjectSettings settings(fHarness);
+    ASSERT_EQ(RunInForm("Object set resize(*;\"bGo\";1;2)\nObject get resize(*;\"bGo\";vH1;vV1)\n"
+                        "Object set resize(*;\"bGo\";3;0)\nObject get resize(*;\"bGo\";vH2;vV2)\n"
+                        "Object set resize(*;\"bGo\";2;1)\nObject get resize(*;\"bGo\";vH3;vV3)\n"
+                        "Object get resize(*;\"nothing\";vH4;vV4)",
+                        &settings.Entry()),
+              0);
+    EXPECT_EQ(fHarness.Real("vH1"), 1);
+    EXPECT_EQ(fHarness.Real("vV1"), 2);
+    EXPECT_EQ(fHarness.Real("vH2"), 1);
+    EXPECT_EQ(fHarness.Real("vV2"), 0);
+    EXPECT_EQ(fHarness.Real("vH3"), 2);
+    EXPECT_EQ(fHarness.Real("vV3"), 1);
+    EXPECT_EQ(fHarness.Real("vH4"), 0);
+    EXPECT_EQ(fHarness.Real("vV4"), 0);
+}
+
 TEST_F(FormCommands, PrintFramesOfInputsAndSubforms)
 {
     ObjectSettings settings(fHarness);
