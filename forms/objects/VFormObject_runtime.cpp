@@ -3,6 +3,7 @@
 #include "forms/objects/VFilter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "platform/gui/XMacEvent.h"
 #include "platform/gui/VEvent.h"
 #include "values/DateTime8Z.h"
+#include "values/NumberFormat8Z.h"
 #include "values/TextCollation.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VFormContext.h"
@@ -1166,9 +1168,36 @@ bool VFormObject_runtime::ConvertValueForDisplay(const VDSCell& inValue, const V
     }
     const bool number =
         inValue.fKind == CV_Real || inValue.fKind == CV_Word || inValue.fKind == CV_Long || inValue.fKind == CV_Long8;
+    if (inValue.fKind == CV_Real && inFormat.GetLength() == 4 && inFormat[1] == 0 && inFormat[3] == 11) {
+        // A time format on a real: the number is a count of seconds.
+        double seconds = 0;
+        (void)CVToReal(inValue, &seconds, false);
+        FormatVDuration(VDuration(int64_t(std::llround(seconds * 1000))), int(inFormat[2]), outText);
+        return true;
+    }
+    if ((inValue.fKind == CV_Date || inValue.fKind == CV_Time) && !inFormat.IsEmpty()) {
+        // A coded date or time format, as the characters after its length
+        // byte; one that does not suit the kind shows in format 1.
+        DisplayFormatRecord8Z record{uint8_t(std::min<VIndex>(inFormat.GetLength(), 4)), 0, 0, 0, 0};
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(&record);
+        for (VIndex i = 0; i < inFormat.GetLength() && i < 4; ++i)
+            bytes[i + 1] = uint8_t(inFormat[i]);
+        int code = 1;
+        if (updateFormat(&record, inValue.fKind))
+            code = int(record.fFormat) + (record.fBlankIfNull != 0 ? 100 : 0);
+        if (inValue.fKind == CV_Time)
+            FormatVDuration(VDuration(int64_t(cv_Get<int32_t>(inValue, kCVOffPayload)) * 1000), code, outText);
+        else
+            Format8ZDate(cv_Get<datum>(inValue, kCVOffPayload), 0, code, outText);
+        return true;
+    }
     if (number && outJustification != nullptr)
         *outJustification = 9;
-    return ConvertValueForInput(inValue, outText);
+    const bool done = ConvertValueForInput(inValue, outText);
+    // A text takes its text format.
+    if (done && IsAlphaKind(inValue.fKind) && !inFormat.IsEmpty() && inFormat[0] >= 32)
+        TextTransUsing(outText, inFormat);
+    return done;
 }
 
 // ---------------------------------------------------------------------------

@@ -414,7 +414,7 @@ TEST(FormObjectBase, ValuesAsEntryAndDisplayTexts)
 {
     struct Case {
         VDSCell value;
-        const char* format;
+        std::string format;
         const char* entry;
         const char* display;
         int32_t justification;
@@ -427,8 +427,22 @@ TEST(FormObjectBase, ValuesAsEntryAndDisplayTexts)
     VDSCell real{};
     real.fKind = CV_Real;
     cv_Set<double>(real, kCVOffPayload, 2.5);
+    VDSCell seconds{};
+    seconds.fKind = CV_Real;
+    cv_Set<double>(seconds, kCVOffPayload, 90);
+    VDSCell time{};
+    time.fKind = CV_Time;
+    cv_Set<int32_t>(time, kCVOffPayload, 3725);
+    VDSCell text{};
+    (void)VStringToCV(VString("abc"), &text);
+    // A coded time format as the characters after its length byte: 0, not
+    // blank if null, the format code, the time kind.
+    const std::string hhmmss("\0\0\x01\x0B", 4), hhmm("\0\0\x02\x0B", 4);
     const Case cases[] = {
         {LongCell(42), "", "42", "42", 9},
+        {seconds, hhmmss, "90", "00:01:30", 0},   // a real shown as a time
+        {time, "", "01:02:05", "01:02:05", 0},
+        {text, "", "abc", "abc", 0},
         {real, "", "2.5", "2.5", 9},
         {yes, "On;Off", "", "On", 0},
         {no, "On;Off", "", "Off", 0},
@@ -441,8 +455,18 @@ TEST(FormObjectBase, ValuesAsEntryAndDisplayTexts)
             EXPECT_TRUE(VFormObject_runtime::ConvertValueForInput(c.value, entry));
             EXPECT_EQ(entry.ToStdString(), c.entry);
         }
-        EXPECT_TRUE(VFormObject_runtime::ConvertValueForDisplay(c.value, VString(c.format), display, &justification));
+        EXPECT_TRUE(VFormObject_runtime::ConvertValueForDisplay(
+            c.value, VString(c.format.data(), VSize(c.format.size())), display, &justification));
         EXPECT_EQ(display.ToStdString(), c.display);
         EXPECT_EQ(justification, c.justification);
     }
+    // Formats that hold a zero character: the format's own length counts.
+    VString display;
+    ASSERT_TRUE(VFormObject_runtime::ConvertValueForDisplay(seconds, VString(hhmm.data(), VSize(hhmm.size()), VTC_UTF_8),
+                                                            display, nullptr));
+    EXPECT_EQ(display.ToStdString(), "00:01");
+    ASSERT_TRUE(VFormObject_runtime::ConvertValueForDisplay(time, VString(hhmm.data(), VSize(hhmm.size()), VTC_UTF_8),
+                                                            display, nullptr));
+    EXPECT_EQ(display.ToStdString(), "01:02");
+    DisposeCV(&text);
 }
