@@ -10,6 +10,7 @@
 #include <string>
 
 #include "database/V8ZDatabase.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VWebRequestState.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/mac/MacHandles.h"
@@ -26,6 +27,7 @@
 #include "values/VHandleAdapters.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
+#include "values/context/VLanguageErrors.h"
 #include "values/context/VMethodInfo.h"
 #include "web/VWebServerInfos.h"
 #include "web/V8ZWebProcess.h"
@@ -145,6 +147,11 @@ void FillCell(VDBLanguageContext* inContext, const VSOAPArgument& inArg, uint8_t
         kind = inArg.fIsArray ? CV_StrUnicodeArray : CV_StrUnicode;
     if (kind == kSOAPKind_XMLText || kind == kSOAPKind_DOMRef)
         kind = CV_StrUnicode;
+    // Text and string arrays are Unicode text arrays, as the language makes
+    // them: an array of legacy texts would turn every character it cannot
+    // hold into "?".
+    if (kind == CV_StrArray || kind == CV_StrFixArray)
+        kind = CV_StrUnicodeArray;
     if (IsArrayKind(kind)) {
         const size_t count = inArg.fItems ? inArg.fItems->size() : 0;
         if (NewArray(&outCell, kind, 0, int(count)) != kCV_OK) {
@@ -237,11 +244,21 @@ VError Call8ZMethod(VSOAPContext* ioContext, IHTTPResponse* ioResponse, VWebServ
             declared->fType != kSOAPKind_XMLText && declared->fType != kSOAPKind_DOMRef)
             BuildEmptyCV(declared->fType, 0, &cells[size_t(n)]);
     }
+    // The process's error number is the call's: none of an earlier call of
+    // this pooled process.
+    VDBLanguageContext_interpreted* owner = VDBLanguageContext_interpreted::From(inLanguage->GetParentOwner());
+    if (owner != nullptr)
+        owner->SetError(0);
     const int32_t run = db->ExecuteRunnableProjectMethod(inLanguage, name, count, cells.data(), nullptr, nullptr, 0, 0);
+    const int32_t held = owner != nullptr ? owner->GetError() : 0;
     VError result = VE_OK;
-    if (run != 0)
-        result = SOAP_ReplyWithFault(ioContext, kSOAPFault_Server, VString(kSOAPFault_Failed), ioResponse, 500);
-    else if (!ioContext->fReplyFaultCode.IsEmpty())
+    if (run != 0 || held != 0) {
+        // The error's own text tells the caller what went wrong.
+        VString description(kSOAPFault_Failed);
+        if (held != 0)
+            (void)errorStringLookup(held, description);
+        result = SOAP_ReplyWithFault(ioContext, kSOAPFault_Server, description, ioResponse, 500);
+    } else if (!ioContext->fReplyFaultCode.IsEmpty())
         result =
             SOAP_ReplyWithFault(ioContext, ioContext->fReplyFaultCode, ioContext->fReplyFaultString, ioResponse, 500);
     else

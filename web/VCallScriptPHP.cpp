@@ -644,7 +644,9 @@ VError VCallScriptPHP::_ParametersToJSON(runtime8zLink* inLink, int inFirst, VSt
 bool VCallScriptPHP::_DecodeResult(runtime8zLink* inLink, int inIndex, const std::string& inAnswer)
 {
     const uint8_t kind = GetParamKind(inLink, inIndex);
-    StErrorDrop mark;
+    // The errors of the store stay: they are the language errors the
+    // variable's kind calls for.
+    StErrorMark mark;
     if (kind == CV_Blob) {
         (void)SetBlobParam(inLink, inIndex, inAnswer.data(), int64_t(inAnswer.size()));
         return !mark.HasErrors();

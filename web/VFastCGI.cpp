@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/IHTTPServer.h"
@@ -246,10 +247,23 @@ VError VFastCGI::_OpenConnexion()
             if (fSocketPath.size() >= sizeof address.sun_path)
                 break;
             std::memcpy(address.sun_path, fSocketPath.c_str(), fSocketPath.size() + 1);
-            fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            // A listener whose queue is full refuses at once (EAGAIN) instead
+            // of keeping the caller waiting: it is asked again until the
+            // connection time-out.
+            fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            const int64_t deadline = NowMs() + fConnectTimeout;
+            int rc = -1;
+            while (fd >= 0 && (rc = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address)) != 0 &&
+                   errno == EAGAIN && NowMs() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (rc == 0) {
+                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
                 fSocket = fd;
                 return VE_OK;
+            }
+            if (fd >= 0 && errno == EAGAIN) {
+                ::close(fd);
+                break;   // the whole time-out has passed
             }
         } else {
             addrinfo hints{};
@@ -292,11 +306,20 @@ VError VFastCGI::_OpenConnexion()
     return vThrowError(VE_FCGI_NO_CONNECTION);
 }
 
+void VFastCGI::_LimitSends()
+{
+    // A responder that stops reading cannot hold a request's writes for
+    // longer than its answer may take.
+    timeval limit{fResponseTimeout / 1000, (fResponseTimeout % 1000) * 1000};
+    (void)::setsockopt(fSocket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
 VError VFastCGI::_SendRequest(const std::string& inBytes)
 {
     if (fSocket < 0)
         return vThrowError(VE_FCGI_NO_CONNECTION);
     auto writeAll = [this, &inBytes]() {
+        _LimitSends();
         size_t sent = 0;
         while (sent < inBytes.size()) {
             const ssize_t n = ::send(fSocket, inBytes.data() + sent, inBytes.size() - sent, MSG_NOSIGNAL);

@@ -87,6 +87,8 @@ private:
     void _DefineDefaultEnvirVariables();
     [[nodiscard]] VError _OpenConnexion();
     [[nodiscard]] VError _SendRequest(const std::string& inBytes);
+    // The writes of a request wait no longer than the response time-out.
+    void _LimitSends();
     [[nodiscard]] VError _ReceiveResults();
     [[nodiscard]] VError _ThrowErrorWithFullDescription(VError inCode, const char* inContext) const;
 

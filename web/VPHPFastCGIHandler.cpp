@@ -12,6 +12,8 @@
 
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/folders/V8ZFolderDatabases.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFolder.h"
@@ -27,9 +29,9 @@ namespace {
 std::mutex sPlacesLock;
 std::unique_ptr<VPHPPlaces> sPlaces;
 
-std::string FolderPath(Kind8ZFolder inKind, bool inCreate)
+std::string FolderPath(Kind8ZFolder inKind, bool inCreate, const St8ZFolderDatabase* inDatabase)
 {
-    VRefPtr<VFolder> folder = AdoptRef(Retain8ZFolder(inKind, inCreate, Get8ZApplicationFolderDatabase()));
+    VRefPtr<VFolder> folder = AdoptRef(Retain8ZFolder(inKind, inCreate, inDatabase));
     return folder ? folder->GetPath().GetPath().ToStdString() : std::string();
 }
 
@@ -52,17 +54,27 @@ constexpr size_t kMaxRecordedPath = 2048;
 
 }   // namespace
 
-VPHPPlaces GetPHPPlaces()
+VPHPPlaces GetPHPPlaces(bool inCreateFolders)
 {
     {
         std::lock_guard<std::mutex> lock(sPlacesLock);
         if (sPlaces != nullptr)
             return *sPlaces;
     }
+    // The folders of the host database, described from the database itself
+    // when no description was handed to the folder lookups: without one the
+    // database's folders are unknown, the interpreter would start without
+    // the database's "php.ini" and never run the main script.
+    const St8ZFolderDatabase* described = Get8ZApplicationFolderDatabase();
+    St8ZFolderDatabase host;
+    if (described == nullptr && gDatabase_application != nullptr) {
+        Make8ZFolderDatabase(gDatabase_application, host);
+        described = &host;
+    }
     VPHPPlaces places;
-    places.fPHPFolder = FolderPath(eFolder_PHPExecutable, false);
-    places.fResourcesFolder = FolderPath(eFolder_DatabaseResources, true);
-    places.fPreferencesFolder = FolderPath(eFolder_DatabaseUserPreferences, true);
+    places.fPHPFolder = FolderPath(eFolder_PHPExecutable, false, described);
+    places.fResourcesFolder = FolderPath(eFolder_DatabaseResources, inCreateFolders, described);
+    places.fPreferencesFolder = FolderPath(eFolder_DatabaseUserPreferences, inCreateFolders, described);
     return places;
 }
 
@@ -80,6 +92,9 @@ bool VFastCGILauncher::Start(const std::map<std::string, std::string>& inEnviron
                              const std::vector<std::string>& inArguments)
 {
     EnableProcessTreeKill(true);
+    // The interpreter goes with the application, a killed one included: its
+    // leader, told to end, ends its workers with it.
+    SetEndsWithParent(true);
     SetEnvironment(inEnvironment);
     SetArguments(inArguments);
     return _DoStart();

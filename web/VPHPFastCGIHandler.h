@@ -32,13 +32,14 @@ class VPreferences;
 // Where the PHP files are: the application's PHP folder (the executable
 // link, the main script and the model "php.ini"), the database's Resources
 // folder (its "php.ini") and the database's user preferences folder (the
-// "php" folder of PID files). Resolved from the open database's folders.
+// "php" folder of PID files). Resolved from the open database's folders;
+// without inCreateFolders, a database folder that does not exist is empty.
 struct VPHPPlaces {
     std::string fPHPFolder;
     std::string fResourcesFolder;
     std::string fPreferencesFolder;
 };
-VPHPPlaces GetPHPPlaces();
+VPHPPlaces GetPHPPlaces(bool inCreateFolders = true);
 // Replaces the places found from the folders (a bundle laid out elsewhere);
 // null goes back to the folders.
 void SetPHPPlaces(const VPHPPlaces* inPlaces);

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "app/project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
 #include "interpreter/VDBLanguageRoot.h"
@@ -26,6 +27,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VLog.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VSslFramework.h"
@@ -183,6 +185,7 @@ bool VWebServer::Start(bool inStartedAutomatically)
 bool VWebServer::_StartLocked(bool inStartedAutomatically)
 {
     fStartedAutomatically = inStartedAutomatically;
+    fHTTPSOffReason.Clear();
     if (fComponent == nullptr || fProject == nullptr)
         return false;
     // Step 2: settings reloaded from the database's settings documents.
@@ -282,6 +285,15 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
                 fSessionManager->Init();
             StErrorSilence silence;
             err = fProject->Start();
+            // HTTPS that only the settings' default asks for does not keep a
+            // new database from serving HTTP until it has a certificate.
+            if (err == VE_HTTP_TLS_SETUP && http && !fSettings.GetHTTPSGiven()) {
+                s.SetAllowSSL(false);
+                s.SetHTTPSOnly(false);
+                err = fProject->Start();
+                if (err == VE_OK)
+                    _NoteHTTPSOff(s.GetSSLCertificatesFolderPath());
+            }
         }
         if (err != VE_OK) {
             if (fSessionManager != nullptr)
@@ -312,6 +324,16 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
             (void)SetB8ZWebServices(fSessionManager);
     }
     return fRunning;
+}
+
+void VWebServer::_NoteHTTPSOff(const std::string& inCertificatesFolder)
+{
+    const std::string reason = "HTTPS is off: the certificates folder \"" + inCertificatesFolder +
+                               "\" has no usable \"cert.pem\" and \"key.pem\"; only HTTP is served.";
+    fHTTPSOffReason = VString(reason.c_str());
+    ILogger* logger = GetApplicationLogger();
+    if (logger != nullptr && logger->ShouldLog(kLOG_WARNING))
+        logger->Log(VLogEntry(kLOG_WARNING, FourCC("HTTP"), fHTTPSOffReason));
 }
 
 void VWebServer::_ReportStartError(VError inError, const std::vector<VString>& inParameters)
@@ -582,6 +604,8 @@ VJSONObject* VWebServer::RetainWebServerInfo(const VJSONObject* inOptions)
     auto* security = new VJSONObject();
     (void)security->SetPropertyAsBool(VString("HTTPEnabled"), httpEnabled);
     (void)security->SetPropertyAsBool(VString("HTTPSEnabled"), httpsEnabled);
+    if (running && !fHTTPSOffReason.IsEmpty())
+        (void)security->SetPropertyAsString(VString("HTTPSDisabledReason"), fHTTPSOffReason);
     (void)security->SetPropertyAsString(VString("openSSLVersion"), VString(OPENSSL_VERSION_TEXT));
     (void)security->SetPropertyAsString(VString("cipherSuite"), VString(SslFramework::GetDefaultCipherList().c_str()));
     (void)security->SetPropertyAsString(VString("minTLSVersion"), VString("TLSv1.2"));

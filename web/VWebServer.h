@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/core/VCriticalSection.h"
 #include "platform/core/VObject.h"
@@ -97,6 +98,8 @@ private:
     static SOAPHandlerFactory sSOAPHandlerFactory;
     bool _StartLocked(bool inStartedAutomatically);
     void _ReportStartError(VError inError, const std::vector<VString>& inParameters);
+    // Keeps and logs why HTTPS stays off (the server information shows it).
+    void _NoteHTTPSOff(const std::string& inCertificatesFolder);
     VString _ResolveWebFolder() const;
 
     V8ZDatabase* fDatabase;
@@ -108,6 +111,9 @@ private:
     bool fRunning = false;
     mutable VCriticalSection fLock;
     bool fStartedAutomatically = false;
+    // Why HTTPS stayed off at the last start although the settings' default
+    // asked for it (empty when it did not).
+    VString fHTTPSOffReason;
     VTime fStartTime;
     // The parameter task started last; ended when the server goes.
     VTask* fDHparamsTask = nullptr;

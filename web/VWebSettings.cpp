@@ -694,8 +694,15 @@ void VWebSettings::SetHSTSMaxAge(int32_t inSeconds)
 LOCKED_GET(int32_t, GetHSTSMaxAge, fHSTSMaxAge)
 LOCKED_SET(bool, SetHTTPEnabled, fHTTPEnabled)
 LOCKED_GET(bool, GetHTTPEnabled, fHTTPEnabled)
-LOCKED_SET(bool, SetHTTPSEnabled, fHTTPSEnabled)
+void VWebSettings::SetHTTPSEnabled(bool inEnabled)
+{
+    StLocker lock(&fLock);
+    fHTTPSEnabled = inEnabled;
+    fHTTPSGiven = true;
+}
+
 LOCKED_GET(bool, GetHTTPSEnabled, fHTTPSEnabled)
+LOCKED_GET(bool, GetHTTPSGiven, fHTTPSGiven)
 LOCKED_SET(bool, SetReuseProcessesInRemote, fReuseInRemote)
 
 bool VWebSettings::GetReuseProcessesInRemote() const
@@ -724,13 +731,14 @@ void VWebSettings::LoadListenersSettings(const VPreferences* inPreferences)
 {
     if (inPreferences == nullptr)
         return;
-    if (_IsRemoteDatabase()) {
+    const auto& allowSSL = _IsRemoteDatabase() ? SettingsWebOnRemote::allow_ssl : SettingsWeb::allow_ssl;
+    if (_IsRemoteDatabase())
         SetHTTPEnabled(inPreferences->GetValue(SettingsWebOnRemote::allowHttp));
-        SetHTTPSEnabled(inPreferences->GetValue(SettingsWebOnRemote::allow_ssl));
-    } else {
+    else
         SetHTTPEnabled(inPreferences->GetValue(SettingsWeb::allowHttp));
-        SetHTTPSEnabled(inPreferences->GetValue(SettingsWeb::allow_ssl));
-    }
+    SetHTTPSEnabled(inPreferences->GetValue(allowSSL));
+    StLocker lock(&fLock);
+    fHTTPSGiven = inPreferences->HasAttribute(allowSSL);
 }
 
 void VWebSettings::LoadListeningPortsSettings(const VPreferences* inPreferences)

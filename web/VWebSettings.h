@@ -231,6 +231,10 @@ public:
     bool GetHTTPEnabled() const;
     void SetHTTPSEnabled(bool inEnabled);
     bool GetHTTPSEnabled() const;
+    // False when HTTPS is on only by the default of the database's settings
+    // (no settings document names it): a start without usable certificate
+    // files then serves HTTP alone. A value set here counts as given.
+    bool GetHTTPSGiven() const;
     void SetReuseProcessesInRemote(bool inReuse);
     // True only on a remote client whose setting asks for it.
     bool GetReuseProcessesInRemote() const;
@@ -298,6 +302,7 @@ private:
     int32_t fHSTSMaxAge = 63072000;
     bool fHTTPEnabled = true;
     bool fHTTPSEnabled = false;
+    bool fHTTPSGiven = true;
 };
 
 }  // namespace ovak

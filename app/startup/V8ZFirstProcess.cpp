@@ -526,8 +526,9 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             SetWebLanguageRootGetter(&GetHostLanguageRoot);
             SetWebServerProgramVersion(progvers);
             InitHostWebServer(db, VString());
-            // PHP interpreters a crash left behind are stopped.
-            VFastCGILauncher::KillGhostProcesses(GetPHPPlaces().fPreferencesFolder);
+            // PHP interpreters a crash left behind are stopped (a database
+            // that never ran PHP has no folder of theirs).
+            VFastCGILauncher::KillGhostProcesses(GetPHPPlaces(false).fPreferencesFolder);
             // The backup settings are read and the scheduler starts; the
             // backup process runs the host's database methods.
             xBackupSetLanguageRootGetter(&GetHostLanguageRoot);

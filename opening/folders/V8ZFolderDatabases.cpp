@@ -17,6 +17,14 @@ void Make8ZFolderDatabase(const V8ZDatabase_application* inDatabase, St8ZFolderD
     VFile* structure = inDatabase->GetStructureFile();
     if (structure == nullptr)
         return;
+    if (V8ZProject* own = inDatabase->GetProject()) {
+        // The database's own project: a packed one's is that of its unpacked
+        // copy, whose folders the archive file does not have.
+        outDescription.fProject = VRefPtr<V8ZProject>(own);
+        outDescription.fPackageFolder = VRefPtr<VFolder>(own->GetPackageFolder());
+        outDescription.fResourcesFolder = AdoptRef(inDatabase->RetainResourcesFolder());
+        return;
+    }
     if (inDatabase->IsProject()) {
         outDescription.fProject = AdoptRef(V8ZProject::Create(structure, nullptr));
         outDescription.fPackageFolder = AdoptRef(V8ZProject::RetainPackageFolderFromStructureFile(structure));

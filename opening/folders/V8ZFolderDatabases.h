@@ -10,7 +10,8 @@ namespace ovak {
 class V8ZDatabase_application;
 
 // Fills the description of the host database: its files, package and
-// Resources folders, its project object and its name.
+// Resources folders, its project object (the database's own: for a packed
+// project, that of its unpacked copy) and its name.
 void Make8ZFolderDatabase(const V8ZDatabase_application* inDatabase, St8ZFolderDatabase& outDescription);
 
 }  // namespace ovak

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -11,7 +12,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "platform/core/VBlockingWait.h"
@@ -54,6 +59,146 @@ int64_t pl_NowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// What the child of a launch that ends with its parent sets up between fork
+// and exec: only calls that are safe in the child of a threaded program.
+struct pl_ChildSetup {
+    std::string fPath;
+    char** fArgv = nullptr;
+    char** fEnvp = nullptr;
+    bool fOwnGroup = false;
+    bool fQuiet = false;
+    int fInput = -1;
+    int fOutput = -1;
+    int fError = -1;
+    const char* fFolder = nullptr;
+};
+
+// The program of a name without '/' along PATH (the name itself when not found).
+std::string pl_FindInPath(const std::string& inName)
+{
+    if (inName.find('/') != std::string::npos)
+        return inName;
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::string candidate = folder + "/" + inName;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return inName;
+}
+
+// fork and exec, the child asking for SIGTERM when the thread that forked
+// it ends. 0 or the errno of the failed start (exec failures included,
+// reported through a close-on-exec pipe).
+int pl_SpawnEndingWithParent(const pl_ChildSetup& inSetup, pid_t& outPid)
+{
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return errno;
+    const int nullIn = inSetup.fQuiet ? ::open("/dev/null", O_RDONLY | O_CLOEXEC) : -1;
+    const int nullOut = inSetup.fQuiet ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (inSetup.fOwnGroup)
+            (void)::setpgid(0, 0);
+        sigset_t none;
+        sigemptyset(&none);
+        (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        for (int signal = 1; signal < NSIG; ++signal)
+            (void)::sigaction(signal, &standard, nullptr);
+        int error = 0;
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
+            error = ECHILD;   // the parent is gone already
+        auto onto = [&error](int inFd, int inTarget) {
+            if (error == 0 && inFd >= 0 && ::dup2(inFd, inTarget) < 0)
+                error = errno;
+        };
+        onto(nullIn, 0);
+        onto(nullOut, 1);
+        onto(inSetup.fInput, 0);
+        onto(inSetup.fOutput, 1);
+        onto(inSetup.fError, 2);
+        if (error == 0 && inSetup.fFolder != nullptr && ::chdir(inSetup.fFolder) != 0)
+            error = errno;
+        if (error == 0) {
+            ::execve(inSetup.fPath.c_str(), inSetup.fArgv, inSetup.fEnvp);
+            error = errno;
+        }
+        (void)!::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    const int forkError = pid < 0 ? errno : 0;
+    ::close(report[1]);
+    if (nullIn >= 0)
+        ::close(nullIn);
+    if (nullOut >= 0)
+        ::close(nullOut);
+    int error = forkError;
+    if (pid > 0) {
+        ssize_t got = 0;
+        do
+            got = ::read(report[0], &error, sizeof error);
+        while (got < 0 && errno == EINTR);
+        if (got != ssize_t(sizeof error))
+            error = 0;   // closed by the exec: the program runs
+        else
+            (void)::waitpid(pid, nullptr, 0);
+    }
+    ::close(report[0]);
+    if (error == 0)
+        outPid = pid;
+    return error;
+}
+
+// Runs inWork on a thread that lasts as long as the program. A child's
+// parent-death signal follows the end of the thread that forked it, not of
+// the program: started from a language process, the child would end with
+// that process. A forked copy of the program starts a thread of its own.
+void pl_OnLastingThread(const std::function<void()>& inWork)
+{
+    // Never destroyed: the thread waits on them until the program ends.
+    struct Lasting {
+        std::mutex fMutex;
+        std::condition_variable fChanged;
+        const std::function<void()>* fWork = nullptr;
+        uint64_t fDone = 0;
+        pid_t fOwner = 0;
+    };
+    static Lasting* const sLasting = new Lasting;
+    Lasting& l = *sLasting;
+    std::unique_lock<std::mutex> lock(l.fMutex);
+    if (l.fOwner != ::getpid()) {
+        l.fOwner = ::getpid();
+        l.fWork = nullptr;
+        std::thread([&l] {
+            std::unique_lock<std::mutex> held(l.fMutex);
+            for (;;) {
+                l.fChanged.wait(held, [&l] { return l.fWork != nullptr; });
+                (*l.fWork)();
+                l.fWork = nullptr;
+                ++l.fDone;
+                l.fChanged.notify_all();
+            }
+        }).detach();
+    }
+    // One launch at a time.
+    l.fChanged.wait(lock, [&l] { return l.fWork == nullptr; });
+    l.fWork = &inWork;
+    const uint64_t ticket = l.fDone + 1;
+    l.fChanged.notify_all();
+    l.fChanged.wait(lock, [&l, ticket] { return l.fDone >= ticket; });
 }
 
 }   // namespace
@@ -167,7 +312,19 @@ bool VProcessLauncher::Start()
         posix_spawn_file_actions_addchdir_np(&actions, fWorkingDirectory.c_str());
     pid_t pid = 0;
     int rc = EMFILE;
-    if (piped) {
+    if (piped && fEndsWithParent) {
+        pl_ChildSetup setup;
+        setup.fPath = fSearchPath ? pl_FindInPath(fExecutable) : fExecutable;
+        setup.fArgv = argv.data();
+        setup.fEnvp = envp.empty() ? environ : envp.data();
+        setup.fOwnGroup = fTreeKill;
+        setup.fQuiet = fQuiet;
+        setup.fInput = inPipe[0];
+        setup.fOutput = outPipe[1];
+        setup.fError = errPipe[1];
+        setup.fFolder = fWorkingDirectory.empty() ? nullptr : fWorkingDirectory.c_str();
+        pl_OnLastingThread([&] { rc = pl_SpawnEndingWithParent(setup, pid); });
+    } else if (piped) {
         char** env = envp.empty() ? environ : envp.data();
         rc = fSearchPath ? posix_spawnp(&pid, fExecutable.c_str(), &actions, &attributes, argv.data(), env)
                          : posix_spawn(&pid, fExecutable.c_str(), &actions, &attributes, argv.data(), env);

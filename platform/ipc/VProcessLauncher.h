@@ -42,6 +42,9 @@ public:
     void SetEnvironment(const std::map<std::string, std::string>& inEnvironment) { fEnvironment = inEnvironment; }
     // The child leads a process group of its own, which Shutdown signals.
     void EnableProcessTreeKill(bool inEnable = true) { fTreeKill = inEnable; }
+    // The child receives SIGTERM when this program ends, however it ends (a
+    // kill included), even when the task that started it ended before.
+    void SetEndsWithParent(bool inEnable) { fEndsWithParent = inEnable; }
     // Standard input and output go to /dev/null (the default keeps the
     // caller's); standard error stays.
     void SetQuietOutput(bool inQuiet) { fQuiet = inQuiet; }
@@ -108,6 +111,7 @@ private:
     std::vector<std::string> fArguments;
     std::map<std::string, std::string> fEnvironment;
     bool fTreeKill = false;
+    bool fEndsWithParent = false;
     bool fQuiet = false;
     bool fSearchPath = false;
     bool fFeedInput = false;

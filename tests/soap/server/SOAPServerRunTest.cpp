@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,21 @@ protected:
                                                                "\tEnd if\n"
                                                                "End for\n";
         methods["Methods/Unlisted"] = "//%attributes = {\"publishedSoap\":true}\n$0:=1\n";
+        // Language errors inside published methods.
+        methods["Methods/Asserts"] =
+            std::string(kPublished) + "Declare longint($1)\nDeclare longint($0)\nCheck assertion($1=0)\n$0:=1\n";
+        methods["Methods/OutOfRange"] = std::string(kPublished) +
+                                        "Declare longint($1)\nDeclare longint($0)\nDeclare text array(aTwo;2)\n"
+                                        "$t:=aTwo{$1}\n$0:=1\n";
+        methods["Methods/BadJSON"] =
+            std::string(kPublished) + "Declare longint($1)\nDeclare longint($0)\n$o:=Json parse(\"{\")\n$0:=$1\n";
+        // A text array declared with the language's text array kind.
+        methods["Methods/EchoWords"] = std::string(kPublished) + "Send soap arg(aWords;18;1)\n"
+                                                                 "Declare text($0)\n"
+                                                                 "$0:=\"\"\n"
+                                                                 "For ($i;1;Array length(aWords))\n"
+                                                                 "\t$0:=$0+aWords{$i}+\"|\"\n"
+                                                                 "End for\n";
         fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, "", StartupMethod(), methods);
         ASSERT_FALSE(fBundle.empty());
         // Ready when the service page answers.
@@ -150,6 +166,42 @@ TEST_F(SOAPServerRun, ZeepCallsThePublishedMethodsThroughTheDocumentWSDL)
     auto r = nettest::Run({"/usr/bin/python3", script, URL("/8zwsdl/doc")});
     EXPECT_EQ(r.fExit, 0) << r.fOut << r.fErr;
     EXPECT_EQ(r.fOut, "42\nabc<d\xc3\xa9\n") << r.fErr;
+}
+
+// zeep sees a language error of a published method as the fault of the
+// error's own text, and non-Latin texts of a text array arrive whole.
+TEST_F(SOAPServerRun, ZeepGetsTheLanguageErrorsOfAMethodAndUnicodeArrayTexts)
+{
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    const std::string script = fTemp.Path() + "/faults.py";
+    apptest::WriteFile(script, "import sys, zeep\n"
+                               "client = zeep.Client(sys.argv[1])\n"
+                               "for name in ['Asserts', 'OutOfRange', 'BadJSON']:\n"
+                               "    try:\n"
+                               "        getattr(client.service, name)(EightZ_arg1=5)\n"
+                               "        print(name + ': no fault')\n"
+                               "    except zeep.exceptions.Fault as fault:\n"
+                               "        print(name + ': ' + fault.message)\n"
+                               "words = ['\u4e2d\u6587\U0001F600\u00e9', '\u0391\u03b8\u03ae\u03bd\u03b1', "
+                               "'\u041c\u043e\u0441\u043a\u0432\u0430']\n"
+                               "sys.stdout.buffer.write((client.service.EchoWords(aWords={'item': words}) + '\\n')"
+                               ".encode('utf-8'))\n");
+    auto r = nettest::Run({"/usr/bin/python3", script, URL("/8zwsdl/doc")});
+    EXPECT_EQ(r.fExit, 0) << r.fOut << r.fErr;
+    std::vector<std::string> lines;
+    std::istringstream out(r.fOut);
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << r.fOut << r.fErr;
+    // Each fault is the text of the error's number (an assertion, an index
+    // out of range, a JSON syntax error), never the generic one.
+    const char* numbers[] = {"-10518", "53", "400"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NE(lines[i].find(numbers[i]), std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i].find("A problem occurred"), std::string::npos) << lines[i];
+    }
+    EXPECT_EQ(lines[3], "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80\xC3\xA9|\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1|"
+                        "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0|");
 }
 
 TEST_F(SOAPServerRun, RPCCallsAnswerEnvelopesAndFaults)
@@ -270,6 +322,13 @@ TEST_F(SOAPServerRun, PublishedMethodsReadTheirCallAndAnswerWithAFault)
                             "<m:Refuse xmlns:m=\"urn:m\"/></env:Body></env:Envelope>";
     out = Post("/8zsoap/", v12, "application/soap+xml; charset=utf-8; action=\"x\"", false);
     EXPECT_NE(out.find("<SOAP-ENV:Value>SOAP-ENV:Sender</SOAP-ENV:Value>"), std::string::npos) << out;
+    // The reason in the text element SOAP 1.2 requires (which its peers
+    // read), escaped.
+    EXPECT_NE(out.find("<SOAP-ENV:Reason><SOAP-ENV:Text xml:lang=\"en\">bad &lt;input&gt;</SOAP-ENV:Text>"
+                       "</SOAP-ENV:Reason>"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Lint(Body(out)), "");
     // A fault code given as text is used as it stands.
     out = Post("/8zsoap/", Env11("<m:RefuseWith xmlns:m=\"urn:m\"/>"));
     EXPECT_NE(out.find("<faultcode>m:Own</faultcode>"), std::string::npos) << out;

@@ -650,3 +650,32 @@ TEST_F(WebProcessRun, TheProcessListShowsTheURLAWebProcessServes)
     auto r = nettest::Curl({"-s", URL("/8zaction/Activity/rest?x=1")});
     EXPECT_NE(r.fOut.find("/8zaction/Activity/rest?x=1;"), std::string::npos) << r.fOut;
 }
+
+// A new database names no HTTPS in its settings and has no certificate: the
+// server serves HTTP, HTTPS stays off, and the log and the server
+// information say why.
+TEST_F(WebProcessRun, WithoutACertificateTheDefaultHTTPSStaysOffAndHTTPServes)
+{
+    const int httpsPort = nettest::PickFreePort();
+    Start({{"Methods/Security", "//%attributes = {\"publishedWeb\":true}\n"
+                                "$info:=Get web server info\n"
+                                "Send html text(Json stringify($info.security))\n"}},
+          {}, {}, [httpsPort](const std::string& inProject) {
+              const std::string file = inProject + "/Sources/settings.8ZSettings";
+              std::ifstream in(file);
+              std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+              in.close();
+              const std::string given = " allow_ssl=\"0\"";
+              text.replace(text.find(given), given.size(), " https_port_number=\"" + std::to_string(httpsPort) + "\"");
+              apptest::WriteFile(file, text);
+          });
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    EXPECT_EQ(nettest::Curl({"-s", "-k", "https://127.0.0.1:" + std::to_string(httpsPort) + "/8zwebtest"}).fExit, 7);
+    const std::string security = Body(nettest::Curl({"-s", "-i", URL("/8zaction/Security")}).fOut);
+    EXPECT_NE(security.find("\"HTTPSEnabled\":false"), std::string::npos) << security;
+    EXPECT_NE(security.find("\"HTTPSDisabledReason\":\"HTTPS is off: the certificates folder"), std::string::npos)
+        << security;
+    ASSERT_TRUE(fApp.Stop());
+    EXPECT_EQ(fApp.Result().fStatus, 0) << fApp.Result().fErr;
+    EXPECT_NE(fApp.Result().fOut.find("HTTPS is off"), std::string::npos) << fApp.Result().fOut;
+}

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/VError.h"
 #include "web/VFastCGI.h"
@@ -273,6 +275,57 @@ TEST(FastCGIClient, RefusesATooLongRequestBeforeSendingAndReportsNoResponder)
     nobody.BeginRequest(VFastCGI::NewUniqueID(), 1);
     EXPECT_EQ(nobody.SendRequest(nullptr, nullptr, nullptr, nullptr), VE_FCGI_REQUEST_FAILED);
     EXPECT_EQ(PushedCodes().front(), VE_FCGI_NO_CONNECTION);
+}
+
+// A responder whose queue of connections is full refuses the client once
+// the connection time-out has passed, rather than keeping it waiting.
+TEST(FastCGIClient, AFullQueueOfTheResponderEndsTheConnectionAtItsTimeOut)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("fcgi-full-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "s").string();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    // Never accepted: the queue fills up.
+    std::vector<int> waiting;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            break;
+        }
+        waiting.push_back(fd);
+    }
+    VFastCGI client;
+    client.SetServerSocketPath(path);
+    client.SetConnexionTimeOut(300);
+    client.BeginRequest(VFastCGI::NewUniqueID(), 1);
+    std::atomic<bool> done{false};
+    VError error = VE_OK;
+    std::vector<VError> codes;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread request([&] {
+        error = client.SendRequest(nullptr, nullptr, nullptr, nullptr);
+        codes = PushedCodes();
+        done = true;
+    });
+    for (int waited = 0; waited < 10000 && !done; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(done.load()) << "the client still waits";
+    ::close(listener);   // lets a client that waits go
+    request.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(error, VE_FCGI_REQUEST_FAILED);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.front(), VE_FCGI_NO_CONNECTION);
+    for (int fd : waiting)
+        ::close(fd);
+    std::filesystem::remove_all(folder);
 }
 
 }   // namespace

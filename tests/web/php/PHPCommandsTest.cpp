@@ -174,6 +174,25 @@ TEST_F(PHPCommands, SendsParametersAsJSONAndRunsScriptFiles)
     EXPECT_NE(h.Run("vOK:=Script call script(\"\";\"\")"), 0);
 }
 
+// An answer the variable cannot take raises the language error of its kind.
+TEST_F(PHPCommands, AnAnswerTheVariableCannotTakeRaisesTheLanguageError)
+{
+    const struct {
+        const char* fLines;
+        int fError;
+    } cases[] = {
+        // Time arrays take no answer: the incompatible-kind error.
+        {"Declare time array(aTimes;0)\nvOK:=Script call script(\"\";\"explode\";aTimes;\",\";\"a,b\")", 52},
+        // An answer that is no JSON array, for an array.
+        {"Declare text array(aTexts;0)\nvOK:=Script call script(\"\";\"strval\";aTexts;\"no array\")", 59},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        EXPECT_EQ(h.Run(c.fLines), c.fError) << c.fLines;
+        EXPECT_FALSE(h.Bool("vOK")) << c.fLines;
+    }
+}
+
 TEST_F(PHPCommands, OptionsForTheNextRunAndThePermanentValue)
 {
     Harness h;

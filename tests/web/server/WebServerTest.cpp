@@ -11,10 +11,13 @@
 
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VLog.h"
 #include "platform/engine/DB8ZApplicationIntf.h"
 #include "platform/mac/ShellServices.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "app/prefs/V8ZSettingsWebKeys.h"
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
+#include "database/V8ZDatabase.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 #include "tests/support/ScopedEnv.h"
 #include "web/V8ZAuthenticationManager.h"
@@ -232,6 +235,84 @@ TEST_F(WebServerTest, ServesHTTPSWithTheDatabaseFolderCertificateAndHSTS)
     auto r = nettest::Curl({"-i", "--cacert", (fRoot.fPath / "cert.pem").string(), https + "/8zwebtest"});
     EXPECT_EQ(nettest::StatusOf(r.fOut), 200) << r.fErr;
     EXPECT_NE(r.fOut.find("Strict-Transport-Security: max-age=63072000"), std::string::npos) << r.fOut;
+}
+
+namespace {
+
+// A database whose settings are a preferences object of the test's.
+class SettingsDatabase : public V8ZDatabase {
+public:
+    explicit SettingsDatabase(VPreferences* inSettings) : fSettings(inSettings) {}
+    VPreferences* GetDatabaseSettings() const override { return fSettings; }
+
+private:
+    VPreferences* fSettings;
+};
+
+VLogger* sLogger = nullptr;
+
+}   // namespace
+
+// A new database's settings name no HTTPS, which is on by default: without a
+// certificate the start serves HTTP alone and says why; HTTPS named in the
+// settings still refuses to start without one.
+TEST_F(WebServerTest, HTTPSOnlyByDefaultLeavesHTTPServingUntilThereIsACertificate)
+{
+    VPreferences prefs;
+    prefs.SetValue(SettingsWeb::listening_address, VString("127.0.0.1"));
+    prefs.SetValue(SettingsWeb::port_number, int32_t(fPort));
+    const int httpsPort = nettest::PickFreePort();
+    prefs.SetValue(SettingsWeb::https_port_number, int32_t(httpsPort));
+    SettingsDatabase database(&prefs);
+    VWebServer* server = VWebServer::Create(&database, VString(fRoot.fPath.c_str()));
+    server->Init();
+    auto logger = AdoptRef(new VLogger());
+    auto captured = AdoptRef(new VCaptureLogOutput());
+    logger->AddOutput(captured.Get());
+    sLogger = logger.Get();
+    SetApplicationLoggerGetter([]() -> ILogger* { return sLogger; });
+    const std::string https = "https://127.0.0.1:" + std::to_string(httpsPort) + "/8zwebtest";
+
+    ASSERT_TRUE(server->Start(false));
+    EXPECT_EQ(nettest::StatusOf(nettest::Curl({"-s", "-i", URL("/8zwebtest")}).fOut), 200);
+    EXPECT_EQ(nettest::Curl({"-s", "-k", https}).fExit, 7);   // nothing listens there
+    VJSONObject* info = server->RetainWebServerInfo(nullptr);
+    VJSONObject* security = info->GetProperty(VString("security")).GetObject();
+    ASSERT_NE(security, nullptr);
+    EXPECT_FALSE(security->GetProperty(VString("HTTPSEnabled")).IsTrue());
+    const std::string reason = Text(security->GetProperty(VString("HTTPSDisabledReason")));
+    EXPECT_NE(reason.find("\"cert.pem\""), std::string::npos) << reason;
+    EXPECT_NE(reason.find(fRoot.fPath.string()), std::string::npos) << reason;
+    info->Release();
+    const std::vector<VLogEntry> entries = captured->GetEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].fLevel, kLOG_WARNING);
+    EXPECT_EQ(entries[0].fMessage.ToStdString(), reason);
+    server->Stop(false);
+
+    // With a certificate the default serves HTTPS too, and the reason is gone.
+    ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
+    ASSERT_TRUE(server->Start(false));
+    EXPECT_EQ(
+        nettest::StatusOf(nettest::Curl({"-s", "-i", "--cacert", (fRoot.fPath / "cert.pem").string(), https}).fOut),
+        200);
+    info = server->RetainWebServerInfo(nullptr);
+    EXPECT_FALSE(info->GetProperty(VString("security")).GetObject()->HasProperty(VString("HTTPSDisabledReason")));
+    info->Release();
+    server->Stop(false);
+
+    // Named in the settings, HTTPS without usable files refuses the start.
+    fs::remove(fRoot.fPath / "key.pem");
+    prefs.SetValue(SettingsWeb::allow_ssl, true);
+    EXPECT_FALSE(server->Start(false));
+    EXPECT_FALSE(server->IsRunning());
+    ASSERT_NE(VErrorContext::Current().GetLast(), nullptr);
+    EXPECT_EQ(VErrorContext::Current().GetLast()->GetError(), VE_HTTP_TLS_SETUP);
+    EXPECT_NE(nettest::Curl({"-s", URL("/8zwebtest")}).fExit, 0);
+    SetApplicationLoggerGetter(nullptr);
+    sLogger = nullptr;
+    server->Stop(true);
+    delete server;
 }
 
 TEST_F(WebServerTest, LogsCLFLinesInTheLogsFolderAndCreatesAMissingWebFolder)

@@ -1,13 +1,19 @@
 // The process launcher's own parts: splitting command lines into words
 // without a shell, feeding standard input while both outputs are read (with
 // more bytes than a pipe holds, so a launcher that reads one stream at a time
-// blocks), the working directory, and polling a process until it ends.
+// blocks), the working directory, polling a process until it ends, and a
+// child that ends with the program that started it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ipc/VProcessLauncher.h"
@@ -108,4 +114,85 @@ TEST(ProcessLauncher, PollsAProcessUntilItEnds)
     // Reaped: no such process any more.
     EXPECT_FALSE(VProcessLauncher::WaitForProcess(pid, 10, reason));
     EXPECT_EQ(reason, 1);
+}
+
+namespace {
+
+constexpr char kParentMode[] = "OVAK_LAUNCHER_TEST_PARENT";
+
+// Starts "sleep 60" ending with its parent from a thread that ends at once.
+bool StartSleeperFromAShortThread(VProcessLauncher& ioLauncher)
+{
+    ioLauncher.SetExecutable("/bin/sleep");
+    ioLauncher.AddArgument("60");
+    ioLauncher.SetEndsWithParent(true);
+    ioLauncher.EnableProcessTreeKill(true);
+    ioLauncher.SetQuietOutput(true);
+    bool started = false;
+    std::thread([&] { started = ioLauncher.Start(); }).join();
+    return started;
+}
+
+bool EndsWithin(pid_t inPid, int inMs)
+{
+    for (int waited = 0; waited < inMs && VProcessLauncher::IsProcessRunning(inPid); waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !VProcessLauncher::IsProcessRunning(inPid);
+}
+
+}   // namespace
+
+// The program the next test kills: this test binary run again in the
+// parent mode, where it starts a child, names it, and waits to be killed.
+TEST(ProcessLauncherParent, StartsAChildAndWaits)
+{
+    if (std::getenv(kParentMode) == nullptr)
+        GTEST_SKIP() << "only run by the test of a child that ends with its parent";
+    VProcessLauncher child;
+    ASSERT_TRUE(StartSleeperFromAShortThread(child));
+    std::printf("child %d\n", int(child.GetPid()));
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+}
+
+TEST(ProcessLauncher, AChildThatEndsWithItsParentOutlivesTheStartingTaskNotTheProgram)
+{
+    // The task that started it ended: the child runs on.
+    VProcessLauncher child;
+    ASSERT_TRUE(StartSleeperFromAShortThread(child));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(child.IsRunning());
+    child.Shutdown();
+    // A start that fails says so.
+    VProcessLauncher missing;
+    missing.SetExecutable("/no/such/program");
+    missing.SetEndsWithParent(true);
+    EXPECT_FALSE(missing.Start());
+    EXPECT_EQ(missing.GetPid(), 0);
+
+    // The program that started it is killed: the child ends too.
+    VProcessLauncher parent;
+    parent.SetExecutable(std::filesystem::read_symlink("/proc/self/exe").string());
+    parent.SetArguments({"--gtest_filter=ProcessLauncherParent.StartsAChildAndWaits"});
+    parent.SetEnvironment({{kParentMode, "1"}});
+    parent.SetCaptureOutput(true, false);
+    ASSERT_TRUE(parent.Start());
+    std::string out;
+    pid_t sleeper = 0;
+    for (int waited = 0; waited < 20000 && sleeper == 0; waited += 10) {
+        char chunk[256];
+        out.append(chunk, parent.ReadFromChild(chunk, sizeof chunk));
+        const size_t at = out.find("child ");
+        if (at != std::string::npos && out.find('\n', at) != std::string::npos)
+            sleeper = pid_t(std::atoi(out.c_str() + at + 6));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(sleeper, 0) << out;
+    ASSERT_TRUE(VProcessLauncher::IsProcessRunning(sleeper));
+    ::kill(parent.GetPid(), SIGKILL);
+    EXPECT_TRUE(parent.WaitForExit(10000));
+    EXPECT_TRUE(EndsWithin(sleeper, 10000));
+    if (VProcessLauncher::IsProcessRunning(sleeper))
+        ::kill(sleeper, SIGKILL);
 }
