@@ -163,7 +163,6 @@ private:
     {
         for (;;) {
             const int32_t pos = *ioPosition;
-            sNullToken.kind = plusrien;
             *outToken = &sNullToken;
             if (pos < 0 || pos >= fLimit)
                 return;

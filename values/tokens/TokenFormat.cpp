@@ -12,7 +12,7 @@
 #include "platform/mac/MacScriptConverter.h"
 #include "platform/mac/X80Real.h"
 
-champoper sNullToken = {plusrien, 0, {}};
+const champoper sNullToken = {plusrien, 0, {}};
 
 namespace {
 
@@ -241,7 +241,6 @@ void get2champWithComment(calcrec** inFormula, const champoper** outToken, short
 {
     int32_t limit = TokenLimit(inFormula);
     int32_t pos = *ioPosition;
-    sNullToken.kind = plusrien;
     *outToken = &sNullToken;
     if (pos < 0 || pos >= limit)
         return;

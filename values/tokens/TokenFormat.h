@@ -4,7 +4,7 @@
 // strings inside tokens and their conversion between UTF-8 and the legacy
 // script encoding, and the reading of the older packed form.
 // Thread rule: a formula handle belongs to one task at a time; nothing here
-// locks. sNullToken is shared and only read by callers.
+// locks. sNullToken is shared and never written.
 #pragma once
 
 #include <cstddef>
@@ -122,7 +122,7 @@ constexpr uint8_t kConstLong8 = 25;
 bool TokenKindIsNeverStored(uint8_t inKind);
 
 // The shared end token handed out by the address readers (kind 8).
-extern champoper sNullToken;
+extern const champoper sNullToken;
 
 // Formulas.
 calcrec** CreateFormula();

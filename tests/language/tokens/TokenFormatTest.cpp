@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "values/tokens/TokenFormat.h"
@@ -71,6 +72,29 @@ TEST(TokenFormat, EmptyFormulaReadsTheEndAndKeepsThePosition)
     EXPECT_EQ(p, &sNullToken);
     DisposeFormula(f);
     EXPECT_EQ(f, nullptr);
+}
+
+// Preemptive processes read their formulas at the same time: reading past
+// the end hands each the shared end token, which no reader writes.
+TEST(TokenFormat, ThreadsReadingPastTheEndShareTheEndTokenWithoutWritingIt)
+{
+    auto readEnds = [](int* outEnds) {
+        calcrec** f = CreateFormula();
+        for (int i = 0; i < 2000; ++i) {
+            short pos = 0;
+            const champoper* p = nullptr;
+            get2champ(f, &p, &pos);
+            if (p == &sNullToken && p->kind == plusrien)
+                ++*outEnds;
+        }
+        DisposeFormula(f);
+    };
+    int first = 0, second = 0;
+    std::thread other(readEnds, &second);
+    readEnds(&first);
+    other.join();
+    EXPECT_EQ(first, 2000);
+    EXPECT_EQ(second, 2000);
 }
 
 TEST(TokenFormat, BuilderPacksEveryKindAndReadersStepBackThroughThem)
