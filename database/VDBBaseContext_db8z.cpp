@@ -41,8 +41,8 @@ VDBBaseContext_db8z::~VDBBaseContext_db8z()
     if (fContext != nullptr) {
         // The engine context may outlive this one: it must not keep naming
         // a language context that is no longer ours.
-        if (GetLanguageContext() != nullptr && fContext->GetAttachedData() == GetLanguageContext())
-            fContext->SetAttachedData(nullptr);
+        if (!fBorrowed)
+            (void)fContext->DetachData(GetLanguageContext());
         fContext->Release();
     }
     fExclusions.clear();
@@ -89,31 +89,36 @@ void VDBBaseContext_db8z::ResumeTransaction()
 
 CDB8ZBaseContext* VDBBaseContext_db8z::GetDB8ZBaseContext() const { return fContext; }
 
-void VDBBaseContext_db8z::SetDB8ZBaseContext(CDB8ZBaseContext* inContext)
+void VDBBaseContext_db8z::SetDB8ZBaseContext(CDB8ZBaseContext* inContext) { _SetContext(inContext, false); }
+
+void VDBBaseContext_db8z::BorrowDB8ZBaseContext(CDB8ZBaseContext* inContext) { _SetContext(inContext, true); }
+
+void VDBBaseContext_db8z::_SetContext(CDB8ZBaseContext* inContext, bool inBorrowed)
 {
     if (inContext == fContext)
         return;
     if (inContext != nullptr) {
         inContext->Retain();
-        if (GetLanguageContext() != nullptr)
+        if (!inBorrowed && GetLanguageContext() != nullptr)
             inContext->SetAttachedData(GetLanguageContext());
     }
     if (fContext != nullptr) {
-        if (fContext->GetAttachedData() == GetLanguageContext())
-            fContext->SetAttachedData(nullptr);
+        if (!fBorrowed)
+            (void)fContext->DetachData(GetLanguageContext());
         fContext->Release();
     }
     fContext = inContext;
+    fBorrowed = inBorrowed;
 }
 
 void VDBBaseContext_db8z::DidChangeLanguageContext(VDBLanguageContext* inOld)
 {
-    if (fContext == nullptr)
+    if (fContext == nullptr || fBorrowed)
         return;
     if (VDBLanguageContext* now = GetLanguageContext())
         fContext->SetAttachedData(now);
-    else if (fContext->GetAttachedData() == inOld)
-        fContext->SetAttachedData(nullptr);
+    else
+        (void)fContext->DetachData(inOld);
 }
 
 VDBTableContext* VDBBaseContext_db8z::DoCreateTableContext(VDB8ZTableProxy* inProxy)

@@ -43,7 +43,13 @@ public:
     void ResumeTransaction() override;
     bool CurrentTransActive() override;
     ovak::CDB8ZBaseContext* GetDB8ZBaseContext() const override;
+    // Works on the engine context and names the process's language context
+    // to it.
     void SetDB8ZBaseContext(ovak::CDB8ZBaseContext* inContext) override;
+    // Works on another process's engine context (a web process serving its
+    // calls and triggers): the context goes on naming that process's
+    // language context, which this one never changes.
+    void BorrowDB8ZBaseContext(ovak::CDB8ZBaseContext* inContext);
     void ExecutePeriodicActions() override;
     VDBTableContext* DoCreateTableContext(ovak::VDB8ZTableProxy* inProxy) override;
     // Every change of a table context's current record calls it.
@@ -93,7 +99,10 @@ protected:
     void DidChangeLanguageContext(VDBLanguageContext* inOld) override;
 
 private:
+    void _SetContext(ovak::CDB8ZBaseContext* inContext, bool inBorrowed);
+
     ovak::CDB8ZBaseContext* fContext = nullptr;   // one reference
+    bool fBorrowed = false;                       // fContext's attachment is another process's
     uint32_t fForgetTime = 0;
     bool fForgetPending = false;
     int32_t fForgetFlushes = 0;

@@ -100,8 +100,8 @@ void VComponentBridgeDB8Z::ReleaseLanguageContext(VDBLanguageContext* inContext)
         return;
     if (VDBBaseContext* base = db_GetBaseContext(inContext)) {
         CDB8ZBaseContext* engine = base->GetDB8ZBaseContext();
-        if (engine != nullptr && engine->GetAttachedData() == inContext)
-            engine->SetAttachedData(nullptr);
+        if (engine != nullptr)
+            (void)engine->DetachData(inContext);
     }
     db_AttachBaseContext(inContext, nullptr);
     delete VDBLanguageContext_interpreted::From(inContext);

@@ -399,11 +399,9 @@ bool opening_AttachHostBaseContext(VDBLanguageContext* inContext)
     if (options != nullptr && !options->GetContextID().IsNullUUID()) {
         VRefPtr<CDB8ZBaseContext> bound(DB8ZRetainContextWithID(options->GetContextID()), false);
         if (bound) {
-            void* holder = bound->GetAttachedData();
             VRefPtr<VDBBaseContext_db8z> process(new VDBBaseContext_db8z(host, nullptr), false);
             db_AttachBaseContext(inContext, process.Get());
-            process->SetDB8ZBaseContext(bound.Get());
-            bound->SetAttachedData(holder);
+            process->BorrowDB8ZBaseContext(bound.Get());
             return true;
         }
     }

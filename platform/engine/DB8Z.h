@@ -441,8 +441,17 @@ public:
     // The identification of the process (task id, task name, user name...).
     VValueBag& GetExtraData() { return fExtraData; }
     // Data attached by the application (its language context); not owned.
-    void SetAttachedData(void* inData) { fAttached = inData; }
-    void* GetAttachedData() const { return fAttached; }
+    // The process that holds the context and the web process that serves
+    // its triggers reach it from their own threads: it is read and written
+    // atomically, and a detach clears it only while it still names what is
+    // detached (true when it did), so that a process that ends never clears
+    // another's attachment nor puts back one that is gone.
+    void SetAttachedData(void* inData) { fAttached.store(inData, std::memory_order_release); }
+    void* GetAttachedData() const { return fAttached.load(std::memory_order_acquire); }
+    bool DetachData(void* inData)
+    {
+        return inData != nullptr && fAttached.compare_exchange_strong(inData, nullptr, std::memory_order_acq_rel);
+    }
 
     // While on, each query the context runs is described: its path (the
     // statement the engine runs for it) and its plan (the steps of SQLite's
@@ -535,7 +544,7 @@ private:
     // The process number the journal records: one per context.
     int64_t fJournalProcess = 0;
     VValueBag fExtraData;
-    void* fAttached = nullptr;
+    std::atomic<void*> fAttached{nullptr};
 };
 
 // Holds one read transaction on a context for a run of record reads, so

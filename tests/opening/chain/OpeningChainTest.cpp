@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../support/TestZipArchives.h"
@@ -979,6 +980,35 @@ TEST_F(HostDataOpening, EngineContextFollowsTheLanguageContextOfItsProcess)
     EXPECT_EQ(engine->GetAttachedData(), second) << "detaching the old owner must not clear the new one";
     db_AttachBaseContext(second, nullptr);
     EXPECT_EQ(engine->GetAttachedData(), nullptr);
+}
+
+// A web process serving another process's engine context (its triggers)
+// works on that context without taking its attachment, and the two end at
+// the same time on their own threads: however they meet, the engine
+// context names nothing once its owner has gone.
+TEST_F(HostDataOpening, ProcessesEndingTogetherLeaveTheEngineContextNamingNothing)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    interp_test::Harness a, b;
+    VDBLanguageContext* owning = &a.Context();
+    VDBLanguageContext* serving = &b.Context();
+    for (int round = 0; round < 20; ++round) {
+        auto owner = ProcessContext(db);
+        VRefPtr<CDB8ZBaseContext> engine(owner->GetDB8ZBaseContext());
+        ASSERT_TRUE(engine);
+        db_AttachBaseContext(owning, owner.Get());
+        VRefPtr<VDBBaseContext_db8z> web(new VDBBaseContext_db8z(db, nullptr), false);
+        db_AttachBaseContext(serving, web.Get());
+        web->BorrowDB8ZBaseContext(engine.Get());
+        web = nullptr;   // the serving language context holds it
+        ASSERT_EQ(engine->GetAttachedData(), owning) << "the serving process leaves the attachment to the owner";
+        std::thread other([serving] { db_AttachBaseContext(serving, nullptr); });
+        db_AttachBaseContext(owning, nullptr);
+        owner = nullptr;
+        other.join();
+        EXPECT_EQ(engine->GetAttachedData(), nullptr) << round;
+    }
 }
 
 TEST(HostEngineBase, CatalogElementsWithoutUUIDGetTheSameOnesEachTime)
