@@ -349,8 +349,6 @@ public:
     void GetTableLocks(int16_t inTable, std::vector<LockHolder>& outLocks) const;
     std::recursive_mutex& _GetMutex() const { return fMutex; }
     int32_t _NextStamp() { return ++fStructureStamp; }
-    void _ContextAdded() { ++fOpenContexts; }
-    void _ContextRemoved() { --fOpenContexts; }
     CDB8ZField* _FindFieldByUUID(const VUUID& inUUID) const;
     // Applies structure changes to the data file (tables, columns, indexes).
     [[nodiscard]] VError _SyncDataFile();
@@ -402,7 +400,6 @@ private:
     };
     std::unordered_map<std::pair<int16_t, int32_t>, CDB8ZBaseContext*, LockKeyHash> fLocks;
     mutable std::mutex fLockMutex;
-    int fOpenContexts = 0;
     std::atomic<int> fTransactions{0};
     std::unordered_map<std::string, int64_t> fSequenceHighs;
     mutable std::mutex fSequenceMutex;

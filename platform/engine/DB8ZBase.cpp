@@ -1526,7 +1526,6 @@ CDB8ZBaseContext::CDB8ZBaseContext(CDB8ZBase* inBase) : fBase(inBase)
 {
     static std::atomic<int64_t> sNextProcess{1};
     fJournalProcess = sNextProcess++;
-    inBase->_ContextAdded();
 }
 
 CDB8ZBaseContext::~CDB8ZBaseContext()
@@ -1541,7 +1540,6 @@ CDB8ZBaseContext::~CDB8ZBaseContext()
         _RestoreSequences();
     }
     fBase->_UnlockAll(this);
-    fBase->_ContextRemoved();
     db8z_ForgetContextSession(this);
 }
 

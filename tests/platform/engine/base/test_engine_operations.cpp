@@ -2,6 +2,7 @@
 // fields, and sorting part of a table against a brute-force sort.
 #include <algorithm>
 #include <random>
+#include <thread>
 
 #include "platform/core/VIntlMgr.h"
 #include "tests/platform/engine/base/EngineFixture.h"
@@ -78,6 +79,26 @@ TEST_F(EngineOperationsTest, ProcessContextKeepsOneBaseContextPerBase)
     // The caller's reference still works after the process forgot it.
     Save(a.Get(), 1);
     EXPECT_EQ(Count(a.Get()), 1);
+}
+
+// Processes open and close their contexts of one base on their own
+// threads, each saving a record through its own.
+TEST_F(EngineOperationsTest, ContextsOfOneBaseOpenAndCloseOnSeveralThreads)
+{
+    auto work = [this](int32_t inFirst) {
+        for (int32_t i = 0; i < 10; ++i) {
+            auto process = Adopt(CDB8ZManager::Get()->NewContext());
+            auto ctx = Adopt(process->RetainDataBaseContext(fBase.Get()));
+            ASSERT_TRUE(ctx);
+            Save(ctx.Get(), inFirst + i);
+            process->CloseDataBaseContext(fBase.Get());
+        }
+    };
+    std::thread other(work, 100);
+    work(0);
+    other.join();
+    auto ctx = Adopt(fBase->NewContext());
+    EXPECT_EQ(Count(ctx.Get()), 20);
 }
 
 TEST_F(EngineOperationsTest, PausedTransactionWorksOutsideAndResumes)
