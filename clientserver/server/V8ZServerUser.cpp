@@ -265,6 +265,18 @@ void V8ZServerUser::ResumeAndKillAllPostponedTasks()
         (void)fServer->ResumeClient(fClientUUID, kPostponeStatus_End, false);
 }
 
+bool V8ZServerUser::IsSleeping() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return fSleeping;
+}
+
+VTime V8ZServerUser::GetSleepTimeStamp() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return fSleepTimeStamp;
+}
+
 void V8ZServerUser::DisconnectUserWhileSleeping()
 {
     std::lock_guard<std::mutex> lock(fLock);

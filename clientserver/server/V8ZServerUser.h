@@ -69,7 +69,7 @@ public:
     std::vector<VRefPtr<V8ZServerTaskInfo>> GetTaskInfos() const;
     void SetServiceConnection(V8ZConnection* inConnection);
     V8ZConnection* GetServiceConnection() const;
-    bool IsSleeping() const { return fSleeping; }
+    bool IsSleeping() const;
 
     // The detach sequence, run by the server with its lock held.
     void WillDetachFromServer(V8ZServer* inServer);
@@ -102,7 +102,7 @@ public:
     void ResumeAndKillAllPostponedTasks();
     // Dropping a sleeping user only resets the time it went to sleep.
     void DisconnectUserWhileSleeping();
-    const VTime& GetSleepTimeStamp() const { return fSleepTimeStamp; }
+    VTime GetSleepTimeStamp() const;
     // Waits at most inTimeoutMs until messages can go out (posted while the
     // client is awake) or the user is detached; whether they can.
     bool WaitForMessages(int32_t inTimeoutMs);

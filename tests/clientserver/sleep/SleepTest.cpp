@@ -242,6 +242,24 @@ TEST(SleepState, AUserIsPostponedWhenAtMostTheAllowedConnectionIsActive)
     EXPECT_EQ(V8ZConnection::GetActiveCount(), active);
 }
 
+// The session that serves a client marks it asleep and awake while the
+// server's own threads (its user counts, its shutdown of users) ask
+// whether it sleeps.
+TEST(SleepState, WhetherAUserSleepsIsAskedWhileItsSessionChangesIt)
+{
+    auto user = AdoptRef(new V8ZServerUser(nullptr, nullptr, nullptr));
+    std::thread session([&user] {
+        for (int i = 0; i < 500; ++i)
+            user->SetSleeping(i % 2 == 0);
+        user->SetSleeping(true);
+    });
+    for (int i = 0; i < 500; ++i)
+        (void)user->IsSleeping();
+    session.join();
+    EXPECT_TRUE(user->IsSleeping());
+    EXPECT_FALSE(user->GetSleepTimeStamp().IsNullDate());
+}
+
 TEST(SleepState, ALocalHostDatabaseOnlyCountsTheSleep)
 {
     auto db = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
