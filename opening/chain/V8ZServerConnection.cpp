@@ -11,7 +11,7 @@
 
 namespace ovak {
 
-bool gUseLegacyNetworkComponent = false;
+std::atomic<bool> gUseLegacyNetworkComponent{false};
 
 namespace {
 std::atomic<IV8ZServerConnector*> sConnector{nullptr};

@@ -6,6 +6,7 @@
 // naming the database.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -22,8 +23,10 @@ class VFolder;
 class VProgressIndicator;
 class VValueBag;
 
-// True while the legacy network component is selected.
-extern bool gUseLegacyNetworkComponent;
+// True while the legacy network component is selected. A client's opening
+// and a server's publishing choose it, from their own threads, while other
+// threads read it: it is atomic.
+extern std::atomic<bool> gUseLegacyNetworkComponent;
 
 // Connection codes of a first attempt that is retried with the current
 // network component; the last one and kServerConnectCancelled also drop the

@@ -969,3 +969,24 @@ TEST_F(ServedSample, TheDatastoreOfAServedBaseQueriesTheServersRecords)
     VErrorContext::Current().Clear();
     EXPECT_EQ(count(store.Get(), people.Get(), context.Get(), "Name = :1", "Ann"), 1);
 }
+
+// A server publishes from a thread of its own while a client of the same
+// process reads which network component is in use (its processes' idle
+// time-out depends on it).
+TEST(NetworkComponentChoice, IsReadByAClientWhileAServerPublishes)
+{
+    gUseLegacyNetworkComponent = false;
+    V8ZServer server;
+    V8ZServedDatabase served;
+    served.fName = VString("Shop");
+    served.fUUID.Regenerate();
+    server.SetDatabase(served);
+    server.SetListenAddress(VNetAddress::GetLoopbackIP(), 0);
+    std::thread publishing([&server] { server.Publish(); });
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(V8ZConnection::GetUserProcessIdleTimeOut(), ServerNetTools::GetDefaultClientIdleTimeOut());
+    publishing.join();
+    EXPECT_TRUE(server.IsPublished());
+    EXPECT_FALSE(gUseLegacyNetworkComponent);
+    server.Stop();
+}
