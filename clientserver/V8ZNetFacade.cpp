@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,15 +39,35 @@ namespace {
 std::recursive_mutex sCommLock;
 bool sNCInitialized = false;
 
+// Callers waiting for a block's result wait on this condition: every call
+// into the component may end requests (whichever thread makes it), and
+// wakes them to look.
+std::mutex sCompletionMutex;
+std::condition_variable sCompletion;
+
+void NotifyCompletions()
+{
+    // Taken and let go so that a waiter between its look at the result and
+    // its wait cannot miss the notification.
+    std::unique_lock<std::mutex> lock(sCompletionMutex);
+    lock.unlock();
+    sCompletion.notify_all();
+}
+
 }   // namespace
 
 std::recursive_mutex& net_CommLock() { return sCommLock; }
 
 int32_t net_CallComp(nc::CommPB& ioBlock, int32_t inKind)
 {
-    std::lock_guard<std::recursive_mutex> lock(sCommLock);
-    ioBlock.fKind = inKind;
-    return nc::Net_Comp(&ioBlock);
+    int32_t result = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(sCommLock);
+        ioBlock.fKind = inKind;
+        result = nc::Net_Comp(&ioBlock);
+    }
+    NotifyCompletions();
+    return result;
 }
 
 void net_WaitCallCommCompletion(nc::CommPB& ioBlock, int32_t inTimeoutMs, const std::atomic<bool>* inStop)
@@ -69,9 +90,16 @@ void net_WaitCallCommCompletion(nc::CommPB& ioBlock, int32_t inTimeoutMs, const 
             }
             break;
         }
-        // A long wait (a session waiting for its client's next request)
-        // looks less often.
-        VTask::Sleep(std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100) ? 1 : 5);
+        // Until the component, run by this thread or another, ends the
+        // request, or the time comes to drive it again; a long wait (a
+        // session waiting for its client's next request) drives it less
+        // often. A cooperative task lets the others run meanwhile (the run
+        // token is taken back after the completion lock is let go).
+        const auto drive = std::chrono::milliseconds(
+            std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100) ? 1 : 5);
+        StReleaseRunToken released;
+        std::unique_lock<std::mutex> lock(sCompletionMutex);
+        (void)sCompletion.wait_for(lock, drive, [&ioBlock] { return ioBlock.fResult <= 0; });
     }
 }
 

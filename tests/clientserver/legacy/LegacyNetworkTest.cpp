@@ -1170,6 +1170,72 @@ TEST(LegacyFacade, ConnectWriteReadClose)
     deinitcomm();
 }
 
+// A read waiting on one thread is ended by the component as another thread
+// runs it: the waiter sees the result and the message the component wrote
+// before it, whole.
+TEST(LegacyFacade, AWaitingReadIsEndedByTheComponentRunOnAnotherThread)
+{
+    ASSERT_TRUE(initcommcode());
+    const uint16_t port = PickPort();
+    CommPB setPort;
+    setPort.fSelector = FourCharCode("port");
+    setPort.fValue = port;
+    ASSERT_EQ(ovak::Net_Comp(11, &setPort), 0);
+    unsigned char name[] = "\4Shop";
+    CommPB publish;
+    publish.fText = name;
+    ASSERT_EQ(ovak::Net_Comp(3, &publish), 0);
+    gUseLegacyNetworkComponent = true;
+    std::atomic<V8ZConnection*> served{nullptr};
+    std::atomic<bool> reading{false};
+    std::atomic<bool> read{false};
+    std::string got;
+    std::thread server([&] {
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (served.load() == nullptr && Clock::now() < until) {
+            bool pending = false;
+            (void)idlecomm(&pending);
+            CommPB listen;
+            if (ovak::Net_Comp(5, &listen) == 0 && listen.fChannel != nullptr)
+                served = V8ZConnection::CreateOnLegacyChannel(listen.fChannel, listen.fConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (served.load() == nullptr)
+            return;
+        char buffer[6] = {};
+        reading = true;
+        if (readcomm(served.load(), buffer, 6, -1, false) == 0)
+            got.assign(buffer, 6);
+        read = true;
+    });
+    void* address = nullptr;
+    ASSERT_EQ(findAddrComm(VString(("127.0.0.1:" + std::to_string(port)).c_str()), &address, false), 0);
+    void* connection = nullptr;
+    ASSERT_EQ(opencomm(address, &connection, nullptr, false, 0, false, 0, VUUID()), 0);
+    freefindAddrPtr(address);
+    auto* client = static_cast<V8ZConnection*>(connection);
+    // The message goes once the server's read waits for it (a read that
+    // finds its message already there ends at once, without waiting).
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (!reading.load() && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(writecomm(client, "abcdef", 6, -1), 0);
+    // This thread runs the component while the server's read waits.
+    while (!read.load() && Clock::now() < until) {
+        bool pending = false;
+        (void)idlecomm(&pending);
+    }
+    server.join();
+    EXPECT_EQ(got, "abcdef");
+    if (served.load() != nullptr) {
+        EXPECT_EQ(closecomm(served.load()), 0);
+    }
+    EXPECT_EQ(closecomm(client), 0);
+    gUseLegacyNetworkComponent = false;
+    deinitcomm();
+}
+
 // A read that waits on a legacy connection ends at its time-out, and one
 // that waits without limit ends when another task aborts the connection;
 // the connection then refuses further reads and writes.

@@ -5,6 +5,7 @@
 // caller makes the channel forget it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace ovak::nc {
@@ -32,9 +33,31 @@ constexpr int64_t FourCharCode(const char (&inText)[5])
 // with free (null for an empty message). The buffer given is not used.
 constexpr int64_t kNCReadAnyLength = FourCharCode("anyl");
 
+// A block's result. The thread that runs the component writes it (under the
+// facade's lock), while the caller that waits for the block reads it
+// without that lock: a result is stored with release and read with
+// acquire, so a caller that sees it final also sees everything the
+// component wrote into the block before it. It reads and assigns as the
+// plain number it stands for.
+class NCResult {
+public:
+    NCResult(int32_t inValue = 0) noexcept : fValue(inValue) {}
+    NCResult(const NCResult& inOther) noexcept : fValue(int32_t(inOther)) {}
+    NCResult& operator=(const NCResult& inOther) noexcept { return *this = int32_t(inOther); }
+    NCResult& operator=(int32_t inValue) noexcept
+    {
+        fValue.store(inValue, std::memory_order_release);
+        return *this;
+    }
+    operator int32_t() const noexcept { return fValue.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<int32_t> fValue;
+};
+
 struct CommPB {
     int32_t fKind = 0;
-    volatile int32_t fResult = 0;
+    NCResult fResult = 0;
     void* fChannel = nullptr;
     void* fConnection = nullptr;
     void* fAddress = nullptr;
