@@ -78,6 +78,10 @@ bool KillAll8ZTasks(int32_t inTimeoutMs)
     }
     if (V8ZScheduler* s = V8ZScheduler::Get(); s != nullptr && VTask::IsCurrentMain())
         s->Scan(false, true);   // drops the records of the dead
+    // The table lets go of them too: at quit nothing looks a process up
+    // again, and a process the table still held would keep its thread
+    // unjoined to the end.
+    m->ForgetDeadTasks();
     return allDead;
 }
 

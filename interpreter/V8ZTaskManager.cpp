@@ -241,15 +241,21 @@ int32_t V8ZTaskManager::GetGreatestPID()
 
 bool V8ZTaskManager::HasActiveTasks() { return CountActiveTasks() > 0; }
 
-int32_t V8ZTaskManager::CountActiveTasks()
+void V8ZTaskManager::ForgetDeadTasks()
 {
     StLocker lock(&fTableLock);
-    // Like every lookup, this lets go of the processes that ended (their
-    // names are kept and the numbers in use stay as they are), so that
-    // their threads are joined and freed even when no new process comes to
-    // take their numbers.
+    // Their names are kept and the numbers in use stay as they are.
     for (size_t i = fTasks.size(); i-- > 1;)
         (void)_DropIfDead(int32_t(i));
+}
+
+int32_t V8ZTaskManager::CountActiveTasks()
+{
+    // Like every lookup, this lets go of the processes that ended, so that
+    // their threads are joined and freed even when no new process comes to
+    // take their numbers.
+    ForgetDeadTasks();
+    StLocker lock(&fTableLock);
     int32_t n = 0;
     for (V8ZTaskConcrete* p : fTasks)
         if (p != nullptr && !p->GetTask()->IsDead())

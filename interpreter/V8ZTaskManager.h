@@ -36,6 +36,9 @@ public:
     int32_t GetGreatestPID();
     bool HasActiveTasks();
     int32_t CountActiveTasks();
+    // Lets go of the processes that ended (every look-up does it for the
+    // process it finds): their tasks go, and their threads are joined.
+    void ForgetDeadTasks();
     void GetTaskName(int32_t inNumber, VString& outName);
     // Live processes in increasing number, retained.
     std::vector<VRefPtr<V8ZTaskConcrete>> GetLiveTasks();

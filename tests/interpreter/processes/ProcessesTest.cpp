@@ -470,6 +470,24 @@ TEST(Processes, AReusedNumberRunsEvenBeforeTheDeadRecordIsDropped)
     ASSERT_TRUE(RunUntilIdle());
 }
 
+// As the application quits: the processes killed then are looked up by no
+// one afterwards, and the table lets go of them all the same (it holds
+// their tasks, whose threads would otherwise stay unjoined to the end).
+TEST(Processes, ProcessesKilledAtQuitAreForgotten)
+{
+    ASSERT_TRUE(RunUntilIdle());
+    gRuns = 0;
+    const int32_t first = New8ZTask(&CountRunAndStay, 0, VString("stays"), 4, uint32_t(0), nullptr, nullptr);
+    const int32_t second = New8ZTask(&CountRunAndStay, 0, VString("stays"), 4, uint32_t(0), nullptr, nullptr);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    ASSERT_TRUE(WaitForRuns(2));
+    EXPECT_TRUE(KillAll8ZTasks(5000));
+    V8ZTaskManager* manager = V8ZTaskManager::Get();
+    EXPECT_FALSE(manager->IsValidPID(first));
+    EXPECT_FALSE(manager->IsValidPID(second));
+}
+
 // The same from inside a process: its children are created off the main
 // task (their records wait for the next pass) and reuse one number.
 std::atomic<int32_t> gChildrenStarted{0};
