@@ -618,6 +618,14 @@ TEST(DecodedLines, CalleesWhoseNamesShareTheirFirstBytesAreToldApart)
     EXPECT_EQ(h.Real("vR"), expected);
 }
 
+// A line's names are kept in the order they come: a long name after a
+// short one (the line's target) is compared only with names of its length.
+TEST(DecodedLines, NamesLongerThanTheNamesKeptBeforeThemAreDecoded)
+{
+    dl_ExpectAsEvaluated({"vLongerThanEightBytes:=3\nvR:=vLongerThanEightBytes+vA",
+                          "vLongerThanEightBytes:=3\nvR:=vA+vLongerThanEightBytes*vLongerThanEightBytes"});
+}
+
 TEST(DecodedLines, CommandAndMemberCallLinesGiveWhatTheEvaluatorGives)
 {
     // Commands inside expressions and alone on their line, and member
