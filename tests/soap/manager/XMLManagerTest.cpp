@@ -85,9 +85,21 @@ TEST(XMLManager, ReferencesResolveOnlyToRecordedNodes)
     EXPECT_EQ(doc->fRoot->getFirstChild(), nullptr);
     bag->Release();
 
+    // A document registered with another manager is not this one's to end.
+    auto* other = new VXMLMgr();
+    xc::DOMDocument* otherDocument =
+        xc::DOMImplementationRegistry::getDOMImplementation(kCore)->createDocument(nullptr, kRoot, nullptr);
+    XML8ZDoc* otherDoc = other->RegisterDOM(nullptr, otherDocument, otherDocument->getDocumentElement(), nullptr);
+    VString otherRef;
+    BuildNodeRef(otherDoc, otherDoc->fRoot, otherRef);
+    manager->UnRegisterDOM(otherDoc);   // nothing happens
+    EXPECT_TRUE(IsValidDOMNodeReference(otherRef, other));
+    other->UnRegisterDOM(otherDoc);
+    EXPECT_FALSE(IsValidDOMNodeReference(otherRef, other));
+    other->Release();
+
     manager->UnRegisterDOM(doc);
     EXPECT_FALSE(IsValidDOMNodeReference(rootRef, manager));
-    manager->UnRegisterDOM(doc);   // not registered any more: nothing happens
     manager->Release();
 }
 
