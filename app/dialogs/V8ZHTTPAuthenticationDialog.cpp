@@ -121,9 +121,12 @@ void VHTTPAuthenticationDialog::DoDialogClosed(V8ZDialog* inDialog)
     // The dialog's own copy of the password goes with it.
     inDialog->SetString(kPassword, VString(), false);
     inDialog->DetachDelegate();
-    // A request waiting in another task goes on.
-    if (fClosing)
-        (void)fClosing->Unlock();
+    // A request waiting in another task goes on. Once open, the waiter may
+    // end this delegate and its event at once: the event is held here until
+    // its opening is done, and nothing of the delegate is used after it.
+    VRefPtr<VSyncEvent> closing = fClosing;
+    if (closing)
+        (void)closing->Unlock();
 }
 
 }   // namespace ovak
