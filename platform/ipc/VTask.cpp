@@ -36,6 +36,10 @@ struct Registry {
     VTaskID fNextID = 1;
     std::unordered_map<VTaskID, VRefPtr<VMessageQueue>> fQueues;
     std::unordered_map<VTaskID, VTask*> fRunning;   // each holds a count of its thread
+    // The threads not joined nor detached yet, by task: taken out by the
+    // task's end, or by the exit of the process for a task that ended and
+    // that a holder still keeps.
+    std::unordered_map<const VTask*, pthread_t> fJoinable;
 };
 
 Registry& Reg()
@@ -80,8 +84,9 @@ void TakeBackRunTokenAfterBlocking() { VTaskMgr::AcquireRunToken(); }
 // A join frees the thread's stack, an unmapping that interrupts every
 // processor running the application; the last holder of a task (often the
 // main task during its pass, holding the run token) need not wait for it.
-// At the application's exit the threads handed over are joined first, and
-// those of tasks that go later are joined in place.
+// At the application's exit the threads handed over are joined first, then
+// those of the tasks that ended but are still held (whatever holds them),
+// and those of tasks that go later are joined in place.
 class ThreadReaper {
 public:
     static ThreadReaper& Get()
@@ -148,6 +153,23 @@ private:
             fCond.wait(lock, [&] { return fJoining == 0; });
         }
         for (pthread_t thread : pending)
+            pthread_join(thread, nullptr);
+        // A task still running keeps its thread: only the ended ones are
+        // joined (their tasks, when they go later, find them joined).
+        std::vector<pthread_t> ended;
+        {
+            Registry& r = Reg();
+            std::lock_guard<std::mutex> lock(r.fMutex);
+            for (auto it = r.fJoinable.begin(); it != r.fJoinable.end();) {
+                if (it->first->GetState() == TS_DEAD) {
+                    ended.push_back(it->second);
+                    it = r.fJoinable.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        for (pthread_t thread : ended)
             pthread_join(thread, nullptr);
     }
 
@@ -283,11 +305,25 @@ VTask::VTask(MainTag)
 
 VTask::~VTask()
 {
+    // The thread is this task's to join or detach unless the exit of the
+    // process has joined it already.
+    bool joinable = false;
+    pthread_t thread{};
     if (fThreadStarted) {
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> lock(r.fMutex);
+        auto it = r.fJoinable.find(this);
+        if (it != r.fJoinable.end()) {
+            joinable = true;
+            thread = it->second;
+            r.fJoinable.erase(it);
+        }
+    }
+    if (joinable) {
         if (tExiting == this)
             pthread_detach(pthread_self());
         else
-            ThreadReaper::Get().Join(pthread_t(fThread));
+            ThreadReaper::Get().Join(thread);
     }
     fQueue->Close();
     detail_ipc::UnregisterQueue(fID);
@@ -339,6 +375,7 @@ bool VTask::Run()
         pthread_attr_setstacksize(&attr, size);
     }
     fThreadStarted = true;   // before the thread exists: its exit may read it
+    (void)ThreadReaper::Get();   // so that the exit of the process joins what is left
     pthread_t thread;
     int rc = pthread_create(&thread, &attr, &VTask::_ThreadEntry, this);
     pthread_attr_destroy(&attr);
@@ -355,6 +392,12 @@ bool VTask::Run()
         return false;
     }
     fThread = uintptr_t(thread);
+    {
+        // The caller holds the task: it cannot go before this.
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> lock(r.fMutex);
+        r.fJoinable.emplace(this, thread);
+    }
     return true;
 }
 
