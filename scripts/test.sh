@@ -34,4 +34,12 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVAK_TESTS=ON -DOVAK_WERROR=ON \
   ${options[@]+"${options[@]}"} >/dev/null
 cmake --build "$build" -j "$(nproc)"
-ctest --test-dir "$build" -j "$(nproc)" --output-on-failure
+# gcc's ThreadSanitizer keeps its shadow memory at fixed addresses; a kernel
+# that randomises mappings over more bits places libraries there and every
+# test stops at once ("unexpected memory mapping"). Without randomisation
+# (setarch -R, for the tests only) the layout is the one TSan expects.
+runner=()
+if [[ "$sanitize" == *thread* ]] && setarch "$(uname -m)" -R true 2>/dev/null; then
+  runner=(setarch "$(uname -m)" -R)
+fi
+${runner[@]+"${runner[@]}"} ctest --test-dir "$build" -j "$(nproc)" --output-on-failure
