@@ -603,7 +603,8 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
             answer.push_back('\0');
             (void)e.Write(answer.data(), answer.size(), kWriteTimeoutMs);
         }
-        e.Close();
+        // The end point closes as it goes, once it is off the service's list:
+        // a stop that wakes the listed ones never reaches a closed socket.
         return;
     }
     const uint32_t length = uint32_t(uint8_t(header[0])) | uint32_t(uint8_t(header[1])) << 8 |
