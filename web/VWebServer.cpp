@@ -104,8 +104,11 @@ void VWebServer::Init()
     fSettings.SetIndexPageName(VString("index.html"), false);
     if (fSessionManager == nullptr)
         fSessionManager = V8ZWebSessionManager::Create(this);
-    if (fProject == nullptr && fComponent != nullptr)
-        fProject = fComponent->NewProject();
+    if (fProject == nullptr && fComponent != nullptr) {
+        IHTTPServerProject* project = fComponent->NewProject();
+        std::lock_guard<std::mutex> projectLock(fProjectLock);
+        fProject = project;
+    }
     fSettings.SetHTTPServerProject(fProject);
     if (fProject != nullptr)
         fProject->SetStartStopListener(nullptr);
@@ -121,14 +124,16 @@ void VWebServer::DeInit()
 
 IHTTPServerProject* VWebServer::RetainHTTPServerProject() const
 {
-    StLocker lock(&fLock);
+    std::lock_guard<std::mutex> lock(fProjectLock);
     return RetainRefCountable(fProject);
 }
 
 bool VWebServer::IsRunning() const
 {
-    StLocker lock(&fLock);
-    return fProject != nullptr && fProject->IsRunning();
+    // Without the server's lock: a start holds it while it waits for the
+    // requests under way to end, and those requests ask this.
+    VRefPtr<IHTTPServerProject> project = AdoptRef(RetainHTTPServerProject());
+    return project && project->IsRunning();
 }
 
 uint16_t VWebServer::GetBoundHTTPPort() const { return fProject != nullptr ? fProject->GetBoundHTTPPort() : 0; }

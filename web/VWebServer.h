@@ -2,12 +2,14 @@
 // session manager, configures its HTTP server project from the settings at
 // each start, registers the system's handlers on it, starts and stops it,
 // and describes its state as a JSON object.
-// Thread rule: Start, Stop, IsRunning and the server information take the
-// server's lock; Start never waits for it (a start while another runs
-// answers the current state at once).
+// Thread rule: Start, Stop and the server information take the server's
+// lock; Start never waits for it (a start while another runs answers the
+// current state at once). IsRunning takes only the lock of the project
+// pointer: the requests that a start waits for ask it.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "platform/core/VCriticalSection.h"
@@ -106,7 +108,10 @@ private:
     VString fDatabaseFolder;
     V8ZWebSessionManager* fSessionManager = nullptr;
     IHTTPServerComponent* fComponent = nullptr;
-    IHTTPServerProject* fProject = nullptr;
+    IHTTPServerProject* fProject = nullptr;   // set once, by Init
+    // Guards fProject alone, so that it is read without waiting for a start
+    // or a stop (they hold fLock for as long as they take).
+    mutable std::mutex fProjectLock;
     VWebSettings fSettings;
     bool fRunning = false;
     mutable VCriticalSection fLock;
