@@ -1,10 +1,12 @@
 // The data file, log file and cache commands of the language: the paths of
 // the data file and of the journal, the choice of the next journal (or none),
 // the flush of the engine's cache, its size and the cache weights of tables,
-// BLOBs and indexes, and the cache statistics.
+// BLOBs and indexes, the cache statistics, where the values of fields are
+// kept outside the data file, and the engine's own test entry.
 #include "maintenance/VJournalCommands.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBDatabaseContext.h"
+#include "database/VDBTableContext.h"
 #include "language/definition/VCommandRegistration.h"
 #include "maintenance/VMaintenanceLanguage.h"
 #include "opening/folders/V8ZFolders.h"
@@ -509,6 +512,109 @@ void do_CacheInfo(runtime8zLink* inLink)
     returnJSONObject(inLink, info.Get());
 }
 
+// The engine record of the current record of the field's table (with the
+// field), or null; the field parameter is required.
+VDBRecord* OutsideFieldRecord(runtime8zLink* inLink, int16_t& outField, CDB8ZRecord*& outEngine)
+{
+    int16_t table = 0;
+    outField = 0;
+    outEngine = nullptr;
+    if (!tableparams::GetTableFieldParam(inLink, 1, true, &table, &outField))
+        return nullptr;
+    VDBTableContext* context = inLink->GetTableContext(table);
+    VDBRecord* record = context != nullptr ? context->GetCurrentRecord() : nullptr;
+    outEngine = record != nullptr ? record->GetDB8ZRecord() : nullptr;
+    return outEngine != nullptr ? record : nullptr;
+}
+
+void MarkOutsideFieldModified(VDBRecord* inRecord, int16_t inField)
+{
+    inRecord->SetFieldModified(inField);
+    inRecord->TouchField(inField);
+}
+
+// 1133: the full path of the file that keeps the field's value outside the
+// data file; empty inside it.
+void do_GetOutsidePath(runtime8zLink* inLink)
+{
+    int16_t field = 0;
+    CDB8ZRecord* engine = nullptr;
+    VDBRecord* record = OutsideFieldRecord(inLink, field, engine);
+    returnString(inLink, record != nullptr ? engine->GetFieldOutsideFile(field) : VString());
+}
+
+// 1134: 0 keeps the value inside the data file, 1 outside where the engine
+// chooses; a text names the file (relative to the data file's folder when
+// it starts with ".."), which must exist unless relative, and the value is
+// read from it.
+void do_SetOutsidePath(runtime8zLink* inLink)
+{
+    int16_t field = 0;
+    CDB8ZRecord* engine = nullptr;
+    VDBRecord* record = OutsideFieldRecord(inLink, field, engine);
+    if (record == nullptr)
+        return;
+    const uint8_t kind = GetParamKind(inLink, 2);
+    const bool text = kind == CV_Alpha || kind == CV_Text || kind == CV_StrVar || kind == CV_StrUnicode;
+    if (!text) {
+        const uint32_t choice = uint32_t(GetLongParam(inLink, 2));
+        if (choice > 1) {
+            SyntaxError(inLink->fBlock, 48);
+            return;
+        }
+        if (engine->SetFieldOutsidePath(field, VString(choice == 0 ? "" : "*")) == VE_OK)
+            MarkOutsideFieldModified(record, field);
+        return;
+    }
+    VString path;
+    if (!GetStringParam(inLink, 2, path))
+        return;
+    const bool relative = path.GetLength() > 2 && path.GetUniChar(1) == '.' && path.GetUniChar(2) == '.';
+    const std::string native = path.ToStdString();
+    std::error_code ec;
+    if (!path.IsEmpty() && !relative && std::filesystem::is_directory(native, ec)) {
+        (void)procerr5(inLink->fBlock, 104, -37, path);
+        return;
+    }
+    if (!path.IsEmpty() && !relative && !std::filesystem::is_regular_file(native, ec)) {
+        (void)procerr5(inLink->fBlock, 104, -43, path);
+        return;
+    }
+    if (engine->SetFieldOutsidePath(field, path) == VE_OK && engine->ReloadFieldFromOutsidePath(field) == VE_OK)
+        MarkOutsideFieldModified(record, field);
+}
+
+// 1135: the field's value read again from its outside file.
+void do_ReloadFromOutsidePath(runtime8zLink* inLink)
+{
+    int16_t field = 0;
+    CDB8ZRecord* engine = nullptr;
+    VDBRecord* record = OutsideFieldRecord(inLink, field, engine);
+    if (record != nullptr && engine->ReloadFieldFromOutsidePath(field) == VE_OK)
+        MarkOutsideFieldModified(record, field);
+}
+
+// 933: the text goes to the engine's test entry, whose answer is the result.
+void do_TestDB8Z(runtime8zLink* inLink)
+{
+    VString text;
+    if (GetStringParam(inLink, 1, text))
+        returnString(inLink, CDB8ZManager::Get()->RunTest(text));
+}
+
+// Private command 1398: a figure of the engine's cache, in kilobytes.
+void do_TestCache(runtime8zLink* inLink)
+{
+    returnLong(inLink, CDB8ZManager::Get()->TestCache(GetLongParam(inLink, 1)));
+}
+
+// Private command 1436: the engine's open bases and what each holds.
+void do_ObjectTrackerInfo(runtime8zLink* inLink)
+{
+    VRefPtr<VJSONObject> description = AdoptRef(CDB8ZManager::Get()->RetainObjectsDescription());
+    returnJSONObject(inLink, description.Get());
+}
+
 }   // namespace
 
 void maintenance_InstallDataFileCommands()
@@ -541,8 +647,17 @@ void maintenance_InstallDataFileCommands()
         {1044, &do_DescribreQueryExecution},
         {1045, &do_GetLastQueryPathOrPlan},
         {1046, &do_GetLastQueryPathOrPlan},
+        {1133, &do_GetOutsidePath},
+        {1134, &do_SetOutsidePath},
+        {1135, &do_ReloadFromOutsidePath},
+        {933, &do_TestDB8Z},
     };
     AddCommandHandlers(kHandlers);
+    static const VCommandHandlerEntry kPrivateHandlers[] = {
+        {1398, &do_TestCache},
+        {1436, &do_ObjectTrackerInfo},
+    };
+    AddPrivateCommandHandlers(kPrivateHandlers);
     VOpeningServices services = opening_GetServices();
     services.fRebuildStructureFromData = &do_RebuildMissingStructure;
     opening_SetServices(services);

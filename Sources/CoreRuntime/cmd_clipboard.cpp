@@ -1,7 +1,8 @@
 // Clipboard commands: typed data, text, pictures and file references on the
 // pasteboard in use (the drag's during a drag and drop, else the system
 // pasteboard), and the list of the kinds it holds. Failures show in OK and
-// in the results (-102 for a kind that is absent), never as errors.
+// in the results (-102 for a kind that is absent), never as errors. A
+// private command sends an edit action to what has the keyboard focus.
 #include <string>
 #include <vector>
 
@@ -11,9 +12,12 @@
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "Sources/CoreRuntime/params/VWindowParams.h"
 #include "language/definition/VCommandRegistration.h"
+#include "opening/windows/V8ZWindows.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VPictureValue.h"
+#include "platform/gui/VFocusable.h"
 #include "platform/gui/VPasteboard.h"
+#include "values/ProcessNumbers8Z.h"
 #include "values/calling/VCommandParams.h"
 
 namespace ovak {
@@ -166,6 +170,41 @@ void do_GetFileFromPasteboard(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, found);
 }
 
+// Private command 1366: the edit action ("copy", "paste", "cut", "clear",
+// "selectAll", "undo" or "redo") performed by the focused element, only
+// when the window with the keyboard focus is the calling process's. The
+// result is the element's answer; false for another text, another
+// process's focus or no focus.
+void do_CallFocus(runtime8zLink* inLink)
+{
+    VString text;
+    bool done = false;
+    const VWindow window = GetKeyboardFocus8Z();
+    IFocusable* focus = IFocusable::sFocus;
+    if (GetStringParam(inLink, 1, text) && !window.IsNull() && getprocessid(window) == processid() &&
+        focus != nullptr) {
+        static const struct {
+            const char* fName;
+            EFocusEditAction fAction;
+        } kActions[] = {
+            {"copy", EFocusEditAction::kCopy},
+            {"paste", EFocusEditAction::kPaste},
+            {"cut", EFocusEditAction::kCut},
+            {"clear", EFocusEditAction::kClear},
+            {"selectAll", EFocusEditAction::kSelectAll},
+            {"undo", EFocusEditAction::kUndo},
+            {"redo", EFocusEditAction::kRedo},
+        };
+        for (const auto& action : kActions) {
+            if (text.EqualToString(VString(action.fName), true)) {
+                done = focus->DoFocusEditAction(action.fAction);
+                break;
+            }
+        }
+    }
+    returnBool(inLink, done);
+}
+
 }   // namespace
 
 void InstallCommands_clipboard()
@@ -177,6 +216,8 @@ void InstallCommands_clipboard()
         {975, &do_SetFileToPasteboard}, {976, &do_GetFileFromPasteboard},
     };
     AddCommandHandlers(kHandlers);
+    static const VCommandHandlerEntry kPrivateHandlers[] = {{1366, &do_CallFocus}};
+    AddPrivateCommandHandlers(kPrivateHandlers);
 }
 
 }   // namespace coreruntime

@@ -17,6 +17,7 @@
 #include "Sources/CoreRuntime/detail/VNativeFunction.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
+#include "database/services/VComponentBridgeDB8Z.h"
 #include "database/V8ZDatabase.h"
 #include "interpreter/VDatabaseCalls.h"
 #include "language/definition/VCommandRegistration.h"
@@ -1597,6 +1598,11 @@ void InstallCommands_fileobject()
     // File and Folder objects travel in the JSON binary form as themselves.
     RegisterJSONBinaryObjectFactory(kFileSignature, &fo_CreateFromBinary);
     RegisterJSONBinaryObjectFactory(kFolderSignature, &fo_CreateFromBinary);
+    // The engine reaches the file or folder behind these objects.
+    VB8ZFileObjectServices services;
+    services.fFileOfObject = [](const VJSONObject* inObject) { return fileobject::GetFileOfObject(inObject); };
+    services.fFolderOfObject = [](const VJSONObject* inObject) { return fileobject::GetFolderOfObject(inObject); };
+    SetB8ZFileObjectServices(services);
 }
 
 }   // namespace coreruntime

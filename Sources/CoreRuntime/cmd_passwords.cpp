@@ -1,7 +1,8 @@
 // The user, group and password commands: who the current user is, logging
 // a process in as another user, the lists and attributes of users and
 // groups, deleting users, checking passwords, the access groups of
-// plug-ins, the users-and-groups BLOB, password hashes and the user alias.
+// plug-ins, the users-and-groups BLOB, password hashes and the user alias,
+// and the toolbox's users page where users change their password.
 // All of them work on the security manager of the open database; reads
 // first bring it up to date with its storage or server (Sync), changes take
 // the users-and-groups lock and save (Validate) before releasing it.
@@ -22,6 +23,7 @@
 #include "language/definition/V8ZPluginList.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/V8ZHostDatabase.h"
+#include "opening/dialogs/V8ZToolboxWindow.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VPasswordHash.h"
 #include "platform/network/IHTTPServer.h"
@@ -785,6 +787,16 @@ void do_PasswordHashVerify(runtime8zLink* inLink)
     returnBool(inLink, read && HashVerify(password, hash));
 }
 
+// 281: the toolbox on its users page, in this process, reopened on each
+// page its dialog asks for until none is asked; OK is 1.
+void do_changepass(runtime8zLink* inLink)
+{
+    if (!CheckForbiddenCommandFromComponent(inLink))
+        return;
+    (void)RunToolboxWindow(kToolboxPage_Users);
+    valuecmds::SetOK(inLink, true);
+}
+
 void do_SetUserAlias(runtime8zLink* inLink)
 {
     VString alias;
@@ -800,6 +812,7 @@ void InstallCommands_passwords()
     static const VCommandHandlerEntry kHandlers[] = {
         {182, &do_pass},
         {186, &do_savepass},
+        {281, &do_changepass},
         {289, &do_changepriv},
         {338, &do_isuseringroup},
         {609, &do_GetUserList},

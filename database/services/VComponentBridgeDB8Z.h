@@ -71,6 +71,16 @@ public:
 VB8ZApplicationServices* SetB8ZApplicationServices(VB8ZApplicationServices* inServices);
 VB8ZApplicationServices* GetB8ZApplicationServices();
 
+// What the bridge needs of the language's File and Folder objects, which
+// the file object commands define: the file or folder behind such an object
+// (not retained), null for any other object. Installed with those commands;
+// without them, no object gives a file or folder.
+struct VB8ZFileObjectServices {
+    IFile* (*fFileOfObject)(const VJSONObject*) = nullptr;
+    IFolder* (*fFolderOfObject)(const VJSONObject*) = nullptr;
+};
+void SetB8ZFileObjectServices(const VB8ZFileObjectServices& inServices);
+
 // The database method run for REST logins when it is defined.
 constexpr int16_t kDatabaseMethod_OnRESTAuthentication = 16;
 
@@ -160,6 +170,14 @@ public:
     void SetLanguageContext(CDB8ZContext* inContext) override;
     VDBLanguageContext* CreateLanguageContext(CDB8ZContext* inContext) override;
     void ReleaseLanguageContext(VDBLanguageContext* inContext) override;
+    // The file or folder behind a File or Folder object (retained), null
+    // for any other object.
+    IFile* ExtractIFileFromJSONObject(const VJSONObject* inObject) override;
+    IFolder* ExtractIFolderFromJSONObject(const VJSONObject* inObject) override;
+    // A function object of the language that runs the engine's function as
+    // a member function of that name and prototype, in the calling process.
+    VJSONValue Build8ZMemberFunction(DB8ZMemberFunctionHandler inFunction, const VString& inName,
+                                     const VString& inPrototype) override;
 
 private:
     VMethodList* _GetMethods() const;

@@ -2,9 +2,11 @@
 // engine: formula objects and the expressions the engine evaluates record
 // by record, and the language contexts that engine contexts run code in.
 // They are called in a language process (or answer null outside one where
-// they need one).
+// they need one). Also the files and folders behind File and Folder objects
+// and the engine's functions as member functions of the language.
 #include "database/services/VComponentBridgeDB8Z.h"
 
+#include <memory>
 #include <new>
 
 #include "database/VDB8ZLanguageExpression.h"
@@ -13,9 +15,15 @@
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VFormulaObject.h"
+#include "language/definition/V8ZMemberFunction.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "platform/core/VJSONFunctionContext.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/engine/DB8Z.h"
 #include "language/formulas/FormulaTokenize.h"
+#include "values/calling/VJSONFunctionContexts.h"
+#include "values/context/VCalcBlock.h"
 
 namespace ovak {
 
@@ -28,7 +36,68 @@ VDBLanguageContext_interpreted* bridge_CurrentContext()
     return VDBLanguageContext_interpreted::From(context);
 }
 
+VB8ZFileObjectServices& bridge_FileObjects()
+{
+    static VB8ZFileObjectServices sServices;
+    return sServices;
+}
+
+// An engine function as a member function: it runs on the call's own
+// parameter cells and result, in the language context of the call.
+class bridge_MemberFunction : public IJSONObject {
+public:
+    bridge_MemberFunction(DB8ZMemberFunctionHandler inFunction, const VString& inName, const VString& inPrototype)
+        : fFunction(inFunction, inName, inPrototype)
+    {}
+    int IJSON_CallAsFunction(VJSONObject*, IJSONFunctionContext& ioContext) override
+    {
+        auto* context = dynamic_cast<VJSONFunctionContext_arrptrchampvarptr*>(&ioContext);
+        if (context == nullptr || fFunction.GetFunction() == nullptr)
+            return kJSONImpl_NotHandled;
+        runtime8zLink link;
+        (void)context->GetParameterListForCommand(link.fParameters, link.fParameterCount, link.fResult);
+        calcblock block(context->GetLanguageContext());
+        link.fBlock = &block;
+        fFunction.GetFunction()(context->GetThisArray(), &link);
+        return kJSONImpl_Handled;
+    }
+
+private:
+    V8ZMemberFunction fFunction;
+};
+
 }  // namespace
+
+void SetB8ZFileObjectServices(const VB8ZFileObjectServices& inServices) { bridge_FileObjects() = inServices; }
+
+IFile* VComponentBridgeDB8Z::ExtractIFileFromJSONObject(const VJSONObject* inObject)
+{
+    auto find = bridge_FileObjects().fFileOfObject;
+    IFile* file = inObject != nullptr && find != nullptr ? find(inObject) : nullptr;
+    if (file != nullptr)
+        file->Retain();
+    return file;
+}
+
+IFolder* VComponentBridgeDB8Z::ExtractIFolderFromJSONObject(const VJSONObject* inObject)
+{
+    auto find = bridge_FileObjects().fFolderOfObject;
+    IFolder* folder = inObject != nullptr && find != nullptr ? find(inObject) : nullptr;
+    if (folder != nullptr)
+        folder->Retain();
+    return folder;
+}
+
+VJSONValue VComponentBridgeDB8Z::Build8ZMemberFunction(DB8ZMemberFunctionHandler inFunction, const VString& inName,
+                                                       const VString& inPrototype)
+{
+    if (inFunction == nullptr)
+        return VJSONValue();
+    VRefPtr<bridge_MemberFunction> impl =
+        AdoptRef(new (std::nothrow) bridge_MemberFunction(inFunction, inName, inPrototype));
+    VRefPtr<VJSONObject> object = impl ? AdoptRef(new (std::nothrow) VJSONObject(impl.Get())) : nullptr;
+    return object ? VJSONValue(object.Get()) : VJSONValue();
+}
 
 VJSONObject* VComponentBridgeDB8Z::CreateFormulaObject(const VString& inFormula)
 {

@@ -698,3 +698,25 @@ bool VFormObject_TextEdit::DoClear()
 
 bool VFormObject_TextEdit::DoUndo() { return false; }   // the view keeps no undo yet
 bool VFormObject_TextEdit::DoRedo() { return false; }
+
+bool VFormObject_TextEdit::DoFocusEditAction(EFocusEditAction inAction)
+{
+    switch (inAction) {
+        case EFocusEditAction::kCopy:
+            return DoCopy();
+        case EFocusEditAction::kPaste:
+            return DoPaste();
+        case EFocusEditAction::kCut:
+            return DoCut();
+        case EFocusEditAction::kClear:
+            return DoClear();
+        case EFocusEditAction::kSelectAll:
+            DoSelectAll();
+            return fView != nullptr;
+        case EFocusEditAction::kUndo:
+            return DoUndo();
+        case EFocusEditAction::kRedo:
+            return DoRedo();
+    }
+    return false;
+}

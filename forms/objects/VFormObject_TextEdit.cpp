@@ -724,6 +724,7 @@ bool VFormObject_TextEdit::DoTakeFocus()
         (void)ValidateTextInput(false, true);
     SetCurEditText(mode != kFocus_Click && !fView->IsMultiLine());
     fFocusTaken = true;
+    IFocusable::SetFocusElement(this);
     // The view takes the keyboard only in a window that is active (or when
     // the form opens); otherwise at the window's activation.
     fKeyboardGone = mode != kFocus_FormOpened && !WindowLooksActive();
@@ -807,6 +808,7 @@ void VFormObject_TextEdit::DoActivate(bool inActive, bool inViewLevel)
 bool VFormObject_TextEdit::DoLoseFocus(bool inValidate)
 {
     fFocusTaken = false;
+    IFocusable::ClearFocusElement(this);
     fKeyboardGone = false;
     LeaveInputMethod();
     if (fView != nullptr && fView->IsSpellCheckDelegate())

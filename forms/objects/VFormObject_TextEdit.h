@@ -38,7 +38,8 @@ class Dial8ZRec;
 
 class VFormObject_TextEdit : public VFormObject_Control,
                              public ovak::I8ZActionHandler,
-                             public ovak::IIMEManagerDelegate {
+                             public ovak::IIMEManagerDelegate,
+                             public ovak::IFocusable {
 public:
     int32_t GetUserType() const override { return 3; }
     // How the object takes the focus.
@@ -298,6 +299,10 @@ public:
     bool DoClear();
     bool DoUndo();
     bool DoRedo();
+    // IFocusable: the focused entry is what the edit actions sent to the
+    // keyboard focus go to; its view is the element's owner.
+    ovak::VView* GetFocusableOwner() const override { return fView.get(); }
+    bool DoFocusEditAction(ovak::EFocusEditAction inAction) override;
 
     // The contextual menu: only for an object of a form with the record's
     // context menu on, a view in a window, and the focus.

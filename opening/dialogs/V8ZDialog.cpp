@@ -5,6 +5,7 @@
 #include "opening/dialogs/V8ZDialog.h"
 
 #include <atomic>
+#include <utility>
 #include <cstdio>
 #include <new>
 
@@ -29,8 +30,42 @@ uint32_t TickDistance(uint32_t inNow, uint32_t inThen)
 
 V8ZDialog::V8ZDialog() = default;
 
+namespace {
+
+// The dialogs that have a platform window, by window.
+std::vector<std::pair<VWindow, V8ZDialog*>>& AttachedDialogs()
+{
+    static std::vector<std::pair<VWindow, V8ZDialog*>> sAttached;
+    return sAttached;
+}
+
+}   // namespace
+
+void V8ZDialog::AttachWindow(const VWindow& inWindow)
+{
+    auto& attached = AttachedDialogs();
+    std::erase_if(attached, [this](const auto& inEntry) { return inEntry.second == this; });
+    fAttachedWindow = inWindow;
+    if (!inWindow.IsNull() && !fClosed)
+        attached.emplace_back(inWindow, this);
+}
+
+V8ZDialog* V8ZDialog::RetainDialogByWindow(const VWindow& inWindow)
+{
+    if (inWindow.IsNull())
+        return nullptr;
+    for (const auto& [window, dialog] : AttachedDialogs()) {
+        if (window == inWindow) {
+            dialog->Retain();
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
 V8ZDialog::~V8ZDialog()
 {
+    AttachWindow(VWindow());
     if (fDelegate != nullptr) {
         I8ZDialogDelegate* delegate = fDelegate;
         fDelegate = nullptr;
@@ -297,6 +332,7 @@ void V8ZDialog::Close(bool inKeepWindow)
     fClosed = true;
     fShown = false;
     (void)inKeepWindow;
+    AttachWindow(VWindow());
     if (IsValidated() && fForm && fFormData && fVariables) {
         const VJSONObject* declared = fForm->GetVariables();
         for (VIndex i = 0; declared != nullptr && i < declared->GetCount(); ++i) {

@@ -16,6 +16,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "platform/gui/VWindow.h"
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VDialogPresenter.h"
 
@@ -165,6 +166,14 @@ public:
     bool ShowInWindowOf(const V8ZDialog* inPrevious, WindowKind inKind, uint32_t inWindowOptions);
     // The number of the window the dialog shows in (0 before it shows).
     int32_t GetWindowNumber() const { return fWindowNumber; }
+    // The platform window a dialog shows in when its presenter (or an
+    // editor that opens its own window) gives it one: the dialog is then
+    // found from the window until it closes or another window is attached.
+    // A null window detaches it.
+    void AttachWindow(const ovak::VWindow& inWindow);
+    const ovak::VWindow& GetAttachedWindow() const { return fAttachedWindow; }
+    // The dialog shown in that window (retained), or null.
+    static V8ZDialog* RetainDialogByWindow(const ovak::VWindow& inWindow);
     bool IsVisible() const { return fShown && !fHidden; }
     bool Hide();
     bool Show();
@@ -328,6 +337,7 @@ private:
     };
 
     ovak::VJSONArray* _ArrayOf(const ovak::VString& inName) const;
+    ovak::VWindow fAttachedWindow;
 
     [[nodiscard]] bool _Epilogue();
     void _Redisplay();

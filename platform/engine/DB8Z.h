@@ -130,6 +130,19 @@ public:
 
     // Flushes every open base (WAL checkpoint).
     void FlushAll(bool inWait);
+    // The engine's test entry: the text names a check run on the data file
+    // of every open base, "quick" (also the empty text) or "integrity"
+    // (every page and index); the answer is "ok" when every data file
+    // passes, else the first problem found. Another text gives the empty
+    // answer and pushes DB8Z_ERR_INVALID_NAME.
+    VString RunTest(const VString& inCheck);
+    // The cache test: a figure of the engine's cache in kilobytes, by
+    // number: 0 what the open connections hold, 1 the size asked for, 2 the
+    // reserve; -1 for another number.
+    int32_t TestCache(int32_t inFigure) const;
+    // The engine's live objects: {"bases": [{"structure", "data", "tables",
+    // "contexts"}]}, one entry for each open base (a new object, retained).
+    VJSONObject* RetainObjectsDescription() const;
     // The engine's cache in bytes: the page cache that its open
     // connections may hold.
     static uint64_t GetCacheSize();
@@ -262,6 +275,9 @@ public:
     void SetFasterCommits(bool inFaster) { fFasterCommits.store(inFaster); }
     bool HasFasterCommits() const { return fFasterCommits.load(); }
     bool IsDataFileOpen() const { return !fDataPath.empty(); }
+    // Checks the data file's pages ("quick") or also its indexes (inFull):
+    // "ok", or the first problem found; "ok" without a data file.
+    VString CheckDataFile(bool inFull);
     const VUUID& GetDataUUID() const { return fDataUUID; }
     const std::string& _GetDataPath() const { return fDataPath; }
     bool IsDataReadWrite() const { return fDataReadWrite; }
@@ -349,6 +365,11 @@ public:
     void GetTableLocks(int16_t inTable, std::vector<LockHolder>& outLocks) const;
     std::recursive_mutex& _GetMutex() const { return fMutex; }
     int32_t _NextStamp() { return ++fStructureStamp; }
+    // The contexts open on the base (processes open and close theirs on
+    // their own threads).
+    int CountOpenContexts() const { return fOpenContexts.load(std::memory_order_relaxed); }
+    void _ContextAdded() { fOpenContexts.fetch_add(1, std::memory_order_relaxed); }
+    void _ContextRemoved() { fOpenContexts.fetch_sub(1, std::memory_order_relaxed); }
     CDB8ZField* _FindFieldByUUID(const VUUID& inUUID) const;
     // Applies structure changes to the data file (tables, columns, indexes).
     [[nodiscard]] VError _SyncDataFile();
@@ -400,6 +421,7 @@ private:
     };
     std::unordered_map<std::pair<int16_t, int32_t>, CDB8ZBaseContext*, LockKeyHash> fLocks;
     mutable std::mutex fLockMutex;
+    std::atomic<int> fOpenContexts{0};
     std::atomic<int> fTransactions{0};
     std::unordered_map<std::string, int64_t> fSequenceHighs;
     mutable std::mutex fSequenceMutex;
@@ -927,6 +949,24 @@ public:
     void PushData();
     [[nodiscard]] bool PullData();
 
+    // Where the value of a BLOB, picture or text field is kept outside the
+    // data file: a POSIX path (absolute, or relative to the data file's
+    // folder), "*" for a file that the engine places beside the data file,
+    // or the empty text for none. The path is kept with the record in the
+    // data file; each save of the record writes the value to that file (the
+    // data file keeps its copy, which queries read). Other fields have no
+    // outside path.
+    VString GetFieldOutsidePath(int16_t inField) const;
+    // The POSIX path of the file that the outside path names (the engine's
+    // place for "*", known once the record has its number); empty for none.
+    VString GetFieldOutsideFile(int16_t inField) const;
+    // Changes the field's outside path (kept at the next save) and marks the
+    // field modified; nothing for a field of another kind.
+    [[nodiscard]] VError SetFieldOutsidePath(int16_t inField, const VString& inPosixPath);
+    // Reads the field's value back from its outside file and marks it
+    // modified; nothing when there is no path or no file.
+    [[nodiscard]] VError ReloadFieldFromOutsidePath(int16_t inField);
+
     // Makes this record the new record of its table that NewRecord would
     // give, so that one object serves many additions: its lock is given
     // back as its release would, every value is empty and nothing is
@@ -950,6 +990,12 @@ private:
     CDB8ZRecord(CDB8ZTable* inTable, CDB8ZBaseContext* inContext);
     // Writes the record's own row (Save adds its subtables around it).
     [[nodiscard]] VError _SaveRow();
+    // After the row: the outside files of the fields written and the
+    // outside paths changed since the load (a new record drops what an
+    // earlier record of its number left).
+    [[nodiscard]] VError _SaveOutsidePaths(bool inWasNew, const std::vector<int16_t>& inWritten);
+    bool _HasOutsideKind(int16_t inField) const;
+    VString _StoredOutsidePath(int16_t inField) const;
     bool _IsRowModified() const;
     VRefPtr<CDB8ZTable> fTable;
     VRefPtr<CDB8ZBaseContext> fContext;
@@ -964,6 +1010,7 @@ private:
     // save (null for a field not changed: its value is still the stored one).
     mutable std::vector<std::unique_ptr<VValueSingle>> fOld;   // made on demand for a new record
     std::vector<std::vector<std::unique_ptr<VValueSingle>>> fPushed;
+    std::map<int16_t, VString> fOutsidePaths;   // changed since the load, until the save
 };
 
 // An ordered list of record IDs of one table, with a stamp that changes on

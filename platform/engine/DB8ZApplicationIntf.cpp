@@ -10,6 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/core/VJSONValue.h"
 #include "platform/core/VProgressIndicator.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VUUID.h"
@@ -43,6 +44,11 @@ ContextSessions& intf_Sessions()
 }  // namespace
 
 VProgressIndicator* IDB8Z_ApplicationIntf::CreateProgressIndicatorNoUi() { return new VProgressIndicator; }
+
+VJSONValue IDB8Z_ApplicationIntf::Build8ZMemberFunction(DB8ZMemberFunctionHandler, const VString&, const VString&)
+{
+    return VJSONValue();
+}
 
 void DB8ZSetContextSession(CDB8ZBaseContext* inContext, const VUUID& inSession, const VTime& inExpires)
 {

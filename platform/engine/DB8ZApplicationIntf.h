@@ -19,8 +19,12 @@ class VDBLanguageContext;
 
 namespace ovak {
 
+struct runtime8zLink;
+
 class CDB8ZBase;
 class CDB8ZBaseContext;
+class IFile;
+class IFolder;
 class CDB8ZContext;
 class CDB8ZRecord;
 class CDB8ZSelection;
@@ -45,6 +49,11 @@ struct Public8ZMethodInfo {
     VString fTable;       // empty when the method is not attached to a table
     int32_t fRESTMode = 0;
 };
+
+// A function of the engine that the language calls as a member function of
+// a collection: the collection it is called on (null for another object) and
+// the call's parameters and result.
+using DB8ZMemberFunctionHandler = void (*)(VJSONArray* inThis, runtime8zLink* ioCall);
 
 class IDB8Z_GraphicsIntf {
 public:
@@ -102,6 +111,15 @@ public:
     virtual void SetLanguageContext(CDB8ZContext*) {}
     virtual VDBLanguageContext* CreateLanguageContext(CDB8ZContext*) { return nullptr; }
     virtual void ReleaseLanguageContext(VDBLanguageContext*) {}
+
+    // Language objects for the engine: the file or folder behind a File or
+    // Folder object of the language (retained; null for any other object),
+    // and a function value of the language that runs an engine function
+    // under a name and a prototype (undefined when none can be made).
+    virtual IFile* ExtractIFileFromJSONObject(const VJSONObject*) { return nullptr; }
+    virtual IFolder* ExtractIFolderFromJSONObject(const VJSONObject*) { return nullptr; }
+    virtual VJSONValue Build8ZMemberFunction(DB8ZMemberFunctionHandler inFunction, const VString& inName,
+                                             const VString& inPrototype);
 
     // Server-side script contexts and user sessions, which this application
     // does not keep: nothing to do.

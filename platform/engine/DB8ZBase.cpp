@@ -8,7 +8,10 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include <climits>
+
 #include "platform/core/VError.h"
+#include "platform/core/VJSONValue.h"
 #include "platform/core/VProgressIndicator.h"
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
@@ -219,6 +222,87 @@ void CDB8ZManager::_RemoveBase(CDB8ZBase* inBase)
 {
     std::lock_guard<std::mutex> lock(fMutex);
     fBases.erase(std::remove(fBases.begin(), fBases.end(), inBase), fBases.end());
+}
+
+VString CDB8ZManager::RunTest(const VString& inCheck)
+{
+    const bool quick = inCheck.IsEmpty() || inCheck.EqualToString(VString("quick"), true);
+    if (!quick && !inCheck.EqualToString(VString("integrity"), true)) {
+        (void)db8z_ThrowError(DB8Z_ERR_INVALID_NAME, &inCheck);
+        return VString();
+    }
+    std::vector<VRefPtr<CDB8ZBase>> bases;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        for (CDB8ZBase* b : fBases)
+            bases.emplace_back(b);
+    }
+    const VString ok("ok");
+    for (const VRefPtr<CDB8ZBase>& b : bases) {
+        const VString answer = b->CheckDataFile(!quick);
+        if (!answer.EqualToStringRaw(ok))
+            return answer;
+    }
+    return ok;
+}
+
+int32_t CDB8ZManager::TestCache(int32_t inFigure) const
+{
+    uint64_t bytes = 0;
+    switch (inFigure) {
+        case 0:
+            bytes = GetCacheSize();
+            break;
+        case 1:
+            bytes = GetCacheSetting();
+            break;
+        case 2:
+            bytes = GetCacheReserve();
+            break;
+        default:
+            return -1;
+    }
+    return int32_t(std::min<uint64_t>(bytes / 1024, INT32_MAX));
+}
+
+VJSONObject* CDB8ZManager::RetainObjectsDescription() const
+{
+    VRefPtr<VJSONArray> bases = AdoptRef(new VJSONArray());
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        for (CDB8ZBase* b : fBases) {
+            VRefPtr<VJSONObject> one = AdoptRef(new VJSONObject());
+            VString data;
+            data.FromStdString(b->_GetDataPath());
+            (void)one->SetPropertyAsString(VString("structure"), b->GetStructurePath());
+            (void)one->SetPropertyAsString(VString("data"), data);
+            (void)one->SetProperty(VString("tables"), VJSONValue(double(b->CountTables())));
+            (void)one->SetProperty(VString("contexts"), VJSONValue(double(b->CountOpenContexts())));
+            (void)bases->Push(VJSONValue(one.Get()));
+        }
+    }
+    auto* description = new VJSONObject();
+    (void)description->SetProperty(VString("bases"), VJSONValue(bases.Get()));
+    return description;
+}
+
+VString CDB8ZBase::CheckDataFile(bool inFull)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    std::string answer = "ok";
+    if (!fDataConn)
+        return VString("ok");
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(fDataConn->Get(), inFull ? "PRAGMA integrity_check" : "PRAGMA quick_check", -1, &st,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
+        answer = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    else
+        answer = sqlite3_errmsg(fDataConn->Get());
+    sqlite3_finalize(st);
+    VString text;
+    text.FromStdString(answer);
+    return text;
 }
 
 void CDB8ZManager::FlushAll(bool inWait)
@@ -1526,6 +1610,7 @@ CDB8ZBaseContext::CDB8ZBaseContext(CDB8ZBase* inBase) : fBase(inBase)
 {
     static std::atomic<int64_t> sNextProcess{1};
     fJournalProcess = sNextProcess++;
+    inBase->_ContextAdded();
 }
 
 CDB8ZBaseContext::~CDB8ZBaseContext()
@@ -1540,6 +1625,7 @@ CDB8ZBaseContext::~CDB8ZBaseContext()
         _RestoreSequences();
     }
     fBase->_UnlockAll(this);
+    fBase->_ContextRemoved();
     db8z_ForgetContextSession(this);
 }
 

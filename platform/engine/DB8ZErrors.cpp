@@ -39,6 +39,7 @@ const DB8ZErrorEntry kDB8ZErrors[] = {
     {DB8Z_ERR_NO_LANGUAGE_CONTEXT, "The expression has no language context to run in."},
     {DB8Z_ERR_DATA_DAMAGED, "The data file is damaged."},
     {DB8Z_ERR_DATA_KEY, "The data file is encrypted and the pass phrase given does not open it."},
+    {DB8Z_ERR_OUTSIDE_FILE, "The file that keeps a value outside the data file cannot be written."},
     {0, nullptr},
 };
 

@@ -666,6 +666,7 @@ bool CDB8ZRecord::MakeNewAgain()
             return false;
     }
     _GiveBackLock();
+    fOutsidePaths.clear();
     for (auto& v : fValues) {
         v->Clear();
         v->SetNull(true);
@@ -683,6 +684,7 @@ void CDB8ZRecord::_Init(int32_t inID, bool inReadOnly, int32_t inStamp)
     fID = inID;
     fReadOnly = inReadOnly;
     fStamp = inStamp;
+    fOutsidePaths.clear();
 }
 
 void CDB8ZRecord::_ClearModified() { std::fill(fModified.begin(), fModified.end(), uint8_t(0)); }
@@ -907,14 +909,15 @@ VError CDB8ZRecord::_SaveRow()
     VError err = fContext->_Apply(op);
     if (err != VE_OK)
         return err;
-    if (IsNew()) {
+    const bool wasNew = IsNew();
+    if (wasNew) {
         fID = int32_t(op.fRecordID);
         // A new record is locked by its creator once saved.
         fLocked = fTable->GetOwner()->_TryLock(fTable->GetNum(), fID, fContext.Get());
     }
     fStamp = op.fStamp;
     _ClearModified();
-    return VE_OK;
+    return _SaveOutsidePaths(wasNew, op.fFields);
 }
 
 void CDB8ZRecord::PushData()

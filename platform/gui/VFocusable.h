@@ -2,8 +2,11 @@
 // input-method side (IIMEManagerDelegate: its window, text and selection,
 // caret place, text offset of a point, wrapping; VIMEManager composes over
 // it) and IFocusable, which names the view that owns it, so
-// that its listener is the owner's parent listener. The focus itself is the
-// view tree's (VView::TakeFocus, VContentView::GetFocus).
+// that its listener is the owner's parent listener, and performs the edit
+// actions (copy, paste, cut, clear, select all, undo, redo) sent to what has
+// the keyboard focus. The focus of views is the view tree's (VView::TakeFocus,
+// VContentView::GetFocus); the element that takes the keyboard, whether a
+// view or an object drawn by its owner, names itself in IFocusable::sFocus.
 // Thread rule: main task only.
 #pragma once
 
@@ -57,9 +60,24 @@ public:
     virtual bool IME_IsTextWrappable() const = 0;
 };
 
+// The edit actions sent to the element that has the keyboard focus; copy,
+// cut and paste go through the public pasteboard.
+enum class EFocusEditAction { kCopy, kPaste, kCut, kClear, kSelectAll, kUndo, kRedo };
+
 class IFocusable {
 public:
-    virtual ~IFocusable() = default;
+    // The element that has the keyboard focus of the application, null when
+    // none has it: an element sets itself when it takes the keyboard and
+    // clears it (ClearFocusElement) when it loses the keyboard or goes away.
+    static inline IFocusable* sFocus = nullptr;
+    static void SetFocusElement(IFocusable* inFocusable) { sFocus = inFocusable; }
+    static void ClearFocusElement(const IFocusable* inFocusable)
+    {
+        if (sFocus == inFocusable)
+            sFocus = nullptr;
+    }
+
+    virtual ~IFocusable() { ClearFocusElement(this); }
     // The view that owns this focusable element (null: none).
     virtual VView* GetFocusableOwner() const = 0;
     // Whether key events of an input method are handled here: the base does not.
@@ -69,6 +87,12 @@ public:
     {
         VView* owner = GetFocusableOwner();
         return owner != nullptr ? owner->GetParentListener() : nullptr;
+    }
+    // Performs an edit action: true when it was done; the base does none.
+    virtual bool DoFocusEditAction(EFocusEditAction inAction)
+    {
+        (void)inAction;
+        return false;
     }
 };
 

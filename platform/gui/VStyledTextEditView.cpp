@@ -458,8 +458,37 @@ void VStyledTextEditView::EnableSpellCheck(bool inEnabled)
 void VStyledTextEditView::DoFocusChanged(bool inFocused)
 {
     VFrame::DoFocusChanged(inFocused);
+    // The focused view is what the edit actions go to.
+    if (inFocused)
+        IFocusable::SetFocusElement(this);
+    else
+        IFocusable::ClearFocusElement(this);
     if (inFocused && fSpellCheckEnabled)
         _SetAsSpellCheckDelegate();
+}
+
+bool VStyledTextEditView::DoFocusEditAction(EFocusEditAction inAction)
+{
+    switch (inAction) {
+        case EFocusEditAction::kCopy:
+            return DoCopy();
+        case EFocusEditAction::kPaste:
+            return DoPaste();
+        case EFocusEditAction::kCut:
+            return DoCut();
+        case EFocusEditAction::kClear:
+            return fSelStart != fSelEnd && DeleteBackward();
+        case EFocusEditAction::kSelectAll: {
+            const bool selected = SelectAll();
+            Invalidate();
+            return selected;
+        }
+        case EFocusEditAction::kUndo:
+            return DoUndo();
+        case EFocusEditAction::kRedo:
+            return DoRedo();
+    }
+    return false;
 }
 
 VSTEVEnableSpellCheckForModalDialog::VSTEVEnableSpellCheckForModalDialog(VStyledTextEditView* inView)

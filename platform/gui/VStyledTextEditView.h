@@ -416,6 +416,9 @@ public:
     }
     bool IME_IsTextWrappable() const override { return (fFlags & kSTEV_Wrap) != 0; }
     VView* GetFocusableOwner() const override { return const_cast<VStyledTextEditView*>(this); }
+    // Clear deletes a selection that is not empty; the others are the
+    // clipboard, selection and undo operations above.
+    bool DoFocusEditAction(EFocusEditAction inAction) override;
 
     // Defaults that derived editors redefine.
     virtual bool IsVWriteView() const { return false; }

@@ -1962,3 +1962,143 @@ TEST_F(LegacyNet, AServerMovesAConnectionOnlyForThePeerThatPresentsItsSecret)
     for (int fd : {first, impostor, half, again})
         ::close(fd);
 }
+
+namespace {
+
+// Idles the alternate connections until the predicate holds or the time is up.
+template <typename Pred>
+bool PumpAlt(Pred inDone, int inMs = 5000)
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(inMs);
+    while (Clock::now() < until) {
+        CommPB idle;
+        Call(idle, 14);
+        if (inDone())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return inDone();
+}
+
+int32_t OnAlt(void* inChannel, int32_t inKind, CommPB& ioBlock)
+{
+    ioBlock.fChannel = inChannel;
+    return Call(ioBlock, inKind);
+}
+
+}   // namespace
+
+TEST_F(LegacyNet, AlternateConnectionsCarryLinesCountsAndWhatCameBothWays)
+{
+    // The alternate service on a port of its own.
+    const uint16_t altPort = PickPort();
+    CommPB option;
+    option.fSelector = FourCharCode("altp");
+    option.fValue = altPort;
+    ASSERT_EQ(Call(option, 11), 0);
+    CommPB publish;
+    ASSERT_EQ(Call(publish, 18), 0);
+    CommPB again;
+    EXPECT_EQ(Call(again, 18), 0);   // published once
+
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(altPort);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    const std::string request = "GET / HTTP/1.0\r\nHost: x\r\n\r\nbody";
+    ASSERT_EQ(::send(client, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+
+    CommPB accept;
+    ASSERT_TRUE(Pump([&] {
+        accept = CommPB();
+        return Call(accept, 13) == 0 && accept.fChannel != nullptr;
+    }));
+    void* conn = accept.fChannel;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(accept.fAddress), uintptr_t(INADDR_LOOPBACK));
+    CommPB secured;
+    EXPECT_EQ(OnAlt(conn, 21, secured), 0);
+    EXPECT_EQ(secured.fValue, 0);
+
+    // A line, an exact count, then what came.
+    std::vector<char> buffer(kSockReceiveBufferSize);
+    CommPB line;
+    line.fBuffer = buffer.data();
+    line.fLength = 0;
+    EXPECT_EQ(OnAlt(conn, 16, line), 1);
+    ASSERT_TRUE(PumpAlt([&] { return line.fResult <= 0; }));
+    ASSERT_EQ(line.fResult, 0);
+    EXPECT_EQ(std::string(buffer.data(), size_t(line.fLength)), "GET / HTTP/1.0\r\n");
+    CommPB exact;
+    exact.fBuffer = buffer.data();
+    exact.fLength = 9;
+    exact.fValue = FourCharCode("sync");   // already there: done at once
+    EXPECT_EQ(OnAlt(conn, 16, exact), 0);
+    EXPECT_EQ(std::string(buffer.data(), 9), "Host: x\r\n");
+    CommPB rest;
+    rest.fBuffer = buffer.data();
+    rest.fLength = -1;
+    EXPECT_EQ(OnAlt(conn, 16, rest), 1);
+    CommPB busy;
+    busy.fBuffer = buffer.data();
+    EXPECT_EQ(OnAlt(conn, 16, busy), kNCReadRefused);
+    ASSERT_TRUE(PumpAlt([&] { return rest.fResult <= 0; }));
+    EXPECT_EQ(std::string(buffer.data(), size_t(rest.fLength)), "\r\nbody");
+
+    // A write reaches the peer; closing ends the connection.
+    const std::string answer = "HTTP/1.0 200 OK\r\n\r\n";
+    CommPB write;
+    write.fBuffer = const_cast<char*>(answer.data());
+    write.fLength = int32_t(answer.size());
+    EXPECT_EQ(OnAlt(conn, 17, write), 1);
+    ASSERT_TRUE(PumpAlt([&] { return write.fResult <= 0; }));
+    EXPECT_EQ(write.fResult, 0);
+    char got[64] = {};
+    EXPECT_EQ(::recv(client, got, sizeof got, 0), ssize_t(answer.size()));
+    CommPB known;
+    EXPECT_EQ(OnAlt(conn, 35, known), 0);
+    CommPB close;
+    EXPECT_EQ(OnAlt(conn, 15, close), 0);
+    EXPECT_EQ(OnAlt(conn, 35, known), kNCNetworkFailure);
+    EXPECT_EQ(::recv(client, got, sizeof got, 0), 0);
+    ::close(client);
+    CommPB unpublish;
+    EXPECT_EQ(Call(unpublish, 19), 0);
+}
+
+TEST_F(LegacyNet, AnAlternateOpenConnectsAndASilentPeerTimesItOut)
+{
+    RawServer server;
+    CommPB open;
+    open.fAddress = Address(server.fPort);
+    const int32_t opened = Call(open, 30);
+    ASSERT_GE(opened, 0);
+    void* conn = open.fChannel;
+    ASSERT_NE(conn, nullptr);
+    ASSERT_TRUE(PumpAlt([&] { return open.fResult <= 0 && (server.fPeer >= 0 || server.AcceptNow()); }));
+    EXPECT_EQ(open.fResult, 0);
+
+    const std::string text = "ping";
+    CommPB write;
+    write.fBuffer = const_cast<char*>(text.data());
+    write.fLength = int32_t(text.size());
+    (void)OnAlt(conn, 17, write);
+    ASSERT_TRUE(PumpAlt([&] { return write.fResult <= 0; }));
+    EXPECT_EQ(server.Receive(4), std::vector<uint8_t>(text.begin(), text.end()));
+
+    // Nothing comes within the time-out: the read fails and the connection goes.
+    CommPB timeOut;
+    timeOut.fSelector = FourCharCode("altT");
+    timeOut.fValue = 1;
+    EXPECT_EQ(OnAlt(conn, 11, timeOut), 0);
+    char buffer[16];
+    CommPB read;
+    read.fBuffer = buffer;
+    read.fLength = 4;
+    EXPECT_EQ(OnAlt(conn, 16, read), 1);
+    EXPECT_TRUE(PumpAlt([&] { return read.fResult <= 0; }, 5000));
+    EXPECT_EQ(read.fResult, kNCNetworkFailure);
+    CommPB known;
+    EXPECT_EQ(OnAlt(conn, 35, known), kNCNetworkFailure);
+}

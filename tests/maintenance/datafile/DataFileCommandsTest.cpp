@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
 #include "app/project/V8ZFileExtensions.h"
@@ -315,3 +317,108 @@ TEST_F(DataFileCommands, QueriesAreDescribedWhileAsked)
 }
 
 }   // namespace
+
+namespace {
+
+std::string ReadAll(const std::string& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}   // namespace
+
+// A text or BLOB value kept in a file outside the data file: a file given
+// (which must exist unless its path is relative) is read into the value, the
+// engine's own place is beside the data file, each save writes the value to
+// its file, a reload reads the file again, and the path stays with the
+// record in the data file.
+TEST_F(DataFileCommands, FieldValuesKeptOutsideTheDataFile)
+{
+    using namespace ovak;
+    VError err = VE_OK;
+    VRefPtr<CDB8ZTable> docs(
+        fBase->CreateTable(VString("Docs"),
+                           {datatest::FieldDef("Title", DB8Z_String, 20), datatest::FieldDef("Body", DB8Z_Text),
+                            datatest::FieldDef("Data", DB8Z_Blob)},
+                           err),
+        false);
+    ASSERT_TRUE(docs) << err;
+    ASSERT_TRUE(InitTableProxies());
+    const std::string given = fDir + "/given.txt";
+    std::ofstream(given, std::ios::binary) << "from the file";
+
+    ASSERT_EQ(Run("Create new record([Docs])\n[Docs]Title:=\"one\"\n[Docs]Body:=\"typed\"\n"
+                  "vInside:=Get outside path([Docs]Body)\nSet outside path([Docs]Body;" +
+                  Quoted(given) +
+                  ")\n"
+                  "vBody:=[Docs]Body\nvPath:=Get outside path([Docs]Body)\n"
+                  "Save current record([Docs])"),
+              0);
+    EXPECT_EQ(Text("vInside"), "");
+    EXPECT_EQ(Text("vBody"), "from the file");
+    EXPECT_EQ(Text("vPath"), given);
+
+    // A save writes the value to its file; a reload reads the file again.
+    ASSERT_EQ(Run("[Docs]Body:=\"changed\"\nSave current record([Docs])"), 0);
+    EXPECT_EQ(ReadAll(given), "changed");
+    std::ofstream(given, std::ios::binary | std::ios::trunc) << "edited outside";
+    ASSERT_EQ(Run("Reload from outside path([Docs]Body)\nvBody:=[Docs]Body\nSave current record([Docs])"), 0);
+    EXPECT_EQ(Text("vBody"), "edited outside");
+
+    // The engine's place for the BLOB, beside the data file.
+    ASSERT_EQ(Run("Declare blob(vB)\nText to blob(\"bytes\";vB;3)\n[Docs]Data:=vB\nSet outside path([Docs]Data;1)\n"
+                  "Save current record([Docs])\nvData:=Get outside path([Docs]Data)"),
+              0);
+    const std::string place = Text("vData");
+    EXPECT_EQ(place.rfind(fDir + "/d.ExternalData/", 0), 0u) << place;
+    EXPECT_EQ(ReadAll(place), "bytes");
+
+    // The paths stay with the record in the data file.
+    ASSERT_EQ(Run("Unload current record([Docs])\nSelect all records([Docs])\nvPath:=Get outside path([Docs]Body)\n"
+                  "vData:=Get outside path([Docs]Data)"),
+              0);
+    EXPECT_EQ(Text("vPath"), given);
+    EXPECT_EQ(Text("vData"), place);
+
+    // A missing file is refused and changes nothing; a folder is refused;
+    // a relative path need not exist yet; 0 brings the value inside.
+    EXPECT_EQ(Run("Set outside path([Docs]Body;" + Quoted(fDir + "/none.txt") + ")"), -43);
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(Run("Set outside path([Docs]Body;" + Quoted(fDir) + ")"), -37);
+    VErrorContext::Current().Clear();
+    ASSERT_EQ(Run("vPath:=Get outside path([Docs]Body)\nvBody:=[Docs]Body"), 0);
+    EXPECT_EQ(Text("vPath"), given);
+    EXPECT_EQ(Text("vBody"), "edited outside");
+    // Relative to the data file's folder (here back into it).
+    const std::string folder = std::filesystem::path(fDir).filename().string();
+    ASSERT_EQ(Run("Set outside path([Docs]Body;\"../" + folder +
+                  "/kept/body.txt\")\nSave current record([Docs])\n"
+                  "vPath:=Get outside path([Docs]Body)\nSet outside path([Docs]Data;0)\nSave current record([Docs])\n"
+                  "vData:=Get outside path([Docs]Data)"),
+              0);
+    const std::string relative = fDir + "/kept/body.txt";
+    EXPECT_EQ(Text("vPath"), relative);
+    EXPECT_EQ(ReadAll(relative), "edited outside");
+    EXPECT_EQ(Text("vData"), "");
+    EXPECT_EQ(Run("Set outside path([Docs]Data;2)"), 48);
+    VErrorContext::Current().Clear();
+}
+
+// The engine's test entry checks the open data files; the cache test gives
+// the cache's figures and the object list the open bases.
+TEST_F(DataFileCommands, EngineDiagnostics)
+{
+    ASSERT_EQ(Run("vQuick:=Test db 8Z(\"\")\nvFull:=Test db 8Z(\"integrity\")\n"
+                  "Set cache size(8*1024*1024)\nvCache:=Test Cache(1)\nvReserve:=Test Cache(2)\nvNone:=Test Cache(9)\n"
+                  "vObjects:=DB8Z Objects\nvBases:=vObjects.bases.length"),
+              0);
+    EXPECT_EQ(Text("vQuick"), "ok");
+    EXPECT_EQ(Text("vFull"), "ok");
+    EXPECT_EQ(Real("vCache"), 8192);
+    EXPECT_EQ(Real("vReserve"), 819);
+    EXPECT_EQ(Real("vNone"), -1);
+    EXPECT_GE(Real("vBases"), 1);
+    EXPECT_NE(Run("vOther:=Test db 8Z(\"everything\")"), 0);
+    ovak::VErrorContext::Current().Clear();
+}

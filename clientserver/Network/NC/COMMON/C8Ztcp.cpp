@@ -73,7 +73,14 @@ int32_t C8Ztcp::DeInit()
     for (C8ZConn* c : fConnections)
         delete c;
     fConnections.clear();
+    for (std::list<CAltConn*>* list : {&fAltConnections, &fSSLConnections}) {
+        for (CAltConn* c : *list)
+            delete c;
+        list->clear();
+    }
     (void)Unpublish();
+    (void)AltUnpublish();
+    (void)SSLUnpublish();
     Sock::DeInitDrv();
     return 0;
 }
@@ -395,6 +402,189 @@ NCAddress* C8Ztcp::LookupServer(const char* inName)
     }
     delete s;
     return record;
+}
+
+// Alternate connections
+
+int32_t C8Ztcp::_AltPublish(Sock*& ioSocket, int16_t inPort, int32_t inProtocol, int32_t inExisting)
+{
+    if (ioSocket != nullptr)
+        return 0;
+    int32_t err = NewSocketForPublishing(AF_INET, kSockTypeListen, inProtocol, &ioSocket, inExisting);
+    // An existing socket is bound already: it only listens.
+    if (err == 0)
+        err = ioSocket->Publish(uint16_t(inPort), AF_INET, nullptr, nullptr, fAltBindAddress, inExisting < 0);
+    if (err != 0) {
+        delete ioSocket;
+        ioSocket = nullptr;
+    }
+    return err;
+}
+
+int32_t C8Ztcp::AltPublish(CommPB* ioBlock)
+{
+    return _AltPublish(fAltListenSock, fAltPort, kProtoTCP, ioBlock->fExistingSocket);
+}
+
+int32_t C8Ztcp::SSLPublish(CommPB* ioBlock)
+{
+    return _AltPublish(fSSLListenSock, fSSLPort, kProtoSecureWeb, ioBlock->fExistingSSLSocket);
+}
+
+int32_t C8Ztcp::AltUnpublish()
+{
+    delete fAltListenSock;
+    fAltListenSock = nullptr;
+    return 0;
+}
+
+int32_t C8Ztcp::SSLUnpublish()
+{
+    delete fSSLListenSock;
+    fSSLListenSock = nullptr;
+    return 0;
+}
+
+int32_t C8Ztcp::_AltListen(Sock*& ioSocket, std::list<CAltConn*>& ioList, bool inSecure, CommPB* ioBlock)
+{
+    ioBlock->fChannel = nullptr;
+    ioBlock->fConnection = nullptr;
+    ioBlock->fAddress = nullptr;
+    if (ioSocket != nullptr) {
+        Sock* accepted = nullptr;
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (ioSocket->Listen(&accepted, reinterpret_cast<sockaddr*>(&peer), &length, false) != 0) {
+            delete ioSocket;
+            ioSocket = nullptr;
+            return kNCNoChannel;
+        }
+        if (accepted != nullptr) {
+            auto* conn = new (std::nothrow) CAltConn(inSecure);
+            if (conn == nullptr) {
+                delete accepted;
+            } else {
+                conn->Accept(accepted, peer);
+                conn->SetTimeOut(fAltTimeOut);
+                ioList.push_back(conn);
+                // The addresses travel as numbers in the pointer fields.
+                ioBlock->fName = reinterpret_cast<void*>(uintptr_t(accepted->GetSockName()));
+                ioBlock->fAddress = reinterpret_cast<void*>(uintptr_t(ntohl(peer.sin_addr.s_addr)));
+            }
+        }
+    }
+    return _AltIdle(ioList, ioBlock);
+}
+
+int32_t C8Ztcp::AltListen(CommPB* ioBlock) { return _AltListen(fAltListenSock, fAltConnections, false, ioBlock); }
+
+int32_t C8Ztcp::SSLListen(CommPB* ioBlock) { return _AltListen(fSSLListenSock, fSSLConnections, true, ioBlock); }
+
+int32_t C8Ztcp::_AltIdle(std::list<CAltConn*>& ioList, CommPB* ioBlock)
+{
+    for (bool active = true; active;) {
+        active = false;
+        for (auto it = ioList.begin(); it != ioList.end();) {
+            CAltConn* c = *it;
+            const int32_t r = c->ListenConn();
+            if (r == kAltConn_Progress) {
+                ioBlock->fActivity = 1;
+                active = true;
+                ++it;
+            } else if (r == kAltConn_Gone) {
+                it = ioList.erase(it);
+                delete c;
+            } else if (r == kAltConn_New && !c->IsClientSocket()) {
+                ioBlock->fChannel = c;
+                ioBlock->fConnection = c;
+                return 0;
+            } else {
+                ++it;
+            }
+        }
+    }
+    return 1;
+}
+
+int32_t C8Ztcp::AltIdle(CommPB* ioBlock) { return _AltIdle(fAltConnections, ioBlock); }
+
+int32_t C8Ztcp::SSLIdle(CommPB* ioBlock) { return _AltIdle(fSSLConnections, ioBlock); }
+
+int32_t C8Ztcp::_AltOpen(CommPB* ioBlock, bool inSecure)
+{
+    const auto* record = static_cast<const NCAddress*>(ioBlock->fAddress);
+    if (record == nullptr)
+        return kNCNoChannel;
+    Sock* socket = Sock::NewSock(AF_INET, nullptr, false);
+    if (socket == nullptr)
+        return kNCNoChannel;
+    const int32_t protocol = inSecure ? kProtoSecureWeb : (record->fProtocol != 0 ? record->fProtocol : kProtoTCP);
+    if (socket->Init(record, SOCK_STREAM, protocol, nullptr) != 0) {
+        delete socket;
+        return kNCNoChannel;
+    }
+    if (ioBlock->fValue > 0)
+        socket->SetConnectTimeOut(ioBlock->fValue);
+    auto* conn = new (std::nothrow) CAltConn(inSecure);
+    if (conn == nullptr) {
+        delete socket;
+        return kNCNoChannel;
+    }
+    conn->SetTimeOut(fAltTimeOut);
+    conn->Connect(ioBlock, socket, *record);
+    std::list<CAltConn*>& list = inSecure ? fSSLConnections : fAltConnections;
+    list.push_back(conn);
+    ioBlock->fChannel = conn;
+    if (inSecure)
+        ioBlock->fConnection = conn;
+    // The idle moves the connection on; what it hands out is not this
+    // block's (it carries the open).
+    CommPB idle;
+    (void)_AltIdle(list, &idle);
+    if (idle.fChannel != nullptr)
+        NCAssertFailed("an open handed an accepted connection", __FILE__, __LINE__);
+    return ioBlock->fResult;
+}
+
+int32_t C8Ztcp::AltOpen(CommPB* ioBlock) { return _AltOpen(ioBlock, false); }
+
+int32_t C8Ztcp::AltOpenSSL(CommPB* ioBlock) { return _AltOpen(ioBlock, true); }
+
+int32_t C8Ztcp::_AltClose(std::list<CAltConn*>& ioList, CAltConn* inConnection)
+{
+    const auto at = std::find(ioList.begin(), ioList.end(), inConnection);
+    if (at == ioList.end())
+        return kNCNetworkFailure;
+    ioList.erase(at);
+    delete inConnection;
+    return 0;
+}
+
+int32_t C8Ztcp::AltClose(CAltConn* inConnection) { return _AltClose(fAltConnections, inConnection); }
+
+int32_t C8Ztcp::SSLClose(CAltConn* inConnection) { return _AltClose(fSSLConnections, inConnection); }
+
+bool C8Ztcp::CheckAltConn(const CAltConn* inConnection) const
+{
+    return inConnection != nullptr &&
+           std::find(fAltConnections.begin(), fAltConnections.end(), inConnection) != fAltConnections.end();
+}
+
+bool C8Ztcp::CheckSSLConn(const CAltConn* inConnection) const
+{
+    return inConnection != nullptr &&
+           std::find(fSSLConnections.begin(), fSSLConnections.end(), inConnection) != fSSLConnections.end();
+}
+
+int32_t C8Ztcp::TransformProxySocketIntoSsl(CAltConn* inConnection, bool inWithSecurityLibrary)
+{
+    const auto at = std::find(fAltConnections.begin(), fAltConnections.end(), inConnection);
+    if (at == fAltConnections.end())
+        return kNCNetworkFailure;
+    inConnection->MakeSecure(inWithSecurityLibrary);
+    fAltConnections.erase(at);
+    fSSLConnections.push_back(inConnection);
+    return 0;
 }
 
 }   // namespace ovak::nc

@@ -2,13 +2,17 @@
 // and answers lookups on the UDP port of the same number, accepts
 // connections through the address filter, shares one connection among all
 // channels to one server address, resolves names, and idles every
-// connection. Thread rule: the component's thread only (the dispatcher).
+// connection. Beside the service it runs the alternate connections: plain
+// TCP connections on the alternate port and secure ones on the SSL port,
+// accepted or opened, that carry bytes as they are (CAltConn.h).
+// Thread rule: the component's thread only (the dispatcher).
 #pragma once
 
 #include <cstdint>
 #include <list>
 
 #include "clientserver/Network/NC/COMMON/C8ZConn.h"
+#include "clientserver/Network/NC/COMMON/CAltConn.h"
 #include "clientserver/Network/NC/COMMON/CommPB.h"
 #include "clientserver/V8ZNetFacade.h"
 
@@ -48,17 +52,49 @@ public:
     const char* GetSelectNameText() const { return fSelectName; }
     void ToggleReject(long inOn);
 
+    // The alternate connections. Publishing listens on the alternate port
+    // (the SSL port for the secure twin), on the block's existing socket
+    // when it gives one; listening accepts a connection and idles the list,
+    // handing the block the first new connection (0; 1 when none); idling
+    // moves every connection forward (activity flag when one did); opening
+    // connects a new connection to the block's address; closing removes
+    // and destroys one (-10002 when it is not in the list).
+    int32_t AltPublish(CommPB* ioBlock);
+    int32_t AltUnpublish();
+    int32_t AltListen(CommPB* ioBlock);
+    int32_t AltIdle(CommPB* ioBlock);
+    int32_t AltOpen(CommPB* ioBlock);
+    int32_t AltClose(CAltConn* inConnection);
+    bool CheckAltConn(const CAltConn* inConnection) const;
+    int32_t SSLPublish(CommPB* ioBlock);
+    int32_t SSLUnpublish();
+    int32_t SSLListen(CommPB* ioBlock);
+    int32_t SSLIdle(CommPB* ioBlock);
+    int32_t AltOpenSSL(CommPB* ioBlock);
+    int32_t SSLClose(CAltConn* inConnection);
+    bool CheckSSLConn(const CAltConn* inConnection) const;
+    // A plain alternate connection (a proxy's) turns secure: a secure
+    // client session starts on its socket when a security library is
+    // there, and it moves to the secure list.
+    int32_t TransformProxySocketIntoSsl(CAltConn* inConnection, bool inWithSecurityLibrary);
+
     uint16_t fPort = kNCDefaultPort;
     bool fBroadcast = true;
     int64_t fKeepAlive = 0;
     int16_t fAltPort = 80;
     int16_t fSSLPort = 443;
-    uint32_t fAltBindAddress = 0;
+    uint32_t fAltBindAddress = 0;   // the alternate and the SSL services bind to it
+    int64_t fAltTimeOut = kAltConnDefaultTimeOut;
 
 private:
     static void _SetName(char* outName, const unsigned char* inPascal);
     static void _GetName(const char* inName, unsigned char* outPascal);
     void _AnswerLookups();
+    int32_t _AltPublish(Sock*& ioSocket, int16_t inPort, int32_t inProtocol, int32_t inExisting);
+    int32_t _AltListen(Sock*& ioSocket, std::list<CAltConn*>& ioList, bool inSecure, CommPB* ioBlock);
+    int32_t _AltIdle(std::list<CAltConn*>& ioList, CommPB* ioBlock);
+    int32_t _AltOpen(CommPB* ioBlock, bool inSecure);
+    static int32_t _AltClose(std::list<CAltConn*>& ioList, CAltConn* inConnection);
 
     char fPublishedName[64] = {};
     char fPublishName[kNCServiceNameSize] = {};
@@ -68,6 +104,10 @@ private:
     Sock* fBroadcastSock = nullptr;
     uint8_t fLookupAnswer[kLookupDatagramSize] = {};
     std::list<C8ZConn*> fConnections;
+    Sock* fAltListenSock = nullptr;
+    Sock* fSSLListenSock = nullptr;
+    std::list<CAltConn*> fAltConnections;
+    std::list<CAltConn*> fSSLConnections;
     VAllowDenyTable fAllowDeny;
     bool fHasAllowDeny = false;
 };

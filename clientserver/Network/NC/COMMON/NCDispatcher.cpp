@@ -1,7 +1,7 @@
 // The legacy component's dispatcher (see NCDispatcher.h): routes every kind
-// to the transport, the channel or the socket layer. The alternate (plain
-// and secure web) connections are not carried by this component: their
-// kinds answer that the connection is unknown.
+// to the transport, the channel, the alternate connection or the socket
+// layer. The secure alternate connections are used only with a security
+// library.
 #include "clientserver/Network/NC/COMMON/NCDispatcher.h"
 
 #include <cstdlib>
@@ -25,6 +25,18 @@ void* sOpenSslDll = nullptr;
 unsigned char NC8ZVerString[] = "\0v2004";
 
 C8ZProc* Channel(CommPB* ioBlock) { return static_cast<C8ZProc*>(ioBlock->fChannel); }
+
+// The alternate connection of the block's channel when the transport knows
+// it, in the plain list or the secure one; null otherwise.
+CAltConn* AltChannel(CommPB* ioBlock, bool* outSecure = nullptr)
+{
+    auto* c = static_cast<CAltConn*>(ioBlock->fChannel);
+    const bool plain = sNCManager->CheckAltConn(c);
+    const bool secure = !plain && sNCManager->CheckSSLConn(c);
+    if (outSecure != nullptr)
+        *outSecure = secure;
+    return plain || secure ? c : nullptr;
+}
 
 int32_t SetOption(CommPB* ioBlock)
 {
@@ -52,9 +64,15 @@ int32_t SetOption(CommPB* ioBlock)
         t->SetSelectName(static_cast<const unsigned char*>(ioBlock->fBuffer));
     else if (s == FourCharCode("tfin"))
         t->SetFindName(reinterpret_cast<const unsigned char*>(ioBlock->fValue));
-    else if (s == FourCharCode("altT") || s == FourCharCode("fpos"))
-        return kNCNetworkFailure;   // alternate connections: none is known here
-    else
+    else if (s == FourCharCode("altT") || s == FourCharCode("fpos")) {
+        CAltConn* c = AltChannel(ioBlock);
+        if (c == nullptr)
+            return kNCNetworkFailure;
+        if (s == FourCharCode("altT"))
+            c->SetTimeOut(ioBlock->fValue);
+        else if (c->GetSocket() != nullptr)
+            c->GetSocket()->DiscardBuffered();
+    } else
         return kNCUnknownOption;
     return 0;
 }
@@ -158,6 +176,8 @@ int32_t Net_Comp(CommPB* ioBlock)
         case 1:
             ioBlock->fActivity = 0;
             result = t->Idle(ioBlock);
+            if (sOpenSslDll != nullptr)
+                result = t->SSLIdle(ioBlock);
             if (gNCDidReconnectionHappen) {
                 ioBlock->fLength = 33;
                 gNCDidReconnectionHappen = false;
@@ -239,25 +259,58 @@ int32_t Net_Comp(CommPB* ioBlock)
                 p->ForgetCurrentPB(static_cast<CommPB*>(ioBlock->fBuffer));
             break;
         case 13:
+            result = t->AltListen(ioBlock);
+            if (result != 0 && sOpenSslDll != nullptr)
+                result = t->SSLListen(ioBlock);
+            break;
         case 14:
-            result = 1;   // no alternate connection comes or moves
+            ioBlock->fActivity = 0;
+            result = t->AltIdle(ioBlock);
+            if (sOpenSslDll != nullptr)
+                result = t->SSLIdle(ioBlock);
             break;
         case 15:
         case 16:
         case 17:
-        case 19:
-        case 35:
-        case 39:
-            result = kind == 19 ? 0 : kNCNetworkFailure;
-            break;
         case 21:
-            ioBlock->fValue = 0;
-            result = 1;
+        case 35:
+        case 39: {
+            bool secure = false;
+            CAltConn* c = AltChannel(ioBlock, &secure);
+            if (c == nullptr) {
+                if (kind == 21)
+                    ioBlock->fValue = 0;
+                result = kind == 21 ? 1 : kNCNetworkFailure;
+                break;
+            }
+            if (kind == 16)
+                return c->read(ioBlock);
+            if (kind == 17)
+                return c->write(ioBlock);
+            if (kind == 15)
+                result = secure ? t->SSLClose(c) : t->AltClose(c);
+            else if (kind == 21)
+                ioBlock->fValue = c->IsSecuredSocket() ? 1 : 0;
+            else if (kind == 39 && !c->Forget(static_cast<CommPB*>(ioBlock->fBuffer)))
+                NCAssertFailed("(currentPB == pb) || (currentPB == NULL)", __FILE__, __LINE__);
             break;
+        }
         case 18:
+            result = t->AltPublish(ioBlock);
+            if (sOpenSslDll != nullptr && ioBlock->fSecure != 0)
+                ioBlock->fSSLPublishResult = t->SSLPublish(ioBlock);
+            break;
+        case 19:
+            result = t->AltUnpublish();
+            if (sOpenSslDll != nullptr)
+                result = t->SSLUnpublish();
+            break;
         case 30:
+            result = ioBlock->fSecure != 0 ? t->AltOpenSSL(ioBlock) : t->AltOpen(ioBlock);
+            break;
         case 31:
-            result = kNCNetworkFailure;
+            if (auto* c = static_cast<CAltConn*>(ioBlock->fChannel); c != nullptr)
+                (void)t->TransformProxySocketIntoSsl(c, sOpenSslDll != nullptr);
             break;
         default:
             break;

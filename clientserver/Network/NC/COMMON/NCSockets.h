@@ -167,6 +167,20 @@ public:
     SockHandle* GetHandle() const { return fHandle; }
     void SetConnectTimeOut(int64_t inSeconds) { fConnectTimeOut = inSeconds; }
     void SetAlternateMode(bool inOn) { fAlternateMode = inOn; }
+    // In alternate mode: whether a read met a would-block since the last
+    // call (the mark is cleared).
+    bool TakeWouldBlockSeen()
+    {
+        const bool seen = fWouldBlockSeen;
+        fWouldBlockSeen = false;
+        return seen;
+    }
+    // Drops the bytes received and not yet read.
+    void DiscardBuffered()
+    {
+        fBuffered = 0;
+        fBufferStart = 0;
+    }
     int32_t GetLastError() const { return fLastError; }
     void SetLastError(int32_t inError) { fLastError = inError; }
 

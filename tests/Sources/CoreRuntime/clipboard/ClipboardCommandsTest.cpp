@@ -1,16 +1,26 @@
 // Clipboard commands as method lines on the headless system pasteboard:
 // texts, typed data (a kind already present replaces the whole content),
-// pictures of any picture kind, file references by index, and the lists of
-// the kinds present.
+// pictures of any picture kind, file references by index, the lists of
+// the kinds present, and the edit actions sent to the keyboard focus.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "InterpreterHarness.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTaskManager.h"
+#include "opening/windows/V8ZWindowManager.h"
+#include "platform/gui/VFocusable.h"
 #include "platform/gui/VPasteboard.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "platform/gui/VWindowServer.h"
+#include "platform/ipc/VTask.h"
+#include "values/ProcessNumbers8Z.h"
 
 using interp_test::Harness;
 using namespace ovak;
@@ -151,4 +161,105 @@ Get pasteboard data type(aKinds;aNative))"),
     EXPECT_EQ(h.Text("vK"), "public.utf8-plain-text");
     EXPECT_EQ(h.Text("vN"), "public.utf8-plain-text");
     EXPECT_EQ(h.Real("vC"), 1);
+}
+
+namespace {
+
+// Live process records: the window of a process that does not run belongs to
+// no process.
+class ProcessEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(VTaskMgr::Init());
+        if (V8ZTaskManager::Get() == nullptr)
+            new V8ZTaskManager;
+        initprocesses();
+    }
+};
+const auto* const sProcessEnvironment = ::testing::AddGlobalTestEnvironment(new ProcessEnvironment);
+
+// A focused element that answers the actions it is given, recording them.
+class RecordingFocus : public IFocusable {
+public:
+    VView* GetFocusableOwner() const override { return nullptr; }
+    bool DoFocusEditAction(EFocusEditAction inAction) override
+    {
+        fActions.push_back(inAction);
+        return inAction != EFocusEditAction::kRedo;
+    }
+    std::vector<EFocusEditAction> fActions;
+};
+
+}   // namespace
+
+TEST(ClipboardFocus, EditActionsGoToTheFocusOfTheCallingProcessOnly)
+{
+    VWindowServer& server = VWindowServer::Get();
+    server.Reset();
+    V8ZWindowManager manager;
+    V8ZWindowManager::SetApplicationManager(&manager);
+    auto open = [&](int32_t inProcess) {
+        VWindow w = server.CreateWindow({100, 100, 300, 200}, VString("w"), 8, kWindowOpt_CanBecomeMain);
+        VError error = VE_OK;
+        EXPECT_NE(manager.AddState(error, w, inProcess, kWindowLevel_Document, VWindow()), nullptr);
+        server.Show(w);
+        return w;
+    };
+    ASSERT_EQ(processid(), 0);   // the main task
+    const VWindow own = open(0);
+    const VWindow other = open(77);   // a process that does not run
+    RecordingFocus focus;
+    Harness h;
+    const char* kCalls = "vCopy:=_8Z Call focus(\"copy\")\n"
+                         "vSelect:=_8Z Call focus(\"selectAll\")\n"
+                         "vRedo:=_8Z Call focus(\"redo\")\n"
+                         "vOther:=_8Z Call focus(\"print\")";
+
+    // No focused element: nothing is done.
+    ASSERT_TRUE(manager.SetKeyboardFocus8Z(own, true));
+    ASSERT_EQ(h.Run(kCalls), 0);
+    EXPECT_FALSE(h.Bool("vCopy"));
+
+    IFocusable::SetFocusElement(&focus);
+    ASSERT_EQ(h.Run(kCalls), 0);
+    EXPECT_TRUE(h.Bool("vCopy"));
+    EXPECT_TRUE(h.Bool("vSelect"));
+    EXPECT_FALSE(h.Bool("vRedo"));    // the element's own answer
+    EXPECT_FALSE(h.Bool("vOther"));   // not an edit action: not sent
+    EXPECT_EQ(focus.fActions, (std::vector<EFocusEditAction>{EFocusEditAction::kCopy, EFocusEditAction::kSelectAll,
+                                                             EFocusEditAction::kRedo}));
+
+    // The keyboard focus in another process's window: nothing is sent.
+    focus.fActions.clear();
+    ASSERT_TRUE(manager.SetKeyboardFocus8Z(other, true));
+    ASSERT_EQ(h.Run(kCalls), 0);
+    EXPECT_FALSE(h.Bool("vCopy"));
+    EXPECT_TRUE(focus.fActions.empty());
+
+    IFocusable::ClearFocusElement(&focus);
+    V8ZWindowManager::SetApplicationManager(nullptr);
+    server.Reset();
+}
+
+TEST(ClipboardFocus, AFocusedTextViewCopiesCutsAndPastesThroughThePasteboard)
+{
+    VPasteboard::Get().ClearAllData();
+    VStyledTextEditView view;
+    view.SetText(VString("hello world"));
+    view.Select(0, 5);
+    EXPECT_TRUE(view.DoFocusEditAction(EFocusEditAction::kCopy));
+    VString text;
+    EXPECT_TRUE(VPasteboard::Get().GetText(text));
+    EXPECT_EQ(text.ToStdString(), "hello");
+    view.Select(5, 11);
+    EXPECT_TRUE(view.DoFocusEditAction(EFocusEditAction::kClear));
+    EXPECT_EQ(view.GetText().ToStdString(), "hello");
+    EXPECT_FALSE(view.DoFocusEditAction(EFocusEditAction::kClear));   // nothing selected
+    EXPECT_TRUE(view.DoFocusEditAction(EFocusEditAction::kSelectAll));
+    EXPECT_TRUE(view.DoFocusEditAction(EFocusEditAction::kCut));
+    EXPECT_EQ(view.GetText().ToStdString(), "");
+    EXPECT_TRUE(view.DoFocusEditAction(EFocusEditAction::kPaste));
+    EXPECT_EQ(view.GetText().ToStdString(), "hello");
+    VPasteboard::Get().ClearAllData();
 }

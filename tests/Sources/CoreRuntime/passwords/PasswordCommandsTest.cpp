@@ -4,7 +4,8 @@
 // application's run on the sample): the current-user modes and the alias,
 // lists, attributes with memberships and the star operand, groups and
 // their members, deleting, checking passwords, plug-in access groups, the
-// users BLOB of a binary database and password hashes.
+// users BLOB of a binary database, password hashes, and the toolbox's
+// users page that changing one's own password opens.
 #include <gtest/gtest.h>
 
 #include <crypt.h>
@@ -15,6 +16,10 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "language/definition/VCommandRegistration.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "opening/dialogs/V8ZToolboxWindow.h"
 #include "platform/core/VJSONValue.h"
 #include "security/VChangePasswordTempo.h"
 #include "security/VSecurityManager.h"
@@ -312,3 +317,58 @@ TEST(PasswordCommandsBinary, UsersBlobHoldsTheAdministrationSet)
 }
 
 }   // namespace
+
+namespace {
+
+std::vector<int32_t> gShownPages;
+std::vector<int32_t> gPagesAsked;
+VRefPtr<VDialogFormInfo> gToolboxForm;
+
+V8ZDialog* ShowToolboxPage(int32_t inPage)
+{
+    gShownPages.push_back(inPage);
+    return V8ZDialog::CreateWithForm(gToolboxForm.Get(), nullptr, nullptr);
+}
+
+int32_t NextToolboxPage()
+{
+    if (gPagesAsked.empty())
+        return kToolboxPage_None;
+    const int32_t page = gPagesAsked.front();
+    gPagesAsked.erase(gPagesAsked.begin());
+    return page;
+}
+
+}   // namespace
+
+TEST(ChangeOwnPassword, TheToolboxOpensOnTheUsersPageAndOnEachPageItsDialogAsksFor)
+{
+    Harness h;
+    VJSONObject description;
+    ASSERT_TRUE(description.SetPropertyAsString(VString("name"), VString("Toolbox page")));
+    gToolboxForm = AdoptRef(VDialogFormInfo::CreateFromDescription(description, nullptr));
+    ASSERT_TRUE(gToolboxForm);
+    const V8ZCommandHandler changePassword = FindAddedCommandHandler(281);
+    ASSERT_NE(changePassword, nullptr);
+    auto run = [&] {
+        ASSERT_EQ(h.Run("OK:=0"), 0);
+        calcblock block(&h.Context());
+        runtime8zLink link;
+        link.fBlock = &block;
+        changePassword(&link);
+        ASSERT_EQ(h.Run("vOK:=OK"), 0);
+    };
+
+    // Without a toolbox nothing shows; the command still ends with OK.
+    run();
+    EXPECT_EQ(h.Real("vOK"), 1);
+
+    SetToolboxWindowOpener({&ShowToolboxPage, &NextToolboxPage});
+    gPagesAsked = {2, 1};
+    run();
+    EXPECT_EQ(gShownPages, (std::vector<int32_t>{1, 2, 1}));
+    EXPECT_EQ(h.Real("vOK"), 1);
+
+    SetToolboxWindowOpener({});
+    gToolboxForm = nullptr;
+}

@@ -1,0 +1,146 @@
+#include "opening/windows/V8ZDesignWindows.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "opening/menus/V8ZStandardMenus.h"
+#include "opening/windows/V8ZWindowManager.h"
+#include "opening/windows/V8ZWindows.h"
+#include "toolbox/VRefPtr.h"
+#include "values/ProcessNumbers8Z.h"
+
+namespace ovak {
+
+namespace {
+
+VDesignWindowClosers& Closers()
+{
+    static VDesignWindowClosers sClosers;
+    return sClosers;
+}
+
+// The windows of the running process, in the window manager's order.
+std::vector<VWindow> ProcessWindows()
+{
+    std::vector<VWindow> windows;
+    V8ZWindowManager* manager = V8ZWindowManager::GetApplicationManager();
+    if (manager == nullptr)
+        return windows;
+    const int32_t process = processid();
+    V8ZWindowStateIterator it(manager);
+    for (V8ZWindowState* state = it.GetState(); state != nullptr; state = it.GetNextState())
+        if (state->fProcess == process)
+            windows.push_back(state->fWindow);
+    return windows;
+}
+
+// The first dialog, in window order among all windows, whose delegate is an
+// editor of that kind matching inMatch; retained with its editor, or null.
+template <class Editor, class Match>
+VRefPtr<V8ZDialog> FindEditor(Match inMatch, Editor*& outEditor)
+{
+    outEditor = nullptr;
+    V8ZWindowManager* manager = V8ZWindowManager::GetApplicationManager();
+    if (manager == nullptr)
+        return nullptr;
+    V8ZWindowStateIterator it(manager);
+    for (V8ZWindowState* state = it.GetState(); state != nullptr; state = it.GetNextState()) {
+        VRefPtr<V8ZDialog> dialog = AdoptRef(V8ZDialog::RetainDialogByWindow(state->fWindow));
+        auto* editor = dialog ? dynamic_cast<Editor*>(dialog->GetDelegate()) : nullptr;
+        if (editor != nullptr && inMatch(*editor)) {
+            outEditor = editor;
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+VRefPtr<V8ZDialog> FindMethodEditor(V8ZDatabase* inDatabase, int32_t inID, VObjectMethodEditorDelegate*& outEditor)
+{
+    return FindEditor<VObjectMethodEditorDelegate>(
+        [&](const VObjectMethodEditorDelegate& inEditor) {
+            return inEditor.GetEditedMethodID() == inID && inEditor.GetEditedMethodDatabase() == inDatabase;
+        },
+        outEditor);
+}
+
+}   // namespace
+
+void SetDesignWindowClosers(const VDesignWindowClosers& inClosers) { Closers() = inClosers; }
+
+void saveallwind()
+{
+    for (const VWindow& window : ProcessWindows()) {
+        VRefPtr<V8ZDialog> dialog = AdoptRef(V8ZDialog::RetainDialogByWindow(window));
+        if (dialog)
+            (void)dialog->Send8ZCommand(kDesignCommand_Save, 0, Get8ZWindowID(window));
+    }
+}
+
+void closeallwind()
+{
+    // A dialog that keeps its window is asked once: the walk goes on past it.
+    std::vector<VWindow> asked;
+    for (;;) {
+        VWindow next;
+        for (const VWindow& window : ProcessWindows()) {
+            if (std::find(asked.begin(), asked.end(), window) == asked.end()) {
+                next = window;
+                break;
+            }
+        }
+        if (next.IsNull())
+            break;
+        asked.push_back(next);
+        VRefPtr<V8ZDialog> dialog = AdoptRef(V8ZDialog::RetainDialogByWindow(next));
+        if (dialog)
+            (void)dialog->Send8ZCommand(kDesignCommand_Close, 0, 0);
+    }
+    const VDesignWindowClosers closers = Closers();
+    if (closers.fCloseFormEditors != nullptr) {
+        V8ZDatabase* host = db_GetHostDatabase();
+        closers.fCloseFormEditors(host != nullptr && host->IsProject());
+    }
+    if (closers.fCloseExplorer != nullptr)
+        closers.fCloseExplorer();
+}
+
+VFormEditorDialogDelegate* FindFormEditorByID(V8ZDatabase* inDatabase, int32_t inID)
+{
+    VFormEditorDialogDelegate* editor = nullptr;
+    (void)FindEditor<VFormEditorDialogDelegate>(
+        [&](const VFormEditorDialogDelegate& inEditor) {
+            return inEditor.GetFormEditorID() == inID && inEditor.GetFormEditorDatabase() == inDatabase;
+        },
+        editor);
+    return editor;
+}
+
+VObjectMethodEditorDelegate* FindMethodEditorByID(V8ZDatabase* inDatabase, int32_t inID)
+{
+    VObjectMethodEditorDelegate* editor = nullptr;
+    (void)FindMethodEditor(inDatabase, inID, editor);
+    return editor;
+}
+
+void UpdateMethodWindowTitle(V8ZDatabase* inDatabase, int32_t inID)
+{
+    VObjectMethodEditorDelegate* editor = nullptr;
+    VRefPtr<V8ZDialog> dialog = FindMethodEditor(inDatabase, inID, editor);
+    if (editor == nullptr)
+        return;
+    editor->UpdateMethodName();
+    ResetWindowMenuState();
+}
+
+void CloseMethodEditor(V8ZDatabase* inDatabase, int32_t inID)
+{
+    VObjectMethodEditorDelegate* editor = nullptr;
+    VRefPtr<V8ZDialog> dialog = FindMethodEditor(inDatabase, inID, editor);
+    if (dialog)
+        (void)dialog->Send8ZCommand(kDesignCommand_Close, 0, 0);
+}
+
+}   // namespace ovak

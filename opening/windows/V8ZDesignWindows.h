@@ -1,0 +1,69 @@
+// The design editors as the application, the compiler and the explorer
+// reach them through the window manager: saving and closing every design
+// window of the running process, finding the editor of a form or a method of
+// a database, retitling a method's editor and closing it when its method
+// goes away. An editor is the delegate of the dialog shown in its window
+// (V8ZDialog::AttachWindow); form and method editors derive from the two
+// interfaces below, which is how these functions recognise them. The form
+// editors' own managers and the explorer close through the closers their
+// subsystems install.
+// Thread rule: the process that runs the design windows (main task or a
+// cooperative process), one at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "opening/dialogs/V8ZDialog.h"
+
+namespace ovak {
+
+class V8ZDatabase;
+
+// The delegate of a form editor's dialog: the form it edits and its database.
+class VFormEditorDialogDelegate : public I8ZDialogDelegate {
+public:
+    virtual int32_t GetFormEditorID() const = 0;
+    virtual V8ZDatabase* GetFormEditorDatabase() const = 0;
+};
+
+// The delegate of a method editor's dialog: the method it edits and its
+// database; UpdateMethodName retitles the editor from the method's name.
+class VObjectMethodEditorDelegate : public I8ZDialogDelegate {
+public:
+    virtual int32_t GetEditedMethodID() const = 0;
+    virtual V8ZDatabase* GetEditedMethodDatabase() const = 0;
+    virtual void UpdateMethodName() = 0;
+};
+
+// The commands sent to the dialogs of design windows.
+constexpr uint32_t kDesignCommand_Save = 0x53415645;    // 'SAVE', the window number as second parameter
+constexpr uint32_t kDesignCommand_Close = 0x434C4F53;   // 'CLOS'
+
+// What closes the design windows that are not dialogs of the running
+// process: every form editor (those of JSON forms, or of binary forms) and
+// the explorer. Installed by their subsystems; a null one closes nothing.
+struct VDesignWindowClosers {
+    void (*fCloseFormEditors)(bool inJSONForms) = nullptr;
+    void (*fCloseExplorer)() = nullptr;
+};
+void SetDesignWindowClosers(const VDesignWindowClosers& inClosers);
+
+// Sends 'SAVE' to the dialog of each window of the running process, in the
+// window manager's order. The explorer's folders and the structure
+// definition are written as they change: nothing of theirs waits.
+void saveallwind();
+// Asks the dialog of each window of the running process, once each, to
+// close ('CLOS'), until none is left to ask; then closes the form editors
+// (of JSON forms in a project, of binary forms otherwise) and the explorer.
+void closeallwind();
+// The editor of a form or a method of a database, in window order; null
+// when none is open.
+VFormEditorDialogDelegate* FindFormEditorByID(V8ZDatabase* inDatabase, int32_t inID);
+VObjectMethodEditorDelegate* FindMethodEditorByID(V8ZDatabase* inDatabase, int32_t inID);
+// Retitles an open method editor from its method's name; the Window menu is
+// rebuilt at its next update.
+void UpdateMethodWindowTitle(V8ZDatabase* inDatabase, int32_t inID);
+// Asks the dialog of an open method editor to close.
+void CloseMethodEditor(V8ZDatabase* inDatabase, int32_t inID);
+
+}   // namespace ovak
