@@ -1730,7 +1730,9 @@ VError VHTTPServerProject::_OpenAcceptor(std::unique_ptr<tcp::acceptor>& outAcce
                                          const std::string& inAddress, int inPort, std::atomic<uint16_t>& outBound)
 {
     beast::error_code ec;
-    auto acceptor = std::make_unique<tcp::acceptor>(*fIO);
+    // On a strand of its own: its accepts run there, one after the other on
+    // whichever worker, and so does the close of a stop.
+    auto acceptor = std::make_unique<tcp::acceptor>(net::make_strand(*fIO));
     if (inGivenSocket >= 0) {
         sockaddr_storage addr{};
         socklen_t len = sizeof addr;
@@ -1904,13 +1906,13 @@ VError VHTTPServerProject::Stop()
     if (!fRunning)
         return VE_OK;
     fRunning = false;
-    net::post(*fIO, [this] {
-        beast::error_code ec;
-        if (fHTTPAcceptor)
-            fHTTPAcceptor->close(ec);
-        if (fHTTPSAcceptor)
-            fHTTPSAcceptor->close(ec);
-    });
+    for (tcp::acceptor* acceptor : {fHTTPAcceptor.get(), fHTTPSAcceptor.get()}) {
+        if (acceptor != nullptr)
+            net::post(acceptor->get_executor(), [acceptor] {
+                beast::error_code ec;
+                acceptor->close(ec);
+            });
+    }
     {
         std::lock_guard<std::mutex> c(fConnectionsMutex);
         for (auto& [key, value] : fConnections)
