@@ -5,36 +5,24 @@
 // cannot be stored says so.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "../startup/AppTestSupport.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 TEST(CommandsRun, CommandsOfAStartUpMethodGiveWhatTheySay)
 {
     apptest::TempDir temp;
-    const std::string bundle = temp.Path() + "/Sample";
-    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
-    fs::remove_all(bundle + "/Database/Data");
-    fs::remove(bundle + "/Database/inuse.txt");
     const std::string home = temp.Path() + "/home";
-    fs::create_directories(home);
-    auto pack = apptest::Run(
-        OVAK_8ZPACK_EXE, {std::string(OVAK_TEST_DATA_DIR) + "/Commands/Project", bundle + "/Database/Sample.8ZZ"}, home);
+    auto pack = apptest::SampleWithProject(OVAK_SAMPLE_BUNDLE, OVAK_8ZPACK_EXE, temp.Path(),
+                                           std::string(OVAK_TEST_DATA_DIR) + "/Commands/Project", home);
     ASSERT_EQ(pack.fStatus, 0) << pack.fErr;
 
-    auto r = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home);
+    auto r = apptest::Run(temp.Path() + "/Sample/bin/Sample", {"--headless", "--create-data"}, home);
     EXPECT_FALSE(r.fTimedOut);
     EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
-    std::string report;
-    for (size_t at = r.fOut.find("commands: "); at != std::string::npos; at = r.fOut.find("commands: ", at + 1)) {
-        const size_t end = r.fOut.find('\n', at);
-        report += r.fOut.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
-    }
+    const std::string report = apptest::LinesStarting(r.fOut, "commands: ");
     EXPECT_EQ(report,
               "commands: tags: []\n"
               "commands: test mem: 10\n"

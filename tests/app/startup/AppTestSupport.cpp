@@ -135,4 +135,15 @@ RunResult Run(const std::string& inProgram, const std::vector<std::string>& inAr
     return result;
 }
 
+RunResult SampleWithProject(const std::string& inBundle, const std::string& inPack, const std::string& inFolder,
+                            const std::string& inProject, const std::string& inHome)
+{
+    const std::string bundle = inFolder + "/Sample";
+    fs::copy(inBundle, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle + "/Database/Data");
+    fs::remove(bundle + "/Database/inuse.txt");
+    fs::create_directories(inHome);
+    return Run(inPack, {inProject, bundle + "/Database/Sample.8ZZ"}, inHome);
+}
+
 }  // namespace apptest

@@ -48,4 +48,22 @@ inline std::string LineStarting(const std::string& inOut, const std::string& inP
                         end == std::string::npos ? std::string::npos : end - at - inPrefix.size());
 }
 
+// Every line of a run's output that holds inPrefix, from the prefix to the
+// end of the line, line feeds kept.
+inline std::string LinesStarting(const std::string& inOut, const std::string& inPrefix)
+{
+    std::string lines;
+    for (size_t at = inOut.find(inPrefix); at != std::string::npos; at = inOut.find(inPrefix, at + 1)) {
+        const size_t end = inOut.find('\n', at);
+        lines += inOut.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    }
+    return lines;
+}
+
+// A copy of the sample bundle inBundle in inFolder/Sample whose database is
+// the project folder inProject packed by the program inPack (no data file,
+// not in use): the run of the packing program.
+RunResult SampleWithProject(const std::string& inBundle, const std::string& inPack, const std::string& inFolder,
+                            const std::string& inProject, const std::string& inHome);
+
 }  // namespace apptest
