@@ -269,7 +269,7 @@ public:
         const size_t size = size_t(inName[0]) + 1;
         std::vector<unsigned char>& names = fCode.fNames;
         for (size_t at = 0; at < names.size(); at += (size_t(names[at]) + 1 + 7) & ~size_t(7))
-            if (std::memcmp(names.data() + at, inName, size) == 0)
+            if (names[at] == inName[0] && std::memcmp(names.data() + at, inName, size) == 0)
                 return uint32_t(at);
         const uint32_t at = uint32_t(names.size());
         names.insert(names.end(), inName, inName + size);
