@@ -85,9 +85,14 @@ TEST(XMLManager, ReferencesResolveOnlyToRecordedNodes)
     EXPECT_EQ(doc->fRoot->getFirstChild(), nullptr);
     bag->Release();
 
-    manager->UnRegisterDOM(doc);
+    // A manager leaves alone a document it does not hold.
+    auto* other = new VXMLMgr();
+    other->UnRegisterDOM(doc);
+    EXPECT_TRUE(manager->IsRegistered(doc));
+    other->Release();
+    manager->UnRegisterDOM(doc);   // the document is gone with its record
     EXPECT_FALSE(IsValidDOMNodeReference(rootRef, manager));
-    manager->UnRegisterDOM(doc);   // not registered any more: nothing happens
+    EXPECT_EQ(manager->CountDocuments(), 0u);
     manager->Release();
 }
 
