@@ -961,4 +961,6 @@ TEST_F(ServedSample, TheDatastoreOfAServedBaseQueriesTheServersRecords)
     EXPECT_EQ(count(store.Get(), people.Get(), context.Get(), "Age > :1", "3"), -1);
     VErrorContext::Current().Clear();
     EXPECT_EQ(count(store.Get(), people.Get(), context.Get(), "Name = :1", "Ann"), 1);
+    copy->Close();
+    (void)closecomm(main);
 }
