@@ -72,6 +72,16 @@ function(ovak_production_setup target)
   endif()
 endfunction()
 
+# The libraries are static archives; in a sanitizer build they are shared
+# objects: the sanitizers' checks and their data make a library's code
+# several times larger, and each test program carrying its own copy of all
+# of it filled tens of gigabytes.
+if(SANITIZE)
+  set(OVAK_LIBRARY_KIND SHARED)
+else()
+  set(OVAK_LIBRARY_KIND STATIC)
+endif()
+
 # ovak_library(<target> [DIRS <folders>...] [FILES_OF <folders>...]
 #              [DEPS <targets>...] [UP <headers>...])
 # DIRS: folders (from the repository root) whose sources, recursively, make
@@ -105,7 +115,7 @@ function(ovak_library target)
     endif()
     set(srcs ${stub})
   endif()
-  add_library(${target} STATIC ${srcs})
+  add_library(${target} ${OVAK_LIBRARY_KIND} ${srcs})
   ovak_include_root(${target} PUBLIC DIRS ${ARG_DIRS} FILES_OF ${ARG_FILES_OF})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   ovak_production_setup(${target})

@@ -29,6 +29,10 @@ public:
     VDBLanguageExpression(const ovak::VString& inText, calcrec** inFormula, int32_t inCount,
                           champvar_template<256>* inCells);
     ~VDBLanguageExpression() override;
+    // An expression owns its formula and points at the cells it owns: a
+    // copy would dispose the formula twice and read the original's cells.
+    VDBLanguageExpression(const VDBLanguageExpression&) = delete;
+    VDBLanguageExpression& operator=(const VDBLanguageExpression&) = delete;
 
     // The creator registered with the engine under kLanguageExpressionSignature.
     static ovak::IRefCountable* Creator(ovak::VStream* inStream, ovak::VError& outError);

@@ -114,12 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)Call(abort, 32);
         }
         std::free(read.fResult == 0 ? read.fBuffer : nullptr);
+    } else if (peer >= 0) {
+        ::close(peer);
+    }
+    // The channel is ours to close, opened or given up.
+    if (open.fChannel != nullptr) {
         CommPB close;
         close.fChannel = open.fChannel;
         (void)Call(close, 8);
         Wait(close);
-    } else if (peer >= 0) {
-        ::close(peer);
     }
     CommPB forget;
     forget.fAddress = find.fAddress;

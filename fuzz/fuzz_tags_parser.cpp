@@ -50,10 +50,13 @@ std::string Harmless(const uint8_t* inData, size_t inSize)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
+    // One harness for every input, disposed at exit with the values of its
+    // process: a value cell keeps its pointers at unaligned offsets, where
+    // the leak check does not look, so a value left alive reads as a leak.
+    static interp_test::Harness sHarnessObject;
     static interp_test::Harness* sHarness = [] {
-        auto* harness = new interp_test::Harness();
-        (void)harness->Run("Declare longint array(aFuzz;3)\nvA:=\"<!--8ZVAR 1-->\"\nvB:=True");
-        return harness;
+        (void)sHarnessObject.Run("Declare longint array(aFuzz;3)\nvA:=\"<!--8ZVAR 1-->\"\nvB:=True");
+        return &sHarnessObject;
     }();
     VString page;
     page.FromStdString(Harmless(inData, inSize));

@@ -217,6 +217,10 @@ struct CallFrame {
         fLink.fValue.fKind = CV_Undefined;
         fLink.fValue.fSpare = 0;
     }
+    // The link points at the frame's own block: a copy would run in the
+    // block of the frame it was copied from.
+    CallFrame(const CallFrame&) = delete;
+    CallFrame& operator=(const CallFrame&) = delete;
     calcblock fBlock;
     cctLink fLink;
     champvar_template<256> fCells[VDBLanguageContext_interpreted::kFrameArguments + 1];

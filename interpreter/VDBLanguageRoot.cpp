@@ -17,6 +17,14 @@ std::atomic<uint32_t> VDBLanguageRoot::sLanguageContextID_seed{0};
 // A root later made at the same address must not find this one's semaphores.
 VDBLanguageRoot::~VDBLanguageRoot()
 {
+    // Either end of a link may go first: a component outliving its host is
+    // no longer linked, and a host outliving a component no longer lists it.
+    for (VDBLanguageRoot* component : fComponents) {
+        component->fComponentIndex = 0;
+        component->SetParent(nullptr);
+    }
+    if (fParent != nullptr && fComponentIndex != 0)
+        std::erase(fParent->fComponents, this);
     V8ZSemaphoreList::ForgetRoot(this);
     // The interprocess named sets and selections go with the root.
     ctxdb_ForgetRootLists(this);

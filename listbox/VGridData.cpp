@@ -923,8 +923,9 @@ int32_t VGridDataVariable::SetRowValue(int32_t inRow, const VGridCellValue& inVa
     if (source == nullptr)
         return 0;
     SetNthRowValue(inRow, inValue);
-    std::unique_ptr<ovak::VValueSingle> value = InnerValue(inValue);
-    return source->SetVValue(value.release(), 12);
+    // Not handed over: the source reads the value, which stays ours.
+    const std::unique_ptr<ovak::VValueSingle> value = InnerValue(inValue);
+    return source->SetVValue(value.get(), 12);
 }
 
 uint8_t VGridDataVariable::GetTypeKind(int16_t* outExtra) const

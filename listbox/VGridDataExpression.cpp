@@ -79,7 +79,9 @@ int32_t VGridDataExpression::SetRowValue(int32_t inRow, const VGridCellValue& in
     // The write goes where the expression leads now (an object member of
     // the row's This), not where its last result came from.
     fSource->Recompute(0);
-    if (fSource->SetVValue(inValue.GetVValue()->Clone(), 0) != kDS_OK)
+    // Not handed over: the source reads the copy, which stays ours.
+    const std::unique_ptr<ovak::VValueSingle> copy(inValue.GetVValue()->Clone());
+    if (fSource->SetVValue(copy.get(), 0) != kDS_OK)
         return -1;
     SetNthRowValue(inRow, inValue);
     return 0;

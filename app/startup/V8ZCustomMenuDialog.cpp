@@ -88,7 +88,8 @@ VString GetCurrentMenuBarSplashPicture(int32_t* outMenuBarNumber)
     if (outMenuBarNumber != nullptr)
         *outMenuBarNumber = controller->GetMenuBarNumber();
     VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
-    VTreeMenu* bar = manager != nullptr ? manager->GetVTreeMenu(controller->GetMenuBarRef()) : nullptr;
+    const VRefPtr<VTreeMenu> bar =
+        manager != nullptr ? AdoptRef(manager->GetVTreeMenu(controller->GetMenuBarRef())) : VRefPtr<VTreeMenu>();
     if (bar == nullptr || bar->GetMenuBarPictureURL().IsEmpty())
         return VString();
     // Only a picture that reads is shown.

@@ -556,6 +556,7 @@ void SetLimit(runtime8zLink* inLink, bool inMaximum)
         else
             std::memcpy(slot.value, &number, sizeof number);
     });
+    DisposeCV(&value);   // the parameter's copy is ours
 }
 
 void do_ObjectSetMinimumValue(runtime8zLink* inLink) { SetLimit(inLink, false); }

@@ -8,6 +8,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VI_FlatPainter.h"
@@ -794,13 +795,13 @@ bool VFormListBox::_UpdateFooter(VGridColumn* inColumn, VGridFooter* inFooter)
     if (source == nullptr || target == nullptr)
         return false;
     VDataSource_array array(source);
-    VValueSingle* result = nullptr;
-    if (array.ComputeStatistics(EStatisticalFunction(type), nullptr, result) != kDS_OK || result == nullptr) {
-        delete result;
+    VValueSingle* computed = nullptr;
+    const bool ok = array.ComputeStatistics(EStatisticalFunction(type), nullptr, computed) == kDS_OK;
+    const std::unique_ptr<VValueSingle> result(computed);   // read by the footer's variable, not handed over
+    if (!ok || result == nullptr)
         return false;
-    }
     inFooter->SetNeedsUpdate(false);
-    return target->SetVValue(result, 12) == kDS_OK;
+    return target->SetVValue(result.get(), 12) == kDS_OK;
 }
 
 bool VFormListBox::_DoSynchronizeFooters()

@@ -1146,5 +1146,6 @@ bool VFormListBoxRecords::_UpdateFooter(VGridColumn* inColumn, VGridFooter* inFo
             return false;
     }
     inFooter->SetNeedsUpdate(false);
-    return target->SetVValue(new VReal(value), 12) == kDS_OK;
+    VReal real(value);
+    return target->SetVValue(&real, 12) == kDS_OK;
 }

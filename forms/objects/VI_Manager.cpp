@@ -18,6 +18,7 @@ VI_Manager::VI_Manager()
 {
     fScreenHandler->Init();
     fPrintHandler->Init();
+    fPrevious = sManager;
     sManager = this;
 }
 
@@ -28,6 +29,7 @@ VI_Manager::VI_Manager(GCVI_Handler* inScreenHandler, GCVI_Handler* inPrintHandl
         fScreenHandler->Init();
     if (fPrintHandler != nullptr && fPrintHandler != fScreenHandler)
         fPrintHandler->Init();
+    fPrevious = sManager;
     sManager = this;
 }
 
@@ -37,8 +39,17 @@ VI_Manager::~VI_Manager()
         fScreenHandler->Deinit();
     if (fPrintHandler != nullptr && fPrintHandler != fScreenHandler)
         fPrintHandler->Deinit();
-    if (sManager == this)
-        sManager = nullptr;
+    // The manager installed before this one is the current one again; one
+    // that goes out of turn leaves the chain of those installed after it.
+    if (sManager == this) {
+        sManager = fPrevious;
+    } else {
+        for (VI_Manager* m = sManager; m != nullptr; m = m->fPrevious)
+            if (m->fPrevious == this) {
+                m->fPrevious = fPrevious;
+                break;
+            }
+    }
 }
 
 VI_Manager* VI_Manager::Init()

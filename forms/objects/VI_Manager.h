@@ -20,7 +20,8 @@ public:
     // Makes the screen and printing handlers, then Init on both, in that
     // order; installs itself as sManager.
     VI_Manager();
-    // Installs itself as sManager (the previous one stays alive, unused).
+    // Installs itself as sManager. The previous one stays alive, unused, and
+    // is the manager again when this one goes.
     VI_Manager(GCVI_Handler* inScreenHandler, GCVI_Handler* inPrintHandler);
     ~VI_Manager();
     VI_Manager(const VI_Manager&) = delete;
@@ -47,4 +48,5 @@ private:
     std::unique_ptr<GCVI_Handler> fOwnedPrint;
     GCVI_Handler* fScreenHandler;
     GCVI_Handler* fPrintHandler;
+    VI_Manager* fPrevious = nullptr;   // the manager installed before this one
 };

@@ -55,8 +55,10 @@ constexpr int32_t kErr_NoBinaryLayout = -9750;
 // here; a window closed by other means frees its entry at the next fetch).
 std::map<const VWindowData*, saisierec_runtime*>& mw_Made()
 {
-    static std::map<const VWindowData*, saisierec_runtime*> sMade;
-    return sMade;
+    // Never destroyed: the message windows still open at exit stay listed
+    // (their entries are freed when their window is found closed).
+    static auto* sMade = new std::map<const VWindowData*, saisierec_runtime*>;
+    return *sMade;
 }
 
 void mw_ForgetClosedWindows()

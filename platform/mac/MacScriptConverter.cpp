@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "platform/core/VTextConverter.h"
 
@@ -36,6 +37,10 @@ void WriteBE16(uint8_t* p, uint16_t v)
 std::mutex sStateMutex;
 std::string sResourcesFolder;
 VUniToMacConverter* sCurrent = nullptr;
+// The converters replaced as the current one, each with the reference it
+// had as the current one: tasks may still be converting with them, so they
+// stay alive (and reachable) for the process.
+std::vector<VUniToMacConverter*>* sReplaced = nullptr;
 
 struct ScriptFile {
     int fScript;
@@ -385,9 +390,15 @@ void MacScript_SetCurrentConverter(VUniToMacConverter* inConverter)
 {
     if (inConverter == nullptr)
         return;
-    inConverter->Retain();
     std::lock_guard<std::mutex> lock(sStateMutex);
-    // The converter replaced stays alive: tasks may still be converting with it.
+    if (inConverter == sCurrent)
+        return;
+    inConverter->Retain();
+    if (sCurrent != nullptr) {
+        if (sReplaced == nullptr)
+            sReplaced = new std::vector<VUniToMacConverter*>;
+        sReplaced->push_back(sCurrent);
+    }
     sCurrent = inConverter;
 }
 

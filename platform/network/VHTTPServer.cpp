@@ -1307,6 +1307,9 @@ std::string HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVers
     std::string head(size, '\0');
     char* at = head.data();
     const auto add = [&at](std::string_view inText) {
+        // An empty view may have no data at all, which memcpy may not take.
+        if (inText.empty())
+            return;
         std::memcpy(at, inText.data(), inText.size());
         at += inText.size();
     };

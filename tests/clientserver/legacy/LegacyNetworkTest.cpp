@@ -318,6 +318,10 @@ TEST_F(LegacyNet, TwoChannelsWriteWholePacketsInQueueOrder)
     EXPECT_EQ(Call(close, 8), 1);
     EXPECT_EQ(server.Receive(12), Packet(2, 2, 0));
     EXPECT_EQ(close.fResult, 0);
+    CommPB closeFirst;
+    closeFirst.fChannel = ch1;
+    Call(closeFirst, 8);
+    EXPECT_TRUE(Pump([&] { return closeFirst.fResult != 1; }));
 }
 
 // An abort cannot cut a packet that has started going out: it ends the
@@ -537,9 +541,13 @@ TEST_F(LegacyNet, ConnectingSideChecksTheHeader)
             ASSERT_TRUE(Pump([&] { return open2.fResult != 1; }));
             EXPECT_EQ(open2.fResult, kNCNetworkFailure) << c.fFirst;
             EXPECT_EQ(gErrors.back().fKind, kNCErrHeaderAfterConnect);
-            CommPB close;
-            close.fChannel = open2.fChannel;
-            Call(close, 8);
+            // Both channels, the given-up first one too, are the test's to close.
+            for (void* channel : {open2.fChannel, open.fChannel}) {
+                CommPB close;
+                close.fChannel = channel;
+                Call(close, 8);
+                Pump([&] { return close.fResult != 1; }, 500);
+            }
             continue;
         }
         ASSERT_TRUE(Pump([&] { return open.fResult != 1; }));
@@ -587,9 +595,11 @@ TEST_F(LegacyNet, KeepAliveIsAdoptedAndASilentPeerIsDropped)
         // Now that its period is 30, another keep-alive of 30 gets no answer.
         server.Send(Packet(kPacketKeepAlive, 0, 30));
         EXPECT_TRUE(server.Receive(1, 1500).empty());
+        // The close block is the component's until the close packet is out.
         CommPB close;
         close.fChannel = open.fChannel;
         Call(close, 8);
+        ASSERT_TRUE(Pump([&] { return close.fResult != 1; }));
     }
     // A period of 1 second against a peer that never answers.
     CommPB time;
@@ -784,6 +794,9 @@ TEST_F(LegacyNet, ASecureOpenRefusesAnUntrustedServer)
     EXPECT_TRUE(Pump([&] { return open.fResult != 1; }, 10000));
     EXPECT_NE(open.fResult, 0);
     EXPECT_FALSE(gErrors.empty());
+    CommPB close;
+    close.fChannel = open.fChannel;
+    EXPECT_EQ(Call(close, 8), 0) << "a given-up channel closes at once";
     ::kill(server, SIGTERM);
     int status = 0;
     ::waitpid(server, &status, 0);
@@ -1379,10 +1392,12 @@ TEST(LegacyFacade, TheAddressFilterHoldsOnTheLegacyLayer)
     SetAllowDenyTable(deny, 2);
     ASSERT_EQ(Publishcomm(VString("Shop")), 0);
     std::atomic<bool> done{false};
+    std::vector<void*> accepted;   // the server's channels, closed once it stops
     std::thread server([&] {
         while (!done) {
             CommPB listen;
-            (void)ovak::Net_Comp(5, &listen);
+            if (ovak::Net_Comp(5, &listen) == 0 && listen.fChannel != nullptr)
+                accepted.push_back(listen.fChannel);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
@@ -1401,6 +1416,15 @@ TEST(LegacyFacade, TheAddressFilterHoldsOnTheLegacyLayer)
     EXPECT_EQ(open(), 0);
     done = true;
     server.join();
+    for (void* channel : accepted) {
+        CommPB close;
+        close.fChannel = channel;
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        for (int16_t code = ovak::Net_Comp(8, &close); code == 1 && close.fResult == 1 && Clock::now() < until;) {
+            CommPB idle;
+            (void)ovak::Net_Comp(1, &idle);
+        }
+    }
     SetAllowDenyTable(nullptr, 0);
     EXPECT_EQ(unPublishcomm(), 0);
     gUseLegacyNetworkComponent = false;
@@ -1800,6 +1824,10 @@ TEST_F(LegacyNet, AClientReconnectsPresentingTheSecretOfItsFirstConnection)
     ASSERT_TRUE(Pump([&] { return r2.fResult != 1; }));
     EXPECT_EQ(r2.fResult, 0);
     EXPECT_EQ(std::string(buffer, 5), "world");
+    CommPB close;
+    close.fChannel = open.fChannel;
+    Call(close, 8);
+    EXPECT_TRUE(Pump([&] { return close.fResult != 1; }));
     CommPB off;
     off.fSelector = FourCharCode("reco");
     off.fValue = 0;
@@ -1959,6 +1987,10 @@ TEST_F(LegacyNet, AServerMovesAConnectionOnlyForThePeerThatPresentsItsSecret)
         char b;
         return ::recv(first, &b, 1, MSG_DONTWAIT) == 0;
     })) << "the first socket is closed";
+    CommPB close;
+    close.fChannel = channel;
+    Call(close, 8);
+    Pump([&] { return close.fResult != 1; }, 500);
     for (int fd : {first, impostor, half, again})
         ::close(fd);
 }

@@ -968,6 +968,8 @@ TEST_F(ServedSample, TheDatastoreOfAServedBaseQueriesTheServersRecords)
     EXPECT_EQ(count(store.Get(), people.Get(), context.Get(), "Age > :1", "3"), -1);
     VErrorContext::Current().Clear();
     EXPECT_EQ(count(store.Get(), people.Get(), context.Get(), "Name = :1", "Ann"), 1);
+    copy->Close();
+    (void)closecomm(main);
 }
 
 // A server publishes from a thread of its own while a client of the same

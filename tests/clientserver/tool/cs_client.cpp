@@ -462,9 +462,9 @@ int main(int argc, char** argv)
     clientserver_StopController();
     V8ZControllerTask::KillTask(5000);
     // Quitting keeps the locks: the server gives them back when it sees the
-    // client go.
-    for (VRefPtr<V8ZUserLock>& lock : held)
-        (void)lock.Forget();
+    // client go. They stay listed until the process ends, never released.
+    static auto* sKept = new std::vector<VRefPtr<V8ZUserLock>>;
+    sKept->swap(held);
     if (process_connection != nullptr)
         closecomm(process_connection);
     SetSecurityManager(nullptr);

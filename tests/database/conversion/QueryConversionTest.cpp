@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -315,7 +316,8 @@ TEST_F(QueryConversionTest, ExpressionsReportTheirErrorsAndNeedAProcess)
     champvar_template<256> cells[2];
     BuildEmptyCV(CV_Undefined, 0, &cells[0]);
     BuildEmptyCV(CV_Long, 0, &cells[1]);
-    *reinterpret_cast<int32_t*>(cells[1].fPayload) = 3;
+    const int32_t three = 3;
+    std::memcpy(cells[1].fPayload, &three, sizeof three);
     VRefPtr<VDBLanguageExpression> withParameter(
         new VDBLanguageExpression(VString("p"), dbconv_test_Copy(Formula("$1+4")), 1, cells), false);
     std::unique_ptr<VValueSingle> p(withParameter->Execute(fContext.Get(), nullptr, rec.Get(), err, nullptr));

@@ -298,7 +298,7 @@ TEST_F(SubTableContextTest, QueriesByFormulaPassTheirParameters)
     for (int32_t value : {2, 0}) {
         SCOPED_TRACE(value);
         BuildEmptyCV(CV_Long, 0, &cells[1]);
-        *reinterpret_cast<int32_t*>(cells[1].fPayload) = value;
+        std::memcpy(cells[1].fPayload, &value, sizeof value);
         ASSERT_TRUE(fSub->QueryByFormula(&fHarness.Context(), above, 1, cells, VDBQuerySettings()));
         EXPECT_EQ(fSub->CountSelectedRecords(), value > 1 ? 3 : 0);
     }

@@ -1084,7 +1084,7 @@ TEST_F(FormCommands, HelpTipsShowTheTextAMethodGives)
     tips.SetDelay(0);
     VFormObject_runtime& name = settings.Object("tName");
     auto moveTo = [&](const VPoint& inPoint) {
-        V8ZApplicationEvent event(new VMouseEvent(kEventSub_MouseMoved, VWindow(), 10, inPoint, 0));
+        V8ZApplicationEvent event(AdoptRef(new VMouseEvent(kEventSub_MouseMoved, VWindow(), 10, inPoint, 0)).Get());
         (void)settings.Entry().HandleEvent(&event);
         tips.Idle();
     };

@@ -138,7 +138,8 @@ TEST(FormFonts, StyleSheetsOfTheDatabase)
     V8ZDatabase database;
     VRefPtr<VStyleSheetManager> sheets(new VStyleSheetManager, false);
     sheets->SetStyleSheet(
-        4, new VStyleSheet(VString("Titles"), VString("DejaVu Serif"), 18, VLayoutObjectFontSpec::kFace_Bold));
+        4, AdoptRef(new VStyleSheet(VString("Titles"), VString("DejaVu Serif"), 18, VLayoutObjectFontSpec::kFace_Bold))
+               .Get());
     VStyleSheetManager::SetManager(&database, sheets.Get());
     VRefPtr<VJSONForm> form(new VJSONForm(&database, nullptr, VString("F"), nullptr, nullptr), false);
     struct Case {

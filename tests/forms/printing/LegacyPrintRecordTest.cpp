@@ -62,7 +62,8 @@ std::vector<uint8_t> ExtendedRecord(uint16_t inKind, const TPrint8Z& inLegacy, c
     for (int i = 0; i < 4; ++i)
         Put<int16_t>(r, myres::kPageRect + 2 * size_t(i), int16_t(10 * (i + 1)));
     std::memcpy(r.data() + myres::kLegacyOffset, inLegacy.fBytes, TPrint8Z::kSize);
-    std::memcpy(r.data() + myres::kLegacyOffset + TPrint8Z::kSize, inData.data(), inData.size());
+    if (!inData.empty())
+        std::memcpy(r.data() + myres::kLegacyOffset + TPrint8Z::kSize, inData.data(), inData.size());
     return r;
 }
 

@@ -1874,7 +1874,7 @@ TEST_F(DataEntryTest, ClicksInAScrolledPageSubformReachItsObjectsWhereTheyShow)
 // inner objects; without one it draws none.
 TEST_F(DataEntryTest, APageSubformWithABorderDrawsItAroundItsRectangle)
 {
-    (void)VI_Manager::Init();   // the drawing handlers draw the borders
+    VI_Manager drawing;   // the drawing handlers draw the borders
     ::mkdir((fRoot + "Project/Sources/Forms/Sub").c_str(), 0755);
     Write("Project/Sources/Forms/Sub/form.8ZForm", R"({"pages": [null, {"objects": {
       "label": {"type": "text", "text": "Inner words", "left": 5, "top": 5, "width": 80, "height": 20}}}]})");

@@ -140,8 +140,8 @@ protected:
     // Keys through the data entry's event road, one character at a time.
     void Key(uint16_t inCode, const VString& inText, uint32_t inModifiers = 0)
     {
-        auto* key = new VKeyEvent(kEventSub_KeyDown, fWindow, fTicks += 10, inText, inCode, inModifiers);
-        V8ZApplicationEvent event(key);
+        auto key = AdoptRef(new VKeyEvent(kEventSub_KeyDown, fWindow, fTicks += 10, inText, inCode, inModifiers));
+        V8ZApplicationEvent event(key.Get());
         (void)fEntry->HandleEvent(&event);
     }
     void Type(const std::string& inText)

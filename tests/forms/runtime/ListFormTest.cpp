@@ -692,9 +692,9 @@ TEST_F(ListFormTest, TabMovesTheEditionAcrossRowsAndClosesItAfterTheLast)
     VDBTableContext* t = List().GetTableContext();
     ASSERT_NE(t, nullptr);
     auto tab = [this](bool inBackward) {
-        auto* key = new VKeyEvent(kEventSub_KeyDown, fWindow, 0, VString("\t"), 48,
-                                  inBackward ? uint32_t(kModifier_Shift) : 0u);
-        V8ZApplicationEvent event(key);
+        auto key = AdoptRef(new VKeyEvent(kEventSub_KeyDown, fWindow, 0, VString("\t"), 48,
+                                          inBackward ? uint32_t(kModifier_Shift) : 0u));
+        V8ZApplicationEvent event(key.Get());
         (void)fEntry->HandleEvent(&event);
         const VFormObject_runtime* focus = fEntry->GetFocus();
         return std::to_string(List().GetEditedRow()) + ":" + (focus != nullptr ? focus->GetName().ToStdString() : "");
@@ -2194,22 +2194,23 @@ protected:
     void Click(int32_t inRow, uint32_t inModifiers = 0)
     {
         const VPoint local{40, double(50 + 20 + 20 * inRow + 10)};
-        auto* down =
-            new VMouseEvent(kEventSub_MouseDown, fWindow, fTicks += 100, fWindow.LocalToGlobal(local), inModifiers);
-        V8ZApplicationEvent event(down);
+        auto down = AdoptRef(
+            new VMouseEvent(kEventSub_MouseDown, fWindow, fTicks += 100, fWindow.LocalToGlobal(local), inModifiers));
+        V8ZApplicationEvent event(down.Get());
         (void)fEntry->HandleEvent(&event);
     }
     void Key(uint16_t inCode, const char* inText = "")
     {
-        auto* key = new VKeyEvent(kEventSub_KeyDown, fWindow, fTicks += 100, VString(inText), inCode, 0);
-        V8ZApplicationEvent event(key);
+        auto key = AdoptRef(new VKeyEvent(kEventSub_KeyDown, fWindow, fTicks += 100, VString(inText), inCode, 0));
+        V8ZApplicationEvent event(key.Get());
         (void)fEntry->HandleEvent(&event);
     }
     // Text typed into the focused entry.
     void Type(const char* inText)
     {
-        auto* key = new VKeyEvent(kEventSub_KeyDown, fWindow, fTicks += 100, VString(inText), 0, kModifier_TextInput);
-        V8ZApplicationEvent event(key);
+        auto key =
+            AdoptRef(new VKeyEvent(kEventSub_KeyDown, fWindow, fTicks += 100, VString(inText), 0, kModifier_TextInput));
+        V8ZApplicationEvent event(key.Get());
         (void)fEntry->HandleEvent(&event);
     }
     std::vector<std::string> DrawTexts()
@@ -2282,8 +2283,9 @@ TEST_F(ListSubformTest, AListSubformShowsTheRowsOfItsTableWithoutFooterOrNestedS
     // The wheel over the list scrolls its rows, down to the last one.
     sousrec* rows = subform->GetListContext();
     for (double delta : {-1.0, -5.0}) {
-        auto* wheel = new VWheelEvent(fWindow, fTicks += 100, fWindow.LocalToGlobal(VPoint{40, 100}), 0, delta);
-        V8ZApplicationEvent event(wheel);
+        auto wheel =
+            AdoptRef(new VWheelEvent(fWindow, fTicks += 100, fWindow.LocalToGlobal(VPoint{40, 100}), 0, delta));
+        V8ZApplicationEvent event(wheel.Get());
         (void)fEntry->HandleEvent(&event);
     }
     EXPECT_EQ(rows->GetVerticalScroll(), 40);   // six rows of 20 in a body of 80
@@ -2419,8 +2421,8 @@ TEST_F(ListSubformTest, AButtonClickedWhileARowIsEditedSavesItsRecordFirst)
     VDBTableContext* clients = Table(kClients);
     ASSERT_NE(fEntry->FindObjectByName(VString("go")), nullptr);
     for (auto kind : {kEventSub_MouseDown, kEventSub_MouseUp}) {
-        auto* mouse = new VMouseEvent(kind, fWindow, fTicks += 10, fWindow.LocalToGlobal(VPoint{350, 60}), 0);
-        V8ZApplicationEvent event(mouse);
+        auto mouse = AdoptRef(new VMouseEvent(kind, fWindow, fTicks += 10, fWindow.LocalToGlobal(VPoint{350, 60}), 0));
+        V8ZApplicationEvent event(mouse.Get());
         (void)fEntry->HandleEvent(&event);
     }
     EXPECT_EQ(fHarness->Text("vSeen"), "Saved");

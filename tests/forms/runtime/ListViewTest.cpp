@@ -130,9 +130,11 @@ protected:
         EXPECT_TRUE(fEntry->GotoPage(1));
         return *view;
     }
+    // Takes the new event.
     void Send(VEvent* inEvent)
     {
-        V8ZApplicationEvent event(inEvent);
+        const VRefPtr<VEvent> owned = AdoptRef(inEvent);
+        V8ZApplicationEvent event(owned.Get());
         (void)fEntry->HandleEvent(&event);
     }
     void Press(const VPoint& inLocal, bool inContextual = false, uint32_t inModifiers = 0)

@@ -104,12 +104,14 @@ protected:
     void Click(const VPoint& inLocal)
     {
         server.SetMouse(fWindow.LocalToGlobal(inLocal), true);
-        V8ZApplicationEvent down(
-            new VMouseEvent(kEventSub_MouseDown, fWindow, fTicks += 5, fWindow.LocalToGlobal(inLocal), 0));
+        const auto pressed =
+            AdoptRef(new VMouseEvent(kEventSub_MouseDown, fWindow, fTicks += 5, fWindow.LocalToGlobal(inLocal), 0));
+        V8ZApplicationEvent down(pressed.Get());
         (void)fEntry->HandleEvent(&down);
         server.SetMouse(fWindow.LocalToGlobal(inLocal), false);
-        V8ZApplicationEvent up(
-            new VMouseEvent(kEventSub_MouseUp, fWindow, fTicks += 5, fWindow.LocalToGlobal(inLocal), 0));
+        const auto released =
+            AdoptRef(new VMouseEvent(kEventSub_MouseUp, fWindow, fTicks += 5, fWindow.LocalToGlobal(inLocal), 0));
+        V8ZApplicationEvent up(released.Get());
         (void)fEntry->HandleEvent(&up);
     }
 

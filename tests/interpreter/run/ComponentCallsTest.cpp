@@ -5,6 +5,7 @@
 // method no linked database exports is no method.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "InterpreterHarness.h"
@@ -78,6 +79,35 @@ TEST(ComponentCalls, LinkingRefusesMissingOrRepeatedRoots)
     ASSERT_TRUE(host.Root().LinkComponents({}));
     EXPECT_EQ(component.Root().GetComponentIndex(), 0);
     EXPECT_EQ(component.Root().GetParent(), nullptr);
+}
+
+TEST(ComponentCalls, AHostAndAComponentMayEachGoFirst)
+{
+    // The host's root goes first: the component's context, unregistered
+    // afterwards, no longer reaches it.
+    {
+        Harness component;
+        auto host = std::make_unique<Harness>();
+        ASSERT_TRUE(host->Root().LinkComponents({&component.Root()}));
+        host.reset();
+        EXPECT_EQ(component.Root().GetParent(), nullptr);
+        EXPECT_EQ(component.Root().GetComponentIndex(), 0);
+    }
+    // A component's root goes first: the host lists and calls the others
+    // only (whose roots outlive the host's context, as components do).
+    Harness kept;
+    Harness host;
+    kept.DeclareMethods({"Kept"});
+    kept.AddMethod("Kept", "$0:=\"kept\"");
+    kept.Root().SetMethodExported(ovak::VString("Kept"), true);
+    auto gone = std::make_unique<Harness>();
+    ASSERT_TRUE(host.Root().LinkComponents({&gone->Root(), &kept.Root()}));
+    gone.reset();
+    ASSERT_EQ(host.Root().GetLinkedComponents().size(), 1u);
+    EXPECT_EQ(host.Root().GetLinkedComponents()[0], &kept.Root());
+    host.DeclareMethods({"Kept"});
+    EXPECT_EQ(host.Run("vKept:=Kept"), 0);
+    EXPECT_EQ(host.Text("vKept"), "kept");
 }
 
 }   // namespace
