@@ -17,6 +17,7 @@
 #include "app/V8ZAppFolders.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "app/startup/V8ZStartupResources.h"
+#include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/localization/VDialects.h"
 #include "opening/menus/V8ZToolbar.h"
@@ -120,6 +121,8 @@ V8ZCoreApplication::~V8ZCoreApplication()
     }
     if (fSharedWorkerPool)
         fSharedWorkerPool->Stop();
+    if (fOwnsLocalization)
+        SetApplicationLocalizationManager(nullptr);
     fResourceChain.reset();
     fKeyboardManager.reset();
     _ReleaseGlobalComponents();
@@ -238,6 +241,8 @@ bool V8ZCoreApplication::Init(unsigned int)
         return false;
     }
 
+    _Init_Localization(resources);
+
     // The keyboard mapping of the bundle, or the manager's default one.
     fKeyboardManager = std::make_unique<VKeyboardManager>();
     {
@@ -255,6 +260,36 @@ bool V8ZCoreApplication::Init(unsigned int)
     peutquit = false;
     fermepourquit = false;
     return true;
+}
+
+void V8ZCoreApplication::_Init_Localization(const VFilePath& inResources)
+{
+    // The application's texts (messages, errors, menus) in the user's
+    // language from the "<language>.lproj" folders of the resources folder.
+    // Without a manager the texts fall back to their keys, and the
+    // application still starts.
+    if (inResources.GetPath().IsEmpty())
+        return;
+    VFilePath path(inResources);
+    path.ToFolder();
+    VRefPtr<VFolder> folder = AdoptRef(new VFolder(path));
+    if (!folder->Exists())
+        return;
+    VRefPtr<VFolder> known = AdoptRef(V8ZLocalizationManager::RetainApplicationResourcesFolder());
+    if (!known)
+        V8ZLocalizationManager::SetApplicationResourcesFolder(folder.Get());
+    StErrorMark errorMark;
+    uint32_t dialect = kDialect_None;
+    if (V8ZLocalizationManager::DetectApplicationLanguage(dialect)) {
+        V8ZLocalizationManager::SetApplicationDefaultDialect(dialect);
+        VRefPtr<V8ZLocalizationManager> manager =
+            AdoptRef(V8ZLocalizationManager::Create(nullptr, dialect, known ? known.Get() : folder.Get()));
+        if (manager) {
+            SetApplicationLocalizationManager(manager.Get());
+            fOwnsLocalization = true;
+        }
+    }
+    errorMark.Drop();
 }
 
 VTask* V8ZCoreApplication::RetainPreferredTaskForUserInterface() const

@@ -136,6 +136,9 @@ private:
     // The toolbox components every database uses (the ZIP component).
     void _RetainGlobalComponents();
     void _ReleaseGlobalComponents();
+    // The application's localization manager, made from the resources
+    // folder's language folders.
+    void _Init_Localization(const VFilePath& inResources);
 
     int fArgc;
     const char* const* fArgv;
@@ -148,6 +151,7 @@ private:
     std::vector<PreferencesReceiver> fPreferencesReceivers;
     bool fTaskMgrStarted = false;
     bool fComponentsRetained = false;
+    bool fOwnsLocalization = false;
     std::unique_ptr<VResourceChain> fResourceChain;
     std::unique_ptr<VKeyboardManager> fKeyboardManager;
     std::unique_ptr<V8ZActionManager> fActionManager;

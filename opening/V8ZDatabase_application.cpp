@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <vector>
+#include <mutex>
+#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,6 +25,7 @@
 #include "opening/host/VResourceFolderNotificationManager.h"
 #include "interpreter/V8ZScheduler.h"
 #include "language/definition/V8ZConstantsManager.h"
+#include "opening/folders/V8ZFolderDatabases.h"
 #include "opening/folders/V8ZSettingsWriter.h"
 #include "opening/structure/V8ZStructureConversion.h"
 #include "language/tokenizer/VCommandFilter.h"
@@ -799,6 +803,37 @@ EStartupMethodStatus GetStartupStatus(const V8ZDatabase_application* inDatabase)
     return inDatabase->GetStartupStatus();
 }
 
+namespace {
+
+// The folder lookups' descriptions of the host database, one made at each
+// change. Readers on other processes hold the pointer without retaining it,
+// so a description stays until the host is closed; the list itself is never
+// destroyed (threads may still read it while the process ends).
+std::mutex sHostFoldersLock;
+std::vector<std::unique_ptr<St8ZFolderDatabase>>* sHostFolders = new std::vector<std::unique_ptr<St8ZFolderDatabase>>;
+
+void DescribeHostDatabaseFolders()
+{
+    std::lock_guard<std::mutex> lock(sHostFoldersLock);
+    if (gDatabase_application == nullptr) {
+        Set8ZApplicationFolderDatabase(nullptr);
+        sHostFolders->clear();
+        return;
+    }
+    auto description = std::make_unique<St8ZFolderDatabase>();
+    {
+        // Before the opening has unpacked a packed project its project
+        // cannot be read yet: the description is made again once open.
+        StErrorMark errorMark;
+        Make8ZFolderDatabase(gDatabase_application, *description);
+        errorMark.Drop();
+    }
+    Set8ZApplicationFolderDatabase(description.get());
+    sHostFolders->push_back(std::move(description));
+}
+
+}  // namespace
+
 void SetHostDatabase(V8ZDatabase_application* inDatabase)
 {
     if (inDatabase != nullptr)
@@ -807,6 +842,9 @@ void SetHostDatabase(V8ZDatabase_application* inDatabase)
     gDatabase_application = inDatabase;
     if (old != nullptr)
         old->Release();
+    // Backups, journals, logs and the servers' resources find the database's
+    // folders through this description.
+    DescribeHostDatabaseFolders();
     // Preference writes on the resource chain stop while the host is cut off
     // from its server.
     SetPrefChainWritesRefused(
@@ -1574,6 +1612,8 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     erreure = 0;
     if (chain.Run(kind)) {
         db->SetOpenStatus(0);
+        // The opening may have chosen or created the data file.
+        DescribeHostDatabaseFolders();
         // Formulas of the new database start with no method allowed.
         ACommandEnabler::GetEnabler()->SetAllowedMethods({});
         return db;

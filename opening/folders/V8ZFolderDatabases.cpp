@@ -2,6 +2,7 @@
 #include "opening/folders/V8ZFolderDatabases.h"
 
 #include "opening/V8ZDatabase_application.h"
+#include "opening/host/V8ZOpeningSettings.h"
 
 namespace ovak {
 
@@ -19,9 +20,15 @@ void Make8ZFolderDatabase(const V8ZDatabase_application* inDatabase, St8ZFolderD
         return;
     if (V8ZProject* own = inDatabase->GetProject()) {
         // The database's own project: a packed one's is that of its unpacked
-        // copy, whose folders the archive file does not have.
+        // copy, whose resources the archive file does not have. Its package
+        // stays the folder that holds the archive: settings, logs and
+        // backups are kept beside it, as the opening reads them.
         outDescription.fProject = VRefPtr<V8ZProject>(own);
-        outDescription.fPackageFolder = VRefPtr<VFolder>(own->GetPackageFolder());
+        VFilePath package;
+        if (opening_GetPackageFolder(*structure, package))
+            outDescription.fPackageFolder = AdoptRef(new VFolder(package));
+        else
+            outDescription.fPackageFolder = VRefPtr<VFolder>(own->GetPackageFolder());
         outDescription.fResourcesFolder = AdoptRef(inDatabase->RetainResourcesFolder());
         return;
     }

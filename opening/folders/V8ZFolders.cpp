@@ -349,6 +349,9 @@ void Get8ZFolderPathFromLanguageSelector(const St8ZFolderDatabase* inDatabase, V
         {10, eFolder_MobileApps, true, "DATA"},
         {11, eFolder_SystemLogs, true, nullptr},
     };
+    // No database given: the host database's folders.
+    if (inDatabase == nullptr)
+        inDatabase = Get8ZApplicationFolderDatabase();
     for (const Row& row : kRows) {
         if (row.fSelector != inSelector)
             continue;

@@ -2,7 +2,8 @@
 // tries commands as a user's method would: the tags of a false condition
 // leave nothing, the private commands are reached by their names, memory
 // statistics give the stacks of all tasks, and a database setting that
-// cannot be stored says so.
+// cannot be stored says so, the application's texts come in its language
+// and the database's folders are found.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,8 +29,20 @@ TEST(CommandsRun, CommandsOfAStartUpMethodGiveWhatTheySay)
               "commands: test mem: 10\n"
               "commands: with feature: no\n"
               "commands: memory: 9 Size of stacks\n"
-              "commands: setting 21: -1 -1 errors 1\n")
+              "commands: setting 21: -1 -1 errors 1\n"
+              "commands: app string: Access refused. / Hello\n")
         << r.fOut << r.fErr;
+
+    // The folders of the open database: its logs folder (made on request)
+    // and the folder of its data file.
+    const std::string logs = apptest::LineStarting(r.fOut, "folders: logs ");
+    const std::string dataFolder = apptest::LineStarting(r.fOut, "folders: data ");
+    const std::string dataFile = apptest::LineStarting(r.fOut, "folders: data file ");
+    ASSERT_FALSE(logs.empty()) << r.fOut << r.fErr;
+    EXPECT_EQ(logs.substr(logs.size() - 5), "Logs/") << logs;
+    EXPECT_TRUE(apptest::Exists(logs)) << logs;
+    ASSERT_FALSE(dataFolder.empty()) << r.fOut;
+    EXPECT_EQ(dataFile.rfind(dataFolder, 0), 0u) << dataFolder << " / " << dataFile;
 }
 
 }  // namespace
