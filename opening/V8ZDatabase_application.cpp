@@ -832,7 +832,7 @@ void DescribeHostDatabaseFolders()
     sHostFolders->push_back(std::move(description));
 }
 
-}  // namespace
+}   // namespace
 
 void SetHostDatabase(V8ZDatabase_application* inDatabase)
 {

@@ -24,13 +24,12 @@ TEST(CommandsRun, CommandsOfAStartUpMethodGiveWhatTheySay)
     EXPECT_FALSE(r.fTimedOut);
     EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
     const std::string report = apptest::LinesStarting(r.fOut, "commands: ");
-    EXPECT_EQ(report,
-              "commands: tags: []\n"
-              "commands: test mem: 10\n"
-              "commands: with feature: no\n"
-              "commands: memory: 9 Size of stacks\n"
-              "commands: setting 21: -1 -1 errors 1\n"
-              "commands: app string: Access refused. / Hello\n")
+    EXPECT_EQ(report, "commands: tags: []\n"
+                      "commands: test mem: 10\n"
+                      "commands: with feature: no\n"
+                      "commands: memory: 9 Size of stacks\n"
+                      "commands: setting 21: -1 -1 errors 1\n"
+                      "commands: app string: Access refused. / Hello\n")
         << r.fOut << r.fErr;
 
     // The folders of the open database: its logs folder (made on request)
