@@ -74,6 +74,11 @@ constexpr int kTLSHandshakeTimeoutSeconds = 10;
 // and the idle threads kept for the next ones.
 constexpr uint16_t kMaxConnectionThreads = 64;
 constexpr uint16_t kIdleConnectionThreads = 8;
+// The threads of the same pool that run the handlers of the connections
+// served by the workers (TLS ones, and plain ones beyond the connection
+// threads): the workers only read and write, so a slow handler never holds
+// up another connection's exchange. Requests beyond them wait for one.
+constexpr uint16_t kMaxHandlerThreads = 64;
 constexpr uint16_t kConnectionThreadIdleSeconds = 60;
 // How long a connection's thread looks for the next request after an
 // answer before it sleeps; it looks only when the client's last request
@@ -916,7 +921,11 @@ private:
     std::vector<std::thread> fWorkers;
     std::mutex fConnectionsMutex;
     std::map<const void*, std::pair<std::weak_ptr<void>, std::function<void()>>> fConnections;
-    std::unique_ptr<VWorkerPool> fConnectionPool;   // threads that serve one plain connection each
+    // Threads that serve one plain connection each (at most
+    // kMaxConnectionThreads of them, counted by fBlockingConnections), and
+    // that run the handlers of the connections the workers serve.
+    std::unique_ptr<VWorkerPool> fConnectionPool;
+    std::atomic<uint16_t> fBlockingConnections{0};
 
     template <class Stream>
     friend class Session;
@@ -1173,16 +1182,53 @@ void VHTTPServerProject::LogExchange(const VHTTPResponse& inResponse, uint64_t i
 }
 
 
+// A field value without the spaces and tabs around it.
+std::string_view TrimmedFieldValue(std::string_view inValue)
+{
+    const size_t first = inValue.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return inValue.substr(first, inValue.find_last_not_of(" \t") - first + 1);
+}
+
+// Whether the Transfer-Encoding fields of a request, taken as one list,
+// are exactly "chunked": the one coding whose end the server can find.
+// Another coding, or chunked with another after it, leaves the body's end
+// to guesswork, and so the start of the next request.
+template <class Request>
+bool IsChunkedOnly(const Request& inRequest)
+{
+    size_t codings = 0;
+    bool chunked = false;
+    for (const auto& f : inRequest) {
+        if (f.name() != http::field::transfer_encoding)
+            continue;
+        const std::string_view value(f.value().data(), f.value().size());
+        for (size_t at = 0; at <= value.size();) {
+            const size_t comma = std::min(value.find(',', at), value.size());
+            const std::string_view coding = TrimmedFieldValue(value.substr(at, comma - at));
+            at = comma + 1;
+            if (coding.empty())
+                continue;
+            ++codings;
+            chunked = HTTPEqualNoCase(coding, "chunked");
+        }
+    }
+    return codings == 1 && chunked;
+}
+
 // The checks of a request's header that Beast does not make itself: the
-// target's length, the number of fields, both lengths at once, the version
-// and a declared body above the maximum. 0 when the header passes.
+// target's length, the number of fields, both lengths at once, a transfer
+// coding other than chunked alone, the version, the Host field (one, and
+// required from HTTP/1.1 on) and a declared body above the maximum. 0 when
+// the header passes.
 template <class Parser>
 int CheckRequestHeader(Parser& inParser, uint64_t inMaxBody)
 {
     auto& req = inParser.get();
     if (req.target().size() > kMaxRequestLine)
         return 414;
-    size_t count = 0;
+    size_t count = 0, hosts = 0;
     bool hasLength = false, hasTransfer = false;
     for (const auto& f : req) {
         ++count;
@@ -1190,6 +1236,8 @@ int CheckRequestHeader(Parser& inParser, uint64_t inMaxBody)
             hasLength = true;
         if (f.name() == http::field::transfer_encoding)
             hasTransfer = true;
+        if (f.name() == http::field::host)
+            ++hosts;
     }
     if (count > kMaxHeaderCount)
         return 431;
@@ -1198,6 +1246,11 @@ int CheckRequestHeader(Parser& inParser, uint64_t inMaxBody)
         return 400;
     if (req.version() != 10 && req.version() != 11)
         return 505;
+    // An HTTP/1.0 peer knows no transfer codings: its framing is faulty.
+    if (hasTransfer && (req.version() == 10 || !IsChunkedOnly(req)))
+        return 400;
+    if (hosts > 1 || (hosts == 0 && req.version() == 11))
+        return 400;
     if (auto length = inParser.content_length(); length && *length > inMaxBody)
         return 413;
     return 0;
@@ -1215,15 +1268,6 @@ int StatusOfParseError(const beast::error_code& ec, Parser& inParser)
 }
 
 // ---------------------------------------------------------------- session
-
-// A field value without the spaces and tabs around it.
-std::string_view TrimmedFieldValue(std::string_view inValue)
-{
-    const size_t first = inValue.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return inValue.substr(first, inValue.find_last_not_of(" \t") - first + 1);
-}
 
 // The Connection tokens an answer of the version carries: a kept HTTP/1.1
 // connection and a closed HTTP/1.0 one need neither "close" nor
@@ -1365,8 +1409,13 @@ public:
     {
         auto self = this->shared_from_this();
         fProject->Track(self, [weak = std::weak_ptr<Session>(self)] {
+            // A connection whose handler runs is closed once its answer
+            // has gone (Done), not under the handler's writes.
             if (auto s = weak.lock())
-                net::post(s->Executor(), [s] { s->Close(); });
+                net::post(s->Executor(), [s] {
+                    if (!s->fServing)
+                        s->Close();
+                });
         });
         if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
             beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(kTLSHandshakeTimeoutSeconds));
@@ -1525,7 +1574,38 @@ private:
                 return Close();
             return ReplyRawAndClose(400);
         }
-        OnRequest();
+        Dispatch();
+    }
+
+    // Serves the request read: on this thread for a blocking connection,
+    // else on a thread of the connection pool, never on a worker: the
+    // workers run the reactor of every other TLS connection.
+    void Dispatch()
+    {
+        if (Blocking())
+            return OnRequest();
+        auto self = this->shared_from_this();
+        fServing = true;
+        if (!fProject->fConnectionPool || !fProject->fConnectionPool->SubmitWaiting([self] {
+                if (!self->fProject->IsRunning()) {
+                    self->fServing = false;
+                    return self->OnExecutor([self] { self->Close(); });
+                }
+                self->OnRequest();
+            })) {
+            fServing = false;
+            Close();
+        }
+    }
+
+    // Runs the step on the connection's executor (a worker) when the
+    // connection is served there, else at once.
+    template <class Step>
+    void OnExecutor(Step&& inStep)
+    {
+        if (Blocking())
+            return inStep();
+        net::post(Executor(), std::forward<Step>(inStep));
     }
 
     void OnHeader(beast::error_code ec, size_t inBytes)
@@ -1543,7 +1623,7 @@ private:
         if (int status = CheckRequestHeader(*fParser, fProject->fSettings.GetMaxIncomingDataSize()); status != 0)
             return ReplyRawAndClose(status);
         if (fParser->is_done())
-            return OnRequest();
+            return Dispatch();
         static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
         const bool expectsContinue = HTTPEqualNoCase(std::string(req[http::field::expect]), "100-continue");
         if (Blocking()) {
@@ -1616,7 +1696,9 @@ private:
             if (!fResponse->fStreamFailed)
                 WriteNow(net::buffer(std::string_view("0\r\n\r\n")), wec);
             bool keep = !fResponse->fStreamFailed && !wec && fKeepStreaming;
-            Done(keep);
+            fServing = false;
+            auto self = this->shared_from_this();
+            OnExecutor([self, keep] { self->Done(keep); });
             return;
         }
         bool keep = fProject->Finish(*fResponse, fRequests);
@@ -1644,18 +1726,24 @@ private:
             answer->second = q.fMethod != "HEAD" ? std::move(fResponse->fBody) : std::string();
             answer->first = HTTPAnswerHead(fResponse->fHeaders, 500, version, length, keep);
         }
-        const std::array<net::const_buffer, 2> parts{net::buffer(answer->first), net::buffer(answer->second)};
         fSent = 0;
         if (Blocking()) {
+            const std::array<net::const_buffer, 2> parts{net::buffer(answer->first), net::buffer(answer->second)};
             beast::error_code wec;
             fSent = net::write(Direct(kBodyTimeoutSeconds), parts, wec);
             return Done(keep && !wec);
         }
+        // The answer goes out from the connection's executor, the handler's
+        // thread free again.
+        fServing = false;
         auto self = this->shared_from_this();
-        beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(kBodyTimeoutSeconds));
-        net::async_write(fStream, parts, [self, answer, keep](beast::error_code ec2, size_t n) {
-            self->fSent = n;
-            self->Done(keep && !ec2);
+        net::post(Executor(), [self, answer, keep] {
+            const std::array<net::const_buffer, 2> parts{net::buffer(answer->first), net::buffer(answer->second)};
+            beast::get_lowest_layer(self->fStream).expires_after(std::chrono::seconds(kBodyTimeoutSeconds));
+            net::async_write(self->fStream, parts, [self, answer, keep](beast::error_code ec2, size_t n) {
+                self->fSent = n;
+                self->Done(keep && !ec2);
+            });
         });
     }
 
@@ -1723,6 +1811,7 @@ private:
     bool fNext = false;                       // a blocking connection reads another request
     bool fSpinForNext = true;                 // its last request came promptly after the answer before it
     bool fKeepStreaming = false;
+    std::atomic<bool> fServing{false};   // a pool thread runs the handler of a worker-served connection
     uint64_t fSent = 0;
     uint64_t fReceived = 0;
     size_t fBytesBefore = 0;
@@ -1831,9 +1920,16 @@ void VHTTPServerProject::_Accept(tcp::acceptor* inAcceptor, bool inTLS)
             } else {
                 auto session =
                     std::make_shared<Session<beast::tcp_stream>>(this, beast::tcp_stream(std::move(socket)), false);
-                // A thread of its own when the pool has one, else the workers.
-                if (!fConnectionPool || !fConnectionPool->Submit([session] { session->RunBlocking(); }))
+                // A thread of its own when the pool has one for connections,
+                // else the workers.
+                if (fBlockingConnections.fetch_add(1) >= kMaxConnectionThreads || !fConnectionPool ||
+                    !fConnectionPool->Submit([this, session] {
+                        session->RunBlocking();
+                        --fBlockingConnections;
+                    })) {
+                    --fBlockingConnections;
                     session->Run();
+                }
             }
         }
         _Accept(inAcceptor, inTLS);
@@ -1888,7 +1984,7 @@ VError VHTTPServerProject::Start()
     Component().GetCache().SetMaxSize(fSettings.GetCacheMaxSize());
     Component().GetCache().SetCachedObjectMaxSize(fSettings.GetCachedObjectMaxSize());
     fConnectionPool = std::make_unique<VWorkerPool>(0, kIdleConnectionThreads, kConnectionThreadIdleSeconds, 1,
-                                                    kMaxConnectionThreads, 0, false);
+                                                    kMaxConnectionThreads + kMaxHandlerThreads, 0, false);
     if (fHTTPAcceptor)
         _Accept(fHTTPAcceptor.get(), false);
     if (fHTTPSAcceptor)

@@ -25,6 +25,8 @@ namespace {
 // A handler that claims "/api/..." and answers with what it read.
 class EchoHandler final : public IHTTPRequestHandler {
 public:
+    static inline std::atomic<int> sSlowInside{0};   // requests in "/api/slow" now
+
     VError GetPatterns(std::vector<VString>* outPatterns) const override
     {
         outPatterns->clear();
@@ -53,6 +55,14 @@ public:
                 out += p.fName + "=" + p.fData + (p.IsFile() ? "(" + p.fFileName + ")" : "") + ";";
             ioResponse->SetBody(out);
             ioResponse->SetContentType("text/plain");
+            return VE_OK;
+        }
+        if (path == "/api/slow") {
+            // A slow method: three seconds in the handler.
+            ++sSlowInside;
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            --sSlowInside;
+            ioResponse->SetBody("slow");
             return VE_OK;
         }
         if (path == "/api/huge-header") {
@@ -511,11 +521,22 @@ TEST_F(HTTPServerTest, RefusesRequestsAboveTheLimitsAndMalformedOnesAndCloses)
          400},
         {"bad chunk", "POST /api/x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n", 400},
         {"garbage", "\x01\x02 NOT HTTP\r\n\r\n", 400},
+        // A body whose end is unknown: what follows it must not be read as
+        // a next request.
+        {"chunked then identity",
+         "POST /api/x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, identity\r\n\r\n3\r\nabc\r\n0\r\n\r\n"
+         "GET /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n",
+         400},
+        {"xchunked", "POST /api/x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+         400},
+        {"no host", "GET /hello.txt HTTP/1.1\r\n\r\n", 400},
+        {"two hosts", "GET /hello.txt HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n", 400},
     };
     for (const auto& c : cases) {
         bool closed = false;
         std::string answer = nettest::RawExchange(fPort, c.fBytes, 3000, &closed);
         EXPECT_EQ(nettest::StatusOf(answer), c.fStatus) << c.fName << "\n" << answer.substr(0, 200);
+        EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << c.fName << ": one answer\n" << answer;
         EXPECT_TRUE(closed) << c.fName;
     }
     // A chunked body above the maximum is cut off with 413 too.
@@ -682,6 +703,83 @@ TEST_F(HTTPSServerTest, TheDefaultCipherListIsWhatTheServerOffers)
     EXPECT_EQ(VTCPEndPoint::MakeServerTLSContext(ca, (fRoot.fPath / "key.pem").string(), why, "NO-SUCH-CIPHER"),
               nullptr);
     EXPECT_NE(why.find("cipher"), std::string::npos) << why;
+}
+
+// HTTPS requests waiting on a slow handler, more of them than the server
+// has workers, hold up no other HTTPS exchange: the handlers run on the
+// connection pool, not on the threads that run the TLS connections.
+TEST_F(HTTPSServerTest, AStaticPageAnswersWhileManyHTTPSRequestsWaitOnASlowHandler)
+{
+    ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
+    auto& s = fProject->GetSettings();
+    s.SetAllowSSL(true);
+    s.SetListeningSSLPort(nettest::PickFreePort());
+    s.SetSSLCertificatesFolderPath(fRoot.fPath.string());
+    StartOrFail();
+    const std::string https = "https://127.0.0.1:" + std::to_string(fProject->GetBoundHTTPSPort());
+    const std::string ca = (fRoot.fPath / "cert.pem").string();
+    constexpr int kSlow = 24;
+    std::vector<std::string> slow(kSlow);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kSlow; ++i)
+        clients.emplace_back([&, i] { slow[size_t(i)] = nettest::Curl({"--cacert", ca, https + "/api/slow"}).fOut; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (EchoHandler::sSlowInside.load() < kSlow && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int inside = EchoHandler::sSlowInside.load();
+    auto page = nettest::Curl({"--cacert", ca, "-w", " %{time_total}", https + "/hello.txt"});
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(inside, kSlow) << "every slow request reached its handler at once";
+    ASSERT_TRUE(page.fOut.starts_with("hello world\n ")) << page.fOut << page.fErr;
+    const double seconds = std::stod(page.fOut.substr(13));
+    std::printf("static HTTPS page while %d requests wait on a 3 s handler: %.3f s\n", inside, seconds);
+    // Waiting for a worker would take the rest of the three seconds.
+    EXPECT_LT(seconds, 2.0);
+    for (int i = 0; i < kSlow; ++i)
+        EXPECT_EQ(slow[size_t(i)], "slow") << "request " << i;
+}
+
+// TLS 1.2: the server's order decides; with no list set only
+// forward-secret AEAD suites are offered, and a named list keeps its other
+// suites behind those.
+TEST_F(HTTPSServerTest, TheServerPrefersItsOwnOrderAndForwardSecretAEADSuites)
+{
+    ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
+    auto& s = fProject->GetSettings();
+    s.SetAllowSSL(true);
+    s.SetListeningSSLPort(nettest::PickFreePort());
+    s.SetSSLCertificatesFolderPath(fRoot.fPath.string());
+    const std::string ca = (fRoot.fPath / "cert.pem").string();
+    const auto negotiated = [&](const std::string& inClientList) {
+        const std::string endpoint = "127.0.0.1:" + std::to_string(fProject->GetBoundHTTPSPort());
+        const auto r = nettest::Run(
+            {"openssl", "s_client", "-connect", endpoint, "-tls1_2", "-cipher", inClientList, "-CAfile", ca}, "Q\n");
+        const size_t at = r.fOut.find("Cipher    : ");
+        if (at == std::string::npos || r.fOut.find("Cipher is (NONE)") != std::string::npos)
+            return std::string("(NONE)");
+        return r.fOut.substr(at + 12, r.fOut.find('\n', at) - at - 12);
+    };
+    struct Case {
+        const char* fServerList;   // empty: none set
+        const char* fClientList;   // in the client's order of preference
+        const char* fNegotiated;
+    } cases[] = {
+        {"", "AES128-SHA:ECDHE-RSA-AES128-SHA:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-RSA-AES256-GCM-SHA384",
+         "ECDHE-RSA-AES256-GCM-SHA384"},
+        {"", "AES128-SHA", "(NONE)"},
+        {"", "ECDHE-RSA-AES128-SHA", "(NONE)"},
+        {"AES128-SHA:ECDHE-RSA-AES128-GCM-SHA256", "AES128-SHA:ECDHE-RSA-AES128-GCM-SHA256",
+         "ECDHE-RSA-AES128-GCM-SHA256"},
+        {"AES128-SHA:ECDHE-RSA-AES128-GCM-SHA256", "AES128-SHA", "AES128-SHA"},
+    };
+    for (const auto& c : cases) {
+        SslFramework::SetDefaultCipherList(c.fServerList);
+        ASSERT_EQ(fProject->Start(), VE_OK);
+        EXPECT_EQ(negotiated(c.fClientList), c.fNegotiated) << c.fServerList << " / " << c.fClientList;
+        fProject->Stop();
+    }
+    SslFramework::SetDefaultCipherList("");
 }
 
 TEST_F(HTTPSServerTest, HTTPSOnlyOpensNoPlainListenerAndAMissingKeyFailsTheStart)
