@@ -4,20 +4,21 @@
 // top: handler patterns, the static files of the virtual host, keep-alive,
 // compression, HSTS, the page cache and the request log.
 //
-// Every connection runs on the project's worker threads; a handler is
-// called on the thread that read its request and may block it (a web
-// process answering), so a project runs several workers.
+// TLS connections are read and written on the project's worker threads;
+// their handlers, which may block (a web process answering), run on the
+// connection pool's threads, so that no handler holds up the reactor.
 //
 // A plain HTTP connection is served by one thread of the connection pool
 // from its first request to its end: that thread waits for each request,
 // reads it, runs its handler and writes the answer, so a request costs no
 // hand-over between threads; its socket leaves the workers' reactor, whose
 // threads would otherwise wake at each of its requests for nothing.
-// Connections beyond the pool's limit, and TLS ones, run on the workers as
-// above.
+// Connections beyond the pool's limit run on the workers as TLS ones do.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -69,6 +70,9 @@ constexpr size_t kMaxRequestLine = 8192;
 constexpr size_t kMaxHeaderBlock = 32768;
 constexpr size_t kMaxHeaderCount = 100;
 constexpr int kBodyTimeoutSeconds = 60;
+// A request body above this size is kept in a temporary file, not in
+// memory: with no maximum set, a body of any size costs disk only.
+constexpr uint64_t kSpoolThreshold = 1 << 20;
 constexpr int kTLSHandshakeTimeoutSeconds = 10;
 // The connection pool: the most connections served by threads of their own,
 // and the idle threads kept for the next ones.
@@ -228,6 +232,116 @@ std::string NewRequestUUID()
     }
     return text;
 }
+
+// ---------------------------------------------------------------- bodies
+
+// A request body as Beast reads it: in memory up to kSpoolThreshold, else
+// in a temporary file removed from its folder as soon as it is made, so
+// that it goes with its descriptor, whatever ends the process.
+struct SpooledBody {
+    class value_type {
+    public:
+        value_type() = default;
+        value_type(value_type&& inOther) noexcept
+            : fMemory(std::move(inOther.fMemory)), fFile(std::exchange(inOther.fFile, -1)), fSize(inOther.fSize)
+        {}
+        value_type& operator=(value_type&& inOther) noexcept
+        {
+            if (this != &inOther) {
+                CloseFile();
+                fMemory = std::move(inOther.fMemory);
+                fFile = std::exchange(inOther.fFile, -1);
+                fSize = inOther.fSize;
+            }
+            return *this;
+        }
+        ~value_type() { CloseFile(); }
+
+        std::string fMemory;   // the body while it has no file
+        int fFile = -1;        // the file holding the body, or -1
+        uint64_t fSize = 0;
+
+        // Moves the body into a new temporary file; false when none can be made.
+        bool Spool()
+        {
+            std::string path = (std::filesystem::temp_directory_path() / "ovak-body-XXXXXX").string();
+            const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+            if (fd < 0)
+                return false;
+            (void)::unlink(path.c_str());   // reached through fd only from now on
+            fFile = fd;
+            if (!WriteFile(fMemory.data(), fMemory.size()))
+                return false;
+            std::string().swap(fMemory);
+            return true;
+        }
+        bool WriteFile(const char* inData, size_t inSize)
+        {
+            while (inSize > 0) {
+                const ssize_t n = ::write(fFile, inData, inSize);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return false;
+                inData += n;
+                inSize -= size_t(n);
+            }
+            return true;
+        }
+
+    private:
+        void CloseFile()
+        {
+            if (fFile >= 0)
+                ::close(fFile);
+            fFile = -1;
+        }
+    };
+
+    class reader {
+    public:
+        template <bool isRequest, class Fields>
+        reader(http::header<isRequest, Fields>&, value_type& ioBody) : fBody(ioBody)
+        {}
+        void init(const boost::optional<uint64_t>& inLength, beast::error_code& outError)
+        {
+            outError = {};
+            if (inLength && *inLength > kSpoolThreshold) {
+                if (!fBody.Spool())
+                    outError = http::error::body_limit;   // answered as a body too large to take
+            } else if (inLength) {
+                fBody.fMemory.reserve(size_t(*inLength));
+            }
+        }
+        template <class Buffers>
+        size_t put(const Buffers& inBuffers, beast::error_code& outError)
+        {
+            outError = {};
+            size_t taken = 0;
+            for (auto it = net::buffer_sequence_begin(inBuffers); it != net::buffer_sequence_end(inBuffers); ++it) {
+                const net::const_buffer piece = *it;
+                const auto* data = static_cast<const char*>(piece.data());
+                if (fBody.fFile < 0) {
+                    fBody.fMemory.append(data, piece.size());
+                    if (fBody.fMemory.size() > kSpoolThreshold && !fBody.Spool()) {
+                        outError = http::error::body_limit;
+                        return taken;
+                    }
+                } else if (!fBody.WriteFile(data, piece.size())) {
+                    outError = http::error::body_limit;   // the disk is full: too large to take
+                    return taken;
+                }
+                taken += piece.size();
+                fBody.fSize += piece.size();
+            }
+            return taken;
+        }
+        void finish(beast::error_code& outError) { outError = {}; }
+
+    private:
+        value_type& fBody;
+    };
+};
 
 // ---------------------------------------------------------------- cache
 
@@ -443,7 +557,27 @@ public:
     int GetHTTPVersion() const override { return fVersion; }
     std::string GetHTTPVersionName() const override { return fVersion == 10 ? "HTTP/1.0" : "HTTP/1.1"; }
     const VHTTPHeader& GetHeaders() const override { return fHeaders; }
-    const std::string& GetBody() const override { return fBody; }
+    // A body kept in a file is read from it when first asked for.
+    const std::string& GetBody() const override
+    {
+        if (fBodyFile >= 0 && !fBodyRead) {
+            fBodyRead = true;
+            std::string body(size_t(fBodySize), '\0');
+            size_t done = 0;
+            while (done < body.size()) {
+                const ssize_t n = ::pread(fBodyFile, body.data() + done, body.size() - done, off_t(done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                done += size_t(n);
+            }
+            body.resize(done);
+            fBody = std::move(body);
+        }
+        return fBody;
+    }
+    uint64_t GetBodySize() const override { return fBodyFile >= 0 ? fBodySize : fBody.size(); }
     std::string GetContentType() const override { return fHeaders.GetHeaderValue("Content-Type"); }
     std::string GetRequestLine() const override { return fMethod + " " + fRawTarget + " " + GetHTTPVersionName(); }
     const IHTTPAuthenticationInfo* GetAuthenticationInfo() const override
@@ -470,10 +604,10 @@ public:
         std::string type = GetContentType();
         std::string boundary = HTTPMultipartBoundary(type);
         if (!boundary.empty())
-            return HTTPParseMultipart(fBody, boundary, outParts);
-        if (!fBody.empty()) {
+            return HTTPParseMultipart(GetBody(), boundary, outParts);
+        if (GetBodySize() != 0) {
             if (type.find("application/x-www-form-urlencoded") != std::string::npos)
-                HTTPParseURLEncoded(fBody, outParts);
+                HTTPParseURLEncoded(GetBody(), outParts);
             return true;
         }
         HTTPParseURLEncoded(fQuery, outParts);
@@ -490,7 +624,11 @@ public:
     std::string fQuery;
     int fVersion = 11;
     VHTTPHeader fHeaders;
-    std::string fBody;
+    mutable std::string fBody;   // the body, or once read the body of fBodyFile
+    mutable bool fBodyRead = false;
+    SpooledBody::value_type fSpool;   // owns fBodyFile
+    int fBodyFile = -1;
+    uint64_t fBodySize = 0;
     std::string fPeerIP;
     std::string fLocalIP;
     uint16_t fLocalPort = 0;
@@ -1663,7 +1801,10 @@ private:
         for (const auto& f : req)
             q.fHeaders.AddHeaderValue(std::string_view(f.name_string().data(), f.name_string().size()),
                                       std::string_view(f.value().data(), f.value().size()));
-        q.fBody = std::move(req.body());
+        q.fSpool = std::move(req.body());
+        q.fBody = std::move(q.fSpool.fMemory);
+        q.fBodyFile = q.fSpool.fFile;
+        q.fBodySize = q.fSpool.fSize;
         // The connection's two ends do not change: read once, at its first
         // request.
         if (!fEndsRead) {
@@ -1798,7 +1939,7 @@ private:
     bool fSecured;
     uint64_t fID;
     beast::flat_buffer fBuffer{kMaxHeaderBlock};
-    std::optional<http::request_parser<http::string_body>> fParser;
+    std::optional<http::request_parser<SpooledBody>> fParser;
     std::unique_ptr<VHTTPResponse> fResponse;
     int fRequests = 0;
     bool fEndsRead = false;   // fPeerIP, fLocalIP and fLocalPort read from the socket

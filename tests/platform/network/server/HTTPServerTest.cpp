@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,19 @@ public:
                 out += p.fName + "=" + p.fData + (p.IsFile() ? "(" + p.fFileName + ")" : "") + ";";
             ioResponse->SetBody(out);
             ioResponse->SetContentType("text/plain");
+            return VE_OK;
+        }
+        if (path == "/api/size") {
+            // The size alone: a body kept in a file stays there.
+            ioResponse->SetBody(std::to_string(q.GetBodySize()));
+            return VE_OK;
+        }
+        if (path == "/api/sum") {
+            const std::string& body = q.GetBody();
+            uint64_t sum = 0;
+            for (unsigned char c : body)
+                sum = sum * 31 + c;
+            ioResponse->SetBody(std::to_string(body.size()) + " " + std::to_string(sum));
             return VE_OK;
         }
         if (path == "/api/slow") {
@@ -557,6 +571,116 @@ TEST_F(HTTPServerTest, RefusesRequestsAboveTheLimitsAndMalformedOnesAndCloses)
     // A body at the limit goes through.
     auto ok = nettest::Curl({"-i", "--data-binary", std::string(1000, 'd'), URL("/api/x")});
     EXPECT_EQ(nettest::StatusOf(ok.fOut), 200);
+}
+
+// The resident memory of this process, in bytes.
+uint64_t ResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+// Posts a body of inSize bytes, declared or chunked, in pieces of 64 KB
+// over a raw socket; the answer's body, or empty.
+std::string PostBody(int inPort, const std::string& inPath, size_t inSize, bool inChunked)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(inPort));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return {};
+    }
+    const auto sendAll = [fd](const std::string& inBytes) {
+        for (size_t off = 0; off < inBytes.size();) {
+            const ssize_t n = ::send(fd, inBytes.data() + off, inBytes.size() - off, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            off += size_t(n);
+        }
+        return true;
+    };
+    bool sent = sendAll("POST " + inPath + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
+                        (inChunked ? std::string("Transfer-Encoding: chunked\r\n")
+                                   : "Content-Length: " + std::to_string(inSize) + "\r\n") +
+                        "\r\n");
+    std::string piece(65536, '\0');
+    for (size_t off = 0; sent && off < inSize; off += piece.size()) {
+        piece.resize(std::min<size_t>(65536, inSize - off));
+        for (size_t i = 0; i < piece.size(); ++i)
+            piece[i] = char('a' + (off + i) % 26);
+        if (inChunked) {
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            sent = sendAll(size + piece + "\r\n");
+        } else {
+            sent = sendAll(piece);
+        }
+    }
+    if (sent && inChunked)
+        sent = sendAll("0\r\n\r\n");
+    std::string answer;
+    char buffer[4096];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const ssize_t n = ::poll(&p, 1, 30000) == 1 ? ::recv(fd, buffer, sizeof buffer, 0) : 0;
+        if (n <= 0)
+            break;
+        answer.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    const size_t end = answer.find("\r\n\r\n");
+    return answer.rfind("HTTP/1.1 200", 0) == 0 && end != std::string::npos ? answer.substr(end + 4) : std::string();
+}
+
+// Bodies above a megabyte wait in a temporary file: many large posts at
+// once leave the server's memory where it was, and a handler that reads a
+// body gets it whole, declared or chunked.
+TEST_F(HTTPServerTest, LargeBodiesWaitInATemporaryFileNotInMemory)
+{
+    StartOrFail();
+    const auto expected = [](size_t inSize) {
+        uint64_t sum = 0;
+        for (size_t i = 0; i < inSize; ++i)
+            sum = sum * 31 + uint64_t('a' + i % 26);
+        return std::to_string(inSize) + " " + std::to_string(sum);
+    };
+    for (const size_t size : {size_t(10), size_t(1) << 20, (size_t(3) << 20) + 17})
+        for (const bool chunked : {false, true})
+            EXPECT_EQ(PostBody(fPort, "/api/sum", size, chunked), expected(size)) << size << " chunked " << chunked;
+
+    constexpr int kClients = 16;
+    constexpr size_t kBodySize = size_t(24) << 20;
+    const uint64_t idle = ResidentBytes();
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> peak{idle};
+    std::thread watch([&] {
+        while (!done.load()) {
+            peak = std::max(peak.load(), ResidentBytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    std::vector<std::string> answers(kClients);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.emplace_back([&, i] { answers[size_t(i)] = PostBody(fPort, "/api/size", kBodySize, i % 2 == 1); });
+    for (auto& t : clients)
+        t.join();
+    done = true;
+    watch.join();
+    for (int i = 0; i < kClients; ++i)
+        EXPECT_EQ(answers[size_t(i)], std::to_string(kBodySize)) << "client " << i;
+    const uint64_t growth = peak.load() - idle;
+    std::printf("%d clients posting %zu MB each: resident memory %.1f MB above idle at most\n", kClients,
+                kBodySize >> 20, double(growth) / (1 << 20));
+    // Held in memory, the bodies alone would be 384 MB.
+    EXPECT_LT(growth, uint64_t(100) << 20);
 }
 
 TEST_F(HTTPServerTest, AHeaderNoAnswerCanCarryGivesAServerErrorAndTheServerGoesOn)
