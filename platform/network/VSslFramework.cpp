@@ -162,7 +162,7 @@ bool IsForwardSecretAEAD(const SSL_CIPHER* inCipher)
     return SSL_CIPHER_is_aead(inCipher) == 1 && (exchange == NID_kx_ecdhe || exchange == NID_kx_dhe);
 }
 
-}  // namespace
+}   // namespace
 
 bool SslFramework::ApplyCipherList(void* inSSLContext, const std::string& inList)
 {
