@@ -1319,7 +1319,6 @@ void VHTTPServerProject::LogExchange(const VHTTPResponse& inResponse, uint64_t i
     fLog.Write(record);
 }
 
-
 // A field value without the spaces and tabs around it.
 std::string_view TrimmedFieldValue(std::string_view inValue)
 {
@@ -2015,18 +2014,27 @@ VError VHTTPServerProject::_SetUpTLS()
     fs::path folder = fSettings.GetSSLCertificatesFolderPath();
     fs::path cert = folder / "cert.pem", key = folder / "key.pem", dh = folder / "dhparams.pem";
     std::error_code fec;
-    if (folder.empty() || !fs::exists(cert, fec) || !fs::exists(key, fec))
-        return vThrowError(VE_HTTP_TLS_SETUP, VString("\"cert.pem\" or \"key.pem\" is missing"));
+    // Each message names the file at fault, with its path.
+    const auto refuse = [](const std::string& inWhat, const fs::path& inFile, const std::string& inWhy) {
+        return vThrowError(VE_HTTP_TLS_SETUP, VString((inWhat + " \"" + inFile.string() + "\" " + inWhy).c_str()));
+    };
+    if (folder.empty())
+        return vThrowError(VE_HTTP_TLS_SETUP, VString("no certificates folder is set for HTTPS"));
+    if (!fs::exists(cert, fec))
+        return refuse("the certificate file", cert, "is missing");
+    if (!fs::exists(key, fec))
+        return refuse("the key file", key, "is missing");
     auto context = std::make_unique<ssl::context>(ssl::context::tls_server);
     beast::error_code ec;
     context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                              ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use,
                          ec);
     context->use_certificate_chain_file(cert.native(), ec);
-    if (!ec)
-        context->use_private_key_file(key.native(), ssl::context::pem, ec);
     if (ec)
-        return vThrowError(VE_HTTP_TLS_SETUP, VString(("certificate or key unusable: " + ec.message()).c_str()));
+        return refuse("the certificate file", cert, "cannot be used: " + ec.message());
+    context->use_private_key_file(key.native(), ssl::context::pem, ec);
+    if (ec)
+        return refuse("the key file", key, "cannot be used with the certificate: " + ec.message());
     // The folder's parameters when they pass the check, else the process's
     // default ones (made in the background), else the library's own.
     std::string parameters;
