@@ -401,17 +401,27 @@ VError V8ZWebSessionManager::_PurgeSessions()
     if (settings->GetUseAutomaticSessions() || settings->GetReuseProcessesInRemote()) {
         const size_t maximum = size_t(std::max(settings->GetMaxSessions(), 0));
         while (count() >= maximum && !fSessions.empty()) {
-            // Oldest expiration first. Each expiration is read once (under
-            // its session's lock) before the sort, which then compares
-            // numbers that cannot change under it.
-            std::vector<std::pair<int64_t, VRefPtr<V8ZWebSession>>> byExpiration;
+            // Sessions whose client never came back go first, so that a
+            // flood of clients without cookies evicts only its own
+            // sessions while any is left; then the oldest expiration first.
+            // Each key is read once (the expiration under its session's
+            // lock) before the sort, which then compares numbers that
+            // cannot change under it.
+            struct Keyed {
+                bool fReturned;   // the session has served a second request
+                int64_t fExpiration;
+                VRefPtr<V8ZWebSession> fSession;
+            };
+            std::vector<Keyed> byExpiration;
             byExpiration.reserve(fSessions.size());
             for (auto& session : fSessions)
-                byExpiration.emplace_back(session->GetExpiration().GetStamp(), std::move(session));
-            std::stable_sort(byExpiration.begin(), byExpiration.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
+                byExpiration.push_back(
+                    {session->GetRequestCount() > 1, session->GetExpiration().GetStamp(), std::move(session)});
+            std::stable_sort(byExpiration.begin(), byExpiration.end(), [](const Keyed& a, const Keyed& b) {
+                return a.fReturned != b.fReturned ? !a.fReturned : a.fExpiration < b.fExpiration;
+            });
             for (size_t i = 0; i < byExpiration.size(); ++i)
-                fSessions[i] = std::move(byExpiration[i].second);
+                fSessions[i] = std::move(byExpiration[i].fSession);
             auto evictable = std::find_if(fSessions.begin(), fSessions.end(), [](const auto& s) {
                 VRefPtr<VTask> task = AdoptRef(s->RetainTask());
                 const bool pending = task && task->IsAnyMessagePending();

@@ -276,6 +276,7 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
         authentication->Release();
         // Step 7: the listening address and the ports.
         VError err = VE_OK;
+        std::string detail;   // the project's reason when its start fails
         if (!IsLocalAddress(address))
             err = VE_WEB_LISTENING_ADDRESS_NOT_LOCAL;
         if (_IsPortAlreadyInUse(VString(address.c_str()), httpPort, false) ||
@@ -288,14 +289,23 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
             // first request, which would otherwise be refused with 503.
             if (fSessionManager != nullptr)
                 fSessionManager->Init();
-            StErrorSilence silence;
-            err = fProject->Start();
+            // The project's own errors are not left on the stack: the
+            // start's report below says what failed, with the project's
+            // reason (which names the file at fault).
+            const auto startProject = [this, &detail] {
+                StErrorDrop drop;
+                const VError result = fProject->Start();
+                VErrorBase* reason = drop.GetFirstPushed();
+                detail = result != VE_OK && reason != nullptr ? reason->GetMessage().ToStdString() : std::string();
+                return result;
+            };
+            err = startProject();
             // HTTPS that only the settings' default asks for does not keep a
             // new database from serving HTTP until it has a certificate.
             if (err == VE_HTTP_TLS_SETUP && http && !fSettings.GetHTTPSGiven()) {
                 s.SetAllowSSL(false);
                 s.SetHTTPSOnly(false);
-                err = fProject->Start();
+                err = startProject();
                 if (err == VE_OK)
                     _NoteHTTPSOff(s.GetSSLCertificatesFolderPath());
             }
@@ -314,7 +324,7 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
                 parameters.push_back(VString(DatabaseName(fDatabase).c_str()));
                 parameters.push_back(fDatabaseFolder);
             }
-            _ReportStartError(err, parameters);
+            _ReportStartError(err, parameters, detail);
             fRunning = false;
             return false;
         }
@@ -341,7 +351,8 @@ void VWebServer::_NoteHTTPSOff(const std::string& inCertificatesFolder)
         logger->Log(VLogEntry(kLOG_WARNING, FourCC("HTTP"), fHTTPSOffReason));
 }
 
-void VWebServer::_ReportStartError(VError inError, const std::vector<VString>& inParameters)
+void VWebServer::_ReportStartError(VError inError, const std::vector<VString>& inParameters,
+                                   const std::string& inDetail)
 {
     std::string key = "ERR_";
     OsType component = ErrorComponent(inError);
@@ -351,13 +362,27 @@ void VWebServer::_ReportStartError(VError inError, const std::vector<VString>& i
     VString text;
     Localize8ZString(key.c_str(), text);
     std::string message = text.ToStdString();
-    if (message.empty() || message.rfind(":xliff:", 0) == 0)
-        message = key + " ^0 ^1";
+    // Without the localized text, a message of our own: never the bare key.
+    if (message.empty() || message.rfind(":xliff:", 0) == 0) {
+        if (inError == VE_WEB_PORT_IN_USE || inError == VE_WEB_LISTENING_ADDRESS_NOT_LOCAL) {
+            message = "The web server could not start (";
+            for (size_t i = 0; i < inParameters.size() && i < 2; ++i)
+                message += (i == 0 ? "^" : ", ^") + std::to_string(i);
+            message += ").";
+        } else {
+            message = "The web server of the database \"^0\" could not start.";
+        }
+    }
     for (size_t i = 0; i < inParameters.size() && i < 2; ++i) {
         std::string placeholder = "^" + std::to_string(i);
         size_t pos = message.find(placeholder);
         if (pos != std::string::npos)
             message.replace(pos, 2, inParameters[i].ToStdString());
+    }
+    if (!inDetail.empty()) {
+        if (!message.empty() && message.back() == '.')
+            message.pop_back();
+        message += ": " + inDetail + ".";
     }
     (void)vThrowError(inError, VString(message.c_str()));
 }

@@ -99,7 +99,9 @@ private:
     VWebServer(V8ZDatabase* inDatabase, const VString& inDatabaseFolder);
     static SOAPHandlerFactory sSOAPHandlerFactory;
     bool _StartLocked(bool inStartedAutomatically);
-    void _ReportStartError(VError inError, const std::vector<VString>& inParameters);
+    // Pushes the start's error with its message resolved, and inDetail
+    // (the project's reason, naming the file at fault) after it.
+    void _ReportStartError(VError inError, const std::vector<VString>& inParameters, const std::string& inDetail);
     // Keeps and logs why HTTPS stays off (the server information shows it).
     void _NoteHTTPSOff(const std::string& inCertificatesFolder);
     VString _ResolveWebFolder() const;

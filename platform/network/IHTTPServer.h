@@ -127,7 +127,10 @@ public:
     virtual int GetHTTPVersion() const = 0;   // 10 or 11
     virtual std::string GetHTTPVersionName() const = 0;
     virtual const VHTTPHeader& GetHeaders() const = 0;
+    // The body; one above a megabyte waits in a temporary file until this
+    // is first called.
     virtual const std::string& GetBody() const = 0;
+    virtual uint64_t GetBodySize() const = 0;   // without reading a body kept in a file
     virtual std::string GetContentType() const = 0;
     virtual std::string GetRequestLine() const = 0;
     // Null when the request carries no credentials that parse.
@@ -160,7 +163,7 @@ public:
     const VHTTPHeader& GetRequestHeaders() const { return GetRequest().GetHeaders(); }
     std::string GetRequestURL() const { return GetRequest().GetURL(); }
     std::string GetRawRequestURL() const { return GetRequest().GetRawURL(); }
-    bool HasRequestBody() const { return !GetRequest().GetBody().empty(); }
+    bool HasRequestBody() const { return GetRequest().GetBodySize() != 0; }
 
     virtual int GetStatusCode() const = 0;   // 0 until set
     virtual void SetStatusCode(int inStatus) = 0;

@@ -4,20 +4,21 @@
 // top: handler patterns, the static files of the virtual host, keep-alive,
 // compression, HSTS, the page cache and the request log.
 //
-// Every connection runs on the project's worker threads; a handler is
-// called on the thread that read its request and may block it (a web
-// process answering), so a project runs several workers.
+// TLS connections are read and written on the project's worker threads;
+// their handlers, which may block (a web process answering), run on the
+// connection pool's threads, so that no handler holds up the reactor.
 //
 // A plain HTTP connection is served by one thread of the connection pool
 // from its first request to its end: that thread waits for each request,
 // reads it, runs its handler and writes the answer, so a request costs no
 // hand-over between threads; its socket leaves the workers' reactor, whose
 // threads would otherwise wake at each of its requests for nothing.
-// Connections beyond the pool's limit, and TLS ones, run on the workers as
-// above.
+// Connections beyond the pool's limit run on the workers as TLS ones do.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -69,11 +70,19 @@ constexpr size_t kMaxRequestLine = 8192;
 constexpr size_t kMaxHeaderBlock = 32768;
 constexpr size_t kMaxHeaderCount = 100;
 constexpr int kBodyTimeoutSeconds = 60;
+// A request body above this size is kept in a temporary file, not in
+// memory: with no maximum set, a body of any size costs disk only.
+constexpr uint64_t kSpoolThreshold = 1 << 20;
 constexpr int kTLSHandshakeTimeoutSeconds = 10;
 // The connection pool: the most connections served by threads of their own,
 // and the idle threads kept for the next ones.
 constexpr uint16_t kMaxConnectionThreads = 64;
 constexpr uint16_t kIdleConnectionThreads = 8;
+// The threads of the same pool that run the handlers of the connections
+// served by the workers (TLS ones, and plain ones beyond the connection
+// threads): the workers only read and write, so a slow handler never holds
+// up another connection's exchange. Requests beyond them wait for one.
+constexpr uint16_t kMaxHandlerThreads = 64;
 constexpr uint16_t kConnectionThreadIdleSeconds = 60;
 // How long a connection's thread looks for the next request after an
 // answer before it sleeps; it looks only when the client's last request
@@ -223,6 +232,116 @@ std::string NewRequestUUID()
     }
     return text;
 }
+
+// ---------------------------------------------------------------- bodies
+
+// A request body as Beast reads it: in memory up to kSpoolThreshold, else
+// in a temporary file removed from its folder as soon as it is made, so
+// that it goes with its descriptor, whatever ends the process.
+struct SpooledBody {
+    class value_type {
+    public:
+        value_type() = default;
+        value_type(value_type&& inOther) noexcept
+            : fMemory(std::move(inOther.fMemory)), fFile(std::exchange(inOther.fFile, -1)), fSize(inOther.fSize)
+        {}
+        value_type& operator=(value_type&& inOther) noexcept
+        {
+            if (this != &inOther) {
+                CloseFile();
+                fMemory = std::move(inOther.fMemory);
+                fFile = std::exchange(inOther.fFile, -1);
+                fSize = inOther.fSize;
+            }
+            return *this;
+        }
+        ~value_type() { CloseFile(); }
+
+        std::string fMemory;   // the body while it has no file
+        int fFile = -1;        // the file holding the body, or -1
+        uint64_t fSize = 0;
+
+        // Moves the body into a new temporary file; false when none can be made.
+        bool Spool()
+        {
+            std::string path = (std::filesystem::temp_directory_path() / "ovak-body-XXXXXX").string();
+            const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+            if (fd < 0)
+                return false;
+            (void)::unlink(path.c_str());   // reached through fd only from now on
+            fFile = fd;
+            if (!WriteFile(fMemory.data(), fMemory.size()))
+                return false;
+            std::string().swap(fMemory);
+            return true;
+        }
+        bool WriteFile(const char* inData, size_t inSize)
+        {
+            while (inSize > 0) {
+                const ssize_t n = ::write(fFile, inData, inSize);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return false;
+                inData += n;
+                inSize -= size_t(n);
+            }
+            return true;
+        }
+
+    private:
+        void CloseFile()
+        {
+            if (fFile >= 0)
+                ::close(fFile);
+            fFile = -1;
+        }
+    };
+
+    class reader {
+    public:
+        template <bool isRequest, class Fields>
+        reader(http::header<isRequest, Fields>&, value_type& ioBody) : fBody(ioBody)
+        {}
+        void init(const boost::optional<uint64_t>& inLength, beast::error_code& outError)
+        {
+            outError = {};
+            if (inLength && *inLength > kSpoolThreshold) {
+                if (!fBody.Spool())
+                    outError = http::error::body_limit;   // answered as a body too large to take
+            } else if (inLength) {
+                fBody.fMemory.reserve(size_t(*inLength));
+            }
+        }
+        template <class Buffers>
+        size_t put(const Buffers& inBuffers, beast::error_code& outError)
+        {
+            outError = {};
+            size_t taken = 0;
+            for (auto it = net::buffer_sequence_begin(inBuffers); it != net::buffer_sequence_end(inBuffers); ++it) {
+                const net::const_buffer piece = *it;
+                const auto* data = static_cast<const char*>(piece.data());
+                if (fBody.fFile < 0) {
+                    fBody.fMemory.append(data, piece.size());
+                    if (fBody.fMemory.size() > kSpoolThreshold && !fBody.Spool()) {
+                        outError = http::error::body_limit;
+                        return taken;
+                    }
+                } else if (!fBody.WriteFile(data, piece.size())) {
+                    outError = http::error::body_limit;   // the disk is full: too large to take
+                    return taken;
+                }
+                taken += piece.size();
+                fBody.fSize += piece.size();
+            }
+            return taken;
+        }
+        void finish(beast::error_code& outError) { outError = {}; }
+
+    private:
+        value_type& fBody;
+    };
+};
 
 // ---------------------------------------------------------------- cache
 
@@ -438,7 +557,27 @@ public:
     int GetHTTPVersion() const override { return fVersion; }
     std::string GetHTTPVersionName() const override { return fVersion == 10 ? "HTTP/1.0" : "HTTP/1.1"; }
     const VHTTPHeader& GetHeaders() const override { return fHeaders; }
-    const std::string& GetBody() const override { return fBody; }
+    // A body kept in a file is read from it when first asked for.
+    const std::string& GetBody() const override
+    {
+        if (fBodyFile >= 0 && !fBodyRead) {
+            fBodyRead = true;
+            std::string body(size_t(fBodySize), '\0');
+            size_t done = 0;
+            while (done < body.size()) {
+                const ssize_t n = ::pread(fBodyFile, body.data() + done, body.size() - done, off_t(done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                done += size_t(n);
+            }
+            body.resize(done);
+            fBody = std::move(body);
+        }
+        return fBody;
+    }
+    uint64_t GetBodySize() const override { return fBodyFile >= 0 ? fBodySize : fBody.size(); }
     std::string GetContentType() const override { return fHeaders.GetHeaderValue("Content-Type"); }
     std::string GetRequestLine() const override { return fMethod + " " + fRawTarget + " " + GetHTTPVersionName(); }
     const IHTTPAuthenticationInfo* GetAuthenticationInfo() const override
@@ -465,10 +604,10 @@ public:
         std::string type = GetContentType();
         std::string boundary = HTTPMultipartBoundary(type);
         if (!boundary.empty())
-            return HTTPParseMultipart(fBody, boundary, outParts);
-        if (!fBody.empty()) {
+            return HTTPParseMultipart(GetBody(), boundary, outParts);
+        if (GetBodySize() != 0) {
             if (type.find("application/x-www-form-urlencoded") != std::string::npos)
-                HTTPParseURLEncoded(fBody, outParts);
+                HTTPParseURLEncoded(GetBody(), outParts);
             return true;
         }
         HTTPParseURLEncoded(fQuery, outParts);
@@ -485,7 +624,11 @@ public:
     std::string fQuery;
     int fVersion = 11;
     VHTTPHeader fHeaders;
-    std::string fBody;
+    mutable std::string fBody;   // the body, or once read the body of fBodyFile
+    mutable bool fBodyRead = false;
+    SpooledBody::value_type fSpool;   // owns fBodyFile
+    int fBodyFile = -1;
+    uint64_t fBodySize = 0;
     std::string fPeerIP;
     std::string fLocalIP;
     uint16_t fLocalPort = 0;
@@ -916,7 +1059,11 @@ private:
     std::vector<std::thread> fWorkers;
     std::mutex fConnectionsMutex;
     std::map<const void*, std::pair<std::weak_ptr<void>, std::function<void()>>> fConnections;
-    std::unique_ptr<VWorkerPool> fConnectionPool;   // threads that serve one plain connection each
+    // Threads that serve one plain connection each (at most
+    // kMaxConnectionThreads of them, counted by fBlockingConnections), and
+    // that run the handlers of the connections the workers serve.
+    std::unique_ptr<VWorkerPool> fConnectionPool;
+    std::atomic<uint16_t> fBlockingConnections{0};
 
     template <class Stream>
     friend class Session;
@@ -1172,17 +1319,53 @@ void VHTTPServerProject::LogExchange(const VHTTPResponse& inResponse, uint64_t i
     fLog.Write(record);
 }
 
+// A field value without the spaces and tabs around it.
+std::string_view TrimmedFieldValue(std::string_view inValue)
+{
+    const size_t first = inValue.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return inValue.substr(first, inValue.find_last_not_of(" \t") - first + 1);
+}
+
+// Whether the Transfer-Encoding fields of a request, taken as one list,
+// are exactly "chunked": the one coding whose end the server can find.
+// Another coding, or chunked with another after it, leaves the body's end
+// to guesswork, and so the start of the next request.
+template <class Request>
+bool IsChunkedOnly(const Request& inRequest)
+{
+    size_t codings = 0;
+    bool chunked = false;
+    for (const auto& f : inRequest) {
+        if (f.name() != http::field::transfer_encoding)
+            continue;
+        const std::string_view value(f.value().data(), f.value().size());
+        for (size_t at = 0; at <= value.size();) {
+            const size_t comma = std::min(value.find(',', at), value.size());
+            const std::string_view coding = TrimmedFieldValue(value.substr(at, comma - at));
+            at = comma + 1;
+            if (coding.empty())
+                continue;
+            ++codings;
+            chunked = HTTPEqualNoCase(coding, "chunked");
+        }
+    }
+    return codings == 1 && chunked;
+}
 
 // The checks of a request's header that Beast does not make itself: the
-// target's length, the number of fields, both lengths at once, the version
-// and a declared body above the maximum. 0 when the header passes.
+// target's length, the number of fields, both lengths at once, a transfer
+// coding other than chunked alone, the version, the Host field (one, and
+// required from HTTP/1.1 on) and a declared body above the maximum. 0 when
+// the header passes.
 template <class Parser>
 int CheckRequestHeader(Parser& inParser, uint64_t inMaxBody)
 {
     auto& req = inParser.get();
     if (req.target().size() > kMaxRequestLine)
         return 414;
-    size_t count = 0;
+    size_t count = 0, hosts = 0;
     bool hasLength = false, hasTransfer = false;
     for (const auto& f : req) {
         ++count;
@@ -1190,6 +1373,8 @@ int CheckRequestHeader(Parser& inParser, uint64_t inMaxBody)
             hasLength = true;
         if (f.name() == http::field::transfer_encoding)
             hasTransfer = true;
+        if (f.name() == http::field::host)
+            ++hosts;
     }
     if (count > kMaxHeaderCount)
         return 431;
@@ -1198,6 +1383,11 @@ int CheckRequestHeader(Parser& inParser, uint64_t inMaxBody)
         return 400;
     if (req.version() != 10 && req.version() != 11)
         return 505;
+    // An HTTP/1.0 peer knows no transfer codings: its framing is faulty.
+    if (hasTransfer && (req.version() == 10 || !IsChunkedOnly(req)))
+        return 400;
+    if (hosts > 1 || (hosts == 0 && req.version() == 11))
+        return 400;
     if (auto length = inParser.content_length(); length && *length > inMaxBody)
         return 413;
     return 0;
@@ -1215,15 +1405,6 @@ int StatusOfParseError(const beast::error_code& ec, Parser& inParser)
 }
 
 // ---------------------------------------------------------------- session
-
-// A field value without the spaces and tabs around it.
-std::string_view TrimmedFieldValue(std::string_view inValue)
-{
-    const size_t first = inValue.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return inValue.substr(first, inValue.find_last_not_of(" \t") - first + 1);
-}
 
 // The Connection tokens an answer of the version carries: a kept HTTP/1.1
 // connection and a closed HTTP/1.0 one need neither "close" nor
@@ -1365,8 +1546,13 @@ public:
     {
         auto self = this->shared_from_this();
         fProject->Track(self, [weak = std::weak_ptr<Session>(self)] {
+            // A connection whose handler runs is closed once its answer
+            // has gone (Done), not under the handler's writes.
             if (auto s = weak.lock())
-                net::post(s->Executor(), [s] { s->Close(); });
+                net::post(s->Executor(), [s] {
+                    if (!s->fServing)
+                        s->Close();
+                });
         });
         if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
             beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(kTLSHandshakeTimeoutSeconds));
@@ -1525,7 +1711,38 @@ private:
                 return Close();
             return ReplyRawAndClose(400);
         }
-        OnRequest();
+        Dispatch();
+    }
+
+    // Serves the request read: on this thread for a blocking connection,
+    // else on a thread of the connection pool, never on a worker: the
+    // workers run the reactor of every other TLS connection.
+    void Dispatch()
+    {
+        if (Blocking())
+            return OnRequest();
+        auto self = this->shared_from_this();
+        fServing = true;
+        if (!fProject->fConnectionPool || !fProject->fConnectionPool->SubmitWaiting([self] {
+                if (!self->fProject->IsRunning()) {
+                    self->fServing = false;
+                    return self->OnExecutor([self] { self->Close(); });
+                }
+                self->OnRequest();
+            })) {
+            fServing = false;
+            Close();
+        }
+    }
+
+    // Runs the step on the connection's executor (a worker) when the
+    // connection is served there, else at once.
+    template <class Step>
+    void OnExecutor(Step&& inStep)
+    {
+        if (Blocking())
+            return inStep();
+        net::post(Executor(), std::forward<Step>(inStep));
     }
 
     void OnHeader(beast::error_code ec, size_t inBytes)
@@ -1543,7 +1760,7 @@ private:
         if (int status = CheckRequestHeader(*fParser, fProject->fSettings.GetMaxIncomingDataSize()); status != 0)
             return ReplyRawAndClose(status);
         if (fParser->is_done())
-            return OnRequest();
+            return Dispatch();
         static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
         const bool expectsContinue = HTTPEqualNoCase(std::string(req[http::field::expect]), "100-continue");
         if (Blocking()) {
@@ -1583,7 +1800,10 @@ private:
         for (const auto& f : req)
             q.fHeaders.AddHeaderValue(std::string_view(f.name_string().data(), f.name_string().size()),
                                       std::string_view(f.value().data(), f.value().size()));
-        q.fBody = std::move(req.body());
+        q.fSpool = std::move(req.body());
+        q.fBody = std::move(q.fSpool.fMemory);
+        q.fBodyFile = q.fSpool.fFile;
+        q.fBodySize = q.fSpool.fSize;
         // The connection's two ends do not change: read once, at its first
         // request.
         if (!fEndsRead) {
@@ -1616,7 +1836,9 @@ private:
             if (!fResponse->fStreamFailed)
                 WriteNow(net::buffer(std::string_view("0\r\n\r\n")), wec);
             bool keep = !fResponse->fStreamFailed && !wec && fKeepStreaming;
-            Done(keep);
+            fServing = false;
+            auto self = this->shared_from_this();
+            OnExecutor([self, keep] { self->Done(keep); });
             return;
         }
         bool keep = fProject->Finish(*fResponse, fRequests);
@@ -1644,18 +1866,24 @@ private:
             answer->second = q.fMethod != "HEAD" ? std::move(fResponse->fBody) : std::string();
             answer->first = HTTPAnswerHead(fResponse->fHeaders, 500, version, length, keep);
         }
-        const std::array<net::const_buffer, 2> parts{net::buffer(answer->first), net::buffer(answer->second)};
         fSent = 0;
         if (Blocking()) {
+            const std::array<net::const_buffer, 2> parts{net::buffer(answer->first), net::buffer(answer->second)};
             beast::error_code wec;
             fSent = net::write(Direct(kBodyTimeoutSeconds), parts, wec);
             return Done(keep && !wec);
         }
+        // The answer goes out from the connection's executor, the handler's
+        // thread free again.
+        fServing = false;
         auto self = this->shared_from_this();
-        beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(kBodyTimeoutSeconds));
-        net::async_write(fStream, parts, [self, answer, keep](beast::error_code ec2, size_t n) {
-            self->fSent = n;
-            self->Done(keep && !ec2);
+        net::post(Executor(), [self, answer, keep] {
+            const std::array<net::const_buffer, 2> parts{net::buffer(answer->first), net::buffer(answer->second)};
+            beast::get_lowest_layer(self->fStream).expires_after(std::chrono::seconds(kBodyTimeoutSeconds));
+            net::async_write(self->fStream, parts, [self, answer, keep](beast::error_code ec2, size_t n) {
+                self->fSent = n;
+                self->Done(keep && !ec2);
+            });
         });
     }
 
@@ -1710,7 +1938,7 @@ private:
     bool fSecured;
     uint64_t fID;
     beast::flat_buffer fBuffer{kMaxHeaderBlock};
-    std::optional<http::request_parser<http::string_body>> fParser;
+    std::optional<http::request_parser<SpooledBody>> fParser;
     std::unique_ptr<VHTTPResponse> fResponse;
     int fRequests = 0;
     bool fEndsRead = false;   // fPeerIP, fLocalIP and fLocalPort read from the socket
@@ -1723,6 +1951,7 @@ private:
     bool fNext = false;                       // a blocking connection reads another request
     bool fSpinForNext = true;                 // its last request came promptly after the answer before it
     bool fKeepStreaming = false;
+    std::atomic<bool> fServing{false};   // a pool thread runs the handler of a worker-served connection
     uint64_t fSent = 0;
     uint64_t fReceived = 0;
     size_t fBytesBefore = 0;
@@ -1785,18 +2014,27 @@ VError VHTTPServerProject::_SetUpTLS()
     fs::path folder = fSettings.GetSSLCertificatesFolderPath();
     fs::path cert = folder / "cert.pem", key = folder / "key.pem", dh = folder / "dhparams.pem";
     std::error_code fec;
-    if (folder.empty() || !fs::exists(cert, fec) || !fs::exists(key, fec))
-        return vThrowError(VE_HTTP_TLS_SETUP, VString("\"cert.pem\" or \"key.pem\" is missing"));
+    // Each message names the file at fault, with its path.
+    const auto refuse = [](const std::string& inWhat, const fs::path& inFile, const std::string& inWhy) {
+        return vThrowError(VE_HTTP_TLS_SETUP, VString((inWhat + " \"" + inFile.string() + "\" " + inWhy).c_str()));
+    };
+    if (folder.empty())
+        return vThrowError(VE_HTTP_TLS_SETUP, VString("no certificates folder is set for HTTPS"));
+    if (!fs::exists(cert, fec))
+        return refuse("the certificate file", cert, "is missing");
+    if (!fs::exists(key, fec))
+        return refuse("the key file", key, "is missing");
     auto context = std::make_unique<ssl::context>(ssl::context::tls_server);
     beast::error_code ec;
     context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                              ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use,
                          ec);
     context->use_certificate_chain_file(cert.native(), ec);
-    if (!ec)
-        context->use_private_key_file(key.native(), ssl::context::pem, ec);
     if (ec)
-        return vThrowError(VE_HTTP_TLS_SETUP, VString(("certificate or key unusable: " + ec.message()).c_str()));
+        return refuse("the certificate file", cert, "cannot be used: " + ec.message());
+    context->use_private_key_file(key.native(), ssl::context::pem, ec);
+    if (ec)
+        return refuse("the key file", key, "cannot be used with the certificate: " + ec.message());
     // The folder's parameters when they pass the check, else the process's
     // default ones (made in the background), else the library's own.
     std::string parameters;
@@ -1831,9 +2069,16 @@ void VHTTPServerProject::_Accept(tcp::acceptor* inAcceptor, bool inTLS)
             } else {
                 auto session =
                     std::make_shared<Session<beast::tcp_stream>>(this, beast::tcp_stream(std::move(socket)), false);
-                // A thread of its own when the pool has one, else the workers.
-                if (!fConnectionPool || !fConnectionPool->Submit([session] { session->RunBlocking(); }))
+                // A thread of its own when the pool has one for connections,
+                // else the workers.
+                if (fBlockingConnections.fetch_add(1) >= kMaxConnectionThreads || !fConnectionPool ||
+                    !fConnectionPool->Submit([this, session] {
+                        session->RunBlocking();
+                        --fBlockingConnections;
+                    })) {
+                    --fBlockingConnections;
                     session->Run();
+                }
             }
         }
         _Accept(inAcceptor, inTLS);
@@ -1888,7 +2133,7 @@ VError VHTTPServerProject::Start()
     Component().GetCache().SetMaxSize(fSettings.GetCacheMaxSize());
     Component().GetCache().SetCachedObjectMaxSize(fSettings.GetCachedObjectMaxSize());
     fConnectionPool = std::make_unique<VWorkerPool>(0, kIdleConnectionThreads, kConnectionThreadIdleSeconds, 1,
-                                                    kMaxConnectionThreads, 0, false);
+                                                    kMaxConnectionThreads + kMaxHandlerThreads, 0, false);
     if (fHTTPAcceptor)
         _Accept(fHTTPAcceptor.get(), false);
     if (fHTTPSAcceptor)

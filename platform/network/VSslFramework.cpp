@@ -145,14 +145,49 @@ std::string SslFramework::GetDefaultCipherList()
     return GetLibraryDefaultCipherList();
 }
 
-std::string SslFramework::GetLibraryDefaultCipherList() { return OSSL_default_cipher_list(); }
+// Forward-secret AEAD suites only, strongest first: no static-RSA key
+// exchange, no CBC, no SHA-1.
+std::string SslFramework::GetLibraryDefaultCipherList()
+{
+    return "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:"
+           "ECDHE-RSA-CHACHA20-POLY1305:ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+           "DHE-RSA-AES256-GCM-SHA384:DHE-RSA-CHACHA20-POLY1305:DHE-RSA-AES128-GCM-SHA256";
+}
+
+namespace {
+
+bool IsForwardSecretAEAD(const SSL_CIPHER* inCipher)
+{
+    const int exchange = SSL_CIPHER_get_kx_nid(inCipher);
+    return SSL_CIPHER_is_aead(inCipher) == 1 && (exchange == NID_kx_ecdhe || exchange == NID_kx_dhe);
+}
+
+}   // namespace
 
 bool SslFramework::ApplyCipherList(void* inSSLContext, const std::string& inList)
 {
     if (inSSLContext == nullptr)
         return false;
+    auto* context = static_cast<SSL_CTX*>(inSSLContext);
     const std::string list = inList.empty() ? GetDefaultCipherList() : inList;
-    return SSL_CTX_set_cipher_list(static_cast<SSL_CTX*>(inSSLContext), list.c_str()) == 1;
+    if (SSL_CTX_set_cipher_list(context, list.c_str()) != 1)
+        return false;
+    // The suites of the list keep their order, except that the
+    // forward-secret AEAD ones come before all others; and the server's
+    // order decides, not the client's, so that a client that prefers an
+    // older suite still gets the best one both have.
+    std::string first, others;
+    STACK_OF(SSL_CIPHER)* ciphers = SSL_CTX_get_ciphers(context);
+    for (int i = 0; i < sk_SSL_CIPHER_num(ciphers); ++i) {
+        const SSL_CIPHER* cipher = sk_SSL_CIPHER_value(ciphers, i);
+        std::string& into = IsForwardSecretAEAD(cipher) ? first : others;
+        into += (into.empty() ? "" : ":") + std::string(SSL_CIPHER_get_name(cipher));
+    }
+    const std::string ordered = first.empty() ? others : others.empty() ? first : first + ":" + others;
+    if (!ordered.empty() && ordered != list)
+        (void)SSL_CTX_set_cipher_list(context, ordered.c_str());   // names the library gave: it takes them
+    SSL_CTX_set_options(context, SSL_OP_CIPHER_SERVER_PREFERENCE);
+    return true;
 }
 
 bool SslFramework::ApplyDHparams(void* inSSLContext, const std::string& inPEM)

@@ -59,15 +59,16 @@ std::string GetDefaultDHparams();
 bool ApplyDHparams(void* inSSLContext, const std::string& inPEM);
 
 // The TLS 1.2 cipher list that TLS contexts take when their caller gives
-// none: the list set last, or the TLS library's own default when none is
-// set (an empty text sets none).
+// none: the list set last, or the built-in list when none is set (an
+// empty text sets none).
 void SetDefaultCipherList(const std::string& inList);
 std::string GetDefaultCipherList();
-// The library's own default list.
+// The list in force when none is set: forward-secret AEAD suites only.
 std::string GetLibraryDefaultCipherList();
 // Applies a cipher list to a TLS context (an SSL_CTX): the given one, else
-// the default one; false, with the context unchanged, when the list names
-// no cipher the library has.
+// the default one, its forward-secret AEAD suites moved first, and the
+// server's order preferred to the client's; false, with the context
+// unchanged, when the list names no cipher the library has.
 bool ApplyCipherList(void* inSSLContext, const std::string& inList = std::string());
 
 // A key chain from PEM texts; null when the key or the certificate cannot

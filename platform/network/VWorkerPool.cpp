@@ -77,6 +77,19 @@ bool VWorkerPool::Submit(Task inTask)
     return true;
 }
 
+bool VWorkerPool::SubmitWaiting(Task inTask)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    if (fStopping)
+        return false;
+    JoinEnded();
+    if (IdleLocked() <= fTasks.size() && fWorkers < fMaxWorkers)
+        StartWorkers(std::min(fPerStart, fMaxWorkers - fWorkers));
+    fTasks.push_back(std::move(inTask));
+    fTaskEvent.notify_one();
+    return true;
+}
+
 void VWorkerPool::WorkerLoop()
 {
     std::unique_lock<std::mutex> lock(fLock);

@@ -41,6 +41,10 @@ public:
     // free when the waiting line has room. False (the task not kept) when
     // the pool is full or stopped.
     [[nodiscard]] bool Submit(Task inTask);
+    // Runs the task on a worker as Submit does, but when every worker is
+    // busy and no more may start, the task waits for the first one free
+    // whatever the waiting line's limit. False only when the pool stopped.
+    [[nodiscard]] bool SubmitWaiting(Task inTask);
     // Whether Submit would take a task now.
     [[nodiscard]] bool CanAccept() const;
     // Takes no more tasks, lets the workers run the tasks already given and

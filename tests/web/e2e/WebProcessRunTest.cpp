@@ -314,6 +314,27 @@ TEST_F(WebProcessRun, NewClientsTogetherAtFullSessionsEachEvictAnIdleOne)
         EXPECT_EQ(codes[c], all200) << "client " << c;
 }
 
+// A flood of requests without cookies, each a new client, evicts the
+// sessions of those clients, never one whose client came back with its
+// cookie while a one-request session is left to evict.
+TEST_F(WebProcessRun, AFloodOfCookielessRequestsKeepsTheSessionOfAReturningClient)
+{
+    Start({{"Methods/Who", kWho}}, "Web set session option(71; 3)\n");
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    const std::string jar = fTemp.Path() + "/jar";
+    const std::string who = Body(nettest::Curl({"-i", "-c", jar, URL("/8zaction/Who")}).fOut);
+    ASSERT_FALSE(who.empty());
+    EXPECT_EQ(Body(nettest::Curl({"-i", "-b", jar, URL("/8zaction/Who")}).fOut), who);
+    std::vector<std::string> args = {"-s", "-w", "%{http_code} "};
+    std::string all200;
+    for (int r = 0; r < 12; ++r) {
+        args.insert(args.end(), {"-o", "/dev/null", URL("/8zaction/Who")});
+        all200 += "200 ";
+    }
+    EXPECT_EQ(nettest::Curl(args).fOut, all200);
+    EXPECT_EQ(Body(nettest::Curl({"-i", "-b", jar, URL("/8zaction/Who")}).fOut), who);
+}
+
 // With preemptive web processes a session's process hands the triggers of
 // its saves to the cooperative web process bound to its engine context: the
 // saves of one session (one engine context) are served by one such process,

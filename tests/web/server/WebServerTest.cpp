@@ -308,6 +308,10 @@ TEST_F(WebServerTest, HTTPSOnlyByDefaultLeavesHTTPServingUntilThereIsACertificat
     EXPECT_FALSE(server->IsRunning());
     ASSERT_NE(VErrorContext::Current().GetLast(), nullptr);
     EXPECT_EQ(VErrorContext::Current().GetLast()->GetError(), VE_HTTP_TLS_SETUP);
+    // The report is a resolved message that names the file at fault.
+    const std::string message = VErrorContext::Current().GetLast()->GetMessage().ToStdString();
+    EXPECT_NE(message.find((fRoot.fPath / "key.pem").string()), std::string::npos) << message;
+    EXPECT_EQ(message.find("ERR_"), std::string::npos) << message;
     EXPECT_NE(nettest::Curl({"-s", URL("/8zwebtest")}).fExit, 0);
     SetApplicationLoggerGetter(nullptr);
     sLogger = nullptr;

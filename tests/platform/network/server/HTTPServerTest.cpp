@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,8 @@ namespace {
 // A handler that claims "/api/..." and answers with what it read.
 class EchoHandler final : public IHTTPRequestHandler {
 public:
+    static inline std::atomic<int> sSlowInside{0};   // requests in "/api/slow" now
+
     VError GetPatterns(std::vector<VString>* outPatterns) const override
     {
         outPatterns->clear();
@@ -53,6 +56,27 @@ public:
                 out += p.fName + "=" + p.fData + (p.IsFile() ? "(" + p.fFileName + ")" : "") + ";";
             ioResponse->SetBody(out);
             ioResponse->SetContentType("text/plain");
+            return VE_OK;
+        }
+        if (path == "/api/size") {
+            // The size alone: a body kept in a file stays there.
+            ioResponse->SetBody(std::to_string(q.GetBodySize()));
+            return VE_OK;
+        }
+        if (path == "/api/sum") {
+            const std::string& body = q.GetBody();
+            uint64_t sum = 0;
+            for (unsigned char c : body)
+                sum = sum * 31 + c;
+            ioResponse->SetBody(std::to_string(body.size()) + " " + std::to_string(sum));
+            return VE_OK;
+        }
+        if (path == "/api/slow") {
+            // A slow method: three seconds in the handler.
+            ++sSlowInside;
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            --sSlowInside;
+            ioResponse->SetBody("slow");
             return VE_OK;
         }
         if (path == "/api/huge-header") {
@@ -511,11 +535,22 @@ TEST_F(HTTPServerTest, RefusesRequestsAboveTheLimitsAndMalformedOnesAndCloses)
          400},
         {"bad chunk", "POST /api/x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n", 400},
         {"garbage", "\x01\x02 NOT HTTP\r\n\r\n", 400},
+        // A body whose end is unknown: what follows it must not be read as
+        // a next request.
+        {"chunked then identity",
+         "POST /api/x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, identity\r\n\r\n3\r\nabc\r\n0\r\n\r\n"
+         "GET /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n",
+         400},
+        {"xchunked", "POST /api/x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+         400},
+        {"no host", "GET /hello.txt HTTP/1.1\r\n\r\n", 400},
+        {"two hosts", "GET /hello.txt HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n", 400},
     };
     for (const auto& c : cases) {
         bool closed = false;
         std::string answer = nettest::RawExchange(fPort, c.fBytes, 3000, &closed);
         EXPECT_EQ(nettest::StatusOf(answer), c.fStatus) << c.fName << "\n" << answer.substr(0, 200);
+        EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << c.fName << ": one answer\n" << answer;
         EXPECT_TRUE(closed) << c.fName;
     }
     // A chunked body above the maximum is cut off with 413 too.
@@ -536,6 +571,116 @@ TEST_F(HTTPServerTest, RefusesRequestsAboveTheLimitsAndMalformedOnesAndCloses)
     // A body at the limit goes through.
     auto ok = nettest::Curl({"-i", "--data-binary", std::string(1000, 'd'), URL("/api/x")});
     EXPECT_EQ(nettest::StatusOf(ok.fOut), 200);
+}
+
+// The resident memory of this process, in bytes.
+uint64_t ResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+// Posts a body of inSize bytes, declared or chunked, in pieces of 64 KB
+// over a raw socket; the answer's body, or empty.
+std::string PostBody(int inPort, const std::string& inPath, size_t inSize, bool inChunked)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(inPort));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return {};
+    }
+    const auto sendAll = [fd](const std::string& inBytes) {
+        for (size_t off = 0; off < inBytes.size();) {
+            const ssize_t n = ::send(fd, inBytes.data() + off, inBytes.size() - off, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            off += size_t(n);
+        }
+        return true;
+    };
+    bool sent = sendAll("POST " + inPath + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
+                        (inChunked ? std::string("Transfer-Encoding: chunked\r\n")
+                                   : "Content-Length: " + std::to_string(inSize) + "\r\n") +
+                        "\r\n");
+    std::string piece(65536, '\0');
+    for (size_t off = 0; sent && off < inSize; off += piece.size()) {
+        piece.resize(std::min<size_t>(65536, inSize - off));
+        for (size_t i = 0; i < piece.size(); ++i)
+            piece[i] = char('a' + (off + i) % 26);
+        if (inChunked) {
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            sent = sendAll(size + piece + "\r\n");
+        } else {
+            sent = sendAll(piece);
+        }
+    }
+    if (sent && inChunked)
+        sent = sendAll("0\r\n\r\n");
+    std::string answer;
+    char buffer[4096];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const ssize_t n = ::poll(&p, 1, 30000) == 1 ? ::recv(fd, buffer, sizeof buffer, 0) : 0;
+        if (n <= 0)
+            break;
+        answer.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    const size_t end = answer.find("\r\n\r\n");
+    return answer.rfind("HTTP/1.1 200", 0) == 0 && end != std::string::npos ? answer.substr(end + 4) : std::string();
+}
+
+// Bodies above a megabyte wait in a temporary file: many large posts at
+// once leave the server's memory where it was, and a handler that reads a
+// body gets it whole, declared or chunked.
+TEST_F(HTTPServerTest, LargeBodiesWaitInATemporaryFileNotInMemory)
+{
+    StartOrFail();
+    const auto expected = [](size_t inSize) {
+        uint64_t sum = 0;
+        for (size_t i = 0; i < inSize; ++i)
+            sum = sum * 31 + uint64_t('a' + i % 26);
+        return std::to_string(inSize) + " " + std::to_string(sum);
+    };
+    for (const size_t size : {size_t(10), size_t(1) << 20, (size_t(3) << 20) + 17})
+        for (const bool chunked : {false, true})
+            EXPECT_EQ(PostBody(fPort, "/api/sum", size, chunked), expected(size)) << size << " chunked " << chunked;
+
+    constexpr int kClients = 16;
+    constexpr size_t kBodySize = size_t(24) << 20;
+    const uint64_t idle = ResidentBytes();
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> peak{idle};
+    std::thread watch([&] {
+        while (!done.load()) {
+            peak = std::max(peak.load(), ResidentBytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    std::vector<std::string> answers(kClients);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.emplace_back([&, i] { answers[size_t(i)] = PostBody(fPort, "/api/size", kBodySize, i % 2 == 1); });
+    for (auto& t : clients)
+        t.join();
+    done = true;
+    watch.join();
+    for (int i = 0; i < kClients; ++i)
+        EXPECT_EQ(answers[size_t(i)], std::to_string(kBodySize)) << "client " << i;
+    const uint64_t growth = peak.load() - idle;
+    std::printf("%d clients posting %zu MB each: resident memory %.1f MB above idle at most\n", kClients,
+                kBodySize >> 20, double(growth) / (1 << 20));
+    // Held in memory, the bodies alone would be 384 MB.
+    EXPECT_LT(growth, uint64_t(100) << 20);
 }
 
 TEST_F(HTTPServerTest, AHeaderNoAnswerCanCarryGivesAServerErrorAndTheServerGoesOn)
@@ -682,6 +827,83 @@ TEST_F(HTTPSServerTest, TheDefaultCipherListIsWhatTheServerOffers)
     EXPECT_EQ(VTCPEndPoint::MakeServerTLSContext(ca, (fRoot.fPath / "key.pem").string(), why, "NO-SUCH-CIPHER"),
               nullptr);
     EXPECT_NE(why.find("cipher"), std::string::npos) << why;
+}
+
+// HTTPS requests waiting on a slow handler, more of them than the server
+// has workers, hold up no other HTTPS exchange: the handlers run on the
+// connection pool, not on the threads that run the TLS connections.
+TEST_F(HTTPSServerTest, AStaticPageAnswersWhileManyHTTPSRequestsWaitOnASlowHandler)
+{
+    ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
+    auto& s = fProject->GetSettings();
+    s.SetAllowSSL(true);
+    s.SetListeningSSLPort(nettest::PickFreePort());
+    s.SetSSLCertificatesFolderPath(fRoot.fPath.string());
+    StartOrFail();
+    const std::string https = "https://127.0.0.1:" + std::to_string(fProject->GetBoundHTTPSPort());
+    const std::string ca = (fRoot.fPath / "cert.pem").string();
+    constexpr int kSlow = 24;
+    std::vector<std::string> slow(kSlow);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kSlow; ++i)
+        clients.emplace_back([&, i] { slow[size_t(i)] = nettest::Curl({"--cacert", ca, https + "/api/slow"}).fOut; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (EchoHandler::sSlowInside.load() < kSlow && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int inside = EchoHandler::sSlowInside.load();
+    auto page = nettest::Curl({"--cacert", ca, "-w", " %{time_total}", https + "/hello.txt"});
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(inside, kSlow) << "every slow request reached its handler at once";
+    ASSERT_TRUE(page.fOut.starts_with("hello world\n ")) << page.fOut << page.fErr;
+    const double seconds = std::stod(page.fOut.substr(13));
+    std::printf("static HTTPS page while %d requests wait on a 3 s handler: %.3f s\n", inside, seconds);
+    // Waiting for a worker would take the rest of the three seconds.
+    EXPECT_LT(seconds, 2.0);
+    for (int i = 0; i < kSlow; ++i)
+        EXPECT_EQ(slow[size_t(i)], "slow") << "request " << i;
+}
+
+// TLS 1.2: the server's order decides; with no list set only
+// forward-secret AEAD suites are offered, and a named list keeps its other
+// suites behind those.
+TEST_F(HTTPSServerTest, TheServerPrefersItsOwnOrderAndForwardSecretAEADSuites)
+{
+    ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
+    auto& s = fProject->GetSettings();
+    s.SetAllowSSL(true);
+    s.SetListeningSSLPort(nettest::PickFreePort());
+    s.SetSSLCertificatesFolderPath(fRoot.fPath.string());
+    const std::string ca = (fRoot.fPath / "cert.pem").string();
+    const auto negotiated = [&](const std::string& inClientList) {
+        const std::string endpoint = "127.0.0.1:" + std::to_string(fProject->GetBoundHTTPSPort());
+        const auto r = nettest::Run(
+            {"openssl", "s_client", "-connect", endpoint, "-tls1_2", "-cipher", inClientList, "-CAfile", ca}, "Q\n");
+        const size_t at = r.fOut.find("Cipher    : ");
+        if (at == std::string::npos || r.fOut.find("Cipher is (NONE)") != std::string::npos)
+            return std::string("(NONE)");
+        return r.fOut.substr(at + 12, r.fOut.find('\n', at) - at - 12);
+    };
+    struct Case {
+        const char* fServerList;   // empty: none set
+        const char* fClientList;   // in the client's order of preference
+        const char* fNegotiated;
+    } cases[] = {
+        {"", "AES128-SHA:ECDHE-RSA-AES128-SHA:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-RSA-AES256-GCM-SHA384",
+         "ECDHE-RSA-AES256-GCM-SHA384"},
+        {"", "AES128-SHA", "(NONE)"},
+        {"", "ECDHE-RSA-AES128-SHA", "(NONE)"},
+        {"AES128-SHA:ECDHE-RSA-AES128-GCM-SHA256", "AES128-SHA:ECDHE-RSA-AES128-GCM-SHA256",
+         "ECDHE-RSA-AES128-GCM-SHA256"},
+        {"AES128-SHA:ECDHE-RSA-AES128-GCM-SHA256", "AES128-SHA", "AES128-SHA"},
+    };
+    for (const auto& c : cases) {
+        SslFramework::SetDefaultCipherList(c.fServerList);
+        ASSERT_EQ(fProject->Start(), VE_OK);
+        EXPECT_EQ(negotiated(c.fClientList), c.fNegotiated) << c.fServerList << " / " << c.fClientList;
+        fProject->Stop();
+    }
+    SslFramework::SetDefaultCipherList("");
 }
 
 TEST_F(HTTPSServerTest, HTTPSOnlyOpensNoPlainListenerAndAMissingKeyFailsTheStart)

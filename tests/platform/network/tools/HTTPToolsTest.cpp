@@ -394,14 +394,25 @@ TEST(HTTPTools, ReadsRequestsFromBytesWithTheServersLimits)
         int fStatus;
     } cases[] = {
         {"whole", "GET /a HTTP/1.1\r\nHost: x\r\n\r\n", 0},
-        {"chunked", "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", 0},
+        {"chunked", "POST /a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", 0},
         {"unfinished", "GET /a HTTP/1.1\r\nHost: x\r\n", 1},
-        {"both lengths", "POST /a HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n", 400},
-        {"bad chunk", "POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nq\r\n", 400},
-        {"too long body", "POST /a HTTP/1.1\r\nContent-Length: 999999\r\n\r\n", 413},
+        {"both lengths", "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n", 400},
+        {"bad chunk", "POST /a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nq\r\n", 400},
+        {"too long body", "POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 999999\r\n\r\n", 413},
         {"long line", "GET /" + std::string(40000, 'a') + " HTTP/1.1\r\n\r\n", 414},
         {"many fields", "GET / HTTP/1.1\r\n" + many + "\r\n", 431},
         {"version", "GET / HTTP/2.0\r\n\r\n", 400},
+        // Framing that leaves the body's end unknown, and the Host rules.
+        {"chunked then identity",
+         "POST /a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, identity\r\n\r\n3\r\nabc\r\n0\r\n\r\n", 400},
+        {"chunked twice",
+         "POST /a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n", 400},
+        {"xchunked", "POST /a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", 400},
+        {"chunked in HTTP/1.0", "POST /a HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", 400},
+        {"chunked in capitals", "POST /a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding:  Chunked \r\n\r\n0\r\n\r\n", 0},
+        {"no host", "GET /a HTTP/1.1\r\n\r\n", 400},
+        {"two hosts", "GET /a HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n", 400},
+        {"HTTP/1.0 without host", "GET /a HTTP/1.0\r\n\r\n", 0},
     };
     for (const auto& c : cases) {
         VHTTPParsedRequest request;
