@@ -64,14 +64,24 @@ protected:
     }
     void TearDown() override
     {
+        ReleaseDialogs();
+        SetDesignWindowClosers({});
+        WindowsTest::TearDown();
+    }
+    void ReleaseDialogs()
+    {
         for (V8ZDialog* dialog : fDialogs) {
             dialog->Close(false);
             dialog->Release();
         }
         fDialogs.clear();
-        SetDesignWindowClosers({});
-        WindowsTest::TearDown();
     }
+    // Declared after a test's editors, it releases the dialogs shown before
+    // the editors go: a dialog tells its delegate when it is destroyed.
+    struct DialogsOfTheTest {
+        DesignWindowsTest& fTest;
+        ~DialogsOfTheTest() { fTest.ReleaseDialogs(); }
+    };
     // A dialog of that delegate shown in a new window of the process.
     VWindow Show(I8ZDialogDelegate* inDelegate, int32_t inProcess = 0)
     {
@@ -104,6 +114,7 @@ TEST_F(DesignWindowsTest, EditorsAreFoundByIdentifierAndDatabase)
     V8ZDatabase one, two;
     MethodEditor ofOne(&one, 7), ofTwo(&two, 7), other(&two, 8);
     FormEditor form(&two, 7);
+    const DialogsOfTheTest dialogs{*this};
     Show(&ofOne);
     Show(&form);
     Show(&ofTwo);
@@ -127,6 +138,7 @@ TEST_F(DesignWindowsTest, SavingAndClosingReachTheDialogsOfTheRunningProcessOnly
 {
     V8ZDatabase base;
     MethodEditor closes(&base, 1), keeps(&base, 2), elsewhere(&base, 3);
+    const DialogsOfTheTest dialogs{*this};
     keeps.fCloses = false;
     const VWindow first = Show(&closes);
     const VWindow second = Show(&keeps);
