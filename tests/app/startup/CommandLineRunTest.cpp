@@ -139,7 +139,7 @@ TEST_F(CommandLineRun, DevelopmentApplicationWithoutADatabaseSaysSo)
 
 TEST_F(CommandLineRun, HelpSaysWhatTheProgramDoesWithTwoExamples)
 {
-    for (const std::string program : {std::string(OVAK_8Z_EXE), std::string(OVAK_SAMPLE_BUNDLE) + "/bin/Sample"}) {
+    for (const std::string& program : {std::string(OVAK_8Z_EXE), std::string(OVAK_SAMPLE_BUNDLE) + "/bin/Sample"}) {
         SCOPED_TRACE(program);
         auto r = apptest::Run(program, {"--help"}, fHome);
         EXPECT_EQ(r.fStatus, 0) << r.fErr;
