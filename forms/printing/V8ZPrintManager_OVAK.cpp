@@ -465,7 +465,8 @@ bool V8ZPrintManager_OVAK::PrintJobDialog(VPrintSettings* ioSettings, bool inAll
 {
     // Headless, nobody can answer: the dialog is intercepted (logged) and
     // taken as cancelled. The no-dialog forms of the commands never ask.
-    if (I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current(); presenter != nullptr && presenter->IsHeadless()) {
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    if (presenter != nullptr && presenter->IsHeadless()) {
         (void)presenter->InterceptDialog(VString("Print dialog"));
         return false;
     }

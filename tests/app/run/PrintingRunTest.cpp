@@ -24,12 +24,11 @@ TEST(PrintingRun, NoDialogFormsPrintHeadlessWithoutAsking)
     auto r = apptest::Run(temp.Path() + "/Sample/bin/Sample", {"--headless", "--create-data"}, home);
     EXPECT_FALSE(r.fTimedOut);
     EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
-    EXPECT_EQ(apptest::LinesStarting(r.fOut, "printing: "),
-              "printing: selection * 1\n"
-              "printing: selection > 1\n"
-              "printing: current record * 1\n"
-              "printing: selection with dialog 0\n")
-        << r.fOut << r.fErr;
+    const std::string expected = "printing: selection * 1\n"
+                                 "printing: selection > 1\n"
+                                 "printing: current record * 1\n"
+                                 "printing: selection with dialog 0\n";
+    EXPECT_EQ(apptest::LinesStarting(r.fOut, "printing: "), expected) << r.fOut << r.fErr;
     // Only the form that asks for the print dialog had it intercepted.
     const std::string intercepted = apptest::LinesStarting(r.fOut, "'HDLS'");
     EXPECT_EQ(intercepted.find("'HDLS'\t(Print dialog)"), 0u) << r.fOut;
