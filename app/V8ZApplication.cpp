@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/V8ZAppFolders.h"
@@ -144,6 +145,23 @@ VString V8ZApplication::GetVersionString()
     return VString(text);
 }
 
+VString V8ZApplication::UsageIntroduction() const
+{
+    // The examples name the program as it was called.
+    std::string program = GetArgc() > 0 && GetArgv() != nullptr && GetArgv()[0] != nullptr ? GetArgv()[0] : "8z";
+    program = std::filesystem::path(program).filename().string();
+    const std::string project = " --project MyShop/Project/MyShop.8ZProject";
+    std::string text = fProductName.ToStdString();
+    text += ": the desktop application of a relational database development environment, which opens a database "
+            "(a project folder or a structure file), runs its language code and stores its records, in a window or "
+            "headless.\n\nExamples:\n";
+    text += "  " + program + " --headless" + project + " --create-data\n";
+    text += "      runs the project's start-up method without a window, then quits\n";
+    text += "  " + program + project + "\n";
+    text += "      opens the project in a window\n\n";
+    return VString(text.c_str());
+}
+
 int V8ZApplication::DoParseCommandLine(VCommandLineParser& ioParser)
 {
     VFilePath structure, data, project, dataKey;
@@ -155,7 +173,7 @@ int V8ZApplication::DoParseCommandLine(VCommandLineParser& ioParser)
         StOptionsInfos options(ioParser);
         bool usage = ioParser.IsProducingUsage();
         if (usage)
-            options.AddUsageText(VString(fProductName) += "\n\n\n");
+            options.AddUsageText(UsageIntroduction());
         bool ok =
             options.RegisterOption<VFilePath>('s', "structure", &structure, "Structure file") &&
             options.RegisterOption<VFilePath>('d', "data", &data, "Data file") &&
@@ -446,6 +464,18 @@ bool V8ZApplication::Start()
                 text += "\"";
                 vThrowError(MakeError(FourCC("8ZRT"), uint32_t(-10021)), text);
             }
+        } else if (!GetNamedStartupDatabase(fStartupOptions.Get()).IsEmpty()) {
+            // A database named on the command line is opened instead of the
+            // embedded one; one that cannot be is named, and the run ends.
+            VString message;
+            ok = GetNamedDataBase(fStartupOptions.Get(), params.Get(), message);
+            if (ok) {
+                SetStartupParameters(params.Get());
+            } else {
+                std::fprintf(stderr, "%s: %s\n", fProductName.ToStdString().c_str(), message.ToStdString().c_str());
+                SetExitStatus(kExitStatus_CannotOpenDatabase);
+                return false;
+            }
         } else {
             ok = GetEngineDataBase(params.Get());
             if (ok)
@@ -467,7 +497,8 @@ void V8ZApplication::DoRun()
     // tables and fields it offers); the answer lives here.
     db_SetDesignProcessNumberProc([] { return int32_t(structprocess.load()); });
     if (!Start()) {
-        SetExitStatus(kExitStatus_StartupFailed);
+        if (GetExitStatus() != kExitStatus_CannotOpenDatabase)
+            SetExitStatus(kExitStatus_StartupFailed);
         return;
     }
     do {

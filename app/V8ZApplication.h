@@ -45,6 +45,9 @@ public:
 
     bool Init(unsigned int inMask) override;
     int DoParseCommandLine(VCommandLineParser& ioParser) override;
+    // The opening of the usage listing: what the program does and two
+    // examples (a project run headless, then opened in a window).
+    VString UsageIntroduction() const;
     void DoRun() override;
     void DoQuit() override;
     // The task of language process 1, where the application's dialogs run;

@@ -218,6 +218,13 @@ bool V8ZCoreApplication::Init(unsigned int)
         VMacResourceMgr::Init(executable);
     (void)V8ZAppFolders::GetBundleFolder(FourCC("RSRC"), resources);
     (void)V8ZAppFolders::GetBundleFolder(FourCC("8ZEX"), extensions);
+    // Without its resources (the language definition, the built-in dialogs,
+    // the strings) the application cannot run: it says where it looked.
+    if (resources.IsEmpty() || !VFolder(resources).Exists()) {
+        std::fprintf(stderr, "%s: the application's resources \"%s\" cannot be found\n",
+                     fProductName.ToStdString().c_str(), resources.GetPath().ToStdString().c_str());
+        return false;
+    }
     {
         uint32_t dialect = kDialect_None;
         VRefPtr<VFolder> folder = AdoptRef(resources.IsFolder() ? new VFolder(resources) : nullptr);

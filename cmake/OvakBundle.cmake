@@ -7,6 +7,26 @@
 #   <out>/Resources             the application's resources (app_resources)
 #   <out>/Components, Extensions
 # <out> defaults to ${CMAKE_BINARY_DIR}/samples/<exe>.
+# The application's files beside its executable, as every layout of it lays
+# them out: <out>/bin/fonts/fonts.conf, <out>/Info.plist (from
+# cmake/Info.plist.in, named after <exe>), <out>/Resources (app_resources and
+# the generated images), <out>/Components and <out>/Extensions. The program
+# finds each of them from its own executable, <out>/bin/<exe>.
+function(ovak_application_files_commands out_var)
+  cmake_parse_arguments(ARG "" "EXE;OUTPUT;PLIST" "" ${ARGN})
+  set(OVAK_BUNDLE_EXE ${ARG_EXE})
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/Info.plist.in ${ARG_PLIST} @ONLY)
+  set(${out_var}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT}/bin ${ARG_OUTPUT}/Resources
+            ${ARG_OUTPUT}/Components ${ARG_OUTPUT}/Extensions
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/graphics/fonts/fonts.conf
+            ${ARG_OUTPUT}/bin/fonts/fonts.conf
+    COMMAND ${CMAKE_COMMAND} -E copy ${ARG_PLIST} ${ARG_OUTPUT}/Info.plist
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/app_resources ${ARG_OUTPUT}/Resources
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${OVAK_GENERATED_RESOURCES} ${ARG_OUTPUT}/Resources
+    PARENT_SCOPE)
+endfunction()
+
 function(ovak_pack_bundle target)
   cmake_parse_arguments(ARG "" "PROJECT;EXE;OUTPUT" "" ${ARGN})
   if(NOT ARG_OUTPUT)
@@ -15,8 +35,7 @@ function(ovak_pack_bundle target)
   file(GLOB_RECURSE project_files CONFIGURE_DEPENDS ${ARG_PROJECT}/*)
   file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app_resources/*)
   set(plist ${CMAKE_CURRENT_BINARY_DIR}/${target}_Info.plist)
-  set(OVAK_BUNDLE_EXE ${ARG_EXE})
-  configure_file(${CMAKE_SOURCE_DIR}/cmake/Info.plist.in ${plist} @ONLY)
+  ovak_application_files_commands(files_commands EXE ${ARG_EXE} OUTPUT ${ARG_OUTPUT} PLIST ${plist})
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
   set(settings_copy)
   if(EXISTS ${ARG_PROJECT}/Settings)
@@ -24,14 +43,9 @@ function(ovak_pack_bundle target)
   endif()
   add_custom_command(
     OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT}/bin ${ARG_OUTPUT}/Database
-            ${ARG_OUTPUT}/Resources ${ARG_OUTPUT}/Components ${ARG_OUTPUT}/Extensions
+    ${files_commands}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT}/Database
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:8z> ${ARG_OUTPUT}/bin/${ARG_EXE}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/graphics/fonts/fonts.conf
-            ${ARG_OUTPUT}/bin/fonts/fonts.conf
-    COMMAND ${CMAKE_COMMAND} -E copy ${plist} ${ARG_OUTPUT}/Info.plist
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/app_resources ${ARG_OUTPUT}/Resources
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${OVAK_GENERATED_RESOURCES} ${ARG_OUTPUT}/Resources
     COMMAND $<TARGET_FILE:8zpack> ${ARG_PROJECT}/Project ${ARG_OUTPUT}/Database/${ARG_EXE}.8ZZ
     ${settings_copy}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
@@ -40,4 +54,37 @@ function(ovak_pack_bundle target)
     COMMENT "Packing the bundle ${ARG_OUTPUT}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${stamp})
+endfunction()
+
+# ovak_development_application(<target>)
+# The development application where it is built: the executable 8z goes to
+# <build>/app/bin/8z (with the link <build>/app/8z to it) and its files are
+# laid out around it as in a bundle, without an embedded database: it opens
+# the project or structure given on its command line. `cmake --install`
+# lays out the same files under the prefix: bin/8z, bin/8zpack,
+# bin/fonts/fonts.conf, Info.plist, Resources, Components, Extensions.
+function(ovak_development_application target)
+  set(out ${CMAKE_BINARY_DIR}/app)
+  set(plist ${CMAKE_CURRENT_BINARY_DIR}/${target}_Info.plist)
+  ovak_application_files_commands(files_commands EXE 8z OUTPUT ${out} PLIST ${plist})
+  file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app_resources/*)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    ${files_commands}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS control_images ${resource_files} ${plist} ${CMAKE_SOURCE_DIR}/platform/graphics/fonts/fonts.conf
+    COMMENT "Laying out the development application's files in ${out}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${stamp})
+  add_dependencies(8z ${target})
+
+  install(TARGETS 8z 8zpack RUNTIME DESTINATION bin)
+  install(FILES ${CMAKE_SOURCE_DIR}/platform/graphics/fonts/fonts.conf DESTINATION bin/fonts)
+  install(FILES ${plist} DESTINATION . RENAME Info.plist)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/app_resources/ DESTINATION Resources
+          PATTERN CMakeLists.txt EXCLUDE PATTERN generator EXCLUDE)
+  install(DIRECTORY ${OVAK_GENERATED_RESOURCES}/ DESTINATION Resources)
+  install(DIRECTORY DESTINATION Components)
+  install(DIRECTORY DESTINATION Extensions)
 endfunction()

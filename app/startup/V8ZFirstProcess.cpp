@@ -292,10 +292,14 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     host.fIsBuiltClient = [] {
         return V8ZApplication::sSingleton != nullptr && V8ZApplication::sSingleton->IsBuiltClient();
     };
-    // The executable is a built single-user application unless it is a
-    // built client.
+    // A built single-user application (not a client) that holds its own
+    // database opens only packed projects, unless a project was named on
+    // its command line; the development application holds none and opens
+    // any project.
     host.fOpensOnlyPackedProjects = [] {
-        return V8ZApplication::sSingleton != nullptr && !V8ZApplication::sSingleton->IsBuiltClient();
+        V8ZApplication* app = V8ZApplication::sSingleton;
+        return app != nullptr && !app->IsBuiltClient() && GetNamedStartupDatabase(app->GetStartupOptions()).IsEmpty() &&
+               HoldsEmbeddedDatabase();
     };
     host.fStartupParametersForPath = &GetStartupParametersForFilePath;
     opening_SetHost(host);

@@ -2,10 +2,15 @@
 // built application, the command line and the structure decide it.
 #include "app/startup/V8ZStartupSelection.h"
 
+#include <filesystem>
+#include <string>
+
 #include "app/V8ZAppFolders.h"
 #include "app/V8ZApplication.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProject.h"
+#include "app/startup/V8ZEnginedClient.h"
+#include "app/startup/V8ZFirstProcess.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "opening/folders/V8ZSettingsDocuments.h"
 #include "opening/structure/V8ZStructureDefinition.h"
@@ -257,6 +262,62 @@ bool GetEngineDataBaseFor(const VStartupSelectionInputs& inInputs, VDatabaseStar
     return true;
 }
 
+bool HoldsEmbeddedDatabase()
+{
+    VFilePath executable, database;
+    if (!V8ZAppFolders::GetExecutablePath(executable) || !V8ZAppFolders::GetBundleFolder(FourCC("8ZDB"), database))
+        return false;
+    VString name;
+    executable.GetName(name);
+    for (const char* extension : {".8ZZ", ".8ZC"}) {
+        VFilePath candidate(database);
+        candidate.ToSubFile(VString(name) += extension);
+        if (VFile(candidate).Exists())
+            return true;
+    }
+    return false;
+}
+
+VString GetNamedStartupDatabase(const VJSONObject* inOptions)
+{
+    VString named;
+    if (inOptions == nullptr)
+        return named;
+    if (!inOptions->GetPropertyAsString("structure", named) || named.IsEmpty())
+        (void)inOptions->GetPropertyAsString("project", named);
+    if (!named.IsEmpty() && VFilePath(named).MatchExtension(k8ZLinkFileExtension))
+        named.Clear();
+    return named;
+}
+
+bool GetNamedDataBase(const VJSONObject* inOptions, VDatabaseStartupParameters* ioParams, VString& outMessage)
+{
+    outMessage.Clear();
+    const VString named = GetNamedStartupDatabase(inOptions);
+    if (ioParams == nullptr || named.IsEmpty())
+        return false;
+    const std::string path = VFilePath(named).GetPath().ToStdString();
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::path(path), error)) {
+        std::string text = GetStartupText("headless_invalid_structure").ToStdString();
+        const size_t at = text.find("{path}");
+        if (at != std::string::npos)
+            text.replace(at, 6, path);
+        outMessage = VString(text.c_str());
+        return false;
+    }
+    // The project, structure or package folder goes through the path rules,
+    // with the data file and options given beside it.
+    StErrorDrop dropped;
+    if (GetSystemStartupDatabase(inOptions, ioParams) && ioParams->GetStructureFile() != nullptr)
+        return true;
+    const std::string text = "\"" + path +
+                             "\" is not a database: name a project file (.8ZProject), a packed project (.8ZZ), a "
+                             "structure file (.8ZB, .8ZC) or a package folder (.8zbase)";
+    outMessage = VString(text.c_str());
+    return false;
+}
+
 bool GetEngineDataBase(VDatabaseStartupParameters* ioParams)
 {
     V8ZApplication* app = V8ZApplication::sSingleton;
@@ -275,6 +336,7 @@ bool GetEngineDataBase(VDatabaseStartupParameters* ioParams)
         VFilePath contents;
         if (V8ZAppFolders::GetBundleFolder(FourCC("8ZDB"), contents))
             text += contents.GetPath();
+        text += " (name one with --project, --structure or as the first file)";
         vThrowError(VE_FILE_NOT_FOUND, text);
     }
     return ok;

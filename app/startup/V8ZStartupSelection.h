@@ -30,6 +30,21 @@ struct VStartupSelectionInputs {
 // The same on the running application's executable, options and lists.
 [[nodiscard]] bool GetEngineDataBase(VDatabaseStartupParameters* ioParams);
 
+// Whether the running application's bundle holds its own database
+// ("Database/<exe>.8ZZ" or ".8ZC"); the development application holds none.
+[[nodiscard]] bool HoldsEmbeddedDatabase();
+
+// The database named on the command line, which the single-user role opens
+// instead of the embedded one: the "structure" option (or the first
+// positional file), else "project". A database shortcut names none here:
+// only its login is taken. Empty when the options name none.
+[[nodiscard]] VString GetNamedStartupDatabase(const VJSONObject* inOptions);
+// The parameters for that database, with the data file, opening mode and
+// user parameter of the options. False, with one line naming the path in
+// outMessage, when the path does not exist or names no database.
+[[nodiscard]] bool GetNamedDataBase(const VJSONObject* inOptions, VDatabaseStartupParameters* ioParams,
+                                    VString& outMessage);
+
 // The data path a structure records: for a project, its default data file
 // ("Data/data.8ZD" in the package folder) as a full POSIX path; a binary
 // structure records none until the engine can read it.

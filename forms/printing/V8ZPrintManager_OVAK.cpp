@@ -16,6 +16,7 @@
 #include "values/ProcessNumbers8Z.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/VLocalizedStrings.h"
+#include "values/calling/VDialogPresenter.h"
 
 namespace ovak {
 
@@ -462,6 +463,13 @@ bool V8ZPrintManager_OVAK::_EnterDialog()
 
 bool V8ZPrintManager_OVAK::PrintJobDialog(VPrintSettings* ioSettings, bool inAllowPreview)
 {
+    // Headless, nobody can answer: the dialog is intercepted (logged) and
+    // taken as cancelled. The no-dialog forms of the commands never ask.
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    if (presenter != nullptr && presenter->IsHeadless()) {
+        (void)presenter->InterceptDialog(VString("Print dialog"));
+        return false;
+    }
     if (!_EnterDialog())
         return false;
     VPrintSettings& settings = ioSettings != nullptr ? *ioSettings : *fSettings;

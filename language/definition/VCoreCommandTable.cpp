@@ -52,7 +52,9 @@ constexpr VCommandRow kCoreCommands[] = {
     {57, 57, "do_modif", nullptr, 8},
     {58, 58, "do_general", nullptr, 2},
     {59, 59, "do_Visualise", nullptr, 24},
-    {60, 60, "do_imp", nullptr, 8},
+    // Print selection intercepts its own print dialog headless: with "*" or
+    // ">" it asks for none and prints.
+    {60, 60, "do_imp", nullptr, 0},
     {61, 62, "do_genesous", nullptr, 0},
     {63, 63, "do_exec", nullptr, 2},
     {65, 65, "do_cresur", nullptr, 2},

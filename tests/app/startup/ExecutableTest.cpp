@@ -1,8 +1,10 @@
 // Runs the built application on copies of the sample bundle: version, the
 // headless report of a missing data file, the data file options, the
-// interrupt signal, option errors and a corrupt information list.
+// interrupt signal, option errors, a corrupt information list and missing
+// files of the bundle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -136,6 +138,30 @@ TEST_F(BundleRun, BrokenBundlesFailStartupWithAClearError)
     r = apptest::Run(fExe, {"--headless", "--create-data"}, fHome);
     EXPECT_EQ(r.fStatus, 3);
     EXPECT_NE(r.fOut.find("Not a valid packed project"), std::string::npos) << r.fOut;
+}
+
+TEST_F(BundleRun, MissingFilesFailStartupWithOneLineNamingThem)
+{
+    struct Case {
+        const char* fRemoved;
+        const char* fText;
+    } cases[] = {
+        {"/Resources", "the application's resources"},
+        {"/Info.plist", "Info.plist\" cannot be read: file not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fRemoved);
+        const std::string copy = fTemp.Path() + "/copy";
+        fs::remove_all(copy);
+        fs::copy(fBundle, copy, fs::copy_options::recursive);
+        fs::remove_all(copy + c.fRemoved);
+        auto r = apptest::Run(copy + "/bin/Sample", {"--headless"}, fHome);
+        EXPECT_EQ(r.fStatus, 1) << r.fOut << r.fErr;
+        EXPECT_NE(r.fErr.find(c.fText), std::string::npos) << r.fErr;
+        EXPECT_NE(r.fErr.find(copy + c.fRemoved), std::string::npos) << r.fErr;
+        EXPECT_EQ(std::count(r.fErr.begin(), r.fErr.end(), '\n'), 1) << r.fErr;
+        EXPECT_EQ(r.fOut.find("HDLS"), std::string::npos) << r.fOut;
+    }
 }
 
 TEST_F(BundleRun, BuiltClientWithoutAServerEndsWithAClearError)
