@@ -1,6 +1,6 @@
 // The table of dialects the application knows, the conversions between
 // language names and dialect codes, and the user's preferred languages.
-#include "opening/localization/VDialects.h"
+#include "platform/xml/VDialects.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
