@@ -111,14 +111,30 @@ std::string XMLEscaped(const std::string& inText)
     out.reserve(inText.size());
     for (char c : inText) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            case '\n': out += "&#x0A;"; break;
-            case '\r': out += "&#x0D;"; break;
-            case '\t': out += "&#x09;"; break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            case '\n':
+                out += "&#x0A;";
+                break;
+            case '\r':
+                out += "&#x0D;";
+                break;
+            case '\t':
+                out += "&#x09;";
+                break;
             default:
                 // Control characters are not allowed in XML 1.0.
                 if (uint8_t(c) >= 0x20)
@@ -198,9 +214,11 @@ private:
                     ++suiteSkipped;
                 cases += "    <testcase name=\"" + XMLEscaped(info->name()) + "\" status=\"" +
                          (ran ? "run" : "notrun") + "\" result=\"" +
-                         (!ran ? "suppressed" : result->Skipped() ? "skipped" : "completed") + "\" time=\"" +
-                         Seconds(result->elapsed_time()) + "\" timestamp=\"" + Timestamp(result->start_timestamp()) +
-                         "\" classname=\"" + XMLEscaped(suite->name()) + "\"";
+                         (!ran                ? "suppressed"
+                          : result->Skipped() ? "skipped"
+                                              : "completed") +
+                         "\" time=\"" + Seconds(result->elapsed_time()) + "\" timestamp=\"" +
+                         Timestamp(result->start_timestamp()) + "\" classname=\"" + XMLEscaped(suite->name()) + "\"";
                 std::string parts;
                 for (int k = 0; k < result->total_part_count(); ++k) {
                     const testing::TestPartResult& part = result->GetTestPartResult(k);
@@ -240,12 +258,9 @@ private:
 
 #endif
 
-}  // namespace
+}   // namespace
 
-std::string SelfTestFilterBytes(const VString& inFilter)
-{
-    return CutToBuffer(inFilter, kSelfTestFilterBufferSize);
-}
+std::string SelfTestFilterBytes(const VString& inFilter) { return CutToBuffer(inFilter, kSelfTestFilterBufferSize); }
 
 bool BuildSelfTestArguments(VString& ioReportPath, const std::vector<std::string>& inFilters,
                             const VString& inBaseFolder, std::vector<std::string>& outArguments)
@@ -345,4 +360,4 @@ void selfcheck_InstallCommands()
     AddPrivateCommandHandlers(kPrivate);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -38,4 +38,4 @@ int Launch8ZTests_Google(VString& ioReportPath, std::vector<std::string>& inFilt
 // Gives private command 968 its handler.
 void selfcheck_InstallCommands();
 
-}  // namespace ovak
+}   // namespace ovak

@@ -237,7 +237,8 @@ const StBagKeyWithDefault<EStartMode, VLong> SettingsDatabaseMisc::startup_envir
 const StBagKeyWithDefault<bool, VBoolean> SettingsDatabaseMisc::allow_user_settings("kestrune/general", "allow_user_settings", false);
 const StBagKeyWithDefault<bool, VBoolean> SettingsDatabaseMisc::allow_json_dates("kestrune/database/misc", "allow_json_dates", true);
 const StBagKeyWithDefault<bool, VBoolean> SettingsDeployment::generate_applications_for_read_only_deployment("kestrune/deployment", "generate_applications_for_read_only_deployment", false);
-const StBagKeyWithDefault<bool, VBoolean> SettingsDeployment::allow_self_tests("kestrune/deployment", "allow_self_tests", false);
+const StBagKeyWithDefault<bool, VBoolean> SettingsDeployment::allow_self_tests("kestrune/deployment",
+                                                                               "allow_self_tests", false);
 const StBagKeyWithDefault<bool, VBoolean> SettingsServer::allow_8Z_remote_connexion("kestrune/server/network/options", "allow_8Z_remote_connexion", true);
 const StBagKeyWithDefault<VString, VString> SettingsServer::publication_name("kestrune/server/network/options", "publication_name", VString());
 const StBagKeyWithDefault<int, VLong> SettingsServer::publication_port("kestrune/server/network/options", "publication_port", 19813);

@@ -90,8 +90,8 @@ bool IsWhiteSpace(UniChar inChar, bool inSpacesOnly)
 
 bool IsPlaceholderNameChar(UniChar inChar)
 {
-    return (inChar >= u'a' && inChar <= u'z') || (inChar >= u'A' && inChar <= u'Z') || (inChar >= u'0' && inChar <= u'9') ||
-           inChar == u'_';
+    return (inChar >= u'a' && inChar <= u'z') || (inChar >= u'A' && inChar <= u'Z') ||
+           (inChar >= u'0' && inChar <= u'9') || inChar == u'_';
 }
 
 CompareResult CompareUnits(const UniChar* inA, VIndex inLengthA, const UniChar* inB, VIndex inLengthB)
@@ -1206,8 +1206,8 @@ void VString::Format(const VValueBag* inBag, bool inRemoveUnknown)
     FromString(out);
 }
 
-void VString::RemoveWhiteSpaces(bool inLeading, bool inTrailing, VIndex* outLeadingRemoved,
-                                VIndex* outTrailingRemoved, const VIntlMgr* inCollator, bool inSpacesOnly)
+void VString::RemoveWhiteSpaces(bool inLeading, bool inTrailing, VIndex* outLeadingRemoved, VIndex* outTrailingRemoved,
+                                const VIntlMgr* inCollator, bool inSpacesOnly)
 {
     VIndex first = 0;
     if (inLeading)

@@ -15,15 +15,9 @@ namespace ovak {
 
 namespace {
 
-bool IsBlank(char inChar)
-{
-    return inChar == ' ' || inChar == '\t' || inChar == '\r' || inChar == '\n';
-}
+bool IsBlank(char inChar) { return inChar == ' ' || inChar == '\t' || inChar == '\r' || inChar == '\n'; }
 
-bool IsDigit(char inChar)
-{
-    return inChar >= '0' && inChar <= '9';
-}
+bool IsDigit(char inChar) { return inChar >= '0' && inChar <= '9'; }
 
 // [-]digits
 bool IsIntegerText(const std::string& inText)
@@ -105,7 +99,7 @@ VValueSingle* ParseTrimmed(const std::string& inText)
     return nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 VValueSingle* ParseXMLValue(const VString& inText)
 {
@@ -121,4 +115,4 @@ VValueSingle* ParseXMLValue(const VString& inText)
     return new (std::nothrow) VString(inText);
 }
 
-}  // namespace ovak
+}   // namespace ovak

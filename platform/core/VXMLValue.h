@@ -20,4 +20,4 @@ class VValueSingle;
 // it was given, blanks included. Null only when memory runs out.
 VValueSingle* ParseXMLValue(const VString& inText);
 
-}  // namespace ovak
+}   // namespace ovak

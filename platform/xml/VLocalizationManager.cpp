@@ -23,7 +23,7 @@ VError FailureOf(const StErrorMark& inMark, VError inDefault)
     return last != VE_OK ? last : inDefault;
 }
 
-}  // namespace
+}   // namespace
 
 VLocalizationManager::VLocalizationManager() : VLocalizationManager(1033) {}
 
@@ -121,4 +121,4 @@ void VLocalizationManager::ClearLocalizationFolders()
     fFolders.clear();
 }
 
-}  // namespace ovak
+}   // namespace ovak

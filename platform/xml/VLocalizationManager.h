@@ -74,4 +74,4 @@ private:
     std::vector<VRefPtr<VFolder>> fFolders;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -53,15 +53,12 @@ bool ParseIndex(const std::u16string& inText, int& outValue)
 }
 
 // The resource types whose groups are kept whole, as bags.
-bool IsBagType(const VString* inType)
-{
-    return inType != nullptr && inType->EqualToStringRaw(VString("x-8ZK#"));
-}
+bool IsBagType(const VString* inType) { return inType != nullptr && inType->EqualToStringRaw(VString("x-8ZK#")); }
 
 bool IsListType(const VString* inType)
 {
-    return inType != nullptr && (inType->EqualToStringRaw(VString("x-STR#")) ||
-                                 inType->EqualToStringRaw(VString("x-8z-strlist")));
+    return inType != nullptr &&
+           (inType->EqualToStringRaw(VString("x-STR#")) || inType->EqualToStringRaw(VString("x-8z-strlist")));
 }
 
 // Collects the trans-units of one document by list, by group and by key.
@@ -232,8 +229,8 @@ std::vector<std::string> XliffFilesOf(const std::string& inFolder, bool& outRead
     return names;
 }
 
-}  // namespace
-}  // namespace l10n_detail
+}   // namespace
+}   // namespace l10n_detail
 
 bool VXliffStore::AddDocument(const void* inBytes, size_t inLength)
 {
@@ -276,8 +273,7 @@ bool VXliffStore::_LoadFileLocked(const std::string& inPosixPath)
     if (!l10n_detail::StatFile(inPosixPath, stamp.fModified, stamp.fSize) ||
         !l10n_detail::ReadWholeFile(inPosixPath, bytes))
         return false;
-    auto known = std::find_if(fFiles.begin(), fFiles.end(),
-                              [&](const FileStamp& f) { return f.fPath == inPosixPath; });
+    auto known = std::find_if(fFiles.begin(), fFiles.end(), [&](const FileStamp& f) { return f.fPath == inPosixPath; });
     if (known == fFiles.end())
         fFiles.push_back(stamp);
     else
@@ -416,8 +412,7 @@ bool VXliffStore::GetList(int inList, std::vector<VString>& outStrings) const
 {
     std::shared_lock<std::shared_mutex> lock(fLock);
     outStrings.clear();
-    for (auto it = fLists.lower_bound({inList, -2147483647 - 1}); it != fLists.end() && it->first.first == inList;
-         ++it)
+    for (auto it = fLists.lower_bound({inList, -2147483647 - 1}); it != fLists.end() && it->first.first == inList; ++it)
         outStrings.push_back(it->second);
     return !outStrings.empty();
 }
@@ -442,4 +437,4 @@ bool VXliffStore::GetGroupBags(const VString& inResType, std::vector<VRefPtr<VVa
     return outBags.size() > before;
 }
 
-}  // namespace ovak
+}   // namespace ovak

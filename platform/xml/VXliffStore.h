@@ -94,4 +94,4 @@ private:
     bool fLanguageFilter = false;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -26,4 +26,4 @@ TEST_F(Localization8ZTests, testNullity)
         << "The localization manager of the application database sould not be NULL";
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -33,7 +33,7 @@ VString FormObjectKey(const char* inForm, const char* inObject)
     return key;
 }
 
-}  // namespace
+}   // namespace
 
 // The test resources folder of that name, retained; null when it cannot
 // be located.
@@ -104,7 +104,7 @@ protected:
 };
 
 #define OVAK_NEEDS_RESOURCES() ASSERT_TRUE(testResourcesFolder != nullptr) << "Resources folder doesn't exist"
-#define OVAK_LOADS(inManager, inFile, inName) \
+#define OVAK_LOADS(inManager, inFile, inName)                                                                          \
     ASSERT_EQ(VE_OK, (inManager)->LoadFile(inFile, false)) << inName " coulnd't be loaded"
 
 TEST_F(LocalizationTests, testFileLoading)
@@ -264,4 +264,4 @@ TEST_F(LocalizationTests, testGroups)
 #undef OVAK_LOADS
 #undef OVAK_NEEDS_RESOURCES
 
-}  // namespace ovak
+}   // namespace ovak

@@ -5,9 +5,6 @@
 
 namespace ovak {
 
-TEST(SelfCheckProbe, testDeliberateFailure)
-{
-    ASSERT_TRUE(false) << "This case fails on purpose";
-}
+TEST(SelfCheckProbe, testDeliberateFailure) { ASSERT_TRUE(false) << "This case fails on purpose"; }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -31,7 +31,7 @@ VString WithMarkerBefore(const char* inText)
     return s;
 }
 
-}  // namespace
+}   // namespace
 
 class VString_test : public testing::Test {
 protected:
@@ -290,8 +290,8 @@ TEST_F(VString_test, test_VStringPattern)
 TEST_F(VString_test, test_SubString11)
 {
     // Each string is cut in place to its first character.
-    for (VString* text : {oneCharacterString, twoCharacterString, threeCharacterString, mediumSizedString,
-                          largeStringWithWhiteSpaces})
+    for (VString* text :
+         {oneCharacterString, twoCharacterString, threeCharacterString, mediumSizedString, largeStringWithWhiteSpaces})
         text->GetSubString(1, 1, *text);
     ASSERT_TRUE(*oneCharacterString == u"a");
     ASSERT_TRUE(*twoCharacterString == u"o");
@@ -300,12 +300,12 @@ TEST_F(VString_test, test_SubString11)
     ASSERT_TRUE(*largeStringWithWhiteSpaces == u"L");
 }
 
-#define OVAK_FORMAT_CASE(inCase, inTemplate, inExpected) \
-    TEST_F(VString_test, inCase)                         \
-    {                                                    \
-        VString text(inTemplate);                        \
-        text.Format(bag, true);                          \
-        ASSERT_TRUE(text == inExpected);                 \
+#define OVAK_FORMAT_CASE(inCase, inTemplate, inExpected)                                                               \
+    TEST_F(VString_test, inCase)                                                                                       \
+    {                                                                                                                  \
+        VString text(inTemplate);                                                                                      \
+        text.Format(bag, true);                                                                                        \
+        ASSERT_TRUE(text == inExpected);                                                                               \
     }
 
 OVAK_FORMAT_CASE(test_VStringFormatSimple, "Replace one key : {key1}", "Replace one key : value1")
@@ -429,4 +429,4 @@ TEST_F(VString_test, test_VStringRemoveWhiteSpaces)
     ASSERT_TRUE(text.EqualToString(VString("\t \thel lo  \t"), true));
 }
 
-}  // namespace ovak
+}   // namespace ovak

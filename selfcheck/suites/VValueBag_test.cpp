@@ -24,7 +24,7 @@ using Dictionary = VPackedDictionary_with_backstore<VPackedValue_VValueSingle>;
 const StPackedDictionaryKey key_name6("name6");
 const StPackedDictionaryKey key_tyu5("tyu5");
 
-}  // namespace
+}   // namespace
 
 class VValueBag_test : public testing::Test {
 protected:
@@ -113,7 +113,7 @@ const VUUID& TheUUID()
     return sUUID;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(VValueBag_test, test_ParseXMLValue)
 {
@@ -247,4 +247,4 @@ TEST_F(VValueBag_test, test_VValueBag)
     bag->Release();
 }
 
-}  // namespace ovak
+}   // namespace ovak

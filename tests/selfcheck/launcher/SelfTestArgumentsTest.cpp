@@ -79,5 +79,5 @@ TEST(SelfTestArguments, LongTextsAreCutToTheirBuffers)
     EXPECT_EQ(std::string("--gtest_output=").size() + kSelfTestOutputBufferSize - 1, arguments[2].size());
 }
 
-}  // namespace
-}  // namespace ovak
+}   // namespace
+}   // namespace ovak
