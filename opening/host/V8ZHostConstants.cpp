@@ -94,9 +94,9 @@ bool V8ZDatabase_application::_Init_Constants(bool inWithResources)
     VRefPtr<VFolder> resources = AdoptRef(RetainResourcesFolder());
     // Every host database holds a localization manager; without a
     // Resources folder it has no texts of its own.
-    fConstantsLocalization = AdoptRef(V8ZLocalizationManager::Create(
-        nullptr, V8ZLocalizationManager::GetApplicationDefaultDialect(),
-        resources && resources->Exists() ? resources.Get() : nullptr));
+    fConstantsLocalization =
+        AdoptRef(V8ZLocalizationManager::Create(nullptr, V8ZLocalizationManager::GetApplicationDefaultDialect(),
+                                                resources && resources->Exists() ? resources.Get() : nullptr));
     VRefPtr<V8ZConstantList> own = AdoptRef(V8ZConstantList::Create(
         fConstantsLocalization.Get(), nullptr, inWithResources ? (fResourceStore != nullptr ? fResourceStore : GetFirstResourceContainer()) : nullptr));
     constants->Register(own.Get());
