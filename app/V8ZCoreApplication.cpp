@@ -19,7 +19,7 @@
 #include "app/startup/V8ZStartupResources.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
-#include "opening/localization/VDialects.h"
+#include "platform/xml/VDialects.h"
 #include "opening/menus/V8ZToolbar.h"
 #include "platform/mac/ShellServices.h"
 #include "platform/network/VLDAPClient.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "opening/localization/VXliffStore.h"
+#include "platform/xml/VXliffStore.h"
 #include "platform/core/VError.h"
 
 using namespace ovak;

@@ -71,6 +71,8 @@ extern const VString kOPEN_READ_WRITE;   // "read_write"
 // SettingsDeployment: deployment (element path of our own).
 namespace SettingsDeployment {
 extern const StBagKeyWithDefault<bool, VBoolean> generate_applications_for_read_only_deployment;   // "kestrune/deployment"
+// The product's own self-tests may run from a method of this database.
+extern const StBagKeyWithDefault<bool, VBoolean> allow_self_tests;   // "kestrune/deployment"
 }  // namespace SettingsDeployment
 
 }  // namespace ovak

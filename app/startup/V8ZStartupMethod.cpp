@@ -74,6 +74,7 @@
 #include "importexport/dialog/VIEDialogDelegate.h"
 #include "maintenance/VBackupCommands.h"
 #include "compiler/VCompileCommands.h"
+#include "selfcheck/VSelfTestLauncher.h"
 #include "design/toolbox/VDesignLists.h"
 #include "maintenance/VBackupPref.h"
 #include "app/V8ZPrintSettingsLegacy.h"
@@ -354,6 +355,7 @@ void MakeLanguage()
     maintenance_InstallCommands();
     maintenance_InstallServices();
     compiler_InstallCommands();
+    selfcheck_InstallCommands();
     // A library database the compile command opens reads its design lists
     // and gets its picture library.
     V8ZDatabase_Library::SetDesignHooks(

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "opening/localization/VDialects.h"
+#include "platform/xml/VDialects.h"
 #include "platform/core/VError.h"
 #include "platform/xml/VXMLReader.h"
 

@@ -92,11 +92,11 @@ bool V8ZDatabase_application::_Init_Constants(bool inWithResources)
     // file, on the task's stack; the other files are read all the same and
     // the opening goes on.
     VRefPtr<VFolder> resources = AdoptRef(RetainResourcesFolder());
-    fConstantsLocalization = nullptr;
-    if (resources && resources->Exists()) {
-        fConstantsLocalization = AdoptRef(V8ZLocalizationManager::Create(
-            nullptr, V8ZLocalizationManager::GetApplicationDefaultDialect(), resources.Get()));
-    }
+    // Every host database holds a localization manager; without a
+    // Resources folder it has no texts of its own.
+    fConstantsLocalization =
+        AdoptRef(V8ZLocalizationManager::Create(nullptr, V8ZLocalizationManager::GetApplicationDefaultDialect(),
+                                                resources && resources->Exists() ? resources.Get() : nullptr));
     VRefPtr<V8ZConstantList> own = AdoptRef(V8ZConstantList::Create(
         fConstantsLocalization.Get(), nullptr, inWithResources ? (fResourceStore != nullptr ? fResourceStore : GetFirstResourceContainer()) : nullptr));
     constants->Register(own.Get());

@@ -10,7 +10,7 @@
 
 #include "database/V8ZDatabaseAccess.h"
 #include "opening/localization/V8ZLocalizationManager.h"
-#include "opening/localization/VDialects.h"
+#include "platform/xml/VDialects.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "toolbox/VRefPtr.h"

@@ -11,8 +11,8 @@
 #include <new>
 
 #include "interpreter/VCodeDescriptor.h"
-#include "opening/localization/VDialects.h"
-#include "opening/localization/VXliffStore.h"
+#include "platform/xml/VDialects.h"
+#include "platform/xml/VXliffStore.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"

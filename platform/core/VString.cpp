@@ -21,6 +21,8 @@
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VTextConverter.h"
+#include "platform/core/VValueBag.h"
+#include "platform/core/VWildcard.h"
 
 namespace ovak {
 
@@ -47,6 +49,49 @@ VIntlMgr* IntlMgr()
 bool SameUnits(const UniChar* inA, VIndex inLengthA, const UniChar* inB, VIndex inLengthB)
 {
     return inLengthA == inLengthB && std::memcmp(inA, inB, size_t(inLengthA) * sizeof(UniChar)) == 0;
+}
+
+// The footnote marker that texts may carry at their ends without it
+// counting as a character of theirs.
+constexpr UniChar kFootnoteMarker = 0x0602;
+
+// Narrows a run of units to what lies between its leading and trailing markers.
+void SkipEndMarkers(const UniChar*& ioUnits, VIndex& ioLength)
+{
+    while (ioLength > 0 && ioUnits[0] == kFootnoteMarker) {
+        ++ioUnits;
+        --ioLength;
+    }
+    while (ioLength > 0 && ioUnits[ioLength - 1] == kFootnoteMarker)
+        --ioLength;
+}
+
+bool HasEndMarker(const VString& inText)
+{
+    const VIndex n = inText.GetLength();
+    return n > 0 && (inText[0] == kFootnoteMarker || inText[n - 1] == kFootnoteMarker);
+}
+
+// The text without its end markers (the text itself when it has none).
+VString WithoutEndMarkers(const VString& inText)
+{
+    if (!HasEndMarker(inText))
+        return inText;
+    const UniChar* units = inText.GetCPointer();
+    VIndex length = inText.GetLength();
+    SkipEndMarkers(units, length);
+    return VString(units, length);
+}
+
+bool IsWhiteSpace(UniChar inChar, bool inSpacesOnly)
+{
+    return inSpacesOnly ? inChar == u' ' : bool(u_isUWhiteSpace(inChar));
+}
+
+bool IsPlaceholderNameChar(UniChar inChar)
+{
+    return (inChar >= u'a' && inChar <= u'z') || (inChar >= u'A' && inChar <= u'Z') ||
+           (inChar >= u'0' && inChar <= u'9') || inChar == u'_';
 }
 
 CompareResult CompareUnits(const UniChar* inA, VIndex inLengthA, const UniChar* inB, VIndex inLengthB)
@@ -928,6 +973,35 @@ void VString::GetSubStrings(UniChar inSeparator, std::vector<VString>& outParts,
     }
 }
 
+bool VString::GetSubStrings(const VString& inDivider, std::vector<VString>& outParts, bool inKeepEmpty,
+                            bool inTrimSpaces, bool inDiacritical) const
+{
+    outParts.clear();
+    if (fLength == 0 || inDivider.IsEmpty())
+        return false;
+    try {
+        VIndex start = 1;
+        while (start <= fLength + 1) {
+            VIndex at = start <= fLength ? Find(inDivider, start, inDiacritical) : 0;
+            const VIndex pieceEnd = at > 0 ? at : fLength + 1;
+            VString piece;
+            GetSubString(start, pieceEnd - start, piece);
+            if (inTrimSpaces)
+                piece.RemoveWhiteSpaces();
+            if (!piece.IsEmpty() || inKeepEmpty)
+                outParts.push_back(piece);
+            if (at == 0)
+                break;
+            start = at + inDivider.GetLength();
+        }
+    } catch (const std::bad_alloc&) {
+        outParts.clear();
+        vThrowError(VE_MEMORY_FULL);
+        return false;
+    }
+    return !outParts.empty();
+}
+
 // ---------------------------------------------------------------------------
 // Editing
 
@@ -1060,6 +1134,99 @@ void VString::ExchangeAll(UniChar inFrom, UniChar inTo)
     }
 }
 
+void VString::Exchange(const VString& inFind, const VString& inInsert, VIndex inPos, VIndex inMaxCount,
+                       bool inDiacritical, const VIntlMgr* inCollator)
+{
+    if (inFind.IsEmpty() || fLength == 0 || inMaxCount <= 0)
+        return;
+    if (inPos < 1)
+        inPos = 1;
+    const VString find(inFind);   // either argument may be this very string
+    const VString insert(inInsert);
+    const VIntlMgr* mgr = inDiacritical ? nullptr : (inCollator != nullptr ? inCollator : IntlMgr());
+    VIndex start = inPos - 1;
+    for (VIndex done = 0; done < inMaxCount && start < fLength; ++done) {
+        VIndex matchLength = find.fLength;
+        VIndex found = -1;
+        if (mgr != nullptr) {
+            found = mgr->FindString(fString, fLength, start, find.fString, find.fLength, false, &matchLength);
+        } else {
+            found = Find(find, start + 1, true) - 1;
+        }
+        if (found < 0 || matchLength <= 0)
+            return;
+        if (!_ReplaceUnits(found, matchLength, insert.fString, insert.fLength))
+            return;
+        start = found + insert.fLength;
+    }
+}
+
+void VString::Format(const VValueBag* inBag, bool inRemoveUnknown)
+{
+    if (fLength == 0)
+        return;
+    VString out;
+    VIndex copied = 0;   // units of this text already in out
+    VIndex i = 0;
+    while (i < fLength) {
+        if (fString[i] != u'{') {
+            ++i;
+            continue;
+        }
+        VIndex end = i + 1;
+        while (end < fLength && IsPlaceholderNameChar(fString[end]))
+            ++end;
+        if (end == i + 1 || end >= fLength || fString[end] != u'}') {
+            ++i;   // not a placeholder: the brace stays and scanning goes on
+            continue;
+        }
+        // "{{name}}" is an escaped placeholder: kept whole.
+        if (i > 0 && fString[i - 1] == u'{' && end + 1 < fLength && fString[end + 1] == u'}') {
+            i = end + 2;
+            continue;
+        }
+        VString value;
+        bool known = false;
+        if (inBag != nullptr) {
+            const std::string name = VString(fString + i + 1, end - i - 1).ToStdString();
+            known = inBag->GetString(VValueBag::StKey(name.c_str()), value);
+        }
+        if (!known && !inRemoveUnknown) {
+            i = end + 1;
+            continue;
+        }
+        out.AppendUniChars(fString + copied, i - copied);
+        out.AppendString(value);
+        i = end + 1;
+        copied = i;
+    }
+    if (copied == 0)
+        return;
+    out.AppendUniChars(fString + copied, fLength - copied);
+    FromString(out);
+}
+
+void VString::RemoveWhiteSpaces(bool inLeading, bool inTrailing, VIndex* outLeadingRemoved, VIndex* outTrailingRemoved,
+                                const VIntlMgr* inCollator, bool inSpacesOnly)
+{
+    VIndex first = 0;
+    if (inLeading)
+        while (first < fLength && IsWhiteSpace(fString[first], inSpacesOnly))
+            ++first;
+    VIndex last = fLength;
+    if (inTrailing)
+        while (last > first && IsWhiteSpace(fString[last - 1], inSpacesOnly))
+            --last;
+    if (outLeadingRemoved != nullptr)
+        *outLeadingRemoved = first;
+    if (outTrailingRemoved != nullptr)
+        *outTrailingRemoved = fLength - last;
+    if (first == 0 && last == fLength)
+        return;
+    Truncate(last);
+    _ReplaceUnits(0, first, nullptr, 0);
+}
+
 void VString::ToLowerCase()
 {
     if (VIntlMgr* mgr = IntlMgr())
@@ -1130,12 +1297,15 @@ void VString::ConvertCarriageReturns(ECarriageReturnMode inMode)
 
 VIndex VString::Find(const VString& inPattern, VIndex inStart, bool inDiacritical) const
 {
-    if (inPattern.IsEmpty() || fLength == 0)
-        return 0;
     if (inStart < 1)
         inStart = 1;
-    if (inStart > fLength)
+    if (fLength == 0 || inStart > fLength)
         return 0;
+    if (!inDiacritical && HasEndMarker(inPattern))
+        return Find(WithoutEndMarkers(inPattern), inStart, false);
+    // The empty text is found where the search starts.
+    if (inPattern.IsEmpty())
+        return inStart;
     if (inDiacritical) {
         VIndex m = inPattern.fLength;
         for (VIndex i = inStart - 1; i + m <= fLength; ++i)
@@ -1170,6 +1340,8 @@ VIndex VString::FindLast(UniChar inChar) const
 
 bool VString::BeginsWith(const VString& inPrefix, bool inDiacritical) const
 {
+    if (!inDiacritical && HasEndMarker(inPrefix))
+        return BeginsWith(WithoutEndMarkers(inPrefix), false);
     if (inPrefix.IsEmpty())
         return true;
     if (inDiacritical)
@@ -1185,6 +1357,8 @@ bool VString::BeginsWith(const VString& inPrefix, bool inDiacritical) const
 
 bool VString::EndsWith(const VString& inSuffix, bool inDiacritical) const
 {
+    if (!inDiacritical && HasEndMarker(inSuffix))
+        return EndsWith(WithoutEndMarkers(inSuffix), false);
     if (inSuffix.IsEmpty())
         return true;
     if (inSuffix.fLength > fLength)
@@ -1200,12 +1374,18 @@ bool VString::EndsWith(const VString& inSuffix, bool inDiacritical) const
 
 bool VString::EqualToString(const VString& inOther, bool inDiacritical) const
 {
-    if (inDiacritical || fString == inOther.fString)
-        return SameUnits(fString, fLength, inOther.fString, inOther.fLength);
+    const UniChar* a = fString;
+    VIndex lengthA = fLength;
+    const UniChar* b = inOther.fString;
+    VIndex lengthB = inOther.fLength;
+    SkipEndMarkers(a, lengthA);
+    SkipEndMarkers(b, lengthB);
+    if (inDiacritical || a == b)
+        return SameUnits(a, lengthA, b, lengthB);
     VIntlMgr* mgr = IntlMgr();
     if (mgr == nullptr)
-        return SameUnits(fString, fLength, inOther.fString, inOther.fLength);
-    return mgr->EqualString(fString, fLength, inOther.fString, inOther.fLength, false);
+        return SameUnits(a, lengthA, b, lengthB);
+    return mgr->EqualString(a, lengthA, b, lengthB, false);
 }
 
 bool VString::EqualToStringRaw(const VString& inOther) const
@@ -1215,10 +1395,54 @@ bool VString::EqualToStringRaw(const VString& inOther) const
 
 CompareResult VString::CompareToString(const VString& inOther, bool inDiacritical) const
 {
+    const UniChar* a = fString;
+    VIndex lengthA = fLength;
+    const UniChar* b = inOther.fString;
+    VIndex lengthB = inOther.fLength;
+    SkipEndMarkers(a, lengthA);
+    SkipEndMarkers(b, lengthB);
     VIntlMgr* mgr = IntlMgr();
     if (mgr == nullptr)
-        return CompareUnits(fString, fLength, inOther.fString, inOther.fLength);
-    return mgr->CompareString(fString, fLength, inOther.fString, inOther.fLength, inDiacritical);
+        return CompareUnits(a, lengthA, b, lengthB);
+    return mgr->CompareString(a, lengthA, b, lengthB, inDiacritical);
+}
+
+bool VString::EqualToUSASCIICString(const char* inASCII) const
+{
+    if (inASCII == nullptr)
+        return fLength == 0;
+    VIndex i = 0;
+    for (; inASCII[i] != 0; ++i) {
+        const auto byte = uint8_t(inASCII[i]);
+        if (i >= fLength || byte > 127 || fString[i] != UniChar(byte))
+            return false;
+    }
+    return i == fLength;
+}
+
+bool VString::EqualToString_Like(const VString& inPattern, bool inDiacritical) const
+{
+    VWildcardOptions options;
+    options.fDiacritical = inDiacritical;
+    return MatchWildcard(*this, inPattern, options);
+}
+
+CompareResult VString::CompareToString_Like(const VString& inPattern, bool inDiacritical) const
+{
+    const VIndex wildcard = inPattern.FindUniChar(kWildcardChar);
+    if (wildcard == 0)
+        return CompareToString(inPattern, inDiacritical);
+    if (EqualToString_Like(inPattern, inDiacritical))
+        return CR_EQUAL;
+    // The units before the first wildcard order the text; past them a text
+    // that does not match sorts before the pattern.
+    const VIndex head = wildcard - 1;
+    VString text;
+    GetSubString(1, head < fLength ? head : fLength, text);
+    VString prefix;
+    inPattern.GetSubString(1, head, prefix);
+    const CompareResult order = text.CompareToString(prefix, inDiacritical);
+    return order != CR_EQUAL ? order : CR_SMALLER;
 }
 
 bool VString::operator==(const UniChar* inUniCString) const

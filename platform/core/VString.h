@@ -17,6 +17,9 @@
 
 namespace ovak {
 
+class VIntlMgr;
+class VValueBag;
+
 // The numbers are stored in settings and passed by the language, so they
 // never change: 0 unknown, the Unicode sets from 1 with UTF-8 at 7, then the
 // 8-bit and multi-byte sets. -2 is the default for reading text documents.
@@ -146,6 +149,13 @@ public:
     bool ToBlock(std::string& outBytes, CharSet inSet, bool inWithTerminator = false) const;
     void GetSubString(VIndex inPos, VIndex inCount, VString& outString) const;
     void GetSubStrings(UniChar inSeparator, std::vector<VString>& outParts, bool inKeepEmpty = true) const;
+    // The pieces between the occurrences of a divider of any length. Empty
+    // pieces stay only with inKeepEmpty; inTrimSpaces removes the white space
+    // at both ends of each piece; inDiacritical true matches the divider
+    // unit by unit, false ignoring case and accents. False when the text is
+    // empty or the divider is.
+    bool GetSubStrings(const VString& inDivider, std::vector<VString>& outParts, bool inKeepEmpty, bool inTrimSpaces,
+                       bool inDiacritical = true) const;
 
     // Editing
     VString& AppendString(const VString& inString);
@@ -166,6 +176,23 @@ public:
     void Replace(const VString& inNew, VIndex inPos, VIndex inCount);
     void ExchangeAll(const VString& inFrom, const VString& inTo, bool inDiacritical = true);
     void ExchangeAll(UniChar inFrom, UniChar inTo);
+    // Replaces at most inMaxCount occurrences of inFind by inInsert, the
+    // first found from position inPos on; the collator null: the current one.
+    void Exchange(const VString& inFind, const VString& inInsert, VIndex inPos = 1, VIndex inMaxCount = 0x3FFFFFF0,
+                  bool inDiacritical = false, const VIntlMgr* inCollator = nullptr);
+    // Fills the placeholders "{name}" (a name of letters, digits and '_')
+    // with the bag's attribute of that name, read as text; a name the bag
+    // lacks leaves the placeholder with inRemoveUnknown false and removes it
+    // with true. "{{name}}" is kept as it is; inserted values are not
+    // scanned again.
+    void Format(const VValueBag* inBag, bool inRemoveUnknown);
+    // Removes white space (spaces, tabs, line ends and the other Unicode
+    // spaces; with inSpacesOnly the space character alone) from the chosen
+    // ends and gives how many units went at each end (either count may be
+    // null). The collator is not used yet: white space does not depend on it.
+    void RemoveWhiteSpaces(bool inLeading = true, bool inTrailing = true, VIndex* outLeadingRemoved = nullptr,
+                           VIndex* outTrailingRemoved = nullptr, const VIntlMgr* inCollator = nullptr,
+                           bool inSpacesOnly = false);
     void ToLowerCase();
     void ToUpperCase();
     void TrimeSpaces();
@@ -173,6 +200,9 @@ public:
 
     // Searching and comparing. inDiacritical false: case and accents do not
     // count (through the current intl manager); true: exact code units.
+    // The footnote marker U+0602 at either end of a text is no part of it
+    // for equality and order, in both modes; at either end of a searched
+    // text (prefix, suffix, Find) it is skipped when case does not count.
     VIndex Find(const VString& inPattern, VIndex inStart = 1, bool inDiacritical = false) const;
     VIndex FindUniChar(UniChar inChar, VIndex inStart = 1) const;
     VIndex FindLast(UniChar inChar) const;
@@ -181,6 +211,16 @@ public:
     bool EqualToString(const VString& inOther, bool inDiacritical = false) const;
     bool EqualToStringRaw(const VString& inOther) const;   // same length and units
     CompareResult CompareToString(const VString& inOther, bool inDiacritical = false) const;
+    // Exact comparison with a US-ASCII text (a byte over 127 never matches).
+    bool EqualToUSASCIICString(const char* inASCII) const;
+    // The "@" wildcard match of the whole text against a pattern (the one
+    // matcher of VWildcard.h).
+    bool EqualToString_Like(const VString& inPattern, bool inDiacritical = false) const;
+    // CR_EQUAL when the pattern matches; otherwise the order of the text
+    // against the pattern's units before its first "@" (a whole pattern
+    // without one compares as CompareToString), and CR_SMALLER when those
+    // are equal but the rest does not match.
+    CompareResult CompareToString_Like(const VString& inPattern, bool inDiacritical = false) const;
     bool operator==(const VString& inOther) const { return EqualToString(inOther, false); }
     bool operator!=(const VString& inOther) const { return !EqualToString(inOther, false); }
     bool operator==(const UniChar* inUniCString) const;

@@ -232,6 +232,12 @@ void VValueBag::RemoveElements(const StKey& inKey)
     }
 }
 
+VIndex VValueBag::GetElementsCount(const StKey& inKey) const
+{
+    const VBagArray* elements = GetElements(inKey);
+    return elements != nullptr ? elements->GetCount() : 0;
+}
+
 void VValueBag::GetKeysFromUTF8PathNoCopy(const char* inPath, StKeyPath& outKeys)
 {
     outKeys.clear();

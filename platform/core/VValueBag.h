@@ -93,6 +93,8 @@ public:
     // Replaces the list of that name (null or empty removes it).
     [[nodiscard]] bool SetElements(const StKey& inKey, VBagArray* inElements);
     void RemoveElements(const StKey& inKey);
+    // The number of children of that name (0 when there is none).
+    VIndex GetElementsCount(const StKey& inKey) const;
 
     // The attribute that holds an element's character data (the text between
     // its tags, such as a comment's text).
@@ -139,6 +141,10 @@ public:
     // (platform_xml) defines these: a user of the XML form links it.
     [[nodiscard]] VError LoadFromXML(const void* inUTF8, size_t inLength, VString* outRootName = nullptr);
     void DumpXML(std::string& outUTF8, const VString& inRootName, bool inWithDeclaration = true) const;
+    // The bag as one element of that name, without a declaration; indented
+    // puts each element on a line of its own, a tab a level; otherwise the
+    // text has no line ends.
+    void DumpXML(VString& outText, const VString& inElementName, bool inIndented) const;
 
 private:
     struct ElementList {

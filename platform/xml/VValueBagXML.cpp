@@ -119,4 +119,26 @@ void VValueBag::DumpXML(std::string& outUTF8, const VString& inRootName, bool in
     outUTF8 = writer.GetText();
 }
 
+void VValueBag::DumpXML(VString& outText, const VString& inElementName, bool inIndented) const
+{
+    VXMLWriter writer(false);
+    _DumpXML(writer, inElementName);
+    const std::string& text = writer.GetText();
+    // Line ends inside values are escaped: every raw one, with the tabs
+    // after it, is the writer's layout.
+    std::string flat;
+    flat.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' || inIndented) {
+            flat += text[i];
+            continue;
+        }
+        while (i + 1 < text.size() && text[i + 1] == '\t')
+            ++i;
+    }
+    if (!flat.empty() && flat.back() == '\n')
+        flat.pop_back();
+    outText.FromUTF8(flat.data(), flat.size());
+}
+
 }  // namespace ovak

@@ -7,7 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "app/startup/V8ZStartupResources.h"
-#include "opening/localization/VDialects.h"
+#include "platform/xml/VDialects.h"
 #include "platform/core/VError.h"
 
 namespace fs = std::filesystem;

@@ -18,7 +18,7 @@
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "values/VLocalizedStrings.h"
-#include "opening/localization/VDialects.h"
+#include "platform/xml/VDialects.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"

@@ -4,7 +4,7 @@
 
 #include "platform/core/VAuthInfos.h"
 #include "platform/core/VEnvironmentVariables.h"
-#include "platform/core/VLocalizationManager.h"
+#include "platform/xml/VLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VXMLHandlerBase.h"
 #include "toolbox/StThrowError.h"

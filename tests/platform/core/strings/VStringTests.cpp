@@ -289,7 +289,10 @@ TEST(VString, FindAndPrefixes)
     EXPECT_EQ(s.Find(VString("cafe"), 1, true), 0);
     EXPECT_EQ(s.Find(VString("CAFE"), 1, true), 23);
     EXPECT_EQ(s.Find(VString("LE"), 2), 20);
-    EXPECT_EQ(s.Find(VString("")), 0);
+    // The empty text is found where the search starts; in an empty text, nowhere.
+    EXPECT_EQ(s.Find(VString("")), 1);
+    EXPECT_EQ(s.Find(VString(""), 5, true), 5);
+    EXPECT_EQ(VString().Find(VString("")), 0);
     EXPECT_EQ(s.Find(VString("x"), 100), 0);
     EXPECT_EQ(s.FindUniChar(','), 18);
     EXPECT_EQ(s.FindLast('a'), 28);

@@ -1,6 +1,6 @@
 // The table of dialects the application knows, the conversions between
 // language names and dialect codes, and the user's preferred languages.
-#include "opening/localization/VDialects.h"
+#include "platform/xml/VDialects.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -22,17 +22,17 @@ struct DialectEntry {
 
 // The first entry of a language is the one its bare name gives.
 const DialectEntry kDialects[] = {
-    {"en_US", "English", 1033},  {"en_GB", nullptr, 2057},    {"en_AU", nullptr, 3081},
-    {"en_CA", nullptr, 4105},    {"fr_FR", "French", 1036},   {"fr_BE", nullptr, 2060},
-    {"fr_CA", nullptr, 3084},    {"fr_CH", nullptr, 4108},    {"de_DE", "German", 1031},
-    {"de_CH", nullptr, 2055},    {"de_AT", nullptr, 3079},    {"es_ES", "Spanish", 1034},
-    {"es_MX", nullptr, 2058},    {"it_IT", "Italian", 1040},  {"ja_JP", "Japanese", 1041},
-    {"ko_KR", "Korean", 1042},   {"nl_NL", "Dutch", 1043},    {"nl_BE", nullptr, 2067},
-    {"nb_NO", "Norwegian", 1044}, {"pl_PL", "Polish", 1045},  {"pt_PT", "Portuguese", 2070},
-    {"pt_BR", nullptr, 1046},    {"ru_RU", "Russian", 1049},  {"sv_SE", "Swedish", 1053},
-    {"fi_FI", "Finnish", 1035},  {"da_DK", "Danish", 1030},   {"zh_CN", "Chinese", 2052},
-    {"zh_TW", nullptr, 1028},    {"cs_CZ", "Czech", 1029},    {"el_GR", "Greek", 1032},
-    {"he_IL", "Hebrew", 1037},   {"hu_HU", "Hungarian", 1038}, {"tr_TR", "Turkish", 1055},
+    {"en_US", "English", 1033},   {"en_GB", nullptr, 2057},     {"en_AU", nullptr, 3081},
+    {"en_CA", nullptr, 4105},     {"fr_FR", "French", 1036},    {"fr_BE", nullptr, 2060},
+    {"fr_CA", nullptr, 3084},     {"fr_CH", nullptr, 4108},     {"de_DE", "German", 1031},
+    {"de_CH", nullptr, 2055},     {"de_AT", nullptr, 3079},     {"es_ES", "Spanish", 1034},
+    {"es_MX", nullptr, 2058},     {"it_IT", "Italian", 1040},   {"ja_JP", "Japanese", 1041},
+    {"ko_KR", "Korean", 1042},    {"nl_NL", "Dutch", 1043},     {"nl_BE", nullptr, 2067},
+    {"nb_NO", "Norwegian", 1044}, {"pl_PL", "Polish", 1045},    {"pt_PT", "Portuguese", 2070},
+    {"pt_BR", nullptr, 1046},     {"ru_RU", "Russian", 1049},   {"sv_SE", "Swedish", 1053},
+    {"fi_FI", "Finnish", 1035},   {"da_DK", "Danish", 1030},    {"zh_CN", "Chinese", 2052},
+    {"zh_TW", nullptr, 1028},     {"cs_CZ", "Czech", 1029},     {"el_GR", "Greek", 1032},
+    {"he_IL", "Hebrew", 1037},    {"hu_HU", "Hungarian", 1038}, {"tr_TR", "Turkish", 1055},
     {"ar_SA", "Arabic", 1025},
 };
 
@@ -52,7 +52,8 @@ std::string Upper(std::string s)
 
 bool IsAlpha(const std::string& s)
 {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
 }
 
 bool IsFolder(const std::string& inPath)
@@ -61,7 +62,7 @@ bool IsFolder(const std::string& inPath)
     return ::stat(inPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace
+}   // namespace
 
 std::string CanonicalLanguageName(const std::string& inName)
 {
@@ -194,5 +195,5 @@ std::vector<std::string> LanguageFoldersForDialect(const std::string& inFolder, 
     return exact;
 }
 
-}  // namespace l10n_detail
-}  // namespace ovak
+}   // namespace l10n_detail
+}   // namespace ovak

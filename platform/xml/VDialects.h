@@ -33,5 +33,5 @@ std::vector<std::string> LanguageFolderNames(const std::string& inFolder);
 // dialect itself first, then one named by its language alone.
 std::vector<std::string> LanguageFoldersForDialect(const std::string& inFolder, uint32_t inDialect);
 
-}  // namespace l10n_detail
-}  // namespace ovak
+}   // namespace l10n_detail
+}   // namespace ovak

@@ -28,6 +28,12 @@ public:
 
     uint32_t GetDialect() const { return fDialect; }
 
+    // With the filter on, the strings of a file element whose language
+    // (its target language, else its source language) is not the language
+    // of this store's dialect are left out; elements that name no language
+    // are read. Off by default: a language folder holds its own language.
+    void SetLanguageFilter(bool inFilter) { fLanguageFilter = inFilter; }
+
     // Adds the strings of one XLIFF document held in memory; false (error
     // on the task's stack) when it does not parse. Texts already known keep
     // their first value.
@@ -37,11 +43,15 @@ public:
     // Adds every ".xlf" file of a folder, in name order; false when the
     // folder cannot be read or a file does not parse.
     [[nodiscard]] bool LoadFolder(const std::string& inPosixFolder);
+    // Adds every ".xlf" file of a folder, as LoadFolder, and remembers the
+    // folder: UpdateIfNeeded also reloads when files came or went in it.
+    [[nodiscard]] bool ScanFolder(const std::string& inPosixFolder);
     // Loads the language folders ("<name>.lproj") of a resources folder
     // that hold this store's dialect; false when there is none.
     [[nodiscard]] bool LoadDefaultLocalizationFolders(const std::string& inResourcesFolder);
     // Reloads every file when one of them changed on disk since it was
-    // read; false when a reload failed.
+    // read, or when a scanned folder gained or lost a file; false when a
+    // reload failed (a file that went away is no failure).
     [[nodiscard]] bool UpdateIfNeeded();
 
     bool GetStringWithKey(const VString& inKey, VString& outText) const;
@@ -60,11 +70,17 @@ public:
 private:
     bool _AddDocumentLocked(const void* inBytes, size_t inLength);
     bool _LoadFileLocked(const std::string& inPosixPath);
+    bool _LoadFolderLocked(const std::string& inPosixFolder, bool& outReadable);
 
     struct FileStamp {
         std::string fPath;
         int64_t fModified = 0;
         int64_t fSize = 0;
+        bool fFromFolder = false;   // read by a folder scan
+    };
+    struct ScannedFolder {
+        std::string fPath;
+        std::vector<std::string> fNames;   // its ".xlf" files when scanned
     };
 
     const uint32_t fDialect;
@@ -74,6 +90,8 @@ private:
     std::map<std::u16string, std::vector<VString>> fGroups;
     std::vector<std::pair<VString, VRefPtr<VValueBag>>> fGroupBags;
     std::vector<FileStamp> fFiles;
+    std::vector<ScannedFolder> fScanned;
+    bool fLanguageFilter = false;
 };
 
-}  // namespace ovak
+}   // namespace ovak

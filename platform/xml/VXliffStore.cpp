@@ -1,6 +1,6 @@
 // Reading XLIFF files into the three indexes of a store, and reloading
 // them when a file changed on disk.
-#include "opening/localization/VXliffStore.h"
+#include "platform/xml/VXliffStore.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "opening/localization/VDialects.h"
+#include "platform/xml/VDialects.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
 #include "platform/xml/VXMLReader.h"
@@ -53,20 +53,20 @@ bool ParseIndex(const std::u16string& inText, int& outValue)
 }
 
 // The resource types whose groups are kept whole, as bags.
-bool IsBagType(const VString* inType)
-{
-    return inType != nullptr && inType->EqualToStringRaw(VString("x-8ZK#"));
-}
+bool IsBagType(const VString* inType) { return inType != nullptr && inType->EqualToStringRaw(VString("x-8ZK#")); }
 
 bool IsListType(const VString* inType)
 {
-    return inType != nullptr && (inType->EqualToStringRaw(VString("x-STR#")) ||
-                                 inType->EqualToStringRaw(VString("x-8z-strlist")));
+    return inType != nullptr &&
+           (inType->EqualToStringRaw(VString("x-STR#")) || inType->EqualToStringRaw(VString("x-8z-strlist")));
 }
 
 // Collects the trans-units of one document by list, by group and by key.
 class XliffHandler : public VXMLEventHandler {
 public:
+    // The language whose file elements are read; 0: every one.
+    uint32_t fLanguage = 0;
+
     std::vector<std::pair<std::pair<int, int>, VString>> fListItems;
     std::vector<std::pair<std::u16string, VString>> fKeyItems;
     std::vector<std::pair<std::u16string, VString>> fGroupItems;
@@ -75,6 +75,12 @@ public:
     void StartElement(const VString& inName, const Attributes& inAttributes) override
     {
         std::string name = inName.ToStdString();
+        if (name == "file") {
+            fSkipping = fLanguage != 0 && !IsOfLanguage(inAttributes);
+            return;
+        }
+        if (fSkipping)
+            return;
         if (name == "group") {
             Group g;
             const VString* resname = Attr(inAttributes, "resname");
@@ -110,6 +116,12 @@ public:
     void EndElement(const VString& inName) override
     {
         std::string name = inName.ToStdString();
+        if (name == "file") {
+            fSkipping = false;
+            return;
+        }
+        if (fSkipping)
+            return;
         if (name == "group") {
             if (!fGroups.empty())
                 fGroups.pop_back();
@@ -147,6 +159,17 @@ public:
     }
 
 private:
+    bool IsOfLanguage(const Attributes& inAttributes) const
+    {
+        const VString* language = Attr(inAttributes, "target-language");
+        if (language == nullptr)
+            language = Attr(inAttributes, "source-language");
+        if (language == nullptr)
+            return true;
+        uint32_t dialect = 0;
+        return DialectFromLanguageName(language->ToStdString(), dialect) && (dialect & 0x3FF) == fLanguage;
+    }
+
     struct Group {
         std::u16string fName;
         bool fIsList = false;
@@ -161,6 +184,7 @@ private:
     VString fSource;
     VString fTarget;
     VString* fText = nullptr;
+    bool fSkipping = false;
 };
 
 bool ReadWholeFile(const std::string& inPath, std::string& outBytes)
@@ -205,8 +229,8 @@ std::vector<std::string> XliffFilesOf(const std::string& inFolder, bool& outRead
     return names;
 }
 
-}  // namespace
-}  // namespace l10n_detail
+}   // namespace
+}   // namespace l10n_detail
 
 bool VXliffStore::AddDocument(const void* inBytes, size_t inLength)
 {
@@ -217,6 +241,8 @@ bool VXliffStore::AddDocument(const void* inBytes, size_t inLength)
 bool VXliffStore::_AddDocumentLocked(const void* inBytes, size_t inLength)
 {
     l10n_detail::XliffHandler handler;
+    if (fLanguageFilter)
+        handler.fLanguage = fDialect & 0x3FF;
     if (VXMLReader::Parse(inBytes, inLength, handler) != VE_OK)
         return false;
     for (auto& item : handler.fListItems)
@@ -247,8 +273,7 @@ bool VXliffStore::_LoadFileLocked(const std::string& inPosixPath)
     if (!l10n_detail::StatFile(inPosixPath, stamp.fModified, stamp.fSize) ||
         !l10n_detail::ReadWholeFile(inPosixPath, bytes))
         return false;
-    auto known = std::find_if(fFiles.begin(), fFiles.end(),
-                              [&](const FileStamp& f) { return f.fPath == inPosixPath; });
+    auto known = std::find_if(fFiles.begin(), fFiles.end(), [&](const FileStamp& f) { return f.fPath == inPosixPath; });
     if (known == fFiles.end())
         fFiles.push_back(stamp);
     else
@@ -265,14 +290,41 @@ bool VXliffStore::_LoadFileLocked(const std::string& inPosixPath)
 
 bool VXliffStore::LoadFolder(const std::string& inPosixFolder)
 {
-    bool readable = false;
-    std::vector<std::string> names = l10n_detail::XliffFilesOf(inPosixFolder, readable);
-    if (!readable)
-        return false;
     std::unique_lock<std::shared_mutex> lock(fLock);
+    bool readable = false;
+    return _LoadFolderLocked(inPosixFolder, readable);
+}
+
+bool VXliffStore::_LoadFolderLocked(const std::string& inPosixFolder, bool& outReadable)
+{
+    std::vector<std::string> names = l10n_detail::XliffFilesOf(inPosixFolder, outReadable);
+    if (!outReadable)
+        return false;
     bool ok = true;
     for (const std::string& n : names)
         ok = _LoadFileLocked(inPosixFolder + "/" + n) && ok;
+    return ok;
+}
+
+bool VXliffStore::ScanFolder(const std::string& inPosixFolder)
+{
+    std::unique_lock<std::shared_mutex> lock(fLock);
+    bool readable = false;
+    ScannedFolder scanned;
+    scanned.fPath = inPosixFolder;
+    scanned.fNames = l10n_detail::XliffFilesOf(inPosixFolder, readable);
+    if (!readable)
+        return false;
+    const size_t before = fFiles.size();
+    const bool ok = _LoadFolderLocked(inPosixFolder, readable);
+    for (size_t i = before; i < fFiles.size(); ++i)
+        fFiles[i].fFromFolder = true;
+    auto known = std::find_if(fScanned.begin(), fScanned.end(),
+                              [&](const ScannedFolder& f) { return f.fPath == inPosixFolder; });
+    if (known == fScanned.end())
+        fScanned.push_back(std::move(scanned));
+    else
+        *known = std::move(scanned);
     return ok;
 }
 
@@ -298,10 +350,19 @@ bool VXliffStore::UpdateIfNeeded()
             break;
         }
     }
+    for (const ScannedFolder& folder : fScanned) {
+        bool readable = false;
+        if (changed || l10n_detail::XliffFilesOf(folder.fPath, readable) != folder.fNames) {
+            changed = true;
+            break;
+        }
+    }
     if (!changed)
         return true;
-    // Read everything again into fresh indexes; a file that went away or no
-    // longer parses fails the update but leaves the others readable.
+    // Read everything again into fresh indexes: the files given one by one,
+    // then the scanned folders as they are now. A file that went away is
+    // dropped; one that no longer parses fails the update but leaves the
+    // others readable.
     std::vector<FileStamp> files;
     files.swap(fFiles);
     fLists.clear();
@@ -309,8 +370,21 @@ bool VXliffStore::UpdateIfNeeded()
     fGroups.clear();
     fGroupBags.clear();
     bool ok = true;
-    for (const FileStamp& f : files)
+    for (const FileStamp& f : files) {
+        int64_t modified = 0, size = 0;
+        if (f.fFromFolder || !l10n_detail::StatFile(f.fPath, modified, size))
+            continue;
         ok = _LoadFileLocked(f.fPath) && ok;
+    }
+    for (ScannedFolder& folder : fScanned) {
+        bool readable = false;
+        folder.fNames = l10n_detail::XliffFilesOf(folder.fPath, readable);
+        const size_t before = fFiles.size();
+        if (readable)
+            ok = _LoadFolderLocked(folder.fPath, readable) && ok;
+        for (size_t i = before; i < fFiles.size(); ++i)
+            fFiles[i].fFromFolder = true;
+    }
     return ok;
 }
 
@@ -338,8 +412,7 @@ bool VXliffStore::GetList(int inList, std::vector<VString>& outStrings) const
 {
     std::shared_lock<std::shared_mutex> lock(fLock);
     outStrings.clear();
-    for (auto it = fLists.lower_bound({inList, -2147483647 - 1}); it != fLists.end() && it->first.first == inList;
-         ++it)
+    for (auto it = fLists.lower_bound({inList, -2147483647 - 1}); it != fLists.end() && it->first.first == inList; ++it)
         outStrings.push_back(it->second);
     return !outStrings.empty();
 }
@@ -364,4 +437,4 @@ bool VXliffStore::GetGroupBags(const VString& inResType, std::vector<VRefPtr<VVa
     return outBags.size() > before;
 }
 
-}  // namespace ovak
+}   // namespace ovak
