@@ -2,8 +2,9 @@
 // The interpreter against Lua 5.4 on the same work: 10 million iterations
 // of integer arithmetic, a text concatenation loop, 1 million calls of a
 // small function, a recursive Fibonacci (fib 27), an array of 300,000
-// elements filled and summed, and a collection of 50,000 objects filtered
-// and reduced through a method (in Lua a table and a closure), and the
+// elements filled and summed, one grown by 300,000 appends and summed, and
+// a collection of 50,000 objects filtered and reduced through a method (in
+// Lua a table and a closure), and the
 // integer loop again in a cooperative process of its own, as methods run
 // in the application (it offers its turn at every line). Each
 // benchmark runs our method, then the Lua script in a child process
@@ -169,6 +170,19 @@ void BM_VsLua_ArrayFillAndSum(benchmark::State& state)
     bl_Expect(state, h, "vS", 45000150000.0);
 }
 BENCHMARK(BM_VsLua_ArrayFillAndSum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Appending grows the array one element at a time, as methods that collect
+// values do: 300,000 "Append to array" lines into an empty array, then a sum.
+void BM_VsLua_AppendAndSum(benchmark::State& state)
+{
+    interp_test::Harness h;
+    h.AddMethod("appends", "Declare longint array(aA;0)\nFor ($i;1;300000)\nAppend to array(aA;$i)\nEnd for\n$s:=0\n"
+                           "For ($i;1;300000)\n$s:=$s+aA{$i}\nEnd for\nvS:=$s");
+    bl_Compare(state, h, "appends",
+               "local a={} for i=1,300000 do a[#a+1]=i end local s=0 for i=1,300000 do s=s+a[i] end");
+    bl_Expect(state, h, "vS", 45000150000.0);
+}
+BENCHMARK(BM_VsLua_AppendAndSum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_VsLua_FilterReduceThroughMethod(benchmark::State& state)
 {

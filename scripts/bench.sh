@@ -1,8 +1,10 @@
 #!/bin/sh
 # Builds every benchmark (bench/bench_*.cpp) in a Release tree, runs each one
-# with JSON output and prints one table of figures, with the ratio of ours to
-# the reference wherever a benchmark has one (engine against plain SQLite,
-# our JSON against nlohmann-json, the interpreter against Lua, ...).
+# with JSON output and prints one table of figures. Every row with an anchor
+# measured in the same run of its executable (bench/anchors.txt: engine
+# against plain SQLite, our JSON against nlohmann-json, the interpreter
+# against Lua, ...) prints its ratio, says whether it is a ratio of times or
+# of rates, and is marked OVER GOAL when it misses the goal set there.
 #
 #   scripts/bench.sh            quick run: small record and object counts
 #   scripts/bench.sh --full     the full counts of the benchmarks
@@ -16,11 +18,13 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$root/build-bench}
 type=${BENCH_BUILD_TYPE:-Release}
-# One table over every JSON file. Reference pairs: Engine_X/Sqlite_X and
-# Ours_X/Nlohmann_X by name, the few named apart listed below, and entries
-# that carry their own "ratio" counter (the Lua comparisons).
+# One table over every JSON file. Each row's anchor, the kind of its ratio
+# and its goal come from bench/anchors.txt; rows named Engine_X or Ours_X
+# without a line there take Sqlite_X or Nlohmann_X of the same executable,
+# and rows that carry their own "ratio" counter print it as a ratio of times
+# unless the table says otherwise.
 print_table() {
-  awk -v mode="$mode" '
+  awk -v mode="$mode" -v anchors="$root/bench/anchors.txt" '
   function to_ms(v, u) {
     if (u == "ns") return v / 1e6
     if (u == "us") return v / 1e3
@@ -31,47 +35,77 @@ print_table() {
   function fmt(v, u) { return (v >= 1000 ? sprintf("%.0f", v) : sprintf("%.4g", v)) " " u }
   function num(line,   s) { s = line; sub(/^[^:]*:[ ]*/, "", s); sub(/,$/, "", s); return s + 0 }
   function str(line,   s) { s = line; sub(/^[^:]*:[ ]*"/, "", s); sub(/",?$/, "", s); return s }
+  BEGIN {
+    while ((getline line < anchors) > 0) {
+      if (line ~ /^[ \t]*(#|$)/) continue
+      split(line, f, /[ \t]+/)
+      k = f[1] SUBSEP f[2]
+      pair[k] = f[3]; kind[k] = f[4]; goal[k] = f[5]
+    }
+    close(anchors)
+  }
   FNR == 1 { file = FILENAME; sub(/.*\//, "", file); sub(/\.json$/, "", file) }
   /^      "name":/ {
     name = str($0); gsub(/\/(iterations:[0-9]+|manual_time|real_time)/, "", name)
-    n++; names[n] = name; files[n] = file; note[name] = ""
+    key = file SUBSEP name
+    n++; keys[n] = key; names[n] = name; files[n] = file; note[key] = ""
   }
-  /^      "error_message":/ { note[name] = str($0) }
+  /^      "error_message":/ { note[key] = str($0) }
   /^      "real_time":/ { rt = num($0) }
-  /^      "time_unit":/ { unit[name] = str($0); ms[name] = to_ms(rt, unit[name]) }
-  /^      "lua_ms":/ { ref[name] = num($0) }
-  /^      "ratio":/ { own[name] = num($0) }
+  /^      "time_unit":/ { unit[key] = str($0); ms[key] = to_ms(rt, unit[key]) }
+  /^      "lua_ms":/ { ref[key] = num($0) }
+  /^      "ratio":/ { own[key] = num($0) }
   END {
-    pair["Ours_FilterWithMethod"] = "Nlohmann_Filter"
-    pair["Ours_ReduceWithMethod"] = "Nlohmann_Reduce"
-    pair["Ours_SumOfProperty"] = "Nlohmann_Reduce"
-    pair["BM_QueryByFormula_Sequential"] = "BM_QueryByFormula_Engine"
-    pair["BM_FormLoad"] = "BM_FormParse"
-    pair["BM_FormObjectListAgain"] = "BM_FormParse"
-    pair["BM_ColourMethod"] = "BM_TokenizeLines"
-    pair["BM_PHPCallScriptPhpVersion"] = "BM_Anchor_CgiFcgiPhpVersion"
-    pair["BM_HTTPGetKeepAlive"] = "BM_Anchor_CurlOneConnection"
-    pair["BM_GtkRepaintFromBackingSurface"] = "BM_PlainCairoPaint"
-    pair["BM_OutlineControlDraws40RowsOf100000"] = "BM_PlainPangoDrawsTheSame40Rows"
     for (i = 1; i <= n; i++) {
-      x = names[i]
+      x = keys[i]
       if (x in pair) continue
-      y = x
-      if (sub(/^Engine_/, "Sqlite_", y) || sub(/^Ours_/, "Nlohmann_", y)) pair[x] = y
+      y = names[i]
+      if (sub(/^Engine_/, "Sqlite_", y) || sub(/^Ours_/, "Nlohmann_", y)) {
+        if ((files[i] SUBSEP y) in ms) { pair[x] = y; kind[x] = "time"; goal[x] = "-" }
+      } else if (x in own) {
+        pair[x] = "="; kind[x] = "time"; goal[x] = "-"
+      }
     }
     printf "Benchmarks (%s run)\n", mode
-    printf "%-24s %-34s %16s %16s %8s\n", "executable", "benchmark", "time", "reference", "ratio"
+    printf "%-28s %-40s %14s %14s %8s %-5s %7s\n", "executable", "benchmark", "time", "reference", "ratio", "of", "goal"
+    over = 0; missing = 0
     for (i = 1; i <= n; i++) {
-      x = names[i]; u = unit[x]
-      if (note[x] != "") { printf "%-24s %-34s not run: %s\n", files[i], x, note[x]; continue }
-      r = ""; q = ""
-      if (x in own) { r = fmt(from_ms(ref[x], u), u); q = sprintf("%.2f", own[x]) }
-      else if ((x in pair) && (pair[x] in ms) && note[pair[x]] == "" && ms[pair[x]] > 0) {
-        r = fmt(from_ms(ms[pair[x]], u), u); q = sprintf("%.2f", ms[x] / ms[pair[x]])
+      x = keys[i]; u = unit[x]
+      if (note[x] != "") {
+        printf "%-28s %-40s not run: %s\n", files[i], names[i], note[x]
+        continue
       }
-      printf "%-24s %-34s %16s %16s %8s\n", files[i], x, fmt(from_ms(ms[x], u), u), r, q
+      r = ""; q = ""; of = ""; g = ""; mark = ""
+      if (x in pair) {
+        of = kind[x] == "rate" ? "rates" : "times"
+        a = files[i] SUBSEP pair[x]
+        if (pair[x] == "=") {
+          if (x in own) {
+            q = own[x]
+            if (x in ref) r = fmt(from_ms(ref[x], u), u)
+          }
+        } else if ((a in ms) && note[a] == "" && ms[a] > 0 && ms[x] > 0) {
+          r = fmt(from_ms(ms[a], u), u)
+          q = kind[x] == "rate" ? ms[a] / ms[x] : ms[x] / ms[a]
+        }
+        if (q == "") {
+          mark = pair[x] == "=" ? "no ratio counter" : (a in ms) ? "anchor not run" : "anchor missing"
+          missing++
+        } else {
+          q = sprintf("%.2f", q)
+        }
+        if (goal[x] != "-") {
+          g = (kind[x] == "rate" ? ">=" : "<=") goal[x]
+          if (q != "" && ((kind[x] == "rate" && q + 0 < goal[x] + 0) || (kind[x] != "rate" && q + 0 > goal[x] + 0))) {
+            mark = "OVER GOAL"; over++
+          }
+        }
+      }
+      printf "%-28s %-40s %14s %14s %8s %-5s %7s %s\n", files[i], names[i], fmt(from_ms(ms[x], u), u), r, q, of, g, mark
     }
-    print "ratio: our time divided by the reference time (lower is better)"
+    print "ratio of times: our time divided by the reference time (lower is better, the goal a ceiling)"
+    print "ratio of rates: our rate divided by the reference rate (higher is better, the goal a floor)"
+    printf "%d row(s) over their goal, %d row(s) with an anchor but no ratio\n", over, missing
   }' "$@"
 }
 
@@ -82,7 +116,7 @@ while [ $# -gt 0 ]; do
     --quick) mode=quick; shift ;;
     --table) mode=table; shift ;;
     --) shift; break ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done

@@ -17,6 +17,7 @@
 #include "values/ArrayElements.h"
 #include "values/ArraySort.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VHandedParams.h"
 #include "values/datasources/VDataSourceProxy.h"
 #include "values/datasources/VDataSources.h"
 
@@ -110,6 +111,18 @@ EDataSourceError arr_StoreOwned(VDataSource* inTarget, Cell& ioCell)
     return inTarget->SetValue(ioCell, kDSOpt_HandOver);
 }
 
+// The array variable that the call handed as parameter n when it holds a
+// one-dimensional array: its entry, whose cell the command changes where it
+// lies (then VVariableEntry::MarkChanged, as the store back of a data source
+// records it). Null for any other parameter: the general path then runs.
+VVariableEntry* arr_HandedArray(runtime8zLink* inLink, int inNumber)
+{
+    VVariableEntry* e = GetHandedEntry(inLink, inNumber);
+    if (e == nullptr || !IsArrayKind(e->fValue.fKind) || e->fValue.fKind == CV_Array2D)
+        return nullptr;
+    return e;
+}
+
 // A two-dimensional array of inRows rows (plus the row 0 that every array
 // has), each an array of inColumns elements of the kind.
 int arr_New2D(Cell& outCell, uint8_t inKind, int16_t inLength, int32_t inRows, int32_t inColumns)
@@ -197,6 +210,10 @@ void do_genarray(runtime8zLink* inLink)
 
 void do_arraysize(runtime8zLink* inLink)
 {
+    if (const VVariableEntry* e = GetHandedEntry(inLink, 1); e != nullptr && IsArrayKind(e->fValue.fKind)) {
+        returnLong(inLink, cv_ArrayCount(e->fValue));
+        return;
+    }
     VRefPtr<VDataSource> ds = arr_Source(inLink, 1, true);
     int16_t length = 0;
     if (ds == nullptr || !IsArrayKind(ds->GetValueKind(length))) {
@@ -215,6 +232,13 @@ void do_insdelrows(runtime8zLink* inLink)
     (void)GetLongOptParam(inLink, 3, count);
     if (arr_Failed(inLink))
         return;
+    if (VVariableEntry* e = arr_HandedArray(inLink, 1)) {
+        const EDataSourceError err = inLink->fCommandNumber == 227 ? InsertArrayElems(&e->fValue, position, count)
+                                                                   : DeleteArrayElems(&e->fValue, position, count);
+        e->MarkChanged();
+        (void)ReportDataSourceError(inLink->fBlock, err, CV_Undefined, false, arr_kMsgChange);
+        return;
+    }
     VRefPtr<VDataSource> ds = arr_Source(inLink, 1, false);
     if (ds == nullptr) {
         (void)ReportDataSourceError(inLink->fBlock, kDS_NoTarget, CV_Undefined, false, arr_kMsgChange);
@@ -234,6 +258,25 @@ void do_insdelrows(runtime8zLink* inLink)
 
 void do_AppendToArray(runtime8zLink* inLink)
 {
+    if (VVariableEntry* e = arr_HandedArray(inLink, 1)) {
+        // Appended in the variable's own cell (the storage grows by half
+        // again when full): no source, no look-up, no store back. A value
+        // parameter is read in the caller's cell, which the append only
+        // copies from; a reference is read through its source.
+        const Cell* given = inLink->fParameterCount >= 2 ? inLink->fParameters[1] : nullptr;
+        Cell value;
+        const bool copied = given == nullptr || given->fSpare == kParamMode_Reference;
+        if (copied) {
+            GetParamCV(inLink, 2, value);
+            given = &value;
+        }
+        const EDataSourceError err = AddCVToArray(&e->fValue, *given);
+        e->MarkChanged();
+        if (copied)
+            DisposeCV(&value);
+        (void)ReportDataSourceError(inLink->fBlock, err, CV_Undefined, false, arr_kMsgChange);
+        return;
+    }
     Cell value;
     GetParamCV(inLink, 2, value);
     VRefPtr<VDataSource> ds = arr_Source(inLink, 1, false);

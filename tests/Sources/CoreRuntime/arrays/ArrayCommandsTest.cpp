@@ -107,6 +107,86 @@ TEST(ArrayCommands, AppendingCreatesOrConverts)
     EXPECT_EQ(Longs(h, "aN"), (std::vector<double>{3}));
 }
 
+TEST(ArrayCommands, ArrayCommandsInAMethodLoopChangeTheVariableItself)
+{
+    // Lines of a method run many times: the calls hand the array variable
+    // itself, which grows past several allocations; the results and the
+    // errors are those of the same commands run once.
+    struct Case {
+        const char* fMethod;
+        const char* fArray;
+        std::vector<double> fFirst;   // its first elements
+        int fLength;
+        double fSum;
+    } cases[] = {
+        {"Declare longint array(aX;0)\nFor ($i;1;5000)\nAppend to array(aX;$i)\nEnd for",
+         "aX",
+         {1, 2, 3},
+         5000,
+         12502500},
+        {"Declare longint array(aX;1)\nFor ($i;1;3000)\nAppend to array(aX;$i*2)\nEnd for",
+         "aX",
+         {0, 2, 4},
+         3001,
+         9003000},
+        {"Declare real array(aX;0)\nFor ($i;1;2000)\nAppend to array(aX;$i/2)\nEnd for",
+         "aX",
+         {0.5, 1, 1.5},
+         2000,
+         1000500},
+        {"Declare longint array($a;0)\nFor ($i;1;1000)\nAppend to array($a;$i)\nEnd for\nCopy array($a;aX)",
+         "aX",
+         {1, 2, 3},
+         1000,
+         500500},
+        {"Declare longint array(aX;0)\nFor ($i;1;10)\nInsert array elements(aX;1)\naX{1}:=$i\nEnd for\n"
+         "For ($i;1;3)\nDelete array elements(aX;1)\nEnd for",
+         "aX",
+         {7, 6, 5},
+         7,
+         28},
+        {"Declare longint array(aX;0)\nvN:=0\nWhile (Array length(aX)<700)\nAppend to array(aX;vN)\nvN:=vN+1\n"
+         "End while",
+         "aX",
+         {0, 1, 2},
+         700,
+         244650},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.DeclareMethods({"m"});
+        h.AddMethod("m", c.fMethod);
+        ASSERT_EQ(h.Run("m"), 0) << c.fMethod;
+        const std::vector<double> values = Longs(h, c.fArray);
+        ASSERT_EQ(int(values.size()), c.fLength) << c.fMethod;
+        EXPECT_EQ(std::vector<double>(values.begin(), values.begin() + 3), c.fFirst) << c.fMethod;
+        double sum = 0;
+        for (double v : values)
+            sum += v;
+        EXPECT_EQ(sum, c.fSum) << c.fMethod;
+    }
+    // Refused on the first turn (error 54), the variable left as it was.
+    struct Failure {
+        const char* fMethod;
+        const char* fCheck;
+        double fValue;
+    } failures[] = {
+        {"Declare longint array(aX;2;3)\nFor ($i;1;3)\nAppend to array(aX;$i)\nEnd for", "vN:=Array length(aX)", 2},
+        {"Declare longint array(aX;0)\nFor ($i;1;3)\nAppend to array(aX;\"t\")\nEnd for", "vN:=Array length(aX)", 0},
+        {"vX:=5\nFor ($i;1;3)\nAppend to array(vX;$i)\nEnd for", "vN:=vX", 5},
+        {"Declare longint array(aX;2;3)\nFor ($i;1;3)\nInsert array elements(aX;1)\nEnd for", "vN:=Array length(aX)",
+         2},
+    };
+    for (const Failure& f : failures) {
+        Harness h;
+        h.DeclareMethods({"m"});
+        h.AddMethod("m", f.fMethod);
+        EXPECT_EQ(h.Run("m"), 54) << f.fMethod;
+        ASSERT_EQ(h.Run(f.fCheck), 0) << f.fMethod;
+        EXPECT_EQ(h.Real("vN"), f.fValue) << f.fMethod;
+    }
+}
+
 TEST(ArrayCommands, CopyingIsIndependent)
 {
     Harness h;
