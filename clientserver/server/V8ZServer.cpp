@@ -320,6 +320,16 @@ void V8ZServer::RegisterRequestHandler(int16_t inKind, V8ZRequestHandler inHandl
     server_Handlers()[inKind] = std::move(inHandler);
 }
 
+std::vector<int16_t> V8ZServer::GetRequestKinds()
+{
+    std::lock_guard<std::mutex> lock(sHandlersMutex);
+    std::vector<int16_t> kinds;
+    for (const auto& [kind, handler] : server_Handlers())
+        kinds.push_back(kind);
+    std::sort(kinds.begin(), kinds.end());
+    return kinds;
+}
+
 void V8ZServer::SetListenAddress(const VString& inIP, int32_t inPort)
 {
     fListenIP = inIP;
@@ -773,6 +783,14 @@ int16_t V8ZServer::_Dispatch(V8ZServerSession& ioSession, int16_t inKind, VStrea
     if (!ioSession.fUser && inKind != kRequest_Handshake && inKind != kRequest_OpenProcessConnection &&
         inKind != kRequest_ServiceConnection)
         return server_Fail(outReply, Make8ZLanguageError(-1), "The connection has not logged in.");
+    // Past the handshake, only a login may come before the login: a peer
+    // that greeted the server runs nothing, reads nothing and parks
+    // nothing. The service connection is another connection of a client
+    // that logged in on one of its own.
+    if (!server_MayServeBeforeLogin(inKind) && !server_HasLoggedIn(ioSession) &&
+        !(inKind == kRequest_ServiceConnection && _HasClientLoggedIn(ioSession.fConnection)))
+        return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
+                           "The connection's user has not logged in.");
     return handler(ioSession, inBody, outReply);
 }
 
@@ -890,6 +908,22 @@ bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader
     if (session.fPostponeKind != 0)
         return _ParkSession(session);
     return true;
+}
+
+bool server_MayServeBeforeLogin(int16_t inKind)
+{
+    return inKind == kRequest_Handshake || inKind == kRequest_OpenProcessConnection ||
+           inKind == VSecurityManager::kRequest_Identify;
+}
+
+bool V8ZServer::_HasClientLoggedIn(V8ZConnection* inConnection)
+{
+    VRefPtr<V8ZServerUser> user(RetainServerUserByClientUUID(inConnection->GetClientUUID()), false);
+    if (!user)
+        return false;
+    VString name;
+    user->Get8ZLoginUserName(name, false);
+    return !name.IsEmpty();
 }
 
 bool server_HasLoggedIn(V8ZServerSession& ioSession)

@@ -336,12 +336,10 @@ TEST_F(ServedSample, TheLoginIsCheckedAndNeverSentInTheClear)
         EXPECT_EQ(unknown->Send(), Make8ZLanguageError(kReplyStatus_ErrorWithBag));
         EXPECT_NE(Errors().find("Unknown request kind 999"), std::string::npos) << Errors();
     }
+    // Nor does a known kind run before the login; the connection stays.
     {
         St8ZRequest time(db.Get(), main, kRequest_ServerTime);
-        EXPECT_EQ(time->Send(), VE_OK);
-        int64_t stamp = 0;
-        EXPECT_EQ(time->GetInputStream()->GetLong8(stamp), VE_OK);
-        EXPECT_GT(stamp, 0);
+        EXPECT_EQ(time->Send(), Make8ZLanguageError(kNetErr_LoginRefused));
     }
     EXPECT_FALSE(db->HasNetworkFatalError());
     (void)closecomm(main);
@@ -805,6 +803,51 @@ TEST_F(ServedSample, TheServedBaseAndItsChangesNeedTheCheckedIdentity)
     }
     VErrorContext::Current().Clear();
     copy->Close();
+    (void)closecomm(main);
+}
+
+// A peer that only made the handshake runs nothing: every kind the server
+// serves but the logins is refused with the login error, on the same
+// connection, which stays open; once the user's identity is checked the
+// same connection is served.
+TEST_F(ServedSample, EveryRequestBeforeTheLoginIsRefused)
+{
+    ASSERT_TRUE(fUsers->ChangeUserPassword(1, VString("boss")));   // no free access
+    clientserver_SetRequireTLSForLogin(false);
+    Publish(false);
+    void* main = nullptr;
+    VRefPtr<V8ZDatabase_application> db = ConnectClient(&main);
+    ASSERT_NE(main, nullptr);
+    for (const int16_t kind : V8ZServer::GetRequestKinds()) {
+        if (server_MayServeBeforeLogin(kind))
+            continue;
+        SCOPED_TRACE(kind);
+        VErrorContext::Current().Clear();
+        St8ZRequest request(db.Get(), main, kind);
+        const VError sent = request->Send();
+        // A client takes any answer to a postpone as done; the refusal still
+        // comes back with its message.
+        if (kind != kRequest_Postpone && kind != kRequest_PostponeSleeping)
+            EXPECT_EQ(sent, Make8ZLanguageError(kNetErr_LoginRefused));
+        EXPECT_NE(Errors().find("has not logged in"), std::string::npos) << Errors();
+    }
+    VErrorContext::Current().Clear();
+    VRefPtr<V8ZServerUser> user(fServer.RetainServerUserByUID(db->GetServerUserUUID()), false);
+    ASSERT_TRUE(user);
+    EXPECT_TRUE(user->GetTaskInfos().empty());
+    EXPECT_EQ(fServer.GetRemoteServerUsersCount(), 1);
+    // The identity on the same connection: from then on it is served.
+    VString name;
+    VString digest;
+    ASSERT_TRUE(fUsers->GetUserNameAndCypheredPassword(fClerk, name, digest));
+    {
+        St8ZRequest identity(db.Get(), main, int16_t(VSecurityManager::kRequest_Identify));
+        ASSERT_EQ(name.WriteToStream(identity->GetOutputStream()), VE_OK);
+        ASSERT_EQ(digest.WriteToStream(identity->GetOutputStream()), VE_OK);
+        ASSERT_EQ(identity->Send(), VE_OK) << Errors();
+    }
+    St8ZRequest time(db.Get(), main, kRequest_ServerTime);
+    EXPECT_EQ(time->Send(), VE_OK) << Errors();
     (void)closecomm(main);
 }
 
