@@ -785,9 +785,11 @@ int16_t V8ZServer::_Dispatch(V8ZServerSession& ioSession, int16_t inKind, VStrea
         return server_Fail(outReply, Make8ZLanguageError(-1), "The connection has not logged in.");
     // Past the handshake, only a login may come before the login: a peer
     // that greeted the server runs nothing, reads nothing and parks
-    // nothing. The service connection is another connection of a client
-    // that logged in on one of its own.
+    // nothing. The main connection counts as logged in once its client's
+    // user logged in (on it, or on a process connection); the service
+    // connection is another connection of such a client.
     if (!server_MayServeBeforeLogin(inKind) && !server_HasLoggedIn(ioSession) &&
+        !(ioSession.fUser && ioSession.fIsMainConnection && ioSession.fUser->HasLoggedIn()) &&
         !(inKind == kRequest_ServiceConnection && _HasClientLoggedIn(ioSession.fConnection)))
         return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
                            "The connection's user has not logged in.");
@@ -912,18 +914,17 @@ bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader
 
 bool server_MayServeBeforeLogin(int16_t inKind)
 {
+    // The users document (its digests masked) belongs to the login: a
+    // client lists its users and checks a typed password against the server
+    // before any of its users has logged in.
     return inKind == kRequest_Handshake || inKind == kRequest_OpenProcessConnection ||
-           inKind == VSecurityManager::kRequest_Identify;
+           inKind == VSecurityManager::kRequest_Identify || inKind == VSecurityManager::kRequest_Sync;
 }
 
 bool V8ZServer::_HasClientLoggedIn(V8ZConnection* inConnection)
 {
     VRefPtr<V8ZServerUser> user(RetainServerUserByClientUUID(inConnection->GetClientUUID()), false);
-    if (!user)
-        return false;
-    VString name;
-    user->Get8ZLoginUserName(name, false);
-    return !name.IsEmpty();
+    return user && user->HasLoggedIn();
 }
 
 bool server_HasLoggedIn(V8ZServerSession& ioSession)

@@ -132,7 +132,8 @@ inline int16_t server_Fail(VStream& outReply, VError inCode, const char* inMessa
 // request or a process login), or the users give free access.
 bool server_HasLoggedIn(V8ZServerSession& ioSession);
 // The request kinds a connection may make before its login: the handshake
-// and the logins themselves (a process login, the user's identity).
+// and the logins themselves (a process login, the user's identity, the
+// users document a login is chosen from).
 bool server_MayServeBeforeLogin(int16_t inKind);
 
 using V8ZRequestHandler = std::function<int16_t(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)>;
@@ -279,7 +280,7 @@ private:
     void _PushMessages(V8ZServerSession& ioSession);
     int16_t _Dispatch(V8ZServerSession& ioSession, int16_t inKind, VStream& inBody, VStream& outReply);
     // Whether the client of the connection logged a user in on one of its
-    // connections (the login name is set only once a password was checked).
+    // connections.
     bool _HasClientLoggedIn(V8ZConnection* inConnection);
     friend struct V8ZServerHandlers;
 
