@@ -788,8 +788,7 @@ int16_t V8ZServer::_Dispatch(V8ZServerSession& ioSession, int16_t inKind, VStrea
     // nothing. The main connection counts as logged in once its client's
     // user logged in (on it, or on a process connection); the service
     // connection is another connection of such a client.
-    if (!server_MayServeBeforeLogin(inKind) && !server_HasLoggedIn(ioSession) &&
-        !(ioSession.fUser && ioSession.fIsMainConnection && ioSession.fUser->HasLoggedIn()) &&
+    if (!server_MayServeBeforeLogin(inKind) && !server_ConnectionHasLoggedIn(ioSession) &&
         !(inKind == kRequest_ServiceConnection && _HasClientLoggedIn(ioSession.fConnection)))
         return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
                            "The connection's user has not logged in.");
@@ -916,9 +915,18 @@ bool server_MayServeBeforeLogin(int16_t inKind)
 {
     // The users document (its digests masked) belongs to the login: a
     // client lists its users and checks a typed password against the server
-    // before any of its users has logged in.
+    // before any of its users has logged in. So do the packed project, which
+    // holds those users, and the shared folders a client mirrors while it
+    // opens: the file handlers serve no other folder before the login.
     return inKind == kRequest_Handshake || inKind == kRequest_OpenProcessConnection ||
-           inKind == VSecurityManager::kRequest_Identify || inKind == VSecurityManager::kRequest_Sync;
+           inKind == VSecurityManager::kRequest_Identify || inKind == VSecurityManager::kRequest_Sync ||
+           inKind == kRequest_DownloadFork || inKind == kRequest_ListFolder;
+}
+
+bool server_ConnectionHasLoggedIn(V8ZServerSession& ioSession)
+{
+    return server_HasLoggedIn(ioSession) ||
+           (ioSession.fUser && ioSession.fIsMainConnection && ioSession.fUser->HasLoggedIn());
 }
 
 bool V8ZServer::_HasClientLoggedIn(V8ZConnection* inConnection)

@@ -133,8 +133,13 @@ inline int16_t server_Fail(VStream& outReply, VError inCode, const char* inMessa
 bool server_HasLoggedIn(V8ZServerSession& ioSession);
 // The request kinds a connection may make before its login: the handshake
 // and the logins themselves (a process login, the user's identity, the
-// users document a login is chosen from).
+// users document a login is chosen from), and the listing and download of
+// the packed project and the shared folders a client mirrors while it opens
+// (their handlers refuse any other folder before the login).
 bool server_MayServeBeforeLogin(int16_t inKind);
+// What the dispatch asks of every other kind: the session's own login, or,
+// on a client's main connection, a login of that client's user.
+bool server_ConnectionHasLoggedIn(V8ZServerSession& ioSession);
 
 using V8ZRequestHandler = std::function<int16_t(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)>;
 

@@ -833,6 +833,15 @@ TEST_F(ServedSample, EveryRequestBeforeTheLoginIsRefused)
             EXPECT_EQ(sent, Make8ZLanguageError(kNetErr_LoginRefused));
         EXPECT_NE(Errors().find("has not logged in"), std::string::npos) << Errors();
     }
+    // The download that may come first brings the packed project only.
+    VErrorContext::Current().Clear();
+    {
+        St8ZRequest download(db.Get(), main, kRequest_DownloadFork);
+        (void)download->GetOutputStream()->PutLong(4);
+        (void)download->GetOutputStream()->PutString(VString("Sample.8ZProject"));
+        (void)download->GetOutputStream()->PutByte(0);
+        EXPECT_EQ(download->Send(), Make8ZLanguageError(kNetErr_LoginRefused));
+    }
     VErrorContext::Current().Clear();
     VRefPtr<V8ZServerUser> user(fServer.RetainServerUserByUID(db->GetServerUserUUID()), false);
     ASSERT_TRUE(user);
