@@ -96,6 +96,8 @@ struct Fixture {
         s.fPort = 0;
         if (fService.Start(s) != VE_OK)
             return;
+        // Plain TCP on the loopback: the figures are of the protocol, not TLS.
+        sqlremote::SetRequireTLSForLogin(false);
         SQL8ZConnector::Options o;
         o.fHost = VString("127.0.0.1");
         o.fPort = fService.GetPort();

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -126,5 +127,48 @@ void BM_Anchor_InterpreterCommandLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Anchor_InterpreterCommandLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A size of the process from /proc in KB ("VmRSS:" now, "VmHWM:" its peak),
+// 0 when unknown.
+int64_t ProcessKB(const char* inField)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(inField, 0) == 0)
+            return std::atoll(line.c_str() + std::strlen(inField));
+    return 0;
+}
+
+// One 100 KB internal entity referenced 9,000 times (900 MB expanded, under
+// the count of expansions): the parse command refuses it at the size limit.
+// Counters: the resident growth after the refused parses and the growth of
+// the process's peak during them (target: both under 100 MB; run it alone,
+// the peak is the process's), and the parse's own time.
+void BM_EntityDocumentRefused(benchmark::State& state)
+{
+    ovak::InstallXMLCommands();
+    const std::string path = (std::filesystem::temp_directory_path() / "ovak_bench_entities.xml").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "<?xml version='1.0'?><!DOCTYPE a [<!ENTITY e '" << std::string(100 * 1024, 'x') << "'>]><a>";
+        for (int i = 0; i < 9000; ++i)
+            out << "&e;";
+        out << "</a>";
+    }
+    interp_test::Harness h;
+    h.AddMethod("parse", "vRef:=Parse xml document(\"" + path + "\")");
+    const int64_t before = ProcessKB("VmRSS:");
+    const int64_t peakBefore = ProcessKB("VmHWM:");
+    for (auto _ : state) {
+        champvar_template<256> r{};
+        r.fKind = CV_Undefined;
+        benchmark::DoNotOptimize(h.Context().ExecuteProjectMethod(ovak::VString("parse"), 0, &r));
+    }
+    state.counters["resident_growth_MB"] = double(ProcessKB("VmRSS:") - before) / 1024.0;
+    state.counters["peak_growth_MB"] = double(ProcessKB("VmHWM:") - peakBefore) / 1024.0;
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_EntityDocumentRefused)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

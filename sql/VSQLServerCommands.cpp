@@ -554,5 +554,10 @@ void sql_InstallServerCommands()
         {989, &do_GetSQLDSNList},  {990, &do_GetCurrentSQLDSN}, {1089, &do_RunSQLScript}};
     AddCommandHandlers(kHandlers);
     AddApplicationSettingsApplier(&sql_LoadSQLPreferences);
+    // The language is made once the database has opened, after the opening
+    // applied its settings: this applier missed that pass, so it takes the
+    // open database's settings now (its port, address, launch at start-up).
+    if (gDatabase_application != nullptr && gDatabase_application->GetDatabaseSettings() != nullptr)
+        sql_LoadSQLPreferences(nullptr);
     SetDBParamSQLIdleHandler(&sql_SetSQLEndPointIdleTimeOut);
 }

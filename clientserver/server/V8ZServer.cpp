@@ -320,6 +320,16 @@ void V8ZServer::RegisterRequestHandler(int16_t inKind, V8ZRequestHandler inHandl
     server_Handlers()[inKind] = std::move(inHandler);
 }
 
+std::vector<int16_t> V8ZServer::GetRequestKinds()
+{
+    std::lock_guard<std::mutex> lock(sHandlersMutex);
+    std::vector<int16_t> kinds;
+    for (const auto& [kind, handler] : server_Handlers())
+        kinds.push_back(kind);
+    std::sort(kinds.begin(), kinds.end());
+    return kinds;
+}
+
 void V8ZServer::SetListenAddress(const VString& inIP, int32_t inPort)
 {
     fListenIP = inIP;
@@ -773,6 +783,15 @@ int16_t V8ZServer::_Dispatch(V8ZServerSession& ioSession, int16_t inKind, VStrea
     if (!ioSession.fUser && inKind != kRequest_Handshake && inKind != kRequest_OpenProcessConnection &&
         inKind != kRequest_ServiceConnection)
         return server_Fail(outReply, Make8ZLanguageError(-1), "The connection has not logged in.");
+    // Past the handshake, only a login may come before the login: a peer
+    // that greeted the server runs nothing, reads nothing and parks
+    // nothing. The main connection counts as logged in once its client's
+    // user logged in (on it, or on a process connection); the service
+    // connection is another connection of such a client.
+    if (!server_MayServeBeforeLogin(inKind) && !server_ConnectionHasLoggedIn(ioSession) &&
+        !(inKind == kRequest_ServiceConnection && _HasClientLoggedIn(ioSession.fConnection)))
+        return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
+                           "The connection's user has not logged in.");
     return handler(ioSession, inBody, outReply);
 }
 
@@ -890,6 +909,30 @@ bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader
     if (session.fPostponeKind != 0)
         return _ParkSession(session);
     return true;
+}
+
+bool server_MayServeBeforeLogin(int16_t inKind)
+{
+    // The users document (its digests masked) belongs to the login: a
+    // client lists its users and checks a typed password against the server
+    // before any of its users has logged in. So do the packed project, which
+    // holds those users, and the shared folders a client mirrors while it
+    // opens: the file handlers serve no other folder before the login.
+    return inKind == kRequest_Handshake || inKind == kRequest_OpenProcessConnection ||
+           inKind == VSecurityManager::kRequest_Identify || inKind == VSecurityManager::kRequest_Sync ||
+           inKind == kRequest_DownloadFork || inKind == kRequest_ListFolder;
+}
+
+bool server_ConnectionHasLoggedIn(V8ZServerSession& ioSession)
+{
+    return server_HasLoggedIn(ioSession) ||
+           (ioSession.fUser && ioSession.fIsMainConnection && ioSession.fUser->HasLoggedIn());
+}
+
+bool V8ZServer::_HasClientLoggedIn(V8ZConnection* inConnection)
+{
+    VRefPtr<V8ZServerUser> user(RetainServerUserByClientUUID(inConnection->GetClientUUID()), false);
+    return user && user->HasLoggedIn();
 }
 
 bool server_HasLoggedIn(V8ZServerSession& ioSession)

@@ -131,6 +131,15 @@ inline int16_t server_Fail(VStream& outReply, VError inCode, const char* inMessa
 // Whether the session's user had its password checked on it (the identity
 // request or a process login), or the users give free access.
 bool server_HasLoggedIn(V8ZServerSession& ioSession);
+// The request kinds a connection may make before its login: the handshake
+// and the logins themselves (a process login, the user's identity, the
+// users document a login is chosen from), and the listing and download of
+// the packed project and the shared folders a client mirrors while it opens
+// (their handlers refuse any other folder before the login).
+bool server_MayServeBeforeLogin(int16_t inKind);
+// What the dispatch asks of every other kind: the session's own login, or,
+// on a client's main connection, a login of that client's user.
+bool server_ConnectionHasLoggedIn(V8ZServerSession& ioSession);
 
 using V8ZRequestHandler = std::function<int16_t(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)>;
 
@@ -251,6 +260,8 @@ public:
     // The dispatch table of request kinds (the layer's own kinds are in it
     // from the start); a later registration replaces the earlier one.
     static void RegisterRequestHandler(int16_t inKind, V8ZRequestHandler inHandler);
+    // Every kind the table serves, in increasing order.
+    static std::vector<int16_t> GetRequestKinds();
 
     // The session process's work for one accepted socket (the listener's
     // worker calls it): the allow/deny table, then the queue.
@@ -273,6 +284,9 @@ private:
     bool _ServeRequest(V8ZServerSession& ioSession, const uint8_t* inHeader);
     void _PushMessages(V8ZServerSession& ioSession);
     int16_t _Dispatch(V8ZServerSession& ioSession, int16_t inKind, VStream& inBody, VStream& outReply);
+    // Whether the client of the connection logged a user in on one of its
+    // connections.
+    bool _HasClientLoggedIn(V8ZConnection* inConnection);
     friend struct V8ZServerHandlers;
 
     V8ZServedDatabase fDatabase;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "clientserver/V8ZConnection.h"
+#include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZErrorBag.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
@@ -24,6 +25,7 @@
 #include "clientserver/files/VResourceFolderChangeNotification.h"
 #include "clientserver/files/detail/VFilesDetail.h"
 #include "clientserver/server/V8ZServer.h"
+#include "opening/chain/V8ZServerConnection.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
@@ -96,11 +98,29 @@ std::string ResolveInside(int32_t inKind, const VString& inRelative, bool inCrea
     }
 }
 
-int16_t ListFolder(V8ZServerSession&, VStream& inBody, VStream& outReply)
+// A client opens the packed project and mirrors the project's shared
+// folders (through their caches) to reach its login: before the login those
+// are all it lists and downloads.
+bool MayReadBeforeLogin(V8ZServerSession& ioSession, int32_t inKind)
+{
+    if (server_ConnectionHasLoggedIn(ioSession) || inKind == kStructureFolderKind)
+        return true;
+    const int32_t shared = GetSharedKindOfCache(inKind);
+    const int32_t folder = shared >= 0 ? shared : inKind;
+    if (folder == kServerSyncResourcesKind)
+        return true;
+    return std::find(std::begin(kServerSyncFolderKinds), std::end(kServerSyncFolderKinds), folder) !=
+           std::end(kServerSyncFolderKinds);
+}
+
+int16_t ListFolder(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
 {
     const int32_t kind = inBody.GetLong();
     if (inBody.GetLastError() != VE_OK)
         return kCloseSession;
+    if (!MayReadBeforeLogin(ioSession, kind))
+        return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
+                           "The connection's user has not logged in.");
     if (!IsReadable(kind))
         return Fail(outReply, VE_FARCH_MISSING, "folder kind not served");
     // A cache is brought up to date before it is listed; the resources'
@@ -142,6 +162,9 @@ int16_t DownloadFork(V8ZServerSession& ioSession, VStream& inBody, VStream& outR
     const uint8_t fork = inBody.GetByte();
     if (inBody.GetLastError() != VE_OK)
         return kCloseSession;
+    if (!MayReadBeforeLogin(ioSession, kind))
+        return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
+                           "The connection's user has not logged in.");
     std::string path;
     if (kind == kStructureFolderKind) {
         // Of the database's folder (which holds the data file) a client reads

@@ -75,6 +75,12 @@ void V8ZServerUser::SetLoginUserName(const VString& inName)
     fLoginUserName = inName;
 }
 
+bool V8ZServerUser::HasLoggedIn() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return !fLoginUserName.IsEmpty();
+}
+
 void V8ZServerUser::SetPreferredUserName(const VString& inName)
 {
     std::lock_guard<std::mutex> lock(fLock);

@@ -62,6 +62,9 @@ public:
     void GetSystemLoginUserName(VString& outName) const;
     void Get8ZLoginUserName(VString& outName, bool inPreferPreferred) const;
     void SetLoginUserName(const VString& inName);
+    // Whether a user of this client logged in (the login name is set only
+    // once a password was checked, by the identity or a process login).
+    bool HasLoggedIn() const;
     void SetPreferredUserName(const VString& inName);
 
     void AddTaskInfo(V8ZServerTaskInfo* inInfo);

@@ -86,6 +86,11 @@ public:
             rc = ldap_sasl_interactive_bind_s(fHandle, nullptr, "DIGEST-MD5", nullptr, nullptr, LDAP_SASL_QUIET,
                                               &ldap_SASLInteract, &answers);
         } else {
+            if (!inDN.empty() && inPassword.empty()) {
+                (void)ldap_Throw(VE_LDAP_EMPTY_PASSWORD_REFUSED,
+                                 "A bind with a name and no password is not a login: give the password");
+                return LDAP_INAPPROPRIATE_AUTH;
+            }
             const bool encrypted = fURL.rfind("ldaps://", 0) == 0 || fURL.rfind("ldapi://", 0) == 0 ||
                                    ldap_start_tls_s(fHandle, nullptr, nullptr) == LDAP_SUCCESS;
             if (!encrypted && !fAllowPlain) {

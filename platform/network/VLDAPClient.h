@@ -25,6 +25,9 @@ constexpr OsType kCOMPONENT_LDAP = FourCC("LD8Z");
 constexpr VError VE_LDAP_SERVER_ERROR = MakeError(kCOMPONENT_LDAP, 1007);
 // A simple bind over an unencrypted connection was refused.
 constexpr VError VE_LDAP_PLAIN_BIND_REFUSED = MakeError(kCOMPONENT_LDAP, 1008);
+// A simple bind with a name and an empty password was refused: directories
+// that take it log the client in unauthenticated, as if anonymous.
+constexpr VError VE_LDAP_EMPTY_PASSWORD_REFUSED = MakeError(kCOMPONENT_LDAP, 1009);
 
 class ILDAPEntry : public VObject, public IRefCountable {
 public:

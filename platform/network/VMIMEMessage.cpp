@@ -356,12 +356,28 @@ string mime_DecodeWords(string_view inText)
 
 bool mime_NeedsQuotes(const string& inName) { return inName.find_first_of("()<>[]:;@\\,.\"") != string::npos; }
 
+string mime_OneLine(const string& inText);
+
+bool mime_HasControl(const string& inText)
+{
+    return std::any_of(inText.begin(), inText.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7F; });
+}
+
 string mime_FormatAddress(const VMIMEAddress& inAddress, const VMIMECharsetMode& inMode)
 {
+    // Neither part may end the header line: a line end taken from a method's
+    // text (a web form's name, an encoded word decoding into CR LF) would
+    // start header lines of the sender's choosing.
+    const string email = mime_OneLine(inAddress.fEmail);
     if (inAddress.fName.empty())
-        return inAddress.fEmail;
+        return email;
     string name;
-    if (!mime_IsASCII(inAddress.fName) || inMode.fForm == VMIMECharsetMode::kBase64) {
+    if (mime_HasControl(inAddress.fName)) {
+        // Kept whole, but as encoded words, whatever the header setting.
+        VMIMECharsetMode encoded = inMode;
+        encoded.fForm = VMIMECharsetMode::kBase64;
+        name = mime_EncodeWords(inAddress.fName, encoded);
+    } else if (!mime_IsASCII(inAddress.fName) || inMode.fForm == VMIMECharsetMode::kBase64) {
         name = mime_EncodeWords(inAddress.fName, inMode);
     } else if (mime_NeedsQuotes(inAddress.fName)) {
         name = "\"";
@@ -374,7 +390,7 @@ string mime_FormatAddress(const VMIMEAddress& inAddress, const VMIMECharsetMode&
     } else {
         name = inAddress.fName;
     }
-    return name + " <" + inAddress.fEmail + ">";
+    return name + " <" + email + ">";
 }
 
 // Splits at the commas that stand outside quotes, comments and brackets.

@@ -4,13 +4,20 @@
 // inside: the functions answer null or false.
 #include "platform/xml/VXMLDom.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/framework/XMLEntityDecl.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/parsers/DOMLSParserImpl.hpp>
+#include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
+#include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/sax/EntityResolver.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/SecurityManager.hpp>
@@ -66,6 +73,115 @@ bool XML8ZUtils::isSupportedEncoding(const VString& inEncoding)
 
 namespace {
 
+std::atomic<XMLSize_t> sExpansionSizeLimit{kXMLEntityExpansionSizeLimit};
+
+}   // namespace
+
+void XMLSetEntityExpansionSizeLimit(XMLSize_t inCharacters)
+{
+    sExpansionSizeLimit.store(inCharacters == 0 ? kXMLEntityExpansionSizeLimit : inCharacters);
+}
+
+XMLSize_t XMLGetEntityExpansionSizeLimit() { return sExpansionSizeLimit.load(); }
+
+namespace {
+
+// The characters of internal entity text one parse has expanded. The
+// parser tells each expansion before it scans the entity's text, nested
+// ones included, so the sum of the replacement texts bounds what the
+// document grows to. External entities bring their own bytes, not counted.
+class ExpansionCounter {
+public:
+    void Reset()
+    {
+        fExpanded = 0;
+        fLimit = XMLGetEntityExpansionSizeLimit();
+    }
+    // True once the expansion takes the document past the limit.
+    bool Add(const xc::XMLEntityDecl& inEntity)
+    {
+        fExpanded += inEntity.isExternal() ? 0 : inEntity.getValueLen();
+        return fExpanded > fLimit;
+    }
+    std::string LimitText() const { return std::to_string(fLimit); }
+
+private:
+    XMLSize_t fExpanded = 0;
+    XMLSize_t fLimit = kXMLEntityExpansionSizeLimit;
+};
+
+// The parsers of the layer with the counter. Past the limit the parser's
+// own expansion-limit error goes to the error handlers, and the parse ends
+// there: the scanner takes the thrown error code as its first fatal error,
+// whatever a handler answered.
+class BoundedDOMParser : public xc::DOMLSParserImpl {
+public:
+    void resetDocument() override
+    {
+        fCounter.Reset();
+        xc::DOMLSParserImpl::resetDocument();
+    }
+    void startEntityReference(const xc::XMLEntityDecl& inEntity) override
+    {
+        if (fCounter.Add(inEntity)) {
+            getScanner()->emitError(xc::XMLErrs::EntityExpansionLimitExceeded, fCounter.LimitText().c_str());
+            throw xc::XMLErrs::EntityExpansionLimitExceeded;
+        }
+        xc::DOMLSParserImpl::startEntityReference(inEntity);
+    }
+
+private:
+    ExpansionCounter fCounter;
+};
+
+class BoundedSAXParser : public xc::SAXParser {
+public:
+    void resetDocument() override
+    {
+        fCounter.Reset();
+        xc::SAXParser::resetDocument();
+    }
+    void startEntityReference(const xc::XMLEntityDecl& inEntity) override
+    {
+        if (fCounter.Add(inEntity)) {
+            const_cast<xc::XMLScanner&>(getScanner())
+                .emitError(xc::XMLErrs::EntityExpansionLimitExceeded, fCounter.LimitText().c_str());
+            throw xc::XMLErrs::EntityExpansionLimitExceeded;
+        }
+        xc::SAXParser::startEntityReference(inEntity);
+    }
+
+private:
+    ExpansionCounter fCounter;
+};
+
+class BoundedSAX2Reader : public xc::SAX2XMLReaderImpl {
+public:
+    void resetDocument() override
+    {
+        fCounter.Reset();
+        xc::SAX2XMLReaderImpl::resetDocument();
+    }
+    void startEntityReference(const xc::XMLEntityDecl& inEntity) override
+    {
+        if (fCounter.Add(inEntity)) {
+            // This reader does not show its scanner: the error goes to the
+            // handlers through the reader's own reporter.
+            const std::string text = "The entities of the document expand to more than " + fCounter.LimitText() +
+                                     " characters; this is the limit imposed by the application.";
+            StXMLText message{VString(text.c_str())};
+            static const XMLCh kNone[] = {0};
+            error(xc::XMLErrs::EntityExpansionLimitExceeded, xc::XMLUni::fgXMLErrDomain,
+                  xc::XMLErrorReporter::ErrType_Fatal, message, kNone, kNone, 0, 0);
+            throw xc::XMLErrs::EntityExpansionLimitExceeded;
+        }
+        xc::SAX2XMLReaderImpl::startEntityReference(inEntity);
+    }
+
+private:
+    ExpansionCounter fCounter;
+};
+
 // One security manager for every DOM parser: it only carries limits.
 xc::SecurityManager* xmldom_Security()
 {
@@ -111,17 +227,14 @@ public:
 const XMLCh kLS[] = {'L', 'S', 0};
 const XMLCh kCore[] = {'C', 'o', 'r', 'e', 0};
 
-}  // namespace
+}   // namespace
 
 xc::DOMLSParser* XMLCreateLSParser(bool inAllowExternalEntities)
 {
     if (!XMLEnsureStarted())
         return nullptr;
     try {
-        xc::DOMImplementation* impl = xc::DOMImplementationRegistry::getDOMImplementation(kLS);
-        if (impl == nullptr)
-            return nullptr;
-        xc::DOMLSParser* parser = impl->createLSParser(xc::DOMImplementationLS::MODE_SYNCHRONOUS, nullptr);
+        xc::DOMLSParser* parser = new BoundedDOMParser();
         xc::DOMConfiguration* config = parser->getDomConfig();
         config->setParameter(xc::XMLUni::fgXercesSecurityManager, xmldom_Security());
         config->setParameter(xc::XMLUni::fgDOMNamespaces, true);
@@ -146,7 +259,7 @@ xc::SAX2XMLReader* XMLCreateSAX2Reader()
     if (!XMLEnsureStarted())
         return nullptr;
     try {
-        std::unique_ptr<xc::SAX2XMLReader> reader(xc::XMLReaderFactory::createXMLReader());
+        std::unique_ptr<xc::SAX2XMLReader> reader(new BoundedSAX2Reader());
         reader->setProperty(xc::XMLUni::fgXercesSecurityManager, xmldom_Security());
         reader->setFeature(xc::XMLUni::fgSAX2CoreValidation, false);
         reader->setFeature(xc::XMLUni::fgXercesLoadExternalDTD, false);
@@ -164,7 +277,7 @@ xc::SAXParser* XMLCreateProgressiveSAXParser(bool inAllowExternalEntities)
     if (!XMLEnsureStarted())
         return nullptr;
     try {
-        auto parser = std::make_unique<xc::SAXParser>();
+        auto parser = std::make_unique<BoundedSAXParser>();
         parser->setSecurityManager(xmldom_Security());
         parser->setValidationScheme(xc::SAXParser::Val_Never);
         parser->setDoNamespaces(true);

@@ -32,6 +32,15 @@ namespace xc = XERCES_CPP_NAMESPACE;
 
 // Entities expanded in one parse before the parser stops with an error.
 constexpr XMLSize_t kXMLEntityExpansionLimit = 10000;
+// Characters of internal entity text expanded in one parse before the
+// parser stops with the same error: a few large entities referenced many
+// times stay under the count yet build gigabytes.
+constexpr XMLSize_t kXMLEntityExpansionSizeLimit = 10 * 1024 * 1024;
+
+// The size limit of the parsers made from now on (the setting; 0 restores
+// the default). Thread rule: any task; a parse keeps the limit it began with.
+void XMLSetEntityExpansionSizeLimit(XMLSize_t inCharacters);
+XMLSize_t XMLGetEntityExpansionSizeLimit();
 
 // Starts Xerces once per process (never terminated); false when it cannot.
 bool XMLEnsureStarted();
@@ -58,7 +67,7 @@ bool isSupportedEncoding(const VString& inEncoding);
 
 // A load-and-save parser in synchronous mode with the layer's settings:
 // the security manager (entity expansion bounded by
-// kXMLEntityExpansionLimit), namespaces and entities on, validation and
+// kXMLEntityExpansionLimit, and by the size limit above), namespaces and entities on, validation and
 // external DTD loading off, an error handler that stops at the first error
 // and, unless inAllowExternalEntities, the parser's default resolution of
 // external entities disabled and a resolver that gives every external

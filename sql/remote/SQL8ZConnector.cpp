@@ -330,6 +330,13 @@ CSQL8ZConnection* SQL8ZConnector::Connect(const Options& inOptions, VError& outE
         outError = MakeSQCOError(SQCO_ERR_TLS);
         return nullptr;
     }
+    // The password never crosses a plain connection: without TLS only the
+    // local road (which carries none) logs in.
+    if (!inOptions.fSSL && !inOptions.fLocal && GetRequireTLSForLogin()) {
+        c->fEndPoint->Close();
+        outError = MakeSQCOError(SQCO_ERR_TLS);
+        return nullptr;
+    }
     c->fEndPoint->SetReadSpin(kReadSpinMicroseconds);
     Writer w;
     w.U8(kProtocolVersion);

@@ -163,6 +163,7 @@ public:
     };
     // A new connection owned by the caller (released), or null with the
     // code: SQCO 1 nothing answered, 2 TLS failed (the certificate was not
-    // trusted), 3 login refused, 4 transport, 5 frame too long.
+    // trusted) or a password login without TLS (never sent), 3 login
+    // refused, 4 transport, 5 frame too long.
     static CSQL8ZConnection* Connect(const Options& inOptions, ovak::VError& outError);
 };

@@ -1,6 +1,7 @@
 // Frames and values of the SQL service's protocol.
 #include "sql/remote/VSQLRemoteProtocol.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/core/VBlob.h"
@@ -305,6 +306,14 @@ bool ReadParameter(Reader& ioReader, Parameter& outParameter)
     }
     return true;
 }
+
+namespace {
+std::atomic<bool> sRequireTLSForLogin{true};
+}
+
+void SetRequireTLSForLogin(bool inRequire) { sRequireTLSForLogin.store(inRequire); }
+
+bool GetRequireTLSForLogin() { return sRequireTLSForLogin.load(); }
 
 void EncodeHeader(uint32_t inLength, EFrame inType, char outHeader[5])
 {

@@ -61,6 +61,7 @@ enum : uint32_t {
     SQCO_ERR_FRAME_TOO_LONG = 5,    // a frame beyond the cap
     SQCO_ERR_MALFORMED = 6,         // a frame that does not read as its type
     SQCO_ERR_NOT_CONNECTED = 7,     // the connection is closed
+    SQCO_ERR_NOT_ALLOWED = 8,       // the logged-in user may not ask for this
     SQCO_ERR_NO_MORE_ROWS = 1017,   // a replication result has no further record
     SQCO_ERR_NO_COLUMN = 1018,      // a column outside a result's columns
 };
@@ -138,5 +139,12 @@ bool ReadParameter(Reader& ioReader, Parameter& outParameter);
                                      uint32_t inCap, int32_t inTimeoutMs);
 // The header alone (for a reader that has the first bytes already).
 void EncodeHeader(uint32_t inLength, EFrame inType, char outHeader[5]);
+
+// Whether a name-and-password login needs TLS (the default): a client
+// sends no password over a plain connection and the service takes none, as
+// client/server logins do. Only tests of plain connections turn it off.
+// Thread rule: any task.
+void SetRequireTLSForLogin(bool inRequire);
+bool GetRequireTLSForLogin();
 
 }   // namespace sqlremote

@@ -23,6 +23,10 @@ namespace sqlremote {
 
 namespace {
 
+// The users who may stop the service under every client: the Designer (1)
+// and the Administrator (2), as for a restart of the server.
+bool MayStopService(uint32_t inUserID) { return inUserID == 1 || inUserID == 2; }
+
 constexpr int32_t kWriteTimeoutMs = 60000;
 constexpr int32_t kTLSTimeoutMs = 15000;
 constexpr char kPolicyRequest[] = "<policy-file-request/>";
@@ -516,7 +520,7 @@ void VSQLService::CloseServerUserConnections(const VUUID& inServerUser)
             endPoint->Shutdown();
 }
 
-bool VSQLService::_Login(VTCPEndPoint& ioEndPoint, const std::string& inPayload, uint32_t& outUserID,
+bool VSQLService::_Login(VTCPEndPoint& ioEndPoint, const std::string& inPayload, bool inSecure, uint32_t& outUserID,
                          VUUID& outServerUser)
 {
     Reader r(inPayload);
@@ -543,6 +547,10 @@ bool VSQLService::_Login(VTCPEndPoint& ioEndPoint, const std::string& inPayload,
         }
         outServerUser = uuid;
         return true;
+    }
+    if (!inSecure && GetRequireTLSForLogin()) {
+        Log(4, "SQL service: login in the clear refused (the service does not use TLS)", peer);
+        return false;
     }
     if (user == VString("Administrator") && password.GetLength() == 0) {
         Log(4, "SQL service: login without password refused", peer);
@@ -618,7 +626,7 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
         return;
     uint32_t userID = 0;
     VUUID serverUser;
-    const bool accepted = _Login(e, payload, userID, serverUser);
+    const bool accepted = _Login(e, payload, tls != nullptr, userID, serverUser);
     if (accepted && !serverUser.IsNullUUID()) {
         std::lock_guard<std::mutex> g(fEndPointsLock);
         fServerUsers.emplace_back(&e, serverUser);
@@ -659,9 +667,13 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
             case EFrame::kStopServer: {
                 const auto& act = type == EFrame::kStartServer ? host.fStartServer : host.fStopServer;
                 // Stopping ends this connection too, after the answer (the
-                // host stops the service from a thread of its own).
+                // host stops the service from a thread of its own). Only the
+                // Designer and the Administrator stop it for every client.
                 Writer w;
-                w.U64(act ? act() : MakeSQLSError(SQLS_ERR_NOT_AVAILABLE));
+                if (type == EFrame::kStopServer && !MayStopService(userID))
+                    w.U64(MakeSQCOError(SQCO_ERR_NOT_ALLOWED));
+                else
+                    w.U64(act ? act() : MakeSQLSError(SQLS_ERR_NOT_AVAILABLE));
                 err = WriteFrame(e, EFrame::kDone, w.Data(), kWriteTimeoutMs);
                 break;
             }

@@ -90,7 +90,8 @@ public:
 
 private:
     void _Serve(std::unique_ptr<ovak::VTCPEndPoint> inEndPoint);
-    bool _Login(ovak::VTCPEndPoint& ioEndPoint, const std::string& inPayload, uint32_t& outUserID,
+    // inSecure: the connection speaks TLS.
+    bool _Login(ovak::VTCPEndPoint& ioEndPoint, const std::string& inPayload, bool inSecure, uint32_t& outUserID,
                 ovak::VUUID& outServerUser);
 
     mutable std::recursive_mutex fLock;

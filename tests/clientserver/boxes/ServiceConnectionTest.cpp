@@ -62,6 +62,7 @@ protected:
             fServer.SetDatabase(served);
         }
         fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), fLegacy ? nettest::PickFreeTcpAndUdpPort() : 0);
+        cstest::GiveFreeAccess(fServer);
         fServer.Publish();
         ASSERT_TRUE(fServer.IsPublished());
         fClient = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));

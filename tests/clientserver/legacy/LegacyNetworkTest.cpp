@@ -37,6 +37,7 @@
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VSslFramework.h"
 #include "platform/security/VSecurityLibrary.h"
+#include "tests/clientserver/support/CSTestSupport.h"
 #include "values/VLocalizedStrings.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 
@@ -1494,6 +1495,7 @@ TEST(LegacyFacade, StopEndsAWriteThatWaitsOnAClientThatReadsNothing)
     server.SetDatabase(served);
     const uint16_t port = PickPort();
     server.SetListenAddress(VNetAddress::GetLoopbackIP(), port);
+    cstest::GiveFreeAccess(server);
     server.Publish();
     ASSERT_TRUE(server.IsPublished());
 

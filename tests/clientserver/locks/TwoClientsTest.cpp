@@ -69,6 +69,7 @@ protected:
         fServer.SetSSLCertificateAndKeyPaths(VString((fRoot.fPath / "cert.pem").c_str()),
                                              VString((fRoot.fPath / "key.pem").c_str()));
         fServer.SetUseSSL(true);
+        cstest::GiveFreeAccess(fServer);
         fServer.Publish();
         ASSERT_TRUE(fServer.IsPublished());
         fAddress = "127.0.0.1:" + std::to_string(fServer.GetPort());
@@ -264,6 +265,9 @@ TEST_F(TwoClients, AMethodAskedByOneClientRunsInTheRegisteredClientsPollingProce
     ASSERT_TRUE(a.Started() && b.Started());
     ASSERT_EQ(a.Next(), "connected");
     ASSERT_EQ(b.Next(), "connected");
+    // Only a client whose user logged in takes calls.
+    ASSERT_EQ(b.Ask("users"), "users 2");
+    ASSERT_EQ(b.Ask("login boss"), "login");
     ASSERT_EQ(b.Ask("controller"), "controller");
     ASSERT_EQ(b.Ask("register Sales"), "registered");
     EXPECT_EQ(b.Ask("register Other"), "register-failed") << "one registration at a time";

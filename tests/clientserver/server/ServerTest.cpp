@@ -808,6 +808,60 @@ TEST_F(ServedSample, TheServedBaseAndItsChangesNeedTheCheckedIdentity)
     (void)closecomm(main);
 }
 
+// A peer that only made the handshake runs nothing: every kind the server
+// serves but the logins is refused with the login error, on the same
+// connection, which stays open; once the user's identity is checked the
+// same connection is served.
+TEST_F(ServedSample, EveryRequestBeforeTheLoginIsRefused)
+{
+    ASSERT_TRUE(fUsers->ChangeUserPassword(1, VString("boss")));   // no free access
+    clientserver_SetRequireTLSForLogin(false);
+    Publish(false);
+    void* main = nullptr;
+    VRefPtr<V8ZDatabase_application> db = ConnectClient(&main);
+    ASSERT_NE(main, nullptr);
+    for (const int16_t kind : V8ZServer::GetRequestKinds()) {
+        if (server_MayServeBeforeLogin(kind))
+            continue;
+        SCOPED_TRACE(kind);
+        VErrorContext::Current().Clear();
+        St8ZRequest request(db.Get(), main, kind);
+        const VError sent = request->Send();
+        // A client takes any answer to a postpone as done; the refusal still
+        // comes back with its message.
+        if (kind != kRequest_Postpone && kind != kRequest_PostponeSleeping)
+            EXPECT_EQ(sent, Make8ZLanguageError(kNetErr_LoginRefused));
+        EXPECT_NE(Errors().find("has not logged in"), std::string::npos) << Errors();
+    }
+    // The download that may come first brings the packed project only.
+    VErrorContext::Current().Clear();
+    {
+        St8ZRequest download(db.Get(), main, kRequest_DownloadFork);
+        (void)download->GetOutputStream()->PutLong(4);
+        (void)download->GetOutputStream()->PutString(VString("Sample.8ZProject"));
+        (void)download->GetOutputStream()->PutByte(0);
+        EXPECT_EQ(download->Send(), Make8ZLanguageError(kNetErr_LoginRefused));
+    }
+    VErrorContext::Current().Clear();
+    VRefPtr<V8ZServerUser> user(fServer.RetainServerUserByUID(db->GetServerUserUUID()), false);
+    ASSERT_TRUE(user);
+    EXPECT_TRUE(user->GetTaskInfos().empty());
+    EXPECT_EQ(fServer.GetRemoteServerUsersCount(), 1);
+    // The identity on the same connection: from then on it is served.
+    VString name;
+    VString digest;
+    ASSERT_TRUE(fUsers->GetUserNameAndCypheredPassword(fClerk, name, digest));
+    {
+        St8ZRequest identity(db.Get(), main, int16_t(VSecurityManager::kRequest_Identify));
+        ASSERT_EQ(name.WriteToStream(identity->GetOutputStream()), VE_OK);
+        ASSERT_EQ(digest.WriteToStream(identity->GetOutputStream()), VE_OK);
+        ASSERT_EQ(identity->Send(), VE_OK) << Errors();
+    }
+    St8ZRequest time(db.Get(), main, kRequest_ServerTime);
+    EXPECT_EQ(time->Send(), VE_OK) << Errors();
+    (void)closecomm(main);
+}
+
 // A datastore opened on the server by its host name and login, over a
 // connection of its own: it lists the served tables and queries the
 // server's records; a wrong password, an unknown kind of connection and a

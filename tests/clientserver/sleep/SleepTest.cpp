@@ -52,6 +52,7 @@ protected:
         fServer.SetSSLCertificateAndKeyPaths(VString((fRoot.fPath / "cert.pem").c_str()),
                                              VString((fRoot.fPath / "key.pem").c_str()));
         fServer.SetUseSSL(true);
+        cstest::GiveFreeAccess(fServer);
         fServer.Publish();
         ASSERT_TRUE(fServer.IsPublished());
         fAddress = "127.0.0.1:" + std::to_string(fServer.GetPort());

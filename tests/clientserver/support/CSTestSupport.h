@@ -9,11 +9,22 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
+#include "clientserver/server/V8ZServer.h"
 #include "platform/core/VLog.h"
 #include "platform/network/VTCPEndPoint.h"
+#include "security/VSecurityManager.h"
 #include "toolbox/VRefPtr.h"
 
 namespace cstest {
+
+// Gives the server the users of a database that sets no password: free
+// access, so every connection that made its handshake counts as logged in.
+inline void GiveFreeAccess(ovak::V8ZServer& ioServer)
+{
+    auto users = ovak::AdoptRef(new ovak::VSecurityManager(true));
+    users->_CreateDefaultUsersIfNeeded();
+    ioServer.SetSecurityManager(users.Get());
+}
 
 // Every entry the client/server layer logs, for the test that asks.
 inline ovak::VCaptureLogOutput& CapturedLog()

@@ -19,6 +19,7 @@
 
 #include "InterpreterHarness.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "platform/xml/VXMLDom.h"
 #include "soap/VXMLMgr.h"
 
 using interp_test::Harness;
@@ -216,6 +217,47 @@ TEST(XMLDomCommands, EntityExpansionIsBounded)
     const std::string path = folder.Write("bomb.xml", bomb);
     EXPECT_EQ(h.Run("vRef:=Parse xml document(\"" + path + "\")"), -9935);
     EXPECT_EQ(DocumentCount(h), 0u);
+}
+
+// A few large entities referenced many times stay under the count of
+// expansions: their total size is bounded too (the layer's setting), the
+// parse refused with the parser's error and no document kept.
+TEST(XMLDomCommands, EntityExpansionIsBoundedBySize)
+{
+    auto document = [](size_t inEntitySize, int inReferences) {
+        std::string text =
+            "<?xml version='1.0'?><!DOCTYPE a [<!ENTITY e '" + std::string(inEntitySize, 'x') + "'>]><a>";
+        for (int i = 0; i < inReferences; ++i)
+            text += "&e;";
+        return text + "</a>";
+    };
+    TempFolder folder;
+    const std::string big = folder.Write("big.xml", document(100 * 1024, 9000));
+    const std::string small = folder.Write("small.xml", document(1024, 100));
+    struct Case {
+        const char* fName;
+        std::string fPath;
+        size_t fLimit;   // 0: the default
+        int fError;
+    } cases[] = {
+        {"100 KB times 9,000 past the default", big, 0, -9935},
+        {"100 KB of text under the default", small, 0, 0},
+        {"the same past a lower setting", small, 50 * 1024, -9935},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ovak::XMLSetEntityExpansionSizeLimit(c.fLimit);
+        Harness h;
+        ASSERT_TRUE(h.SetJSON("vPath", "\"" + c.fPath + "\""));
+        EXPECT_EQ(h.Run("vRef:=Parse xml document(vPath)\nGet xml element value(vRef;vValue)\n"
+                        "vLength:=Length of a text(vValue)"),
+                  c.fError);
+        if (c.fError == 0)
+            EXPECT_EQ(h.Real("vLength"), 1024 * 100);
+        else
+            EXPECT_EQ(DocumentCount(h), 0u);
+    }
+    ovak::XMLSetEntityExpansionSizeLimit(0);
 }
 
 TEST(XMLDomCommands, ExternalEntitiesStayOutUnlessAllowed)

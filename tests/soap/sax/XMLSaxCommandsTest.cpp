@@ -534,6 +534,17 @@ TEST_F(SaxCommands, ReaderEdgeCases)
     EXPECT_LT(h.Real("vN"), 3 * 10000 + 100);
     ASSERT_EQ(h.Run("Close document file(vDoc)"), 0);
 
+    // One large entity referenced many times stays under the count: the
+    // size of its expansions stops the reader before the text is built.
+    std::string large = "<!DOCTYPE a [<!ENTITY e '" + std::string(100 * 1024, 'x') + "'>]><a>";
+    for (int i = 0; i < 9000; ++i)
+        large += "&e;";
+    Write("large.xml", large + "</a>");
+    ASSERT_EQ(h.Run("vDoc:=Open document file(" + Q(P("large.xml")) + ")"), 0);
+    EXPECT_EQ(h.Run("vN:=0\nRepeat\nvK:=Next xml event(vDoc)\nvN:=vN+1\nUntil (vK=9)"), -9934);
+    EXPECT_LT(h.Real("vN"), 9000);
+    ASSERT_EQ(h.Run("Close document file(vDoc)"), 0);
+
     // Unknown document number.
     EXPECT_EQ(h.Run("vDoc:=?00:00:09?\nvK:=Next xml event(vDoc)"), -9915);
 }

@@ -244,11 +244,14 @@ protected:
         AddClient("r1", 1, 1);
         AddClient("r2", 2, 2);
         fSettings = sql_GetSQLServer()->GetSettings();
+        // The scripted peers speak plain TCP.
+        sqlremote::SetRequireTLSForLogin(false);
     }
     void TearDown() override
     {
         if (fHarness)
             (void)fHarness->Run("External sql logout");
+        sqlremote::SetRequireTLSForLogin(true);
         sql_GetSQLServer()->SetSettings(fSettings);
         DataFixture::TearDown();
     }

@@ -56,6 +56,8 @@ protected:
         sqlremote::VSQLServiceSettings s;
         s.fAddress = VString("127.0.0.1");
         s.fPort = 0;
+        // These logins go over plain TCP.
+        sqlremote::SetRequireTLSForLogin(false);
         ASSERT_EQ(fService.Start(s), ovak::VE_OK);
         fName = "ip:127.0.0.1:" + std::to_string(fService.GetPort());
     }
@@ -64,6 +66,7 @@ protected:
         if (fHarness)
             (void)fHarness->Run("External sql logout");
         fService.Stop();
+        sqlremote::SetRequireTLSForLogin(true);
         DataFixture::TearDown();
     }
     int Run(const std::string& inText) { return fHarness->Run(inText); }

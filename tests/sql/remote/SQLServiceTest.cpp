@@ -6,6 +6,7 @@
 // stopped service closes its port.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
@@ -33,7 +34,12 @@ protected:
             base->Retain();
             return base;
         };
-        host.fCheckLogin = [](const ovak::VString& inUser, const ovak::VString& inPassword, uint32_t& outID) {
+        // Most tests speak plain TCP; the one of logins in the clear turns
+        // the requirement back on.
+        SetRequireTLSForLogin(false);
+        std::atomic<int>* checks = &fLoginChecks;
+        host.fCheckLogin = [checks](const ovak::VString& inUser, const ovak::VString& inPassword, uint32_t& outID) {
+            ++*checks;
             // Any password opens "Administrator" here: the service must
             // still refuse it without one.
             if (inUser == ovak::VString("Administrator")) {
@@ -52,11 +58,17 @@ protected:
             outID = 4;
             return true;
         };
+        std::atomic<int>* stops = &fStops;
+        host.fStopServer = [stops]() {
+            ++*stops;
+            return ovak::VError(ovak::VE_OK);
+        };
         fService.SetHost(host);
     }
     void TearDown() override
     {
         fService.Stop();
+        SetRequireTLSForLogin(true);
         DataFixture::TearDown();
     }
     VSQLServiceSettings Plain()
@@ -90,6 +102,8 @@ protected:
 
     VSQLService fService;
     ovak::VUUID fLiveUser;
+    std::atomic<int> fLoginChecks{0};
+    std::atomic<int> fStops{0};
 };
 
 // A server user that leaves ends the connections its client opened on the
@@ -251,6 +265,48 @@ TEST_F(SQLServiceTest, OversizedAndStrayFramesEndTheConnection)
     ASSERT_GE(answer.size(), 10u);
     EXPECT_EQ(answer[9], char(EFrame::kError));
     EXPECT_TRUE(closed);
+}
+
+// A password never crosses a plain connection: the client sends none, and
+// the service takes none from a client that would; the local road carries
+// no password and stays open.
+TEST_F(SQLServiceTest, LoginsInTheClearAreRefusedAtBothEnds)
+{
+    ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
+    SetRequireTLSForLogin(true);
+    ovak::VError err = 0;
+    EXPECT_FALSE(Connect(ovak::VString("Alice"), ovak::VString("secret"), err));
+    EXPECT_EQ(err, MakeSQCOError(SQCO_ERR_TLS));
+    bool closed = false;
+    const std::string answer = nettest::RawExchange(fService.GetPort(), LoginFrame(), 10000, &closed);
+    ASSERT_GE(answer.size(), 5u);
+    EXPECT_EQ(answer[4], char(EFrame::kError));
+    Reader r(answer.data() + 5, answer.size() - 5);
+    uint64_t code = 0;
+    ASSERT_TRUE(r.U64(code));
+    EXPECT_EQ(code, MakeSQCOError(SQCO_ERR_LOGIN));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(fLoginChecks.load(), 0) << "no password reached the users";
+    EXPECT_TRUE(Connect(ovak::VString("Administrator"), ovak::VString(), err, true, &fLiveUser)) << err;
+}
+
+// Stopping the service ends it for every client: a plain user is answered
+// with a refusal and the service keeps serving; the Administrator stops it.
+TEST_F(SQLServiceTest, OnlyTheAdministratorStopsTheService)
+{
+    ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
+    ovak::VError err = 0;
+    auto alice = Connect(ovak::VString("Alice"), ovak::VString("secret"), err);
+    ASSERT_TRUE(alice) << err;
+    EXPECT_EQ(alice->StopSQLServer(), MakeSQCOError(SQCO_ERR_NOT_ALLOWED));
+    EXPECT_EQ(fStops.load(), 0);
+    std::unique_ptr<VSQL8ZResultSet> result;
+    ovak::VString text;
+    EXPECT_EQ(alice->Execute(ovak::VString("SELECT 1"), {}, result, text), ovak::VE_OK);
+    auto admin = Connect(ovak::VString("Administrator"), ovak::VString("any"), err);
+    ASSERT_TRUE(admin) << err;
+    EXPECT_EQ(admin->StopSQLServer(), ovak::VE_OK);
+    EXPECT_EQ(fStops.load(), 1);
 }
 
 TEST_F(SQLServiceTest, AStoppedServiceClosesItsPort)

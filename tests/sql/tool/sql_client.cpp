@@ -54,6 +54,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: ovak_sql_client host port ssl user password statement [parameter...]\n");
         return 2;
     }
+    // The tests' servers decide what they take: this client sends its
+    // login over plain TCP too when told to.
+    sqlremote::SetRequireTLSForLogin(false);
     SQL8ZConnector::Options o;
     o.fHost = VString(argv[1]);
     o.fPort = std::atoi(argv[2]);

@@ -36,6 +36,9 @@ public:
             "config.ldif",
             "dn: cn=config\nobjectClass: olcGlobal\ncn: config\nolcPidFile: " + dir +
                 "/slapd.pid\n"
+                // Like some directories, this one takes a name without a
+                // password as an unauthenticated bind.
+                "olcAllows: bind_anon_dn\n"
                 "olcAuthzRegexp: {0}uid=([^,]*),cn=digest-md5,cn=auth ldap:///" +
                 std::string(kPeople) +
                 "??one?(uid=$1)\n"
@@ -259,6 +262,17 @@ TEST_F(LdapCommands, PlainBindNeedsTLSOrTheSettingAndDigestBindsThroughSASL)
     EXPECT_EQ(h.Text("vUID"), "bob");
     EXPECT_NE(h.Run("Ldap login(\"" + sDirectory->fURL + "\";\"bob\";\"wrong\")"), 0);
     EXPECT_EQ(h.Run("Ldap logout"), 1003);
+}
+
+// A name with an empty password is never sent as a simple bind: the
+// directory would take it as an unauthenticated login.
+TEST_F(LdapCommands, ANameWithoutPasswordIsRefused)
+{
+    Harness h;
+    EXPECT_EQ(h.Run(Login(kAdmin, "")), 1009);
+    EXPECT_EQ(h.Run("Ldap logout"), 1003) << "a refused login leaves no client";
+    // Anonymous (neither name nor password) and a real login still bind.
+    ASSERT_EQ(h.Run(Login("", "") + "Ldap logout\n" + Login() + "Ldap logout"), 0);
 }
 
 }   // namespace

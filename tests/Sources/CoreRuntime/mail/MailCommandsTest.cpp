@@ -324,6 +324,51 @@ TEST(MailCommands, BuiltMIMEParsesBackIntoTheSameMail)
         << h.Text("vMIME");
 }
 
+// A line end inside an address, as a method building it from a web form
+// would pass it, never starts a header line of its own: the name travels
+// encoded and parses back whole, in every address field.
+TEST(MailCommands, LineEndsInAddressesAddNoHeaders)
+{
+    const std::string kName = "Eve\r\nBcc: spy@evil.example\r\nContent-Type: text/html";
+    const struct {
+        const char* fForm;
+        std::string fAddress;
+        bool fNameComesBack;
+    } forms[] = {
+        {"quoted name", "\"" + kName + "\" <eve@example.com>", true},
+        {"encoded word of a line end",
+         "=?utf-8?Q?Eve=0D=0ABcc=3A_spy@evil.example=0D=0AContent-Type=3A_text/html?= <eve@example.com>", true},
+        {"plain name", "Eve\r\nBcc: spy@evil.example <eve@example.com>", false},
+        {"inside the brackets", "Eve <eve@example.com\r\nBcc: spy@evil.example>", false},
+    };
+    for (const char* field : {"from", "to", "cc", "replyTo"}) {
+        for (const auto& f : forms) {
+            SCOPED_TRACE(std::string(field) + ", " + f.fForm);
+            Harness h;
+            ASSERT_TRUE(h.SetJSONValue("vAddress", ovak::VJSONValue(ovak::VString(f.fAddress))));
+            ASSERT_EQ(h.Run(std::string("$m:=Object new\n$m.from:=\"ann@example.com\"\n$m.to:=\"bob@example.com\"\n"
+                                        "$m.subject:=\"Hi\"\n$m.textBody:=\"text\"\n$m.") +
+                            field +
+                            ":=vAddress\nvMIME:=Build mime message($m)\nvOK:=(OK=1)\n"
+                            "$p:=Parse mime message(vMIME)\nvName:=$p." +
+                            field + "[0].name\nvCount:=$p." + field + ".length"),
+                      0);
+            ASSERT_TRUE(h.Bool("vOK"));
+            const std::string mime = h.Text("vMIME");
+            const std::string head = mime.substr(0, mime.find("\r\n\r\n") + 2);
+            for (size_t start = 0, end; (end = head.find("\r\n", start)) != std::string::npos; start = end + 2) {
+                const std::string line = head.substr(start, end - start);
+                EXPECT_NE(line.rfind("Bcc:", 0), 0u) << head;
+                EXPECT_NE(line.rfind("Content-Type: text/html", 0), 0u) << head;
+                EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << head;
+            }
+            EXPECT_EQ(h.Real("vCount"), 1) << head;
+            if (f.fNameComesBack)
+                EXPECT_EQ(h.Text("vName"), kName) << head;
+        }
+    }
+}
+
 TEST(MailCommands, BrokenMIMEParsesAsFarAsItGoes)
 {
     const std::string kBody = "$p.bodyValues[$p.textBody[0].partId].value";
