@@ -54,6 +54,8 @@ protected:
         fs::create_directories(fRoot / "Data");
         fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", fRoot / "Project", fs::copy_options::recursive);
         fSources = fRoot / "Project/Sources";
+        // The forms listed are this fixture's own, not the sample's.
+        fs::remove_all(fSources / "TableForms");
         // A project form with a form method and one object method; a table
         // form of Customer (table 1); a trigger of Product (table 2).
         WriteFile(fSources / "Forms/Order/form.8ZForm",
