@@ -185,7 +185,10 @@ TEST_F(MethodAccess, PathsAreListedKindByKindAndByFolder)
     EXPECT_NE(shop.find("ShopCatalog"), std::string::npos) << shop;
     EXPECT_NE(shop.find("ShopWorkerTask"), std::string::npos) << shop;
     EXPECT_EQ(shop.find("SayHello"), std::string::npos) << shop;
-    EXPECT_EQ(h.Real("vN"), 16) << shop;
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(fSources / "Methods"))
+        files += entry.path().filename().string().rfind("Shop", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(h.Real("vN"), double(files)) << shop;
 }
 
 TEST_F(MethodAccess, AStampListsOnlyWhatChangedAfterItAndHandsBackTheHighest)
