@@ -37,9 +37,12 @@
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/menus/VMenuBarControllers.h"
+#include "opening/windows/V8ZWindowServices.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/gui/VIdleable.h"
+#include "platform/gui/VMenu.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/network/VHTTPClient.h"
@@ -119,6 +122,10 @@ V8ZApplication::~V8ZApplication()
         VWindowServer::Get().SetEventDispatcher(nullptr);
     if (fMenuDispatcher && VMenuManager::GetCommandDispatcher() == fMenuDispatcher.get())
         VMenuManager::SetCommandDispatcher(nullptr);
+    if (fMenuBars && GetApplicationMenuBarController() == fMenuBars.get()) {
+        SetApplicationMenuBarController(nullptr);
+        VMenuBar::Install(nullptr);
+    }
     if (fWindowManager && V8ZWindowManager::GetApplicationManager() == fWindowManager.get())
         V8ZWindowManager::SetApplicationManager(nullptr);
     if (I8ZDialogPresenter::Current() == &app_detail::sDialogPresenter)
@@ -328,6 +335,12 @@ bool V8ZApplication::Init(unsigned int inMask)
     VWindowServer::Get().SetDisplayLostHandler(&QuitForLostDisplay);
     fWindowManager = std::make_unique<V8ZWindowManager>();
     V8ZWindowManager::SetApplicationManager(fWindowManager.get());
+    // With a display, the bar of the process whose window comes to the front
+    // is the menu bar the display shows (a process's Menu bar command).
+    if (!IsHeadLess()) {
+        fMenuBars = std::make_unique<VApplicationMenuBarController>();
+        SetApplicationMenuBarController(fMenuBars.get());
+    }
     fEventDispatcher = std::make_unique<V8ZEventDispatcher>();
     VWindowServer::Get().SetEventDispatcher(fEventDispatcher.get());
     // The bundled fonts are set up before anything draws or reads a picture

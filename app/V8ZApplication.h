@@ -20,6 +20,7 @@
 namespace ovak {
 
 class IMenuCommandDispatcher;
+class VApplicationMenuBarController;
 class VHunSpellCheckerClient;
 
 // The signature of a built client.
@@ -105,6 +106,8 @@ private:
     std::unique_ptr<V8ZWindowManager> fWindowManager;
     std::unique_ptr<V8ZEventDispatcher> fEventDispatcher;
     std::unique_ptr<IMenuCommandDispatcher> fMenuDispatcher;
+    // Shows the menu bar of the front process on the display (not headless).
+    std::unique_ptr<VApplicationMenuBarController> fMenuBars;
     std::unique_ptr<VHunSpellCheckerClient> fSpellClient;   // the text entries' spell checking
     EnginedServerSignature fSignature;
     bool fBuiltClient = false;

@@ -5,7 +5,18 @@
 # it is missing); the exit status is the application's: 0 clean quit,
 # 1 start-up failed, 3 database or data file not opened, 4 tasks still
 # pending at quit. BUILD_DIR chooses the build tree (default build).
+# With --window (and a display), the sample opens as a desktop application
+# instead: its menu bar and the customers list, until it quits.
 set -u
+window=0
+if [ "${1:-}" = "--window" ]; then
+  window=1
+  shift
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "run-sample.sh: --window needs a display (DISPLAY is not set)" >&2
+    exit 1
+  fi
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 case $build in /*) ;; *) build=$root/$build ;; esac
@@ -26,7 +37,11 @@ fi
 bundle="$build/samples/Sample"
 : "${XDG_CONFIG_HOME:=$build/samples/xdg/config}"
 export XDG_CONFIG_HOME
-"$bundle/bin/Sample" --headless --create-data "$@"
+if [ $window = 1 ]; then
+  "$bundle/bin/Sample" --create-data "$@"
+else
+  "$bundle/bin/Sample" --headless --create-data "$@"
+fi
 status=$?
 echo "Sample exited with status $status"
 exit $status

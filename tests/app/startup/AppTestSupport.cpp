@@ -70,7 +70,7 @@ static bool CatchesInterrupt(pid_t inPid)
 }
 
 RunResult Run(const std::string& inProgram, const std::vector<std::string>& inArgs, const std::string& inHome,
-              int inDeadlineMs, int inInterruptAfterMs)
+              int inDeadlineMs, int inInterruptAfterMs, const std::function<bool()>& inInterruptWhen)
 {
     RunResult result;
     int out[2], err[2], in[2];
@@ -104,7 +104,9 @@ RunResult Run(const std::string& inProgram, const std::vector<std::string>& inAr
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen) {
         int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-        if (inInterruptAfterMs >= 0 && !interrupted && elapsed >= inInterruptAfterMs && CatchesInterrupt(pid)) {
+        const bool due = (inInterruptAfterMs >= 0 && elapsed >= inInterruptAfterMs) ||
+                         (!interrupted && inInterruptWhen && inInterruptWhen());
+        if (due && !interrupted && CatchesInterrupt(pid)) {
             kill(pid, SIGINT);
             interrupted = true;
         }

@@ -2,6 +2,7 @@
 // bundle, and runs of its executable with a deadline and captured output.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,10 @@ struct RunResult {
 // Runs the program with HOME and XDG_CONFIG_HOME inside inHome; standard
 // input is a pipe that is never written, so a run that waits for input
 // stops at the deadline. With inInterruptAfterMs >= 0, SIGINT is sent then,
-// or as soon after as the program has its interrupt handler installed.
+// or as soon after as the program has its interrupt handler installed; with
+// inInterruptWhen, the same once it answers true (asked between reads).
 RunResult Run(const std::string& inProgram, const std::vector<std::string>& inArgs, const std::string& inHome,
-              int inDeadlineMs = 15000, int inInterruptAfterMs = -1);
+              int inDeadlineMs = 15000, int inInterruptAfterMs = -1, const std::function<bool()>& inInterruptWhen = {});
 
 // The rest of the first line of a run's output that holds inPrefix, after
 // the prefix (empty when no line holds it).

@@ -96,6 +96,32 @@ TEST_F(WebProcessRun, AnActionURLRunsAWebMethodInAWebProcessWithTheRestOfTheURL)
     }
 }
 
+// The sample's products page, served as its "Start web server" menu item
+// serves it: every product of the shop's data, by name, in one table.
+TEST_F(WebProcessRun, TheSamplesProductsPageListsEveryProduct)
+{
+    Start({}, "ShopCatalog\nShopOrders\nShopDataCreate\n");
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    // The server answers while the start-up method still stores the records.
+    std::string page;
+    size_t rows = 0;
+    for (int i = 0; i < 600 && rows < 40; ++i) {
+        if (i > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        auto r = nettest::Curl({"-s", "-i", URL("/8zaction/ShopProductsPage")});
+        ASSERT_EQ(nettest::StatusOf(r.fOut), 200) << r.fOut;
+        page = Body(r.fOut);
+        rows = 0;
+        for (size_t at = page.find("<tr><td>"); at != std::string::npos; at = page.find("<tr><td>", at + 1))
+            ++rows;
+    }
+    EXPECT_NE(page.find("<h1>Products</h1>"), std::string::npos) << page;
+    EXPECT_EQ(rows, 40u) << page;
+    // By name: "Product 1", then "Product 10" (text order).
+    EXPECT_NE(page.find("<tr><td>Product 1</td>"), std::string::npos) << page;
+    EXPECT_LT(page.find("<tr><td>Product 1</td>"), page.find("<tr><td>Product 10</td>")) << page;
+}
+
 // The process number and the session ID of the web process of a request.
 const char* const kWho = "//%attributes = {\"publishedWeb\":true}\n"
                          "Send html text(Value to text(Current process number)+\" \"+Web get current session id)\n";

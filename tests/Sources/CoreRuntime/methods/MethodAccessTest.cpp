@@ -54,6 +54,8 @@ protected:
         fs::create_directories(fRoot / "Data");
         fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", fRoot / "Project", fs::copy_options::recursive);
         fSources = fRoot / "Project/Sources";
+        // The forms listed are this fixture's own, not the sample's.
+        fs::remove_all(fSources / "TableForms");
         // A project form with a form method and one object method; a table
         // form of Customer (table 1); a trigger of Product (table 2).
         WriteFile(fSources / "Forms/Order/form.8ZForm",
@@ -183,7 +185,10 @@ TEST_F(MethodAccess, PathsAreListedKindByKindAndByFolder)
     EXPECT_NE(shop.find("ShopCatalog"), std::string::npos) << shop;
     EXPECT_NE(shop.find("ShopWorkerTask"), std::string::npos) << shop;
     EXPECT_EQ(shop.find("SayHello"), std::string::npos) << shop;
-    EXPECT_EQ(h.Real("vN"), 16) << shop;
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(fSources / "Methods"))
+        files += entry.path().filename().string().rfind("Shop", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(h.Real("vN"), double(files)) << shop;
 }
 
 TEST_F(MethodAccess, AStampListsOnlyWhatChangedAfterItAndHandsBackTheHighest)

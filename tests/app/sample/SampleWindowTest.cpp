@@ -1,0 +1,262 @@
+// The sample as a desktop application. The built bundle, run with a private
+// display (Xvfb) and the arguments `scripts/run-sample.sh --window` gives it,
+// shows the customers list and the shop's menu bar on the display and quits
+// cleanly when interrupted (skipped when Xvfb or xdotool is absent; the deps
+// script installs them). On a copy of the sample project opened in the test
+// process, the invoice form's methods add its lines up and store them, and
+// Print invoice prints the newest invoice into a PDF.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/V8ZAppFolders.h"
+#include "app/startup/V8ZFirstProcess.h"
+#include "app/startup/V8ZStartupMethod.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/V8ZWindowManager.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZTaskManager.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/VWindowServer.h"
+#include "platform/ipc/VTask.h"
+#include "tests/app/startup/AppTestSupport.h"
+#include "tests/platform/gui/gtk/XvfbSupport.h"
+
+namespace fs = std::filesystem;
+using namespace ovak;
+
+namespace {
+
+xvfb::Server* sServer = nullptr;
+
+// The language processes of the in-process runs, and one display for the
+// whole program.
+class DisplayEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(VTaskMgr::Init());
+        new V8ZTaskManager;
+        initprocesses();
+        if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
+            return;
+        sServer = new xvfb::Server;
+        if (!sServer->Start()) {
+            delete sServer;
+            sServer = nullptr;
+            return;
+        }
+        ::setenv("DISPLAY", sServer->GetDisplay().c_str(), 1);
+        ::setenv("GDK_BACKEND", "x11", 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+    }
+    void TearDown() override
+    {
+        SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+        VWindowServer::Get().Reset();
+        delete sServer;
+        sServer = nullptr;
+    }
+};
+const auto* const sEnvironment = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+
+VString Text(const fs::path& inPath) { return VString(inPath.c_str()); }
+
+V8ZDatabase_application* sDatabase = nullptr;
+
+// A copy of the sample project opened in the test process (headless), its
+// start-up method run: it stores the shop's records.
+class SampleProject : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sRoot = fs::temp_directory_path() / ("sample_window_" + std::to_string(::getpid()));
+        fs::create_directories(sRoot / "bin");
+        fs::create_directory_symlink(fs::path(OVAK_SOURCE_DIR) / "app_resources", sRoot / "Resources");
+        V8ZAppFolders::SetExecutablePathForTesting(VFilePath(Text(sRoot / "bin" / "Sample")));
+    }
+    static void TearDownTestSuite()
+    {
+        V8ZAppFolders::SetExecutablePathForTesting(VFilePath());
+        std::error_code ec;
+        fs::remove_all(sRoot, ec);
+    }
+    void SetUp() override
+    {
+        std::error_code ec;
+        fs::remove_all(sRoot / "Shop", ec);
+        fs::create_directories(sRoot / "Shop");
+        fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", sRoot / "Shop" / "Project",
+                 fs::copy_options::recursive);
+        // Invoice 1 in its form's arrays, a line of product 9 added and the
+        // invoice stored: its lines and totals before and after.
+        WriteMethod(
+            "TestInvoice",
+            "Query records([Invoice];[Invoice]ID;=;1)\nShopInvoiceLoad\n$lines:=Array length(aLineAmount)\n"
+            "$before:=vTotal\n$stored:=[Invoice]Total\nvProduct:=Find in array(aProductID;9)\nvQuantity:=2\n"
+            "ShopInvoiceAddLine\nShopInvoiceSave\nSave current record([Invoice])\n"
+            "Query records([Product];[Product]ID;=;9)\n$price:=[Product]Price\n"
+            "Query records([InvoiceLine];[InvoiceLine]InvoiceID;=;1)\n"
+            "Text to document(vOut;Value to text($lines)+\"|\"+Value to text($before)+\"|\"+Value to text($stored)+"
+            "\"|\"+Value to text($price)+\"|\"+Value to text([Invoice]Total)+\"|\"+"
+            "Value to text(Records in selection([InvoiceLine]))+\"|\"+aLineProduct{Array length(aLineProduct)})\n");
+        // The newest invoice printed as File > Print invoice prints it: where
+        // its PDF goes, and what it should show.
+        WriteMethod("TestPrint",
+                    "ShopPrintInvoice\nSelect all records([Invoice])\nOrder selection by([Invoice];[Invoice]ID;<)\n"
+                    "Load related records([Invoice])\n"
+                    "Text to document(vOut;Temporary folder+\"invoice \"+Value to text([Invoice]ID)+\".pdf|\"+"
+                    "[Customer]Name+\"|\"+Value to text([Invoice]Total))\n");
+
+        SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+        VWindowServer::Get().Reset();
+        fWindows = std::make_unique<V8ZWindowManager>();
+        V8ZWindowManager::SetApplicationManager(fWindows.get());
+        VErrorContext::Current().Clear();
+        ASSERT_TRUE(SetUpApplicationLanguage());
+        SetHostDatabase(nullptr);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto s = AdoptRef(new VFile(VFilePath(Text(sRoot / "Shop/Project/Sample.8ZProject"))));
+        auto d = AdoptRef(new VFile(VFilePath(Text(sRoot / "Shop/Data/data.8ZD"))));
+        params->SetStructureFileToOpen(s.Get(), false);
+        params->SetDataFileToOpen(d.Get(), true);
+        sDatabase = TryOpenFile(params.Get(), nullptr, nullptr);
+        ASSERT_NE(sDatabase, nullptr);
+        // The start-up method stores the shop's records (no display for the
+        // language here: it does not open the desktop itself).
+        ASSERT_EQ(RunHostStartupMethod(sDatabase), kStartupRun_Done);
+    }
+    void TearDown() override
+    {
+        (void)RunUntil([] { return !HasActive8ZTasks(); });
+        ReleaseHostLanguageRoot();
+        SetHostDatabase(nullptr);
+        sDatabase = nullptr;
+        V8ZWindowManager::SetApplicationManager(nullptr);
+        fWindows.reset();
+        VWindowServer::Get().Reset();
+        VErrorContext::Current().Clear();
+    }
+
+    // Runs the processes and serves the display until inDone holds.
+    static bool RunUntil(const std::function<bool()>& inDone, int inMs = 30000)
+    {
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
+        while (!inDone() && VTaskMgr::GetMilliseconds() < deadline) {
+            scanprocess(true, true);
+            (void)VWindowServer::Get().ServePlatformEvents();
+        }
+        return inDone();
+    }
+
+    // A method for the test, written into the project before it opens (vOut
+    // names the file it writes its answer to), and its run with that answer.
+    std::string RunAndRead(const std::string& inName)
+    {
+        EXPECT_EQ(RunHostProjectMethod(sDatabase, VString(inName.c_str())), kStartupRun_Done);
+        return apptest::ReadFile((sRoot / (inName + ".txt")).string());
+    }
+    static void WriteMethod(const std::string& inName, const std::string& inCode)
+    {
+        apptest::WriteFile((sRoot / "Shop/Project/Sources/Methods" / (inName + ".8zm")).string(),
+                           "vOut:=\"" + (sRoot / (inName + ".txt")).string() + "\"\n" + inCode);
+    }
+
+    static fs::path sRoot;
+    std::unique_ptr<V8ZWindowManager> fWindows;
+};
+fs::path SampleProject::sRoot;
+
+}   // namespace
+
+// The built bundle, run with a display and the arguments that
+// `scripts/run-sample.sh --window` gives it: it prints its report, opens the
+// customers list on the display, and an interrupt quits it cleanly.
+TEST(SampleBundleWindow, OpensTheCustomersListOnTheDisplayAndQuitsWhenInterrupted)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const std::string bundle = temp.Path() + "/Sample", home = temp.Path() + "/home";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle + "/Database/Data");
+    fs::remove(bundle + "/Database/inuse.txt");
+    fs::create_directories(home);
+    // The customers list and the menu bar's strip along the top of the screen.
+    const auto visible = [](const char* inName) {
+        return !xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", inName}).empty();
+    };
+    bool seen = false;
+    auto nextLook = std::chrono::steady_clock::now();
+    const auto shown = [&] {
+        if (!seen && std::chrono::steady_clock::now() >= nextLook) {
+            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+            seen = visible("^Customers$") && visible("^Menu bar$");
+        }
+        return seen;
+    };
+    const auto r = apptest::Run(bundle + "/bin/Sample", {"--create-data"}, home, 240000, -1, shown);
+    EXPECT_TRUE(seen) << "no Customers window and menu bar on the display\n" << r.fOut << r.fErr;
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_NE(r.fOut.find("shop: done"), std::string::npos) << "the report is printed too";
+    EXPECT_FALSE(apptest::Exists(bundle + "/Database/inuse.txt"));
+}
+
+// The invoice form's methods over the shop's data: invoice 1's lines load
+// into the list box's arrays with a total equal to the stored one, a line
+// of the product chosen in the drop-down adds its amount, and validating
+// stores the lines and the new total.
+TEST_F(SampleProject, TheInvoiceFormsLinesAddUpAndAreStored)
+{
+    const std::string answer = RunAndRead("TestInvoice");
+    std::vector<std::string> parts;
+    std::stringstream in(answer);
+    for (std::string part; std::getline(in, part, '|');)
+        parts.push_back(part);
+    ASSERT_EQ(parts.size(), 7u) << answer;
+    const int lines = std::stoi(parts[0]);
+    const double before = std::stod(parts[1]), stored = std::stod(parts[2]), price = std::stod(parts[3]);
+    EXPECT_GE(lines, 1);
+    EXPECT_NEAR(before, stored, 0.005) << "the lines add up to the invoice's total";
+    EXPECT_NEAR(std::stod(parts[4]), before + 2 * price, 0.005);
+    EXPECT_EQ(std::stoi(parts[5]), lines + 1);
+    EXPECT_EQ(parts[6], "Product 9");
+}
+
+// File > Print invoice prints the newest invoice with its print form into a
+// PDF file: its customer, its lines and its total are on the page.
+TEST_F(SampleProject, PrintInvoicePrintsTheNewestInvoiceIntoAPDF)
+{
+    const std::string answer = RunAndRead("TestPrint");
+    const size_t bar = answer.find('|'), bar2 = answer.rfind('|');
+    ASSERT_TRUE(bar != std::string::npos && bar2 > bar) << answer;
+    const std::string pdf = answer.substr(0, bar), customer = answer.substr(bar + 1, bar2 - bar - 1),
+                      total = answer.substr(bar2 + 1);
+    ASSERT_TRUE(fs::exists(pdf)) << pdf;
+    int status = -1;
+    const std::string text = xvfb::Run({"pdftotext", "-layout", pdf, "-"}, &status);
+    ASSERT_EQ(status, 0) << "pdftotext could not read " << pdf;
+    EXPECT_NE(text.find("Invoice"), std::string::npos) << text;
+    EXPECT_NE(text.find(customer), std::string::npos) << text;
+    EXPECT_NE(text.find(" x Product "), std::string::npos) << "no line printed\n" << text;
+    EXPECT_NE(text.find(total), std::string::npos) << text;
+}
