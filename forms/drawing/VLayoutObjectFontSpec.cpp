@@ -57,7 +57,8 @@ void VLayoutObjectFontSpec::ApplyStyleSheet(obj**, VStyleSheetManager* inManager
     const VAutomaticFont& font = GetAutomaticFont(fAutomatic);
     fFontName = VString(font.family);
     fLegacyFont = false;
-    fSize = font.size;
+    if (!fOwnSize)
+        fSize = font.size;
     fFace = inReplaceFace ? font.face : int16_t(fFace | font.face);
 }
 

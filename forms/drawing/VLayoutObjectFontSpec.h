@@ -38,6 +38,14 @@ public:
     }
     int16_t GetSize() const { return fSize; }
     void SetSize(int16_t inSize) { fSize = inSize; }
+    // A size the description gives itself: the automatic type's system
+    // font then brings its family and face but keeps this size.
+    void SetOwnSize(int16_t inSize)
+    {
+        fSize = inSize;
+        fOwnSize = true;
+    }
+    bool HasOwnSize() const { return fOwnSize; }
     int16_t GetHeight() const { return fHeight; }
     void SetHeight(int16_t inHeight) { fHeight = inHeight; }
     int16_t GetFace() const { return fFace; }
@@ -104,6 +112,7 @@ public:
 private:
     VString fFontName;
     int16_t fSize = 12;
+    bool fOwnSize = false;
     int16_t fHeight = 0;
     int16_t fFace = 0;
     int16_t fLegacyFontNumber = 0;

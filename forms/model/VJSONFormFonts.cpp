@@ -104,7 +104,7 @@ VLayoutObjectFontSpec* VJSONForm::CreateFontSpec(const VJSONObject* inJSON, bool
     }
     VJSONValue size;
     if (inJSON->GetProperty(VString("fontSize"), size) && size.IsNumber())
-        spec->SetSize(ClampShort(size.GetNumber()));
+        spec->SetOwnSize(ClampShort(size.GetNumber()));
     return spec;
 }
 
@@ -141,16 +141,24 @@ void VJSONForm::ConvertFontSpecToJSON(const VLayoutObjectFontSpec* inSpec, bool 
         Put(ioJSON, "textAlign", word);
     else if (justification == VLayoutObjectFontSpec::kJust_Default && inFull)
         Put(ioJSON, "textAlign", "automatic");
+    // A theme's font keeps a size of the description's own.
+    const auto ownSize = [&] {
+        if (inSpec->HasOwnSize())
+            (void)ioJSON->SetProperty(VString("fontSize"), VJSONValue(double(inSpec->GetSize())));
+    };
     switch (inSpec->GetAutomatic()) {
         case kAutoStyleSheet_Normal:
             if (inFull)
                 Put(ioJSON, "fontTheme", "normal");
+            ownSize();
             break;
         case kAutoStyleSheet_Main:
             Put(ioJSON, "fontTheme", "main");
+            ownSize();
             break;
         case kAutoStyleSheet_Additional:
             Put(ioJSON, "fontTheme", "additional");
+            ownSize();
             break;
         default:
             if (inManager == nullptr || inSpec->GetStyleSheetID() == -1) {

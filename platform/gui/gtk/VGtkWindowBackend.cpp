@@ -849,22 +849,27 @@ private:
         VWindow w = WindowOf(static_cast<Link*>(inLink));
         if (w.IsNull())
             return FALSE;
+        // GDK counts a turn towards the user (down, right) as positive;
+        // the views read a positive delta as a move towards the top or the
+        // left of the content. The sign turns here, once, for every view.
         double dx = 0, dy = 0;
         switch (inEvent->direction) {
             case GDK_SCROLL_UP:
-                dy = -1;
-                break;
-            case GDK_SCROLL_DOWN:
                 dy = 1;
                 break;
+            case GDK_SCROLL_DOWN:
+                dy = -1;
+                break;
             case GDK_SCROLL_LEFT:
-                dx = -1;
+                dx = 1;
                 break;
             case GDK_SCROLL_RIGHT:
-                dx = 1;
+                dx = -1;
                 break;
             case GDK_SCROLL_SMOOTH:
                 gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(inEvent), &dx, &dy);
+                dx = -dx;
+                dy = -dy;
                 break;
         }
         VWindowServer::Get().PostWheel(GlobalPoint(w, inEvent->x, inEvent->y), dx, dy, w);

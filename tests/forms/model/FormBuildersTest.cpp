@@ -254,6 +254,25 @@ TEST(FormBuilders, BuildersKeepTheirFontAndFitOpenEdgesToIt)
         Built list(json);
         EXPECT_GT(list.Record()->bounds.bottom, 4 + 15) << json;
     }
+    // A size of the object's own holds over its theme's, which gives the
+    // family and the face.
+    struct Sized {
+        const char* json;
+        int size;
+        int16_t face;
+    } sized[] = {
+        {R"({"type":"input","top":10,"left":5,"width":80,"fontSize":24})", 24, 0},
+        {R"({"type":"input","top":10,"left":5,"width":80,"fontTheme":"main","fontSize":18})", 18,
+         VLayoutObjectFontSpec::kFace_Bold},
+        {R"({"type":"input","top":10,"left":5,"width":80,"fontTheme":"additional"})", 9, 0},
+        {R"({"type":"input","top":10,"left":5,"width":80})", 12, 0},
+    };
+    for (const Sized& c : sized) {
+        Built entry(c.json);
+        EXPECT_EQ(entry.Active()->font.GetSize(), c.size) << c.json;
+        EXPECT_EQ(entry.Active()->font.GetFontName().ToStdString(), "DejaVu Sans") << c.json;
+        EXPECT_EQ(entry.Active()->font.GetFace(), c.face) << c.json;
+    }
     // Fonts that are not fitted are still kept.
     Built group(R"({"type":"groupBox","fontFamily":"DejaVu Sans","fontSize":9})");
     EXPECT_EQ(group.As<groupobj>()->font.GetSize(), 9);

@@ -88,6 +88,8 @@ TEST(FormFonts, FontWriterRoundTripsThroughTheReader)
         R"({})",
         R"({"fontTheme":"main","fontWeight":"bold"})",
         R"({"fontTheme":"additional","fontStyle":"italic","textAlign":"right"})",
+        R"({"fontTheme":"additional","fontSize":15})",
+        R"({"fontSize":20,"fontWeight":"bold"})",
         R"({"fontFamily":"DejaVu Sans Mono","fontSize":10,"textDecoration":"underline","textAlign":"justify"})",
         R"({"fontFamily":"DejaVu Serif","fontSize":20,"fontWeight":"bold","fontStyle":"italic","textAlign":"left"})",
     };

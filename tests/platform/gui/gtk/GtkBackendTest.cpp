@@ -20,6 +20,7 @@
 #include "platform/gui/VFrame.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VPasteboard.h"
+#include "platform/gui/VScrollView.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
@@ -312,6 +313,36 @@ TEST_F(GtkBackendTest, ADragFromAnotherProgramDropsItsFilesOnTheViewUnderTheMous
     EXPECT_EQ(catcher->fLog, "");
     EXPECT_FALSE(VDragAndDrop::Get().IsDragging());
     gtk_widget_destroy(other);
+}
+
+// The wheel turned through XTEST scrolls a scroll view the way the user
+// turns it: down (button 5) shows what lies below, up (4) comes back, right
+// (7) shows what lies to the right.
+TEST_F(GtkBackendTest, TheWheelScrollsAScrollViewTheWayItIsTurned)
+{
+    VWindow w = mgr.CreateWindow({200, 150, 300, 200}, VString("Wheel"));
+    auto* scroll = w.GetContentView()->Add<VScrollView>(VRect{0, 0, 300, 200});
+    (void)scroll->SetDocument(std::make_unique<Pad>(VRect{0, 0, 900, 900}, VColor(200, 220, 240)));
+    scroll->SetVScrollStep(10);
+    scroll->SetHScrollStep(10);
+    ShowAndPaint(w);
+    const VPoint over = w.LocalToGlobal({100, 100});
+    struct Turn {
+        const char* fButton;
+        VPoint fExpected;
+    };
+    const Turn kTurns[] = {{"5", {0, 30}}, {"4", {0, 20}}, {"7", {10, 20}}, {"6", {0, 20}}};
+    int status = -1;
+    xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(over.x)), std::to_string(int(over.y))}, &status);
+    ASSERT_EQ(status, 0);
+    bool first = true;
+    for (const Turn& turn : kTurns) {
+        xvfb::Run({"xdotool", "click", "--repeat", first ? "3" : "1", "--delay", "30", turn.fButton}, &status);
+        ASSERT_EQ(status, 0);
+        first = false;
+        EXPECT_TRUE(ServeUntil([&] { return scroll->GetScrollPos() == turn.fExpected; }))
+            << "button " << turn.fButton << ": " << scroll->GetScrollPos().x << "," << scroll->GetScrollPos().y;
+    }
 }
 
 // Clicks count by when they were made, not by when the application read
