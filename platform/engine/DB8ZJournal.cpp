@@ -586,6 +586,62 @@ VError CDB8ZJournalReader::TruncateAfter(const VString& inPath, int64_t inLast)
     return VE_OK;
 }
 
+VError CDB8ZJournalReader::AppendJournal(const VString& inTarget, const VString& inSource)
+{
+    const std::string target = inTarget.ToStdString(), source = inSource.ToStdString();
+    struct Fd {
+        int fFD = -1;
+        ~Fd()
+        {
+            if (fFD >= 0)
+                ::close(fFD);
+        }
+    } out, in;
+    // Opens one journal and scans its sound records.
+    auto scan = [](Fd& ioFile, const std::string& inPath, const VString& inName, int inFlags, VUUID& outLink,
+                   std::vector<std::pair<uint64_t, uint32_t>>& outOffsets, uint64_t& outEnd, int64_t& outLast) {
+        ioFile.fFD = ::open(inPath.c_str(), inFlags | O_CLOEXEC);
+        if (ioFile.fFD < 0)
+            return db8z_ThrowError(DB8Z_ERR_JOURNAL_NOT_FOUND, &inName);
+        struct stat st;
+        uint8_t header[db8z::kJournalHeaderSize];
+        if (::fstat(ioFile.fFD, &st) != 0 || uint64_t(st.st_size) < db8z::kJournalHeaderSize ||
+            !db8z::ReadAt(ioFile.fFD, 0, header, sizeof header) || !db8z::ReadJournalHeader(header, outLink))
+            return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &inName);
+        return db8z::ScanRecords(ioFile.fFD, uint64_t(st.st_size), outOffsets, outEnd, outLast);
+    };
+    VUUID targetLink, sourceLink;
+    std::vector<std::pair<uint64_t, uint32_t>> targetOffsets, sourceOffsets;
+    uint64_t targetEnd = 0, sourceEnd = 0;
+    int64_t targetLast = 0, sourceLast = 0;
+    if (VError err = scan(out, target, inTarget, O_RDWR, targetLink, targetOffsets, targetEnd, targetLast);
+        err != VE_OK)
+        return err;
+    if (VError err = scan(in, source, inSource, O_RDONLY, sourceLink, sourceOffsets, sourceEnd, sourceLast);
+        err != VE_OK)
+        return err;
+    if (targetLink != sourceLink)
+        return db8z_ThrowError(DB8Z_ERR_JOURNAL_NOT_MATCHING, &inSource);
+    if (::ftruncate(out.fFD, off_t(targetEnd)) != 0 || ::lseek(out.fFD, off_t(targetEnd), SEEK_SET) < 0)
+        return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &inTarget);
+    std::string bytes;
+    for (const auto& [offset, length] : sourceOffsets) {
+        // A frame: its length, the payload (the operation's number first), its checksum.
+        bytes.resize(size_t(length) + 8);
+        if (!db8z::ReadAt(in.fFD, offset - 4, bytes.data(), bytes.size()))
+            return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &inSource);
+        int64_t number = 0;
+        std::memcpy(&number, bytes.data() + 4, std::min<size_t>(8, length));
+        if (number <= targetLast)
+            continue;   // held already: the records of a transaction carried over
+        if (!db8z::WriteAll(out.fFD, bytes.data(), bytes.size()))
+            return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &inTarget);
+    }
+    if (::fdatasync(out.fFD) != 0)
+        return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &inTarget);
+    return VE_OK;
+}
+
 VError CDB8ZJournalReader::Open(const VString& inPath, int64_t& outCount, VProgressIndicator*)
 {
     Close();
