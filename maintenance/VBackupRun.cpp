@@ -198,6 +198,30 @@ void xBackupRemoveArchives(const VFilePath& inFolder, const VString& inDataBaseN
     }
 }
 
+std::vector<VString> xBackupRemoveStoppedWork(const VFilePath& inFolder, const VString& inDataBaseName)
+{
+    std::vector<VString> removed;
+    const std::string prefix = "." + inDataBaseName.ToStdString() + "[";
+    std::error_code ec;
+    std::vector<std::filesystem::path> found;
+    for (std::filesystem::directory_iterator it(Native(inFolder), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // ".<data>[" four or more digits "].tmp", a folder and no link
+        if (name.size() < prefix.size() + 9 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 5, 5, "].tmp") != 0 || !it->is_directory(ec) || it->is_symlink(ec))
+            continue;
+        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 5);
+        if (digits.size() >= 4 && digits.find_first_not_of("0123456789") == std::string::npos)
+            found.push_back(it->path());
+    }
+    for (const std::filesystem::path& path : found) {
+        std::filesystem::remove_all(path, ec);
+        if (!ec)
+            removed.push_back(VString(path.string().c_str()));
+    }
+    return removed;
+}
+
 VError CheckBackupFolder(const VString& inDestination, VFilePath& outFolder)
 {
     outFolder.Clear();

@@ -1121,3 +1121,21 @@ TEST_F(BackupRun, SegmentsAreSyncedBeforeTheHistoryNamesThem)
     in.fPrefs.fSegmentSizeMB = 1;
     ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
 }
+
+// The work folder of a stopped backup goes at the next opening; other
+// hidden folders and the files of finished sets stay.
+TEST_F(BackupRun, WorkFoldersOfAStoppedBackupAreRemoved)
+{
+    for (const char* name : {".Invoices[0002].tmp/Invoices.8ZD", ".Invoices[12].tmp/x", ".Other[0002].tmp/x",
+                             ".Invoices[0002].tmpx/x", "Invoices[0001].8BK"})
+        fTemp->Write(std::string("backups/") + name, "x");
+    std::filesystem::create_directories(P("elsewhere"));
+    std::filesystem::create_directory_symlink(P("elsewhere"), P("backups/.Invoices[0003].tmp"));
+    const std::vector<VString> removed = xBackupRemoveStoppedWork(Folder("backups"), VString("Invoices"));
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].ToStdString(), P("backups/.Invoices[0002].tmp"));
+    EXPECT_FALSE(std::filesystem::exists(P("backups/.Invoices[0002].tmp")));
+    for (const char* kept :
+         {".Invoices[12].tmp", ".Other[0002].tmp", ".Invoices[0002].tmpx", "Invoices[0001].8BK", ".Invoices[0003].tmp"})
+        EXPECT_TRUE(std::filesystem::exists(P(std::string("backups/") + kept))) << kept;
+}
