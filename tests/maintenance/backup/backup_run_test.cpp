@@ -11,6 +11,13 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "database/DB8ZBagKeys.h"
 #include "maintenance/VBackupDatabase.h"
@@ -894,6 +901,30 @@ std::vector<int64_t> OperationNumbers(const VFilePath& inJournal)
     return numbers;
 }
 
+// The "Num" values of the records a journal file creates.
+std::set<int> CreatedNumbers(const VFilePath& inJournal)
+{
+    std::set<int> numbers;
+    VRefPtr<CDB8ZJournalReader> reader = AdoptRef(new CDB8ZJournalReader());
+    int64_t count = 0;
+    if (reader->Open(inJournal.GetPath(), count) != VE_OK)
+        return numbers;
+    for (int64_t i = 1; i <= count; ++i) {
+        CDB8ZJournalData* data = nullptr;
+        if (reader->ReadOperation(i, &data) != VE_OK)
+            break;
+        for (int32_t f = 1; data->GetKind() == DB8Z_Journal_CreateRecord && f <= data->CountFields(); ++f) {
+            if (data->GetFieldNumber(f) != kLong)
+                continue;
+            std::unique_ptr<VValueSingle> value(data->CreateFieldValue(f));
+            if (value)
+                numbers.insert(int(value->GetLong()));
+        }
+        data->Release();
+    }
+    return numbers;
+}
+
 }   // namespace
 
 TEST_F(BackupRun, JournalMovedAsideByAStoppedBackupIsArchivedByTheNextOne)
@@ -977,6 +1008,22 @@ TEST(JournalAppend, AppendingTwiceAddsEachOperationOnce)
         if (n > a.back())
             joined.push_back(n);
     EXPECT_EQ(OperationNumbers(first), joined);
+    // A journal reopened before it recorded anything (killed right after a
+    // switch) goes on numbering where the one before it stopped.
+    VError openErr;
+    auto again = Adopt(CDB8ZManager::Get()->OpenBase(VString(t.P("A.8zs")), 0, true, openErr));
+    ASSERT_TRUE(again) << openErr;
+    ASSERT_EQ(again->OpenDataFile(VString(t.P("A.8ZD")), true), VE_OK);
+    ASSERT_EQ(again->OpenJournal(VString(t.P("second.journal"))), VE_OK);
+    ASSERT_EQ(again->SwitchJournal(VString(t.P("third.journal"))), VE_OK);
+    const int64_t next = again->GetJournalNextOperation();
+    again->Close();
+    again = Adopt(CDB8ZManager::Get()->OpenBase(VString(t.P("A.8zs")), 0, true, openErr));
+    ASSERT_TRUE(again) << openErr;
+    ASSERT_EQ(again->OpenDataFile(VString(t.P("A.8ZD")), true), VE_OK);
+    ASSERT_EQ(again->OpenJournal(VString(t.P("third.journal"))), VE_OK);
+    EXPECT_EQ(again->GetJournalNextOperation(), next);
+    again->Close();
     // A journal of another data file is not joined.
     auto other = Adopt(CDB8ZManager::Get()->CreateBase(VString(t.P("B.8zs")), nullptr, err));
     ASSERT_TRUE(Adopt(other->CreateTable(VString("People"), PeopleFields(), err)));
@@ -1138,4 +1185,167 @@ TEST_F(BackupRun, WorkFoldersOfAStoppedBackupAreRemoved)
     for (const char* kept :
          {".Invoices[12].tmp", ".Other[0002].tmp", ".Invoices[0002].tmpx", "Invoices[0001].8BK", ".Invoices[0003].tmp"})
         EXPECT_TRUE(std::filesystem::exists(P(std::string("backups/") + kept))) << kept;
+}
+
+// Backups killed at random points, twenty times: after each, the data file
+// passes its integrity check, holds every record whose save returned, and
+// once the next backup has run, every journaled operation is in a journal
+// backup or in the current journal.
+TEST_F(BackupRun, KilledBackupsLoseNoJournaledOperation)
+{
+    const char* childFolder = std::getenv("OVAK_BACKUP_KILLED");
+    if (childFolder != nullptr) {
+        // The child: records and backups until it is killed, each saved
+        // record's number on standard output once its save returned.
+        const std::string root = childFolder;
+        VError err;
+        auto base = Adopt(CDB8ZManager::Get()->OpenBase(VString((root + "/db/Invoices.8zs").c_str()), 0, true, err));
+        ASSERT_TRUE(base) << err;
+        ASSERT_EQ(base->OpenDataFile(VString((root + "/db/Invoices.8ZD").c_str()), true), VE_OK);
+        ASSERT_EQ(base->OpenJournal(VString((root + "/db/Invoices.journal").c_str())), VE_OK);
+        auto people = Adopt(base->RetainTableByName(VString("People")));
+        ASSERT_TRUE(people);
+        auto context = Adopt(base->NewContext());
+        VBackupHistory history(VString((root + "/db/Invoices.8zs").c_str()),
+                               VFilePath(VString((root + "/user/").c_str())));
+        (void)history.Load(VFilePath(VString((root + "/backups/").c_str())));
+        int next = std::atoi(std::getenv("OVAK_BACKUP_FIRST"));
+        for (;;) {
+            for (int i = 0; i < 2; ++i, ++next) {
+                auto r = Adopt(people->NewRecord(context.Get(), err));
+                ASSERT_EQ(r->SetFieldValue(kLong, VLong(next)), VE_OK);
+                ASSERT_EQ(r->SetFieldValue(kString, VString(std::string(200, 'k').c_str())), VE_OK);
+                ASSERT_EQ(r->Save(), VE_OK);
+                std::printf("%d\n", next);
+                std::fflush(stdout);
+            }
+            VBackupRunInput in;
+            in.fBase = base.Get();
+            in.fStructureFile = VFilePath(VString((root + "/db/Invoices.8zs").c_str()));
+            in.fDataFile = VFilePath(VString((root + "/db/Invoices.8ZD").c_str()));
+            in.fPrefs.fDestinationFolder = VString((root + "/backups").c_str());
+            in.fPrefs.fKeepEnabled = false;   // every set stays, so every operation must be somewhere
+            in.fHistory = &history;
+            (void)xBackupSaveAllFile(in);
+        }
+    }
+    for (int i = 0; i < 20; ++i)
+        Add(i, "before the first kill");
+    fContext = nullptr;
+    fPeople = nullptr;
+    fBase->Close();
+    fBase = nullptr;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::set<int> saved;
+    for (int i = 0; i < 20; ++i)
+        saved.insert(i);
+    int first = 1000;
+    int stoppedMidway = 0;   // rounds killed while the journal was moved aside
+    uint32_t random = 12345;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const std::string folderVar =
+            "OVAK_BACKUP_KILLED=" + std::filesystem::path(P("db")).parent_path().string();   // the same paths as here
+        const std::string firstVar = "OVAK_BACKUP_FIRST=" + std::to_string(first);
+        const std::string filter = "--gtest_filter=BackupRun.KilledBackupsLoseNoJournaledOperation";
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e)
+            env.emplace_back(*e);
+        env.push_back(folderVar);
+        env.push_back(firstVar);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string exe = self;
+        std::string filterArg = filter;
+        char* argv[] = {exe.data(), filterArg.data(), nullptr};
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execve(exe.c_str(), argv, envp.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        random = random * 1103515245u + 12345u;
+        const int delayMs = 150 + int((random >> 16) % 400);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::string said;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, size_t(n));
+        ::close(out[0]);
+        std::istringstream lines(said);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                saved.insert(std::stoi(line));
+        first += 1000;
+        if (std::filesystem::exists(P("db/.Invoices.journal.backup/Invoices.journal")))
+            ++stoppedMidway;
+
+        // Opened again: whole, with every saved record.
+        VError err;
+        auto base = Adopt(CDB8ZManager::Get()->OpenBase(VString(P("db/Invoices.8zs").c_str()), 0, true, err));
+        ASSERT_TRUE(base) << err;
+        ASSERT_EQ(base->OpenDataFile(VString(P("db/Invoices.8ZD").c_str()), true), VE_OK);
+        ASSERT_EQ(base->OpenJournal(VString(P("db/Invoices.journal").c_str())), VE_OK);
+        EXPECT_EQ(base->CheckDataFile(true).ToStdString(), "ok");
+        // The next backup, as a restarted application runs it.
+        VBackupHistory history(VString(P("db/Invoices.8zs").c_str()), Folder("user"));
+        (void)history.Load(Folder("backups"));
+        VBackupRunInput in;
+        in.fBase = base.Get();
+        in.fStructureFile = VFilePath(VString(P("db/Invoices.8zs").c_str()));
+        in.fDataFile = VFilePath(VString(P("db/Invoices.8ZD").c_str()));
+        in.fPrefs.fDestinationFolder = VString(P("backups").c_str());
+        in.fPrefs.fKeepEnabled = false;
+        in.fHistory = &history;
+        ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+        const int64_t next = base->GetJournalNextOperation();
+        base->FlushData();
+        base->Close();
+        base = nullptr;
+        std::istringstream numbers(Output("sqlite3 -readonly '" + P("db/Invoices.8ZD") + "' 'SELECT Num FROM People'"));
+        std::set<int> stored;
+        for (std::string line; std::getline(numbers, line);)
+            stored.insert(std::stoi(line));
+        for (int number : saved)
+            ASSERT_TRUE(stored.count(number) > 0) << "record " << number << " saved and lost";
+        // Every operation so far is in a journal backup or in the current
+        // journal: the creation of each saved record, and each number.
+        std::set<int> journaled;
+        std::set<int64_t> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(P("backups"))) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".8BL") != 0)
+                continue;
+            VFilePath journal;
+            ASSERT_EQ(xBackupExtractJournalBackup(VFilePath(VString(entry.path().string().c_str())), journal), VE_OK)
+                << name;
+            for (int64_t n : OperationNumbers(journal))
+                kept.insert(n);
+            for (int n : CreatedNumbers(journal))
+                journaled.insert(n);
+        }
+        const VFilePath current(VString(P("db/Invoices.journal").c_str()));
+        for (int64_t n : OperationNumbers(current))
+            kept.insert(n);
+        for (int n : CreatedNumbers(current))
+            journaled.insert(n);
+        for (int number : saved)
+            ASSERT_TRUE(journaled.count(number) > 0) << "the creation of record " << number << " is in no file";
+        for (int64_t n = 1; n < next; ++n)
+            ASSERT_TRUE(kept.count(n) > 0) << "operation " << n << " of " << next - 1 << " is in no file; "
+                                           << kept.size() << " kept, " << said.size() << " bytes said";
+        VErrorContext::Current().Clear();
+    }
+    std::printf("killed with the journal moved aside: %d of 20 rounds\n", stoppedMidway);
 }
