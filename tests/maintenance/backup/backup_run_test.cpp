@@ -1347,5 +1347,7 @@ TEST_F(BackupRun, KilledBackupsLoseNoJournaledOperation)
                                            << kept.size() << " kept, " << said.size() << " bytes said";
         VErrorContext::Current().Clear();
     }
-    std::printf("killed with the journal moved aside: %d of 20 rounds\n", stoppedMidway);
+    // Most rounds stop a backup between moving the journal aside and its end.
+    EXPECT_GT(stoppedMidway, 0) << "no round stopped a backup midway";
+    RecordProperty("rounds_killed_midway", stoppedMidway);
 }
