@@ -663,9 +663,20 @@ int16_t IE::LoadStreamRecords(int32_t inFirst, int32_t inCount)
     for (auto& f : Fields())
         f->SetArraySize(read);
     fWindowCount = read;
+    if (fRefusedRecord >= 0 && !fPreview)
+        return kIE_BadValue;
     if (status == kIE_EndOfData)
         return read > 0 ? kIE_OK : kIE_EndOfData;
     return status;
+}
+
+void IE::RefuseValue(int32_t inIndex, const VString& inField, const VString& inText)
+{
+    if (fPreview || fRefusedRecord >= 0)
+        return;
+    fRefusedRecord = (fWindowStart == 0x7fffffff ? 0 : fWindowStart) + inIndex;
+    fRefusedField = inField;
+    fRefusedText = inText;
 }
 
 int16_t IE::GetBaseRecord()
@@ -1062,6 +1073,19 @@ void IE::IE_8Z_SetVar(const VString& inName, const IE_Value& inValue)
 bool IE::DoImport()
 {
     fFailedRecord = -1;
+    fRefusedRecord = -1;
+    // The file, and the record and field of a value that cannot be stored.
+    const auto failure = [this]() {
+        VString detail(fSettings->GetFilePath());
+        if (fRefusedRecord >= 0) {
+            detail.AppendString(VString((" (record " + std::to_string(fRefusedRecord + 1) + ", field ").c_str()));
+            detail.AppendString(fRefusedField);
+            detail.AppendCString(": \"");
+            detail.AppendString(fRefusedText);
+            detail.AppendCString("\")");
+        }
+        return detail;
+    };
     LoadActualCharSet();
     const auto finish = [this](bool inResult) {
         fPreview = true;
@@ -1077,7 +1101,7 @@ bool IE::DoImport()
     // as they were.
     int16_t status = InitBaseRecord() == kIE_OK ? LoadStreamRecords(0, ArraySize()) : int16_t(kIE_NotThisFormat);
     if (status != kIE_OK && status != kIE_EndOfData) {
-        IE_Alert(6, 0, fSettings->GetFilePath());
+        IE_Alert(6, 0, failure());
         return finish(false);
     }
     bool created = false;
@@ -1089,7 +1113,8 @@ bool IE::DoImport()
         fWindowStart = 0x7fffffff;
         status = LoadStreamRecords(0, ArraySize());
         if (status != kIE_OK && status != kIE_EndOfData) {
-            IE_Alert(6, 0, fSettings->GetFilePath());
+            IE_Alert(6, 0, failure());
+            DropCreatedTable();
             return finish(false);
         }
     }
@@ -1182,8 +1207,9 @@ bool IE::DoImport()
         table->ReduceCurrentSelection(0);
         if (failed) {
             // Nothing of the file stays in the table: say where it stopped.
-            VString detail(fSettings->GetFilePath());
-            detail.AppendString(VString((" (record " + std::to_string(fFailedRecord + 1) + ")").c_str()));
+            VString detail = failure();
+            if (fRefusedRecord < 0)
+                detail.AppendString(VString((" (record " + std::to_string(fFailedRecord + 1) + ")").c_str()));
             IE_Alert(6, 0, detail);
         }
     } else if (!base->CommitTransaction()) {

@@ -47,6 +47,7 @@ enum : int16_t {
     kIE_OK = 0,
     kIE_EndOfData = -39,
     kIE_NotThisFormat = -1,
+    kIE_BadValue = -2,   // a value of the file that cannot be stored (IE::RefuseValue)
 };
 
 // Window sizes: preview and run.
@@ -480,6 +481,12 @@ public:
     // The record where the last import stopped (0-based) and the records it
     // had created before it was rolled back.
     int32_t GetFailedRecord() const { return fFailedRecord; }
+    // A value of the file that cannot be stored in its field (a date that no
+    // reading makes a real day of), at index inIndex of the window being
+    // read: the first one of a run is kept, and the import stops on it,
+    // storing nothing and naming the record and the field.
+    void RefuseValue(int32_t inIndex, const VString& inField, const VString& inText);
+    bool HasRefusedValue() const { return fRefusedRecord >= 0; }
     // The scope of a variable's name ("<>" interprocess 2, "$" local 0,
     // else process 1), the prefix taken off; false for a name that is no
     // variable (an expression of a form).
@@ -593,6 +600,8 @@ protected:
     CharSet fActualCharSet = VTC_UNKNOWN;
     CharSet fDetectedCharSet = VTC_UNKNOWN;   // from a byte-order mark
     int32_t fFailedRecord = -1;
+    int32_t fRefusedRecord = -1;   // 0-based, -1 for none
+    VString fRefusedField, fRefusedText;
     int32_t fWindowCount = 0;   // records held in the import window
     bool fUseArray = false;
     std::unique_ptr<VFormContext_runtime> fFormContext;

@@ -31,6 +31,42 @@ namespace ovak::ie {
 
 namespace {
 
+bool IsDigits(const std::string& inText, size_t inFrom, size_t inCount)
+{
+    for (size_t i = inFrom; i < inFrom + inCount; ++i)
+        if (i >= inText.size() || inText[i] < '0' || inText[i] > '9')
+            return false;
+    return true;
+}
+
+// The date of a value of an imported file: ISO 8601 ("2024-01-02", with a
+// time of day after it or not), else the date order of the date settings.
+// False for a text that neither reads as a real calendar day: the import
+// refuses it rather than store another day. An empty text, or one of zeros,
+// is the null date.
+bool ReadImportedDate(const VString& inText, datum& outDate)
+{
+    outDate = datum{0, 0, 0};
+    const std::string text = inText.ToStdString();
+    if (text.find_first_not_of("0 /.-:") == std::string::npos)
+        return true;
+    if (text.size() >= 10 && IsDigits(text, 0, 4) && text[4] == '-' && IsDigits(text, 5, 2) && text[7] == '-' &&
+        IsDigits(text, 8, 2) && (text.size() == 10 || text[10] == 'T' || text[10] == ' ')) {
+        const datum date{int16_t(std::atoi(text.substr(8, 2).c_str())), int16_t(std::atoi(text.substr(5, 2).c_str())),
+                         int16_t(std::atoi(text.substr(0, 4).c_str()))};
+        if (!bonnedate(date) || !datevalide(date))
+            return false;
+        outDate = date;
+        return true;
+    }
+    datum date{0, 0, 0};
+    EvalDate(inText, &date);
+    if (!bonnedate(date) || !datevalide(date))
+        return false;
+    outDate = date;
+    return true;
+}
+
 bool IsAlpha(uint8_t inKind) { return inKind == 0 || inKind == 2 || inKind == 24 || inKind == 33; }
 
 VString Trimmed(const VString& inText)
@@ -254,7 +290,11 @@ void IE_Field::SetValue(const VString& inText, int32_t inIndex, bool inAsText)
             return;
         case 4: {
             v.fKind = CV_Date;
-            EvalDate(text, &v.fDate);
+            if (!ReadImportedDate(text, v.fDate) && fEngine != nullptr) {
+                VString name;
+                GetName(name, false);
+                fEngine->RefuseValue(inIndex, name, text);
+            }
             return;
         }
         case 11: {

@@ -219,6 +219,9 @@ public:
     }
 
     bool Stopped() const { return fStop.load(); }
+    // What stopped the restore, and the file it names (set before the end).
+    VError GetError() const { return fError; }
+    const VFilePath& GetErrorFile() const { return fErrorFile; }
     const VFilePath& GetRestored() const { return fRestored; }
     const VFilePath& GetDestination() const { return fDestination; }
     VFilePath ProposedFolder() const
@@ -255,9 +258,14 @@ private:
     void Run()
     {
         StErrorDrop drop;
-        const VError err = fDestination.IsEmpty() ? VE_INVALID_PARAMETER
-                                                  : xBackupRestoreArchive(fArchive, fDestination, &Progress, nullptr);
+        VFilePath damaged;
+        const VError err = fDestination.IsEmpty()
+                               ? VE_INVALID_PARAMETER
+                               : xBackupRestoreArchive(fArchive, fDestination, &Progress, nullptr, &damaged);
         if (err != VE_OK) {
+            // Given again to the task that asked (this may be another one).
+            fError = err;
+            fErrorFile = damaged.IsEmpty() ? fArchive : damaged;
             fStop = true;
             if (fInteractive)
                 attention(ListText(3100, 83, "The restore could not be completed."), nullptr);
@@ -274,6 +282,8 @@ private:
     VFilePath fArchive;
     VFilePath fDestination;
     VFilePath fRestored;
+    VError fError = VE_OK;
+    VFilePath fErrorFile;
     bool fGiven;
     bool fInteractive = false;
     bool fStarted = false;
@@ -324,6 +334,8 @@ bool xBackupOpenRestoreDialog(VFilePath& outRestored, const VFilePath* inArchive
     sRestoreDelegate.store(nullptr);
     const bool done = !delegate.Stopped();
     outRestored = delegate.GetRestored();
+    if (!done && delegate.GetError() != VE_OK)
+        (void)vThrowError(delegate.GetError(), delegate.GetErrorFile().GetPath());   // the caller's to report
     if (inQuitAfterwards && !quitglobal.load()) {
         VString text("The application will now quit.");
         VString localized;

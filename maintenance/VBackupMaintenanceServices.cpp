@@ -11,6 +11,7 @@
 #include "maintenance/VBackupHistory.h"
 #include "maintenance/VBackupJournalFile.h"
 #include "maintenance/VBackupRestore.h"
+#include "maintenance/VBackupRun.h"
 #include "maintenance/VDataTools.h"
 #include "maintenance/VRollback.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
@@ -388,8 +389,16 @@ void maintenance_DatabaseDidOpen()
 {
     VerifyDataTools::ResetLastOperationInfos();
     CompactDataTools::ResetLastOperationInfos();
-    if (VBackupDatabaseState* state = xBackupGetHostState())
+    if (VBackupDatabaseState* state = xBackupGetHostState()) {
+        // What a backup stopped midway (a killed process) left in its destination goes now.
+        const VString destination = GetBackupPref(*state)->GetValues().fDestinationFolder;
+        if (!destination.IsEmpty() && destination[0] == '/') {
+            VString dataName;
+            state->fData.GetFileName(dataName, false);
+            (void)xBackupRemoveStoppedWork(VFilePath(destination).ToFolder(), dataName);
+        }
         xBackupStartSchedulerFor(*state);
+    }
 }
 
 void maintenance_DatabaseWillClose()

@@ -3,13 +3,18 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
+#include "maintenance/archive/VArchiveErrors.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VTime.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZDataTools.h"
 #include "platform/engine/DB8ZJournal.h"
 
 namespace ovak {
@@ -23,21 +28,104 @@ VString ComputeTimeStamp()
     return VString(text);
 }
 
-VError xBackupRestoreArchive(const VFilePath& inArchive, const VFilePath& inDestination,
-                             ArchiveProgressCallBack inProgress, VProgressIndicator* inIndicator)
+namespace {
+
+std::string NativeOf(const VFilePath& inPath)
 {
+    std::string text = inPath.GetPath().ToStdString();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+// Moves every file of the staging folder to the same place under the
+// destination, replacing what is there; folders are merged.
+std::error_code MoveIntoPlace(const std::filesystem::path& inStaging, const std::filesystem::path& inDestination)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::recursive_directory_iterator it(inStaging, ec), end; !ec && it != end; it.increment(ec))
+        if (!it->is_directory(ec) || it->is_symlink(ec))
+            files.push_back(it->path());
+    if (ec)
+        return ec;
+    for (const fs::path& file : files) {
+        const fs::path target = inDestination / fs::relative(file, inStaging, ec);
+        if (ec)
+            return ec;
+        fs::create_directories(target.parent_path(), ec);
+        if (ec)
+            return ec;
+        if (fs::is_directory(fs::symlink_status(target, ec)))
+            return std::make_error_code(std::errc::is_a_directory);
+        fs::rename(file, target, ec);
+        if (ec)
+            return ec;
+    }
+    return ec;
+}
+
+}   // namespace
+
+VError xBackupRestoreArchive(const VFilePath& inArchive, const VFilePath& inDestination,
+                             ArchiveProgressCallBack inProgress, VProgressIndicator* inIndicator, VFilePath* outDamaged)
+{
+    namespace fs = std::filesystem;
     VFilePath destination = inDestination;
     destination.ToFolder();
     VFolder folder(destination);
-    if (!folder.Exists())
+    const bool existed = folder.Exists();
+    if (!existed)
         if (VError err = folder.CreateRecursive(); err != VE_OK)
             return err;
+    // Everything is extracted into a hidden folder of the destination and
+    // checked there; only a whole, sound restore takes the real names, so a
+    // damaged archive leaves the destination as it was.
+    VString archiveName;
+    inArchive.GetName(archiveName);
+    VFilePath staging = destination;
+    VString stagingName(".");
+    stagingName.AppendString(archiveName);
+    stagingName.AppendCString(".restoring");
+    staging.ToSubFolder(stagingName);
+    std::error_code ec;
+    fs::remove_all(NativeOf(staging), ec);
+    auto giveUp = [&](VError inError) {
+        std::error_code ignored;
+        fs::remove_all(NativeOf(staging), ignored);
+        if (!existed)
+            fs::remove(NativeOf(destination), ignored);   // only when nothing else came in meanwhile
+        return inError;
+    };
     VArchiveUnStreamWrapper reader;
     VFile archive(inArchive);
     reader.SetSourceFile(&archive);
-    reader.SetDestinationFolder(destination);
+    reader.SetDestinationFolder(staging);
     reader.SetProgressCallBack(inProgress, inIndicator);
-    return reader.Proceed();
+    if (VError err = reader.Proceed(); err != VE_OK) {
+        if (err == VE_ARCHIVE_CANCELLED)
+            return giveUp(err);
+        // The segment file where the read stopped.
+        const VFilePath segment = reader.GetCurrentSegmentPath();
+        if (outDamaged != nullptr)
+            *outDamaged = segment;
+        return giveUp(vThrowError(err, segment.GetPath()));
+    }
+    for (VArchiveCatalog* entry : reader.GetCatalog()) {
+        const VFilePath& path = entry->GetFile()->GetPath();
+        if (!path.MatchExtension(VString("8ZD")) || !entry->GetExtractFlag())
+            continue;
+        if (VError err = db8z_CheckFileIntegrity(path.GetPath()); err != VE_OK) {
+            if (outDamaged != nullptr)
+                *outDamaged = path;
+            return giveUp(err);
+        }
+    }
+    if ((ec = MoveIntoPlace(NativeOf(staging), NativeOf(destination))))
+        return giveUp(vThrowError(VE_FILE_CANNOT_WRITE, destination.GetPath()));
+    fs::remove_all(NativeOf(staging), ec);
+    return VE_OK;
 }
 
 VError xBackupExtractJournalBackup(const VFilePath& inJournalBackup, VFilePath& outJournal)

@@ -15,10 +15,14 @@ class CDB8ZBase;
 // " 2024-05-01 09h03m07." for now (local time, a leading blank).
 VString ComputeTimeStamp();
 
-// Extracts the whole archive below inDestination (created when missing).
+// Extracts the whole archive below inDestination (created when missing):
+// into a hidden folder there first, where every data file is checked whole,
+// then moved into place. A damaged archive, or a data file that fails its
+// check, leaves the destination as it was; the error pushed names the
+// segment file (or the data file), also given in outDamaged.
 [[nodiscard]] VError xBackupRestoreArchive(const VFilePath& inArchive, const VFilePath& inDestination,
                                            ArchiveProgressCallBack inProgress = nullptr,
-                                           VProgressIndicator* inIndicator = nullptr);
+                                           VProgressIndicator* inIndicator = nullptr, VFilePath* outDamaged = nullptr);
 
 // A journal backup ("...8BL") extracted into the folder named after it with
 // ".integrate" beside it; outJournal is the first entry of its catalogue.

@@ -2,9 +2,15 @@
 // history and backup journal.
 #include "maintenance/VBackupRun.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
+#include <system_error>
 
 #include "maintenance/VBackupJournalFile.h"
 #include "maintenance/VBackupRestore.h"
@@ -18,6 +24,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZJournal.h"
 
 namespace ovak {
 
@@ -60,6 +67,22 @@ VFilePath DatabaseFolder(const VFilePath& inStructure)
             return parent;
     }
     return folder;
+}
+
+// Makes the names of new and moved files in the folders durable.
+std::error_code SyncFolders(std::initializer_list<VFilePath> inFolders)
+{
+    for (const VFilePath& folder : inFolders) {
+        const int fd = ::open(Native(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return std::error_code(errno, std::generic_category());
+        const int rc = ::fsync(fd);
+        const int e = errno;
+        ::close(fd);
+        if (rc != 0)
+            return std::error_code(e, std::generic_category());
+    }
+    return {};
 }
 
 }   // namespace
@@ -175,6 +198,30 @@ void xBackupRemoveArchives(const VFilePath& inFolder, const VString& inDataBaseN
     }
 }
 
+std::vector<VString> xBackupRemoveStoppedWork(const VFilePath& inFolder, const VString& inDataBaseName)
+{
+    std::vector<VString> removed;
+    const std::string prefix = "." + inDataBaseName.ToStdString() + "[";
+    std::error_code ec;
+    std::vector<std::filesystem::path> found;
+    for (std::filesystem::directory_iterator it(Native(inFolder), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // ".<data>[" four or more digits "].tmp", a folder and no link
+        if (name.size() < prefix.size() + 9 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 5, 5, "].tmp") != 0 || !it->is_directory(ec) || it->is_symlink(ec))
+            continue;
+        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 5);
+        if (digits.size() >= 4 && digits.find_first_not_of("0123456789") == std::string::npos)
+            found.push_back(it->path());
+    }
+    for (const std::filesystem::path& path : found) {
+        std::filesystem::remove_all(path, ec);
+        if (!ec)
+            removed.push_back(VString(path.string().c_str()));
+    }
+    return removed;
+}
+
 VError CheckBackupFolder(const VString& inDestination, VFilePath& outFolder)
 {
     outFolder.Clear();
@@ -261,7 +308,10 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
         };
         // The journal: moved aside into a folder of its own (under its own
         // name, which the journal backup stores), the base goes on in a fresh
-        // one at its path, and the former one is archived whole.
+        // one at its path, and the former one is archived whole. A journal
+        // still there was moved aside by a backup that was stopped before it
+        // ended: it holds the operations since the last finished backup, so
+        // the journal moved now is appended to it and both are archived.
         if (base->HasJournal() && prefs.fIncludeDataFile) {
             journalPath = base->GetJournalPath();
             VFilePath journal(journalPath), journalFolder;
@@ -272,27 +322,43 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
             asideFolder.ToSubFolder(Cat(Cat(VString("."), journalName), VString(".backup")));
             VFilePath aside = asideFolder;
             aside.ToSubFile(journalName);
+            VFilePath next = asideFolder;
+            next.ToSubFile(Cat(journalName, VString(".next")));
             std::error_code ec;
             std::filesystem::create_directories(Native(asideFolder), ec);
-            if (!ec)
-                std::filesystem::rename(Native(journal), Native(aside), ec);
-            if (ec) {
+            const bool interrupted = !ec && std::filesystem::is_regular_file(Native(aside), ec);
+            ec.clear();
+            // A stop while appending left the second journal beside the first.
+            if (interrupted && std::filesystem::exists(Native(next), ec)) {
+                if (CDB8ZJournalReader::AppendJournal(aside.GetPath(), next.GetPath()) != VE_OK ||
+                    ::unlink(Native(next).c_str()) != 0)
+                    code = kBackup_JournalBackup;
+            }
+            const VFilePath& moved = interrupted ? next : aside;
+            if (code == kBackup_OK && !ec)
+                std::filesystem::rename(Native(journal), Native(moved), ec);
+            if (code == kBackup_OK && !ec)
+                ec = SyncFolders({asideFolder, journalFolder});
+            if (code != kBackup_OK || ec) {
                 code = kBackup_JournalBackup;
             } else if (base->SwitchJournal(hasNext ? nextJournal.GetPath() : journalPath) != VE_OK) {
-                std::filesystem::rename(Native(aside), Native(journal), ec);
+                std::filesystem::rename(Native(moved), Native(journal), ec);
                 code = kBackup_JournalBackup;
             } else {
                 journalSwitched = true;
                 if (hasNext)
                     (void)opening_RecordJournal(base, ioInput.fDataFile, nextJournal);
+                if (interrupted && (CDB8ZJournalReader::AppendJournal(aside.GetPath(), next.GetPath()) != VE_OK ||
+                                    ::unlink(Native(next).c_str()) != 0))
+                    code = kBackup_JournalBackup;
                 journalBackupPath = xBackupComputeLogFileName(folder, dataName, last, sequence);
                 VArchiveStreamWrapper writer;
                 VFile archive(journalBackupPath);
                 makeWriter(writer, journalBackupPath, archive);
                 writer.SetRelativeFolderSource(asideFolder);
                 VFile file(aside);
-                VError err = writer.AddFile(&file, VString(), false);
-                if (err == VE_OK)
+                VError err = code == kBackup_OK ? writer.AddFile(&file, VString(), false) : VE_OK;
+                if (code == kBackup_OK && err == VE_OK)
                     err = writer.Proceed();
                 if (err != VE_OK)
                     code = err == VE_ARCHIVE_CANCELLED ? kBackup_Cancelled : kBackup_JournalBackup;
@@ -446,8 +512,13 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
             std::filesystem::rename(Native(aside), Native(kept), ec);
             abortText =
                 Cat(Cat(BackupErrorJournalText(code), VString(" The former log file is kept as ")), kept.GetPath());
+            // A journal not appended yet stays for the next backup.
+            std::filesystem::remove(Native(asideFolder), ec);
+        } else {
+            // Only what the journal backup holds goes; anything else stays.
+            std::filesystem::remove(Native(aside), ec);
+            std::filesystem::remove(Native(asideFolder), ec);
         }
-        std::filesystem::remove_all(Native(asideFolder), ec);
     }
     if (!work.IsEmpty()) {
         std::error_code ec;

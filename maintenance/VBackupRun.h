@@ -58,6 +58,12 @@ void xBackupGetLongError(VString& outText);
 // The text of a backup error written in the backup journal.
 VString BackupErrorJournalText(int16_t inCode);
 
+// Removes the work folders (".<data>[NNNN].tmp", the copy of the data file
+// being archived) that a backup stopped before its end left in the
+// destination folder; the journal it moved aside stays until a backup
+// archives it. The names removed.
+std::vector<VString> xBackupRemoveStoppedWork(const VFilePath& inFolder, const VString& inDataBaseName);
+
 // Names of a set, in the destination folder.
 VFilePath xBackupComputeBackupFileName(const VFilePath& inFolder, const VString& inDataBaseName, int32_t inNumber);
 // The journal backup: "[NNNN].8BL", or "[NNNN-SSSS].8BL" with the journal's

@@ -164,9 +164,14 @@ void do_VerifyBase(runtime8zLink* inLink, bool inCurrent)
     VString log;
     tool.GetLogPath(log);
     const VError result = tool.Start(runtime8zLink::LanguageContextOf(inLink));
-    const bool ok = result == VE_OK || result == MakeError(kCOMPONENT_TOOLBOX, 6);
-    if (!ok)
+    bool ok = result == VE_OK || result == MakeError(kCOMPONENT_TOOLBOX, 6);
+    if (!ok) {
         (void)ThrowError8Z(BlockOf(inLink), int32_t(int16_t(ErrorNumber(result) & 0xFFFF)), 91, 110, nullptr);
+    } else if (tool.HadEngineErrors()) {
+        // The check ran to its end and found damage: its log says it failed, and so does the command.
+        ok = false;
+        (void)ThrowError8Z(BlockOf(inLink), int32_t(DB8Z_ERR_DATA_DAMAGED), 91, 110, nullptr);
+    }
     maintenance_SetOK(inLink, ok);
     maintenance_SetDocument(inLink, log);
 }

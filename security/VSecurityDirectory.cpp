@@ -504,18 +504,28 @@ VFile* VSecurityManager::_RetainDirectoryFile(bool inCreate, bool* outInProjectS
     return file.Forget();
 }
 
-VJSONObject* VSecurityManager::_CreateJSONFromFile() const
+VJSONObject* VSecurityManager::_CreateJSONFromFile(bool* outDamaged) const
 {
+    if (outDamaged != nullptr)
+        *outDamaged = false;
     VRefPtr<VFile> file = AdoptRef(_RetainDirectoryFile(false));
     if (!file || !file->Exists())
         return nullptr;
-    StErrorDrop quiet;
-    VString text;
-    if (file->GetContentAsString(text, VTC_UTF_8) != VE_OK)
-        return nullptr;
     VJSONValue value;
-    if (VJSONImporter::ParseString(text, value) != VE_OK || !value.IsObject())
+    bool read = false;
+    {
+        StErrorDrop quiet;
+        VString text;
+        read = file->GetContentAsString(text, VTC_UTF_8) == VE_OK && VJSONImporter::ParseString(text, value) == VE_OK &&
+               value.IsObject();
+    }
+    if (!read) {
+        // Never taken for an absent file: that would open with the default users and no passwords.
+        if (outDamaged != nullptr)
+            *outDamaged = true;
+        (void)vThrowError(VE_JSON_SYNTAX, file->GetPath().GetPath());
         return nullptr;
+    }
     return RetainRefCountable(value.GetObject());
 }
 

@@ -334,7 +334,10 @@ public:
     static bool DO_ConvertToProject(V8ZDatabase_application* inDatabase, V8ZProject* inProject);
 
     // ---- the users-and-groups document ("directory.json")
-    VJSONObject* _CreateJSONFromFile() const;
+    // The users and groups document; null when there is none. A file that
+    // cannot be read or is not a JSON object sets outDamaged and pushes an
+    // error naming it.
+    VJSONObject* _CreateJSONFromFile(bool* outDamaged = nullptr) const;
     // The project's "directory.json" (see V8ZProject::RetainDirectoryFile);
     // a packed project's beside its data file, its package being temporary.
     VFile* _RetainDirectoryFile(bool inCreate, bool* outInProjectSettings = nullptr) const;

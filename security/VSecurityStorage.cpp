@@ -54,7 +54,10 @@ bool VSecurityManager::BaseOpened()
     if (fIsProject && fRemote) {
         Sync();
     } else if (fIsProject) {
-        VRefPtr<VJSONObject> document = AdoptRef(_CreateJSONFromFile());
+        bool damaged = false;
+        VRefPtr<VJSONObject> document = AdoptRef(_CreateJSONFromFile(&damaged));
+        if (damaged)
+            return false;   // a users file that cannot be read refuses the opening, its error names it
         ModifyFromObject(document.Get());
     } else {
         for (ESecurityManagerResource set : {eSMR_Design, eSMR_Admin, eSMR_AccessGranters})

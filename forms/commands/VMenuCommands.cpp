@@ -965,7 +965,7 @@ VPoint PopUpPoint(runtime8zLink* inLink, int inX, bool inNumericXOnly)
         VFormContext* form = inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
         saisierec* entry = form != nullptr ? form->GetZ() : nullptr;
         const VWindow window = entry != nullptr ? entry->GetWindow() : VWindow();
-        const VPoint local(GetRealParam(inLink, inX), y);
+        const VPoint local{GetRealParam(inLink, inX), y};
         VPoint global = window ? window.LocalToGlobal(local) : local;
         global.y += 4;
         return global;

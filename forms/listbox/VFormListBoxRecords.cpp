@@ -910,8 +910,8 @@ void VFormListBoxRecords::GetInfoAt(int32_t inX, int32_t inY, VJSONValue& outInf
 {
     VFormListBox::GetInfoAt(inX, inY, outInfo);
     int32_t column = 0, row = 0;
-    if (fKind != kGrid_Collection || !outInfo.IsObject() || !FindCell(VPoint(inX, inY), column, row) || row < 1 ||
-        row > GetDataRowCount())
+    if (fKind != kGrid_Collection || !outInfo.IsObject() || !FindCell(VPoint{double(inX), double(inY)}, column, row) ||
+        row < 1 || row > GetDataRowCount())
         return;
     VJSONValue element(JSON_null);
     if (fEntities) {

@@ -380,7 +380,7 @@ void VFormListBox::GetInfoAt(int32_t inX, int32_t inY, VJSONValue& outInfo) cons
 {
     VRefPtr<VJSONObject> info = AdoptRef(new VJSONObject);
     int32_t column = 0, row = 0;
-    (void)FindCell(VPoint(inX, inY), column, row);
+    (void)FindCell(VPoint{double(inX), double(inY)}, column, row);
     (void)info->SetProperty(VString("mouseX"), VJSONValue(double(inX)));
     (void)info->SetProperty(VString("mouseY"), VJSONValue(double(inY)));
     (void)info->SetProperty(VString("cell"), VJSONValue(double(column)));

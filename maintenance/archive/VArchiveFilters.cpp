@@ -868,7 +868,10 @@ VError VArchiveCutter::_CloseSegment(bool inWritten)
     if (fFD < 0)
         return VE_ARCHIVE_NO_STREAM;
     VError err = VE_OK;
-    if (::close(fFD) != 0 && inWritten)
+    // A written segment reaches the disk before anything names it.
+    if (inWritten && ::fsync(fFD) != 0)
+        err = vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, errno);
+    if (::close(fFD) != 0 && inWritten && err == VE_OK)
         err = vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, errno);
     fFD = -1;
     fBufferCount = 0;
@@ -906,7 +909,18 @@ VError VArchiveCutter::DoCloseWriting()
     VError flushErr = fFD >= 0 ? _FlushBuffer() : VE_OK;
     VError closeErr = _CloseSegment(true);
     fBuffer = {};
-    return err != VE_OK ? err : (flushErr != VE_OK ? flushErr : closeErr);
+    // And so do the names of the segment files.
+    VError folderErr = VE_OK;
+    const int dfd = ::open(Native(fFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0 || ::fsync(dfd) != 0)
+        folderErr = vThrowFileError(fFolder, VE_FILE_CANNOT_WRITE, errno);
+    if (dfd >= 0)
+        ::close(dfd);
+    if (err != VE_OK)
+        return err;
+    if (flushErr != VE_OK)
+        return flushErr;
+    return closeErr != VE_OK ? closeErr : folderErr;
 }
 
 VError VArchiveCutter::DoCloseReading()

@@ -240,6 +240,8 @@ public:
 
     // The path of segment file inNumber (0 is the archive file itself).
     VFilePath GetSegmentPath(uint32_t inNumber) const;
+    // The number of the segment file open or closed last.
+    uint32_t GetCurrentSegment() const { return fSegment; }
 
 protected:
     [[nodiscard]] VError DoOpenReading() override;

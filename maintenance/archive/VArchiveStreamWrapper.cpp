@@ -105,4 +105,12 @@ VError VArchiveUnStreamWrapper::ProceedFile()
 
 VError VArchiveUnStreamWrapper::Proceed() { return ProceedFile(); }
 
+VFilePath VArchiveUnStreamWrapper::GetCurrentSegmentPath() const
+{
+    if (!fFilters.empty())
+        return static_cast<const VArchiveCutter*>(fFilters.front().get())
+            ->GetSegmentPath(static_cast<const VArchiveCutter*>(fFilters.front().get())->GetCurrentSegment());
+    return fSource ? fSource->GetPath() : VFilePath();
+}
+
 }   // namespace ovak

@@ -45,6 +45,9 @@ public:
     [[nodiscard]] VError Proceed() override;
     [[nodiscard]] VError ProceedCatalog() override;
     [[nodiscard]] VError ProceedFile() override;
+    // The segment file read last (the archive file itself before any read):
+    // where a damaged archive stopped the read.
+    VFilePath GetCurrentSegmentPath() const;
 
 private:
     void _Release();

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
 
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
@@ -32,7 +34,7 @@ namespace {
 
 using Key = StPackedDictionaryKey;
 const Key kTableKey("table"), kFieldKey("field"), kIndexKey("index"), kRelationKey("relation"), kUuidKey("uuid"),
-    kNameKey("name");
+    kNameKey("name"), kIdKey("id");
 
 constexpr const char* kCatalogName = "catalog.8ZCatalog";
 // A catalog is a small XML text; a bigger entry is not one of ours.
@@ -226,6 +228,25 @@ bool opening_ReadProjectCatalog(const VFile& inProjectFile, const VString& inDat
         PushHostError(VE_STREAM_BAD_DATA, "The catalog of the project is not a valid structure definition.",
                       inDatabaseName, nullptr);
         return false;
+    }
+    // Two tables of one number would share one table of the data file.
+    std::map<std::string, std::string> byID;
+    if (const VBagArray* tables = outDefinition->GetElements(kTableKey)) {
+        for (VIndex t = 1; t <= tables->GetCount(); ++t) {
+            VString id;
+            if (!tables->GetNth(t)->GetString(kIdKey, id) || id.IsEmpty())
+                continue;
+            const std::string name = NameOf(*tables->GetNth(t));
+            const auto [it, added] = byID.emplace(id.ToStdString(), name);
+            if (added)
+                continue;
+            outDefinition = nullptr;
+            PushHostError(VE_STREAM_BAD_DATA,
+                          "The catalog of the project gives the tables \"" + it->second + "\" and \"" + name +
+                              "\" the same number " + id.ToStdString() + ".",
+                          inDatabaseName, nullptr);
+            return false;
+        }
     }
     return true;
 }

@@ -983,4 +983,28 @@ VError CDB8ZRawDataBase::RebuildInto(const VString& inTargetPath, const std::vec
     return VE_OK;
 }
 
+VError db8z_CheckFileIntegrity(const VString& inPath)
+{
+    const std::string path = inPath.ToStdString();
+    const DB8ZFileEncryption kind = db8z_GetFileEncryption(path);
+    if (kind == DB8ZFileEncryption::kEncrypted && !db8z_HasFileKey(path) && !db8z_SetFileKeyFromKeyChain(path))
+        return VE_OK;
+    if (kind == DB8ZFileEncryption::kNone)
+        return db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED, &inPath);
+    VError err = VE_OK;
+    std::string answer;
+    {
+        StErrorDrop drop;   // what the open or the check says is summed up below
+        std::unique_ptr<db8z::Connection> conn = db8z::Connection::Open(path, false, false, err);
+        sqlite3_stmt* st = nullptr;
+        if (conn && sqlite3_prepare_v2(conn->Get(), "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
+            answer = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    if (answer != "ok")
+        return db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED, &inPath);
+    return VE_OK;
+}
+
 }   // namespace ovak

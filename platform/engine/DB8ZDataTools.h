@@ -172,4 +172,11 @@ private:
     std::map<int16_t, bool> fTablesChecked;
 };
 
+// Whether a data or structure file on disk is whole: SQLite's integrity
+// check of the file, opened read only. A file that is not one of this
+// engine's, or whose check finds a problem, is DB8Z_ERR_DATA_DAMAGED naming
+// it (pushed); an encrypted file whose key this process does not hold
+// cannot be checked and passes.
+[[nodiscard]] VError db8z_CheckFileIntegrity(const VString& inPath);
+
 }   // namespace ovak

@@ -569,6 +569,13 @@ DB8ZFileEncryption db8z_GetFileEncryption(const std::string& inPath)
     unsigned char unit[kUnit];
     if (!ReadFirstUnit(inPath, unit) || std::memcmp(unit, kSQLiteMagic, kSaltSize) == 0)
         return DB8ZFileEncryption::kPlain;
+    // A file in the clear whose first bytes were damaged still carries the
+    // fixed payload fractions of SQLite's header (64, 32, 32), which an
+    // encrypted first unit holds with a chance of one in sixteen million:
+    // it is a damaged plain file, to be reported as damaged, not as one
+    // whose pass phrase is missing.
+    if (unit[21] == 64 && unit[22] == 32 && unit[23] == 32)
+        return DB8ZFileEncryption::kPlain;
     return DB8ZFileEncryption::kEncrypted;
 }
 

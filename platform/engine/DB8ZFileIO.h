@@ -59,7 +59,7 @@ const char* db8z_InstallFileIO();
 // Encryption of a file as found on disk.
 enum class DB8ZFileEncryption {
     kNone,        // missing or empty
-    kPlain,       // an SQLite file in the clear
+    kPlain,       // an SQLite file in the clear (its first 16 bytes possibly damaged)
     kEncrypted,   // a file of this layer's encrypted form
 };
 DB8ZFileEncryption db8z_GetFileEncryption(const std::string& inPath);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr char kJournalMagic[4] = {'D', 'B', '8', 'J'};
 constexpr uint32_t kJournalVersion = 1;
+// Bytes 24 to 31 of the header: the number of the journal's first operation.
+constexpr size_t kJournalFirstNumberOffset = 24;
 
 template <class T>
 void Put(std::string& ioOut, T inValue)
@@ -287,6 +290,11 @@ std::unique_ptr<JournalWriter> JournalWriter::Open(const std::string& inPath, co
     if (st.st_size == 0) {
         uint8_t header[kJournalHeaderSize];
         MakeJournalHeader(inLink, header);
+        // The number its first operation gets, kept for a journal reopened
+        // before it records one (a process killed right after a backup
+        // switched journals): numbering goes on instead of starting again.
+        const int64_t firstNumber = std::max<int64_t>(inFirstNumber, 1);
+        std::memcpy(header + kJournalFirstNumberOffset, &firstNumber, sizeof firstNumber);
         if (!WriteAll(fd, reinterpret_cast<const char*>(header), sizeof header) || ::fdatasync(fd) != 0) {
             outError = db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &path);
             return nullptr;
@@ -320,7 +328,9 @@ std::unique_ptr<JournalWriter> JournalWriter::Open(const std::string& inPath, co
         return nullptr;
     }
     ::lseek(fd, off_t(end), SEEK_SET);
-    w->fNext = std::max(last + 1, std::max<int64_t>(inFirstNumber, 1));
+    int64_t headerFirst = 0;   // 0 in journals written before it was kept
+    std::memcpy(&headerFirst, header + kJournalFirstNumberOffset, sizeof headerFirst);
+    w->fNext = std::max({last + 1, inFirstNumber, headerFirst, int64_t(1)});
     return w;
 }
 
@@ -583,6 +593,79 @@ VError CDB8ZJournalReader::TruncateAfter(const VString& inPath, int64_t inLast)
         return VE_OK;
     if (::truncate(inPath.ToStdString().c_str(), off_t(cut)) != 0)
         return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &inPath);
+    return VE_OK;
+}
+
+VError CDB8ZJournalReader::AppendJournal(const VString& inTarget, const VString& inSource)
+{
+    const std::string target = inTarget.ToStdString(), source = inSource.ToStdString();
+    struct Fd {
+        int fFD = -1;
+        ~Fd()
+        {
+            if (fFD >= 0)
+                ::close(fFD);
+        }
+    } out, in;
+    // Opens one journal and scans its sound records.
+    auto scan = [](Fd& ioFile, const std::string& inPath, const VString& inName, int inFlags, VUUID& outLink,
+                   std::vector<std::pair<uint64_t, uint32_t>>& outOffsets, uint64_t& outEnd, int64_t& outLast) {
+        ioFile.fFD = ::open(inPath.c_str(), inFlags | O_CLOEXEC);
+        if (ioFile.fFD < 0)
+            return db8z_ThrowError(DB8Z_ERR_JOURNAL_NOT_FOUND, &inName);
+        struct stat st;
+        uint8_t header[db8z::kJournalHeaderSize];
+        if (::fstat(ioFile.fFD, &st) != 0 || uint64_t(st.st_size) < db8z::kJournalHeaderSize ||
+            !db8z::ReadAt(ioFile.fFD, 0, header, sizeof header) || !db8z::ReadJournalHeader(header, outLink))
+            return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &inName);
+        return db8z::ScanRecords(ioFile.fFD, uint64_t(st.st_size), outOffsets, outEnd, outLast);
+    };
+    VUUID targetLink, sourceLink;
+    std::vector<std::pair<uint64_t, uint32_t>> targetOffsets, sourceOffsets;
+    uint64_t targetEnd = 0, sourceEnd = 0;
+    int64_t targetLast = 0, sourceLast = 0;
+    if (VError err = scan(out, target, inTarget, O_RDWR, targetLink, targetOffsets, targetEnd, targetLast);
+        err != VE_OK)
+        return err;
+    if (VError err = scan(in, source, inSource, O_RDONLY, sourceLink, sourceOffsets, sourceEnd, sourceLast);
+        err != VE_OK)
+        return err;
+    if (targetLink != sourceLink)
+        return db8z_ThrowError(DB8Z_ERR_JOURNAL_NOT_MATCHING, &inSource);
+    if (::ftruncate(out.fFD, off_t(targetEnd)) != 0 || ::lseek(out.fFD, off_t(targetEnd), SEEK_SET) < 0)
+        return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &inTarget);
+    // The target's records by number, with their checksums: a record of the
+    // source with the same number and bytes is one carried over; one with a
+    // number the target holds but other bytes (numbering that started again)
+    // is another operation and is kept.
+    std::map<int64_t, uint32_t> held;
+    std::string bytes;
+    for (const auto& [offset, length] : targetOffsets) {
+        bytes.resize(size_t(length) + 4);
+        if (!db8z::ReadAt(out.fFD, offset, bytes.data(), bytes.size()))
+            return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &inTarget);
+        int64_t number = 0;
+        uint32_t sum = 0;
+        std::memcpy(&number, bytes.data(), std::min<size_t>(8, length));
+        std::memcpy(&sum, bytes.data() + length, 4);
+        held[number] = sum;
+    }
+    for (const auto& [offset, length] : sourceOffsets) {
+        // A frame: its length, the payload (the operation's number first), its checksum.
+        bytes.resize(size_t(length) + 8);
+        if (!db8z::ReadAt(in.fFD, offset - 4, bytes.data(), bytes.size()))
+            return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &inSource);
+        int64_t number = 0;
+        uint32_t sum = 0;
+        std::memcpy(&number, bytes.data() + 4, std::min<size_t>(8, length));
+        std::memcpy(&sum, bytes.data() + 4 + length, 4);
+        if (const auto it = held.find(number); it != held.end() && it->second == sum)
+            continue;   // held already: the records of a transaction carried over
+        if (!db8z::WriteAll(out.fFD, bytes.data(), bytes.size()))
+            return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &inTarget);
+    }
+    if (::fdatasync(out.fFD) != 0)
+        return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &inTarget);
     return VE_OK;
 }
 

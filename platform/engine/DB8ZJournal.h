@@ -103,6 +103,15 @@ public:
     // operations after it are removed (a rollback to it leaves the journal
     // as the data is). The reader is closed first.
     [[nodiscard]] static VError TruncateAfter(const VString& inPath, int64_t inLast);
+    // Appends to the journal file inTarget the sound records of the journal
+    // file inSource that inTarget does not hold already (a journal a stopped
+    // backup moved aside, then the one the base went on in, whose first
+    // records repeat the transactions that were open: same number, same
+    // bytes). A torn end of
+    // inTarget is cut off first, so that appending again after an
+    // interruption gives the same file; the result is synced. Both belong
+    // to one data file, else DB8Z_ERR_JOURNAL_NOT_MATCHING.
+    [[nodiscard]] static VError AppendJournal(const VString& inTarget, const VString& inSource);
     // The last operation integrated (kept for the caller's next run).
     void SetLastOperation(int64_t inNumber) { fLastOperation = inNumber; }
     int64_t GetLastOperation() const { return fLastOperation; }

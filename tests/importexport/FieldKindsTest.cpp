@@ -691,3 +691,52 @@ TEST_F(FieldKindsTest, XMLNamesAreMadeValid)
 }
 
 }   // namespace
+
+// Dates of a delimited text file: ISO 8601, with a time of day or not, is
+// read as the day it names; a text that names no real day refuses the whole
+// import, naming the record and the field, and stores nothing.
+TEST_F(FieldKindsTest, TextImportReadsDatesRightOrRefusesThem)
+{
+    const struct {
+        const char* fText;
+        int16_t fYear, fMonth, fDay;
+    } kRead[] = {
+        {"2024-01-02", 2024, 1, 2}, {"2024-12-31T23:59:59", 2024, 12, 31}, {"2024-02-29", 2024, 2, 29}, {"", 0, 0, 0}};
+    for (const auto& c : kRead) {
+        SCOPED_TRACE(c.fText);
+        DeleteAll();
+        {
+            std::ofstream file(Path("dates.txt"), std::ios::binary);
+            file << "first\tx\t1\t" << c.fText << "\r";
+        }
+        IE_Settings settings(kKinds, true);
+        ASSERT_TRUE(Import(settings, kIE_Text, "dates.txt"));
+        auto rows = ReadRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][3].fDate.year, c.fYear);
+        EXPECT_EQ(rows[0][3].fDate.month, c.fMonth);
+        EXPECT_EQ(rows[0][3].fDate.day, c.fDay);
+    }
+    for (const char* bad : {"2024-99-99", "13/45/2024", "2023-02-29", "99/99/99"}) {
+        SCOPED_TRACE(bad);
+        DeleteAll();
+        {
+            std::ofstream file(Path("dates.txt"), std::ios::binary);
+            file << "first\tx\t1\t2024-01-02\rsecond\ty\t2\t" << bad << "\rthird\tz\t3\t2024-01-03\r";
+        }
+        auto& errors = ovak::VErrorContext::Current();
+        const size_t depth = errors.GetDepth();
+        IE_Settings settings(kKinds, true);
+        EXPECT_FALSE(Import(settings, kIE_Text, "dates.txt"));
+        EXPECT_TRUE(ReadRows().empty());
+        std::string text;
+        for (size_t i = depth + 1; i <= errors.GetCount(); ++i) {
+            VString one;
+            errors.GetNth(i)->GetErrorDescription(one);
+            text += one.ToStdString() + "\n";
+        }
+        EXPECT_NE(text.find("record 2, field Day"), std::string::npos) << text;
+        EXPECT_NE(text.find(bad), std::string::npos) << text;
+        errors.Clear();
+    }
+}

@@ -261,7 +261,7 @@ TEST_F(TableLoadingTest, PlainIndexesAreBuiltAgainAfterTheImport)
 // file that cannot be read, leaves the structure as it was.
 TEST_F(TableLoadingTest, ANewTableIsMadeFromTheColumns)
 {
-    WriteFile(Path("new.txt"), "Ann Lee\t1\t12,5\t17.12.2026\r\nBo\t2\t-3.25\t01.01.1999\r\n");
+    WriteFile(Path("new.txt"), "Ann Lee\t1\t12,5\t2026-12-17\r\nBo\t2\t-3.25\t1999-01-01\r\n");
     const std::string settings =
         "<settings-import-export format=\"text\" create_table=\"true\" table_name=\"Imported\">"
         "<text_settings delimiter_field=\"9\" delimiter_record=\"13\"/>"
@@ -307,6 +307,13 @@ TEST_F(TableLoadingTest, ANewTableIsMadeFromTheColumns)
     (void)CVToReal(cell, &amount, false);
     DisposeCV(&cell);
     EXPECT_DOUBLE_EQ(amount, 12.5);
+    BuildEmptyCV(CV_Undefined, 0, &cell);
+    (void)Table(number)->GetCurrentRecord()->GetFieldValue(4, false, &cell);
+    const datum since = cv_Get<datum>(cell, kCVOffPayload);
+    DisposeCV(&cell);
+    EXPECT_EQ(since.year, 2026);
+    EXPECT_EQ(since.month, 12);
+    EXPECT_EQ(since.day, 17);
     (void)Table(number)->UnloadCurrentRecord(false);
 
     // Again under the same name: refused, nothing added.

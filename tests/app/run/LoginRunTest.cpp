@@ -106,4 +106,24 @@ TEST_F(LoginRun, WithoutADesignerPasswordNoPasswordIsAsked)
               std::string::npos);
 }
 
+// A users file that cannot be read is never taken for an absent one (which
+// would open with the default users and no passwords): a truncated or
+// damaged one refuses the opening, naming the file.
+TEST_F(LoginRun, DamagedUsersFileRefusesTheOpening)
+{
+    WriteDirectory(true);
+    const std::string path = fBundle + "/Database/Data/Settings/directory.json";
+    const std::string whole = apptest::ReadFile(path);
+    for (const std::string& damaged :
+         {whole.substr(0, whole.size() / 2), std::string("[1, 2]"), std::string("\x01\x02")}) {
+        SCOPED_TRACE(damaged);
+        apptest::WriteFile(path, damaged);
+        auto r = apptest::Run(fExe, {"--headless"}, fHome);
+        EXPECT_FALSE(r.fTimedOut);
+        EXPECT_EQ(r.fStatus, 3) << r.fOut << r.fErr;
+        EXPECT_NE((r.fOut + r.fErr).find("directory.json"), std::string::npos) << r.fOut << r.fErr;
+        EXPECT_EQ(r.fOut.find("shop: done"), std::string::npos) << r.fOut;
+    }
+}
+
 }   // namespace

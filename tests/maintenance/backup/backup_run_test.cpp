@@ -4,8 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "database/DB8ZBagKeys.h"
 #include "maintenance/VBackupDatabase.h"
@@ -867,4 +879,475 @@ TEST_F(BackupRun, TheNextJournalTakesOverAtTheBackup)
     EXPECT_FALSE(std::filesystem::exists(P("backups/Invoices[0001-0003].8BL")));
     EXPECT_TRUE(fBase->HasJournal());
     EXPECT_EQ(fBase->GetJournalPath().ToStdString(), P("db/Invoices-3.journal"));
+}
+
+namespace {
+
+// The operation numbers of a journal file, in their order.
+std::vector<int64_t> OperationNumbers(const VFilePath& inJournal)
+{
+    std::vector<int64_t> numbers;
+    VRefPtr<CDB8ZJournalReader> reader = AdoptRef(new CDB8ZJournalReader());
+    int64_t count = 0;
+    if (reader->Open(inJournal.GetPath(), count) != VE_OK)
+        return numbers;
+    for (int64_t i = 1; i <= count; ++i) {
+        CDB8ZJournalData* data = nullptr;
+        if (reader->ReadOperation(i, &data) != VE_OK)
+            break;
+        numbers.push_back(data->GetGlobalOperationNumber());
+        data->Release();
+    }
+    return numbers;
+}
+
+// The "Num" values of the records a journal file creates.
+std::set<int> CreatedNumbers(const VFilePath& inJournal)
+{
+    std::set<int> numbers;
+    VRefPtr<CDB8ZJournalReader> reader = AdoptRef(new CDB8ZJournalReader());
+    int64_t count = 0;
+    if (reader->Open(inJournal.GetPath(), count) != VE_OK)
+        return numbers;
+    for (int64_t i = 1; i <= count; ++i) {
+        CDB8ZJournalData* data = nullptr;
+        if (reader->ReadOperation(i, &data) != VE_OK)
+            break;
+        for (int32_t f = 1; data->GetKind() == DB8Z_Journal_CreateRecord && f <= data->CountFields(); ++f) {
+            if (data->GetFieldNumber(f) != kLong)
+                continue;
+            std::unique_ptr<VValueSingle> value(data->CreateFieldValue(f));
+            if (value)
+                numbers.insert(int(value->GetLong()));
+        }
+        data->Release();
+    }
+    return numbers;
+}
+
+}   // namespace
+
+TEST_F(BackupRun, JournalMovedAsideByAStoppedBackupIsArchivedByTheNextOne)
+{
+    for (int i = 0; i < 5; ++i)
+        Add(i, "before the first backup");
+    VBackupRunInput first = Input();
+    ASSERT_EQ(xBackupSaveAllFile(first), kBackup_OK);
+    for (int i = 10; i < 15; ++i)
+        Add(i, "between the backups");
+    // A backup killed after it moved the journal aside and switched the base
+    // to a fresh one: the operations since the first backup are only there.
+    std::filesystem::create_directories(P("db/.Invoices.journal.backup"));
+    std::filesystem::rename(P("db/Invoices.journal"), P("db/.Invoices.journal.backup/Invoices.journal"));
+    ASSERT_EQ(fBase->SwitchJournal(VString(P("db/Invoices.journal"))), VE_OK);
+    for (int i = 20; i < 25; ++i)
+        Add(i, "after the stopped backup");
+    const int64_t next = fBase->GetJournalNextOperation();
+
+    VBackupRunInput in = Input();
+    ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+    EXPECT_FALSE(std::filesystem::exists(P("db/.Invoices.journal.backup")));
+    // The journal backup holds every operation since the first backup, once
+    // and in order, the stopped backup's part first.
+    VFilePath journalBackup;
+    ASSERT_EQ(xBackupExtractJournalBackup(VFilePath(VString(P("backups/Invoices[0001].8BL"))), journalBackup), VE_OK);
+    const std::vector<int64_t> numbers = OperationNumbers(journalBackup);
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
+    EXPECT_EQ(numbers.back(), next - 1);
+
+    // The first backup and that journal backup give the records of now.
+    fContext = nullptr;
+    fBase->FlushData();
+    const std::string now = Dump(P("db/Invoices.8ZD"));
+    ASSERT_EQ(xBackupRestoreArchive(VFilePath(VString(P("backups/Invoices[0001].8BK"))), Folder("restored")), VE_OK);
+    VError err;
+    auto restored = Adopt(CDB8ZManager::Get()->OpenBase(VString(P("restored/Invoices.8zs")), 0, true, err));
+    ASSERT_TRUE(restored) << err;
+    ASSERT_EQ(restored->OpenDataFile(VString(P("restored/Invoices.8ZD")), true), VE_OK);
+    int64_t count = 0;
+    ASSERT_EQ(IntegrateJournalFile(journalBackup, restored.Get(), 0, 0, count), VE_OK);
+    EXPECT_GT(count, 0);
+    restored->FlushData();
+    restored->Close();
+    EXPECT_EQ(Dump(P("restored/Invoices.8ZD")), now);
+}
+
+// A stop while the two journals were being joined: joining again gives the
+// same operations once.
+TEST(JournalAppend, AppendingTwiceAddsEachOperationOnce)
+{
+    TempFolder t("ovak-journal-append");
+    VError err;
+    auto base = Adopt(CDB8ZManager::Get()->CreateBase(VString(t.P("A.8zs")), nullptr, err));
+    ASSERT_TRUE(base) << err;
+    auto table = Adopt(base->CreateTable(VString("People"), PeopleFields(), err));
+    ASSERT_EQ(base->CreateDataFile(VString(t.P("A.8ZD"))), VE_OK);
+    ASSERT_EQ(base->OpenJournal(VString(t.P("first.journal"))), VE_OK);
+    auto context = Adopt(base->NewContext());
+    auto add = [&](int i) {
+        auto r = Adopt(table->NewRecord(context.Get(), err));
+        ASSERT_EQ(r->SetFieldValue(kLong, VLong(i)), VE_OK);
+        ASSERT_EQ(r->Save(), VE_OK);
+    };
+    add(1);
+    add(2);
+    ASSERT_EQ(base->SwitchJournal(VString(t.P("second.journal"))), VE_OK);
+    add(3);
+    context = nullptr;
+    base->Close();
+    const VFilePath first(VString(t.P("first.journal"))), second(VString(t.P("second.journal")));
+    const std::vector<int64_t> a = OperationNumbers(first), b = OperationNumbers(second);
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    ASSERT_EQ(CDB8ZJournalReader::AppendJournal(first.GetPath(), second.GetPath()), VE_OK);
+    ASSERT_EQ(CDB8ZJournalReader::AppendJournal(first.GetPath(), second.GetPath()), VE_OK);
+    std::vector<int64_t> joined = a;
+    for (int64_t n : b)
+        if (n > a.back())
+            joined.push_back(n);
+    EXPECT_EQ(OperationNumbers(first), joined);
+    // A journal reopened before it recorded anything (killed right after a
+    // switch) goes on numbering where the one before it stopped.
+    VError openErr;
+    auto again = Adopt(CDB8ZManager::Get()->OpenBase(VString(t.P("A.8zs")), 0, true, openErr));
+    ASSERT_TRUE(again) << openErr;
+    ASSERT_EQ(again->OpenDataFile(VString(t.P("A.8ZD")), true), VE_OK);
+    ASSERT_EQ(again->OpenJournal(VString(t.P("second.journal"))), VE_OK);
+    ASSERT_EQ(again->SwitchJournal(VString(t.P("third.journal"))), VE_OK);
+    const int64_t next = again->GetJournalNextOperation();
+    again->Close();
+    again = Adopt(CDB8ZManager::Get()->OpenBase(VString(t.P("A.8zs")), 0, true, openErr));
+    ASSERT_TRUE(again) << openErr;
+    ASSERT_EQ(again->OpenDataFile(VString(t.P("A.8ZD")), true), VE_OK);
+    ASSERT_EQ(again->OpenJournal(VString(t.P("third.journal"))), VE_OK);
+    EXPECT_EQ(again->GetJournalNextOperation(), next);
+    again->Close();
+    // A journal of another data file is not joined.
+    auto other = Adopt(CDB8ZManager::Get()->CreateBase(VString(t.P("B.8zs")), nullptr, err));
+    ASSERT_TRUE(Adopt(other->CreateTable(VString("People"), PeopleFields(), err)));
+    ASSERT_EQ(other->CreateDataFile(VString(t.P("B.8ZD"))), VE_OK);
+    ASSERT_EQ(other->OpenJournal(VString(t.P("other.journal"))), VE_OK);
+    other->Close();
+    EXPECT_EQ(CDB8ZJournalReader::AppendJournal(first.GetPath(), VString(t.P("other.journal"))),
+              MakeError(FourCC("dbmg"), 1179));
+    VErrorContext::Current().Clear();
+}
+
+TEST_F(BackupRun, DamagedArchiveLeavesTheDestinationAsItWasAndNamesTheSegment)
+{
+    for (int i = 0; i < 200; ++i)
+        Add(i, "a record to restore, long enough to give the archive some body");
+    VBackupRunInput in = Input();
+    in.fPrefs.fAttachments.clear();
+    ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+    const std::string archive = P("backups/Invoices[0001].8BK");
+    std::string sound;
+    {
+        std::ifstream file(archive, std::ios::binary);
+        sound.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    ASSERT_GT(sound.size(), 2000u);
+    struct Damage {
+        const char* fName;
+        std::function<void(std::string&)> fApply;
+    };
+    const Damage damages[] = {
+        {"cut in half", [](std::string& b) { b.resize(b.size() / 2); }},
+        {"a flipped bit", [](std::string& b) { b[b.size() / 2] ^= 0x10; }},
+        {"a zeroed tail", [](std::string& b) { std::fill(b.end() - 512, b.end(), '\0'); }},
+        {"header only", [](std::string& b) { b.resize(20); }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.fName);
+        std::string bytes = sound;
+        damage.fApply(bytes);
+        {
+            std::ofstream file(archive, std::ios::binary | std::ios::trunc);
+            file << bytes;
+        }
+        std::filesystem::remove_all(P("dest"));
+        fTemp->Write("dest/Invoices.8ZD", "the data file that was there");
+        fTemp->Write("dest/Settings/settings.8ZSettings", "<settings kept='yes'/>");
+        VFilePath damaged;
+        EXPECT_NE(xBackupRestoreArchive(VFilePath(VString(archive)), Folder("dest"), nullptr, nullptr, &damaged),
+                  VE_OK);
+        EXPECT_EQ(damaged.GetPath().ToStdString(), archive);
+        VErrorContext::Current().Clear();
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(P("dest")))
+            names.push_back(std::filesystem::relative(entry.path(), P("dest")).string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Invoices.8ZD", "Settings", "Settings/settings.8ZSettings"}));
+        EXPECT_EQ(fTemp->Read("dest/Invoices.8ZD"), "the data file that was there");
+        EXPECT_EQ(fTemp->Read("dest/Settings/settings.8ZSettings"), "<settings kept='yes'/>");
+    }
+    // Into a folder that did not exist: nothing stays.
+    EXPECT_NE(xBackupRestoreArchive(VFilePath(VString(archive)), Folder("new")), VE_OK);
+    VErrorContext::Current().Clear();
+    EXPECT_FALSE(std::filesystem::exists(P("new")));
+    // The sound archive replaces the files that were there.
+    {
+        std::ofstream file(archive, std::ios::binary | std::ios::trunc);
+        file << sound;
+    }
+    ASSERT_EQ(xBackupRestoreArchive(VFilePath(VString(archive)), Folder("dest")), VE_OK);
+    EXPECT_EQ(Output("sqlite3 -readonly '" + P("dest/Invoices.8ZD") + "' 'PRAGMA integrity_check'"), "ok\n");
+    EXPECT_EQ(fTemp->Read("dest/Settings/settings.8ZSettings"), "<settings/>");
+    EXPECT_FALSE(std::filesystem::exists(P("dest/.Invoices[0001].8BK.restoring")));
+}
+
+// The order of one backup's file operations as the kernel sees them: every
+// archive segment and the journal backup are synced, then their folder,
+// before the history that names them is renamed into place.
+TEST_F(BackupRun, SegmentsAreSyncedBeforeTheHistoryNamesThem)
+{
+    const bool child = std::getenv("OVAK_BACKUP_TRACED") != nullptr;
+    if (!child) {
+        if (Output("command -v strace").empty())
+            GTEST_SKIP() << "strace is not installed";
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string log = P("trace.txt");
+        const std::string out = Output("OVAK_BACKUP_TRACED=" + P("child") + " strace -f -qq -o '" + log +
+                                       "' -e trace=openat,fsync,fdatasync,rename,renameat,renameat2,close '" + self +
+                                       "' --gtest_filter=BackupRun.SegmentsAreSyncedBeforeTheHistoryNamesThem");
+        ASSERT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+        std::ifstream trace(log);
+        ASSERT_TRUE(trace.good());
+        std::map<std::string, std::string> open;     // fd: path (the threads share them)
+        std::map<std::string, bool> segmentSynced;   // segment path: synced
+        bool folderSynced = false, historyRenamed = false;
+        const std::string folder = P("child/backups");
+        const std::regex openat(R"re(openat\(AT_FDCWD, "([^"]+)", ([A-Z_|]+).*\) = (\d+))re");
+        const std::regex sync(R"re((?:fsync|fdatasync)\((\d+)\) += 0)re");
+        const std::regex closing(R"re(close\((\d+)\))re");
+        const std::regex rename(R"re(rename(?:at2?)?\((?:AT_FDCWD, )?"[^"]+", (?:AT_FDCWD, )?"([^"]+)".*\) = 0)re");
+        std::smatch m;
+        for (std::string line; std::getline(trace, line);) {
+            if (std::regex_search(line, m, openat)) {
+                open[m[3]] = m[1];
+                const std::string path = m[1];
+                if (path.find(".8B") != std::string::npos && path.rfind(folder, 0) == 0 &&
+                    m[2].str().find("O_WRONLY") != std::string::npos)
+                    segmentSynced[path] = false;
+            } else if (std::regex_search(line, m, sync)) {
+                const std::string path = open[m[1]];
+                if (segmentSynced.count(path) > 0)
+                    segmentSynced[path] = true;
+                if (path == folder || path == folder + "/") {
+                    bool all = true;
+                    for (const auto& [name, synced] : segmentSynced)
+                        all = all && synced;
+                    folderSynced = folderSynced || (all && !segmentSynced.empty());
+                }
+            } else if (std::regex_search(line, m, closing)) {
+                open.erase(m[1]);
+            } else if (std::regex_search(line, m, rename) && m[1] == folder + "/backupHistory.json") {
+                historyRenamed = true;
+                for (const auto& [name, synced] : segmentSynced)
+                    EXPECT_TRUE(synced) << name << " not synced before the history names it";
+                EXPECT_TRUE(folderSynced) << "the folder of the segments is not synced before the history";
+            }
+        }
+        EXPECT_TRUE(historyRenamed);
+        EXPECT_GE(segmentSynced.size(), 3u);   // two segments of the archive and the journal backup
+        return;
+    }
+    for (int i = 0; i < 300; ++i) {
+        std::string text(4000, char('a' + i % 26));
+        VError err;
+        auto r = Adopt(fPeople->NewRecord(fContext.Get(), err));
+        ASSERT_EQ(r->SetFieldValue(kLong, VLong(i)), VE_OK);
+        ASSERT_EQ(r->SetFieldValue(kString, VString(text.c_str())), VE_OK);
+        ASSERT_EQ(r->Save(), VE_OK);
+    }
+    VBackupRunInput in = Input();
+    in.fPrefs.fDestinationFolder = VString((std::string(std::getenv("OVAK_BACKUP_TRACED")) + "/backups").c_str());
+    in.fPrefs.fCompression = 0;
+    in.fPrefs.fSegmentSizeMB = 1;
+    ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+}
+
+// The work folder of a stopped backup goes at the next opening; other
+// hidden folders and the files of finished sets stay.
+TEST_F(BackupRun, WorkFoldersOfAStoppedBackupAreRemoved)
+{
+    for (const char* name : {".Invoices[0002].tmp/Invoices.8ZD", ".Invoices[12].tmp/x", ".Other[0002].tmp/x",
+                             ".Invoices[0002].tmpx/x", "Invoices[0001].8BK"})
+        fTemp->Write(std::string("backups/") + name, "x");
+    std::filesystem::create_directories(P("elsewhere"));
+    std::filesystem::create_directory_symlink(P("elsewhere"), P("backups/.Invoices[0003].tmp"));
+    const std::vector<VString> removed = xBackupRemoveStoppedWork(Folder("backups"), VString("Invoices"));
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].ToStdString(), P("backups/.Invoices[0002].tmp"));
+    EXPECT_FALSE(std::filesystem::exists(P("backups/.Invoices[0002].tmp")));
+    for (const char* kept :
+         {".Invoices[12].tmp", ".Other[0002].tmp", ".Invoices[0002].tmpx", "Invoices[0001].8BK", ".Invoices[0003].tmp"})
+        EXPECT_TRUE(std::filesystem::exists(P(std::string("backups/") + kept))) << kept;
+}
+
+// Backups killed at random points, twenty times: after each, the data file
+// passes its integrity check, holds every record whose save returned, and
+// once the next backup has run, every journaled operation is in a journal
+// backup or in the current journal.
+TEST_F(BackupRun, KilledBackupsLoseNoJournaledOperation)
+{
+    const char* childFolder = std::getenv("OVAK_BACKUP_KILLED");
+    if (childFolder != nullptr) {
+        // The child: records and backups until it is killed, each saved
+        // record's number on standard output once its save returned.
+        const std::string root = childFolder;
+        VError err;
+        auto base = Adopt(CDB8ZManager::Get()->OpenBase(VString((root + "/db/Invoices.8zs").c_str()), 0, true, err));
+        ASSERT_TRUE(base) << err;
+        ASSERT_EQ(base->OpenDataFile(VString((root + "/db/Invoices.8ZD").c_str()), true), VE_OK);
+        ASSERT_EQ(base->OpenJournal(VString((root + "/db/Invoices.journal").c_str())), VE_OK);
+        auto people = Adopt(base->RetainTableByName(VString("People")));
+        ASSERT_TRUE(people);
+        auto context = Adopt(base->NewContext());
+        VBackupHistory history(VString((root + "/db/Invoices.8zs").c_str()),
+                               VFilePath(VString((root + "/user/").c_str())));
+        (void)history.Load(VFilePath(VString((root + "/backups/").c_str())));
+        int next = std::atoi(std::getenv("OVAK_BACKUP_FIRST"));
+        for (;;) {
+            for (int i = 0; i < 2; ++i, ++next) {
+                auto r = Adopt(people->NewRecord(context.Get(), err));
+                ASSERT_EQ(r->SetFieldValue(kLong, VLong(next)), VE_OK);
+                ASSERT_EQ(r->SetFieldValue(kString, VString(std::string(200, 'k').c_str())), VE_OK);
+                ASSERT_EQ(r->Save(), VE_OK);
+                std::printf("%d\n", next);
+                std::fflush(stdout);
+            }
+            VBackupRunInput in;
+            in.fBase = base.Get();
+            in.fStructureFile = VFilePath(VString((root + "/db/Invoices.8zs").c_str()));
+            in.fDataFile = VFilePath(VString((root + "/db/Invoices.8ZD").c_str()));
+            in.fPrefs.fDestinationFolder = VString((root + "/backups").c_str());
+            in.fPrefs.fKeepEnabled = false;   // every set stays, so every operation must be somewhere
+            in.fHistory = &history;
+            (void)xBackupSaveAllFile(in);
+        }
+    }
+    for (int i = 0; i < 20; ++i)
+        Add(i, "before the first kill");
+    fContext = nullptr;
+    fPeople = nullptr;
+    fBase->Close();
+    fBase = nullptr;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::set<int> saved;
+    for (int i = 0; i < 20; ++i)
+        saved.insert(i);
+    int first = 1000;
+    int stoppedMidway = 0;   // rounds killed while the journal was moved aside
+    uint32_t random = 12345;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const std::string folderVar =
+            "OVAK_BACKUP_KILLED=" + std::filesystem::path(P("db")).parent_path().string();   // the same paths as here
+        const std::string firstVar = "OVAK_BACKUP_FIRST=" + std::to_string(first);
+        const std::string filter = "--gtest_filter=BackupRun.KilledBackupsLoseNoJournaledOperation";
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e)
+            env.emplace_back(*e);
+        env.push_back(folderVar);
+        env.push_back(firstVar);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string exe = self;
+        std::string filterArg = filter;
+        char* argv[] = {exe.data(), filterArg.data(), nullptr};
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execve(exe.c_str(), argv, envp.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        random = random * 1103515245u + 12345u;
+        const int delayMs = 150 + int((random >> 16) % 400);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::string said;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, size_t(n));
+        ::close(out[0]);
+        std::istringstream lines(said);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                saved.insert(std::stoi(line));
+        first += 1000;
+        if (std::filesystem::exists(P("db/.Invoices.journal.backup/Invoices.journal")))
+            ++stoppedMidway;
+
+        // Opened again: whole, with every saved record.
+        VError err;
+        auto base = Adopt(CDB8ZManager::Get()->OpenBase(VString(P("db/Invoices.8zs").c_str()), 0, true, err));
+        ASSERT_TRUE(base) << err;
+        ASSERT_EQ(base->OpenDataFile(VString(P("db/Invoices.8ZD").c_str()), true), VE_OK);
+        ASSERT_EQ(base->OpenJournal(VString(P("db/Invoices.journal").c_str())), VE_OK);
+        EXPECT_EQ(base->CheckDataFile(true).ToStdString(), "ok");
+        // The next backup, as a restarted application runs it.
+        VBackupHistory history(VString(P("db/Invoices.8zs").c_str()), Folder("user"));
+        (void)history.Load(Folder("backups"));
+        VBackupRunInput in;
+        in.fBase = base.Get();
+        in.fStructureFile = VFilePath(VString(P("db/Invoices.8zs").c_str()));
+        in.fDataFile = VFilePath(VString(P("db/Invoices.8ZD").c_str()));
+        in.fPrefs.fDestinationFolder = VString(P("backups").c_str());
+        in.fPrefs.fKeepEnabled = false;
+        in.fHistory = &history;
+        ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+        const int64_t next = base->GetJournalNextOperation();
+        base->FlushData();
+        base->Close();
+        base = nullptr;
+        std::istringstream numbers(Output("sqlite3 -readonly '" + P("db/Invoices.8ZD") + "' 'SELECT Num FROM People'"));
+        std::set<int> stored;
+        for (std::string line; std::getline(numbers, line);)
+            stored.insert(std::stoi(line));
+        for (int number : saved)
+            ASSERT_TRUE(stored.count(number) > 0) << "record " << number << " saved and lost";
+        // Every operation so far is in a journal backup or in the current
+        // journal: the creation of each saved record, and each number.
+        std::set<int> journaled;
+        std::set<int64_t> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(P("backups"))) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".8BL") != 0)
+                continue;
+            VFilePath journal;
+            ASSERT_EQ(xBackupExtractJournalBackup(VFilePath(VString(entry.path().string().c_str())), journal), VE_OK)
+                << name;
+            for (int64_t n : OperationNumbers(journal))
+                kept.insert(n);
+            for (int n : CreatedNumbers(journal))
+                journaled.insert(n);
+        }
+        const VFilePath current(VString(P("db/Invoices.journal").c_str()));
+        for (int64_t n : OperationNumbers(current))
+            kept.insert(n);
+        for (int n : CreatedNumbers(current))
+            journaled.insert(n);
+        for (int number : saved)
+            ASSERT_TRUE(journaled.count(number) > 0) << "the creation of record " << number << " is in no file";
+        for (int64_t n = 1; n < next; ++n)
+            ASSERT_TRUE(kept.count(n) > 0) << "operation " << n << " of " << next - 1 << " is in no file; "
+                                           << kept.size() << " kept, " << said.size() << " bytes said";
+        VErrorContext::Current().Clear();
+    }
+    // Most rounds stop a backup between moving the journal aside and its end.
+    EXPECT_GT(stoppedMidway, 0) << "no round stopped a backup midway";
+    RecordProperty("rounds_killed_midway", stoppedMidway);
 }

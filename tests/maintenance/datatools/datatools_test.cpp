@@ -6,12 +6,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
+#include "../../Sources/CoreRuntime/support/DataFixture.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "maintenance/VBackupCommands.h"
 #include "maintenance/VDataTools.h"
 #include "opening/host/V8ZMaintenanceStatus.h"
 #include "opening/progress/V8ZProgressIndicator.h"
@@ -28,6 +31,14 @@ using namespace ovak::test;
 using filetest::Output;
 using filetest::TempFolder;
 namespace fs = std::filesystem;
+
+namespace {
+// The handlers are installed before the language definition is built.
+const bool sToolsInstalled = [] {
+    ovak::maintenance_InstallDataToolsCommands();
+    return true;
+}();
+}   // namespace
 
 namespace {
 
@@ -539,4 +550,26 @@ TEST_F(DataToolsFiles, StoppedEncryptionLeavesTheOriginal)
     EXPECT_TRUE(Read(P("db/Shop.8ZD")) == before);
     EXPECT_FALSE(fs::exists(request.fArchivePath.ToStdString() + "_invalid.Shop.8ZD"));
     EXPECT_NE(Read(request.fLogPath.ToStdString()).find("The original data was not replaced."), std::string::npos);
+}
+
+// The command's OK and error follow what the check found, not only whether
+// it ran to its end: a sound file gives OK 1 and no error, a damaged one OK
+// 0 and the damaged-data error.
+TEST_F(DataToolsFiles, VerifyCommandFailsOnADamagedFile)
+{
+    interp_test::Harness harness;
+    auto verify = [&](std::vector<int>& outErrors) {
+        datatest::DataCall call(harness);
+        call.Text(P("db/Shop.8ZB").c_str()).Text(P("db/Shop.8ZD").c_str()).Long(kVerify_All);
+        harness.Context().SetOKVariable(false);
+        outErrors = call.RunHandler(939);
+        return harness.Context().GetOKVariable();
+    };
+    std::vector<int> errors;
+    EXPECT_TRUE(verify(errors));
+    EXPECT_TRUE(errors.empty());
+    ASSERT_GT(CorruptPeoplePage(), 0);
+    EXPECT_FALSE(verify(errors));
+    EXPECT_NE(std::find(errors.begin(), errors.end(), int(DB8Z_ERR_DATA_DAMAGED)), errors.end())
+        << ::testing::PrintToString(errors);
 }

@@ -101,6 +101,22 @@ TEST_F(PackedProjectNames, TheFixtureArchiveReads)
     EXPECT_NE(definition->GetElements(StPackedDictionaryKey("table")), nullptr);
 }
 
+// Two tables of one number would share one table of the data file: the
+// catalog is refused, naming both.
+TEST_F(PackedProjectNames, TwoTablesOfOneNumberAreRefused)
+{
+    const std::string twice = "<base name=\"Sample\"><table name=\"Customer\" id=\"1\"><field name=\"ID\" type=\"4\"/>"
+                              "</table><table name=\"Supplier\" id=\"2\"/><table name=\"Invoice\" id=\"1\"/></base>";
+    VFile archive = Archive({{kProject, "{}"}, {"Project/Sources/catalog.8ZCatalog", twice}});
+    VRefPtr<VValueBag> definition;
+    EXPECT_FALSE(opening_ReadProjectCatalog(archive, VString("Sample"), definition));
+    EXPECT_EQ(definition, nullptr);
+    ASSERT_FALSE(VErrorContext::Current().IsEmpty());
+    const std::string message = VErrorContext::Current().GetLast()->GetMessage().ToStdString();
+    EXPECT_NE(message.find("\"Customer\" and \"Invoice\""), std::string::npos) << message;
+    VErrorContext::Current().Clear();
+}
+
 TEST_F(PackedProjectNames, AnEntryNameOfAnyLengthIsReadWhole)
 {
     const std::string longFolder = "Project/" + std::string(1100, 'n');

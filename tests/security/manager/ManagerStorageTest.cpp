@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/project/V8ZProject.h"
+#include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VJSONImporter.h"
@@ -133,12 +134,18 @@ TEST_F(ManagerStorage, DefaultsWriteNoFileAndAChangeIsReadBackIdentically)
 
 TEST_F(ManagerStorage, BadDocumentsKeepTheDefaultsMemberByMember)
 {
-    for (const char* text : {"not json at all", "[1, 2]", "\"just a string\""}) {
+    // A document that is no JSON object is never taken for an absent one
+    // (the default users, without passwords): the opening is refused, and
+    // the error names the file.
+    for (const char* text : {"not json at all", "[1, 2]", "\"just a string\"", "{\"users\": {\"designer\""}) {
         WriteDirectory(text);
-        auto m = Open();
-        EXPECT_EQ(m->GetUsersCount(eSMR_Design), 2) << text;
-        EXPECT_TRUE(m->IsFreeAccess()) << text;
-        EXPECT_TRUE(m->SQLSchemaExists(1)) << text;
+        auto m = AdoptRef(new VSecurityManager(fProject.Get()));
+        EXPECT_FALSE(m->BaseOpened()) << text;
+        ASSERT_FALSE(ovak::VErrorContext::Current().IsEmpty()) << text;
+        EXPECT_NE(ovak::VErrorContext::Current().GetLast()->GetMessage().ToStdString().find("directory.json"),
+                  std::string::npos)
+            << text;
+        ovak::VErrorContext::Current().Clear();
     }
     // Members of the wrong type are skipped one by one; an unknown granter
     // key ends the granters; names that do not resolve give nobody.

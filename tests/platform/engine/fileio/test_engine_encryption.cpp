@@ -7,6 +7,7 @@
 // files made before open with their pass phrase as they did.
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -268,6 +269,35 @@ TEST_F(EngineEncryptionTest, ACrashInAWriteKeepsTheCommittedRecords)
     EXPECT_EQ(count % 10, 0u);
     EXPECT_GE(count, size_t(committed) * 10);
     EXPECT_LE(count, size_t(committed + 1) * 10);
+}
+
+// A plain data file whose first 16 bytes were damaged is a damaged file,
+// not an encrypted one whose pass phrase is missing; a file encrypted from
+// the start still reads as encrypted.
+TEST_F(EngineEncryptionTest, ADamagedHeaderIsNotTakenForEncryption)
+{
+    const std::string plain = Path("plain.8zd").ToStdString();
+    ASSERT_EQ(fBase->CreateDataFile(Path("plain.8zd")), VE_OK);
+    AddPeople(20);
+    fBase->CloseDataFile();
+    for (const std::string& junk : {std::string(16, '\0'), std::string(16, '\xA5')}) {
+        int fd = ::open(plain.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, junk.data(), junk.size(), 0), 16);
+        ::close(fd);
+        EXPECT_EQ(db8z_GetFileEncryption(plain), DB8ZFileEncryption::kPlain);
+        const VError err = Reopen("plain.8zd", nullptr);
+        EXPECT_NE(err, VE_OK);
+        EXPECT_NE(ErrorNumber(err), uint32_t(DB8Z_ERR_DATA_KEY));
+        fBase->CloseDataFile();
+        VErrorContext::Current().Clear();
+    }
+    const std::string secret = Path("secret.8zd").ToStdString();
+    ASSERT_EQ(db8z_SetFileKey(secret, VString("correct horse")), VE_OK);
+    ASSERT_EQ(fBase->CreateDataFile(Path("secret.8zd")), VE_OK);
+    AddPeople(20);
+    fBase->CloseDataFile();
+    EXPECT_EQ(db8z_GetFileEncryption(secret), DB8ZFileEncryption::kEncrypted);
 }
 
 TEST_F(EngineEncryptionTest, CompactionIntoANewFileEncryptsAndDecrypts)
