@@ -1,10 +1,12 @@
-// bench-libs: platform_engine platform_core
+// bench-libs: sql coreruntime database interpreter language values opening methods resources platform_engine platform_mac platform_core platform_ipc toolbox GTest::gtest
 // SQL of methods on the engine: an INSERT run once per element of four
 // 100,000-element parameter arrays into a 4-column indexed table, and a
 // SELECT of 1,000,000 rows read into four arrays, through the SQL server
 // component, each against plain SQLite prepared statements on the same
-// schema in the same run (the anchors). Goals: insert within 1.5x, select
-// within 2x of the anchor.
+// schema in the same run (the anchors). The same two through a method's
+// Begin SQL/End SQL block, with 100,000 rows each way: the block binds the
+// language's arrays and loads its INTO arrays. Goals: within 1.5x of the
+// anchor.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,10 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "../tests/interpreter/support/InterpreterHarness.h"
+#include "database/V8ZDatabase_engine.h"
+#include "database/VDBBaseContext_db8z.h"
+#include "database/VDBDatabaseContext.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSQLServer.h"
+#include "sql/VSQLBlocks.h"
 
 using namespace ovak;
 
@@ -24,6 +31,7 @@ namespace {
 
 constexpr int kInsertRows = 100000;
 constexpr int kSelectRows = 1000000;
+constexpr int kBlockRows = 100000;
 
 std::string TempDir()
 {
@@ -169,13 +177,14 @@ void BM_InsertArrays_SQLite(benchmark::State& state)
 }
 BENCHMARK(BM_InsertArrays_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Fills a table of either fixture with the same 1,000,000 rows.
-void FillRows(sqlite3* inDB)
+// Fills a table of either fixture with the same rows (1,000,000 unless
+// told).
+void FillRows(sqlite3* inDB, int inRows = kSelectRows)
 {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(inDB, "INSERT INTO T (A, B, C, D) VALUES (?, ?, ?, ?)", -1, &stmt, nullptr);
     sqlite3_exec(inDB, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 0; i < kSelectRows; ++i) {
+    for (int i = 0; i < inRows; ++i) {
         sqlite3_bind_int(stmt, 1, i);
         sqlite3_bind_double(stmt, 2, i * 0.5);
         const std::u16string c = u"name " + std::u16string(1, char16_t(u'a' + i % 26));
@@ -256,5 +265,146 @@ void BM_SelectIntoArrays_SQLite(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSelectRows);
 }
 BENCHMARK(BM_SelectIntoArrays_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A method's process on a base of the same table: the host database with a
+// process attached to an interpreter harness, the block's commands installed.
+struct BlockFixture {
+    std::string fDir;
+    VRefPtr<CDB8ZBase> fBase;
+    VRefPtr<V8ZDatabase_engine> fDatabase;
+    std::unique_ptr<interp_test::Harness> fHarness;
+    VRefPtr<CDB8ZContext> fEngine;
+    VRefPtr<VDBBaseContext_db8z> fProcess;
+
+    BlockFixture()
+    {
+        static const bool sInstalled = [] {
+            sql_InstallCommands();
+            return true;
+        }();
+        (void)sInstalled;
+        fDir = TempDir();
+        VError err = VE_OK;
+        fBase = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zs").c_str()), nullptr, err),
+                                   false);
+        (void)fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str()));
+        std::vector<DB8ZFieldDef> fields(4);
+        const char* names[] = {"A", "B", "C", "D"};
+        const int16_t types[] = {DB8Z_Long, DB8Z_Real, DB8Z_String, DB8Z_Long8};
+        for (int i = 0; i < 4; ++i) {
+            fields[size_t(i)].fName = names[i];
+            fields[size_t(i)].fType = types[i];
+            fields[size_t(i)].fLimitingLength = types[i] == DB8Z_String ? 40 : 0;
+        }
+        VRefPtr<CDB8ZTable> table(fBase->CreateTable(VString("T"), fields, err), false);
+        VRefPtr<CDB8ZIndex> index(fBase->CreateIndex({table->GetField(1)}, false, VString("TA"), err), false);
+        fDatabase = VRefPtr<V8ZDatabase_engine>(new V8ZDatabase_engine(fBase.Get(), true), false);
+        (void)fDatabase->_Init_CritHandles();
+        db_SetHostDatabase(fDatabase.Get());
+        fHarness = std::make_unique<interp_test::Harness>();
+        fHarness->SetTables(fDatabase.Get());
+        fEngine = VRefPtr<CDB8ZContext>(CDB8ZManager::Get()->NewContext(), false);
+        fProcess = VRefPtr<VDBBaseContext_db8z>(new VDBBaseContext_db8z(fDatabase.Get(), fEngine.Get()), false);
+        db_AttachBaseContext(&fHarness->Context(), fProcess.Get());
+    }
+    ~BlockFixture()
+    {
+        db_AttachBaseContext(&fHarness->Context(), nullptr);
+        fProcess = nullptr;
+        fEngine = nullptr;
+        fHarness.reset();
+        db_SetHostDatabase(nullptr);
+        fDatabase = nullptr;
+        fBase->Close();
+        fBase = nullptr;
+        std::error_code ec;
+        std::filesystem::remove_all(fDir, ec);
+    }
+};
+
+// The language's four arrays of the block, filled as the benchmark's
+// arrays are (the 64-bit column's values in a real array, the language
+// having no 64-bit integer arrays).
+const char* const kFillArrays = "Declare longint array(aA;100000)\nDeclare real array(aB;100000)\n"
+                                "Declare text array(aC;100000)\nDeclare real array(aD;100000)\n"
+                                "For ($i;1;100000)\naA{$i}:=$i-1\naB{$i}:=($i-1)*0.5\n"
+                                "aC{$i}:=\"name \"+Value to text(($i-1)%977)\naD{$i}:=($i-1)*1000003\nEnd for";
+
+void BM_InsertArrays_Block(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<BlockFixture>();
+        if (f->fHarness->Run(kFillArrays) != 0) {
+            state.SkipWithError("filling the arrays failed");
+            break;
+        }
+        state.ResumeTiming();
+        const int err = f->fHarness->Run("Begin SQL\nSTART TRANSACTION;\n"
+                                         "INSERT INTO T (A, B, C, D) VALUES (:aA, :aB, :aC, :aD);\n"
+                                         "COMMIT;\nEnd SQL\nvOK:=OK\n"
+                                         "Begin SQL\nSELECT COUNT(*) FROM T INTO :vN;\nEnd SQL");
+        if (err != 0 || f->fHarness->Real("vOK") != 1 || f->fHarness->Real("vN") != kBlockRows) {
+            state.SkipWithError("insert failed");
+            break;
+        }
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kBlockRows);
+}
+BENCHMARK(BM_InsertArrays_Block)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SelectIntoArrays_Block(benchmark::State& state)
+{
+    BlockFixture f;
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open((f.fDir + "/d.8zd").c_str(), &db);
+        FillRows(db, kBlockRows);
+        sqlite3_close(db);
+    }
+    (void)f.fHarness->Run("Declare longint array(aA;0)\nDeclare real array(aB;0)\n"
+                          "Declare text array(aC;0)\nDeclare real array(aD;0)");
+    for (auto _ : state) {
+        const int err = f.fHarness->Run("Begin SQL\nSELECT A, B, C, D FROM T INTO :aA, :aB, :aC, :aD;\nEnd SQL\n"
+                                        "vN:=Array length(aC)");
+        if (err != 0 || f.fHarness->Real("vN") != kBlockRows) {
+            state.SkipWithError("select failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBlockRows);
+}
+BENCHMARK(BM_SelectIntoArrays_Block)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The anchor of the block's select: the same 100,000 rows stepped into C
+// arrays.
+void BM_SelectIntoArrays_SQLite100k(benchmark::State& state)
+{
+    SQLiteFixture f;
+    FillRows(f.fDB, kBlockRows);
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(f.fDB, "SELECT A, B, C, D FROM T", -1, &stmt, nullptr);
+        std::vector<int32_t> a;
+        std::vector<double> b;
+        std::vector<VString> c;
+        std::vector<int64_t> dd;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            a.push_back(sqlite3_column_int(stmt, 0));
+            b.push_back(sqlite3_column_double(stmt, 1));
+            auto p = static_cast<const UniChar*>(sqlite3_column_text16(stmt, 2));
+            c.emplace_back(p, VIndex(sqlite3_column_bytes16(stmt, 2) / 2));
+            dd.push_back(sqlite3_column_int64(stmt, 3));
+        }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(a.data());
+        benchmark::DoNotOptimize(c.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBlockRows);
+}
+BENCHMARK(BM_SelectIntoArrays_SQLite100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

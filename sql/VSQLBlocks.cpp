@@ -231,6 +231,89 @@ VError Validate(runtime8zLink* inLink, const std::vector<VString>& inNames, bool
     return VE_OK;
 }
 
+namespace {
+
+// The value of one name for execution row inRow: element inRow + 1 of an
+// array, the field of inRecord for a field name.
+VError GatherOne(const Bound& inBound, int32_t inRow, const CDB8ZRecord* inRecord,
+                 std::unique_ptr<VValueSingle>& outValue)
+{
+    if (inBound.fValue) {
+        outValue.reset(inBound.fValue->Clone());
+        return VE_OK;
+    }
+    if (inBound.fField >= 0) {
+        const VValueSingle* field = inRecord != nullptr ? inRecord->GetFieldValue(inBound.fField) : nullptr;
+        if (field == nullptr)
+            return Code(1413);
+        outValue.reset(field->Clone());
+        return VE_OK;
+    }
+    if (!inBound.fArray) {
+        VValueSingle* owned = nullptr;
+        if (inBound.fSource->GetVValue(owned) != kDS_OK)
+            return Code(1413);
+        outValue.reset(owned);
+        return VE_OK;
+    }
+    VDataSource_array array(inBound.fSource.Get());
+    VDSCell cell;
+    bool mustFree = false;
+    if (array.GetElementValue(inRow + 1, cell, mustFree) != kDS_OK)
+        return Code(1413);
+    const VValueSingle* v = nullptr;
+    const int rc = CVToVValue(cell, &v);
+    if (mustFree)
+        effcv(&cell);
+    if (rc != 0)
+        return Code(1413);
+    outValue.reset(const_cast<VValueSingle*>(v));
+    return VE_OK;
+}
+
+// The elements of the array names of a binding, read column by column in
+// one pass over each array (one accessor per array, not one per value),
+// for the executions to take row by row. A row whose value cannot be read
+// keeps its failure for the execution of that row, so that the rows before
+// it still run as they did when each row was read in its turn.
+struct ArrayColumns {
+    std::vector<std::vector<std::unique_ptr<VValueSingle>>> fColumns;   // by bound; empty for other names
+    int32_t fFailedRow = -1;
+    VError fFailure = VE_OK;
+
+    void Read(const Binding& inBinding, int32_t inRows)
+    {
+        fColumns.resize(inBinding.fBound.size());
+        for (size_t c = 0; c < inBinding.fBound.size(); ++c) {
+            const Bound& b = inBinding.fBound[c];
+            if (!b.fArray || b.fValue || b.fField >= 0)
+                continue;
+            std::vector<std::unique_ptr<VValueSingle>>& column = fColumns[c];
+            column.resize(size_t(std::max(inRows, 0)));
+            VDataSource_array array(b.fSource.Get());
+            for (int32_t r = 0; r < inRows && (fFailedRow < 0 || r < fFailedRow); ++r) {
+                VDSCell cell;
+                bool mustFree = false;
+                const VValueSingle* v = nullptr;
+                int rc = -1;
+                if (array.GetElementValue(r + 1, cell, mustFree) == kDS_OK) {
+                    rc = CVToVValue(cell, &v);
+                    if (mustFree)
+                        effcv(&cell);
+                }
+                if (rc != 0) {
+                    fFailedRow = r;
+                    fFailure = Code(1413);
+                    break;
+                }
+                column[size_t(r)].reset(const_cast<VValueSingle*>(v));
+            }
+        }
+    }
+};
+
+}   // namespace
+
 // The values of one execution row: element row + 1 of arrays, the fields of
 // inRecord for field names.
 VError Gather(const Binding& inBinding, int32_t inRow, std::vector<std::unique_ptr<VValueSingle>>& outValues,
@@ -238,36 +321,10 @@ VError Gather(const Binding& inBinding, int32_t inRow, std::vector<std::unique_p
 {
     outValues.clear();
     for (const Bound& b : inBinding.fBound) {
-        const VValueSingle* v = nullptr;
-        if (b.fValue) {
-            outValues.emplace_back(b.fValue->Clone());
-            continue;
-        }
-        if (b.fField >= 0) {
-            const VValueSingle* field = inRecord != nullptr ? inRecord->GetFieldValue(b.fField) : nullptr;
-            if (field == nullptr)
-                return Code(1413);
-            outValues.emplace_back(field->Clone());
-            continue;
-        }
-        if (b.fArray) {
-            VDataSource_array array(b.fSource.Get());
-            VDSCell cell;
-            bool mustFree = false;
-            if (array.GetElementValue(inRow + 1, cell, mustFree) != kDS_OK)
-                return Code(1413);
-            const int rc = CVToVValue(cell, &v);
-            if (mustFree)
-                effcv(&cell);
-            if (rc != 0)
-                return Code(1413);
-        } else {
-            VValueSingle* owned = nullptr;
-            if (b.fSource->GetVValue(owned) != kDS_OK)
-                return Code(1413);
-            v = owned;
-        }
-        outValues.emplace_back(const_cast<VValueSingle*>(v));
+        std::unique_ptr<VValueSingle> v;
+        if (VError err = GatherOne(b, inRow, inRecord, v); err != VE_OK)
+            return err;
+        outValues.push_back(std::move(v));
     }
     return VE_OK;
 }
@@ -329,33 +386,66 @@ VError LoadScalars(const ValueAt& inValueAt, const Binding& inInto, int32_t inCo
     return VE_OK;
 }
 
-VError LoadArrays(const ValueAt& inValueAt, const Binding& inInto, int32_t inRows, int32_t inColumns)
+namespace {
+
+// The values of one result column, row 0 first, each lent to the visitor
+// (null for SQL NULL).
+using ColumnVisitor = CSQLServer::ColumnVisitor;
+using ColumnRead = std::function<VError(int32_t inColumn, const ColumnVisitor& inVisit)>;
+
+// Each column into its array, resized to inRows, in one pass over the column.
+VError LoadArrayColumns(const ColumnRead& inRead, const Binding& inInto, int32_t inRows, int32_t inColumns)
 {
     for (size_t c = 0; c < inInto.fBound.size() && int32_t(c) < inColumns; ++c) {
         const Bound& b = inInto.fBound[c];
         VDataSource_array array(b.fSource.Get());
         if (array.ResizeForKind(inRows, b.fKind, b.fLength, true) != kDS_OK)
             return Code(1413);
-        for (int32_t r = 0; r < inRows; ++r) {
-            std::unique_ptr<VValueSingle> owned;
-            if (inValueAt(r, int32_t(c), owned) != VE_OK)
-                return Code(1413);
-            VValueSingle* v = owned.get();
+        VDuration scratch;
+        const VError err = inRead(int32_t(c), [&](int32_t inRow, const VValueSingle* inValue) {
+            if (inRow >= inRows)
+                return VError(VE_OK);
             // SQL NULL: the element's empty value (0, an empty text...).
-            EDataSourceError err = kDS_OK;
-            if (v == nullptr) {
-                err = array.ClearElement(r + 1);
-            } else {
-                VDuration scratch;
-                err = array.SetVValue(r + 1, *ForTarget(v, b.fKind, scratch), kDSOpt_Convert);
-            }
-            if (err != kDS_OK)
-                return Code(1413);
-        }
+            const EDataSourceError set =
+                inValue == nullptr ? array.ClearElement(inRow + 1)
+                                   : array.SetVValue(inRow + 1, *ForTarget(inValue, b.fKind, scratch), kDSOpt_Convert);
+            return set == kDS_OK ? VError(VE_OK) : Code(1413);
+        });
+        if (err != VE_OK)
+            return Code(1413);
         if (array.Flush() != kDS_OK)
             return Code(1413);
     }
     return VE_OK;
+}
+
+// The INTO arrays of a statement run on the component, column by column.
+VError LoadArraysFromServer(CSQLServer* inServer, int64_t inSession, int32_t inIndex, const Binding& inInto,
+                            int32_t inRows, int32_t inColumns)
+{
+    return LoadArrayColumns(
+        [=](int32_t inColumn, const ColumnVisitor& inVisit) {
+            return inServer->ReadColumn(inSession, inIndex, inColumn, inVisit);
+        },
+        inInto, inRows, inColumns);
+}
+
+}   // namespace
+
+VError LoadArrays(const ValueAt& inValueAt, const Binding& inInto, int32_t inRows, int32_t inColumns)
+{
+    return LoadArrayColumns(
+        [&](int32_t inColumn, const ColumnVisitor& inVisit) {
+            for (int32_t r = 0; r < inRows; ++r) {
+                std::unique_ptr<VValueSingle> owned;
+                if (inValueAt(r, inColumn, owned) != VE_OK)
+                    return Code(1413);
+                if (VError err = inVisit(r, owned.get()); err != VE_OK)
+                    return err;
+            }
+            return VError(VE_OK);
+        },
+        inInto, inRows, inColumns);
 }
 
 VError ResizeArrays(const Binding& inInto, int32_t inSize)
@@ -417,8 +507,13 @@ VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, i
     VRefPtr<V8ZProgressIndicator> progress(V8ZProgressIndicator::CreateStdProgress(7, kProgress_Delayed), false);
     if (progress)
         progress->SetTitle(VString("SQL Statement"));
-    std::vector<std::unique_ptr<VValueSingle>> values;
-    std::vector<const VValueSingle*> row;
+    // Array names: their elements read once, column by column, before the
+    // executions.
+    ArrayColumns arrays;
+    if (inParameters.fArrays && !records)
+        arrays.Read(inParameters, n);
+    std::vector<std::unique_ptr<VValueSingle>> values(inParameters.fBound.size());
+    std::vector<const VValueSingle*> row(inParameters.fBound.size());
     VDBLanguageContext* context = ContextOf(inLink);
     for (int32_t i = 0; i < n; ++i) {
         VRefPtr<CDB8ZRecord> record;
@@ -429,13 +524,19 @@ VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, i
             if (!record)
                 return Code(SQLS_ERR_RECORD_NOT_LOADED);
         }
-        VError err = Gather(inParameters, i, values, record.Get());
-        if (err != VE_OK)
-            return err;
+        if (i == arrays.fFailedRow)
+            return arrays.fFailure;
+        VError err = VE_OK;
+        for (size_t c = 0; c < inParameters.fBound.size(); ++c) {
+            if (c < arrays.fColumns.size() && !arrays.fColumns[c].empty()) {
+                row[c] = arrays.fColumns[c][size_t(i)].get();
+                continue;
+            }
+            if ((err = GatherOne(inParameters.fBound[c], i, record.Get(), values[c])) != VE_OK)
+                return err;
+            row[c] = values[c].get();
+        }
         record = nullptr;
-        row.clear();
-        for (const auto& v : values)
-            row.push_back(v.get());
         SQLSExecution x;
         if (outColumnNames != nullptr) {
             outColumnNames->clear();
@@ -508,7 +609,7 @@ VError Worker(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, in
     if (rows <= 0)
         return into.fArrays ? ResizeArrays(into, 0) : VE_OK;
     if (into.fArrays)
-        return LoadArrays(FromServer(inServer, inSession, inIndex), into, rows, columns);
+        return LoadArraysFromServer(inServer, inSession, inIndex, into, rows, columns);
     return LoadScalars(FromServer(inServer, inSession, inIndex), into, columns);
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/core/VBlob.h"
+#include "platform/core/VError.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/detail/DB8ZSql.h"
@@ -36,16 +37,38 @@ std::string UUIDText(const VUUID& inUUID)
     return text.ToStdString();
 }
 
-// A statement run on the connection without pushing errors: false when it
-// cannot be prepared (no such table yet) or fails.
-bool RunQuiet(sqlite3* inDB, const char* inSQL, const std::string& inTable, const std::string& inField,
+// Whether the data file has the table of outside paths, asked of its
+// schema table through a cached statement (most files never make it).
+bool HasOutsideTable(db8z::Connection* inConn)
+{
+    StErrorDrop dropped;
+    VError err = VE_OK;
+    sqlite3_stmt* st =
+        inConn->Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'db8z_outside_paths'", err);
+    if (st == nullptr)
+        return false;
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_reset(st);
+    return found;
+}
+
+// A statement run on the connection without pushing errors: false when the
+// table is not there yet, or the statement cannot be prepared or fails.
+// The statement is the connection's cached one, reset when done, so that a
+// record saved costs no statement prepared.
+bool RunQuiet(db8z::Connection* inConn, const char* inSQL, const std::string& inTable, const std::string& inField,
               int64_t inRecord, const std::string* inPath, std::string* outPath)
 {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(inDB, inSQL, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
+    if (!HasOutsideTable(inConn))
         return false;
+    sqlite3_stmt* st = nullptr;
+    {
+        StErrorDrop dropped;
+        VError err = VE_OK;
+        st = inConn->Prepare(inSQL, err);
     }
+    if (st == nullptr)
+        return false;
     int idx = 1;
     sqlite3_bind_text(st, idx++, inTable.c_str(), -1, SQLITE_TRANSIENT);
     if (!inField.empty())
@@ -56,7 +79,7 @@ bool RunQuiet(sqlite3* inDB, const char* inSQL, const std::string& inTable, cons
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW && outPath != nullptr)
         outPath->assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
@@ -97,7 +120,7 @@ VString CDB8ZRecord::_StoredOutsidePath(int16_t inField) const
     db8z::Connection* c = fContext->_GetConnection();
     std::string path;
     if (c == nullptr ||
-        !RunQuiet(c->Get(), "SELECT path FROM db8z_outside_paths WHERE tbl = ? AND fld = ? AND rec = ?",
+        !RunQuiet(c, "SELECT path FROM db8z_outside_paths WHERE tbl = ? AND fld = ? AND rec = ?",
                   UUIDText(fTable->GetUUID()), UUIDText(fTable->GetField(inField)->GetUUID()), fID, nullptr, &path))
         return VString();
     VString text;
@@ -199,16 +222,16 @@ VError CDB8ZRecord::_SaveOutsidePaths(bool inWasNew, const std::vector<int16_t>&
     }
     // A record number given again keeps nothing of the record it had before.
     if (inWasNew)
-        (void)RunQuiet(c->Get(), "DELETE FROM db8z_outside_paths WHERE tbl = ? AND rec = ?", table, std::string(), fID,
+        (void)RunQuiet(c, "DELETE FROM db8z_outside_paths WHERE tbl = ? AND rec = ?", table, std::string(), fID,
                        nullptr, nullptr);
     for (const auto& [field, path] : fOutsidePaths) {
         const std::string fieldKey = UUIDText(fTable->GetField(field)->GetUUID());
         const std::string text = path.ToStdString();
-        const bool stored =
-            path.IsEmpty() ? RunQuiet(c->Get(), "DELETE FROM db8z_outside_paths WHERE tbl = ? AND fld = ? AND rec = ?",
-                                      table, fieldKey, fID, nullptr, nullptr)
-                           : RunQuiet(c->Get(), "INSERT OR REPLACE INTO db8z_outside_paths VALUES(?, ?, ?, ?)", table,
-                                      fieldKey, fID, &text, nullptr);
+        const bool stored = path.IsEmpty()
+                                ? RunQuiet(c, "DELETE FROM db8z_outside_paths WHERE tbl = ? AND fld = ? AND rec = ?",
+                                           table, fieldKey, fID, nullptr, nullptr)
+                                : RunQuiet(c, "INSERT OR REPLACE INTO db8z_outside_paths VALUES(?, ?, ?, ?)", table,
+                                           fieldKey, fID, &text, nullptr);
         if (!stored)
             return db8z_ThrowError(DB8Z_ERR_SQLITE);
     }

@@ -1418,16 +1418,14 @@ VError CSQLServer::PrepareReading(int64_t inSession, int32_t inIndex)
     return (inIndex < 0 || size_t(inIndex) >= s->fResults.size()) ? SQLSCode(SQLS_ERR_STATEMENT_INDEX) : VE_OK;
 }
 
-VError CSQLServer::ReadValue(int64_t inSession, int32_t inIndex, int32_t inRow, int32_t inColumn,
-                             VValueSingle& ioValue, bool& outNull)
+namespace {
+
+// A result cell read into an existing value without allocating: a null
+// cell clears the value and sets it null.
+VError ReadCell(const Result& inResult, int32_t inRow, int32_t inColumn, VValueSingle& ioValue, bool& outNull)
 {
     outNull = true;
-    auto s = _Find(inSession);
-    if (!s)
-        return SQLSCode(SQLS_ERR_NO_SESSION);
-    if (inIndex < 0 || size_t(inIndex) >= s->fResults.size())
-        return SQLSCode(SQLS_ERR_STATEMENT_INDEX);
-    const Result& r = s->fResults[size_t(inIndex)];
+    const Result& r = inResult;
     const size_t columns = r.fNames.size();
     if (inRow < 0 || inRow >= r.fRows || inColumn < 0 || size_t(inColumn) >= columns)
         return SQLSCode(SQLS_ERR_RESULT_RANGE);
@@ -1487,12 +1485,9 @@ VError CSQLServer::ReadValue(int64_t inSession, int32_t inIndex, int32_t inRow, 
     }
 }
 
-int16_t CSQLServer::GetColumnKind(int64_t inSession, int32_t inIndex, int32_t inColumn) const
+// The value kind of a result column (VK_EMPTY when it varies by row).
+int16_t ColumnKind(const Result& r, int32_t inColumn)
 {
-    auto s = _Find(inSession);
-    if (!s || inIndex < 0 || size_t(inIndex) >= s->fResults.size())
-        return VK_EMPTY;
-    const Result& r = s->fResults[size_t(inIndex)];
     if (inColumn < 0 || size_t(inColumn) >= r.fNames.size())
         return VK_EMPTY;
     switch (r.fFieldTypes[size_t(inColumn)]) {
@@ -1520,6 +1515,58 @@ int16_t CSQLServer::GetColumnKind(int64_t inSession, int32_t inIndex, int32_t in
     return VK_EMPTY;
 }
 
+// The value that GetValue makes for a cell of a column of the kind: the
+// column's kind, or the cell's own where the column's values vary.
+VValueSingle* NewValueForCell(int16_t inColumnKind, uint8_t inCellType)
+{
+    if (inCellType == SQLITE_TEXT && inColumnKind != VK_STRING)
+        return new VString();
+    if (inCellType == SQLITE_FLOAT && inColumnKind != VK_REAL)
+        return new VReal(0);
+    if (inCellType == SQLITE_BLOB && inColumnKind != VK_BLOB)
+        return new VBlobWithPtr();
+    switch (inColumnKind) {
+        case VK_BOOLEAN:
+            return new VBoolean(false);
+        case VK_LONG:
+            return new VLong(0);
+        case VK_TIME:
+            return new VTime();
+        case VK_DURATION:
+            return new VDuration();
+        case VK_REAL:
+            return new VReal(0);
+        case VK_BLOB:
+            return new VBlobWithPtr();
+        case VK_STRING:
+            return new VString();
+        default:
+            return new VLong8(0);
+    }
+}
+
+}   // namespace
+
+VError CSQLServer::ReadValue(int64_t inSession, int32_t inIndex, int32_t inRow, int32_t inColumn, VValueSingle& ioValue,
+                             bool& outNull)
+{
+    outNull = true;
+    auto s = _Find(inSession);
+    if (!s)
+        return SQLSCode(SQLS_ERR_NO_SESSION);
+    if (inIndex < 0 || size_t(inIndex) >= s->fResults.size())
+        return SQLSCode(SQLS_ERR_STATEMENT_INDEX);
+    return ReadCell(s->fResults[size_t(inIndex)], inRow, inColumn, ioValue, outNull);
+}
+
+int16_t CSQLServer::GetColumnKind(int64_t inSession, int32_t inIndex, int32_t inColumn) const
+{
+    auto s = _Find(inSession);
+    if (!s || inIndex < 0 || size_t(inIndex) >= s->fResults.size())
+        return VK_EMPTY;
+    return ColumnKind(s->fResults[size_t(inIndex)], inColumn);
+}
+
 VError CSQLServer::GetValue(int64_t inSession, int32_t inIndex, int32_t inRow, int32_t inColumn,
                             VValueSingle*& outValue)
 {
@@ -1535,29 +1582,44 @@ VError CSQLServer::GetValue(int64_t inSession, int32_t inIndex, int32_t inRow, i
     const sqls::Cell& cell = r.fCells[size_t(inRow) * r.fNames.size() + size_t(inColumn)];
     if (cell.fType == SQLITE_NULL)
         return VE_OK;
-    std::unique_ptr<VValueSingle> v;
-    switch (GetColumnKind(inSession, inIndex, inColumn)) {
-        case VK_BOOLEAN: v.reset(new VBoolean(false)); break;
-        case VK_LONG: v.reset(new VLong(0)); break;
-        case VK_TIME: v.reset(new VTime()); break;
-        case VK_DURATION: v.reset(new VDuration()); break;
-        case VK_REAL: v.reset(new VReal(0)); break;
-        case VK_BLOB: v.reset(new VBlobWithPtr()); break;
-        case VK_STRING: v.reset(new VString()); break;
-        default: v.reset(new VLong8(0)); break;
-    }
-    // A column whose values vary by row takes each value's own kind.
-    if (cell.fType == SQLITE_TEXT && v->GetValueKind() != VK_STRING)
-        v.reset(new VString());
-    else if (cell.fType == SQLITE_FLOAT && v->GetValueKind() != VK_REAL)
-        v.reset(new VReal(0));
-    else if (cell.fType == SQLITE_BLOB && v->GetValueKind() != VK_BLOB)
-        v.reset(new VBlobWithPtr());
+    std::unique_ptr<VValueSingle> v(NewValueForCell(ColumnKind(r, inColumn), cell.fType));
     bool isNull = false;
-    VError err = ReadValue(inSession, inIndex, inRow, inColumn, *v, isNull);
+    VError err = ReadCell(r, inRow, inColumn, *v, isNull);
     if (err != VE_OK)
         return err;
     outValue = v.release();
+    return VE_OK;
+}
+
+VError CSQLServer::ReadColumn(int64_t inSession, int32_t inIndex, int32_t inColumn, const ColumnVisitor& inVisit)
+{
+    auto s = _Find(inSession);
+    if (!s)
+        return SQLSCode(SQLS_ERR_NO_SESSION);
+    if (inIndex < 0 || size_t(inIndex) >= s->fResults.size())
+        return SQLSCode(SQLS_ERR_STATEMENT_INDEX);
+    const Result& r = s->fResults[size_t(inIndex)];
+    if (inColumn < 0 || size_t(inColumn) >= r.fNames.size())
+        return SQLSCode(SQLS_ERR_RESULT_RANGE);
+    const int16_t kind = ColumnKind(r, inColumn);
+    // One value per kind of cell met, read into again for each row.
+    std::unique_ptr<VValueSingle> byType[SQLITE_NULL + 1];
+    for (int32_t row = 0; row < r.fRows; ++row) {
+        const uint8_t type = r.fCells[size_t(row) * r.fNames.size() + size_t(inColumn)].fType;
+        VError err = VE_OK;
+        if (type == SQLITE_NULL || type > SQLITE_NULL) {
+            err = inVisit(row, nullptr);
+        } else {
+            std::unique_ptr<VValueSingle>& v = byType[type];
+            if (!v)
+                v.reset(NewValueForCell(kind, type));
+            bool isNull = false;
+            if ((err = ReadCell(r, row, inColumn, *v, isNull)) == VE_OK)
+                err = inVisit(row, v.get());
+        }
+        if (err != VE_OK)
+            return err;
+    }
     return VE_OK;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -215,6 +216,11 @@ public:
     // is cleared and set null.
     [[nodiscard]] VError ReadValue(int64_t inSession, int32_t inIndex, int32_t inRow, int32_t inColumn,
                                    VValueSingle& ioValue, bool& outNull);
+    // Reads a result column in one pass, row 0 first: inVisit takes each
+    // row's value as GetValue would make it (null for SQL NULL), lent for
+    // the call only. The first failure ends the pass and is returned.
+    using ColumnVisitor = std::function<VError(int32_t inRow, const VValueSingle* inValue)>;
+    [[nodiscard]] VError ReadColumn(int64_t inSession, int32_t inIndex, int32_t inColumn, const ColumnVisitor& inVisit);
     // The value kind of a result column (VK_EMPTY when it varies by row).
     int16_t GetColumnKind(int64_t inSession, int32_t inIndex, int32_t inColumn) const;
     // Each result row becomes a new record of the table, columns in field
