@@ -14,6 +14,7 @@
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/project/V8ZProductFolders.h"
 #include "database/V8ZDatabase.h"
+#include "platform/core/VXMLEscape.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/V8ZDatabase_application.h"
@@ -105,42 +106,17 @@ void do_RunTests(runtime8zLink* inLink)
 
 #if OVAK_SELFTESTS
 
+// An attribute value, escaped as the framework's report writes it; the
+// control characters XML 1.0 does not allow are left out.
 std::string XMLEscaped(const std::string& inText)
 {
+    std::string allowed;
+    allowed.reserve(inText.size());
+    for (char c : inText)
+        if (uint8_t(c) >= 0x20 || c == '\n' || c == '\r' || c == '\t')
+            allowed += c;
     std::string out;
-    out.reserve(inText.size());
-    for (char c : inText) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            case '\n':
-                out += "&#x0A;";
-                break;
-            case '\r':
-                out += "&#x0D;";
-                break;
-            case '\t':
-                out += "&#x09;";
-                break;
-            default:
-                // Control characters are not allowed in XML 1.0.
-                if (uint8_t(c) >= 0x20)
-                    out += c;
-        }
-    }
+    AppendXMLEscaped(allowed, out, true);
     return out;
 }
 

@@ -69,11 +69,7 @@ bool VWorkerPool::Submit(Task inTask)
     std::lock_guard<std::mutex> lock(fLock);
     if (!CanAcceptLocked())
         return false;
-    JoinEnded();
-    if (IdleLocked() <= fTasks.size() && fWorkers < fMaxWorkers)
-        StartWorkers(std::min(fPerStart, fMaxWorkers - fWorkers));
-    fTasks.push_back(std::move(inTask));
-    fTaskEvent.notify_one();
+    QueueLocked(std::move(inTask));
     return true;
 }
 
@@ -82,12 +78,17 @@ bool VWorkerPool::SubmitWaiting(Task inTask)
     std::lock_guard<std::mutex> lock(fLock);
     if (fStopping)
         return false;
+    QueueLocked(std::move(inTask));
+    return true;
+}
+
+void VWorkerPool::QueueLocked(Task inTask)
+{
     JoinEnded();
     if (IdleLocked() <= fTasks.size() && fWorkers < fMaxWorkers)
         StartWorkers(std::min(fPerStart, fMaxWorkers - fWorkers));
     fTasks.push_back(std::move(inTask));
     fTaskEvent.notify_one();
-    return true;
 }
 
 void VWorkerPool::WorkerLoop()

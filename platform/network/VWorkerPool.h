@@ -66,6 +66,8 @@ private:
     void StartWorkers(size_t inCount);   // under fLock
     void JoinEnded();                    // under fLock
     bool CanAcceptLocked() const;
+    // Queues a task, starting workers when none is idle (fLock held).
+    void QueueLocked(Task inTask);
     size_t IdleLocked() const { return fWorkers - fBusy; }
 
     const size_t fMinIdle;
