@@ -79,6 +79,15 @@ function(ovak_development_application target)
   add_custom_target(${target} ALL DEPENDS ${stamp})
   add_dependencies(8z ${target})
 
+  if(OVAK_LIBRARY_KIND STREQUAL "SHARED")
+    # The sanitized builds' libraries are shared objects of the build tree:
+    # the installed programs keep finding them there.
+    set(library_folders)
+    foreach(folder IN LISTS OVAK_FOLDERS)
+      list(APPEND library_folders ${CMAKE_BINARY_DIR}/${folder})
+    endforeach()
+    set_target_properties(8z 8zpack PROPERTIES INSTALL_RPATH "${library_folders}")
+  endif()
   install(TARGETS 8z 8zpack RUNTIME DESTINATION bin)
   install(FILES ${CMAKE_SOURCE_DIR}/platform/graphics/fonts/fonts.conf DESTINATION bin/fonts)
   install(FILES ${plist} DESTINATION . RENAME Info.plist)

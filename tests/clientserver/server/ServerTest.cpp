@@ -857,8 +857,11 @@ TEST_F(ServedSample, EveryRequestBeforeTheLoginIsRefused)
         ASSERT_EQ(digest.WriteToStream(identity->GetOutputStream()), VE_OK);
         ASSERT_EQ(identity->Send(), VE_OK) << Errors();
     }
-    St8ZRequest time(db.Get(), main, kRequest_ServerTime);
-    EXPECT_EQ(time->Send(), VE_OK) << Errors();
+    {
+        // Ended before the connection closes: a request ends on its connection.
+        St8ZRequest time(db.Get(), main, kRequest_ServerTime);
+        EXPECT_EQ(time->Send(), VE_OK) << Errors();
+    }
     (void)closecomm(main);
 }
 

@@ -679,8 +679,13 @@ TEST_F(HTTPServerTest, LargeBodiesWaitInATemporaryFileNotInMemory)
     const uint64_t growth = peak.load() - idle;
     std::printf("%d clients posting %zu MB each: resident memory %.1f MB above idle at most\n", kClients,
                 kBodySize >> 20, double(growth) / (1 << 20));
-    // Held in memory, the bodies alone would be 384 MB.
+    // Held in memory, the bodies alone would be 384 MB. Under a sanitizer
+    // the process's memory is not the product's (freed blocks wait in
+    // quarantine, shadow memory grows with it): the bound is the plain
+    // build's.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(growth, uint64_t(100) << 20);
+#endif
 }
 
 TEST_F(HTTPServerTest, AHeaderNoAnswerCanCarryGivesAServerErrorAndTheServerGoesOn)
