@@ -55,7 +55,7 @@ std::string CutToBuffer(const VString& inText, size_t inBufferSize)
 
 // The folder that holds the application bundle: the executable lives in
 // <bundle>/bin/, so two levels above its folder.
-bool GetSelfTestBaseFolder(VString& outFolder)
+[[maybe_unused]] bool GetSelfTestBaseFolder(VString& outFolder)
 {
     VFilePath folder;
     if (!GetToolboxFolderPath(FourCC("EXEC"), folder) || !folder.IsValid())
