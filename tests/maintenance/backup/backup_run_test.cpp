@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1272,14 +1273,25 @@ TEST_F(BackupRun, KilledBackupsLoseNoJournaledOperation)
             ::_exit(127);
         }
         ::close(out[1]);
+        // The delay runs from the child's first saved record, so that a
+        // slow start (a sanitized build) does not use it up.
+        std::string said;
+        char buffer[4096];
+        for (int waited = 0; said.find('\n') == std::string::npos && waited < 30000; waited += 10) {
+            pollfd ready{out[0], POLLIN, 0};
+            if (::poll(&ready, 1, 10) == 1) {
+                const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                said.append(buffer, size_t(n));
+            }
+        }
         random = random * 1103515245u + 12345u;
         const int delayMs = 150 + int((random >> 16) % 400);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        std::string said;
-        char buffer[4096];
         for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
             said.append(buffer, size_t(n));
         ::close(out[0]);
