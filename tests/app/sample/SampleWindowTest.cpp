@@ -58,15 +58,7 @@ public:
         initprocesses();
         if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
             return;
-        sServer = new xvfb::Server;
-        if (!sServer->Start()) {
-            delete sServer;
-            sServer = nullptr;
-            return;
-        }
-        ::setenv("DISPLAY", sServer->GetDisplay().c_str(), 1);
-        ::setenv("GDK_BACKEND", "x11", 1);
-        ::unsetenv("WAYLAND_DISPLAY");
+        sServer = xvfb::StartForProcess();
     }
     void TearDown() override
     {

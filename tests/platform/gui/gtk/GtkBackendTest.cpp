@@ -41,15 +41,7 @@ public:
         if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool") ||
             !xvfb::HasProgram("/usr/bin/xprop") || !xvfb::HasProgram("/usr/bin/import"))
             return;
-        sServer = new xvfb::Server;
-        if (!sServer->Start()) {
-            delete sServer;
-            sServer = nullptr;
-            return;
-        }
-        ::setenv("DISPLAY", sServer->GetDisplay().c_str(), 1);
-        ::setenv("GDK_BACKEND", "x11", 1);
-        ::unsetenv("WAYLAND_DISPLAY");
+        sServer = xvfb::StartForProcess();
     }
     void TearDown() override
     {

@@ -182,4 +182,19 @@ private:
     std::string fDisplay;
 };
 
+// A private server started for the whole test program, this process's GTK
+// pointed at it (X11, no Wayland); null when it cannot start.
+inline Server* StartForProcess()
+{
+    auto* server = new Server;
+    if (!server->Start()) {
+        delete server;
+        return nullptr;
+    }
+    ::setenv("DISPLAY", server->GetDisplay().c_str(), 1);
+    ::setenv("GDK_BACKEND", "x11", 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    return server;
+}
+
 }   // namespace xvfb
