@@ -124,6 +124,9 @@ public:
                                      "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "ftp_proxy",
                                      "no_proxy", "NO_PROXY", "SSL_CERT_FILE", "SSL_CERT_DIR", "CURL_CA_BUNDLE"})
             ::unsetenv(variable);
+        // GTK starts no accessibility bus (its daemons would outlive the
+        // program on a display the test made).
+        Set("NO_AT_BRIDGE", "1");
         ::tzset();
         // Files and folders get the usual modes, whatever the shell's mask.
         ::umask(022);
