@@ -30,7 +30,7 @@ test_packages=(
   python3-zeep python3-dbfread python3-dbf
   xvfb libxtst-dev xdotool xclip x11-utils imagemagick
   alsa-utils dbus python3-dbusmock
-  python3-aiosmtpd socat slapd ldap-utils sasl2-bin
+  python3-aiosmtpd socat slapd ldap-utils sasl2-bin strace
   hostname lz4 file
   unrtf pandoc
 )
