@@ -40,6 +40,7 @@ endfunction()
 # written (the test command sets it).
 option(OVAK_PCH "Share one precompiled header of the standard library among the libraries" ON)
 option(OVAK_WERROR "Build production code with -Werror" OFF)
+set(OVAK_UNITY_BATCH 8 CACHE STRING "Sources of a library compiled together (0 or 1: each alone)")
 
 function(ovak_pch_target)
   if(NOT OVAK_PCH OR TARGET ovak_pch)
@@ -69,6 +70,12 @@ function(ovak_production_setup target)
   if(OVAK_PCH AND NOT type STREQUAL "EXECUTABLE")
     ovak_pch_target()
     target_precompile_headers(${target} REUSE_FROM ovak_pch)
+  endif()
+  if(OVAK_UNITY_BATCH GREATER 1 AND NOT type STREQUAL "EXECUTABLE")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OVAK_UNITY_BATCH})
+    # In a batch, a class of one file that derives from a class in another
+    # file's anonymous namespace is one unit's, and GCC warns of it.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 

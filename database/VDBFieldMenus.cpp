@@ -22,10 +22,10 @@ using namespace ovak;
 namespace {
 
 // Language kinds the menus look at.
-constexpr unsigned char kKindPicture = 3;
-constexpr unsigned char kKindSubTable = 7;
-constexpr unsigned char kKindBlob = 30;
-constexpr unsigned char kKindObject = 38;
+constexpr unsigned char kMenuKindPicture = 3;
+constexpr unsigned char kMenuKindSubTable = 7;
+constexpr unsigned char kMenuKindBlob = 30;
+constexpr unsigned char kMenuKindObject = 38;
 
 const VMenuItem* fm_LogMenu(VMenu& inMenu, const VMouseEvent&, const VWindow&)
 {
@@ -72,8 +72,8 @@ VMenu* CreateFieldsMenu(V8ZDatabase* /*inDatabase*/, VDB8ZTableProxy* inTable, b
         if (inUseTitles && !IsFieldVisible(inTable, field))
             continue;
         const unsigned char kind = VDB8ZTableProxy::GetFieldKind(inTable, field, nullptr, false);
-        if ((kind == kKindPicture && !inWithPictures) || kind == kKindSubTable || kind == kKindBlob ||
-            kind == kKindObject)
+        if ((kind == kMenuKindPicture && !inWithPictures) || kind == kMenuKindSubTable || kind == kMenuKindBlob ||
+            kind == kMenuKindObject)
             continue;
         VString name;
         it.GetFieldName(name);

@@ -16,13 +16,13 @@ void VCompilerRuntimeError_SetNameProviders(VCompilerRuntimeError_DatabaseNamePr
     sComponentNameProvider.store(inComponent, std::memory_order_release);
 }
 
-bool VCompilerRuntimeError_GetDatabaseName(V8ZDatabase* inDatabase, ovak::VString& outName)
+bool VCompilerRuntimeError_GetDatabaseName(ovak::V8ZDatabase* inDatabase, ovak::VString& outName)
 {
     auto provider = sDatabaseNameProvider.load(std::memory_order_acquire);
     return inDatabase != nullptr && provider != nullptr && provider(inDatabase, outName);
 }
 
-bool VCompilerRuntimeError_GetDatabaseName(V8ZDatabase_component* inDatabase, ovak::VString& outName)
+bool VCompilerRuntimeError_GetDatabaseName(ovak::V8ZDatabase_component* inDatabase, ovak::VString& outName)
 {
     auto provider = sComponentNameProvider.load(std::memory_order_acquire);
     return inDatabase != nullptr && provider != nullptr && provider(inDatabase, outName);

@@ -7,10 +7,10 @@
 
 #include "platform/core/VError.h"
 
+namespace ovak {
+
 class V8ZDatabase;
 class V8ZDatabase_component;
-
-namespace ovak {
 
 class VCompilerRuntimeError : public VErrorBase {
 public:
@@ -23,14 +23,16 @@ public:
     static constexpr const char* kDatabaseNameKey = "db_name";
 };
 
-}  // namespace ovak
+}   // namespace ovak
 
 // The name of a database for the error's "db_name"; false when it cannot be
 // told. The database code installs the providers (until then no name is
 // stored); a provider must not push errors.
-using VCompilerRuntimeError_DatabaseNameProvider = bool (*)(V8ZDatabase* inDatabase, ovak::VString& outName);
-using VCompilerRuntimeError_ComponentNameProvider = bool (*)(V8ZDatabase_component* inDatabase, ovak::VString& outName);
+using VCompilerRuntimeError_DatabaseNameProvider = bool (*)(ovak::V8ZDatabase* inDatabase, ovak::VString& outName);
+using VCompilerRuntimeError_ComponentNameProvider = bool (*)(ovak::V8ZDatabase_component* inDatabase,
+                                                             ovak::VString& outName);
 void VCompilerRuntimeError_SetNameProviders(VCompilerRuntimeError_DatabaseNameProvider inDatabase,
                                             VCompilerRuntimeError_ComponentNameProvider inComponent);
-[[nodiscard]] bool VCompilerRuntimeError_GetDatabaseName(V8ZDatabase* inDatabase, ovak::VString& outName);
-[[nodiscard]] bool VCompilerRuntimeError_GetDatabaseName(V8ZDatabase_component* inDatabase, ovak::VString& outName);
+[[nodiscard]] bool VCompilerRuntimeError_GetDatabaseName(ovak::V8ZDatabase* inDatabase, ovak::VString& outName);
+[[nodiscard]] bool VCompilerRuntimeError_GetDatabaseName(ovak::V8ZDatabase_component* inDatabase,
+                                                         ovak::VString& outName);

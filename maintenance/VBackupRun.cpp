@@ -33,19 +33,19 @@ namespace {
 std::atomic<int16_t> sLastError{kBackup_Running};
 std::atomic<bool> sRunning{false};
 
-VString Cat(VString inLeft, const VString& inRight)
+VString CatRun(VString inLeft, const VString& inRight)
 {
     inLeft.AppendString(inRight);
     return inLeft;
 }
 
-std::string Native(const VFilePath& inPath) { return ArchiveNativePath(inPath); }
+std::string NativeRun(const VFilePath& inPath) { return ArchiveNativePath(inPath); }
 
 VString SetName(const VString& inBase, int32_t inNumber, const char* inExtension)
 {
     char text[32];
     std::snprintf(text, sizeof text, "[%04d]%s", int(inNumber), inExtension);
-    return Cat(inBase, VString(text));
+    return CatRun(inBase, VString(text));
 }
 
 VString ErrorCode(VError inError)
@@ -73,7 +73,7 @@ VFilePath DatabaseFolder(const VFilePath& inStructure)
 std::error_code SyncFolders(std::initializer_list<VFilePath> inFolders)
 {
     for (const VFilePath& folder : inFolders) {
-        const int fd = ::open(Native(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::open(NativeRun(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return std::error_code(errno, std::generic_category());
         const int rc = ::fsync(fd);
@@ -175,7 +175,7 @@ void xBackupRemoveArchives(const VFilePath& inFolder, const VString& inDataBaseN
     const VString journal = SetName(inDataBaseName, inNumber - 1, ".8BL");
     std::vector<std::string> names;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(Native(inFolder), ec), end; !ec && it != end; it.increment(ec))
+    for (std::filesystem::directory_iterator it(NativeRun(inFolder), ec), end; !ec && it != end; it.increment(ec))
         if (it->is_regular_file(ec))
             names.push_back(it->path().filename().string());
     for (const std::string& text : names) {
@@ -193,7 +193,7 @@ void xBackupRemoveArchives(const VFilePath& inFolder, const VString& inDataBaseN
             list = outArchives;
         else if (outJournals != nullptr && inNumber > 1 && matches(journal))
             list = outJournals;
-        if (list != nullptr && ::unlink(text.empty() ? "" : Native(path).c_str()) == 0)
+        if (list != nullptr && ::unlink(text.empty() ? "" : NativeRun(path).c_str()) == 0)
             list->push_back(path.GetPath());
     }
 }
@@ -204,7 +204,7 @@ std::vector<VString> xBackupRemoveStoppedWork(const VFilePath& inFolder, const V
     const std::string prefix = "." + inDataBaseName.ToStdString() + "[";
     std::error_code ec;
     std::vector<std::filesystem::path> found;
-    for (std::filesystem::directory_iterator it(Native(inFolder), ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(NativeRun(inFolder), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         // ".<data>[" four or more digits "].tmp", a folder and no link
         if (name.size() < prefix.size() + 9 || name.compare(0, prefix.size(), prefix) != 0 ||
@@ -230,7 +230,7 @@ VError CheckBackupFolder(const VString& inDestination, VFilePath& outFolder)
     VFilePath path(inDestination);
     path.ToFolder();
     std::error_code ec;
-    std::filesystem::path native(Native(path));
+    std::filesystem::path native(NativeRun(path));
     // An alias folder stands for its target.
     std::filesystem::path target = native;
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(native, ec))) {
@@ -287,7 +287,7 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
         code = kBackup_CannotLock;
     } else if (CheckBackupFolder(prefs.fDestinationFolder, folder) != VE_OK) {
         code = kBackup_DestinationFolder;
-        abortText = Cat(BackupErrorJournalText(code), prefs.fDestinationFolder);
+        abortText = CatRun(BackupErrorJournalText(code), prefs.fDestinationFolder);
     } else {
         last = ioInput.fHistory->GetCurrentBackupNumber();
         hasNext = ReadNextFilePathInJournalFileBag(base, ioInput.fDataFile, nextJournal);
@@ -319,37 +319,37 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
             VString journalName;
             journal.GetName(journalName);
             asideFolder = journalFolder;
-            asideFolder.ToSubFolder(Cat(Cat(VString("."), journalName), VString(".backup")));
+            asideFolder.ToSubFolder(CatRun(CatRun(VString("."), journalName), VString(".backup")));
             VFilePath aside = asideFolder;
             aside.ToSubFile(journalName);
             VFilePath next = asideFolder;
-            next.ToSubFile(Cat(journalName, VString(".next")));
+            next.ToSubFile(CatRun(journalName, VString(".next")));
             std::error_code ec;
-            std::filesystem::create_directories(Native(asideFolder), ec);
-            const bool interrupted = !ec && std::filesystem::is_regular_file(Native(aside), ec);
+            std::filesystem::create_directories(NativeRun(asideFolder), ec);
+            const bool interrupted = !ec && std::filesystem::is_regular_file(NativeRun(aside), ec);
             ec.clear();
             // A stop while appending left the second journal beside the first.
-            if (interrupted && std::filesystem::exists(Native(next), ec)) {
+            if (interrupted && std::filesystem::exists(NativeRun(next), ec)) {
                 if (CDB8ZJournalReader::AppendJournal(aside.GetPath(), next.GetPath()) != VE_OK ||
-                    ::unlink(Native(next).c_str()) != 0)
+                    ::unlink(NativeRun(next).c_str()) != 0)
                     code = kBackup_JournalBackup;
             }
             const VFilePath& moved = interrupted ? next : aside;
             if (code == kBackup_OK && !ec)
-                std::filesystem::rename(Native(journal), Native(moved), ec);
+                std::filesystem::rename(NativeRun(journal), NativeRun(moved), ec);
             if (code == kBackup_OK && !ec)
                 ec = SyncFolders({asideFolder, journalFolder});
             if (code != kBackup_OK || ec) {
                 code = kBackup_JournalBackup;
             } else if (base->SwitchJournal(hasNext ? nextJournal.GetPath() : journalPath) != VE_OK) {
-                std::filesystem::rename(Native(moved), Native(journal), ec);
+                std::filesystem::rename(NativeRun(moved), NativeRun(journal), ec);
                 code = kBackup_JournalBackup;
             } else {
                 journalSwitched = true;
                 if (hasNext)
                     (void)opening_RecordJournal(base, ioInput.fDataFile, nextJournal);
                 if (interrupted && (CDB8ZJournalReader::AppendJournal(aside.GetPath(), next.GetPath()) != VE_OK ||
-                                    ::unlink(Native(next).c_str()) != 0))
+                                    ::unlink(NativeRun(next).c_str()) != 0))
                     code = kBackup_JournalBackup;
                 journalBackupPath = xBackupComputeLogFileName(folder, dataName, last, sequence);
                 VArchiveStreamWrapper writer;
@@ -381,10 +381,10 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
         if (code == kBackup_OK) {
             base->FlushData();
             work = folder;
-            work.ToSubFolder(Cat(Cat(VString("."), SetName(dataName, number, "")), VString(".tmp")));
+            work.ToSubFolder(CatRun(CatRun(VString("."), SetName(dataName, number, "")), VString(".tmp")));
             std::error_code ec;
-            std::filesystem::remove_all(Native(work), ec);
-            std::filesystem::create_directories(Native(work), ec);
+            std::filesystem::remove_all(NativeRun(work), ec);
+            std::filesystem::create_directories(NativeRun(work), ec);
             VFilePath copy = work;
             copy.ToSubFile(dataFileName);
             int64_t mark = 0;
@@ -439,7 +439,7 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
                 VError added;
                 StErrorDrop drop;
                 VFilePath parent;
-                if (std::filesystem::is_directory(Native(path), ec2)) {
+                if (std::filesystem::is_directory(NativeRun(path), ec2)) {
                     path.ToFolder();
                     path.GetParent(parent);
                     writer.SetRelativeFolderSource(parent);
@@ -450,7 +450,7 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
                     VFile file(path);
                     added = writer.AddFile(&file, VString(), true);
                 }
-                attachmentResults.push_back(Cat(Cat(path.GetPath(), VString(",")), ErrorCode(added)));
+                attachmentResults.push_back(CatRun(CatRun(path.GetPath(), VString(",")), ErrorCode(added)));
                 attachmentsFound.emplace_back(path.GetPath(), added == VE_OK);
             }
             VFilePath settings = databaseFolder;
@@ -491,7 +491,7 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
             std::vector<VString> removed;
             xBackupRemoveArchives(folder, dataName, number, &removed, nullptr);
             if (!journalBackupPath.IsEmpty())
-                ::unlink(Native(journalBackupPath).c_str());
+                ::unlink(NativeRun(journalBackupPath).c_str());
         }
     }
     // The former journal: deleted once it is safe in a journal backup;
@@ -508,21 +508,21 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
             journal.GetFileName(stem, false);
             journal.GetExtension(extension);
             VFilePath kept = journal;
-            kept.SetFileName(Cat(Cat(Cat(stem, ComputeTimeStamp()), VString("")), extension));
-            std::filesystem::rename(Native(aside), Native(kept), ec);
-            abortText =
-                Cat(Cat(BackupErrorJournalText(code), VString(" The former log file is kept as ")), kept.GetPath());
+            kept.SetFileName(CatRun(CatRun(CatRun(stem, ComputeTimeStamp()), VString("")), extension));
+            std::filesystem::rename(NativeRun(aside), NativeRun(kept), ec);
+            abortText = CatRun(CatRun(BackupErrorJournalText(code), VString(" The former log file is kept as ")),
+                               kept.GetPath());
             // A journal not appended yet stays for the next backup.
-            std::filesystem::remove(Native(asideFolder), ec);
+            std::filesystem::remove(NativeRun(asideFolder), ec);
         } else {
             // Only what the journal backup holds goes; anything else stays.
-            std::filesystem::remove(Native(aside), ec);
-            std::filesystem::remove(Native(asideFolder), ec);
+            std::filesystem::remove(NativeRun(aside), ec);
+            std::filesystem::remove(NativeRun(asideFolder), ec);
         }
     }
     if (!work.IsEmpty()) {
         std::error_code ec;
-        std::filesystem::remove_all(Native(work), ec);
+        std::filesystem::remove_all(NativeRun(work), ec);
     }
     if (code != kBackup_OK && startResult == 0 && ioInput.fJournal != nullptr)
         ioInput.fJournal->LogAbortBackup(abortText.IsEmpty() ? BackupErrorJournalText(code) : abortText, scheduled,

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-VError Toolbox(uint32_t inNumber) { return MakeError(kCOMPONENT_TOOLBOX, inNumber); }
+VError RollbackToolbox(uint32_t inNumber) { return MakeError(kCOMPONENT_TOOLBOX, inNumber); }
 
 // A file: its name without extension, the time stamp (which ends with its
 // own "."), then the extension. A folder: its name without extension, the
@@ -109,7 +109,7 @@ VError ExtractDataFiles(const VFilePath& inArchive, const VFilePath& inDestinati
                     files.push_back(file);
             }
             if (data.empty())
-                err = Toolbox(205);
+                err = RollbackToolbox(205);
         }
         if (err == VE_OK)
             err = reader.ProceedFile();
@@ -166,7 +166,7 @@ VError ExtractDataFiles(const VFilePath& inArchive, const VFilePath& inDestinati
     }
     if (failed) {
         moves.Undo();
-        err = Toolbox(1);
+        err = RollbackToolbox(1);
     }
     fs::remove_all(temp, ec);
     return err;
@@ -176,10 +176,10 @@ VError xBackupRollback(const VRollbackRequest& inRequest, CDB8ZBase* inBase, int
 {
     outReplayed = 0;
     if (inRequest.fDataFile.IsEmpty() || inBase == nullptr)
-        return Toolbox(600);
+        return RollbackToolbox(600);
     VFilePath folder;
     if (!inRequest.fDataFile.GetFolder(folder))
-        return Toolbox(600);
+        return RollbackToolbox(600);
     VFilePath temp = inRequest.fTemporaryFolder;
     if (temp.IsEmpty()) {
         temp = folder;
@@ -260,14 +260,14 @@ VError RunRollbackFromLaunchBag(VValueBag& ioBag, const VFilePath& inDataFile, C
         return VE_OK;
     outAsked = true;
     if (inDataFile.IsEmpty() || inBase == nullptr)
-        return Toolbox(600);
+        return RollbackToolbox(600);
     // Without the backup the journal would be replayed over the current
     // data, which already holds its operations.
     const VFilePath archive{backup};
     if (backup.IsEmpty() || !VFile(archive).Exists())
         return PushRollbackError(VE_FILE_NOT_FOUND, "The backup to roll back from does not exist:", archive);
     if (operation <= 0)
-        return PushRollbackError(Toolbox(600),
+        return PushRollbackError(RollbackToolbox(600),
                                  "No operation of the journal was chosen for the rollback:", VFilePath(journal));
     // The journal must be the data file's own, checked before any file moves.
     const VFilePath journalPath{journal};

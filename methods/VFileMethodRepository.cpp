@@ -22,7 +22,7 @@ namespace ovak {
 
 namespace {
 
-const char* const kCommentMarker = "//";
+const char* const kLineCommentMarker = "//";
 const char* const kAttributesKey = "%attributes";
 const char* const kAttributesSeparator = " = ";
 
@@ -41,7 +41,7 @@ bool mrepo_PathLess(const VString& inA, const VString& inB)
 
 VString mrepo_MarkerAndKey()
 {
-    VString s(kCommentMarker);
+    VString s(kLineCommentMarker);
     s.AppendCString(kAttributesKey);
     return s;
 }

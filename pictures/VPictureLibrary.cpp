@@ -23,7 +23,7 @@ namespace ovak {
 namespace {
 
 constexpr uint32_t kBagSignature = 0x56424147;   // 'VBAG'
-constexpr uint32_t kWashDelay = 600000;          // ten minutes
+constexpr uint32_t kLibraryWashDelay = 600000;   // ten minutes
 constexpr int32_t kThumbnailLimit = 160;
 constexpr int32_t kThumbnailWidth = 69;
 constexpr int32_t kThumbnailHeight = 60;
@@ -187,7 +187,7 @@ bool V8ZPictureProxyCache_PictLib::GetPicture(int32_t inID, VPicture& outPicture
 void V8ZPictureProxyCache_PictLib::_AutoWashAt(bool inForce, uint32_t inNow)
 {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
-    const uint32_t threshold = inNow - kWashDelay;
+    const uint32_t threshold = inNow - kLibraryWashDelay;
     for (auto it = fBlocks.begin(); it != fBlocks.end();) {
         const Block& block = *it->second;
         // The map's block holds one use of the data; a picture handed out

@@ -16,7 +16,7 @@ namespace ovak {
 namespace {
 
 // Bounded view of the bytes being converted.
-struct Walk {
+struct BoundedWalk {
     uint8_t* fData;
     int64_t fSize;
     bool fToNative;
@@ -81,7 +81,7 @@ int32_t SwapDoc(bool inToNative, int32_t inSize, void* ioData)
     VSwapMgr::SetErrSwap(false);
     if (inSize <= 0 || ioData == nullptr)
         return 0;
-    Walk w{static_cast<uint8_t*>(ioData), inSize, inToNative};
+    BoundedWalk w{static_cast<uint8_t*>(ioData), inSize, inToNative};
     if (!w.Has(0, 4))
         return Fail(), -1;
     const uint8_t layout = w.fData[3];
@@ -147,7 +147,7 @@ int32_t SwapProc8Z(bool inToNative, int32_t inSize, void* ioData)
     constexpr int32_t kLineDefinition = 31;
     if (inSize <= 9 || ioData == nullptr || VSwapMgr::Get()->GetDefinition(kLineDefinition) == nullptr)
         return Fail(), 1;
-    Walk w{static_cast<uint8_t*>(ioData), inSize, inToNative};
+    BoundedWalk w{static_cast<uint8_t*>(ioData), inSize, inToNative};
     for (int k = 0; k < 4; ++k)
         (void)w.Word(2 * k);
     const int32_t count = std::abs(w.Word(8, true));
@@ -181,7 +181,7 @@ int32_t SwapMITM(bool inToNative, void* ioData, int32_t inSize)
 {
     if (ioData == nullptr || inSize <= 0)
         return Fail(), 1;
-    Walk w{static_cast<uint8_t*>(ioData), inSize, inToNative};
+    BoundedWalk w{static_cast<uint8_t*>(ioData), inSize, inToNative};
     const int64_t first = w.PaddedName(0);
     const int64_t second = first < 0 ? -1 : w.PaddedName(first);
     if (second < 0)
@@ -205,7 +205,7 @@ int32_t SwapMMBR(bool inToNative, void* ioData, int32_t inSize)
 {
     if (ioData == nullptr || inSize < 4)
         return Fail(), 1;
-    Walk w{static_cast<uint8_t*>(ioData), inSize, inToNative};
+    BoundedWalk w{static_cast<uint8_t*>(ioData), inSize, inToNative};
     (void)w.Word(0);
     const int32_t menus = w.Word(2, true);
     if (menus < 0)
@@ -250,7 +250,7 @@ bool HasOldFormRules()
 
 // A definition over a record that must hold inNeeds bytes, bounded by the
 // data.
-bool ApplyRecord(Walk& ioWalk, int32_t inDefinition, int64_t inAt, int64_t inNeeds)
+bool ApplyRecord(BoundedWalk& ioWalk, int32_t inDefinition, int64_t inAt, int64_t inNeeds)
 {
     if (!ioWalk.Has(inAt, inNeeds))
         return Fail();
@@ -264,7 +264,7 @@ bool ApplyRecord(Walk& ioWalk, int32_t inDefinition, int64_t inAt, int64_t inNee
 // reference (a 0xFFFE mark and its number, or nothing), a 16-bit value, and
 // when that value is not 0 the entry attributes and the entry filter. The
 // position after it, or -1.
-int64_t OldObjectTail(Walk& ioWalk, int64_t inAt)
+int64_t OldObjectTail(BoundedWalk& ioWalk, int64_t inAt)
 {
     if (!ioWalk.Has(inAt, 2))
         return Fail(), -1;
@@ -290,7 +290,7 @@ int64_t OldObjectTail(Walk& ioWalk, int64_t inAt)
 
 // A length-prefixed name at inAt and the tail after it; the position after
 // them, or -1.
-int64_t NameAndTail(Walk& ioWalk, int64_t inAt)
+int64_t NameAndTail(BoundedWalk& ioWalk, int64_t inAt)
 {
     const int64_t name = ioWalk.PaddedName(inAt);
     if (name < 0 || !ioWalk.Has(inAt, name))
@@ -298,7 +298,7 @@ int64_t NameAndTail(Walk& ioWalk, int64_t inAt)
     return OldObjectTail(ioWalk, inAt + name);
 }
 
-int64_t SwapOldPage(Walk& ioWalk, int64_t inAt, int inDepth)
+int64_t SwapOldPage(BoundedWalk& ioWalk, int64_t inAt, int inDepth)
 {
     if (inDepth > kMaxOldGroupDepth)
         return Fail(), -1;
@@ -383,7 +383,7 @@ int32_t SwapPage(bool inToNative, int32_t inSize, void* ioData)
 {
     if (ioData == nullptr || inSize < 2 || !HasOldFormRules())
         return Fail(), -1;
-    Walk w{static_cast<uint8_t*>(ioData), inSize, inToNative};
+    BoundedWalk w{static_cast<uint8_t*>(ioData), inSize, inToNative};
     const int64_t end = SwapOldPage(w, 0, 0);
     return end < 0 ? -1 : int32_t(end);
 }
@@ -396,7 +396,7 @@ int32_t SwapFormat(bool inToNative, int32_t inSize, void* ioData)
         return 0;
     if (data == nullptr || inSize < 4 || !HasOldFormRules())
         return Fail(), 1;
-    Walk w{data, inSize, inToNative};
+    BoundedWalk w{data, inSize, inToNative};
     data[1] = data[0];
     const int32_t pages = w.Word(2, true);
     if (pages < 0)

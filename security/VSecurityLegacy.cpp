@@ -22,7 +22,7 @@ using namespace PA8ZLegacy;
 
 namespace {
 
-constexpr uint32_t kBagTag = 0x56424147;   // 'VBAG'
+constexpr uint32_t kLegacyBagTag = 0x56424147;   // 'VBAG'
 
 void swap16(uint8_t* p) { std::swap(p[0], p[1]); }
 void swap32(uint8_t* p)
@@ -36,7 +36,7 @@ int16_t get16(const uint8_t* p)
     std::memcpy(&v, p, 2);
     return v;
 }
-int32_t get32(const uint8_t* p)
+int32_t legacy_get32(const uint8_t* p)
 {
     int32_t v;
     std::memcpy(&v, p, 4);
@@ -209,7 +209,7 @@ void sec_ReadLegacyBlock(const uint8_t* inData, size_t inSize, const VScrambleKe
     size_t at = newer ? kNewerHeader : kOlderHeader;
     for (int32_t j = 0; j < users && at + record <= inSize; ++j, at += record) {
         const uint8_t* r = inData + at;
-        if (get32(r + kMarker) == kDeletedSlot)
+        if (legacy_get32(r + kMarker) == kDeletedSlot)
             continue;
         VLegacyUser user;
         user.fPosition = j + 1;
@@ -222,7 +222,7 @@ void sec_ReadLegacyBlock(const uint8_t* inData, size_t inSize, const VScrambleKe
         user.fDay = get16(r + date);
         user.fMonth = get16(r + date + 2);
         user.fYear = get16(r + date + 4);
-        user.fDefaultOwner = get32(r + (newer ? kOwner : kOldOwner));
+        user.fDefaultOwner = legacy_get32(r + (newer ? kOwner : kOldOwner));
         outUsers.push_back(std::move(user));
     }
     for (int32_t j = 0; j < groups && inSize - std::min(at, inSize) >= kGroupHeader; ++j) {
@@ -338,7 +338,7 @@ bool VSecurityManager::LoadFromUGHandle(const void* inData, size_t inSize)
     VRefPtr<VSecurityProvider> imported;
     uint32_t tag;
     std::memcpy(&tag, inData, 4);
-    if (tag == kBagTag) {
+    if (tag == kLegacyBagTag) {
         VRefPtr<VValueBag> bag = AdoptRef(new VValueBag());
         VConstPtrStream stream(inData, inSize);
         if (stream.OpenReading() != VE_OK || bag->ReadFromStream(&stream) != VE_OK)

@@ -46,7 +46,7 @@ void AppendTypeAttribute(uint8_t inType, StStringBuffer& ioBuffer)
     ioBuffer.AppendCString("xsd:").AppendCString(SOAP_LookupTypeName(inType, 0));
 }
 
-bool StartsWithNoCase(const std::string& inText, const char* inPrefix)
+bool WSDLStartsWithNoCase(const std::string& inText, const char* inPrefix)
 {
     size_t i = 0;
     for (; inPrefix[i] != '\0'; ++i)
@@ -70,7 +70,7 @@ VError SOAP_GenerateWSDL(IHTTPResponse* ioResponse, VProcInfoManager* inManager,
     if (inServer != nullptr && !GetAllowSoapServer())
         return SOAP_ReplyWithFault(nullptr, kSOAPFault_Server, VString(kSOAPFault_NotActivated), ioResponse, 503);
     const IHTTPRequest& request = ioResponse->GetRequest();
-    const bool document = StartsWithNoCase(request.GetURLPath(), "/8zwsdl/doc");
+    const bool document = WSDLStartsWithNoCase(request.GetURLPath(), "/8zwsdl/doc");
     // The service name and namespace of the web services settings; before
     // any settings were read, their keys' defaults.
     VString name = GetSoapServiceName(), space = GetSoapNamespace();

@@ -1,6 +1,7 @@
 // The process's SQL session object and its slots in the outermost language
 // context.
 #include "sql/VBeginEndSQLSession.h"
+#include "sql/detail/VSQLCommandLinks.h"
 
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "platform/engine/DB8Z.h"
@@ -19,12 +20,7 @@ void VBeginEndSQLSession::SetConnection(CSQL8ZConnection* inConnection)
 
 namespace {
 
-VDBLanguageContext_interpreted::ProcessSlots* Slots(VDBLanguageContext* inContext)
-{
-    VDBLanguageContext_interpreted* c =
-        inContext != nullptr ? VDBLanguageContext_interpreted::From(inContext->GetParentOwner()) : nullptr;
-    return c != nullptr ? &c->GetProcessSlots() : nullptr;
-}
+using sqlcmd::Slots;
 
 VBeginEndSQLSession* RetainSlot(ovak::VRefPtr<ovak::IRefCountable>& inSlot)
 {

@@ -1,5 +1,6 @@
 // The SQL connection commands on an ODBC data source.
 #include "sql/VODBCCommands.h"
+#include "sql/detail/VSQLCommandLinks.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -56,7 +57,7 @@ bool IsTextKind(uint8_t inKind)
 // The element kind of an array kind; other kinds stand for themselves.
 uint8_t ElementKind(uint8_t inKind) { return IsArrayKind(inKind) ? GuessBestArrayElementKind(inKind) : inKind; }
 
-VDBLanguageContext* ContextOf(runtime8zLink* inLink) { return runtime8zLink::LanguageContextOf(inLink); }
+using sqlcmd::ContextOf;
 
 thread_local calcblock* sCurrentBlock = nullptr;
 
@@ -462,11 +463,7 @@ ODBCCommands::~ODBCCommands()
 
 namespace {
 
-VDBLanguageContext_interpreted::ProcessSlots* Slots(VDBLanguageContext* inContext)
-{
-    auto* c = inContext != nullptr ? VDBLanguageContext_interpreted::From(inContext->GetParentOwner()) : nullptr;
-    return c != nullptr ? &c->GetProcessSlots() : nullptr;
-}
+using sqlcmd::Slots;
 
 }   // namespace
 
@@ -1096,11 +1093,7 @@ void ODBCCommands::CancelLoadRow()
 
 namespace {
 
-void SetOK(runtime8zLink* inLink, bool inOK)
-{
-    if (auto* c = VDBLanguageContext_interpreted::From(ContextOf(inLink)))
-        c->SetOKVariable(inOK);
-}
+using sqlcmd::SetOK;
 
 // OK from the session: 1 when its connection pushed no error since the last
 // flush.

@@ -4,6 +4,7 @@
 // (arrays repeat the statement once per element), EXECUTE IMMEDIATE, the
 // loaders of INTO variables and arrays, and the two error routes.
 #include "sql/VSQLBlocks.h"
+#include "sql/detail/VSQLCommandLinks.h"
 
 #include <algorithm>
 #include <functional>
@@ -60,9 +61,9 @@ namespace {
 constexpr VError kNested = MakeSQLSError(SQLS_ERR_NESTED);
 constexpr VError kNotAvailable = MakeSQLSError(SQLS_ERR_NOT_AVAILABLE);
 constexpr VError kParsingFailed = MakeSQLSError(SQLS_ERR_SYNTAX);
-VError Code(uint32_t inNumber) { return MakeSQLSError(inNumber); }
+using sqlcmd::Code;
 
-VDBLanguageContext* ContextOf(runtime8zLink* inLink) { return runtime8zLink::LanguageContextOf(inLink); }
+using sqlcmd::ContextOf;
 
 // Parameter 2 is the operator "*": the one call stands for the whole block.
 bool IsOneCall(runtime8zLink* inLink)
@@ -75,11 +76,7 @@ bool IsOneCall(runtime8zLink* inLink)
     return cell->fKind == CV_Undefined;
 }
 
-void SetOK(runtime8zLink* inLink, bool inOK)
-{
-    if (auto* c = VDBLanguageContext_interpreted::From(ContextOf(inLink)))
-        c->SetOKVariable(inOK);
-}
+using sqlcmd::SetOK;
 
 }   // namespace
 

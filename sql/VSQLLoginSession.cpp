@@ -1,5 +1,6 @@
 // The SQL connection commands on an engine SQL login.
 #include "sql/VSQLLoginSession.h"
+#include "sql/detail/VSQLCommandLinks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,20 +41,12 @@ constexpr int32_t kSQLError = 9918;
 VError SQLS(uint32_t inNumber) { return MakeSQLSError(inNumber); }
 VError SQCO(uint32_t inNumber) { return MakeError(sqlremote::kSQLConnectorSignature, inNumber); }
 
-VDBLanguageContext* ContextOf(runtime8zLink* inLink) { return runtime8zLink::LanguageContextOf(inLink); }
+using sqlcmd::ContextOf;
 calcblock* BlockOf(runtime8zLink* inLink) { return inLink != nullptr ? inLink->fBlock : nullptr; }
 
-void SetOK(runtime8zLink* inLink, bool inOK)
-{
-    if (auto* c = VDBLanguageContext_interpreted::From(ContextOf(inLink)))
-        c->SetOKVariable(inOK);
-}
+using sqlcmd::SetOK;
 
-VDBLanguageContext_interpreted::ProcessSlots* Slots(VDBLanguageContext* inContext)
-{
-    auto* c = inContext != nullptr ? VDBLanguageContext_interpreted::From(inContext->GetParentOwner()) : nullptr;
-    return c != nullptr ? &c->GetProcessSlots() : nullptr;
-}
+using sqlcmd::Slots;
 
 void DeleteSession(VDBLanguageContext* inContext)
 {

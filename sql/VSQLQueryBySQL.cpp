@@ -4,6 +4,7 @@
 // on the SQL server component in a session of its own, and its records
 // become the table's current selection in the process.
 #include "sql/VSQLBlocks.h"
+#include "sql/detail/VSQLCommandLinks.h"
 
 #include "database/VDBBaseContext.h"
 #include "database/VDBDatabaseContext.h"
@@ -22,7 +23,7 @@ using namespace ovak;
 
 namespace {
 
-VError Code(uint32_t inNumber) { return MakeSQLSError(inNumber); }
+using sqlcmd::Code;
 
 VString TrimSpaces(const VString& inText)
 {

@@ -2,6 +2,7 @@
 // 990, the settings loader, the policy file and the process's connection
 // to its server's SQL service.
 #include "sql/VSQLServerCommands.h"
+#include "sql/detail/VSQLCommandLinks.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -308,13 +309,9 @@ uint32_t sql_GetSQLEndPointIdleTimeOut(VDBLanguageContext* inContext)
 
 namespace {
 
-VDBLanguageContext* ContextOf(runtime8zLink* inLink) { return runtime8zLink::LanguageContextOf(inLink); }
+using sqlcmd::ContextOf;
 
-void SetOK(runtime8zLink* inLink, bool inOK)
-{
-    if (auto* c = VDBLanguageContext_interpreted::From(ContextOf(inLink)))
-        c->SetOKVariable(inOK);
-}
+using sqlcmd::SetOK;
 
 bool IsRemoteClient(runtime8zLink* inLink) { return inLink != nullptr && inLink->IsHostDatabaseRemote(); }
 

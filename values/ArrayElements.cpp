@@ -17,6 +17,7 @@
 #include "values/detail/CellSlots.h"
 
 using cvdetail::Cell;
+using cvdetail::ForgetStorage;
 using cvdetail::LoadAt;
 using cvdetail::StoreAt;
 
@@ -245,13 +246,6 @@ int StoreElement(Cell& ioArray, int32_t inIndex, Cell& ioValue, bool inHandOver,
         default:
             return kCV_BadKind;
     }
-}
-
-// The value's storage left the cell: it now owns nothing.
-void ForgetStorage(Cell& ioValue)
-{
-    std::memset(cv_Bytes(ioValue) + 2, 0, sizeof(Cell) - 2);
-    ioValue.fKind = CV_Undefined;
 }
 
 int SetElement1D(Cell& ioArray, int32_t inIndex, Cell& ioValue, unsigned int inFlags, bool& outTaken)

@@ -18,6 +18,7 @@
 #include "values/detail/ArrayReading.h"
 
 using cvarray::Cell;
+using cvarray::DateNumber;
 using cvdetail::LoadAt;
 
 namespace {
@@ -26,8 +27,6 @@ constexpr double kRealTolerance = 0.000001;
 constexpr int32_t kYieldSpan = 1000;
 
 int Sign(int64_t inA, int64_t inB) { return inA < inB ? -1 : (inA > inB ? 1 : 0); }
-
-int32_t DateNumber(const datum& inDate) { return inDate.day + 100 * inDate.month + 10000 * inDate.year; }
 
 // The compact cell of array k of the link, or false when the link's handle
 // does not hold it.

@@ -12,6 +12,7 @@
 #include "values/detail/ArrayReading.h"
 
 using cvarray::Cell;
+using cvarray::DateNumber;
 
 template <class T>
 double _ComputeStatistics(const T* inStorage, int inCount, EStatisticalFunction inFunction)
@@ -84,8 +85,6 @@ double NumericStatistic(const Cell& inArray, EStatisticalFunction inFunction)
                            : nullptr;
     return _ComputeStatistics<T>(storage, n, inFunction);
 }
-
-int32_t DateNumber(const datum& inDate) { return inDate.day + 100 * inDate.month + 10000 * inDate.year; }
 
 ovak::VValueSingle* NewReal(double inValue) { return new (std::nothrow) ovak::VReal(inValue); }
 

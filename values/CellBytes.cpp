@@ -12,6 +12,7 @@
 #include "values/detail/CellSlots.h"
 
 using cvdetail::Cell;
+using cvdetail::ForgetStorage;
 
 namespace {
 
@@ -93,13 +94,6 @@ int StoreLegacy(Cell& ioValue, const ovak::VString& inText)
         default:
             return kCV_BadKind;
     }
-}
-
-// The value's storage left the cell: it now owns nothing.
-void ForgetStorage(Cell& ioValue)
-{
-    std::memset(cv_Bytes(ioValue) + 2, 0, sizeof(Cell) - 2);
-    ioValue.fKind = CV_Undefined;
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 
 constexpr VError kWebErr_NoSecurityManager = MakeHTTPError(1002);
 
-VString Text(const std::string& inUTF8)
+VString TextOfUTF8(const std::string& inUTF8)
 {
     VString text;
     text.FromStdString(inUTF8);
@@ -95,7 +95,7 @@ bool V8ZAuthenticationManager::_NeedAuthentication(const std::string& inURLPath)
 bool V8ZAuthenticationManager::_NeedAuthenticationByPatterns(const std::string& inURLPath) const
 {
     std::lock_guard<std::mutex> lock(fLock);
-    const VString path = Text(inURLPath);
+    const VString path = TextOfUTF8(inURLPath);
     for (const auto& matcher : fMatchers) {
         std::vector<int32_t> starts, lengths;
         if (matcher->Find(path, 0, 0, starts, lengths))
@@ -121,8 +121,8 @@ VError V8ZAuthenticationManager::CheckAndValidateAuthentication(IHTTPResponse* i
     if (!security)
         return kWebErr_NoSecurityManager;
     const IHTTPAuthenticationInfo* credentials = request.GetAuthenticationInfo();
-    const VString user = credentials != nullptr ? Text(credentials->GetUserName()) : VString();
-    const VString password = credentials != nullptr ? Text(credentials->GetPassword()) : VString();
+    const VString user = credentials != nullptr ? TextOfUTF8(credentials->GetUserName()) : VString();
+    const VString password = credentials != nullptr ? TextOfUTF8(credentials->GetPassword()) : VString();
     V8ZDatabase* database = fServer->GetDatabase();
     const bool hasMethod =
         database != nullptr && WebIsDatabaseMethodDefined(database, kDatabaseMethod_OnWebAuthentication);

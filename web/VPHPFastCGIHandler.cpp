@@ -44,7 +44,7 @@ std::string ReadAll(const std::string& inPath, size_t inMax)
     return text;
 }
 
-int64_t NowMs()
+int64_t PHPNowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -364,9 +364,9 @@ bool VPHPFastCGIHandler::Start(V8ZDatabase* inDatabase, const std::vector<std::s
     fClient->SetConnexionTimeOut(fClientTimeout);
     fClient->SetSendRequestTimeOut(fClientTimeout);
     // Ready once a probe answers (the socket appears when it listens).
-    const int64_t deadline = NowMs() + 10000;
+    const int64_t deadline = PHPNowMs() + 10000;
     bool ready = false;
-    while (!ready && NowMs() < deadline && fLauncher->IsRunning()) {
+    while (!ready && PHPNowMs() < deadline && fLauncher->IsRunning()) {
         if (fs::exists(socketPath, ec)) {
             StErrorDrop quiet;
             ready = SendDummyRequest(fClient.Get(), fMainScript);

@@ -32,7 +32,7 @@ namespace ovak {
 namespace {
 
 constexpr VError kWebErr_InvalidParameter = MakeError(kCOMPONENT_TOOLBOX, 3);
-VString FromUTF8(const std::string& inText)
+VString MessageFromUTF8(const std::string& inText)
 {
     VString text;
     text.FromStdString(inText);
@@ -92,7 +92,7 @@ VError VWebMessage::_Call8ZDBMethod(IHTTPResponse* inResponse, VDBLanguageContex
     std::vector<champvar_template<256>> cells;
     if (defined) {
         VWebServer* server = GetHostWebServer();
-        VString url = FromUTF8(inResponse->GetRequest().GetURL());
+        VString url = MessageFromUTF8(inResponse->GetRequest().GetURL());
         if (server != nullptr && server->GetSettings().GetRemoveSlash() && url.GetLength() > 0 &&
             url.GetUniChar(1) == '/') {
             VString rest;
@@ -191,7 +191,7 @@ void VWebMessage::_SetFormVariables(IHTTPResponse* inResponse, VDBLanguageContex
     const CharSet defaultSet = CharSet(server->GetSettings().GetDefaultCharSet());
     VDBLanguageContext_interpreted* interpreted = VDBLanguageContext_interpreted::From(inContext);
     for (const VHTTPFormPart& part : parts) {
-        const VString field = WebStripRawMarker(FromUTF8(part.fName));
+        const VString field = WebStripRawMarker(MessageFromUTF8(part.fName));
         if (field.EqualToString(VString("OK"), false)) {
             if (interpreted != nullptr)
                 interpreted->SetOKVariable(!part.fData.empty());
@@ -223,9 +223,9 @@ void VWebMessage::_SetFormVariables(IHTTPResponse* inResponse, VDBLanguageContex
             // its bytes.
             VString head;
             head.AppendCString(";filename=\"");
-            head += WebStripRawMarker(FromUTF8(part.fFileName));
+            head += WebStripRawMarker(MessageFromUTF8(part.fFileName));
             head.AppendCString("\"\r\nContent-Type: ");
-            head += FromUTF8(part.fContentType);
+            head += MessageFromUTF8(part.fContentType);
             head.AppendCString("\r\n\r\n");
             std::string bytes(reinterpret_cast<const char*>(head.GetCPointer()),
                               size_t(head.GetLength()) * sizeof(UniChar));
@@ -333,7 +333,7 @@ VString WebDecodeText(const std::string& inBytes, CharSet inSet)
     if (inSet != VTC_UTF_8 && inSet != VTC_UNKNOWN &&
         VTextConverters::Decode(inSet, inBytes.data(), VSize(inBytes.size()), units))
         return VString(reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size()));
-    return FromUTF8(inBytes);
+    return MessageFromUTF8(inBytes);
 }
 
 std::string WebEncodeText(const VString& inText, CharSet inSet)

@@ -51,7 +51,7 @@ bool Text(runtime8zLink* inLink, int inNumber, std::string& outText)
     return true;
 }
 
-VString Utf8(const std::string& inText)
+VString WebAreaUtf8(const std::string& inText)
 {
     VString text;
     text.FromStdString(inText);
@@ -122,7 +122,7 @@ void WriteFilters(runtime8zLink* inLink, int inNumber, const std::vector<std::st
         !flags.ResizeForKindAndReport(0, CV_BoolArray, 0, true))
         return;
     for (const auto& t : inTexts)
-        (void)texts.AddString(Utf8(t));
+        (void)texts.AddString(WebAreaUtf8(t));
     for (size_t i = 0; i < inAllow.size(); ++i) {
         if (flags.InsertElements(int32_t(i) + 1, 1) == kDS_OK)
             (void)flags.SetBool(int32_t(i) + 1, inAllow[i]);
@@ -144,7 +144,7 @@ void LaunchWebCommand(runtime8zLink* inLink, EWebAction inAction)
                 std::string url = given;
                 if (!CWebViewerBase::CheckAndNormalizeURL(url, true, true, true)) {
                     auto* error = new VError8Z_generic(kErrBadURL);
-                    error->SetString("url", Utf8(given));
+                    error->SetString("url", WebAreaUtf8(given));
                     (void)ThrowErrorAndRelease(inLink->fBlock, error);
                     break;
                 }
@@ -223,14 +223,14 @@ void do_GetCurrentURL(runtime8zLink* inLink)
 {
     int next = 1;
     CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
-    returnString(inLink, view != nullptr ? Utf8(view->CurrentURL()) : VString());
+    returnString(inLink, view != nullptr ? WebAreaUtf8(view->CurrentURL()) : VString());
 }
 
 void do_GetLastBlockedURL(runtime8zLink* inLink)
 {
     int next = 1;
     std::vector<VFormObject*> areas = DesignatedWebAreaObjects(inLink, next, true);
-    returnString(inLink, areas.empty() ? VString() : Utf8(areas.front()->GetWebAreaLastBlockedURL()));
+    returnString(inLink, areas.empty() ? VString() : WebAreaUtf8(areas.front()->GetWebAreaLastBlockedURL()));
 }
 
 void do_CanGoToPreviousWebPage(runtime8zLink* inLink)
@@ -251,14 +251,14 @@ void do_GetWebPageTitle(runtime8zLink* inLink)
 {
     int next = 1;
     CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
-    returnString(inLink, view != nullptr ? Utf8(view->PageTitle()) : VString());
+    returnString(inLink, view != nullptr ? WebAreaUtf8(view->PageTitle()) : VString());
 }
 
 void do_GetWebContent(runtime8zLink* inLink)
 {
     int next = 1;
     CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
-    returnString(inLink, view != nullptr ? Utf8(view->GetContent()) : VString());
+    returnString(inLink, view != nullptr ? WebAreaUtf8(view->GetContent()) : VString());
 }
 
 void do_GetLastWebError(runtime8zLink* inLink)
@@ -269,8 +269,8 @@ void do_GetLastWebError(runtime8zLink* inLink)
     int32_t code = 0;
     if (!areas.empty())
         areas.front()->GetWebAreaLastError(url, description, code);
-    SetStringParam(inLink, next, Utf8(url));
-    SetStringParam(inLink, next + 1, Utf8(description));
+    SetStringParam(inLink, next, WebAreaUtf8(url));
+    SetStringParam(inLink, next + 1, WebAreaUtf8(description));
     SetLongParam(inLink, next + 2, code);
 }
 
@@ -349,9 +349,9 @@ void do_GetURLHistory(runtime8zLink* inLink)
     if (withTitles && !titles.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true))
         return;
     for (const auto& item : items) {
-        (void)urls.AddString(Utf8(item.fURL));
+        (void)urls.AddString(WebAreaUtf8(item.fURL));
         if (withTitles)
-            (void)titles.AddString(Utf8(item.fTitle));
+            (void)titles.AddString(WebAreaUtf8(item.fTitle));
     }
     (void)urls.Flush();
     if (withTitles)
@@ -373,11 +373,11 @@ void do_CreateURLHistoryMenu(runtime8zLink* inLink)
         reference = manager->Command8Z_CreateMenu(VString());
         VRefPtr<VTreeMenu> menu = AdoptRef(manager->GetVTreeMenu(reference));
         for (const auto& item : items) {
-            if (!menu || !manager->Command8Z_InsertMenuItem(menu.Get(), Utf8(item.fTitle), menu->GetMenuItemCount(),
-                                                            VString(), false, false))
+            if (!menu || !manager->Command8Z_InsertMenuItem(menu.Get(), WebAreaUtf8(item.fTitle),
+                                                            menu->GetMenuItemCount(), VString(), false, false))
                 break;
             if (VTreeMenuItem* added = menu->GetMenuItemAt(menu->GetLastAddedPosition()))
-                added->SetNamed(kMenuItem_ItemRef, Utf8(item.fURL));
+                added->SetNamed(kMenuItem_ItemRef, WebAreaUtf8(item.fURL));
         }
     }
     returnString(inLink, reference);

@@ -40,8 +40,9 @@ void SaveNewProcessChoice(bool inNewProcess)
 // The counter of processes started by the dialog.
 std::atomic<int32_t> sAutoProcesses{0};
 
-const VString kList("listeProc"), kListItems("listeProcItems"), kDoubleClicked("doisexe"), kNewProcess("cbnewprocess"),
-    kPlaces("vClientsLists"), kPlacesItems("vClientsListsItems"), kExecute("bex"), kDebug("bDebug");
+const VString kMethodList("listeProc"), kMethodListItems("listeProcItems"), kDoubleClicked("doisexe"),
+    kNewProcess("cbnewprocess"), kPlaces("vClientsLists"), kPlacesItems("vClientsListsItems"), kExecute("bex"),
+    kDebug("bDebug");
 
 // A method's first line marks it invisible when its attributes say so.
 bool IsInvisible(const std::string& inSource)
@@ -76,8 +77,8 @@ public:
 
     void DoDialogLoaded(V8ZDialog* inDialog) override
     {
-        inDialog->SetString(kListItems, Joined(fMethods), false);
-        inDialog->SetLong(kList, fMethods.empty() ? 0 : 1);
+        inDialog->SetString(kMethodListItems, Joined(fMethods), false);
+        inDialog->SetLong(kMethodList, fMethods.empty() ? 0 : 1);
         inDialog->SetLong(kDoubleClicked, 0);
         inDialog->SetLong(kNewProcess, GetNewProcessChoice() != 0 ? 1 : 0);
         // Here; on a remote client also the server and the clients it
@@ -97,7 +98,7 @@ public:
     void DoObjectSelectionChanged(V8ZDialog* inDialog, VFormObject*) override { _Update(inDialog); }
     void DoUserAction(V8ZDialog* inDialog, VFormObject*, const VString& inAction) override
     {
-        if (inAction.EqualToString(kList, true)) {
+        if (inAction.EqualToString(kMethodList, true)) {
             // A double click on a method runs it.
             if (_Selected(inDialog) > 0) {
                 inDialog->SetLong(kDoubleClicked, 1);
@@ -144,7 +145,7 @@ public:
 private:
     int32_t _Selected(V8ZDialog* inDialog) const
     {
-        const int32_t line = inDialog->GetLong(kList);
+        const int32_t line = inDialog->GetLong(kMethodList);
         return line >= 1 && size_t(line) <= fMethods.size() ? line : 0;
     }
     void _Update(V8ZDialog* inDialog)

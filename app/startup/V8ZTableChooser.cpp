@@ -37,46 +37,28 @@ const VString kCurrentTable("C_CurrentTable");
 // The lists the palette shows: the tables, then the chosen table's forms.
 const VString kTables("tTables"), kInputs("tInput"), kOutputs("tOutput");
 
-V8ZDatabase_application* Host() { return gDatabase_application; }
-
 bool IsProcessOneBusy()
 {
-    const V8ZDatabase_application* host = Host();
+    const V8ZDatabase_application* host = UserModeHost();
     return host != nullptr && host->IsProcessOneBusy();
 }
 
 bool IsTableNumber(int16_t inTable)
 {
-    V8ZDatabase_application* host = Host();
+    V8ZDatabase_application* host = UserModeHost();
     return host != nullptr && inTable >= 1 && inTable <= host->GetLastTableNo() &&
            host->GetCritHandle(inTable) != nullptr;
-}
-
-VDBTableContext* TableContext(int16_t inTable)
-{
-    V8ZTaskConcrete* task = GetCurrent8ZTask();
-    VDBLanguageContext* context = task != nullptr ? task->GetLanguageContext() : nullptr;
-    VDBLanguageServices* services = context != nullptr ? context->GetServices() : nullptr;
-    return services != nullptr && inTable > 0 ? services->GetTableContext(inTable) : nullptr;
 }
 
 // The tables the palette lists: those that exist and are not in the trash.
 std::vector<int16_t> ListedTables()
 {
     std::vector<int16_t> tables;
-    V8ZDatabase_application* host = Host();
+    V8ZDatabase_application* host = UserModeHost();
     for (int16_t t = 1; host != nullptr && t <= host->GetLastTableNo(); ++t)
         if (V8ZRecentTables::IsUsable(host, t))
             tables.push_back(t);
     return tables;
-}
-
-VString TableName(int16_t inTable)
-{
-    VString name;
-    if (VDB8ZTableProxy* proxy = Host() != nullptr ? Host()->GetCritHandle(inTable) : nullptr)
-        VDB8ZTableProxy::GetName(proxy, name);
-    return name;
 }
 
 // The table parameter of a palette method; the current table when it does
@@ -181,7 +163,7 @@ void VTableChooserDelegate::Update(int16_t inTable)
     std::vector<VString> names;
     int32_t chosen = 0;
     for (int16_t t : tables) {
-        names.push_back(TableName(t));
+        names.push_back(UserModeTableName(t));
         if (t == inTable)
             chosen = int32_t(names.size());
     }
@@ -205,14 +187,14 @@ void VTableChooserDelegate::DoDialogLoaded(V8ZDialog* inDialog) { _RegisterPatch
 
 void VTableChooserDelegate::DoDialogWillShow(V8ZDialog* inDialog)
 {
-    if (const V8ZDatabase_engine* host = Host())
+    if (const V8ZDatabase_engine* host = UserModeHost())
         fStructureStamp = host->GetStructureStamp();
     (void)inDialog->StartDelegateTimer(30);
 }
 
 void VTableChooserDelegate::DoDialogDelegateTimer(V8ZDialog*)
 {
-    const V8ZDatabase_engine* host = Host();
+    const V8ZDatabase_engine* host = UserModeHost();
     if (host == nullptr || host->GetStructureStamp() == fStructureStamp)
         return;
     fStructureStamp = host->GetStructureStamp();
@@ -337,7 +319,7 @@ void VTableChooserDelegate::GetFormNames(int16_t inTable, bool inOutput, std::ve
 {
     outNames.clear();
     outCurrent = 0;
-    V8ZDatabase_application* host = Host();
+    V8ZDatabase_application* host = UserModeHost();
     VDB8ZTableProxy* proxy = host != nullptr && IsTableNumber(inTable) ? host->GetCritHandle(inTable) : nullptr;
     const VFormList* list = proxy != nullptr ? host->GetTableFormList(proxy) : nullptr;
     if (list == nullptr)
@@ -355,7 +337,7 @@ void VTableChooserDelegate::GetFormNames(int16_t inTable, bool inOutput, std::ve
             outNames.push_back(name);
     }
     VString current;
-    if (VDBTableContext* t = TableContext(inTable))
+    if (VDBTableContext* t = UserModeTableContext(inTable))
         current = (inOutput ? t->GetOutputForm() : t->GetInputForm()).GetFormName();
     if (current.IsEmpty())
         current = GetTableDefaultFormName(proxy, !inOutput);
@@ -373,8 +355,8 @@ void VTableChooserDelegate::GetFormNames(int16_t inTable, bool inOutput, std::ve
 
 void VTableChooserDelegate::SetForm(int16_t inTable, const VString& inName, bool inOutput)
 {
-    V8ZDatabase_application* host = Host();
-    VDBTableContext* t = TableContext(inTable);
+    V8ZDatabase_application* host = UserModeHost();
+    VDBTableContext* t = UserModeTableContext(inTable);
     if (host == nullptr || t == nullptr || inName.IsEmpty() || !IsTableNumber(inTable))
         return;
     VDB8ZTableProxy* proxy = host->GetCritHandle(inTable);

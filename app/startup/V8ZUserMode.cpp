@@ -68,6 +68,26 @@
 
 namespace ovak {
 
+V8ZDatabase_application* UserModeHost() { return gDatabase_application; }
+
+VDBTableContext* UserModeTableContext(int16_t inTable)
+{
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    VDBLanguageContext* context = task != nullptr ? task->GetLanguageContext() : nullptr;
+    VDBLanguageServices* services = context != nullptr ? context->GetServices() : nullptr;
+    return services != nullptr && inTable > 0 ? services->GetTableContext(inTable) : nullptr;
+}
+
+VString UserModeTableName(int16_t inTable)
+{
+    VString name;
+    V8ZDatabase_application* host = UserModeHost();
+    if (host != nullptr && inTable > 0)
+        if (VDB8ZTableProxy* proxy = host->GetCritHandle(inTable))
+            VDB8ZTableProxy::GetName(proxy, name);
+    return name;
+}
+
 namespace {
 
 // The module's state: one for the application, used by process 1 only.
@@ -93,7 +113,7 @@ VUserModeState& State()
     return sState;
 }
 
-V8ZDatabase_application* Host() { return gDatabase_application; }
+V8ZDatabase_application* Host() { return UserModeHost(); }
 
 VDBLanguageContext* ProcessContext()
 {
@@ -101,12 +121,7 @@ VDBLanguageContext* ProcessContext()
     return task != nullptr ? task->GetLanguageContext() : nullptr;
 }
 
-VDBTableContext* TableContext(int16_t inTable)
-{
-    VDBLanguageContext* context = ProcessContext();
-    VDBLanguageServices* services = context != nullptr ? context->GetServices() : nullptr;
-    return services != nullptr && inTable > 0 ? services->GetTableContext(inTable) : nullptr;
-}
+VDBTableContext* TableContext(int16_t inTable) { return UserModeTableContext(inTable); }
 
 // A table number that exists and is not in the trash.
 bool IsValidTable(int16_t inTable)
@@ -116,15 +131,7 @@ bool IsValidTable(int16_t inTable)
            V8ZRecentTables::IsUsable(host, inTable);
 }
 
-VString TableName(int16_t inTable)
-{
-    VString name;
-    V8ZDatabase_application* host = Host();
-    if (host != nullptr && inTable > 0)
-        if (VDB8ZTableProxy* proxy = host->GetCritHandle(inTable))
-            VDB8ZTableProxy::GetName(proxy, name);
-    return name;
-}
+VString TableName(int16_t inTable) { return UserModeTableName(inTable); }
 
 // Titles take their strings from the internal dialogs' localization.
 VString ListString(int inList, int inIndex) { return AppDialogListText(inList, inIndex); }

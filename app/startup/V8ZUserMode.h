@@ -16,11 +16,19 @@
 
 class VCurrentForm;
 class VDBLanguageContext_interpreted;
+class VDBTableContext;
 
 namespace ovak {
 
 class V8ZDatabase_application;
 class V8ZRecentTables;
+
+// The application's host database, a table's context in the calling
+// process (null for no table), and a table's name: what the user mode and
+// its palettes read of the tables.
+V8ZDatabase_application* UserModeHost();
+VDBTableContext* UserModeTableContext(int16_t inTable);
+VString UserModeTableName(int16_t inTable);
 
 // The calling process's language context while a loop of the process runs:
 // its own, or one made on the host's language root and attached to the

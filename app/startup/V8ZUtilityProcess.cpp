@@ -32,11 +32,11 @@ constexpr int32_t kSystemEvent_Foreground = 2;
 
 bool sLastSeenActive = true;
 
-V8ZDatabase_application* Host() { return dynamic_cast<V8ZDatabase_application*>(db_GetHostDatabase()); }
+V8ZDatabase_application* HostApplication() { return dynamic_cast<V8ZDatabase_application*>(db_GetHostDatabase()); }
 
 void RunSystemEventMethod(int32_t inEvent)
 {
-    V8ZDatabase_application* host = Host();
+    V8ZDatabase_application* host = HostApplication();
     if (host == nullptr)
         return;
     // The process's own language context, or one on the host's root.
@@ -72,7 +72,7 @@ void InstallUtilityProcessCommands() { SetUtilityTaskCommandHandler(&HandleUtili
 void DoInBackgroundChanged(bool inBackground)
 {
     enback = inBackground;
-    V8ZDatabase_application* host = Host();
+    V8ZDatabase_application* host = HostApplication();
     if (host == nullptr || !application.load() || !db_IsDatabaseMethodDefined(host, kDatabaseMethod_OnSystemEvent))
         return;
     const int32_t number = LaunchUtilityTask();

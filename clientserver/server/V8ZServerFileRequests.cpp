@@ -113,7 +113,7 @@ bool MayReadBeforeLogin(V8ZServerSession& ioSession, int32_t inKind)
            std::end(kServerSyncFolderKinds);
 }
 
-int16_t ListFolder(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
+int16_t ServeListFolder(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
 {
     const int32_t kind = inBody.GetLong();
     if (inBody.GetLastError() != VE_OK)
@@ -464,7 +464,7 @@ bool BuildCacheFile(int32_t inSharedKind, bool inWithEmptyFolders, bool inTryOnl
 
 void server_RegisterFileRequestHandlers()
 {
-    V8ZServer::RegisterRequestHandler(kRequest_ListFolder, &ListFolder);
+    V8ZServer::RegisterRequestHandler(kRequest_ListFolder, &ServeListFolder);
     V8ZServer::RegisterRequestHandler(kRequest_DownloadFork, &DownloadFork);
     V8ZServer::RegisterRequestHandler(kRequest_UploadFile, &UploadFile);
     V8ZServer::RegisterRequestHandler(kRequest_ReadFile, &ReadFile);

@@ -24,9 +24,9 @@ namespace {
 std::atomic<V8ZActionManager*> sInstalledManager{nullptr};
 std::atomic<I8ZActionHandler*> sApplicationHandler{nullptr};
 
-bool Same(const VString& inA, const char* inB) { return inA.EqualToString(VString(inB), false); }
+bool SameAction(const VString& inA, const char* inB) { return inA.EqualToString(VString(inB), false); }
 
-bool Contains(const VString& inText, const char* inPiece)
+bool ContainsCase(const VString& inText, const char* inPiece)
 {
     const std::string text = inText.ToStdString();
     return text.find(inPiece) != std::string::npos;
@@ -65,7 +65,7 @@ bool IsValueDimension(const stCompositeAction& inAction)
     };
     const VString& name = inAction.fHasParameter ? inAction.fName : inAction.fBaseName;
     for (const char* dimension : kDimensions)
-        if (Same(name, dimension))
+        if (SameAction(name, dimension))
             return true;
     return false;
 }
@@ -121,11 +121,11 @@ bool V8ZActionManager::IsActionForFocus(const VString& inAction)
     for (const char* edit :
          {V8ZActionNames::copy, V8ZActionNames::cut, V8ZActionNames::paste, V8ZActionNames::clear,
           V8ZActionNames::selectAll, V8ZActionNames::undo, V8ZActionNames::redo, V8ZActionNames::duplicate})
-        if (Same(inAction, edit))
+        if (SameAction(inAction, edit))
             return true;
-    if (Same(StdActionURL::GetActionName(inAction), V8ZActionNames::gotoPage))
+    if (SameAction(StdActionURL::GetActionName(inAction), V8ZActionNames::gotoPage))
         return false;
-    return Contains(inAction, "/") || Contains(inAction, "?");
+    return ContainsCase(inAction, "/") || ContainsCase(inAction, "?");
 }
 
 bool V8ZActionManager::IsActionDeactivable(const VString& inAction)
@@ -134,7 +134,7 @@ bool V8ZActionManager::IsActionDeactivable(const VString& inAction)
          {V8ZActionNames::accept, V8ZActionNames::cancel, V8ZActionNames::msc, V8ZActionNames::databaseSettings,
           V8ZActionNames::design, V8ZActionNames::quit, V8ZActionNames::automaticSplitter,
           V8ZActionNames::refreshCurrentURL, V8ZActionNames::gotoPage})
-        if (Same(inAction, name))
+        if (SameAction(inAction, name))
             return true;
     return false;
 }
@@ -217,9 +217,9 @@ bool V8ZActionManager::InvokeAction(const VString& inAction, I8ZActionHandler* i
 
 bool V8ZActionManager::CompareAction(const VString& inA, const VString& inB)
 {
-    if (!Contains(inA, "?"))
+    if (!ContainsCase(inA, "?"))
         return inA.EqualToString(inB, false);
-    if (!Contains(inB, "?"))
+    if (!ContainsCase(inB, "?"))
         return false;
     const stCompositeAction a(inA), b(inB);
     if (a.fHasParameter && b.fHasParameter && a.fName.EqualToString(b.fName, false) && a.fTarget == b.fTarget &&

@@ -6,6 +6,9 @@
 #include "forms/objects/VFormObject_BooleanField.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/objects/VFormObject_StaticText.h"
+#include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VJSONValue.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VFormContext.h"
 #include "values/tokens/TokenFormat.h"
@@ -13,6 +16,26 @@
 using namespace ovak;
 
 namespace formcmd {
+
+VFormContext_runtime* CommandForm(runtime8zLink* inLink)
+{
+    return VFormContext_runtime::From(GetCommandFormContext(inLink));
+}
+
+saisierec_runtime* CommandDataEntry(runtime8zLink* inLink)
+{
+    VFormContext_runtime* form = CommandForm(inLink);
+    return form != nullptr ? dynamic_cast<saisierec_runtime*>(form->GetZ()) : nullptr;
+}
+
+int32_t CurrentEventCode(VFormContext_runtime* inForm)
+{
+    ovak::VRefPtr<ovak::VJSONObject> event = ovak::AdoptRef(inForm != nullptr ? inForm->RetainFormEvent() : nullptr);
+    double code = 0;
+    return event && event->GetPropertyAsNumber(ovak::VString("code"), code) ? int32_t(code) : 0;
+}
+
+int32_t CurrentEventCode(runtime8zLink* inLink) { return CurrentEventCode(CommandForm(inLink)); }
 
 Target ReadTarget(runtime8zLink* inLink)
 {

@@ -17,9 +17,18 @@ struct runtime8zLink;
 }
 using ovak::runtime8zLink;
 class VFormContext;
+class VFormContext_runtime;
 class VFormObjectRef;
+class saisierec_runtime;
 
 namespace formcmd {
+
+// The form whose event the calling process runs, its data entry (null
+// outside one), and the code of that event (0 outside one).
+VFormContext_runtime* CommandForm(runtime8zLink* inLink);
+saisierec_runtime* CommandDataEntry(runtime8zLink* inLink);
+int32_t CurrentEventCode(VFormContext_runtime* inForm);
+int32_t CurrentEventCode(runtime8zLink* inLink);
 
 // The objects a command designates and the number of its first own
 // parameter.

@@ -5,6 +5,7 @@
 // to edit, the mouse capture; and a few questions about the screen and the
 // platform.
 #include <algorithm>
+#include "forms/commands/VFormCommandTarget.h"
 #include <cctype>
 #include <cstdio>
 #include <initializer_list>
@@ -34,19 +35,10 @@
 #include "values/calling/VCommandParams.h"
 
 using namespace ovak;
+using formcmd::CommandDataEntry;
+using formcmd::CurrentEventCode;
 
 namespace {
-
-// The code of the event the calling method runs for (0 outside one).
-int32_t CurrentEventCode(runtime8zLink* inLink)
-{
-    VFormContext_runtime* form = VFormContext_runtime::From(GetCommandFormContext(inLink));
-    VRefPtr<VJSONObject> event = AdoptRef(form != nullptr ? form->RetainFormEvent() : nullptr);
-    if (!event)
-        return 0;
-    double code = 0;
-    return event->GetPropertyAsNumber(VString("code"), code) ? int32_t(code) : 0;
-}
 
 // The events each event test answers True for, by command number. The
 // printing of a detail (23) counts for 29 only in a print-form command,
@@ -109,12 +101,6 @@ void do_FilterChar(runtime8zLink* inLink)
 // The data entry's state
 
 constexpr int16_t kErr_NoDataEntry = 1004;
-
-saisierec_runtime* CommandDataEntry(runtime8zLink* inLink)
-{
-    VFormContext_runtime* form = VFormContext_runtime::From(GetCommandFormContext(inLink));
-    return form != nullptr ? dynamic_cast<saisierec_runtime*>(form->GetZ()) : nullptr;
-}
 
 // Reject entry {(field)}: without a field the entry is not validated; a
 // field is kept as the rejected one (the entry itself is not rejected).

@@ -4,6 +4,8 @@
 // the window it starts, the mouse position and buttons, the mouse cursor,
 // the colour picker and how the client was authenticated by its server.
 #include <algorithm>
+#include "forms/objects/VFormEventCodes.h"
+#include "forms/commands/VFormCommandTarget.h"
 #include <iterator>
 
 #include "Sources/CoreRuntime/V8ZFileManager.h"
@@ -42,6 +44,9 @@
 #include "values/calling/VCommandParams.h"
 
 using namespace ovak;
+using formcmd::CommandDataEntry;
+using formcmd::CommandForm;
+using formcmd::CurrentEventCode;
 
 namespace {
 
@@ -149,17 +154,6 @@ void do_PostEvent(runtime8zLink* inLink)
         ProcessPostVEvent(event.Get(), process);
 }
 
-VFormContext_runtime* CommandForm(runtime8zLink* inLink)
-{
-    return VFormContext_runtime::From(GetCommandFormContext(inLink));
-}
-
-saisierec_runtime* CommandDataEntry(runtime8zLink* inLink)
-{
-    VFormContext_runtime* form = CommandForm(inLink);
-    return form != nullptr ? dynamic_cast<saisierec_runtime*>(form->GetZ()) : nullptr;
-}
-
 // Where and when the last click was posted: a click at the same point
 // within the double-click interval is its second click.
 struct PostedClick {
@@ -253,14 +247,6 @@ const VMouseEvent* GetCurrentMouseEvent(runtime8zLink* inLink)
     return current != nullptr ? dynamic_cast<const VMouseEvent*>(current->GetToolboxEvent()) : nullptr;
 }
 
-int32_t CurrentEventCode(runtime8zLink* inLink)
-{
-    VFormContext_runtime* form = CommandForm(inLink);
-    VRefPtr<VJSONObject> event = AdoptRef(form != nullptr ? form->RetainFormEvent() : nullptr);
-    double code = 0;
-    return event && event->GetPropertyAsNumber(VString("code"), code) ? int32_t(code) : 0;
-}
-
 // A click of the secondary button.
 void do_RightClick(runtime8zLink* inLink)
 {
@@ -284,7 +270,8 @@ void do_DragWindow(runtime8zLink* inLink)
         entry->StartDragingWindow(GetCurrentMouseEvent(inLink));
 }
 
-constexpr int32_t kEvent_Click = 4, kEvent_DoubleClick = 13;
+using formevent::kEvent_Click;
+using formevent::kEvent_DoubleClick;
 
 // The clicks of the current mouse event; without one, 2 in onDoubleClick,
 // 1 in onClick and 0 otherwise.

@@ -23,13 +23,9 @@
 #include "platform/core/VJSONValue.h"
 
 using namespace ovak;
+using formcmd::CommandForm;
 
 namespace {
-
-VFormContext_runtime* CommandForm(runtime8zLink* inLink)
-{
-    return VFormContext_runtime::From(GetCommandFormContext(inLink));
-}
 
 // The data entry showing the command's form (a subform's is its form's).
 saisierec_runtime* DataEntryOf(VFormContext_runtime* inForm)

@@ -33,15 +33,11 @@
 #include "values/context/VLanguageErrors.h"
 
 using namespace ovak;
+using formcmd::CommandForm;
 
 namespace {
 
 constexpr int16_t kErr_OutOfRange = 53;
-
-VFormContext_runtime* CommandForm(runtime8zLink* inLink)
-{
-    return VFormContext_runtime::From(GetCommandFormContext(inLink));
-}
 
 // ---------------------------------------------------------------------------
 // Resizing

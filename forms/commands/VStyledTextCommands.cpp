@@ -53,7 +53,7 @@ VFormObject_TextEdit_MultiStyle* AsMultiStyle(VFormObject_runtime* inObject)
 
 bool IsSpecialEnd(int32_t inEnd) { return inEnd == kTextEnd || inEnd == kHighlightStart || inEnd == kHighlightEnd; }
 
-bool HasParam(runtime8zLink* inLink, int inNumber)
+bool HasTextParam(runtime8zLink* inLink, int inNumber)
 {
     return inNumber >= 1 && inNumber <= inLink->fParameterCount && inLink->fParameters[inNumber - 1] != nullptr;
 }
@@ -93,8 +93,8 @@ Range CurrentSelection(const Target& inTarget)
 // defaults of the rule; false when the range rule rejects it.
 bool ReadRange(runtime8zLink* inLink, const Target& inTarget, int inNumber, Rule inRule, Range& outRange)
 {
-    const bool hasStart = HasParam(inLink, inNumber);
-    const bool hasEnd = HasParam(inLink, inNumber + 1);
+    const bool hasStart = HasTextParam(inLink, inNumber);
+    const bool hasEnd = HasTextParam(inLink, inNumber + 1);
     Range range;
     if (!hasStart) {
         if (inRule == Rule::kSelection || inRule == Rule::kInsert)
@@ -565,7 +565,7 @@ void do_STSetOptions(runtime8zLink* inLink)
     const Target target = ReadTarget(inLink);
     std::vector<bool> shows;
     for (int p = target.fNext; p <= inLink->fParameterCount; p += 2) {
-        if (GetLongParam(inLink, p) != 1 || !HasParam(inLink, p + 1)) {
+        if (GetLongParam(inLink, p) != 1 || !HasTextParam(inLink, p + 1)) {
             valuecmds::SetOK(inLink, false);
             return;
         }
@@ -590,7 +590,7 @@ void do_STGetOptions(runtime8zLink* inLink)
     const Target target = ReadTarget(inLink);
     int variable = 0;
     for (int p = target.fNext; p <= inLink->fParameterCount; p += 2) {
-        if (GetLongParam(inLink, p) != 1 || !HasParam(inLink, p + 1)) {
+        if (GetLongParam(inLink, p) != 1 || !HasTextParam(inLink, p + 1)) {
             valuecmds::SetOK(inLink, false);
             return;
         }
@@ -761,7 +761,7 @@ void do_STGetContentType(runtime8zLink* inLink)
     const std::vector<VStyledText::RefAt> refs = text.GetRefs(range.fStart, range.fEnd);
     int32_t type = 0;
     int32_t blockStart = range.fStart, blockEnd = text.GetLength();
-    const bool wantsRun = HasParam(inLink, endBlock);
+    const bool wantsRun = HasTextParam(inLink, endBlock);
     if (refs.empty()) {
         for (const VStyledText::RefAt& next : text.GetRefs(range.fStart, -1))
             if (next.fStart >= range.fStart) {
@@ -783,7 +783,7 @@ void do_STGetContentType(runtime8zLink* inLink)
                 blockEnd = std::min(blockEnd, text.GetStyleRunEnd(range.fStart));
         }
     }
-    if (HasParam(inLink, startBlock))
+    if (HasTextParam(inLink, startBlock))
         SetLongParam(inLink, startBlock, blockStart + 1);
     if (wantsRun)
         SetLongParam(inLink, endBlock, blockEnd + 1);

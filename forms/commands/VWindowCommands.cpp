@@ -4,6 +4,8 @@
 // process and kind, the screens, the window of the current form and its
 // resizing by a difference.
 #include <algorithm>
+#include "forms/objects/VFormEventCodes.h"
+#include "forms/commands/VFormCommandTarget.h"
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +28,8 @@
 #include "values/calling/VCommandParams.h"
 
 using namespace ovak;
+using formcmd::CommandDataEntry;
+using formcmd::CurrentEventCode;
 
 namespace {
 
@@ -37,12 +41,6 @@ VWindow WindowAt(runtime8zLink* inLink, int inNumber)
     int32_t reference = 0;
     GetWindowParam(inLink, inNumber, window, reference);
     return window;
-}
-
-saisierec_runtime* CommandDataEntry(runtime8zLink* inLink)
-{
-    VFormContext_runtime* form = VFormContext_runtime::From(GetCommandFormContext(inLink));
-    return form != nullptr ? dynamic_cast<saisierec_runtime*>(form->GetZ()) : nullptr;
 }
 
 void do_SetWindowTitle(runtime8zLink* inLink)
@@ -260,14 +258,7 @@ void do_CurrentFormWindow(runtime8zLink* inLink)
 // screen (3 and 4)
 
 constexpr int16_t kErr_BadCoordinates = 48;
-constexpr int32_t kEvent_DisplayDetail = 8;
-
-int32_t CurrentEventCode(VFormContext_runtime* inForm)
-{
-    VRefPtr<VJSONObject> event = AdoptRef(inForm != nullptr ? inForm->RetainFormEvent() : nullptr);
-    double code = 0;
-    return event && event->GetPropertyAsNumber(VString("code"), code) ? int32_t(code) : 0;
-}
+using formevent::kEvent_DisplayDetail;
 
 // Convert coordinates(x; y; from; to): a system outside 1 to 4, a screen
 // system without a data entry or the form's without a form raise error 48

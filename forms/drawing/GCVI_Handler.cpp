@@ -24,12 +24,18 @@ using ovak::VRect;
 
 namespace {
 
-const VColor kBlack(0, 0, 0, 255);
-const VColor kWhite(255, 255, 255, 255);
+using gcvi::kBlack;
+using gcvi::kWhite;
 const VColor kDisabledGrey(0x88, 0x88, 0x88, 0xFF);
 const VColor kControlGrey(0xDD, 0xDD, 0xDD, 0xFF);
 
 }  // namespace
+
+bool gcvi::IsDrawable(const VRect& inRect)
+{
+    return inRect.width > 0 && inRect.height > 0 && inRect.width < 1e6 && inRect.height < 1e6 &&
+           std::isfinite(inRect.x) && std::isfinite(inRect.y);
+}
 
 GCVI_Handler::~GCVI_Handler() = default;
 

@@ -35,6 +35,14 @@ class VI_BevelInfoBlock;
 class VI_ThermoRulerInfoBlock;
 class VI_Tracker;
 
+namespace gcvi {
+// The black and white of the drawing handlers' defaults.
+inline const ovak::VColor kBlack(0, 0, 0, 255);
+inline const ovak::VColor kWhite(255, 255, 255, 255);
+// Rectangles the drawing refuses: empty, not finite or beyond any page.
+bool IsDrawable(const ovak::VRect& inRect);
+}   // namespace gcvi
+
 // A legacy 8 x 8 monochrome pattern: one byte a row, top row first, the
 // most significant bit the leftmost pixel.
 struct QDPattern {

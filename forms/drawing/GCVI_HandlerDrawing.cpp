@@ -31,8 +31,8 @@ using ovak::VString;
 
 namespace {
 
-const VColor kBlack(0, 0, 0, 255);
-const VColor kWhite(255, 255, 255, 255);
+using gcvi::kBlack;
+using gcvi::kWhite;
 
 // The known legacy patterns: bytes, line dash index, merge alpha. Rows 0, 6
 // and 12 are never found (white and black are tested first).

@@ -25,14 +25,10 @@ using ovak::VRect;
 
 namespace {
 
-const VColor kBlack(0, 0, 0, 255);
-const VColor kWhite(255, 255, 255, 255);
+using gcvi::kBlack;
+using gcvi::kWhite;
 
-bool IsDrawable(const VRect& inRect)
-{
-    return inRect.width > 0 && inRect.height > 0 && inRect.width < 1e6 && inRect.height < 1e6 &&
-           std::isfinite(inRect.x) && std::isfinite(inRect.y);
-}
+using gcvi::IsDrawable;
 
 void Line(VGraphicContext& gc, double x1, double y1, double x2, double y2) { gc.DrawLine({x1, y1}, {x2, y2}); }
 

@@ -47,8 +47,8 @@ namespace {
 bool sDarkRequested = false;
 std::filesystem::path sPicturesFolder;
 
-const VColor kBlack(0, 0, 0, 255);
-const VColor kWhite(255, 255, 255, 255);
+using gcvi::kBlack;
+using gcvi::kWhite;
 
 // The system version test: every code up to 16 passes on this platform.
 bool IsSystemVersionOrAbove(int inCode) { return inCode <= 16; }
@@ -63,12 +63,7 @@ VRect IntegerRect(const VIObj& inObj)
 
 bool IsGreyed(int32_t inState) { return inState == 0 || inState == 7 || inState == 8; }
 
-// Rectangles the drawing refuses: empty, not finite or beyond any page.
-bool IsDrawable(const VRect& inRect)
-{
-    return inRect.width > 0 && inRect.height > 0 && inRect.width < 1e6 && inRect.height < 1e6 &&
-           std::isfinite(inRect.x) && std::isfinite(inRect.y);
-}
+using gcvi::IsDrawable;
 
 double Now()
 {

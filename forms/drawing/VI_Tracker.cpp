@@ -1,5 +1,6 @@
 // The mouse trackers of the controls (see the header).
 #include "forms/drawing/VI_Tracker.h"
+#include "forms/objects/VFormEventCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,9 @@ using ovak::VSystem;
 
 namespace {
 
-constexpr int kEvent_AlternateClick = 38, kEvent_LongClick = 39, kEvent_DataChange = 20;
+using formevent::kEvent_AlternateClick;
+using formevent::kEvent_DataChange;
+using formevent::kEvent_LongClick;
 // Object types of radio buttons and check boxes (their redraws animate).
 constexpr int kObjectType_Radio = 3, kObjectType_CheckBox = 4;
 

@@ -1,6 +1,7 @@
 // Rows of a list box dragged to a new place: the row drag's data on the
 // pasteboard, the drop position, and the move at the drop.
 #include <cmath>
+#include "forms/objects/VFormEventCodes.h"
 
 #include "forms/listbox/VFormListBox.h"
 #include "listbox/VGridColumn.h"
@@ -19,7 +20,8 @@ namespace {
 
 constexpr char kKindRow[] = "dev.8i.rudadir.listbox.row";
 constexpr char kKindExtraInfo[] = "dev.8i.rudadir.listbox.extra_info";
-constexpr int32_t kEvent_DragOver = 21, kEvent_RowMove = 34;
+using formevent::kEvent_DragOver;
+using formevent::kEvent_RowMove;
 constexpr uint32_t kDragAction_MoveRow = 1;
 
 // The row bag of the pasteboard, when it reads.

@@ -1,5 +1,6 @@
 // The list box over records (see the header).
 #include "forms/listbox/VFormListBoxRecords.h"
+#include "forms/objects/VFormEventCodes.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ namespace G = GridBagKeys;
 
 namespace {
 
-constexpr int32_t kEvent_DisplayDetail = 8;
+using formevent::kEvent_DisplayDetail;
 // Read-only, automatic relations, no error shown; back without loading.
 constexpr uint32_t kGotoForRow = 0x26, kGotoBack = 0x10;
 

@@ -2,6 +2,7 @@
 // the detail form opened on the current record or a new one, and the
 // highlighted records deleted after a confirmation.
 #include "database/VCurrentForm.h"
+#include "forms/objects/VFormEventCodes.h"
 #include "database/VDBNamedSets.h"
 #include "database/VDBTableContext.h"
 #include "database/VDBTableContextData.h"
@@ -23,7 +24,8 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_OpenDetail = 25, kEvent_CloseDetail = 26;
+using formevent::kEvent_CloseDetail;
+using formevent::kEvent_OpenDetail;
 // Loads the record for the detail form: with its many-to-one records,
 // locked when editable, read-only otherwise.
 constexpr uint32_t kGotoEditable = 3, kGotoDisplay = 7;

@@ -1,5 +1,6 @@
 // The contextual menu of a text entry (see the header).
 #include "forms/objects/VFormObjectTextEdit_ContextMenu.h"
+#include "forms/objects/VFormEventCodes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,7 +30,7 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_AfterEdit = 45;
+using formevent::kEvent_AfterEdit;
 
 struct Tables {
     std::map<uint32_t, std::string> fCommandID;     // number -> command name

@@ -1,5 +1,6 @@
 // The Boolean field object (see the header).
 #include "forms/objects/VFormObject_BooleanField.h"
+#include "forms/objects/VFormEventCodes.h"
 
 #include <cstring>
 #include <vector>
@@ -16,7 +17,8 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_Click = 4, kEvent_DoubleClick = 13;
+using formevent::kEvent_Click;
+using formevent::kEvent_DoubleClick;
 constexpr uint16_t kKey_Space = 32;
 // The localized words of true and false.
 constexpr int kBooleanWordsList = 145;

@@ -3,6 +3,7 @@
 // arrow key; a chosen item becomes the text and the value, and typed text
 // is parsed by the array's kind (text arrays may take it as a new item).
 #include <algorithm>
+#include "forms/objects/VFormEventCodes.h"
 #include <cmath>
 
 #include "forms/actions/StdActionURL.h"
@@ -27,8 +28,12 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_Click = 4, kEvent_DoubleClick = 13, kEvent_BeforeKeystroke = 17, kEvent_DataChange = 20,
-                  kEvent_AfterEdit = 45, kNoEvent = 255;
+constexpr int32_t kNoEvent = 255;
+using formevent::kEvent_AfterEdit;
+using formevent::kEvent_BeforeKeystroke;
+using formevent::kEvent_Click;
+using formevent::kEvent_DataChange;
+using formevent::kEvent_DoubleClick;
 constexpr uint16_t kCode_Return = 36, kCode_Escape = 53, kCode_Enter = 76, kCode_Up = 126, kCode_Down = 125;
 constexpr double kArrowWidth = 16;
 

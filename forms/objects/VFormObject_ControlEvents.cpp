@@ -3,6 +3,7 @@
 // the control then takes the tracker's value and runs its click event with
 // its standard action; radio buttons clear the others of their group.
 #include <chrono>
+#include "forms/objects/VFormEventCodes.h"
 #include <cmath>
 #include <thread>
 
@@ -22,7 +23,10 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_Click = 4, kEvent_DoubleClick = 13, kEvent_AlternateClick = 38, kEvent_LongClick = 39;
+using formevent::kEvent_AlternateClick;
+using formevent::kEvent_Click;
+using formevent::kEvent_DoubleClick;
+using formevent::kEvent_LongClick;
 constexpr int16_t kTrack_PopupArrow = 2;
 constexpr uint16_t kKey_Space = 32, kKey_Return = 13, kKey_Left = 37, kKey_Up = 38, kKey_Right = 39, kKey_Down = 40;
 

@@ -3,6 +3,7 @@
 // conversion and checks of typed text, the validation that stores it and
 // reports On Data Change, and the simple entry properties of the record.
 #include <cstring>
+#include "forms/objects/VFormEventCodes.h"
 #include <memory>
 
 #include "database/VDB8ZTableProxy.h"
@@ -30,7 +31,7 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_DataChange = 20;
+using formevent::kEvent_DataChange;
 // The alert of a value a unique field already holds ("^": the field).
 constexpr int kUniqueAlertList = 24, kUniqueAlertItem = 4;
 

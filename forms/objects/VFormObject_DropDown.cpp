@@ -2,6 +2,7 @@
 // an array or a choice list, the list window opened by a click or a key,
 // the value written from the chosen item, and the events reported.
 #include <algorithm>
+#include "forms/objects/VFormEventCodes.h"
 
 #include "forms/actions/StdActionURL.h"
 #include "forms/actions/V8ZActionNames.h"
@@ -25,7 +26,9 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_Click = 4, kEvent_DataChange = 20, kNoEvent = 255;
+constexpr int32_t kNoEvent = 255;
+using formevent::kEvent_Click;
+using formevent::kEvent_DataChange;
 constexpr uint16_t kCode_Return = 36, kCode_Tab = 48, kCode_Escape = 53, kCode_Enter = 76, kCode_Up = 126,
                    kCode_Down = 125;
 

@@ -3,6 +3,7 @@
 // drawing through the description by kind, the parameter strings of
 // three-dimensional buttons, the keys, wheel and animation of indicators.
 #include <algorithm>
+#include "forms/objects/VFormEventCodes.h"
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -20,8 +21,10 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_DataChange = 20, kEvent_AlternateClick = 38, kEvent_LongClick = 39;
-constexpr uint16_t kKey_Left = 37, kKey_Up = 38, kKey_Right = 39, kKey_Down = 40;
+using formevent::kEvent_AlternateClick;
+using formevent::kEvent_DataChange;
+using formevent::kEvent_LongClick;
+constexpr uint16_t kArrowLeft = 37, kArrowUp = 38, kArrowRight = 39, kArrowDown = 40;
 constexpr int16_t kStyle_FocusOnly = 2020;
 // The indeterminate bit of a progress indicator's options.
 constexpr int16_t kOption_Indeterminate = 0x80;
@@ -409,8 +412,8 @@ bool VFormObject_ThermoRuler::DoKey(uint16_t inKeyCode, const VString& inText)
 {
     if (GetControlKind() != 13)
         return VFormObject_Control::DoKey(inKeyCode, inText);
-    const bool down = inKeyCode == kKey_Left || inKeyCode == kKey_Down;
-    const bool up = inKeyCode == kKey_Up || inKeyCode == kKey_Right;
+    const bool down = inKeyCode == kArrowLeft || inKeyCode == kArrowDown;
+    const bool up = inKeyCode == kArrowUp || inKeyCode == kArrowRight;
     if (!down && !up)
         return VFormObject_Control::DoKey(inKeyCode, inText);
     if (!StepValue(up))

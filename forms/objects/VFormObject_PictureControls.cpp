@@ -1,5 +1,6 @@
 // Picture buttons and picture pop-up menus (see the header).
 #include "forms/objects/VFormObject_PictureControls.h"
+#include "forms/objects/VFormEventCodes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,8 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_Click = 4, kEvent_DoubleClick = 13;
+using formevent::kEvent_Click;
+using formevent::kEvent_DoubleClick;
 
 // The item the object shows: the tracked one while a click is followed,
 // else its value.

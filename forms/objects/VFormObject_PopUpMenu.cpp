@@ -2,6 +2,7 @@
 // selected item shown as its title, the menu with sub-menus popped up by a
 // click, and the events of a choice.
 #include <string>
+#include "forms/objects/VFormEventCodes.h"
 
 #include "forms/actions/VTreeCommands.h"
 #include "forms/drawing/VIObj.h"
@@ -15,7 +16,10 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_Click = 4, kEvent_DoubleClick = 13, kEvent_DataChange = 20, kEvent_AfterEdit = 45;
+using formevent::kEvent_AfterEdit;
+using formevent::kEvent_Click;
+using formevent::kEvent_DataChange;
+using formevent::kEvent_DoubleClick;
 
 }   // namespace
 

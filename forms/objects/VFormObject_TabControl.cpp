@@ -2,6 +2,7 @@
 // page when its action is "gotoPage", its labels from the list its value
 // names, whose changes it follows.
 #include <algorithm>
+#include "forms/objects/VFormEventCodes.h"
 #include <vector>
 
 #include "forms/actions/StdActionURL.h"
@@ -18,7 +19,8 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_Click = 4, kEvent_DoubleClick = 13;
+using formevent::kEvent_Click;
+using formevent::kEvent_DoubleClick;
 
 bool IsNumberKind(uint8_t inKind) { return inKind == CV_Real || inKind == CV_Long || inKind == CV_Word; }
 

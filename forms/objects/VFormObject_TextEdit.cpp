@@ -1,6 +1,7 @@
 // The text entry object: its edit view and filter, focus, keys, the typed
 // text and its drawing.
 #include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/objects/VFormEventCodes.h"
 #include "forms/objects/VKeystroke.h"
 
 #include <algorithm>
@@ -29,7 +30,9 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_BeforeKeystroke = 17, kEvent_AfterKeystroke = 28, kEvent_SelectionChange = 31;
+using formevent::kEvent_AfterKeystroke;
+using formevent::kEvent_BeforeKeystroke;
+using formevent::kEvent_SelectionChange;
 
 const VColor kEntryBackground(255, 255, 255);
 const VColor kEntryFrame(128, 128, 128);

@@ -2,6 +2,7 @@
 // goes on the drag's pasteboard, a drop puts it in at the character under
 // the mouse, and text moved elsewhere leaves its entry.
 #include <algorithm>
+#include "forms/objects/VFormEventCodes.h"
 
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "platform/gui/VScrap.h"
@@ -11,7 +12,7 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_AfterEdit = 45;
+using formevent::kEvent_AfterEdit;
 // A drop on the dragged text itself within half a second is a click.
 constexpr uint32_t kQuickClickTicks = 30;
 

@@ -3,6 +3,7 @@
 // the capture, its method's event flags, its look handler, splitters, and
 // the texts and flags a drawing shows.
 #include <cmath>
+#include "forms/objects/VFormEventCodes.h"
 #include <cstring>
 #include <utility>
 
@@ -200,7 +201,9 @@ Point VFormObject_runtime::ToTrackerPoint(const VPoint& inLocal)
 
 namespace {
 
-constexpr int32_t kEvent_MouseEnter = 35, kEvent_MouseLeave = 36, kEvent_MouseMove = 37;
+using formevent::kEvent_MouseEnter;
+using formevent::kEvent_MouseLeave;
+using formevent::kEvent_MouseMove;
 
 }   // namespace
 

@@ -1,5 +1,6 @@
 // The list view object (see the header).
 #include "forms/objects/VFormObject_listView.h"
+#include "forms/objects/VFormEventCodes.h"
 
 #include <cmath>
 
@@ -31,7 +32,7 @@ void IListViewDelegate::DoDragCurrentListItem(VFormObject_listView*, const VWind
 
 namespace {
 
-constexpr int32_t kEvent_SelectionChange = 31;
+using formevent::kEvent_SelectionChange;
 constexpr int8_t kListFrameObjectType = 23;
 constexpr uint16_t kListFrameBorder = 6;
 constexpr uint16_t kPlatformKey_Backspace = 51, kPlatformKey_Delete = 117, kPlatformKey_Tab = 48;

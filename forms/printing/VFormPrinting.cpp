@@ -1,6 +1,7 @@
 // The print run (imprimer), page breaks, break and header-level areas and
 // the variable-height detail of one record.
 #include "forms/printing/VFormPrinting.h"
+#include "forms/objects/VFormEventCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,8 +63,11 @@ namespace {
 
 // The error of a form that is not loaded (here: nested too deep).
 constexpr int32_t kErr_FormCannotBeLoaded = -9988;
-constexpr int32_t kEvent_OnLoad = 1, kEvent_OnHeader = 5, kEvent_OnPrintingBreak = 6, kEvent_OnPrintingFooter = 7,
-                  kEvent_OnPrintingDetail = 23;
+using formevent::kEvent_OnHeader;
+using formevent::kEvent_OnLoad;
+using formevent::kEvent_OnPrintingBreak;
+using formevent::kEvent_OnPrintingDetail;
+using formevent::kEvent_OnPrintingFooter;
 
 // How the run goes to a record: its automatic relations loaded, read-only;
 // a subform's records with their relations.

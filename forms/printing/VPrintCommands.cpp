@@ -3,6 +3,7 @@
 // form, the break levels, the accumulated fields, and the level and
 // subtotal functions that form methods read while areas print.
 #include "forms/printing/VFormPrinting.h"
+#include "forms/objects/VFormEventCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,8 +41,10 @@ constexpr int32_t kErr_FormBeingPrinted = 1008;
 // language's error actions.
 constexpr int32_t kErr_PrintingCancelled = -128;
 constexpr int16_t kMessagePrinting = 46;
-constexpr int32_t kEvent_OnHeader = 5, kEvent_OnPrintingBreak = 6, kEvent_OnPrintingFooter = 7,
-                  kEvent_OnPrintingDetail = 23;
+using formevent::kEvent_OnHeader;
+using formevent::kEvent_OnPrintingBreak;
+using formevent::kEvent_OnPrintingDetail;
+using formevent::kEvent_OnPrintingFooter;
 
 // A form or a selection prints for the calling process.
 bool pc_FormBeingPrinted()

@@ -38,7 +38,7 @@ namespace {
 // The settings may not change while a printing job is open.
 constexpr int32_t kErr_PrintJobOpen = 1009;
 // The printing message of the language's error actions.
-constexpr int16_t kMessagePrinting = 46;
+constexpr int16_t kSettingsMessagePrinting = 46;
 
 V8ZPrintManager_OVAK& ps_Manager() { return V8ZPrintManager_OVAK::Get(); }
 
@@ -467,7 +467,7 @@ void do_GetCurrentPrinter(runtime8zLink* inLink)
 {
     VPrinter* printer = ps_Manager().GetPrintSettings().GetVPrinter();
     if (printer == nullptr) {
-        (void)procerr7(inLink->GetCalcBlock(), kMessagePrinting, -1);
+        (void)procerr7(inLink->GetCalcBlock(), kSettingsMessagePrinting, -1);
         returnString(inLink, VString());
         return;
     }

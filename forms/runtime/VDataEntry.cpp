@@ -2,6 +2,7 @@
 // and key events, focus moves with validation of typed text, accept and
 // cancel, the form timer, resizing, and the modal dialog loop.
 #include "forms/runtime/VDataEntry.h"
+#include "forms/objects/VFormEventCodes.h"
 #include "forms/runtime/VEntryCycleMarks.h"
 #include "platform/gui/VToolTip.h"
 #include "forms/runtime/VFormObject_Subform.h"
@@ -80,11 +81,22 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_Activate = 11, kEvent_Deactivate = 12, kEvent_MenuSelect = 18;
-constexpr int32_t kEvent_OutsideCall = 10, kEvent_Load = 1, kEvent_Validate = 3, kEvent_Click = 4,
-                  kEvent_DoubleClick = 13, kEvent_LosingFocus = 14, kEvent_GettingFocus = 15, kEvent_DataChange = 20,
-                  kEvent_CloseBox = 22, kEvent_Unload = 24, kEvent_Timer = 27, kEvent_Resize = 29,
-                  kEvent_MouseMove = 37;
+using formevent::kEvent_Activate;
+using formevent::kEvent_Click;
+using formevent::kEvent_CloseBox;
+using formevent::kEvent_DataChange;
+using formevent::kEvent_Deactivate;
+using formevent::kEvent_DoubleClick;
+using formevent::kEvent_GettingFocus;
+using formevent::kEvent_Load;
+using formevent::kEvent_LosingFocus;
+using formevent::kEvent_MenuSelect;
+using formevent::kEvent_MouseMove;
+using formevent::kEvent_OutsideCall;
+using formevent::kEvent_Resize;
+using formevent::kEvent_Timer;
+using formevent::kEvent_Unload;
+using formevent::kEvent_Validate;
 
 // Virtual key codes of the keys the data entry acts on.
 constexpr uint16_t kKey_Return = 36, kKey_Tab = 48, kKey_Backspace = 51, kKey_Escape = 53, kKey_Enter = 76;
@@ -2265,7 +2277,9 @@ bool saisierec_runtime::TrackDragingWindow(const VPoint& inGlobal)
 
 namespace {
 
-constexpr int32_t kEvent_Drop = 16, kEvent_DragOver = 21, kEvent_BeginDragOver = 46;
+using formevent::kEvent_BeginDragOver;
+using formevent::kEvent_DragOver;
+using formevent::kEvent_Drop;
 
 }   // namespace
 

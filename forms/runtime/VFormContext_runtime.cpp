@@ -2,6 +2,7 @@
 // its event objects, the entry order, the timer, and the form runtime's
 // answers to the database's form entry points.
 #include <cmath>
+#include "forms/objects/VFormEventCodes.h"
 
 #include "Sources/CoreRuntime/V8ZFileManager.h"
 #include "forms/binary/VIFFFormReader.h"
@@ -909,7 +910,7 @@ void VFormContext_runtime::SetTimer(int32_t inTicks, uint32_t inNow)
 
 namespace {
 
-constexpr int32_t kEvent_OnTimer = 27;
+using formevent::kEvent_OnTimer;
 
 // The distance between two tick counts, in whichever order is not negative.
 uint32_t TickDistance(uint32_t inA, uint32_t inB) { return inA >= inB ? inA - inB : inB - inA; }

@@ -1,4 +1,5 @@
 #include "forms/runtime/VFormObject_Subform.h"
+#include "forms/objects/VFormEventCodes.h"
 
 #include <atomic>
 #include <cmath>
@@ -28,8 +29,12 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_Load = 1, kEvent_DataChange = 20, kEvent_Unload = 24, kEvent_Resize = 29,
-                  kEvent_BoundVariableChange = 54, kEvent_PageChange = 56;
+using formevent::kEvent_BoundVariableChange;
+using formevent::kEvent_DataChange;
+using formevent::kEvent_Load;
+using formevent::kEvent_PageChange;
+using formevent::kEvent_Resize;
+using formevent::kEvent_Unload;
 constexpr int32_t kErr_BadTable = 17, kErr_FormNotFound = 81, kErr_FormInsideItself = 48;
 
 multi* RecordOf(const VFormObject_runtime* inObject)

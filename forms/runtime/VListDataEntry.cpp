@@ -2,6 +2,7 @@
 // one record in the input form with its navigation, and the commands that
 // show and modify selections.
 #include "forms/runtime/VListDataEntry.h"
+#include "forms/objects/VFormEventCodes.h"
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
@@ -274,7 +275,8 @@ void dejaoccupe(VDBTableContext* inTable, const VWindow& inWindow)
 
 namespace {
 
-constexpr int32_t kEvent_OpenDetail = 25, kEvent_CloseDetail = 26;
+using formevent::kEvent_CloseDetail;
+using formevent::kEvent_OpenDetail;
 
 bool IsAction(const VString& inAction, const char* inName) { return inAction.EqualToString(VString(inName), false); }
 

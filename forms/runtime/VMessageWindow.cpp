@@ -2,6 +2,7 @@
 // terminal, the text position, erasing, the progress message switch of a
 // process and the user form commands.
 #include "forms/runtime/VMessageWindow.h"
+#include "forms/objects/VFormEventCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ namespace ovak {
 
 namespace {
 
-constexpr int32_t kEvent_Load = 1;
+using formevent::kEvent_Load;
 const VColor kWhite(255, 255, 255);
 const VColor kBlack(0, 0, 0);
 

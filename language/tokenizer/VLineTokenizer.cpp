@@ -19,14 +19,14 @@ using namespace ovak;
 namespace {
 
 constexpr unsigned short kPointerChar = 0x00BB;      // »
-constexpr unsigned short kInterprocessChar = 0x25CA; // ◊
+constexpr unsigned short kLineInterprocessChar = 0x25CA;   // ◊
 constexpr unsigned short kLeftStringChar = 0x2264;   // ≤
 constexpr unsigned short kRightStringChar = 0x2265;  // ≥
 constexpr unsigned short kTimeChar = 0x2020;         // †
 constexpr unsigned short kExternalChar = 0x2018;     // ‘
 constexpr unsigned short kArrayChar = 0x00A7;        // §
 constexpr unsigned short kRangeChar = 0x00B1;        // ±
-constexpr unsigned short kNoBreakSpace = 0x00A0;
+constexpr unsigned short kLineNoBreakSpace = 0x00A0;
 constexpr unsigned short kEscape = 0x001B;
 
 // What GetOperFromString makes of a character besides operator codes 0 to 24.
@@ -112,7 +112,7 @@ unsigned short CLex::ToMacTokenChar(unsigned short inChar)
         case u'<':
             if (next == u'>') {
                 fPosition += length;
-                return kInterprocessChar;
+                return kLineInterprocessChar;
             }
             break;
         case u'[':
@@ -323,7 +323,9 @@ int32_t CParser::Parse(const VDB8ZTableProxy* inTable, const BGString& inLine, b
             case u'!': StoreDateConstant(); continue;
             case kTimeChar: StoreTimeConstant(); continue;
             case kExternalChar: StoreExternal(); continue;
-            case u' ': case kNoBreakSpace: case u'\t':
+            case u' ':
+            case kLineNoBreakSpace:
+            case u'\t':
                 fLineAsRead.AppendUniChar(ch == u'\t' ? UniChar(u' ') : UniChar(ch));
                 continue;
             case u']':

@@ -63,7 +63,7 @@ const VDB8ZTableProxy* tokz_Table(short inNumber)
     return names.GetTable(*database, inNumber);
 }
 
-bool tokz_FieldExists(const VDB8ZTableProxy* inTable, short inField)
+bool tokz_TextFieldExists(const VDB8ZTableProxy* inTable, short inField)
 {
     const VLanguageNames& names = GetLanguageNames();
     return inTable != nullptr && inField >= 1 && inField <= names.GetFieldCount(*inTable) &&
@@ -89,7 +89,7 @@ void tokz_FieldNameWithCy(const champoper* inToken, const VDB8ZTableProxy* inTab
     const VDB8ZTableProxy* table = tableNumber == 0 ? inTable : tokz_Table(tableNumber);
     short field = tokz_Short(*inToken, 0);
     const short count = tokz_Short(*inToken, 4);
-    if (table == nullptr || !tokz_FieldExists(table, field))
+    if (table == nullptr || !tokz_TextFieldExists(table, field))
         return;
     const VLanguageNames& names = GetLanguageNames();
     const VDB8ZTableProxy* last = table;
@@ -98,7 +98,7 @@ void tokz_FieldNameWithCy(const champoper* inToken, const VDB8ZTableProxy* inTab
             return;
         last = names.GetSubTable(*last, field);
         field = tokz_Short(*inToken, 6 + 2 * i);
-        if (!tokz_FieldExists(last, field))
+        if (!tokz_TextFieldExists(last, field))
             return;
     }
     VString fieldName;
@@ -239,7 +239,7 @@ void CTokens2Text::ChampOperToString(const VDB8ZTableProxy* inTable, const champ
             }
             const bool isVirtual = (inOptions & kOptionVirtualStructure) != 0;
             VString name;
-            if (table != nullptr && tokz_FieldExists(table, field)) {
+            if (table != nullptr && tokz_TextFieldExists(table, field)) {
                 champoper copy = inToken;
                 if (withTokens && tableNumber == 0) {
                     short current = GetLanguageNames().GetTableNo(*table);
@@ -516,7 +516,7 @@ int CTokens2Text::Oper2Style(V8ZDatabase* inDatabase, const champoper& inToken, 
             const VDB8ZTableProxy* proxy = inDatabase != nullptr && table <= names.GetLastTableNo(*inDatabase)
                                                ? names.GetTable(*inDatabase, table)
                                                : nullptr;
-            return field != 0 && tokz_FieldExists(proxy, field) ? 1 : 2;
+            return field != 0 && tokz_TextFieldExists(proxy, field) ? 1 : 2;
         }
         case variab: return 3;
         case xproc: return 4;

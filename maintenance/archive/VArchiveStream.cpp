@@ -38,7 +38,7 @@ constexpr uint32_t kEntryTag = ArchiveTag("file");
 constexpr uint32_t kDataTag = ArchiveTag("Fdat");
 constexpr uint32_t kResourceTag = ArchiveTag("Frez");
 
-std::string Native(const VFilePath& inPath) { return ArchiveNativePath(inPath); }
+std::string StreamNative(const VFilePath& inPath) { return ArchiveNativePath(inPath); }
 
 bool LStat(const std::string& inPath, struct stat& outStat) { return ::lstat(inPath.c_str(), &outStat) == 0; }
 
@@ -116,12 +116,12 @@ bool VArchiveStream::ContainsFile(const VFile* inFile) const
 {
     if (inFile == nullptr)
         return true;
-    return fPaths.count(Native(inFile->GetPath())) > 0;
+    return fPaths.count(StreamNative(inFile->GetPath())) > 0;
 }
 
 VError VArchiveStream::_AddPath(const VFilePath& inPath, const VString& inExtra, bool inCheckAlias)
 {
-    std::string native = Native(inPath);
+    std::string native = StreamNative(inPath);
     struct stat st;
     if (!LStat(native, st))
         return vThrowFileError(inPath, VE_ARCHIVE_FILE_MISSING);
@@ -158,7 +158,7 @@ VError VArchiveStream::AddFileDesc(VFileDesc* inDesc, const VString& inExtra)
 {
     if (inDesc == nullptr)
         return VE_OK;
-    std::string native = Native(inDesc->GetPath());
+    std::string native = StreamNative(inDesc->GetPath());
     if (fPaths.count(native) > 0)
         return VE_OK;
     VString rel;
@@ -209,7 +209,7 @@ VError VArchiveStream::_ExpandFolder(const VFilePath& inFolder, const VString& i
     namespace fs = std::filesystem;
     std::error_code ec;
     std::vector<std::string> files, folders;
-    for (fs::directory_iterator it(Native(inFolder), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(StreamNative(inFolder), ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
         if (name.empty() || name[0] == '.')
             continue;   // invisible
@@ -252,7 +252,7 @@ VError VArchiveStream::_WriteCatalog(Item& ioItem)
 {
     VString path;
     VString extra = ioItem.fExtra;
-    std::string native = Native(ioItem.fPath);
+    std::string native = StreamNative(ioItem.fPath);
     if (extra.EqualToString(VString(kArchivePreserveParent), true)) {
         VFilePath parent;
         VString parentName, name;
@@ -277,7 +277,7 @@ VError VArchiveStream::_WriteCatalog(Item& ioItem)
     if (extra.IsEmpty() && isLink) {
         std::string target = RealPath(native);
         if (!target.empty()) {
-            std::string source = RealPath(Native(ioItem.fRelativeSource));
+            std::string source = RealPath(StreamNative(ioItem.fRelativeSource));
             VString text;
             if (RealInside(target, source)) {
                 std::error_code ec;
@@ -320,7 +320,7 @@ VError VArchiveStream::_WriteFile(Item& inItem)
     if (inItem.fDesc != nullptr) {
         length = inItem.fDesc->GetSize();
     } else if (!inItem.fLink) {
-        fd = ::open(Native(inItem.fPath).c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(StreamNative(inItem.fPath).c_str(), O_RDONLY | O_CLOEXEC);
         struct stat st;
         if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
             length = int64_t(st.st_size);
@@ -496,7 +496,7 @@ VError VArchiveUnStream::_MakeTarget(const VString& inStoredPath, VFilePath& out
         outNames.push_back(name);
         start = end + 1;
     }
-    std::string target = Native(fDestination);
+    std::string target = StreamNative(fDestination);
     for (const std::string& name : outNames)
         target += "/" + name;
     outTarget.FromPosix(VString(std::string_view(target)));
@@ -584,7 +584,7 @@ VError VArchiveUnStream::_ExtractEntry(VArchiveCatalog* inEntry)
     size_t index = size_t(std::find(fCatalog.begin(), fCatalog.end(), inEntry) - fCatalog.begin());
     const std::vector<std::string>& names = fNames[index];
     const VFilePath& targetPath = inEntry->GetFile()->GetPath();
-    std::string target = Native(targetPath);
+    std::string target = StreamNative(targetPath);
     bool saved = inEntry->GetExtractFlag();
     int fd = -1;
     VError err = VE_OK;
@@ -596,7 +596,7 @@ VError VArchiveUnStream::_ExtractEntry(VArchiveCatalog* inEntry)
     if (saved) {
         // The folders on the way: created when missing, never a link this
         // archive made.
-        std::string path = Native(fDestination);
+        std::string path = StreamNative(fDestination);
         if (VFolder destination(fDestination); !destination.Exists())
             err = destination.CreateRecursive();
         for (size_t i = 0; err == VE_OK && i + 1 < names.size(); ++i) {

@@ -16,7 +16,7 @@ namespace ovak {
 
 namespace {
 
-const char* const kThermo = "BAK_C_the_ThermoLog";
+const char* const kRollbackDialogThermo = "BAK_C_the_ThermoLog";
 
 bool HasSelectedRow(V8ZDialog* inDialog)
 {
@@ -58,8 +58,8 @@ void VRollbackDialogDelegate::DoDialogWillShow(V8ZDialog* inDialog)
     if (!task->Run())
         return;
     fParseTask = task;
-    inDialog->SetVisible(VString(kThermo), false, true);
-    inDialog->SetReal(VString(kThermo), 0, false);
+    inDialog->SetVisible(VString(kRollbackDialogThermo), false, true);
+    inDialog->SetReal(VString(kRollbackDialogThermo), 0, false);
     (void)inDialog->StartDelegateTimer(15);
 }
 
@@ -75,11 +75,11 @@ void VRollbackDialogDelegate::DoDialogDelegateTimer(V8ZDialog* inDialog)
     AddJournalOperationsToList(inDialog, operations, "Bkp_RecordBlob", false);
     fRowsAdded += int64_t(operations.size());
     if (count > 0)
-        inDialog->SetReal(VString(kThermo), double(fRowsAdded * 100 / count), false);
+        inDialog->SetReal(VString(kRollbackDialogThermo), double(fRowsAdded * 100 / count), false);
     if (!done || (err == VE_OK && fRowsAdded < count - 1))
         return;
     inDialog->StopDelegateTimer();
-    inDialog->SetVisible(VString(kThermo), false, false);
+    inDialog->SetVisible(VString(kRollbackDialogThermo), false, false);
     for (const char* button : {"BAK_C_b_Analyse", "BAK_C_b_Browse", "BAK_C_b_ExportLog"})
         inDialog->SetEnabled(VString(button), false, true);
     fParseTask = nullptr;

@@ -27,6 +27,7 @@
 namespace ovak {
 
 using db8z::Connection;
+using db8z::FileExists;
 using db8z::QuoteIdent;
 
 namespace {
@@ -40,12 +41,6 @@ const Key kName("name"), kId("id"), kUuid("uuid"), kType("type"), kLimiting("lim
     kFieldExtra("field_extra"), kRelationExtra("relation_extra"), kPrimaryKey("primary_key"), kFieldName("field_name"),
     kFieldUuid("field_uuid"), kPreventJournaling("prevent_journaling"), kKeepSyncInfo("keep_record_sync_info"),
     kSQLSchemaID("sql_schema_id");
-
-bool FileExists(const std::string& inPath)
-{
-    struct stat st;
-    return ::stat(inPath.c_str(), &st) == 0;
-}
 
 VString UUIDText(const VUUID& inUUID)
 {

@@ -25,15 +25,10 @@ const char* const kProblemTypeText = "ProblemTypeText";
 }   // namespace db8zproblem
 
 using db8z::Connection;
+using db8z::FileExists;
 using db8z::QuoteIdent;
 
 namespace {
-
-bool FileExists(const std::string& inPath)
-{
-    struct stat st;
-    return ::stat(inPath.c_str(), &st) == 0;
-}
 
 void RemoveSQLiteFile(const std::string& inPath)
 {

@@ -4,6 +4,8 @@
 // field values to SQLite columns.
 #include "platform/engine/detail/DB8ZSql.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -41,6 +43,12 @@ std::string QuoteIdent(const std::string& inUTF8)
 }
 
 std::string QuoteIdent(const VString& inName) { return QuoteIdent(inName.ToStdString()); }
+
+bool FileExists(const std::string& inPath)
+{
+    struct stat st;
+    return ::stat(inPath.c_str(), &st) == 0;
+}
 
 namespace {
 

@@ -12,6 +12,9 @@ namespace cvarray {
 
 using Cell = champvar_template<256>;
 
+// A date as one number that orders as the date does (day, month, year).
+inline int32_t DateNumber(const datum& inDate) { return inDate.day + 100 * inDate.month + 10000 * inDate.year; }
+
 // Bytes a boolean array of n elements needs for bits 0 to n.
 inline int64_t BoolBytesFor(int64_t inCount) { return inCount / 8 + 1; }
 

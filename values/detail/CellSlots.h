@@ -66,6 +66,13 @@ inline void InitEmptyInline(ovak::VInlineString* outString)
     outString->fTag = ovak::VInlineString::NextTag();
 }
 
+// The value's storage left the cell: it now owns nothing.
+inline void ForgetStorage(Cell& ioValue)
+{
+    std::memset(cv_Bytes(ioValue) + 2, 0, sizeof(Cell) - 2);
+    ioValue.fKind = CV_Undefined;
+}
+
 // Slots 0 to n that the handle really holds (never more than n + 1).
 int32_t SlotRoom(const Cell& inCell);
 // True when slot inIndex (0 to n) exists in the handle; bits for the boolean array.

@@ -1,4 +1,5 @@
 #include "forms/objects/framed/VFormObject_Chooser.h"
+#include "forms/objects/VFormEventCodes.h"
 
 #include <algorithm>
 
@@ -14,7 +15,9 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_Click = 4, kEvent_DoubleClick = 13, kEvent_SelectionChange = 31;
+using formevent::kEvent_Click;
+using formevent::kEvent_DoubleClick;
+using formevent::kEvent_SelectionChange;
 
 }   // namespace
 

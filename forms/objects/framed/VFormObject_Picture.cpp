@@ -1,5 +1,6 @@
 // The picture field or variable object (see the header).
 #include "forms/objects/framed/VFormObject_Picture.h"
+#include "forms/objects/VFormEventCodes.h"
 
 #include <cmath>
 #include <cstring>
@@ -29,8 +30,13 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_MouseUp = 2, kEvent_Click = 4, kEvent_DoubleClick = 13, kEvent_DataChange = 20,
-                  kEvent_MouseMove = 37, kEvent_AfterEdit = 45, kEvent_Scroll = 59;
+using formevent::kEvent_AfterEdit;
+using formevent::kEvent_Click;
+using formevent::kEvent_DataChange;
+using formevent::kEvent_DoubleClick;
+using formevent::kEvent_MouseMove;
+using formevent::kEvent_MouseUp;
+using formevent::kEvent_Scroll;
 // Two clicks within this many ticks make a double click.
 constexpr uint32_t kDoubleClickTicks = 30;
 

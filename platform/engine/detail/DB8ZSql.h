@@ -19,6 +19,9 @@ class CDB8ZField;
 class CDB8ZTable;
 namespace db8z {
 
+// True when a file (the data file, its journal or its WAL) is at the path.
+bool FileExists(const std::string& inPath);
+
 // "name" with inner quotes doubled: the only way names reach SQL text.
 std::string QuoteIdent(const VString& inName);
 std::string QuoteIdent(const std::string& inUTF8);
