@@ -192,6 +192,13 @@ function(ovak_test_compile_setup target)
   endif()
 endfunction()
 
+# Test programs whose tests mostly wait (for windows, timers, servers and
+# child processes) rather than compute: each runs as that many processes at
+# once, every one with its share of the tests (GoogleTest's shards), so that
+# one long program does not hold the end of a run.
+set(OVAK_TEST_SHARDS "test_forms_runtime=4;test_app_usermode=2;test_web_e2e=2;test_clientserver_legacy=2"
+    CACHE STRING "Test programs run as several shards: name=count, separated by semicolons")
+
 # ovak_tests(<target> LIBS <targets>... [DIR <dir>])
 # One test executable from the .cpp files of DIR (default: this folder).
 function(ovak_tests target)
@@ -216,8 +223,23 @@ function(ovak_tests target)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   target_compile_definitions(${target} PRIVATE OVAK_TEST_DATA_DIR="${ARG_DIR}/data" OVAK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8" TIMEOUT 600)
+  set(shards 1)
+  foreach(entry IN LISTS OVAK_TEST_SHARDS)
+    if(entry MATCHES "^${target}=([0-9]+)$")
+      set(shards ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(shards GREATER 1)
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME ${target}_${index} COMMAND ${target} --gtest_brief=1)
+      set_tests_properties(${target}_${index} PROPERTIES TIMEOUT 600
+        ENVIRONMENT "TZ=UTC;LANG=C.UTF-8;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  else()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "TZ=UTC;LANG=C.UTF-8" TIMEOUT 600)
+  endif()
 endfunction()
 
 # ovak_fuzz_target(<name> SOURCE <file> LIBS <targets>... SEEDS <dir>)

@@ -42,4 +42,7 @@ runner=()
 if [[ "$sanitize" == *thread* ]] && setarch "$(uname -m)" -R true 2>/dev/null; then
   runner=(setarch "$(uname -m)" -R)
 fi
-${runner[@]+"${runner[@]}"} ctest --test-dir "$build" -j "$(nproc)" --output-on-failure
+# Most of the long test programs wait (for windows, timers, servers and their
+# children) far more than they compute: a few more programs than processors
+# run at once, so that the waiting ones do not leave processors idle.
+${runner[@]+"${runner[@]}"} ctest --test-dir "$build" -j "$(($(nproc) + 6))" --output-on-failure

@@ -816,11 +816,16 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
         }
     }
     // A parked session's connection coming back: its session takes the
-    // socket and this one ends.
-    if (ok && _HandOverRestoredConnection(inConnection)) {
+    // socket, counts it as its own secure session, and this one ends. The
+    // count lets it go before the hand-over, so that it never shows the one
+    // connection twice.
+    if (ok) {
         if (secure)
             --fSecureSessions;
-        ok = false;
+        if (_HandOverRestoredConnection(inConnection))
+            ok = false;
+        else if (secure)
+            ++fSecureSessions;
     }
     while (ok) {
         uint8_t header[kRequestHeaderSize];

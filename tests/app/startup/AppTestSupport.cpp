@@ -133,7 +133,10 @@ RunResult Run(const std::string& inProgram, const std::vector<std::string>& inAr
     close(in[1]);
     close(out[0]);
     close(err[0]);
-    result.fStatus = (!result.fTimedOut && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    if (result.fTimedOut)
+        result.fStatus = -1;
+    else
+        result.fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     return result;
 }
 
