@@ -103,6 +103,24 @@ public:
     [[nodiscard]] virtual bool SetDefaultForms(const int32_t* inOutput, const int32_t* inInput);
 
     [[nodiscard]] bool SetFormName(int32_t inID, const VString& inName, V8ZUserLock* inLock);
+    // A form of a binary database is in the trash when its name begins with
+    // "(": stores the name the caller gives (the trash name or the restored
+    // one; the flag is not used) and sets the trashed bits from the names.
+    [[nodiscard]] bool SetFormTrashed(int32_t inID, const VString& inName, bool inTrashed, V8ZUserLock* inLock);
+    // The trashed bit of every record from the first character of its name.
+    [[nodiscard]] bool UpdateTrashedBits();
+    // Appends the records of inOther (this list keeps its default forms) and
+    // leaves inOther with an empty block of its own, detached from its store,
+    // with number 0: it can no longer be locked. False when either list
+    // cannot be locked or this block cannot grow; nothing changes then.
+    [[nodiscard]] bool CombineWithAndDetach(VFormList_resource* inOther);
+    // Converts a version-6 list block (int16 count, default input and output
+    // positions, then 270-byte records) in place, with the two version bytes
+    // of the structure being converted. 0, the resize's error (the handle
+    // keeps the old data), or kV6BlockDamaged for a block whose count claims
+    // more records than it holds.
+    static constexpr int16_t kV6BlockDamaged = -50;
+    [[nodiscard]] static int16_t ConvertTabFormV6Resource(char** ioHandle, uint8_t inVersion, uint8_t inSubVersion);
     // Appends the record with its number set to inID.
     [[nodiscard]] bool AddFormWithLegacyInfo(int32_t inID, const rform& inRecord, V8ZUserLock* inLock);
     [[nodiscard]] bool Remove(int32_t inID, V8ZUserLock* inLock);
@@ -134,6 +152,7 @@ private:
     int32_t _Header(int32_t inIndex) const;
     void _SetHeader(int32_t inIndex, int32_t inValue);
     [[nodiscard]] bool _Lock(V8ZUserLock* inLock, V8ZUserLock** outLock);
+    void _SetTrashedBits();
 
 public:
     void _WriteBack();   // writes the block through its store (the legacy error code keeps the result)
