@@ -443,6 +443,19 @@ bool VFormList_resource::IsFormTrashed(int32_t inID) const
 
 int32_t VFormList_resource::GetDefaultInputFormID() const { return GetNthFormID(_Header(kHeader_DefaultInput)); }
 
+void VFormList_resource::GetFormInfos(std::vector<VFormInfoMinimal>& outInfos, uint32_t inFlags) const
+{
+    const int32_t count = GetCount();
+    for (int32_t n = 0; n < count; ++n) {
+        const rform& r = _Records()[n];
+        if (r.trashed != 0 && (inFlags & kFormInfos_WithTrashed) == 0)
+            continue;
+        if (r.exported == 0 && (inFlags & kFormInfos_SharedOnly) != 0)
+            continue;
+        outInfos.emplace_back(GetLegacyName(r), r.formID, r.formKind);
+    }
+}
+
 int32_t VFormList_resource::GetDefaultOutputFormID() const { return GetNthFormID(_Header(kHeader_DefaultOutput)); }
 
 bool VFormList_resource::_Lock(V8ZUserLock* inLock, V8ZUserLock** outLock)

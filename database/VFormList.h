@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "database/rform.h"
 #include "platform/core/VObject.h"
@@ -20,6 +21,23 @@ class CPseudoResContainer;
 class V8ZDatabase;
 class V8ZUserLock;
 class VDB8ZTableProxy;
+
+// A light entry of a form list, for pickers: the form's name, number and
+// kind (formKind for resource lists, the destination for project lists).
+class VFormInfoMinimal : public VObject {
+public:
+    VFormInfoMinimal() = default;
+    VFormInfoMinimal(const VString& inName, int32_t inID, int16_t inKind) : fName(inName), fID(inID), fKind(inKind) {}
+    VString fName;
+    int32_t fID = 0;
+    int16_t fKind = 0;
+};
+
+// Flags of GetFormInfos: trashed forms too; only forms the current user may
+// use (resource lists); only forms shared with a host database.
+constexpr uint32_t kFormInfos_WithTrashed = 1;
+constexpr uint32_t kFormInfos_Allowed = 2;
+constexpr uint32_t kFormInfos_SharedOnly = 4;
 
 // Thread rule: read by any process; changed under its own edit lock.
 class VFormList : public VObject {
@@ -34,6 +52,19 @@ public:
         return false;
     }
     virtual bool FormExists(const VString& inName) const { return GetFormIDFromName(inName) != 0; }
+    // Appends one entry per form in list order, filtered by the
+    // kFormInfos_* flags. Numbers are the lists' own (resource numbers,
+    // or a project's process-wide identifiers): walk the forms this way,
+    // never by counting numbers up. The base serves a list numbered 1 to n
+    // without trash, kinds or shared forms.
+    virtual void GetFormInfos(std::vector<VFormInfoMinimal>& outInfos, uint32_t inFlags) const
+    {
+        if ((inFlags & kFormInfos_SharedOnly) != 0)
+            return;
+        VString name;
+        for (int32_t id = 1; GetFormNameFromID(id, name); ++id)
+            outInfos.emplace_back(name, id, int16_t(0));
+    }
 };
 
 constexpr uint32_t kFormListResourceType = FourCC("TF8Z");
@@ -94,6 +125,9 @@ public:
     int32_t GetFormIDFromName(const VString& inName) const override;
     bool GetFormNameFromID(int32_t inID, VString& outName) const override;
     bool IsFormTrashed(int32_t inID) const;
+    // The access filter (kFormInfos_Allowed) is not applied here yet: the
+    // user check lives above this layer.
+    void GetFormInfos(std::vector<VFormInfoMinimal>& outInfos, uint32_t inFlags) const override;
 
     virtual int32_t GetDefaultInputFormID() const;
     virtual int32_t GetDefaultOutputFormID() const;
