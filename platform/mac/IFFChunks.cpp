@@ -57,8 +57,13 @@ public:
     }
 };
 
-// Stateless, so one serves every task.
-MemoryByteIO sMemoryIO;
+// Stateless, so one serves every task; made on first use, so that a reader
+// running from another file's static initialiser finds it built.
+IFFByteIO* MemoryIO()
+{
+    static MemoryByteIO sIO;
+    return &sIO;
+}
 
 int32_t WriteRaw(_GroupContext* ioContext, const void* inData, int32_t inCount)
 {
@@ -174,7 +179,7 @@ void IFF_InitFileContext(_GroupContext* outContext, IFFByteIO* inIO, int32_t inB
 
 int32_t OpenWIFF(IOFile* inFile, _GroupContext* outContext, int32_t inLimit)
 {
-    IFF_InitFileContext(outContext, &sMemoryIO, inLimit);
+    IFF_InitFileContext(outContext, MemoryIO(), inLimit);
     outContext->file = inFile;
     if (inLimit != kIFFSizeUnknown && IsOdd(inLimit))
         return kIFFClientError;
@@ -340,7 +345,7 @@ int32_t IFFWriteUTF8PString(_GroupContext* ioContext, const ovak::VString& inTex
 
 int32_t OpenRIFF(IOFile* inFile, _GroupContext* outContext, _ClientFrame* inFrame)
 {
-    IFF_InitFileContext(outContext, &sMemoryIO, inFile->logicalEnd);
+    IFF_InitFileContext(outContext, MemoryIO(), inFile->logicalEnd);
     outContext->clientFrame = inFrame;
     outContext->file = inFile;
     if (FSeek(inFile, 0, 1) != 0)
