@@ -223,6 +223,92 @@ void VFormList_resource::ByteSwapResource(void* ioData, int32_t inSize, bool inI
     }
 }
 
+namespace {
+
+// The version-6 list block: a header of three int16, then records of 270
+// bytes, in the machine's order.
+constexpr int32_t kV6HeaderSize = 6;
+constexpr int32_t kV6RecordSize = 270;
+// The values at offset 192 that mark records carrying a form kind and a
+// help number.
+constexpr uint16_t kV6Mark = 13877;
+constexpr uint16_t kV6MarkLater = 2004;
+
+int16_t flist_V6Short(const uint8_t* inBytes)
+{
+    int16_t value = 0;
+    std::memcpy(&value, inBytes, 2);
+    return value;
+}
+
+void flist_ConvertV6Record(const uint8_t* inOld, rform& outRecord, uint8_t inVersion, uint8_t inSubVersion)
+{
+    std::memset(&outRecord, 0, sizeof outRecord);
+    std::memcpy(outRecord.name, inOld, 32);
+    // A length byte above 31 is cut, never trusted.
+    outRecord.name[0] = std::min<uint8_t>(outRecord.name[0], 31);
+    outRecord.formID = flist_V6Short(inOld + 32);
+    outRecord.menubarID = flist_V6Short(inOld + 34);
+    outRecord.leftMargin = flist_V6Short(inOld + 36);
+    outRecord.rightMargin = flist_V6Short(inOld + 38);
+    outRecord.methodID = flist_V6Short(inOld + 40);
+    outRecord.modifpass = flist_V6Short(inOld + 44);
+    outRecord.codepass = flist_V6Short(inOld + 46);
+    outRecord.labelMargin = flist_V6Short(inOld + 48);
+    std::memcpy(outRecord.printRecord, inOld + 50, sizeof outRecord.printRecord);
+    outRecord.typeEchel = inOld[170];
+    uint16_t mark = 0;
+    std::memcpy(&mark, inOld + 192, 2);
+    const bool marked = mark == kV6Mark || mark == kV6MarkLater;
+    if (marked) {
+        uint16_t kind = 0;
+        std::memcpy(&kind, inOld + 196, 2);
+        outRecord.formKind = kind > 6 ? 0 : int16_t(kind);
+        std::memcpy(&outRecord.helpID, inOld + 198, 4);
+    }
+    if (inVersion >= 15)
+        outRecord.trashed = (inOld[207] & 1) != 0 ? 0xFF : 0;
+    if (inSubVersion > 14 || mark == kV6MarkLater)
+        outRecord.hiliteMode = inOld[208];
+    uint8_t* options[8] = {&outRecord.showRulers,  &outRecord.showMaster,       &outRecord.showGrid,
+                           &outRecord.showTaquets, &outRecord.showLabels,       &outRecord.showLimits,
+                           &outRecord.showPaper,   &outRecord.showInheritedForm};
+    for (int bit = 0; bit < 8; ++bit)
+        *options[bit] = (inOld[209] >> bit) & 1 ? 0xFF : 0;
+    outRecord.breakCount = flist_V6Short(inOld + 218);
+    outRecord.headerCount = flist_V6Short(inOld + 220);
+    std::memcpy(outRecord.lineArray, inOld + 222, sizeof outRecord.lineArray);
+    outRecord.hautenbas = inOld[268];
+}
+
+}   // namespace
+
+int16_t VFormList_resource::ConvertTabFormV6Resource(char** ioHandle, uint8_t inVersion, uint8_t inSubVersion)
+{
+    if (ioHandle == nullptr || *ioHandle == nullptr)
+        return kV6BlockDamaged;
+    const int32_t size = GetHandleSize(ioHandle);
+    if (size < kV6HeaderSize)
+        return kV6BlockDamaged;
+    const auto* old = reinterpret_cast<const uint8_t*>(*ioHandle);
+    const int32_t count = flist_V6Short(old);
+    if (count < 0 || kV6HeaderSize + int64_t(count) * kV6RecordSize > size)
+        return kV6BlockDamaged;
+    // Converted apart, so that a failed resize leaves the old data.
+    std::vector<uint8_t> block(size_t(kHeaderSize) + size_t(count) * kRecordSize, 0);
+    const int32_t header[3] = {count, flist_V6Short(old + 2), flist_V6Short(old + 4)};
+    std::memcpy(block.data(), header, sizeof header);
+    for (int32_t n = 0; n < count; ++n) {
+        rform record;
+        flist_ConvertV6Record(old + kV6HeaderSize + size_t(n) * kV6RecordSize, record, inVersion, inSubVersion);
+        std::memcpy(block.data() + kHeaderSize + size_t(n) * kRecordSize, &record, sizeof record);
+    }
+    if (int16_t err = sethsize(ioHandle, int32_t(block.size())); err != 0)
+        return err;
+    std::memcpy(*ioHandle, block.data(), block.size());
+    return 0;
+}
+
 VString VFormList_resource::GetLegacyName(const rform& inRecord)
 {
     return VString(reinterpret_cast<const char*>(inRecord.name + 1), VSize(std::min<int>(inRecord.name[0], 31)),
@@ -357,6 +443,19 @@ bool VFormList_resource::IsFormTrashed(int32_t inID) const
 
 int32_t VFormList_resource::GetDefaultInputFormID() const { return GetNthFormID(_Header(kHeader_DefaultInput)); }
 
+void VFormList_resource::GetFormInfos(std::vector<VFormInfoMinimal>& outInfos, uint32_t inFlags) const
+{
+    const int32_t count = GetCount();
+    for (int32_t n = 0; n < count; ++n) {
+        const rform& r = _Records()[n];
+        if (r.trashed != 0 && (inFlags & kFormInfos_WithTrashed) == 0)
+            continue;
+        if (r.exported == 0 && (inFlags & kFormInfos_SharedOnly) != 0)
+            continue;
+        outInfos.emplace_back(GetLegacyName(r), r.formID, r.formKind);
+    }
+}
+
 int32_t VFormList_resource::GetDefaultOutputFormID() const { return GetNthFormID(_Header(kHeader_DefaultOutput)); }
 
 bool VFormList_resource::_Lock(V8ZUserLock* inLock, V8ZUserLock** outLock)
@@ -405,6 +504,60 @@ bool VFormList_resource::SetFormName(int32_t inID, const VString& inName, V8ZUse
     if (r == nullptr)
         return false;
     SetLegacyName(*r, inName);
+    return true;
+}
+
+bool VFormList_resource::SetFormTrashed(int32_t inID, const VString& inName, bool, V8ZUserLock* inLock)
+{
+    FLIST_EDIT(inLock);
+    rform* r = _Find(inID);
+    if (r == nullptr)
+        return false;
+    SetLegacyName(*r, inName);
+    _SetTrashedBits();
+    return true;
+}
+
+bool VFormList_resource::UpdateTrashedBits()
+{
+    FLIST_EDIT(nullptr);
+    _SetTrashedBits();
+    return true;
+}
+
+void VFormList_resource::_SetTrashedBits()
+{
+    const int32_t count = GetCount();
+    for (int32_t n = 0; n < count; ++n) {
+        rform& r = _Records()[n];
+        r.trashed = r.name[0] > 0 && r.name[1] == '(' ? 1 : 0;
+    }
+}
+
+bool VFormList_resource::CombineWithAndDetach(VFormList_resource* inOther)
+{
+    if (inOther == nullptr || inOther == this)
+        return false;
+    FLIST_EDIT(nullptr);
+    V8ZUserLock* otherHeld = nullptr;
+    if (!inOther->_Lock(nullptr, &otherHeld))
+        return false;
+    // Released before this list is written back and unlocked.
+    VRefPtr<V8ZUserLock> otherLock = AdoptRef(otherHeld);
+    const int32_t count = GetCount();
+    const int32_t more = inOther->GetCount();
+    if (sethsize(fHandle, (count + more) * kRecordSize + kHeaderSize) != 0) {
+        inOther->_WriteBack();
+        return false;
+    }
+    std::memcpy(_Records() + count, inOther->_Records(), size_t(more) * kRecordSize);
+    _SetHeader(kHeader_Count, count + more);
+    // The other list keeps an empty block of its own, out of its store.
+    (void)sethsize(inOther->fHandle, kNewBlockSize);   // shrinking keeps the bytes; nothing to report
+    std::memset(*inOther->fHandle, 0, size_t(kNewBlockSize));
+    (void)inOther->fContainer->DetachRes(inOther->fHandle);   // false only for a block the store does not know
+    inOther->fContainer = nullptr;
+    inOther->fResourceID = 0;
     return true;
 }
 

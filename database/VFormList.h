@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "database/rform.h"
 #include "platform/core/VObject.h"
@@ -20,6 +21,23 @@ class CPseudoResContainer;
 class V8ZDatabase;
 class V8ZUserLock;
 class VDB8ZTableProxy;
+
+// A light entry of a form list, for pickers: the form's name, number and
+// kind (formKind for resource lists, the destination for project lists).
+class VFormInfoMinimal : public VObject {
+public:
+    VFormInfoMinimal() = default;
+    VFormInfoMinimal(const VString& inName, int32_t inID, int16_t inKind) : fName(inName), fID(inID), fKind(inKind) {}
+    VString fName;
+    int32_t fID = 0;
+    int16_t fKind = 0;
+};
+
+// Flags of GetFormInfos: trashed forms too; only forms the current user may
+// use (resource lists); only forms shared with a host database.
+constexpr uint32_t kFormInfos_WithTrashed = 1;
+constexpr uint32_t kFormInfos_Allowed = 2;
+constexpr uint32_t kFormInfos_SharedOnly = 4;
 
 // Thread rule: read by any process; changed under its own edit lock.
 class VFormList : public VObject {
@@ -34,6 +52,19 @@ public:
         return false;
     }
     virtual bool FormExists(const VString& inName) const { return GetFormIDFromName(inName) != 0; }
+    // Appends one entry per form in list order, filtered by the
+    // kFormInfos_* flags. Numbers are the lists' own (resource numbers,
+    // or a project's process-wide identifiers): walk the forms this way,
+    // never by counting numbers up. The base serves a list numbered 1 to n
+    // without trash, kinds or shared forms.
+    virtual void GetFormInfos(std::vector<VFormInfoMinimal>& outInfos, uint32_t inFlags) const
+    {
+        if ((inFlags & kFormInfos_SharedOnly) != 0)
+            return;
+        VString name;
+        for (int32_t id = 1; GetFormNameFromID(id, name); ++id)
+            outInfos.emplace_back(name, id, int16_t(0));
+    }
 };
 
 constexpr uint32_t kFormListResourceType = FourCC("TF8Z");
@@ -94,6 +125,9 @@ public:
     int32_t GetFormIDFromName(const VString& inName) const override;
     bool GetFormNameFromID(int32_t inID, VString& outName) const override;
     bool IsFormTrashed(int32_t inID) const;
+    // The access filter (kFormInfos_Allowed) is not applied here yet: the
+    // user check lives above this layer.
+    void GetFormInfos(std::vector<VFormInfoMinimal>& outInfos, uint32_t inFlags) const override;
 
     virtual int32_t GetDefaultInputFormID() const;
     virtual int32_t GetDefaultOutputFormID() const;
@@ -103,6 +137,24 @@ public:
     [[nodiscard]] virtual bool SetDefaultForms(const int32_t* inOutput, const int32_t* inInput);
 
     [[nodiscard]] bool SetFormName(int32_t inID, const VString& inName, V8ZUserLock* inLock);
+    // A form of a binary database is in the trash when its name begins with
+    // "(": stores the name the caller gives (the trash name or the restored
+    // one; the flag is not used) and sets the trashed bits from the names.
+    [[nodiscard]] bool SetFormTrashed(int32_t inID, const VString& inName, bool inTrashed, V8ZUserLock* inLock);
+    // The trashed bit of every record from the first character of its name.
+    [[nodiscard]] bool UpdateTrashedBits();
+    // Appends the records of inOther (this list keeps its default forms) and
+    // leaves inOther with an empty block of its own, detached from its store,
+    // with number 0: it can no longer be locked. False when either list
+    // cannot be locked or this block cannot grow; nothing changes then.
+    [[nodiscard]] bool CombineWithAndDetach(VFormList_resource* inOther);
+    // Converts a version-6 list block (int16 count, default input and output
+    // positions, then 270-byte records) in place, with the two version bytes
+    // of the structure being converted. 0, the resize's error (the handle
+    // keeps the old data), or kV6BlockDamaged for a block whose count claims
+    // more records than it holds.
+    static constexpr int16_t kV6BlockDamaged = -50;
+    [[nodiscard]] static int16_t ConvertTabFormV6Resource(char** ioHandle, uint8_t inVersion, uint8_t inSubVersion);
     // Appends the record with its number set to inID.
     [[nodiscard]] bool AddFormWithLegacyInfo(int32_t inID, const rform& inRecord, V8ZUserLock* inLock);
     [[nodiscard]] bool Remove(int32_t inID, V8ZUserLock* inLock);
@@ -134,6 +186,7 @@ private:
     int32_t _Header(int32_t inIndex) const;
     void _SetHeader(int32_t inIndex, int32_t inValue);
     [[nodiscard]] bool _Lock(V8ZUserLock* inLock, V8ZUserLock** outLock);
+    void _SetTrashedBits();
 
 public:
     void _WriteBack();   // writes the block through its store (the legacy error code keeps the result)

@@ -287,14 +287,14 @@ bool V8ZDatabase_application::_Init_MethodList(bool inCompiledMode)
 VFormList* V8ZDatabase_application::_CreateTableFormList(VDB8ZTableProxy* inProxy)
 {
     if (GetProject() != nullptr && inProxy != nullptr)
-        return VProjectFormList::Create(GetProject(), inProxy->GetTableNumber());
+        return VFormList_json::Create(this, inProxy->GetTableNumber());
     return V8ZDatabase_engine::_CreateTableFormList(inProxy);
 }
 
 bool V8ZDatabase_application::_Init_FormLists()
 {
     if (GetProject() != nullptr) {
-        SetProjectFormList(VProjectFormList::Create(GetProject(), 0));
+        SetProjectFormList(VFormList_json::Create(this, 0));
         return true;
     }
     // A binary database: the lists are resources named by its parameters

@@ -271,17 +271,15 @@ VFormList* mp_FormList(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)
     return inTable != nullptr ? inDatabase->GetTableFormList(inTable) : inDatabase->GetProjectFormList();
 }
 
-// The forms of a list by identifier (1 to n for project lists).
+// The forms of a list that are not in the trash, in list order.
 void mp_FormNames(const VFormList* inList, std::vector<std::pair<int32_t, VString>>& outForms)
 {
     if (inList == nullptr)
         return;
-    for (int32_t id = 1;; ++id) {
-        VString name;
-        if (!inList->GetFormNameFromID(id, name))
-            break;
-        outForms.emplace_back(id, name);
-    }
+    std::vector<VFormInfoMinimal> infos;
+    inList->GetFormInfos(infos, 0);
+    for (const VFormInfoMinimal& info : infos)
+        outForms.emplace_back(info.fID, info.fName);
 }
 
 bool mp_Matches(const VString& inName, const VString& inFilter)

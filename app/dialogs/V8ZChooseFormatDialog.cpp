@@ -92,11 +92,12 @@ void RemplisFormsTable(V8ZDatabase* inDatabase, std::vector<VChooseFormatItem>& 
         return;
     const VString input = GetTableDefaultFormName(proxy, true);
     const VString output = GetTableDefaultFormName(proxy, false);
-    for (int32_t id = 1;; ++id) {
+    std::vector<VFormInfoMinimal> forms;
+    list->GetFormInfos(forms, 0);
+    for (const VFormInfoMinimal& form : forms) {
         VChooseFormatItem item;
-        if (!list->GetFormNameFromID(id, item.fName))
-            break;
-        item.fResourceID = id;
+        item.fName = form.fName;
+        item.fResourceID = form.fID;
         const bool isInput = !input.IsEmpty() && item.fName.EqualToString(input, true);
         const bool isOutput = !output.IsEmpty() && item.fName.EqualToString(output, true);
         if (isInput && isOutput)

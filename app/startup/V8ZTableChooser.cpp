@@ -326,10 +326,10 @@ void VTableChooserDelegate::GetFormNames(int16_t inTable, bool inOutput, std::ve
         return;
     // Detail forms are input forms, list forms output forms; a form of no
     // kind is both.
-    for (int32_t id = 1;; ++id) {
-        VString name;
-        if (!list->GetFormNameFromID(id, name))
-            break;
+    std::vector<VFormInfoMinimal> forms;
+    list->GetFormInfos(forms, 0);
+    for (const VFormInfoMinimal& form : forms) {
+        const VString& name = form.fName;
         VRefPtr<VFormInfo> info = AdoptRef(VJSONFormLoader::CreateFormInfo(host, proxy, nullptr, name));
         const int16_t kind = info ? info->GetType() : 0;
         const bool fits = kind == 0 || (inOutput ? kind == 2 || kind == 4 : kind == 1 || kind == 3);

@@ -859,16 +859,15 @@ std::vector<VString> TableFormNames(int16_t inTable)
     if (proxy == nullptr)
         return names;
     V8ZDatabase* database = proxy->GetDatabase();
+    std::vector<VFormInfoMinimal> infos;
     if (database != nullptr && database->GetProject() != nullptr) {
-        const std::unique_ptr<VProjectFormList> list(VProjectFormList::Create(database->GetProject(), inTable));
-        VString name;
-        for (int32_t id = 1; list->GetFormNameFromID(id, name); ++id)
-            names.push_back(name);
+        const std::unique_ptr<VFormList_json> list(VFormList_json::Create(database, inTable));
+        list->GetFormInfos(infos, kFormInfos_Allowed);
     } else if (const VFormList* list = proxy->GetFormList()) {
-        VString name;
-        for (int32_t id = 1; list->GetFormNameFromID(id, name); ++id)
-            names.push_back(name);
+        list->GetFormInfos(infos, kFormInfos_Allowed);
     }
+    for (const VFormInfoMinimal& info : infos)
+        names.push_back(info.fName);
     return names;
 }
 

@@ -142,7 +142,7 @@ bool V8ZDatabase_Library::_Open(bool inReadOnly, const VString& inName)
     if (methods == nullptr)
         return false;
     SetProjectMethodList(methods);
-    SetProjectFormList(VProjectFormList::Create(GetProject(), 0));
+    SetProjectFormList(VFormList_json::Create(this, 0));
     return true;
 }
 
@@ -195,7 +195,7 @@ VFormList* V8ZDatabase_Library::_CreateTableFormList(VDB8ZTableProxy* inProxy)
     // A binary structure's lists are loaded from its resources afterwards.
     if (GetProject() == nullptr)
         return V8ZDatabase_engine::_CreateTableFormList(inProxy);
-    return VProjectFormList::Create(GetProject(), inProxy->GetTableNumber());
+    return VFormList_json::Create(this, inProxy->GetTableNumber());
 }
 
 bool V8ZDatabase_Library::FindFormByID(int32_t inID, VString& outName, int16_t* outTable) const

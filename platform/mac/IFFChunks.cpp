@@ -35,18 +35,39 @@ bool IsWholeFile(const _GroupContext* inContext) { return inContext->parent == n
 
 char* FileData(IOFile* inFile) { return *inFile->handle + inFile->start; }
 
-// Moves the mark forward; false when that passes the data.
-bool SkipForward(IOFile* inFile, int64_t inCount)
+// The memory file's bytes, reached through the context's file.
+class MemoryByteIO final : public IFFByteIO {
+public:
+    int32_t Read(_GroupContext* ioContext, void* outBuffer, int32_t inCount) override
+    {
+        return FRead(ioContext->file, outBuffer, inCount);
+    }
+    int32_t Write(_GroupContext* ioContext, const void* inData, int32_t inCount) override
+    {
+        return FWrite(ioContext->file, inData, inCount) == 0 ? kIFFOkay : kIFFIOError;
+    }
+    bool Move(_GroupContext* ioContext, int64_t inOffset) override
+    {
+        IOFile* file = ioContext->file;
+        int64_t target = int64_t(file->mark) + inOffset;
+        if (target < 0 || target > file->logicalEnd)
+            return false;
+        file->mark = int32_t(target);
+        return true;
+    }
+};
+
+// Stateless, so one serves every task; made on first use, so that a reader
+// running from another file's static initialiser finds it built.
+IFFByteIO* MemoryIO()
 {
-    if (int64_t(inFile->mark) + inCount > inFile->logicalEnd)
-        return false;
-    inFile->mark += int32_t(inCount);
-    return true;
+    static MemoryByteIO sIO;
+    return &sIO;
 }
 
 int32_t WriteRaw(_GroupContext* ioContext, const void* inData, int32_t inCount)
 {
-    return FWrite(ioContext->file, inData, inCount) == 0 ? kIFFOkay : kIFFIOError;
+    return ioContext->io->Write(ioContext, inData, inCount);
 }
 
 int32_t CallFrame(_GroupContext* ioContext, int32_t inId)
@@ -147,13 +168,19 @@ void FClose(IOFile* inFile)
     delete inFile;
 }
 
+void IFF_InitFileContext(_GroupContext* outContext, IFFByteIO* inIO, int32_t inBound)
+{
+    *outContext = _GroupContext{};
+    outContext->io = inIO;
+    outContext->bound = inBound;
+}
+
 // ---- writing ---------------------------------------------------------------
 
 int32_t OpenWIFF(IOFile* inFile, _GroupContext* outContext, int32_t inLimit)
 {
-    *outContext = _GroupContext{};
+    IFF_InitFileContext(outContext, MemoryIO(), inLimit);
     outContext->file = inFile;
-    outContext->bound = inLimit;
     if (inLimit != kIFFSizeUnknown && IsOdd(inLimit))
         return kIFFClientError;
     return FSeek(inFile, 0, 1) == 0 ? kIFFOkay : kIFFIOError;
@@ -200,10 +227,12 @@ int32_t PutCkEnd(_GroupContext* ioContext)
 {
     if (ioContext->chunkId == 0)
         return kIFFClientError;
-    IOFile* file = ioContext->file;
+    IFFByteIO* io = ioContext->io;
     if (ioContext->chunkSize == kIFFSizeUnknown) {
+        // Back to the header's size field, patch it, and forward again.
         int32_t size = ioContext->bytesDone;
-        if (FSeek(file, -(size + 4), 3) != 0 || FWrite(file, &size, 4) != 0 || FSeek(file, size, 3) != 0)
+        if (!io->Move(ioContext, -(int64_t(size) + 4)) || io->Write(ioContext, &size, 4) != kIFFOkay ||
+            !io->Move(ioContext, size))
             return kIFFIOError;
         ioContext->chunkSize = size;
     } else if (ioContext->chunkSize != ioContext->bytesDone) {
@@ -237,6 +266,7 @@ int32_t OpenWGroup(_GroupContext* ioParent, _GroupContext* outContext)
     outContext->parent = ioParent;
     outContext->clientFrame = ioParent->clientFrame;
     outContext->file = ioParent->file;
+    outContext->io = ioParent->io;
     outContext->position = ioParent->position;
     outContext->bound = ioParent->bound;
     if (ioParent->chunkSize != kIFFSizeUnknown) {
@@ -261,7 +291,7 @@ int32_t StartWGroup(_GroupContext* ioParent, int32_t inGroupId, int32_t inSize, 
     return err;
 }
 
-int32_t EndWGroup(_GroupContext* ioContext)
+int32_t CloseWGroup(_GroupContext* ioContext)
 {
     if (ioContext->chunkId != 0 || ioContext->parent == nullptr)
         return kIFFClientError;
@@ -269,7 +299,13 @@ int32_t EndWGroup(_GroupContext* ioContext)
     int32_t written = ioContext->position - parent->position;
     parent->position = ioContext->position;
     parent->bytesDone += written;
-    return PutCkEnd(parent);
+    return kIFFOkay;
+}
+
+int32_t EndWGroup(_GroupContext* ioContext)
+{
+    int32_t err = CloseWGroup(ioContext);
+    return err == kIFFOkay ? PutCkEnd(ioContext->parent) : err;
 }
 
 namespace {
@@ -309,10 +345,9 @@ int32_t IFFWriteUTF8PString(_GroupContext* ioContext, const ovak::VString& inTex
 
 int32_t OpenRIFF(IOFile* inFile, _GroupContext* outContext, _ClientFrame* inFrame)
 {
-    *outContext = _GroupContext{};
+    IFF_InitFileContext(outContext, MemoryIO(), inFile->logicalEnd);
     outContext->clientFrame = inFrame;
     outContext->file = inFile;
-    outContext->bound = inFile->logicalEnd;
     if (FSeek(inFile, 0, 1) != 0)
         return kIFFIOError;
     if (inFile->logicalEnd < kHeaderBytes)
@@ -322,10 +357,10 @@ int32_t OpenRIFF(IOFile* inFile, _GroupContext* outContext, _ClientFrame* inFram
 
 int32_t GetChunkHdr(_GroupContext* ioContext)
 {
-    IOFile* file = ioContext->file;
+    IFFByteIO* io = ioContext->io;
     int64_t skip = int64_t(ioContext->chunkSize) + (IsOdd(ioContext->chunkSize) ? 1 : 0) - ioContext->bytesDone;
     if (skip > 0) {
-        if (!SkipForward(file, skip))
+        if (!io->Move(ioContext, skip))
             return ioContext->chunkId = kIFFBadIFF;
         ioContext->position += int32_t(skip);
     }
@@ -343,7 +378,10 @@ int32_t GetChunkHdr(_GroupContext* ioContext)
         return kIFFBadIFF;
     }
     uint32_t header[2];
-    if (FRead(file, header, kHeaderBytes) != kHeaderBytes) {
+    int32_t got = io->Read(ioContext, header, kHeaderBytes);
+    if (got < 0)
+        return ioContext->chunkId = kIFFIOError;
+    if (got != kHeaderBytes) {
         ioContext->chunkSize = 0;
         return kIFFBadIFF;
     }
@@ -403,6 +441,7 @@ int32_t OpenRGroup(_GroupContext* ioParent, _GroupContext* outContext)
     outContext->parent = ioParent;
     outContext->clientFrame = ioParent->clientFrame;
     outContext->file = ioParent->file;
+    outContext->io = ioParent->io;
     outContext->swapped = ioParent->swapped;
     outContext->position = ioParent->position;
     int64_t bound = int64_t(ioParent->position) + ioParent->chunkSize - ioParent->bytesDone;
@@ -467,7 +506,10 @@ int32_t IFFReadBytes(_GroupContext* ioContext, void* outBuffer, int32_t inCount)
         return kIFFShortChunk;
     if (inCount == 0)
         return kIFFOkay;
-    if (FRead(ioContext->file, outBuffer, inCount) != inCount)
+    int32_t got = ioContext->io->Read(ioContext, outBuffer, inCount);
+    if (got < 0)
+        return kIFFIOError;
+    if (got != inCount)
         return kIFFBadIFF;
     ioContext->position += inCount;
     ioContext->bytesDone += inCount;

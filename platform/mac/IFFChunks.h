@@ -11,16 +11,20 @@
 
 #include "platform/core/VString.h"
 
-// Result codes of every operation.
-constexpr int32_t kIFFOkay = 0;
-constexpr int32_t kIFFEndMark = -1;
-constexpr int32_t kIFFDone = -2;
-constexpr int32_t kIFFIOError = -3;
-constexpr int32_t kIFFNotIFF = -4;
-constexpr int32_t kIFFClientError = -6;
-constexpr int32_t kIFFBadForm = -7;
-constexpr int32_t kIFFShortChunk = -8;
-constexpr int32_t kIFFBadIFF = -9;
+// Result codes of every operation. Negative codes share the int32_t slots
+// of chunk IDs (a context's chunkId keeps the failure), so the enum is
+// unscoped over int32_t.
+enum IFFResult : int32_t {
+    kIFFOkay = 0,
+    kIFFEndMark = -1,       // no more chunks in the context
+    kIFFDone = -2,          // a callback has what it wants and stops the reading
+    kIFFIOError = -3,       // a read, write, seek or resize failed
+    kIFFNotIFF = -4,        // the first ID is not a group, or fewer than 8 bytes
+    kIFFClientError = -6,   // the caller broke a reading or writing rule
+    kIFFBadForm = -7,       // a group holds what its document kind does not expect
+    kIFFShortChunk = -8,    // a read asked for more than the chunk holds
+    kIFFBadIFF = -9,        // damaged structure
+};
 
 // Written into a header whose size is patched in when the chunk ends; also
 // the bound of a writing context without limit.
@@ -65,6 +69,22 @@ void FClose(IOFile* inFile);
 
 struct _GroupContext;
 
+// The bytes under the chunk algorithms: the memory file's, or a stream's
+// (CIFF_File). The routines below reach them through the context's io, which
+// every group opened inside inherits, so both layers run one algorithm.
+class IFFByteIO {
+public:
+    virtual ~IFFByteIO() = default;
+    // Bytes copied from the current position (fewer at the end of the
+    // data), or kIFFIOError.
+    virtual int32_t Read(_GroupContext* ioContext, void* outBuffer, int32_t inCount) = 0;
+    // kIFFOkay, or kIFFIOError with nothing written.
+    virtual int32_t Write(_GroupContext* ioContext, const void* inData, int32_t inCount) = 0;
+    // Moves the position by inOffset; false when that leaves the data
+    // (the position is then unspecified: the caller gives up).
+    virtual bool Move(_GroupContext* ioContext, int64_t inOffset) = 0;
+};
+
 // The reader callbacks; a client embeds the frame as the first member of its
 // own record and reaches its state through the context's clientFrame.
 struct _ClientFrame {
@@ -78,6 +98,7 @@ struct _GroupContext {
     _GroupContext* parent = nullptr;
     _ClientFrame* clientFrame = nullptr;
     IOFile* file = nullptr;
+    IFFByteIO* io = nullptr;   // set when the whole-file context opens
     int32_t position = 0;
     int32_t bound = 0;
     int32_t chunkId = 0;
@@ -96,6 +117,10 @@ struct CustomClientFrame {
     _ClientFrame frame;
 };
 
+// Clears a whole-file context and sets its bytes and bound: the part of
+// opening both layers share (each then goes to the start of its data).
+void IFF_InitFileContext(_GroupContext* outContext, IFFByteIO* inIO, int32_t inBound);
+
 // Writing.
 [[nodiscard]] int32_t OpenWIFF(IOFile* inFile, _GroupContext* outContext, int32_t inLimit);
 [[nodiscard]] int32_t PutCkHdr(_GroupContext* ioContext, int32_t inId, int32_t inSize);
@@ -105,6 +130,10 @@ struct CustomClientFrame {
 [[nodiscard]] int32_t OpenWGroup(_GroupContext* ioParent, _GroupContext* outContext);
 [[nodiscard]] int32_t StartWGroup(_GroupContext* ioParent, int32_t inGroupId, int32_t inSize, int32_t inSubtype,
                                   _GroupContext* outContext);
+// Hands what an inner context wrote to its parent (kIFFClientError with a
+// chunk still open in it, or for the whole-file context).
+[[nodiscard]] int32_t CloseWGroup(_GroupContext* ioContext);
+// CloseWGroup, then PutCkEnd of the group chunk in the parent.
 [[nodiscard]] int32_t EndWGroup(_GroupContext* ioContext);
 // Pascal strings of at most 255 bytes, no pad.
 [[nodiscard]] int32_t IFFWriteMacPString(_GroupContext* ioContext, const ovak::VString& inText);

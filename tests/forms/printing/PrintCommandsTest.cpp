@@ -44,7 +44,7 @@ protected:
         Table(kSales)->GetOutputForm().SetFormName(VString());
         // Commands find forms by name in the table's form list, read from
         // the project's folders.
-        Table(kSales)->GetTableProxy()->_SetFormList(VProjectFormList::Create(fDatabase->GetProject(), kSales));
+        Table(kSales)->GetTableProxy()->_SetFormList(VFormList_json::Create(fDatabase.Get(), kSales));
         ASSERT_EQ(fHarness->Run("vMoveDetail:=False\nvNested:=False\nvStamp:=False\nvEvents:=0\n"), 0);
     }
     void TearDown() override

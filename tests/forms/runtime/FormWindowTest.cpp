@@ -502,7 +502,7 @@ TEST_F(FormWindowTest, MessagesWriteIntoTheProcessWindowAsOnATerminal)
         // forms of.
         V8ZDatabase* host = db_GetHostDatabase();
         ASSERT_NE(host, nullptr);
-        host->SetProjectFormList(VProjectFormList::Create(host->GetProject(), 0));
+        host->SetProjectFormList(VFormList_json::Create(host, 0));
         EXPECT_EQ(h.Run("Create delete user form(\"Entry\";\"Mine\")\n"), -9750);
         EXPECT_EQ(h.Run("Create delete user form(\"Nothing\";\"Mine\")\n"), -9753);
     });

@@ -302,4 +302,162 @@ TEST_F(BinaryFormLists, FormsAndTriggersOfDeletedTablesComeBackOnce)
     }
 }
 
+// The stored default positions of a list's block (input, output).
+std::pair<int32_t, int32_t> StoredDefaults(VFormList_resource* inList)
+{
+    int16_t error = 0;
+    char** block = inList->GetContainer()->GetRes(kFormListResourceType, inList->GetResourceID(), &error);
+    int32_t header[3] = {};
+    if (block != nullptr)
+        std::memcpy(header, *block, sizeof header);
+    return {header[1], header[2]};
+}
+
+// Removing the default output form leaves its stored position at -1 and no
+// default output form, while the input default stays on its form; a name
+// in parentheses puts a form in the trash and its plain name takes it out;
+// combining appends the other list's records in order and leaves that list
+// empty, out of the store and impossible to lock.
+TEST_F(BinaryFormLists, DefaultsTrashAndCombinedLists)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    VFormList_resource* person = TableList(db, 1);
+    VFormList_resource* place = TableList(db, 2);
+    ASSERT_TRUE(person != nullptr && place != nullptr);
+    ASSERT_NE(person->GetResourceID(), place->GetResourceID());
+    for (auto [id, name] : {std::pair{21, "A"}, std::pair{22, "B"}, std::pair{23, "C"}})
+        ASSERT_TRUE(person->AddFormWithLegacyInfo(id, Record(name), nullptr));
+    for (auto [id, name] : {std::pair{31, "X"}, std::pair{32, "Y"}, std::pair{33, "Z"}})
+        ASSERT_TRUE(place->AddFormWithLegacyInfo(id, Record(name), nullptr));
+    const int32_t output = 33, input = 32;
+    ASSERT_TRUE(place->SetDefaultForms(&output, &input));
+    ASSERT_TRUE(place->Remove(33, nullptr));
+    EXPECT_EQ(StoredDefaults(place), std::make_pair(2, -1));
+    EXPECT_EQ(place->GetDefaultOutputFormID(), 0);
+    EXPECT_EQ(place->GetDefaultInputFormID(), 32);
+    ASSERT_TRUE(place->Remove(31, nullptr));
+    EXPECT_EQ(StoredDefaults(place), std::make_pair(1, -1));
+    EXPECT_EQ(place->GetDefaultInputFormID(), 32);
+    ASSERT_TRUE(place->AddFormWithLegacyInfo(31, Record("X"), nullptr));
+
+    ASSERT_TRUE(person->SetFormTrashed(22, VString("(B)"), true, nullptr));
+    EXPECT_TRUE(person->IsFormTrashed(22));
+    EXPECT_FALSE(person->IsFormTrashed(21));
+    ASSERT_TRUE(person->SetFormTrashed(22, VString("B"), false, nullptr));
+    EXPECT_FALSE(person->IsFormTrashed(22));
+    EXPECT_FALSE(person->SetFormTrashed(99, VString("(B)"), true, nullptr));
+
+    ASSERT_TRUE(place->CombineWithAndDetach(person));
+    std::vector<int32_t> ids;
+    for (int32_t n = 1; n <= place->GetCount(); ++n)
+        ids.push_back(place->GetNthFormID(n));
+    EXPECT_EQ(ids, (std::vector<int32_t>{32, 31, 21, 22, 23}));
+    EXPECT_EQ(place->GetDefaultInputFormID(), 32);
+    EXPECT_EQ(person->GetCount(), 0);
+    EXPECT_EQ(person->GetResourceID(), 0);
+    EXPECT_EQ(person->GetContainer(), nullptr);
+    EXPECT_EQ(person->GetDefaultInputFormID(), 0);
+    EXPECT_FALSE(person->AddFormWithLegacyInfo(24, Record("D"), nullptr)) << "an emptied list cannot be locked";
+    EXPECT_FALSE(place->CombineWithAndDetach(person));
+    EXPECT_EQ(place->GetCount(), 5);
+}
+
+// Version-6 lists: int16 header and 270-byte records become the record table
+// of today's lists; the version bytes decide the trash and highlight bytes,
+// the mark the form kind and help number; a length byte above 31 is cut; a
+// count beyond the block is refused and the block left as it was.
+TEST(FormListVersion6, BlocksConvertToTodaysRecords)
+{
+    struct OldRecord {
+        const char* name;
+        uint8_t nameLength;
+        int16_t formID;
+        uint16_t mark;
+        uint16_t kind;
+        uint8_t flags207, hilite208, options209;
+    };
+    const OldRecord olds[] = {
+        {"Input", 5, 12, 13877, 3, 1, 1, 0x81},
+        {"Long name", 40, -3, 2004, 9, 0, 7, 0x02},
+        {"Plain", 5, 14, 0, 4, 1, 9, 0},
+    };
+    auto v6 = [&](int16_t inClaimed) {
+        std::vector<uint8_t> b(6 + 3 * 270, 0);
+        const int16_t header[3] = {inClaimed, 2, 1};
+        std::memcpy(b.data(), header, 6);
+        for (int n = 0; n < 3; ++n) {
+            uint8_t* r = b.data() + 6 + 270 * n;
+            const OldRecord& o = olds[n];
+            std::memset(r + 1, 'n', 31);
+            std::memcpy(r + 1, o.name, std::strlen(o.name));
+            r[0] = o.nameLength;
+            std::memcpy(r + 32, &o.formID, 2);
+            const int16_t method = int16_t(100 + n), group = -2;
+            std::memcpy(r + 40, &method, 2);
+            std::memcpy(r + 46, &group, 2);
+            r[50] = 0xAB;   // the print record, copied
+            std::memcpy(r + 192, &o.mark, 2);
+            std::memcpy(r + 196, &o.kind, 2);
+            const int32_t help = 7000 + n;
+            std::memcpy(r + 198, &help, 4);
+            r[207] = o.flags207;
+            r[208] = o.hilite208;
+            r[209] = o.options209;
+            const int16_t breaks = 2, line0 = 0x0304;
+            std::memcpy(r + 218, &breaks, 2);
+            std::memcpy(r + 222, &line0, 2);
+            r[268] = 5;
+        }
+        return b;
+    };
+    struct Case {
+        uint8_t version, subVersion;
+        uint8_t trashed[3], hilite[3];
+    };
+    const Case cases[] = {{15, 15, {0xFF, 0, 0xFF}, {1, 7, 9}}, {14, 14, {0, 0, 0}, {0, 7, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.version));
+        std::vector<uint8_t> old = v6(3);
+        char** handle = nouvhandle(int32_t(old.size()), 0);
+        std::memcpy(*handle, old.data(), old.size());
+        ASSERT_EQ(VFormList_resource::ConvertTabFormV6Resource(handle, c.version, c.subVersion), 0);
+        ASSERT_EQ(GetHandleSize(handle), 12 + 3 * 282);
+        int32_t header[3];
+        std::memcpy(header, *handle, 12);
+        EXPECT_EQ(header[0], 3);
+        EXPECT_EQ(header[1], 2);
+        EXPECT_EQ(header[2], 1);
+        for (int n = 0; n < 3; ++n) {
+            SCOPED_TRACE(n);
+            rform r;
+            std::memcpy(&r, *handle + 12 + 282 * n, sizeof r);
+            EXPECT_EQ(r.name[0], n == 1 ? 31 : 5);
+            EXPECT_EQ(r.formID, olds[n].formID);
+            EXPECT_EQ(r.methodID, 100 + n);
+            EXPECT_EQ(r.codepass, -2);
+            EXPECT_EQ(r.printRecord[0], 0xAB);
+            EXPECT_EQ(r.formKind, n == 0 ? 3 : 0);   // above 6, or not marked: 0
+            EXPECT_EQ(r.helpID, n == 2 ? 0 : 7000 + n);
+            EXPECT_EQ(r.trashed, c.trashed[n]);
+            EXPECT_EQ(r.hiliteMode, c.hilite[n]);
+            EXPECT_EQ(r.showRulers, n == 0 ? 0xFF : 0);
+            EXPECT_EQ(r.showMaster, n == 1 ? 0xFF : 0);
+            EXPECT_EQ(r.showInheritedForm, n == 0 ? 0xFF : 0);
+            EXPECT_EQ(r.breakCount, 2);
+            EXPECT_EQ(r.lineArray[0], 0x0304);
+            EXPECT_EQ(r.hautenbas, 5);
+        }
+        effhandle(handle);
+    }
+    // Counts the block cannot hold, and a block shorter than its header.
+    for (const std::vector<uint8_t>& bad : {v6(4), v6(-1), std::vector<uint8_t>(4, 0)}) {
+        char** handle = nouvhandle(int32_t(bad.size()), 0);
+        std::memcpy(*handle, bad.data(), bad.size());
+        EXPECT_EQ(VFormList_resource::ConvertTabFormV6Resource(handle, 15, 15), VFormList_resource::kV6BlockDamaged);
+        EXPECT_EQ(std::vector<uint8_t>(*handle, *handle + GetHandleSize(handle)), bad);
+        effhandle(handle);
+    }
+}
+
 }   // namespace

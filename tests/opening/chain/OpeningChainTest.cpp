@@ -1865,18 +1865,23 @@ TEST_F(HostDataOpening, OpenedProjectServesItsMethodsFromFolderOrPackage)
         ASSERT_TRUE(json.GetObject()->GetPropertyAsString(VString("methodPath"), path));
         EXPECT_EQ(path.ToStdString(), formMethod.GetPath().GetPath().ToStdString());
 
-        // The form lists of the project and of its table.
+        // The form lists of the project and of its table: numbers of the
+        // process-wide counter, in name order within a folder.
         ASSERT_NE(db->GetProjectFormList(), nullptr);
-        EXPECT_EQ(db->GetProjectFormList()->GetFormIDFromName(VString("Home")), 1);
-        EXPECT_EQ(db->GetProjectFormList()->GetFormIDFromName(VString("Input")), 2);
+        const int32_t home = db->GetProjectFormList()->GetFormIDFromName(VString("Home"));
+        EXPECT_GT(home, 0);
+        EXPECT_EQ(db->GetProjectFormList()->GetFormIDFromName(VString("Input")), home + 1);
         EXPECT_EQ(db->GetProjectFormList()->GetFormIDFromName(VString("NotAForm")), 0);
         VString formName;
-        EXPECT_TRUE(db->GetProjectFormList()->GetFormNameFromID(2, formName));
+        EXPECT_TRUE(db->GetProjectFormList()->GetFormNameFromID(home + 1, formName));
         EXPECT_EQ(formName.ToStdString(), "Input");
-        EXPECT_FALSE(db->GetProjectFormList()->GetFormNameFromID(3, formName));
+        EXPECT_FALSE(db->GetProjectFormList()->GetFormNameFromID(0, formName));
         ASSERT_NE(db->GetCritHandle(1), nullptr);
         ASSERT_NE(db->GetTableFormList(db->GetCritHandle(1)), nullptr);
-        EXPECT_EQ(db->GetTableFormList(db->GetCritHandle(1))->GetFormIDFromName(VString("Card")), 1);
+        const int32_t card = db->GetTableFormList(db->GetCritHandle(1))->GetFormIDFromName(VString("Card"));
+        EXPECT_GT(card, 0);
+        EXPECT_NE(card, home);
+        EXPECT_FALSE(db->GetProjectFormList()->GetFormNameFromID(card, formName)) << "one counter for all lists";
 
         // Database methods made and removed while open.
         const fs::path onExit = fs::path(projectFolder) / "Sources/DatabaseMethods/onExit.8zm";

@@ -142,12 +142,17 @@ TEST_F(LibraryDatabase, AProjectAndItsPackedCopyListTheirDesign)
         if (exported != nullptr)
             exported->Release();
 
-        // A project form first, then the forms of each table.
-        EXPECT_EQ(Form(*library, 1), "0:Dialog");
-        EXPECT_EQ(Form(*library, 99), "<none>");
+        // Forms by number: the project forms first, then the forms of each
+        // table (numbers of the process-wide counter).
+        ASSERT_NE(library->GetProjectFormList(), nullptr);
+        const int32_t dialog = library->GetProjectFormList()->GetFormIDFromName(VString("Dialog"));
+        EXPECT_EQ(Form(*library, dialog), "0:Dialog");
+        EXPECT_EQ(Form(*library, 0), "<none>");
         VFormList* entry = library->GetTableFormList(library->GetCritHandle(2));
         ASSERT_NE(entry, nullptr);
-        EXPECT_NE(entry->GetFormIDFromName(VString("Entry")), 0);
+        const int32_t entryID = entry->GetFormIDFromName(VString("Entry"));
+        EXPECT_NE(entryID, 0);
+        EXPECT_EQ(Form(*library, entryID), "2:Entry");
     }
     if (previous.empty())
         unsetenv("TMPDIR");
