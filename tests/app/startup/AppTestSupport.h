@@ -24,7 +24,7 @@ std::string ReadFile(const std::string& inPath);
 bool Exists(const std::string& inPath);
 
 struct RunResult {
-    int fStatus = -1;           // exit status; -1 when killed at the deadline, 128 + n when signal n ended it
+    int fStatus = -1;   // exit status; -1 when killed at the deadline, 128 + n when signal n ended it
     bool fTimedOut = false;
     std::string fOut;
     std::string fErr;
