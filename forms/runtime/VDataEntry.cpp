@@ -345,9 +345,9 @@ void saisierec_runtime::Open()
             server.ResizeTo(fWindow,
                             toolbar ? fWindow.GetContentRect().width : fDesignRect.width + GetDeadHorizontalMargin(),
                             fDesignRect.height + GetDeadVerticalMargin());
-        // A query by example keeps the title its caller gave the window.
-        if (GetForm() != nullptr && !IsQueryByExample())
-            server.SetTitle(fWindow, GetForm()->GetName());
+        // The title stays the one the window was made with: a form's own
+        // window shows the form's "windowTitle" from its opening, and a
+        // window the language opened keeps the title its caller gave.
         InstallView();
         // The window comes back where its memorized geometry left it.
         VRect bounds;
