@@ -1417,8 +1417,11 @@ void saisierec_runtime::Suspend()
         return;
     fSuspended = true;
     UninstallView();
-    if (!fWindow.IsNull() && GetZFromWindow(fWindow) == this)
-        (void)AssociateZwithWindow(nullptr, fWindow);
+    if (!fWindow.IsNull()) {
+        fSizeWhenSuspended = fWindow.GetContentRect();
+        if (GetZFromWindow(fWindow) == this)
+            (void)AssociateZwithWindow(nullptr, fWindow);
+    }
 }
 
 void saisierec_runtime::Resume()
@@ -1427,6 +1430,12 @@ void saisierec_runtime::Resume()
         return;
     fSuspended = false;
     if (!fWindow.IsNull() && !fWindow.IsClosed()) {
+        // The form over it took the window to its own size: the window
+        // comes back to this form's, or its objects and scrolling would
+        // follow a size that is not this form's.
+        const VRect now = fWindow.GetContentRect();
+        if (now.width != fSizeWhenSuspended.width || now.height != fSizeWhenSuspended.height)
+            VWindowServer::Get().ResizeTo(fWindow, fSizeWhenSuspended.width, fSizeWhenSuspended.height);
         (void)AssociateZwithWindow(this, fWindow);
         InstallView();
     }

@@ -353,7 +353,8 @@ public:
     bool IsWindowHilited() const { return fHilited; }
     bool HasKeyboardFocus() const { return fKeyboardFocus; }
     // Another data entry takes the window for a while (a nested dialog):
-    // this one lets the window go and takes it back on resuming.
+    // this one lets the window go and takes it back, at the size it had,
+    // on resuming.
     void Suspend();
     void Resume();
 
@@ -582,6 +583,7 @@ private:
     bool fMessageWindow = false;
     ovak::VRefPtr<ovak::VMessageDialogInfo> fMessageInfo;
     bool fSuspended = false;
+    ovak::VRect fSizeWhenSuspended;   // the window's content when a form came over this one
     bool fAcceptsInteraction = true;
     bool fQuittingAtCreation = false;
     bool fHilited = true;
