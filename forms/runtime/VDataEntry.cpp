@@ -119,6 +119,69 @@ bool ParseInteger(const std::string& inText, long long& outValue)
     return errno == 0 && end != nullptr && *end == 0;
 }
 
+// A decimal number: an optional sign, digits with an optional fraction and
+// an optional exponent; false for anything else (hexadecimal, "inf", "nan",
+// trailing characters) or a value beyond the reals.
+bool ParseDecimal(const std::string& inText, double& outValue)
+{
+    size_t i = 0;
+    const size_t n = inText.size();
+    auto digits = [&] {
+        const size_t start = i;
+        while (i < n && inText[i] >= '0' && inText[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < n && (inText[i] == '-' || inText[i] == '+'))
+        ++i;
+    size_t count = digits();
+    if (i < n && inText[i] == '.') {
+        ++i;
+        count += digits();
+    }
+    if (count == 0)
+        return false;
+    if (i < n && (inText[i] == 'e' || inText[i] == 'E')) {
+        ++i;
+        if (i < n && (inText[i] == '-' || inText[i] == '+'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+    errno = 0;
+    outValue = std::strtod(inText.c_str(), nullptr);
+    return errno == 0 && std::isfinite(outValue);
+}
+
+// An integer entry written as a decimal number: 16- and 32-bit ones round
+// to the nearest integer (halves to even) when the number lies in their
+// range, 64-bit ones truncate toward zero.
+bool DecimalToInteger(const std::string& inText, uint8_t inKind, long long& outValue)
+{
+    double x = 0;
+    if (!ParseDecimal(inText, x))
+        return false;
+    if (inKind == CV_Word) {
+        if (x < std::numeric_limits<int16_t>::min() || x > std::numeric_limits<int16_t>::max())
+            return false;
+        outValue = Num2Integer(x);
+        return true;
+    }
+    if (inKind == CV_Long) {
+        if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max())
+            return false;
+        outValue = Num2Longint(x);
+        return true;
+    }
+    // -2^63 is the lowest value; 2^63 is the first real beyond the range.
+    if (x < -9223372036854775808.0 || x >= 9223372036854775808.0)
+        return false;
+    outValue = static_cast<long long>(std::trunc(x));
+    return true;
+}
+
 champvar_template<256> NumberCell(uint8_t inKind, long long inValue)
 {
     champvar_template<256> cell{};
@@ -167,9 +230,16 @@ bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar
         case CV_Long:
         case CV_Long8: {
             long long value = 0;
+            double number = 0;
             if (!ParseInteger(text, value)) {
-                outMessage = VString("The value is not a whole number.");
-                return false;
+                if (!ParseDecimal(text, number)) {
+                    outMessage = VString("The value is not a whole number.");
+                    return false;
+                }
+                if (!DecimalToInteger(text, inKind, value)) {
+                    outMessage = VString("The value is out of range.");
+                    return false;
+                }
             }
             // Each integer kind checks its own range: a 64-bit entry the
             // 64-bit one, never a narrower one.

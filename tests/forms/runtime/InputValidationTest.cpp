@@ -27,6 +27,23 @@ TEST(InputValidation, EachKindAcceptsItsValuesAndRefusesTheRest)
         {"3000000000", CV_Long8, true, 3000000000LL},
         {"9223372036854775807", CV_Long8, true, 9223372036854775807LL},
         {"9223372036854775808", CV_Long8, false, 0},
+        // Decimal numbers: 16- and 32-bit entries round halves to even,
+        // 64-bit ones truncate; a number beyond the range before rounding
+        // is refused.
+        {"2.5", CV_Word, true, 2},
+        {"3.5", CV_Word, true, 4},
+        {"-2.5", CV_Word, true, -2},
+        {"-32768.0", CV_Word, true, -32768},
+        {"32767.4", CV_Word, false, 0},
+        {"1e3", CV_Word, true, 1000},
+        {"2.5", CV_Long, true, 2},
+        {"12.7", CV_Long8, true, 12},
+        {"-12.7", CV_Long8, true, -12},
+        {"1e20", CV_Long8, false, 0},
+        {"0x10", CV_Word, false, 0},
+        {"nan", CV_Long, false, 0},
+        {"1.", CV_Word, true, 1},
+        {".", CV_Word, false, 0},
     };
     for (const Case& c : cases) {
         champvar_template<256> value{};
