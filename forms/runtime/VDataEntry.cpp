@@ -71,6 +71,8 @@
 #include "values/ArrayElements.h"
 #include "values/JSONMapping.h"
 #include "values/Conversions.h"
+#include "values/NumberFormat8Z.h"
+#include "values/VTree.h"
 #include "values/DateTime8Z.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
@@ -216,6 +218,31 @@ bool ParseJSONInputText(const VString& inText, VJSONValue& outValue, VString& ou
     outMessage = VString(("The JSON text is not valid (line " + std::to_string(importer.GetErrorLine()) + ", column " +
                           std::to_string(importer.GetErrorColumn()) + ").")
                              .c_str());
+    return false;
+}
+
+bool FindRealInTree(const VTree* inTree, double inValue)
+{
+    if (inTree == nullptr)
+        return false;
+    for (size_t i = 0; i < inTree->GetChildCount(); ++i) {
+        const VTree::Item* item = inTree->GetChildAt(i);
+        if (item == nullptr)
+            continue;
+        const VString& text = item->GetText();
+        const VIndex dots = text.Find(VString(".."));
+        if (dots > 0) {
+            VString low, high;
+            text.GetSubString(1, dots - 1, low);
+            text.GetSubString(dots + 2, text.GetLength() - dots - 1, high);
+            if (EvalReal(low) <= inValue && inValue <= EvalReal(high))
+                return true;
+        } else if (std::fabs(EvalReal(text) - inValue) <= 1e-6) {
+            return true;
+        }
+        if (FindRealInTree(item->GetChildren(), inValue))
+            return true;
+    }
     return false;
 }
 

@@ -31,6 +31,7 @@ class V8ZWorkerMessage;
 class VWindowStack;
 class VMouseEvent;
 class VJSONForm;
+class VTree;
 }
 class V8ZNSView;
 class VFormObject_Subform_page;
@@ -51,6 +52,11 @@ class VDBTableContext;
                                       ovak::VString& outMessage);
 [[nodiscard]] bool ConvertAndValidateInputText(const ovak::VString& inText, uint8_t inKind,
                                                champvar_template<256>* outValue, ovak::VString& outMessage);
+// Whether a choice list holds a number: an item "low..high" is a range (an
+// empty side reads as 0) that holds the numbers from low to high, any other
+// item holds the number it reads as, within 1e-6; the sublist of an item
+// that does not hold it is searched next, depth first.
+bool FindRealInTree(const ovak::VTree* inTree, double inValue);
 
 class saisierec_runtime : public VFormContext_runtime,
                           public saisierec,
