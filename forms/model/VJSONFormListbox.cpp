@@ -610,9 +610,11 @@ VValueBag* VJSONForm::CreateObjGridViewBag(const VJSONObject* inListbox, int inK
     VJSONValue scroll = Property(inListbox, K::scrollbarHorizontal);
     if (scroll.IsString())
         (void)display->SetLong(G::h_scrollbar_mode, GetObjGridScrollbarMode(scroll, 2));
+    // Without a word the vertical bar is automatic (the objects' default
+    // scroll bar mode): it shows when rows lie beyond the bottom edge, so
+    // that every row can be reached.
     scroll = Property(inListbox, K::scrollbarVertical);
-    if (scroll.IsString())
-        (void)display->SetLong(G::v_scrollbar_mode, GetObjGridScrollbarMode(scroll, 1));
+    (void)display->SetLong(G::v_scrollbar_mode, scroll.IsString() ? GetObjGridScrollbarMode(scroll, 1) : 2);
     G::SetForced(display.Get(), G::has_headers, true);
     if (BoolOf(inListbox, K::showHeaders, flag))
         G::SetForced(display.Get(), G::show_headers, flag);

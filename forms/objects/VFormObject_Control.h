@@ -156,7 +156,10 @@ public:
     bool IsTextCriterion() const;
     // Whether the record's required list lacks the text or its excluded
     // list holds it (outMessage: the alert's text).
-    bool IsRefusedByLists(const ovak::VString& inText, ovak::VString& outMessage) const;
+    // inValue, when given, is the value the text converted to: a number is
+    // looked up in the lists by value (their ranges and tolerance).
+    bool IsRefusedByLists(const ovak::VString& inText, ovak::VString& outMessage,
+                          const champvar_template<256>* inValue = nullptr) const;
     // Whether a converted value lies outside the minimum or maximum of the
     // entry attributes (numbers against a number bound, dates against a
     // date bound, times against a time bound), with the alert's message.

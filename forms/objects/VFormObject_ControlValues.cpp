@@ -227,7 +227,7 @@ bool VFormObject_Control::Transhte(bool inCancelling, int32_t inRecordNumber, VS
     VString message;
     bool accepted = ConvertAndValidateInputText(text, kind, &value, message);
     // The required and excluded lists of the entry.
-    if (accepted && IsRefusedByLists(text, message))
+    if (accepted && IsRefusedByLists(text, message, &value))
         accepted = false;
     // The minimum and maximum of the entry, for a value typed.
     VString typed = text;
@@ -345,19 +345,28 @@ bool VFormObject_Control::IsOutOfBounds(const champvar_template<256>& inValue, V
     return false;
 }
 
-bool VFormObject_Control::IsRefusedByLists(const VString& inText, VString& outMessage) const
+bool VFormObject_Control::IsRefusedByLists(const VString& inText, VString& outMessage,
+                                           const champvar_template<256>* inValue) const
 {
     const lienobj* record = GetActiveRecord();
     const saisieatt* attributes =
         record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
     if (attributes == nullptr || inText.IsEmpty())
         return false;
+    double number = 0;
+    const bool numeric = inValue != nullptr &&
+                         (inValue->fKind == CV_Real || inValue->fKind == CV_Word || inValue->fKind == CV_Long ||
+                          inValue->fKind == CV_Long8) &&
+                         CVToReal(*inValue, &number, false);
+    auto holds = [&](const VTree* inTree) {
+        return numeric ? FindRealInTree(inTree, number) : TreeHolds(inTree, inText);
+    };
     if (attributes->requiredTree != nullptr && attributes->requiredTree->GetChildCount() > 0 &&
-        !TreeHolds(attributes->requiredTree, inText)) {
+        !holds(attributes->requiredTree)) {
         outMessage = VString("The value is not one of the values the list allows.");
         return true;
     }
-    if (TreeHolds(attributes->excludedTree, inText)) {
+    if (holds(attributes->excludedTree)) {
         outMessage = VString("The value is one of the values the list excludes.");
         return true;
     }

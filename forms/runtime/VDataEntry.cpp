@@ -72,6 +72,8 @@
 #include "values/ArrayElements.h"
 #include "values/JSONMapping.h"
 #include "values/Conversions.h"
+#include "values/NumberFormat8Z.h"
+#include "values/VTree.h"
 #include "values/DateTime8Z.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
@@ -131,6 +133,69 @@ bool ParseInteger(const std::string& inText, long long& outValue)
     return errno == 0 && end != nullptr && *end == 0;
 }
 
+// A decimal number: an optional sign, digits with an optional fraction and
+// an optional exponent; false for anything else (hexadecimal, "inf", "nan",
+// trailing characters) or a value beyond the reals.
+bool ParseDecimal(const std::string& inText, double& outValue)
+{
+    size_t i = 0;
+    const size_t n = inText.size();
+    auto digits = [&] {
+        const size_t start = i;
+        while (i < n && inText[i] >= '0' && inText[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < n && (inText[i] == '-' || inText[i] == '+'))
+        ++i;
+    size_t count = digits();
+    if (i < n && inText[i] == '.') {
+        ++i;
+        count += digits();
+    }
+    if (count == 0)
+        return false;
+    if (i < n && (inText[i] == 'e' || inText[i] == 'E')) {
+        ++i;
+        if (i < n && (inText[i] == '-' || inText[i] == '+'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+    errno = 0;
+    outValue = std::strtod(inText.c_str(), nullptr);
+    return errno == 0 && std::isfinite(outValue);
+}
+
+// An integer entry written as a decimal number: 16- and 32-bit ones round
+// to the nearest integer (halves to even) when the number lies in their
+// range, 64-bit ones truncate toward zero.
+bool DecimalToInteger(const std::string& inText, uint8_t inKind, long long& outValue)
+{
+    double x = 0;
+    if (!ParseDecimal(inText, x))
+        return false;
+    if (inKind == CV_Word) {
+        if (x < std::numeric_limits<int16_t>::min() || x > std::numeric_limits<int16_t>::max())
+            return false;
+        outValue = Num2Integer(x);
+        return true;
+    }
+    if (inKind == CV_Long) {
+        if (x < std::numeric_limits<int32_t>::min() || x > std::numeric_limits<int32_t>::max())
+            return false;
+        outValue = Num2Longint(x);
+        return true;
+    }
+    // -2^63 is the lowest value; 2^63 is the first real beyond the range.
+    if (x < -9223372036854775808.0 || x >= 9223372036854775808.0)
+        return false;
+    outValue = static_cast<long long>(std::trunc(x));
+    return true;
+}
+
 champvar_template<256> NumberCell(uint8_t inKind, long long inValue)
 {
     champvar_template<256> cell{};
@@ -168,6 +233,31 @@ bool ParseJSONInputText(const VString& inText, VJSONValue& outValue, VString& ou
     return false;
 }
 
+bool FindRealInTree(const VTree* inTree, double inValue)
+{
+    if (inTree == nullptr)
+        return false;
+    for (size_t i = 0; i < inTree->GetChildCount(); ++i) {
+        const VTree::Item* item = inTree->GetChildAt(i);
+        if (item == nullptr)
+            continue;
+        const VString& text = item->GetText();
+        const VIndex dots = text.Find(VString(".."));
+        if (dots > 0) {
+            VString low, high;
+            text.GetSubString(1, dots - 1, low);
+            text.GetSubString(dots + 2, text.GetLength() - dots - 1, high);
+            if (EvalReal(low) <= inValue && inValue <= EvalReal(high))
+                return true;
+        } else if (std::fabs(EvalReal(text) - inValue) <= 1e-6) {
+            return true;
+        }
+        if (FindRealInTree(item->GetChildren(), inValue))
+            return true;
+    }
+    return false;
+}
+
 bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar_template<256>* outValue,
                                  VString& outMessage)
 {
@@ -179,9 +269,16 @@ bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar
         case CV_Long:
         case CV_Long8: {
             long long value = 0;
+            double number = 0;
             if (!ParseInteger(text, value)) {
-                outMessage = VString("The value is not a whole number.");
-                return false;
+                if (!ParseDecimal(text, number)) {
+                    outMessage = VString("The value is not a whole number.");
+                    return false;
+                }
+                if (!DecimalToInteger(text, inKind, value)) {
+                    outMessage = VString("The value is out of range.");
+                    return false;
+                }
             }
             // Each integer kind checks its own range: a 64-bit entry the
             // 64-bit one, never a narrower one.
@@ -357,9 +454,9 @@ void saisierec_runtime::Open()
             server.ResizeTo(fWindow,
                             toolbar ? fWindow.GetContentRect().width : fDesignRect.width + GetDeadHorizontalMargin(),
                             fDesignRect.height + GetDeadVerticalMargin());
-        // A query by example keeps the title its caller gave the window.
-        if (GetForm() != nullptr && !IsQueryByExample())
-            server.SetTitle(fWindow, GetForm()->GetName());
+        // The title stays the one the window was made with: a form's own
+        // window shows the form's "windowTitle" from its opening, and a
+        // window the language opened keeps the title its caller gave.
         InstallView();
         // The window comes back where its memorized geometry left it.
         VRect bounds;
@@ -1429,8 +1526,11 @@ void saisierec_runtime::Suspend()
         return;
     fSuspended = true;
     UninstallView();
-    if (!fWindow.IsNull() && GetZFromWindow(fWindow) == this)
-        (void)AssociateZwithWindow(nullptr, fWindow);
+    if (!fWindow.IsNull()) {
+        fSizeWhenSuspended = fWindow.GetContentRect();
+        if (GetZFromWindow(fWindow) == this)
+            (void)AssociateZwithWindow(nullptr, fWindow);
+    }
 }
 
 void saisierec_runtime::Resume()
@@ -1439,6 +1539,12 @@ void saisierec_runtime::Resume()
         return;
     fSuspended = false;
     if (!fWindow.IsNull() && !fWindow.IsClosed()) {
+        // The form over it took the window to its own size: the window
+        // comes back to this form's, or its objects and scrolling would
+        // follow a size that is not this form's.
+        const VRect now = fWindow.GetContentRect();
+        if (now.width != fSizeWhenSuspended.width || now.height != fSizeWhenSuspended.height)
+            VWindowServer::Get().ResizeTo(fWindow, fSizeWhenSuspended.width, fSizeWhenSuspended.height);
         (void)AssociateZwithWindow(this, fWindow);
         InstallView();
     }

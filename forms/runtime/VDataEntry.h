@@ -31,6 +31,7 @@ class V8ZWorkerMessage;
 class VWindowStack;
 class VMouseEvent;
 class VJSONForm;
+class VTree;
 }
 class V8ZNSView;
 class VFormObject_Subform_page;
@@ -51,6 +52,11 @@ class VDBTableContext;
                                       ovak::VString& outMessage);
 [[nodiscard]] bool ConvertAndValidateInputText(const ovak::VString& inText, uint8_t inKind,
                                                champvar_template<256>* outValue, ovak::VString& outMessage);
+// Whether a choice list holds a number: an item "low..high" is a range (an
+// empty side reads as 0) that holds the numbers from low to high, any other
+// item holds the number it reads as, within 1e-6; the sublist of an item
+// that does not hold it is searched next, depth first.
+bool FindRealInTree(const ovak::VTree* inTree, double inValue);
 
 class saisierec_runtime : public VFormContext_runtime,
                           public saisierec,
@@ -353,7 +359,8 @@ public:
     bool IsWindowHilited() const { return fHilited; }
     bool HasKeyboardFocus() const { return fKeyboardFocus; }
     // Another data entry takes the window for a while (a nested dialog):
-    // this one lets the window go and takes it back on resuming.
+    // this one lets the window go and takes it back, at the size it had,
+    // on resuming.
     void Suspend();
     void Resume();
 
@@ -582,6 +589,7 @@ private:
     bool fMessageWindow = false;
     ovak::VRefPtr<ovak::VMessageDialogInfo> fMessageInfo;
     bool fSuspended = false;
+    ovak::VRect fSizeWhenSuspended;   // the window's content when a form came over this one
     bool fAcceptsInteraction = true;
     bool fQuittingAtCreation = false;
     bool fHilited = true;

@@ -1068,52 +1068,75 @@ VPoint VFormContext_runtime::GetScrollExtent() const
     return extent;
 }
 
-namespace {
-
-// The scroll that shows the extent inStart..inEnd of an object in the view
-// inViewStart..inViewEnd: 0 when it shows or cannot show better.
-int32_t VisibleShift(double inStart, double inEnd, double inViewStart, double inViewEnd)
+bool VFormContext_runtime::EnsureVisibleHorizontally(int32_t inStart, int32_t inEnd, int32_t inViewStart,
+                                                     int32_t inViewEnd)
 {
     if (inStart >= inViewStart && inEnd <= inViewEnd)
-        return 0;
+        return false;
     const bool viewLonger = inViewEnd - inViewStart > inEnd - inStart;
-    const double margin = viewLonger ? 10 : 0;
+    const int32_t margin = viewLonger ? 10 : 0;
+    // An object as long as the view or longer shows enough from its start.
     if (!viewLonger && inViewStart <= inStart && inStart <= inViewEnd)
-        return 0;
+        return false;
     if (inStart < inViewStart)
-        return int32_t(std::lround(inStart - inViewStart - margin));
-    double shift = inEnd - inViewEnd;
+        return SetHorizontalScroll(fHorizontalScroll + inStart - inViewStart - margin, true, false);
+    int32_t shift = inEnd - inViewEnd;
     if (shift <= 0)
-        return 0;
+        return false;
     shift += margin;
     // Scrolling that far would hide its start.
     if (inStart - shift < inViewStart) {
         if (inStart < inViewEnd)
-            return 0;
+            return false;
         shift = inStart - inViewStart + margin;
     }
-    return shift <= 0 ? 0 : int32_t(std::lround(shift));
+    if (shift <= 0)
+        return false;
+    return SetHorizontalScroll(fHorizontalScroll + shift, true, false);
 }
 
-}   // namespace
+bool VFormContext_runtime::EnsureVisibleVertically(int32_t inStart, int32_t inEnd, int32_t inViewStart,
+                                                   int32_t inViewEnd)
+{
+    if (inStart >= inViewStart && inEnd <= inViewEnd)
+        return false;
+    const bool viewLonger = inViewEnd - inViewStart > inEnd - inStart;
+    const int32_t margin = viewLonger ? 10 : 0;
+    // An object as long as the view or longer that covers all of it stays:
+    // whatever the form scrolled to, it would show no more of it.
+    if (!viewLonger && inStart <= inViewStart && inEnd >= inViewEnd)
+        return false;
+    if (inStart < inViewStart)
+        return SetVerticalScroll(fVerticalScroll + inStart - inViewStart - margin, true, false);
+    int32_t shift = inEnd - inViewEnd;
+    if (shift <= 0)
+        return false;
+    shift += margin;
+    // Scrolling that far would hide its start: an object whose start shows
+    // stays where it is.
+    if (inStart - shift < inViewStart) {
+        if (inStart < inViewEnd)
+            shift = 0;
+        else
+            shift = inStart - inViewStart + margin;
+    }
+    return SetVerticalScroll(fVerticalScroll + shift, true, false);
+}
 
 bool VFormContext_runtime::EnsureVisible(const VRect& inDesign)
 {
-    // Only a page subform's form: a window's form takes the size of the
-    // forms shown in its window meanwhile (an input form over it) and
-    // would scroll for a size it no longer has.
-    if (!fScroller || fParent == nullptr || GetListContext() != nullptr)
+    // Forms with rows keep their own rules, and a form without scroll bars
+    // stays where it is (the window's form and a page subform's alike).
+    if (!fScroller || GetListContext() != nullptr)
         return false;
     const VRect view = GetObjectViewRect(inDesign, -1);
     const VRect bounds = GetFormBounds();
-    const int32_t dx = VisibleShift(view.x, view.GetRight(), bounds.x, bounds.GetRight());
-    const int32_t dy = VisibleShift(view.y, view.GetBottom(), bounds.y, bounds.GetBottom());
-    const int32_t h = fHorizontalScroll, v = fVerticalScroll;
-    if (dx != 0)
-        SetHorizontalScroll(h + dx, true, false);
-    if (dy != 0)
-        SetVerticalScroll(v + dy, true, false);
-    return h != fHorizontalScroll || v != fVerticalScroll;
+    auto whole = [](double inValue) { return int32_t(std::lround(inValue)); };
+    const bool horizontal =
+        EnsureVisibleHorizontally(whole(view.x), whole(view.GetRight()), whole(bounds.x), whole(bounds.GetRight()));
+    const bool vertical =
+        EnsureVisibleVertically(whole(view.y), whole(view.GetBottom()), whole(bounds.y), whole(bounds.GetBottom()));
+    return horizontal || vertical;
 }
 
 void VFormContext_runtime::EnsureObjectVisible(VFormObject_runtime* inObject)
@@ -1138,26 +1161,28 @@ int32_t VFormContext_runtime::GetMaxVerticalScroll() const
     return std::max(0, int32_t(extent) - GetVerticalScrollViewSize());
 }
 
-void VFormContext_runtime::SetHorizontalScroll(int32_t inPosition, bool, bool)
+bool VFormContext_runtime::SetHorizontalScroll(int32_t inPosition, bool, bool)
 {
     const int32_t position = std::clamp(inPosition, 0, GetMaxHorizontalScroll());
     if (position == fHorizontalScroll)
-        return;
+        return false;
     fHorizontalScroll = position;
     if (fScroller)
         fScroller->FollowPositions();
     InvalAfterScroll(true, false);   // everything shown moved
+    return true;
 }
 
-void VFormContext_runtime::SetVerticalScroll(int32_t inPosition, bool, bool)
+bool VFormContext_runtime::SetVerticalScroll(int32_t inPosition, bool, bool)
 {
     const int32_t position = std::clamp(inPosition, 0, GetMaxVerticalScroll());
     if (position == fVerticalScroll)
-        return;
+        return false;
     fVerticalScroll = position;
     if (fScroller)
         fScroller->FollowPositions();
     InvalAfterScroll(false, true);
+    return true;
 }
 
 VRect VFormContext_runtime::GetObjectViewRect(const VRect& inDesign, int32_t) const

@@ -169,17 +169,23 @@ public:
     // objects show offset by them.
     int32_t GetHorizontalScroll() const override { return fHorizontalScroll; }
     int32_t GetVerticalScroll() const override { return fVerticalScroll; }
-    void SetHorizontalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser) override;
-    void SetVerticalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser) override;
+    bool SetHorizontalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser) override;
+    bool SetVerticalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser) override;
     int32_t GetMaxHorizontalScroll() const override;
     int32_t GetMaxVerticalScroll() const override;
     // How far the form reaches to the right and down (what it scrolls over).
     ovak::VPoint GetScrollExtent() const;
-    // The form of a page subform with scroll bars scrolls, as little as it
-    // can (with a margin of 10 when the view is longer), so that a design
-    // rectangle of it shows; true when it scrolled. Forms with rows keep
-    // their own rules; a window's form does not scroll for the focus.
+    // A form with scroll bars (a window's or a page subform's) scrolls, as
+    // little as it can (with a margin of 10 when the view is longer), so
+    // that a design rectangle of it shows; true when it scrolled. Forms
+    // with rows keep their own rules.
     bool EnsureVisible(const ovak::VRect& inDesign);
+    // One axis of it: the object's extent inStart..inEnd against the
+    // view's, in view coordinates; true when the form scrolled. An object
+    // longer than the view shows from its start sideways, and vertically
+    // stays when its start shows or it covers the whole view.
+    bool EnsureVisibleHorizontally(int32_t inStart, int32_t inEnd, int32_t inViewStart, int32_t inViewEnd);
+    bool EnsureVisibleVertically(int32_t inStart, int32_t inEnd, int32_t inViewStart, int32_t inViewEnd);
     // An object shows: the subform objects around it first, from the
     // outermost, then its own form.
     static void EnsureObjectVisible(VFormObject_runtime* inObject);

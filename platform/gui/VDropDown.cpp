@@ -1,5 +1,6 @@
 // The drop-down list window: items, the current item, keys and clicks,
-// the scripted answer when shown, and the drawing of the open list.
+// the scripted answer when shown (a pop-up window of the display when
+// one shows it), and the drawing of the open list.
 #include "platform/gui/VDropDown.h"
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VPopUpList.h"
+#include "platform/gui/VWindow.h"
 
 namespace ovak {
 
@@ -16,7 +19,19 @@ constexpr uint16_t kCode_Return = 36, kCode_Enter = 76, kCode_Escape = 53, kCode
                    kCode_Home = 115, kCode_End = 119;
 constexpr double kRowInset = 4;
 
+VPopUpListTracker sPopUpListTracker = nullptr;
+
 }   // namespace
+
+void SetPopUpListTracker(VPopUpListTracker inTracker) { sPopUpListTracker = inTracker; }
+
+bool TrackPopUpList(const VWindow& inWindow, const VRect& inAnchor, const std::vector<VPopUpListItem>& inItems,
+                    int32_t inCurrent, int32_t& outChosen)
+{
+    outChosen = -1;
+    return sPopUpListTracker != nullptr && !inWindow.IsNull() &&
+           sPopUpListTracker(inWindow, inAnchor, inItems, inCurrent, outChosen);
+}
 
 VDropDown::VDropDown(IDropDownListener* inListener, const std::vector<VString>& inItems, const VString& inCurrent,
                      const VRect& inBounds, bool inListMode, bool /*inFlag*/)
@@ -54,6 +69,20 @@ bool VDropDown::Show(const VPoint& inGlobal, int32_t inCurrentIndex, VView* /*in
         fCurrent = inCurrentIndex;
     fShownAt = inGlobal;
     fDropped = true;
+    // On a display the list is a real pop-up window that takes the mouse
+    // and the keys until the user chooses or cancels.
+    const VWindow parent = fListener != nullptr ? fListener->IDDL_GetParentWindow() : VWindow();
+    if (!parent.IsNull()) {
+        std::vector<VPopUpListItem> lines(fItems.size());
+        for (size_t i = 0; i < fItems.size(); ++i)
+            lines[i].fTitle = fItems[i];
+        const VPoint origin = parent.GlobalToLocal({fBounds.x, fBounds.y});
+        int32_t chosen = -1;
+        if (TrackPopUpList(parent, VRect{origin.x, origin.y, fBounds.width, fBounds.height}, lines, fCurrent, chosen)) {
+            Select(chosen);   // -1 cancels
+            return true;
+        }
+    }
     // No user headless: the script answers, or the list waits open.
     VScriptedQuestion question;
     question.fKind = EQuestionKind::kMenu;

@@ -10,6 +10,8 @@
 
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VPopUpList.h"
+#include "platform/gui/VWindowServer.h"
 
 namespace ovak {
 
@@ -82,8 +84,73 @@ struct Chosen {
     OsType fCommand = 0;
 };
 
-Chosen TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth, int32_t inCurrentIndex = -1)
+// On a display, the menu as a real pop-up window at inAnchor (local to
+// inWindow); false when it cannot show there (the script answers then).
+// outIndex: the item chosen, -1 when cancelled. Picture items show no
+// cells there: a menu holding one asks the script.
+bool TrackOnDisplay(VMenu& inMenu, const VWindow& inWindow, const VRect& inAnchor, int32_t inCurrentIndex,
+                    int32_t& outIndex)
 {
+    if (inWindow.IsNull())
+        return false;
+    std::vector<VPopUpListItem> lines;
+    std::vector<int32_t> indexes;   // the menu's index of each line
+    for (size_t i = 0; i < inMenu.GetCount(); ++i) {
+        const VMenuItem* item = inMenu.GetItem(i);
+        if (item->GetKind() == VMenuItem::kKind_Picture)
+            return false;
+        if (!item->IsVisible())
+            continue;
+        VPopUpListItem line;
+        line.fTitle = item->GetTitle();
+        line.fSeparator = item->IsSeparator();
+        line.fEnabled = item->IsChoosable();
+        line.fChecked = item->IsChecked();
+        lines.push_back(line);
+        indexes.push_back(int32_t(i));
+    }
+    int32_t current = -1;
+    for (size_t l = 0; l < indexes.size(); ++l)
+        if (indexes[l] == inCurrentIndex)
+            current = int32_t(l);
+    int32_t chosen = -1;
+    if (!TrackPopUpList(inWindow, inAnchor, lines, current, chosen))
+        return false;
+    outIndex = chosen >= 0 && size_t(chosen) < indexes.size() ? indexes[size_t(chosen)] : -1;
+    return true;
+}
+
+// Where a pop-up shows on a display: its window and its anchor there.
+struct PopUpPlace {
+    VWindow fWindow;
+    VRect fAnchor;
+};
+
+Chosen TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth, int32_t inCurrentIndex = -1,
+                 const PopUpPlace* inPlace = nullptr)
+{
+    if (inPlace != nullptr) {
+        int32_t index = -1;
+        if (TrackOnDisplay(inMenu, inPlace->fWindow, inPlace->fAnchor, inCurrentIndex, index)) {
+            VMenuItem* item = index >= 0 ? inMenu.GetItem(size_t(index)) : nullptr;
+            if (item == nullptr || !item->IsChoosable())
+                return {};
+            if (VMenu* sub = item->GetSubMenu()) {
+                if (inDepth >= kMaxSubmenuDepth)
+                    return {};
+                VRefPtr<VMenu> hold(sub);
+                return TrackMenu(*sub, sub->GetTitle().IsEmpty() ? item->GetTitle() : sub->GetTitle(), inDepth + 1, -1,
+                                 inPlace);
+            }
+            Chosen chosen;
+            chosen.fMenu = VRefPtr<VMenu>(&inMenu);
+            chosen.fIndex = index;
+            chosen.fCommandID = item->GetCommandID();
+            chosen.fCommand = item->GetCommand();
+            VMenuManager::PerformChoice(inMenu, index, -1);
+            return chosen;
+        }
+    }
     VScriptedQuestion question;
     question.fKind = EQuestionKind::kMenu;
     question.fTitle = inTitle;
@@ -222,11 +289,16 @@ int32_t VMenu::FindItemByTitle(const VString& inTitle) const
     return -1;
 }
 
-VMenuItem* VMenu::TrackPopUp(const VPoint& /*inGlobal*/, const VWindow& /*inWindow*/, int32_t inCurrentIndex,
-                             VMenu** outMenu)
+VMenuItem* VMenu::TrackPopUp(const VPoint& inGlobal, const VWindow& inWindow, int32_t inCurrentIndex, VMenu** outMenu)
 {
     VRefPtr<VMenu> hold(this);   // a delegate may drop the last other reference
-    Chosen chosen = TrackMenu(*this, fTitle, 0, inCurrentIndex);
+    PopUpPlace place;
+    place.fWindow = inWindow.IsNull() ? VWindowServer::Get().GetKeyWindow() : inWindow;
+    if (!place.fWindow.IsNull()) {
+        const VPoint local = place.fWindow.GlobalToLocal(inGlobal);
+        place.fAnchor = VRect{local.x, local.y, std::max(1.0, fMinimumWidth), 1};
+    }
+    Chosen chosen = TrackMenu(*this, fTitle, 0, inCurrentIndex, &place);
     if (outMenu != nullptr)
         *outMenu = chosen.fMenu.Get();
     // Read again after the choice: the delegate may have changed the menu.
@@ -276,7 +348,11 @@ VMenuItem* VMenuBar::TrackMenu(size_t inIndex)
     VMenu* menu = GetMenu(inIndex);
     if (menu == nullptr)
         return nullptr;
-    return menu->TrackPopUp(VPoint());
+    // The display's own bar shows its menus itself: this road is the
+    // scripted one.
+    VRefPtr<VMenu> hold(menu);
+    Chosen chosen = ovak::TrackMenu(*menu, menu->GetTitle(), 0);
+    return chosen.fMenu ? chosen.fMenu->GetItem(size_t(chosen.fIndex)) : nullptr;
 }
 
 namespace {

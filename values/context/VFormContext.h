@@ -288,17 +288,20 @@ public:
     // (0 to the maximum), steps of one line and the size of the view.
     virtual int32_t GetHorizontalScroll() const { return 0; }
     virtual int32_t GetVerticalScroll() const { return 0; }
-    virtual void SetHorizontalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser)
+    // Setting one answers true when the position changed.
+    virtual bool SetHorizontalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser)
     {
         (void)inPosition;
         (void)inRedrawNow;
         (void)inByUser;
+        return false;
     }
-    virtual void SetVerticalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser)
+    virtual bool SetVerticalScroll(int32_t inPosition, bool inRedrawNow, bool inByUser)
     {
         (void)inPosition;
         (void)inRedrawNow;
         (void)inByUser;
+        return false;
     }
     virtual int32_t GetMaxHorizontalScroll() const { return 0; }
     virtual int32_t GetMaxVerticalScroll() const { return 0; }

@@ -20,6 +20,7 @@
 #include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VIMEManager.h"
 #include "platform/gui/VPasteboard.h"
+#include "platform/gui/VPopUpList.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
@@ -29,6 +30,8 @@ namespace ovak {
 
 namespace {
 
+class VGtkWindowBackend;
+VGtkWindowBackend* sShown = nullptr;   // the backend whose display shows the pop-ups
 bool sGtkOpened = false;
 bool sDisplayLost = false;   // noticed by Xlib, not yet handled
 bool sDisplayDead = false;   // handled: GTK is not used any more
@@ -171,9 +174,16 @@ public:
         fClipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
         fOwnerChange = g_signal_connect(fClipboard, "owner-change", G_CALLBACK(&OnOwnerChange), this);
         fPushed = VPasteboard::Get().GetChangeCount();
+        // Drop-down lists and pop-up menus open as this display's pop-ups.
+        sShown = this;
+        SetPopUpListTracker(&TrackPopUp);
     }
     ~VGtkWindowBackend() override
     {
+        if (sShown == this) {
+            sShown = nullptr;
+            SetPopUpListTracker(nullptr);
+        }
         if (sDisplayDead) {
             fMenuBar.Abandon();
             return;   // the widgets went with the display
@@ -384,6 +394,85 @@ public:
     }
 
     VGtkMenuBar& GetMenuBar() { return fMenuBar; }
+
+    // A GtkMenu of the items, popped up under the anchor: GTK's menu grabs
+    // the pointer and the keyboard, moves its highlight with the arrows,
+    // chooses on Return or a click and closes on Escape or a click
+    // outside. The caller waits in a loop of its own until it closed.
+    static bool TrackPopUp(const VWindow& inWindow, const VRect& inAnchor, const std::vector<VPopUpListItem>& inItems,
+                           int32_t inCurrent, int32_t& outChosen)
+    {
+        return sShown != nullptr && sShown->TrackPopUpList(inWindow, inAnchor, inItems, inCurrent, outChosen);
+    }
+
+    bool TrackPopUpList(const VWindow& inWindow, const VRect& inAnchor, const std::vector<VPopUpListItem>& inItems,
+                        int32_t inCurrent, int32_t& outChosen)
+    {
+        outChosen = -1;
+        Native* n = Find(inWindow);
+        if (n == nullptr || sDisplayDead || !gtk_widget_get_realized(n->fArea))
+            return false;
+        struct Tracking {
+            int32_t fChosen = -1;
+            bool fClosed = false;
+        } tracking;
+        GtkWidget* menu = gtk_menu_new();
+        g_object_ref_sink(menu);
+        GtkWidget* current = nullptr;
+        for (size_t i = 0; i < inItems.size(); ++i) {
+            const VPopUpListItem& item = inItems[i];
+            GtkWidget* widget = nullptr;
+            if (item.fSeparator) {
+                widget = gtk_separator_menu_item_new();
+            } else {
+                const std::string title = item.fTitle.ToStdString();
+                widget = item.fChecked ? gtk_check_menu_item_new_with_label(title.c_str())
+                                       : gtk_menu_item_new_with_label(title.c_str());
+                if (item.fChecked)
+                    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), TRUE);
+                gtk_widget_set_sensitive(widget, item.fEnabled);
+                g_object_set_data(G_OBJECT(widget), "ovak-index", GINT_TO_POINTER(int(i) + 1));
+                g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* inItem, gpointer inTracking) {
+                                     static_cast<Tracking*>(inTracking)->fChosen =
+                                         GPOINTER_TO_INT(g_object_get_data(G_OBJECT(inItem), "ovak-index")) - 1;
+                                 }),
+                                 &tracking);
+                if (int32_t(i) == inCurrent && item.fEnabled)
+                    current = widget;
+            }
+            gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
+        }
+        g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer inTracking) {
+                             static_cast<Tracking*>(inTracking)->fClosed = true;
+                         }),
+                         &tracking);
+        gtk_widget_show_all(menu);
+        gtk_menu_attach_to_widget(GTK_MENU(menu), n->fArea, nullptr);
+        const GdkRectangle anchor{int(std::lround(inAnchor.x)), int(std::lround(inAnchor.y)),
+                                  std::max(1, int(std::lround(inAnchor.width))),
+                                  std::max(1, int(std::lround(inAnchor.height)))};
+        gtk_widget_set_size_request(menu, anchor.width, -1);
+        gtk_menu_popup_at_rect(GTK_MENU(menu), gtk_widget_get_window(n->fArea), &anchor, GDK_GRAVITY_SOUTH_WEST,
+                               GDK_GRAVITY_NORTH_WEST, nullptr);
+        if (!gtk_widget_get_visible(menu)) {   // no grab: the display refused the pop-up
+            gtk_widget_destroy(menu);
+            g_object_unref(menu);
+            return false;
+        }
+        if (current != nullptr)
+            gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), current);
+        // The choice is emitted after the menu deactivated, in the same
+        // dispatch: both are seen when the loop stops.
+        while (!tracking.fClosed && !sDisplayLost && Find(inWindow) != nullptr)
+            (void)g_main_context_iteration(nullptr, TRUE);
+        if (!tracking.fClosed && !sDisplayLost)
+            gtk_menu_popdown(GTK_MENU(menu));
+        if (!sDisplayLost)
+            gtk_widget_destroy(menu);
+        g_object_unref(menu);
+        outChosen = tracking.fChosen;
+        return true;
+    }
 
     bool GetInputCursor(const VWindow& inWindow, VRect& outLocal)
     {

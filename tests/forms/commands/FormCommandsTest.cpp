@@ -642,6 +642,30 @@ TEST_F(FormCommands, ListsByReferenceShareTheList)
     EXPECT_FALSE(Refuses(Object("vNum"), "anything"));
 }
 
+// A number typed into a numeric entry is looked up in its lists by value:
+// a required item "10..20" lets every number from 10 to 20 in, and an
+// excluded "13" keeps out 13 written as 13.0.
+TEST_F(FormCommands, TypedNumbersMeetTheirListsByValue)
+{
+    ChoiceLists lists;
+    VRefPtr<VTree> allowed(new VTree, false);
+    allowed->NewChild(VString("10..20"), 0, nullptr);
+    VRefPtr<VTree> excluded(new VTree, false);
+    excluded->NewChild(VString("13"), 0, nullptr);
+    ASSERT_EQ(RunInForm("Object set list ref(*;\"vNum\";1;" + std::to_string(allowed->GetTreeRef()) +
+                        ")\nObject set list ref(*;\"vNum\";2;" + std::to_string(excluded->GetTreeRef()) + ")"),
+              0);
+    auto& number = dynamic_cast<VFormObject_Control&>(Object("vNum"));
+    struct Case {
+        const char* typed;
+        bool accepted;
+    } cases[] = {{"15", true}, {"10", true}, {"20.0", true}, {"21", false}, {"9.5", false}, {"13.0", false}};
+    for (const Case& c : cases) {
+        VString text(c.typed);
+        EXPECT_EQ(number.Transhte(true, -1, text), c.accepted) << c.typed;
+    }
+}
+
 // A drop-down list showing an array takes its new choice list's items into
 // the array; detaching the list empties it.
 TEST_F(FormCommands, ADropDownListShowsItsNewChoiceListInItsArray)

@@ -22,15 +22,19 @@ public:
     VRect GetFormBounds() const override { return VRect{0, 0, 300, 200}; }
     int32_t GetHorizontalScroll() const override { return fH; }
     int32_t GetVerticalScroll() const override { return fV; }
-    void SetHorizontalScroll(int32_t inPosition, bool, bool inByUser) override
+    bool SetHorizontalScroll(int32_t inPosition, bool, bool inByUser) override
     {
+        const int32_t before = fH;
         fH = std::clamp(inPosition, 0, fMaxH);
         fByUser = inByUser;
+        return fH != before;
     }
-    void SetVerticalScroll(int32_t inPosition, bool, bool inByUser) override
+    bool SetVerticalScroll(int32_t inPosition, bool, bool inByUser) override
     {
+        const int32_t before = fV;
         fV = std::clamp(inPosition, 0, fMaxV);
         fByUser = inByUser;
+        return fV != before;
     }
     int32_t GetMaxHorizontalScroll() const override { return fMaxH; }
     int32_t GetMaxVerticalScroll() const override { return fMaxV; }

@@ -35,6 +35,9 @@
 #include "opening/menus/VMenuBarControllers.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/objects/VFormObject_ListControls.h"
+#include "listbox/VGridView.h"
+#include "platform/gui/VDropDown.h"
 #include "forms/objects/VFrameScriptMgr.h"
 #include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/model/VJSONFormLoader.h"
@@ -2205,6 +2208,164 @@ TEST_F(DataEntryTest, AFormInARealWindowShowsItsPixelsAndTakesXTestInput)
     EXPECT_TRUE(s.fResult);
     EXPECT_EQ(s.fValues["vFirst"], "hello");
     EXPECT_NE(s.fValues["vEvents"].find("onClick:ok;onClick:ok;"), std::string::npos) << s.fValues["vEvents"];
+    SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+    server.Reset();
+}
+
+namespace {
+
+// A form of one list box of 40 rows that names no vertical scroll bar
+// mode, over aRows, and a drop-down over aColours.
+const char* kLongListForm = R"({"pages": [null, {"objects": {
+  "lb": {"type": "listbox", "left": 10, "top": 10, "width": 160, "height": 200, "dataSource": "aSel",
+         "rowHeight": "20px", "headerHeight": "20px", "scrollbarHorizontal": "hidden",
+         "columns": [{"name": "cRow", "dataSource": "aRows", "width": 140, "header": {"text": "Row"}}]},
+  "colour": {"type": "dropdown", "left": 200, "top": 10, "width": 100, "height": 22, "dataSource": "aColours"}
+}}]})";
+const char* kLongListSetup = "vEvents:=\"\"\nDeclare text array(aRows;40)\nFor ($i;1;40)\n"
+                             "aRows{$i}:=\"row \"+Value to text($i)\nEnd for\nDeclare text array(aColours;3)\n"
+                             "aColours{1}:=\"red\"\naColours{2}:=\"green\"\naColours{3}:=\"blue\"\naColours:=1";
+
+}   // namespace
+
+// A list box whose rows do not all fit and that names no vertical scroll
+// bar mode gets the automatic one: the bar shows, the wheel scrolls to the
+// end, and there the last row lies whole inside the list.
+TEST_F(DataEntryTest, AListBoxOfMoreRowsThanItShowsReachesItsLastRowWhole)
+{
+    Session s;
+    s.fForm = kLongListForm;
+    s.fSetup = kLongListSetup;
+    int32_t mode = -1, topBefore = 0, topAfter = 0;
+    bool lastInside = false;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        auto* grid = entry != nullptr ? dynamic_cast<VFormListBox*>(entry->FindObjectByName(VString("lb"))) : nullptr;
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NE(grid->GetGridView(), nullptr);
+        mode = int32_t(grid->GetGridView()->GetVScrollBarMode());
+        topBefore = grid->GetTopRow();
+        for (int i = 0; i < 20; ++i) {
+            (void)d.Wheel(w, {60, 100}, 0, -3);   // turned down
+            Pass();
+        }
+        topAfter = grid->GetTopRow();
+        VRect cell;
+        const VRect list = grid->GetViewRect(-1);
+        lastInside = grid->GetCellRect(1, 40, cell) == kGridCtl_Done && cell.y >= list.y &&
+                     cell.y + cell.height <= list.y + list.height;
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(mode, int32_t(kGridScrollBar_Auto));
+    EXPECT_EQ(topBefore, 1);
+    EXPECT_GT(topAfter, 30);
+    EXPECT_TRUE(lastInside);
+}
+
+// Under a private Xvfb, in a real GTK window: the wheel turned down over
+// the list box (button 5 through XTEST) shows the rows below, turned up it
+// comes back; a click on the drop-down opens its list as a pop-up window
+// that takes the keys: Down moves to the second item, Return chooses it;
+// opened again, Escape closes it without a choice.
+TEST_F(DataEntryTest, InARealWindowTheWheelScrollsTheListAndTheDropDownOpensAsAPopUp)
+{
+    if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    xvfb::Server& x = SharedDisplay();
+    ASSERT_FALSE(x.GetDisplay().empty());
+    ::setenv("DISPLAY", x.GetDisplay().c_str(), 1);
+    ::setenv("GDK_BACKEND", "x11", 1);
+    SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+    server.Reset();
+    ASSERT_TRUE(server.IsOnDisplay());
+    V8ZWindowManager::SetApplicationManager(manager.get());
+    server.SetEventDispatcher(&fDispatcher);
+
+    // Serves the display until inDone holds, at most inRounds turns.
+    auto serveOnce = [&] {
+        scanprocess(true, true);
+        (void)server.ServePlatformEvents();
+        server.UpdateAll();
+        SyncGtkDisplay();
+    };
+    auto serve = [&](const std::function<bool()>& inDone, int inRounds = 2000) {
+        for (int i = 0; i < inRounds && !inDone(); ++i)
+            serveOnce();
+        return inDone();
+    };
+    Session s;
+    s.fForm = kLongListForm;
+    s.fSetup = kLongListSetup;
+    int32_t topDown = 0, topUp = 0, chosen = -2;
+    bool listClosed = false, closedByEscape = false;
+    s.fPlay = [&](VGuiDriver&, VWindow w) {
+        ASSERT_TRUE(serve([&] { return GetGtkWindowXID(w) != 0 && GetGtkPaintCount() > 0; }));
+        (void)serve([] { return false; }, 20);
+        const std::string xid = std::to_string(GetGtkWindowXID(w));
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        auto* grid = entry != nullptr ? dynamic_cast<VFormListBox*>(entry->FindObjectByName(VString("lb"))) : nullptr;
+        ASSERT_NE(grid, nullptr);
+        int status = -1;
+        const VPoint over = w.LocalToGlobal({60, 100});
+        xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(over.x)), std::to_string(int(over.y))},
+                  &status);
+        ASSERT_EQ(status, 0);
+        // One turn at a time: a process's queue keeps one wheel event.
+        auto turn = [&](const char* inButton, int32_t inTop) {
+            xvfb::Run({"xdotool", "click", inButton}, &status);
+            EXPECT_EQ(status, 0);
+            (void)serve([&] { return grid->GetTopRow() == inTop; });
+        };
+        for (int32_t top : {2, 3, 4})
+            turn("5", top);
+        topDown = grid->GetTopRow();
+        for (int32_t top : {3, 2, 1})
+            turn("4", top);
+        topUp = grid->GetTopRow();
+
+        // The pop-up holds the process until it closes: xdotool goes on by
+        // itself while the process is served.
+        const VPoint list = w.LocalToGlobal({250, 21});
+        std::string out;
+        EXPECT_TRUE(xvfb::RunServing(
+            {"xdotool", "mousemove", "--sync", std::to_string(int(list.x)), std::to_string(int(list.y)), "click", "1",
+             "sleep", "1", "key", "Down", "sleep", "0.3", "key", "Return", "sleep", "0.3"},
+            [&] {
+                serveOnce();
+                return false;
+            },
+            out));
+        (void)serve([] { return false; }, 20);
+        auto* dropDown = dynamic_cast<VFormObject_DropDown*>(entry->FindObjectByName(VString("colour")));
+        listClosed =
+            dropDown != nullptr && (dropDown->GetDropDown() == nullptr || !dropDown->GetDropDown()->IsDropped());
+        chosen = dropDown != nullptr ? dropDown->GetSelectedIndex() : -2;
+        // Opened again, Escape closes it and the choice stays.
+        EXPECT_TRUE(xvfb::RunServing(
+            {"xdotool", "mousemove", "--sync", std::to_string(int(list.x)), std::to_string(int(list.y) + 1), "click",
+             "1", "sleep", "1", "key", "Down", "sleep", "0.3", "key", "Escape", "sleep", "0.3"},
+            [&] {
+                serveOnce();
+                return false;
+            },
+            out));
+        (void)serve([] { return false; }, 20);
+        closedByEscape = dropDown != nullptr &&
+                         (dropDown->GetDropDown() == nullptr || !dropDown->GetDropDown()->IsDropped()) &&
+                         dropDown->GetSelectedIndex() == 1;
+        xvfb::Run({"xdotool", "windowfocus", "--sync", xid}, &status);
+        xvfb::Run({"xdotool", "key", "Return"}, &status);
+        ASSERT_TRUE(serve([&] { return !HasActive8ZTasks(); }));
+    };
+    Run(s);
+    EXPECT_EQ(topDown, 4);
+    EXPECT_EQ(topUp, 1);
+    EXPECT_TRUE(listClosed);
+    EXPECT_EQ(chosen, 1);   // "green"
+    EXPECT_TRUE(closedByEscape);
     SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
     server.Reset();
 }

@@ -241,6 +241,36 @@ TEST_F(FormWindowTest, AFormWindowTakesTheFormsSizeTitleAndLimitsOnTheProcessSta
     });
 }
 
+// A form shown in a window leaves its title as the window was made: the
+// form's own window keeps the form's "windowTitle" (its references
+// resolved), a window opened with a title of its caller keeps that one.
+TEST_F(FormWindowTest, AFormShownInAWindowKeepsTheTitleTheWindowWasMadeWith)
+{
+    InProcess([&](interp_test::Harness& h, V8ZTaskConcrete*) {
+        struct Case {
+            const char* code;
+            const char* title;
+        } cases[] = {
+            {"vW:=Open form window(\"Entry\")\nOpen dialog(\"Entry\";*)", "Customers"},
+            {"vWho:=\"Ann\"\nvW:=Open form window(\"Rows\")\nOpen dialog(\"Rows\";*)", "Rows of Ann"},
+            {"vW:=Open window(20;40;360;240;8;\"Plain\")\nOpen dialog(\"Entry\";*)", "Plain"},
+        };
+        for (const Case& c : cases) {
+            ASSERT_EQ(h.Run(c.code), 0) << c.code;
+            const VWindow w = LanguageWindowIDToWindow(int32_t(h.Real("vW")));
+            ASSERT_FALSE(w.IsNull()) << c.code;
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            ASSERT_NE(entry, nullptr) << c.code;
+            EXPECT_EQ(w.GetTitle().ToStdString(), c.title) << c.code;
+            // The dialog closes while its variables exist: the end of the
+            // process would wait for a user to close one without close box.
+            entry->Cancel();
+            IdleModelessDialogs();
+            EXPECT_TRUE(w.IsClosed()) << c.code;
+        }
+    });
+}
+
 // A list form's window has room for 19 more record rows, within its window
 // height limits unless its height is fixed; its title shows the value of
 // the variable it names.

@@ -5,6 +5,7 @@
 #include "forms/runtime/VDataEntry.h"
 #include "platform/core/VError.h"
 #include "values/Conversions.h"
+#include "values/VTree.h"
 
 using namespace ovak;
 
@@ -27,6 +28,23 @@ TEST(InputValidation, EachKindAcceptsItsValuesAndRefusesTheRest)
         {"3000000000", CV_Long8, true, 3000000000LL},
         {"9223372036854775807", CV_Long8, true, 9223372036854775807LL},
         {"9223372036854775808", CV_Long8, false, 0},
+        // Decimal numbers: 16- and 32-bit entries round halves to even,
+        // 64-bit ones truncate; a number beyond the range before rounding
+        // is refused.
+        {"2.5", CV_Word, true, 2},
+        {"3.5", CV_Word, true, 4},
+        {"-2.5", CV_Word, true, -2},
+        {"-32768.0", CV_Word, true, -32768},
+        {"32767.4", CV_Word, false, 0},
+        {"1e3", CV_Word, true, 1000},
+        {"2.5", CV_Long, true, 2},
+        {"12.7", CV_Long8, true, 12},
+        {"-12.7", CV_Long8, true, -12},
+        {"1e20", CV_Long8, false, 0},
+        {"0x10", CV_Word, false, 0},
+        {"nan", CV_Long, false, 0},
+        {"1.", CV_Word, true, 1},
+        {".", CV_Word, false, 0},
     };
     for (const Case& c : cases) {
         champvar_template<256> value{};
@@ -98,4 +116,28 @@ TEST(InputValidation, JSONEntriesTakeTheirKindOrUndefined)
         DisposeCV(&value);
     }
     EXPECT_TRUE(VErrorContext::Current().IsEmpty());
+}
+
+// A number is looked up in a choice list by value: "low..high" items are
+// ranges (an empty side reads as 0), other items match within 1e-6, and
+// the sublists of items that do not match are searched too.
+TEST(InputValidation, ChoiceListsHoldNumbersByRangeAndTolerance)
+{
+    VRefPtr<VTree> list = AdoptRef(new VTree());
+    (void)list->NewChild(VString("10..20"), 0, nullptr);
+    (void)list->NewChild(VString("..5"), 0, nullptr);
+    VTree::Item* parent = list->NewChild(VString("100"), 0, nullptr);
+    VRefPtr<VTree> sublist = AdoptRef(new VTree());
+    (void)sublist->NewChild(VString("42"), 0, nullptr);
+    parent->SetChildren(sublist.Get());
+    struct Case {
+        double value;
+        bool held;
+    } cases[] = {
+        {15, true}, {10, true},  {20, true},  {21, false}, {0, true},     {5, true},           {-1, false},
+        {7, false}, {2.5, true}, {100, true}, {42, true},  {42.1, false}, {100.0000004, true}, {100.001, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindRealInTree(list.Get(), c.value), c.held) << c.value;
+    EXPECT_FALSE(FindRealInTree(nullptr, 1));
 }

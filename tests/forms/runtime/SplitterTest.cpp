@@ -3,8 +3,10 @@
 // move objects beyond a splitter that does not push, the form's border),
 // moves from the language clamped to them, pushing, a splitter of page 0
 // moving the objects of every page, shielding splitters, and the mouse
-// tracker's clamped moves.
+// tracker's clamped moves; the scrolling of a form in its own window.
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <string>
 
@@ -372,4 +374,118 @@ TEST_F(FrozenFormSize, NarrowingAWindowWithScrollBarsStopsTheFormAtItsObjects)
         entry.Close();
         server.Close(window);
     }
+}
+
+// Scrolling of a form in its own window with scroll bars: the positions
+// answer whether they changed, and an object is scrolled into view on each
+// axis by its own rule, also when the focus goes to it.
+namespace {
+
+// A form whose objects reach 1000 to the right and down.
+const char* kScrollingTallForm = R"({"width": 400, "height": 400, "pages": [null, {"objects": {
+  "top": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vTop"},
+  "low": {"type": "input", "left": 10, "top": 500, "width": 100, "height": 20, "dataSource": "vLow"},
+  "far": {"type": "rectangle", "left": 900, "top": 900, "width": 100, "height": 100}
+}}]})";
+
+class FormScrolling : public ovak_test::WindowsTest {
+protected:
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kScrollingTallForm), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Tall"), nullptr, definition.GetObject()));
+        fWindow = Open(kWindowLevel_Document, true);
+        fEntry = std::make_unique<saisierec_runtime>(nullptr, nullptr, &fHarness.Context(), fWindow);
+        fEntry->SetHasScrollBars(true);
+        ASSERT_TRUE(fEntry->LoadForm(fForm.Get()));
+        fEntry->Open();
+        // The window opens at the objects' size; the user narrows it to 400.
+        const double width = 400 + fEntry->GetDeadHorizontalMargin(), height = 400 + fEntry->GetDeadVerticalMargin();
+        server.ResizeTo(fWindow, width, height);
+        fEntry->Resize(width, height);
+        ASSERT_EQ(fEntry->GetVerticalScrollViewSize(), 400);
+        ASSERT_EQ(fEntry->GetHorizontalScrollViewSize(), 400);
+        ASSERT_EQ(fEntry->GetMaxVerticalScroll(), 600);
+        ASSERT_EQ(fEntry->GetMaxHorizontalScroll(), 600);
+    }
+    void TearDown() override
+    {
+        if (fEntry)
+            fEntry->Close();
+        fEntry.reset();
+        if (!fWindow.IsNull())
+            server.Close(fWindow);
+        WindowsTest::TearDown();
+    }
+
+    interp_test::Harness fHarness;
+    VRefPtr<VJSONForm> fForm;
+    VWindow fWindow;
+    std::unique_ptr<saisierec_runtime> fEntry;
+};
+
+}   // namespace
+
+TEST_F(FormScrolling, SettingAPositionKeepsItInRangeAndAnswersWhetherItMoved)
+{
+    saisierec_runtime& e = *fEntry;
+    EXPECT_FALSE(e.SetVerticalScroll(-5, true, false));   // already at 0
+    EXPECT_TRUE(e.SetVerticalScroll(900, true, false));
+    EXPECT_EQ(e.GetVerticalScroll(), 600);
+    EXPECT_FALSE(e.SetVerticalScroll(600, true, false));
+    EXPECT_TRUE(e.SetHorizontalScroll(50, true, false));
+    EXPECT_EQ(e.GetHorizontalScroll(), 50);
+}
+
+// Object and view extents in view coordinates, the scroll before, what each
+// axis answers and the scroll after. The view is 0..400.
+TEST_F(FormScrolling, EachAxisScrollsAnObjectIntoViewByItsOwnRule)
+{
+    struct Case {
+        const char* what;
+        int32_t start, end, before;
+        bool moved;
+        int32_t after;
+    } cases[] = {
+        {"inside", 100, 120, 0, false, 0},
+        {"below: its end and the margin", 500, 520, 0, true, 130},
+        {"above: its start and the margin", -30, -10, 100, true, 60},
+        {"longer, starting inside", 300, 800, 0, false, 0},
+    };
+    saisierec_runtime& e = *fEntry;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)e.SetVerticalScroll(c.before, true, false);
+        (void)e.SetHorizontalScroll(c.before, true, false);
+        EXPECT_EQ(e.EnsureVisibleVertically(c.start, c.end, 0, 400), c.moved);
+        EXPECT_EQ(e.GetVerticalScroll(), c.after);
+        EXPECT_EQ(e.EnsureVisibleHorizontally(c.start, c.end, 0, 400), c.moved);
+        EXPECT_EQ(e.GetHorizontalScroll(), c.after);
+    }
+    // Longer than the view and covering it: sideways the form goes back to
+    // the object's start (no margin); vertically it stays.
+    (void)e.SetVerticalScroll(300, true, false);
+    (void)e.SetHorizontalScroll(300, true, false);
+    EXPECT_FALSE(e.EnsureVisibleVertically(-100, 500, 0, 400));
+    EXPECT_EQ(e.GetVerticalScroll(), 300);
+    EXPECT_TRUE(e.EnsureVisibleHorizontally(-100, 500, 0, 400));
+    EXPECT_EQ(e.GetHorizontalScroll(), 200);
+}
+
+// The focus going to an object below what the window shows scrolls the
+// window's form to it, and back up to the first one.
+TEST_F(FormScrolling, TheFocusScrollsTheWindowsFormToTheObject)
+{
+    saisierec_runtime& e = *fEntry;
+    VFormObject_runtime* low = e.FindObjectByName(VString("low"));
+    VFormObject_runtime* top = e.FindObjectByName(VString("top"));
+    ASSERT_NE(low, nullptr);
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(e.MoveFocus(low));
+    EXPECT_EQ(e.GetVerticalScroll(), 520 - 400 + 10);
+    EXPECT_EQ(e.GetHorizontalScroll(), 0);
+    ASSERT_TRUE(e.MoveFocus(top));
+    EXPECT_EQ(e.GetVerticalScroll(), 0);
 }
