@@ -256,6 +256,12 @@ bool V8ZTask::WaitNextCommand(int32_t inTimeoutMs, V8ZCommand& outCommand)
 
 V8ZTaskConcrete::~V8ZTaskConcrete() = default;
 
+namespace {
+std::atomic<V8ZProcessContextHook> sProcessContextHook{nullptr};
+}
+
+void SetProcessContextHook(V8ZProcessContextHook inHook) { sProcessContextHook = inHook; }
+
 bool V8ZTaskConcrete::MakeLanguageContext()
 {
     if (fContext != nullptr)
@@ -263,7 +269,12 @@ bool V8ZTaskConcrete::MakeLanguageContext()
     if (fOptions == nullptr || !fOptions->HasLanguageSource())
         return false;
     fContext = GetLanguageBridge()->CreateContexts(this, fOptions);
-    return fContext != nullptr;
+    if (fContext == nullptr)
+        return false;
+    // The plug-ins learn of the process once it can run language code.
+    if (V8ZProcessContextHook hook = sProcessContextHook.load())
+        hook(true, GetNumber());
+    return true;
 }
 
 void V8ZTaskConcrete::MakeVolatileWorkerIfNecessary()
@@ -316,6 +327,9 @@ void V8ZTaskConcrete::FreezeOrSleep(int32_t inMs)
 void V8ZTaskConcrete::Close()
 {
     if (fContext != nullptr) {
+        // The plug-ins hear of the end while the context still exists.
+        if (V8ZProcessContextHook hook = sProcessContextHook.load())
+            hook(false, GetNumber());
         // Semaphores the process still holds end with it; their waiters wake and retry.
         V8ZSemaphoreList::AbortSemaphoresByOwnerInAllRoots(GetNumber());
         GetLanguageBridge()->ReleaseContexts(this, fContext);

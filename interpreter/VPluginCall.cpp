@@ -578,7 +578,11 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult)
 
     if (!plugins->CallPluginCommand(fBlock, command, addresses.empty() ? nullptr : addresses.data(), count,
                                     resultBuffer)) {
-        syntax(pl_kErrCallFailed);
+        // The plug-in interface raised its own error (a plug-in that is not
+        // loaded, a command refused in a preemptive process); a list that
+        // raised none gets the error of a call that failed.
+        if (fContext->CheckErrorStack() == 0)
+            syntax(pl_kErrCallFailed);
         return;
     }
     (void)fContext->CheckErrorStack();

@@ -176,7 +176,7 @@ TEST_F(PluginList, ADuplicateStopsTheLoading)
 }
 
 // A method naming an installed plug-in's command parses and runs up to the
-// call, which fails with the error of a plug-in that cannot be called; a
+// call, which fails with the error of a plug-in that is not loaded; a
 // wrong argument count is found before.
 TEST_F(PluginList, MethodsNameTheCommandsOfInstalledPlugins)
 {
@@ -188,7 +188,7 @@ TEST_F(PluginList, MethodsNameTheCommandsOfInstalledPlugins)
     const struct {
         const char* fCode;
         int fError;
-    } cases[] = {{"vX:=AL_Add(1;2)", -9939}, {"AL_Beep", -9939}, {"AL_Add(1;2;3)", 58}, {"vX:=AL_Beep", 40}};
+    } cases[] = {{"vX:=AL_Add(1;2)", -9949}, {"AL_Beep", -9949}, {"AL_Add(1;2;3)", 58}, {"vX:=AL_Beep", 40}};
     for (const auto& c : cases) {
         interp_test::Harness h;
         h.SetPlugins(&list);
