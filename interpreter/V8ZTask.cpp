@@ -1,6 +1,7 @@
 // The process object, its requests, its body and shutdown, the default
 // language bridge, the process-wide lookups and the process list.
 #include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZProcessContextHook.h"
 #include "interpreter/VWebRequestState.h"
 
 #include <atomic>

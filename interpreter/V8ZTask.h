@@ -294,12 +294,6 @@ void Task8ZProc(V8ZTaskConcrete* inProcess);
 // previous hook; null runs nothing.
 using V8ZProcessEndHook = void (*)(V8ZTaskConcrete* inProcess);
 void SetProcessEndHook(V8ZProcessEndHook inHook);
-// What the plug-in interface runs when a process gets its language context
-// (inStarting true) and when a process that has one closes, on the task
-// that makes or closes it, with the process number. Installing replaces the
-// previous hook; null runs nothing.
-using V8ZProcessContextHook = void (*)(bool inStarting, int32_t inProcess);
-void SetProcessContextHook(V8ZProcessContextHook inHook);
 
 // Process-wide lookups (through the task manager; null, 0 or false without one).
 V8ZTaskConcrete* GetCurrent8ZTask();

@@ -13,7 +13,7 @@
 #include "opening/chain/V8ZOpeningServices.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "opening/folders/V8ZFolders.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZProcessContextHook.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "database/V8ZDatabase.h"
 #include "platform/core/VError.h"
