@@ -55,16 +55,10 @@ void RunLoop(benchmark::State& state, const char* inBody)
     fs::remove_all(folder, ec);
 }
 
-void BM_PluginCommandLoop(benchmark::State& state)
-{
-    RunLoop(state, "vN:=CT_Add(vN)");
-}
+void BM_PluginCommandLoop(benchmark::State& state) { RunLoop(state, "vN:=CT_Add(vN)"); }
 BENCHMARK(BM_PluginCommandLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_BuiltinCommandLoop(benchmark::State& state)
-{
-    RunLoop(state, "vN:=Abs(vN+1)");
-}
+void BM_BuiltinCommandLoop(benchmark::State& state) { RunLoop(state, "vN:=Abs(vN+1)"); }
 BENCHMARK(BM_BuiltinCommandLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr int kCallbacks = 10000000;
@@ -95,4 +89,4 @@ void BM_DirectProcessNumber(benchmark::State& state)
 }
 BENCHMARK(BM_DirectProcessNumber)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-}  // namespace
+}   // namespace

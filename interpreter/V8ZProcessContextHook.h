@@ -15,4 +15,4 @@ namespace ovak {
 using V8ZProcessContextHook = void (*)(bool inStarting, int32_t inProcess);
 void SetProcessContextHook(V8ZProcessContextHook inHook);
 
-}  // namespace ovak
+}   // namespace ovak

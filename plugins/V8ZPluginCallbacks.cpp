@@ -3,13 +3,22 @@
 // the extended form with its UTF-16 block, the in-place real conversions of
 // the short form, and the thread rule that keeps services that are not
 // thread-safe out of preemptive processes. The selectors served so far are
-// the process number and the real conversions; every other selector
-// answers -1 ("service not available") and changes nothing else.
+// the process number, the real conversions, the semaphores, the handle
+// services and new UUIDs; every other selector answers -1 ("service not
+// available") and changes nothing else.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <initializer_list>
 
+#include "interpreter/V8ZSemaphore.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "platform/core/VUUID.h"
 #include "platform/ipc/VTask.h"
+#include "platform/mac/MacHandles.h"
+#include "platform/mac/MacRoman.h"
+#include "toolbox/VInlineString.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/LegacyForms.h"
@@ -49,12 +58,157 @@ bool MayServe(int inSelector)
     return inSelector >= 0 && sThreadSafeEntryPoint[size_t(inSelector)] != 0;
 }
 
+constexpr size_t kUniNameUnits = 256;
+
+// The text of a UTF-16 field: up to its first NUL, or its whole size when
+// it has none.
+VString UniField(const uint16_t* inUnits, size_t inCapacity)
+{
+    size_t length = 0;
+    while (length < inCapacity && inUnits[length] != 0)
+        ++length;
+    return VString(reinterpret_cast<const UniChar*>(inUnits), VIndex(length));
+}
+
+// A text into UTF-16 units of a field of inCapacity units, NUL-terminated
+// (cut to inCapacity - 1 units).
+void SetUniField(const VString& inText, uint16_t* outUnits, size_t inCapacity)
+{
+    const size_t length = std::min(size_t(inText.GetLength()), inCapacity - 1);
+    if (length > 0)
+        std::memcpy(outUnits, inText.GetCPointer(), length * sizeof(uint16_t));
+    outUnits[length] = 0;
+}
+
+// The semaphores of the calling process's database: the language root of
+// the plug-in call's context; null outside a call with a language context.
+V8ZSemaphoreList* CallerSemaphores()
+{
+    const V8ZPluginContext* context = V8ZPluginContext::GetCurrent();
+    VDBLanguageContext_interpreted* language =
+        context != nullptr ? VDBLanguageContext_interpreted::From(context->fLanguageContext) : nullptr;
+    return language != nullptr ? V8ZSemaphoreList::GetForRoot(language->GetRoot()) : nullptr;
+}
+
+// The process on whose behalf a semaphore is taken: the given number, or
+// the current process for 0 (code outside any process counts as the first,
+// as for the language's semaphore commands); 0 when the number is no
+// process.
+int32_t SemaphoreOwner(int64_t inGiven)
+{
+    if (inGiven == 0) {
+        const V8ZTaskConcrete* task = GetCurrent8ZTask();
+        return task != nullptr ? task->GetNumber() : 1;
+    }
+    return inGiven > 0 && inGiven <= INT32_MAX && IsValidTaskID(int32_t(inGiven)) ? int32_t(inGiven) : 0;
+}
+
+// 602 to 605 on the semaphore named inName (its decoration decides the
+// range, as in the language; a global name is kept locally here).
+void ServeSemaphore(int inSelector, const VString& inName, parm& ioBlock)
+{
+    V8ZSemaphoreList* list = CallerSemaphores();
+    VString stored;
+    (void)sema_GetRangeFromDecoratedName(inName, stored);
+    const bool take = inSelector == cbSetSemaphore || inSelector == cbSetSemaphoreTimeout;
+    if (list == nullptr) {
+        ioBlock.error = kErrNoService;
+        if (take)
+            ioBlock.value1 = 1;
+        else if (inSelector == cbTestSemaphore)
+            ioBlock.value2 = 0;
+        return;
+    }
+    ioBlock.error = 0;
+    if (inSelector == cbTestSemaphore) {
+        int32_t owner = 0;
+        ioBlock.value2 = list->GetSemaphoreOwner(stored, owner) ? owner : 0;
+        return;
+    }
+    const int32_t owner = SemaphoreOwner(inSelector == cbSetSemaphoreTimeout ? 0 : ioBlock.value2);
+    if (owner == 0) {
+        ioBlock.error = -2;
+        if (take)
+            ioBlock.value1 = 1;
+        return;
+    }
+    if (inSelector == cbClearSemaphore) {
+        (void)list->ClearSemaphore(stored, owner);
+        return;
+    }
+    bool taken = false;
+    if (inSelector == cbSetSemaphoreTimeout) {
+        const int64_t ms = std::min<int64_t>(std::max<int64_t>(ioBlock.value2, 0) * 1000 / 60, INT32_MAX);
+        taken = list->SetSemaphoreWithTimeout(stored, owner, int32_t(ms));
+    } else {
+        taken = list->SetSemaphore(stored, owner);
+    }
+    ioBlock.value1 = taken ? 0 : 1;
+}
+
+// 434, on the short block: the handle services.
+void ServeHandles(parm& ioBlock)
+{
+    char** handle = static_cast<char**>(ioBlock.handle);
+    const int64_t size = ioBlock.value2;
+    const bool sizeFits = size >= 0 && size <= INT32_MAX;
+    ioBlock.error = 0;
+    switch (ioBlock.value1) {
+        case 1:
+            ioBlock.handle = sizeFits ? nouvhandle(int32_t(size)) : nullptr;
+            break;
+        case 2:
+            if (handle != nullptr)
+                effhandle(handle);
+            break;
+        case 3:
+            ioBlock.error = handle == nullptr || !sizeFits ? int16_t(-108) : sethsize(handle, int32_t(size));
+            break;
+        case 4:
+            ioBlock.value2 = handle != nullptr ? GetHandleSize(handle) : 0;
+            break;
+        case 5:
+            ioBlock.value3 = handle != nullptr ? int64_t(reinterpret_cast<intptr_t>(*handle)) : 0;
+            break;
+        case 7:
+            ioBlock.value2 = 0;
+            break;
+        case 9:
+            ioBlock.handle = sizeFits ? nouvhandle(int32_t(size), 0) : nullptr;
+            break;
+        default:
+            break;
+    }
+}
+
+// 656: a new UUID as 32 hexadecimal digits.
+VString NewUUIDText()
+{
+    VUUID uuid(true);
+    VString text;
+    uuid.GetString(text);
+    return text;
+}
+
 // The short selectors; the real conversions of 154 and 155 are the entry's.
 void entreeexterne_sub(int inSelector, parm& ioBlock)
 {
     switch (inSelector) {
         case cbDoubleToExtended:
         case cbExtendedToDouble:
+            return;
+        case cbSetSemaphore:
+        case cbClearSemaphore:
+        case cbTestSemaphore: {
+            VString name;
+            if (!MacStringToVString(ioBlock.name + 1, ioBlock.name[0], name))
+                name.Clear();
+            ServeSemaphore(inSelector, name, ioBlock);
+            return;
+        }
+        case cbCreateUuid:
+            // The text goes back into name as a Pascal string.
+            (void)VStringToMacPString(NewUUIDText(), ioBlock.name, sizeof ioBlock.name);
             return;
         default:
             ioBlock.error = kErrNoService;
@@ -64,8 +218,15 @@ void entreeexterne_sub(int inSelector, parm& ioBlock)
 
 void entreeexterne_subex(int inSelector, parmex& ioBlock)
 {
-    (void)inSelector;
-    ioBlock.shortBlock.error = kErrNoService;
+    switch (inSelector) {
+        case cbCreateUuid:
+            // Up to 511 units over uniName and uniName2 together.
+            SetUniField(NewUUIDText(), ioBlock.uniName, 2 * kUniNameUnits);
+            return;
+        default:
+            ioBlock.shortBlock.error = kErrNoService;
+            return;
+    }
 }
 
 void StoreProcessNumber(parm& ioBlock) { ioBlock.value1 = int64_t(processid()); }
@@ -78,6 +239,10 @@ void entreeexterne(int inSelector, parm* ioBlock)
         return;
     if (inSelector == cbProcessNumber || inSelector == -cbProcessNumber) {
         StoreProcessNumber(*ioBlock);
+        return;
+    }
+    if (inSelector >= cbSetSemaphore && inSelector <= cbTestSemaphore) {
+        entreeexterne_sub(inSelector, *ioBlock);
         return;
     }
     int selector = int16_t(inSelector);
@@ -108,8 +273,27 @@ void entreeexterneex(int inSelector, parmex* ioBlock)
     int selector = int16_t(inSelector);
     if (selector < 0)
         selector = -selector;
+    // Served at once, without the thread rule.
     if (selector == cbProcessNumber) {
         StoreProcessNumber(ioBlock->shortBlock);
+        return;
+    }
+    if (selector == cbHandles) {
+        // On a copy of the short block, copied back with nothing converted:
+        // the extended strings come back empty.
+        parm copy = ioBlock->shortBlock;
+        ServeHandles(copy);
+        ioBlock->shortBlock = copy;
+        ioBlock->uniName[0] = 0;
+        ioBlock->uniName2[0] = 0;
+        ioBlock->uniText.fLength = 0;
+        ioBlock->uniText.fString = nullptr;
+        ioBlock->uniText.fMaxLength = 0;
+        ioBlock->uniText.fTag = VInlineString::NextTag();
+        return;
+    }
+    if (selector >= cbSetSemaphore && selector <= cbSetSemaphoreTimeout) {
+        ServeSemaphore(selector, UniField(ioBlock->uniName, kUniNameUnits), ioBlock->shortBlock);
         return;
     }
     ioBlock->shortBlock.error = 0;

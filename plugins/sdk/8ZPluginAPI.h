@@ -166,9 +166,18 @@ static_assert(offsetof(parmex, lineCount) == 1520, "extended block");
 /* Callback selectors served by this application, with the most bytes each
  * writes into a buffer of the plug-in (0: it writes only block fields). */
 enum {
-    cbProcessNumber = 91,     /* value1: the calling process's number; writes 0 */
-    cbDoubleToExtended = 154, /* short entry: realValue from double to extended; writes 0 */
-    cbExtendedToDouble = 155  /* short entry: realValue from extended to double; writes 0 */
+    cbProcessNumber = 91,        /* value1: the calling process's number; writes 0 */
+    cbDoubleToExtended = 154,    /* short entry: realValue from double to extended; writes 0 */
+    cbExtendedToDouble = 155,    /* short entry: realValue from extended to double; writes 0 */
+    cbHandles = 434,             /* extended entry: handle services (value1 the operation); writes 0 */
+    cbSetSemaphore = 602,        /* take the semaphore in name / uniName (owner value2, 0: the
+                                     caller): value1 0 taken, 1 already set; writes 0 */
+    cbClearSemaphore = 603,      /* release it; writes 0 */
+    cbTestSemaphore = 604,       /* value2: its owner, 0 when not set; writes 0 */
+    cbSetSemaphoreTimeout = 605, /* extended entry: take it, waiting up to value2 ticks; writes 0 */
+    cbCreateUuid = 656           /* a new UUID, 32 hexadecimal digits: extended entry into uniName
+                                     (up to 1022 bytes over uniName and uniName2), short entry
+                                     into name (up to 256 bytes) */
 };
 
 #ifdef __cplusplus

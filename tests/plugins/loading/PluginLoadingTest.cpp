@@ -363,3 +363,37 @@ TEST_F(PluginLoading, TheVersionWordGivesTheFlagsOfItsRules)
         EXPECT_EQ(plugin->fVersion1610Ex, c.f1610);
     }
 }
+
+// The plug-in uses the application's services through the extended entry:
+// handles, semaphores that the method's own commands see, and UUIDs.
+TEST_F(PluginLoading, APluginUsesTheCallbackServices)
+{
+    Install("TestPluginC");
+    Load();
+    (void)callpacks(*fList, kPluginMsg_ClientInit, 0, 0);
+    interp_test::Harness h;
+    h.SetPlugins(fList.get());
+    ASSERT_EQ(h.Run("vHandle:=CT_Handles\n"
+                    "vName:=\"plug-in lock\"\n"
+                    "vTaken:=CT_Semaphore(vName;0;vE1)\nvSeen:=Check sema(vName)\n"
+                    "vOwner:=CT_Semaphore(vName;2;vE2)\n"
+                    "vCleared:=CT_Semaphore(vName;1;vE3)\nvGone:=Check sema(vName)\n"
+                    "vBusy:=Take semaphore(vName)\nvMethodOwner:=CT_Semaphore(vName;2;vE4)\n"
+                    "Release semaphore(vName)\nvFreeOwner:=CT_Semaphore(vName;2;vE5)\n"
+                    "vU1:=\"................................\"\nvU2:=vU1\nCT_Uuid(vU1)\nCT_Uuid(vU2)"),
+              0);
+    EXPECT_EQ(h.Real("vHandle"), 100) << "allocated, resized with its bytes kept, disposed";
+    EXPECT_EQ(h.Real("vTaken"), 0);
+    EXPECT_TRUE(h.Bool("vSeen")) << "the method sees the plug-in's semaphore";
+    EXPECT_GT(h.Real("vOwner"), 0);
+    EXPECT_FALSE(h.Bool("vGone"));
+    EXPECT_FALSE(h.Bool("vBusy")) << "the method took it";
+    EXPECT_EQ(h.Real("vMethodOwner"), h.Real("vOwner")) << "the same process";
+    EXPECT_EQ(h.Real("vFreeOwner"), 0);
+    for (const char* error : {"vE1", "vE2", "vE3", "vE4", "vE5"})
+        EXPECT_EQ(h.Real(error), 0) << error;
+    const std::string u1 = h.Text("vU1"), u2 = h.Text("vU2");
+    EXPECT_EQ(u1.size(), 32u);
+    EXPECT_EQ(u1.find_first_not_of("0123456789ABCDEFabcdef"), std::string::npos) << u1;
+    EXPECT_NE(u1, u2) << "each call makes a new one";
+}

@@ -156,6 +156,55 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
             *(int32_t*)result = block.shortBlock.error;
             return;
         }
+        case 11: { /* CT_Handles:L: allocates 10 bytes, resizes to 100, reads the size, disposes */
+            parmex block;
+            int64_t size;
+            memset(&block, 0, sizeof block);
+            block.shortBlock.value1 = 1;
+            block.shortBlock.value2 = 10;
+            sExtendedEntry(cbHandles, &block);
+            if (block.shortBlock.handle == NULL) {
+                *(int32_t*)result = -1;
+                return;
+            }
+            ((char**)block.shortBlock.handle)[0][9] = 'x';
+            block.shortBlock.value1 = 3;
+            block.shortBlock.value2 = 100;
+            sExtendedEntry(cbHandles, &block);
+            if (block.shortBlock.error != 0 || ((char**)block.shortBlock.handle)[0][9] != 'x') {
+                *(int32_t*)result = -2;
+                return;
+            }
+            block.shortBlock.value1 = 4;
+            sExtendedEntry(cbHandles, &block);
+            size = block.shortBlock.value2;
+            block.shortBlock.value1 = 2;
+            sExtendedEntry(cbHandles, &block);
+            *(int32_t*)result = (int32_t)size;
+            return;
+        }
+        case 12: { /* CT_Semaphore(&T;&L;&L):L: takes (0), clears (1) or tests (2) the named semaphore;
+                      the answer is value1 (take) or value2 (test), the third parameter the error */
+            parmex block;
+            const EightZInlineString* name = (const EightZInlineString*)p[0];
+            const int32_t op = *(int32_t*)p[1];
+            const int32_t units = name->fLength < 255 ? name->fLength : 255;
+            memset(&block, 0, sizeof block);
+            memcpy(block.uniName, name->fString, (size_t)units * 2);
+            sExtendedEntry(op == 0 ? cbSetSemaphore : op == 1 ? cbClearSemaphore : cbTestSemaphore, &block);
+            *(int32_t*)p[2] = block.shortBlock.error;
+            *(int32_t*)result = (int32_t)(op == 2 ? block.shortBlock.value2 : block.shortBlock.value1);
+            return;
+        }
+        case 13: { /* CT_Uuid(&T): a new UUID written over the text's units, in place */
+            parmex block;
+            EightZInlineString* text = (EightZInlineString*)p[0];
+            memset(&block, 0, sizeof block);
+            sExtendedEntry(cbCreateUuid, &block);
+            for (int32_t i = 0; i < text->fLength && block.uniName[i] != 0; ++i)
+                text->fString[i] = block.uniName[i];
+            return;
+        }
         default:
             return;
     }
