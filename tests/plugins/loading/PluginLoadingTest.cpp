@@ -397,3 +397,16 @@ TEST_F(PluginLoading, APluginUsesTheCallbackServices)
     EXPECT_EQ(u1.find_first_not_of("0123456789ABCDEFabcdef"), std::string::npos) << u1;
     EXPECT_NE(u1, u2) << "each call makes a new one";
 }
+
+// A plug-in built by a project that saw only the SDK header loads and runs.
+TEST_F(PluginLoading, APluginBuiltApartFromTheApplicationRuns)
+{
+    Install("SdkPlugin");
+    Load();
+    ASSERT_EQ(fList->GetPluginCount(), 1);
+    EXPECT_TRUE(fList->GetNthPlugin(1)->IsEnabled()) << "package type 8ZCB, manifest in Contents";
+    interp_test::Harness h;
+    h.SetPlugins(fList.get());
+    ASSERT_EQ(h.Run("vX:=SDK_Twice(21)"), 0);
+    EXPECT_EQ(h.Real("vX"), 42);
+}
