@@ -17,6 +17,7 @@
 #include "opening/V8ZHostDatabase.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/core/VString.h"
+#include "platform/gui/VMenu.h"
 #include "platform/ipc/VTask.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/sdk/8ZPluginAPI.h"
@@ -396,6 +397,7 @@ void UnloadPlugins(V8ZDatabase_application& ioDatabase)
     if (auto* list = dynamic_cast<const V8ZLoadedPluginList*>(ioDatabase.GetPluginList()))
         (void)callpacks(*list, kPluginMsg_ClientDeInit, 0, 0);
     ioDatabase.ReleasePlugins();
+    (void)plugins_BuildExtraToolsMenu(VMenuBar::GetInstalled(), nullptr);
 }
 
 }   // namespace ovak

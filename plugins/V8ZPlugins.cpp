@@ -18,6 +18,7 @@
 #include "database/V8ZDatabase.h"
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
+#include "platform/gui/VMenu.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VJSONImporter.h"
@@ -474,6 +475,30 @@ namespace {
 std::atomic<MirroredCodePolicy> sMirroredCodePolicy{nullptr};
 }
 
+int32_t plugins_BuildExtraToolsMenu(VMenuBar* ioBar, const V8ZLoadedPluginList* inList)
+{
+    VMenuItem* item = ioBar != nullptr ? ioBar->GetMenuItemByCommandID(VString("ExtraTools")) : nullptr;
+    if (item == nullptr)
+        return 0;
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(item->GetTitle()));
+    int32_t count = 0;
+    const std::vector<const V8ZPluginCommand*> rows =
+        inList != nullptr ? inList->GetPluginsWithExternalWindow() : std::vector<const V8ZPluginCommand*>();
+    if (!rows.empty())
+        (void)menu->Append(VMenuItem(VString("-")));
+    for (const V8ZPluginCommand* row : rows) {
+        VString title = row->fName;
+        if (StartsWith(title, "_"))
+            title.Remove(1, 1);
+        VString id("ExtraTools_");
+        id += row->fName;
+        menu->Append(VMenuItem(title)).SetCommandID(id);
+        ++count;
+    }
+    item->SetSubMenu(menu.Get());
+    return count;
+}
+
 void plugins_SetMirroredCodePolicy(MirroredCodePolicy inPolicy) { sMirroredCodePolicy = inPolicy; }
 
 bool LoadPlugins(V8ZDatabase_application& ioDatabase)
@@ -503,6 +528,8 @@ bool LoadPlugins(V8ZDatabase_application& ioDatabase)
     }
     list->SetReady();
     ioDatabase.SetPluginList(list);
+    if (loaded)
+        (void)plugins_BuildExtraToolsMenu(VMenuBar::GetInstalled(), list.get());
     return loaded;
 }
 

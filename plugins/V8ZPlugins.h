@@ -30,6 +30,7 @@ class VFolder;
 class V8ZDatabase;
 class V8ZDatabase_application;
 class V8ZPluginExecutable;
+class VMenuBar;
 
 // The entry point of a plug-in (plugins/sdk/8ZPluginAPI.h): selector,
 // parameters, address of the plug-in's data slot, address of the 8-byte
@@ -230,6 +231,13 @@ private:
 // without it every plug-in joins without code, failure code 1.
 bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolder, int32_t inLevel,
                            bool inLoadCode = true);
+
+// Gives the "ExtraTools" item of the menu bar a new submenu: when the list
+// (may be null) has commands with external windows, a separator, then per
+// command an item titled with its name less a leading "_" and with the
+// command id "ExtraTools_" followed by the full name. Answers the number
+// of command items; a bar without that item is left as it is.
+int32_t plugins_BuildExtraToolsMenu(VMenuBar* ioBar, const V8ZLoadedPluginList* inList);
 
 // Whether a remote client may run the plug-ins of its mirrored Plugins
 // folder (code the server sent): the client/server layer installs the

@@ -18,6 +18,7 @@
 
 #include "InterpreterHarness.h"
 #include "platform/core/VError.h"
+#include "platform/gui/VMenu.h"
 #include "platform/ipc/VTask.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
@@ -409,4 +410,36 @@ TEST_F(PluginLoading, APluginBuiltApartFromTheApplicationRuns)
     h.SetPlugins(fList.get());
     ASSERT_EQ(h.Run("vX:=SDK_Twice(21)"), 0);
     EXPECT_EQ(h.Real("vX"), 42);
+}
+
+// The "ExtraTools" item lists the external windows of the loaded plug-ins
+// (not those of a plug-in that did not load); a bar without it is left alone.
+TEST_F(PluginLoading, TheExtraToolsMenuListsExternalWindows)
+{
+    Install("TestPluginC");
+    Install("NoEntryPlugin");
+    Load();
+    VRefPtr<VMenuBar> bar = AdoptRef(new VMenuBar());
+    VRefPtr<VMenu> tools = AdoptRef(new VMenu(VString("Tools")));
+    tools->Append(VMenuItem(VString("Open"))).SetCommandID(VString("open"));
+    tools->Append(VMenuItem(VString("Extra tools"))).SetCommandID(VString("ExtraTools"));
+    bar->Append(tools.Get());
+
+    EXPECT_EQ(plugins_BuildExtraToolsMenu(bar.Get(), fList.get()), 1);
+    VMenu* menu = bar->GetMenuItemByCommandID(VString("ExtraTools"))->GetSubMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetCount(), 2u);
+    EXPECT_TRUE(menu->GetItem(0)->IsSeparator());
+    EXPECT_EQ(menu->GetItem(1)->GetTitle().ToStdString(), "CT Window");
+    EXPECT_EQ(menu->GetItem(1)->GetCommandID().ToStdString(), "ExtraTools__CT Window");
+
+    // Unloading leaves an empty submenu.
+    EXPECT_EQ(plugins_BuildExtraToolsMenu(bar.Get(), nullptr), 0);
+    EXPECT_EQ(bar->GetMenuItemByCommandID(VString("ExtraTools"))->GetSubMenu()->GetCount(), 0u);
+
+    VRefPtr<VMenuBar> plain = AdoptRef(new VMenuBar());
+    plain->Append(tools.Get());
+    tools->Remove(1);
+    EXPECT_EQ(plugins_BuildExtraToolsMenu(plain.Get(), fList.get()), 0);
+    EXPECT_EQ(tools->GetCount(), 1u);
 }
