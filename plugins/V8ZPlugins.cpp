@@ -36,6 +36,39 @@ namespace {
 constexpr int32_t kErrDuplicatePlugin = -9983;
 constexpr int32_t kFailureNoCode = 1;
 constexpr int32_t kFailureLegacyEntry = 8;
+constexpr int32_t kFailureDisabled = 6;
+
+// The folders of a database are found from its files alone (no project
+// object is made for them, which a packed project would refuse).
+void DescribeForFolders(const V8ZDatabase_application& inDatabase, St8ZFolderDatabase& outDescription)
+{
+    outDescription.fStructureFile = VRefPtr<VFile>(inDatabase.GetStructureFile());
+    outDescription.fDataFile = VRefPtr<VFile>(inDatabase.GetDataFile());
+    outDescription.fIsRemote = inDatabase.IsHostDatabaseRemote();
+    inDatabase.GetName(outDescription.fName, false);
+    VFilePath package;
+    if (outDescription.fStructureFile && opening_GetPackageFolder(*outDescription.fStructureFile, package))
+        outDescription.fPackageFolder = AdoptRef(new VFolder(package));
+}
+
+// The sub-folders of a folder, in name order.
+std::vector<VFilePath> BundlesOf(const VFilePath& inFolder)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(inFolder.GetPath().ToStdString()), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_directory(kind))
+            found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<VFilePath> bundles;
+    for (const fs::path& path : found)
+        bundles.emplace_back(VString(path.string().c_str()));
+    return bundles;
+}
 constexpr size_t kMaxParameters = 25;
 
 // A plug-in that could not load its code, or a folder that was skipped,
@@ -423,18 +456,7 @@ int V8ZLoadedPluginList::GetPluginCommandParamType(int inCommand, int inIndex) c
 
 bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolder, int32_t inLevel, bool inLoadCode)
 {
-    namespace fs = std::filesystem;
-    std::vector<fs::path> bundles;
-    std::error_code ec;
-    for (fs::directory_iterator it(fs::path(inFolder.GetPath().ToStdString()), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::error_code kind;
-        if (it->is_directory(kind))
-            bundles.push_back(it->path());
-    }
-    std::sort(bundles.begin(), bundles.end());
-    for (const fs::path& bundle : bundles) {
-        const VFilePath path(VString(bundle.string().c_str()));
+    for (const VFilePath& path : BundlesOf(inFolder)) {
         std::unique_ptr<V8ZPluginManifest> manifest = V8ZPluginManifest::LoadFromPath(path);
         if (!manifest) {
             // Resource plug-ins (described by a resource map only) are not
@@ -443,6 +465,8 @@ bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolde
             continue;
         }
         const int16_t id = int16_t(manifest->GetID());
+        if (PackIsAlreadyLoaded(ioList, id, false, inLevel))
+            continue;
         for (int32_t i = 1; i <= ioList.GetPluginCount(); ++i) {
             const V8ZPlugin* other = ioList.GetNthPlugin(i);
             // From 15000 on plug-ins are told apart by name, byte for byte.
@@ -469,6 +493,70 @@ bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolde
         }
     }
     return true;
+}
+
+bool Is8ZPlugin(int32_t inID)
+{
+    static constexpr int32_t kOwn[] = {10128, 10760, 10833, 11512, 11900, 11999, 12000, 12256,
+                                       13250, 13256, 13350, 13500, 13650, 13800, 14000, 15010};
+    return std::find(std::begin(kOwn), std::end(kOwn), inID) != std::end(kOwn);
+}
+
+bool PackIsAlreadyLoaded(const V8ZLoadedPluginList& inList, int32_t inID, bool inNetSlot, int32_t inLevel)
+{
+    if (inID >= 15000 && !inNetSlot)
+        return false;
+    for (int32_t i = 1; i <= inList.GetPluginCount(); ++i) {
+        const V8ZPlugin* plugin = inList.GetNthPlugin(i);
+        if ((plugin->GetID() <= 14999 && plugin->GetID() == inID) || (inNetSlot && plugin->fNetSlot))
+            return plugin->GetLoadLevel() < inLevel;
+    }
+    return false;
+}
+
+bool TryToLoadDisabledPack(V8ZLoadedPluginList& ioList, const VFilePath& inPath, int32_t inLevel, bool inMacLayout)
+{
+    // Resource files of the legacy layouts are not read on this system:
+    // only a manifest describes such a plug-in.
+    (void)inMacLayout;
+    std::unique_ptr<V8ZPluginManifest> manifest = V8ZPluginManifest::LoadFromPath(inPath);
+    if (!manifest)
+        return false;
+    const int32_t id = int16_t(manifest->GetID());
+    if (PackIsAlreadyLoaded(ioList, id, false, inLevel))
+        return false;
+    for (int32_t i = 1; i <= ioList.GetPluginCount(); ++i) {
+        const V8ZPlugin* other = ioList.GetNthPlugin(i);
+        if (id <= 14999 ? other->GetID() == id : other->GetName().EqualToStringRaw(manifest->GetName()))
+            return false;
+    }
+    return ioList.RegisterPlugin(std::move(manifest), inPath, inLevel, V8ZPlugin::kPluginFailed, kFailureDisabled) !=
+           nullptr;
+}
+
+VFolder* RetainPlugInsFolder(int32_t inPlace, const V8ZDatabase_application& inDatabase)
+{
+    // Linux is not "M8ZX": place 0 is the Windows layout's folder.
+    static constexpr struct {
+        int32_t fPlace;
+        Kind8ZFolder fKind;
+    } kPlaces[] = {
+        {0, eFolder_LegacyPluginsWin}, {3, eFolder_ApplicationPlugins},   {4, eFolder_ClientUpgrade},
+        {5, eFolder_DatabasePlugins},  {6, eFolder_DatabasePluginsCache}, {7, eFolder_ApplicationPluginsCache},
+        {8, eFolder_Extras},           {9, eFolder_ExtrasCache}};
+    St8ZFolderDatabase description;
+    DescribeForFolders(inDatabase, description);
+    for (const auto& place : kPlaces) {
+        if (place.fPlace != inPlace)
+            continue;
+        VFolder* folder = Retain8ZFolder(place.fKind, false, &description);
+        if (folder != nullptr && !folder->Exists()) {
+            folder->Release();
+            return nullptr;
+        }
+        return folder;
+    }
+    return nullptr;
 }
 
 namespace {
@@ -504,16 +592,8 @@ void plugins_SetMirroredCodePolicy(MirroredCodePolicy inPolicy) { sMirroredCodeP
 bool LoadPlugins(V8ZDatabase_application& ioDatabase)
 {
     auto list = std::make_shared<V8ZLoadedPluginList>();
-    // The folders are found from the database's files alone (no project
-    // object is made for them, which a packed project would refuse).
     St8ZFolderDatabase description;
-    description.fStructureFile = VRefPtr<VFile>(ioDatabase.GetStructureFile());
-    description.fDataFile = VRefPtr<VFile>(ioDatabase.GetDataFile());
-    description.fIsRemote = ioDatabase.IsHostDatabaseRemote();
-    ioDatabase.GetName(description.fName, false);
-    VFilePath package;
-    if (description.fStructureFile && opening_GetPackageFolder(*description.fStructureFile, package))
-        description.fPackageFolder = AdoptRef(new VFolder(package));
+    DescribeForFolders(ioDatabase, description);
     bool loaded = true;
     if (VRefPtr<VFolder> folder = AdoptRef(Retain8ZFolder(eFolder_ApplicationPlugins, false, &description))) {
         // A remote client's folder mirrors what the server sent: code
@@ -526,6 +606,11 @@ bool LoadPlugins(V8ZDatabase_application& ioDatabase)
         else
             loaded = LoadPluginsFromFolder(*list, folder->GetPath(), 3);
     }
+    // The database's legacy folder: its bundles are listed disabled, so
+    // that methods naming their commands parse.
+    if (VRefPtr<VFolder> legacy = AdoptRef(RetainPlugInsFolder(0, ioDatabase)))
+        for (const VFilePath& bundle : BundlesOf(legacy->GetPath()))
+            (void)TryToLoadDisabledPack(*list, bundle, 0, false);
     list->SetReady();
     ioDatabase.SetPluginList(list);
     if (loaded)

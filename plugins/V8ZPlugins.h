@@ -232,6 +232,22 @@ private:
 bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolder, int32_t inLevel,
                            bool inLoadCode = true);
 
+// The ids of the system's own plug-ins.
+bool Is8ZPlugin(int32_t inID);
+// Whether a plug-in of that id (or the internet-commands slot) is already
+// loaded from a lower place than inLevel; ids from 15000 on without the
+// slot never are.
+bool PackIsAlreadyLoaded(const V8ZLoadedPluginList& inList, int32_t inID, bool inNetSlot, int32_t inLevel);
+// Lists a bundle that cannot load normally (a legacy plug-ins folder's)
+// disabled, with failure code 6 and its commands in the table, from its
+// manifest; a bundle without one, or one already listed (same id up to
+// 14999, same name from 15000), adds nothing. True when it was listed.
+bool TryToLoadDisabledPack(V8ZLoadedPluginList& ioList, const VFilePath& inPath, int32_t inLevel, bool inMacLayout);
+// The plug-ins folder of a place code (0: the database's legacy folder,
+// "Win8ZX" on this system; 3: the application's; 4 to 9 the others), when
+// it exists; null otherwise.
+VFolder* RetainPlugInsFolder(int32_t inPlace, const V8ZDatabase_application& inDatabase);
+
 // Gives the "ExtraTools" item of the menu bar a new submenu: when the list
 // (may be null) has commands with external windows, a separator, then per
 // command an item titled with its name less a leading "_" and with the

@@ -443,3 +443,48 @@ TEST_F(PluginLoading, TheExtraToolsMenuListsExternalWindows)
     EXPECT_EQ(plugins_BuildExtraToolsMenu(plain.Get(), fList.get()), 0);
     EXPECT_EQ(tools->GetCount(), 1u);
 }
+
+// Bundles of the database's legacy folder are listed disabled with code 6,
+// their commands parse and raise the not-loaded error; one the application
+// folder already gave, or one without a manifest, is not listed again.
+TEST_F(PluginLoading, LegacyBundlesAreListedDisabled)
+{
+    Install("TestPluginC");
+    Load();
+    const fs::path legacy = fRoot / "Win8ZX";
+    const struct {
+        const char* fBundle;
+        const char* fManifest;
+    } bundles[] = {
+        {"Old", R"j({"name":"Old","id":13100,"commands":[{"syntax":"OLD_Run(&L):L"}]})j"},
+        {"SameID", R"j({"name":"Other","id":12500,"commands":[{"syntax":"SAME_Run"}]})j"},
+        {"SameName", R"j({"name":"Named","id":16000,"commands":[{"syntax":"N1_Run"}]})j"},
+        {"SameName2", R"j({"name":"Named","id":16001,"commands":[{"syntax":"N2_Run"}]})j"},
+        {"NoManifest", nullptr},
+    };
+    for (const auto& b : bundles) {
+        fs::create_directories(legacy / b.fBundle / "Contents");
+        if (b.fManifest != nullptr)
+            std::ofstream(legacy / b.fBundle / "Contents" / "manifest.json") << b.fManifest;
+    }
+    const struct {
+        const char* fBundle;
+        bool fListed;
+    } cases[] = {{"Old", true}, {"SameID", false}, {"SameName", true}, {"SameName2", false}, {"NoManifest", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TryToLoadDisabledPack(*fList, VFilePath(VString((legacy / c.fBundle).string().c_str())), 0, false),
+                  c.fListed)
+            << c.fBundle;
+    ASSERT_EQ(fList->GetPluginCount(), 3);
+    const V8ZPlugin* old = fList->GetNthPlugin(2);
+    EXPECT_EQ(old->GetFailureCode(), 6);
+    EXPECT_FALSE(old->IsEnabled());
+    EXPECT_EQ(old->GetKind(), V8ZPlugin::kPluginFailed);
+    EXPECT_EQ(old->GetLoadLevel(), 0);
+    interp_test::Harness h;
+    h.SetPlugins(fList.get());
+    EXPECT_EQ(h.Run("vX:=OLD_Run(1)"), -9949);
+    EXPECT_TRUE(PackIsAlreadyLoaded(*fList, 13100, false, 3)) << "listed from a lower place";
+    EXPECT_FALSE(PackIsAlreadyLoaded(*fList, 12500, false, 3)) << "same place";
+    EXPECT_FALSE(PackIsAlreadyLoaded(*fList, 16000, false, 3)) << "from 15000 on, told apart by name";
+}
