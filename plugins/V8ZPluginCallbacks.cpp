@@ -7,9 +7,12 @@
 // services and new UUIDs; every other selector answers -1 ("service not
 // available") and changes nothing else.
 #include <algorithm>
+#include <cassert>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTask.h"
@@ -20,6 +23,7 @@
 #include "platform/mac/MacRoman.h"
 #include "toolbox/VInlineString.h"
 #include "plugins/V8ZPluginCalls.h"
+#include "plugins/detail/CallbackSelectors.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/LegacyForms.h"
 #include "values/ProcessNumbers8Z.h"
@@ -190,46 +194,271 @@ VString NewUUIDText()
     return text;
 }
 
-// The short selectors; the real conversions of 154 and 155 are the entry's.
-void entreeexterne_sub(int inSelector, parm& ioBlock)
+void StoreProcessNumber(parm& ioBlock) { ioBlock.value1 = int64_t(processid()); }
+
+// The services that have landed, by the names of the tables' rows; a row
+// whose name is not here answers -1 ("service not available").
+struct ShortService {
+    const char* fName;
+    void (*fServe)(int inSelector, parm& ioBlock);
+};
+struct ExtendedService {
+    const char* fName;
+    void (*fServe)(int inSelector, parmex& ioBlock);
+};
+
+void ServeProcessNumber(int, parm& ioBlock) { StoreProcessNumber(ioBlock); }
+void ServeHandlesSelector(int, parm& ioBlock) { ServeHandles(ioBlock); }
+void ServeSemaphoreEx(int inSelector, parmex& ioBlock)
+{
+    ServeSemaphore(inSelector, UniField(ioBlock.uniName, kUniNameUnits), ioBlock.shortBlock);
+}
+void ServeCreateUuidEx(int, parmex& ioBlock)
+{
+    // Up to 511 units over uniName and uniName2 together.
+    SetUniField(NewUUIDText(), ioBlock.uniName, 2 * kUniNameUnits);
+    ioBlock.shortBlock.error = 0;
+}
+
+constexpr ShortService kShortServices[] = {
+    {"cbProcessNumber", &ServeProcessNumber},
+    {"cbHandles", &ServeHandlesSelector},
+};
+constexpr ExtendedService kExtendedServices[] = {
+    {"cbSetSemaphore", &ServeSemaphoreEx},  {"cbClearSemaphore", &ServeSemaphoreEx},
+    {"cbTestSemaphore", &ServeSemaphoreEx}, {"cbSetSemaphoreTimeout", &ServeSemaphoreEx},
+    {"cbCreateUuid", &ServeCreateUuidEx},
+};
+
+template <typename Service, size_t N>
+const Service* FindService(const Service (&inServices)[N], const char* inName)
+{
+    for (const Service& service : inServices)
+        if (std::strcmp(service.fName, inName) == 0)
+            return &service;
+    return nullptr;
+}
+
+bool InDesignProcess()
+{
+    const int32_t design = plugins_GetDesignProcess();
+    return design >= 0 && processid() == design;
+}
+
+// The fixed answers of the short table.
+void FixedAnswer(int inSelector, parm& ioBlock)
 {
     switch (inSelector) {
-        case cbDoubleToExtended:
-        case cbExtendedToDouble:
+        case 24:
+        case 25:
+        case 69:
+        case 163:
+        case 561:
+            ioBlock.handle = nullptr;
+            ioBlock.error = -1;
+            break;
+        case 46:
+            if (!InDesignProcess())
+                ioBlock.error = -1;
+            break;
+        case 81:
+        case 129:
+            ioBlock.handle = nullptr;
+            break;
+        case 113:
+            ioBlock.handle = nullptr;
+            ioBlock.value1 = ioBlock.value2 = 0;
+            ioBlock.error = -1;
+            break;
+        case 119:
+            ioBlock.error = -1;
+            ioBlock.value2 = 10000;
+            break;
+        case 164:
+            ioBlock.value1 = -1;
+            break;
+        case 168:
+            ioBlock.error = -2;
+            break;
+        case 300:
+            ioBlock.wordValue = 0;
+            break;
+        case 334:
+        case 719:
+            ioBlock.value1 = 0;
+            ioBlock.error = -1;
+            break;
+        case 379:
+            break;
+        case 386:
+        case 387:
+        case 388:
+        case 389:
+        case 390:
+        case 391:
+        case 404:
+        case 440:
+        case 584:
+            ioBlock.error = 1;
+            break;
+        case 423:
+        case 564:
+            ioBlock.error = -1;
+            break;
+        case 432:
+        case 550:
+            ioBlock.value1 = 0;
+            break;
+        case 563:
+            ioBlock.error = -1;
+            ioBlock.name[0] = 0;
+            break;
+        case 593:
+            ioBlock.error = -108;
+            break;
+        case 682:
+        case 685:
+        case 686:
+            ioBlock.longValue = 0;
+            break;
+        case 683:
+            ioBlock.flagA = 0;
+            break;
+        default:
+            assert(false && "a fixed-answer row without its answer");
+            ioBlock.error = kErrNoService;
+            break;
+    }
+}
+
+}   // namespace
+
+namespace {
+std::atomic<int32_t> sDesignProcess{-1};
+}
+
+void plugins_SetDesignProcess(int32_t inProcess) { sDesignProcess = inProcess; }
+int32_t plugins_GetDesignProcess() { return sDesignProcess; }
+
+namespace plugins_detail {
+
+bool HasService(const char* inName)
+{
+    return FindService(kShortServices, inName) != nullptr || FindService(kExtendedServices, inName) != nullptr;
+}
+
+}   // namespace plugins_detail
+
+// The short selectors, on the caller's block (ioLink.params); ioWork holds
+// the extended block of the services written for it.
+void entreeexterne_sub(entreeexterneLink& ioLink, entreeexterneLinkex& ioWork)
+{
+    parm& block = *ioLink.params;
+    const int selector = ioLink.selector;
+    if (selector < 1 || selector > kLastShortSelector) {
+        block.error = kErrNoService;
+        return;
+    }
+    if (plugins_detail::IsAcceptedShort(selector))
+        return;
+    const VCallbackSelectorRow* row = plugins_detail::FindShortSelector(selector);
+    if (row == nullptr) {
+        block.error = kErrNoService;
+        return;
+    }
+    if (plugins_detail::IsRefusedInDesignShort(selector) && InDesignProcess())
+        return;
+    if (selector == 687) {
+        // Run in the main process: the extended service, given value1 and
+        // value2 in its object slots.
+        auto work = std::make_unique<parmex>();
+        work->object = reinterpret_cast<void*>(intptr_t(block.value1));
+        work->object2 = reinterpret_cast<void*>(intptr_t(block.value2));
+        entreeexterneex(-663, work.get());
+        block.error = work->shortBlock.error;
+        return;
+    }
+    switch (row->fKind) {
+        case kRow_Fixed:
+            FixedAnswer(selector, block);
             return;
-        case cbSetSemaphore:
-        case cbClearSemaphore:
-        case cbTestSemaphore: {
-            VString name;
-            if (!MacStringToVString(ioBlock.name + 1, ioBlock.name[0], name))
-                name.Clear();
-            ServeSemaphore(inSelector, name, ioBlock);
+        case kRow_ShortService:
+            if (const ShortService* service = FindService(kShortServices, row->fName))
+                service->fServe(selector, block);
+            else
+                block.error = kErrNoService;
+            return;
+        case kRow_ExtendedService: {
+            const ExtendedService* service = FindService(kExtendedServices, row->fName);
+            if (service == nullptr) {
+                block.error = kErrNoService;
+                return;
+            }
+            linktolinkex(ioLink, ioWork, row->fInMask);
+            service->fServe(selector, *ioWork.params);
+            ioLink.selector = ioWork.selector;
+            ioLink.pluginNumber = ioWork.pluginNumber;
+            ioLink.execBlock = ioWork.execBlock;
+            std::memcpy(&block, &ioWork.params->shortBlock, sizeof(parm));
+            if (row->fBackMask != 0)
+                convertparmextoparm(&block, ioWork.params, row->fBackMask);
             return;
         }
-        case cbCreateUuid:
-            // The text goes back into name as a Pascal string.
-            (void)VStringToMacPString(NewUUIDText(), ioBlock.name, sizeof ioBlock.name);
-            return;
         default:
-            ioBlock.error = kErrNoService;
+            block.error = kErrNoService;
             return;
     }
 }
 
-void entreeexterne_subex(int inSelector, parmex& ioBlock)
+// The extended selectors, on the extended block (ioLinkex.params).
+void entreeexterne_subex(entreeexterneLinkex& ioLinkex)
 {
-    switch (inSelector) {
-        case cbCreateUuid:
-            // Up to 511 units over uniName and uniName2 together.
-            SetUniField(NewUUIDText(), ioBlock.uniName, 2 * kUniNameUnits);
-            return;
-        default:
-            ioBlock.shortBlock.error = kErrNoService;
-            return;
+    parmex& block = *ioLinkex.params;
+    const int selector = ioLinkex.selector;
+    if (plugins_detail::IsAcceptedExtended(selector))
+        return;
+    const VCallbackSelectorRow* row = plugins_detail::FindExtendedSelector(selector);
+    if (row != nullptr && plugins_detail::IsRefusedInDesignExtended(selector) && InDesignProcess())
+        return;
+    if (row != nullptr && (row->fKind == kRow_Variant || row->fKind == kRow_ExtendedOnly)) {
+        if (const ExtendedService* service = FindService(kExtendedServices, row->fName))
+            service->fServe(selector, block);
+        else
+            block.shortBlock.error = kErrNoService;
+        return;
     }
+    entreeexterneLink link{&block.shortBlock, ioLinkex.selector, ioLinkex.pluginNumber, ioLinkex.execBlock};
+    if (row != nullptr && row->fKind == kRow_InPlace) {
+        const VCallbackSelectorRow* shortRow = plugins_detail::FindShortSelector(selector);
+        const ShortService* service = shortRow != nullptr ? FindService(kShortServices, shortRow->fName) : nullptr;
+        if (service == nullptr) {
+            block.shortBlock.error = kErrNoService;
+            return;
+        }
+        linkextolink(link, ioLinkex, row->fInMask | convInPlace);
+        service->fServe(selector, *link.params);
+        if (row->fBackMask != 0)
+            linktolinkex(link, ioLinkex, row->fBackMask);
+        return;
+    }
+    // Every other selector: the short dispatcher, in place on shortBlock.
+    linkextolink(link, ioLinkex, convInPlace);
+    auto work = std::make_unique<parmex>();
+    entreeexterneLinkex workLink{work.get(), link.selector, link.pluginNumber, link.execBlock};
+    entreeexterne_sub(link, workLink);
 }
 
-void StoreProcessNumber(parm& ioBlock) { ioBlock.value1 = int64_t(processid()); }
+namespace {
+
+// The call records of the calling plug-in: its number when the task is
+// inside a plug-in call, and the execution block of that call.
+void FillLink(int inSelector, int16_t& outSelector, int16_t& outPlugin, calcblock*& outBlock)
+{
+    outSelector = int16_t(inSelector);
+    const V8ZPluginContext* context = V8ZPluginContext::GetCurrent();
+    outPlugin = context != nullptr ? int16_t(context->fPluginIndex) : 0;
+    outBlock = nullptr;
+}
 
 }   // namespace
 
@@ -242,7 +471,10 @@ void entreeexterne(int inSelector, parm* ioBlock)
         return;
     }
     if (inSelector >= cbSetSemaphore && inSelector <= cbTestSemaphore) {
-        entreeexterne_sub(inSelector, *ioBlock);
+        auto local = std::make_unique<parmex>();
+        parmtoparmex(ioBlock, local.get(), convName);
+        ServeSemaphoreEx(inSelector, *local);
+        std::memcpy(ioBlock, &local->shortBlock, sizeof(parm));
         return;
     }
     int selector = int16_t(inSelector);
@@ -258,10 +490,15 @@ void entreeexterne(int inSelector, parm* ioBlock)
     ioBlock->error = 0;
     // The short form keeps the thread rule of the extended one: a service
     // that is not thread-safe never runs in a preemptive process.
-    if (MayServe(selector))
-        entreeexterne_sub(selector, *ioBlock);
-    else
+    if (MayServe(selector)) {
+        entreeexterneLink link{ioBlock, 0, 0, nullptr};
+        FillLink(selector, link.selector, link.pluginNumber, link.execBlock);
+        auto work = std::make_unique<parmex>();
+        entreeexterneLinkex workLink{work.get(), link.selector, link.pluginNumber, link.execBlock};
+        entreeexterne_sub(link, workLink);
+    } else {
         ioBlock->error = kErrNotThreadSafe;
+    }
     if (ioBlock->nativeReals != 1 && selector != 56 && selector != cbExtendedToDouble)
         Convert8To10(ioBlock->realValue, ioBlock->realValue);
 }
@@ -293,7 +530,11 @@ void entreeexterneex(int inSelector, parmex* ioBlock)
         return;
     }
     if (selector >= cbSetSemaphore && selector <= cbSetSemaphoreTimeout) {
-        ServeSemaphore(selector, UniField(ioBlock->uniName, kUniNameUnits), ioBlock->shortBlock);
+        ServeSemaphoreEx(selector, *ioBlock);
+        return;
+    }
+    if (selector >= 625 && selector <= 629) {
+        ioBlock->shortBlock.error = kErrNoService;   // the engine objects' services have not landed
         return;
     }
     ioBlock->shortBlock.error = 0;
@@ -302,7 +543,9 @@ void entreeexterneex(int inSelector, parmex* ioBlock)
         ioBlock->shortBlock.error = kErrNotThreadSafe;
         return;
     }
-    entreeexterne_subex(selector, *ioBlock);
+    entreeexterneLinkex link{ioBlock, 0, 0, nullptr};
+    FillLink(selector, link.selector, link.pluginNumber, link.execBlock);
+    entreeexterne_subex(link);
 }
 
 }   // namespace ovak
