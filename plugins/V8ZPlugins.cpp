@@ -4,6 +4,7 @@
 #include "plugins/V8ZPlugins.h"
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -202,7 +203,12 @@ std::unique_ptr<V8ZPluginManifest> V8ZPluginManifest::LoadFromManifestFile(const
     VJSONValue id;
     if (!object->GetProperty(VString("id"), id) || !id.IsNumber())
         return nullptr;
-    manifest->fID = int32_t(id.GetNumber());
+    // An id the 32-bit field cannot hold (or not a number at all) is
+    // refused rather than converted, which would be undefined.
+    const double number = id.GetNumber();
+    if (!(number >= double(INT32_MIN) && number <= double(INT32_MAX)))
+        return nullptr;
+    manifest->fID = int32_t(number);
     VJSONValue commands;
     if (object->GetProperty(VString("commands"), commands) && commands.IsArray()) {
         const VJSONArray* list = commands.GetArray();

@@ -71,6 +71,9 @@ TEST_F(PluginList, ManifestsMakeOneCommandTableInLoadOrder)
     Bundle("D.bundle", R"j({"name":"NoCommands","id":6,"commands":[]})j");
     Bundle("E.bundle", "not json");
     Bundle("F.bundle", R"j({"name":"NoID","commands":[{"syntax":"F_Run"}]})j");
+    // Ids that no 32-bit field holds are refused, not converted.
+    Bundle("G.bundle", R"j({"name":"HugeID","id":1e300,"commands":[{"syntax":"G_Run"}]})j");
+    Bundle("H.bundle", R"j({"name":"NegativeID","id":-3e10,"commands":[{"syntax":"H_Run"}]})j");
 
     V8ZLoadedPluginList list;
     ASSERT_TRUE(LoadPluginsFromFolder(list, Folder(), 3));
