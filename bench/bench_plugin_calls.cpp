@@ -50,6 +50,9 @@ void RunLoop(benchmark::State& state, const char* inBody)
         r.fKind = CV_Undefined;
         benchmark::DoNotOptimize(h.Context().ExecuteProjectMethod(ovak::VString("loop"), 0, &r));
     }
+    // A loop that stopped early measured nothing.
+    if (h.Real("vN") != 1000000)
+        state.SkipWithError("the loop did not run to its end");
     list.reset();
     std::error_code ec;
     fs::remove_all(folder, ec);
@@ -58,7 +61,7 @@ void RunLoop(benchmark::State& state, const char* inBody)
 void BM_PluginCommandLoop(benchmark::State& state) { RunLoop(state, "vN:=CT_Add(vN)"); }
 BENCHMARK(BM_PluginCommandLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_BuiltinCommandLoop(benchmark::State& state) { RunLoop(state, "vN:=Abs(vN+1)"); }
+void BM_BuiltinCommandLoop(benchmark::State& state) { RunLoop(state, "vN:=Absolute value(vN+1)"); }
 BENCHMARK(BM_BuiltinCommandLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr int kCallbacks = 10000000;

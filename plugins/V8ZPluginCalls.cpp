@@ -220,19 +220,15 @@ bool mycallext(const V8ZLoadedPluginList& inList, calcblock* inBlock, int32_t in
 
 namespace {
 
-// The buffers of one command call in the form the plug-in reads them.
-struct CallFrame {
-    // Texts of an extended plug-in (types 4, 5, 23).
-    std::vector<VInlineString> fTexts;
-    // Texts of a legacy plug-in (types 5, 23): byte count and handle.
+// Texts of a legacy plug-in (types 5, 23): byte count and handle.
 #pragma pack(push, 1)
-    struct HandleText {
-        int16_t fCount;
-        char** fHandle;
-    };
-#pragma pack(pop)
-    std::vector<HandleText> fHandles;
+struct HandleText {
+    int16_t fCount;
+    char** fHandle;
 };
+#pragma pack(pop)
+
+constexpr size_t kMaxSlots = 26;   // 25 parameters and the result
 
 bool IsText(int inType) { return inType == 4 || inType == 5 || inType == 23; }
 
@@ -269,29 +265,32 @@ bool V8ZLoadedPluginList::CallPluginCommand(void* inBlock, int inCommand, void**
     const bool extended = plugin->GetInfo().fUnicode;
     const int count = std::min<int>(inCount, row->fParamCount);
 
-    CallFrame frame;
-    frame.fTexts.resize(size_t(count) + 1);
-    frame.fHandles.resize(size_t(count) + 1);
-    std::vector<void*> block(size_t(count) + 1, nullptr);
+    if (count < 0 || size_t(count) >= kMaxSlots)
+        return false;
+    // The records of the call live on its stack (a call allocates
+    // nothing); each is set before the plug-in sees it.
+    VInlineString texts[kMaxSlots];
+    HandleText handles[kMaxSlots];
+    void* block[kMaxSlots];
     for (int i = 0; i < count; ++i) {
         const int type = GetPluginCommandParamType(inCommand, i + 1);
         void* given = inParameters[i];
         block[size_t(i)] = given;
         if (extended && IsText(type)) {
-            ExportText(*static_cast<const VString*>(given), frame.fTexts[size_t(i)]);
-            block[size_t(i)] = &frame.fTexts[size_t(i)];
+            ExportText(*static_cast<const VString*>(given), texts[i]);
+            block[size_t(i)] = &texts[i];
         } else if (type == 5 || type == 23) {
             char** handle = *static_cast<char***>(given);
-            frame.fHandles[size_t(i)] = {HandleCount(handle), handle};
-            block[size_t(i)] = &frame.fHandles[size_t(i)];
+            handles[i] = {HandleCount(handle), handle};
+            block[size_t(i)] = &handles[i];
         }
     }
 
     // The result slot: the value for the types passed in it (with 1 or 2
     // before the call), else the address of the result buffer.
     const int resultType = GetPluginCommandReturnType(inCommand);
-    VInlineString& resultText = frame.fTexts[size_t(count)];
-    CallFrame::HandleText& resultHandle = frame.fHandles[size_t(count)];
+    VInlineString& resultText = texts[count];
+    HandleText& resultHandle = handles[count];
     int64_t slot = 0;
     switch (resultType) {
         case 0:
@@ -326,20 +325,19 @@ bool V8ZLoadedPluginList::CallPluginCommand(void* inBlock, int inCommand, void**
             break;
     }
 
-    const bool called =
-        mycallext(*this, static_cast<calcblock*>(inBlock), inCommand, block.data(), count, &slot, false);
+    const bool called = mycallext(*this, static_cast<calcblock*>(inBlock), inCommand, block, count, &slot, false);
 
     // Texts come back into the language's buffers; the records' shares go.
     for (int i = 0; i < count; ++i) {
         const int type = GetPluginCommandParamType(inCommand, i + 1);
         if (extended && IsText(type)) {
-            VInlineString& text = frame.fTexts[size_t(i)];
+            VInlineString& text = texts[i];
             CheckInlineStringAfterPluginCall(&text);
             if (called)
                 *static_cast<VString*>(inParameters[i]) = TextOf(text);
             text.ReleaseBuffer();
         } else if (type == 5 || type == 23) {
-            *static_cast<char***>(inParameters[i]) = frame.fHandles[size_t(i)].fHandle;
+            *static_cast<char***>(inParameters[i]) = handles[i].fHandle;
         }
     }
     if (extended && IsText(resultType)) {
