@@ -32,7 +32,7 @@ namespace ovak {
 
 namespace {
 
-constexpr int16_t kErrNotThreadSafe = -10530;
+constexpr int16_t kErrRefusedByThreadRule = -10530;
 constexpr int16_t kErrNoService = -1;
 constexpr int kLastThreadRuleSelector = 729;
 
@@ -62,7 +62,7 @@ bool MayServe(int inSelector)
     return inSelector >= 0 && sThreadSafeEntryPoint[size_t(inSelector)] != 0;
 }
 
-constexpr size_t kUniNameUnits = 256;
+constexpr size_t kUniNameCapacity = 256;
 
 // The text of a UTF-16 field: up to its first NUL, or its whole size when
 // it has none.
@@ -211,12 +211,12 @@ void ServeProcessNumber(int, parm& ioBlock) { StoreProcessNumber(ioBlock); }
 void ServeHandlesSelector(int, parm& ioBlock) { ServeHandles(ioBlock); }
 void ServeSemaphoreEx(int inSelector, parmex& ioBlock)
 {
-    ServeSemaphore(inSelector, UniField(ioBlock.uniName, kUniNameUnits), ioBlock.shortBlock);
+    ServeSemaphore(inSelector, UniField(ioBlock.uniName, kUniNameCapacity), ioBlock.shortBlock);
 }
 void ServeCreateUuidEx(int, parmex& ioBlock)
 {
     // Up to 511 units over uniName and uniName2 together.
-    SetUniField(NewUUIDText(), ioBlock.uniName, 2 * kUniNameUnits);
+    SetUniField(NewUUIDText(), ioBlock.uniName, 2 * kUniNameCapacity);
     ioBlock.shortBlock.error = 0;
 }
 
@@ -497,7 +497,7 @@ void entreeexterne(int inSelector, parm* ioBlock)
         entreeexterneLinkex workLink{work.get(), link.selector, link.pluginNumber, link.execBlock};
         entreeexterne_sub(link, workLink);
     } else {
-        ioBlock->error = kErrNotThreadSafe;
+        ioBlock->error = kErrRefusedByThreadRule;
     }
     if (ioBlock->nativeReals != 1 && selector != 56 && selector != cbExtendedToDouble)
         Convert8To10(ioBlock->realValue, ioBlock->realValue);
@@ -540,7 +540,7 @@ void entreeexterneex(int inSelector, parmex* ioBlock)
     ioBlock->shortBlock.error = 0;
     ioBlock->shortBlock.nativeReals = 1;
     if (!MayServe(selector)) {
-        ioBlock->shortBlock.error = kErrNotThreadSafe;
+        ioBlock->shortBlock.error = kErrRefusedByThreadRule;
         return;
     }
     entreeexterneLinkex link{ioBlock, 0, 0, nullptr};
