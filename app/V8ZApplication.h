@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/V8ZCoreApplication.h"
-#include "app/VXmlPrefsFile.h"
+#include "platform/xml/VXmlPrefsFile.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/host/V8ZFavoritesManager.h"
 #include "opening/windows/V8ZWindowManager.h"

@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "app/V8ZApplication.h"
-#include "app/VXmlPrefsFile.h"
+#include "platform/xml/VXmlPrefsFile.h"
 #include "app/project/V8ZProductFolders.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"

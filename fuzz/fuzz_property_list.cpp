@@ -1,4 +1,4 @@
-// fuzz-libs: app
+// fuzz-libs: platform_xml
 // Reads hostile text as the XML property list of a built application
 // ("Info.plist"). A list that does not read leaves no value behind and
 // pushes one error; the typed accessors answer for any key.
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/VXmlPrefsFile.h"
+#include "platform/xml/VXmlPrefsFile.h"
 #include "platform/core/VError.h"
 
 using namespace ovak;

@@ -1,6 +1,7 @@
 // The process object, its requests, its body and shutdown, the default
 // language bridge, the process-wide lookups and the process list.
 #include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZProcessContextHook.h"
 #include "interpreter/VWebRequestState.h"
 
 #include <atomic>
@@ -256,6 +257,12 @@ bool V8ZTask::WaitNextCommand(int32_t inTimeoutMs, V8ZCommand& outCommand)
 
 V8ZTaskConcrete::~V8ZTaskConcrete() = default;
 
+namespace {
+std::atomic<V8ZProcessContextHook> sProcessContextHook{nullptr};
+}
+
+void SetProcessContextHook(V8ZProcessContextHook inHook) { sProcessContextHook = inHook; }
+
 bool V8ZTaskConcrete::MakeLanguageContext()
 {
     if (fContext != nullptr)
@@ -263,7 +270,12 @@ bool V8ZTaskConcrete::MakeLanguageContext()
     if (fOptions == nullptr || !fOptions->HasLanguageSource())
         return false;
     fContext = GetLanguageBridge()->CreateContexts(this, fOptions);
-    return fContext != nullptr;
+    if (fContext == nullptr)
+        return false;
+    // The plug-ins learn of the process once it can run language code.
+    if (V8ZProcessContextHook hook = sProcessContextHook.load())
+        hook(true, GetNumber());
+    return true;
 }
 
 void V8ZTaskConcrete::MakeVolatileWorkerIfNecessary()
@@ -316,6 +328,9 @@ void V8ZTaskConcrete::FreezeOrSleep(int32_t inMs)
 void V8ZTaskConcrete::Close()
 {
     if (fContext != nullptr) {
+        // The plug-ins hear of the end while the context still exists.
+        if (V8ZProcessContextHook hook = sProcessContextHook.load())
+            hook(false, GetNumber());
         // Semaphores the process still holds end with it; their waiters wake and retry.
         V8ZSemaphoreList::AbortSemaphoresByOwnerInAllRoots(GetNumber());
         GetLanguageBridge()->ReleaseContexts(this, fContext);

@@ -33,9 +33,12 @@ constexpr int pl_kErrUnknownPlugin = 21;
 constexpr int pl_kErrNoResult = 40;
 constexpr int pl_kErrCallFailed = -9939;
 
+// An undefined cell. Only its kind and the head of its payload (where
+// every scalar kind keeps its value) are cleared: clearing all 260 bytes
+// cost more than the rest of a plug-in call.
 void pl_Undefined(Cell* c)
 {
-    std::memset(c, 0, sizeof *c);
+    std::memset(c, 0, 2 + 16);
     c->fKind = CV_Undefined;
 }
 
@@ -53,12 +56,14 @@ struct pl_Param {
     int64_t fLong8 = 0;
     double fReal = 0;
     uint8_t fExtended[10] = {};
-    unsigned char fShortString[256] = {};
+    // Written before it is read (its length byte is 0 until then): a call
+    // must not spend its time clearing buffers most types never use.
+    unsigned char fShortString[256];
     char** fHandle = nullptr;
     ovak::VString fText;
     datum fDate = {0, 0, 0};
     void* fPointer = nullptr;   // object or collection
-    pointeurrec fRecord = {};   // a pointer (nil: all zero)
+    pointeurrec fRecord;        // a pointer (nil: all zero), cleared when its type is 11
     // A picture for a Unicode plug-in: the slot it reads (and may replace),
     // and the copy made for the call (owned).
     ovak::VPicture* fPicture = nullptr;
@@ -68,7 +73,11 @@ struct pl_Param {
     bool fReal10 = false;     // its reals in 10-byte form
     bool fPictHandles = false;   // its pictures as handles
 
-    pl_Param() { pl_Undefined(&fValue); }
+    pl_Param()
+    {
+        pl_Undefined(&fValue);
+        fShortString[0] = 0;
+    }
     ~pl_Param();
     pl_Param(const pl_Param&) = delete;
     pl_Param& operator=(const pl_Param&) = delete;
@@ -121,6 +130,35 @@ pl_Param::~pl_Param()
         effhandle(fHandle);
     delete fMadePicture;
 }
+
+// The records of one call: on the stack for the usual few parameters, so
+// that a call allocates nothing.
+class pl_Params {
+public:
+    explicit pl_Params(size_t inCount) : fCount(inCount)
+    {
+        fData = inCount <= kInline ? reinterpret_cast<pl_Param*>(fInline)
+                                   : static_cast<pl_Param*>(::operator new(inCount * sizeof(pl_Param)));
+        for (size_t i = 0; i < inCount; ++i)
+            new (&fData[i]) pl_Param();
+    }
+    ~pl_Params()
+    {
+        for (size_t i = fCount; i > 0; --i)
+            fData[i - 1].~pl_Param();
+        if (fData != reinterpret_cast<pl_Param*>(fInline))
+            ::operator delete(fData);
+    }
+    pl_Params(const pl_Params&) = delete;
+    pl_Params& operator=(const pl_Params&) = delete;
+    pl_Param& operator[](size_t inIndex) { return fData[inIndex]; }
+
+private:
+    static constexpr size_t kInline = 4;
+    size_t fCount;
+    pl_Param* fData;
+    alignas(pl_Param) unsigned char fInline[kInline * sizeof(pl_Param)];
+};
 
 // The address of the buffer of a parameter or result of this type.
 void* pl_Buffer(pl_Param& p, bool inUnicode)
@@ -227,6 +265,7 @@ bool pl_ToBuffer(pl_Param& p, bool inUnicode)
             }
             return true;
         case 11:
+            p.fRecord = {};
             if (v.fKind == CV_Pointer) {
                 if (const V8ZPointer* pointer = cv_Get<V8ZPointer*>(v, kCVOffPayload))
                     pointer->GetLegacyPointer(p.fRecord);
@@ -434,7 +473,7 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult)
     const bool unicode = plugin != nullptr && plugin->fUnicode;
 
     const int count = std::max(0, plugins->GetPluginCommandParamCount(command));
-    std::vector<pl_Param> params(size_t(count) + 1);   // the last one is the result
+    pl_Params params(size_t(count) + 1);   // the last one is the result
     bool open = false;   // an argument list is being read
     if (PeekKind() == pareng) {
         Next();
@@ -574,11 +613,17 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult)
         addresses.push_back(pl_Buffer(params[size_t(i)], unicode));
     pl_Param& result = params[size_t(count)];
     result.fType = resultType;
+    if (resultType == 11)
+        result.fRecord = {};
     void* resultBuffer = resultType != 0 ? pl_Buffer(result, unicode) : nullptr;
 
     if (!plugins->CallPluginCommand(fBlock, command, addresses.empty() ? nullptr : addresses.data(), count,
                                     resultBuffer)) {
-        syntax(pl_kErrCallFailed);
+        // The plug-in interface raised its own error (a plug-in that is not
+        // loaded, a command refused in a preemptive process); a list that
+        // raised none gets the error of a call that failed.
+        if (fContext->CheckErrorStack() == 0)
+            syntax(pl_kErrCallFailed);
         return;
     }
     (void)fContext->CheckErrorStack();

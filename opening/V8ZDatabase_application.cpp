@@ -1367,6 +1367,10 @@ public:
                 [] { return gDatabase_application == nullptr || gDatabase_application->AreAllTriggersEnabled(); });
             InstallDatabaseBridges(&fDatabase);
         }
+        // The plug-ins learn that the database is open.
+        const VOpeningServices& services = opening_GetServices();
+        if (services.fInitPlugins != nullptr)
+            (void)services.fInitPlugins(fDatabase);
         // A client keeps the network component its connection chose.
         if (!fDatabase.IsHostDatabaseRemote() && fDatabase.GetDatabaseSettings() != nullptr)
             gUseLegacyNetworkComponent =

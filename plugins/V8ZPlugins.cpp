@@ -1,7 +1,11 @@
-// The manifests of plug-in bundles, their command table and their loading.
+// The manifests of plug-in bundles, their command table and their loading:
+// each bundle's manifest, property list and executable, with the failure
+// code of a plug-in whose code does not load.
 #include "plugins/V8ZPlugins.h"
 
 #include <algorithm>
+#include <climits>
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -10,11 +14,19 @@
 #include "opening/chain/V8ZOpeningServices.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "opening/folders/V8ZFolders.h"
+#include "interpreter/V8ZProcessContextHook.h"
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
+#include "database/V8ZDatabase.h"
 #include "platform/core/VError.h"
+#include "platform/core/VLog.h"
+#include "platform/gui/VMenu.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
+#include "plugins/V8ZPluginBundle.h"
+#include "plugins/V8ZPluginCalls.h"
+#include "security/VSecurityManager.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/context/VLanguageErrors.h"
 
@@ -24,7 +36,102 @@ namespace {
 
 constexpr int32_t kErrDuplicatePlugin = -9983;
 constexpr int32_t kFailureNoCode = 1;
+constexpr int32_t kFailureLegacyEntry = 8;
+constexpr int32_t kFailureDisabled = 6;
+
+// The folders of a database are found from its files alone (no project
+// object is made for them, which a packed project would refuse).
+void DescribeForFolders(const V8ZDatabase_application& inDatabase, St8ZFolderDatabase& outDescription)
+{
+    outDescription.fStructureFile = VRefPtr<VFile>(inDatabase.GetStructureFile());
+    outDescription.fDataFile = VRefPtr<VFile>(inDatabase.GetDataFile());
+    outDescription.fIsRemote = inDatabase.IsHostDatabaseRemote();
+    inDatabase.GetName(outDescription.fName, false);
+    VFilePath package;
+    if (outDescription.fStructureFile && opening_GetPackageFolder(*outDescription.fStructureFile, package))
+        outDescription.fPackageFolder = AdoptRef(new VFolder(package));
+}
+
+// The sub-folders of a folder, in name order.
+std::vector<VFilePath> BundlesOf(const VFilePath& inFolder)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(inFolder.GetPath().ToStdString()), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_directory(kind))
+            found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<VFilePath> bundles;
+    for (const fs::path& path : found)
+        bundles.emplace_back(VString(path.string().c_str()));
+    return bundles;
+}
 constexpr size_t kMaxParameters = 25;
+
+// A plug-in that could not load its code, or a folder that was skipped,
+// goes into the application's log with the reason.
+void LogPluginWarning(const VFilePath& inPath, const std::string& inWhy)
+{
+    ILogger* logger = GetApplicationLogger();
+    if (logger == nullptr || !logger->ShouldLog(kLOG_WARNING))
+        return;
+    const std::string text = "plug-in \"" + inPath.GetPath().ToStdString() + "\": " + inWhy;
+    logger->Log(VLogEntry(kLOG_WARNING, FourCC("PLUG"), VString(text.c_str())));
+}
+
+// Plug-ins that may keep the legacy entry point.
+bool MayUseLegacyEntry(int32_t inID, bool inNetSlot) { return inID == 11900 || inID == 11999 || inNetSlot; }
+
+// The code of a bundle: its executable and entry point, or the failure code.
+struct LoadedCode {
+    std::unique_ptr<V8ZPluginExecutable> fExecutable;
+    V8ZPluginEntryPoint fEntryPoint = nullptr;
+    bool fExtended = false;
+    V8ZPlugin::PluginKind fKind = V8ZPlugin::kPluginWithoutCode;
+    int32_t fFailureCode = kFailureNoCode;
+};
+
+LoadedCode LoadBundleCode(const VFilePath& inBundle, const V8ZBundleDescription& inDescription, int32_t inID)
+{
+    LoadedCode code;
+    VFilePath file;
+    if (!inDescription.fPresent) {
+        LogPluginWarning(inBundle, "no readable Contents/Info.plist");
+        return code;
+    }
+    if (!inDescription.IsPluginPackage()) {
+        LogPluginWarning(inBundle, "its package type is not BNDL or 8ZCB");
+        return code;
+    }
+    if (!plugins_GetExecutablePath(inBundle, inDescription.fExecutable, file)) {
+        LogPluginWarning(inBundle, "CFBundleExecutable does not name a file of Contents/Linux");
+        return code;
+    }
+    VString why;
+    std::unique_ptr<V8ZPluginExecutable> executable = V8ZPluginExecutable::Load(file, why);
+    if (!executable) {
+        LogPluginWarning(inBundle, why.ToStdString());
+        return code;
+    }
+    if (void* extended = executable->Find("EightZPackex")) {
+        code.fEntryPoint = reinterpret_cast<V8ZPluginEntryPoint>(extended);
+        code.fExtended = true;
+        code.fFailureCode = 0;
+    } else if (void* legacy = executable->Find("EightZPack")) {
+        code.fEntryPoint = reinterpret_cast<V8ZPluginEntryPoint>(legacy);
+        code.fFailureCode = MayUseLegacyEntry(inID, false) ? 0 : kFailureLegacyEntry;
+    } else {
+        LogPluginWarning(inBundle, "its executable exports no entry point");
+        return code;   // the executable closes here
+    }
+    code.fExecutable = std::move(executable);
+    code.fKind = V8ZPlugin::kPluginBundle;
+    return code;
+}
 
 // The parameter and result codes of a type letter; 0 when the letter has
 // none (a result of -1: the letter is no result type).
@@ -96,7 +203,12 @@ std::unique_ptr<V8ZPluginManifest> V8ZPluginManifest::LoadFromManifestFile(const
     VJSONValue id;
     if (!object->GetProperty(VString("id"), id) || !id.IsNumber())
         return nullptr;
-    manifest->fID = int32_t(id.GetNumber());
+    // An id the 32-bit field cannot hold (or not a number at all) is
+    // refused rather than converted, which would be undefined.
+    const double number = id.GetNumber();
+    if (!(number >= double(INT32_MIN) && number <= double(INT32_MAX)))
+        return nullptr;
+    manifest->fID = int32_t(number);
     VJSONValue commands;
     if (object->GetProperty(VString("commands"), commands) && commands.IsArray()) {
         const VJSONArray* list = commands.GetArray();
@@ -175,20 +287,56 @@ void ParsePluginCommandPrototype(int16_t inPluginIndex, int16_t inNumber, const 
     ioTable.push_back(row);
 }
 
+V8ZPlugin::V8ZPlugin() = default;
+
+V8ZPlugin::~V8ZPlugin() = default;
+
+void V8ZPlugin::SetBundleTexts(const VString& inVersion, const VString& inDisplayName, const VString& inInfoText)
+{
+    fVersion = inVersion;
+    if (!inDisplayName.IsEmpty())
+        fDisplayName = inDisplayName;
+    fInfoText = inInfoText;
+}
+
+void V8ZPlugin::GetFailureMessage(const V8ZDatabase* inDatabase, VString& outText) const
+{
+    outText.Clear();
+    if (fEnabled || fFailureCode == 0)
+        return;
+    const VString key(("ERR_PLUG_" + std::to_string(fFailureCode)).c_str());
+    if (inDatabase == nullptr || !inDatabase->LocalizeStringWithKey(key, outText))
+        outText = key;
+}
+
+V8ZLoadedPluginList::~V8ZLoadedPluginList()
+{
+    while (!fPlugins.empty())
+        fPlugins.pop_back();
+}
+
 V8ZPlugin* V8ZLoadedPluginList::RegisterPlugin(std::unique_ptr<V8ZPluginManifest> inManifest, const VFilePath& inPath,
-                                               int32_t inLevel, V8ZPlugin::PluginKind inKind, int32_t inFailureCode)
+                                               int32_t inLevel, V8ZPlugin::PluginKind inKind, int32_t inFailureCode,
+                                               std::unique_ptr<V8ZPluginExecutable> inExecutable,
+                                               V8ZPluginEntryPoint inEntryPoint, bool inExtendedEntry)
 {
     if (!inManifest)
         return nullptr;
     auto plugin = std::make_unique<V8ZPlugin>();
     plugin->fID = int16_t(inManifest->GetID());
+    plugin->fResID = plugin->fID;
     plugin->fName = inManifest->GetName();
+    plugin->fDisplayName = plugin->fName;
     plugin->fPath = inPath;
     plugin->fIndex = int32_t(fPlugins.size()) + 1;
     plugin->fLoadLevel = inLevel;
     plugin->fKind = inKind;
     plugin->fFailureCode = inFailureCode;
-    plugin->fEnabled = inKind == V8ZPlugin::kPluginBundle && inFailureCode == 0;
+    plugin->fEntryPoint = inEntryPoint;
+    plugin->fExtendedEntry = inExtendedEntry;
+    plugin->fEnabled = inEntryPoint != nullptr && inFailureCode == 0;
+    if (inKind == V8ZPlugin::kPluginBundle)
+        plugin->fExecutable = std::move(inExecutable);
     plugin->fFirstCommandIndex = int32_t(fCommands.size());
     plugin->fThemes.resize(inManifest->GetThemes().size());
     int16_t number = 0;
@@ -202,7 +350,7 @@ V8ZPlugin* V8ZLoadedPluginList::RegisterPlugin(std::unique_ptr<V8ZPluginManifest
     plugin->fInfo.fID = plugin->fID;
     plugin->fInfo.fCommandOffset = plugin->fFirstCommandIndex;
     plugin->fInfo.fCommandCount = int(fCommands.size()) - plugin->fFirstCommandIndex;
-    plugin->fInfo.fUnicode = true;
+    plugin->fInfo.fUnicode = inExtendedEntry || inEntryPoint == nullptr;
     plugin->fManifest = std::move(inManifest);
     fPlugins.push_back(std::move(plugin));
     return fPlugins.back().get();
@@ -238,6 +386,18 @@ const V8ZPluginInfo* V8ZLoadedPluginList::GetPlugin(int inIndex) const
 const V8ZPluginCommand* V8ZLoadedPluginList::GetCommand(int inCommand) const
 {
     return inCommand >= 1 && size_t(inCommand) <= fCommands.size() ? &fCommands[size_t(inCommand) - 1] : nullptr;
+}
+
+std::vector<const V8ZPluginCommand*> V8ZLoadedPluginList::GetPluginsWithExternalWindow() const
+{
+    std::vector<const V8ZPluginCommand*> rows;
+    for (const V8ZPluginCommand& row : fCommands) {
+        const V8ZPlugin* plugin = GetNthPlugin(row.fPluginIndex);
+        if (row.fIsArea && row.fIsExternalWindow && plugin != nullptr && plugin->IsEnabled() &&
+            plugin->GetResID() != 14950)
+            rows.push_back(&row);
+    }
+    return rows;
 }
 
 int V8ZLoadedPluginList::FindPluginCommandByName(const VString& inName) const
@@ -300,24 +460,19 @@ int V8ZLoadedPluginList::GetPluginCommandParamType(int inCommand, int inIndex) c
     }
 }
 
-bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolder, int32_t inLevel)
+bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolder, int32_t inLevel, bool inLoadCode)
 {
-    namespace fs = std::filesystem;
-    std::vector<fs::path> bundles;
-    std::error_code ec;
-    for (fs::directory_iterator it(fs::path(inFolder.GetPath().ToStdString()), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::error_code kind;
-        if (it->is_directory(kind))
-            bundles.push_back(it->path());
-    }
-    std::sort(bundles.begin(), bundles.end());
-    for (const fs::path& bundle : bundles) {
-        const VFilePath path(VString(bundle.string().c_str()));
+    for (const VFilePath& path : BundlesOf(inFolder)) {
         std::unique_ptr<V8ZPluginManifest> manifest = V8ZPluginManifest::LoadFromPath(path);
-        if (!manifest)
+        if (!manifest) {
+            // Resource plug-ins (described by a resource map only) are not
+            // read on this system.
+            LogPluginWarning(path, "no usable manifest.json");
             continue;
+        }
         const int16_t id = int16_t(manifest->GetID());
+        if (PackIsAlreadyLoaded(ioList, id, false, inLevel))
+            continue;
         for (int32_t i = 1; i <= ioList.GetPluginCount(); ++i) {
             const V8ZPlugin* other = ioList.GetNthPlugin(i);
             // From 15000 on plug-ins are told apart by name, byte for byte.
@@ -329,31 +484,143 @@ bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolde
                 return false;
             }
         }
-        // The executable of a bundle is not loaded here: the plug-in joins
-        // without code, its commands known and not callable.
-        (void)ioList.RegisterPlugin(std::move(manifest), path, inLevel, V8ZPlugin::kPluginWithoutCode, kFailureNoCode);
+        const V8ZBundleDescription description = plugins_ReadBundleDescription(path);
+        LoadedCode code;
+        if (inLoadCode)
+            code = LoadBundleCode(path, description, id);
+        V8ZPlugin* plugin = ioList.RegisterPlugin(std::move(manifest), path, inLevel, code.fKind, code.fFailureCode,
+                                                  std::move(code.fExecutable), code.fEntryPoint, code.fExtended);
+        if (plugin == nullptr)
+            continue;
+        plugin->SetBundleTexts(description.fVersion, description.fName, description.fInfoText);
+        if (id <= 14999) {
+            if (VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager()))
+                plugin->SetGranterGroup(security->GetGranterGroup(id, &plugin->GetName()));
+        }
     }
     return true;
 }
 
+bool Is8ZPlugin(int32_t inID)
+{
+    static constexpr int32_t kOwn[] = {10128, 10760, 10833, 11512, 11900, 11999, 12000, 12256,
+                                       13250, 13256, 13350, 13500, 13650, 13800, 14000, 15010};
+    return std::find(std::begin(kOwn), std::end(kOwn), inID) != std::end(kOwn);
+}
+
+bool PackIsAlreadyLoaded(const V8ZLoadedPluginList& inList, int32_t inID, bool inNetSlot, int32_t inLevel)
+{
+    if (inID >= 15000 && !inNetSlot)
+        return false;
+    for (int32_t i = 1; i <= inList.GetPluginCount(); ++i) {
+        const V8ZPlugin* plugin = inList.GetNthPlugin(i);
+        if ((plugin->GetID() <= 14999 && plugin->GetID() == inID) || (inNetSlot && plugin->fNetSlot))
+            return plugin->GetLoadLevel() < inLevel;
+    }
+    return false;
+}
+
+bool TryToLoadDisabledPack(V8ZLoadedPluginList& ioList, const VFilePath& inPath, int32_t inLevel, bool inMacLayout)
+{
+    // Resource files of the legacy layouts are not read on this system:
+    // only a manifest describes such a plug-in.
+    (void)inMacLayout;
+    std::unique_ptr<V8ZPluginManifest> manifest = V8ZPluginManifest::LoadFromPath(inPath);
+    if (!manifest)
+        return false;
+    const int32_t id = int16_t(manifest->GetID());
+    if (PackIsAlreadyLoaded(ioList, id, false, inLevel))
+        return false;
+    for (int32_t i = 1; i <= ioList.GetPluginCount(); ++i) {
+        const V8ZPlugin* other = ioList.GetNthPlugin(i);
+        if (id <= 14999 ? other->GetID() == id : other->GetName().EqualToStringRaw(manifest->GetName()))
+            return false;
+    }
+    return ioList.RegisterPlugin(std::move(manifest), inPath, inLevel, V8ZPlugin::kPluginFailed, kFailureDisabled) !=
+           nullptr;
+}
+
+VFolder* RetainPlugInsFolder(int32_t inPlace, const V8ZDatabase_application& inDatabase)
+{
+    // Linux is not "M8ZX": place 0 is the Windows layout's folder.
+    static constexpr struct {
+        int32_t fPlace;
+        Kind8ZFolder fKind;
+    } kPlaces[] = {
+        {0, eFolder_LegacyPluginsWin}, {3, eFolder_ApplicationPlugins},   {4, eFolder_ClientUpgrade},
+        {5, eFolder_DatabasePlugins},  {6, eFolder_DatabasePluginsCache}, {7, eFolder_ApplicationPluginsCache},
+        {8, eFolder_Extras},           {9, eFolder_ExtrasCache}};
+    St8ZFolderDatabase description;
+    DescribeForFolders(inDatabase, description);
+    for (const auto& place : kPlaces) {
+        if (place.fPlace != inPlace)
+            continue;
+        VFolder* folder = Retain8ZFolder(place.fKind, false, &description);
+        if (folder != nullptr && !folder->Exists()) {
+            folder->Release();
+            return nullptr;
+        }
+        return folder;
+    }
+    return nullptr;
+}
+
+namespace {
+std::atomic<MirroredCodePolicy> sMirroredCodePolicy{nullptr};
+}
+
+int32_t plugins_BuildExtraToolsMenu(VMenuBar* ioBar, const V8ZLoadedPluginList* inList)
+{
+    VMenuItem* item = ioBar != nullptr ? ioBar->GetMenuItemByCommandID(VString("ExtraTools")) : nullptr;
+    if (item == nullptr)
+        return 0;
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(item->GetTitle()));
+    int32_t count = 0;
+    const std::vector<const V8ZPluginCommand*> rows =
+        inList != nullptr ? inList->GetPluginsWithExternalWindow() : std::vector<const V8ZPluginCommand*>();
+    if (!rows.empty())
+        (void)menu->Append(VMenuItem(VString("-")));
+    for (const V8ZPluginCommand* row : rows) {
+        VString title = row->fName;
+        if (StartsWith(title, "_"))
+            title.Remove(1, 1);
+        VString id("ExtraTools_");
+        id += row->fName;
+        menu->Append(VMenuItem(title)).SetCommandID(id);
+        ++count;
+    }
+    item->SetSubMenu(menu.Get());
+    return count;
+}
+
+void plugins_SetMirroredCodePolicy(MirroredCodePolicy inPolicy) { sMirroredCodePolicy = inPolicy; }
+
 bool LoadPlugins(V8ZDatabase_application& ioDatabase)
 {
     auto list = std::make_shared<V8ZLoadedPluginList>();
-    // The folders are found from the database's files alone (no project
-    // object is made for them, which a packed project would refuse).
     St8ZFolderDatabase description;
-    description.fStructureFile = VRefPtr<VFile>(ioDatabase.GetStructureFile());
-    description.fDataFile = VRefPtr<VFile>(ioDatabase.GetDataFile());
-    description.fIsRemote = ioDatabase.IsHostDatabaseRemote();
-    ioDatabase.GetName(description.fName, false);
-    VFilePath package;
-    if (description.fStructureFile && opening_GetPackageFolder(*description.fStructureFile, package))
-        description.fPackageFolder = AdoptRef(new VFolder(package));
+    DescribeForFolders(ioDatabase, description);
     bool loaded = true;
-    if (VRefPtr<VFolder> folder = AdoptRef(Retain8ZFolder(eFolder_ApplicationPlugins, false, &description)))
-        loaded = LoadPluginsFromFolder(*list, folder->GetPath(), 3);
+    if (VRefPtr<VFolder> folder = AdoptRef(Retain8ZFolder(eFolder_ApplicationPlugins, false, &description))) {
+        // A remote client's folder mirrors what the server sent: code
+        // downloaded from a peer runs only when the installed policy (a
+        // verified TLS connection and a setting allowing it) says so.
+        const MirroredCodePolicy policy = sMirroredCodePolicy.load();
+        if (description.fIsRemote && (policy == nullptr || !policy(ioDatabase)))
+            LogPluginWarning(folder->GetPath(), "a remote client's mirrored plug-ins are not loaded: the connection "
+                                                "is not TLS or the settings do not allow it");
+        else
+            loaded = LoadPluginsFromFolder(*list, folder->GetPath(), 3);
+    }
+    // The database's legacy folder: its bundles are listed disabled, so
+    // that methods naming their commands parse.
+    if (VRefPtr<VFolder> legacy = AdoptRef(RetainPlugInsFolder(0, ioDatabase)))
+        for (const VFilePath& bundle : BundlesOf(legacy->GetPath()))
+            (void)TryToLoadDisabledPack(*list, bundle, 0, false);
     list->SetReady();
     ioDatabase.SetPluginList(list);
+    if (loaded)
+        (void)plugins_BuildExtraToolsMenu(VMenuBar::GetInstalled(), list.get());
     return loaded;
 }
 
@@ -361,7 +628,9 @@ void InstallPluginLoading()
 {
     VOpeningServices services = opening_GetServices();
     services.fLoadPlugins = &LoadPlugins;
+    services.fInitPlugins = &plugins_SendClientInit;
     opening_SetServices(services);
+    SetProcessContextHook(&plugins_SendProcessEvent);
 }
 
 }   // namespace ovak

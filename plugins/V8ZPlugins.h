@@ -3,13 +3,16 @@
 // "Contents/Resources", else of "Contents"); the prototypes of all the
 // plug-ins make one table of plug-in commands, numbered from 1 in load
 // order, through which the language finds a command by name and reads its
-// parameter and result types. The bundles' executables are built for
-// other systems and are not loaded: every plug-in is registered without
-// code (failure code 1, not enabled), so that methods naming its commands
-// still parse, and a call of one of them fails with the error of a
-// plug-in that cannot be called.
+// parameter and result types. A bundle's executable (an ELF shared object,
+// plugins/V8ZPluginBundle.h) is loaded and its entry point called for the
+// commands and the global events (plugins/V8ZPluginCalls.h); a plug-in
+// whose code does not load stays in the list disabled with its failure
+// code, so that methods naming its commands still parse, and a call of one
+// of them raises the error of a plug-in that is not loaded.
 // Thread rule: the list is built by the opening of the database before any
-// process runs and only read afterwards.
+// process runs and only read afterwards, except each plug-in's fInitSent,
+// fPluginData and version flags, which only the main task writes (global
+// events) or the plug-in itself (its data slot).
 #pragma once
 
 #include <cstdint>
@@ -24,7 +27,15 @@ namespace ovak {
 
 class VFile;
 class VFolder;
+class V8ZDatabase;
 class V8ZDatabase_application;
+class V8ZPluginExecutable;
+class VMenuBar;
+
+// The entry point of a plug-in (plugins/sdk/8ZPluginAPI.h): selector,
+// parameters, address of the plug-in's data slot, address of the 8-byte
+// result slot.
+using V8ZPluginEntryPoint = void (*)(int32_t inSelector, void* inParams, void** ioData, int64_t* ioResult);
 
 // The manifest of a plug-in bundle: its name and id, its commands in file
 // order (prototype, theme number from 1 or 0, thread safety), the distinct
@@ -78,9 +89,16 @@ struct V8ZPluginCommand {
 void ParsePluginCommandPrototype(int16_t inPluginIndex, int16_t inNumber, const VString& inPrototype, bool inThreadSafe,
                                  std::vector<V8ZPluginCommand>& ioTable);
 
-class V8ZPlugin {
+class V8ZPlugin : public VObject {
 public:
     enum PluginKind { kPluginFailed = 0, kPluginWithoutCode = 2, kPluginBundle = 3 };
+    using Command = V8ZPluginCommand;
+
+    V8ZPlugin();
+    // Closes the plug-in's executable, if it loaded one.
+    ~V8ZPlugin() override;
+    V8ZPlugin(const V8ZPlugin&) = delete;
+    V8ZPlugin& operator=(const V8ZPlugin&) = delete;
 
     int16_t GetID() const { return fID; }
     const VString& GetName() const { return fName; }
@@ -95,10 +113,47 @@ public:
     const std::vector<std::vector<int32_t>>& GetThemes() const { return fThemes; }
     const V8ZPluginManifest* GetManifest() const { return fManifest.get(); }
     const V8ZPluginInfo& GetInfo() const { return fInfo; }
+    int16_t GetResID() const { return fResID; }
+    // The id under which group access to the plug-in is stored.
+    int16_t GetGranterID() const { return fID; }
+    int32_t GetGranterGroup() const { return fGranterGroup; }
+    V8ZPluginEntryPoint GetEntryPoint() const { return fEntryPoint; }
+    bool HasExtendedEntry() const { return fExtendedEntry; }
+    const VString& GetVersion() const { return fVersion; }
+    const VString& GetDisplayName() const { return fDisplayName; }
+    const VString& GetInfoText() const { return fInfoText; }
+    // "ERR_PLUG_<code>" localized by the database, for a plug-in that is
+    // not enabled and has a failure code; empty otherwise.
+    void GetFailureMessage(const V8ZDatabase* inDatabase, VString& outText) const;
+
+    // What the loading learns from the bundle's property list and the
+    // security manager.
+    void SetBundleTexts(const VString& inVersion, const VString& inDisplayName, const VString& inInfoText);
+    void SetGranterGroup(int32_t inGroup) { fGranterGroup = inGroup; }
+
+    // The state the calls keep (plugins/V8ZPluginCalls.cpp).
+    bool fInitSent = false;
+    void* fPluginData = nullptr;
+    bool fVersion600 = false;
+    bool fVersion650 = false;
+    bool fVersion660 = false;
+    bool fVersion1180 = false;
+    int32_t fVersion1400Ex = 0;
+    bool fVersion1610Ex = false;
+    bool fNetSlot = false;
+    int32_t fResFile = -1;
 
 private:
     friend class V8ZLoadedPluginList;
     int16_t fID = 0;
+    int16_t fResID = 0;
+    int32_t fGranterGroup = 0;
+    V8ZPluginEntryPoint fEntryPoint = nullptr;
+    bool fExtendedEntry = false;
+    VString fVersion;
+    VString fDisplayName;
+    VString fInfoText;
+    std::unique_ptr<V8ZPluginExecutable> fExecutable;   // held while the kind is kPluginBundle
     VString fName;
     VFilePath fPath;
     int32_t fIndex = 0;
@@ -115,10 +170,19 @@ private:
 // The plug-ins and their command table.
 class V8ZLoadedPluginList : public V8ZPluginList {
 public:
+    V8ZLoadedPluginList() = default;
+    // The plug-ins go from the last to the first (a later plug-in may use
+    // an earlier one's services while it closes).
+    ~V8ZLoadedPluginList() override;
+
     // Registers a plug-in made from its manifest (taken over) with the next
-    // index; its commands join the table in manifest order.
+    // index; its commands join the table in manifest order. The executable
+    // (null for none) is taken over; the plug-in is enabled when it has an
+    // entry point and no failure code.
     V8ZPlugin* RegisterPlugin(std::unique_ptr<V8ZPluginManifest> inManifest, const VFilePath& inPath, int32_t inLevel,
-                              V8ZPlugin::PluginKind inKind, int32_t inFailureCode);
+                              V8ZPlugin::PluginKind inKind, int32_t inFailureCode,
+                              std::unique_ptr<V8ZPluginExecutable> inExecutable = nullptr,
+                              V8ZPluginEntryPoint inEntryPoint = nullptr, bool inExtendedEntry = false);
     // Loading has ended: names are found from now on.
     void SetReady() { fReady = true; }
 
@@ -132,7 +196,9 @@ public:
 
     // The language's view (V8ZPluginList): names answer 0 until ready; a
     // duplicate name answers the row that sorts first; parameter codes 20,
-    // 21 and 22 read as 13, 10 and 1. No command can be called.
+    // 21 and 22 read as 13, 10 and 1. A call goes to the plug-in's entry
+    // point with the parameter block and result slot of the plug-in
+    // interface (plugins/V8ZPluginCalls.cpp).
     int FindPluginCommandByName(const VString& inName) const override;
     void GetPluginCommandName(int inCommand, VString& outName) const override;
     int GetPluginCommandCount() const override { return int(fCommands.size()); }
@@ -141,6 +207,12 @@ public:
     int GetPluginCommandReturnType(int inCommand) const override;
     int GetPluginCommandParamCount(int inCommand) const override;
     int GetPluginCommandParamType(int inCommand, int inIndex) const override;
+    [[nodiscard]] bool CallPluginCommand(void* inBlock, int inCommand, void** inParameters, int inCount,
+                                         void* outResult) const override;
+
+    // The rows of area commands that may open as external windows, of
+    // enabled plug-ins whose resource id is not 14950, in table order.
+    std::vector<const V8ZPluginCommand*> GetPluginsWithExternalWindow() const;
 
 private:
     std::vector<V8ZPluginCommand> fCommands;
@@ -153,8 +225,42 @@ private:
 // that level. A bundle without a usable manifest is skipped. A bundle that
 // duplicates a registered plug-in (the same id below 15000, or from 15000
 // on the same name, byte for byte) raises error -9983 with its name, ends
-// the scan and gives false.
-bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolder, int32_t inLevel);
+// the scan and gives false. With inLoadCode the bundles' executables are
+// loaded (failure code 1 when one is missing, not an ELF shared object or
+// exports no entry point; 8 when it exports only the legacy entry point);
+// without it every plug-in joins without code, failure code 1.
+bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolder, int32_t inLevel,
+                           bool inLoadCode = true);
+
+// The ids of the system's own plug-ins.
+bool Is8ZPlugin(int32_t inID);
+// Whether a plug-in of that id (or the internet-commands slot) is already
+// loaded from a lower place than inLevel; ids from 15000 on without the
+// slot never are.
+bool PackIsAlreadyLoaded(const V8ZLoadedPluginList& inList, int32_t inID, bool inNetSlot, int32_t inLevel);
+// Lists a bundle that cannot load normally (a legacy plug-ins folder's)
+// disabled, with failure code 6 and its commands in the table, from its
+// manifest; a bundle without one, or one already listed (same id up to
+// 14999, same name from 15000), adds nothing. True when it was listed.
+bool TryToLoadDisabledPack(V8ZLoadedPluginList& ioList, const VFilePath& inPath, int32_t inLevel, bool inMacLayout);
+// The plug-ins folder of a place code (0: the database's legacy folder,
+// "Win8ZX" on this system; 3: the application's; 4 to 9 the others), when
+// it exists; null otherwise.
+VFolder* RetainPlugInsFolder(int32_t inPlace, const V8ZDatabase_application& inDatabase);
+
+// Gives the "ExtraTools" item of the menu bar a new submenu: when the list
+// (may be null) has commands with external windows, a separator, then per
+// command an item titled with its name less a leading "_" and with the
+// command id "ExtraTools_" followed by the full name. Answers the number
+// of command items; a bar without that item is left as it is.
+int32_t plugins_BuildExtraToolsMenu(VMenuBar* ioBar, const V8ZLoadedPluginList* inList);
+
+// Whether a remote client may run the plug-ins of its mirrored Plugins
+// folder (code the server sent): the client/server layer installs the
+// answer (a verified TLS connection and a setting that allows it). Without
+// one such a folder is logged and skipped.
+using MirroredCodePolicy = bool (*)(V8ZDatabase_application& inDatabase);
+void plugins_SetMirroredCodePolicy(MirroredCodePolicy inPolicy);
 
 // The opening step: a new list with the application's "Plugins" folder
 // (level 3), given to the database. False as LoadPluginsFromFolder.

@@ -21,6 +21,7 @@
 #include "opening/services/V8ZDatabaseBridges.h"
 #include "opening/services/V8ZDatabaseClosing.h"
 #include "pictures/V8ZPictureManager.h"
+#include "plugins/V8ZPluginCalls.h"
 #include "platform/core/VError.h"
 #include "security/VSecurityLogin.h"
 #include "soap/VProcInfoManager.h"
@@ -102,8 +103,9 @@ public:
         // Every process that ran over the host's language root has ended.
         ReleaseHostLanguageRoot();
         if (gDatabase_application != nullptr) {
-            // No method runs any more: the plug-ins go, the components' first.
-            gDatabase_application->ReleasePlugins();
+            // No method runs any more: the plug-ins get their de-init event,
+            // then go, the components' first.
+            UnloadPlugins(*gDatabase_application);
             std::vector<V8ZDatabase*> components;
             gDatabase_application->GetComponents(components);
             for (V8ZDatabase* component : components) {

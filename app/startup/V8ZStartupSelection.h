@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/VXmlPrefsFile.h"
+#include "platform/xml/VXmlPrefsFile.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
 #include "opening/VDatabaseStartupParameters.h"

@@ -13,6 +13,9 @@ struct runtime8zLink;
 struct VOpeningServices {
     // Gives the database its plug-in list and loads the plug-ins into it.
     bool (*fLoadPlugins)(V8ZDatabase_application& ioDatabase) = nullptr;
+    // Sends the plug-ins their init event, in the late initialisation (once
+    // the trigger manager is installed).
+    bool (*fInitPlugins)(V8ZDatabase_application& ioDatabase) = nullptr;
     // Loads the components of the "Internal User Components" folder, then
     // the application's (added to the database with _AddLoadedComponent).
     void (*fLoadComponents)(V8ZDatabase_application& ioDatabase) = nullptr;

@@ -71,6 +71,9 @@ TEST_F(PluginList, ManifestsMakeOneCommandTableInLoadOrder)
     Bundle("D.bundle", R"j({"name":"NoCommands","id":6,"commands":[]})j");
     Bundle("E.bundle", "not json");
     Bundle("F.bundle", R"j({"name":"NoID","commands":[{"syntax":"F_Run"}]})j");
+    // Ids that no 32-bit field holds are refused, not converted.
+    Bundle("G.bundle", R"j({"name":"HugeID","id":1e300,"commands":[{"syntax":"G_Run"}]})j");
+    Bundle("H.bundle", R"j({"name":"NegativeID","id":-3e10,"commands":[{"syntax":"H_Run"}]})j");
 
     V8ZLoadedPluginList list;
     ASSERT_TRUE(LoadPluginsFromFolder(list, Folder(), 3));
@@ -176,7 +179,7 @@ TEST_F(PluginList, ADuplicateStopsTheLoading)
 }
 
 // A method naming an installed plug-in's command parses and runs up to the
-// call, which fails with the error of a plug-in that cannot be called; a
+// call, which fails with the error of a plug-in that is not loaded; a
 // wrong argument count is found before.
 TEST_F(PluginList, MethodsNameTheCommandsOfInstalledPlugins)
 {
@@ -188,7 +191,7 @@ TEST_F(PluginList, MethodsNameTheCommandsOfInstalledPlugins)
     const struct {
         const char* fCode;
         int fError;
-    } cases[] = {{"vX:=AL_Add(1;2)", -9939}, {"AL_Beep", -9939}, {"AL_Add(1;2;3)", 58}, {"vX:=AL_Beep", 40}};
+    } cases[] = {{"vX:=AL_Add(1;2)", -9949}, {"AL_Beep", -9949}, {"AL_Add(1;2;3)", 58}, {"vX:=AL_Beep", 40}};
     for (const auto& c : cases) {
         interp_test::Harness h;
         h.SetPlugins(&list);

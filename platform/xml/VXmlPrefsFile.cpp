@@ -1,6 +1,6 @@
 // Reading a property list: a SAX walk that keeps the key/value pairs of the
 // top dictionary and refuses documents that are not property lists.
-#include "app/VXmlPrefsFile.h"
+#include "platform/xml/VXmlPrefsFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -84,7 +84,7 @@ VError PushPlistError(VError inCode, const VFilePath& inPath, const std::string&
     return inCode;
 }
 
-}  // namespace app_detail
+}   // namespace app_detail
 
 VError VXmlPrefsFile::InitFromXmlFile(bool)
 {
@@ -165,4 +165,4 @@ bool VXmlPrefsFile::GetBool(const VString& inKey, bool& outValue) const
     return true;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -44,4 +44,4 @@ private:
     std::map<std::string, Value> fValues;
 };
 
-}  // namespace ovak
+}   // namespace ovak

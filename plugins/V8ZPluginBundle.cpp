@@ -1,0 +1,95 @@
+// Reading a plug-in bundle's property list and loading its executable
+// through the dynamic loader.
+#include "plugins/V8ZPluginBundle.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/core/VError.h"
+#include "platform/xml/VXmlPrefsFile.h"
+
+namespace ovak {
+
+bool V8ZBundleDescription::IsPluginPackage() const
+{
+    return fPackageType.EqualToStringRaw(VString("BNDL")) || fPackageType.EqualToStringRaw(VString("8ZCB"));
+}
+
+V8ZBundleDescription plugins_ReadBundleDescription(const VFilePath& inBundle)
+{
+    V8ZBundleDescription description;
+    VFilePath folder(inBundle);
+    folder.ToFolder();
+    VXmlPrefsFile plist(VFilePath(folder, VString("Contents/Info.plist")));
+    {
+        // A missing or broken list counts as absent: the bundle may still
+        // be described by its manifest.
+        StErrorSilence silent;
+        if (plist.InitFromXmlFile() != VE_OK)
+            return description;
+    }
+    description.fPresent = true;
+    (void)plist.GetText(VString("CFBundleExecutable"), description.fExecutable);
+    (void)plist.GetText(VString("CFBundlePackageType"), description.fPackageType);
+    (void)plist.GetText(VString("CFBundleShortVersionString"), description.fVersion);
+    (void)plist.GetText(VString("CFBundleName"), description.fName);
+    if (!plist.GetText(VString("NSHumanReadableCopyright"), description.fInfoText) || description.fInfoText.IsEmpty())
+        (void)plist.GetText(VString("CFBundleGetInfoString"), description.fInfoText);
+    return description;
+}
+
+bool plugins_GetExecutablePath(const VFilePath& inBundle, const VString& inName, VFilePath& outPath)
+{
+    const std::string name = inName.ToStdString();
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+        return false;
+    VFilePath folder(inBundle);
+    folder.ToFolder();
+    outPath = VFilePath(folder, VString(("Contents/Linux/" + name).c_str()));
+    return true;
+}
+
+V8ZPluginExecutable::~V8ZPluginExecutable()
+{
+    if (fHandle != nullptr)
+        (void)::dlclose(fHandle);   // nothing to do if the loader refuses: the process keeps the code
+}
+
+std::unique_ptr<V8ZPluginExecutable> V8ZPluginExecutable::Load(const VFilePath& inFile, VString& outWhy)
+{
+    const std::string path = inFile.GetPath().ToStdString();
+    // The dynamic loader is given only ELF objects: anything else (a
+    // script, a linker script, text) is refused before it sees the file.
+    unsigned char magic[4] = {};
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        const size_t read = std::fread(magic, 1, sizeof magic, file);
+        std::fclose(file);
+        if (read != sizeof magic || std::memcmp(magic,
+                                                "\x7f"
+                                                "ELF",
+                                                4) != 0) {
+            outWhy = VString("not an ELF shared object");
+            return nullptr;
+        }
+    } else {
+        outWhy = VString("the executable is missing");
+        return nullptr;
+    }
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* error = ::dlerror();
+        outWhy = VString(error != nullptr ? error : "the dynamic loader refused it");
+        return nullptr;
+    }
+    return std::unique_ptr<V8ZPluginExecutable>(new V8ZPluginExecutable(handle));
+}
+
+void* V8ZPluginExecutable::Find(const char* inSymbol) const
+{
+    return fHandle != nullptr ? ::dlsym(fHandle, inSymbol) : nullptr;
+}
+
+}   // namespace ovak

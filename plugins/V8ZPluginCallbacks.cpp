@@ -1,0 +1,551 @@
+// The two callback entries through which a plug-in calls the application:
+// the short form with its legacy block (Pascal strings, 80-bit reals) and
+// the extended form with its UTF-16 block, the in-place real conversions of
+// the short form, and the thread rule that keeps services that are not
+// thread-safe out of preemptive processes. The selectors served so far are
+// the process number, the real conversions, the semaphores, the handle
+// services and new UUIDs; every other selector answers -1 ("service not
+// available") and changes nothing else.
+#include <algorithm>
+#include <cassert>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+
+#include "interpreter/V8ZSemaphore.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "platform/core/VUUID.h"
+#include "platform/ipc/VTask.h"
+#include "platform/mac/MacHandles.h"
+#include "platform/mac/MacRoman.h"
+#include "toolbox/VInlineString.h"
+#include "plugins/V8ZPluginCalls.h"
+#include "plugins/detail/CallbackSelectors.h"
+#include "plugins/sdk/8ZPluginAPI.h"
+#include "values/LegacyForms.h"
+#include "values/ProcessNumbers8Z.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr int16_t kErrRefusedByThreadRule = -10530;
+constexpr int16_t kErrNoService = -1;
+constexpr int kLastThreadRuleSelector = 729;
+
+// Selectors a preemptive process may use (118 and 636 are decided by the
+// method or command they name: refused until those services exist).
+constexpr std::array<uint8_t, 730> MakeThreadSafeTable()
+{
+    std::array<uint8_t, 730> table{};
+    for (int selector :
+         {30,  31,  56,  87,  89,  91,  93,  94,  95,  122, 130, 158, 249, 410, 411, 424, 427, 434, 506, 507, 508,
+          585, 586, 602, 603, 604, 611, 612, 613, 614, 615, 617, 620, 637, 654, 671, 675, 701, 702, 703, 720})
+        table[size_t(selector)] = 1;
+    return table;
+}
+constexpr std::array<uint8_t, 730> sThreadSafeEntryPoint = MakeThreadSafeTable();
+
+// The thread rule: callers that are not toolbox tasks are refused; a
+// preemptive process other than the main task gets only the thread-safe
+// selectors (selectors above the table always pass).
+bool MayServe(int inSelector)
+{
+    const VTask* task = VTask::GetCurrent();
+    if (task == nullptr)
+        return false;
+    if (!task->IsPreemptive() || task->IsMain() || inSelector > kLastThreadRuleSelector)
+        return true;
+    return inSelector >= 0 && sThreadSafeEntryPoint[size_t(inSelector)] != 0;
+}
+
+constexpr size_t kUniNameCapacity = 256;
+
+// The text of a UTF-16 field: up to its first NUL, or its whole size when
+// it has none.
+VString UniField(const uint16_t* inUnits, size_t inCapacity)
+{
+    size_t length = 0;
+    while (length < inCapacity && inUnits[length] != 0)
+        ++length;
+    return VString(reinterpret_cast<const UniChar*>(inUnits), VIndex(length));
+}
+
+// A text into UTF-16 units of a field of inCapacity units, NUL-terminated
+// (cut to inCapacity - 1 units).
+void SetUniField(const VString& inText, uint16_t* outUnits, size_t inCapacity)
+{
+    const size_t length = std::min(size_t(inText.GetLength()), inCapacity - 1);
+    if (length > 0)
+        std::memcpy(outUnits, inText.GetCPointer(), length * sizeof(uint16_t));
+    outUnits[length] = 0;
+}
+
+// The semaphores of the calling process's database: the language root of
+// the plug-in call's context; null outside a call with a language context.
+V8ZSemaphoreList* CallerSemaphores()
+{
+    const V8ZPluginContext* context = V8ZPluginContext::GetCurrent();
+    VDBLanguageContext_interpreted* language =
+        context != nullptr ? VDBLanguageContext_interpreted::From(context->fLanguageContext) : nullptr;
+    return language != nullptr ? V8ZSemaphoreList::GetForRoot(language->GetRoot()) : nullptr;
+}
+
+// The process on whose behalf a semaphore is taken: the given number, or
+// the current process for 0 (code outside any process counts as the first,
+// as for the language's semaphore commands); 0 when the number is no
+// process.
+int32_t SemaphoreOwner(int64_t inGiven)
+{
+    if (inGiven == 0) {
+        const V8ZTaskConcrete* task = GetCurrent8ZTask();
+        return task != nullptr ? task->GetNumber() : 1;
+    }
+    return inGiven > 0 && inGiven <= INT32_MAX && IsValidTaskID(int32_t(inGiven)) ? int32_t(inGiven) : 0;
+}
+
+// 602 to 605 on the semaphore named inName (its decoration decides the
+// range, as in the language; a global name is kept locally here).
+void ServeSemaphore(int inSelector, const VString& inName, parm& ioBlock)
+{
+    V8ZSemaphoreList* list = CallerSemaphores();
+    VString stored;
+    (void)sema_GetRangeFromDecoratedName(inName, stored);
+    const bool take = inSelector == cbSetSemaphore || inSelector == cbSetSemaphoreTimeout;
+    if (list == nullptr) {
+        ioBlock.error = kErrNoService;
+        if (take)
+            ioBlock.value1 = 1;
+        else if (inSelector == cbTestSemaphore)
+            ioBlock.value2 = 0;
+        return;
+    }
+    ioBlock.error = 0;
+    if (inSelector == cbTestSemaphore) {
+        int32_t owner = 0;
+        ioBlock.value2 = list->GetSemaphoreOwner(stored, owner) ? owner : 0;
+        return;
+    }
+    const int32_t owner = SemaphoreOwner(inSelector == cbSetSemaphoreTimeout ? 0 : ioBlock.value2);
+    if (owner == 0) {
+        ioBlock.error = -2;
+        if (take)
+            ioBlock.value1 = 1;
+        return;
+    }
+    if (inSelector == cbClearSemaphore) {
+        (void)list->ClearSemaphore(stored, owner);
+        return;
+    }
+    bool taken = false;
+    if (inSelector == cbSetSemaphoreTimeout) {
+        const int64_t ms = std::min<int64_t>(std::max<int64_t>(ioBlock.value2, 0) * 1000 / 60, INT32_MAX);
+        taken = list->SetSemaphoreWithTimeout(stored, owner, int32_t(ms));
+    } else {
+        taken = list->SetSemaphore(stored, owner);
+    }
+    ioBlock.value1 = taken ? 0 : 1;
+}
+
+// 434, on the short block: the handle services.
+void ServeHandles(parm& ioBlock)
+{
+    char** handle = static_cast<char**>(ioBlock.handle);
+    const int64_t size = ioBlock.value2;
+    const bool sizeFits = size >= 0 && size <= INT32_MAX;
+    ioBlock.error = 0;
+    switch (ioBlock.value1) {
+        case 1:
+            ioBlock.handle = sizeFits ? nouvhandle(int32_t(size)) : nullptr;
+            break;
+        case 2:
+            if (handle != nullptr)
+                effhandle(handle);
+            break;
+        case 3:
+            ioBlock.error = handle == nullptr || !sizeFits ? int16_t(-108) : sethsize(handle, int32_t(size));
+            break;
+        case 4:
+            ioBlock.value2 = handle != nullptr ? GetHandleSize(handle) : 0;
+            break;
+        case 5:
+            ioBlock.value3 = handle != nullptr ? int64_t(reinterpret_cast<intptr_t>(*handle)) : 0;
+            break;
+        case 7:
+            ioBlock.value2 = 0;
+            break;
+        case 9:
+            ioBlock.handle = sizeFits ? nouvhandle(int32_t(size), 0) : nullptr;
+            break;
+        default:
+            break;
+    }
+}
+
+// 656: a new UUID as 32 hexadecimal digits.
+VString NewUUIDText()
+{
+    VUUID uuid(true);
+    VString text;
+    uuid.GetString(text);
+    return text;
+}
+
+void StoreProcessNumber(parm& ioBlock) { ioBlock.value1 = int64_t(processid()); }
+
+// The services that have landed, by the names of the tables' rows; a row
+// whose name is not here answers -1 ("service not available").
+struct ShortService {
+    const char* fName;
+    void (*fServe)(int inSelector, parm& ioBlock);
+};
+struct ExtendedService {
+    const char* fName;
+    void (*fServe)(int inSelector, parmex& ioBlock);
+};
+
+void ServeProcessNumber(int, parm& ioBlock) { StoreProcessNumber(ioBlock); }
+void ServeHandlesSelector(int, parm& ioBlock) { ServeHandles(ioBlock); }
+void ServeSemaphoreEx(int inSelector, parmex& ioBlock)
+{
+    ServeSemaphore(inSelector, UniField(ioBlock.uniName, kUniNameCapacity), ioBlock.shortBlock);
+}
+void ServeCreateUuidEx(int, parmex& ioBlock)
+{
+    // Up to 511 units over uniName and uniName2 together.
+    SetUniField(NewUUIDText(), ioBlock.uniName, 2 * kUniNameCapacity);
+    ioBlock.shortBlock.error = 0;
+}
+
+constexpr ShortService kShortServices[] = {
+    {"cbProcessNumber", &ServeProcessNumber},
+    {"cbHandles", &ServeHandlesSelector},
+};
+constexpr ExtendedService kExtendedServices[] = {
+    {"cbSetSemaphore", &ServeSemaphoreEx},  {"cbClearSemaphore", &ServeSemaphoreEx},
+    {"cbTestSemaphore", &ServeSemaphoreEx}, {"cbSetSemaphoreTimeout", &ServeSemaphoreEx},
+    {"cbCreateUuid", &ServeCreateUuidEx},
+};
+
+template <typename Service, size_t N>
+const Service* FindService(const Service (&inServices)[N], const char* inName)
+{
+    for (const Service& service : inServices)
+        if (std::strcmp(service.fName, inName) == 0)
+            return &service;
+    return nullptr;
+}
+
+bool InDesignProcess()
+{
+    const int32_t design = plugins_GetDesignProcess();
+    return design >= 0 && processid() == design;
+}
+
+// The fixed answers of the short table.
+void FixedAnswer(int inSelector, parm& ioBlock)
+{
+    switch (inSelector) {
+        case 24:
+        case 25:
+        case 69:
+        case 163:
+        case 561:
+            ioBlock.handle = nullptr;
+            ioBlock.error = -1;
+            break;
+        case 46:
+            if (!InDesignProcess())
+                ioBlock.error = -1;
+            break;
+        case 81:
+        case 129:
+            ioBlock.handle = nullptr;
+            break;
+        case 113:
+            ioBlock.handle = nullptr;
+            ioBlock.value1 = ioBlock.value2 = 0;
+            ioBlock.error = -1;
+            break;
+        case 119:
+            ioBlock.error = -1;
+            ioBlock.value2 = 10000;
+            break;
+        case 164:
+            ioBlock.value1 = -1;
+            break;
+        case 168:
+            ioBlock.error = -2;
+            break;
+        case 300:
+            ioBlock.wordValue = 0;
+            break;
+        case 334:
+        case 719:
+            ioBlock.value1 = 0;
+            ioBlock.error = -1;
+            break;
+        case 379:
+            break;
+        case 386:
+        case 387:
+        case 388:
+        case 389:
+        case 390:
+        case 391:
+        case 404:
+        case 440:
+        case 584:
+            ioBlock.error = 1;
+            break;
+        case 423:
+        case 564:
+            ioBlock.error = -1;
+            break;
+        case 432:
+        case 550:
+            ioBlock.value1 = 0;
+            break;
+        case 563:
+            ioBlock.error = -1;
+            ioBlock.name[0] = 0;
+            break;
+        case 593:
+            ioBlock.error = -108;
+            break;
+        case 682:
+        case 685:
+        case 686:
+            ioBlock.longValue = 0;
+            break;
+        case 683:
+            ioBlock.flagA = 0;
+            break;
+        default:
+            assert(false && "a fixed-answer row without its answer");
+            ioBlock.error = kErrNoService;
+            break;
+    }
+}
+
+}   // namespace
+
+namespace {
+std::atomic<int32_t> sDesignProcess{-1};
+}
+
+void plugins_SetDesignProcess(int32_t inProcess) { sDesignProcess = inProcess; }
+int32_t plugins_GetDesignProcess() { return sDesignProcess; }
+
+namespace plugins_detail {
+
+bool HasService(const char* inName)
+{
+    return FindService(kShortServices, inName) != nullptr || FindService(kExtendedServices, inName) != nullptr;
+}
+
+}   // namespace plugins_detail
+
+// The short selectors, on the caller's block (ioLink.params); ioWork holds
+// the extended block of the services written for it.
+void entreeexterne_sub(entreeexterneLink& ioLink, entreeexterneLinkex& ioWork)
+{
+    parm& block = *ioLink.params;
+    const int selector = ioLink.selector;
+    if (selector < 1 || selector > kLastShortSelector) {
+        block.error = kErrNoService;
+        return;
+    }
+    if (plugins_detail::IsAcceptedShort(selector))
+        return;
+    const VCallbackSelectorRow* row = plugins_detail::FindShortSelector(selector);
+    if (row == nullptr) {
+        block.error = kErrNoService;
+        return;
+    }
+    if (plugins_detail::IsRefusedInDesignShort(selector) && InDesignProcess())
+        return;
+    if (selector == 687) {
+        // Run in the main process: the extended service, given value1 and
+        // value2 in its object slots.
+        auto work = std::make_unique<parmex>();
+        work->object = reinterpret_cast<void*>(intptr_t(block.value1));
+        work->object2 = reinterpret_cast<void*>(intptr_t(block.value2));
+        entreeexterneex(-663, work.get());
+        block.error = work->shortBlock.error;
+        return;
+    }
+    switch (row->fKind) {
+        case kRow_Fixed:
+            FixedAnswer(selector, block);
+            return;
+        case kRow_ShortService:
+            if (const ShortService* service = FindService(kShortServices, row->fName))
+                service->fServe(selector, block);
+            else
+                block.error = kErrNoService;
+            return;
+        case kRow_ExtendedService: {
+            const ExtendedService* service = FindService(kExtendedServices, row->fName);
+            if (service == nullptr) {
+                block.error = kErrNoService;
+                return;
+            }
+            linktolinkex(ioLink, ioWork, row->fInMask);
+            service->fServe(selector, *ioWork.params);
+            ioLink.selector = ioWork.selector;
+            ioLink.pluginNumber = ioWork.pluginNumber;
+            ioLink.execBlock = ioWork.execBlock;
+            std::memcpy(&block, &ioWork.params->shortBlock, sizeof(parm));
+            if (row->fBackMask != 0)
+                convertparmextoparm(&block, ioWork.params, row->fBackMask);
+            return;
+        }
+        default:
+            block.error = kErrNoService;
+            return;
+    }
+}
+
+// The extended selectors, on the extended block (ioLinkex.params).
+void entreeexterne_subex(entreeexterneLinkex& ioLinkex)
+{
+    parmex& block = *ioLinkex.params;
+    const int selector = ioLinkex.selector;
+    if (plugins_detail::IsAcceptedExtended(selector))
+        return;
+    const VCallbackSelectorRow* row = plugins_detail::FindExtendedSelector(selector);
+    if (row != nullptr && plugins_detail::IsRefusedInDesignExtended(selector) && InDesignProcess())
+        return;
+    if (row != nullptr && (row->fKind == kRow_Variant || row->fKind == kRow_ExtendedOnly)) {
+        if (const ExtendedService* service = FindService(kExtendedServices, row->fName))
+            service->fServe(selector, block);
+        else
+            block.shortBlock.error = kErrNoService;
+        return;
+    }
+    entreeexterneLink link{&block.shortBlock, ioLinkex.selector, ioLinkex.pluginNumber, ioLinkex.execBlock};
+    if (row != nullptr && row->fKind == kRow_InPlace) {
+        const VCallbackSelectorRow* shortRow = plugins_detail::FindShortSelector(selector);
+        const ShortService* service = shortRow != nullptr ? FindService(kShortServices, shortRow->fName) : nullptr;
+        if (service == nullptr) {
+            block.shortBlock.error = kErrNoService;
+            return;
+        }
+        linkextolink(link, ioLinkex, row->fInMask | convInPlace);
+        service->fServe(selector, *link.params);
+        if (row->fBackMask != 0)
+            linktolinkex(link, ioLinkex, row->fBackMask);
+        return;
+    }
+    // Every other selector: the short dispatcher, in place on shortBlock.
+    linkextolink(link, ioLinkex, convInPlace);
+    auto work = std::make_unique<parmex>();
+    entreeexterneLinkex workLink{work.get(), link.selector, link.pluginNumber, link.execBlock};
+    entreeexterne_sub(link, workLink);
+}
+
+namespace {
+
+// The call records of the calling plug-in: its number when the task is
+// inside a plug-in call, and the execution block of that call.
+void FillLink(int inSelector, int16_t& outSelector, int16_t& outPlugin, calcblock*& outBlock)
+{
+    outSelector = int16_t(inSelector);
+    const V8ZPluginContext* context = V8ZPluginContext::GetCurrent();
+    outPlugin = context != nullptr ? int16_t(context->fPluginIndex) : 0;
+    outBlock = nullptr;
+}
+
+}   // namespace
+
+void entreeexterne(int inSelector, parm* ioBlock)
+{
+    if (ioBlock == nullptr)
+        return;
+    if (inSelector == cbProcessNumber || inSelector == -cbProcessNumber) {
+        StoreProcessNumber(*ioBlock);
+        return;
+    }
+    if (inSelector >= cbSetSemaphore && inSelector <= cbTestSemaphore) {
+        auto local = std::make_unique<parmex>();
+        parmtoparmex(ioBlock, local.get(), convName);
+        ServeSemaphoreEx(inSelector, *local);
+        std::memcpy(ioBlock, &local->shortBlock, sizeof(parm));
+        return;
+    }
+    int selector = int16_t(inSelector);
+    if (selector < 0) {
+        // The plug-in passes doubles: realValue is never converted.
+        ioBlock->nativeReals = 1;
+        selector = -selector;
+    } else {
+        ioBlock->nativeReals = 0;
+        if (selector != 56 && selector != cbDoubleToExtended)
+            Convert10To8(ioBlock->realValue, ioBlock->realValue);
+    }
+    ioBlock->error = 0;
+    // The short form keeps the thread rule of the extended one: a service
+    // that is not thread-safe never runs in a preemptive process.
+    if (MayServe(selector)) {
+        entreeexterneLink link{ioBlock, 0, 0, nullptr};
+        FillLink(selector, link.selector, link.pluginNumber, link.execBlock);
+        auto work = std::make_unique<parmex>();
+        entreeexterneLinkex workLink{work.get(), link.selector, link.pluginNumber, link.execBlock};
+        entreeexterne_sub(link, workLink);
+    } else {
+        ioBlock->error = kErrRefusedByThreadRule;
+    }
+    if (ioBlock->nativeReals != 1 && selector != 56 && selector != cbExtendedToDouble)
+        Convert8To10(ioBlock->realValue, ioBlock->realValue);
+}
+
+void entreeexterneex(int inSelector, parmex* ioBlock)
+{
+    if (ioBlock == nullptr)
+        return;
+    int selector = int16_t(inSelector);
+    if (selector < 0)
+        selector = -selector;
+    // Served at once, without the thread rule.
+    if (selector == cbProcessNumber) {
+        StoreProcessNumber(ioBlock->shortBlock);
+        return;
+    }
+    if (selector == cbHandles) {
+        // On a copy of the short block, copied back with nothing converted:
+        // the extended strings come back empty.
+        parm copy = ioBlock->shortBlock;
+        ServeHandles(copy);
+        ioBlock->shortBlock = copy;
+        ioBlock->uniName[0] = 0;
+        ioBlock->uniName2[0] = 0;
+        ioBlock->uniText.fLength = 0;
+        ioBlock->uniText.fString = nullptr;
+        ioBlock->uniText.fMaxLength = 0;
+        ioBlock->uniText.fTag = VInlineString::NextTag();
+        return;
+    }
+    if (selector >= cbSetSemaphore && selector <= cbSetSemaphoreTimeout) {
+        ServeSemaphoreEx(selector, *ioBlock);
+        return;
+    }
+    if (selector >= 625 && selector <= 629) {
+        ioBlock->shortBlock.error = kErrNoService;   // the engine objects' services have not landed
+        return;
+    }
+    ioBlock->shortBlock.error = 0;
+    ioBlock->shortBlock.nativeReals = 1;
+    if (!MayServe(selector)) {
+        ioBlock->shortBlock.error = kErrRefusedByThreadRule;
+        return;
+    }
+    entreeexterneLinkex link{ioBlock, 0, 0, nullptr};
+    FillLink(selector, link.selector, link.pluginNumber, link.execBlock);
+    entreeexterne_subex(link);
+}
+
+}   // namespace ovak

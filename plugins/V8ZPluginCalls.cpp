@@ -1,0 +1,401 @@
+// Calls into plug-ins: global events with their delivery rules and the init
+// block, command calls through the table with their checks (enabled, group,
+// thread safety), and the adaptation of the language's parameter buffers to
+// the plug-in's parameter block and 8-byte result slot: Unicode texts as
+// inline-string records with fresh tags, legacy texts as a byte count and a
+// handle, and the result slot holding either the value or the address of
+// the result buffer.
+#include "plugins/V8ZPluginCalls.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <string>
+#include <vector>
+
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "platform/mac/MacHandles.h"
+#include "platform/core/VString.h"
+#include "platform/gui/VMenu.h"
+#include "platform/ipc/VTask.h"
+#include "plugins/V8ZPlugins.h"
+#include "plugins/sdk/8ZPluginAPI.h"
+#include "security/V8ZCurrentUser.h"
+#include "security/VAppSecurity.h"
+#include "toolbox/VInlineString.h"
+#include "values/LegacyForms.h"
+#include "values/ProcessNumbers8Z.h"
+#include "values/context/VCalcBlock.h"
+
+namespace ovak {
+
+static_assert(std::is_same_v<V8ZPluginEntryPoint, EightZPackProc>, "one entry-point type");
+static_assert(sizeof(VInlineString) == sizeof(EightZInlineString), "the inline string record plug-ins see");
+
+namespace {
+
+constexpr int32_t kErrPluginNotLoaded = -9949;
+constexpr int32_t kErrNotThreadSafe = -10530;
+constexpr int kListProcessErrors = 91;
+constexpr int kMessagePluginNotLoaded = 100;
+
+thread_local V8ZPluginContext* tCurrentContext = nullptr;
+
+// A preemptive process other than the main task.
+bool InPreemptiveThread()
+{
+    const VTask* task = VTask::GetCurrent();
+    return task != nullptr && task->IsPreemptive() && !task->IsMain();
+}
+
+bool IsInitEvent(int32_t inSelector)
+{
+    return inSelector == kPluginMsg_ClientInit || inSelector == kPluginMsg_ServerInit;
+}
+
+// The flags of the API version word a plug-in wrote at its init event.
+void SetVersionFlags(V8ZPlugin& ioPlugin, uint32_t inVersion)
+{
+    ioPlugin.fVersion600 = (inVersion & 0xFE00) >= 0x600;
+    ioPlugin.fVersion650 = (inVersion & 0xFFF0) >= 0x650;
+    ioPlugin.fVersion660 = (inVersion & 0xFFE0) >= 0x660;
+    const uint32_t low = inVersion & 0xFFFF;
+    if (low < 0x1170)
+        return;
+    if (low >= 0x1400) {
+        ioPlugin.fVersion1180 = true;
+        if (ioPlugin.HasExtendedEntry()) {
+            ioPlugin.fVersion1400Ex = 1;
+            ioPlugin.fVersion1610Ex = (inVersion & 0xFFF0) >= 0x1610;
+        }
+    } else if (low >= 0x1180) {
+        ioPlugin.fVersion1180 = true;
+    } else {
+        ioPlugin.fVersion1180 = (inVersion & 0x000F0000) != 0;
+    }
+}
+
+V8ZPlugin* MutablePlugin(const V8ZLoadedPluginList& inList, int32_t inIndex)
+{
+    // The list hands out its plug-ins read-only; the calls keep their state
+    // in them (the data slot, the init flag), which the thread rule covers.
+    return const_cast<V8ZPlugin*>(inList.GetNthPlugin(inIndex));
+}
+
+// The current user may call a plug-in of that access group (0: everyone).
+bool UserMayCall(int32_t inGroup)
+{
+    if (inGroup == 0)
+        return true;
+    V8ZCurrentUser user(GetAppSecurity());
+    return user.IsCurrentUserInGroup(inGroup, nullptr);
+}
+
+void RaiseNotLoaded(calcblock* inBlock, const V8ZPlugin& inPlugin)
+{
+    VString detail;
+    inPlugin.GetFailureMessage(gDatabase_application, detail);
+    if (!detail.IsEmpty())
+        detail += VString(": ");
+    detail += inPlugin.GetName();
+    if (!inPlugin.GetVersion().IsEmpty()) {
+        detail += VString(" (");
+        detail += inPlugin.GetVersion();
+        detail += VString(")");
+    }
+    (void)ThrowError8Z(inBlock, kErrPluginNotLoaded, kListProcessErrors, kMessagePluginNotLoaded, &detail);
+}
+
+// The call proper, after the checks.
+void CallUnPack(calcblock* inBlock, V8ZPlugin& ioPlugin, int32_t inSelector, void** inParameters, int64_t* ioResult,
+                bool inQuiet)
+{
+    if (!ioPlugin.IsEnabled() || !UserMayCall(ioPlugin.GetGranterGroup())) {
+        if (!inQuiet)
+            RaiseNotLoaded(inBlock, ioPlugin);
+        return;
+    }
+    V8ZPluginContext context(ioPlugin.GetIndex(), inBlock != nullptr ? inBlock->GetLanguageContext() : nullptr);
+    ioPlugin.GetEntryPoint()(inSelector, inParameters, &ioPlugin.fPluginData, ioResult);
+}
+
+}   // namespace
+
+V8ZPluginContext::V8ZPluginContext(int32_t inPluginIndex, VDBLanguageContext* inLanguageContext)
+    : fPluginIndex(inPluginIndex), fLanguageContext(inLanguageContext), fPrevious(tCurrentContext)
+{
+    tCurrentContext = this;
+}
+
+V8ZPluginContext::~V8ZPluginContext() { tCurrentContext = fPrevious; }
+
+V8ZPluginContext* V8ZPluginContext::GetCurrent() { return tCurrentContext; }
+
+int32_t CallOnePack(const V8ZLoadedPluginList& inList, int32_t inSelector, int32_t inIndex, int64_t inValue)
+{
+    V8ZPlugin* plugin = MutablePlugin(inList, inIndex);
+    if (plugin == nullptr || plugin->GetEntryPoint() == nullptr)
+        return -1;
+    const bool keptEvent = IsInitEvent(inSelector) || inSelector == kPluginMsg_ClientDeInit;
+    bool deliver =
+        IsInitEvent(inSelector) ||
+        (plugin->fInitSent &&
+         (inSelector != kPluginMsg_ProcessInit && inSelector != kPluginMsg_ProcessDeInit ? true : plugin->fVersion650));
+    if (deliver && InPreemptiveThread())
+        deliver = false;
+    if (deliver && !plugin->IsEnabled())
+        deliver = false;
+    // A plug-in with an entry point still gets its init and de-init, even
+    // when disabled.
+    if (!deliver && !keptEvent)
+        return -1;
+    if (processid() < 0 && inSelector != kPluginMsg_ServerKillClient && inSelector != kPluginMsg_ClientDeInit)
+        return -1;
+
+    EightZInitBlock init = {};
+    init.progvers = kPluginApplicationVersion;
+    init.blockSize = int32_t(sizeof init);
+    init.blockVersion = 2;
+    init.entreeexterne = &entreeexterne;
+    init.pluginVersion = 0;
+    init.entreeexterneex = &entreeexterneex;
+    init.pluginIndex = plugin->GetIndex();
+    void* parameter = nullptr;
+    if (IsInitEvent(inSelector))
+        parameter = &init;
+    else if (inSelector == kPluginMsg_ProcessInit || inSelector == kPluginMsg_ProcessDeInit)
+        parameter = reinterpret_cast<void*>(intptr_t(inValue));
+    int64_t result = -1;
+    {
+        V8ZPluginContext context(plugin->GetIndex(), nullptr);
+        plugin->fInitSent = true;
+        plugin->GetEntryPoint()(inSelector, parameter, &plugin->fPluginData, &result);
+    }
+    if (IsInitEvent(inSelector)) {
+        plugin->fVersion600 = plugin->fVersion650 = plugin->fVersion660 = false;
+        SetVersionFlags(*plugin, uint32_t(init.pluginVersion));
+    }
+    if (inSelector == -100)
+        return result == 254 ? 254 : -1;
+    return int32_t(uint32_t(uint64_t(result)));
+}
+
+int32_t callpacks(const V8ZLoadedPluginList& inList, int32_t inSelector, int32_t inIndex, int64_t inValue)
+{
+    if (inIndex != 0)
+        return CallOnePack(inList, inSelector, inIndex, inValue);
+    int32_t answer = -1;
+    const int32_t count = inList.GetPluginCount();
+    const bool backwards = inSelector == kPluginMsg_ClientDeInit;
+    for (int32_t i = 1; i <= count; ++i) {
+        const int32_t result = CallOnePack(inList, inSelector, backwards ? count + 1 - i : i, inValue);
+        if (result != -1)
+            answer = result;
+    }
+    return answer;
+}
+
+bool mycallext(const V8ZLoadedPluginList& inList, calcblock* inBlock, int32_t inCommand, void** inParameters,
+               int32_t inCount, int64_t* ioResult, bool inQuiet)
+{
+    (void)inCount;   // informative: the block holds one pointer per declared parameter
+    const V8ZPluginCommand* row = inList.GetCommand(inCommand);
+    V8ZPlugin* plugin = row != nullptr ? MutablePlugin(inList, row->fPluginIndex) : nullptr;
+    if (plugin == nullptr)
+        return false;
+    if (!row->fThreadSafe && InPreemptiveThread()) {
+        const VString text((row->fName.ToStdString() + " (" + plugin->GetName().ToStdString() + ")").c_str());
+        (void)ThrowError8Z(inBlock, kErrNotThreadSafe, text);
+        return false;
+    }
+    if (!plugin->IsEnabled()) {
+        if (!inQuiet)
+            RaiseNotLoaded(inBlock, *plugin);
+        return false;
+    }
+    CallUnPack(inBlock, *plugin, row->fNumber, inParameters, ioResult, inQuiet);
+    return true;
+}
+
+namespace {
+
+// Texts of a legacy plug-in (types 5, 23): byte count and handle.
+#pragma pack(push, 1)
+struct HandleText {
+    int16_t fCount;
+    char** fHandle;
+};
+#pragma pack(pop)
+
+constexpr size_t kMaxSlots = 26;   // 25 parameters and the result
+
+bool IsText(int inType) { return inType == 4 || inType == 5 || inType == 23; }
+
+int16_t HandleCount(char** inHandle)
+{
+    const int32_t size = inHandle != nullptr ? GetHandleSize(inHandle) : 0;
+    return size > 32767 ? int16_t(-1) : int16_t(size);
+}
+
+VString TextOf(const VInlineString& inText)
+{
+    return inText.fString != nullptr && inText.fLength > 0 ? VString(inText.fString, inText.fLength) : VString();
+}
+
+// An inline-string record of a text, private and exact, with a fresh tag.
+void ExportText(const VString& inText, VInlineString& outRecord)
+{
+    (void)outRecord.InitWithUniChars(nullptr, 0);
+    outRecord.FromString(inText);
+    if (!outRecord.PrepareForExport())
+        return;   // out of memory: the record was emptied
+    outRecord.fTag = VInlineString::NextTag();
+}
+
+}   // namespace
+
+bool V8ZLoadedPluginList::CallPluginCommand(void* inBlock, int inCommand, void** inParameters, int inCount,
+                                            void* outResult) const
+{
+    const V8ZPluginCommand* row = GetCommand(inCommand);
+    const V8ZPlugin* plugin = row != nullptr ? GetNthPlugin(row->fPluginIndex) : nullptr;
+    if (plugin == nullptr)
+        return false;
+    const bool extended = plugin->GetInfo().fUnicode;
+    const int count = std::min<int>(inCount, row->fParamCount);
+
+    if (count < 0 || size_t(count) >= kMaxSlots)
+        return false;
+    // The records of the call live on its stack (a call allocates
+    // nothing); each is set before the plug-in sees it.
+    VInlineString texts[kMaxSlots];
+    HandleText handles[kMaxSlots];
+    void* block[kMaxSlots];
+    for (int i = 0; i < count; ++i) {
+        const int type = GetPluginCommandParamType(inCommand, i + 1);
+        void* given = inParameters[i];
+        block[size_t(i)] = given;
+        if (extended && IsText(type)) {
+            ExportText(*static_cast<const VString*>(given), texts[i]);
+            block[size_t(i)] = &texts[i];
+        } else if (type == 5 || type == 23) {
+            char** handle = *static_cast<char***>(given);
+            handles[i] = {HandleCount(handle), handle};
+            block[size_t(i)] = &handles[i];
+        }
+    }
+
+    // The result slot: the value for the types passed in it (with 1 or 2
+    // before the call), else the address of the result buffer.
+    const int resultType = GetPluginCommandReturnType(inCommand);
+    VInlineString& resultText = texts[count];
+    HandleText& resultHandle = handles[count];
+    int64_t slot = 0;
+    switch (resultType) {
+        case 0:
+            slot = -1;
+            break;
+        case 1:
+            slot = 1;
+            break;
+        case 2:
+        case 19:
+        case 9:
+        case 16:
+        case 17:
+        case 18:
+            slot = 2;
+            break;
+        case 4:
+        case 5:
+        case 23:
+            if (extended) {
+                (void)resultText.InitWithUniChars(nullptr, 0);
+                slot = int64_t(reinterpret_cast<intptr_t>(&resultText));
+            } else if (resultType == 4) {
+                slot = int64_t(reinterpret_cast<intptr_t>(outResult));
+            } else {
+                resultHandle = {0, nullptr};
+                slot = int64_t(reinterpret_cast<intptr_t>(&resultHandle));
+            }
+            break;
+        default:
+            slot = int64_t(reinterpret_cast<intptr_t>(outResult));
+            break;
+    }
+
+    const bool called = mycallext(*this, static_cast<calcblock*>(inBlock), inCommand, block, count, &slot, false);
+
+    // Texts come back into the language's buffers; the records' shares go.
+    for (int i = 0; i < count; ++i) {
+        const int type = GetPluginCommandParamType(inCommand, i + 1);
+        if (extended && IsText(type)) {
+            VInlineString& text = texts[i];
+            CheckInlineStringAfterPluginCall(&text);
+            if (called)
+                *static_cast<VString*>(inParameters[i]) = TextOf(text);
+            text.ReleaseBuffer();
+        } else if (type == 5 || type == 23) {
+            *static_cast<char***>(inParameters[i]) = handles[i].fHandle;
+        }
+    }
+    if (extended && IsText(resultType)) {
+        CheckInlineStringAfterPluginCall(&resultText);
+        if (called && outResult != nullptr)
+            *static_cast<VString*>(outResult) = TextOf(resultText);
+        resultText.ReleaseBuffer();
+    }
+    if (!called || outResult == nullptr)
+        return called;
+    switch (resultType) {
+        case 1:
+            *static_cast<int16_t*>(outResult) = int16_t(int32_t(slot));
+            break;
+        case 2:
+        case 19:
+            *static_cast<int32_t*>(outResult) = int32_t(slot);
+            break;
+        case 5:
+        case 23:
+            if (!extended)
+                *static_cast<char***>(outResult) = resultHandle.fHandle;
+            break;
+        case 9:
+        case 16:
+        case 17:
+        case 18:
+            // The initial 2 left in place: no value.
+            *static_cast<void**>(outResult) = slot == 2 ? nullptr : reinterpret_cast<void*>(intptr_t(slot));
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+bool plugins_SendClientInit(V8ZDatabase_application& ioDatabase)
+{
+    if (auto* list = dynamic_cast<const V8ZLoadedPluginList*>(ioDatabase.GetPluginList()))
+        (void)callpacks(*list, kPluginMsg_ClientInit, 0, 0);
+    return true;
+}
+
+void plugins_SendProcessEvent(bool inStarting, int32_t inProcess)
+{
+    const V8ZDatabase_application* database = gDatabase_application;
+    if (database == nullptr)
+        return;
+    if (auto* list = dynamic_cast<const V8ZLoadedPluginList*>(database->GetPluginList()))
+        (void)callpacks(*list, inStarting ? kPluginMsg_ProcessInit : kPluginMsg_ProcessDeInit, 0, inProcess);
+}
+
+void UnloadPlugins(V8ZDatabase_application& ioDatabase)
+{
+    if (auto* list = dynamic_cast<const V8ZLoadedPluginList*>(ioDatabase.GetPluginList()))
+        (void)callpacks(*list, kPluginMsg_ClientDeInit, 0, 0);
+    ioDatabase.ReleasePlugins();
+    (void)plugins_BuildExtraToolsMenu(VMenuBar::GetInstalled(), nullptr);
+}
+
+}   // namespace ovak

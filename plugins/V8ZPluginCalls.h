@@ -1,0 +1,88 @@
+// Calls into plug-ins: the global events (the life of the database and of
+// each process) sent to one plug-in or all, the calls of plug-in commands
+// with their parameter block and 8-byte result slot, and the plug-in
+// context that a callback reads to know which plug-in is calling.
+// Thread rule: calls run on the calling process's task. Global events other
+// than the init and de-init ones, and commands not declared thread-safe,
+// run only on the main task or in cooperative processes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/VObject.h"
+
+class calcblock;
+class VDBLanguageContext;
+struct parm;
+struct parmex;
+
+namespace ovak {
+
+class V8ZLoadedPluginList;
+class V8ZDatabase_application;
+
+// The global events (the same numbers as plugins/sdk/8ZPluginAPI.h).
+enum : int32_t {
+    kPluginMsg_ClientInit = -1,
+    kPluginMsg_ClientDeInit = -2,
+    kPluginMsg_ProcessInit = -3,
+    kPluginMsg_ProcessDeInit = -4,
+    kPluginMsg_ServerInit = -200,
+    kPluginMsg_ServerKillClient = -202,
+};
+
+// The application version word of the init block.
+constexpr int32_t kPluginApplicationVersion = 0x1900;
+
+// The plug-in call a task is inside of, innermost first: constructing one
+// makes it the task's current context, destroying it restores the one it
+// hides.
+class V8ZPluginContext : public VObject {
+public:
+    V8ZPluginContext(int32_t inPluginIndex, VDBLanguageContext* inLanguageContext);
+    ~V8ZPluginContext() override;
+    V8ZPluginContext(const V8ZPluginContext&) = delete;
+    V8ZPluginContext& operator=(const V8ZPluginContext&) = delete;
+
+    // The calling task's innermost context, or null outside plug-in calls.
+    static V8ZPluginContext* GetCurrent();
+
+    int32_t fPluginIndex;
+    VDBLanguageContext* fLanguageContext;
+    V8ZPluginContext* fPrevious;
+};
+
+// Sends a global event to plug-in inIndex (from 1), or to all of them for
+// 0: first to last, except the de-init event, last to first. The answer is
+// the last answer other than -1, else -1.
+int32_t callpacks(const V8ZLoadedPluginList& inList, int32_t inSelector, int32_t inIndex, int64_t inValue);
+// One plug-in: the delivery rules, the call, and for the init events the
+// version flags from the word the plug-in wrote. -1 when not delivered.
+int32_t CallOnePack(const V8ZLoadedPluginList& inList, int32_t inSelector, int32_t inIndex, int64_t inValue);
+
+// Runs plug-in command inCommand of the table with a parameter block and a
+// result slot. False when nothing was called: no such command, a command
+// not declared thread-safe in a preemptive process (error -10530 with
+// "name (plug-in)"), or a plug-in that is not enabled or that the user may
+// not use (the not-loaded error -9949 with the failure message, unless the
+// call is quiet).
+// The callback entries whose addresses the init block hands to plug-ins
+// (plugins/V8ZPluginCallbacks.cpp); the blocks are those of the SDK header.
+void entreeexterne(int inSelector, parm* ioBlock);
+void entreeexterneex(int inSelector, parmex* ioBlock);
+
+[[nodiscard]] bool mycallext(const V8ZLoadedPluginList& inList, calcblock* inBlock, int32_t inCommand,
+                             void** inParameters, int32_t inCount, int64_t* ioResult, bool inQuiet);
+
+// The init event to every plug-in of the database, once its late
+// initialisation runs; installed as the opening chain's hook.
+bool plugins_SendClientInit(V8ZDatabase_application& ioDatabase);
+// The process events to every plug-in of the application database: a
+// process got its language context (inStarting), or one that has a context
+// closes. Installed as the processes' hook.
+void plugins_SendProcessEvent(bool inStarting, int32_t inProcess);
+// The de-init event to every plug-in, last to first, when the database
+// closes; the plug-ins themselves go with the database's list.
+void UnloadPlugins(V8ZDatabase_application& ioDatabase);
+
+}   // namespace ovak

@@ -1,0 +1,619 @@
+/*
+ * The binary interface between the application and a native plug-in, in
+ * plain C11 so that a plug-in built apart from the application needs this
+ * header alone. It fixes the entry point a plug-in exports, the global
+ * events it receives, the init block, the records of the two callback
+ * entries and the selectors this application serves. Every record is
+ * packed, in the processor's byte order (little-endian), with pointers and
+ * handles of 8 bytes; the static assertions below pin each size and offset.
+ */
+#ifndef EIGHTZ_PLUGIN_API_H
+#define EIGHTZ_PLUGIN_API_H
+
+#include <assert.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The entry point: exported as "EightZPackex" (extended: texts as Unicode
+ * blocks, pictures as picture objects) or "EightZPack" (legacy). The
+ * selector is a command number of the plug-in (1 and up) or a global event
+ * (negative); the parameters are the parameter block of a command (one
+ * pointer per parameter), the init block, a process number or null; the
+ * data slot is the plug-in's own pointer, passed back on every call; the
+ * result slot is 8 bytes. */
+typedef void (*EightZPackProc)(int32_t selector, void* params, void** data, int64_t* result);
+/* Marks the entry point exported, whatever the plug-in's default visibility. */
+#define EIGHTZ_EXPORT __attribute__((visibility("default")))
+#define EIGHTZ_ENTRY_EXTENDED "EightZPackex"
+#define EIGHTZ_ENTRY_LEGACY "EightZPack"
+
+/* Global events. */
+enum {
+    PackMsgClientInit = -1,
+    PackMsgClientDeInit = -2,
+    PackMsgProcessInit = -3,
+    PackMsgProcessDeInit = -4,
+    PackMsgServerInit = -200,
+    PackMsgServerNewClient = -201,
+    PackMsgServerKillClient = -202,
+    PackMsgServerReadData = -205,
+    PackMsgServerWriteData = -206,
+    PackMsgServerDisposeData = -207,
+    PackMsgServerDeInit = -220
+};
+
+/* The plug-in API version a plug-in writes into the init block, and the
+ * one from which it receives process events. */
+#define EIGHTZ_API_VERSION_PROCESS_EVENTS 0x0650
+
+#pragma pack(push, 1)
+
+/* A text shared with the application: UTF-16 units in a counted buffer of
+ * the application. A plug-in reads fString over fLength units; it changes a
+ * text only through the callback services. */
+typedef struct EightZInlineString {
+    int32_t fLength;
+    uint16_t* fString;
+    int32_t fMaxLength;
+    uint32_t fTag;
+} EightZInlineString;
+
+struct parm;
+struct parmex;
+typedef void (*EightZCallbackProc)(int selector, struct parm* block);
+typedef void (*EightZCallbackExProc)(int selector, struct parmex* block);
+
+/* Given with PackMsgClientInit and PackMsgServerInit. */
+typedef struct EightZInitBlock {
+    int32_t progvers;     /* the application's version word */
+    int32_t blockSize;    /* 36 */
+    int32_t blockVersion; /* 2 */
+    EightZCallbackProc entreeexterne;
+    int32_t pluginVersion; /* 0 on entry: the plug-in writes the API version it was built for */
+    EightZCallbackExProc entreeexterneex;
+    int32_t pluginIndex; /* the plug-in's index in the list, from 1 */
+} EightZInitBlock;
+
+/* The short parameter block of the callback entry entreeexterne. */
+typedef struct parm {
+    int16_t tableNum;
+    int16_t fieldNum;
+    int32_t recordNum;
+    uint8_t flagA;
+    uint8_t flagB;
+    unsigned char name[256]; /* Pascal string, legacy 8-bit characters */
+    void* handle;
+    int16_t error;
+    int64_t value1;
+    int64_t value2;
+    int64_t value3;
+    int64_t value4;
+    unsigned char realValue[10]; /* 80-bit extended, or a double when nativeReals is 1 */
+    int16_t dateValue[3];        /* day, month, year */
+    int32_t longValue;
+    int16_t wordValue;
+    unsigned char shortString[82]; /* Pascal string of up to 81 bytes */
+    int16_t textLength;
+    char** textHandle;
+    uint8_t flagC;
+    uint8_t nativeReals;
+} parm;
+
+/* The extended parameter block of the callback entry entreeexterneex. */
+typedef struct parmex {
+    uint16_t uniName[256];
+    uint16_t uniName2[256];
+    EightZInlineString uniText;
+    unsigned char reserved[20];
+    void* picture;
+    void* object;
+    void* object2;
+    void* object3;
+    parm shortBlock;
+    int16_t lineCount;
+    unsigned char lines[1006];
+} parmex;
+
+#pragma pack(pop)
+
+static_assert(sizeof(EightZInlineString) == 20, "inline string record");
+static_assert(sizeof(EightZInitBlock) == 36, "init block");
+static_assert(offsetof(EightZInitBlock, blockSize) == 4, "init block");
+static_assert(offsetof(EightZInitBlock, blockVersion) == 8, "init block");
+static_assert(offsetof(EightZInitBlock, entreeexterne) == 12, "init block");
+static_assert(offsetof(EightZInitBlock, pluginVersion) == 20, "init block");
+static_assert(offsetof(EightZInitBlock, entreeexterneex) == 24, "init block");
+static_assert(offsetof(EightZInitBlock, pluginIndex) == 32, "init block");
+
+static_assert(sizeof(parm) == 424, "short block");
+static_assert(offsetof(parm, fieldNum) == 2, "short block");
+static_assert(offsetof(parm, recordNum) == 4, "short block");
+static_assert(offsetof(parm, flagA) == 8, "short block");
+static_assert(offsetof(parm, flagB) == 9, "short block");
+static_assert(offsetof(parm, name) == 10, "short block");
+static_assert(offsetof(parm, handle) == 266, "short block");
+static_assert(offsetof(parm, error) == 274, "short block");
+static_assert(offsetof(parm, value1) == 276, "short block");
+static_assert(offsetof(parm, value2) == 284, "short block");
+static_assert(offsetof(parm, value3) == 292, "short block");
+static_assert(offsetof(parm, value4) == 300, "short block");
+static_assert(offsetof(parm, realValue) == 308, "short block");
+static_assert(offsetof(parm, dateValue) == 318, "short block");
+static_assert(offsetof(parm, longValue) == 324, "short block");
+static_assert(offsetof(parm, wordValue) == 328, "short block");
+static_assert(offsetof(parm, shortString) == 330, "short block");
+static_assert(offsetof(parm, textLength) == 412, "short block");
+static_assert(offsetof(parm, textHandle) == 414, "short block");
+static_assert(offsetof(parm, flagC) == 422, "short block");
+static_assert(offsetof(parm, nativeReals) == 423, "short block");
+
+static_assert(sizeof(parmex) == 2528, "extended block");
+static_assert(offsetof(parmex, uniName2) == 512, "extended block");
+static_assert(offsetof(parmex, uniText) == 1024, "extended block");
+static_assert(offsetof(parmex, picture) == 1064, "extended block");
+static_assert(offsetof(parmex, object) == 1072, "extended block");
+static_assert(offsetof(parmex, object2) == 1080, "extended block");
+static_assert(offsetof(parmex, object3) == 1088, "extended block");
+static_assert(offsetof(parmex, shortBlock) == 1096, "extended block");
+static_assert(offsetof(parmex, shortBlock) + offsetof(parm, error) == 1370, "extended block");
+static_assert(offsetof(parmex, shortBlock) + offsetof(parm, nativeReals) == 1519, "extended block");
+static_assert(offsetof(parmex, lineCount) == 1520, "extended block");
+
+/* The callback selectors, by the names of the application's tables. The
+ * services this application serves so far carry a note; each of them writes
+ * only fields of the block (no bytes into a buffer of the plug-in). Every
+ * other selector answers error -1 ("service not available"). */
+enum {
+    cbCreateRecord = 1,
+    cbSaveRecord = 2,
+    cbNextRecord = 3,
+    cbPreviousRecord = 4,
+    cbGotoSelectedRecord = 5,
+    cbRecordsInSelection = 6,
+    cbDeleteSelection = 7,
+    cbFirstRecord = 8,
+    cbCountTables = 9,
+    cbCountFields = 10,
+    cbTableName = 11,
+    cbFieldAttributes = 12,
+    cbSort = 13,
+    cbQuery = 14,
+    cbBeforeSelection = 15,
+    cbEndSelection = 16,
+    cbGetFieldValue = 17,
+    cbSetFieldValue = 18,
+    cbGetVariable = 19,
+    cbSetVariable = 20,
+    cbCurrentPluginId = 23,
+    cbPackRecord = 26,
+    cbUnpackRecord = 27,
+    cbCreateSet = 28,
+    cbUseSet = 29,
+    cbExecute = 30,
+    cbExecuteFunction = 31,
+    cbCountSelected = 36,
+    cbIsReadOnly = 40,
+    cbSetReadOnly = 41,
+    cbReloadRecord = 42,
+    cbRelateOne = 43,
+    cbRelateMany = 44,
+    cbFirstFormPage = 45,
+    cbObsoleteError = 46,
+    cbFormatNumber = 47,
+    cbPopupMenuFiles = 48,
+    cbPopupMenuAll = 49,
+    cbFieldName = 50,
+    cbSelectedRecordNumber = 51,
+    cbEnvironment = 56,
+    cbShowProgress = 57,
+    cbCompareStrings = 60,
+    cbEvaluateNumber = 61,
+    cbPluginById = 64,
+    cbRequestFormRefresh = 65,
+    cbSetWindowTitle = 66,
+    cbOpenExternalWindow = 67,
+    cbCloseExternalWindow = 68,
+    cbRecordNumber = 73,
+    cbAddToSet = 74,
+    cbCreateEmptySet = 75,
+    cbDeleteSet = 76,
+    cbCurrentFormPage = 80,
+    cbTokenize = 82,
+    cbExecuteLine = 83,
+    cbExecuteTokens = 84,
+    cbNewProcess = 85,
+    cbFreezeProcess = 87,
+    cbResumeProcess = 88,
+    cbDelayProcess = 89,
+    cbWindowProcess = 90,
+    cbProcessNumber = 91, /* value1: the calling process's number */
+    cbSetWindowProcess = 92,
+    cbYield = 93,
+    cbProcessState = 94,
+    cbProcessCounts = 95,
+    cbGotoRecord = 96,
+    cbBringProcessToFront = 97,
+    cbReadServerFile = 100,
+    cbWriteServerFile = 101,
+    cbServerModuleGet = 102,
+    cbServerModulePut = 103,
+    cbUserList = 112,
+    cbObsoleteQuery = 113,
+    cbPreferences = 115,
+    cbPreferencesFile = 115,
+    cbDetokenize = 116,
+    cbFindMethod = 117,
+    cbCallMethod = 118,
+    cbObsoleteTimer = 119,
+    cbYieldNow = 122,
+    cbGetInterprocessVariable = 125,
+    cbSetInterprocessVariable = 126,
+    cbFileExists = 127,
+    cbPrintData = 130,
+    cbRelations = 131,
+    cbPaletteWindows = 134,
+    cbCallForms = 135,
+    cbQuitApplication = 136,
+    cbGroupList = 145,
+    cbEndTrap = 147,
+    cbTrapAndYieldNow = 148,
+    cbRealSize = 153,
+    cbDoubleToExtended = 154, /* short entry: realValue from double to extended */
+    cbExtendedToDouble = 155, /* short entry: realValue from extended to double */
+    cbArrayRealsToExtended = 156,
+    cbArrayRealsToDouble = 157,
+    cbNewProcessNative = 158,
+    cbNativeWindow = 161,
+    cbSwapTokens = 162,
+    cbObsoleteMinus1 = 164,
+    cbPostEvent = 165,
+    cbSubselectionToArray = 166,
+    cbAddFile = 167,
+    cbObsoleteMinus2 = 168,
+    cbPluginInfo = 169,
+    cbWebServerInfo = 174,
+    cbWebContext = 176,
+    cbWebTimeout = 177,
+    cbToolbarInfo = 178,
+    cbShowHideToolbar = 179,
+    cbDragAndDrop = 180,
+    cbSetSpellerEntry = 183,
+    cbGetSpellerEntry = 184,
+    cbDetokenizeAlt = 185,
+    cbDialNewEmpty = 200,
+    cbDialNew = 201,
+    cbDialClose = 202,
+    cbDialModal = 203,
+    cbDialSetEnable = 204,
+    cbDialGetVariable = 205,
+    cbDialSetVariable = 206,
+    cbDialGetLong = 207,
+    cbDialSetLong = 208,
+    cbDialGetReal = 209,
+    cbDialSetReal = 210,
+    cbDialGetString = 211,
+    cbDialSetString = 212,
+    cbDialSetPicture = 213,
+    cbDialVariableSelected = 214,
+    cbDialGetArrayReal = 217,
+    cbDialGetArrayString = 218,
+    cbDialGetArrayLong = 219,
+    cbAboutBox = 220,
+    cbDialSetExternalArea = 221,
+    cbDialGetVariableRect = 222,
+    cbDialArrayFromResource = 223,
+    cbDialArrayFromFileList = 224,
+    cbDialArrayFromFieldList = 225,
+    cbDialMarkVariables = 226,
+    cbDialRestoreVariables = 227,
+    cbDialNewStringArray80 = 228,
+    cbDialSetArrayString = 229,
+    cbDialSetDate = 230,
+    cbDialGetDate = 231,
+    cbDialShowHideVariable = 232,
+    cbDialGotoPage = 233,
+    cbDialCurrentPage = 234,
+    cbDialNewFieldList = 235,
+    cbDialDisposeHList = 236,
+    cbDialDragInfo = 237,
+    cbDialGetFieldListItem = 238,
+    cbDialNewLongArray = 239,
+    cbDialSetArrayLong = 240,
+    cbDialArrayFromText = 241,
+    cbDialArraySize = 242,
+    cbDialDeleteArrayElements = 243,
+    cbDialRedrawArea = 244,
+    cbDialNewPictureArray = 245,
+    cbDialSetArrayPicture = 246,
+    cbFormulaEditor = 248,
+    cbAlert = 249,
+    cbConfirm = 250,
+    cbDialSetEnterable = 251,
+    cbDialSetMin = 252,
+    cbDialSetMax = 253,
+    cbPictureToGif = 254,
+    cbCheckStack = 255,
+    cbTipsEnabled = 256,
+    cbEnableTips = 257,
+    cbSetRecordReal = 258,
+    cbGetRecordReal = 259,
+    cbDialSetThreeState = 260,
+    cbDialFromWindow = 261,
+    cbWindowFromDial = 262,
+    cbDialSetFieldListItem = 263,
+    cbOpenUrl = 264,
+    cbObsoleteWord = 300,
+    cbIsVirtualStructure = 301,
+    cbFromVirtualTable = 302,
+    cbFromVirtualField = 303,
+    cbCreateTip = 305,
+    cbGotoArea = 306,
+    cbEditActions = 307,
+    cbDialSetText = 308,
+    cbDialGetText = 309,
+    cbCreateResource = 310,
+    cbDeleteResource = 311,
+    cbGetResource = 312,
+    cbGetIndexedResource = 313,
+    cbLoadResource = 314,
+    cbDetachResource = 315,
+    cbWriteResource = 316,
+    cbCountResources = 317,
+    cbResourceInfo = 318,
+    cbSetResourceName = 319,
+    cbResourceFileStamp = 320,
+    cbResourceFileInfo = 321,
+    cbResourceFileCall = 322,
+    cbResourceFileReady = 323,
+    cbResourceIdList = 324,
+    cbResourceNameList = 325,
+    cbResourceTypeList = 326,
+    cbDialNewRealArray = 327,
+    cbDialSetArrayReal = 328,
+    cbDialSetEntryFilter = 329,
+    cbDialSetDisplayFormat = 330,
+    cbDialNewStringArray = 331,
+    cbDialSetArrayText = 332,
+    cbDialGetArrayText = 333,
+    cbApplicationPath = 335,
+    cbDialCloseAlt = 336,
+    cbDialShowHideObject = 337,
+    cbDialSetTime = 338,
+    cbDialGetTime = 339,
+    cbDialSetObjectTitle = 340,
+    cbOpenDatabase = 342,
+    cbCloseResourceFile = 343,
+    cbCreateEmptyDatabase = 346,
+    cbResourceFileNumbers = 347,
+    cbCreateRelation = 351,
+    cbFieldRelationTarget = 353,
+    cbCopyNamedSelection = 354,
+    cbUseNamedSelection = 355,
+    cbClearNamedSelection = 356,
+    cbPaletteWindowsKind = 357,
+    cbDialOpenPalette = 358,
+    cbDialClosePalette = 359,
+    cbPaletteEvent = 360,
+    cbNextEvent = 361,
+    cbClearEvent = 362,
+    cbDialCloseWindow = 363,
+    cbNewNativeWindow = 379,
+    cbDisposeWindow = 380,
+    cbDialEventWithProc = 381,
+    cbToVirtualTable = 382,
+    cbToVirtualField = 383,
+    cbDialEventComplete = 385,
+    cbUniqueResourceId = 392,
+    cbDialSetVariableRect = 393,
+    cbAreaResizableH = 394,
+    cbAreaResizableV = 395,
+    cbDialWindowLimits = 396,
+    cbDialSetWindowSize = 397,
+    cbDialFindArrayLong = 398,
+    cbDialFindArrayReal = 399,
+    cbCurrentUserId = 400,
+    cbDateTimeFunctions = 401,
+    cbUserName = 403,
+    cbDialLastObject = 405,
+    cbDialSetObjectParms = 406,
+    cbRequest = 407,
+    cbSwapWindowKinds = 408,
+    cbDialStartTimer = 409,
+    cbClearValue = 410,
+    cbClearVariable = 410,
+    cbStructurePath = 411,
+    cbRelateOneSelection = 412,
+    cbRelateManySelection = 413,
+    cbIsProcessDying = 414,
+    cbDialGotoVariable = 416,
+    cbResourceTimeStamp = 417,
+    cbSetKeyboardFocusable = 418,
+    cbWindowFocusState = 419,
+    cbKeyboardFocus = 420,
+    cbSetKeyboardFocus = 421,
+    cbWindowFocusState2 = 422,
+    cbAskProcEdition = 423,
+    cbConvertText = 424,
+    cbDialogValidate = 425,
+    cbRovEzidiz = 427,
+    cbDialHighlightText = 428,
+    cbResetBlock = 433,
+    cbHandles = 434, /* extended entry: handle services (value1 the operation) */
+    cbNetworkInterfaces = 437,
+    cbResizeArray = 438,
+    cbTouchResourceFile = 439,
+    cbBackupCompress = 441,
+    cbExportMethods = 442,
+    cbDialGetEnable = 447,
+    cbDialCloseKeepWindow = 448,
+    cbDialNewEmptyInContext = 449,
+    cbWatchVariable = 500,
+    cbWatchField = 501,
+    cbWatchSelection = 502,
+    cbRemoveNotifier = 503,
+    cbSelectionToArray = 504,
+    cbLanguageSymbol = 505,
+    cbCommandId = 506,
+    cbCommandName = 507,
+    cbMethodId = 508,
+    cbMethodName = 509,
+    cbStatistics = 510,
+    cbRedrawVariable = 511,
+    cbRedrawFieldObjects = 512,
+    cbGetPointer = 513,
+    cbSetVariableKind = 514,
+    cbDialEditedText = 515,
+    cbDialFindArrayString = 516,
+    cbDialHListCount = 517,
+    cbSortArrays = 518,
+    cbReportLoadFromDialog = 519,
+    cbReportLoadFromData = 520,
+    cbReportDelete = 521,
+    cbReportRunSylk = 522,
+    cbDefaultTable = 523,
+    cbReportNew = 526,
+    cbReportAddField = 527,
+    cbDialHListCurrent = 528,
+    cbDialSetHListCurrent = 529,
+    cbQuickReportSet = 530,
+    cbCenturyPivot = 531,
+    cbNormalizeVariableName = 532,
+    cbCanAccessTable = 533,
+    cbCurrentMode = 535,
+    cbAutoRelations = 537,
+    cbSyncNotifier = 539,
+    cbSetDragSignatures = 540,
+    cbGetDragSignatures = 541,
+    cbSetAreaDragAction = 542,
+    cbGetAreaDragAction = 543,
+    cbCanAcceptDrag = 544,
+    cbAreaPointer = 545,
+    cbAreaCapabilities = 546,
+    cbSystemFolderPath = 551,
+    cbServerDialog = 552,
+    cbSortDialogArrays = 553,
+    cbDatabaseParameter = 554,
+    cbFieldValueOfRecord = 559,
+    cbObsoleteHandleError = 561,
+    cbGetCurrentPrinter = 563,
+    cbSetCurrentPrinter = 564,
+    cbPriorityEvent = 567,
+    cbGetPointerValue = 585,
+    cbSetPointerValue = 586,
+    cbDialNewDateArray = 587,
+    cbDialSetArrayDate = 588,
+    cbDialNewBooleanArray = 589,
+    cbDialSetArrayBoolean = 590,
+    cbObsoleteMemory = 593,
+    cbDialGetArrayBoolean = 594,
+    cbLegacyCharsetData = 595,
+    cbAreaFlag = 597,
+    cbSetWindowHidden = 600,
+    cbSetSemaphore = 602,        /* take the semaphore in name / uniName (owner value2, 0: the
+                                           caller): value1 0 taken, 1 already set */
+    cbClearSemaphore = 603,      /* release it */
+    cbTestSemaphore = 604,       /* value2: its owner, 0 when not set */
+    cbSetSemaphoreTimeout = 605, /* extended entry: take it, waiting up to value2 ticks */
+    cbFileMd5 = 606,
+    cbDialSetPictureValue = 607,
+    cbDialSetArrayPictureValue = 609,
+    cbUnicodeBuffer = 611,
+    cbTextFromString = 612,
+    cbTextAndUnicodeMode = 613,
+    cbReleaseText = 614,
+    cbValueToText = 615,
+    cbAreaKeyEvent = 616,
+    cbPictureFromData = 617,
+    cbNativePictureForScreen = 618,
+    cbPictureForPrinting = 619,
+    cbDeletePicture = 620,
+    cbPasteboardHasData = 621,
+    cbPasteboardGetData = 622,
+    cbPasteboardDataSize = 623,
+    cbPasteboardPutData = 624,
+    cbEngineObjectOpen = 625,
+    cbEngineObjectRelease = 626,
+    cbEngineObjectRun = 627,
+    cbEngineObjectApply = 628,
+    cbEngineObjectList = 629,
+    cbDragPasteboard = 631,
+    cbDragContent = 632,
+    cbGetDragAction = 633,
+    cbSetDragAction = 634,
+    cbAreaVariableValue = 635,
+    cbRunCommand = 636,
+    cbLocalizeString = 637,
+    cbPasteboardPicture = 638,
+    cbPictureToHandle = 639,
+    cbPictureReadData = 640,
+    cbPictureSize = 641,
+    cbDrawPicture = 642,
+    cbPictureToPict = 643,
+    cbPictureFromHandle = 644,
+    cbRetainPictureValue = 645,
+    cbPasteboardPutPicture = 646,
+    cbSetPictureExtraData = 647,
+    cbGetPictureExtraData = 648,
+    cbPictureForRtf = 649,
+    cbCurrentEvent = 650,
+    cbReleaseEvent = 651,
+    cbWebAreaReference = 653,
+    cbPictureValueOrCopy = 654,
+    cbCreateElementsFromXml = 655,
+    cbCreateUuid = 656, /* a new UUID, 32 hexadecimal digits, into uniName (short entry: name) */
+    cbBagToXml = 657,
+    cbRegisterDropArea = 658,
+    cbUnregisterDropArea = 659,
+    cbAreaFullScreen = 661,
+    cbPointerValueProperties = 662,
+    cbRunInMainProcessEx = 663,
+    cbPublicPasteboard = 664,
+    cbClearPasteboard = 665,
+    cbMemory = 666,
+    cbPluginResourceFiles = 667,
+    cbEncodePictureToFile = 668,
+    cbRunCommandNoBlock = 669,
+    cbCallMethodNative = 670,
+    cbPictureData = 671,
+    cbConvertToCharSet = 673,
+    cbConvertFromCharSet = 674,
+    cbConvertCharSet = 675,
+    cbClearPicture = 676,
+    cbCopyVariableValue = 677,
+    cbProcessEvent = 678,
+    cbObsoleteFlag = 683,
+    cbSelectWindow = 684,
+    cbRunInMainProcess = 687,
+    cbShowWindow = 688,
+    cbHideWindow = 689,
+    cbBringWindowToFront = 690,
+    cbSetWindowPosition = 691,
+    cbSetWindowSize = 692,
+    cbDefaultPrintSettings = 693,
+    cbTokenizeUnicode = 697,
+    cbDetokenizeUnicode = 698,
+    cbColorPicker = 699,
+    cbClearHandle = 700,
+    cbObjectSet = 701,
+    cbObjectGet = 702,
+    cbCopyValue = 703,
+    cbTableNumberByName = 711,
+    cbFieldNumberByName = 712,
+    cbIsDeprecatedPicture = 713,
+    cbAreaInvalidate = 714,
+    cbAreaWindowSize = 715,
+    cbAreaUpdate = 716,
+    cbCountFieldsVisible = 717,
+    cbAreaOption = 718,
+    cbObjectCall = 720
+};
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* EIGHTZ_PLUGIN_API_H */

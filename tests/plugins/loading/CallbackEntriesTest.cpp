@@ -1,0 +1,160 @@
+// The two callback entries: the short form's in-place real conversions,
+// the process number, unknown selectors, and the thread rule of both forms
+// (toolbox tasks only; a preemptive process gets only thread-safe
+// services), directly and from the C test plug-in.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <thread>
+
+#include "platform/ipc/VTask.h"
+#include "plugins/V8ZPluginCalls.h"
+#include "plugins/sdk/8ZPluginAPI.h"
+#include "values/LegacyForms.h"
+#include "values/ProcessNumbers8Z.h"
+
+using namespace ovak;
+
+namespace {
+
+std::array<unsigned char, 10> Extended(double inValue)
+{
+    std::array<unsigned char, 10> bytes{};
+    Convert8To10(&inValue, bytes.data());
+    return bytes;
+}
+
+std::array<unsigned char, 10> DoubleBytes(double inValue)
+{
+    std::array<unsigned char, 10> bytes{};
+    std::memcpy(bytes.data(), &inValue, sizeof inValue);
+    return bytes;
+}
+
+// Runs inBody on a toolbox task of that style and waits for its end.
+template <typename F>
+void OnTask(ETaskStyle inStyle, F inBody)
+{
+    VRefPtr<VTask> task = AdoptRef(new VTask(nullptr, 512 * 1024, inStyle, nullptr));
+    task->SetRunFunction([&](VTask*) {
+        inBody();
+        return 0;
+    });
+    ASSERT_TRUE(task->Run());
+    ASSERT_TRUE(task->WaitForDeath(10000));
+}
+
+}   // namespace
+
+// Step by step: a positive selector takes realValue as an extended number
+// and gives it back as one (154 and 155 each skip one of the conversions,
+// 56 both); a negative selector leaves the bytes alone.
+TEST(CallbackEntries, TheShortEntryConvertsRealsInPlace)
+{
+    const double kValue = -1234.5625;   // exact in both forms
+    const auto ext = Extended(kValue);
+    const auto dbl = DoubleBytes(kValue);
+    struct Case {
+        int fSelector;
+        std::array<unsigned char, 10> fIn;
+        std::array<unsigned char, 10> fOut;
+        uint8_t fNativeReals;
+        int16_t fError;
+    };
+    const Case cases[] = {
+        {700, ext, ext, 0, -1},                 // unknown: to a double and back
+        {cbDoubleToExtended, dbl, ext, 0, 0},   // a double in, an extended out
+        {cbExtendedToDouble, ext,
+         [&] {   // an extended in, a double out
+             auto out = ext;
+             std::memcpy(out.data(), &kValue, sizeof kValue);
+             return out;
+         }(),
+         0, 0},
+        {56, dbl, dbl, 0, -1},                   // never converted
+        {-cbDoubleToExtended, dbl, dbl, 1, 0},   // native reals: left alone
+        {-cbExtendedToDouble, ext, ext, 1, 0},
+        {-700, dbl, dbl, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fSelector);
+        parm block;
+        std::memset(&block, 0x5A, sizeof block);
+        std::memcpy(block.realValue, c.fIn.data(), 10);
+        entreeexterne(c.fSelector, &block);
+        EXPECT_EQ(std::memcmp(block.realValue, c.fOut.data(), 10), 0);
+        EXPECT_EQ(block.nativeReals, c.fNativeReals);
+        EXPECT_EQ(block.error, c.fError);
+    }
+}
+
+// 91 gives the process number in both forms, for either sign, and changes
+// nothing else; a selector no table serves answers -1 and changes nothing
+// but the error (and, in the extended form, the native-reals flag it sets).
+TEST(CallbackEntries, ProcessNumberAndUnknownSelectors)
+{
+    for (int selector : {int(cbProcessNumber), -int(cbProcessNumber)}) {
+        parm block;
+        std::memset(&block, 0x33, sizeof block);
+        parm before = block;
+        entreeexterne(selector, &block);
+        EXPECT_EQ(block.value1, processid());
+        block.value1 = before.value1;
+        EXPECT_EQ(std::memcmp(&block, &before, sizeof block), 0);
+    }
+    for (int selector : {0, 700, 729, 730, 4000, -800}) {
+        SCOPED_TRACE(selector);
+        auto block = std::make_unique<parmex>();
+        std::memset(block.get(), 0x44, sizeof *block);
+        auto before = std::make_unique<parmex>(*block);
+        entreeexterneex(selector, block.get());
+        EXPECT_EQ(block->shortBlock.error, -1);
+        EXPECT_EQ(block->shortBlock.nativeReals, 1);
+        block->shortBlock.error = before->shortBlock.error;
+        block->shortBlock.nativeReals = before->shortBlock.nativeReals;
+        EXPECT_EQ(std::memcmp(block.get(), before.get(), sizeof *block), 0);
+    }
+}
+
+// A preemptive process gets only the thread-safe services, through either
+// entry; a thread that is not a toolbox task gets none but the process
+// number; selectors above the thread-safe table are never refused.
+TEST(CallbackEntries, TheThreadRuleHoldsForBothEntries)
+{
+    struct Case {
+        int fSelector;
+        int16_t fPreemptive;   // the error a preemptive process gets
+    };
+    const Case cases[] = {{11, -10530}, {30, -1}, {730, -1}, {118, -10530}};
+    auto run = [](int inSelector, bool inShort) {
+        auto block = std::make_unique<parmex>();
+        if (inShort)
+            entreeexterne(inSelector, &block->shortBlock);
+        else
+            entreeexterneex(inSelector, block.get());
+        return block->shortBlock.error;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fSelector);
+        int16_t shortError = 0, extendedError = 0, cooperative = 0;
+        OnTask(eTaskStylePreemptive, [&] {
+            shortError = run(c.fSelector, true);
+            extendedError = run(c.fSelector, false);
+        });
+        OnTask(eTaskStyleCooperative, [&] { cooperative = run(c.fSelector, false); });
+        EXPECT_EQ(extendedError, c.fPreemptive);
+        EXPECT_EQ(shortError, c.fPreemptive) << "the short entry keeps the same rule";
+        EXPECT_EQ(cooperative, -1) << "cooperative processes are not refused";
+    }
+    int16_t stranger = 0;
+    int64_t number = 0;
+    std::thread([&] {
+        stranger = run(30, false);
+        auto block = std::make_unique<parmex>();
+        entreeexterneex(cbProcessNumber, block.get());
+        number = block->shortBlock.value1;
+    }).join();
+    EXPECT_EQ(stranger, -10530);
+    EXPECT_EQ(number, -1) << "served, with the number of no process";
+}
