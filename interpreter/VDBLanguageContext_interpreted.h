@@ -28,6 +28,7 @@
 #include "toolbox/VRefPtr.h"
 #include "values/calling/Runtime8zLink.h"
 
+class IInterpDebugContext;
 class VDBLanguageRoot;
 class V8ZTokens;
 class VMethodForm;
@@ -210,6 +211,20 @@ public:
     ovak::V8ZFileManager* GetCachedFileManager() const { return fFileManager; }
     void SetCachedFileManager(ovak::V8ZFileManager* inManager) { fFileManager = inManager; }
 
+    // The process's debug context (interpreter/VInterpreterDebug.h), kept by
+    // its outermost context and shared by the nested ones; null for
+    // preemptive processes, headless runs and roots without a debugger.
+    IInterpDebugContext* GetDebugContext() const
+    {
+        const VDBLanguageContext_interpreted* owner = fOwnerContext != nullptr ? fOwnerContext : this;
+        return owner->fDebug.get();
+    }
+    // Makes the debug context from the root's debugger when there is none
+    // yet and the context is cooperative and outermost; true when the
+    // context has one afterwards. Process contexts get one when they are
+    // made while desktop interaction is allowed.
+    bool AttachDebugContext();
+
     // Aborting: every line then ends with error -1000. The abort is the
     // process's: its outermost context and the contexts of its components
     // abort together. The error of the context becomes -1000 when it was 0.
@@ -337,12 +352,24 @@ public:
         // that the run does not have.
         const std::atomic<uint64_t>* fSliceWord = &kNoSlice;
         const std::atomic<int32_t>* fRequestWord = &kNoRequests;
+        // The debug context's check word (zero without one): read with the
+        // other words, so that a run without anything to debug pays no
+        // branch of its own.
+        const std::atomic<int32_t>* fDebugWord = &kNoRequests;
         // Whether CheckTaskThingsToDo has something to do: the slice of a
         // yielding task is over, or a request waits.
         bool Due() const
         {
             return ((fSliceWord->load(std::memory_order_relaxed) >> 63) |
                     uint32_t(fRequestWord->load(std::memory_order_relaxed))) != 0;
+        }
+        // Due, or the debugger asks for the statement (the run's own armed
+        // flag inArmed, or the process's check word): one test per line.
+        bool DueOrDebug(uint8_t inArmed) const
+        {
+            return ((fSliceWord->load(std::memory_order_relaxed) >> 63) |
+                    uint32_t(fRequestWord->load(std::memory_order_relaxed)) |
+                    uint32_t(fDebugWord->load(std::memory_order_relaxed)) | inArmed) != 0;
         }
         static constexpr std::atomic<uint64_t> kNoSlice{0};
         static constexpr std::atomic<int32_t> kNoRequests{0};
@@ -360,6 +387,7 @@ public:
         {
             if (fContext != nullptr) {
                 fContext->fRunChecks = CurrentTaskChecks();
+                fContext->fRunChecks.fDebugWord = fContext->DebugWord();
                 fContext->fRunChecksKnown = true;
             }
         }
@@ -658,4 +686,9 @@ private:
     ovak::V8ZFileManager* fFileManager = nullptr;
     TaskChecks fRunChecks;
     bool fRunChecksKnown = false;
+    // The debug context of an outermost context, and the outermost context
+    // of a nested one (null on the outermost).
+    std::unique_ptr<IInterpDebugContext> fDebug;
+    VDBLanguageContext_interpreted* fOwnerContext = nullptr;
+    const std::atomic<int32_t>* DebugWord() const;
 };
