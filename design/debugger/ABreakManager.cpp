@@ -15,11 +15,13 @@
 #include "interpreter/VInterpreterLoop.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/formulas/FormulaTokenize.h"
+#include "language/streams/TokenStreams.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/core/VStream.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
 #include "values/ChampVar.h"
@@ -97,7 +99,14 @@ bool EvaluateIn(cctLink* inLink, calcrec** inFormula, champvar_template<256>& ou
     if (inLink == nullptr || inLink->fContext == nullptr)
         return false;
     const SuspendDebug suspend(inLink);
-    return wEvalExpression(inLink->fContext, nullptr, inFormula, &outValue) == 0;
+    // In the frame of the run: its parameters are the run's, so that a
+    // condition on $1 reads the stopped method's $1.
+    VDBLanguageContext_interpreted* context = inLink->fContext;
+    const calcblock* block = inLink->fBlock;
+    if (block == nullptr || !block->HasParameters())
+        return wEvalExpression(context, nullptr, inFormula, &outValue) == 0;
+    const StLanguageContextErrorDisabler silence(context);
+    return context->ExecuteFormulaWithParameters(inFormula, &outValue, block->fParameterCount, block->fParameters) == 0;
 }
 
 bool IsTrueValue(const champvar_template<256>& inValue)
@@ -945,4 +954,245 @@ void ABreakManager::_NotifyCatchesChanged()
         listener->DoCatchListChanged(this);
     if (fCatchesChanged != nullptr)
         fCatchesChanged(fCatchesChangedData);
+}
+
+// ---------------------------------------------------------------------------
+// Stream forms
+
+namespace {
+
+constexpr int32_t kBreakListVersion = -3;
+constexpr int32_t kCatchListVersion = -4;
+// The fewest bytes one element takes, so that a count is checked against
+// what remains before anything is made for it.
+constexpr int64_t kMinBreakBytes = 16;
+constexpr int64_t kMinCatchBytes = 14;
+
+// The count of a list: refused when negative or when that many elements
+// cannot fit in what remains.
+VError ReadCount(VStream* ioStream, int64_t inMinBytes, int32_t& outCount)
+{
+    outCount = 0;
+    VError err = ioStream->Get(&outCount);
+    if (err != VE_OK)
+        return err;
+    if (outCount < 0 || int64_t(outCount) > ioStream->GetRemaining() / inMinBytes)
+        return VE_STREAM_BAD_DATA;
+    return VE_OK;
+}
+
+}   // namespace
+
+VError ATraceDesc::WriteTraceToStream(VStream* ioStream) const
+{
+    VError err = ioStream->PutWord(fReserved);
+    if (err == VE_OK)
+        err = ioStream->PutWord(fDisabled ? 1 : 0);
+    if (err == VE_OK)
+        err = ioStream->PutWord(fSkipCount);
+    if (err == VE_OK)
+        err = wWriteCalcToStream(ioStream, fCondition);
+    return err;
+}
+
+VError ATraceDesc::ReadTraceFromStream(VStream* ioStream)
+{
+    int16_t reserved = 0;
+    int16_t disabled = 0;
+    int16_t skip = 0;
+    VError err = ioStream->Get(&reserved);
+    if (err == VE_OK)
+        err = ioStream->Get(&disabled);
+    if (err == VE_OK)
+        err = ioStream->Get(&skip);
+    calcrec** condition = nullptr;
+    if (err == VE_OK)
+        err = wReadCalcFromStream(ioStream, 0, &condition);
+    if (err != VE_OK)
+        return err;
+    fReserved = reserved;
+    fDisabled = disabled != 0;
+    fSkipCount = skip < 0 ? 0 : skip > 1000 ? 1000 : skip;
+    fSkipsLeft = 0;
+    DisposeFormula(fCondition);
+    // An empty handle is no condition.
+    if (condition != nullptr && GetHandleSize(reinterpret_cast<char**>(condition)) <= kCalcHeaderSize)
+        DisposeFormula(condition);
+    fCondition = condition;
+    return VE_OK;
+}
+
+VError ACatchCommand::WriteOwnToStream(VStream* ioStream) const { return ioStream->PutWord(fCommand); }
+
+VError ACatchCommand::ReadOwnFromStream(VStream* ioStream) { return ioStream->Get(&fCommand); }
+
+VError ACatchMethod::WriteOwnToStream(VStream* ioStream) const { return ioStream->PutString(fPattern); }
+
+VError ACatchMethod::ReadOwnFromStream(VStream* ioStream) { return ioStream->GetString(fPattern); }
+
+VError ACatchExpression::WriteOwnToStream(VStream* ioStream) const { return wWriteCalcToStream(ioStream, fExpression); }
+
+VError ACatchExpression::ReadOwnFromStream(VStream* ioStream)
+{
+    calcrec** expression = nullptr;
+    const VError err = wReadCalcFromStream(ioStream, 0, &expression);
+    if (err != VE_OK)
+        return err;
+    DisposeFormula(fExpression);
+    fExpression = expression;
+    fText.Clear();
+    if (fExpression != nullptr)
+        (void)wDetokenize(nullptr, fExpression, fText, false);
+    return VE_OK;
+}
+
+VError ABreakDescArray::WriteToStream(VStream* ioStream, int32_t) const
+{
+    int32_t count = 0;
+    for (ABreakDesc* desc : fDescs)
+        count += desc->IsPersistent() ? 1 : 0;
+    VError err = ioStream->PutLong(kBreakListVersion);
+    if (err == VE_OK)
+        err = ioStream->PutLong(count);
+    for (ABreakDesc* desc : fDescs) {
+        if (err != VE_OK)
+            break;
+        if (!desc->IsPersistent())
+            continue;
+        err = desc->WriteTraceToStream(ioStream);
+        if (err == VE_OK)
+            err = ioStream->PutWord(desc->GetLine());
+        if (err == VE_OK)
+            err = ioStream->PutWord(int16_t(int32_t(desc->GetType()) & 0xFFFF));
+        if (err == VE_OK)
+            err = desc->GetCode() != nullptr ? WriteCodeDescToStream(ioStream, desc->GetCode()) : VE_STREAM_BAD_DATA;
+    }
+    return err;
+}
+
+VError ABreakDescArray::ReadFromStream(VStream* ioStream, int32_t)
+{
+    // The temporary break points stay whatever the stream holds.
+    std::vector<ABreakDesc*> aside;
+    for (ABreakDesc* desc : TakeAll()) {
+        if (desc->IsTemporary())
+            AddBreak(desc);
+        else
+            aside.push_back(desc);
+    }
+    auto dropAside = [&aside] {
+        for (ABreakDesc* old : aside)
+            delete old;
+        aside.clear();
+    };
+    int32_t version = 0;
+    VError err = ioStream->Get(&version);
+    if (err == VE_OK && version >= -2)
+        err = kBreakStreamBadVersion;
+    int32_t count = 0;
+    if (err == VE_OK)
+        err = ReadCount(ioStream, kMinBreakBytes, count);
+    if (err != VE_OK) {
+        dropAside();
+        return err;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        auto* read = new ABreakDesc(eBreakType_Simple, nullptr, 0, true, false);
+        int16_t line = 0;
+        int16_t type = 0;
+        VCodeDescriptor* code = nullptr;
+        err = read->ReadTraceFromStream(ioStream);
+        if (err == VE_OK)
+            err = ioStream->Get(&line);
+        if (err == VE_OK)
+            err = ioStream->Get(&type);
+        if (err == VE_OK)
+            err = ReadCodeDescFromStream(ioStream, 0, &code);
+        if (err != VE_OK) {
+            delete read;
+            if (code != nullptr)
+                code->Release();
+            Clear();
+            dropAside();
+            return err;
+        }
+        auto* desc = new ABreakDesc(eBreakType(type), code, line, true, false);
+        *static_cast<ATraceDesc*>(desc) = *read;
+        delete read;
+        if (code != nullptr)
+            code->Release();   // the break point holds its own reference
+        if (code == nullptr || !desc->GetCode()->Validate()) {
+            delete desc;
+            continue;
+        }
+        ABreakDesc* kept = nullptr;
+        for (ABreakDesc*& old : aside) {
+            if (old != nullptr && old->GetCodeID() == desc->GetCodeID() && old->GetDatabase() == desc->GetDatabase() &&
+                old->GetLine() == desc->GetLine()) {
+                kept = old;
+                old = nullptr;
+                break;
+            }
+        }
+        if (kept != nullptr) {
+            *kept = *desc;
+            delete desc;
+            AddBreak(kept);
+        } else {
+            AddBreak(desc);
+        }
+    }
+    dropAside();
+    return VE_OK;
+}
+
+VError ACatchDescArray::WriteToStream(VStream* ioStream, int32_t) const
+{
+    VError err = ioStream->PutLong(kCatchListVersion);
+    if (err == VE_OK)
+        err = ioStream->PutLong(int32_t(fDescs.size()));
+    for (ACatchDesc* desc : fDescs) {
+        if (err != VE_OK)
+            break;
+        err = ioStream->PutLong(int32_t(desc->aGetType()));
+        if (err == VE_OK)
+            err = desc->WriteTraceToStream(ioStream);
+        if (err == VE_OK)
+            err = desc->WriteOwnToStream(ioStream);
+    }
+    return err;
+}
+
+VError ACatchDescArray::ReadFromStream(VStream* ioStream, int32_t)
+{
+    Clear();
+    int32_t version = 0;
+    VError err = ioStream->Get(&version);
+    if (err == VE_OK && version >= -3)
+        err = kBreakStreamBadVersion;
+    int32_t count = 0;
+    if (err == VE_OK)
+        err = ReadCount(ioStream, kMinCatchBytes, count);
+    for (int32_t i = 0; err == VE_OK && i < count; ++i) {
+        uint32_t kind = 0;
+        err = ioStream->Get(&kind);
+        if (err != VE_OK)
+            break;
+        ACatchDesc* desc = ACatchDesc::NewObject(kind);
+        if (desc == nullptr) {
+            err = kBreakStreamUnknownKind;
+            break;
+        }
+        err = desc->ReadTraceFromStream(ioStream);
+        if (err == VE_OK)
+            err = desc->ReadOwnFromStream(ioStream);
+        if (err != VE_OK) {
+            delete desc;
+            break;
+        }
+        fDescs.push_back(desc);
+    }
+    if (err != VE_OK)
+        Clear();
+    return err;
 }

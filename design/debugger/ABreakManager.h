@@ -16,6 +16,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "platform/core/VTypes.h"
 #include "values/tokens/TokenFormat.h"
 
 struct cctLink;
@@ -49,6 +50,13 @@ public:
     // "condition"), read from and written to the object.
     virtual void LoadFromJSON(ovak::V8ZDatabase* inDatabase, const ovak::VJSONObject* inObject);
     virtual void SaveToJSON(ovak::VJSONObject* ioObject) const;
+    // The common part of the stream forms: reserved word, disabled flag,
+    // skip count and condition.
+    [[nodiscard]] ovak::VError WriteTraceToStream(ovak::VStream* ioStream) const;
+    [[nodiscard]] ovak::VError ReadTraceFromStream(ovak::VStream* ioStream);
+    // The data of each catch kind after the common part.
+    [[nodiscard]] virtual ovak::VError WriteOwnToStream(ovak::VStream*) const { return ovak::VE_OK; }
+    [[nodiscard]] virtual ovak::VError ReadOwnFromStream(ovak::VStream*) { return ovak::VE_OK; }
 
     bool IsDisabled() const { return fDisabled; }
     void SetDisabled(bool inDisabled) { fDisabled = inDisabled; }
@@ -131,6 +139,8 @@ public:
     uint32_t aGetType() const override;
     void aGetLabelString(ovak::VString& outText) const override;
     int16_t GetCommand() const { return fCommand; }
+    [[nodiscard]] ovak::VError WriteOwnToStream(ovak::VStream* ioStream) const override;
+    [[nodiscard]] ovak::VError ReadOwnFromStream(ovak::VStream* ioStream) override;
 
 private:
     int16_t fCommand;
@@ -142,6 +152,8 @@ public:
     bool aTestCatch(cctLink* inLink) override;
     uint32_t aGetType() const override;
     void aGetLabelString(ovak::VString& outText) const override { outText = fPattern; }
+    [[nodiscard]] ovak::VError WriteOwnToStream(ovak::VStream* ioStream) const override;
+    [[nodiscard]] ovak::VError ReadOwnFromStream(ovak::VStream* ioStream) override;
 
 private:
     ovak::VString fPattern;
@@ -156,6 +168,8 @@ public:
     bool aTestCatch(cctLink* inLink) override;
     uint32_t aGetType() const override;
     void aGetLabelString(ovak::VString& outText) const override { outText = fText; }
+    [[nodiscard]] ovak::VError WriteOwnToStream(ovak::VStream* ioStream) const override;
+    [[nodiscard]] ovak::VError ReadOwnFromStream(ovak::VStream* ioStream) override;
 
 private:
     calcrec** fExpression = nullptr;
@@ -245,6 +259,13 @@ public:
     // same object). Elements of the wrong shape or whose code is gone are
     // dropped.
     void LoadFromJSON(ovak::V8ZDatabase* inDatabase, const ovak::VJSONValue& inValue);
+    // The stream form of binary databases (version -3, the persistent
+    // break points). Reading keeps the temporary break points, merges as
+    // the JSON form does, and refuses counts and sizes that do not fit in
+    // what remains of the stream; on a read error the list is left empty
+    // (an unknown version leaves the temporary ones only).
+    [[nodiscard]] ovak::VError WriteToStream(ovak::VStream* ioStream, int32_t inVersion) const;
+    [[nodiscard]] ovak::VError ReadFromStream(ovak::VStream* ioStream, int32_t inVersion);
 
 private:
     void _UntargetBreak(ABreakDesc* inBreak);
@@ -256,7 +277,15 @@ public:
     void SaveToJSON(ovak::VJSONValue& outValue) const;
     // Appends the catches of the array (the list is not emptied first).
     void LoadFromJSON(ovak::V8ZDatabase* inDatabase, const ovak::VJSONValue& inValue);
+    // The stream form (version -4); any read error leaves the list empty.
+    [[nodiscard]] ovak::VError WriteToStream(ovak::VStream* ioStream, int32_t inVersion) const;
+    [[nodiscard]] ovak::VError ReadFromStream(ovak::VStream* ioStream, int32_t inVersion);
 };
+
+// The errors of the stream forms: a version the reader does not know, a
+// catch of an unknown kind.
+constexpr ovak::VError kBreakStreamBadVersion = ovak::MakeError(ovak::kCOMPONENT_TOOLBOX, 212);
+constexpr ovak::VError kBreakStreamUnknownKind = ovak::MakeError(ovak::kCOMPONENT_TOOLBOX, 100);
 
 class IBreakListener {
 public:

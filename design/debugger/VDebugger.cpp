@@ -51,6 +51,7 @@ public:
     {
         VScriptedDebugFront& front = VScriptedDebugFront::Get();
         front.Log(DescribeStop());
+        front.SetStoppedContext(fContext);
         fCancelled = false;
         const int64_t deadline = VTaskMgr::GetMilliseconds() + front.GetWaitLimit();
         while (!fCancelled) {
@@ -66,6 +67,7 @@ public:
             }
             Apply(step);
         }
+        front.SetStoppedContext(nullptr);
         fCancelled = false;
         fLastLoopEnd = VTaskMgr::GetMilliseconds();
     }
@@ -216,6 +218,18 @@ size_t VScriptedDebugFront::CountStops() const
 {
     std::lock_guard<std::mutex> lock(fMutex);
     return fStops.size();
+}
+
+VDebugContext* VScriptedDebugFront::GetStoppedContext() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fStopped;
+}
+
+void VScriptedDebugFront::SetStoppedContext(VDebugContext* inContext)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fStopped = inContext;
 }
 
 void VScriptedDebugFront::Reset()
@@ -494,6 +508,8 @@ void VDebugContext::DoAbort()
     SetTracing(false);
     fContext->Abort(false);
 }
+
+AStack VDebugContext::GetStack() const { return AStack(*fContext); }
 
 std::vector<VDebugFrame> VDebugContext::GetCallChain() const
 {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "design/debugger/ABreakManager.h"
+#include "design/debugger/AStack.h"
 #include "interpreter/VInterpreterDebug.h"
 #include "platform/core/VString.h"
 
@@ -109,6 +110,10 @@ public:
     size_t CountStops() const;
     // Forgets the commands and stops.
     void Reset();
+    // The debug context of the process that waits in a stop now, or null;
+    // its call chain may be read until a command is given.
+    VDebugContext* GetStoppedContext() const;
+    void SetStoppedContext(VDebugContext* inContext);
     // The longest a stop waits for a command before it runs on.
     void SetWaitLimit(int64_t inMs) { fWaitLimitMs = inMs; }
 
@@ -121,6 +126,7 @@ private:
     mutable std::mutex fMutex;
     std::deque<Step> fSteps;
     std::vector<Stop> fStops;
+    VDebugContext* fStopped = nullptr;
     int64_t fWaitLimitMs = 20000;
 };
 
@@ -179,6 +185,7 @@ public:
 
     // The call chain of the process, oldest frame first.
     std::vector<VDebugFrame> GetCallChain() const;
+    AStack GetStack() const;
     VDebugger* GetDebugger() const { return fDebugger; }
     VDBLanguageContext_interpreted* GetLanguageContext() const { return fContext; }
     VDebugWindowDelegate*& ShownWindow() { return fShownWindow; }

@@ -17,16 +17,19 @@
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "interpreter/V8ZWorker.h"
 #include "interpreter/VCodeDescriptor.h"
+#include "interpreter/VInterpreterLoop.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/core/VStream.h"
 
 using interp_test::Harness;
 using namespace ovak;
@@ -535,4 +538,221 @@ TEST_F(Debugging, BadElementsOfTheListFilesAreDroppedAndTheOthersLoad)
     catches.LoadFromJSON(fHarness.ApplicationDatabase(), catchList);
     ASSERT_EQ(catches.GetCount(), 1u);
     EXPECT_EQ(catches.GetAt(0)->GetSkipCount(), 3);
+}
+
+namespace {
+
+// The bytes of a list's stream form.
+template <class List>
+std::vector<uint8_t> StreamOf(const List& inList)
+{
+    VPtrStream out;
+    EXPECT_EQ(out.OpenWriting(), VE_OK);
+    EXPECT_EQ(inList.WriteToStream(&out, 0), VE_OK);
+    (void)out.CloseWriting();
+    const auto* bytes = static_cast<const uint8_t*>(out.GetDataPtr());
+    return std::vector<uint8_t>(bytes, bytes + out.GetDataSize());
+}
+
+template <class List>
+VError ReadStream(List& ioList, const std::vector<uint8_t>& inBytes)
+{
+    VConstPtrStream in(inBytes.data(), inBytes.size());
+    EXPECT_EQ(in.OpenReading(), VE_OK);
+    return ioList.ReadFromStream(&in, 0);
+}
+
+std::vector<uint8_t> Int32s(std::initializer_list<int32_t> inValues)
+{
+    std::vector<uint8_t> bytes;
+    for (int32_t v : inValues)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+    return bytes;
+}
+
+// Code descriptors read from a stream find their database among the host
+// and its components: the harness's database is the host meanwhile.
+class HostDatabaseScope {
+public:
+    explicit HostDatabaseScope(V8ZDatabase* inDatabase) : fSaved(db_GetHostDatabase())
+    {
+        db_SetHostDatabase(inDatabase);
+    }
+    ~HostDatabaseScope() { db_SetHostDatabase(fSaved); }
+
+private:
+    V8ZDatabase* fSaved;
+};
+
+}   // namespace
+
+TEST_F(Debugging, TheStreamFormsRoundTripAndRefuseWhatDoesNotFit)
+{
+    fHarness.DeclareMethods({"work", "callee"});
+    fHarness.AddMethod("callee", kCallee);
+    fHarness.AddMethod("work", kWork);
+    const HostDatabaseScope host(fHarness.ApplicationDatabase());
+    const int32_t kept = AddBreak("work", 2);
+    const int32_t skipped = AddBreak("callee", 1);
+    ASSERT_TRUE(Breaks().aSetBreakSkipCount(skipped, 4));
+    VString condition("<>vA>0");
+    ASSERT_TRUE(Breaks().aSetBreakCondition(kept, condition));
+    const std::vector<uint8_t> breaks = StreamOf(Breaks().GetBreaks());
+    ASSERT_GE(breaks.size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(breaks.begin(), breaks.begin() + 8), Int32s({-3, 2}));
+
+    // Read into a list that has the same break point and a temporary one:
+    // identifiers stay, the temporary one stays, the skip count is read
+    // without skips left.
+    ABreakDescArray list;
+    VCodeDescriptor* code = Method("work");
+    auto* same = new ABreakDesc(eBreakType_Simple, code, 2, true, false);
+    auto* temporary = new ABreakDesc(eBreakType_Simple, code, 5, false, true);
+    code->Release();
+    const int32_t sameID = same->GetID();
+    list.AddBreak(same);
+    list.AddBreak(temporary);
+    ASSERT_EQ(ReadStream(list, breaks), VE_OK);
+    ASSERT_EQ(list.GetCount(), 3u);
+    ASSERT_NE(list.FindByID(sameID), nullptr);
+    EXPECT_TRUE(list.FindByID(sameID)->HasCondition());
+    EXPECT_NE(list.FindByID(temporary->GetID()), nullptr);
+    bool foundSkip = false;
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        if (list.GetAt(i)->GetSkipCount() == 4) {
+            foundSkip = true;
+            EXPECT_EQ(list.GetAt(i)->GetSkipsLeft(), 0);
+        }
+    }
+    EXPECT_TRUE(foundSkip);
+
+    // An old version or a count that cannot fit leaves the temporary break
+    // points only; a short element leaves the list empty.
+    struct Case {
+        const char* fName;
+        std::vector<uint8_t> fBytes;
+        VError fError;
+        size_t fLeft;
+    };
+    std::vector<uint8_t> shortElement = breaks;
+    shortElement.resize(breaks.size() - 3);
+    const Case cases[] = {
+        {"version -2", Int32s({-2, 0}), kBreakStreamBadVersion, 1},
+        {"count past the end", Int32s({-3, 1000000}), VE_STREAM_BAD_DATA, 1},
+        {"negative count", Int32s({-3, -1}), VE_STREAM_BAD_DATA, 1},
+        {"short element", shortElement, VE_STREAM_EOF, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ABreakDescArray target;
+        VCodeDescriptor* work = Method("work");
+        target.AddBreak(new ABreakDesc(eBreakType_Simple, work, 5, false, true));
+        target.AddBreak(new ABreakDesc(eBreakType_Simple, work, 3, true, false));
+        work->Release();
+        const VError err = ReadStream(target, c.fBytes);
+        EXPECT_NE(err, VE_OK);
+        if (c.fError != VE_STREAM_EOF)
+            EXPECT_EQ(err, c.fError);
+        EXPECT_EQ(target.GetCount(), c.fLeft);
+    }
+}
+
+TEST_F(Debugging, TheCatchStreamRoundTripsEachKindAndRefusesUnknownOnes)
+{
+    fHarness.DeclareMethods({"callee"});
+    fHarness.AddMethod("callee", kCallee);
+    ACatchDescArray catches;
+    catches.Append(new ACatchCommand(16));
+    catches.Append(new ACatchMethod(VString("cal@")));
+    catches.Append(ACatchDesc::aNewCatchFromText(VString("<>vA=2")));
+    catches.GetAt(1)->SetDisabled(true);
+    catches.GetAt(2)->SetSkipCount(7);
+    const std::vector<uint8_t> bytes = StreamOf(catches);
+    ACatchDescArray read;
+    ASSERT_EQ(ReadStream(read, bytes), VE_OK);
+    ASSERT_EQ(read.GetCount(), 3u);
+    VString label;
+    read.GetAt(1)->aGetLabelString(label);
+    EXPECT_EQ(label.ToStdString(), "cal@");
+    EXPECT_TRUE(read.GetAt(1)->IsDisabled());
+    EXPECT_EQ(read.GetAt(2)->GetSkipCount(), 7);
+    read.GetAt(2)->aGetLabelString(label);
+    EXPECT_FALSE(label.IsEmpty());
+    EXPECT_EQ(static_cast<ACatchCommand*>(read.GetAt(0))->GetCommand(), 16);
+
+    std::vector<uint8_t> unknown = Int32s({-4, 1, 0x58585858, 0});
+    unknown.resize(unknown.size() + 10, 0);
+    std::vector<uint8_t> shortOne = bytes;
+    shortOne.resize(bytes.size() - 1);
+    struct Case {
+        const char* fName;
+        std::vector<uint8_t> fBytes;
+        VError fError;
+    };
+    const Case cases[] = {
+        {"version -3", Int32s({-3, 0}), kBreakStreamBadVersion},
+        {"unknown kind", unknown, kBreakStreamUnknownKind},
+        {"short element", shortOne, VE_STREAM_EOF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ACatchDescArray target;
+        target.Append(new ACatchCommand(16));
+        const VError err = ReadStream(target, c.fBytes);
+        EXPECT_NE(err, VE_OK);
+        if (c.fError != VE_STREAM_EOF)
+            EXPECT_EQ(err, c.fError);
+        EXPECT_EQ(target.GetCount(), 0u);
+    }
+}
+
+TEST_F(Debugging, TheCallChainOfAStoppedRecursiveMethodAnswersItsLookups)
+{
+    fHarness.DeclareMethods({"rec"});
+    fHarness.AddMethod("rec", "$1:=$1-1\nIf ($1>0)\nrec($1)\nEnd if\n<>vDepth:=$1");
+    const int32_t id = AddBreak("rec", 5);
+    VString condition("$1=0");
+    ASSERT_TRUE(Breaks().aSetBreakCondition(id, condition));
+    ASSERT_EQ(fHarness.Run("vP:=Start new process(\"rec\";0;\"rec\";3)"), 0);
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 20000;
+    while (VScriptedDebugFront::Get().GetStoppedContext() == nullptr && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    VDebugContext* stopped = VScriptedDebugFront::Get().GetStoppedContext();
+    ASSERT_NE(stopped, nullptr);
+    // The process waits in its stop while the chain is read.
+    const AStack stack = stopped->GetStack();
+    ASSERT_EQ(stack.GetCount(), 3u);
+    AStackFrame oldest, newest, outside;
+    ASSERT_TRUE(stack.GetStackDesc(0, &oldest));
+    ASSERT_TRUE(stack.GetStackDesc(2, &newest));
+    EXPECT_FALSE(stack.GetStackDesc(3, &outside));
+    EXPECT_EQ(outside.fLink, nullptr);
+    EXPECT_FALSE(stack.GetStackDesc(-1, &outside));
+    // Every frame runs the same method in a run of its own.
+    EXPECT_EQ(oldest.fMethodName.ToStdString(), "rec");
+    EXPECT_EQ(newest.fMethodName.ToStdString(), "rec");
+    EXPECT_NE(oldest.fLink, newest.fLink);
+    EXPECT_NE(oldest.fFrameID, newest.fFrameID);
+    EXPECT_EQ(stack.GetCurrentLink(), newest.fLink);
+    EXPECT_EQ(stack.GetCurrentStackFrameID(), newest.fFrameID);
+    EXPECT_EQ(stack.GetLinkByStackFrameID(0), newest.fLink);
+    EXPECT_EQ(stack.GetLinkByStackFrameID(oldest.fFrameID), oldest.fLink);
+    EXPECT_EQ(stack.GetLinkByStackFrameID(0xFFFFFFF0u), nullptr);
+    EXPECT_EQ(stack.GetStackFrameIDByLink(oldest.fLink), oldest.fFrameID);
+    EXPECT_EQ(oldest.fLink->fCurrentLine, 3);
+    EXPECT_EQ(newest.fLink->fCurrentLine, 5);
+    // A clone up to the caller's frame holds the frames up to it.
+    AStack clone;
+    ASSERT_TRUE(stack.Clone(oldest.fLink, clone));
+    EXPECT_EQ(clone.GetCount(), 1u);
+    EXPECT_EQ(clone.GetCurrentLink(), oldest.fLink);
+    AStack none;
+    EXPECT_FALSE(stack.Clone(nullptr, none));
+    EXPECT_EQ(none.GetCount(), 0u);
+    VScriptedDebugFront::Get().Push(Command::Run);
+    ASSERT_TRUE(dt_RunUntilIdle());
+    // The outermost run writes last; only the innermost one stopped.
+    EXPECT_EQ(fHarness.Real("<>vDepth"), 2);
+    EXPECT_EQ(StopPlaces(), (std::vector<std::string>{"rec:5"}));
 }
