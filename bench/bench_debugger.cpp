@@ -13,6 +13,7 @@
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
+#include "database/V8ZDatabase.h"
 #include "interpreter/VCodeDescriptor.h"
 
 namespace {

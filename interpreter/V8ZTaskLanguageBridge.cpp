@@ -42,7 +42,7 @@ void tlb_Undefined(champvar_template<256>& outCell)
 
 class InterpretedBridge : public IV8ZLanguageBridge {
 public:
-    VDBLanguageContext* CreateContexts(V8ZTaskConcrete*, VTaskStartupOptions* inOptions) override
+    VDBLanguageContext* CreateContexts(V8ZTaskConcrete* inProcess, VTaskStartupOptions* inOptions) override
     {
         VDBLanguageRoot* root = inOptions != nullptr ? inOptions->GetLanguageRoot() : nullptr;
         if (root == nullptr)
@@ -55,7 +55,7 @@ public:
         // can stop in the debugger; headless runs never get a debug context.
         // A process started while the debugger asked to step into the next
         // one starts tracing (reason 0).
-        if (IsDesktopInteractionAllowed() && context->AttachDebugContext() &&
+        if (IsDesktopInteractionAllowed() && context->AttachDebugContext(inProcess) &&
             (inOptions->GetFlags() & kTaskOpt_Trace) != 0)
             context->GetDebugContext()->Trace(0);
         {

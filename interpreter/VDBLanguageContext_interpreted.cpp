@@ -78,13 +78,15 @@ VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* 
     }
 }
 
-bool VDBLanguageContext_interpreted::AttachDebugContext()
+bool VDBLanguageContext_interpreted::AttachDebugContext(ovak::V8ZTaskConcrete* inProcess)
 {
     if (fDebug)
         return true;
     if (fOwnerContext != nullptr || fPreemptive || fRoot == nullptr || fRoot->GetDebugger() == nullptr)
         return false;
     fDebug.reset(fRoot->GetDebugger()->CreateDebugContext(this));
+    if (fDebug)
+        fDebug->SetProcess(inProcess);
     return fDebug != nullptr;
 }
 

@@ -221,9 +221,10 @@ public:
     }
     // Makes the debug context from the root's debugger when there is none
     // yet and the context is cooperative and outermost; true when the
-    // context has one afterwards. Process contexts get one when they are
-    // made while desktop interaction is allowed.
-    bool AttachDebugContext();
+    // context has one afterwards. Process contexts get one (for their
+    // process, whose request word then carries the check word) when they
+    // are made while desktop interaction is allowed.
+    bool AttachDebugContext(ovak::V8ZTaskConcrete* inProcess = nullptr);
 
     // Aborting: every line then ends with error -1000. The abort is the
     // process's: its outermost context and the contexts of its components
@@ -351,25 +352,15 @@ public:
         // task, the process's requests; a word that stays zero for either
         // that the run does not have.
         const std::atomic<uint64_t>* fSliceWord = &kNoSlice;
+        // For a run outside a process with a debug context, that context's
+        // check word (a process's request word carries it as a bit).
         const std::atomic<int32_t>* fRequestWord = &kNoRequests;
-        // The debug context's check word (zero without one): read with the
-        // other words, so that a run without anything to debug pays no
-        // branch of its own.
-        const std::atomic<int32_t>* fDebugWord = &kNoRequests;
         // Whether CheckTaskThingsToDo has something to do: the slice of a
         // yielding task is over, or a request waits.
         bool Due() const
         {
             return ((fSliceWord->load(std::memory_order_relaxed) >> 63) |
                     uint32_t(fRequestWord->load(std::memory_order_relaxed))) != 0;
-        }
-        // Due, or the debugger asks for the statement (the run's own armed
-        // flag inArmed, or the process's check word): one test per line.
-        bool DueOrDebug(uint8_t inArmed) const
-        {
-            return ((fSliceWord->load(std::memory_order_relaxed) >> 63) |
-                    uint32_t(fRequestWord->load(std::memory_order_relaxed)) |
-                    uint32_t(fDebugWord->load(std::memory_order_relaxed)) | inArmed) != 0;
         }
         static constexpr std::atomic<uint64_t> kNoSlice{0};
         static constexpr std::atomic<int32_t> kNoRequests{0};
@@ -387,7 +378,8 @@ public:
         {
             if (fContext != nullptr) {
                 fContext->fRunChecks = CurrentTaskChecks();
-                fContext->fRunChecks.fDebugWord = fContext->DebugWord();
+                if (fContext->fRunChecks.fProcess == nullptr)
+                    fContext->fRunChecks.fRequestWord = fContext->DebugWord();
                 fContext->fRunChecksKnown = true;
             }
         }

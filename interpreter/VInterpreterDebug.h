@@ -14,6 +14,9 @@
 
 struct cctLink;
 class VDBLanguageContext_interpreted;
+namespace ovak {
+class V8ZTaskConcrete;
+}
 
 class IInterpDebugContext {
 public:
@@ -31,12 +34,20 @@ public:
     // The trace command (reason 1) and its opposite.
     virtual void Trace(int32_t inReason) = 0;
     virtual void NoTrace() = 0;
-    // Non-zero: every statement of every run of the process goes to
-    // CheckStatement (tracing on, or catches to test).
+    // The process whose context this is (null for a context outside a
+    // process): its request word mirrors the check word.
+    void SetProcess(ovak::V8ZTaskConcrete* inProcess);
+    // Sets the check word: non-zero, every statement of every run of the
+    // process goes to CheckStatement (tracing on, catches to test, or a run
+    // with break stamps or a step under way).
+    void SetCheckWord(bool inOn);
     std::atomic<int32_t> fCheckWord{0};
     // While not 0, runs are neither registered nor checked (code called by
     // the debugger itself).
     int32_t fSuspension = 0;
+
+private:
+    ovak::V8ZTaskConcrete* fProcess = nullptr;
 };
 
 // The debugger of one database, owned by its language root.

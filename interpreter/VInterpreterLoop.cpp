@@ -928,15 +928,21 @@ void lp_DebugStatement(cctLink& ioLink)
     debug->CheckStatement(ioLink, (*handle)->breakMarker);
 }
 
-// The turn, the process's requests and the debugger, out of the loop.
+// Whether the process's debug context asks for every statement.
+inline bool lp_DebugWanted(const cctLink& inLink)
+{
+    const IInterpDebugContext* debug = inLink.fContext->GetDebugContext();
+    return debug != nullptr && debug->fCheckWord.load(std::memory_order_relaxed) != 0;
+}
+
+// The turn, the process's requests and the debugger (whose wish is a bit
+// of the request word), out of the loop.
 [[gnu::noinline]] bool lp_TurnOrDebug(cctLink& ioLink, const VDBLanguageContext_interpreted::TaskChecks& inChecks)
 {
-    if (inChecks.Due()) {
-        VDBLanguageContext_interpreted::CheckTaskThingsToDo(inChecks);
-        if (ioLink.fContext->GetError() != 0)
-            return false;
-    }
-    if ((inChecks.fDebugWord->load(std::memory_order_relaxed) | ioLink.fArmed) != 0)
+    VDBLanguageContext_interpreted::CheckTaskThingsToDo(inChecks);
+    if (ioLink.fContext->GetError() != 0)
+        return false;
+    if (lp_DebugWanted(ioLink))
         lp_DebugStatement(ioLink);
     return ioLink.fContext->GetError() == 0 && !ioLink.fContext->IsAborting();
 }
@@ -944,7 +950,7 @@ void lp_DebugStatement(cctLink& ioLink)
 [[gnu::always_inline]] inline bool lp_OfferTurn(cctLink& ioLink,
                                                 const VDBLanguageContext_interpreted::TaskChecks& inChecks)
 {
-    if (inChecks.DueOrDebug(ioLink.fArmed)) [[unlikely]]
+    if (inChecks.Due()) [[unlikely]]
         return lp_TurnOrDebug(ioLink, inChecks);
     return true;
 }
@@ -968,13 +974,12 @@ public:
         }
     }
     // The end position, for a run that ends cleanly.
-    void AtEnd(const VDBLanguageContext_interpreted::TaskChecks& inChecks)
+    void AtEnd()
     {
         if (fDebug == nullptr) [[likely]]
             return;
         VDBLanguageContext_interpreted* ctx = fLink.fContext;
-        if ((inChecks.fDebugWord->load(std::memory_order_relaxed) | fLink.fArmed) == 0 || ctx->GetError() != 0 ||
-            ctx->IsAborting())
+        if (fDebug->fCheckWord.load(std::memory_order_relaxed) == 0 || ctx->GetError() != 0 || ctx->IsAborting())
             return;
         fLink.fCurrentLine = fLink.fLineCount + 1;
         lp_DebugStatement(fLink);
@@ -1206,7 +1211,7 @@ int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps)
     ioLink.fCurrentLine = 1;
     lp_DebugRun debugRun(ioLink);
     lp_RunSteps<false>(ioLink, static_cast<const VMethodForm::FlatStep*>(inSteps), ctx->GetRunChecks());
-    debugRun.AtEnd(ctx->GetRunChecks());
+    debugRun.AtEnd();
     lp_ResetValue(ioLink.fValue);
     ioLink.fValue.fKind = CV_Undefined;
     return ctx->GetError();
@@ -1282,7 +1287,7 @@ int32_t cct_interpreted(cctLink& ioLink)
             }
         } while (lp_InRange(ioLink));
     }
-    debugRun.AtEnd(checks);
+    debugRun.AtEnd();
     lp_ResetValue(ioLink.fValue);
     ioLink.fValue.fKind = CV_Undefined;
     return ctx->GetError();

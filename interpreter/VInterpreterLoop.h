@@ -37,10 +37,11 @@ struct cctLink {
     // the link). Null: the run makes one of its own.
     VMethodForm* fForm = nullptr;
     // What the debugger keeps on the run (interpreter/VInterpreterDebug.h),
-    // set when the run starts: the break stamp of the end position (line
-    // count + 1), whether each statement goes to the debug context (a stamp
-    // or a step mark is in the lines, or the step-over flag is set), the
-    // step-over flag and the identifier of the code run (0 unknown).
+    // cleared when the run starts: the break stamp of the end position (line
+    // count + 1), whether the debug context counts the run among those it
+    // checks (a stamp or a step mark is in its lines, or a step is under
+    // way), the step-over flag and the identifier of the code run (0
+    // unknown).
     int16_t fEndStamp = 0;
     uint8_t fArmed = 0;
     uint8_t fStepOver = 0;

@@ -3,9 +3,12 @@
 // both lists, which projects keep in the user preferences folder.
 #include "design/debugger/ABreakManager.h"
 
+#include "design/debugger/VDebugger.h"
+
 #include <cstring>
 
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "language/tokens/V8ZTokens.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/FormulaEval8Z.h"
@@ -13,6 +16,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VInterpreterDebug.h"
 #include "interpreter/VInterpreterLoop.h"
+#include "interpreter/VMethodForm.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "language/streams/TokenStreams.h"
@@ -419,10 +423,69 @@ void ACatchCommand::aGetLabelString(VString& outText) const
         language->GetCommandName(fCommand, outText);
 }
 
+namespace {
+
+// Whether the statement's tokens call the command (read where they lie).
+bool CallsCommand(calcrec** inStatement, int16_t inCommand)
+{
+    if (inStatement == nullptr || *inStatement == nullptr)
+        return false;
+    const champoper* token = nullptr;
+    short position = 0;
+    for (get2champ(inStatement, &token, &position); token->kind != plusrien;
+         get2champ(inStatement, &token, &position)) {
+        if (token->kind != fonction)
+            continue;
+        int16_t number = 0;
+        std::memcpy(&number, token->payload, sizeof number);
+        if (number == inCommand)
+            return true;
+    }
+    return false;
+}
+
+// The forms a command catch keeps its answers for.
+constexpr size_t kCachedForms = 8;
+
+}   // namespace
+
+ACatchCommand::~ACatchCommand()
+{
+    for (FormLines& entry : fForms)
+        entry.fForm->Release();
+}
+
+const std::vector<uint8_t>* ACatchCommand::_CallsOfForm(cctLink* inLink)
+{
+    V8ZTokensForm* form = inLink->fForm;
+    if (form == nullptr || inLink->fLines == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < fForms.size(); ++i) {
+        if (fForms[i].fForm != form)
+            continue;
+        if (i != 0)
+            std::swap(fForms[i], fForms[0]);
+        return fForms[0].fCalls.size() == size_t(inLink->fLineCount) ? &fForms[0].fCalls : nullptr;
+    }
+    FormLines entry{form, std::vector<uint8_t>(size_t(inLink->fLineCount), 0)};
+    for (int32_t line = 1; line <= inLink->fLineCount; ++line)
+        entry.fCalls[size_t(line - 1)] = CallsCommand((*inLink->fLines)[line - 1], fCommand) ? 1 : 0;
+    form->Retain();
+    if (fForms.size() == kCachedForms) {
+        fForms.back().fForm->Release();
+        fForms.pop_back();
+    }
+    fForms.insert(fForms.begin(), std::move(entry));
+    return &fForms[0].fCalls;
+}
+
 bool ACatchCommand::aTestCatch(cctLink* inLink)
 {
-    calcrec** statement = CurrentStatement(inLink);
-    return statement != nullptr && wFindCommandInCalc(statement, fCommand, nullptr);
+    if (inLink == nullptr || inLink->fCurrentLine < 1 || inLink->fCurrentLine > inLink->fLineCount)
+        return false;
+    if (const std::vector<uint8_t>* calls = _CallsOfForm(inLink))
+        return (*calls)[size_t(inLink->fCurrentLine - 1)] != 0;
+    return CallsCommand(CurrentStatement(inLink), fCommand);
 }
 
 uint32_t ACatchMethod::aGetType() const { return Kind4("Meth"); }
@@ -432,13 +495,13 @@ bool ACatchMethod::aTestCatch(cctLink* inLink)
     calcrec** statement = CurrentStatement(inLink);
     if (statement == nullptr)
         return false;
-    champoper token;
+    const champoper* token = nullptr;
     short position = 0;
-    for (getchamp(statement, &token, &position); token.kind != plusrien; getchamp(statement, &token, &position)) {
-        if (token.kind != xproc)
+    for (get2champ(statement, &token, &position); token->kind != plusrien; get2champ(statement, &token, &position)) {
+        if (token->kind != xproc)
             continue;
         VString name;
-        TokenStringToVString(token.payload, name);
+        TokenStringToVString(token->payload, name);
         if (name.EqualToString_Like(fPattern, false))
             return true;
     }
@@ -902,10 +965,10 @@ void StampLine(cctLink* inLink, int32_t inLine, int32_t inID)
         if (handle == nullptr || *handle == nullptr)
             return;
         (*handle)->breakMarker = int16_t(inID);
-        inLink->fArmed = 1;
+        VDebugContext::ArmRun(inLink);
     } else if (inLine == inLink->fLineCount + 1) {
         inLink->fEndStamp = int16_t(inID);
-        inLink->fArmed = 1;
+        VDebugContext::ArmRun(inLink);
     }
 }
 

@@ -21,6 +21,7 @@
 
 struct cctLink;
 class ABreakManager;
+class V8ZTokensForm;
 namespace ovak {
 class V8ZDatabase;
 class VCodeDescriptor;
@@ -135,6 +136,7 @@ public:
 class ACatchCommand : public ACatchDesc {
 public:
     explicit ACatchCommand(int16_t inCommand = 0) : fCommand(inCommand) {}
+    ~ACatchCommand() override;
     bool aTestCatch(cctLink* inLink) override;
     uint32_t aGetType() const override;
     void aGetLabelString(ovak::VString& outText) const override;
@@ -143,6 +145,15 @@ public:
     [[nodiscard]] ovak::VError ReadOwnFromStream(ovak::VStream* ioStream) override;
 
 private:
+    // Which lines of an executable form call the command, found once per
+    // form (the form is retained, so that its address is not reused while
+    // it is cached): the test runs before every statement.
+    struct FormLines {
+        V8ZTokensForm* fForm;
+        std::vector<uint8_t> fCalls;
+    };
+    const std::vector<uint8_t>* _CallsOfForm(cctLink* inLink);
+    std::vector<FormLines> fForms;
     int16_t fCommand;
 };
 

@@ -267,9 +267,10 @@ VDebugger::VDebugger(V8ZDatabase* inDatabase) : fDatabase(inDatabase), fBreakMan
 
 VDebugger::~VDebugger()
 {
-    // Contexts still living lose their debugger's lists with it.
+    // Contexts still living lose their debugger with it: nothing of theirs
+    // stops any more.
     for (VDebugContext* context : fContexts)
-        context->UpdateCheckWord();
+        context->DetachDebugger();
 }
 
 VDebugger* VDebugger::InstallOn(VDBLanguageRoot* inRoot, V8ZDatabase* inDatabase)
@@ -325,15 +326,35 @@ VDebugContext::VDebugContext(VDebugger* inDebugger, VDBLanguageContext_interpret
 VDebugContext::~VDebugContext()
 {
     fTracing = false;
+    fArmedRuns = 0;
+    SetCheckWord(false);
     DisposeSavedTraceWindow();
     delete fShownWindow;
-    fDebugger->ForgetContext(this);
+    if (fDebugger != nullptr)
+        fDebugger->ForgetContext(this);
 }
 
 void VDebugContext::UpdateCheckWord()
 {
-    const bool catches = fDebugger->GetBreakManager()->IsAnyCatch();
-    fCheckWord.store(fTracing || catches ? 1 : 0, std::memory_order_relaxed);
+    const bool catches = fDebugger != nullptr && fDebugger->GetBreakManager()->IsAnyCatch();
+    SetCheckWord(fTracing || catches || fArmedRuns > 0);
+}
+
+void VDebugContext::DetachDebugger()
+{
+    fDebugger = nullptr;
+    fTracing = false;
+    UpdateCheckWord();
+}
+
+void VDebugContext::ArmRun(cctLink* ioLink)
+{
+    VDebugContext* context = DebugContextOf(ioLink);
+    if (context == nullptr || ioLink->fArmed != 0)
+        return;
+    ioLink->fArmed = 1;
+    ++context->fArmedRuns;
+    context->UpdateCheckWord();
 }
 
 void VDebugContext::SetTracing(bool inTracing)
@@ -363,7 +384,7 @@ int32_t VDebugContext::CodeIDOf(cctLink& ioLink) const
     const AStackDesc& top = frames.back();
     if (top.fDescriptor != nullptr)
         return top.fDescriptor->GetMethodID();
-    V8ZDatabase* database = fDebugger->GetDatabase();
+    V8ZDatabase* database = fDebugger != nullptr ? fDebugger->GetDatabase() : nullptr;
     const int32_t id = database != nullptr ? database->GetMethodIDFromName(top.MethodName()) : 0;
     return id > 0 ? id : 0;
 }
@@ -374,13 +395,26 @@ void VDebugContext::EnterCode(cctLink& ioLink)
     if (ioLink.fContext->GetDepth() <= 1)
         fIgnoreTraceCommand = false;
     ioLink.fCodeID = CodeIDOf(ioLink);
+    if (fDebugger == nullptr)
+        return;
     fDebugger->GetBreakManager()->aRegisterCalc(fDebugger->GetDatabase(), ioLink.fCodeID, &ioLink);
 }
 
-void VDebugContext::LeaveCode(cctLink& ioLink) { fDebugger->GetBreakManager()->aUnregisterCalc(&ioLink); }
+void VDebugContext::LeaveCode(cctLink& ioLink)
+{
+    if (fDebugger != nullptr)
+        fDebugger->GetBreakManager()->aUnregisterCalc(&ioLink);
+    if (ioLink.fArmed != 0) {
+        ioLink.fArmed = 0;
+        --fArmedRuns;
+        UpdateCheckWord();
+    }
+}
 
 bool VDebugContext::CheckBreakAndCatches(cctLink& ioLink, int16_t inStamp)
 {
+    if (fDebugger == nullptr)
+        return true;
     ABreakManager* manager = fDebugger->GetBreakManager();
     if (ACatchDesc* caught = manager->aTestCatches(&ioLink))
         Trace(eTraceReason_Catch, caught);
@@ -419,9 +453,14 @@ void VDebugContext::CheckStatement(cctLink& ioLink, int16_t& ioStamp)
 
 void VDebugContext::ShowDebugWindowIfNecessary(cctLink& ioLink)
 {
+    if (!fTracing) {
+        if (fShownWindow != nullptr)
+            HideDebugWindowIfIdle();
+        return;
+    }
     // Code that runs with language errors silenced never stops.
     const V8ZTaskConcrete* process = GetCurrent8ZTask();
-    if (!fTracing || (process != nullptr && process->GetSilentSectionCount() > 0)) {
+    if (process != nullptr && process->GetSilentSectionCount() > 0) {
         HideDebugWindowIfIdle();
         return;
     }
@@ -477,7 +516,7 @@ void VDebugContext::DoStepOver()
     if (top == nullptr || top->fCurrentLine > top->fLineCount)
         return;
     top->fStepOver = 1;
-    top->fArmed = 1;
+    ArmRun(top);
     SetTracing(false);
 }
 
@@ -492,11 +531,11 @@ void VDebugContext::DoStepOut()
                 calcrec** handle = (*caller->fLines)[next - 1];
                 if (handle != nullptr && *handle != nullptr) {
                     (*handle)->breakMarker = kStepOutMark;
-                    caller->fArmed = 1;
+                    ArmRun(caller);
                 }
             } else if (next == caller->fLineCount + 1) {
                 caller->fEndStamp = kStepOutMark;
-                caller->fArmed = 1;
+                ArmRun(caller);
             }
         }
     }

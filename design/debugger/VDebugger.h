@@ -191,6 +191,11 @@ public:
     VDebugWindowDelegate*& ShownWindow() { return fShownWindow; }
     VDebugWindowDelegate*& SavedWindow() { return fSavedWindow; }
     void UpdateCheckWord();
+    // Counts a run among those whose every statement is checked (its lines
+    // carry a stamp or a step mark, or a step is under way), until it ends.
+    static void ArmRun(cctLink* ioLink);
+    // The debugger goes before the context (its root closes first).
+    void DetachDebugger();
 
 private:
     bool CheckBreakAndCatches(cctLink& ioLink, int16_t inStamp);
@@ -205,6 +210,7 @@ private:
     bool fTracing = false;
     bool fIgnoreTraceCommand = false;
     bool fInTraceWindow = false;
+    int32_t fArmedRuns = 0;
 };
 
 // The stop itself: the window's loop for the link, run by its process.

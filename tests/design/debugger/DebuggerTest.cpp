@@ -756,3 +756,18 @@ TEST_F(Debugging, TheCallChainOfAStoppedRecursiveMethodAnswersItsLookups)
     EXPECT_EQ(fHarness.Real("<>vDepth"), 2);
     EXPECT_EQ(StopPlaces(), (std::vector<std::string>{"rec:5"}));
 }
+
+TEST_F(Debugging, ACommandCatchFollowsAMethodWhoseLinesChanged)
+{
+    fHarness.DeclareMethods({"measure"});
+    fHarness.AddMethod("measure", "<>vA:=1\n<>vT:=Length of a text(\"abc\")\n<>vA:=2");
+    ASSERT_GT(Breaks().aAddCatch(16), 0);
+    VScriptedDebugFront::Get().Push(Command::Run);
+    RunInProcess("measure");
+    // The same method with the command moved: the catch reads the new lines.
+    fHarness.AddMethod("measure", "<>vT:=Length of a text(\"abc\")\n<>vA:=1\n<>vA:=2");
+    VScriptedDebugFront::Get().Push(Command::Run);
+    RunInProcess("measure");
+    EXPECT_EQ(StopPlaces(), (std::vector<std::string>{"measure:2", "measure:1"}));
+    Breaks().aRemoveAllCatches();
+}
