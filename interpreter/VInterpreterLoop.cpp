@@ -220,11 +220,15 @@ int32_t lp_ScanCase(cctLink& ioLink, int32_t inFrom)
 double lp_BoundAsReal(const Cell& inValue, double inDefault)
 {
     switch (inValue.fKind) {
-        case CV_Real: return cv_Get<double>(inValue, kCVOffPayload);
+        case CV_Real:
+            return cv_Get<double>(inValue, kCVOffPayload);
         case CV_Long:
-        case CV_Time: return double(cv_Get<int32_t>(inValue, kCVOffPayload));
-        case CV_Long8: return double(cv_Get<int64_t>(inValue, kCVOffPayload));
-        default: return inDefault;
+        case CV_Time:
+            return double(cv_Get<int32_t>(inValue, kCVOffPayload));
+        case CV_Long8:
+            return double(cv_Get<int64_t>(inValue, kCVOffPayload));
+        default:
+            return inDefault;
     }
 }
 
@@ -957,44 +961,45 @@ inline bool lp_DebugWanted(const cctLink& inLink)
 
 // The debugger's view of a run: registered when it starts, checked once
 // more at its end position (line count + 1, a stop position of its own)
-// and unregistered when it ends.
+// and unregistered when it ends. It keeps nothing but the link, so that the
+// statement loop it wraps holds no more values than before.
 class lp_DebugRun {
 public:
-    explicit lp_DebugRun(cctLink& ioLink) : fLink(ioLink), fDebug(ioLink.fContext->GetDebugContext())
+    explicit lp_DebugRun(cctLink& ioLink) : fLink(ioLink)
     {
         ioLink.fEndStamp = 0;
         ioLink.fArmed = 0;
         ioLink.fStepOver = 0;
         ioLink.fCodeID = 0;
-        if (fDebug != nullptr) [[unlikely]] {
-            if (fDebug->fSuspension == 0)
-                fDebug->EnterCode(ioLink);
-            else
-                fDebug = nullptr;
+        if (IInterpDebugContext* debug = ioLink.fContext->GetDebugContext()) [[unlikely]] {
+            if (debug->fSuspension == 0)
+                debug->EnterCode(ioLink);
         }
     }
     // The end position, for a run that ends cleanly.
     void AtEnd()
     {
-        if (fDebug == nullptr) [[likely]]
+        IInterpDebugContext* debug = fLink.fContext->GetDebugContext();
+        if (debug == nullptr) [[likely]]
             return;
         VDBLanguageContext_interpreted* ctx = fLink.fContext;
-        if (fDebug->fCheckWord.load(std::memory_order_relaxed) == 0 || ctx->GetError() != 0 || ctx->IsAborting())
+        if (debug->fCheckWord.load(std::memory_order_relaxed) == 0 || ctx->GetError() != 0 || ctx->IsAborting())
             return;
         fLink.fCurrentLine = fLink.fLineCount + 1;
         lp_DebugStatement(fLink);
     }
+    // (A run that was not registered, its context suspended, is unknown to
+    // the manager, which ignores it.)
     ~lp_DebugRun()
     {
-        if (fDebug != nullptr) [[unlikely]]
-            fDebug->LeaveCode(fLink);
+        if (IInterpDebugContext* debug = fLink.fContext->GetDebugContext()) [[unlikely]]
+            debug->LeaveCode(fLink);
     }
     lp_DebugRun(const lp_DebugRun&) = delete;
     lp_DebugRun& operator=(const lp_DebugRun&) = delete;
 
 private:
     cctLink& fLink;
-    IInterpDebugContext* fDebug;
 };
 
 // The tolerance of the comparisons of reals of the run.
@@ -1137,7 +1142,7 @@ template <bool kLoops>
     } while (lp_InRange(ioLink));
 }
 
-}  // namespace
+}   // namespace
 
 void l_syntax(int16_t inNumber, int32_t, cctLink& ioLink)
 {
