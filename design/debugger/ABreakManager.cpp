@@ -978,6 +978,9 @@ void ABreakManager::_SetBreaksInCalc(cctLink* inLink, const Running& inRunning)
 {
     if (!fBreaks.IsTargeted(inRunning.fDatabase, inRunning.fCodeID))
         return;
+    // A temporary break point's stamp, written into the lines while another
+    // run of the code was registered, is checked in this run too.
+    VDebugContext::ArmRun(inLink);
     for (size_t i = 0; i < fBreaks.GetCount(); ++i) {
         ABreakDesc* desc = fBreaks.GetAt(i);
         if (desc->IsPersistent() && desc->GetDatabase() == inRunning.fDatabase &&
