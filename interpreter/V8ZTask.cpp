@@ -291,7 +291,7 @@ void V8ZTaskConcrete::MakeVolatileWorkerIfNecessary()
 void V8ZTaskConcrete::CheckThingsToDo()
 {
     int32_t flags = fRequests.load();
-    if (flags == 0)
+    if ((flags & ~kDebugRequest) == 0)
         return;
     if ((flags & 2) != 0) {
         fRequests.fetch_and(~2);

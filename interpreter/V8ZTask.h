@@ -220,6 +220,17 @@ public:
     void AskToFreeze();
     void ClearAskToFreeze();
     bool IsAbortRequested() const { return (fRequests.load() & 1) != 0; }
+    // The debugger asks for every statement of the process (its debug
+    // context has something to check): a bit of the request word, so that
+    // the line loop's one test covers it; CheckThingsToDo leaves it alone.
+    static constexpr int32_t kDebugRequest = 0x100;
+    void SetDebugRequest(bool inOn)
+    {
+        if (inOn)
+            fRequests.fetch_or(kDebugRequest);
+        else
+            fRequests.fetch_and(~kDebugRequest);
+    }
     // Whether a request waits (the line loop's test before CheckThingsToDo).
     bool HasRequests() const { return fRequests.load(std::memory_order_relaxed) != 0; }
     // The word HasRequests reads (not zero exactly when it is true).

@@ -3,6 +3,7 @@
 // options, project-method calls with their parameter blocks, aborts and the
 // current method of a process.
 #include "interpreter/V8ZTaskLanguageBridge.h"
+#include "interpreter/VInterpreterDebug.h"
 
 #include <atomic>
 #include <cstring>
@@ -41,7 +42,7 @@ void tlb_Undefined(champvar_template<256>& outCell)
 
 class InterpretedBridge : public IV8ZLanguageBridge {
 public:
-    VDBLanguageContext* CreateContexts(V8ZTaskConcrete*, VTaskStartupOptions* inOptions) override
+    VDBLanguageContext* CreateContexts(V8ZTaskConcrete* inProcess, VTaskStartupOptions* inOptions) override
     {
         VDBLanguageRoot* root = inOptions != nullptr ? inOptions->GetLanguageRoot() : nullptr;
         if (root == nullptr)
@@ -50,6 +51,13 @@ public:
         if (context == nullptr)
             return nullptr;
         context->SetPreemptive((inOptions->GetFlags() & kTaskOpt_Preemptive) != 0);
+        // Only cooperative processes of a system that may use the desktop
+        // can stop in the debugger; headless runs never get a debug context.
+        // A process started while the debugger asked to step into the next
+        // one starts tracing (reason 0).
+        if (IsDesktopInteractionAllowed() && context->AttachDebugContext(inProcess) &&
+            (inOptions->GetFlags() & kTaskOpt_Trace) != 0)
+            context->GetDebugContext()->Trace(0);
         {
             std::lock_guard<std::mutex> lock(fMutex);
             fMade.insert(context);

@@ -2,6 +2,7 @@
 // state read back from the task's error stack, the free-stack guard and the
 // entry points that run project methods and commands.
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VInterpreterDebug.h"
 
 #include <pthread.h>
 
@@ -64,7 +65,7 @@ VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* 
 
 VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* inRoot,
                                                                VDBLanguageContext_interpreted* inOwner)
-    : VDBLanguageContext(inOwner), fRoot(inRoot)
+    : VDBLanguageContext(inOwner), fRoot(inRoot), fOwnerContext(inOwner)
 {
     // A component's context made while its process aborts aborts as well.
     fAborting = inOwner != nullptr && inOwner->fAborting;
@@ -75,6 +76,24 @@ VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* 
         fAssertionsEnabled.store(fRoot->GetAssertEnabled(), std::memory_order_release);
         fRoot->RegisterLanguageContext(this, &fContextID);
     }
+}
+
+bool VDBLanguageContext_interpreted::AttachDebugContext(ovak::V8ZTaskConcrete* inProcess)
+{
+    if (fDebug)
+        return true;
+    if (fOwnerContext != nullptr || fPreemptive || fRoot == nullptr || fRoot->GetDebugger() == nullptr)
+        return false;
+    fDebug.reset(fRoot->GetDebugger()->CreateDebugContext(this));
+    if (fDebug)
+        fDebug->SetProcess(inProcess);
+    return fDebug != nullptr;
+}
+
+const std::atomic<int32_t>* VDBLanguageContext_interpreted::DebugWord() const
+{
+    const IInterpDebugContext* debug = GetDebugContext();
+    return debug != nullptr ? &debug->fCheckWord : &TaskChecks::kNoRequests;
 }
 
 VDBLanguageContext_interpreted* VDBLanguageContext_interpreted::GetContextForRoot(VDBLanguageRoot* inRoot)
@@ -243,6 +262,8 @@ void VDBLanguageContext_interpreted::GetImportDelimiters(unsigned short* outFiel
 
 VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted()
 {
+    // The debug context goes first: it forgets the runs it registered.
+    fDebug.reset();
     // The nested contexts of the components end before the process's own.
     fComponentContexts.clear();
     if (fRoot != nullptr)

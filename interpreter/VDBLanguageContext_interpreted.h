@@ -28,6 +28,7 @@
 #include "toolbox/VRefPtr.h"
 #include "values/calling/Runtime8zLink.h"
 
+class IInterpDebugContext;
 class VDBLanguageRoot;
 class V8ZTokens;
 class VMethodForm;
@@ -210,6 +211,21 @@ public:
     ovak::V8ZFileManager* GetCachedFileManager() const { return fFileManager; }
     void SetCachedFileManager(ovak::V8ZFileManager* inManager) { fFileManager = inManager; }
 
+    // The process's debug context (interpreter/VInterpreterDebug.h), kept by
+    // its outermost context and shared by the nested ones; null for
+    // preemptive processes, headless runs and roots without a debugger.
+    IInterpDebugContext* GetDebugContext() const
+    {
+        const VDBLanguageContext_interpreted* owner = fOwnerContext != nullptr ? fOwnerContext : this;
+        return owner->fDebug.get();
+    }
+    // Makes the debug context from the root's debugger when there is none
+    // yet and the context is cooperative and outermost; true when the
+    // context has one afterwards. Process contexts get one (for their
+    // process, whose request word then carries the check word) when they
+    // are made while desktop interaction is allowed.
+    bool AttachDebugContext(ovak::V8ZTaskConcrete* inProcess = nullptr);
+
     // Aborting: every line then ends with error -1000. The abort is the
     // process's: its outermost context and the contexts of its components
     // abort together. The error of the context becomes -1000 when it was 0.
@@ -336,6 +352,8 @@ public:
         // task, the process's requests; a word that stays zero for either
         // that the run does not have.
         const std::atomic<uint64_t>* fSliceWord = &kNoSlice;
+        // For a run outside a process with a debug context, that context's
+        // check word (a process's request word carries it as a bit).
         const std::atomic<int32_t>* fRequestWord = &kNoRequests;
         // Whether CheckTaskThingsToDo has something to do: the slice of a
         // yielding task is over, or a request waits.
@@ -360,6 +378,8 @@ public:
         {
             if (fContext != nullptr) {
                 fContext->fRunChecks = CurrentTaskChecks();
+                if (fContext->fRunChecks.fProcess == nullptr)
+                    fContext->fRunChecks.fRequestWord = fContext->DebugWord();
                 fContext->fRunChecksKnown = true;
             }
         }
@@ -658,4 +678,9 @@ private:
     ovak::V8ZFileManager* fFileManager = nullptr;
     TaskChecks fRunChecks;
     bool fRunChecksKnown = false;
+    // The debug context of an outermost context, and the outermost context
+    // of a nested one (null on the outermost).
+    std::unique_ptr<IInterpDebugContext> fDebug;
+    VDBLanguageContext_interpreted* fOwnerContext = nullptr;
+    const std::atomic<int32_t>* DebugWord() const;
 };

@@ -7,6 +7,7 @@
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/VContextDatabaseCalls.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VInterpreterDebug.h"
 
 #include <algorithm>
 #include <string_view>
@@ -268,6 +269,8 @@ void VDBLanguageRoot::SetFileManager(std::unique_ptr<ovak::VObject> inManager)
 {
     GetParentOwner()->fFileManager = std::move(inManager);
 }
+
+void VDBLanguageRoot::SetDebugger(std::unique_ptr<IInterpDebugger> inDebugger) { fDebugger = std::move(inDebugger); }
 
 void VDBLanguageRoot::SetXMLManager(std::unique_ptr<ovak::VObject> inManager)
 {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/VInterpreterDebug.h"
 #include "interpreter/VVariableTable.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/core/VString.h"
@@ -141,6 +142,10 @@ public:
     // then.
     ovak::VObject* GetFileManager() const { return GetParentOwner()->fFileManager.get(); }
     void SetFileManager(std::unique_ptr<ovak::VObject> inManager);
+    // The debugger of this root's database (owned; null until the design
+    // layer installs one): the maker of the processes' debug contexts.
+    IInterpDebugger* GetDebugger() const { return fDebugger.get(); }
+    void SetDebugger(std::unique_ptr<IInterpDebugger> inDebugger);
     ovak::VObject* GetXMLManager() const { return GetParentOwner()->fXMLManager.get(); }
     void SetXMLManager(std::unique_ptr<ovak::VObject> inManager);
 
@@ -176,5 +181,6 @@ private:
     ovak::VString fAboutCallback;
     int32_t fFormulaCacheSize = 0;
     std::unique_ptr<ovak::VObject> fFileManager;
+    std::unique_ptr<IInterpDebugger> fDebugger;
     std::unique_ptr<ovak::VObject> fXMLManager;
 };

@@ -10,6 +10,7 @@
 
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VInterpreterDebug.h"
 #include "interpreter/VCellMoves.h"
 #include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VDBLanguageRoot.h"
@@ -219,11 +220,15 @@ int32_t lp_ScanCase(cctLink& ioLink, int32_t inFrom)
 double lp_BoundAsReal(const Cell& inValue, double inDefault)
 {
     switch (inValue.fKind) {
-        case CV_Real: return cv_Get<double>(inValue, kCVOffPayload);
+        case CV_Real:
+            return cv_Get<double>(inValue, kCVOffPayload);
         case CV_Long:
-        case CV_Time: return double(cv_Get<int32_t>(inValue, kCVOffPayload));
-        case CV_Long8: return double(cv_Get<int64_t>(inValue, kCVOffPayload));
-        default: return inDefault;
+        case CV_Time:
+            return double(cv_Get<int32_t>(inValue, kCVOffPayload));
+        case CV_Long8:
+            return double(cv_Get<int64_t>(inValue, kCVOffPayload));
+        default:
+            return inDefault;
     }
 }
 
@@ -906,15 +911,96 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
 // asked this one something), known from two words. False when what it did
 // left an error: the line then does not run. (Nothing else leaves an error
 // between two lines: the loop ends on the error a line left.)
-[[gnu::always_inline]] inline bool lp_OfferTurn(const cctLink& inLink,
+// The statement at the link's current line (or the end position) handed
+// to the process's debug context, with its break stamp.
+void lp_DebugStatement(cctLink& ioLink)
+{
+    IInterpDebugContext* debug = ioLink.fContext->GetDebugContext();
+    if (debug == nullptr || debug->fSuspension != 0)
+        return;
+    const int32_t line = ioLink.fCurrentLine;
+    if (line == ioLink.fLineCount + 1) {
+        debug->CheckStatement(ioLink, ioLink.fEndStamp);
+        return;
+    }
+    calcrec** handle = line >= 1 && line <= ioLink.fLineCount ? (*ioLink.fLines)[line - 1] : nullptr;
+    if (handle == nullptr || *handle == nullptr) {
+        int16_t none = 0;
+        debug->CheckStatement(ioLink, none);
+        return;
+    }
+    debug->CheckStatement(ioLink, (*handle)->breakMarker);
+}
+
+// Whether the process's debug context asks for every statement.
+inline bool lp_DebugWanted(const cctLink& inLink)
+{
+    const IInterpDebugContext* debug = inLink.fContext->GetDebugContext();
+    return debug != nullptr && debug->fCheckWord.load(std::memory_order_relaxed) != 0;
+}
+
+// The turn, the process's requests and the debugger (whose wish is a bit
+// of the request word), out of the loop.
+[[gnu::noinline]] bool lp_TurnOrDebug(cctLink& ioLink, const VDBLanguageContext_interpreted::TaskChecks& inChecks)
+{
+    VDBLanguageContext_interpreted::CheckTaskThingsToDo(inChecks);
+    if (ioLink.fContext->GetError() != 0)
+        return false;
+    if (lp_DebugWanted(ioLink))
+        lp_DebugStatement(ioLink);
+    return ioLink.fContext->GetError() == 0 && !ioLink.fContext->IsAborting();
+}
+
+[[gnu::always_inline]] inline bool lp_OfferTurn(cctLink& ioLink,
                                                 const VDBLanguageContext_interpreted::TaskChecks& inChecks)
 {
-    if (inChecks.Due()) [[unlikely]] {
-        VDBLanguageContext_interpreted::CheckTaskThingsToDo(inChecks);
-        return inLink.fContext->GetError() == 0;
-    }
+    if (inChecks.Due()) [[unlikely]]
+        return lp_TurnOrDebug(ioLink, inChecks);
     return true;
 }
+
+// The debugger's view of a run: registered when it starts, checked once
+// more at its end position (line count + 1, a stop position of its own)
+// and unregistered when it ends. It keeps nothing but the link, so that the
+// statement loop it wraps holds no more values than before.
+class lp_DebugRun {
+public:
+    explicit lp_DebugRun(cctLink& ioLink) : fLink(ioLink)
+    {
+        ioLink.fEndStamp = 0;
+        ioLink.fArmed = 0;
+        ioLink.fStepOver = 0;
+        ioLink.fCodeID = 0;
+        if (IInterpDebugContext* debug = ioLink.fContext->GetDebugContext()) [[unlikely]] {
+            if (debug->fSuspension == 0)
+                debug->EnterCode(ioLink);
+        }
+    }
+    // The end position, for a run that ends cleanly.
+    void AtEnd()
+    {
+        IInterpDebugContext* debug = fLink.fContext->GetDebugContext();
+        if (debug == nullptr) [[likely]]
+            return;
+        VDBLanguageContext_interpreted* ctx = fLink.fContext;
+        if (debug->fCheckWord.load(std::memory_order_relaxed) == 0 || ctx->GetError() != 0 || ctx->IsAborting())
+            return;
+        fLink.fCurrentLine = fLink.fLineCount + 1;
+        lp_DebugStatement(fLink);
+    }
+    // (A run that was not registered, its context suspended, is unknown to
+    // the manager, which ignores it.)
+    ~lp_DebugRun()
+    {
+        if (IInterpDebugContext* debug = fLink.fContext->GetDebugContext()) [[unlikely]]
+            debug->LeaveCode(fLink);
+    }
+    lp_DebugRun(const lp_DebugRun&) = delete;
+    lp_DebugRun& operator=(const lp_DebugRun&) = delete;
+
+private:
+    cctLink& fLink;
+};
 
 // The tolerance of the comparisons of reals of the run.
 inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
@@ -1056,7 +1142,7 @@ template <bool kLoops>
     } while (lp_InRange(ioLink));
 }
 
-}  // namespace
+}   // namespace
 
 void l_syntax(int16_t inNumber, int32_t, cctLink& ioLink)
 {
@@ -1128,7 +1214,9 @@ int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps)
     ioLink.fValue.fKind = CV_Undefined;
     ioLink.fValue.fSpare = 0;
     ioLink.fCurrentLine = 1;
+    lp_DebugRun debugRun(ioLink);
     lp_RunSteps<false>(ioLink, static_cast<const VMethodForm::FlatStep*>(inSteps), ctx->GetRunChecks());
+    debugRun.AtEnd();
     lp_ResetValue(ioLink.fValue);
     ioLink.fValue.fKind = CV_Undefined;
     return ctx->GetError();
@@ -1169,6 +1257,7 @@ int32_t cct_interpreted(cctLink& ioLink)
     // Runs nested in another run of the context share its task and process.
     const VDBLanguageContext_interpreted::RunChecksScope checksScope(ctx);
     const VDBLanguageContext_interpreted::TaskChecks checks = ctx->GetRunChecks();
+    lp_DebugRun debugRun(ioLink);
     // A form made for this run alone decodes only the lines it reaches.
     const VMethodForm::FlatStep* flat = ownForm ? nullptr : ioLink.fForm->FlatProgram(ioLink.fLines);
     const VMethodForm::FlatStep* loops =
@@ -1203,6 +1292,7 @@ int32_t cct_interpreted(cctLink& ioLink)
             }
         } while (lp_InRange(ioLink));
     }
+    debugRun.AtEnd();
     lp_ResetValue(ioLink.fValue);
     ioLink.fValue.fKind = CV_Undefined;
     return ctx->GetError();

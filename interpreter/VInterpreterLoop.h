@@ -36,6 +36,16 @@ struct cctLink {
     // The executable form of the lines (kept by their tokens; not owned by
     // the link). Null: the run makes one of its own.
     VMethodForm* fForm = nullptr;
+    // What the debugger keeps on the run (interpreter/VInterpreterDebug.h),
+    // cleared when the run starts: the break stamp of the end position (line
+    // count + 1), whether the debug context counts the run among those it
+    // checks (a stamp or a step mark is in its lines, or a step is under
+    // way), the step-over flag and the identifier of the code run (0
+    // unknown).
+    int16_t fEndStamp = 0;
+    uint8_t fArmed = 0;
+    uint8_t fStepOver = 0;
+    int32_t fCodeID = 0;
 };
 
 // Runs the method of the link; the context's error at the end (0 clean).

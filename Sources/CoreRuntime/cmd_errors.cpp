@@ -12,6 +12,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VInterpreterDebug.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "values/context/VLanguageErrors.h"
 #include "language/definition/VCommandRegistration.h"
@@ -224,8 +225,21 @@ void do_Abort(runtime8zLink* inLink)
 // debugger, so a process has no debug context: starting and stopping a
 // trace change nothing and the method goes on, as it does where the
 // debugger is not allowed.
-void do_Trace(runtime8zLink*) {}
-void do_NoTrace(runtime8zLink*) {}
+// The process stops at its next statement when it has a debug context
+// (never headless); no trace turns that off again.
+void do_Trace(runtime8zLink* inLink)
+{
+    VDBLanguageContext_interpreted* context = err_Context(inLink);
+    if (IInterpDebugContext* debug = context != nullptr ? context->GetDebugContext() : nullptr)
+        debug->Trace(1);
+}
+
+void do_NoTrace(runtime8zLink* inLink)
+{
+    VDBLanguageContext_interpreted* context = err_Context(inLink);
+    if (IInterpDebugContext* debug = context != nullptr ? context->GetDebugContext() : nullptr)
+        debug->NoTrace();
+}
 
 // Stores a result into the receiver parameter (nothing for an undefined result).
 void err_StoreResult(runtime8zLink* inLink, int inReceiver, Cell& ioResult)

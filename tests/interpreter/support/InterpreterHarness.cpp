@@ -66,6 +66,25 @@ public:
 class FakeDatabase : public V8ZDatabase {
 public:
     std::set<std::string> fMethods;   // lower-case names
+    // Method IDs (1 up) in the order the names were first declared, so that
+    // code descriptors and the debugger name the methods by ID.
+    std::vector<std::string> fMethodIDs;
+    int32_t GetMethodIDFromName(const VString& inName) const override
+    {
+        std::string n = inName.ToStdString();
+        for (char& c : n)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (size_t i = 0; i < fMethodIDs.size(); ++i)
+            if (fMethodIDs[i] == n)
+                return int32_t(i + 1);
+        return 0;
+    }
+    VMethodInfo* RetainMethodInfo(int32_t inMethodID) const override
+    {
+        if (inMethodID < 1 || size_t(inMethodID) > fMethodIDs.size())
+            return nullptr;
+        return new FakeMethod(VString(fMethodIDs[size_t(inMethodID - 1)].c_str()));
+    }
     const V8ZConstantsManager* fConstants = nullptr;
     const V8ZDatabase* fTables = nullptr;   // tables and fields, when set
     const V8ZPluginList* fPlugins = nullptr;
@@ -241,7 +260,8 @@ void Harness::DeclareMethods(const std::vector<std::string>& inNames)
         std::string n = name;
         for (char& c : n)
             c = char(std::tolower(static_cast<unsigned char>(c)));
-        fImpl->fDatabase.fMethods.insert(n);
+        if (fImpl->fDatabase.fMethods.insert(n).second)
+            fImpl->fDatabase.fMethodIDs.push_back(n);
     }
 }
 

@@ -1,0 +1,584 @@
+// The debugger of a database, the debug contexts of its processes, the stop
+// (tracewindow), the stepping commands, and the scripted least form of the
+// debugger window that answers each stop from a list of commands.
+#include "design/debugger/VDebugger.h"
+
+#include <algorithm>
+
+#include "database/V8ZDatabase.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZWorker.h"
+#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VInterpreterLoop.h"
+#include "platform/ipc/VTask.h"
+
+using namespace ovak;
+
+namespace {
+
+// 180 ticks: a shown window not needed again for 3 seconds is hidden.
+constexpr int64_t kIdleHideMs = 3000;
+
+VString ReasonText(eTraceReason inReason)
+{
+    static const char* const kTexts[] = {"Started in the debugger", "Trace command", "Traced by request"};
+    return VString(inReason >= 0 && inReason <= 2 ? kTexts[inReason] : "");
+}
+
+VDebugContext* DebugContextOf(cctLink* inLink)
+{
+    if (inLink == nullptr || inLink->fContext == nullptr)
+        return nullptr;
+    return static_cast<VDebugContext*>(inLink->fContext->GetDebugContext());
+}
+
+// The window of the scripted front end.
+class VScriptedDebugWindow : public VDebugWindowDelegate {
+public:
+    explicit VScriptedDebugWindow(VDebugContext* inContext) { fContext = inContext; }
+
+    void Continue(cctLink* inLink) override
+    {
+        fLink = inLink;
+        fHidden = false;
+        // A step into process that started no process ends here.
+        stopnewprocess = false;
+    }
+
+    void RunEventLoop() override
+    {
+        VScriptedDebugFront& front = VScriptedDebugFront::Get();
+        front.Log(DescribeStop());
+        front.SetStoppedContext(fContext);
+        fCancelled = false;
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + front.GetWaitLimit();
+        while (!fCancelled) {
+            VScriptedDebugFront::Step step;
+            if (!front.Take(step)) {
+                if (VTaskMgr::GetMilliseconds() > deadline) {
+                    DoCommand(kCmdRun, 0, nullptr);
+                    break;
+                }
+                // The others run while this process waits in its stop.
+                VTaskMgr::YieldNow();
+                continue;
+            }
+            Apply(step);
+        }
+        front.SetStoppedContext(nullptr);
+        fCancelled = false;
+        fLastLoopEnd = VTaskMgr::GetMilliseconds();
+    }
+
+private:
+    VScriptedDebugFront::Stop DescribeStop() const
+    {
+        VScriptedDebugFront::Stop stop;
+        if (V8ZTaskConcrete* process = GetCurrent8ZTask())
+            stop.fProcess = process->GetName().ToStdString();
+        VString reason;
+        fContext->GetTraceReason(reason);
+        stop.fReason = reason.ToStdString();
+        stop.fLine = fLink != nullptr ? fLink->fCurrentLine : 0;
+        for (const VDebugFrame& frame : fContext->GetCallChain()) {
+            stop.fChain.push_back(frame.fMethodName.ToStdString() + ":" + std::to_string(frame.fLine));
+            if (frame.fLink == fLink)
+                stop.fMethod = frame.fMethodName.ToStdString();
+        }
+        return stop;
+    }
+
+    void Apply(const VScriptedDebugFront::Step& inStep)
+    {
+        using Command = VScriptedDebugFront::Command;
+        switch (inStep.fCommand) {
+            case Command::StepInto:
+                DoStepInto();
+                break;
+            case Command::StepOver:
+                DoCommand(kCmdStepOver, 0, nullptr);
+                break;
+            case Command::StepOut:
+                DoCommand(kCmdStepOut, 0, nullptr);
+                break;
+            case Command::StepIntoProcess:
+                DoCommand(kCmdStepIntoProcess, 0, nullptr);
+                break;
+            case Command::Run:
+                DoCommand(kCmdRun, 0, nullptr);
+                break;
+            case Command::RunIgnoringTrace:
+                DoCommand(kCmdRun, 1, nullptr);
+                break;
+            case Command::Abort:
+                DoCommand(kCmdAbort, 0, nullptr);
+                break;
+            case Command::MoveTo:
+                // The statement that runs next; the stop goes on.
+                if (fLink != nullptr && inStep.fLine >= 1 && inStep.fLine <= fLink->fLineCount)
+                    fLink->fCurrentLine = inStep.fLine;
+                break;
+        }
+    }
+};
+
+}   // namespace
+
+// ---------------------------------------------------------------------------
+// The window of a stop
+
+VDebugWindowDelegate* VDebugWindowDelegate::Show(VDebugContext* inContext, VDBLanguageContext_interpreted*,
+                                                 cctLink* inLink)
+{
+    VDebugWindowDelegate*& shown = inContext->ShownWindow();
+    if (shown == nullptr) {
+        shown = inContext->SavedWindow();
+        inContext->SavedWindow() = nullptr;
+    }
+    if (shown == nullptr) {
+        if (inLink == nullptr)
+            return nullptr;
+        shown = new VScriptedDebugWindow(inContext);
+    }
+    shown->Continue(inLink);
+    return shown;
+}
+
+void VDebugWindowDelegate::DoStepInto()
+{
+    // Tracing stays on: the next statement stops, also in a called method.
+    fContext->ClearTraceReason();
+    CancelDialog();
+}
+
+void VDebugWindowDelegate::DoCommand(int32_t inCommand, int32_t inModifiers, void* inArgument)
+{
+    switch (inCommand) {
+        case kCmdAbort:
+            fContext->ClearTraceReason();
+            fContext->DoAbort();
+            CancelDialog();
+            break;
+        case kCmdStepIntoProcess:
+            fContext->ClearTraceReason();
+            stopnewprocess = true;
+            CancelDialog();
+            break;
+        case kCmdStepOut:
+            fContext->ClearTraceReason();
+            fContext->DoStepOut();
+            CancelDialog();
+            break;
+        case kCmdStepOver:
+            fContext->ClearTraceReason();
+            fContext->DoStepOver();
+            CancelDialog();
+            break;
+        case kCmdRun:
+            fContext->ClearTraceReason();
+            // Run with Shift (modifier bit 1) ignores the trace command.
+            if ((inModifiers & 1) != 0)
+                fContext->SetIgnoreTraceCommand(true);
+            fContext->SetTracing(false);
+            CancelDialog();
+            break;
+        case kCmdShowFrame:
+            if (inArgument != nullptr)
+                Continue(static_cast<cctLink*>(inArgument));
+            break;
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The scripted front end
+
+VScriptedDebugFront& VScriptedDebugFront::Get()
+{
+    static VScriptedDebugFront sFront;
+    return sFront;
+}
+
+void VScriptedDebugFront::Push(Step inStep)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fSteps.push_back(inStep);
+}
+
+std::vector<VScriptedDebugFront::Stop> VScriptedDebugFront::GetStops() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fStops;
+}
+
+size_t VScriptedDebugFront::CountStops() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fStops.size();
+}
+
+VDebugContext* VScriptedDebugFront::GetStoppedContext() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fStopped;
+}
+
+void VScriptedDebugFront::SetStoppedContext(VDebugContext* inContext)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fStopped = inContext;
+}
+
+void VScriptedDebugFront::Reset()
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fSteps.clear();
+    fStops.clear();
+}
+
+void VScriptedDebugFront::Log(Stop inStop)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fStops.push_back(std::move(inStop));
+}
+
+bool VScriptedDebugFront::Take(Step& outStep)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (fSteps.empty())
+        return false;
+    outStep = fSteps.front();
+    fSteps.pop_front();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// VDebugger
+
+VDebugger::VDebugger(V8ZDatabase* inDatabase) : fDatabase(inDatabase), fBreakManager(inDatabase)
+{
+    fBreakManager.aReinit();
+    fBreakManager.SetCatchesChangedCallback(
+        [](void* inDebugger) { static_cast<VDebugger*>(inDebugger)->ArmContexts(); }, this);
+}
+
+VDebugger::~VDebugger()
+{
+    // Contexts still living lose their debugger with it: nothing of theirs
+    // stops any more.
+    for (VDebugContext* context : fContexts)
+        context->DetachDebugger();
+}
+
+VDebugger* VDebugger::InstallOn(VDBLanguageRoot* inRoot, V8ZDatabase* inDatabase)
+{
+    if (inRoot == nullptr)
+        return nullptr;
+    if (VDebugger* existing = Of(inRoot))
+        return existing;
+    ABreakManager::SetLanguage(inRoot->GetLanguage());
+    auto* debugger = new VDebugger(inDatabase);
+    inRoot->SetDebugger(std::unique_ptr<IInterpDebugger>(debugger));
+    return debugger;
+}
+
+VDebugger* VDebugger::Of(VDBLanguageRoot* inRoot)
+{
+    return inRoot != nullptr ? dynamic_cast<VDebugger*>(inRoot->GetDebugger()) : nullptr;
+}
+
+void VDebugger::LoadSettings()
+{
+    fBreakManager.aReadBreakList(fDatabase);
+    fBreakManager.aReadCatchList(fDatabase);
+}
+
+IInterpDebugContext* VDebugger::CreateDebugContext(VDBLanguageContext_interpreted* inContext)
+{
+    auto* context = new VDebugContext(this, inContext);
+    fContexts.push_back(context);
+    return context;
+}
+
+void VDebugger::ArmContexts()
+{
+    for (VDebugContext* context : fContexts)
+        context->UpdateCheckWord();
+}
+
+void VDebugger::ForgetContext(VDebugContext* inContext)
+{
+    fContexts.erase(std::remove(fContexts.begin(), fContexts.end(), inContext), fContexts.end());
+}
+
+// ---------------------------------------------------------------------------
+// VDebugContext
+
+VDebugContext::VDebugContext(VDebugger* inDebugger, VDBLanguageContext_interpreted* inContext)
+    : fDebugger(inDebugger), fContext(inContext)
+{
+    UpdateCheckWord();
+}
+
+VDebugContext::~VDebugContext()
+{
+    fTracing = false;
+    fArmedRuns = 0;
+    SetCheckWord(false);
+    DisposeSavedTraceWindow();
+    delete fShownWindow;
+    if (fDebugger != nullptr)
+        fDebugger->ForgetContext(this);
+}
+
+void VDebugContext::UpdateCheckWord()
+{
+    const bool catches = fDebugger != nullptr && fDebugger->GetBreakManager()->IsAnyCatch();
+    SetCheckWord(fTracing || catches || fArmedRuns > 0);
+}
+
+void VDebugContext::DetachDebugger()
+{
+    fDebugger = nullptr;
+    fTracing = false;
+    UpdateCheckWord();
+}
+
+void VDebugContext::ArmRun(cctLink* ioLink)
+{
+    VDebugContext* context = DebugContextOf(ioLink);
+    if (context == nullptr || ioLink->fArmed != 0)
+        return;
+    ioLink->fArmed = 1;
+    ++context->fArmedRuns;
+    context->UpdateCheckWord();
+}
+
+void VDebugContext::SetTracing(bool inTracing)
+{
+    fTracing = inTracing;
+    UpdateCheckWord();
+}
+
+void VDebugContext::Trace(eTraceReason inReason, ATraceDesc* inCause)
+{
+    if (inReason == eTraceReason_TraceCommand && fIgnoreTraceCommand)
+        return;
+    fIgnoreTraceCommand = false;
+    SetTracing(true);
+    if (inCause != nullptr)
+        inCause->BuildTraceReasonString(fTraceReason);
+    else
+        fTraceReason = ReasonText(inReason);
+}
+
+int32_t VDebugContext::CodeIDOf(cctLink& ioLink) const
+{
+    VDBLanguageContext_interpreted* context = ioLink.fContext;
+    const std::span<const AStackDesc> frames = context->GetFrames();
+    if (frames.empty() || frames.back().fLink != &ioLink)
+        return 0;
+    const AStackDesc& top = frames.back();
+    if (top.fDescriptor != nullptr)
+        return top.fDescriptor->GetMethodID();
+    V8ZDatabase* database = fDebugger != nullptr ? fDebugger->GetDatabase() : nullptr;
+    const int32_t id = database != nullptr ? database->GetMethodIDFromName(top.MethodName()) : 0;
+    return id > 0 ? id : 0;
+}
+
+void VDebugContext::EnterCode(cctLink& ioLink)
+{
+    // A top-level run of the process forgets a Run with Shift.
+    if (ioLink.fContext->GetDepth() <= 1)
+        fIgnoreTraceCommand = false;
+    ioLink.fCodeID = CodeIDOf(ioLink);
+    if (fDebugger == nullptr)
+        return;
+    fDebugger->GetBreakManager()->aRegisterCalc(fDebugger->GetDatabase(), ioLink.fCodeID, &ioLink);
+}
+
+void VDebugContext::LeaveCode(cctLink& ioLink)
+{
+    if (fDebugger != nullptr)
+        fDebugger->GetBreakManager()->aUnregisterCalc(&ioLink);
+    if (ioLink.fArmed != 0) {
+        ioLink.fArmed = 0;
+        --fArmedRuns;
+        UpdateCheckWord();
+    }
+}
+
+bool VDebugContext::CheckBreakAndCatches(cctLink& ioLink, int16_t inStamp)
+{
+    if (fDebugger == nullptr)
+        return true;
+    ABreakManager* manager = fDebugger->GetBreakManager();
+    if (ACatchDesc* caught = manager->aTestCatches(&ioLink))
+        Trace(eTraceReason_Catch, caught);
+    if (inStamp == 0)
+        return true;
+    if (inStamp == kStepOutMark) {
+        SetTracing(true);
+        return false;
+    }
+    if (inStamp < 0)
+        return true;
+    ABreakDesc* desc = manager->FindBreak(inStamp);
+    if (desc == nullptr)
+        return false;
+    if (desc->IsDisabled())
+        return true;
+    if (desc->IsConditionOK(&ioLink))
+        Trace(eTraceReason_Break, desc);
+    if (desc->IsTemporary()) {
+        manager->aRemoveBreak(int32_t(inStamp));
+        return false;
+    }
+    return true;
+}
+
+void VDebugContext::CheckStatement(cctLink& ioLink, int16_t& ioStamp)
+{
+    if (!CheckBreakAndCatches(ioLink, ioStamp))
+        ioStamp = 0;
+    if (ioLink.fStepOver != 0) {
+        ioLink.fStepOver = 0;
+        SetTracing(true);
+    }
+    ShowDebugWindowIfNecessary(ioLink);
+}
+
+void VDebugContext::ShowDebugWindowIfNecessary(cctLink& ioLink)
+{
+    if (!fTracing) {
+        if (fShownWindow != nullptr)
+            HideDebugWindowIfIdle();
+        return;
+    }
+    // Code that runs with language errors silenced never stops.
+    const V8ZTaskConcrete* process = GetCurrent8ZTask();
+    if (process != nullptr && process->GetSilentSectionCount() > 0) {
+        HideDebugWindowIfIdle();
+        return;
+    }
+    ShowDebugWindow(&ioLink);
+    if (ioLink.fContext->IsAborting() && ioLink.fContext->GetError() == 0)
+        ioLink.fContext->SetError(-1000);
+}
+
+void VDebugContext::ShowDebugWindow(cctLink* inLink)
+{
+    // No stop inside a stop (code run by the window itself).
+    if (fInTraceWindow)
+        return;
+    fInTraceWindow = true;
+    tracewindow(inLink);
+    fInTraceWindow = false;
+}
+
+void VDebugContext::HideDebugWindow()
+{
+    if (fShownWindow == nullptr)
+        return;
+    if (fShownWindow->IsRunningLoop()) {
+        fShownWindow->CancelDialog();
+        return;
+    }
+    delete fSavedWindow;
+    fSavedWindow = fShownWindow;
+    fShownWindow = nullptr;
+    fSavedWindow->Hide();
+}
+
+void VDebugContext::HideDebugWindowIfIdle()
+{
+    if (fShownWindow == nullptr || fShownWindow->IsRunningLoop() || fInTraceWindow)
+        return;
+    if (VTaskMgr::GetMilliseconds() - fShownWindow->GetLastLoopEnd() > kIdleHideMs)
+        HideDebugWindow();
+}
+
+void VDebugContext::DisposeSavedTraceWindow()
+{
+    delete fSavedWindow;
+    fSavedWindow = nullptr;
+}
+
+void VDebugContext::DoStepOver()
+{
+    // The stopped run goes on without stopping in what its statement calls;
+    // its next statement (or its end) turns tracing on again.
+    const std::span<const AStackDesc> frames = fContext->GetFrames();
+    cctLink* top = frames.empty() ? nullptr : frames.back().fLink;
+    if (top == nullptr || top->fCurrentLine > top->fLineCount)
+        return;
+    top->fStepOver = 1;
+    ArmRun(top);
+    SetTracing(false);
+}
+
+void VDebugContext::DoStepOut()
+{
+    const std::span<const AStackDesc> frames = fContext->GetFrames();
+    if (frames.size() >= 2) {
+        cctLink* caller = frames[frames.size() - 2].fLink;
+        if (caller != nullptr && caller->fLines != nullptr) {
+            const int32_t next = caller->fCurrentLine + 1;
+            if (caller->fCurrentLine < 32767 && next <= caller->fLineCount) {
+                calcrec** handle = (*caller->fLines)[next - 1];
+                if (handle != nullptr && *handle != nullptr) {
+                    (*handle)->breakMarker = kStepOutMark;
+                    ArmRun(caller);
+                }
+            } else if (next == caller->fLineCount + 1) {
+                caller->fEndStamp = kStepOutMark;
+                ArmRun(caller);
+            }
+        }
+    }
+    SetTracing(false);
+}
+
+void VDebugContext::DoAbort()
+{
+    SetTracing(false);
+    fContext->Abort(false);
+}
+
+AStack VDebugContext::GetStack() const { return AStack(*fContext); }
+
+std::vector<VDebugFrame> VDebugContext::GetCallChain() const
+{
+    std::vector<VDebugFrame> chain;
+    for (const AStackDesc& desc : fContext->GetFrames()) {
+        VDebugFrame frame;
+        frame.fMethodName = desc.MethodName();
+        frame.fLink = desc.fLink;
+        frame.fFrameID = desc.fFrameID;
+        frame.fLine = desc.fLink != nullptr ? desc.fLink->fCurrentLine : 0;
+        chain.push_back(frame);
+    }
+    return chain;
+}
+
+// ---------------------------------------------------------------------------
+// The stop
+
+void tracewindow(cctLink* inLink)
+{
+    VDebugContext* context = DebugContextOf(inLink);
+    if (context == nullptr)
+        return;
+    if (VTask* task = VTask::GetCurrent(); task != nullptr && task->IsDying())
+        return;
+    VDBLanguageContext_interpreted* language = context->GetLanguageContext();
+    VDebugWindowDelegate* window = VDebugWindowDelegate::Show(context, language, inLink);
+    if (window == nullptr)
+        return;
+    window->Resume();
+    window->RunEventLoop();
+    window->Suspend();
+}

@@ -1,0 +1,217 @@
+// The debugger of a database and the debug context of each cooperative
+// process: how a process comes to stop (traces) before a statement, how it
+// waits in the debugger window's loop while the other processes run, and
+// how the stepping commands make it stop again. The window of a stop is a
+// VDebugWindowDelegate; until the debugger window exists, its least form
+// answers each stop from a script of commands and logs the stop.
+// Thread rule: a debug context belongs to its process's task. The scripted
+// window's commands and log are guarded by its own mutex, so that a test's
+// main task can feed a process that waits in its loop.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "design/debugger/ABreakManager.h"
+#include "design/debugger/AStack.h"
+#include "interpreter/VInterpreterDebug.h"
+#include "platform/core/VString.h"
+
+class VDBLanguageContext_interpreted;
+class VDBLanguageRoot;
+class VDebugContext;
+
+enum eTraceReason : int32_t {
+    eTraceReason_NewProcess = 0,
+    eTraceReason_TraceCommand = 1,
+    eTraceReason_Request = 2,
+    eTraceReason_Break = 3,
+    eTraceReason_Catch = 4,
+};
+
+// One frame of the call chain of a stopped process, as the debugger shows
+// it: the method, its current statement and the frame's identifier.
+struct VDebugFrame {
+    ovak::VString fMethodName;
+    int32_t fLine = 0;
+    uint32_t fFrameID = 0;
+    cctLink* fLink = nullptr;
+};
+
+// The window of a stop. The stopped process runs its loop; a command ends
+// the loop with a change of the tracing state.
+class VDebugWindowDelegate {
+public:
+    // The window's commands.
+    enum : int32_t {
+        kCmdAbort = 1000,
+        kCmdStepIntoProcess = 1002,
+        kCmdStepOut = 1003,
+        kCmdStepOver = 1004,
+        kCmdRun = 1007,
+        kCmdShowFrame = 1008,
+    };
+    virtual ~VDebugWindowDelegate() = default;
+    // The window for a stop of the context at the link (reused or made).
+    static VDebugWindowDelegate* Show(VDebugContext* inContext, VDBLanguageContext_interpreted* inLanguage,
+                                      cctLink* inLink);
+    virtual void Continue(cctLink* inLink) = 0;
+    // Marks the delegate as running its loop, and no longer.
+    virtual void Resume() { fRunning = true; }
+    virtual void Suspend() { fRunning = false; }
+    virtual void Hide() { fHidden = true; }
+    // The modal loop of the stop: returns once a command cancelled it.
+    virtual void RunEventLoop() = 0;
+    virtual void CancelDialog() { fCancelled = true; }
+    // A window command (the numbers above).
+    virtual void DoCommand(int32_t inCommand, int32_t inModifiers, void* inArgument);
+    // Step into: the only stepping command without a number.
+    void DoStepInto();
+    bool IsRunningLoop() const { return fRunning; }
+    bool IsHidden() const { return fHidden; }
+    int64_t GetLastLoopEnd() const { return fLastLoopEnd; }
+
+protected:
+    VDebugContext* fContext = nullptr;
+    cctLink* fLink = nullptr;
+    bool fRunning = false;
+    bool fHidden = false;
+    bool fCancelled = false;
+    int64_t fLastLoopEnd = 0;
+};
+
+// The debugger's front end that tests and headless runs script: each stop
+// takes the next command (waiting, while it yields its turn, until one is
+// given) and is logged with its reason, method, line and call chain.
+class VScriptedDebugFront {
+public:
+    // RunIgnoringTrace: run on with Shift held, which ignores the trace
+    // command until the next stop of another kind or top-level run.
+    enum class Command { StepInto, StepOver, StepOut, StepIntoProcess, Run, RunIgnoringTrace, Abort, MoveTo };
+    struct Step {
+        Command fCommand;
+        int32_t fLine = 0;   // MoveTo: the statement to run next
+    };
+    struct Stop {
+        std::string fProcess;
+        std::string fReason;
+        std::string fMethod;
+        int32_t fLine = 0;
+        std::vector<std::string> fChain;   // "method:line", oldest first
+    };
+    static VScriptedDebugFront& Get();
+    void Push(Step inStep);
+    void Push(Command inCommand) { Push(Step{inCommand, 0}); }
+    // The stops so far (copied under the lock).
+    std::vector<Stop> GetStops() const;
+    size_t CountStops() const;
+    // Forgets the commands and stops.
+    void Reset();
+    // The debug context of the process that waits in a stop now, or null;
+    // its call chain may be read until a command is given.
+    VDebugContext* GetStoppedContext() const;
+    void SetStoppedContext(VDebugContext* inContext);
+    // The longest a stop waits for a command before it runs on.
+    void SetWaitLimit(int64_t inMs) { fWaitLimitMs = inMs; }
+
+    // Used by the scripted window.
+    void Log(Stop inStop);
+    bool Take(Step& outStep);
+    int64_t GetWaitLimit() const { return fWaitLimitMs; }
+
+private:
+    mutable std::mutex fMutex;
+    std::deque<Step> fSteps;
+    std::vector<Stop> fStops;
+    VDebugContext* fStopped = nullptr;
+    int64_t fWaitLimitMs = 20000;
+};
+
+class VDebugger : public IInterpDebugger {
+public:
+    explicit VDebugger(ovak::V8ZDatabase* inDatabase);
+    ~VDebugger() override;
+    // Makes the debugger of a root's database and installs it on the root
+    // (which owns it); the debugger, also when the root had one.
+    static VDebugger* InstallOn(VDBLanguageRoot* inRoot, ovak::V8ZDatabase* inDatabase);
+    // The debugger of a root, or null.
+    static VDebugger* Of(VDBLanguageRoot* inRoot);
+
+    ABreakManager* GetBreakManager() { return &fBreakManager; }
+    ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
+    // Reads both lists of the database.
+    void LoadSettings();
+    IInterpDebugContext* CreateDebugContext(VDBLanguageContext_interpreted* inContext) override;
+    // Sets the check word of every debug context (tracing or catches).
+    void ArmContexts();
+    void ForgetContext(VDebugContext* inContext);
+
+private:
+    ovak::V8ZDatabase* fDatabase;
+    ABreakManager fBreakManager;
+    std::vector<VDebugContext*> fContexts;
+};
+
+class VDebugContext : public IInterpDebugContext {
+public:
+    VDebugContext(VDebugger* inDebugger, VDBLanguageContext_interpreted* inContext);
+    ~VDebugContext() override;
+
+    void EnterCode(cctLink& ioLink) override;
+    void LeaveCode(cctLink& ioLink) override;
+    void CheckStatement(cctLink& ioLink, int16_t& ioStamp) override;
+    void Trace(int32_t inReason) override { Trace(eTraceReason(inReason), nullptr); }
+    void NoTrace() override { SetTracing(false); }
+
+    void Trace(eTraceReason inReason, ATraceDesc* inCause);
+    void ClearTraceReason() { fTraceReason.Clear(); }
+    void GetTraceReason(ovak::VString& outReason) const { outReason = fTraceReason; }
+    bool IsTracing() const { return fTracing; }
+    void SetTracing(bool inTracing);
+    void SetIgnoreTraceCommand(bool inIgnore) { fIgnoreTraceCommand = inIgnore; }
+    bool IsInTraceWindow() const { return fInTraceWindow; }
+    void ShowDebugWindow(cctLink* inLink);
+    void HideDebugWindow();
+    void HideDebugWindowIfIdle();
+    void DisposeSavedTraceWindow();
+
+    // The stepping commands of the window.
+    void DoStepOver();
+    void DoStepOut();
+    void DoAbort();
+
+    // The call chain of the process, oldest frame first.
+    std::vector<VDebugFrame> GetCallChain() const;
+    AStack GetStack() const;
+    VDebugger* GetDebugger() const { return fDebugger; }
+    VDBLanguageContext_interpreted* GetLanguageContext() const { return fContext; }
+    VDebugWindowDelegate*& ShownWindow() { return fShownWindow; }
+    VDebugWindowDelegate*& SavedWindow() { return fSavedWindow; }
+    void UpdateCheckWord();
+    // Counts a run among those whose every statement is checked (its lines
+    // carry a stamp or a step mark, or a step is under way), until it ends.
+    static void ArmRun(cctLink* ioLink);
+    // The debugger goes before the context (its root closes first).
+    void DetachDebugger();
+
+private:
+    bool CheckBreakAndCatches(cctLink& ioLink, int16_t inStamp);
+    void ShowDebugWindowIfNecessary(cctLink& ioLink);
+    int32_t CodeIDOf(cctLink& ioLink) const;
+
+    VDebugger* fDebugger;
+    VDBLanguageContext_interpreted* fContext;
+    VDebugWindowDelegate* fShownWindow = nullptr;
+    VDebugWindowDelegate* fSavedWindow = nullptr;
+    ovak::VString fTraceReason;
+    bool fTracing = false;
+    bool fIgnoreTraceCommand = false;
+    bool fInTraceWindow = false;
+    int32_t fArmedRuns = 0;
+};
+
+// The stop itself: the window's loop for the link, run by its process.
+void tracewindow(cctLink* inLink);

@@ -1,0 +1,95 @@
+// The language's trace command against real processes. The command needs
+// the user interface (headless it is intercepted and does nothing), so this
+// program builds its language for a desktop before its first harness.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "design/debugger/VDebugger.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTaskManager.h"
+
+using interp_test::Harness;
+using namespace ovak;
+using Command = VScriptedDebugFront::Command;
+
+namespace {
+
+class TraceEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        interp_test::SetHeadlessLanguage(false);
+        if (V8ZTaskManager::Get() != nullptr)
+            return;
+        ASSERT_TRUE(VTaskMgr::Init());
+        new V8ZTaskManager;
+        initprocesses();
+    }
+};
+const auto* sTraceEnv = ::testing::AddGlobalTestEnvironment(new TraceEnvironment);
+
+bool tc_RunUntilIdle(int inMs = 20000)
+{
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    scanprocess(false, true);
+    return !HasActive8ZTasks();
+}
+
+std::vector<std::string> tc_Stops()
+{
+    std::vector<std::string> stops;
+    for (const VScriptedDebugFront::Stop& stop : VScriptedDebugFront::Get().GetStops())
+        stops.push_back(stop.fMethod + ":" + std::to_string(stop.fLine) + " " + stop.fReason);
+    return stops;
+}
+
+}   // namespace
+
+TEST(TraceCommand, StopsAtTheNextStatementAndRunWithShiftIgnoresItUntilTheNextRun)
+{
+    SetDesktopInteractionAllowed(true);
+    Harness h;
+    ASSERT_NE(VDebugger::InstallOn(&h.Root(), h.ApplicationDatabase()), nullptr);
+    h.DeclareMethods({"traced"});
+    h.AddMethod("traced", "<>vA:=1\nStart tracing\n<>vA:=2\nStart tracing\n<>vA:=3");
+    struct Case {
+        Command fFirst;
+        std::vector<std::string> fStops;
+    };
+    const Case cases[] = {
+        {Command::Run, {"traced:3 Trace command", "traced:5 Trace command"}},
+        // Held Shift: the second trace command of the run does nothing.
+        {Command::RunIgnoringTrace, {"traced:3 Trace command"}},
+    };
+    for (const Case& c : cases) {
+        VScriptedDebugFront::Get().Reset();
+        VScriptedDebugFront::Get().Push(c.fFirst);
+        VScriptedDebugFront::Get().Push(Command::Run);
+        ASSERT_EQ(h.Run("vP:=Start new process(\"traced\";0;\"traced\")"), 0);
+        ASSERT_TRUE(tc_RunUntilIdle());
+        EXPECT_EQ(tc_Stops(), c.fStops);
+        EXPECT_EQ(h.Real("<>vA"), 3);
+    }
+    SetDesktopInteractionAllowed(false);
+    VScriptedDebugFront::Get().Reset();
+}
+
+TEST(TraceCommand, DoesNothingWithoutADebugContext)
+{
+    SetDesktopInteractionAllowed(false);
+    VScriptedDebugFront::Get().Reset();
+    Harness h;
+    ASSERT_NE(VDebugger::InstallOn(&h.Root(), h.ApplicationDatabase()), nullptr);
+    h.DeclareMethods({"traced"});
+    h.AddMethod("traced", "<>vA:=1\nStart tracing\n<>vA:=2\nNo trace\n<>vA:=3");
+    ASSERT_EQ(h.Run("vP:=Start new process(\"traced\";0;\"traced\")"), 0);
+    ASSERT_TRUE(tc_RunUntilIdle());
+    EXPECT_EQ(h.Real("<>vA"), 3);
+    EXPECT_TRUE(tc_Stops().empty());
+}
