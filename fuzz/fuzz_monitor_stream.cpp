@@ -1,4 +1,4 @@
-// fuzz-libs: design_monitor opening platform_gui platform_ipc platform_core toolbox
+// fuzz-libs: design_monitor clientserver opening values platform_gui platform_ipc platform_core toolbox
 // Feeds arbitrary bytes to the record readers of the monitor data stream:
 // the first byte chooses the reader (a value record after its type code,
 // a history block, an array record, a version record, a sibling block);

@@ -4,6 +4,7 @@
 // records carry no length, so they cannot be skipped.
 #include "design/monitor/VObjectController.h"
 #include "design/monitor/VValueController.h"
+#include "design/monitor/VValueController_Machine.h"
 
 namespace ovak {
 
@@ -12,6 +13,23 @@ VValueController* VValueController::Factory(EValueControllerType inType)
     switch (inType) {
         case 0:
             return new VValueController_LocalTime;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 13:
+        case 15:
+        case 16:
+            return new VValueController_MachineInfoProxy(inType);
+        case 17:
+            return new VValueController_HardDrive;
+        case 18:
+        case 19:
+            return new VValueController_Memory(inType);
+        case 20:
+            return new VValueController_Processors;
+        case 21:
+            return new VValueController_Network;
         default:
             return nullptr;
     }

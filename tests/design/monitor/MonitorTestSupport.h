@@ -9,16 +9,18 @@
 #include "design/monitor/VObjectController.h"
 #include "design/monitor/VValueController.h"
 #include "platform/core/VStream.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak::monitortest {
 
 class CountingValue : public VValueController {
 public:
-    explicit CountingValue(const char* inName, int32_t inInterval = -1) : VValueController(VString(inName))
+    explicit CountingValue(const char* inName, int32_t inInterval = -1, EValueControllerType inType = 0)
+        : VValueController(VString(inName)), fType(inType)
     {
         SetMinimumIntervalUpdate(inInterval);
     }
-    EValueControllerType GetControllerType() const override { return 0; }
+    EValueControllerType GetControllerType() const override { return fType; }
     int32_t GetValueType() const override { return fValueType; }
     int32_t GetLong() const override { return fValue; }
     bool _UpdateValue(uint32_t inTime) override
@@ -33,6 +35,7 @@ public:
     }
     [[nodiscard]] VError WriteValueToStream(VStream* ioStream) const override { return ioStream->PutLong(fValue); }
 
+    EValueControllerType fType;
     std::vector<uint32_t> fSampledAt;
     bool fReportChange = false;
     int32_t fValue = 0;
