@@ -4,6 +4,7 @@
 // records carry no length, so they cannot be skipped.
 #include "design/monitor/VObjectController.h"
 #include "design/monitor/VValueController.h"
+#include "design/monitor/VValueController_Console.h"
 #include "design/monitor/VValueController_Machine.h"
 
 namespace ovak {
@@ -13,6 +14,8 @@ VValueController* VValueController::Factory(EValueControllerType inType)
     switch (inType) {
         case 0:
             return new VValueController_LocalTime;
+        case 1:
+            return new VValueController_ProgressIndicator;
         case 2:
         case 3:
         case 4:
@@ -30,11 +33,23 @@ VValueController* VValueController::Factory(EValueControllerType inType)
             return new VValueController_Processors;
         case 21:
             return new VValueController_Network;
+        case 83:
+        case 84:
+        case 85:
+            return new VValueController_ConsoleProxy(inType);
         default:
             return nullptr;
     }
 }
 
-VObjectController* VObjectController::Factory(EObjectControllerType) { return nullptr; }
+VObjectController* VObjectController::Factory(EObjectControllerType inType)
+{
+    switch (inType) {
+        case kObjectType_Console:
+            return new VObjectController_Console;
+        default:
+            return nullptr;
+    }
+}
 
 }   // namespace ovak
