@@ -1,12 +1,14 @@
 // fuzz-libs: design_monitor clientserver opening values platform_gui platform_ipc platform_core toolbox
 // Feeds arbitrary bytes to the record readers of the monitor data stream:
 // the first byte chooses the reader (a value record after its type code,
-// a history block, an array record, a version record, a sibling block);
+// a history block, an array record, a version record, a sibling block, a
+// whole monitor data stream read by a remote client's data model);
 // the second the byte order. Every read must stop at the end of the bytes
 // without reading past them or allocating what a count claims.
 #include <cstddef>
 #include <cstdint>
 
+#include "design/monitor/V8ZServerDataController.h"
 #include "design/monitor/VObjectController.h"
 #include "design/monitor/VValueController.h"
 #include "platform/core/VError.h"
@@ -22,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (in.OpenReading() != VE_OK)
         return 0;
     (data[1] & 1) != 0 ? in.SetBigEndian() : in.SetLittleEndian();
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
         case 0: {
             VValueController* value = VValueController::Factory(in.GetLong());
             if (value != nullptr) {
@@ -48,10 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)map.ReadFromStream(&in);
             break;
         }
-        default: {
+        case 4: {
             VObjectsArrayController* array = new VObjectsArrayController;
             (void)array->ReadModifiedSiblingsFromStream(&in);
             array->Release();
+            break;
+        }
+        default: {
+            V8ZServerDataController* model = new V8ZServerDataController;
+            model->SetRemoteForTest(true);
+            (void)model->Init();
+            (void)model->ReadFromStream(&in);
+            model->Release();
             break;
         }
     }

@@ -69,6 +69,24 @@ void V8ZMonitor::AdoptDataController(V8ZServerDataController* inController)
         old->Release();
 }
 
+void V8ZMonitor::StartDataModel(V8ZDatabase_application* inDatabase)
+{
+    V8ZMonitor* monitor = Get();
+    monitor->Set8ZDatabaseApplication(inDatabase);
+    auto* model = new V8ZServerDataController;
+    (void)model->Init();
+    monitor->AdoptDataController(model);
+}
+
+void V8ZMonitor::StopDataModel()
+{
+    if (!Exists(false))
+        return;
+    V8ZMonitor* monitor = Get();
+    monitor->AdoptDataController(nullptr);
+    monitor->Set8ZDatabaseApplication(nullptr);
+}
+
 int32_t V8ZMonitor::GetNewID()
 {
     uint64_t state = sIDState.load();

@@ -50,6 +50,11 @@ public:
     // the monitor initialised; null drops the model.
     void AdoptDataController(V8ZServerDataController* inController);
 
+    // The database that opened gets its data model, built at once; the
+    // one that closes loses it (before the host database goes).
+    static void StartDataModel(V8ZDatabase_application* inDatabase);
+    static void StopDataModel();
+
     // Tests only: the identifier counter and its context back at the start.
     static void ResetIDsForTest();
 

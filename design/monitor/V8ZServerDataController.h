@@ -20,7 +20,10 @@ namespace ovak {
 
 class VObjectController;
 class VObjectsArrayController;
+class VStream;
+class VString;
 class VValueController;
+class VValueController_ProgressIndicator;
 
 class V8ZServerDataController : public VObject, public IRefCountable {
 public:
@@ -30,9 +33,48 @@ public:
     V8ZServerDataController();
     ~V8ZServerDataController() override;
 
+    // Builds the model: the three arrays and, on the machine that runs the
+    // database, the standalone values; true. Nothing on a second call.
+    bool Init();
     // Releases the values and arrays; true.
     bool DeInit();
     bool IsInited() const { return fInited; }
+
+    // One update cycle: samples what is due, and when anything changed the
+    // version grows by one and each changed value keeps one record, at it.
+    void UpdateValuesIfNeeded();
+    // The IDs of the values changed after inVersion (standalone ones newest
+    // first, then the rows' values) and of the rows holding changed values.
+    void GetUpdatedValueControllerIDsSince(int64_t inVersion, std::vector<int32_t>& outValues,
+                                           std::vector<int32_t>* outRows) const;
+    // The values changed after inVersion, retained, each row holding one
+    // retained too; the current version. Release with the next one.
+    int64_t RetainUpdatedVVCsAndTheirVOCsSince(int64_t inVersion, std::vector<VValueController*>& outValues) const;
+    static void ReleaseUpdatedVVCsAndTheirVOCs(const std::vector<VValueController*>& inValues);
+    static void ReleaseVVCList(std::vector<VValueController*>& ioValues);
+    void GetAddedAndDeletedObjectsWithNoIntersectionSince(int64_t inVersion, std::map<int32_t, int64_t>& outAdded,
+                                                          std::map<int32_t, int64_t>& outDeleted) const;
+    // Prunes the records up to the version every reader acknowledged.
+    void SetCanCleanUntilVersion(int64_t inVersion) { fCanCleanUntilVersion = inVersion; }
+    void CleanupAddedAndDeletedObjects();
+    std::vector<VString> GetDeletedVariableNamesWithID(int32_t inID) const;
+    void UpdateSiblingsWithIDs(bool inForce);
+    // Applies one monitor data stream (a full snapshot or the changes since
+    // the version the client sent). Unknown codes, indexes and IDs, and
+    // counts the bytes cannot hold, stop it with a stream error.
+    [[nodiscard]] VError ReadFromStream(VStream* ioStream);
+
+    VObjectsArrayController* GetUsersArray() const { return fUsers; }
+    VObjectsArrayController* GetProcessesArray() const { return fProcesses; }
+    VObjectsArrayController* GetConsoleArray() const { return fConsole; }
+    VValueController_ProgressIndicator* GetSharedProgressIndicatorVC() const { return fProgressIndicator; }
+    uint32_t GetTimeOfLastChange() const { return fTimeOfLastChange; }
+    // The version records of the values (one per value), and the version
+    // of one value's record (-1 when it has none).
+    size_t GetChangeRecordCount() const;
+    int64_t GetVersionOfChange(int32_t inValueID) const;
+    // The host database is remote (a client): Init builds the arrays only.
+    void SetRemoteForTest(bool inRemote) { fRemoteForTest = inRemote ? 1 : 0; }
 
     // Takes over the caller's reference. A version that is not negative
     // records the value's change at that version.
@@ -73,6 +115,13 @@ public:
     static constexpr uint32_t kRowsTailMilliseconds = 10000;
 
 private:
+    // Replaces the value's record by one at inVersion.
+    void _RecordChange(int32_t inID, int64_t inVersion);
+    void _MakeArrays();
+    void _ReleaseArrays();
+    [[nodiscard]] VError _ReadSnapshot(VStream* ioStream);
+    [[nodiscard]] VError _ReadChanges(VStream* ioStream);
+    bool _IsRemote() const;
     void _Switch(bool& ioFlag, uint32_t& ioDeadline, bool& ioDeadlineSet, bool inOn);
     bool _IsOn(bool inFlag, uint32_t& ioDeadline, bool& ioDeadlineSet);
 
@@ -98,6 +147,13 @@ private:
     bool fProcessesDeadlineSet = false;
     bool fSiblingsNeedUpdate = false;
     mutable VCriticalSection fLock;
+    VValueController* fLocalTime = nullptr;                             // in fValues
+    VValueController_ProgressIndicator* fProgressIndicator = nullptr;   // in fValues
+    VObjectsArrayController* fUsers = nullptr;                          // owned until registered, then in fArrays
+    VObjectsArrayController* fProcesses = nullptr;
+    VObjectsArrayController* fConsole = nullptr;
+    bool fArraysRegistered = false;
+    int32_t fRemoteForTest = -1;   // -1: ask the host database
     Clock fClock;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "design/monitor/V8ZMonitor.h"
+#include "design/monitor/V8ZServerDataController.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "platform/core/VObject.h"
@@ -94,6 +95,25 @@ TEST_F(MonitorIDs, TasksCreatingAtOnceNeverShareAnIdentifier)
     EXPECT_EQ(all.size(), size_t(kThreads * kEach));
     EXPECT_EQ(*all.begin(), 1);
     EXPECT_EQ(*all.rbegin(), kThreads * kEach);
+}
+
+TEST_F(MonitorIDs, TheOpenDatabaseOwnsItsDataModel)
+{
+    auto database = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+    SetHostDatabase(database.Get());
+    V8ZMonitor::StartDataModel(database.Get());
+    V8ZMonitor* monitor = V8ZMonitor::Get();
+    EXPECT_EQ(monitor->Get8ZDatabaseApplication(), database.Get());
+    ASSERT_TRUE(monitor->IsInited());
+    V8ZServerDataController* model = monitor->GetDataController();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->IsInited());
+    EXPECT_FALSE(model->GetValues().empty());
+    EXPECT_NE(model->GetConsoleArray(), nullptr);
+    V8ZMonitor::StopDataModel();
+    EXPECT_FALSE(monitor->IsInited());
+    EXPECT_EQ(monitor->GetDataController(), nullptr);
+    EXPECT_EQ(monitor->Get8ZDatabaseApplication(), nullptr);
 }
 
 }   // namespace
