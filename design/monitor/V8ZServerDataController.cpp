@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "design/monitor/VObjectController.h"
+#include "design/monitor/VObjectController_Process.h"
 #include "design/monitor/VValueController.h"
 #include "design/monitor/VValueController_Console.h"
 #include "opening/V8ZDatabase_application.h"
@@ -64,7 +65,7 @@ bool V8ZServerDataController::_IsRemote() const
 
 void V8ZServerDataController::_MakeArrays()
 {
-    VObjectsArrayController* arrays[3] = {new VObjectsArrayController, new VObjectsArrayController,
+    VObjectsArrayController* arrays[3] = {new VObjectsArrayController, new VObjectsArrayController_Processes,
                                           new VObjectsArrayController_Console};
     for (int i = 0; i < 3; ++i) {
         arrays[i]->SetName(VString(kArrayNames[i][0]));

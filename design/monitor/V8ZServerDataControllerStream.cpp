@@ -7,6 +7,7 @@
 
 #include "design/monitor/V8ZServerDataController.h"
 #include "design/monitor/VObjectController.h"
+#include "design/monitor/VObjectController_Process.h"
 #include "design/monitor/VValueController.h"
 #include "design/monitor/VValueController_Console.h"
 #include "design/monitor/detail/MonitorStream.h"
@@ -279,10 +280,15 @@ VError V8ZServerDataController::_ReadChanges(VStream* ioStream)
         }
     }
     if (tagIs(kTagList)) {
-        // The server's task-manager stamp and process count belong to the
-        // processes array once its class is built; read past meanwhile.
-        (void)ioStream->GetLong();
-        (void)ioStream->GetLong();
+        // The server's task-manager stamp and process count.
+        const uint32_t stamp = uint32_t(ioStream->GetLong());
+        const int32_t processes = ioStream->GetLong();
+        if (ioStream->GetLastError() != VE_OK)
+            return ioStream->GetLastError();
+        if (auto* array = dynamic_cast<VObjectsArrayController_Processes*>(fProcesses)) {
+            array->SetServerLastVTaskManagerStamp(stamp);
+            array->SetProcessCount(processes);
+        }
         int32_t count = 0;
         if (!ReadCount(ioStream, kLeastLinkEntry, count))
             return ioStream->GetLastError();

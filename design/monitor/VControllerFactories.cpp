@@ -6,6 +6,7 @@
 #include "design/monitor/VValueController.h"
 #include "design/monitor/VValueController_Console.h"
 #include "design/monitor/VValueController_Machine.h"
+#include "design/monitor/VObjectController_Process.h"
 
 namespace ovak {
 
@@ -33,6 +34,15 @@ VValueController* VValueController::Factory(EValueControllerType inType)
             return new VValueController_Processors;
         case 21:
             return new VValueController_Network;
+        case 22:
+        case 23:
+        case 24:
+        case 25:
+        case 26:
+        case 27:
+        case 28:
+        case 29:
+            return new VValueController_ProcessProxy(inType, nullptr);
         case 83:
         case 84:
         case 85:
@@ -45,6 +55,8 @@ VValueController* VValueController::Factory(EValueControllerType inType)
 VObjectController* VObjectController::Factory(EObjectControllerType inType)
 {
     switch (inType) {
+        case kObjectType_Process:
+            return new VObjectController_Process;
         case kObjectType_Console:
             return new VObjectController_Console;
         default:
