@@ -528,6 +528,8 @@ void FillIPAddressList(std::vector<VString>& outIPs)
     (void)GetInetInterfaceInfo(&outIPs);
 }
 
+bool IsStartedAsService() { return std::getenv("INVOCATION_ID") != nullptr; }
+
 void GetIPAddressStringFromList(const std::vector<VString>& inIPs, VString& ioText)
 {
     if (ServerNetTools::ResolveToV6() &&

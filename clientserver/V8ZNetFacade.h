@@ -84,6 +84,9 @@ int16_t GetServerPortNumber(int32_t* outPort);
 // appended to ioText ("IPany" for a list with an IPv6 address in that mode,
 // else the addresses separated by ", ").
 void FillIPAddressList(std::vector<VString>& outIPs);
+// Whether the service manager started the application (systemd gives its
+// services an invocation id in the environment).
+bool IsStartedAsService();
 void GetIPAddressStringFromList(const std::vector<VString>& inIPs, VString& ioText);
 
 // The client address filter of the server: entries "+pattern" (allow) or

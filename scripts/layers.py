@@ -44,7 +44,7 @@ FLOORS = [
     ["Sources/CoreRuntime"],
     ["compiler", "plugins", "server", "forms", "listbox", "web",
      "soap", "sql", "clientserver", "maintenance", "importexport",
-     "quickreport", "formeditor", "design", "design/toolbox", "areas", "pictures",
+     "quickreport", "formeditor", "design", "design/toolbox", "design/monitor", "areas", "pictures",
      "conversion", "build", "selfcheck"],
     ["app"],
 ]
@@ -70,6 +70,9 @@ SAME_FLOOR_ORDER = {
     # The list box grid finds choice lists by name in the design lists.
     "listbox": {"design/toolbox"},
     "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures"},
+    # The server administration data model samples the servers, the web
+    # server and the maintenance of the database it watches.
+    "design/monitor": {"clientserver", "web", "soap", "sql", "maintenance"},
     # The SOAP server answers through the web server's processes and messages.
     "soap": {"web"},
     # A web area's history menu is made with the application's menu manager.

@@ -346,6 +346,9 @@ VError V8ZWebProcess::DoSendMessage(VWebMessage* inMessage)
     const int32_t limit =
         std::max(settings != nullptr ? settings->GetWebProcessTimeout() : 0, kMinimumAnswerWaitSeconds);
     inMessage->SetAnswerSpin(kAnswerSpinMicroseconds);
+    // Each request the process takes moves its task's stamp, so that the
+    // server monitor shows it as a new row rather than the old one's.
+    task->BumpRequestStamp();
     const bool sent = inMessage->SendTo(task.Get(), limit * 1000);
     VError error = inMessage->GetError();
     if (error == VE_OK && (!sent || !inMessage->Answered()))

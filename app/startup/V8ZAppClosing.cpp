@@ -13,6 +13,7 @@
 
 #include "Sources/CoreRuntime/VResourceCommands.h"
 #include "database/services/VComponentBridgeSQL.h"
+#include "design/monitor/V8ZMonitor.h"
 #include "design/toolbox/VDesignLists.h"
 #include "maintenance/VBackupCommands.h"
 #include "opening/V8ZDatabase_application.h"
@@ -120,6 +121,8 @@ public:
         ReleaseDatabaseResourceChain(gDatabase_application);
         security_CloseDatabase(gDatabase_application);
         maintenance_DatabaseWillClose();
+        V8ZMonitor::StopDataModel();
+        V8ZMonitor::Destroy();
         SetHostDatabase(nullptr);
     }
 };

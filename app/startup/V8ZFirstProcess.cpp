@@ -6,6 +6,7 @@
 #include <string>
 
 #include "clientserver/V8ZClientProcessManager.h"
+#include "design/monitor/V8ZMonitor.h"
 #include "clientserver/VRequestLogger.h"
 #include "opening/folders/V8ZFolders.h"
 #include "pictures/V8ZPictureManager.h"
@@ -541,6 +542,8 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             SetUtilityTaskLanguageRootGetter(&GetHostLanguageRoot);
             InstallUtilityProcessCommands();
             maintenance_DatabaseDidOpen();
+            // The server administration data model of the open database.
+            V8ZMonitor::StartDataModel(db);
             // The machine's sleep parks a remote client's connections.
             VSleepNotifier::RegisterSleepHandler(V8ZClientProcessManager::Get());
             // The request log of the database, in its Logs folder: started

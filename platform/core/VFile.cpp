@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -242,6 +243,29 @@ VError VFile::GetSize(int64_t& outSize) const
     if (::stat(Native(fPath).c_str(), &st) != 0)
         return vThrowFileError(fPath, CodeOf(errno, VE_FILE_CANNOT_READ), errno);
     outSize = int64_t(st.st_size);
+    return VE_OK;
+}
+
+VError VFile::GetVolumeFreeSpace(int64_t* outFreeBytes, int64_t* outTotalBytes, bool inWithQuotas, int32_t) const
+{
+    if (outFreeBytes != nullptr)
+        *outFreeBytes = 0;
+    if (outTotalBytes != nullptr)
+        *outTotalBytes = 0;
+    if (!IsValid())
+        return vThrowFileError(fPath, VE_INVALID_PARAMETER);
+    // The file when it exists, else its folder: both lie on the same volume.
+    struct statvfs stats {};
+    if (::statvfs(Native(fPath).c_str(), &stats) != 0) {
+        VFilePath folder;
+        if (!fPath.GetFolder(folder) || ::statvfs(Native(folder).c_str(), &stats) != 0)
+            return vThrowFileError(fPath, CodeOf(errno, VE_FILE_CANNOT_READ), errno);
+    }
+    const int64_t unit = int64_t(stats.f_frsize != 0 ? stats.f_frsize : stats.f_bsize);
+    if (outFreeBytes != nullptr)
+        *outFreeBytes = int64_t(inWithQuotas ? stats.f_bavail : stats.f_bfree) * unit;
+    if (outTotalBytes != nullptr)
+        *outTotalBytes = int64_t(stats.f_blocks) * unit;
     return VE_OK;
 }
 

@@ -77,6 +77,13 @@ public:
 
     bool Exists() const override;   // a regular file (links followed)
     [[nodiscard]] VError GetSize(int64_t& outSize) const override;
+    // The free and total bytes of the volume that holds the file (the file
+    // itself need not exist: its folder is asked then). With inWithQuotas
+    // the free bytes are those an unprivileged user may still write, else
+    // every free block. inTimeoutMs is kept for callers that pass one; the
+    // call does not wait on the volume.
+    [[nodiscard]] VError GetVolumeFreeSpace(int64_t* outFreeBytes, int64_t* outTotalBytes, bool inWithQuotas = true,
+                                            int32_t inTimeoutMs = 0) const;
     [[nodiscard]] VError GetTimeAttributes(VFileTimes& outTimes) const;
     // Sets modification and access times (0 leaves one as it is).
     [[nodiscard]] VError SetTimeAttributes(int64_t inModification, int64_t inLastAccess);

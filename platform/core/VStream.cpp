@@ -12,6 +12,7 @@
 
 #include "platform/core/VFile.h"
 #include "platform/core/VFileError.h"
+#include "platform/core/VValue.h"
 
 namespace ovak {
 
@@ -161,6 +162,14 @@ VError VStream::PutString(const VString& inString)
     for (VIndex i = 0; i < n && fError == VE_OK; ++i)
         Put<uint16_t>(inString[i]);
     return fError;
+}
+
+VError VStream::PutValue(const VValueSingle& inValue)
+{
+    if (fError != VE_OK)
+        return fError;
+    const VError err = inValue.WriteToStream(this);
+    return err != VE_OK ? SetError(err) : fError;
 }
 
 VError VStream::GetString(VString& outString)

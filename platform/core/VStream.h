@@ -19,6 +19,7 @@
 namespace ovak {
 
 class VFile;
+class VValueSingle;
 
 // Thread rule: a stream belongs to one task at a time.
 class VStream : public VObject {
@@ -114,6 +115,12 @@ public:
     // is refused with VE_STREAM_BAD_DATA (nothing is allocated for it).
     VError PutString(const VString& inString);
     VError GetString(VString& outString);
+
+    // A value in its own stream form, without its kind in front: both ends
+    // know the kind. A text is PutString's form, a time or a duration its
+    // signed 64-bit count of milliseconds. The value's ReadFromStream reads
+    // it back.
+    VError PutValue(const VValueSingle& inValue);
 
 protected:
     // Subclasses: transfer at the current position (the base moves it).

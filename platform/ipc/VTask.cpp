@@ -3,6 +3,7 @@
 // event descriptor.
 #include "platform/ipc/VTask.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
@@ -16,7 +17,9 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -34,6 +37,8 @@ namespace {
 struct Registry {
     std::mutex fMutex;
     VTaskID fNextID = 1;
+    // Moves with every change of fRunning; read without the lock.
+    std::atomic<uint32_t> fStamp{0};
     std::unordered_map<VTaskID, VRefPtr<VMessageQueue>> fQueues;
     std::unordered_map<VTaskID, VTask*> fRunning;   // each holds a count of its thread
     // The threads not joined nor detached yet, by task: taken out by the
@@ -355,6 +360,59 @@ bool VTask::IsResponding() const
     return fQueue->IsAccepting() && fQueue->IsResponsive(VMessage::GetStallLimit());
 }
 
+bool VTask::GetCPUTimes(double& outUserSeconds, double& outSystemSeconds) const
+{
+    outUserSeconds = outSystemSeconds = 0;
+    const int32_t tid = fSystemThreadID.load();
+    if (tid <= 0)
+        return false;
+    // Fields 14 and 15 of the thread's stat line, in clock ticks. The name
+    // (field 2) may hold spaces and parentheses: the fields start after the
+    // last ')'.
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", int(tid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char line[1024];
+    const ssize_t n = ::read(fd, line, sizeof line - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    line[n] = 0;
+    const char* p = std::strrchr(line, ')');
+    if (p == nullptr)
+        return false;
+    ++p;
+    // After ')' come field 3 (the state) onwards; skip to field 14.
+    for (int field = 3; field < 14; ++field) {
+        while (*p == ' ')
+            ++p;
+        while (*p != ' ' && *p != 0)
+            ++p;
+    }
+    char* end = nullptr;
+    const unsigned long long user = std::strtoull(p, &end, 10);
+    if (end == p)
+        return false;
+    p = end;
+    const unsigned long long system = std::strtoull(p, &end, 10);
+    if (end == p)
+        return false;
+    static const long sHertz = ::sysconf(_SC_CLK_TCK);
+    if (sHertz <= 0)
+        return false;
+    outUserSeconds = double(user) / double(sHertz);
+    outSystemSeconds = double(system) / double(sHertz);
+    return true;
+}
+
+void VTask::BumpCurrentRequestStamp()
+{
+    if (VTask* task = GetCurrent(); task != nullptr)
+        task->BumpRequestStamp();
+}
+
 bool VTask::Run()
 {
     int32_t expected = TS_CREATED;
@@ -367,6 +425,7 @@ bool VTask::Run()
         Registry& r = Reg();
         std::lock_guard<std::mutex> lock(r.fMutex);
         r.fRunning[fID] = this;
+        r.fStamp.fetch_add(1);
     }
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -385,6 +444,7 @@ bool VTask::Run()
             Registry& r = Reg();
             std::lock_guard<std::mutex> lock(r.fMutex);
             r.fRunning.erase(fID);
+            r.fStamp.fetch_add(1);
         }
         fState.store(TS_CREATED);
         Release();
@@ -404,6 +464,7 @@ bool VTask::Run()
 void* VTask::_ThreadEntry(void* inTask)
 {
     auto* task = static_cast<VTask*>(inTask);
+    task->fSystemThreadID.store(int32_t(::gettid()));
     tCurrent = task;
     task->_Body();
     tCurrent = nullptr;
@@ -441,7 +502,9 @@ void VTask::_Body()
         Registry& r = Reg();
         std::lock_guard<std::mutex> lock(r.fMutex);
         r.fRunning.erase(fID);
+        r.fStamp.fetch_add(1);
     }
+    fSystemThreadID.store(0);
     if (VTaskMgr::HoldsRunToken())
         VTaskMgr::ReleaseRunToken();
     {
@@ -585,6 +648,7 @@ bool VTaskMgr::Init()
             return false;
         m.fMain = new VTask(VTask::MainTag{});
         m.fMain->fThread = uintptr_t(pthread_self());
+        m.fMain->fSystemThreadID.store(int32_t(::gettid()));
         m.fEventFD.store(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
         m.fExists.store(true);
     }
@@ -593,6 +657,7 @@ bool VTaskMgr::Init()
         Registry& r = Reg();
         std::lock_guard<std::mutex> lock(r.fMutex);
         r.fRunning[tCurrent->fID] = tCurrent;
+        r.fStamp.fetch_add(1);
     }
     AcquireRunToken();
     return true;
@@ -621,7 +686,9 @@ bool VTaskMgr::DeInit(int32_t inDeadlineMs)
             Registry& r = Reg();
             std::lock_guard<std::mutex> lock(r.fMutex);
             r.fRunning.erase(main->fID);
+            r.fStamp.fetch_add(1);
         }
+        main->fSystemThreadID.store(0);
         main->fState.store(TS_DEAD);
         if (tCurrent == main)
             tCurrent = nullptr;
@@ -660,6 +727,18 @@ VIndex VTaskMgr::GetTaskCount(bool inWithMain)
             ++count;
     return count;
 }
+
+void VTaskMgr::GetTasks(std::vector<VRefPtr<VTask>>& outTasks)
+{
+    outTasks.clear();
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> lock(r.fMutex);
+    outTasks.reserve(r.fRunning.size());
+    for (auto& entry : r.fRunning)
+        outTasks.emplace_back(entry.second);
+}
+
+uint32_t VTaskMgr::GetStamp() { return Reg().fStamp.load(); }
 
 VSize VTaskMgr::GetStackSizes(VIndex& outCount)
 {

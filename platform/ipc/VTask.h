@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
@@ -102,6 +103,18 @@ public:
     intptr_t GetKindData() const { return fKindData.load(); }
     // Alive and serving its queue.
     bool IsResponding() const;
+    // Seconds of processor time the task's thread spent in user and in
+    // system mode. False (both 0) when the thread does not run (not started
+    // or ended) or the system does not say.
+    [[nodiscard]] bool GetCPUTimes(double& outUserSeconds, double& outSystemSeconds) const;
+    // A count that the components serving requests on the task (the
+    // engine's user tasks, the HTTP and SQL servers) bump each time the task
+    // starts serving another request or connection, so that an observer
+    // can tell that the task now does something else. Wraps modulo 2^32.
+    uint32_t GetRequestStamp() const { return fRequestStamp.load(std::memory_order_relaxed); }
+    void BumpRequestStamp() { fRequestStamp.fetch_add(1, std::memory_order_relaxed); }
+    // The calling task's stamp is bumped (nothing on a thread that is not a task).
+    static void BumpCurrentRequestStamp();
 
     VMessageQueue* GetMessageQueue() const { return fQueue.Get(); }
     bool IsAnyMessagePending() const { return fQueue->IsAnyMessagePending(); }
@@ -147,6 +160,8 @@ private:
     std::atomic<int32_t> fState{TS_CREATED};
     std::atomic<OsType> fKind{0};
     std::atomic<intptr_t> fKindData{0};
+    std::atomic<uint32_t> fRequestStamp{0};
+    std::atomic<int32_t> fSystemThreadID{0};   // the kernel's thread id while the thread runs
     mutable std::mutex fMutex;   // name, sleep and death waits
     std::condition_variable fCond;
     VString fName;
@@ -175,6 +190,13 @@ public:
     static VTask* RetainTaskByID(VTaskID inID);
     // Started tasks not yet ended (with the main task when inWithMain).
     static VIndex GetTaskCount(bool inWithMain = true);
+    // The started tasks not yet ended, the main task included, retained,
+    // in no particular order.
+    static void GetTasks(std::vector<VRefPtr<VTask>>& outTasks);
+    // A count that moves whenever a task starts or ends (wrapping modulo
+    // 2^32): a list read at one stamp is still the list while the stamp has
+    // not moved.
+    static uint32_t GetStamp();
     // The sum of the stack sizes of the started tasks not yet ended (the
     // main task included); outCount receives their number.
     static VSize GetStackSizes(VIndex& outCount);

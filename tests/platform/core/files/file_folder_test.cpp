@@ -5,11 +5,14 @@
 
 #include <sys/stat.h>
 
+#include <sstream>
+
 #include "files_fixture.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileError.h"
 #include "platform/core/VFileKind.h"
 #include "platform/core/VFolder.h"
+#include "tests/support/ProgramOutput.h"
 #include "toolbox/StThrowError.h"
 
 namespace ovak {
@@ -165,6 +168,38 @@ TEST_F(FileTest, SizeAndTimes)
     ASSERT_EQ(f.GetTimeAttributes(times), VE_OK);
     EXPECT_EQ(times.fModification, 1000000000000LL);
     EXPECT_GT(times.fLastAccess, 0);
+}
+
+TEST_F(FileTest, VolumeFreeSpaceAgreesWithDf)
+{
+    WriteFile("data.bin", "12345");
+    const auto df = testsupport::ProgramOutput({"df", "-B1", "--output=size,avail", P("data.bin")});
+    if (!df)
+        GTEST_SKIP() << "no df program";
+    std::istringstream lines(*df);
+    std::string header;
+    int64_t dfTotal = -1, dfAvailable = -1;
+    std::getline(lines, header);
+    lines >> dfTotal >> dfAvailable;
+    ASSERT_GT(dfTotal, 0);
+
+    int64_t free = -1, total = -1;
+    ASSERT_EQ(VFile(Path("data.bin")).GetVolumeFreeSpace(&free, &total), VE_OK);
+    EXPECT_EQ(total, dfTotal);
+    // Other programs write meanwhile: within 256 MiB.
+    EXPECT_NEAR(double(free), double(dfAvailable), double(256 << 20));
+
+    // A file not made yet is asked through its folder; without quotas the
+    // blocks kept for the administrator count as free too.
+    int64_t freeOfNew = -1, allFree = -1;
+    ASSERT_EQ(VFile(Path("not-yet.bin")).GetVolumeFreeSpace(&freeOfNew, nullptr), VE_OK);
+    EXPECT_NEAR(double(freeOfNew), double(free), double(256 << 20));
+    ASSERT_EQ(VFile(Path("data.bin")).GetVolumeFreeSpace(&allFree, nullptr, false), VE_OK);
+    EXPECT_GE(allFree + int64_t(256 << 20), free);
+
+    EXPECT_NE(VFile(Path("missing-folder/x.bin")).GetVolumeFreeSpace(&free, &total), VE_OK);
+    EXPECT_EQ(free, 0);
+    EXPECT_EQ(total, 0);
 }
 
 TEST_F(FileTest, FailuresPushFileErrorsWithThePath)

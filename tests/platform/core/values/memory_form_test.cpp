@@ -266,3 +266,53 @@ TEST(ValueRegistry, KnowsEveryCoreKindAndTakesRegistrations)
     VValueInfo_Register(&sFake);
     EXPECT_EQ(VValueInfo::Get(ValueKind(60)), &sFake);
 }
+
+// PutValue writes the fixed form both ends of a monitor stream share: no
+// kind in front, a text as its 32-bit unit count and UTF-16 units, a time
+// or a duration as a signed 64-bit count of milliseconds, all in the
+// stream's byte order; the value's own reader takes it back.
+TEST(ValueStreamForm, PutValueWritesTheFixedFormWithoutTheKind)
+{
+    VTime time;
+    time.FromStamp(0x0102030405060708LL);
+    const VString text("ab");
+    const VDuration duration(-2);
+    struct Case {
+        const char* name;
+        const VValueSingle* value;
+        bool bigEndian;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"text, little-endian", &text, false, {2, 0, 0, 0, 'a', 0, 'b', 0}},
+        {"text, big-endian", &text, true, {0, 0, 0, 2, 0, 'a', 0, 'b'}},
+        {"time, little-endian", &time, false, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {"time, big-endian", &time, true, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"duration, little-endian", &duration, false, {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"duration, big-endian", &duration, true, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VPtrStream out;
+        ASSERT_EQ(out.OpenWriting(), VE_OK);
+        c.bigEndian ? out.SetBigEndian() : out.SetLittleEndian();
+        ASSERT_EQ(out.PutValue(*c.value), VE_OK);
+        const auto* data = static_cast<const uint8_t*>(out.GetDataPtr());
+        EXPECT_EQ(std::vector<uint8_t>(data, data + out.GetDataSize()), c.bytes);
+
+        VConstPtrStream in(out.GetDataPtr(), out.GetDataSize());
+        ASSERT_EQ(in.OpenReading(), VE_OK);
+        c.bigEndian ? in.SetBigEndian() : in.SetLittleEndian();
+        std::unique_ptr<VValueSingle> back(c.value->GetValueInfo()->Generate());
+        ASSERT_EQ(back->ReadFromStream(&in), VE_OK);
+        EXPECT_TRUE(back->EqualToSameKind(*c.value));
+        EXPECT_EQ(in.GetRemaining(), 0);
+    }
+
+    // A stream already in error writes nothing more.
+    VPtrStream failed;
+    ASSERT_EQ(failed.OpenWriting(), VE_OK);
+    failed.SetError(VE_STREAM_CANNOT_WRITE);
+    EXPECT_EQ(failed.PutValue(text), VE_STREAM_CANNOT_WRITE);
+    EXPECT_EQ(failed.GetDataSize(), 0u);
+}

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <climits>
 #include <thread>
+#include <time.h>
 
 #include "platform/ipc/VSliceWatch.h"
 #include "platform/ipc/VTask.h"
@@ -250,6 +251,108 @@ TEST(TaskManagerAbsent, NoManagerMeansNoCurrentTask)
     EXPECT_EQ(VTaskMgr::Get(), nullptr);
     EXPECT_EQ(VTask::GetCurrent(), nullptr);
     EXPECT_TRUE(VTaskMgr::DeInit());
+}
+
+// The task list and its stamp, processor times and request stamps: what
+// the server monitor reads of each task.
+class TaskObservationTest : public TaskTest {};
+
+TEST_F(TaskObservationTest, TheListAndItsStampFollowStartsAndEnds)
+{
+    std::vector<VRefPtr<VTask>> tasks;
+    VTaskMgr::GetTasks(tasks);
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].Get(), VTask::GetMain());
+
+    const uint32_t before = VTaskMgr::GetStamp();
+    VRefPtr<VTask> a = StartTask(eTaskStylePreemptive);
+    VRefPtr<VTask> b = StartTask(eTaskStyleCooperative);
+    const uint32_t started = VTaskMgr::GetStamp();
+    EXPECT_NE(started, before);
+    VTaskMgr::GetTasks(tasks);
+    EXPECT_EQ(tasks.size(), 3u);
+    EXPECT_EQ(VIndex(tasks.size()), VTaskMgr::GetTaskCount(true));
+    EXPECT_EQ(VTaskMgr::GetStamp(), started);   // reading moves nothing
+
+    a->Kill();
+    ASSERT_TRUE(a->WaitForDeath(5000));
+    const uint32_t ended = VTaskMgr::GetStamp();
+    EXPECT_NE(ended, started);
+    VTaskMgr::GetTasks(tasks);
+    ASSERT_EQ(tasks.size(), 2u);
+    for (const auto& task : tasks)
+        EXPECT_NE(task.Get(), a.Get());
+    b->Kill();
+    ASSERT_TRUE(b->WaitForDeath(5000));
+    EXPECT_NE(VTaskMgr::GetStamp(), ended);
+}
+
+TEST_F(TaskObservationTest, ProcessorTimesAreTheThreadsOwn)
+{
+    // A task that spins for about 300 ms of processor time beside one that
+    // sleeps: the spinner's times grow, the sleeper's stay near zero.
+    std::atomic<bool> spun{false};
+    VRefPtr<VTask> spinner = StartTask(eTaskStylePreemptive, [&](VTask* self) {
+        timespec start{}, now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        volatile uint64_t sink = 0;
+        do {
+            for (int i = 0; i < 100000; ++i)
+                sink = sink + uint64_t(i);
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        } while ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 < 300);
+        spun.store(true);
+        while (!self->IsDying())
+            (void)VTask::WaitAndExecuteMessages(20);
+        return 0;
+    });
+    VRefPtr<VTask> sleeper = StartTask(eTaskStylePreemptive);
+    ASSERT_TRUE(testing_ipc::ServeUntil([&] { return spun.load(); }, 20000));
+
+    double user = -1, system = -1;
+    ASSERT_TRUE(spinner->GetCPUTimes(user, system));
+    // Clock ticks are 1/100 s: allow a tick or two of rounding.
+    EXPECT_GE(user + system, 0.25);
+    EXPECT_LT(user + system, 5.0);
+    EXPECT_GE(system, 0.0);
+    ASSERT_TRUE(sleeper->GetCPUTimes(user, system));
+    EXPECT_LT(user + system, 0.2);
+    ASSERT_TRUE(VTask::GetMain()->GetCPUTimes(user, system));
+
+    spinner->Kill();
+    ASSERT_TRUE(spinner->WaitForDeath(5000));
+    EXPECT_FALSE(spinner->GetCPUTimes(user, system));   // an ended thread has no times
+    EXPECT_EQ(user + system, 0.0);
+    VRefPtr<VTask> never = AdoptRef(new VTask(nullptr, 0, eTaskStylePreemptive, nullptr));
+    EXPECT_FALSE(never->GetCPUTimes(user, system));
+    sleeper->Kill();
+    ASSERT_TRUE(sleeper->WaitForDeath(5000));
+}
+
+TEST_F(TaskObservationTest, RequestStampMovesOnlyForItsTask)
+{
+    std::atomic<int> step{0};
+    VRefPtr<VTask> server = StartTask(eTaskStylePreemptive, [&](VTask* self) {
+        for (int i = 0; i < 3; ++i)
+            VTask::BumpCurrentRequestStamp();
+        step.store(1);
+        while (!self->IsDying())
+            (void)VTask::WaitAndExecuteMessages(20);
+        return 0;
+    });
+    VRefPtr<VTask> other = StartTask(eTaskStylePreemptive);
+    ASSERT_TRUE(testing_ipc::ServeUntil([&] { return step.load() == 1; }));
+    EXPECT_EQ(server->GetRequestStamp(), 3u);
+    EXPECT_EQ(other->GetRequestStamp(), 0u);
+    std::thread foreign([] { VTask::BumpCurrentRequestStamp(); });   // not a task: nothing
+    foreign.join();
+    EXPECT_EQ(other->GetRequestStamp(), 0u);
+    server->BumpRequestStamp();   // from another task too
+    EXPECT_EQ(server->GetRequestStamp(), 4u);
+    server->Kill();
+    other->Kill();
+    ASSERT_TRUE(server->WaitForDeath(5000));
+    ASSERT_TRUE(other->WaitForDeath(5000));
 }
 
 }  // namespace

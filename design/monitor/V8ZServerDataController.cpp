@@ -1,0 +1,421 @@
+// The registry of the data model's root: values and arrays, lookups by
+// type and by identifier, forced updates and the row switches with their
+// 10-second tail.
+#include "design/monitor/V8ZServerDataController.h"
+
+#include <cstdint>
+
+#include "design/monitor/VObjectController.h"
+#include "design/monitor/VObjectController_Process.h"
+#include "design/monitor/VValueController.h"
+#include "design/monitor/VValueController_Console.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "platform/core/VDefended.h"
+#include "platform/gui/VSystem.h"
+
+namespace ovak {
+
+namespace {
+
+// The standalone values Init makes, in their order: name, code, whether
+// the window keeps a dirty variable, whether a 60000 ms history runs.
+struct ValueRow {
+    const char* fName;
+    int32_t fType;
+    bool fDirty;
+    bool fHistory;
+};
+constexpr ValueRow kValueTable[] = {
+    {"Moni_LocalTime", 0, false, false},         {"", 1, false, false},
+    {"Moni_C_Machine", 2, false, false},         {"Moni_C_System", 3, false, false},
+    {"Moni_C_Processor", 4, false, false},       {"Moni_C_IPaddress", 5, false, false},
+    {"Moni_W_Administrator", 13, true, false},   {"MONI_W_VolumeShadowCopy", 16, true, false},
+    {"MONI_W_S8ZInfo_Service", 15, true, false}, {"_Moni_C_HardDriveTable", 17, true, false},
+    {"_Moni_C_MemoryTable", 18, true, true},     {"_Moni_C_VirtualMemory", 19, true, true},
+    {"_Moni_C_ProcessorsTable", 20, true, true}, {"_Moni_C_NetworkTable", 21, true, true},
+    // The database, SQL, web, web services and maintenance values follow
+    // here as their classes are built (codes 41 to 98).
+};
+
+// The arrays: name, global update variable, sort-is-needed variable; in
+// the stream an array is named by its index here.
+constexpr const char* kArrayNames[3][3] = {
+    {"_Moni_US", "Moni_X_User_List_U", "Moni_X_User_Sort_U"},
+    {"_Moni_PS", "Moni_X_Process_List_U", "Moni_X_Process_Sort_U"},
+    {"_Moni_CO", "Moni_X_Console_List_U", "Moni_X_Console_Sort_U"},
+};
+
+}   // namespace
+
+V8ZServerDataController::V8ZServerDataController() : fClock(&VSystem::GetCurrentTime) {}
+
+V8ZServerDataController::~V8ZServerDataController()
+{
+    (void)DeInit();
+    _ReleaseArrays();
+}
+
+bool V8ZServerDataController::_IsRemote() const
+{
+    if (fRemoteForTest >= 0)
+        return fRemoteForTest == 1;
+    return gDatabase_application != nullptr && gDatabase_application->IsRemote();
+}
+
+void V8ZServerDataController::_MakeArrays()
+{
+    VObjectsArrayController* arrays[3] = {new VObjectsArrayController, new VObjectsArrayController_Processes,
+                                          new VObjectsArrayController_Console};
+    for (int i = 0; i < 3; ++i) {
+        arrays[i]->SetName(VString(kArrayNames[i][0]));
+        arrays[i]->SetGlobalUpdateVariableName(VString(kArrayNames[i][1]));
+        arrays[i]->SetSortIsNeededVariableName(VString(kArrayNames[i][2]));
+    }
+    fUsers = arrays[0];
+    fProcesses = arrays[1];
+    fConsole = arrays[2];
+    fArraysRegistered = false;
+}
+
+void V8ZServerDataController::_ReleaseArrays()
+{
+    // Registered arrays went with DeInit; unregistered ones are still ours.
+    if (!fArraysRegistered) {
+        for (VObjectsArrayController* array : {fUsers, fProcesses, fConsole})
+            if (array != nullptr)
+                array->Release();
+    }
+    fUsers = fProcesses = fConsole = nullptr;
+    fArraysRegistered = false;
+}
+
+bool V8ZServerDataController::Init()
+{
+    StLocker lock(&fLock);
+    if (fInited)
+        return true;
+    _MakeArrays();
+    if (!_IsRemote()) {
+        for (VObjectsArrayController* array : {fUsers, fProcesses, fConsole})
+            _AddObjectsArrayController(array);
+        fArraysRegistered = true;
+        fStartTime = fClock();
+        for (const ValueRow& row : kValueTable) {
+            VValueController* value = VValueController::Factory(row.fType);
+            if (OVAK_NEVER(value == nullptr))
+                continue;
+            value->_SetName(VString(row.fName));
+            if (row.fDirty)
+                value->SetNeedsIsDirty8ZVariable(true);
+            if (row.fHistory)
+                value->ActivateValuesHistory(60000);
+            _AddValueController(value, 0);
+            if (row.fType == 0)
+                fLocalTime = value;
+            if (row.fType == 1)
+                fProgressIndicator = static_cast<VValueController_ProgressIndicator*>(value);
+        }
+    }
+    fInited = true;
+    return true;
+}
+
+bool V8ZServerDataController::DeInit()
+{
+    std::vector<VValueController*> values;
+    std::vector<VObjectsArrayController*> arrays;
+    {
+        StLocker lock(&fLock);
+        values.swap(fValues);
+        arrays.swap(fArrays);
+        fValuesByID.clear();
+        fArraysByID.clear();
+        fChangesByVersion.clear();
+        fVersionOfChange.clear();
+        fLocalTime = nullptr;
+        fProgressIndicator = nullptr;
+        fInited = false;
+        if (fArraysRegistered)
+            fUsers = fProcesses = fConsole = nullptr;
+        fArraysRegistered = false;
+    }
+    for (VValueController* value : values)
+        value->Release();
+    for (VObjectsArrayController* array : arrays)
+        array->Release();
+    return true;
+}
+
+void V8ZServerDataController::_AddValueController(VValueController* inValue, int32_t inVersion)
+{
+    if (OVAK_NEVER(inValue == nullptr))
+        return;
+    StLocker lock(&fLock);
+    fValues.push_back(inValue);
+    fValuesByID[inValue->GetID()] = inValue;
+    if (inVersion >= 0)
+        _RecordChange(inValue->GetID(), inVersion);
+}
+
+void V8ZServerDataController::_RecordChange(int32_t inID, int64_t inVersion)
+{
+    if (const auto old = fVersionOfChange.find(inID); old != fVersionOfChange.end()) {
+        const auto range = fChangesByVersion.equal_range(old->second);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second == inID) {
+                fChangesByVersion.erase(it);
+                break;
+            }
+        }
+    }
+    fChangesByVersion.emplace(inVersion, inID);
+    fVersionOfChange[inID] = inVersion;
+}
+
+size_t V8ZServerDataController::GetChangeRecordCount() const
+{
+    StLocker lock(&fLock);
+    return fChangesByVersion.size();
+}
+
+int64_t V8ZServerDataController::GetVersionOfChange(int32_t inValueID) const
+{
+    StLocker lock(&fLock);
+    const auto found = fVersionOfChange.find(inValueID);
+    return found == fVersionOfChange.end() ? -1 : found->second;
+}
+
+void V8ZServerDataController::UpdateValuesIfNeeded()
+{
+    StLocker lock(&fLock);
+    // Milliseconds since Init, modulo 2^32: right across the clock's wrap.
+    const uint32_t time = fClock() - fStartTime;
+    const int64_t candidate = fVersion + 1;
+    std::vector<VValueController*> changed;
+    bool any = false;
+    for (VValueController* value : fValues) {
+        if (!value->UpdateIfNeeded(time, candidate))
+            continue;
+        value->Retain();
+        changed.push_back(value);
+        any = true;
+    }
+    for (VObjectsArrayController* array : fArrays)
+        if (array->UpdateIfNeeded(time, changed, candidate))
+            any = true;
+    if (any || !changed.empty()) {
+        fVersion = candidate;
+        fTimeOfLastChange = time;
+    }
+    for (VValueController* value : changed) {
+        _RecordChange(value->GetID(), fVersion);
+        value->Release();
+    }
+}
+
+void V8ZServerDataController::GetUpdatedValueControllerIDsSince(int64_t inVersion, std::vector<int32_t>& outValues,
+                                                                std::vector<int32_t>* outRows) const
+{
+    StLocker lock(&fLock);
+    for (auto it = fChangesByVersion.rbegin(); it != fChangesByVersion.rend() && it->first > inVersion; ++it)
+        outValues.push_back(it->second);
+    std::vector<int32_t> rows;
+    for (const VObjectsArrayController* array : fArrays)
+        array->GetUpdatedValueControllerIDsSince(inVersion, outValues, rows);
+    if (outRows != nullptr)
+        outRows->insert(outRows->end(), rows.begin(), rows.end());
+}
+
+int64_t V8ZServerDataController::RetainUpdatedVVCsAndTheirVOCsSince(int64_t inVersion,
+                                                                    std::vector<VValueController*>& outValues) const
+{
+    StLocker lock(&fLock);
+    if (inVersion >= fVersion)
+        return fVersion;
+    std::vector<int32_t> ids;
+    GetUpdatedValueControllerIDsSince(inVersion, ids, nullptr);
+    for (int32_t id : ids) {
+        VValueController* value = RetainValueControllerWithID(id);
+        if (value == nullptr)
+            continue;
+        if (VObjectController* row = value->GetParentObjectController())
+            row->Retain();
+        outValues.push_back(value);
+    }
+    return fVersion;
+}
+
+void V8ZServerDataController::ReleaseUpdatedVVCsAndTheirVOCs(const std::vector<VValueController*>& inValues)
+{
+    for (VValueController* value : inValues) {
+        if (value == nullptr)
+            continue;
+        if (VObjectController* row = value->GetParentObjectController())
+            row->Release();
+        value->Release();
+    }
+}
+
+void V8ZServerDataController::ReleaseVVCList(std::vector<VValueController*>& ioValues)
+{
+    FunctorForVVC release(1);
+    for (VValueController*& value : ioValues)
+        release(value);
+}
+
+void V8ZServerDataController::GetAddedAndDeletedObjectsWithNoIntersectionSince(
+    int64_t inVersion, std::map<int32_t, int64_t>& outAdded, std::map<int32_t, int64_t>& outDeleted) const
+{
+    StLocker lock(&fLock);
+    if (inVersion >= fVersion)
+        return;
+    for (const VObjectsArrayController* array : fArrays) {
+        std::map<int32_t, int64_t> added, deleted;
+        array->GetAddedAndDeletedObjectsWithNoIntersectionSince(inVersion, added, deleted);
+        outAdded.insert(added.begin(), added.end());
+        outDeleted.insert(deleted.begin(), deleted.end());
+    }
+}
+
+void V8ZServerDataController::CleanupAddedAndDeletedObjects()
+{
+    StLocker lock(&fLock);
+    if (fCleanedUntilVersion >= fCanCleanUntilVersion)
+        return;
+    for (VObjectsArrayController* array : fArrays)
+        array->CleanupAddedAndDeletedObjects(fCanCleanUntilVersion);
+    // Row values lose their records up to there; standalone values keep theirs.
+    for (auto it = fChangesByVersion.begin(); it != fChangesByVersion.end() && it->first <= fCanCleanUntilVersion;) {
+        if (fValuesByID.count(it->second) != 0) {
+            ++it;
+            continue;
+        }
+        fVersionOfChange.erase(it->second);
+        it = fChangesByVersion.erase(it);
+    }
+    fCleanedUntilVersion = fCanCleanUntilVersion;
+}
+
+std::vector<VString> V8ZServerDataController::GetDeletedVariableNamesWithID(int32_t inID) const
+{
+    StLocker lock(&fLock);
+    for (const VObjectsArrayController* array : fArrays) {
+        std::vector<VString> names = array->GetDeletedVariableNamesWithID(inID);
+        if (!names.empty())
+            return names;
+    }
+    return {};
+}
+
+void V8ZServerDataController::UpdateSiblingsWithIDs(bool inForce)
+{
+    StLocker lock(&fLock);
+    for (VObjectsArrayController* array : fArrays) {
+        array->UpdateVOCSiblingsWithIDs(inForce);
+        array->UpdateVVCSiblingsWithIDs(inForce);
+    }
+}
+
+void V8ZServerDataController::_AddObjectsArrayController(VObjectsArrayController* inArray)
+{
+    if (OVAK_NEVER(inArray == nullptr))
+        return;
+    StLocker lock(&fLock);
+    fArrays.push_back(inArray);
+    fArraysByID[inArray->GetID()] = inArray;
+}
+
+void V8ZServerDataController::ForceValuesUpdate()
+{
+    StLocker lock(&fLock);
+    for (VValueController* value : fValues)
+        value->ForceNextUpdate(false);
+}
+
+void V8ZServerDataController::ForceValuesUpdate(const std::vector<int32_t>& inTypes)
+{
+    StLocker lock(&fLock);
+    for (int32_t type : inTypes)
+        if (type != -1)
+            ForceValueUpdate(type);
+}
+
+void V8ZServerDataController::ForceValueUpdate(int32_t inType)
+{
+    StLocker lock(&fLock);
+    if (VValueController* value = RetainValueControllerWithType(inType)) {
+        value->ForceNextUpdate(false);
+        value->Release();
+    }
+}
+
+VValueController* V8ZServerDataController::RetainValueControllerWithType(int32_t inType) const
+{
+    StLocker lock(&fLock);
+    for (VValueController* value : fValues)
+        if (value->GetControllerType() == inType)
+            return RetainRefCountable(value);
+    for (const VObjectsArrayController* array : fArrays)
+        if (VValueController* value = array->RetainValueControllerWithType(inType))
+            return value;
+    return nullptr;
+}
+
+VValueController* V8ZServerDataController::RetainValueControllerWithID(int32_t inID) const
+{
+    StLocker lock(&fLock);
+    if (const auto found = fValuesByID.find(inID); found != fValuesByID.end())
+        return RetainRefCountable(found->second);
+    for (const VObjectsArrayController* array : fArrays)
+        if (VValueController* value = array->RetainValueControllerWithID(inID))
+            return value;
+    return nullptr;
+}
+
+VObjectController* V8ZServerDataController::RetainObjectWithID(int32_t inID) const
+{
+    StLocker lock(&fLock);
+    for (const VObjectsArrayController* array : fArrays)
+        if (VObjectController* row = array->RetainObjectWithID(inID))
+            return row;
+    return nullptr;
+}
+
+VObjectsArrayController* V8ZServerDataController::RetainObjectsArrayControllerWithID(int32_t inID) const
+{
+    StLocker lock(&fLock);
+    const auto found = fArraysByID.find(inID);
+    return found == fArraysByID.end() ? nullptr : RetainRefCountable(found->second);
+}
+
+int32_t V8ZServerDataController::GetTotalCountOfVVCs() const
+{
+    int32_t count = int32_t(fValues.size());
+    for (const VObjectsArrayController* array : fArrays)
+        count += array->GetCoutOfVVCs();
+    return count;
+}
+
+void V8ZServerDataController::_Switch(bool& ioFlag, uint32_t& ioDeadline, bool& ioDeadlineSet, bool inOn)
+{
+    if (ioFlag == inOn)
+        return;
+    ioFlag = inOn;
+    ioDeadlineSet = !inOn;
+    ioDeadline = inOn ? 0 : fClock() + kRowsTailMilliseconds;
+}
+
+bool V8ZServerDataController::_IsOn(bool inFlag, uint32_t& ioDeadline, bool& ioDeadlineSet)
+{
+    if (inFlag)
+        return true;
+    // Until the deadline, compared across the clock's wrap.
+    if (ioDeadlineSet && !monitor_TimeIsAfter(fClock(), ioDeadline))
+        return true;
+    ioDeadlineSet = false;
+    ioDeadline = 0;
+    return false;
+}
+
+}   // namespace ovak

@@ -1,0 +1,67 @@
+// The factories of the monitor data stream: a type code read from the
+// stream names the class of the value controller or row that follows.
+// A code that no class answers gives null, and the reader stops there:
+// records carry no length, so they cannot be skipped.
+#include "design/monitor/VObjectController.h"
+#include "design/monitor/VValueController.h"
+#include "design/monitor/VValueController_Console.h"
+#include "design/monitor/VValueController_Machine.h"
+#include "design/monitor/VObjectController_Process.h"
+
+namespace ovak {
+
+VValueController* VValueController::Factory(EValueControllerType inType)
+{
+    switch (inType) {
+        case 0:
+            return new VValueController_LocalTime;
+        case 1:
+            return new VValueController_ProgressIndicator;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 13:
+        case 15:
+        case 16:
+            return new VValueController_MachineInfoProxy(inType);
+        case 17:
+            return new VValueController_HardDrive;
+        case 18:
+        case 19:
+            return new VValueController_Memory(inType);
+        case 20:
+            return new VValueController_Processors;
+        case 21:
+            return new VValueController_Network;
+        case 22:
+        case 23:
+        case 24:
+        case 25:
+        case 26:
+        case 27:
+        case 28:
+        case 29:
+            return new VValueController_ProcessProxy(inType, nullptr);
+        case 83:
+        case 84:
+        case 85:
+            return new VValueController_ConsoleProxy(inType);
+        default:
+            return nullptr;
+    }
+}
+
+VObjectController* VObjectController::Factory(EObjectControllerType inType)
+{
+    switch (inType) {
+        case kObjectType_Process:
+            return new VObjectController_Process;
+        case kObjectType_Console:
+            return new VObjectController_Console;
+        default:
+            return nullptr;
+    }
+}
+
+}   // namespace ovak

@@ -1,0 +1,452 @@
+// Process rows: the scan of the task manager, the columns of one process
+// (type, state, number, name, processor time and activity from the task's
+// own thread, session and client type), the deletion of a row whose task
+// died or took another request, and their value parts in the stream.
+#include "design/monitor/VObjectController_Process.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "design/monitor/V8ZMonitor.h"
+#include "design/monitor/V8ZServerDataController.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZTaskManager.h"
+#include "platform/core/VStream.h"
+#include "platform/gui/VSystem.h"
+#include "platform/ipc/VTask.h"
+#include "values/VLocalizedStrings.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr OsType kLanguageProcessKind = FourCC("8zut");
+
+// The process type codes of the tasks that are not language processes.
+struct KindCode {
+    OsType fKind;
+    int32_t fCode;
+};
+constexpr KindCode kKindCodes[] = {
+    {FourCC("WKPL"), 0},  {FourCC("SQLN"), 2},  {FourCC("DB8C"), 3},  {FourCC("DB8F"), 3},  {FourCC("DB8G"), 3},
+    {FourCC("DB8I"), 3},  {FourCC("DB8L"), 3},  {FourCC("DB8M"), 3},  {FourCC("HTLS"), 4},  {FourCC("DB8U"), 8},
+    {FourCC("WKPS"), 9},  {FourCC("SQLL"), 10}, {FourCC("SQLS"), 10}, {FourCC("HTTP"), 13}, {FourCC("LOGG"), 25},
+    {FourCC("SNET"), 26}, {FourCC("SNSM"), 27},
+};
+
+// The columns of a process row, in order.
+struct Column {
+    const char* fName;
+    int32_t fType;
+};
+constexpr Column kColumns[] = {
+    {"Type_L", 22},    {"State_L", 23},    {"Num", 24},         {"Name", 25},
+    {"CPUTime_L", 26}, {"RTActivity", 27}, {"SessionName", 28}, {"ClientType", 29},
+};
+
+// The language process of a task, retained, or null.
+V8ZTaskConcrete* RetainLanguageProcess(VTask* inTask)
+{
+    if (inTask == nullptr || inTask->GetKind() != kLanguageProcessKind)
+        return nullptr;
+    V8ZTaskManager* manager = V8ZTaskManager::Get();
+    return manager != nullptr ? manager->GetTask(int32_t(inTask->GetKindData())) : nullptr;
+}
+
+// Whether the data model samples process rows now (a model that is not the
+// monitor's, as in tests, always does).
+bool ProcessesAreSampled()
+{
+    if (!V8ZMonitor::Exists(false))
+        return true;
+    V8ZServerDataController* model = V8ZMonitor::Get()->GetDataController();
+    return model == nullptr || model->DoUpdateProcessesVVCs();
+}
+
+}   // namespace
+
+// ================================================================ columns
+
+VValueController_ProcessProxy::VValueController_ProcessProxy(EValueControllerType inType, VTask* inTask)
+    : fType(inType), fTask(RetainRefCountable(inTask))
+{
+    if (VRefPtr<V8ZTaskConcrete> process = AdoptRef(RetainLanguageProcess(inTask))) {
+        fLanguageProcess = true;
+        fNumber = process->GetNumber();
+    }
+    _Init();
+}
+
+VValueController_ProcessProxy::~VValueController_ProcessProxy()
+{
+    if (fTask != nullptr)
+        fTask->Release();
+}
+
+void VValueController_ProcessProxy::_Init()
+{
+    switch (fType) {
+        case 23:
+            fState = fMergedState = -101;
+            break;
+        case 26:
+            fCPUTime = fMergedCPUTime = 0;
+            break;
+        case 27:
+            fActivity = fMergedActivity = 0;
+            fSampledOnce = false;
+            fLastCPUSeconds = 0;
+            break;
+        case 28:
+            fSessionName = fSessionText = VString("-");
+            break;
+        case 29:
+            fClientType = VString("-");
+            break;
+        default:
+            break;
+    }
+    // A language process's kind and name do not change; its session is
+    // read once.
+    const bool once = fLanguageProcess && (fType == 22 || fType == 25 || fType == 28);
+    SetMinimumIntervalUpdate(once ? -1 : 1000);
+}
+
+int32_t VValueController_ProcessProxy::GetValueType() const
+{
+    switch (fType) {
+        case 25:
+        case 28:
+        case 29:
+            return kValueType_String;
+        case 27:
+            return kValueType_Real;
+        default:
+            return kValueType_Long;
+    }
+}
+
+int32_t VValueController_ProcessProxy::GetLong() const
+{
+    switch (fType) {
+        case 22:
+            return fProcessType;
+        case 23:
+            return fState;
+        case 24:
+            return fNumber;
+        case 26:
+            return fCPUTime;
+        default:
+            return 0;
+    }
+}
+
+void VValueController_ProcessProxy::GetFormattedString(VString& outText) const
+{
+    switch (fType) {
+        case 25:
+            outText = fName;
+            break;
+        case 28:
+            outText = fSessionText;
+            break;
+        case 29:
+            outText = fClientType;
+            break;
+        default:
+            break;
+    }
+}
+
+void VValueController_ProcessProxy::GetHistoryUnity(VString& outUnit) const
+{
+    if (fType == 27)
+        outUnit = VString("%");
+}
+
+int32_t VValueController_ProcessProxy::ProcessTypeOf(VTask* inTask)
+{
+    if (inTask == nullptr)
+        return 0;
+    const OsType kind = inTask->GetKind();
+    if (kind == kLanguageProcessKind) {
+        VRefPtr<V8ZTaskConcrete> process = AdoptRef(RetainLanguageProcess(inTask));
+        if (!process)
+            return 0;
+        const bool preemptive = inTask->IsPreemptive();
+        if (!process->GetClientIP().IsEmpty())
+            return preemptive ? 31 : 21;
+        switch (process->GetType()) {
+            case -3:
+                return preemptive ? 33 : 23;
+            case -33:
+                return preemptive ? 40 : 24;
+            case -32:
+                return 9;
+            case 5:
+                return preemptive ? 39 : 29;
+            default:
+                return 1;
+        }
+    }
+    for (const KindCode& entry : kKindCodes)
+        if (entry.fKind == kind)
+            return entry.fCode;
+    return 28;
+}
+
+bool VValueController_ProcessProxy::IsUserProcessType(int32_t inCode)
+{
+    static constexpr int32_t kCodes[] = {6, 7, 8, 21, 22, 23, 24, 29, 32, 33, 39, 40};
+    return std::find(std::begin(kCodes), std::end(kCodes), inCode) != std::end(kCodes);
+}
+
+bool VValueController_ProcessProxy::Is8ZProcessType(int32_t inCode)
+{
+    static constexpr int32_t kCodes[] = {1, 2, 3, 4, 5, 9, 10, 13, 25, 26, 27};
+    return std::find(std::begin(kCodes), std::end(kCodes), inCode) != std::end(kCodes);
+}
+
+bool VValueController_ProcessProxy::IsSQLProcessType(int32_t inCode) { return inCode == 2 || inCode == 10; }
+
+bool VValueController_ProcessProxy::_UpdateValue(uint32_t)
+{
+    if (fTask == nullptr)
+        return false;
+    switch (fType) {
+        case 22: {
+            const int32_t type = ProcessTypeOf(fTask);
+            const bool changed = type != fProcessType;
+            fProcessType = type;
+            return changed;
+        }
+        case 23: {
+            // The toolbox states 0 to 3 show as 7 to 10, a dead task as -1;
+            // a language process whose task went as -100.
+            const int32_t toolbox = fTask->GetState();
+            int32_t state = toolbox >= TS_DEAD ? -1 : 7 + toolbox;
+            if (fLanguageProcess && toolbox >= TS_DEAD)
+                state = -100;
+            const bool changed = state != fState;
+            fState = state;
+            return changed;
+        }
+        case 24:
+            // Read once: a process keeps its number.
+            SetMinimumIntervalUpdate(-1);
+            return true;
+        case 25: {
+            VString name;
+            fTask->GetName(name);
+            const bool changed = !name.EqualToStringRaw(fName);
+            fName = name;
+            return changed;
+        }
+        case 26: {
+            double user = 0, system = 0;
+            const int32_t seconds = fTask->GetCPUTimes(user, system) ? int32_t(std::ceil(user + system)) : 0;
+            const bool changed = seconds != fCPUTime;
+            fCPUTime = seconds;
+            return changed;
+        }
+        case 27: {
+            double user = 0, system = 0;
+            const double total = fTask->GetCPUTimes(user, system) ? user + system : 0;
+            const uint32_t now = VSystem::GetCurrentTime();
+            const uint32_t elapsed = now - fLastSampleTime;
+            const double ratio =
+                !fSampledOnce ? 0 : (elapsed == 0 ? 1 : (total - fLastCPUSeconds) * 1000 / double(elapsed));
+            fSampledOnce = true;
+            fLastSampleTime = now;
+            fLastCPUSeconds = total;
+            const double activity = std::max(0.0, ratio * 100);
+            const bool changed = activity != fActivity;
+            fActivity = activity;
+            if (IsHistoryActive()) {
+                InsertNewValueInHistoryNow(now, fActivity, false, false);
+                return true;
+            }
+            return changed;
+        }
+        default:
+            return false;
+    }
+}
+
+VError VValueController_ProcessProxy::WriteValueToStream(VStream* ioStream) const
+{
+    switch (fType) {
+        case 22:
+            return ioStream->PutLong(fProcessType);
+        case 23:
+            return ioStream->PutLong(fState);
+        case 24:
+            return ioStream->PutLong(fNumber);
+        case 25:
+            return ioStream->PutValue(fName);
+        case 26:
+            ioStream->PutLong(fCPUTime);
+            ioStream->PutLong(fMergedCPUTime);
+            ioStream->PutReal(fMergedActivity);
+            return ioStream->PutLong(fMergedState);
+        case 27:
+            return ioStream->PutReal(fActivity);
+        case 28:
+            ioStream->PutValue(fSessionName);
+            return ioStream->PutValue(fSessionText);
+        case 29:
+            return ioStream->PutValue(fClientType);
+        default:
+            return ioStream->GetLastError();
+    }
+}
+
+VError VValueController_ProcessProxy::ReadValueFromStream(VStream* ioStream)
+{
+    switch (fType) {
+        case 22:
+            fProcessType = ioStream->GetLong();
+            return ioStream->GetLastError();
+        case 23:
+            fState = ioStream->GetLong();
+            return ioStream->GetLastError();
+        case 24:
+            fNumber = ioStream->GetLong();
+            return ioStream->GetLastError();
+        case 25:
+            return fName.ReadFromStream(ioStream);
+        case 26:
+            fCPUTime = ioStream->GetLong();
+            fMergedCPUTime = ioStream->GetLong();
+            fMergedActivity = ioStream->GetReal();
+            fMergedState = ioStream->GetLong();
+            return ioStream->GetLastError();
+        case 27:
+            fActivity = ioStream->GetReal();
+            return ioStream->GetLastError();
+        case 28:
+            if (fSessionName.ReadFromStream(ioStream) != VE_OK)
+                return ioStream->GetLastError();
+            return fSessionText.ReadFromStream(ioStream);
+        case 29:
+            return fClientType.ReadFromStream(ioStream);
+        default:
+            return ioStream->GetLastError();
+    }
+}
+
+// ================================================================ rows
+
+VObjectController_Process::VObjectController_Process() : VObjectController(VString("Process")) {}
+
+VObjectController_Process::VObjectController_Process(VTask* inTask)
+    : VObjectController(VString("Process")), fTask(RetainRefCountable(inTask))
+{
+    for (const Column& column : kColumns) {
+        auto* value = new VValueController_ProcessProxy(column.fType, inTask);
+        value->_SetName(VString(column.fName));
+        if (column.fType == 27)
+            value->ActivateValuesHistory(60000);
+        _AddValue(value);
+        value->Release();
+    }
+}
+
+VObjectController_Process::~VObjectController_Process()
+{
+    if (fTask != nullptr)
+        fTask->Release();
+}
+
+void VObjectController_Process::AutoCheckNeedsTobeDeleted()
+{
+    if (fTask != nullptr && !GetObjectNeedsToBeDeleted() && fTask->IsDying())
+        SetObjectNeedsToBeDeleted(true);
+}
+
+bool VObjectController_Process::UpdateIfNeeded(uint32_t inTime, std::vector<VValueController*>& ioChanged,
+                                               int64_t inVersion)
+{
+    if (GetObjectNeedsToBeDeleted() || !ProcessesAreSampled())
+        return false;
+    AutoCheckNeedsTobeDeleted();
+    if (fTask != nullptr && !GetObjectNeedsToBeDeleted()) {
+        // A task that takes another request or connection is another
+        // process for the window: this row goes, the next scan makes a new
+        // one for the same task.
+        const uint32_t stamp = fTask->GetRequestStamp();
+        if (!fStampKnown) {
+            fStampKnown = true;
+            fTaskStamp = stamp;
+        } else if (stamp != fTaskStamp) {
+            SetObjectNeedsToBeDeleted(true);
+            if (auto* array = dynamic_cast<VObjectsArrayController_Processes*>(GetParentArrayController())) {
+                array->WillReleaseObjectController(this);
+                array->ResetServerLastVTaskManagerStamp();
+            }
+        }
+    }
+    if (GetObjectNeedsToBeDeleted())
+        return false;
+    return VObjectController::UpdateIfNeeded(inTime, ioChanged, inVersion);
+}
+
+// ================================================================ array
+
+bool VObjectsArrayController_Processes::UpdateIfNeeded(uint32_t inTime, std::vector<VValueController*>& ioChanged,
+                                                       int64_t inVersion)
+{
+    fProcessCount = int32_t(VTaskMgr::GetTaskCount(true)) - 1;
+    if (!ProcessesAreSampled())
+        return false;
+    bool added = false;
+    const uint32_t stamp = VTaskMgr::GetStamp();
+    if (fScanForced || stamp != fTaskManagerStamp) {
+        StLocker lock(GetLock());
+        std::vector<VRefPtr<VTask>> tasks;
+        VTaskMgr::GetTasks(tasks);
+        std::set<int32_t> seen;
+        for (const VRefPtr<VTask>& task : tasks) {
+            if (task->IsMain() || task->GetState() > TS_RUNNING)
+                continue;
+            if (fKnownTaskIDs.count(task->GetID()) == 0) {
+                auto* row = new VObjectController_Process(task.Get());
+                AddObject(row, inVersion);
+                row->Release();
+                added = true;
+            }
+            seen.insert(task->GetID());
+        }
+        fKnownTaskIDs.swap(seen);
+        fTaskManagerStamp = stamp;
+        fScanForced = false;
+    }
+    const bool changed = VObjectsArrayController::UpdateIfNeeded(inTime, ioChanged, inVersion);
+    return added || changed;
+}
+
+void VObjectsArrayController_Processes::WillReleaseObjectController(VObjectController* inRow)
+{
+    auto* row = dynamic_cast<VObjectController_Process*>(inRow);
+    if (row == nullptr || row->GetTask() == nullptr)
+        return;
+    StLocker lock(GetLock());
+    // A row that goes after a new row of the same task was made (a task
+    // that took another request) leaves the task known.
+    if (GetVOCForVTask(row->GetTask()) == nullptr)
+        fKnownTaskIDs.erase(row->GetTask()->GetID());
+}
+
+VObjectController* VObjectsArrayController_Processes::GetVOCForVTask(VTask* inTask) const
+{
+    for (VObjectController* row : GetObjects()) {
+        auto* process = dynamic_cast<VObjectController_Process*>(row);
+        if (process != nullptr && process->GetTask() == inTask)
+            return process->GetObjectNeedsToBeDeleted() ? nullptr : process;
+    }
+    return nullptr;
+}
+
+}   // namespace ovak

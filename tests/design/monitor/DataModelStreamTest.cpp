@@ -1,0 +1,479 @@
+// The data model's update cycle and the monitor data stream: versions grow
+// once per cycle that changed something and each value keeps one record;
+// the change queries and the cleaning; a full snapshot written with the
+// record writers and read into a fresh remote model gives the same values,
+// rows and histories, and a changes stream brings the client to the
+// server's state. Streams cut short, with unknown codes or indexes, or
+// with counts beyond their bytes stop with a stream error.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "design/monitor/V8ZServerDataController.h"
+#include "design/monitor/VObjectController.h"
+#include "design/monitor/VValueController_Console.h"
+#include "platform/core/VStream.h"
+#include "tests/design/monitor/MonitorTestSupport.h"
+
+namespace ovak {
+namespace {
+
+using monitortest::BytesOf;
+using monitortest::CountingValue;
+
+// A model on a clock the test moves.
+struct ClockedModel {
+    explicit ClockedModel(bool inRemote = false) : fModel(AdoptRef(new V8ZServerDataController))
+    {
+        fModel->SetClock([this] { return fNow; });
+        fModel->SetRemoteForTest(inRemote);
+    }
+    V8ZServerDataController* operator->() const { return fModel.Get(); }
+    uint32_t fNow = 5000;
+    VRefPtr<V8ZServerDataController> fModel;
+};
+
+// What the server writes: a full snapshot, from the record writers; in two
+// parts, the header and values, then the arrays (a snapshot may end after
+// either).
+void WriteSnapshotValues(const V8ZServerDataController& inModel, VStream& ioOut)
+{
+    ioOut.PutLong8(inModel.GetVersion());
+    ioOut.PutLong(int32_t(inModel.GetTimeOfLastChange()));
+    ioOut.PutByte(0);
+    ioOut.PutByte(4);
+    ioOut.PutLong(int32_t(inModel.GetValues().size()));
+    for (const VValueController* value : inModel.GetValues()) {
+        ioOut.PutLong(value->GetControllerType());
+        ASSERT_EQ(value->WriteToStream(&ioOut), VE_OK);
+        const int64_t version = inModel.GetVersionOfChange(value->GetID());
+        ioOut.PutByte(version >= 0 ? 1 : 0);
+        if (version >= 0)
+            ioOut.PutLong8(version);
+    }
+}
+
+void WriteSnapshotArrays(const V8ZServerDataController& inModel, VStream& ioOut)
+{
+    ioOut.PutByte(6);
+    ioOut.PutLong(3);
+    const VObjectsArrayController* arrays[3] = {inModel.GetUsersArray(), inModel.GetProcessesArray(),
+                                                inModel.GetConsoleArray()};
+    for (int32_t i = 0; i < 3; ++i) {
+        ioOut.PutLong(i);
+        ASSERT_EQ(arrays[i]->WriteToStream(&ioOut), VE_OK);
+    }
+}
+
+void WriteSnapshot(const V8ZServerDataController& inModel, VStream& ioOut)
+{
+    WriteSnapshotValues(inModel, ioOut);
+    WriteSnapshotArrays(inModel, ioOut);
+}
+
+// What the server writes for a client that knows inVersion and the time
+// inSince: the console rows added and deleted, the standalone values
+// changed (histories after that time only), an empty process block.
+void WriteChanges(const V8ZServerDataController& inModel, int64_t inVersion, uint32_t inSince, VStream& ioOut)
+{
+    ioOut.PutLong8(inModel.GetVersion());
+    ioOut.PutLong(int32_t(inModel.GetTimeOfLastChange()));
+    ioOut.PutByte(1);
+    std::map<int32_t, int64_t> added, deleted;
+    inModel.GetAddedAndDeletedObjectsWithNoIntersectionSince(inVersion, added, deleted);
+    const VObjectsArrayController* console = inModel.GetConsoleArray();
+    ioOut.PutByte(5);
+    ioOut.PutLong(int32_t(added.size()));
+    for (const auto& [id, version] : added) {
+        const VObjectController* row = console->GetObjectWithID(id);
+        ASSERT_NE(row, nullptr);
+        ioOut.PutByte(1);
+        ioOut.PutLong(console->GetID());
+        ioOut.PutLong(row->GetControllerType());
+        ioOut.PutLong8(version);
+        ASSERT_EQ(row->WriteToStream(&ioOut), VE_OK);
+    }
+    ioOut.PutByte(3);
+    ioOut.PutByte(5);
+    ioOut.PutLong(int32_t(deleted.size()));
+    for (const auto& [id, version] : deleted) {
+        ioOut.PutLong(id);
+        ioOut.PutLong8(version);
+    }
+    std::vector<int32_t> ids;
+    inModel.GetUpdatedValueControllerIDsSince(inVersion, ids, nullptr);
+    ioOut.PutByte(2);
+    ioOut.PutByte(4);
+    ioOut.PutLong(int32_t(ids.size()));
+    for (int32_t id : ids) {
+        VRefPtr<VValueController> value = AdoptRef(inModel.RetainValueControllerWithID(id));
+        ASSERT_TRUE(value);
+        ioOut.PutLong(id);
+        ioOut.PutLong(value->GetMainBrotherID());
+        ASSERT_EQ(value->WriteHistoryToStream(&ioOut, inSince), VE_OK);
+        ASSERT_EQ(value->WriteValueToStream(&ioOut), VE_OK);
+        ioOut.PutByte(1);
+        ioOut.PutLong8(inModel.GetVersionOfChange(id));
+    }
+    ioOut.PutByte(5);
+    ioOut.PutLong(0);   // task-manager stamp
+    ioOut.PutLong(0);   // processes
+    ioOut.PutLong(0);   // links
+}
+
+VError Apply(V8ZServerDataController* inModel, const std::vector<uint8_t>& inBytes)
+{
+    VConstPtrStream in(inBytes.data(), inBytes.size());
+    EXPECT_EQ(in.OpenReading(), VE_OK);
+    return inModel->ReadFromStream(&in);
+}
+
+std::vector<uint8_t> Written(const std::function<void(VStream&)>& inWrite)
+{
+    VPtrStream out;
+    EXPECT_EQ(out.OpenWriting(), VE_OK);
+    inWrite(out);
+    return BytesOf(out);
+}
+
+std::vector<std::string> Texts(const V8ZServerDataController& inModel)
+{
+    std::vector<std::string> texts;
+    for (const VValueController* value : inModel.GetValues()) {
+        VString text;
+        value->GetFormattedString(text);
+        std::vector<double> list;
+        value->GetRealList(list);
+        std::string line = value->GetName().ToStdString() + "=" + text.ToStdString() + "/" +
+                           std::to_string(value->GetLong()) + "/" + std::to_string(value->GetID());
+        for (double d : list)
+            line += "," + std::to_string(d);
+        texts.push_back(line);
+    }
+    return texts;
+}
+
+TEST(DataModel, InitBuildsTheValuesInOrderAndTheArrays)
+{
+    ClockedModel server;
+    ASSERT_TRUE(server->Init());
+    ASSERT_TRUE(server->Init());   // once only
+    const std::vector<std::pair<std::string, int32_t>> expected = {
+        {"Moni_LocalTime", 0},           {"", 1},
+        {"Moni_C_Machine", 2},           {"Moni_C_System", 3},
+        {"Moni_C_Processor", 4},         {"Moni_C_IPaddress", 5},
+        {"Moni_W_Administrator", 13},    {"MONI_W_VolumeShadowCopy", 16},
+        {"MONI_W_S8ZInfo_Service", 15},  {"_Moni_C_HardDriveTable", 17},
+        {"_Moni_C_MemoryTable", 18},     {"_Moni_C_VirtualMemory", 19},
+        {"_Moni_C_ProcessorsTable", 20}, {"_Moni_C_NetworkTable", 21},
+    };
+    ASSERT_EQ(server->GetValues().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const VValueController* value = server->GetValues()[i];
+        EXPECT_EQ(value->GetName().ToStdString(), expected[i].first) << i;
+        EXPECT_EQ(value->GetControllerType(), expected[i].second) << i;
+        const bool history = expected[i].second >= 18 && expected[i].second <= 21;
+        EXPECT_EQ(value->IsHistoryActive(), history) << i;
+        EXPECT_EQ(value->NeedsIsDirty8ZVariable(), expected[i].second >= 13) << i;
+    }
+    EXPECT_EQ(server->GetSharedProgressIndicatorVC(), server->GetValues()[1]);
+    EXPECT_EQ(server->GetUsersArray()->GetName().ToStdString(), "_Moni_US");
+    EXPECT_EQ(server->GetProcessesArray()->GetGlobalUpdateVariableName().ToStdString(), "Moni_X_Process_List_U");
+    EXPECT_EQ(server->GetConsoleArray()->GetSortIsNeededVariableName().ToStdString(), "Moni_X_Console_Sort_U");
+    VRefPtr<VObjectsArrayController> console =
+        AdoptRef(server->RetainObjectsArrayControllerWithID(server->GetConsoleArray()->GetID()));
+    EXPECT_EQ(console.Get(), server->GetConsoleArray());
+
+    // A remote client's model holds the arrays only, unregistered.
+    ClockedModel client(true);
+    ASSERT_TRUE(client->Init());
+    EXPECT_TRUE(client->GetValues().empty());
+    EXPECT_NE(client->GetConsoleArray(), nullptr);
+    EXPECT_EQ(client->RetainObjectsArrayControllerWithID(client->GetConsoleArray()->GetID()), nullptr);
+}
+
+TEST(DataModel, OneRecordPerValueAtItsLastChange)
+{
+    ClockedModel model;
+    auto* value = new CountingValue("Moni_C_Test", 100);
+    auto* still = new CountingValue("Moni_C_Still");
+    model->_AddValueController(value, 0);
+    model->_AddValueController(still, 0);
+    model->UpdateValuesIfNeeded();   // cycle 1: first samplings
+    EXPECT_EQ(model->GetVersion(), 1);
+    for (int cycle = 2; cycle <= 9; ++cycle) {
+        model.fNow += 1000;
+        value->fReportChange = cycle == 4 || cycle == 9;
+        const int64_t before = model->GetVersion();
+        const uint32_t timeBefore = model->GetTimeOfLastChange();
+        model->UpdateValuesIfNeeded();
+        if (!value->fReportChange) {
+            // Nothing changed: neither the version nor the time moves.
+            EXPECT_EQ(model->GetVersion(), before) << cycle;
+            EXPECT_EQ(model->GetTimeOfLastChange(), timeBefore) << cycle;
+        }
+    }
+    EXPECT_EQ(model->GetVersion(), 3);
+    EXPECT_EQ(model->GetVersionOfChange(value->GetID()), 3);
+    EXPECT_EQ(model->GetChangeRecordCount(), 2u);
+    std::vector<int32_t> ids;
+    model->GetUpdatedValueControllerIDsSince(2, ids, nullptr);
+    EXPECT_EQ(ids, std::vector<int32_t>{value->GetID()});
+    ids.clear();
+    model->GetUpdatedValueControllerIDsSince(3, ids, nullptr);
+    EXPECT_TRUE(ids.empty());
+
+    std::vector<VValueController*> retained;
+    EXPECT_EQ(model->RetainUpdatedVVCsAndTheirVOCsSince(3, retained), 3);
+    EXPECT_TRUE(retained.empty());
+    EXPECT_EQ(model->RetainUpdatedVVCsAndTheirVOCsSince(0, retained), 3);
+    EXPECT_EQ(retained.size(), 2u);
+    V8ZServerDataController::ReleaseUpdatedVVCsAndTheirVOCs(retained);
+}
+
+TEST(DataModel, CleaningPrunesRowValuesAndKeepsStandaloneOnes)
+{
+    ClockedModel model;
+    auto* standalone = new CountingValue("Moni_C_Test");
+    model->_AddValueController(standalone, 0);
+    auto* array = new VObjectsArrayController;
+    model->_AddObjectsArrayController(array);
+    auto row = AdoptRef(new monitortest::TestRow);
+    auto cell = AdoptRef(new CountingValue("Number"));
+    row->_AddValue(cell.Get());
+    array->AddObject(row.Get(), 1);
+    model->UpdateValuesIfNeeded();   // version 1: both sampled, both recorded
+    EXPECT_EQ(model->GetChangeRecordCount(), 2u);
+    std::vector<int32_t> values, rows;
+    model->GetUpdatedValueControllerIDsSince(0, values, &rows);
+    EXPECT_EQ(rows, std::vector<int32_t>{row->GetID()});
+    array->DeleteObjectWithID(row->GetID(), 2);
+    std::map<int32_t, int64_t> added, deleted;
+    model->GetAddedAndDeletedObjectsWithNoIntersectionSince(0, added, deleted);
+    EXPECT_TRUE(added.empty() && deleted.empty());   // version 0 is below 1: asked, nothing left
+
+    model->SetCanCleanUntilVersion(0);
+    model->CleanupAddedAndDeletedObjects();   // not above what was cleaned: nothing
+    EXPECT_EQ(array->GetAddedRows().GetCount(), 1);
+    EXPECT_EQ(model->GetChangeRecordCount(), 2u);
+    model->SetCanCleanUntilVersion(2);
+    model->CleanupAddedAndDeletedObjects();
+    EXPECT_EQ(array->GetAddedRows().GetCount(), 0);
+    EXPECT_EQ(array->GetDeletedRows().GetCount(), 0);
+    // The row value's record went; the standalone value keeps its own.
+    EXPECT_EQ(model->GetChangeRecordCount(), 1u);
+    EXPECT_EQ(model->GetVersionOfChange(standalone->GetID()), 1);
+    EXPECT_EQ(model->GetVersionOfChange(cell->GetID()), -1);
+}
+
+class StreamTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fServer->Init());
+        fServer->UpdateValuesIfNeeded();
+        AddConsoleRow("first");
+        fServer.fNow += 1000;
+        fServer->UpdateValuesIfNeeded();
+        ASSERT_TRUE(fClient->Init());
+    }
+    void AddConsoleRow(const char* inText)
+    {
+        auto row = AdoptRef(new VObjectController_Console);
+        for (EValueControllerType type : {83, 84, 85}) {
+            VRefPtr<VValueController> cell = AdoptRef(VValueController::Factory(type));
+            cell->_SetName(VString(inText));
+            row->_AddValue(cell.Get());
+        }
+        fServer->GetConsoleArray()->AddObject(row.Get(), fServer->GetVersion() + 1);
+        fRows.push_back(row.Get());
+    }
+
+    ClockedModel fServer;
+    ClockedModel fClient{true};
+    std::vector<VObjectController*> fRows;
+};
+
+TEST_F(StreamTest, ASnapshotThenChangesBringTheClientToTheServersState)
+{
+    ASSERT_EQ(Apply(fClient.fModel.Get(), Written([&](VStream& out) { WriteSnapshot(*fServer.fModel, out); })), VE_OK);
+    EXPECT_EQ(fClient->GetVersion(), fServer->GetVersion());
+    EXPECT_EQ(Texts(*fClient.fModel), Texts(*fServer.fModel));
+    for (size_t i = 0; i < fServer->GetValues().size(); ++i) {
+        EXPECT_EQ(fClient->GetValues()[i]->GetHistory(), fServer->GetValues()[i]->GetHistory()) << i;
+        EXPECT_EQ(fClient->GetVersionOfChange(fClient->GetValues()[i]->GetID()),
+                  fServer->GetVersionOfChange(fServer->GetValues()[i]->GetID()));
+    }
+    EXPECT_EQ(fClient->GetSharedProgressIndicatorVC(), fClient->GetValues()[1]);
+    ASSERT_EQ(fClient->GetConsoleArray()->GetObjectCount(), 1u);
+    EXPECT_EQ(fClient->GetConsoleArray()->GetObjects()[0]->GetID(), fRows[0]->GetID());
+
+    // More cycles: a row added, the first deleted, gauges sampled again.
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        const int64_t known = fClient->GetVersion();
+        const uint32_t since = fClient->GetTimeOfLastChange();
+        if (cycle == 0)
+            AddConsoleRow("second");
+        if (cycle == 1)
+            fServer->GetConsoleArray()->DeleteObjectWithID(fRows[0]->GetID(), fServer->GetVersion() + 1);
+        fServer.fNow += 1500;
+        fServer->UpdateValuesIfNeeded();
+        ASSERT_EQ(Apply(fClient.fModel.Get(),
+                        Written([&](VStream& out) { WriteChanges(*fServer.fModel, known, since, out); })),
+                  VE_OK)
+            << cycle;
+        EXPECT_EQ(fClient->GetVersion(), fServer->GetVersion());
+        EXPECT_EQ(Texts(*fClient.fModel), Texts(*fServer.fModel)) << cycle;
+        // The gauges that report every sampling as a change bring every
+        // point (physical memory reports only a changed figure).
+        for (size_t i = 0; i < fServer->GetValues().size(); ++i)
+            if (fServer->GetValues()[i]->GetControllerType() >= 19)
+                EXPECT_EQ(fClient->GetValues()[i]->GetHistory(), fServer->GetValues()[i]->GetHistory()) << i;
+        // The client keeps one record per value, however many changes came.
+        EXPECT_EQ(fClient->GetChangeRecordCount(), fServer->GetValues().size());
+    }
+    ASSERT_EQ(fClient->GetConsoleArray()->GetObjectCount(), 1u);
+    EXPECT_EQ(fClient->GetConsoleArray()->GetObjects()[0]->GetID(), fRows[1]->GetID());
+
+    // A reply of the largest version carries nothing and changes nothing.
+    const int64_t version = fClient->GetVersion();
+    ASSERT_EQ(Apply(fClient.fModel.Get(), Written([](VStream& out) { out.PutLong8(INT64_MAX); })), VE_OK);
+    EXPECT_EQ(fClient->GetVersion(), version);
+}
+
+TEST_F(StreamTest, ASecondSnapshotReplacesTheFirst)
+{
+    const std::vector<uint8_t> snapshot = Written([&](VStream& out) { WriteSnapshot(*fServer.fModel, out); });
+    ASSERT_EQ(Apply(fClient.fModel.Get(), snapshot), VE_OK);
+    ASSERT_EQ(Apply(fClient.fModel.Get(), snapshot), VE_OK);
+    EXPECT_EQ(fClient->GetValues().size(), fServer->GetValues().size());
+    EXPECT_EQ(fClient->GetConsoleArray()->GetObjectCount(), 1u);
+    EXPECT_EQ(fClient->GetChangeRecordCount(), fServer->GetValues().size());
+}
+
+TEST_F(StreamTest, BadStreamsStopWithAnError)
+{
+    const std::vector<uint8_t> snapshot = Written([&](VStream& out) { WriteSnapshot(*fServer.fModel, out); });
+    const size_t valuesEnd = Written([&](VStream& out) { WriteSnapshotValues(*fServer.fModel, out); }).size();
+    // Cut anywhere after the kind byte: an error, whatever was read so far;
+    // but a snapshot may end right after its kind or after its values.
+    for (size_t cut = 14; cut < snapshot.size(); ++cut) {
+        if (cut == valuesEnd)
+            continue;
+        ClockedModel client(true);
+        ASSERT_TRUE(client->Init());
+        EXPECT_NE(Apply(client.fModel.Get(), std::vector<uint8_t>(snapshot.begin(), snapshot.begin() + cut)), VE_OK)
+            << "cut at " << cut;
+    }
+    // Cut inside the header: nothing is applied.
+    for (size_t cut = 0; cut < 13; ++cut) {
+        ClockedModel client(true);
+        ASSERT_TRUE(client->Init());
+        EXPECT_NE(Apply(client.fModel.Get(), std::vector<uint8_t>(snapshot.begin(), snapshot.begin() + cut)), VE_OK)
+            << "cut at " << cut;
+        EXPECT_EQ(client->GetVersion(), 0);
+    }
+
+    auto header = [](VStream& out, uint8_t inKind) {
+        out.PutLong8(7);
+        out.PutLong(0);
+        out.PutByte(inKind);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(VStream&)> write;
+    };
+    const Case cases[] = {
+        {"an unknown value code",
+         [&](VStream& out) {
+             header(out, 0);
+             out.PutByte(4);
+             out.PutLong(1);
+             out.PutLong(4000);
+             out.PutLong(0);
+         }},
+        {"an array index of 3",
+         [&](VStream& out) {
+             header(out, 0);
+             out.PutByte(6);
+             out.PutLong(1);
+             out.PutLong(3);
+             out.PutLong(0);
+         }},
+        {"an array index below 0",
+         [&](VStream& out) {
+             header(out, 0);
+             out.PutByte(6);
+             out.PutLong(1);
+             out.PutLong(-1);
+             out.PutLong(0);
+         }},
+        {"a value count beyond the bytes",
+         [&](VStream& out) {
+             header(out, 0);
+             out.PutByte(4);
+             out.PutLong(1 << 30);
+         }},
+        {"a negative value count",
+         [&](VStream& out) {
+             header(out, 0);
+             out.PutByte(4);
+             out.PutLong(-5);
+         }},
+        {"an added row for an unknown array",
+         [&](VStream& out) {
+             header(out, 1);
+             out.PutByte(5);
+             out.PutLong(1);
+             out.PutByte(1);
+             out.PutLong(999999);
+             out.PutLong(2);
+             out.PutLong8(3);
+         }},
+        {"a deletion count beyond the bytes",
+         [&](VStream& out) {
+             header(out, 1);
+             out.PutByte(3);
+             out.PutByte(5);
+             out.PutLong(1000);
+         }},
+        {"a changed value that does not exist",
+         [&](VStream& out) {
+             header(out, 1);
+             out.PutByte(2);
+             out.PutByte(4);
+             out.PutLong(1);
+             out.PutLong(999999);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClockedModel client(true);
+        ASSERT_TRUE(client->Init());
+        EXPECT_NE(Apply(client.fModel.Get(), Written(c.write)), VE_OK);
+        EXPECT_EQ(client->GetVersion(), 0);
+    }
+
+    // Byte 3 then a byte other than 5: no deletions, and that byte is
+    // taken for the changed-values tag (here none: the reply ends well).
+    ClockedModel client(true);
+    ASSERT_TRUE(client->Init());
+    EXPECT_EQ(Apply(client.fModel.Get(), Written([&](VStream& out) {
+                        header(out, 1);
+                        out.PutByte(3);
+                        out.PutByte(9);
+                    })),
+              VE_OK);
+    EXPECT_EQ(client->GetVersion(), 7);
+
+    ClockedModel uninitialised(true);
+    EXPECT_EQ(Apply(uninitialised.fModel.Get(), snapshot), VError(65535));
+    EXPECT_NE(client->ReadFromStream(nullptr), VE_OK);
+}
+
+}   // namespace
+}   // namespace ovak
