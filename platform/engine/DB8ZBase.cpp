@@ -497,6 +497,12 @@ CDB8ZBase::~CDB8ZBase()
 void CDB8ZBase::Close()
 {
     CDB8ZManager::Get()->_RemoveBase(this);
+    {
+        // The context that stands for other clients' lock holders keeps
+        // the base alive: it goes first.
+        std::lock_guard<std::mutex> lock(fHolderMutex);
+        fRemoteHolder = nullptr;
+    }
     CloseDataFile();
     fStructConn.reset();
 }

@@ -352,8 +352,10 @@ bool CDB8ZBaseContext::_RemoteLock(uint8_t inOperation, const std::vector<std::p
 void CDB8ZBaseContext::_RemoteCatchUp()
 {
     // Not inside a transaction (its reads keep its own view), nor while a
-    // statement or a read run is under way on the copy's connection.
-    if (fCatchingUp || fPaused || fLevel > 0 || !fConn || sqlite3_get_autocommit(fConn->Get()) == 0)
+    // statement or a read run is under way on the copy's connection, nor
+    // while another context of the copy holds a transaction: writing the
+    // copy would wait for it, and it may wait for this process's turn.
+    if (fCatchingUp || fPaused || fLevel > 0 || !fConn || sqlite3_get_autocommit(fConn->Get()) == 0 || fBase->IsBusy())
         return;
     for (sqlite3_stmt* st = sqlite3_next_stmt(fConn->Get(), nullptr); st != nullptr;
          st = sqlite3_next_stmt(fConn->Get(), st))
