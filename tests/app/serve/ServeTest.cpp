@@ -1,12 +1,14 @@
 // The product's own executable serving a packed copy of the sample
 // ("--serve") on 127.0.0.1 at a port the test reserves: the listener's
 // address, the product's executable as a client ("--connect") that reads
-// and saves through it, a client of this process that connects and reads, the administration commands run
-// on the server by the client's "Execute on server" requests (a message to
-// every session, a session dropped, new connections refused), the end on
-// SIGTERM with the shutdown notice, and a data file that cannot be opened.
+// and saves through it, two clients of this process whose engine bases
+// share the server's records and locks, the administration commands run on
+// the server by a client's "Execute on server" requests (a message to every
+// session, a session dropped, new connections refused), the end on SIGTERM
+// with the shutdown notice, and a data file that cannot be opened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
+#include "clientserver/V8ZNetworkManager.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZProcessServerRequests.h"
 #include "clientserver/V8ZRequest.h"
@@ -30,6 +33,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
+#include "platform/engine/DB8Z.h"
 #include "tests/support/TestDaemon.h"
 #include "tests/support/TestPorts.h"
 
@@ -294,6 +298,90 @@ TEST_F(ServedByTheExecutable, TheProductsClientReadsWhatTheServerHoldsAndSavesTh
         EXPECT_EQ(report, expected);
     }
     EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+}
+
+// Two clients of this process open the served engine base, each over its
+// own connection: what one saves the other reads next, a record one holds
+// is locked for the other (who holds it is told), and the lock goes once
+// the holder's connection ends, as it does when its process is killed.
+TEST_F(ServedByTheExecutable, TwoClientsReadWhatTheOtherSavedAndMeetItsLocks)
+{
+    ASSERT_TRUE(StartServer());
+    VRefPtr<V8ZDatabase_application> first;
+    VRefPtr<V8ZDatabase_application> second;
+    ASSERT_EQ(Connect(first), 0);
+    ASSERT_EQ(Connect(second), 0);
+    V8ZNetworkManager toFirst(first.Get(), true);
+    V8ZNetworkManager toSecond(second.Get(), true);
+    VError err = VE_OK;
+    fs::create_directories(fRoot / "CopyA");
+    fs::create_directories(fRoot / "CopyB");
+    VRefPtr<CDB8ZBase> a =
+        AdoptRef(CDB8ZManager::Get()->OpenRemoteBase(&toFirst, VUUID(), VString((fRoot / "CopyA").c_str()), err));
+    VRefPtr<CDB8ZBase> b =
+        AdoptRef(CDB8ZManager::Get()->OpenRemoteBase(&toSecond, VUUID(), VString((fRoot / "CopyB").c_str()), err));
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    VRefPtr<CDB8ZTable> aCustomers = AdoptRef(a->RetainTable(1));
+    VRefPtr<CDB8ZTable> bCustomers = AdoptRef(b->RetainTable(1));
+    VRefPtr<CDB8ZField> nameField = AdoptRef(aCustomers->RetainFieldByName(VString("Name")));
+    ASSERT_TRUE(nameField);
+    const int16_t name = nameField->GetPosInRec();
+    VRefPtr<CDB8ZBaseContext> aContext = AdoptRef(a->NewContext());
+    VRefPtr<CDB8ZBaseContext> bContext = AdoptRef(b->NewContext());
+    (void)aContext->GetExtraData().SetString(StPackedDictionaryKey("user_name"), VString("first user"));
+    auto nameOf = [&](CDB8ZRecord* inRecord) {
+        VString text;
+        if (inRecord != nullptr && inRecord->GetFieldValue(name) != nullptr)
+            inRecord->GetFieldValue(name)->GetString(text);
+        return text.ToStdString();
+    };
+
+    // B reads the server's first record; A renames it; B's next read has it.
+    VRefPtr<CDB8ZRecord> seen = AdoptRef(bCustomers->LoadRecord(1, DB8Z_ReadOnly, bContext.Get(), err));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(nameOf(seen.Get()), "Ann");
+    VRefPtr<CDB8ZRecord> held = AdoptRef(aCustomers->LoadRecord(1, DB8Z_Lock, aContext.Get(), err));
+    ASSERT_TRUE(held);
+    ASSERT_FALSE(held->IsReadOnly());
+    ASSERT_EQ(held->SetFieldValue(name, VString("Anne")), VE_OK);
+    ASSERT_EQ(held->Save(), VE_OK);
+    seen = AdoptRef(bCustomers->LoadRecord(1, DB8Z_ReadOnly, bContext.Get(), err));
+    EXPECT_EQ(nameOf(seen.Get()), "Anne");
+
+    // A still holds it: B gets it read-only, with A's user as the holder.
+    seen = AdoptRef(bCustomers->LoadRecord(1, DB8Z_Lock, bContext.Get(), err));
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seen->IsReadOnly());
+    CDB8ZBaseContext* holder = seen->GetLockOwner();
+    ASSERT_NE(holder, nullptr);
+    VString who;
+    EXPECT_TRUE(holder->GetExtraData().GetString(StPackedDictionaryKey("user_name"), who));
+    EXPECT_EQ(who.ToStdString(), "first user");
+    seen = nullptr;
+
+    // A's connection ends without a word (its process killed): the server
+    // gives its lock back, and B soon gets the record read-write.
+    void* gone = first->GetSharedConnection();
+    first->SetSharedConnection(nullptr);
+    (void)closecomm(gone);
+    fConnections.erase(std::remove(fConnections.begin(), fConnections.end(), gone), fConnections.end());
+    bool mine = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!mine && std::chrono::steady_clock::now() < deadline) {
+        seen = AdoptRef(bCustomers->LoadRecord(1, DB8Z_Lock, bContext.Get(), err));
+        mine = seen && !seen->IsReadOnly();
+        if (!mine)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(mine);
+    seen = nullptr;
+    held = nullptr;
+    aContext = nullptr;
+    bContext = nullptr;
+    VErrorContext::Current().Clear();
+    a->Close();
+    b->Close();
 }
 
 TEST_F(ServedByTheExecutable, AdministrationCommandsMessageDropAndRefuseClients)
