@@ -2,6 +2,7 @@
 // built application, the main loop with quit and restart, headless logging.
 #include "app/V8ZApplication.h"
 #include "app/startup/V8ZEnginedClient.h"
+#include "app/startup/V8ZServeMode.h"
 
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -165,15 +166,19 @@ VString V8ZApplication::UsageIntroduction() const
     text += "  " + program + " --headless" + project + " --create-data\n";
     text += "      runs the project's start-up method without a window, then quits\n";
     text += "  " + program + project + "\n";
-    text += "      opens the project in a window\n\n";
+    text += "      opens the project in a window\n";
+    text += "  " + program + project + " --serve\n";
+    text += "      serves the database to remote clients until SIGTERM\n";
+    text += "  " + program + " --headless --connect 127.0.0.1:19813\n";
+    text += "      opens the served database as a remote client\n\n";
     return VString(text.c_str());
 }
 
 int V8ZApplication::DoParseCommandLine(VCommandLineParser& ioParser)
 {
     VFilePath structure, data, project, dataKey;
-    VString userParam, openingMode, customDialog, customDialogParam;
-    bool createData = false, headless = false, dataless = false, version = false;
+    VString userParam, openingMode, customDialog, customDialogParam, connect;
+    bool createData = false, headless = false, dataless = false, version = false, serve = false;
     std::vector<VFilePath> positionals;
 
     if (ioParser.IsAcceptingDeclarations()) {
@@ -196,6 +201,10 @@ int V8ZApplication::DoParseCommandLine(VCommandLineParser& ioParser)
                                             "param to pass to custom dialog", true) &&
             options.RegisterOption<bool>(0, "headless", &headless, "Start in headless mode") &&
             options.RegisterOption<bool>(0, "dataless", &dataless, "Don't open any data file") &&
+            options.RegisterOption<bool>(0, "serve", &serve,
+                                         "Serve the database to remote clients (headless, until SIGTERM)") &&
+            options.RegisterOption<VString>(0, "connect", &connect,
+                                            "Open the database of the server at host:port as a remote client") &&
             options.RegisterPositional(&positionals);
         if (ok && usage)
             options.AddUsageText("\nHelp:\n");
@@ -231,7 +240,10 @@ int V8ZApplication::DoParseCommandLine(VCommandLineParser& ioParser)
     setText("user-param", userParam);
     setText("opening-mode", openingMode);
     ok = o.SetPropertyAsBool("dataless", dataless) && ok;
-    ok = o.SetPropertyAsBool("headless", headless) && ok;
+    // A server has no window: serving implies headless.
+    ok = o.SetPropertyAsBool("headless", headless || serve) && ok;
+    ok = o.SetPropertyAsBool("serve", serve) && ok;
+    setText("connect", connect);
     if (!positionals.empty()) {
         setText("structure", positionals[0].GetPath());
         if (positionals.size() == 2)
@@ -477,6 +489,23 @@ bool V8ZApplication::Start()
                 text += "\"";
                 vThrowError(MakeError(FourCC("8ZRT"), uint32_t(-10021)), text);
             }
+        } else if (VString server;
+                   fStartupOptions && fStartupOptions->GetPropertyAsString("connect", server) && !server.IsEmpty()) {
+            // A remote client of the server named on the command line; an
+            // address that does not parse ends the run as a database that
+            // cannot be opened.
+            VString host;
+            int32_t port = 0;
+            if (!ParseTransportAddress(server, host, port) || host.IsEmpty()) {
+                std::fprintf(stderr, "%s: \"%s\" is not a server address (host:port)\n",
+                             fProductName.ToStdString().c_str(), server.ToStdString().c_str());
+                SetExitStatus(kExitStatus_CannotOpenDatabase);
+                return false;
+            }
+            (void)GetSystemStartupDatabase(fStartupOptions.Get(), params.Get());
+            // The address names the server too: a remote opening needs a name.
+            params->SetServerToConnect(server, server, nullptr);
+            SetStartupParameters(params.Get());
         } else if (!GetNamedStartupDatabase(fStartupOptions.Get()).IsEmpty()) {
             // A database named on the command line is opened instead of the
             // embedded one; one that cannot be is named, and the run ends.
@@ -538,8 +567,10 @@ void V8ZApplication::DoRun()
             // the host database's system events method.
             CheckApplicationInBackground();
             if (app_detail::sInterrupted.exchange(0) != 0) {
-                // Without confirmation: -1 as the first parameter.
-                if (!Post8ZCommand(-1, app_detail::kCommandQuit, -1, 0))
+                // Without confirmation: -1 as the first parameter. A server
+                // has nobody to confirm and its first process only waits:
+                // it quits at once.
+                if (serve_IsServing() || !Post8ZCommand(-1, app_detail::kCommandQuit, -1, 0))
                     QuitAsynchronously(nullptr);
             }
         } while (!((quit && peutquit) || quitglobal || !HasActive8ZTasks()));

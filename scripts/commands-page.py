@@ -74,6 +74,26 @@ def parse_line(line):
     return name, theme, params, result
 
 
+# How the server administration commands are tried: a served database and
+# its clients, from the command line.
+SERVER_SECTION = [
+    "## Serving a database to remote clients",
+    "",
+    "`8z --serve MyShop.8ZZ` (a project packed by `8zpack`) opens the database and its data file",
+    "headless, runs its On Server Startup method and serves it on the `publication_port` (19813) and",
+    "`listening_address` (default 127.0.0.1) of `<kestrune><server><network><options .../>` in its",
+    "settings; it prints `Serving <name> on <address>:<port>`. A client opens the served database with",
+    "`8z --headless --connect host:port`. SIGTERM (or an interrupt) stops the server: connected",
+    "clients get the shutdown notice, the server waits at most 10 seconds for them to leave, then ends",
+    "with status 0. A data file that cannot be opened ends it with status 3.",
+    "",
+    "The administration commands act on that server: `Send message to user session` (1632),",
+    "`Drop user session` (1633), `Abort process` (1634) and `Reject new remote connections` (1635);",
+    "`Open administration window` (1047) is logged (there is no administration window).",
+    "",
+]
+
+
 def escape(text):
     return text.replace("|", "\\|")
 
@@ -113,6 +133,7 @@ def make_page(root):
         returned = RESULTS.get(result, result)
         out.append("| %d | %s | %s | %s | %s |" % (number, escape(name), escape(theme_name), shown, returned))
     out.append("")
+    out.extend(SERVER_SECTION)
     return "\n".join(out)
 
 

@@ -26,6 +26,7 @@
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "app/startup/V8ZServeMode.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include "app/startup/V8ZUserMode.h"
 #include "app/startup/V8ZUtilityProcess.h"
@@ -513,6 +514,10 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
                                               return TryOpenFile(inParams, ioQuit, nullptr);
                                           });
         } else {
+            // A remote opening needs the connector, which comes with the
+            // language's set-up (made once; a local opening makes it later).
+            if (params->IsRemote())
+                (void)SetUpApplicationLanguage();
             db = TryOpenFile(params.Get(), &quitRequest, nullptr);
         }
         // The database's web server: made with the late settings, started
@@ -572,7 +577,24 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
         if ((db == nullptr && !centreShown && !params->GetStayWithoutDatabase()) ||
             (app->IsHeadLess() && db == nullptr))
             quitRequest = true;
-        if (!quitRequest) {
+        if (!quitRequest && db != nullptr && serve_IsServing()) {
+            // A server runs its On Server Startup, then serves until the
+            // application quits (SIGTERM, or a quit from a method).
+            if (!params->GetSkipOnStartup())
+                (void)RunHostDatabaseMethod(db, kServeStartupMethod);
+            if (serve_Start(db)) {
+                // The commands that come to this process (the quit an
+                // interrupt posts) go on to the application.
+                while (!app->IsQuitting() && !(inTask->GetTask() != nullptr && inTask->GetTask()->IsDying())) {
+                    V8ZCommand command;
+                    if (RetainNext8ZEvent(100, command))
+                        (void)app->Process8ZCommand(command);
+                }
+            } else {
+                app->SetExitStatus(kExitStatus_StartupFailed);
+                app->QuitAsynchronously(nullptr);
+            }
+        } else if (!quitRequest) {
             if (db == nullptr) {
                 UserModeWithoutDatabase();   // the environment without a database
             } else {
@@ -645,6 +667,9 @@ void ferme()
     // process, which leaves once the application quits; the server forgets
     // the name when the client goes.
     clientserver_StopController();
+    // A served database's clients are told and given a moment to leave
+    // before it closes.
+    serve_Stop();
     (void)CloseApplicationDatabase();
     // One more pass lets the scheduler forget the processes that ended, so
     // that a restart can start the first process again under its number.

@@ -1,6 +1,7 @@
 // The server administration commands of a serving application: messages to
 // client sessions, dropping a session, aborting a process by its unique ID,
-// and stopping or resuming the acceptance of new client connections. They
+// stopping or resuming the acceptance of new client connections, and the
+// administration window (logged: there is none). They
 // act on the application's server (clientserver_SetApplicationServer);
 // without one the session and connection commands do nothing.
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VDialogPresenter.h"
 
 namespace ovak {
 
@@ -100,6 +102,14 @@ void do_RejectNewRemoteConnections(runtime8zLink* inLink)
         server->Publish();
 }
 
+// The administration window of a serving application: there is no such
+// window of ours; the request is logged (headless, as an intercepted dialog).
+void do_OpenAdministrationWindow(runtime8zLink*)
+{
+    if (I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current())
+        (void)presenter->InterceptDialog(VString("Open administration window"));
+}
+
 }   // namespace
 
 void clientserver_SetApplicationServer(V8ZServer* inServer) { sApplicationServer.store(inServer); }
@@ -109,6 +119,7 @@ V8ZServer* clientserver_GetApplicationServer() { return sApplicationServer.load(
 void clientserver_InstallServerCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
+        {1047, &do_OpenAdministrationWindow},
         {1632, &do_SendMessageToUserSession},
         {1633, &do_DropUserSession},
         {1634, &do_AbortProcess},

@@ -349,7 +349,10 @@ public:
     // Closes the data file and forgets the structure connection.
     void Close();
 
-    // Record locks, kept in memory by table and record number.
+    // Record locks, kept in memory by table and record number. A remote
+    // base's locks are the server's: taking, giving back and asking who
+    // holds one are requests (a lock held by the base's own contexts is
+    // also kept here, so that asking about it asks nothing).
     bool _TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner);
     void _Unlock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner);
     void _UnlockAll(CDB8ZBaseContext* inOwner);
@@ -363,6 +366,40 @@ public:
         VValueBag fHolder;
     };
     void GetTableLocks(int16_t inTable, std::vector<LockHolder>& outLocks) const;
+    // A copy of the identification of the context that holds a record's
+    // lock, unless none or inExcept holds it (false then).
+    bool _GetLockHolder(int16_t inTable, int32_t inRecord, const CDB8ZBaseContext* inExcept,
+                        VValueBag& outHolder) const;
+    // A remote base: the holder of a record's lock as the server knows it
+    // (inAsking's own lock: inAsking; held by another: a context of this
+    // base that stands for the holder, its extra data the holder's; free:
+    // null). One request.
+    CDB8ZBaseContext* _AskLockOwner(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inAsking);
+
+    // A served base keeps a log of the changes of records committed on it,
+    // so that its remote clients keep their copies in step: each change
+    // has the next serial number and the origin (the serving session) that
+    // made it. The log keeps the last kServedChangeLogSize changes.
+    struct ServedChange {
+        uint64_t fSerial = 0;
+        int16_t fTable = 0;
+        int32_t fRecord = -1;   // -1 with a truncation
+        uint8_t fKind = 0;      // db8z::DataOperation::Kind
+        const void* fOrigin = nullptr;
+    };
+    static constexpr size_t kServedChangeLogSize = 1u << 16;
+    void _SetServed() { fServed.store(true, std::memory_order_relaxed); }
+    bool _IsServed() const { return fServed.load(std::memory_order_relaxed); }
+    uint64_t _GetServedSerial() const;
+    void _NoteServedChanges(std::vector<ServedChange>& ioChanges);
+    // The changes after inSince not made by inExcept, and the serial they
+    // reach; false when the log no longer holds every change after inSince.
+    bool _GetServedChanges(uint64_t inSince, const void* inExcept, std::vector<ServedChange>& outChanges,
+                           uint64_t& outSerial) const;
+    // A remote base: the server's serial its copy has taken up.
+    uint64_t _GetSeenServedSerial() const { return fSeenServedSerial.load(); }
+    void _SetSeenServedSerial(uint64_t inSerial) { fSeenServedSerial.store(inSerial); }
+    std::mutex& _GetCatchUpMutex() { return fCatchUpMutex; }
     std::recursive_mutex& _GetMutex() const { return fMutex; }
     int32_t _NextStamp() { return ++fStructureStamp; }
     // The contexts open on the base (processes open and close theirs on
@@ -429,6 +466,14 @@ private:
     mutable std::mutex fJournalMutex;
     DB8ZNetworkManager* fNetworkManager = nullptr;   // a remote base's; not owned
     int32_t fServedStamp = 0;                        // the server's structure stamp last taken up (0: none)
+    std::atomic<bool> fServed{false};
+    mutable std::mutex fServedMutex;              // guards the change log
+    std::vector<ServedChange> fServedLog;         // a ring of kServedChangeLogSize, by serial
+    uint64_t fServedSerial = 0;                   // the last serial given
+    std::atomic<uint64_t> fSeenServedSerial{0};   // a remote base's
+    std::mutex fCatchUpMutex;                     // one catch-up of a remote base at a time
+    mutable std::mutex fHolderMutex;
+    VRefPtr<CDB8ZBaseContext> fRemoteHolder;   // stands for another client's lock holder
 };
 
 // A process's context in a base: its own SQLite connection to the data
@@ -509,6 +554,18 @@ public:
     void _RestoreSequences();
     // The number that names this context to a server (one per context).
     int64_t _GetRemoteID() const { return fJournalProcess; }
+    // A served base's context made for a remote session: its changes are
+    // noted with the session as their origin.
+    void _SetChangeOrigin(const void* inOrigin) { fChangeOrigin = inOrigin; }
+    // A remote base: takes up the changes the server committed since the
+    // copy last did (one request), unless this context is inside a
+    // transaction or a read, or takes them up already. Called before reads.
+    void _RemoteCatchUp();
+    // A remote base's lock request: 1 take, 2 give back, 3 who holds, 4 give
+    // back a list, 5 give back all; false when refused or failed (for 1 and
+    // 3 the holder, when another holds it, in outHolder).
+    bool _RemoteLock(uint8_t inOperation, const std::vector<std::pair<int16_t, int32_t>>& inRecords,
+                     VValueBag* outHolder);
 
     // Added for the application's structure mirror (DB8ZMoreStructure.cpp):
     // locks the definition of a table for editing. One context at a time
@@ -562,6 +619,12 @@ private:
     std::vector<db8z::Cell> fApplyCells;
     // The process number the journal records: one per context.
     int64_t fJournalProcess = 0;
+    // A served base's changes of the open transaction, noted when it ends.
+    std::vector<CDB8ZBase::ServedChange> fServedPending;
+    const void* fChangeOrigin = nullptr;
+    bool fCatchingUp = false;
+    void _NoteServedChange(const db8z::DataOperation& inOperation);
+    void _FlushServedChanges();
     VValueBag fExtraData;
     std::atomic<void*> fAttached{nullptr};
 };

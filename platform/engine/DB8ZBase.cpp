@@ -492,6 +492,12 @@ CDB8ZBase::~CDB8ZBase()
 void CDB8ZBase::Close()
 {
     CDB8ZManager::Get()->_RemoveBase(this);
+    {
+        // The context that stands for other clients' lock holders keeps
+        // the base alive: it goes first.
+        std::lock_guard<std::mutex> lock(fHolderMutex);
+        fRemoteHolder = nullptr;
+    }
     CloseDataFile();
     fStructConn.reset();
 }
@@ -1542,38 +1548,141 @@ bool CDB8ZBase::IsBusy() const { return fTransactions.load() > 0; }
 
 bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner)
 {
+    const auto key = std::make_pair(inTable, inRecord);
+    if (IsRemote() && inOwner != nullptr) {
+        {
+            std::lock_guard<std::mutex> lock(fLockMutex);
+            auto it = fLocks.find(key);
+            if (it != fLocks.end())
+                return it->second == inOwner;
+        }
+        // The server decides; what it grants is kept here for the asking.
+        if (!inOwner->_RemoteLock(1, {key}, nullptr))
+            return false;
+        std::lock_guard<std::mutex> lock(fLockMutex);
+        fLocks[key] = inOwner;
+        return true;
+    }
     std::lock_guard<std::mutex> lock(fLockMutex);
-    auto [it, added] = fLocks.emplace(std::make_pair(inTable, inRecord), inOwner);
+    auto [it, added] = fLocks.emplace(key, inOwner);
     return added || it->second == inOwner;
 }
 
 void CDB8ZBase::_Unlock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner)
 {
-    std::lock_guard<std::mutex> lock(fLockMutex);
-    auto it = fLocks.find(std::make_pair(inTable, inRecord));
-    if (it != fLocks.end() && it->second == inOwner)
-        fLocks.erase(it);
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> lock(fLockMutex);
+        auto it = fLocks.find(std::make_pair(inTable, inRecord));
+        if (it != fLocks.end() && it->second == inOwner) {
+            fLocks.erase(it);
+            held = true;
+        }
+    }
+    if (held && IsRemote() && inOwner != nullptr)
+        (void)inOwner->_RemoteLock(2, {std::make_pair(inTable, inRecord)}, nullptr);
 }
 
 void CDB8ZBase::_UnlockAll(CDB8ZBaseContext* inOwner)
 {
-    std::lock_guard<std::mutex> lock(fLockMutex);
-    for (auto it = fLocks.begin(); it != fLocks.end();) {
-        if (it->second == inOwner)
-            it = fLocks.erase(it);
-        else
-            ++it;
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> lock(fLockMutex);
+        for (auto it = fLocks.begin(); it != fLocks.end();) {
+            if (it->second == inOwner) {
+                it = fLocks.erase(it);
+                held = true;
+            } else {
+                ++it;
+            }
+        }
     }
+    if (held && IsRemote() && inOwner != nullptr)
+        (void)inOwner->_RemoteLock(5, {}, nullptr);
 }
 
 void CDB8ZBase::_UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLocks, CDB8ZBaseContext* inOwner)
 {
-    std::lock_guard<std::mutex> lock(fLockMutex);
-    for (const auto& key : inLocks) {
-        auto it = fLocks.find(key);
-        if (it != fLocks.end() && it->second == inOwner)
-            fLocks.erase(it);
+    std::vector<std::pair<int16_t, int32_t>> given;
+    {
+        std::lock_guard<std::mutex> lock(fLockMutex);
+        for (const auto& key : inLocks) {
+            auto it = fLocks.find(key);
+            if (it != fLocks.end() && it->second == inOwner) {
+                fLocks.erase(it);
+                given.push_back(key);
+            }
+        }
     }
+    if (!given.empty() && IsRemote() && inOwner != nullptr)
+        (void)inOwner->_RemoteLock(4, given, nullptr);
+}
+
+bool CDB8ZBase::_GetLockHolder(int16_t inTable, int32_t inRecord, const CDB8ZBaseContext* inExcept,
+                               VValueBag& outHolder) const
+{
+    // Under the lock mutex, so that the holder stays alive while copied.
+    std::lock_guard<std::mutex> lock(fLockMutex);
+    auto it = fLocks.find(std::make_pair(inTable, inRecord));
+    if (it == fLocks.end() || it->second == nullptr || it->second == inExcept)
+        return false;
+    outHolder = it->second->GetExtraData();
+    return true;
+}
+
+CDB8ZBaseContext* CDB8ZBase::_AskLockOwner(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inAsking)
+{
+    if (CDB8ZBaseContext* own = _GetLockOwner(inTable, inRecord))
+        return own;
+    if (!IsRemote() || inAsking == nullptr)
+        return nullptr;
+    VValueBag holder;
+    if (inAsking->_RemoteLock(3, {std::make_pair(inTable, inRecord)}, &holder))
+        return nullptr;   // free on the server
+    std::lock_guard<std::mutex> lock(fHolderMutex);
+    if (!fRemoteHolder)
+        fRemoteHolder = VRefPtr<CDB8ZBaseContext>(NewContext(), false);
+    if (!fRemoteHolder)
+        return nullptr;
+    fRemoteHolder->GetExtraData() = holder;
+    return fRemoteHolder.Get();
+}
+
+void CDB8ZBase::_NoteServedChanges(std::vector<ServedChange>& ioChanges)
+{
+    if (ioChanges.empty())
+        return;
+    std::lock_guard<std::mutex> lock(fServedMutex);
+    if (fServedLog.size() < kServedChangeLogSize)
+        fServedLog.resize(kServedChangeLogSize);
+    for (ServedChange& change : ioChanges) {
+        change.fSerial = ++fServedSerial;
+        fServedLog[change.fSerial % kServedChangeLogSize] = change;
+    }
+}
+
+uint64_t CDB8ZBase::_GetServedSerial() const
+{
+    std::lock_guard<std::mutex> lock(fServedMutex);
+    return fServedSerial;
+}
+
+bool CDB8ZBase::_GetServedChanges(uint64_t inSince, const void* inExcept, std::vector<ServedChange>& outChanges,
+                                  uint64_t& outSerial) const
+{
+    outChanges.clear();
+    std::lock_guard<std::mutex> lock(fServedMutex);
+    outSerial = fServedSerial;
+    if (inSince > fServedSerial)
+        return false;   // a serial this base never gave (another base's, or one restarted)
+    if (fServedSerial - inSince > kServedChangeLogSize)
+        return false;
+    for (uint64_t serial = inSince + 1; serial <= fServedSerial; ++serial) {
+        const ServedChange& change = fServedLog[serial % kServedChangeLogSize];
+        if (change.fOrigin != inExcept || inExcept == nullptr)
+            outChanges.push_back(change);
+    }
+    return true;
 }
 
 void CDB8ZBase::GetTableLocks(int16_t inTable, std::vector<LockHolder>& outLocks) const
@@ -1628,14 +1737,19 @@ db8z::Connection* CDB8ZBaseContext::_GetConnection()
 {
     if (fPaused)
         return fOutsideConn.get();
-    if (fConn)
-        return fConn.get();
-    if (!fBase->IsDataFileOpen()) {
-        db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
-        return nullptr;
+    if (!fConn) {
+        if (!fBase->IsDataFileOpen()) {
+            db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+            return nullptr;
+        }
+        VError err;
+        fConn =
+            Connection::Open(fBase->_GetDataPath(), fBase->IsDataReadWrite(), false, err, fBase->HasFasterCommits());
     }
-    VError err;
-    fConn = Connection::Open(fBase->_GetDataPath(), fBase->IsDataReadWrite(), false, err, fBase->HasFasterCommits());
+    // A remote base's copy takes up the server's changes before it is read
+    // (once for a whole read scope: inside one it is not asked again).
+    if (fConn && fBase->IsRemote())
+        _RemoteCatchUp();
     return fConn.get();
 }
 
@@ -1685,6 +1799,7 @@ VError CDB8ZBaseContext::CommitTransaction()
     --fLevel;
     VError journaled = _Journal(DB8Z_Journal_Commit, nullptr, 0, fLevel == 0 && !fBase->HasFasterCommits());
     if (fLevel == 0) {
+        _FlushServedChanges();
         fBase->_BumpTransactions(-1);
         fBase->_UnlockList(fHeldLocks, this);
         fHeldLocks.clear();
@@ -1714,6 +1829,8 @@ VError CDB8ZBaseContext::RollBackTransaction()
     --fLevel;
     VError journaled = _Journal(DB8Z_Journal_RollBack, nullptr, 0, false);
     if (fLevel == 0) {
+        // The clients read again what the rolled-back changes touched.
+        _FlushServedChanges();
         fBase->_BumpTransactions(-1);
         fBase->_UnlockList(fHeldLocks, this);
         fHeldLocks.clear();
@@ -1732,10 +1849,30 @@ void CDB8ZBaseContext::_CheckTransactionAlive()
     for (size_t level = fLevel; level > 0; --level)
         (void)_Journal(DB8Z_Journal_RollBack, nullptr, 0, false);
     fLevel = 0;
+    _FlushServedChanges();
     fBase->_BumpTransactions(-1);
     fBase->_UnlockList(fHeldLocks, this);
     fHeldLocks.clear();
     _RestoreSequences();
+}
+
+void CDB8ZBaseContext::_NoteServedChange(const db8z::DataOperation& inOperation)
+{
+    CDB8ZBase::ServedChange change;
+    change.fTable = inOperation.fTable->GetNum();
+    change.fRecord = inOperation.fKind == db8z::DataOperation::kTruncate ? -1 : int32_t(inOperation.fRecordID);
+    change.fKind = uint8_t(inOperation.fKind);
+    change.fOrigin = fChangeOrigin;
+    fServedPending.push_back(change);
+    // Outside a transaction the change is committed already.
+    if (CurrentTransactionLevel() == 0)
+        _FlushServedChanges();
+}
+
+void CDB8ZBaseContext::_FlushServedChanges()
+{
+    fBase->_NoteServedChanges(fServedPending);
+    fServedPending.clear();
 }
 
 void CDB8ZBaseContext::_NoteSequenceTaken(const std::string& inTableUUID)

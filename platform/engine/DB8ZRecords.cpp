@@ -721,6 +721,9 @@ CDB8ZBaseContext* CDB8ZRecord::GetLockOwner() const
 {
     if (fID < 0 || !fTable || fTable->GetOwner() == nullptr)
         return nullptr;
+    // A remote base asks its server who holds a lock of another client.
+    if (fTable->GetOwner()->IsRemote())
+        return fTable->GetOwner()->_AskLockOwner(fTable->GetNum(), fID, fContext.Get());
     return fTable->GetOwner()->_GetLockOwner(fTable->GetNum(), fID);
 }
 
@@ -1145,6 +1148,8 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     }
     if ((ioOp.fKind == db8z::DataOperation::kUpdate || ioOp.fKind == db8z::DataOperation::kDelete) && changes == 0)
         return db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND);
+    if (fBase->_IsServed())
+        _NoteServedChange(ioOp);
     if (!journal)
         return VE_OK;
     db8z::JournalRecord record;

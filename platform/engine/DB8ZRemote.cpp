@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -117,7 +118,7 @@ void RemoveSQLiteFile(const std::string& inPath)
 
 bool db8z_IsRemoteRequestKind(int16_t inKind)
 {
-    return inKind >= kDB8ZRequest_OpenBase && inKind <= kDB8ZRequest_Structure;
+    return inKind >= kDB8ZRequest_OpenBase && inKind <= kDB8ZRequest_Changes;
 }
 
 // ---------------------------------------------------------------------------
@@ -189,6 +190,11 @@ CDB8ZBase* CDB8ZManager::OpenRemoteBase(DB8ZNetworkManager* inManager, const VUU
         return nullptr;
     }
     base->fNetworkManager = inManager;
+    // The server's serial the copy was taken at (a server that does not
+    // say: from its start).
+    int64_t serial = 0;
+    if (Remaining(reply) >= 8 && reply.GetLong8(serial) == VE_OK && serial > 0)
+        base->_SetSeenServedSerial(uint64_t(serial));
     return RetainRefCountable(base.Get());
 }
 
@@ -297,10 +303,161 @@ int64_t CDB8ZBaseContext::_RemoteSequence(int16_t inTable, VError& outError)
     return number;
 }
 
+namespace {
+
+// What a change of the log answers for its record (kind byte of the reply).
+enum : uint8_t { kChange_Present = 0, kChange_Gone = 1, kChange_Truncated = 2 };
+
+// The largest number of changed records of the log one reply carries: a
+// client asks again for the rest.
+constexpr int32_t kMaxChangesPerReply = 4096;
+
+}   // namespace
+
+bool CDB8ZBaseContext::_RemoteLock(uint8_t inOperation, const std::vector<std::pair<int16_t, int32_t>>& inRecords,
+                                   VValueBag* outHolder)
+{
+    std::unique_ptr<IDB8ZStreamRequest> request = fBase->_GetNetworkManager()->CreateRequest(this, kDB8ZRequest_Lock);
+    if (!request)
+        return false;
+    VStream& out = *request->GetOutputStream();
+    (void)out.PutLong8(_GetRemoteID());
+    (void)out.PutByte(inOperation);
+    (void)out.PutLong(int32_t(inRecords.size()));
+    for (const auto& [table, record] : inRecords) {
+        (void)out.PutWord(table);
+        (void)out.PutLong(record);
+    }
+    // Who takes a lock: the identification the other clients are shown.
+    if (inOperation == 1)
+        (void)fExtraData.WriteToStream(&out);
+    if (request->Send() != VE_OK)
+        return false;
+    VStream& reply = *request->GetInputStream();
+    if (ReadOutcome(reply) != VE_OK)
+        return false;
+    if (inOperation != 1 && inOperation != 3)
+        return true;
+    const uint8_t granted = reply.GetByte();
+    if (reply.GetLastError() != VE_OK)
+        return false;
+    if (granted == 1)
+        return true;
+    VValueBag holder;
+    if (holder.ReadFromStream(&reply) == VE_OK && outHolder != nullptr)
+        *outHolder = holder;
+    return false;
+}
+
+void CDB8ZBaseContext::_RemoteCatchUp()
+{
+    // Not inside a transaction (its reads keep its own view), nor while a
+    // statement or a read run is under way on the copy's connection, nor
+    // while another context of the copy holds a transaction: writing the
+    // copy would wait for it, and it may wait for this process's turn.
+    if (fCatchingUp || fPaused || fLevel > 0 || !fConn || sqlite3_get_autocommit(fConn->Get()) == 0 || fBase->IsBusy())
+        return;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(fConn->Get(), nullptr); st != nullptr;
+         st = sqlite3_next_stmt(fConn->Get(), st))
+        if (sqlite3_stmt_busy(st))
+            return;
+    fCatchingUp = true;
+    struct Reset {
+        bool& fFlag;
+        ~Reset() { fFlag = false; }
+    } reset{fCatchingUp};
+    std::lock_guard<std::mutex> once(fBase->_GetCatchUpMutex());
+    StErrorDrop dropped;   // a copy that cannot catch up is read as it is
+    for (int round = 0; round < 64; ++round) {
+        std::unique_ptr<IDB8ZStreamRequest> request =
+            fBase->_GetNetworkManager()->CreateRequest(this, kDB8ZRequest_Changes);
+        if (!request)
+            return;
+        (void)request->GetOutputStream()->PutLong8(_GetRemoteID());
+        (void)request->GetOutputStream()->PutLong8(int64_t(fBase->_GetSeenServedSerial()));
+        if (request->Send() != VE_OK)
+            return;
+        VStream& reply = *request->GetInputStream();
+        if (ReadOutcome(reply) != VE_OK)
+            return;
+        int64_t serial = 0;
+        if (reply.GetLong8(serial) != VE_OK || serial < 0)
+            return;
+        const uint8_t more = reply.GetByte();
+        const int32_t count = reply.GetLong();
+        // Each change takes at least eleven bytes: table, record and kind.
+        if (reply.GetLastError() != VE_OK || count < 0 || int64_t(count) * 11 > Remaining(reply))
+            return;
+        for (int32_t i = 0; i < count; ++i) {
+            const int16_t tableNumber = reply.GetWord();
+            int64_t record = 0;
+            if (reply.GetLong8(record) != VE_OK)
+                return;
+            const uint8_t kind = reply.GetByte();
+            if (reply.GetLastError() != VE_OK || kind > kChange_Truncated)
+                return;
+            VRefPtr<CDB8ZTable> table(fBase->RetainTable(tableNumber), false);
+            db8z::DataOperation op;
+            op.fTable = table.Get();
+            std::vector<Cell> cells;
+            static const std::vector<Cell> kNoCells;
+            if (kind == kChange_Present) {
+                op.fStamp = reply.GetLong();
+                const int32_t fields = reply.GetLong();
+                if (reply.GetLastError() != VE_OK || fields < 0 || int64_t(fields) * 3 > Remaining(reply))
+                    return;
+                cells.resize(size_t(fields));
+                for (int32_t f = 0; f < fields; ++f) {
+                    op.fFields.push_back(reply.GetWord());
+                    if (reply.GetLastError() != VE_OK || !ReadCell(reply, cells[size_t(f)]))
+                        return;
+                }
+            }
+            // A table this copy does not have (yet) is left to the next
+            // take-up of the structure.
+            if (!table || (kind != kChange_Truncated && (record < 0 || record > INT32_MAX)))
+                continue;
+            bool known = true;
+            for (int16_t n : op.fFields)
+                known = known && n >= 1 && n <= table->CountFields() && table->GetField(n) != nullptr;
+            if (!known)
+                continue;
+            // The copy takes the very cells the server holds: a record it
+            // has is written over, one it lacks is added with its number.
+            op.fRecordID = record;
+            if (kind == kChange_Truncated) {
+                op.fKind = db8z::DataOperation::kTruncate;
+                op.fCells = &kNoCells;
+                (void)_Apply(op);
+            } else if (kind == kChange_Gone) {
+                op.fKind = db8z::DataOperation::kDelete;
+                op.fCells = &kNoCells;
+                (void)_Apply(op);
+            } else {
+                op.fKind = db8z::DataOperation::kUpdate;
+                op.fCells = &cells;
+                if (_Apply(op) != VE_OK) {
+                    op.fKind = db8z::DataOperation::kInsert;
+                    op.fRecordID = record;
+                    (void)_Apply(op);
+                }
+            }
+        }
+        fBase->_SetSeenServedSerial(uint64_t(serial));
+        if (more == 0)
+            return;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The serving side
 
-CDB8ZRemoteSession::CDB8ZRemoteSession(CDB8ZBase* inBase) : fBase(inBase) {}
+CDB8ZRemoteSession::CDB8ZRemoteSession(CDB8ZBase* inBase) : fBase(inBase)
+{
+    // Its clients' copies follow the changes committed on it from now on.
+    if (fBase)
+        fBase->_SetServed();
+}
 
 CDB8ZRemoteSession::~CDB8ZRemoteSession() = default;
 
@@ -318,6 +475,7 @@ CDB8ZBaseContext* CDB8ZRemoteSession::_Context(int64_t inID)
     if (!context)
         return nullptr;
     (void)context->GetExtraData().SetString(StPackedDictionaryKey("task_name"), VString("remote client"));
+    context->_SetChangeOrigin(this);
     return (fContexts[inID] = context).Get();
 }
 
@@ -345,6 +503,12 @@ bool CDB8ZRemoteSession::Serve(int16_t inKind, VStream& inBody, VStream& outRepl
         case kDB8ZRequest_Structure:
             _Structure(outReply);
             ok = true;
+            break;
+        case kDB8ZRequest_Lock:
+            ok = _Lock(inBody, outReply);
+            break;
+        case kDB8ZRequest_Changes:
+            ok = _Changes(inBody, outReply);
             break;
         case kDB8ZRequest_EndContext: {
             int64_t id = 0;
@@ -398,6 +562,9 @@ bool CDB8ZRemoteSession::_OpenBase(VStream& inBody, VStream& outReply)
     }
     const std::string path = std::string(folder) + "/copy";
     int64_t next = 0;
+    // The copy holds at least every change up to this serial: the client's
+    // catch-ups start there.
+    const uint64_t serial = fBase->_GetServedSerial();
     VError err = fBase->CopyDataFileForBackup(VString(path.c_str()), next);
     std::vector<char> bytes;
     if (err == VE_OK) {
@@ -434,6 +601,7 @@ bool CDB8ZRemoteSession::_OpenBase(VStream& inBody, VStream& outReply)
     (void)outReply.PutLong8(int64_t(bytes.size()));
     if (!bytes.empty())
         (void)outReply.PutData(bytes.data(), VSize(bytes.size()));
+    (void)outReply.PutLong8(int64_t(serial));
     return true;
 }
 
@@ -523,6 +691,168 @@ void CDB8ZRemoteSession::_Structure(VStream& outReply)
     WriteCallOutcome(outReply, VE_OK);
     (void)outReply.PutLong(stamp);
     (void)definition->WriteToStream(&outReply);
+}
+
+bool CDB8ZRemoteSession::_Lock(VStream& inBody, VStream& outReply)
+{
+    int64_t id = 0;
+    if (inBody.GetLong8(id) != VE_OK)
+        return false;
+    const uint8_t operation = inBody.GetByte();
+    const int32_t count = inBody.GetLong();
+    // Each record takes six bytes: its table and its number.
+    if (inBody.GetLastError() != VE_OK || operation < 1 || operation > 5 || count < 0 ||
+        int64_t(count) * 6 > Remaining(inBody) || ((operation == 1 || operation == 3) && count != 1))
+        return false;
+    std::vector<std::pair<int16_t, int32_t>> records(static_cast<size_t>(count));
+    for (auto& [table, record] : records) {
+        table = inBody.GetWord();
+        record = inBody.GetLong();
+    }
+    VValueBag holder;
+    if (inBody.GetLastError() != VE_OK || (operation == 1 && holder.ReadFromStream(&inBody) != VE_OK))
+        return false;
+    // Only taking a lock makes the client's context here; the others ask
+    // about the contexts that exist.
+    CDB8ZBaseContext* context = nullptr;
+    if (operation == 1) {
+        context = _Context(id);
+        if (context == nullptr) {
+            WriteCallOutcome(outReply, db8z_ThrowError(DB8Z_ERR_BUSY));
+            return true;
+        }
+    } else if (auto found = fContexts.find(id); found != fContexts.end()) {
+        context = found->second.Get();
+    }
+    if (operation == 1 || operation == 3) {
+        const auto [table, record] = records.front();
+        bool granted = false;
+        if (operation == 1) {
+            // The server's context shows the client's identification to
+            // whoever finds the record locked.
+            context->GetExtraData() = holder;
+            granted = fBase->_TryLock(table, record, context);
+        }
+        VValueBag other;
+        const bool held = !granted && fBase->_GetLockHolder(table, record, context, other);
+        WriteCallOutcome(outReply, VE_OK);
+        (void)outReply.PutByte(granted || !held ? 1 : 0);
+        if (held)
+            (void)other.WriteToStream(&outReply);
+        // Asked and refused: granted reads as "free" only for the asking.
+        return true;
+    }
+    if (context != nullptr && operation == 5)
+        fBase->_UnlockAll(context);
+    else if (context != nullptr)
+        fBase->_UnlockList(records, context);
+    WriteCallOutcome(outReply, VE_OK);
+    return true;
+}
+
+bool CDB8ZRemoteSession::_Changes(VStream& inBody, VStream& outReply)
+{
+    int64_t id = 0;
+    int64_t since = 0;
+    if (inBody.GetLong8(id) != VE_OK || inBody.GetLong8(since) != VE_OK || since < 0)
+        return false;
+    // The records are read as committed, on the session's own reader.
+    if (!fReader)
+        fReader = VRefPtr<CDB8ZBaseContext>(fBase->NewContext(), false);
+    CDB8ZBaseContext* context = fReader.Get();
+    if (context == nullptr) {
+        WriteCallOutcome(outReply, db8z_ThrowError(DB8Z_ERR_BUSY));
+        return true;
+    }
+    std::vector<CDB8ZBase::ServedChange> changes;
+    uint64_t serial = 0;
+    const bool whole = fBase->_GetServedChanges(uint64_t(since), this, changes, serial);
+    // A client further behind than the log reaches takes every record of
+    // every table again, each table first emptied.
+    if (!whole) {
+        changes.clear();
+        for (int16_t n = 1; n <= fBase->CountTables(); ++n) {
+            VRefPtr<CDB8ZTable> table(fBase->RetainTable(n), false);
+            if (!table)
+                continue;
+            changes.push_back({0, n, -1, uint8_t(db8z::DataOperation::kTruncate), nullptr});
+            VError err = VE_OK;
+            VRefPtr<CDB8ZSelection> all(table->AllRecords(context, err), false);
+            for (int32_t pos = 1; all && pos <= all->CountRecords(); ++pos)
+                changes.push_back({0, n, all->GetRecordID(pos), uint8_t(db8z::DataOperation::kUpdate), nullptr});
+        }
+    }
+    // Each record once, as it is now; the later of two changes of it wins.
+    constexpr uint8_t kReplaced = 0xFF;
+    std::vector<CDB8ZBase::ServedChange> unique;
+    std::map<std::pair<int16_t, int32_t>, size_t> seen;
+    for (const auto& change : changes) {
+        const auto key = std::make_pair(change.fTable, change.fRecord);
+        if (change.fKind == db8z::DataOperation::kTruncate) {
+            // Earlier changes of the table are emptied by it.
+            for (auto it = seen.begin(); it != seen.end();) {
+                if (it->first.first != change.fTable) {
+                    ++it;
+                    continue;
+                }
+                unique[it->second].fKind = kReplaced;
+                it = seen.erase(it);
+            }
+        }
+        auto found = seen.find(key);
+        if (found != seen.end())
+            unique[found->second].fKind = kReplaced;
+        seen[key] = unique.size();
+        unique.push_back(change);
+    }
+    // What one reply carries, and whether more waits.
+    std::vector<const CDB8ZBase::ServedChange*> sent;
+    for (const auto& change : unique)
+        if (change.fKind != kReplaced)
+            sent.push_back(&change);
+    // A whole refresh goes in one reply; the log's changes in pieces.
+    uint8_t more = 0;
+    if (whole && sent.size() > size_t(kMaxChangesPerReply)) {
+        sent.resize(size_t(kMaxChangesPerReply));
+        more = 1;
+        serial = sent.back()->fSerial;
+    }
+    WriteCallOutcome(outReply, VE_OK);
+    (void)outReply.PutLong8(int64_t(serial));
+    (void)outReply.PutByte(more);
+    (void)outReply.PutLong(int32_t(sent.size()));
+    for (const CDB8ZBase::ServedChange* change : sent) {
+        (void)outReply.PutWord(change->fTable);
+        (void)outReply.PutLong8(change->fRecord);
+        if (change->fKind == db8z::DataOperation::kTruncate) {
+            (void)outReply.PutByte(kChange_Truncated);
+            continue;
+        }
+        VRefPtr<CDB8ZTable> table(fBase->RetainTable(change->fTable), false);
+        VError err = VE_OK;
+        VRefPtr<CDB8ZRecord> record(table ? table->LoadRecord(change->fRecord, DB8Z_ReadOnly, context, err) : nullptr,
+                                    false);
+        if (!record) {
+            (void)outReply.PutByte(kChange_Gone);
+            continue;
+        }
+        (void)outReply.PutByte(kChange_Present);
+        (void)outReply.PutLong(record->GetStamp());
+        std::vector<std::pair<int16_t, Cell>> cells;
+        for (int16_t n = 1; n <= table->CountFields(); ++n) {
+            const CDB8ZField* field = table->GetField(n);
+            const VValueSingle* value = field != nullptr ? record->GetFieldValue(n) : nullptr;
+            Cell cell;
+            if (value != nullptr && db8z::MakeCell(field->GetTyp(), value, false, cell) == VE_OK)
+                cells.emplace_back(n, std::move(cell));
+        }
+        (void)outReply.PutLong(int32_t(cells.size()));
+        for (const auto& [n, cell] : cells) {
+            (void)outReply.PutWord(n);
+            WriteCell(outReply, cell);
+        }
+    }
+    return true;
 }
 
 bool CDB8ZRemoteSession::_Transaction(VStream& inBody, VStream& outReply)

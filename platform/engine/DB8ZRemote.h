@@ -3,8 +3,12 @@
 // base is a local copy of the served data file whose every change (and
 // every transaction's start and end) goes to the server first and is
 // applied to the copy only once the server has applied it, with the record
-// number the server gave; sequence numbers are the server's too. The serving side answers those requests on the
-// served base, one base context per client context.
+// number the server gave; sequence numbers are the server's too. The copy
+// is a cache: before it is read it takes up what the server committed since
+// (the records changed by others, one request for all of them), and record
+// locks are the server's. The serving side answers those requests on the
+// served base, one base context per client context; the session's end
+// gives back every lock its contexts held.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +33,8 @@ enum : int16_t {
     kDB8ZRequest_EndContext = 1004,    // the client's context is gone
     kDB8ZRequest_Sequence = 1005,      // the next number of a table's sequence
     kDB8ZRequest_Structure = 1006,     // the served structure's stamp and definition
+    kDB8ZRequest_Lock = 1007,          // take, give back or ask about record locks
+    kDB8ZRequest_Changes = 1008,       // the records changed since a serial, with their cells
 };
 bool db8z_IsRemoteRequestKind(int16_t inKind);
 
@@ -82,9 +88,12 @@ private:
     bool _Transaction(VStream& inBody, VStream& outReply);
     bool _Sequence(VStream& inBody, VStream& outReply);
     void _Structure(VStream& outReply);
+    bool _Lock(VStream& inBody, VStream& outReply);
+    bool _Changes(VStream& inBody, VStream& outReply);
 
     VRefPtr<CDB8ZBase> fBase;
     std::map<int64_t, VRefPtr<CDB8ZBaseContext>> fContexts;
+    VRefPtr<CDB8ZBaseContext> fReader;   // reads the changed records for the client
 };
 
 }   // namespace ovak

@@ -74,25 +74,48 @@ public:
         }
     }
 
+    // Waits at most inTimeoutMs for the process to end: its exit status,
+    // 128 + the signal that ended it, or -1 when it still runs.
+    int WaitForExit(int inTimeoutMs)
+    {
+        if (fPID <= 0)
+            return fStatus;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inTimeoutMs);
+        for (;;) {
+            int status = 0;
+            if (::waitpid(fPID, &status, WNOHANG) == fPID) {
+                fPID = -1;
+                fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return fStatus;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // SIGTERM, then the status of its end (as WaitForExit), or -1 when it
+    // had to be killed after inTimeoutMs.
+    int Terminate(int inTimeoutMs = 5000)
+    {
+        if (fPID <= 0)
+            return fStatus;
+        ::kill(fPID, SIGTERM);
+        const int status = WaitForExit(inTimeoutMs);
+        if (status >= 0)
+            return status;
+        ::kill(fPID, SIGKILL);
+        ::waitpid(fPID, nullptr, 0);
+        fPID = -1;
+        return -1;
+    }
+
+    pid_t GetPID() const { return fPID; }
+
     // Ends the process by its pid and waits for it.
     void Stop()
     {
-        if (fPID > 0) {
-            ::kill(fPID, SIGTERM);
-            for (int i = 0; i < 500; ++i) {
-                int status = 0;
-                if (::waitpid(fPID, &status, WNOHANG) == fPID) {
-                    fPID = -1;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            if (fPID > 0) {
-                ::kill(fPID, SIGKILL);
-                ::waitpid(fPID, nullptr, 0);
-                fPID = -1;
-            }
-        }
+        (void)Terminate();
         if (fOut >= 0)
             ::close(fOut);
         fOut = -1;
@@ -100,6 +123,7 @@ public:
 
 private:
     pid_t fPID = -1;
+    int fStatus = -1;
     int fOut = -1;
     std::string fBuffer;
 };

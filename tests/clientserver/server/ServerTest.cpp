@@ -1025,6 +1025,8 @@ TEST_F(ServedSample, TheDatastoreOfAServedBaseQueriesTheServersRecords)
     EXPECT_EQ(count(store.Get(), people.Get(), context.Get(), "Age > :1", "3"), -1);
     VErrorContext::Current().Clear();
     EXPECT_EQ(count(store.Get(), people.Get(), context.Get(), "Name = :1", "Ann"), 1);
+    // The saved record's lock goes back to the server while it is connected.
+    r = nullptr;
     copy->Close();
     (void)closecomm(main);
 }

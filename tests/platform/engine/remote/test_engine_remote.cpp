@@ -18,7 +18,7 @@ uint32_t Number(VError inError) { return uint32_t(inError & 0xFFFFFFFFu); }
 // changed before the client reads it.
 class LoopbackManager : public DB8ZNetworkManager {
 public:
-    explicit LoopbackManager(CDB8ZBase* inServed) : fSession(inServed) {}
+    explicit LoopbackManager(CDB8ZBase* inServed) : fOwned(std::make_unique<CDB8ZRemoteSession>(inServed)) {}
 
     class Request : public IDB8ZStreamRequest {
     public:
@@ -31,6 +31,8 @@ public:
         VError Send() override
         {
             ++fManager.fSent;
+            if (!fManager.fOwned)
+                return vThrowError(VE_STREAM_BAD_DATA, VString("connection ended"));
             (void)fOut.CloseWriting();
             (void)fOut.OpenReading();
             (void)fIn.OpenWriting();
@@ -63,7 +65,12 @@ public:
     }
     int32_t GetServerVersion() const override { return 0; }
 
-    CDB8ZRemoteSession fSession;
+    // The connection ends as a killed client's would: the serving session
+    // goes, the client's base is not told.
+    void Cut() { fOwned.reset(); }
+
+    std::unique_ptr<CDB8ZRemoteSession> fOwned;
+    CDB8ZRemoteSession& fSession = *fOwned;
     std::function<void(int16_t, VPtrStream&)> fTamper;
     int fSent = 0;
 };
@@ -205,7 +212,8 @@ TEST_F(RemoteBaseTest, TheCopyTakesTheServedDataAndEveryChangeGoesToTheServerFir
     EXPECT_EQ(Rows(*fServed), "2:Bob:20 3:Srv:9 4:Cy:3 5:Srv2:8 ");
     ASSERT_EQ(context->CommitTransaction(), VE_OK);
     EXPECT_EQ(Rows(*fServed), "2:Bob:20 3:Srv:9 4:Cy:3 5:Srv2:8 6:Fay:7 ");
-    EXPECT_EQ(Rows(*fClient), "2:Bob:20 4:Cy:3 6:Fay:7 ");
+    // The copy took up what the server wrote meanwhile too.
+    EXPECT_EQ(Rows(*fClient), "2:Bob:20 3:Srv:9 4:Cy:3 5:Srv2:8 6:Fay:7 ");
     EXPECT_EQ(fManager->fSession.CountContexts(), 1u);
     EXPECT_TRUE(VErrorContext::Current().IsEmpty());
 }
@@ -216,24 +224,36 @@ TEST_F(RemoteBaseTest, WhatTheServerRefusesLeavesTheCopyAsItWas)
     ASSERT_TRUE(fClient);
     auto context = Adopt(fClient->NewContext());
     VRefPtr<CDB8ZTable> table = Adopt(fClient->RetainTable(1));
-    // The server's unique name "Zed" is not in the copy: only the server
-    // can refuse the duplicate, and its error comes back.
+    // The server's unique name "Zed": the server refuses the duplicate,
+    // and its error comes back.
     Add(*fServed, fServerContext.Get(), "Zed", 9);
     VError err = VE_OK;
     Add(*fClient, context.Get(), "Zed", 3, &err);
     EXPECT_EQ(Number(err), uint32_t(DB8Z_ERR_DUPLICATED_KEY));
-    EXPECT_EQ(Rows(*fClient), "1:Ann:1 2:Bob:2 ");
+    EXPECT_EQ(Rows(*fClient), "1:Ann:1 2:Bob:2 3:Zed:9 ");
     VErrorContext::Current().Clear();
-    // A record the server no longer has.
+    // A record the server no longer has: the copy forgets it too, and a
+    // change of it sent all the same is refused there.
     {
         VRefPtr<CDB8ZTable> served = Adopt(fServed->RetainTable(1));
         ASSERT_EQ(served->DeleteRecord(2, fServerContext.Get()), VE_OK);
     }
-    auto bob = Adopt(table->LoadRecord(2, DB8Z_Lock, context.Get(), err));
-    ASSERT_TRUE(bob);
-    ASSERT_EQ(bob->SetFieldValue(kLong, VLong(20)), VE_OK);
-    EXPECT_EQ(Number(bob->Save()), uint32_t(DB8Z_ERR_RECORD_NOT_FOUND));
-    EXPECT_EQ(Rows(*fClient), "1:Ann:1 2:Bob:2 ");
+    EXPECT_FALSE(Adopt(table->LoadRecord(2, DB8Z_Lock, context.Get(), err)));
+    EXPECT_EQ(Number(err), uint32_t(DB8Z_ERR_RECORD_NOT_FOUND));
+    VError refused = VE_OK;
+    ASSERT_TRUE(Serve(
+        kDB8ZRequest_Apply,
+        [&](VStream& s) {
+            (void)s.PutLong8(context->_GetRemoteID());
+            (void)s.PutWord(1);
+            (void)s.PutByte(1);   // an update
+            (void)s.PutLong8(2);
+            (void)s.PutLong(1);
+            (void)s.PutLong(0);
+        },
+        &refused));
+    EXPECT_EQ(Number(refused), uint32_t(DB8Z_ERR_RECORD_NOT_FOUND));
+    EXPECT_EQ(Rows(*fClient), "1:Ann:1 3:Zed:9 ");
     VErrorContext::Current().Clear();
     // A commit the server refuses (no transaction there) keeps the level
     // open here for the caller to roll back.
@@ -418,6 +438,134 @@ TEST_F(RemoteBaseTest, TheCopyTakesUpTheServersStructureChanges)
     // The copy's own data file holds the new table and column.
     auto copy = Adopt(fClient->NewContext());
     EXPECT_EQ(item->CountRecords(copy.Get(), err), 1);
+}
+
+// Two clients of one server, each over a session of its own: what one saves
+// is what the other reads next, and record locks are the server's.
+TEST_F(RemoteBaseTest, EachClientReadsWhatAnotherSavedAndTheServerHoldsTheLocks)
+{
+    LoopbackManager second(fServed.Get());
+    fClient = Adopt(Open());
+    std::filesystem::create_directories(fDir + "/client2");
+    VError err;
+    VRefPtr<CDB8ZBase> other = Adopt(CDB8ZManager::Get()->OpenRemoteBase(&second, VUUID(), Path("client2"), err));
+    ASSERT_TRUE(fClient);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(Rows(*other), "1:Ann:1 2:Bob:2 ");
+
+    // A changes, adds and deletes; B, open all along, reads all of it, and
+    // so does the server's own process.
+    auto a = Adopt(fClient->NewContext());
+    (void)a->GetExtraData().SetString(StPackedDictionaryKey("task_name"), VString("A's process"));
+    VRefPtr<CDB8ZTable> aTable = Adopt(fClient->RetainTable(1));
+    {
+        auto bob = Adopt(aTable->LoadRecord(2, DB8Z_Lock, a.Get(), err));
+        ASSERT_TRUE(bob);
+        ASSERT_EQ(bob->SetFieldValue(kLong, VLong(20)), VE_OK);
+        ASSERT_EQ(bob->Save(), VE_OK);
+    }
+    EXPECT_EQ(Add(*fClient, a.Get(), "Cy", 3), 3);
+    ASSERT_EQ(aTable->DeleteRecord(1, a.Get()), VE_OK);
+    Add(*fServed, fServerContext.Get(), "Srv", 9);
+    EXPECT_EQ(Rows(*other), "2:Bob:20 3:Cy:3 4:Srv:9 ");
+    EXPECT_EQ(Rows(*fClient), "2:Bob:20 3:Cy:3 4:Srv:9 ");
+    // A rolled-back change is read as the server has it again.
+    ASSERT_EQ(a->StartTransaction(), VE_OK);
+    Add(*fClient, a.Get(), "Gone", 7);
+    ASSERT_EQ(a->RollBackTransaction(), VE_OK);
+    EXPECT_EQ(Rows(*other), "2:Bob:20 3:Cy:3 4:Srv:9 ");
+
+    // A holds record 2: B loads it read-only, sees who holds it, cannot
+    // save it; once A lets it go B gets it read-write.
+    auto b = Adopt(other->NewContext());
+    VRefPtr<CDB8ZTable> bTable = Adopt(other->RetainTable(1));
+    auto held = Adopt(aTable->LoadRecord(2, DB8Z_Lock, a.Get(), err));
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(held->IsReadOnly());
+    {
+        auto seen = Adopt(bTable->LoadRecord(2, DB8Z_Lock, b.Get(), err));
+        ASSERT_TRUE(seen);
+        EXPECT_TRUE(seen->IsReadOnly());
+        CDB8ZBaseContext* holder = seen->GetLockOwner();
+        ASSERT_NE(holder, nullptr);
+        VString name;
+        EXPECT_TRUE(holder->GetExtraData().GetString(StPackedDictionaryKey("task_name"), name));
+        EXPECT_EQ(name.ToStdString(), "A's process");
+        ASSERT_EQ(seen->SetFieldValue(kLong, VLong(99)), VE_OK);
+        EXPECT_NE(seen->Save(), VE_OK);
+        VErrorContext::Current().Clear();
+    }
+    // The server's own processes see the client's lock too.
+    EXPECT_NE(fServed->_GetLockOwner(1, 2), nullptr);
+    held = nullptr;
+    {
+        auto mine = Adopt(bTable->LoadRecord(2, DB8Z_Lock, b.Get(), err));
+        ASSERT_TRUE(mine);
+        EXPECT_FALSE(mine->IsReadOnly());
+        EXPECT_EQ(mine->GetLockOwner(), b.Get());
+    }
+
+    // A client whose connection ends (killed, say) gives back its locks
+    // on the server at once.
+    held = Adopt(aTable->LoadRecord(3, DB8Z_Lock, a.Get(), err));
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(Adopt(bTable->LoadRecord(3, DB8Z_Lock, b.Get(), err))->IsReadOnly());
+    fManager->Cut();
+    EXPECT_EQ(fServed->_GetLockOwner(1, 3), nullptr);
+    EXPECT_FALSE(Adopt(bTable->LoadRecord(3, DB8Z_Lock, b.Get(), err))->IsReadOnly());
+    held = nullptr;
+    a = nullptr;
+    VErrorContext::Current().Clear();
+    other->Close();
+}
+
+// A page of rows read in one read scope, or as one run, asks the server
+// once, however many rows it holds and however many others changed.
+TEST_F(RemoteBaseTest, APageOfRowsTakesOneRequest)
+{
+    for (int i = 0; i < 200; ++i)
+        Add(*fServed, fServerContext.Get(), ("P" + std::to_string(i)).c_str(), i);
+    fClient = Adopt(Open());
+    ASSERT_TRUE(fClient);
+    auto context = Adopt(fClient->NewContext());
+    VRefPtr<CDB8ZTable> table = Adopt(fClient->RetainTable(1));
+    VError err;
+    // The first use opens the copy's connection (and catches up once).
+    EXPECT_EQ(table->CountRecords(context.Get(), err), 202);
+    // Others change 150 of the records meanwhile.
+    for (int id = 3; id < 153; ++id) {
+        auto r = Adopt(Adopt(fServed->RetainTable(1))->LoadRecord(id, DB8Z_Lock, fServerContext.Get(), err));
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->SetFieldValue(kLong, VLong(1000 + id)), VE_OK);
+        ASSERT_EQ(r->Save(), VE_OK);
+    }
+    int sent = fManager->fSent;
+    int64_t sum = 0;
+    {
+        CDB8ZReadScope scope(context.Get());
+        for (int id = 3; id < 103; ++id) {
+            auto r = Adopt(table->LoadRecord(id, DB8Z_ReadOnly, context.Get(), err));
+            ASSERT_TRUE(r);
+            sum += r->GetFieldValue(kLong)->GetLong();
+        }
+    }
+    EXPECT_EQ(fManager->fSent, sent + 1);
+    EXPECT_EQ(sum, int64_t(100) * 1000 + (3 + 102) * 100 / 2) << "the rows as the server holds them";
+    // A run of 100 rows, as a list form asks for the rows it shows.
+    sent = fManager->fSent;
+    struct Run {
+        int fRows = 0;
+    } run;
+    ASSERT_EQ(table->ReadRecordRun(
+                  3, 100, context.Get(),
+                  [](void* ioState, CDB8ZRecord&) {
+                      ++static_cast<Run*>(ioState)->fRows;
+                      return VE_OK;
+                  },
+                  &run),
+              VE_OK);
+    EXPECT_EQ(run.fRows, 100);
+    EXPECT_EQ(fManager->fSent, sent + 1);
 }
 
 }   // namespace

@@ -1,0 +1,135 @@
+// The application serving its database ("--serve"): the server made over
+// the open host database, published on the address and port of the
+// database's settings, installed for the administration commands, and
+// stopped with a notice and a short wait for the clients when the
+// application ends.
+#include "app/startup/V8ZServeMode.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/V8ZApplication.h"
+#include "app/prefs/V8ZSettingsServerKeys.h"
+#include "app/startup/V8ZStartupMethod.h"
+#include "clientserver/server/V8ZServer.h"
+#include "interpreter/V8ZProcesses.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/core/VFolder.h"
+#include "platform/security/VSecurityLibrary.h"
+#include "toolbox/tasks/VPreferences.h"
+
+namespace ovak {
+
+namespace {
+
+// The address the server listens on: an attribute of its own beside the
+// port, empty for this machine only.
+const StBagKeyWithDefault<VString, VString> kListeningAddress("kestrune/server/network/options", "listening_address",
+                                                              VString());
+
+// The application's server while it serves (main thread and first process).
+std::unique_ptr<V8ZServer> sServer;
+
+// The folder of the database's package ("cert.pem" and "key.pem" of its
+// TLS), or empty.
+std::string PackageFolder()
+{
+    VRefPtr<VFolder> folder(Retain8ZFolder(eFolder_Package, false, Get8ZApplicationFolderDatabase()), false);
+    return folder ? folder->GetPath().GetPath().ToStdString() : std::string();
+}
+
+}   // namespace
+
+void serve_GetListenAddress(const VPreferences* inSettings, VString& outAddress, int32_t& outPort)
+{
+    outAddress = inSettings != nullptr ? inSettings->GetValue(kListeningAddress) : VString();
+    if (outAddress.IsEmpty())
+        outAddress = VString(kServeDefaultAddress);
+    outPort = inSettings != nullptr ? int32_t(inSettings->GetValue(SettingsServer::publication_port))
+                                    : int32_t(SettingsServer::publication_port.GetDefault());
+}
+
+bool serve_IsServing()
+{
+    const V8ZApplication* app = V8ZApplication::sSingleton;
+    bool serve = false;
+    return app != nullptr && app->GetStartupOptions() != nullptr &&
+           app->GetStartupOptions()->GetPropertyAsBool("serve", serve) && serve;
+}
+
+bool serve_Start(V8ZDatabase_application* inDatabase)
+{
+    if (inDatabase == nullptr || sServer)
+        return false;
+    VString address;
+    int32_t port = 0;
+    serve_GetListenAddress(inDatabase->GetDatabaseSettings(), address, port);
+    auto server = std::make_unique<V8ZServer>();
+    server->SetDatabase(V8ZServedDatabase::FromHostDatabase(*inDatabase));
+    server->SetListenAddress(address, port);
+    // The clients' "Execute on server" methods run over the host's root.
+    server->SetLanguageRoot(GetHostLanguageRoot());
+    // TLS when the settings ask for encryption and the package holds the
+    // server's certificate and key; without TLS, no password digest is
+    // ever sent (the clients require TLS for a login).
+    const std::string package = PackageFolder();
+    std::error_code ec;
+    const bool files = !package.empty() && std::filesystem::exists(package + "/cert.pem", ec) &&
+                       std::filesystem::exists(package + "/key.pem", ec);
+    if (SecurityStub::GetSecurityForServerState() && files) {
+        server->SetSSLCertificateAndKeyPaths(VString((package + "/cert.pem").c_str()),
+                                             VString((package + "/key.pem").c_str()));
+        server->SetUseSSL(true);
+    }
+    server->Publish();
+    if (!server->IsPublished()) {
+        std::fprintf(stderr, "8z: the database cannot be served on %s:%d\n", address.ToStdString().c_str(), int(port));
+        server->Stop();
+        return false;
+    }
+    clientserver_SetApplicationServer(server.get());
+    sServer = std::move(server);
+    // SIGTERM ends a server as an interrupt does: the main loop quits.
+    struct sigaction terminate {};
+    terminate.sa_handler = &V8ZApplication::Signal_Interrupt;
+    sigemptyset(&terminate.sa_mask);
+    terminate.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &terminate, nullptr);
+    VString name;
+    inDatabase->GetName(name, true);
+    std::printf("Serving %s on %s:%d%s\n", name.ToStdString().c_str(), address.ToStdString().c_str(),
+                int(sServer->GetPort()), sServer->UsesSSL() ? " (TLS)" : "");
+    std::fflush(stdout);
+    return true;
+}
+
+void serve_Stop()
+{
+    if (!sServer)
+        return;
+    V8ZServer& server = *sServer;
+    if (server.GetRemoteServerUsersCount() > 0) {
+        const VString message("The server stops.");
+        server.Shutdown(kServeShutdownDelay, &message, &message, nullptr, nullptr);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kServeShutdownDelay);
+        while (server.GetRemoteServerUsersCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+            scanprocess(false, true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    clientserver_SetApplicationServer(nullptr);
+    server.Stop();
+    sServer.reset();
+    std::printf("Server stopped\n");
+    std::fflush(stdout);
+}
+
+}   // namespace ovak

@@ -1,0 +1,455 @@
+// The product's own executable serving a packed copy of the sample
+// ("--serve") on 127.0.0.1 at a port the test reserves: the listener's
+// address, the product's executable as a client ("--connect") that reads
+// and saves through it, two clients of this process whose engine bases
+// share the server's records and locks, the administration commands run on
+// the server by a client's "Execute on server" requests (a message to every
+// session, a session dropped, new connections refused), the end on SIGTERM
+// with the shutdown notice, and a data file that cannot be opened.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "clientserver/V8ZConnect.h"
+#include "clientserver/V8ZConnection.h"
+#include "clientserver/V8ZNetworkManager.h"
+#include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZProcessServerRequests.h"
+#include "clientserver/V8ZRequest.h"
+#include "clientserver/VServerMessageBox.h"
+#include "clientserver/server/V8ZServerProcessRequests.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZServerConnection.h"
+#include "platform/core/VError.h"
+#include "platform/core/VUUID.h"
+#include "platform/core/VValueBag.h"
+#include "platform/engine/DB8Z.h"
+#include "tests/support/TestDaemon.h"
+#include "tests/support/TestPorts.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+// How long a server without clients may take to end after SIGTERM.
+constexpr int kServeTestStopMs = 10000;
+
+void Write(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+// The kinds (and texts) of what the server posted to the client, in order:
+// "server_message <text>", "server_shutdown".
+struct ReceivedBoxes {
+    std::mutex fLock;
+    std::vector<std::string> fSeen;
+    void Receive(const void* inBody, uint32_t inLength)
+    {
+        VConstPtrStream stream(inBody, inLength);
+        if (stream.OpenReading() != VE_OK)
+            return;
+        VRefPtr<VServerMessageBox> box = AdoptRef(VServerMessageBox::CreateFromStream(&stream));
+        (void)stream.CloseReading();
+        std::lock_guard<std::mutex> lock(fLock);
+        for (const VServerMessage& m : box->GetMessages()) {
+            VString kind, text;
+            if (m.GetBag() == nullptr || !m.GetBag()->GetString(StPackedDictionaryKey("kind"), kind))
+                continue;
+            std::string line = kind.ToStdString();
+            if (m.GetBag()->GetString(StPackedDictionaryKey("message"), text))
+                line += " " + text.ToStdString();
+            fSeen.push_back(line);
+        }
+    }
+    std::vector<std::string> Take()
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        std::vector<std::string> seen;
+        seen.swap(fSeen);
+        return seen;
+    }
+};
+
+// The listening sockets of /proc/net/tcp and tcp6 on the port, as
+// "address:port" in hexadecimal as the kernel writes them.
+std::vector<std::string> ListenersOn(int inPort)
+{
+    char port[8];
+    std::snprintf(port, sizeof port, "%04X", unsigned(inPort));
+    std::vector<std::string> found;
+    for (const char* file : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(file);
+        std::string line;
+        std::getline(in, line);   // the header
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            if (state == "0A" && local.size() > 5 && local.substr(local.size() - 4) == port)
+                found.push_back(local);
+        }
+    }
+    return found;
+}
+
+class ServedByTheExecutable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VErrorContext::Current().Clear();
+        gUseLegacyNetworkComponent = false;
+        fRoot = fs::temp_directory_path() / ("serve_" + std::to_string(::getpid()));
+        fs::remove_all(fRoot);
+        fs::create_directories(fRoot);
+        fs::copy(OVAK_SAMPLE_SOURCE, fRoot / "Shop", fs::copy_options::recursive);
+        const fs::path sources = fRoot / "Shop/Project/Sources";
+        // The server runs On Server Startup (its first record); each client
+        // runs On Startup: it reads what the server holds, and saves one.
+        Write(sources / "DatabaseMethods/onServerStartup.8zm",
+              "Create new record([Customer])\n[Customer]Name:=\"Ann\"\nSave current record([Customer])\n");
+        Write(sources / "DatabaseMethods/onStartup.8zm",
+              "Select all records([Customer])\nGo to first record([Customer])\n"
+              "LOG EVENT(6;\"client: \"+Value to text(Records in table([Customer]))+\" customers, first \"+"
+              "[Customer]Name+Character of code(10))\n"
+              "Create new record([Customer])\n[Customer]Name:=\"Bob\"\nSave current record([Customer])\n");
+        Write(sources / "Methods/AdminSay.8zm", "Send message to user session(\"hello from the server\")\n");
+        Write(sources / "Methods/AdminDrop.8zm",
+              "Drop user session(Document to text(\"" + (fRoot / "drop.txt").string() + "\"))\n");
+        Write(sources / "Methods/AdminReject.8zm", "Reject new remote connections(True)\n");
+        fPort = testsupport::ReservePort();
+        ASSERT_GT(fPort, 0);
+        clientserver_SetMessageBoxReceiver(
+            [this](const void* inBody, uint32_t inLength) { fBoxes.Receive(inBody, inLength); });
+    }
+    void TearDown() override
+    {
+        clientserver_SetMessageBoxReceiver(nullptr);
+        for (void* c : fConnections)
+            (void)closecomm(c);
+        fServer.reset();
+        SetHostDatabase(nullptr);
+        VErrorContext::Current().Clear();
+        std::error_code ec;
+        fs::remove_all(fRoot, ec);
+    }
+    // The settings of the served copy: its port, and an address when given.
+    void WriteSettings(const std::string& inAddress)
+    {
+        fs::remove(fRoot / "Shop.8ZZ");
+        std::string options = "publication_port=\"" + std::to_string(fPort) + "\"";
+        if (!inAddress.empty())
+            options += " listening_address=\"" + inAddress + "\"";
+        Write(fRoot / "Shop/Project/Sources/settings.8ZSettings",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences>\n<general startup_environnement=\"1\"/>\n"
+              "<kestrune><server><network><options " +
+                  options + "/></network></server></kestrune>\n</preferences>\n");
+        testdaemon::Daemon pack({OVAK_8ZPACK_EXE, (fRoot / "Shop").string(), (fRoot / "Shop.8ZZ").string()});
+        ASSERT_EQ(pack.WaitForExit(15000), 0);
+    }
+    // The served database: the project packed, as clients receive it.
+    std::vector<std::string> ServeArgs(const fs::path& inData, bool inCreate) const
+    {
+        std::vector<std::string> args = {OVAK_8Z_EXE, "--serve", (fRoot / "Shop.8ZZ").string(), "--data",
+                                         inData.string()};
+        if (inCreate)
+            args.push_back("--create-data");
+        return args;
+    }
+    // The server started on a new data file; true once it said it serves.
+    bool StartServer(const std::string& inAddress = "")
+    {
+        WriteSettings(inAddress);
+        fServer = std::make_unique<testdaemon::Daemon>(ServeArgs(fRoot / "Data/Shop.8ZD", true));
+        for (std::string line = fServer->ReadLine(15000); !line.empty(); line = fServer->ReadLine(15000))
+            if (line.rfind("Serving ", 0) == 0) {
+                fServingLine = line;
+                return true;
+            }
+        return false;
+    }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(fPort); }
+    // A client of this process connected with its handshake (0 when it
+    // connected); it is the host database of this process from now on.
+    int16_t Connect(VRefPtr<V8ZDatabase_application>& outClient)
+    {
+        outClient = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+        outClient->SetRemote(true);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetServerToConnect(VString("Srv"), VString(Address().c_str()), nullptr);
+        void* resolved = nullptr;
+        VValueBag* info = nullptr;
+        void* connection = nullptr;
+        SetHostDatabase(outClient.Get());
+        const int16_t code =
+            connect8ZServer(params.Get(), &resolved, nullptr, &info, &connection, nullptr, VString(), true);
+        freefindAddrPtr(resolved);
+        if (info != nullptr) {
+            outClient->_SetServerInformation(info);
+            info->Release();
+        }
+        if (code == 0) {
+            outClient->SetSharedConnection(connection);
+            fConnections.push_back(connection);
+        }
+        return code;
+    }
+    // A request of the client (the server time), so that what the server
+    // posted comes in front of its reply.
+    static VError Ask(V8ZDatabase_application* inClient)
+    {
+        SetHostDatabase(inClient);
+        St8ZRequest request(inClient, inClient->GetSharedConnection(), kRequest_ServerTime, false, false);
+        return request->Send();
+    }
+    // A method of the served project started in a process of the server.
+    static bool RunOnServer(V8ZDatabase_application* inClient, const char* inMethod)
+    {
+        SetHostDatabase(inClient);
+        V8ZProcessServerRequests requests;
+        int32_t number = 0;
+        return requests.RunOnServer(VString(inMethod), VString(inMethod), 0, 0, false, nullptr, 0, number) &&
+               number != 0;
+    }
+    // Asks until the client saw what it waits for, or for 10 s: the
+    // server's process posts it a moment after the request's reply.
+    std::vector<std::string> AskUntilSeen(V8ZDatabase_application* inClient, size_t inCount)
+    {
+        std::vector<std::string> seen;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (seen.size() < inCount && std::chrono::steady_clock::now() < deadline) {
+            if (Ask(inClient) != VE_OK)
+                break;
+            for (std::string& s : fBoxes.Take())
+                seen.push_back(std::move(s));
+            if (seen.size() < inCount)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return seen;
+    }
+
+    fs::path fRoot;
+    int fPort = 0;
+    std::unique_ptr<testdaemon::Daemon> fServer;
+    std::string fServingLine;
+    ReceivedBoxes fBoxes;
+    std::vector<void*> fConnections;
+};
+
+}   // namespace
+
+TEST_F(ServedByTheExecutable, ListensOnLoopbackOnlyAnswersAClientAndStopsOnSigtermWithANotice)
+{
+    ASSERT_TRUE(StartServer());
+    EXPECT_EQ(fServingLine, "Serving Shop on 127.0.0.1:" + std::to_string(fPort));
+    char loopback[16];
+    std::snprintf(loopback, sizeof loopback, "0100007F:%04X", unsigned(fPort));
+    EXPECT_EQ(ListenersOn(fPort), std::vector<std::string>{loopback}) << "127.0.0.1 only, no other address";
+
+    VRefPtr<V8ZDatabase_application> client;
+    ASSERT_EQ(Connect(client), 0);
+    // The served database's description came with the handshake.
+    EXPECT_EQ(client->GetRemoteDatabaseName().ToStdString(), "Shop");
+    {
+        SetHostDatabase(client.Get());
+        St8ZRequest users(client.Get(), client->GetSharedConnection(), kRequest_CountUsers, false, false);
+        ASSERT_EQ(users->Send(), VE_OK);
+        EXPECT_EQ(users->GetInputStream()->GetLong(), 1);
+    }
+
+    // SIGTERM: the connected client is told, and once it leaves the server
+    // ends at once with status 0 (no need to wait out its delay).
+    const auto asked = std::chrono::steady_clock::now();
+    ::kill(fServer->GetPID(), SIGTERM);
+    std::vector<std::string> seen = AskUntilSeen(client.Get(), 1);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0], "server_shutdown The server stops.");
+    (void)closecomm(client->GetSharedConnection());
+    fConnections.clear();
+    EXPECT_EQ(fServer->WaitForExit(kServeTestStopMs), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(8))
+        << "the server did not wait out its delay";
+    EXPECT_TRUE(ListenersOn(fPort).empty());
+}
+
+TEST_F(ServedByTheExecutable, TheProductsClientReadsWhatTheServerHoldsAndSavesThroughIt)
+{
+    ASSERT_TRUE(StartServer());
+    // Two clients one after the other: the second reads what the first saved.
+    for (const char* expected : {"client: 1 customers, first Ann", "client: 2 customers, first Ann"}) {
+        testdaemon::Daemon client({OVAK_8Z_EXE, "--headless", "--connect", Address()});
+        std::string report;
+        for (std::string line = client.ReadLine(15000); !line.empty(); line = client.ReadLine(15000))
+            if (line.rfind("client: ", 0) == 0)
+                report = line;
+        EXPECT_EQ(client.WaitForExit(15000), 0);
+        EXPECT_EQ(report, expected);
+    }
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+}
+
+// Two clients of this process open the served engine base, each over its
+// own connection: what one saves the other reads next, a record one holds
+// is locked for the other (who holds it is told), and the lock goes once
+// the holder's connection ends, as it does when its process is killed.
+TEST_F(ServedByTheExecutable, TwoClientsReadWhatTheOtherSavedAndMeetItsLocks)
+{
+    ASSERT_TRUE(StartServer());
+    VRefPtr<V8ZDatabase_application> first;
+    VRefPtr<V8ZDatabase_application> second;
+    ASSERT_EQ(Connect(first), 0);
+    ASSERT_EQ(Connect(second), 0);
+    V8ZNetworkManager toFirst(first.Get(), true);
+    V8ZNetworkManager toSecond(second.Get(), true);
+    VError err = VE_OK;
+    fs::create_directories(fRoot / "CopyA");
+    fs::create_directories(fRoot / "CopyB");
+    VRefPtr<CDB8ZBase> a =
+        AdoptRef(CDB8ZManager::Get()->OpenRemoteBase(&toFirst, VUUID(), VString((fRoot / "CopyA").c_str()), err));
+    VRefPtr<CDB8ZBase> b =
+        AdoptRef(CDB8ZManager::Get()->OpenRemoteBase(&toSecond, VUUID(), VString((fRoot / "CopyB").c_str()), err));
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    VRefPtr<CDB8ZTable> aCustomers = AdoptRef(a->RetainTable(1));
+    VRefPtr<CDB8ZTable> bCustomers = AdoptRef(b->RetainTable(1));
+    VRefPtr<CDB8ZField> nameField = AdoptRef(aCustomers->RetainFieldByName(VString("Name")));
+    ASSERT_TRUE(nameField);
+    const int16_t name = nameField->GetPosInRec();
+    VRefPtr<CDB8ZBaseContext> aContext = AdoptRef(a->NewContext());
+    VRefPtr<CDB8ZBaseContext> bContext = AdoptRef(b->NewContext());
+    (void)aContext->GetExtraData().SetString(StPackedDictionaryKey("user_name"), VString("first user"));
+    auto nameOf = [&](CDB8ZRecord* inRecord) {
+        VString text;
+        if (inRecord != nullptr && inRecord->GetFieldValue(name) != nullptr)
+            inRecord->GetFieldValue(name)->GetString(text);
+        return text.ToStdString();
+    };
+
+    // B reads the server's first record; A renames it; B's next read has it.
+    VRefPtr<CDB8ZRecord> seen = AdoptRef(bCustomers->LoadRecord(1, DB8Z_ReadOnly, bContext.Get(), err));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(nameOf(seen.Get()), "Ann");
+    VRefPtr<CDB8ZRecord> held = AdoptRef(aCustomers->LoadRecord(1, DB8Z_Lock, aContext.Get(), err));
+    ASSERT_TRUE(held);
+    ASSERT_FALSE(held->IsReadOnly());
+    ASSERT_EQ(held->SetFieldValue(name, VString("Anne")), VE_OK);
+    ASSERT_EQ(held->Save(), VE_OK);
+    seen = AdoptRef(bCustomers->LoadRecord(1, DB8Z_ReadOnly, bContext.Get(), err));
+    EXPECT_EQ(nameOf(seen.Get()), "Anne");
+
+    // A still holds it: B gets it read-only, with A's user as the holder.
+    seen = AdoptRef(bCustomers->LoadRecord(1, DB8Z_Lock, bContext.Get(), err));
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seen->IsReadOnly());
+    CDB8ZBaseContext* holder = seen->GetLockOwner();
+    ASSERT_NE(holder, nullptr);
+    VString who;
+    EXPECT_TRUE(holder->GetExtraData().GetString(StPackedDictionaryKey("user_name"), who));
+    EXPECT_EQ(who.ToStdString(), "first user");
+    seen = nullptr;
+
+    // A's connection ends without a word (its process killed): the server
+    // gives its lock back, and B soon gets the record read-write.
+    void* gone = first->GetSharedConnection();
+    first->SetSharedConnection(nullptr);
+    (void)closecomm(gone);
+    fConnections.erase(std::remove(fConnections.begin(), fConnections.end(), gone), fConnections.end());
+    bool mine = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!mine && std::chrono::steady_clock::now() < deadline) {
+        seen = AdoptRef(bCustomers->LoadRecord(1, DB8Z_Lock, bContext.Get(), err));
+        mine = seen && !seen->IsReadOnly();
+        if (!mine)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(mine);
+    seen = nullptr;
+    held = nullptr;
+    aContext = nullptr;
+    bContext = nullptr;
+    VErrorContext::Current().Clear();
+    a->Close();
+    b->Close();
+}
+
+TEST_F(ServedByTheExecutable, AdministrationCommandsMessageDropAndRefuseClients)
+{
+    ASSERT_TRUE(StartServer());
+    VRefPtr<V8ZDatabase_application> first;
+    VRefPtr<V8ZDatabase_application> second;
+    ASSERT_EQ(Connect(first), 0);
+    ASSERT_EQ(Connect(second), 0);
+
+    // A message to every session reaches each client with its next reply.
+    ASSERT_TRUE(RunOnServer(first.Get(), "AdminSay"));
+    EXPECT_EQ(AskUntilSeen(first.Get(), 1), std::vector<std::string>{"server_message hello from the server"});
+    EXPECT_EQ(AskUntilSeen(second.Get(), 1), std::vector<std::string>{"server_message hello from the server"});
+
+    // The first client's session is dropped: its connection ends, the
+    // second one's stays.
+    VString id;
+    first->GetServerUserUUID().GetString(id);
+    Write(fRoot / "drop.txt", id.ToStdString());
+    ASSERT_TRUE(RunOnServer(second.Get(), "AdminDrop"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool dropped = false;
+    while (!dropped && std::chrono::steady_clock::now() < deadline) {
+        dropped = Ask(first.Get()) != VE_OK;
+        if (!dropped)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(dropped);
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(Ask(second.Get()), VE_OK);
+
+    // New connections are refused; the one that is there stays served.
+    ASSERT_TRUE(RunOnServer(second.Get(), "AdminReject"));
+    bool refused = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!refused && std::chrono::steady_clock::now() < until) {
+        VRefPtr<V8ZDatabase_application> late;
+        refused = Connect(late) != 0;
+        if (!refused)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(refused);
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(Ask(second.Get()), VE_OK);
+    for (void* c : fConnections)
+        (void)closecomm(c);
+    fConnections.clear();
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+}
+
+TEST_F(ServedByTheExecutable, TheSettingsNameAnotherAddress)
+{
+    ASSERT_TRUE(StartServer("0.0.0.0"));
+    char any[16];
+    std::snprintf(any, sizeof any, "00000000:%04X", unsigned(fPort));
+    EXPECT_EQ(ListenersOn(fPort), std::vector<std::string>{any});
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+}
+
+TEST_F(ServedByTheExecutable, ADataFileThatCannotBeOpenedEndsWithStatus3)
+{
+    WriteSettings("");
+    // Not a data file, and a data file that does not exist (not created).
+    Write(fRoot / "Data/Broken.8ZD", "this is not a data file");
+    for (const fs::path& data : {fRoot / "Data/Broken.8ZD", fRoot / "Data/Missing.8ZD"}) {
+        testdaemon::Daemon server(ServeArgs(data, false));
+        EXPECT_EQ(server.WaitForExit(15000), 3) << data;
+        EXPECT_TRUE(ListenersOn(fPort).empty()) << data;
+    }
+}
