@@ -6,6 +6,8 @@
 #include "design/debugger/VDebugger.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "language/tokens/V8ZTokens.h"
@@ -578,6 +580,27 @@ void ABreakDescArray::SaveToJSON(VJSONValue& outValue) const
     array->Release();
 }
 
+namespace {
+
+// Adds a break point read again: one of those set aside at the same line of
+// the same code takes its settings and keeps its identity (and leaves the
+// set-aside list), or the one read is added as new.
+void AddBreakKeepingIdentity(ABreakDescArray& ioArray, ABreakDesc* inRead, std::vector<ABreakDesc*>& ioAside)
+{
+    for (ABreakDesc*& old : ioAside) {
+        if (old != nullptr && old->GetCodeID() == inRead->GetCodeID() && old->GetDatabase() == inRead->GetDatabase() &&
+            old->GetLine() == inRead->GetLine()) {
+            *old = *inRead;
+            delete inRead;
+            ioArray.AddBreak(std::exchange(old, nullptr));
+            return;
+        }
+    }
+    ioArray.AddBreak(inRead);
+}
+
+}  // namespace
+
 void ABreakDescArray::LoadFromJSON(V8ZDatabase* inDatabase, const VJSONValue& inValue)
 {
     // Every break point is set aside; those read again keep their identity.
@@ -595,22 +618,7 @@ void ABreakDescArray::LoadFromJSON(V8ZDatabase* inDatabase, const VJSONValue& in
                 delete read;
                 continue;
             }
-            ABreakDesc* kept = nullptr;
-            for (ABreakDesc*& old : aside) {
-                if (old != nullptr && old->GetCodeID() == read->GetCodeID() &&
-                    old->GetDatabase() == read->GetDatabase() && old->GetLine() == read->GetLine()) {
-                    kept = old;
-                    old = nullptr;
-                    break;
-                }
-            }
-            if (kept != nullptr) {
-                *kept = *read;
-                delete read;
-                AddBreak(kept);
-            } else {
-                AddBreak(read);
-            }
+            AddBreakKeepingIdentity(*this, read, aside);
         }
     }
     for (ABreakDesc* old : aside)
@@ -1191,22 +1199,7 @@ VError ABreakDescArray::ReadFromStream(VStream* ioStream, int32_t)
             delete desc;
             continue;
         }
-        ABreakDesc* kept = nullptr;
-        for (ABreakDesc*& old : aside) {
-            if (old != nullptr && old->GetCodeID() == desc->GetCodeID() && old->GetDatabase() == desc->GetDatabase() &&
-                old->GetLine() == desc->GetLine()) {
-                kept = old;
-                old = nullptr;
-                break;
-            }
-        }
-        if (kept != nullptr) {
-            *kept = *desc;
-            delete desc;
-            AddBreak(kept);
-        } else {
-            AddBreak(desc);
-        }
+        AddBreakKeepingIdentity(*this, desc, aside);
     }
     dropAside();
     return VE_OK;
