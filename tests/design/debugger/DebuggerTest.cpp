@@ -30,6 +30,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VStream.h"
+#include "tests/interpreter/support/ProcessTurns.h"
 
 using interp_test::Harness;
 using namespace ovak;
@@ -37,27 +38,9 @@ using Command = VScriptedDebugFront::Command;
 
 namespace {
 
-class DebuggerEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (V8ZTaskManager::Get() != nullptr)
-            return;
-        ASSERT_TRUE(VTaskMgr::Init());
-        new V8ZTaskManager;
-        initprocesses();
-    }
-};
-const auto* sDebuggerEnv = ::testing::AddGlobalTestEnvironment(new DebuggerEnvironment);
+const auto* sDebuggerEnv = ::testing::AddGlobalTestEnvironment(new interp_test::ProcessesEnvironment);
 
-bool dt_RunUntilIdle(int inMs = 20000)
-{
-    const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
-    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
-        scanprocess(true, true);
-    scanprocess(false, true);
-    return !HasActive8ZTasks();
-}
+bool dt_RunUntilIdle(int inMs = 20000) { return interp_test::RunUntilIdle(inMs); }
 
 // A harness whose root has a debugger, with debug contexts allowed for the
 // processes it starts (as on a desktop) and a clean scripted front end.

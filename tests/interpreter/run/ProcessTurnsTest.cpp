@@ -11,33 +11,16 @@
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTaskManager.h"
+#include "tests/interpreter/support/ProcessTurns.h"
 
 using interp_test::Harness;
 using namespace ovak;
 
 namespace {
 
-class TurnsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (V8ZTaskManager::Get() != nullptr)
-            return;
-        ASSERT_TRUE(VTaskMgr::Init());
-        new V8ZTaskManager;
-        initprocesses();
-    }
-};
-const auto* sTurnsEnv = ::testing::AddGlobalTestEnvironment(new TurnsEnvironment);
+const auto* sTurnsEnv = ::testing::AddGlobalTestEnvironment(new interp_test::ProcessesEnvironment);
 
-bool pt_RunUntilIdle(int inMs = 20000)
-{
-    const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
-    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
-        scanprocess(true, true);
-    scanprocess(false, true);
-    return !HasActive8ZTasks();
-}
+bool pt_RunUntilIdle(int inMs = 20000) { return interp_test::RunUntilIdle(inMs); }
 
 // Runs inStart, which starts a process, then gives the processes their turns
 // until that process sets <>vStarted; false when either does not happen.

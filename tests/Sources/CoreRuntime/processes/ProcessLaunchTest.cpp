@@ -30,6 +30,7 @@
 #include "platform/core/VJSONValue.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
+#include "tests/interpreter/support/ProcessTurns.h"
 
 using interp_test::Harness;
 using interp_test::WaitUntil;
@@ -37,28 +38,9 @@ using namespace ovak;
 
 namespace {
 
-class LaunchEnvironment : public ::testing::Environment {
-public:
-    // The other tests of this executable may have set up the processes already.
-    void SetUp() override
-    {
-        if (V8ZTaskManager::Get() != nullptr)
-            return;
-        ASSERT_TRUE(VTaskMgr::Init());
-        new V8ZTaskManager;
-        initprocesses();
-    }
-};
-const auto* sLaunchEnv = ::testing::AddGlobalTestEnvironment(new LaunchEnvironment);
+const auto* sLaunchEnv = ::testing::AddGlobalTestEnvironment(new interp_test::ProcessesEnvironment);
 
-bool pl_RunUntilIdle(int inMs = 10000)
-{
-    const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
-    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
-        scanprocess(true, true);
-    scanprocess(false, true);
-    return !HasActive8ZTasks();
-}
+bool pl_RunUntilIdle(int inMs = 10000) { return interp_test::RunUntilIdle(inMs); }
 
 }  // namespace
 
