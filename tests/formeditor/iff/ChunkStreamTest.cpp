@@ -16,6 +16,7 @@
 #include "platform/core/VStream.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/mac/MacHandles.h"
+#include "tests/platform/mac/iff/BigEndianBytes.h"
 #include "tests/importexport/RunProgram.h"
 
 using ovak::VString;
@@ -24,33 +25,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Big-endian documents, the order of files written on the other kind of
-// machine, built byte by byte.
-struct BigEndian {
-    Bytes b;
-    BigEndian& Id(const char (&inCode)[5])
-    {
-        b.insert(b.end(), inCode, inCode + 4);
-        return *this;
-    }
-    BigEndian& L(uint32_t v)
-    {
-        for (int s = 24; s >= 0; s -= 8)
-            b.push_back(uint8_t(v >> s));
-        return *this;
-    }
-    BigEndian& W(uint16_t v)
-    {
-        b.push_back(uint8_t(v >> 8));
-        b.push_back(uint8_t(v));
-        return *this;
-    }
-    BigEndian& B(uint8_t v)
-    {
-        b.push_back(v);
-        return *this;
-    }
-};
+using iff_test::BigEndian;
 
 std::string Hex(const uint8_t* inData, int32_t inCount)
 {
