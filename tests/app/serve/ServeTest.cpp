@@ -36,6 +36,7 @@
 #include "platform/engine/DB8Z.h"
 #include "tests/support/TestDaemon.h"
 #include "tests/support/TestPorts.h"
+#include "tests/clientserver/support/ClientConnections.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -185,35 +186,11 @@ protected:
     // connected); it is the host database of this process from now on.
     int16_t Connect(VRefPtr<V8ZDatabase_application>& outClient)
     {
-        outClient = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
-        outClient->SetRemote(true);
-        auto params = AdoptRef(new VDatabaseStartupParameters());
-        params->SetServerToConnect(VString("Srv"), VString(Address().c_str()), nullptr);
-        void* resolved = nullptr;
-        VValueBag* info = nullptr;
-        void* connection = nullptr;
-        SetHostDatabase(outClient.Get());
-        const int16_t code =
-            connect8ZServer(params.Get(), &resolved, nullptr, &info, &connection, nullptr, VString(), true);
-        freefindAddrPtr(resolved);
-        if (info != nullptr) {
-            outClient->_SetServerInformation(info);
-            info->Release();
-        }
-        if (code == 0) {
-            outClient->SetSharedConnection(connection);
-            fConnections.push_back(connection);
-        }
-        return code;
+        return cstest::ConnectClient(outClient, Address(), fConnections);
     }
     // A request of the client (the server time), so that what the server
     // posted comes in front of its reply.
-    static VError Ask(V8ZDatabase_application* inClient)
-    {
-        SetHostDatabase(inClient);
-        St8ZRequest request(inClient, inClient->GetSharedConnection(), kRequest_ServerTime, false, false);
-        return request->Send();
-    }
+    static VError Ask(V8ZDatabase_application* inClient) { return cstest::AskServerTime(inClient); }
     // A method of the served project started in a process of the server.
     static bool RunOnServer(V8ZDatabase_application* inClient, const char* inMethod)
     {

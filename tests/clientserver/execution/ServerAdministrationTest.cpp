@@ -30,6 +30,7 @@
 #include "security/VSecurityManager.h"
 #include "tests/clientserver/support/CSTestSupport.h"
 #include "tests/clientserver/support/ProcessTurns.h"
+#include "tests/clientserver/support/ClientConnections.h"
 
 using namespace ovak;
 using cstest::RunUntilIdle;
@@ -108,36 +109,11 @@ protected:
     // A client's connection and handshake (0 when it connected).
     int16_t Connect(VRefPtr<V8ZDatabase_application>& outClient)
     {
-        outClient = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
-        outClient->SetRemote(true);
-        const std::string address = "127.0.0.1:" + std::to_string(fServer.GetPort());
-        auto params = AdoptRef(new VDatabaseStartupParameters());
-        params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
-        void* resolved = nullptr;
-        VValueBag* info = nullptr;
-        void* connection = nullptr;
-        SetHostDatabase(outClient.Get());
-        const int16_t code =
-            connect8ZServer(params.Get(), &resolved, nullptr, &info, &connection, nullptr, VString(), true);
-        freefindAddrPtr(resolved);
-        if (info != nullptr) {
-            outClient->_SetServerInformation(info);
-            info->Release();
-        }
-        if (code == 0) {
-            outClient->SetSharedConnection(connection);
-            fConnections.push_back(connection);
-        }
-        return code;
+        return cstest::ConnectClient(outClient, "127.0.0.1:" + std::to_string(fServer.GetPort()), fConnections);
     }
     // A request of the client (the server time), so that what the server
     // posted comes in front of its reply.
-    static VError Ask(V8ZDatabase_application* inClient)
-    {
-        SetHostDatabase(inClient);
-        St8ZRequest request(inClient, inClient->GetSharedConnection(), kRequest_ServerTime, false, false);
-        return request->Send();
-    }
+    static VError Ask(V8ZDatabase_application* inClient) { return cstest::AskServerTime(inClient); }
     std::string UserUUID(size_t inIndex)
     {
         std::vector<VUUID> ids;
