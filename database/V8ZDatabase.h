@@ -28,13 +28,13 @@ class VDBLanguageContext;
 class VFormContext;
 class VFormObject;
 class VScriptRef;
+struct obj;
 
 namespace ovak {
 
 class CDB8ZBase;
 class VDB8ZTableProxy;
 class VFormList;
-class VFormRuntimeRecords;
 class V8ZPluginList;
 struct V8ZPluginInfo;
 class V8ZConstantsManager;
@@ -435,10 +435,10 @@ public:
     // "FO8Z" of that ID (the user form's, from the next container of the
     // chain, when inUserFormID is not 0) must start with the tag "FORM" in
     // either byte order; the binary form model builds its run-time records
-    // into *outRecords. 0, or -5 with null records when the ID is 0, the
-    // resource is missing or malformed, or the records cannot be built.
-    int32_t LoadFormForRuntime(VDB8ZTableProxy* inTable, int32_t inFormID, int32_t inUserFormID,
-                               VFormRuntimeRecords** outRecords);
+    // into *outRecords: the form's header record, freed with ClearForm.
+    // 0, or -5 with null records when the ID is 0, the resource is missing
+    // or malformed, or the records cannot be built.
+    int32_t LoadFormForRuntime(VDB8ZTableProxy* inTable, int32_t inFormID, int32_t inUserFormID, obj*** outRecords);
     // The project forms listed in "FOV5" (ID 1: 32-bit form IDs) are converted to
     // the current format in order; the first that cannot be read or saved
     // stops the loop. The list is removed afterwards, whatever happened,

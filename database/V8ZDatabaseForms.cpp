@@ -37,7 +37,7 @@ bool dbform_HasFormTag(const VBlobWithPtr& inBytes)
 }  // namespace
 
 int32_t V8ZDatabase::LoadFormForRuntime(VDB8ZTableProxy* inTable, int32_t inFormID, int32_t inUserFormID,
-                                        VFormRuntimeRecords** outRecords)
+                                        obj*** outRecords)
 {
     if (outRecords != nullptr)
         *outRecords = nullptr;
@@ -54,15 +54,14 @@ int32_t V8ZDatabase::LoadFormForRuntime(VDB8ZTableProxy* inTable, int32_t inForm
             0 ||
         !dbform_HasFormTag(bytes))
         return kFormLoadFailed;
-    VFormRuntimeRecords* records =
-        VIFFLayoutDocument::LoadForRuntime(this, inTable, inFormID, inUserFormID,
-                                           static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize());
+    obj** records = VIFFLayoutDocument::LoadForRuntime(
+        this, inTable, inFormID, inUserFormID, static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize());
     if (records == nullptr)
         return kFormLoadFailed;
     if (outRecords != nullptr)
         *outRecords = records;
     else
-        delete records;
+        VIFFLayoutDocument::DisposeRecords(records);
     return 0;
 }
 

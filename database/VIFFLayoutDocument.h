@@ -13,32 +13,31 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/core/VObject.h"
+// The run-time object record of the form model (forms/records): the
+// database only passes a form's header record on and frees it through
+// the model.
+struct obj;
 
 namespace ovak {
 
 class V8ZDatabase;
 class VDB8ZTableProxy;
 
-// The run-time object records of one binary form, owned by the caller.
-class VFormRuntimeRecords : public VObject {
-public:
-    ~VFormRuntimeRecords() override = default;
-};
-
 class VIFFLayoutDocument {
 public:
     struct Procs {
-        // The records built from the bytes of a "FO8Z" resource; null when
-        // they cannot be built.
-        VFormRuntimeRecords* (*fLoadForRuntime)(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID,
-                                                int32_t inUserFormID, const uint8_t* inData, size_t inSize) = nullptr;
+        // The header record of the run-time records built from the bytes of
+        // a "FO8Z" resource; null when they cannot be built.
+        obj** (*fLoadForRuntime)(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID,
+                                 int32_t inUserFormID, const uint8_t* inData, size_t inSize) = nullptr;
         // Reads the layout of a form and saves it in the current format.
         bool (*fReadLayout)(VIFFLayoutDocument& ioDocument) = nullptr;
         bool (*fSave)(VIFFLayoutDocument& ioDocument) = nullptr;
         // The bytes of a new form of pages 0 and 1 without objects; empty
         // when they cannot be made.
         std::vector<uint8_t> (*fMakeEmptyForm)() = nullptr;
+        // Frees a form's header record with all its pages.
+        void (*fDisposeRecords)(obj** inForm) = nullptr;
     };
     static void SetProcs(const Procs& inProcs)
     {
@@ -46,6 +45,7 @@ public:
         sRead.store(inProcs.fReadLayout);
         sSave.store(inProcs.fSave);
         sMakeEmpty.store(inProcs.fMakeEmptyForm);
+        sDispose.store(inProcs.fDisposeRecords);
     }
     // A new empty stored form, or nothing when no form model is installed.
     static std::vector<uint8_t> MakeEmptyForm()
@@ -57,11 +57,18 @@ public:
     static bool CanLoadForRuntime() { return sLoad.load() != nullptr; }
     static bool CanConvert() { return sRead.load() != nullptr && sSave.load() != nullptr; }
 
-    static VFormRuntimeRecords* LoadForRuntime(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID,
-                                               int32_t inUserFormID, const uint8_t* inData, size_t inSize)
+    static obj** LoadForRuntime(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID,
+                                int32_t inUserFormID, const uint8_t* inData, size_t inSize)
     {
         auto load = sLoad.load();
         return load != nullptr ? load(inDatabase, inTable, inFormID, inUserFormID, inData, inSize) : nullptr;
+    }
+    // Frees records that LoadForRuntime built; a null form is ignored.
+    static void DisposeRecords(obj** inForm)
+    {
+        auto dispose = sDispose.load();
+        if (inForm != nullptr && dispose != nullptr)
+            dispose(inForm);
     }
 
     VIFFLayoutDocument(VDB8ZTableProxy* inTable, int32_t inFormID, int32_t inUserFormID, V8ZDatabase* inDatabase)
@@ -90,12 +97,12 @@ private:
     int32_t fUserFormID;
     V8ZDatabase* fDatabase;
 
-    static inline std::atomic<VFormRuntimeRecords* (*)(V8ZDatabase*, VDB8ZTableProxy*, int32_t, int32_t,
-                                                       const uint8_t*, size_t)>
+    static inline std::atomic<obj** (*)(V8ZDatabase*, VDB8ZTableProxy*, int32_t, int32_t, const uint8_t*, size_t)>
         sLoad{nullptr};
     static inline std::atomic<bool (*)(VIFFLayoutDocument&)> sRead{nullptr};
     static inline std::atomic<bool (*)(VIFFLayoutDocument&)> sSave{nullptr};
     static inline std::atomic<std::vector<uint8_t> (*)()> sMakeEmpty{nullptr};
+    static inline std::atomic<void (*)(obj**)> sDispose{nullptr};
 };
 
 }  // namespace ovak

@@ -890,14 +890,11 @@ int32_t ReadGroup(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
     CommonFields fields;
     if (int32_t err = ReadFramedFields(ioReader, ioContext, fields); err != kIFFOkay)
         return err;
-    auto* record = new (std::nothrow) obj();
-    if (record == nullptr)
+    outRecord = newgroup();
+    if (outRecord == nullptr)
         return kErr_NoMemory;
-    initNewObjHandle(record);
-    record->type = kObjType_ObjectGroup;
-    FillCommon(record, fields);
-    outRecord = MakeObjHandle(record);
-    return outRecord != nullptr ? kIFFOkay : kErr_NoMemory;
+    FillCommon(*outRecord, fields);
+    return kIFFOkay;
 }
 
 // ---------------------------------------------------------------------------
@@ -2650,7 +2647,7 @@ int32_t ReadMatrix(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& out
     }
     if (spec.GetLineColor().GetAutomaticColor() == -1)
         spec.SetLineColor(V8ZColor::sBlackColor);
-    obj** handle = newgrill();
+    obj** handle = newgrille();
     if (handle == nullptr)
         return kErr_NoMemory;
     grillobj* matrix = ObjRecord<grillobj>(handle);
@@ -2909,34 +2906,13 @@ int32_t GetFormForRuntime(_GroupContext* ioForm)
 }
 
 // The seam the database calls.
-VFormRuntimeRecords* LoadForRuntime(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID,
-                                    int32_t inUserFormID, const uint8_t* inData, size_t inSize);
-
-class VBinaryFormRecords : public VFormRuntimeRecords {
-public:
-    explicit VBinaryFormRecords(obj** inForm) : fForm(inForm) {}
-    ~VBinaryFormRecords() override
-    {
-        if (fForm != nullptr)
-            ClearForm(&fForm, false);
-    }
-    obj** Take() { return std::exchange(fForm, nullptr); }
-
-private:
-    obj** fForm;
-};
-
-VFormRuntimeRecords* LoadForRuntime(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t /*inFormID*/,
-                                    int32_t /*inUserFormID*/, const uint8_t* inData, size_t inSize)
+obj** LoadForRuntime(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t /*inFormID*/, int32_t /*inUserFormID*/,
+                     const uint8_t* inData, size_t inSize)
 {
-    obj** form = ReadBinaryFormForRuntime(inData, inSize, false, nullptr, inDatabase, inTable);
-    if (form == nullptr)
-        return nullptr;
-    auto* records = new (std::nothrow) VBinaryFormRecords(form);
-    if (records == nullptr)
-        ClearForm(&form, false);
-    return records;
+    return ReadBinaryFormForRuntime(inData, inSize, false, nullptr, inDatabase, inTable);
 }
+
+void DisposeRecordsForDatabase(obj** inForm) { ClearForm(&inForm, false); }
 
 }   // namespace
 
@@ -3056,6 +3032,7 @@ void InstallBinaryFormModel()
     VIFFLayoutDocument::Procs procs;
     procs.fLoadForRuntime = &LoadForRuntime;
     procs.fMakeEmptyForm = &MakeEmptyBinaryForm;
+    procs.fDisposeRecords = &DisposeRecordsForDatabase;
     VIFFLayoutDocument::SetProcs(procs);
 }
 
@@ -3090,12 +3067,9 @@ VIFFForm* VIFFForm::Create(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, co
 obj** VIFFForm::CreateObjectList() const
 {
     V8ZDatabase* database = GetDatabase();
-    VFormRuntimeRecords* records = nullptr;
-    if (database == nullptr || database->LoadFormForRuntime(GetTable(), fRecord.formID, 0, &records) != 0)
+    obj** form = nullptr;
+    if (database == nullptr || database->LoadFormForRuntime(GetTable(), fRecord.formID, 0, &form) != 0)
         return nullptr;
-    auto* binary = dynamic_cast<VBinaryFormRecords*>(records);
-    obj** form = binary != nullptr ? binary->Take() : nullptr;
-    delete records;
     return form;
 }
 

@@ -1,8 +1,15 @@
-// The form descriptor: record accessors and the runtime load of a JSON form.
+// The form descriptor: record accessors, the sameness of two descriptors,
+// and loading a form for run time with the forms it inherits merged in.
 #include "forms/records/VFormInfo.h"
 
+#include "database/V8ZDatabase.h"
+#include "forms/binary/VIFFFormReader.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/records/VLegacyFormQueries.h"
+#include "platform/core/VFolder.h"
 #include "platform/mac/MacRoman.h"
+#include "values/context/VApplicationDatabases.h"
 
 namespace ovak {
 
@@ -33,11 +40,125 @@ void VFormInfo::GetName(VString& outName) const
         outName.Clear();
 }
 
+bool VFormInfo::IsBinaryForm() const { return !fJSONForm || dynamic_cast<const VIFFForm*>(fJSONForm.Get()) != nullptr; }
+
+bool VFormInfo::IsSameForm(const VFormInfo* inOther) const
+{
+    if (inOther == nullptr)
+        return false;
+    if (inOther == this)
+        return true;
+    const bool binary = IsBinaryForm();
+    if (binary != inOther->IsBinaryForm())
+        return false;
+    if (binary)
+        return fList != nullptr && fList == inOther->fList && fRecord.formID == inOther->fRecord.formID;
+    VString name, otherName;
+    GetName(name);
+    inOther->GetName(otherName);
+    if (!name.EqualToString(otherName, false))
+        return false;
+    const IFolder* folder = fJSONForm->GetFolder();
+    const IFolder* otherFolder = inOther->fJSONForm->GetFolder();
+    if (folder == nullptr || otherFolder == nullptr)
+        return folder == otherFolder;
+    return folder == otherFolder || folder->GetPath() == otherFolder->GetPath();
+}
+
 obj** VFormInfo::LoadFormForRuntime(int inUserFormID, bool inWithInheritedForm) const
 {
-    (void)inUserFormID;
-    (void)inWithInheritedForm;
-    return fJSONForm ? fJSONForm->CreateObjectList() : nullptr;
+    obj** records = nullptr;
+    V8ZDatabase* database = GetDatabase();
+    if (IsBinaryForm()) {
+        if (database == nullptr || database->LoadFormForRuntime(fTable, fRecord.formID, inUserFormID, &records) != 0)
+            return nullptr;
+    } else {
+        records = fJSONForm->CreateObjectList();
+    }
+    if (records == nullptr || !inWithInheritedForm)
+        return records;
+    std::vector<const VFormInfo*> seen{this};
+    VRefPtr<IFolder> folder = AdoptRef(RetainBaseFolder());
+    ChainBaseForm(database, records, folder.Get(), seen);
+    return records;
+}
+
+namespace {
+
+// The chain of inBase's pages 0 and 1, taken out of the base (both pages
+// left empty); its last record in outLast. Null when both are empty.
+obj** TakeFirstTwoPages(obj** inBase, obj**& outLast)
+{
+    outLast = nullptr;
+    debut* base = ObjRecord<debut>(inBase);
+    obj** first = GotoPage(inBase, base->pages.size() > 1 ? 1 : 0);
+    if (first == nullptr)
+        return nullptr;
+    for (int16_t p = base->pages.size() > 1 ? 1 : 0; p >= 0 && outLast == nullptr; --p)
+        outLast = base->pages[size_t(p)].last;
+    (*outLast)->next = nullptr;
+    base->pages[0] = VObjPage();
+    if (base->pages.size() > 1)
+        base->pages[1] = VObjPage();
+    return first;
+}
+
+}   // namespace
+
+void ChainBaseForm(V8ZDatabase* inDatabase, obj** ioHeader, IFolder* inFolder, std::vector<const VFormInfo*>& ioSeen)
+{
+    if (ioHeader == nullptr || (*ioHeader)->type != kObjType_Header)
+        return;
+    debut* header = ObjRecord<debut>(ioHeader);
+    if (!header->inheritedFormName || header->inheritedFormName->IsEmpty() || header->pages.empty())
+        return;
+    VDB8ZTableProxy* table = nullptr;
+    const bool dialogs = inDatabase != nullptr && inDatabase == GetDialogsDatabase();
+    if (!dialogs && header->inheritedFormTable != 0) {
+        table = inDatabase != nullptr ? inDatabase->GetCritHandle(header->inheritedFormTable) : nullptr;
+        if (table == nullptr)
+            return;   // the table is gone: the form keeps its own records
+    }
+    VRefPtr<VFormInfo> base =
+        AdoptRef(VJSONFormLoader::CreateFormInfo(inDatabase, table, inFolder, *header->inheritedFormName));
+    if (!base)
+        return;
+    for (const VFormInfo* seen : ioSeen)
+        if (base->IsSameForm(seen))
+            return;   // an inheritance cycle: the form is merged once
+    obj** baseRecords = base->LoadFormForRuntime(0, false);
+    if (baseRecords == nullptr)
+        return;
+    if ((*baseRecords)->type != kObjType_Header) {
+        ClearForm(&baseRecords, false);
+        return;
+    }
+    ioSeen.push_back(base.Get());
+    VRefPtr<IFolder> baseFolder = AdoptRef(base->RetainBaseFolder());
+    ChainBaseForm(inDatabase, baseRecords, baseFolder.Get(), ioSeen);
+
+    obj** last = nullptr;
+    obj** first = TakeFirstTwoPages(baseRecords, last);
+    for (obj** r = first; r != nullptr; r = (*r)->next)
+        if ((*r)->inheritedFrom == nullptr)
+            (*r)->SetInheritedFrom(base.Get());
+    if (first != nullptr) {
+        // Behind the form's own page-0 records; after a header record that
+        // leads the page, which must stay first.
+        VObjPage& page0 = header->pages[0];
+        if (page0.first != nullptr && (*page0.first)->type == kObjType_Header) {
+            (*last)->next = (*page0.first)->next;
+            (*page0.first)->next = first;
+            if (page0.last == page0.first)
+                page0.last = last;
+        } else {
+            (*last)->next = page0.first;
+            if (page0.first == nullptr)
+                page0.last = last;
+            page0.first = first;
+        }
+    }
+    ClearForm(&baseRecords, true);
 }
 
 }  // namespace ovak

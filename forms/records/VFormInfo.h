@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "forms/records/VFormRecords.h"
 #include "forms/records/rform.h"
@@ -48,9 +49,17 @@ public:
     int32_t GetExtraHeaderCount() const { return fRecord.headerCount; }
     int16_t GetMarker(int inIndex) const { return inIndex >= 0 && inIndex < 23 ? fRecord.lineArray[inIndex] : 0; }
 
+    // Whether both describe one form: the same object; two project forms of
+    // equal names (diacritics ignored) in the same folder; two binary forms
+    // of one list with one form ID. False for null and across the kinds.
+    bool IsSameForm(const VFormInfo* inOther) const;
+    // Whether the form is stored in a binary form list.
+    bool IsBinaryForm() const;
+
     // A new header record with the form's pages of object records (freed
-    // with ClearForm), or null. Chaining an inherited form comes with the
-    // form lists.
+    // with ClearForm), or null. A binary form is read from its resource, or
+    // from the user form inUserFormID when it is not 0. With
+    // inWithInheritedForm the form it inherits is merged in (ChainBaseForm).
     obj** LoadFormForRuntime(int inUserFormID, bool inWithInheritedForm) const;
 
 private:
@@ -59,5 +68,14 @@ private:
     rform fRecord;
     VRefPtr<const VJSONForm> fJSONForm;
 };
+
+// Merges the form that the header record inherits into its page 0: the
+// base form's pages 0 and 1, with the base's own base merged in first, go
+// behind the form's own page-0 records, each carrying the base's descriptor.
+// The base is found by the header's inherited table and name (through
+// inFolder for a form file path); nothing happens when it cannot be found or
+// loaded, or when it is already in ioSeen, which stops inheritance cycles.
+// ioSeen holds the descriptors met so far, the loading form's first.
+void ChainBaseForm(V8ZDatabase* inDatabase, obj** ioHeader, IFolder* inFolder, std::vector<const VFormInfo*>& ioSeen);
 
 }  // namespace ovak

@@ -6,14 +6,35 @@
 #include <cstring>
 
 #include <new>
+#include <utility>
 
+#include "forms/records/VFormInfo.h"
+#include "forms/records/VLegacyFormQueries.h"
 #include "platform/core/VValueBag.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/VTree.h"
 #include "platform/mac/MacHandles.h"
 
-obj::~obj() = default;
+obj::~obj() { SetInheritedFrom(nullptr); }
+
+void obj::SetInheritedFrom(const ovak::VFormInfo* inForm)
+{
+    if (inForm != nullptr)
+        inForm->Retain();
+    if (inheritedFrom != nullptr)
+        inheritedFrom->Release();
+    inheritedFrom = inForm;
+}
+
+objgroup::~objgroup()
+{
+    for (obj** member = members; member != nullptr;) {
+        obj** following = (*member)->next;
+        DisposeObjHandle(member);
+        member = following;
+    }
+}
 
 lienobj::~lienobj()
 {
@@ -77,6 +98,7 @@ void initNewObjHandle(obj* inRecord)
     inRecord->bounds = Rect{0, 0, 0, 0};
     inRecord->name.Clear();
     inRecord->next = nullptr;
+    inRecord->SetInheritedFrom(nullptr);
 }
 
 obj** MakeObjHandle(obj* inRecord)
@@ -134,8 +156,11 @@ obj** newmulti() { return NewRecord<multi>(kObjType_Subform); }
 obj** newpcplugin() { return NewRecord<pcplugin>(kObjType_PluginArea); }
 obj** newpict() { return NewRecord<pict>(kObjType_Picture); }
 obj** newrect() { return NewRecord<rectobj>(kObjType_Rect); }
+obj** newetiq() { return NewRecord<rectobj>(kObjType_RoundRect); }
 obj** newcerc() { return NewRecord<rectobj>(kObjType_Oval); }
-obj** newgrill() { return NewRecord<grillobj>(kObjType_Matrix); }
+obj** newtrai() { return NewRecord<rectobj>(kObjType_Line); }
+obj** newgrille() { return NewRecord<grillobj>(kObjType_Matrix); }
+obj** newgroup() { return NewRecord<objgroup>(kObjType_ObjectGroup); }
 obj** newtexte() { return NewRecord<texte>(kObjType_Text); }
 obj** NewGroupObj() { return NewRecord<groupobj>(kObjType_Group); }
 
@@ -275,23 +300,35 @@ void DisposeObjHandle(obj** inRecord)
     delete inRecord;
 }
 
-void ClearForm(objectRecord* ioForm, bool inCutPage0)
+namespace {
+
+// Frees a chain from inFirst, through inLast when given, else to its end.
+void DisposeRecordChain(obj** inFirst, obj** inLast)
+{
+    for (obj** r = inFirst; r != nullptr;) {
+        obj** following = r == inLast ? nullptr : (*r)->next;
+        DisposeObjHandle(r);
+        r = following;
+    }
+}
+
+}   // namespace
+
+void ClearForm(objectRecord* ioForm, bool inUnsplice)
 {
     if (ioForm == nullptr || *ioForm == nullptr)
         return;
-    debut* header = ObjRecord<debut>(*ioForm);
-    if (header->type == kObjType_Header) {
-        if (inCutPage0 && !header->pages.empty())
-            header->pages[0] = VObjPage();
-        for (VObjPage& page : header->pages) {
-            for (obj** r = page.first; r != nullptr;) {
-                obj** next = (*r)->next;
-                DisposeObjHandle(r);
-                r = next;
-            }
-            page = VObjPage();
-        }
+    obj** form = std::exchange(*ioForm, nullptr);
+    if ((*form)->type != kObjType_Header) {
+        DisposeRecordChain(form, nullptr);
+        return;
     }
-    DisposeObjHandle(*ioForm);
-    *ioForm = nullptr;
+    debut* header = ObjRecord<debut>(form);
+    if (inUnsplice)
+        (void)GotoPage(form, 0);   // the first page's chain only; its answer is not needed
+    for (auto page = header->pages.rbegin(); page != header->pages.rend(); ++page) {
+        DisposeRecordChain(page->first, page->last);
+        *page = VObjPage();
+    }
+    DisposeObjHandle(form);
 }

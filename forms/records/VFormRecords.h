@@ -24,6 +24,7 @@
 class V8ZPictureProxy;
 
 namespace ovak {
+class VFormInfo;
 class VTree;
 class VValueBag;
 }
@@ -42,6 +43,7 @@ enum : uint8_t {
     kObjType_ObjectGroup = 18,
     kObjType_Matrix = 19,
     kObjType_Group = 20,
+    kObjType_LibraryPicture = 21,
     kObjType_Listbox = 22,
     kObjType_PluginArea = 23,
     kObjType_PluginArea24 = 24,
@@ -71,6 +73,12 @@ struct obj {
     Rect bounds{0, 0, 0, 0};
     ovak::VString name;
     obj** next = nullptr;            // the next record of the same page
+    // For a record merged in from an inherited form: that form's
+    // descriptor, one count held; null for the form's own records.
+    const ovak::VFormInfo* inheritedFrom = nullptr;
+
+    // Gives the record a descriptor to hold (retained), dropping the one it held.
+    void SetInheritedFrom(const ovak::VFormInfo* inForm);
 };
 
 using objectRecord = obj**;
@@ -148,6 +156,13 @@ struct lienobj : obj {
     uint8_t format[256] = {0};               // display format, a Pascal string
 };
 
+// Type 18: an object group, heading its own chain of member records.
+struct objgroup : obj {
+    ~objgroup() override;   // disposes every member, following the chain
+
+    obj** members = nullptr;
+};
+
 // Type 11: a subform.
 struct multi : obj {
     uint16_t subformFlags = 0;        // print options 128 fixed, 64 variable, 32 repeat
@@ -159,7 +174,8 @@ struct multi : obj {
     uint8_t valueKind = 0;
 };
 
-// Types 23, 24, 26: plug-in areas and the areas built like them.
+// Types 23, 24, 26: plug-in areas and the areas built like them. Every
+// type releases its bag: a spreadsheet area (26) holds one as the others do.
 struct pcplugin : obj {
     ~pcplugin() override;
 
@@ -171,7 +187,7 @@ struct pcplugin : obj {
     ovak::VLayoutObjectDrawingSpec drawing;
 };
 
-// Type 10: a static picture.
+// Types 10 and 21: a static picture, of the record or of the picture library.
 struct pict : obj {
     ~pict() override;
 
@@ -257,13 +273,17 @@ obj** newmulti();
 obj** newpcplugin();
 obj** newpict();
 obj** newrect();
+obj** newetiq();
 obj** newcerc();
-obj** newgrill();
+obj** newtrai();
+obj** newgrille();
+obj** newgroup();
 obj** newtexte();
 obj** NewGroupObj();
 // Clears the common part of a record the caller allocated (the JSON
 // builders make the styled-document area, type 25, and the list box,
-// type 22, this way).
+// type 22, this way): no flags, row visibility, inherited-from descriptor,
+// next record or name. Its type and bounds are left to the caller.
 void initNewObjHandle(obj* inRecord);
 // A handle that takes such a record over; null (and the record freed) when
 // memory is short.
@@ -275,12 +295,16 @@ obj** MakeObjHandle(obj* inRecord);
 // unless inKeepSource, the variable they name; a default button becomes a
 // plain button. Null for other types or when memory is short.
 obj** DuplicateObjHandle(obj** inRecord, const ovak::VString& inName, bool inKeepSource);
-// Frees one record and its handle (not the records chained after it).
+// Frees one record and its handle (not the records chained after it, but
+// the members of a group), with what it owns and the count it holds of an
+// inherited form's descriptor. A null record is ignored.
 void DisposeObjHandle(obj** inRecord);
 // Gives a new active record its empty entry attributes and answers its
 // handle; when memory is short the record is freed and null answered.
 obj** AttachEntryAttributes(obj** inActive);
 // Frees a form's header record, every page and every record of the pages,
-// and clears the handle. With inCutPage0, page 0's chain is unlinked first
-// and left alone (it belongs to another form).
-void ClearForm(objectRecord* ioForm, bool inCutPage0);
+// and clears the handle; a record that is not a header is freed with the
+// chain that follows it. With inUnsplice, page 0 is first cut from the page
+// that GotoPage linked it to. Each page's walk ends at its last record, so
+// a page 0 still linked to another page frees no record twice.
+void ClearForm(objectRecord* ioForm, bool inUnsplice);

@@ -376,16 +376,26 @@ struct ModelLog {
     std::vector<std::string> fLoads;   // "form/user:bytes"
     std::vector<int32_t> fRead, fSaved;
     int32_t fFailingSave = 0;
+    int32_t fDisposed = 0;
     bool fBuild = true;
 };
 ModelLog* sModel = nullptr;
 
-VFormRuntimeRecords* LoadRecords(V8ZDatabase*, VDB8ZTableProxy*, int32_t inForm, int32_t inUser, const uint8_t* inData,
-                                 size_t inSize)
+// The records the fake model builds: a token it recognises when they come
+// back to be freed.
+obj* sRecordsToken = nullptr;
+obj** RecordsToken() { return &sRecordsToken; }
+
+obj** LoadRecords(V8ZDatabase*, VDB8ZTableProxy*, int32_t inForm, int32_t inUser, const uint8_t* inData, size_t inSize)
 {
     sModel->fLoads.push_back(std::to_string(inForm) + "/" + std::to_string(inUser) + ":" +
                              std::string(reinterpret_cast<const char*>(inData), inSize));
-    return sModel->fBuild ? new VFormRuntimeRecords : nullptr;
+    return sModel->fBuild ? RecordsToken() : nullptr;
+}
+void DisposeRecords(obj** inForm)
+{
+    EXPECT_EQ(inForm, RecordsToken());
+    ++sModel->fDisposed;
 }
 bool ReadLayout(VIFFLayoutDocument& ioDocument)
 {
@@ -418,7 +428,10 @@ protected:
         VIFFLayoutDocument::SetProcs({});
         sModel = nullptr;
     }
-    void InstallModel() { VIFFLayoutDocument::SetProcs({&LoadRecords, &ReadLayout, &SaveLayout}); }
+    void InstallModel()
+    {
+        VIFFLayoutDocument::SetProcs({&LoadRecords, &ReadLayout, &SaveLayout, nullptr, &DisposeRecords});
+    }
     ModelLog fLog;
     MemoryStore fFirst, fSecond;
     PlainHost fHost;
@@ -426,7 +439,7 @@ protected:
 
 TEST_F(DatabaseDesignForms, FormResourcesGoToTheBinaryFormModel)
 {
-    VFormRuntimeRecords* records = reinterpret_cast<VFormRuntimeRecords*>(1);
+    obj** records = RecordsToken();
     EXPECT_EQ(fHost.LoadFormForRuntime(nullptr, 5, 0, &records), -5);   // no binary form model
     EXPECT_EQ(records, nullptr);
 
@@ -451,8 +464,11 @@ TEST_F(DatabaseDesignForms, FormResourcesGoToTheBinaryFormModel)
         EXPECT_EQ(fHost.LoadFormForRuntime(nullptr, c.fForm, c.fUser, &records), c.fResult);
         EXPECT_EQ(records != nullptr, c.fResult == 0);
         EXPECT_EQ(fLog.fLoads, *c.fLoaded ? std::vector<std::string>{c.fLoaded} : std::vector<std::string>{});
-        delete records;
     }
+    EXPECT_EQ(fLog.fDisposed, 0);   // the records went to the caller
+    // A caller that takes no records has them freed through the model.
+    EXPECT_EQ(fHost.LoadFormForRuntime(nullptr, 5, 0, nullptr), 0);
+    EXPECT_EQ(fLog.fDisposed, 1);
 
     fLog.fBuild = false;   // the model cannot build the records
     records = nullptr;

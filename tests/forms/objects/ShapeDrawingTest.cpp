@@ -119,7 +119,7 @@ TEST_F(ShapeTest, LinesByDirectionAndThickness)
 // the far edge by the line width.
 TEST_F(ShapeTest, MatricesDrawTheirColumnsAndRows)
 {
-    obj** r = newgrill();
+    obj** r = newgrille();
     (*r)->bounds = Rect{0, 0, 40, 100};
     (*r)->name = VString("m");
     fRecords.push_back(r);

@@ -1,11 +1,14 @@
 // The runtime form object records: allocator defaults and types, page
-// chains of the header record, and disposal of a whole form (page 0 kept
-// when it is cut off).
+// chains of the header record, what a record releases when it is freed, and
+// disposal of a whole form, also while page 0 is linked to another page.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
+#include "forms/records/VLegacyFormQueries.h"
 #include "forms/records/rform.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/MacHandles.h"
@@ -34,9 +37,10 @@ TEST(FormRecords, AllocatorsGiveTheirTypesAndDefaults)
         obj** (*make)();
         uint8_t type;
     } cases[] = {
-        {newlien, kObjType_Active}, {newmulti, kObjType_Subform}, {newpcplugin, kObjType_PluginArea},
-        {newpict, kObjType_Picture}, {newrect, kObjType_Rect},   {newcerc, kObjType_Oval},
-        {newtexte, kObjType_Text},   {NewGroupObj, kObjType_Group},
+        {newlien, kObjType_Active},  {newmulti, kObjType_Subform},  {newpcplugin, kObjType_PluginArea},
+        {newpict, kObjType_Picture}, {newrect, kObjType_Rect},      {newcerc, kObjType_Oval},
+        {newtexte, kObjType_Text},   {NewGroupObj, kObjType_Group}, {newetiq, kObjType_RoundRect},
+        {newtrai, kObjType_Line},    {newgrille, kObjType_Matrix},  {newgroup, kObjType_ObjectGroup},
     };
     for (const Case& c : cases) {
         obj** h = c.make();
@@ -45,6 +49,7 @@ TEST(FormRecords, AllocatorsGiveTheirTypesAndDefaults)
         EXPECT_EQ((*h)->type, c.type);
         EXPECT_EQ((*h)->next, nullptr);
         EXPECT_TRUE((*h)->name.IsEmpty());
+        EXPECT_EQ((*h)->inheritedFrom, nullptr);
         DisposeObjHandle(h);
     }
 
@@ -81,21 +86,60 @@ TEST(FormRecords, ActiveObjectOwnsWhatItHolds)
     EXPECT_EQ(active->format[0], 0);
     DisposeObjHandle(h);   // frees both (a leak checker would say otherwise)
 
-    obj** p = newpcplugin();
-    auto* bag = new ovak::VValueBag();
-    bag->Retain();
-    ObjRecord<pcplugin>(p)->areaBag = bag;
-    DisposeObjHandle(p);
-    EXPECT_EQ(bag->Release(), 0);
+    // Every area built as a plug-in area releases its bag, the spreadsheet
+    // area (26) as well.
+    for (uint8_t type : {kObjType_PluginArea, kObjType_PluginArea24, kObjType_PluginArea26}) {
+        obj** p = newpcplugin();
+        (*p)->type = type;
+        auto* bag = new ovak::VValueBag();
+        bag->Retain();
+        ObjRecord<pcplugin>(p)->areaBag = bag;
+        DisposeObjHandle(p);
+        EXPECT_EQ(bag->Release(), 0) << int(type);
+    }
+}
+
+TEST(FormRecords, GroupsFreeTheirMembers)
+{
+    obj** group = newgroup();
+    obj** first = NewCounted("m1");
+    (*first)->next = NewCounted("m2");
+    ObjRecord<objgroup>(group)->members = first;
+    gDisposed = 0;
+    DisposeObjHandle(group);
+    EXPECT_EQ(gDisposed, 2);
+    DisposeObjHandle(nullptr);
+}
+
+// A merged record holds one count of its inherited form's descriptor until
+// it is freed or cleared.
+TEST(FormRecords, RecordsHoldTheirInheritedFormDescriptor)
+{
+    rform record{};
+    auto* info = new ovak::VFormInfo(nullptr, nullptr, record, nullptr);
+    obj** a = newrect();
+    obj** b = newtexte();
+    (*a)->SetInheritedFrom(info);
+    (*b)->SetInheritedFrom(info);
+    (*b)->SetInheritedFrom(info);   // giving the same one again keeps one count
+    EXPECT_EQ((*a)->inheritedFrom, info);
+    DisposeObjHandle(a);
+    initNewObjHandle(*b);
+    EXPECT_EQ((*b)->inheritedFrom, nullptr);
+    EXPECT_EQ(info->Release(), 0);
+    DisposeObjHandle(b);
 }
 
 TEST(FormRecords, PagesChainAndClearFormFreesThem)
 {
+    // Page 0 linked to no page, to page 1 or to page 2 (as GotoPage leaves
+    // it), freed with or without unsplicing: every record once.
     struct Case {
-        bool cutPage0;
-        int disposed;
-    } cases[] = {{false, 5}, {true, 3}};
+        int16_t linkedPage;   // -1: not linked
+        bool unsplice;
+    } cases[] = {{-1, false}, {-1, true}, {1, false}, {1, true}, {2, false}, {2, true}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.linkedPage) + (c.unsplice ? " unspliced" : ""));
         obj** form = newdebut(2);
         debut* header = ObjRecord<debut>(form);
         obj** page0a = NewCounted("a");
@@ -112,17 +156,26 @@ TEST(FormRecords, PagesChainAndClearFormFreesThem)
         EXPECT_EQ(header->pages[0].last, page0b);
         EXPECT_EQ((*page0a)->next, page0b);
         EXPECT_EQ((*header->pages[2].first)->name.ToStdString(), "d");
+        if (c.linkedPage >= 0) {
+            EXPECT_EQ(GotoPage(form, c.linkedPage), page0a);
+            EXPECT_EQ((*page0b)->next, header->pages[size_t(c.linkedPage)].first);
+        }
 
         gDisposed = 0;
-        ClearForm(&form, c.cutPage0);
+        ClearForm(&form, c.unsplice);
         EXPECT_EQ(form, nullptr);
-        EXPECT_EQ(gDisposed, c.disposed) << c.cutPage0;
-        if (c.cutPage0) {
-            DisposeObjHandle(page0a);
-            DisposeObjHandle(page0b);
-        }
+        EXPECT_EQ(gDisposed, 5);
         DisposeObjHandle(extra);
     }
+
+    // A chain that is not a form is freed whole.
+    obj** chain = NewCounted("p");
+    (*chain)->next = NewCounted("q");
+    gDisposed = 0;
+    ClearForm(&chain, true);
+    EXPECT_EQ(chain, nullptr);
+    EXPECT_EQ(gDisposed, 2);
+
     objectRecord none = nullptr;
     ClearForm(&none, false);
     ClearForm(nullptr, true);
