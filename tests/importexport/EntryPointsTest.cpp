@@ -137,7 +137,14 @@ TEST_F(EntryPointsTest, EmptyBagsMissingFilesAndTables)
     ovak::VRefPtr<VValueBag> nothing = ovak::AdoptRef(new VValueBag());
     EXPECT_FALSE(DoImport(true, Context(), VString(), nothing.Get(), false, used));
     EXPECT_TRUE(used.IsEmpty());
+    // A file that is not there is refused with an error naming it.
+    ovak::VErrorContext::Current().Clear();
     EXPECT_FALSE(DoImport(true, Context(), VString(Path("missing.txt")), nullptr, false, used));
+    ASSERT_GT(ovak::VErrorContext::Current().GetCount(), 0u);
+    VString missing;
+    ovak::VErrorContext::Current().GetNth(1)->GetErrorDescription(missing);
+    EXPECT_NE(missing.ToStdString().find("missing.txt"), std::string::npos) << missing.ToStdString();
+    ovak::VErrorContext::Current().Clear();
 
     // The bag names the orders table: a table argument does not replace it.
     auto orders = Bag("<settings-import-export table_no=\"2\"/>");
