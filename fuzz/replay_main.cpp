@@ -5,6 +5,17 @@
 // TMPDIR of the run), which goes when the replay ends.
 #include <stdlib.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define OVAK_REPLAY_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define OVAK_REPLAY_LEAK_CHECK 1
+#endif
+#endif
+#ifdef OVAK_REPLAY_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +37,24 @@ static int replay_file(const std::filesystem::path& p)
     return 0;
 }
 
+// Where the build has the leak checker, memory an input left unreachable is
+// looked for after each input, as the fuzzer does, so that a leak is
+// reported with the seed that made it and fails the replay. A leak stays
+// unreachable, so the replay stops at the first input that leaked: the
+// check after a later one would blame that one too.
+static bool leaked_after(const std::filesystem::path& inSeed)
+{
+#ifdef OVAK_REPLAY_LEAK_CHECK
+    if (__lsan_do_recoverable_leak_check() != 0) {
+        std::fprintf(stderr, "memory leaked by the input %s\n", inSeed.string().c_str());
+        return true;
+    }
+#else
+    (void)inSeed;
+#endif
+    return false;
+}
+
 int main(int argc, char** argv)
 {
     std::error_code ec;
@@ -36,17 +65,27 @@ int main(int argc, char** argv)
     }
     ::setenv("TMPDIR", folder.c_str(), 1);
     int files = 0;
-    for (int i = 1; i < argc; ++i) {
+    bool leaked = false;
+    const auto replay = [&](const std::filesystem::path& inSeed) {
+        if (leaked || replay_file(inSeed) != 0)
+            return;
+        ++files;
+        leaked = leaked_after(inSeed);
+    };
+    for (int i = 1; i < argc && !leaked; ++i) {
         std::filesystem::path p(argv[i]);
         if (std::filesystem::is_directory(p)) {
             for (auto& e : std::filesystem::directory_iterator(p))
-                if (e.is_regular_file() && replay_file(e.path()) == 0)
-                    ++files;
-        } else if (replay_file(p) == 0) {
-            ++files;
+                if (e.is_regular_file())
+                    replay(e.path());
+        } else {
+            replay(p);
         }
     }
     std::printf("replayed %d inputs\n", files);
+    std::fflush(stdout);   // the leak checker's report at exit ends the process at once
     std::filesystem::remove_all(folder, ec);
+    if (leaked)
+        return 3;
     return files > 0 ? 0 : 1;
 }

@@ -78,14 +78,22 @@ bool DoCmdImport(VDBLanguageContext* inContext, const VString& inFile, int16_t i
     outPath.Clear();
     VDB8ZTableProxy* proxy = GetCritHandle(inTable);
     std::error_code ec;
-    if (proxy == nullptr || inFile.IsEmpty() || !std::filesystem::is_regular_file(inFile.ToStdString(), ec))
+    if (proxy == nullptr || inFile.IsEmpty())
         return false;
+    // A file that is not there or not of the format is refused with an
+    // error naming it, never with a bare false.
+    if (!std::filesystem::is_regular_file(inFile.ToStdString(), ec)) {
+        IE::IE_Alert(6, 0, inFile);
+        return false;
+    }
     IE_Settings settings(inTable, true);
     CommandSettings(inContext, settings);
     settings.SetFilePath(inFile);
     IE* engine = settings.NewIEForFormat(inFormat, inContext);
-    if (engine == nullptr || engine->ReadHeader() != kIE_OK)
+    if (engine == nullptr || engine->ReadHeader() != kIE_OK) {
+        IE::IE_Alert(6, 0, inFile);
         return false;
+    }
     (void)engine->BuildCurrentRecord();
     if (!settings.ImportFieldsFromForm(inContext))
         settings.ImportFieldsFromDefaults(proxy);

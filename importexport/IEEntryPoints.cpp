@@ -152,8 +152,11 @@ bool DoImport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const V
             outPath.Clear();
         return false;
     };
-    if (!IsRegularFile(path))
+    if (!IsRegularFile(path)) {
+        if (!path.IsEmpty())
+            IE::IE_Alert(6, 0, path);
         return fail();
+    }
     settings.SetFilePath(path);
 
     if (ioSettings != nullptr) {

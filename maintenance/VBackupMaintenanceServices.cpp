@@ -369,7 +369,17 @@ VError VBackupMaintenanceServices::IntegrateJournalAtOpening(V8ZDatabase& ioData
             (void)ioDatabase.SetStructJournalFlagEnabled(false);
         }
     }
-    if (ErrorNumber(result) == uint32_t(DB8Z_ERR_JOURNAL_NOT_MATCHING))
+    if (!asked) {
+        // Nobody could be asked (a headless opening): the opening stops, and
+        // says which journal holds the missing operations and which setting
+        // integrates it without asking.
+        VString text("The data file is older than its journal ");
+        text.AppendString(inJournal.GetPath());
+        text.AppendCString(": the operations it lacks are not integrated and the database does not open. The backup "
+                           "setting Settings/Advanced/AutomaticLogIntegration (integrate the journal automatically) "
+                           "integrates it at the opening.");
+        opening_Alert(text);
+    } else if (ErrorNumber(result) == uint32_t(DB8Z_ERR_JOURNAL_NOT_MATCHING))
         opening_Alert(VString("The journal belongs to another data file."));
     else if (result != VE_OK)
         opening_Alert(VString("An error occurred during the integration of the journal."));

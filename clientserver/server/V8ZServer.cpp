@@ -763,15 +763,16 @@ bool V8ZServer::_ExchangeClientUUID(V8ZConnection* inConnection)
     return true;
 }
 
+V8ZRequestHandler V8ZServer::GetRequestHandler(int16_t inKind)
+{
+    std::lock_guard<std::mutex> lock(sHandlersMutex);
+    auto it = server_Handlers().find(inKind);
+    return it != server_Handlers().end() ? it->second : V8ZRequestHandler();
+}
+
 int16_t V8ZServer::_Dispatch(V8ZServerSession& ioSession, int16_t inKind, VStream& inBody, VStream& outReply)
 {
-    V8ZRequestHandler handler;
-    {
-        std::lock_guard<std::mutex> lock(sHandlersMutex);
-        auto it = server_Handlers().find(inKind);
-        if (it != server_Handlers().end())
-            handler = it->second;
-    }
+    const V8ZRequestHandler handler = GetRequestHandler(inKind);
     if (!handler) {
         char text[64];
         std::snprintf(text, sizeof text, "Unknown request kind %d.", int(inKind));

@@ -262,6 +262,8 @@ public:
     static void RegisterRequestHandler(int16_t inKind, V8ZRequestHandler inHandler);
     // Every kind the table serves, in increasing order.
     static std::vector<int16_t> GetRequestKinds();
+    // The handler of a kind; empty when the table has none.
+    static V8ZRequestHandler GetRequestHandler(int16_t inKind);
 
     // The session process's work for one accepted socket (the listener's
     // worker calls it): the allow/deny table, then the queue.

@@ -137,7 +137,14 @@ TEST_F(EntryPointsTest, EmptyBagsMissingFilesAndTables)
     ovak::VRefPtr<VValueBag> nothing = ovak::AdoptRef(new VValueBag());
     EXPECT_FALSE(DoImport(true, Context(), VString(), nothing.Get(), false, used));
     EXPECT_TRUE(used.IsEmpty());
+    // A file that is not there is refused with an error naming it.
+    ovak::VErrorContext::Current().Clear();
     EXPECT_FALSE(DoImport(true, Context(), VString(Path("missing.txt")), nullptr, false, used));
+    ASSERT_GT(ovak::VErrorContext::Current().GetCount(), 0u);
+    VString missing;
+    ovak::VErrorContext::Current().GetNth(1)->GetErrorDescription(missing);
+    EXPECT_NE(missing.ToStdString().find("missing.txt"), std::string::npos) << missing.ToStdString();
+    ovak::VErrorContext::Current().Clear();
 
     // The bag names the orders table: a table argument does not replace it.
     auto orders = Bag("<settings-import-export table_no=\"2\"/>");
@@ -149,6 +156,35 @@ TEST_F(EntryPointsTest, EmptyBagsMissingFilesAndTables)
     EXPECT_TRUE(DoExport(true, Context(), VString(Path("none.txt")), 0, clients.Get(), false, used));
     EXPECT_FALSE(std::filesystem::exists(Path("none.txt")));
     EXPECT_TRUE(used.IsEmpty());
+}
+
+// A bag whose file is not of its format is refused with an error number and
+// a text naming the file, for every format, and the table keeps its records.
+TEST_F(EntryPointsTest, ARefusedFileOfEachFormatIsNamed)
+{
+    AddClients();
+    {
+        std::ofstream(Path("junk.bin"), std::ios::binary) << "\x03\x7F\x01\x01\xFF\xFF\xFF\x7F junk";
+    }
+    for (const char* format : {"DIFF", "SYLK", "DBF", "8Z", "XML"}) {
+        SCOPED_TRACE(format);
+        auto bag = Bag(std::string("<settings-import-export table_no=\"1\" format=\"") + format + "\"/>");
+        ASSERT_TRUE(bag);
+        auto& errors = ovak::VErrorContext::Current();
+        errors.Clear();
+        VString used;
+        EXPECT_FALSE(DoImport(true, Context(), VString(Path("junk.bin")), bag.Get(), false, used));
+        EXPECT_EQ(Table(kClients)->CountRecords(), 2);
+        EXPECT_NE(errors.GetLastErrorCode(), ovak::VE_OK);
+        std::string text;
+        for (size_t i = 1; i <= errors.GetCount(); ++i) {
+            VString one;
+            errors.GetNth(i)->GetErrorDescription(one);
+            text += one.ToStdString() + "\n";
+        }
+        EXPECT_NE(text.find("junk.bin"), std::string::npos) << text;
+        errors.Clear();
+    }
 }
 
 // A new table asked for while the database runs compiled: refused with

@@ -241,6 +241,47 @@ TEST_F(ImportExportTest, BadFilesAreRefusedAndLeaveTheTable)
     }
 }
 
+// A refused import, through the commands, always leaves an error with a
+// number and a text that names the file: a file of another format, a dBASE
+// header that claims more than the file holds, a document that is not XML
+// and a file that is not there.
+TEST_F(ImportExportTest, RefusedImportsNameTheFile)
+{
+    AddClients();
+    ASSERT_TRUE(Export(kIE_DBF, Path("ok.dbf")));
+    std::string dbf = ReadFile(Path("ok.dbf"));
+    dbf[4] = '\xFF';
+    dbf[5] = '\xFF';
+    WriteFile(Path("count.dbf"), dbf);
+    WriteFile(Path("junk.dif"), "not a dif file\n");
+    WriteFile(Path("junk.slk"), "ID;PWXL\nC;Y1;X1;K\"open\n");
+    WriteFile(Path("empty.txt"), "");
+    WriteFile(Path("junk.xml"), "<Root><Clients><Name>unclosed");
+    const struct {
+        uint8_t fFormat;
+        const char* fFile;
+    } kCases[] = {{kIE_DIF, "junk.dif"},       {kIE_SYLK, "junk.dif"}, {kIE_SYLK, "junk.slk"},
+                  {kIE_DBF, "count.dbf"},      {kIE_DBF, "junk.dif"},  {kIE_XML, "junk.xml"},
+                  {kIE_XML, "ok.dbf"},         {kIE_8Z, "junk.dif"},   {kIE_Text, "missing.txt"},
+                  {kIE_FixedText, "empty.txt"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fFile);
+        auto& errors = ovak::VErrorContext::Current();
+        errors.Clear();
+        EXPECT_FALSE(Import(c.fFormat, Path(c.fFile)));
+        EXPECT_EQ(Table(kClients)->CountRecords(), 3);
+        std::string text;
+        for (size_t i = 1; i <= errors.GetCount(); ++i) {
+            VString one;
+            errors.GetNth(i)->GetErrorDescription(one);
+            text += one.ToStdString() + "\n";
+        }
+        EXPECT_NE(errors.GetLastErrorCode(), ovak::VE_OK);
+        EXPECT_NE(text.find(c.fFile), std::string::npos) << text;
+        errors.Clear();
+    }
+}
+
 // The commands take the process's delimiters; an empty selection writes no
 // file and succeeds; an unrecognised file fails without a document.
 TEST_F(ImportExportTest, CommandsUseTheProcessDelimiters)

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "database/V8ZDatabaseAccess.h"
 #include "database/V8ZDatabase_engine.h"
@@ -15,6 +16,7 @@
 #include "maintenance/VBackupHistory.h"
 #include "maintenance/VBackupJournalFile.h"
 #include "maintenance/VBackupMaintenanceServices.h"
+#include "opening/chain/V8ZOpeningHost.h"
 #include "opening/host/V8ZJournalOpening.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
@@ -309,6 +311,27 @@ TEST_F(RestoredDataFile, ACancelledIntegrationStopsTheOpening)
     EXPECT_EQ(Rows(), "2\n");
     EXPECT_FALSE(fBase->HasJournal());
     EXPECT_EQ(fs::file_size(P("db/Shop.journal")), size);
+}
+
+// Headless, nobody can be asked: the opening stops with a message that names
+// the journal and the setting that integrates it, and nothing is changed.
+TEST_F(RestoredDataFile, AHeadlessOpeningNamesTheJournalAndTheSetting)
+{
+    static std::vector<std::string> sAlerts;
+    sAlerts.clear();
+    const ovak::VOpeningHost saved = opening_GetHost();
+    ovak::VOpeningHost host = saved;
+    host.fAlert = [](const VString& inText) { sAlerts.push_back(inText.ToStdString()); };
+    opening_SetHost(host);
+    const auto size = fs::file_size(P("db/Shop.journal"));
+    const int16_t opened = Open();
+    opening_SetHost(saved);
+    EXPECT_EQ(opened, kJournalOpen_Integration);
+    EXPECT_EQ(Rows(), "2\n");
+    EXPECT_EQ(fs::file_size(P("db/Shop.journal")), size);
+    ASSERT_EQ(sAlerts.size(), 1u);
+    EXPECT_NE(sAlerts[0].find(P("db/Shop.journal")), std::string::npos) << sAlerts[0];
+    EXPECT_NE(sAlerts[0].find("AutomaticLogIntegration"), std::string::npos) << sAlerts[0];
 }
 
 }   // namespace
