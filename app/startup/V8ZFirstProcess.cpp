@@ -309,6 +309,8 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     security_InstallOpeningHooks();
     // The components' roots are linked under the host's as it opens.
     InstallComponentLinking();
+    // The debugger keeps a project's break points and catches per user.
+    InstallDebuggerListFiles();
     // The installed plug-ins' commands join the language as it opens.
     InstallPluginLoading();
     // The web server's legacy settings of structures converted at opening.

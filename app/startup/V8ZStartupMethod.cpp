@@ -41,6 +41,7 @@
 #include "language/tokens/V8ZTokens.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VMethodInfo.h"
+#include "app/project/V8ZProject.h"
 #include "app/project/VMethodPath.h"
 #include "database/VMethodList.h"
 #include "methods/V8ZRepository_resource.h"
@@ -60,6 +61,8 @@
 #include "app/startup/V8ZCustomMenuItems.h"
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
+#include "security/V8ZCurrentUser.h"
+#include "security/VAppSecurity.h"
 #include "security/VSecurityLogin.h"
 #include "clientserver/V8ZClientConnector.h"
 #include "clientserver/VClientToClientRemote.h"
@@ -75,6 +78,8 @@
 #include "maintenance/VBackupCommands.h"
 #include "compiler/VCompileCommands.h"
 #include "selfcheck/VSelfTestLauncher.h"
+#include "design/debugger/ABreakManager.h"
+#include "design/debugger/VDebugger.h"
 #include "design/toolbox/VDesignLists.h"
 #include "maintenance/VBackupPref.h"
 #include "app/V8ZPrintSettingsLegacy.h"
@@ -756,6 +761,10 @@ VDBLanguageRoot* AcquireHostRoot(V8ZDatabase_application* inDatabase, const VSta
         host.fBase = inDatabase->GetDB8ZBase();
         host.fSourcesKey = key;
         (void)LinkComponentRoots(host, inDatabase);
+        // The root's debugger, with the break points and catches the user
+        // kept at the last opening.
+        if (VDebugger* debugger = VDebugger::InstallOn(host.fRoot.get(), inDatabase))
+            debugger->LoadSettings();
     }
     // A root made before the opening built the database's constants gets
     // them now.
@@ -824,6 +833,38 @@ void InstallComponentLinking()
     VOpeningServices services = opening_GetServices();
     services.fLinkComponents = &startup_method_detail::LinkComponentsAtOpening;
     opening_SetServices(services);
+}
+
+namespace startup_method_detail {
+
+// A list file of the project's user preferences folder, its folder made
+// when it is asked for writing; none for a database that is no project or
+// when the file cannot be named. Errors are dropped: a list that cannot be
+// stored lives on in memory.
+VFile* RetainDebuggerListFile(V8ZDatabase* inDatabase, bool inForWriting,
+                              VFile* (V8ZProject::*inRetain)(CheckFileAccessibilityMode) const)
+{
+    StErrorDrop quiet;
+    V8ZProject* project = inDatabase != nullptr ? inDatabase->GetProject() : nullptr;
+    if (project == nullptr)
+        return nullptr;
+    return (project->*inRetain)(inForWriting ? eCheckCreate : eCheckExists);
+}
+
+}   // namespace startup_method_detail
+
+void InstallDebuggerListFiles()
+{
+    ABreakListFiles files;
+    files.fRetainBreaksFile = [](V8ZDatabase* inDatabase, bool inForWriting) {
+        return startup_method_detail::RetainDebuggerListFile(inDatabase, inForWriting,
+                                                             &V8ZProject::RetainBreakpointsFile);
+    };
+    files.fRetainCatchesFile = [](V8ZDatabase* inDatabase, bool inForWriting) {
+        return startup_method_detail::RetainDebuggerListFile(inDatabase, inForWriting, &V8ZProject::RetainCatchesFile);
+    };
+    files.fCurrentUserID = [] { return V8ZCurrentUser(GetAppSecurity()).GetCurrentUserID(); };
+    ABreakManager::SetListFiles(files);
 }
 
 EStartupMethodRun RunHostProjectMethod(V8ZDatabase_application* inDatabase, const VString& inName)

@@ -79,6 +79,11 @@ VDBLanguageRoot* PrepareHostLanguageRoot(V8ZDatabase_application* inDatabase);
 // roots of its components (their methods, the shared ones callable from the
 // host and the host's exported ones from them) linked under it.
 void InstallComponentLinking();
+// Installs where the debugger keeps the break points and catches of the
+// current user, so that the lists one opening saves are read by the next:
+// a project's "breakpoints.json" and "debuggerCatches.json" of the user's
+// preferences folder, a binary database's resources numbered by the user.
+void InstallDebuggerListFiles();
 // Drops that root; only once the processes that ran over it have ended
 // (the closing, after its waiting loop).
 void ReleaseHostLanguageRoot();

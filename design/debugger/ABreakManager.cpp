@@ -30,6 +30,7 @@
 #include "platform/core/VStream.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
+#include "resources/CPseudoResContainer.h"
 #include "values/ChampVar.h"
 
 using namespace ovak;
@@ -769,8 +770,70 @@ void ABreakManager::aGetBreaks(VCodeDescriptor* inCode, std::vector<int>& outLin
     }
 }
 
+namespace {
+
+// The resource types of the lists in binary databases.
+constexpr uint32_t kBreakListResType = Kind4("brkp");
+constexpr uint32_t kCatchListResType = Kind4("atbl");
+
+// The store a binary database keeps its user's lists in, with the user's
+// number; null for a project, for a database that takes no design writes
+// (when writing) and for one without a store.
+CPseudoResContainer* ListStoreOf(V8ZDatabase* inDatabase, bool inForWriting, int32_t& outUser)
+{
+    if (inDatabase == nullptr || inDatabase->GetProject() != nullptr || sListFiles.fCurrentUserID == nullptr)
+        return nullptr;
+    if (inForWriting && inDatabase->IsComponent())
+        return nullptr;
+    outUser = sListFiles.fCurrentUserID();
+    return inDatabase->GetFirstResourceContainer();
+}
+
+// Writes the stream form of a list as the user's resource of that type; a
+// failing stream writes nothing.
+template <class List>
+void SaveListResource(const List& inList, V8ZDatabase* inDatabase, uint32_t inType)
+{
+    int32_t user = 0;
+    CPseudoResContainer* store = ListStoreOf(inDatabase, true, user);
+    if (store == nullptr)
+        return;
+    VPtrStream out;
+    VError err = out.OpenWriting();
+    if (err == VE_OK)
+        err = inList.WriteToStream(&out, 0);
+    if (out.CloseWriting() == VE_OK && err == VE_OK)
+        (void)store->AddResData(out.GetDataPtr(), int32_t(out.GetDataSize()), inType, user, nullptr, nullptr, true);
+}
+
+// Reads the user's resource of that type into the list; false when the
+// database keeps no such store or holds no such resource. Read errors go
+// no further: the list is left as its reader leaves it.
+template <class List>
+bool ReadListResource(List& ioList, V8ZDatabase* inDatabase, uint32_t inType)
+{
+    int32_t user = 0;
+    CPseudoResContainer* store = ListStoreOf(inDatabase, false, user);
+    if (store == nullptr)
+        return false;
+    int16_t error = 0;
+    char** handle = store->GetRes(inType, user, &error);
+    if (handle == nullptr)
+        return false;
+    VConstPtrStream in(*handle, VSize(GetHandleSize(handle)));
+    if (in.OpenReading() == VE_OK) {
+        (void)ioList.ReadFromStream(&in, 0);
+        (void)in.CloseReading();
+    }
+    effhandle(handle);
+    return true;
+}
+
+}   // namespace
+
 void ABreakManager::aSaveBreakList(V8ZDatabase* inDatabase)
 {
+    SaveListResource(fBreaks, inDatabase, kBreakListResType);
     if (inDatabase != nullptr && sListFiles.fRetainBreaksFile != nullptr) {
         // Storage errors are dropped: the list lives on in memory.
         if (VFile* file = sListFiles.fRetainBreaksFile(inDatabase, true)) {
@@ -810,6 +873,8 @@ VJSONValue ReadListFile(VFile* (*inRetain)(V8ZDatabase*, bool), V8ZDatabase* inD
 
 void ABreakManager::aReadBreakList(V8ZDatabase* inDatabase)
 {
+    if (ReadListResource(fBreaks, inDatabase, kBreakListResType))
+        return;
     fBreaks.LoadFromJSON(inDatabase, ReadListFile(sListFiles.fRetainBreaksFile, inDatabase));
 }
 
@@ -892,6 +957,7 @@ void ABreakManager::aReplaceCatch(int32_t inID, ACatchDesc* inCatch)
 
 void ABreakManager::aSaveCatchList(V8ZDatabase* inDatabase)
 {
+    SaveListResource(fCatches, inDatabase, kCatchListResType);
     if (inDatabase == nullptr || sListFiles.fRetainCatchesFile == nullptr)
         return;
     VFile* file = sListFiles.fRetainCatchesFile(inDatabase, true);
@@ -908,6 +974,10 @@ void ABreakManager::aSaveCatchList(V8ZDatabase* inDatabase)
 
 void ABreakManager::aReadCatchList(V8ZDatabase* inDatabase)
 {
+    if (ReadListResource(fCatches, inDatabase, kCatchListResType)) {
+        _NotifyCatchesChanged();
+        return;
+    }
     const VJSONValue value = ReadListFile(sListFiles.fRetainCatchesFile, inDatabase);
     // A missing file empties the list; a file read appends to it.
     if (!value.IsArray())

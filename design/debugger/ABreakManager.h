@@ -306,10 +306,13 @@ public:
 };
 
 // Where the lists of a database are kept: a project keeps them as JSON
-// files of the user preferences folder. Both retained, or null.
+// files of the user preferences folder (both retained, or null); a binary
+// database as the stream forms in its first resource store, numbered by
+// the current user ("brkp" and "atbl").
 struct ABreakListFiles {
     ovak::VFile* (*fRetainBreaksFile)(ovak::V8ZDatabase* inDatabase, bool inForWriting) = nullptr;
     ovak::VFile* (*fRetainCatchesFile)(ovak::V8ZDatabase* inDatabase, bool inForWriting) = nullptr;
+    int32_t (*fCurrentUserID)() = nullptr;
 };
 
 class ABreakManager : public ovak::VObject {

@@ -4,17 +4,23 @@
 // destinations of the log event command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "app/V8ZAppFolders.h"
 #include "app/commands/VStructureExportFiles.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "database/VMethodList.h"
+#include "design/debugger/ABreakManager.h"
+#include "design/debugger/VDebugger.h"
+#include "interpreter/VCodeDescriptor.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
@@ -22,7 +28,11 @@
 #include "platform/gui/XMacEvent.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONValue.h"
 #include "security/VSecurityLogin.h"
+#include "toolbox/VRefPtr.h"
+#include "values/context/VMethodInfo.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;
@@ -364,4 +374,82 @@ TEST_F(HostDatabaseMethods, TheLocalizationLanguageIsReadAndSetByCode)
                         "localization language+\"|\")\n"
                         "LOG EVENT(6; Get database localization language(3)+Get localized string(\"greeting\"))\n"),
               "en-US|1fr-FR|0fr-FR|Bonjour");
+}
+
+// Break points and catches set while a project is open are kept in its
+// user preferences folder and come back with the debugger of the next
+// opening: condition, skip count and command as they were, the temporary
+// break point gone.
+TEST_F(HostDatabaseMethods, BreakPointsAndCatchesSurviveReopeningTheProject)
+{
+    Write(fProject / "Sources/Methods/Work.8zm", "$a:=1\n$a:=$a+1\nLOG EVENT(6; String($a))\n");
+    InstallDebuggerListFiles();
+    auto breaksOf = [](V8ZDatabase_application* inDatabase) -> ABreakManager* {
+        VDebugger* debugger = VDebugger::Of(PrepareHostLanguageRoot(inDatabase));
+        return debugger != nullptr ? debugger->GetBreakManager() : nullptr;
+    };
+    auto close = [] {
+        SetHostDatabase(nullptr);
+        ReleaseHostLanguageRoot();
+    };
+
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    ABreakManager* breaks = breaksOf(db);
+    ASSERT_NE(breaks, nullptr);
+    EXPECT_EQ(breaks->GetBreaks().GetCount(), 0u);
+    EXPECT_EQ(breaks->GetCatches().GetCount(), 0u);
+    VMethodList* methods = db->GetProjectMethodList();
+    ASSERT_NE(methods, nullptr);
+    VRefPtr<VMethodInfo> info = AdoptRef(methods->RetainMethodInfo(VString("Work")));
+    ASSERT_NE(info.Get(), nullptr);
+    VRefPtr<VProjectMethodDesc> code = AdoptRef(new VProjectMethodDesc(db, VString("Work"), info->GetID()));
+    const int32_t kept = breaks->aAddSimpleBreak(code.Get(), 2, false);
+    ASSERT_GT(kept, 0);
+    VString condition("$a=1");
+    ASSERT_TRUE(breaks->aSetBreakCondition(kept, condition));
+    ASSERT_TRUE(breaks->aSetBreakSkipCount(kept, 3));
+    ASSERT_GT(breaks->aAddSimpleBreak(code.Get(), 3, true), 0);
+    ASSERT_GT(breaks->aAddCatch(16), 0);
+    close();
+
+    // Both files are JSON arrays of the user's preferences folder.
+    std::vector<std::string> lists;
+    for (const auto& entry : fs::recursive_directory_iterator(fProject)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "breakpoints.json" || name == "debuggerCatches.json") {
+            EXPECT_EQ(entry.path().parent_path().filename().string().rfind("userPreferences.", 0), 0u) << entry.path();
+            std::ifstream in(entry.path());
+            const std::string text{std::istreambuf_iterator<char>(in), {}};
+            VJSONValue value;
+            EXPECT_EQ(VJSONImporter::ParseString(VString(text.c_str()), value), VE_OK) << text;
+            EXPECT_TRUE(value.IsArray()) << name;
+            lists.push_back(name);
+        }
+    }
+    std::sort(lists.begin(), lists.end());
+    EXPECT_EQ(lists, (std::vector<std::string>{"breakpoints.json", "debuggerCatches.json"}));
+
+    db = Open();
+    ASSERT_NE(db, nullptr);
+    breaks = breaksOf(db);
+    ASSERT_NE(breaks, nullptr);
+    ASSERT_EQ(breaks->GetBreaks().GetCount(), 1u);
+    const ABreakDesc* read = breaks->GetBreaks().GetAt(0);
+    EXPECT_EQ(read->GetLine(), 2);
+    EXPECT_EQ(read->GetSkipCount(), 3);
+    VString readCondition;
+    read->GetConditionString(readCondition);
+    EXPECT_EQ(readCondition.ToStdString(), condition.ToStdString());
+    auto* method = dynamic_cast<VProjectMethodDesc*>(read->GetCode());
+    ASSERT_NE(method, nullptr);
+    VString name;
+    method->GetMethodName(name);
+    EXPECT_EQ(name.ToStdString(), "Work");
+    ASSERT_EQ(breaks->GetCatches().GetCount(), 1u);
+    auto* command = dynamic_cast<const ACatchCommand*>(breaks->GetCatches().GetAt(0));
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->GetCommand(), 16);
+    close();
+    ABreakManager::SetListFiles(ABreakListFiles{});
 }

@@ -3,14 +3,17 @@
 // call chain is readable, stepping into, over and out and running on work
 // through the scripted front end, other processes run while one is
 // stopped, an abort ends the run with error -1000, and the lists survive a
-// save and a read with their identifiers.
+// save and a read with their identifiers, as files or as the resources
+// of a binary database.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "InterpreterHarness.h"
@@ -30,6 +33,8 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VStream.h"
+#include "platform/mac/MacHandles.h"
+#include "resources/CPseudoResContainer.h"
 #include "tests/interpreter/support/ProcessTurns.h"
 
 using interp_test::Harness;
@@ -753,4 +758,124 @@ TEST_F(Debugging, ACommandCatchFollowsAMethodWhoseLinesChanged)
     RunInProcess("measure");
     EXPECT_EQ(StopPlaces(), (std::vector<std::string>{"measure:2", "measure:1"}));
     Breaks().aRemoveAllCatches();
+}
+
+namespace {
+
+// The first resource store of a binary database, kept in memory.
+class MemoryResourceStore : public CPseudoResContainer {
+public:
+    int16_t AddResData(const void* inData, int32_t inSize, uint32_t inType, int32_t inID, const VResourceInfo*,
+                       uint32_t*, bool) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(inData);
+        fResources[{inType, inID}].assign(bytes, bytes + inSize);
+        return kPseudoRes_OK;
+    }
+    char** GetRes(uint32_t inType, int32_t inID, int16_t* outError) override
+    {
+        auto found = fResources.find({inType, inID});
+        if (found == fResources.end()) {
+            *outError = kPseudoRes_NotFound;
+            return nullptr;
+        }
+        char** handle = nouvhandle(int32_t(found->second.size()));
+        std::copy(found->second.begin(), found->second.end(), *handle);
+        *outError = kPseudoRes_OK;
+        return handle;
+    }
+    std::map<std::pair<uint32_t, int32_t>, std::vector<uint8_t>> fResources;
+};
+
+int32_t sListUser = 7;
+
+}   // namespace
+
+// A binary database keeps its lists as the stream forms of resources of
+// its first store, numbered by the current user: written on each change,
+// read by the next manager of that user and by no other user's.
+TEST_F(Debugging, ABinaryDatabaseKeepsTheListsOfEachUserInItsResources)
+{
+    V8ZDatabase* db = fHarness.ApplicationDatabase();
+    ASSERT_EQ(db->GetProject(), nullptr);
+    MemoryResourceStore store;
+    // The database is the host (the stream form names the code's database
+    // by its identifier). The database and the manager get back what they
+    // had, also when an assertion ends the test.
+    struct Restore {
+        V8ZDatabase* fDatabase;
+        CPseudoResContainer* fPrevious;
+        V8ZDatabase* fHost;
+        ~Restore()
+        {
+            fDatabase->SetFirstResourceContainer(fPrevious);
+            db_SetHostDatabase(fHost);
+            ABreakManager::SetListFiles(ABreakListFiles{});
+        }
+    } restore{db, db->GetFirstResourceContainer(), db_GetHostDatabase()};
+    db->SetFirstResourceContainer(&store);
+    db_SetHostDatabase(db);
+    ABreakListFiles files;
+    files.fCurrentUserID = [] { return sListUser; };
+    ABreakManager::SetListFiles(files);
+    sListUser = 7;
+
+    fHarness.DeclareMethods({"work", "callee"});
+    fHarness.AddMethod("callee", kCallee);
+    fHarness.AddMethod("work", kWork);
+    const int32_t kept = AddBreak("work", 2);
+    const int32_t other = AddBreak("callee", 1);
+    ASSERT_TRUE(Breaks().aSetBreakSkipCount(other, 5));
+    const int32_t temporary = AddBreak("work", 4, true);
+    ASSERT_GT(temporary, 0);
+    ASSERT_GT(Breaks().aAddCatch(16), 0);
+    ASSERT_GT(Breaks().aAddCatch(ACatchDesc::aNewCatchFromText(VString("<>vA=2"))), 0);
+
+    // Version and count lead each resource; the temporary break point is
+    // not written.
+    auto head = [&store](const char(&inType)[5]) {
+        auto found = store.fResources.find({Kind4(inType), 7});
+        if (found == store.fResources.end() || found->second.size() < 8)
+            return std::vector<uint8_t>();
+        return std::vector<uint8_t>(found->second.begin(), found->second.begin() + 8);
+    };
+    EXPECT_EQ(head("brkp"), Int32s({-3, 2}));
+    EXPECT_EQ(head("atbl"), Int32s({-4, 2}));
+
+    // Read again by this manager: identifiers stay, the temporary break
+    // point too.
+    Breaks().aReadBreakList(db);
+    ASSERT_EQ(Breaks().GetBreaks().GetCount(), 3u);
+    EXPECT_NE(Breaks().FindBreak(kept), nullptr);
+    EXPECT_NE(Breaks().FindBreak(temporary), nullptr);
+    ASSERT_NE(Breaks().FindBreak(other), nullptr);
+    EXPECT_EQ(Breaks().FindBreak(other)->GetSkipCount(), 5);
+
+    // A manager of its own reads the persistent ones and the catches.
+    {
+        ABreakManager fresh(db);
+        fresh.aReadBreakList(db);
+        fresh.aReadCatchList(db);
+        ASSERT_EQ(fresh.GetBreaks().GetCount(), 2u);
+        EXPECT_EQ(fresh.GetBreaks().GetAt(0)->GetLine(), 2);
+        EXPECT_EQ(fresh.GetBreaks().GetAt(1)->GetLine(), 1);
+        ASSERT_EQ(fresh.GetCatches().GetCount(), 2u);
+        EXPECT_EQ(fresh.GetCatches().GetAt(0)->aGetType(), Kind4("Comm"));
+        EXPECT_EQ(fresh.GetCatches().GetAt(1)->aGetType(), Kind4("Expr"));
+    }
+    // Another user has lists of their own, empty so far.
+    sListUser = 8;
+    {
+        ABreakManager fresh(db);
+        fresh.aReadBreakList(db);
+        fresh.aReadCatchList(db);
+        EXPECT_EQ(fresh.GetBreaks().GetCount(), 0u);
+        EXPECT_EQ(fresh.GetCatches().GetCount(), 0u);
+    }
+    // A resource of an unknown version leaves the temporary break point only.
+    sListUser = 7;
+    store.fResources[{Kind4("brkp"), 7}] = Int32s({-2, 0});
+    Breaks().aReadBreakList(db);
+    ASSERT_EQ(Breaks().GetBreaks().GetCount(), 1u);
+    EXPECT_EQ(Breaks().GetBreaks().GetAt(0)->GetID(), temporary);
 }
