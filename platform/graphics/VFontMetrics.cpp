@@ -63,7 +63,7 @@ std::unordered_map<FontMetricsKey, FontMetricsFigures, FontMetricsKeyHash>& Font
 
 constexpr size_t kFontMetricsCacheBound = 512;
 
-}  // namespace
+}   // namespace
 
 void VFontMetrics::Measure()
 {
