@@ -37,10 +37,17 @@ std::string UUIDText(const VUUID& inUUID)
     return text.ToStdString();
 }
 
-// Whether the data file has the table of outside paths, asked of its
-// schema table through a cached statement (most files never make it).
-bool HasOutsideTable(db8z::Connection* inConn)
+// Whether the data file has the table of outside paths (most files never
+// make it). Right after the connection has written a record's row, its
+// loaded schema is current (that statement checked it), so a save looks
+// the table up there: scanning the schema table on every save cost about
+// a fifth of an insert. Other callers ask the schema table itself, which
+// also sees a table another connection has made since.
+bool HasOutsideTable(db8z::Connection* inConn, bool inJustWritten)
 {
+    if (inJustWritten)
+        return sqlite3_table_column_metadata(inConn->Get(), "main", "db8z_outside_paths", nullptr, nullptr, nullptr,
+                                             nullptr, nullptr, nullptr) == SQLITE_OK;
     StErrorDrop dropped;
     VError err = VE_OK;
     sqlite3_stmt* st =
@@ -57,9 +64,9 @@ bool HasOutsideTable(db8z::Connection* inConn)
 // The statement is the connection's cached one, reset when done, so that a
 // record saved costs no statement prepared.
 bool RunQuiet(db8z::Connection* inConn, const char* inSQL, const std::string& inTable, const std::string& inField,
-              int64_t inRecord, const std::string* inPath, std::string* outPath)
+              int64_t inRecord, const std::string* inPath, std::string* outPath, bool inJustWritten = false)
 {
-    if (!HasOutsideTable(inConn))
+    if (!HasOutsideTable(inConn, inJustWritten))
         return false;
     sqlite3_stmt* st = nullptr;
     {
@@ -223,7 +230,7 @@ VError CDB8ZRecord::_SaveOutsidePaths(bool inWasNew, const std::vector<int16_t>&
     // A record number given again keeps nothing of the record it had before.
     if (inWasNew)
         (void)RunQuiet(c, "DELETE FROM db8z_outside_paths WHERE tbl = ? AND rec = ?", table, std::string(), fID,
-                       nullptr, nullptr);
+                       nullptr, nullptr, true);
     for (const auto& [field, path] : fOutsidePaths) {
         const std::string fieldKey = UUIDText(fTable->GetField(field)->GetUUID());
         const std::string text = path.ToStdString();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
 
 #include "platform/graphics/VTextEngine.h"
 #include "platform/graphics/VTextLayout.h"
@@ -22,6 +24,47 @@ VFontMetrics::VFontMetrics(const VFont* inFont)
     Measure();
 }
 
+namespace {
+
+// Pango's metrics of a font description: asking for them lays out a sample
+// text, the most of the cost of measuring a font, so each font's are kept.
+// The engine's configuration and its measuring context never change, so
+// the figures of a font never do either.
+struct FontMetricsFigures {
+    double fAscent = 0;
+    double fDescent = 0;
+    double fHeight = 0;
+};
+
+struct FontMetricsKey {
+    VString fName;
+    VFontFace fFace = 0;
+    double fPixelSize = 0;
+    bool operator==(const FontMetricsKey& inOther) const
+    {
+        return fFace == inOther.fFace && fPixelSize == inOther.fPixelSize && fName.EqualToStringRaw(inOther.fName);
+    }
+};
+
+struct FontMetricsKeyHash {
+    size_t operator()(const FontMetricsKey& inKey) const
+    {
+        return inKey.fName.GetHashValue() ^ (std::hash<double>()(inKey.fPixelSize) * 31u) ^ inKey.fFace;
+    }
+};
+
+// Guarded by the text engine's lock; emptied when it grows past a bound
+// (zoomed drawing makes a size per factor).
+std::unordered_map<FontMetricsKey, FontMetricsFigures, FontMetricsKeyHash>& FontMetricsCache()
+{
+    static auto* sCache = new std::unordered_map<FontMetricsKey, FontMetricsFigures, FontMetricsKeyHash>();
+    return *sCache;
+}
+
+constexpr size_t kFontMetricsCacheBound = 512;
+
+}   // namespace
+
 void VFontMetrics::Measure()
 {
     fAscent = fDescent = fLeading = 0;
@@ -31,17 +74,27 @@ void VFontMetrics::Measure()
     PangoContext* context = textengine::GetContext();
     if (context == nullptr)
         return;
-    PangoFontDescription* desc =
-        textengine::NewFontDescription(fFont->GetName(), fFont->GetFace(), fFont->GetPixelSize());
-    PangoFontMetrics* metrics = pango_context_get_metrics(context, desc, pango_context_get_language(context));
-    pango_font_description_free(desc);
-    if (metrics == nullptr)
-        return;
-    fAscent = double(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
-    fDescent = double(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
-    const double height = double(pango_font_metrics_get_height(metrics)) / PANGO_SCALE;
-    fLeading = std::max(0.0, height - fAscent - fDescent);
-    pango_font_metrics_unref(metrics);
+    FontMetricsKey key{fFont->GetName(), fFont->GetFace(), fFont->GetPixelSize()};
+    auto& cache = FontMetricsCache();
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        PangoFontDescription* desc = textengine::NewFontDescription(key.fName, key.fFace, key.fPixelSize);
+        PangoFontMetrics* metrics = pango_context_get_metrics(context, desc, pango_context_get_language(context));
+        pango_font_description_free(desc);
+        if (metrics == nullptr)
+            return;
+        FontMetricsFigures figures;
+        figures.fAscent = double(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
+        figures.fDescent = double(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
+        figures.fHeight = double(pango_font_metrics_get_height(metrics)) / PANGO_SCALE;
+        pango_font_metrics_unref(metrics);
+        if (cache.size() >= kFontMetricsCacheBound)
+            cache.clear();
+        found = cache.emplace(std::move(key), figures).first;
+    }
+    fAscent = found->second.fAscent;
+    fDescent = found->second.fDescent;
+    fLeading = std::max(0.0, found->second.fHeight - fAscent - fDescent);
 }
 
 VTextLayout VFontMetrics::MakeLine(const VString& inText) const

@@ -72,6 +72,42 @@ TEST_F(EngineSavingTest, TextsComeBackAsSavedAcrossSaves)
     }
 }
 
+TEST_F(EngineSavingTest, OutsidePathsStayWithTheirRecordAndNotItsNumber)
+{
+    // A text kept outside the data file: its path comes back with the
+    // record; records saved without one have none, and a record number
+    // given again after a deletion keeps nothing of the record it had.
+    VError err;
+    auto plain = Adopt(fTable->NewRecord(fCtx.Get(), err));
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->SetFieldValue(kSNotes, VString("inside")), VE_OK);
+    ASSERT_EQ(plain->Save(), VE_OK);
+    auto outside = Adopt(fTable->NewRecord(fCtx.Get(), err));
+    ASSERT_TRUE(outside);
+    ASSERT_EQ(outside->SetFieldValue(kSNotes, VString("kept outside")), VE_OK);
+    ASSERT_EQ(outside->SetFieldOutsidePath(kSNotes, VString("notes.txt")), VE_OK);
+    ASSERT_EQ(outside->Save(), VE_OK);
+    const int32_t id = outside->GetID();
+    outside = nullptr;
+    {
+        auto again = Load(id, fCtx.Get());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->GetFieldOutsidePath(kSNotes).ToStdString(), "notes.txt");
+        EXPECT_EQ(Load(plain->GetID(), fCtx.Get())->GetFieldOutsidePath(kSNotes).ToStdString(), "");
+    }
+    ASSERT_EQ(fTable->DeleteRecord(id, fCtx.Get()), VE_OK);
+    auto next = Adopt(fTable->NewRecord(fCtx.Get(), err));
+    ASSERT_TRUE(next);
+    ASSERT_EQ(next->SetFieldValue(kSNotes, VString("inside again")), VE_OK);
+    ASSERT_EQ(next->Save(), VE_OK);
+    ASSERT_EQ(next->GetID(), id);   // the number is given again
+    next = nullptr;
+    auto reused = Load(id, fCtx.Get());
+    ASSERT_TRUE(reused);
+    EXPECT_EQ(reused->GetFieldOutsidePath(kSNotes).ToStdString(), "");
+    EXPECT_EQ(Text(*reused, kSNotes), "inside again");
+}
+
 TEST_F(EngineSavingTest, RefusedSaveLeavesNothingForTheNext)
 {
     VError err;

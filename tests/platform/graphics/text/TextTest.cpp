@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -219,6 +220,36 @@ TEST(Metrics, FacesAndScale)
     EXPECT_NEAR(scaled.GetAscent(), 2 * VFontMetrics(Font("DejaVu Sans").Get()).GetAscent(), 0.01);
     scaled.Scale(-1);   // ignored
     EXPECT_EQ(scaled.GetFont()->GetPixelSize(), 24);
+}
+
+TEST(Metrics, EachFontKeepsItsOwnFiguresInAnyOrder)
+{
+    // Figures of fonts of several families, faces and sizes, measured in
+    // turn, then again in reverse after enough other sizes to empty any
+    // store of them: each font measures as it did the first time.
+    struct Case {
+        const char* family;
+        VFontFace face;
+        double size;
+    };
+    const Case cases[] = {{"DejaVu Sans", kFontFaceNormal, 12}, {"DejaVu Sans", kFontFaceNormal, 12.5},
+                          {"DejaVu Sans", kFontFaceBold, 12},   {"DejaVu Serif", kFontFaceItalic, 12},
+                          {"DejaVu Sans", kFontFaceNormal, 30}, {"DejaVu Sans Mono", kFontFaceNormal, 9}};
+    std::vector<std::array<double, 3>> first;
+    for (const Case& c : cases) {
+        VFontMetrics m(Font(c.family, c.face, c.size).Get());
+        first.push_back({m.GetAscent(), m.GetDescent(), m.GetLeading()});
+    }
+    EXPECT_NEAR(first[0][0], 12 * 1901 / 2048.0, 0.01);
+    EXPECT_NEAR(first[4][0], 30 * 1901 / 2048.0, 0.01);
+    EXPECT_GT(first[1][0], first[0][0]);
+    for (int i = 0; i < 600; ++i)
+        (void)VFontMetrics(Font("DejaVu Sans", kFontFaceNormal, 40 + i * 0.25).Get());
+    for (size_t k = std::size(cases); k-- > 0;) {
+        VFontMetrics m(Font(cases[k].family, cases[k].face, cases[k].size).Get());
+        EXPECT_EQ((std::array<double, 3>{m.GetAscent(), m.GetDescent(), m.GetLeading()}), first[k])
+            << cases[k].family << " " << cases[k].size;
+    }
 }
 
 TEST(Metrics, CaretsAndHitTestsRoundTrip)
