@@ -173,8 +173,10 @@ void sql_LoadSQLPreferences(VPreferences* inPreferences)
         s.fLaunchAtStartup = p->GetValue(SettingsSQL::launch_at_startup);
         s.fPort = p->GetValue(SettingsSQL::port_number);
         const int32_t ip = p->GetValue(SettingsSQL::ip_address);
+        // No address named: the loopback only. Every address is served
+        // only when the settings name 0.0.0.0 (0).
         if (ip == -1) {
-            s.fAddress = VNetAddress::GetAnyIP();
+            s.fAddress = VNetAddress::GetLoopbackIP();
         } else {
             const uint32_t u = uint32_t(ip);
             s.fAddress = VString((std::to_string(u >> 24) + "." + std::to_string((u >> 16) & 0xFF) + "." +
@@ -206,7 +208,7 @@ VError sql_StartSQLServer()
         return MakeSQLSError(SQLS_ERR_NOT_AVAILABLE);
     const SQLSSettings s = server->GetSettings();
     sqlremote::VSQLServiceSettings settings;
-    settings.fAddress = s.fAddress.GetLength() > 0 ? s.fAddress : VNetAddress::GetAnyIP();
+    settings.fAddress = s.fAddress.GetLength() > 0 ? s.fAddress : VNetAddress::GetLoopbackIP();
     settings.fPort = s.fPort;
     settings.fSSL = s.fSSL;
     // The certificate and key of the database's package.

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -75,6 +76,12 @@ bool serve_Start(V8ZDatabase_application* inDatabase)
     auto server = std::make_unique<V8ZServer>();
     server->SetDatabase(V8ZServedDatabase::FromHostDatabase(*inDatabase));
     server->SetListenAddress(address, port);
+    // The session time-out is the network time-out of the settings, in
+    // minutes (values below 1 count as 1).
+    const VPreferences* settings = inDatabase->GetDatabaseSettings();
+    const int32_t minutes = settings != nullptr ? int32_t(settings->GetValue(SettingsServer::connections_timeout))
+                                                : int32_t(SettingsServer::connections_timeout.GetDefault());
+    server->SetSessionTimeOut(std::clamp(minutes, 1, 24 * 60) * 60000);
     // The clients' "Execute on server" methods run over the host's root.
     server->SetLanguageRoot(GetHostLanguageRoot());
     // TLS when the settings ask for encryption and the package holds the

@@ -5,7 +5,10 @@
 #include "clientserver/server/V8ZServerEngineRequests.h"
 #include "clientserver/server/V8ZServerFileRequests.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/crypto.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -51,8 +54,13 @@ namespace ovak {
 
 namespace {
 
-// Time-out of the greeting exchange and of a request's body once its header came.
+// Time-out of the greeting exchange, before the client has a user.
 constexpr int32_t kSessionExchangeMs = 30000;
+// The connect result of a client whose version does not match and that is
+// offered no upgrade.
+constexpr int16_t kServerRefusedClientVersion = -10004;
+// The shortest session time-out: below it ordinary latency would drop clients.
+constexpr int32_t kMinSessionTimeOutMs = 1000;
 // How long a service connection's session waits for messages before it
 // looks whether the client is still there.
 constexpr int32_t kPushWaitMs = 100;
@@ -74,7 +82,7 @@ std::string server_UUIDText(const VUUID& inUUID)
     return text.ToStdString();
 }
 
-VError server_Answer(V8ZConnection* inConnection, int16_t inStatus, const VPtrStream& inBody)
+VError server_Answer(V8ZConnection* inConnection, int16_t inStatus, const VPtrStream& inBody, int32_t inTimeoutMs)
 {
     std::vector<uint8_t> bytes(kRequestHeaderSize + inBody.GetDataSize());
     const uint32_t length = uint32_t(inBody.GetDataSize());
@@ -82,7 +90,28 @@ VError server_Answer(V8ZConnection* inConnection, int16_t inStatus, const VPtrSt
     std::memcpy(bytes.data() + 2, &length, 4);
     if (length > 0)
         std::memcpy(bytes.data() + kRequestHeaderSize, inBody.GetDataPtr(), length);
-    return inConnection->WriteExactly(bytes.data(), uint32_t(bytes.size()), kSessionExchangeMs);
+    return inConnection->WriteExactly(bytes.data(), uint32_t(bytes.size()), inTimeoutMs);
+}
+
+// Keep-alive probes on an accepted socket, so that a peer whose machine no
+// longer answers is found out even while its client sends nothing: the
+// first probe after half the time-out, and the connection ends once the
+// time-out passes without an acknowledgement (of probes or of data sent).
+void server_SetKeepAlive(int inFD, int32_t inTimeoutMs)
+{
+    if (inFD < 0)
+        return;
+    const int on = 1;
+    const int idle = std::max(1, inTimeoutMs / 2000);
+    const int interval = std::max(1, inTimeoutMs / 6000);
+    const int count = 3;
+    const unsigned int userTimeout = unsigned(inTimeoutMs);
+    // A socket that refuses an option keeps the write time-outs: harmless.
+    (void)::setsockopt(inFD, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    (void)::setsockopt(inFD, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    (void)::setsockopt(inFD, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    (void)::setsockopt(inFD, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+    (void)::setsockopt(inFD, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
 }
 
 }   // namespace
@@ -132,6 +161,18 @@ struct V8ZServerHandlers {
         auto client = AdoptRef(new VValueBag());
         if (client->ReadFromStream(&inBody) != VE_OK)
             return kCloseSession;
+        // A client of a version this server does not serve gets no user: it
+        // is refused as a client refuses a server of another version, with
+        // no upgrade offered. A bag without a version is of version 0.
+        int32_t version = 0;
+        (void)client->GetLong(StPackedDictionaryKey(ClientInfoBagKeys::client_version), version);
+        if (VersionLess(uint32_t(version), xxminnum) || VersionLess(xxmaxnum, uint32_t(version))) {
+            char text[96];
+            std::snprintf(text, sizeof text, "This server does not serve clients of version %08X.",
+                          unsigned(uint32_t(version)));
+            LogNetMessage(VString(text), ioSession.fConnection, nullptr, 4);
+            return server_Fail(outReply, Make8ZLanguageError(kServerRefusedClientVersion), VString(text));
+        }
         VString peer;
         ioSession.fConnection->GetPeerIP(peer);
         // The address the server saw, not the one the client claims.
@@ -658,6 +699,11 @@ void V8ZServer::Stop()
     fIncomingSessions.clear();
 }
 
+void V8ZServer::SetSessionTimeOut(int32_t inMilliseconds)
+{
+    fSessionTimeOutMs.store(std::max(inMilliseconds, kMinSessionTimeOutMs));
+}
+
 void V8ZServer::HandleAcceptedSocket(std::unique_ptr<VTCPEndPoint> inEndPoint)
 {
     LogNetMessage(VString("8Z Server, accepted new socket"), nullptr, inEndPoint.get(), 4);
@@ -666,6 +712,7 @@ void V8ZServer::HandleAcceptedSocket(std::unique_ptr<VTCPEndPoint> inEndPoint)
         inEndPoint->Close();
         return;
     }
+    server_SetKeepAlive(inEndPoint->GetSocketDescriptor(), GetSessionTimeOut());
     // Until TLS starts, no byte of the client's handshake may be read ahead.
     if (fUseSSL)
         inEndPoint->SetReadAhead(false);
@@ -868,7 +915,7 @@ bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader
     bool ok = true;
     while (ok && left > 0) {
         const uint32_t n = std::min<uint32_t>(left, uint32_t(piece.size()));
-        ok = inConnection->ReadExactly(piece.data(), n, kSessionExchangeMs) == VE_OK &&
+        ok = inConnection->ReadExactly(piece.data(), n, GetSessionTimeOut()) == VE_OK &&
              body.PutData(piece.data(), n) == VE_OK;
         left -= n;
     }
@@ -886,9 +933,12 @@ bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader
         return false;
     }
     // What the server has to tell this client goes in front of the reply.
-    if (session.fUser && session.fUser->WriteMessagesToConnection(inConnection, kSessionExchangeMs) != 0)
+    // A client that does not take them within the session time-out has
+    // stopped answering: its session ends.
+    const int32_t timeout = GetSessionTimeOut();
+    if (session.fUser && session.fUser->WriteMessagesToConnection(inConnection, timeout) != 0)
         return false;
-    if (server_Answer(inConnection, status, reply) != VE_OK)
+    if (server_Answer(inConnection, status, reply, timeout) != VE_OK)
         return false;
     if (session.fAfterReply) {
         auto exchange = std::move(session.fAfterReply);
@@ -965,7 +1015,7 @@ void V8ZServer::_PushMessages(V8ZServerSession& ioSession)
         }
         if (!user->IsAttached() || user->GetServiceConnection() != connection)
             return;
-        if (user->WaitForMessages(kPushWaitMs) && user->WriteMessagesToConnection(connection, kSessionExchangeMs) != 0)
+        if (user->WaitForMessages(kPushWaitMs) && user->WriteMessagesToConnection(connection, GetSessionTimeOut()) != 0)
             return;
         uint8_t byte = 0;
         uint32_t count = 1;

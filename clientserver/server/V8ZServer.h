@@ -167,6 +167,14 @@ public:
     void SetSSLCertificateAndKeyPaths(const VString& inCertificatePath, const VString& inKeyPath);
     void SetUseSSL(bool inUseSSL) { fUseSSL = inUseSSL; }
     bool UsesSSL() const { return fUseSSL; }
+    // How long a client may leave the server waiting: a reply or a message
+    // it does not take, or a connection whose peer no longer answers the
+    // system's keep-alive probes, ends its session after this many
+    // milliseconds (a main connection's end detaches its user and frees its
+    // locks). A client that is merely idle keeps its session. Set before
+    // publishing; the default is one minute.
+    void SetSessionTimeOut(int32_t inMilliseconds);
+    int32_t GetSessionTimeOut() const { return fSessionTimeOutMs.load(); }
     // The users a process connection logs in against (retained; null: the
     // open database's manager).
     void SetSecurityManager(VSecurityManager* inManager);
@@ -315,6 +323,7 @@ private:
     VString fCertificatePath;
     VString fKeyPath;
     bool fUseSSL = false;
+    std::atomic<int32_t> fSessionTimeOutMs{60000};
     ::ssl_ctx_st* fSSLContext = nullptr;
     VRefPtr<VSecurityManager> fSecurityManager;
     VRefPtr<VShutdownAgent> fShutdownAgent;   // under the server lock

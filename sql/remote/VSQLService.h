@@ -36,7 +36,7 @@ class VTCPEndPoint;
 namespace sqlremote {
 
 struct VSQLServiceSettings {
-    ovak::VString fAddress = ovak::VString("0.0.0.0");
+    ovak::VString fAddress = ovak::VString("127.0.0.1");
     int32_t fPort = 19812;   // 0: a free port (tests)
     bool fSSL = false;
     std::string fCertificatePath;   // PEM, for TLS

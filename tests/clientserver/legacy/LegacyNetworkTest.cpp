@@ -24,6 +24,7 @@
 #include "clientserver/Network/NC/COMMON/NCDispatcher.h"
 #include "clientserver/Network/NC/COMMON/NCSockets.h"
 #include "clientserver/V8ZClientConnector.h"
+#include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/VLegacyNetComponent.h"
@@ -1508,6 +1509,7 @@ TEST(LegacyFacade, StopEndsAWriteThatWaitsOnAClientThatReadsNothing)
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     VValueBag client;
+    (void)client.SetLong(StPackedDictionaryKey(ClientInfoBagKeys::client_version), int32_t(progvers));
     VPtrStream bag;
     ASSERT_EQ(bag.OpenWriting(), VE_OK);
     ASSERT_EQ(client.WriteToStream(&bag), VE_OK);

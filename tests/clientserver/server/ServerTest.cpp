@@ -1,7 +1,9 @@
 // The serving side on 127.0.0.1 with a client of this layer: a remote
 // opening of the served sample through the opening chain up to the server's
 // bag, process connections logged in as one server user, TLS on every
-// connection, the refusals of malformed peers, and the registry.
+// connection, the refusals of malformed peers and of clients of another
+// version, the session time-out of a client that stops answering, and the
+// registry.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,6 +25,8 @@
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerFileRequests.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
+#include "clientserver/V8ZUserLockProxy.h"
+#include "database/V8ZUserLockManager.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZDataStore.h"
@@ -52,9 +56,9 @@ namespace {
 
 // Waits for a condition the other side brings about, with a generous limit.
 template <class F>
-bool WaitFor(F inCondition)
+bool WaitFor(F inCondition, std::chrono::seconds inLimit = std::chrono::seconds(30))
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = std::chrono::steady_clock::now() + inLimit;
     while (!inCondition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -509,6 +513,139 @@ TEST_F(ServedSample, MalformedPeersAndRefusedAddressesAreClosed)
     SetAllowDenyTable(nullptr, 0);
     // The greeting comes; the server then waits for the client's packet.
     EXPECT_EQ(nettest::RawExchange(port, "", 5000, &closed).size(), kServerGreetingSize);
+}
+
+TEST_F(ServedSample, AClientOfAnotherVersionIsRefusedAtTheHandshake)
+{
+    Publish(false);
+    auto little = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto big = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    struct VersionCase {
+        const char* fName;
+        bool fNamed;
+        uint32_t fVersion;
+        bool fServed;
+    };
+    const VersionCase cases[] = {
+        {"an older client", true, progvers - 1, false},
+        {"a newer client", true, progvers + 1, false},
+        {"a client that names no version", false, 0, false},
+        {"this client's version", true, progvers, true},
+    };
+    for (const VersionCase& c : cases) {
+        SCOPED_TRACE(c.fName);
+        VUUID client;
+        client.Regenerate();
+        VString clientText;
+        client.GetString(clientText);
+        const std::string uuid = clientText.ToStdString();
+        VValueBag bag;
+        if (c.fNamed)
+            (void)bag.SetLong(StPackedDictionaryKey(ClientInfoBagKeys::client_version), int32_t(c.fVersion));
+        VPtrStream body;
+        ASSERT_EQ(body.OpenWriting(), VE_OK);
+        ASSERT_EQ(bag.WriteToStream(&body), VE_OK);
+        (void)body.CloseWriting();
+        const std::string request = std::string("\x0D\x00", 2) + little(uint32_t(body.GetDataSize())) +
+                                    std::string(static_cast<const char*>(body.GetDataPtr()), body.GetDataSize());
+        const std::string bytes = std::string(kClientFirstPacketSize, '\0') + big(0x43554944) +
+                                  big(uint32_t(uuid.size())) + uuid + uuid + request;
+        const std::string answer = nettest::RawExchange(fServer.GetPort(), bytes, 1000);
+        ASSERT_GE(answer.size(), kServerGreetingSize + kRequestHeaderSize);
+        int16_t status = 0;
+        std::memcpy(&status, answer.data() + kServerGreetingSize, 2);
+        VRefPtr<V8ZServerUser> user(fServer.RetainServerUserByClientUUID(client), false);
+        if (c.fServed) {
+            EXPECT_EQ(status, kReplyStatus_OK);
+            EXPECT_TRUE(user);
+            continue;
+        }
+        // The error a client gets when the versions do not match and no
+        // upgrade is offered; no user was made for it.
+        EXPECT_EQ(status, kReplyStatus_ErrorWithBag);
+        ASSERT_GE(answer.size(), kServerGreetingSize + kRequestHeaderSize + 8);
+        uint64_t code = 0;
+        std::memcpy(&code, answer.data() + kServerGreetingSize + kRequestHeaderSize, 8);
+        EXPECT_EQ(VError(code), Make8ZLanguageError(-10004));
+        EXPECT_FALSE(user);
+    }
+}
+
+TEST_F(ServedSample, AClientThatStopsAnsweringIsDroppedAfterTheSessionTimeOutAndLosesItsLocks)
+{
+    constexpr int32_t kTimeOutMs = 1500;
+    // A reply larger than what the sockets between the two ends can hold.
+    constexpr int16_t kBigReply = 30001;
+    constexpr size_t kBigReplySize = 32u << 20;
+    V8ZServer::RegisterRequestHandler(kBigReply, [](V8ZServerSession&, VStream&, VStream& outReply) {
+        const std::vector<char> bytes(kBigReplySize, 'x');
+        (void)outReply.PutData(bytes.data(), bytes.size());
+        return int16_t(kReplyStatus_OK);
+    });
+    fServer.SetSessionTimeOut(kTimeOutMs);
+    Publish(false);
+    clientserver_SetRequireTLSForLogin(false);
+    void* main = nullptr;
+    VRefPtr<V8ZDatabase_application> db = ConnectClient(&main);
+    ASSERT_NE(main, nullptr);
+    VUUID process;
+    process.Regenerate();
+    void* c = nullptr;
+    ASSERT_EQ(openconnection(db.Get(), fToken.Get(), &c, process, 0), 0) << Errors();
+
+    // The client locks a method through the server.
+    auto lockInfo = [] {
+        auto info = AdoptRef(new VValueBag());
+        auto object = AdoptRef(new VValueBag());
+        (void)object->SetString(StPackedDictionaryKey(LockInfoBagKey::object_kind), VString(V8ZUserLock::kMethod));
+        (void)object->SetLong(StPackedDictionaryKey(LockInfoBagKey::object_id), 7);
+        (void)info->AddElement(StPackedDictionaryKey(LockInfoBagKey::object), object.Get());
+        auto locker = AdoptRef(new VValueBag());
+        (void)locker->SetString(StPackedDictionaryKey(LockerBagKey::user_name), VString("Clerk"));
+        (void)info->AddElement(StPackedDictionaryKey(LockInfoBagKey::locker), locker.Get());
+        return info;
+    };
+    {
+        St8ZRequest acquire(db.Get(), main, kRequest_AcquireUserLock);
+        (void)acquire->GetOutputStream()->PutByte(1);
+        ASSERT_EQ(lockInfo()->WriteToStream(acquire->GetOutputStream()), VE_OK);
+        ASSERT_EQ(acquire->Send(), VE_OK) << Errors();
+        const int32_t status = acquire->GetInputStream()->GetLong();
+        ASSERT_EQ(acquire->GetInputStream()->GetLastError(), VE_OK);
+        ASSERT_EQ(status, kUserLockStatus_Granted);
+    }
+    auto lockIsFree = [&] {
+        VValueBag* holder = nullptr;
+        VUUID id;
+        const bool free = fServer.GetUserLockManager()->DoCanAcquire(lockInfo().Get(), &holder, id);
+        if (holder != nullptr)
+            holder->Release();
+        return free;
+    };
+    EXPECT_FALSE(lockIsFree());
+
+    // Idle for longer than the time-out, it keeps its user, its lock and
+    // its connection.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * kTimeOutMs));
+    EXPECT_TRUE(VRefPtr<V8ZServerUser>(fServer.RetainServerUserByUID(db->GetServerUserUUID()), false));
+    EXPECT_FALSE(lockIsFree());
+    {
+        St8ZRequest time(db.Get(), main, kRequest_ServerTime);
+        EXPECT_EQ(time->Send(), VE_OK) << Errors();
+    }
+
+    // It asks for the big reply and reads none of it: the server's write
+    // waits on it, then gives up, and the user goes with its lock. (The
+    // limit is generous for the time-out, and shorter than the fixed 30
+    // seconds a write had before the time-out was the session's.)
+    const uint8_t header[kRequestHeaderSize] = {uint8_t(kBigReply & 0xFF), uint8_t(kBigReply >> 8), 0, 0, 0, 0};
+    ASSERT_EQ(writecomm(main, header, sizeof header, 5000), 0);
+    EXPECT_TRUE(
+        WaitFor([&] { return !VRefPtr<V8ZServerUser>(fServer.RetainServerUserByUID(db->GetServerUserUUID()), false); },
+                std::chrono::seconds(20)));
+    EXPECT_TRUE(lockIsFree());
+    (void)closecomm(c);
+    (void)closecomm(main);
 }
 
 TEST_F(ServedSample, AcceptedSocketsRunOnTheServersKeptPoolOfWorkers)

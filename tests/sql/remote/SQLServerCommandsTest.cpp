@@ -2,11 +2,14 @@
 // unreadable ones refused before any connection), the data source list by
 // type, the current target after switching to an ODBC source and back, the
 // SQL server started and stopped by its commands (TLS with the package's
-// certificate, the port closed after the stop) and the socket policy file.
+// certificate, the port closed after the stop), the address it listens on
+// (the loopback unless the settings name another) and the socket policy file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
 #include "../../platform/network/support/NetTestSupport.h"
@@ -311,6 +314,79 @@ TEST_F(SQLServerCommandsTest, TheServerLaunchesWithTheDatabaseWhenTheSettingsSay
     Load(port, false, false, true);
     EXPECT_TRUE(GetSQLService().IsRunning());
     EXPECT_EQ(GetSQLService().GetPort(), port);
+}
+
+// The local addresses ("0100007F:4D64") of the listening IPv4 and IPv6
+// sockets on inPort, from the kernel's tables.
+std::string SQLListenersOnPort(int inPort)
+{
+    char port[8];
+    std::snprintf(port, sizeof port, ":%04X", inPort);
+    std::string found;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            if (state == "0A" && local.size() > 5 && local.compare(local.size() - 5, 5, port) == 0)
+                found += local + " ";
+        }
+    }
+    return found;
+}
+
+TEST_F(SQLServerCommandsTest, TheAddressOfTheSettingsOrTheLoopbackIsListenedOn)
+{
+    struct AddressCase {
+        const char* fName;
+        bool fNamed;
+        int32_t fAddress;
+        const char* fExpected;
+    };
+    const AddressCase cases[] = {
+        {"no address named", false, 0, "127.0.0.1"},
+        {"the default value", true, -1, "127.0.0.1"},
+        {"the loopback named", true, 0x7F000001, "127.0.0.1"},
+        {"another address named", true, int32_t(0x0A000105), "10.0.1.5"},
+        {"every address named", true, 0, "0.0.0.0"},
+    };
+    for (const AddressCase& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ovak::VRefPtr<ovak::VPreferences> p(new ovak::VPreferences, false);
+        p->SetValue(ovak::SettingsSQL::port_number, 19812);
+        if (c.fNamed)
+            p->SetValue(ovak::SettingsSQL::ip_address, int(c.fAddress));
+        sql_LoadSQLPreferences(p.Get());
+        ASSERT_NE(sql_GetSQLServer(), nullptr);
+        EXPECT_EQ(sql_GetSQLServer()->GetSettings().fAddress.ToStdString(), c.fExpected);
+        EXPECT_FALSE(GetSQLService().IsRunning());
+    }
+
+    // Launched with the database, on the port of the settings and the
+    // loopback only; a client connects there.
+    const int port = nettest::PickFreePort();
+    ovak::VRefPtr<ovak::VPreferences> p(new ovak::VPreferences, false);
+    p->SetValue(ovak::SettingsSQL::launch_at_startup, true);
+    p->SetValue(ovak::SettingsSQL::port_number, port);
+    sql_LoadSQLPreferences(p.Get());
+    ASSERT_TRUE(GetSQLService().IsRunning());
+    EXPECT_EQ(GetSQLService().GetSettings().fAddress.ToStdString(), "127.0.0.1");
+    char loopback[16];
+    std::snprintf(loopback, sizeof loopback, "0100007F:%04X ", port);
+    EXPECT_EQ(SQLListenersOnPort(port), loopback);
+    ovak::VTCPEndPoint client(nullptr);
+    std::string why;
+    EXPECT_TRUE(client.Connect("127.0.0.1", port, 5000, why)) << why;
+    client.Close();
+    // The command stops it; a start by the command keeps the address.
+    ASSERT_EQ(sql_StopSQLServer(), ovak::VE_OK);
+    EXPECT_EQ(SQLListenersOnPort(port), "");
+    ASSERT_EQ(Run("Start sql server\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(SQLListenersOnPort(port), loopback);
 }
 
 TEST_F(SQLServerCommandsTest, TLSWithoutACertificateDoesNotStart)
