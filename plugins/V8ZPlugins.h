@@ -215,11 +215,47 @@ public:
     std::vector<const V8ZPluginCommand*> GetPluginsWithExternalWindow() const;
 
 private:
+    // The rows sorted by name (sort mode of the collator), and the row of a
+    // name found through them (its like-lookup mode); 0 for none.
+    void _BuildCommandIndexByName() const;
+    int _FindByCommandNameUsingIndex(const VString& inName) const;
+
     std::vector<V8ZPluginCommand> fCommands;
     std::vector<std::unique_ptr<V8ZPlugin>> fPlugins;
     mutable std::vector<size_t> fNameIndex;   // rows sorted by name, rebuilt when the table grew
     bool fReady = false;
 };
+
+// The application database's plug-in list, or null when there is no
+// application database or it has no list. The accessors below read it and
+// answer 0, an empty text or null without one, or for a command number
+// below 1 or beyond the table.
+const V8ZLoadedPluginList* GetApplicationPluginList();
+int32_t GetPluginCommandCount();
+void GetPluginCommandName(int32_t inCommand, VString& outName);
+int32_t GetPluginCommandParamCount(int32_t inCommand);
+// The command's number within its plug-in (the selector of its calls).
+int32_t GetPluginCommandSubIndex(int32_t inCommand);
+int32_t GetPluginCommandPluginIndex(int32_t inCommand);
+const V8ZPlugin* GetPluginCommandPlugin(int32_t inCommand);
+// Codes 20, 21 and 22 read as 13, 10 and 1.
+int32_t GetPluginCommandParamType(int32_t inCommand, int32_t inIndex);
+int32_t GetPluginCommandReturnType(int32_t inCommand);
+// The declaration of an ordinary command: outThreadSafe is set for any
+// valid number; then, unless the command is an area, its name as a Pascal
+// string (UTF-8, cut to 255 bytes on a character boundary), its number
+// within its plug-in, and a byte string whose length byte is the parameter
+// count + 1, followed by the result code and the parameter codes as
+// declared (not folded). 0 for an area or an invalid number.
+int32_t GetPluginCommandPrototype(int32_t inCommand, uint8_t outName[256], uint8_t outTypes[27], int16_t& outNumber,
+                                  bool& outThreadSafe);
+// The names of the area commands, in table order.
+void GetPluginCommandAreaNames(std::vector<VString>& outNames);
+int32_t FindPluginCommandByName(const VString& inName);
+// The index (from 1) of the last plug-in of that id; 0 when none.
+int32_t findpack(int32_t inID);
+// Always -1: no plug-in holds that role on this system.
+int32_t GetRODIvaPluginIndex();
 
 // Registers the plug-in bundles (sub-folders, in name order) of a folder at
 // that level. A bundle without a usable manifest is skipped. A bundle that
