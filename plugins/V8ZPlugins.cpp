@@ -15,6 +15,7 @@
 #include "opening/host/V8ZOpeningSettings.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/folders/V8ZFolders.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "interpreter/V8ZProcessContextHook.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "database/V8ZDatabase.h"
@@ -26,6 +27,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VWildcard.h"
+#include "platform/xml/VDialects.h"
 #include "plugins/V8ZPluginBundle.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "security/VSecurityManager.h"
@@ -264,6 +266,28 @@ std::unique_ptr<V8ZPluginManifest> V8ZPluginManifest::LoadFromManifestFile(const
     return manifest;
 }
 
+void V8ZPluginManifest::LocalizeCommands(const V8ZLocalizationManager* inManager)
+{
+    if (inManager == nullptr || fID > 15000)
+        return;
+    for (Command& command : fCommands) {
+        VIndex delimiter = command.fSyntax.FindUniChar(u'(');
+        if (delimiter <= 0)
+            delimiter = command.fSyntax.FindUniChar(u':');
+        const VIndex nameLength = delimiter > 0 ? delimiter - 1 : command.fSyntax.GetLength();
+        VString key;
+        command.fSyntax.GetSubString(1, nameLength, key);
+        VString localized;
+        if (key.IsEmpty() || !inManager->LocalizeStringWithKey(key, localized))
+            continue;
+        VString rest;
+        if (delimiter > 0)
+            command.fSyntax.GetSubString(delimiter, command.fSyntax.GetLength() - delimiter + 1, rest);
+        command.fSyntax = localized;
+        command.fSyntax += rest;
+    }
+}
+
 void ParsePluginCommandPrototype(int16_t inPluginIndex, int16_t inNumber, const VString& inPrototype, bool inThreadSafe,
                                  std::vector<V8ZPluginCommand>& ioTable)
 {
@@ -317,6 +341,28 @@ V8ZPlugin::V8ZPlugin() = default;
 
 V8ZPlugin::~V8ZPlugin() = default;
 
+void V8ZPlugin::_Init() { _Init_Localization_Manager(); }
+
+void V8ZPlugin::_Init_Localization_Manager()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(fs::path(fPath.GetPath().ToStdString()), ec))
+        return;
+    VFilePath bundle(fPath);
+    bundle.ToFolder();
+    VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(bundle, VString("Contents/Resources/"))));
+    if (!resources->Exists())
+        return;
+    // The language of the application database, else whatever the
+    // bundle's folders and the user's settings suggest.
+    const uint32_t requested =
+        GetApplicationDatabase() != nullptr ? V8ZLocalizationManager::GetApplicationDefaultDialect() : kDialect_None;
+    uint32_t dialect = kDialect_None;
+    if (V8ZLocalizationManager::DetectDatabaseLanguage(resources.Get(), requested, dialect))
+        fLocalizationManager = AdoptRef(V8ZLocalizationManager::Create(nullptr, dialect, resources.Get()));
+}
+
 void V8ZPlugin::SetBundleTexts(const VString& inVersion, const VString& inDisplayName, const VString& inInfoText)
 {
     fVersion = inVersion;
@@ -363,6 +409,8 @@ V8ZPlugin* V8ZLoadedPluginList::RegisterPlugin(std::unique_ptr<V8ZPluginManifest
     plugin->fEnabled = inEntryPoint != nullptr && inFailureCode == 0;
     if (inKind == V8ZPlugin::kPluginBundle)
         plugin->fExecutable = std::move(inExecutable);
+    plugin->_Init();
+    inManifest->LocalizeCommands(plugin->fLocalizationManager.Get());
     plugin->fFirstCommandIndex = int32_t(fCommands.size());
     plugin->fThemes.resize(inManifest->GetThemes().size());
     int16_t number = 0;

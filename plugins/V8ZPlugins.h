@@ -22,6 +22,7 @@
 #include "language/definition/V8ZPluginList.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -30,6 +31,7 @@ class VFolder;
 class V8ZDatabase;
 class V8ZDatabase_application;
 class V8ZPluginExecutable;
+class V8ZLocalizationManager;
 class VMenuBar;
 
 // The entry point of a plug-in (plugins/sdk/8ZPluginAPI.h): selector,
@@ -53,6 +55,12 @@ public:
     // Null for no file, a file that is not a JSON object, an empty name, an
     // id of 0 or no command kept.
     static std::unique_ptr<V8ZPluginManifest> LoadFromManifestFile(const VFile* inFile);
+
+    // Gives each command whose name (the syntax before its first "(",
+    // else its first ":", else the whole syntax) is a key of the manager
+    // the localized name, the rest of the syntax kept as declared. Nothing
+    // without a manager or for an id above 15000.
+    void LocalizeCommands(const V8ZLocalizationManager* inManager);
 
     int32_t GetID() const { return fID; }
     const VString& GetName() const { return fName; }
@@ -113,6 +121,10 @@ public:
     const std::vector<std::vector<int32_t>>& GetThemes() const { return fThemes; }
     const V8ZPluginManifest* GetManifest() const { return fManifest.get(); }
     const V8ZPluginInfo& GetInfo() const { return fInfo; }
+    // The localization of a bundle's "Contents/Resources" folder, in the
+    // language chosen for the application database (null when the bundle
+    // has no language folder there).
+    V8ZLocalizationManager* GetLocalizationManager() const { return fLocalizationManager.Get(); }
     int16_t GetResID() const { return fResID; }
     // The id under which group access to the plug-in is stored.
     int16_t GetGranterID() const { return fID; }
@@ -145,6 +157,11 @@ public:
 
 private:
     friend class V8ZLoadedPluginList;
+    // What a plug-in gets once it is made: its localization, from which
+    // its manifest's command names are localized.
+    void _Init();
+    void _Init_Localization_Manager();
+
     int16_t fID = 0;
     int16_t fResID = 0;
     int32_t fGranterGroup = 0;
@@ -164,6 +181,7 @@ private:
     int32_t fFailureCode = 0;
     std::vector<std::vector<int32_t>> fThemes;
     std::unique_ptr<V8ZPluginManifest> fManifest;
+    VRefPtr<V8ZLocalizationManager> fLocalizationManager;
     V8ZPluginInfo fInfo;
 };
 

@@ -330,6 +330,52 @@ TEST_F(PluginList, PrototypeFaultsAreToldAndTheRowKept)
     SetLocalizedStringSource(source);
 }
 
+// The command names of a manifest are localized through the bundle's own
+// language folders; the parameter part is kept as declared, and plug-ins
+// from id 15001 on keep their names.
+TEST_F(PluginList, ManifestCommandNamesAreLocalizedByTheBundle)
+{
+    const std::string strings = R"x(<?xml version="1.0" encoding="UTF-8"?>
+<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">
+ <file original="commands" source-language="en" datatype="plaintext"><body>
+  <trans-unit id="AL_Add" resname="AL_Add"><source>AL Plus</source></trans-unit>
+  <trans-unit id="AL_Beep" resname="AL_Beep"><source>AL Bip</source></trans-unit>
+  <trans-unit id="AL_Sum" resname="AL_Sum"><source>AL Total</source></trans-unit>
+  <trans-unit id="BE_Run" resname="BE_Run"><source>BE Go</source></trans-unit>
+ </body></file>
+</xliff>
+)x";
+    Bundle("A.bundle", R"j({"name":"Alpha","id":12000,"commands":[
+        {"syntax":"AL_Add(&L;&L):L"},{"syntax":"AL_Beep"},{"syntax":"AL_Sum:R"},{"syntax":"AL_Other(&T)"}]})j");
+    Bundle("B.bundle", R"j({"name":"Beta","id":15001,"commands":[{"syntax":"BE_Run"}]})j");
+    for (const char* bundle : {"A.bundle", "B.bundle"}) {
+        const std::string folder = fRoot + "Plugins/" + bundle + "/Contents/Resources/en.lproj/";
+        ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+        std::ofstream(folder + "commands.xlf") << strings;
+    }
+    V8ZLoadedPluginList list;
+    ASSERT_TRUE(LoadPluginsFromFolder(list, Folder(), 3));
+    list.SetReady();
+    ASSERT_NE(list.GetNthPlugin(1)->GetLocalizationManager(), nullptr);
+    const struct {
+        int fCommand;
+        const char* fName;
+        const char* fTypes;
+    } rows[] = {{1, "AL Plus", "2: 2 2"},
+                {2, "AL Bip", "0:"},
+                {3, "AL Total", "13:"},
+                {4, "AL_Other", "0: 5"},
+                {5, "BE_Run", "0:"}};
+    for (const auto& row : rows) {
+        VString name;
+        list.GetPluginCommandName(row.fCommand, name);
+        EXPECT_EQ(name.ToStdString(), row.fName);
+        EXPECT_EQ(Types(list, row.fCommand), row.fTypes) << row.fName;
+    }
+    EXPECT_EQ(list.FindPluginCommandByName(VString("al plus")), 1);
+    EXPECT_EQ(list.FindPluginCommandByName(VString("AL_Add")), 0);
+}
+
 // A second plug-in of a registered id (below 15000), or of a registered
 // name (from 15000 on), stops the loading with error -9983.
 TEST_F(PluginList, ADuplicateStopsTheLoading)
