@@ -17,6 +17,8 @@
 #include "opening/folders/V8ZFolders.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "interpreter/V8ZProcessContextHook.h"
+#include "language/definition/V8ZConstantsManager.h"
+#include "language/definition/VSmartConstants.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "database/V8ZDatabase.h"
 #include "platform/core/VError.h"
@@ -341,7 +343,24 @@ V8ZPlugin::V8ZPlugin() = default;
 
 V8ZPlugin::~V8ZPlugin() = default;
 
-void V8ZPlugin::_Init() { _Init_Localization_Manager(); }
+void V8ZPlugin::_Init()
+{
+    _Init_Localization_Manager();
+    if (fLocalizationManager)
+        fConstants = AdoptRef(V8ZConstantList::Create(fLocalizationManager.Get(), nullptr, nullptr));
+}
+
+void V8ZPlugin::InitSmartConstants()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path(fPath.GetPath().ToStdString());
+    const fs::path file = fs::is_directory(path, ec) ? path / "Contents" / "Resources" / "smart constants.xml"
+                                                     : path.parent_path() / "smart constants.xml";
+    VRefPtr<VFile> constants = AdoptRef(new VFile(VFilePath(VString(file.string().c_str()))));
+    if (constants->Exists())
+        fSmartConstants.reset(VSmartConstants::CreateFromFile(constants.Get()));
+}
 
 void V8ZPlugin::_Init_Localization_Manager()
 {
@@ -704,6 +723,7 @@ bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolde
         if (plugin == nullptr)
             continue;
         plugin->SetBundleTexts(description.fVersion, description.fName, description.fInfoText);
+        plugin->InitSmartConstants();
         if (id <= 14999) {
             if (VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager()))
                 plugin->SetGranterGroup(security->GetGranterGroup(id, &plugin->GetName()));
@@ -829,6 +849,10 @@ bool LoadPlugins(V8ZDatabase_application& ioDatabase)
         for (const VFilePath& bundle : BundlesOf(legacy->GetPath()))
             (void)TryToLoadDisabledPack(*list, bundle, 0, false);
     list->SetReady();
+    // The plug-ins' constants join the application's, in plug-in order.
+    if (V8ZConstantsManager* constants = ioDatabase.GetConstantsManagerForRegistration())
+        for (int32_t i = 1; i <= list->GetPluginCount(); ++i)
+            constants->Register(list->GetNthPlugin(i)->GetConstants());
     ioDatabase.SetPluginList(list);
     if (loaded)
         (void)plugins_BuildExtraToolsMenu(VMenuBar::GetInstalled(), list.get());

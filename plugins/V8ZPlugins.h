@@ -32,6 +32,8 @@ class V8ZDatabase;
 class V8ZDatabase_application;
 class V8ZPluginExecutable;
 class V8ZLocalizationManager;
+class V8ZConstantList;
+class VSmartConstants;
 class VMenuBar;
 
 // The entry point of a plug-in (plugins/sdk/8ZPluginAPI.h): selector,
@@ -125,6 +127,13 @@ public:
     // language chosen for the application database (null when the bundle
     // has no language folder there).
     V8ZLocalizationManager* GetLocalizationManager() const { return fLocalizationManager.Get(); }
+    // The constants of its localization (null when it declares none), and
+    // the rules of its "smart constants.xml" (null without that file).
+    V8ZConstantList* GetConstants() const { return fConstants.Get(); }
+    const VSmartConstants* GetSmartConstants() const { return fSmartConstants.get(); }
+    // Reads "smart constants.xml" from a bundle's "Contents/Resources", or
+    // beside a plug-in that is a single file.
+    void InitSmartConstants();
     int16_t GetResID() const { return fResID; }
     // The id under which group access to the plug-in is stored.
     int16_t GetGranterID() const { return fID; }
@@ -158,7 +167,7 @@ public:
 private:
     friend class V8ZLoadedPluginList;
     // What a plug-in gets once it is made: its localization, from which
-    // its manifest's command names are localized.
+    // its manifest's command names are localized, and its constants.
     void _Init();
     void _Init_Localization_Manager();
 
@@ -182,6 +191,8 @@ private:
     std::vector<std::vector<int32_t>> fThemes;
     std::unique_ptr<V8ZPluginManifest> fManifest;
     VRefPtr<V8ZLocalizationManager> fLocalizationManager;
+    VRefPtr<V8ZConstantList> fConstants;
+    std::unique_ptr<VSmartConstants> fSmartConstants;
     V8ZPluginInfo fInfo;
 };
 

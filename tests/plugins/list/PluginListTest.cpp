@@ -13,6 +13,8 @@
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase.h"
 #include "platform/core/VError.h"
+#include "language/definition/V8ZConstantsManager.h"
+#include "language/definition/VSmartConstants.h"
 #include "plugins/V8ZPlugins.h"
 #include "values/VLocalizedStrings.h"
 #include "values/calling/VDialogPresenter.h"
@@ -336,8 +338,12 @@ TEST_F(PluginList, PrototypeFaultsAreToldAndTheRowKept)
 TEST_F(PluginList, ManifestCommandNamesAreLocalizedByTheBundle)
 {
     const std::string strings = R"x(<?xml version="1.0" encoding="UTF-8"?>
-<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2">
+<xliff version="1.2" xmlns="urn:oasis:names:tc:xliff:document:1.2" xmlns:z8="urn:8z:constants">
  <file original="commands" source-language="en" datatype="plaintext"><body>
+  <group resname="k_alpha" restype="x-8ZK#" z8:groupID="12000">
+   <trans-unit resname="title"><source>Alpha modes</source></trans-unit>
+   <trans-unit resname="1" z8:value="7:L"><source>AL Fast mode</source></trans-unit>
+  </group>
   <trans-unit id="AL_Add" resname="AL_Add"><source>AL Plus</source></trans-unit>
   <trans-unit id="AL_Beep" resname="AL_Beep"><source>AL Bip</source></trans-unit>
   <trans-unit id="AL_Sum" resname="AL_Sum"><source>AL Total</source></trans-unit>
@@ -353,10 +359,24 @@ TEST_F(PluginList, ManifestCommandNamesAreLocalizedByTheBundle)
         ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
         std::ofstream(folder + "commands.xlf") << strings;
     }
+    std::ofstream(fRoot + "Plugins/A.bundle/Contents/Resources/smart constants.xml")
+        << R"x(<?xml version="1.0" encoding="UTF-8"?>
+<smartconstants><command topic="1"><param position="1" theme="1"/></command></smartconstants>
+)x";
     V8ZLoadedPluginList list;
     ASSERT_TRUE(LoadPluginsFromFolder(list, Folder(), 3));
     list.SetReady();
-    ASSERT_NE(list.GetNthPlugin(1)->GetLocalizationManager(), nullptr);
+    const V8ZPlugin* alpha = list.GetNthPlugin(1);
+    ASSERT_NE(alpha->GetLocalizationManager(), nullptr);
+    // Its constants come from the same folders, its smart constants from
+    // the bundle's resources.
+    ASSERT_NE(alpha->GetConstants(), nullptr);
+    const V8ZConstant* constant = alpha->GetConstants()->GetByName(VString("al fast mode"));
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(constant->GetGroup(), 12000);
+    ASSERT_NE(alpha->GetSmartConstants(), nullptr);
+    EXPECT_EQ(alpha->GetSmartConstants()->GetRuleCount(), 1u);
+    EXPECT_EQ(list.GetNthPlugin(2)->GetSmartConstants(), nullptr);
     const struct {
         int fCommand;
         const char* fName;
