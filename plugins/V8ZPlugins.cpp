@@ -13,8 +13,12 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZOpeningServices.h"
 #include "opening/host/V8ZOpeningSettings.h"
+#include "opening/dialogs/VStandardDialogs.h"
 #include "opening/folders/V8ZFolders.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "interpreter/V8ZProcessContextHook.h"
+#include "language/definition/V8ZConstantsManager.h"
+#include "language/definition/VSmartConstants.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "database/V8ZDatabase.h"
 #include "platform/core/VError.h"
@@ -24,10 +28,14 @@
 #include "platform/core/VFolder.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VWildcard.h"
+#include "platform/xml/VDialects.h"
 #include "plugins/V8ZPluginBundle.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "security/VSecurityManager.h"
 #include "toolbox/VMemoryBuffer.h"
+#include "values/VLocalizedStrings.h"
+#include "values/context/VApplicationDatabases.h"
 #include "values/context/VLanguageErrors.h"
 
 namespace ovak {
@@ -156,6 +164,23 @@ bool TypeCodes(UniChar inLetter, uint8_t& outParameter, int& outResult)
     return false;
 }
 
+// A fault of a prototype is told to the user (headless runs log it) and
+// the row keeps what could be parsed: item 1 of the list for a parameter
+// beyond the 25th, 2 for a letter outside the table, 3 for a result that
+// is no result type, each followed by the command's name.
+constexpr int kPrototypeAlertList = 162;
+constexpr int kAlertTooManyParameters = 1;
+constexpr int kAlertUnknownLetter = 2;
+constexpr int kAlertBadResult = 3;
+
+void PrototypeAlert(int inItem, const VString& inCommandName)
+{
+    VString text;
+    gs(text, kPrototypeAlertList, inItem);
+    text += inCommandName;
+    attention(text, nullptr);
+}
+
 bool StartsWith(const VString& inText, const char* inPrefix)
 {
     const VString prefix(inPrefix);
@@ -243,6 +268,28 @@ std::unique_ptr<V8ZPluginManifest> V8ZPluginManifest::LoadFromManifestFile(const
     return manifest;
 }
 
+void V8ZPluginManifest::LocalizeCommands(const V8ZLocalizationManager* inManager)
+{
+    if (inManager == nullptr || fID > 15000)
+        return;
+    for (Command& command : fCommands) {
+        VIndex delimiter = command.fSyntax.FindUniChar(u'(');
+        if (delimiter <= 0)
+            delimiter = command.fSyntax.FindUniChar(u':');
+        const VIndex nameLength = delimiter > 0 ? delimiter - 1 : command.fSyntax.GetLength();
+        VString key;
+        command.fSyntax.GetSubString(1, nameLength, key);
+        VString localized;
+        if (key.IsEmpty() || !inManager->LocalizeStringWithKey(key, localized))
+            continue;
+        VString rest;
+        if (delimiter > 0)
+            command.fSyntax.GetSubString(delimiter, command.fSyntax.GetLength() - delimiter + 1, rest);
+        command.fSyntax = localized;
+        command.fSyntax += rest;
+    }
+}
+
 void ParsePluginCommandPrototype(int16_t inPluginIndex, int16_t inNumber, const VString& inPrototype, bool inThreadSafe,
                                  std::vector<V8ZPluginCommand>& ioTable)
 {
@@ -270,9 +317,12 @@ void ParsePluginCommandPrototype(int16_t inPluginIndex, int16_t inNumber, const 
                 continue;
             uint8_t code = 0;
             int result = 0;
-            if (!TypeCodes(inPrototype[i], code, result) || size_t(row.fParamCount) >= kMaxParameters)
-                continue;   // an unknown letter, or one parameter too many
-            row.fParamTypes[row.fParamCount++] = code;
+            if (!TypeCodes(inPrototype[i], code, result))
+                PrototypeAlert(kAlertUnknownLetter, row.fName);   // the parameter is skipped
+            else if (size_t(row.fParamCount) >= kMaxParameters)
+                PrototypeAlert(kAlertTooManyParameters, row.fName);   // and dropped
+            else
+                row.fParamTypes[row.fParamCount++] = code;
         }
         const VIndex colon = inPrototype.FindUniChar(u':');
         if (colon > 0 && colon < length) {
@@ -280,6 +330,8 @@ void ParsePluginCommandPrototype(int16_t inPluginIndex, int16_t inNumber, const 
             int result = 0;
             if (TypeCodes(inPrototype[colon], code, result) && result > 0)
                 row.fResultType = uint8_t(result);
+            else
+                PrototypeAlert(kAlertBadResult, row.fName);
         }
     }
     if (row.fParamCount > 0)
@@ -290,6 +342,45 @@ void ParsePluginCommandPrototype(int16_t inPluginIndex, int16_t inNumber, const 
 V8ZPlugin::V8ZPlugin() = default;
 
 V8ZPlugin::~V8ZPlugin() = default;
+
+void V8ZPlugin::_Init()
+{
+    _Init_Localization_Manager();
+    if (fLocalizationManager)
+        fConstants = AdoptRef(V8ZConstantList::Create(fLocalizationManager.Get(), nullptr, nullptr));
+}
+
+void V8ZPlugin::InitSmartConstants()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path path(fPath.GetPath().ToStdString());
+    const fs::path file = fs::is_directory(path, ec) ? path / "Contents" / "Resources" / "smart constants.xml"
+                                                     : path.parent_path() / "smart constants.xml";
+    VRefPtr<VFile> constants = AdoptRef(new VFile(VFilePath(VString(file.string().c_str()))));
+    if (constants->Exists())
+        fSmartConstants.reset(VSmartConstants::CreateFromFile(constants.Get()));
+}
+
+void V8ZPlugin::_Init_Localization_Manager()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(fs::path(fPath.GetPath().ToStdString()), ec))
+        return;
+    VFilePath bundle(fPath);
+    bundle.ToFolder();
+    VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(bundle, VString("Contents/Resources/"))));
+    if (!resources->Exists())
+        return;
+    // The language of the application database, else whatever the
+    // bundle's folders and the user's settings suggest.
+    const uint32_t requested =
+        GetApplicationDatabase() != nullptr ? V8ZLocalizationManager::GetApplicationDefaultDialect() : kDialect_None;
+    uint32_t dialect = kDialect_None;
+    if (V8ZLocalizationManager::DetectDatabaseLanguage(resources.Get(), requested, dialect))
+        fLocalizationManager = AdoptRef(V8ZLocalizationManager::Create(nullptr, dialect, resources.Get()));
+}
 
 void V8ZPlugin::SetBundleTexts(const VString& inVersion, const VString& inDisplayName, const VString& inInfoText)
 {
@@ -337,6 +428,8 @@ V8ZPlugin* V8ZLoadedPluginList::RegisterPlugin(std::unique_ptr<V8ZPluginManifest
     plugin->fEnabled = inEntryPoint != nullptr && inFailureCode == 0;
     if (inKind == V8ZPlugin::kPluginBundle)
         plugin->fExecutable = std::move(inExecutable);
+    plugin->_Init();
+    inManifest->LocalizeCommands(plugin->fLocalizationManager.Get());
     plugin->fFirstCommandIndex = int32_t(fCommands.size());
     plugin->fThemes.resize(inManifest->GetThemes().size());
     int16_t number = 0;
@@ -404,23 +497,41 @@ int V8ZLoadedPluginList::FindPluginCommandByName(const VString& inName) const
 {
     if (!fReady)
         return 0;
-    // Names compare without regard to case and diacritics; of equal names
-    // the one that sorts first (the first registered) answers.
+    return _FindByCommandNameUsingIndex(inName);
+}
+
+void V8ZLoadedPluginList::_BuildCommandIndexByName() const
+{
+    // Sort mode: the current collator, case and accents aside, as the
+    // lookup compares; equal names keep their table order.
     const auto less = [this](size_t a, size_t b) {
         const CompareResult order = fCommands[a].fName.CompareToString(fCommands[b].fName, false);
         return order == CR_SMALLER || (order == CR_EQUAL && a < b);
     };
-    if (fNameIndex.size() != fCommands.size()) {
-        fNameIndex.resize(fCommands.size());
-        for (size_t i = 0; i < fNameIndex.size(); ++i)
-            fNameIndex[i] = i;
-        std::sort(fNameIndex.begin(), fNameIndex.end(), less);
+    fNameIndex.resize(fCommands.size());
+    for (size_t i = 0; i < fNameIndex.size(); ++i)
+        fNameIndex[i] = i;
+    std::sort(fNameIndex.begin(), fNameIndex.end(), less);
+}
+
+int V8ZLoadedPluginList::_FindByCommandNameUsingIndex(const VString& inName) const
+{
+    if (fNameIndex.size() != fCommands.size())
+        _BuildCommandIndexByName();
+    // Lookup mode: the like comparison, case and accents aside; of equal
+    // names the one that sorts first answers. A name with the wildcard may
+    // match rows that are not side by side in the index: the first match
+    // in index order answers.
+    const auto matches = [&](size_t inRow) { return fCommands[inRow].fName.EqualToString_Like(inName, false); };
+    if (inName.FindUniChar(kWildcardChar) > 0) {
+        auto first = std::find_if(fNameIndex.begin(), fNameIndex.end(), matches);
+        return first != fNameIndex.end() ? int(*first) + 1 : 0;
     }
     auto found =
         std::lower_bound(fNameIndex.begin(), fNameIndex.end(), inName, [this](size_t inRow, const VString& inKey) {
-            return fCommands[inRow].fName.CompareToString(inKey, false) == CR_SMALLER;
+            return fCommands[inRow].fName.CompareToString_Like(inKey, false) == CR_SMALLER;
         });
-    if (found == fNameIndex.end() || !fCommands[*found].fName.EqualToString(inName, false))
+    if (found == fNameIndex.end() || !matches(*found))
         return 0;
     return int(*found) + 1;
 }
@@ -460,6 +571,125 @@ int V8ZLoadedPluginList::GetPluginCommandParamType(int inCommand, int inIndex) c
     }
 }
 
+const V8ZLoadedPluginList* GetApplicationPluginList()
+{
+    const V8ZDatabase* database = GetApplicationDatabase();
+    return database != nullptr ? dynamic_cast<const V8ZLoadedPluginList*>(database->GetPluginList()) : nullptr;
+}
+
+namespace {
+
+// The row of a command of the application's list, or null.
+const V8ZPluginCommand* ApplicationCommandRow(int32_t inCommand)
+{
+    const V8ZLoadedPluginList* list = GetApplicationPluginList();
+    return list != nullptr ? list->GetCommand(inCommand) : nullptr;
+}
+
+}   // namespace
+
+int32_t GetPluginCommandCount()
+{
+    const V8ZLoadedPluginList* list = GetApplicationPluginList();
+    return list != nullptr ? list->GetPluginCommandCount() : 0;
+}
+
+void GetPluginCommandName(int32_t inCommand, VString& outName)
+{
+    const V8ZPluginCommand* row = ApplicationCommandRow(inCommand);
+    outName = row != nullptr ? row->fName : VString();
+}
+
+int32_t GetPluginCommandParamCount(int32_t inCommand)
+{
+    const V8ZPluginCommand* row = ApplicationCommandRow(inCommand);
+    return row != nullptr ? row->fParamCount : 0;
+}
+
+int32_t GetPluginCommandSubIndex(int32_t inCommand)
+{
+    const V8ZPluginCommand* row = ApplicationCommandRow(inCommand);
+    return row != nullptr ? row->fNumber : 0;
+}
+
+int32_t GetPluginCommandPluginIndex(int32_t inCommand)
+{
+    const V8ZPluginCommand* row = ApplicationCommandRow(inCommand);
+    return row != nullptr ? row->fPluginIndex : 0;
+}
+
+const V8ZPlugin* GetPluginCommandPlugin(int32_t inCommand)
+{
+    const V8ZLoadedPluginList* list = GetApplicationPluginList();
+    const V8ZPluginCommand* row = list != nullptr ? list->GetCommand(inCommand) : nullptr;
+    return row != nullptr ? list->GetNthPlugin(row->fPluginIndex) : nullptr;
+}
+
+int32_t GetPluginCommandParamType(int32_t inCommand, int32_t inIndex)
+{
+    const V8ZLoadedPluginList* list = GetApplicationPluginList();
+    return list != nullptr ? list->GetPluginCommandParamType(inCommand, inIndex) : 0;
+}
+
+int32_t GetPluginCommandReturnType(int32_t inCommand)
+{
+    const V8ZLoadedPluginList* list = GetApplicationPluginList();
+    return list != nullptr ? list->GetPluginCommandReturnType(inCommand) : 0;
+}
+
+int32_t GetPluginCommandPrototype(int32_t inCommand, uint8_t outName[256], uint8_t outTypes[27], int16_t& outNumber,
+                                  bool& outThreadSafe)
+{
+    const V8ZPluginCommand* row = ApplicationCommandRow(inCommand);
+    if (row == nullptr)
+        return 0;
+    outThreadSafe = row->fThreadSafe;
+    if (row->fIsArea)
+        return 0;
+    std::string name = row->fName.ToStdString();
+    if (name.size() > 255) {
+        size_t cut = 255;
+        while (cut > 0 && (uint8_t(name[cut]) & 0xC0) == 0x80)   // not inside a character
+            --cut;
+        name.resize(cut);
+    }
+    outName[0] = uint8_t(name.size());
+    std::copy(name.begin(), name.end(), outName + 1);
+    outNumber = row->fNumber;
+    const size_t count = std::min<size_t>(size_t(std::max<int16_t>(row->fParamCount, 0)), kMaxParameters);
+    outTypes[0] = uint8_t(count + 1);
+    outTypes[1] = row->fResultType;
+    std::copy(row->fParamTypes, row->fParamTypes + count, outTypes + 2);
+    return 1;
+}
+
+void GetPluginCommandAreaNames(std::vector<VString>& outNames)
+{
+    outNames.clear();
+    const V8ZLoadedPluginList* list = GetApplicationPluginList();
+    for (int32_t i = 1; list != nullptr && i <= list->GetPluginCommandCount(); ++i)
+        if (const V8ZPluginCommand* row = list->GetCommand(i); row->fIsArea)
+            outNames.push_back(row->fName);
+}
+
+int32_t FindPluginCommandByName(const VString& inName)
+{
+    const V8ZLoadedPluginList* list = GetApplicationPluginList();
+    return list != nullptr ? list->FindPluginCommandByName(inName) : 0;
+}
+
+int32_t findpack(int32_t inID)
+{
+    const V8ZLoadedPluginList* list = GetApplicationPluginList();
+    int32_t found = 0;
+    for (int32_t i = 1; list != nullptr && i <= list->GetPluginCount(); ++i)
+        if (list->GetNthPlugin(i)->GetID() == inID)
+            found = i;
+    return found;
+}
+
+int32_t GetRODIvaPluginIndex() { return -1; }
+
 bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolder, int32_t inLevel, bool inLoadCode)
 {
     for (const VFilePath& path : BundlesOf(inFolder)) {
@@ -493,6 +723,7 @@ bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolde
         if (plugin == nullptr)
             continue;
         plugin->SetBundleTexts(description.fVersion, description.fName, description.fInfoText);
+        plugin->InitSmartConstants();
         if (id <= 14999) {
             if (VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager()))
                 plugin->SetGranterGroup(security->GetGranterGroup(id, &plugin->GetName()));
@@ -618,6 +849,10 @@ bool LoadPlugins(V8ZDatabase_application& ioDatabase)
         for (const VFilePath& bundle : BundlesOf(legacy->GetPath()))
             (void)TryToLoadDisabledPack(*list, bundle, 0, false);
     list->SetReady();
+    // The plug-ins' constants join the application's, in plug-in order.
+    if (V8ZConstantsManager* constants = ioDatabase.GetConstantsManagerForRegistration())
+        for (int32_t i = 1; i <= list->GetPluginCount(); ++i)
+            constants->Register(list->GetNthPlugin(i)->GetConstants());
     ioDatabase.SetPluginList(list);
     if (loaded)
         (void)plugins_BuildExtraToolsMenu(VMenuBar::GetInstalled(), list.get());

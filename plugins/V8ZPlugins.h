@@ -22,6 +22,7 @@
 #include "language/definition/V8ZPluginList.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -30,6 +31,9 @@ class VFolder;
 class V8ZDatabase;
 class V8ZDatabase_application;
 class V8ZPluginExecutable;
+class V8ZLocalizationManager;
+class V8ZConstantList;
+class VSmartConstants;
 class VMenuBar;
 
 // The entry point of a plug-in (plugins/sdk/8ZPluginAPI.h): selector,
@@ -53,6 +57,12 @@ public:
     // Null for no file, a file that is not a JSON object, an empty name, an
     // id of 0 or no command kept.
     static std::unique_ptr<V8ZPluginManifest> LoadFromManifestFile(const VFile* inFile);
+
+    // Gives each command whose name (the syntax before its first "(",
+    // else its first ":", else the whole syntax) is a key of the manager
+    // the localized name, the rest of the syntax kept as declared. Nothing
+    // without a manager or for an id above 15000.
+    void LocalizeCommands(const V8ZLocalizationManager* inManager);
 
     int32_t GetID() const { return fID; }
     const VString& GetName() const { return fName; }
@@ -113,6 +123,17 @@ public:
     const std::vector<std::vector<int32_t>>& GetThemes() const { return fThemes; }
     const V8ZPluginManifest* GetManifest() const { return fManifest.get(); }
     const V8ZPluginInfo& GetInfo() const { return fInfo; }
+    // The localization of a bundle's "Contents/Resources" folder, in the
+    // language chosen for the application database (null when the bundle
+    // has no language folder there).
+    V8ZLocalizationManager* GetLocalizationManager() const { return fLocalizationManager.Get(); }
+    // The constants of its localization (null when it declares none), and
+    // the rules of its "smart constants.xml" (null without that file).
+    V8ZConstantList* GetConstants() const { return fConstants.Get(); }
+    const VSmartConstants* GetSmartConstants() const { return fSmartConstants.get(); }
+    // Reads "smart constants.xml" from a bundle's "Contents/Resources", or
+    // beside a plug-in that is a single file.
+    void InitSmartConstants();
     int16_t GetResID() const { return fResID; }
     // The id under which group access to the plug-in is stored.
     int16_t GetGranterID() const { return fID; }
@@ -145,6 +166,11 @@ public:
 
 private:
     friend class V8ZLoadedPluginList;
+    // What a plug-in gets once it is made: its localization, from which
+    // its manifest's command names are localized, and its constants.
+    void _Init();
+    void _Init_Localization_Manager();
+
     int16_t fID = 0;
     int16_t fResID = 0;
     int32_t fGranterGroup = 0;
@@ -164,6 +190,9 @@ private:
     int32_t fFailureCode = 0;
     std::vector<std::vector<int32_t>> fThemes;
     std::unique_ptr<V8ZPluginManifest> fManifest;
+    VRefPtr<V8ZLocalizationManager> fLocalizationManager;
+    VRefPtr<V8ZConstantList> fConstants;
+    std::unique_ptr<VSmartConstants> fSmartConstants;
     V8ZPluginInfo fInfo;
 };
 
@@ -215,11 +244,47 @@ public:
     std::vector<const V8ZPluginCommand*> GetPluginsWithExternalWindow() const;
 
 private:
+    // The rows sorted by name (sort mode of the collator), and the row of a
+    // name found through them (its like-lookup mode); 0 for none.
+    void _BuildCommandIndexByName() const;
+    int _FindByCommandNameUsingIndex(const VString& inName) const;
+
     std::vector<V8ZPluginCommand> fCommands;
     std::vector<std::unique_ptr<V8ZPlugin>> fPlugins;
     mutable std::vector<size_t> fNameIndex;   // rows sorted by name, rebuilt when the table grew
     bool fReady = false;
 };
+
+// The application database's plug-in list, or null when there is no
+// application database or it has no list. The accessors below read it and
+// answer 0, an empty text or null without one, or for a command number
+// below 1 or beyond the table.
+const V8ZLoadedPluginList* GetApplicationPluginList();
+int32_t GetPluginCommandCount();
+void GetPluginCommandName(int32_t inCommand, VString& outName);
+int32_t GetPluginCommandParamCount(int32_t inCommand);
+// The command's number within its plug-in (the selector of its calls).
+int32_t GetPluginCommandSubIndex(int32_t inCommand);
+int32_t GetPluginCommandPluginIndex(int32_t inCommand);
+const V8ZPlugin* GetPluginCommandPlugin(int32_t inCommand);
+// Codes 20, 21 and 22 read as 13, 10 and 1.
+int32_t GetPluginCommandParamType(int32_t inCommand, int32_t inIndex);
+int32_t GetPluginCommandReturnType(int32_t inCommand);
+// The declaration of an ordinary command: outThreadSafe is set for any
+// valid number; then, unless the command is an area, its name as a Pascal
+// string (UTF-8, cut to 255 bytes on a character boundary), its number
+// within its plug-in, and a byte string whose length byte is the parameter
+// count + 1, followed by the result code and the parameter codes as
+// declared (not folded). 0 for an area or an invalid number.
+int32_t GetPluginCommandPrototype(int32_t inCommand, uint8_t outName[256], uint8_t outTypes[27], int16_t& outNumber,
+                                  bool& outThreadSafe);
+// The names of the area commands, in table order.
+void GetPluginCommandAreaNames(std::vector<VString>& outNames);
+int32_t FindPluginCommandByName(const VString& inName);
+// The index (from 1) of the last plug-in of that id; 0 when none.
+int32_t findpack(int32_t inID);
+// Always -1: no plug-in holds that role on this system.
+int32_t GetRODIvaPluginIndex();
 
 // Registers the plug-in bundles (sub-folders, in name order) of a folder at
 // that level. A bundle without a usable manifest is skipped. A bundle that

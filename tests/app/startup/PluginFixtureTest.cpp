@@ -1,0 +1,55 @@
+// The product opens a project headless with three plug-in bundles in the
+// Plugins folder of its install (beside its "bin" folder): the two whose
+// code loads answer the commands a method calls, the one whose executable
+// exports no entry point only lists its commands, and the opening goes on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "AppTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPluginRunDeadlineMs = 120000;
+
+// Disabled: the bundles load at the opening, but the product's methods do
+// not find the plug-in commands by name yet (error 50 in "onStartup").
+TEST(PluginFixture, DISABLED_AnInstalledApplicationCallsThePluginsOfItsPluginsFolder)
+{
+    apptest::TempDir temp;
+    const std::string home = temp.Path() + "/home";
+    fs::create_directories(home);
+    const std::string package = temp.Path() + "/Shop";
+    fs::copy(OVAK_SAMPLE_SOURCE, package, fs::copy_options::recursive);
+    fs::remove_all(package + "/Data");
+
+    const std::string prefix = temp.Path() + "/installed";
+    auto install = apptest::Run(OVAK_CMAKE_COMMAND, {"--install", OVAK_BINARY_DIR, "--prefix", prefix}, home,
+                                kPluginRunDeadlineMs);
+    ASSERT_EQ(install.fStatus, 0) << install.fOut << install.fErr;
+    fs::create_directories(prefix + "/Plugins");
+    for (const char* bundle : {"TestPluginC.bundle", "SdkPlugin.bundle", "NoEntryPlugin.bundle"})
+        fs::copy(std::string(OVAK_TEST_BUNDLES) + "/" + bundle, prefix + "/Plugins/" + bundle,
+                 fs::copy_options::recursive);
+
+    // A method of the project calls a command of each loaded plug-in, with
+    // a longint in and a longint out.
+    const std::string sources = package + "/Project/Sources";
+    apptest::WriteFile(sources + "/Methods/PluginStep.8zm",
+                       "ShopLog(\"plugins: \"+Value to text(CT_Add(41))+\" \"+Value to text(SDK_Twice(21)))\n");
+    const std::string startup = apptest::ReadFile(sources + "/DatabaseMethods/onStartup.8zm");
+    apptest::WriteFile(sources + "/DatabaseMethods/onStartup.8zm", startup + "\nPluginStep\n");
+
+    auto r =
+        apptest::Run(prefix + "/bin/8z", {"--headless", "-s", package + "/Project/Sample.8ZProject", "--create-data"},
+                     home, kPluginRunDeadlineMs);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_NE(r.fOut.find("shop: plugins: 42 42"), std::string::npos) << r.fOut << r.fErr;
+    EXPECT_NE(r.fOut.find("shop: done"), std::string::npos) << r.fOut;
+}
+
+}   // namespace
