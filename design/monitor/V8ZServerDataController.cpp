@@ -7,6 +7,7 @@
 
 #include "design/monitor/VObjectController.h"
 #include "design/monitor/VObjectController_Process.h"
+#include "design/monitor/VObjectController_User.h"
 #include "design/monitor/VValueController.h"
 #include "design/monitor/VValueController_Console.h"
 #include "opening/V8ZDatabase_application.h"
@@ -65,8 +66,10 @@ bool V8ZServerDataController::_IsRemote() const
 
 void V8ZServerDataController::_MakeArrays()
 {
-    VObjectsArrayController* arrays[3] = {new VObjectsArrayController, new VObjectsArrayController_Processes,
-                                          new VObjectsArrayController_Console};
+    auto* users = new VObjectsArrayController_Users;
+    auto* processes = new VObjectsArrayController_Processes;
+    processes->SetUsersArray(users);
+    VObjectsArrayController* arrays[3] = {users, processes, new VObjectsArrayController_Console};
     for (int i = 0; i < 3; ++i) {
         arrays[i]->SetName(VString(kArrayNames[i][0]));
         arrays[i]->SetGlobalUpdateVariableName(VString(kArrayNames[i][1]));

@@ -7,6 +7,7 @@
 #include "design/monitor/VValueController_Console.h"
 #include "design/monitor/VValueController_Machine.h"
 #include "design/monitor/VObjectController_Process.h"
+#include "design/monitor/VObjectController_User.h"
 
 namespace ovak {
 
@@ -43,6 +44,16 @@ VValueController* VValueController::Factory(EValueControllerType inType)
         case 28:
         case 29:
             return new VValueController_ProcessProxy(inType, nullptr);
+        case 30:
+        case 31:
+        case 32:
+        case 33:
+        case 34:
+        case 35:
+        case 38:
+        case 39:
+        case 40:
+            return new VValueController_UserProxy(inType, nullptr);
         case 83:
         case 84:
         case 85:
@@ -55,6 +66,8 @@ VValueController* VValueController::Factory(EValueControllerType inType)
 VObjectController* VObjectController::Factory(EObjectControllerType inType)
 {
     switch (inType) {
+        case kObjectType_User:
+            return new VObjectController_User;
         case kObjectType_Process:
             return new VObjectController_Process;
         case kObjectType_Console:
