@@ -5,6 +5,7 @@
 #include "design/monitor/VObjectController.h"
 #include "design/monitor/VValueController.h"
 #include "design/monitor/VValueController_Console.h"
+#include "design/monitor/VValueController_Database.h"
 #include "design/monitor/VValueController_Machine.h"
 #include "design/monitor/VObjectController_Process.h"
 #include "design/monitor/VObjectController_User.h"
@@ -54,6 +55,29 @@ VValueController* VValueController::Factory(EValueControllerType inType)
         case 39:
         case 40:
             return new VValueController_UserProxy(inType, nullptr);
+        case 41:
+        case 42:
+        case 43:
+        case 44:
+        case 45:
+        case 46:
+        case 47:
+        case 48:
+        case 49:
+        case 50:
+        case 53:
+        case 54:
+        case 55:
+            return new VValueController_DatabaseInfoProxy(inType);
+        case 56:
+        case 57:
+        case 58:
+        case 59:
+        case 61:
+        case 62:
+        case 63:
+        case 64:
+            return new VValueController_SQLInfoProxy(inType);
         case 83:
         case 84:
         case 85:
