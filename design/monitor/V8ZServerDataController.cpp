@@ -63,8 +63,24 @@ constexpr ValueRow kValueTable[] = {
     {"Moni_C_SQLInfo_IP", 62, false, false},
     {"Moni_C_SQLInfo_Port", 63, false, false},
     {"Moni_W_SQLInfo_SSLEnabled", 64, false, false},
-    // The web, web services and maintenance values follow here as their
-    // classes are built (codes 65 to 98).
+    {"Moni_W_HTTPInfo_State", 65, true, false},
+    {"Moni_W_HTTPInfo_StartingDate", 66, true, false},
+    {"Moni_W_HTTPInfo_Uptime", 67, true, false},
+    {"Moni_C_HTTPInfo_TotalHTTPHits", 70, false, false},
+    {"Moni_C_WEBInfo_TotalWebSHits", 71, false, false},
+    {"Moni_C_HTTPInfo_CacheMemory", 73, false, false},
+    {"Moni_C_HTTPInfo_LogFile", 74, false, false},
+    {"Moni_C_HTTPInfo_LogFormat", 75, false, false},
+    {"Moni_W_HTTPInfo_NextLogBackup", 76, true, false},
+    {"Moni_W_HTTPInfo_LaunchAtStart", 77, true, false},
+    {"Moni_C_HTTPInfo_IP", 78, false, false},
+    {"Moni_C_HTTPInfo_Port", 79, false, false},
+    {"Moni_W_HTTPInfo_SSLEnabled", 80, true, false},
+    {"Moni_C_HTTPInfo_HTTPSPort", 81, false, false},
+    {"Moni_C_HTTPInfo_Processes", 72, false, false},
+    {"Moni_W_SOAPInfo_State", 82, true, false},
+    // The maintenance values follow here as their class is built (codes
+    // 86 to 98).
 };
 
 // The arrays: name, global update variable, sort-is-needed variable; in

@@ -7,6 +7,7 @@
 #include "design/monitor/VValueController_Console.h"
 #include "design/monitor/VValueController_Database.h"
 #include "design/monitor/VValueController_Machine.h"
+#include "design/monitor/VValueController_Web.h"
 #include "design/monitor/VObjectController_Process.h"
 #include "design/monitor/VObjectController_User.h"
 
@@ -78,6 +79,24 @@ VValueController* VValueController::Factory(EValueControllerType inType)
         case 63:
         case 64:
             return new VValueController_SQLInfoProxy(inType);
+        case 65:
+        case 66:
+        case 67:
+        case 70:
+        case 71:
+        case 72:
+        case 73:
+        case 74:
+        case 75:
+        case 76:
+        case 77:
+        case 78:
+        case 79:
+        case 80:
+        case 81:
+            return new VValueController_WebServerProxy(inType);
+        case 82:
+            return new VValueController_WebServicesServerProxy(inType);
         case 83:
         case 84:
         case 85:

@@ -31,34 +31,6 @@ constexpr int32_t kDatabaseNone = -1;
 // Flags travel as one byte, 1 or 0.
 void PutInfoFlag(VStream* ioStream, bool inFlag) { ioStream->PutByte(inFlag ? 1 : 0); }
 
-// An address list: a count, then the texts; a count the bytes left cannot
-// hold stops the read.
-VError PutAddressList(VStream* ioStream, const std::vector<VString>& inList)
-{
-    ioStream->PutLong(int32_t(inList.size()));
-    for (const VString& address : inList)
-        ioStream->PutValue(address);
-    return ioStream->GetLastError();
-}
-
-VError GetAddressList(VStream* ioStream, std::vector<VString>& outList)
-{
-    outList.clear();
-    const int32_t count = ioStream->GetLong();
-    if (ioStream->GetLastError() != VE_OK)
-        return ioStream->GetLastError();
-    // Each text takes at least its 4-byte length.
-    if (count < 0 || count > ioStream->GetRemaining() / 4)
-        return ioStream->SetError(VE_STREAM_BAD_DATA);
-    for (int32_t i = 0; i < count; ++i) {
-        VString address;
-        if (address.ReadFromStream(ioStream) != VE_OK)
-            return ioStream->GetLastError();
-        outList.push_back(address);
-    }
-    return VE_OK;
-}
-
 const VString& DatabaseByteUnit()
 {
     static const VString sUnit = [] {
@@ -85,16 +57,40 @@ VTime WatchedOpeningTime()
 
 int64_t MillisecondsSince(const VTime& inTime) { return VTime::Now().GetStamp() - inTime.GetStamp(); }
 
-// The uptime columns poll every second until the uptime passes a second,
-// then every minute.
-void SlowDownUptime(VValueController& ioValue, int64_t inUptimeMs)
+}   // namespace
+
+VError monitor_PutAddressList(VStream* ioStream, const std::vector<VString>& inList)
+{
+    ioStream->PutLong(int32_t(inList.size()));
+    for (const VString& address : inList)
+        ioStream->PutValue(address);
+    return ioStream->GetLastError();
+}
+
+VError monitor_GetAddressList(VStream* ioStream, std::vector<VString>& outList)
+{
+    outList.clear();
+    const int32_t count = ioStream->GetLong();
+    if (ioStream->GetLastError() != VE_OK)
+        return ioStream->GetLastError();
+    // Each text takes at least its 4-byte length.
+    if (count < 0 || count > ioStream->GetRemaining() / 4)
+        return ioStream->SetError(VE_STREAM_BAD_DATA);
+    for (int32_t i = 0; i < count; ++i) {
+        VString address;
+        if (address.ReadFromStream(ioStream) != VE_OK)
+            return ioStream->GetLastError();
+        outList.push_back(address);
+    }
+    return VE_OK;
+}
+
+void monitor_SlowDownUptime(VValueController& ioValue, int64_t inUptimeMs)
 {
     const int32_t interval = ioValue.GetMinimumIntervalUpdate();
     if (interval >= 1 && interval < 60000 && inUptimeMs > 1000)
         ioValue.SetMinimumIntervalUpdate(60000);
 }
-
-}   // namespace
 
 // ================================================================ database
 
@@ -244,7 +240,7 @@ bool VValueController_DatabaseInfoProxy::_UpdateValue(uint32_t inTime)
             } else {
                 const int64_t uptime = MillisecondsSince(opened);
                 fUptime.FromNbMilliseconds(uptime);
-                SlowDownUptime(*this, uptime);
+                monitor_SlowDownUptime(*this, uptime);
             }
             return true;
         }
@@ -310,7 +306,7 @@ VError VValueController_DatabaseInfoProxy::WriteValueToStream(VStream* ioStream)
         case 45:
             return ioStream->PutValue(fUptime);
         case 46:
-            return PutAddressList(ioStream, fAddresses);
+            return monitor_PutAddressList(ioStream, fAddresses);
         case 47:
             return ioStream->PutLong(fPort);
         case 48:
@@ -341,7 +337,7 @@ VError VValueController_DatabaseInfoProxy::ReadValueFromStream(VStream* ioStream
         case 45:
             return fUptime.ReadFromStream(ioStream);
         case 46:
-            return GetAddressList(ioStream, fAddresses);
+            return monitor_GetAddressList(ioStream, fAddresses);
         case 47:
             fPort = ioStream->GetLong();
             return ioStream->GetLastError();
@@ -473,7 +469,7 @@ bool VValueController_SQLInfoProxy::_UpdateValue(uint32_t)
             fStartTime.FromStamp(service.GetStartStamp());
             const int64_t uptime = MillisecondsSince(fStartTime);
             fUptime.FromNbMilliseconds(uptime);
-            SlowDownUptime(*this, uptime);
+            monitor_SlowDownUptime(*this, uptime);
             return true;
         }
         case 59: {
@@ -523,7 +519,7 @@ VError VValueController_SQLInfoProxy::WriteValueToStream(VStream* ioStream) cons
             PutInfoFlag(ioStream, fFlag);
             break;
         case 62:
-            (void)PutAddressList(ioStream, fAddresses);
+            (void)monitor_PutAddressList(ioStream, fAddresses);
             break;
         case 63:
             ioStream->PutLong(fPort);
@@ -555,7 +551,7 @@ VError VValueController_SQLInfoProxy::ReadValueFromStream(VStream* ioStream)
             fFlag = ioStream->GetByte() >= 1;
             break;
         case 62:
-            error = GetAddressList(ioStream, fAddresses);
+            error = monitor_GetAddressList(ioStream, fAddresses);
             break;
         case 63:
             fPort = ioStream->GetLong();

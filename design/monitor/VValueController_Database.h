@@ -78,4 +78,12 @@ private:
     int32_t fConnections = 0;
 };
 
+// Shared by the facts' stream forms: an address list is a count, then the
+// texts (a count the bytes left cannot hold, or below 0, stops the read);
+// and the uptime columns poll every second until the uptime passes a
+// second, then every minute.
+[[nodiscard]] VError monitor_PutAddressList(VStream* ioStream, const std::vector<VString>& inList);
+[[nodiscard]] VError monitor_GetAddressList(VStream* ioStream, std::vector<VString>& outList);
+void monitor_SlowDownUptime(VValueController& ioValue, int64_t inUptimeMs);
+
 }   // namespace ovak

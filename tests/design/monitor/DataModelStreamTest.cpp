@@ -201,9 +201,26 @@ TEST(DataModel, InitBuildsTheValuesInOrderAndTheArrays)
         {"Moni_C_SQLInfo_IP", 62},
         {"Moni_C_SQLInfo_Port", 63},
         {"Moni_W_SQLInfo_SSLEnabled", 64},
+        {"Moni_W_HTTPInfo_State", 65},
+        {"Moni_W_HTTPInfo_StartingDate", 66},
+        {"Moni_W_HTTPInfo_Uptime", 67},
+        {"Moni_C_HTTPInfo_TotalHTTPHits", 70},
+        {"Moni_C_WEBInfo_TotalWebSHits", 71},
+        {"Moni_C_HTTPInfo_CacheMemory", 73},
+        {"Moni_C_HTTPInfo_LogFile", 74},
+        {"Moni_C_HTTPInfo_LogFormat", 75},
+        {"Moni_W_HTTPInfo_NextLogBackup", 76},
+        {"Moni_W_HTTPInfo_LaunchAtStart", 77},
+        {"Moni_C_HTTPInfo_IP", 78},
+        {"Moni_C_HTTPInfo_Port", 79},
+        {"Moni_W_HTTPInfo_SSLEnabled", 80},
+        {"Moni_C_HTTPInfo_HTTPSPort", 81},
+        {"Moni_C_HTTPInfo_Processes", 72},
+        {"Moni_W_SOAPInfo_State", 82},
     };
     const std::set<int32_t> history = {18, 19, 20, 21, 55};
-    const std::set<int32_t> dirty = {13, 15, 16, 17, 18, 19, 20, 21, 41, 44, 45, 50, 53, 55, 56, 57, 58, 59};
+    const std::set<int32_t> dirty = {13, 15, 16, 17, 18, 19, 20, 21, 41, 44, 45, 50, 53,
+                                     55, 56, 57, 58, 59, 65, 66, 67, 76, 77, 80, 82};
     ASSERT_EQ(server->GetValues().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const VValueController* value = server->GetValues()[i];

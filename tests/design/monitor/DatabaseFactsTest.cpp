@@ -15,6 +15,7 @@
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/V8ZServerDataController.h"
 #include "design/monitor/VValueController_Database.h"
+#include "design/monitor/VValueController_Web.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VStream.h"
@@ -173,6 +174,30 @@ TEST_F(SQLServerFacts, FollowTheServiceAsItStartsAndStops)
     EXPECT_EQ(Fact(59)->GetMinimumIntervalUpdate(), -1);
 }
 
+TEST(WebServerFacts, AStoppedServerShowsNothingRunning)
+{
+    // No database is watched: the server is stopped.
+    for (EValueControllerType type : {72, 73}) {
+        VRefPtr<VValueController> value = SampledFact(type);
+        EXPECT_EQ(FactText(*value), "-") << type;
+        EXPECT_EQ(value->GetMinimumIntervalUpdate(), -1) << type;
+    }
+    for (EValueControllerType type : {66, 76})
+        EXPECT_EQ(FactStamp(*SampledFact(type)), 0) << type;
+    EXPECT_EQ(SampledFact(65)->GetLong(), 0);
+    EXPECT_EQ(SampledFact(67)->GetLong(), 0);
+    // The settings' columns keep their first values without a web server.
+    EXPECT_EQ(FactText(*SampledFact(74)), "-");
+
+    struct Format {
+        int32_t code;
+        const char* text;
+    };
+    for (const Format f :
+         {Format{0, "-"}, Format{1, ".CLF"}, Format{2, ".DLF"}, Format{3, ".ELF"}, Format{4, ".WLF"}, Format{5, "-"}})
+        EXPECT_EQ(VValueController_WebServerProxy::LogFormatText(f.code).ToStdString(), f.text) << f.code;
+}
+
 TEST(DatabaseFactsStream, EveryValuePartRoundTripsAndRefusesShortInput)
 {
     for (EValueControllerType type :
@@ -210,7 +235,8 @@ TEST(DatabaseFactsStream, EveryValuePartRoundTripsAndRefusesShortInput)
         bool sqlFlag;
         int32_t count;
     };
-    for (const Case c : {Case{46, false, 1 << 28}, Case{46, false, -1}, Case{62, true, 1 << 28}, Case{62, true, -2}}) {
+    for (const Case c : {Case{46, false, 1 << 28}, Case{46, false, -1}, Case{62, true, 1 << 28}, Case{62, true, -2},
+                         Case{78, true, 1 << 28}, Case{78, true, -3}}) {
         VPtrStream out;
         ASSERT_EQ(out.OpenWriting(), VE_OK);
         if (c.sqlFlag)
