@@ -1155,6 +1155,15 @@ V8ZServerUser* V8ZServer::RetainServerUserByUID(const VUUID& inUUID) const
     return nullptr;
 }
 
+V8ZServerUser* V8ZServer::RetainServerUserByTask(int32_t inTaskID) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    for (const auto& user : fUsers)
+        if (user->IsAttached() && user->ServesTask(inTaskID))
+            return RetainRefCountable(user.Get());
+    return nullptr;
+}
+
 V8ZServerUser* V8ZServer::RetainServerUserByClientUUID(const VUUID& inClientUUID) const
 {
     std::lock_guard<std::recursive_mutex> lock(fServerLock);

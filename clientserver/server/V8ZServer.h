@@ -252,6 +252,8 @@ public:
     // The registry.
     V8ZServerUser* RetainServerUserByUID(const VUUID& inUUID) const;
     V8ZServerUser* RetainServerUserByClientUUID(const VUUID& inClientUUID) const;
+    // The attached user one of whose processes the toolbox task serves.
+    V8ZServerUser* RetainServerUserByTask(int32_t inTaskID) const;
     void GetServerUsersUIDs(std::vector<VUUID>& outUUIDs, uint32_t inMinVersion) const;
     uint32_t GetNewUsersVersion() const;
     uint32_t GetRemovedUsersVersion() const;

@@ -22,6 +22,7 @@ V8ZServerUser::V8ZServerUser(V8ZServer* inServer, V8ZConnection* inClientConnect
       fBox(AdoptRef(new VServerMessageBox(1)))
 {
     fUserUUID.Regenerate();
+    VTime::Now(fLoginTime);
     if (inClientConnection != nullptr)
         fClientUUID = inClientConnection->GetClientUUID();
 }
@@ -99,6 +100,31 @@ void V8ZServerUser::RemoveTaskInfo(V8ZServerTaskInfo* inInfo)
     fTaskInfos.erase(std::remove_if(fTaskInfos.begin(), fTaskInfos.end(),
                                     [inInfo](const VRefPtr<V8ZServerTaskInfo>& i) { return i.Get() == inInfo; }),
                      fTaskInfos.end());
+}
+
+VTime V8ZServerUser::GetLoginTime() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return fLoginTime;
+}
+
+void V8ZServerUser::AddServedTaskID(int32_t inTaskID)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    if (std::find(fServedTaskIDs.begin(), fServedTaskIDs.end(), inTaskID) == fServedTaskIDs.end())
+        fServedTaskIDs.push_back(inTaskID);
+}
+
+void V8ZServerUser::RemoveServedTaskID(int32_t inTaskID)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    std::erase(fServedTaskIDs, inTaskID);
+}
+
+bool V8ZServerUser::ServesTask(int32_t inTaskID) const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return std::find(fServedTaskIDs.begin(), fServedTaskIDs.end(), inTaskID) != fServedTaskIDs.end();
 }
 
 std::vector<VRefPtr<V8ZServerTaskInfo>> V8ZServerUser::GetTaskInfos() const

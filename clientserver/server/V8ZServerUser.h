@@ -73,6 +73,13 @@ public:
     void SetServiceConnection(V8ZConnection* inConnection);
     V8ZConnection* GetServiceConnection() const;
     bool IsSleeping() const;
+    // When the user was added (made, for one not yet added).
+    VTime GetLoginTime() const;
+    // The toolbox tasks that serve the user's processes on this machine
+    // (by task ID), which the administration rows charge to the user.
+    void AddServedTaskID(int32_t inTaskID);
+    void RemoveServedTaskID(int32_t inTaskID);
+    bool ServesTask(int32_t inTaskID) const;
 
     // The detach sequence, run by the server with its lock held.
     void WillDetachFromServer(V8ZServer* inServer);
@@ -148,6 +155,8 @@ private:
     bool fSleeping = false;
     bool fPostponed = false;
     VTime fSleepTimeStamp;
+    VTime fLoginTime;
+    std::vector<int32_t> fServedTaskIDs;
     VRefPtr<VServerMessageBox> fBox;
     std::vector<VUUID> fLockIDs;
     std::map<int32_t, int32_t> fSemaphoreOwners;   // client process -> owner

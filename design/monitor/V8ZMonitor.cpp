@@ -4,6 +4,7 @@
 #include "design/monitor/V8ZServerDataController.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
+#include "platform/core/VTime.h"
 
 namespace ovak {
 
@@ -55,6 +56,12 @@ void V8ZMonitor::Destroy()
 }
 
 V8ZMonitor::~V8ZMonitor() { AdoptDataController(nullptr); }
+
+void V8ZMonitor::Set8ZDatabaseApplication(V8ZDatabase_application* inDatabase)
+{
+    fOpeningStamp.store(inDatabase != nullptr ? VTime::Now().GetStamp() : 0);
+    fDatabaseApplication.store(inDatabase);
+}
 
 void V8ZMonitor::AdoptDataController(V8ZServerDataController* inController)
 {

@@ -40,7 +40,11 @@ public:
 
     // The host database the monitor watches (not retained), or null.
     V8ZDatabase_application* Get8ZDatabaseApplication() const { return fDatabaseApplication.load(); }
-    void Set8ZDatabaseApplication(V8ZDatabase_application* inDatabase) { fDatabaseApplication.store(inDatabase); }
+    // Setting a database takes the time it opened (now); null clears it.
+    void Set8ZDatabaseApplication(V8ZDatabase_application* inDatabase);
+    // The stamp (VTime's) of the time the watched database opened, 0 when
+    // none is watched.
+    int64_t GetOpeningStamp() const { return fOpeningStamp.load(); }
     bool IsInited() const { return fInited.load(); }
     // The data model, null unless initialised.
     V8ZServerDataController* GetDataController() const { return fInited.load() ? fDataController : nullptr; }
@@ -65,6 +69,7 @@ private:
     std::atomic<int32_t> fState{kState_Stopped};
     std::atomic<bool> fInited{false};
     std::atomic<V8ZDatabase_application*> fDatabaseApplication{nullptr};
+    std::atomic<int64_t> fOpeningStamp{0};
 
     static V8ZMonitor* sMonitor;
     // The counter moves by one step per call; the step and the context

@@ -7,6 +7,7 @@
 
 #include "design/monitor/VObjectController.h"
 #include "design/monitor/VObjectController_Process.h"
+#include "design/monitor/VObjectController_User.h"
 #include "design/monitor/VValueController.h"
 #include "design/monitor/VValueController_Console.h"
 #include "opening/V8ZDatabase_application.h"
@@ -27,15 +28,59 @@ struct ValueRow {
     bool fHistory;
 };
 constexpr ValueRow kValueTable[] = {
-    {"Moni_LocalTime", 0, false, false},         {"", 1, false, false},
-    {"Moni_C_Machine", 2, false, false},         {"Moni_C_System", 3, false, false},
-    {"Moni_C_Processor", 4, false, false},       {"Moni_C_IPaddress", 5, false, false},
-    {"Moni_W_Administrator", 13, true, false},   {"MONI_W_VolumeShadowCopy", 16, true, false},
-    {"MONI_W_S8ZInfo_Service", 15, true, false}, {"_Moni_C_HardDriveTable", 17, true, false},
-    {"_Moni_C_MemoryTable", 18, true, true},     {"_Moni_C_VirtualMemory", 19, true, true},
-    {"_Moni_C_ProcessorsTable", 20, true, true}, {"_Moni_C_NetworkTable", 21, true, true},
-    // The database, SQL, web, web services and maintenance values follow
-    // here as their classes are built (codes 41 to 98).
+    {"Moni_LocalTime", 0, false, false},
+    {"", 1, false, false},
+    {"Moni_C_Machine", 2, false, false},
+    {"Moni_C_System", 3, false, false},
+    {"Moni_C_Processor", 4, false, false},
+    {"Moni_C_IPaddress", 5, false, false},
+    {"Moni_W_Administrator", 13, true, false},
+    {"MONI_W_VolumeShadowCopy", 16, true, false},
+    {"MONI_W_S8ZInfo_Service", 15, true, false},
+    {"_Moni_C_HardDriveTable", 17, true, false},
+    {"_Moni_C_MemoryTable", 18, true, true},
+    {"_Moni_C_VirtualMemory", 19, true, true},
+    {"_Moni_C_ProcessorsTable", 20, true, true},
+    {"_Moni_C_NetworkTable", 21, true, true},
+    {"Moni_C_S8ZInfo_Structure", 41, true, false},
+    {"Moni_C_S8ZInfo_Data", 42, false, false},
+    {"Moni_C_S8ZInfo_Log", 43, false, false},
+    {"Moni_W_S8ZInfo_StartingDate", 44, true, false},
+    {"Moni_W_S8ZInfo_Uptime", 45, true, false},
+    {"Moni_C_S8ZInfo_IP", 46, false, false},
+    {"Moni_C_S8ZInfo_Port", 47, false, false},
+    {"Moni_W_S8ZInfo_SSLEnabled", 48, false, false},
+    {"Moni_W_S8ZInfo_State", 49, false, false},
+    {"Moni_W_S8ZInfo_PublishState", 50, true, false},
+    {"Moni_C_Info_Version", 53, true, false},
+    {"_Moni_C_S8ZInfo_CacheMemory", 55, true, true},
+    {"Moni_C_Context_Compiled", 54, false, false},
+    {"Moni_W_SQLInfo_State", 56, true, false},
+    {"Moni_W_SQLInfo_StartingDate", 57, true, false},
+    {"Moni_W_SQLInfo_Uptime", 58, true, false},
+    {"Moni_W_SQLInfo_ConnectCount", 59, true, false},
+    {"Moni_W_SQLInfo_LaunchAtStart", 61, false, false},
+    {"Moni_C_SQLInfo_IP", 62, false, false},
+    {"Moni_C_SQLInfo_Port", 63, false, false},
+    {"Moni_W_SQLInfo_SSLEnabled", 64, false, false},
+    {"Moni_W_HTTPInfo_State", 65, true, false},
+    {"Moni_W_HTTPInfo_StartingDate", 66, true, false},
+    {"Moni_W_HTTPInfo_Uptime", 67, true, false},
+    {"Moni_C_HTTPInfo_TotalHTTPHits", 70, false, false},
+    {"Moni_C_WEBInfo_TotalWebSHits", 71, false, false},
+    {"Moni_C_HTTPInfo_CacheMemory", 73, false, false},
+    {"Moni_C_HTTPInfo_LogFile", 74, false, false},
+    {"Moni_C_HTTPInfo_LogFormat", 75, false, false},
+    {"Moni_W_HTTPInfo_NextLogBackup", 76, true, false},
+    {"Moni_W_HTTPInfo_LaunchAtStart", 77, true, false},
+    {"Moni_C_HTTPInfo_IP", 78, false, false},
+    {"Moni_C_HTTPInfo_Port", 79, false, false},
+    {"Moni_W_HTTPInfo_SSLEnabled", 80, true, false},
+    {"Moni_C_HTTPInfo_HTTPSPort", 81, false, false},
+    {"Moni_C_HTTPInfo_Processes", 72, false, false},
+    {"Moni_W_SOAPInfo_State", 82, true, false},
+    // The maintenance values follow here as their class is built (codes
+    // 86 to 98).
 };
 
 // The arrays: name, global update variable, sort-is-needed variable; in
@@ -65,8 +110,10 @@ bool V8ZServerDataController::_IsRemote() const
 
 void V8ZServerDataController::_MakeArrays()
 {
-    VObjectsArrayController* arrays[3] = {new VObjectsArrayController, new VObjectsArrayController_Processes,
-                                          new VObjectsArrayController_Console};
+    auto* users = new VObjectsArrayController_Users;
+    auto* processes = new VObjectsArrayController_Processes;
+    processes->SetUsersArray(users);
+    VObjectsArrayController* arrays[3] = {users, processes, new VObjectsArrayController_Console};
     for (int i = 0; i < 3; ++i) {
         arrays[i]->SetName(VString(kArrayNames[i][0]));
         arrays[i]->SetGlobalUpdateVariableName(VString(kArrayNames[i][1]));

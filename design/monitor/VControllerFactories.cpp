@@ -5,8 +5,11 @@
 #include "design/monitor/VObjectController.h"
 #include "design/monitor/VValueController.h"
 #include "design/monitor/VValueController_Console.h"
+#include "design/monitor/VValueController_Database.h"
 #include "design/monitor/VValueController_Machine.h"
+#include "design/monitor/VValueController_Web.h"
 #include "design/monitor/VObjectController_Process.h"
+#include "design/monitor/VObjectController_User.h"
 
 namespace ovak {
 
@@ -43,6 +46,57 @@ VValueController* VValueController::Factory(EValueControllerType inType)
         case 28:
         case 29:
             return new VValueController_ProcessProxy(inType, nullptr);
+        case 30:
+        case 31:
+        case 32:
+        case 33:
+        case 34:
+        case 35:
+        case 38:
+        case 39:
+        case 40:
+            return new VValueController_UserProxy(inType, nullptr);
+        case 41:
+        case 42:
+        case 43:
+        case 44:
+        case 45:
+        case 46:
+        case 47:
+        case 48:
+        case 49:
+        case 50:
+        case 53:
+        case 54:
+        case 55:
+            return new VValueController_DatabaseInfoProxy(inType);
+        case 56:
+        case 57:
+        case 58:
+        case 59:
+        case 61:
+        case 62:
+        case 63:
+        case 64:
+            return new VValueController_SQLInfoProxy(inType);
+        case 65:
+        case 66:
+        case 67:
+        case 70:
+        case 71:
+        case 72:
+        case 73:
+        case 74:
+        case 75:
+        case 76:
+        case 77:
+        case 78:
+        case 79:
+        case 80:
+        case 81:
+            return new VValueController_WebServerProxy(inType);
+        case 82:
+            return new VValueController_WebServicesServerProxy(inType);
         case 83:
         case 84:
         case 85:
@@ -55,6 +109,8 @@ VValueController* VValueController::Factory(EValueControllerType inType)
 VObjectController* VObjectController::Factory(EObjectControllerType inType)
 {
     switch (inType) {
+        case kObjectType_User:
+            return new VObjectController_User;
         case kObjectType_Process:
             return new VObjectController_Process;
         case kObjectType_Console:

@@ -10,6 +10,9 @@
 
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/V8ZServerDataController.h"
+#include "design/monitor/VObjectController_User.h"
+#include "clientserver/server/V8ZServer.h"
+#include "clientserver/server/V8ZServerUser.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "platform/core/VStream.h"
@@ -245,13 +248,26 @@ bool VValueController_ProcessProxy::_UpdateValue(uint32_t)
             return changed;
         }
         case 26: {
+            auto* row = dynamic_cast<VObjectController_Process*>(GetParentObjectController());
+            if (!fUserLookedUp && row != nullptr) {
+                fUserLookedUp = true;
+                row->UpdateVOCUser(false);
+            }
             double user = 0, system = 0;
             const int32_t seconds = fTask->GetCPUTimes(user, system) ? int32_t(std::ceil(user + system)) : 0;
-            const bool changed = seconds != fCPUTime;
+            if (seconds == fCPUTime)
+                return false;
+            if (row != nullptr)
+                row->AddToVOCUserTotalCPUTime(seconds - fCPUTime);
             fCPUTime = seconds;
-            return changed;
+            return true;
         }
         case 27: {
+            auto* row = dynamic_cast<VObjectController_Process*>(GetParentObjectController());
+            if (!fUserLookedUp && row != nullptr) {
+                fUserLookedUp = true;
+                row->UpdateVOCUser(false);
+            }
             double user = 0, system = 0;
             const double total = fTask->GetCPUTimes(user, system) ? user + system : 0;
             const uint32_t now = VSystem::GetCurrentTime();
@@ -263,6 +279,8 @@ bool VValueController_ProcessProxy::_UpdateValue(uint32_t)
             fLastCPUSeconds = total;
             const double activity = std::max(0.0, ratio * 100);
             const bool changed = activity != fActivity;
+            if (changed && row != nullptr)
+                row->AddToVOCUserTotalCPUActivity(activity - fActivity);
             fActivity = activity;
             if (IsHistoryActive()) {
                 InsertNewValueInHistoryNow(now, fActivity, false, false);
@@ -356,6 +374,9 @@ VObjectController_Process::VObjectController_Process(VTask* inTask)
 
 VObjectController_Process::~VObjectController_Process()
 {
+    CleanupVOCUserStats();
+    if (fUserRow != nullptr)
+        fUserRow->Release();
     if (fTask != nullptr)
         fTask->Release();
 }
@@ -391,6 +412,51 @@ bool VObjectController_Process::UpdateIfNeeded(uint32_t inTime, std::vector<VVal
     if (GetObjectNeedsToBeDeleted())
         return false;
     return VObjectController::UpdateIfNeeded(inTime, ioChanged, inVersion);
+}
+
+void VObjectController_Process::UpdateVOCUser(bool inClear)
+{
+    VRefPtr<VObjectController_User> found;
+    auto* array = dynamic_cast<VObjectsArrayController_Processes*>(GetParentArrayController());
+    V8ZServer* server = clientserver_GetApplicationServer();
+    VObjectsArrayController_Users* users = array != nullptr ? array->GetUsersArray() : nullptr;
+    const bool spare = fTask != nullptr && VValueController_ProcessProxy::ProcessTypeOf(fTask) == 9;
+    if (!inClear && !spare && fTask != nullptr && server != nullptr && users != nullptr) {
+        VRefPtr<V8ZServerUser> user(server->RetainServerUserByTask(fTask->GetID()), false);
+        found = AdoptRef(users->RetainVOCUserForV8ZServerUser(user.Get()));
+    }
+    if (found.Get() == fUserRow)
+        return;
+    CleanupVOCUserStats();
+    if (fUserRow != nullptr)
+        fUserRow->Release();
+    fUserRow = RetainRefCountable(found.Get());
+}
+
+void VObjectController_Process::CleanupVOCUserStats()
+{
+    if (fUserRow != nullptr) {
+        fUserRow->AddToCPUTime(-fChargedCPUTime);
+        fUserRow->AddToCPUActivity(-fChargedActivity);
+    }
+    fChargedCPUTime = 0;
+    fChargedActivity = 0;
+}
+
+void VObjectController_Process::AddToVOCUserTotalCPUTime(int32_t inSeconds)
+{
+    if (fUserRow == nullptr)
+        return;
+    fUserRow->AddToCPUTime(inSeconds);
+    fChargedCPUTime += inSeconds;
+}
+
+void VObjectController_Process::AddToVOCUserTotalCPUActivity(double inPercent)
+{
+    if (fUserRow == nullptr)
+        return;
+    fUserRow->AddToCPUActivity(inPercent);
+    fChargedActivity += inPercent;
 }
 
 // ================================================================ array
@@ -430,7 +496,12 @@ bool VObjectsArrayController_Processes::UpdateIfNeeded(uint32_t inTime, std::vec
 void VObjectsArrayController_Processes::WillReleaseObjectController(VObjectController* inRow)
 {
     auto* row = dynamic_cast<VObjectController_Process*>(inRow);
-    if (row == nullptr || row->GetTask() == nullptr)
+    if (row == nullptr)
+        return;
+    // A row that leaves the list takes its share out of its user's totals
+    // at once, whoever still holds it.
+    row->UpdateVOCUser(true);
+    if (row->GetTask() == nullptr)
         return;
     StLocker lock(GetLock());
     // A row that goes after a new row of the same task was made (a task

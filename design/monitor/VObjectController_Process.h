@@ -4,7 +4,9 @@
 // its task dies or takes another request (its request stamp moved), with
 // eight typed columns: type, state, number, name, processor time,
 // activity, session and client type.
-// This first form has no sibling rows, users or spare processes yet.
+// A process served for a connected user charges its processor time and
+// activity to that user's row.
+// This form has no sibling rows or spare processes yet.
 // Thread rule: under the processes array's lock inside the data model's.
 #pragma once
 
@@ -17,6 +19,8 @@
 namespace ovak {
 
 class VTask;
+class VObjectController_User;
+class VObjectsArrayController_Users;
 
 // Types 22 to 29, one column of a process row.
 class VValueController_ProcessProxy : public VValueController {
@@ -59,6 +63,7 @@ private:
     uint32_t fLastSampleTime = 0;
     double fLastCPUSeconds = 0;
     bool fSampledOnce = false;
+    bool fUserLookedUp = false;
     VString fSessionName;
     VString fSessionText;
     VString fClientType;
@@ -82,8 +87,22 @@ public:
 
     VTask* GetTask() const { return fTask; }
 
+    // Looks up the row of the user the task serves (none with inClear or
+    // for a spare process), after taking back what was charged to the
+    // previous one.
+    void UpdateVOCUser(bool inClear);
+    VObjectController_User* GetVOCUser() const { return fUserRow; }
+    // Takes back from the user row what this row charged to it.
+    void CleanupVOCUserStats();
+    void AddToVOCUserTotalCPUTime(int32_t inSeconds);
+    void AddToVOCUserTotalCPUActivity(double inPercent);
+
 private:
-    VTask* fTask = nullptr;   // retained
+    VTask* fTask = nullptr;                       // retained
+    VObjectController_User* fUserRow = nullptr;   // retained
+    // What this row added to its user row's totals.
+    int32_t fChargedCPUTime = 0;
+    double fChargedActivity = 0;
     bool fStampKnown = false;
     uint32_t fTaskStamp = 0;
 };
@@ -107,8 +126,12 @@ public:
     uint32_t GetServerLastVTaskManagerStamp() const { return fTaskManagerStamp; }
     int32_t GetProcessCount() const { return fProcessCount; }
     void SetProcessCount(int32_t inCount) { fProcessCount = inCount; }
+    // The users array whose rows the processes are charged to (not owned).
+    void SetUsersArray(VObjectsArrayController_Users* inUsers) { fUsers = inUsers; }
+    VObjectsArrayController_Users* GetUsersArray() const { return fUsers; }
 
 private:
+    VObjectsArrayController_Users* fUsers = nullptr;
     std::set<int32_t> fKnownTaskIDs;
     uint32_t fTaskManagerStamp = 0;
     // A stamp of 0 is a real stamp too: a scan is forced by this flag.

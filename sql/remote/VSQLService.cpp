@@ -9,6 +9,7 @@
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "platform/core/VLog.h"
+#include "platform/core/VTime.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSQLServer.h"
 #include "platform/network/VServerNetTools.h"
@@ -466,7 +467,14 @@ VError VSQLService::Start(const VSQLServiceSettings& inSettings)
         }
         return MakeSQCOError(SQCO_ERR_CONNECT);
     }
+    fStartStamp.store(VTime::Now().GetStamp());
     return VE_OK;
+}
+
+int32_t VSQLService::CountConnections() const
+{
+    std::lock_guard<std::mutex> g(fEndPointsLock);
+    return int32_t(fEndPoints.size());
 }
 
 void VSQLService::Stop()
@@ -478,6 +486,7 @@ void VSQLService::Stop()
     }
     if (!listener)
         return;
+    fStartStamp.store(0);
     {
         // Wake the workers waiting for their client's next frame.
         std::lock_guard<std::mutex> g(fEndPointsLock);

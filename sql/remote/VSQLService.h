@@ -82,6 +82,10 @@ public:
     void StopSoon();
     bool IsRunning() const;
     int32_t GetPort() const;
+    // When the service last started (VTime's stamp; 0 while stopped), and
+    // how many connections it serves now.
+    int64_t GetStartStamp() const { return fStartStamp.load(); }
+    int32_t CountConnections() const;
     // Ends the connections that a server user's remote client opened to its
     // own server's SQL engine (the user left the server); their sessions
     // close with them.
@@ -100,7 +104,8 @@ private:
     std::unique_ptr<ovak::VTCPConnectionListener> fListener;
     ::ssl_ctx_st* fTLSContext = nullptr;
     std::thread fStopper;
-    std::mutex fEndPointsLock;
+    std::atomic<int64_t> fStartStamp{0};
+    mutable std::mutex fEndPointsLock;
     std::vector<ovak::VTCPEndPoint*> fEndPoints;
     // The server user of each connection on the local road.
     std::vector<std::pair<ovak::VTCPEndPoint*, ovak::VUUID>> fServerUsers;

@@ -7,9 +7,12 @@
 // with counts beyond their bytes stop with a stream error.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <climits>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,22 +166,68 @@ TEST(DataModel, InitBuildsTheValuesInOrderAndTheArrays)
     ASSERT_TRUE(server->Init());
     ASSERT_TRUE(server->Init());   // once only
     const std::vector<std::pair<std::string, int32_t>> expected = {
-        {"Moni_LocalTime", 0},           {"", 1},
-        {"Moni_C_Machine", 2},           {"Moni_C_System", 3},
-        {"Moni_C_Processor", 4},         {"Moni_C_IPaddress", 5},
-        {"Moni_W_Administrator", 13},    {"MONI_W_VolumeShadowCopy", 16},
-        {"MONI_W_S8ZInfo_Service", 15},  {"_Moni_C_HardDriveTable", 17},
-        {"_Moni_C_MemoryTable", 18},     {"_Moni_C_VirtualMemory", 19},
-        {"_Moni_C_ProcessorsTable", 20}, {"_Moni_C_NetworkTable", 21},
+        {"Moni_LocalTime", 0},
+        {"", 1},
+        {"Moni_C_Machine", 2},
+        {"Moni_C_System", 3},
+        {"Moni_C_Processor", 4},
+        {"Moni_C_IPaddress", 5},
+        {"Moni_W_Administrator", 13},
+        {"MONI_W_VolumeShadowCopy", 16},
+        {"MONI_W_S8ZInfo_Service", 15},
+        {"_Moni_C_HardDriveTable", 17},
+        {"_Moni_C_MemoryTable", 18},
+        {"_Moni_C_VirtualMemory", 19},
+        {"_Moni_C_ProcessorsTable", 20},
+        {"_Moni_C_NetworkTable", 21},
+        {"Moni_C_S8ZInfo_Structure", 41},
+        {"Moni_C_S8ZInfo_Data", 42},
+        {"Moni_C_S8ZInfo_Log", 43},
+        {"Moni_W_S8ZInfo_StartingDate", 44},
+        {"Moni_W_S8ZInfo_Uptime", 45},
+        {"Moni_C_S8ZInfo_IP", 46},
+        {"Moni_C_S8ZInfo_Port", 47},
+        {"Moni_W_S8ZInfo_SSLEnabled", 48},
+        {"Moni_W_S8ZInfo_State", 49},
+        {"Moni_W_S8ZInfo_PublishState", 50},
+        {"Moni_C_Info_Version", 53},
+        {"_Moni_C_S8ZInfo_CacheMemory", 55},
+        {"Moni_C_Context_Compiled", 54},
+        {"Moni_W_SQLInfo_State", 56},
+        {"Moni_W_SQLInfo_StartingDate", 57},
+        {"Moni_W_SQLInfo_Uptime", 58},
+        {"Moni_W_SQLInfo_ConnectCount", 59},
+        {"Moni_W_SQLInfo_LaunchAtStart", 61},
+        {"Moni_C_SQLInfo_IP", 62},
+        {"Moni_C_SQLInfo_Port", 63},
+        {"Moni_W_SQLInfo_SSLEnabled", 64},
+        {"Moni_W_HTTPInfo_State", 65},
+        {"Moni_W_HTTPInfo_StartingDate", 66},
+        {"Moni_W_HTTPInfo_Uptime", 67},
+        {"Moni_C_HTTPInfo_TotalHTTPHits", 70},
+        {"Moni_C_WEBInfo_TotalWebSHits", 71},
+        {"Moni_C_HTTPInfo_CacheMemory", 73},
+        {"Moni_C_HTTPInfo_LogFile", 74},
+        {"Moni_C_HTTPInfo_LogFormat", 75},
+        {"Moni_W_HTTPInfo_NextLogBackup", 76},
+        {"Moni_W_HTTPInfo_LaunchAtStart", 77},
+        {"Moni_C_HTTPInfo_IP", 78},
+        {"Moni_C_HTTPInfo_Port", 79},
+        {"Moni_W_HTTPInfo_SSLEnabled", 80},
+        {"Moni_C_HTTPInfo_HTTPSPort", 81},
+        {"Moni_C_HTTPInfo_Processes", 72},
+        {"Moni_W_SOAPInfo_State", 82},
     };
+    const std::set<int32_t> history = {18, 19, 20, 21, 55};
+    const std::set<int32_t> dirty = {13, 15, 16, 17, 18, 19, 20, 21, 41, 44, 45, 50, 53,
+                                     55, 56, 57, 58, 59, 65, 66, 67, 76, 77, 80, 82};
     ASSERT_EQ(server->GetValues().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const VValueController* value = server->GetValues()[i];
         EXPECT_EQ(value->GetName().ToStdString(), expected[i].first) << i;
         EXPECT_EQ(value->GetControllerType(), expected[i].second) << i;
-        const bool history = expected[i].second >= 18 && expected[i].second <= 21;
-        EXPECT_EQ(value->IsHistoryActive(), history) << i;
-        EXPECT_EQ(value->NeedsIsDirty8ZVariable(), expected[i].second >= 13) << i;
+        EXPECT_EQ(value->IsHistoryActive(), history.count(expected[i].second) == 1) << i;
+        EXPECT_EQ(value->NeedsIsDirty8ZVariable(), dirty.count(expected[i].second) == 1) << i;
     }
     EXPECT_EQ(server->GetSharedProgressIndicatorVC(), server->GetValues()[1]);
     EXPECT_EQ(server->GetUsersArray()->GetName().ToStdString(), "_Moni_US");
