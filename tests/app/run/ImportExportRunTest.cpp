@@ -28,6 +28,9 @@ TEST(ImportExportRun, DelimitedTextCommandsOnTheSample)
     fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
     const std::string file = temp.Path() + "/customers.txt";
     const std::string none = temp.Path() + "/none.txt";
+    // A refused import raises its error: the method's error handler logs it
+    // and the method goes on.
+    apptest::WriteFile(project + "/Sources/Methods/IECaught.8zm", "ShopLog(\"ie caught\")\n");
     apptest::WriteFile(
         project + "/Sources/DatabaseMethods/onStartup.8zm",
         "ShopCatalog\nShopOrders\nShopData\n"
@@ -43,9 +46,11 @@ TEST(ImportExportRun, DelimitedTextCommandsOnTheSample)
             none +
             "\")\n"
             "ShopLog(\"ie empty \"+Value to text(OK)+\" \"+Document)\n"
+            "On error call(\"IECaught\")\n"
             "Import delimited text([Customer];\"" +
             temp.Path() +
             "/missing.txt\")\n"
+            "On error call(\"\")\n"
             "ShopLog(\"ie missing \"+Value to text(OK)+\" [\"+Document+\"]\")\n"
             "Select all records([Customer])\n"
             "Delete selected records([Customer])\n"
@@ -62,7 +67,7 @@ TEST(ImportExportRun, DelimitedTextCommandsOnTheSample)
     EXPECT_NE(r.fOut.find("shop: ie export 1 " + file + "\n"), std::string::npos) << r.fOut << r.fErr;
     EXPECT_NE(r.fOut.find("shop: ie empty 1 " + none + "\n"), std::string::npos) << r.fOut;
     EXPECT_FALSE(fs::exists(none));
-    EXPECT_NE(r.fOut.find("shop: ie missing 0 []\n"), std::string::npos) << r.fOut;
+    EXPECT_NE(r.fOut.find("shop: ie caught\nshop: ie missing 0 []\n"), std::string::npos) << r.fOut;
     // The method's delimiters: semicolons between values, LF after records.
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
