@@ -600,7 +600,7 @@ void AddBreakKeepingIdentity(ABreakDescArray& ioArray, ABreakDesc* inRead, std::
     ioArray.AddBreak(inRead);
 }
 
-}  // namespace
+}   // namespace
 
 void ABreakDescArray::LoadFromJSON(V8ZDatabase* inDatabase, const VJSONValue& inValue)
 {
