@@ -31,7 +31,7 @@ test_packages=(
   xvfb libxtst-dev xdotool xclip x11-utils imagemagick
   alsa-utils dbus python3-dbusmock
   python3-aiosmtpd socat slapd ldap-utils sasl2-bin strace
-  hostname lz4 file
+  hostname procps lz4 file
   unrtf pandoc
 )
 
