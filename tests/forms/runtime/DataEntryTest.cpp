@@ -382,6 +382,20 @@ protected:
         fQuestions = driver.GetQuestions();
     }
 
+    // Real GTK windows on the private display from now on, with this test's
+    // window manager and dispatcher.
+    void UseRealWindowsOn(xvfb::Server& inDisplay)
+    {
+        ASSERT_FALSE(inDisplay.GetDisplay().empty());
+        ::setenv("DISPLAY", inDisplay.GetDisplay().c_str(), 1);
+        ::setenv("GDK_BACKEND", "x11", 1);
+        SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+        server.Reset();
+        ASSERT_TRUE(server.IsOnDisplay());
+        V8ZWindowManager::SetApplicationManager(manager.get());
+        server.SetEventDispatcher(&fDispatcher);
+    }
+
     static DataEntryTest* sCurrent;
     V8ZEventDispatcher fDispatcher;
     std::string fRoot;
@@ -2129,14 +2143,9 @@ TEST_F(DataEntryTest, AFormInARealWindowShowsItsPixelsAndTakesXTestInput)
         !xvfb::HasProgram("/usr/bin/import"))
         GTEST_SKIP() << "Xvfb, xdotool or import is not installed";
     xvfb::Server& x = SharedDisplay();
-    ASSERT_FALSE(x.GetDisplay().empty());
-    ::setenv("DISPLAY", x.GetDisplay().c_str(), 1);
-    ::setenv("GDK_BACKEND", "x11", 1);
-    SetPreferredWindowBackend(EWindowBackendKind::kGtk);
-    server.Reset();
-    ASSERT_TRUE(server.IsOnDisplay());
-    V8ZWindowManager::SetApplicationManager(manager.get());
-    server.SetEventDispatcher(&fDispatcher);
+    UseRealWindowsOn(x);
+    if (HasFatalFailure())
+        return;
 
     // Serves the display until inDone holds, at most inRounds turns.
     auto serve = [&](const std::function<bool()>& inDone, int inRounds = 2000) {
@@ -2275,14 +2284,9 @@ TEST_F(DataEntryTest, InARealWindowTheWheelScrollsTheListAndTheDropDownOpensAsAP
     if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     xvfb::Server& x = SharedDisplay();
-    ASSERT_FALSE(x.GetDisplay().empty());
-    ::setenv("DISPLAY", x.GetDisplay().c_str(), 1);
-    ::setenv("GDK_BACKEND", "x11", 1);
-    SetPreferredWindowBackend(EWindowBackendKind::kGtk);
-    server.Reset();
-    ASSERT_TRUE(server.IsOnDisplay());
-    V8ZWindowManager::SetApplicationManager(manager.get());
-    server.SetEventDispatcher(&fDispatcher);
+    UseRealWindowsOn(x);
+    if (HasFatalFailure())
+        return;
 
     // Serves the display until inDone holds, at most inRounds turns.
     auto serveOnce = [&] {
@@ -3219,14 +3223,9 @@ TEST_F(DataEntryTest, GtksInputMethodComposesInTheFocusedEntryOfARealWindow)
     if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     xvfb::Server& x = SharedDisplay();
-    ASSERT_FALSE(x.GetDisplay().empty());
-    ::setenv("DISPLAY", x.GetDisplay().c_str(), 1);
-    ::setenv("GDK_BACKEND", "x11", 1);
-    SetPreferredWindowBackend(EWindowBackendKind::kGtk);
-    server.Reset();
-    ASSERT_TRUE(server.IsOnDisplay());
-    V8ZWindowManager::SetApplicationManager(manager.get());
-    server.SetEventDispatcher(&fDispatcher);
+    UseRealWindowsOn(x);
+    if (HasFatalFailure())
+        return;
 
     // Serves the display until inDone holds, at most inRounds turns.
     auto serve = [&](const std::function<bool()>& inDone, int inRounds = 2000) {
