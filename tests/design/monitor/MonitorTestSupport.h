@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <gtest/gtest.h>
+
 #include <vector>
 
+#include "design/monitor/V8ZServerDataController.h"
 #include "design/monitor/VObjectController.h"
 #include "design/monitor/VValueController.h"
 #include "platform/core/VStream.h"
+#include "tests/toolbox/ipc/IPCTestSupport.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak::monitortest {
@@ -55,5 +59,42 @@ inline std::vector<uint8_t> BytesOf(const VPtrStream& inStream)
     const auto* data = static_cast<const uint8_t*>(inStream.GetDataPtr());
     return std::vector<uint8_t>(data, data + inStream.GetDataSize());
 }
+
+// A data model over the real task manager on the test's own clock, and the
+// tasks a test started, killed when it ends.
+class ModelOverTasks : public testing_ipc::TaskTest {
+protected:
+    void SetUp() override
+    {
+        TaskTest::SetUp();
+        StartModel();
+    }
+    void TearDown() override
+    {
+        StopTasksAndModel();
+        TaskTest::TearDown();
+    }
+    void StartModel()
+    {
+        fModel = AdoptRef(new V8ZServerDataController);
+        fModel->SetClock([this] { return fNow; });
+        fModel->SetRemoteForTest(false);
+        ASSERT_TRUE(fModel->Init());
+        fModel->UpdateValuesIfNeeded();
+    }
+    void StopTasksAndModel()
+    {
+        for (auto& task : fTasks) {
+            task->Kill();
+            EXPECT_TRUE(task->WaitForDeath(5000));
+        }
+        fTasks.clear();
+        fModel = nullptr;
+    }
+
+    uint32_t fNow = 1000;
+    VRefPtr<V8ZServerDataController> fModel;
+    std::vector<VRefPtr<VTask>> fTasks;
+};
 
 }   // namespace ovak::monitortest

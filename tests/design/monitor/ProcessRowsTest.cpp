@@ -22,27 +22,8 @@ namespace {
 
 using testing_ipc::StartTask;
 
-class ProcessRows : public testing_ipc::TaskTest {
+class ProcessRows : public monitortest::ModelOverTasks {
 protected:
-    void SetUp() override
-    {
-        TaskTest::SetUp();
-        fModel = AdoptRef(new V8ZServerDataController);
-        fModel->SetClock([this] { return fNow; });
-        fModel->SetRemoteForTest(false);
-        ASSERT_TRUE(fModel->Init());
-        fModel->UpdateValuesIfNeeded();
-    }
-    void TearDown() override
-    {
-        for (auto& task : fTasks) {
-            task->Kill();
-            EXPECT_TRUE(task->WaitForDeath(5000));
-        }
-        fTasks.clear();
-        fModel = nullptr;
-        TaskTest::TearDown();
-    }
     VTask* Start(const char* inName)
     {
         VRefPtr<VTask> task = StartTask(eTaskStylePreemptive);
@@ -67,10 +48,6 @@ protected:
             rows[row->GetID()] = static_cast<VObjectController_Process*>(row)->GetTask();
         return rows;
     }
-
-    uint32_t fNow = 1000;
-    VRefPtr<V8ZServerDataController> fModel;
-    std::vector<VRefPtr<VTask>> fTasks;
 };
 
 TEST_F(ProcessRows, AddedAtOneVersionDeletedInTheCycleAfterTheTaskDies)

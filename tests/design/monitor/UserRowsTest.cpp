@@ -30,26 +30,17 @@ namespace {
 
 using testing_ipc::StartTask;
 
-class UserRows : public testing_ipc::TaskTest {
+class UserRows : public monitortest::ModelOverTasks {
 protected:
     void SetUp() override
     {
         TaskTest::SetUp();
         clientserver_SetApplicationServer(&fServer);
-        fModel = AdoptRef(new V8ZServerDataController);
-        fModel->SetClock([this] { return fNow; });
-        fModel->SetRemoteForTest(false);
-        ASSERT_TRUE(fModel->Init());
-        fModel->UpdateValuesIfNeeded();
+        StartModel();
     }
     void TearDown() override
     {
-        for (auto& task : fTasks) {
-            task->Kill();
-            EXPECT_TRUE(task->WaitForDeath(5000));
-        }
-        fTasks.clear();
-        fModel = nullptr;
+        StopTasksAndModel();
         for (auto& user : fUsers)
             fServer._DetachServerUser(user.Get());
         fUsers.clear();
@@ -119,10 +110,7 @@ protected:
         return task.Get();
     }
 
-    uint32_t fNow = 1000;
     V8ZServer fServer;
-    VRefPtr<V8ZServerDataController> fModel;
-    std::vector<VRefPtr<VTask>> fTasks;
     std::vector<VRefPtr<V8ZServerUser>> fUsers;
     std::vector<VRefPtr<V8ZConnection>> fConnections;
 };
