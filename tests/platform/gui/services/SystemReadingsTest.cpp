@@ -156,20 +156,29 @@ TEST(SystemReadings, ProcessorSharesAreFractionsAndSeeWork)
     double total = -1;
     ASSERT_TRUE(VSystem::GetProcessorsPercentageUse(total));   // starts the interval
     (void)VSystem::GetApplicationProcessorsPercentageUse();
-    // About 400 ms of this process's processor time over about 400 ms.
-    timespec start{}, now{};
+    // About 300 ms of this thread's processor time (at most 10 s of the
+    // clock, on a machine busy with other work).
+    const auto ms = [](const timespec& inFrom, const timespec& inTo) {
+        return double(inTo.tv_sec - inFrom.tv_sec) * 1000.0 + double(inTo.tv_nsec - inFrom.tv_nsec) / 1e6;
+    };
+    timespec start{}, now{}, cpuStart{}, cpuNow{};
     clock_gettime(CLOCK_MONOTONIC, &start);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuStart);
     volatile uint64_t sink = 0;
     do {
         for (int i = 0; i < 100000; ++i)
             sink = sink + uint64_t(i);
         clock_gettime(CLOCK_MONOTONIC, &now);
-    } while ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 < 400);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuNow);
+    } while (ms(cpuStart, cpuNow) < 300 && ms(start, now) < 10000);
     const double application = VSystem::GetApplicationProcessorsPercentageUse();
     ASSERT_TRUE(VSystem::GetProcessorsPercentageUse(total));
     const double processors = double(::sysconf(_SC_NPROCESSORS_ONLN));
-    // One busy thread of this process is about one processor of all.
-    EXPECT_GT(application, 0.5 / processors);
+    // The share of all processors that this thread's own time makes over
+    // the interval: the process's share is at least about that.
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double busy = ms(cpuStart, cpuNow) / (ms(start, now) * processors);
+    EXPECT_GT(application, 0.5 * busy);
     EXPECT_LE(application, 1.0);
     EXPECT_GT(total, 0.0);
     EXPECT_LE(total, 1.0);
