@@ -8,6 +8,7 @@
 #include "clientserver/V8ZNetFacade.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/V8ZServerDataController.h"
+#include "design/monitor/VValueController_Database.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VStream.h"
@@ -111,10 +112,7 @@ VError VValueController_MachineInfoProxy::WriteValueToStream(VStream* ioStream) 
         case 4:
             return ioStream->PutValue(fText);
         case 5:
-            ioStream->PutLong(int32_t(fAddresses.size()));
-            for (const VString& address : fAddresses)
-                ioStream->PutValue(address);
-            return ioStream->GetLastError();
+            return monitor_PutAddressList(ioStream, fAddresses);
         case 13:
             PutFlag(ioStream, fAdministrator);
             return ioStream->GetLastError();
@@ -135,22 +133,8 @@ VError VValueController_MachineInfoProxy::ReadValueFromStream(VStream* ioStream)
         case 3:
         case 4:
             return fText.ReadFromStream(ioStream);
-        case 5: {
-            fAddresses.clear();
-            const int32_t count = ioStream->GetLong();
-            if (ioStream->GetLastError() != VE_OK)
-                return ioStream->GetLastError();
-            // Each address takes at least its 4-byte length.
-            if (count < 0 || count > ioStream->GetRemaining() / 4)
-                return ioStream->SetError(VE_STREAM_BAD_DATA);
-            for (int32_t i = 0; i < count; ++i) {
-                VString address;
-                if (address.ReadFromStream(ioStream) != VE_OK)
-                    return ioStream->GetLastError();
-                fAddresses.push_back(address);
-            }
-            return VE_OK;
-        }
+        case 5:
+            return monitor_GetAddressList(ioStream, fAddresses);
         case 13:
             fAdministrator = ioStream->GetByte() == 1;
             return ioStream->GetLastError();
