@@ -38,6 +38,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
+#include "language/tokenizer/VCommandFilter.h"
 #include "language/tokens/V8ZTokens.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VMethodInfo.h"
@@ -243,6 +244,14 @@ public:
         return fHost != nullptr ? fHost->FindTableNoByVirtualName(inName, inFallBack) : 0;
     }
     const V8ZConstantsManager* GetConstantsManager() const override { return ConstantsOf(fHost); }
+    // The commands of the loaded plug-ins are names of the language too: a
+    // component's methods see its own plug-ins first, then the host's.
+    const V8ZPluginList* GetPluginList() const override
+    {
+        if (fComponent != nullptr && fComponent->GetPluginList() != nullptr)
+            return fComponent->GetPluginList();
+        return fHost != nullptr ? fHost->GetPluginList() : nullptr;
+    }
 
 private:
     V8ZDatabase* fHost;
@@ -297,6 +306,13 @@ void MakeLanguage()
             V8ZApplication::sSingleton->LogInterceptedDialog(context, inText, false);
     };
     VLanguage_SetHost(host);
+    // The tokenizer reaches the opened database (its plug-in commands, the
+    // commands a user formula may call) and the current user's rights.
+    VTokenizerHost tokenizer;
+    tokenizer.fGetApplicationDatabase = []() -> V8ZDatabase* { return gDatabase_application; };
+    tokenizer.fIsCurrentUserAdmin = [] { return V8ZCurrentUser(GetAppSecurity()).IsCurrentUserAdmin(); };
+    tokenizer.fIsCurrentUserDesigner = [] { return V8ZCurrentUser(GetAppSecurity()).IsCurrentUserDesigner(false); };
+    VTokenizer_SetHost(tokenizer);
     SetApplicationLoggerGetter([]() -> ILogger* {
         return V8ZCoreApplication::sSingleton != nullptr ? V8ZCoreApplication::sSingleton->GetLogger() : nullptr;
     });

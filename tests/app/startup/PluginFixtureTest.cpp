@@ -15,9 +15,7 @@ namespace {
 
 constexpr int kPluginRunDeadlineMs = 120000;
 
-// Disabled: the bundles load at the opening, but the product's methods do
-// not find the plug-in commands by name yet (error 50 in "onStartup").
-TEST(PluginFixture, DISABLED_AnInstalledApplicationCallsThePluginsOfItsPluginsFolder)
+TEST(PluginFixture, AnInstalledApplicationCallsThePluginsOfItsPluginsFolder)
 {
     apptest::TempDir temp;
     const std::string home = temp.Path() + "/home";
