@@ -607,17 +607,23 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult)
         return;
     }
 
-    std::vector<void*> addresses;
-    addresses.reserve(size_t(count));
+    // A command declares at most 25 parameters: their addresses stay on the
+    // stack, so that a call allocates nothing.
+    constexpr int kMaxAddresses = 32;
+    if (count > kMaxAddresses) {
+        syntax(ovak::kLangErr_BadParameterCount);
+        return;
+    }
+    void* addresses[kMaxAddresses];
     for (int i = 0; i < count; ++i)
-        addresses.push_back(pl_Buffer(params[size_t(i)], unicode));
+        addresses[i] = pl_Buffer(params[size_t(i)], unicode);
     pl_Param& result = params[size_t(count)];
     result.fType = resultType;
     if (resultType == 11)
         result.fRecord = {};
     void* resultBuffer = resultType != 0 ? pl_Buffer(result, unicode) : nullptr;
 
-    if (!plugins->CallPluginCommand(fBlock, command, addresses.empty() ? nullptr : addresses.data(), count,
+    if (!plugins->CallPluginCommand(fBlock, command, count == 0 ? nullptr : addresses, count,
                                     resultBuffer)) {
         // The plug-in interface raised its own error (a plug-in that is not
         // loaded, a command refused in a preemptive process); a list that
