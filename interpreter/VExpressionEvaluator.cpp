@@ -270,9 +270,13 @@ void calculLink::calcul_subexpress(Cell* outResult)
         if (!negate && ev_IsVariableKind(t->kind)) {
             // A plain variable is read in place: no copy of its cell.
             const uint8_t following = PeekKind();
+            V8ZVariables::Entry* entry = nullptr;
+            // An array reads as the number of its current element: through
+            // the operand read below.
             if (following != leftbracket && following != leftstring && following != tokenMember &&
-                following != tokenLeftSubscript && following != pointeur && following != pareng) {
-                V8ZVariables::Entry* entry = fContext->FindVariable(ev_Scope(t->kind), t->payload, false);
+                following != tokenLeftSubscript && following != pointeur && following != pareng &&
+                ((entry = fContext->FindVariable(ev_Scope(t->kind), t->payload, false)) == nullptr ||
+                 !IsArrayKind(entry->fValue.fKind))) {
                 Cell undefinedCell;
                 cell_Undefined(&undefinedCell);
                 Cell combined;
@@ -484,6 +488,15 @@ void calculLink::ReadVariable(const champoper* t, Cell* outValue)
         }
     }
     if (index1 == -1) {
+        if (entry != nullptr && IsArrayKind(entry->fValue.fKind)) {
+            // An array without an index reads as the number of its current
+            // element.
+            const double current = double(GetArrayCurrentIndex(entry->fValue));
+            outValue->fKind = CV_Real;
+            outValue->fSpare = 0;
+            cv_Set(*outValue, kCVOffPayload, current);
+            return;
+        }
         if (entry != nullptr && !copycv(&entry->fValue, outValue))
             syntax(-108);
         ApplyDereference(outValue);
@@ -858,6 +871,34 @@ private:
     }
 };
 
+// An array variable alone as a command's argument is given whole (the
+// command takes the array); anywhere else in an expression an array reads
+// as the number of its current element. False, with nothing read, when the
+// argument is not an array variable alone.
+bool calculLink::ReadArrayArgument(Cell* outValue)
+{
+    short p = fPosition;
+    const champoper* first = nullptr;
+    ReadToken(&first, &p);
+    if (!ev_IsVariableKind(first->kind))
+        return false;
+    const champoper* after = nullptr;
+    short q = p;
+    ReadToken(&after, &q);
+    if (after->kind != virgule && after->kind != parend)
+        return false;
+    V8ZVariables::Entry* entry = fContext->FindVariable(ev_Scope(first->kind), first->payload, false);
+    if (entry == nullptr || !IsArrayKind(entry->fValue.fKind))
+        return false;
+    if (!copycv(&entry->fValue, outValue)) {
+        syntax(-108);
+        return true;
+    }
+    fPosition = q;
+    fToken = after;
+    return true;
+}
+
 bool calculLink::BindValueArgument(const ovak::VSyntEntry& inEntry, ArgumentCache& ioCache, Cell* outSlot,
                                    bool* outUndefined, bool* outMoved)
 {
@@ -865,7 +906,8 @@ bool calculLink::BindValueArgument(const ovak::VSyntEntry& inEntry, ArgumentCach
     if (ioCache.fStart != argStart) {
         DisposeCV(&ioCache.fValue);
         cell_Undefined(&ioCache.fValue);
-        calcul_subexpress(&ioCache.fValue);
+        if (!ReadArrayArgument(&ioCache.fValue))
+            calcul_subexpress(&ioCache.fValue);
         if (Failed())
             return false;
         ioCache.fStart = argStart;

@@ -283,6 +283,9 @@ private:
     // fits as it is).
     bool BindValueArgument(const ovak::VSyntEntry& inEntry, ArgumentCache& ioCache, champvar_template<256>* outSlot,
                            bool* outUndefined, bool* outMoved);
+    // An array variable alone as an argument, given whole; false when the
+    // argument is something else.
+    bool ReadArrayArgument(champvar_template<256>* outValue);
     // A reference: a variable, a field or table, or a method parameter.
     bool BindReferenceArgument(int16_t inNumber, const ovak::VSyntEntry& inEntry, short inArgStart,
                                champvar_template<256>* outSlot);

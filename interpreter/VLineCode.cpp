@@ -1402,6 +1402,10 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
                     break;
                 }
                 V8ZVariables::Entry* entry = ctx->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false);
+                if (entry != nullptr && IsArrayKind(entry->fValue.fKind)) {
+                    ReadVariable(ioLink, s, &operand);   // the number of its current element
+                    break;
+                }
                 if (!s.fNegate) {
                     if (entry != nullptr)
                         right = &entry->fValue;   // read in place: no copy of its cell
@@ -1535,6 +1539,15 @@ void VLineCode::ReadVariable(cctLink& ioLink, const Step& inStep, Cell* outValue
     if (!ReadIndexes(ioLink, inStep.fIndexCount, inStep.fIndexes, &index1, &index2))
         return;
     if (index1 == -1) {
+        if (entry != nullptr && IsArrayKind(entry->fValue.fKind)) {
+            // An array without an index reads as the number of its current
+            // element.
+            const double current = double(GetArrayCurrentIndex(entry->fValue));
+            outValue->fKind = CV_Real;
+            outValue->fSpare = 0;
+            cv_Set(*outValue, kCVOffPayload, current);
+            return;
+        }
         if (entry != nullptr && !lc_Copy(&entry->fValue, outValue))
             lc_Raise(ctx, -108);
         return;

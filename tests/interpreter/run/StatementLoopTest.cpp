@@ -197,3 +197,33 @@ TEST(Assignments, ANumberGivenToAnArraySelectsItsElement)
     EXPECT_EQ(h.Run("Declare longint array(aL;5)\naL:=1\naL:=\"x\""), 54);
     EXPECT_EQ(current(), 1);
 }
+
+TEST(Assignments, AnArrayWithoutIndexReadsAsItsCurrentElementNumber)
+{
+    // In an expression, as an index of its own elements, as a command's
+    // argument and given to another variable: the number of the current
+    // element, as a real (0 when none is selected).
+    struct Case {
+        const char* fCode;
+        const char* fVariable;
+        double fReal;
+        const char* fText;
+    };
+    const Case cases[] = {
+        {"Declare text array(aT;3)\naT:=2\nvR:=aT", "vR", 2, nullptr},
+        {"Declare text array(aT;3)\nvR:=aT+1", "vR", 1, nullptr},
+        {"Declare text array(aT;3)\naT{2}:=\"green\"\naT:=2\nvS:=aT{aT}", "vS", 0, "green"},
+        {"Declare longint array(aL;4)\naL:=3\nvS:=Value to text(aL+0)", "vS", 0, "3"},
+        {"Declare longint array(aL;4)\naL:=4\nvI:=aL\nvR:=vI*2", "vR", 8, nullptr},
+        {"Declare longint array(aL;4)\naL:=4\nvR:=-aL", "vR", -4, nullptr},
+        {"Declare longint array(aL;4)\naL:=4\nvR:=Array length(aL)*10+aL", "vR", 44, nullptr},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        ASSERT_EQ(h.Run(c.fCode), 0) << c.fCode;
+        if (c.fText != nullptr)
+            EXPECT_EQ(h.Text(c.fVariable), c.fText) << c.fCode;
+        else
+            EXPECT_EQ(h.Real(c.fVariable), c.fReal) << c.fCode;
+    }
+}
