@@ -97,7 +97,12 @@ void VHeadlessWindowBackend::Update(const VWindow& inWindow)
     VContentView* content = inWindow.GetContentView();
     if (content == nullptr || !EnsureImage(inWindow, *s)->IsValid())
         return;
-    VGraphicContext& gc = *s->fImage;
+    // The views may resize or close the window while they draw (a quit
+    // closes the windows): the image is kept alive to the end of this
+    // drawing, and the surface is found again afterwards.
+    const VRefPtr<VImageGraphicContext> image = s->fImage;
+    s = nullptr;
+    VGraphicContext& gc = *image;
     gc.SaveContext();
     gc.ClipRegion(dirty);
     // The content view's bounds are the local content rectangle.
@@ -106,7 +111,8 @@ void VHeadlessWindowBackend::Update(const VWindow& inWindow)
     local.Offset(-content->GetBounds().x, -content->GetBounds().y);
     content->Draw(gc, local);
     (void)gc.RestoreContext();
-    DidRedraw(inWindow, dirty);
+    if (Find(inWindow) != nullptr)
+        DidRedraw(inWindow, dirty);
 }
 
 VGraphicContext* VHeadlessWindowBackend::RetainDrawingContext(const VWindow& inWindow)

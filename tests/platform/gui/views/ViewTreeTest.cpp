@@ -242,6 +242,40 @@ TEST_F(ViewTreeTest, ResizeInvalidatesWhatChangesOrAllWithFullRedraw)
     EXPECT_EQ(Pixel(35, 25), kBlue);
 }
 
+// A frame whose drawing resizes its window, as a view's drawing may when it
+// closes or lays out its window: the drawing in progress ends on the image
+// it began with, and the next one fills the new image.
+class ResizingFrame : public ColorFrame {
+public:
+    using ColorFrame::ColorFrame;
+    void DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion) override
+    {
+        ColorFrame::DrawSelf(ioContext, inRegion);
+        if (fResizeTo.width > 0) {
+            const VRect size = fResizeTo;
+            fResizeTo = VRect{};
+            VWindowServer::Get().ResizeTo(fWindow, size.width, size.height);
+        }
+    }
+    VWindow fWindow;
+    VRect fResizeTo;
+};
+
+TEST_F(ViewTreeTest, AWindowResizedWhileItDrawsIsDrawnAgainAtItsNewSize)
+{
+    server.Flush(window);
+    auto* resizing = content->Add<ResizingFrame>(VRect{0, 0, 40, 40}, kBlue, "resizing");
+    resizing->fWindow = window;
+    resizing->fResizeTo = VRect{0, 0, 260, 180};
+    server.Flush(window);   // the resize happens inside this drawing
+    server.Flush(window);
+    ASSERT_NE(Surface(), nullptr);
+    EXPECT_EQ(Surface()->GetWidth(), 260);
+    EXPECT_EQ(Pixel(5, 5), kBlue);
+    EXPECT_EQ(Pixel(35, 25), kBlue);   // the inner frame, over the red one
+    EXPECT_EQ(Pixel(250, 170), kWhite);
+}
+
 TEST_F(ViewTreeTest, CoordinatesAndHitTesting)
 {
     EXPECT_EQ(inner->LocalToWindow(VPoint{1, 2}), (VPoint{31, 22}));
