@@ -42,7 +42,7 @@ bool TextIs(const VJSONObject& inObject, const char* inName, const char* inExpec
 
 }   // namespace
 
-void VTreeMenuItem::LoadFromJSON(const VJSONValue& inValue)
+void VTreeMenuItem::LoadFromJSON(const VJSONValue& inValue, int inDepth)
 {
     const VJSONObject* object = inValue.GetObject();
     if (object == nullptr)
@@ -106,13 +106,17 @@ void VTreeMenuItem::LoadFromJSON(const VJSONValue& inValue)
         SetNamed(kMenuItem_DistantChildrenID, int64_t(link));
     VJSONValue sub;
     if (GetDistantMenuID() <= 0 && object->GetProperty(VString("subMenu"), sub) && sub.IsObject()) {
+        if (inDepth >= kTreeMenuMaxDepth) {
+            VTreeMenu::LogDamagedMenu("menu JSON");
+            return;
+        }
         VRefPtr<VTreeMenu> menu = AdoptRef(new VTreeMenu(0));
-        menu->LoadFromJSON(sub, false);
+        menu->LoadFromJSON(sub, false, inDepth + 1);
         fSubMenu = menu;
     }
 }
 
-void VTreeMenu::LoadFromJSON(const VJSONValue& inValue, bool inIsBar)
+void VTreeMenu::LoadFromJSON(const VJSONValue& inValue, bool inIsBar, int inDepth)
 {
     const VJSONObject* object = inValue.GetObject();
     if (object == nullptr)
@@ -135,7 +139,7 @@ void VTreeMenu::LoadFromJSON(const VJSONValue& inValue, bool inIsBar)
         const VJSONArray* list = items.GetArray();
         for (size_t i = 0; i < list->GetCount(); ++i) {
             VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem);
-            item->LoadFromJSON(*list->GetAtPtr(i));
+            item->LoadFromJSON(*list->GetAtPtr(i), inDepth);
             fItems.push_back(item);
         }
     }
@@ -156,6 +160,12 @@ void PutNumber(VJSONObject& ioObject, const char* inName, int32_t inNumber)
 }   // namespace
 
 void VTreeMenuItem::SaveToJSON(VJSONValue& outValue) const
+{
+    VTreeMenuPath path;
+    SaveToJSON(outValue, path);
+}
+
+void VTreeMenuItem::SaveToJSON(VJSONValue& outValue, VTreeMenuPath& ioPath) const
 {
     VRefPtr<VJSONObject> object = AdoptRef(new VJSONObject);
     if (!fTitle.IsEmpty())
@@ -212,9 +222,11 @@ void VTreeMenuItem::SaveToJSON(VJSONValue& outValue) const
         PutText(*object, "action", action);
     if (const int32_t link = GetDistantMenuID(); link != 0)
         PutNumber(*object, "link", link);
-    else if (fSubMenu) {
+    else if (fSubMenu && VTreeMenu::IsOnPath(ioPath, fSubMenu.Get())) {
+        VTreeMenu::LogCyclicLink(*fSubMenu, "menu JSON");
+    } else if (fSubMenu) {
         VJSONValue sub;
-        fSubMenu->SaveToJSON(sub, false);
+        fSubMenu->SaveToJSON(sub, false, ioPath);
         (void)object->SetProperty(VString("subMenu"), sub);
     }
     outValue = VJSONValue(object.Get());
@@ -222,6 +234,13 @@ void VTreeMenuItem::SaveToJSON(VJSONValue& outValue) const
 
 void VTreeMenu::SaveToJSON(VJSONValue& outValue, bool inIsBar) const
 {
+    VTreeMenuPath path;
+    SaveToJSON(outValue, inIsBar, path);
+}
+
+void VTreeMenu::SaveToJSON(VJSONValue& outValue, bool inIsBar, VTreeMenuPath& ioPath) const
+{
+    ioPath.push_back(this);
     VRefPtr<VJSONObject> object = AdoptRef(new VJSONObject);
     if (inIsBar && fID != 0)
         PutNumber(*object, "id", fID);
@@ -236,9 +255,10 @@ void VTreeMenu::SaveToJSON(VJSONValue& outValue, bool inIsBar) const
     VRefPtr<VJSONArray> items = AdoptRef(new VJSONArray);
     for (const auto& item : fItems) {
         VJSONValue value;
-        item->SaveToJSON(value);
+        item->SaveToJSON(value, ioPath);
         (void)items->Push(value);
     }
+    ioPath.pop_back();
     (void)object->SetProperty(VString("items"), VJSONValue(items.Get()));
     outValue = VJSONValue(object.Get());
 }

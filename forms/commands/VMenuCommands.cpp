@@ -215,14 +215,15 @@ private:
     std::map<VMenuItem*, Owner> fOwners;
 };
 
-bool UpdateMenuItemForSubMenuActions(VTreeMenuItem& ioItem, int inDepth = 0);
+bool UpdateMenuItemForSubMenuActions(VTreeMenuItem& ioItem, int inDepth = 0, VTreeMenuPath* ioPath = nullptr);
 
 // The menus of one bar appended to the view, each top-level item a menu
 // (an item without submenu an empty menu of its title).
 void AppendBarMenus(VMenuBar& ioView, VTreeMenu& inBar, VMenuBuilder& ioBuilder)
 {
+    VTreeMenuPath path{&inBar};
     for (int32_t i = 1; i <= inBar.GetMenuItemCount(); ++i)
-        (void)UpdateMenuItemForSubMenuActions(*inBar.GetMenuItemAt(i));
+        (void)UpdateMenuItemForSubMenuActions(*inBar.GetMenuItemAt(i), 0, &path);
     for (int32_t i = 1; i <= inBar.GetMenuItemCount(); ++i) {
         VTreeMenuItem& item = *inBar.GetMenuItemAt(i);
         VRefPtr<VTreeMenu> sub(item.GetSubMenu());
@@ -878,14 +879,23 @@ void ApplyActionStates(VMenu& ioMenu, const VMenuBuilder& inBuilder, saisierec* 
 // sizes, colours, border styles...) gets them as its submenu and gives up
 // its own action; an item with a submenu has its items expanded. True when
 // a submenu of actions was made somewhere under the item.
-bool UpdateMenuItemForSubMenuActions(VTreeMenuItem& ioItem, int inDepth)
+bool UpdateMenuItemForSubMenuActions(VTreeMenuItem& ioItem, int inDepth, VTreeMenuPath* ioPath)
 {
     if (inDepth > 32)
         return false;
     if (VTreeMenu* sub = ioItem.GetSubMenu()) {
+        // A submenu leading back to one being walked is not walked again.
+        VTreeMenuPath path;
+        VTreeMenuPath& walking = ioPath != nullptr ? *ioPath : path;
+        if (VTreeMenu::IsOnPath(walking, sub)) {
+            VTreeMenu::LogCyclicLink(*sub, "menu actions");
+            return false;
+        }
+        walking.push_back(sub);
         bool changed = false;
         for (int32_t i = 1; i <= sub->GetMenuItemCount(); ++i)
-            changed = UpdateMenuItemForSubMenuActions(*sub->GetMenuItemAt(i), inDepth + 1) || changed;
+            changed = UpdateMenuItemForSubMenuActions(*sub->GetMenuItemAt(i), inDepth + 1, &walking) || changed;
+        walking.pop_back();
         return changed;
     }
     const VString action = ioItem.GetText(kMenuItem_StandardActionName);
@@ -936,8 +946,9 @@ PopUpResult ShowPopUp(VTreeMenu& inMenu, int32_t inDefault, const VString& inDef
                 current = i;
                 break;
             }
+    VTreeMenuPath path{&inMenu};
     for (int32_t i = 1; i <= inMenu.GetMenuItemCount(); ++i)
-        (void)UpdateMenuItemForSubMenuActions(*inMenu.GetMenuItemAt(i));
+        (void)UpdateMenuItemForSubMenuActions(*inMenu.GetMenuItemAt(i), 0, &path);
     VFormContext* form = inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
     saisierec* entry = form != nullptr ? form->GetZ() : nullptr;
     VMenuBuilder builder;

@@ -322,6 +322,52 @@ TEST_F(MenuCommands, MenuBarOfAProcess)
     SetApplicationMenuBarController(nullptr);
 }
 
+// A method may give a menu itself as the submenu of its items: the bar that
+// holds it and a pop-up of it show at once, the ring left unopened where it
+// closes (each item opening the menu again would nest it 16 times over).
+TEST_F(MenuCommands, AMenuThatOpensItselfShowsOnce)
+{
+    VApplicationMenuBarController app;
+    SetApplicationMenuBarController(&app);
+    VRefPtr<V8ZTaskConcrete> process =
+        AdoptRef(new V8ZTaskConcrete(8, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+    interp_detail::SetCurrentProcess(process.Get());
+    app.OnFrontProcessChanged(8);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(1));
+    ASSERT_EQ(h.Run("vSelf:=Create menu\n"
+                    "Append menu item(vSelf;\"Plain\")\n"
+                    "For (vI;1;6)\n"
+                    "Append menu item(vSelf;\"Again\";vSelf)\n"
+                    "End for\n"
+                    "vBar:=Create menu\n"
+                    "Append menu item(vBar;\"Loop\";vSelf)\n"
+                    "Menu bar(vBar)\n"
+                    "vChosen:=Dynamic popup menu(vSelf)"),
+              0);
+    VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(8);
+    ASSERT_NE(controller, nullptr);
+    VMenuBar* view = controller->GetMenuBarView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetCount(), 1u);
+    VMenu* loop = view->GetMenu(0);
+    ASSERT_EQ(loop->GetCount(), 7u);
+    for (size_t i = 0; i < loop->GetCount(); ++i)
+        EXPECT_EQ(loop->GetItem(i)->GetSubMenu(), nullptr) << i;
+    // The pop-up offered the menu's own seven items.
+    VScriptedQuestion last;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(last));
+    EXPECT_EQ(last.fChoices.size(), 7u);
+
+    interp_detail::SetCurrentProcess(nullptr);
+    VTaskMenuBarController::ForgetProcess(8);
+    VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(8);
+    SetApplicationMenuBarController(nullptr);
+    // The menu holds itself: its items let it go.
+    if (VRefPtr<VTreeMenu> self = Menu("vSelf"))
+        for (int32_t i = 1; i <= self->GetMenuItemCount(); ++i)
+            self->GetMenuItemAt(i)->SetSubMenu(nullptr);
+}
+
 // A project's menu bar, read from its menus file, is installed by number or
 // by name through the menu bar command and shows its items, with the
 // methods and the menu they open that the file gives them.
