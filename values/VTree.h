@@ -103,17 +103,23 @@ public:
         }
         VTree* GetChildren() const { return fSublist; }
         bool HasChildren() const { return fSublist != nullptr && !fSublist->fItems.empty(); }
-        // Takes a count of its own on inChildren and releases the former children.
-        void SetChildren(VTree* inChildren)
+        // Takes a count of its own on inChildren and releases the former
+        // children. False, with nothing changed, when inChildren holds this
+        // item at some depth (it is the item's list or one above it): a
+        // list never becomes its own sublist.
+        bool SetChildren(VTree* inChildren)
         {
             VTree::Touch();
             if (inChildren == fSublist)
-                return;
+                return true;
+            if (inChildren != nullptr && VTree::HoldsItem(*inChildren, this))
+                return false;
             if (inChildren != nullptr)
                 inChildren->Retain();
             if (fSublist != nullptr)
                 fSublist->Release();
             fSublist = inChildren;
+            return true;
         }
         const VValueBag* GetCustomData() const { return fCustomData.Get(); }
         VValueBag* GetOrCreateCustomData()
@@ -150,6 +156,10 @@ public:
         Unregister();
         MakeEmpty();
     }
+
+    // Whether the item is one of the list's, at any depth (walked without
+    // recursion, so any depth is safe).
+    static bool HoldsItem(const VTree& inList, const Item* inItem);
 
     std::vector<Item>& GetItems()
     {
