@@ -18,10 +18,12 @@
 #include "forms/commands/VFormLanguageCommands.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/menus/VMenuBarControllers.h"
+#include "opening/services/V8ZDatabaseClosing.h"
 #include "opening/windows/V8ZWindowServices.h"
 #include "platform/core/VFile.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VMenu.h"
+#include "values/context/VMethodInfo.h"
 #include "tests/forms/commands/PictureLibraryFixture.h"
 
 using namespace ovak;
@@ -260,6 +262,69 @@ TEST_F(MenuCommands, PopUpsAnswerTheScriptedChoice)
     EXPECT_EQ(application.fInvoked.size(), 1u);
     // A second parameter that is not text is a wrong kind.
     EXPECT_EQ(h.Run("vRef:=Dynamic popup menu(vM;3)"), 8);
+}
+
+namespace {
+
+// A host database whose catalogue forbids the method "secret" to the user
+// and lets "open" run.
+class MenuRightsDatabase : public V8ZDatabase {
+public:
+    class Entry : public VMethodInfo {
+    public:
+        explicit Entry(bool inAllowed) : fAllowed(inAllowed) {}
+        void GetName(VString& outName) const override { outName = VString(fAllowed ? "open" : "secret"); }
+        bool IsVisible(bool) const override { return true; }
+        bool Is8ZActionAllowed() const override { return false; }
+        bool IsAllowed(VSecurityToken*) const override { return fAllowed; }
+
+    private:
+        bool fAllowed;
+    };
+    VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const override
+    {
+        if (inName == VString("secret"))
+            return new Entry(false);
+        if (inName == VString("open"))
+            return new Entry(true);
+        return nullptr;
+    }
+};
+
+}   // namespace
+
+// A chosen pop-up item runs its method only when the user may run it, in
+// the calling process or in a new one: a refused method runs nowhere and
+// starts no process.
+TEST_F(MenuCommands, PopUpItemsRunOnlyMethodsTheUserMayRun)
+{
+    h.AddMethod("secret", "<>vSecretRan:=<>vSecretRan+1");
+    h.AddMethod("open", "<>vOpenRan:=<>vOpenRan+1");
+    VRefPtr<MenuRightsDatabase> host = AdoptRef(new MenuRightsDatabase);
+    db_SetHostDatabase(host.Get());
+    ASSERT_EQ(h.Run("<>vSecretRan:=0\n<>vOpenRan:=0\n"
+                    "vM:=Create menu\n"
+                    "Append menu item(vM;\"Secret;Open;Secret apart\")\n"
+                    "Set menu item method(vM;1;\"secret\")\n"
+                    "Set menu item method(vM;2;\"open\")\n"
+                    "Set menu item method(vM;3;\"secret\")\n"
+                    "Set menu item property(vM;3;\"8Z_start_new_process\";1)"),
+              0);
+    const int32_t startedBefore = numprocessauto;
+    struct Case {
+        int32_t fItem;   // the scripted choice, from 0
+        double fSecret, fOpen;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fItem);
+        VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(c.fItem));
+        ASSERT_EQ(h.Run("vRef:=Dynamic popup menu(vM)"), 0);
+        EXPECT_EQ(h.Real("<>vSecretRan"), c.fSecret);
+        EXPECT_EQ(h.Real("<>vOpenRan"), c.fOpen);
+    }
+    EXPECT_EQ(numprocessauto, startedBefore) << "a refused method started a process";
+    db_SetHostDatabase(nullptr);
 }
 
 // A menu bar installed for the current process shows through its
