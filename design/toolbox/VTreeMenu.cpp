@@ -4,8 +4,6 @@
 #include "interpreter/V8ZTask.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "opening/windows/V8ZWindowServices.h"
-#include "platform/core/VLog.h"
-#include "Sources/CoreRuntime/VEnvironmentLog.h"
 
 namespace ovak {
 
@@ -32,34 +30,19 @@ int64_t StyleBitOf(UniChar inLetter)
     }
 }
 
-constexpr OsType kTreeMenuLogSource = FourCC("MENU");
-
-void LogMenuWarning(const std::string& inText, const VTreeMenu* inMenu)
-{
-    ILogger* logger = GetApplicationLogger();
-    if (logger == nullptr || !logger->ShouldLog(kLOG_WARNING))
-        return;
-    VLogEntry entry(kLOG_WARNING, kTreeMenuLogSource, VString(inText.c_str()));
-    if (inMenu != nullptr) {
-        entry.AddValue("menu", inMenu->GetReference().IsEmpty() ? inMenu->GetName() : inMenu->GetReference());
-        entry.AddValue("menu_number", int64_t(inMenu->GetMenuDistantID()));
-    }
-    logger->Log(entry);
-}
-
 }   // namespace
 
 void VTreeMenu::LogCyclicLink(const VTreeMenu& inMenu, const char* inWhat)
 {
-    LogMenuWarning(std::string(inWhat) + ": a submenu links back to a menu that holds it; the link is left out",
-                   &inMenu);
+    DesignLists_LogWarning(std::string(inWhat) + ": a submenu links back to a menu that holds it; the link is left out",
+                           inMenu.GetReference().IsEmpty() ? inMenu.GetName() : inMenu.GetReference());
 }
 
 void VTreeMenu::LogDamagedMenu(const char* inWhat)
 {
-    LogMenuWarning(std::string(inWhat) + ": menus nest deeper than " + std::to_string(kTreeMenuMaxDepth) +
-                       " levels; the menu is damaged and the deeper levels are not read",
-                   nullptr);
+    DesignLists_LogWarning(std::string(inWhat) + ": menus nest deeper than " + std::to_string(kTreeMenuMaxDepth) +
+                               " levels; the menu is damaged and the deeper levels are not read",
+                           VString());
 }
 
 VTreeMenuItem* VTreeMenuItem::Clone() const
