@@ -415,7 +415,9 @@ void ResolveMenuLinks(VTreeMenu& ioMenu, const StoredMenus& inMenus, std::set<co
         VTreeMenuItem& item = *ioMenu.GetMenuItemAt(i);
         if (!item.HasSubMenu() && item.GetDistantMenuID() > 0) {
             auto found = inMenus.find(item.GetDistantMenuID());
-            if (found != inMenus.end() && ioWalking.count(found->second.Get()) == 0)
+            if (found != inMenus.end() && ioWalking.count(found->second.Get()) != 0)
+                VTreeMenu::LogCyclicLink(*found->second, "menu links");
+            else if (found != inMenus.end())
                 item.SetSubMenu(found->second.Get());
         }
         if (item.HasSubMenu())
