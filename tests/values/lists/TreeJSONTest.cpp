@@ -94,8 +94,7 @@ TEST(TreeJSON, EveryStoredAttributeRoundTrips)
     EXPECT_EQ(number, 7);
     VString action;
     ASSERT_NE(read->GetChildAt(0)->GetCustomData(), nullptr);
-    EXPECT_TRUE(
-        read->GetChildAt(0)->GetCustomData()->GetString(VValueBag::StKey("8Z_standard_action_name"), action));
+    EXPECT_TRUE(read->GetChildAt(0)->GetCustomData()->GetString(VValueBag::StKey("8Z_standard_action_name"), action));
     EXPECT_EQ(action.ToStdString(), "copy");
     EXPECT_EQ(Written(*read), text);
 
