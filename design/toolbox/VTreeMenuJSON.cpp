@@ -3,6 +3,7 @@
 #include "design/toolbox/VTreeMenu.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/core/VJSONValue.h"
 
@@ -10,14 +11,37 @@ namespace ovak {
 
 namespace {
 
+// The key texts, made once per task: the reader looks some twenty keys up
+// for every item of a menus file. The names are literals, so their
+// addresses stand for them.
+const VString& MenuJSONKey(const char* inName)
+{
+    thread_local std::unordered_map<const char*, VString> sKeys;
+    auto found = sKeys.find(inName);
+    if (found == sKeys.end())
+        found = sKeys.emplace(inName, VString(inName)).first;
+    return found->second;
+}
+
+// The value of a property, read where it lies when the object allows it
+// (else copied into ioScratch); null when absent.
+const VJSONValue* Peek(const VJSONObject& inObject, const char* inName, VJSONValue& ioScratch)
+{
+    const VString& key = MenuJSONKey(inName);
+    if (inObject.IsPlain())
+        return inObject.FindPlainProperty(key);
+    return inObject.GetProperty(key, ioScratch) ? &ioScratch : nullptr;
+}
+
 // A whole number of a JSON property, false when the property is absent,
 // not a number or not a 32-bit whole number.
 bool WholeNumber(const VJSONObject& inObject, const char* inName, int32_t& outNumber)
 {
-    VJSONValue value;
-    if (!inObject.GetProperty(VString(inName), value) || !value.IsNumber())
+    VJSONValue scratch;
+    const VJSONValue* value = Peek(inObject, inName, scratch);
+    if (value == nullptr || !value->IsNumber())
         return false;
-    const double number = value.GetNumber();
+    const double number = value->GetNumber();
     if (!(number >= -2147483648.0 && number <= 2147483647.0) || number != std::trunc(number))
         return false;
     outNumber = int32_t(number);
@@ -26,18 +50,29 @@ bool WholeNumber(const VJSONObject& inObject, const char* inName, int32_t& outNu
 
 bool Flag(const VJSONObject& inObject, const char* inName, bool& outFlag)
 {
-    return inObject.GetPropertyAsBool(VString(inName), outFlag);
+    VJSONValue scratch;
+    const VJSONValue* value = Peek(inObject, inName, scratch);
+    if (value == nullptr || !value->IsBool())
+        return false;
+    outFlag = value->IsTrue();
+    return true;
 }
 
 bool Text(const VJSONObject& inObject, const char* inName, VString& outText)
 {
-    return inObject.GetPropertyAsString(VString(inName), outText);
+    VJSONValue scratch;
+    const VJSONValue* value = Peek(inObject, inName, scratch);
+    if (value == nullptr || !value->IsString())
+        return false;
+    outText = *value->GetStringPtr();
+    return true;
 }
 
 bool TextIs(const VJSONObject& inObject, const char* inName, const char* inExpected)
 {
-    VString text;
-    return Text(inObject, inName, text) && text.EqualToStringRaw(VString(inExpected));
+    VJSONValue scratch;
+    const VJSONValue* value = Peek(inObject, inName, scratch);
+    return value != nullptr && value->IsString() && value->GetStringPtr()->EqualToUSASCIICString(inExpected);
 }
 
 }   // namespace
@@ -105,7 +140,7 @@ void VTreeMenuItem::LoadFromJSON(const VJSONValue& inValue, int inDepth)
     if (WholeNumber(*object, "link", link))
         SetNamed(kMenuItem_DistantChildrenID, int64_t(link));
     VJSONValue sub;
-    if (GetDistantMenuID() <= 0 && object->GetProperty(VString("subMenu"), sub) && sub.IsObject()) {
+    if (GetDistantMenuID() <= 0 && object->GetProperty(MenuJSONKey("subMenu"), sub) && sub.IsObject()) {
         if (inDepth >= kTreeMenuMaxDepth) {
             VTreeMenu::LogDamagedMenu("menu JSON");
             return;
@@ -135,7 +170,7 @@ void VTreeMenu::LoadFromJSON(const VJSONValue& inValue, bool inIsBar, int inDept
     if (Text(*object, "picture", text) && !text.IsEmpty())
         fPictureURL = text;
     VJSONValue items;
-    if (object->GetProperty(VString("items"), items) && items.IsArray()) {
+    if (object->GetProperty(MenuJSONKey("items"), items) && items.IsArray()) {
         const VJSONArray* list = items.GetArray();
         for (size_t i = 0; i < list->GetCount(); ++i) {
             VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem);
