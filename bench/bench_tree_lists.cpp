@@ -4,11 +4,14 @@
 // - a list written to a BLOB and read back, against the toolbox's bag
 //   writer and reader on the same list's bag (goal: within 1.2×);
 // - finding every item like "item 5@" (all levels, by reference), against
-//   SQLite's LIKE over an in-memory table of the same texts (goal: within 2×).
+//   SQLite's LIKE over an in-memory table of the same texts (goal: within 2×);
+// - a flat list of 100,000 items built and sorted by text, against std::sort
+//   of the same texts with the same comparison (goal: within 1.5×).
 // "goal_ratio" at or below 1 meets the goal.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "forms/actions/VTreeCommands.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
+#include "values/VTree.h"
 
 using namespace ovak;
 
@@ -147,5 +151,43 @@ void BM_FindInListWithWildcard(benchmark::State& state)
     VTreeCommands::Command8Z_ClearList(list, true, nullptr);
 }
 BENCHMARK(BM_FindInListWithWildcard)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A flat list of 100,000 items built and sorted by text with the toolbox's
+// comparison, against std::sort of the same texts with the same comparison
+// (goal: within 1.5×).
+void BM_SortListWithCollator(benchmark::State& state)
+{
+    const int count = benchtiming::Quick() ? 10000 : 100000;
+    std::vector<VString> texts;
+    texts.reserve(size_t(count));
+    uint32_t seed = 12345;
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        texts.push_back(VString(("Item " + std::to_string(seed % 1000003u) + " é").c_str()));
+    }
+    double ours = 0, anchor = 0;
+    uint64_t sink = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        std::vector<VString> copy = texts;
+        std::sort(copy.begin(), copy.end(),
+                  [](const VString& a, const VString& b) { return a.CompareToString(b, false) == CR_SMALLER; });
+        anchor += Since(start);
+        sink += uint64_t(copy.front().GetLength());
+
+        start = Clock::now();
+        VRefPtr<VTree> list = AdoptRef(new VTree());
+        list->GetItems().reserve(texts.size());
+        for (const VString& text : texts)
+            (void)list->NewChild(text, 0, nullptr);
+        list->SortChildren(true);
+        const double seconds = Since(start);
+        ours += seconds;
+        state.SetIterationTime(seconds);
+        sink += uint64_t(list->GetChildAt(0)->GetText().GetLength());
+    }
+    Report(state, ours, anchor, 1.5, sink);
+}
+BENCHMARK(BM_SortListWithCollator)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }   // namespace

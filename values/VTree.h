@@ -103,17 +103,23 @@ public:
         }
         VTree* GetChildren() const { return fSublist; }
         bool HasChildren() const { return fSublist != nullptr && !fSublist->fItems.empty(); }
-        // Takes a count of its own on inChildren and releases the former children.
-        void SetChildren(VTree* inChildren)
+        // Takes a count of its own on inChildren and releases the former
+        // children. False, with nothing changed, when inChildren holds this
+        // item at some depth (it is the item's list or one above it): a
+        // list never becomes its own sublist.
+        bool SetChildren(VTree* inChildren)
         {
             VTree::Touch();
             if (inChildren == fSublist)
-                return;
+                return true;
+            if (inChildren != nullptr && VTree::HoldsItem(*inChildren, this))
+                return false;
             if (inChildren != nullptr)
                 inChildren->Retain();
             if (fSublist != nullptr)
                 fSublist->Release();
             fSublist = inChildren;
+            return true;
         }
         const VValueBag* GetCustomData() const { return fCustomData.Get(); }
         VValueBag* GetOrCreateCustomData()
@@ -150,6 +156,10 @@ public:
         Unregister();
         MakeEmpty();
     }
+
+    // Whether the item is one of the list's, at any depth (walked without
+    // recursion, so any depth is safe).
+    static bool HoldsItem(const VTree& inList, const Item* inItem);
 
     std::vector<Item>& GetItems()
     {
@@ -208,14 +218,20 @@ public:
         return &fItems.back();
     }
 
-    // The JSON form of a list: an array of items, each a string (a number
-    // or a boolean is taken as its text) or an object with "value" (its
-    // text) and, for a sublist, "children" (an array in the same form). An
-    // object with a "values" array stands for that array. Replaces the
-    // items; false, with the list left empty, for any other value or an
-    // item of another kind. Sublists nest at most 64 deep.
-    bool LoadFromJSON(const VJSONValue& inValue);
-    // Writes the list in that form (an array).
+    // The JSON form of a list, the form of projects: an object with
+    // "lineHeight" and "editable" (when set), "customDataInteger" (when not
+    // 0) and "items", each item an object with "text", "ref", "editable",
+    // "collapsed" (only true), "action" (its standard action), "fontWeight",
+    // "fontStyle", "textDecoration", "stroke" (its colour: "automatic" or
+    // "#RRGGBB") and its sublist as "subTree". The reader appends the items
+    // to the list's and also takes a bare array of items, a plain value as
+    // an editable item of that text, and the older lists ({"values": [...]},
+    // items {"value", "children"}); a key of another JSON type reads as
+    // absent. False when the value is no list (nothing read), or when
+    // sublists nest deeper than 256 levels: the levels above are kept and
+    // the list is damaged.
+    [[nodiscard]] bool LoadFromJSON(const VJSONValue& inValue);
+    // Writes the list in that form (an object).
     void SaveToJSON(VJSONValue& outValue) const;
 
     // The value-bag form of a list: its set properties as attributes, then

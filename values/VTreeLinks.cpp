@@ -2,8 +2,25 @@
 #include "values/VTree.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ovak {
+
+bool VTree::HoldsItem(const VTree& inList, const Item* inItem)
+{
+    std::vector<const VTree*> pending{&inList};
+    while (!pending.empty()) {
+        const VTree* list = pending.back();
+        pending.pop_back();
+        for (const Item& item : list->fItems) {
+            if (&item == inItem)
+                return true;
+            if (item.fSublist != nullptr)
+                pending.push_back(item.fSublist);
+        }
+    }
+    return false;
+}
 
 IDisplayLink::~IDisplayLink()
 {

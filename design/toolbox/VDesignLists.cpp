@@ -26,9 +26,11 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VLog.h"
 #include "platform/core/VStream.h"
 #include "platform/graphics/VFont.h"
 #include "resources/CPseudoResContainer.h"
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "values/VTreeBytes.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/VFilterManager.h"
@@ -251,8 +253,15 @@ void LoadChoiceLists(V8ZDatabase* inDatabase, const VJSONObject* inLists)
     int number = 0;
     for (VJSONPropertyConstIterator it(inLists); it; ++it) {
         VTree list(inDatabase);
-        if (!list.LoadFromJSON(it.GetValue()))
-            continue;
+        const VJSONValue& value = it.GetValue();
+        if (!list.LoadFromJSON(value)) {
+            if (!value.IsArray() && !value.IsObject())
+                continue;
+            // Nested too deep: the levels above are kept.
+            DesignLists_LogWarning("choice list nests deeper than 256 levels; it is damaged and its deeper levels "
+                                   "are not read",
+                                   it.GetName());
+        }
         manager->SetList(++number, it.GetName(), list);
     }
     VEnumManager::SetManager(inDatabase, manager.Get());
@@ -406,7 +415,9 @@ void ResolveMenuLinks(VTreeMenu& ioMenu, const StoredMenus& inMenus, std::set<co
         VTreeMenuItem& item = *ioMenu.GetMenuItemAt(i);
         if (!item.HasSubMenu() && item.GetDistantMenuID() > 0) {
             auto found = inMenus.find(item.GetDistantMenuID());
-            if (found != inMenus.end() && ioWalking.count(found->second.Get()) == 0)
+            if (found != inMenus.end() && ioWalking.count(found->second.Get()) != 0)
+                VTreeMenu::LogCyclicLink(*found->second, "menu links");
+            else if (found != inMenus.end())
                 item.SetSubMenu(found->second.Get());
         }
         if (item.HasSubMenu())
@@ -1248,8 +1259,8 @@ bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree&
     if (const VJSONObject* old = before.GetObject())
         for (VJSONPropertyConstIterator it(old); it; ++it) {
             int id = 0;
-            VTree probe(inDatabase);
-            if (probe.LoadFromJSON(it.GetValue()) && manager->FindByName(it.GetName(), &id) &&
+            // Every array or object is a list; other entries stay as they are.
+            if ((it.GetValue().IsArray() || it.GetValue().IsObject()) && manager->FindByName(it.GetName(), &id) &&
                 written.insert(id).second)
                 (void)lists->SetProperty(it.GetName(), listJSON(id));
             else
@@ -1259,6 +1270,17 @@ bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree&
         if (written.insert(id).second)
             (void)lists->SetProperty(name, listJSON(id));
     return mrepo::WriteJSONFile(*file, VJSONValue(lists.Get())) == VE_OK;
+}
+
+void DesignLists_LogWarning(const std::string& inText, const VString& inName)
+{
+    ILogger* logger = GetApplicationLogger();
+    if (logger == nullptr || !logger->ShouldLog(kLOG_WARNING))
+        return;
+    VLogEntry entry(kLOG_WARNING, FourCC("DSGN"), VString(inText.c_str()));
+    if (!inName.IsEmpty())
+        entry.AddValue("name", inName);
+    logger->Log(entry);
 }
 
 void DropDesignLists(V8ZDatabase* inDatabase)

@@ -355,6 +355,10 @@ bool LoadResourceMenuBars(V8ZDatabase* inDatabase);
 // layout.
 bool ReadMenuBarList(const void* inData, size_t inSize, std::vector<int32_t>& outNumbers);
 
+// One warning line in the application's log about a design list or menu
+// (inName names it, empty for none): damaged stored lists, cyclic links.
+void DesignLists_LogWarning(const std::string& inText, const VString& inName);
+
 // Drops the design lists and managers of a database that closes.
 void DropDesignLists(V8ZDatabase* inDatabase);
 

@@ -32,6 +32,19 @@ int64_t StyleBitOf(UniChar inLetter)
 
 }   // namespace
 
+void VTreeMenu::LogCyclicLink(const VTreeMenu& inMenu, const char* inWhat)
+{
+    DesignLists_LogWarning(std::string(inWhat) + ": a submenu links back to a menu that holds it; the link is left out",
+                           inMenu.GetReference().IsEmpty() ? inMenu.GetName() : inMenu.GetReference());
+}
+
+void VTreeMenu::LogDamagedMenu(const char* inWhat)
+{
+    DesignLists_LogWarning(std::string(inWhat) + ": menus nest deeper than " + std::to_string(kTreeMenuMaxDepth) +
+                               " levels; the menu is damaged and the deeper levels are not read",
+                           VString());
+}
+
 VTreeMenuItem* VTreeMenuItem::Clone() const
 {
     VTreeMenuItem* copy = new VTreeMenuItem(fTitle);

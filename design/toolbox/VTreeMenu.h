@@ -55,6 +55,14 @@ inline constexpr const char* kMenuItem_ExecuteWithoutValidating = "8Z_execute_wi
 // The number of a stored menu the item opens as its submenu (0: none).
 inline constexpr const char* kMenuItem_DistantChildrenID = "DistantChildrenID";
 
+// The menus a walk over submenus is inside, outermost first: a submenu
+// already on the path links back and is not entered again.
+using VTreeMenuPath = std::vector<const VTreeMenu*>;
+
+// The deepest nesting of submenus the readers of the stored forms take;
+// the levels above are kept.
+inline constexpr int kTreeMenuMaxDepth = 256;
+
 class VTreeMenuItem : public VObject, public IRefCountable {
 public:
     using Value = std::variant<bool, int64_t, double, VString>;
@@ -109,20 +117,26 @@ public:
     // and with inLoadSubMenus the submenu of its "Menu" element. Legacy
     // forms are brought up to date: a numeric shortcut becomes its
     // character, access groups up to 15000 move above it.
-    void LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus);
+    // A "Menu" element nested deeper than kTreeMenuMaxDepth is not read
+    // (the menu is logged as damaged).
+    void LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus, int inDepth = 0);
     // Reads the JSON form of an item (a project's menus file): only the
     // keys present change the item. A "link" to a stored menu wins over
     // an inline "subMenu". A value that is not an object changes nothing.
-    void LoadFromJSON(const VJSONValue& inValue);
+    // A "subMenu" nested deeper than kTreeMenuMaxDepth is not read.
+    void LoadFromJSON(const VJSONValue& inValue, int inDepth = 0);
     // Writes the stored form of the item: its title, tool bar icon and icon
     // URL, a "CustomData" element with its named values, and its submenu as
     // a "Menu" element unless the item links to a stored menu by number
-    // (the link stands for the submenu).
+    // (the link stands for the submenu). A submenu on ioPath (one that
+    // holds the item) is left out and logged.
     void SaveToBag(VValueBag& ioBag) const;
+    void SaveToBag(VValueBag& ioBag, VTreeMenuPath& ioPath) const;
     // Writes the JSON form of the item (an object holding only the keys
     // that differ from a new item), its submenu inline unless it links to
-    // a stored menu.
+    // a stored menu; a submenu on ioPath is left out and logged.
     void SaveToJSON(VJSONValue& outValue) const;
+    void SaveToJSON(VJSONValue& outValue, VTreeMenuPath& ioPath) const;
 
 private:
     VString fTitle;
@@ -155,18 +169,34 @@ public:
     // Appends the items of the stored form of a menu (a menu's bag: its
     // custom integer, its "CustomData" element with its number, name and
     // picture, and one "MenuItem" element per item).
-    void LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus);
+    void LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus, int inDepth = 0);
     // Appends the items of the JSON form of a menu: a bar's "id" (read
     // only as a bar) and "name", a menu's "link" (its number as items link
     // to it) and "title", its "picture" and its "items".
-    void LoadFromJSON(const VJSONValue& inValue, bool inIsBar);
+    void LoadFromJSON(const VJSONValue& inValue, bool inIsBar, int inDepth = 0);
     // The stored form of the menu: its custom integer, a "CustomData"
     // element with its numbers, name and picture (when it has any), and one
     // "MenuItem" element per item.
     void SaveToBag(VValueBag& ioBag) const;
+    void SaveToBag(VValueBag& ioBag, VTreeMenuPath& ioPath) const;
     // The JSON form of the menu, as a menu bar (its "id" and "name") or as
     // a menu (its "title"); "items" is always written.
     void SaveToJSON(VJSONValue& outValue, bool inIsBar) const;
+    void SaveToJSON(VJSONValue& outValue, bool inIsBar, VTreeMenuPath& ioPath) const;
+
+    // One log line for a submenu link that a walk found leading back to a
+    // menu on its path (inWhat names the walk); the link is left
+    // unresolved there. And one for a stored menu nested too deep.
+    static void LogCyclicLink(const VTreeMenu& inMenu, const char* inWhat);
+    static void LogDamagedMenu(const char* inWhat);
+    // Whether the menu is on the path.
+    static bool IsOnPath(const VTreeMenuPath& inPath, const VTreeMenu* inMenu)
+    {
+        for (const VTreeMenu* menu : inPath)
+            if (menu == inMenu)
+                return true;
+        return false;
+    }
 
     // The number of the resource that holds a stored menu bar (0: none
     // given; the bar's own number then stands for it).

@@ -58,7 +58,7 @@ bool ToNamed(const VValueSingle& inValue, VTreeMenuItem::Value& outValue)
 
 }   // namespace
 
-void VTreeMenuItem::LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus)
+void VTreeMenuItem::LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus, int inDepth)
 {
     VString title, icon;
     (void)inBag.GetString(VValueBag::StKey("String"), title);
@@ -96,9 +96,13 @@ void VTreeMenuItem::LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus)
     }
     if (inLoadSubMenus)
         if (const VValueBag* sub = FirstElement(inBag, "Menu")) {
-            VRefPtr<VTreeMenu> menu = AdoptRef(new VTreeMenu(0));
-            menu->LoadFromBag(*sub, true);
-            fSubMenu = menu;
+            if (inDepth >= kTreeMenuMaxDepth) {
+                VTreeMenu::LogDamagedMenu("menu bag");
+            } else {
+                VRefPtr<VTreeMenu> menu = AdoptRef(new VTreeMenu(0));
+                menu->LoadFromBag(*sub, true, inDepth + 1);
+                fSubMenu = menu;
+            }
         }
     // A bar icon number of 0 is what an item has without one.
     if (iconID != 0 || FindNamed(kMenuItem_ToolbarIconID) != nullptr)
@@ -107,7 +111,7 @@ void VTreeMenuItem::LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus)
         SetNamed(kMenuItem_Icon, icon);
 }
 
-void VTreeMenu::LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus)
+void VTreeMenu::LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus, int inDepth)
 {
     fCustomData = LongOf(inBag, "CustomDataLong");
     fPictureURL.Clear();
@@ -127,7 +131,7 @@ void VTreeMenu::LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus)
         if (element == nullptr)
             continue;
         VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem);
-        item->LoadFromBag(*element, inLoadSubMenus);
+        item->LoadFromBag(*element, inLoadSubMenus, inDepth);
         fItems.push_back(item);
     }
 }
@@ -154,6 +158,12 @@ void PutNamed(VValueBag& ioBag, const std::string& inName, const VTreeMenuItem::
 
 void VTreeMenuItem::SaveToBag(VValueBag& ioBag) const
 {
+    VTreeMenuPath path;
+    SaveToBag(ioBag, path);
+}
+
+void VTreeMenuItem::SaveToBag(VValueBag& ioBag, VTreeMenuPath& ioPath) const
+{
     (void)ioBag.SetString(VValueBag::StKey("String"), fTitle);
     (void)ioBag.SetLong(VValueBag::StKey("ToolbarIconID"), int32_t(GetLong(kMenuItem_ToolbarIconID)));
     const VString icon = GetText(kMenuItem_Icon);
@@ -166,14 +176,22 @@ void VTreeMenuItem::SaveToBag(VValueBag& ioBag) const
         (void)ioBag.AddElement(VValueBag::StKey("CustomData"), data.Get());
     }
     // A linked menu is stored on its own; the link alone stands for it.
-    if (fSubMenu && GetDistantMenuID() <= 0) {
+    if (fSubMenu && GetDistantMenuID() <= 0 && VTreeMenu::IsOnPath(ioPath, fSubMenu.Get())) {
+        VTreeMenu::LogCyclicLink(*fSubMenu, "menu bag");
+    } else if (fSubMenu && GetDistantMenuID() <= 0) {
         VRefPtr<VValueBag> sub = AdoptRef(new VValueBag);
-        fSubMenu->SaveToBag(*sub);
+        fSubMenu->SaveToBag(*sub, ioPath);
         (void)ioBag.AddElement(VValueBag::StKey("Menu"), sub.Get());
     }
 }
 
 void VTreeMenu::SaveToBag(VValueBag& ioBag) const
+{
+    VTreeMenuPath path;
+    SaveToBag(ioBag, path);
+}
+
+void VTreeMenu::SaveToBag(VValueBag& ioBag, VTreeMenuPath& ioPath) const
 {
     (void)ioBag.SetLong(VValueBag::StKey("CustomDataLong"), int32_t(fCustomData));
     if (fID != 0 || fResourceID != 0 || fDistantID != 0 || !fDistantName.IsEmpty() || !fPictureURL.IsEmpty()) {
@@ -190,11 +208,13 @@ void VTreeMenu::SaveToBag(VValueBag& ioBag) const
             (void)data->SetString(VValueBag::StKey("8Z_menu_bar_picture"), fPictureURL);
         (void)ioBag.AddElement(VValueBag::StKey("CustomData"), data.Get());
     }
+    ioPath.push_back(this);
     for (const auto& item : fItems) {
         VRefPtr<VValueBag> element = AdoptRef(new VValueBag);
-        item->SaveToBag(*element);
+        item->SaveToBag(*element, ioPath);
         (void)ioBag.AddElement(VValueBag::StKey("MenuItem"), element.Get());
     }
+    ioPath.pop_back();
 }
 
 }   // namespace ovak

@@ -11,7 +11,10 @@ VMenu* VMenuBuilder::Build(VTreeMenu& inMenu, int inDepth, const VString& inTitl
 {
     VMenu* menu = new VMenu(inTitle.IsEmpty() ? inMenu.GetName() : inTitle);
     fModels[menu] = VRefPtr<VTreeMenu>(&inMenu);
-    for (int32_t i = 1; i <= inMenu.GetMenuItemCount(); ++i) {
+    if (fPath.empty())
+        fShownItems = 0;
+    fPath.push_back(&inMenu);
+    for (int32_t i = 1; i <= inMenu.GetMenuItemCount() && fShownItems < kMaxShownItems; ++i) {
         VTreeMenuItem& source = *inMenu.GetMenuItemAt(i);
         // A hidden item is not shown; the others keep their positions.
         if (source.GetLong(kMenuItem_Visible, 1) != 1)
@@ -25,9 +28,12 @@ VMenu* VMenuBuilder::Build(VTreeMenu& inMenu, int inDepth, const VString& inTitl
         item.SetEnabled(source.IsEnabled());
         item.SetChecked(source.GetCheckState() != 0);
         item.SetCommandID(source.GetText(kMenuItem_ItemRef));
+        ++fShownItems;
         if (inDepth >= 16)
             continue;
-        if (source.HasSubMenu()) {
+        if (source.HasSubMenu() && VTreeMenu::IsOnPath(fPath, source.GetSubMenu())) {
+            VTreeMenu::LogCyclicLink(*source.GetSubMenu(), "menu shown");
+        } else if (source.HasSubMenu()) {
             VRefPtr<VMenu> sub = AdoptRef(Build(*source.GetSubMenu(), inDepth + 1));
             item.SetSubMenu(sub.Get());
         } else if (source.GetMenuItemSystemFontFlag()) {
@@ -48,6 +54,7 @@ VMenu* VMenuBuilder::Build(VTreeMenu& inMenu, int inDepth, const VString& inTitl
             item.SetSubMenu(sub.Get());
         }
     }
+    fPath.pop_back();
     return menu;
 }
 

@@ -3,6 +3,7 @@
 #include "design/toolbox/VTreeMenu.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/core/VJSONValue.h"
 
@@ -10,14 +11,37 @@ namespace ovak {
 
 namespace {
 
+// The key texts, made once per task: the reader looks some twenty keys up
+// for every item of a menus file. The names are literals, so their
+// addresses stand for them.
+const VString& MenuJSONKey(const char* inName)
+{
+    thread_local std::unordered_map<const char*, VString> sKeys;
+    auto found = sKeys.find(inName);
+    if (found == sKeys.end())
+        found = sKeys.emplace(inName, VString(inName)).first;
+    return found->second;
+}
+
+// The value of a property, read where it lies when the object allows it
+// (else copied into ioScratch); null when absent.
+const VJSONValue* Peek(const VJSONObject& inObject, const char* inName, VJSONValue& ioScratch)
+{
+    const VString& key = MenuJSONKey(inName);
+    if (inObject.IsPlain())
+        return inObject.FindPlainProperty(key);
+    return inObject.GetProperty(key, ioScratch) ? &ioScratch : nullptr;
+}
+
 // A whole number of a JSON property, false when the property is absent,
 // not a number or not a 32-bit whole number.
 bool WholeNumber(const VJSONObject& inObject, const char* inName, int32_t& outNumber)
 {
-    VJSONValue value;
-    if (!inObject.GetProperty(VString(inName), value) || !value.IsNumber())
+    VJSONValue scratch;
+    const VJSONValue* value = Peek(inObject, inName, scratch);
+    if (value == nullptr || !value->IsNumber())
         return false;
-    const double number = value.GetNumber();
+    const double number = value->GetNumber();
     if (!(number >= -2147483648.0 && number <= 2147483647.0) || number != std::trunc(number))
         return false;
     outNumber = int32_t(number);
@@ -26,23 +50,34 @@ bool WholeNumber(const VJSONObject& inObject, const char* inName, int32_t& outNu
 
 bool Flag(const VJSONObject& inObject, const char* inName, bool& outFlag)
 {
-    return inObject.GetPropertyAsBool(VString(inName), outFlag);
+    VJSONValue scratch;
+    const VJSONValue* value = Peek(inObject, inName, scratch);
+    if (value == nullptr || !value->IsBool())
+        return false;
+    outFlag = value->IsTrue();
+    return true;
 }
 
 bool Text(const VJSONObject& inObject, const char* inName, VString& outText)
 {
-    return inObject.GetPropertyAsString(VString(inName), outText);
+    VJSONValue scratch;
+    const VJSONValue* value = Peek(inObject, inName, scratch);
+    if (value == nullptr || !value->IsString())
+        return false;
+    outText = *value->GetStringPtr();
+    return true;
 }
 
 bool TextIs(const VJSONObject& inObject, const char* inName, const char* inExpected)
 {
-    VString text;
-    return Text(inObject, inName, text) && text.EqualToStringRaw(VString(inExpected));
+    VJSONValue scratch;
+    const VJSONValue* value = Peek(inObject, inName, scratch);
+    return value != nullptr && value->IsString() && value->GetStringPtr()->EqualToUSASCIICString(inExpected);
 }
 
 }   // namespace
 
-void VTreeMenuItem::LoadFromJSON(const VJSONValue& inValue)
+void VTreeMenuItem::LoadFromJSON(const VJSONValue& inValue, int inDepth)
 {
     const VJSONObject* object = inValue.GetObject();
     if (object == nullptr)
@@ -105,14 +140,18 @@ void VTreeMenuItem::LoadFromJSON(const VJSONValue& inValue)
     if (WholeNumber(*object, "link", link))
         SetNamed(kMenuItem_DistantChildrenID, int64_t(link));
     VJSONValue sub;
-    if (GetDistantMenuID() <= 0 && object->GetProperty(VString("subMenu"), sub) && sub.IsObject()) {
+    if (GetDistantMenuID() <= 0 && object->GetProperty(MenuJSONKey("subMenu"), sub) && sub.IsObject()) {
+        if (inDepth >= kTreeMenuMaxDepth) {
+            VTreeMenu::LogDamagedMenu("menu JSON");
+            return;
+        }
         VRefPtr<VTreeMenu> menu = AdoptRef(new VTreeMenu(0));
-        menu->LoadFromJSON(sub, false);
+        menu->LoadFromJSON(sub, false, inDepth + 1);
         fSubMenu = menu;
     }
 }
 
-void VTreeMenu::LoadFromJSON(const VJSONValue& inValue, bool inIsBar)
+void VTreeMenu::LoadFromJSON(const VJSONValue& inValue, bool inIsBar, int inDepth)
 {
     const VJSONObject* object = inValue.GetObject();
     if (object == nullptr)
@@ -131,11 +170,11 @@ void VTreeMenu::LoadFromJSON(const VJSONValue& inValue, bool inIsBar)
     if (Text(*object, "picture", text) && !text.IsEmpty())
         fPictureURL = text;
     VJSONValue items;
-    if (object->GetProperty(VString("items"), items) && items.IsArray()) {
+    if (object->GetProperty(MenuJSONKey("items"), items) && items.IsArray()) {
         const VJSONArray* list = items.GetArray();
         for (size_t i = 0; i < list->GetCount(); ++i) {
             VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem);
-            item->LoadFromJSON(*list->GetAtPtr(i));
+            item->LoadFromJSON(*list->GetAtPtr(i), inDepth);
             fItems.push_back(item);
         }
     }
@@ -156,6 +195,12 @@ void PutNumber(VJSONObject& ioObject, const char* inName, int32_t inNumber)
 }   // namespace
 
 void VTreeMenuItem::SaveToJSON(VJSONValue& outValue) const
+{
+    VTreeMenuPath path;
+    SaveToJSON(outValue, path);
+}
+
+void VTreeMenuItem::SaveToJSON(VJSONValue& outValue, VTreeMenuPath& ioPath) const
 {
     VRefPtr<VJSONObject> object = AdoptRef(new VJSONObject);
     if (!fTitle.IsEmpty())
@@ -212,9 +257,11 @@ void VTreeMenuItem::SaveToJSON(VJSONValue& outValue) const
         PutText(*object, "action", action);
     if (const int32_t link = GetDistantMenuID(); link != 0)
         PutNumber(*object, "link", link);
-    else if (fSubMenu) {
+    else if (fSubMenu && VTreeMenu::IsOnPath(ioPath, fSubMenu.Get())) {
+        VTreeMenu::LogCyclicLink(*fSubMenu, "menu JSON");
+    } else if (fSubMenu) {
         VJSONValue sub;
-        fSubMenu->SaveToJSON(sub, false);
+        fSubMenu->SaveToJSON(sub, false, ioPath);
         (void)object->SetProperty(VString("subMenu"), sub);
     }
     outValue = VJSONValue(object.Get());
@@ -222,6 +269,13 @@ void VTreeMenuItem::SaveToJSON(VJSONValue& outValue) const
 
 void VTreeMenu::SaveToJSON(VJSONValue& outValue, bool inIsBar) const
 {
+    VTreeMenuPath path;
+    SaveToJSON(outValue, inIsBar, path);
+}
+
+void VTreeMenu::SaveToJSON(VJSONValue& outValue, bool inIsBar, VTreeMenuPath& ioPath) const
+{
+    ioPath.push_back(this);
     VRefPtr<VJSONObject> object = AdoptRef(new VJSONObject);
     if (inIsBar && fID != 0)
         PutNumber(*object, "id", fID);
@@ -236,9 +290,10 @@ void VTreeMenu::SaveToJSON(VJSONValue& outValue, bool inIsBar) const
     VRefPtr<VJSONArray> items = AdoptRef(new VJSONArray);
     for (const auto& item : fItems) {
         VJSONValue value;
-        item->SaveToJSON(value);
+        item->SaveToJSON(value, ioPath);
         (void)items->Push(value);
     }
+    ioPath.pop_back();
     (void)object->SetProperty(VString("items"), VJSONValue(items.Get()));
     outValue = VJSONValue(object.Get());
 }

@@ -69,19 +69,6 @@ void AnnounceItemChange(VTree* inTree, VTreeItem* inItem)
         owner->SourceModified(inItem, kTreeMod_PropertiesChanged);
 }
 
-// Whether inTree is inCandidate or lies somewhere in its sublists.
-bool Holds(VTree* inCandidate, const VTree* inTree, int inDepth = 0)
-{
-    if (inCandidate == nullptr || inDepth > kMaxWalkDepth)
-        return false;
-    if (inCandidate == inTree)
-        return true;
-    for (VTreeItem& item : inCandidate->GetItems())
-        if (Holds(item.GetChildren(), inTree, inDepth + 1))
-            return true;
-    return false;
-}
-
 // The list with that reference, retained; for a named object, the list it shows.
 VRefPtr<VTree> ListOf(int32_t inRef, const VString& inObjectName, VFormContext* inContext)
 {
@@ -93,18 +80,11 @@ VRefPtr<VTree> ListOf(int32_t inRef, const VString& inObjectName, VFormContext* 
 }
 
 // Attaches the registered sublist to the item; false when the sublist
-// holds the item's own list (a loop).
-bool AttachSublist(VTree& ioOwner, VTreeItem& ioItem, int32_t inSublistRef)
+// holds the item's own list (a loop), which the item refuses.
+bool AttachSublist(VTreeItem& ioItem, int32_t inSublistRef)
 {
     VRefPtr<VTree> sublist(VTreeCommands::RetainVTree(inSublistRef), false);
-    if (!sublist) {
-        ioItem.SetChildren(nullptr);
-        return true;
-    }
-    if (Holds(sublist.Get(), &ioOwner))
-        return false;
-    ioItem.SetChildren(sublist.Get());
-    return true;
+    return ioItem.SetChildren(sublist.Get());
 }
 
 VFormObject_TabControl* TabControlOf(const VString& inObjectName, VFormContext* inContext)
@@ -349,7 +329,7 @@ bool VTreeCommands::Command8Z_AppendToList(int32_t inRef, const VString& inText,
         return true;
     if (VRefPtr<VTree>(RetainVTree(inSublistRef), false).IsNull())
         return true;
-    if (!AttachSublist(*tree, *item, inSublistRef))
+    if (!AttachSublist(*item, inSublistRef))
         return false;
     item->SetCollapsedByDefault(!inExpanded);
     return true;
@@ -376,7 +356,7 @@ bool VTreeCommands::Command8Z_InsertListItem(int32_t inRef, const VString& inObj
     if (inSublistRef == 0 || inSublistRef == tree->GetTreeRef() ||
         VRefPtr<VTree>(RetainVTree(inSublistRef), false).IsNull())
         return true;
-    if (!AttachSublist(*owner, inserted, inSublistRef))
+    if (!AttachSublist(inserted, inSublistRef))
         return false;
     inserted.SetCollapsedByDefault(!inExpanded);
     return true;
@@ -516,7 +496,7 @@ bool VTreeCommands::Command8Z_SetListItem(int32_t inRef, const VString& inObject
     if (inSublistRef == 0)
         item->SetChildren(nullptr);
     else if (inSublistRef != -1)
-        result = AttachSublist(*owner, *item, inSublistRef);
+        result = AttachSublist(*item, inSublistRef);
     if (inExpanded != nullptr)
         item->SetCollapsedByDefault(!*inExpanded);
     AnnounceItemChange(tree.Get(), item);

@@ -16,9 +16,12 @@
 #include "forms/commands/VFormLanguageCommands.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZTaskLanguageBridge.h"
+#include "interpreter/V8ZWorker.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/menus/VMenuBarControllers.h"
+#include "opening/services/V8ZDatabaseClosing.h"
 #include "opening/windows/V8ZWindowServices.h"
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/V8ZPictureProxy.h"
@@ -34,6 +37,7 @@
 #include "values/context/VCalcBlock.h"
 #include "values/context/VFormContext.h"
 #include "values/context/VLanguageErrors.h"
+#include "values/context/VMethodInfo.h"
 
 using namespace ovak;
 
@@ -122,22 +126,35 @@ VTreeMenuItem* ItemParam(runtime8zLink* inLink, int inProcessParam, VRefPtr<VTre
     return menu->GetMenuItemAt(VTreeMenuManager::GetMenuItemPos(*menu, GetLongParam(inLink, 2)));
 }
 
-// Runs the method of a chosen item in the calling process (when there is
-// a calling language context), else invokes its standard action unless it
-// is the action named none.
+// Runs the method of a chosen item, when the current user may run it: in
+// a new process named "ML_" and the count of processes started from menus
+// when the item asks for one, else in the calling process (when there is a
+// calling language context). An item without method invokes its standard
+// action unless it is the action named none.
 void RunChosenItem(VTreeMenuItem& inItem, saisierec* inEntry, runtime8zLink* inLink)
 {
     const VString method = inItem.GetText(kMenuItem_ProcName);
     if (!method.IsEmpty()) {
         VDBLanguageContext_interpreted* context =
             inLink != nullptr ? VDBLanguageContext_interpreted::From(inLink->GetLanguageContext()) : nullptr;
-        if (context != nullptr) {
-            champvar_template<256> result;
-            std::memset(&result, 0, sizeof result);
-            result.fKind = CV_Undefined;
-            (void)context->ExecuteProjectMethod(method, 0, &result);
-            DisposeCV(&result);
+        if (context == nullptr)
+            return;
+        // The user's rights are asked for both roads, not only for a new
+        // process: a menu must not run what the user could not start.
+        VRefPtr<VMethodInfo> info = AdoptRef(RetainRootMethodInfo(context->GetRoot(), method));
+        if (!info || !info->IsAllowed(nullptr))
+            return;
+        if (inItem.GetLong(kMenuItem_StartNewProcess) != 0) {
+            const std::string name = "ML_" + std::to_string(++numprocessauto);
+            (void)LaunchMethodTask(info.Get(), false, 0, VString(name.c_str()), 2, 15, nullptr, nullptr, nullptr,
+                                   VUUID(), context->GetRoot());
+            return;
         }
+        champvar_template<256> result;
+        std::memset(&result, 0, sizeof result);
+        result.fKind = CV_Undefined;
+        (void)context->ExecuteProjectMethod(method, 0, &result);
+        DisposeCV(&result);
         return;
     }
     const VString action = GetMenuItemActionName(inItem);
@@ -215,14 +232,15 @@ private:
     std::map<VMenuItem*, Owner> fOwners;
 };
 
-bool UpdateMenuItemForSubMenuActions(VTreeMenuItem& ioItem, int inDepth = 0);
+bool UpdateMenuItemForSubMenuActions(VTreeMenuItem& ioItem, int inDepth = 0, VTreeMenuPath* ioPath = nullptr);
 
 // The menus of one bar appended to the view, each top-level item a menu
 // (an item without submenu an empty menu of its title).
 void AppendBarMenus(VMenuBar& ioView, VTreeMenu& inBar, VMenuBuilder& ioBuilder)
 {
+    VTreeMenuPath path{&inBar};
     for (int32_t i = 1; i <= inBar.GetMenuItemCount(); ++i)
-        (void)UpdateMenuItemForSubMenuActions(*inBar.GetMenuItemAt(i));
+        (void)UpdateMenuItemForSubMenuActions(*inBar.GetMenuItemAt(i), 0, &path);
     for (int32_t i = 1; i <= inBar.GetMenuItemCount(); ++i) {
         VTreeMenuItem& item = *inBar.GetMenuItemAt(i);
         VRefPtr<VTreeMenu> sub(item.GetSubMenu());
@@ -878,14 +896,23 @@ void ApplyActionStates(VMenu& ioMenu, const VMenuBuilder& inBuilder, saisierec* 
 // sizes, colours, border styles...) gets them as its submenu and gives up
 // its own action; an item with a submenu has its items expanded. True when
 // a submenu of actions was made somewhere under the item.
-bool UpdateMenuItemForSubMenuActions(VTreeMenuItem& ioItem, int inDepth)
+bool UpdateMenuItemForSubMenuActions(VTreeMenuItem& ioItem, int inDepth, VTreeMenuPath* ioPath)
 {
     if (inDepth > 32)
         return false;
     if (VTreeMenu* sub = ioItem.GetSubMenu()) {
+        // A submenu leading back to one being walked is not walked again.
+        VTreeMenuPath path;
+        VTreeMenuPath& walking = ioPath != nullptr ? *ioPath : path;
+        if (VTreeMenu::IsOnPath(walking, sub)) {
+            VTreeMenu::LogCyclicLink(*sub, "menu actions");
+            return false;
+        }
+        walking.push_back(sub);
         bool changed = false;
         for (int32_t i = 1; i <= sub->GetMenuItemCount(); ++i)
-            changed = UpdateMenuItemForSubMenuActions(*sub->GetMenuItemAt(i), inDepth + 1) || changed;
+            changed = UpdateMenuItemForSubMenuActions(*sub->GetMenuItemAt(i), inDepth + 1, &walking) || changed;
+        walking.pop_back();
         return changed;
     }
     const VString action = ioItem.GetText(kMenuItem_StandardActionName);
@@ -936,8 +963,9 @@ PopUpResult ShowPopUp(VTreeMenu& inMenu, int32_t inDefault, const VString& inDef
                 current = i;
                 break;
             }
+    VTreeMenuPath path{&inMenu};
     for (int32_t i = 1; i <= inMenu.GetMenuItemCount(); ++i)
-        (void)UpdateMenuItemForSubMenuActions(*inMenu.GetMenuItemAt(i));
+        (void)UpdateMenuItemForSubMenuActions(*inMenu.GetMenuItemAt(i), 0, &path);
     VFormContext* form = inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
     saisierec* entry = form != nullptr ? form->GetZ() : nullptr;
     VMenuBuilder builder;

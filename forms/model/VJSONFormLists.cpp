@@ -47,7 +47,9 @@ VTree* VJSONForm::CreateTree(const VJSONObject* inDefinition, const VString& inK
         return lists->CreateVTreeFromEnum(id);
     }
     VTree* tree = new VTree(fDatabase);
-    if (!tree->LoadFromJSON(value)) {
+    // A list nested too deep keeps its upper levels; a value that is no
+    // list gives none.
+    if (!tree->LoadFromJSON(value) && !value.IsArray() && !value.IsObject()) {
         tree->Release();
         return nullptr;
     }

@@ -20,6 +20,10 @@
 #include "database/V8ZDatabase.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VDesignFilters.h"
+#include "design/toolbox/VTreeMenuBuilder.h"
+#include "platform/core/VLog.h"
+#include "platform/gui/VMenu.h"
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "values/VFilterManager.h"
 #include "platform/core/VFile.h"
 #include "values/VTree.h"
@@ -352,6 +356,55 @@ TEST_F(DesignListsTest, AProjectsMenuBarsCarryTheirItemsAndTheMenusTheyOpen)
     bars = AdoptRef(VMenuList::RetainMenuList(&fDatabase));
     main = AdoptRef(manager->GetVTreeMenu(bars->FindMenuBar(VString("Main"))));
     EXPECT_EQ(MenuTitles(main.Get()), "Only;");
+}
+
+namespace {
+
+VLogger* sDesignListsLogger = nullptr;
+
+}   // namespace
+
+// A stored menu that links to itself, and two that link to each other:
+// the bar shows, each ring is left open where it closes and logged once.
+TEST_F(DesignListsTest, MenusLinkingInRingsShowTheBarAndLogTheRing)
+{
+    VRefPtr<VLogger> logger = AdoptRef(new VLogger());
+    VRefPtr<VCaptureLogOutput> capture = AdoptRef(new VCaptureLogOutput());
+    logger->AddOutput(capture.Get());
+    sDesignListsLogger = logger.Get();
+    SetApplicationLoggerGetter([]() -> ILogger* { return sDesignListsLogger; });
+    auto menus = Write("menus.json", R"({
+      "bars":[{"id":1,"name":"Main","items":[{"title":"Self","link":32000},{"title":"Pair","link":32001}]}],
+      "menus":[
+          {"link":32000,"title":"Self","items":[{"title":"Again","link":32000},{"title":"Plain"}]},
+          {"link":32001,"title":"A","items":[{"title":"To B","link":32002}]},
+          {"link":32002,"title":"B","items":[{"title":"To A","link":32001}]}]})");
+    LoadProjectDesignLists(&fDatabase, nullptr, menus.Get());
+    VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(&fDatabase));
+    ASSERT_TRUE(bars);
+    VRefPtr<VTreeMenu> main =
+        AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(bars->GetTreeMenuRefFrom8ZID(1)));
+    ASSERT_TRUE(main);
+    VTreeMenu* self = main->GetMenuItemAt(1)->GetSubMenu();
+    ASSERT_NE(self, nullptr);
+    EXPECT_FALSE(self->GetMenuItemAt(1)->HasSubMenu());
+    VTreeMenu* a = main->GetMenuItemAt(2)->GetSubMenu();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->GetMenuItemAt(1)->HasSubMenu());
+    EXPECT_FALSE(a->GetMenuItemAt(1)->GetSubMenu()->GetMenuItemAt(1)->HasSubMenu());
+    size_t rings = 0;
+    for (const std::string& line : capture->GetLines())
+        if (line.find("links back") != std::string::npos)
+            ++rings;
+    EXPECT_EQ(rings, 2u);
+    // The bar shows with both menus.
+    VMenuBuilder builder;
+    VRefPtr<VMenu> shown = AdoptRef(builder.Build(*main));
+    ASSERT_EQ(shown->GetCount(), 2u);
+    ASSERT_NE(shown->GetItem(0)->GetSubMenu(), nullptr);
+    EXPECT_EQ(shown->GetItem(0)->GetSubMenu()->GetCount(), 2u);
+    SetApplicationLoggerGetter(nullptr);
+    sDesignListsLogger = nullptr;
 }
 
 namespace {

@@ -18,10 +18,12 @@
 #include "forms/commands/VFormLanguageCommands.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/menus/VMenuBarControllers.h"
+#include "opening/services/V8ZDatabaseClosing.h"
 #include "opening/windows/V8ZWindowServices.h"
 #include "platform/core/VFile.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VMenu.h"
+#include "values/context/VMethodInfo.h"
 #include "tests/forms/commands/PictureLibraryFixture.h"
 
 using namespace ovak;
@@ -262,6 +264,69 @@ TEST_F(MenuCommands, PopUpsAnswerTheScriptedChoice)
     EXPECT_EQ(h.Run("vRef:=Dynamic popup menu(vM;3)"), 8);
 }
 
+namespace {
+
+// A host database whose catalogue forbids the method "secret" to the user
+// and lets "open" run.
+class MenuRightsDatabase : public V8ZDatabase {
+public:
+    class Entry : public VMethodInfo {
+    public:
+        explicit Entry(bool inAllowed) : fAllowed(inAllowed) {}
+        void GetName(VString& outName) const override { outName = VString(fAllowed ? "open" : "secret"); }
+        bool IsVisible(bool) const override { return true; }
+        bool Is8ZActionAllowed() const override { return false; }
+        bool IsAllowed(VSecurityToken*) const override { return fAllowed; }
+
+    private:
+        bool fAllowed;
+    };
+    VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const override
+    {
+        if (inName == VString("secret"))
+            return new Entry(false);
+        if (inName == VString("open"))
+            return new Entry(true);
+        return nullptr;
+    }
+};
+
+}   // namespace
+
+// A chosen pop-up item runs its method only when the user may run it, in
+// the calling process or in a new one: a refused method runs nowhere and
+// starts no process.
+TEST_F(MenuCommands, PopUpItemsRunOnlyMethodsTheUserMayRun)
+{
+    h.AddMethod("secret", "<>vSecretRan:=<>vSecretRan+1");
+    h.AddMethod("open", "<>vOpenRan:=<>vOpenRan+1");
+    VRefPtr<MenuRightsDatabase> host = AdoptRef(new MenuRightsDatabase);
+    db_SetHostDatabase(host.Get());
+    ASSERT_EQ(h.Run("<>vSecretRan:=0\n<>vOpenRan:=0\n"
+                    "vM:=Create menu\n"
+                    "Append menu item(vM;\"Secret;Open;Secret apart\")\n"
+                    "Set menu item method(vM;1;\"secret\")\n"
+                    "Set menu item method(vM;2;\"open\")\n"
+                    "Set menu item method(vM;3;\"secret\")\n"
+                    "Set menu item property(vM;3;\"8Z_start_new_process\";1)"),
+              0);
+    const int32_t startedBefore = numprocessauto;
+    struct Case {
+        int32_t fItem;   // the scripted choice, from 0
+        double fSecret, fOpen;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fItem);
+        VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(c.fItem));
+        ASSERT_EQ(h.Run("vRef:=Dynamic popup menu(vM)"), 0);
+        EXPECT_EQ(h.Real("<>vSecretRan"), c.fSecret);
+        EXPECT_EQ(h.Real("<>vOpenRan"), c.fOpen);
+    }
+    EXPECT_EQ(numprocessauto, startedBefore) << "a refused method started a process";
+    db_SetHostDatabase(nullptr);
+}
+
 // A menu bar installed for the current process shows through its
 // controller and follows later changes; a process that does not exist
 // raises error 31.
@@ -320,6 +385,52 @@ TEST_F(MenuCommands, MenuBarOfAProcess)
     VTaskMenuBarController::ForgetProcess(7);
     VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(7);
     SetApplicationMenuBarController(nullptr);
+}
+
+// A method may give a menu itself as the submenu of its items: the bar that
+// holds it and a pop-up of it show at once, the ring left unopened where it
+// closes (each item opening the menu again would nest it 16 times over).
+TEST_F(MenuCommands, AMenuThatOpensItselfShowsOnce)
+{
+    VApplicationMenuBarController app;
+    SetApplicationMenuBarController(&app);
+    VRefPtr<V8ZTaskConcrete> process =
+        AdoptRef(new V8ZTaskConcrete(8, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+    interp_detail::SetCurrentProcess(process.Get());
+    app.OnFrontProcessChanged(8);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(1));
+    ASSERT_EQ(h.Run("vSelf:=Create menu\n"
+                    "Append menu item(vSelf;\"Plain\")\n"
+                    "For (vI;1;6)\n"
+                    "Append menu item(vSelf;\"Again\";vSelf)\n"
+                    "End for\n"
+                    "vBar:=Create menu\n"
+                    "Append menu item(vBar;\"Loop\";vSelf)\n"
+                    "Menu bar(vBar)\n"
+                    "vChosen:=Dynamic popup menu(vSelf)"),
+              0);
+    VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(8);
+    ASSERT_NE(controller, nullptr);
+    VMenuBar* view = controller->GetMenuBarView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetCount(), 1u);
+    VMenu* loop = view->GetMenu(0);
+    ASSERT_EQ(loop->GetCount(), 7u);
+    for (size_t i = 0; i < loop->GetCount(); ++i)
+        EXPECT_EQ(loop->GetItem(i)->GetSubMenu(), nullptr) << i;
+    // The pop-up offered the menu's own seven items.
+    VScriptedQuestion last;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(last));
+    EXPECT_EQ(last.fChoices.size(), 7u);
+
+    interp_detail::SetCurrentProcess(nullptr);
+    VTaskMenuBarController::ForgetProcess(8);
+    VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(8);
+    SetApplicationMenuBarController(nullptr);
+    // The menu holds itself: its items let it go.
+    if (VRefPtr<VTreeMenu> self = Menu("vSelf"))
+        for (int32_t i = 1; i <= self->GetMenuItemCount(); ++i)
+            self->GetMenuItemAt(i)->SetSubMenu(nullptr);
 }
 
 // A project's menu bar, read from its menus file, is installed by number or

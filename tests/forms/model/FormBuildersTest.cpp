@@ -486,10 +486,11 @@ TEST(FormBuilders, ChoiceListsAndListObjects)
         {R"({"type":"dropdown","dataSourceTypeHint":"integer"})", 24, 9, 99, ""},
         {R"({"type":"dropdown","dataSourceTypeHint":"text","choiceList":[{"value":"a","children":["a1"]},"b"]})", 24, 9,
          2, ""},
-        {R"({"type":"dropdown","display":false,"dataSourceTypeHint":"text","textFormat":"##","numberFormat":"#"})",
-         26, 9, 99, "!"},
+        {R"({"type":"dropdown","display":false,"dataSourceTypeHint":"text","textFormat":"##","numberFormat":"#"})", 26,
+         9, 99, "!"},
         {R"({"type":"dropdown","choiceList":{"values":["x"]}})", 26, 18, 1, ""},
-        {R"({"type":"dropdown","choiceList":[["nested"]]})", 26, 18, 99, ""},
+        // An item that is no object is an item of its text, whatever its kind.
+        {R"({"type":"dropdown","choiceList":[["nested"]]})", 26, 18, 1, ""},
         {R"({"type":"dropdown","choiceList":12})", 26, 18, 99, ""},
     };
     for (const Case& c : cases) {
