@@ -598,6 +598,8 @@ bool VDocFlow::ApplyClassStyle(const VString& inName, int32_t inStart, int32_t i
 std::vector<VStyledText::RefAt> VDocFlow::GetRefs(int32_t inStart, int32_t inEnd) const
 {
     std::vector<VStyledText::RefAt> out;
+    if (inEnd < 0)
+        inEnd = GetLength();
     for (const ParaAt& at : GetParagraphs()) {
         const int32_t textLength = at.fParagraph->GetText().GetLength();
         if (at.fStart + textLength < inStart || at.fStart > inEnd)
@@ -736,6 +738,17 @@ VDocClassStyle* VDocText::RetainStyleSheet(const VString& inName, eDocNodeType i
             style->Release();
     }
     return nullptr;
+}
+
+VDocText* VDocText::Clone() const
+{
+    // The stored form carries the whole document: one way to copy it all.
+    VDocText* copy = VDocHTMLParserSerializer::ParseDocument(VDocHTMLParserSerializer::SerializeDocument(*this));
+    if (OVAK_NEVER(copy == nullptr))
+        return new VDocText();
+    for (const auto& [id, bytes] : fPictureData)
+        copy->SetPictureData(doctext_FromU16(id), bytes);
+    return copy;
 }
 
 VDocText* VDocText::CopyRange(int32_t inStart, int32_t inEnd) const

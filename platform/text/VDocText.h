@@ -139,7 +139,8 @@ public:
     // other kind). False when the document has no such sheet.
     bool ApplyClassStyle(const VString& inName, int32_t inStart, int32_t inEnd, eDocNodeType inKind);
 
-    // The references that meet a range, in positions of this flow.
+    // The references that meet a range (an end below 0: the length), in
+    // positions of this flow.
     std::vector<VStyledText::RefAt> GetRefs(int32_t inStart, int32_t inEnd) const;
     void ReplaceByRef(int32_t inStart, int32_t inEnd, eSpanTextRef inKind, const VString& inSource,
                       const VString& inShown);
@@ -197,6 +198,9 @@ public:
     // 2) or for characters (any other kind), retained; null when none.
     [[nodiscard]] VDocClassStyle* RetainStyleSheet(const VString& inName, eDocNodeType inKind) const;
 
+    // A copy of the whole document (count 1, the caller's): body, sections,
+    // style sheets, headers and footers, pictures and their bytes.
+    [[nodiscard]] VDocText* Clone() const;
     // A copy of a range of the body (count 1, the caller's): its paragraphs
     // and the tables it holds whole (the cells of a table it cuts come as
     // paragraphs), with the style sheets, the pictures it shows and their
