@@ -259,6 +259,7 @@ std::unique_ptr<VTextLayout> VDocTextLayout::LayOutPageFlow(int32_t inPage, bool
     if (!flow)
         return nullptr;
     const int32_t count = fPageCount;
+    fCurrentPage = inPage;
     const VRefEvaluator numbers = [this, inPage, count](const VString& inSource, VString& outValue) {
         const std::string source = inSource.ToStdString();
         std::string name;
@@ -266,6 +267,9 @@ std::unique_ptr<VTextLayout> VDocTextLayout::LayOutPageFlow(int32_t inPage, bool
             if (c != ' ')
                 name += char(std::tolower(static_cast<unsigned char>(c)));
         }
+        // The page's numbers, by name or as the document's variables.
+        if (name.rfind("$dc_", 0) == 0)
+            name.erase(0, 4);
         if (name == "pagenumber" || name == "pagecount") {
             outValue = VString();
             outValue.AppendLong(name == "pagenumber" ? inPage : count);
@@ -461,6 +465,7 @@ void VDocTextLayout::DrawPage(VGraphicContext& inContext, int32_t inPage, const 
     Update();
     if (inPage < 1 || inPage > fPageCount)
         return;
+    fCurrentPage = inPage;
     inContext.SetFillColor(fBackground);
     inContext.FillRect({inTopLeft.x, inTopLeft.y, fPageWidth, fPageHeight});
     const VRect content = GetContentRect();

@@ -84,6 +84,12 @@ public:
     // origin. False with the job's error when the job fails.
     [[nodiscard]] bool Print(VPrintJob& inJob, int32_t inFirst = 1, int32_t inLast = -1);
 
+    // The page whose header, footer or body is being laid out or drawn, and
+    // the page count as far as it is known: what the document variables
+    // read, without laying out again.
+    int32_t GetCurrentPageNumber() const { return fCurrentPage; }
+    int32_t GetCurrentPageCount() const { return fPageCount; }
+
     // How many times the document was laid out (the cache at work).
     uint32_t GetLayoutCount() const { return fLayoutCount; }
 
@@ -117,6 +123,7 @@ private:
     std::vector<int32_t> fPageSections;   // the section of each page
     std::vector<bool> fPageStartsSection;
     int32_t fPageCount = 1;
+    int32_t fCurrentPage = 1;
     double fFlowHeight = 0;
 };
 
