@@ -11,6 +11,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/graphics/VPictureData.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VStyledText.h"
 #include "platform/zip/VZipArchive.h"
@@ -100,6 +101,13 @@ VDocText* docnative_ReadArchive(const void* inBytes, size_t inSize)
             continue;
         VMemoryBuffer<> picture;
         if (archive->ReadEntry(entry, picture, VDocNativeFormat::kMaxPictureBytes) != VE_OK)
+            return nullptr;
+        // Bytes that are no picture the codecs know (damaged, unknown or
+        // oversized by their header) make the archive no document.
+        VRefPtr<VPictureData> decoded;
+        if (VPictureData::Create(static_cast<const uint8_t*>(picture.GetDataPtr()), size_t(picture.GetDataSize()),
+                                 VString(), decoded) != VE_OK ||
+            !decoded)
             return nullptr;
         VString id("#");
         id.AppendLong(int32_t(number));

@@ -2,7 +2,8 @@
 // holding "document.xhtml" (the document's XHTML), "meta.json" (the format
 // and its version) and "pictures/<n>", the bytes the document keeps as
 // "#<n>". Anything else, and an archive that is damaged, leaves its root,
-// lacks an entry or declares more than the caps, answers "ovak" 207.
+// lacks an entry, declares more than the caps or holds a picture that the
+// picture codecs do not take, answers "ovak" 207.
 // Thread rule: no shared state.
 #pragma once
 

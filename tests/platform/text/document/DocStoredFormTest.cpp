@@ -23,6 +23,11 @@ namespace docstored_test {
 
 std::string S(const VString& inText) { return inText.ToStdString(); }
 
+// A PNG of one transparent pixel.
+const std::string kPNG("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89"
+                       "\0\0\0\nIDATx\x9c\x63\0\x01\0\0\x05\0\x01\x0d\x0a\x2d\xb4\0\0\0\0IEND\xae\x42\x60\x82",
+                       67);
+
 // A document with something of every kind the stored forms carry.
 VRefPtr<VDocText> MakeRichDoc()
 {
@@ -49,7 +54,7 @@ VRefPtr<VDocText> MakeRichDoc()
     (void)doc->GetNodeRange(cell.Get(), cellStart, cellEnd);
     doc->ReplaceText(cellStart, cellStart, VString("cell"));
     (void)doc->StartSectionAt(doc->GetLength() - 2);
-    const VString bytes = doc->AddPictureData(std::string("\x89PNG\0bytes", 10));
+    const VString bytes = doc->AddPictureData(kPNG);
     VRefPtr<VDocImage> inlineImage(doc->InsertInlinePicture(6, 6, bytes), false);
     VRefPtr<VDocImage> floating(doc->AddFloatingPicture(VString("https://example.invalid/logo.png"), true), false);
     VDocProperty width;
@@ -192,7 +197,7 @@ TEST(DocStoredForm, NativeFormRoundTripsInBytesAndFiles)
     EXPECT_EQ(S(VDocHTMLParserSerializer::SerializeDocument(*back)),
               S(VDocHTMLParserSerializer::SerializeDocument(*doc)));
     ASSERT_NE(back->GetPictureData(VString("#1")), nullptr);
-    EXPECT_EQ(*back->GetPictureData(VString("#1")), std::string("\x89PNG\0bytes", 10));
+    EXPECT_EQ(*back->GetPictureData(VString("#1")), kPNG);
     // New pictures do not take a name read back.
     EXPECT_EQ(S(back->AddPictureData("more")), "#2");
 
@@ -215,7 +220,7 @@ TEST(DocStoredForm, NativeFormRoundTripsInBytesAndFiles)
 TEST(DocStoredForm, DataThatIsNotANativeDocumentAnswers207)
 {
     const std::string xhtml = S(VDocHTMLParserSerializer::SerializeDocument(*VRefPtr<VDocText>(new VDocText(), false)));
-    std::string good = Archive({{"meta.json", kMeta}, {"document.xhtml", xhtml}, {"pictures/1", "bytes"}});
+    std::string good = Archive({{"meta.json", kMeta}, {"document.xhtml", xhtml}, {"pictures/1", kPNG}});
     std::string outside = Archive({{"meta.json", kMeta}, {"document.xhtml", xhtml}, {"aa/evil", "x"}});
     ReplaceAll(outside, "aa/evil", "../evil");
     std::string absolute = Archive({{"meta.json", kMeta}, {"document.xhtml", xhtml}, {"xetc/passwd", "x"}});
@@ -250,6 +255,9 @@ TEST(DocStoredForm, DataThatIsNotANativeDocumentAnswers207)
          Archive({{"meta.json", "{\"format\":\"8Z-document\",\"version\":2}"}, {"document.xhtml", xhtml}})},
         {"XHTML that does not parse", Archive({{"meta.json", kMeta}, {"document.xhtml", "<html><body><p>"}})},
         {"huge picture declared", hugePicture},
+        {"picture that is none", Archive({{"meta.json", kMeta}, {"document.xhtml", xhtml}, {"pictures/1", "bytes"}})},
+        {"damaged picture",
+         Archive({{"meta.json", kMeta}, {"document.xhtml", xhtml}, {"pictures/1", kPNG.substr(0, 20)}})},
         {"huge document declared", hugeDocument},
         {"pictures above the total", aboveTotal},
     };
