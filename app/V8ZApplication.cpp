@@ -31,6 +31,7 @@
 #include "forms/runtime/VPickerDlgDelegate.h"
 #include "platform/gui/VHunSpellCheckerClient.h"
 #include "platform/gui/VSpellChecker.h"
+#include "platform/gui/VWriteComponent.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskManager.h"
@@ -377,6 +378,8 @@ bool V8ZApplication::Init(unsigned int inMask)
         VSpellChecker::Get().SetClient(fSpellClient.get());
         VSpellChecker::Get().SetActive(true);
     }
+    // The styled-document areas make their views and documents with it.
+    fWriteComponent.Adopt(VWriteComponent::RetainComponent(VWriteComponent::kKind));
     // What another program drops on the application outside any form runs
     // the On Drop database method in the utility process.
     VDragAndDrop::SetApplicationDropHandler(&VApplicationDropEventHandler::HandleDrop);

@@ -22,6 +22,7 @@ namespace ovak {
 class IMenuCommandDispatcher;
 class VApplicationMenuBarController;
 class VHunSpellCheckerClient;
+class VWriteComponent;
 
 // The signature of a built client.
 struct EnginedServerSignature {
@@ -82,6 +83,9 @@ public:
     void ConfirmAndRestart(VDatabaseStartupParameters* inParams) { RestartAsynchronously(nullptr, inParams); }
 
     bool IsHeadLess() const;
+    // The styled-document component "wri1", retained at start-up and kept
+    // for the whole run; null when it is switched off.
+    VWriteComponent* GetWriteComponent() const { return fWriteComponent.Get(); }
     // The recently opened databases (the user's favourites folders).
     V8ZFavoritesManager& GetFavoritesManager() { return fFavorites; }
     bool IsDialogLogged(const VString& inDialogText) const override;
@@ -109,6 +113,7 @@ private:
     // Shows the menu bar of the front process on the display (not headless).
     std::unique_ptr<VApplicationMenuBarController> fMenuBars;
     std::unique_ptr<VHunSpellCheckerClient> fSpellClient;   // the text entries' spell checking
+    VRefPtr<VWriteComponent> fWriteComponent;
     EnginedServerSignature fSignature;
     bool fBuiltClient = false;
     bool fServerSelectionAllowed = false;

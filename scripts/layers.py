@@ -57,7 +57,7 @@ SAME_FLOOR_ORDER = {
     # The platform layers above the task layer.
     "platform/graphics": {"platform/mac"},
     "platform/gui": {"platform/mac", "platform/graphics", "platform/text"},
-    "platform/text": {"platform/graphics"},
+    "platform/text": {"platform/graphics", "platform/zip"},
     "platform/network": {"platform/xml"},
     # The engine runs work it does not wait for on the application's worker pool.
     "platform/engine": {"platform/network"},

@@ -3,7 +3,8 @@
 // so that painting many cells that show the same expression computes it
 // once. A measuring pass starts afresh (ResetPass) and the pass flag is set
 // again after it. An expression that cannot be computed keeps no value:
-// the text shows its reference.
+// the text shows its reference. An expression that reads the document's
+// variables ("$dc_...") is computed each time: its value follows the page.
 // Thread rule: used by the task that paints (one language context).
 #pragma once
 
@@ -12,15 +13,23 @@
 
 #include "platform/core/VObject.h"
 #include "platform/text/VStyledText.h"
+#include "toolbox/VRefPtr.h"
 
 class VDBLanguageContext;
 
 namespace ovak {
 
+class VCache8ZVariables;
+
 class VDocCache8ZExp : public VObject, public IRefCountable {
 public:
     // inEvaluator computes one expression in inContext.
     VDocCache8ZExp(VDBLanguageContext* inContext, VRefEvaluator inEvaluator);
+    ~VDocCache8ZExp() override;
+
+    // The document variables the expressions read (retained; null: none).
+    VCache8ZVariables* GetVariables() const { return fVariables.Get(); }
+    void SetVariables(VCache8ZVariables* inVariables);
 
     VDBLanguageContext* GetLanguageContext() const { return fContext; }
     // The value of an expression, computed when not kept yet.
@@ -43,6 +52,7 @@ private:
     std::map<std::u16string, std::pair<bool, VString>> fValues;
     bool fPassDone = true;
     size_t fEvaluations = 0;
+    VRefPtr<VCache8ZVariables> fVariables;
 };
 
 }   // namespace ovak

@@ -3,6 +3,9 @@
 // nodes by identifier; the property values and dimensions.
 #include "platform/text/VDocNode.h"
 
+#include "platform/text/VDocText.h"
+
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -47,6 +50,10 @@ void VDocNode::Init()
             {kDOC_PROP_PADDING, "padding"},
             {kDOC_PROP_WIDTH, "width"},
             {kDOC_PROP_HEIGHT, "height"},
+            {kDOC_PROP_IMAGE_SOURCE, "src"},
+            {kDOC_PROP_IMAGE_ANCHOR, "8z-anchor"},
+            {kDOC_PROP_LEFT, "left"},
+            {kDOC_PROP_TOP, "top"},
         };
         for (const auto& [prop, name] : kNames) {
             tables.fNames[prop] = VString(name);
@@ -131,6 +138,25 @@ bool VDocNode::AddChild(VDocNode* inChild)
     return true;
 }
 
+bool VDocNode::InsertChild(int32_t inIndex, VDocNode* inChild)
+{
+    const size_t count = fChildren.size();
+    if (!AddChild(inChild))
+        return false;
+    const size_t at = inIndex < 0 ? 0 : std::min(size_t(inIndex), count);
+    std::rotate(fChildren.begin() + ptrdiff_t(at), fChildren.end() - 1, fChildren.end());
+    return true;
+}
+
+int32_t VDocNode::IndexOfChild(const VDocNode* inChild) const
+{
+    for (size_t i = 0; i < fChildren.size(); ++i) {
+        if (fChildren[i].Get() == inChild)
+            return int32_t(i);
+    }
+    return -1;
+}
+
 void VDocNode::RemoveNthChild(int32_t inIndex)
 {
     if (inIndex < 0 || size_t(inIndex) >= fChildren.size())
@@ -162,32 +188,6 @@ VDocClassStyle::VDocClassStyle(const VDocClassStyle* inSource) : VDocNode(inSour
         fElementName = inSource->fElementName;
         fTargetType = inSource->fTargetType;
     }
-}
-
-VDocText::VDocText()
-{
-    fType = kDOC_NODE_TYPE_DOCUMENT;
-    fDoc = this;
-}
-
-VDocNode* VDocText::RetainNodeByID(const VString& inID) const
-{
-    // Depth first from the document, itself first.
-    std::vector<const VDocNode*> pending{this};
-    while (!pending.empty()) {
-        const VDocNode* node = pending.back();
-        pending.pop_back();
-        if (node->GetID().EqualToStringRaw(inID)) {
-            node->Retain();
-            return const_cast<VDocNode*>(node);
-        }
-        for (size_t i = node->GetChildCount(); i-- > 0;) {
-            VRefPtr<VDocNode> child(node->RetainChild(int32_t(i)), false);
-            if (child)
-                pending.push_back(child.Get());
-        }
-    }
-    return nullptr;
 }
 
 void sRectDimensionCSS::FromRectTWIPS(const sRectTWIPS& inRect)

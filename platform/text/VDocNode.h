@@ -1,8 +1,7 @@
 // The nodes of a styled document: VDocNode (a counted tree node with an
-// identifier, a class name, properties and counted children), and its kinds:
-// the document itself (VDocText, which finds its nodes by identifier),
-// paragraphs, images and class styles (a named set of properties for the
-// elements of one node type).
+// identifier, a class name, properties and counted children), images and
+// class styles (a named set of properties for the elements of one node
+// type). The document, its paragraphs and tables are in VDocText.h.
 // Thread rule: a document and its nodes belong to one task at a time;
 // counting is atomic, and VDocNode::Init may run on any task (once).
 #pragma once
@@ -19,14 +18,16 @@
 namespace ovak {
 
 class VDocText;
+struct VTextStyle;
 
 enum eDocNodeType : uint32_t {
     kDOC_NODE_TYPE_DOCUMENT = 1,
     kDOC_NODE_TYPE_PARAGRAPH = 2,
     kDOC_NODE_TYPE_IMAGE = 3,
-    kDOC_NODE_TYPE_TABLE = 4,
-    kDOC_NODE_TYPE_TABLEROW = 5,
-    kDOC_NODE_TYPE_TABLECELL = 6,
+    kDOC_NODE_TYPE_CONTAINER = 4,   // a page header or footer
+    kDOC_NODE_TYPE_TABLE = 5,
+    kDOC_NODE_TYPE_TABLEROW = 6,
+    kDOC_NODE_TYPE_TABLECELL = 7,
     kDOC_NODE_TYPE_CLASS_STYLE = 8,
     kDOC_NODE_TYPE_UNKNOWN = 9,
 };
@@ -45,6 +46,10 @@ enum eDocProperty : uint32_t {
     kDOC_PROP_PADDING,
     kDOC_PROP_WIDTH,
     kDOC_PROP_HEIGHT,
+    kDOC_PROP_IMAGE_SOURCE,   // a picture's "#n" identifier or its URL
+    kDOC_PROP_IMAGE_ANCHOR,   // a floating picture's anchor: "page" or "paragraph"
+    kDOC_PROP_LEFT,
+    kDOC_PROP_TOP,
     kDOC_PROP_COUNT_PLUS_ONE,
 };
 
@@ -67,6 +72,9 @@ public:
 
     eDocNodeType GetType() const { return fType; }
     const VString& GetID() const { return fID; }
+    // A reader of a stored document gives its nodes back the identifiers
+    // they were stored with, so that references to them still hold.
+    void SetID(const VString& inID) { fID = inID; }
     const VString& GetClass() const { return fClass; }
     // Sets the class name; every call increases the change stamp.
     void SetClass(const VString& inClass);
@@ -93,6 +101,10 @@ public:
     // node's document. A null node, a node that has a parent, a document,
     // and this node itself or an ancestor are refused (false).
     bool AddChild(VDocNode* inChild);
+    // As AddChild, at inIndex (clamped into [0, count]).
+    bool InsertChild(int32_t inIndex, VDocNode* inChild);
+    // The index of a child (-1 when it is not one).
+    int32_t IndexOfChild(const VDocNode* inChild) const;
     // Detaches child inIndex (it loses its parent and document and the count
     // this node held); an index outside [0, count) changes nothing.
     void RemoveNthChild(int32_t inIndex);
@@ -107,6 +119,10 @@ protected:
     VDocText* fDoc = nullptr;
 
 private:
+    // The document keeps its headers, footers and pictures outside its
+    // children and gives them their document itself.
+    friend class VDocText;
+    // Gives the node and its descendants a document (null: none).
     void SetDocumentOfTree(VDocText* inDoc);
 
     VString fID;
@@ -116,12 +132,6 @@ private:
     VDocNode* fParent = nullptr;
     std::vector<VRefPtr<VDocNode>> fChildren;
     uint32_t fChangeStamp = 0;
-};
-
-// A paragraph: a node of type 2 whose text length starts at 0.
-class VDocParagraph : public VDocNode {
-public:
-    VDocParagraph() { fType = kDOC_NODE_TYPE_PARAGRAPH; }
 };
 
 // An image of the document.
@@ -135,6 +145,10 @@ public:
 class VDocClassStyle : public VDocNode {
 public:
     VDocClassStyle() { fType = kDOC_NODE_TYPE_CLASS_STYLE; }
+    // The element names of paragraph style sheets and of character style
+    // sheets (whose target type is kDOC_NODE_TYPE_UNKNOWN).
+    static constexpr const char* kElementParagraph = "p";
+    static constexpr const char* kElementSpan = "span";
     // A copy of the source: element name, target type, class name and
     // properties (with an identifier of its own). A null source gives an
     // empty class style.
@@ -148,19 +162,15 @@ public:
     eDocNodeType GetTargetType() const { return fTargetType; }
     void SetTargetType(eDocNodeType inType) { fTargetType = inType; }
 
+    // The character attributes of the style (its font, size, weight, style,
+    // decoration, colours and alignment properties) as a plain style, and
+    // back: attributes not given in inStyle are removed.
+    VTextStyle GetTextStyle() const;
+    void SetTextStyle(const VTextStyle& inStyle);
+
 private:
     VString fElementName;
     eDocNodeType fTargetType = kDOC_NODE_TYPE_PARAGRAPH;
-};
-
-// The document: the root of its nodes, which finds them by identifier.
-class VDocText : public VDocNode {
-public:
-    VDocText();
-
-    // The node of this document (itself included) with that identifier,
-    // retained; null when there is none.
-    [[nodiscard]] VDocNode* RetainNodeByID(const VString& inID) const;
 };
 
 // The pictures a document keeps itself are named by identifiers that begin

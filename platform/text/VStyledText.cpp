@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/core/VCSS.h"
+#include "platform/text/detail/TextMarkup.h"
 
 namespace ovak {
 
@@ -883,5 +884,20 @@ bool VDocHTMLParserSerializer::GetPlainText(const VString& inSpan, VString& outT
     outText = text.GetPlainText(inOption, inEvaluator);
     return true;
 }
+
+namespace text_detail {
+
+std::u16string UnescapeXML(const std::u16string& inText) { return Unescape(inText); }
+
+void AppendEscapedXML(VString& ioOut, const std::u16string& inText, bool inAttribute)
+{
+    AppendEscaped(ioOut, inText, inAttribute);
+}
+
+std::u16string ToU16(const VString& inText) { return ovak::ToU16(inText); }
+
+VString FromU16(const std::u16string& inText) { return ovak::FromU16(inText); }
+
+}   // namespace text_detail
 
 }   // namespace ovak

@@ -19,6 +19,8 @@
 
 namespace ovak {
 
+class VDocText;
+
 // One character style; each attribute is either given or not.
 struct VTextStyle {
     enum : uint32_t {
@@ -177,6 +179,14 @@ public:
                                                  VString& outSpan);
     [[nodiscard]] static bool GetPlainText(const VString& inSpan, VString& outText, int32_t inOption,
                                            const VRefEvaluator* inEvaluator);
+
+    // The XHTML of a whole document (its style sheets, headers and footers,
+    // body and pictures; the pictures' bytes are not in it), and a document
+    // read back from such a text (count 1, the caller's): null when the
+    // text does not parse. Elements and attributes the writer does not
+    // write are dropped.
+    static VString SerializeDocument(const VDocText& inDoc);
+    [[nodiscard]] static VDocText* ParseDocument(const VString& inXHTML);
 };
 
 }   // namespace ovak

@@ -536,10 +536,86 @@ VZipWriter::VZipWriter(const VFilePath& inArchive, const VString& inPassword, in
     }
 }
 
+VZipWriter::VZipWriter() : fEncryption(eZipEncrypt_None)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    fMemory = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (fMemory != nullptr)
+        fArchive = zip_open_from_source(fMemory, ZIP_TRUNCATE, &error);
+    if (fArchive == nullptr) {
+        if (fMemory != nullptr)
+            zip_source_free(fMemory);
+        fMemory = nullptr;
+        (void)_Fail(VE_ZIP_CANNOT_WRITE, zip_error_strerror(&error));
+    } else {
+        // The buffer outlives the archive: its bytes are read after closing.
+        zip_source_keep(fMemory);
+    }
+    zip_error_fini(&error);
+}
+
 VZipWriter::~VZipWriter()
 {
     if (fArchive != nullptr)
         zip_discard(fArchive);
+    if (fMemory != nullptr)
+        zip_source_free(fMemory);
+}
+
+VError VZipWriter::_SetCompression(int64_t inIndex, int32_t inLevel)
+{
+    const zip_int32_t method = inLevel == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+    const zip_uint32_t flags = inLevel < 0 ? 0 : zip_uint32_t(std::min(inLevel, 9));
+    if (zip_set_file_compression(fArchive, zip_uint64_t(inIndex), method, flags) != 0)
+        return _Fail(VE_ZIP_CANNOT_WRITE, zip_strerror(fArchive));
+    return VE_OK;
+}
+
+VError VZipWriter::AddBytes(const VString& inName, const void* inBytes, VSize inSize, int32_t inLevel)
+{
+    if (fArchive == nullptr)
+        return fLastError;
+    const std::string entry = inName.ToStdString();
+    if (!zipname_IsSafe(entry))
+        return _Fail(VE_ZIP_ENTRY_OUTSIDE, "entry name leaves the archive");
+    const std::string& kept = fMemoryBytes.emplace_back(static_cast<const char*>(inBytes), size_t(inSize));
+    zip_source_t* source = zip_source_buffer(fArchive, kept.data(), kept.size(), 0);
+    if (source == nullptr)
+        return _Fail(VE_ZIP_CANNOT_WRITE, zip_strerror(fArchive));
+    const zip_int64_t index = zip_file_add(fArchive, entry.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        return _Fail(VE_ZIP_CANNOT_WRITE, zip_strerror(fArchive));
+    }
+    if (VError err = _SetCompression(index, inLevel); err != VE_OK)
+        return err;
+    if (fEncryption != eZipEncrypt_None &&
+        zip_file_set_encryption(fArchive, zip_uint64_t(index), zip_uint16_t(zipenc_Method(fEncryption)),
+                                fPassword.c_str()) != 0)
+        return _Fail(VE_ZIP_CANNOT_WRITE, zip_strerror(fArchive));
+    return VE_OK;
+}
+
+VError VZipWriter::FinishToBytes(std::string& outBytes)
+{
+    outBytes.clear();
+    if (fMemory == nullptr)
+        return fArchive == nullptr ? fLastError : _Fail(VE_ZIP_CANNOT_WRITE, "not an archive in memory");
+    if (VError err = Finish(); err != VE_OK)
+        return err;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(fMemory, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0 || zip_source_open(fMemory) != 0)
+        return _Fail(VE_ZIP_CANNOT_WRITE, "the archive in memory cannot be read");
+    outBytes.resize(size_t(stat.size));
+    const zip_int64_t read = outBytes.empty() ? 0 : zip_source_read(fMemory, outBytes.data(), stat.size);
+    (void)zip_source_close(fMemory);   // a read-only source: closing cannot lose anything
+    if (read < 0 || zip_uint64_t(read) != stat.size) {
+        outBytes.clear();
+        return _Fail(VE_ZIP_CANNOT_WRITE, "the archive in memory cannot be read");
+    }
+    return VE_OK;
 }
 
 VError VZipWriter::_Fail(VError inCode, const char* inText)
@@ -559,10 +635,8 @@ VError VZipWriter::_AddFileEntry(const std::string& inPath, const std::string& i
         zip_source_free(source);
         return _Fail(VE_ZIP_CANNOT_WRITE, zip_strerror(fArchive));
     }
-    const zip_int32_t method = inLevel == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-    const zip_uint32_t flags = inLevel < 0 ? 0 : zip_uint32_t(std::min(inLevel, 9));
-    if (zip_set_file_compression(fArchive, zip_uint64_t(index), method, flags) != 0)
-        return _Fail(VE_ZIP_CANNOT_WRITE, zip_strerror(fArchive));
+    if (VError err = _SetCompression(index, inLevel); err != VE_OK)
+        return err;
     if (fEncryption != eZipEncrypt_None &&
         zip_file_set_encryption(fArchive, zip_uint64_t(index), zip_uint16_t(zipenc_Method(fEncryption)),
                                 fPassword.c_str()) != 0)

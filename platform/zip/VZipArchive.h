@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,7 @@
 #include "toolbox/VRefPtr.h"
 
 struct zip;
+struct zip_source;
 
 namespace ovak {
 
@@ -205,6 +207,9 @@ public:
     using ProgressFunc = std::function<void(double)>;
 
     VZipWriter(const VFilePath& inArchive, const VString& inPassword, int32_t inEncryption);
+    // A writer of an archive in memory, without encryption: FinishToBytes
+    // gives its bytes.
+    VZipWriter();
     ~VZipWriter();
     VZipWriter(const VZipWriter&) = delete;
     VZipWriter& operator=(const VZipWriter&) = delete;
@@ -215,7 +220,11 @@ public:
     // The folder and its content under the name (empty: its content at
     // the top). Symbolic links to folders are not followed.
     [[nodiscard]] VError AddFolder(const VFolder& inFolder, const VString& inName, int32_t inLevel, uint32_t inFlags);
+    // A file entry holding a copy of the bytes.
+    [[nodiscard]] VError AddBytes(const VString& inName, const void* inBytes, VSize inSize, int32_t inLevel);
     [[nodiscard]] VError Finish();
+    // Ends an archive written in memory and gives its bytes.
+    [[nodiscard]] VError FinishToBytes(std::string& outBytes);
 
     [[nodiscard]] VError GetLastError() const { return fLastError; }
     // The library's text of the last failure (empty when none).
@@ -227,7 +236,11 @@ private:
     [[nodiscard]] VError _AddTree(const std::string& inDir, const std::string& inPrefix, int32_t inLevel,
                                   bool inWithInvisible);
 
+    [[nodiscard]] VError _SetCompression(int64_t inIndex, int32_t inLevel);
+
     zip* fArchive = nullptr;
+    zip_source* fMemory = nullptr;         // the buffer an archive in memory is written to
+    std::list<std::string> fMemoryBytes;   // the bytes of AddBytes, kept until the end
     std::string fPassword;
     int32_t fEncryption;
     ProgressFunc fProgress;

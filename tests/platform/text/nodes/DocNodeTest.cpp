@@ -15,6 +15,7 @@
 #include "platform/text/VDocClassStyleManager.h"
 #include "platform/text/VDocNode.h"
 #include "platform/text/VDocProperty.h"
+#include "platform/text/VDocText.h"
 #include "platform/text/VSpanTextRef.h"
 #include "toolbox/VRefPtr.h"
 

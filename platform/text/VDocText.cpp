@@ -1,0 +1,1209 @@
+// The styled document's text operations: a flow's paragraphs found by
+// position, ranges replaced paragraph by paragraph (split at each '\r',
+// merged when a range covers a paragraph end), styles and style sheets
+// applied, references; the document's copies of ranges, page sections with
+// their headers and footers, pictures and their bytes.
+#include "platform/text/VDocText.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/core/VDefended.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr char16_t kDocParagraphEnd = u'\r';
+constexpr char16_t kDocObjectChar = u'\xFFFC';
+
+// The paragraphs of a node in order, those of its tables' cells included.
+void doctext_CollectParagraphs(const VDocNode* inNode, std::vector<VDocParagraph*>& ioOut)
+{
+    for (size_t i = 0; i < inNode->GetChildCount(); ++i) {
+        VRefPtr<VDocNode> child(inNode->RetainChild(int32_t(i)), false);
+        if (!child)
+            continue;
+        if (child->GetType() == kDOC_NODE_TYPE_PARAGRAPH)
+            ioOut.push_back(static_cast<VDocParagraph*>(child.Get()));
+        else
+            doctext_CollectParagraphs(child.Get(), ioOut);
+    }
+}
+
+int32_t doctext_ParagraphLength(const VDocParagraph* inPara) { return inPara->GetText().GetLength() + 1; }
+
+// The text with "\r\n" made one paragraph end.
+std::u16string doctext_NormalizeEnds(const VString& inText)
+{
+    std::u16string out;
+    const UniChar* p = inText.GetCPointer();
+    for (VIndex i = 0; i < inText.GetLength(); ++i) {
+        out += char16_t(p[i]);
+        if (p[i] == u'\r' && i + 1 < inText.GetLength() && p[i + 1] == u'\n')
+            ++i;
+    }
+    return out;
+}
+
+VString doctext_FromU16(const std::u16string& inText)
+{
+    VString out;
+    out.AppendUniChars(reinterpret_cast<const UniChar*>(inText.data()), VIndex(inText.size()));
+    return out;
+}
+
+// Appends inTail's runs to ioText.
+void doctext_Append(VStyledText& ioText, const VStyledText& inTail)
+{
+    const int32_t end = ioText.GetLength();
+    ioText.Replace(end, end, inTail);
+}
+
+// The pieces of a styled text between its '\r's (one more than there are).
+std::vector<VStyledText> doctext_SplitParagraphs(const VStyledText& inText)
+{
+    std::vector<VStyledText> out;
+    const VString text = inText.GetText();
+    int32_t from = 0;
+    for (VIndex i = 0; i < text.GetLength(); ++i) {
+        if (text[i] != UniChar(kDocParagraphEnd))
+            continue;
+        out.push_back(inText.Slice(from, int32_t(i)));
+        from = int32_t(i) + 1;
+    }
+    out.push_back(inText.Slice(from, inText.GetLength()));
+    return out;
+}
+
+// A copy of a node and its descendants (paragraphs with their text).
+VDocNode* doctext_DeepCopy(const VDocNode* inNode)
+{
+    VRefPtr<VDocNode> copy;
+    switch (inNode->GetType()) {
+        case kDOC_NODE_TYPE_PARAGRAPH: {
+            auto* para = new VDocParagraph(static_cast<const VDocParagraph*>(inNode));
+            para->SetText(static_cast<const VDocParagraph*>(inNode)->GetText());
+            copy.Adopt(para);
+            break;
+        }
+        case kDOC_NODE_TYPE_TABLE:
+            copy.Adopt(new VDocTable());
+            break;
+        case kDOC_NODE_TYPE_TABLEROW:
+            copy.Adopt(new VDocTableRow());
+            break;
+        case kDOC_NODE_TYPE_TABLECELL:
+            copy.Adopt(new VDocTableCell());
+            break;
+        case kDOC_NODE_TYPE_CONTAINER:
+            copy.Adopt(new VDocContainer());
+            break;
+        default:
+            return nullptr;
+    }
+    copy->SetClass(inNode->GetClass());
+    copy->GetProperties() = inNode->GetProperties();
+    for (size_t i = 0; i < inNode->GetChildCount(); ++i) {
+        VRefPtr<VDocNode> child(inNode->RetainChild(int32_t(i)), false);
+        if (!child)
+            continue;
+        VRefPtr<VDocNode> childCopy(doctext_DeepCopy(child.Get()), false);
+        if (childCopy)
+            (void)copy->AddChild(childCopy.Get());   // a new node always joins
+    }
+    return copy.Forget();
+}
+
+// The identifiers of the images a text shows inline.
+void doctext_InlineImageIDs(const VStyledText& inText, std::vector<VString>& ioIDs)
+{
+    for (const VTextRun& run : inText.GetRuns()) {
+        if (run.fRefKind == int32_t(kSpanTextRef_Image))
+            ioIDs.push_back(run.fRefSource);
+    }
+}
+
+const VString& doctext_StringProperty(const VDocNode& inNode, eDocProperty inProperty)
+{
+    static const VString kEmpty;
+    auto it = inNode.GetProperties().find(inProperty);
+    return it == inNode.GetProperties().end() ? kEmpty : it->second.GetString();
+}
+
+void doctext_SetNumberProperty(VDocNode& ioNode, eDocProperty inProperty, double inValue)
+{
+    VDocProperty prop;
+    prop.GetNumbers().push_back(inValue);
+    ioNode.GetProperties()[inProperty] = std::move(prop);
+}
+
+void doctext_SetStringProperty(VDocNode& ioNode, eDocProperty inProperty, const VString& inValue)
+{
+    VDocProperty prop;
+    prop.SetString(inValue);
+    ioNode.GetProperties()[inProperty] = std::move(prop);
+}
+
+bool doctext_NumberProperty(const VDocNode& inNode, eDocProperty inProperty, double& outValue)
+{
+    auto it = inNode.GetProperties().find(inProperty);
+    if (it == inNode.GetProperties().end() || it->second.GetNumbers().empty())
+        return false;
+    outValue = it->second.GetNumbers().front();
+    return true;
+}
+
+}   // namespace
+
+// ---------------------------------------------------------------- class styles
+
+VTextStyle VDocClassStyle::GetTextStyle() const
+{
+    VTextStyle style;
+    double number = 0;
+    const VString& family = doctext_StringProperty(*this, kDOC_PROP_FONT_FAMILY);
+    if (!family.IsEmpty()) {
+        style.fSet |= VTextStyle::kFont;
+        style.fFont = family;
+    }
+    if (doctext_NumberProperty(*this, kDOC_PROP_FONT_SIZE, number)) {
+        style.fSet |= VTextStyle::kSize;
+        style.fSize = number;
+    }
+    const VString& weight = doctext_StringProperty(*this, kDOC_PROP_FONT_WEIGHT);
+    if (!weight.IsEmpty()) {
+        style.fSet |= VTextStyle::kBold;
+        style.fBold = weight == "bold";
+    }
+    const VString& italic = doctext_StringProperty(*this, kDOC_PROP_FONT_STYLE);
+    if (!italic.IsEmpty()) {
+        style.fSet |= VTextStyle::kItalic;
+        style.fItalic = italic == "italic";
+    }
+    auto decoration = GetProperties().find(kDOC_PROP_TEXT_DECORATION);
+    if (decoration != GetProperties().end()) {
+        style.fSet |= VTextStyle::kUnderline | VTextStyle::kStrike;
+        for (const VString& word : decoration->second.GetStrings()) {
+            style.fUnderline = style.fUnderline || word == "underline";
+            style.fStrike = style.fStrike || word == "line-through";
+        }
+    }
+    if (doctext_NumberProperty(*this, kDOC_PROP_COLOR, number)) {
+        style.fSet |= VTextStyle::kColor;
+        style.fColor = uint32_t(number);
+    }
+    if (doctext_NumberProperty(*this, kDOC_PROP_BACKGROUND_COLOR, number)) {
+        style.fSet |= VTextStyle::kBackColor;
+        style.fBackColor = uint32_t(number);
+    }
+    if (doctext_NumberProperty(*this, kDOC_PROP_TEXT_ALIGN, number)) {
+        style.fSet |= VTextStyle::kAlign;
+        style.fAlign = int8_t(number);
+    }
+    return style;
+}
+
+void VDocClassStyle::SetTextStyle(const VTextStyle& inStyle)
+{
+    PropertyMap& props = GetProperties();
+    for (eDocProperty prop :
+         {kDOC_PROP_FONT_FAMILY, kDOC_PROP_FONT_SIZE, kDOC_PROP_FONT_WEIGHT, kDOC_PROP_FONT_STYLE,
+          kDOC_PROP_TEXT_DECORATION, kDOC_PROP_COLOR, kDOC_PROP_BACKGROUND_COLOR, kDOC_PROP_TEXT_ALIGN})
+        props.erase(prop);
+    if (inStyle.Has(VTextStyle::kFont))
+        doctext_SetStringProperty(*this, kDOC_PROP_FONT_FAMILY, inStyle.fFont);
+    if (inStyle.Has(VTextStyle::kSize))
+        doctext_SetNumberProperty(*this, kDOC_PROP_FONT_SIZE, inStyle.fSize);
+    if (inStyle.Has(VTextStyle::kBold))
+        doctext_SetStringProperty(*this, kDOC_PROP_FONT_WEIGHT, VString(inStyle.fBold ? "bold" : "normal"));
+    if (inStyle.Has(VTextStyle::kItalic))
+        doctext_SetStringProperty(*this, kDOC_PROP_FONT_STYLE, VString(inStyle.fItalic ? "italic" : "normal"));
+    if (inStyle.Has(VTextStyle::kUnderline) || inStyle.Has(VTextStyle::kStrike)) {
+        VDocProperty prop;
+        if (inStyle.fUnderline)
+            prop.GetStrings().emplace_back("underline");
+        if (inStyle.fStrike)
+            prop.GetStrings().emplace_back("line-through");
+        props[kDOC_PROP_TEXT_DECORATION] = std::move(prop);
+    }
+    if (inStyle.Has(VTextStyle::kColor))
+        doctext_SetNumberProperty(*this, kDOC_PROP_COLOR, double(inStyle.fColor));
+    if (inStyle.Has(VTextStyle::kBackColor))
+        doctext_SetNumberProperty(*this, kDOC_PROP_BACKGROUND_COLOR, double(inStyle.fBackColor));
+    if (inStyle.Has(VTextStyle::kAlign))
+        doctext_SetNumberProperty(*this, kDOC_PROP_TEXT_ALIGN, double(inStyle.fAlign));
+}
+
+// ---------------------------------------------------------------- paragraphs and tables
+
+VDocParagraph::VDocParagraph(const VDocParagraph* inSource) : VDocNode(inSource)
+{
+    fType = kDOC_NODE_TYPE_PARAGRAPH;
+    if (inSource != nullptr) {
+        fStartsSection = inSource->fStartsSection;
+        fText.SetBaseStyle(inSource->fText.GetBaseStyle());
+    }
+}
+
+void VDocParagraph::SetText(VStyledText inText)
+{
+    fText = std::move(inText);
+    fTextLength = uint32_t(fText.GetLength());
+}
+
+VDocTable* VDocTable::Create(int32_t inRows, int32_t inColumns)
+{
+    auto* table = new VDocTable();
+    for (int32_t r = 0; r < std::max(inRows, 1); ++r) {
+        VRefPtr<VDocTableRow> row(new VDocTableRow(), false);
+        for (int32_t c = 0; c < std::max(inColumns, 1); ++c) {
+            VRefPtr<VDocTableCell> cell(new VDocTableCell(), false);
+            VRefPtr<VDocParagraph> para(new VDocParagraph(), false);
+            para->SetClass(VString(VDocClassStyleManager::kParaClassNormal));
+            (void)cell->AddChild(para.Get());
+            (void)row->AddChild(cell.Get());
+        }
+        (void)table->AddChild(row.Get());
+    }
+    return table;
+}
+
+VDocTableCell* VDocTable::RetainCell(int32_t inRow, int32_t inColumn) const
+{
+    VRefPtr<VDocNode> row(RetainChild(inRow), false);
+    if (!row)
+        return nullptr;
+    VDocNode* cell = row->RetainChild(inColumn);
+    if (cell != nullptr && cell->GetType() != kDOC_NODE_TYPE_TABLECELL) {
+        cell->Release();
+        return nullptr;
+    }
+    return static_cast<VDocTableCell*>(cell);
+}
+
+// ---------------------------------------------------------------- flows
+
+void VDocFlow::EnsureParagraph()
+{
+    std::vector<VDocParagraph*> paras;
+    doctext_CollectParagraphs(this, paras);
+    if (!paras.empty())
+        return;
+    VRefPtr<VDocParagraph> para(new VDocParagraph(), false);
+    para->SetClass(VString(VDocClassStyleManager::kParaClassNormal));
+    (void)AddChild(para.Get());
+}
+
+std::vector<VDocFlow::ParaAt> VDocFlow::GetParagraphs() const
+{
+    std::vector<VDocParagraph*> paras;
+    doctext_CollectParagraphs(this, paras);
+    std::vector<ParaAt> out;
+    out.reserve(paras.size());
+    int32_t at = 0;
+    for (VDocParagraph* para : paras) {
+        out.push_back({para, at});
+        at += doctext_ParagraphLength(para);
+    }
+    return out;
+}
+
+int32_t VDocFlow::GetLength() const
+{
+    int32_t length = 0;
+    std::vector<VDocParagraph*> paras;
+    doctext_CollectParagraphs(this, paras);
+    for (const VDocParagraph* para : paras)
+        length += doctext_ParagraphLength(para);
+    return length;
+}
+
+VDocFlow::ParaAt VDocFlow::GetParagraphAt(int32_t inPos) const
+{
+    const std::vector<ParaAt> paras = GetParagraphs();
+    for (const ParaAt& at : paras) {
+        if (inPos < at.fStart + doctext_ParagraphLength(at.fParagraph))
+            return at;
+    }
+    return paras.empty() ? ParaAt() : paras.back();
+}
+
+void VDocFlow::ClampRange(int32_t& ioStart, int32_t& ioEnd) const
+{
+    // The last paragraph's end stays.
+    const int32_t last = std::max(GetLength() - 1, 0);
+    if (ioEnd < 0 || ioEnd > last)
+        ioEnd = last;
+    ioStart = std::clamp(ioStart, 0, last);
+    if (ioEnd < ioStart)
+        ioEnd = ioStart;
+}
+
+VString VDocFlow::GetPlainText(int32_t inStart, int32_t inEnd) const
+{
+    const int32_t length = GetLength();
+    if (inEnd < 0 || inEnd > length)
+        inEnd = length;
+    inStart = std::clamp(inStart, 0, inEnd);
+    VString out;
+    for (const ParaAt& at : GetParagraphs()) {
+        const int32_t textLength = at.fParagraph->GetText().GetLength();
+        const int32_t from = std::max(inStart - at.fStart, 0);
+        const int32_t to = std::min(inEnd - at.fStart, textLength + 1);
+        if (from >= to)
+            continue;
+        const VString text = at.fParagraph->GetText().GetText();
+        const int32_t textTo = std::min(to, textLength);
+        if (textTo > from)
+            out.AppendUniChars(text.GetCPointer() + from, VIndex(textTo - from));
+        if (to > textLength)
+            out.AppendUniChar(UniChar(kDocParagraphEnd));
+    }
+    return out;
+}
+
+UniChar VDocFlow::GetCharAt(int32_t inPos) const
+{
+    if (inPos < 0 || inPos >= GetLength())
+        return 0;
+    const ParaAt at = GetParagraphAt(inPos);
+    const int32_t local = inPos - at.fStart;
+    const VString text = at.fParagraph->GetText().GetText();
+    return local < text.GetLength() ? text[local] : UniChar(kDocParagraphEnd);
+}
+
+VDocNode* VDocFlow::RetainNodeAt(int32_t inPos, eDocNodeType inKind) const
+{
+    if (inPos < 0 || inPos >= GetLength())
+        return nullptr;
+    VDocNode* node = GetParagraphAt(inPos).fParagraph;
+    while (node != nullptr && node->GetType() != inKind && node != this)
+        node = node->GetParent();
+    if (node == nullptr || node == this)
+        return nullptr;
+    node->Retain();
+    return node;
+}
+
+bool VDocFlow::GetNodeRange(const VDocNode* inNode, int32_t& outStart, int32_t& outEnd) const
+{
+    bool found = false;
+    for (const ParaAt& at : GetParagraphs()) {
+        bool inside = false;
+        for (const VDocNode* node = at.fParagraph; node != nullptr && node != this; node = node->GetParent())
+            inside = inside || node == inNode;
+        if (!inside)
+            continue;
+        if (!found)
+            outStart = at.fStart;
+        outEnd = at.fStart + doctext_ParagraphLength(at.fParagraph);
+        found = true;
+    }
+    return found;
+}
+
+void VDocFlow::Touched()
+{
+    if (VDocText* doc = GetDocument(); doc != nullptr)
+        doc->Touch();
+}
+
+void VDocFlow::ReplaceText(int32_t inStart, int32_t inEnd, const VString& inText)
+{
+    ClampRange(inStart, inEnd);
+    const ParaAt at = GetParagraphAt(inStart);
+    if (at.fParagraph == nullptr)
+        return;
+    // The text takes the style of the character before the range.
+    VStyledText styled = at.fParagraph->GetText();
+    const int32_t local = inStart - at.fStart;
+    const VString text = doctext_FromU16(doctext_NormalizeEnds(inText));
+    styled.ReplacePlain(local, local, text);
+    ReplaceStyledText(inStart, inEnd, styled.Slice(local, local + int32_t(text.GetLength())));
+}
+
+void VDocFlow::ReplaceStyledText(int32_t inStart, int32_t inEnd, const VStyledText& inStyled)
+{
+    EnsureParagraph();
+    ClampRange(inStart, inEnd);
+    const ParaAt first = GetParagraphAt(inStart);
+    const ParaAt last = GetParagraphAt(inEnd);
+    if (first.fParagraph->GetParent() == last.fParagraph->GetParent()) {
+        ReplaceInOneParent(inStart, inEnd, inStyled);
+        return;
+    }
+    // A range across a table's edge loses its text cell by cell; no
+    // paragraph of a cell is merged with one outside it.
+    const std::vector<ParaAt> paras = GetParagraphs();
+    for (auto it = paras.rbegin(); it != paras.rend(); ++it) {
+        const int32_t textLength = it->fParagraph->GetText().GetLength();
+        const int32_t from = std::max(inStart - it->fStart, 0);
+        const int32_t to = std::min(inEnd - it->fStart, textLength);
+        if (from >= to)
+            continue;
+        VStyledText text = it->fParagraph->GetText();
+        text.Replace(from, to, VStyledText());
+        it->fParagraph->SetText(std::move(text));
+    }
+    ReplaceInOneParent(inStart, inStart, inStyled);
+}
+
+void VDocFlow::ReplaceInOneParent(int32_t inStart, int32_t inEnd, const VStyledText& inStyled)
+{
+    const ParaAt first = GetParagraphAt(inStart);
+    const ParaAt last = GetParagraphAt(inEnd);
+    VDocNode* parent = first.fParagraph->GetParent();
+    if (OVAK_NEVER(parent == nullptr || parent != last.fParagraph->GetParent()))
+        return;
+    const int32_t lastLocal = inEnd - last.fStart;
+    VStyledText combined = first.fParagraph->GetText().Slice(0, inStart - first.fStart);
+    doctext_Append(combined, inStyled);
+    doctext_Append(combined, last.fParagraph->GetText().Slice(lastLocal, last.fParagraph->GetText().GetLength()));
+    std::vector<VStyledText> pieces = doctext_SplitParagraphs(combined);
+
+    // The blocks after the first paragraph up to the last one go (tables the
+    // range covers whole with them).
+    VRefPtr<VDocParagraph> keep(first.fParagraph);
+    const int32_t firstIndex = parent->IndexOfChild(first.fParagraph);
+    const int32_t lastIndex = parent->IndexOfChild(last.fParagraph);
+    for (int32_t i = lastIndex; i > firstIndex; --i)
+        parent->RemoveNthChild(i);
+    keep->SetText(std::move(pieces.front()));
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        VRefPtr<VDocParagraph> para(new VDocParagraph(keep.Get()), false);
+        para->SetStartsSection(false);
+        para->SetText(std::move(pieces[i]));
+        (void)parent->InsertChild(firstIndex + int32_t(i), para.Get());
+    }
+    Touched();
+}
+
+VDocTable* VDocFlow::InsertTable(int32_t inPos, int32_t inRows, int32_t inColumns)
+{
+    EnsureParagraph();
+    int32_t end = inPos;
+    ClampRange(inPos, end);
+    ParaAt at = GetParagraphAt(inPos);
+    if (at.fParagraph->GetParent() != this)
+        return nullptr;
+    if (inPos != at.fStart) {
+        ReplaceStyledText(inPos, inPos, VStyledText(VString("\r")));
+        at = GetParagraphAt(inPos + 1);
+    }
+    VRefPtr<VDocTable> table(VDocTable::Create(inRows, inColumns), false);
+    (void)InsertChild(IndexOfChild(at.fParagraph), table.Get());
+    Touched();
+    return table.Forget();
+}
+
+void VDocFlow::ApplyStyle(int32_t inStart, int32_t inEnd, const VTextStyle& inStyle)
+{
+    ClampRange(inStart, inEnd);
+    for (const ParaAt& at : GetParagraphs()) {
+        const int32_t textLength = at.fParagraph->GetText().GetLength();
+        const int32_t from = std::max(inStart - at.fStart, 0);
+        const int32_t to = std::min(inEnd - at.fStart, textLength);
+        // Alignment is the paragraph's: a range that meets it aligns it whole.
+        if (inStyle.Has(VTextStyle::kAlign) && inStart <= at.fStart + textLength && inEnd >= at.fStart) {
+            VStyledText text = at.fParagraph->GetText();
+            VTextStyle align;
+            align.fSet = VTextStyle::kAlign;
+            align.fAlign = inStyle.fAlign;
+            VTextStyle base = text.GetBaseStyle();
+            base.Overlay(align);
+            text.SetBaseStyle(base);
+            text.ApplyStyle(0, textLength, align);
+            at.fParagraph->SetText(std::move(text));
+        }
+        if (from >= to)
+            continue;
+        VTextStyle chars = inStyle;
+        chars.fSet &= ~uint32_t(VTextStyle::kAlign);
+        if (chars.fSet == 0)
+            continue;
+        VStyledText text = at.fParagraph->GetText();
+        text.ApplyStyle(from, to, chars);
+        at.fParagraph->SetText(std::move(text));
+    }
+    Touched();
+}
+
+VTreeTextStyle* VDocFlow::RetainStyles(int32_t inStart, int32_t inEnd) const
+{
+    const int32_t length = GetLength();
+    if (inEnd < 0 || inEnd > length)
+        inEnd = length;
+    inStart = std::clamp(inStart, 0, inEnd);
+    auto* tree = new VTreeTextStyle();
+    tree->fStart = inStart;
+    tree->fEnd = inEnd;
+    bool any = false;
+    for (const ParaAt& at : GetParagraphs()) {
+        const VStyledText& text = at.fParagraph->GetText();
+        const int32_t from = std::max(inStart - at.fStart, 0);
+        const int32_t to = std::min(inEnd - at.fStart, text.GetLength());
+        const bool empty = inStart == inEnd && inStart >= at.fStart && inStart <= at.fStart + text.GetLength();
+        if (from >= to && !empty)
+            continue;
+        for (int32_t pos = from; pos < to || (empty && pos == from);) {
+            const int32_t runEnd = empty ? pos : std::min(text.GetStyleRunEnd(pos), to);
+            uint32_t mixed = 0;
+            VTextStyle style = text.GetBaseStyle();
+            style.Overlay(text.GetStyle(pos, runEnd, mixed));
+            tree->fPieces.push_back({at.fStart + pos, at.fStart + runEnd, style});
+            if (!any) {
+                tree->fUniform = style;
+                any = true;
+            } else {
+                tree->fMixed |= tree->fUniform.DifferenceFrom(style).fSet | style.DifferenceFrom(tree->fUniform).fSet;
+            }
+            if (runEnd <= pos)
+                break;
+            pos = runEnd;
+        }
+        if (empty)
+            break;
+    }
+    tree->fUniform.fSet &= ~tree->fMixed;
+    return tree;
+}
+
+bool VDocFlow::ApplyClassStyle(const VString& inName, int32_t inStart, int32_t inEnd, eDocNodeType inKind)
+{
+    VDocText* doc = GetDocument();
+    if (doc == nullptr)
+        return false;
+    VRefPtr<VDocClassStyle> sheet(doc->RetainStyleSheet(inName, inKind), false);
+    if (!sheet)
+        return false;
+    if (inKind != kDOC_NODE_TYPE_PARAGRAPH) {
+        // A character style sheet is stored as the plain style it gives.
+        ApplyStyle(inStart, inEnd, sheet->GetTextStyle());
+        return true;
+    }
+    ClampRange(inStart, inEnd);
+    for (const ParaAt& at : GetParagraphs()) {
+        if (at.fStart > inEnd || at.fStart + doctext_ParagraphLength(at.fParagraph) <= inStart)
+            continue;
+        at.fParagraph->SetClass(sheet->GetClass());
+        VStyledText text = at.fParagraph->GetText();
+        text.SetBaseStyle(sheet->GetTextStyle());
+        at.fParagraph->SetText(std::move(text));
+    }
+    Touched();
+    return true;
+}
+
+std::vector<VStyledText::RefAt> VDocFlow::GetRefs(int32_t inStart, int32_t inEnd) const
+{
+    std::vector<VStyledText::RefAt> out;
+    if (inEnd < 0)
+        inEnd = GetLength();
+    for (const ParaAt& at : GetParagraphs()) {
+        const int32_t textLength = at.fParagraph->GetText().GetLength();
+        if (at.fStart + textLength < inStart || at.fStart > inEnd)
+            continue;
+        const int32_t from = std::clamp(inStart - at.fStart, 0, textLength);
+        const int32_t to = std::clamp(inEnd - at.fStart, 0, textLength);
+        for (VStyledText::RefAt ref : at.fParagraph->GetText().GetRefs(from, to)) {
+            ref.fStart += at.fStart;
+            ref.fEnd += at.fStart;
+            out.push_back(std::move(ref));
+        }
+    }
+    return out;
+}
+
+void VDocFlow::ReplaceByRef(int32_t inStart, int32_t inEnd, eSpanTextRef inKind, const VString& inSource,
+                            const VString& inShown)
+{
+    ClampRange(inStart, inEnd);
+    ReplaceStyledText(inStart, inEnd, VStyledText());
+    const ParaAt at = GetParagraphAt(inStart);
+    VStyledText text = at.fParagraph->GetText();
+    const int32_t local = inStart - at.fStart;
+    text.ReplaceByRef(local, local, inKind, inSource, inShown);
+    at.fParagraph->SetText(std::move(text));
+    Touched();
+}
+
+bool VDocFlow::ComputeExpressions(int32_t inStart, int32_t inEnd, const VRefEvaluator& inEvaluator)
+{
+    bool changed = false;
+    for (const ParaAt& at : GetParagraphs()) {
+        VStyledText text = at.fParagraph->GetText();
+        const int32_t textLength = text.GetLength();
+        if (at.fStart + textLength < inStart || (inEnd >= 0 && at.fStart > inEnd))
+            continue;
+        const int32_t from = std::clamp(inStart - at.fStart, 0, textLength);
+        const int32_t to = inEnd < 0 ? textLength : std::clamp(inEnd - at.fStart, 0, textLength);
+        if (text.ComputeExpressions(from, to, inEvaluator)) {
+            at.fParagraph->SetText(std::move(text));
+            changed = true;
+        }
+    }
+    if (changed)
+        Touched();
+    return changed;
+}
+
+bool VDocFlow::FreezeExpressions(int32_t inStart, int32_t inEnd, const VRefEvaluator* inEvaluator)
+{
+    bool changed = false;
+    for (const ParaAt& at : GetParagraphs()) {
+        VStyledText text = at.fParagraph->GetText();
+        const int32_t textLength = text.GetLength();
+        if (at.fStart + textLength < inStart || (inEnd >= 0 && at.fStart > inEnd))
+            continue;
+        const int32_t from = std::clamp(inStart - at.fStart, 0, textLength);
+        const int32_t to = inEnd < 0 ? textLength : std::clamp(inEnd - at.fStart, 0, textLength);
+        if (text.FreezeExpressions(from, to, inEvaluator)) {
+            at.fParagraph->SetText(std::move(text));
+            changed = true;
+        }
+    }
+    if (changed)
+        Touched();
+    return changed;
+}
+
+bool VDocFlow::HasPagingExpressions(int32_t inStart, int32_t inEnd) const
+{
+    for (const VStyledText::RefAt& ref : GetRefs(inStart, inEnd < 0 ? GetLength() : inEnd)) {
+        if (ref.fKind != int32_t(kSpanTextRef_Expression))
+            continue;
+        const std::string source = ref.fSource.ToStdString();
+        std::string lower;
+        for (char c : source)
+            lower += char(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.find("pagenumber") != std::string::npos || lower.find("pagecount") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- the document
+
+VDocText::VDocText()
+{
+    fType = kDOC_NODE_TYPE_DOCUMENT;
+    fDoc = this;
+    fClassStyles.Adopt(new VDocClassStyleManager(this));
+}
+
+VDocText::~VDocText() = default;
+
+VDocNode* VDocText::RetainNodeByID(const VString& inID) const
+{
+    // The body is the node without an identifier.
+    if (inID.IsEmpty()) {
+        Retain();
+        return const_cast<VDocText*>(this);
+    }
+    // Depth first from the document, itself first, then its page nodes.
+    std::vector<const VDocNode*> pending;
+    for (auto it = fFloatingImages.rbegin(); it != fFloatingImages.rend(); ++it)
+        pending.push_back(it->Get());
+    for (auto it = fInlineImages.rbegin(); it != fInlineImages.rend(); ++it)
+        pending.push_back(it->Get());
+    for (auto it = fPageContainers.rbegin(); it != fPageContainers.rend(); ++it)
+        pending.push_back(it->Get());
+    pending.push_back(this);
+    while (!pending.empty()) {
+        const VDocNode* node = pending.back();
+        pending.pop_back();
+        if (node->GetID().EqualToStringRaw(inID)) {
+            node->Retain();
+            return const_cast<VDocNode*>(node);
+        }
+        for (size_t i = node->GetChildCount(); i-- > 0;) {
+            VRefPtr<VDocNode> child(node->RetainChild(int32_t(i)), false);
+            if (child)
+                pending.push_back(child.Get());
+        }
+    }
+    return nullptr;
+}
+
+VDocClassStyle* VDocText::RetainStyleSheet(const VString& inName, eDocNodeType inKind) const
+{
+    const eDocNodeType target = inKind == kDOC_NODE_TYPE_PARAGRAPH ? kDOC_NODE_TYPE_PARAGRAPH : kDOC_NODE_TYPE_UNKNOWN;
+    const size_t count = fClassStyles->GetClassStyleCount(target);
+    for (size_t i = 0; i < count; ++i) {
+        VDocClassStyle* style = fClassStyles->RetainClassStyle(target, i);
+        if (style != nullptr && style->GetClass().EqualToString(inName, false))
+            return style;
+        if (style != nullptr)
+            style->Release();
+    }
+    return nullptr;
+}
+
+VDocText* VDocText::Clone() const
+{
+    // The stored form carries the whole document: one way to copy it all.
+    VDocText* copy = VDocHTMLParserSerializer::ParseDocument(VDocHTMLParserSerializer::SerializeDocument(*this));
+    if (OVAK_NEVER(copy == nullptr))
+        return new VDocText();
+    for (const auto& [id, bytes] : fPictureData)
+        copy->SetPictureData(doctext_FromU16(id), bytes);
+    return copy;
+}
+
+VDocText* VDocText::CopyRange(int32_t inStart, int32_t inEnd) const
+{
+    auto* copy = new VDocText();
+    const int32_t length = GetLength();
+    if (inEnd < 0 || inEnd > length)
+        inEnd = length;
+    inStart = std::clamp(inStart, 0, inEnd);
+    std::vector<VString> imageIDs;
+    for (size_t i = 0; i < GetChildCount(); ++i) {
+        VRefPtr<VDocNode> block(RetainChild(int32_t(i)), false);
+        int32_t start = 0;
+        int32_t end = 0;
+        if (!block || !GetNodeRange(block.Get(), start, end) || end <= inStart || start >= inEnd)
+            continue;
+        if (block->GetType() == kDOC_NODE_TYPE_TABLE && start >= inStart && end <= inEnd) {
+            VRefPtr<VDocNode> table(doctext_DeepCopy(block.Get()), false);
+            std::vector<VDocParagraph*> paras;
+            doctext_CollectParagraphs(table.Get(), paras);
+            for (const VDocParagraph* para : paras)
+                doctext_InlineImageIDs(para->GetText(), imageIDs);
+            (void)copy->AddChild(table.Get());
+            continue;
+        }
+        std::vector<VDocParagraph*> paras;
+        if (block->GetType() == kDOC_NODE_TYPE_PARAGRAPH)
+            paras.push_back(static_cast<VDocParagraph*>(block.Get()));
+        else
+            doctext_CollectParagraphs(block.Get(), paras);
+        for (VDocParagraph* para : paras) {
+            int32_t paraStart = 0;
+            int32_t paraEnd = 0;
+            if (!GetNodeRange(para, paraStart, paraEnd) || paraEnd <= inStart || paraStart >= inEnd)
+                continue;
+            VRefPtr<VDocParagraph> paraCopy(new VDocParagraph(para), false);
+            paraCopy->SetStartsSection(false);
+            paraCopy->SetText(para->GetText().Slice(inStart - paraStart, inEnd - paraStart));
+            doctext_InlineImageIDs(paraCopy->GetText(), imageIDs);
+            (void)copy->AddChild(paraCopy.Get());
+        }
+    }
+    copy->EnsureParagraph();
+    for (int32_t target : {int32_t(kDOC_NODE_TYPE_PARAGRAPH), int32_t(kDOC_NODE_TYPE_UNKNOWN)}) {
+        const size_t count = fClassStyles->GetClassStyleCount(eDocNodeType(target));
+        for (size_t i = 0; i < count; ++i) {
+            VRefPtr<VDocClassStyle> style(fClassStyles->RetainClassStyle(eDocNodeType(target), i), false);
+            VRefPtr<VDocClassStyle> clone(style ? style->Clone() : nullptr, false);
+            if (clone)
+                (void)copy->fClassStyles->AddOrReplaceClassStyle(clone.Get());
+        }
+    }
+    for (const VString& id : imageIDs) {
+        for (const auto& image : fInlineImages) {
+            if (!image->GetID().EqualToStringRaw(id))
+                continue;
+            VRefPtr<VDocImage> imageCopy(new VDocImage(), false);
+            imageCopy->SetID(image->GetID());
+            imageCopy->GetProperties() = image->GetProperties();
+            copy->AddImage(imageCopy.Get(), false);
+            const VString& source = doctext_StringProperty(*image, kDOC_PROP_IMAGE_SOURCE);
+            if (const std::string* bytes = GetPictureData(source); bytes != nullptr)
+                copy->SetPictureData(source, *bytes);
+        }
+    }
+    return copy;
+}
+
+void VDocText::ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart, int32_t inEnd)
+{
+    EnsureParagraph();
+    ClampRange(inStart, inEnd);
+    ReplaceStyledText(inStart, inEnd, VStyledText());
+    // Style sheets this document lacks come along.
+    for (int32_t target : {int32_t(kDOC_NODE_TYPE_PARAGRAPH), int32_t(kDOC_NODE_TYPE_UNKNOWN)}) {
+        const size_t count = inSource.fClassStyles->GetClassStyleCount(eDocNodeType(target));
+        for (size_t i = 0; i < count; ++i) {
+            VRefPtr<VDocClassStyle> style(inSource.fClassStyles->RetainClassStyle(eDocNodeType(target), i), false);
+            if (!style || VRefPtr<VDocClassStyle>(RetainStyleSheet(style->GetClass(), eDocNodeType(target)), false))
+                continue;
+            VRefPtr<VDocClassStyle> clone(style->Clone(), false);
+            (void)fClassStyles->AddOrReplaceClassStyle(clone.Get());
+        }
+    }
+    // Pictures: the source's bytes get names of this document.
+    std::map<std::u16string, VString> renamed;
+    for (const auto& [id, bytes] : inSource.fPictureData)
+        renamed[id] = AddPictureData(bytes);
+    for (const auto& image : inSource.fInlineImages) {
+        VRefPtr<VDocImage> imageCopy(new VDocImage(), false);
+        imageCopy->SetID(image->GetID());
+        imageCopy->GetProperties() = image->GetProperties();
+        const VString& source = doctext_StringProperty(*image, kDOC_PROP_IMAGE_SOURCE);
+        auto it = renamed.find(
+            std::u16string(reinterpret_cast<const char16_t*>(source.GetCPointer()), size_t(source.GetLength())));
+        if (it != renamed.end())
+            doctext_SetStringProperty(*imageCopy, kDOC_PROP_IMAGE_SOURCE, it->second);
+        AddImage(imageCopy.Get(), false);
+    }
+
+    // Split the paragraph at the position, then put the source's blocks
+    // between the halves and join their first and last paragraphs to them.
+    ReplaceStyledText(inStart, inStart, VStyledText(VString("\r")));
+    const ParaAt left = GetParagraphAt(inStart);
+    VDocNode* parent = left.fParagraph->GetParent();
+    int32_t index = parent->IndexOfChild(left.fParagraph);
+    const bool inBody = parent == this;
+    std::vector<VRefPtr<VDocNode>> blocks;
+    for (size_t i = 0; i < inSource.GetChildCount(); ++i) {
+        VRefPtr<VDocNode> block(inSource.RetainChild(int32_t(i)), false);
+        if (!block)
+            continue;
+        if (block->GetType() == kDOC_NODE_TYPE_PARAGRAPH || inBody) {
+            blocks.emplace_back(doctext_DeepCopy(block.Get()), false);
+            continue;
+        }
+        // A table cannot go inside a cell: its paragraphs do.
+        std::vector<VDocParagraph*> paras;
+        doctext_CollectParagraphs(block.Get(), paras);
+        for (const VDocParagraph* para : paras)
+            blocks.emplace_back(doctext_DeepCopy(para), false);
+    }
+    for (const auto& block : blocks) {
+        if (block)
+            (void)parent->InsertChild(++index, block.Get());
+    }
+    // Join the left half with the first block and the last block with the
+    // right half, when they are paragraphs (one paragraph alone is joined
+    // on both sides).
+    if (blocks.empty())
+        return;
+    VRefPtr<VDocNode> tail = blocks.back();
+    if (blocks.front() && blocks.front()->GetType() == kDOC_NODE_TYPE_PARAGRAPH) {
+        const ParaAt at = GetParagraphAt(inStart);
+        const int32_t joint = at.fStart + at.fParagraph->GetText().GetLength();
+        ReplaceStyledText(joint, joint + 1, VStyledText());
+        if (blocks.size() == 1)
+            tail = VRefPtr<VDocNode>(at.fParagraph);
+    }
+    int32_t start = 0;
+    int32_t end = 0;
+    if (tail && tail->GetType() == kDOC_NODE_TYPE_PARAGRAPH && GetNodeRange(tail.Get(), start, end))
+        ReplaceStyledText(end - 1, end, VStyledText());
+    Touched();
+}
+
+// ---------------------------------------------------------------- sections
+
+VString VDocText::GetClassPageSection(ePageSection inKind, int32_t inSection)
+{
+    VString name("section");
+    name.AppendLong(inSection);
+    switch (inKind) {
+        case kPageSection_First:
+            name += "-first";
+            break;
+        case kPageSection_Left:
+            name += "-left";
+            break;
+        case kPageSection_Right:
+            name += "-right";
+            break;
+        case kPageSection_All:
+            break;
+    }
+    return name;
+}
+
+int32_t VDocText::GetPageSectionIndexFromClass(const VString& inClass)
+{
+    const std::string name = inClass.ToStdString();
+    if (name.rfind("section", 0) != 0)
+        return 0;
+    size_t i = 7;
+    int64_t number = 0;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && number < 1000000)
+        number = number * 10 + (name[i++] - '0');
+    if (i == 7 || number >= 1000000 || (i < name.size() && name[i] != '-'))
+        return 0;
+    return int32_t(number);
+}
+
+bool VDocText::IsClassPageSection(const VString& inClass, ePageSection& outKind)
+{
+    const int32_t section = GetPageSectionIndexFromClass(inClass);
+    if (section <= 0)
+        return false;
+    for (ePageSection kind : {kPageSection_All, kPageSection_First, kPageSection_Left, kPageSection_Right}) {
+        if (inClass.EqualToStringRaw(GetClassPageSection(kind, section))) {
+            outKind = kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VDocText::IsClassPageHeader(const VString& inClass)
+{
+    return GetPageSectionIndexFromClass(inClass) > 0 && inClass.ToStdString().ends_with("-header");
+}
+
+bool VDocText::IsClassPageFooter(const VString& inClass)
+{
+    return GetPageSectionIndexFromClass(inClass) > 0 && inClass.ToStdString().ends_with("-footer");
+}
+
+int32_t VDocText::GetSectionCount() const
+{
+    int32_t count = 1;
+    for (size_t i = 1; i < GetChildCount(); ++i) {
+        VRefPtr<VDocNode> block(RetainChild(int32_t(i)), false);
+        if (block && block->GetType() == kDOC_NODE_TYPE_PARAGRAPH &&
+            static_cast<VDocParagraph*>(block.Get())->StartsSection())
+            ++count;
+    }
+    return count;
+}
+
+int32_t VDocText::GetSectionIndexAt(int32_t inPos) const
+{
+    int32_t section = 1;
+    int32_t at = 0;
+    for (size_t i = 0; i < GetChildCount(); ++i) {
+        VRefPtr<VDocNode> block(RetainChild(int32_t(i)), false);
+        if (!block)
+            continue;
+        if (i > 0 && block->GetType() == kDOC_NODE_TYPE_PARAGRAPH &&
+            static_cast<VDocParagraph*>(block.Get())->StartsSection())
+            ++section;
+        int32_t length = 0;
+        std::vector<VDocParagraph*> paras;
+        if (block->GetType() == kDOC_NODE_TYPE_PARAGRAPH)
+            paras.push_back(static_cast<VDocParagraph*>(block.Get()));
+        else
+            doctext_CollectParagraphs(block.Get(), paras);
+        for (const VDocParagraph* para : paras)
+            length += doctext_ParagraphLength(para);
+        if (inPos < at + length)
+            return section;
+        at += length;
+    }
+    return section;
+}
+
+void VDocText::GetSectionRange(int32_t inStart, int32_t inEnd, int32_t& outFirst, int32_t& outLast) const
+{
+    if (inEnd < 0 || inEnd > GetLength())
+        inEnd = GetLength();
+    outFirst = GetSectionIndexAt(inStart);
+    outLast = GetSectionIndexAt(std::max(inEnd - 1, inStart));
+}
+
+bool VDocText::StartSectionAt(int32_t inPos)
+{
+    const ParaAt at = GetParagraphAt(inPos);
+    if (at.fParagraph == nullptr || at.fParagraph->GetParent() != this || IndexOfChild(at.fParagraph) == 0)
+        return false;
+    at.fParagraph->SetStartsSection(true);
+    Touch();
+    return true;
+}
+
+VDocClassStyle* VDocText::RetainSection(int32_t inSection, ePageSection inKind, bool inCreate)
+{
+    if (inSection < 1 || inSection > GetSectionCount())
+        return nullptr;
+    const VString name = GetClassPageSection(inKind, inSection);
+    VDocClassStyle* style = fClassStyles->RetainClassStyle(kDOC_NODE_TYPE_DOCUMENT, name);
+    if (style != nullptr || !inCreate)
+        return style;
+    // Left and right pages come together.
+    if (inKind == kPageSection_Left || inKind == kPageSection_Right) {
+        const ePageSection other = inKind == kPageSection_Left ? kPageSection_Right : kPageSection_Left;
+        VRefPtr<VDocClassStyle> twin(new VDocClassStyle(), false);
+        twin->SetTargetType(kDOC_NODE_TYPE_DOCUMENT);
+        twin->SetClass(GetClassPageSection(other, inSection));
+        (void)fClassStyles->AddOrReplaceClassStyle(twin.Get());
+    }
+    style = new VDocClassStyle();
+    style->SetTargetType(kDOC_NODE_TYPE_DOCUMENT);
+    style->SetClass(name);
+    (void)fClassStyles->AddOrReplaceClassStyle(style);
+    Touch();
+    return style;
+}
+
+bool VDocText::RemoveSubSection(int32_t inSection, ePageSection inKind)
+{
+    if (inKind == kPageSection_All)
+        return false;
+    std::vector<ePageSection> kinds{inKind};
+    if (inKind != kPageSection_First)
+        kinds = {kPageSection_Left, kPageSection_Right};
+    bool removed = false;
+    for (ePageSection kind : kinds) {
+        const VString name = GetClassPageSection(kind, inSection);
+        removed = fClassStyles->RemoveClassStyle(kDOC_NODE_TYPE_DOCUMENT, name) || removed;
+        VString header = name;
+        header += "-header";
+        VString footer = name;
+        footer += "-footer";
+        (void)RemovePageContainer(header);
+        (void)RemovePageContainer(footer);
+    }
+    if (removed)
+        Touch();
+    return removed;
+}
+
+VDocContainer* VDocText::RetainPageContainer(const VString& inClass, bool inCreate)
+{
+    for (const auto& container : fPageContainers) {
+        if (container->GetClass().EqualToStringRaw(inClass))
+            return container.Retain();
+    }
+    if (!inCreate)
+        return nullptr;
+    VRefPtr<VDocContainer> container(new VDocContainer(), false);
+    container->SetClass(inClass);
+    container->EnsureParagraph();
+    (void)AddPageContainer(container.Get());
+    Touch();
+    return container.Forget();
+}
+
+bool VDocText::AddPageContainer(VDocContainer* inContainer)
+{
+    if (inContainer == nullptr || inContainer->GetParent() != nullptr)
+        return false;
+    fPageContainers.emplace_back(inContainer);
+    inContainer->SetDocumentOfTree(this);
+    return true;
+}
+
+bool VDocText::RemovePageContainer(const VString& inClass)
+{
+    for (auto it = fPageContainers.begin(); it != fPageContainers.end(); ++it) {
+        if (!(*it)->GetClass().EqualToStringRaw(inClass))
+            continue;
+        (*it)->SetDocumentOfTree(nullptr);
+        fPageContainers.erase(it);
+        Touch();
+        return true;
+    }
+    return false;
+}
+
+VDocContainer* VDocText::RetainHeader(int32_t inSection, ePageSection inKind, bool inCreate)
+{
+    VRefPtr<VDocClassStyle> section(RetainSection(inSection, inKind, inCreate), false);
+    if (!section)
+        return nullptr;
+    VString name = section->GetClass();
+    name += "-header";
+    return RetainPageContainer(name, inCreate);
+}
+
+VDocContainer* VDocText::RetainFooter(int32_t inSection, ePageSection inKind, bool inCreate)
+{
+    VRefPtr<VDocClassStyle> section(RetainSection(inSection, inKind, inCreate), false);
+    if (!section)
+        return nullptr;
+    VString name = section->GetClass();
+    name += "-footer";
+    return RetainPageContainer(name, inCreate);
+}
+
+bool VDocText::RemoveHeader(int32_t inSection, ePageSection inKind)
+{
+    VString name = GetClassPageSection(inKind, inSection);
+    name += "-header";
+    return RemovePageContainer(name);
+}
+
+bool VDocText::RemoveFooter(int32_t inSection, ePageSection inKind)
+{
+    VString name = GetClassPageSection(inKind, inSection);
+    name += "-footer";
+    return RemovePageContainer(name);
+}
+
+// ---------------------------------------------------------------- pictures
+
+VString VDocText::AddPictureData(std::string inBytes)
+{
+    VString id("#");
+    id.AppendLong(int32_t(fNextPicture++));
+    SetPictureData(id, std::move(inBytes));
+    return id;
+}
+
+void VDocText::SetPictureData(const VString& inID, std::string inBytes)
+{
+    const std::u16string key(reinterpret_cast<const char16_t*>(inID.GetCPointer()), size_t(inID.GetLength()));
+    fPictureData[key] = std::move(inBytes);
+    // Names read back from a stored document are not given again.
+    const int32_t number = inID.GetLength() > 1 ? VString(inID.GetCPointer() + 1, inID.GetLength() - 1).GetLong() : 0;
+    if (number > 0 && uint32_t(number) >= fNextPicture)
+        fNextPicture = uint32_t(number) + 1;
+    Touch();
+}
+
+const std::string* VDocText::GetPictureData(const VString& inID) const
+{
+    const std::u16string key(reinterpret_cast<const char16_t*>(inID.GetCPointer()), size_t(inID.GetLength()));
+    auto it = fPictureData.find(key);
+    return it == fPictureData.end() ? nullptr : &it->second;
+}
+
+std::vector<VString> VDocText::GetPictureDataIDs() const
+{
+    std::vector<VString> out;
+    for (const auto& [id, bytes] : fPictureData)
+        out.push_back(doctext_FromU16(id));
+    return out;
+}
+
+VDocImage* VDocText::InsertInlinePicture(int32_t inStart, int32_t inEnd, const VString& inSource)
+{
+    VRefPtr<VDocImage> image(new VDocImage(), false);
+    doctext_SetStringProperty(*image, kDOC_PROP_IMAGE_SOURCE, inSource);
+    AddImage(image.Get(), false);
+    UniChar object = UniChar(kDocObjectChar);
+    ReplaceByRef(inStart, inEnd, kSpanTextRef_Image, image->GetID(), VString(&object, 1));
+    return image.Forget();
+}
+
+VDocImage* VDocText::AddFloatingPicture(const VString& inSource, bool inPageAnchored)
+{
+    VRefPtr<VDocImage> image(new VDocImage(), false);
+    doctext_SetStringProperty(*image, kDOC_PROP_IMAGE_SOURCE, inSource);
+    doctext_SetStringProperty(*image, kDOC_PROP_IMAGE_ANCHOR, VString(inPageAnchored ? "page" : "paragraph"));
+    AddImage(image.Get(), true);
+    Touch();
+    return image.Forget();
+}
+
+bool VDocText::RemoveFloatingPicture(const VString& inID)
+{
+    for (auto it = fFloatingImages.begin(); it != fFloatingImages.end(); ++it) {
+        if ((*it)->GetID().EqualToStringRaw(inID)) {
+            fFloatingImages.erase(it);
+            Touch();
+            return true;
+        }
+    }
+    return false;
+}
+
+void VDocText::AddImage(VDocImage* inImage, bool inFloating)
+{
+    if (inImage == nullptr)
+        return;
+    inImage->SetDocumentOfTree(this);
+    (inFloating ? fFloatingImages : fInlineImages).emplace_back(inImage);
+}
+
+}   // namespace ovak

@@ -1,0 +1,286 @@
+// The styled document: paragraphs (a styled text each), tables of cells
+// that hold paragraphs, page sections with their headers and footers,
+// inline and floating pictures and the pictures' bytes, style sheets; and
+// the text operations on it, in positions that count each paragraph's text
+// and its end (one position). VDocFlow is what a document body and a page
+// header or footer share: a flow of paragraphs and tables that is edited
+// by positions of its own.
+// Thread rule: a document belongs to one task at a time.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/VString.h"
+#include "platform/text/VDocClassStyleManager.h"
+#include "platform/text/VDocNode.h"
+#include "platform/text/VStyledText.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class VDocTable;
+
+// A paragraph: its text (runs of styles, references; a line break inside
+// the paragraph is '\n') and its style sheet (its class name). Its length
+// in positions is its text's and one for its end.
+class VDocParagraph : public VDocNode {
+public:
+    VDocParagraph() { fType = kDOC_NODE_TYPE_PARAGRAPH; }
+    // A paragraph of the same class and properties (and section start),
+    // with no text.
+    explicit VDocParagraph(const VDocParagraph* inSource);
+
+    const VStyledText& GetText() const { return fText; }
+    void SetText(VStyledText inText);
+
+    // A body paragraph that starts a new page section.
+    bool StartsSection() const { return fStartsSection; }
+    void SetStartsSection(bool inStarts) { fStartsSection = inStarts; }
+
+private:
+    VStyledText fText;
+    bool fStartsSection = false;
+};
+
+// A table's cell: a flow of paragraphs (never fewer than one).
+class VDocTableCell : public VDocNode {
+public:
+    VDocTableCell() { fType = kDOC_NODE_TYPE_TABLECELL; }
+};
+
+// A table's row: its cells.
+class VDocTableRow : public VDocNode {
+public:
+    VDocTableRow() { fType = kDOC_NODE_TYPE_TABLEROW; }
+};
+
+// A table: rows of cells, counted in positions as the paragraphs of its
+// cells in row order.
+class VDocTable : public VDocNode {
+public:
+    VDocTable() { fType = kDOC_NODE_TYPE_TABLE; }
+    // A table of inRows by inColumns cells, each with one empty paragraph
+    // (count 1, the caller's); at least one of each.
+    [[nodiscard]] static VDocTable* Create(int32_t inRows, int32_t inColumns);
+
+    int32_t GetRowCount() const { return int32_t(GetChildCount()); }
+    // The cell of a row and a column, retained; null outside.
+    [[nodiscard]] VDocTableCell* RetainCell(int32_t inRow, int32_t inColumn) const;
+};
+
+// A styled range of the text: a part of a tree of styles.
+struct VTextStyleRange {
+    int32_t fStart = 0;
+    int32_t fEnd = 0;
+    VTextStyle fStyle;
+};
+
+// The styles of a range: the attributes common to it (fUniform, without
+// the mixed ones) and, in order, each piece of uniform style.
+class VTreeTextStyle : public VObject, public IRefCountable {
+public:
+    int32_t fStart = 0;
+    int32_t fEnd = 0;
+    VTextStyle fUniform;
+    uint32_t fMixed = 0;   // the attribute bits that vary inside the range
+    std::vector<VTextStyleRange> fPieces;
+};
+
+// A flow: paragraphs and tables, with the text operations on them.
+// Positions run from 0 to GetLength(); the last paragraph's end is never
+// removed (a range is clamped before it, and a text inserted at the length
+// goes before it).
+class VDocFlow : public VDocNode {
+public:
+    // Where a position falls: the paragraph and the position of its start.
+    struct ParaAt {
+        VDocParagraph* fParagraph = nullptr;
+        int32_t fStart = 0;
+    };
+
+    // A flow always holds one paragraph at least.
+    void EnsureParagraph();
+
+    int32_t GetLength() const;
+    // The text of a range, each paragraph end a '\r'.
+    VString GetPlainText(int32_t inStart, int32_t inEnd) const;
+    // The character at a position ('\r' for a paragraph end, 0 outside).
+    UniChar GetCharAt(int32_t inPos) const;
+    // The paragraphs in order (those of the tables' cells included).
+    std::vector<ParaAt> GetParagraphs() const;
+    ParaAt GetParagraphAt(int32_t inPos) const;
+    // The table or paragraph that holds a position, retained; null for
+    // other kinds or when there is none.
+    [[nodiscard]] VDocNode* RetainNodeAt(int32_t inPos, eDocNodeType inKind) const;
+    // The range of a paragraph or table of this flow; false for another
+    // node.
+    bool GetNodeRange(const VDocNode* inNode, int32_t& outStart, int32_t& outEnd) const;
+
+    // Replaces a range by a text in which each '\r' (or "\r\n") ends a
+    // paragraph and '\n' breaks a line: in the style of the character before the
+    // range, or with the runs of inStyled when it is given (the text is
+    // then inStyled's own). The new paragraphs take the class of the one
+    // the range starts in.
+    void ReplaceText(int32_t inStart, int32_t inEnd, const VString& inText);
+    void ReplaceStyledText(int32_t inStart, int32_t inEnd, const VStyledText& inStyled);
+    // A table of inRows by inColumns cells put before the position (the
+    // paragraph there is split when the position is inside it), retained;
+    // null when the position is inside a table (tables do not nest).
+    [[nodiscard]] VDocTable* InsertTable(int32_t inPos, int32_t inRows, int32_t inColumns);
+    // Gives the range the attributes given in inStyle.
+    void ApplyStyle(int32_t inStart, int32_t inEnd, const VTextStyle& inStyle);
+    [[nodiscard]] VTreeTextStyle* RetainStyles(int32_t inStart, int32_t inEnd) const;
+    // Gives the paragraphs of the range a style sheet (inKind 2: the sheet's
+    // name becomes their class and its attributes their base style) or
+    // applies a character style sheet's attributes as a plain style (any
+    // other kind). False when the document has no such sheet.
+    bool ApplyClassStyle(const VString& inName, int32_t inStart, int32_t inEnd, eDocNodeType inKind);
+
+    // The references that meet a range (an end below 0: the length), in
+    // positions of this flow.
+    std::vector<VStyledText::RefAt> GetRefs(int32_t inStart, int32_t inEnd) const;
+    void ReplaceByRef(int32_t inStart, int32_t inEnd, eSpanTextRef inKind, const VString& inSource,
+                      const VString& inShown);
+    bool ComputeExpressions(int32_t inStart, int32_t inEnd, const VRefEvaluator& inEvaluator);
+    bool FreezeExpressions(int32_t inStart, int32_t inEnd, const VRefEvaluator* inEvaluator);
+    // True when an expression of the range names the page ("PageNumber",
+    // "PageCount"), so that only a paged layout can show it.
+    bool HasPagingExpressions(int32_t inStart, int32_t inEnd) const;
+
+protected:
+    // Marks a change of the text: the document's change stamp rises.
+    void Touched();
+    void ClampRange(int32_t& ioStart, int32_t& ioEnd) const;
+
+private:
+    // Replaces [inStart, inEnd) of paragraphs that share one parent.
+    void ReplaceInOneParent(int32_t inStart, int32_t inEnd, const VStyledText& inStyled);
+};
+
+// A page header or footer: a flow kept by the document apart from its body,
+// whose class names its section (VDocText::GetClassPageSection and the
+// "-header" or "-footer" ending).
+class VDocContainer : public VDocFlow {
+public:
+    VDocContainer() { fType = kDOC_NODE_TYPE_CONTAINER; }
+};
+
+// The kinds of page of a section.
+enum ePageSection : int32_t {
+    kPageSection_All = 0,
+    kPageSection_First = 1,
+    kPageSection_Left = 2,
+    kPageSection_Right = 3,
+};
+
+// The document: its body is its own flow (the node of identifier "").
+class VDocText : public VDocFlow {
+public:
+    VDocText();
+    ~VDocText() override;
+
+    // The node of this document (itself included, also for the identifier
+    // ""; its headers, footers and pictures too) with that identifier,
+    // retained; null when there is none.
+    [[nodiscard]] VDocNode* RetainNodeByID(const VString& inID) const;
+
+    // Rises with each change of the text, styles, sections or pictures.
+    uint32_t GetDocStamp() const { return fDocStamp; }
+    void Touch() { ++fDocStamp; }
+
+    // The style sheets; a new document has "Normal" for paragraphs.
+    VDocClassStyleManager& GetClassStyles() { return *fClassStyles; }
+    const VDocClassStyleManager& GetClassStyles() const { return *fClassStyles; }
+    // The sheet of that name (without regard to case) for paragraphs (kind
+    // 2) or for characters (any other kind), retained; null when none.
+    [[nodiscard]] VDocClassStyle* RetainStyleSheet(const VString& inName, eDocNodeType inKind) const;
+
+    // A copy of the whole document (count 1, the caller's): body, sections,
+    // style sheets, headers and footers, pictures and their bytes.
+    [[nodiscard]] VDocText* Clone() const;
+    // A copy of a range of the body (count 1, the caller's): its paragraphs
+    // and the tables it holds whole (the cells of a table it cuts come as
+    // paragraphs), with the style sheets, the pictures it shows and their
+    // bytes.
+    [[nodiscard]] VDocText* CopyRange(int32_t inStart, int32_t inEnd) const;
+    // Replaces a range of the body by the body of another document; its
+    // style sheets and pictures come along (a sheet of the same name here
+    // is kept).
+    void ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart, int32_t inEnd);
+
+    // The two numberings of positions are one: these change nothing.
+    static void PositionToInternal(int32_t&) {}
+    static void PositionToLanguage(int32_t&) {}
+    static void RangeToInternal(int32_t&, int32_t&) {}
+    static void RangeToLanguage(int32_t&, int32_t&) {}
+
+    // Page sections (1-based). The class of a section or a subsection:
+    // "section<n>", "section<n>-first", "-left", "-right".
+    static VString GetClassPageSection(ePageSection inKind, int32_t inSection);
+    // The section number of a section, subsection, header or footer class
+    // (0 for another name), and its page kind.
+    static int32_t GetPageSectionIndexFromClass(const VString& inClass);
+    static bool IsClassPageSection(const VString& inClass, ePageSection& outKind);
+    static bool IsClassPageHeader(const VString& inClass);
+    static bool IsClassPageFooter(const VString& inClass);
+
+    int32_t GetSectionCount() const;
+    // The section of a body position (1 for a document without breaks).
+    int32_t GetSectionIndexAt(int32_t inPos) const;
+    // The first and last sections that meet a range of the body.
+    void GetSectionRange(int32_t inStart, int32_t inEnd, int32_t& outFirst, int32_t& outLast) const;
+    // Makes the paragraph at a body position start a new section; false for
+    // the first paragraph of the body or one inside a table.
+    bool StartSectionAt(int32_t inPos);
+    // The section's class style (made when absent and inCreate), retained.
+    [[nodiscard]] VDocClassStyle* RetainSection(int32_t inSection, ePageSection inKind, bool inCreate);
+    // Left and right pages come together: removing one removes both.
+    bool RemoveSubSection(int32_t inSection, ePageSection inKind);
+
+    // The header or footer of a section's page kind (made with one empty
+    // paragraph when absent and inCreate), retained; null otherwise.
+    [[nodiscard]] VDocContainer* RetainHeader(int32_t inSection, ePageSection inKind, bool inCreate);
+    [[nodiscard]] VDocContainer* RetainFooter(int32_t inSection, ePageSection inKind, bool inCreate);
+    bool RemoveHeader(int32_t inSection, ePageSection inKind);
+    bool RemoveFooter(int32_t inSection, ePageSection inKind);
+    // The headers and footers in the order they were made.
+    const std::vector<VRefPtr<VDocContainer>>& GetPageContainers() const { return fPageContainers; }
+    // Keeps a header or footer read back from a stored document.
+    bool AddPageContainer(VDocContainer* inContainer);
+
+    // Pictures. The bytes a document keeps are named "#1", "#2", ...
+    VString AddPictureData(std::string inBytes);
+    void SetPictureData(const VString& inID, std::string inBytes);
+    // Null when the document keeps no bytes of that name.
+    const std::string* GetPictureData(const VString& inID) const;
+    std::vector<VString> GetPictureDataIDs() const;
+    // An inline picture: a reference of kind 4 showing one U+FFFC, whose
+    // source is the identifier of the image, replaces the range. The image
+    // (its source a "#n" identifier or a URL), retained.
+    [[nodiscard]] VDocImage* InsertInlinePicture(int32_t inStart, int32_t inEnd, const VString& inSource);
+    // A floating picture anchored to the page or to a paragraph, retained.
+    [[nodiscard]] VDocImage* AddFloatingPicture(const VString& inSource, bool inPageAnchored);
+    bool RemoveFloatingPicture(const VString& inID);
+    // Every image: those the text shows inline, then the floating ones.
+    const std::vector<VRefPtr<VDocImage>>& GetInlineImages() const { return fInlineImages; }
+    const std::vector<VRefPtr<VDocImage>>& GetFloatingImages() const { return fFloatingImages; }
+    // Keeps an image read back from a stored document.
+    void AddImage(VDocImage* inImage, bool inFloating);
+
+private:
+    [[nodiscard]] VDocContainer* RetainPageContainer(const VString& inClass, bool inCreate);
+    bool RemovePageContainer(const VString& inClass);
+
+    uint32_t fDocStamp = 0;
+    VRefPtr<VDocClassStyleManager> fClassStyles;
+    std::vector<VRefPtr<VDocContainer>> fPageContainers;
+    std::vector<VRefPtr<VDocImage>> fInlineImages;
+    std::vector<VRefPtr<VDocImage>> fFloatingImages;
+    std::map<std::u16string, std::string> fPictureData;
+    uint32_t fNextPicture = 1;
+};
+
+}   // namespace ovak

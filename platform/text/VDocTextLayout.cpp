@@ -1,0 +1,518 @@
+// The document's layout: paragraphs turned into text layouts of the text
+// engine (their runs into style runs), table rows into cells side by side,
+// the blocks cut into pages, headers and footers laid out for each page
+// with its number; drawing pages and the flow, and printing them.
+#include "platform/text/VDocTextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/VFont.h"
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/graphics/VPrintJob.h"
+#include "platform/graphics/VTextLayout.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr double kDocLayoutDefaultSize = 12;
+constexpr double kDocLayoutCellPadding = 3;
+
+const VString& doclayout_DefaultFamily()
+{
+    static const VString kFamily("DejaVu Sans");
+    return kFamily;
+}
+
+VFontFace doclayout_Face(const VTextStyle& inStyle)
+{
+    VFontFace face = kFontFaceNormal;
+    if (inStyle.fBold)
+        face |= kFontFaceBold;
+    if (inStyle.fItalic)
+        face |= kFontFaceItalic;
+    if (inStyle.fUnderline)
+        face |= kFontFaceUnderline;
+    if (inStyle.fStrike)
+        face |= kFontFaceStrikeout;
+    return face;
+}
+
+VColor doclayout_Color(uint32_t inARGB)
+{
+    return VColor(uint8_t(inARGB >> 16), uint8_t(inARGB >> 8), uint8_t(inARGB), uint8_t(inARGB >> 24));
+}
+
+AlignStyle doclayout_Align(int8_t inAlign)
+{
+    switch (inAlign) {
+        case VTextStyle::kAlignCenter:
+            return AL_CENTER;
+        case VTextStyle::kAlignRight:
+            return AL_RIGHT;
+        case VTextStyle::kAlignJustify:
+            return AL_JUST;
+        default:
+            return AL_LEFT;
+    }
+}
+
+VFont* doclayout_RetainFont(const VTextStyle& inStyle)
+{
+    const VString& family =
+        inStyle.Has(VTextStyle::kFont) && !inStyle.fFont.IsEmpty() ? inStyle.fFont : doclayout_DefaultFamily();
+    const double size = inStyle.Has(VTextStyle::kSize) && inStyle.fSize > 0 ? inStyle.fSize : kDocLayoutDefaultSize;
+    return VFontMgr::RetainFont(family, doclayout_Face(inStyle), size);
+}
+
+// Appends a styled text to a layout's text and runs; the first text gives
+// the layout its font, colour and alignment.
+void doclayout_AppendStyled(VTextLayout& ioLayout, VString& ioText, const VStyledText& inText, bool inFirst)
+{
+    const VTextStyle& base = inText.GetBaseStyle();
+    if (inFirst) {
+        VRefPtr<VFont> font(doclayout_RetainFont(base), false);
+        ioLayout.SetFont(font.Get());
+        ioLayout.SetColor(base.Has(VTextStyle::kColor) ? doclayout_Color(base.fColor) : VColor());
+        ioLayout.SetAlignment(base.Has(VTextStyle::kAlign) ? doclayout_Align(base.fAlign) : AL_LEFT);
+    }
+    for (const VTextRun& run : inText.GetRuns()) {
+        VTextStyle style = base;
+        style.Overlay(run.fStyle);
+        VTextStyleRun styleRun;
+        styleRun.start = ioText.GetLength();
+        styleRun.length = VIndex(run.fText.size());
+        styleRun.font.Adopt(doclayout_RetainFont(style));
+        if (style.Has(VTextStyle::kColor))
+            styleRun.color = doclayout_Color(style.fColor);
+        ioText.AppendUniChars(reinterpret_cast<const UniChar*>(run.fText.data()), VIndex(run.fText.size()));
+        ioLayout.AddStyleRun(styleRun);
+    }
+}
+
+// A flow of paragraphs (a cell, a header) as one text layout, each
+// paragraph end a line break.
+std::unique_ptr<VTextLayout> doclayout_LayOutParagraphs(const std::vector<const VStyledText*>& inTexts, double inWidth)
+{
+    auto layout = std::make_unique<VTextLayout>();
+    VString text;
+    for (size_t i = 0; i < inTexts.size(); ++i) {
+        if (i > 0)
+            text.AppendUniChar(UniChar('\n'));
+        doclayout_AppendStyled(*layout, text, *inTexts[i], i == 0);
+    }
+    layout->SetText(text);
+    layout->SetMaxWidth(inWidth, true);
+    return layout;
+}
+
+}   // namespace
+
+// One laid out block: a body paragraph (one layout) or a table row (one a
+// cell), with its body range and whether it starts a section.
+struct VDocTextLayout::Block {
+    std::vector<std::unique_ptr<VTextLayout>> fLayouts;
+    bool fRow = false;
+    double fHeight = 0;
+    int32_t fStart = 0;
+    int32_t fEnd = 0;
+    int32_t fSection = 1;
+    bool fStartsSection = false;
+};
+
+// A part of a block on a page: from fTop of the block, fHeight high, drawn
+// at fY of the page's body.
+struct VDocTextLayout::Slice {
+    size_t fBlock = 0;
+    int32_t fPage = 1;
+    double fTop = 0;
+    double fHeight = 0;
+    double fY = 0;
+};
+
+VDocTextLayout::VDocTextLayout(VDocText* inDoc) : fDoc(inDoc) {}
+
+VDocTextLayout::~VDocTextLayout() = default;
+
+void VDocTextLayout::SetLayoutPageMode(eLayoutPageMode inMode)
+{
+    fPageMode = inMode;
+    fValid = false;
+}
+
+void VDocTextLayout::SetPageSize(double inWidth, double inHeight)
+{
+    fPageWidth = std::max(inWidth, 1.0);
+    fPageHeight = std::max(inHeight, 1.0);
+    fValid = false;
+}
+
+void VDocTextLayout::SetPageMargins(double inLeft, double inTop, double inRight, double inBottom)
+{
+    fMargins[0] = std::max(inLeft, 0.0);
+    fMargins[1] = std::max(inTop, 0.0);
+    fMargins[2] = std::max(inRight, 0.0);
+    fMargins[3] = std::max(inBottom, 0.0);
+    fValid = false;
+}
+
+VRect VDocTextLayout::GetContentRect() const
+{
+    return {fMargins[0], fMargins[1], std::max(fPageWidth - fMargins[0] - fMargins[2], 1.0),
+            std::max(fPageHeight - fMargins[1] - fMargins[3], 1.0)};
+}
+
+void VDocTextLayout::SetBackgroundColor(const VColor& inColor) { fBackground = inColor; }
+
+void VDocTextLayout::SetEvaluator(VRefEvaluator inEvaluator)
+{
+    fEvaluator = std::move(inEvaluator);
+    fValid = false;
+}
+
+void VDocTextLayout::Update()
+{
+    if (!fDoc)
+        return;
+    if (fValid && fStamp == fDoc->GetDocStamp())
+        return;
+    fStamp = fDoc->GetDocStamp();
+    ++fLayoutCount;
+    LayOutBlocks();
+    Paginate();
+    fValid = true;
+}
+
+void VDocTextLayout::LayOutBlocks()
+{
+    fBlocks.clear();
+    const double width = GetContentRect().width;
+    int32_t at = 0;
+    int32_t section = 1;
+    for (size_t i = 0; i < fDoc->GetChildCount(); ++i) {
+        VRefPtr<VDocNode> node(fDoc->RetainChild(int32_t(i)), false);
+        if (!node)
+            continue;
+        if (node->GetType() == kDOC_NODE_TYPE_PARAGRAPH) {
+            const auto* para = static_cast<const VDocParagraph*>(node.Get());
+            auto block = std::make_unique<Block>();
+            block->fStartsSection = i > 0 && para->StartsSection();
+            if (block->fStartsSection)
+                ++section;
+            block->fSection = section;
+            block->fLayouts.push_back(doclayout_LayOutParagraphs({&para->GetText()}, width));
+            block->fHeight = block->fLayouts.back()->GetHeight();
+            block->fStart = at;
+            at += para->GetText().GetLength() + 1;
+            block->fEnd = at;
+            fBlocks.push_back(std::move(block));
+            continue;
+        }
+        if (node->GetType() != kDOC_NODE_TYPE_TABLE)
+            continue;
+        for (size_t r = 0; r < node->GetChildCount(); ++r) {
+            VRefPtr<VDocNode> row(node->RetainChild(int32_t(r)), false);
+            if (!row || row->GetChildCount() == 0)
+                continue;
+            auto block = std::make_unique<Block>();
+            block->fRow = true;
+            block->fSection = section;
+            block->fStart = at;
+            const double cellWidth = width / double(row->GetChildCount());
+            for (size_t c = 0; c < row->GetChildCount(); ++c) {
+                VRefPtr<VDocNode> cell(row->RetainChild(int32_t(c)), false);
+                std::vector<const VStyledText*> texts;
+                for (size_t p = 0; cell && p < cell->GetChildCount(); ++p) {
+                    VRefPtr<VDocNode> para(cell->RetainChild(int32_t(p)), false);
+                    if (!para || para->GetType() != kDOC_NODE_TYPE_PARAGRAPH)
+                        continue;
+                    texts.push_back(&static_cast<const VDocParagraph*>(para.Get())->GetText());
+                    at += texts.back()->GetLength() + 1;
+                }
+                block->fLayouts.push_back(
+                    doclayout_LayOutParagraphs(texts, std::max(cellWidth - 2 * kDocLayoutCellPadding, 1.0)));
+                block->fHeight = std::max(block->fHeight, block->fLayouts.back()->GetHeight());
+            }
+            block->fHeight += 2 * kDocLayoutCellPadding;
+            block->fEnd = at;
+            fBlocks.push_back(std::move(block));
+        }
+    }
+}
+
+VDocContainer* VDocTextLayout::RetainPageFlow(int32_t inPage, bool inHeader)
+{
+    ePageSection kind = kPageSection_All;
+    const int32_t section = GetPageSection(inPage, kind);
+    VDocContainer* flow =
+        inHeader ? fDoc->RetainHeader(section, kind, false) : fDoc->RetainFooter(section, kind, false);
+    if (flow == nullptr && kind != kPageSection_All)
+        flow = inHeader ? fDoc->RetainHeader(section, kPageSection_All, false)
+                        : fDoc->RetainFooter(section, kPageSection_All, false);
+    return flow;
+}
+
+std::unique_ptr<VTextLayout> VDocTextLayout::LayOutPageFlow(int32_t inPage, bool inHeader)
+{
+    VRefPtr<VDocContainer> flow(RetainPageFlow(inPage, inHeader), false);
+    if (!flow)
+        return nullptr;
+    const int32_t count = fPageCount;
+    fCurrentPage = inPage;
+    const VRefEvaluator numbers = [this, inPage, count](const VString& inSource, VString& outValue) {
+        const std::string source = inSource.ToStdString();
+        std::string name;
+        for (char c : source) {
+            if (c != ' ')
+                name += char(std::tolower(static_cast<unsigned char>(c)));
+        }
+        // The page's numbers, by name or as the document's variables.
+        if (name.rfind("$dc_", 0) == 0)
+            name.erase(0, 4);
+        if (name == "pagenumber" || name == "pagecount") {
+            outValue = VString();
+            outValue.AppendLong(name == "pagenumber" ? inPage : count);
+            return true;
+        }
+        return fEvaluator ? fEvaluator(inSource, outValue) : false;
+    };
+    std::vector<VStyledText> texts;
+    for (const VDocFlow::ParaAt& at : flow->GetParagraphs()) {
+        VStyledText text = at.fParagraph->GetText();
+        (void)text.ComputeExpressions(0, text.GetLength(), numbers);
+        texts.push_back(std::move(text));
+    }
+    std::vector<const VStyledText*> pointers;
+    for (const VStyledText& text : texts)
+        pointers.push_back(&text);
+    return doclayout_LayOutParagraphs(pointers, GetContentRect().width);
+}
+
+int32_t VDocTextLayout::GetPageSection(int32_t inPage, ePageSection& outKind)
+{
+    outKind = kPageSection_All;
+    if (inPage < 1 || size_t(inPage) > fPageSections.size())
+        return 1;
+    const int32_t section = fPageSections[size_t(inPage - 1)];
+    auto has = [this, section](ePageSection inKind) {
+        return VRefPtr<VDocClassStyle>(fDoc->RetainSection(section, inKind, false), false).Get() != nullptr;
+    };
+    if (fPageStartsSection[size_t(inPage - 1)] && has(kPageSection_First))
+        outKind = kPageSection_First;
+    else if (has(kPageSection_Left))
+        outKind = inPage % 2 == 0 ? kPageSection_Left : kPageSection_Right;
+    return section;
+}
+
+void VDocTextLayout::Paginate()
+{
+    fSlices.clear();
+    fHeaderHeights.clear();
+    fFooterHeights.clear();
+    fPageSections.clear();
+    fPageStartsSection.clear();
+    fFlowHeight = 0;
+    for (const auto& block : fBlocks)
+        fFlowHeight += block->fHeight;
+    fPageCount = 1;
+    if (fPageMode != kLayoutPageMode_Page) {
+        double y = 0;
+        for (size_t i = 0; i < fBlocks.size(); ++i) {
+            fSlices.push_back({i, 1, 0, fBlocks[i]->fHeight, y});
+            y += fBlocks[i]->fHeight;
+        }
+        return;
+    }
+    const double contentHeight = GetContentRect().height;
+    int32_t page = 0;
+    double y = 0;
+    double room = 0;
+    // A new page of a section: its header and footer take their room from
+    // the body (measured before the page count is known: the numbers do not
+    // change the height of a line).
+    auto beginPage = [&](int32_t inSection, bool inStartsSection) {
+        fPageCount = ++page;
+        fPageSections.push_back(inSection);
+        fPageStartsSection.push_back(inStartsSection);
+        std::unique_ptr<VTextLayout> header = LayOutPageFlow(page, true);
+        std::unique_ptr<VTextLayout> footer = LayOutPageFlow(page, false);
+        fHeaderHeights.push_back(header ? header->GetHeight() : 0);
+        fFooterHeights.push_back(footer ? footer->GetHeight() : 0);
+        room = std::max(contentHeight - fHeaderHeights.back() - fFooterHeights.back(), 1.0);
+        y = 0;
+    };
+    auto dropPage = [&]() {
+        --page;
+        fPageSections.pop_back();
+        fPageStartsSection.pop_back();
+        fHeaderHeights.pop_back();
+        fFooterHeights.pop_back();
+    };
+    beginPage(fBlocks.empty() ? 1 : fBlocks.front()->fSection, true);
+    for (size_t i = 0; i < fBlocks.size(); ++i) {
+        const Block& block = *fBlocks[i];
+        if (block.fStartsSection) {
+            // A section starts a page: the page begun already is its own
+            // when nothing is on it yet.
+            if (y == 0)
+                dropPage();
+            beginPage(block.fSection, true);
+        }
+        double top = 0;
+        while (top < block.fHeight) {
+            const double left = block.fHeight - top;
+            if (left <= room - y) {
+                fSlices.push_back({i, page, top, left, y});
+                y += left;
+                break;
+            }
+            // A paragraph goes on between its lines; a row, or a paragraph
+            // whose next line does not fit, starts the next page (a block
+            // higher than an empty page is cut at the page's end).
+            double part = 0;
+            if (!block.fRow)
+                part = block.fLayouts.front()->GetHeightOfLinesWithin(top + room - y) - top;
+            if (part <= 0 && y == 0)
+                part = room;
+            if (part > 0) {
+                fSlices.push_back({i, page, top, part, y});
+                top += part;
+            }
+            beginPage(block.fSection, false);
+        }
+    }
+}
+
+int32_t VDocTextLayout::GetPageCount()
+{
+    Update();
+    return fPageCount;
+}
+
+double VDocTextLayout::GetPagedHeight()
+{
+    Update();
+    return fPageMode == kLayoutPageMode_Page ? fPageCount * fPageHeight : fFlowHeight;
+}
+
+int32_t VDocTextLayout::GetPageIndexAt(int32_t inPos)
+{
+    Update();
+    for (const Slice& slice : fSlices) {
+        const Block& block = *fBlocks[slice.fBlock];
+        if (inPos < block.fEnd && slice.fHeight > 0) {
+            if (block.fRow || slice.fTop + slice.fHeight >= block.fHeight)
+                return slice.fPage;
+            // Within a paragraph cut between pages: the line of the position.
+            const VRect caret = block.fLayouts.front()->GetCaretRect(VIndex(std::max(inPos - block.fStart, 0)));
+            if (caret.y < slice.fTop + slice.fHeight)
+                return slice.fPage;
+        }
+    }
+    return fPageCount;
+}
+
+void VDocTextLayout::GetPageRangeFromCharRange(int32_t inStart, int32_t inEnd, int32_t& outFirst, int32_t& outLast)
+{
+    const int32_t length = fDoc ? fDoc->GetLength() : 0;
+    if (inEnd < 0 || inEnd > length)
+        inEnd = length;
+    outFirst = GetPageIndexAt(inStart);
+    outLast = GetPageIndexAt(std::max(inEnd - 1, inStart));
+}
+
+VString VDocTextLayout::GetHeaderText(int32_t inPage)
+{
+    Update();
+    std::unique_ptr<VTextLayout> layout = LayOutPageFlow(inPage, true);
+    return layout ? layout->GetText() : VString();
+}
+
+VString VDocTextLayout::GetFooterText(int32_t inPage)
+{
+    Update();
+    std::unique_ptr<VTextLayout> layout = LayOutPageFlow(inPage, false);
+    return layout ? layout->GetText() : VString();
+}
+
+void VDocTextLayout::DrawSlices(VGraphicContext& inContext, int32_t inPage, const VPoint& inOrigin)
+{
+    const double width = GetContentRect().width;
+    for (const Slice& slice : fSlices) {
+        if (slice.fPage != inPage || slice.fHeight <= 0)
+            continue;
+        const Block& block = *fBlocks[slice.fBlock];
+        inContext.SaveContext();
+        inContext.ClipRect({inOrigin.x, inOrigin.y + slice.fY, width, slice.fHeight});
+        if (!block.fRow) {
+            inContext.DrawTextLayout(*block.fLayouts.front(), {inOrigin.x, inOrigin.y + slice.fY - slice.fTop});
+        } else {
+            const double cellWidth = width / double(block.fLayouts.size());
+            for (size_t c = 0; c < block.fLayouts.size(); ++c) {
+                const VRect cell{inOrigin.x + cellWidth * double(c), inOrigin.y + slice.fY, cellWidth, block.fHeight};
+                inContext.FrameRect(cell);
+                inContext.DrawTextLayout(*block.fLayouts[c],
+                                         {cell.x + kDocLayoutCellPadding, cell.y + kDocLayoutCellPadding});
+            }
+        }
+        (void)inContext.RestoreContext();   // balanced with the save above
+    }
+}
+
+void VDocTextLayout::DrawPage(VGraphicContext& inContext, int32_t inPage, const VPoint& inTopLeft)
+{
+    Update();
+    if (inPage < 1 || inPage > fPageCount)
+        return;
+    fCurrentPage = inPage;
+    inContext.SetFillColor(fBackground);
+    inContext.FillRect({inTopLeft.x, inTopLeft.y, fPageWidth, fPageHeight});
+    const VRect content = GetContentRect();
+    if (fPageMode != kLayoutPageMode_Page) {
+        DrawSlices(inContext, 1, {inTopLeft.x + content.x, inTopLeft.y + content.y});
+        return;
+    }
+    const double headerHeight = fHeaderHeights[size_t(inPage - 1)];
+    const double footerHeight = fFooterHeights[size_t(inPage - 1)];
+    if (std::unique_ptr<VTextLayout> header = LayOutPageFlow(inPage, true))
+        inContext.DrawTextLayout(*header, {inTopLeft.x + content.x, inTopLeft.y + content.y});
+    DrawSlices(inContext, inPage, {inTopLeft.x + content.x, inTopLeft.y + content.y + headerHeight});
+    if (std::unique_ptr<VTextLayout> footer = LayOutPageFlow(inPage, false))
+        inContext.DrawTextLayout(*footer, {inTopLeft.x + content.x, inTopLeft.y + content.GetBottom() - footerHeight});
+}
+
+void VDocTextLayout::DrawFlow(VGraphicContext& inContext, const VPoint& inTopLeft)
+{
+    const eLayoutPageMode mode = fPageMode;
+    if (mode == kLayoutPageMode_Page)
+        SetLayoutPageMode(kLayoutPageMode_Draft);
+    Update();
+    inContext.SetFillColor(fBackground);
+    inContext.FillRect({inTopLeft.x, inTopLeft.y, GetContentRect().width, fFlowHeight});
+    DrawSlices(inContext, 1, inTopLeft);
+    if (mode == kLayoutPageMode_Page)
+        SetLayoutPageMode(mode);
+}
+
+bool VDocTextLayout::Print(VPrintJob& inJob, int32_t inFirst, int32_t inLast)
+{
+    Update();
+    const int32_t first = std::max(inFirst, 1);
+    const int32_t last = inLast < 0 ? fPageCount : std::min(inLast, fPageCount);
+    if (!inJob.IsDocumentBegun() && !inJob.BeginDocument())
+        return false;
+    for (int32_t page = first; page <= last; ++page) {
+        if (!inJob.BeginPage())
+            return false;
+        VGraphicContext* context = inJob.GetGraphicContext();
+        if (context == nullptr)
+            return false;
+        const VRect paper = inJob.GetSettings().GetAdjustedPageRect(72);
+        DrawPage(*context, page, {paper.x, paper.y});
+        inJob.EndPage();
+    }
+    return true;
+}
+
+}   // namespace ovak

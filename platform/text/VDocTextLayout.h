@@ -1,0 +1,130 @@
+// The layout of a styled document over the text engine (pango): each body
+// paragraph and each table row laid out at the page's content width, then
+// cut into pages (a paragraph between its lines, a row whole, a section
+// start on a new page) under the header and above the footer of each page,
+// whose page-number expressions show the page's number and the count. It
+// gives the page count, the paged height and the page of a position, and
+// draws a page, or the whole flow without pages, into a graphic context or
+// a print job (PDF). Laid out again only when the document's change stamp
+// or a setting changed.
+// Thread rule: the task that owns the document; the text engine is shared
+// and locks itself.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/VObject.h"
+#include "platform/graphics/VColor.h"
+#include "platform/graphics/VGeometry.h"
+#include "platform/text/VDocText.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class VGraphicContext;
+class VPrintJob;
+class VTextLayout;
+
+enum eLayoutPageMode : int32_t {
+    kLayoutPageMode_Draft = 0,      // one flow without pages, headers or footers
+    kLayoutPageMode_Page = 1,       // pages with their headers and footers
+    kLayoutPageMode_Embedded = 2,   // as draft, inside a form
+};
+
+class VDocTextLayout : public VObject, public IRefCountable {
+public:
+    // Keeps a count on the document.
+    explicit VDocTextLayout(VDocText* inDoc);
+    ~VDocTextLayout() override;
+    VDocTextLayout(const VDocTextLayout&) = delete;
+    VDocTextLayout& operator=(const VDocTextLayout&) = delete;
+
+    VDocText* GetDocument() const { return fDoc.Get(); }
+
+    eLayoutPageMode GetLayoutPageMode() const { return fPageMode; }
+    void SetLayoutPageMode(eLayoutPageMode inMode);
+    // The page in points, A4 portrait with margins of 2 cm by default; the
+    // content is what the margins leave.
+    void SetPageSize(double inWidth, double inHeight);
+    void SetPageMargins(double inLeft, double inTop, double inRight, double inBottom);
+    double GetPageWidth() const { return fPageWidth; }
+    double GetPageHeight() const { return fPageHeight; }
+    VRect GetContentRect() const;
+    // The colour under the text (white by default).
+    void SetBackgroundColor(const VColor& inColor);
+    const VColor& GetBackgroundColor() const { return fBackground; }
+    // Computes the expressions other than the page number and count (none:
+    // they show the text they hold).
+    void SetEvaluator(VRefEvaluator inEvaluator);
+
+    // Pages (1 in draft and embedded modes).
+    int32_t GetPageCount();
+    // All pages one under the other; the height of the flow without pages.
+    double GetPagedHeight();
+    // The page (1-based) where a body position is shown.
+    int32_t GetPageIndexAt(int32_t inPos);
+    void GetPageRangeFromCharRange(int32_t inStart, int32_t inEnd, int32_t& outFirst, int32_t& outLast);
+    // The section of a page and the kind of page it is in it (first, left,
+    // right, or all when the section has no such subsection).
+    int32_t GetPageSection(int32_t inPage, ePageSection& outKind);
+    // The plain text a page shows of its header and of its footer, with the
+    // page's numbers.
+    VString GetHeaderText(int32_t inPage);
+    VString GetFooterText(int32_t inPage);
+
+    // Draws a page (its background, header, body part and footer) with its
+    // top left corner at inTopLeft.
+    void DrawPage(VGraphicContext& inContext, int32_t inPage, const VPoint& inTopLeft);
+    // Draws the flow without pages from its top, at the content width.
+    void DrawFlow(VGraphicContext& inContext, const VPoint& inTopLeft);
+    // Prints the pages inFirst to inLast (clamped; inLast < 0: the last)
+    // into a job, one job page each, the page drawn at the job's page
+    // origin. False with the job's error when the job fails.
+    [[nodiscard]] bool Print(VPrintJob& inJob, int32_t inFirst = 1, int32_t inLast = -1);
+
+    // The page whose header, footer or body is being laid out or drawn, and
+    // the page count as far as it is known: what the document variables
+    // read, without laying out again.
+    int32_t GetCurrentPageNumber() const { return fCurrentPage; }
+    int32_t GetCurrentPageCount() const { return fPageCount; }
+
+    // How many times the document was laid out (the cache at work).
+    uint32_t GetLayoutCount() const { return fLayoutCount; }
+
+private:
+    struct Block;
+    struct Slice;
+    void Update();
+    void LayOutBlocks();
+    void Paginate();
+    // The header or footer of a page, laid out with its numbers (null when
+    // the page has none).
+    std::unique_ptr<VTextLayout> LayOutPageFlow(int32_t inPage, bool inHeader);
+    VDocContainer* RetainPageFlow(int32_t inPage, bool inHeader);
+    void DrawSlices(VGraphicContext& inContext, int32_t inPage, const VPoint& inOrigin);
+
+    VRefPtr<VDocText> fDoc;
+    eLayoutPageMode fPageMode = kLayoutPageMode_Page;
+    double fPageWidth = 595.276;
+    double fPageHeight = 841.89;
+    double fMargins[4] = {56.69, 56.69, 56.69, 56.69};   // left, top, right, bottom
+    VColor fBackground = VColor(255, 255, 255);
+    VRefEvaluator fEvaluator;
+
+    bool fValid = false;
+    uint32_t fStamp = 0;
+    uint32_t fLayoutCount = 0;
+    std::vector<std::unique_ptr<Block>> fBlocks;
+    std::vector<Slice> fSlices;
+    std::vector<double> fHeaderHeights;   // per page
+    std::vector<double> fFooterHeights;
+    std::vector<int32_t> fPageSections;   // the section of each page
+    std::vector<bool> fPageStartsSection;
+    int32_t fPageCount = 1;
+    int32_t fCurrentPage = 1;
+    double fFlowHeight = 0;
+};
+
+}   // namespace ovak

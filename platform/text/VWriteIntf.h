@@ -1,0 +1,183 @@
+// The language's view of styled documents: the document interface
+// IWriteIntf of a document object or of a range of one (the implementation
+// behind a language object), the editable text IDocText it gives, taken and
+// given back through the scope stWriteGetDocumentInterface, which tells the
+// document's watchers (the views that show it) of the changes when it ends;
+// and the error codes of the styled-document component "wri1".
+// Thread rule: the task that owns the document (the language process that
+// holds the object); counting is atomic.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VTypes.h"
+#include "platform/text/VDocText.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class VDocTextLayout;
+
+constexpr OsType kWriteComponentSignature = FourCC("wri1");
+// The errors of the styled-document component.
+constexpr VError VE_WRITE_NO_DOCUMENT_TEXT = MakeError(kWriteComponentSignature, 102);
+constexpr VError VE_WRITE_BAD_EXPORT = MakeError(kWriteComponentSignature, 105);
+constexpr VError VE_WRITE_CANNOT_OPEN = MakeError(kWriteComponentSignature, 106);
+constexpr VError VE_WRITE_NOT_A_DOCUMENT = MakeError(kWriteComponentSignature, 107);
+constexpr VError VE_WRITE_NO_AREA = MakeError(kWriteComponentSignature, 108);
+constexpr VError VE_WRITE_BAD_URL = MakeError(kWriteComponentSignature, 117);
+constexpr VError VE_WRITE_BAD_ATTRIBUTE_TYPE = MakeError(kWriteComponentSignature, 203);
+constexpr VError VE_WRITE_NO_COLLECTION = MakeError(kWriteComponentSignature, 204);
+constexpr VError VE_WRITE_UNKNOWN_ATTRIBUTE = MakeError(kWriteComponentSignature, 205);
+
+// The kinds of range a document interface makes.
+enum eWriteRangeKind : int32_t {
+    kWriteRange_Paragraphs = 2,   // widened to whole paragraphs
+    kWriteRange_Pictures = 3,     // the inline pictures of the range
+    kWriteRange_Text = 9,
+};
+
+// The editable text of a document: its body in positions (the language's
+// numbering and the internal one are the same). Taken read-only, every
+// change is refused (false) and the text stays as it was.
+class IDocText {
+public:
+    IDocText(VDocText* inDoc, bool inReadOnly);
+    ~IDocText();
+    IDocText(const IDocText&) = delete;
+    IDocText& operator=(const IDocText&) = delete;
+
+    VDocText* GetDocument() const { return fDoc.Get(); }
+    bool IsReadOnly() const { return fReadOnly; }
+    bool HasChanged() const { return fChanged; }
+
+    int32_t GetLength() const { return fDoc->GetLength(); }
+    void PosToInternal(int32_t& ioPos) const { VDocText::PositionToInternal(ioPos); }
+    void PosToLanguage(int32_t& ioPos) const { VDocText::PositionToLanguage(ioPos); }
+    void RangeToInternal(int32_t& ioStart, int32_t& ioEnd) const { VDocText::RangeToInternal(ioStart, ioEnd); }
+    void RangeToLanguage(int32_t& ioStart, int32_t& ioEnd) const { VDocText::RangeToLanguage(ioStart, ioEnd); }
+    // The document's layout (one reference; the same one while the text is
+    // taken).
+    [[nodiscard]] VDocTextLayout* RetainLayout();
+    // The paragraph (kind 2) or table (kind 5) at a position (one
+    // reference) or null.
+    [[nodiscard]] VDocNode* RetainNodeAt(int32_t inPos, eDocNodeType inKind) const;
+    [[nodiscard]] VDocText* CopyRange(int32_t inStart, int32_t inEnd) const;
+    bool ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart, int32_t inEnd);
+    // The text (with the styles when given: their runs replace the text's).
+    bool ReplaceRangeByText(const VString& inText, const VStyledText* inStyles, int32_t inStart, int32_t inEnd);
+    UniChar GetCharAt(int32_t inPos) const { return fDoc->GetCharAt(inPos); }
+    VString GetText(int32_t inStart, int32_t inEnd) const { return fDoc->GetPlainText(inStart, inEnd); }
+    [[nodiscard]] VTreeTextStyle* RetainStyles(int32_t inStart, int32_t inEnd) const;
+    bool ApplyStyle(const VTextStyle& inStyle, int32_t inStart, int32_t inEnd);
+    bool ApplyClassStyle(const VString& inName, int32_t inStart, int32_t inEnd, eDocNodeType inKind);
+    // The kind of the first reference in the range (-1 when none), with its
+    // bounds, source and shown text.
+    int32_t GetReferenceAtRange(int32_t inStart, int32_t inEnd, int32_t& outStart, int32_t& outEnd, VString& outSource,
+                                VString& outShown) const;
+    bool ReplaceRangeByReference(eSpanTextRef inKind, const VString& inSource, const VString& inShown, int32_t inStart,
+                                 int32_t inEnd);
+    bool ComputeExpressions(const VRefEvaluator& inEvaluator, int32_t inStart, int32_t inEnd);
+    bool FreezeExpressions(int32_t inStart, int32_t inEnd);
+    bool HasPagingExpressions(int32_t inStart, int32_t inEnd) const;
+    bool IsPaginated() const;
+    // What a new reference shows (the reference display option).
+    int32_t GetReferenceDisplayMode() const { return fRefDisplay; }
+    void SetReferenceDisplayMode(int32_t inMode) { fRefDisplay = inMode; }
+
+private:
+    bool Editable();
+
+    VRefPtr<VDocText> fDoc;
+    VRefPtr<VDocTextLayout> fLayout;
+    bool fReadOnly;
+    bool fChanged = false;
+    int32_t fRefDisplay = kSpanRefs_AllValues;
+};
+
+// A document, or a range or element of one, as the language holds it.
+class IWriteIntf : public IJSONObject {
+public:
+    // A whole document (count 1, the caller's) owned by a database (any
+    // object, kept as given; null: none).
+    [[nodiscard]] static IWriteIntf* CreateDocument(VDocText* inDoc, VObject* inOwner);
+    // The interface behind a language object, not retained; null for an
+    // object of another kind.
+    static IWriteIntf* FromObject(const VJSONObject* inObject);
+    // A new language object built on the interface (count 1, the caller's).
+    [[nodiscard]] static VJSONObject* NewObject(IWriteIntf* inIntf);
+
+    VObject* GetOwner() const { return fOwner; }
+    VDocText* GetDocument() const { return fDoc.Get(); }
+    bool IsDocument() const { return fKind == 0; }
+    eWriteRangeKind GetRangeKind() const { return fKind == 0 ? kWriteRange_Text : eWriteRangeKind(fKind); }
+    // Targets the range commands refuse: none of the kinds built here.
+    bool IsRefusedTarget() const { return false; }
+    // Ranges count their positions from their own bounds.
+    bool IsRelativeTarget() const { return !IsDocument(); }
+    // The bounds in positions: the whole text for a document.
+    void GetBounds(int32_t& outStart, int32_t& outEnd) const;
+    // A range of the document (count 1): kind 9 as given, 2 widened to its
+    // paragraphs, 3 narrowed to its first and last inline pictures (empty
+    // at the start when it holds none). Ends are clamped into the text.
+    [[nodiscard]] IWriteIntf* RetainNewRange(int32_t inStart, int32_t inEnd, eWriteRangeKind inKind) const;
+    // The node of that identifier as a range of its text (count 1), null
+    // when there is none or it is not in the body.
+    [[nodiscard]] IWriteIntf* RetainElementByID(const VString& inID) const;
+
+    // The view that shows the document (any object; null: none), shared by
+    // every interface of the document.
+    bool HasView() const { return GetAttachedView() != nullptr; }
+    VObject* GetAttachedView() const;
+    void SetAttachedView(VObject* inView);
+
+    // The editable text (new, the caller's; see stWriteGetDocumentInterface).
+    [[nodiscard]] IDocText* RetainDocText(bool inReadOnly) const;
+    // Who is told when a document text taken through the scope ends with
+    // changes: each watcher gets the document. Returns a number for
+    // RemoveWatcher.
+    using Watcher = std::function<void(VDocText*)>;
+    uint32_t AddWatcher(Watcher inWatcher);
+    void RemoveWatcher(uint32_t inNumber);
+    void AnnounceChange() const;
+
+    bool IJSON_GetClassName(VString& outName) const override;
+    bool IJSON_IsSharable() const override { return false; }
+
+private:
+    // The view and watchers of one document, shared by its interfaces.
+    struct Shared;
+
+    IWriteIntf(VDocText* inDoc, VObject* inOwner, int32_t inKind, int32_t inStart, int32_t inEnd,
+               std::shared_ptr<Shared> inShared);
+
+    VRefPtr<VDocText> fDoc;
+    VObject* fOwner;
+    int32_t fKind;   // 0 for the document, else an eWriteRangeKind
+    int32_t fStart;
+    int32_t fEnd;
+    std::shared_ptr<Shared> fShared;
+};
+
+// Takes the document text of an interface for a scope (null without an
+// interface: the caller raises what its command raises). When the scope
+// ends after changes and inAnnounce is set, the document's watchers are
+// told.
+class stWriteGetDocumentInterface {
+public:
+    stWriteGetDocumentInterface(IWriteIntf* inIntf, IDocText*& outText, bool inReadOnly, bool inAnnounce);
+    ~stWriteGetDocumentInterface();
+    stWriteGetDocumentInterface(const stWriteGetDocumentInterface&) = delete;
+    stWriteGetDocumentInterface& operator=(const stWriteGetDocumentInterface&) = delete;
+
+private:
+    VRefPtr<IWriteIntf> fIntf;
+    IDocText* fText = nullptr;
+    bool fAnnounce;
+};
+
+}   // namespace ovak

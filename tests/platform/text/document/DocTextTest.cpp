@@ -1,0 +1,338 @@
+// The styled document: positions over paragraphs and tables, range
+// replacement that splits and merges paragraphs, styles and style sheets,
+// sections with their headers and footers, pictures, copies of ranges and
+// documents put into others, and the change stamp.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/text/VDocText.h"
+
+using namespace ovak;
+
+namespace {
+
+std::string S(const VString& inText) { return inText.ToStdString(); }
+
+// A document whose body holds the text (each '\r' ends a paragraph).
+VRefPtr<VDocText> MakeDoc(const char* inText)
+{
+    VRefPtr<VDocText> doc(new VDocText(), false);
+    doc->EnsureParagraph();
+    doc->ReplaceText(0, 0, VString(inText));
+    return doc;
+}
+
+std::string Plain(const VDocFlow& inFlow) { return S(inFlow.GetPlainText(0, -1)); }
+
+VTextStyle Bold()
+{
+    VTextStyle style;
+    style.fSet = VTextStyle::kBold;
+    style.fBold = true;
+    return style;
+}
+
+TEST(DocText, RangesReplacedSplitAndMergeParagraphsAndKeepTheLastEnd)
+{
+    struct Case {
+        const char* fStart;
+        int32_t fFrom, fTo;
+        const char* fText;
+        const char* fPlain;   // the body afterwards
+        size_t fParagraphs;
+    };
+    const Case cases[] = {
+        {"", 0, 0, "abc", "abc\r", 1},
+        {"abc", 1, 1, "X\rY", "aX\rYbc\r", 2},
+        {"ab\rcd", 1, 4, "", "ad\r", 1},         // the paragraph end between them goes
+        {"ab\rcd", 0, -1, "", "\r", 1},          // everything: one empty paragraph stays
+        {"ab\rcd", 6, 6, "!", "ab\rcd!\r", 2},   // at the length: before the last end
+        {"ab\r\ncd", 0, 0, "", "ab\rcd\r", 2},   // "\r\n" is one end
+        {"ab\ncd", 0, 0, "", "ab\ncd\r", 1},     // '\n' breaks a line only
+        {"one\rtwo\rthree", 2, 9, "-", "on-hree\r", 1},
+    };
+    for (const Case& c : cases) {
+        VRefPtr<VDocText> doc = MakeDoc(c.fStart);
+        doc->ReplaceText(c.fFrom, c.fTo, VString(c.fText));
+        EXPECT_EQ(Plain(*doc), c.fPlain) << c.fStart << " " << c.fFrom << "-" << c.fTo;
+        EXPECT_EQ(doc->GetParagraphs().size(), c.fParagraphs) << c.fStart;
+        EXPECT_EQ(doc->GetLength(), int32_t(std::string(c.fPlain).size())) << c.fStart;
+    }
+}
+
+TEST(DocText, PositionsFindParagraphsAndCharacters)
+{
+    VRefPtr<VDocText> doc = MakeDoc("ab\rcde");
+    EXPECT_EQ(doc->GetLength(), 7);
+    EXPECT_EQ(doc->GetCharAt(1), UniChar('b'));
+    EXPECT_EQ(doc->GetCharAt(2), UniChar('\r'));
+    EXPECT_EQ(doc->GetCharAt(3), UniChar('c'));
+    EXPECT_EQ(doc->GetCharAt(7), 0);
+    EXPECT_EQ(doc->GetParagraphAt(2).fStart, 0);
+    EXPECT_EQ(doc->GetParagraphAt(3).fStart, 3);
+    EXPECT_EQ(S(doc->GetPlainText(1, 4)), "b\rc");
+    VRefPtr<VDocNode> para(doc->RetainNodeAt(4, kDOC_NODE_TYPE_PARAGRAPH), false);
+    ASSERT_TRUE(para);
+    int32_t start = 0, end = 0;
+    ASSERT_TRUE(doc->GetNodeRange(para.Get(), start, end));
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 7);
+    EXPECT_FALSE(VRefPtr<VDocNode>(doc->RetainNodeAt(4, kDOC_NODE_TYPE_TABLE), false));
+    // The body is the node without an identifier.
+    EXPECT_EQ(VRefPtr<VDocNode>(doc->RetainNodeByID(VString()), false).Get(), doc.Get());
+    EXPECT_EQ(VRefPtr<VDocNode>(doc->RetainNodeByID(para->GetID()), false).Get(), para.Get());
+}
+
+TEST(DocText, StylesApplyAcrossParagraphsAndReadBackAsATree)
+{
+    VRefPtr<VDocText> doc = MakeDoc("abc\rdef");
+    const uint32_t stamp = doc->GetDocStamp();
+    doc->ApplyStyle(1, 5, Bold());
+    EXPECT_GT(doc->GetDocStamp(), stamp);
+    VRefPtr<VTreeTextStyle> inside(doc->RetainStyles(1, 3), false);
+    EXPECT_TRUE(inside->fUniform.Has(VTextStyle::kBold));
+    EXPECT_TRUE(inside->fUniform.fBold);
+    VRefPtr<VTreeTextStyle> across(doc->RetainStyles(0, 7), false);
+    EXPECT_NE(across->fMixed & VTextStyle::kBold, 0u);
+    EXPECT_FALSE(across->fUniform.Has(VTextStyle::kBold));
+    // a | bc | d | ef: four pieces of uniform style.
+    ASSERT_EQ(across->fPieces.size(), 4u);
+    EXPECT_EQ(across->fPieces[1].fStart, 1);
+    EXPECT_EQ(across->fPieces[1].fEnd, 3);
+    EXPECT_TRUE(across->fPieces[2].fStyle.fBold);
+    EXPECT_EQ(across->fPieces[2].fStart, 4);
+    EXPECT_FALSE(across->fPieces[3].fStyle.fBold);
+    // Typing after a bold character goes on in bold.
+    doc->ReplaceText(2, 2, VString("X"));
+    VRefPtr<VTreeTextStyle> typed(doc->RetainStyles(2, 3), false);
+    EXPECT_TRUE(typed->fUniform.fBold);
+    // Alignment is the paragraph's whole.
+    VTextStyle center;
+    center.fSet = VTextStyle::kAlign;
+    center.fAlign = VTextStyle::kAlignCenter;
+    doc->ApplyStyle(1, 1, center);
+    VRefPtr<VTreeTextStyle> first(doc->RetainStyles(0, 4), false);
+    EXPECT_TRUE(first->fUniform.Has(VTextStyle::kAlign));
+    EXPECT_EQ(first->fUniform.fAlign, VTextStyle::kAlignCenter);
+    VRefPtr<VTreeTextStyle> second(doc->RetainStyles(5, 7), false);
+    EXPECT_NE(second->fUniform.fAlign, VTextStyle::kAlignCenter);
+}
+
+TEST(DocText, StyleSheetsGiveParagraphsTheirClassAndCharactersAPlainStyle)
+{
+    VRefPtr<VDocText> doc = MakeDoc("abc\rdef");
+    VRefPtr<VDocClassStyle> title(new VDocClassStyle(), false);
+    title->SetClass(VString("Title"));
+    VTextStyle big;
+    big.fSet = VTextStyle::kSize | VTextStyle::kFont;
+    big.fSize = 24;
+    big.fFont = VString("DejaVu Serif");
+    title->SetTextStyle(big);
+    ASSERT_TRUE(doc->GetClassStyles().AddOrReplaceClassStyle(title.Get()));
+    VRefPtr<VDocClassStyle> strong(new VDocClassStyle(), false);
+    strong->SetClass(VString("strong"));
+    strong->SetElementName(VString(VDocClassStyle::kElementSpan));
+    strong->SetTargetType(kDOC_NODE_TYPE_UNKNOWN);
+    strong->SetTextStyle(Bold());
+    ASSERT_TRUE(doc->GetClassStyles().AddOrReplaceClassStyle(strong.Get()));
+
+    EXPECT_EQ(title->GetTextStyle(), big);
+    ASSERT_TRUE(doc->ApplyClassStyle(VString("title"), 4, 5, kDOC_NODE_TYPE_PARAGRAPH));
+    const auto paras = doc->GetParagraphs();
+    EXPECT_EQ(S(paras[1].fParagraph->GetClass()), "Title");
+    EXPECT_EQ(paras[1].fParagraph->GetText().GetBaseStyle().fSize, 24);
+    EXPECT_NE(S(paras[0].fParagraph->GetClass()), "Title");
+    // "Normal" is there from the start.
+    EXPECT_TRUE(doc->ApplyClassStyle(VString("Normal"), 0, 0, kDOC_NODE_TYPE_PARAGRAPH));
+
+    ASSERT_TRUE(doc->ApplyClassStyle(VString("strong"), 0, 2, kDOC_NODE_TYPE_UNKNOWN));
+    VRefPtr<VTreeTextStyle> styles(doc->RetainStyles(0, 2), false);
+    EXPECT_TRUE(styles->fUniform.fBold);
+    EXPECT_EQ(S(paras[0].fParagraph->GetClass()), "normal");   // a character sheet leaves the class alone
+    EXPECT_FALSE(doc->ApplyClassStyle(VString("nothing"), 0, 2, kDOC_NODE_TYPE_PARAGRAPH));
+}
+
+TEST(DocText, TablesCountTheirCellsAndEditsStayInsideCells)
+{
+    VRefPtr<VDocText> doc = MakeDoc("before\rafter");
+    VRefPtr<VDocTable> table(doc->InsertTable(7, 2, 2), false);
+    ASSERT_TRUE(table);
+    // before\r | 4 empty cells | after\r
+    EXPECT_EQ(doc->GetLength(), 7 + 4 + 6);
+    VRefPtr<VDocTableCell> cell(table->RetainCell(0, 1), false);
+    ASSERT_TRUE(cell);
+    int32_t start = 0, end = 0;
+    ASSERT_TRUE(doc->GetNodeRange(cell.Get(), start, end));
+    EXPECT_EQ(start, 8);
+    doc->ReplaceText(8, 8, VString("B"));
+    VRefPtr<VDocNode> found(doc->RetainNodeAt(8, kDOC_NODE_TYPE_TABLE), false);
+    EXPECT_EQ(found.Get(), table.Get());
+    EXPECT_EQ(S(doc->GetPlainText(0, -1)), "before\r\rB\r\r\rafter\r");
+    // A range from the text before into the table empties what it covers
+    // and merges nothing across the table's edge.
+    doc->ReplaceText(3, 9, VString("*"));
+    EXPECT_EQ(S(doc->GetPlainText(0, -1)), "bef*\r\r\r\r\rafter\r");
+    EXPECT_EQ(table->GetRowCount(), 2);
+    // Inside a cell no table goes.
+    EXPECT_FALSE(VRefPtr<VDocTable>(doc->InsertTable(6, 1, 1), false));
+    // A range that covers the table whole takes it away.
+    doc->ReplaceText(0, -1, VString());
+    EXPECT_FALSE(VRefPtr<VDocNode>(doc->RetainNodeAt(0, kDOC_NODE_TYPE_TABLE), false));
+    EXPECT_EQ(doc->GetLength(), 1);
+}
+
+TEST(DocText, SectionsHeadersAndFootersByClass)
+{
+    struct Name {
+        ePageSection fKind;
+        int32_t fSection;
+        const char* fClass;
+    };
+    for (const Name& n :
+         {Name{kPageSection_All, 1, "section1"}, Name{kPageSection_First, 2, "section2-first"},
+          Name{kPageSection_Left, 3, "section3-left"}, Name{kPageSection_Right, 12, "section12-right"}}) {
+        const VString name = VDocText::GetClassPageSection(n.fKind, n.fSection);
+        EXPECT_EQ(S(name), n.fClass);
+        EXPECT_EQ(VDocText::GetPageSectionIndexFromClass(name), n.fSection);
+        ePageSection kind = kPageSection_All;
+        EXPECT_TRUE(VDocText::IsClassPageSection(name, kind));
+        EXPECT_EQ(kind, n.fKind);
+    }
+    for (const char* bad : {"section", "sections1", "section0x", "Normal", "section99999999"})
+        EXPECT_EQ(VDocText::GetPageSectionIndexFromClass(VString(bad)), 0) << bad;
+
+    VRefPtr<VDocText> doc = MakeDoc("one\rtwo\rthree");
+    EXPECT_EQ(doc->GetSectionCount(), 1);
+    EXPECT_FALSE(doc->StartSectionAt(0));   // the first paragraph always starts section 1
+    ASSERT_TRUE(doc->StartSectionAt(5));
+    EXPECT_EQ(doc->GetSectionCount(), 2);
+    EXPECT_EQ(doc->GetSectionIndexAt(3), 1);
+    EXPECT_EQ(doc->GetSectionIndexAt(4), 2);
+    EXPECT_EQ(doc->GetSectionIndexAt(12), 2);
+    int32_t first = 0, last = 0;
+    doc->GetSectionRange(0, -1, first, last);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 2);
+
+    EXPECT_FALSE(VRefPtr<VDocContainer>(doc->RetainHeader(2, kPageSection_All, false), false));
+    EXPECT_FALSE(VRefPtr<VDocContainer>(doc->RetainHeader(3, kPageSection_All, true), false));   // no section 3
+    VRefPtr<VDocContainer> header(doc->RetainHeader(2, kPageSection_All, true), false);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(S(header->GetClass()), "section2-header");
+    EXPECT_TRUE(VDocText::IsClassPageHeader(header->GetClass()));
+    EXPECT_FALSE(VDocText::IsClassPageFooter(header->GetClass()));
+    EXPECT_EQ(header->GetDocument(), doc.Get());
+    // A header is a flow of its own: the body does not count it.
+    const int32_t bodyLength = doc->GetLength();
+    header->ReplaceText(0, 0, VString("Page title"));
+    EXPECT_EQ(Plain(*header), "Page title\r");
+    EXPECT_EQ(doc->GetLength(), bodyLength);
+    EXPECT_EQ(VRefPtr<VDocNode>(doc->RetainNodeByID(header->GetID()), false).Get(), header.Get());
+
+    // Left and right pages come and go together, with their headers.
+    VRefPtr<VDocContainer> left(doc->RetainFooter(1, kPageSection_Left, true), false);
+    ASSERT_TRUE(left);
+    EXPECT_TRUE(VRefPtr<VDocClassStyle>(doc->RetainSection(1, kPageSection_Right, false), false));
+    EXPECT_TRUE(doc->RemoveSubSection(1, kPageSection_Right));
+    EXPECT_FALSE(VRefPtr<VDocClassStyle>(doc->RetainSection(1, kPageSection_Left, false), false));
+    EXPECT_FALSE(VRefPtr<VDocContainer>(doc->RetainFooter(1, kPageSection_Left, false), false));
+    EXPECT_EQ(left->GetDocument(), nullptr);
+}
+
+TEST(DocText, PicturesInlineAndFloatingWithTheirBytes)
+{
+    VRefPtr<VDocText> doc = MakeDoc("ab");
+    const VString bytesID = doc->AddPictureData("PNG bytes");
+    EXPECT_EQ(S(bytesID), "#1");
+    VRefPtr<VDocImage> image(doc->InsertInlinePicture(1, 1, bytesID), false);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(doc->GetLength(), 4);   // a, the picture, b, the end
+    EXPECT_EQ(doc->GetCharAt(1), UniChar(0xFFFC));
+    const auto refs = doc->GetRefs(0, 4);
+    ASSERT_EQ(refs.size(), 1u);
+    EXPECT_EQ(refs[0].fKind, int32_t(kSpanTextRef_Image));
+    EXPECT_EQ(S(refs[0].fSource), S(image->GetID()));
+    EXPECT_EQ(refs[0].fStart, 1);
+    VRefPtr<VDocImage> floating(doc->AddFloatingPicture(VString("https://example.invalid/a.png"), true), false);
+    EXPECT_EQ(VRefPtr<VDocNode>(doc->RetainNodeByID(floating->GetID()), false).Get(), floating.Get());
+    EXPECT_TRUE(doc->RemoveFloatingPicture(floating->GetID()));
+    EXPECT_FALSE(doc->RemoveFloatingPicture(floating->GetID()));
+
+    // A copy of the range brings the picture and its bytes.
+    VRefPtr<VDocText> copy(doc->CopyRange(1, 2), false);
+    EXPECT_EQ(copy->GetLength(), 2);
+    ASSERT_EQ(copy->GetInlineImages().size(), 1u);
+    ASSERT_NE(copy->GetPictureData(bytesID), nullptr);
+    EXPECT_EQ(*copy->GetPictureData(bytesID), "PNG bytes");
+
+    // Put into a document that already keeps "#1", the bytes get a new name.
+    VRefPtr<VDocText> other = MakeDoc("xy");
+    (void)other->AddPictureData("other bytes");
+    other->ReplaceRangeByDocument(*copy, 1, 1);
+    EXPECT_EQ(other->GetLength(), 4);
+    EXPECT_EQ(other->GetParagraphs().size(), 1u);
+    EXPECT_EQ(other->GetCharAt(1), UniChar(0xFFFC));
+    ASSERT_NE(other->GetPictureData(VString("#2")), nullptr);
+    EXPECT_EQ(*other->GetPictureData(VString("#2")), "PNG bytes");
+    ASSERT_EQ(other->GetInlineImages().size(), 1u);
+}
+
+TEST(DocText, CopiesOfRangesAndDocumentsPutIntoOthers)
+{
+    VRefPtr<VDocText> doc = MakeDoc("one\rtwo\rthree");
+    doc->ApplyStyle(4, 7, Bold());
+    VRefPtr<VDocText> copy(doc->CopyRange(2, 10), false);
+    EXPECT_EQ(Plain(*copy), "e\rtwo\rth\r");
+    VRefPtr<VTreeTextStyle> styles(copy->RetainStyles(2, 5), false);
+    EXPECT_TRUE(styles->fUniform.fBold);
+
+    // Middle paragraphs come whole, the first and last join the halves.
+    VRefPtr<VDocText> target = MakeDoc("[]");
+    target->ReplaceRangeByDocument(*copy, 1, 1);
+    EXPECT_EQ(Plain(*target), "[e\rtwo\rth]\r");
+    VRefPtr<VTreeTextStyle> moved(target->RetainStyles(3, 6), false);
+    EXPECT_TRUE(moved->fUniform.fBold);
+
+    // A table the range holds whole comes as a table.
+    VRefPtr<VDocText> withTable = MakeDoc("a\rb");
+    VRefPtr<VDocTable> table(withTable->InsertTable(2, 1, 2), false);
+    VRefPtr<VDocText> tableCopy(withTable->CopyRange(0, -1), false);
+    VRefPtr<VDocNode> copied(tableCopy->RetainNodeAt(2, kDOC_NODE_TYPE_TABLE), false);
+    ASSERT_TRUE(copied);
+    EXPECT_NE(copied.Get(), table.Get());
+    EXPECT_EQ(tableCopy->GetLength(), withTable->GetLength());
+}
+
+TEST(DocText, EveryEditRaisesTheChangeStamp)
+{
+    VRefPtr<VDocText> doc = MakeDoc("abc");
+    uint32_t stamp = doc->GetDocStamp();
+    auto rose = [&]() {
+        const bool up = doc->GetDocStamp() > stamp;
+        stamp = doc->GetDocStamp();
+        return up;
+    };
+    doc->ReplaceText(0, 0, VString("x"));
+    EXPECT_TRUE(rose());
+    doc->ApplyStyle(0, 1, Bold());
+    EXPECT_TRUE(rose());
+    doc->ReplaceByRef(0, 1, kSpanTextRef_Expression, VString("PageNumber"), VString("1"));
+    EXPECT_TRUE(rose());
+    EXPECT_TRUE(doc->HasPagingExpressions(0, -1));
+    EXPECT_TRUE(doc->FreezeExpressions(0, -1, nullptr));
+    EXPECT_TRUE(rose());
+    EXPECT_FALSE(doc->HasPagingExpressions(0, -1));
+    VRefPtr<VDocContainer> footer(doc->RetainFooter(1, kPageSection_All, true), false);
+    EXPECT_TRUE(rose());
+    footer->ReplaceText(0, 0, VString("f"));
+    EXPECT_TRUE(rose());
+    (void)doc->AddPictureData("x");
+    EXPECT_TRUE(rose());
+    (void)doc->GetPlainText(0, -1);
+    VRefPtr<VTreeTextStyle> styles(doc->RetainStyles(0, -1), false);
+    EXPECT_FALSE(rose());
+}
+
+}   // namespace

@@ -1,0 +1,228 @@
+// The styled document's layout over the text engine with the bundled
+// fonts: pages cut between lines and at section starts, headers and
+// footers chosen by page kind with their page numbers, positions found on
+// their pages, the layout kept until the document changes, drawing seen by
+// the recording context, and printing read back from the PDF with pdfinfo
+// and pdftotext.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "platform/graphics/VPrintJob.h"
+#include "platform/graphics/VPrintSettings.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/text/VDocText.h"
+#include "platform/text/VDocTextLayout.h"
+
+using namespace ovak;
+
+namespace doclayout_test {
+
+namespace fs = std::filesystem;
+
+std::string S(const VString& inText) { return inText.ToStdString(); }
+
+// A document of inCount numbered paragraphs ("Paragraph 1" ...).
+VRefPtr<VDocText> MakeParagraphs(int inCount)
+{
+    VRefPtr<VDocText> doc(new VDocText(), false);
+    doc->EnsureParagraph();
+    VString text;
+    for (int i = 1; i <= inCount; ++i) {
+        if (i > 1)
+            text += "\r";
+        text += "Paragraph ";
+        text.AppendLong(i);
+        text += " has a few words that fill part of its line.";
+    }
+    doc->ReplaceText(0, 0, text);
+    return doc;
+}
+
+// The start of paragraph inIndex (0-based).
+int32_t ParagraphStart(const VDocText& inDoc, size_t inIndex) { return inDoc.GetParagraphs().at(inIndex).fStart; }
+
+void AddPageFooter(VDocText& ioDoc)
+{
+    VRefPtr<VDocContainer> footer(ioDoc.RetainFooter(1, kPageSection_All, true), false);
+    footer->ReplaceText(0, 0, VString("Page  of "));
+    footer->ReplaceByRef(5, 5, kSpanTextRef_Expression, VString("PageNumber"), VString("#"));
+    footer->ReplaceByRef(10, 10, kSpanTextRef_Expression, VString("PageCount"), VString("#"));
+}
+
+std::string RunCommand(const std::string& inCommand)
+{
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(inCommand.c_str(), "r"), ::pclose);
+    if (!pipe)
+        return out;
+    std::array<char, 512> buf;
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), pipe.get()))
+        out.append(buf.data(), n);
+    return out;
+}
+
+TEST(DocLayout, PagesBreakBetweenLinesAndAtSectionStarts)
+{
+    VRefPtr<VDocText> doc = MakeParagraphs(120);
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    const int32_t pages = layout->GetPageCount();
+    ASSERT_GT(pages, 1);
+    EXPECT_DOUBLE_EQ(layout->GetPagedHeight(), pages * layout->GetPageHeight());
+    EXPECT_EQ(layout->GetPageIndexAt(0), 1);
+    EXPECT_EQ(layout->GetPageIndexAt(doc->GetLength() - 1), pages);
+    // Pages follow the text: a later position is never on an earlier page,
+    // and each page holds something.
+    int32_t previous = 1;
+    std::vector<bool> seen(size_t(pages) + 1, false);
+    for (size_t i = 0; i < doc->GetParagraphs().size(); ++i) {
+        const int32_t page = layout->GetPageIndexAt(ParagraphStart(*doc, i));
+        EXPECT_GE(page, previous) << i;
+        previous = page;
+        seen[size_t(page)] = true;
+    }
+    for (int32_t p = 1; p <= pages; ++p)
+        EXPECT_TRUE(seen[size_t(p)]) << p;
+
+    // Without pages the flow is one page as high as the text.
+    layout->SetLayoutPageMode(kLayoutPageMode_Draft);
+    EXPECT_EQ(layout->GetPageCount(), 1);
+    const double flow = layout->GetPagedHeight();
+    EXPECT_GT(flow, layout->GetPageHeight());
+    EXPECT_LT(flow, pages * layout->GetPageHeight());
+    layout->SetLayoutPageMode(kLayoutPageMode_Page);
+
+    // A section that starts on paragraph 3 starts page 2.
+    ASSERT_TRUE(doc->StartSectionAt(ParagraphStart(*doc, 2)));
+    EXPECT_EQ(layout->GetPageIndexAt(ParagraphStart(*doc, 1)), 1);
+    EXPECT_EQ(layout->GetPageIndexAt(ParagraphStart(*doc, 2)), 2);
+    ePageSection kind = kPageSection_All;
+    EXPECT_EQ(layout->GetPageSection(1, kind), 1);
+    EXPECT_EQ(layout->GetPageSection(2, kind), 2);
+    EXPECT_EQ(layout->GetPageCount(), pages + 1);
+    int32_t first = 0, last = 0;
+    layout->GetPageRangeFromCharRange(ParagraphStart(*doc, 1), ParagraphStart(*doc, 3), first, last);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 2);
+}
+
+TEST(DocLayout, HeadersAndFootersFollowThePageKindAndShowTheirNumbers)
+{
+    VRefPtr<VDocText> doc = MakeParagraphs(150);
+    AddPageFooter(*doc);
+    VRefPtr<VDocContainer> firstHeader(doc->RetainHeader(1, kPageSection_First, true), false);
+    firstHeader->ReplaceText(0, 0, VString("Title page"));
+    VRefPtr<VDocContainer> left(doc->RetainHeader(1, kPageSection_Left, true), false);
+    left->ReplaceText(0, 0, VString("Even"));
+    VRefPtr<VDocContainer> right(doc->RetainHeader(1, kPageSection_Right, true), false);
+    right->ReplaceText(0, 0, VString("Odd"));
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    const int32_t pages = layout->GetPageCount();
+    ASSERT_GE(pages, 3);
+    EXPECT_EQ(S(layout->GetHeaderText(1)), "Title page");
+    EXPECT_EQ(S(layout->GetHeaderText(2)), "Even");
+    EXPECT_EQ(S(layout->GetHeaderText(3)), "Odd");
+    for (int32_t p : {1, 2, pages}) {
+        const std::string expected = "Page " + std::to_string(p) + " of " + std::to_string(pages);
+        EXPECT_EQ(S(layout->GetFooterText(p)), expected);
+    }
+    // The footers' expressions stay expressions in the document.
+    VRefPtr<VDocContainer> footer(doc->RetainFooter(1, kPageSection_All, false), false);
+    EXPECT_TRUE(footer->HasPagingExpressions(0, -1));
+    // The header and footer take room from the body: fewer pages without.
+    VRefPtr<VDocText> plain = MakeParagraphs(150);
+    VRefPtr<VDocTextLayout> plainLayout(new VDocTextLayout(plain.Get()), false);
+    EXPECT_LE(plainLayout->GetPageCount(), pages);
+}
+
+TEST(DocLayout, LaidOutOnceUntilTheDocumentChanges)
+{
+    VRefPtr<VDocText> doc = MakeParagraphs(10);
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    (void)layout->GetPageCount();
+    (void)layout->GetPagedHeight();
+    (void)layout->GetPageIndexAt(5);
+    EXPECT_EQ(layout->GetLayoutCount(), 1u);
+    const int32_t before = layout->GetPageCount();
+    doc->ReplaceText(0, 0, VString("More\r"));
+    (void)layout->GetPageCount();
+    EXPECT_EQ(layout->GetLayoutCount(), 2u);
+    EXPECT_GE(layout->GetPageCount(), before);
+    layout->SetPageSize(300, 200);
+    EXPECT_GT(layout->GetPageCount(), before);
+    EXPECT_EQ(layout->GetLayoutCount(), 3u);
+}
+
+TEST(DocLayout, DrawingAPageShowsItsBackgroundBodyAndFooter)
+{
+    VRefPtr<VDocText> doc = MakeParagraphs(3);
+    AddPageFooter(*doc);
+    VTextStyle bold;
+    bold.fSet = VTextStyle::kBold | VTextStyle::kColor;
+    bold.fBold = true;
+    bold.fColor = 0xFFCC0000;
+    doc->ApplyStyle(0, 9, bold);
+    VRefPtr<VDocTable> table(doc->InsertTable(ParagraphStart(*doc, 2), 1, 2), false);
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    layout->SetBackgroundColor(VColor(255, 255, 204));
+    VRecordingGraphicContext gc;
+    layout->DrawPage(gc, 1, {0, 0});
+    const std::string log = gc.GetLog();
+    EXPECT_NE(log.find("#FFFFCC"), std::string::npos) << log;   // the background
+    EXPECT_NE(log.find("Paragraph 1 has"), std::string::npos) << log;
+    EXPECT_NE(log.find("runs=2"), std::string::npos) << log;   // the bold start and the rest
+    EXPECT_NE(log.find("\"Page 1 of 1\""), std::string::npos) << log;
+    // The table's two cells are framed side by side.
+    size_t frames = 0;
+    for (size_t at = log.find("frame"); at != std::string::npos; at = log.find("frame", at + 1))
+        ++frames;
+    EXPECT_GE(frames, 2u) << log;
+    // Pages that are not there draw nothing.
+    gc.ClearLog();
+    layout->DrawPage(gc, 2, {0, 0});
+    EXPECT_EQ(gc.GetLog(), "");
+}
+
+TEST(DocLayout, PrintingGivesOnePDFPageAPageWithItsText)
+{
+    ASSERT_TRUE(fs::exists("/usr/bin/pdfinfo") && fs::exists("/usr/bin/pdftotext"))
+        << "poppler-utils missing (scripts/install-deps.sh installs it)";
+    VRefPtr<VDocText> doc(new VDocText(), false);
+    doc->EnsureParagraph();
+    doc->ReplaceText(0, 0, VString("On the first page.\rOn the second page."));
+    ASSERT_TRUE(doc->StartSectionAt(ParagraphStart(*doc, 1)));
+    AddPageFooter(*doc);
+    VRefPtr<VDocContainer> second(doc->RetainFooter(2, kPageSection_All, true), false);
+    second->ReplaceText(0, 0, VString("Second section"));
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    ASSERT_EQ(layout->GetPageCount(), 2);
+
+    const fs::path dir = fs::path(testing::TempDir()) / ("doc-print-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path pdf = dir / "doc.pdf";
+    VPrintSettings settings;
+    settings.SetOutputPath(pdf);
+    VPrintJob job(settings);
+    ASSERT_TRUE(layout->Print(job)) << job.GetLastError();
+    ASSERT_TRUE(job.EndDocument()) << job.GetLastError();
+
+    const std::string info = RunCommand("pdfinfo '" + pdf.string() + "'");
+    const size_t pagesAt = info.find("Pages:");
+    ASSERT_NE(pagesAt, std::string::npos) << info;
+    EXPECT_EQ(std::stoi(info.substr(pagesAt + 6)), 2) << info;
+    const std::string first = RunCommand("pdftotext -f 1 -l 1 '" + pdf.string() + "' -");
+    const std::string last = RunCommand("pdftotext -f 2 -l 2 '" + pdf.string() + "' -");
+    EXPECT_NE(first.find("On the first page."), std::string::npos) << first;
+    EXPECT_EQ(first.find("second page"), std::string::npos) << first;
+    EXPECT_NE(first.find("Page 1 of 2"), std::string::npos) << first;
+    EXPECT_NE(last.find("On the second page."), std::string::npos) << last;
+    EXPECT_NE(last.find("Second section"), std::string::npos) << last;
+    fs::remove_all(dir);
+}
+
+}   // namespace doclayout_test
