@@ -6,6 +6,8 @@
 // are unchanged.
 #include "opening/host/V8ZProjectFormLists.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -45,28 +47,33 @@ fs::path PathOf(const VFolder& inFolder) { return fs::path(inFolder.GetPath().Ge
 
 constexpr int64_t kPflistUnixEpochStamp = 62135596800000LL;   // 1970-01-01 as a toolbox stamp
 
-// The RFC 3339 text of a file's modification time; false when it cannot be
-// read (the error, if any, stays with the caller's local context).
-bool pflist_FileStamp(const VFilePath& inPath, VString& outStamp)
+// The RFC 3339 text of a regular file's modification time (to the
+// millisecond, as the toolbox keeps file times); false when it cannot be
+// read. One stat: an opening asks it of every form file.
+bool pflist_FileStamp(const std::string& inPath, VString& outStamp)
 {
     outStamp.Clear();
-    VFile file(inPath);
-    VFileTimes times;
-    if (!file.Exists() || file.GetTimeAttributes(times) != VE_OK)
+    struct stat status;
+    if (::stat(inPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    outStamp = VString(FormatRFC3339(VTime(kPflistUnixEpochStamp + times.fModification)).c_str());
+    const int64_t ms = int64_t(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    outStamp = VString(FormatRFC3339(VTime(kPflistUnixEpochStamp + ms)).c_str());
     return true;
 }
 
 // The root object of a JSON file (retained), or null: the file is missing,
-// does not parse or holds no object. Errors are kept local.
-VJSONObject* pflist_ReadObject(const VFile& inFile)
+// does not parse or holds no object. Errors are kept local. outText, when
+// given, receives the bytes read.
+VJSONObject* pflist_ReadObject(const VFile& inFile, std::string* outText = nullptr)
 {
     StErrorContextInstaller local;
     VMemoryBuffer<> bytes;
     VJSONValue root;
-    if (!inFile.Exists() || inFile.GetContent(bytes) != VE_OK ||
-        VJSONImporter::ParseUTF8(bytes.GetDataPtr(), bytes.GetDataSize(), root) != VE_OK || !root.IsObject())
+    if (!inFile.Exists() || inFile.GetContent(bytes) != VE_OK)
+        return nullptr;
+    if (outText != nullptr)
+        outText->assign(static_cast<const char*>(bytes.GetDataPtr()), bytes.GetDataSize());
+    if (VJSONImporter::ParseUTF8(bytes.GetDataPtr(), bytes.GetDataSize(), root) != VE_OK || !root.IsObject())
         return nullptr;
     return RetainRefCountable(root.GetObject());
 }
@@ -97,7 +104,7 @@ VString VFormInfoCache::ComputeStamp(const std::vector<VRefPtr<IFile>>& inFiles)
     StErrorContextInstaller local;
     VString stamp, one;
     for (const VRefPtr<IFile>& file : inFiles) {
-        if (!file || !pflist_FileStamp(file->GetPath(), one))
+        if (!file || !pflist_FileStamp(file->GetPath().GetPath().ToStdString(), one))
             return VString();
         stamp += one;
     }
@@ -158,16 +165,17 @@ VFormList_json::VFormList_json(V8ZDatabase* inDatabase, int16_t inTable) : fData
     // The attributes of the last listing: {"forms": {name: entry}}; anything
     // else is no cache, and the file is written again below.
     VRefPtr<VJSONObject> cache;
+    std::string stored;
     if (VRefPtr<VFile> file =
             AdoptRef(project != nullptr ? project->RetainFormAttributesFile(fTable, eCheckExists) : nullptr)) {
-        VRefPtr<VJSONObject> root = AdoptRef(pflist_ReadObject(*file));
+        VRefPtr<VJSONObject> root = AdoptRef(pflist_ReadObject(*file, &stored));
         if (root)
             cache = VRefPtr<VJSONObject>(root->GetProperty(VString("forms")).GetObject());
     }
     _Discover(false, cache.Get());
     _Discover(true, nullptr);
     _RebuildMaps();
-    _WriteAttributes();
+    _WriteAttributes(stored);
 }
 
 VFormList_json* VFormList_json::Create(V8ZDatabase* inDatabase, int16_t inTable)
@@ -201,7 +209,7 @@ void VFormList_json::_Discover(bool inTrashed, const VJSONObject* inCache)
         form.fTrashed = inTrashed ? 1 : 0;
         // Without a cache nothing is read: the next opening reads the files.
         const fs::path formPath = PathOf(*folder) / n / formFile;
-        if (inCache != nullptr && pflist_FileStamp(VFilePath(VString(formPath.string().c_str())), form.fStamp)) {
+        if (inCache != nullptr && pflist_FileStamp(formPath.string(), form.fStamp)) {
             const VJSONObject* entry = inCache->GetProperty(form.fName).GetObject();
             const VJSONValue stamp = entry != nullptr ? entry->GetProperty(VString("timeStamp")) : VJSONValue();
             VString kept;
@@ -220,7 +228,7 @@ void VFormList_json::_Discover(bool inTrashed, const VJSONObject* inCache)
     }
 }
 
-void VFormList_json::_WriteAttributes() const
+void VFormList_json::_WriteAttributes(const std::string& inStored) const
 {
     V8ZProject* project = fDatabase != nullptr ? fDatabase->GetProject() : nullptr;
     if (project == nullptr || !project->IsWritable() || fDatabase->IsCompiled())
@@ -245,6 +253,10 @@ void VFormList_json::_WriteAttributes() const
     VRefPtr<VFile> file = AdoptRef(project->RetainFormAttributesFile(fTable, eCheckCreate));
     if (!file ||
         VJSONWriter(kJSONWriter_EscapeControls | kJSONWriter_Pretty).StringifyObject(root.Get(), text) != VE_OK)
+        return;
+    // A current file is left as it is: writing it again would only cost
+    // every opening a synced write.
+    if (!inStored.empty() && text.ToStdString() == inStored)
         return;
     (void)file->SetContentAsString(text, VTC_UTF_8, eCRM_NONE, true);   // a cache: the next opening reads the forms
 }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -121,8 +122,9 @@ private:
     // inCache: the "forms" object of the attributes file, or null.
     void _Discover(bool inTrashed, const VJSONObject* inCache);
     void _RebuildMaps();
-    // Rewrites the attributes file when the project may be written.
-    void _WriteAttributes() const;
+    // Rewrites the attributes file when the project may be written and
+    // its text differs from inStored, the text read at the opening.
+    void _WriteAttributes(const std::string& inStored) const;
     const Desc* _Find(int32_t inID) const;
 
     V8ZDatabase* fDatabase = nullptr;
