@@ -27,9 +27,11 @@ VFormInfo::~VFormInfo() = default;
 
 V8ZDatabase* VFormInfo::GetDatabase() const
 {
-    if (fList != nullptr && fList->GetDatabase() != nullptr)
-        return fList->GetDatabase();
-    return fJSONForm ? fJSONForm->GetDatabase() : nullptr;
+    // The form's own database first: a descriptor of a JSON form does not
+    // reach back into its list.
+    if (fJSONForm && fJSONForm->GetDatabase() != nullptr)
+        return fJSONForm->GetDatabase();
+    return fList != nullptr ? fList->GetDatabase() : nullptr;
 }
 
 bool VFormInfo::IsAllowed(VSecurityToken* inToken) const { return IsUserInGroup(fRecord.codepass, inToken); }

@@ -36,7 +36,7 @@ public:
     const VFormList* GetFormList() const { return fList; }
     VDB8ZTableProxy* GetTable() const { return fTable; }
     const VJSONForm* GetJSONForm() const { return fJSONForm.Get(); }
-    // The list's database (a JSON form's own without list).
+    // The database of the form (a JSON form's own, else its list's).
     V8ZDatabase* GetDatabase() const;
     // The folder of a project form (retained), null otherwise.
     IFolder* RetainBaseFolder() const;
