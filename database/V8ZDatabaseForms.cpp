@@ -4,20 +4,24 @@
 // left in the older format. The resources come from the database's
 // resource chain (the first container; user forms from the next one).
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
+#include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "database/VIFFLayoutDocument.h"
+#include "interpreter/VProcessSecurity.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/core/VTypes.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
 #include "toolbox/VRefPtr.h"
+#include "values/context/VApplicationDatabases.h"
 
 namespace ovak {
 
@@ -99,6 +103,67 @@ bool V8ZDatabase::_ConvertV5Forms()
 }
 
 // ---------------------------------------------------------------------------
+// Descriptors of form lists: made by the form model
+
+namespace {
+std::atomic<const VFormInfoProcs*> sFormInfoProcs{nullptr};
+}   // namespace
+
+void SetFormInfoProcs(const VFormInfoProcs* inProcs) { sFormInfoProcs.store(inProcs); }
+
+const VFormInfoProcs* GetFormInfoProcs() { return sFormInfoProcs.load(); }
+
+void ReleaseFormInfo(const VFormInfo* inInfo)
+{
+    const VFormInfoProcs* procs = GetFormInfoProcs();
+    if (inInfo != nullptr && procs != nullptr && procs->fRelease != nullptr)
+        procs->fRelease(inInfo);
+}
+
+// ---------------------------------------------------------------------------
+// Walks of form lists
+
+VFormListIterator::VFormListIterator(const VFormList* inList, uint32_t inFlags) : fList(inList)
+{
+    if (fList != nullptr)
+        fList->GetFormInfos(fInfos, inFlags);
+}
+
+namespace {
+const VFormList* flist_ListOf(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)
+{
+    if (inTable != nullptr) {
+        V8ZDatabase* own = inTable->GetDatabase();
+        return own != nullptr ? own->GetTableFormList(inTable) : nullptr;
+    }
+    return inDatabase != nullptr ? inDatabase->GetProjectFormList() : nullptr;
+}
+}   // namespace
+
+VFormListIterator::VFormListIterator(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, uint32_t inFlags)
+    : VFormListIterator(flist_ListOf(inDatabase, inTable), inFlags)
+{}
+
+VFormInfoIterator::VFormInfoIterator(const VFormList* inList) : fList(inList)
+{
+    if (fList != nullptr)
+        fCurrent = fList->IterateNext(&fNext);
+}
+
+VFormInfoIterator::VFormInfoIterator(VDB8ZTableProxy* inTable)
+    : VFormInfoIterator(flist_ListOf(GetApplicationDatabase(), inTable))
+{}
+
+VFormInfoIterator::~VFormInfoIterator() { ReleaseFormInfo(fCurrent); }
+
+VFormInfoIterator& VFormInfoIterator::operator++()
+{
+    ReleaseFormInfo(fCurrent);
+    fCurrent = fList != nullptr ? fList->IterateNext(&fNext) : nullptr;
+    return *this;
+}
+
+// ---------------------------------------------------------------------------
 // Form lists of binary databases
 
 namespace {
@@ -162,6 +227,13 @@ VFormList_resource* VFormList_resource::LoadTableFormList(V8ZDatabase* inDatabas
 VFormList_resource* VFormList_resource::LoadProjectFormList(V8ZDatabase* inDatabase, int32_t inID)
 {
     return _Load(inDatabase, nullptr, inID);
+}
+
+VFormList_resource* VFormList_resource::LoadDial8ZProjectFormList(V8ZDatabase* inDatabase, char** inBlock)
+{
+    if (!flist_IsWellFormed(inBlock))
+        return nullptr;
+    return new VFormList_resource(inDatabase, nullptr, nullptr, inBlock, 0);
 }
 
 VFormList_resource* VFormList_resource::_CreateNew(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)
@@ -413,11 +485,12 @@ bool VFormList_resource::GetNthLegacyInfo(int32_t inPosition, rform& outRecord) 
 
 int32_t VFormList_resource::GetFormIDFromName(const VString& inName) const
 {
-    // Names compare as the collator does, diacritics ignored.
+    // The collator's like comparison, diacritics ignored: "@" in the
+    // searched name is a wildcard.
     const int32_t count = GetCount();
     for (int32_t n = 1; n <= count; ++n) {
         const rform& r = _Records()[n - 1];
-        if (GetLegacyName(r).EqualToString(inName, false))
+        if (GetLegacyName(r).EqualToString_Like(inName, false))
             return r.formID;
     }
     return 0;
@@ -442,6 +515,13 @@ bool VFormList_resource::IsFormTrashed(int32_t inID) const
 
 int32_t VFormList_resource::GetDefaultInputFormID() const { return GetNthFormID(_Header(kHeader_DefaultInput)); }
 
+int32_t VFormList_resource::AccessGroupID(int32_t inStoredGroup)
+{
+    if (inStoredGroup == 0 || inStoredGroup > 15000 || inStoredGroup < -15000)
+        return inStoredGroup;
+    return inStoredGroup > 0 ? inStoredGroup + 15000 : inStoredGroup - 15000;
+}
+
 void VFormList_resource::GetFormInfos(std::vector<VFormInfoMinimal>& outInfos, uint32_t inFlags) const
 {
     const int32_t count = GetCount();
@@ -451,8 +531,52 @@ void VFormList_resource::GetFormInfos(std::vector<VFormInfoMinimal>& outInfos, u
             continue;
         if (r.exported == 0 && (inFlags & kFormInfos_SharedOnly) != 0)
             continue;
+        if ((inFlags & kFormInfos_Allowed) != 0 && !IsUserInGroup(AccessGroupID(r.codepass), nullptr))
+            continue;
         outInfos.emplace_back(GetLegacyName(r), r.formID, r.formKind);
     }
+}
+
+VFormInfo* VFormList_resource::_Describe(const rform* inRecord) const
+{
+    const VFormInfoProcs* procs = GetFormInfoProcs();
+    if (inRecord == nullptr || procs == nullptr || procs->fFromRecord == nullptr)
+        return nullptr;
+    rform copy;
+    std::memcpy(&copy, inRecord, sizeof copy);
+    return procs->fFromRecord(this, fTable, copy);
+}
+
+VFormInfo* VFormList_resource::RetainFormInfo(int32_t inID) const { return _Describe(_Find(inID)); }
+
+VFormInfo* VFormList_resource::RetainFormInfo(const VString& inName) const
+{
+    const int32_t id = GetFormIDFromName(inName);
+    return id != 0 ? RetainFormInfo(id) : nullptr;
+}
+
+VFormInfo* VFormList_resource::RetainNthFormInfo(int32_t inPosition) const { return _Describe(_Nth(inPosition)); }
+
+VFormInfo* VFormList_resource::IterateNext(int32_t* ioPosition) const
+{
+    if (ioPosition == nullptr || *ioPosition < 0 || *ioPosition >= GetCount())
+        return nullptr;
+    VFormInfo* info = RetainNthFormInfo(*ioPosition + 1);
+    ++*ioPosition;
+    return info;
+}
+
+bool VFormList_resource::_Redescribe(const VFormInfo** ioInfo) const
+{
+    const VFormInfoProcs* procs = GetFormInfoProcs();
+    if (procs == nullptr || procs->fGetFormID == nullptr)
+        return false;
+    VFormInfo* fresh = RetainFormInfo(procs->fGetFormID(*ioInfo));
+    if (fresh == nullptr)
+        return false;
+    ReleaseFormInfo(*ioInfo);
+    *ioInfo = fresh;
+    return true;
 }
 
 int32_t VFormList_resource::GetDefaultOutputFormID() const { return GetNthFormID(_Header(kHeader_DefaultOutput)); }
@@ -514,6 +638,59 @@ bool VFormList_resource::SetFormTrashed(int32_t inID, const VString& inName, boo
         return false;
     SetLegacyName(*r, inName);
     _SetTrashedBits();
+    return true;
+}
+
+namespace {
+// The form number of a descriptor, 0 for none or before the form model is
+// installed.
+int32_t flist_FormIDOf(const VFormInfo* const* inInfo)
+{
+    const VFormInfoProcs* procs = GetFormInfoProcs();
+    if (inInfo == nullptr || *inInfo == nullptr || procs == nullptr || procs->fGetFormID == nullptr)
+        return 0;
+    return procs->fGetFormID(*inInfo);
+}
+}   // namespace
+
+bool VFormList_resource::SetFormMethodID(const VFormInfo** ioInfo, int32_t inMethodID, V8ZUserLock* inLock)
+{
+    {
+        FLIST_EDIT(inLock);
+        rform* r = _Find(flist_FormIDOf(ioInfo));
+        if (r == nullptr)
+            return false;
+        r->methodID = inMethodID;
+    }
+    (void)_Redescribe(ioInfo);   // the change is made; the caller keeps its descriptor otherwise
+    return true;
+}
+
+bool VFormList_resource::SetFormAccess(const VFormInfo** ioInfo, int16_t inGroup, bool inEdition)
+{
+    {
+        FLIST_EDIT(nullptr);
+        rform* r = _Find(flist_FormIDOf(ioInfo));
+        if (r == nullptr)
+            return false;
+        (inEdition ? r->modifpass : r->codepass) = int32_t(inGroup);
+    }
+    (void)_Redescribe(ioInfo);   // the change is made; the caller keeps its descriptor otherwise
+    return true;
+}
+
+bool VFormList_resource::SetFormLegacyInfo(int32_t inID, rform& ioRecord, V8ZUserLock* inLock)
+{
+    FLIST_EDIT(inLock);
+    rform* r = _Find(inID);
+    if (r == nullptr)
+        return false;
+    // The stored name and method stay: the caller's record brings the rest.
+    std::memcpy(ioRecord.name, r->name, sizeof ioRecord.name);
+    ioRecord.name[0] = std::min<uint8_t>(ioRecord.name[0], 31);
+    const int32_t methodID = r->methodID;
+    std::memcpy(r, &ioRecord, sizeof ioRecord);
+    r->methodID = methodID;
     return true;
 }
 

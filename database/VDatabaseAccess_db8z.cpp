@@ -4,6 +4,7 @@
 #include "database/VDatabaseAccess_db8z.h"
 
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
 #include "database/VSortLines.h"
@@ -17,6 +18,10 @@ using ovak::VDB8ZTableProxy;
 class VDB8ZDatabaseAccess : public VDatabaseAccess {
 public:
     V8ZDatabase* GetHostDatabase() const override { return ovak::db_GetHostDatabase(); }
+    bool LocalizeStrSharpCode(const V8ZDatabase* inDatabase, int inList, int inIndex, VString& outText) const override
+    {
+        return ovak::db_LocalizeStrSharpCode(inDatabase, inList, inIndex, outText);
+    }
     V8ZDatabase* GetContextDatabase(const VDBBaseContext* inBase) const override
     {
         return inBase != nullptr ? inBase->GetDatabase() : nullptr;

@@ -14,13 +14,46 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/core/VTypes.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
 class CPseudoResContainer;
+class IFile;
 class V8ZDatabase;
 class V8ZUserLock;
 class VDB8ZTableProxy;
+class VFormInfo;
+class VFormList;
+class VJSONObject;
+
+// The descriptors that the lists hand out (VFormInfo) belong to the form
+// model, above this layer: the model installs how they are made, kept and
+// let go (InstallFormInfoProcs, forms/records), and reads the form keys the
+// project lists need. Until it does, the lists hand out no descriptor.
+// Thread rule: installed once at start-up; asked from any task.
+struct VFormInfoProcs {
+    // A new descriptor (count 1) of a record of a binary list.
+    VFormInfo* (*fFromRecord)(const VFormList* inList, VDB8ZTableProxy* inTable, const rform& inRecord) = nullptr;
+    // A new descriptor (count 1) of a project form loaded from its form
+    // file; outFiles receives the files read for it (the form file first).
+    // Null when the file does not load.
+    VFormInfo* (*fFromFile)(const VFormList* inList, V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, IFile* inFile,
+                            const VString& inName, int32_t inID, bool inTrashed,
+                            std::vector<VRefPtr<IFile>>& outFiles) = nullptr;
+    void (*fRetain)(const VFormInfo* inInfo) = nullptr;
+    void (*fRelease)(const VFormInfo* inInfo) = nullptr;
+    int32_t (*fGetFormID)(const VFormInfo* inInfo) = nullptr;
+    // The destination code of a form's root object (0 none), and its
+    // "destination" member written into an object (nothing for 0).
+    int16_t (*fGetDestination)(const VJSONObject* inForm) = nullptr;
+    void (*fSetDestination)(VJSONObject* ioObject, int16_t inDestination) = nullptr;
+};
+void SetFormInfoProcs(const VFormInfoProcs* inProcs);
+// The installed procedures; null before the form model installs them.
+const VFormInfoProcs* GetFormInfoProcs();
+// Lets a descriptor go through the installed procedures (null is ignored).
+void ReleaseFormInfo(const VFormInfo* inInfo);
 
 // A light entry of a form list, for pickers: the form's name, number and
 // kind (formKind for resource lists, the destination for project lists).
@@ -43,6 +76,22 @@ constexpr uint32_t kFormInfos_SharedOnly = 4;
 class VFormList : public VObject {
 public:
     ~VFormList() override = default;
+    virtual V8ZDatabase* GetDatabase() const { return nullptr; }
+    // A new descriptor of the form (count 1, released by the caller), or
+    // null when there is no such form or its descriptor cannot be built.
+    virtual VFormInfo* RetainFormInfo(int32_t inID) const { return nullptr; }
+    virtual VFormInfo* RetainFormInfo(const VString& inName) const { return nullptr; }
+    // Trashed forms included.
+    virtual int32_t GetCount() const { return 0; }
+    [[nodiscard]] virtual bool SetFormName(int32_t inID, const VString& inName, V8ZUserLock* inLock) { return false; }
+    [[nodiscard]] virtual bool SetFormTrashed(int32_t inID, const VString& inName, bool inTrashed, V8ZUserLock* inLock)
+    {
+        return false;
+    }
+    virtual bool IsFormTrashed(int32_t inID) const { return false; }
+    // The descriptor of the form at *ioPosition (0-based, list order), which
+    // then moves past it; null at the end.
+    virtual VFormInfo* IterateNext(int32_t* ioPosition) const { return nullptr; }
     // The identifier of the form of that name, 0 when none.
     virtual int32_t GetFormIDFromName(const VString& inName) const { return 0; }
     // The name of the form with that identifier; false when none.
@@ -65,6 +114,56 @@ public:
         for (int32_t id = 1; GetFormNameFromID(id, name); ++id)
             outInfos.emplace_back(name, id, int16_t(0));
     }
+};
+
+// Walks a snapshot of a list's entries, taken at construction with
+// GetFormInfos(inFlags); a null list gives an empty walk.
+// Thread rule: one task walks it.
+class VFormListIterator {
+public:
+    VFormListIterator(const VFormList* inList, uint32_t inFlags);
+    // The list of inTable in the table's own database, else the project
+    // list of inDatabase.
+    VFormListIterator(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, uint32_t inFlags);
+
+    bool IsValid() const { return fPosition < fInfos.size(); }
+    const VFormInfoMinimal& operator*() const { return fInfos[fPosition]; }
+    const VFormInfoMinimal* operator->() const { return &fInfos[fPosition]; }
+    VFormListIterator& operator++()
+    {
+        ++fPosition;
+        return *this;
+    }
+    const VFormList* GetFormList() const { return fList; }
+
+private:
+    const VFormList* fList;
+    std::vector<VFormInfoMinimal> fInfos;
+    size_t fPosition = 0;
+};
+
+// Walks the descriptors of a list (IterateNext from position 0); the walk
+// ends when the current descriptor is null. The iterator holds the current
+// descriptor and lets it go when it moves on or ends.
+// Thread rule: one task walks it.
+class VFormInfoIterator {
+public:
+    explicit VFormInfoIterator(const VFormList* inList);
+    // The application database's list of inTable, or its project list for
+    // a null table.
+    explicit VFormInfoIterator(VDB8ZTableProxy* inTable);
+    ~VFormInfoIterator();
+    VFormInfoIterator(const VFormInfoIterator&) = delete;
+    VFormInfoIterator& operator=(const VFormInfoIterator&) = delete;
+
+    bool IsValid() const { return fCurrent != nullptr; }
+    VFormInfo* Get() const { return fCurrent; }
+    VFormInfoIterator& operator++();
+
+private:
+    const VFormList* fList;
+    VFormInfo* fCurrent = nullptr;   // retained
+    int32_t fNext = 0;
 };
 
 constexpr uint32_t kFormListResourceType = FourCC("TF8Z");
@@ -95,11 +194,21 @@ public:
     // store, written at once; null when it cannot be added.
     static VFormList_resource* CreateNewTableFormList(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable);
     static VFormList_resource* CreateNewProjectFormList(V8ZDatabase* inDatabase);
+    // The project list of the built-in dialogs database over a block it
+    // already holds in memory, which the list takes over: no store, number
+    // 0, so it reads but never changes. Null (the block left to the caller)
+    // for a null block or one whose count does not fit it.
+    static VFormList_resource* LoadDial8ZProjectFormList(V8ZDatabase* inDatabase, char** inBlock);
     // Converts a block that comes in (or goes out) in the other byte order;
     // the print record of each record goes through inSwapPrintRecord (the
     // print layer's, installed with the byte order; null: left as stored).
     static void ByteSwapResource(void* ioData, int32_t inSize, bool inIncoming,
                                  void (*inSwapPrintRecord)(uint8_t* ioRecord, bool inIncoming));
+
+    // A stored access group as a group identifier: legacy group numbers
+    // (not 0, at most 15000 either way) move by 15000 away from 0; 0 and
+    // identifiers beyond are kept.
+    static int32_t AccessGroupID(int32_t inStoredGroup);
 
     // The legacy name of a record (at most 31 characters).
     static VString GetLegacyName(const rform& inRecord);
@@ -116,17 +225,25 @@ public:
     int32_t GetResourceID() const { return fResourceID; }
     CPseudoResContainer* GetContainer() const { return fContainer; }
     VDB8ZTableProxy* GetTable() const { return fTable; }
-    int32_t GetCount() const;
-    // 1-based positions; 0, an empty name or false outside 1 to the count.
+    V8ZDatabase* GetDatabase() const override { return fDatabase; }
+    int32_t GetCount() const override;
+    // 1-based positions; null, 0, an empty name or false outside 1 to the
+    // count.
+    VFormInfo* RetainNthFormInfo(int32_t inPosition) const;
     int32_t GetNthFormID(int32_t inPosition) const;
     VString GetNthFormName(int32_t inPosition) const;
     [[nodiscard]] bool GetNthLegacyInfo(int32_t inPosition, rform& outRecord) const;
 
+    VFormInfo* RetainFormInfo(int32_t inID) const override;
+    VFormInfo* RetainFormInfo(const VString& inName) const override;
+    VFormInfo* IterateNext(int32_t* ioPosition) const override;
+    // The first form whose name matches inName under the collator's like
+    // comparison ("@" a wildcard), diacritics ignored.
     int32_t GetFormIDFromName(const VString& inName) const override;
     bool GetFormNameFromID(int32_t inID, VString& outName) const override;
-    bool IsFormTrashed(int32_t inID) const;
-    // The access filter (kFormInfos_Allowed) is not applied here yet: the
-    // user check lives above this layer.
+    bool IsFormTrashed(int32_t inID) const override;
+    // With kFormInfos_Allowed, only the forms whose use group (brought to a
+    // group identifier as descriptors bring it) lets the current user in.
     void GetFormInfos(std::vector<VFormInfoMinimal>& outInfos, uint32_t inFlags) const override;
 
     virtual int32_t GetDefaultInputFormID() const;
@@ -136,11 +253,20 @@ public:
     // locked.
     [[nodiscard]] virtual bool SetDefaultForms(const int32_t* inOutput, const int32_t* inInput);
 
-    [[nodiscard]] bool SetFormName(int32_t inID, const VString& inName, V8ZUserLock* inLock);
+    [[nodiscard]] bool SetFormName(int32_t inID, const VString& inName, V8ZUserLock* inLock) override;
     // A form of a binary database is in the trash when its name begins with
     // "(": stores the name the caller gives (the trash name or the restored
     // one; the flag is not used) and sets the trashed bits from the names.
-    [[nodiscard]] bool SetFormTrashed(int32_t inID, const VString& inName, bool inTrashed, V8ZUserLock* inLock);
+    [[nodiscard]] bool SetFormTrashed(int32_t inID, const VString& inName, bool inTrashed,
+                                      V8ZUserLock* inLock) override;
+    // Change the record of the form *ioInfo describes: its method number,
+    // or its edition (inEdition) or use access group. On success *ioInfo is
+    // released and replaced by a descriptor of the changed record.
+    [[nodiscard]] bool SetFormMethodID(const VFormInfo** ioInfo, int32_t inMethodID, V8ZUserLock* inLock);
+    [[nodiscard]] bool SetFormAccess(const VFormInfo** ioInfo, int16_t inGroup, bool inEdition);
+    // Replaces the record of form inID by ioRecord, keeping the stored name
+    // and method number; the stored name is copied into ioRecord as well.
+    [[nodiscard]] bool SetFormLegacyInfo(int32_t inID, rform& ioRecord, V8ZUserLock* inLock);
     // The trashed bit of every record from the first character of its name.
     [[nodiscard]] bool UpdateTrashedBits();
     // Appends the records of inOther (this list keeps its default forms) and
@@ -182,6 +308,9 @@ private:
     rform* _Records() const;
     rform* _Nth(int32_t inPosition) const;   // 1-based, null outside
     rform* _Find(int32_t inID) const;
+    VFormInfo* _Describe(const rform* inRecord) const;
+    // The new descriptor of the form *ioInfo describes, in place of it.
+    bool _Redescribe(const VFormInfo** ioInfo) const;
     int32_t _PositionOf(int32_t inID) const;   // 1-based, −1 when none
     int32_t _Header(int32_t inIndex) const;
     void _SetHeader(int32_t inIndex, int32_t inValue);

@@ -1,5 +1,6 @@
 // Resolving the display format attached to a value: named formats ("|name")
-// from the database's formats and filters list, and formats written with
+// from the database's formats and filters list, localized formats (":list,
+// item", the database's string), and formats written with
 // neutral separators ("." and ",") rewritten into the settings' ones when
 // the database's setting asks for it. The number format engine calls this
 // for "|" formats; form objects and the string conversion command call it
@@ -15,6 +16,7 @@
 #include "toolbox/VBagKey.h"
 #include "values/ChampVar.h"
 #include "values/NumberFormat8Z.h"
+#include "values/VLocalizedReference8Z.h"
 
 using ovak::UniChar;
 using ovak::V8ZDatabase;
@@ -91,7 +93,6 @@ V8ZDatabase* nf_ContextDatabase(VDBLanguageContext* inContext)
 
 void transformat_sub(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VString& ioFormat, int inValueKind)
 {
-    (void)inContext;
     if (inDatabase == nullptr || ioFormat.IsEmpty() || ioFormat[0] < 32)
         return;
     if (ioFormat[0] == '|' && ioFormat.GetLength() >= 2) {
@@ -104,6 +105,9 @@ void transformat_sub(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VSt
         if (ioFormat.IsEmpty())
             return;
     }
+    // ":" list "," item names a localized format of the database.
+    if (inContext != nullptr)
+        getstrstr(inDatabase, inContext, ioFormat);
     if ((inValueKind == kRealKind || IsNumericalKind(static_cast<unsigned char>(inValueKind))) &&
         nf_NeutralSeparators(inDatabase))
         ioFormat = nf_LocalizeSeparators(ioFormat);

@@ -130,7 +130,7 @@ void VJSONForm::GetMarkers(const VJSONObject* inForm, int* outBreakCount, int* o
         *outExtraHeaderCount = extraHeaders;
 }
 
-VFormInfo* VJSONForm::CreateFormInfo(int inFormID, bool inTrashed) const
+VFormInfo* VJSONForm::CreateFormInfo(int inFormID, bool inTrashed, const VFormList* inList) const
 {
     rform record;
     std::memset(&record, 0, sizeof record);
@@ -149,7 +149,7 @@ VFormInfo* VJSONForm::CreateFormInfo(int inFormID, bool inTrashed) const
     (void)VStringToMacPString(fName, record.name, sizeof record.name);
     record.methodID = GetMethodID(form);
     record.menubarID = -GetMenuBarNumber();
-    return new VFormInfo(nullptr, fTable, record, this);
+    return new VFormInfo(inList, fTable, record, this);
 }
 
 int32_t VJSONForm::GetMenuBarNumber() const

@@ -47,6 +47,7 @@ class V8ZDatabase;
 class VDB8ZTableProxy;
 class VDragDropSettings;
 class VFormInfo;
+class VFormList;
 class VLookBestMetrics;
 class VStyleSheetManager;
 class VTipRef;
@@ -230,8 +231,9 @@ public:
     static V8ZPictureProxy* CreatePictureProxyFromJSON(const VString& inPath, IFolder* inFormFolder,
                                                        V8ZDatabase* inDatabase);
 
-    // A new descriptor owned by the caller.
-    VFormInfo* CreateFormInfo(int inFormID, bool inTrashed) const;
+    // A new descriptor owned by the caller, of the list that made it (null
+    // for a form outside the lists).
+    VFormInfo* CreateFormInfo(int inFormID, bool inTrashed, const VFormList* inList = nullptr) const;
     // The number of the database's menu bar that "menuBar" names; 0 when
     // none or unknown.
     int32_t GetMenuBarNumber() const;

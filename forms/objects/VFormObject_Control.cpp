@@ -59,8 +59,6 @@ VFontColorDlgParams VFormObject_Control::GetFontColorDlgParams()
 
 namespace {
 
-constexpr UniChar kLozenge = 0x25CA;
-
 // Names that make an entry multi-style in internal dialogs.
 const char* const kForcedMultiStyleNames[] = {"explo_comment", "vAutoComment", "G4_1_Box_One",
                                               "G5_1_Box_One",  "SQL_C_mess2",  "MES_C_mess1"};
@@ -175,20 +173,6 @@ VDataSource* ForQueryByExample(VFormContext* inContext, VDataSource* inSource)
 }
 
 }   // namespace
-
-void RemoveLozengeFromVariableName(const VString& inName, VString& outName, uint8_t& outScope)
-{
-    outName = inName;
-    outScope = 1;
-    const VIndex length = inName.GetLength();
-    if (length >= 2 && inName.GetUniChar(1) == kLozenge) {
-        inName.GetSubString(2, length - 1, outName);
-        outScope = 2;
-    } else if (length >= 3 && inName.GetUniChar(1) == '<' && inName.GetUniChar(2) == '>') {
-        inName.GetSubString(3, length - 2, outName);
-        outScope = 2;
-    }
-}
 
 VFormObject_Control::VFormObject_Control(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
                                          const VJSONObject* inDefinition)

@@ -14,6 +14,7 @@
 
 #include "forms/objects/VFormObject_runtime.h"
 #include "platform/core/VCriticalSection.h"
+#include "values/VLocalizedReference8Z.h"
 
 class VEntryFilterMask;
 namespace ovak {
@@ -364,10 +365,6 @@ VFormObject_Control* FindShortcutControl(const std::vector<VFormObject_runtime*>
 // The key codes the controls read (space 32, return 13, the arrows 37 to
 // 40) of a platform key code; 0 for any other key.
 uint16_t ControlKeyCode(uint16_t inPlatformKeyCode);
-
-// Interprocess variable names start with the lozenge or with "<>": the
-// name without its prefix and scope 2, else the name and scope 1.
-void RemoveLozengeFromVariableName(const ovak::VString& inName, ovak::VString& outName, uint8_t& outScope);
 
 // The classes of the kinds that have a control of their own. Each behaves
 // as a plain control here. The drop-down list, the hierarchical pop-up menu

@@ -3,10 +3,13 @@
 #include "forms/records/VFormInfo.h"
 
 #include "database/V8ZDatabase.h"
+#include "database/VFormList.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VLegacyFormQueries.h"
+#include "interpreter/VProcessSecurity.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/mac/MacRoman.h"
 #include "values/context/VApplicationDatabases.h"
@@ -16,11 +19,24 @@ namespace ovak {
 VFormInfo::VFormInfo(const VFormList* inList, VDB8ZTableProxy* inTable, const rform& inRecord, const VJSONForm* inForm)
     : fList(inList), fTable(inTable), fRecord(inRecord), fJSONForm(inForm)
 {
+    fRecord.modifpass = VFormList_resource::AccessGroupID(fRecord.modifpass);
+    fRecord.codepass = VFormList_resource::AccessGroupID(fRecord.codepass);
 }
 
 VFormInfo::~VFormInfo() = default;
 
-V8ZDatabase* VFormInfo::GetDatabase() const { return fJSONForm ? fJSONForm->GetDatabase() : nullptr; }
+V8ZDatabase* VFormInfo::GetDatabase() const
+{
+    // The form's own database first: a descriptor of a JSON form does not
+    // reach back into its list.
+    if (fJSONForm && fJSONForm->GetDatabase() != nullptr)
+        return fJSONForm->GetDatabase();
+    return fList != nullptr ? fList->GetDatabase() : nullptr;
+}
+
+bool VFormInfo::IsAllowed(VSecurityToken* inToken) const { return IsUserInGroup(fRecord.codepass, inToken); }
+
+bool VFormInfo::IsEditionAllowed(VSecurityToken* inToken) const { return IsUserInGroup(fRecord.modifpass, inToken); }
 
 IFolder* VFormInfo::RetainBaseFolder() const
 {
@@ -85,6 +101,30 @@ obj** VFormInfo::LoadFormForRuntime(int inUserFormID, bool inWithInheritedForm) 
 
 namespace {
 
+VFormInfo* finfo_FromRecord(const VFormList* inList, VDB8ZTableProxy* inTable, const rform& inRecord)
+{
+    return new VFormInfo(inList, inTable, inRecord, nullptr);
+}
+
+VFormInfo* finfo_FromFile(const VFormList* inList, V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, IFile* inFile,
+                          const VString& inName, int32_t inID, bool inTrashed, std::vector<VRefPtr<IFile>>& outFiles)
+{
+    VRefPtr<VJSONForm> form = AdoptRef(VJSONFormLoader::CreateForm(inDatabase, inTable, inFile, inName, &outFiles));
+    return form ? form->CreateFormInfo(inID, inTrashed, inList) : nullptr;
+}
+
+void finfo_Retain(const VFormInfo* inInfo) { inInfo->Retain(); }
+void finfo_Release(const VFormInfo* inInfo) { inInfo->Release(); }
+int32_t finfo_GetFormID(const VFormInfo* inInfo) { return inInfo->GetFormID(); }
+
+const VFormInfoProcs kFormInfoProcs = {&finfo_FromRecord,
+                                       &finfo_FromFile,
+                                       &finfo_Retain,
+                                       &finfo_Release,
+                                       &finfo_GetFormID,
+                                       &VJSONForm::GetFormDestination,
+                                       &VJSONForm::ConvertFormDestinationToJSON};
+
 // The chain of inBase's pages 0 and 1, taken out of the base (both pages
 // left empty); its last record in outLast. Null when both are empty.
 obj** TakeFirstTwoPages(obj** inBase, obj**& outLast)
@@ -104,6 +144,12 @@ obj** TakeFirstTwoPages(obj** inBase, obj**& outLast)
 }
 
 }   // namespace
+
+void InstallFormInfoProcs()
+{
+    if (GetFormInfoProcs() != &kFormInfoProcs)
+        SetFormInfoProcs(&kFormInfoProcs);
+}
 
 void ChainBaseForm(V8ZDatabase* inDatabase, obj** ioHeader, IFolder* inFolder, std::vector<const VFormInfo*>& ioSeen)
 {

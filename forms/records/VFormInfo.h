@@ -19,13 +19,16 @@ namespace ovak {
 
 class IFolder;
 class V8ZDatabase;
+class VSecurityToken;
 class VDB8ZTableProxy;
 class VFormList;
 class VJSONForm;
 
 class VFormInfo : public VObject, public IRefCountable {
 public:
-    // Copies the record and retains the JSON definition (which may be null).
+    // Copies the record, with its two access groups brought from legacy
+    // group numbers to group identifiers (VFormList_resource::AccessGroupID),
+    // and retains the JSON definition (null for a binary form).
     VFormInfo(const VFormList* inList, VDB8ZTableProxy* inTable, const rform& inRecord, const VJSONForm* inForm);
     ~VFormInfo() override;
 
@@ -33,6 +36,7 @@ public:
     const VFormList* GetFormList() const { return fList; }
     VDB8ZTableProxy* GetTable() const { return fTable; }
     const VJSONForm* GetJSONForm() const { return fJSONForm.Get(); }
+    // The database of the form (a JSON form's own, else its list's).
     V8ZDatabase* GetDatabase() const;
     // The folder of a project form (retained), null otherwise.
     IFolder* RetainBaseFolder() const;
@@ -45,6 +49,11 @@ public:
     bool IsVisible() const { return fRecord.trashed == 0; }
     uint8_t GetListHiliteMode() const { return fRecord.hiliteMode; }
     bool IsShared() const { return fRecord.exported != 0; }
+    int32_t GetHelpIndex() const { return fRecord.helpID; }
+    // Whether the user of inToken (null: of the current process) may use
+    // the form, or change it; group 0 lets everybody in.
+    bool IsAllowed(VSecurityToken* inToken) const;
+    bool IsEditionAllowed(VSecurityToken* inToken) const;
     int32_t GetBreakCount() const { return fRecord.breakCount; }
     int32_t GetExtraHeaderCount() const { return fRecord.headerCount; }
     int16_t GetMarker(int inIndex) const { return inIndex >= 0 && inIndex < 23 ? fRecord.lineArray[inIndex] : 0; }
@@ -68,6 +77,10 @@ private:
     rform fRecord;
     VRefPtr<const VJSONForm> fJSONForm;
 };
+
+// Installs how the form lists make, keep and let go of descriptors
+// (SetFormInfoProcs, database/VFormList.h); idempotent.
+void InstallFormInfoProcs();
 
 // Merges the form that the header record inherits into its page 0: the
 // base form's pages 0 and 1, with the base's own base merged in first, go

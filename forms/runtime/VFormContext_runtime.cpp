@@ -295,6 +295,8 @@ void InstallFormRuntime()
     InstallInterpretedDatabaseRunner();
     // Binary forms of databases without a project load through their reader.
     InstallBinaryFormModel();
+    // The form lists hand out descriptors of this model.
+    InstallFormInfoProcs();
     if (db_GetFormRunner() != &sServices)
         (void)db_SetFormRunner(&sServices);
     if (GetFormEventSource() != &sServices)

@@ -2,21 +2,59 @@
 // each table, found in the project's form folders and in its trash (a form
 // is a sub-folder holding "form.8ZForm"). Every form gets an identifier of
 // the process-wide counter, in name order within each folder, for as long
-// as the process runs; identifiers are never stored. Binary databases keep
+// as the process runs; identifiers are never stored. Each form's
+// destination and shared flag are kept with its file's time in
+// "formAttributes.json" of the project's derived data, so that opening a
+// project parses only the form files that changed; descriptors are kept
+// while the files they were built from are unchanged. Binary databases keep
 // the form list resources their structure mirror gives them.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "database/VFormList.h"
 
 namespace ovak {
 
+class IFile;
 class V8ZDatabase;
 class V8ZUserLock;
+class VJSONObject;
+
+// The descriptors of one project list, each kept with the files it was
+// built from and their stamp: trusted while the stamp made again equals it.
+// Thread rule: that of its list.
+class VFormInfoCache {
+public:
+    VFormInfoCache() = default;
+    ~VFormInfoCache();
+    VFormInfoCache(const VFormInfoCache&) = delete;
+    VFormInfoCache& operator=(const VFormInfoCache&) = delete;
+
+    // The kept descriptor of the form (retained), or null; an entry whose
+    // files changed goes.
+    VFormInfo* RetainFormInfo(int32_t inID);
+    // Keeps the descriptor (retained) in place of any of its form number;
+    // nothing is kept when the files give no stamp.
+    void PutFormInfo(VFormInfo* inInfo, const std::vector<VRefPtr<IFile>>& inFiles);
+    void Remove(int32_t inID);
+    // The RFC 3339 texts of the files' modification times, in order; empty
+    // when one cannot be read (a file gone).
+    static VString ComputeStamp(const std::vector<VRefPtr<IFile>>& inFiles);
+
+private:
+    struct Entry {
+        const VFormInfo* fInfo = nullptr;   // retained
+        std::vector<VRefPtr<IFile>> fFiles;
+        VString fStamp;
+    };
+    std::unordered_map<int32_t, Entry> fEntries;
+};
 
 // Thread rule: built at opening; changed by the design operations below,
 // which take the project's form list lock (one lock number for all form
@@ -33,11 +71,19 @@ public:
     VFormList_json(V8ZDatabase* inDatabase, int16_t inTable);
     static VFormList_json* Create(V8ZDatabase* inDatabase, int16_t inTable);
 
+    V8ZDatabase* GetDatabase() const override { return fDatabase; }
+    // Built from the form file (kept while its files are unchanged); null
+    // for a form not listed or whose file does not load.
+    VFormInfo* RetainFormInfo(int32_t inID) const override;
+    VFormInfo* RetainFormInfo(const VString& inName) const override;
+    // Forms whose descriptor cannot be built are passed over.
+    VFormInfo* IterateNext(int32_t* ioPosition) const override;
+    // By the name map: names compare with diacritics off, no wildcard.
     int32_t GetFormIDFromName(const VString& inName) const override;
     bool GetFormNameFromID(int32_t inID, VString& outName) const override;
     // Trashed forms included.
-    int32_t GetCount() const { return int32_t(fForms.size()); }
-    bool IsFormTrashed(int32_t inID) const;
+    int32_t GetCount() const override { return int32_t(fForms.size()); }
+    bool IsFormTrashed(int32_t inID) const override;
     // The forms in list order (trash last), filtered by kFormInfos_* flags;
     // the kind is the form's destination. Access groups are not checked for
     // project forms.
@@ -52,8 +98,13 @@ public:
     // encoded) into the forms folder or the trash. False, with nothing moved,
     // without lock, for a form not listed, for its current name and state,
     // when the target exists or the move fails.
-    [[nodiscard]] bool SetFormName(int32_t inID, const VString& inName, V8ZUserLock* inLock);
-    [[nodiscard]] bool SetFormTrashed(int32_t inID, const VString& inName, bool inTrashed, V8ZUserLock* inLock);
+    [[nodiscard]] bool SetFormName(int32_t inID, const VString& inName, V8ZUserLock* inLock) override;
+    [[nodiscard]] bool SetFormTrashed(int32_t inID, const VString& inName, bool inTrashed,
+                                      V8ZUserLock* inLock) override;
+    // A form's file was saved with this root object: the listed form takes
+    // its "shared" (when present) and destination, and its kept descriptor
+    // goes. Nothing for a null root or a name not listed.
+    void FormDidChanged(const VString& inName, const VJSONObject* inRoot);
 
     struct Desc {
         VString fName;
@@ -68,8 +119,12 @@ private:
     struct NameLess {
         bool operator()(const VString& a, const VString& b) const;
     };
-    void _Discover(bool inTrashed);
+    // inCache: the "forms" object of the attributes file, or null.
+    void _Discover(bool inTrashed, const VJSONObject* inCache);
     void _RebuildMaps();
+    // Rewrites the attributes file when the project may be written and
+    // its text differs from inStored, the text read at the opening.
+    void _WriteAttributes(const std::string& inStored) const;
     const Desc* _Find(int32_t inID) const;
 
     V8ZDatabase* fDatabase = nullptr;
@@ -77,6 +132,7 @@ private:
     std::vector<Desc> fForms;
     std::map<VString, size_t, NameLess> fByName;
     std::map<int32_t, size_t> fByID;
+    mutable VFormInfoCache fInfos;
 };
 
 }  // namespace ovak

@@ -42,6 +42,13 @@ public:
         return nullptr;
     }
     virtual bool IsRemote(const ovak::V8ZDatabase* /*inDatabase*/) const { return false; }
+    // String inIndex of list inList of the database's localization; false
+    // when it has none.
+    virtual bool LocalizeStrSharpCode(const ovak::V8ZDatabase* /*inDatabase*/, int /*inList*/, int /*inIndex*/,
+                                      ovak::VString& /*outText*/) const
+    {
+        return false;
+    }
 
     // Table inTable of the database (null for none or no such table).
     virtual ovak::VDB8ZTableProxy* GetTable(ovak::V8ZDatabase* /*inDatabase*/, int16_t /*inTable*/) const
