@@ -1,10 +1,11 @@
 // The callbacks that give a plug-in the running system: processes that run
 // plug-in code, a process's state, the environment word, UTF-16 comparisons,
-// the server's files for a remote client, the paths of the application, the
-// structure, the preferences and the product folders, the user and group
-// lists, a database parameter, the backup compressors, and a procedure run
-// on the main task. V8ZPluginCallbacks.cpp dispatches to them by the names
-// of the selector tables.
+// the paths of the application, the structure, the preferences and the
+// product folders, the user and group lists, a database parameter, the
+// backup compressors, and a procedure run on the main task; the server's
+// files answer -1 here (a remote client's requests lie above the plug-ins).
+// V8ZPluginCallbacks.cpp dispatches to them by the names of the selector
+// tables.
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -307,8 +308,8 @@ void sys_ServeUnicodeBuffer(int, parmex& ioBlock, bool)
 }
 
 // 100 and 101: a small file of the server, for a remote client only. The
-// request layer of a remote client is not reached from here yet: a remote
-// client's named file answers -1 as well.
+// request layer of a remote client sits above the plug-ins, which do not
+// reach it: a remote client's named file answers -1 as well.
 void sys_ServeServerFile(int, parmex& ioBlock, bool)
 {
     parm& block = ioBlock.shortBlock;
@@ -324,7 +325,8 @@ void sys_ServeServerFile(int, parmex& ioBlock, bool)
     block.error = kSysErrNoService;
 }
 
-// 127: whether a file exists on the server (a remote client's request).
+// 127: whether a file exists on the server: request 53, which the
+// request layer does not carry.
 void sys_ServeFileExists(int, parmex& ioBlock, bool) { ioBlock.shortBlock.error = kSysErrNoService; }
 
 // 115: the application's preferences file.
@@ -545,7 +547,8 @@ void sys_ServeBackupCompress(int, parm& ioBlock)
     ioBlock.longValue = result;
 }
 
-// 102 and 103: data blocks kept by the server, for a remote client only.
+// 102 and 103: data blocks kept by the server (requests 44 and 45, which
+// the request layer does not carry).
 void sys_ServeServerModule(int, parm& ioBlock) { ioBlock.error = kSysErrNoService; }
 
 }   // namespace plugins_detail

@@ -1,8 +1,9 @@
 // The process, environment and system callbacks called directly through
 // the two entries: what the environment word leaves alone when asked with
 // FAST, a process's state, the backup compressors on the plug-in's buffers,
-// the server files of a local database, the current mode, run in main
-// process from the main task, and the handle operations that do nothing.
+// the server files of a local database and of a remote client, the current
+// mode, run in main process from the main task, the handle operations that
+// do nothing, the group list into a value cell and the folder paths.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,10 +14,16 @@
 #include "app/project/V8ZProductFolders.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/folders/V8ZFolders.h"
 #include "platform/ipc/VTask.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/sdk/8ZPluginAPI.h"
+#include "security/VSecurityManager.h"
 #include "toolbox/VInlineString.h"
+#include "values/ArrayElements.h"
+#include "values/ChampVar.h"
+#include "values/context/VApplicationDatabases.h"
 
 using namespace ovak;
 
@@ -32,6 +39,27 @@ std::unique_ptr<parmex> SysPatterned()
 }
 
 void SysEndAtOnce(V8ZTaskConcrete*, IRefCountable*) {}
+
+V8ZDatabase* sSysDatabase = nullptr;
+
+// Makes inDatabase the application database while it lives.
+class StSysApplicationDatabase {
+public:
+    explicit StSysApplicationDatabase(V8ZDatabase* inDatabase)
+    {
+        sSysDatabase = inDatabase;
+        VApplicationDatabaseHooks hooks;
+        hooks.fApplicationDatabase = [] { return sSysDatabase; };
+        SetApplicationDatabaseHooks(hooks);
+    }
+    ~StSysApplicationDatabase()
+    {
+        SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
+        sSysDatabase = nullptr;
+    }
+    StSysApplicationDatabase(const StSysApplicationDatabase&) = delete;
+    StSysApplicationDatabase& operator=(const StSysApplicationDatabase&) = delete;
+};
 
 int sSysMainCalls = 0;
 void* sSysMainArgument = nullptr;
@@ -265,4 +293,104 @@ TEST(SystemCallbacks, ApplicationPathAndHandleOperationsThatDoNothing)
         after.error = before.error;
         EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0) << operation;
     }
+}
+
+// A remote client's database: the environment says so, and is ready only
+// once the database is open; an empty server file name is -108.
+TEST(SystemCallbacks, ARemoteClientsEnvironmentAndServerFiles)
+{
+    VRefPtr<V8ZDatabase_application> database = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+    database->SetRemote(true);
+    StSysApplicationDatabase installed(database.Get());
+    struct Case {
+        int32_t fOpenStatus;
+        uint64_t fHandleFlags;
+    };
+    for (const Case& c : {Case{1, 0x50}, Case{0, 0x10}}) {
+        SCOPED_TRACE(c.fOpenStatus);
+        database->SetOpenStatus(c.fOpenStatus);
+        auto block = SysPatterned();
+        entreeexterneex(cbEnvironment, block.get());
+        uint64_t handle = 0;
+        std::memcpy(&handle, &block->shortBlock.handle, sizeof handle);
+        EXPECT_EQ(__builtin_bswap64(handle), c.fHandleFlags);
+        EXPECT_EQ(__builtin_bswap32(uint32_t(block->shortBlock.value1)) & 0x04u, 0x04u) << "a remote client";
+        EXPECT_EQ(block->shortBlock.wordValue, -1) << "a database without resource files";
+    }
+    for (int selector : {int(cbReadServerFile), int(cbWriteServerFile)}) {
+        SCOPED_TRACE(selector);
+        auto block = std::make_unique<parmex>();
+        entreeexterneex(selector, block.get());
+        EXPECT_EQ(block->shortBlock.error, -108);
+    }
+    auto block = std::make_unique<parmex>();
+    block->uniName[0] = 'f';
+    entreeexterneex(cbReadServerFile, block.get());
+    EXPECT_EQ(block->shortBlock.error, -1) << "the request layer is not reached";
+}
+
+// The extended form of the group list: the plug-in's value cell becomes a
+// text array of both sets' names, first set first, with both counts.
+TEST(SystemCallbacks, TheGroupListFillsThePluginsValueCell)
+{
+    auto manager = AdoptRef(new VSecurityManager(false));
+    ASSERT_TRUE(manager->_AddGroup(15001, VString("Staff"), {}));
+    ASSERT_TRUE(manager->_AddGroup(15002, VString("Sales"), {}));
+    ASSERT_TRUE(manager->_AddGroup(-15001, VString("Operators"), {}));
+    SetSecurityManager(manager.Get());
+    champvar_template<256> cell;
+    BuildEmptyCV(CV_Long, 0, &cell);
+    auto block = std::make_unique<parmex>();
+    block->shortBlock.handle = &cell;
+    entreeexterneex(cbGroupList, block.get());
+    SetSecurityManager(nullptr);
+    EXPECT_EQ(block->shortBlock.error, 0);
+    EXPECT_EQ(block->shortBlock.value1, 2);
+    EXPECT_EQ(block->shortBlock.value2, 1);
+    int count = 0, current = 0;
+    ASSERT_TRUE(GetArrayInfo(cell, &count, &current));
+    ASSERT_EQ(count, 3);
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i) {
+        unsigned char name[64] = {};
+        ASSERT_EQ(GetStrFromArray(cell, i, name, sizeof name), 0);
+        names.emplace_back(reinterpret_cast<const char*>(name + 1), name[0]);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Staff", "Sales", "Operators"}));
+    DisposeCV(&cell);
+
+    auto none = std::make_unique<parmex>();
+    entreeexterneex(cbGroupList, none.get());
+    EXPECT_EQ(none->shortBlock.error, -1) << "no cell to fill";
+}
+
+// A folder's path: into uniText through the extended entry, into name as a
+// Pascal string through the short one; 551 creates the folder it is asked
+// to.
+TEST(SystemCallbacks, FolderPathsComeBackInTheFormOfTheEntry)
+{
+    VString user;
+    Get8ZFolderPath(nullptr, user, eFolder_UserProduct, true, false);
+    ASSERT_FALSE(user.IsEmpty());
+
+    auto extended = std::make_unique<parmex>();
+    entreeexterneex(cbRovEzidiz, extended.get());
+    VInlineString text;
+    std::memcpy(&text, &extended->uniText, sizeof text);
+    EXPECT_EQ(VString(text.GetCPointer(), text.GetLength()).ToStdString(), user.ToStdString());
+    text.ReleaseBuffer();
+    EXPECT_EQ(extended->shortBlock.name[0], 0) << "the extended form leaves name alone";
+
+    parm block{};
+    entreeexterne(-cbRovEzidiz, &block);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.name + 1), block.name[0]), user.ToStdString());
+
+    auto folder = std::make_unique<parmex>();
+    folder->shortBlock.value1 = eFolder_UserProduct;
+    folder->shortBlock.value2 = 1;
+    entreeexterneex(cbSystemFolderPath, folder.get());
+    std::memcpy(&text, &folder->uniText, sizeof text);
+    const std::string path = VString(text.GetCPointer(), text.GetLength()).ToStdString();
+    text.ReleaseBuffer();
+    EXPECT_EQ(path.rfind(user.ToStdString(), 0), 0u) << path;
 }
