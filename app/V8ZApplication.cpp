@@ -44,6 +44,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/gui/VIdleable.h"
+#include "plugins/V8ZPluginCalls.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/VWindowServer.h"
@@ -541,6 +542,21 @@ void V8ZApplication::DoRun()
     // The data-access layer asks which process is the design process (for the
     // tables and fields it offers); the answer lives here.
     db_SetDesignProcessNumberProc([] { return int32_t(structprocess.load()); });
+    // The plug-ins' system callbacks ask the application what only it knows.
+    V8ZPluginApplicationFacts facts;
+    facts.fIsInUserMode = [] { return inusermode.load(); };
+    facts.fGetPreferencesFile = [](VFilePath& outFile) {
+        const V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
+        if (app == nullptr || app->GetPreferencesFile().IsEmpty())
+            return false;
+        outFile = app->GetPreferencesFile();
+        return true;
+    };
+    facts.fGetResourceChain = []() -> const VResourceChain* {
+        const V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
+        return app != nullptr ? app->GetResourceChain() : nullptr;
+    };
+    plugins_SetApplicationFacts(facts);
     if (!Start()) {
         if (GetExitStatus() != kExitStatus_CannotOpenDatabase)
             SetExitStatus(kExitStatus_StartupFailed);

@@ -1,6 +1,7 @@
 // The process object, its requests, its body and shutdown, the default
 // language bridge, the process-wide lookups and the process list.
 #include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZTaskStates.h"
 #include "interpreter/V8ZProcessContextHook.h"
 #include "interpreter/VWebRequestState.h"
 
@@ -516,6 +517,16 @@ int32_t TaskUserStateTo8ZProcessState(int32_t inState)
 {
     static const int32_t kMap[] = {1, 5, 2, 2, 4, 3, 4, 4, 7};
     return inState >= 1 && inState <= 9 ? kMap[inState - 1] : 0;
+}
+
+bool Get8ZTaskLanguageState(int32_t inNumber, int32_t& outState)
+{
+    VRefPtr<V8ZTaskConcrete> task = AdoptRef(Get8ZTask(inNumber));
+    if (task == nullptr || !task->IsAlive())
+        return false;
+    // A live process is executing: the toolbox keeps no other user state.
+    outState = TaskUserStateTo8ZProcessState(0);
+    return true;
 }
 
 int32_t GetTypeOfNonLanguageTask(OsType inKind, bool inIsMain)

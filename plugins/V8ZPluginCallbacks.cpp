@@ -4,8 +4,9 @@
 // the short form, and the thread rule that keeps services that are not
 // thread-safe out of preemptive processes. The selectors served so far are
 // the process number, the real conversions, the semaphores, the handle
-// services and new UUIDs; every other selector answers -1 ("service not
-// available") and changes nothing else.
+// services, new UUIDs and the process, environment and system services of
+// V8ZPluginSystemCallbacks.cpp; every other selector answers -1 ("service
+// not available") and changes nothing else.
 #include <algorithm>
 #include <cassert>
 #include <array>
@@ -24,6 +25,7 @@
 #include "toolbox/VInlineString.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/detail/CallbackSelectors.h"
+#include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/LegacyForms.h"
 #include "values/ProcessNumbers8Z.h"
@@ -37,13 +39,15 @@ constexpr int16_t kErrNoService = -1;
 constexpr int kLastThreadRuleSelector = 729;
 
 // Selectors a preemptive process may use (118 and 636 are decided by the
-// method or command they name: refused until those services exist).
+// method or command they name: refused until those services exist). Run in
+// main process (663, and 687 which goes through it) is how a preemptive
+// process reaches the other services, so it passes too.
 constexpr std::array<uint8_t, 730> MakeThreadSafeTable()
 {
     std::array<uint8_t, 730> table{};
     for (int selector :
-         {30,  31,  56,  87,  89,  91,  93,  94,  95,  122, 130, 158, 249, 410, 411, 424, 427, 434, 506, 507, 508,
-          585, 586, 602, 603, 604, 611, 612, 613, 614, 615, 617, 620, 637, 654, 671, 675, 701, 702, 703, 720})
+         {30,  31,  56,  87,  89,  91,  93,  94,  95,  122, 130, 158, 249, 410, 411, 424, 427, 434, 506, 507, 508, 585,
+          586, 602, 603, 604, 611, 612, 613, 614, 615, 617, 620, 637, 654, 663, 671, 675, 687, 701, 702, 703, 720})
         table[size_t(selector)] = 1;
     return table;
 }
@@ -202,18 +206,31 @@ struct ShortService {
     const char* fName;
     void (*fServe)(int inSelector, parm& ioBlock);
 };
+// An extended-block service learns whether the extended entry called it
+// (false: a short row run on the work block).
 struct ExtendedService {
     const char* fName;
-    void (*fServe)(int inSelector, parmex& ioBlock);
+    void (*fServe)(int inSelector, parmex& ioBlock, bool inExtended);
 };
 
 void ServeProcessNumber(int, parm& ioBlock) { StoreProcessNumber(ioBlock); }
+
+// 687, run in the main process: the extended service, given value1 and
+// value2 in its object slots.
+void ServeRunInMainProcessShort(int, parm& ioBlock)
+{
+    auto work = std::make_unique<parmex>();
+    work->object = reinterpret_cast<void*>(intptr_t(ioBlock.value1));
+    work->object2 = reinterpret_cast<void*>(intptr_t(ioBlock.value2));
+    entreeexterneex(-cbRunInMainProcessEx, work.get());
+    ioBlock.error = work->shortBlock.error;
+}
 void ServeHandlesSelector(int, parm& ioBlock) { ServeHandles(ioBlock); }
-void ServeSemaphoreEx(int inSelector, parmex& ioBlock)
+void ServeSemaphoreEx(int inSelector, parmex& ioBlock, bool)
 {
     ServeSemaphore(inSelector, UniField(ioBlock.uniName, kUniNameCapacity), ioBlock.shortBlock);
 }
-void ServeCreateUuidEx(int, parmex& ioBlock)
+void ServeCreateUuidEx(int, parmex& ioBlock, bool)
 {
     // Up to 511 units over uniName and uniName2 together.
     SetUniField(NewUUIDText(), ioBlock.uniName, 2 * kUniNameCapacity);
@@ -223,11 +240,36 @@ void ServeCreateUuidEx(int, parmex& ioBlock)
 constexpr ShortService kShortServices[] = {
     {"cbProcessNumber", &ServeProcessNumber},
     {"cbHandles", &ServeHandlesSelector},
+    {"cbCurrentMode", &plugins_detail::sys_ServeCurrentMode},
+    {"cbDatabaseParameter", &plugins_detail::sys_ServeDatabaseParameter},
+    {"cbBackupCompress", &plugins_detail::sys_ServeBackupCompress},
+    {"cbServerModuleGet", &plugins_detail::sys_ServeServerModule},
+    {"cbServerModulePut", &plugins_detail::sys_ServeServerModule},
+    {"cbRunInMainProcess", &ServeRunInMainProcessShort},
 };
 constexpr ExtendedService kExtendedServices[] = {
-    {"cbSetSemaphore", &ServeSemaphoreEx},  {"cbClearSemaphore", &ServeSemaphoreEx},
-    {"cbTestSemaphore", &ServeSemaphoreEx}, {"cbSetSemaphoreTimeout", &ServeSemaphoreEx},
+    {"cbSetSemaphore", &ServeSemaphoreEx},
+    {"cbClearSemaphore", &ServeSemaphoreEx},
+    {"cbTestSemaphore", &ServeSemaphoreEx},
+    {"cbSetSemaphoreTimeout", &ServeSemaphoreEx},
     {"cbCreateUuid", &ServeCreateUuidEx},
+    {"cbNewProcess", &plugins_detail::sys_ServeNewProcess},
+    {"cbNewProcessNative", &plugins_detail::sys_ServeNewProcess},
+    {"cbProcessState", &plugins_detail::sys_ServeProcessState},
+    {"cbEnvironment", &plugins_detail::sys_ServeEnvironment},
+    {"cbUnicodeBuffer", &plugins_detail::sys_ServeUnicodeBuffer},
+    {"cbReadServerFile", &plugins_detail::sys_ServeServerFile},
+    {"cbWriteServerFile", &plugins_detail::sys_ServeServerFile},
+    {"cbFileExists", &plugins_detail::sys_ServeFileExists},
+    {"cbPreferences", &plugins_detail::sys_ServePreferencesPath},
+    {"cbApplicationPath", &plugins_detail::sys_ServeApplicationPath},
+    {"cbStructurePath", &plugins_detail::sys_ServeStructurePath},
+    {"cbRovEzidiz", &plugins_detail::sys_ServeRovEzidiz},
+    {"cbSystemFolderPath", &plugins_detail::sys_ServeSystemFolderPath},
+    {"cbUserName", &plugins_detail::sys_ServeUserName},
+    {"cbUserList", &plugins_detail::sys_ServeUserOrGroupList},
+    {"cbGroupList", &plugins_detail::sys_ServeUserOrGroupList},
+    {"cbRunInMainProcessEx", &plugins_detail::sys_ServeRunInMainProcess},
 };
 
 template <typename Service, size_t N>
@@ -368,16 +410,6 @@ void entreeexterne_sub(entreeexterneLink& ioLink, entreeexterneLinkex& ioWork)
     }
     if (plugins_detail::IsRefusedInDesignShort(selector) && InDesignProcess())
         return;
-    if (selector == 687) {
-        // Run in the main process: the extended service, given value1 and
-        // value2 in its object slots.
-        auto work = std::make_unique<parmex>();
-        work->object = reinterpret_cast<void*>(intptr_t(block.value1));
-        work->object2 = reinterpret_cast<void*>(intptr_t(block.value2));
-        entreeexterneex(-663, work.get());
-        block.error = work->shortBlock.error;
-        return;
-    }
     switch (row->fKind) {
         case kRow_Fixed:
             FixedAnswer(selector, block);
@@ -395,7 +427,7 @@ void entreeexterne_sub(entreeexterneLink& ioLink, entreeexterneLinkex& ioWork)
                 return;
             }
             linktolinkex(ioLink, ioWork, row->fInMask);
-            service->fServe(selector, *ioWork.params);
+            service->fServe(selector, *ioWork.params, false);
             ioLink.selector = ioWork.selector;
             ioLink.pluginNumber = ioWork.pluginNumber;
             ioLink.execBlock = ioWork.execBlock;
@@ -422,7 +454,7 @@ void entreeexterne_subex(entreeexterneLinkex& ioLinkex)
         return;
     if (row != nullptr && (row->fKind == kRow_Variant || row->fKind == kRow_ExtendedOnly)) {
         if (const ExtendedService* service = FindService(kExtendedServices, row->fName))
-            service->fServe(selector, block);
+            service->fServe(selector, block, true);
         else
             block.shortBlock.error = kErrNoService;
         return;
@@ -473,7 +505,7 @@ void entreeexterne(int inSelector, parm* ioBlock)
     if (inSelector >= cbSetSemaphore && inSelector <= cbTestSemaphore) {
         auto local = std::make_unique<parmex>();
         parmtoparmex(ioBlock, local.get(), convName);
-        ServeSemaphoreEx(inSelector, *local);
+        ServeSemaphoreEx(inSelector, *local, false);
         std::memcpy(ioBlock, &local->shortBlock, sizeof(parm));
         return;
     }
@@ -530,7 +562,7 @@ void entreeexterneex(int inSelector, parmex* ioBlock)
         return;
     }
     if (selector >= cbSetSemaphore && selector <= cbSetSemaphoreTimeout) {
-        ServeSemaphoreEx(selector, *ioBlock);
+        ServeSemaphoreEx(selector, *ioBlock, true);
         return;
     }
     if (selector >= 625 && selector <= 629) {

@@ -20,6 +20,8 @@ namespace ovak {
 
 class V8ZLoadedPluginList;
 class V8ZDatabase_application;
+class VFilePath;
+class VResourceChain;
 
 // The global events (the same numbers as plugins/sdk/8ZPluginAPI.h).
 enum : int32_t {
@@ -73,6 +75,17 @@ void entreeexterneex(int inSelector, parmex* ioBlock);
 
 [[nodiscard]] bool mycallext(const V8ZLoadedPluginList& inList, calcblock* inBlock, int32_t inCommand,
                              void** inParameters, int32_t inCount, int64_t* ioResult, bool inQuiet);
+
+// What only the application knows, for the system callbacks: whether it
+// runs in user mode, its preferences file (false when it has none) and its
+// chain of resource files. The application installs it when it starts; a
+// null member answers no, none and an empty chain. Any task may read it.
+struct V8ZPluginApplicationFacts {
+    bool (*fIsInUserMode)() = nullptr;
+    bool (*fGetPreferencesFile)(VFilePath& outFile) = nullptr;
+    const VResourceChain* (*fGetResourceChain)() = nullptr;
+};
+void plugins_SetApplicationFacts(const V8ZPluginApplicationFacts& inFacts);
 
 // The init event to every plug-in of the database, once its late
 // initialisation runs; installed as the opening chain's hook.

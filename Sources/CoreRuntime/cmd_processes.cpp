@@ -21,6 +21,7 @@
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
 #include "interpreter/V8ZTaskManager.h"
+#include "interpreter/V8ZTaskStates.h"
 #include "interpreter/V8ZWorker.h"
 #include "values/context/VCalcBlock.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -58,10 +59,9 @@ int32_t proc_State(int32_t inNumber)
 {
     if (inNumber <= 0)
         return proc_kNoSuchNumber;
-    VRefPtr<V8ZTaskConcrete> task;
-    task.Adopt(Get8ZTask(inNumber));
-    if (task != nullptr && task->IsAlive())
-        return TaskUserStateTo8ZProcessState(0);
+    int32_t state = 0;
+    if (Get8ZTaskLanguageState(inNumber, state))
+        return state;
     return inNumber > GetGreatest8ZTaskID() ? proc_kNoSuchNumber : proc_kEnded;
 }
 

@@ -165,8 +165,9 @@ static_assert(offsetof(parmex, lineCount) == 1520, "extended block");
 
 /* The callback selectors, by the names of the application's tables. The
  * services this application serves so far carry a note; each of them writes
- * only fields of the block (no bytes into a buffer of the plug-in). Every
- * other selector answers error -1 ("service not available"). */
+ * only fields of the block, except where the note gives the most bytes it
+ * writes into a buffer of the plug-in. Every other selector answers error
+ * -1 ("service not available"). */
 enum {
     cbCreateRecord = 1,
     cbSaveRecord = 2,
@@ -208,7 +209,7 @@ enum {
     cbPopupMenuAll = 49,
     cbFieldName = 50,
     cbSelectedRecordNumber = 51,
-    cbEnvironment = 56,
+    cbEnvironment = 56, /* the environment word: flags in value1 and the handle slot, stored big-endian */
     cbShowProgress = 57,
     cbCompareStrings = 60,
     cbEvaluateNumber = 61,
@@ -225,7 +226,7 @@ enum {
     cbTokenize = 82,
     cbExecuteLine = 83,
     cbExecuteTokens = 84,
-    cbNewProcess = 85,
+    cbNewProcess = 85, /* a process running the procedure at handle (tag MACH in value1); value1: its number */
     cbFreezeProcess = 87,
     cbResumeProcess = 88,
     cbDelayProcess = 89,
@@ -233,17 +234,17 @@ enum {
     cbProcessNumber = 91, /* value1: the calling process's number */
     cbSetWindowProcess = 92,
     cbYield = 93,
-    cbProcessState = 94,
+    cbProcessState = 94, /* name, state (-100: gone) and processor ticks of process value1 */
     cbProcessCounts = 95,
     cbGotoRecord = 96,
     cbBringProcessToFront = 97,
-    cbReadServerFile = 100,
+    cbReadServerFile = 100, /* a remote client only: -1 on a local database */
     cbWriteServerFile = 101,
     cbServerModuleGet = 102,
     cbServerModulePut = 103,
-    cbUserList = 112,
+    cbUserList = 112, /* the user names: short entry a new handle of 32-byte slots, extended the value cell at handle */
     cbObsoleteQuery = 113,
-    cbPreferences = 115,
+    cbPreferences = 115, /* extended entry: the preferences file's path in uniText */
     cbPreferencesFile = 115,
     cbDetokenize = 116,
     cbFindMethod = 117,
@@ -266,7 +267,7 @@ enum {
     cbExtendedToDouble = 155, /* short entry: realValue from extended to double */
     cbArrayRealsToExtended = 156,
     cbArrayRealsToDouble = 157,
-    cbNewProcessNative = 158,
+    cbNewProcessNative = 158, /* as 85 */
     cbNativeWindow = 161,
     cbSwapTokens = 162,
     cbObsoleteMinus1 = 164,
@@ -379,7 +380,7 @@ enum {
     cbDialNewStringArray = 331,
     cbDialSetArrayText = 332,
     cbDialGetArrayText = 333,
-    cbApplicationPath = 335,
+    cbApplicationPath = 335, /* extended entry: the application's path in uniText */
     cbDialCloseAlt = 336,
     cbDialShowHideObject = 337,
     cbDialSetTime = 338,
@@ -417,7 +418,7 @@ enum {
     cbDialFindArrayReal = 399,
     cbCurrentUserId = 400,
     cbDateTimeFunctions = 401,
-    cbUserName = 403,
+    cbUserName = 403, /* the current user's name in uniName */
     cbDialLastObject = 405,
     cbDialSetObjectParms = 406,
     cbRequest = 407,
@@ -425,7 +426,7 @@ enum {
     cbDialStartTimer = 409,
     cbClearValue = 410,
     cbClearVariable = 410,
-    cbStructurePath = 411,
+    cbStructurePath = 411, /* uniText (short entry: name) */
     cbRelateOneSelection = 412,
     cbRelateManySelection = 413,
     cbIsProcessDying = 414,
@@ -439,14 +440,14 @@ enum {
     cbAskProcEdition = 423,
     cbConvertText = 424,
     cbDialogValidate = 425,
-    cbRovEzidiz = 427,
+    cbRovEzidiz = 427, /* a folder's path in uniText (short entry: name) */
     cbDialHighlightText = 428,
     cbResetBlock = 433,
     cbHandles = 434, /* extended entry: handle services (value1 the operation) */
     cbNetworkInterfaces = 437,
     cbResizeArray = 438,
     cbTouchResourceFile = 439,
-    cbBackupCompress = 441,
+    cbBackupCompress = 441, /* writes at most value4 bytes at value3 (compress) or value2 at value1 */
     cbExportMethods = 442,
     cbDialGetEnable = 447,
     cbDialCloseKeepWindow = 448,
@@ -483,7 +484,7 @@ enum {
     cbCenturyPivot = 531,
     cbNormalizeVariableName = 532,
     cbCanAccessTable = 533,
-    cbCurrentMode = 535,
+    cbCurrentMode = 535, /* value1: 1 user mode, 2 otherwise, 0 from the structure process */
     cbAutoRelations = 537,
     cbSyncNotifier = 539,
     cbSetDragSignatures = 540,
@@ -493,10 +494,10 @@ enum {
     cbCanAcceptDrag = 544,
     cbAreaPointer = 545,
     cbAreaCapabilities = 546,
-    cbSystemFolderPath = 551,
+    cbSystemFolderPath = 551, /* extended entry: folder kind value1's path in uniText */
     cbServerDialog = 552,
     cbSortDialogArrays = 553,
-    cbDatabaseParameter = 554,
+    cbDatabaseParameter = 554, /* sets database parameter 13 to value1 */
     cbFieldValueOfRecord = 559,
     cbObsoleteHandleError = 561,
     cbGetCurrentPrinter = 563,
@@ -521,7 +522,7 @@ enum {
     cbFileMd5 = 606,
     cbDialSetPictureValue = 607,
     cbDialSetArrayPictureValue = 609,
-    cbUnicodeBuffer = 611,
+    cbUnicodeBuffer = 611, /* compares value3 units at value1 with value4 at value2 */
     cbTextFromString = 612,
     cbTextAndUnicodeMode = 613,
     cbReleaseText = 614,
@@ -570,7 +571,7 @@ enum {
     cbUnregisterDropArea = 659,
     cbAreaFullScreen = 661,
     cbPointerValueProperties = 662,
-    cbRunInMainProcessEx = 663,
+    cbRunInMainProcessEx = 663, /* calls the procedure at object with object2 on the main task */
     cbPublicPasteboard = 664,
     cbClearPasteboard = 665,
     cbMemory = 666,
@@ -587,7 +588,7 @@ enum {
     cbProcessEvent = 678,
     cbObsoleteFlag = 683,
     cbSelectWindow = 684,
-    cbRunInMainProcess = 687,
+    cbRunInMainProcess = 687, /* short entry: as 663 with value1 and value2 */
     cbShowWindow = 688,
     cbHideWindow = 689,
     cbBringWindowToFront = 690,

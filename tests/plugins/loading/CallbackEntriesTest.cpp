@@ -49,7 +49,8 @@ void OnTask(ETaskStyle inStyle, F inBody)
 
 // Step by step: a positive selector takes realValue as an extended number
 // and gives it back as one (154 and 155 each skip one of the conversions,
-// 56 both); a negative selector leaves the bytes alone.
+// 56 both, asked with FAST so that it leaves realValue as it is); a
+// negative selector leaves the bytes alone.
 TEST(CallbackEntries, TheShortEntryConvertsRealsInPlace)
 {
     const double kValue = -1234.5625;   // exact in both forms
@@ -61,6 +62,7 @@ TEST(CallbackEntries, TheShortEntryConvertsRealsInPlace)
         std::array<unsigned char, 10> fOut;
         uint8_t fNativeReals;
         int16_t fError;
+        int64_t fValue3 = 0x5A5A5A5A5A5A5A5A;
     };
     const Case cases[] = {
         {700, ext, ext, 0, -1},                 // unknown: to a double and back
@@ -72,7 +74,7 @@ TEST(CallbackEntries, TheShortEntryConvertsRealsInPlace)
              return out;
          }(),
          0, 0},
-        {56, dbl, dbl, 0, -1},                   // never converted
+        {56, dbl, dbl, 0, 0, 0x46415354},        // never converted
         {-cbDoubleToExtended, dbl, dbl, 1, 0},   // native reals: left alone
         {-cbExtendedToDouble, ext, ext, 1, 0},
         {-700, dbl, dbl, 1, -1},
@@ -82,6 +84,7 @@ TEST(CallbackEntries, TheShortEntryConvertsRealsInPlace)
         parm block;
         std::memset(&block, 0x5A, sizeof block);
         std::memcpy(block.realValue, c.fIn.data(), 10);
+        block.value3 = c.fValue3;
         entreeexterne(c.fSelector, &block);
         EXPECT_EQ(std::memcmp(block.realValue, c.fOut.data(), 10), 0);
         EXPECT_EQ(block.nativeReals, c.fNativeReals);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,12 +18,15 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZWorker.h"
 #include "platform/core/VError.h"
 #include "platform/gui/VMenu.h"
 #include "platform/ipc/VTask.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/sdk/8ZPluginAPI.h"
+#include "security/VSecurityManager.h"
 #include "values/LegacyForms.h"
 #include "values/ProcessNumbers8Z.h"
 
@@ -127,6 +131,41 @@ protected:
     fs::path fRoot;
     std::unique_ptr<V8ZLoadedPluginList> fList;
 };
+
+// What the preemptive process of the run-in-main test does and sees.
+struct RunInMainWorker {
+    const V8ZLoadedPluginList* fList = nullptr;
+    int32_t fCommand = 0;
+    std::atomic<bool> fPreemptive{false};
+    std::atomic<int64_t> fAnswer{-99};
+    std::atomic<bool> fDone{false};
+};
+RunInMainWorker sRunInMain;
+
+void RunInMainBody(V8ZTaskConcrete*, IRefCountable*)
+{
+    const VTask* task = VTask::GetCurrent();
+    sRunInMain.fPreemptive = task != nullptr && task->IsPreemptive() && !task->IsMain();
+    int64_t slot = 0;
+    if (mycallext(*sRunInMain.fList, nullptr, sRunInMain.fCommand, nullptr, 0, &slot, false))
+        sRunInMain.fAnswer = int32_t(slot);
+    sRunInMain.fDone = true;
+}
+
+void EndAtOnce(V8ZTaskConcrete*, IRefCountable*) {}
+
+// Turns the scheduler and serves the main task's messages until the
+// condition holds or about ten seconds have passed.
+template <typename F>
+bool TurnUntil(F inCondition)
+{
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+    while (!inCondition() && VTaskMgr::GetMilliseconds() < deadline) {
+        scanprocess(true, true);
+        (void)VTask::ExecuteMessages();
+    }
+    return inCondition();
+}
 
 std::string Exported(const std::string& inFile)
 {
@@ -487,4 +526,105 @@ TEST_F(PluginLoading, LegacyBundlesAreListedDisabled)
     EXPECT_TRUE(PackIsAlreadyLoaded(*fList, 13100, false, 3)) << "listed from a lower place";
     EXPECT_FALSE(PackIsAlreadyLoaded(*fList, 12500, false, 3)) << "same place";
     EXPECT_FALSE(PackIsAlreadyLoaded(*fList, 16000, false, 3)) << "from 15000 on, told apart by name";
+}
+
+// 663 runs the plug-in's procedure on the main task: directly when the
+// main task calls, and for a preemptive process by a message that the main
+// task serves while the process waits.
+TEST_F(PluginLoading, RunInMainProcessFromAPreemptiveProcessRunsOnTheMainTask)
+{
+    Install("TestPluginC");
+    Load();
+    (void)callpacks(*fList, kPluginMsg_ClientInit, 0, 0);
+    const int32_t command = fList->FindPluginCommandByName(VString("CT_RunInMain"));
+    ASSERT_GT(command, 0);
+    auto ranHere = Symbol<int (*)()>("TestPluginC", "CT_MainProcedureRanHere");
+    ASSERT_NE(ranHere, nullptr);
+
+    int64_t slot = 0;
+    ASSERT_TRUE(mycallext(*fList, nullptr, command, nullptr, 0, &slot, false));
+    EXPECT_EQ(int32_t(slot), 2) << "the main task calls it directly";
+
+    // The process services exist once a process was started.
+    int32_t warm = 0;
+    ASSERT_TRUE(New8ZTask(&EndAtOnce, 0, VString("warm"), 4, nullptr, nullptr, &warm));
+    sRunInMain.fList = fList.get();
+    sRunInMain.fCommand = command;
+    const int32_t number =
+        New8ZTask(&RunInMainBody, 0, VString("CT preemptive"), 4, uint32_t(kTaskOpt_Preemptive), nullptr, nullptr);
+    ASSERT_GT(number, 0);
+    ASSERT_TRUE(TurnUntil([] { return sRunInMain.fDone.load(); }));
+    EXPECT_TRUE(sRunInMain.fPreemptive.load()) << "the caller is a preemptive process";
+    EXPECT_EQ(sRunInMain.fAnswer.load(), 1) << "it ran, on another thread than the caller's";
+    EXPECT_EQ(ranHere(), 1) << "on the main task's thread";
+    EXPECT_TRUE(TurnUntil([] { return !HasActive8ZTasks(); }));
+}
+
+// 85 starts a process that runs the plug-in's procedure when the tag is
+// MACH; any other tag gives a process that ends at once, with its number.
+TEST_F(PluginLoading, APluginStartsProcessesThatRunItsCode)
+{
+    Install("TestPluginC");
+    Load();
+    (void)callpacks(*fList, kPluginMsg_ClientInit, 0, 0);
+    auto runs = Symbol<int (*)()>("TestPluginC", "CT_ProcessRuns");
+    auto seen = Symbol<int32_t (*)()>("TestPluginC", "CT_ProcessNumber");
+    ASSERT_NE(runs, nullptr);
+    ASSERT_NE(seen, nullptr);
+    const int before = runs();
+    interp_test::Harness h;
+    h.SetPlugins(fList.get());
+    ASSERT_EQ(h.Run("vRuns:=CT_NewProcess(1296122696;vE1)\nvEnds:=CT_NewProcess(1;vE2)"), 0);
+    const int32_t running = int32_t(h.Real("vRuns"));
+    const int32_t ending = int32_t(h.Real("vEnds"));
+    EXPECT_GT(running, 0);
+    EXPECT_GT(ending, 0);
+    EXPECT_NE(running, ending);
+    EXPECT_EQ(h.Real("vE1"), 0);
+    EXPECT_EQ(h.Real("vE2"), 0);
+    EXPECT_TRUE(TurnUntil([&] { return !HasActive8ZTasks(); }));
+    EXPECT_EQ(runs(), before + 1) << "only the MACH process ran the procedure";
+    EXPECT_EQ(seen(), running) << "in its own process";
+    VString name;
+    GetTaskName(running, name);
+    EXPECT_EQ(name.ToStdString(), "CT worker");
+}
+
+// The environment word, Unicode comparisons and the user lists, as the
+// plug-in reads them back.
+TEST_F(PluginLoading, APluginReadsTheEnvironmentComparesTextsAndListsUsers)
+{
+    Install("TestPluginC");
+    Load();
+    (void)callpacks(*fList, kPluginMsg_ClientInit, 0, 0);
+    auto manager = AdoptRef(new VSecurityManager(false));
+    ASSERT_TRUE(manager->_AddUser(1, VString("Designer"), VString(), 0));
+    ASSERT_TRUE(manager->_AddUser(3, VString("Clerk"), VString(), 0));
+    ASSERT_TRUE(manager->_AddUser(-3, VString("Operator"), VString(), 0));
+    SetSecurityManager(manager.Get());
+    interp_test::Harness h;
+    h.SetPlugins(fList.get());
+    const int run = h.Run("vFlags:=0\nvName:=\"....\"\nvByte:=CT_Environment(vFlags;vName)\n"
+                          "vSame:=CT_Compare(\"abc\";\"ABC\";0)\nvLess:=CT_Compare(\"abc\";\"abd\";0)\n"
+                          "vMore:=CT_Compare(\"b\";\"a\";0)\nvLike:=CT_Compare(\"abcdef\";\"ab@\";1)\n"
+                          "vUnlike:=CT_Compare(\"xbcdef\";\"ab@\";1)\n"
+                          "vUsers:=\"..............................\"\nvFirst:=CT_Users(vUsers;vSecond)\n"
+                          "vMe:=\"....\"\nCT_UserName(vMe)");
+    SetSecurityManager(nullptr);
+    ASSERT_EQ(run, 0);
+    // Flag words stored big-endian: the low byte of the number comes last.
+    const uint32_t stored = uint32_t(int32_t(h.Real("vFlags")));
+    EXPECT_EQ(stored & 0xFFu, 0u);
+    EXPECT_EQ(__builtin_bswap32(stored) & 0x40u, 0x40u);
+    EXPECT_EQ(int32_t(h.Real("vByte")) & 0x10, 0x10) << "the handle slot's flag byte is its last";
+    EXPECT_EQ(h.Real("vSame"), 0) << "case does not count";
+    EXPECT_EQ(h.Real("vLess"), -1);
+    EXPECT_EQ(h.Real("vMore"), 1);
+    EXPECT_EQ(h.Real("vLike"), 0) << "the pattern matches";
+    EXPECT_NE(h.Real("vUnlike"), 0);
+    EXPECT_EQ(h.Real("vFirst"), 2);
+    EXPECT_EQ(h.Real("vSecond"), 1);
+    const std::string names = "Designer,Clerk,Operator";
+    EXPECT_EQ(h.Text("vUsers"), names + std::string(30 - names.size(), '.'));
+    EXPECT_EQ(h.Text("vMe"), "....") << "no host database: no current user name";
 }

@@ -7,6 +7,7 @@
  */
 #include <stdio.h>
 #include <string.h>
+#include <threads.h>
 
 #include "8ZPluginAPI.h"
 
@@ -30,6 +31,51 @@ EIGHTZ_EXPORT const char* CT_GetEventLog(void) { return sLog; }
 
 /* The API version word the next init events write. */
 EIGHTZ_EXPORT void CT_SetVersionWord(uint32_t inWord) { sVersionWord = inWord; }
+
+/* What the procedure given to run in main process (663) saw: whether it
+ * ran, on which thread, with which argument. */
+static volatile int sMainRuns;
+static thrd_t sMainThread;
+static void* sMainArgument;
+static int sMainToken;
+
+static void MainProcedure(void* inArgument)
+{
+    sMainThread = thrd_current();
+    sMainArgument = inArgument;
+    ++sMainRuns;
+}
+
+/* 1 when the last run-in-main procedure ran on the calling thread. */
+EIGHTZ_EXPORT int CT_MainProcedureRanHere(void) { return sMainRuns > 0 && thrd_equal(sMainThread, thrd_current()); }
+
+/* The body of the processes the plug-in starts (85): it counts its runs
+ * and keeps the process number it sees. */
+static volatile int sProcessRuns;
+static volatile int32_t sProcessNumber;
+
+static void ProcessBody(void)
+{
+    parm block;
+    memset(&block, 0, sizeof block);
+    sShortEntry(-cbProcessNumber, &block);
+    sProcessNumber = (int32_t)block.value1;
+    ++sProcessRuns;
+}
+
+EIGHTZ_EXPORT int CT_ProcessRuns(void) { return sProcessRuns; }
+EIGHTZ_EXPORT int32_t CT_ProcessNumber(void) { return sProcessNumber; }
+
+/* A UTF-16 field written over a text parameter's units, in place, with
+ * '.' for the units it does not fill. */
+static void FieldToText(const uint16_t* inField, EightZInlineString* ioText)
+{
+    int32_t i = 0;
+    for (; i < ioText->fLength && inField[i] != 0; ++i)
+        ioText->fString[i] = inField[i];
+    for (; i < ioText->fLength; ++i)
+        ioText->fString[i] = '.';
+}
 
 /* Reals of the language arrive as 80-bit extended numbers: the short
  * callback entry converts them (154: double to extended, 155: extended to
@@ -203,6 +249,104 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
             sExtendedEntry(cbCreateUuid, &block);
             for (int32_t i = 0; i < text->fLength && block.uniName[i] != 0; ++i)
                 text->fString[i] = block.uniName[i];
+            return;
+        }
+        case 15: { /* CT_RunInMain:L: runs MainProcedure in the main process (663); the answer is the error,
+                      else 1 when it ran on another thread than the caller's, 2 on the same one, 0 not at all */
+            parmex block;
+            void (*procedure)(void*) = MainProcedure;
+            const int before = sMainRuns;
+            memset(&block, 0, sizeof block);
+            memcpy(&block.object, &procedure, sizeof procedure);
+            block.object2 = &sMainToken;
+            sExtendedEntry(cbRunInMainProcessEx, &block);
+            if (block.shortBlock.error != 0)
+                *(int32_t*)result = block.shortBlock.error;
+            else if (sMainRuns == before || sMainArgument != &sMainToken)
+                *(int32_t*)result = 0;
+            else
+                *(int32_t*)result = thrd_equal(sMainThread, thrd_current()) ? 2 : 1;
+            return;
+        }
+        case 16: { /* CT_NewProcess(&L;&L):L: starts ProcessBody in a new process under the tag (85); the
+                      second parameter gets the error, the answer is the process number */
+            parmex block;
+            void (*body)(void) = ProcessBody;
+            static const uint16_t kName[] = {'C', 'T', ' ', 'w', 'o', 'r', 'k', 'e', 'r', 0};
+            memset(&block, 0, sizeof block);
+            block.shortBlock.value1 = *(int32_t*)p[0];
+            memcpy(&block.shortBlock.handle, &body, sizeof body);
+            block.shortBlock.value3 = -65536; /* the size counts, not its sign */
+            memcpy(block.uniName2, kName, sizeof kName);
+            sExtendedEntry(cbNewProcess, &block);
+            *(int32_t*)p[1] = block.shortBlock.error;
+            *(int32_t*)result = (int32_t)block.shortBlock.value1;
+            return;
+        }
+        case 17: { /* CT_Environment(&L;&T):L: the environment word (56) through the short entry: the first
+                      parameter gets value1 as stored, the text the database name; the answer is the last
+                      byte of the handle slot */
+            parm block;
+            parmex names;
+            EightZInlineString* text = (EightZInlineString*)p[1];
+            memset(&block, 0, sizeof block);
+            memset(&names, 0, sizeof names);
+            sShortEntry(cbEnvironment, &block);
+            *(int32_t*)p[0] = (int32_t)block.value1;
+            for (int i = 0; i < block.name[0] && i < 255; ++i)
+                names.uniName[i] = block.name[i + 1];
+            FieldToText(names.uniName, text);
+            *(int32_t*)result = ((unsigned char*)&block.handle)[7];
+            return;
+        }
+        case 18: { /* CT_Compare(&T;&T;&L):L: compares the two texts (611), as a pattern when the third is 1 */
+            parmex block;
+            const EightZInlineString* a = (const EightZInlineString*)p[0];
+            const EightZInlineString* b = (const EightZInlineString*)p[1];
+            memset(&block, 0, sizeof block);
+            block.shortBlock.value1 = (int64_t)(intptr_t)a->fString;
+            block.shortBlock.value2 = (int64_t)(intptr_t)b->fString;
+            block.shortBlock.value3 = a->fLength;
+            block.shortBlock.value4 = b->fLength;
+            block.shortBlock.flagA = (uint8_t)(*(int32_t*)p[2] == 1);
+            sExtendedEntry(cbUnicodeBuffer, &block);
+            *(int32_t*)result = (int32_t)block.shortBlock.value1;
+            return;
+        }
+        case 19: { /* CT_Users(&T;&L):L: the user list through the short entry (112): the names joined by
+                      "," over the text, the second set's count into the second parameter; the answer is
+                      the first set's count */
+            parm block;
+            parmex names;
+            EightZInlineString* text = (EightZInlineString*)p[0];
+            int32_t used = 0;
+            memset(&block, 0, sizeof block);
+            memset(&names, 0, sizeof names);
+            sShortEntry(cbUserList, &block);
+            if (block.error != 0 || block.handle == NULL) {
+                *(int32_t*)result = -1000 + block.error;
+                return;
+            }
+            for (int64_t n = 0; n < block.value1 + block.value2; ++n) {
+                const unsigned char* slot = (const unsigned char*)*(char**)block.handle + n * 32;
+                if (n > 0 && used < 255)
+                    names.uniName[used++] = ',';
+                for (int i = 0; i < slot[0] && used < 255; ++i)
+                    names.uniName[used++] = slot[i + 1];
+            }
+            FieldToText(names.uniName, text);
+            *(int32_t*)p[1] = (int32_t)block.value2;
+            *(int32_t*)result = (int32_t)block.value1;
+            names.shortBlock.value1 = 2; /* the plug-in owns the handle: disposed through 434 */
+            names.shortBlock.handle = block.handle;
+            sExtendedEntry(cbHandles, &names);
+            return;
+        }
+        case 20: { /* CT_UserName(&T): the current user's name (403) over the text */
+            parmex block;
+            memset(&block, 0, sizeof block);
+            sExtendedEntry(cbUserName, &block);
+            FieldToText(block.uniName, (EightZInlineString*)p[0]);
             return;
         }
         default:

@@ -1,0 +1,556 @@
+// The callbacks that give a plug-in the running system: processes that run
+// plug-in code, a process's state, the environment word, UTF-16 comparisons,
+// the paths of the application, the structure, the preferences and the
+// product folders, the user and group lists, a database parameter, the
+// backup compressors, and a procedure run on the main task; the server's
+// files answer -1 here (a remote client's requests lie above the plug-ins).
+// V8ZPluginCallbacks.cpp dispatches to them by the names of the selector
+// tables.
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "Sources/CoreRuntime/VDBParameters.h"
+#include "app/project/V8ZProductFolders.h"
+#include "database/VDBVirtualNames.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZTaskStates.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/folders/V8ZFolderDatabases.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/core/VError.h"
+#include "platform/ipc/VMessage.h"
+#include "platform/ipc/VTask.h"
+#include "platform/mac/MacHandles.h"
+#include "platform/mac/MacRoman.h"
+#include "plugins/V8ZPluginCalls.h"
+#include "plugins/detail/SystemCallbacks.h"
+#include "plugins/sdk/8ZPluginAPI.h"
+#include "resources/VResourceChain.h"
+#include "security/V8ZCurrentUser.h"
+#include "security/VAppSecurity.h"
+#include "security/VSecurityManager.h"
+#include "toolbox/VInlineString.h"
+#include "values/ArrayElements.h"
+#include "values/ChampVar.h"
+#include "values/VCompression.h"
+#include "values/context/VApplicationDatabases.h"
+
+namespace ovak {
+
+// The start parameters of a process that runs plug-in code: the tag that
+// says what to run, the plug-in's procedure and the plug-in that asked.
+class VTaskParams_Ext_newprocess : public VObject, public IRefCountable {
+public:
+    VTaskParams_Ext_newprocess(int32_t inTag, void* inProcedure, int16_t inPluginIndex)
+        : fTag(inTag), fProcedure(inProcedure), fPluginIndex(inPluginIndex)
+    {}
+    ~VTaskParams_Ext_newprocess() override = default;
+
+    int32_t fTag;
+    void* fProcedure;
+    int16_t fPluginIndex;
+};
+
+// A plug-in's procedure with its argument, run by the main task for a
+// caller on another task, which waits for it.
+class VMessage_RunInMainProcess : public VMessage {
+public:
+    using Procedure = void (*)(void*);
+    VMessage_RunInMainProcess(Procedure inProcedure, void* inArgument) : fProcedure(inProcedure), fArgument(inArgument)
+    {}
+    ~VMessage_RunInMainProcess() override = default;
+
+protected:
+    void DoExecute() override { fProcedure(fArgument); }
+
+private:
+    Procedure fProcedure;
+    void* fArgument;
+};
+
+namespace {
+
+constexpr int16_t kSysErrNoService = -1;
+constexpr int16_t kSysErrMemory = -108;
+constexpr size_t kSysUniNameUnits = 256;
+constexpr int32_t kSysPluginProcessType = -9;
+constexpr OsType kSysTagMach = FourCC("MACH");
+constexpr OsType kSysTagFast = FourCC("FAST");
+constexpr OsType kSysTagFolder = FourCC("G8ZF");
+// A plug-in process's stack: what it asks for, within reason.
+constexpr int64_t kSysMaxProcessStack = int64_t(1) << 30;
+constexpr size_t kSysListSlotBytes = 32;
+
+std::atomic<bool (*)()> sSysIsInUserMode{nullptr};
+std::atomic<bool (*)(VFilePath&)> sSysGetPreferencesFile{nullptr};
+std::atomic<const VResourceChain* (*)()> sSysGetResourceChain{nullptr};
+
+VString sysc_UniField(const uint16_t* inUnits, size_t inCapacity)
+{
+    size_t length = 0;
+    while (length < inCapacity && inUnits[length] != 0)
+        ++length;
+    return VString(reinterpret_cast<const UniChar*>(inUnits), VIndex(length));
+}
+
+void sysc_SetUniField(const VString& inText, uint16_t* outUnits, size_t inCapacity)
+{
+    const size_t length = std::min(size_t(inText.GetLength()), inCapacity - 1);
+    if (length > 0)
+        std::memcpy(outUnits, inText.GetCPointer(), length * sizeof(uint16_t));
+    outUnits[length] = 0;
+}
+
+// A new text of the application in uniText, which the plug-in then holds
+// (it releases it with the text services).
+void sysc_SetUniText(const VString& inText, EightZInlineString& outText)
+{
+    VInlineString record{0, nullptr, 0, VInlineString::NextTag()};
+    record.FromString(inText);
+    if (!record.PrepareForExport()) {
+        record.ReleaseBuffer();
+        record = VInlineString{0, nullptr, 0, VInlineString::NextTag()};
+    }
+    std::memcpy(&outText, &record, sizeof record);
+}
+
+// A path for the extended form (uniText) or the short one (name, a Pascal
+// string of at most 255 bytes).
+void sysc_ReturnPath(const VString& inPath, parmex& ioBlock, bool inExtended)
+{
+    if (inExtended)
+        sysc_SetUniText(inPath, ioBlock.uniText);
+    else
+        (void)VStringToMacPString(inPath, ioBlock.shortBlock.name, sizeof ioBlock.shortBlock.name);
+}
+
+V8ZDatabase_application* sysc_ApplicationDatabase()
+{
+    return dynamic_cast<V8ZDatabase_application*>(GetApplicationDatabase());
+}
+
+// The database of the calling plug-in call's language context, else the
+// application database.
+V8ZDatabase_application* sysc_CallerDatabase()
+{
+    const V8ZPluginContext* context = V8ZPluginContext::GetCurrent();
+    VDBLanguageContext_interpreted* language =
+        context != nullptr ? VDBLanguageContext_interpreted::From(context->fLanguageContext) : nullptr;
+    if (language != nullptr && language->GetRoot() != nullptr)
+        if (auto* database = dynamic_cast<V8ZDatabase_application*>(language->GetRoot()->GetDatabase()))
+            return database;
+    return sysc_ApplicationDatabase();
+}
+
+// The folder description of the caller's database for the folder lookups;
+// null (the lookups then use the application database) without one.
+const St8ZFolderDatabase* sysc_FolderDatabase(St8ZFolderDatabase& outDescription)
+{
+    const V8ZDatabase_application* database = sysc_CallerDatabase();
+    if (database == nullptr)
+        return nullptr;
+    Make8ZFolderDatabase(database, outDescription);
+    return &outDescription;
+}
+
+// ---- processes
+
+void Ext_newprocess(V8ZTaskConcrete* inProcess, IRefCountable* inParams)
+{
+    auto* params = dynamic_cast<VTaskParams_Ext_newprocess*>(inParams);
+    if (params == nullptr || uint32_t(params->fTag) != kSysTagMach || params->fProcedure == nullptr)
+        return;   // any other tag ends the process at once
+    V8ZPluginContext context(params->fPluginIndex, inProcess->GetLanguageContext());
+    reinterpret_cast<void (*)()>(params->fProcedure)();
+}
+
+// A text by the current international settings: plainly or as a pattern
+// with the "@" wildcard.
+VString sysc_UnitsAt(int64_t inAddress, int64_t inCount)
+{
+    if (inAddress == 0 || inCount <= 0)
+        return VString();
+    const VIndex count = VIndex(std::min<int64_t>(inCount, INT32_MAX));
+    return VString(reinterpret_cast<const UniChar*>(intptr_t(inAddress)), count);
+}
+
+}   // namespace
+
+void plugins_SetApplicationFacts(const V8ZPluginApplicationFacts& inFacts)
+{
+    sSysIsInUserMode = inFacts.fIsInUserMode;
+    sSysGetPreferencesFile = inFacts.fGetPreferencesFile;
+    sSysGetResourceChain = inFacts.fGetResourceChain;
+}
+
+namespace plugins_detail {
+
+// 85 and 158: a cooperative process that calls the plug-in's procedure.
+// 85 is a native-reals caller's only (the extended form always is).
+void sys_ServeNewProcess(int inSelector, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    const bool allowed = inSelector == cbNewProcessNative || block.nativeReals != 0;
+    if (!allowed) {
+        block.value1 = 0;
+        block.error = kSysErrNoService;
+        return;
+    }
+    const V8ZPluginContext* caller = V8ZPluginContext::GetCurrent();
+    auto params = AdoptRef(new VTaskParams_Ext_newprocess(int32_t(block.value1), block.handle,
+                                                          int16_t(caller != nullptr ? caller->fPluginIndex : 0)));
+    const uint64_t magnitude = block.value3 < 0 ? 0 - uint64_t(block.value3) : uint64_t(block.value3);
+    const VSize stack = VSize(std::min<uint64_t>(magnitude, uint64_t(kSysMaxProcessStack)));
+    // The plug-in process's priority (110) has no counterpart in the
+    // scheduler, which gives every cooperative process the same turns.
+    int32_t number = 0;
+    StErrorMark mark;
+    if (!New8ZTask(&Ext_newprocess, stack, sysc_UniField(ioBlock.uniName2, kSysUniNameUnits), kSysPluginProcessType,
+                   nullptr, params.Get(), &number))
+        number = 0;
+    mark.Drop();   // a callback reports through its block only
+    block.value1 = number;
+    block.error = number <= 0 ? kSysErrNoService : 0;
+}
+
+// 94: name, state and processor time of process value1.
+void sys_ServeProcessState(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    if (block.value1 < 1 || block.value1 > GetGreatest8ZTaskID())
+        return;
+    const int32_t number = int32_t(block.value1);
+    VString name;
+    GetTaskName(number, name);
+    sysc_SetUniField(name, ioBlock.uniName2, kSysUniNameUnits);
+    int32_t state = 0;
+    block.value2 = Get8ZTaskLanguageState(number, state) ? state : -100;
+    VRefPtr<V8ZTaskConcrete> process = AdoptRef(Get8ZTask(number));
+    double user = 0, system = 0;
+    if (process != nullptr && process->GetTask() != nullptr && process->GetTask()->GetCPUTimes(user, system))
+        block.value3 = int64_t((user + system) * 60);
+    block.value4 = 0;
+}
+
+// 56: the environment word. Both flag words are stored big-endian.
+void sys_ServeEnvironment(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    V8ZDatabase_application* database = sysc_ApplicationDatabase();
+    const VResourceChain* (*chainOf)() = sSysGetResourceChain.load();
+    const VResourceChain* chain = chainOf != nullptr ? chainOf() : nullptr;
+    const bool hasChain = chain != nullptr && !chain->IsEmpty();
+
+    uint64_t handleFlags = 0;
+    block.longValue = hasChain ? chain->GetRefs().front() : -1;
+    block.fieldNum = 0;
+    block.recordNum = 0;
+    if (database == nullptr || database->GetOpenStatus() != 0)
+        handleFlags |= 0x40;
+    uint32_t flags = 0;
+    block.value2 = int64_t(k8ZProgramVersion);
+    if (uint64_t(block.value3) != kSysTagFast) {
+        block.wordValue = database == nullptr ? 0 : hasChain ? chain->GetRefs().back() : -1;
+        VMacResourceMgr* resources = VMacResourceMgr::Get();
+        block.tableNum = resources != nullptr ? resources->CurResFile() : -1;
+        VString name;
+        if (database != nullptr)
+            database->GetName(name, false);
+        sysc_SetUniField(name, ioBlock.uniName, kSysUniNameUnits);
+        block.value3 = 0;
+        block.value4 = 0;
+        std::memset(block.realValue, 0, sizeof block.realValue);
+        block.dateValue[0] = 0;   // the word that follows realValue
+        if (database != nullptr) {
+            VString data;
+            if (database->IsRemote())
+                data = database->GetRemoteDataFileName();
+            else if (const VFile* file = database->GetDataFile())
+                file->GetName(data);
+            sysc_SetUniField(data, ioBlock.uniName2, kSysUniNameUnits);
+        }
+    }
+    const bool compiled = database != nullptr && database->IsCompiledMode();
+    handleFlags |= 0x10;
+    flags |= 0x40;
+    const V8ZTaskConcrete* process = GetCurrent8ZTask();
+    // The process flag tested is the process's hidden flag: a visible
+    // process sets the bit.
+    if (process != nullptr && !process->IsHidden())
+        flags |= 0x10;
+    if (compiled)
+        flags |= 0x08 | 0x8000;
+    if (database != nullptr && database->IsRemote())
+        flags |= 0x04;
+    if (process != nullptr && (process->GetType() == -3 || process->GetType() == -32))
+        flags |= 0x01;
+    block.flagB = 1;
+    block.value1 = int64_t(__builtin_bswap32(flags));
+    const uint64_t stored = __builtin_bswap64(handleFlags);
+    std::memcpy(&block.handle, &stored, sizeof stored);
+}
+
+// 611: two UTF-16 buffers compared by the international settings.
+void sys_ServeUnicodeBuffer(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    const VString text = sysc_UnitsAt(block.value1, block.value3);
+    const VString other = sysc_UnitsAt(block.value2, block.value4);
+    const bool diacritical = block.flagB != 0;
+    block.value1 =
+        block.flagA != 0 ? text.CompareToString_Like(other, diacritical) : text.CompareToString(other, diacritical);
+}
+
+// 100 and 101: a small file of the server, for a remote client only. The
+// request layer of a remote client sits above the plug-ins, which do not
+// reach it: a remote client's named file answers -1 as well.
+void sys_ServeServerFile(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    V8ZDatabase_application* database = sysc_CallerDatabase();
+    if (database == nullptr || !database->IsRemote()) {
+        block.error = kSysErrNoService;
+        return;
+    }
+    if (sysc_UniField(ioBlock.uniName, kSysUniNameUnits).IsEmpty()) {
+        block.error = kSysErrMemory;
+        return;
+    }
+    block.error = kSysErrNoService;
+}
+
+// 127: whether a file exists on the server: request 53, which the
+// request layer does not carry.
+void sys_ServeFileExists(int, parmex& ioBlock, bool) { ioBlock.shortBlock.error = kSysErrNoService; }
+
+// 115: the application's preferences file.
+void sys_ServePreferencesPath(int, parmex& ioBlock, bool inExtended)
+{
+    VString path;
+    VFilePath file;
+    bool (*getter)(VFilePath&) = sSysGetPreferencesFile.load();
+    if (getter != nullptr && getter(file))
+        path = file.GetPath();
+    sysc_ReturnPath(path, ioBlock, inExtended);
+}
+
+// 335: the application bundle.
+void sys_ServeApplicationPath(int, parmex& ioBlock, bool inExtended)
+{
+    VString path;
+    MakeApplicationPath(path);
+    sysc_ReturnPath(path, ioBlock, inExtended);
+}
+
+// 411: a remote client's database name, else the executable's folder.
+void sys_ServeStructurePath(int, parmex& ioBlock, bool inExtended)
+{
+    VString path;
+    V8ZDatabase_application* database = sysc_CallerDatabase();
+    if (database != nullptr && database->IsRemote()) {
+        database->GetName(path, false);
+    } else {
+        St8ZFolderDatabase description;
+        Get8ZFolderPath(sysc_FolderDatabase(description), path, eFolder_Executable, false, false);
+    }
+    sysc_ReturnPath(path, ioBlock, inExtended);
+}
+
+// 427: the folder of the language's selector value1 (value3 G8ZF, created
+// when value2 is 1), else the product's user folder.
+void sys_ServeRovEzidiz(int, parmex& ioBlock, bool inExtended)
+{
+    const parm& block = ioBlock.shortBlock;
+    St8ZFolderDatabase description;
+    const St8ZFolderDatabase* database = sysc_FolderDatabase(description);
+    VString path;
+    if (uint64_t(block.value3) == kSysTagFolder)
+        Get8ZFolderPathFromLanguageSelector(database, path, int32_t(block.value1), block.value2 == 1, nullptr);
+    else
+        Get8ZFolderPath(database, path, eFolder_UserProduct, false, false);
+    sysc_ReturnPath(path, ioBlock, inExtended);
+}
+
+// 551: the folder of kind value1 (created when value2 is not 0); nothing
+// is written when there is none.
+void sys_ServeSystemFolderPath(int, parmex& ioBlock, bool inExtended)
+{
+    const parm& block = ioBlock.shortBlock;
+    if (block.value1 < 0 || block.value1 > INT32_MAX)
+        return;
+    St8ZFolderDatabase description;
+    VRefPtr<VFolder> folder =
+        AdoptRef(Retain8ZFolder(Kind8ZFolder(block.value1), block.value2 != 0, sysc_FolderDatabase(description)));
+    if (folder == nullptr)
+        return;
+    sysc_ReturnPath(folder->GetPath().GetPath(), ioBlock, inExtended);
+}
+
+// 403: the current user's name.
+void sys_ServeUserName(int, parmex& ioBlock, bool)
+{
+    VString name;
+    V8ZCurrentUser(GetAppSecurity()).GetCurrentUserName(name);
+    sysc_SetUniField(name, ioBlock.uniName, kSysUniNameUnits);
+}
+
+// 112 and 145: the names of the two user (or group) sets, one after the
+// other: into the plug-in's value cell at handle (extended form) or into
+// a new handle of 32-byte Pascal strings (short form).
+void sys_ServeUserOrGroupList(int inSelector, parmex& ioBlock, bool inExtended)
+{
+    parm& block = ioBlock.shortBlock;
+    const bool users = inSelector == cbUserList;
+    std::vector<VSecurityID> list;
+    size_t first = 0;
+    if (VRefPtr<VSecurityManager> manager = AdoptRef(RetainSecurityManager())) {
+        manager->Sync();
+        first = size_t(users ? manager->GetUsersList(eSMR_Design, list) : manager->GetGroupsList(eSMR_Design, list));
+        (void)(users ? manager->GetUsersList(eSMR_Admin, list) : manager->GetGroupsList(eSMR_Admin, list));
+    }
+    first = std::min(first, list.size());
+    block.value1 = int64_t(first);
+    block.value2 = int64_t(list.size() - first);
+    if (inExtended) {
+        auto* cell = static_cast<champvar_template<256>*>(block.handle);
+        if (cell == nullptr) {
+            block.error = kSysErrNoService;
+            return;
+        }
+        block.error = int16_t(NewStrUnicodeArray(cell, 0));
+        if (block.error != 0)
+            return;
+        for (const VSecurityID& item : list)
+            if (AddStringToArray(cell, item.fName) != 0) {
+                block.error = kSysErrMemory;
+                return;
+            }
+        return;
+    }
+    const size_t bytes = list.size() * kSysListSlotBytes;
+    char** handle = bytes <= size_t(INT32_MAX) ? nouvhandle(int32_t(bytes), 0) : nullptr;
+    block.handle = handle;
+    block.error = handle == nullptr ? kSysErrMemory : 0;
+    if (handle == nullptr)
+        return;
+    for (size_t i = 0; i < list.size(); ++i)
+        (void)VStringToMacPString(list[i].fName, reinterpret_cast<unsigned char*>(*handle + i * kSysListSlotBytes),
+                                  kSysListSlotBytes);
+}
+
+// 663: the procedure at object with the argument at object2, on the main
+// task; the caller waits for its end.
+void sys_ServeRunInMainProcess(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    if (ioBlock.object == nullptr) {
+        block.error = kSysErrNoService;
+        return;
+    }
+    const auto procedure = reinterpret_cast<VMessage_RunInMainProcess::Procedure>(ioBlock.object);
+    if (VTask::IsCurrentMain()) {
+        procedure(ioBlock.object2);
+        return;
+    }
+    VTask* main = VTask::GetMain();
+    if (main == nullptr) {
+        block.error = kSysErrNoService;
+        return;
+    }
+    auto message = AdoptRef(new VMessage_RunInMainProcess(procedure, ioBlock.object2));
+    StErrorMark mark;
+    if (!message->SendTo(main)) {
+        mark.Drop();
+        block.error = kSysErrNoService;
+    }
+}
+
+// 535: 1 in user mode; otherwise 2, or 0 from the structure process.
+void sys_ServeCurrentMode(int, parm& ioBlock)
+{
+    bool (*userMode)() = sSysIsInUserMode.load();
+    if (userMode != nullptr && userMode())
+        ioBlock.value1 = 1;
+    else
+        ioBlock.value1 = db_IsRunningInDesignProcess() ? 0 : 2;
+}
+
+// 554: database parameter 13 set to value1, from a process.
+void sys_ServeDatabaseParameter(int, parm& ioBlock)
+{
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    if (process == nullptr)
+        return;
+    VDBParamRequest request;
+    request.fTable = 1;
+    request.fSelector = 13;
+    request.fSet = true;
+    request.fValue = int32_t(uint32_t(uint64_t(ioBlock.value1)));
+    request.fDatabase = GetApplicationDatabase();
+    request.fContext = process->GetLanguageContext();
+    bool unknown = false;
+    (void)GetSetDBParam(request, &unknown);
+}
+
+// 441: the backup compressors between the plug-in's buffers. A compressor
+// needs more room than its input; when the plug-in's buffer is smaller, it
+// works in a buffer of its own and a result that does not fit answers 0
+// (keep the data uncompressed), so nothing is written past value4 bytes.
+void sys_ServeBackupCompress(int, parm& ioBlock)
+{
+    char* plain = reinterpret_cast<char*>(intptr_t(ioBlock.value1));
+    char* packed = reinterpret_cast<char*>(intptr_t(ioBlock.value3));
+    const int64_t plainLength = ioBlock.value2;
+    const int64_t packedLength = ioBlock.value4;
+    uint8_t method = 0;
+    std::memcpy(&method, &ioBlock.handle, 1);
+    ioBlock.longValue = 0;
+    if (plain == nullptr || packed == nullptr || plainLength < 0 || plainLength > INT32_MAX / 2 || packedLength < 0 ||
+        packedLength > INT32_MAX)
+        return;
+    const int32_t length = int32_t(plainLength);
+    const int32_t capacity = int32_t(packedLength);
+    if (ioBlock.flagA == 0) {
+        const int32_t made =
+            method == 1 ? decompLZ3A(packed, plain, length, capacity) : ARDECOMPACTE(packed, plain, length, capacity);
+        ioBlock.longValue = method != 1 && made == kSysErrMemory ? 0 : made;
+        return;
+    }
+    const int32_t room = method == 1 ? LZ3ACompressRoom(length) : ARCompacteRoom(length);
+    std::vector<char> scratch;
+    char* output = packed;
+    if (capacity < room) {
+        try {
+            scratch.resize(size_t(room));
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        output = scratch.data();
+    }
+    int32_t result = method == 1 ? compLZ3A(plain, output, length, 0) : ARCOMPACTE(plain, output, length, 0);
+    if (method == 1 && result > 0 && output[0] == 1)
+        result = 0;
+    else if (method != 1 && result == kSysErrMemory)
+        result = 0;
+    if (output != packed) {
+        if (result > capacity)
+            result = 0;
+        else if (result > 0)
+            std::memcpy(packed, output, size_t(result));
+    }
+    ioBlock.longValue = result;
+}
+
+// 102 and 103: data blocks kept by the server (requests 44 and 45, which
+// the request layer does not carry).
+void sys_ServeServerModule(int, parm& ioBlock) { ioBlock.error = kSysErrNoService; }
+
+}   // namespace plugins_detail
+
+}   // namespace ovak

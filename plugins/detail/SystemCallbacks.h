@@ -1,0 +1,37 @@
+// The process, environment and system services of the callback entries
+// (plugins/V8ZPluginSystemCallbacks.cpp), named as the services tables of
+// V8ZPluginCallbacks.cpp list them. A service written for the extended
+// block learns which entry form called it: some write their text into
+// uniText for the extended form and into name for the short one.
+// Thread rule: each service works on the block it is given, in the calling
+// task; run in main process hands its procedure to the main task.
+#pragma once
+
+struct parm;
+struct parmex;
+
+namespace ovak::plugins_detail {
+
+// On the extended block.
+void sys_ServeNewProcess(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServeProcessState(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServeEnvironment(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServeUnicodeBuffer(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServeServerFile(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServeFileExists(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServePreferencesPath(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServeApplicationPath(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServeStructurePath(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServeRovEzidiz(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServeSystemFolderPath(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServeUserName(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServeUserOrGroupList(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServeRunInMainProcess(int inSelector, parmex& ioBlock, bool inExtended);
+
+// On the short block.
+void sys_ServeCurrentMode(int inSelector, parm& ioBlock);
+void sys_ServeDatabaseParameter(int inSelector, parm& ioBlock);
+void sys_ServeBackupCompress(int inSelector, parm& ioBlock);
+void sys_ServeServerModule(int inSelector, parm& ioBlock);
+
+}   // namespace ovak::plugins_detail

@@ -1,0 +1,396 @@
+// The process, environment and system callbacks called directly through
+// the two entries: what the environment word leaves alone when asked with
+// FAST, a process's state, the backup compressors on the plug-in's buffers,
+// the server files of a local database and of a remote client, the current
+// mode, run in main process from the main task, the handle operations that
+// do nothing, the group list into a value cell and the folder paths.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/project/V8ZProductFolders.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZTask.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/ipc/VTask.h"
+#include "plugins/V8ZPluginCalls.h"
+#include "plugins/sdk/8ZPluginAPI.h"
+#include "security/VSecurityManager.h"
+#include "toolbox/VInlineString.h"
+#include "values/ArrayElements.h"
+#include "values/ChampVar.h"
+#include "values/context/VApplicationDatabases.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr int64_t kSysTestFast = 0x46415354;
+
+std::unique_ptr<parmex> SysPatterned()
+{
+    auto block = std::make_unique<parmex>();
+    std::memset(block.get(), 0x5A, sizeof *block);
+    return block;
+}
+
+void SysEndAtOnce(V8ZTaskConcrete*, IRefCountable*) {}
+
+V8ZDatabase* sSysDatabase = nullptr;
+
+// Makes inDatabase the application database while it lives.
+class StSysApplicationDatabase {
+public:
+    explicit StSysApplicationDatabase(V8ZDatabase* inDatabase)
+    {
+        sSysDatabase = inDatabase;
+        VApplicationDatabaseHooks hooks;
+        hooks.fApplicationDatabase = [] { return sSysDatabase; };
+        SetApplicationDatabaseHooks(hooks);
+    }
+    ~StSysApplicationDatabase()
+    {
+        SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
+        sSysDatabase = nullptr;
+    }
+    StSysApplicationDatabase(const StSysApplicationDatabase&) = delete;
+    StSysApplicationDatabase& operator=(const StSysApplicationDatabase&) = delete;
+};
+
+int sSysMainCalls = 0;
+void* sSysMainArgument = nullptr;
+void SysMainProcedure(void* inArgument)
+{
+    ++sSysMainCalls;
+    sSysMainArgument = inArgument;
+}
+
+}   // namespace
+
+// With FAST in value3 the environment leaves the names, the resource
+// references and the reals alone; without it they are written. Both flag
+// words are stored big-endian, and value1's upper half is 0.
+TEST(SystemCallbacks, TheEnvironmentWordWithAndWithoutFast)
+{
+    for (bool fast : {true, false}) {
+        SCOPED_TRACE(fast);
+        auto block = SysPatterned();
+        block->shortBlock.value3 = fast ? kSysTestFast : 0;
+        auto before = std::make_unique<parmex>(*block);
+        entreeexterneex(cbEnvironment, block.get());
+        const parm& after = block->shortBlock;
+        EXPECT_EQ(after.error, 0);
+        EXPECT_EQ(after.flagB, 1);
+        EXPECT_EQ(after.value2, int64_t(k8ZProgramVersion));
+        EXPECT_EQ(after.fieldNum, 0);
+        EXPECT_EQ(after.recordNum, 0);
+        EXPECT_EQ(uint64_t(after.value1) >> 32, 0u);
+        EXPECT_EQ(__builtin_bswap32(uint32_t(after.value1)) & 0x40u, 0x40u);
+        uint64_t handle = 0;
+        std::memcpy(&handle, &after.handle, sizeof handle);
+        EXPECT_EQ(__builtin_bswap64(handle) & 0x50u, 0x50u) << "no database: not ready";
+        const bool namesKept = std::memcmp(block->uniName, before->uniName, sizeof block->uniName) == 0;
+        const bool realKept = std::memcmp(after.realValue, before->shortBlock.realValue, 10) == 0;
+        EXPECT_EQ(namesKept, fast);
+        EXPECT_EQ(realKept, fast);
+        EXPECT_EQ(std::memcmp(block->uniName2, before->uniName2, sizeof block->uniName2), 0)
+            << "without a database there is no data file name";
+        if (fast) {
+            EXPECT_EQ(after.value3, kSysTestFast);
+            EXPECT_EQ(after.wordValue, before->shortBlock.wordValue);
+            EXPECT_EQ(after.tableNum, before->shortBlock.tableNum);
+        } else {
+            EXPECT_EQ(after.value3, 0);
+            EXPECT_EQ(after.value4, 0);
+            EXPECT_EQ(after.wordValue, 0) << "0 without a database";
+            EXPECT_EQ(block->uniName[0], 0);
+            EXPECT_EQ(after.dateValue[0], 0);
+        }
+    }
+}
+
+// A process's name and state: numbers out of range change nothing, an
+// ended process is -100 with its name kept.
+TEST(SystemCallbacks, ProcessStateOfNumbersInAndOutOfRange)
+{
+    ASSERT_TRUE(VTaskMgr::Get() != nullptr || VTaskMgr::Init());
+    int32_t number = 0;
+    ASSERT_TRUE(New8ZTask(&SysEndAtOnce, 0, VString("short lived"), 4, nullptr, nullptr, &number));
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    ASSERT_FALSE(HasActive8ZTasks());
+
+    for (int64_t outside : {int64_t(0), int64_t(-1), int64_t(GetGreatest8ZTaskID()) + 1}) {
+        SCOPED_TRACE(outside);
+        auto block = SysPatterned();
+        block->shortBlock.value1 = outside;
+        auto before = std::make_unique<parmex>(*block);
+        entreeexterneex(cbProcessState, block.get());
+        before->shortBlock.error = 0;
+        before->shortBlock.nativeReals = 1;
+        EXPECT_EQ(std::memcmp(block.get(), before.get(), sizeof *block), 0);
+    }
+    auto block = SysPatterned();
+    block->shortBlock.value1 = number;
+    entreeexterneex(cbProcessState, block.get());
+    EXPECT_EQ(block->shortBlock.value2, -100);
+    EXPECT_EQ(block->shortBlock.value4, 0);
+    EXPECT_EQ(VString(reinterpret_cast<const UniChar*>(block->uniName2)).ToStdString(), "short lived");
+}
+
+// Both compressors round-trip through the plug-in's buffers; a compressed
+// buffer too small for the compressor's room is never written past its
+// capacity.
+TEST(SystemCallbacks, BackupCompressorsStayInsideThePluginsBuffers)
+{
+    std::string plain;
+    for (int i = 0; i < 400; ++i)
+        plain += "plug-in data " + std::to_string(i % 7) + " ";
+    for (uint8_t method : {uint8_t(1), uint8_t(0)}) {
+        SCOPED_TRACE(int(method));
+        std::vector<char> packed(plain.size() * 2 + 1024, 0);
+        auto run = [&](bool inCompress, char* inPlain, int64_t inPlainLength, int64_t inCapacity) {
+            parm block{};
+            block.value1 = int64_t(reinterpret_cast<intptr_t>(inPlain));
+            block.value2 = inPlainLength;
+            block.value3 = int64_t(reinterpret_cast<intptr_t>(packed.data()));
+            block.value4 = inCapacity;
+            std::memcpy(&block.handle, &method, 1);
+            block.flagA = inCompress ? 1 : 0;
+            entreeexterne(-cbBackupCompress, &block);
+            EXPECT_EQ(block.error, 0);
+            return block.longValue;
+        };
+        std::string source = plain;
+        const int32_t size = run(true, source.data(), int64_t(source.size()), int64_t(packed.size()));
+        ASSERT_GT(size, 0);
+        ASSERT_LT(size_t(size), plain.size()) << "repetitive data compresses";
+        std::string back(plain.size(), '\0');
+        EXPECT_EQ(run(false, back.data(), int64_t(back.size()), size), int32_t(plain.size()));
+        EXPECT_EQ(back, plain);
+
+        // Room for the result but not for the compressor's work: the
+        // result still comes, and nothing lands past the capacity.
+        std::fill(packed.begin(), packed.end(), '\x77');
+        const int64_t capacity = size + 8;
+        EXPECT_EQ(run(true, source.data(), int64_t(source.size()), capacity), size);
+        for (size_t i = size_t(capacity); i < packed.size(); ++i)
+            ASSERT_EQ(packed[i], '\x77') << "written past the capacity at " << i;
+        // No room for the result: 0, keep the data uncompressed.
+        std::fill(packed.begin(), packed.end(), '\x77');
+        EXPECT_EQ(run(true, source.data(), int64_t(source.size()), 16), 0);
+        for (size_t i = 16; i < packed.size(); ++i)
+            ASSERT_EQ(packed[i], '\x77');
+    }
+}
+
+// A database that is not a remote client has no server files: -1 in both
+// forms, for reading, writing, existence and the data blocks.
+TEST(SystemCallbacks, ServerFilesOfALocalDatabaseAnswerMinusOne)
+{
+    for (int selector : {int(cbReadServerFile), int(cbWriteServerFile), int(cbFileExists)}) {
+        SCOPED_TRACE(selector);
+        auto block = SysPatterned();
+        block->uniName[0] = 'f';
+        block->uniName[1] = 0;
+        entreeexterneex(selector, block.get());
+        EXPECT_EQ(block->shortBlock.error, -1);
+        parm shortBlock{};
+        shortBlock.name[0] = 1;
+        shortBlock.name[1] = 'f';
+        entreeexterne(-selector, &shortBlock);
+        EXPECT_EQ(shortBlock.error, -1);
+    }
+    for (int selector : {int(cbServerModuleGet), int(cbServerModulePut)}) {
+        parm block{};
+        entreeexterne(-selector, &block);
+        EXPECT_EQ(block.error, -1) << selector;
+    }
+}
+
+// 1 in user mode, 2 otherwise outside the structure process; 85 through
+// the short entry needs a native-reals caller.
+TEST(SystemCallbacks, CurrentModeAndTheNativeRealsRuleOfNewProcess)
+{
+    struct Case {
+        bool fUserMode;
+        int64_t fMode;
+    };
+    for (const Case& c : {Case{false, 2}, Case{true, 1}}) {
+        V8ZPluginApplicationFacts facts;
+        if (c.fUserMode)
+            facts.fIsInUserMode = [] { return true; };
+        plugins_SetApplicationFacts(facts);
+        parm block{};
+        entreeexterne(-cbCurrentMode, &block);
+        EXPECT_EQ(block.value1, c.fMode) << c.fUserMode;
+    }
+    plugins_SetApplicationFacts(V8ZPluginApplicationFacts());
+
+    parm block{};
+    block.value1 = 0x4D414348;
+    entreeexterne(cbNewProcess, &block);
+    EXPECT_EQ(block.value1, 0);
+    EXPECT_EQ(block.error, -1);
+}
+
+// From the main task, 663 and the short 687 call the procedure before they
+// return, with the argument given; without a procedure nothing is called.
+TEST(SystemCallbacks, RunInMainProcessFromTheMainTask)
+{
+    ASSERT_TRUE(VTaskMgr::Get() != nullptr || VTaskMgr::Init());
+    ASSERT_TRUE(VTask::IsCurrentMain());
+    void (*procedure)(void*) = &SysMainProcedure;
+    int argument = 0;
+    sSysMainCalls = 0;
+    auto block = std::make_unique<parmex>();
+    std::memcpy(&block->object, &procedure, sizeof procedure);
+    block->object2 = &argument;
+    entreeexterneex(cbRunInMainProcessEx, block.get());
+    EXPECT_EQ(block->shortBlock.error, 0);
+    EXPECT_EQ(sSysMainCalls, 1);
+    EXPECT_EQ(sSysMainArgument, &argument);
+
+    parm shortBlock{};
+    shortBlock.value1 = int64_t(reinterpret_cast<intptr_t>(procedure));
+    shortBlock.value2 = 7;
+    entreeexterne(-cbRunInMainProcess, &shortBlock);
+    EXPECT_EQ(shortBlock.error, 0);
+    EXPECT_EQ(sSysMainCalls, 2);
+    EXPECT_EQ(sSysMainArgument, reinterpret_cast<void*>(intptr_t(7)));
+
+    auto empty = std::make_unique<parmex>();
+    entreeexterneex(cbRunInMainProcessEx, empty.get());
+    EXPECT_EQ(empty->shortBlock.error, -1);
+    EXPECT_EQ(sSysMainCalls, 2);
+}
+
+// The application's path comes in uniText, a text the plug-in then holds;
+// handle operations 6 and 8 change nothing.
+TEST(SystemCallbacks, ApplicationPathAndHandleOperationsThatDoNothing)
+{
+    auto block = std::make_unique<parmex>();
+    entreeexterneex(cbApplicationPath, block.get());
+    VString expected;
+    MakeApplicationPath(expected);
+    VInlineString text;
+    std::memcpy(&text, &block->uniText, sizeof text);
+    EXPECT_EQ(VString(text.GetCPointer(), text.GetLength()).ToStdString(), expected.ToStdString());
+    text.ReleaseBuffer();
+
+    for (int64_t operation : {6, 8}) {
+        auto handles = SysPatterned();
+        handles->shortBlock.value1 = operation;
+        const parm before = handles->shortBlock;
+        entreeexterneex(cbHandles, handles.get());
+        parm after = handles->shortBlock;
+        EXPECT_EQ(after.error, 0);
+        after.error = before.error;
+        EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0) << operation;
+    }
+}
+
+// A remote client's database: the environment says so, and is ready only
+// once the database is open; an empty server file name is -108.
+TEST(SystemCallbacks, ARemoteClientsEnvironmentAndServerFiles)
+{
+    VRefPtr<V8ZDatabase_application> database = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+    database->SetRemote(true);
+    StSysApplicationDatabase installed(database.Get());
+    struct Case {
+        int32_t fOpenStatus;
+        uint64_t fHandleFlags;
+    };
+    for (const Case& c : {Case{1, 0x50}, Case{0, 0x10}}) {
+        SCOPED_TRACE(c.fOpenStatus);
+        database->SetOpenStatus(c.fOpenStatus);
+        auto block = SysPatterned();
+        entreeexterneex(cbEnvironment, block.get());
+        uint64_t handle = 0;
+        std::memcpy(&handle, &block->shortBlock.handle, sizeof handle);
+        EXPECT_EQ(__builtin_bswap64(handle), c.fHandleFlags);
+        EXPECT_EQ(__builtin_bswap32(uint32_t(block->shortBlock.value1)) & 0x04u, 0x04u) << "a remote client";
+        EXPECT_EQ(block->shortBlock.wordValue, -1) << "a database without resource files";
+    }
+    for (int selector : {int(cbReadServerFile), int(cbWriteServerFile)}) {
+        SCOPED_TRACE(selector);
+        auto block = std::make_unique<parmex>();
+        entreeexterneex(selector, block.get());
+        EXPECT_EQ(block->shortBlock.error, -108);
+    }
+    auto block = std::make_unique<parmex>();
+    block->uniName[0] = 'f';
+    entreeexterneex(cbReadServerFile, block.get());
+    EXPECT_EQ(block->shortBlock.error, -1) << "the request layer is not reached";
+}
+
+// The extended form of the group list: the plug-in's value cell becomes a
+// text array of both sets' names, first set first, with both counts.
+TEST(SystemCallbacks, TheGroupListFillsThePluginsValueCell)
+{
+    auto manager = AdoptRef(new VSecurityManager(false));
+    ASSERT_TRUE(manager->_AddGroup(15001, VString("Staff"), {}));
+    ASSERT_TRUE(manager->_AddGroup(15002, VString("Sales"), {}));
+    ASSERT_TRUE(manager->_AddGroup(-15001, VString("Operators"), {}));
+    SetSecurityManager(manager.Get());
+    champvar_template<256> cell;
+    BuildEmptyCV(CV_Long, 0, &cell);
+    auto block = std::make_unique<parmex>();
+    block->shortBlock.handle = &cell;
+    entreeexterneex(cbGroupList, block.get());
+    SetSecurityManager(nullptr);
+    EXPECT_EQ(block->shortBlock.error, 0);
+    EXPECT_EQ(block->shortBlock.value1, 2);
+    EXPECT_EQ(block->shortBlock.value2, 1);
+    int count = 0, current = 0;
+    ASSERT_TRUE(GetArrayInfo(cell, &count, &current));
+    ASSERT_EQ(count, 3);
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i) {
+        unsigned char name[64] = {};
+        ASSERT_EQ(GetStrFromArray(cell, i, name, sizeof name), 0);
+        names.emplace_back(reinterpret_cast<const char*>(name + 1), name[0]);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Staff", "Sales", "Operators"}));
+    DisposeCV(&cell);
+
+    auto none = std::make_unique<parmex>();
+    entreeexterneex(cbGroupList, none.get());
+    EXPECT_EQ(none->shortBlock.error, -1) << "no cell to fill";
+}
+
+// A folder's path: into uniText through the extended entry, into name as a
+// Pascal string through the short one; 551 creates the folder it is asked
+// to.
+TEST(SystemCallbacks, FolderPathsComeBackInTheFormOfTheEntry)
+{
+    VString user;
+    Get8ZFolderPath(nullptr, user, eFolder_UserProduct, true, false);
+    ASSERT_FALSE(user.IsEmpty());
+
+    auto extended = std::make_unique<parmex>();
+    entreeexterneex(cbRovEzidiz, extended.get());
+    VInlineString text;
+    std::memcpy(&text, &extended->uniText, sizeof text);
+    EXPECT_EQ(VString(text.GetCPointer(), text.GetLength()).ToStdString(), user.ToStdString());
+    text.ReleaseBuffer();
+    EXPECT_EQ(extended->shortBlock.name[0], 0) << "the extended form leaves name alone";
+
+    parm block{};
+    entreeexterne(-cbRovEzidiz, &block);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.name + 1), block.name[0]), user.ToStdString());
+
+    auto folder = std::make_unique<parmex>();
+    folder->shortBlock.value1 = eFolder_UserProduct;
+    folder->shortBlock.value2 = 1;
+    entreeexterneex(cbSystemFolderPath, folder.get());
+    std::memcpy(&text, &folder->uniText, sizeof text);
+    const std::string path = VString(text.GetCPointer(), text.GetLength()).ToStdString();
+    text.ReleaseBuffer();
+    EXPECT_EQ(path.rfind(user.ToStdString(), 0), 0u) << path;
+}
