@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/mac/IFFChunks.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 
 const VObjectResizeKnob_Base LayoutObject::sResizeKnob;
@@ -60,4 +61,45 @@ void LayoutObject::AcceptSize(short* ioWidth, short* ioHeight, bool inFlag)
 {
     ovak::VRecordingGraphicContext measure;
     DoAcceptSize(&measure, ioWidth, ioHeight, inFlag);
+}
+
+void LayoutObject::SetFirst(LayoutObject* inFirst)
+{
+    LayoutObject* child = fFirstChild;
+    while (child != nullptr) {
+        LayoutObject* next = child->fNext;
+        if (child != inFirst)
+            delete child;
+        child = next;
+    }
+    fFirstChild = inFirst;
+    fLastChild = nullptr;
+    for (LayoutObject* o = inFirst; o != nullptr; o = o->fNext) {
+        o->fParent = this;
+        fLastChild = o;
+    }
+}
+
+int32_t LayoutObject::ReadObject(CustomClientFrame*, _GroupContext*) { return kIFFClientError; }
+
+int32_t LayoutObject::WriteObject(_GroupContext*) { return kIFFClientError; }
+
+namespace {
+// Bit 0 of the string-encoding flags: object names are UTF-8.
+bool lobj_NamesInUTF8(const _GroupContext* inContext)
+{
+    const auto* frame = reinterpret_cast<const CustomClientFrame*>(inContext->clientFrame);
+    return frame != nullptr && (frame->stringFlags & 1u) != 0;
+}
+}   // namespace
+
+int32_t LayoutObject::WriteObjectNameToIFF(_GroupContext* ioContext, const ovak::VString&) const
+{
+    return lobj_NamesInUTF8(ioContext) ? IFFWriteUTF8PString(ioContext, fName) : IFFWriteMacPString(ioContext, fName);
+}
+
+int32_t LayoutObject::ReadObjectNameFromIFF(_GroupContext* ioContext, ovak::VString& outName) const
+{
+    return lobj_NamesInUTF8(ioContext) ? IFFReadUTF8PString(ioContext, outName)
+                                       : IFFReadMacPString(ioContext, outName, 255);
 }

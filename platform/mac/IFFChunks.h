@@ -115,6 +115,11 @@ struct _GroupContext {
 // reader's own state, which the readers of object data pass along.
 struct CustomClientFrame {
     _ClientFrame frame;
+    // The form's format version and the string-encoding flags of its "Vers"
+    // chunk (bit 0: object names are UTF-8), for the object readers and
+    // writers; a writer sets them before writing objects.
+    int16_t version = 0;
+    uint16_t stringFlags = 0;
 };
 
 // Clears a whole-file context and sets its bytes and bound: the part of

@@ -1,0 +1,90 @@
+// The objects of binary forms whose stored chunks the form document reads
+// and writes itself: the drawn shapes (rectangle, rounded rectangle, oval,
+// line), the object group (its "GRUP" chunk, then its members in a nested
+// "OBJG" form), and VIFFKeptChunks, a run of chunks of object classes that
+// have no reader here yet, held as they were read so that packing the form
+// again keeps them.
+// Thread rule: objects belong to the task of the document that holds them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "formeditor/LayoutObject.h"
+
+// The chunk tag of an object class with a reader here, 0 for the others.
+int32_t VIFFChunkOfObjectType(int16_t inType);
+
+// A shape or a group: bounds, name, look, appearance and the flag bytes
+// (resizing, layer, list row visibility, invisible, user object), the
+// later ones absent from the chunks of older forms.
+class VIFFFramedObject : public LayoutObject {
+public:
+    explicit VIFFFramedObject(int16_t inType) : fType(inType) {}
+    int16_t GetObjectType() const override { return fType; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+protected:
+    // Writes the object's own chunk only.
+    [[nodiscard]] int32_t WriteFramedChunk(_GroupContext* ioContext);
+
+private:
+    int16_t fType;
+};
+
+class RectObject : public VIFFFramedObject {
+public:
+    RectObject() : VIFFFramedObject(2) {}
+};
+
+class RoundRectObject : public VIFFFramedObject {
+public:
+    RoundRectObject() : VIFFFramedObject(3) {}
+};
+
+class OvalObject : public VIFFFramedObject {
+public:
+    OvalObject() : VIFFFramedObject(4) {}
+};
+
+class LineObject : public VIFFFramedObject {
+public:
+    LineObject() : VIFFFramedObject(6) {}
+};
+
+// Writes its chunk, then its members in an "OBJG" form; the form reader
+// gives it its members (SetFirst).
+class GroupObject : public VIFFFramedObject {
+public:
+    GroupObject() : VIFFFramedObject(18) {}
+    bool IsGroup() const override { return true; }
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+};
+
+// One chunk as stored: its tag and data bytes (no pad).
+struct VIFFKeptChunk {
+    int32_t id = 0;
+    std::vector<uint8_t> data;
+};
+
+// Chunks of a page or group chain that no reader here takes: objects of
+// classes without a reader yet, with the chunks that follow them. They are
+// written back byte for byte, which is right only in the byte order they
+// were read in: chunks read from a form of the other byte order cannot be
+// written (kIFFClientError), so such a form is never saved half converted.
+class VIFFKeptChunks : public LayoutObject {
+public:
+    explicit VIFFKeptChunks(bool inForeignOrder) : fForeignOrder(inForeignOrder) {}
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+    bool IsForeignOrder() const { return fForeignOrder; }
+    std::vector<VIFFKeptChunk>& GetChunks() { return fChunks; }
+    const std::vector<VIFFKeptChunk>& GetChunks() const { return fChunks; }
+
+private:
+    bool fForeignOrder;
+    std::vector<VIFFKeptChunk> fChunks;
+};
+
+// Writes kept chunks byte for byte.
+[[nodiscard]] int32_t VIFFWriteKeptChunks(_GroupContext* ioContext, const std::vector<VIFFKeptChunk>& inChunks);
