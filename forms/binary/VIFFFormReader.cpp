@@ -210,12 +210,12 @@ int32_t ReadVers(RuntimeReader& ioReader, _GroupContext* ioContext)
             return err;
     }
     if (ioContext->Remaining() >= 2) {
-        // Stored as plain bytes: a form written in the other byte order
-        // gives its flags in the other byte, and its texts read as legacy.
-        uint8_t flags[2] = {0, 0};
-        if ((err = IFFReadBytes(ioContext, flags, 2)) != kIFFOkay)
+        // Written as a word of the writing machine: read through the swap
+        // rule, so a form of the other byte order reads its texts alike.
+        int16_t flags = 0;
+        if ((err = IFF_ReadInt16(ioContext, flags)) != kIFFOkay)
             return err;
-        std::memcpy(&ioReader.strings, flags, 2);
+        ioReader.strings = uint16_t(flags);
     }
     return kIFFOkay;
 }
@@ -2855,14 +2855,16 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
 }
 
 // The radio buttons of a group form one radio group, named by the group's
-// name, or by its record's address when it has none.
-void NameRadioGroup(obj** inStart)
+// name, or, for a group without one, by "group" and its link-group number:
+// a name that stays the same each time the form is read, where the
+// record's address would not (and would show a memory address).
+void NameRadioGroup(obj** inStart, uint32_t inLinkGroup)
 {
     VString group = (*inStart)->name;
     if (group.IsEmpty()) {
-        char address[32];
-        std::snprintf(address, sizeof address, "%p", static_cast<void*>(inStart));
-        group = VString(address);
+        char name[32];
+        std::snprintf(name, sizeof name, "group%u", unsigned(inLinkGroup));
+        group = VString(name);
     }
     for (obj** r = (*inStart)->next; r != nullptr; r = (*r)->next) {
         if ((*r)->type != kObjType_Active)
@@ -2900,7 +2902,7 @@ int32_t GetFormForRuntime(_GroupContext* ioForm)
     if (err == kIFFOkay && !top) {
         ++reader.linkSerial;
         if (start != nullptr)
-            NameRadioGroup(start);
+            NameRadioGroup(start, reader.linkSerial);
     }
     return err;
 }
