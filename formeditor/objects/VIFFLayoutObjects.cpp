@@ -4,11 +4,31 @@
 // read against what remains of the chunk.
 #include "formeditor/objects/VIFFLayoutObjects.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/mac/IFFChunks.h"
+#include "platform/mac/MacHandles.h"
+#include "platform/mac/MacRoman.h"
 
 namespace {
 
 constexpr int32_t kLobj_OBJG = IFF_MakeID("OBJG");
+// Bit 3 of the string-encoding flags: display formats and static texts are
+// UTF-8.
+constexpr uint16_t kLobj_StaticTextsUTF8 = 8;
+
+bool lobj_TextsInUTF8(const _GroupContext* inContext)
+{
+    const auto* frame = reinterpret_cast<const CustomClientFrame*>(inContext->clientFrame);
+    return frame != nullptr && (frame->stringFlags & kLobj_StaticTextsUTF8) != 0;
+}
+
+int16_t lobj_FormVersion(const _GroupContext* inContext)
+{
+    const auto* frame = reinterpret_cast<const CustomClientFrame*>(inContext->clientFrame);
+    return frame != nullptr ? frame->version : 0;
+}
 
 }   // namespace
 
@@ -23,8 +43,12 @@ int32_t VIFFChunkOfObjectType(int16_t inType)
             return IFF_MakeID("OVAL");
         case 6:
             return IFF_MakeID("LINE");
+        case 5:
+            return IFF_MakeID("TEXT");
         case 18:
             return IFF_MakeID("GRUP");
+        case 20:
+            return IFF_MakeID("GRPB");
         default:
             return 0;
     }
@@ -109,6 +133,140 @@ int32_t GroupObject::WriteObject(_GroupContext* ioContext)
         err = o->WriteObject(&members);
     if (err == kIFFOkay)
         err = EndWGroup(&members);
+    return err;
+}
+
+void TextObject::SetRotation(int16_t inRotation)
+{
+    if (inRotation == 0 || inRotation == 90 || inRotation == 180 || inRotation == 270)
+        fRotation = inRotation;
+}
+
+int32_t TextObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
+{
+    int16_t edges[4] = {0, 0, 0, 0};
+    uint8_t pattern[8];
+    uint8_t opaque = 0;
+    int32_t length = 0;
+    int32_t err = IFFReadWords(ioContext, edges, sizeof edges);
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, pattern, sizeof pattern);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, opaque);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt32(ioContext, length);
+    if (err != kIFFOkay)
+        return err;
+    // The text's length is checked before anything is allocated for it.
+    if (length < 0 || length > ioContext->Remaining())
+        return kIFFShortChunk;
+    fBounds = Rect{edges[0], edges[1], edges[2], edges[3]};
+    if (lobj_FormVersion(ioContext) <= 3)
+        fTransparent = opaque == 0;
+    fText.Clear();
+    if (length > 0) {
+        std::vector<uint8_t> bytes(size_t(length), 0);
+        if ((err = IFFReadBytes(ioContext, bytes.data(), length)) != kIFFOkay)
+            return err;
+        if (lobj_TextsInUTF8(ioContext))
+            fText.FromUTF8(reinterpret_cast<const char*>(bytes.data()), ovak::VSize(length));
+        else if (!MacStringToVString(bytes.data(), length, fText))
+            fText.Clear();
+    }
+    // The fields that follow are there only while the chunk goes on; the
+    // look and appearance only after the two colours of older forms.
+    auto more = [ioContext] { return ioContext->Remaining() > 0; };
+    if (more()) {
+        ovak::VString name;
+        if ((err = ReadObjectNameFromIFF(ioContext, name)) != kIFFOkay)
+            return err;
+        fName = name;
+    }
+    if (more() && (err = IFF_ReadInt8(ioContext, fResizing)) != kIFFOkay)
+        return err;
+    bool colors = false;
+    if (more()) {
+        int32_t legacy[2] = {0, 0};
+        if ((err = IFFReadLongs(ioContext, legacy, sizeof legacy)) != kIFFOkay)
+            return err;
+        colors = true;
+    }
+    if (colors && more()) {
+        int32_t look = 0;
+        if ((err = IFF_ReadInt32(ioContext, look)) != kIFFOkay ||
+            (err = IFF_ReadInt16(ioContext, fAppearance)) != kIFFOkay)
+            return err;
+        // Looks 6 and 7 stay; any other look but none becomes the screen look.
+        const int16_t low = int16_t(uint16_t(uint32_t(look) & 0xFFFFu));
+        fLook = low == 0 ? 0 : low == 7 ? 7 : 6;
+    }
+    uint8_t flags[4] = {uint8_t(fLayer), fListRowVisibility, uint8_t(fInvisible), uint8_t(fUserObject)};
+    for (uint8_t& flag : flags) {
+        if (!more())
+            break;
+        if ((err = IFF_ReadInt8(ioContext, flag)) != kIFFOkay)
+            return err;
+    }
+    SetLayer(flags[0]);
+    fListRowVisibility = flags[1];
+    fInvisible = flags[2] != 0;
+    fUserObject = flags[3] != 0;
+    if (ioContext->Remaining() >= 2) {
+        int16_t rotation = 0;
+        if ((err = IFF_ReadInt16(ioContext, rotation)) != kIFFOkay)
+            return err;
+        SetRotation(rotation);
+    }
+    return kIFFOkay;
+}
+
+int32_t TextObject::WriteObject(_GroupContext* ioContext)
+{
+    const int16_t edges[4] = {fBounds.top, fBounds.left, fBounds.bottom, fBounds.right};
+    // The pattern, opaque flag and colours of older forms are written 0:
+    // the drawing description says it all.
+    const uint8_t legacy[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const int32_t colors[2] = {0, 0};
+    std::string text;
+    if (lobj_TextsInUTF8(ioContext)) {
+        text = fText.ToStdString();
+    } else if (char** handle = nullptr; VStringTo8ZTextHandle(fText, &handle) == 0) {
+        if (handle != nullptr) {
+            text.assign(*handle, size_t(GetHandleSize(handle)));
+            effhandle(handle);
+        }
+    } else {
+        return -36;   // memory
+    }
+    const int32_t length = int32_t(text.size());
+    const int32_t look = fLook;
+    const uint8_t flags[4] = {uint8_t(fLayer), fListRowVisibility, uint8_t(fInvisible ? 1 : 0),
+                              uint8_t(fUserObject ? 1 : 0)};
+    int32_t err = PutCkHdr(ioContext, VIFFChunkOfObjectType(GetObjectType()), kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, edges, sizeof edges);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, legacy, sizeof legacy);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &length, sizeof length);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, text.data(), length);
+    if (err == kIFFOkay)
+        err = WriteObjectNameToIFF(ioContext, fName);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &fResizing, 1);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, colors, sizeof colors);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &look, sizeof look);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &fAppearance, sizeof fAppearance);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, flags, sizeof flags);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &fRotation, sizeof fRotation);
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
     return err;
 }
 

@@ -1,7 +1,7 @@
 // The objects of binary forms whose stored chunks the form document reads
 // and writes itself: the drawn shapes (rectangle, rounded rectangle, oval,
-// line), the object group (its "GRUP" chunk, then its members in a nested
-// "OBJG" form), and VIFFKeptChunks, a run of chunks of object classes that
+// line), the static text and the group box, the object group (its "GRUP"
+// chunk, then its members in a nested "OBJG" form), and VIFFKeptChunks, a run of chunks of object classes that
 // have no reader here yet, held as they were read so that packing the form
 // again keeps them.
 // Thread rule: objects belong to the task of the document that holds them.
@@ -60,6 +60,52 @@ public:
     GroupObject() : VIFFFramedObject(18) {}
     bool IsGroup() const override { return true; }
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+};
+
+// A static text ("TEXT") and a group box, a text shown as the title of a
+// framed box ("GRPB", same layout). Their font and drawing descriptions
+// come in the "font" and "draw" chunks before theirs, kept as read until
+// the descriptions are read here.
+class TextObject : public LayoutObject {
+public:
+    TextObject() = default;
+    int16_t GetObjectType() const override { return 5; }
+    int GetObjectKind() const override { return 7; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+    const ovak::VString& GetText() const { return fText; }
+    virtual void _SetText(const ovak::VString& inText) { fText = inText; }
+    // 0, 90, 180 or 270 degrees; other values change nothing.
+    int16_t GetRotation() const { return fRotation; }
+    void SetRotation(int16_t inRotation);
+    // Set when the object has no fill: in forms of format 3 and older, the
+    // chunk's opaque flag was 0.
+    bool IsTransparent() const { return fTransparent; }
+    void SetTransparent(bool inTransparent) { fTransparent = inTransparent; }
+
+private:
+    ovak::VString fText;
+    bool fTransparent = false;
+    int16_t fRotation = 0;
+};
+
+class GroupBoxObj : public TextObject {
+public:
+    GroupBoxObj() = default;
+    int16_t GetObjectType() const override { return 20; }
+    int GetObjectKind() const override { return 8; }
+    void _SetText(const ovak::VString& inText) override
+    {
+        TextObject::_SetText(inText);
+        fDefaultTitle = false;
+    }
+    // The title is still the one given when the box was made.
+    bool HasDefaultTitle() const { return fDefaultTitle; }
+    void SetDefaultTitle(bool inDefault) { fDefaultTitle = inDefault; }
+
+private:
+    bool fDefaultTitle = false;
 };
 
 // One chunk as stored: its tag and data bytes (no pad).

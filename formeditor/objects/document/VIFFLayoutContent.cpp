@@ -55,6 +55,10 @@ LayoutObject* lcnt_NewObject(int32_t inId)
         return new LineObject();
     if (inId == IFF_MakeID("GRUP"))
         return new GroupObject();
+    if (inId == IFF_MakeID("TEXT"))
+        return new TextObject();
+    if (inId == IFF_MakeID("GRPB"))
+        return new GroupBoxObj();
     return nullptr;
 }
 

@@ -69,6 +69,40 @@ const ShapeSpec kPanel{"RRCT", 100, 100, 150, 200, "Panel", 6, 0, 0xA, 1, 0, 0, 
 const ShapeSpec kInner{"GRUP", 150, 150, 200, 300, "Inner", 0, 0, 0, 0, 0, 0, 0};
 const ShapeSpec kDot{"RECT", 150, 150, 160, 160, "Dot", 0, 0, 0, 0, 0, 0, 0};
 
+struct TextSpec {
+    const char* tag;   // "TEXT" or "GRPB"
+    int top, left, bottom, right;
+    std::string text, name;   // UTF-8
+    int look, appearance, resizing, layer, rotation;
+};
+
+// A text chunk with every field, the legacy ones 0.
+void WriteText(Writer& ioChain, const TextSpec& inText)
+{
+    Writer w{ioChain.big, {}};
+    Bounds(w, inText.top, inText.left, inText.bottom, inText.right);
+    for (int i = 0; i < 9; ++i)
+        w.N(0, 1);   // the legacy pattern and opaque flag
+    w.N(uint32_t(inText.text.size()), 4);
+    for (char c : inText.text)
+        w.N(uint8_t(c), 1);
+    PString(w, inText.name);
+    w.N(uint8_t(inText.resizing), 1);
+    w.N(0, 4);   // the legacy colours
+    w.N(0, 4);
+    w.N(uint32_t(int32_t(inText.look)), 4);
+    w.N(uint16_t(inText.appearance), 2);
+    w.N(uint8_t(inText.layer), 1);
+    w.N(0, 1);   // list row visibility
+    w.N(0, 1);   // invisible
+    w.N(0, 1);   // user object
+    w.N(uint16_t(inText.rotation), 2);
+    ioChain.Chunk(inText.tag[0] == 'T' ? "TEXT" : "GRPB", w);
+}
+
+const TextSpec kCaption{"TEXT", 5, 5, 25, 200, "Prix \xe2\x82\xac \xd0\xb8", "Caption", 7, 3, 0x1, 4, 90};
+const TextSpec kBox{"GRPB", 120, 5, 300, 250, "Options", "Box", 6, 0, 0, 0, 0};
+
 void Vers(Writer& ioForm, int inVersion, int32_t inStamp, uint16_t inFlags)
 {
     Writer w{ioForm.big, {}};
@@ -131,6 +165,8 @@ Bytes TwinForm(bool inBig)
         body.Chunk("PAGE", w);
     };
     WriteShape(body, kFrame);
+    WriteText(body, kCaption);
+    WriteText(body, kBox);
     page(0);
     WriteShape(body, kRule);
     WriteShape(body, kBadge);
@@ -203,6 +239,18 @@ void BuildFixture(VIFFLayoutContent& ioDoc)
         ioDoc.GetNameCounters()[i] = int32_t(i * 3);
     ioDoc.SetLastPage(2);
     ioDoc.AppendObject(0, Shape<RectObject>(kFrame));
+    for (const TextSpec* spec : {&kCaption, &kBox}) {
+        TextObject* text = spec == &kBox ? new GroupBoxObj() : new TextObject();
+        text->SetBounds(Rect{int16_t(spec->top), int16_t(spec->left), int16_t(spec->bottom), int16_t(spec->right)});
+        text->_SetText(ovak::VString(spec->text.c_str()));
+        text->SetName(ovak::VString(spec->name.c_str()));
+        text->SetLook(int16_t(spec->look));
+        text->SetAppearance(int16_t(spec->appearance));
+        text->SetResizing(uint8_t(spec->resizing));
+        text->SetLayer(spec->layer);
+        text->SetRotation(int16_t(spec->rotation));
+        ioDoc.AppendObject(0, text);
+    }
     ioDoc.AppendObject(1, Shape<LineObject>(kRule));
     ioDoc.AppendObject(1, Shape<OvalObject>(kBadge));
     GroupObject* outer = Shape<GroupObject>(kOuter);
@@ -230,6 +278,9 @@ void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
             continue;
         }
         const Rect& r = o->GetBounds();
+        if (auto* text = dynamic_cast<const TextObject*>(o))
+            ioOut << "text '" << Text(text->GetText()) << "' rot " << text->GetRotation() << " transparent "
+                  << text->IsTransparent() << ' ';
         ioOut << o->GetObjectType() << ' ' << Text(o->GetName()) << ' ' << r.top << ',' << r.left << ',' << r.bottom
               << ',' << r.right << " look " << o->GetLook() << " app " << o->GetAppearance() << " rs "
               << int(o->GetResizing()) << " layer " << o->GetLayer() << " row " << int(o->GetListRowVisibility())
@@ -310,6 +361,9 @@ TEST(LayoutContent, FixtureBuiltThroughTheModelPacksToTheIndependentBytesInBothO
     EXPECT_EQ(Dump(big), Dump(built));
     EXPECT_NE(Dump(built).find("Badge\xc3\xa9"), std::string::npos);
     EXPECT_NE(Dump(built).find("      2 Dot"), std::string::npos) << Dump(built);
+    EXPECT_NE(Dump(built).find("text 'Prix \xe2\x82\xac \xd0\xb8' rot 90 transparent 0 5 Caption"), std::string::npos)
+        << Dump(built);
+    EXPECT_NE(Dump(built).find("text 'Options' rot 0 transparent 0 20 Box"), std::string::npos) << Dump(built);
 
     Bytes again, fromBig;
     ASSERT_EQ(little.PackFormat(again), kIFFOkay);
@@ -331,8 +385,9 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
     EXPECT_EQ(twinStatus, 0);
     EXPECT_EQ(outline, twin);
     // The form-level chunks in their order, each page's chunks, then its end.
-    const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Nam#", "FLAG", "PAG#", "RECT", "PAGE", "LINE",
-                                            "OVAL", "GRUP", "FORM", "RRCT", "GRUP", "FORM", "RECT", "PAGE", "PAGE"};
+    const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Nam#", "FLAG", "PAG#", "RECT",
+                                            "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRUP", "FORM",
+                                            "RRCT", "GRUP", "FORM", "RECT", "PAGE", "PAGE"};
     std::istringstream lines(outline);
     std::string line;
     std::vector<std::string> tags;
@@ -414,6 +469,13 @@ Bytes FormWith(bool inBig, const std::function<void(Writer&)>& inChunks)
     Writer doc{inBig, {}};
     doc.Chunk("FORM", body);
     return doc.b;
+}
+
+Writer Word(int inValue)
+{
+    Writer w{false, {}};
+    w.N(uint16_t(int16_t(inValue)), 2);
+    return w;
 }
 
 // The first n bytes of the full "FLAG" chunk.
@@ -607,14 +669,72 @@ TEST(LayoutContent, CompatibilityLevelsPackSoThatTheFormReadsBackAlike)
     }
 }
 
-// ---- Damaged and hostile forms
-
-Writer Word(int inValue)
+// A form of the given format and string flags holding one text chunk.
+Bytes TextForm(int inVersion, uint16_t inFlags, const Writer& inText, const char (&inTag)[5] = "TEXT")
 {
-    Writer w{false, {}};
-    w.N(uint16_t(int16_t(inValue)), 2);
-    return w;
+    return FormWith(false, [&](Writer& ioBody) {
+        Vers(ioBody, inVersion, 0, inFlags);
+        ioBody.Chunk("PAG#", Word(1));
+        ioBody.Chunk(inTag, inText);
+    });
 }
+
+// The data of a text chunk cut after its first n bytes (-1: whole).
+Writer TextChunk(const TextSpec& inText, int inBytes = -1, int inOpaque = 0)
+{
+    Writer chain{false, {}};
+    WriteText(chain, inText);
+    Writer data{false, {chain.b.begin() + 8, chain.b.end()}};
+    data.b.resize(size_t(chain.b[4]) | size_t(chain.b[5]) << 8);   // drop the pad
+    data.b[16] = uint8_t(inOpaque);
+    if (inBytes >= 0)
+        data.b.resize(size_t(inBytes));
+    return data;
+}
+
+TEST(LayoutContent, TextChunksOfOlderFormsAndTheirLimits)
+{
+    const TextSpec plain{"TEXT", 1, 2, 3, 4, "Caf\x8e", "Label", 3, 2, 1, 5, 270};
+    const int textEnd = 8 + 9 + 4 + 4;   // bounds, legacy bytes, length, text
+    struct Case {
+        const char* label;
+        Bytes form;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Without flag 8 the text is in the Mac character set; a chunk that
+        // ends after the text leaves the rest at its defaults.
+        {"cut after the text", TextForm(6, 1, TextChunk(plain, textEnd)),
+         "text 'Caf\xc3\xa9' rot 0 transparent 0 5  1,2,3,4 look 0 app 0 rs 0 layer 0"},
+        // Any look but 0 and 7 becomes the screen look.
+        {"whole", TextForm(6, 1, TextChunk(plain)),
+         "text 'Caf\xc3\xa9' rot 270 transparent 0 5 Label 1,2,3,4 look 6 app 2 rs 1 layer 5"},
+        // In forms of format 3 and older the opaque flag gives the fill.
+        {"format 3, not opaque", TextForm(3, 0, TextChunk(plain, textEnd, 0)), "transparent 1 "},
+        {"format 3, opaque", TextForm(3, 0, TextChunk(plain, textEnd, 1)), "transparent 0 "},
+        {"format 4, not opaque", TextForm(4, 0, TextChunk(plain, textEnd, 0)), "transparent 0 "},
+        {"a group box", TextForm(6, 1, TextChunk(plain), "GRPB"), "rot 270 transparent 0 20 Label"},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        ASSERT_EQ(Read(c.form, doc), kIFFOkay) << c.label;
+        EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
+    }
+
+    // A text length the chunk cannot hold, or a negative one, is refused
+    // before anything is allocated for it.
+    for (uint32_t length : {0x7FFFFFF0u, 4u + 1u, 0xFFFFFFFFu}) {
+        Writer chunk = TextChunk(plain, textEnd);
+        chunk.b[17] = uint8_t(length);
+        chunk.b[18] = uint8_t(length >> 8);
+        chunk.b[19] = uint8_t(length >> 16);
+        chunk.b[20] = uint8_t(length >> 24);
+        VIFFLayoutContent doc;
+        EXPECT_EQ(Read(TextForm(6, 1, chunk), doc), kIFFShortChunk) << length;
+    }
+}
+
+// ---- Damaged and hostile forms
 
 Writer ShapeChunk(const ShapeSpec& inShape)
 {
