@@ -103,3 +103,65 @@ int32_t LayoutObject::ReadObjectNameFromIFF(_GroupContext* ioContext, ovak::VStr
     return lobj_NamesInUTF8(ioContext) ? IFFReadUTF8PString(ioContext, outName)
                                        : IFFReadMacPString(ioContext, outName, 255);
 }
+
+// ---- The iterator
+
+LayoutObjectIterator::LayoutObjectIterator(LayoutObject* inStart, bool inSelectedOnly, bool inIntoGroups,
+                                           bool inIntoContainers, size_t inMaxPending)
+    : fStart(inStart), fSelectedOnly(inSelectedOnly), fIntoGroups(inIntoGroups), fIntoContainers(inIntoContainers),
+      fMaxPending(inMaxPending)
+{
+    Reset();
+}
+
+bool LayoutObjectIterator::MayEnter(const LayoutObject* inObject) const
+{
+    if (inObject->GetFirst() == nullptr || (fMaxPending != kUnlimited && fPending.size() >= fMaxPending))
+        return false;
+    return (fIntoGroups && inObject->IsGroup()) || (fIntoContainers && inObject->CanContainSubObject());
+}
+
+LayoutObject* LayoutObjectIterator::GetNextInList(LayoutObject* inObject)
+{
+    LayoutObject* object = inObject;
+    while (object != nullptr) {
+        LayoutObject* next = object->GetNextObject();
+        if (MayEnter(object)) {
+            if (next != nullptr)
+                fPending.push_back(next);
+            next = object->GetFirst();
+        }
+        while (next == nullptr && !fPending.empty()) {
+            next = fPending.back();
+            fPending.pop_back();
+        }
+        if (next == nullptr || !fSelectedOnly || next->IsSelected())
+            return next;
+        object = next;
+    }
+    return nullptr;
+}
+
+LayoutObject* LayoutObjectIterator::Advance()
+{
+    fCurrent = fNext;
+    SetNext();
+    return fCurrent;
+}
+
+void LayoutObjectIterator::Reset()
+{
+    fPending.clear();
+    fCurrent = fStart;
+    fNext = GetNextInList(fStart);
+    if (fSelectedOnly && fCurrent != nullptr && !fCurrent->IsSelected()) {
+        fCurrent = fNext;
+        fNext = GetNextInList(fCurrent);
+    }
+}
+
+void LayoutObjectIterator::Reset(LayoutObject* inStart)
+{
+    fStart = inStart;
+    Reset();
+}

@@ -9,6 +9,7 @@
 // Thread rule: objects and editors belong to the task of the form editor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -225,4 +226,39 @@ protected:
     int32_t fLinkGroup = -1;
     ILayoutEditor* fEditor = nullptr;
     CThemesEditable fThemes;
+};
+
+// Walks a chain from a start object onwards (its following siblings, not
+// only its descendants) in pre-order, entering groups and containers as
+// asked, optionally returning selected objects only (the children of an
+// unselected group are still walked). The siblings to come back to wait on
+// a stack; with a limit, an object whose descent would need more entries
+// is walked past without entering it.
+// Callers loop while GetCurrent() is not null, calling Advance().
+class LayoutObjectIterator {
+public:
+    // No limit: the stack grows as deep as the objects nest.
+    static constexpr size_t kUnlimited = 0;
+
+    LayoutObjectIterator(LayoutObject* inStart, bool inSelectedOnly, bool inIntoGroups, bool inIntoContainers,
+                         size_t inMaxPending = kUnlimited);
+    LayoutObject* GetCurrent() const { return fCurrent; }
+    LayoutObject* GetNext() const { return fNext; }
+    // Moves next to current and computes the next one.
+    LayoutObject* Advance();
+    // The object that follows inObject in the walk (null for null).
+    LayoutObject* GetNextInList(LayoutObject* inObject);
+    void SetNext() { fNext = GetNextInList(fCurrent); }
+    void Reset();
+    void Reset(LayoutObject* inStart);
+
+private:
+    bool MayEnter(const LayoutObject* inObject) const;
+
+    LayoutObject* fStart;
+    LayoutObject* fCurrent = nullptr;
+    LayoutObject* fNext = nullptr;
+    bool fSelectedOnly, fIntoGroups, fIntoContainers;
+    size_t fMaxPending;
+    std::vector<LayoutObject*> fPending;
 };

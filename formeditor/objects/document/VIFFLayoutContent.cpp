@@ -451,17 +451,11 @@ bool VIFFLayoutContent::HasForeignChunks() const
     if (fForeignKept)
         return true;
     // Kept chunks of chains, at any depth of groups.
-    std::vector<const LayoutObject*> pending(fPages.begin(), fPages.end());
-    while (!pending.empty()) {
-        const LayoutObject* o = pending.back();
-        pending.pop_back();
-        for (; o != nullptr; o = o->GetNextObject()) {
-            if (auto* kept = dynamic_cast<const VIFFKeptChunks*>(o); kept != nullptr && kept->IsForeignOrder())
+    for (LayoutObject* first : fPages)
+        for (LayoutObjectIterator it(first, false, true, true); it.GetCurrent() != nullptr; it.Advance())
+            if (auto* kept = dynamic_cast<const VIFFKeptChunks*>(it.GetCurrent());
+                kept != nullptr && kept->IsForeignOrder())
                 return true;
-            if (o->GetFirst() != nullptr)
-                pending.push_back(o->GetFirst());
-        }
-    }
     return false;
 }
 
