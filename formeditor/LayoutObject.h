@@ -167,6 +167,9 @@ public:
     // Look: 0 the document's, 6 screen, 7 printing.
     int16_t GetLook() const { return fLook; }
     void SetLook(int16_t inLook) { fLook = inLook; }
+    // The look of a stored object: 0 none, 6 and 7 stay, any other look
+    // becomes the screen look 6.
+    void _SetLookAndProc(int16_t inLook) { fLook = inLook == 0 ? 0 : inLook == 7 ? 7 : 6; }
     int16_t GetAppearance() const { return fAppearance; }
     void SetAppearance(int16_t inAppearance) { fAppearance = inAppearance; }
     // Bit 0 move and bit 1 grow horizontally, bits 2 and 3 vertically.

@@ -74,7 +74,7 @@ int32_t VIFFFramedObject::ReadObject(CustomClientFrame*, _GroupContext* ioContex
             (err = IFF_ReadInt16(ioContext, appearance)) != kIFFOkay)
             return err;
         // Only the low 16 bits of the stored look are used.
-        fLook = int16_t(uint16_t(uint32_t(look) & 0xFFFFu));
+        _SetLookAndProc(int16_t(uint16_t(uint32_t(look) & 0xFFFFu)));
         fAppearance = appearance;
     }
     // Each flag byte is there only while the chunk goes on.
@@ -196,9 +196,7 @@ int32_t TextObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
         if ((err = IFF_ReadInt32(ioContext, look)) != kIFFOkay ||
             (err = IFF_ReadInt16(ioContext, fAppearance)) != kIFFOkay)
             return err;
-        // Looks 6 and 7 stay; any other look but none becomes the screen look.
-        const int16_t low = int16_t(uint16_t(uint32_t(look) & 0xFFFFu));
-        fLook = low == 0 ? 0 : low == 7 ? 7 : 6;
+        _SetLookAndProc(int16_t(uint16_t(uint32_t(look) & 0xFFFFu)));
     }
     uint8_t flags[4] = {uint8_t(fLayer), fListRowVisibility, uint8_t(fInvisible), uint8_t(fUserObject)};
     for (uint8_t& flag : flags) {

@@ -734,6 +734,26 @@ TEST(LayoutContent, TextChunksOfOlderFormsAndTheirLimits)
     }
 }
 
+TEST(LayoutContent, StoredLooksOfObjectsBecomeNoneScreenOrPrinting)
+{
+    // Only the low 16 bits count; looks 6 and 7 stay, any other but 0 is 6.
+    const std::pair<int, int> cases[] = {{0, 0}, {6, 6}, {7, 7}, {3, 6}, {0x00010007, 7}, {0x00010000, 0}, {-1, 6}};
+    for (const auto& [stored, look] : cases) {
+        ShapeSpec shape = kDot;
+        shape.look = stored;
+        VIFFLayoutContent doc;
+        ASSERT_EQ(Read(FormWith(false,
+                                [&shape](Writer& ioBody) {
+                                    ioBody.Chunk("PAG#", Word(1));
+                                    WriteShape(ioBody, shape);
+                                }),
+                       doc),
+                  kIFFOkay);
+        ASSERT_NE(doc.GetFirstObject(0), nullptr);
+        EXPECT_EQ(doc.GetFirstObject(0)->GetLook(), look) << stored;
+    }
+}
+
 // ---- Damaged and hostile forms
 
 Writer ShapeChunk(const ShapeSpec& inShape)
