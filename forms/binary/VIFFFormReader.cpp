@@ -7,6 +7,7 @@
 // At run time the records of a page form one chain: a group's record comes
 // first and its members' records follow it.
 #include "forms/binary/VIFFFormReader.h"
+#include "forms/binary/VIFFEntryAttributes.h"
 #include "forms/binary/VIFFOlderListBox.h"
 
 #include <algorithm>
@@ -992,84 +993,9 @@ int32_t ReadEntryAttributes(RuntimeReader& ioReader, _GroupContext* ioContext)
 {
     if (ioReader.attributes != nullptr)
         delsatt(&ioReader.attributes);
-    ioReader.attributesDefault.Clear();
-    ioReader.attributesFilter.Clear();
     ioReader.attributesOffset = ioContext->position;
-    saisieatt** handle = newsatt();
-    if (handle == nullptr)
-        return kErr_NoMemory;
-    ioReader.attributes = handle;
-    auto* bytes = reinterpret_cast<uint8_t*>(*handle);
-    saisieatt& a = **handle;
-    int32_t err = IFF_ReadInt16(ioContext, a.choiceList);
-    if (err == kIFFOkay)
-        err = IFFReadBytes(ioContext, bytes + 2, 2);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt16(ioContext, a.requiredList);
-    if (err == kIFFOkay)
-        err = IFFReadBytes(ioContext, bytes + 6, 2);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt16(ioContext, a.excludedList);
-    // The two bounds: a kind, a byte, then ten bytes of value.
-    for (size_t at : {size_t(10), size_t(22)}) {
-        if (err == kIFFOkay)
-            err = IFFReadBytes(ioContext, bytes + at, 2);
-        if (err != kIFFOkay)
-            break;
-        const uint8_t kind = bytes[at];
-        uint8_t* value = bytes + at + 2;
-        if (kind == 1 || kind == 11) {
-            uint8_t extended[10];
-            if ((err = IFFReadWords(ioContext, extended, 10)) == kIFFOkay) {
-                std::memset(value, 0, 10);
-                Convert10To8(extended, value);
-            }
-        } else if (kind == 4) {
-            if ((err = IFFReadWords(ioContext, value, 6)) == kIFFOkay)
-                err = IFFReadBytes(ioContext, value + 6, 4);
-        } else {
-            err = IFFReadBytes(ioContext, value, 10);
-        }
-    }
-    if (err == kIFFOkay)
-        err = IFFReadBytes(ioContext, bytes + 34, 2);
-    // The default value (its first 31 bytes kept) and the entry filter.
-    for (VString* text : {&ioReader.attributesDefault, &ioReader.attributesFilter}) {
-        uint8_t length = 0;
-        if (err == kIFFOkay)
-            err = IFF_ReadInt8(ioContext, length);
-        if (err != kIFFOkay)
-            break;
-        if (length > ioContext->Remaining())
-            return kIFFShortChunk;
-        uint8_t chars[255];
-        if (length > 0 && (err = IFFReadBytes(ioContext, chars, length)) != kIFFOkay)
-            break;
-        const int kept = text == &ioReader.attributesDefault ? std::min<int>(length, 31) : length;
-        if (kept > 0 && !MacStringToVString(chars, kept, *text))
-            text->Clear();
-    }
-    if (err == kIFFOkay && ioContext->Remaining() >= 2) {
-        uint8_t pair[2];
-        if ((err = IFFReadBytes(ioContext, pair, 2)) == kIFFOkay)
-            a.multipleSelection = pair[0];
-    }
-    if (err == kIFFOkay && ioContext->Remaining() >= 2) {
-        int16_t mode = 0;
-        if ((err = IFF_ReadInt16(ioContext, mode)) == kIFFOkay)
-            a.choiceSaveMode = int32_t((uint32_t(a.choiceSaveMode) & 0xFFFF0000u) | uint16_t(mode));
-    }
-    if (err == kIFFOkay && More(ioContext)) {
-        VString ignored;
-        err = ReadVStringFromIFF(ioContext, ignored);
-    }
-    if (err == kIFFOkay)
-        err = ReadIfAny(ioContext, a.automaticInsertion);
-    if (err == kIFFOkay)
-        err = ReadIfAny(ioContext, a.deletionAllowed);
-    if (a.hasChoiceList == 0)
-        a.choiceList = -1;
-    return err;
+    return binaryform::ReadSaisieAtt(ioContext, ioReader.attributes, ioReader.attributesDefault,
+                                     ioReader.attributesFilter);
 }
 
 // "FILD": an entry bound to a field of a table.
