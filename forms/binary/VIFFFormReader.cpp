@@ -959,30 +959,14 @@ int32_t ReadStringIfAny(_GroupContext* ioContext, VString& outText)
     return More(ioContext) ? ReadVStringFromIFF(ioContext, outText) : kIFFOkay;
 }
 
-// The help tip of an object chunk: a tip number, or -1 followed by a count
-// and that many UTF-16 units of the tip's own text.
+// The help tip of an object chunk (VTipRef's stored form): a tip given
+// there replaces the object's; none leaves what it had.
 int32_t ReadHelpTip(_GroupContext* ioContext, VRefPtr<VTipRef>& ioTip)
 {
-    int16_t number = 0;
-    int32_t err = IFF_ReadInt16(ioContext, number);
-    if (err != kIFFOkay)
-        return err;
-    if (number == -1) {
-        int16_t count = 0;
-        if ((err = IFF_ReadInt16(ioContext, count)) != kIFFOkay)
-            return err;
-        if (count < 0 || int32_t(count) * 2 > ioContext->Remaining())
-            return kIFFShortChunk;
-        std::vector<uint16_t> units(static_cast<size_t>(count));
-        if (count > 0 && (err = IFFReadWords(ioContext, units.data(), count * 2)) != kIFFOkay)
-            return err;
-        VString text;
-        text.FromUniString(reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size()));
-        ioTip = AdoptRef(text.IsEmpty() ? nullptr : VTipRef::CreateNamedTipRef(text));
-    } else if (number != 0) {
-        ioTip = AdoptRef(VTipRef::CreateOldTipRef(number));
-    }
-    return kIFFOkay;
+    int32_t err = kIFFOkay;
+    if (VTipRef* tip = VTipRef::CreateFromIFF(ioContext, err); tip != nullptr)
+        ioTip = AdoptRef(tip);
+    return err;
 }
 
 // "SATT": the entry attributes of the next entry object, with its default
