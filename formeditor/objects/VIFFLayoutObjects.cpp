@@ -4,9 +4,12 @@
 // read against what remains of the chunk.
 #include "formeditor/objects/VIFFLayoutObjects.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "forms/binary/VIFFOlderListBox.h"
+#include "forms/runtime/VKeyNames.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
@@ -43,6 +46,8 @@ int32_t VIFFChunkOfObjectType(int16_t inType)
             return IFF_MakeID("OVAL");
         case 6:
             return IFF_MakeID("LINE");
+        case 1:
+            return IFF_MakeID("FILD");
         case 5:
             return IFF_MakeID("TEXT");
         case 18:
@@ -266,6 +271,241 @@ int32_t TextObject::WriteObject(_GroupContext* ioContext)
     if (err == kIFFOkay)
         err = PutCkEnd(ioContext);
     return err;
+}
+
+// ---- Editable objects
+
+namespace {
+
+// Reads a value only while the chunk has bytes left.
+template <class T>
+int32_t lobj_ReadIfAny(_GroupContext* ioContext, T& ioValue)
+{
+    if (ioContext->Remaining() <= 0)
+        return kIFFOkay;
+    if constexpr (sizeof(T) == 1)
+        return IFF_ReadInt8(ioContext, reinterpret_cast<uint8_t&>(ioValue));
+    else if constexpr (sizeof(T) == 2)
+        return IFF_ReadInt16(ioContext, reinterpret_cast<int16_t&>(ioValue));
+    else
+        return IFF_ReadInt32(ioContext, reinterpret_cast<int32_t&>(ioValue));
+}
+
+int32_t lobj_ReadStringIfAny(_GroupContext* ioContext, ovak::VString& ioText)
+{
+    return ioContext->Remaining() > 0 ? ReadVStringFromIFF(ioContext, ioText) : kIFFOkay;
+}
+
+// Writes values one after another, stopping at the first failure.
+struct lobj_Out {
+    _GroupContext* context;
+    int32_t err = kIFFOkay;
+    template <class T>
+    lobj_Out& operator<<(const T& inValue)
+    {
+        if (err == kIFFOkay)
+            err = IFFWriteBytes(context, &inValue, int32_t(sizeof inValue));
+        return *this;
+    }
+    lobj_Out& String(const ovak::VString& inText)
+    {
+        if (err == kIFFOkay)
+            err = WriteVStringToIFF(context, inText, false);
+        return *this;
+    }
+};
+
+}   // namespace
+
+uint8_t EditableObject::GetFlagsByte() const
+{
+    return uint8_t((fFocusable ? 1 : 0) | (fFlag248 ? 2 : 0) | (fDraggable ? 4 : 0) | (fDroppable ? 8 : 0) |
+                   (fHideFocusRing ? 16 : 0));
+}
+
+void EditableObject::SetFlagsByte(uint8_t inFlags)
+{
+    fFocusable = (inFlags & 1) != 0;
+    fFlag248 = (inFlags & 2) != 0;
+    fDraggable = (inFlags & 4) != 0;
+    fDroppable = (inFlags & 8) != 0;
+    fHideFocusRing = (inFlags & 16) != 0;
+}
+
+int32_t EditableObject::ReadEditableHead(_GroupContext* ioContext)
+{
+    int16_t edges[4] = {0, 0, 0, 0};
+    uint8_t flags[2] = {0, 0};
+    int16_t words[3] = {0, 0, 0};
+    int32_t err = IFFReadWords(ioContext, edges, sizeof edges);
+    // The two flag bytes stay as they were written, whatever the order.
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, flags, 2);
+    if (err == kIFFOkay)
+        err = IFFReadWords(ioContext, words, sizeof words);
+    if (err == kIFFOkay)
+        err = IFFReadPaddedPString(ioContext, fFormat.bytes);
+    if (err != kIFFOkay)
+        return err;
+    fBounds = Rect{edges[0], edges[1], edges[2], edges[3]};
+    fSpellCheck = flags[0];
+    fPrintFrameFixed = flags[1];
+    fStoredWord = words[0];
+    fNumProc = words[2];
+    // A format text of a form of legacy texts is taken to UTF-8.
+    if (!lobj_TextsInUTF8(ioContext) && fFormat.bytes[0] != 0 && DisplayFormatIsString(fFormat)) {
+        ovak::VString text;
+        if (MacStringToVString(fFormat.bytes + 1, fFormat.bytes[0], text))
+            VStringToDisplayFormat(text, fFormat);
+    }
+    return kIFFOkay;
+}
+
+int32_t EditableObject::WriteObjectWithKind(_GroupContext* ioContext, int32_t inTag)
+{
+    const int16_t edges[4] = {fBounds.top, fBounds.left, fBounds.bottom, fBounds.right};
+    const int16_t legacy[2] = {0, 0};   // the old tip and method numbers
+    const uint8_t length = fFormat.bytes[0];
+    int32_t err = PutCkHdr(ioContext, inTag, kIFFSizeUnknown);
+    lobj_Out out{ioContext, err};
+    out << edges << fSpellCheck << fPrintFrameFixed << fStoredWord << legacy;
+    if (out.err == kIFFOkay)
+        out.err = IFFWriteBytes(ioContext, fFormat.bytes, 1 + length);
+    // The format is padded to an even count.
+    if (out.err == kIFFOkay && (length + 1) % 2 != 0)
+        out << uint8_t(0);
+    return out.err;
+}
+
+int32_t FieldObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
+{
+    int32_t err = ReadEditableHead(ioContext);
+    if (err != kIFFOkay)
+        return err;
+    // Fields 1 to 4 as one block of words.
+    uint8_t numbers[6] = {0, 0, 0, 0, 0, 0};
+    if ((err = IFFReadWords(ioContext, numbers, sizeof numbers)) != kIFFOkay)
+        return err;
+    std::memcpy(&fFieldNumber, numbers, 2);
+    std::memcpy(&fTableNumber, numbers + 2, 2);
+    const uint8_t selector = numbers[4];
+    fStoredByte = numbers[5];
+    fLook = fAppearance = 0;
+    if (ioContext->Remaining() > 0) {
+        int32_t look = 0;
+        if ((err = IFF_ReadInt32(ioContext, look)) != kIFFOkay ||
+            (err = IFF_ReadInt16(ioContext, fAppearance)) != kIFFOkay)
+            return err;
+        _SetLookAndProc(int16_t(uint16_t(uint32_t(look) & 0xFFFFu)));
+    }
+    if (ioContext->Remaining() > 0) {
+        ovak::VString name;
+        if ((err = ReadObjectNameFromIFF(ioContext, name)) != kIFFOkay)
+            return err;
+        fName = name;
+    }
+    bool eventsRead = false;
+    if (ioContext->Remaining() > 0) {
+        int32_t low = 0;
+        if ((err = IFF_ReadInt32(ioContext, low)) != kIFFOkay)
+            return err;
+        fScriptFlags = uint32_t(low);
+        eventsRead = true;
+    }
+    uint8_t flags = GetFlagsByte();
+    int32_t oldTip = 0;
+    if ((err = lobj_ReadIfAny(ioContext, flags)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, fResizing)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, fVerticalScrollBar)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, oldTip)) != kIFFOkay)
+        return err;
+    SetFlagsByte(flags);
+    if (oldTip != 0)
+        fHelpTip = ovak::AdoptRef(ovak::VTipRef::CreateOldTipRef(oldTip));
+    uint8_t layer = uint8_t(fLayer);
+    if ((err = lobj_ReadIfAny(ioContext, fTransparent)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, fDialect)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, fHorizontalScrollBar)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, layer)) != kIFFOkay)
+        return err;
+    if (fDialect == -2)
+        fDialect = 0;
+    SetLayer(layer);
+    if (ioContext->Remaining() >= 4) {
+        if ((err = ovak::binaryform::ReadEventFlags(ioContext, fScriptFlags)) != kIFFOkay)
+            return err;
+        eventsRead = true;
+    }
+    uint8_t marks[3] = {fListRowVisibility, uint8_t(fInvisible), uint8_t(fUserObject)};
+    for (uint8_t* b : {&marks[0], &marks[1], &marks[2], &fFlag515, &fFlag516, &fMirrorPicture})
+        if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
+            return err;
+    fListRowVisibility = marks[0];
+    fInvisible = marks[1] != 0;
+    fUserObject = marks[2] != 0;
+    bool current = false;
+    if (ioContext->Remaining() > 0) {
+        if ((err = IFF_ReadInt32(ioContext, fNumProc)) != kIFFOkay)
+            return err;
+        uint8_t reserved = 0;
+        for (uint8_t* b : {&fStyledText, &fContextMenu, &fAutoDrop, &reserved, &fAutoDrag})
+            if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
+                return err;
+        // The help tip is read whenever the method number was.
+        ovak::VTipRef* tip = ovak::VTipRef::CreateFromIFF(ioContext, err);
+        if (err != kIFFOkay)
+            return err;
+        fHelpTip = ovak::AdoptRef(tip);
+        current = true;
+    }
+    if (current) {
+        uint8_t choice = uint8_t(fChoice562);
+        for (uint8_t* b : {&fWordWrap, &fMultiline, &fFocusableText})
+            if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
+                return err;
+        if ((err = lobj_ReadStringIfAny(ioContext, fEntryFilter)) != kIFFOkay ||
+            (err = lobj_ReadStringIfAny(ioContext, fDefaultValue)) != kIFFOkay)
+            return err;
+        for (uint8_t* b : {&fStoreDefaultStyle, &fShowSelection, &fFlag560, &choice})
+            if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
+                return err;
+        fChoice562 = int16_t((uint16_t(fChoice562) & 0xFF00u) | choice);
+        if ((err = lobj_ReadIfAny(ioContext, fTextAngle)) != kIFFOkay ||
+            (err = lobj_ReadStringIfAny(ioContext, fPlaceHolder)) != kIFFOkay ||
+            (err = lobj_ReadIfAny(ioContext, fModifiableByPicker)) != kIFFOkay)
+            return err;
+    }
+    // Without a stored event set a field takes the default events of its
+    // kind of selector.
+    if (!eventsRead)
+        fScriptFlags = DfltScriptFlags(0, selector);
+    return kIFFOkay;
+}
+
+int32_t FieldObject::WriteObject(_GroupContext* ioContext)
+{
+    lobj_Out out{ioContext, WriteObjectWithKind(ioContext, VIFFChunkOfObjectType(GetObjectType()))};
+    const uint8_t selector = 0;
+    const int32_t look = fLook, oldTip = 0, eventLength = 8;
+    const uint32_t events[2] = {uint32_t(fScriptFlags), uint32_t(fScriptFlags >> 32)};
+    const uint8_t flags = GetFlagsByte(), layer = uint8_t(fLayer), invisible = fInvisible ? 1 : 0,
+                  user = fUserObject ? 1 : 0, reserved = 0, choice = uint8_t(fChoice562);
+    out << fFieldNumber << fTableNumber << selector << fStoredByte << look << fAppearance;
+    if (out.err == kIFFOkay)
+        out.err = WriteObjectNameToIFF(ioContext, fName);
+    out << events[0] << flags << fResizing << fVerticalScrollBar << oldTip << fTransparent << fDialect
+        << fHorizontalScrollBar << layer << eventLength << events << fListRowVisibility << invisible << user << fFlag515
+        << fFlag516 << fMirrorPicture << fNumProc << fStyledText << fContextMenu << fAutoDrop << reserved << fAutoDrag;
+    if (out.err == kIFFOkay)
+        out.err = ovak::VTipRef::SaveToIFF(ioContext, fHelpTip.Get());
+    out << fWordWrap << fMultiline << fFocusableText;
+    out.String(fEntryFilter).String(fDefaultValue);
+    out << fStoreDefaultStyle << fShowSelection << fFlag560 << choice << fTextAngle;
+    out.String(fPlaceHolder);
+    out << fModifiableByPicker;
+    if (out.err == kIFFOkay)
+        out.err = PutCkEnd(ioContext);
+    return out.err;
 }
 
 int32_t VIFFWriteKeptChunks(_GroupContext* ioContext, const std::vector<VIFFKeptChunk>& inChunks)

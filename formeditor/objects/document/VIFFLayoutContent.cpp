@@ -55,6 +55,8 @@ LayoutObject* lcnt_NewObject(int32_t inId)
         return new LineObject();
     if (inId == IFF_MakeID("GRUP"))
         return new GroupObject();
+    if (inId == IFF_MakeID("FILD"))
+        return new FieldObject();
     if (inId == IFF_MakeID("TEXT"))
         return new TextObject();
     if (inId == IFF_MakeID("GRPB"))

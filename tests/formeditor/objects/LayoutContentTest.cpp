@@ -278,6 +278,17 @@ void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
             continue;
         }
         const Rect& r = o->GetBounds();
+        if (auto* f = dynamic_cast<const FieldObject*>(o)) {
+            ioOut << "field [" << f->fTableNumber << ':' << f->fFieldNumber << " byte " << int(f->fStoredByte)
+                  << " events " << std::hex << f->fScriptFlags << std::dec << " flags " << int(f->GetFlagsByte())
+                  << " method " << f->fNumProc << " tip '"
+                  << (f->fHelpTip ? Text(f->fHelpTip->GetName()) + '#' + std::to_string(f->fHelpTip->GetNumber()) : "")
+                  << "' filter '" << Text(f->fEntryFilter) << "' default '" << Text(f->fDefaultValue)
+                  << "' placeholder '" << Text(f->fPlaceHolder) << "' dialect " << f->fDialect << " spell "
+                  << int(f->fSpellCheck) << " print " << int(f->fPrintFrameFixed) << " format "
+                  << int(f->fFormat.bytes[0]) << " focusable text " << int(f->fFocusableText) << " angle "
+                  << f->fTextAngle << "] ";
+        }
         if (auto* text = dynamic_cast<const TextObject*>(o))
             ioOut << "text '" << Text(text->GetText()) << "' rot " << text->GetRotation() << " transparent "
                   << text->IsTransparent() << ' ';
@@ -752,6 +763,94 @@ TEST(LayoutContent, StoredLooksOfObjectsBecomeNoneScreenOrPrinting)
         ASSERT_NE(doc.GetFirstObject(0), nullptr);
         EXPECT_EQ(doc.GetFirstObject(0)->GetLook(), look) << stored;
     }
+}
+
+// A form of pages 0 and 1 whose page 0 holds one field chunk.
+Bytes FieldForm(bool inBig, const Writer& inField)
+{
+    return FormWith(inBig, [&](Writer& ioBody) {
+        Vers(ioBody, 6, 0, 15);
+        Writer pages{inBig, {}};
+        pages.N(1, 2);
+        ioBody.Chunk("PAG#", pages);
+        ioBody.Chunk("FILD", inField);
+    });
+}
+
+TEST(LayoutContent, FieldObjectsReadAlikeInBothOrdersAndPackBackWhole)
+{
+    VIFFLayoutContent little, big;
+    ASSERT_EQ(Read(FieldForm(false, binaryformtest::FieldChunk(false, 77, "idField", 2, 5)), little), kIFFOkay);
+    ASSERT_EQ(Read(FieldForm(true, binaryformtest::FieldChunk(true, 77, "idField", 2, 5)), big), kIFFOkay);
+    const std::string dump = Dump(little);
+    EXPECT_EQ(Dump(big), dump);
+    EXPECT_NE(dump.find("field [2:5 byte 0 events 12 flags 5 method 77 tip 'Tip#-1' filter '&9' default '' "
+                        "placeholder 'id' dialect 0 spell 1 print 1 format 0 focusable text 1 angle 0] "
+                        "1 idField 200,10,220,150 look 0 app 3"),
+              std::string::npos)
+        << dump;
+    Bytes packed, again;
+    ASSERT_EQ(little.PackFormat(packed), kIFFOkay);
+    VIFFLayoutContent back;
+    ASSERT_EQ(Read(packed, back), kIFFOkay);
+    EXPECT_EQ(Dump(back), dump);
+    ASSERT_EQ(back.PackFormat(again), kIFFOkay);
+    EXPECT_EQ(again, packed);
+    int status = -1;
+    (void)WalkerOutline(packed, &status);
+    EXPECT_EQ(status, 0);
+}
+
+TEST(LayoutContent, FieldChunksOfOlderFormsAndTheirLimits)
+{
+    const Writer full = binaryformtest::FieldChunk(false);
+    // The head: 16 bytes and an empty format with its pad, then the numbers.
+    constexpr size_t kNumbersEnd = 16 + 2 + 6;
+    struct Case {
+        const char* label;
+        size_t cut;
+        int selector;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Without a stored event set a field takes the default events of
+        // its selector, and no look.
+        {"numbers only, selector 0", kNumbersEnd, 0, "events 9801fa flags 3 method 0 tip ''"},
+        {"numbers only, selector 1", kNumbersEnd, 1, "events 9801f0 "},
+        // The low half of the events alone.
+        {"up to the low events", kNumbersEnd + 6 + 8 + 4, 0, "events 2 flags 3 method 0"},
+        // A chunk that ends before the method keeps the rest at defaults.
+        {"up to the event set", kNumbersEnd + 6 + 8 + 4 + 3 + 4 + 1 + 4 + 2 + 12 + 6, 0,
+         "events 12 flags 5 method 0 tip '' filter '' default '' placeholder '' dialect 0"},
+    };
+    for (const Case& c : cases) {
+        Writer cut{false, {full.b.begin(), full.b.begin() + std::ptrdiff_t(c.cut)}};
+        cut.b[16 + 2 + 4] = uint8_t(c.selector);
+        VIFFLayoutContent doc;
+        ASSERT_EQ(Read(FieldForm(false, cut), doc), kIFFOkay) << c.label;
+        EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
+    }
+
+    // Counts and lengths the chunk cannot hold are refused.
+    const size_t tipAt = kNumbersEnd + 6 + 8 + 4 + 3 + 4 + 1 + 4 + 2 + 12 + 6 + 4 + 5;
+    struct Damage {
+        const char* label;
+        size_t at;
+        std::vector<uint8_t> bytes;
+    };
+    const Damage damages[] = {
+        {"a tip count past the chunk", tipAt + 2, {0xFF, 0x7F}},
+        {"a filter length past the chunk", tipAt + 2 + 2 + 6 + 3, {0xFF, 0xFF, 0xFF, 0x0F}},
+    };
+    for (const Damage& d : damages) {
+        Writer bad = full;
+        std::copy(d.bytes.begin(), d.bytes.end(), bad.b.begin() + std::ptrdiff_t(d.at));
+        VIFFLayoutContent doc;
+        EXPECT_EQ(Read(FieldForm(false, bad), doc), kIFFShortChunk) << d.label;
+    }
+    Writer head{false, {full.b.begin(), full.b.begin() + 12}};
+    VIFFLayoutContent doc;
+    EXPECT_EQ(Read(FieldForm(false, head), doc), kIFFShortChunk);
 }
 
 // ---- Damaged and hostile forms
