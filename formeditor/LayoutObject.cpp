@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/mac/IFFChunks.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 
 const VObjectResizeKnob_Base LayoutObject::sResizeKnob;
@@ -60,4 +61,107 @@ void LayoutObject::AcceptSize(short* ioWidth, short* ioHeight, bool inFlag)
 {
     ovak::VRecordingGraphicContext measure;
     DoAcceptSize(&measure, ioWidth, ioHeight, inFlag);
+}
+
+void LayoutObject::SetFirst(LayoutObject* inFirst)
+{
+    LayoutObject* child = fFirstChild;
+    while (child != nullptr) {
+        LayoutObject* next = child->fNext;
+        if (child != inFirst)
+            delete child;
+        child = next;
+    }
+    fFirstChild = inFirst;
+    fLastChild = nullptr;
+    for (LayoutObject* o = inFirst; o != nullptr; o = o->fNext) {
+        o->fParent = this;
+        fLastChild = o;
+    }
+}
+
+int32_t LayoutObject::ReadObject(CustomClientFrame*, _GroupContext*) { return kIFFClientError; }
+
+int32_t LayoutObject::WriteObject(_GroupContext*) { return kIFFClientError; }
+
+namespace {
+// Bit 0 of the string-encoding flags: object names are UTF-8.
+bool lobj_NamesInUTF8(const _GroupContext* inContext)
+{
+    const auto* frame = reinterpret_cast<const CustomClientFrame*>(inContext->clientFrame);
+    return frame != nullptr && (frame->stringFlags & 1u) != 0;
+}
+}   // namespace
+
+int32_t LayoutObject::WriteObjectNameToIFF(_GroupContext* ioContext, const ovak::VString&) const
+{
+    return lobj_NamesInUTF8(ioContext) ? IFFWriteUTF8PString(ioContext, fName) : IFFWriteMacPString(ioContext, fName);
+}
+
+int32_t LayoutObject::ReadObjectNameFromIFF(_GroupContext* ioContext, ovak::VString& outName) const
+{
+    return lobj_NamesInUTF8(ioContext) ? IFFReadUTF8PString(ioContext, outName)
+                                       : IFFReadMacPString(ioContext, outName, 255);
+}
+
+// ---- The iterator
+
+LayoutObjectIterator::LayoutObjectIterator(LayoutObject* inStart, bool inSelectedOnly, bool inIntoGroups,
+                                           bool inIntoContainers, size_t inMaxPending)
+    : fStart(inStart), fSelectedOnly(inSelectedOnly), fIntoGroups(inIntoGroups), fIntoContainers(inIntoContainers),
+      fMaxPending(inMaxPending)
+{
+    Reset();
+}
+
+bool LayoutObjectIterator::MayEnter(const LayoutObject* inObject) const
+{
+    if (inObject->GetFirst() == nullptr || (fMaxPending != kUnlimited && fPending.size() >= fMaxPending))
+        return false;
+    return (fIntoGroups && inObject->IsGroup()) || (fIntoContainers && inObject->CanContainSubObject());
+}
+
+LayoutObject* LayoutObjectIterator::GetNextInList(LayoutObject* inObject)
+{
+    LayoutObject* object = inObject;
+    while (object != nullptr) {
+        LayoutObject* next = object->GetNextObject();
+        if (MayEnter(object)) {
+            if (next != nullptr)
+                fPending.push_back(next);
+            next = object->GetFirst();
+        }
+        while (next == nullptr && !fPending.empty()) {
+            next = fPending.back();
+            fPending.pop_back();
+        }
+        if (next == nullptr || !fSelectedOnly || next->IsSelected())
+            return next;
+        object = next;
+    }
+    return nullptr;
+}
+
+LayoutObject* LayoutObjectIterator::Advance()
+{
+    fCurrent = fNext;
+    SetNext();
+    return fCurrent;
+}
+
+void LayoutObjectIterator::Reset()
+{
+    fPending.clear();
+    fCurrent = fStart;
+    fNext = GetNextInList(fStart);
+    if (fSelectedOnly && fCurrent != nullptr && !fCurrent->IsSelected()) {
+        fCurrent = fNext;
+        fNext = GetNextInList(fCurrent);
+    }
+}
+
+void LayoutObjectIterator::Reset(LayoutObject* inStart)
+{
+    fStart = inStart;
+    Reset();
 }

@@ -9,12 +9,16 @@
 // Thread rule: objects and editors belong to the task of the form editor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"
+
+struct _GroupContext;
+struct CustomClientFrame;
 
 namespace ovak {
 class VGraphicContext;
@@ -159,6 +163,50 @@ public:
     ILayoutEditor* GetLayoutEditor() const { return fEditor; }
     void SetLayoutEditor(ILayoutEditor* inEditor) { fEditor = inEditor; }
 
+    // ---- Fields every stored object carries
+    // Look: 0 the document's, 6 screen, 7 printing.
+    int16_t GetLook() const { return fLook; }
+    void SetLook(int16_t inLook) { fLook = inLook; }
+    // The look of a stored object: 0 none, 6 and 7 stay, any other look
+    // becomes the screen look 6.
+    void _SetLookAndProc(int16_t inLook) { fLook = inLook == 0 ? 0 : inLook == 7 ? 7 : 6; }
+    int16_t GetAppearance() const { return fAppearance; }
+    void SetAppearance(int16_t inAppearance) { fAppearance = inAppearance; }
+    // Bit 0 move and bit 1 grow horizontally, bits 2 and 3 vertically.
+    uint8_t GetResizing() const { return fResizing; }
+    void SetResizing(uint8_t inResizing) { fResizing = inResizing; }
+    // On list forms: 0 every row, 1 selected rows only, 2 unselected only.
+    uint8_t GetListRowVisibility() const { return fListRowVisibility; }
+    void SetListRowVisibility(uint8_t inVisibility) { fListRowVisibility = inVisibility; }
+    bool IsInvisible() const { return fInvisible; }
+    void SetInvisible(bool inInvisible) { fInvisible = inInvisible; }
+    bool IsUserObject() const { return fUserObject; }
+    void SetAsUserObject(bool inOn) { fUserObject = inOn; }
+    // The link group of linked list boxes; -1 none.
+    int32_t GetLinkGroup() const { return fLinkGroup; }
+    void SetLinkGroup(int32_t inGroup) { fLinkGroup = inGroup; }
+
+    // ---- Child chain (groups and containers own it)
+    // Adopts a chain as the children: every member's parent becomes this
+    // object; the children it had are disposed of.
+    void SetFirst(LayoutObject* inFirst);
+
+    // ---- Stored form (binary forms)
+    // The run-time type code: 1 field, 2 rectangle, 3 rounded rectangle,
+    // 4 oval, 5 static text, 6 line, 9 variable, 10 picture, 11 subform, 18
+    // group, 19 matrix, 20 group box, ...; 0 for objects of no stored kind.
+    virtual int16_t GetObjectType() const { return 0; }
+    // Reads the object's data from its chunk, whose header the form reader
+    // has read; writes its chunks. Both answer a chunk-layer result code;
+    // an object of no stored kind answers kIFFClientError.
+    [[nodiscard]] virtual int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext);
+    [[nodiscard]] virtual int32_t WriteObject(_GroupContext* ioContext);
+    // The name as stored: a UTF-8 Pascal string when the form's flags say
+    // object names are UTF-8, else one in the Mac character set. The name
+    // written is always the object's own (the text argument is unused).
+    [[nodiscard]] int32_t WriteObjectNameToIFF(_GroupContext* ioContext, const ovak::VString& inUnused) const;
+    [[nodiscard]] int32_t ReadObjectNameFromIFF(_GroupContext* ioContext, ovak::VString& outName) const;
+
 protected:
     Rect fBounds{0, 0, 0, 0};
     ovak::VString fName;
@@ -172,6 +220,48 @@ protected:
     bool fLocalized = false;
     bool fDynamicField = false;
     int fLayer = 0;
+    int16_t fLook = 0;
+    int16_t fAppearance = 0;
+    uint8_t fResizing = 0;
+    uint8_t fListRowVisibility = 0;
+    bool fInvisible = false;
+    bool fUserObject = false;
+    int32_t fLinkGroup = -1;
     ILayoutEditor* fEditor = nullptr;
     CThemesEditable fThemes;
+};
+
+// Walks a chain from a start object onwards (its following siblings, not
+// only its descendants) in pre-order, entering groups and containers as
+// asked, optionally returning selected objects only (the children of an
+// unselected group are still walked). The siblings to come back to wait on
+// a stack; with a limit, an object whose descent would need more entries
+// is walked past without entering it.
+// Callers loop while GetCurrent() is not null, calling Advance().
+class LayoutObjectIterator {
+public:
+    // No limit: the stack grows as deep as the objects nest.
+    static constexpr size_t kUnlimited = 0;
+
+    LayoutObjectIterator(LayoutObject* inStart, bool inSelectedOnly, bool inIntoGroups, bool inIntoContainers,
+                         size_t inMaxPending = kUnlimited);
+    LayoutObject* GetCurrent() const { return fCurrent; }
+    LayoutObject* GetNext() const { return fNext; }
+    // Moves next to current and computes the next one.
+    LayoutObject* Advance();
+    // The object that follows inObject in the walk (null for null).
+    LayoutObject* GetNextInList(LayoutObject* inObject);
+    void SetNext() { fNext = GetNextInList(fCurrent); }
+    void Reset();
+    void Reset(LayoutObject* inStart);
+
+private:
+    bool MayEnter(const LayoutObject* inObject) const;
+
+    LayoutObject* fStart;
+    LayoutObject* fCurrent = nullptr;
+    LayoutObject* fNext = nullptr;
+    bool fSelectedOnly, fIntoGroups, fIntoContainers;
+    size_t fMaxPending;
+    std::vector<LayoutObject*> fPending;
 };

@@ -615,28 +615,14 @@ private:
 // Walks objects from a start object in drawing order, entering groups and
 // containers when asked, with at most 63 pending objects; a group or
 // container met while the stack is full is passed over, not entered.
-class VJsonLayoutObjectIterator {
+class VJsonLayoutObjectIterator : public ::LayoutObjectIterator {
 public:
-    VJsonLayoutObjectIterator(::LayoutObject* inStart, bool inSelectedOnly, bool inEnterGroups, bool inEnterContainers);
-    ::LayoutObject* GetCurrent() const { return fCurrent; }
-    ::LayoutObject* GetNext() const { return fNext; }
-    // Moves next to current and computes the next one.
-    ::LayoutObject* Advance();
-    ::LayoutObject* GetNextInList(::LayoutObject* inObject);
-    void SetNext() { fNext = GetNextInList(fCurrent); }
-    void Reset();
-    void Reset(::LayoutObject* inStart);
-
+    // The walk of JSON forms keeps at most this many pending objects.
     static constexpr size_t kMaxPending = 63;
 
-private:
-    bool MayEnter(const ::LayoutObject* inObject) const;
-
-    ::LayoutObject* fStart;
-    ::LayoutObject* fCurrent = nullptr;
-    ::LayoutObject* fNext = nullptr;
-    bool fSelectedOnly, fEnterGroups, fEnterContainers;
-    std::vector<::LayoutObject*> fPending;
+    VJsonLayoutObjectIterator(::LayoutObject* inStart, bool inSelectedOnly, bool inEnterGroups, bool inEnterContainers)
+        : ::LayoutObjectIterator(inStart, inSelectedOnly, inEnterGroups, inEnterContainers, kMaxPending)
+    {}
 };
 
 }   // namespace ovak

@@ -66,7 +66,8 @@ SAME_FLOOR_ORDER = {
     # Later subsystems among themselves: plug-ins and the compiler stand
     # under the forms, editors and servers that call them.
     "forms": {"plugins", "compiler", "server", "listbox", "pictures", "design/toolbox"},
-    "formeditor": {"forms", "plugins", "pictures"},
+    # The objects of binary forms hold help tip references of the design lists.
+    "formeditor": {"forms", "plugins", "pictures", "design/toolbox"},
     # The list box grid finds choice lists by name in the design lists.
     "listbox": {"design/toolbox"},
     "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures"},

@@ -10,6 +10,8 @@
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
 
+struct _GroupContext;
+
 namespace ovak {
 
 class VTipRef : public VObject, public IRefCountable {
@@ -33,6 +35,17 @@ public:
     // The reference that AddToBag wrote (one count for the caller), or null
     // when the bag names no tip.
     static VTipRef* CreateFromBag(const VValueBag& inBag);
+
+    // The reference as an object chunk of a binary form stores it: a 16-bit
+    // tip number, or -1 then a 16-bit count and that many UTF-16 units of
+    // the tip's name. One count for the caller, or null for number 0 (no
+    // tip), a number below 1 or an empty name; outError receives the chunk
+    // layer's code (a count the chunk cannot hold: kIFFShortChunk).
+    static VTipRef* CreateFromIFF(_GroupContext* ioContext, int32_t& outError);
+    // Writes that form: the name when there is one, else the number when
+    // 16 bits hold it, else 0; a null reference writes 0.
+    [[nodiscard]] static int32_t SaveToIFF(_GroupContext* ioContext, const VTipRef* inTip);
+    [[nodiscard]] int32_t SaveToIFF(_GroupContext* ioContext) const { return SaveToIFF(ioContext, this); }
 
 private:
     VTipRef(const VString& inName, int32_t inList, int32_t inNumber) : fName(inName), fList(inList), fNumber(inNumber)

@@ -7,6 +7,7 @@
 // At run time the records of a page form one chain: a group's record comes
 // first and its members' records follow it.
 #include "forms/binary/VIFFFormReader.h"
+#include "forms/binary/VIFFEntryAttributes.h"
 #include "forms/binary/VIFFOlderListBox.h"
 
 #include <algorithm>
@@ -210,12 +211,12 @@ int32_t ReadVers(RuntimeReader& ioReader, _GroupContext* ioContext)
             return err;
     }
     if (ioContext->Remaining() >= 2) {
-        // Stored as plain bytes: a form written in the other byte order
-        // gives its flags in the other byte, and its texts read as legacy.
-        uint8_t flags[2] = {0, 0};
-        if ((err = IFFReadBytes(ioContext, flags, 2)) != kIFFOkay)
+        // Written as a word of the writing machine: read through the swap
+        // rule, so a form of the other byte order reads its texts alike.
+        int16_t flags = 0;
+        if ((err = IFF_ReadInt16(ioContext, flags)) != kIFFOkay)
             return err;
-        std::memcpy(&ioReader.strings, flags, 2);
+        ioReader.strings = uint16_t(flags);
     }
     return kIFFOkay;
 }
@@ -958,30 +959,14 @@ int32_t ReadStringIfAny(_GroupContext* ioContext, VString& outText)
     return More(ioContext) ? ReadVStringFromIFF(ioContext, outText) : kIFFOkay;
 }
 
-// The help tip of an object chunk: a tip number, or -1 followed by a count
-// and that many UTF-16 units of the tip's own text.
+// The help tip of an object chunk (VTipRef's stored form): a tip given
+// there replaces the object's; none leaves what it had.
 int32_t ReadHelpTip(_GroupContext* ioContext, VRefPtr<VTipRef>& ioTip)
 {
-    int16_t number = 0;
-    int32_t err = IFF_ReadInt16(ioContext, number);
-    if (err != kIFFOkay)
-        return err;
-    if (number == -1) {
-        int16_t count = 0;
-        if ((err = IFF_ReadInt16(ioContext, count)) != kIFFOkay)
-            return err;
-        if (count < 0 || int32_t(count) * 2 > ioContext->Remaining())
-            return kIFFShortChunk;
-        std::vector<uint16_t> units(static_cast<size_t>(count));
-        if (count > 0 && (err = IFFReadWords(ioContext, units.data(), count * 2)) != kIFFOkay)
-            return err;
-        VString text;
-        text.FromUniString(reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size()));
-        ioTip = AdoptRef(text.IsEmpty() ? nullptr : VTipRef::CreateNamedTipRef(text));
-    } else if (number != 0) {
-        ioTip = AdoptRef(VTipRef::CreateOldTipRef(number));
-    }
-    return kIFFOkay;
+    int32_t err = kIFFOkay;
+    if (VTipRef* tip = VTipRef::CreateFromIFF(ioContext, err); tip != nullptr)
+        ioTip = AdoptRef(tip);
+    return err;
 }
 
 // "SATT": the entry attributes of the next entry object, with its default
@@ -992,84 +977,9 @@ int32_t ReadEntryAttributes(RuntimeReader& ioReader, _GroupContext* ioContext)
 {
     if (ioReader.attributes != nullptr)
         delsatt(&ioReader.attributes);
-    ioReader.attributesDefault.Clear();
-    ioReader.attributesFilter.Clear();
     ioReader.attributesOffset = ioContext->position;
-    saisieatt** handle = newsatt();
-    if (handle == nullptr)
-        return kErr_NoMemory;
-    ioReader.attributes = handle;
-    auto* bytes = reinterpret_cast<uint8_t*>(*handle);
-    saisieatt& a = **handle;
-    int32_t err = IFF_ReadInt16(ioContext, a.choiceList);
-    if (err == kIFFOkay)
-        err = IFFReadBytes(ioContext, bytes + 2, 2);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt16(ioContext, a.requiredList);
-    if (err == kIFFOkay)
-        err = IFFReadBytes(ioContext, bytes + 6, 2);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt16(ioContext, a.excludedList);
-    // The two bounds: a kind, a byte, then ten bytes of value.
-    for (size_t at : {size_t(10), size_t(22)}) {
-        if (err == kIFFOkay)
-            err = IFFReadBytes(ioContext, bytes + at, 2);
-        if (err != kIFFOkay)
-            break;
-        const uint8_t kind = bytes[at];
-        uint8_t* value = bytes + at + 2;
-        if (kind == 1 || kind == 11) {
-            uint8_t extended[10];
-            if ((err = IFFReadWords(ioContext, extended, 10)) == kIFFOkay) {
-                std::memset(value, 0, 10);
-                Convert10To8(extended, value);
-            }
-        } else if (kind == 4) {
-            if ((err = IFFReadWords(ioContext, value, 6)) == kIFFOkay)
-                err = IFFReadBytes(ioContext, value + 6, 4);
-        } else {
-            err = IFFReadBytes(ioContext, value, 10);
-        }
-    }
-    if (err == kIFFOkay)
-        err = IFFReadBytes(ioContext, bytes + 34, 2);
-    // The default value (its first 31 bytes kept) and the entry filter.
-    for (VString* text : {&ioReader.attributesDefault, &ioReader.attributesFilter}) {
-        uint8_t length = 0;
-        if (err == kIFFOkay)
-            err = IFF_ReadInt8(ioContext, length);
-        if (err != kIFFOkay)
-            break;
-        if (length > ioContext->Remaining())
-            return kIFFShortChunk;
-        uint8_t chars[255];
-        if (length > 0 && (err = IFFReadBytes(ioContext, chars, length)) != kIFFOkay)
-            break;
-        const int kept = text == &ioReader.attributesDefault ? std::min<int>(length, 31) : length;
-        if (kept > 0 && !MacStringToVString(chars, kept, *text))
-            text->Clear();
-    }
-    if (err == kIFFOkay && ioContext->Remaining() >= 2) {
-        uint8_t pair[2];
-        if ((err = IFFReadBytes(ioContext, pair, 2)) == kIFFOkay)
-            a.multipleSelection = pair[0];
-    }
-    if (err == kIFFOkay && ioContext->Remaining() >= 2) {
-        int16_t mode = 0;
-        if ((err = IFF_ReadInt16(ioContext, mode)) == kIFFOkay)
-            a.choiceSaveMode = int32_t((uint32_t(a.choiceSaveMode) & 0xFFFF0000u) | uint16_t(mode));
-    }
-    if (err == kIFFOkay && More(ioContext)) {
-        VString ignored;
-        err = ReadVStringFromIFF(ioContext, ignored);
-    }
-    if (err == kIFFOkay)
-        err = ReadIfAny(ioContext, a.automaticInsertion);
-    if (err == kIFFOkay)
-        err = ReadIfAny(ioContext, a.deletionAllowed);
-    if (a.hasChoiceList == 0)
-        a.choiceList = -1;
-    return err;
+    return binaryform::ReadSaisieAtt(ioContext, ioReader.attributes, ioReader.attributesDefault,
+                                     ioReader.attributesFilter);
 }
 
 // "FILD": an entry bound to a field of a table.
@@ -2855,14 +2765,16 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
 }
 
 // The radio buttons of a group form one radio group, named by the group's
-// name, or by its record's address when it has none.
-void NameRadioGroup(obj** inStart)
+// name, or, for a group without one, by "group" and its link-group number:
+// a name that stays the same each time the form is read, where the
+// record's address would not (and would show a memory address).
+void NameRadioGroup(obj** inStart, uint32_t inLinkGroup)
 {
     VString group = (*inStart)->name;
     if (group.IsEmpty()) {
-        char address[32];
-        std::snprintf(address, sizeof address, "%p", static_cast<void*>(inStart));
-        group = VString(address);
+        char name[32];
+        std::snprintf(name, sizeof name, "group%u", unsigned(inLinkGroup));
+        group = VString(name);
     }
     for (obj** r = (*inStart)->next; r != nullptr; r = (*r)->next) {
         if ((*r)->type != kObjType_Active)
@@ -2900,7 +2812,7 @@ int32_t GetFormForRuntime(_GroupContext* ioForm)
     if (err == kIFFOkay && !top) {
         ++reader.linkSerial;
         if (start != nullptr)
-            NameRadioGroup(start);
+            NameRadioGroup(start, reader.linkSerial);
     }
     return err;
 }

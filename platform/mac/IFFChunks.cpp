@@ -600,6 +600,21 @@ int32_t IFF_ReadInt16(_GroupContext* ioContext, int16_t& outValue) { return IFFR
 
 int32_t IFF_ReadInt32(_GroupContext* ioContext, int32_t& outValue) { return IFFReadLongs(ioContext, &outValue, 4); }
 
+int32_t WriteVStringToIFF(_GroupContext* ioContext, const ovak::VString& inText, bool inKeepNull)
+{
+    const int32_t length = inKeepNull && inText.IsNull() ? -1 : int32_t(inText.GetLength());
+    if (length > 0 && int64_t(length) * 2 + 2 > int64_t(INT32_MAX))
+        return kIFFClientError;
+    int32_t err = IFFWriteBytes(ioContext, &length, 4);
+    if (err != kIFFOkay || length <= 0)
+        return err;
+    const uint16_t terminator = 0;
+    err = IFFWriteBytes(ioContext, inText.GetCPointer(), length * 2);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &terminator, 2);
+    return err;
+}
+
 int32_t ReadVStringFromIFF(_GroupContext* ioContext, ovak::VString& outText)
 {
     outText.Clear();

@@ -115,6 +115,11 @@ struct _GroupContext {
 // reader's own state, which the readers of object data pass along.
 struct CustomClientFrame {
     _ClientFrame frame;
+    // The form's format version and the string-encoding flags of its "Vers"
+    // chunk (bit 0: object names are UTF-8), for the object readers and
+    // writers; a writer sets them before writing objects.
+    int16_t version = 0;
+    uint16_t stringFlags = 0;
 };
 
 // Clears a whole-file context and sets its bytes and bound: the part of
@@ -164,6 +169,10 @@ int32_t SkipGroup(_GroupContext* ioContext);
 [[nodiscard]] int32_t IFF_ReadInt16(_GroupContext* ioContext, int16_t& outValue);
 [[nodiscard]] int32_t IFF_ReadInt32(_GroupContext* ioContext, int32_t& outValue);
 
+// Writes a chunk string (below): the length, or -1 for a null string when
+// inKeepNull is set (else a null string is written empty), then for a
+// length above 0 the units and the zero unit, in this machine's order.
+[[nodiscard]] int32_t WriteVStringToIFF(_GroupContext* ioContext, const ovak::VString& inText, bool inKeepNull);
 // A chunk string: a 32-bit length in UTF-16 units, then the units and a zero
 // unit. A length of -1 gives a null string, 0 or less an empty one (nothing
 // more is read). A length that runs past the chunk gives kIFFShortChunk and

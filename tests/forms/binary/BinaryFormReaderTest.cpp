@@ -76,7 +76,7 @@ void Vers(Writer& ioForm, int inVersion, uint16_t inStrings)
     Writer w{ioForm.big, {}};
     w.N(uint16_t(inVersion), 2);
     w.N(0, 4);
-    // The flags are written as a word of the writing machine, read as bytes.
+    // The flags are written as a word of the writing machine and read as one.
     w.N(inStrings, 2);
     ioForm.Chunk("Vers", w);
 }
@@ -652,8 +652,8 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
         const lienobj& lone = *ObjRecord<lienobj>(chain[5]);
         EXPECT_EQ(r0.radioGroup.ToStdString(), "choices");
         EXPECT_EQ(r1.radioGroup.ToStdString(), "choices");
-        EXPECT_FALSE(lone.radioGroup.IsEmpty());
-        EXPECT_NE(lone.radioGroup.ToStdString(), "choices");
+        // The nameless group is the form's second: link group 2.
+        EXPECT_EQ(lone.radioGroup.ToStdString(), "group2");
         EXPECT_TRUE(r0.action.IsEmpty());
 
         // A check box of an older form: the default events, the legacy
@@ -896,6 +896,42 @@ TEST(BinaryFormReader, DamagedVariablesSubformsAndPicturesAreRefused)
 // A settings chunk that ends after the event flags leaves the run-time
 // defaults; a settings chunk before a version of 1 or less keeps only the
 // default events.
+TEST(BinaryFormReader, StringFlagsReadAsAWordInEitherByteOrder)
+{
+    // Flags 15 say every text is UTF-8, as a word in the form's own order.
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        Writer layo{big, {}};
+        layo.Id("LAYO");
+        Vers(layo, 6, 15);
+        Writer flags{big, {}};
+        flags.N(0, 1);
+        flags.N(0, 4);
+        for (int v : {0, 100, 0, 100, 0, 0})
+            flags.N(uint16_t(v), 2);
+        flags.N(3, 1);
+        flags.N(0, 2);
+        PString(flags, "");
+        PString(flags, "Fen\xc3\xaatre");
+        layo.Chunk("FLAG", flags);
+        Writer pages{big, {}};
+        pages.N(1, 2);
+        layo.Chunk("PAG#", pages);
+        Writer rect{big, {}};
+        Bounds(rect, 0, 0, 10, 10);
+        ShapeTail(rect, "Badge\xc3\xa9", 0, 0, 0, 0);
+        layo.Chunk("RECT", rect);
+        Writer doc{big, {}};
+        doc.Chunk("FORM", layo);
+        FormHolder holder{Read(doc.b)};
+        ASSERT_NE(holder.form, nullptr);
+        EXPECT_EQ(ObjRecord<debut>(holder.form)->windowTitle.ToStdString(), "Fen\xc3\xaatre");
+        const std::vector<obj**> chain = Chain(holder.form, 0);
+        ASSERT_EQ(chain.size(), 1u);
+        EXPECT_EQ((*chain[0])->name.ToStdString(), "Badge\xc3\xa9");
+    }
+}
+
 TEST(BinaryFormReader, ShortSettingsChunkGivesTheRunTimeDefaults)
 {
     Writer layo{false, {}};

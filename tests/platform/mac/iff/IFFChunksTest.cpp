@@ -312,6 +312,50 @@ TEST(IFFChunks, ChunkStrings)
     }
 }
 
+TEST(IFFChunks, ChunkStringsWrittenReadBack)
+{
+    ovak::VString null;
+    null.SetNull(true);
+    struct Case {
+        const char* what;
+        ovak::VString text;
+        bool keepNull;
+        int32_t bytes;   // what the string takes in the chunk
+        bool readsNull;
+    };
+    const Case cases[] = {
+        {"text", ovak::VString("h\xC3\xA9!"), false, 4 + 3 * 2 + 2, false},
+        {"empty", ovak::VString(""), true, 4, false},
+        {"null kept", null, true, 4, true},
+        {"null written empty", null, false, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemDoc doc;
+        _GroupContext file, form;
+        ASSERT_EQ(OpenWIFF(doc.file, &file, kIFFSizeUnknown), kIFFOkay);
+        ASSERT_EQ(StartWGroup(&file, kIFF_FORM, kIFFSizeUnknown, IFF_MakeID("TEST"), &form), kIFFOkay);
+        ASSERT_EQ(PutCkHdr(&form, IFF_MakeID("STRS"), kIFFSizeUnknown), kIFFOkay);
+        ASSERT_EQ(WriteVStringToIFF(&form, c.text, c.keepNull), kIFFOkay);
+        ASSERT_EQ(WriteVStringToIFF(&form, ovak::VString("next"), false), kIFFOkay);
+        ASSERT_EQ(PutCkEnd(&form), kIFFOkay);
+        ASSERT_EQ(EndWGroup(&form), kIFFOkay);
+
+        MemDoc reading(doc.Contents());
+        ASSERT_EQ(OpenRIFF(reading.file, &file, nullptr), kIFFOkay);
+        ASSERT_EQ(GetChunkHdr(&file), kIFF_FORM);
+        ASSERT_EQ(OpenRGroup(&file, &form), kIFFOkay);
+        ASSERT_EQ(GetChunkHdr(&form), IFF_MakeID("STRS"));
+        EXPECT_EQ(form.chunkSize, c.bytes + 4 + 4 * 2 + 2);
+        ovak::VString text("old");
+        ASSERT_EQ(ReadVStringFromIFF(&form, text), kIFFOkay);
+        EXPECT_EQ(text.ToStdString(), c.text.IsNull() ? "" : c.text.ToStdString());
+        EXPECT_EQ(text.IsNull(), c.readsNull);
+        ASSERT_EQ(ReadVStringFromIFF(&form, text), kIFFOkay);
+        EXPECT_EQ(text.ToStdString(), "next");
+    }
+}
+
 TEST(IFFChunks, PascalStrings)
 {
     MemDoc doc;

@@ -1,0 +1,528 @@
+// The stored chunks of the shapes and groups of binary forms, and the
+// writing of kept chunks. Every 16-bit and 32-bit value is written in this
+// machine's byte order (the reader converts); the chunk layer checks every
+// read against what remains of the chunk.
+#include "formeditor/objects/VIFFLayoutObjects.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "forms/binary/VIFFOlderListBox.h"
+#include "forms/runtime/VKeyNames.h"
+#include "platform/mac/IFFChunks.h"
+#include "platform/mac/MacHandles.h"
+#include "platform/mac/MacRoman.h"
+
+namespace {
+
+constexpr int32_t kLobj_OBJG = IFF_MakeID("OBJG");
+// Bit 3 of the string-encoding flags: display formats and static texts are
+// UTF-8.
+constexpr uint16_t kLobj_StaticTextsUTF8 = 8;
+
+bool lobj_TextsInUTF8(const _GroupContext* inContext)
+{
+    const auto* frame = reinterpret_cast<const CustomClientFrame*>(inContext->clientFrame);
+    return frame != nullptr && (frame->stringFlags & kLobj_StaticTextsUTF8) != 0;
+}
+
+int16_t lobj_FormVersion(const _GroupContext* inContext)
+{
+    const auto* frame = reinterpret_cast<const CustomClientFrame*>(inContext->clientFrame);
+    return frame != nullptr ? frame->version : 0;
+}
+
+}   // namespace
+
+int32_t VIFFChunkOfObjectType(int16_t inType)
+{
+    switch (inType) {
+        case 2:
+            return IFF_MakeID("RECT");
+        case 3:
+            return IFF_MakeID("RRCT");
+        case 4:
+            return IFF_MakeID("OVAL");
+        case 6:
+            return IFF_MakeID("LINE");
+        case 1:
+            return IFF_MakeID("FILD");
+        case 5:
+            return IFF_MakeID("TEXT");
+        case 18:
+            return IFF_MakeID("GRUP");
+        case 20:
+            return IFF_MakeID("GRPB");
+        default:
+            return 0;
+    }
+}
+
+int32_t VIFFFramedObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
+{
+    int16_t edges[4] = {0, 0, 0, 0};
+    int32_t err = IFFReadWords(ioContext, edges, sizeof edges);
+    if (err != kIFFOkay)
+        return err;
+    fBounds = Rect{edges[0], edges[1], edges[2], edges[3]};
+    if (ioContext->Remaining() > 0) {
+        ovak::VString name;
+        if ((err = ReadObjectNameFromIFF(ioContext, name)) != kIFFOkay)
+            return err;
+        fName = name;
+    }
+    if (ioContext->Remaining() > 0) {
+        int32_t look = 0;
+        int16_t appearance = 0;
+        if ((err = IFF_ReadInt32(ioContext, look)) != kIFFOkay ||
+            (err = IFF_ReadInt16(ioContext, appearance)) != kIFFOkay)
+            return err;
+        // Only the low 16 bits of the stored look are used.
+        _SetLookAndProc(int16_t(uint16_t(uint32_t(look) & 0xFFFFu)));
+        fAppearance = appearance;
+    }
+    // Each flag byte is there only while the chunk goes on.
+    uint8_t flags[5] = {fResizing, uint8_t(fLayer), fListRowVisibility, uint8_t(fInvisible), uint8_t(fUserObject)};
+    for (uint8_t& flag : flags) {
+        if (ioContext->Remaining() <= 0)
+            break;
+        if ((err = IFF_ReadInt8(ioContext, flag)) != kIFFOkay)
+            return err;
+    }
+    fResizing = flags[0];
+    SetLayer(flags[1]);
+    fListRowVisibility = flags[2];
+    fInvisible = flags[3] != 0;
+    fUserObject = flags[4] != 0;
+    return kIFFOkay;
+}
+
+int32_t VIFFFramedObject::WriteFramedChunk(_GroupContext* ioContext)
+{
+    const int32_t tag = VIFFChunkOfObjectType(fType);
+    if (tag == 0)
+        return kIFFClientError;
+    const int16_t edges[4] = {fBounds.top, fBounds.left, fBounds.bottom, fBounds.right};
+    const int32_t look = fLook;
+    const uint8_t flags[5] = {fResizing, uint8_t(fLayer), fListRowVisibility, uint8_t(fInvisible ? 1 : 0),
+                              uint8_t(fUserObject ? 1 : 0)};
+    int32_t err = PutCkHdr(ioContext, tag, kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, edges, sizeof edges);
+    if (err == kIFFOkay)
+        err = WriteObjectNameToIFF(ioContext, fName);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &look, sizeof look);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &fAppearance, sizeof fAppearance);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, flags, sizeof flags);
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
+    return err;
+}
+
+int32_t VIFFFramedObject::WriteObject(_GroupContext* ioContext) { return WriteFramedChunk(ioContext); }
+
+int32_t GroupObject::WriteObject(_GroupContext* ioContext)
+{
+    int32_t err = WriteFramedChunk(ioContext);
+    // An empty "OBJG" would make the reader drop the group.
+    if (err != kIFFOkay || GetFirst() == nullptr)
+        return err;
+    _GroupContext members;
+    if ((err = StartWGroup(ioContext, kIFF_FORM, kIFFSizeUnknown, kLobj_OBJG, &members)) != kIFFOkay)
+        return err;
+    for (LayoutObject* o = GetFirst(); o != nullptr && err == kIFFOkay; o = o->GetNextObject())
+        err = o->WriteObject(&members);
+    if (err == kIFFOkay)
+        err = EndWGroup(&members);
+    return err;
+}
+
+void TextObject::SetRotation(int16_t inRotation)
+{
+    if (inRotation == 0 || inRotation == 90 || inRotation == 180 || inRotation == 270)
+        fRotation = inRotation;
+}
+
+int32_t TextObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
+{
+    int16_t edges[4] = {0, 0, 0, 0};
+    uint8_t pattern[8];
+    uint8_t opaque = 0;
+    int32_t length = 0;
+    int32_t err = IFFReadWords(ioContext, edges, sizeof edges);
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, pattern, sizeof pattern);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, opaque);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt32(ioContext, length);
+    if (err != kIFFOkay)
+        return err;
+    // The text's length is checked before anything is allocated for it.
+    if (length < 0 || length > ioContext->Remaining())
+        return kIFFShortChunk;
+    fBounds = Rect{edges[0], edges[1], edges[2], edges[3]};
+    if (lobj_FormVersion(ioContext) <= 3)
+        fTransparent = opaque == 0;
+    fText.Clear();
+    if (length > 0) {
+        std::vector<uint8_t> bytes(size_t(length), 0);
+        if ((err = IFFReadBytes(ioContext, bytes.data(), length)) != kIFFOkay)
+            return err;
+        if (lobj_TextsInUTF8(ioContext))
+            fText.FromUTF8(reinterpret_cast<const char*>(bytes.data()), ovak::VSize(length));
+        else if (!MacStringToVString(bytes.data(), length, fText))
+            fText.Clear();
+    }
+    // The fields that follow are there only while the chunk goes on; the
+    // look and appearance only after the two colours of older forms.
+    auto more = [ioContext] { return ioContext->Remaining() > 0; };
+    if (more()) {
+        ovak::VString name;
+        if ((err = ReadObjectNameFromIFF(ioContext, name)) != kIFFOkay)
+            return err;
+        fName = name;
+    }
+    if (more() && (err = IFF_ReadInt8(ioContext, fResizing)) != kIFFOkay)
+        return err;
+    bool colors = false;
+    if (more()) {
+        int32_t legacy[2] = {0, 0};
+        if ((err = IFFReadLongs(ioContext, legacy, sizeof legacy)) != kIFFOkay)
+            return err;
+        colors = true;
+    }
+    if (colors && more()) {
+        int32_t look = 0;
+        if ((err = IFF_ReadInt32(ioContext, look)) != kIFFOkay ||
+            (err = IFF_ReadInt16(ioContext, fAppearance)) != kIFFOkay)
+            return err;
+        _SetLookAndProc(int16_t(uint16_t(uint32_t(look) & 0xFFFFu)));
+    }
+    uint8_t flags[4] = {uint8_t(fLayer), fListRowVisibility, uint8_t(fInvisible), uint8_t(fUserObject)};
+    for (uint8_t& flag : flags) {
+        if (!more())
+            break;
+        if ((err = IFF_ReadInt8(ioContext, flag)) != kIFFOkay)
+            return err;
+    }
+    SetLayer(flags[0]);
+    fListRowVisibility = flags[1];
+    fInvisible = flags[2] != 0;
+    fUserObject = flags[3] != 0;
+    if (ioContext->Remaining() >= 2) {
+        int16_t rotation = 0;
+        if ((err = IFF_ReadInt16(ioContext, rotation)) != kIFFOkay)
+            return err;
+        SetRotation(rotation);
+    }
+    return kIFFOkay;
+}
+
+int32_t TextObject::WriteObject(_GroupContext* ioContext)
+{
+    const int16_t edges[4] = {fBounds.top, fBounds.left, fBounds.bottom, fBounds.right};
+    // The pattern, opaque flag and colours of older forms are written 0:
+    // the drawing description says it all.
+    const uint8_t legacy[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const int32_t colors[2] = {0, 0};
+    std::string text;
+    if (lobj_TextsInUTF8(ioContext)) {
+        text = fText.ToStdString();
+    } else if (char** handle = nullptr; VStringTo8ZTextHandle(fText, &handle) == 0) {
+        if (handle != nullptr) {
+            text.assign(*handle, size_t(GetHandleSize(handle)));
+            effhandle(handle);
+        }
+    } else {
+        return -36;   // memory
+    }
+    const int32_t length = int32_t(text.size());
+    const int32_t look = fLook;
+    const uint8_t flags[4] = {uint8_t(fLayer), fListRowVisibility, uint8_t(fInvisible ? 1 : 0),
+                              uint8_t(fUserObject ? 1 : 0)};
+    int32_t err = PutCkHdr(ioContext, VIFFChunkOfObjectType(GetObjectType()), kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, edges, sizeof edges);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, legacy, sizeof legacy);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &length, sizeof length);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, text.data(), length);
+    if (err == kIFFOkay)
+        err = WriteObjectNameToIFF(ioContext, fName);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &fResizing, 1);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, colors, sizeof colors);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &look, sizeof look);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &fAppearance, sizeof fAppearance);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, flags, sizeof flags);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &fRotation, sizeof fRotation);
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
+    return err;
+}
+
+// ---- Editable objects
+
+namespace {
+
+// Reads a value only while the chunk has bytes left.
+template <class T>
+int32_t lobj_ReadIfAny(_GroupContext* ioContext, T& ioValue)
+{
+    if (ioContext->Remaining() <= 0)
+        return kIFFOkay;
+    if constexpr (sizeof(T) == 1)
+        return IFF_ReadInt8(ioContext, reinterpret_cast<uint8_t&>(ioValue));
+    else if constexpr (sizeof(T) == 2)
+        return IFF_ReadInt16(ioContext, reinterpret_cast<int16_t&>(ioValue));
+    else
+        return IFF_ReadInt32(ioContext, reinterpret_cast<int32_t&>(ioValue));
+}
+
+int32_t lobj_ReadStringIfAny(_GroupContext* ioContext, ovak::VString& ioText)
+{
+    return ioContext->Remaining() > 0 ? ReadVStringFromIFF(ioContext, ioText) : kIFFOkay;
+}
+
+// Writes values one after another, stopping at the first failure.
+struct lobj_Out {
+    _GroupContext* context;
+    int32_t err = kIFFOkay;
+    template <class T>
+    lobj_Out& operator<<(const T& inValue)
+    {
+        if (err == kIFFOkay)
+            err = IFFWriteBytes(context, &inValue, int32_t(sizeof inValue));
+        return *this;
+    }
+    lobj_Out& String(const ovak::VString& inText)
+    {
+        if (err == kIFFOkay)
+            err = WriteVStringToIFF(context, inText, false);
+        return *this;
+    }
+};
+
+}   // namespace
+
+uint8_t EditableObject::GetFlagsByte() const
+{
+    return uint8_t((fFocusable ? 1 : 0) | (fFlag248 ? 2 : 0) | (fDraggable ? 4 : 0) | (fDroppable ? 8 : 0) |
+                   (fHideFocusRing ? 16 : 0));
+}
+
+void EditableObject::SetFlagsByte(uint8_t inFlags)
+{
+    fFocusable = (inFlags & 1) != 0;
+    fFlag248 = (inFlags & 2) != 0;
+    fDraggable = (inFlags & 4) != 0;
+    fDroppable = (inFlags & 8) != 0;
+    fHideFocusRing = (inFlags & 16) != 0;
+}
+
+int32_t EditableObject::ReadEditableHead(_GroupContext* ioContext)
+{
+    int16_t edges[4] = {0, 0, 0, 0};
+    uint8_t flags[2] = {0, 0};
+    int16_t words[3] = {0, 0, 0};
+    int32_t err = IFFReadWords(ioContext, edges, sizeof edges);
+    // The two flag bytes stay as they were written, whatever the order.
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, flags, 2);
+    if (err == kIFFOkay)
+        err = IFFReadWords(ioContext, words, sizeof words);
+    if (err == kIFFOkay)
+        err = IFFReadPaddedPString(ioContext, fFormat.bytes);
+    if (err != kIFFOkay)
+        return err;
+    fBounds = Rect{edges[0], edges[1], edges[2], edges[3]};
+    fSpellCheck = flags[0];
+    fPrintFrameFixed = flags[1];
+    fStoredWord = words[0];
+    fNumProc = words[2];
+    // A format text of a form of legacy texts is taken to UTF-8.
+    if (!lobj_TextsInUTF8(ioContext) && fFormat.bytes[0] != 0 && DisplayFormatIsString(fFormat)) {
+        ovak::VString text;
+        if (MacStringToVString(fFormat.bytes + 1, fFormat.bytes[0], text))
+            VStringToDisplayFormat(text, fFormat);
+    }
+    return kIFFOkay;
+}
+
+int32_t EditableObject::WriteObjectWithKind(_GroupContext* ioContext, int32_t inTag)
+{
+    const int16_t edges[4] = {fBounds.top, fBounds.left, fBounds.bottom, fBounds.right};
+    const int16_t legacy[2] = {0, 0};   // the old tip and method numbers
+    const uint8_t length = fFormat.bytes[0];
+    int32_t err = PutCkHdr(ioContext, inTag, kIFFSizeUnknown);
+    lobj_Out out{ioContext, err};
+    out << edges << fSpellCheck << fPrintFrameFixed << fStoredWord << legacy;
+    if (out.err == kIFFOkay)
+        out.err = IFFWriteBytes(ioContext, fFormat.bytes, 1 + length);
+    // The format is padded to an even count.
+    if (out.err == kIFFOkay && (length + 1) % 2 != 0)
+        out << uint8_t(0);
+    return out.err;
+}
+
+int32_t FieldObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
+{
+    int32_t err = ReadEditableHead(ioContext);
+    if (err != kIFFOkay)
+        return err;
+    // Fields 1 to 4 as one block of words.
+    uint8_t numbers[6] = {0, 0, 0, 0, 0, 0};
+    if ((err = IFFReadWords(ioContext, numbers, sizeof numbers)) != kIFFOkay)
+        return err;
+    std::memcpy(&fFieldNumber, numbers, 2);
+    std::memcpy(&fTableNumber, numbers + 2, 2);
+    const uint8_t selector = numbers[4];
+    fStoredByte = numbers[5];
+    fLook = fAppearance = 0;
+    if (ioContext->Remaining() > 0) {
+        int32_t look = 0;
+        if ((err = IFF_ReadInt32(ioContext, look)) != kIFFOkay ||
+            (err = IFF_ReadInt16(ioContext, fAppearance)) != kIFFOkay)
+            return err;
+        _SetLookAndProc(int16_t(uint16_t(uint32_t(look) & 0xFFFFu)));
+    }
+    if (ioContext->Remaining() > 0) {
+        ovak::VString name;
+        if ((err = ReadObjectNameFromIFF(ioContext, name)) != kIFFOkay)
+            return err;
+        fName = name;
+    }
+    bool eventsRead = false;
+    if (ioContext->Remaining() > 0) {
+        int32_t low = 0;
+        if ((err = IFF_ReadInt32(ioContext, low)) != kIFFOkay)
+            return err;
+        fScriptFlags = uint32_t(low);
+        eventsRead = true;
+    }
+    uint8_t flags = GetFlagsByte();
+    int32_t oldTip = 0;
+    if ((err = lobj_ReadIfAny(ioContext, flags)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, fResizing)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, fVerticalScrollBar)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, oldTip)) != kIFFOkay)
+        return err;
+    SetFlagsByte(flags);
+    if (oldTip != 0)
+        fHelpTip = ovak::AdoptRef(ovak::VTipRef::CreateOldTipRef(oldTip));
+    uint8_t layer = uint8_t(fLayer);
+    if ((err = lobj_ReadIfAny(ioContext, fTransparent)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, fDialect)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, fHorizontalScrollBar)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, layer)) != kIFFOkay)
+        return err;
+    if (fDialect == -2)
+        fDialect = 0;
+    SetLayer(layer);
+    if (ioContext->Remaining() >= 4) {
+        if ((err = ovak::binaryform::ReadEventFlags(ioContext, fScriptFlags)) != kIFFOkay)
+            return err;
+        eventsRead = true;
+    }
+    uint8_t marks[3] = {fListRowVisibility, uint8_t(fInvisible), uint8_t(fUserObject)};
+    for (uint8_t* b : {&marks[0], &marks[1], &marks[2], &fFlag515, &fFlag516, &fMirrorPicture})
+        if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
+            return err;
+    fListRowVisibility = marks[0];
+    fInvisible = marks[1] != 0;
+    fUserObject = marks[2] != 0;
+    bool current = false;
+    if (ioContext->Remaining() > 0) {
+        if ((err = IFF_ReadInt32(ioContext, fNumProc)) != kIFFOkay)
+            return err;
+        uint8_t reserved = 0;
+        for (uint8_t* b : {&fStyledText, &fContextMenu, &fAutoDrop, &reserved, &fAutoDrag})
+            if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
+                return err;
+        // The help tip is read whenever the method number was.
+        ovak::VTipRef* tip = ovak::VTipRef::CreateFromIFF(ioContext, err);
+        if (err != kIFFOkay)
+            return err;
+        fHelpTip = ovak::AdoptRef(tip);
+        current = true;
+    }
+    if (current) {
+        uint8_t choice = uint8_t(fChoice562);
+        for (uint8_t* b : {&fWordWrap, &fMultiline, &fFocusableText})
+            if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
+                return err;
+        if ((err = lobj_ReadStringIfAny(ioContext, fEntryFilter)) != kIFFOkay ||
+            (err = lobj_ReadStringIfAny(ioContext, fDefaultValue)) != kIFFOkay)
+            return err;
+        for (uint8_t* b : {&fStoreDefaultStyle, &fShowSelection, &fFlag560, &choice})
+            if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
+                return err;
+        fChoice562 = int16_t((uint16_t(fChoice562) & 0xFF00u) | choice);
+        if ((err = lobj_ReadIfAny(ioContext, fTextAngle)) != kIFFOkay ||
+            (err = lobj_ReadStringIfAny(ioContext, fPlaceHolder)) != kIFFOkay ||
+            (err = lobj_ReadIfAny(ioContext, fModifiableByPicker)) != kIFFOkay)
+            return err;
+    }
+    // Without a stored event set a field takes the default events of its
+    // kind of selector.
+    if (!eventsRead)
+        fScriptFlags = DfltScriptFlags(0, selector);
+    return kIFFOkay;
+}
+
+int32_t FieldObject::WriteObject(_GroupContext* ioContext)
+{
+    lobj_Out out{ioContext, WriteObjectWithKind(ioContext, VIFFChunkOfObjectType(GetObjectType()))};
+    const uint8_t selector = 0;
+    const int32_t look = fLook, oldTip = 0, eventLength = 8;
+    const uint32_t events[2] = {uint32_t(fScriptFlags), uint32_t(fScriptFlags >> 32)};
+    const uint8_t flags = GetFlagsByte(), layer = uint8_t(fLayer), invisible = fInvisible ? 1 : 0,
+                  user = fUserObject ? 1 : 0, reserved = 0, choice = uint8_t(fChoice562);
+    out << fFieldNumber << fTableNumber << selector << fStoredByte << look << fAppearance;
+    if (out.err == kIFFOkay)
+        out.err = WriteObjectNameToIFF(ioContext, fName);
+    out << events[0] << flags << fResizing << fVerticalScrollBar << oldTip << fTransparent << fDialect
+        << fHorizontalScrollBar << layer << eventLength << events << fListRowVisibility << invisible << user << fFlag515
+        << fFlag516 << fMirrorPicture << fNumProc << fStyledText << fContextMenu << fAutoDrop << reserved << fAutoDrag;
+    if (out.err == kIFFOkay)
+        out.err = ovak::VTipRef::SaveToIFF(ioContext, fHelpTip.Get());
+    out << fWordWrap << fMultiline << fFocusableText;
+    out.String(fEntryFilter).String(fDefaultValue);
+    out << fStoreDefaultStyle << fShowSelection << fFlag560 << choice << fTextAngle;
+    out.String(fPlaceHolder);
+    out << fModifiableByPicker;
+    if (out.err == kIFFOkay)
+        out.err = PutCkEnd(ioContext);
+    return out.err;
+}
+
+int32_t VIFFWriteKeptChunks(_GroupContext* ioContext, const std::vector<VIFFKeptChunk>& inChunks)
+{
+    for (const VIFFKeptChunk& chunk : inChunks) {
+        const int32_t err = PutCk(ioContext, chunk.id, int32_t(chunk.data.size()), chunk.data.data());
+        if (err != kIFFOkay)
+            return err;
+    }
+    return kIFFOkay;
+}
+
+int32_t VIFFKeptChunks::WriteObject(_GroupContext* ioContext)
+{
+    // Their values are in the other byte order, and which bytes are values
+    // only their own readers know.
+    if (fForeignOrder)
+        return kIFFClientError;
+    return VIFFWriteKeptChunks(ioContext, fChunks);
+}

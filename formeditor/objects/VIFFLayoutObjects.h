@@ -1,0 +1,202 @@
+// The objects of binary forms whose stored chunks the form document reads
+// and writes itself: the drawn shapes (rectangle, rounded rectangle, oval,
+// line), the static text and the group box, the object group (its "GRUP"
+// chunk, then its members in a nested "OBJG" form), the data-entry base
+// EditableObject with the field object FieldObject ("FILD"), and
+// VIFFKeptChunks, a run of chunks of object classes that
+// have no reader here yet, held as they were read so that packing the form
+// again keeps them.
+// Thread rule: objects belong to the task of the document that holds them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "design/toolbox/VTipRef.h"
+#include "formeditor/LayoutObject.h"
+#include "forms/records/VDisplayFormat.h"
+#include "toolbox/VRefPtr.h"
+
+// The chunk tag of an object class with a reader here, 0 for the others.
+int32_t VIFFChunkOfObjectType(int16_t inType);
+
+// A shape or a group: bounds, name, look, appearance and the flag bytes
+// (resizing, layer, list row visibility, invisible, user object), the
+// later ones absent from the chunks of older forms.
+class VIFFFramedObject : public LayoutObject {
+public:
+    explicit VIFFFramedObject(int16_t inType) : fType(inType) {}
+    int16_t GetObjectType() const override { return fType; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+protected:
+    // Writes the object's own chunk only.
+    [[nodiscard]] int32_t WriteFramedChunk(_GroupContext* ioContext);
+
+private:
+    int16_t fType;
+};
+
+class RectObject : public VIFFFramedObject {
+public:
+    RectObject() : VIFFFramedObject(2) {}
+};
+
+class RoundRectObject : public VIFFFramedObject {
+public:
+    RoundRectObject() : VIFFFramedObject(3) {}
+};
+
+class OvalObject : public VIFFFramedObject {
+public:
+    OvalObject() : VIFFFramedObject(4) {}
+};
+
+class LineObject : public VIFFFramedObject {
+public:
+    LineObject() : VIFFFramedObject(6) {}
+};
+
+// Writes its chunk, then its members in an "OBJG" form; the form reader
+// gives it its members (SetFirst).
+class GroupObject : public VIFFFramedObject {
+public:
+    GroupObject() : VIFFFramedObject(18) {}
+    bool IsGroup() const override { return true; }
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+};
+
+// A static text ("TEXT") and a group box, a text shown as the title of a
+// framed box ("GRPB", same layout). Their font and drawing descriptions
+// come in the "font" and "draw" chunks before theirs, kept as read until
+// the descriptions are read here.
+class TextObject : public LayoutObject {
+public:
+    TextObject() = default;
+    int16_t GetObjectType() const override { return 5; }
+    int GetObjectKind() const override { return 7; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+    const ovak::VString& GetText() const { return fText; }
+    virtual void _SetText(const ovak::VString& inText) { fText = inText; }
+    // 0, 90, 180 or 270 degrees; other values change nothing.
+    int16_t GetRotation() const { return fRotation; }
+    void SetRotation(int16_t inRotation);
+    // Set when the object has no fill: in forms of format 3 and older, the
+    // chunk's opaque flag was 0.
+    bool IsTransparent() const { return fTransparent; }
+    void SetTransparent(bool inTransparent) { fTransparent = inTransparent; }
+
+private:
+    ovak::VString fText;
+    bool fTransparent = false;
+    int16_t fRotation = 0;
+};
+
+class GroupBoxObj : public TextObject {
+public:
+    GroupBoxObj() = default;
+    int16_t GetObjectType() const override { return 20; }
+    int GetObjectKind() const override { return 8; }
+    void _SetText(const ovak::VString& inText) override
+    {
+        TextObject::_SetText(inText);
+        fDefaultTitle = false;
+    }
+    // The title is still the one given when the box was made.
+    bool HasDefaultTitle() const { return fDefaultTitle; }
+    void SetDefaultTitle(bool inDefault) { fDefaultTitle = inDefault; }
+
+private:
+    bool fDefaultTitle = false;
+};
+
+// What the objects that show or enter a value share: the head of their
+// chunk (bounds, spell check, fixed print frame, a stored word, the display
+// format), the object method, the events, the entry and display flags, the
+// help tip, entry filter, default value and placeholder. Their entry
+// attributes, font and drawing come in chunks before theirs ("SATT",
+// "font", "draw"), kept as read until those are read here.
+class EditableObject : public LayoutObject {
+public:
+    EditableObject() = default;
+
+    // The flags byte of the chunk: bit 0 focusable, 1 the flag of property
+    // 248, 2 draggable, 3 droppable, 4 focus ring hidden.
+    uint8_t GetFlagsByte() const;
+    void SetFlagsByte(uint8_t inFlags);
+
+    BinaryUnion fFormat;
+    uint8_t fSpellCheck = 0;
+    uint8_t fPrintFrameFixed = 1;
+    int16_t fStoredWord = 0;
+    int32_t fNumProc = 0;
+    uint64_t fScriptFlags = 0;
+    bool fFocusable = true, fFlag248 = true, fDraggable = false, fDroppable = false, fHideFocusRing = false;
+    uint8_t fVerticalScrollBar = 0, fHorizontalScrollBar = 0;
+    uint8_t fTransparent = 0;
+    int32_t fDialect = 0;
+    uint8_t fFlag515 = 0, fFlag516 = 0;
+    uint8_t fStyledText = 0, fContextMenu = 0, fAutoDrop = 0, fAutoDrag = 0;
+    ovak::VRefPtr<ovak::VTipRef> fHelpTip;   // null: none
+    uint8_t fWordWrap = 0, fMultiline = 0, fFocusableText = 1;
+    ovak::VString fEntryFilter, fDefaultValue, fPlaceHolder;
+    uint8_t fStoreDefaultStyle = 0, fShowSelection = 0, fFlag560 = 0;
+    int16_t fChoice562 = 0;
+    int16_t fTextAngle = 0;
+    uint8_t fModifiableByPicker = 0;
+
+protected:
+    // The head of the chunk, whose header is read: bounds, the two flag
+    // bytes (as written, whatever the byte order), the stored word, the
+    // legacy method number, the display format.
+    [[nodiscard]] int32_t ReadEditableHead(_GroupContext* ioContext);
+    // Opens the chunk and writes its head; the subclass goes on and ends it.
+    [[nodiscard]] int32_t WriteObjectWithKind(_GroupContext* ioContext, int32_t inTag);
+};
+
+// An object bound to a field of a table: table 0 is the form's own table.
+// The numbers are kept as stored; the structure check of a database is the
+// loader's.
+class FieldObject : public EditableObject {
+public:
+    FieldObject() = default;
+    int16_t GetObjectType() const override { return 1; }
+    int GetObjectKind() const override { return 12; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+    int16_t fFieldNumber = 0;
+    int16_t fTableNumber = 0;
+    uint8_t fStoredByte = 0;
+    uint8_t fMirrorPicture = 0;
+};
+
+// One chunk as stored: its tag and data bytes (no pad).
+struct VIFFKeptChunk {
+    int32_t id = 0;
+    std::vector<uint8_t> data;
+};
+
+// Chunks of a page or group chain that no reader here takes: objects of
+// classes without a reader yet, with the chunks that follow them. They are
+// written back byte for byte, which is right only in the byte order they
+// were read in: chunks read from a form of the other byte order cannot be
+// written (kIFFClientError), so such a form is never saved half converted.
+class VIFFKeptChunks : public LayoutObject {
+public:
+    explicit VIFFKeptChunks(bool inForeignOrder) : fForeignOrder(inForeignOrder) {}
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+    bool IsForeignOrder() const { return fForeignOrder; }
+    std::vector<VIFFKeptChunk>& GetChunks() { return fChunks; }
+    const std::vector<VIFFKeptChunk>& GetChunks() const { return fChunks; }
+
+private:
+    bool fForeignOrder;
+    std::vector<VIFFKeptChunk> fChunks;
+};
+
+// Writes kept chunks byte for byte.
+[[nodiscard]] int32_t VIFFWriteKeptChunks(_GroupContext* ioContext, const std::vector<VIFFKeptChunk>& inChunks);

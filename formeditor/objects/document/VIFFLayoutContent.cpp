@@ -1,0 +1,636 @@
+// Reading a stored binary form into the editor's document and packing the
+// document again. The reader walks the chunks itself: form-level chunks
+// fill the header, "PAG#" makes the page list, each "PAGE" closes the
+// chain read since the last one, a "GRUP" chunk takes the members of the
+// "OBJG" form right after it, and chunks without a reader here are kept
+// in the chain where they stood.
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "forms/binary/VIFFOlderListBox.h"
+#include "forms/runtime/VKeyNames.h"
+#include "platform/mac/IFFChunks.h"
+#include "platform/mac/MacHandles.h"
+
+namespace {
+
+constexpr int32_t kLcnt_LAYO = IFF_MakeID("LAYO");
+constexpr int32_t kLcnt_OBJG = IFF_MakeID("OBJG");
+constexpr int32_t kLcnt_Vers = IFF_MakeID("Vers");
+constexpr int32_t kLcnt_KhPr = IFF_MakeID("KhPr");
+constexpr int32_t kLcnt_Namn = IFF_MakeID("Nam#");
+constexpr int32_t kLcnt_FLAG = IFF_MakeID("FLAG");
+constexpr int32_t kLcnt_PAGn = IFF_MakeID("PAG#");
+constexpr int32_t kLcnt_PAGE = IFF_MakeID("PAGE");
+constexpr int32_t kLcnt_Layr = IFF_MakeID("Layr");
+constexpr int32_t kLcnt_Rfor = IFF_MakeID("Rfor");
+
+// Bits of the string-encoding flags.
+constexpr uint16_t kLcnt_SizeAnchorUTF8 = 4, kLcnt_WindowTitleUTF8 = 2;
+// Groups nested deeper than this are refused.
+constexpr int kLcnt_MaxDepth = 32;
+// The inherited form name holds at most this many characters.
+constexpr int32_t kLcnt_MaxInheritedName = 31;
+// Cleared when a form of format 4 or older is read for the editor.
+constexpr unsigned kLcnt_OldFormatEvent = 59;
+
+bool lcnt_IsGroupTag(int32_t inId)
+{
+    return inId == kIFF_FORM || inId == kIFF_LIST || inId == kIFF_CAT || inId == kIFF_PROP;
+}
+
+// A new object of a class whose chunk is read here; null for other tags.
+LayoutObject* lcnt_NewObject(int32_t inId)
+{
+    if (inId == IFF_MakeID("RECT"))
+        return new RectObject();
+    if (inId == IFF_MakeID("RRCT"))
+        return new RoundRectObject();
+    if (inId == IFF_MakeID("OVAL"))
+        return new OvalObject();
+    if (inId == IFF_MakeID("LINE"))
+        return new LineObject();
+    if (inId == IFF_MakeID("GRUP"))
+        return new GroupObject();
+    if (inId == IFF_MakeID("FILD"))
+        return new FieldObject();
+    if (inId == IFF_MakeID("TEXT"))
+        return new TextObject();
+    if (inId == IFF_MakeID("GRPB"))
+        return new GroupBoxObj();
+    return nullptr;
+}
+
+int32_t lcnt_ReadPString(_GroupContext* ioContext, bool inUTF8, ovak::VString& outText)
+{
+    return inUTF8 ? IFFReadUTF8PString(ioContext, outText) : IFFReadMacPString(ioContext, outText, 255);
+}
+
+int32_t lcnt_WritePString(_GroupContext* ioContext, bool inUTF8, const ovak::VString& inText)
+{
+    return inUTF8 ? IFFWriteUTF8PString(ioContext, inText) : IFFWriteMacPString(ioContext, inText);
+}
+
+}   // namespace
+
+// A chain being read: its ends, and the group whose "OBJG" may come next.
+struct VIFFLayoutReadChain {
+    LayoutObject* first = nullptr;
+    LayoutObject* last = nullptr;
+    GroupObject* openGroup = nullptr;
+
+    void Append(LayoutObject* inObject)
+    {
+        inObject->SetPreviousObject(last);
+        inObject->SetNextObject(nullptr);
+        if (last != nullptr)
+            last->SetNextObject(inObject);
+        else
+            first = inObject;
+        last = inObject;
+    }
+    void RemoveLast()
+    {
+        LayoutObject* gone = last;
+        last = gone->GetPreviousObject();
+        if (last != nullptr)
+            last->SetNextObject(nullptr);
+        else
+            first = nullptr;
+        delete gone;
+    }
+    // Hands the chain over and starts an empty one.
+    LayoutObject* Take()
+    {
+        LayoutObject* out = first;
+        first = last = nullptr;
+        openGroup = nullptr;
+        return out;
+    }
+};
+
+void VIFFDeleteChain(LayoutObject* inFirst)
+{
+    while (inFirst != nullptr) {
+        LayoutObject* next = inFirst->GetNextObject();
+        delete inFirst;
+        inFirst = next;
+    }
+}
+
+// The reading state: the frame first, where the object readers find the
+// format version and string flags through the chunk contexts.
+struct VIFFLayoutReading {
+    CustomClientFrame frame;
+    VIFFLayoutContent* doc = nullptr;
+    bool havePages = false;
+    size_t page = 0;   // the page the chain being read belongs to
+    int depth = 0;
+
+    int32_t ReadVers(_GroupContext* ioContext);
+    int32_t ReadFLAG(_GroupContext* ioContext);
+    int32_t ReadChain(_GroupContext* ioContext, bool inTop, VIFFLayoutReadChain& ioChain);
+    int32_t ReadGroupMembers(_GroupContext* ioContext, VIFFLayoutReadChain& ioChain);
+    int32_t KeepChunk(_GroupContext* ioContext, bool inFormLevel, VIFFLayoutReadChain& ioChain);
+    // The chain read since the last "PAGE" goes to the page counted now;
+    // beyond page N it is dropped.
+    void ClosePage(VIFFLayoutReadChain& ioChain)
+    {
+        LayoutObject* first = ioChain.Take();
+        if (page < doc->fPages.size() && first != nullptr) {
+            VIFFDeleteChain(doc->fPages[page]);
+            doc->fPages[page] = first;
+        } else {
+            VIFFDeleteChain(first);
+        }
+        ++page;
+    }
+};
+
+int32_t VIFFLayoutReading::ReadVers(_GroupContext* ioContext)
+{
+    VIFFLayoutHeader& h = doc->fHeader;
+    int32_t err = IFF_ReadInt16(ioContext, h.formatVersion);
+    if (err != kIFFOkay)
+        return err;
+    h.editStamp = 0;
+    if (ioContext->Remaining() >= 4 && (err = IFF_ReadInt32(ioContext, h.editStamp)) != kIFFOkay)
+        return err;
+    int16_t flags = h.formatVersion == 5 ? 1 : 0;
+    if (ioContext->Remaining() >= 2 && (err = IFF_ReadInt16(ioContext, flags)) != kIFFOkay)
+        return err;
+    frame.version = h.formatVersion;
+    frame.stringFlags = uint16_t(flags);
+    return kIFFOkay;
+}
+
+int32_t VIFFLayoutReading::ReadFLAG(_GroupContext* ioContext)
+{
+    VIFFLayoutHeader& h = doc->fHeader;
+    uint8_t byHand = 0;
+    int32_t low = 0;
+    int32_t err = IFF_ReadInt8(ioContext, byHand);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt32(ioContext, low);
+    if (err != kIFFOkay)
+        return err;
+    h.entryOrderByHand = byHand != 0;
+    h.events = uint32_t(low);
+    if (frame.version <= 1)
+        h.events &= DfltLayoutScriptFlags();
+    // What the chunk of an older form leaves out takes these values.
+    h.look = 0;
+    h.inheritedFormTable = 0;
+    h.inheritedFormName.Clear();
+    h.extraByte = 0;
+    h.geometryStamp = 0;
+    h.sizeDynamicOff = h.constraintsOff = h.fixedWidth = h.fixedHeight = false;
+    h.flagA = h.flagB = h.memorizeGeometry = false;
+    h.sizeAnchor.Clear();
+    h.windowTitle.Clear();
+    h.minWidth = 0;
+    h.maxWidth = 32767;
+    h.minHeight = 0;
+    h.maxHeight = 32767;
+    h.sizeX = h.sizeY = 0;
+    auto more = [ioContext] { return ioContext->Remaining() > 0; };
+    if (more()) {
+        int16_t sizes[6] = {0, 0, 0, 0, 0, 0};
+        uint8_t level = 0, fixedWidth = 0, fixedHeight = 0;
+        if ((err = IFFReadWords(ioContext, sizes, sizeof sizes)) != kIFFOkay ||
+            (err = IFF_ReadInt8(ioContext, level)) != kIFFOkay ||
+            (err = IFF_ReadInt8(ioContext, fixedWidth)) != kIFFOkay ||
+            (err = IFF_ReadInt8(ioContext, fixedHeight)) != kIFFOkay ||
+            (err = lcnt_ReadPString(ioContext, (frame.stringFlags & kLcnt_SizeAnchorUTF8) != 0, h.sizeAnchor)) !=
+                kIFFOkay)
+            return err;
+        h.minWidth = sizes[0];
+        h.maxWidth = sizes[1];
+        h.minHeight = sizes[2];
+        h.maxHeight = sizes[3];
+        h.sizeX = sizes[4];
+        h.sizeY = sizes[5];
+        h.fixedWidth = fixedWidth != 0;
+        h.fixedHeight = fixedHeight != 0;
+        // The compatibility level: 2 both adjustments off, 1 the window
+        // constraints off, 0 a form of fixed size.
+        if (level == 2)
+            h.sizeDynamicOff = h.constraintsOff = true;
+        else if (level == 1)
+            h.constraintsOff = true;
+        else if (level == 0)
+            h.fixedWidth = h.fixedHeight = true;
+    }
+    if (more() && (err = lcnt_ReadPString(ioContext, (frame.stringFlags & kLcnt_WindowTitleUTF8) != 0,
+                                          h.windowTitle)) != kIFFOkay)
+        return err;
+    if (more()) {
+        int32_t look = 0;
+        if ((err = IFF_ReadInt32(ioContext, look)) != kIFFOkay)
+            return err;
+        h.look = int16_t(uint16_t(uint32_t(look) & 0xFFFFu));
+    }
+    if (more() && ((err = IFF_ReadInt16(ioContext, h.inheritedFormTable)) != kIFFOkay ||
+                   (err = IFFReadMacPString(ioContext, h.inheritedFormName, kLcnt_MaxInheritedName)) != kIFFOkay))
+        return err;
+    if (more() && (err = ovak::binaryform::ReadEventFlags(ioContext, h.events)) != kIFFOkay)
+        return err;
+    if (more()) {
+        if ((err = IFF_ReadInt8(ioContext, h.extraByte)) != kIFFOkay)
+            return err;
+        if (!more() && h.inheritedFormTable == 0)
+            h.inheritedFormName.Clear();
+    }
+    uint8_t flagA = 0, alwaysZero = 0, flagB = 0, memorize = 0;
+    if (more() && (err = IFF_ReadInt8(ioContext, flagA)) != kIFFOkay)
+        return err;
+    if (more() && (err = IFF_ReadInt8(ioContext, alwaysZero)) != kIFFOkay)
+        return err;
+    if (more() && (err = IFF_ReadInt8(ioContext, flagB)) != kIFFOkay)
+        return err;
+    if (more()) {
+        int32_t stamp = 0;
+        if ((err = IFF_ReadInt8(ioContext, memorize)) != kIFFOkay ||
+            (err = IFF_ReadInt32(ioContext, stamp)) != kIFFOkay)
+            return err;
+        h.geometryStamp = uint32_t(stamp);
+    }
+    h.flagA = flagA == 1;
+    h.flagB = flagB == 1;
+    h.memorizeGeometry = memorize == 1;
+    return kIFFOkay;
+}
+
+int32_t VIFFLayoutReading::KeepChunk(_GroupContext* ioContext, bool inFormLevel, VIFFLayoutReadChain& ioChain)
+{
+    // The chunk layer has checked the size against what the file holds.
+    VIFFKeptChunk chunk;
+    chunk.id = ioContext->chunkId;
+    chunk.data.resize(size_t(ioContext->chunkSize));
+    if (!chunk.data.empty()) {
+        const int32_t err = IFFReadBytes(ioContext, chunk.data.data(), ioContext->chunkSize);
+        if (err != kIFFOkay)
+            return err;
+    }
+    if (ioContext->swapped)
+        doc->fForeignKept = true;
+    if (inFormLevel) {
+        doc->fKeptChunks.push_back(std::move(chunk));
+        return kIFFOkay;
+    }
+    auto* kept = dynamic_cast<VIFFKeptChunks*>(ioChain.last);
+    if (kept == nullptr) {
+        kept = new VIFFKeptChunks(ioContext->swapped);
+        ioChain.Append(kept);
+    }
+    kept->GetChunks().push_back(std::move(chunk));
+    return kIFFOkay;
+}
+
+int32_t VIFFLayoutReading::ReadGroupMembers(_GroupContext* ioContext, VIFFLayoutReadChain& ioChain)
+{
+    GroupObject* group = std::exchange(ioChain.openGroup, nullptr);
+    if (depth >= kLcnt_MaxDepth)
+        return kIFFClientError;
+    _GroupContext inner;
+    int32_t err = OpenRGroup(ioContext, &inner);
+    if (err != kIFFOkay)
+        return err;
+    VIFFLayoutReadChain members;
+    ++depth;
+    err = ReadChain(&inner, false, members);
+    --depth;
+    (void)CloseRGroup(&inner);   // only hands the position back
+    if (err != kIFFOkay) {
+        VIFFDeleteChain(members.Take());
+        return err;
+    }
+    // An empty group leaves the chain.
+    if (members.first == nullptr) {
+        if (ioChain.last == group)
+            ioChain.RemoveLast();
+        return kIFFOkay;
+    }
+    group->SetFirst(members.Take());
+    return kIFFOkay;
+}
+
+int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFLayoutReadChain& ioChain)
+{
+    for (;;) {
+        const int32_t id = GetChunkHdr(ioContext);
+        if (id == kIFFEndMark)
+            return kIFFOkay;
+        if (id < 0)
+            return id;
+        int32_t err = kIFFOkay;
+        if (lcnt_IsGroupTag(id)) {
+            // Only the "OBJG" form right after a group's chunk is read; any
+            // other nested group is skipped.
+            if (id == kIFF_FORM && ioContext->subtype == kLcnt_OBJG && ioChain.openGroup != nullptr)
+                err = ReadGroupMembers(ioContext, ioChain);
+            ioChain.openGroup = nullptr;
+            if (err != kIFFOkay)
+                return err;
+            continue;
+        }
+        ioChain.openGroup = nullptr;
+        const bool formLevel = inTop && !havePages;
+        if (id == kLcnt_PAGn || id == kLcnt_PAGE) {
+            if (!inTop)
+                return kIFFBadForm;   // page chunks belong to the form, not to a group
+            if (id == kLcnt_PAGE) {
+                if (!havePages)
+                    return kIFFBadForm;
+                ClosePage(ioChain);
+                continue;
+            }
+            int16_t last = 0;
+            if (havePages)
+                return kIFFBadForm;   // one page table a form
+            if ((err = IFF_ReadInt16(ioContext, last)) != kIFFOkay)
+                return err;
+            if (last < 0 || last > VIFFLayoutContent::kMaxPage)
+                return kIFFBadForm;
+            // A form has pages 0 and 1 at least.
+            doc->SetLastPage(std::max<int16_t>(last, 1));
+            havePages = true;
+            page = 0;
+            continue;
+        }
+        if (formLevel && id == kLcnt_Vers) {
+            err = ReadVers(ioContext);
+        } else if (formLevel && id == kLcnt_FLAG) {
+            err = ReadFLAG(ioContext);
+        } else if (formLevel && id == kLcnt_KhPr) {
+            int16_t values[6] = {0, 0, 0, 0, 0, 0};
+            if ((err = IFFReadWords(ioContext, values, sizeof values)) == kIFFOkay) {
+                VIFFLayoutHeader& h = doc->fHeader;
+                h.printResolutionH = values[0];
+                h.printResolutionV = values[1];
+                h.printablePage = Rect{values[2], values[3], values[4], values[5]};
+            }
+        } else if (formLevel && id == kLcnt_Namn) {
+            // A longer chunk gives its first 27 counters only.
+            auto& counters = doc->fNameCounters;
+            counters.fill(0);
+            const int32_t bytes = std::min<int32_t>(ioContext->Remaining(), int32_t(sizeof counters)) & ~3;
+            err = IFFReadLongs(ioContext, counters.data(), bytes);
+        } else if (LayoutObject* object = lcnt_NewObject(id); object != nullptr) {
+            if (formLevel) {
+                delete object;
+                return kIFFBadForm;   // objects come after the page table
+            }
+            if ((err = object->ReadObject(&frame, ioContext)) != kIFFOkay) {
+                delete object;
+                return err;
+            }
+            ioChain.Append(object);
+            if (object->IsGroup())
+                ioChain.openGroup = static_cast<GroupObject*>(object);
+        } else {
+            err = KeepChunk(ioContext, formLevel, ioChain);
+        }
+        if (err != kIFFOkay)
+            return err;
+    }
+}
+
+VIFFLayoutContent::VIFFLayoutContent() { fPages.assign(2, nullptr); }
+
+VIFFLayoutContent::~VIFFLayoutContent()
+{
+    for (LayoutObject* first : fPages)
+        VIFFDeleteChain(first);
+}
+
+void VIFFLayoutContent::swap(VIFFLayoutContent& ioOther) noexcept
+{
+    std::swap(fHeader, ioOther.fHeader);
+    std::swap(fNameCounters, ioOther.fNameCounters);
+    fPages.swap(ioOther.fPages);
+    fKeptChunks.swap(ioOther.fKeptChunks);
+    std::swap(fForeignKept, ioOther.fForeignKept);
+}
+
+void VIFFLayoutContent::SetLastPage(int16_t inLastPage)
+{
+    const size_t count = size_t(std::max<int16_t>(inLastPage, 1)) + 1;
+    for (size_t i = count; i < fPages.size(); ++i)
+        VIFFDeleteChain(fPages[i]);
+    fPages.resize(count, nullptr);
+}
+
+LayoutObject* VIFFLayoutContent::GetFirstObject(int16_t inPage) const
+{
+    return inPage >= 0 && size_t(inPage) < fPages.size() ? fPages[size_t(inPage)] : nullptr;
+}
+
+void VIFFLayoutContent::AppendObject(int16_t inPage, LayoutObject* inObject)
+{
+    if (inObject == nullptr)
+        return;
+    if (inPage < 0 || size_t(inPage) >= fPages.size()) {
+        delete inObject;   // no such page: the caller gave up its object
+        return;
+    }
+    LayoutObject* last = fPages[size_t(inPage)];
+    while (last != nullptr && last->GetNextObject() != nullptr)
+        last = last->GetNextObject();
+    inObject->SetPreviousObject(last);
+    inObject->SetNextObject(nullptr);
+    if (last != nullptr)
+        last->SetNextObject(inObject);
+    else
+        fPages[size_t(inPage)] = inObject;
+}
+
+bool VIFFLayoutContent::HasForeignChunks() const
+{
+    if (fForeignKept)
+        return true;
+    // Kept chunks of chains, at any depth of groups.
+    for (LayoutObject* first : fPages)
+        for (LayoutObjectIterator it(first, false, true, true); it.GetCurrent() != nullptr; it.Advance())
+            if (auto* kept = dynamic_cast<const VIFFKeptChunks*>(it.GetCurrent());
+                kept != nullptr && kept->IsForeignOrder())
+                return true;
+    return false;
+}
+
+int32_t VIFFLayoutContent::ReadLayout(const uint8_t* inData, size_t inSize)
+{
+    if (inData == nullptr || inSize < 8 || inSize > size_t(INT32_MAX))
+        return kIFFNotIFF;
+    char** handle = nouvhandle(int32_t(inSize));
+    if (handle == nullptr)
+        return -36;   // memory
+    std::memcpy(*handle, inData, inSize);
+    IOFile* file = MemoryOpen(handle, 0);
+    if (file == nullptr) {
+        effhandle(handle);
+        return -36;
+    }
+    VIFFLayoutContent read;
+    // Header fields of absent chunks keep the document's values.
+    read.fHeader = fHeader;
+    VIFFLayoutReading reading;
+    reading.doc = &read;
+    _GroupContext whole, form;
+    int32_t err = OpenRIFF(file, &whole, &reading.frame.frame);
+    if (err == kIFFOkay) {
+        const int32_t id = GetChunkHdr(&whole);
+        err = id < 0 ? id : id != kIFF_FORM || whole.subtype != kLcnt_LAYO ? kIFFBadForm : kIFFOkay;
+    }
+    if (err == kIFFOkay)
+        err = OpenRGroup(&whole, &form);
+    VIFFLayoutReadChain chain;
+    if (err == kIFFOkay)
+        err = reading.ReadChain(&form, true, chain);
+    // Objects after the last "PAGE" belong to the page counted then.
+    if (err == kIFFOkay && reading.havePages)
+        reading.ClosePage(chain);
+    VIFFDeleteChain(chain.Take());
+    FClose(file);
+    effhandle(handle);
+    if (err != kIFFOkay)
+        return err;
+    if (read.fHeader.formatVersion <= 4)
+        read.fHeader.events &= ~(uint64_t(1) << kLcnt_OldFormatEvent);
+    swap(read);
+    return kIFFOkay;
+}
+
+namespace {
+
+int32_t lcnt_WriteFLAG(_GroupContext* ioContext, const VIFFLayoutHeader& inHeader, uint16_t inStringFlags)
+{
+    const VIFFLayoutHeader& h = inHeader;
+    const uint8_t byHand = h.entryOrderByHand ? 1 : 0;
+    const uint32_t low = uint32_t(h.events);
+    const int16_t sizes[6] = {h.minWidth, h.maxWidth, h.minHeight, h.maxHeight, h.sizeX, h.sizeY};
+    // Level 0 makes the reader fix both sizes; a form whose sizes are not
+    // both fixed and that has neither adjustment off takes level 3, which
+    // readers take as neither off with the fixed flags as stored, so that
+    // saving a form and opening it again does not fix its size.
+    const uint8_t level = h.sizeDynamicOff && h.constraintsOff                    ? 2
+                          : h.constraintsOff                                      ? 1
+                          : !h.sizeDynamicOff && !(h.fixedWidth && h.fixedHeight) ? 3
+                                                                                  : 0;
+    const uint8_t fixed[2] = {uint8_t(h.fixedWidth ? 1 : 0), uint8_t(h.fixedHeight ? 1 : 0)};
+    const int32_t look = h.look;
+    const int32_t eventLength = 8;
+    const uint32_t events[2] = {uint32_t(h.events), uint32_t(h.events >> 32)};
+    const uint8_t tail[5] = {h.extraByte, uint8_t(h.flagA ? 1 : 0), 0, uint8_t(h.flagB ? 1 : 0),
+                             uint8_t(h.memorizeGeometry ? 1 : 0)};
+    ovak::VString inherited = h.inheritedFormName;
+    if (inherited.GetLength() > kLcnt_MaxInheritedName)
+        inherited.Truncate(kLcnt_MaxInheritedName);
+    int32_t err = PutCkHdr(ioContext, kLcnt_FLAG, kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &byHand, 1);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &low, 4);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, sizes, sizeof sizes);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &level, 1);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, fixed, sizeof fixed);
+    if (err == kIFFOkay)
+        err = lcnt_WritePString(ioContext, (inStringFlags & kLcnt_SizeAnchorUTF8) != 0, h.sizeAnchor);
+    if (err == kIFFOkay)
+        err = lcnt_WritePString(ioContext, (inStringFlags & kLcnt_WindowTitleUTF8) != 0, h.windowTitle);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &look, 4);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &h.inheritedFormTable, 2);
+    if (err == kIFFOkay)
+        err = IFFWriteMacPString(ioContext, inherited);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &eventLength, 4);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, events, sizeof events);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, tail, sizeof tail);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &h.geometryStamp, 4);
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
+    return err;
+}
+
+int32_t lcnt_WriteChain(_GroupContext* ioContext, LayoutObject* inFirst)
+{
+    for (LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject())
+        if (const int32_t err = o->WriteObject(ioContext); err != kIFFOkay)
+            return err;
+    return kIFFOkay;
+}
+
+}   // namespace
+
+int32_t VIFFLayoutContent::PackFormat(std::vector<uint8_t>& outBytes, bool inUnicodeTokens) const
+{
+    outBytes.clear();
+    if (HasForeignChunks())
+        return kIFFClientError;
+    char** handle = nouvhandle(0);
+    if (handle == nullptr)
+        return -36;
+    IOFile* file = MemoryOpen(handle, 0);
+    if (file == nullptr) {
+        effhandle(handle);
+        return -36;
+    }
+    CustomClientFrame frame;
+    frame.version = 6;
+    frame.stringFlags = inUnicodeTokens ? 15 : 8;
+    const VIFFLayoutHeader& h = fHeader;
+    _GroupContext whole, form;
+    int32_t err = OpenWIFF(file, &whole, kIFFSizeUnknown);
+    whole.clientFrame = &frame.frame;   // the object writers read the string flags there
+    if (err == kIFFOkay)
+        err = StartWGroup(&whole, kIFF_FORM, kIFFSizeUnknown, kLcnt_LAYO, &form);
+    uint8_t vers[8];
+    std::memcpy(vers, &frame.version, 2);
+    std::memcpy(vers + 2, &h.editStamp, 4);
+    std::memcpy(vers + 6, &frame.stringFlags, 2);
+    if (err == kIFFOkay)
+        err = PutCk(&form, kLcnt_Vers, sizeof vers, vers);
+    const int16_t print[6] = {h.printResolutionH,   h.printResolutionV,     h.printablePage.top,
+                              h.printablePage.left, h.printablePage.bottom, h.printablePage.right};
+    if (err == kIFFOkay)
+        err = PutCk(&form, kLcnt_KhPr, sizeof print, print);
+    // The header's own chunks come before the name counters, the default
+    // descriptions and any other kept chunk after them.
+    std::vector<VIFFKeptChunk> before, after;
+    for (const VIFFKeptChunk& chunk : fKeptChunks)
+        (chunk.id == kLcnt_Layr || chunk.id == kLcnt_Rfor ? before : after).push_back(chunk);
+    if (err == kIFFOkay)
+        err = VIFFWriteKeptChunks(&form, before);
+    if (err == kIFFOkay)
+        err = PutCk(&form, kLcnt_Namn, int32_t(sizeof fNameCounters), fNameCounters.data());
+    if (err == kIFFOkay)
+        err = VIFFWriteKeptChunks(&form, after);
+    if (err == kIFFOkay)
+        err = lcnt_WriteFLAG(&form, h, frame.stringFlags);
+    const int16_t lastPage = GetLastPage();
+    if (err == kIFFOkay)
+        err = PutCk(&form, kLcnt_PAGn, 2, &lastPage);
+    for (int16_t page = 0; page <= lastPage && err == kIFFOkay; ++page) {
+        err = lcnt_WriteChain(&form, fPages[size_t(page)]);
+        if (err == kIFFOkay)
+            err = PutCk(&form, kLcnt_PAGE, 2, &page);
+    }
+    if (err == kIFFOkay)
+        err = EndWGroup(&form);
+    if (err == kIFFOkay)
+        outBytes.assign(*handle, *handle + file->logicalEnd);
+    FClose(file);
+    effhandle(handle);
+    return err;
+}

@@ -1,0 +1,106 @@
+// What a binary form document holds, as the form editor reads and packs it:
+// the header fields of the form-level chunks ("Vers", "KhPr", "Nam#",
+// "FLAG"), the pages 0 to N, each a chain of objects in entry order, and
+// the form-level chunks no reader here takes yet ("Layr", "Rfor", the
+// default "draw" and "font"), kept as read. ReadLayout reads a stored form
+// written in either byte order; PackFormat writes the current format in
+// this machine's byte order.
+// Noted changes from the older reader, for hostile input: a read fills a
+// new document and replaces this one only when the whole form read, so no
+// half-built page list is ever kept; "PAGE" chunks beyond page N are
+// ignored with the objects after them; groups nested deeper than 32 are
+// refused (kIFFClientError); an event-flag length above 8 keeps 8 bytes and
+// skips the rest; the inherited form name is cut to 31 characters; the
+// string-encoding flags of "Vers" are read as a word in the form's byte
+// order, so both byte orders of one form read alike.
+// Thread rule: a document belongs to the task of its editor.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "platform/core/VString.h"
+#include "platform/gui/MacLegacyTypes.h"
+
+// The header fields of the form-level chunks.
+struct VIFFLayoutHeader {
+    // "Vers"
+    int16_t formatVersion = 6;
+    int32_t editStamp = 0;   // nonzero: read-only outside user-form mode
+    // "KhPr"
+    int16_t printResolutionH = 72, printResolutionV = 72;
+    Rect printablePage{0, 0, 0, 0};
+    // "FLAG"
+    bool entryOrderByHand = false;
+    uint64_t events = 0;   // bit n: form event n
+    int16_t minWidth = 0, maxWidth = 32767, minHeight = 0, maxHeight = 32767;
+    int16_t sizeX = 0, sizeY = 0;   // the form's width and height, or minus its margins
+    bool sizeDynamicOff = false, constraintsOff = false;
+    bool fixedWidth = false, fixedHeight = false;
+    ovak::VString sizeAnchor, windowTitle;
+    int16_t look = 0;
+    int16_t inheritedFormTable = 0;   // 0: a project form
+    ovak::VString inheritedFormName;
+    uint8_t extraByte = 0;
+    bool flagA = false, flagB = false, memorizeGeometry = false;
+    uint32_t geometryStamp = 0;
+};
+
+class VIFFLayoutContent {
+public:
+    static constexpr size_t kNameCounters = 27;
+    // The highest page number a stored form may give.
+    static constexpr int16_t kMaxPage = 1000;
+
+    // Pages 0 and 1, empty.
+    VIFFLayoutContent();
+    ~VIFFLayoutContent();
+    VIFFLayoutContent(const VIFFLayoutContent&) = delete;
+    VIFFLayoutContent& operator=(const VIFFLayoutContent&) = delete;
+
+    // Reads a stored form ("FORM" or "MROF" first) into the document; a
+    // chunk-layer result code. On failure the document is left as it was.
+    [[nodiscard]] int32_t ReadLayout(const uint8_t* inData, size_t inSize);
+    // The stored form of the document in the current format; a chunk-layer
+    // result code, outBytes empty on failure. inUnicodeTokens gives string
+    // flags 15 (every text in UTF-8), else 8 (object names and the strings
+    // of "FLAG" in the Mac character set).
+    [[nodiscard]] int32_t PackFormat(std::vector<uint8_t>& outBytes, bool inUnicodeTokens = true) const;
+
+    VIFFLayoutHeader& GetHeader() { return fHeader; }
+    const VIFFLayoutHeader& GetHeader() const { return fHeader; }
+    std::array<int32_t, kNameCounters>& GetNameCounters() { return fNameCounters; }
+    const std::array<int32_t, kNameCounters>& GetNameCounters() const { return fNameCounters; }
+
+    // Pages 0 to N (N at least 1).
+    int16_t GetLastPage() const { return int16_t(fPages.size() - 1); }
+    // Pages are added empty or removed with their objects; N stays at least 1.
+    void SetLastPage(int16_t inLastPage);
+    // The first object of a page's chain, null for none or another page.
+    LayoutObject* GetFirstObject(int16_t inPage) const;
+    // Appends an object (owned from now on) to a page's chain.
+    void AppendObject(int16_t inPage, LayoutObject* inObject);
+
+    // Form-level chunks no reader here takes, in their order.
+    const std::vector<VIFFKeptChunk>& GetKeptChunks() const { return fKeptChunks; }
+    // Whether chunks were kept from a form of the other byte order: such a
+    // document cannot be packed (kIFFClientError) until their readers exist.
+    bool HasForeignChunks() const;
+
+    void swap(VIFFLayoutContent& ioOther) noexcept;
+
+private:
+    friend struct VIFFLayoutReading;
+
+    VIFFLayoutHeader fHeader;
+    std::array<int32_t, kNameCounters> fNameCounters{};
+    std::vector<LayoutObject*> fPages;
+    std::vector<VIFFKeptChunk> fKeptChunks;
+    bool fForeignKept = false;
+};
+
+// Frees a chain of objects (with their children).
+void VIFFDeleteChain(LayoutObject* inFirst);

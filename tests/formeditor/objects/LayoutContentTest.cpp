@@ -1,0 +1,1031 @@
+// The binary form document of the editor: a form built through the object
+// model packs to the bytes an independent writer gives for it, in this
+// machine's order, and its big-endian twin reads to the same document and
+// packs to the same bytes; the chunk walker in tests/tools accepts them.
+// Short "Vers" and "FLAG" chunks of older forms, page tables and groups
+// that break the rules, and chunks without a reader here are pinned too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "platform/mac/IFFChunks.h"
+#include "tests/forms/support/BinaryFormChunks.h"
+#include "tests/importexport/RunProgram.h"
+
+using binaryformtest::Bounds;
+using binaryformtest::PString;
+using gridtest::Writer;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// ---- An independent writer of stored forms, in either byte order
+
+struct ShapeSpec {
+    const char* tag;
+    int top, left, bottom, right;
+    std::string name;   // UTF-8
+    int look, appearance, resizing, layer, rowVisibility, invisible, userObject;
+};
+
+void WriteShape(Writer& ioChain, const ShapeSpec& inShape)
+{
+    Writer w{ioChain.big, {}};
+    Bounds(w, inShape.top, inShape.left, inShape.bottom, inShape.right);
+    PString(w, inShape.name);
+    w.N(uint32_t(int32_t(inShape.look)), 4);
+    w.N(uint16_t(inShape.appearance), 2);
+    for (int b : {inShape.resizing, inShape.layer, inShape.rowVisibility, inShape.invisible, inShape.userObject})
+        w.N(uint8_t(b), 1);
+    char tag[5] = {inShape.tag[0], inShape.tag[1], inShape.tag[2], inShape.tag[3], 0};
+    ioChain.Chunk(*reinterpret_cast<const char(*)[5]>(tag), w);
+}
+
+// A group's chunk and the "OBJG" form of its members.
+void WriteGroup(Writer& ioChain, const ShapeSpec& inGroup, const std::function<void(Writer&)>& inMembers)
+{
+    WriteShape(ioChain, inGroup);
+    Writer members{ioChain.big, {}};
+    members.Id("OBJG");
+    inMembers(members);
+    ioChain.Chunk("FORM", members);
+}
+
+const ShapeSpec kFrame{"RECT", 10, 20, 110, 220, "Frame", 6, 1, 0x5, 3, 1, 0, 1};
+const ShapeSpec kRule{"LINE", 300, 10, 300, 400, "Rule", 7, 2, 0x2, 0, 0, 1, 0};
+const ShapeSpec kBadge{"OVAL", 40, 40, 80, 90, "Badge\xc3\xa9", 0, 0, 0, 9, 2, 0, 0};
+const ShapeSpec kOuter{"GRUP", 100, 100, 200, 300, "Outer", 0, 0, 0, 0, 0, 0, 0};
+const ShapeSpec kPanel{"RRCT", 100, 100, 150, 200, "Panel", 6, 0, 0xA, 1, 0, 0, 0};
+const ShapeSpec kInner{"GRUP", 150, 150, 200, 300, "Inner", 0, 0, 0, 0, 0, 0, 0};
+const ShapeSpec kDot{"RECT", 150, 150, 160, 160, "Dot", 0, 0, 0, 0, 0, 0, 0};
+
+struct TextSpec {
+    const char* tag;   // "TEXT" or "GRPB"
+    int top, left, bottom, right;
+    std::string text, name;   // UTF-8
+    int look, appearance, resizing, layer, rotation;
+};
+
+// A text chunk with every field, the legacy ones 0.
+void WriteText(Writer& ioChain, const TextSpec& inText)
+{
+    Writer w{ioChain.big, {}};
+    Bounds(w, inText.top, inText.left, inText.bottom, inText.right);
+    for (int i = 0; i < 9; ++i)
+        w.N(0, 1);   // the legacy pattern and opaque flag
+    w.N(uint32_t(inText.text.size()), 4);
+    for (char c : inText.text)
+        w.N(uint8_t(c), 1);
+    PString(w, inText.name);
+    w.N(uint8_t(inText.resizing), 1);
+    w.N(0, 4);   // the legacy colours
+    w.N(0, 4);
+    w.N(uint32_t(int32_t(inText.look)), 4);
+    w.N(uint16_t(inText.appearance), 2);
+    w.N(uint8_t(inText.layer), 1);
+    w.N(0, 1);   // list row visibility
+    w.N(0, 1);   // invisible
+    w.N(0, 1);   // user object
+    w.N(uint16_t(inText.rotation), 2);
+    ioChain.Chunk(inText.tag[0] == 'T' ? "TEXT" : "GRPB", w);
+}
+
+const TextSpec kCaption{"TEXT", 5, 5, 25, 200, "Prix \xe2\x82\xac \xd0\xb8", "Caption", 7, 3, 0x1, 4, 90};
+const TextSpec kBox{"GRPB", 120, 5, 300, 250, "Options", "Box", 6, 0, 0, 0, 0};
+
+void Vers(Writer& ioForm, int inVersion, int32_t inStamp, uint16_t inFlags)
+{
+    Writer w{ioForm.big, {}};
+    w.N(uint16_t(inVersion), 2);
+    w.N(uint32_t(inStamp), 4);
+    w.N(inFlags, 2);
+    ioForm.Chunk("Vers", w);
+}
+
+// A complete "FLAG" chunk as the packer writes it.
+Writer FullFLAG(bool inBig)
+{
+    Writer w{inBig, {}};
+    w.N(1, 1);             // entry order set by hand
+    w.N(0x80000006u, 4);   // events 1, 2 and 31
+    for (int v : {100, 800, 50, 600, 300, -20})
+        w.N(uint16_t(int16_t(v)), 2);
+    w.N(2, 1);   // compatibility level 2
+    w.N(1, 1);   // fixed width
+    w.N(0, 1);   // fixed height
+    PString(w, "Frame");
+    PString(w, "Fen\xc3\xaatre");
+    w.N(uint32_t(int32_t(-1)), 4);   // the look, sign-extended
+    w.N(3, 2);                       // inherited form table
+    PString(w, "Base");
+    w.N(8, 4);
+    w.N(0x80000006u, 4);
+    w.N(1u << 27, 4);   // event 59
+    w.N(9, 1);          // extra header byte
+    w.N(1, 1);          // flag A
+    w.N(0, 1);
+    w.N(1, 1);   // flag B
+    w.N(1, 1);   // memorize geometry
+    w.N(4242, 4);
+    return w;
+}
+
+// The fixture form: page 0 holds a frame; page 1 a rule, a badge and a
+// group of a panel and a nested group of one dot; page 2 is empty.
+Bytes TwinForm(bool inBig)
+{
+    Writer body{inBig, {}};
+    body.Id("LAYO");
+    Vers(body, 6, 0x01020304, 15);
+    Writer print{inBig, {}};
+    for (int v : {72, 96, 0, 0, 800, 600})
+        print.N(uint16_t(v), 2);
+    body.Chunk("KhPr", print);
+    Writer names{inBig, {}};
+    for (int i = 0; i < 27; ++i)
+        names.N(uint32_t(i * 3), 4);
+    body.Chunk("Nam#", names);
+    body.Chunk("FLAG", FullFLAG(inBig));
+    Writer pages{inBig, {}};
+    pages.N(2, 2);
+    body.Chunk("PAG#", pages);
+    auto page = [&body, inBig](int inNumber) {
+        Writer w{inBig, {}};
+        w.N(uint16_t(inNumber), 2);
+        body.Chunk("PAGE", w);
+    };
+    WriteShape(body, kFrame);
+    WriteText(body, kCaption);
+    WriteText(body, kBox);
+    page(0);
+    WriteShape(body, kRule);
+    WriteShape(body, kBadge);
+    WriteGroup(body, kOuter, [](Writer& ioMembers) {
+        WriteShape(ioMembers, kPanel);
+        WriteGroup(ioMembers, kInner, [](Writer& ioInner) { WriteShape(ioInner, kDot); });
+    });
+    page(1);
+    page(2);
+    Writer doc{inBig, {}};
+    doc.Chunk("FORM", body);
+    return doc.b;
+}
+
+// ---- The same form through the object model
+
+template <class T>
+T* Shape(const ShapeSpec& inSpec)
+{
+    T* o = new T();
+    o->SetBounds(Rect{int16_t(inSpec.top), int16_t(inSpec.left), int16_t(inSpec.bottom), int16_t(inSpec.right)});
+    o->SetName(ovak::VString(inSpec.name.c_str()));
+    o->SetLook(int16_t(inSpec.look));
+    o->SetAppearance(int16_t(inSpec.appearance));
+    o->SetResizing(uint8_t(inSpec.resizing));
+    o->SetLayer(inSpec.layer);
+    o->SetListRowVisibility(uint8_t(inSpec.rowVisibility));
+    o->SetInvisible(inSpec.invisible != 0);
+    o->SetAsUserObject(inSpec.userObject != 0);
+    return o;
+}
+
+void Chain(std::initializer_list<LayoutObject*> inObjects)
+{
+    LayoutObject* previous = nullptr;
+    for (LayoutObject* o : inObjects) {
+        o->SetPreviousObject(previous);
+        if (previous != nullptr)
+            previous->SetNextObject(o);
+        previous = o;
+    }
+}
+
+void BuildFixture(VIFFLayoutContent& ioDoc)
+{
+    VIFFLayoutHeader& h = ioDoc.GetHeader();
+    h.editStamp = 0x01020304;
+    h.printResolutionH = 72;
+    h.printResolutionV = 96;
+    h.printablePage = Rect{0, 0, 800, 600};
+    h.entryOrderByHand = true;
+    h.events = 0x80000006u | (uint64_t(1) << 59);
+    h.minWidth = 100;
+    h.maxWidth = 800;
+    h.minHeight = 50;
+    h.maxHeight = 600;
+    h.sizeX = 300;
+    h.sizeY = -20;
+    h.sizeDynamicOff = h.constraintsOff = true;
+    h.fixedWidth = true;
+    h.sizeAnchor = ovak::VString("Frame");
+    h.windowTitle = ovak::VString("Fen\xc3\xaatre");
+    h.look = -1;
+    h.inheritedFormTable = 3;
+    h.inheritedFormName = ovak::VString("Base");
+    h.extraByte = 9;
+    h.flagA = h.flagB = h.memorizeGeometry = true;
+    h.geometryStamp = 4242;
+    for (size_t i = 0; i < VIFFLayoutContent::kNameCounters; ++i)
+        ioDoc.GetNameCounters()[i] = int32_t(i * 3);
+    ioDoc.SetLastPage(2);
+    ioDoc.AppendObject(0, Shape<RectObject>(kFrame));
+    for (const TextSpec* spec : {&kCaption, &kBox}) {
+        TextObject* text = spec == &kBox ? new GroupBoxObj() : new TextObject();
+        text->SetBounds(Rect{int16_t(spec->top), int16_t(spec->left), int16_t(spec->bottom), int16_t(spec->right)});
+        text->_SetText(ovak::VString(spec->text.c_str()));
+        text->SetName(ovak::VString(spec->name.c_str()));
+        text->SetLook(int16_t(spec->look));
+        text->SetAppearance(int16_t(spec->appearance));
+        text->SetResizing(uint8_t(spec->resizing));
+        text->SetLayer(spec->layer);
+        text->SetRotation(int16_t(spec->rotation));
+        ioDoc.AppendObject(0, text);
+    }
+    ioDoc.AppendObject(1, Shape<LineObject>(kRule));
+    ioDoc.AppendObject(1, Shape<OvalObject>(kBadge));
+    GroupObject* outer = Shape<GroupObject>(kOuter);
+    GroupObject* inner = Shape<GroupObject>(kInner);
+    inner->SetFirst(Shape<RectObject>(kDot));
+    RoundRectObject* panel = Shape<RoundRectObject>(kPanel);
+    Chain({panel, inner});
+    outer->SetFirst(panel);
+    ioDoc.AppendObject(1, outer);
+}
+
+// ---- Reading back
+
+std::string Text(const ovak::VString& inText) { return inText.ToStdString(); }
+
+void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
+{
+    for (const LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject()) {
+        ioOut << std::string(size_t(inDepth) * 2, ' ');
+        if (auto* kept = dynamic_cast<const VIFFKeptChunks*>(o)) {
+            ioOut << "kept";
+            for (const VIFFKeptChunk& c : kept->GetChunks())
+                ioOut << ' ' << std::hex << c.id << std::dec << ':' << c.data.size();
+            ioOut << '\n';
+            continue;
+        }
+        const Rect& r = o->GetBounds();
+        if (auto* f = dynamic_cast<const FieldObject*>(o)) {
+            ioOut << "field [" << f->fTableNumber << ':' << f->fFieldNumber << " byte " << int(f->fStoredByte)
+                  << " events " << std::hex << f->fScriptFlags << std::dec << " flags " << int(f->GetFlagsByte())
+                  << " method " << f->fNumProc << " tip '"
+                  << (f->fHelpTip ? Text(f->fHelpTip->GetName()) + '#' + std::to_string(f->fHelpTip->GetNumber()) : "")
+                  << "' filter '" << Text(f->fEntryFilter) << "' default '" << Text(f->fDefaultValue)
+                  << "' placeholder '" << Text(f->fPlaceHolder) << "' dialect " << f->fDialect << " spell "
+                  << int(f->fSpellCheck) << " print " << int(f->fPrintFrameFixed) << " format "
+                  << int(f->fFormat.bytes[0]) << " focusable text " << int(f->fFocusableText) << " angle "
+                  << f->fTextAngle << "] ";
+        }
+        if (auto* text = dynamic_cast<const TextObject*>(o))
+            ioOut << "text '" << Text(text->GetText()) << "' rot " << text->GetRotation() << " transparent "
+                  << text->IsTransparent() << ' ';
+        ioOut << o->GetObjectType() << ' ' << Text(o->GetName()) << ' ' << r.top << ',' << r.left << ',' << r.bottom
+              << ',' << r.right << " look " << o->GetLook() << " app " << o->GetAppearance() << " rs "
+              << int(o->GetResizing()) << " layer " << o->GetLayer() << " row " << int(o->GetListRowVisibility())
+              << " inv " << o->IsInvisible() << " user " << o->IsUserObject() << '\n';
+        if (o->GetFirst() != nullptr) {
+            EXPECT_EQ(o->GetFirst()->GetParent(), o);
+            DumpChain(ioOut, o->GetFirst(), inDepth + 1);
+        }
+    }
+}
+
+std::string Dump(const VIFFLayoutContent& inDoc)
+{
+    std::ostringstream out;
+    const VIFFLayoutHeader& h = inDoc.GetHeader();
+    out << "vers " << h.formatVersion << ' ' << h.editStamp << " print " << h.printResolutionH << ','
+        << h.printResolutionV << ' ' << h.printablePage.top << ',' << h.printablePage.left << ','
+        << h.printablePage.bottom << ',' << h.printablePage.right << '\n';
+    out << "flag " << h.entryOrderByHand << ' ' << std::hex << h.events << std::dec << ' ' << h.minWidth << ','
+        << h.maxWidth << ',' << h.minHeight << ',' << h.maxHeight << ',' << h.sizeX << ',' << h.sizeY << " compat "
+        << h.sizeDynamicOff << h.constraintsOff << " fixed " << h.fixedWidth << h.fixedHeight << " anchor '"
+        << Text(h.sizeAnchor) << "' title '" << Text(h.windowTitle) << "' look " << h.look << " inherited "
+        << h.inheritedFormTable << " '" << Text(h.inheritedFormName) << "' extra " << int(h.extraByte) << " flags "
+        << h.flagA << h.flagB << h.memorizeGeometry << ' ' << h.geometryStamp << '\n';
+    out << "names";
+    for (int32_t n : inDoc.GetNameCounters())
+        out << ' ' << n;
+    out << '\n';
+    for (const VIFFKeptChunk& c : inDoc.GetKeptChunks())
+        out << "form kept " << std::hex << c.id << std::dec << ':' << c.data.size() << '\n';
+    for (int16_t p = 0; p <= inDoc.GetLastPage(); ++p) {
+        out << "page " << p << '\n';
+        DumpChain(out, inDoc.GetFirstObject(p), 1);
+    }
+    return out.str();
+}
+
+// The chunk walker's lines without their data: depth, tag and size.
+std::string WalkerOutline(const Bytes& inDoc, int* outStatus)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "layout-content";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "form.iff").string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(inDoc.data()), std::streamsize(inDoc.size()));
+    std::string out;
+    *outStatus = ietest::RunProgram({"/usr/bin/python3", OVAK_IFF_READER, "dump", path}, &out, dir.string());
+    std::istringstream lines(out);
+    std::string line, outline;
+    std::getline(lines, line);   // the byte order
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string tag, size, rest;
+        words >> tag >> size >> rest;
+        const size_t indent = line.find_first_not_of(' ');
+        outline += std::string(indent, ' ') + tag + ' ' + size + (tag == "FORM" ? ' ' + rest : "") + '\n';
+    }
+    return outline;
+}
+
+int32_t Read(const Bytes& inBytes, VIFFLayoutContent& outDoc)
+{
+    return outDoc.ReadLayout(inBytes.data(), inBytes.size());
+}
+
+TEST(LayoutContent, FixtureBuiltThroughTheModelPacksToTheIndependentBytesInBothOrders)
+{
+    VIFFLayoutContent built;
+    BuildFixture(built);
+    Bytes packed;
+    ASSERT_EQ(built.PackFormat(packed), kIFFOkay);
+    EXPECT_EQ(packed, TwinForm(false)) << "the packer's bytes differ from the independent writer's";
+
+    VIFFLayoutContent little, big;
+    ASSERT_EQ(Read(packed, little), kIFFOkay);
+    ASSERT_EQ(Read(TwinForm(true), big), kIFFOkay);
+    EXPECT_EQ(Dump(little), Dump(built));
+    EXPECT_EQ(Dump(big), Dump(built));
+    EXPECT_NE(Dump(built).find("Badge\xc3\xa9"), std::string::npos);
+    EXPECT_NE(Dump(built).find("      2 Dot"), std::string::npos) << Dump(built);
+    EXPECT_NE(Dump(built).find("text 'Prix \xe2\x82\xac \xd0\xb8' rot 90 transparent 0 5 Caption"), std::string::npos)
+        << Dump(built);
+    EXPECT_NE(Dump(built).find("text 'Options' rot 0 transparent 0 20 Box"), std::string::npos) << Dump(built);
+
+    Bytes again, fromBig;
+    ASSERT_EQ(little.PackFormat(again), kIFFOkay);
+    ASSERT_EQ(big.PackFormat(fromBig), kIFFOkay);
+    EXPECT_EQ(again, packed);
+    EXPECT_EQ(fromBig, packed);
+}
+
+TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
+{
+    VIFFLayoutContent built;
+    BuildFixture(built);
+    Bytes packed;
+    ASSERT_EQ(built.PackFormat(packed), kIFFOkay);
+    int status = -1, twinStatus = -1;
+    const std::string outline = WalkerOutline(packed, &status);
+    const std::string twin = WalkerOutline(TwinForm(true), &twinStatus);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(twinStatus, 0);
+    EXPECT_EQ(outline, twin);
+    // The form-level chunks in their order, each page's chunks, then its end.
+    const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Nam#", "FLAG", "PAG#", "RECT",
+                                            "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRUP", "FORM",
+                                            "RRCT", "GRUP", "FORM", "RECT", "PAGE", "PAGE"};
+    std::istringstream lines(outline);
+    std::string line;
+    std::vector<std::string> tags;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string tag;
+        words >> tag;
+        tags.push_back(tag);
+    }
+    EXPECT_EQ(tags, order) << outline;
+    EXPECT_NE(outline.find("    FORM "), std::string::npos) << "the inner group nests two levels down";
+}
+
+TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
+{
+    // A variable object (no reader here yet) and its formula between two
+    // shapes, and the header's own chunks at form level.
+    auto form = [](bool inBig) {
+        Writer body{inBig, {}};
+        body.Id("LAYO");
+        Vers(body, 6, 0, 15);
+        Writer layers{inBig, {}};
+        layers.N(0x00010203, 4);
+        body.Chunk("Layr", layers);
+        Writer pages{inBig, {}};
+        pages.N(1, 2);
+        body.Chunk("PAG#", pages);
+        Writer end0{inBig, {}};
+        end0.N(0, 2);
+        body.Chunk("PAGE", end0);
+        WriteShape(body, kFrame);
+        Writer var{inBig, {}};
+        for (int i = 0; i < 7; ++i)
+            var.N(uint8_t(i), 1);   // odd: padded
+        body.Chunk("VAR ", var);
+        Writer calc{inBig, {}};
+        calc.N(0x11223344u, 4);
+        body.Chunk("Calc", calc);
+        WriteShape(body, kRule);
+        Writer end1{inBig, {}};
+        end1.N(1, 2);
+        body.Chunk("PAGE", end1);
+        Writer doc{inBig, {}};
+        doc.Chunk("FORM", body);
+        return doc.b;
+    };
+    VIFFLayoutContent doc;
+    ASSERT_EQ(Read(form(false), doc), kIFFOkay);
+    const std::string dump = Dump(doc);
+    EXPECT_NE(dump.find("form kept 4c617972:4"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("kept 56415220:7 43616c63:4"), std::string::npos) << dump;
+    Bytes packed;
+    ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
+    VIFFLayoutContent again;
+    ASSERT_EQ(Read(packed, again), kIFFOkay);
+    EXPECT_EQ(Dump(again), dump);
+    int status = -1;
+    (void)WalkerOutline(packed, &status);
+    EXPECT_EQ(status, 0);
+
+    // Read from the other byte order their bytes cannot be written back.
+    VIFFLayoutContent foreign;
+    ASSERT_EQ(Read(form(true), foreign), kIFFOkay);
+    EXPECT_EQ(Dump(foreign), dump);
+    EXPECT_TRUE(foreign.HasForeignChunks());
+    Bytes refused{1, 2, 3};
+    EXPECT_EQ(foreign.PackFormat(refused), kIFFClientError);
+    EXPECT_TRUE(refused.empty());
+}
+
+// ---- Chunks of older forms
+
+// A form of pages 0 and 1 with the given form-level chunks.
+Bytes FormWith(bool inBig, const std::function<void(Writer&)>& inChunks)
+{
+    Writer body{inBig, {}};
+    body.Id("LAYO");
+    inChunks(body);
+    Writer doc{inBig, {}};
+    doc.Chunk("FORM", body);
+    return doc.b;
+}
+
+Writer Word(int inValue)
+{
+    Writer w{false, {}};
+    w.N(uint16_t(int16_t(inValue)), 2);
+    return w;
+}
+
+// The first n bytes of the full "FLAG" chunk.
+Writer FlagCut(size_t inBytes)
+{
+    Writer full = FullFLAG(false);
+    full.b.resize(inBytes);
+    return full;
+}
+
+TEST(LayoutContent, ShortFlagChunksOfOlderFormsGiveTheirDefaults)
+{
+    // The sizes of the full chunk's fields, in order: by hand 1, events 4,
+    // sizes 12, level 1, fixed 2, anchor 6, title 9 (UTF-8 bytes), look 4,
+    // table 2, name 5, length 4, events 8, then five bytes and the stamp.
+    struct Case {
+        size_t bytes;   // where the chunk ends
+        const char* expected;
+    };
+    const Case cases[] = {
+        {5, "flag 1 80000006 0,32767,0,32767,0,0 compat 00 fixed 00 anchor '' title '' look 0 inherited 0 '' extra 0 "
+            "flags 000 0"},
+        {5 + 12 + 3 + 6,
+         "flag 1 80000006 100,800,50,600,300,-20 compat 11 fixed 10 anchor 'Frame' title '' look 0 inherited 0 '' "
+         "extra 0 flags 000 0"},
+        {5 + 12 + 3 + 6 + 9 + 4,
+         "flag 1 80000006 100,800,50,600,300,-20 compat 11 fixed 10 anchor 'Frame' title 'Fen\xc3\xaatre' look -1 "
+         "inherited 0 '' extra 0 flags 000 0"},
+        {5 + 12 + 3 + 6 + 9 + 4 + 2 + 5 + 12 + 1,
+         "flag 1 800000080000006 100,800,50,600,300,-20 compat 11 fixed 10 anchor 'Frame' title 'Fen\xc3\xaatre' look "
+         "-1 inherited 3 'Base' extra 9 flags 000 0"},
+        {5 + 12 + 3 + 6 + 9 + 4 + 2 + 5 + 12 + 4,
+         "flag 1 800000080000006 100,800,50,600,300,-20 compat 11 fixed 10 anchor 'Frame' title 'Fen\xc3\xaatre' look "
+         "-1 inherited 3 'Base' extra 9 flags 110 0"},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        ASSERT_EQ(Read(FormWith(false,
+                                [&c](Writer& ioBody) {
+                                    Vers(ioBody, 6, 0, 15);
+                                    ioBody.Chunk("FLAG", FlagCut(c.bytes));
+                                }),
+                       doc),
+                  kIFFOkay)
+            << c.bytes;
+        const std::string dump = Dump(doc);
+        EXPECT_NE(dump.find(c.expected), std::string::npos) << c.bytes << "\n" << dump;
+    }
+}
+
+TEST(LayoutContent, FlagFieldRulesOfOlderForms)
+{
+    // Compatibility level 0 makes the form of fixed size whatever it says.
+    Writer levelZero = FlagCut(5 + 12 + 3 + 6);
+    levelZero.b[17] = 0;
+    levelZero.b[18] = levelZero.b[19] = 0;
+    // An inherited form table of 0 with the chunk ending after the extra
+    // byte empties the name; a name of 40 characters keeps 31.
+    const Writer full = FullFLAG(false);
+    Writer longName{false, {full.b.begin(), full.b.begin() + 5 + 12 + 3 + 6 + 9 + 4}};
+    longName.N(0, 2);
+    PString(longName, std::string(40, 'n'));
+    longName.N(12, 4);   // an event length above 8: the extra word is skipped
+    longName.N(0x1, 4);
+    longName.N(0x2, 4);
+    longName.N(0xFFFFFFFFu, 4);
+    longName.N(5, 1);
+    Writer longKept = longName;
+    longKept.N(0, 1);   // the chunk goes on: the name stays
+
+    struct Case {
+        const char* label;
+        Writer flag;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"level 0", levelZero, "compat 00 fixed 11"},
+        {"name emptied", longName, "inherited 0 '' extra 5"},
+        {"name cut", longKept, "inherited 0 '" + std::string(31, 'n') + "' extra 5"},
+        {"event length 12", longKept, "flag 1 200000001 "},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        ASSERT_EQ(Read(FormWith(false,
+                                [&c](Writer& ioBody) {
+                                    Vers(ioBody, 6, 0, 15);
+                                    ioBody.Chunk("FLAG", c.flag);
+                                }),
+                       doc),
+                  kIFFOkay)
+            << c.label;
+        EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
+    }
+}
+
+TEST(LayoutContent, VersionChunksOfOlderForms)
+{
+    // A 2-byte "Vers" of format 5: no stamp, object names in UTF-8 but the
+    // strings of "FLAG" in the Mac character set.
+    auto form = [](int inVersion) {
+        return FormWith(false, [inVersion](Writer& ioBody) {
+            Writer vers{false, {}};
+            vers.N(uint16_t(inVersion), 2);
+            ioBody.Chunk("Vers", vers);
+            const Writer full = FullFLAG(false);
+            Writer flag{false, {full.b.begin(), full.b.begin() + 5 + 12 + 3}};
+            PString(flag, "\x8e");   // e acute in the Mac character set
+            flag.N(0, 1);
+            ioBody.Chunk("FLAG", flag);
+            Writer pages{false, {}};
+            pages.N(1, 2);
+            ioBody.Chunk("PAG#", pages);
+            WriteShape(ioBody, kBadge);
+        });
+    };
+    VIFFLayoutContent five;
+    ASSERT_EQ(Read(form(5), five), kIFFOkay);
+    EXPECT_NE(Dump(five).find("vers 5 0 "), std::string::npos) << Dump(five);
+    EXPECT_NE(Dump(five).find("anchor '\xc3\xa9'"), std::string::npos) << Dump(five);
+    EXPECT_NE(Dump(five).find("Badge\xc3\xa9 "), std::string::npos) << Dump(five);
+    // Of another format the names are Mac characters too.
+    VIFFLayoutContent four;
+    ASSERT_EQ(Read(form(4), four), kIFFOkay);
+    EXPECT_NE(Dump(four).find("Badge\xe2\x88\x9a\xc2\xa9 "), std::string::npos) << Dump(four);
+    // And the editor drops event 59 of a form of format 4 or older.
+    VIFFLayoutContent old;
+    ASSERT_EQ(Read(FormWith(false,
+                            [](Writer& ioBody) {
+                                Vers(ioBody, 4, 0, 15);
+                                ioBody.Chunk("FLAG", FullFLAG(false));
+                            }),
+                   old),
+              kIFFOkay);
+    EXPECT_NE(Dump(old).find("flag 1 80000006 "), std::string::npos) << Dump(old);
+}
+
+TEST(LayoutContent, NameCountersTakeTheFirst108Bytes)
+{
+    VIFFLayoutContent doc;
+    ASSERT_EQ(Read(FormWith(false,
+                            [](Writer& ioBody) {
+                                Writer names{false, {}};
+                                for (int i = 0; i < 50; ++i)
+                                    names.N(uint32_t(i + 1), 4);
+                                ioBody.Chunk("Nam#", names);
+                            }),
+                   doc),
+              kIFFOkay);
+    EXPECT_EQ(doc.GetNameCounters()[0], 1);
+    EXPECT_EQ(doc.GetNameCounters()[26], 27);
+    EXPECT_EQ(doc.GetLastPage(), 1) << "a form without a page table has pages 0 and 1";
+}
+
+TEST(LayoutContent, CompatibilityLevelsPackSoThatTheFormReadsBackAlike)
+{
+    // The level byte lies after the by-hand byte, the events and the sizes.
+    constexpr size_t kLevelOffset = 5 + 12;
+    struct Case {
+        bool dynamicOff, constraintsOff, fixedWidth, fixedHeight;
+        uint8_t level;
+        const char* readBack;
+    };
+    const Case cases[] = {
+        {true, true, false, false, 2, "compat 11 fixed 00"},
+        {false, true, false, true, 1, "compat 01 fixed 01"},
+        {false, false, true, true, 0, "compat 00 fixed 11"},
+        // Level 0 would fix both sizes when the form is opened again.
+        {false, false, false, true, 3, "compat 00 fixed 01"},
+        {false, false, false, false, 3, "compat 00 fixed 00"},
+        // Dynamic adjustment off alone has no level of its own.
+        {true, false, false, false, 0, "compat 00 fixed 11"},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        VIFFLayoutHeader& h = doc.GetHeader();
+        h.sizeDynamicOff = c.dynamicOff;
+        h.constraintsOff = c.constraintsOff;
+        h.fixedWidth = c.fixedWidth;
+        h.fixedHeight = c.fixedHeight;
+        Bytes packed;
+        ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
+        uint8_t flag[4];   // the tag as this machine writes it
+        const int32_t tag = IFF_MakeID("FLAG");
+        std::memcpy(flag, &tag, 4);
+        const auto at = std::search(packed.begin(), packed.end(), flag, flag + 4);
+        ASSERT_NE(at, packed.end());
+        EXPECT_EQ(at[8 + kLevelOffset], c.level) << c.readBack;
+        VIFFLayoutContent back;
+        ASSERT_EQ(Read(packed, back), kIFFOkay);
+        EXPECT_NE(Dump(back).find(c.readBack), std::string::npos) << Dump(back);
+    }
+}
+
+// A form of the given format and string flags holding one text chunk.
+Bytes TextForm(int inVersion, uint16_t inFlags, const Writer& inText, const char (&inTag)[5] = "TEXT")
+{
+    return FormWith(false, [&](Writer& ioBody) {
+        Vers(ioBody, inVersion, 0, inFlags);
+        ioBody.Chunk("PAG#", Word(1));
+        ioBody.Chunk(inTag, inText);
+    });
+}
+
+// The data of a text chunk cut after its first n bytes (-1: whole).
+Writer TextChunk(const TextSpec& inText, int inBytes = -1, int inOpaque = 0)
+{
+    Writer chain{false, {}};
+    WriteText(chain, inText);
+    Writer data{false, {chain.b.begin() + 8, chain.b.end()}};
+    data.b.resize(size_t(chain.b[4]) | size_t(chain.b[5]) << 8);   // drop the pad
+    data.b[16] = uint8_t(inOpaque);
+    if (inBytes >= 0)
+        data.b.resize(size_t(inBytes));
+    return data;
+}
+
+TEST(LayoutContent, TextChunksOfOlderFormsAndTheirLimits)
+{
+    const TextSpec plain{"TEXT", 1, 2, 3, 4, "Caf\x8e", "Label", 3, 2, 1, 5, 270};
+    const int textEnd = 8 + 9 + 4 + 4;   // bounds, legacy bytes, length, text
+    struct Case {
+        const char* label;
+        Bytes form;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Without flag 8 the text is in the Mac character set; a chunk that
+        // ends after the text leaves the rest at its defaults.
+        {"cut after the text", TextForm(6, 1, TextChunk(plain, textEnd)),
+         "text 'Caf\xc3\xa9' rot 0 transparent 0 5  1,2,3,4 look 0 app 0 rs 0 layer 0"},
+        // Any look but 0 and 7 becomes the screen look.
+        {"whole", TextForm(6, 1, TextChunk(plain)),
+         "text 'Caf\xc3\xa9' rot 270 transparent 0 5 Label 1,2,3,4 look 6 app 2 rs 1 layer 5"},
+        // In forms of format 3 and older the opaque flag gives the fill.
+        {"format 3, not opaque", TextForm(3, 0, TextChunk(plain, textEnd, 0)), "transparent 1 "},
+        {"format 3, opaque", TextForm(3, 0, TextChunk(plain, textEnd, 1)), "transparent 0 "},
+        {"format 4, not opaque", TextForm(4, 0, TextChunk(plain, textEnd, 0)), "transparent 0 "},
+        {"a group box", TextForm(6, 1, TextChunk(plain), "GRPB"), "rot 270 transparent 0 20 Label"},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        ASSERT_EQ(Read(c.form, doc), kIFFOkay) << c.label;
+        EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
+    }
+
+    // A text length the chunk cannot hold, or a negative one, is refused
+    // before anything is allocated for it.
+    for (uint32_t length : {0x7FFFFFF0u, 4u + 1u, 0xFFFFFFFFu}) {
+        Writer chunk = TextChunk(plain, textEnd);
+        chunk.b[17] = uint8_t(length);
+        chunk.b[18] = uint8_t(length >> 8);
+        chunk.b[19] = uint8_t(length >> 16);
+        chunk.b[20] = uint8_t(length >> 24);
+        VIFFLayoutContent doc;
+        EXPECT_EQ(Read(TextForm(6, 1, chunk), doc), kIFFShortChunk) << length;
+    }
+}
+
+TEST(LayoutContent, StoredLooksOfObjectsBecomeNoneScreenOrPrinting)
+{
+    // Only the low 16 bits count; looks 6 and 7 stay, any other but 0 is 6.
+    const std::pair<int, int> cases[] = {{0, 0}, {6, 6}, {7, 7}, {3, 6}, {0x00010007, 7}, {0x00010000, 0}, {-1, 6}};
+    for (const auto& [stored, look] : cases) {
+        ShapeSpec shape = kDot;
+        shape.look = stored;
+        VIFFLayoutContent doc;
+        ASSERT_EQ(Read(FormWith(false,
+                                [&shape](Writer& ioBody) {
+                                    ioBody.Chunk("PAG#", Word(1));
+                                    WriteShape(ioBody, shape);
+                                }),
+                       doc),
+                  kIFFOkay);
+        ASSERT_NE(doc.GetFirstObject(0), nullptr);
+        EXPECT_EQ(doc.GetFirstObject(0)->GetLook(), look) << stored;
+    }
+}
+
+// A form of pages 0 and 1 whose page 0 holds one field chunk.
+Bytes FieldForm(bool inBig, const Writer& inField)
+{
+    return FormWith(inBig, [&](Writer& ioBody) {
+        Vers(ioBody, 6, 0, 15);
+        Writer pages{inBig, {}};
+        pages.N(1, 2);
+        ioBody.Chunk("PAG#", pages);
+        ioBody.Chunk("FILD", inField);
+    });
+}
+
+TEST(LayoutContent, FieldObjectsReadAlikeInBothOrdersAndPackBackWhole)
+{
+    VIFFLayoutContent little, big;
+    ASSERT_EQ(Read(FieldForm(false, binaryformtest::FieldChunk(false, 77, "idField", 2, 5)), little), kIFFOkay);
+    ASSERT_EQ(Read(FieldForm(true, binaryformtest::FieldChunk(true, 77, "idField", 2, 5)), big), kIFFOkay);
+    const std::string dump = Dump(little);
+    EXPECT_EQ(Dump(big), dump);
+    EXPECT_NE(dump.find("field [2:5 byte 0 events 12 flags 5 method 77 tip 'Tip#-1' filter '&9' default '' "
+                        "placeholder 'id' dialect 0 spell 1 print 1 format 0 focusable text 1 angle 0] "
+                        "1 idField 200,10,220,150 look 0 app 3"),
+              std::string::npos)
+        << dump;
+    Bytes packed, again;
+    ASSERT_EQ(little.PackFormat(packed), kIFFOkay);
+    VIFFLayoutContent back;
+    ASSERT_EQ(Read(packed, back), kIFFOkay);
+    EXPECT_EQ(Dump(back), dump);
+    ASSERT_EQ(back.PackFormat(again), kIFFOkay);
+    EXPECT_EQ(again, packed);
+    int status = -1;
+    (void)WalkerOutline(packed, &status);
+    EXPECT_EQ(status, 0);
+}
+
+TEST(LayoutContent, FieldChunksOfOlderFormsAndTheirLimits)
+{
+    const Writer full = binaryformtest::FieldChunk(false);
+    // The head: 16 bytes and an empty format with its pad, then the numbers.
+    constexpr size_t kNumbersEnd = 16 + 2 + 6;
+    struct Case {
+        const char* label;
+        size_t cut;
+        int selector;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Without a stored event set a field takes the default events of
+        // its selector, and no look.
+        {"numbers only, selector 0", kNumbersEnd, 0, "events 9801fa flags 3 method 0 tip ''"},
+        {"numbers only, selector 1", kNumbersEnd, 1, "events 9801f0 "},
+        // The low half of the events alone.
+        {"up to the low events", kNumbersEnd + 6 + 8 + 4, 0, "events 2 flags 3 method 0"},
+        // A chunk that ends before the method keeps the rest at defaults.
+        {"up to the event set", kNumbersEnd + 6 + 8 + 4 + 3 + 4 + 1 + 4 + 2 + 12 + 6, 0,
+         "events 12 flags 5 method 0 tip '' filter '' default '' placeholder '' dialect 0"},
+    };
+    for (const Case& c : cases) {
+        Writer cut{false, {full.b.begin(), full.b.begin() + std::ptrdiff_t(c.cut)}};
+        cut.b[16 + 2 + 4] = uint8_t(c.selector);
+        VIFFLayoutContent doc;
+        ASSERT_EQ(Read(FieldForm(false, cut), doc), kIFFOkay) << c.label;
+        EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
+    }
+
+    // Counts and lengths the chunk cannot hold are refused.
+    const size_t tipAt = kNumbersEnd + 6 + 8 + 4 + 3 + 4 + 1 + 4 + 2 + 12 + 6 + 4 + 5;
+    struct Damage {
+        const char* label;
+        size_t at;
+        std::vector<uint8_t> bytes;
+    };
+    const Damage damages[] = {
+        {"a tip count past the chunk", tipAt + 2, {0xFF, 0x7F}},
+        {"a filter length past the chunk", tipAt + 2 + 2 + 6 + 3, {0xFF, 0xFF, 0xFF, 0x0F}},
+    };
+    for (const Damage& d : damages) {
+        Writer bad = full;
+        std::copy(d.bytes.begin(), d.bytes.end(), bad.b.begin() + std::ptrdiff_t(d.at));
+        VIFFLayoutContent doc;
+        EXPECT_EQ(Read(FieldForm(false, bad), doc), kIFFShortChunk) << d.label;
+    }
+    Writer head{false, {full.b.begin(), full.b.begin() + 12}};
+    VIFFLayoutContent doc;
+    EXPECT_EQ(Read(FieldForm(false, head), doc), kIFFShortChunk);
+}
+
+// ---- Damaged and hostile forms
+
+Writer ShapeChunk(const ShapeSpec& inShape)
+{
+    Writer chain{false, {}};
+    WriteShape(chain, inShape);
+    Writer data{false, {chain.b.begin() + 8, chain.b.end()}};
+    if (data.b.size() & 1)
+        data.b.pop_back();
+    return data;
+}
+
+// Groups nested inDepth deep, each holding the next.
+void Nested(Writer& ioChain, int inDepth)
+{
+    if (inDepth == 0) {
+        WriteShape(ioChain, kDot);
+        return;
+    }
+    WriteGroup(ioChain, kOuter, [inDepth](Writer& ioMembers) { Nested(ioMembers, inDepth - 1); });
+}
+
+TEST(LayoutContent, DamagedFormsAreRefusedAndTheDocumentIsKept)
+{
+    struct Case {
+        const char* label;
+        std::function<Bytes()> bytes;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"not a chunk file", [] { return Bytes{'a', 'b', 'c', 'd', 0, 0, 0, 0, 0, 0}; }, kIFFNotIFF},
+        {"another kind of form",
+         [] {
+             Writer body{false, {}};
+             body.Id("LBOX");
+             Writer doc{false, {}};
+             doc.Chunk("FORM", body);
+             return doc.b;
+         },
+         kIFFBadForm},
+        {"cut in a chunk",
+         [] {
+             Bytes b = TwinForm(false);
+             b.resize(b.size() - 40);
+             return b;
+         },
+         kIFFBadIFF},
+        {"a size larger than the form",
+         [] {
+             Bytes b = FormWith(false, [](Writer& ioBody) { Vers(ioBody, 6, 0, 15); });
+             b[16] = 0x7F;   // the size of "Vers"
+             return b;
+         },
+         kIFFBadIFF},
+        {"a short page table",
+         [] { return FormWith(false, [](Writer& ioBody) {
+                  ioBody.Chunk("PAG#", Writer{false, {1}});
+              }); },
+         kIFFShortChunk},
+        {"a short print chunk", [] { return FormWith(false, [](Writer& ioBody) { ioBody.Chunk("KhPr", Word(72)); }); },
+         kIFFShortChunk},
+        {"a page end before the page table",
+         [] { return FormWith(false, [](Writer& ioBody) { ioBody.Chunk("PAGE", Word(0)); }); }, kIFFBadForm},
+        {"two page tables",
+         [] {
+             return FormWith(false, [](Writer& ioBody) {
+                 ioBody.Chunk("PAG#", Word(1));
+                 ioBody.Chunk("PAG#", Word(1));
+             });
+         },
+         kIFFBadForm},
+        {"a negative page count",
+         [] { return FormWith(false, [](Writer& ioBody) { ioBody.Chunk("PAG#", Word(-1)); }); }, kIFFBadForm},
+        {"too many pages", [] { return FormWith(false, [](Writer& ioBody) { ioBody.Chunk("PAG#", Word(1001)); }); },
+         kIFFBadForm},
+        {"an object before the page table",
+         [] { return FormWith(false, [](Writer& ioBody) { WriteShape(ioBody, kFrame); }); }, kIFFBadForm},
+        {"a page end inside a group",
+         [] {
+             return FormWith(false, [](Writer& ioBody) {
+                 ioBody.Chunk("PAG#", Word(1));
+                 WriteGroup(ioBody, kOuter, [](Writer& ioMembers) { ioMembers.Chunk("PAGE", Word(0)); });
+             });
+         },
+         kIFFBadForm},
+        {"a shape cut in its bounds",
+         [] {
+             return FormWith(false, [](Writer& ioBody) {
+                 ioBody.Chunk("PAG#", Word(1));
+                 Writer shape = ShapeChunk(kFrame);
+                 shape.b.resize(6);
+                 ioBody.Chunk("RECT", shape);
+             });
+         },
+         kIFFShortChunk},
+        {"a name longer than its chunk",
+         [] {
+             return FormWith(false, [](Writer& ioBody) {
+                 ioBody.Chunk("PAG#", Word(1));
+                 Writer shape = ShapeChunk(kFrame);
+                 shape.b.resize(8 + 3);   // the name says 5 bytes, 2 follow
+                 ioBody.Chunk("RECT", shape);
+             });
+         },
+         kIFFShortChunk},
+        {"an event length the chunk cannot hold",
+         [] {
+             return FormWith(false, [](Writer& ioBody) {
+                 Writer flag = FlagCut(5 + 12 + 3 + 6 + 9 + 4 + 2 + 5);
+                 flag.N(0x7FFFFFF0u, 4);
+                 ioBody.Chunk("FLAG", flag);
+             });
+         },
+         kIFFBadIFF},
+        {"groups nested 33 deep",
+         [] {
+             return FormWith(false, [](Writer& ioBody) {
+                 ioBody.Chunk("PAG#", Word(1));
+                 Nested(ioBody, 33);
+             });
+         },
+         kIFFClientError},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        BuildFixture(doc);
+        const std::string before = Dump(doc);
+        const Bytes bytes = c.bytes();
+        EXPECT_EQ(doc.ReadLayout(bytes.data(), bytes.size()), c.expected) << c.label;
+        EXPECT_EQ(Dump(doc), before) << c.label << ": the document changed";
+    }
+}
+
+TEST(LayoutContent, PagesBeyondTheTableAndEmptyGroupsLeaveNothing)
+{
+    VIFFLayoutContent doc;
+    ASSERT_EQ(Read(FormWith(false,
+                            [](Writer& ioBody) {
+                                ioBody.Chunk("PAG#", Word(0));   // pages 0 and 1 all the same
+                                ioBody.Chunk("PAGE", Word(0));
+                                WriteShape(ioBody, kFrame);
+                                WriteGroup(ioBody, kOuter, [](Writer&) {});
+                                ioBody.Chunk("PAGE", Word(1));
+                                WriteShape(ioBody, kRule);   // page 2: beyond the table
+                                ioBody.Chunk("PAGE", Word(2));
+                                WriteShape(ioBody, kBadge);
+                            }),
+                   doc),
+              kIFFOkay);
+    EXPECT_EQ(doc.GetLastPage(), 1);
+    EXPECT_EQ(doc.GetFirstObject(0), nullptr);
+    ASSERT_NE(doc.GetFirstObject(1), nullptr);
+    EXPECT_EQ(doc.GetFirstObject(1)->GetName(), ovak::VString("Frame"));
+    EXPECT_EQ(doc.GetFirstObject(1)->GetNextObject(), nullptr) << "the empty group leaves the chain";
+
+    // 32 levels of groups are read.
+    VIFFLayoutContent deep;
+    ASSERT_EQ(Read(FormWith(false,
+                            [](Writer& ioBody) {
+                                ioBody.Chunk("PAG#", Word(1));
+                                Nested(ioBody, 32);
+                            }),
+                   deep),
+              kIFFOkay);
+    int depth = 0;
+    const LayoutObject* o = deep.GetFirstObject(0);
+    while (o != nullptr && o->GetFirst() != nullptr) {
+        o = o->GetFirst();
+        ++depth;
+    }
+    EXPECT_EQ(depth, 32);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->GetName(), ovak::VString("Dot"));
+}
+
+}   // namespace
