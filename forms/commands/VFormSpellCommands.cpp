@@ -226,15 +226,9 @@ void do_SpellCheckText(runtime8zLink* inLink)
     VString text;
     (void)GetStringParam(inLink, 1, text);
     const int32_t position = GetLongParam(inLink, 4);
-    std::vector<SpellCheckResult> results;
-    (void)VSpellChecker::Get().SpellCheck(text, results, true);
-    const SpellCheckResult* found = nullptr;
-    for (const SpellCheckResult& result : results) {
-        if (int64_t(result.fEnd) >= int64_t(position)) {
-            found = &result;
-            break;
-        }
-    }
+    SpellCheckResult result;
+    const SpellCheckResult* found =
+        VSpellChecker::Get().FindMisspelledWordFrom(text, uint32_t(std::max(position, 0)), result) ? &result : nullptr;
     SetLongParam(inLink, 2, found != nullptr ? int32_t(found->fStart) + 1 : 0);
     SetLongParam(inLink, 3, found != nullptr ? int32_t(found->fEnd - found->fStart) : 0);
     valuecmds::SetOK(inLink, found == nullptr);

@@ -253,6 +253,7 @@ bool VHunSpellCheckerClient::_SetDictionary(const VString& inName, const VString
 
 void VHunSpellCheckerClient::_ForgetDictionary()
 {
+    ++fStamp;
     fHunspell = nullptr;
     fName.Clear();
     fLanguage.Clear();
@@ -307,6 +308,7 @@ bool VHunSpellCheckerClient::_LoadMainDictionary(const VString& inName, const VS
     }
     if (created)
         _LoadPersonalDictionary();
+    ++fStamp;
     return true;
 }
 
@@ -454,6 +456,7 @@ void VHunSpellCheckerClient::LearnWord(const VString& inWord, bool inTemporary)
         return;
     (void)fHunspell->add(bytes);
     fLearned[fLanguage.ToStdString()][word] = inTemporary;
+    ++fStamp;
 }
 
 void VHunSpellCheckerClient::UnLearnWord(const VString& inWord)
@@ -463,6 +466,7 @@ void VHunSpellCheckerClient::UnLearnWord(const VString& inWord)
     if (fHunspell == nullptr || word.empty() || !_ToDictionary(inWord, bytes))
         return;
     (void)fHunspell->remove(bytes);
+    ++fStamp;
     if (auto bag = fLearned.find(fLanguage.ToStdString()); bag != fLearned.end())
         bag->second.erase(word);
 }
@@ -479,12 +483,14 @@ void VHunSpellCheckerClient::IgnoreWord(const VString& inWord)
 {
     if (!inWord.IsEmpty())
         fIgnored[fDocumentID].insert(inWord.ToStdString());
+    ++fStamp;
 }
 
 void VHunSpellCheckerClient::ForgetIgnoredWord(const VString& inWord)
 {
     if (auto bag = fIgnored.find(fDocumentID); bag != fIgnored.end())
         bag->second.erase(inWord.ToStdString());
+    ++fStamp;
 }
 
 bool VHunSpellCheckerClient::IsIgnoredWord(const VString& inWord) const
@@ -504,6 +510,7 @@ std::vector<VString> VHunSpellCheckerClient::GetIgnoredWords() const
 
 void VHunSpellCheckerClient::SetIgnoredWords(const std::vector<VString>* inWords)
 {
+    ++fStamp;
     std::set<std::string>& bag = fIgnored[fDocumentID];
     bag.clear();
     if (inWords != nullptr)
@@ -523,6 +530,12 @@ void VHunSpellCheckerClient::GetSuggestions(const VString& inWord, std::vector<V
         if (_FromDictionary(suggestion, word))
             outSuggestions.push_back(word);
     }
+}
+
+void VHunSpellCheckerClient::FreeDocumentResources(uint32_t inID)
+{
+    fIgnored.erase(inID);
+    ++fStamp;
 }
 
 void VHunSpellCheckerClient::CheckSpellingOfParagraph(const UniChar* inText, uint32_t inLength,

@@ -44,6 +44,7 @@ public:
     const VString& GetDictionaryName() const { return fName; }
     const VString& GetLanguageName() const { return fLanguage; }
     uint32_t GetDictionaryID() const override { return fDictionaryID; }
+    uint64_t GetCheckStamp() const override { return fStamp; }
     // The encoding words are handed to Hunspell in: a toolbox character set
     // (VTC_UTF_8 = 7, VTC_ISO_8859_1 = 9, ...) or a value of the engine's
     // own table (1004 KOI8-R, 1005-1018 ISO 8859-1 to -15, 105 Windows-1251).
@@ -92,7 +93,7 @@ public:
     bool IsIgnoredWord(const VString& inWord) const;
     std::vector<VString> GetIgnoredWords() const override;
     void SetIgnoredWords(const std::vector<VString>* inWords) override;
-    void FreeDocumentResources(uint32_t inID) override { fIgnored.erase(inID); }
+    void FreeDocumentResources(uint32_t inID) override;
     // The dictionary's replacements for a word, best first.
     void GetSuggestions(const VString& inWord, std::vector<VString>& outSuggestions) const;
     void GetGuessesForWord(const VString& inWord, std::vector<VString>& outGuesses) override
@@ -171,6 +172,9 @@ private:
     // Per document, the words ignored.
     std::map<uint32_t, std::set<std::string>> fIgnored;
     uint32_t fDocumentID = 0;
+    // Changes with anything that can change a check's findings (the
+    // dictionary, learned and ignored words).
+    uint64_t fStamp = 1;
     // The misspelled word of the last menu.
     VString fMenuWord;
     uint32_t fMenuStart = 0, fMenuEnd = 0;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace ovak {
@@ -45,6 +46,7 @@ void VSpellChecker::SetClient(ISpellCheckerClient* inClient)
 {
     StLocker lock(&fLock);
     fClient = inClient;
+    fCheckCache = CheckCache();
 }
 
 void VSpellChecker::SetHunSpellClientCreator(ClientCreator inCreator)
@@ -63,6 +65,7 @@ void VSpellChecker::DestroyOwnedClient()
         if (fClient == fOwnedClient.get())
             fClient = nullptr;
         fDictionaryID = 0;
+        fCheckCache = CheckCache();
         owned = std::move(fOwnedClient);
     }
     // Destroyed outside the lock: the engine saves its personal dictionary.
@@ -342,6 +345,26 @@ void VSpellChecker::GetAvailableDictionaries(std::vector<VString>& outNames, std
         outIDs.push_back(DictionaryNameToID(name));
 }
 
+const std::vector<SpellCheckResult>& VSpellChecker::CheckedText(ISpellCheckerClient& inClient, const VString& inText)
+{
+    inClient.SetDocumentUniqueID(fDocumentID);
+    const uint64_t stamp = inClient.GetCheckStamp();
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(inText.GetCPointer()), size_t(inText.GetLength()));
+    CheckCache& cache = fCheckCache;
+    if (stamp != 0 && cache.fClient == &inClient && cache.fStamp == stamp && cache.fDocumentID == fDocumentID &&
+        cache.fText == text)
+        return cache.fResults;
+    cache.fClient = nullptr;
+    inClient.CheckSpellingOfParagraph(inText.GetCPointer(), uint32_t(inText.GetLength()), cache.fResults);
+    if (stamp != 0) {
+        cache.fClient = &inClient;
+        cache.fStamp = stamp;
+        cache.fDocumentID = fDocumentID;
+        cache.fText.assign(text);
+    }
+    return cache.fResults;
+}
+
 bool VSpellChecker::SpellCheck(const VString& inText, std::vector<SpellCheckResult>& outResults, bool inWholeText)
 {
     (void)inWholeText;
@@ -350,8 +373,23 @@ bool VSpellChecker::SpellCheck(const VString& inText, std::vector<SpellCheckResu
     ISpellCheckerClient* client = EnsureClient();
     if (client == nullptr)
         return false;
-    client->SetDocumentUniqueID(fDocumentID);
-    client->CheckSpellingOfParagraph(inText.GetCPointer(), uint32_t(inText.GetLength()), outResults);
+    outResults = CheckedText(*client, inText);
+    return true;
+}
+
+bool VSpellChecker::FindMisspelledWordFrom(const VString& inText, uint32_t inPosition, SpellCheckResult& outResult)
+{
+    StLocker lock(&fLock);
+    ISpellCheckerClient* client = EnsureClient();
+    if (client == nullptr)
+        return false;
+    const std::vector<SpellCheckResult>& results = CheckedText(*client, inText);
+    // The findings are in text order: their ends grow.
+    auto found = std::lower_bound(results.begin(), results.end(), inPosition,
+                                  [](const SpellCheckResult& inResult, uint32_t inAt) { return inResult.fEnd < inAt; });
+    if (found == results.end())
+        return false;
+    outResult = *found;
     return true;
 }
 
@@ -722,6 +760,7 @@ void VSpellChecker::Reset()
     fClient = nullptr;
     fHunSpellClientCreator = nullptr;
     fApplicationIntf = nullptr;
+    fCheckCache = CheckCache();
     fDelegate = nullptr;
     fDialog = nullptr;
     fAllowsDialogDelegate = true;

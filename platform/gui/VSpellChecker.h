@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/VCriticalSection.h"
@@ -166,6 +167,10 @@ public:
     }
     // A document is gone: its ignored words go too.
     virtual void FreeDocumentResources(uint32_t inID) { (void)inID; }
+    // A number that changes whenever the findings of a check may change
+    // (dictionary, learned or ignored words), so that the findings of one
+    // text can be kept; 0 (the default): they are never kept.
+    virtual uint64_t GetCheckStamp() const { return 0; }
 
     // A contextual menu item of the checker was chosen (its command and
     // value) in the delegate's text; true when handled.
@@ -301,6 +306,11 @@ public:
     // inWholeText: the whole text at once (the only way of this engine).
     bool SpellCheck(const VString& inText, std::vector<SpellCheckResult>& outResults, bool inWholeText);
     void GetGuessesForWord(const VString& inWord, std::vector<VString>& outGuesses);
+    // The first misspelled word of the text whose end (0-based start plus
+    // length) is at least inPosition; false when there is none. A method
+    // walks a text this way word by word: the findings of the last text
+    // checked are kept while the engine's stamp says they still hold.
+    bool FindMisspelledWordFrom(const VString& inText, uint32_t inPosition, SpellCheckResult& outResult);
     // Learns a word into the personal dictionary (a permanent word).
     void LearnWord(const VString& inWord);
     // Ignores the word in the current document from now on.
@@ -388,6 +398,17 @@ private:
     std::unique_ptr<ISpellCheckerClient> fOwnedClient;
     ClientCreator fHunSpellClientCreator = nullptr;
     ISpellChecker_ApplicationIntf* fApplicationIntf = nullptr;
+    // The findings of the last text checked, with what they depend on.
+    struct CheckCache {
+        const ISpellCheckerClient* fClient = nullptr;
+        uint64_t fStamp = 0;
+        uint32_t fDocumentID = 0;
+        std::u16string fText;
+        std::vector<SpellCheckResult> fResults;
+    };
+    CheckCache fCheckCache;
+    // The findings of the text, from the cache when they still hold.
+    const std::vector<SpellCheckResult>& CheckedText(ISpellCheckerClient& inClient, const VString& inText);
     ISpellCheckerDelegate* fDelegate = nullptr;
     ISpellCheckerDialog* fDialog = nullptr;
     bool fAllowsDialogDelegate = true;
