@@ -475,8 +475,6 @@ TEST_F(DatabaseParametersTest, LogEventWritesIntoTheRequestLogWhileItLogs)
     std::filesystem::remove_all(folder);
 }
 
-}  // namespace ovak
-
 // 81 chooses the spell checker: Hunspell (1) from the start, the value
 // kept and read back, the set answering the one before.
 TEST_F(DatabaseParametersTest, TheSpellCheckerSelectorKeepsItsValue)
@@ -489,3 +487,5 @@ TEST_F(DatabaseParametersTest, TheSpellCheckerSelectorKeepsItsValue)
     EXPECT_EQ(Set(81, 1), 0);
     EXPECT_EQ(Get(81), 1);
 }
+
+}   // namespace ovak

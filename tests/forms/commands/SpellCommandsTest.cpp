@@ -13,9 +13,15 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "opening/dialogs/VSpellCheckerDialog.h"
+#include "platform/core/VJSONImporter.h"
 #include "platform/gui/VHunSpellCheckerClient.h"
 #include "platform/gui/VSpellChecker.h"
+#include "tests/app/dialogs/DialogScript.h"
 
 using namespace ovak;
 
@@ -203,4 +209,53 @@ TEST_F(SpellCommands, WrongCallsChangeNothing)
     EXPECT_EQ(fHarness.Real("vOK2"), 1);
     EXPECT_EQ(fHarness.Run("vID:=Spell get current dictionary\n"), 0);
     EXPECT_EQ(fHarness.Real("vID"), 0);
+}
+
+// The dialog command on a focused text entry: the modal dialog walks its
+// text; a replacement and an ignored word change the text as the user
+// chose, and the dialog closes by itself at the end.
+TEST_F(SpellCommands, SpellCheckingRunsTheDialogOnTheFocusedTextEntry)
+{
+    ASSERT_EQ(fHarness.Run("Spell set current dictionary(\"en_US\")\nvText:=\"teh cat dgo\"\n"), 0);
+    const char* kForm = R"({"width":300,"height":100,"pages":[null,{"objects":{
+ "tText":{"type":"input","dataSource":"vText","left":10,"top":10,"width":200,"height":20}
+}}]})";
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+    auto form = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Speller"), nullptr, definition.GetObject()));
+    saisierec_runtime entry(nullptr, nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(entry.LoadForm(form.Get()));
+    auto* text = dynamic_cast<VFormObject_TextEdit*>(entry.FindObjectByName(VString("tText")));
+    ASSERT_NE(text, nullptr);
+    text->CreateTEFrame();
+    text->GetVFrameTextEdit()->SetText(VString("teh cat dgo"));
+    entry.SetFocusedObject(text);
+
+    dialogtest::ScriptedUser user;
+    (void)VSpellCheckerDialog::Init();
+    std::vector<std::string> words;
+    user.Then("SpellCheckerDialog", [&](V8ZDialog* d) {
+        VString word;
+        (void)d->GetString(VString("vMispelledWord"), word);
+        words.push_back(word.ToStdString());
+        d->DoObjectAction(VString("vReplace"));
+        (void)d->GetString(VString("vMispelledWord"), word);
+        words.push_back(word.ToStdString());
+        d->DoObjectAction(VString("vIgnore"));
+    });
+    entry.PushFormEvent(1, nullptr);
+    const int error = fHarness.Run("Spell checking\n");
+    entry.PopFormEvent();
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(words, (std::vector<std::string>{"teh", "dgo"}));
+    EXPECT_EQ(text->GetEditedText().ToStdString(), "the cat dgo");
+    EXPECT_EQ(user.Pending("SpellCheckerDialog"), 0u);
+    EXPECT_EQ(VSpellCheckerDialog::GetDialog(), nullptr);
+    // The text entry's own run answers whether the end was reached: here
+    // the user closes the dialog first.
+    text->GetVFrameTextEdit()->SetText(VString("zzqv"));
+    user.Then("SpellCheckerDialog", [](V8ZDialog* d) { d->DoObjectAction(VString("bClose")); });
+    EXPECT_FALSE(text->VSTEV_SpellChecking());
+    EXPECT_EQ(text->GetEditedText().ToStdString(), "zzqv");
+    VSpellCheckerDialog::DeInit();
 }
