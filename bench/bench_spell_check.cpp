@@ -53,7 +53,7 @@ const std::string& Text()
             if (++count % 50 == 0 && word.size() > 3)
                 std::swap(word[1], word[2]);   // "huose", "qiuck"
             out += word;
-            out += count % 12 == 0 ? ". " : " ";
+            out += count % 12 == 0 ? ".\n" : " ";   // sentences, one a line
         }
         return out;
     }();

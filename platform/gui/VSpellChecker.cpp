@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <utility>
 
 namespace ovak {
@@ -345,22 +345,24 @@ void VSpellChecker::GetAvailableDictionaries(std::vector<VString>& outNames, std
         outIDs.push_back(DictionaryNameToID(name));
 }
 
-const std::vector<SpellCheckResult>& VSpellChecker::CheckedText(ISpellCheckerClient& inClient, const VString& inText)
+const std::vector<SpellCheckResult>& VSpellChecker::CheckedText(ISpellCheckerClient& inClient, const UniChar* inText,
+                                                                VIndex inLength)
 {
     inClient.SetDocumentUniqueID(fDocumentID);
     const uint64_t stamp = inClient.GetCheckStamp();
-    const std::u16string_view text(reinterpret_cast<const char16_t*>(inText.GetCPointer()), size_t(inText.GetLength()));
+    const size_t length = inText != nullptr && inLength > 0 ? size_t(inLength) : 0;
     CheckCache& cache = fCheckCache;
     if (stamp != 0 && cache.fClient == &inClient && cache.fStamp == stamp && cache.fDocumentID == fDocumentID &&
-        cache.fText == text)
+        cache.fText.size() == length &&
+        (length == 0 || std::memcmp(cache.fText.data(), inText, length * sizeof(UniChar)) == 0))
         return cache.fResults;
     cache.fClient = nullptr;
-    inClient.CheckSpellingOfParagraph(inText.GetCPointer(), uint32_t(inText.GetLength()), cache.fResults);
+    inClient.CheckSpellingOfParagraph(inText, uint32_t(length), cache.fResults);
     if (stamp != 0) {
         cache.fClient = &inClient;
         cache.fStamp = stamp;
         cache.fDocumentID = fDocumentID;
-        cache.fText.assign(text);
+        cache.fText.assign(reinterpret_cast<const char16_t*>(inText), length);
     }
     return cache.fResults;
 }
@@ -373,17 +375,18 @@ bool VSpellChecker::SpellCheck(const VString& inText, std::vector<SpellCheckResu
     ISpellCheckerClient* client = EnsureClient();
     if (client == nullptr)
         return false;
-    outResults = CheckedText(*client, inText);
+    outResults = CheckedText(*client, inText.GetCPointer(), inText.GetLength());
     return true;
 }
 
-bool VSpellChecker::FindMisspelledWordFrom(const VString& inText, uint32_t inPosition, SpellCheckResult& outResult)
+bool VSpellChecker::FindMisspelledWordFrom(const UniChar* inText, VIndex inLength, uint32_t inPosition,
+                                           SpellCheckResult& outResult)
 {
     StLocker lock(&fLock);
     ISpellCheckerClient* client = EnsureClient();
     if (client == nullptr)
         return false;
-    const std::vector<SpellCheckResult>& results = CheckedText(*client, inText);
+    const std::vector<SpellCheckResult>& results = CheckedText(*client, inText, inLength);
     // The findings are in text order: their ends grow.
     auto found = std::lower_bound(results.begin(), results.end(), inPosition,
                                   [](const SpellCheckResult& inResult, uint32_t inAt) { return inResult.fEnd < inAt; });

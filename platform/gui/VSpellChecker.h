@@ -310,7 +310,8 @@ public:
     // length) is at least inPosition; false when there is none. A method
     // walks a text this way word by word: the findings of the last text
     // checked are kept while the engine's stamp says they still hold.
-    bool FindMisspelledWordFrom(const VString& inText, uint32_t inPosition, SpellCheckResult& outResult);
+    bool FindMisspelledWordFrom(const UniChar* inText, VIndex inLength, uint32_t inPosition,
+                                SpellCheckResult& outResult);
     // Learns a word into the personal dictionary (a permanent word).
     void LearnWord(const VString& inWord);
     // Ignores the word in the current document from now on.
@@ -408,7 +409,8 @@ private:
     };
     CheckCache fCheckCache;
     // The findings of the text, from the cache when they still hold.
-    const std::vector<SpellCheckResult>& CheckedText(ISpellCheckerClient& inClient, const VString& inText);
+    const std::vector<SpellCheckResult>& CheckedText(ISpellCheckerClient& inClient, const UniChar* inText,
+                                                     VIndex inLength);
     ISpellCheckerDelegate* fDelegate = nullptr;
     ISpellCheckerDialog* fDialog = nullptr;
     bool fAllowsDialogDelegate = true;
