@@ -29,7 +29,6 @@
 #include "forms/objects/VScreenChangeNotifFormContext.h"
 #include "forms/runtime/VApplicationDropEventHandler.h"
 #include "forms/runtime/VPickerDlgDelegate.h"
-#include "platform/gui/VHunSpellCheckerClient.h"
 #include "platform/gui/VSpellChecker.h"
 #include "platform/gui/VWriteComponent.h"
 #include "platform/gui/VDragAndDrop.h"
@@ -39,9 +38,11 @@
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/folders/V8ZFolders.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "opening/windows/V8ZWindowServices.h"
 #include "platform/core/VError.h"
+#include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/gui/VIdleable.h"
 #include "plugins/V8ZPluginCalls.h"
@@ -117,9 +118,11 @@ V8ZApplication::V8ZApplication(int inArgc, const char* const* inArgv) : V8ZCoreA
 V8ZApplication::~V8ZApplication()
 {
     VPickerDlgDelegate::DeInit();
-    if (fSpellClient && VSpellChecker::Get().GetClient() == fSpellClient.get()) {
+    if (VSpellChecker::Get().GetApplicationIntf() == this) {
+        // The engine goes first: it writes the personal dictionary.
         VSpellChecker::Get().SetActive(false);
-        VSpellChecker::Get().SetClient(nullptr);
+        VSpellChecker::Get().DestroyOwnedClient();
+        VSpellChecker::Get().SetApplicationIntf(nullptr);
     }
     if (fEventDispatcher)
         VWindowServer::Get().SetEventDispatcher(nullptr);
@@ -369,15 +372,19 @@ bool V8ZApplication::Init(unsigned int inMask)
     VI_Manager::Init();
     // The font and colour panels' choices go to the focused form.
     VPickerDlgDelegate::Init();
-    // The text entries check their spelling with the Hunspell dictionary
-    // of the system (none installed: no checking).
-    fSpellClient = std::make_unique<VHunSpellCheckerClient>(VString("/usr/share/hunspell"), VString("en_US"));
-    // The words the user learns are kept in the user's data folder.
-    if (VRefPtr<VFolder> data = AdoptRef(V8ZAppFolders::RetainProductSystemFolder(kProductFolder_Data, true)))
-        fSpellClient->SetUserFolder(data->GetPath().GetPath());
-    if (fSpellClient->IsLoaded()) {
-        VSpellChecker::Get().SetClient(fSpellClient.get());
-        VSpellChecker::Get().SetActive(true);
+    // The text entries check their spelling with the Hunspell dictionaries
+    // of the database's and the application's resources: the dictionary of
+    // the user's language, else the English one (none: no checking).
+    VSpellChecker& checker = VSpellChecker::Get();
+    checker.SetApplicationIntf(this);
+    checker.SetActive(true);
+    {
+        VString language;
+        VIntlMgr* intl = VIntlMgr::GetDefaultMgr();
+        if (intl != nullptr)
+            language = VString(intl->GetLocaleName().c_str());
+        if (language.IsEmpty() || !checker.SetDictionaryName(language))
+            (void)checker.SetDictionaryName(VString("en_US"));
     }
     // The styled-document areas make their views and documents with it.
     fWriteComponent.Adopt(VWriteComponent::RetainComponent(VWriteComponent::kKind));
@@ -704,6 +711,25 @@ void V8ZApplication::InstallSignalHandlers()
     sigemptyset(&interrupt.sa_mask);
     interrupt.sa_flags = SA_RESTART;
     sigaction(SIGINT, &interrupt, nullptr);
+}
+
+VString V8ZApplication::GetDBResourcePath()
+{
+    VString path;
+    Get8ZFolderPath(nullptr, path, eFolder_DatabaseResources, false, true);
+    return path;
+}
+
+VString V8ZApplication::GetApplicationResourcePath()
+{
+    VFilePath resources;
+    return V8ZAppFolders::GetBundleFolder(FourCC("RSRC"), resources) ? resources.GetPath() : VString();
+}
+
+VString V8ZApplication::GetUserFolderPath()
+{
+    VRefPtr<VFolder> user = AdoptRef(V8ZAppFolders::RetainProductSystemFolder(kProductFolder_User, true));
+    return user ? user->GetPath().GetPath() : VString();
 }
 
 }  // namespace ovak

@@ -16,12 +16,12 @@
 #include "interpreter/V8ZProcesses.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/gui/VSpellChecker.h"
 
 namespace ovak {
 
 class IMenuCommandDispatcher;
 class VApplicationMenuBarController;
-class VHunSpellCheckerClient;
 class VWriteComponent;
 
 // The signature of a built client.
@@ -38,10 +38,17 @@ struct EnginedServerSignature {
 // Thread rule: main thread, except the queries (IsHeadLess, the start-up
 // parameters, LogInterceptedDialog, the quit and restart requests), which
 // the first process calls while holding the run token.
-class V8ZApplication : public V8ZCoreApplication {
+class V8ZApplication : public V8ZCoreApplication, public ISpellChecker_ApplicationIntf {
 public:
     V8ZApplication(int inArgc, const char* const* inArgv);
     ~V8ZApplication() override;
+
+    // What the spell checker asks of the application: the host database's
+    // Resources folder, the application's resources and the user's folder
+    // ($XDG_CONFIG_HOME/8Z), where the personal dictionaries are kept.
+    VString GetDBResourcePath() override;
+    VString GetApplicationResourcePath() override;
+    VString GetUserFolderPath() override;
 
     static V8ZApplication* sSingleton;
 
@@ -112,7 +119,6 @@ private:
     std::unique_ptr<IMenuCommandDispatcher> fMenuDispatcher;
     // Shows the menu bar of the front process on the display (not headless).
     std::unique_ptr<VApplicationMenuBarController> fMenuBars;
-    std::unique_ptr<VHunSpellCheckerClient> fSpellClient;   // the text entries' spell checking
     VRefPtr<VWriteComponent> fWriteComponent;
     EnginedServerSignature fSignature;
     bool fBuiltClient = false;

@@ -34,7 +34,10 @@
 #include "platform/ipc/VTask.h"
 #include "app/startup/V8ZStartupByteOrder.h"
 #include "database/services/VComponentBridgeDB8Z.h"
+#include "opening/dialogs/VSpellCheckerDialog.h"
 #include "opening/progress/V8ZProgressIndicator.h"
+#include "platform/gui/VHunSpellCheckerClient.h"
+#include "platform/gui/VSpellChecker.h"
 #include "platform/network/VTCPEndPoint.h"
 #include "platform/network/VWorkerPool.h"
 
@@ -121,6 +124,9 @@ V8ZCoreApplication::~V8ZCoreApplication()
     }
     if (fSharedWorkerPool)
         fSharedWorkerPool->Stop();
+    VSpellCheckerDialog::DeInit();
+    VSpellChecker::Get().DestroyOwnedClient();
+    VSpellChecker::Get().SetHunSpellClientCreator(nullptr);
     if (fOwnsLocalization)
         SetApplicationLocalizationManager(nullptr);
     fResourceChain.reset();
@@ -256,6 +262,11 @@ bool V8ZCoreApplication::Init(unsigned int)
         VRefPtr<VFile> mapping = AdoptRef(RetainKeyboardMappingFile(resources, extensions));
         _Init_KeyboardManager(mapping.Get(), *fKeyboardManager);
     }
+
+    // Spell checking: the checker makes its Hunspell engine when it first
+    // needs one; the spelling dialog is its dialog.
+    VSpellChecker::Get().SetHunSpellClientCreator(&VHunSpellCheckerClient::Create);
+    (void)VSpellCheckerDialog::Init();
 
     application = false;
     finuse = true;

@@ -12,8 +12,20 @@
 # cmake/Info.plist.in, named after <exe>), <out>/Resources (app_resources and
 # the generated images), <out>/Components and <out>/Extensions. The program
 # finds each of them from its own executable, <out>/bin/<exe>.
+# The English spell-checking dictionary of the system (hunspell-en-us),
+# linked into the resources' "SpellCheck/Hunspell/" folder.
+set(OVAK_HUNSPELL_EN_US /usr/share/hunspell/en_US)
+
 function(ovak_application_files_commands out_var)
   cmake_parse_arguments(ARG "" "EXE;OUTPUT;PLIST" "" ${ARGN})
+  set(dictionary_commands)
+  if(EXISTS ${OVAK_HUNSPELL_EN_US}.aff AND EXISTS ${OVAK_HUNSPELL_EN_US}.dic)
+    set(dictionaries ${ARG_OUTPUT}/Resources/SpellCheck/Hunspell)
+    set(dictionary_commands
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dictionaries}
+      COMMAND ${CMAKE_COMMAND} -E create_symlink ${OVAK_HUNSPELL_EN_US}.aff ${dictionaries}/en_US.aff
+      COMMAND ${CMAKE_COMMAND} -E create_symlink ${OVAK_HUNSPELL_EN_US}.dic ${dictionaries}/en_US.dic)
+  endif()
   set(OVAK_BUNDLE_EXE ${ARG_EXE})
   configure_file(${CMAKE_SOURCE_DIR}/cmake/Info.plist.in ${ARG_PLIST} @ONLY)
   set(${out_var}
@@ -24,6 +36,7 @@ function(ovak_application_files_commands out_var)
     COMMAND ${CMAKE_COMMAND} -E copy ${ARG_PLIST} ${ARG_OUTPUT}/Info.plist
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/app_resources ${ARG_OUTPUT}/Resources
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${OVAK_GENERATED_RESOURCES} ${ARG_OUTPUT}/Resources
+    ${dictionary_commands}
     PARENT_SCOPE)
 endfunction()
 
@@ -94,6 +107,9 @@ function(ovak_development_application target)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/app_resources/ DESTINATION Resources
           PATTERN CMakeLists.txt EXCLUDE PATTERN generator EXCLUDE)
   install(DIRECTORY ${OVAK_GENERATED_RESOURCES}/ DESTINATION Resources)
+  if(EXISTS ${OVAK_HUNSPELL_EN_US}.aff AND EXISTS ${OVAK_HUNSPELL_EN_US}.dic)
+    install(FILES ${OVAK_HUNSPELL_EN_US}.aff ${OVAK_HUNSPELL_EN_US}.dic DESTINATION Resources/SpellCheck/Hunspell)
+  endif()
   install(DIRECTORY DESTINATION Components)
   install(DIRECTORY DESTINATION Extensions)
 endfunction()

@@ -24,7 +24,7 @@ test_packages=(
   mold clang clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   sqlite3 libsqliteodbc odbc-postgresql postgresql lua5.4
-  poppler-utils curl zip unzip 7zip libxml2-utils xsltproc
+  poppler-utils curl zip unzip 7zip libxml2-utils xsltproc hunspell
   wrk
   php-cgi libfcgi-bin
   python3-zeep python3-dbfread python3-dbf

@@ -467,6 +467,19 @@ int32_t dbp_ThreeStateValue(dbp_Call& ioCall)
     return answer;
 }
 
+// 81: the spell checker of the application, 1 for Hunspell, 0 for the
+// system's. Linux has no spell checker of its own, so Hunspell is always
+// the one used; the value is kept and read back.
+std::atomic<int32_t> dbp_sSpellChecker{1};
+
+int32_t dbp_SpellChecker(dbp_Call& ioCall)
+{
+    const int32_t answer = dbp_sSpellChecker.load();
+    if (ioCall.IsSet())
+        dbp_sSpellChecker.store(ioCall.Value() != 0 ? 1 : 0);
+    return answer;
+}
+
 // 108: the start-up parameters' user parameter into the text; the
 // parameter of the next restart has no store here.
 int32_t dbp_UserParameter(dbp_Call& ioCall)
@@ -612,6 +625,7 @@ const dbp_Row dbp_kRows[] = {
     dbp_Fn(60, dbp_PHPSetting),
     dbp_Fn(64, dbp_CipherList),
     dbp_Fn(80, dbp_CommandsToLogSelector),
+    dbp_Fn(81, dbp_SpellChecker),
     dbp_Fn(83, dbp_FormComposition),
     dbp_Fn(85, dbp_DatesInObjects),
     dbp_Bool(87, SettingsServer::use_legacy_network_layer),

@@ -19,6 +19,9 @@ void InstallFormObjectCommands();
 // Spell checking, focus rectangle, drag and drop, indicators, three-state
 // check boxes, context menus and multi-line text of objects.
 void InstallFormFlagCommands();
+// The spell checking commands: the dialog on the focused object, checking
+// a text, the dictionaries and the personal dictionary.
+void InstallFormSpellCommands();
 void InstallFormPageCommands();
 void InstallFormStyleCommands();
 void InstallFormEventCommands();

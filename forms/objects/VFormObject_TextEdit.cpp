@@ -10,6 +10,7 @@
 #include "forms/drawing/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObjectTextActionController.h"
+#include "opening/dialogs/VSpellCheckerDialog.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
@@ -1338,4 +1339,16 @@ bool VFormObject_TextEdit::IsSelectionShownUnfocused(const VString& inShownText)
     // the text shown (never a password's).
     return record != nullptr && record->showSelection != 0 && fView != nullptr && !IsPassword() &&
            fView->GetText().EqualToStringRaw(inShownText);
+}
+
+bool VFormObject_TextEdit::VSTEV_SpellChecking()
+{
+    if (fView == nullptr)
+        return true;
+    // The entry's view is the checker's text while the dialog runs.
+    ovak::VSTEVEnableSpellCheckForModalDialog lend(fView.get());
+    VSpellCheckerDialog::ShouldCloseOnCheckComplete(true);
+    const bool complete = VSpellCheckerDialog::RunModal();
+    VSpellCheckerDialog::ShouldCloseOnCheckComplete(false);
+    return complete;
 }

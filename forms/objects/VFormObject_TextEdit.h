@@ -338,6 +338,10 @@ public:
     bool IsSpellCheckContinuous() const { return fSpellContinuous < 0 ? IsSpellCheck() : fSpellContinuous != 0; }
     void SetSpellCheck(bool inOn);
     void SetSpellCheckContinuous(bool inOn);
+    // The modal spelling dialog over the entry's text, closed by itself at
+    // the end of the text; true when the end was reached.
+    bool VSTEV_SpellChecking();
+    void SpellCheck() override { (void)VSTEV_SpellChecking(); }
 
     // The font panel: on the whole object when asked or when the text is
     // plain (the record's font, size, face and text colour), otherwise on

@@ -163,6 +163,9 @@ public:
     // its events. Retained for the caller.
     ovak::VJSONObject* RetainBaseJSONDescription() const;
     saisierec* GetZ() const;
+    // Checks the object's spelling with the spelling dialog (text entries
+    // and combo boxes); the base does nothing.
+    virtual void SpellCheck() {}
     // The input method manager of the window's content view; null without
     // a data entry, its window or a content view.
     ovak::VIMEManager* GetIMEManager() const;

@@ -30,6 +30,7 @@
 #include "interpreter/V8ZTaskLanguageBridge.h"
 #include "interpreter/V8ZWorker.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "opening/dialogs/VSpellCheckerDialog.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/menus/V8ZToolbar.h"
 #include "opening/menus/VMenuBarControllers.h"
@@ -3022,6 +3023,8 @@ void IdleModelessDialogs()
 
 bool CloseAutoCloseModelessDialogs(bool inForce)
 {
+    // The spelling dialog closes with them.
+    VSpellCheckerDialog::CloseAndDestroy();
     std::vector<saisierec_runtime*> refused;
     for (;;) {
         saisierec_runtime* next = nullptr;

@@ -115,6 +115,7 @@ void InstallFormRuntimeCommands()
     // Object properties, pages, accepting and cancelling.
     InstallFormObjectCommands();
     InstallFormFlagCommands();
+    InstallFormSpellCommands();
     InstallFormPageCommands();
     InstallFormStyleCommands();
     InstallFormEventCommands();

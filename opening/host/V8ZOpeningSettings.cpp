@@ -59,7 +59,7 @@ bool LoadLayer(const VFilePath& inPath, VPreferences* inParent, const VString& i
     return true;
 }
 
-bool EndsWith(const std::string& inText, const std::string& inEnd)
+bool openingsettings_EndsWith(const std::string& inText, const std::string& inEnd)
 {
     return inText.size() >= inEnd.size() && inText.compare(inText.size() - inEnd.size(), inEnd.size(), inEnd) == 0;
 }
@@ -73,7 +73,8 @@ int ReadPackedSettings(const VFilePath& inArchive, std::string& outText)
         return -1;
     for (const VZipEntryInfo& e : zip->GetEntries()) {
         const std::string entry = e.fName.ToStdString();
-        if (e.fIsFolder || (entry != "Sources/settings.8ZSettings" && !EndsWith(entry, "/Sources/settings.8ZSettings")))
+        if (e.fIsFolder || (entry != "Sources/settings.8ZSettings" &&
+                            !openingsettings_EndsWith(entry, "/Sources/settings.8ZSettings")))
             continue;
         // The CRC-32 is checked as the entry is read.
         VMemoryBuffer<> content;

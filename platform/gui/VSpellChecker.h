@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/VCriticalSection.h"
@@ -48,10 +50,14 @@ public:
     virtual bool IsSpellDialogVisible() const { return false; }
     virtual bool RunModalSpellDialog() { return false; }
     virtual void ShowSpellDialog(bool inShow) { (void)inShow; }
-    virtual void SetSpellDialogMispelledWord(const VString& inWord, const std::vector<VString>& inSuggestions)
+    // The word reached (empty: the end of the text) with its suggestions;
+    // inIsReplacement: a text to replace rather than a misspelled word.
+    virtual void SetSpellDialogMispelledWord(const VString& inWord, const std::vector<VString>& inSuggestions,
+                                             bool inIsReplacement)
     {
         (void)inWord;
         (void)inSuggestions;
+        (void)inIsReplacement;
     }
     virtual void SetSpellDialogBadGrammar(const VString& inPhrase, const SpellCheckResult& inResult)
     {
@@ -86,6 +92,85 @@ public:
     virtual bool HasSpellDialog() const { return false; }
     // The engine's own dialog (null: none).
     virtual ISpellCheckerDialog* GetSpellDialog() const { return nullptr; }
+
+    // Dictionaries. A client that can choose one by language or by file
+    // name answers true when that dictionary is in use afterwards; its ID
+    // is then GetDictionaryID (0: none).
+    virtual bool CanAutomaticallyIdentifyLanguage() const { return false; }
+    virtual bool SetLanguage(const VString& inLanguage)
+    {
+        (void)inLanguage;
+        return false;
+    }
+    virtual bool CanSetDictionaryName() const { return false; }
+    virtual bool SetDictionaryName(const VString& inName)
+    {
+        (void)inName;
+        return false;
+    }
+    virtual uint32_t GetDictionaryID() const { return 0; }
+    // The dictionaries the client can use: their dialect codes and language
+    // codes (known dialects only) and their names, each without duplicates;
+    // a null list is not asked for.
+    virtual void GetAvailableDialects(std::vector<int32_t>* outDialects, std::vector<VString>* outLanguages,
+                                      std::vector<VString>* outNames) const
+    {
+        (void)outDialects;
+        (void)outLanguages;
+        (void)outNames;
+    }
+
+    // Words: ignored in the current document, learned (permanent ones are
+    // kept in the personal dictionary), substitutions (none by default).
+    virtual void SetDocumentUniqueID(uint32_t inID) { (void)inID; }
+    virtual void IgnoreWord(const VString& inWord) { (void)inWord; }
+    virtual void LearnWord(const VString& inWord, bool inTemporary)
+    {
+        (void)inWord;
+        (void)inTemporary;
+    }
+    virtual bool HasLearnedWord(const VString& inWord) const
+    {
+        (void)inWord;
+        return false;
+    }
+    virtual void UnLearnWord(const VString& inWord) { (void)inWord; }
+    virtual void AddWordSubstitution(const VString& inWord, const VString& inSubstitution)
+    {
+        (void)inWord;
+        (void)inSubstitution;
+    }
+    virtual bool HasWordSubstitution(const VString& inWord) const
+    {
+        (void)inWord;
+        return false;
+    }
+    virtual void RemoveWordSubstitution(const VString& inWord) { (void)inWord; }
+    // The ignored words of the current document, and their replacement
+    // (null: none).
+    virtual std::vector<VString> GetIgnoredWords() const { return {}; }
+    virtual void SetIgnoredWords(const std::vector<VString>* inWords) { (void)inWords; }
+    // The misspelled words of a paragraph (UTF-16 units), in text order:
+    // kind misspelled, 0-based start and end, no suggestions.
+    virtual void CheckSpellingOfParagraph(const UniChar* inText, uint32_t inLength,
+                                          std::vector<SpellCheckResult>& outResults)
+    {
+        (void)inText;
+        (void)inLength;
+        outResults.clear();
+    }
+    // The suggestions for a word, best first.
+    virtual void GetGuessesForWord(const VString& inWord, std::vector<VString>& outGuesses)
+    {
+        (void)inWord;
+        outGuesses.clear();
+    }
+    // A document is gone: its ignored words go too.
+    virtual void FreeDocumentResources(uint32_t inID) { (void)inID; }
+    // A number that changes whenever the findings of a check may change
+    // (dictionary, learned or ignored words), so that the findings of one
+    // text can be kept; 0 (the default): they are never kept.
+    virtual uint64_t GetCheckStamp() const { return 0; }
 
     // A contextual menu item of the checker was chosen (its command and
     // value) in the delegate's text; true when handled.
@@ -133,6 +218,17 @@ enum : int32_t {
     kSpellCommand_ForgetIgnore = 5,
 };
 
+// What the checker asks of the application: the host database's Resources
+// folder, the application's own resources folder and the user's folder
+// where the personal dictionaries are kept (POSIX paths; empty: none).
+class ISpellChecker_ApplicationIntf {
+public:
+    virtual ~ISpellChecker_ApplicationIntf() = default;
+    virtual VString GetDBResourcePath() = 0;
+    virtual VString GetApplicationResourcePath() = 0;
+    virtual VString GetUserFolderPath() = 0;
+};
+
 // The command of a spell action's identifier (the action without its "/",
 // "?index=" written "?": "spelllearn", "spellsuggestion?2"), with the
 // suggestion's number for a suggestion (1 first, 0 when it is not a whole
@@ -155,6 +251,82 @@ public:
     // The engine (not owned; null: none).
     ISpellCheckerClient* GetClient() const;
     void SetClient(ISpellCheckerClient* inClient);
+    // The maker of the Hunspell engine: without an engine, the checker
+    // makes one with it when it first needs it, and owns that one (Reset and
+    // DestroyOwnedClient destroy it, which saves its personal dictionary).
+    using ClientCreator = ISpellCheckerClient* (*)();
+    void SetHunSpellClientCreator(ClientCreator inCreator);
+    void DestroyOwnedClient();
+    // Linux has no spell checker of its own: the Hunspell engine is always
+    // the one used.
+    bool UsesHunspell() const { return true; }
+    // The application's side (not owned; null: none).
+    void SetApplicationIntf(ISpellChecker_ApplicationIntf* inIntf);
+    ISpellChecker_ApplicationIntf* GetApplicationIntf() const;
+
+    // Dictionary names ("en_US"), dialect codes and IDs. A name of a known
+    // dialect has that dialect's code (else -2); the ID of a name is its
+    // dialect code when known, else a stable 31-bit hash of the name with
+    // the top bit set.
+    static constexpr int32_t kUnknownDialect = -2;
+    static int32_t DicBaseNameToDialectCode(const VString& inName);
+    static VString DialectCodeToDicBaseName(int32_t inDialect);
+    static int32_t DictionaryNameToDialectCode(const VString& inName) { return DicBaseNameToDialectCode(inName); }
+    static uint32_t DictionaryNameToID(const VString& inName);
+    // A dictionary base name: letters, digits, "_", "-" and "." without
+    // "..", at most 255 bytes; never a path.
+    static bool IsDictionaryBaseName(const VString& inName);
+    // The dictionary folders, in the order they are searched: "Hunspell/"
+    // of the host database's Resources, then "SpellCheck/Hunspell/" of the
+    // application's resources (each when known).
+    std::vector<VString> GetDictionaryFolders() const;
+    // The first file of that base name (with its extension) in the folders;
+    // false when none has it or the name is no plain file name.
+    static bool FileNameToFullPath(const VString& inFileName, const std::vector<VString>& inFolders, VString& outPath);
+    bool FileNameToFullPath(const VString& inFileName, VString& outPath) const;
+
+    // The personal dictionary file: the words, UTF-8, joined by the
+    // separator, written whole through a temporary file (false when it
+    // could not be written; the old file then stays). Reading splits at the
+    // separator and at line breaks, trims spaces and drops empty entries and
+    // those that are not UTF-8; false when the file cannot be read.
+    static bool SaveDictionary(const std::vector<VString>& inWords, const VString& inPath, UniChar inSeparator = ',');
+    static bool AddUserDictionary(const VString& inPath, std::vector<VString>& outWords, UniChar inSeparator = ',');
+
+    // The current dictionary, chosen by file name, by language or by ID
+    // (the engine is made when needed); true when it is in use afterwards.
+    bool SetDictionaryName(const VString& inName);
+    bool SetLanguage(const VString& inLanguage);
+    bool SetDictionaryID(uint32_t inID);
+    // The dictionaries of the engine, their names and IDs in the same order.
+    void GetAvailableDictionaries(std::vector<VString>& outNames, std::vector<uint32_t>& outIDs);
+
+    // Checks a text with the current dictionary (the misspelled words in
+    // text order, without suggestions); false without an engine.
+    // inWholeText: the whole text at once (the only way of this engine).
+    bool SpellCheck(const VString& inText, std::vector<SpellCheckResult>& outResults, bool inWholeText);
+    void GetGuessesForWord(const VString& inWord, std::vector<VString>& outGuesses);
+    // The first misspelled word of the text whose end (0-based start plus
+    // length) is at least inPosition; false when there is none. A method
+    // walks a text this way word by word: the findings of the last text
+    // checked are kept while the engine's stamp says they still hold.
+    bool FindMisspelledWordFrom(const UniChar* inText, VIndex inLength, uint32_t inPosition,
+                                SpellCheckResult& outResult);
+    // Learns a word into the personal dictionary (a permanent word).
+    void LearnWord(const VString& inWord);
+    // Ignores the word in the current document from now on.
+    void IgnoreAlwaysWord(const VString& inWord);
+    // Replaces the current finding of the delegate's text by the new word;
+    // inAlways: every other whole occurrence of inOldWord as well. False for
+    // a read-only text, without a delegate or without a finding.
+    bool ChangeMispelledWord(const VString& inNewWord, bool inAlways, const VString& inOldWord);
+    // Walks the misspelled words of the delegate's text from the current
+    // finding: the next (or previous) one becomes the finding and is shown
+    // in the dialog with its suggestions; at the end the dialog is told an
+    // empty word. False when there is none (walking back past the first
+    // word starts the walk again from the beginning).
+    bool MoveToNextMispelledWord();
+    bool MoveToPreviousMispelledWord();
 
     // The text checked now (not owned; null: none); at most one at a time.
     ISpellCheckerDelegate* GetDelegate() const;
@@ -184,8 +356,8 @@ public:
     bool IsContinuousSpellCheckDirty() const;
     void SetContinuousSpellCheckDirty(bool inDirty);
 
+    // The ID of the current dictionary (0: none).
     uint32_t GetDictionaryID() const;
-    void SetDictionaryID(uint32_t inID);
 
     // The dialog delegate's answer; false without one.
     bool IsSpellDialogVisible() const;
@@ -216,10 +388,29 @@ public:
 
 private:
     ISpellCheckerClient* ActiveClient() const;
+    // The engine, made with the creator when there is none (under the lock).
+    ISpellCheckerClient* EnsureClient();
+    // The finding reached by a walk, told to the dialog outside the lock.
+    bool ReportWalk(const std::optional<SpellCheckResult>& inFound, const VString& inText);
 
     mutable VCriticalSection fLock;
     bool fActive = false;
     ISpellCheckerClient* fClient = nullptr;
+    std::unique_ptr<ISpellCheckerClient> fOwnedClient;
+    ClientCreator fHunSpellClientCreator = nullptr;
+    ISpellChecker_ApplicationIntf* fApplicationIntf = nullptr;
+    // The findings of the last text checked, with what they depend on.
+    struct CheckCache {
+        const ISpellCheckerClient* fClient = nullptr;
+        uint64_t fStamp = 0;
+        uint32_t fDocumentID = 0;
+        std::u16string fText;
+        std::vector<SpellCheckResult> fResults;
+    };
+    CheckCache fCheckCache;
+    // The findings of the text, from the cache when they still hold.
+    const std::vector<SpellCheckResult>& CheckedText(ISpellCheckerClient& inClient, const UniChar* inText,
+                                                     VIndex inLength);
     ISpellCheckerDelegate* fDelegate = nullptr;
     ISpellCheckerDialog* fDialog = nullptr;
     bool fAllowsDialogDelegate = true;

@@ -475,4 +475,17 @@ TEST_F(DatabaseParametersTest, LogEventWritesIntoTheRequestLogWhileItLogs)
     std::filesystem::remove_all(folder);
 }
 
-}  // namespace ovak
+// 81 chooses the spell checker: Hunspell (1) from the start, the value
+// kept and read back, the set answering the one before.
+TEST_F(DatabaseParametersTest, TheSpellCheckerSelectorKeepsItsValue)
+{
+    bool unknown = true;
+    EXPECT_EQ(Get(81, &unknown), 1);
+    EXPECT_FALSE(unknown);
+    EXPECT_EQ(Set(81, 0), 1);
+    EXPECT_EQ(Get(81), 0);
+    EXPECT_EQ(Set(81, 1), 0);
+    EXPECT_EQ(Get(81), 1);
+}
+
+}   // namespace ovak

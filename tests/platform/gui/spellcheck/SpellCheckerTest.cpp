@@ -115,8 +115,9 @@ TEST(SpellChecker, ContinuousCheckIsDirtyWhileInactiveOrChanged)
     EXPECT_FALSE(checker.IsEnabledContinuousSpellCheck());
     checker.EnableContinuousSpellCheck(true);
     EXPECT_TRUE(checker.IsEnabledContinuousSpellCheck());
-    checker.SetDictionaryID(0x10409);
-    EXPECT_EQ(checker.GetDictionaryID(), 0x10409u);
+    // Without an engine no dictionary can be chosen.
+    EXPECT_FALSE(checker.SetDictionaryID(0x10409));
+    EXPECT_EQ(checker.GetDictionaryID(), 0u);
 }
 
 TEST(SpellChecker, DialogDelegateIsTheGivenOneOrTheEnginesWhenAllowed)
