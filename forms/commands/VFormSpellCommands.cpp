@@ -223,21 +223,17 @@ void do_SpellAddToUserDictionary(runtime8zLink* inLink)
 // none, 0 when one was found.
 void do_SpellCheckText(runtime8zLink* inLink)
 {
-    // The text's units without a copy when the parameter holds them: a
-    // method walking a long text calls once per word.
-    const UniChar* units = nullptr;
-    VIndex length = 0;
+    // The text shares the parameter's buffer when it can: a method walking
+    // a long text calls once per word, and the checker knows the text it
+    // checked last by its buffer.
     VString text;
-    if (!PeekUnicodeParam(inLink, 1, units, length)) {
+    if (!PeekSharedUnicodeParam(inLink, 1, text))
         (void)GetStringParam(inLink, 1, text);
-        units = text.GetCPointer();
-        length = text.GetLength();
-    }
+    const UniChar* units = text.GetCPointer();
     const int32_t position = GetLongParam(inLink, 4);
     SpellCheckResult result;
     const SpellCheckResult* found =
-        VSpellChecker::Get().FindMisspelledWordFrom(units, length, uint32_t(std::max(position, 0)), result) ? &result
-                                                                                                            : nullptr;
+        VSpellChecker::Get().FindMisspelledWordFrom(text, uint32_t(std::max(position, 0)), result) ? &result : nullptr;
     SetLongParam(inLink, 2, found != nullptr ? int32_t(found->fStart) + 1 : 0);
     SetLongParam(inLink, 3, found != nullptr ? int32_t(found->fEnd - found->fStart) : 0);
     valuecmds::SetOK(inLink, found == nullptr);

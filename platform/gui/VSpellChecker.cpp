@@ -346,15 +346,16 @@ void VSpellChecker::GetAvailableDictionaries(std::vector<VString>& outNames, std
 }
 
 const std::vector<SpellCheckResult>& VSpellChecker::CheckedText(ISpellCheckerClient& inClient, const UniChar* inText,
-                                                                VIndex inLength)
+                                                                VIndex inLength, const VString* inShared)
 {
     inClient.SetDocumentUniqueID(fDocumentID);
     const uint64_t stamp = inClient.GetCheckStamp();
     const size_t length = inText != nullptr && inLength > 0 ? size_t(inLength) : 0;
     CheckCache& cache = fCheckCache;
     if (stamp != 0 && cache.fClient == &inClient && cache.fStamp == stamp && cache.fDocumentID == fDocumentID &&
-        cache.fText.size() == length &&
-        (length == 0 || std::memcmp(cache.fText.data(), inText, length * sizeof(UniChar)) == 0))
+        size_t(cache.fText.GetLength()) == length &&
+        (length == 0 || cache.fText.GetCPointer() == inText ||
+         std::memcmp(cache.fText.GetCPointer(), inText, length * sizeof(UniChar)) == 0))
         return cache.fResults;
     cache.fClient = nullptr;
     inClient.CheckSpellingOfParagraph(inText, uint32_t(length), cache.fResults);
@@ -362,7 +363,11 @@ const std::vector<SpellCheckResult>& VSpellChecker::CheckedText(ISpellCheckerCli
         cache.fClient = &inClient;
         cache.fStamp = stamp;
         cache.fDocumentID = fDocumentID;
-        cache.fText.assign(reinterpret_cast<const char16_t*>(inText), length);
+        // A string sharing its buffer keeps the text without a copy.
+        if (inShared != nullptr && inShared->GetCPointer() == inText)
+            cache.fText = *inShared;
+        else
+            cache.fText.FromUniString(inText, VIndex(length));
     }
     return cache.fResults;
 }
@@ -379,6 +384,18 @@ bool VSpellChecker::SpellCheck(const VString& inText, std::vector<SpellCheckResu
     return true;
 }
 
+bool VSpellChecker::_FindFrom(const std::vector<SpellCheckResult>& inResults, uint32_t inPosition,
+                              SpellCheckResult& outResult)
+{
+    // The findings are in text order: their ends grow.
+    auto found = std::lower_bound(inResults.begin(), inResults.end(), inPosition,
+                                  [](const SpellCheckResult& inResult, uint32_t inAt) { return inResult.fEnd < inAt; });
+    if (found == inResults.end())
+        return false;
+    outResult = *found;
+    return true;
+}
+
 bool VSpellChecker::FindMisspelledWordFrom(const UniChar* inText, VIndex inLength, uint32_t inPosition,
                                            SpellCheckResult& outResult)
 {
@@ -386,14 +403,16 @@ bool VSpellChecker::FindMisspelledWordFrom(const UniChar* inText, VIndex inLengt
     ISpellCheckerClient* client = EnsureClient();
     if (client == nullptr)
         return false;
-    const std::vector<SpellCheckResult>& results = CheckedText(*client, inText, inLength);
-    // The findings are in text order: their ends grow.
-    auto found = std::lower_bound(results.begin(), results.end(), inPosition,
-                                  [](const SpellCheckResult& inResult, uint32_t inAt) { return inResult.fEnd < inAt; });
-    if (found == results.end())
+    return _FindFrom(CheckedText(*client, inText, inLength), inPosition, outResult);
+}
+
+bool VSpellChecker::FindMisspelledWordFrom(const VString& inText, uint32_t inPosition, SpellCheckResult& outResult)
+{
+    StLocker lock(&fLock);
+    ISpellCheckerClient* client = EnsureClient();
+    if (client == nullptr)
         return false;
-    outResult = *found;
-    return true;
+    return _FindFrom(CheckedText(*client, inText.GetCPointer(), inText.GetLength(), &inText), inPosition, outResult);
 }
 
 void VSpellChecker::GetGuessesForWord(const VString& inWord, std::vector<VString>& outGuesses)

@@ -312,6 +312,10 @@ public:
     // checked are kept while the engine's stamp says they still hold.
     bool FindMisspelledWordFrom(const UniChar* inText, VIndex inLength, uint32_t inPosition,
                                 SpellCheckResult& outResult);
+    // The same over a string: a string sharing the buffer of the text last
+    // checked holds that text (a shared buffer is copied before it is
+    // written), so a walk over one text compares no characters.
+    bool FindMisspelledWordFrom(const VString& inText, uint32_t inPosition, SpellCheckResult& outResult);
     // Learns a word into the personal dictionary (a permanent word).
     void LearnWord(const VString& inWord);
     // Ignores the word in the current document from now on.
@@ -404,13 +408,14 @@ private:
         const ISpellCheckerClient* fClient = nullptr;
         uint64_t fStamp = 0;
         uint32_t fDocumentID = 0;
-        std::u16string fText;
+        VString fText;   // shares the checked text's buffer
         std::vector<SpellCheckResult> fResults;
     };
     CheckCache fCheckCache;
     // The findings of the text, from the cache when they still hold.
     const std::vector<SpellCheckResult>& CheckedText(ISpellCheckerClient& inClient, const UniChar* inText,
-                                                     VIndex inLength);
+                                                     VIndex inLength, const VString* inShared = nullptr);
+    bool _FindFrom(const std::vector<SpellCheckResult>& inResults, uint32_t inPosition, SpellCheckResult& outResult);
     ISpellCheckerDelegate* fDelegate = nullptr;
     ISpellCheckerDialog* fDialog = nullptr;
     bool fAllowsDialogDelegate = true;

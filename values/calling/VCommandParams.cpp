@@ -571,6 +571,21 @@ bool PeekUnicodeParam(runtime8zLink* inLink, int inNumber, const UniChar*& outUn
     return true;
 }
 
+bool PeekSharedUnicodeParam(runtime8zLink* inLink, int inNumber, VString& outText)
+{
+    const Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr || cp_IsReference(*cell) || cell->fKind != CV_StrUnicode)
+        return false;
+    const VInlineString* s = cvdetail::CellInline(*cell);
+    if (s->fString == nullptr || s->fLength <= 0 || s->fLength > s->fMaxLength) {
+        outText.Clear();
+        return true;
+    }
+    VStringBuffer::Retain(s->fString, s->fMaxLength);
+    outText.AdoptSharedBuffer(s->fString, s->fLength, s->fMaxLength);
+    return true;
+}
+
 bool GetBlobParam(runtime8zLink* inLink, int inNumber, VMemoryBuffer<>& outBuffer)
 {
     VDataSource* ds = CreateDataSource(inLink, inNumber, true);

@@ -57,6 +57,9 @@ bool GetStringParam(runtime8zLink* inLink, int inNumber, VString& outString);
 // (not a reference, nothing to convert); false otherwise, and GetStringParam
 // reads it. The units live as long as the parameter.
 bool PeekUnicodeParam(runtime8zLink* inLink, int inNumber, const UniChar*& outUnits, VIndex& outLength);
+// The same as a string sharing the parameter's buffer (copy on write: the
+// string holds the text as it is now); false as for PeekUnicodeParam.
+bool PeekSharedUnicodeParam(runtime8zLink* inLink, int inNumber, VString& outText);
 bool GetBlobParam(runtime8zLink* inLink, int inNumber, VMemoryBuffer<>& outBuffer);
 // A picture: shares the bytes of the value's picture; cleared on failure.
 bool GetVPictureParam(runtime8zLink* inLink, int inNumber, VPicture& outPicture);
