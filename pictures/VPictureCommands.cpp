@@ -16,6 +16,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "language/definition/VCommandRegistration.h"
+#include "pictures/detail/VPictureMetaCommands.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VPictureValue.h"
@@ -626,6 +627,8 @@ void InstallPictureCommands()
         {992, &do_GetExporterIDList},
         {1002, &do_convert_picture},
         {1113, &do_IsPictureFile},
+        {1121, &pictcmds::do_SetPictureMeta},
+        {1122, &pictcmds::do_GetPictureMeta},
         {1196, &do_EqualPictures},
         {1406, &do_GetPictureFormats},
     };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/gui/VSound.h"
+#include "soap/VXMLMgr.h"
 #include "values/datasources/VDataSources.h"
 
 namespace {
@@ -34,7 +36,12 @@ const VColor kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kWhite(255, 2
 class PictureCommands : public ::testing::Test {
 protected:
     // Before the first harness builds its command table.
-    static void SetUpTestSuite() { ovak::InstallPictureCommands(); }
+    static void SetUpTestSuite()
+    {
+        ovak::InstallPictureCommands();
+        // The metadata blocks go through the XML commands' elements.
+        ovak::InstallXMLCommands();
+    }
 
     void SetUp() override
     {
@@ -366,3 +373,75 @@ TEST_F(PictureCommands, BeepCountsBelowOneAreSilent)
 }
 
 }   // namespace
+
+// Metadata keys written by SET PICTURE METADATA read back by GET PICTURE
+// METADATA, as texts and arrays, by key and as a whole block through an XML
+// element; a missing key leaves its variable and makes OK 0 without
+// stopping; an unknown block fails quietly, an element reference that names
+// nothing raises the XML error.
+TEST_F(PictureCommands, MetadataKeysAndBlocksRoundTrip)
+{
+    ASSERT_EQ(Run("vJpeg:=vQuadrants\nConvert picture(vJpeg;\".jpg\")\n"
+                  "Declare text array(aWords;2)\naWords{1}:=\"sea\"\naWords{2}:=\"sun\"\n"
+                  "Set picture meta(vJpeg;\"EXIF/DateTimeOriginal\";\"2024:05:06 07:08:09\";\"IPTC/Keywords\";aWords)\n"
+                  "vSetOK:=OK\nDeclare text array(aBack;0)\nvArtist:=\"before\"\n"
+                  "Get picture meta(vJpeg;\"EXIF/DateTimeOriginal\";vDate;\"IPTC/Keywords\";aBack)\nvGetOK:=OK\n"
+                  "Get picture meta(vJpeg;\"exif/Artist\";vArtist;\"EXIF/DateTimeOriginal/x/y\";vDate2)\n"
+                  "vMissingOK:=OK"),
+              0);
+    EXPECT_EQ(Real("vSetOK"), 1);
+    EXPECT_EQ(Real("vGetOK"), 1);
+    EXPECT_EQ(fHarness.Text("vDate"), "2024:05:06 07:08:09");
+    ASSERT_EQ(Run("vWords:=Array length(aBack)\nvWord:=aBack{2}"), 0);
+    EXPECT_EQ(Real("vWords"), 2);
+    EXPECT_EQ(fHarness.Text("vWord"), "sun");
+    EXPECT_EQ(Real("vMissingOK"), 0);
+    EXPECT_EQ(fHarness.Text("vArtist"), "before");
+    EXPECT_EQ(fHarness.Text("vDate2"), "2024:05:06 07:08:09") << "the pair after a missing key is still read";
+    EXPECT_EQ(Size("vJpeg"), (std::pair<int, int>(8, 6)));
+
+    // A whole block through an element, both ways.
+    ASSERT_EQ(Run("vIn:=Create xml ref(\"EXIF\")\nSet xml attribute(vIn;\"UserComment\";\"hello\")\n"
+                  "Set picture meta(vJpeg;\"EXIF\";vIn)\nvBlockOK:=OK\n"
+                  "vOut:=Create xml ref(\"EXIF\")\nGet picture meta(vJpeg;\"EXIF\";vOut)\nvOutOK:=OK\n"
+                  "Get xml attribute by name(vOut;\"UserComment\";vComment)"),
+              0);
+    EXPECT_EQ(Real("vBlockOK"), 1);
+    EXPECT_EQ(Real("vOutOK"), 1);
+    EXPECT_NE(fHarness.Text("vComment").find("hello"), std::string::npos) << fHarness.Text("vComment");
+
+    // Failures: an unknown block, a picture without metadata, a reference
+    // that names no element.
+    const size_t size = Picture("vJpeg").GetDataSize();
+    ASSERT_EQ(Run("Set picture meta(vJpeg;\"NOPE/Key\";\"x\")\nvUnknownOK:=OK\n"
+                  "Get picture meta(vQuadrants;\"EXIF/DateTimeOriginal\";vNone)\nvNoMetaOK:=OK"),
+              0);
+    EXPECT_EQ(Real("vUnknownOK"), 0);
+    EXPECT_EQ(Picture("vJpeg").GetDataSize(), size) << "a failed write leaves the picture";
+    EXPECT_EQ(Real("vNoMetaOK"), 0);
+    EXPECT_NE(Run("Set picture meta(vJpeg;\"EXIF\";\"not a reference\")"), 0);
+}
+
+// The exiv2 program, which shares nothing with our code but the library,
+// sees what SET PICTURE METADATA wrote into a file.
+TEST_F(PictureCommands, MetadataWrittenIsSeenByExiv2)
+{
+    if (std::system("command -v exiv2 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the exiv2 program is not installed (scripts/install-deps.sh installs it)";
+    const std::string path = Path("meta.jpg");
+    ASSERT_EQ(Run("vJpeg:=vQuadrants\nConvert picture(vJpeg;\".jpg\")\n"
+                  "Set picture meta(vJpeg;\"EXIF/DateTimeOriginal\";\"2023:01:02 03:04:05\")\n"
+                  "Write picture document(\"" +
+                  path + "\";vJpeg)"),
+              0);
+    const std::string command = "exiv2 -pa '" + path + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+        output += line;
+    ::pclose(pipe);
+    EXPECT_NE(output.find("Exif.Photo.DateTimeOriginal"), std::string::npos) << output;
+    EXPECT_NE(output.find("2023:01:02 03:04:05"), std::string::npos) << output;
+}
