@@ -606,6 +606,21 @@ void do_GetPictureFormats(runtime8zLink* inLink)
     (void)systemcmds::SetTextArrayParam(inLink, 2, formats);
 }
 
+void do_PDFTOPNG(runtime8zLink* inLink)
+{
+    VPicture picture;
+    if (!GetVPictureParam(inLink, 1, picture))
+        return;
+    std::vector<VPicture> pages;
+    {
+        StErrorDrop drop;
+        // A picture that is no PDF leaves the array as it is.
+        if (SplitPDFPages(picture, pages) != VE_OK)
+            return;
+    }
+    (void)systemcmds::SetPictureArrayParam(inLink, 2, pages);
+}
+
 }   // namespace
 
 void InstallPictureCommands()
@@ -633,6 +648,8 @@ void InstallPictureCommands()
         {1406, &do_GetPictureFormats},
     };
     AddCommandHandlers(kHandlers);
+    static const VCommandHandlerEntry kPrivate[] = {{1349, &do_PDFTOPNG}};
+    AddPrivateCommandHandlers(kPrivate);
 }
 
 }   // namespace ovak

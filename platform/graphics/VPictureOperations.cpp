@@ -227,6 +227,32 @@ VError MakeTransparent(const VPicture& inPicture, uint32_t inRGB, VPicture& outP
         inPicture, [opaque](uint32_t inPixel) { return inPixel == opaque ? 0u : inPixel; }, outPicture);
 }
 
+VError SplitPDFPages(const VPicture& inPicture, std::vector<VPicture>& outPages)
+{
+    outPages.clear();
+    VRefPtr<VPictureData> data;
+    if (VError err = Load(inPicture, data); err != VE_OK)
+        return err;
+    if (!data->GetCodec()->MatchMimeType(VString("application/pdf")))
+        return vThrowError(VE_PICTURE_NO_CODEC);
+    std::vector<cairo_surface_t*> images;
+    VError err = detail::RenderPDFPages(data->GetDataPtr(), data->GetDataSize(), images);
+    for (cairo_surface_t* image : images) {
+        VRefPtr<VPictureData> page;
+        VPicture picture;
+        if (err == VE_OK)
+            err = VPictureData::CreateFromImage(image, page);
+        if (err == VE_OK)
+            err = page->ToPicture(picture);
+        if (err == VE_OK)
+            outPages.push_back(picture);
+        cairo_surface_destroy(image);
+    }
+    if (err != VE_OK)
+        outPages.clear();
+    return err;
+}
+
 bool PictureHasKeyword(const VPicture& inPicture, const VString& inWord)
 {
     if (inPicture.IsPictEmpty() || inWord.IsEmpty())

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/VString.h"
 #include "platform/graphics/VColor.h"
@@ -50,6 +51,9 @@ enum class PictureCombination {
 // The picture with every pixel of the colour (0xRRGGBB, opaque) made
 // transparent.
 [[nodiscard]] VError MakeTransparent(const VPicture& inPicture, uint32_t inRGB, VPicture& outPicture);
+// Each page of a PDF picture as a PNG picture of its size, in page order;
+// an error for a picture of another format.
+[[nodiscard]] VError SplitPDFPages(const VPicture& inPicture, std::vector<VPicture>& outPages);
 // True when the word is one of the picture's IPTC keywords (case and
 // accents ignored).
 bool PictureHasKeyword(const VPicture& inPicture, const VString& inWord);

@@ -2,6 +2,8 @@
 // format and read back, BLOBs and their codecs, transforms checked on the
 // colours of fixed pixels, thumbnails and conversions, comparisons, the
 // picture file test and the beep.
+#include <cairo-pdf.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -444,4 +446,35 @@ TEST_F(PictureCommands, MetadataWrittenIsSeenByExiv2)
     ::pclose(pipe);
     EXPECT_NE(output.find("Exif.Photo.DateTimeOriginal"), std::string::npos) << output;
     EXPECT_NE(output.find("2023:01:02 03:04:05"), std::string::npos) << output;
+}
+
+// Each page of a PDF becomes a PNG picture of its size, in page order; a
+// picture that is no PDF leaves the array as it was.
+TEST_F(PictureCommands, PDFPagesBecomePNGPictures)
+{
+    const fs::path pdf = fFolder / "three.pdf";
+    cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), 60, 40);
+    cairo_t* cr = cairo_create(surface);
+    const double shades[] = {0, 0.5, 1};
+    for (double shade : shades) {
+        cairo_set_source_rgb(cr, shade, 0, 0);
+        cairo_rectangle(cr, 0, 0, 30, 40);
+        cairo_fill(cr);
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    ASSERT_EQ(Run("Read picture document(\"" + pdf.string() +
+                  "\";vPDF)\nDeclare picture array(aPages;0)\n"
+                  "_8Z_PDFTOPNG(vPDF;aPages)\nvCount:=Array length(aPages)\nvSecond:=aPages{2}\n"
+                  "Declare picture array(aKept;1)\n_8Z_PDFTOPNG(vQuadrants;aKept)\nvKept:=Array length(aKept)"),
+              0);
+    EXPECT_EQ(Real("vCount"), 3);
+    EXPECT_EQ(Picture("vSecond").GetKindText().ToStdString(), "image/png");
+    EXPECT_EQ(Size("vSecond"), (std::pair<int, int>(60, 40)));
+    std::unique_ptr<ovak::VImageGraphicContext> second = Pixels("vSecond");
+    ASSERT_NE(second, nullptr);
+    EXPECT_NEAR(second->GetPixel(10, 10).GetRed(), 128, 2);
+    EXPECT_EQ(second->GetPixel(50, 10), kWhite) << "a page is drawn on white";
+    EXPECT_EQ(Real("vKept"), 1);
 }
