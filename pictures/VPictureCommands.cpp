@@ -528,7 +528,7 @@ void do_GetExporterIDList(runtime8zLink* inLink)
     for (VIndex i = 0; i < factory.CountCodecs(); ++i) {
         const VPictureCodec* codec = factory.GetNthCodec(i);
         // The default list is of the formats a picture can be written in.
-        if (codec == nullptr || (!all && !codec->CanEncode() && !codec->IsVector()))
+        if (codec == nullptr || (!all && !codec->CanEncode()))
             continue;
         ids.push_back(DefaultIdentifier(*codec));
         VString extension;

@@ -478,3 +478,19 @@ TEST_F(PictureCommands, PDFPagesBecomePNGPictures)
     EXPECT_EQ(second->GetPixel(50, 10), kWhite) << "a page is drawn on white";
     EXPECT_EQ(Real("vKept"), 1);
 }
+
+// The codec list gives, by default, the formats a picture can be written
+// in, with the star every format, and the names beside the identifiers.
+TEST_F(PictureCommands, CodecListsNameTheFormats)
+{
+    ASSERT_EQ(Run("Declare text array(aIDs;0)\nDeclare text array(aNames;0)\nGet exporter id list(aIDs;aNames)\n"
+                  "vPNG:=Find in array(aIDs;\".png\")\nvPDF:=Find in array(aIDs;\".pdf\")\nvName:=aNames{vPNG}\n"
+                  "vCounts:=Array length(aIDs)-Array length(aNames)\n"
+                  "Declare text array(aAll;0)\nGet exporter id list(aAll;*)\nvAllPDF:=Find in array(aAll;\".pdf\")"),
+              0);
+    EXPECT_GT(Real("vPNG"), 0);
+    EXPECT_EQ(Real("vPDF"), -1) << "no picture is written as PDF";
+    EXPECT_EQ(fHarness.Text("vName"), "PNG");
+    EXPECT_EQ(Real("vCounts"), 0);
+    EXPECT_GT(Real("vAllPDF"), 0);
+}
