@@ -219,8 +219,9 @@ TEST_F(PictureLibrary, PicturesAreStoredWithTheirMapAndThumbnailsAndReadBackByAN
     EXPECT_EQ(VRefPtr<VPictureLibrary>(AdoptRef(new VPictureLibrary(fDatabase.Get())))->GetCount(), 1);
 }
 
-// A picture another user holds is not replaced nor deleted; the first free
-// id above the last one added is the next.
+// A picture another user holds is not replaced nor deleted, nor renamed
+// while the library is held; the first free id above the last one added is
+// the next.
 TEST_F(PictureLibrary, LockedPicturesStayAndNewIdsFollowTheLastOne)
 {
     VRefPtr<VPictureLibrary> library = AdoptRef(new VPictureLibrary(fDatabase.Get()));
@@ -242,6 +243,17 @@ TEST_F(PictureLibrary, LockedPicturesStayAndNewIdsFollowTheLastOne)
     EXPECT_EQ(SizeOf(picture), std::make_pair(4, 4));
     held = nullptr;
     EXPECT_EQ(library->UpdatePicture(nullptr, 6, Square(9, 9)), VE_OK);
+
+    // Renaming says why it did nothing: the library held by another user,
+    // or no item of that id.
+    EXPECT_EQ(library->RenamePicture(nullptr, 99, VString("None"), true), VE_PICTLIB_NOT_FOUND);
+    VRefPtr<V8ZUserLock> libraryHeld = AdoptRef(fDatabase->GetUserLockManager()->AcquirePictureLibrary(0, nullptr));
+    ASSERT_TRUE(libraryHeld);
+    EXPECT_EQ(library->RenamePicture(nullptr, 6, VString("Renamed"), true), VE_PICTLIB_ITEM_LOCKED);
+    VString name;
+    ASSERT_TRUE(library->GetPictureName(6, name));
+    EXPECT_EQ(name.ToStdString(), "P6");
+    libraryHeld = nullptr;
     ASSERT_TRUE(library->GetPicture(6, picture));
     EXPECT_EQ(SizeOf(picture), std::make_pair(9, 9));
 }
