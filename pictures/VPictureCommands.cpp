@@ -54,9 +54,13 @@ enum : int32_t {
     kTransform_Translate = 2,
     kTransform_FlipHorizontally = 3,
     kTransform_FlipVertically = 4,
+    kTransform_Rotate = 5,
+    kTransform_Shear = 9,
     kTransform_Crop = 100,
     kTransform_Grey = 101,
     kTransform_Transparency = 102,
+    kTransform_Matrix = 1969,
+    kTransform_Blend = 1972,
 };
 
 // Operators of COMBINE PICTURES.
@@ -472,6 +476,15 @@ void do_transforme_image(runtime8zLink* inLink)
             result = Transformed(MakeTransparent(picture, colour, clear), clear);
             break;
         }
+        case kTransform_Rotate:
+        case kTransform_Shear:
+        case kTransform_Matrix:
+        case kTransform_Blend:
+            // Operators of the table that change a transform or drawing
+            // mode the picture value does not keep: the picture stays as
+            // it is rather than being lost.
+            result = picture;
+            break;
         default:
             // Another operator, or none: an empty picture.
             break;

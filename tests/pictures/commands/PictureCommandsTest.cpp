@@ -254,6 +254,9 @@ TEST_F(PictureCommands, TransformsMoveThePixels)
         {"100;5;2;10;10", {3, 4}, kGreen, kGreen},
         {"100;2;0;4;3", {4, 3}, kRed, kGreen},
         {"1;2;0.5", {16, 3}, kRed, kGreen},
+        // A rotation is a transform that picture values do not keep: the
+        // picture is not lost.
+        {"5;90", {8, 6}, kRed, kGreen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
