@@ -4,38 +4,65 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseFromID.h"
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/VPictureLibrary.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFileSystem.h"
 #include "platform/core/VFolder.h"
+#include "platform/core/VValueBag.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VPictureOperations.h"
+#include "platform/gui/VScrap.h"
 #include "values/datasources/VDataSources.h"
 
 namespace {
 
-struct Prefix {
-    const char* text;
-    int kind;
+// One row of the prefix table: the long and the short prefix of a kind,
+// and whether the rest of the URL is a number.
+struct PictureProxyTag {
+    const char* fLong;
+    const char* fShort;
+    bool fNumeric;
+    int fKind;
 };
 
-// The prefixes of picture URLs, long ones before the one-character forms
-// so that ":" never shadows a longer prefix.
-constexpr Prefix kPrefixes[] = {
-    {"file:", V8ZPictureProxy::kKind_ResourceFile},  {"8Z:", V8ZPictureProxy::kKind_ResourceFile},
-    {"path:", V8ZPictureProxy::kKind_Path},          {"var:", V8ZPictureProxy::kKind_Variable},
-    {"PICT:", V8ZPictureProxy::kKind_PICTResource},  {"cicn:", V8ZPictureProxy::kKind_CICNResource},
-    {"pictlib:", V8ZPictureProxy::kKind_PictureLibrary}, {"#", V8ZPictureProxy::kKind_ResourceFile},
-    {"|", V8ZPictureProxy::kKind_ResourceFile},      {"!", V8ZPictureProxy::kKind_Variable},
-    {":", V8ZPictureProxy::kKind_PICTResource},      {"*", V8ZPictureProxy::kKind_CICNResource},
-    {"?", V8ZPictureProxy::kKind_PictureLibrary},
+// The prefixes of picture URLs. A URL's kind is that of the first row whose
+// long or short prefix begins it (long first); building a URL takes the
+// first row of the kind. The "path:" row has one form for both.
+constexpr PictureProxyTag sPictureProxyTagList[] = {
+    {"var:", "!", false, V8ZPictureProxy::kKind_Variable},
+    {"file:", "#", false, V8ZPictureProxy::kKind_ResourceFile},
+    {"8Z:", "|", false, V8ZPictureProxy::kKind_ResourceFile},
+    {"PICT:", ":", true, V8ZPictureProxy::kKind_PICTResource},
+    {"cicn:", "*", true, V8ZPictureProxy::kKind_CICNResource},
+    {"pictlib:", "?", true, V8ZPictureProxy::kKind_PictureLibrary},
+    {"path:", "path:", false, V8ZPictureProxy::kKind_Path},
 };
+
+// The keys of a reference's pasteboard bag.
+namespace PictureProxyBagKey {
+const ovak::VValueBag::StKey databaseid{"databaseid"};
+const ovak::VValueBag::StKey pictureurl{"pictureurl"};
+}   // namespace PictureProxyBagKey
+
+// The URL after its prefix (of that length).
+ovak::VString URLRest(const ovak::VString& inURL, short inPrefixLength)
+{
+    ovak::VString rest;
+    if (inURL.GetLength() > inPrefixLength)
+        inURL.GetSubString(inPrefixLength + 1, inURL.GetLength() - inPrefixLength, rest);
+    return rest;
+}
 
 }  // namespace
 
@@ -72,9 +99,12 @@ V8ZPictureProxy* V8ZPictureProxy::CreateFromPictureURL(ovak::V8ZDatabase* inData
 {
     short length = 0;
     const int kind = GetProxyKindFromURL(inURL, length);
+    // A prefix with nothing after it names nothing.
+    if (kind == 0 || inURL.GetLength() <= length)
+        return nullptr;
+    const ovak::VString rest = URLRest(inURL, length);
     if (kind == kKind_Variable) {
-        ovak::VString name(inURL);
-        (void)RemoveURLTag(name);
+        ovak::VString name(rest);
         name.TrimeSpaces();
         uint8_t scope = 1;
         if (name.BeginsWith(ovak::VString("<>"), true)) {
@@ -92,10 +122,8 @@ V8ZPictureProxy* V8ZPictureProxy::CreateFromPictureURL(ovak::V8ZDatabase* inData
         return proxy;
     }
     if (kind == kKind_Path) {
-        ovak::VString path(inURL);
-        (void)RemoveURLTag(path);
-        ovak::VFilePath file(path);
-        if (!file.IsFile())
+        ovak::VFilePath file;
+        if (!ResolvePathURL(inDatabase, rest, file))
             return nullptr;
         V8ZPictureProxy* proxy = NewOfKind(kKind_Path, inURL, inDatabase);
         proxy->fFile = file;
@@ -105,13 +133,62 @@ V8ZPictureProxy* V8ZPictureProxy::CreateFromPictureURL(ovak::V8ZDatabase* inData
         }
         return proxy;
     }
-    if (kind != kKind_ResourceFile || inDatabase == nullptr)
+    if (kind == kKind_PictureLibrary)
+        return inDatabase != nullptr ? CreatePictureLibProxy(inDatabase, int(rest.GetLong())) : nullptr;
+    if (kind != kKind_ResourceFile)
         return nullptr;
-    ovak::VFolder* folder = inDatabase->RetainResourcesFolder();
-    if (folder == nullptr)
+    // "8Z:" and "|" name a file of the built-in dialogs' database.
+    ovak::V8ZDatabase* database =
+        Is8ZRessourceFolderURL(inURL) ? ovak::db_GetDatabaseFromID(ovak::VString("/dial8Z")) : inDatabase;
+    const ovak::VFilePath folder = PicturesFolderOf(database);
+    V8ZPictureProxy* proxy = folder.IsEmpty() ? nullptr : CreateFromResourcesFolder(folder, inURL);
+    if (proxy != nullptr)
+        proxy->fDatabase = database;
+    return proxy;
+}
+
+ovak::VFilePath V8ZPictureProxy::PicturesFolderOf(ovak::V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return {};
+    ovak::VRefPtr<ovak::V8ZPictureManager> manager = ovak::AdoptRef(ovak::V8ZPictureManager::RetainManager(inDatabase));
+    if (manager)
+        return manager->GetPicturesFolder();
+    ovak::VFilePath path;
+    if (ovak::VFolder* folder = inDatabase->RetainResourcesFolder()) {
+        path = folder->GetPath();
+        folder->Release();
+    }
+    return path;
+}
+
+bool V8ZPictureProxy::ResolvePathURL(ovak::V8ZDatabase* inDatabase, const ovak::VString& inPath,
+                                     ovak::VFilePath& outFile)
+{
+    outFile = ovak::VFilePath();
+    ovak::VFileSystemNamespace* names = inDatabase != nullptr ? inDatabase->GetFileSystemNamespace() : nullptr;
+    if (names == nullptr) {
+        outFile = ovak::VFilePath(inPath);
+        return outFile.IsFile();
+    }
+    // "/NAME/..." stays inside the file system NAME; a full path that names
+    // no file system is taken as it is. Nothing of a refusal reaches the
+    // error stack: a reference that cannot be made is only null.
+    ovak::StErrorDrop drop;
+    ovak::VRefPtr<ovak::VFile> file =
+        ovak::AdoptRef(names->RetainFile(inPath, nullptr, ovak::FSN_LookInParents | ovak::FSN_AllowFullPaths));
+    if (!file)
+        return false;
+    outFile = file->GetPath();
+    return outFile.IsFile();
+}
+
+V8ZPictureProxy* V8ZPictureProxy::CreateFileProxy(ovak::V8ZDatabase* inDatabase, const ovak::VString& inName)
+{
+    const ovak::VFilePath folder = PicturesFolderOf(inDatabase);
+    if (folder.IsEmpty() || inName.IsEmpty())
         return nullptr;
-    V8ZPictureProxy* proxy = CreateFromResourcesFolder(folder->GetPath(), inURL);
-    folder->Release();
+    V8ZPictureProxy* proxy = CreateFromResourcesFolder(folder, MakePictureProxyURL(kKind_ResourceFile, inName, false));
     if (proxy != nullptr)
         proxy->fDatabase = inDatabase;
     return proxy;
@@ -298,14 +375,12 @@ V8ZPictureProxy* V8ZPictureProxy::CreatePictureLibProxy(ovak::V8ZDatabase* inDat
 
 int V8ZPictureProxy::GetProxyKindFromURL(const ovak::VString& inURL, short& outPrefixLength)
 {
-    std::string text = inURL.ToStdString();
-    for (const Prefix& p : kPrefixes) {
-        std::string prefix(p.text);
-        if (text.compare(0, prefix.size(), prefix) == 0) {
-            outPrefixLength = short(prefix.size());
-            return p.kind;
-        }
-    }
+    for (const PictureProxyTag& tag : sPictureProxyTagList)
+        for (const char* prefix : {tag.fLong, tag.fShort})
+            if (inURL.BeginsWith(ovak::VString(prefix), false)) {
+                outPrefixLength = short(std::strlen(prefix));
+                return tag.fKind;
+            }
     outPrefixLength = 0;
     return 0;
 }
@@ -316,11 +391,156 @@ bool V8ZPictureProxy::IsProxyURL(const ovak::VString& inURL)
     return GetProxyKindFromURL(inURL, length) != 0;
 }
 
+bool V8ZPictureProxy::Is8ZRessourceFolderURL(const ovak::VString& inURL)
+{
+    if (inURL.GetLength() >= 1 && inURL.GetUniChar(1) == '|')
+        return true;
+    return inURL.GetLength() >= 3 && inURL.GetUniChar(1) == '8' &&
+           (inURL.GetUniChar(2) == 'Z' || inURL.GetUniChar(2) == 'z') && inURL.GetUniChar(3) == ':';
+}
+
 bool V8ZPictureProxy::RemoveURLTag(ovak::VString& ioURL)
 {
     short length = 0;
     if (GetProxyKindFromURL(ioURL, length) == 0)
         return false;
-    ioURL = ovak::VString(ioURL.ToStdString().substr(size_t(length)).c_str());
+    ioURL = URLRest(ioURL, length);
     return true;
+}
+
+ovak::VString V8ZPictureProxy::MakePictureProxyURL(int inKind, const ovak::VString& inName, bool inShort)
+{
+    if (inKind == kKind_ResourceFile && Is8ZRessourceFolderURL(inName))
+        return inName;
+    for (const PictureProxyTag& tag : sPictureProxyTagList)
+        if (tag.fKind == inKind) {
+            ovak::VString url(inShort ? tag.fShort : tag.fLong);
+            url += inName;
+            return url;
+        }
+    return {};
+}
+
+ovak::VString V8ZPictureProxy::MakePictureProxyURL(int inKind, int32_t inID, bool inShort)
+{
+    ovak::VString id;
+    id.AppendLong(inID);
+    return MakePictureProxyURL(inKind, id, inShort);
+}
+
+bool V8ZPictureProxy::IsFileSystemURL(const ovak::VFileSystemNamespace* inNamespace, const ovak::VFilePath& inFile,
+                                      ovak::VString& outURL)
+{
+    outURL.Clear();
+    if (inNamespace == nullptr)
+        return false;
+    std::vector<ovak::VString> names = inNamespace->GetFileSystemNames();
+    std::sort(names.begin(), names.end(),
+              [](const ovak::VString& inA, const ovak::VString& inB) { return inA.ToStdString() < inB.ToStdString(); });
+    for (const ovak::VString& name : names) {
+        ovak::VRefPtr<ovak::VFileSystem> system = ovak::AdoptRef(inNamespace->RetainFileSystem(name, false));
+        ovak::VString relative;
+        if (!system || !system->Contains(inFile) || !inFile.GetRelativePosixPath(system->GetRoot(), relative))
+            continue;
+        ovak::VString candidate("/");
+        candidate += name;
+        candidate += "/";
+        candidate += relative;
+        // The shortest wins; the first of equals.
+        if (outURL.IsEmpty() || candidate.GetLength() < outURL.GetLength())
+            outURL = candidate;
+    }
+    return !outURL.IsEmpty();
+}
+
+bool V8ZPictureProxy::GetURL(ovak::VString& outURL, bool inShort) const
+{
+    outURL.Clear();
+    if (fKind == kKind_Picture || fKind == kKind_Variable)
+        return false;
+    if (fKind == kKind_PictureLibrary) {
+        outURL = MakePictureProxyURL(fKind, fLibraryID, inShort);
+        return true;
+    }
+    short length = 0;
+    if (GetProxyKindFromURL(fURL, length) == 0)
+        return false;
+    outURL = Is8ZRessourceFolderURL(fURL) ? fURL : MakePictureProxyURL(fKind, URLRest(fURL, length), inShort);
+    return !outURL.IsEmpty();
+}
+
+void V8ZPictureProxy::GetName(ovak::VString& outName) const
+{
+    outName.Clear();
+    if (fKind == kKind_PictureLibrary) {
+        ovak::VRefPtr<ovak::V8ZPictureManager> manager =
+            ovak::AdoptRef(ovak::V8ZPictureManager::RetainManager(fDatabase));
+        if (ovak::VPictureLibrary* library = manager ? manager->GetPictureLibrary() : nullptr)
+            (void)library->GetPictureName(fLibraryID, outName);
+        return;
+    }
+    if (fKind == kKind_ResourceFile || fKind == kKind_Path) {
+        outName = fURL;
+        (void)RemoveURLTag(outName);
+    }
+}
+
+bool V8ZPictureProxy::AppendToScrap(ovak::VScrap& ioScrap, bool inWithPicture)
+{
+    bool put = false;
+    ovak::VString url;
+    if (fDatabase != nullptr && GetURL(url, false)) {
+        ovak::VString id;
+        fDatabase->GetID(id);
+        ovak::VValueBag bag;
+        bag.SetString(PictureProxyBagKey::pictureurl, url);
+        bag.SetString(PictureProxyBagKey::databaseid, id);
+        // Without its picture the reference can only be pasted back into
+        // this process, which holds the database it names.
+        if (!inWithPicture)
+            (void)ioScrap.PutPID();
+        put = ioScrap.PutBag(ovak::VString(SCRAP_KIND_VPICTURE_PROXY), bag);
+    }
+    if (inWithPicture) {
+        (void)Synchronize();
+        if (!fPicture.IsPictEmpty())
+            put = ioScrap.PutPicture(fPicture) || put;
+    }
+    return put;
+}
+
+V8ZPictureProxy* V8ZPictureProxy::CreateFromScrap(const ovak::VScrap& inScrap, ovak::V8ZDatabase* inDatabase,
+                                                  bool inAllowFileSystems)
+{
+    V8ZPictureProxy* proxy = nullptr;
+    const ovak::VString kind(SCRAP_KIND_VPICTURE_PROXY);
+    ovak::VValueBag bag;
+    if (inScrap.IsDataAvailable(kind) && inScrap.SamePID() && inScrap.GetBag(kind, bag)) {
+        ovak::VString id, url;
+        (void)bag.GetString(PictureProxyBagKey::databaseid, id);
+        ovak::V8ZDatabase* database = ovak::db_GetDatabaseFromID(id);
+        if (database != nullptr && bag.GetString(PictureProxyBagKey::pictureurl, url))
+            proxy = CreateFromPictureURL(database, nullptr, url);
+    }
+    bool fromFile = false;
+    if (proxy == nullptr && !inScrap.IsPictureAvailable(&fromFile))
+        return nullptr;
+    ovak::VFilePath file;
+    if (proxy == nullptr && inDatabase != nullptr && inScrap.GetFirstFilePath(file)) {
+        const ovak::VFilePath folder = PicturesFolderOf(inDatabase);
+        ovak::VString relative;
+        if (!folder.IsEmpty() && file.IsInside(folder, true) && file.GetRelativePosixPath(folder, relative)) {
+            proxy = CreateFileProxy(inDatabase, relative);
+        } else if (inAllowFileSystems && IsFileSystemURL(inDatabase->GetFileSystemNamespace(), file, relative)) {
+            proxy = CreateFromPictureURL(inDatabase, nullptr, MakePictureProxyURL(kKind_Path, relative, false));
+        }
+    }
+    if (proxy == nullptr) {
+        ovak::VPicture picture;
+        if (!inScrap.GetPicture(picture) || picture.IsPictEmpty())
+            return nullptr;
+        return new V8ZPictureProxy(picture, nullptr, 0);
+    }
+    (void)proxy->Synchronize();
+    return proxy;
 }

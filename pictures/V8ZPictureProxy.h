@@ -1,12 +1,16 @@
 // V8ZPictureProxy: a reference to a picture as forms and their objects hold
 // it: either a picture already loaded (kind 0) with the URL it came from,
 // or a URL naming where the picture lives. The URL's prefix gives its kind:
-// 1 a resource file ("file:", "8Z:", "#", "|"), 2 a path ("path:"), 3 a
-// variable ("var:", "!"), 4 a PICT resource ("PICT:", ":"), 5 a CICN
-// resource ("cicn:", "*"), 6 a picture of the picture library ("pictlib:",
-// "?").
-// A reference to a file ("file:" in a folder of resources, "path:" a full
-// path) loads the picture from the file and loads it again when the file
+// 1 a resource file ("file:", "#"; "8Z:", "|" in the built-in dialogs'
+// database), 2 a path ("path:": "/NAME/..." in one of the database's named
+// file systems, or a full path), 3 a variable ("var:", "!"), 4 a PICT
+// resource ("PICT:", ":"), 5 a CICN resource ("cicn:", "*"), 6 a picture of
+// the picture library ("pictlib:", "?"). A URL with nothing after its
+// prefix names nothing.
+// The one table of these prefixes (long and short forms) reads and writes
+// every picture URL; other folders ask this class rather than compare
+// prefixes of their own.
+// A reference to a file ("file:" in a folder of resources, "path:") loads the picture from the file and loads it again when the file
 // changes; a reference to a variable ("var:name", "var:<>name" for an
 // interprocess one) reads the picture the variable holds and reads it again
 // when the variable changes. The decoded picture is kept for drawing and
@@ -27,9 +31,15 @@
 class VDBLanguageContext;
 namespace ovak {
 class V8ZDatabase;
+class VFileSystemNamespace;
 class VGraphicContext;
 class VPictureData;
+class VScrap;
 }   // namespace ovak
+
+// The pasteboard kind of a picture reference: a value bag with the
+// database's id and the reference's URL (long form).
+inline constexpr char SCRAP_KIND_VPICTURE_PROXY[] = "dur.8i.roravez.edaviredaziz";
 
 class V8ZPictureProxy : public ovak::VObject, public ovak::IRefCountable {
 public:
@@ -63,21 +73,58 @@ public:
     // of resources; links are followed and must stay inside it.
     static V8ZPictureProxy* CreateFromResourcesFolder(const ovak::VFilePath& inFolder, const ovak::VString& inURL);
 
+    // A reference to a file of the database's pictures folder by its name
+    // there; null without a database or pictures folder,
+    // or for a name outside the folder or of no file that reads.
+    static V8ZPictureProxy* CreateFileProxy(ovak::V8ZDatabase* inDatabase, const ovak::VString& inName);
+
     // A reference to the picture of that number in the database's picture
     // library, read from it at once (no picture when the library has none).
     static V8ZPictureProxy* CreatePictureLibProxy(ovak::V8ZDatabase* inDatabase, int inNumber);
+
+    // A reference read back from the pasteboard: a reference that this
+    // process put there (to the same item of the same database), else a
+    // file of the database's pictures folder as a "file:" reference, else,
+    // with inAllowFileSystems, a file inside one of its named file systems
+    // as a "path:" reference, else the pasteboard's picture. Null when the
+    // pasteboard holds none of them.
+    static V8ZPictureProxy* CreateFromScrap(const ovak::VScrap& inScrap, ovak::V8ZDatabase* inDatabase,
+                                            bool inAllowFileSystems);
 
     // The kind of a URL by its prefix (0 when it has none of them) and the
     // length of that prefix.
     static int GetProxyKindFromURL(const ovak::VString& inURL, short& outPrefixLength);
     static bool IsProxyURL(const ovak::VString& inURL);
+    // True for a file URL of the built-in dialogs' database ("|", "8Z:").
+    static bool Is8ZRessourceFolderURL(const ovak::VString& inURL);
     // Removes a known prefix; false when the URL has none.
     static bool RemoveURLTag(ovak::VString& ioURL);
+    // The URL of a kind and a name (or number): the kind's short or long
+    // prefix, then the name; a file URL of the dialogs' database stays as
+    // it is. Empty for a kind without a prefix.
+    static ovak::VString MakePictureProxyURL(int inKind, const ovak::VString& inName, bool inShort);
+    static ovak::VString MakePictureProxyURL(int inKind, int32_t inID, bool inShort);
+    // The "/NAME/relative" form of a file inside one of the namespace's
+    // file systems (the shortest when several hold it); false when none
+    // does.
+    static bool IsFileSystemURL(const ovak::VFileSystemNamespace* inNamespace, const ovak::VFilePath& inFile,
+                                ovak::VString& outURL);
 
     // 0 for a loaded picture, else the kind of the URL.
     int GetKind() const { return fKind; }
     const ovak::VPicture& GetPicture() const { return fPicture; }
     const ovak::VString& GetURL() const { return fURL; }
+    // The reference's URL in its short or long form (none for a variable
+    // or a loaded picture); false when empty.
+    bool GetURL(ovak::VString& outURL, bool inShort) const;
+    // The name of a library item (its current one in the library), or of a
+    // file (relative to the pictures folder, or its path); empty otherwise.
+    void GetName(ovak::VString& outName) const;
+    // Puts the reference on the pasteboard: a reference to a file or a
+    // library item as a bag of its database and URL, marked with this
+    // process unless the picture goes too; with inWithPicture the picture
+    // (brought up to date). False when nothing could be put.
+    bool AppendToScrap(ovak::VScrap& ioScrap, bool inWithPicture);
     ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
     // Brings a reference to a file, a variable or a library picture up to
     // date with it: true when the picture was read again. A loaded picture
@@ -100,6 +147,13 @@ public:
 private:
     // A new reference of that kind, URL and database (the caller's).
     static V8ZPictureProxy* NewOfKind(int inKind, const ovak::VString& inURL, ovak::V8ZDatabase* inDatabase);
+    // The file of a "path:" URL's path: through the database's named file
+    // systems when it has them, else a full path. False when it names no
+    // file, or leaves the file system it names.
+    // The pictures folder of a database: its picture manager's, else its
+    // resources folder; empty for none.
+    static ovak::VFilePath PicturesFolderOf(ovak::V8ZDatabase* inDatabase);
+    static bool ResolvePathURL(ovak::V8ZDatabase* inDatabase, const ovak::VString& inPath, ovak::VFilePath& outFile);
     // Holds the picture unless it is the one held (or both are empty);
     // true when it changed.
     bool TakePicture(const ovak::VPicture& inPicture);

@@ -641,16 +641,17 @@ VError VPictureLibrary::RenamePicture(V8ZUserLock* inLibraryLock, int32_t inID, 
 {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
     VRefPtr<V8ZUserLock> lock = AdoptRef(Lock(inLibraryLock));
+    // A refused lock and a missing item are told apart from a rename done.
+    if (!lock)
+        return VE_PICTLIB_ITEM_LOCKED;
     auto found = fByID.find(inID);
-    if (lock && found != fByID.end()) {
-        VRefPtr<VPictureLibraryEntry> entry = found->second;
-        RemoveFromNames(entry.Get());
-        entry->SetName(inName);
-        fByName.emplace(NameKey(inName), entry);
-        if (inWriteMap)
-            (void)WritePictureMap();
-    }
-    return VE_OK;
+    if (found == fByID.end())
+        return VE_PICTLIB_NOT_FOUND;
+    VRefPtr<VPictureLibraryEntry> entry = found->second;
+    RemoveFromNames(entry.Get());
+    entry->SetName(inName);
+    fByName.emplace(NameKey(inName), entry);
+    return inWriteMap ? WritePictureMap() : VE_OK;
 }
 
 VError VPictureLibrary::DeletePicture(V8ZUserLock* inLibraryLock, V8ZUserLock* inItemLock, int32_t inID)

@@ -32,6 +32,7 @@ test_packages=(
   alsa-utils dbus python3-dbusmock
   python3-aiosmtpd socat slapd ldap-utils sasl2-bin strace
   hostname procps lz4 file
+  exiv2 librsvg2-bin
   unrtf pandoc
 )
 

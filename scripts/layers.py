@@ -87,6 +87,9 @@ SAME_FLOOR_ORDER = {
     # The structure check reads the objects of binary forms, the tips, the
     # choice lists and the kinds of the pictures objects show.
     "maintenance": {"forms", "design/toolbox", "pictures"},
+    # The picture metadata commands exchange blocks through the XML DOM
+    # elements of the language's XML commands.
+    "pictures": {"soap"},
 }
 
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",

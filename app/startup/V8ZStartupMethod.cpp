@@ -58,6 +58,7 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "pictures/V8ZPictureManager.h"
+#include "pictures/VPictureCommands.h"
 #include "pictures/VPictureLibraryCommands.h"
 #include "app/startup/V8ZCustomMenuItems.h"
 #include "platform/core/VError.h"
@@ -396,8 +397,9 @@ void MakeLanguage()
         return prefs == nullptr || bool(prefs->GetValue(Prefs8Z::NewDatabase::automatic_backup_strategy));
     });
     soap_InstallCommands();
-    // The picture library commands.
+    // The picture library commands and the picture commands.
     InstallPictureLibraryCommands();
+    InstallPictureCommands();
     // The items of the custom menu bars, as the application environment
     // carries them out.
     InstallTreeMenuCustomItems();

@@ -614,7 +614,10 @@ bool LibraryNumber(const VString& inURL, int32_t& outNumber)
     return true;
 }
 
-VString LibraryURL(int32_t inNumber) { return VString(("pictlib:" + std::to_string(inNumber)).c_str()); }
+VString LibraryURL(int32_t inNumber)
+{
+    return V8ZPictureProxy::MakePictureProxyURL(V8ZPictureProxy::kKind_PictureLibrary, inNumber, false);
+}
 
 void cmd_menu_GetMenuItemIcon(runtime8zLink* inLink)
 {

@@ -194,7 +194,7 @@ VString VJSONForm::ConvertProxyURLToJSON(const VString& inURL, const std::map<in
             break;
         case V8ZPictureProxy::kKind_PictureLibrary: {
             if (inLibraryPictureNames == nullptr) {
-                out = VString("pictlib:").AppendString(rest);
+                out = V8ZPictureProxy::MakePictureProxyURL(kind, rest, false);
                 break;
             }
             auto found = inLibraryPictureNames->find(rest.GetLong());

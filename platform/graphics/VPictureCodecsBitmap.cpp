@@ -6,6 +6,7 @@
 #include <gif_lib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -161,17 +162,35 @@ public:
     VError Encode(_cairo_surface* inImage, const VValueBag* inSettings, std::vector<uint8_t>& outBytes) const override
     {
         outBytes.clear();
-        std::vector<uint8_t> rgba;
-        int32_t w = 0, h = 0;
-        if (!LoadRGBA(inImage, rgba, w, h))
+        if (inImage == nullptr || cairo_surface_get_type(inImage) != CAIRO_SURFACE_TYPE_IMAGE)
             return vThrowError(VE_INVALID_PARAMETER);
-        // JPEG has no transparency: the picture is laid on white.
-        std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
-        for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) {
-            const uint32_t a = rgba[i * 4 + 3];
-            for (int c = 0; c < 3; ++c)
-                rgb[i * 3 + c] = uint8_t((rgba[i * 4 + c] * a + 255 * (255 - a) + 127) / 255);
-        }
+        const cairo_format_t format = cairo_image_surface_get_format(inImage);
+        if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
+            return vThrowError(VE_INVALID_PARAMETER);
+        cairo_surface_flush(inImage);
+        const int32_t w = cairo_image_surface_get_width(inImage), h = cairo_image_surface_get_height(inImage);
+        const int stride = cairo_image_surface_get_stride(inImage);
+        const unsigned char* pixels = cairo_image_surface_get_data(inImage);
+        if (pixels == nullptr || w < 1 || h < 1)
+            return vThrowError(VE_INVALID_PARAMETER);
+        // libjpeg-turbo reads cairo's pixels in their own byte order. JPEG
+        // has no transparency: a row with transparent pixels is laid on
+        // white first (a premultiplied colour over white is the colour plus
+        // the missing alpha), an opaque row goes as it is.
+        std::vector<uint32_t> composed(static_cast<size_t>(w));
+        auto rowAt = [&](JDIMENSION inLine) -> JSAMPROW {
+            const auto* src = reinterpret_cast<const uint32_t*>(pixels + size_t(inLine) * size_t(stride));
+            const bool opaque = format == CAIRO_FORMAT_RGB24 ||
+                                std::all_of(src, src + w, [](uint32_t inPixel) { return (inPixel >> 24) == 0xFF; });
+            if (opaque)
+                return const_cast<JSAMPROW>(reinterpret_cast<const unsigned char*>(src));
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t p = src[x], missing = 255 - (p >> 24);
+                composed[size_t(x)] = 0xFF000000u | ((((p >> 16) & 0xFF) + missing) << 16) |
+                                      ((((p >> 8) & 0xFF) + missing) << 8) | ((p & 0xFF) + missing);
+            }
+            return reinterpret_cast<JSAMPROW>(composed.data());
+        };
         const int quality = int(GetEncodingQuality(inSettings, 0.85) * 100 + 0.5);
         jpeg_compress_struct info;
         JPEGError error;
@@ -189,13 +208,13 @@ public:
         jpeg_mem_dest(&info, &buffer, &size);
         info.image_width = JDIMENSION(w);
         info.image_height = JDIMENSION(h);
-        info.input_components = 3;
-        info.in_color_space = JCS_RGB;
+        info.input_components = 4;
+        info.in_color_space = JCS_EXT_BGRX;
         jpeg_set_defaults(&info);
         jpeg_set_quality(&info, quality < 1 ? 1 : quality, TRUE);
         jpeg_start_compress(&info, TRUE);
         while (info.next_scanline < info.image_height) {
-            JSAMPROW row = rgb.data() + size_t(info.next_scanline) * size_t(w) * 3;
+            JSAMPROW row = rowAt(info.next_scanline);
             jpeg_write_scanlines(&info, &row, 1);
         }
         jpeg_finish_compress(&info);

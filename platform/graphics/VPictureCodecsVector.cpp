@@ -8,6 +8,7 @@
 #include <librsvg/rsvg.h>
 #include <poppler.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/VError.h"
@@ -191,6 +192,56 @@ private:
 };
 
 }  // namespace
+
+VError RenderPDFPages(const uint8_t* inBytes, size_t inSize, std::vector<_cairo_surface*>& outPages)
+{
+    outPages.clear();
+    if (inBytes == nullptr || inSize == 0 || inSize > 0x7FFFFFFF)
+        return vThrowError(VE_PICTURE_BAD_DATA);
+    GBytes* bytes = g_bytes_new(inBytes, inSize);
+    GError* error = nullptr;
+    PopplerDocument* document = poppler_document_new_from_bytes(bytes, nullptr, &error);
+    g_bytes_unref(bytes);
+    if (error != nullptr)
+        g_error_free(error);
+    if (document == nullptr)
+        return vThrowError(VE_PICTURE_BAD_DATA);
+    VError err = VE_OK;
+    int64_t pixels = 0;
+    const int count = std::min(poppler_document_get_n_pages(document), int(kMaxPictureFrames));
+    for (int n = 0; n < count && err == VE_OK; ++n) {
+        PopplerPage* page = poppler_document_get_page(document, n);
+        double w = 0, h = 0;
+        int32_t width = 0, height = 0;
+        if (page != nullptr)
+            poppler_page_get_size(page, &w, &h);
+        // Every page's pixels together stay within the limit of one picture.
+        if (page == nullptr || !Side(w, width) || !Side(h, height) ||
+            (pixels += int64_t(width) * height) > kMaxPicturePixels) {
+            err = vThrowError(page == nullptr ? VE_PICTURE_BAD_DATA : VE_PICTURE_TOO_LARGE);
+        } else if (_cairo_surface* image = CreatePictureImage(width, height)) {
+            // A page is paper: white under what it shows.
+            cairo_t* cr = cairo_create(image);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+            poppler_page_render(page, cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(image);
+            outPages.push_back(image);
+        } else {
+            err = vThrowError(VE_MEMORY_FULL);
+        }
+        if (page != nullptr)
+            g_object_unref(page);
+    }
+    g_object_unref(document);
+    if (err != VE_OK) {
+        for (_cairo_surface* image : outPages)
+            cairo_surface_destroy(image);
+        outPages.clear();
+    }
+    return err;
+}
 
 const VPictureCodec* NewSVGCodec() { return new VSVGCodec(); }
 const VPictureCodec* NewPDFCodec() { return new VPDFCodec(); }

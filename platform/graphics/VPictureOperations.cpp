@@ -45,8 +45,7 @@ VError Render(int64_t inWidth, int64_t inHeight, const std::vector<Placed>& inPa
         cairo_save(cr);
         // Clipped to its place and padded at its edges: a scaled picture
         // keeps solid borders instead of blending into transparency.
-        cairo_rectangle(cr, std::min(p.fX, p.fX + p.fWidth), std::min(p.fY, p.fY + p.fHeight), std::fabs(p.fWidth),
-                        std::fabs(p.fHeight));
+        cairo_rectangle(cr, p.fX, p.fY, std::fabs(p.fWidth), std::fabs(p.fHeight));
         cairo_clip(cr);
         cairo_translate(cr, p.fX + (p.fWidth < 0 ? -p.fWidth : 0), p.fY + (p.fHeight < 0 ? -p.fHeight : 0));
         cairo_scale(cr, p.fWidth / p.fData->GetWidth(), p.fHeight / p.fData->GetHeight());
@@ -155,6 +154,103 @@ VError PictureDifference(const VPicture& inFirst, const VPicture& inSecond, VPic
     if (VError err = a->Compare(*b, equal, &mask); err != VE_OK)
         return err;
     return mask->ToPicture(outPicture);
+}
+
+VError CreateSubPicture(const VPicture& inPicture, int32_t inX, int32_t inY, int32_t inWidth, int32_t inHeight,
+                        VPicture& outPicture)
+{
+    outPicture.Clear();
+    if (inPicture.IsPictEmpty() || inX < 0 || inY < 0 || inWidth <= 0 || inHeight <= 0)
+        return VE_OK;
+    VRefPtr<VPictureData> data;
+    if (VError err = Load(inPicture, data); err != VE_OK)
+        return err;
+    const int64_t w = data->GetWidth(), h = data->GetHeight();
+    if (inX >= w || inY >= h)
+        return VE_OK;
+    const int64_t width = std::min<int64_t>(inWidth, w - inX), height = std::min<int64_t>(inHeight, h - inY);
+    return Render(width, height, {{data.Get(), -double(inX), -double(inY), double(w), double(h)}}, outPicture);
+}
+
+namespace {
+
+// A new PNG picture of the picture's pixels at its size, each pixel
+// (premultiplied ARGB32) changed by inChange.
+template <typename Change>
+VError MapPixels(const VPicture& inPicture, Change inChange, VPicture& outPicture)
+{
+    outPicture.Clear();
+    if (inPicture.IsPictEmpty())
+        return VE_OK;
+    VRefPtr<VPictureData> data;
+    if (VError err = Load(inPicture, data); err != VE_OK)
+        return err;
+    cairo_surface_t* image = data->RenderImage(data->GetWidth(), data->GetHeight());
+    if (image == nullptr)
+        return vGetLastError() != VE_OK ? vGetLastError() : vThrowError(VE_PICTURE_BAD_DATA);
+    cairo_surface_flush(image);
+    unsigned char* pixels = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < cairo_image_surface_get_height(image); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(stride));
+        for (int x = 0; x < cairo_image_surface_get_width(image); ++x)
+            row[x] = inChange(row[x]);
+    }
+    cairo_surface_mark_dirty(image);
+    VRefPtr<VPictureData> result;
+    VError err = VPictureData::CreateFromImage(image, result);
+    cairo_surface_destroy(image);
+    if (err == VE_OK)
+        err = result->ToPicture(outPicture);
+    return err;
+}
+
+}   // namespace
+
+VError ConvertToGray(const VPicture& inPicture, VPicture& outPicture)
+{
+    return MapPixels(
+        inPicture,
+        [](uint32_t inPixel) {
+            const uint32_t r = (inPixel >> 16) & 0xFF, g = (inPixel >> 8) & 0xFF, b = inPixel & 0xFF;
+            // Premultiplied channels give a premultiplied luminance.
+            const uint32_t l = (r * 299 + g * 587 + b * 114 + 500) / 1000;
+            return (inPixel & 0xFF000000u) | (l << 16) | (l << 8) | l;
+        },
+        outPicture);
+}
+
+VError MakeTransparent(const VPicture& inPicture, uint32_t inRGB, VPicture& outPicture)
+{
+    const uint32_t opaque = 0xFF000000u | (inRGB & 0xFFFFFFu);
+    return MapPixels(
+        inPicture, [opaque](uint32_t inPixel) { return inPixel == opaque ? 0u : inPixel; }, outPicture);
+}
+
+VError SplitPDFPages(const VPicture& inPicture, std::vector<VPicture>& outPages)
+{
+    outPages.clear();
+    VRefPtr<VPictureData> data;
+    if (VError err = Load(inPicture, data); err != VE_OK)
+        return err;
+    if (!data->GetCodec()->MatchMimeType(VString("application/pdf")))
+        return vThrowError(VE_PICTURE_NO_CODEC);
+    std::vector<cairo_surface_t*> images;
+    VError err = detail::RenderPDFPages(data->GetDataPtr(), data->GetDataSize(), images);
+    for (cairo_surface_t* image : images) {
+        VRefPtr<VPictureData> page;
+        VPicture picture;
+        if (err == VE_OK)
+            err = VPictureData::CreateFromImage(image, page);
+        if (err == VE_OK)
+            err = page->ToPicture(picture);
+        if (err == VE_OK)
+            outPages.push_back(picture);
+        cairo_surface_destroy(image);
+    }
+    if (err != VE_OK)
+        outPages.clear();
+    return err;
 }
 
 bool PictureHasKeyword(const VPicture& inPicture, const VString& inWord)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/VString.h"
 #include "platform/graphics/VColor.h"
@@ -39,6 +40,20 @@ enum class PictureCombination {
 // their pixels are equal, black elsewhere. An empty side gives a copy of
 // the other.
 [[nodiscard]] VError PictureDifference(const VPicture& inFirst, const VPicture& inSecond, VPicture& outPicture);
+// The part of the picture in the rectangle (whole pixels, cut to the
+// picture); an empty picture when the rectangle starts outside it or is
+// empty once cut.
+[[nodiscard]] VError CreateSubPicture(const VPicture& inPicture, int32_t inX, int32_t inY, int32_t inWidth,
+                                      int32_t inHeight, VPicture& outPicture);
+// The picture in grey: each pixel takes the luminance of its colour and
+// keeps its alpha.
+[[nodiscard]] VError ConvertToGray(const VPicture& inPicture, VPicture& outPicture);
+// The picture with every pixel of the colour (0xRRGGBB, opaque) made
+// transparent.
+[[nodiscard]] VError MakeTransparent(const VPicture& inPicture, uint32_t inRGB, VPicture& outPicture);
+// Each page of a PDF picture as a PNG picture of its size, in page order;
+// an error for a picture of another format.
+[[nodiscard]] VError SplitPDFPages(const VPicture& inPicture, std::vector<VPicture>& outPages);
 // True when the word is one of the picture's IPTC keywords (case and
 // accents ignored).
 bool PictureHasKeyword(const VPicture& inPicture, const VString& inWord);

@@ -15,6 +15,7 @@
 #include "platform/core/VURL.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
+#include "platform/graphics/VPictureKinds.h"
 #include "platform/gui/VPasteboard.h"
 
 namespace ovak {
@@ -401,7 +402,14 @@ VString VScrap::MimeOfPictureKind(const VString& inKind)
 
 bool VScrap::PutPicture(const VPicture& inPicture)
 {
-    const VString kind = PictureKindOfMime(inPicture.GetKindText());
+    // A picture's kind text may be an extension, or missing: its bytes
+    // then tell their format.
+    VString mime = inPicture.GetKindText();
+    if (PictureKindOfMime(mime).IsEmpty())
+        mime = GetPictureKindOfExtension(mime);
+    if (PictureKindOfMime(mime).IsEmpty())
+        mime = GetPictureKindOfData(inPicture.GetDataPtr(), inPicture.GetDataSize());
+    const VString kind = PictureKindOfMime(mime);
     if (kind.IsEmpty() || inPicture.IsPictEmpty())
         return false;
     const std::vector<uint8_t> bytes(inPicture.GetDataPtr(), inPicture.GetDataPtr() + inPicture.GetDataSize());

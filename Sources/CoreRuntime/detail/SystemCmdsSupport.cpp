@@ -1,5 +1,6 @@
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 
+#include "platform/core/VPictureValue.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
@@ -26,6 +27,21 @@ bool SetTextArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VS
     if (err == kDS_OK)
         err = array.Flush();
     return ReportDataSourceError(inLink->fBlock, err, CV_StrUnicodeArray, false, 62);
+}
+
+bool SetPictureArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VPicture>& inPictures)
+{
+    VDataSource_array_link array(inLink, inNumber, false);
+    const int32_t count = int32_t(inPictures.size());
+    if (array.GetTarget() == nullptr || !array.ResizeForKindAndReport(0, CV_PictArray, 0, true) ||
+        !array.ResizeForKindAndReport(count, CV_PictArray, 0, true))
+        return false;
+    EDataSourceError err = kDS_OK;
+    for (int32_t i = 1; i <= count && err == kDS_OK; ++i)
+        err = array.SetVPicture(i, inPictures[size_t(i) - 1]);
+    if (err == kDS_OK)
+        err = array.Flush();
+    return ReportDataSourceError(inLink->fBlock, err, CV_PictArray, false, 62);
 }
 
 bool SetRealArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<double>& inValues)

@@ -8,6 +8,10 @@
 #include "platform/core/VString.h"
 #include "values/calling/Runtime8zLink.h"
 
+namespace ovak {
+class VPicture;
+}
+
 namespace ovak::systemcmds {
 
 // Parameter n (a text array) becomes the texts, from element 1 on. False,
@@ -17,6 +21,8 @@ bool SetTextArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VS
 bool SetRealArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<double>& inValues);
 // The same for a longint array.
 bool SetLongArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<int32_t>& inValues);
+// The same for a picture array.
+bool SetPictureArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VPicture>& inPictures);
 // The elements of parameter n (an array of texts) as texts, appended to
 // outTexts. False, with the wrong kind reported, when it is not one.
 bool GetTextArrayParam(runtime8zLink* inLink, int inNumber, std::vector<VString>& outTexts);

@@ -34,6 +34,10 @@ bool LoadRGBA(_cairo_surface* inImage, std::vector<uint8_t>& outRGBA, int32_t& o
 // A new premultiplied image of an 8-bit RGB or RGBA pixbuf; null for
 // another layout or without memory.
 _cairo_surface* SurfaceFromPixbuf(_GdkPixbuf* inPixbuf);
+// Every page of PDF bytes drawn on white into a new ARGB32 image of its
+// size (the caller destroys them); the pages' pixels together within the
+// limit of one picture. On an error no image is left.
+VError RenderPDFPages(const uint8_t* inBytes, size_t inSize, std::vector<_cairo_surface*>& outPages);
 // The quality (0 to 1) of the ImageEncoding settings, or the default.
 double GetEncodingQuality(const VValueBag* inSettings, double inDefault);
 

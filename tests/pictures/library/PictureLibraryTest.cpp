@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
+#include "platform/gui/VScrap.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/tasks/VSignal.h"
 #include "resources/CPseudoResDB8Z.h"
@@ -217,8 +219,9 @@ TEST_F(PictureLibrary, PicturesAreStoredWithTheirMapAndThumbnailsAndReadBackByAN
     EXPECT_EQ(VRefPtr<VPictureLibrary>(AdoptRef(new VPictureLibrary(fDatabase.Get())))->GetCount(), 1);
 }
 
-// A picture another user holds is not replaced nor deleted; the first free
-// id above the last one added is the next.
+// A picture another user holds is not replaced nor deleted, nor renamed
+// while the library is held; the first free id above the last one added is
+// the next.
 TEST_F(PictureLibrary, LockedPicturesStayAndNewIdsFollowTheLastOne)
 {
     VRefPtr<VPictureLibrary> library = AdoptRef(new VPictureLibrary(fDatabase.Get()));
@@ -240,6 +243,17 @@ TEST_F(PictureLibrary, LockedPicturesStayAndNewIdsFollowTheLastOne)
     EXPECT_EQ(SizeOf(picture), std::make_pair(4, 4));
     held = nullptr;
     EXPECT_EQ(library->UpdatePicture(nullptr, 6, Square(9, 9)), VE_OK);
+
+    // Renaming says why it did nothing: the library held by another user,
+    // or no item of that id.
+    EXPECT_EQ(library->RenamePicture(nullptr, 99, VString("None"), true), VE_PICTLIB_NOT_FOUND);
+    VRefPtr<V8ZUserLock> libraryHeld = AdoptRef(fDatabase->GetUserLockManager()->AcquirePictureLibrary(0, nullptr));
+    ASSERT_TRUE(libraryHeld);
+    EXPECT_EQ(library->RenamePicture(nullptr, 6, VString("Renamed"), true), VE_PICTLIB_ITEM_LOCKED);
+    VString name;
+    ASSERT_TRUE(library->GetPictureName(6, name));
+    EXPECT_EQ(name.ToStdString(), "P6");
+    libraryHeld = nullptr;
     ASSERT_TRUE(library->GetPicture(6, picture));
     EXPECT_EQ(SizeOf(picture), std::make_pair(9, 9));
 }
@@ -457,6 +471,78 @@ TEST_F(PictureLibrary, LibraryReferencesShowTheLibrarysPicture)
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->GetWidth(), 0);
     EXPECT_EQ(library->CreatePictureProxy(VString("nobody"), false), nullptr);
+}
+
+// What a form shows through "?" and "#" URLs: the library picture and the
+// file of the pictures folder; a new picture stored under the same id and
+// a file replaced on disk are each read once by the next synchronisation,
+// and a second one finds nothing new. A library reference copied to the
+// pasteboard pastes back, in this process, as a reference to the same item.
+TEST_F(PictureLibrary, ShortURLsFollowTheLibraryAndTheFolderAndPasteBack)
+{
+    const std::filesystem::path folder = std::filesystem::path(Path("Pictures"));
+    std::filesystem::create_directories(folder);
+    auto writeFile = [&](const VPicture& inPicture) {
+        std::ofstream out(folder / "logo.png", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(inPicture.GetDataPtr()), std::streamsize(inPicture.GetDataSize()));
+    };
+    writeFile(Square(5, 5));
+    V8ZPictureManager::SetManager(
+        fDatabase.Get(),
+        AdoptRef(new V8ZPictureManager(fDatabase.Get(), VFilePath(VString((folder.string() + "/").c_str())))).Get());
+    VRefPtr<V8ZPictureManager> manager = AdoptRef(V8ZPictureManager::RetainManager(fDatabase.Get()));
+    ASSERT_TRUE(manager && manager->GetPictureLibrary() != nullptr);
+    VPictureLibrary& library = *manager->GetPictureLibrary();
+    int32_t id = 7;
+    ASSERT_EQ(library.AddPicture(nullptr, id, VString("Seven"), Square(8, 6), 0), VE_OK);
+
+    std::unique_ptr<V8ZPictureProxy> item(
+        V8ZPictureProxy::CreateFromPictureURL(fDatabase.Get(), nullptr, VString("?7")));
+    std::unique_ptr<V8ZPictureProxy> file(
+        V8ZPictureProxy::CreateFromPictureURL(fDatabase.Get(), nullptr, VString("#logo.png")));
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(SizeOf(item->GetPicture()), std::make_pair(8, 6));
+    EXPECT_EQ(SizeOf(file->GetPicture()), std::make_pair(5, 5));
+    VString name, url;
+    item->GetName(name);
+    EXPECT_EQ(name.ToStdString(), "Seven");
+    EXPECT_TRUE(item->GetURL(url, false));
+    EXPECT_EQ(url.ToStdString(), "pictlib:7");
+    EXPECT_TRUE(file->GetURL(url, false));
+    EXPECT_EQ(url.ToStdString(), "file:logo.png");
+
+    ASSERT_EQ(library.AddPicture(nullptr, id, VString("Seven"), Square(2, 3), 0), VE_OK);
+    writeFile(Square(9, 4));
+    std::filesystem::last_write_time(folder / "logo.png",
+                                     std::filesystem::last_write_time(folder / "logo.png") + std::chrono::seconds(5));
+    EXPECT_TRUE(item->Synchronize());
+    EXPECT_TRUE(file->Synchronize());
+    EXPECT_EQ(SizeOf(item->GetPicture()), std::make_pair(2, 3));
+    EXPECT_EQ(SizeOf(file->GetPicture()), std::make_pair(9, 4));
+    EXPECT_FALSE(item->Synchronize());
+    EXPECT_FALSE(file->Synchronize());
+
+    db_SetHostDatabase(fDatabase.Get());
+    VScrap scrap;
+    ASSERT_TRUE(item->AppendToScrap(scrap, false));
+    EXPECT_TRUE(scrap.SamePID());
+    std::unique_ptr<V8ZPictureProxy> pasted(V8ZPictureProxy::CreateFromScrap(scrap, nullptr, false));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetKind(), V8ZPictureProxy::kKind_PictureLibrary);
+    EXPECT_EQ(pasted->GetDatabase(), fDatabase.Get());
+    EXPECT_TRUE(pasted->GetURL(url, false));
+    EXPECT_EQ(url.ToStdString(), "pictlib:7");
+    EXPECT_EQ(SizeOf(pasted->GetPicture()), std::make_pair(2, 3));
+    // With its picture the reference also carries the picture, for other
+    // processes, and is not marked as this process's.
+    VScrap withPicture;
+    ASSERT_TRUE(item->AppendToScrap(withPicture, true));
+    EXPECT_FALSE(withPicture.SamePID());
+    VPicture carried;
+    EXPECT_TRUE(withPicture.GetPicture(carried));
+    EXPECT_EQ(SizeOf(carried), std::make_pair(2, 3));
+    db_SetHostDatabase(nullptr);
 }
 
 // The library commands of the language work on the library of the calling

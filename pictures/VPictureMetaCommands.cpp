@@ -1,0 +1,290 @@
+// The picture metadata commands (see detail/VPictureMetaCommands.h): names
+// route each value to a block of the metadata (IPTC, TIFF, EXIF, GPS), one
+// key of a block, or the whole metadata; blocks and the whole metadata go
+// through XML DOM elements, keys through text converted as the XML
+// commands convert it. The metadata itself is read and written by the
+// drawing layer (over exiv2); writing it keeps the picture's own bytes
+// otherwise unchanged.
+#include "pictures/detail/VPictureMetaCommands.h"
+
+#include <vector>
+
+#include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "platform/core/VError.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/core/VValueBag.h"
+#include "platform/graphics/VPictureData.h"
+#include "platform/graphics/VPictureMetadata.h"
+#include "platform/xml/VXMLDom.h"
+#include "soap/VXMLMgr.h"
+#include "values/ChampVar.h"
+#include "values/calling/VCommandParams.h"
+#include "values/datasources/VDataSource.h"
+
+namespace ovak::pictcmds {
+
+namespace {
+
+// The XML error of an element reference that names no element.
+constexpr int32_t kErrNotAnElement = 55610;
+// Language errors: an array of a kind that holds no text, numbers, dates or
+// times; a value of the wrong kind for its name.
+constexpr int kErrArrayKind = 52;
+constexpr int kErrValueKind = 54;
+
+// The blocks by their language names (any case).
+struct MetaBlock {
+    const char* fName;
+    const VValueBag::StKey* fKey;
+};
+const MetaBlock kMetaBlocks[] = {
+    {"IPTC", &ImageMetaIPTC::IPTC},
+    {"TIFF", &ImageMetaTIFF::TIFF},
+    {"EXIF", &ImageMetaEXIF::EXIF},
+    {"GPS", &ImageMetaGPS::GPS},
+};
+constexpr char kWholeMetadata[] = "Metadatas";
+
+const VValueBag::StKey* BlockKey(const VString& inName)
+{
+    for (const MetaBlock& block : kMetaBlocks)
+        if (inName.EqualToString(VString(block.fName), false))
+            return block.fKey;
+    return nullptr;
+}
+
+// A name as the commands read it: the whole metadata (empty or
+// "Metadatas"), a block, or a path of a block and a key. Parts after the
+// second are not kept: a block's keys hold one value each.
+struct MetaName {
+    bool fWhole = false;
+    const VValueBag::StKey* fBlock = nullptr;
+    VString fKey;
+    bool fPath = false;
+};
+
+bool ParseName(const VString& inName, MetaName& outName)
+{
+    std::vector<VString> parts;
+    inName.GetSubStrings('/', parts, true);
+    if (parts.size() <= 1) {
+        outName.fWhole = inName.IsEmpty() || inName.EqualToString(VString(kWholeMetadata), false);
+        outName.fBlock = outName.fWhole ? nullptr : BlockKey(inName);
+        return outName.fWhole || outName.fBlock != nullptr;
+    }
+    outName.fPath = true;
+    outName.fBlock = BlockKey(parts[0]);
+    outName.fKey = parts[1];
+    return outName.fBlock != nullptr && !outName.fKey.IsEmpty();
+}
+
+// The XML settings the values are converted with: dates and times in their
+// ISO forms.
+const VXMLSettings& MetaXMLSettings()
+{
+    static const VXMLSettings sSettings = [] {
+        VXMLSettings settings;
+        settings.fDateEncoding = 5;
+        settings.fTimeEncoding = 5;
+        return settings;
+    }();
+    return sSettings;
+}
+
+// The element that parameter n names, or null with the XML error raised.
+xc::DOMElement* ElementParam(runtime8zLink* inLink, int inNumber)
+{
+    VString reference;
+    if (!GetStringParam(inLink, inNumber, reference))
+        return nullptr;
+    XML8ZDoc* document = nullptr;
+    xc::DOMNode* node = nullptr;
+    ExtractNodeInfoFromReference(reference, document, &node, true, VXMLMgr::Get(inLink));
+    if (node == nullptr || node->getNodeType() != xc::DOMNode::ELEMENT_NODE) {
+        VXMLMgr::XML8ZError(inLink->fBlock, 2, kErrNotAnElement);
+        return nullptr;
+    }
+    return static_cast<xc::DOMElement*>(node);
+}
+
+bool IsTextArrayKind(uint8_t inKind)
+{
+    return inKind == CV_StrArray || inKind == CV_StrUnicodeArray || inKind == CV_StrFixArray;
+}
+
+// Several values of one key are kept as one text, joined as IPTC repeats
+// are.
+VString JoinValues(const std::vector<VString>& inValues)
+{
+    VString joined;
+    for (size_t i = 0; i < inValues.size(); ++i) {
+        if (i > 0)
+            joined += ";";
+        joined += inValues[i];
+    }
+    return joined;
+}
+
+// One (name, value) pair into the metadata being written; false on any
+// failure (the language errors raised where the rules say).
+bool SetOnePair(runtime8zLink* inLink, int inName, VValueBag& ioSettings)
+{
+    VString text;
+    if (!GetStringParam(inLink, inName, text))
+        return false;
+    MetaName name;
+    if (!ParseName(text, name))
+        return false;
+    ImageEncoding::stWriter encoding(&ioSettings);
+    VRefPtr<VValueBag> metadata = AdoptRef(encoding.CreateOrRetainMetadatas());
+    if (!metadata)
+        return false;
+    if (!name.fPath) {
+        xc::DOMElement* element = ElementParam(inLink, inName + 1);
+        if (element == nullptr)
+            return false;
+        VRefPtr<VValueBag> bag = AdoptRef(new VValueBag());
+        try {
+            ReadBagFromDomXML(element, *bag);
+        } catch (...) {
+            return false;
+        }
+        if (name.fWhole) {
+            ioSettings.RemoveElements(ImageMeta::Metadatas);
+            return ioSettings.AddElement(ImageMeta::Metadatas, bag.Get());
+        }
+        metadata->RemoveElements(*name.fBlock);
+        return metadata->AddElement(*name.fBlock, bag.Get());
+    }
+    VString value;
+    const uint8_t kind = GetParamKind(inLink, inName + 1);
+    if (IsArrayKind(kind)) {
+        std::vector<VString> values;
+        if (!IsTextArrayKind(kind)) {
+            zsyntax(kErrArrayKind, inLink);
+            return false;
+        }
+        if (!systemcmds::GetTextArrayParam(inLink, inName + 1, values))
+            return false;
+        value = JoinValues(values);
+    } else if (!VXMLMgr::GetXMLTextParam(inLink, inName + 1, value, false, MetaXMLSettings(), false)) {
+        return false;
+    }
+    VValueBag* block = metadata->GetUniqueElement(*name.fBlock);
+    if (block == nullptr) {
+        VRefPtr<VValueBag> created = AdoptRef(new VValueBag());
+        if (!metadata->AddElement(*name.fBlock, created.Get()))
+            return false;
+        block = created.Get();
+    }
+    return block->SetString(VValueBag::StKey(name.fKey.ToStdString().c_str()), value);
+}
+
+// One (name, variable) pair read from the metadata. outFound is false when
+// the key is missing (the variable is then left as it was).
+bool GetOnePair(runtime8zLink* inLink, int inName, const VValueBag& inMetadata, bool& outFound)
+{
+    outFound = true;
+    VString text;
+    if (!GetStringParam(inLink, inName, text))
+        return false;
+    MetaName name;
+    if (!ParseName(text, name))
+        return false;
+    if (!name.fPath) {
+        xc::DOMElement* element = ElementParam(inLink, inName + 1);
+        if (element == nullptr)
+            return false;
+        const VValueBag* bag = name.fWhole ? &inMetadata : inMetadata.GetUniqueElement(*name.fBlock);
+        if (bag == nullptr)
+            return false;
+        try {
+            WriteBagToDomXML(*bag, element);
+        } catch (...) {
+            return false;
+        }
+        return true;
+    }
+    // The target must be a variable, field or array that takes a value.
+    VRefPtr<VDataSource> target = AdoptRef(CreateDataSource(inLink, inName + 1, false));
+    if (!target) {
+        zsyntax(kErrValueKind, inLink);
+        return false;
+    }
+    const uint8_t kind = GetParamKind(inLink, inName + 1);
+    const VValueBag* block = inMetadata.GetUniqueElement(*name.fBlock);
+    VString value;
+    if (block == nullptr || !block->GetString(VValueBag::StKey(name.fKey.ToStdString().c_str()), value)) {
+        outFound = false;
+        return true;
+    }
+    if (IsArrayKind(kind)) {
+        if (!IsTextArrayKind(kind)) {
+            zsyntax(kErrArrayKind, inLink);
+            return false;
+        }
+        std::vector<VString> values;
+        value.GetSubStrings(';', values, true);
+        return !values.empty() && systemcmds::SetTextArrayParam(inLink, inName + 1, values);
+    }
+    VXMLMgr::SetTextParam(value, inLink, inName + 1);
+    return true;
+}
+
+}   // namespace
+
+void do_SetPictureMeta(runtime8zLink* inLink)
+{
+    VPicture picture;
+    if (!GetVPictureParam(inLink, 1, picture))
+        return;
+    VRefPtr<VValueBag> settings = AdoptRef(new VValueBag());
+    bool ok = true;
+    for (int n = 2; ok && n + 1 <= int(inLink->fParameterCount); n += 2)
+        ok = SetOnePair(inLink, n, *settings);
+    const VValueBag* metadata = settings->GetUniqueElement(ImageMeta::Metadatas);
+    VPicture written = picture;
+    if (ok) {
+        // The metadata go into the picture's own bytes: its pixels are not
+        // encoded again. A picture whose format carries no metadata fails.
+        StErrorDrop drop;
+        VRefPtr<VPictureData> data;
+        std::vector<uint8_t> bytes;
+        ok = !picture.IsPictEmpty() && VPictureData::CreateFromPicture(picture, data) == VE_OK;
+        if (ok && metadata != nullptr && !metadata->IsEmpty())
+            ok = WritePictureMetadata(picture.GetDataPtr(), picture.GetDataSize(), *metadata, bytes) == VE_OK &&
+                 written.FromPtr(bytes.data(), bytes.size(), data->GetKind()) == VE_OK;
+    }
+    if (ok)
+        ok = SetVPictureParam(inLink, 1, written);
+    valuecmds::SetOK(inLink, ok);
+}
+
+void do_GetPictureMeta(runtime8zLink* inLink)
+{
+    VPicture picture;
+    if (!GetVPictureParam(inLink, 1, picture))
+        return;
+    VRefPtr<VValueBag> metadata;
+    {
+        StErrorDrop drop;
+        VRefPtr<VPictureData> data;
+        if (!picture.IsPictEmpty() && VPictureData::CreateFromPicture(picture, data) == VE_OK)
+            metadata = AdoptRef(data->RetainMetadatas());
+    }
+    if (!metadata) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    bool ok = true;
+    bool allFound = true;
+    for (int n = 2; ok && n + 1 <= int(inLink->fParameterCount); n += 2) {
+        bool found = true;
+        ok = GetOnePair(inLink, n, *metadata, found);
+        allFound = allFound && found;
+    }
+    valuecmds::SetOK(inLink, ok && allFound);
+}
+
+}   // namespace ovak::pictcmds
