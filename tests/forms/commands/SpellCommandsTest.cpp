@@ -171,20 +171,19 @@ TEST_F(SpellCommands, AWalkSeesTheTextChangedBetweenItsCalls)
     // The same variable checked, changed in place by a character, by
     // appending and through a copy that shared its text, and checked again:
     // each check answers for the text as it is at that call.
-    const std::string method =
-        "vText:=\"the dgo saw a cat\"\nvCopy:=vText\n"
-        "Spell check text(vText;vS1;vL1;1)\n"
-        "vText[[5]]:=\"d\"\nvText[[6]]:=\"o\"\nvText[[7]]:=\"g\"\n"
-        "Spell check text(vText;vS2;vL2;1)\nvOK2:=OK\n"
-        "vText:=vText+\" qzqz\"\n"
-        "Spell check text(vText;vS3;vL3;1)\n"
-        "Spell check text(vCopy;vS4;vL4;1)\n";
+    const std::string method = "vText:=\"the dgo saw a cat\"\nvCopy:=vText\n"
+                               "Spell check text(vText;vS1;vL1;1)\n"
+                               "vText[[5]]:=\"d\"\nvText[[6]]:=\"o\"\nvText[[7]]:=\"g\"\n"
+                               "Spell check text(vText;vS2;vL2;1)\nvOK2:=OK\n"
+                               "vText:=vText+\" qzqz\"\n"
+                               "Spell check text(vText;vS3;vL3;1)\n"
+                               "Spell check text(vCopy;vS4;vL4;1)\n";
     ASSERT_EQ(fHarness.Run(method), 0);
     EXPECT_EQ(fHarness.Real("vS1"), 5);    // "dgo"
     EXPECT_EQ(fHarness.Real("vOK2"), 1);   // "dog": nothing misspelled
     EXPECT_EQ(fHarness.Real("vS3"), 19);   // "qzqz"
     EXPECT_EQ(fHarness.Real("vL3"), 4);
-    EXPECT_EQ(fHarness.Real("vS4"), 5);    // the copy kept its own text
+    EXPECT_EQ(fHarness.Real("vS4"), 5);   // the copy kept its own text
 }
 
 TEST_F(SpellCommands, LearnedWordsAreAcceptedAtOnceAndAfterARestart)
