@@ -53,8 +53,7 @@ std::string MenusText(int inMenus, int inItems, int inBarMenus, bool inChain)
                 text += R"({"title":"More","link":)" + std::to_string(32000 + m + 1) + "}";
             else
                 text += R"({"title":"Item )" + std::to_string(i) + R"(","method":"Do)" + std::to_string(i) +
-                        R"(","shortcutKey":")" + char('A' + i % 26) + R"(","parameter":"p)" + std::to_string(i) +
-                        "\"}";
+                        R"(","shortcutKey":")" + char('A' + i % 26) + R"(","parameter":"p)" + std::to_string(i) + "\"}";
         }
         text += "]}";
     }

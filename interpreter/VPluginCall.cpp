@@ -623,8 +623,7 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult)
         result.fRecord = {};
     void* resultBuffer = resultType != 0 ? pl_Buffer(result, unicode) : nullptr;
 
-    if (!plugins->CallPluginCommand(fBlock, command, count == 0 ? nullptr : addresses, count,
-                                    resultBuffer)) {
+    if (!plugins->CallPluginCommand(fBlock, command, count == 0 ? nullptr : addresses, count, resultBuffer)) {
         // The plug-in interface raised its own error (a plug-in that is not
         // loaded, a command refused in a preemptive process); a list that
         // raised none gets the error of a call that failed.
