@@ -7,6 +7,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -163,6 +166,37 @@ TEST_F(SpellCommands, AMethodWalksAParagraphWordByWord)
         EXPECT_EQ(fHarness.Real("vStart"), found ? 1 : 0) << position;
         EXPECT_EQ(fHarness.Real("vLength"), found ? 6 : 0) << position;
     }
+}
+
+// The words a method's walk finds are those the hunspell program lists
+// for the same text with the same dictionary, in the same order.
+TEST_F(SpellCommands, TheWalkFindsTheWordsTheHunspellProgramLists)
+{
+    if (std::system("command -v hunspell >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the hunspell program is not installed";
+    const std::string paragraph = "I saw teh dgo on the mat, a hous is good and the wrld is a cat";
+    const fs::path input = fs::temp_directory_path() / ("ovak-spellcmd-text-" + std::to_string(::getpid()));
+    std::ofstream(input) << paragraph << "\n";
+    const std::string command = "hunspell -l -d " + (kFixtures / "en_US").string() + " < " + input.string();
+    std::string listed;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, pipe) != nullptr)
+            listed += std::string(line).substr(0, std::strcspn(line, "\n")) + " ";
+        (void)::pclose(pipe);
+    }
+    fs::remove(input);
+    ASSERT_FALSE(listed.empty());
+    ASSERT_EQ(fHarness.Run("Spell set current dictionary(\"en_US\")\n"), 0);
+    const std::string method = "vText:=\"" + paragraph +
+                               "\"\nvFound:=\"\"\nvPos:=1\nvDone:=False\n"
+                               "While (Not(vDone))\n"
+                               "  Spell check text(vText;vStart;vLength;vPos)\n"
+                               "  If (OK=1)\n    vDone:=True\n  Else\n"
+                               "    vFound:=vFound+Part of a text(vText;vStart;vLength)+\" \"\n"
+                               "    vPos:=vStart+vLength\n  End if\nEnd while\n";
+    ASSERT_EQ(fHarness.Run(method), 0);
+    EXPECT_EQ(fHarness.Text("vFound"), listed);
 }
 
 TEST_F(SpellCommands, AWalkSeesTheTextChangedBetweenItsCalls)
