@@ -628,21 +628,38 @@ void VDocFlow::ReplaceByRef(int32_t inStart, int32_t inEnd, eSpanTextRef inKind,
     Touched();
 }
 
-bool VDocFlow::ComputeExpressions(int32_t inStart, int32_t inEnd, const VRefEvaluator& inEvaluator)
+namespace {
+
+// Runs inEdit on the part of each paragraph's text that lies in the range
+// (inEnd below 0: to the end); a paragraph whose text inEdit changed takes
+// it back, and the flow is touched once when any did.
+template <typename Edit>
+bool doc_EditParagraphTexts(VDocFlow& ioFlow, int32_t inStart, int32_t inEnd, Edit&& inEdit)
 {
     bool changed = false;
-    for (const ParaAt& at : GetParagraphs()) {
+    for (const VDocFlow::ParaAt& at : ioFlow.GetParagraphs()) {
         VStyledText text = at.fParagraph->GetText();
         const int32_t textLength = text.GetLength();
         if (at.fStart + textLength < inStart || (inEnd >= 0 && at.fStart > inEnd))
             continue;
         const int32_t from = std::clamp(inStart - at.fStart, 0, textLength);
         const int32_t to = inEnd < 0 ? textLength : std::clamp(inEnd - at.fStart, 0, textLength);
-        if (text.ComputeExpressions(from, to, inEvaluator)) {
+        if (inEdit(text, from, to)) {
             at.fParagraph->SetText(std::move(text));
             changed = true;
         }
     }
+    return changed;
+}
+
+}   // namespace
+
+bool VDocFlow::ComputeExpressions(int32_t inStart, int32_t inEnd, const VRefEvaluator& inEvaluator)
+{
+    const bool changed =
+        doc_EditParagraphTexts(*this, inStart, inEnd, [&](VStyledText& ioText, int32_t inFrom, int32_t inTo) {
+            return ioText.ComputeExpressions(inFrom, inTo, inEvaluator);
+        });
     if (changed)
         Touched();
     return changed;
@@ -650,19 +667,10 @@ bool VDocFlow::ComputeExpressions(int32_t inStart, int32_t inEnd, const VRefEval
 
 bool VDocFlow::FreezeExpressions(int32_t inStart, int32_t inEnd, const VRefEvaluator* inEvaluator)
 {
-    bool changed = false;
-    for (const ParaAt& at : GetParagraphs()) {
-        VStyledText text = at.fParagraph->GetText();
-        const int32_t textLength = text.GetLength();
-        if (at.fStart + textLength < inStart || (inEnd >= 0 && at.fStart > inEnd))
-            continue;
-        const int32_t from = std::clamp(inStart - at.fStart, 0, textLength);
-        const int32_t to = inEnd < 0 ? textLength : std::clamp(inEnd - at.fStart, 0, textLength);
-        if (text.FreezeExpressions(from, to, inEvaluator)) {
-            at.fParagraph->SetText(std::move(text));
-            changed = true;
-        }
-    }
+    const bool changed =
+        doc_EditParagraphTexts(*this, inStart, inEnd, [&](VStyledText& ioText, int32_t inFrom, int32_t inTo) {
+            return ioText.FreezeExpressions(inFrom, inTo, inEvaluator);
+        });
     if (changed)
         Touched();
     return changed;
