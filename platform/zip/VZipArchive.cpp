@@ -580,21 +580,7 @@ VError VZipWriter::AddBytes(const VString& inName, const void* inBytes, VSize in
     if (!zipname_IsSafe(entry))
         return _Fail(VE_ZIP_ENTRY_OUTSIDE, "entry name leaves the archive");
     const std::string& kept = fMemoryBytes.emplace_back(static_cast<const char*>(inBytes), size_t(inSize));
-    zip_source_t* source = zip_source_buffer(fArchive, kept.data(), kept.size(), 0);
-    if (source == nullptr)
-        return _Fail(VE_ZIP_CANNOT_WRITE, zip_strerror(fArchive));
-    const zip_int64_t index = zip_file_add(fArchive, entry.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(source);
-        return _Fail(VE_ZIP_CANNOT_WRITE, zip_strerror(fArchive));
-    }
-    if (VError err = _SetCompression(index, inLevel); err != VE_OK)
-        return err;
-    if (fEncryption != eZipEncrypt_None &&
-        zip_file_set_encryption(fArchive, zip_uint64_t(index), zip_uint16_t(zipenc_Method(fEncryption)),
-                                fPassword.c_str()) != 0)
-        return _Fail(VE_ZIP_CANNOT_WRITE, zip_strerror(fArchive));
-    return VE_OK;
+    return _AddSourceEntry(zip_source_buffer(fArchive, kept.data(), kept.size(), 0), entry, inLevel);
 }
 
 VError VZipWriter::FinishToBytes(std::string& outBytes)
@@ -627,7 +613,14 @@ VError VZipWriter::_Fail(VError inCode, const char* inText)
 
 VError VZipWriter::_AddFileEntry(const std::string& inPath, const std::string& inName, int32_t inLevel)
 {
-    zip_source_t* source = zip_source_file(fArchive, inPath.c_str(), 0, -1);
+    return _AddSourceEntry(zip_source_file(fArchive, inPath.c_str(), 0, -1), inName, inLevel);
+}
+
+// One entry from a source (null: the source could not be made), with the
+// writer's compression and encryption.
+VError VZipWriter::_AddSourceEntry(zip_source* inSource, const std::string& inName, int32_t inLevel)
+{
+    zip_source_t* source = inSource;
     if (source == nullptr)
         return _Fail(VE_ZIP_CANNOT_WRITE, zip_strerror(fArchive));
     const zip_int64_t index = zip_file_add(fArchive, inName.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);

@@ -233,6 +233,7 @@ public:
 private:
     [[nodiscard]] VError _Fail(VError inCode, const char* inText);
     [[nodiscard]] VError _AddFileEntry(const std::string& inPath, const std::string& inName, int32_t inLevel);
+    [[nodiscard]] VError _AddSourceEntry(zip_source* inSource, const std::string& inName, int32_t inLevel);
     [[nodiscard]] VError _AddTree(const std::string& inDir, const std::string& inPrefix, int32_t inLevel,
                                   bool inWithInvisible);
 
