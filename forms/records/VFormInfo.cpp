@@ -1,17 +1,22 @@
-// The form descriptor: record accessors, the sameness of two descriptors,
-// and loading a form for run time with the forms it inherits merged in.
+// The form descriptor: record accessors, the names and window titles it
+// shows, the sameness of two descriptors, and loading a form for run time
+// with the forms it inherits merged in.
 #include "forms/records/VFormInfo.h"
 
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VFormList.h"
+#include "database/dbdefinition.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VLegacyFormQueries.h"
 #include "interpreter/VProcessSecurity.h"
+#include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/mac/MacRoman.h"
+#include "values/VLocalizedStrings.h"
 #include "values/context/VApplicationDatabases.h"
 
 namespace ovak {
@@ -38,9 +43,36 @@ bool VFormInfo::IsAllowed(VSecurityToken* inToken) const { return IsUserInGroup(
 
 bool VFormInfo::IsEditionAllowed(VSecurityToken* inToken) const { return IsUserInGroup(fRecord.modifpass, inToken); }
 
+namespace {
+
+// The folder a binary form's database starts its language paths from. The
+// folder lookups decide it from their description of a database: the
+// host's own description for the host, else one made here from the
+// database's structure file and package folder, with the built-in dialogs
+// database marked as such (its forms start from the host's folder, or the
+// executable's without a host).
+VFolder* finfo_RetainLanguageBaseFolder(V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return nullptr;
+    const St8ZFolderDatabase* host = Get8ZApplicationFolderDatabase();
+    if (host != nullptr && inDatabase == db_GetHostDatabase())
+        return Retain8ZFolder(eFolder_LanguageBase, false, host);
+    St8ZFolderDatabase described;
+    described.fStructureFile = VRefPtr<VFile>(inDatabase->GetStructureFile());
+    described.fPackageFolder = AdoptRef(inDatabase->RetainPackageFolder());
+    described.fHost = host;
+    described.fIsDialog = inDatabase == GetDialogsDatabase();
+    return Retain8ZFolder(eFolder_LanguageBase, false, &described);
+}
+
+}   // namespace
+
 IFolder* VFormInfo::RetainBaseFolder() const
 {
-    IFolder* folder = fJSONForm ? fJSONForm->GetFolder() : nullptr;
+    if (IsBinaryForm())
+        return finfo_RetainLanguageBaseFolder(GetDatabase());
+    IFolder* folder = fJSONForm->GetFolder();
     if (folder != nullptr)
         folder->Retain();
     return folder;
@@ -54,6 +86,54 @@ void VFormInfo::GetName(VString& outName) const
     }
     if (!MacStringToVString(fRecord.name + 1, fRecord.name[0] > 31 ? 31 : fRecord.name[0], outName))
         outName.Clear();
+}
+
+VString VFormInfo::GetName() const
+{
+    VString name;
+    GetName(name);
+    return name;
+}
+
+void VFormInfo::GetDecoratedName(VString& outName) const
+{
+    GetDecoratedName(GetDatabase(), fTable, GetName(), outName);
+}
+
+void VFormInfo::GetDecoratedName(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VString& inName,
+                                 VString& outName)
+{
+    outName.Clear();
+    if (inTable != nullptr) {
+        GetDecoratedTableName(inTable, outName);
+        outName.AppendChar('.');
+    }
+    outName.AppendString(inName);
+    if (inDatabase == nullptr || inDatabase == GetDialogsDatabase() || inDatabase == db_GetHostDatabase())
+        return;
+    VString database;
+    inDatabase->GetName(database, true);
+    outName.AppendString(VString(" ("));
+    outName.AppendString(database);
+    outName.AppendChar(')');
+}
+
+void VFormInfo::GetWindowTitle(VString& outTitle, bool inForMethod) const
+{
+    GetWindowTitle(fTable, GetName(), outTitle, inForMethod);
+}
+
+void VFormInfo::GetWindowTitle(VDB8ZTableProxy* inTable, const VString& inName, VString& outTitle, bool inForMethod)
+{
+    // The lookup keeps a text it is given when the item is missing.
+    outTitle.Clear();
+    Localize8ZString(36, inForMethod ? 1 : 3, outTitle);
+    if (inTable != nullptr) {
+        VString table;
+        GetDecoratedTableName(inTable, table);
+        outTitle.AppendString(table);
+    }
+    outTitle.AppendString(inName);
 }
 
 bool VFormInfo::IsBinaryForm() const { return !fJSONForm || dynamic_cast<const VIFFForm*>(fJSONForm.Get()) != nullptr; }

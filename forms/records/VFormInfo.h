@@ -38,10 +38,26 @@ public:
     const VJSONForm* GetJSONForm() const { return fJSONForm.Get(); }
     // The database of the form (a JSON form's own, else its list's).
     V8ZDatabase* GetDatabase() const;
-    // The folder of a project form (retained), null otherwise.
+    // The folder the form's inherited form files are found from (retained):
+    // a project form's own folder (null when it has none); for a binary form
+    // the folder its database's language paths start from (folder kind 43).
     IFolder* RetainBaseFolder() const;
     // The form's full name (a JSON form's own name, else the record's).
     void GetName(VString& outName) const;
+    VString GetName() const;
+    // The name lists, locks and activity tokens show: a table form's name
+    // after its decorated table name and a ".", a project form's name
+    // alone; a form of a component (neither the host's nor the built-in
+    // dialogs') gets " (<component name>)" after it.
+    void GetDecoratedName(VString& outName) const;
+    static void GetDecoratedName(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VString& inName,
+                                 VString& outName);
+    // The title of a design window of the form: item 1 (inForMethod, the
+    // form method's editor) or 3 (the form's editor) of localized string
+    // list 36, then the decorated table name of a table form, then the
+    // name, all run together.
+    void GetWindowTitle(VString& outTitle, bool inForMethod) const;
+    static void GetWindowTitle(VDB8ZTableProxy* inTable, const VString& inName, VString& outTitle, bool inForMethod);
 
     int32_t GetFormID() const { return fRecord.formID; }
     int32_t GetFormMethodID() const { return fRecord.methodID; }

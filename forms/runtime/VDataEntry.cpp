@@ -52,6 +52,7 @@
 #include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormSplitters.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/records/VFormInfo.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "interpreter/V8ZScheduler.h"
 #include "opening/windows/V8ZWindows.h"
@@ -1751,6 +1752,13 @@ public:
             entry->PostOutsideCall();
     }
     void IdleModelessDialogs() override { ::IdleModelessDialogs(); }
+    VString GetDecoratedFormName(saisierec* inForm) override
+    {
+        VString name;
+        if (auto* entry = dynamic_cast<saisierec_runtime*>(inForm))
+            VFormInfo::GetDecoratedName(entry->GetDatabase(), entry->GetTable(), entry->GetFormName(), name);
+        return name;
+    }
     bool IsMessageDialog(saisierec* inForm) override
     {
         auto* entry = dynamic_cast<saisierec_runtime*>(inForm);

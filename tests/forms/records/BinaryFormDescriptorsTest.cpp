@@ -2,7 +2,9 @@
 // name (the like comparison) and by position, walked by the two iterators,
 // handed back fresh after a change of method or access group; access groups
 // brought to group identifiers for descriptors and for the "forms this user
-// may use" filter; the dialogs database's list over a block in memory.
+// may use" filter; the dialogs database's list over a block in memory; the
+// names and window titles descriptors show and the folder binary forms
+// find their inherited form files from.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,15 +16,21 @@
 #include <unistd.h>
 #include <vector>
 
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "forms/records/VFormInfo.h"
 #include "interpreter/VProcessSecurity.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/folders/V8ZFolders.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/mac/MacHandles.h"
+#include "values/VLocalizedStrings.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;
@@ -97,6 +105,69 @@ public:
     V8ZDatabase_application* fDatabase = nullptr;
     VFormList_resource* fList = nullptr;
 };
+
+// A database loaded beside the host, as a component is: its name, and a
+// structure file in a folder of its own.
+class DescComponent : public V8ZDatabase {
+public:
+    explicit DescComponent(const fs::path& inStructure)
+        : fStructure(AdoptRef(new VFile(VFilePath(VString(inStructure.c_str())))))
+    {}
+    void GetName(VString& outName, bool inWithoutExtension) const override
+    {
+        outName = VString(inWithoutExtension ? "Comp" : "Comp.8ZB");
+    }
+    VFile* GetStructureFile() const override { return fStructure.Get(); }
+
+private:
+    VRefPtr<VFile> fStructure;
+};
+
+// A list that only names its database.
+class DescListOf : public VFormList {
+public:
+    explicit DescListOf(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
+    V8ZDatabase* GetDatabase() const override { return fDatabase; }
+
+private:
+    V8ZDatabase* fDatabase;
+};
+
+// Items 1 and 3 of list 36 and nothing else.
+class DescTitleStrings : public VLocalizedStringSource {
+public:
+    bool LocalizeStrSharpCode(int inList, int inIndex, VString& outText) const override
+    {
+        if (inList != 36 || (inIndex != 1 && inIndex != 3))
+            return false;
+        outText = VString(inIndex == 1 ? "M: " : "F: ");
+        return true;
+    }
+    bool LocalizeStringWithKey(const VString&, VString&) const override { return false; }
+};
+
+// The application's built-in dialogs database, installed while it lives.
+class DescDialogs {
+public:
+    DescDialogs() : fPrevious(gDatabase_dial8z)
+    {
+        VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString(OVAK_SOURCE_DIR "/app_resources/"))));
+        fBase = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+        gDatabase_dial8z = fBase.Get();
+    }
+    ~DescDialogs() { gDatabase_dial8z = fPrevious; }
+    V8ZDatabase_dial8z* Get() const { return fBase.Get(); }
+
+private:
+    VRefPtr<V8ZDatabase_dial8z> fBase;
+    V8ZDatabase_dial8z* fPrevious;
+};
+
+std::string DescFolderOf(const VFormInfo* inInfo)
+{
+    VRefPtr<IFolder> folder = AdoptRef(inInfo->RetainBaseFolder());
+    return folder ? folder->GetPath().GetPath().ToStdString() : std::string("none");
+}
 
 }   // namespace
 
@@ -258,4 +329,94 @@ TEST(DialogsFormList, ListOverABlockInMemory)
     EXPECT_EQ(VFormList_resource::LoadDial8ZProjectFormList(nullptr, damaged), nullptr);
     effhandle(damaged);
     EXPECT_EQ(VFormList_resource::LoadDial8ZProjectFormList(nullptr, nullptr), nullptr);
+}
+
+// The shown name: a table form after its decorated table name and a ".",
+// a project form alone, and " (<name>)" after the forms of a database that
+// is neither the host nor the dialogs database. The window title runs item
+// 1 (form method) or 3 (form) of list 36, the decorated table name and the
+// name together; the application ships both items.
+TEST_F(BinaryFormDescriptors, DecoratedNamesAndWindowTitles)
+{
+    ASSERT_EQ(db_GetHostDatabase(), fDatabase);
+    DescDialogs dialogs;
+    ASSERT_NE(dialogs.Get(), nullptr);
+    VRefPtr<DescComponent> component = AdoptRef(new DescComponent(fRoot / "Comp" / "Comp.8ZB"));
+    VDB8ZTableProxy* person = fDatabase->GetCritHandle(1);
+
+    VRefPtr<VFormInfo> input = AdoptRef(fList->RetainFormInfo(12));
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->GetName().ToStdString(), "Input");
+    VString text("stale");
+    input->GetDecoratedName(text);
+    EXPECT_EQ(text.ToStdString(), "[Person].Input");
+    const struct {
+        V8ZDatabase* database;
+        VDB8ZTableProxy* table;
+        const char* expected;
+    } cases[] = {
+        {nullptr, nullptr, "Input"},
+        {fDatabase, nullptr, "Input"},
+        {dialogs.Get(), nullptr, "Input"},
+        {component.Get(), nullptr, "Input (Comp)"},
+        {component.Get(), person, "[Person].Input (Comp)"},
+    };
+    for (const auto& c : cases) {
+        text = VString("stale");
+        VFormInfo::GetDecoratedName(c.database, c.table, VString("Input"), text);
+        EXPECT_EQ(text.ToStdString(), c.expected);
+    }
+
+    const VLocalizedStringSource* previousSource = GetLocalizedStringSource();
+    DescTitleStrings strings;
+    SetLocalizedStringSource(&strings);
+    text = VString("stale");
+    input->GetWindowTitle(text, true);
+    EXPECT_EQ(text.ToStdString(), "M: [Person]Input");
+    input->GetWindowTitle(text, false);
+    EXPECT_EQ(text.ToStdString(), "F: [Person]Input");
+    VFormInfo::GetWindowTitle(nullptr, VString("Alone"), text, false);
+    EXPECT_EQ(text.ToStdString(), "F: Alone");
+    SetLocalizedStringSource(previousSource);
+
+    VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString(OVAK_SOURCE_DIR "/app_resources/"))));
+    VRefPtr<V8ZLocalizationManager> shipped = AdoptRef(V8ZLocalizationManager::Create(nullptr, 1033, resources.Get()));
+    ASSERT_TRUE(shipped);
+    VString method, form;
+    EXPECT_TRUE(shipped->LocalizeStrSharpCode(36, 1, method));
+    EXPECT_TRUE(shipped->LocalizeStrSharpCode(36, 3, form));
+    EXPECT_FALSE(method.IsEmpty());
+    EXPECT_FALSE(form.IsEmpty());
+    EXPECT_FALSE(method.EqualToStringRaw(form));
+}
+
+// A binary form's inherited form files are found from the folder its
+// database's language paths start from: the host's package folder, a
+// component's own folder, and for the dialogs database the host's folder.
+TEST_F(BinaryFormDescriptors, BinaryFormsFindTheirBasesFromTheirDatabasesFolder)
+{
+    ASSERT_NE(Get8ZApplicationFolderDatabase(), nullptr);
+    const std::string package = (fRoot / "").string();
+    VRefPtr<VFormInfo> input = AdoptRef(fList->RetainFormInfo(12));
+    ASSERT_TRUE(input);
+    EXPECT_EQ(DescFolderOf(input.Get()), package);
+
+    fs::create_directories(fRoot / "Comp");
+    VRefPtr<DescComponent> component = AdoptRef(new DescComponent(fRoot / "Comp" / "Comp.8ZB"));
+    DescListOf componentList(component.Get());
+    rform record = DescRecord("Card");
+    VRefPtr<VFormInfo> card = AdoptRef(new VFormInfo(&componentList, nullptr, record, nullptr));
+    EXPECT_EQ(DescFolderOf(card.Get()), (fRoot / "Comp" / "").string());
+
+    {
+        DescDialogs dialogs;
+        ASSERT_NE(dialogs.Get(), nullptr);
+        DescListOf dialogList(dialogs.Get());
+        VRefPtr<VFormInfo> alert = AdoptRef(new VFormInfo(&dialogList, nullptr, record, nullptr));
+        EXPECT_EQ(DescFolderOf(alert.Get()), package);
+    }
+
+    DescListOf nowhere(nullptr);
+    VRefPtr<VFormInfo> orphan = AdoptRef(new VFormInfo(&nowhere, nullptr, record, nullptr));
+    EXPECT_EQ(DescFolderOf(orphan.Get()), "none");
 }

@@ -250,10 +250,11 @@ TEST_F(FormWindowTest, AFormShownInAWindowKeepsTheTitleTheWindowWasMadeWith)
         struct Case {
             const char* code;
             const char* title;
+            const char* form;
         } cases[] = {
-            {"vW:=Open form window(\"Entry\")\nOpen dialog(\"Entry\";*)", "Customers"},
-            {"vWho:=\"Ann\"\nvW:=Open form window(\"Rows\")\nOpen dialog(\"Rows\";*)", "Rows of Ann"},
-            {"vW:=Open window(20;40;360;240;8;\"Plain\")\nOpen dialog(\"Entry\";*)", "Plain"},
+            {"vW:=Open form window(\"Entry\")\nOpen dialog(\"Entry\";*)", "Customers", "Entry"},
+            {"vWho:=\"Ann\"\nvW:=Open form window(\"Rows\")\nOpen dialog(\"Rows\";*)", "Rows of Ann", "Rows"},
+            {"vW:=Open window(20;40;360;240;8;\"Plain\")\nOpen dialog(\"Entry\";*)", "Plain", "Entry"},
         };
         for (const Case& c : cases) {
             ASSERT_EQ(h.Run(c.code), 0) << c.code;
@@ -262,6 +263,12 @@ TEST_F(FormWindowTest, AFormShownInAWindowKeepsTheTitleTheWindowWasMadeWith)
             auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
             ASSERT_NE(entry, nullptr) << c.code;
             EXPECT_EQ(w.GetTitle().ToStdString(), c.title) << c.code;
+            // The window's activity names the form it shows, a project
+            // form of the host by its name alone.
+            V8ZWindowState* state = Get8ZWindowState(w);
+            ASSERT_NE(state, nullptr) << c.code;
+            ASSERT_TRUE(state->fActivityToken.has_value()) << c.code;
+            EXPECT_EQ(state->fActivityToken->ToStdString(), std::string("Form: ") + c.form) << c.code;
             // The dialog closes while its variables exist: the end of the
             // process would wait for a user to close one without close box.
             entry->Cancel();
