@@ -145,7 +145,22 @@ void VDocTextLayout::SetPageSize(double inWidth, double inHeight)
 {
     fPageWidth = std::max(inWidth, 1.0);
     fPageHeight = std::max(inHeight, 1.0);
+    fPageSizeSet = true;
     fValid = false;
+}
+
+double VDocTextLayout::GetPageWidth() const
+{
+    double width = 0;
+    double height = 0;
+    return !fPageSizeSet && fDoc && fDoc->GetPageSize(width, height) ? width : fPageWidth;
+}
+
+double VDocTextLayout::GetPageHeight() const
+{
+    double width = 0;
+    double height = 0;
+    return !fPageSizeSet && fDoc && fDoc->GetPageSize(width, height) ? height : fPageHeight;
 }
 
 void VDocTextLayout::SetPageMargins(double inLeft, double inTop, double inRight, double inBottom)
@@ -161,6 +176,42 @@ VRect VDocTextLayout::GetContentRect() const
 {
     return {fMargins[0], fMargins[1], std::max(fPageWidth - fMargins[0] - fMargins[2], 1.0),
             std::max(fPageHeight - fMargins[1] - fMargins[3], 1.0)};
+}
+
+void VDocTextLayout::SetDefaultLandscape(bool inLandscape)
+{
+    fDefaultLandscape = inLandscape;
+    fValid = false;
+}
+
+int32_t VDocTextLayout::GetPageOrientation(int32_t inSection) const
+{
+    const int32_t stated = fDoc ? fDoc->GetSectionOrientation(inSection) : -1;
+    return stated >= 0 ? stated : (fDefaultLandscape ? 1 : 0);
+}
+
+void VDocTextLayout::GetSectionPageSize(int32_t inSection, double& outWidth, double& outHeight) const
+{
+    const bool turned = GetPageOrientation(inSection) == 1;
+    outWidth = turned ? fPageHeight : fPageWidth;
+    outHeight = turned ? fPageWidth : fPageHeight;
+}
+
+VRect VDocTextLayout::GetSectionContentRect(int32_t inSection) const
+{
+    double width = 0;
+    double height = 0;
+    GetSectionPageSize(inSection, width, height);
+    return {fMargins[0], fMargins[1], std::max(width - fMargins[0] - fMargins[2], 1.0),
+            std::max(height - fMargins[1] - fMargins[3], 1.0)};
+}
+
+void VDocTextLayout::GetPageSize(int32_t inPage, double& outWidth, double& outHeight)
+{
+    Update();
+    const int32_t section =
+        inPage >= 1 && size_t(inPage) <= fPageSections.size() ? fPageSections[size_t(inPage - 1)] : 1;
+    GetSectionPageSize(fPageMode == kLayoutPageMode_Page ? section : 1, outWidth, outHeight);
 }
 
 void VDocTextLayout::SetBackgroundColor(const VColor& inColor) { fBackground = inColor; }
@@ -179,6 +230,12 @@ void VDocTextLayout::Update()
         return;
     fStamp = fDoc->GetDocStamp();
     ++fLayoutCount;
+    double width = 0;
+    double height = 0;
+    if (!fPageSizeSet && fDoc->GetPageSize(width, height)) {
+        fPageWidth = width;
+        fPageHeight = height;
+    }
     LayOutBlocks();
     Paginate();
     fValid = true;
@@ -187,7 +244,9 @@ void VDocTextLayout::Update()
 void VDocTextLayout::LayOutBlocks()
 {
     fBlocks.clear();
-    const double width = GetContentRect().width;
+    // In page mode each section's blocks take the width of its pages.
+    const bool paged = fPageMode == kLayoutPageMode_Page;
+    double width = GetSectionContentRect(1).width;
     int32_t at = 0;
     int32_t section = 1;
     for (size_t i = 0; i < fDoc->GetChildCount(); ++i) {
@@ -198,8 +257,11 @@ void VDocTextLayout::LayOutBlocks()
             const auto* para = static_cast<const VDocParagraph*>(node.Get());
             auto block = std::make_unique<Block>();
             block->fStartsSection = i > 0 && para->StartsSection();
-            if (block->fStartsSection)
+            if (block->fStartsSection) {
                 ++section;
+                if (paged)
+                    width = GetSectionContentRect(section).width;
+            }
             block->fSection = section;
             block->fLayouts.push_back(doclayout_LayOutParagraphs({&para->GetText()}, width));
             block->fHeight = block->fLayouts.back()->GetHeight();
@@ -286,7 +348,8 @@ std::unique_ptr<VTextLayout> VDocTextLayout::LayOutPageFlow(int32_t inPage, bool
     std::vector<const VStyledText*> pointers;
     for (const VStyledText& text : texts)
         pointers.push_back(&text);
-    return doclayout_LayOutParagraphs(pointers, GetContentRect().width);
+    ePageSection kind = kPageSection_All;
+    return doclayout_LayOutParagraphs(pointers, GetSectionContentRect(GetPageSection(inPage, kind)).width);
 }
 
 int32_t VDocTextLayout::GetPageSection(int32_t inPage, ePageSection& outKind)
@@ -324,7 +387,6 @@ void VDocTextLayout::Paginate()
         }
         return;
     }
-    const double contentHeight = GetContentRect().height;
     int32_t page = 0;
     double y = 0;
     double room = 0;
@@ -339,6 +401,7 @@ void VDocTextLayout::Paginate()
         std::unique_ptr<VTextLayout> footer = LayOutPageFlow(page, false);
         fHeaderHeights.push_back(header ? header->GetHeight() : 0);
         fFooterHeights.push_back(footer ? footer->GetHeight() : 0);
+        const double contentHeight = GetSectionContentRect(inSection).height;
         room = std::max(contentHeight - fHeaderHeights.back() - fFooterHeights.back(), 1.0);
         y = 0;
     };
@@ -393,7 +456,16 @@ int32_t VDocTextLayout::GetPageCount()
 double VDocTextLayout::GetPagedHeight()
 {
     Update();
-    return fPageMode == kLayoutPageMode_Page ? fPageCount * fPageHeight : fFlowHeight;
+    if (fPageMode != kLayoutPageMode_Page)
+        return fFlowHeight;
+    double height = 0;
+    for (const int32_t section : fPageSections) {
+        double pageWidth = 0;
+        double pageHeight = 0;
+        GetSectionPageSize(section, pageWidth, pageHeight);
+        height += pageHeight;
+    }
+    return height;
 }
 
 int32_t VDocTextLayout::GetPageIndexAt(int32_t inPos)
@@ -438,7 +510,9 @@ VString VDocTextLayout::GetFooterText(int32_t inPage)
 
 void VDocTextLayout::DrawSlices(VGraphicContext& inContext, int32_t inPage, const VPoint& inOrigin)
 {
-    const double width = GetContentRect().width;
+    ePageSection kind = kPageSection_All;
+    const double width = fPageMode == kLayoutPageMode_Page ? GetSectionContentRect(GetPageSection(inPage, kind)).width
+                                                           : GetContentRect().width;
     for (const Slice& slice : fSlices) {
         if (slice.fPage != inPage || slice.fHeight <= 0)
             continue;
@@ -466,9 +540,14 @@ void VDocTextLayout::DrawPage(VGraphicContext& inContext, int32_t inPage, const 
     if (inPage < 1 || inPage > fPageCount)
         return;
     fCurrentPage = inPage;
+    double pageWidth = 0;
+    double pageHeight = 0;
+    GetPageSize(inPage, pageWidth, pageHeight);
     inContext.SetFillColor(fBackground);
-    inContext.FillRect({inTopLeft.x, inTopLeft.y, fPageWidth, fPageHeight});
-    const VRect content = GetContentRect();
+    inContext.FillRect({inTopLeft.x, inTopLeft.y, pageWidth, pageHeight});
+    ePageSection kind = kPageSection_All;
+    const VRect content =
+        fPageMode == kLayoutPageMode_Page ? GetSectionContentRect(GetPageSection(inPage, kind)) : GetContentRect();
     if (fPageMode != kLayoutPageMode_Page) {
         DrawSlices(inContext, 1, {inTopLeft.x + content.x, inTopLeft.y + content.y});
         return;
