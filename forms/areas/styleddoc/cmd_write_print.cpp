@@ -114,6 +114,11 @@ bool WritePrint(VDBLanguageContext* inContext, IWriteIntf* inTarget, uint32_t in
 
     VRefPtr<VPrintJob> job = manager.RetainPrintJob();
     const EPrintOrientation jobOrientation = job ? job->GetOrientation() : orientation;
+    // The range is applied here by the document's page numbers: the job
+    // would count its own pages from the first one printed.
+    const bool jobRange = job && job->GetSupportPageRange();
+    if (job)
+        job->SetSupportPageRange(false);
     for (int32_t page = first; job && page <= last; ++page) {
         ePageSection kind = kPageSection_All;
         const EPrintOrientation wanted = layout->GetPageOrientation(layout->GetPageSection(page, kind)) == 1
@@ -133,8 +138,11 @@ bool WritePrint(VDBLanguageContext* inContext, IWriteIntf* inTarget, uint32_t in
         }
         manager.CloseDocPage();
     }
-    if (job && inJob)
-        job->SetOrientation(jobOrientation);
+    if (job) {
+        job->SetSupportPageRange(jobRange);
+        if (inJob)
+            job->SetOrientation(jobOrientation);
+    }
     manager.ClosePrinterDoc();
     manager.CloseBack();
     if (opened)
