@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VJSONWriter.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrintJob.h"
@@ -592,6 +594,70 @@ bool VDocTextLayout::Print(VPrintJob& inJob, int32_t inFirst, int32_t inLast)
         inJob.EndPage();
     }
     return true;
+}
+
+namespace {
+
+bool doclayout_SetNumber(VJSONObject& ioObject, const char* inName, double inValue)
+{
+    return ioObject.SetProperty(VString(inName), VJSONValue(inValue));
+}
+
+// Sizes to 1/100 of a point, so that two layouts of the same pages give the
+// same text.
+double doclayout_Hundredths(double inValue) { return std::round(inValue * 100) / 100; }
+
+}   // namespace
+
+VJSONObject* VDocTextLayout::CreateJSONObjectFromLayoutMetrics()
+{
+    Update();
+    VRefPtr<VJSONObject> metrics(new VJSONObject(), false);
+    VRefPtr<VJSONArray> pages(new VJSONArray(), false);
+    bool ok = metrics->SetProperty(VString("format"), VJSONValue(VString("8z-page-metrics"))) &&
+              doclayout_SetNumber(*metrics, "version", 1) && doclayout_SetNumber(*metrics, "pageMode", fPageMode);
+    std::vector<int32_t> lines(size_t(std::max(fPageCount, 1)), 0);
+    for (const Slice& slice : fSlices) {
+        if (slice.fPage < 1 || slice.fPage > int32_t(lines.size()) || slice.fHeight <= 0)
+            continue;
+        const Block& block = *fBlocks[slice.fBlock];
+        if (block.fRow) {
+            ++lines[size_t(slice.fPage - 1)];
+            continue;
+        }
+        const VTextLayout& text = *block.fLayouts.front();
+        const int32_t shown = text.GetLineCountWithin(slice.fTop + slice.fHeight) - text.GetLineCountWithin(slice.fTop);
+        lines[size_t(slice.fPage - 1)] += std::max(shown, 0);
+    }
+    for (int32_t page = 1; ok && page <= int32_t(lines.size()); ++page) {
+        ePageSection kind = kPageSection_All;
+        const int32_t section = fPageMode == kLayoutPageMode_Page ? GetPageSection(page, kind) : 1;
+        double width = 0;
+        double height = 0;
+        GetPageSize(page, width, height);
+        VRefPtr<VJSONObject> entry(new VJSONObject(), false);
+        ok = doclayout_SetNumber(*entry, "page", page) && doclayout_SetNumber(*entry, "section", section) &&
+             doclayout_SetNumber(*entry, "subsection", kind) &&
+             doclayout_SetNumber(*entry, "orientation", GetPageOrientation(section)) &&
+             doclayout_SetNumber(*entry, "width", doclayout_Hundredths(width)) &&
+             doclayout_SetNumber(*entry, "height", doclayout_Hundredths(height)) &&
+             doclayout_SetNumber(*entry, "lines", lines[size_t(page - 1)]) && pages->Push(VJSONValue(entry.Get()));
+    }
+    if (!ok || !metrics->SetProperty(VString("pages"), VJSONValue(pages.Get())))
+        return nullptr;
+    return metrics.Forget();
+}
+
+bool VDocTextLayout::CompareJSONObjectLayoutMetrics(const VJSONObject* inFirst, const VJSONObject* inSecond)
+{
+    if (inFirst == nullptr || inSecond == nullptr)
+        return false;
+    VJSONWriter writer;
+    VString first;
+    VString second;
+    if (writer.StringifyObject(inFirst, first) != VE_OK || writer.StringifyObject(inSecond, second) != VE_OK)
+        return false;
+    return first.EqualToStringRaw(second);
 }
 
 }   // namespace ovak

@@ -24,6 +24,7 @@
 namespace ovak {
 
 class VGraphicContext;
+class VJSONObject;
 class VPrintJob;
 class VTextLayout;
 
@@ -92,6 +93,16 @@ public:
     // into a job, one job page each, the page drawn at the job's page
     // origin. False with the job's error when the job fails.
     [[nodiscard]] bool Print(VPrintJob& inJob, int32_t inFirst = 1, int32_t inLast = -1);
+
+    // The metrics of the pages, a JSON object of our own:
+    //   {"format": "8z-page-metrics", "version": 1, "pageMode": <mode>,
+    //    "pages": [{"page": n, "section": s, "subsection": k (an
+    //      ePageSection), "orientation": 0 portrait or 1 landscape,
+    //      "width": w, "height": h (points, to 1/100), "lines": l (the body
+    //      lines the page shows, a table row counting one)}, ...]}
+    // (count 1, the caller's). Two metrics are equal when their texts are.
+    [[nodiscard]] VJSONObject* CreateJSONObjectFromLayoutMetrics();
+    static bool CompareJSONObjectLayoutMetrics(const VJSONObject* inFirst, const VJSONObject* inSecond);
 
     // The page whose header, footer or body is being laid out or drawn, and
     // the page count as far as it is known: what the document variables

@@ -13,6 +13,7 @@
 #include "language/definition/VCommandRegistration.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "platform/core/VError.h"
+#include "platform/core/VJSONValue.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VPrinter.h"
 #include "platform/text/VDocTextLayout.h"
@@ -224,6 +225,37 @@ void do_WritePageSetup(runtime8zLink* inLink)
     WritePageSetup(target.Get());
 }
 
+// The metrics of a document's pages in a page mode (1 by default); null
+// for a range or a mode above 2.
+void do_WriteGetPagesMetrics(runtime8zLink* inLink)
+{
+    VRefPtr<IWriteIntf> target(_WRRetainObjectInterface(inLink, 1), false);
+    uint32_t mode = kLayoutPageMode_Page;
+    if (inLink->fParameterCount == 2)
+        mode = uint32_t(GetLongParam(inLink, 2));
+    if (!target || target->IsRange() || mode > kLayoutPageMode_Embedded) {
+        returnJSONObject(inLink, nullptr);
+        return;
+    }
+    IDocText* text = nullptr;
+    stWriteGetDocumentInterface scope(target.Get(), text, true, false);
+    if (text == nullptr) {
+        returnJSONObject(inLink, nullptr);
+        return;
+    }
+    VRefPtr<VDocTextLayout> layout = WritePrintLayout(*text, runtime8zLink::LanguageContextOf(inLink));
+    layout->SetLayoutPageMode(eLayoutPageMode(mode));
+    VRefPtr<VJSONObject> metrics(layout->CreateJSONObjectFromLayoutMetrics(), false);
+    returnJSONObject(inLink, metrics.Get());
+}
+
+void do_WriteComparePagesMetrics(runtime8zLink* inLink)
+{
+    VRefPtr<VJSONObject> first(RetainJSONObjectParam(inLink, 1, true), false);
+    VRefPtr<VJSONObject> second(RetainJSONObjectParam(inLink, 2, true), false);
+    returnBool(inLink, VDocTextLayout::CompareJSONObjectLayoutMetrics(first.Get(), second.Get()));
+}
+
 void do_WriteGetPageCount(runtime8zLink* inLink)
 {
     VRefPtr<IWriteIntf> target(_WRRetainObjectInterface(inLink, 1), false);
@@ -255,6 +287,11 @@ void wrcmd_InstallPrintCommands()
         {1412, &do_WriteGetPageCount},
     };
     AddCommandHandlers(kHandlers);
+    static const VCommandHandlerEntry kPrivateHandlers[] = {
+        {1380, &do_WriteGetPagesMetrics},
+        {1420, &do_WriteComparePagesMetrics},
+    };
+    AddPrivateCommandHandlers(kPrivateHandlers);
 }
 
 }   // namespace ovak

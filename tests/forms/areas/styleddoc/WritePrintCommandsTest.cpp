@@ -187,3 +187,39 @@ TEST_F(WritePrintCommands, PageSetupCopiesThePage)
 
     EXPECT_EQ(h.Run("Document area page setup(vRange)"), int(ErrorNumber(VE_WRITE_NOT_A_DOCUMENT)));
 }
+
+// The page metrics: one entry a page with its section, orientation, size
+// and body lines; equal for the same pages, unequal once the page size
+// changes; null for a range or a mode out of range.
+TEST_F(WritePrintCommands, PageMetricsCompareExactly)
+{
+    MakeSections();
+    ASSERT_EQ(h.Run("vM1:=_8Z WRITE Get pages metrics(vDoc)\n"
+                    "vM2:=_8Z WRITE Get pages metrics(vDoc;1)\n"
+                    "vSame:=_8Z WRITE Compare page metrics(vM1;vM2)\n"
+                    "vText:=Json stringify(vM1)\n"
+                    "vNone:=Json stringify(_8Z WRITE Get pages metrics(vRange))\n"
+                    "vBad:=Json stringify(_8Z WRITE Get pages metrics(vDoc;3))\n"
+                    "vDraft:=Json stringify(_8Z WRITE Get pages metrics(vDoc;0))"),
+              0);
+    EXPECT_TRUE(h.Bool("vSame"));
+    EXPECT_EQ(h.Text("vText"),
+              "{\"format\":\"8z-page-metrics\",\"version\":1,\"pageMode\":1,\"pages\":["
+              "{\"page\":1,\"section\":1,\"subsection\":0,\"orientation\":0,\"width\":595.28,\"height\":841.89,"
+              "\"lines\":1},"
+              "{\"page\":2,\"section\":2,\"subsection\":0,\"orientation\":1,\"width\":841.89,\"height\":595.28,"
+              "\"lines\":1},"
+              "{\"page\":3,\"section\":3,\"subsection\":0,\"orientation\":0,\"width\":595.28,\"height\":841.89,"
+              "\"lines\":1}]}");
+    // No object: the stringified null object result.
+    EXPECT_EQ(h.Text("vNone"), "undefined");
+    EXPECT_EQ(h.Text("vBad"), "undefined");
+    EXPECT_NE(h.Text("vDraft").find("\"pageMode\":0"), std::string::npos);
+    EXPECT_NE(h.Text("vDraft").find("\"lines\":3"), std::string::npos);
+
+    fDoc->SetPageSize(500, 700);
+    ASSERT_EQ(h.Run("vM3:=_8Z WRITE Get pages metrics(vDoc)\nvSame:=_8Z WRITE Compare page metrics(vM1;vM3)"), 0);
+    EXPECT_FALSE(h.Bool("vSame"));
+    ASSERT_EQ(h.Run("vSame:=_8Z WRITE Compare page metrics(vM3;vM3)"), 0);
+    EXPECT_TRUE(h.Bool("vSame"));
+}
