@@ -4,6 +4,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
+#include "forms/areas/styleddoc/cmd_write.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONFormLoader.h"
@@ -125,6 +126,8 @@ void InstallFormRuntimeCommands()
     InstallListBoxCommands();
     InstallStyledTextCommands();
     InstallMenuCommands();
+    // The commands on styled-document objects.
+    InstallWriteCommands();
     // The message window, record display and user form commands.
     InstallMessageWindowCommands();
 }

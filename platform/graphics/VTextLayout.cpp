@@ -378,6 +378,25 @@ double VTextLayout::GetHeightOfLinesWithin(double inLimit) const
     return fits;
 }
 
+int32_t VTextLayout::GetLineCountWithin(double inLimit) const
+{
+    std::lock_guard lock(textengine::GetLock());
+    PangoLayout* layout = GetMeasured();
+    if (layout == nullptr)
+        return 0;
+    int32_t count = 0;
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        if (FromPango(logical.y + logical.height) > inLimit + 0.01)
+            break;
+        ++count;
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    return count;
+}
+
 double VTextLayout::GetFirstBaseline() const
 {
     std::lock_guard lock(textengine::GetLock());

@@ -93,6 +93,8 @@ public:
     // The height of the whole lines from the top that end within inLimit
     // (0 when not even the first does).
     double GetHeightOfLinesWithin(double inLimit) const;
+    // How many whole lines from the top end within inLimit.
+    int32_t GetLineCountWithin(double inLimit) const;
     // The baseline of the first line, from the top.
     double GetFirstBaseline() const;
     // The unit (0-based) of the character under the point (from the top

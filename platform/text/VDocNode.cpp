@@ -54,6 +54,7 @@ void VDocNode::Init()
             {kDOC_PROP_IMAGE_ANCHOR, "8z-anchor"},
             {kDOC_PROP_LEFT, "left"},
             {kDOC_PROP_TOP, "top"},
+            {kDOC_PROP_PAGE_ORIENTATION, "8z-page-orientation"},
         };
         for (const auto& [prop, name] : kNames) {
             tables.fNames[prop] = VString(name);

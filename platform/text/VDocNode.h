@@ -50,6 +50,7 @@ enum eDocProperty : uint32_t {
     kDOC_PROP_IMAGE_ANCHOR,   // a floating picture's anchor: "page" or "paragraph"
     kDOC_PROP_LEFT,
     kDOC_PROP_TOP,
+    kDOC_PROP_PAGE_ORIENTATION,   // a section's pages: "landscape" or "portrait"
     kDOC_PROP_COUNT_PLUS_ONE,
 };
 

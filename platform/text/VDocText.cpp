@@ -363,6 +363,30 @@ VString VDocFlow::GetPlainText(int32_t inStart, int32_t inEnd) const
     return out;
 }
 
+VString VDocFlow::GetPlainText(int32_t inStart, int32_t inEnd, int32_t inRefOption,
+                               const VRefEvaluator* inEvaluator) const
+{
+    const int32_t length = GetLength();
+    if (inEnd < 0 || inEnd > length)
+        inEnd = length;
+    inStart = std::clamp(inStart, 0, inEnd);
+    VString out;
+    for (const ParaAt& at : GetParagraphs()) {
+        const VStyledText& text = at.fParagraph->GetText();
+        const int32_t textLength = text.GetLength();
+        const int32_t from = std::max(inStart - at.fStart, 0);
+        const int32_t to = std::min(inEnd - at.fStart, textLength + 1);
+        if (from >= to)
+            continue;
+        const int32_t textTo = std::min(to, textLength);
+        if (textTo > from)
+            out += text.Slice(from, textTo).GetPlainText(inRefOption, inEvaluator);
+        if (to > textLength)
+            out.AppendUniChar(UniChar(kDocParagraphEnd));
+    }
+    return out;
+}
+
 UniChar VDocFlow::GetCharAt(int32_t inPos) const
 {
     if (inPos < 0 || inPos >= GetLength())
@@ -1041,6 +1065,48 @@ VDocClassStyle* VDocText::RetainSection(int32_t inSection, ePageSection inKind, 
     (void)fClassStyles->AddOrReplaceClassStyle(style);
     Touch();
     return style;
+}
+
+bool VDocText::GetPageSize(double& outWidth, double& outHeight) const
+{
+    const auto width = GetProperties().find(kDOC_PROP_WIDTH);
+    const auto height = GetProperties().find(kDOC_PROP_HEIGHT);
+    if (width == GetProperties().end() || height == GetProperties().end())
+        return false;
+    outWidth = width->second.GetDimension(0).GetValue();
+    outHeight = height->second.GetDimension(0).GetValue();
+    return outWidth > 0 && outHeight > 0;
+}
+
+void VDocText::SetPageSize(double inWidth, double inHeight)
+{
+    GetProperties()[kDOC_PROP_WIDTH].GetDimension(0).Set(inWidth, kCSSUNIT_PT);
+    GetProperties()[kDOC_PROP_HEIGHT].GetDimension(0).Set(inHeight, kCSSUNIT_PT);
+    Touch();
+}
+
+int32_t VDocText::GetSectionOrientation(int32_t inSection) const
+{
+    if (inSection < 1 || inSection > GetSectionCount())
+        return -1;
+    VRefPtr<VDocClassStyle> style(
+        fClassStyles->RetainClassStyle(kDOC_NODE_TYPE_DOCUMENT, GetClassPageSection(kPageSection_All, inSection)),
+        false);
+    if (!style)
+        return -1;
+    const auto it = style->GetProperties().find(kDOC_PROP_PAGE_ORIENTATION);
+    if (it == style->GetProperties().end())
+        return -1;
+    return it->second.GetString().EqualToString(VString("landscape"), true) ? 1 : 0;
+}
+
+void VDocText::SetSectionOrientation(int32_t inSection, bool inLandscape)
+{
+    VRefPtr<VDocClassStyle> style(RetainSection(inSection, kPageSection_All, true), false);
+    if (!style)
+        return;
+    style->GetProperties()[kDOC_PROP_PAGE_ORIENTATION].SetString(VString(inLandscape ? "landscape" : "portrait"));
+    Touch();
 }
 
 bool VDocText::RemoveSubSection(int32_t inSection, ePageSection inKind)

@@ -107,6 +107,10 @@ public:
     int32_t GetLength() const;
     // The text of a range, each paragraph end a '\r'.
     VString GetPlainText(int32_t inStart, int32_t inEnd) const;
+    // The same, with each reference the range holds shown as the display
+    // option says (VStyledText::GetPlainText); a range that cuts a
+    // reference takes the whole reference.
+    VString GetPlainText(int32_t inStart, int32_t inEnd, int32_t inRefOption, const VRefEvaluator* inEvaluator) const;
     // The character at a position ('\r' for a paragraph end, 0 outside).
     UniChar GetCharAt(int32_t inPos) const;
     // The paragraphs in order (those of the tables' cells included).
@@ -237,6 +241,14 @@ public:
     bool StartSectionAt(int32_t inPos);
     // The section's class style (made when absent and inCreate), retained.
     [[nodiscard]] VDocClassStyle* RetainSection(int32_t inSection, ePageSection inKind, bool inCreate);
+    // The page size the document states, in points (kept as its width and
+    // height): false when it states none.
+    bool GetPageSize(double& outWidth, double& outHeight) const;
+    void SetPageSize(double inWidth, double inHeight);
+    // The orientation a section states for its pages (kept on its class
+    // style): 1 landscape, 0 portrait, -1 when it states none.
+    int32_t GetSectionOrientation(int32_t inSection) const;
+    void SetSectionOrientation(int32_t inSection, bool inLandscape);
     // Left and right pages come together: removing one removes both.
     bool RemoveSubSection(int32_t inSection, ePageSection inKind);
 

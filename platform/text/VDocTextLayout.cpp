@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VJSONWriter.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrintJob.h"
@@ -145,7 +147,22 @@ void VDocTextLayout::SetPageSize(double inWidth, double inHeight)
 {
     fPageWidth = std::max(inWidth, 1.0);
     fPageHeight = std::max(inHeight, 1.0);
+    fPageSizeSet = true;
     fValid = false;
+}
+
+double VDocTextLayout::GetPageWidth() const
+{
+    double width = 0;
+    double height = 0;
+    return !fPageSizeSet && fDoc && fDoc->GetPageSize(width, height) ? width : fPageWidth;
+}
+
+double VDocTextLayout::GetPageHeight() const
+{
+    double width = 0;
+    double height = 0;
+    return !fPageSizeSet && fDoc && fDoc->GetPageSize(width, height) ? height : fPageHeight;
 }
 
 void VDocTextLayout::SetPageMargins(double inLeft, double inTop, double inRight, double inBottom)
@@ -161,6 +178,42 @@ VRect VDocTextLayout::GetContentRect() const
 {
     return {fMargins[0], fMargins[1], std::max(fPageWidth - fMargins[0] - fMargins[2], 1.0),
             std::max(fPageHeight - fMargins[1] - fMargins[3], 1.0)};
+}
+
+void VDocTextLayout::SetDefaultLandscape(bool inLandscape)
+{
+    fDefaultLandscape = inLandscape;
+    fValid = false;
+}
+
+int32_t VDocTextLayout::GetPageOrientation(int32_t inSection) const
+{
+    const int32_t stated = fDoc ? fDoc->GetSectionOrientation(inSection) : -1;
+    return stated >= 0 ? stated : (fDefaultLandscape ? 1 : 0);
+}
+
+void VDocTextLayout::GetSectionPageSize(int32_t inSection, double& outWidth, double& outHeight) const
+{
+    const bool turned = GetPageOrientation(inSection) == 1;
+    outWidth = turned ? fPageHeight : fPageWidth;
+    outHeight = turned ? fPageWidth : fPageHeight;
+}
+
+VRect VDocTextLayout::GetSectionContentRect(int32_t inSection) const
+{
+    double width = 0;
+    double height = 0;
+    GetSectionPageSize(inSection, width, height);
+    return {fMargins[0], fMargins[1], std::max(width - fMargins[0] - fMargins[2], 1.0),
+            std::max(height - fMargins[1] - fMargins[3], 1.0)};
+}
+
+void VDocTextLayout::GetPageSize(int32_t inPage, double& outWidth, double& outHeight)
+{
+    Update();
+    const int32_t section =
+        inPage >= 1 && size_t(inPage) <= fPageSections.size() ? fPageSections[size_t(inPage - 1)] : 1;
+    GetSectionPageSize(fPageMode == kLayoutPageMode_Page ? section : 1, outWidth, outHeight);
 }
 
 void VDocTextLayout::SetBackgroundColor(const VColor& inColor) { fBackground = inColor; }
@@ -179,6 +232,12 @@ void VDocTextLayout::Update()
         return;
     fStamp = fDoc->GetDocStamp();
     ++fLayoutCount;
+    double width = 0;
+    double height = 0;
+    if (!fPageSizeSet && fDoc->GetPageSize(width, height)) {
+        fPageWidth = width;
+        fPageHeight = height;
+    }
     LayOutBlocks();
     Paginate();
     fValid = true;
@@ -187,7 +246,9 @@ void VDocTextLayout::Update()
 void VDocTextLayout::LayOutBlocks()
 {
     fBlocks.clear();
-    const double width = GetContentRect().width;
+    // In page mode each section's blocks take the width of its pages.
+    const bool paged = fPageMode == kLayoutPageMode_Page;
+    double width = GetSectionContentRect(1).width;
     int32_t at = 0;
     int32_t section = 1;
     for (size_t i = 0; i < fDoc->GetChildCount(); ++i) {
@@ -198,8 +259,11 @@ void VDocTextLayout::LayOutBlocks()
             const auto* para = static_cast<const VDocParagraph*>(node.Get());
             auto block = std::make_unique<Block>();
             block->fStartsSection = i > 0 && para->StartsSection();
-            if (block->fStartsSection)
+            if (block->fStartsSection) {
                 ++section;
+                if (paged)
+                    width = GetSectionContentRect(section).width;
+            }
             block->fSection = section;
             block->fLayouts.push_back(doclayout_LayOutParagraphs({&para->GetText()}, width));
             block->fHeight = block->fLayouts.back()->GetHeight();
@@ -286,7 +350,8 @@ std::unique_ptr<VTextLayout> VDocTextLayout::LayOutPageFlow(int32_t inPage, bool
     std::vector<const VStyledText*> pointers;
     for (const VStyledText& text : texts)
         pointers.push_back(&text);
-    return doclayout_LayOutParagraphs(pointers, GetContentRect().width);
+    ePageSection kind = kPageSection_All;
+    return doclayout_LayOutParagraphs(pointers, GetSectionContentRect(GetPageSection(inPage, kind)).width);
 }
 
 int32_t VDocTextLayout::GetPageSection(int32_t inPage, ePageSection& outKind)
@@ -324,7 +389,6 @@ void VDocTextLayout::Paginate()
         }
         return;
     }
-    const double contentHeight = GetContentRect().height;
     int32_t page = 0;
     double y = 0;
     double room = 0;
@@ -339,6 +403,7 @@ void VDocTextLayout::Paginate()
         std::unique_ptr<VTextLayout> footer = LayOutPageFlow(page, false);
         fHeaderHeights.push_back(header ? header->GetHeight() : 0);
         fFooterHeights.push_back(footer ? footer->GetHeight() : 0);
+        const double contentHeight = GetSectionContentRect(inSection).height;
         room = std::max(contentHeight - fHeaderHeights.back() - fFooterHeights.back(), 1.0);
         y = 0;
     };
@@ -393,7 +458,16 @@ int32_t VDocTextLayout::GetPageCount()
 double VDocTextLayout::GetPagedHeight()
 {
     Update();
-    return fPageMode == kLayoutPageMode_Page ? fPageCount * fPageHeight : fFlowHeight;
+    if (fPageMode != kLayoutPageMode_Page)
+        return fFlowHeight;
+    double height = 0;
+    for (const int32_t section : fPageSections) {
+        double pageWidth = 0;
+        double pageHeight = 0;
+        GetSectionPageSize(section, pageWidth, pageHeight);
+        height += pageHeight;
+    }
+    return height;
 }
 
 int32_t VDocTextLayout::GetPageIndexAt(int32_t inPos)
@@ -438,7 +512,9 @@ VString VDocTextLayout::GetFooterText(int32_t inPage)
 
 void VDocTextLayout::DrawSlices(VGraphicContext& inContext, int32_t inPage, const VPoint& inOrigin)
 {
-    const double width = GetContentRect().width;
+    ePageSection kind = kPageSection_All;
+    const double width = fPageMode == kLayoutPageMode_Page ? GetSectionContentRect(GetPageSection(inPage, kind)).width
+                                                           : GetContentRect().width;
     for (const Slice& slice : fSlices) {
         if (slice.fPage != inPage || slice.fHeight <= 0)
             continue;
@@ -466,9 +542,14 @@ void VDocTextLayout::DrawPage(VGraphicContext& inContext, int32_t inPage, const 
     if (inPage < 1 || inPage > fPageCount)
         return;
     fCurrentPage = inPage;
+    double pageWidth = 0;
+    double pageHeight = 0;
+    GetPageSize(inPage, pageWidth, pageHeight);
     inContext.SetFillColor(fBackground);
-    inContext.FillRect({inTopLeft.x, inTopLeft.y, fPageWidth, fPageHeight});
-    const VRect content = GetContentRect();
+    inContext.FillRect({inTopLeft.x, inTopLeft.y, pageWidth, pageHeight});
+    ePageSection kind = kPageSection_All;
+    const VRect content =
+        fPageMode == kLayoutPageMode_Page ? GetSectionContentRect(GetPageSection(inPage, kind)) : GetContentRect();
     if (fPageMode != kLayoutPageMode_Page) {
         DrawSlices(inContext, 1, {inTopLeft.x + content.x, inTopLeft.y + content.y});
         return;
@@ -513,6 +594,70 @@ bool VDocTextLayout::Print(VPrintJob& inJob, int32_t inFirst, int32_t inLast)
         inJob.EndPage();
     }
     return true;
+}
+
+namespace {
+
+bool doclayout_SetNumber(VJSONObject& ioObject, const char* inName, double inValue)
+{
+    return ioObject.SetProperty(VString(inName), VJSONValue(inValue));
+}
+
+// Sizes to 1/100 of a point, so that two layouts of the same pages give the
+// same text.
+double doclayout_Hundredths(double inValue) { return std::round(inValue * 100) / 100; }
+
+}   // namespace
+
+VJSONObject* VDocTextLayout::CreateJSONObjectFromLayoutMetrics()
+{
+    Update();
+    VRefPtr<VJSONObject> metrics(new VJSONObject(), false);
+    VRefPtr<VJSONArray> pages(new VJSONArray(), false);
+    bool ok = metrics->SetProperty(VString("format"), VJSONValue(VString("8z-page-metrics"))) &&
+              doclayout_SetNumber(*metrics, "version", 1) && doclayout_SetNumber(*metrics, "pageMode", fPageMode);
+    std::vector<int32_t> lines(size_t(std::max(fPageCount, 1)), 0);
+    for (const Slice& slice : fSlices) {
+        if (slice.fPage < 1 || slice.fPage > int32_t(lines.size()) || slice.fHeight <= 0)
+            continue;
+        const Block& block = *fBlocks[slice.fBlock];
+        if (block.fRow) {
+            ++lines[size_t(slice.fPage - 1)];
+            continue;
+        }
+        const VTextLayout& text = *block.fLayouts.front();
+        const int32_t shown = text.GetLineCountWithin(slice.fTop + slice.fHeight) - text.GetLineCountWithin(slice.fTop);
+        lines[size_t(slice.fPage - 1)] += std::max(shown, 0);
+    }
+    for (int32_t page = 1; ok && page <= int32_t(lines.size()); ++page) {
+        ePageSection kind = kPageSection_All;
+        const int32_t section = fPageMode == kLayoutPageMode_Page ? GetPageSection(page, kind) : 1;
+        double width = 0;
+        double height = 0;
+        GetPageSize(page, width, height);
+        VRefPtr<VJSONObject> entry(new VJSONObject(), false);
+        ok = doclayout_SetNumber(*entry, "page", page) && doclayout_SetNumber(*entry, "section", section) &&
+             doclayout_SetNumber(*entry, "subsection", kind) &&
+             doclayout_SetNumber(*entry, "orientation", GetPageOrientation(section)) &&
+             doclayout_SetNumber(*entry, "width", doclayout_Hundredths(width)) &&
+             doclayout_SetNumber(*entry, "height", doclayout_Hundredths(height)) &&
+             doclayout_SetNumber(*entry, "lines", lines[size_t(page - 1)]) && pages->Push(VJSONValue(entry.Get()));
+    }
+    if (!ok || !metrics->SetProperty(VString("pages"), VJSONValue(pages.Get())))
+        return nullptr;
+    return metrics.Forget();
+}
+
+bool VDocTextLayout::CompareJSONObjectLayoutMetrics(const VJSONObject* inFirst, const VJSONObject* inSecond)
+{
+    if (inFirst == nullptr || inSecond == nullptr)
+        return false;
+    VJSONWriter writer;
+    VString first;
+    VString second;
+    if (writer.StringifyObject(inFirst, first) != VE_OK || writer.StringifyObject(inSecond, second) != VE_OK)
+        return false;
+    return first.EqualToStringRaw(second);
 }
 
 }   // namespace ovak

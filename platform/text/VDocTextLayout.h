@@ -24,6 +24,7 @@
 namespace ovak {
 
 class VGraphicContext;
+class VJSONObject;
 class VPrintJob;
 class VTextLayout;
 
@@ -45,13 +46,22 @@ public:
 
     eLayoutPageMode GetLayoutPageMode() const { return fPageMode; }
     void SetLayoutPageMode(eLayoutPageMode inMode);
-    // The page in points, A4 portrait with margins of 2 cm by default; the
-    // content is what the margins leave.
+    // The page in points: the document's page size, else A4 portrait, with
+    // margins of 2 cm by default (a size set here holds over the
+    // document's); the content is what the margins leave.
     void SetPageSize(double inWidth, double inHeight);
     void SetPageMargins(double inLeft, double inTop, double inRight, double inBottom);
-    double GetPageWidth() const { return fPageWidth; }
-    double GetPageHeight() const { return fPageHeight; }
+    double GetPageWidth() const;
+    double GetPageHeight() const;
     VRect GetContentRect() const;
+    // Page orientation: a section that states none (VDocText's section
+    // orientation) takes the layout's; a landscape page is the page size
+    // turned a quarter. 1 landscape, 0 portrait.
+    void SetDefaultLandscape(bool inLandscape);
+    int32_t GetPageOrientation(int32_t inSection) const;
+    // The size of a page (1-based) in points, after its section's
+    // orientation.
+    void GetPageSize(int32_t inPage, double& outWidth, double& outHeight);
     // The colour under the text (white by default).
     void SetBackgroundColor(const VColor& inColor);
     const VColor& GetBackgroundColor() const { return fBackground; }
@@ -84,6 +94,16 @@ public:
     // origin. False with the job's error when the job fails.
     [[nodiscard]] bool Print(VPrintJob& inJob, int32_t inFirst = 1, int32_t inLast = -1);
 
+    // The metrics of the pages, a JSON object of our own:
+    //   {"format": "8z-page-metrics", "version": 1, "pageMode": <mode>,
+    //    "pages": [{"page": n, "section": s, "subsection": k (an
+    //      ePageSection), "orientation": 0 portrait or 1 landscape,
+    //      "width": w, "height": h (points, to 1/100), "lines": l (the body
+    //      lines the page shows, a table row counting one)}, ...]}
+    // (count 1, the caller's). Two metrics are equal when their texts are.
+    [[nodiscard]] VJSONObject* CreateJSONObjectFromLayoutMetrics();
+    static bool CompareJSONObjectLayoutMetrics(const VJSONObject* inFirst, const VJSONObject* inSecond);
+
     // The page whose header, footer or body is being laid out or drawn, and
     // the page count as far as it is known: what the document variables
     // read, without laying out again.
@@ -104,12 +124,17 @@ private:
     std::unique_ptr<VTextLayout> LayOutPageFlow(int32_t inPage, bool inHeader);
     VDocContainer* RetainPageFlow(int32_t inPage, bool inHeader);
     void DrawSlices(VGraphicContext& inContext, int32_t inPage, const VPoint& inOrigin);
+    // The page size and content rectangle of a section's pages.
+    void GetSectionPageSize(int32_t inSection, double& outWidth, double& outHeight) const;
+    VRect GetSectionContentRect(int32_t inSection) const;
 
     VRefPtr<VDocText> fDoc;
     eLayoutPageMode fPageMode = kLayoutPageMode_Page;
     double fPageWidth = 595.276;
     double fPageHeight = 841.89;
     double fMargins[4] = {56.69, 56.69, 56.69, 56.69};   // left, top, right, bottom
+    bool fDefaultLandscape = false;
+    bool fPageSizeSet = false;
     VColor fBackground = VColor(255, 255, 255);
     VRefEvaluator fEvaluator;
 

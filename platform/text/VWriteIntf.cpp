@@ -167,6 +167,15 @@ void IWriteIntf::GetBounds(int32_t& outStart, int32_t& outEnd) const
     outEnd = fEnd < 0 ? length : std::clamp(fEnd, outStart, length);
 }
 
+void IWriteIntf::SetRange(int32_t inStart, int32_t inEnd)
+{
+    if (IsDocument())
+        return;
+    const int32_t length = fDoc->GetLength();
+    fStart = std::clamp(inStart, 0, length);
+    fEnd = std::clamp(inEnd, fStart, length);
+}
+
 IWriteIntf* IWriteIntf::RetainNewRange(int32_t inStart, int32_t inEnd, eWriteRangeKind inKind) const
 {
     const int32_t length = fDoc->GetLength();

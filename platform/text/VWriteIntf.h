@@ -114,6 +114,12 @@ public:
     VObject* GetOwner() const { return fOwner; }
     VDocText* GetDocument() const { return fDoc.Get(); }
     bool IsDocument() const { return fKind == 0; }
+    // Every interface that is not the whole document is a range of it (an
+    // element by identifier is a text range of its node).
+    bool IsRange() const { return fKind != 0; }
+    // Headers, footers and floating pictures are not reached as ranges yet:
+    // every range lies in the body.
+    bool IsInBody() const { return true; }
     eWriteRangeKind GetRangeKind() const { return fKind == 0 ? kWriteRange_Text : eWriteRangeKind(fKind); }
     // Targets the range commands refuse: none of the kinds built here.
     bool IsRefusedTarget() const { return false; }
@@ -121,6 +127,9 @@ public:
     bool IsRelativeTarget() const { return !IsDocument(); }
     // The bounds in positions: the whole text for a document.
     void GetBounds(int32_t& outStart, int32_t& outEnd) const;
+    // Moves a range (a document keeps its bounds): the ends are clamped into
+    // the text, the end never before the start.
+    void SetRange(int32_t inStart, int32_t inEnd);
     // A range of the document (count 1): kind 9 as given, 2 widened to its
     // paragraphs, 3 narrowed to its first and last inline pictures (empty
     // at the start when it holds none). Ends are clamped into the text.

@@ -1,0 +1,74 @@
+// The language commands on styled documents that work on a document object
+// (a document or a range of one, built on IWriteIntf): the helpers they
+// share to read the target, turn language positions into document ones and
+// apply a replace mode, and the installation of their handlers in the
+// command table. Commands that need the area of a form showing the
+// document reach it through VWriteAreaHooks, which the area fills in.
+// Thread rule: the language process that runs the command.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/text/VWriteIntf.h"
+#include "toolbox/VRefPtr.h"
+
+class VDBLanguageContext;
+
+namespace ovak {
+
+struct runtime8zLink;
+
+// Installs the handlers of the styled-document commands built so far.
+void InstallWriteCommands();
+
+// The document interface of object parameter n, retained; null with
+// "wri1" 107 raised when the parameter is not a document object.
+[[nodiscard]] IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber);
+// Turns 1-based language positions into document positions: 0 stands for
+// the end of the text, both are clamped into the text and the end is never
+// before the start.
+void _WRNormalizeTextRange(IWriteIntf* inIntf, int32_t& ioStart, int32_t& ioEnd);
+
+// Prints a document, or the pages a range of it lies on, to the print
+// manager's printer (the area's print action calls it too). False with the
+// error on the task's stack when the printer document cannot be opened.
+[[nodiscard]] bool WritePrint(VDBLanguageContext* inContext, IWriteIntf* inTarget, uint32_t inFlags);
+// Copies a document's page size and orientation into the print settings.
+void WritePageSetup(IWriteIntf* inTarget);
+
+namespace wrcmd {
+
+// The replace modes of the text changing commands.
+enum eReplaceMode : uint32_t {
+    kReplace_Whole = 0,             // the range is replaced; a kept range covers the new text
+    kReplace_AtStart = 1,           // inserted at the start; a kept range grows
+    kReplace_AtEnd = 2,             // inserted at the end; a kept range grows
+    kReplace_WholeCollapse = 4,     // replaced; a kept range collapses after the new text
+    kReplace_AtStartMove = 8,       // inserted at the start; a kept range moves
+    kReplace_AtEndUnchanged = 16,   // inserted at the end; a kept range stays
+};
+
+// Reads the mode of parameter n and the optional range behaviour of n + 1
+// (1 folds modes 0, 1 and 2 into 4, 8 and 16). False with language error 59
+// raised for a value outside the table or a behaviour other than 0 or 1.
+[[nodiscard]] bool ReadReplaceMode(runtime8zLink* inLink, int inNumber, uint32_t& outMode);
+// True for one of the six modes of the table.
+bool IsReplaceMode(uint32_t inMode);
+// Where a mode puts new content in [inStart, inEnd).
+void InsertionRange(uint32_t inMode, int32_t inStart, int32_t inEnd, int32_t& outStart, int32_t& outEnd);
+// The range a kept target covers after inInserted characters went in by a
+// mode (the table of the replace modes).
+void RangeAfterChange(uint32_t inMode, int32_t inInserted, int32_t& ioStart, int32_t& ioEnd);
+
+// The target of a text change: a range given by the caller is kept (and
+// updated afterwards); any other target is replaced by a temporary range
+// over its characters.
+struct ChangeTarget {
+    VRefPtr<IWriteIntf> fRange;
+    bool fKept = false;
+};
+[[nodiscard]] ChangeTarget NormalizeChangeTarget(IWriteIntf* inTarget);
+
+}   // namespace wrcmd
+
+}   // namespace ovak

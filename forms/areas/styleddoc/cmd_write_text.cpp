@@ -1,0 +1,176 @@
+// The text commands on styled documents: set text (1574), get text (1575)
+// and insert break (1413). The target is normalised to a range; the text is
+// read and changed inside a document-access scope, opened writable with
+// notification for the changes, so the views showing the document are told
+// once.
+#include <cstdint>
+
+#include "Sources/CoreRuntime/VStyledTextServices.h"
+#include "forms/areas/styleddoc/cmd_write.h"
+#include "language/definition/VCommandRegistration.h"
+#include "platform/core/VError.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/calling/VCommandParams.h"
+#include "values/context/VLanguageErrors.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr UniChar kWriteTextZWSP = 0x200B;
+constexpr int32_t kWriteTextLanguageNotImplemented = 33;
+
+// The display options of get text by expression mode: 0 computed values
+// (URLs show their text), 1 the expressions' sources, 2 what each
+// reference shows.
+constexpr int32_t kWriteTextRefOptions[] = {2065, 3090, 2048};
+
+enum eWriteBreakKind : uint32_t {
+    kBreak_Paragraph = 0,
+    kBreak_Page = 1,
+    kBreak_Section = 2,
+    kBreak_Column = 3,
+    kBreak_ParagraphKeep = 4,
+};
+
+VString WriteTextRemoveZWSP(const VString& inText)
+{
+    VString out;
+    for (VIndex i = 0; i < inText.GetLength(); ++i)
+        if (inText[i] != kWriteTextZWSP)
+            out.AppendUniChar(inText[i]);
+    return out;
+}
+
+// Replaces the insertion range of a mode by a text (or, for a section
+// break, starts a section after the new paragraph end) and moves a kept
+// range as the mode says. The scope announces the change when it ends.
+void WriteTextApply(wrcmd::ChangeTarget& ioTarget, uint32_t inMode, const VString& inText, bool inSectionBreak)
+{
+    IDocText* text = nullptr;
+    stWriteGetDocumentInterface scope(ioTarget.fRange.Get(), text, false, true);
+    if (text == nullptr) {
+        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+        return;
+    }
+    int32_t start = 0;
+    int32_t end = 0;
+    ioTarget.fRange->GetBounds(start, end);
+    int32_t from = 0;
+    int32_t to = 0;
+    wrcmd::InsertionRange(inMode, start, end, from, to);
+    text->RangeToInternal(from, to);
+    const int32_t before = text->GetLength();
+    if (!text->ReplaceRangeByText(inText, nullptr, from, to))
+        return;
+    const int32_t growth = text->GetLength() - before;
+    if (inSectionBreak)
+        (void)text->GetDocument()->StartSectionAt(from + growth + (to - from));   // refused only inside a table
+    if (!ioTarget.fKept)
+        return;
+    int32_t insertedEnd = to + growth;
+    text->RangeToLanguage(from, insertedEnd);
+    wrcmd::RangeAfterChange(inMode, insertedEnd - from, start, end);
+    ioTarget.fRange->SetRange(start, end);
+}
+
+void do_WriteSetText(runtime8zLink* inLink)
+{
+    VString newText;
+    if (!GetStringParam(inLink, 2, newText))
+        return;
+    newText.ConvertCarriageReturns(eCRM_CR);
+    VRefPtr<IWriteIntf> target(_WRRetainObjectInterface(inLink, 1), false);
+    if (!target)
+        return;
+    wrcmd::ChangeTarget range = wrcmd::NormalizeChangeTarget(target.Get());
+    uint32_t mode = 0;
+    if (!wrcmd::ReadReplaceMode(inLink, 3, mode))
+        return;
+    if (!range.fRange || !range.fRange->IsRange()) {
+        RaiseLanguageError(59);
+        return;
+    }
+    WriteTextApply(range, mode, newText, false);
+}
+
+void do_WriteInsertBreak(runtime8zLink* inLink)
+{
+    // The mode is checked before the target is read.
+    uint32_t mode = 0;
+    if (!wrcmd::ReadReplaceMode(inLink, 3, mode))
+        return;
+    VRefPtr<IWriteIntf> target(_WRRetainObjectInterface(inLink, 1), false);
+    const uint32_t kind = uint32_t(GetLongParam(inLink, 2));
+    if (!target)
+        return;
+    if (kind > kBreak_ParagraphKeep) {
+        RaiseLanguageError(59);
+        return;
+    }
+    wrcmd::ChangeTarget range = wrcmd::NormalizeChangeTarget(target.Get());
+    if (!range.fRange || !range.fRange->IsRange()) {
+        RaiseLanguageError(59);
+        return;
+    }
+    if (kind != kBreak_Paragraph && kind != kBreak_ParagraphKeep && !range.fRange->IsInBody()) {
+        (void)vThrowError(MakeError(kWriteComponentSignature, 111));
+        return;
+    }
+    // The layout does not break pages or columns inside a section yet.
+    if (kind == kBreak_Page || kind == kBreak_Column) {
+        RaiseLanguageError(kWriteTextLanguageNotImplemented);
+        return;
+    }
+    WriteTextApply(range, mode, VString(u'\r'), kind == kBreak_Section);
+}
+
+void do_WriteGetText(runtime8zLink* inLink)
+{
+    uint32_t mode = 0;
+    if (inLink->fParameterCount >= 2) {
+        mode = uint32_t(GetLongParam(inLink, 2));   // unsigned: a negative mode is refused too
+        if (mode > 2) {
+            RaiseLanguageError(59);
+            return;
+        }
+    }
+    VRefPtr<IWriteIntf> target(_WRRetainObjectInterface(inLink, 1), false);
+    if (!target) {
+        returnString(inLink, VString());
+        return;
+    }
+    int32_t start = 0;
+    int32_t end = 0;
+    target->GetBounds(start, end);
+    IDocText* text = nullptr;
+    stWriteGetDocumentInterface scope(target.Get(), text, true, true);
+    if (text == nullptr) {
+        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+        returnString(inLink, VString());
+        return;
+    }
+    text->RangeToInternal(start, end);
+    // Expressions are computed only through the formula command filter.
+    const VRefEvaluator evaluator = stext::MakeEvaluator(runtime8zLink::LanguageContextOf(inLink));
+    VString result =
+        text->GetDocument()->GetPlainText(start, end, kWriteTextRefOptions[mode], mode == 0 ? &evaluator : nullptr);
+    if (mode == 0)
+        result = WriteTextRemoveZWSP(result);
+    returnString(inLink, result);
+}
+
+}   // namespace
+
+void wrcmd_InstallTextCommands()
+{
+    // Each number here has its line in gram.8zsyntax.
+    static const VCommandHandlerEntry kHandlers[] = {
+        {1413, &do_WriteInsertBreak},
+        {1574, &do_WriteSetText},
+        {1575, &do_WriteGetText},
+    };
+    AddCommandHandlers(kHandlers);
+}
+
+}   // namespace ovak

@@ -1,0 +1,225 @@
+// Printing styled documents from methods into the print manager's PDF
+// printer, read back with poppler-utils: page count, page sizes (each
+// page in its section's orientation), page texts, page ranges of the
+// settings and of a range target; and page setup copying a document's
+// page into the print settings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "forms/areas/styleddoc/cmd_write.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/graphics/VPaper.h"
+#include "platform/graphics/VPrintSettings.h"
+#include "platform/text/VDocText.h"
+#include "platform/text/VWriteIntf.h"
+#include "tests/forms/printing/PdfTools.h"
+#include "values/context/VLanguageErrors.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The size of each page pdfinfo gives, as "width x height" in whole points.
+std::vector<std::string> PageSizes(const std::string& inPath)
+{
+    const std::string last = std::to_string(pdftest::PageCount(inPath));
+    const std::string info = pdftest::RunTool({"pdfinfo", "-f", "1", "-l", last, inPath});
+    std::vector<std::string> sizes;
+    const std::regex pattern("Page +\\d+ size: +([0-9.]+) x ([0-9.]+) pts");
+    for (auto it = std::sregex_iterator(info.begin(), info.end(), pattern); it != std::sregex_iterator(); ++it)
+        sizes.push_back(std::to_string(int(std::stod((*it)[1]) + 0.5)) + "x" +
+                        std::to_string(int(std::stod((*it)[2]) + 0.5)));
+    return sizes;
+}
+
+// The text of each page, blanks trimmed.
+std::vector<std::string> PageTexts(const std::string& inPath)
+{
+    const std::string all = pdftest::RunTool({"pdftotext", inPath, "-"});
+    std::vector<std::string> pages;
+    size_t from = 0;
+    for (size_t at = all.find('\f'); at != std::string::npos; from = at + 1, at = all.find('\f', from)) {
+        std::string page = all.substr(from, at - from);
+        const size_t first = page.find_first_not_of(" \n");
+        const size_t last = page.find_last_not_of(" \n");
+        pages.push_back(first == std::string::npos ? std::string() : page.substr(first, last - first + 1));
+    }
+    return pages;
+}
+
+class WritePrintCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        interp_test::SetHeadlessLanguage(true);
+        InstallFormRuntimeCommands();
+    }
+    void SetUp() override
+    {
+        // The temporary folder is the test program's own.
+        fFolder =
+            fs::temp_directory_path() / "write-print" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(fFolder);
+        fPDF = (fFolder / "out.pdf").string();
+        VPrintSettings settings;
+        settings.SetOutputPath(fPDF);
+        V8ZPrintManager_OVAK::Get().SetPrintSettings(settings);
+    }
+
+    // Three sections, "Alpha" portrait, "Bravo" landscape and "Charlie"
+    // portrait, in vDoc; a range over "Bravo" in vRange.
+    void MakeSections()
+    {
+        VRefPtr<VDocText> doc(new VDocText(), false);
+        doc->EnsureParagraph();
+        doc->ReplaceText(0, doc->GetLength(), VString("Alpha\rBravo\rCharlie"));
+        ASSERT_TRUE(doc->StartSectionAt(6));
+        ASSERT_TRUE(doc->StartSectionAt(12));
+        doc->SetSectionOrientation(2, true);
+        fDoc = doc;
+        fIntf.Adopt(IWriteIntf::CreateDocument(doc.Get(), nullptr));
+        VRefPtr<IWriteIntf> range(fIntf->RetainNewRange(6, 11, kWriteRange_Text), false);
+        VRefPtr<VJSONObject> docObject(IWriteIntf::NewObject(fIntf.Get()), false);
+        VRefPtr<VJSONObject> rangeObject(IWriteIntf::NewObject(range.Get()), false);
+        ASSERT_TRUE(h.SetJSONValue("vDoc", VJSONValue(docObject.Get())));
+        ASSERT_TRUE(h.SetJSONValue("vRange", VJSONValue(rangeObject.Get())));
+    }
+
+    interp_test::Harness h;
+    fs::path fFolder;
+    std::string fPDF;
+    VRefPtr<VDocText> fDoc;
+    VRefPtr<IWriteIntf> fIntf;
+};
+
+}   // namespace
+
+// Each page prints in its section's orientation, with its own text.
+TEST_F(WritePrintCommands, SectionsPrintInTheirOrientation)
+{
+    MakeSections();
+    ASSERT_EQ(h.Run("vPages:=Document area get page count(vDoc)\nDocument area print(vDoc)"), 0);
+    EXPECT_EQ(h.Real("vPages"), 3);
+    EXPECT_EQ(pdftest::PageCount(fPDF), 3);
+    EXPECT_EQ(PageSizes(fPDF), (std::vector<std::string>{"595x842", "842x595", "595x842"}));
+    EXPECT_EQ(PageTexts(fPDF), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
+}
+
+// The pages printed: those of the settings' range (an end below 1 is the
+// last page), within those a range target lies on.
+TEST_F(WritePrintCommands, PageRangesOfSettingsAndTargets)
+{
+    struct Case {
+        const char* fTarget;
+        int32_t fFirst, fLast;
+        std::vector<std::string> fTexts;
+    };
+    const Case cases[] = {
+        {"vDoc", 2, 0, {"Bravo", "Charlie"}}, {"vDoc", 3, 3, {"Charlie"}}, {"vDoc", 1, 2, {"Alpha", "Bravo"}},
+        {"vRange", 1, 10, {"Bravo"}},         {"vRange", 3, 0, {"Bravo"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fTarget) + " " + std::to_string(c.fFirst) + "-" + std::to_string(c.fLast));
+        fs::remove(fPDF);
+        MakeSections();
+        V8ZPrintManager_OVAK::Get().GetPrintSettings().SetPageRange(c.fFirst, c.fLast);
+        ASSERT_EQ(h.Run(std::string("Document area print(") + c.fTarget + ";0)"), 0);
+        EXPECT_EQ(PageTexts(fPDF), c.fTexts);
+    }
+}
+
+// A bad option stops the command before anything prints; so does a target
+// that is not a document. A printer file that cannot be written reaches
+// the language as an error.
+TEST_F(WritePrintCommands, RefusedPrintsWriteNothing)
+{
+    MakeSections();
+    EXPECT_EQ(h.Run("Document area print(vDoc;2)"), int(ErrorNumber(MakeError(kCOMPONENT_TOOLBOX, 3))));
+    EXPECT_EQ(h.Run("Document area print(vDoc;-1)"), int(ErrorNumber(MakeError(kCOMPONENT_TOOLBOX, 3))));
+    ASSERT_TRUE(h.SetJSON("vPlain", "{}"));
+    EXPECT_EQ(h.Run("Document area print(vPlain)"), int(ErrorNumber(VE_WRITE_NOT_A_DOCUMENT)));
+    EXPECT_FALSE(fs::exists(fPDF));
+
+    V8ZPrintManager_OVAK::Get().GetPrintSettings().SetOutputPath(fFolder / "missing" / "out.pdf");
+    EXPECT_NE(h.Run("Document area print(vDoc)"), 0);
+    EXPECT_FALSE(fs::exists(fFolder / "missing" / "out.pdf"));
+    // The printer is free again: the next print goes through.
+    V8ZPrintManager_OVAK::Get().GetPrintSettings().SetOutputPath(fPDF);
+    EXPECT_EQ(h.Run("Document area print(vDoc)"), 0);
+    EXPECT_EQ(pdftest::PageCount(fPDF), 3);
+}
+
+// Page setup: section 1's orientation and the document's page go into the
+// settings, a standard paper when one has the size, else a custom paper
+// named from its two CSS dimensions; only a whole document is taken.
+TEST_F(WritePrintCommands, PageSetupCopiesThePage)
+{
+    MakeSections();
+    VPrintSettings& settings = V8ZPrintManager_OVAK::Get().GetPrintSettings();
+    ASSERT_EQ(h.Run("Document area page setup(vDoc)"), 0);
+    ASSERT_NE(settings.GetPaper(), nullptr);
+    EXPECT_FALSE(settings.GetPaper()->IsCustom());
+    EXPECT_NEAR(settings.GetPaper()->GetWidth(), 595.276, 1);
+    EXPECT_EQ(settings.GetPageOrientation(), EPrintOrientation::kPortrait);
+
+    fDoc->SetPageSize(300, 400.5);
+    fDoc->SetSectionOrientation(1, true);
+    ASSERT_EQ(h.Run("Document area page setup(vDoc)"), 0);
+    ASSERT_NE(settings.GetPaper(), nullptr);
+    EXPECT_TRUE(settings.GetPaper()->IsCustom());
+    EXPECT_EQ(settings.GetPaper()->GetName().ToStdString(), "300ptx400.5pt");
+    EXPECT_DOUBLE_EQ(settings.GetPaper()->GetHeight(), 400.5);
+    EXPECT_EQ(settings.GetPageOrientation(), EPrintOrientation::kLandscape);
+
+    // The paper then prints: section 1 landscape on it.
+    ASSERT_EQ(h.Run("Document area print(vDoc)"), 0);
+    const std::vector<std::string> sizes = PageSizes(fPDF);
+    ASSERT_EQ(sizes.size(), 3u);
+    EXPECT_EQ(sizes[0], "401x300");
+
+    EXPECT_EQ(h.Run("Document area page setup(vRange)"), int(ErrorNumber(VE_WRITE_NOT_A_DOCUMENT)));
+}
+
+// The page metrics: one entry a page with its section, orientation, size
+// and body lines; equal for the same pages, unequal once the page size
+// changes; null for a range or a mode out of range.
+TEST_F(WritePrintCommands, PageMetricsCompareExactly)
+{
+    MakeSections();
+    ASSERT_EQ(h.Run("vM1:=_8Z WRITE Get pages metrics(vDoc)\n"
+                    "vM2:=_8Z WRITE Get pages metrics(vDoc;1)\n"
+                    "vSame:=_8Z WRITE Compare page metrics(vM1;vM2)\n"
+                    "vText:=Json stringify(vM1)\n"
+                    "vNone:=Json stringify(_8Z WRITE Get pages metrics(vRange))\n"
+                    "vBad:=Json stringify(_8Z WRITE Get pages metrics(vDoc;3))\n"
+                    "vDraft:=Json stringify(_8Z WRITE Get pages metrics(vDoc;0))"),
+              0);
+    EXPECT_TRUE(h.Bool("vSame"));
+    EXPECT_EQ(h.Text("vText"),
+              "{\"format\":\"8z-page-metrics\",\"version\":1,\"pageMode\":1,\"pages\":["
+              "{\"page\":1,\"section\":1,\"subsection\":0,\"orientation\":0,\"width\":595.28,\"height\":841.89,"
+              "\"lines\":1},"
+              "{\"page\":2,\"section\":2,\"subsection\":0,\"orientation\":1,\"width\":841.89,\"height\":595.28,"
+              "\"lines\":1},"
+              "{\"page\":3,\"section\":3,\"subsection\":0,\"orientation\":0,\"width\":595.28,\"height\":841.89,"
+              "\"lines\":1}]}");
+    // No object: the stringified null object result.
+    EXPECT_EQ(h.Text("vNone"), "undefined");
+    EXPECT_EQ(h.Text("vBad"), "undefined");
+    EXPECT_NE(h.Text("vDraft").find("\"pageMode\":0"), std::string::npos);
+    EXPECT_NE(h.Text("vDraft").find("\"lines\":3"), std::string::npos);
+
+    fDoc->SetPageSize(500, 700);
+    ASSERT_EQ(h.Run("vM3:=_8Z WRITE Get pages metrics(vDoc)\nvSame:=_8Z WRITE Compare page metrics(vM1;vM3)"), 0);
+    EXPECT_FALSE(h.Bool("vSame"));
+    ASSERT_EQ(h.Run("vSame:=_8Z WRITE Compare page metrics(vM3;vM3)"), 0);
+    EXPECT_TRUE(h.Bool("vSame"));
+}

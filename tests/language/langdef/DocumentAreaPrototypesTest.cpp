@@ -1,0 +1,66 @@
+// The prototypes of the styled-document commands that have a handler:
+// each line's parameters (how many, which optional, which an object) and
+// result, as the command reads them. A line and its handler change
+// together.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "LanguageTestSupport.h"
+
+namespace {
+
+// The lines of the prototype file by command number (1-based).
+std::vector<std::string> PrototypeLines()
+{
+    std::ifstream in(langdef_test::kAppResources + "/gram.8zsyntax", std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}   // namespace
+
+TEST(DocumentAreaPrototypes, ParametersFollowTheHandlers)
+{
+    struct Row {
+        int fNumber;
+        const char* fResult;       // "" without one
+        const char* fParameters;   // as written after the theme, blanks dropped
+    };
+    // Target first, always an object; then what each handler reads.
+    const Row rows[] = {
+        {1343, "", "o;L'"},       // print: target; option 0 or 1
+        {1358, "", "o"},          // page setup: the document
+        {1412, "L", "o"},         // page count
+        {1413, "", "o;L;L;L'"},   // insert break: kind; mode; range behaviour
+        {1574, "", "o;a;L;L'"},   // set text: text; mode; range behaviour
+        {1575, "S", "o;L'"},      // get text: expression mode
+    };
+    const std::vector<std::string> lines = PrototypeLines();
+    ASSERT_GT(lines.size(), 1575u);
+    for (const Row& row : rows) {
+        const std::string& line = lines[size_t(row.fNumber - 1)];
+        SCOPED_TRACE(std::to_string(row.fNumber) + ": " + line);
+        EXPECT_NE(line.find("Document area "), std::string::npos);
+        const size_t arrow = line.find("<==");
+        std::string result = arrow == std::string::npos ? std::string() : line.substr(0, arrow);
+        result.erase(std::remove(result.begin(), result.end(), ' '), result.end());
+        EXPECT_EQ(result, row.fResult);
+        const size_t first = line.find(':');
+        const size_t second = line.find(':', first + 1);
+        ASSERT_NE(second, std::string::npos);
+        std::string parameters = line.substr(second + 1);
+        parameters.erase(std::remove(parameters.begin(), parameters.end(), ' '), parameters.end());
+        EXPECT_EQ(parameters, row.fParameters);
+    }
+}
