@@ -33,7 +33,7 @@
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "values/VTreeBytes.h"
 #include "toolbox/VMemoryBuffer.h"
-#include "values/VFilterManager.h"
+#include "design/toolbox/filters/VFilterManager.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {
@@ -304,51 +304,30 @@ void LoadProjectFilters(V8ZDatabase* inDatabase, const VFile* inFiltersFile)
 {
     if (inDatabase == nullptr)
         return;
-    VFilterManager::ForgetDatabase(inDatabase);
-    VFilterManager* filters = VFilterManager::GetFilterManager(inDatabase);
-    VJSONValue file = ReadDesignFile(inFiltersFile);
-    const VJSONObject* object = file.GetObject();
-    if (object == nullptr)
-        return;
-    for (VJSONPropertyConstIterator it(object); it; ++it) {
-        if (!it.GetValue().IsString())
-            continue;
-        VString value;
-        it.GetValue().GetString(value);
-        filters->SetFilter(it.GetName(), value);
-    }
+    VRefPtr<VFile> file(const_cast<VFile*>(inFiltersFile));
+    VRefPtr<VFilterManager> filters = AdoptRef<VFilterManager>(new VFilterManager_json(inDatabase, file.Get()));
+    VFilterManager::SetFilterManager(inDatabase, filters.Get());
 }
 
 bool LoadResourceFilters(V8ZDatabase* inDatabase)
 {
     if (inDatabase == nullptr)
         return false;
-    VFilterManager::ForgetDatabase(inDatabase);
-    VFilterManager* filters = VFilterManager::GetFilterManager(inDatabase);
-    CPseudoResContainer* store = inDatabase->GetFirstResourceContainer();
-    VBlobWithPtr data;
-    if (store == nullptr || !ReadResource(store, kResourceFiltersType, 0, data) || data.GetSize() == 0)
-        return true;
-    VValueBag bag;
-    if (!bag.ReadFromBytes(data.GetDataPtr(), data.GetSize()))
-        return false;
-    const VBagArray* entries = bag.GetElements(VValueBag::StKey("filters"));
-    for (VIndex i = 1; entries != nullptr && i <= entries->GetCount(); ++i) {
-        VString name, value;
-        (void)entries->GetNth(i)->GetString(VValueBag::StKey("name"), name);
-        (void)entries->GetNth(i)->GetString(VValueBag::StKey("value"), value);
-        filters->SetFilter(name, value);
-    }
-    return true;
+    VRefPtr<VFilterManager_resource> filters = AdoptRef(new VFilterManager_resource(inDatabase));
+    const bool read = filters->InitFromPseudoResource();
+    // A resource that does not read keeps the store the database had.
+    if (read || !VFilterManager::GetFilterManager(inDatabase))
+        VFilterManager::SetFilterManager(inDatabase, filters.Get());
+    return read;
 }
 
 bool ReloadFilters(V8ZDatabase* inDatabase)
 {
     if (inDatabase == nullptr)
         return false;
-    if (const V8ZProject* project = inDatabase->GetProject()) {
-        VRefPtr<VFile> filters = AdoptRef(project->RetainFiltersFile(eCheckExists));
-        LoadProjectFilters(inDatabase, filters.Get());
+    if (inDatabase->GetProject() != nullptr) {
+        VRefPtr<VFilterManager> filters = AdoptRef<VFilterManager>(VFilterManager_json::Create(inDatabase));
+        VFilterManager::SetFilterManager(inDatabase, filters.Get());
         return true;
     }
     return inDatabase->GetFirstResourceContainer() != nullptr && LoadResourceFilters(inDatabase);
@@ -1288,7 +1267,7 @@ void DropDesignLists(V8ZDatabase* inDatabase)
     if (inDatabase == nullptr)
         return;
     VTipsManager::SetManager(inDatabase, nullptr);
-    VFilterManager::ForgetDatabase(inDatabase);
+    VFilterManager::SetFilterManager(inDatabase, nullptr);
     VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(inDatabase));
     if (bars)
         for (const VString& reference : bars->GetMenuReferences())
@@ -1305,8 +1284,7 @@ void InitDesignListsBesideHost(V8ZDatabase* inDatabase)
     if (const V8ZProject* project = inDatabase->GetProject()) {
         VRefPtr<VFile> lists = AdoptRef(project->RetainListsFile(eCheckExists));
         LoadProjectDesignLists(inDatabase, lists.Get(), nullptr);
-        VRefPtr<VFile> filters = AdoptRef(project->RetainFiltersFile(eCheckExists));
-        LoadProjectFilters(inDatabase, filters.Get());
+        (void)ReloadFilters(inDatabase);
     }
     InitDesignManagers(inDatabase);
 }
