@@ -1251,6 +1251,89 @@ bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree&
     return mrepo::WriteJSONFile(*file, VJSONValue(lists.Get())) == VE_OK;
 }
 
+// ---- byte order of legacy style sheets
+
+namespace {
+
+constexpr size_t kLegacySheetEntry = 376;
+constexpr size_t kOlderSheetEntry = 238;
+constexpr size_t kLegacySheetBlock = 68;
+constexpr size_t kLegacySheetBlocksAt = 36;   // after the name, the ID and the block count
+constexpr int16_t kLegacySheetBlocks = 5;
+
+int16_t StyleSheetSwap16(int16_t inValue) { return int16_t(uint16_t(inValue) << 8 | uint16_t(inValue) >> 8); }
+
+int16_t StyleSheetRead16(const uint8_t* inBytes)
+{
+    int16_t value = 0;
+    std::memcpy(&value, inBytes, sizeof value);
+    return value;
+}
+
+void StyleSheetSwapAt(uint8_t* ioBytes)
+{
+    const int16_t swapped = StyleSheetSwap16(StyleSheetRead16(ioBytes));
+    std::memcpy(ioBytes, &swapped, sizeof swapped);
+}
+
+}   // namespace
+
+bool VStyleSheetManager::SwapStyleSheets(bool inToNative, int32_t inSize, void* ioData)
+{
+    if (inSize < 4 || ioData == nullptr)
+        return true;
+    auto* bytes = static_cast<uint8_t*>(ioData);
+    const size_t size = size_t(inSize);
+    // A value read in the running order: the data is foreign until swapped
+    // when it comes in, native when it goes out.
+    auto native16 = [inToNative](const uint8_t* inAt) {
+        const int16_t raw = StyleSheetRead16(inAt);
+        return inToNative ? StyleSheetSwap16(raw) : raw;
+    };
+    const int16_t count = native16(bytes);
+    const size_t rest = size - 4;
+    const size_t whole376 = rest / kLegacySheetEntry;
+    size_t entry = 0;
+    if (rest % kLegacySheetEntry == 0 && rest % kOlderSheetEntry != 0) {
+        entry = kLegacySheetEntry;
+    } else if (rest % kLegacySheetEntry == 0) {
+        entry = kLegacySheetEntry;
+        // Both layouts fit: the newer one has five blocks in every entry.
+        for (size_t k = 0; k < std::min<size_t>(count < 0 ? 0 : size_t(count), whole376); ++k)
+            if (native16(bytes + 4 + k * kLegacySheetEntry + 34) != kLegacySheetBlocks)
+                entry = kOlderSheetEntry;
+    } else if (rest % kOlderSheetEntry == 0) {
+        entry = kOlderSheetEntry;
+    } else {
+        // Fits neither layout: left alone, header included, so that no
+        // half-converted resource is written back.
+        return true;
+    }
+    StyleSheetSwapAt(bytes);
+    StyleSheetSwapAt(bytes + 2);
+    size_t at = 4;
+    for (int16_t k = 0; k < count; ++k) {
+        // Each entry is walked only while its fixed fields lie inside the
+        // data, and the next one starts after this one's blocks.
+        const size_t fixed = entry == kLegacySheetEntry ? kLegacySheetBlocksAt : 34;
+        if (at + fixed > size)
+            break;
+        StyleSheetSwapAt(bytes + at + 32);
+        size_t next = at + kOlderSheetEntry;
+        if (entry == kLegacySheetEntry) {
+            const int16_t blocks = native16(bytes + at + 34);
+            StyleSheetSwapAt(bytes + at + 34);
+            if (blocks < 0)
+                break;
+            next = at + kLegacySheetBlocksAt + size_t(blocks) * kLegacySheetBlock;
+        }
+        if (next > size)
+            break;
+        at = next;
+    }
+    return true;
+}
+
 void DesignLists_LogWarning(const std::string& inText, const VString& inName)
 {
     ILogger* logger = GetApplicationLogger();
