@@ -235,11 +235,15 @@ TEST_F(ReloadPromptTest, PromptsPostTheCommandOfTheAnswerToTheirWindow)
     for (const V8ZCommand& command : ReceivedCommands()[owner])
         EXPECT_EQ(command.fWindow, Get8ZWindowID(window));
 
-    // Without localized texts nothing is asked.
+    // Without localized texts nothing is asked; a changed file may then be
+    // written, since no Yes was given.
     SetLocalizedStringSource(nullptr);
     answer = 7;
     EXPECT_FALSE(delegate.OpenYesNoCancelModalForReload(&file, answer, revert, save, -1, true));
     EXPECT_EQ(answer, 7);
+    std::filesystem::last_write_time(Path(), std::filesystem::last_write_time(Path()) - std::chrono::hours(1));
+    ASSERT_TRUE(delegate.HasTimeStampChanged(&file));
+    EXPECT_TRUE(delegate.CanOverwriteFile(&file));
     SetLocalizedStringSource(&fStrings);
 
     // A file that went away may be written without asking.
