@@ -99,10 +99,12 @@ bool db_IsRunningInDesignProcess()
     return design != -1 && design == theprocessid;
 }
 
-bool db_IsDesignProcessRunning()
+bool db_IsDesignProcessRunning() { return db_GetDesignProcessNumber() != -1; }
+
+int32_t db_GetDesignProcessNumber()
 {
     DesignProcessNumberProc proc = sDesignProcessNumber.load();
-    return proc != nullptr && proc() != -1;
+    return proc != nullptr ? proc() : -1;
 }
 
 void GetVisibleFields(VDB8ZTableProxy* inTable, std::vector<short>& outFields, bool inUseTitles)

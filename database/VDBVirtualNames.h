@@ -42,3 +42,5 @@ void db_SetDesignProcessNumberProc(DesignProcessNumberProc inProc);
 bool db_IsRunningInDesignProcess();
 // Whether the design process exists at all (in any process).
 bool db_IsDesignProcessRunning();
+// The number of the design process, -1 when there is none.
+int32_t db_GetDesignProcessNumber();

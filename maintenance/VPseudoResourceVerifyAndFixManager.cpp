@@ -43,7 +43,7 @@
 #include "resources/VSwapMgr.h"
 #include "security/VSecurityManager.h"
 #include "values/PictureFiles8Z.h"
-#include "values/VFilterManager.h"
+#include "design/toolbox/filters/VFilterManager.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
@@ -739,8 +739,8 @@ bool VPseudoResourceVerifyAndFixManager::_CheckOneObject(const VString& inFormPa
     if (inObject.entryFilter.GetLength() > 1 && inObject.entryFilter.GetUniChar(1) == '|') {
         VString name, value;
         inObject.entryFilter.GetSubString(2, inObject.entryFilter.GetLength() - 1, name);
-        const VFilterManager* filters = VFilterManager::GetFilterManager(fDatabase);
-        if (filters == nullptr || !filters->GetFilterValue(name, value))
+        VRefPtr<VFilterManager> filters = VFilterManager::GetFilterManager(fDatabase);
+        if (!filters || !filters->GetFilterValue(name, value))
             fTools->ReportWarning(kReportList, 22, path);
     }
     if (inObject.styleSheet != -1 && inObject.styleSheet != -32000 && !_StyleSheetExists(inObject.styleSheet))

@@ -7,7 +7,7 @@
 // before formatting.
 #include <string>
 
-#include "values/VFilterManager.h"
+#include "values/VFilterValues.h"
 #include "values/context/VApplicationDatabases.h"
 #include "platform/core/VIntlMgr.h"
 #include "toolbox/tasks/VPreferences.h"
@@ -20,7 +20,6 @@
 
 using ovak::UniChar;
 using ovak::V8ZDatabase;
-using ovak::VFilterManager;
 using ovak::VIndex;
 using ovak::VString;
 
@@ -97,9 +96,8 @@ void transformat_sub(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VSt
         return;
     if (ioFormat[0] == '|' && ioFormat.GetLength() >= 2) {
         VString name(ioFormat.GetCPointer() + 1, ioFormat.GetLength() - 1);
-        VFilterManager* filters = VFilterManager::GetFilterManager(inDatabase);
         VString value;
-        if (filters == nullptr || !filters->GetFilterValue(name, value))
+        if (!ovak::vf_GetFilterValue(inDatabase, name, value))
             value.Clear();
         ioFormat = value;
         if (ioFormat.IsEmpty())
@@ -132,8 +130,7 @@ void transformat(VDBLanguageContext* inContext, unsigned char* ioPFormat, int in
 VString findstyle(const VString& inFormat)
 {
     V8ZDatabase* database = ovak::GetApplicationDatabase();
-    VFilterManager* filters = VFilterManager::GetFilterManager(database);
-    if (filters == nullptr || filters->CountFilters() == 0)
+    if (ovak::vf_CountFilters(database) == 0)
         return VString();
     VString format = inFormat;
     transformat_sub(nullptr, database, format, kRealKind);
@@ -156,8 +153,7 @@ void findstyle(unsigned char* outPString, const unsigned char* inPFormat)
 VString nf_ResolveNamedFormat(VDBLanguageContext* inContext, const VString& inFormat)
 {
     V8ZDatabase* database = nf_ContextDatabase(inContext);
-    VFilterManager* filters = VFilterManager::GetFilterManager(database);
-    if (filters == nullptr || filters->CountFilters() == 0)
+    if (ovak::vf_CountFilters(database) == 0)
         return VString();
     VString format = inFormat;
     transformat_sub(inContext, database, format, kRealKind);

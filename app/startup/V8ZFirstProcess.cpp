@@ -367,8 +367,7 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
         VRefPtr<VFile> lists = AdoptRef(project->RetainListsFile(eCheckExists));
         VRefPtr<VFile> menus = AdoptRef(project->RetainMenusFile(eCheckExists));
         LoadProjectDesignLists(db, lists.Get(), menus.Get());
-        VRefPtr<VFile> filters = AdoptRef(project->RetainFiltersFile(eCheckExists));
-        LoadProjectFilters(db, filters.Get());
+        (void)ReloadFilters(db);
     }
     // The help tips and style sheets of the host; each component's own
     // design lists.

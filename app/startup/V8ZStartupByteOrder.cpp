@@ -3,6 +3,7 @@
 #include "app/startup/V8ZStartupByteOrder.h"
 
 #include "database/VFormList.h"
+#include "design/toolbox/VDesignLists.h"
 #include "forms/printing/VLegacyPrintRecord.h"
 #include "methods/VMethodList_resource.h"
 #include "platform/core/VTypes.h"
@@ -40,6 +41,8 @@ int16_t InstallLegacyByteOrder(const VFilePath& inResourcesFolder)
     SetResourceTypeSwapper(FourCC("PS8Z"), &SwapPrintRecord);
     SetResourceTypeSwapper(FourCC("TF8Z"), &SwapFormList);
     SetResourceTypeSwapper(FourCC("PA8Z"), &SwapPA8ZResource);
+    SetResourceTypeSwapper(FourCC("Stlx"), &VStyleSheetManager::SwapStyleSheets);
+    SetResourceTypeSwapper(FourCC("Styl"), &VStyleSheetManager::SwapStyleSheets);
     return InstallResourceByteOrder(inResourcesFolder);
 }
 

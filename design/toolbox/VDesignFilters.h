@@ -1,5 +1,5 @@
-// The entry filters and formats of a project, read from its filters file
-// when the database opens into the database's list (values/VFilterManager.h).
+// Making the entry filter store of a database when it opens and replacing
+// it on reload (design/toolbox/filters/VFilterManager.h).
 #pragma once
 
 #include <cstdint>
@@ -11,21 +11,22 @@ class VFile;
 
 // The filters file is one JSON object: each property a filter, its name the
 // filter's name and its text value the filter's value, in the file's order;
-// a property whose value is no text is skipped. The database's list is
-// emptied first; a missing or unreadable file (or a null one) leaves it
-// empty. DropDesignLists forgets the list.
+// a property whose value is no text is skipped. The database gets a new
+// store of that file; a missing or unreadable file (or a null one) leaves it
+// empty. DropDesignLists forgets the store.
 void LoadProjectFilters(V8ZDatabase* inDatabase, const VFile* inFiltersFile);
 
 // A binary database keeps its filters in its resource store: 'ST8Z' number
 // 0, a value bag with one "filters" element per filter ("name", "value"),
-// in order. The database's list is emptied first; no store, no resource or
-// one that is no bag leaves it empty (false for the last).
+// in order. The database gets a new store; no resource store or no
+// resource leaves it empty; a resource that is no bag keeps the store the
+// database had (false).
 constexpr uint32_t kResourceFiltersType = 0x5354385A;   // 'ST8Z'
 bool LoadResourceFilters(V8ZDatabase* inDatabase);
 
-// Reads the database's filters again from where they are kept (a project's
-// filters file, a binary database's store); false when it has neither or
-// the stored filters do not read.
+// Makes the database's filter store anew from where its filters are kept
+// (a project's filters file, a binary database's resource store); false
+// when it has neither or the stored filters do not read.
 bool ReloadFilters(V8ZDatabase* inDatabase);
 
 }   // namespace ovak

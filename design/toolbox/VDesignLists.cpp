@@ -33,7 +33,7 @@
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "values/VTreeBytes.h"
 #include "toolbox/VMemoryBuffer.h"
-#include "values/VFilterManager.h"
+#include "design/toolbox/filters/VFilterManager.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {
@@ -304,51 +304,30 @@ void LoadProjectFilters(V8ZDatabase* inDatabase, const VFile* inFiltersFile)
 {
     if (inDatabase == nullptr)
         return;
-    VFilterManager::ForgetDatabase(inDatabase);
-    VFilterManager* filters = VFilterManager::GetFilterManager(inDatabase);
-    VJSONValue file = ReadDesignFile(inFiltersFile);
-    const VJSONObject* object = file.GetObject();
-    if (object == nullptr)
-        return;
-    for (VJSONPropertyConstIterator it(object); it; ++it) {
-        if (!it.GetValue().IsString())
-            continue;
-        VString value;
-        it.GetValue().GetString(value);
-        filters->SetFilter(it.GetName(), value);
-    }
+    VRefPtr<VFile> file(const_cast<VFile*>(inFiltersFile));
+    VRefPtr<VFilterManager> filters = AdoptRef<VFilterManager>(new VFilterManager_json(inDatabase, file.Get()));
+    VFilterManager::SetFilterManager(inDatabase, filters.Get());
 }
 
 bool LoadResourceFilters(V8ZDatabase* inDatabase)
 {
     if (inDatabase == nullptr)
         return false;
-    VFilterManager::ForgetDatabase(inDatabase);
-    VFilterManager* filters = VFilterManager::GetFilterManager(inDatabase);
-    CPseudoResContainer* store = inDatabase->GetFirstResourceContainer();
-    VBlobWithPtr data;
-    if (store == nullptr || !ReadResource(store, kResourceFiltersType, 0, data) || data.GetSize() == 0)
-        return true;
-    VValueBag bag;
-    if (!bag.ReadFromBytes(data.GetDataPtr(), data.GetSize()))
-        return false;
-    const VBagArray* entries = bag.GetElements(VValueBag::StKey("filters"));
-    for (VIndex i = 1; entries != nullptr && i <= entries->GetCount(); ++i) {
-        VString name, value;
-        (void)entries->GetNth(i)->GetString(VValueBag::StKey("name"), name);
-        (void)entries->GetNth(i)->GetString(VValueBag::StKey("value"), value);
-        filters->SetFilter(name, value);
-    }
-    return true;
+    VRefPtr<VFilterManager_resource> filters = AdoptRef(new VFilterManager_resource(inDatabase));
+    const bool read = filters->InitFromPseudoResource();
+    // A resource that does not read keeps the store the database had.
+    if (read || !VFilterManager::GetFilterManager(inDatabase))
+        VFilterManager::SetFilterManager(inDatabase, filters.Get());
+    return read;
 }
 
 bool ReloadFilters(V8ZDatabase* inDatabase)
 {
     if (inDatabase == nullptr)
         return false;
-    if (const V8ZProject* project = inDatabase->GetProject()) {
-        VRefPtr<VFile> filters = AdoptRef(project->RetainFiltersFile(eCheckExists));
-        LoadProjectFilters(inDatabase, filters.Get());
+    if (inDatabase->GetProject() != nullptr) {
+        VRefPtr<VFilterManager> filters = AdoptRef<VFilterManager>(VFilterManager_json::Create(inDatabase));
+        VFilterManager::SetFilterManager(inDatabase, filters.Get());
         return true;
     }
     return inDatabase->GetFirstResourceContainer() != nullptr && LoadResourceFilters(inDatabase);
@@ -1272,6 +1251,89 @@ bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree&
     return mrepo::WriteJSONFile(*file, VJSONValue(lists.Get())) == VE_OK;
 }
 
+// ---- byte order of legacy style sheets
+
+namespace {
+
+constexpr size_t kLegacySheetEntry = 376;
+constexpr size_t kOlderSheetEntry = 238;
+constexpr size_t kLegacySheetBlock = 68;
+constexpr size_t kLegacySheetBlocksAt = 36;   // after the name, the ID and the block count
+constexpr int16_t kLegacySheetBlocks = 5;
+
+int16_t StyleSheetSwap16(int16_t inValue) { return int16_t(uint16_t(inValue) << 8 | uint16_t(inValue) >> 8); }
+
+int16_t StyleSheetRead16(const uint8_t* inBytes)
+{
+    int16_t value = 0;
+    std::memcpy(&value, inBytes, sizeof value);
+    return value;
+}
+
+void StyleSheetSwapAt(uint8_t* ioBytes)
+{
+    const int16_t swapped = StyleSheetSwap16(StyleSheetRead16(ioBytes));
+    std::memcpy(ioBytes, &swapped, sizeof swapped);
+}
+
+}   // namespace
+
+bool VStyleSheetManager::SwapStyleSheets(bool inToNative, int32_t inSize, void* ioData)
+{
+    if (inSize < 4 || ioData == nullptr)
+        return true;
+    auto* bytes = static_cast<uint8_t*>(ioData);
+    const size_t size = size_t(inSize);
+    // A value read in the running order: the data is foreign until swapped
+    // when it comes in, native when it goes out.
+    auto native16 = [inToNative](const uint8_t* inAt) {
+        const int16_t raw = StyleSheetRead16(inAt);
+        return inToNative ? StyleSheetSwap16(raw) : raw;
+    };
+    const int16_t count = native16(bytes);
+    const size_t rest = size - 4;
+    const size_t whole376 = rest / kLegacySheetEntry;
+    size_t entry = 0;
+    if (rest % kLegacySheetEntry == 0 && rest % kOlderSheetEntry != 0) {
+        entry = kLegacySheetEntry;
+    } else if (rest % kLegacySheetEntry == 0) {
+        entry = kLegacySheetEntry;
+        // Both layouts fit: the newer one has five blocks in every entry.
+        for (size_t k = 0; k < std::min<size_t>(count < 0 ? 0 : size_t(count), whole376); ++k)
+            if (native16(bytes + 4 + k * kLegacySheetEntry + 34) != kLegacySheetBlocks)
+                entry = kOlderSheetEntry;
+    } else if (rest % kOlderSheetEntry == 0) {
+        entry = kOlderSheetEntry;
+    } else {
+        // Fits neither layout: left alone, header included, so that no
+        // half-converted resource is written back.
+        return true;
+    }
+    StyleSheetSwapAt(bytes);
+    StyleSheetSwapAt(bytes + 2);
+    size_t at = 4;
+    for (int16_t k = 0; k < count; ++k) {
+        // Each entry is walked only while its fixed fields lie inside the
+        // data, and the next one starts after this one's blocks.
+        const size_t fixed = entry == kLegacySheetEntry ? kLegacySheetBlocksAt : 34;
+        if (at + fixed > size)
+            break;
+        StyleSheetSwapAt(bytes + at + 32);
+        size_t next = at + kOlderSheetEntry;
+        if (entry == kLegacySheetEntry) {
+            const int16_t blocks = native16(bytes + at + 34);
+            StyleSheetSwapAt(bytes + at + 34);
+            if (blocks < 0)
+                break;
+            next = at + kLegacySheetBlocksAt + size_t(blocks) * kLegacySheetBlock;
+        }
+        if (next > size)
+            break;
+        at = next;
+    }
+    return true;
+}
+
 void DesignLists_LogWarning(const std::string& inText, const VString& inName)
 {
     ILogger* logger = GetApplicationLogger();
@@ -1288,7 +1350,7 @@ void DropDesignLists(V8ZDatabase* inDatabase)
     if (inDatabase == nullptr)
         return;
     VTipsManager::SetManager(inDatabase, nullptr);
-    VFilterManager::ForgetDatabase(inDatabase);
+    VFilterManager::SetFilterManager(inDatabase, nullptr);
     VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(inDatabase));
     if (bars)
         for (const VString& reference : bars->GetMenuReferences())
@@ -1305,8 +1367,7 @@ void InitDesignListsBesideHost(V8ZDatabase* inDatabase)
     if (const V8ZProject* project = inDatabase->GetProject()) {
         VRefPtr<VFile> lists = AdoptRef(project->RetainListsFile(eCheckExists));
         LoadProjectDesignLists(inDatabase, lists.Get(), nullptr);
-        VRefPtr<VFile> filters = AdoptRef(project->RetainFiltersFile(eCheckExists));
-        LoadProjectFilters(inDatabase, filters.Get());
+        (void)ReloadFilters(inDatabase);
     }
     InitDesignManagers(inDatabase);
 }

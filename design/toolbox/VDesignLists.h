@@ -142,6 +142,13 @@ public:
     // was read.
     virtual bool Reload() { return false; }
 
+    // Converts the byte order of a legacy style sheet resource ('Stlx',
+    // 'Styl': a 16-bit count and entry size, then entries of 376 bytes
+    // with a block count, or of 238 bytes in older data): the header, and
+    // each entry's ID and block count. Bytes whose size fits neither entry
+    // layout are left as they are, and no entry is walked past inSize.
+    static bool SwapStyleSheets(bool inToNative, int32_t inSize, void* ioData);
+
 protected:
     void _ClearStyleSheets() { fSheets.clear(); }
 

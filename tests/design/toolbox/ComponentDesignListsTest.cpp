@@ -24,7 +24,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "resources/CPseudoResContainer.h"
-#include "values/VFilterManager.h"
+#include "design/toolbox/filters/VFilterManager.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;
@@ -176,8 +176,7 @@ TEST_F(ComponentDesignLists, LibrariesAndProjectComponentsReadTheirOwnDesignList
         library = nullptr;
         // The library's lists went with it.
         EXPECT_FALSE(VEnumManager::RetainManager(address));
-        EXPECT_FALSE(VFilterManager::GetFilterManager(address)->GetFilterValue(VString("Code"), value));
-        VFilterManager::ForgetDatabase(address);
+        EXPECT_FALSE(VFilterManager::GetFilterManager(address));
     }
     V8ZDatabase_Library::SetDesignHooks(nullptr, nullptr);
 

@@ -24,7 +24,7 @@
 #include "platform/core/VLog.h"
 #include "platform/gui/VMenu.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
-#include "values/VFilterManager.h"
+#include "design/toolbox/filters/VFilterManager.h"
 #include "platform/core/VFile.h"
 #include "values/VTree.h"
 
@@ -139,7 +139,8 @@ TEST_F(DesignListsTest, FiltersOfTheProjectFile)
 {
     auto filters = Write("filters.json", R"({"Phone":"&9###-####","Count":3,"Code":"~A##","phone2":""})");
     LoadProjectFilters(&fDatabase, filters.Get());
-    VFilterManager* manager = VFilterManager::GetFilterManager(&fDatabase);
+    VRefPtr<VFilterManager> manager = VFilterManager::GetFilterManager(&fDatabase);
+    ASSERT_TRUE(manager);
     EXPECT_EQ(manager->CountFilters(), 3);
     VString value;
     ASSERT_TRUE(manager->GetFilterValue(VString("Code"), value));
@@ -157,7 +158,7 @@ TEST_F(DesignListsTest, FiltersOfTheProjectFile)
     EXPECT_EQ(VFilterManager::GetFilterManager(&fDatabase)->CountFilters(), 0);
     LoadProjectFilters(&fDatabase, Write("filters.json", R"({"A":"#"})").Get());
     DropDesignLists(&fDatabase);
-    EXPECT_EQ(VFilterManager::GetFilterManager(&fDatabase)->CountFilters(), 0);
+    EXPECT_FALSE(VFilterManager::GetFilterManager(&fDatabase));
 }
 
 namespace {
@@ -250,7 +251,8 @@ TEST_F(DesignListsTest, AProjectsListsMenusAndFiltersAreReadAgainFromItsFiles)
     EXPECT_EQ(List("Colours"), "2: red");
     EXPECT_EQ(MenuBar("Main"), 0);
     EXPECT_EQ(MenuBar("Other"), 4);
-    VFilterManager* filters = VFilterManager::GetFilterManager(&fDatabase);
+    VRefPtr<VFilterManager> filters = VFilterManager::GetFilterManager(&fDatabase);
+    ASSERT_TRUE(filters);
     VString value;
     EXPECT_FALSE(filters->GetFilterValue(VString("Code"), value));
     EXPECT_TRUE(filters->GetFilterValue(VString("Phone"), value));

@@ -27,7 +27,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
 #include "resources/CPseudoResDB8Z.h"
-#include "values/VFilterManager.h"
+#include "design/toolbox/filters/VFilterManager.h"
 #include "tests/resources/support/ResTestSupport.h"
 
 namespace ovak::restest {
@@ -363,20 +363,53 @@ TEST_F(BinaryDesign, FiltersComeFromTheStoreInTheirOrder)
     ASSERT_EQ(fStore->AddResData(stream.GetDataPtr(), int32_t(stream.GetDataSize()), kResourceFiltersType, 0, nullptr,
                                  nullptr, true),
               0);
-    VFilterManager::GetFilterManager(fDatabase.Get())->SetFilter(VString("Stale"), VString("x"));
+    VRefPtr<VFilterManager> stale = AdoptRef(new VFilterManager(fDatabase.Get()));
+    ASSERT_GT(stale->AddFilter(VString("Stale"), VString("x")), 0);
+    VFilterManager::SetFilterManager(fDatabase.Get(), stale.Get());
     InitDesignManagers(fDatabase.Get());
-    VFilterManager* read = VFilterManager::GetFilterManager(fDatabase.Get());
-    EXPECT_EQ(read->CountFilters(), 2) << "emptied first; a later filter of a name replaces its value";
+    VRefPtr<VFilterManager> read = VFilterManager::GetFilterManager(fDatabase.Get());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->CountFilters(), 3) << "a new store, every stored filter in stored order";
     VString value;
     EXPECT_TRUE(read->GetFilterValue(VString("code"), value)) << "names compare as the toolbox does";
     EXPECT_EQ(value.ToStdString(), "~A##");
     EXPECT_TRUE(read->GetFilterValue(VString("Phone"), value));
-    EXPECT_EQ(value.ToStdString(), "###");
+    EXPECT_EQ(value.ToStdString(), "(###) ###-####") << "the first of a name, by identifier";
 
     const char junk[] = "no bag";
     ASSERT_EQ(fStore->AddResData(junk, int32_t(sizeof junk), kResourceFiltersType, 0, nullptr, nullptr, true), 0);
     EXPECT_FALSE(LoadResourceFilters(fDatabase.Get()));
-    EXPECT_EQ(VFilterManager::GetFilterManager(fDatabase.Get())->CountFilters(), 0);
+    EXPECT_EQ(VFilterManager::GetFilterManager(fDatabase.Get()), read)
+        << "a resource that does not read keeps the store";
+}
+
+// Filters edited in the store are written as its resource and come back, in
+// identifier order, once the store is closed and opened again; a store
+// without the resource starts empty.
+TEST_F(BinaryDesign, EditedFiltersSurviveReopeningTheStore)
+{
+    VRefPtr<VFilterManager_resource> store = AdoptRef(new VFilterManager_resource(fDatabase.Get()));
+    ASSERT_TRUE(store->InitFromPseudoResource()) << "no resource yet";
+    EXPECT_EQ(store->CountFilters(), 0);
+    ASSERT_EQ(store->AddFilter(VString("Phone"), VString("###")), 1);
+    ASSERT_EQ(store->AddFilter(VString("Zip"), VString("#####")), 2);
+    ASSERT_EQ(store->AddFilter(VString("Code"), VString("~A##")), 3);
+    ASSERT_TRUE(store->ReplaceFilter(VString("Phone"), VString("Tel"), VString("(###) ###")));
+    store->DeleteFilter(VString("Zip"));
+    ASSERT_TRUE(store->Save());
+
+    fStore->Close(true);
+    fStore = fManager.OpenDB8Z(File("db.8zs").Get(), fDatabase->fBase.Get(), false);
+    ASSERT_NE(fStore, nullptr);
+    fDatabase->SetFirstResourceContainer(fStore);
+    ASSERT_TRUE(LoadResourceFilters(fDatabase.Get()));
+    VRefPtr<VFilterManager> read = VFilterManager::GetFilterManager(fDatabase.Get());
+    ASSERT_TRUE(read);
+    std::string contents;
+    for (VFilterIterator it(read.Get()); it; it.Next())
+        contents += std::to_string(it.CurrentID()) + ":" + it.Current()->GetName().ToStdString() + "=" +
+                    it.Current()->GetValue().ToStdString() + ";";
+    EXPECT_EQ(contents, "1:Tel=(###) ###;2:Code=~A##;");
 }
 
 VValueBag* SheetBag(int32_t inID, const char* inName, std::vector<VValueBag*> inOSX, VValueBag* inXP = nullptr)

@@ -35,7 +35,7 @@
 #include "platform/gui/VToolTip.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/ArrayElements.h"
-#include "values/VFilterManager.h"
+#include "design/toolbox/filters/VFilterManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "values/context/VApplicationDatabases.h"
@@ -646,9 +646,12 @@ TEST_F(ListBoxReferences, ServicesTheGridAsksOfItsListBox)
     ASSERT_EQ(grid->TranslateFormat(VString("##0"), text), kGridCtl_Done);
     EXPECT_EQ(text, VString("##0"));
     if (V8ZDatabase* application = GetApplicationDatabase()) {
-        VFilterManager::GetFilterManager(application)->SetFilter(VString("Money"), VString("###,##0.00"));
+        VRefPtr<VFilterManager> filters = AdoptRef(new VFilterManager(application));
+        ASSERT_GT(filters->AddFilter(VString("Money"), VString("###,##0.00")), 0);
+        VFilterManager::SetFilterManager(application, filters.Get());
         ASSERT_EQ(grid->TranslateFormat(VString("|Money"), text), kGridCtl_Done);
         EXPECT_EQ(text, VString("###,##0.00"));
+        VFilterManager::SetFilterManager(application, nullptr);
     }
 
     ASSERT_EQ(grid->SetTransparentBack(true), kGridCtl_Done);

@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "database/V8ZDatabase.h"
-#include "values/VFilterManager.h"
+#include "values/VFilterValues.h"
 #include "platform/core/VIntlMgr.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
@@ -233,9 +233,22 @@ TEST_F(NumberFormatTest, ResolvesNamedFormatsAndNeutralSeparators)
     ASSERT_EQ(Str(german->GetDecimalSeparator()), ",");
 
     ovak::V8ZDatabase database;
-    ovak::VFilterManager* filters = ovak::VFilterManager::GetFilterManager(&database);
-    ASSERT_NE(filters, nullptr);
-    filters->SetFilter(VString("money"), VString("###,##0.00"));
+    // The filters of the design toolbox stand behind the lookup; here one
+    // named format of this database alone.
+    struct OneFormat : ovak::VFilterValueSource {
+        const ovak::V8ZDatabase* fDatabase = nullptr;
+        int32_t CountFilters(const ovak::V8ZDatabase* inDatabase) const override { return inDatabase == fDatabase; }
+        bool GetFilterValue(const ovak::V8ZDatabase* inDatabase, const VString& inName,
+                            VString& outValue) const override
+        {
+            if (inDatabase != fDatabase || !inName.EqualToString(VString("money"), false))
+                return false;
+            outValue = VString("###,##0.00");
+            return true;
+        }
+    } filters;
+    filters.fDatabase = &database;
+    ovak::SetFilterValueSource(&filters);
 
     struct Case { const char* format; int kind; const char* resolved; };
     const Case cases[] = {
@@ -263,5 +276,5 @@ TEST_F(NumberFormatTest, ResolvesNamedFormatsAndNeutralSeparators)
     VString number("1234,5");
     TransUsing(number, VString("|money"), nullptr);
     EXPECT_EQ(Str(number), "1234,5");
-    ovak::VFilterManager::ForgetDatabase(&database);
+    ovak::SetFilterValueSource(nullptr);
 }
