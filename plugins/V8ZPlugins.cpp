@@ -12,6 +12,7 @@
 
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZOpeningServices.h"
+#include "opening/chain/V8ZServerConnection.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/folders/V8ZFolders.h"
@@ -848,6 +849,15 @@ bool LoadPlugins(V8ZDatabase_application& ioDatabase)
     if (VRefPtr<VFolder> legacy = AdoptRef(RetainPlugInsFolder(0, ioDatabase)))
         for (const VFilePath& bundle : BundlesOf(legacy->GetPath()))
             (void)TryToLoadDisabledPack(*list, bundle, 0, false);
+    // A remote client tells its server that its plug-ins are loaded; when
+    // that request cannot be sent the opening stops.
+    if (loaded && description.fIsRemote) {
+        IV8ZServerConnector* connector = opening_GetServerConnector();
+        if (connector == nullptr || connector->SendRequest(kRequest_PluginsLoaded, nullptr, 0) != VE_OK) {
+            LogPluginWarning(VFilePath(), "the server did not take the plug-ins' request");
+            loaded = false;
+        }
+    }
     list->SetReady();
     // The plug-ins' constants join the application's, in plug-in order.
     if (V8ZConstantsManager* constants = ioDatabase.GetConstantsManagerForRegistration())
