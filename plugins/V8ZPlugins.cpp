@@ -13,6 +13,8 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZOpeningServices.h"
 #include "opening/chain/V8ZServerConnection.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/folders/V8ZFolders.h"
@@ -33,6 +35,7 @@
 #include "platform/xml/VDialects.h"
 #include "plugins/V8ZPluginBundle.h"
 #include "plugins/V8ZPluginCalls.h"
+#include "resources/VResourceChain.h"
 #include "security/VSecurityManager.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/VLocalizedStrings.h"
@@ -340,12 +343,20 @@ void ParsePluginCommandPrototype(int16_t inPluginIndex, int16_t inNumber, const 
     ioTable.push_back(row);
 }
 
-V8ZPlugin::V8ZPlugin() = default;
+V8ZPlugin::V8ZPlugin() : fResourceChain(std::make_shared<VResourceChain>()) {}
 
 V8ZPlugin::~V8ZPlugin() = default;
 
 void V8ZPlugin::_Init()
 {
+    // A bundle's resource file joins the plug-in's chain, read-only; a file
+    // the reader refuses leaves the chain empty.
+    VFilePath resources;
+    int16_t ref = -1;
+    if (LocateBundlePluginResourceFile_MacOS(fPath, resources) &&
+        OpenVFileResourceFork(VFile(resources), 1, &ref) == VE_OK && ref >= 0)
+        fResourceChain->AddRef(ref, true);
+    fResFile = fResourceChain->IsEmpty() ? -1 : fResourceChain->GetRefs().back();
     _Init_Localization_Manager();
     if (fLocalizationManager)
         fConstants = AdoptRef(V8ZConstantList::Create(fLocalizationManager.Get(), nullptr, nullptr));
@@ -381,6 +392,42 @@ void V8ZPlugin::_Init_Localization_Manager()
     uint32_t dialect = kDialect_None;
     if (V8ZLocalizationManager::DetectDatabaseLanguage(resources.Get(), requested, dialect))
         fLocalizationManager = AdoptRef(V8ZLocalizationManager::Create(nullptr, dialect, resources.Get()));
+}
+
+V8ZDatabase* V8ZPlugin::GetDatabase(bool inOpen) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (fDatabase || !inOpen)
+        return fDatabase.Get();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(fs::path(fPath.GetPath().ToStdString()), ec))
+        return nullptr;
+    VFilePath bundle(fPath);
+    bundle.ToFolder();
+    VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(bundle, VString("Contents/Resources/"))));
+    if (!resources->Exists())
+        return nullptr;
+    fDatabase = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), fLocalizationManager.Get(), fName));
+    return fDatabase.Get();
+}
+
+void V8ZPlugin::ReleaseDatabase() const
+{
+    VRefPtr<V8ZDatabase_dial8z> database;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        database = std::move(fDatabase);
+    }
+}
+
+bool V8ZPlugin::ConvertActionStates(uint32_t inMask, V8ZActionUIStateCollection& ioStates)
+{
+    static constexpr const char* kEditActions[] = {"undo",  "redo",  "cut",       "copy",
+                                                   "paste", "clear", "selectAll", "duplicate"};
+    for (uint32_t bit = 0; bit < std::size(kEditActions); ++bit)
+        ioStates.SetActionStateEnabled(VString(kEditActions[bit]), ((inMask >> bit) & 1u) != 0);
+    return ioStates.HasDirtyFlagSet();
 }
 
 void V8ZPlugin::SetBundleTexts(const VString& inVersion, const VString& inDisplayName, const VString& inInfoText)
@@ -687,6 +734,14 @@ int32_t findpack(int32_t inID)
         if (list->GetNthPlugin(i)->GetID() == inID)
             found = i;
     return found;
+}
+
+V8ZDatabase* GetPluginDatabase(int32_t inIndex, bool inOpen)
+{
+    const V8ZLoadedPluginList* list = GetApplicationPluginList();
+    if (list == nullptr || inIndex < 1 || inIndex > list->GetPluginCount())
+        return nullptr;
+    return list->GetNthPlugin(inIndex)->GetDatabase(inOpen);
 }
 
 int32_t GetRODIvaPluginIndex() { return -1; }

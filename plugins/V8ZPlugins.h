@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "language/definition/V8ZPluginList.h"
@@ -35,6 +36,9 @@ class V8ZLocalizationManager;
 class V8ZConstantList;
 class VSmartConstants;
 class VMenuBar;
+class VResourceChain;
+class V8ZActionUIStateCollection;
+class V8ZDatabase_dial8z;
 
 // The entry point of a plug-in (plugins/sdk/8ZPluginAPI.h): selector,
 // parameters, address of the plug-in's data slot, address of the 8-byte
@@ -134,6 +138,21 @@ public:
     // Reads "smart constants.xml" from a bundle's "Contents/Resources", or
     // beside a plug-in that is a single file.
     void InitSmartConstants();
+    // The plug-in's resource files: its bundle's resource file when it has
+    // one ("Contents/Resources/<executable>.rsrc"), else an empty chain.
+    // fResFile is the top file of the chain, -1 when it is empty.
+    const VResourceChain& GetResourceChain() const { return *fResourceChain; }
+    // The base of the plug-in's dialogs, over its bundle's
+    // "Contents/Resources"; with inOpen it is opened when it is not yet.
+    // Null when it is not open, or cannot be. Any task may ask: the opening
+    // is guarded by the plug-in's own lock.
+    V8ZDatabase* GetDatabase(bool inOpen) const;
+    void ReleaseDatabase() const;
+    // Enables the eight edit actions from bits 0 to 7 of inMask: undo, redo,
+    // cut, copy, paste, clear, select all, duplicate (actions the
+    // collection does not hold are left out). True when the collection, or
+    // one it belongs to, is marked changed.
+    static bool ConvertActionStates(uint32_t inMask, V8ZActionUIStateCollection& ioStates);
     int16_t GetResID() const { return fResID; }
     // The id under which group access to the plug-in is stored.
     int16_t GetGranterID() const { return fID; }
@@ -193,6 +212,10 @@ private:
     VRefPtr<V8ZLocalizationManager> fLocalizationManager;
     VRefPtr<V8ZConstantList> fConstants;
     std::unique_ptr<VSmartConstants> fSmartConstants;
+    std::shared_ptr<VResourceChain> fResourceChain;
+    // Opened on demand: a cache behind the const accessor.
+    mutable std::mutex fMutex;   // guards fDatabase
+    mutable VRefPtr<V8ZDatabase_dial8z> fDatabase;
     V8ZPluginInfo fInfo;
 };
 
@@ -283,6 +306,9 @@ void GetPluginCommandAreaNames(std::vector<VString>& outNames);
 int32_t FindPluginCommandByName(const VString& inName);
 // The index (from 1) of the last plug-in of that id; 0 when none.
 int32_t findpack(int32_t inID);
+// The dialogs' base of plug-in inIndex (from 1) of the application
+// database (see V8ZPlugin::GetDatabase), or null.
+V8ZDatabase* GetPluginDatabase(int32_t inIndex, bool inOpen);
 // Always -1: no plug-in holds that role on this system.
 int32_t GetRODIvaPluginIndex();
 
