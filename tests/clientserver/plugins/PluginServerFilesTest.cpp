@@ -72,10 +72,7 @@ char** HandleOf(const parm& inBlock)
     return handle;
 }
 
-void SetHandle(parm& ioBlock, const void* inValue)
-{
-    std::memcpy(&ioBlock.handle, &inValue, sizeof inValue);
-}
+void SetHandle(parm& ioBlock, const void* inValue) { std::memcpy(&ioBlock.handle, &inValue, sizeof inValue); }
 
 std::string HandleText(char** inHandle)
 {
