@@ -231,10 +231,22 @@ public:
     // index; its commands join the table in manifest order. The executable
     // (null for none) is taken over; the plug-in is enabled when it has an
     // entry point and no failure code.
+    // The plug-in's resource chain is inChain, or without one the chain of
+    // its bundle's resource file (plugins_OpenBundleResourceChain).
     V8ZPlugin* RegisterPlugin(std::unique_ptr<V8ZPluginManifest> inManifest, const VFilePath& inPath, int32_t inLevel,
                               V8ZPlugin::PluginKind inKind, int32_t inFailureCode,
                               std::unique_ptr<V8ZPluginExecutable> inExecutable = nullptr,
-                              V8ZPluginEntryPoint inEntryPoint = nullptr, bool inExtendedEntry = false);
+                              V8ZPluginEntryPoint inEntryPoint = nullptr, bool inExtendedEntry = false,
+                              std::shared_ptr<VResourceChain> inChain = nullptr);
+    // Registers a resource plug-in: its name and id, the id of its string
+    // list of prototypes, and its chain. Its commands are the strings of
+    // that list in order; its themes come from the "THM#" names and the
+    // "FON#" theme numbers (one byte per command) of its id.
+    V8ZPlugin* RegisterResourcePlugin(const VString& inName, int16_t inID, int16_t inResID,
+                                      std::shared_ptr<VResourceChain> inChain, const VFilePath& inPath, int32_t inLevel,
+                                      V8ZPlugin::PluginKind inKind, int32_t inFailureCode,
+                                      std::unique_ptr<V8ZPluginExecutable> inExecutable = nullptr,
+                                      V8ZPluginEntryPoint inEntryPoint = nullptr, bool inExtendedEntry = false);
     // Loading has ended: names are found from now on.
     void SetReady() { fReady = true; }
 
@@ -313,7 +325,9 @@ V8ZDatabase* GetPluginDatabase(int32_t inIndex, bool inOpen);
 int32_t GetRODIvaPluginIndex();
 
 // Registers the plug-in bundles (sub-folders, in name order) of a folder at
-// that level. A bundle without a usable manifest is skipped. A bundle that
+// that level. A bundle without a usable manifest is a resource plug-in when
+// its resource file identifies one (plugins_IdentifyResourcePlugin), and is
+// skipped otherwise. A bundle that
 // duplicates a registered plug-in (the same id below 15000, or from 15000
 // on the same name, byte for byte) raises error -9983 with its name, ends
 // the scan and gives false. With inLoadCode the bundles' executables are
@@ -325,6 +339,22 @@ bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolde
 
 // The ids of the system's own plug-ins.
 bool Is8ZPlugin(int32_t inID);
+
+// The chain of a bundle's resource file (LocateBundlePluginResourceFile_MacOS),
+// opened read-only and owned by the chain; an empty chain when the bundle
+// has none or the reader refuses it.
+std::shared_ptr<VResourceChain> plugins_OpenBundleResourceChain(const VFilePath& inBundle);
+// What the first "8BNX" resource of a chain says of a resource plug-in: its
+// id, its name (else the name of the "THM#" list of that id, else that
+// list's first string) and the id of its string list of prototypes, which
+// must exist. False when the chain has no "8BNX" or no such list.
+struct V8ZResourcePluginIdentity {
+    int16_t fID = 0;
+    int16_t fResID = 0;
+    VString fName;
+};
+[[nodiscard]] bool plugins_IdentifyResourcePlugin(const VResourceChain& inChain,
+                                                  V8ZResourcePluginIdentity& outIdentity);
 // Whether a plug-in of that id (or the internet-commands slot) is already
 // loaded from a lower place than inLevel; ids from 15000 on without the
 // slot never are.

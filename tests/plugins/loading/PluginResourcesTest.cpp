@@ -111,6 +111,72 @@ TEST_F(PluginResources, EachPluginHasItsOwnResourceChain)
     EXPECT_FALSE(VMacResourceMgr::Get()->GetPath(ref, path));
 }
 
+// A bundle without a manifest whose resource file has an "8BNX" is a
+// resource plug-in: id and name from it (an empty name from its theme
+// list's name, else its first string), commands from the prototypes'
+// string list the "8BNX" names, themes from "THM#" and "FON#". Without the
+// "8BNX", or without its string list, the bundle is skipped.
+TEST_F(PluginResources, ResourcePluginsAreDescribedByTheirResourceFile)
+{
+    using namespace restest;
+    // The "8BNX" data: a count, then per entry a long and two words; the
+    // second word of the first entry (offset 8) is the string list's id.
+    const auto bundle = [](int16_t inStrings) { return BE({W(1), L(0), W(0), W(uint16_t(inStrings))}); };
+    const std::vector<uint8_t> full = BuildClassic({
+        {FourCC("8BNX"), 16020, bundle(200), "ResPlug"},
+        {FourCC("STR#"), 200, StringList({"RP_One(&L):L", "RP_Two", "RP_Three(&T)"}), ""},
+        {FourCC("THM#"), 16020, StringList({"Alpha", "Beta"}), ""},
+        {FourCC("FON#"), 16020, {2, 1, 9}, ""},
+    });
+    const std::vector<uint8_t> themeNamed = BuildClassic({
+        {FourCC("8BNX"), 16021, bundle(201), ""},
+        {FourCC("STR#"), 201, StringList({"TN_Run"}), ""},
+        {FourCC("THM#"), 16021, StringList({"First"}), "Themed"},
+    });
+    const std::vector<uint8_t> firstString = BuildClassic({
+        {FourCC("8BNX"), 16022, bundle(202), ""},
+        {FourCC("STR#"), 202, StringList({"FS_Run"}), ""},
+        {FourCC("THM#"), 16022, StringList({"FromList"}), ""},
+    });
+    const std::vector<uint8_t> noList = BuildClassic({{FourCC("8BNX"), 16023, bundle(203), "NoList"}});
+    const std::vector<uint8_t> noBundle = BuildClassic({{FourCC("STR#"), 204, StringList({"NB_Run"}), ""}});
+    const struct {
+        const char* fBundle;
+        const std::vector<uint8_t>* fBytes;
+    } bundles[] = {{"Full", &full},
+                   {"ThemeNamed", &themeNamed},
+                   {"FirstString", &firstString},
+                   {"NoList", &noList},
+                   {"NoBundle", &noBundle}};
+    for (const auto& b : bundles) {
+        WriteBundle(b.fBundle, 1, b.fBundle, b.fBytes);
+        fs::remove(fRoot / "Plugins" / (std::string(b.fBundle) + ".bundle") / "Contents/Resources/manifest.json");
+    }
+    Load();
+
+    ASSERT_EQ(fList->GetPluginCount(), 3);
+    const V8ZPlugin* plugin = Named("ResPlug");
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->GetID(), 16020);
+    EXPECT_EQ(plugin->GetResID(), 200);
+    EXPECT_EQ(plugin->GetManifest(), nullptr);
+    const int32_t first = plugin->GetFirstCommandIndex();
+    std::vector<std::string> names;
+    for (int32_t n = first + 1; n <= first + 3; ++n) {
+        VString name;
+        fList->GetPluginCommandName(n, name);
+        names.push_back(name.ToStdString());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"RP_One", "RP_Two", "RP_Three"}));
+    EXPECT_EQ(fList->GetPluginCommandParamCount(first + 1), 1);
+    EXPECT_EQ(fList->GetPluginCommandParamCount(first + 3), 1);
+    EXPECT_EQ(plugin->GetThemes(), (std::vector<std::vector<int32_t>>{{first + 2}, {first + 1}}))
+        << "the third command's theme 9 does not exist";
+    EXPECT_NE(Named("Themed"), nullptr);
+    EXPECT_NE(Named("FromList"), nullptr);
+    EXPECT_EQ(Named("NoList"), nullptr);
+}
+
 // The dialogs' base is opened only when asked to open, once, and released
 // with ReleaseDatabase; a bundle whose resources hold no dialog components
 // has none; out of the application's list there is none.
@@ -154,8 +220,7 @@ TEST(PluginActionStates, TheMaskEnablesTheEightEditActions)
 
     EXPECT_TRUE(V8ZPlugin::ConvertActionStates(0xA5u | 0x100u, states));
     for (uint32_t bit = 0; bit < 8; ++bit)
-        EXPECT_EQ(states.GetActionState(VString(actions[bit])).IsEnabled(), ((0xA5u >> bit) & 1u) != 0)
-            << actions[bit];
+        EXPECT_EQ(states.GetActionState(VString(actions[bit])).IsEnabled(), ((0xA5u >> bit) & 1u) != 0) << actions[bit];
     EXPECT_TRUE(states.GetActionState(VString("quit")).IsEnabled());
 
     states.ResetDirtyFlag();
