@@ -161,6 +161,25 @@ VError V8ZClientConnector::SendRequest(int16_t inKind, const void* inBody, size_
     return request->Send();
 }
 
+VError V8ZClientConnector::ExchangeRequest(int16_t inKind, const void* inBody, size_t inSize, std::string& outReply,
+                                           bool& outSwapped)
+{
+    outReply.clear();
+    outSwapped = false;
+    V8ZDatabase_application* app = gDatabase_application;
+    if (app == nullptr || app->GetSharedConnection() == nullptr)
+        return VE_UNIMPLEMENTED;
+    St8ZRequest request(app, inKind);
+    if (inSize > 0 && request->GetOutputStream()->PutData(inBody, VSize(inSize)) != VE_OK)
+        return VE_MEMORY_FULL;
+    if (const VError err = request->Send(); err != VE_OK)
+        return err;
+    auto* input = static_cast<VPtrStream*>(request->GetInputStream());
+    outReply.assign(static_cast<const char*>(input->GetDataPtr()), input->GetDataSize());
+    outSwapped = app->ClientNeedsByteSwap();
+    return VE_OK;
+}
+
 void V8ZClientConnector::StartCooperativeTwin()
 {
     // Making a request opens the process's own connection; this one (kind

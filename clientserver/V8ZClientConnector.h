@@ -38,6 +38,8 @@ public:
                                          const std::string& inContent) override;
     // Any request over the host database's shared connection.
     [[nodiscard]] VError SendRequest(int16_t inKind, const void* inBody, size_t inSize) override;
+    [[nodiscard]] VError ExchangeRequest(int16_t inKind, const void* inBody, size_t inSize, std::string& outReply,
+                                         bool& outSwapped) override;
     void StartCooperativeTwin() override;
 
     // The main connection of the last successful Connect (null: none).

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/core/VError.h"
+#include "platform/core/VFile.h"
 #include "platform/xml/VXmlPrefsFile.h"
 
 namespace ovak {
@@ -40,7 +41,11 @@ V8ZBundleDescription plugins_ReadBundleDescription(const VFilePath& inBundle)
     return description;
 }
 
-bool plugins_GetExecutablePath(const VFilePath& inBundle, const VString& inName, VFilePath& outPath)
+namespace {
+
+// "<bundle>/<inFolder><name><inSuffix>" for a plain file name only.
+bool BundleFileOfName(const VFilePath& inBundle, const VString& inName, const char* inFolder, const char* inSuffix,
+                      VFilePath& outPath)
 {
     const std::string name = inName.ToStdString();
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
@@ -48,8 +53,24 @@ bool plugins_GetExecutablePath(const VFilePath& inBundle, const VString& inName,
         return false;
     VFilePath folder(inBundle);
     folder.ToFolder();
-    outPath = VFilePath(folder, VString(("Contents/Linux/" + name).c_str()));
+    outPath = VFilePath(folder, VString((inFolder + name + inSuffix).c_str()));
     return true;
+}
+
+}   // namespace
+
+bool plugins_GetExecutablePath(const VFilePath& inBundle, const VString& inName, VFilePath& outPath)
+{
+    return BundleFileOfName(inBundle, inName, "Contents/Linux/", "", outPath);
+}
+
+bool LocateBundlePluginResourceFile_MacOS(const VFilePath& inBundle, VFilePath& outFile)
+{
+    const V8ZBundleDescription description = plugins_ReadBundleDescription(inBundle);
+    if (!description.fPresent ||
+        !BundleFileOfName(inBundle, description.fExecutable, "Contents/Resources/", ".rsrc", outFile))
+        return false;
+    return VFile(outFile).Exists();
 }
 
 V8ZPluginExecutable::~V8ZPluginExecutable()

@@ -35,6 +35,10 @@ V8ZBundleDescription plugins_ReadBundleDescription(const VFilePath& inBundle);
 // "." or ".."), so that a property list cannot point outside its bundle.
 [[nodiscard]] bool plugins_GetExecutablePath(const VFilePath& inBundle, const VString& inName, VFilePath& outPath);
 
+// The resource file of a bundle, "Contents/Resources/<executable>.rsrc",
+// when the property list names a plain executable name and the file exists.
+[[nodiscard]] bool LocateBundlePluginResourceFile_MacOS(const VFilePath& inBundle, VFilePath& outFile);
+
 // A loaded executable; closed when destroyed.
 class V8ZPluginExecutable {
 public:

@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cassert>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 
+#include "database/VDBVirtualNames.h"
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -281,11 +281,9 @@ const Service* FindService(const Service (&inServices)[N], const char* inName)
     return nullptr;
 }
 
-bool InDesignProcess()
-{
-    const int32_t design = plugins_GetDesignProcess();
-    return design >= 0 && processid() == design;
-}
+// The Design process is the application's: the one number the data-access
+// layer also asks.
+bool InDesignProcess() { return db_IsRunningInDesignProcess(); }
 
 // The fixed answers of the short table.
 void FixedAnswer(int inSelector, parm& ioBlock)
@@ -374,13 +372,6 @@ void FixedAnswer(int inSelector, parm& ioBlock)
 }
 
 }   // namespace
-
-namespace {
-std::atomic<int32_t> sDesignProcess{-1};
-}
-
-void plugins_SetDesignProcess(int32_t inProcess) { sDesignProcess = inProcess; }
-int32_t plugins_GetDesignProcess() { return sDesignProcess; }
 
 namespace plugins_detail {
 

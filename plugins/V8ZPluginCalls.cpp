@@ -392,8 +392,12 @@ void plugins_SendProcessEvent(bool inStarting, int32_t inProcess)
 
 void UnloadPlugins(V8ZDatabase_application& ioDatabase)
 {
-    if (auto* list = dynamic_cast<const V8ZLoadedPluginList*>(ioDatabase.GetPluginList()))
+    if (auto* list = dynamic_cast<const V8ZLoadedPluginList*>(ioDatabase.GetPluginList())) {
         (void)callpacks(*list, kPluginMsg_ClientDeInit, 0, 0);
+        // The plug-ins' dialog bases go before the plug-ins.
+        for (int32_t i = 1; i <= list->GetPluginCount(); ++i)
+            list->GetNthPlugin(i)->ReleaseDatabase();
+    }
     ioDatabase.ReleasePlugins();
     (void)plugins_BuildExtraToolsMenu(VMenuBar::GetInstalled(), nullptr);
 }

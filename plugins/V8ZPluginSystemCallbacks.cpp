@@ -3,7 +3,8 @@
 // the paths of the application, the structure, the preferences and the
 // product folders, the user and group lists, a database parameter, the
 // backup compressors, and a procedure run on the main task; the server's
-// files answer -1 here (a remote client's requests lie above the plug-ins).
+// files and data blocks of a remote client go through the opening's server
+// connector.
 // V8ZPluginCallbacks.cpp dispatches to them by the names of the selector
 // tables.
 #include <algorithm>
@@ -21,9 +22,11 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/chain/V8ZServerConnection.h"
 #include "opening/folders/V8ZFolderDatabases.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
+#include "platform/core/VStream.h"
 #include "platform/ipc/VMessage.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
@@ -40,6 +43,7 @@
 #include "values/ChampVar.h"
 #include "values/VCompression.h"
 #include "values/context/VApplicationDatabases.h"
+#include "values/context/VLanguageErrors.h"
 
 namespace ovak {
 
@@ -180,6 +184,17 @@ VString sysc_UnitsAt(int64_t inAddress, int64_t inCount)
     return VString(reinterpret_cast<const UniChar*>(intptr_t(inAddress)), count);
 }
 
+// The error number a plug-in sees for a request to the server: a language
+// error's own number, -108 for memory, -1 for any other failure.
+int16_t sysc_RequestError(VError inError)
+{
+    if (inError == VE_OK)
+        return 0;
+    if (OsType(inError >> 32) == kComponent8ZRT)
+        return int16_t(uint16_t(inError));
+    return inError == VE_MEMORY_FULL ? kSysErrMemory : kSysErrNoService;
+}
+
 }   // namespace
 
 void plugins_SetApplicationFacts(const V8ZPluginApplicationFacts& inFacts)
@@ -307,10 +322,12 @@ void sys_ServeUnicodeBuffer(int, parmex& ioBlock, bool)
         block.flagA != 0 ? text.CompareToString_Like(other, diacritical) : text.CompareToString(other, diacritical);
 }
 
-// 100 and 101: a small file of the server, for a remote client only. The
-// request layer of a remote client sits above the plug-ins, which do not
-// reach it: a remote client's named file answers -1 as well.
-void sys_ServeServerFile(int, parmex& ioBlock, bool)
+// 100 and 101: a file the plug-ins keep on the server, for a remote client
+// only, through the opening's server connector (installed by the
+// client/server layer; without it, -1). A write takes its bytes from the
+// handle in `handle`, never more than the handle holds; a read gives the
+// plug-in a new handle of its own.
+void sys_ServeServerFile(int inSelector, parmex& ioBlock, bool)
 {
     parm& block = ioBlock.shortBlock;
     V8ZDatabase_application* database = sysc_CallerDatabase();
@@ -318,16 +335,64 @@ void sys_ServeServerFile(int, parmex& ioBlock, bool)
         block.error = kSysErrNoService;
         return;
     }
-    if (sysc_UniField(ioBlock.uniName, kSysUniNameUnits).IsEmpty()) {
+    const VString name = sysc_UniField(ioBlock.uniName, kSysUniNameUnits);
+    if (name.IsEmpty()) {
         block.error = kSysErrMemory;
         return;
     }
-    block.error = kSysErrNoService;
+    IV8ZServerConnector* connector = opening_GetServerConnector();
+    if (connector == nullptr) {
+        block.error = kSysErrNoService;
+        return;
+    }
+    char** handle = nullptr;
+    std::memcpy(&handle, &block.handle, sizeof handle);
+    VError err = VE_OK;
+    if (inSelector == cbWriteServerFile) {
+        const int64_t size = handle != nullptr ? std::clamp<int64_t>(block.value2, 0, GetHandleSize(handle)) : 0;
+        err = connector->WriteServerFile(kServerPluginFilesKind, name,
+                                         std::string(handle != nullptr ? *handle : nullptr, size_t(size)));
+    } else {
+        block.value3 = 0;
+        block.value4 = 0;
+        handle = nullptr;
+        std::string content;
+        err = connector->ReadServerFile(kServerPluginFilesKind, name, content);
+        if (err == VE_OK && !content.empty() && content.size() <= size_t(INT32_MAX)) {
+            handle = nouvhandle(int32_t(content.size()));
+            if (handle == nullptr)
+                err = vThrowError(VE_MEMORY_FULL);
+            else
+                std::memcpy(*handle, content.data(), content.size());
+        }
+        std::memcpy(&block.handle, &handle, sizeof handle);
+    }
+    const int converted = GenericVFileErrorToMacErr(err);
+    block.error = int16_t(err != VE_OK && converted == 0 ? kSysErrNoService : converted);
 }
 
-// 127: whether a file exists on the server: request 53, which the
-// request layer does not carry.
-void sys_ServeFileExists(int, parmex& ioBlock, bool) { ioBlock.shortBlock.error = kSysErrNoService; }
+// 127: whether a plug-in's file exists on the server (request 53).
+void sys_ServeFileExists(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    V8ZDatabase_application* database = sysc_CallerDatabase();
+    IV8ZServerConnector* connector = opening_GetServerConnector();
+    if (database == nullptr || !database->IsRemote() || connector == nullptr) {
+        block.error = kSysErrNoService;
+        return;
+    }
+    VPtrStream body;
+    (void)body.OpenWriting();   // a memory stream opens without fail
+    (void)body.PutString(sysc_UniField(ioBlock.uniName, kSysUniNameUnits));
+    std::string reply;
+    bool swapped = false;
+    const VError err = body.GetLastError() != VE_OK
+                           ? body.GetLastError()
+                           : connector->ExchangeRequest(kRequest_PluginFileExists, body.GetDataPtr(),
+                                                        body.GetDataSize(), reply, swapped);
+    block.error = sysc_RequestError(err);
+    block.value1 = err == VE_OK && !reply.empty() && reply[0] != 0 ? 1 : 0;
+}
 
 // 115: the application's preferences file.
 void sys_ServePreferencesPath(int, parmex& ioBlock, bool inExtended)
@@ -547,9 +612,60 @@ void sys_ServeBackupCompress(int, parm& ioBlock)
     ioBlock.longValue = result;
 }
 
-// 102 and 103: data blocks kept by the server (requests 44 and 45, which
-// the request layer does not carry).
-void sys_ServeServerModule(int, parm& ioBlock) { ioBlock.error = kSysErrNoService; }
+// 102 and 103: data blocks kept by the server, named by three numbers
+// (requests 44 and 45). A write sends value2 bytes from the address in
+// `handle`; a read gives the plug-in a new handle with the block.
+void sys_ServeServerModule(int inSelector, parm& ioBlock)
+{
+    V8ZDatabase_application* database = sysc_CallerDatabase();
+    IV8ZServerConnector* connector = opening_GetServerConnector();
+    if (database == nullptr || !database->IsRemote() || connector == nullptr) {
+        ioBlock.error = kSysErrNoService;
+        return;
+    }
+    const bool writing = inSelector == cbServerModulePut;
+    const char* data = nullptr;
+    std::memcpy(&data, &ioBlock.handle, sizeof data);
+    const int64_t size = ioBlock.value2;
+    if (writing && (size < 0 || size > INT32_MAX || (data == nullptr && size > 0))) {
+        ioBlock.error = kSysErrNoService;
+        return;
+    }
+    VPtrStream body;
+    (void)body.OpenWriting();   // a memory stream opens without fail
+    (void)body.PutLong(int32_t(uint32_t(uint64_t(ioBlock.value3))));
+    (void)body.PutWord(int16_t(uint16_t(uint64_t(ioBlock.value4))));
+    (void)body.PutWord(int16_t(uint16_t(uint64_t(ioBlock.value1))));
+    if (writing) {
+        (void)body.PutLong(int32_t(size));
+        if (size > 0)
+            (void)body.PutData(data, VSize(size));
+    }
+    std::string reply;
+    bool swapped = false;
+    VError err = body.GetLastError();
+    if (err == VE_OK)
+        err = connector->ExchangeRequest(writing ? kRequest_PluginWriteDataBlock : kRequest_PluginReadDataBlock,
+                                         body.GetDataPtr(), body.GetDataSize(), reply, swapped);
+    if (writing) {
+        ioBlock.error = sysc_RequestError(err);
+        return;
+    }
+    // The reply: a 32-bit length in the server's byte order, then the bytes.
+    uint32_t length = 0;
+    if (err == VE_OK && reply.size() >= sizeof length) {
+        std::memcpy(&length, reply.data(), sizeof length);
+        if (swapped)
+            length = __builtin_bswap32(length);
+    }
+    if (length > reply.size() - std::min(reply.size(), sizeof length) || length > uint32_t(INT32_MAX))
+        length = 0;   // a length the reply does not hold
+    char** handle = nouvhandle(int32_t(length));
+    if (handle != nullptr && length > 0)
+        std::memcpy(*handle, reply.data() + sizeof length, length);
+    std::memcpy(&ioBlock.handle, &handle, sizeof handle);
+    ioBlock.error = handle != nullptr ? 0 : kSysErrMemory;
+}
 
 }   // namespace plugins_detail
 

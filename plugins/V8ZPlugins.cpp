@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,9 @@
 
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZOpeningServices.h"
+#include "opening/chain/V8ZServerConnection.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/folders/V8ZFolders.h"
@@ -31,7 +35,10 @@
 #include "platform/core/VWildcard.h"
 #include "platform/xml/VDialects.h"
 #include "plugins/V8ZPluginBundle.h"
+#include "platform/mac/MacHandles.h"
+#include "platform/mac/MacRoman.h"
 #include "plugins/V8ZPluginCalls.h"
+#include "resources/VResourceChain.h"
 #include "security/VSecurityManager.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/VLocalizedStrings.h"
@@ -339,12 +346,80 @@ void ParsePluginCommandPrototype(int16_t inPluginIndex, int16_t inNumber, const 
     ioTable.push_back(row);
 }
 
+namespace {
+
+// The resources that describe a resource plug-in.
+constexpr uint32_t kPluginResType_Bundle = 0x38424E58;          // "8BNX"
+constexpr uint32_t kPluginResType_Strings = 0x53545223;         // "STR#"
+constexpr uint32_t kPluginResType_Themes = 0x54484D23;          // "THM#"
+constexpr uint32_t kPluginResType_CommandThemes = 0x464F4E23;   // "FON#"
+// Where the "8BNX" data holds the id of the prototypes' string list.
+constexpr int32_t kPluginBundleStringsOffset = 8;
+
+}   // namespace
+
+std::shared_ptr<VResourceChain> plugins_OpenBundleResourceChain(const VFilePath& inBundle)
+{
+    auto chain = std::make_shared<VResourceChain>();
+    VFilePath file;
+    int16_t ref = -1;
+    if (LocateBundlePluginResourceFile_MacOS(inBundle, file) && OpenVFileResourceFork(VFile(file), 1, &ref) == VE_OK &&
+        ref >= 0)
+        chain->AddRef(ref, true);
+    return chain;
+}
+
+bool plugins_IdentifyResourcePlugin(const VResourceChain& inChain, V8ZResourcePluginIdentity& outIdentity)
+{
+    VMacResourceMgr* resources = VMacResourceMgr::Get();
+    char** bundle = inChain.GetIndResource(kPluginResType_Bundle, 1);
+    if (bundle == nullptr)
+        return false;
+    int16_t id = 0;
+    std::string name;
+    const bool described =
+        resources->GetResInfo(bundle, &id, nullptr, &name) && GetHandleSize(bundle) >= kPluginBundleStringsOffset + 2;
+    int16_t strings = 0;
+    if (described)
+        std::memcpy(&strings, *bundle + kPluginBundleStringsOffset, sizeof strings);   // converted by the reader
+    resources->ReleaseResource(bundle);
+    if (!described)
+        return false;
+    // No name: the theme list's name, else its first string.
+    if (name.empty()) {
+        if (char** themes = inChain.GetResource(kPluginResType_Themes, id)) {
+            int16_t count = 0;
+            const int32_t size = GetHandleSize(themes);
+            if (size >= 3)
+                std::memcpy(&count, *themes, sizeof count);
+            if (!resources->GetResInfo(themes, nullptr, nullptr, &name) || name.empty()) {
+                const auto* bytes = reinterpret_cast<const uint8_t*>(*themes);
+                if (count > 0 && size >= 3 && bytes[2] <= size - 3)
+                    name.assign(reinterpret_cast<const char*>(bytes + 3), bytes[2]);
+            }
+            resources->ReleaseResource(themes);
+        }
+    }
+    char** list = inChain.GetResource(kPluginResType_Strings, strings);
+    if (list == nullptr)
+        return false;
+    resources->ReleaseResource(list);
+    outIdentity.fID = id;
+    outIdentity.fResID = strings;
+    if (!MacStringToVString(reinterpret_cast<const unsigned char*>(name.data()), int(name.size()), outIdentity.fName))
+        outIdentity.fName.Clear();
+    return true;
+}
+
 V8ZPlugin::V8ZPlugin() = default;
 
 V8ZPlugin::~V8ZPlugin() = default;
 
 void V8ZPlugin::_Init()
 {
+    if (!fResourceChain)
+        fResourceChain = plugins_OpenBundleResourceChain(fPath);
+    fResFile = fResourceChain->IsEmpty() ? -1 : fResourceChain->GetRefs().back();
     _Init_Localization_Manager();
     if (fLocalizationManager)
         fConstants = AdoptRef(V8ZConstantList::Create(fLocalizationManager.Get(), nullptr, nullptr));
@@ -382,6 +457,42 @@ void V8ZPlugin::_Init_Localization_Manager()
         fLocalizationManager = AdoptRef(V8ZLocalizationManager::Create(nullptr, dialect, resources.Get()));
 }
 
+V8ZDatabase* V8ZPlugin::GetDatabase(bool inOpen) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (fDatabase || !inOpen)
+        return fDatabase.Get();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(fs::path(fPath.GetPath().ToStdString()), ec))
+        return nullptr;
+    VFilePath bundle(fPath);
+    bundle.ToFolder();
+    VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(bundle, VString("Contents/Resources/"))));
+    if (!resources->Exists())
+        return nullptr;
+    fDatabase = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), fLocalizationManager.Get(), fName));
+    return fDatabase.Get();
+}
+
+void V8ZPlugin::ReleaseDatabase() const
+{
+    VRefPtr<V8ZDatabase_dial8z> database;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        database = std::move(fDatabase);
+    }
+}
+
+bool V8ZPlugin::ConvertActionStates(uint32_t inMask, V8ZActionUIStateCollection& ioStates)
+{
+    static constexpr const char* kEditActions[] = {"undo",  "redo",  "cut",       "copy",
+                                                   "paste", "clear", "selectAll", "duplicate"};
+    for (uint32_t bit = 0; bit < std::size(kEditActions); ++bit)
+        ioStates.SetActionStateEnabled(VString(kEditActions[bit]), ((inMask >> bit) & 1u) != 0);
+    return ioStates.HasDirtyFlagSet();
+}
+
 void V8ZPlugin::SetBundleTexts(const VString& inVersion, const VString& inDisplayName, const VString& inInfoText)
 {
     fVersion = inVersion;
@@ -409,7 +520,8 @@ V8ZLoadedPluginList::~V8ZLoadedPluginList()
 V8ZPlugin* V8ZLoadedPluginList::RegisterPlugin(std::unique_ptr<V8ZPluginManifest> inManifest, const VFilePath& inPath,
                                                int32_t inLevel, V8ZPlugin::PluginKind inKind, int32_t inFailureCode,
                                                std::unique_ptr<V8ZPluginExecutable> inExecutable,
-                                               V8ZPluginEntryPoint inEntryPoint, bool inExtendedEntry)
+                                               V8ZPluginEntryPoint inEntryPoint, bool inExtendedEntry,
+                                               std::shared_ptr<VResourceChain> inChain)
 {
     if (!inManifest)
         return nullptr;
@@ -419,6 +531,7 @@ V8ZPlugin* V8ZLoadedPluginList::RegisterPlugin(std::unique_ptr<V8ZPluginManifest
     plugin->fName = inManifest->GetName();
     plugin->fDisplayName = plugin->fName;
     plugin->fPath = inPath;
+    plugin->fResourceChain = std::move(inChain);
     plugin->fIndex = int32_t(fPlugins.size()) + 1;
     plugin->fLoadLevel = inLevel;
     plugin->fKind = inKind;
@@ -445,6 +558,79 @@ V8ZPlugin* V8ZLoadedPluginList::RegisterPlugin(std::unique_ptr<V8ZPluginManifest
     plugin->fInfo.fCommandCount = int(fCommands.size()) - plugin->fFirstCommandIndex;
     plugin->fInfo.fUnicode = inExtendedEntry || inEntryPoint == nullptr;
     plugin->fManifest = std::move(inManifest);
+    fPlugins.push_back(std::move(plugin));
+    return fPlugins.back().get();
+}
+
+V8ZPlugin* V8ZLoadedPluginList::RegisterResourcePlugin(const VString& inName, int16_t inID, int16_t inResID,
+                                                       std::shared_ptr<VResourceChain> inChain, const VFilePath& inPath,
+                                                       int32_t inLevel, V8ZPlugin::PluginKind inKind,
+                                                       int32_t inFailureCode,
+                                                       std::unique_ptr<V8ZPluginExecutable> inExecutable,
+                                                       V8ZPluginEntryPoint inEntryPoint, bool inExtendedEntry)
+{
+    if (!inChain)
+        return nullptr;
+    auto plugin = std::make_unique<V8ZPlugin>();
+    plugin->fID = inID;
+    plugin->fResID = inResID;
+    plugin->fName = inName;
+    plugin->fDisplayName = inName;
+    plugin->fPath = inPath;
+    plugin->fResourceChain = std::move(inChain);
+    plugin->fIndex = int32_t(fPlugins.size()) + 1;
+    plugin->fLoadLevel = inLevel;
+    plugin->fKind = inKind;
+    plugin->fFailureCode = inFailureCode;
+    plugin->fEntryPoint = inEntryPoint;
+    plugin->fExtendedEntry = inExtendedEntry;
+    plugin->fEnabled = inEntryPoint != nullptr && inFailureCode == 0;
+    if (inKind == V8ZPlugin::kPluginBundle)
+        plugin->fExecutable = std::move(inExecutable);
+    plugin->_Init();
+    plugin->fFirstCommandIndex = int32_t(fCommands.size());
+    // The prototypes: the strings of the list, in order.
+    const VResourceChain& chain = *plugin->fResourceChain;
+    int16_t count = 0;
+    if (char** list = chain.GetResource(kPluginResType_Strings, inResID)) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*list);
+        // String lists keep their count big-endian.
+        if (GetHandleSize(list) >= 2)
+            count = int16_t((bytes[0] << 8) | bytes[1]);
+        VMacResourceMgr::Get()->ReleaseResource(list);
+    }
+    std::vector<bool> kept(size_t(std::max<int16_t>(count, 0)) + 1, false);
+    for (int16_t number = 1; number <= count; ++number) {
+        unsigned char text[256] = {};
+        chain.GetIndString(text, inResID, number);
+        VString prototype;
+        if (!MacStringToVString(text + 1, text[0], prototype))
+            continue;
+        const size_t before = fCommands.size();
+        ParsePluginCommandPrototype(int16_t(plugin->fIndex), number, prototype, false, fCommands);
+        kept[size_t(number)] = fCommands.size() != before;
+    }
+    // The themes: both resources of the plug-in's id, or none.
+    char** names = chain.GetResource(kPluginResType_Themes, inID);
+    char** themes = chain.GetResource(kPluginResType_CommandThemes, inID);
+    if (names != nullptr && themes != nullptr && GetHandleSize(names) >= 2) {
+        int16_t themeCount = 0;
+        std::memcpy(&themeCount, *names, sizeof themeCount);   // converted by the reader
+        plugin->fThemes.resize(size_t(std::max<int16_t>(themeCount, 0)));
+        const auto* perCommand = reinterpret_cast<const uint8_t*>(*themes);
+        const int32_t commands = std::min<int32_t>(GetHandleSize(themes), count);
+        for (int32_t n = 1; n <= commands; ++n) {
+            const uint8_t theme = perCommand[n - 1];
+            if (kept[size_t(n)] && theme >= 1 && theme <= plugin->fThemes.size())
+                plugin->fThemes[theme - 1].push_back(plugin->fFirstCommandIndex + n);
+        }
+    }
+    VMacResourceMgr::Get()->ReleaseResource(names);
+    VMacResourceMgr::Get()->ReleaseResource(themes);
+    plugin->fInfo.fID = plugin->fID;
+    plugin->fInfo.fCommandOffset = plugin->fFirstCommandIndex;
+    plugin->fInfo.fCommandCount = int(fCommands.size()) - plugin->fFirstCommandIndex;
+    plugin->fInfo.fUnicode = inExtendedEntry || inEntryPoint == nullptr;
     fPlugins.push_back(std::move(plugin));
     return fPlugins.back().get();
 }
@@ -688,29 +874,38 @@ int32_t findpack(int32_t inID)
     return found;
 }
 
+V8ZDatabase* GetPluginDatabase(int32_t inIndex, bool inOpen)
+{
+    const V8ZLoadedPluginList* list = GetApplicationPluginList();
+    if (list == nullptr || inIndex < 1 || inIndex > list->GetPluginCount())
+        return nullptr;
+    return list->GetNthPlugin(inIndex)->GetDatabase(inOpen);
+}
+
 int32_t GetRODIvaPluginIndex() { return -1; }
 
 bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolder, int32_t inLevel, bool inLoadCode)
 {
     for (const VFilePath& path : BundlesOf(inFolder)) {
         std::unique_ptr<V8ZPluginManifest> manifest = V8ZPluginManifest::LoadFromPath(path);
-        if (!manifest) {
-            // Resource plug-ins (described by a resource map only) are not
-            // read on this system.
-            LogPluginWarning(path, "no usable manifest.json");
+        std::shared_ptr<VResourceChain> chain = plugins_OpenBundleResourceChain(path);
+        // Without a manifest, the bundle's resource file describes it.
+        V8ZResourcePluginIdentity identity;
+        if (!manifest && !plugins_IdentifyResourcePlugin(*chain, identity)) {
+            LogPluginWarning(path, "no usable manifest.json and no plug-in resources");
             continue;
         }
-        const int16_t id = int16_t(manifest->GetID());
+        const int16_t id = manifest ? int16_t(manifest->GetID()) : identity.fID;
+        const VString name = manifest ? manifest->GetName() : identity.fName;
         if (PackIsAlreadyLoaded(ioList, id, false, inLevel))
             continue;
         for (int32_t i = 1; i <= ioList.GetPluginCount(); ++i) {
             const V8ZPlugin* other = ioList.GetNthPlugin(i);
             // From 15000 on plug-ins are told apart by name, byte for byte.
-            const bool duplicate =
-                id < 15000 ? other->GetID() == id : other->GetName().EqualToStringRaw(manifest->GetName());
+            const bool duplicate = id < 15000 ? other->GetID() == id : other->GetName().EqualToStringRaw(name);
             if (duplicate) {
-                VString name = manifest->GetName();
-                (void)ThrowError8Z(nullptr, kErrDuplicatePlugin, 91, 1, &name);
+                VString named = name;
+                (void)ThrowError8Z(nullptr, kErrDuplicatePlugin, 91, 1, &named);
                 return false;
             }
         }
@@ -718,8 +913,12 @@ bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolde
         LoadedCode code;
         if (inLoadCode)
             code = LoadBundleCode(path, description, id);
-        V8ZPlugin* plugin = ioList.RegisterPlugin(std::move(manifest), path, inLevel, code.fKind, code.fFailureCode,
-                                                  std::move(code.fExecutable), code.fEntryPoint, code.fExtended);
+        V8ZPlugin* plugin =
+            manifest ? ioList.RegisterPlugin(std::move(manifest), path, inLevel, code.fKind, code.fFailureCode,
+                                             std::move(code.fExecutable), code.fEntryPoint, code.fExtended, chain)
+                     : ioList.RegisterResourcePlugin(identity.fName, identity.fID, identity.fResID, chain, path,
+                                                     inLevel, code.fKind, code.fFailureCode,
+                                                     std::move(code.fExecutable), code.fEntryPoint, code.fExtended);
         if (plugin == nullptr)
             continue;
         plugin->SetBundleTexts(description.fVersion, description.fName, description.fInfoText);
@@ -848,6 +1047,15 @@ bool LoadPlugins(V8ZDatabase_application& ioDatabase)
     if (VRefPtr<VFolder> legacy = AdoptRef(RetainPlugInsFolder(0, ioDatabase)))
         for (const VFilePath& bundle : BundlesOf(legacy->GetPath()))
             (void)TryToLoadDisabledPack(*list, bundle, 0, false);
+    // A remote client tells its server that its plug-ins are loaded; when
+    // that request cannot be sent the opening stops.
+    if (loaded && description.fIsRemote) {
+        IV8ZServerConnector* connector = opening_GetServerConnector();
+        if (connector == nullptr || connector->SendRequest(kRequest_PluginsLoaded, nullptr, 0) != VE_OK) {
+            LogPluginWarning(VFilePath(), "the server did not take the plug-ins' request");
+            loaded = false;
+        }
+    }
     list->SetReady();
     // The plug-ins' constants join the application's, in plug-in order.
     if (V8ZConstantsManager* constants = ioDatabase.GetConstantsManagerForRegistration())

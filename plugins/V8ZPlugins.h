@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "language/definition/V8ZPluginList.h"
@@ -35,6 +36,9 @@ class V8ZLocalizationManager;
 class V8ZConstantList;
 class VSmartConstants;
 class VMenuBar;
+class VResourceChain;
+class V8ZActionUIStateCollection;
+class V8ZDatabase_dial8z;
 
 // The entry point of a plug-in (plugins/sdk/8ZPluginAPI.h): selector,
 // parameters, address of the plug-in's data slot, address of the 8-byte
@@ -134,6 +138,21 @@ public:
     // Reads "smart constants.xml" from a bundle's "Contents/Resources", or
     // beside a plug-in that is a single file.
     void InitSmartConstants();
+    // The plug-in's resource files: its bundle's resource file when it has
+    // one ("Contents/Resources/<executable>.rsrc"), else an empty chain.
+    // fResFile is the top file of the chain, -1 when it is empty.
+    const VResourceChain& GetResourceChain() const { return *fResourceChain; }
+    // The base of the plug-in's dialogs, over its bundle's
+    // "Contents/Resources"; with inOpen it is opened when it is not yet.
+    // Null when it is not open, or cannot be. Any task may ask: the opening
+    // is guarded by the plug-in's own lock.
+    V8ZDatabase* GetDatabase(bool inOpen) const;
+    void ReleaseDatabase() const;
+    // Enables the eight edit actions from bits 0 to 7 of inMask: undo, redo,
+    // cut, copy, paste, clear, select all, duplicate (actions the
+    // collection does not hold are left out). True when the collection, or
+    // one it belongs to, is marked changed.
+    static bool ConvertActionStates(uint32_t inMask, V8ZActionUIStateCollection& ioStates);
     int16_t GetResID() const { return fResID; }
     // The id under which group access to the plug-in is stored.
     int16_t GetGranterID() const { return fID; }
@@ -193,6 +212,10 @@ private:
     VRefPtr<V8ZLocalizationManager> fLocalizationManager;
     VRefPtr<V8ZConstantList> fConstants;
     std::unique_ptr<VSmartConstants> fSmartConstants;
+    std::shared_ptr<VResourceChain> fResourceChain;
+    // Opened on demand: a cache behind the const accessor.
+    mutable std::mutex fMutex;   // guards fDatabase
+    mutable VRefPtr<V8ZDatabase_dial8z> fDatabase;
     V8ZPluginInfo fInfo;
 };
 
@@ -208,10 +231,22 @@ public:
     // index; its commands join the table in manifest order. The executable
     // (null for none) is taken over; the plug-in is enabled when it has an
     // entry point and no failure code.
+    // The plug-in's resource chain is inChain, or without one the chain of
+    // its bundle's resource file (plugins_OpenBundleResourceChain).
     V8ZPlugin* RegisterPlugin(std::unique_ptr<V8ZPluginManifest> inManifest, const VFilePath& inPath, int32_t inLevel,
                               V8ZPlugin::PluginKind inKind, int32_t inFailureCode,
                               std::unique_ptr<V8ZPluginExecutable> inExecutable = nullptr,
-                              V8ZPluginEntryPoint inEntryPoint = nullptr, bool inExtendedEntry = false);
+                              V8ZPluginEntryPoint inEntryPoint = nullptr, bool inExtendedEntry = false,
+                              std::shared_ptr<VResourceChain> inChain = nullptr);
+    // Registers a resource plug-in: its name and id, the id of its string
+    // list of prototypes, and its chain. Its commands are the strings of
+    // that list in order; its themes come from the "THM#" names and the
+    // "FON#" theme numbers (one byte per command) of its id.
+    V8ZPlugin* RegisterResourcePlugin(const VString& inName, int16_t inID, int16_t inResID,
+                                      std::shared_ptr<VResourceChain> inChain, const VFilePath& inPath, int32_t inLevel,
+                                      V8ZPlugin::PluginKind inKind, int32_t inFailureCode,
+                                      std::unique_ptr<V8ZPluginExecutable> inExecutable = nullptr,
+                                      V8ZPluginEntryPoint inEntryPoint = nullptr, bool inExtendedEntry = false);
     // Loading has ended: names are found from now on.
     void SetReady() { fReady = true; }
 
@@ -283,11 +318,16 @@ void GetPluginCommandAreaNames(std::vector<VString>& outNames);
 int32_t FindPluginCommandByName(const VString& inName);
 // The index (from 1) of the last plug-in of that id; 0 when none.
 int32_t findpack(int32_t inID);
+// The dialogs' base of plug-in inIndex (from 1) of the application
+// database (see V8ZPlugin::GetDatabase), or null.
+V8ZDatabase* GetPluginDatabase(int32_t inIndex, bool inOpen);
 // Always -1: no plug-in holds that role on this system.
 int32_t GetRODIvaPluginIndex();
 
 // Registers the plug-in bundles (sub-folders, in name order) of a folder at
-// that level. A bundle without a usable manifest is skipped. A bundle that
+// that level. A bundle without a usable manifest is a resource plug-in when
+// its resource file identifies one (plugins_IdentifyResourcePlugin), and is
+// skipped otherwise. A bundle that
 // duplicates a registered plug-in (the same id below 15000, or from 15000
 // on the same name, byte for byte) raises error -9983 with its name, ends
 // the scan and gives false. With inLoadCode the bundles' executables are
@@ -299,6 +339,22 @@ bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolde
 
 // The ids of the system's own plug-ins.
 bool Is8ZPlugin(int32_t inID);
+
+// The chain of a bundle's resource file (LocateBundlePluginResourceFile_MacOS),
+// opened read-only and owned by the chain; an empty chain when the bundle
+// has none or the reader refuses it.
+std::shared_ptr<VResourceChain> plugins_OpenBundleResourceChain(const VFilePath& inBundle);
+// What the first "8BNX" resource of a chain says of a resource plug-in: its
+// id, its name (else the name of the "THM#" list of that id, else that
+// list's first string) and the id of its string list of prototypes, which
+// must exist. False when the chain has no "8BNX" or no such list.
+struct V8ZResourcePluginIdentity {
+    int16_t fID = 0;
+    int16_t fResID = 0;
+    VString fName;
+};
+[[nodiscard]] bool plugins_IdentifyResourcePlugin(const VResourceChain& inChain,
+                                                  V8ZResourcePluginIdentity& outIdentity);
 // Whether a plug-in of that id (or the internet-commands slot) is already
 // loaded from a lower place than inLevel; ids from 15000 on without the
 // slot never are.

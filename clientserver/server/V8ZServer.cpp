@@ -335,6 +335,9 @@ V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP()), fClientCalls(std::m
         RegisterRequestHandler(kRequest_ServiceConnection, &V8ZServerHandlers::ServiceConnection);
         RegisterRequestHandler(kRequest_ServerTime, &V8ZServerHandlers::ServerTime);
         RegisterRequestHandler(kServerRequest_RestartServer, &V8ZServerHandlers::RestartServer);
+        // A client whose plug-ins are loaded says so; the server only answers.
+        RegisterRequestHandler(kRequest_PluginsLoaded,
+                               [](V8ZServerSession&, VStream&, VStream&) { return int16_t(kReplyStatus_OK); });
         for (const int16_t kind : {int16_t(kRequest_Postpone), int16_t(kRequest_PostponeSleeping)})
             RegisterRequestHandler(kind, [kind](V8ZServerSession& ioSession, VStream&, VStream&) {
                 return V8ZServerHandlers::Postpone(ioSession, kind);

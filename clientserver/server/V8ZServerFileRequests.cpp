@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -96,6 +97,53 @@ std::string ResolveInside(int32_t inKind, const VString& inRelative, bool inCrea
         path += '/';
         start = slash + 1;
     }
+}
+
+// The plug-ins' files are kept in folders of their own beside the database
+// (in the folder of kind 3, which also holds the data file): one for the
+// named files, one for the data blocks. Only a plain file name is served
+// there, and neither folder may be a symbolic link, so no request reaches
+// the database's own files or anything outside these folders.
+constexpr char kPluginFilesFolder[] = "Plugin Files";
+constexpr char kPluginBlocksFolder[] = "Plugin Data Blocks";
+
+std::string PluginFolderPath(const char* inFolderName, bool inCreate)
+{
+    VRefPtr<VFolder> folder = AdoptRef(clientserver_RetainServerFolder(kServerPluginFilesKind, false));
+    if (!folder)
+        return {};
+    const std::string path = FolderText(*folder) + inFolderName;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? path + '/' : std::string();
+    if (!inCreate || ::mkdir(path.c_str(), 0777) != 0)
+        return {};
+    return path + '/';
+}
+
+std::string PluginFilePath(const VString& inName, bool inCreate)
+{
+    const std::string name = inName.ToStdString();
+    if (name.find('/') != std::string::npos || !files_detail::IsPlainRelativePath(name))
+        return {};
+    const std::string folder = PluginFolderPath(kPluginFilesFolder, inCreate);
+    if (folder.empty())
+        return {};
+    struct stat info {};
+    if (::lstat((folder + name).c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return {};
+    return folder + name;
+}
+
+// A data block is named by its three numbers.
+std::string PluginBlockPath(int32_t inType, int16_t inID, int16_t inIndex, bool inCreate)
+{
+    const std::string folder = PluginFolderPath(kPluginBlocksFolder, inCreate);
+    if (folder.empty())
+        return {};
+    char name[48];
+    (void)std::snprintf(name, sizeof name, "%08X-%d-%d", uint32_t(inType), int(inID), int(inIndex));
+    return folder + name;
 }
 
 // A client opens the packed project and mirrors the project's shared
@@ -382,7 +430,8 @@ int16_t ReadFile(V8ZServerSession&, VStream& inBody, VStream& outReply)
     const int32_t kind = inBody.GetLong();
     if (inBody.GetLastError() != VE_OK)
         return kCloseSession;
-    const std::string path = ResolveInside(kind, name, false, false);
+    const std::string path =
+        kind == kServerPluginFilesKind ? PluginFilePath(name, false) : ResolveInside(kind, name, false, false);
     VFile file{VFilePath(VString(std::string_view(path)))};
     VMemoryBuffer<> content;
     if (path.empty() || !file.Exists() || file.GetContent(content) != VE_OK)
@@ -400,7 +449,8 @@ int16_t WriteFile(V8ZServerSession&, VStream& inBody, VStream& outReply)
     const int32_t size = inBody.GetLong();
     if (inBody.GetLastError() != VE_OK || size < 0 || int64_t(size) > inBody.GetRemaining())
         return kCloseSession;
-    const std::string path = ResolveInside(kind, name, true, true);
+    const std::string path =
+        kind == kServerPluginFilesKind ? PluginFilePath(name, true) : ResolveInside(kind, name, true, true);
     if (path.empty() || size > kMaxOnePieceFile)
         return Fail(outReply, VE_FARCH_BAD_FORMAT, "path refused");
     std::vector<char> data(static_cast<size_t>(size));
@@ -409,6 +459,61 @@ int16_t WriteFile(V8ZServerSession&, VStream& inBody, VStream& outReply)
     VFile file{VFilePath(VString(std::string_view(path)))};
     if (VError err = file.SetContent(data.data(), data.size()); err != VE_OK)
         return Fail(outReply, err, "file cannot be written");
+    return kReplyStatus_OK;
+}
+
+// 53: whether a plug-in's file exists; the reply is one byte.
+int16_t ServeFileExists(V8ZServerSession&, VStream& inBody, VStream& outReply)
+{
+    VString name;
+    (void)inBody.GetString(name);
+    if (inBody.GetLastError() != VE_OK)
+        return kCloseSession;
+    const std::string path = PluginFilePath(name, false);
+    struct stat info {};
+    const bool exists = !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    (void)outReply.PutByte(exists ? 1 : 0);
+    return kReplyStatus_OK;
+}
+
+// 44: a data block a plug-in stored; a block never stored is empty.
+int16_t ServeReadDataBlock(V8ZServerSession&, VStream& inBody, VStream& outReply)
+{
+    const int32_t type = inBody.GetLong();
+    const int16_t id = inBody.GetWord();
+    const int16_t index = inBody.GetWord();
+    if (inBody.GetLastError() != VE_OK)
+        return kCloseSession;
+    const std::string path = PluginBlockPath(type, id, index, false);
+    VMemoryBuffer<> content;
+    VFile file{VFilePath(VString(std::string_view(path)))};
+    if (!path.empty() && file.Exists() && file.GetContent(content) != VE_OK)
+        return Fail(outReply, VE_FARCH_MISSING, "data block cannot be read");
+    (void)outReply.PutLong(int32_t(content.GetDataSize()));
+    (void)outReply.PutData(content.GetDataPtr(), content.GetDataSize());
+    return kReplyStatus_OK;
+}
+
+// 45: stores a plug-in's data block, replacing the one of the same numbers.
+int16_t ServeWriteDataBlock(V8ZServerSession&, VStream& inBody, VStream& outReply)
+{
+    const int32_t type = inBody.GetLong();
+    const int16_t id = inBody.GetWord();
+    const int16_t index = inBody.GetWord();
+    const int32_t size = inBody.GetLong();
+    if (inBody.GetLastError() != VE_OK || size < 0 || int64_t(size) > inBody.GetRemaining())
+        return kCloseSession;
+    if (size > kMaxOnePieceFile)
+        return Fail(outReply, VE_FARCH_TOO_BIG, "data block too big");
+    const std::string path = PluginBlockPath(type, id, index, true);
+    if (path.empty())
+        return Fail(outReply, VE_FARCH_MISSING, "no folder for data blocks");
+    std::vector<char> data(static_cast<size_t>(size));
+    if (size > 0 && inBody.GetData(data.data(), VSize(size)) != VE_OK)
+        return kCloseSession;
+    VFile file{VFilePath(VString(std::string_view(path)))};
+    if (VError err = file.SetContent(data.data(), data.size()); err != VE_OK)
+        return Fail(outReply, err, "data block cannot be written");
     return kReplyStatus_OK;
 }
 
@@ -469,6 +574,9 @@ void server_RegisterFileRequestHandlers()
     V8ZServer::RegisterRequestHandler(kRequest_UploadFile, &UploadFile);
     V8ZServer::RegisterRequestHandler(kRequest_ReadFile, &ReadFile);
     V8ZServer::RegisterRequestHandler(kRequest_WriteFile, &WriteFile);
+    V8ZServer::RegisterRequestHandler(kRequest_PluginFileExists, &ServeFileExists);
+    V8ZServer::RegisterRequestHandler(kRequest_PluginReadDataBlock, &ServeReadDataBlock);
+    V8ZServer::RegisterRequestHandler(kRequest_PluginWriteDataBlock, &ServeWriteDataBlock);
     V8ZServer::RegisterRequestHandler(kRequest_ResourceFolderChange, &ResourceFolderChanged);
     for (int16_t kind : {kRequest_DeleteFile, kRequest_DeleteFolder, kRequest_CreateFolder, kRequest_RenameFolder,
                          kRequest_RenameFile})

@@ -1,10 +1,11 @@
-// The serving side of the file requests (42, 43, 54–61): each request names
-// a folder kind, which the server resolves to its own folder, and a path
-// inside it. Only the kinds a client needs are served (shared folders and
-// their caches for reading; the resources and settings folders for
-// writing); a path that is absolute, holds "." or ".." components or goes
-// through a symbolic link is refused, so nothing outside the kind's folder
-// is read or written. Listing a cache kind first brings its cache up to
+// The serving side of the file requests (42, 43, 54–61) and of the plug-ins'
+// server files (53, 44, 45): each request names a folder kind, which the
+// server resolves to its own folder, and a path inside it. Only the kinds a
+// client needs are served (shared folders and their caches for reading; the
+// resources and settings folders for writing; the plug-ins' own folders
+// beside the database, by plain file name); a path that is absolute, holds
+// "." or ".." components or goes through a symbolic link is refused, so
+// nothing outside the kind's folder is read or written. Listing a cache kind first brings its cache up to
 // date (BuildCacheFile).
 // Thread rule: handlers run on their session's thread; cache builds are
 // serialised by one lock.

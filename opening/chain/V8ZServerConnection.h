@@ -57,6 +57,19 @@ bool opening_IsCodeFolderKind(int32_t inKind);
 // The request that asks the server to restart with the settings of a bag.
 constexpr int16_t kServerRequest_RestartServer = 91;
 
+// What plug-ins ask of a server: the request a remote client sends once its
+// plug-ins are loaded (no data), a file of the plug-ins (one byte back: it
+// exists), and the plug-ins' data blocks, named by three numbers (a 32-bit
+// one and two 16-bit ones; a write adds a 32-bit length and the bytes, a
+// read's reply is the length and the bytes). The plug-ins' named files go
+// through ReadServerFile and WriteServerFile with kServerPluginFilesKind:
+// plain file names in a folder of the server's own beside the database.
+constexpr int16_t kRequest_PluginsLoaded = 16;
+constexpr int16_t kRequest_PluginReadDataBlock = 44;
+constexpr int16_t kRequest_PluginWriteDataBlock = 45;
+constexpr int16_t kRequest_PluginFileExists = 53;
+constexpr int32_t kServerPluginFilesKind = 3;
+
 class IV8ZServerConnector {
 public:
     virtual ~IV8ZServerConnector() = default;
@@ -98,6 +111,15 @@ public:
     // (VE_UNIMPLEMENTED when the connector cannot send requests).
     [[nodiscard]] virtual VError SendRequest(int16_t inKind, const void* inBody, size_t inSize)
     {
+        return VE_UNIMPLEMENTED;
+    }
+    // The same with the reply: outReply is its body as it came, and
+    // outSwapped says that the server's byte order is not the client's.
+    [[nodiscard]] virtual VError ExchangeRequest(int16_t inKind, const void* inBody, size_t inSize,
+                                                 std::string& outReply, bool& outSwapped)
+    {
+        outReply.clear();
+        outSwapped = false;
         return VE_UNIMPLEMENTED;
     }
     // Gives the calling process its twin process on the server for SQL:

@@ -103,9 +103,4 @@ void linkextolink(entreeexterneLink& ioLink, entreeexterneLinkex& inLinkex, unsi
 void entreeexterne_sub(entreeexterneLink& ioLink, entreeexterneLinkex& ioWork);
 void entreeexterne_subex(entreeexterneLinkex& ioLinkex);
 
-// The process that runs Design mode (-1: none); its calls of the refused
-// selectors do nothing.
-void plugins_SetDesignProcess(int32_t inProcess);
-int32_t plugins_GetDesignProcess();
-
 }   // namespace ovak

@@ -5,10 +5,12 @@
 // two blocks with their masks.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "database/VDBVirtualNames.h"
 #include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/detail/CallbackSelectors.h"
@@ -155,15 +157,22 @@ TEST(SelectorTables, FixedAnswers)
     }
 }
 
+namespace {
+// The application's Design process number, as the data-access layer asks it.
+std::atomic<int32_t> sSelectorTablesDesignProcess{-1};
+}   // namespace
+
 // In the Design process the refused selectors do nothing and answer 0;
-// other processes are not refused.
+// other processes are not refused. The number is the one the application
+// installs for the data-access layer.
 TEST(SelectorTables, TheDesignProcessIsRefusedItsSelectors)
 {
     ASSERT_TRUE(plugins_detail::IsRefusedInDesignShort(1));
     ASSERT_TRUE(plugins_detail::IsRefusedInDesignExtended(17));
+    db_SetDesignProcessNumberProc([] { return sSelectorTablesDesignProcess.load(); });
     for (const bool design : {true, false}) {
         SCOPED_TRACE(design);
-        plugins_SetDesignProcess(design ? processid() : -1);
+        sSelectorTablesDesignProcess = design ? processid() : -1;
         auto block = Patterned();
         const parm before = block->shortBlock;
         entreeexterne(-1, &block->shortBlock);
@@ -172,7 +181,7 @@ TEST(SelectorTables, TheDesignProcessIsRefusedItsSelectors)
         entreeexterneex(17, extended.get());
         EXPECT_EQ(extended->shortBlock.error, design ? 0 : -1);
     }
-    plugins_SetDesignProcess(-1);
+    db_SetDesignProcessNumberProc(nullptr);
 }
 
 // The conversions between the blocks: masks select the strings, names are

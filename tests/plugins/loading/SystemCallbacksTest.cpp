@@ -326,7 +326,7 @@ TEST(SystemCallbacks, ARemoteClientsEnvironmentAndServerFiles)
     auto block = std::make_unique<parmex>();
     block->uniName[0] = 'f';
     entreeexterneex(cbReadServerFile, block.get());
-    EXPECT_EQ(block->shortBlock.error, -1) << "the request layer is not reached";
+    EXPECT_EQ(block->shortBlock.error, -1) << "no server connector is installed";
 }
 
 // The extended form of the group list: the plug-in's value cell becomes a
