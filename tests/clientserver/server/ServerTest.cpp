@@ -966,8 +966,9 @@ TEST_F(ServedSample, EveryRequestBeforeTheLoginIsRefused)
         const VError sent = request->Send();
         // A client takes any answer to a postpone as done; the refusal still
         // comes back with its message.
-        if (kind != kRequest_Postpone && kind != kRequest_PostponeSleeping)
+        if (kind != kRequest_Postpone && kind != kRequest_PostponeSleeping) {
             EXPECT_EQ(sent, Make8ZLanguageError(kNetErr_LoginRefused));
+        }
         EXPECT_NE(Errors().find("has not logged in"), std::string::npos) << Errors();
     }
     // The download that may come first brings the packed project only.
