@@ -7,6 +7,7 @@
 #include "forms/records/VFormRecords.h"
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormBuild.h"
 
 namespace ovak {
 
@@ -14,14 +15,8 @@ namespace {
 
 const VString kPages("pages"), kObjects("objects"), kEntryOrder("entryOrder");
 
-// A number clamped to the 16-bit range and truncated.
-int16_t ClampToInt16(double inValue)
-{
-    if (std::isnan(inValue))
-        return 0;
-    double t = std::trunc(inValue);
-    return int16_t(t < -32768 ? -32768 : t > 32767 ? 32767 : t);
-}
+// The one clamp of the JSON form builders.
+using jsonform::ClampToInt16;
 
 bool Number(const VJSONObject* inObject, const char* inKey, double& outValue)
 {
