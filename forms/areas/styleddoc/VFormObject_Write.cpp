@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "database/V8ZDatabase.h"
+#include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 #include "forms/objects/VFormEventCodes.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
@@ -45,6 +46,7 @@ VFormObject_Write::VFormObject_Write(VFormContext* inContext, obj** inRecord, in
     : VFormObject_Control(inContext, inRecord, inPage, inSource, inDefinition)
 {
     fComponent.Adopt(VWriteComponent::RetainComponent(kWriteComponentSignature));
+    fContextMenu = std::make_unique<VFormObjectWrite_ContextMenu>(this);
     if (const writeobj* record = Record()) {
         if (record->entryAttributes != nullptr && *record->entryAttributes != nullptr) {
             const saisieatt& att = **record->entryAttributes;
@@ -284,6 +286,7 @@ void VFormObject_Write::DoPageOpened(int32_t inPage)
         fFrameDeferred = true;
     else
         CreateTEFrame();
+    fContextMenu->_UpdateDeferredColorMenus();
 }
 
 void VFormObject_Write::DoPageClosed(int32_t inPage)
@@ -338,8 +341,10 @@ bool VFormObject_Write::DoIsFocusable(int32_t inMode) const
 bool VFormObject_Write::DoTakeFocus()
 {
     (void)VFormObject_Control::DoTakeFocus();
-    if (fView != nullptr)
+    if (fView != nullptr) {
         _SetValueToFrame(true);
+        fContextMenu->_UpdateMenu(fView->IsEnabledWYSIWYGInHTML());
+    }
     RequestInval();
     return true;
 }

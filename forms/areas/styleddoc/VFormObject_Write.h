@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VString.h"
@@ -30,6 +31,7 @@ class VPrintJob;
 class VStyledTextEditView;
 class VWriteComponent;
 }   // namespace ovak
+class VFormObjectWrite_ContextMenu;
 
 class VFormObject_Write : public VFormObject_Control {
 public:
@@ -106,6 +108,10 @@ public:
     // The height the document takes at the area's width.
     double GetTextHeightForPrinting();
 
+    // The area's standard actions and its context menu, both built on it.
+    VFormObjectWriteActionController& GetActionController() { return fActionController; }
+    VFormObjectWrite_ContextMenu* GetContextMenu() const { return fContextMenu.get(); }
+
     // The description of the area with its state.
     ovak::VJSONObject* RetainJSONDescription() const override;
 
@@ -132,6 +138,8 @@ private:
     static uint32_t NowMs();
 
     ovak::VRefPtr<ovak::VWriteComponent> fComponent;
+    VFormObjectWriteActionController fActionController{this};
+    std::unique_ptr<VFormObjectWrite_ContextMenu> fContextMenu;
     std::unique_ptr<ovak::VStyledTextEditView> fView;
     ovak::VRefPtr<ovak::IWriteIntf> fBoundDocument;
     uint32_t fWatcher = 0;   // the watcher number on fBoundDocument, 0 for none

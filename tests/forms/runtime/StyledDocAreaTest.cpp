@@ -9,6 +9,7 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
@@ -16,6 +17,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VPrinter.h"
 #include "platform/graphics/VPrintJob.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
@@ -250,4 +252,33 @@ TEST_F(StyledDocArea, PrintingGivesTheDocumentsPagesAndFollowsItsEdits)
     EXPECT_NE(edited.find("Edited first page."), std::string::npos) << edited;
     EXPECT_EQ(edited.find("On the first page."), std::string::npos) << edited;
     fs::remove_all(dir);
+}
+
+// The area's action controller and context menu act for the area; the
+// papers its page-size actions list are the default printer's, read once
+// and again after the caches are cleared.
+TEST_F(StyledDocArea, TheActionControllerListsTheDefaultPrintersPapers)
+{
+    ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+    ASSERT_TRUE(fContext.GotoPage(1));
+    VFormObject_Write* a = Area("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetActionController().GetArea(), a);
+    ASSERT_NE(a->GetContextMenu(), nullptr);
+    EXPECT_EQ(a->GetContextMenu()->GetArea(), a);
+    EXPECT_EQ(a->GetContextMenu()->GetFormObject(), a);
+
+    VWritePrintInfo& info = a->GetActionController().GetPrintInfo();
+    EXPECT_FALSE(info.ArePapersValid());
+    VRefPtr<VPrinter> printer = VPrinter::RetainSystemDefaultPrinter();
+    ASSERT_TRUE(printer);
+    const size_t expected = printer->GetPaperList().size();
+    ASSERT_GT(expected, 0u);
+    EXPECT_EQ(info.GetPapers().size(), expected);
+    EXPECT_TRUE(info.ArePapersValid());
+    EXPECT_EQ(info.GetPrinterName().ToStdString(), printer->GetName().ToStdString());
+    a->GetActionController().ClearCaches();
+    EXPECT_FALSE(info.ArePapersValid());
+    EXPECT_TRUE(info.GetPrinterName().IsEmpty());
+    EXPECT_EQ(info.GetPapers().size(), expected);
 }
