@@ -1971,6 +1971,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             framed != nullptr && framed->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
             return true;
         // A text entry under the mouse scrolls its text while it can.
+        if (auto* area = dynamic_cast<VFormObject_Write*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
+            area != nullptr && area->DoScrollWheel(*wheel))
+            return true;
         if (auto* text = dynamic_cast<VFormObject_TextEdit*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             text != nullptr && text->DoScrollWheel(*wheel))
             return true;

@@ -328,7 +328,7 @@ bool VFormObject_Write::DoSynchronize(bool inPending)
 void VFormObject_Write::DoViewRectChanged(const VRect& inOld, const VRect& inNew, int32_t inReason)
 {
     VFormObject_Control::DoViewRectChanged(inOld, inNew, inReason);
-    fPrintLayout = nullptr;
+    fAreaLayout = LayoutCache();
 }
 
 bool VFormObject_Write::DoIsFocusable(int32_t inMode) const
@@ -457,6 +457,36 @@ void VFormObject_Write::DoIdle(uint32_t inNowMs)
     }
 }
 
+bool VFormObject_Write::DoCanScrollWheelHorizontal() const
+{
+    return fView != nullptr && (fHScrollBarMode != 0 || fView->HasHorizontalScrolling());
+}
+
+bool VFormObject_Write::DoCanScrollWheelVertical() const
+{
+    return fView != nullptr && (fVScrollBarMode != 0 || fView->HasVerticalScrolling());
+}
+
+bool VFormObject_Write::DoScrollWheel(const VWheelEvent& inEvent)
+{
+    if (fView == nullptr)
+        return false;
+    const auto dy = double(int32_t(-12 * inEvent.GetDeltaY())), dx = double(int32_t(-12 * inEvent.GetDeltaX()));
+    // The text scrolls as far as its lines go below the area (it wraps at
+    // the area's width: nothing sideways).
+    const VRect rect = GetViewRect(-1);
+    const double height = GetTextHeightForPrinting();
+    fView->SetScrollRange(0, 0, std::max(0.0, height - rect.height));
+    bool moved = false;
+    if (dy != 0 && DoCanScrollWheelVertical())
+        moved = fView->ScrollBy(0, dy) || moved;
+    if (dx != 0 && DoCanScrollWheelHorizontal())
+        moved = fView->ScrollBy(dx, 0) || moved;
+    if (moved)
+        RequestInval();
+    return moved;
+}
+
 void VFormObject_Write::GetHighlightedText(int32_t& outStart, int32_t& outEnd) const
 {
     outStart = outEnd = -1;
@@ -492,7 +522,7 @@ void VFormObject_Write::GetScrollBarsMode(int32_t& outHorizontal, int32_t& outVe
         fView->GetScrollBarsMode(outHorizontal, outVertical);
 }
 
-VDocTextLayout* VFormObject_Write::RetainPrintLayout()
+VDocTextLayout* VFormObject_Write::RetainLayout(LayoutCache& ioCache, bool inAreaFlow)
 {
     // A printed form has no view: the variable's document, else the
     // private one.
@@ -507,36 +537,35 @@ VDocTextLayout* VFormObject_Write::RetainPrintLayout()
     const double width = GetViewRect(-1).width;
     // The layout is kept for the same document only while its text is the
     // one laid out: a later print of the edited document shows the edits.
-    if (!fPrintLayout || fPrintLayoutDocument.Get() != doc || fPrintLayoutStamp != doc->GetDocStamp() ||
-        fPrintLayoutWidth != width) {
-        fPrintLayout.Adopt(new VDocTextLayout(doc));
-        fPrintLayoutDocument = VRefPtr<VDocText>(doc);
-        fPrintLayoutStamp = doc->GetDocStamp();
-        fPrintLayoutWidth = width;
+    if (!ioCache.fLayout || ioCache.fDocument.Get() != doc || ioCache.fStamp != doc->GetDocStamp() ||
+        ioCache.fWidth != width) {
+        ioCache.fLayout.Adopt(new VDocTextLayout(doc));
+        ioCache.fDocument = VRefPtr<VDocText>(doc);
+        ioCache.fStamp = doc->GetDocStamp();
+        ioCache.fWidth = width;
+        VDocTextLayout& layout = *ioCache.fLayout;
+        if (inAreaFlow) {
+            layout.SetLayoutPageMode(kLayoutPageMode_Embedded);
+            layout.SetPageMargins(kWriteTextMargin, kWriteTextMargin, kWriteTextMargin, kWriteTextMargin);
+            layout.SetPageSize(std::max(width, 2 * kWriteTextMargin + 1), layout.GetPageHeight());
+        } else {
+            layout.SetLayoutPageMode(fViewSettings.layoutPageMode == 0 ? kLayoutPageMode_Draft : kLayoutPageMode_Page);
+        }
     }
-    fPrintLayout->Retain();
-    return fPrintLayout.Get();
+    ioCache.fLayout->Retain();
+    return ioCache.fLayout.Get();
 }
 
 bool VFormObject_Write::PrintDocument(VPrintJob& ioJob)
 {
     VRefPtr<VDocTextLayout> layout = AdoptRef(RetainPrintLayout());
-    if (!layout)
-        return false;
-    layout->SetLayoutPageMode(fViewSettings.layoutPageMode == 0 ? kLayoutPageMode_Draft : kLayoutPageMode_Page);
-    return layout->Print(ioJob);
+    return layout && layout->Print(ioJob);
 }
 
 double VFormObject_Write::GetTextHeightForPrinting()
 {
-    VRefPtr<VDocTextLayout> layout = AdoptRef(RetainPrintLayout());
-    if (!layout)
-        return 0;
-    const double width = GetViewRect(-1).width;
-    layout->SetLayoutPageMode(kLayoutPageMode_Embedded);
-    layout->SetPageMargins(kWriteTextMargin, 0, kWriteTextMargin, 0);
-    layout->SetPageSize(width, layout->GetPageHeight());
-    return layout->GetPagedHeight();
+    VRefPtr<VDocTextLayout> layout = AdoptRef(RetainAreaLayout());
+    return layout ? layout->GetPagedHeight() : 0;
 }
 
 void VFormObject_Write::Draw(VGraphicContext& ioContext, const VRect& inRect, bool inPrinting)
@@ -548,11 +577,8 @@ void VFormObject_Write::Draw(VGraphicContext& ioContext, const VRect& inRect, bo
     // The screen shows the view's document (none without the component);
     // printing the variable's.
     if (inPrinting || fView != nullptr) {
-        VRefPtr<VDocTextLayout> layout = AdoptRef(RetainPrintLayout());
+        VRefPtr<VDocTextLayout> layout = AdoptRef(RetainAreaLayout());
         if (layout) {
-            layout->SetLayoutPageMode(kLayoutPageMode_Embedded);
-            layout->SetPageMargins(kWriteTextMargin, kWriteTextMargin, kWriteTextMargin, kWriteTextMargin);
-            layout->SetPageSize(inRect.width, std::max(inRect.height, 1.0));
             const double scrolled = inPrinting || fView == nullptr ? 0 : fView->GetScrollPosition().y;
             layout->DrawFlow(ioContext, VPoint{inRect.x, inRect.y - scrolled});
         }

@@ -27,6 +27,7 @@ class VDocTextLayout;
 class VGraphicContext;
 class VJSONObject;
 class VKeyEvent;
+class VWheelEvent;
 class VPrintJob;
 class VStyledTextEditView;
 class VWriteComponent;
@@ -81,6 +82,13 @@ public:
     // selection change 500 ms old raises its events.
     void DoIdle(uint32_t inNowMs);
 
+    // The wheel over the area: 12 points a step (trunc(-12 x delta)) each
+    // way the area may scroll: a shown bar that way, or a view that scrolls
+    // that way. True when the text moved.
+    bool DoScrollWheel(const ovak::VWheelEvent& inEvent);
+    bool DoCanScrollWheelHorizontal() const;
+    bool DoCanScrollWheelVertical() const;
+
     // The selection in the view's positions; -1, -1 without a view.
     void GetHighlightedText(int32_t& outStart, int32_t& outEnd) const;
     void Select(int32_t inStart, int32_t inEnd);
@@ -100,9 +108,12 @@ public:
     // Draws the document in the rectangle: its flow at the area's width,
     // from the view's scroll position; printed, from the top.
     void Draw(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inPrinting);
-    // The layout printing uses (one reference), laid out again only for
-    // another document or after the document changed.
-    [[nodiscard]] ovak::VDocTextLayout* RetainPrintLayout();
+    // The layout printing uses, in pages of the view settings' mode (one
+    // reference), laid out again only for another document or after the
+    // document changed.
+    [[nodiscard]] ovak::VDocTextLayout* RetainPrintLayout() { return RetainLayout(fPrintLayout, false); }
+    // The layout the area draws and measures with: one flow at its width.
+    [[nodiscard]] ovak::VDocTextLayout* RetainAreaLayout() { return RetainLayout(fAreaLayout, true); }
     // Prints the document's pages into a job; false with the job's error.
     [[nodiscard]] bool PrintDocument(ovak::VPrintJob& ioJob);
     // The height the document takes at the area's width.
@@ -144,10 +155,15 @@ private:
     ovak::VRefPtr<ovak::IWriteIntf> fBoundDocument;
     uint32_t fWatcher = 0;   // the watcher number on fBoundDocument, 0 for none
     ovak::VRefPtr<ovak::VJSONObject> fPrivateDocument;
-    ovak::VRefPtr<ovak::VDocTextLayout> fPrintLayout;
-    ovak::VRefPtr<ovak::VDocText> fPrintLayoutDocument;
-    uint32_t fPrintLayoutStamp = 0;
-    double fPrintLayoutWidth = 0;
+    // A layout with the document, change stamp and width it was made for.
+    struct LayoutCache {
+        ovak::VRefPtr<ovak::VDocTextLayout> fLayout;
+        ovak::VRefPtr<ovak::VDocText> fDocument;
+        uint32_t fStamp = 0;
+        double fWidth = 0;
+    };
+    ovak::VDocTextLayout* RetainLayout(LayoutCache& ioCache, bool inAreaFlow);
+    LayoutCache fPrintLayout, fAreaLayout;
     VWriteDocumentStyle fViewSettings;
     ovak::VString fViewText;   // the document text the view last agreed with
     int32_t fHScrollBarMode = 0, fVScrollBarMode = 0;

@@ -36,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* kStyledDocForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+ "s":{"type":"write","dataSource":"vScrolled","scrollbarVertical":"automatic","left":210,"top":110,"width":150,"height":40},
  "a":{"type":"write","dataSource":"vDoc","left":0,"top":0,"width":200,"height":100},
  "b":{"type":"write","dataSource":"vDoc","left":0,"top":110,"width":200,"height":100},
  "t":{"type":"write","dataSource":"vText","left":210,"top":0,"width":150,"height":100}
@@ -233,9 +234,13 @@ TEST_F(StyledDocArea, PrintingGivesTheDocumentsPagesAndFollowsItsEdits)
         EXPECT_TRUE(job.EndDocument()) << job.GetLastError();
         return pdf.string();
     };
+    // Drawing the area (a flow at its width) leaves the printed pages whole.
+    VRecordingGraphicContext gc;
+    a->Draw(gc, a->GetViewRect(-1), false);
     const std::string first = print("first.pdf");
     const std::string info = pdftest::RunTool({"pdfinfo", first});
     EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+2\\n"))) << info;
+    EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
     const std::string page1 = pdftest::RunTool({"pdftotext", "-f", "1", "-l", "1", first, "-"});
     const std::string page2 = pdftest::RunTool({"pdftotext", "-f", "2", "-l", "2", first, "-"});
     EXPECT_NE(page1.find("On the first page."), std::string::npos) << page1;
@@ -281,4 +286,34 @@ TEST_F(StyledDocArea, TheActionControllerListsTheDefaultPrintersPapers)
     EXPECT_FALSE(info.ArePapersValid());
     EXPECT_TRUE(info.GetPrinterName().IsEmpty());
     EXPECT_EQ(info.GetPapers().size(), expected);
+}
+
+// The wheel scrolls an area 12 points a step, up and down only when a
+// vertical bar may show, never above the text's top nor below its end.
+TEST_F(StyledDocArea, TheWheelScrollsTwelvePointsAStepWithinTheText)
+{
+    ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+    ASSERT_TRUE(fContext.GotoPage(1));
+    VFormObject_Write* s = Area("s");
+    VFormObject_Write* a = Area("a");
+    ASSERT_TRUE(s != nullptr && a != nullptr);
+    VDocText* doc = s->GetBoundDocument()->GetDocument();
+    doc->ReplaceText(0, 0, VString("1\r2\r3\r4\r5\r6\r7\r8\r9\r10"));
+    auto wheel = [](double inDX, double inDY) { return VWheelEvent(VWindow(), 0, VPoint{}, inDX, inDY); };
+    EXPECT_TRUE(s->DoCanScrollWheelVertical());
+    EXPECT_TRUE(s->DoScrollWheel(wheel(0, -1)));
+    EXPECT_EQ(s->GetVFrameTextEdit()->GetScrollPosition().y, 12);
+    EXPECT_TRUE(s->DoScrollWheel(wheel(0, 0.5)));   // trunc(-6)
+    EXPECT_EQ(s->GetVFrameTextEdit()->GetScrollPosition().y, 6);
+    EXPECT_TRUE(s->DoScrollWheel(wheel(0, 3)));
+    EXPECT_EQ(s->GetVFrameTextEdit()->GetScrollPosition().y, 0);
+    EXPECT_FALSE(s->DoScrollWheel(wheel(0, 1)));   // already at the top
+    EXPECT_TRUE(s->DoScrollWheel(wheel(0, -1000)));
+    const double bottom = s->GetTextHeightForPrinting() - s->GetViewRect(-1).height;
+    EXPECT_GT(bottom, 0);
+    EXPECT_EQ(s->GetVFrameTextEdit()->GetScrollPosition().y, bottom);
+    // Sideways the text wraps; an area without bars does not scroll.
+    EXPECT_FALSE(s->DoScrollWheel(wheel(-1, 0)));
+    EXPECT_FALSE(a->DoCanScrollWheelVertical());
+    EXPECT_FALSE(a->DoScrollWheel(wheel(0, -1)));
 }
