@@ -123,7 +123,8 @@ IWriteIntf* VFormObject_Write::RetainPrivateDocument()
 
 void VFormObject_Write::CheckDataSourceValueKind()
 {
-    if (!fComponent || GetDataSource() == nullptr)
+    // A printed form reads its variables and leaves them as they are.
+    if (!fComponent || GetDataSource() == nullptr || IsPrintingForm())
         return;
     VRefPtr<IWriteIntf> current = AdoptRef(_RetainWriteIntf());
     if (current)
