@@ -593,7 +593,9 @@ void VFormObject_Write::Draw(VGraphicContext& ioContext, const VRect& inRect, bo
 
 VJSONObject* VFormObject_Write::RetainJSONDescription() const
 {
-    VJSONObject* description = VFormObject_Control::RetainJSONDescription();
+    // The base object's description: the control's is that of active
+    // objects, which an area is not.
+    VJSONObject* description = RetainBaseJSONDescription();
     if (description == nullptr)
         return nullptr;
     static const char* const kModes[] = {"draft", "page", "embedded"};

@@ -179,6 +179,15 @@ TEST_F(StyledDocArea, TwoAreasShareOneDocumentAndTheOtherFollowsTheEdits)
     EXPECT_EQ(a->GetViewSettings().layoutPageMode, 0);
     EXPECT_EQ(b->GetViewSettings().zoom, 100);
     EXPECT_EQ(DocText(a->GetBoundDocument()), "One");
+    // The description reports the settings as they are now.
+    VRefPtr<VJSONObject> description = AdoptRef(a->RetainJSONDescription());
+    ASSERT_TRUE(description);
+    double zoom = 0;
+    VString mode;
+    EXPECT_TRUE(description->GetPropertyAsNumber(VString("zoom"), zoom));
+    EXPECT_EQ(zoom, 150);
+    EXPECT_TRUE(description->GetPropertyAsString(VString("layoutMode"), mode));
+    EXPECT_EQ(mode.ToStdString(), "draft");
 }
 
 // The area draws its document's text in its rectangle, clipped to it.
