@@ -16,7 +16,7 @@
 
 #include "forms/actions/StdActionURL.h"
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/objects/VFormObjectWriteActionController.h"
+#include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "platform/text/VDocProperty.h"
 #include "values/VLocalizedStrings.h"
 

@@ -9,7 +9,7 @@
 
 #include "forms/actions/StdActionURL.h"
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/objects/VFormObjectWriteActionController.h"
+#include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/runtime/VDataEntry.h"
 #include "values/VLocalizedStrings.h"
 

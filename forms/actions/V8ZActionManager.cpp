@@ -6,6 +6,7 @@
 
 #include "forms/actions/StdActionURL.h"
 #include "forms/actions/V8ZActionNames.h"
+#include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/runtime/V8ZEntryMenuStates.h"
 #include "forms/runtime/VDataEntry.h"

@@ -19,7 +19,7 @@ namespace {
 
 using formevent::kEvent_Click;
 using formevent::kEvent_DoubleClick;
-constexpr uint16_t kKey_Space = 32;
+constexpr uint16_t kBooleanKey_Space = 32;
 // The localized words of true and false.
 constexpr int kBooleanWordsList = 145;
 
@@ -163,7 +163,7 @@ bool VFormObject_BooleanField::DoKey(uint16_t inKeyCode, const VString& inText)
     const int32_t value = ReadLong(*this);
     const int current = query ? (value == 0 ? -1 : value == 2 ? 0 : 1) : (value != 0 ? 1 : 0);
     int next = current;
-    if (inKeyCode == kKey_Space || (inText.GetLength() == 1 && inText[0] == ' ')) {
+    if (inKeyCode == kBooleanKey_Space || (inText.GetLength() == 1 && inText[0] == ' ')) {
         next = current == 1 ? 0 : 1;
     } else if (inText.GetLength() == 1) {
         VString trueWord, falseWord;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forms/actions/StdActionURL.h"
+#include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/framed/VFormObject_Chooser.h"

@@ -366,18 +366,9 @@ VFormObject_Control* FindShortcutControl(const std::vector<VFormObject_runtime*>
 // 40) of a platform key code; 0 for any other key.
 uint16_t ControlKeyCode(uint16_t inPlatformKeyCode);
 
-// The classes of the kinds that have a control of their own. Each behaves
-// as a plain control here. The drop-down list, the hierarchical pop-up menu
-// and the combo box are in VFormObject_ListControls.h.
-#define OVAK_PLAIN_CONTROL(Name)                                                                                       \
-    class Name : public VFormObject_Control {                                                                          \
-    public:                                                                                                            \
-        using VFormObject_Control::VFormObject_Control;                                                                \
-    }
-
-OVAK_PLAIN_CONTROL(VFormObject_Write);
-
-#undef OVAK_PLAIN_CONTROL
+// The drop-down list, the hierarchical pop-up menu and the combo box are in
+// VFormObject_ListControls.h; the styled-document area is in
+// forms/areas/styleddoc/VFormObject_Write.h.
 
 // The text entry object.
 #include "forms/objects/VFormObject_TextEdit.h"

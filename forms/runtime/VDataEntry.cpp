@@ -49,6 +49,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_listView.h"
+#include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormSplitters.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
@@ -1633,6 +1634,12 @@ void saisierec_runtime::Idle(uint32_t inNow)
         else if (auto* web = dynamic_cast<VFormObject_WebView*>(object))
             web->Idle();
     });
+    // Styled-document areas raise the events of a batch of changes once it
+    // is half a second old.
+    forEachObject([&](VFormObject_runtime* object) {
+        if (auto* area = dynamic_cast<VFormObject_Write*>(object); area != nullptr && !fDone)
+            area->DoIdle(uint32_t(uint64_t(inNow) * 1000 / 60));
+    });
     // List windows of the controls follow their data and close on request.
     forEachObject([&](VFormObject_runtime* object) {
         if (auto* control = dynamic_cast<VFormObject_Control*>(object))
@@ -1972,6 +1979,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             framed != nullptr && framed->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
             return true;
         // A text entry under the mouse scrolls its text while it can.
+        if (auto* area = dynamic_cast<VFormObject_Write*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
+            area != nullptr && area->DoScrollWheel(*wheel))
+            return true;
         if (auto* text = dynamic_cast<VFormObject_TextEdit*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             text != nullptr && text->DoScrollWheel(*wheel))
             return true;
@@ -2013,6 +2023,12 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         // A focused list view takes every key but Tab.
         if (auto* view = dynamic_cast<VFormObject_listView*>(fFocus);
             view != nullptr && code != kKey_Tab && c != '\t' && view->HandleKey(*key))
+            return true;
+        // A focused styled-document area takes every key but Tab and Escape
+        // (return ends a paragraph there).
+        if (auto* area = dynamic_cast<VFormObject_Write*>(fFocus); area != nullptr && code != kKey_Tab && c != '\t' &&
+                                                                   code != kKey_Escape && c != 0x1B &&
+                                                                   area->HandleKey(*key))
             return true;
         // Keyboard shortcuts of the controls, then the keys of a focused
         // control (space, return, the arrows of radio groups).

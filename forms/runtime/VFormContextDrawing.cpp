@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_Passive.h"
@@ -207,6 +208,11 @@ void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_r
             (void)grid->DoPrint(ioContext);
         else
             grid->DoPaint(ioContext);
+        return;
+    }
+    // A styled-document area draws its document, on screen and printed.
+    if (auto* area = dynamic_cast<VFormObject_Write*>(&inObject)) {
+        area->Draw(ioContext, rect, IsPrinting());
         return;
     }
     if (inObject.IsWebArea()) {

@@ -743,7 +743,8 @@ VFormObject_runtime* VFormContext_runtime::HitTest(const VPoint& inLocal) const
     for (auto it = fChain.rbegin(); it != fChain.rend(); ++it) {
         if (!(*it)->HitTest(inLocal))
             continue;
-        if ((*it)->GetActiveRecord() != nullptr || (*it)->GetType() == kObjType_Listbox || (*it)->IsWebArea() ||
+        if ((*it)->GetActiveRecord() != nullptr || (*it)->GetType() == kObjType_Listbox ||
+            (*it)->GetType() == kObjType_StyledArea || (*it)->IsWebArea() ||
             dynamic_cast<VFormObject_Subform_list*>(*it) != nullptr)
             return *it;
         // A subform's objects stand in its rectangle.

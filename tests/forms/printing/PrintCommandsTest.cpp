@@ -8,6 +8,8 @@
 #include "forms/printing/VLegacyPrintRecord.h"
 #include "opening/host/V8ZProjectFormLists.h"
 #include "platform/graphics/VPrinter.h"
+#include "platform/gui/VWriteComponent.h"
+#include "platform/text/VDocText.h"
 
 using namespace ovak;
 using namespace printtest;
@@ -277,4 +279,27 @@ TEST_F(PrintCommands, PostScriptFilesCompareWithoutWhatChangesBetweenPrints)
     // A missing file is a file error and false.
     EXPECT_NE(fHarness->Run("vSame:=_8Z PS COMPARE(\"" + fDir + "/none.ps\";\"" + b + "\")\n"), 0);
     EXPECT_FALSE(fHarness->Bool("vSame"));
+}
+
+// A printed form shows the document of its styled-document area's variable
+// in the area's rectangle.
+TEST_F(PrintCommands, AStyledDocumentAreaPrintsItsVariablesDocument)
+{
+    WriteForm("Doc", R"({"markerBody":140,"pages":[{"objects":{}},{"objects":{
+ "doc":{"type":"write","dataSource":"vDoc","left":10,"top":10,"width":300,"height":120}}}]})");
+    Table(kSales)->GetOutputForm().SetFormName(VString());
+    Table(kSales)->GetTableProxy()->_SetFormList(VFormList_json::Create(fDatabase.Get(), kSales));
+    VRefPtr<VWriteComponent> component = AdoptRef(VWriteComponent::RetainComponent(kWriteComponentSignature));
+    ASSERT_TRUE(component);
+    VRefPtr<VDocText> doc(new VDocText(), false);
+    doc->EnsureParagraph();
+    doc->ReplaceText(0, 0, VString("Written in the document.\rIts second paragraph."));
+    VRefPtr<VJSONObject> object = AdoptRef(component->NewDocumentObject(doc.Get(), nullptr));
+    ASSERT_TRUE(fHarness->SetJSONValue("vDoc", VJSONValue(object.Get())));
+    ASSERT_EQ(fHarness->Run("vH:=Print form([Sales];\"Doc\")\nvOK:=OK\nPage break\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(PageCount(), 1);
+    const std::string text = PDFText();
+    EXPECT_NE(text.find("Written in the document."), std::string::npos) << text;
+    EXPECT_NE(text.find("Its second paragraph."), std::string::npos) << text;
 }

@@ -95,6 +95,11 @@
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
 #include "tests/forms/support/KeyInput.h"
+#include "tests/forms/printing/PdfTools.h"
+#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "platform/text/VDocText.h"
+#include "platform/text/VWriteIntf.h"
+#include "platform/graphics/VPrintJob.h"
 
 using namespace ovak;
 using namespace ovak_test;
@@ -8568,4 +8573,114 @@ TEST_F(DataEntryTest, ASingleLineEntryScrollsSidewaysByTheWheelAndAClickFindsThe
     EXPECT_EQ(afterSideways, 24);
     EXPECT_EQ(caret, expected);
     EXPECT_GT(expected, 0);
+}
+
+namespace {
+
+// The styled-document area of the window's form, by name.
+VFormObject_Write* WriteArea(VWindow inWindow, const char* inName)
+{
+    auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(inWindow));
+    return entry == nullptr ? nullptr : dynamic_cast<VFormObject_Write*>(entry->FindObjectByName(VString(inName)));
+}
+
+// The plain text of the document a variable holds ("<none>" without one).
+std::string DocumentTextOf(const champvar_template<256>* inCell)
+{
+    if (inCell == nullptr || inCell->fKind != CV_Object)
+        return "<none>";
+    IWriteIntf* intf = IWriteIntf::FromObject(cv_Get<VJSONObject*>(*inCell, kCVOffPayload));
+    if (intf == nullptr)
+        return "<none>";
+    const VDocText* doc = intf->GetDocument();
+    return doc->GetPlainText(0, std::max(doc->GetLength() - 1, 0)).ToStdString();
+}
+
+}   // namespace
+
+// A styled-document area bound to a variable: the variable gets a new
+// document when the page opens; typed keys land in that document object;
+// onSelectionChange, onAfterEdit and onDataChange run once per batch of
+// changes, half a second (30 ticks) after its first change, and at once
+// when Tab leaves the area, before onLosingFocus. The area prints the typed
+// text.
+TEST_F(DataEntryTest, AStyledDocumentAreaEditsItsVariablesDocumentAndReportsEachBatchOnce)
+{
+    const std::string pdf = fRoot + "area.pdf";
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "doc": {"type": "write", "left": 10, "top": 10, "width": 200, "height": 100, "dataSource": "vDoc",
+              "method": "ObjectMethods/log.8Zm",
+              "events": ["onAfterEdit", "onDataChange", "onSelectionChange", "onLosingFocus"]},
+      "next": {"type": "input", "left": 10, "top": 120, "width": 100, "height": 20, "dataSource": "vNext"}
+    }}]})";
+    std::string afterOpen, afterBatch, beforeIdle, documentText;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        // Idle passes of the dialog at the clock's time.
+        auto idle = [&]() {
+            for (int pass = 0; pass < 2; ++pass) {
+                const uint64_t passes = entry->GetIdlePasses();
+                V8ZScheduler::Get()->WakeUpFiberEventQueue(fProcess);
+                const int64_t deadline = VTaskMgr::GetMilliseconds() + 2000;
+                while (entry->GetIdlePasses() < passes + 1 && VTaskMgr::GetMilliseconds() < deadline)
+                    scanprocess(true, true);
+            }
+        };
+        VFormObject_Write* area = WriteArea(w, "doc");
+        ASSERT_NE(area, nullptr);
+        ASSERT_TRUE(area->HasTextEdit());
+        ASSERT_NE(area->GetBoundDocument(), nullptr);
+        EXPECT_FALSE(area->IsShowingPrivateDocument());
+        // A click gives the area the focus.
+        d.Click(w, {50, 50});
+        Pass();
+        d.GetClock().Advance(60);
+        idle();
+        afterOpen = std::to_string(entry->GetFocusedObject() == area);
+        d.Type(VString("Hi"), w);
+        Pass();
+        d.GetClock().Advance(10);
+        idle();
+        d.Type(VString("!"), w);
+        Pass();
+        d.GetClock().Advance(10);
+        idle();
+        beforeIdle = area->GetVFrameTextEdit()->GetText().ToStdString();
+        // 40 ticks after the first change, 30 after the last one.
+        d.GetClock().Advance(20);
+        idle();
+        d.GetClock().Advance(5);
+        idle();
+        d.Type(VString("x"), w);
+        Pass();
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        afterBatch = area->GetBoundDocument() != nullptr
+                         ? area->GetBoundDocument()->GetDocument()->GetPlainText(0, 4).ToStdString()
+                         : "<none>";
+        // The area prints the document it edits.
+        VPrintSettings settings;
+        settings.SetOutputPath(pdf);
+        VPrintJob job(settings);
+        EXPECT_TRUE(area->PrintDocument(job)) << job.GetLastError();
+        EXPECT_TRUE(job.EndDocument()) << job.GetLastError();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    s.fAfterDialog = [&](int32_t) { documentText = DocumentTextOf(fHarness->Cell("vDoc")); };
+    s.fRead = {"vEvents"};
+    Run(s);
+    EXPECT_EQ(afterOpen, "1");
+    EXPECT_EQ(beforeIdle, "Hi!");
+    EXPECT_EQ(afterBatch, "Hi!x");
+    EXPECT_EQ(documentText, "Hi!x");
+    // The first batch: its edit events once its first change is half a
+    // second old, its selection change after them; the second one at the
+    // Tab, before the focus goes.
+    EXPECT_EQ(s.fValues["vEvents"], "onAfterEdit:doc;onDataChange:doc;onSelectionChange:doc;"
+                                    "onAfterEdit:doc;onDataChange:doc;onSelectionChange:doc;onLosingFocus:doc;");
+    const std::string printed = pdftest::RunTool({"pdftotext", pdf, "-"});
+    EXPECT_NE(printed.find("Hi!x"), std::string::npos) << printed;
 }

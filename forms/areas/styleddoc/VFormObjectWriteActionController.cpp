@@ -1,12 +1,37 @@
-// The styled-document area's texts for the standard actions (see
-// VFormObjectWriteActionController.h).
-#include "forms/objects/VFormObjectWriteActionController.h"
+// The styled-document area's papers and texts for the standard actions
+// (see VFormObjectWriteActionController.h).
+#include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 
 #include <iterator>
 
+#include "platform/graphics/VPrinter.h"
 #include "values/VLocalizedStrings.h"
 
+using ovak::VPaper;
+using ovak::VPrinter;
+using ovak::VRefPtr;
 using ovak::VString;
+
+const std::vector<VRefPtr<VPaper>>& VWritePrintInfo::GetPapers()
+{
+    if (fPapersValid)
+        return fPapers;
+    fPapers.clear();
+    fPrinterName.Clear();
+    if (VRefPtr<VPrinter> printer = VPrinter::RetainSystemDefaultPrinter()) {
+        fPrinterName = printer->GetName();
+        fPapers = printer->GetPaperList();
+    }
+    fPapersValid = true;
+    return fPapers;
+}
+
+void VWritePrintInfo::Clear()
+{
+    fPapersValid = false;
+    fPapers.clear();
+    fPrinterName.Clear();
+}
 
 void VFormObjectWriteActionController::LocalizeString(const VString& inKey, VString& outText)
 {

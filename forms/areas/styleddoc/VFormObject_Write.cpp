@@ -1,0 +1,609 @@
+// The styled-document area: its view over the component, the binding of
+// its variable's document, typing and the batched events, and its drawing
+// and printing through the document layout.
+#include "forms/areas/styleddoc/VFormObject_Write.h"
+
+#include <algorithm>
+
+#include "database/V8ZDatabase.h"
+#include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
+#include "forms/objects/VFormEventCodes.h"
+#include "platform/core/VError.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/graphics/VColor.h"
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "platform/gui/VTickClock.h"
+#include "platform/gui/VWriteComponent.h"
+#include "platform/text/VDocText.h"
+#include "platform/text/VDocTextLayout.h"
+#include "platform/text/VWriteIntf.h"
+#include "values/ChampVar.h"
+#include "values/EntryAttributes8Z.h"
+#include "values/context/VFormContext.h"
+
+using namespace ovak;
+using namespace formevent;
+
+namespace {
+
+// Events wait this long after the first change of a batch.
+constexpr uint32_t kWriteQuietMs = 500;
+// The margin between the area's frame and its text.
+constexpr double kWriteTextMargin = 2;
+
+bool WriteIsLater(uint32_t inNow, uint32_t inSince) { return inSince != 0 && inNow - inSince > kWriteQuietMs; }
+
+// The document's text as the view holds it: every paragraph but the last
+// one's end.
+VString WriteViewTextOf(const VDocText& inDoc) { return inDoc.GetPlainText(0, std::max(inDoc.GetLength() - 1, 0)); }
+
+}   // namespace
+
+VFormObject_Write::VFormObject_Write(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
+                                     const VJSONObject* inDefinition)
+    : VFormObject_Control(inContext, inRecord, inPage, inSource, inDefinition)
+{
+    fComponent.Adopt(VWriteComponent::RetainComponent(kWriteComponentSignature));
+    fContextMenu = std::make_unique<VFormObjectWrite_ContextMenu>(this);
+    if (const writeobj* record = Record()) {
+        if (record->entryAttributes != nullptr && *record->entryAttributes != nullptr) {
+            const saisieatt& att = **record->entryAttributes;
+            // A mode of 3 or more counts as hidden.
+            fHScrollBarMode = att.horizontalScrollBar <= 2 ? att.horizontalScrollBar : 0;
+            fVScrollBarMode = att.verticalScrollBar <= 2 ? att.verticalScrollBar : 0;
+        }
+        fShowSelection = record->showSelection != 0;
+        fSpellCheck = record->spellCheck != 0;
+        fViewSettings = record->documentStyle;
+    }
+}
+
+VFormObject_Write::~VFormObject_Write() { DeleteTEFrame(); }
+
+writeobj* VFormObject_Write::Record() const
+{
+    obj** record = GetRecord();
+    if (record == nullptr || *record == nullptr || (*record)->type != kObjType_StyledArea)
+        return nullptr;
+    return ObjRecord<writeobj>(record);
+}
+
+bool VFormObject_Write::IsPrintingForm() const
+{
+    const VFormContext* context = GetFormContext();
+    return context != nullptr && context->IsPrinting();
+}
+
+uint32_t VFormObject_Write::NowMs()
+{
+    // Never 0, which stands for "no time".
+    return std::max<uint32_t>(uint32_t(uint64_t(VTickClock::GetTicks()) * 1000 / 60), 1);
+}
+
+IWriteIntf* VFormObject_Write::_RetainWriteIntf() const
+{
+    if (!fComponent)
+        return nullptr;
+    VDSCell value{};
+    if (!const_cast<VFormObject_Write*>(this)->GetValue(value, nullptr, false))
+        return nullptr;
+    IWriteIntf* intf = nullptr;
+    if (value.fKind == CV_Object)
+        intf = fComponent->GetDocumentInterface(cv_Get<VJSONObject*>(value, kCVOffPayload));
+    if (intf != nullptr)
+        intf->Retain();
+    DisposeCV(&value);
+    return intf;
+}
+
+bool VFormObject_Write::IsShowingPrivateDocument() const
+{
+    return fPrivateDocument && fBoundDocument && fComponent &&
+           fComponent->GetDocumentInterface(fPrivateDocument.Get()) == fBoundDocument.Get();
+}
+
+bool VFormObject_Write::HoldsMainAttachment() const
+{
+    return fView != nullptr && fBoundDocument && fBoundDocument->GetAttachedView() == fView.get();
+}
+
+IWriteIntf* VFormObject_Write::RetainPrivateDocument()
+{
+    if (!fComponent)
+        return nullptr;
+    if (!fPrivateDocument)
+        fPrivateDocument.Adopt(fComponent->NewDocumentObject(nullptr, GetDatabase()));
+    IWriteIntf* intf = fPrivateDocument ? fComponent->GetDocumentInterface(fPrivateDocument.Get()) : nullptr;
+    if (intf != nullptr)
+        intf->Retain();
+    return intf;
+}
+
+void VFormObject_Write::CheckDataSourceValueKind()
+{
+    // A printed form reads its variables and leaves them as they are.
+    if (!fComponent || GetDataSource() == nullptr || IsPrintingForm())
+        return;
+    VRefPtr<IWriteIntf> current = AdoptRef(_RetainWriteIntf());
+    if (current)
+        return;
+    // No document yet (no object, or an object of another kind): the
+    // variable gets a new empty one; a variable that reads back with
+    // another kind cannot hold it, which is told once.
+    VDSCell cell{};
+    cell.fKind = CV_Object;
+    cv_Set<void*>(cell, kCVOffPayload, fComponent->NewDocumentObject(nullptr, GetDatabase()));
+    (void)SetValue(cell, true);
+    DisposeCV(&cell);
+    VDSCell back{};
+    if (!GetValue(back, nullptr, false))
+        return;
+    if (back.fKind == CV_Object) {
+        fReportWrongValueKind = true;
+    } else if (fReportWrongValueKind) {
+        (void)vThrowError(VE_WRITE_NO_DOCUMENT_TEXT);
+        fReportWrongValueKind = false;
+    }
+    DisposeCV(&back);
+}
+
+void VFormObject_Write::CreateTEFrame()
+{
+    if (fView != nullptr || !fComponent || IsPrintingForm())
+        return;
+    const writeobj* record = Record();
+    const bool enterable = record == nullptr || record->entryAttributes == nullptr ||
+                           *record->entryAttributes == nullptr || (*record->entryAttributes)->enterable != 0;
+    const bool editable = !IsDimmed() && enterable;
+    uint32_t mask = 0xb0095;
+    if (fVScrollBarMode != 0)
+        mask |= VWriteComponent::kView_VerticalScroll;
+    if (fHScrollBarMode != 0)
+        mask |= VWriteComponent::kView_HorizontalScroll;
+    if (!editable)
+        mask |= VWriteComponent::kView_ReadOnly;
+    fView = fComponent->NewView(GetViewRect(-1), mask);
+    if (fView == nullptr)
+        return;
+    fView->SetStyledScrap(true);
+    fView->ShowRefs(GetRefsDisplayMask());
+    fView->SetScrollBarsMode(fHScrollBarMode, fVScrollBarMode);
+    fView->EnableSpellCheck(fSpellCheck);
+    fFrameDeferred = false;
+    _SetValueToFrame(IsFocused());
+    fView->Select(0, 0, false);
+    fView->ResetUndoRedo();
+    fSeenViewStamp = fView->GetChangeStamp();
+    RequestInval();
+}
+
+void VFormObject_Write::DeleteTEFrame()
+{
+    _UnbindValueFromFrame();
+    fView.reset();
+}
+
+void VFormObject_Write::_UnbindValueFromFrame()
+{
+    if (!fBoundDocument)
+        return;
+    if (fWatcher != 0)
+        fBoundDocument->RemoveWatcher(fWatcher);
+    fWatcher = 0;
+    if (fView != nullptr && fBoundDocument->GetAttachedView() == fView.get())
+        fBoundDocument->SetAttachedView(nullptr);
+    fBoundDocument = nullptr;
+}
+
+void VFormObject_Write::_SetValueToFrame(bool inFocused)
+{
+    if (fView == nullptr)
+        return;
+    VRefPtr<IWriteIntf> candidate = AdoptRef(_RetainWriteIntf());
+    if (candidate)
+        fPrivateDocument = nullptr;
+    else
+        candidate = AdoptRef(RetainPrivateDocument());
+    if (fBoundDocument.Get() != candidate.Get())
+        _UnbindValueFromFrame();
+    if (!candidate) {
+        fSeenViewStamp = fView->GetChangeStamp();
+        fPendingChangeTime = 0;
+        return;
+    }
+    // The focused area, or the first to show the document, holds the main
+    // attachment; the others follow the document's changes.
+    if (inFocused || candidate->GetAttachedView() == nullptr)
+        candidate->SetAttachedView(fView.get());
+    if (fBoundDocument.Get() != candidate.Get()) {
+        fBoundDocument = candidate;
+        fWatcher = fBoundDocument->AddWatcher([this](VDocText*) {
+            if (!fLoading && fView != nullptr)
+                LoadViewFromDocument();
+        });
+        LoadViewFromDocument();
+    }
+    fSeenViewStamp = fView->GetChangeStamp();
+    fPendingChangeTime = 0;
+}
+
+void VFormObject_Write::LoadViewFromDocument()
+{
+    VDocText* doc = fBoundDocument ? fBoundDocument->GetDocument() : nullptr;
+    if (fView == nullptr || doc == nullptr)
+        return;
+    const VString text = WriteViewTextOf(*doc);
+    if (!text.EqualToStringRaw(fView->GetText())) {
+        int32_t start = 0, end = 0;
+        fView->GetSelection(start, end);
+        fView->SetText(text);
+        fView->Select(start, end, false);
+    }
+    fViewText = text;
+    RequestInval();
+}
+
+void VFormObject_Write::StoreViewIntoDocument()
+{
+    if (fView == nullptr || !fBoundDocument)
+        return;
+    const VString& now = fView->GetText();
+    if (now.EqualToStringRaw(fViewText))
+        return;
+    // The part that differs: what both texts share at their start and at
+    // their end stays, with its styles.
+    const int32_t oldLength = int32_t(fViewText.GetLength()), newLength = int32_t(now.GetLength());
+    int32_t prefix = 0;
+    while (prefix < oldLength && prefix < newLength && fViewText[prefix] == now[prefix])
+        ++prefix;
+    int32_t suffix = 0;
+    while (suffix < oldLength - prefix && suffix < newLength - prefix &&
+           fViewText[oldLength - 1 - suffix] == now[newLength - 1 - suffix])
+        ++suffix;
+    VString inserted;
+    now.GetSubString(prefix + 1, newLength - suffix - prefix, inserted);
+    fLoading = true;
+    {
+        IDocText* text = nullptr;
+        stWriteGetDocumentInterface scope(fBoundDocument.Get(), text, false, true);
+        if (text != nullptr)
+            (void)text->ReplaceRangeByText(inserted, nullptr, prefix, oldLength - suffix);
+    }
+    fLoading = false;
+    // The document may have shaped the text (line ends): the view follows.
+    fViewText = now;
+    LoadViewFromDocument();
+}
+
+void VFormObject_Write::DoPageOpened(int32_t inPage)
+{
+    VFormObject_Control::DoPageOpened(inPage);
+    fPendingAfterEdit = fPendingDataChange = fPendingSelectionChange = false;
+    fReportWrongValueKind = true;
+    CheckDataSourceValueKind();
+    if (IsHidden())
+        fFrameDeferred = true;
+    else
+        CreateTEFrame();
+    fContextMenu->_UpdateDeferredColorMenus();
+}
+
+void VFormObject_Write::DoPageClosed(int32_t inPage)
+{
+    FlushPendingEvents();
+    fPendingSelectionChange = false;
+    DeleteTEFrame();
+    VFormObject_Control::DoPageClosed(inPage);
+}
+
+void VFormObject_Write::DoSetHidden(bool inHidden)
+{
+    VFormObject_Control::DoSetHidden(inHidden);
+    if (inHidden) {
+        if (fView != nullptr)
+            _UnbindValueFromFrame();
+        return;
+    }
+    if (fView == nullptr && fFrameDeferred)
+        CreateTEFrame();
+    else if (fView != nullptr)
+        _SetValueToFrame(IsFocused());
+}
+
+bool VFormObject_Write::DoSynchronize(bool inPending)
+{
+    (void)inPending;
+    if (fView == nullptr)
+        return false;
+    // A new object in the variable is bound; the same one keeps its text.
+    VRefPtr<IWriteIntf> now = AdoptRef(_RetainWriteIntf());
+    if (now.Get() == fBoundDocument.Get() || (!now && IsShowingPrivateDocument()))
+        return false;
+    _SetValueToFrame(IsFocused());
+    RequestInval();
+    return true;
+}
+
+void VFormObject_Write::DoViewRectChanged(const VRect& inOld, const VRect& inNew, int32_t inReason)
+{
+    VFormObject_Control::DoViewRectChanged(inOld, inNew, inReason);
+    fAreaLayout = LayoutCache();
+}
+
+bool VFormObject_Write::DoIsFocusable(int32_t inMode) const
+{
+    (void)inMode;
+    const writeobj* record = Record();
+    return record != nullptr && record->focusable != 0;
+}
+
+bool VFormObject_Write::DoTakeFocus()
+{
+    (void)VFormObject_Control::DoTakeFocus();
+    if (fView != nullptr) {
+        _SetValueToFrame(true);
+        fContextMenu->_UpdateMenu(fView->IsEnabledWYSIWYGInHTML());
+    }
+    RequestInval();
+    return true;
+}
+
+bool VFormObject_Write::DoLoseFocus(bool inValidate)
+{
+    FlushPendingEvents();
+    (void)VFormObject_Control::DoLoseFocus(inValidate);
+    RequestInval();
+    return true;
+}
+
+bool VFormObject_Write::DoValidateInput()
+{
+    FlushPendingEvents();
+    return true;
+}
+
+void VFormObject_Write::_TouchStamp()
+{
+    fSeenViewStamp = fView != nullptr ? fView->GetChangeStamp() : 0;
+    if (VDataSource* source = GetDataSource())
+        source->TouchStamp();
+    fPendingChangeTime = 0;
+}
+
+void VFormObject_Write::CallSelectionChange()
+{
+    fPendingSelectionChange = false;
+    (void)CallCycle(kEvent_SelectionChange);
+}
+
+void VFormObject_Write::FlushPendingEvents()
+{
+    if (fPendingChangeTime != 0)
+        _TouchStamp();
+    if (fPendingAfterEdit) {
+        fPendingAfterEdit = false;
+        (void)CallCycle(kEvent_AfterEdit);
+    }
+    if (fPendingDataChange) {
+        fPendingDataChange = false;
+        (void)CallCycle(kEvent_DataChange);
+    }
+    if (fPendingSelectionChange)
+        CallSelectionChange();
+}
+
+void VFormObject_Write::NoteSelectionChange(int32_t inStart, int32_t inEnd, uint32_t inNowMs)
+{
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    if (start == inStart && end == inEnd)
+        return;
+    fSelectionChangeTime = inNowMs;
+    fPendingSelectionChange = true;
+}
+
+bool VFormObject_Write::HandleKey(const VKeyEvent& inKey)
+{
+    if (fView == nullptr)
+        return false;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    const uint32_t stamp = fView->GetChangeStamp();
+    const uint16_t code = inKey.GetKeyCode();
+    const VString& typed = inKey.GetText();
+    // Return and enter end a paragraph.
+    const bool paragraphEnd =
+        code == 36 || code == 76 || (typed.GetLength() == 1 && (typed[0] == '\r' || typed[0] == 3));
+    if (paragraphEnd)
+        (void)fView->TypeText(VString("\r"));
+    else
+        (void)fView->HandleKey(inKey);
+    const uint32_t now = NowMs();
+    if (fView->GetChangeStamp() != stamp) {
+        StoreViewIntoDocument();
+        if (fPendingChangeTime == 0)
+            fPendingChangeTime = now;
+        fPendingAfterEdit = fPendingDataChange = true;
+    }
+    NoteSelectionChange(start, end, now);
+    RequestInval();
+    return true;
+}
+
+void VFormObject_Write::DoIdle(uint32_t inNowMs)
+{
+    if (fView == nullptr)
+        return;
+    if (fPendingSelectionChange && WriteIsLater(inNowMs, fSelectionChangeTime))
+        CallSelectionChange();
+    // A change made by the view itself (undo, paste through an action) is
+    // seen by its stamp.
+    if (fPendingChangeTime == 0 && fView->GetChangeStamp() != fSeenViewStamp) {
+        StoreViewIntoDocument();
+        fPendingChangeTime = inNowMs;
+        fPendingDataChange = true;
+    }
+    if (fPendingChangeTime == 0 || !WriteIsLater(inNowMs, fPendingChangeTime))
+        return;
+    _TouchStamp();
+    if (fPendingAfterEdit) {
+        fPendingAfterEdit = false;
+        (void)CallCycle(kEvent_AfterEdit);
+    }
+    if (fPendingDataChange) {
+        fPendingDataChange = false;
+        (void)CallCycle(kEvent_DataChange);
+    }
+}
+
+bool VFormObject_Write::DoCanScrollWheelHorizontal() const
+{
+    return fView != nullptr && (fHScrollBarMode != 0 || fView->HasHorizontalScrolling());
+}
+
+bool VFormObject_Write::DoCanScrollWheelVertical() const
+{
+    return fView != nullptr && (fVScrollBarMode != 0 || fView->HasVerticalScrolling());
+}
+
+bool VFormObject_Write::DoScrollWheel(const VWheelEvent& inEvent)
+{
+    if (fView == nullptr)
+        return false;
+    const auto dy = double(int32_t(-12 * inEvent.GetDeltaY())), dx = double(int32_t(-12 * inEvent.GetDeltaX()));
+    // The text scrolls as far as its lines go below the area (it wraps at
+    // the area's width: nothing sideways).
+    const VRect rect = GetViewRect(-1);
+    const double height = GetTextHeightForPrinting();
+    fView->SetScrollRange(0, 0, std::max(0.0, height - rect.height));
+    bool moved = false;
+    if (dy != 0 && DoCanScrollWheelVertical())
+        moved = fView->ScrollBy(0, dy) || moved;
+    if (dx != 0 && DoCanScrollWheelHorizontal())
+        moved = fView->ScrollBy(dx, 0) || moved;
+    if (moved)
+        RequestInval();
+    return moved;
+}
+
+void VFormObject_Write::GetHighlightedText(int32_t& outStart, int32_t& outEnd) const
+{
+    outStart = outEnd = -1;
+    if (fView != nullptr)
+        fView->GetSelection(outStart, outEnd);
+}
+
+void VFormObject_Write::Select(int32_t inStart, int32_t inEnd)
+{
+    if (fView == nullptr)
+        return;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    fView->Select(inStart, inEnd, false);
+    NoteSelectionChange(start, end, NowMs());
+    RequestInval();
+}
+
+void VFormObject_Write::SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical)
+{
+    if (inHorizontal >= 0 && inHorizontal <= 2)
+        fHScrollBarMode = inHorizontal;
+    if (inVertical >= 0 && inVertical <= 2)
+        fVScrollBarMode = inVertical;
+    if (fView != nullptr)
+        fView->SetScrollBarsMode(fHScrollBarMode, fVScrollBarMode);
+}
+
+void VFormObject_Write::GetScrollBarsMode(int32_t& outHorizontal, int32_t& outVertical) const
+{
+    outHorizontal = outVertical = 0;
+    if (fView != nullptr)
+        fView->GetScrollBarsMode(outHorizontal, outVertical);
+}
+
+VDocTextLayout* VFormObject_Write::RetainLayout(LayoutCache& ioCache, bool inAreaFlow)
+{
+    // A printed form has no view: the variable's document, else the
+    // private one.
+    VRefPtr<IWriteIntf> intf = fBoundDocument;
+    if (!intf)
+        intf = AdoptRef(_RetainWriteIntf());
+    if (!intf)
+        intf = AdoptRef(RetainPrivateDocument());
+    VDocText* doc = intf ? intf->GetDocument() : nullptr;
+    if (doc == nullptr)
+        return nullptr;
+    const double width = GetViewRect(-1).width;
+    // The layout is kept for the same document only while its text is the
+    // one laid out: a later print of the edited document shows the edits.
+    if (!ioCache.fLayout || ioCache.fDocument.Get() != doc || ioCache.fStamp != doc->GetDocStamp() ||
+        ioCache.fWidth != width) {
+        ioCache.fLayout.Adopt(new VDocTextLayout(doc));
+        ioCache.fDocument = VRefPtr<VDocText>(doc);
+        ioCache.fStamp = doc->GetDocStamp();
+        ioCache.fWidth = width;
+        VDocTextLayout& layout = *ioCache.fLayout;
+        if (inAreaFlow) {
+            layout.SetLayoutPageMode(kLayoutPageMode_Embedded);
+            layout.SetPageMargins(kWriteTextMargin, kWriteTextMargin, kWriteTextMargin, kWriteTextMargin);
+            layout.SetPageSize(std::max(width, 2 * kWriteTextMargin + 1), layout.GetPageHeight());
+        } else {
+            layout.SetLayoutPageMode(fViewSettings.layoutPageMode == 0 ? kLayoutPageMode_Draft : kLayoutPageMode_Page);
+        }
+    }
+    ioCache.fLayout->Retain();
+    return ioCache.fLayout.Get();
+}
+
+bool VFormObject_Write::PrintDocument(VPrintJob& ioJob)
+{
+    VRefPtr<VDocTextLayout> layout = AdoptRef(RetainPrintLayout());
+    return layout && layout->Print(ioJob);
+}
+
+double VFormObject_Write::GetTextHeightForPrinting()
+{
+    VRefPtr<VDocTextLayout> layout = AdoptRef(RetainAreaLayout());
+    return layout ? layout->GetPagedHeight() : 0;
+}
+
+void VFormObject_Write::Draw(VGraphicContext& ioContext, const VRect& inRect, bool inPrinting)
+{
+    ioContext.SaveContext();
+    ioContext.ClipRect(inRect);
+    ioContext.SetFillColor(VColor(255, 255, 255));
+    ioContext.FillRect(inRect);
+    // The screen shows the view's document (none without the component);
+    // printing the variable's.
+    if (inPrinting || fView != nullptr) {
+        VRefPtr<VDocTextLayout> layout = AdoptRef(RetainAreaLayout());
+        if (layout) {
+            const double scrolled = inPrinting || fView == nullptr ? 0 : fView->GetScrollPosition().y;
+            layout->DrawFlow(ioContext, VPoint{inRect.x, inRect.y - scrolled});
+        }
+    }
+    (void)ioContext.RestoreContext();   // the clip pushed above
+    if (!inPrinting) {
+        ioContext.SetLineColor(VColor(128, 128, 128));
+        ioContext.FrameRect(inRect);
+    }
+}
+
+VJSONObject* VFormObject_Write::RetainJSONDescription() const
+{
+    // The base object's description: the control's is that of active
+    // objects, which an area is not.
+    VJSONObject* description = RetainBaseJSONDescription();
+    if (description == nullptr)
+        return nullptr;
+    static const char* const kModes[] = {"draft", "page", "embedded"};
+    // A property that cannot be set leaves the description without it.
+    (void)description->SetProperty(VString("dpi"), VJSONValue(double(fViewSettings.dpi)));
+    (void)description->SetProperty(VString("zoom"), VJSONValue(double(fViewSettings.zoom)));
+    if (fViewSettings.layoutPageMode <= 2)
+        (void)description->SetProperty(VString("layoutMode"),
+                                       VJSONValue(VString(kModes[fViewSettings.layoutPageMode])));
+    return description;
+}

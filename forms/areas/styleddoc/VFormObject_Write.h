@@ -1,0 +1,180 @@
+// The styled-document area (form object type 25): it shows and edits the
+// document held by its variable in a styled-text view that the component
+// "wri1" makes. At page opening the variable gets a new document when it
+// holds none (a variable that cannot hold one raises "wri1" 102 once and
+// the area shows a private empty document); typing changes the document
+// object itself, and onAfterEdit, onDataChange and onSelectionChange run
+// once per batch, 500 ms after the first change or at once when the focus
+// leaves. Two areas of one document: the focused one holds the main
+// attachment and edits, the others follow through the document's watchers.
+// Printing lays the document out once per change of its stamp.
+// Thread rule: the process that runs the area's form.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "forms/records/VFormRecords.h"
+#include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+class IWriteIntf;
+class VDocText;
+class VDocTextLayout;
+class VGraphicContext;
+class VJSONObject;
+class VKeyEvent;
+class VWheelEvent;
+class VPrintJob;
+class VStyledTextEditView;
+class VWriteComponent;
+}   // namespace ovak
+class VFormObjectWrite_ContextMenu;
+
+class VFormObject_Write : public VFormObject_Control {
+public:
+    VFormObject_Write(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
+                      const ovak::VJSONObject* inDefinition);
+    ~VFormObject_Write() override;
+    VFormObject_Write(const VFormObject_Write&) = delete;
+    VFormObject_Write& operator=(const VFormObject_Write&) = delete;
+
+    int32_t GetUserType() const override { return 41; }
+
+    // The document interface of the area's value (one reference), null when
+    // the value is not a document object of the component.
+    [[nodiscard]] ovak::IWriteIntf* _RetainWriteIntf() const;
+    // The interface attached to the view: the variable's, or the private
+    // document's (not retained; null without a view or component).
+    ovak::IWriteIntf* GetBoundDocument() const { return fBoundDocument.Get(); }
+    bool IsShowingPrivateDocument() const;
+
+    // The view: none while the page is closed, while the area is hidden at
+    // page opening, in a printed form and without the component.
+    ovak::VStyledTextEditView* GetVFrameTextEdit() const { return fView.get(); }
+    bool HasTextEdit() const { return fView != nullptr; }
+    bool IsTEFrameDeferred() const { return fFrameDeferred; }
+    // Whether this area's view holds the document's main attachment.
+    bool HoldsMainAttachment() const;
+
+    // Page and visibility.
+    void DoPageOpened(int32_t inPage) override;
+    void DoPageClosed(int32_t inPage) override;
+    void DoSetHidden(bool inHidden) override;
+    bool DoSynchronize(bool inPending) override;
+    void DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew, int32_t inReason) override;
+
+    // Focus: the focused area binds with the main attachment; leaving
+    // passes the pending events on at once.
+    bool DoIsFocusable(int32_t inMode) const override;
+    bool DoTakeFocus() override;
+    bool DoLoseFocus(bool inValidate) override;
+    bool DoValidateInput() override;
+    bool TakesControlKeys() const override { return false; }
+
+    // A key for the focused area: the view edits, the document follows.
+    // True when there is a view (the key is the area's).
+    bool HandleKey(const ovak::VKeyEvent& inKey);
+    // The form's idle time (milliseconds of the tick clock): a change or a
+    // selection change 500 ms old raises its events.
+    void DoIdle(uint32_t inNowMs);
+
+    // The wheel over the area: 12 points a step (trunc(-12 x delta)) each
+    // way the area may scroll: a shown bar that way, or a view that scrolls
+    // that way. True when the text moved.
+    bool DoScrollWheel(const ovak::VWheelEvent& inEvent);
+    bool DoCanScrollWheelHorizontal() const;
+    bool DoCanScrollWheelVertical() const;
+
+    // The selection in the view's positions; -1, -1 without a view.
+    void GetHighlightedText(int32_t& outStart, int32_t& outEnd) const;
+    void Select(int32_t inStart, int32_t inEnd);
+
+    // The scroll-bar modes (0 hidden, 1 visible, 2 automatic); a value
+    // outside 0 to 2 leaves that mode. Read from the view: 0, 0 without one.
+    void SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical);
+    void GetScrollBarsMode(int32_t& outHorizontal, int32_t& outVertical) const;
+
+    // The view settings: the record's at creation, kept across the closing
+    // of the page.
+    const VWriteDocumentStyle& GetViewSettings() const { return fViewSettings; }
+    void SetViewSettings(const VWriteDocumentStyle& inSettings) { fViewSettings = inSettings; }
+    // The reference display mask the settings give the view and layouts.
+    uint32_t GetRefsDisplayMask() const { return fViewSettings.showReferences == 1 ? 0x556u : 0x155u; }
+
+    // Draws the document in the rectangle: its flow at the area's width,
+    // from the view's scroll position; printed, from the top.
+    void Draw(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inPrinting);
+    // The layout printing uses, in pages of the view settings' mode (one
+    // reference), laid out again only for another document or after the
+    // document changed.
+    [[nodiscard]] ovak::VDocTextLayout* RetainPrintLayout() { return RetainLayout(fPrintLayout, false); }
+    // The layout the area draws and measures with: one flow at its width.
+    [[nodiscard]] ovak::VDocTextLayout* RetainAreaLayout() { return RetainLayout(fAreaLayout, true); }
+    // Prints the document's pages into a job; false with the job's error.
+    [[nodiscard]] bool PrintDocument(ovak::VPrintJob& ioJob);
+    // The height the document takes at the area's width.
+    double GetTextHeightForPrinting();
+
+    // The area's standard actions and its context menu, both built on it.
+    VFormObjectWriteActionController& GetActionController() { return fActionController; }
+    VFormObjectWrite_ContextMenu* GetContextMenu() const { return fContextMenu.get(); }
+
+    // The description of the area with its state.
+    ovak::VJSONObject* RetainJSONDescription() const override;
+
+private:
+    writeobj* Record() const;
+    bool IsPrintingForm() const;
+    void CreateTEFrame();
+    void DeleteTEFrame();
+    // Binds the variable's document (or the private one) to the view.
+    void _SetValueToFrame(bool inFocused);
+    void _UnbindValueFromFrame();
+    // Gives the variable a new document when its value is not an object.
+    void CheckDataSourceValueKind();
+    ovak::IWriteIntf* RetainPrivateDocument();
+    // The view shows the bound document's text again (the selection kept
+    // inside it).
+    void LoadViewFromDocument();
+    // Puts the view's edit into the document: the range that differs.
+    void StoreViewIntoDocument();
+    void _TouchStamp();
+    void FlushPendingEvents();
+    void CallSelectionChange();
+    void NoteSelectionChange(int32_t inStart, int32_t inEnd, uint32_t inNowMs);
+    static uint32_t NowMs();
+
+    ovak::VRefPtr<ovak::VWriteComponent> fComponent;
+    VFormObjectWriteActionController fActionController{this};
+    std::unique_ptr<VFormObjectWrite_ContextMenu> fContextMenu;
+    std::unique_ptr<ovak::VStyledTextEditView> fView;
+    ovak::VRefPtr<ovak::IWriteIntf> fBoundDocument;
+    uint32_t fWatcher = 0;   // the watcher number on fBoundDocument, 0 for none
+    ovak::VRefPtr<ovak::VJSONObject> fPrivateDocument;
+    // A layout with the document, change stamp and width it was made for.
+    struct LayoutCache {
+        ovak::VRefPtr<ovak::VDocTextLayout> fLayout;
+        ovak::VRefPtr<ovak::VDocText> fDocument;
+        uint32_t fStamp = 0;
+        double fWidth = 0;
+    };
+    ovak::VDocTextLayout* RetainLayout(LayoutCache& ioCache, bool inAreaFlow);
+    LayoutCache fPrintLayout, fAreaLayout;
+    VWriteDocumentStyle fViewSettings;
+    ovak::VString fViewText;   // the document text the view last agreed with
+    int32_t fHScrollBarMode = 0, fVScrollBarMode = 0;
+    bool fFocusable = true;
+    bool fFrameDeferred = false;
+    bool fShowSelection = false;
+    bool fSpellCheck = false;
+    bool fLoading = false;   // the view is being filled from the document
+    uint32_t fSeenViewStamp = 0;
+    uint32_t fPendingChangeTime = 0;
+    uint32_t fSelectionChangeTime = 0;
+    bool fPendingAfterEdit = false, fPendingDataChange = false, fPendingSelectionChange = false;
+    bool fReportWrongValueKind = true;
+};
