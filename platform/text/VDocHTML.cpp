@@ -329,6 +329,9 @@ VDocClassStyle* dochtml_ReadStyleSheet(const DocHTMLTag& inTag, const std::u16st
     if (const std::u16string* element = inTag.Find("data-8z-element"))
         style->SetElementName(text_detail::FromU16(*element));
     style->SetTextStyle(base.GetBaseStyle());
+    if (const std::u16string* orientation = inTag.Find("data-8z-page-orientation");
+        orientation != nullptr && (*orientation == u"landscape" || *orientation == u"portrait"))
+        style->GetProperties()[kDOC_PROP_PAGE_ORIENTATION].SetString(text_detail::FromU16(*orientation));
     return style;
 }
 
@@ -349,6 +352,10 @@ VString VDocHTMLParserSerializer::SerializeDocument(const VDocText& inDoc)
             dochtml_NumberAttribute(out, "data-8z-target", double(target));
             if (!sheet->GetElementName().IsEmpty())
                 dochtml_Attribute(out, "data-8z-element", sheet->GetElementName());
+            // A section's page orientation.
+            if (const auto orientation = sheet->GetProperties().find(kDOC_PROP_PAGE_ORIENTATION);
+                orientation != sheet->GetProperties().end())
+                dochtml_Attribute(out, "data-8z-page-orientation", orientation->second.GetString());
             out += ">";
             VStyledText base;
             base.SetBaseStyle(sheet->GetTextStyle());
@@ -356,7 +363,13 @@ VString VDocHTMLParserSerializer::SerializeDocument(const VDocText& inDoc)
             out += "</template>";
         }
     }
-    out += "</head><body>";
+    out += "</head><body";
+    // The document's page size, in points.
+    if (double width = 0, height = 0; inDoc.GetPageSize(width, height)) {
+        dochtml_NumberAttribute(out, "data-8z-page-width", width);
+        dochtml_NumberAttribute(out, "data-8z-page-height", height);
+    }
+    out += ">";
     for (const auto& container : inDoc.GetPageContainers()) {
         out += "<div";
         dochtml_Attribute(out, "data-8z-page", container->GetClass());
@@ -428,6 +441,13 @@ VDocText* VDocHTMLParserSerializer::ParseDocument(const VString& inXHTML)
             node = doc.Get();
         } else if ((tag.fName == "head" || tag.fName == "body") && parentName == "html" && parent != nullptr) {
             node = doc.Get();
+            // A page size that is no pair of positive sizes is left out.
+            const std::u16string* width = tag.Find("data-8z-page-width");
+            const std::u16string* height = tag.Find("data-8z-page-height");
+            double w = 0, h = 0;
+            if (tag.fName == "body" && width != nullptr && height != nullptr && dochtml_ReadNumber(*width, w) &&
+                dochtml_ReadNumber(*height, h) && w > 0 && h > 0 && w < 1e6 && h < 1e6)
+                doc->SetPageSize(w, h);
         } else if (tag.fName == "p" && parent != nullptr &&
                    (parentName == "body" || parentName == "td" || parentName == "div")) {
             std::u16string content;

@@ -154,6 +154,34 @@ TEST(DocStoredForm, XHTMLCarriesTheWholeDocumentAndReadsBackTheSame)
     EXPECT_EQ(floating.GetProperties().at(kDOC_PROP_WIDTH).GetNumbers().at(0), 120);
 }
 
+TEST(DocStoredForm, PageSizeAndSectionOrientationsAreKept)
+{
+    VRefPtr<VDocText> doc = MakeRichDoc();
+    doc->SetPageSize(300, 400.5);
+    doc->SetSectionOrientation(2, true);
+    doc->SetSectionOrientation(1, false);
+    VRefPtr<VDocText> back(VDocHTMLParserSerializer::ParseDocument(VDocHTMLParserSerializer::SerializeDocument(*doc)),
+                           false);
+    ASSERT_TRUE(back);
+    double width = 0, height = 0;
+    ASSERT_TRUE(back->GetPageSize(width, height));
+    EXPECT_EQ(width, 300);
+    EXPECT_EQ(height, 400.5);
+    EXPECT_EQ(back->GetSectionOrientation(1), 0);
+    EXPECT_EQ(back->GetSectionOrientation(2), 1);
+
+    // A size that is no pair of positive numbers and an orientation of
+    // another word are left out.
+    const VString odd("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
+                      "<head><template data-8z-class=\"section1\" data-8z-target=\"1\" "
+                      "data-8z-page-orientation=\"sideways\"></template></head>"
+                      "<body data-8z-page-width=\"-3\" data-8z-page-height=\"400\"><p>x</p></body></html>\n");
+    VRefPtr<VDocText> plain(VDocHTMLParserSerializer::ParseDocument(odd), false);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->GetPageSize(width, height));
+    EXPECT_EQ(plain->GetSectionOrientation(1), -1);
+}
+
 TEST(DocStoredForm, XHTMLThatDoesNotParseGivesNoDocumentAndUnknownElementsAreDropped)
 {
     std::string deep = "<html><body>";
