@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -278,10 +280,29 @@ TEST_F(FilterStoreTest, AReadOnlyFileLocksTheProjectStore)
     ASSERT_TRUE(ReloadFilters(&fDatabase));
     VRefPtr<VFilterManager> store = VFilterManager::GetFilterManager(&fDatabase);
     ASSERT_TRUE(store);
-    if (::access(FiltersPath().c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running with rights that write read-only files";
-    EXPECT_TRUE(store->IsLocked());
-    EXPECT_FALSE(store->Save());
+    if (::access(FiltersPath().c_str(), W_OK) != 0) {
+        EXPECT_TRUE(store->IsLocked());
+        EXPECT_FALSE(store->Save());
+        return;
+    }
+    // Rights that write read-only files (the super-user): the store is
+    // asked by a child process of an ordinary user, who may read the
+    // project's folders but write nothing in them.
+    ASSERT_EQ(::geteuid(), 0u) << "a read-only file that its user may write";
+    for (std::filesystem::path folder = std::filesystem::path(FiltersPath()).parent_path();
+         folder.string().size() >= fRoot.size() - 1; folder = folder.parent_path())
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        ::_exit(!dropped ? 3 : !store->IsLocked() ? 4 : store->Save() ? 5 : 0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not become an ordinary user, 4: not locked, 5: saved";
+    EXPECT_NE(ReadFilters().find("\"Zip\""), std::string::npos);
 }
 
 }   // namespace
