@@ -106,10 +106,21 @@ using formevent::kEvent_Validate;
 // Virtual key codes of the keys the data entry acts on.
 constexpr uint16_t kKey_Return = 36, kKey_Tab = 48, kKey_Backspace = 51, kKey_Escape = 53, kKey_Enter = 76;
 
-// How long the modal loop sleeps between passes when nothing is due: it
-// notices a window resized by the user within a sixth of a second, and
-// stays far under one per cent of a core while it waits.
-constexpr int32_t kIdleWaitTicks = 10;
+// How long a form lets its process sleep between idle passes when nothing
+// is due (a tenth of a second: a window resized by the user is noticed
+// soon, and the wait stays far under one per cent of a core), and while an
+// object animates.
+constexpr int32_t kIdleBaseTicks = 6, kFastIdleTicks = 2;
+
+int32_t GreatestCommonDivisor(int32_t inA, int32_t inB)
+{
+    while (inB != 0) {
+        const int32_t rest = inA % inB;
+        inA = inB;
+        inB = rest;
+    }
+    return inA;
+}
 
 VString Trimmed(const VString& inText)
 {
@@ -1557,6 +1568,7 @@ void saisierec_runtime::Resume()
 void saisierec_runtime::Idle(uint32_t inNow)
 {
     ++fIdlePasses;
+    fFastIdleRequested = false;
     // An input form over the list has the window: it idles instead, and
     // its close is handled once it asked for it and runs no method.
     if (fInputForm) {
@@ -1627,9 +1639,11 @@ void saisierec_runtime::Idle(uint32_t inNow)
         // Indeterminate progress indicators move on (their clock in
         // milliseconds), static pictures of several frames play, web areas
         // report what their viewers did, in this process.
-        if (auto* indicator = dynamic_cast<VFormObject_ThermoRuler*>(object))
+        if (auto* indicator = dynamic_cast<VFormObject_ThermoRuler*>(object)) {
             indicator->DoIdle(uint32_t(uint64_t(inNow) * 1000 / 60));
-        else if (auto* picture = dynamic_cast<VFromObject_StaticPicture*>(object))
+            if (indicator->IsAnimating())
+                RequestFastIdle();
+        } else if (auto* picture = dynamic_cast<VFromObject_StaticPicture*>(object))
             picture->DoIdle(inNow);
         else if (auto* web = dynamic_cast<VFormObject_WebView*>(object))
             web->Idle();
@@ -1682,6 +1696,27 @@ void saisierec_runtime::Idle(uint32_t inNow)
     if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture()); captured != nullptr && !fDone)
         captured->DoMouseCaptureIdle(
             ToFormPoint(captured, fWindow.GlobalToLocal(VWindowServer::Get().GetMousePosition())));
+}
+
+int32_t saisierec_runtime::GetIdlingPeriod() const
+{
+    if (fInputForm)
+        return fInputForm->GetIdlingPeriod();
+    if (GetCapture() != nullptr || fDraggingWindow || fTrackingScroller || fDragCandidate != nullptr || fDraggingObject)
+        return 1;
+    if (fObjectToGo)
+        return 0;
+    return ComputeTimerIdlingPeriod(fFastIdleRequested ? kFastIdleTicks : kIdleBaseTicks);
+}
+
+int32_t saisierec_runtime::ComputeTimerIdlingPeriod(int32_t inBase) const
+{
+    if (!fAcceptsInteraction)
+        return inBase;
+    const int32_t delay = GetTimerDelay();
+    if (delay == 0 || GetHeader() == nullptr || !GetHeader()->events.IsSet(size_t(kEvent_Timer)))
+        return inBase;
+    return delay < 0 ? 0 : GreatestCommonDivisor(inBase, delay);
 }
 
 void saisierec_runtime::PostOutsideCall()
@@ -2990,17 +3025,26 @@ bool AutoKillIfNecessary(saisierec_runtime* inEntry)
 
 int32_t GetIdlingPeriodForAllFormsInCurrentProcess()
 {
-    // Without a timer the loop still looks a few times a second, so that a
-    // window resized by the user is noticed soon.
-    int32_t period = kIdleWaitTicks;
     std::vector<saisierec*> forms;
     GetAllFormsInCurrentProcess(forms);
-    const uint32_t now = VTickClock::GetTicks();
-    for (saisierec* form : forms)
-        if (auto* entry = dynamic_cast<saisierec_runtime*>(form))
-            if (const int32_t due = entry->TicksUntilTimer(now); due >= 0)
-                period = std::min(period, std::max(due, 1));
-    return period;
+    return GetIdlingPeriodForForms(forms);
+}
+
+int32_t GetIdlingPeriodForForms(const std::vector<saisierec*>& inForms)
+{
+    // Every form is woken at each of its own periods: the wait is their
+    // greatest common divisor, and one form that may not wait ends it.
+    int32_t period = 0;
+    bool any = false;
+    for (saisierec* form : inForms)
+        if (auto* entry = dynamic_cast<saisierec_runtime*>(form)) {
+            const int32_t own = entry->GetIdlingPeriod();
+            if (own <= 0)
+                return 0;
+            period = any ? GreatestCommonDivisor(period, own) : own;
+            any = true;
+        }
+    return any ? period : kIdleBaseTicks;
 }
 
 bool drivesaisie(saisierec* inEntry, V8ZEvent* inEvent)

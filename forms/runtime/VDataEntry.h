@@ -136,6 +136,14 @@ public:
     // window, which cancels), an outside call posted since the last pass
     // (onOutsideCall), then the timer (onTimer).
     void Idle(uint32_t inNow);
+    // How long the process may wait for its next event as far as this form
+    // is concerned, in ticks: 1 while the mouse is tracked (a capture, a
+    // dragged window, a splitter or scroll bar, an object drag), 0 when the
+    // focus must move at once, otherwise 6 (2 when an object asked for fast
+    // idle at the last pass) combined with the form's timer.
+    int32_t GetIdlingPeriod() const;
+    // An object animates: the next waits are short.
+    void RequestFastIdle() { fFastIdleRequested = true; }
     // An outside call for the form (any task); it runs at the next idle
     // pass of the data entry's process, which is woken.
     void PostOutsideCall();
@@ -467,6 +475,11 @@ protected:
     }
 
 private:
+    // inBase combined with the form's timer, when the form takes input and
+    // its method handles the timer event: a timer due at every pass gives
+    // 0, a delay gives the greatest common divisor, so that each wait ends
+    // at a multiple of both.
+    int32_t ComputeTimerIdlingPeriod(int32_t inBase) const;
     // The innermost page subform that a click on inObject (null: on no
     // object) at inLocal falls into and that takes the focus on a click.
     VFormObject_Subform_page* FocusableSubformAt(VFormObject_runtime* inObject, const ovak::VPoint& inLocal);
@@ -626,6 +639,7 @@ private:
     uint32_t fSynchronizeStamp = 0;
     static std::atomic<uint32_t> sForcedSynchronizeStamp;
     std::atomic<uint64_t> fIdlePasses{0};
+    bool fFastIdleRequested = false;
     std::atomic<int32_t> fPanelChanges{0};
     // Events being handled, and whether the process printed when the
     // outermost began.
@@ -719,6 +733,9 @@ bool CloseAutoCloseModelessDialogs(bool inForce);
 // without close box have ended, then closes the others by force (the
 // end of a cooperative process).
 void WaitForModelessDialogs();
-// The shortest wait in ticks that the forms of the calling process allow
-// before their next idle pass.
+// How long, in ticks, the calling process may wait for its next event so
+// that each of its forms gets its idle pass at its own period (0: do not
+// wait; 6 without forms).
 int32_t GetIdlingPeriodForAllFormsInCurrentProcess();
+// The same for the forms given.
+int32_t GetIdlingPeriodForForms(const std::vector<saisierec*>& inForms);

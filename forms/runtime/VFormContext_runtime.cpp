@@ -929,16 +929,6 @@ bool VFormContext_runtime::NeedsTimer(uint32_t inNow) const
     return GetHeader() != nullptr && GetHeader()->events.IsSet(size_t(kEvent_OnTimer));
 }
 
-int32_t VFormContext_runtime::TicksUntilTimer(uint32_t inNow) const
-{
-    if (fTimerDelay == 0)
-        return -1;
-    if (fTimerDelay < 0)
-        return 0;
-    const uint32_t distance = TickDistance(inNow, fLastTimer);
-    return distance > uint32_t(fTimerDelay) ? 0 : int32_t(uint32_t(fTimerDelay) - distance + 1);
-}
-
 bool VFormContext_runtime::CheckTimer(uint32_t inNow)
 {
     if (!NeedsTimer(inNow))

@@ -272,8 +272,6 @@ public:
     // delay has passed since the last one (a delay of -1 is always due),
     // and the form wants the event.
     bool NeedsTimer(uint32_t inNow) const;
-    // Ticks until the timer is due (0: due now); -1 without a timer.
-    int32_t TicksUntilTimer(uint32_t inNow) const;
     // NeedsTimer at inNow; when true, the next period starts then.
     bool CheckTimer(uint32_t inNow);
 

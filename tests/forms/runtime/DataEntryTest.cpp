@@ -826,6 +826,91 @@ TEST_F(DataEntryTest, AFormTimerStaysQuietForAFormThatDoesNotAskForTheTimerEvent
     EXPECT_EQ(s.fValues["vTicks"], "");
 }
 
+// A form lets its process wait 6 ticks between idle passes, combined with
+// its timer by their greatest common divisor; a timer due at every pass
+// lets it not wait at all, and a timer the form method does not handle
+// changes nothing. A form that takes no input (another dialog above it)
+// keeps 6 whatever its timer; the process waits the common divisor of its
+// forms' periods.
+TEST_F(DataEntryTest, TheProcessWaitsTheCommonDivisorOfItsFormsIdlePeriods)
+{
+    struct Case {
+        int32_t fTimer;
+        bool fHandlesTimer;
+        int32_t fPeriod;
+    };
+    for (const Case& c : {Case{0, true, 6}, Case{10, true, 2}, Case{15, true, 3}, Case{9, true, 3}, Case{7, true, 1},
+                          Case{-1, true, 0}, Case{-1, false, 6}, Case{12, false, 6}}) {
+        SCOPED_TRACE(testing::Message() << c.fTimer << " " << c.fHandlesTimer);
+        Session s;
+        s.fForm = std::string(R"({"method": "method.8Zm", "events": ["onLoad")") +
+                  (c.fHandlesTimer ? R"(, "onTimer")" : "") + R"(], "pages": [null, {"objects": {}}]})";
+        Write("Project/Sources/Forms/Entry/method.8Zm",
+              "If (Form event.code=1)\n  Set entry timer(" + std::to_string(c.fTimer) + ")\nEnd if");
+        int32_t own = -2, combined = -2;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            ASSERT_NE(entry, nullptr);
+            own = entry->GetIdlingPeriod();
+            combined = GetIdlingPeriodForForms({entry});
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(own, c.fPeriod);
+        EXPECT_EQ(combined, c.fPeriod);
+    }
+    EXPECT_EQ(GetIdlingPeriodForForms({}), 6);
+
+    // A dialog over a form with a timer of 10: the form below keeps 6, the
+    // dialog's timer of 15 gives it 3, the process waits 3.
+    ::mkdir((fRoot + "Project/Sources/Forms/Inner").c_str(), 0755);
+    Write("Project/Sources/Forms/Inner/form.8ZForm",
+          R"({"method": "method.8Zm", "events": ["onLoad", "onTimer"], "pages": [null, {"objects": {}}]})");
+    Write("Project/Sources/Forms/Inner/method.8Zm", "If (Form event.code=1)\n  Set entry timer(15)\nEnd if");
+    Write("Project/Sources/Forms/Entry/method.8Zm", "If (Form event.code=1)\n  Set entry timer(10)\nEnd if");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/open.8Zm",
+          "vW:=Open window(300;300;450;400;8;\"Inner\")\nOpen dialog(\"Inner\")\nClose window(vW)");
+    Session s;
+    s.fForm = R"({"method": "method.8Zm", "events": ["onLoad", "onTimer"], "pages": [null, {"objects": {
+        "b": {"type": "button", "text": "B", "left": 10, "top": 10, "width": 80, "height": 24, "focusable": false,
+              "method": "ObjectMethods/open.8Zm", "events": ["onClick"]}}}]})";
+    s.fCode = "Open dialog(\"Entry\")";
+    int32_t outerAlone = -2, outerBelow = -2, inner = -2, both = -2;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* outer = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(outer, nullptr);
+        outerAlone = outer->GetIdlingPeriod();
+        d.Click(w, {20, 20});
+        VWindow innerWindow;
+        for (int i = 0; i < 100 && innerWindow.IsNull(); ++i) {
+            Pass(20);
+            const VWindow key = VWindowServer::Get().GetKeyWindow();
+            auto* entry = key.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(key));
+            if (entry != nullptr && entry != outer && entry->GetIdlePasses() > 0)
+                innerWindow = key;
+        }
+        ASSERT_FALSE(innerWindow.IsNull());
+        Pass();
+        (void)outer->AcceptUserInteraction(false, true);
+        auto* innerEntry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(innerWindow));
+        outerBelow = outer->GetIdlingPeriod();
+        inner = innerEntry->GetIdlingPeriod();
+        both = GetIdlingPeriodForForms({outer, innerEntry});
+        d.Key(kEscape, 0, VString(), innerWindow);
+        Pass(300);
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(outerAlone, 2);
+    EXPECT_EQ(outerBelow, 6);
+    EXPECT_EQ(inner, 3);
+    EXPECT_EQ(both, 3);
+}
+
 TEST_F(DataEntryTest, AnOutsideCallRunsOnOutsideCallAtTheNextIdlePass)
 {
     Session s;
