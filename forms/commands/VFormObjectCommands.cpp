@@ -450,7 +450,10 @@ void do_ObjectSetCoordinates(runtime8zLink* inLink)
 
 // Set object rectangle(target; p1; p2; p3; p4 {; *}): with '*' the new
 // rectangle (left, top, right, bottom), else offsets (moving by p1 and p2,
-// growing by p3 and p4). A rectangle turned inside out is normalised.
+// growing by p3 and p4). A rectangle turned inside out is normalised. A
+// line keeps which way it is drawn: offsets move its end points, so its
+// start and end stay where they were relative to each other, and its
+// direction bits follow a rectangle that turned inside out.
 void do_SetObjRect(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
@@ -459,8 +462,28 @@ void do_SetObjRect(runtime8zLink* inLink)
         p[i] = GetLongParam(inLink, target.fNext + i);
     const bool absolute = target.fNext + 4 <= inLink->fParameterCount && IsStarParam(inLink, target.fNext + 4);
     ForEach(target, [&](VFormObject_runtime& o) {
-        const Edges e = MovedEdges(o.GetDesignRect(), p, absolute);
+        rectobj* line = o.GetType() == kObjType_Line ? ObjRecord<rectobj>(o.GetRecord()) : nullptr;
+        VRect from = o.GetDesignRect();
+        if (line != nullptr && !absolute) {
+            // The end points as drawn: a line from the bottom left corner
+            // is drawn from bottom to top.
+            uint8_t direction = line->lineDirection;
+            if ((direction & kLine_FromBottomLeft) != 0)
+                direction = uint8_t((direction & ~kLine_FromBottomLeft) ^ kLine_BottomToTop);
+            if ((direction & kLine_RightToLeft) != 0) {
+                from.x += from.width;
+                from.width = -from.width;
+            }
+            if ((direction & kLine_BottomToTop) != 0) {
+                from.y += from.height;
+                from.height = -from.height;
+            }
+        }
+        const Edges e = MovedEdges(from, p, absolute);
         double left = e.fLeft, top = e.fTop, right = e.fRight, bottom = e.fBottom;
+        if (line != nullptr)
+            line->lineDirection =
+                uint8_t((right < left ? kLine_RightToLeft : 0) | (bottom < top ? kLine_BottomToTop : 0));
         if (right < left)
             std::swap(left, right);
         if (bottom < top)

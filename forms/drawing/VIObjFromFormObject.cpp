@@ -253,7 +253,7 @@ void VIObj::xFromGraphObj(VFormObject_runtime& inObject)
     fStyle = 0;
     fHandler = nullptr;
     if (const auto* shape = ObjRecord<rectobj>(inObject.GetRecord()); shape != nullptr) {
-        fReverseDiagonal = type == kObjType_Line && shape->lineDirection == 1;
+        fReverseDiagonal = type == kObjType_Line && IsRisingLine(shape->lineDirection);
         SetColors(shape->drawing);
     }
 }

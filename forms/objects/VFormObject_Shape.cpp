@@ -81,7 +81,7 @@ void SetVIParms4GraphObj(uint16_t inKind, VIObj& ioObj, const rectobj& inPart, c
     ioObj.SetColors(inPart.drawing);
     ioObj.fLineWidth = inPart.drawing.GetLineWidth();
     ioObj.fCornerRadius = inPart.drawing.GetCornerRadius();
-    ioObj.fReverseDiagonal = (inPart.lineDirection & 1) != 0;
+    ioObj.fReverseDiagonal = IsRisingLine(inPart.lineDirection);
     ioObj.SetFlag(kVI_FlagEnabled, true);
 }
 
@@ -227,7 +227,7 @@ VRect VFormObject_Shape::GetInvalRect() const
     if (GetType() == kObjType_Line && spec != nullptr) {
         const rectobj* part = ObjRecord<rectobj>(GetRecord());
         const double thickness = std::max<double>(1, spec->GetLineWidth());
-        const bool fromEnd = part->lineDirection != 0;
+        const bool fromEnd = IsRisingLine(part->lineDirection);
         if (rect.height <= 1) {
             const double bottom = rect.GetBottom();
             rect.height = thickness;

@@ -200,8 +200,21 @@ struct pict : obj {
 struct rectobj : obj {
     ovak::VLayoutObjectDrawingSpec drawing;
     int16_t cornerRadius = 0;   // type 3
-    uint8_t lineDirection = 0;  // type 6: 0 from top left, 1 from bottom left
+    // Type 6, bits: 1 the line runs from the bottom left corner of its
+    // rectangle; 2 it is drawn from right to left, 4 from bottom to top.
+    // Each bit turns the line onto the other diagonal.
+    uint8_t lineDirection = 0;
 };
+
+inline constexpr uint8_t kLine_FromBottomLeft = 1, kLine_RightToLeft = 2, kLine_BottomToTop = 4;
+
+// Whether a line with these direction bits runs from bottom left to top
+// right (else from top left to bottom right).
+inline bool IsRisingLine(uint8_t inDirection)
+{
+    return (((inDirection & kLine_FromBottomLeft) != 0) ^ ((inDirection & kLine_RightToLeft) != 0) ^
+            ((inDirection & kLine_BottomToTop) != 0));
+}
 
 // Type 19: a matrix, a rectangle divided into rows and columns.
 struct grillobj : rectobj {

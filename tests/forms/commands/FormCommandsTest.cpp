@@ -65,7 +65,8 @@ const char* kFormCommandsForm = R"({"width":400,"height":300,"pages":[null,{"obj
  "lTitle":{"type":"text","text":"Hello","left":10,"top":110,"width":120,"height":20},
  "rBox":{"type":"rectangle","left":200,"top":110,"width":50,"height":40},
  "rRound":{"type":"rectangle","borderRadius":2,"left":260,"top":110,"width":50,"height":40},
- "tRuler":{"type":"ruler","dataSource":"vRuler","left":10,"top":160,"width":200,"height":20}
+ "tRuler":{"type":"ruler","dataSource":"vRuler","left":10,"top":160,"width":200,"height":20},
+ "sLine":{"type":"line","startPoint":"bottomLeft","left":200,"top":60,"width":40,"height":30}
 }},{"objects":{
  "vName2":{"type":"input","dataSource":"vName","left":10,"top":10,"width":120,"height":20},
  "bLast":{"type":"button","text":"Last","left":10,"top":40,"width":80,"height":24}
@@ -203,6 +204,48 @@ TEST_F(FormCommands, RectanglesMoveResizeAndNormalise)
     EXPECT_EQ(fHarness.Real("vR"), 270);
     EXPECT_EQ(fHarness.Real("vB"), 64);   // bLast on page 2 reaches 40 + 24
     EXPECT_EQ(fHarness.Real("vR2"), 0);
+}
+
+// A line keeps the way it is drawn when the language moves it: offsets
+// move its two end points, so growing the width of a line drawn from right
+// to left brings its end point (its left edge) to the right.
+TEST_F(FormCommands, ALineMovedOrResizedKeepsItsDirection)
+{
+    struct Case {
+        const char* code;
+        VRect expected;
+        bool rising;   // drawn from bottom left to top right (else top left to bottom right)
+    } cases[] = {
+        // Absolute, from bottom right to top left.
+        {"Set object rectangle(*;\"sLine\";100;80;10;20;*)", {10, 20, 90, 60}, false},
+        {"Set object rectangle(*;\"sLine\";5;5;0;0)", {15, 25, 90, 60}, false},
+        // Its end point is at the left: 20 more of width takes it right.
+        {"Set object rectangle(*;\"sLine\";0;0;20;0)", {35, 25, 70, 60}, false},
+        // Past its start point the line turns onto the other diagonal.
+        {"Set object rectangle(*;\"sLine\";0;0;100;0)", {105, 25, 30, 60}, true},
+        // Absolute, from top left to bottom right again.
+        {"Set object rectangle(*;\"sLine\";0;0;40;30;*)", {0, 0, 40, 30}, false},
+        {"Set object rectangle(*;\"sLine\";0;0;-60;0)", {-20, 0, 20, 30}, true},
+    };
+    rectobj* line = ObjRecord<rectobj>(Object("sLine").GetRecord());
+    // From the form: from the bottom left corner, so its end point is at
+    // the top, and 10 more of height bring it down.
+    EXPECT_TRUE(IsRisingLine(line->lineDirection));
+    ASSERT_EQ(RunInForm("Set object rectangle(*;\"sLine\";0;0;0;10)"), 0);
+    VRect r = Object("sLine").GetDesignRect();
+    EXPECT_EQ(r.y, 70);
+    EXPECT_EQ(r.height, 20);
+    EXPECT_TRUE(IsRisingLine(line->lineDirection));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_EQ(RunInForm(c.code), 0);
+        r = Object("sLine").GetDesignRect();
+        EXPECT_EQ(r.x, c.expected.x);
+        EXPECT_EQ(r.y, c.expected.y);
+        EXPECT_EQ(r.width, c.expected.width);
+        EXPECT_EQ(r.height, c.expected.height);
+        EXPECT_EQ(IsRisingLine(line->lineDirection), c.rising);
+    }
 }
 
 TEST_F(FormCommands, PropertiesKeepOnlyWhatTheyAccept)
@@ -417,13 +460,13 @@ TEST_F(FormCommands, FormObjectsAndEntryOrder)
                   "For ($i;1;Array length(aPtrs))\nIf (aNames{$i}=\"vNum\")\nvNum:=42\nvThrough:=aPtrs{$i}->\n"
                   "End if\nEnd for"),
         0);
-    EXPECT_EQ(fHarness.Real("vAll"), 11);
+    EXPECT_EQ(fHarness.Real("vAll"), 12);
     EXPECT_EQ(fHarness.Real("vOK"), 1);
     EXPECT_EQ(fHarness.Real("vLastPage"), 2);
-    EXPECT_EQ(fHarness.Real("vPage"), 9);   // page 1 only
+    EXPECT_EQ(fHarness.Real("vPage"), 10);   // page 1 only
     EXPECT_EQ(fHarness.Real("vInherited"), 0);
     // One pointer an object, the bound variable's pointing at it.
-    EXPECT_EQ(fHarness.Real("vPtrs"), 11);
+    EXPECT_EQ(fHarness.Real("vPtrs"), 12);
     EXPECT_EQ(fHarness.Real("vThrough"), 42);
 
     ASSERT_EQ(RunInForm("Declare text array(aOrder;2)\naOrder{1}:=\"vNum\"\naOrder{2}:=\"vName\"\n"
