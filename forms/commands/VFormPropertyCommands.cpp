@@ -473,11 +473,13 @@ void do_GetFormObjectDescription(runtime8zLink* inLink)
             description = AdoptRef(subform->RetainJSONDescription());
         } else if (auto* control = dynamic_cast<VFormObject_Control*>(object)) {
             // Entries and every other control of an active object record;
-            // the areas of other records as they were defined.
+            // the areas of other records by what every object has.
             description = AdoptRef(control->RetainJSONDescription());
-            if (!description && control->GetDefinition())
+            if (!description)
                 description = AdoptRef(control->RetainBaseJSONDescription());
-        } else if (object != nullptr && object->GetDefinition()) {
+        } else if (object != nullptr) {
+            // Objects built from records without a definition (binary
+            // forms) describe themselves too.
             description = AdoptRef(object->RetainBaseJSONDescription());
         }
     }

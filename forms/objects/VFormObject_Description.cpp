@@ -13,14 +13,86 @@ using namespace ovak;
 
 namespace {
 
-// The definition's own "type": the objects that describe no appearance and
-// those that run no events.
-bool IsOneOf(const VString& inType, std::initializer_list<const char*> inTypes)
+// The "type" a user type describes itself with (none for the others), and
+// whether it also describes its appearance.
+struct DescribedType {
+    const char* fType;
+    bool fAppearance;
+};
+
+DescribedType DescribedTypeOf(int32_t inUserType)
 {
-    for (const char* type : inTypes)
-        if (inType.EqualToString(VString(type), true))
-            return true;
-    return false;
+    switch (inUserType) {
+        case 1:
+            return {"text", true};
+        case 2:
+            return {"picture", false};
+        case 3:
+        case 4:
+            return {"input", true};
+        case 6:
+            return {"list", true};
+        case 7:
+            return {"listbox", true};
+        case 11:
+            return {"combo", false};
+        case 12:
+        case 13:
+            return {"dropdown", false};
+        case 14:
+            return {"picturePopup", true};
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+            return {"button", false};
+        case 19:
+        case 24:
+            return {"pictureButton", true};
+        case 20:
+            return {"buttonGrid", true};
+        case 22:
+        case 23:
+            return {"radio", false};
+        case 25:
+        case 26:
+            return {"checkbox", false};
+        case 27:
+            return {"progress", true};
+        case 29:
+            return {"ruler", true};
+        case 30:
+            return {"groupBox", false};
+        case 31:
+        case 33:
+            return {"rectangle", false};
+        case 32:
+            return {"line", false};
+        case 34:
+            return {"oval", false};
+        case 36:
+            return {"splitter", true};
+        case 37:
+            return {"tab", false};
+        case 38:
+            return {"plugin", true};
+        case 39:
+            return {"subform", true};
+        case 40:
+            return {"webArea", true};
+        case 41:
+            return {"write", true};
+        case 42:
+            return {"view", true};
+        default:
+            return {nullptr, true};
+    }
+}
+
+// Static texts, pictures and the shapes run no events.
+bool RunsEvents(int32_t inUserType)
+{
+    return inUserType != 1 && inUserType != 2 && !(inUserType >= 30 && inUserType <= 34);
 }
 
 const char* SizingOf(uint8_t inFlags, uint8_t inMove, uint8_t inGrow)
@@ -41,20 +113,20 @@ const char* DragModeOf(uint8_t inAutomatic, uint8_t inCustom)
 
 VJSONObject* VFormObject_runtime::RetainBaseJSONDescription() const
 {
-    VRefPtr<VJSONObject> description = AdoptRef(RetainDefinitionCopy());
+    VRefPtr<VJSONObject> definition = AdoptRef(RetainDefinitionCopy());
     const obj* record = fRecord != nullptr ? *fRecord : nullptr;
     if (record == nullptr)
-        return description.Forget();
+        return definition.Forget();
+    // The keys of the object as it is now come first, in their order; the
+    // rest of its definition follows.
+    VRefPtr<VJSONObject> description = AdoptRef(new VJSONObject());
     auto number = [&](const char* inKey, double inValue) {
         (void)description->SetProperty(VString(inKey), VJSONValue(std::round(inValue)));
     };
     auto word = [&](const char* inKey, const char* inValue) {
         (void)description->SetProperty(VString(inKey), VJSONValue(VString(inValue)));
     };
-    // The rectangle as it is now, by its four edges.
     const VRect bounds = GetDesignRect();
-    (void)description->RemoveProperty(VString("width"));
-    (void)description->RemoveProperty(VString("height"));
     number("left", bounds.x);
     number("top", bounds.y);
     number("right", bounds.x + bounds.width);
@@ -64,17 +136,23 @@ VJSONObject* VFormObject_runtime::RetainBaseJSONDescription() const
     static const char* const kRowVisibility[] = {"visible", "selectedRows", "unselectedRows"};
     word("visibility",
          IsHidden() ? "hidden" : kRowVisibility[record->listRowVisibility <= 2 ? record->listRowVisibility : 0]);
-    VString type;
-    (void)description->GetPropertyAsString(VString("type"), type);
-    if (!IsOneOf(type, {"picture", "combo", "dropdown", "button", "radio", "checkbox", "groupBox", "rectangle", "line",
-                        "oval", "tab"}))
+    const int32_t userType = GetUserType();
+    const DescribedType described = DescribedTypeOf(userType);
+    if (described.fType != nullptr)
+        word("type", described.fType);
+    for (VJSONPropertyConstIterator it(definition.Get()); it.IsValid(); ++it) {
+        const VString& key = it.GetName();
+        if (!description->HasProperty(key) && !key.EqualToString(VString("width"), true) &&
+            !key.EqualToString(VString("height"), true) && !key.EqualToString(VString("type"), true))
+            (void)description->SetProperty(key, it.GetValue());
+    }
+    if (described.fAppearance)
         VJSONForm::ConvertAppearanceToJSON(GetAppearance(), description.Get());
     if (const VDragDropSettings* settings = GetDragDropSettings()) {
-        word("dragging", DragModeOf(type.EqualToString(VString("list"), true) ? 0 : settings->fAutomaticDrag,
-                                    settings->fDraggable));
+        word("dragging", DragModeOf(userType == 6 ? 0 : settings->fAutomaticDrag, settings->fDraggable));
         word("dropping", DragModeOf(settings->fAutomaticDrop, settings->fDroppable));
     }
-    if (!IsOneOf(type, {"text", "picture", "groupBox", "rectangle", "line", "oval"})) {
+    if (RunsEvents(userType)) {
         // The events its method runs for now (a method may have changed
         // them); an object without a method keeps what its definition says.
         VBitField<64> flags;

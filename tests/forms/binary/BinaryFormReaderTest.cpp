@@ -39,6 +39,7 @@
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VJSONImporter.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
@@ -1205,6 +1206,58 @@ TEST_F(BinaryDatabaseForms, AFormOfTheProjectListOpensByNameRunsAndDraws)
     VFormContext_runtime unloaded(db, nullptr, nullptr);
     EXPECT_FALSE(unloaded.LoadForm(const_cast<VJSONForm*>(broken->GetJSONForm())));
     VErrorContext::Current().Clear();
+}
+
+// Objects built from the records of a binary form, which have no JSON
+// definition, describe themselves to the language: their "type" comes from
+// their kind of object, shapes describe neither appearance nor events, and
+// the rectangle comes first.
+TEST_F(BinaryDatabaseForms, ObjectsOfABinaryFormDescribeThemselvesByTheirKind)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    const std::vector<uint8_t> stored = FixtureForm(false);
+    CPseudoResContainer* store = db->GetFirstResourceContainer();
+    ASSERT_EQ(
+        store->AddResData(stored.data(), int32_t(stored.size()), kFormResourceTypeFO8Z, 301, nullptr, nullptr, true),
+        0);
+    auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(project, nullptr);
+    rform record{};
+    VFormList_resource::SetLegacyName(record, VString("Card"));
+    ASSERT_TRUE(project->AddFormWithLegacyInfo(301, record, nullptr));
+    VRefPtr<VFormInfo> info = AdoptRef(VJSONFormLoader::CreateFormInfo(db, nullptr, nullptr, VString("Card")));
+    ASSERT_TRUE(info);
+    InstallFormRuntimeCommands();
+    interp_test::Harness harness;
+    VFormContext_runtime context(db, nullptr, &harness.Context());
+    ASSERT_TRUE(context.LoadForm(const_cast<VJSONForm*>(info->GetJSONForm())));
+    struct Case {
+        const char* fName;
+        const char* fType;
+        bool fAppearance;   // a "borderStyle" key
+    } kCases[] = {
+        {"frame", "rectangle", false},   {"slash", "line", false},   {"disc", "oval", false},
+        {"framebox", "groupBox", false}, {"greeting", "text", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.fName);
+        context.PushFormEvent(1, nullptr);
+        const int error =
+            harness.Run(std::string("vJSON:=Json stringify(_8Z OBJECT Get description(\"") + c.fName + "\"))");
+        context.PopFormEvent();
+        ASSERT_EQ(error, 0);
+        const std::string json = harness.Text("vJSON");
+        VJSONValue described;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(json.c_str()), described), VE_OK) << json;
+        ASSERT_NE(described.GetObject(), nullptr) << json;
+        EXPECT_EQ(json.rfind("{\"left\":", 0), 0u) << json;
+        VString type;
+        EXPECT_TRUE(described.GetObject()->GetPropertyAsString(VString("type"), type)) << json;
+        EXPECT_EQ(type.ToStdString(), c.fType);
+        EXPECT_EQ(described.GetObject()->HasProperty(VString("borderStyle")), c.fAppearance) << json;
+        EXPECT_FALSE(described.GetObject()->HasProperty(VString("events"))) << json;
+    }
 }
 
 // The form method and the field's method are the database's methods of the

@@ -1544,6 +1544,14 @@ TEST_F(FormCommands, TheDescriptionOfAnObjectIsACopyOfItsDefinition)
     EXPECT_EQ(fHarness.Real("vRadius"), 2);
     EXPECT_TRUE(fHarness.Bool("vNone"));
     EXPECT_EQ(Object("rRound").GetDesignRect().x, 260);
+    // The rectangle as it is now comes first, then its sizing, visibility
+    // and type.
+    ASSERT_EQ(RunInForm("vJSON:=Json stringify(_8Z OBJECT Get description(\"rBox\"))"), 0);
+    EXPECT_EQ(fHarness.Text("vJSON").rfind(R"({"left":200,"top":110,"right":250,"bottom":150,"sizingX":"fixed",)"
+                                           R"("sizingY":"fixed","visibility":"visible","type":"rectangle")",
+                                           0),
+              0u)
+        << fHarness.Text("vJSON");
 }
 
 // Every object describes where it is and whether it shows now, by its
