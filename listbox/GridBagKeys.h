@@ -82,7 +82,21 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(has_footers, bool, ovak::VBoolean, false)            \
     X(show_h_scrollbar, bool, ovak::VBoolean, true)        \
     X(show_v_scrollbar, bool, ovak::VBoolean, true)        \
-    X(enable_qr_features, bool, ovak::VBoolean, false)
+    X(enable_qr_features, bool, ovak::VBoolean, false)     \
+    X(drag_column, bool, ovak::VBoolean, false)            \
+    X(draw_scrollbar_when_linked, bool, ovak::VBoolean, false) \
+    X(extends_single_col_vis, bool, ovak::VBoolean, false) \
+    X(from_scrollarea, bool, ovak::VBoolean, false)        \
+    X(headers_custom, bool, ovak::VBoolean, false)         \
+    X(hide_focus_ring, bool, ovak::VBoolean, false)        \
+    X(saCompabilityMode, bool, ovak::VBoolean, false)      \
+    X(select_with_elem0, bool, ovak::VBoolean, false)      \
+    X(horizontal, int, ovak::VLong, 0)                     \
+    X(vertical, int, ovak::VLong, 0)                       \
+    X(doubleclic_action, int, ovak::VLong, 0)              \
+    X(linkID, int, ovak::VLong, -1)                        \
+    X(platform, int16_t, ovak::VLong, 0)                   \
+    X(visibility_mode, uint8_t, ovak::VLong, 0)
 
 // Plain keys: elements and attributes whose writers choose the type.
 #define OVAK_GRID_PLAIN_KEYS(X)                                                                                    \
@@ -98,7 +112,9 @@ enum EGridKind : int { kGrid_Array = 0, kGrid_CurrentSelection = 1, kGrid_NamedS
     X(header) X(footer) X(sizing) X(title) X(icon) X(source) X(name_id) X(location) X(alpha) X(numeric)            \
     X(true_string) X(false_string) X(is8zcolor) X(color)                      \
     X(size) X(face) X(extra_properties) X(font_face) X(font_color) X(meta_info_exp)                  \
-    X(true_false_strings) X(dynColor) X(even) X(odd) X(field) X(row_height) X(h_grid) X(v_grid)
+    X(true_false_strings) X(dynColor) X(even) X(odd) X(field) X(row_height) X(h_grid) X(v_grid)                 \
+    X(arrays) X(associated_var) X(attribute) X(dimension) X(listbox) X(object_properties) X(resizing)            \
+    X(left) X(top) X(right) X(bottom) X(dialect) X(rh_defaultHeight)
 // clang-format on
 
 namespace GridBagKeys {

@@ -62,16 +62,6 @@ const VValueBag* VFormListBox::GetGridBag(obj** inRecord)
     return record != nullptr ? record->gridBag : nullptr;
 }
 
-namespace {
-
-bool BoolAttribute(const VValueBag& inBag, const char* inKey)
-{
-    bool value = false;
-    return inBag.GetBool(VValueBag::StKey(inKey), value) && value;
-}
-
-}   // namespace
-
 bool VGridAsyncOpScrollList::Execute(VFormListBox* inGrid)
 {
     const bool animate = Pop() != 0;
@@ -211,11 +201,11 @@ VFormListBox::VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPa
     bool memorize = false;
     if (bag != nullptr) {
         if (const VValueBag* common = G::ExactlyOneElement(*bag, G::common)) {
-            fExtendsSingleColVis = BoolAttribute(*common, "extends_single_col_vis");
-            fDragColumn = BoolAttribute(*common, "drag_column");
-            fSingleClickEdit = BoolAttribute(*common, "single_click_edit");
-            fHideEmptyRows = BoolAttribute(*common, "hide_empty_rows");
-            memorize = BoolAttribute(*common, "memorize_value");
+            fExtendsSingleColVis = G::extends_single_col_vis.Get(common);
+            fDragColumn = G::drag_column.Get(common);
+            fSingleClickEdit = G::single_click_edit.Get(common);
+            fHideEmptyRows = G::hide_empty_rows.Get(common);
+            memorize = G::memorize_value.Get(common);
         }
     }
     fModel = std::make_unique<VGridModel>(this);
@@ -238,11 +228,10 @@ VFormListBox::VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPa
     }
     int32_t link = -1;
     if (bag != nullptr) {
-        if (const VValueBag* arrays = G::ExactlyOneElement(*bag, VValueBag::StKey("arrays")))
-            fSelectWithElem0 = BoolAttribute(*arrays, "select_with_elem0");
-        if (const VValueBag* properties = G::ExactlyOneElement(*bag, VValueBag::StKey("object_properties")))
-            if (!properties->GetLong(VValueBag::StKey("linkID"), link))
-                link = -1;
+        if (const VValueBag* arrays = G::ExactlyOneElement(*bag, G::arrays))
+            fSelectWithElem0 = G::select_with_elem0.Get(arrays);
+        if (const VValueBag* properties = G::ExactlyOneElement(*bag, G::object_properties))
+            link = G::linkID.Get(properties);
     }
     // A list box of a link group joins the form's manager of that group.
     if (auto* form = dynamic_cast<VFormContext_runtime*>(inContext);

@@ -62,6 +62,56 @@ void AddNamedColumn(VGridView& ioView, const char* inName, int16_t inWidth)
     column->SetDataSource(data.Get());
 }
 
+// Each key's text is its name; a typed key read from a bag without it gives
+// its default, and a stored value wins over the default.
+TEST(GridBagVocabulary, KeysAreNamedByTheirTextAndReadTheirDefaults)
+{
+    struct IntCase {
+        const char* fText;
+        int fRead;   // from an empty bag
+        const ovak::StPackedDictionaryKey& fKey;
+    };
+    const VValueBag empty;
+    const IntCase cases[] = {
+        {"width", G::width.Get(&empty), G::width.GetKey()},
+        {"linkID", G::linkID.Get(&empty), G::linkID.GetKey()},
+        {"horizontal", G::horizontal.Get(&empty), G::horizontal.GetKey()},
+        {"vertical", G::vertical.Get(&empty), G::vertical.GetKey()},
+        {"doubleclic_action", G::doubleclic_action.Get(&empty), G::doubleclic_action.GetKey()},
+        {"platform", G::platform.Get(&empty), G::platform.GetKey()},
+        {"visibility_mode", G::visibility_mode.Get(&empty), G::visibility_mode.GetKey()},
+        {"style_sheet", G::style_sheet.Get(&empty), G::style_sheet.GetKey()},
+        {"drag_column", G::drag_column.Get(&empty), G::drag_column.GetKey()},
+        {"select_with_elem0", G::select_with_elem0.Get(&empty), G::select_with_elem0.GetKey()},
+        {"hide_focus_ring", G::hide_focus_ring.Get(&empty), G::hide_focus_ring.GetKey()},
+        {"headers_custom", G::headers_custom.Get(&empty), G::headers_custom.GetKey()},
+        {"saCompabilityMode", G::saCompabilityMode.Get(&empty), G::saCompabilityMode.GetKey()},
+    };
+    const int expected[] = {120, -1, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].fText);
+        EXPECT_STREQ(cases[i].fKey.GetKeyUTF8(), cases[i].fText);
+        EXPECT_EQ(cases[i].fRead, expected[i]);
+    }
+    const std::pair<const ovak::StPackedDictionaryKey*, const char*> plain[] = {
+        {&G::arrays, "arrays"},
+        {&G::object_properties, "object_properties"},
+        {&G::dimension, "dimension"},
+        {&G::resizing, "resizing"},
+        {&G::listbox, "listbox"},
+        {&G::associated_var, "associated_var"},
+        {&G::attribute, "attribute"},
+        {&G::dialect, "dialect"},
+        {&G::left, "left"},
+        {&G::bottom, "bottom"},
+        {&G::rh_defaultHeight, "rh_defaultHeight"}};
+    for (const auto& [key, text] : plain)
+        EXPECT_STREQ(key->GetKeyUTF8(), text);
+    VValueBag stored;
+    G::SetForced(&stored, G::linkID, 7);
+    EXPECT_EQ(G::linkID.Get(&stored), 7);
+}
+
 TEST(GridViewBag, SavedLoadedAndSavedAgainIsEqual)
 {
     DescribedGrid first;
