@@ -71,18 +71,6 @@ bool IsNumberKind(uint8_t inKind)
     return inKind == CV_Real || inKind == CV_Word || inKind == CV_Long || inKind == CV_Long8;
 }
 
-bool TreeHolds(const VTree* inTree, const VString& inText)
-{
-    if (inTree == nullptr)
-        return false;
-    for (size_t i = 0; i < inTree->GetChildCount(); ++i) {
-        const VTree::Item* item = inTree->GetChildAt(i);
-        if (item != nullptr && item->GetText().EqualToString(inText, false))
-            return true;
-    }
-    return false;
-}
-
 }   // namespace
 
 VString VFormObject_Control::GetFormatText() const
@@ -353,24 +341,37 @@ bool VFormObject_Control::IsRefusedByLists(const VString& inText, VString& outMe
         record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
     if (attributes == nullptr || inText.IsEmpty())
         return false;
+    // The value is looked up by its kind: numbers, dates and times by what
+    // the items read as (ranges "low..high" included), texts through the
+    // collator.
     double number = 0;
     const bool numeric = inValue != nullptr &&
                          (inValue->fKind == CV_Real || inValue->fKind == CV_Word || inValue->fKind == CV_Long ||
                           inValue->fKind == CV_Long8) &&
                          CVToReal(*inValue, &number, false);
+    const bool isDate = inValue != nullptr && inValue->fKind == CV_Date;
+    const bool isTime = inValue != nullptr && inValue->fKind == CV_Time;
     auto holds = [&](const VTree* inTree) {
-        return numeric ? FindRealInTree(inTree, number) : TreeHolds(inTree, inText);
+        if (numeric)
+            return FindRealInTree(inTree, number);
+        if (isDate)
+            return FindDateInTree(inTree, cv_Get<datum>(*inValue, kCVOffPayload));
+        if (isTime)
+            return FindTimeInTree(inTree, cv_Get<int32_t>(*inValue, kCVOffPayload));
+        return FindStringInTree(inTree, inText);
     };
-    if (attributes->requiredTree != nullptr && attributes->requiredTree->GetChildCount() > 0 &&
-        !holds(attributes->requiredTree)) {
-        outMessage = VString("The value is not one of the values the list allows.");
-        return true;
+    // Texts longer than a list item can be are not looked up.
+    const bool checked = numeric || isDate || isTime || inText.GetLength() <= 255;
+    const bool refused =
+        checked && ((attributes->requiredTree != nullptr && attributes->requiredTree->GetChildCount() > 0 &&
+                     !holds(attributes->requiredTree)) ||
+                    holds(attributes->excludedTree));
+    if (refused) {
+        gs(outMessage, 122, 1);
+        if (outMessage.IsEmpty())
+            outMessage = VString("The value is not one of the values the choice lists allow.");
     }
-    if (holds(attributes->excludedTree)) {
-        outMessage = VString("The value is one of the values the list excludes.");
-        return true;
-    }
-    return false;
+    return refused;
 }
 
 bool VFormObject_Control::ValidateTextInput(bool inTabbing, bool inConvert)

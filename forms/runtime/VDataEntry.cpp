@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -77,7 +78,9 @@
 #include "values/Conversions.h"
 #include "values/NumberFormat8Z.h"
 #include "values/VTree.h"
+#include "platform/core/VIntlMgr.h"
 #include "values/DateTime8Z.h"
+#include "values/TextCollation.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
 #include "values/context/VLanguageErrors.h"
@@ -247,7 +250,14 @@ bool ParseJSONInputText(const VString& inText, VJSONValue& outValue, VString& ou
     return false;
 }
 
-bool FindRealInTree(const VTree* inTree, double inValue)
+namespace {
+
+// Visits the items of a choice list and their sublists, depth first, until
+// inHolds answers true for one: inHolds is told the item's text, split in
+// two sides when it is a range "low..high".
+bool FindInChoiceTree(
+    const VTree* inTree,
+    const std::function<bool(const VString& inText, const VString* inLow, const VString* inHigh)>& inHolds)
 {
     if (inTree == nullptr)
         return false;
@@ -261,15 +271,63 @@ bool FindRealInTree(const VTree* inTree, double inValue)
             VString low, high;
             text.GetSubString(1, dots - 1, low);
             text.GetSubString(dots + 2, text.GetLength() - dots - 1, high);
-            if (EvalReal(low) <= inValue && inValue <= EvalReal(high))
+            if (inHolds(text, &low, &high))
                 return true;
-        } else if (std::fabs(EvalReal(text) - inValue) <= 1e-6) {
+        } else if (inHolds(text, nullptr, nullptr)) {
             return true;
         }
-        if (FindRealInTree(item->GetChildren(), inValue))
+        if (FindInChoiceTree(item->GetChildren(), inHolds))
             return true;
     }
     return false;
+}
+
+int32_t DateRank(const datum& inDate) { return int32_t(inDate.year) * 10000 + inDate.month * 100 + inDate.day; }
+
+}   // namespace
+
+bool FindRealInTree(const VTree* inTree, double inValue)
+{
+    return FindInChoiceTree(inTree, [inValue](const VString& inText, const VString* inLow, const VString* inHigh) {
+        if (inLow != nullptr)
+            return EvalReal(*inLow) <= inValue && inValue <= EvalReal(*inHigh);
+        return std::fabs(EvalReal(inText) - inValue) <= 1e-6;
+    });
+}
+
+bool FindTimeInTree(const VTree* inTree, int32_t inSeconds)
+{
+    return FindInChoiceTree(inTree, [inSeconds](const VString& inText, const VString* inLow, const VString* inHigh) {
+        int32_t low = 0, high = 0;
+        if (inLow != nullptr)
+            return EvalTime(*inLow, &low) && EvalTime(*inHigh, &high) && low <= inSeconds && inSeconds <= high;
+        return EvalTime(inText, &low) && low == inSeconds;
+    });
+}
+
+bool FindDateInTree(const VTree* inTree, const datum& inDate)
+{
+    const int32_t rank = DateRank(inDate);
+    return FindInChoiceTree(inTree, [&](const VString& inText, const VString* inLow, const VString* inHigh) {
+        datum low{}, high{};
+        if (inLow != nullptr) {
+            EvalDate(*inLow, &low);
+            EvalDate(*inHigh, &high);
+            return DateRank(low) <= rank && rank <= DateRank(high);
+        }
+        EvalDate(inText, &low);
+        return datevalide(low) && egald(low, inDate);
+    });
+}
+
+bool FindStringInTree(const VTree* inTree, const VString& inText, const VIntlMgr* inCollator)
+{
+    const VIntlMgr* collator = inCollator != nullptr ? inCollator : VIntlMgr::GetDefaultMgr();
+    // A range is an item like any other for texts.
+    return FindInChoiceTree(inTree, [&](const VString& inItem, const VString*, const VString*) {
+        return cvtext_EqualLike(collator, inItem.GetCPointer(), inItem.GetLength(), inText.GetCPointer(),
+                                inText.GetLength());
+    });
 }
 
 bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar_template<256>* outValue,

@@ -52,11 +52,23 @@ class VDBTableContext;
                                       ovak::VString& outMessage);
 [[nodiscard]] bool ConvertAndValidateInputText(const ovak::VString& inText, uint8_t inKind,
                                                champvar_template<256>* outValue, ovak::VString& outMessage);
+namespace ovak {
+class VIntlMgr;
+}
+
 // Whether a choice list holds a number: an item "low..high" is a range (an
 // empty side reads as 0) that holds the numbers from low to high, any other
 // item holds the number it reads as, within 1e-6; the sublist of an item
 // that does not hold it is searched next, depth first.
 bool FindRealInTree(const ovak::VTree* inTree, double inValue);
+// The same for a time in seconds (both sides of a range must read as
+// times), a date (compared by year, month and day) and a text, which an
+// item holds when the collator compares them equal with the at sign as a
+// wildcard (the current collator when null).
+bool FindTimeInTree(const ovak::VTree* inTree, int32_t inSeconds);
+bool FindDateInTree(const ovak::VTree* inTree, const datum& inDate);
+bool FindStringInTree(const ovak::VTree* inTree, const ovak::VString& inText,
+                      const ovak::VIntlMgr* inCollator = nullptr);
 
 class saisierec_runtime : public VFormContext_runtime,
                           public saisierec,

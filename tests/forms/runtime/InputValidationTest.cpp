@@ -141,3 +141,52 @@ TEST(InputValidation, ChoiceListsHoldNumbersByRangeAndTolerance)
         EXPECT_EQ(FindRealInTree(list.Get(), c.value), c.held) << c.value;
     EXPECT_FALSE(FindRealInTree(nullptr, 1));
 }
+
+// Dates and times are looked up by what the items read as, ranges
+// included; texts through the collator, where an at sign in the typed text
+// is a wildcard and case does not count.
+TEST(InputValidation, ChoiceListsHoldDatesTimesAndTexts)
+{
+    // ISO dates read the same whatever the date settings.
+    VRefPtr<VTree> dates = AdoptRef(new VTree());
+    (void)dates->NewChild(VString("2024-03-01T00:00:00..2024-03-31T00:00:00"), 0, nullptr);
+    (void)dates->NewChild(VString("2024-12-25T00:00:00"), 0, nullptr);
+    (void)dates->NewChild(VString("not a date"), 0, nullptr);
+    auto date = [](int inDay, int inMonth, int inYear) {
+        datum d{};
+        d.day = decltype(d.day)(inDay);
+        d.month = decltype(d.month)(inMonth);
+        d.year = decltype(d.year)(inYear);
+        return d;
+    };
+    const struct {
+        datum d;
+        bool held;
+    } dateCases[] = {{date(15, 3, 2024), true}, {date(1, 3, 2024), true},   {date(31, 3, 2024), true},
+                     {date(1, 4, 2024), false}, {date(25, 12, 2024), true}, {date(24, 12, 2024), false},
+                     {date(15, 3, 2023), false}};
+    for (const auto& c : dateCases)
+        EXPECT_EQ(FindDateInTree(dates.Get(), c.d), c.held) << int(c.d.day) << "/" << int(c.d.month);
+
+    VRefPtr<VTree> times = AdoptRef(new VTree());
+    (void)times->NewChild(VString("09:00:00..12:00:00"), 0, nullptr);
+    (void)times->NewChild(VString("18:30:00"), 0, nullptr);
+    const struct {
+        int32_t seconds;
+        bool held;
+    } timeCases[] = {{9 * 3600, true},  {12 * 3600, true},        {10 * 3600 + 5, true},
+                     {8 * 3600, false}, {18 * 3600 + 1800, true}, {18 * 3600, false}};
+    for (const auto& c : timeCases)
+        EXPECT_EQ(FindTimeInTree(times.Get(), c.seconds), c.held) << c.seconds;
+
+    VRefPtr<VTree> texts = AdoptRef(new VTree());
+    (void)texts->NewChild(VString("Oslo"), 0, nullptr);
+    VTree::Item* parent = texts->NewChild(VString("Rome"), 0, nullptr);
+    VRefPtr<VTree> sublist = AdoptRef(new VTree());
+    (void)sublist->NewChild(VString("Milan"), 0, nullptr);
+    parent->SetChildren(sublist.Get());
+    for (const auto& [text, held] : std::initializer_list<std::pair<const char*, bool>>{
+             {"oslo", true}, {"OSLO", true}, {"Os@", true}, {"Milan", true}, {"Paris", false}, {"Osl", false}})
+        EXPECT_EQ(FindStringInTree(texts.Get(), VString(text)), held) << text;
+    EXPECT_FALSE(FindStringInTree(nullptr, VString("Oslo")));
+}
