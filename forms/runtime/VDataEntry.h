@@ -96,7 +96,6 @@ public:
     void DrawRegion(ovak::VGraphicContext& ioContext, const ovak::VRegion& inRegion) override;
     using VFormContext_runtime::DrawRegion;
     // Text entries draw through their own object; the rest as the form does.
-    void PaintObject(ovak::VGraphicContext& ioContext, VFormObject_runtime& inObject, bool inPaintFlag) override;
     // The focused entry shows the text being typed, the others their value.
     ovak::VString GetEntryText(const VFormObject_runtime& inObject) const override;
     bool WindowLooksActive() const override { return fHilited; }

@@ -10,8 +10,11 @@
 
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/drawing/VIObj.h"
+#include "forms/objects/VFormObject_BooleanField.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VFormObject_Passive.h"
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -213,6 +216,26 @@ void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_r
     // A styled-document area draws its document, on screen and printed.
     if (auto* area = dynamic_cast<VFormObject_Write*>(&inObject)) {
         area->Draw(ioContext, rect, IsPrinting());
+        return;
+    }
+    // A combo box draws its frame and list arrow around its text.
+    if (auto* combo = dynamic_cast<VFormObject_ComboBox*>(&inObject)) {
+        combo->Paint(&ioContext, IsPrinting());
+        return;
+    }
+    // A text entry draws itself: its typed text with the selection while it
+    // has the focus of its data entry, its display form otherwise.
+    if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(&inObject)) {
+        const saisierec* entry = GetZ();
+        edit->Draw(ioContext, rect, entry != nullptr && entry->GetFocusedObject() == &inObject);
+        return;
+    }
+    // Buttons and boolean fields draw themselves, with their tracked look.
+    if (auto* control = dynamic_cast<VFormObject_Control*>(&inObject);
+        control != nullptr && inObject.GetActiveRecord() != nullptr &&
+        (inObject.IsButton() || dynamic_cast<VFormObject_BooleanField*>(control) != nullptr) &&
+        VI_Manager::GetScreenHandler() != nullptr) {
+        control->Paint(&ioContext, IsPrinting());
         return;
     }
     if (inObject.IsWebArea()) {

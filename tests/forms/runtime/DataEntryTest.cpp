@@ -911,6 +911,90 @@ TEST_F(DataEntryTest, TheProcessWaitsTheCommonDivisorOfItsFormsIdlePeriods)
     EXPECT_EQ(both, 3);
 }
 
+// A form's screenshot drawn off screen and the same form in its window are
+// drawn by one path: labels, filled entries, a check box, radio buttons in
+// a group box, a drop-down, a list box and buttons give the same pixels,
+// but for the few that a window's own look (the default button) changes.
+TEST_F(DataEntryTest, AFormScreenshotAndItsWindowDrawTheSamePixels)
+{
+    (void)VI_Manager::Init();   // the controls draw as in the application
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("ovak-one-drawing-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    Session s;
+    s.fForm = R"({"width": 300, "height": 260, "pages": [null, {"objects": {
+      "l1": {"type": "text", "text": "Name", "left": 10, "top": 10, "width": 60, "height": 18},
+      "e1": {"type": "input", "dataSource": "vName", "left": 80, "top": 10, "width": 120, "height": 20},
+      "e2": {"type": "input", "dataSource": "vCity", "left": 80, "top": 36, "width": 120, "height": 20},
+      "e3": {"type": "input", "dataSource": "vNote", "left": 80, "top": 62, "width": 120, "height": 20},
+      "c": {"type": "checkbox", "text": "Member", "dataSource": "vMember",
+            "left": 10, "top": 90, "width": 100, "height": 20},
+      "g": {"type": "groupBox", "text": "Size", "left": 120, "top": 90, "width": 170, "height": 60},
+      "r1": {"type": "radio", "text": "Small", "radioGroup": "sz", "dataSource": "vSmall",
+             "left": 130, "top": 108, "width": 70, "height": 20},
+      "r2": {"type": "radio", "text": "Large", "radioGroup": "sz", "dataSource": "vLarge",
+             "left": 205, "top": 108, "width": 70, "height": 20},
+      "d": {"type": "dropdown", "dataSource": "aColours",
+            "left": 10, "top": 160, "width": 120, "height": 22},
+      "lb": {"type": "listbox", "dataSource": "vRows", "left": 140, "top": 160, "width": 150,
+             "height": 60, "columns": [{"name": "col", "dataSource": "aColours"}]},
+      "ok": {"type": "button", "text": "OK", "action": "accept",
+             "left": 10, "top": 228, "width": 60, "height": 24},
+      "cancel": {"type": "button", "text": "Cancel", "action": "cancel",
+                 "left": 80, "top": 228, "width": 60, "height": 24}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvName:=\"Ana\"\nvCity:=\"Oslo\"\nvNote:=\"Hello\"\n"
+               "Declare text array(aColours;3)\naColours{1}:=\"Red\"\naColours{2}:=\"Green\"\n"
+               "aColours{3}:=\"Blue\"\naColours:=2";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VWindowServer::Get().Update(w);
+        EXPECT_TRUE(VWindowServer::Get().TakeScreenshot(w, dir / "window.png"));
+        // The same form loaded off screen in the process, as a screenshot of
+        // a form by name loads it.
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VFormContext_runtime offscreen(entry->GetDatabase(), nullptr, entry->GetLanguageContext());
+        ASSERT_TRUE(offscreen.LoadForm(entry->GetForm()));
+        std::unique_ptr<VPicture> picture(offscreen.TakeScreenshot());
+        ASSERT_TRUE(picture);
+        std::ofstream(dir / "offscreen.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(picture->GetDataPtr()), std::streamsize(picture->GetDataSize()));
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    cairo_surface_t* window = cairo_image_surface_create_from_png((dir / "window.png").c_str());
+    cairo_surface_t* shot = cairo_image_surface_create_from_png((dir / "offscreen.png").c_str());
+    ASSERT_EQ(cairo_surface_status(window), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_surface_status(shot), CAIRO_STATUS_SUCCESS);
+    const int width = std::min(cairo_image_surface_get_width(window), cairo_image_surface_get_width(shot));
+    const int height = std::min(cairo_image_surface_get_height(window), cairo_image_surface_get_height(shot));
+    EXPECT_GE(width, 290);
+    EXPECT_GE(height, 250);
+    // The first entry has the focus in the window, its text selected: it
+    // is left out.
+    size_t differing = 0;
+    auto pixel = [](cairo_surface_t* inImage, int inX, int inY) {
+        const unsigned char* row =
+            cairo_image_surface_get_data(inImage) + inY * cairo_image_surface_get_stride(inImage);
+        return *reinterpret_cast<const uint32_t*>(row + inX * 4);
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t a = pixel(window, x, y), b = pixel(shot, x, y);
+            int distance = 0;
+            for (int channel = 0; channel < 24; channel += 8)
+                distance = std::max(distance, std::abs(int((a >> channel) & 0xFF) - int((b >> channel) & 0xFF)));
+            const bool focused = x >= 80 && x < 200 && y >= 10 && y < 30;
+            differing += distance > 16 && !focused;
+        }
+    cairo_surface_destroy(window);
+    cairo_surface_destroy(shot);
+    EXPECT_EQ(differing, 0u);
+    fs::remove_all(dir);
+}
+
 TEST_F(DataEntryTest, AnOutsideCallRunsOnOutsideCallAtTheNextIdlePass)
 {
     Session s;
