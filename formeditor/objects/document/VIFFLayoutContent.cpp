@@ -61,6 +61,8 @@ LayoutObject* lcnt_NewObject(int32_t inId)
         return new TextObject();
     if (inId == IFF_MakeID("GRPB"))
         return new GroupBoxObj();
+    if (inId == IFF_MakeID("VAR "))
+        return new VarObject();
     return nullptr;
 }
 
@@ -379,6 +381,10 @@ int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFL
             counters.fill(0);
             const int32_t bytes = std::min<int32_t>(ioContext->Remaining(), int32_t(sizeof counters)) & ~3;
             err = IFFReadLongs(ioContext, counters.data(), bytes);
+        } else if (auto* var = dynamic_cast<VarObject*>(ioChain.last);
+                   var != nullptr && VarObject::TakesDataChunk(id)) {
+            // The data chunks of the variable object read last.
+            err = var->ReadDataChunk(ioContext);
         } else if (LayoutObject* object = lcnt_NewObject(id); object != nullptr) {
             if (formLevel) {
                 delete object;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,10 @@
 
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/records/VDisplayFormat.h"
+#include "language/formulas/FormulaTokenize.h"
+#include "language/streams/TokenStreams.h"
+#include "platform/core/VStream.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/importexport/RunProgram.h"
@@ -289,6 +294,33 @@ void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
                   << int(f->fFormat.bytes[0]) << " focusable text " << int(f->fFocusableText) << " angle "
                   << f->fTextAngle << "] ";
         }
+        if (auto* v = dynamic_cast<const VarObject*>(o)) {
+            std::string props;
+            for (uint8_t b : v->fCustomProps)
+                props += std::to_string(int(b)) + '.';
+            std::string values = Text(v->fDefaultValues);
+            std::replace(values.begin(), values.end(), '\r', '|');
+            // The action as the object stores it.
+            ovak::VString action;
+            int32_t command = 0;
+            v->GetStoredAction(action, command);
+            ioOut << "var [" << Text(v->fVariable) << " sub " << v->fSubType << " kind " << v->GetObjectKind()
+                  << " cmd " << command << " action " << (action.IsNull() ? "null" : Text(action)) << " type "
+                  << int(v->fDataType) << " events " << std::hex << v->fScriptFlags << std::dec << " flags "
+                  << int(v->GetFlagsByte()) << " method " << v->fNumProc << " tip '"
+                  << (v->fHelpTip ? Text(v->fHelpTip->GetName()) + '#' + std::to_string(v->fHelpTip->GetNumber()) : "")
+                  << "' filter '" << Text(v->fEntryFilter) << "' default '" << Text(v->fDefaultValue) << "' values '"
+                  << values << "' props " << props << " placeholder '" << Text(v->fPlaceHolder) << "' shortcut '"
+                  << Text(v->fShortcutText) << "' " << v->fShortcutKey << '/' << v->fShortcutModifiers << " splitter "
+                  << int(v->fSplitterMode) << " three " << int(v->fThreeStates) << " memorize "
+                  << int(v->fMemorizeValue) << " bars " << int(v->fVerticalScrollBar) << int(v->fHorizontalScrollBar)
+                  << int(v->fNoScrollBars) << " transparent " << int(v->fTransparent) << " drag " << int(v->fAutoDrag)
+                  << int(v->fAutoDrop) << " dialect " << v->fDialect << " angle " << v->fTextAngle << " format "
+                  << int(v->fFormat.bytes[0]) << " mirror " << int(v->fMirrorPicture) << " bits " << int(v->fFlag515)
+                  << int(v->fFlag516) << int(v->fFlag560) << int(v->fStyledText) << int(v->fContextMenu)
+                  << int(v->fWordWrap) << int(v->fMultiline) << int(v->fFocusableText) << int(v->fStoreDefaultStyle)
+                  << int(v->fShowSelection) << int(v->fModifiableByPicker) << ' ' << v->fChoice562 << "] ";
+        }
         if (auto* text = dynamic_cast<const TextObject*>(o))
             ioOut << "text '" << Text(text->GetText()) << "' rot " << text->GetRotation() << " transparent "
                   << text->IsTransparent() << ' ';
@@ -414,8 +446,8 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
 
 TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
 {
-    // A variable object (no reader here yet) and its formula between two
-    // shapes, and the header's own chunks at form level.
+    // A subform (no reader here yet) and a formula chunk after it between
+    // two shapes, and the header's own chunks at form level.
     auto form = [](bool inBig) {
         Writer body{inBig, {}};
         body.Id("LAYO");
@@ -433,7 +465,7 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
         Writer var{inBig, {}};
         for (int i = 0; i < 7; ++i)
             var.N(uint8_t(i), 1);   // odd: padded
-        body.Chunk("VAR ", var);
+        body.Chunk("MULT", var);
         Writer calc{inBig, {}};
         calc.N(0x11223344u, 4);
         body.Chunk("Calc", calc);
@@ -449,7 +481,7 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
     ASSERT_EQ(Read(form(false), doc), kIFFOkay);
     const std::string dump = Dump(doc);
     EXPECT_NE(dump.find("form kept 4c617972:4"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("kept 56415220:7 43616c63:4"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("kept 4d554c54:7 43616c63:4"), std::string::npos) << dump;
     Bytes packed;
     ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
     VIFFLayoutContent again;
@@ -1029,3 +1061,376 @@ TEST(LayoutContent, PagesBeyondTheTableAndEmptyGroupsLeaveNothing)
 }
 
 }   // namespace
+
+// ---- Variable objects
+
+namespace {
+
+// A variable object of each subtype 0 to 32 (5 is stored as 26), with a
+// formula, default values or custom properties, tips by number and by name,
+// events past bit 31, shortcuts and actions.
+VarObject* Variable(int inSubtype)
+{
+    auto* v = new VarObject();
+    const int16_t top = int16_t(10 + inSubtype * 22);
+    v->SetBounds(Rect{top, 10, int16_t(top + 20), 210});
+    v->SetName(ovak::VString(("var" + std::to_string(inSubtype)).c_str()));
+    v->SetLook(int16_t(inSubtype % 2 == 0 ? 6 : 7));
+    v->SetAppearance(int16_t(inSubtype % 4));
+    v->SetLayer(inSubtype % 3);
+    v->fSubType = inSubtype;
+    v->fVariable = ovak::VString(("vValue" + std::to_string(inSubtype)).c_str());
+    if (inSubtype % 3 == 0)
+        v->fVariable = ovak::VString(("vValue" + std::to_string(inSubtype) + "+1").c_str());
+    v->fDataType = uint8_t(inSubtype % 13);
+    v->fScriptFlags = (uint64_t(1) << 33) | (uint64_t(1) << 63) | uint64_t(inSubtype);
+    v->fNumProc = 1000 + inSubtype;
+    v->fHelpTip = ovak::AdoptRef(inSubtype % 2 == 0 ? ovak::VTipRef::CreateOldTipRef(40 + inSubtype)
+                                                    : ovak::VTipRef::CreateNamedTipRef(ovak::VString("Aide \xc3\xa9")));
+    if (inSubtype == 11)
+        v->fCustomProps = {1, 2, 3, 4, 5};
+    else if (inSubtype % 4 == 1)
+        v->fDefaultValues = ovak::VString("one\rtwo\r\xc3\xa9t\xc3\xa9");
+    if (inSubtype == 2 || inSubtype == 18)
+        v->fAction = ovak::VString(inSubtype == 2 ? "accept" : "cancel");
+    if (inSubtype == 2) {
+        v->fShortcutText = ovak::VString("K");
+        v->fShortcutKey = 75;
+        v->fShortcutModifiers = 3;
+    }
+    v->fEntryFilter = ovak::VString(inSubtype == 0 ? "&9" : "");
+    v->fDefaultValue = ovak::VString(inSubtype == 0 ? "12" : "");
+    v->fPlaceHolder = ovak::VString(inSubtype == 0 ? "montant" : "");
+    v->fTextAngle = int16_t(inSubtype == 1 ? 90 : 0);
+    v->fThreeStates = inSubtype == 4 ? 1 : 0;
+    v->fSplitterMode = inSubtype == 29 ? 2 : 0;
+    v->fMemorizeValue = inSubtype == 7 ? 1 : 0;
+    v->fVerticalScrollBar = inSubtype == 23 ? 1 : 0;
+    v->fDialect = inSubtype == 0 ? 0x40C : 0;
+    v->fChoice562 = int16_t(inSubtype % 3);
+    v->fFlag515 = 1;
+    v->fStyledText = inSubtype == 0 ? 1 : 0;
+    if (inSubtype == 25)
+        VStringToDisplayFormat(ovak::VString("###,##0.00"), v->fFormat);
+    return v;
+}
+
+// A document of two pages holding every subtype, split between them.
+void BuildVariables(VIFFLayoutContent& ioDoc)
+{
+    for (int subtype = 0; subtype <= 32; ++subtype)
+        if (subtype != 5)
+            ioDoc.AppendObject(subtype < 16 ? 0 : 1, Variable(subtype));
+}
+
+// The "DfSt" data of a text written by a stream of that byte order.
+Writer DefaultValuesData(bool inBig, const std::u16string& inText)
+{
+    Writer w{inBig, {}};
+    w.N(uint32_t(inText.size()), 4);
+    for (char16_t c : inText)
+        w.N(uint16_t(c), 2);
+    return w;
+}
+
+// The "Calc" data of a formula in either byte order.
+Writer FormulaData(bool inBig, const char* inText)
+{
+    calcrec** formula = wTokenize(nullptr, ovak::VString(inText), nullptr, false, false);
+    Writer w{inBig, {}};
+    if (formula == nullptr)
+        return w;
+    ovak::VPtrStream stream;
+    EXPECT_EQ(stream.OpenWriting(), ovak::VE_OK);
+    stream.SetNeedSwap(inBig != (std::endian::native == std::endian::big));
+    EXPECT_EQ(wWriteCalcToStream(&stream, formula), ovak::VE_OK);
+    (void)stream.CloseWriting();
+    DisposeFormula(formula);
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    w.b.assign(bytes + 4, bytes + stream.GetDataSize());   // without its size
+    return w;
+}
+
+// A form of pages 0 and 1 whose page 0 holds the chunks given.
+Bytes ChainForm(bool inBig, const std::function<void(Writer&)>& inChain)
+{
+    return FormWith(inBig, [&](Writer& ioBody) {
+        Vers(ioBody, 6, 0, 15);
+        Writer pages{inBig, {}};
+        pages.N(1, 2);
+        ioBody.Chunk("PAG#", pages);
+        inChain(ioBody);
+    });
+}
+
+// The data of the first chunk of that tag in a stored form of this
+// machine's order (a little-endian form stores its tags reversed).
+Bytes FirstChunk(const Bytes& inForm, const char (&inTag)[5])
+{
+    char tag[4] = {inTag[0], inTag[1], inTag[2], inTag[3]};
+    if (std::endian::native == std::endian::little)
+        std::reverse(tag, tag + 4);
+    for (size_t at = 0; at + 8 <= inForm.size(); ++at) {
+        if (std::memcmp(inForm.data() + at, tag, 4) != 0)
+            continue;
+        uint32_t size = 0;
+        std::memcpy(&size, inForm.data() + at + 4, 4);
+        return Bytes(inForm.begin() + std::ptrdiff_t(at + 8), inForm.begin() + std::ptrdiff_t(at + 8 + size));
+    }
+    return {};
+}
+
+}   // namespace
+
+TEST(LayoutContent, VariablesOfEverySubtypePackReadAndPackAgainToTheSameBytes)
+{
+    for (bool unicodeTokens : {true, false}) {
+        SCOPED_TRACE(unicodeTokens ? "Unicode tokens" : "legacy tokens");
+        VIFFLayoutContent built;
+        BuildVariables(built);
+        Bytes packed;
+        ASSERT_EQ(built.PackFormat(packed, unicodeTokens), kIFFOkay);
+        VIFFLayoutContent back;
+        ASSERT_EQ(Read(packed, back), kIFFOkay);
+        EXPECT_EQ(Dump(back), Dump(built));
+        Bytes again;
+        ASSERT_EQ(back.PackFormat(again, unicodeTokens), kIFFOkay);
+        EXPECT_EQ(again, packed);
+        int status = -1;
+        (void)WalkerOutline(packed, &status);
+        EXPECT_EQ(status, 0);
+
+        const std::string dump = Dump(back);
+        // A named action gives its command number; the formula comes back
+        // whole from its "Calc" chunk.
+        EXPECT_NE(dump.find("var [vValue2 sub 2 kind 14 cmd "), std::string::npos) << dump;
+        EXPECT_EQ(dump.find("var [vValue2 sub 2 kind 14 cmd 0 "), std::string::npos) << dump;
+        EXPECT_NE(dump.find("action accept"), std::string::npos);
+        EXPECT_NE(dump.find("var [vValue3+1 sub 3"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("values 'one|two|\xc3\xa9t\xc3\xa9'"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("props 1.2.3.4.5."), std::string::npos) << dump;
+        EXPECT_NE(dump.find("events 8000000200000001"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("tip 'Aide \xc3\xa9#-1'"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("tip '#40'"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("shortcut 'K' 75/3"), std::string::npos) << dump;
+    }
+    // Without Unicode tokens a lone variable is told by its name block
+    // alone; with them every variable has its formula chunk.
+    VIFFLayoutContent one;
+    one.AppendObject(0, Variable(1));
+    Bytes legacy, unicode;
+    ASSERT_EQ(one.PackFormat(legacy, false), kIFFOkay);
+    ASSERT_EQ(one.PackFormat(unicode, true), kIFFOkay);
+    EXPECT_TRUE(FirstChunk(legacy, "Calc").empty());
+    EXPECT_FALSE(FirstChunk(unicode, "Calc").empty());
+}
+
+TEST(LayoutContent, VariableChunksReadAlikeInBothOrders)
+{
+    auto form = [](bool inBig) {
+        return ChainForm(inBig, [inBig](Writer& ioChain) {
+            binaryformtest::VarSpec list;
+            list.name = "pick";
+            list.variable = "aChoices";
+            list.subtype = 7;
+            list.method = 4321;
+            ioChain.Chunk("VAR ", binaryformtest::VarChunk(inBig, list));
+            ioChain.Chunk("DfSt", DefaultValuesData(inBig, u"red\rgreen"));
+            ioChain.Chunk("Calc", FormulaData(inBig, "aChoices{3}"));
+            binaryformtest::VarSpec button;
+            button.action = "cancel";
+            button.shortcut = "Q";
+            ioChain.Chunk("VAR ", binaryformtest::VarChunk(inBig, button));
+        });
+    };
+    VIFFLayoutContent little, big;
+    ASSERT_EQ(Read(form(false), little), kIFFOkay);
+    ASSERT_EQ(Read(form(true), big), kIFFOkay);
+    const std::string dump = Dump(little);
+    EXPECT_EQ(Dump(big), dump);
+    EXPECT_NE(dump.find("var [aChoices{3} sub 7 kind 16 cmd 0 action null type 0 events a flags 1 method 4321 "
+                        "tip '' filter '' default '' values 'red|green'"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("var [bOK sub 2 kind 14 cmd "), std::string::npos) << dump;
+    EXPECT_NE(dump.find("action cancel"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("shortcut 'Q' 0/1"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("app 2"), std::string::npos) << dump;
+
+    // Both pack to the same bytes in this machine's order.
+    Bytes fromLittle, fromBig;
+    ASSERT_EQ(little.PackFormat(fromLittle), kIFFOkay);
+    ASSERT_EQ(big.PackFormat(fromBig), kIFFOkay);
+    EXPECT_EQ(fromBig, fromLittle);
+}
+
+TEST(LayoutContent, VariableNameBlocksHoldTheNameAndAtLeastEightBytes)
+{
+    // The block starts after the head: 16 bytes and an empty format with
+    // its pad.
+    constexpr size_t kBlockAt = 18;
+    struct Case {
+        std::string variable;
+        size_t block;
+    };
+    // An expression longer than the block is cut there and comes back
+    // whole from its formula chunk.
+    std::string expression = "vItem";
+    while (expression.size() < 300)
+        expression += "+vItem";
+    const Case cases[] = {{"abc", 8}, {"vAbcdefghijklmnopqrs", 21}, {"", 8}, {expression, 255}};
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        VarObject* v = Variable(0);
+        v->fVariable = ovak::VString(c.variable.c_str());
+        doc.AppendObject(0, v);
+        Bytes packed;
+        ASSERT_EQ(doc.PackFormat(packed, false), kIFFOkay);
+        const Bytes chunk = FirstChunk(packed, "VAR ");
+        ASSERT_GT(chunk.size(), kBlockAt + c.block) << c.variable;
+        EXPECT_EQ(chunk[kBlockAt], c.block) << c.variable;
+        const size_t length = std::min<size_t>(c.variable.size(), 254);
+        EXPECT_EQ(chunk[kBlockAt + 1], length) << c.variable;
+        EXPECT_EQ(std::string(chunk.begin() + kBlockAt + 2, chunk.begin() + std::ptrdiff_t(kBlockAt + 2 + length)),
+                  c.variable.substr(0, length));
+        for (size_t i = kBlockAt + 2 + length; i < kBlockAt + 1 + c.block; ++i)
+            EXPECT_EQ(chunk[i], 0) << c.variable << " pad byte " << i;
+        // The subtype follows the block.
+        int32_t subtype = -1;
+        std::memcpy(&subtype, chunk.data() + kBlockAt + 1 + c.block, 4);
+        EXPECT_EQ(subtype, 0);
+        // The whole text comes back.
+        VIFFLayoutContent back;
+        ASSERT_EQ(Read(packed, back), kIFFOkay);
+        auto* read = dynamic_cast<VarObject*>(back.GetFirstObject(0));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(Text(read->fVariable), c.variable);
+    }
+}
+
+TEST(LayoutContent, VariableChunksOfOlderFormsAndTheirConversions)
+{
+    struct Case {
+        const char* label;
+        binaryformtest::VarSpec spec;
+        const char* expected;
+    };
+    auto spec = [](int inSubtype, bool inFull) {
+        binaryformtest::VarSpec s;
+        s.subtype = inSubtype;
+        s.full = inFull;
+        return s;
+    };
+    binaryformtest::VarSpec numeric = spec(0, false);
+    numeric.format = "#,##0";
+    binaryformtest::VarSpec shortcut = spec(2, false);
+    shortcut.legacyKey = 'K';
+    shortcut.legacyKeyCode = 122;   // F1
+    shortcut.legacyModifiers = 0x0100 | 0x0200;
+    binaryformtest::VarSpec radio = spec(3, true);
+    radio.command = 5;
+    binaryformtest::VarSpec pushed = spec(2, true);
+    pushed.command = 5;
+    binaryformtest::VarSpec global = spec(0, false);
+    global.interprocess = 1;
+    global.variable = "vShared";
+    const Case cases[] = {
+        // Ended after the fixed block: no look, the default events of
+        // selector 0, a data type guessed from the format, texts that drag
+        // and drop by themselves.
+        {"entry ended after the block", numeric,
+         "var [bOK sub 0 kind 13 cmd 0 action null type 1 events 9801f0 flags 3 method 0"},
+        {"entry ended after the block, its drag", numeric, "drag 11"},
+        {"look of the ended chunk", numeric, "look 0 app 0"},
+        {"subtype 5 is a drop-down list", spec(5, true), "sub 26 kind 28"},
+        {"subtype 5 of an older chunk too", spec(5, false), "sub 26 kind 28"},
+        {"older hierarchical list", spec(23, false), "sub 23 kind 26 cmd 0 action null type 9"},
+        {"older hierarchical list, its bars", spec(23, false), "bars 100 transparent 0"},
+        {"older hierarchical list, its appearance", spec(23, false), "app 1"},
+        {"legacy shortcut", shortcut, "shortcut 'K' 112/3"},
+        {"radio button's command", radio, "sub 3 kind 22 cmd 0 action null"},
+        {"interprocess marker", global, "var [<>vShared sub 0"},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        ASSERT_EQ(
+            Read(ChainForm(false,
+                           [&](Writer& ioChain) { ioChain.Chunk("VAR ", binaryformtest::VarChunk(false, c.spec)); }),
+                 doc),
+            kIFFOkay)
+            << c.label;
+        EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
+    }
+    // A push button's command gives its action's name.
+    VIFFLayoutContent doc;
+    ASSERT_EQ(
+        Read(ChainForm(false, [&](Writer& ioChain) { ioChain.Chunk("VAR ", binaryformtest::VarChunk(false, pushed)); }),
+             doc),
+        kIFFOkay);
+    EXPECT_EQ(Dump(doc).find("action null"), std::string::npos) << Dump(doc);
+}
+
+TEST(LayoutContent, DefaultValuesOfLegacyListsAndDamagedVariableChunks)
+{
+    // "STR#" lists of Pascal strings, the count in the order its tag says.
+    auto legacyList = [](bool inBigTag, std::initializer_list<std::string> inItems, int inCount) {
+        Writer w{inBigTag, {}};
+        for (char c : std::string(inBigTag ? "STR#" : "#RTS"))
+            w.N(uint8_t(c), 1);
+        w.N(uint16_t(int16_t(inCount)), 2);
+        for (const std::string& item : inItems)
+            PString(w, item);
+        return w;
+    };
+    struct Case {
+        const char* label;
+        Writer data;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"big-endian count", legacyList(true, {"alpha", "beta"}, 2), "values 'alpha|beta'"},
+        {"little-endian count", legacyList(false, {"alpha", "beta"}, 2), "values 'alpha|beta'"},
+        {"count 0", legacyList(true, {"alpha"}, 0), "values ''"},
+        {"negative count", legacyList(true, {}, -3), "values ''"},
+        {"a string past the data", legacyList(true, {"alpha"}, 2), "values ''"},
+        {"a stream count past the data", Writer{false, {0xFF, 0xFF, 0xFF, 0x0F, 'a', 0}}, "values ''"},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        ASSERT_EQ(Read(ChainForm(false,
+                                 [&](Writer& ioChain) {
+                                     ioChain.Chunk("VAR ", binaryformtest::VarChunk(false, {}));
+                                     ioChain.Chunk("DfSt", c.data);
+                                 }),
+                       doc),
+                  kIFFOkay)
+            << c.label;
+        EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
+    }
+
+    // A name block or a string longer than the chunk is refused, and the
+    // document keeps what it had.
+    const Writer full = binaryformtest::VarChunk(false, {});
+    struct Damage {
+        const char* label;
+        size_t at;
+        std::vector<uint8_t> bytes;
+    };
+    // The entry filter and the fields after it: eight strings and numbers
+    // of 4 bytes, the memorize byte, the angle and the picker byte.
+    const size_t filterAt = full.b.size() - (8 * 4 + 1 + 2 + 1);
+    const Damage damages[] = {
+        {"a name block past the chunk", 18, {0xF0}},
+        {"a filter length past the chunk", filterAt, {0xFF, 0xFF, 0xFF, 0x0F}},
+    };
+    for (const Damage& d : damages) {
+        Writer bad = full;
+        std::copy(d.bytes.begin(), d.bytes.end(), bad.b.begin() + std::ptrdiff_t(d.at));
+        bad.b.resize(std::min(bad.b.size(), d.at + 40));
+        VIFFLayoutContent doc;
+        doc.AppendObject(0, Variable(0));
+        EXPECT_EQ(Read(ChainForm(false, [&](Writer& ioChain) { ioChain.Chunk("VAR ", bad); }), doc), kIFFShortChunk)
+            << d.label;
+        EXPECT_NE(dynamic_cast<VarObject*>(doc.GetFirstObject(0)), nullptr) << d.label;
+    }
+}
