@@ -133,6 +133,7 @@ struct VIFFLayoutReading {
     int depth = 0;
 
     int32_t ReadVers(_GroupContext* ioContext);
+    int32_t ReadLayers(_GroupContext* ioContext);
     int32_t ReadFLAG(_GroupContext* ioContext);
     int32_t ReadChain(_GroupContext* ioContext, bool inTop, VIFFLayoutReadChain& ioChain);
     int32_t ReadGroupMembers(_GroupContext* ioContext, VIFFLayoutReadChain& ioChain);
@@ -166,6 +167,27 @@ int32_t VIFFLayoutReading::ReadVers(_GroupContext* ioContext)
         return err;
     frame.version = h.formatVersion;
     frame.stringFlags = uint16_t(flags);
+    return kIFFOkay;
+}
+
+int32_t VIFFLayoutReading::ReadLayers(_GroupContext* ioContext)
+{
+    // The count is always 10 and ignored: ten entries follow whatever it
+    // says.
+    VIFFLayoutHeader& h = doc->fHeader;
+    int16_t count = 0;
+    uint8_t active = 0;
+    int32_t err = IFF_ReadInt16(ioContext, count);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, active);
+    for (size_t i = 0; i < VIFFLayoutHeader::kLayers && err == kIFFOkay; ++i) {
+        if ((err = IFF_ReadInt8(ioContext, h.layerVisible[i])) == kIFFOkay &&
+            (err = IFF_ReadInt8(ioContext, h.layerSelectable[i])) == kIFFOkay)
+            err = IFFReadMacPString(ioContext, h.layerNames[i], 255);
+    }
+    if (err != kIFFOkay)
+        return err;
+    h.activeLayer = active < VIFFLayoutHeader::kLayers ? active : 0;
     return kIFFOkay;
 }
 
@@ -367,6 +389,8 @@ int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFL
             err = ReadVers(ioContext);
         } else if (formLevel && id == kLcnt_FLAG) {
             err = ReadFLAG(ioContext);
+        } else if (formLevel && id == kLcnt_Layr) {
+            err = ReadLayers(ioContext);
         } else if (formLevel && id == kLcnt_KhPr) {
             int16_t values[6] = {0, 0, 0, 0, 0, 0};
             if ((err = IFFReadWords(ioContext, values, sizeof values)) == kIFFOkay) {
@@ -512,6 +536,24 @@ int32_t VIFFLayoutContent::ReadLayout(const uint8_t* inData, size_t inSize)
 
 namespace {
 
+int32_t lcnt_WriteLayers(_GroupContext* ioContext, const VIFFLayoutHeader& inHeader)
+{
+    const int16_t count = int16_t(VIFFLayoutHeader::kLayers);
+    int32_t err = PutCkHdr(ioContext, kLcnt_Layr, kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &count, sizeof count);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &inHeader.activeLayer, 1);
+    for (size_t i = 0; i < VIFFLayoutHeader::kLayers && err == kIFFOkay; ++i) {
+        const uint8_t flags[2] = {inHeader.layerVisible[i], inHeader.layerSelectable[i]};
+        if ((err = IFFWriteBytes(ioContext, flags, sizeof flags)) == kIFFOkay)
+            err = IFFWriteMacPString(ioContext, inHeader.layerNames[i]);
+    }
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
+    return err;
+}
+
 int32_t lcnt_WriteFLAG(_GroupContext* ioContext, const VIFFLayoutHeader& inHeader, uint16_t inStringFlags)
 {
     const VIFFLayoutHeader& h = inHeader;
@@ -615,7 +657,9 @@ int32_t VIFFLayoutContent::PackFormat(std::vector<uint8_t>& outBytes, bool inUni
     // descriptions and any other kept chunk after them.
     std::vector<VIFFKeptChunk> before, after;
     for (const VIFFKeptChunk& chunk : fKeptChunks)
-        (chunk.id == kLcnt_Layr || chunk.id == kLcnt_Rfor ? before : after).push_back(chunk);
+        (chunk.id == kLcnt_Rfor ? before : after).push_back(chunk);
+    if (err == kIFFOkay)
+        err = lcnt_WriteLayers(&form, h);
     if (err == kIFFOkay)
         err = VIFFWriteKeptChunks(&form, before);
     if (err == kIFFOkay)

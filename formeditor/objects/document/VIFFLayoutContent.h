@@ -1,7 +1,7 @@
 // What a binary form document holds, as the form editor reads and packs it:
 // the header fields of the form-level chunks ("Vers", "KhPr", "Nam#",
-// "FLAG"), the pages 0 to N, each a chain of objects in entry order, and
-// the form-level chunks no reader here takes yet ("Layr", "Rfor", the
+// "FLAG", "Layr"), the pages 0 to N, each a chain of objects in entry
+// order, and the form-level chunks no reader here takes yet ("Rfor", the
 // default "draw" and "font"), kept as read. ReadLayout reads a stored form
 // written in either byte order; PackFormat writes the current format in
 // this machine's byte order.
@@ -47,6 +47,13 @@ struct VIFFLayoutHeader {
     uint8_t extraByte = 0;
     bool flagA = false, flagB = false, memorizeGeometry = false;
     uint32_t geometryStamp = 0;
+    // "Layr": the editor's layers 0 to 9, the one new objects go to, and
+    // whether each is shown and its objects can be selected.
+    static constexpr size_t kLayers = 10;
+    uint8_t activeLayer = 0;
+    std::array<uint8_t, kLayers> layerVisible{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    std::array<uint8_t, kLayers> layerSelectable{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    std::array<ovak::VString, kLayers> layerNames;
 };
 
 class VIFFLayoutContent {

@@ -117,6 +117,22 @@ void Vers(Writer& ioForm, int inVersion, int32_t inStamp, uint16_t inFlags)
     ioForm.Chunk("Vers", w);
 }
 
+// A "Layr" chunk: ten layers, the active one and each one's flags and name.
+Writer Layers(bool inBig, int inActive, const std::vector<std::string>& inNames)
+{
+    Writer w{inBig, {}};
+    w.N(10, 2);
+    w.N(uint8_t(inActive), 1);
+    for (size_t i = 0; i < 10; ++i) {
+        w.N(i == 3 ? 0 : 1, 1);   // layer 3 hidden
+        w.N(i == 4 ? 0 : 1, 1);   // layer 4 locked
+        PString(w, i < inNames.size() ? inNames[i] : "");
+    }
+    return w;
+}
+
+const std::vector<std::string> kLayerNames = {"Fond", "Texte", "", "Cach\x8e"};
+
 // A complete "FLAG" chunk as the packer writes it.
 Writer FullFLAG(bool inBig)
 {
@@ -156,6 +172,7 @@ Bytes TwinForm(bool inBig)
     for (int v : {72, 96, 0, 0, 800, 600})
         print.N(uint16_t(v), 2);
     body.Chunk("KhPr", print);
+    body.Chunk("Layr", Layers(inBig, 2, kLayerNames));
     Writer names{inBig, {}};
     for (int i = 0; i < 27; ++i)
         names.N(uint32_t(i * 3), 4);
@@ -240,6 +257,12 @@ void BuildFixture(VIFFLayoutContent& ioDoc)
     h.extraByte = 9;
     h.flagA = h.flagB = h.memorizeGeometry = true;
     h.geometryStamp = 4242;
+    h.activeLayer = 2;
+    h.layerVisible[3] = 0;
+    h.layerSelectable[4] = 0;
+    h.layerNames[0] = ovak::VString("Fond");
+    h.layerNames[1] = ovak::VString("Texte");
+    h.layerNames[3] = ovak::VString("Cach\xc3\xa9");
     for (size_t i = 0; i < VIFFLayoutContent::kNameCounters; ++i)
         ioDoc.GetNameCounters()[i] = int32_t(i * 3);
     ioDoc.SetLastPage(2);
@@ -348,6 +371,10 @@ std::string Dump(const VIFFLayoutContent& inDoc)
         << Text(h.sizeAnchor) << "' title '" << Text(h.windowTitle) << "' look " << h.look << " inherited "
         << h.inheritedFormTable << " '" << Text(h.inheritedFormName) << "' extra " << int(h.extraByte) << " flags "
         << h.flagA << h.flagB << h.memorizeGeometry << ' ' << h.geometryStamp << '\n';
+    out << "layers " << int(h.activeLayer);
+    for (size_t i = 0; i < VIFFLayoutHeader::kLayers; ++i)
+        out << ' ' << int(h.layerVisible[i]) << int(h.layerSelectable[i]) << '\'' << Text(h.layerNames[i]) << '\'';
+    out << '\n';
     out << "names";
     for (int32_t n : inDoc.GetNameCounters())
         out << ' ' << n;
@@ -428,9 +455,9 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
     EXPECT_EQ(twinStatus, 0);
     EXPECT_EQ(outline, twin);
     // The form-level chunks in their order, each page's chunks, then its end.
-    const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Nam#", "FLAG", "PAG#", "RECT",
-                                            "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRUP", "FORM",
-                                            "RRCT", "GRUP", "FORM", "RECT", "PAGE", "PAGE"};
+    const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Layr", "Nam#", "FLAG", "PAG#",
+                                            "RECT", "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRUP",
+                                            "FORM", "RRCT", "GRUP", "FORM", "RECT", "PAGE", "PAGE"};
     std::istringstream lines(outline);
     std::string line;
     std::vector<std::string> tags;
@@ -452,9 +479,9 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
         Writer body{inBig, {}};
         body.Id("LAYO");
         Vers(body, 6, 0, 15);
-        Writer layers{inBig, {}};
-        layers.N(0x00010203, 4);
-        body.Chunk("Layr", layers);
+        Writer settings{inBig, {}};
+        settings.N(0x00010203, 4);
+        body.Chunk("Rfor", settings);
         Writer pages{inBig, {}};
         pages.N(1, 2);
         body.Chunk("PAG#", pages);
@@ -480,7 +507,7 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
     VIFFLayoutContent doc;
     ASSERT_EQ(Read(form(false), doc), kIFFOkay);
     const std::string dump = Dump(doc);
-    EXPECT_NE(dump.find("form kept 4c617972:4"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("form kept 52666f72:4"), std::string::npos) << dump;
     EXPECT_NE(dump.find("kept 4d554c54:7 43616c63:4"), std::string::npos) << dump;
     Bytes packed;
     ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
@@ -1432,5 +1459,48 @@ TEST(LayoutContent, DefaultValuesOfLegacyListsAndDamagedVariableChunks)
         EXPECT_EQ(Read(ChainForm(false, [&](Writer& ioChain) { ioChain.Chunk("VAR ", bad); }), doc), kIFFShortChunk)
             << d.label;
         EXPECT_NE(dynamic_cast<VarObject*>(doc.GetFirstObject(0)), nullptr) << d.label;
+    }
+}
+
+TEST(LayoutContent, LayerChunksGiveTenLayersWhateverTheirCount)
+{
+    auto form = [](const Writer& inLayers) {
+        return FormWith(false, [&](Writer& ioBody) {
+            Vers(ioBody, 6, 0, 15);
+            ioBody.Chunk("Layr", inLayers);
+        });
+    };
+    Writer fewer = Layers(false, 1, {"a", "b"});
+    fewer.b[0] = 3;   // the count says 3: ten entries are read all the same
+    Writer active = Layers(false, 12, {});
+    Writer cut = Layers(false, 1, {"a"});
+    cut.b.resize(cut.b.size() - 1);   // the last name's length byte missing
+    struct Case {
+        const char* label;
+        Writer layers;
+        int32_t result;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a count below ten", fewer, kIFFOkay, "layers 1 11'a' 11'b' 11'' 01'' 10'' 11'' 11'' 11'' 11'' 11''\n"},
+        {"an active layer above 9", active, kIFFOkay, "layers 0 11'' 11'' 11'' 01''"},
+        {"a chunk shorter than ten entries", cut, kIFFShortChunk, nullptr},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        doc.GetHeader().activeLayer = 5;
+        ASSERT_EQ(Read(form(c.layers), doc), c.result) << c.label;
+        if (c.expected == nullptr) {
+            EXPECT_EQ(doc.GetHeader().activeLayer, 5) << c.label << ": the document is kept";
+            continue;
+        }
+        EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
+        // They pack as ten layers and read back alike.
+        Bytes packed;
+        ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
+        EXPECT_EQ(FirstChunk(packed, "Layr")[0], 10) << c.label;
+        VIFFLayoutContent back;
+        ASSERT_EQ(Read(packed, back), kIFFOkay);
+        EXPECT_EQ(Dump(back), Dump(doc)) << c.label;
     }
 }
