@@ -474,14 +474,14 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
 TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
 {
     // A subform (no reader here yet) and a formula chunk after it between
-    // two shapes, and the header's own chunks at form level.
+    // two shapes, and the form's default drawing at form level.
     auto form = [](bool inBig) {
         Writer body{inBig, {}};
         body.Id("LAYO");
         Vers(body, 6, 0, 15);
-        Writer settings{inBig, {}};
-        settings.N(0x00010203, 4);
-        body.Chunk("Rfor", settings);
+        Writer drawing{inBig, {}};
+        drawing.N(0x00010203, 4);
+        body.Chunk("draw", drawing);
         Writer pages{inBig, {}};
         pages.N(1, 2);
         body.Chunk("PAG#", pages);
@@ -507,7 +507,7 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
     VIFFLayoutContent doc;
     ASSERT_EQ(Read(form(false), doc), kIFFOkay);
     const std::string dump = Dump(doc);
-    EXPECT_NE(dump.find("form kept 52666f72:4"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("form kept 64726177:4"), std::string::npos) << dump;
     EXPECT_NE(dump.find("kept 4d554c54:7 43616c63:4"), std::string::npos) << dump;
     Bytes packed;
     ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
@@ -1502,5 +1502,235 @@ TEST(LayoutContent, LayerChunksGiveTenLayersWhateverTheirCount)
         VIFFLayoutContent back;
         ASSERT_EQ(Read(packed, back), kIFFOkay);
         EXPECT_EQ(Dump(back), Dump(doc)) << c.label;
+    }
+}
+
+// ---- Form properties
+
+namespace {
+
+std::string DumpProperties(const VIFFLayoutHeader& inHeader)
+{
+    const VIFFFormProperties& p = inHeader.properties;
+    std::ostringstream out;
+    out << "v" << p.infoVersion << " menu " << p.menubarID << " margins " << p.leftMargin << ',' << p.rightMargin
+        << " pass " << p.modifpass << ',' << p.codepass << " label " << p.labelMargin << " help " << p.helpID
+        << " kind " << p.formKind << " hilite " << int(p.hiliteMode) << " echelon " << int(p.typeEchel) << " exported "
+        << p.exported << " switches ";
+    for (uint8_t b : p.switches)
+        out << int(b);
+    out << " hautenbas " << int(p.hautenbas) << " counts " << p.breakCount << ',' << p.headerCount << " lines";
+    for (int16_t v : p.lineArray)
+        out << ' ' << v;
+    int sum = 0;
+    for (uint8_t b : p.printRecord)
+        sum += b;
+    out << " print " << sum << " extension " << p.printExtension.size();
+    return out.str();
+}
+
+void FillProperties(VIFFFormProperties& ioProps)
+{
+    ioProps.infoVersion = 2;
+    ioProps.menubarID = 3;
+    ioProps.leftMargin = -4;
+    ioProps.rightMargin = 5;
+    ioProps.modifpass = 6;
+    ioProps.codepass = 7;
+    ioProps.labelMargin = 8;
+    ioProps.helpID = 9;
+    ioProps.formKind = 4;
+    ioProps.hiliteMode = 1;
+    ioProps.typeEchel = 2;
+    ioProps.exported = true;
+    for (size_t i = 0; i < ioProps.printRecord.size(); ++i)
+        ioProps.printRecord[i] = uint8_t(i);
+    ioProps.printExtension = {9, 8, 7};
+    ioProps.switches = {1, 0, 1, 1, 0, 0, 1, 1};
+    ioProps.breakCount = 2;
+    ioProps.headerCount = 1;
+    for (size_t i = 0; i < ioProps.lineArray.size(); ++i)
+        ioProps.lineArray[i] = int16_t(i * 10 - 50);
+}
+
+// An "Rfor" chunk of version 2 holding the bag given, a print record of
+// bytes 0, 1, 2... and no extension.
+Writer PropertiesChunk(bool inBig, const ovak::VValueBag& inBag)
+{
+    ovak::VPtrStream stream;
+    stream.SetLittleEndian();
+    EXPECT_EQ(stream.OpenWriting(), ovak::VE_OK);
+    EXPECT_EQ(inBag.WriteToStream(&stream), ovak::VE_OK);
+    (void)stream.CloseWriting();
+    Writer w{inBig, {}};
+    w.N(2, 4);
+    w.N(uint32_t(stream.GetDataSize()), 4);
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    w.b.insert(w.b.end(), bytes, bytes + stream.GetDataSize());
+    for (int i = 0; i < 120; ++i)
+        w.N(uint8_t(i), 1);
+    w.N(0, 4);
+    return w;
+}
+
+Bytes PropertiesForm(bool inBig, const Writer& inChunk)
+{
+    return FormWith(inBig, [&](Writer& ioBody) {
+        Vers(ioBody, 6, 0, 15);
+        ioBody.Chunk("Rfor", inChunk);
+    });
+}
+
+}   // namespace
+
+TEST(LayoutContent, FormPropertiesPackAndReadBack)
+{
+    VIFFLayoutContent doc;
+    FillProperties(doc.GetHeader().properties);
+    doc.GetHeader().entryOrderByHand = true;
+    Bytes packed;
+    ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
+    VIFFLayoutContent back;
+    ASSERT_EQ(Read(packed, back), kIFFOkay);
+    // Every field comes back; the automatic entry order is the negation of
+    // the order set by hand.
+    doc.GetHeader().properties.hautenbas = 0;
+    EXPECT_EQ(DumpProperties(back.GetHeader()), DumpProperties(doc.GetHeader()));
+    back.GetHeader().entryOrderByHand = false;
+    Bytes again;
+    ASSERT_EQ(back.PackFormat(again), kIFFOkay);
+    VIFFLayoutContent third;
+    ASSERT_EQ(Read(again, third), kIFFOkay);
+    EXPECT_EQ(third.GetHeader().properties.hautenbas, 1);
+
+    // The chunk's bag says version 1 whatever the record's, little-endian.
+    const Bytes chunk = FirstChunk(packed, "Rfor");
+    ASSERT_GE(chunk.size(), 8u);
+    int32_t version = 0, length = 0;
+    std::memcpy(&version, chunk.data(), 4);
+    std::memcpy(&length, chunk.data() + 4, 4);
+    EXPECT_EQ(version, 2);
+    ASSERT_LE(size_t(length) + 8, chunk.size());
+    ovak::VConstPtrStream stream(chunk.data() + 8, ovak::VSize(length));
+    stream.SetLittleEndian();
+    ovak::VValueBag bag;
+    ASSERT_EQ(stream.OpenReading(), ovak::VE_OK);
+    ASSERT_EQ(bag.ReadFromStream(&stream), ovak::VE_OK);
+    int32_t inBag = 0;
+    EXPECT_TRUE(bag.GetLong(ovak::VValueBag::StKey("infoVersion"), inBag));
+    EXPECT_EQ(inBag, 1);
+    EXPECT_EQ(bag.GetElementsCount(ovak::VValueBag::StKey("lineArray")), 23);
+
+    // A document without known properties writes no chunk.
+    VIFFLayoutContent none;
+    Bytes bare;
+    ASSERT_EQ(none.PackFormat(bare), kIFFOkay);
+    EXPECT_TRUE(FirstChunk(bare, "Rfor").empty());
+    int status = -1;
+    (void)WalkerOutline(packed, &status);
+    EXPECT_EQ(status, 0);
+}
+
+TEST(LayoutContent, FormPropertiesOfBothVersionsAndTheirLimits)
+{
+    using Key = ovak::VValueBag::StKey;
+    // A version-1 chunk, in either byte order.
+    auto version1 = [](bool inBig) {
+        Writer w{inBig, {}};
+        w.N(1, 4);
+        for (int v : {3, -4, 5, 6, 7, 8, 9})
+            w.N(uint32_t(v), 4);
+        w.N(4, 2);   // form kind
+        w.N(1, 1);
+        w.N(2, 1);
+        for (int i = 0; i < 120; ++i)
+            w.N(uint8_t(i), 1);
+        w.N(3, 4);
+        for (int b : {9, 8, 7})
+            w.N(uint8_t(b), 1);
+        for (int b : {1, 0, 1, 1, 0, 0, 1, 1, 0})
+            w.N(uint8_t(b), 1);
+        w.N(2, 4);
+        w.N(1, 4);
+        for (int i = 0; i < 23; ++i)
+            w.N(uint16_t(int16_t(i * 10 - 50)), 2);
+        return w;
+    };
+    VIFFFormProperties expected;
+    FillProperties(expected);
+    expected.infoVersion = 1;
+    expected.exported = false;   // version 1 keeps what the document had
+    VIFFLayoutHeader wanted;
+    wanted.properties = expected;
+    for (bool big : {false, true}) {
+        VIFFLayoutContent doc;
+        ASSERT_EQ(Read(PropertiesForm(big, version1(big)), doc), kIFFOkay) << big;
+        EXPECT_EQ(DumpProperties(doc.GetHeader()), DumpProperties(wanted)) << big;
+        // Its print record is in the other order's bytes: the form is not
+        // packed until that record is converted.
+        EXPECT_EQ(doc.HasForeignChunks(), big != (std::endian::native == std::endian::big));
+    }
+
+    // Bag values out of their ranges.
+    ovak::VValueBag odd;
+    ASSERT_TRUE(odd.SetLong(Key("typeEchel"), 3));
+    ASSERT_TRUE(odd.SetLong(Key("formKind"), 5));
+    for (int index : {23, -1, 4}) {
+        auto* line = new ovak::VValueBag();
+        ASSERT_TRUE(line->SetLong(Key("index"), index));
+        ASSERT_TRUE(line->SetLong(Key("value"), 77));
+        ASSERT_TRUE(odd.AddElement(Key("lineArray"), line));
+        line->Release();
+    }
+    VIFFLayoutContent doc;
+    doc.GetHeader().properties.lineArray.fill(5);
+    ASSERT_EQ(Read(PropertiesForm(false, PropertiesChunk(false, odd)), doc), kIFFOkay);
+    EXPECT_NE(DumpProperties(doc.GetHeader())
+                  .find("v2 menu 0 margins 0,0 pass 0,0 label 0 help 0 kind 5 hilite 0 echelon 0 exported 0 "
+                        "switches 00000000 hautenbas 0 counts 0,0 lines 0 0 0 0 77 0 0"),
+              std::string::npos)
+        << DumpProperties(doc.GetHeader());
+
+    // A bag that does not read leaves its fields; the print record is read.
+    Writer broken = PropertiesChunk(false, odd);
+    broken.b[8] ^= 0xFF;   // the bag's stream tag
+    VIFFLayoutContent kept;
+    kept.GetHeader().properties.helpID = 42;
+    ASSERT_EQ(Read(PropertiesForm(false, broken), kept), kIFFOkay);
+    EXPECT_NE(DumpProperties(kept.GetHeader()).find("v2 menu 0 margins 0,0 pass 0,0 label 0 help 42"),
+              std::string::npos)
+        << DumpProperties(kept.GetHeader());
+    EXPECT_NE(DumpProperties(kept.GetHeader()).find("print 7140 extension 0"), std::string::npos);
+
+    // An unknown version is skipped and writes nothing back.
+    Writer unknown{false, {}};
+    unknown.N(7, 4);
+    unknown.N(0, 4);
+    VIFFLayoutContent skipped;
+    ASSERT_EQ(Read(PropertiesForm(false, unknown), skipped), kIFFOkay);
+    EXPECT_EQ(skipped.GetHeader().properties.infoVersion, 0);
+
+    // Lengths the chunk cannot hold are refused.
+    struct Damage {
+        const char* label;
+        Writer chunk;
+    };
+    Writer longBag = PropertiesChunk(false, odd);
+    longBag.b[4] = 0xFF;
+    longBag.b[5] = 0xFF;
+    Writer longExtension = PropertiesChunk(false, odd);
+    longExtension.b[longExtension.b.size() - 2] = 0x7F;
+    Writer cutVersion1 = version1(false);
+    cutVersion1.b.resize(cutVersion1.b.size() - 3);
+    const Damage damages[] = {
+        {"a bag longer than the chunk", longBag},
+        {"an extension longer than the chunk", longExtension},
+        {"a version-1 chunk cut in its lines", cutVersion1},
+    };
+    for (const Damage& d : damages) {
+        VIFFLayoutContent damaged;
+        damaged.GetHeader().properties.helpID = 42;
+        EXPECT_EQ(Read(PropertiesForm(false, d.chunk), damaged), kIFFShortChunk) << d.label;
+        EXPECT_EQ(damaged.GetHeader().properties.helpID, 42) << d.label << ": the document is kept";
     }
 }
