@@ -144,7 +144,7 @@ int32_t GroupObject::WriteObject(_GroupContext* ioContext)
     if ((err = StartWGroup(ioContext, kIFF_FORM, kIFFSizeUnknown, kLobj_OBJG, &members)) != kIFFOkay)
         return err;
     for (LayoutObject* o = GetFirst(); o != nullptr && err == kIFFOkay; o = o->GetNextObject())
-        err = o->WriteObject(&members);
+        err = VIFFWriteObjectAndThemes(&members, o);
     if (err == kIFFOkay)
         err = EndWGroup(&members);
     return err;
@@ -863,6 +863,40 @@ int32_t VarObject::WriteDataChunks(_GroupContext* ioContext) const
         err = PutCk(ioContext, kLobj_Calc, int32_t(GetHandleSize(reinterpret_cast<char**>(formula))), *formula);
     DisposeFormula(formula);
     return err;
+}
+
+int32_t VIFFWriteObjectAndThemes(_GroupContext* ioContext, LayoutObject* inObject)
+{
+    int32_t err = inObject->WriteObject(ioContext);
+    const std::vector<int32_t>& themes = inObject->GetThemes().GetEditableThemes();
+    if (err != kIFFOkay || themes.empty())
+        return err;
+    const int32_t count = int32_t(themes.size());
+    err = PutCkHdr(ioContext, IFF_MakeID("Thm#"), kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &count, sizeof count);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, themes.data(), int32_t(sizeof(int32_t)) * count);
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
+    return err;
+}
+
+int32_t VIFFReadThemes(_GroupContext* ioContext, LayoutObject* ioObject)
+{
+    int32_t count = 0;
+    int32_t err = IFF_ReadInt32(ioContext, count);
+    if (err != kIFFOkay || count <= 0)
+        return err;
+    // The count is checked against the chunk before anything is read.
+    if (count > ioContext->Remaining() / 4)
+        return kIFFShortChunk;
+    std::vector<int32_t> ids(size_t(count), 0);
+    if ((err = IFFReadLongs(ioContext, ids.data(), count * 4)) != kIFFOkay)
+        return err;
+    for (int32_t id : ids)
+        ioObject->GetThemes().AllowEdition(id, true);
+    return kIFFOkay;
 }
 
 int32_t VIFFWriteKeptChunks(_GroupContext* ioContext, const std::vector<VIFFKeptChunk>& inChunks)

@@ -248,5 +248,13 @@ private:
     std::vector<VIFFKeptChunk> fChunks;
 };
 
+// Writes an object's chunks, then its theme chunk "Thm#" when its list of
+// editable themes is not empty: a 32-bit count and the ids as 32-bit values.
+[[nodiscard]] int32_t VIFFWriteObjectAndThemes(_GroupContext* ioContext, LayoutObject* inObject);
+// Reads a theme chunk whose header is read into the object's list: its ids
+// are added in their order. A count the chunk cannot hold is refused
+// (kIFFShortChunk) before anything is added.
+[[nodiscard]] int32_t VIFFReadThemes(_GroupContext* ioContext, LayoutObject* ioObject);
+
 // Writes kept chunks byte for byte.
 [[nodiscard]] int32_t VIFFWriteKeptChunks(_GroupContext* ioContext, const std::vector<VIFFKeptChunk>& inChunks);

@@ -32,6 +32,7 @@ constexpr int32_t kLcnt_PAGn = IFF_MakeID("PAG#");
 constexpr int32_t kLcnt_PAGE = IFF_MakeID("PAGE");
 constexpr int32_t kLcnt_Layr = IFF_MakeID("Layr");
 constexpr int32_t kLcnt_Rfor = IFF_MakeID("Rfor");
+constexpr int32_t kLcnt_Thmn = IFF_MakeID("Thm#");
 
 // Bits of the string-encoding flags.
 constexpr uint16_t kLcnt_SizeAnchorUTF8 = 4, kLcnt_WindowTitleUTF8 = 2;
@@ -560,6 +561,12 @@ int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFL
             counters.fill(0);
             const int32_t bytes = std::min<int32_t>(ioContext->Remaining(), int32_t(sizeof counters)) & ~3;
             err = IFFReadLongs(ioContext, counters.data(), bytes);
+        } else if (id == kLcnt_Thmn && !formLevel && dynamic_cast<VIFFKeptChunks*>(ioChain.last) == nullptr) {
+            // The themes of the object read last; before any object of its
+            // group the form is refused.
+            if (ioChain.last == nullptr)
+                return kIFFBadForm;
+            err = VIFFReadThemes(ioContext, ioChain.last);
         } else if (auto* var = dynamic_cast<VarObject*>(ioChain.last);
                    var != nullptr && VarObject::TakesDataChunk(id)) {
             // The data chunks of the variable object read last.
@@ -804,7 +811,7 @@ int32_t lcnt_WriteFLAG(_GroupContext* ioContext, const VIFFLayoutHeader& inHeade
 int32_t lcnt_WriteChain(_GroupContext* ioContext, LayoutObject* inFirst)
 {
     for (LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject())
-        if (const int32_t err = o->WriteObject(ioContext); err != kIFFOkay)
+        if (const int32_t err = VIFFWriteObjectAndThemes(ioContext, o); err != kIFFOkay)
             return err;
     return kIFFOkay;
 }

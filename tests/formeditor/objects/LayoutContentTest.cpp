@@ -117,6 +117,16 @@ void Vers(Writer& ioForm, int inVersion, int32_t inStamp, uint16_t inFlags)
     ioForm.Chunk("Vers", w);
 }
 
+// A theme chunk: the count, then the ids.
+void Themes(Writer& ioChain, std::initializer_list<int> inIds)
+{
+    Writer w{ioChain.big, {}};
+    w.N(uint32_t(inIds.size()), 4);
+    for (int id : inIds)
+        w.N(uint32_t(id), 4);
+    ioChain.Chunk("Thm#", w);
+}
+
 // A "Layr" chunk: ten layers, the active one and each one's flags and name.
 Writer Layers(bool inBig, int inActive, const std::vector<std::string>& inNames)
 {
@@ -187,6 +197,7 @@ Bytes TwinForm(bool inBig)
         body.Chunk("PAGE", w);
     };
     WriteShape(body, kFrame);
+    Themes(body, {475, 470});
     WriteText(body, kCaption);
     WriteText(body, kBox);
     page(0);
@@ -194,7 +205,10 @@ Bytes TwinForm(bool inBig)
     WriteShape(body, kBadge);
     WriteGroup(body, kOuter, [](Writer& ioMembers) {
         WriteShape(ioMembers, kPanel);
-        WriteGroup(ioMembers, kInner, [](Writer& ioInner) { WriteShape(ioInner, kDot); });
+        WriteGroup(ioMembers, kInner, [](Writer& ioInner) {
+            WriteShape(ioInner, kDot);
+            Themes(ioInner, {481});
+        });
     });
     page(1);
     page(2);
@@ -266,7 +280,10 @@ void BuildFixture(VIFFLayoutContent& ioDoc)
     for (size_t i = 0; i < VIFFLayoutContent::kNameCounters; ++i)
         ioDoc.GetNameCounters()[i] = int32_t(i * 3);
     ioDoc.SetLastPage(2);
-    ioDoc.AppendObject(0, Shape<RectObject>(kFrame));
+    RectObject* frame = Shape<RectObject>(kFrame);
+    frame->GetThemes().AllowEdition(475, true);
+    frame->GetThemes().AllowEdition(470, true);
+    ioDoc.AppendObject(0, frame);
     for (const TextSpec* spec : {&kCaption, &kBox}) {
         TextObject* text = spec == &kBox ? new GroupBoxObj() : new TextObject();
         text->SetBounds(Rect{int16_t(spec->top), int16_t(spec->left), int16_t(spec->bottom), int16_t(spec->right)});
@@ -283,7 +300,9 @@ void BuildFixture(VIFFLayoutContent& ioDoc)
     ioDoc.AppendObject(1, Shape<OvalObject>(kBadge));
     GroupObject* outer = Shape<GroupObject>(kOuter);
     GroupObject* inner = Shape<GroupObject>(kInner);
-    inner->SetFirst(Shape<RectObject>(kDot));
+    RectObject* dot = Shape<RectObject>(kDot);
+    dot->GetThemes().AllowEdition(481, true);
+    inner->SetFirst(dot);
     RoundRectObject* panel = Shape<RoundRectObject>(kPanel);
     Chain({panel, inner});
     outer->SetFirst(panel);
@@ -350,7 +369,10 @@ void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
         ioOut << o->GetObjectType() << ' ' << Text(o->GetName()) << ' ' << r.top << ',' << r.left << ',' << r.bottom
               << ',' << r.right << " look " << o->GetLook() << " app " << o->GetAppearance() << " rs "
               << int(o->GetResizing()) << " layer " << o->GetLayer() << " row " << int(o->GetListRowVisibility())
-              << " inv " << o->IsInvisible() << " user " << o->IsUserObject() << '\n';
+              << " inv " << o->IsInvisible() << " user " << o->IsUserObject();
+        for (int32_t theme : const_cast<LayoutObject*>(o)->GetThemes().GetEditableThemes())
+            ioOut << " theme " << theme;
+        ioOut << '\n';
         if (o->GetFirst() != nullptr) {
             EXPECT_EQ(o->GetFirst()->GetParent(), o);
             DumpChain(ioOut, o->GetFirst(), inDepth + 1);
@@ -455,9 +477,9 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
     EXPECT_EQ(twinStatus, 0);
     EXPECT_EQ(outline, twin);
     // The form-level chunks in their order, each page's chunks, then its end.
-    const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Layr", "Nam#", "FLAG", "PAG#",
-                                            "RECT", "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRUP",
-                                            "FORM", "RRCT", "GRUP", "FORM", "RECT", "PAGE", "PAGE"};
+    const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Layr", "Nam#", "FLAG", "PAG#", "RECT",
+                                            "Thm#", "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRUP", "FORM",
+                                            "RRCT", "GRUP", "FORM", "RECT", "Thm#", "PAGE", "PAGE"};
     std::istringstream lines(outline);
     std::string line;
     std::vector<std::string> tags;
@@ -1732,5 +1754,58 @@ TEST(LayoutContent, FormPropertiesOfBothVersionsAndTheirLimits)
         damaged.GetHeader().properties.helpID = 42;
         EXPECT_EQ(Read(PropertiesForm(false, d.chunk), damaged), kIFFShortChunk) << d.label;
         EXPECT_EQ(damaged.GetHeader().properties.helpID, 42) << d.label << ": the document is kept";
+    }
+}
+
+TEST(LayoutContent, ThemeChunksGoToTheObjectReadLast)
+{
+    struct Case {
+        const char* label;
+        std::function<void(Writer&)> chain;
+        int32_t result;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"after a shape",
+         [](Writer& ioChain) {
+             WriteShape(ioChain, kFrame);
+             Themes(ioChain, {472, 470});
+         },
+         kIFFOkay, "Frame 10,20,110,220 look 6 app 1 rs 5 layer 3 row 1 inv 0 user 1 theme 472 theme 470\n"},
+        {"a count of 0 adds nothing",
+         [](Writer& ioChain) {
+             WriteShape(ioChain, kFrame);
+             Themes(ioChain, {});
+         },
+         kIFFOkay, "user 1\n"},
+        {"after an object without a reader it is kept with it",
+         [](Writer& ioChain) {
+             Writer sub{ioChain.big, {}};
+             sub.N(0, 4);
+             ioChain.Chunk("MULT", sub);
+             Themes(ioChain, {470});
+         },
+         kIFFOkay, "kept 4d554c54:4 54686d23:8\n"},
+        {"before any object", [](Writer& ioChain) { Themes(ioChain, {470}); }, kIFFBadForm, nullptr},
+        {"a count past the chunk",
+         [](Writer& ioChain) {
+             WriteShape(ioChain, kFrame);
+             Writer w{ioChain.big, {}};
+             w.N(3, 4);
+             w.N(470, 4);
+             ioChain.Chunk("Thm#", w);
+         },
+         kIFFShortChunk, nullptr},
+    };
+    for (const Case& c : cases) {
+        for (bool big : {false, true}) {
+            VIFFLayoutContent doc;
+            ASSERT_EQ(Read(ChainForm(big, c.chain), doc), c.result) << c.label;
+            if (c.expected == nullptr) {
+                EXPECT_EQ(doc.GetFirstObject(1), nullptr) << c.label;
+                continue;
+            }
+            EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
+        }
     }
 }
