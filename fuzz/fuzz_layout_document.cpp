@@ -1,7 +1,9 @@
 // fuzz-libs: app formeditor forms platform_mac platform_core toolbox
 // Reads arbitrary bytes as a stored binary form into the form editor's
-// document: the form-level chunks, the page table, shapes and nested
-// groups, and the chunks kept for later readers, in either byte order.
+// document: the form-level chunks with the layers and form properties, the
+// page table, shapes and nested groups, field and variable objects with
+// their data chunks, and the chunks kept for later readers, in either byte
+// order.
 // Every read must stay inside its chunk and leave the document whole; a
 // document that reads and can be packed must read again from its packed
 // bytes and pack to the same bytes.

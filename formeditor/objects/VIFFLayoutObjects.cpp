@@ -4,12 +4,19 @@
 // read against what remains of the chunk.
 #include "formeditor/objects/VIFFLayoutObjects.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/binary/VIFFOlderListBox.h"
+#include "forms/binary/VIFFVariableData.h"
 #include "forms/runtime/VKeyNames.h"
+#include "language/formulas/FormulaTokenize.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
@@ -54,6 +61,8 @@ int32_t VIFFChunkOfObjectType(int16_t inType)
             return IFF_MakeID("GRUP");
         case 20:
             return IFF_MakeID("GRPB");
+        case 9:
+            return IFF_MakeID("VAR ");
         default:
             return 0;
     }
@@ -135,7 +144,7 @@ int32_t GroupObject::WriteObject(_GroupContext* ioContext)
     if ((err = StartWGroup(ioContext, kIFF_FORM, kIFFSizeUnknown, kLobj_OBJG, &members)) != kIFFOkay)
         return err;
     for (LayoutObject* o = GetFirst(); o != nullptr && err == kIFFOkay; o = o->GetNextObject())
-        err = o->WriteObject(&members);
+        err = VIFFWriteObjectAndThemes(&members, o);
     if (err == kIFFOkay)
         err = EndWGroup(&members);
     return err;
@@ -506,6 +515,388 @@ int32_t FieldObject::WriteObject(_GroupContext* ioContext)
     if (out.err == kIFFOkay)
         out.err = PutCkEnd(ioContext);
     return out.err;
+}
+
+// ---- Variable objects
+
+namespace {
+
+constexpr int32_t kLobj_DfPr = IFF_MakeID("DfPr");
+constexpr int32_t kLobj_DfSt = IFF_MakeID("DfSt");
+constexpr int32_t kLobj_Calc = IFF_MakeID("Calc");
+// Bit 0 of the string-encoding flags: the database stores Unicode tokens
+// (the packer writes 15 then, 8 otherwise).
+constexpr uint16_t kLobj_UnicodeTokens = 1;
+// The name block holds a Pascal string of at most this many bytes.
+constexpr int kLobj_MaxNameBlock = 254;
+
+bool lobj_NoCommandSubtype(int32_t inSubtype)
+{
+    return inSubtype == 3 || inSubtype == 4 || inSubtype == 9 || inSubtype == 19 || inSubtype == 20;
+}
+
+}   // namespace
+
+VarObject::VarObject() { fAction.SetNull(true); }
+
+int VarObject::GetObjectKind() const { return ovak::binaryform::VariableKind(fSubType); }
+
+void VarObject::GetStoredAction(ovak::VString& outAction, int32_t& outCommand) const
+{
+    outAction = fAction;
+    outCommand = fCommand;
+    if (!fAction.IsNull()) {
+        uint8_t code = 0;
+        outCommand = ovak::V8ZActionManager::MapActionToCommand(fAction, code) ? code : 0;
+        return;
+    }
+    if (fCommand != 0 && lobj_NoCommandSubtype(fSubType)) {
+        outCommand = 0;
+        return;
+    }
+    ovak::VString mapped;
+    if (fCommand > 0 && fCommand <= 255 && ovak::V8ZActionManager::MapCommandToAction(uint8_t(fCommand), mapped))
+        outAction = mapped;
+}
+
+int32_t VarObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
+{
+    int32_t err = ReadEditableHead(ioContext);
+    if (err != kIFFOkay)
+        return err;
+    // The name block: a Pascal string in the legacy encoding, padded to the
+    // block's length.
+    uint8_t blockLength = 0;
+    if ((err = IFF_ReadInt8(ioContext, blockLength)) != kIFFOkay)
+        return err;
+    if (blockLength > ioContext->Remaining())
+        return kIFFShortChunk;
+    uint8_t block[256] = {0};
+    if (blockLength > 0 && (err = IFFReadBytes(ioContext, block, blockLength)) != kIFFOkay)
+        return err;
+    fVariable.Clear();
+    const int nameLength = std::min<int>(block[0], blockLength > 0 ? blockLength - 1 : 0);
+    if (nameLength > 0 && !MacStringToVString(block + 1, nameLength, fVariable))
+        fVariable.Clear();
+    // Subtype, command, six bytes and the legacy shortcut, as one block.
+    uint8_t bytes[6] = {0, 0, 0, 0, 0, 0};
+    int16_t shortcut = 0, modifiers = 0;
+    if ((err = IFF_ReadInt32(ioContext, fSubType)) != kIFFOkay ||
+        (err = IFF_ReadInt32(ioContext, fCommand)) != kIFFOkay ||
+        (err = IFFReadBytes(ioContext, bytes, sizeof bytes)) != kIFFOkay ||
+        (err = IFF_ReadInt16(ioContext, shortcut)) != kIFFOkay ||
+        (err = IFF_ReadInt16(ioContext, modifiers)) != kIFFOkay)
+        return err;
+    fSplitterMode = bytes[2];
+    const uint8_t selector = bytes[4];
+    // The legacy character is the byte the writing machine put first.
+    const uint16_t key = uint16_t(shortcut);
+    const bool writerBig = (std::endian::native == std::endian::big) != ioContext->swapped;
+    const uint8_t legacyKey = uint8_t(writerBig ? key >> 8 : key & 0xFF);
+    const uint8_t legacyKeyCode = uint8_t(writerBig ? key & 0xFF : key >> 8);
+    if (fSubType == 5)
+        fSubType = 26;
+    if (bytes[0] != 0) {
+        ovak::VString marked("<>");
+        fVariable = marked.AppendString(fVariable);
+    } else if (fVariable.GetLength() > 1 && fVariable.GetUniChar(1) == 0x25CA) {
+        ovak::VString marked("<>"), rest;
+        fVariable.GetSubString(2, fVariable.GetLength() - 1, rest);
+        fVariable = marked.AppendString(rest);
+    }
+    auto more = [ioContext] { return ioContext->Remaining() > 0; };
+    fLook = fAppearance = 0;
+    if (more()) {
+        int32_t look = 0;
+        if ((err = IFF_ReadInt32(ioContext, look)) != kIFFOkay ||
+            (err = IFF_ReadInt16(ioContext, fAppearance)) != kIFFOkay)
+            return err;
+        _SetLookAndProc(int16_t(uint16_t(uint32_t(look) & 0xFFFFu)));
+    }
+    fAction.SetNull(true);
+    if (more()) {
+        ovak::VString name;
+        if ((err = ReadObjectNameFromIFF(ioContext, name)) != kIFFOkay)
+            return err;
+        fName = name;
+    }
+    bool eventsRead = false;
+    if (more()) {
+        int32_t low = 0;
+        if ((err = IFF_ReadInt32(ioContext, low)) != kIFFOkay)
+            return err;
+        fScriptFlags = uint32_t(low);
+        eventsRead = true;
+    }
+    uint8_t flags = GetFlagsByte();
+    int32_t oldTip = 0;
+    if ((err = lobj_ReadIfAny(ioContext, flags)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, fResizing)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, fVerticalScrollBar)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, oldTip)) != kIFFOkay)
+        return err;
+    SetFlagsByte(flags);
+    if (oldTip != 0 && !fHelpTip)
+        fHelpTip = ovak::AdoptRef(ovak::VTipRef::CreateOldTipRef(oldTip));
+    if ((err = lobj_ReadIfAny(ioContext, fTransparent)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, fDialect)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, fNoScrollBars)) != kIFFOkay)
+        return err;
+    if (fDialect == -2)
+        fDialect = 0;
+    const bool presenceRead = more();
+    uint8_t presence = 0, layer = uint8_t(fLayer);
+    if ((err = lobj_ReadIfAny(ioContext, presence)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, fHorizontalScrollBar)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, layer)) != kIFFOkay)
+        return err;
+    SetLayer(layer);
+    if (ioContext->Remaining() >= 4) {
+        if ((err = ovak::binaryform::ReadEventFlags(ioContext, fScriptFlags)) != kIFFOkay)
+            return err;
+        eventsRead = true;
+    }
+    uint8_t marks[3] = {fListRowVisibility, uint8_t(fInvisible), uint8_t(fUserObject)};
+    for (uint8_t* b : {&marks[0], &fThreeStates, &marks[1], &marks[2], &fFlag515, &fFlag516})
+        if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
+            return err;
+    fListRowVisibility = marks[0];
+    fInvisible = marks[1] != 0;
+    fUserObject = marks[2] != 0;
+    const bool dataTypeRead = more();
+    if ((err = lobj_ReadIfAny(ioContext, fDataType)) != kIFFOkay ||
+        (err = lobj_ReadIfAny(ioContext, fMirrorPicture)) != kIFFOkay)
+        return err;
+    bool current = false;
+    if (more()) {
+        if ((err = IFF_ReadInt32(ioContext, fNumProc)) != kIFFOkay)
+            return err;
+        uint8_t reserved = 0;
+        for (uint8_t* b : {&fStyledText, &fContextMenu, &fAutoDrop, &reserved, &fAutoDrag})
+            if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
+                return err;
+        // The help tip is read whenever the method number was.
+        ovak::VTipRef* tip = ovak::VTipRef::CreateFromIFF(ioContext, err);
+        if (err != kIFFOkay)
+            return err;
+        if (tip != nullptr)
+            fHelpTip = ovak::AdoptRef(tip);
+        current = true;
+    }
+    if (current) {
+        uint8_t choice = uint8_t(fChoice562);
+        for (uint8_t* b : {&fWordWrap, &fMultiline, &fFocusableText})
+            if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
+                return err;
+        if ((err = lobj_ReadStringIfAny(ioContext, fEntryFilter)) != kIFFOkay ||
+            (err = lobj_ReadStringIfAny(ioContext, fDefaultValue)) != kIFFOkay)
+            return err;
+        for (uint8_t* b : {&fStoreDefaultStyle, &fShowSelection, &fFlag560, &choice})
+            if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
+                return err;
+        fChoice562 = int16_t((uint16_t(fChoice562) & 0xFF00u) | choice);
+        if ((err = lobj_ReadStringIfAny(ioContext, fShortcutText)) != kIFFOkay ||
+            (err = lobj_ReadIfAny(ioContext, fShortcutKey)) != kIFFOkay ||
+            (err = lobj_ReadIfAny(ioContext, fShortcutModifiers)) != kIFFOkay ||
+            (err = lobj_ReadIfAny(ioContext, fMemorizeValue)) != kIFFOkay ||
+            (err = lobj_ReadIfAny(ioContext, fTextAngle)) != kIFFOkay ||
+            (err = lobj_ReadStringIfAny(ioContext, fPlaceHolder)) != kIFFOkay ||
+            (err = lobj_ReadIfAny(ioContext, fModifiableByPicker)) != kIFFOkay)
+            return err;
+        if (more() && (err = ReadVStringFromIFF(ioContext, fAction)) != kIFFOkay)
+            return err;
+    }
+    // The action and its command number as they are stored from now on.
+    GetStoredAction(fAction, fCommand);
+    if (!dataTypeRead) {
+        // Older chunks give no data type: the display format tells it.
+        if (fSubType == 15)
+            fSubType = 0;
+        const int16_t kind = ovak::binaryform::VariableKind(fSubType);
+        if (kind == 13 || kind == 25 || kind == 27 || kind == 28 || kind == 31)
+            fDataType = ovak::binaryform::GuessDataType(fFormat.bytes, fDataType, fVerticalScrollBar != 0);
+        fDataType = ovak::binaryform::DataTypeOfKind(fSubType, fDataType);
+    }
+    if (fSubType == 23) {
+        // A hierarchical list of a chunk older than the presence marker.
+        if (!presenceRead && fAppearance == 0)
+            fAppearance = 1;
+        if (!current) {
+            fVerticalScrollBar = 1;
+            fTransparent = 0;
+        }
+    }
+    if (!eventsRead)
+        fScriptFlags = DfltScriptFlags(uint8_t(fSubType), selector == 0 ? 1 : 0);
+    if (!current) {
+        const int32_t s = fSubType;
+        if ((s == 0 || s == 1) && (fVerticalScrollBar != 0 || fHorizontalScrollBar != 0))
+            fTransparent = 0;
+        if ((s == 0 || s == 1 || s == 25) && fDataType != 3 && fDataType != 10) {
+            // Texts drag and drop by themselves in every structure version
+            // this system opens (all of them after version 14).
+            fAutoDrag = 1;
+            fAutoDrop = 1;
+        }
+    }
+    if ((!fShortcutText.IsEmpty() && !fShortcutText.IsNull()) || fShortcutKey != 0) {
+        // A current shortcut wins over the legacy one.
+    } else if (legacyKey != 0) {
+        const unsigned char text[1] = {legacyKey};
+        if (!MacStringToVString(text, 1, fShortcutText))
+            fShortcutText.Clear();
+        fShortcutKey = int32_t(MacKeyCodeToKeyCode(legacyKeyCode));
+        fShortcutModifiers = ovak::binaryform::LegacyShortcutModifiers(uint16_t(modifiers));
+    }
+    return kIFFOkay;
+}
+
+int32_t VarObject::WriteObject(_GroupContext* ioContext)
+{
+    lobj_Out out{ioContext, WriteObjectWithKind(ioContext, VIFFChunkOfObjectType(GetObjectType()))};
+    // The name block: the variable's first bytes in the legacy encoding
+    // (the "Calc" chunk holds its whole text), at least 8 bytes long.
+    uint8_t block[256] = {0};
+    // A longer name is cut.
+    (void)VStringToMacPString(fVariable, block, kLobj_MaxNameBlock + 1);
+    if (block[0] > kLobj_MaxNameBlock)
+        block[0] = kLobj_MaxNameBlock;
+    const uint8_t blockLength = uint8_t(std::max<int>(8, block[0] + 1));
+    for (int i = block[0] + 1; i < blockLength; ++i)
+        block[i] = 0;
+    ovak::VString action;
+    int32_t command = 0;
+    GetStoredAction(action, command);
+    const uint8_t fixedBytes[6] = {0, 0, fSplitterMode, 0, 0, 0};
+    const int16_t legacyShortcut[2] = {0, 0};
+    const int32_t look = fLook, oldTip = 0, eventLength = 8;
+    const uint32_t events[2] = {uint32_t(fScriptFlags), uint32_t(fScriptFlags >> 32)};
+    const uint8_t flags = GetFlagsByte(), layer = uint8_t(fLayer), invisible = fInvisible ? 1 : 0,
+                  user = fUserObject ? 1 : 0, reserved = 0, presence = 1, choice = uint8_t(fChoice562);
+    out << blockLength;
+    if (out.err == kIFFOkay)
+        out.err = IFFWriteBytes(ioContext, block, blockLength);
+    out << fSubType << command << fixedBytes << legacyShortcut << look << fAppearance;
+    if (out.err == kIFFOkay)
+        out.err = WriteObjectNameToIFF(ioContext, fName);
+    out << events[0] << flags << fResizing << fVerticalScrollBar << oldTip << fTransparent << fDialect << fNoScrollBars
+        << presence << fHorizontalScrollBar << layer << eventLength << events << fListRowVisibility << fThreeStates
+        << invisible << user << fFlag515 << fFlag516 << fDataType << fMirrorPicture << fNumProc << fStyledText
+        << fContextMenu << fAutoDrop << reserved << fAutoDrag;
+    if (out.err == kIFFOkay)
+        out.err = ovak::VTipRef::SaveToIFF(ioContext, fHelpTip.Get());
+    out << fWordWrap << fMultiline << fFocusableText;
+    out.String(fEntryFilter).String(fDefaultValue);
+    out << fStoreDefaultStyle << fShowSelection << fFlag560 << choice;
+    out.String(fShortcutText);
+    out << fShortcutKey << fShortcutModifiers << fMemorizeValue << fTextAngle;
+    out.String(fPlaceHolder);
+    out << fModifiableByPicker;
+    if (out.err == kIFFOkay)
+        out.err = WriteVStringToIFF(ioContext, action, true);
+    if (out.err == kIFFOkay)
+        out.err = PutCkEnd(ioContext);
+    if (out.err == kIFFOkay)
+        out.err = WriteDataChunks(ioContext);
+    return out.err;
+}
+
+bool VarObject::TakesDataChunk(int32_t inTag)
+{
+    return inTag == kLobj_DfPr || inTag == kLobj_DfSt || inTag == kLobj_Calc;
+}
+
+int32_t VarObject::ReadDataChunk(_GroupContext* ioContext)
+{
+    const int32_t tag = ioContext->chunkId;
+    if (tag == kLobj_Calc)
+        return ovak::binaryform::ReadFormulaText(ioContext, lobj_FormVersion(ioContext), nullptr, fVariable);
+    // The chunk layer has checked the size against what the form holds.
+    std::vector<uint8_t> data(size_t(ioContext->Remaining()), 0);
+    if (!data.empty()) {
+        const int32_t err = IFFReadBytes(ioContext, data.data(), int32_t(data.size()));
+        if (err != kIFFOkay)
+            return err;
+    }
+    if (tag == kLobj_DfPr)
+        fCustomProps = std::move(data);
+    else if (tag == kLobj_DfSt &&
+             !ovak::binaryform::ReadDefaultValues(data.data(), data.size(), ioContext->swapped, fDefaultValues))
+        fDefaultValues.Clear();
+    return kIFFOkay;
+}
+
+int32_t VarObject::WriteDataChunks(_GroupContext* ioContext) const
+{
+    int32_t err = kIFFOkay;
+    if (fSubType == 11) {
+        if (!fCustomProps.empty())
+            err = PutCk(ioContext, kLobj_DfPr, int32_t(fCustomProps.size()), fCustomProps.data());
+    } else if (!fDefaultValues.IsEmpty()) {
+        std::vector<uint8_t> data;
+        if (!ovak::binaryform::WriteDefaultValues(fDefaultValues, data))
+            return -36;   // memory
+        err = PutCk(ioContext, kLobj_DfSt, int32_t(data.size()), data.data());
+    }
+    if (err != kIFFOkay || fVariable.IsEmpty())
+        return err;
+    // The formula of the variable: a text that does not tokenize gets no
+    // chunk, nor, without Unicode tokens, a lone variable whose name the
+    // name block holds whole.
+    calcrec** formula = wTokenize(nullptr, fVariable, nullptr, false, false);
+    if (formula == nullptr)
+        return kIFFOkay;
+    const auto* frame = reinterpret_cast<const CustomClientFrame*>(ioContext->clientFrame);
+    uint8_t block[kLobj_MaxNameBlock + 1];
+    bool write = true;
+    if ((frame == nullptr || (frame->stringFlags & kLobj_UnicodeTokens) == 0) &&
+        VStringToMacPString(fVariable, block, sizeof block)) {
+        const champoper* first = nullptr;
+        const champoper* second = nullptr;
+        short position = 0;
+        get2champ(formula, &first, &position);
+        get2champ(formula, &second, &position);
+        write = !((first->kind == variab || first->kind == globglobvar || first->kind == localvar) &&
+                  second->kind == plusrien);
+    }
+    if (write)
+        err = PutCk(ioContext, kLobj_Calc, int32_t(GetHandleSize(reinterpret_cast<char**>(formula))), *formula);
+    DisposeFormula(formula);
+    return err;
+}
+
+int32_t VIFFWriteObjectAndThemes(_GroupContext* ioContext, LayoutObject* inObject)
+{
+    int32_t err = inObject->WriteObject(ioContext);
+    const std::vector<int32_t>& themes = inObject->GetThemes().GetEditableThemes();
+    if (err != kIFFOkay || themes.empty())
+        return err;
+    const int32_t count = int32_t(themes.size());
+    err = PutCkHdr(ioContext, IFF_MakeID("Thm#"), kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &count, sizeof count);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, themes.data(), int32_t(sizeof(int32_t)) * count);
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
+    return err;
+}
+
+int32_t VIFFReadThemes(_GroupContext* ioContext, LayoutObject* ioObject)
+{
+    int32_t count = 0;
+    int32_t err = IFF_ReadInt32(ioContext, count);
+    if (err != kIFFOkay || count <= 0)
+        return err;
+    // The count is checked against the chunk before anything is read.
+    if (count > ioContext->Remaining() / 4)
+        return kIFFShortChunk;
+    std::vector<int32_t> ids(size_t(count), 0);
+    if ((err = IFFReadLongs(ioContext, ids.data(), count * 4)) != kIFFOkay)
+        return err;
+    for (int32_t id : ids)
+        ioObject->GetThemes().AllowEdition(id, true);
+    return kIFFOkay;
 }
 
 int32_t VIFFWriteKeptChunks(_GroupContext* ioContext, const std::vector<VIFFKeptChunk>& inChunks)

@@ -2,7 +2,9 @@
 // and writes itself: the drawn shapes (rectangle, rounded rectangle, oval,
 // line), the static text and the group box, the object group (its "GRUP"
 // chunk, then its members in a nested "OBJG" form), the data-entry base
-// EditableObject with the field object FieldObject ("FILD"), and
+// EditableObject with the field object FieldObject ("FILD") and the
+// variable object VarObject ("VAR " with its "DfPr", "DfSt" and "Calc"
+// chunks), and
 // VIFFKeptChunks, a run of chunks of object classes that
 // have no reader here yet, held as they were read so that packing the form
 // again keeps them.
@@ -174,6 +176,54 @@ public:
     uint8_t fMirrorPicture = 0;
 };
 
+// A variable (or an expression) shown by its subtype as an entry, a
+// button, a check box, a list, a plug-in area... (subtypes 0 to 39). Its
+// "VAR " chunk is followed by the custom properties of a plug-in area
+// ("DfPr", kept as stored), the default values of a list ("DfSt") and the
+// formula of the variable ("Calc", its whole text: the chunk's name block
+// holds 254 bytes at most).
+class VarObject : public EditableObject {
+public:
+    VarObject();
+    // The run-time type of the active objects.
+    int16_t GetObjectType() const override { return 9; }
+    int GetObjectKind() const override;
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+    // Whether a chunk of that tag right after the object belongs to it.
+    static bool TakesDataChunk(int32_t inTag);
+    // Reads a "DfPr", "DfSt" or "Calc" chunk whose header is read.
+    [[nodiscard]] int32_t ReadDataChunk(_GroupContext* ioContext);
+
+    // The action name (null: none) and the command number that goes with
+    // it, as the chunk stores them: a named action gives its number (0 for
+    // a name without one); without a name a command number gives its name,
+    // except for the subtypes that run no command (radio buttons, check
+    // boxes, highlight buttons, 3D radio buttons and check boxes), which
+    // keep none.
+    void GetStoredAction(ovak::VString& outAction, int32_t& outCommand) const;
+
+    ovak::VString fVariable;
+    int32_t fSubType = 0;
+    int32_t fCommand = 0;
+    ovak::VString fAction;   // null: none
+    uint8_t fSplitterMode = 0;
+    uint8_t fNoScrollBars = 0;
+    uint8_t fThreeStates = 0;
+    uint8_t fDataType = 0;
+    uint8_t fMirrorPicture = 0;
+    ovak::VString fShortcutText;
+    int32_t fShortcutKey = 0, fShortcutModifiers = 0;
+    uint8_t fMemorizeValue = 0;
+    std::vector<uint8_t> fCustomProps;   // a plug-in area's, as stored
+    ovak::VString fDefaultValues;        // lines joined by carriage returns
+
+private:
+    // Writes the "DfPr" or "DfSt" chunk and the "Calc" chunk.
+    [[nodiscard]] int32_t WriteDataChunks(_GroupContext* ioContext) const;
+};
+
 // One chunk as stored: its tag and data bytes (no pad).
 struct VIFFKeptChunk {
     int32_t id = 0;
@@ -197,6 +247,14 @@ private:
     bool fForeignOrder;
     std::vector<VIFFKeptChunk> fChunks;
 };
+
+// Writes an object's chunks, then its theme chunk "Thm#" when its list of
+// editable themes is not empty: a 32-bit count and the ids as 32-bit values.
+[[nodiscard]] int32_t VIFFWriteObjectAndThemes(_GroupContext* ioContext, LayoutObject* inObject);
+// Reads a theme chunk whose header is read into the object's list: its ids
+// are added in their order. A count the chunk cannot hold is refused
+// (kIFFShortChunk) before anything is added.
+[[nodiscard]] int32_t VIFFReadThemes(_GroupContext* ioContext, LayoutObject* ioObject);
 
 // Writes kept chunks byte for byte.
 [[nodiscard]] int32_t VIFFWriteKeptChunks(_GroupContext* ioContext, const std::vector<VIFFKeptChunk>& inChunks);

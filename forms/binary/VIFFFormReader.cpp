@@ -9,6 +9,7 @@
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/binary/VIFFEntryAttributes.h"
 #include "forms/binary/VIFFOlderListBox.h"
+#include "forms/binary/VIFFVariableData.h"
 
 #include <algorithm>
 #include <bit>
@@ -50,7 +51,11 @@ namespace ovak {
 
 namespace {
 
+using binaryform::DataTypeOfKind;
+using binaryform::GuessDataType;
+using binaryform::LegacyShortcutModifiers;
 using binaryform::ReadEventFlags;
+using binaryform::VariableKind;
 
 constexpr int32_t kErr_NoMemory = -36;
 // Nested groups deeper than this are refused as damaged.
@@ -1181,54 +1186,6 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
 // Variable objects: entries, buttons, check boxes, radio buttons, lists,
 // plug-in areas and the other kinds a variable is shown with
 
-// The object kind of each subtype of a variable object (0: none).
-int16_t VariableKind(int32_t inSubtype)
-{
-    static const int16_t kKinds[] = {13, 13, 14, 22, 20, 28, 25, 16, 17, 24, 35, 100, 33, 34, 32, 0, 31, 29, 15, 21,
-                                     23, 28, 19, 26, 30, 27, 28, 18, 14, 36, 38, 0,   40, 0,  0,  0, 0,  0,  0,  42};
-    return inSubtype >= 0 && size_t(inSubtype) < std::size(kKinds) ? kKinds[inSubtype] : 0;
-}
-
-// The data type a variable of no stored type takes from its display format.
-uint8_t GuessDataType(const uint8_t (&inFormat)[256], uint8_t inCurrent, bool inVerticalBar)
-{
-    const uint8_t length = inFormat[0];
-    if (length == 0)
-        return inVerticalBar ? 2 : 0;
-    BinaryUnion format;
-    std::memcpy(format.bytes, inFormat, sizeof format.bytes);
-    if (!DisplayFormatIsString(format))
-        return inCurrent;   // a coded format keeps the type it was made for
-    if (length == 1)
-        return inFormat[1] < 32 ? inCurrent : 0;
-    for (int i = 1; i <= length; ++i)
-        if (inFormat[i] >= '0' && inFormat[i] <= '9')
-            return 1;
-    return 0;
-}
-
-// The data type that the kind of a subtype allows.
-uint8_t DataTypeOfKind(int32_t inSubtype, uint8_t inType)
-{
-    const int16_t kind = VariableKind(inSubtype);
-    auto keep = [inType](std::initializer_list<uint8_t> inAllowed) {
-        return std::find(inAllowed.begin(), inAllowed.end(), inType) != inAllowed.end() ? inType : uint8_t(0);
-    };
-    if (kind == 13 || kind == 25 || kind == 27 || kind == 28)
-        return keep({0, 1, 2, 3, 4, 6, 8, 9, 11, 12});
-    if (kind == 31)
-        return keep({0, 2, 12});
-    if (kind == 29)
-        return 12;
-    if (kind == 35)
-        return 10;
-    if (kind == 42)
-        return 38;
-    if (kind < 14 || (kind >= 41 && kind < 100) || kind == 37 || kind == 38 || kind == 39)
-        return inType;
-    return 9;
-}
-
 // The action a subtype keeps: most kinds run none.
 void AdjustAction(int32_t inSubtype, VString& ioAction)
 {
@@ -1237,22 +1194,6 @@ void AdjustAction(int32_t inSubtype, VString& ioAction)
         ioAction.Clear();
     else if (inSubtype == 31 && ioAction.EqualToString(VString("gotoPage"), false))
         ioAction.Clear();
-}
-
-// The modifiers of the legacy shortcut (command, shift, option, control)
-// as the record's.
-uint8_t LegacyShortcutModifiers(uint16_t inModifiers)
-{
-    uint8_t out = 0;
-    if (inModifiers & 0x0100)
-        out |= 1;
-    if (inModifiers & 0x0200)
-        out |= 2;
-    if (inModifiers & 0x0800)
-        out |= 8;
-    if (inModifiers & 0x1000)
-        out |= 16;
-    return out;
 }
 
 // Clears a field of a ';'-separated display format that names picture 0.
@@ -1664,75 +1605,8 @@ int32_t ReadVariableFormula(RuntimeReader& ioReader, _GroupContext* ioContext, o
 {
     if (!ioReader.lastWasVariable || inLast == nullptr || (*inLast)->type != kObjType_Active)
         return kIFFOkay;
-    const int32_t size = ioContext->Remaining();
-    if (size < kCalcHeaderSize)
-        return kIFFOkay;
-    // The chunk as a stored formula: its size, then its bytes, in the
-    // form's byte order.
-    std::vector<uint8_t> stored;
-    try {
-        stored.resize(size_t(size) + 4);
-    } catch (const std::bad_alloc&) {
-        return kErr_NoMemory;
-    }
-    uint32_t length = uint32_t(size);
-    if (ioContext->swapped)
-        length = (length >> 24) | ((length >> 8) & 0xFF00u) | ((length << 8) & 0xFF0000u) | (length << 24);
-    std::memcpy(stored.data(), &length, 4);
-    if (int32_t err = IFFReadBytes(ioContext, stored.data() + 4, size); err != kIFFOkay)
-        return err;
-    VConstPtrStream stream(stored.data(), VSize(stored.size()));
-    if (stream.OpenReading() != VE_OK)
-        return kIFFOkay;
-    stream.SetNeedSwap(ioContext->swapped);
-    calcrec** formula = nullptr;
-    const VError read = wReadCalcFromStream(&stream, 0, &formula);
-    (void)stream.CloseReading();
-    if (read != VE_OK || formula == nullptr) {
-        VErrorContext::Current().Clear();
-        return kIFFOkay;
-    }
-    if (ioReader.version <= 5)
-        ConvertAsciiFormulaToUnicode(formula);
-    VString text;
-    (void)wDetokenize(ioReader.table, formula, text, false);
-    effhandle(reinterpret_cast<char**>(formula));
-    if (!text.IsEmpty())
-        ObjRecord<lienobj>(inLast)->dataSource = text;
-    return kIFFOkay;
-}
-
-// The default values of a list ("DfSt"): a string in the toolbox's stream
-// form, or a legacy list of Pascal strings after the tag "STR#" (its count
-// big-endian) or the tag reversed (the count little-endian), joined by
-// carriage returns.
-bool ReadDefaultValues(const std::vector<uint8_t>& inData, VString& outText)
-{
-    outText.Clear();
-    const size_t size = inData.size();
-    if (size >= 6 && (std::memcmp(inData.data(), "STR#", 4) == 0 || std::memcmp(inData.data(), "#RTS", 4) == 0)) {
-        const bool big = inData[0] == 'S';
-        const int16_t count = int16_t(big ? (inData[4] << 8) | inData[5] : (inData[5] << 8) | inData[4]);
-        size_t at = 6;
-        for (int16_t i = 0; i < count; ++i) {
-            if (at >= size || at + 1 + inData[at] > size)
-                return false;   // a string past the data
-            VString item;
-            if (inData[at] > 0 && !MacStringToVString(inData.data() + at + 1, inData[at], item))
-                item.Clear();
-            if (i > 0)
-                outText.AppendChar(13);
-            outText.AppendString(item);
-            at += 1 + inData[at];
-        }
-        return true;
-    }
-    VConstPtrStream stream(inData.data(), VSize(size));
-    bool read = stream.OpenReading() == VE_OK && outText.ReadFromStream(&stream) == VE_OK;
-    (void)stream.CloseReading();
-    if (!read)
-        outText.Clear();
-    return read;
+    return binaryform::ReadFormulaText(ioContext, ioReader.version, ioReader.table,
+                                       ObjRecord<lienobj>(inLast)->dataSource);
 }
 
 // "DfSt" and "DfPr": data for the variable record read last.
@@ -1765,7 +1639,7 @@ int32_t ReadVariableData(RuntimeReader& ioReader, _GroupContext* ioContext, int3
         return kIFFOkay;
     }
     VString values;
-    if (ReadDefaultValues(data, values))
+    if (binaryform::ReadDefaultValues(data.data(), data.size(), ioContext->swapped, values))
         record->defaultValues = values;
     return kIFFOkay;
 }

@@ -8,11 +8,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <new>
 #include <utility>
 
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/runtime/VKeyNames.h"
 #include "platform/mac/IFFChunks.h"
+#include "platform/core/VError.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VValueBag.h"
 #include "platform/mac/MacHandles.h"
 
 namespace {
@@ -27,6 +32,7 @@ constexpr int32_t kLcnt_PAGn = IFF_MakeID("PAG#");
 constexpr int32_t kLcnt_PAGE = IFF_MakeID("PAGE");
 constexpr int32_t kLcnt_Layr = IFF_MakeID("Layr");
 constexpr int32_t kLcnt_Rfor = IFF_MakeID("Rfor");
+constexpr int32_t kLcnt_Thmn = IFF_MakeID("Thm#");
 
 // Bits of the string-encoding flags.
 constexpr uint16_t kLcnt_SizeAnchorUTF8 = 4, kLcnt_WindowTitleUTF8 = 2;
@@ -61,7 +67,82 @@ LayoutObject* lcnt_NewObject(int32_t inId)
         return new TextObject();
     if (inId == IFF_MakeID("GRPB"))
         return new GroupBoxObj();
+    if (inId == IFF_MakeID("VAR "))
+        return new VarObject();
     return nullptr;
+}
+
+// The integer keys of the form properties' bag and the fields they fill.
+constexpr const char* kLcnt_BagLongs[] = {"menubarID", "leftMargin",  "rightMargin", "modifpass",
+                                          "codepass",  "labelMargin", "helpID"};
+constexpr int32_t VIFFFormProperties::*kLcnt_BagFields[] = {
+    &VIFFFormProperties::menubarID, &VIFFFormProperties::leftMargin, &VIFFFormProperties::rightMargin,
+    &VIFFFormProperties::modifpass, &VIFFFormProperties::codepass,   &VIFFFormProperties::labelMargin,
+    &VIFFFormProperties::helpID};
+constexpr const char* kLcnt_BagSwitches[] = {"showRulers", "showMaster", "showGrid",  "showTaquets",
+                                             "showLabels", "showLimits", "showPaper", "showInheritedForm"};
+
+// Sets the fields that the bag gives; a missing key reads as its default.
+void lcnt_PropertiesFromBag(const ovak::VValueBag& inBag, VIFFFormProperties& ioProps)
+{
+    using Key = ovak::VValueBag::StKey;
+    auto longOf = [&inBag](const char* inKey) {
+        int32_t value = 0;
+        (void)inBag.GetLong(Key(inKey), value);
+        return value;
+    };
+    auto boolOf = [&inBag](const char* inKey) {
+        bool value = false;
+        (void)inBag.GetBool(Key(inKey), value);
+        return value;
+    };
+    for (size_t i = 0; i < std::size(kLcnt_BagLongs); ++i)
+        ioProps.*kLcnt_BagFields[i] = longOf(kLcnt_BagLongs[i]);
+    const int32_t echelon = longOf("typeEchel");
+    ioProps.typeEchel = uint8_t(echelon == 1 || echelon == 2 ? echelon : 0);
+    ioProps.hiliteMode = uint8_t(longOf("hiliteMode"));
+    ioProps.formKind = int16_t(longOf("formKind"));
+    ioProps.exported = boolOf("exported");
+    for (size_t i = 0; i < VIFFFormProperties::kSwitches; ++i)
+        ioProps.switches[i] = boolOf(kLcnt_BagSwitches[i]) ? 1 : 0;
+    ioProps.hautenbas = boolOf("hautenbas") ? 1 : 0;
+    ioProps.breakCount = longOf("breakCount");
+    ioProps.headerCount = longOf("headerCount");
+    if (const ovak::VBagArray* lines = inBag.GetElements(Key("lineArray")); lines != nullptr) {
+        ioProps.lineArray.fill(0);
+        for (ovak::VIndex i = 1; i <= lines->GetCount(); ++i) {
+            const ovak::VValueBag* line = lines->GetNth(i);
+            int32_t index = 0, value = 0;
+            if (line != nullptr && line->GetLong(Key("index"), index) && line->GetLong(Key("value"), value) &&
+                uint32_t(index) < VIFFFormProperties::kLines)
+                ioProps.lineArray[size_t(index)] = int16_t(value);
+        }
+    }
+}
+
+// The bag of the properties; false when memory ran out.
+bool lcnt_PropertiesToBag(const VIFFFormProperties& inProps, bool inEntryOrderByHand, ovak::VValueBag& outBag)
+{
+    using Key = ovak::VValueBag::StKey;
+    bool ok = outBag.SetLong(Key("infoVersion"), 1);   // 1 in the bag whatever the record's version
+    for (size_t i = 0; i < std::size(kLcnt_BagLongs); ++i)
+        ok = ok && outBag.SetLong(Key(kLcnt_BagLongs[i]), inProps.*kLcnt_BagFields[i]);
+    ok = ok && outBag.SetLong(Key("typeEchel"), inProps.typeEchel) &&
+         outBag.SetLong(Key("hiliteMode"), inProps.hiliteMode) && outBag.SetLong(Key("formKind"), inProps.formKind) &&
+         outBag.SetBool(Key("exported"), inProps.exported);
+    for (size_t i = 0; i < VIFFFormProperties::kSwitches; ++i)
+        ok = ok && outBag.SetBool(Key(kLcnt_BagSwitches[i]), inProps.switches[i] != 0);
+    ok = ok && outBag.SetBool(Key("hautenbas"), !inEntryOrderByHand) &&
+         outBag.SetLong(Key("breakCount"), inProps.breakCount) &&
+         outBag.SetLong(Key("headerCount"), inProps.headerCount);
+    for (size_t i = 0; i < VIFFFormProperties::kLines && ok; ++i) {
+        auto* line = new (std::nothrow) ovak::VValueBag();
+        ok = line != nullptr && line->SetLong(Key("index"), int32_t(i)) &&
+             line->SetLong(Key("value"), inProps.lineArray[i]) && outBag.AddElement(Key("lineArray"), line);
+        if (line != nullptr)
+            line->Release();
+    }
+    return ok;
 }
 
 int32_t lcnt_ReadPString(_GroupContext* ioContext, bool inUTF8, ovak::VString& outText)
@@ -131,6 +212,8 @@ struct VIFFLayoutReading {
     int depth = 0;
 
     int32_t ReadVers(_GroupContext* ioContext);
+    int32_t ReadLayers(_GroupContext* ioContext);
+    int32_t ReadRForm(_GroupContext* ioContext);
     int32_t ReadFLAG(_GroupContext* ioContext);
     int32_t ReadChain(_GroupContext* ioContext, bool inTop, VIFFLayoutReadChain& ioChain);
     int32_t ReadGroupMembers(_GroupContext* ioContext, VIFFLayoutReadChain& ioChain);
@@ -164,6 +247,101 @@ int32_t VIFFLayoutReading::ReadVers(_GroupContext* ioContext)
         return err;
     frame.version = h.formatVersion;
     frame.stringFlags = uint16_t(flags);
+    return kIFFOkay;
+}
+
+int32_t VIFFLayoutReading::ReadLayers(_GroupContext* ioContext)
+{
+    // The count is always 10 and ignored: ten entries follow whatever it
+    // says.
+    VIFFLayoutHeader& h = doc->fHeader;
+    int16_t count = 0;
+    uint8_t active = 0;
+    int32_t err = IFF_ReadInt16(ioContext, count);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, active);
+    for (size_t i = 0; i < VIFFLayoutHeader::kLayers && err == kIFFOkay; ++i) {
+        if ((err = IFF_ReadInt8(ioContext, h.layerVisible[i])) == kIFFOkay &&
+            (err = IFF_ReadInt8(ioContext, h.layerSelectable[i])) == kIFFOkay)
+            err = IFFReadMacPString(ioContext, h.layerNames[i], 255);
+    }
+    if (err != kIFFOkay)
+        return err;
+    h.activeLayer = active < VIFFLayoutHeader::kLayers ? active : 0;
+    return kIFFOkay;
+}
+
+int32_t VIFFLayoutReading::ReadRForm(_GroupContext* ioContext)
+{
+    VIFFFormProperties& p = doc->fHeader.properties;
+    int32_t err = IFF_ReadInt32(ioContext, p.infoVersion);
+    if (err != kIFFOkay)
+        return err;
+    // A version of another kind leaves the rest of the chunk unread, and
+    // the form without known properties: packing it again writes no chunk
+    // of made-up values.
+    if (p.infoVersion != 1 && p.infoVersion != 2) {
+        p.infoVersion = 0;
+        return kIFFOkay;
+    }
+    if (p.infoVersion == 2) {
+        int32_t length = 0;
+        if ((err = IFF_ReadInt32(ioContext, length)) != kIFFOkay)
+            return err;
+        if (length < 0 || length > ioContext->Remaining())
+            return kIFFShortChunk;
+        std::vector<uint8_t> bytes(size_t(length), 0);
+        if (length > 0 && (err = IFFReadBytes(ioContext, bytes.data(), length)) != kIFFOkay)
+            return err;
+        // The bag is little-endian whatever the form's order; one that does
+        // not read leaves the fields it would have given.
+        ovak::VConstPtrStream stream(bytes.data(), ovak::VSize(bytes.size()));
+        stream.SetLittleEndian();
+        ovak::VValueBag bag;
+        if (stream.OpenReading() == ovak::VE_OK && bag.ReadFromStream(&stream) == ovak::VE_OK)
+            lcnt_PropertiesFromBag(bag, p);
+        else
+            ovak::VErrorContext::Current().Clear();
+        (void)stream.CloseReading();
+    } else {
+        int32_t longs[7] = {0, 0, 0, 0, 0, 0, 0};
+        uint8_t bytes[2] = {0, 0};
+        if ((err = IFFReadLongs(ioContext, longs, sizeof longs)) != kIFFOkay ||
+            (err = IFF_ReadInt16(ioContext, p.formKind)) != kIFFOkay ||
+            (err = IFFReadBytes(ioContext, bytes, sizeof bytes)) != kIFFOkay)
+            return err;
+        for (size_t i = 0; i < std::size(longs); ++i)
+            p.*kLcnt_BagFields[i] = longs[i];
+        p.hiliteMode = bytes[0];
+        p.typeEchel = bytes[1];
+    }
+    int32_t extension = 0;
+    if ((err = IFFReadBytes(ioContext, p.printRecord.data(), int32_t(p.printRecord.size()))) != kIFFOkay ||
+        (err = IFF_ReadInt32(ioContext, extension)) != kIFFOkay)
+        return err;
+    // The length is checked before anything is allocated for it.
+    if (extension < 0 || extension > ioContext->Remaining())
+        return kIFFShortChunk;
+    if (extension > 0) {
+        p.printExtension.assign(size_t(extension), 0);
+        if ((err = IFFReadBytes(ioContext, p.printExtension.data(), extension)) != kIFFOkay)
+            return err;
+    }
+    // The print record's values are in the writer's order.
+    if (ioContext->swapped)
+        doc->fForeignKept = true;
+    if (p.infoVersion == 2)
+        return kIFFOkay;
+    uint8_t switches[VIFFFormProperties::kSwitches + 1];
+    int32_t counts[2] = {0, 0};
+    if ((err = IFFReadBytes(ioContext, switches, sizeof switches)) != kIFFOkay ||
+        (err = IFFReadLongs(ioContext, counts, sizeof counts)) != kIFFOkay ||
+        (err = IFFReadWords(ioContext, p.lineArray.data(), int32_t(sizeof(int16_t) * p.lineArray.size()))) != kIFFOkay)
+        return err;
+    std::copy(switches, switches + VIFFFormProperties::kSwitches, p.switches.begin());
+    p.hautenbas = switches[VIFFFormProperties::kSwitches];
+    p.breakCount = counts[0];
+    p.headerCount = counts[1];
     return kIFFOkay;
 }
 
@@ -365,6 +543,10 @@ int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFL
             err = ReadVers(ioContext);
         } else if (formLevel && id == kLcnt_FLAG) {
             err = ReadFLAG(ioContext);
+        } else if (formLevel && id == kLcnt_Rfor) {
+            err = ReadRForm(ioContext);
+        } else if (formLevel && id == kLcnt_Layr) {
+            err = ReadLayers(ioContext);
         } else if (formLevel && id == kLcnt_KhPr) {
             int16_t values[6] = {0, 0, 0, 0, 0, 0};
             if ((err = IFFReadWords(ioContext, values, sizeof values)) == kIFFOkay) {
@@ -379,6 +561,16 @@ int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFL
             counters.fill(0);
             const int32_t bytes = std::min<int32_t>(ioContext->Remaining(), int32_t(sizeof counters)) & ~3;
             err = IFFReadLongs(ioContext, counters.data(), bytes);
+        } else if (id == kLcnt_Thmn && !formLevel && dynamic_cast<VIFFKeptChunks*>(ioChain.last) == nullptr) {
+            // The themes of the object read last; before any object of its
+            // group the form is refused.
+            if (ioChain.last == nullptr)
+                return kIFFBadForm;
+            err = VIFFReadThemes(ioContext, ioChain.last);
+        } else if (auto* var = dynamic_cast<VarObject*>(ioChain.last);
+                   var != nullptr && VarObject::TakesDataChunk(id)) {
+            // The data chunks of the variable object read last.
+            err = var->ReadDataChunk(ioContext);
         } else if (LayoutObject* object = lcnt_NewObject(id); object != nullptr) {
             if (formLevel) {
                 delete object;
@@ -506,6 +698,59 @@ int32_t VIFFLayoutContent::ReadLayout(const uint8_t* inData, size_t inSize)
 
 namespace {
 
+int32_t lcnt_WriteLayers(_GroupContext* ioContext, const VIFFLayoutHeader& inHeader)
+{
+    const int16_t count = int16_t(VIFFLayoutHeader::kLayers);
+    int32_t err = PutCkHdr(ioContext, kLcnt_Layr, kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &count, sizeof count);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &inHeader.activeLayer, 1);
+    for (size_t i = 0; i < VIFFLayoutHeader::kLayers && err == kIFFOkay; ++i) {
+        const uint8_t flags[2] = {inHeader.layerVisible[i], inHeader.layerSelectable[i]};
+        if ((err = IFFWriteBytes(ioContext, flags, sizeof flags)) == kIFFOkay)
+            err = IFFWriteMacPString(ioContext, inHeader.layerNames[i]);
+    }
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
+    return err;
+}
+
+// Writes nothing while no properties are known.
+int32_t lcnt_WriteRForm(_GroupContext* ioContext, const VIFFLayoutHeader& inHeader)
+{
+    const VIFFFormProperties& p = inHeader.properties;
+    if (p.infoVersion < 1)
+        return kIFFOkay;
+    ovak::VValueBag bag;
+    if (!lcnt_PropertiesToBag(p, inHeader.entryOrderByHand, bag))
+        return -36;   // memory
+    ovak::VPtrStream stream;
+    stream.SetLittleEndian();
+    const bool written = stream.OpenWriting() == ovak::VE_OK && bag.WriteToStream(&stream) == ovak::VE_OK;
+    if (stream.CloseWriting() != ovak::VE_OK || !written) {
+        ovak::VErrorContext::Current().Clear();
+        return -36;
+    }
+    const int32_t version = 2, length = int32_t(stream.GetDataSize()), extension = int32_t(p.printExtension.size());
+    int32_t err = PutCkHdr(ioContext, kLcnt_Rfor, kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &version, sizeof version);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &length, sizeof length);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, stream.GetDataPtr(), length);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, p.printRecord.data(), int32_t(p.printRecord.size()));
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &extension, sizeof extension);
+    if (err == kIFFOkay && extension > 0)
+        err = IFFWriteBytes(ioContext, p.printExtension.data(), extension);
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
+    return err;
+}
+
 int32_t lcnt_WriteFLAG(_GroupContext* ioContext, const VIFFLayoutHeader& inHeader, uint16_t inStringFlags)
 {
     const VIFFLayoutHeader& h = inHeader;
@@ -566,7 +811,7 @@ int32_t lcnt_WriteFLAG(_GroupContext* ioContext, const VIFFLayoutHeader& inHeade
 int32_t lcnt_WriteChain(_GroupContext* ioContext, LayoutObject* inFirst)
 {
     for (LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject())
-        if (const int32_t err = o->WriteObject(ioContext); err != kIFFOkay)
+        if (const int32_t err = VIFFWriteObjectAndThemes(ioContext, o); err != kIFFOkay)
             return err;
     return kIFFOkay;
 }
@@ -607,15 +852,14 @@ int32_t VIFFLayoutContent::PackFormat(std::vector<uint8_t>& outBytes, bool inUni
         err = PutCk(&form, kLcnt_KhPr, sizeof print, print);
     // The header's own chunks come before the name counters, the default
     // descriptions and any other kept chunk after them.
-    std::vector<VIFFKeptChunk> before, after;
-    for (const VIFFKeptChunk& chunk : fKeptChunks)
-        (chunk.id == kLcnt_Layr || chunk.id == kLcnt_Rfor ? before : after).push_back(chunk);
     if (err == kIFFOkay)
-        err = VIFFWriteKeptChunks(&form, before);
+        err = lcnt_WriteLayers(&form, h);
+    if (err == kIFFOkay)
+        err = lcnt_WriteRForm(&form, h);
     if (err == kIFFOkay)
         err = PutCk(&form, kLcnt_Namn, int32_t(sizeof fNameCounters), fNameCounters.data());
     if (err == kIFFOkay)
-        err = VIFFWriteKeptChunks(&form, after);
+        err = VIFFWriteKeptChunks(&form, fKeptChunks);
     if (err == kIFFOkay)
         err = lcnt_WriteFLAG(&form, h, frame.stringFlags);
     const int16_t lastPage = GetLastPage();

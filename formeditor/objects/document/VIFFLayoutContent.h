@@ -1,7 +1,7 @@
 // What a binary form document holds, as the form editor reads and packs it:
 // the header fields of the form-level chunks ("Vers", "KhPr", "Nam#",
-// "FLAG"), the pages 0 to N, each a chain of objects in entry order, and
-// the form-level chunks no reader here takes yet ("Layr", "Rfor", the
+// "FLAG", "Layr", "Rfor"), the pages 0 to N, each a chain of objects in
+// entry order, and the form-level chunks no reader here takes yet (the
 // default "draw" and "font"), kept as read. ReadLayout reads a stored form
 // written in either byte order; PackFormat writes the current format in
 // this machine's byte order.
@@ -12,7 +12,9 @@
 // refused (kIFFClientError); an event-flag length above 8 keeps 8 bytes and
 // skips the rest; the inherited form name is cut to 31 characters; the
 // string-encoding flags of "Vers" are read as a word in the form's byte
-// order, so both byte orders of one form read alike.
+// order, so both byte orders of one form read alike; the print record of
+// "Rfor" is kept as bytes, so a form of the other byte order that has one
+// is not packed (kIFFClientError) until that record is converted.
 // Thread rule: a document belongs to the task of its editor.
 #pragma once
 
@@ -24,6 +26,26 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"
+
+// The form properties of "Rfor": the legacy settings of the form lists'
+// record, the editor's display switches and output-control markers, and
+// the legacy print record with its extension, kept as bytes.
+struct VIFFFormProperties {
+    static constexpr size_t kPrintRecordSize = 120, kSwitches = 8, kLines = 23;
+    int32_t infoVersion = 0;   // 0: none known, no chunk is written
+    int32_t menubarID = 0, leftMargin = 0, rightMargin = 0, modifpass = 0, codepass = 0, labelMargin = 0, helpID = 0;
+    int16_t formKind = 0;
+    uint8_t hiliteMode = 0, typeEchel = 0;
+    bool exported = false;
+    std::array<uint8_t, kPrintRecordSize> printRecord{};
+    std::vector<uint8_t> printExtension;
+    // Rulers, master page, grid, output-control markers, labels, limits,
+    // paper and inherited form shown.
+    std::array<uint8_t, kSwitches> switches{};
+    uint8_t hautenbas = 0;   // automatic top-to-bottom entry order, as read
+    int32_t breakCount = 0, headerCount = 0;
+    std::array<int16_t, kLines> lineArray{};
+};
 
 // The header fields of the form-level chunks.
 struct VIFFLayoutHeader {
@@ -47,6 +69,15 @@ struct VIFFLayoutHeader {
     uint8_t extraByte = 0;
     bool flagA = false, flagB = false, memorizeGeometry = false;
     uint32_t geometryStamp = 0;
+    // "Layr": the editor's layers 0 to 9, the one new objects go to, and
+    // whether each is shown and its objects can be selected.
+    static constexpr size_t kLayers = 10;
+    uint8_t activeLayer = 0;
+    std::array<uint8_t, kLayers> layerVisible{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    std::array<uint8_t, kLayers> layerSelectable{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    std::array<ovak::VString, kLayers> layerNames;
+    // "Rfor"
+    VIFFFormProperties properties;
 };
 
 class VIFFLayoutContent {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,10 @@
 
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/records/VDisplayFormat.h"
+#include "language/formulas/FormulaTokenize.h"
+#include "language/streams/TokenStreams.h"
+#include "platform/core/VStream.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/importexport/RunProgram.h"
@@ -112,6 +117,32 @@ void Vers(Writer& ioForm, int inVersion, int32_t inStamp, uint16_t inFlags)
     ioForm.Chunk("Vers", w);
 }
 
+// A theme chunk: the count, then the ids.
+void Themes(Writer& ioChain, std::initializer_list<int> inIds)
+{
+    Writer w{ioChain.big, {}};
+    w.N(uint32_t(inIds.size()), 4);
+    for (int id : inIds)
+        w.N(uint32_t(id), 4);
+    ioChain.Chunk("Thm#", w);
+}
+
+// A "Layr" chunk: ten layers, the active one and each one's flags and name.
+Writer Layers(bool inBig, int inActive, const std::vector<std::string>& inNames)
+{
+    Writer w{inBig, {}};
+    w.N(10, 2);
+    w.N(uint8_t(inActive), 1);
+    for (size_t i = 0; i < 10; ++i) {
+        w.N(i == 3 ? 0 : 1, 1);   // layer 3 hidden
+        w.N(i == 4 ? 0 : 1, 1);   // layer 4 locked
+        PString(w, i < inNames.size() ? inNames[i] : "");
+    }
+    return w;
+}
+
+const std::vector<std::string> kLayerNames = {"Fond", "Texte", "", "Cach\x8e"};
+
 // A complete "FLAG" chunk as the packer writes it.
 Writer FullFLAG(bool inBig)
 {
@@ -151,6 +182,7 @@ Bytes TwinForm(bool inBig)
     for (int v : {72, 96, 0, 0, 800, 600})
         print.N(uint16_t(v), 2);
     body.Chunk("KhPr", print);
+    body.Chunk("Layr", Layers(inBig, 2, kLayerNames));
     Writer names{inBig, {}};
     for (int i = 0; i < 27; ++i)
         names.N(uint32_t(i * 3), 4);
@@ -165,6 +197,7 @@ Bytes TwinForm(bool inBig)
         body.Chunk("PAGE", w);
     };
     WriteShape(body, kFrame);
+    Themes(body, {475, 470});
     WriteText(body, kCaption);
     WriteText(body, kBox);
     page(0);
@@ -172,7 +205,10 @@ Bytes TwinForm(bool inBig)
     WriteShape(body, kBadge);
     WriteGroup(body, kOuter, [](Writer& ioMembers) {
         WriteShape(ioMembers, kPanel);
-        WriteGroup(ioMembers, kInner, [](Writer& ioInner) { WriteShape(ioInner, kDot); });
+        WriteGroup(ioMembers, kInner, [](Writer& ioInner) {
+            WriteShape(ioInner, kDot);
+            Themes(ioInner, {481});
+        });
     });
     page(1);
     page(2);
@@ -235,10 +271,19 @@ void BuildFixture(VIFFLayoutContent& ioDoc)
     h.extraByte = 9;
     h.flagA = h.flagB = h.memorizeGeometry = true;
     h.geometryStamp = 4242;
+    h.activeLayer = 2;
+    h.layerVisible[3] = 0;
+    h.layerSelectable[4] = 0;
+    h.layerNames[0] = ovak::VString("Fond");
+    h.layerNames[1] = ovak::VString("Texte");
+    h.layerNames[3] = ovak::VString("Cach\xc3\xa9");
     for (size_t i = 0; i < VIFFLayoutContent::kNameCounters; ++i)
         ioDoc.GetNameCounters()[i] = int32_t(i * 3);
     ioDoc.SetLastPage(2);
-    ioDoc.AppendObject(0, Shape<RectObject>(kFrame));
+    RectObject* frame = Shape<RectObject>(kFrame);
+    frame->GetThemes().AllowEdition(475, true);
+    frame->GetThemes().AllowEdition(470, true);
+    ioDoc.AppendObject(0, frame);
     for (const TextSpec* spec : {&kCaption, &kBox}) {
         TextObject* text = spec == &kBox ? new GroupBoxObj() : new TextObject();
         text->SetBounds(Rect{int16_t(spec->top), int16_t(spec->left), int16_t(spec->bottom), int16_t(spec->right)});
@@ -255,7 +300,9 @@ void BuildFixture(VIFFLayoutContent& ioDoc)
     ioDoc.AppendObject(1, Shape<OvalObject>(kBadge));
     GroupObject* outer = Shape<GroupObject>(kOuter);
     GroupObject* inner = Shape<GroupObject>(kInner);
-    inner->SetFirst(Shape<RectObject>(kDot));
+    RectObject* dot = Shape<RectObject>(kDot);
+    dot->GetThemes().AllowEdition(481, true);
+    inner->SetFirst(dot);
     RoundRectObject* panel = Shape<RoundRectObject>(kPanel);
     Chain({panel, inner});
     outer->SetFirst(panel);
@@ -289,13 +336,43 @@ void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
                   << int(f->fFormat.bytes[0]) << " focusable text " << int(f->fFocusableText) << " angle "
                   << f->fTextAngle << "] ";
         }
+        if (auto* v = dynamic_cast<const VarObject*>(o)) {
+            std::string props;
+            for (uint8_t b : v->fCustomProps)
+                props += std::to_string(int(b)) + '.';
+            std::string values = Text(v->fDefaultValues);
+            std::replace(values.begin(), values.end(), '\r', '|');
+            // The action as the object stores it.
+            ovak::VString action;
+            int32_t command = 0;
+            v->GetStoredAction(action, command);
+            ioOut << "var [" << Text(v->fVariable) << " sub " << v->fSubType << " kind " << v->GetObjectKind()
+                  << " cmd " << command << " action " << (action.IsNull() ? "null" : Text(action)) << " type "
+                  << int(v->fDataType) << " events " << std::hex << v->fScriptFlags << std::dec << " flags "
+                  << int(v->GetFlagsByte()) << " method " << v->fNumProc << " tip '"
+                  << (v->fHelpTip ? Text(v->fHelpTip->GetName()) + '#' + std::to_string(v->fHelpTip->GetNumber()) : "")
+                  << "' filter '" << Text(v->fEntryFilter) << "' default '" << Text(v->fDefaultValue) << "' values '"
+                  << values << "' props " << props << " placeholder '" << Text(v->fPlaceHolder) << "' shortcut '"
+                  << Text(v->fShortcutText) << "' " << v->fShortcutKey << '/' << v->fShortcutModifiers << " splitter "
+                  << int(v->fSplitterMode) << " three " << int(v->fThreeStates) << " memorize "
+                  << int(v->fMemorizeValue) << " bars " << int(v->fVerticalScrollBar) << int(v->fHorizontalScrollBar)
+                  << int(v->fNoScrollBars) << " transparent " << int(v->fTransparent) << " drag " << int(v->fAutoDrag)
+                  << int(v->fAutoDrop) << " dialect " << v->fDialect << " angle " << v->fTextAngle << " format "
+                  << int(v->fFormat.bytes[0]) << " mirror " << int(v->fMirrorPicture) << " bits " << int(v->fFlag515)
+                  << int(v->fFlag516) << int(v->fFlag560) << int(v->fStyledText) << int(v->fContextMenu)
+                  << int(v->fWordWrap) << int(v->fMultiline) << int(v->fFocusableText) << int(v->fStoreDefaultStyle)
+                  << int(v->fShowSelection) << int(v->fModifiableByPicker) << ' ' << v->fChoice562 << "] ";
+        }
         if (auto* text = dynamic_cast<const TextObject*>(o))
             ioOut << "text '" << Text(text->GetText()) << "' rot " << text->GetRotation() << " transparent "
                   << text->IsTransparent() << ' ';
         ioOut << o->GetObjectType() << ' ' << Text(o->GetName()) << ' ' << r.top << ',' << r.left << ',' << r.bottom
               << ',' << r.right << " look " << o->GetLook() << " app " << o->GetAppearance() << " rs "
               << int(o->GetResizing()) << " layer " << o->GetLayer() << " row " << int(o->GetListRowVisibility())
-              << " inv " << o->IsInvisible() << " user " << o->IsUserObject() << '\n';
+              << " inv " << o->IsInvisible() << " user " << o->IsUserObject();
+        for (int32_t theme : const_cast<LayoutObject*>(o)->GetThemes().GetEditableThemes())
+            ioOut << " theme " << theme;
+        ioOut << '\n';
         if (o->GetFirst() != nullptr) {
             EXPECT_EQ(o->GetFirst()->GetParent(), o);
             DumpChain(ioOut, o->GetFirst(), inDepth + 1);
@@ -316,6 +393,10 @@ std::string Dump(const VIFFLayoutContent& inDoc)
         << Text(h.sizeAnchor) << "' title '" << Text(h.windowTitle) << "' look " << h.look << " inherited "
         << h.inheritedFormTable << " '" << Text(h.inheritedFormName) << "' extra " << int(h.extraByte) << " flags "
         << h.flagA << h.flagB << h.memorizeGeometry << ' ' << h.geometryStamp << '\n';
+    out << "layers " << int(h.activeLayer);
+    for (size_t i = 0; i < VIFFLayoutHeader::kLayers; ++i)
+        out << ' ' << int(h.layerVisible[i]) << int(h.layerSelectable[i]) << '\'' << Text(h.layerNames[i]) << '\'';
+    out << '\n';
     out << "names";
     for (int32_t n : inDoc.GetNameCounters())
         out << ' ' << n;
@@ -396,9 +477,9 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
     EXPECT_EQ(twinStatus, 0);
     EXPECT_EQ(outline, twin);
     // The form-level chunks in their order, each page's chunks, then its end.
-    const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Nam#", "FLAG", "PAG#", "RECT",
-                                            "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRUP", "FORM",
-                                            "RRCT", "GRUP", "FORM", "RECT", "PAGE", "PAGE"};
+    const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Layr", "Nam#", "FLAG", "PAG#", "RECT",
+                                            "Thm#", "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRUP", "FORM",
+                                            "RRCT", "GRUP", "FORM", "RECT", "Thm#", "PAGE", "PAGE"};
     std::istringstream lines(outline);
     std::string line;
     std::vector<std::string> tags;
@@ -414,15 +495,15 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
 
 TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
 {
-    // A variable object (no reader here yet) and its formula between two
-    // shapes, and the header's own chunks at form level.
+    // A subform (no reader here yet) and a formula chunk after it between
+    // two shapes, and the form's default drawing at form level.
     auto form = [](bool inBig) {
         Writer body{inBig, {}};
         body.Id("LAYO");
         Vers(body, 6, 0, 15);
-        Writer layers{inBig, {}};
-        layers.N(0x00010203, 4);
-        body.Chunk("Layr", layers);
+        Writer drawing{inBig, {}};
+        drawing.N(0x00010203, 4);
+        body.Chunk("draw", drawing);
         Writer pages{inBig, {}};
         pages.N(1, 2);
         body.Chunk("PAG#", pages);
@@ -433,7 +514,7 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
         Writer var{inBig, {}};
         for (int i = 0; i < 7; ++i)
             var.N(uint8_t(i), 1);   // odd: padded
-        body.Chunk("VAR ", var);
+        body.Chunk("MULT", var);
         Writer calc{inBig, {}};
         calc.N(0x11223344u, 4);
         body.Chunk("Calc", calc);
@@ -448,8 +529,8 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
     VIFFLayoutContent doc;
     ASSERT_EQ(Read(form(false), doc), kIFFOkay);
     const std::string dump = Dump(doc);
-    EXPECT_NE(dump.find("form kept 4c617972:4"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("kept 56415220:7 43616c63:4"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("form kept 64726177:4"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("kept 4d554c54:7 43616c63:4"), std::string::npos) << dump;
     Bytes packed;
     ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
     VIFFLayoutContent again;
@@ -1029,3 +1110,702 @@ TEST(LayoutContent, PagesBeyondTheTableAndEmptyGroupsLeaveNothing)
 }
 
 }   // namespace
+
+// ---- Variable objects
+
+namespace {
+
+// A variable object of each subtype 0 to 32 (5 is stored as 26), with a
+// formula, default values or custom properties, tips by number and by name,
+// events past bit 31, shortcuts and actions.
+VarObject* Variable(int inSubtype)
+{
+    auto* v = new VarObject();
+    const int16_t top = int16_t(10 + inSubtype * 22);
+    v->SetBounds(Rect{top, 10, int16_t(top + 20), 210});
+    v->SetName(ovak::VString(("var" + std::to_string(inSubtype)).c_str()));
+    v->SetLook(int16_t(inSubtype % 2 == 0 ? 6 : 7));
+    v->SetAppearance(int16_t(inSubtype % 4));
+    v->SetLayer(inSubtype % 3);
+    v->fSubType = inSubtype;
+    v->fVariable = ovak::VString(("vValue" + std::to_string(inSubtype)).c_str());
+    if (inSubtype % 3 == 0)
+        v->fVariable = ovak::VString(("vValue" + std::to_string(inSubtype) + "+1").c_str());
+    v->fDataType = uint8_t(inSubtype % 13);
+    v->fScriptFlags = (uint64_t(1) << 33) | (uint64_t(1) << 63) | uint64_t(inSubtype);
+    v->fNumProc = 1000 + inSubtype;
+    v->fHelpTip = ovak::AdoptRef(inSubtype % 2 == 0 ? ovak::VTipRef::CreateOldTipRef(40 + inSubtype)
+                                                    : ovak::VTipRef::CreateNamedTipRef(ovak::VString("Aide \xc3\xa9")));
+    if (inSubtype == 11)
+        v->fCustomProps = {1, 2, 3, 4, 5};
+    else if (inSubtype % 4 == 1)
+        v->fDefaultValues = ovak::VString("one\rtwo\r\xc3\xa9t\xc3\xa9");
+    if (inSubtype == 2 || inSubtype == 18)
+        v->fAction = ovak::VString(inSubtype == 2 ? "accept" : "cancel");
+    if (inSubtype == 2) {
+        v->fShortcutText = ovak::VString("K");
+        v->fShortcutKey = 75;
+        v->fShortcutModifiers = 3;
+    }
+    v->fEntryFilter = ovak::VString(inSubtype == 0 ? "&9" : "");
+    v->fDefaultValue = ovak::VString(inSubtype == 0 ? "12" : "");
+    v->fPlaceHolder = ovak::VString(inSubtype == 0 ? "montant" : "");
+    v->fTextAngle = int16_t(inSubtype == 1 ? 90 : 0);
+    v->fThreeStates = inSubtype == 4 ? 1 : 0;
+    v->fSplitterMode = inSubtype == 29 ? 2 : 0;
+    v->fMemorizeValue = inSubtype == 7 ? 1 : 0;
+    v->fVerticalScrollBar = inSubtype == 23 ? 1 : 0;
+    v->fDialect = inSubtype == 0 ? 0x40C : 0;
+    v->fChoice562 = int16_t(inSubtype % 3);
+    v->fFlag515 = 1;
+    v->fStyledText = inSubtype == 0 ? 1 : 0;
+    if (inSubtype == 25)
+        VStringToDisplayFormat(ovak::VString("###,##0.00"), v->fFormat);
+    return v;
+}
+
+// A document of two pages holding every subtype, split between them.
+void BuildVariables(VIFFLayoutContent& ioDoc)
+{
+    for (int subtype = 0; subtype <= 32; ++subtype)
+        if (subtype != 5)
+            ioDoc.AppendObject(subtype < 16 ? 0 : 1, Variable(subtype));
+}
+
+// The "DfSt" data of a text written by a stream of that byte order.
+Writer DefaultValuesData(bool inBig, const std::u16string& inText)
+{
+    Writer w{inBig, {}};
+    w.N(uint32_t(inText.size()), 4);
+    for (char16_t c : inText)
+        w.N(uint16_t(c), 2);
+    return w;
+}
+
+// The "Calc" data of a formula in either byte order.
+Writer FormulaData(bool inBig, const char* inText)
+{
+    calcrec** formula = wTokenize(nullptr, ovak::VString(inText), nullptr, false, false);
+    Writer w{inBig, {}};
+    if (formula == nullptr)
+        return w;
+    ovak::VPtrStream stream;
+    EXPECT_EQ(stream.OpenWriting(), ovak::VE_OK);
+    stream.SetNeedSwap(inBig != (std::endian::native == std::endian::big));
+    EXPECT_EQ(wWriteCalcToStream(&stream, formula), ovak::VE_OK);
+    (void)stream.CloseWriting();
+    DisposeFormula(formula);
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    w.b.assign(bytes + 4, bytes + stream.GetDataSize());   // without its size
+    return w;
+}
+
+// A form of pages 0 and 1 whose page 0 holds the chunks given.
+Bytes ChainForm(bool inBig, const std::function<void(Writer&)>& inChain)
+{
+    return FormWith(inBig, [&](Writer& ioBody) {
+        Vers(ioBody, 6, 0, 15);
+        Writer pages{inBig, {}};
+        pages.N(1, 2);
+        ioBody.Chunk("PAG#", pages);
+        inChain(ioBody);
+    });
+}
+
+// The data of the first chunk of that tag in a stored form of this
+// machine's order (a little-endian form stores its tags reversed).
+Bytes FirstChunk(const Bytes& inForm, const char (&inTag)[5])
+{
+    char tag[4] = {inTag[0], inTag[1], inTag[2], inTag[3]};
+    if (std::endian::native == std::endian::little)
+        std::reverse(tag, tag + 4);
+    for (size_t at = 0; at + 8 <= inForm.size(); ++at) {
+        if (std::memcmp(inForm.data() + at, tag, 4) != 0)
+            continue;
+        uint32_t size = 0;
+        std::memcpy(&size, inForm.data() + at + 4, 4);
+        return Bytes(inForm.begin() + std::ptrdiff_t(at + 8), inForm.begin() + std::ptrdiff_t(at + 8 + size));
+    }
+    return {};
+}
+
+}   // namespace
+
+TEST(LayoutContent, VariablesOfEverySubtypePackReadAndPackAgainToTheSameBytes)
+{
+    for (bool unicodeTokens : {true, false}) {
+        SCOPED_TRACE(unicodeTokens ? "Unicode tokens" : "legacy tokens");
+        VIFFLayoutContent built;
+        BuildVariables(built);
+        Bytes packed;
+        ASSERT_EQ(built.PackFormat(packed, unicodeTokens), kIFFOkay);
+        VIFFLayoutContent back;
+        ASSERT_EQ(Read(packed, back), kIFFOkay);
+        EXPECT_EQ(Dump(back), Dump(built));
+        Bytes again;
+        ASSERT_EQ(back.PackFormat(again, unicodeTokens), kIFFOkay);
+        EXPECT_EQ(again, packed);
+        int status = -1;
+        (void)WalkerOutline(packed, &status);
+        EXPECT_EQ(status, 0);
+
+        const std::string dump = Dump(back);
+        // A named action gives its command number; the formula comes back
+        // whole from its "Calc" chunk.
+        EXPECT_NE(dump.find("var [vValue2 sub 2 kind 14 cmd "), std::string::npos) << dump;
+        EXPECT_EQ(dump.find("var [vValue2 sub 2 kind 14 cmd 0 "), std::string::npos) << dump;
+        EXPECT_NE(dump.find("action accept"), std::string::npos);
+        EXPECT_NE(dump.find("var [vValue3+1 sub 3"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("values 'one|two|\xc3\xa9t\xc3\xa9'"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("props 1.2.3.4.5."), std::string::npos) << dump;
+        EXPECT_NE(dump.find("events 8000000200000001"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("tip 'Aide \xc3\xa9#-1'"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("tip '#40'"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("shortcut 'K' 75/3"), std::string::npos) << dump;
+    }
+    // Without Unicode tokens a lone variable is told by its name block
+    // alone; with them every variable has its formula chunk.
+    VIFFLayoutContent one;
+    one.AppendObject(0, Variable(1));
+    Bytes legacy, unicode;
+    ASSERT_EQ(one.PackFormat(legacy, false), kIFFOkay);
+    ASSERT_EQ(one.PackFormat(unicode, true), kIFFOkay);
+    EXPECT_TRUE(FirstChunk(legacy, "Calc").empty());
+    EXPECT_FALSE(FirstChunk(unicode, "Calc").empty());
+}
+
+TEST(LayoutContent, VariableChunksReadAlikeInBothOrders)
+{
+    auto form = [](bool inBig) {
+        return ChainForm(inBig, [inBig](Writer& ioChain) {
+            binaryformtest::VarSpec list;
+            list.name = "pick";
+            list.variable = "aChoices";
+            list.subtype = 7;
+            list.method = 4321;
+            ioChain.Chunk("VAR ", binaryformtest::VarChunk(inBig, list));
+            ioChain.Chunk("DfSt", DefaultValuesData(inBig, u"red\rgreen"));
+            ioChain.Chunk("Calc", FormulaData(inBig, "aChoices{3}"));
+            binaryformtest::VarSpec button;
+            button.action = "cancel";
+            button.shortcut = "Q";
+            ioChain.Chunk("VAR ", binaryformtest::VarChunk(inBig, button));
+        });
+    };
+    VIFFLayoutContent little, big;
+    ASSERT_EQ(Read(form(false), little), kIFFOkay);
+    ASSERT_EQ(Read(form(true), big), kIFFOkay);
+    const std::string dump = Dump(little);
+    EXPECT_EQ(Dump(big), dump);
+    EXPECT_NE(dump.find("var [aChoices{3} sub 7 kind 16 cmd 0 action null type 0 events a flags 1 method 4321 "
+                        "tip '' filter '' default '' values 'red|green'"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("var [bOK sub 2 kind 14 cmd "), std::string::npos) << dump;
+    EXPECT_NE(dump.find("action cancel"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("shortcut 'Q' 0/1"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("app 2"), std::string::npos) << dump;
+
+    // Both pack to the same bytes in this machine's order.
+    Bytes fromLittle, fromBig;
+    ASSERT_EQ(little.PackFormat(fromLittle), kIFFOkay);
+    ASSERT_EQ(big.PackFormat(fromBig), kIFFOkay);
+    EXPECT_EQ(fromBig, fromLittle);
+}
+
+TEST(LayoutContent, VariableNameBlocksHoldTheNameAndAtLeastEightBytes)
+{
+    // The block starts after the head: 16 bytes and an empty format with
+    // its pad.
+    constexpr size_t kBlockAt = 18;
+    struct Case {
+        std::string variable;
+        size_t block;
+    };
+    // An expression longer than the block is cut there and comes back
+    // whole from its formula chunk.
+    std::string expression = "vItem";
+    while (expression.size() < 300)
+        expression += "+vItem";
+    const Case cases[] = {{"abc", 8}, {"vAbcdefghijklmnopqrs", 21}, {"", 8}, {expression, 255}};
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        VarObject* v = Variable(0);
+        v->fVariable = ovak::VString(c.variable.c_str());
+        doc.AppendObject(0, v);
+        Bytes packed;
+        ASSERT_EQ(doc.PackFormat(packed, false), kIFFOkay);
+        const Bytes chunk = FirstChunk(packed, "VAR ");
+        ASSERT_GT(chunk.size(), kBlockAt + c.block) << c.variable;
+        EXPECT_EQ(chunk[kBlockAt], c.block) << c.variable;
+        const size_t length = std::min<size_t>(c.variable.size(), 254);
+        EXPECT_EQ(chunk[kBlockAt + 1], length) << c.variable;
+        EXPECT_EQ(std::string(chunk.begin() + kBlockAt + 2, chunk.begin() + std::ptrdiff_t(kBlockAt + 2 + length)),
+                  c.variable.substr(0, length));
+        for (size_t i = kBlockAt + 2 + length; i < kBlockAt + 1 + c.block; ++i)
+            EXPECT_EQ(chunk[i], 0) << c.variable << " pad byte " << i;
+        // The subtype follows the block.
+        int32_t subtype = -1;
+        std::memcpy(&subtype, chunk.data() + kBlockAt + 1 + c.block, 4);
+        EXPECT_EQ(subtype, 0);
+        // The whole text comes back.
+        VIFFLayoutContent back;
+        ASSERT_EQ(Read(packed, back), kIFFOkay);
+        auto* read = dynamic_cast<VarObject*>(back.GetFirstObject(0));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(Text(read->fVariable), c.variable);
+    }
+}
+
+TEST(LayoutContent, VariableChunksOfOlderFormsAndTheirConversions)
+{
+    struct Case {
+        const char* label;
+        binaryformtest::VarSpec spec;
+        const char* expected;
+    };
+    auto spec = [](int inSubtype, bool inFull) {
+        binaryformtest::VarSpec s;
+        s.subtype = inSubtype;
+        s.full = inFull;
+        return s;
+    };
+    binaryformtest::VarSpec numeric = spec(0, false);
+    numeric.format = "#,##0";
+    binaryformtest::VarSpec shortcut = spec(2, false);
+    shortcut.legacyKey = 'K';
+    shortcut.legacyKeyCode = 122;   // F1
+    shortcut.legacyModifiers = 0x0100 | 0x0200;
+    binaryformtest::VarSpec radio = spec(3, true);
+    radio.command = 5;
+    binaryformtest::VarSpec pushed = spec(2, true);
+    pushed.command = 5;
+    binaryformtest::VarSpec global = spec(0, false);
+    global.interprocess = 1;
+    global.variable = "vShared";
+    const Case cases[] = {
+        // Ended after the fixed block: no look, the default events of
+        // selector 0, a data type guessed from the format, texts that drag
+        // and drop by themselves.
+        {"entry ended after the block", numeric,
+         "var [bOK sub 0 kind 13 cmd 0 action null type 1 events 9801f0 flags 3 method 0"},
+        {"entry ended after the block, its drag", numeric, "drag 11"},
+        {"look of the ended chunk", numeric, "look 0 app 0"},
+        {"subtype 5 is a drop-down list", spec(5, true), "sub 26 kind 28"},
+        {"subtype 5 of an older chunk too", spec(5, false), "sub 26 kind 28"},
+        {"older hierarchical list", spec(23, false), "sub 23 kind 26 cmd 0 action null type 9"},
+        {"older hierarchical list, its bars", spec(23, false), "bars 100 transparent 0"},
+        {"older hierarchical list, its appearance", spec(23, false), "app 1"},
+        {"legacy shortcut", shortcut, "shortcut 'K' 112/3"},
+        {"radio button's command", radio, "sub 3 kind 22 cmd 0 action null"},
+        {"interprocess marker", global, "var [<>vShared sub 0"},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        ASSERT_EQ(
+            Read(ChainForm(false,
+                           [&](Writer& ioChain) { ioChain.Chunk("VAR ", binaryformtest::VarChunk(false, c.spec)); }),
+                 doc),
+            kIFFOkay)
+            << c.label;
+        EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
+    }
+    // A push button's command gives its action's name.
+    VIFFLayoutContent doc;
+    ASSERT_EQ(
+        Read(ChainForm(false, [&](Writer& ioChain) { ioChain.Chunk("VAR ", binaryformtest::VarChunk(false, pushed)); }),
+             doc),
+        kIFFOkay);
+    EXPECT_EQ(Dump(doc).find("action null"), std::string::npos) << Dump(doc);
+}
+
+TEST(LayoutContent, DefaultValuesOfLegacyListsAndDamagedVariableChunks)
+{
+    // "STR#" lists of Pascal strings, the count in the order its tag says.
+    auto legacyList = [](bool inBigTag, std::initializer_list<std::string> inItems, int inCount) {
+        Writer w{inBigTag, {}};
+        for (char c : std::string(inBigTag ? "STR#" : "#RTS"))
+            w.N(uint8_t(c), 1);
+        w.N(uint16_t(int16_t(inCount)), 2);
+        for (const std::string& item : inItems)
+            PString(w, item);
+        return w;
+    };
+    struct Case {
+        const char* label;
+        Writer data;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"big-endian count", legacyList(true, {"alpha", "beta"}, 2), "values 'alpha|beta'"},
+        {"little-endian count", legacyList(false, {"alpha", "beta"}, 2), "values 'alpha|beta'"},
+        {"count 0", legacyList(true, {"alpha"}, 0), "values ''"},
+        {"negative count", legacyList(true, {}, -3), "values ''"},
+        {"a string past the data", legacyList(true, {"alpha"}, 2), "values ''"},
+        {"a stream count past the data", Writer{false, {0xFF, 0xFF, 0xFF, 0x0F, 'a', 0}}, "values ''"},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        ASSERT_EQ(Read(ChainForm(false,
+                                 [&](Writer& ioChain) {
+                                     ioChain.Chunk("VAR ", binaryformtest::VarChunk(false, {}));
+                                     ioChain.Chunk("DfSt", c.data);
+                                 }),
+                       doc),
+                  kIFFOkay)
+            << c.label;
+        EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
+    }
+
+    // A name block or a string longer than the chunk is refused, and the
+    // document keeps what it had.
+    const Writer full = binaryformtest::VarChunk(false, {});
+    struct Damage {
+        const char* label;
+        size_t at;
+        std::vector<uint8_t> bytes;
+    };
+    // The entry filter and the fields after it: eight strings and numbers
+    // of 4 bytes, the memorize byte, the angle and the picker byte.
+    const size_t filterAt = full.b.size() - (8 * 4 + 1 + 2 + 1);
+    const Damage damages[] = {
+        {"a name block past the chunk", 18, {0xF0}},
+        {"a filter length past the chunk", filterAt, {0xFF, 0xFF, 0xFF, 0x0F}},
+    };
+    for (const Damage& d : damages) {
+        Writer bad = full;
+        std::copy(d.bytes.begin(), d.bytes.end(), bad.b.begin() + std::ptrdiff_t(d.at));
+        bad.b.resize(std::min(bad.b.size(), d.at + 40));
+        VIFFLayoutContent doc;
+        doc.AppendObject(0, Variable(0));
+        EXPECT_EQ(Read(ChainForm(false, [&](Writer& ioChain) { ioChain.Chunk("VAR ", bad); }), doc), kIFFShortChunk)
+            << d.label;
+        EXPECT_NE(dynamic_cast<VarObject*>(doc.GetFirstObject(0)), nullptr) << d.label;
+    }
+}
+
+TEST(LayoutContent, LayerChunksGiveTenLayersWhateverTheirCount)
+{
+    auto form = [](const Writer& inLayers) {
+        return FormWith(false, [&](Writer& ioBody) {
+            Vers(ioBody, 6, 0, 15);
+            ioBody.Chunk("Layr", inLayers);
+        });
+    };
+    Writer fewer = Layers(false, 1, {"a", "b"});
+    fewer.b[0] = 3;   // the count says 3: ten entries are read all the same
+    Writer active = Layers(false, 12, {});
+    Writer cut = Layers(false, 1, {"a"});
+    cut.b.resize(cut.b.size() - 1);   // the last name's length byte missing
+    struct Case {
+        const char* label;
+        Writer layers;
+        int32_t result;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a count below ten", fewer, kIFFOkay, "layers 1 11'a' 11'b' 11'' 01'' 10'' 11'' 11'' 11'' 11'' 11''\n"},
+        {"an active layer above 9", active, kIFFOkay, "layers 0 11'' 11'' 11'' 01''"},
+        {"a chunk shorter than ten entries", cut, kIFFShortChunk, nullptr},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        doc.GetHeader().activeLayer = 5;
+        ASSERT_EQ(Read(form(c.layers), doc), c.result) << c.label;
+        if (c.expected == nullptr) {
+            EXPECT_EQ(doc.GetHeader().activeLayer, 5) << c.label << ": the document is kept";
+            continue;
+        }
+        EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
+        // They pack as ten layers and read back alike.
+        Bytes packed;
+        ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
+        EXPECT_EQ(FirstChunk(packed, "Layr")[0], 10) << c.label;
+        VIFFLayoutContent back;
+        ASSERT_EQ(Read(packed, back), kIFFOkay);
+        EXPECT_EQ(Dump(back), Dump(doc)) << c.label;
+    }
+}
+
+// ---- Form properties
+
+namespace {
+
+std::string DumpProperties(const VIFFLayoutHeader& inHeader)
+{
+    const VIFFFormProperties& p = inHeader.properties;
+    std::ostringstream out;
+    out << "v" << p.infoVersion << " menu " << p.menubarID << " margins " << p.leftMargin << ',' << p.rightMargin
+        << " pass " << p.modifpass << ',' << p.codepass << " label " << p.labelMargin << " help " << p.helpID
+        << " kind " << p.formKind << " hilite " << int(p.hiliteMode) << " echelon " << int(p.typeEchel) << " exported "
+        << p.exported << " switches ";
+    for (uint8_t b : p.switches)
+        out << int(b);
+    out << " hautenbas " << int(p.hautenbas) << " counts " << p.breakCount << ',' << p.headerCount << " lines";
+    for (int16_t v : p.lineArray)
+        out << ' ' << v;
+    int sum = 0;
+    for (uint8_t b : p.printRecord)
+        sum += b;
+    out << " print " << sum << " extension " << p.printExtension.size();
+    return out.str();
+}
+
+void FillProperties(VIFFFormProperties& ioProps)
+{
+    ioProps.infoVersion = 2;
+    ioProps.menubarID = 3;
+    ioProps.leftMargin = -4;
+    ioProps.rightMargin = 5;
+    ioProps.modifpass = 6;
+    ioProps.codepass = 7;
+    ioProps.labelMargin = 8;
+    ioProps.helpID = 9;
+    ioProps.formKind = 4;
+    ioProps.hiliteMode = 1;
+    ioProps.typeEchel = 2;
+    ioProps.exported = true;
+    for (size_t i = 0; i < ioProps.printRecord.size(); ++i)
+        ioProps.printRecord[i] = uint8_t(i);
+    ioProps.printExtension = {9, 8, 7};
+    ioProps.switches = {1, 0, 1, 1, 0, 0, 1, 1};
+    ioProps.breakCount = 2;
+    ioProps.headerCount = 1;
+    for (size_t i = 0; i < ioProps.lineArray.size(); ++i)
+        ioProps.lineArray[i] = int16_t(i * 10 - 50);
+}
+
+// An "Rfor" chunk of version 2 holding the bag given, a print record of
+// bytes 0, 1, 2... and no extension.
+Writer PropertiesChunk(bool inBig, const ovak::VValueBag& inBag)
+{
+    ovak::VPtrStream stream;
+    stream.SetLittleEndian();
+    EXPECT_EQ(stream.OpenWriting(), ovak::VE_OK);
+    EXPECT_EQ(inBag.WriteToStream(&stream), ovak::VE_OK);
+    (void)stream.CloseWriting();
+    Writer w{inBig, {}};
+    w.N(2, 4);
+    w.N(uint32_t(stream.GetDataSize()), 4);
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    w.b.insert(w.b.end(), bytes, bytes + stream.GetDataSize());
+    for (int i = 0; i < 120; ++i)
+        w.N(uint8_t(i), 1);
+    w.N(0, 4);
+    return w;
+}
+
+Bytes PropertiesForm(bool inBig, const Writer& inChunk)
+{
+    return FormWith(inBig, [&](Writer& ioBody) {
+        Vers(ioBody, 6, 0, 15);
+        ioBody.Chunk("Rfor", inChunk);
+    });
+}
+
+}   // namespace
+
+TEST(LayoutContent, FormPropertiesPackAndReadBack)
+{
+    VIFFLayoutContent doc;
+    FillProperties(doc.GetHeader().properties);
+    doc.GetHeader().entryOrderByHand = true;
+    Bytes packed;
+    ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
+    VIFFLayoutContent back;
+    ASSERT_EQ(Read(packed, back), kIFFOkay);
+    // Every field comes back; the automatic entry order is the negation of
+    // the order set by hand.
+    doc.GetHeader().properties.hautenbas = 0;
+    EXPECT_EQ(DumpProperties(back.GetHeader()), DumpProperties(doc.GetHeader()));
+    back.GetHeader().entryOrderByHand = false;
+    Bytes again;
+    ASSERT_EQ(back.PackFormat(again), kIFFOkay);
+    VIFFLayoutContent third;
+    ASSERT_EQ(Read(again, third), kIFFOkay);
+    EXPECT_EQ(third.GetHeader().properties.hautenbas, 1);
+
+    // The chunk's bag says version 1 whatever the record's, little-endian.
+    const Bytes chunk = FirstChunk(packed, "Rfor");
+    ASSERT_GE(chunk.size(), 8u);
+    int32_t version = 0, length = 0;
+    std::memcpy(&version, chunk.data(), 4);
+    std::memcpy(&length, chunk.data() + 4, 4);
+    EXPECT_EQ(version, 2);
+    ASSERT_LE(size_t(length) + 8, chunk.size());
+    ovak::VConstPtrStream stream(chunk.data() + 8, ovak::VSize(length));
+    stream.SetLittleEndian();
+    ovak::VValueBag bag;
+    ASSERT_EQ(stream.OpenReading(), ovak::VE_OK);
+    ASSERT_EQ(bag.ReadFromStream(&stream), ovak::VE_OK);
+    int32_t inBag = 0;
+    EXPECT_TRUE(bag.GetLong(ovak::VValueBag::StKey("infoVersion"), inBag));
+    EXPECT_EQ(inBag, 1);
+    EXPECT_EQ(bag.GetElementsCount(ovak::VValueBag::StKey("lineArray")), 23);
+
+    // A document without known properties writes no chunk.
+    VIFFLayoutContent none;
+    Bytes bare;
+    ASSERT_EQ(none.PackFormat(bare), kIFFOkay);
+    EXPECT_TRUE(FirstChunk(bare, "Rfor").empty());
+    int status = -1;
+    (void)WalkerOutline(packed, &status);
+    EXPECT_EQ(status, 0);
+}
+
+TEST(LayoutContent, FormPropertiesOfBothVersionsAndTheirLimits)
+{
+    using Key = ovak::VValueBag::StKey;
+    // A version-1 chunk, in either byte order.
+    auto version1 = [](bool inBig) {
+        Writer w{inBig, {}};
+        w.N(1, 4);
+        for (int v : {3, -4, 5, 6, 7, 8, 9})
+            w.N(uint32_t(v), 4);
+        w.N(4, 2);   // form kind
+        w.N(1, 1);
+        w.N(2, 1);
+        for (int i = 0; i < 120; ++i)
+            w.N(uint8_t(i), 1);
+        w.N(3, 4);
+        for (int b : {9, 8, 7})
+            w.N(uint8_t(b), 1);
+        for (int b : {1, 0, 1, 1, 0, 0, 1, 1, 0})
+            w.N(uint8_t(b), 1);
+        w.N(2, 4);
+        w.N(1, 4);
+        for (int i = 0; i < 23; ++i)
+            w.N(uint16_t(int16_t(i * 10 - 50)), 2);
+        return w;
+    };
+    VIFFFormProperties expected;
+    FillProperties(expected);
+    expected.infoVersion = 1;
+    expected.exported = false;   // version 1 keeps what the document had
+    VIFFLayoutHeader wanted;
+    wanted.properties = expected;
+    for (bool big : {false, true}) {
+        VIFFLayoutContent doc;
+        ASSERT_EQ(Read(PropertiesForm(big, version1(big)), doc), kIFFOkay) << big;
+        EXPECT_EQ(DumpProperties(doc.GetHeader()), DumpProperties(wanted)) << big;
+        // Its print record is in the other order's bytes: the form is not
+        // packed until that record is converted.
+        EXPECT_EQ(doc.HasForeignChunks(), big != (std::endian::native == std::endian::big));
+    }
+
+    // Bag values out of their ranges.
+    ovak::VValueBag odd;
+    ASSERT_TRUE(odd.SetLong(Key("typeEchel"), 3));
+    ASSERT_TRUE(odd.SetLong(Key("formKind"), 5));
+    for (int index : {23, -1, 4}) {
+        auto* line = new ovak::VValueBag();
+        ASSERT_TRUE(line->SetLong(Key("index"), index));
+        ASSERT_TRUE(line->SetLong(Key("value"), 77));
+        ASSERT_TRUE(odd.AddElement(Key("lineArray"), line));
+        line->Release();
+    }
+    VIFFLayoutContent doc;
+    doc.GetHeader().properties.lineArray.fill(5);
+    ASSERT_EQ(Read(PropertiesForm(false, PropertiesChunk(false, odd)), doc), kIFFOkay);
+    EXPECT_NE(DumpProperties(doc.GetHeader())
+                  .find("v2 menu 0 margins 0,0 pass 0,0 label 0 help 0 kind 5 hilite 0 echelon 0 exported 0 "
+                        "switches 00000000 hautenbas 0 counts 0,0 lines 0 0 0 0 77 0 0"),
+              std::string::npos)
+        << DumpProperties(doc.GetHeader());
+
+    // A bag that does not read leaves its fields; the print record is read.
+    Writer broken = PropertiesChunk(false, odd);
+    broken.b[8] ^= 0xFF;   // the bag's stream tag
+    VIFFLayoutContent kept;
+    kept.GetHeader().properties.helpID = 42;
+    ASSERT_EQ(Read(PropertiesForm(false, broken), kept), kIFFOkay);
+    EXPECT_NE(DumpProperties(kept.GetHeader()).find("v2 menu 0 margins 0,0 pass 0,0 label 0 help 42"),
+              std::string::npos)
+        << DumpProperties(kept.GetHeader());
+    EXPECT_NE(DumpProperties(kept.GetHeader()).find("print 7140 extension 0"), std::string::npos);
+
+    // An unknown version is skipped and writes nothing back.
+    Writer unknown{false, {}};
+    unknown.N(7, 4);
+    unknown.N(0, 4);
+    VIFFLayoutContent skipped;
+    ASSERT_EQ(Read(PropertiesForm(false, unknown), skipped), kIFFOkay);
+    EXPECT_EQ(skipped.GetHeader().properties.infoVersion, 0);
+
+    // Lengths the chunk cannot hold are refused.
+    struct Damage {
+        const char* label;
+        Writer chunk;
+    };
+    Writer longBag = PropertiesChunk(false, odd);
+    longBag.b[4] = 0xFF;
+    longBag.b[5] = 0xFF;
+    Writer longExtension = PropertiesChunk(false, odd);
+    longExtension.b[longExtension.b.size() - 2] = 0x7F;
+    Writer cutVersion1 = version1(false);
+    cutVersion1.b.resize(cutVersion1.b.size() - 3);
+    const Damage damages[] = {
+        {"a bag longer than the chunk", longBag},
+        {"an extension longer than the chunk", longExtension},
+        {"a version-1 chunk cut in its lines", cutVersion1},
+    };
+    for (const Damage& d : damages) {
+        VIFFLayoutContent damaged;
+        damaged.GetHeader().properties.helpID = 42;
+        EXPECT_EQ(Read(PropertiesForm(false, d.chunk), damaged), kIFFShortChunk) << d.label;
+        EXPECT_EQ(damaged.GetHeader().properties.helpID, 42) << d.label << ": the document is kept";
+    }
+}
+
+TEST(LayoutContent, ThemeChunksGoToTheObjectReadLast)
+{
+    struct Case {
+        const char* label;
+        std::function<void(Writer&)> chain;
+        int32_t result;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"after a shape",
+         [](Writer& ioChain) {
+             WriteShape(ioChain, kFrame);
+             Themes(ioChain, {472, 470});
+         },
+         kIFFOkay, "Frame 10,20,110,220 look 6 app 1 rs 5 layer 3 row 1 inv 0 user 1 theme 472 theme 470\n"},
+        {"a count of 0 adds nothing",
+         [](Writer& ioChain) {
+             WriteShape(ioChain, kFrame);
+             Themes(ioChain, {});
+         },
+         kIFFOkay, "user 1\n"},
+        {"after an object without a reader it is kept with it",
+         [](Writer& ioChain) {
+             Writer sub{ioChain.big, {}};
+             sub.N(0, 4);
+             ioChain.Chunk("MULT", sub);
+             Themes(ioChain, {470});
+         },
+         kIFFOkay, "kept 4d554c54:4 54686d23:8\n"},
+        {"before any object", [](Writer& ioChain) { Themes(ioChain, {470}); }, kIFFBadForm, nullptr},
+        {"a count past the chunk",
+         [](Writer& ioChain) {
+             WriteShape(ioChain, kFrame);
+             Writer w{ioChain.big, {}};
+             w.N(3, 4);
+             w.N(470, 4);
+             ioChain.Chunk("Thm#", w);
+         },
+         kIFFShortChunk, nullptr},
+    };
+    for (const Case& c : cases) {
+        for (bool big : {false, true}) {
+            VIFFLayoutContent doc;
+            ASSERT_EQ(Read(ChainForm(big, c.chain), doc), c.result) << c.label;
+            if (c.expected == nullptr) {
+                EXPECT_EQ(doc.GetFirstObject(1), nullptr) << c.label;
+                continue;
+            }
+            EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
+        }
+    }
+}

@@ -846,6 +846,33 @@ TEST(BinaryFormReader, OlderFontChunksGiveTheFontOfTheObjectsAfterThem)
 }
 
 // Damaged variable objects, subforms and pictures are refused.
+// The default values of a list in the toolbox's stream form (a count and
+// UTF-16 units) are read in the form's byte order.
+TEST(BinaryFormReader, DefaultValuesOfTheStreamFormReadInEitherByteOrder)
+{
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        Writer layo = LayoutOfOnePage(big);
+        VarSpec list;
+        list.name = "colours";
+        list.variable = "aColours";
+        list.subtype = 26;
+        layo.Chunk("VAR ", VarChunk(big, list));
+        Writer values{big, {}};
+        const std::u16string text = u"Red\rBl\u00e9";
+        values.N(uint32_t(text.size()), 4);
+        for (char16_t c : text)
+            values.N(uint16_t(c), 2);
+        layo.Chunk("DfSt", values);
+        int32_t error = 1;
+        FormHolder holder{Read(StoredLayout(layo), &error)};
+        ASSERT_NE(holder.form, nullptr) << error;
+        const std::vector<obj**> chain = Chain(holder.form, 1);
+        ASSERT_EQ(chain.size(), 1u);
+        EXPECT_EQ(ObjRecord<lienobj>(chain[0])->defaultValues.ToStdString(), "Red\rBl\xc3\xa9");
+    }
+}
+
 TEST(BinaryFormReader, DamagedVariablesSubformsAndPicturesAreRefused)
 {
     auto form = [](const char(&inTag)[5], const Writer& inChunk) {
