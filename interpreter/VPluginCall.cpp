@@ -10,10 +10,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "values/context/V8ZPointer.h"
+#include "interpreter/VCellMoves.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VExpressionEvaluator.h"
@@ -63,7 +65,14 @@ struct pl_Param {
     // must not spend its time clearing buffers most types never use.
     unsigned char fShortString[256];
     char** fHandle = nullptr;
-    ovak::VString fText;
+    // Made for the text types alone (most parameters are numbers).
+    std::optional<ovak::VString> fText;
+    ovak::VString& Text()
+    {
+        if (!fText)
+            fText.emplace();
+        return *fText;
+    }
     datum fDate = {0, 0, 0};
     void* fPointer = nullptr;   // object or collection
     pointeurrec fRecord;        // a pointer (nil: all zero), cleared when its type is 11
@@ -128,7 +137,7 @@ void pl_FromLegacy(pl_Param& p)
 pl_Param::~pl_Param()
 {
     pl_FromLegacy(*this);
-    DisposeCV(&fValue);
+    interp_cells::cell_Dispose(&fValue);
     if (fHandle != nullptr)
         effhandle(fHandle);
     delete fMadePicture;
@@ -170,8 +179,11 @@ void* pl_Buffer(pl_Param& p, bool inUnicode)
         case 1: return &p.fWord;
         case 2: case 19: return &p.fLong;
         case 3: case 13: return p.fExtended;
-        case 4: return inUnicode ? static_cast<void*>(&p.fText) : p.fShortString;
-        case 5: case 23: return inUnicode ? static_cast<void*>(&p.fText) : static_cast<void*>(&p.fHandle);
+        case 4:
+            return inUnicode ? static_cast<void*>(&p.Text()) : p.fShortString;
+        case 5:
+        case 23:
+            return inUnicode ? static_cast<void*>(&p.Text()) : static_cast<void*>(&p.fHandle);
         case 6: return &p.fDate;
         case 12: return &p.fLong8;
         case 14: return &p.fReal;
@@ -221,15 +233,15 @@ bool pl_ToBuffer(pl_Param& p, bool inUnicode)
             return true;
         case 4: case 5: case 23: {
             if (v.fKind != CV_Undefined)
-                (void)CVToString(v, p.fText);
+                (void)CVToString(v, p.Text());
             if (inUnicode)
                 return true;
             if (p.fType == 4) {
-                (void)VStringToMacPString(p.fText, p.fShortString, sizeof p.fShortString);
+                (void)VStringToMacPString(p.Text(), p.fShortString, sizeof p.fShortString);
             } else if (p.fType == 5) {
-                (void)VStringTo8ZTextHandle(p.fText, &p.fHandle);
+                (void)VStringTo8ZTextHandle(p.Text(), &p.fHandle);
             } else {
-                const std::string utf8 = p.fText.ToStdString();
+                const std::string utf8 = p.Text().ToStdString();
                 p.fHandle = nouvhandle(int32_t(utf8.size()));
                 if (p.fHandle != nullptr && !utf8.empty())
                     std::memcpy(*p.fHandle, utf8.data(), utf8.size());
@@ -351,7 +363,7 @@ bool pl_FromBuffer(pl_Param& p, bool inUnicode, bool inResult, Cell* outValue)
         case 4: case 5: case 23: {
             ovak::VString text;
             if (inUnicode) {
-                text = p.fText;
+                text = p.Text();
             } else if (p.fType == 4) {
                 (void)MacStringToVString(p.fShortString + 1, p.fShortString[0], text);
             } else if (p.fHandle != nullptr) {
@@ -438,6 +450,18 @@ bool pl_FromBuffer(pl_Param& p, bool inUnicode, bool inResult, Cell* outValue)
                 return false;
             return copycv(&p.fValue, outValue);
     }
+}
+
+// A variable's or parameter's value copied for the call as copycv copies
+// it into an undefined cell: a scalar by its first bytes.
+bool pl_CopyIn(const Cell& inSource, Cell* outValue)
+{
+    if (interp_cells::cell_TakenAsItIs(inSource.fKind)) {
+        std::memcpy(outValue, &inSource, 16);
+        outValue->fSpare = 0;
+        return true;
+    }
+    return copycv(&inSource, outValue);
 }
 
 // The plug-in that defines a command.
@@ -687,7 +711,7 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult, co
                                                      : nullptr;
                     if (entry != nullptr) {
                         p.fTarget = &entry->fValue;
-                        if (!copycv(&entry->fValue, &p.fValue)) {
+                        if (!pl_CopyIn(entry->fValue, &p.fValue)) {
                             syntax(-108);
                             return;
                         }
@@ -708,7 +732,7 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult, co
                                                  : fContext->FindVariable(a.fScope, first->payload, true);
                 if (entry != nullptr) {
                     p.fTarget = &entry->fValue;
-                    if (!copycv(&entry->fValue, &p.fValue)) {
+                    if (!pl_CopyIn(entry->fValue, &p.fValue)) {
                         syntax(-108);
                         return;
                     }
@@ -738,7 +762,7 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult, co
                 Cell* cell = fBlock != nullptr && n >= 0 ? fBlock->GetParameter(n) : nullptr;
                 if (cell != nullptr) {
                     p.fTarget = cell;
-                    if (!copycv(cell, &p.fValue)) {
+                    if (!pl_CopyIn(*cell, &p.fValue)) {
                         syntax(-108);
                         return;
                     }
@@ -835,7 +859,7 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult, co
                     syntax(err == -7 ? 53 : err == -2 ? 18 : 54);
             }
         }
-        DisposeCV(&back);
+        interp_cells::cell_Dispose(&back);
     }
     if (outResult != nullptr && resultType != 0)
         (void)pl_FromBuffer(result, unicode, true, outResult);
