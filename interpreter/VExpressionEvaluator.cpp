@@ -378,8 +378,7 @@ bool calculLink::ReadOperand(Cell* outValue)
         }
         case extern8z:
             CallPluginCommand(t, outValue);
-            ApplyDereference(outValue);
-            ApplyMembers(outValue);
+            ApplyAfterCall(outValue);
             return true;
         case xcritere:
             ReadField(t, outValue);
@@ -1125,6 +1124,14 @@ struct VCommandSite {
     // yet): while the language keeps it, calls bind without comparing the
     // prototype again. Written by whichever process compared last.
     mutable std::atomic<uint64_t> fCheckedGeneration{0};
+    // A plug-in command's call keeps its own record here (owned); the
+    // command binder never takes such a site (it is general).
+    VPluginCallSite* fPlugin = nullptr;
+
+    VCommandSite() = default;
+    VCommandSite(const VCommandSite&) = delete;
+    VCommandSite& operator=(const VCommandSite&) = delete;
+    ~VCommandSite() { DeletePluginCallSite(fPlugin); }
 };
 
 void DeleteCommandSites(VCommandSite* inFirst)
@@ -1134,6 +1141,34 @@ void DeleteCommandSites(VCommandSite* inFirst)
         delete inFirst;
         inFirst = next;
     }
+}
+
+const VPluginCallSite* calculLink::FindPluginCallSite(short inAt, const void* inList, uint64_t inGeneration) const
+{
+    if (fSites == nullptr)
+        return nullptr;
+    for (const VCommandSite* site = fSites->load(std::memory_order_acquire); site != nullptr; site = site->fNext) {
+        if (site->fAt == inAt && site->fPlugin != nullptr && PluginCallSiteFits(*site->fPlugin, inList, inGeneration))
+            return site->fPlugin;
+    }
+    return nullptr;
+}
+
+void calculLink::KeepPluginCallSite(short inAt, VPluginCallSite* inSite)
+{
+    std::unique_ptr<VCommandSite> site(fSites != nullptr ? new (std::nothrow) VCommandSite : nullptr);
+    if (site == nullptr) {
+        DeletePluginCallSite(inSite);
+        return;
+    }
+    site->fAt = inAt;
+    site->fGeneral = true;
+    site->fPlugin = inSite;
+    VCommandSite* head = fSites->load(std::memory_order_acquire);
+    do {
+        site->fNext = head;
+    } while (!fSites->compare_exchange_weak(head, site.get(), std::memory_order_acq_rel, std::memory_order_acquire));
+    (void)site.release();
 }
 
 struct calculLink::SiteRecorder {

@@ -39,6 +39,13 @@ struct VCommandSite;
 struct VSiteArgument;
 // Frees a chain of sites (VMethodForm keeps one per line).
 void DeleteCommandSites(VCommandSite* inFirst);
+// What a plug-in command's call found at its place of a line (the command
+// in the plug-in list, its declaration, the form of each argument), kept in
+// the line's chain of sites (VPluginCall.cpp).
+struct VPluginCallSite;
+void DeletePluginCallSite(VPluginCallSite* inSite);
+// The site was made for the plug-in list inList of generation inGeneration.
+bool PluginCallSiteFits(const VPluginCallSite& inSite, const void* inList, uint64_t inGeneration);
 
 // Stores a value into the cell of an assignment's target (a variable's
 // entry, or a parameter without entry): a variable declared with a fixed
@@ -107,6 +114,14 @@ public:
         fPosition = inAt;
         fToken = inToken;
         CallCommand(inToken, outResult, &inArguments);
+    }
+    // The same for the plug-in command of inToken.
+    void CallPluginCommandAt(const champoper* inToken, short inAt, const VDecodedArguments& inArguments,
+                             champvar_template<256>* outResult)
+    {
+        fPosition = inAt;
+        fToken = inToken;
+        CallPluginCommand(inToken, outResult, &inArguments);
     }
 
     // Calls the command of inToken (inAt the position after it) from its
@@ -302,8 +317,15 @@ private:
     void errsyntax();
     void CallProjectMethod(const champoper* inToken, champvar_template<256>* outResult);
     // Calls the plug-in command of the token with the arguments that follow
-    // (VPluginCall.cpp); outResult null: for its effect.
-    void CallPluginCommand(const champoper* inToken, champvar_template<256>* outResult);
+    // (VPluginCall.cpp); outResult null: for its effect. inDecoded (may be
+    // null): the value arguments a decoded line computes.
+    void CallPluginCommand(const champoper* inToken, champvar_template<256>* outResult,
+                           const VDecodedArguments* inDecoded = nullptr);
+    // The plug-in call site kept at position inAt of the line for the list
+    // of that generation, or null; KeepPluginCallSite publishes one (taken
+    // over, freed when it cannot be kept).
+    const VPluginCallSite* FindPluginCallSite(short inAt, const void* inList, uint64_t inGeneration) const;
+    void KeepPluginCallSite(short inAt, VPluginCallSite* inSite);
     void Assign();
 
     // Member accesses ("." name, "[" key "]", calls with "(") applied to the

@@ -374,6 +374,17 @@ public:
                 s.fAt = fPosition;
                 if (!Arguments(&s.fIndex, &s.fCount))
                     return -1;
+            } else if (k == extern8z) {
+                // A plug-in command: bound as the evaluator binds it
+                // (variables alone by reference), its value arguments
+                // computed here. A field or a pointer followed among them
+                // leaves the line to the evaluator.
+                s.fKind = OperandKind::kPluginCall;
+                s.fToken = int32_t(reinterpret_cast<const uint8_t*>(t) -
+                                   (reinterpret_cast<const uint8_t*>(*fLine) + kCalcHeaderSize));
+                s.fAt = fPosition;
+                if (!Arguments(&s.fIndex, &s.fCount))
+                    return -1;
             } else {
                 return -1;
             }
@@ -688,6 +699,7 @@ bool VLineCode::RunsNoCode(uint32_t inExpression) const
                 break;
             case OperandKind::kMethodCall:
             case OperandKind::kCommandCall:
+            case OperandKind::kPluginCall:
                 return false;
         }
     }
@@ -708,7 +720,7 @@ void VLineCode::ChooseShapes()
             e.fSingle = Expression::Single::kPlainOperand;
         else if (s.fKind == OperandKind::kMethodCall)
             e.fSingle = Expression::Single::kCallAlone;
-        else if (s.fKind == OperandKind::kCommandCall)
+        else if (s.fKind == OperandKind::kCommandCall || s.fKind == OperandKind::kPluginCall)
             e.fSingle = Expression::Single::kCommandAlone;
         else if (s.fKind == OperandKind::kText)
             e.fSingle = Expression::Single::kTextAlone;
@@ -1446,6 +1458,7 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
                 CallMethod(ioLink, s, &operand);
                 break;
             case OperandKind::kCommandCall:
+            case OperandKind::kPluginCall:
                 CallCommand(ioLink, s, &operand);
                 break;
         }
@@ -1692,7 +1705,10 @@ void VLineCode::CallCommand(cctLink& ioLink, const Step& inStep, Cell* outValue)
     eval.UseCommandSites(fSites);
     const champoper* token = reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*ioLink.fLine) +
                                                                 kCalcHeaderSize + inStep.fToken);
-    eval.CallCommandAt(token, inStep.fAt, arguments, outValue);
+    if (inStep.fKind == OperandKind::kPluginCall)
+        eval.CallPluginCommandAt(token, inStep.fAt, arguments, outValue);
+    else
+        eval.CallCommandAt(token, inStep.fAt, arguments, outValue);
 }
 
 void VLineCode::ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, Cell* ioValue) const

@@ -91,7 +91,17 @@ public:
     }
 
 private:
-    enum class OperandKind : uint8_t { kVariable, kParameter, kConstant, kText, kGroup, kMethodCall, kCommandCall };
+    // kPluginCall: a plug-in command, called as a command is (CallCommand).
+    enum class OperandKind : uint8_t {
+        kVariable,
+        kParameter,
+        kConstant,
+        kText,
+        kGroup,
+        kMethodCall,
+        kCommandCall,
+        kPluginCall
+    };
     struct Step {
         uint8_t fOperator = 0;
         bool fNegate = false;
@@ -110,8 +120,9 @@ private:
         // fArguments, fCount arguments; texts: their text in fTexts.
         uint32_t fIndex = 0;
         uint32_t fCount = 0;
-        // Commands (their number in fParameter): the offset of their token
-        // in the line's tokens and the position after it.
+        // Commands (their number in fParameter) and plug-in commands: the
+        // offset of their token in the line's tokens and the position after
+        // it.
         int32_t fToken = 0;
         short fAt = 0;
         // Array elements: the expressions of their indexes ("{i}{j}").
@@ -293,8 +304,8 @@ private:
                             VDBLanguageContext_interpreted::CalledMethod& ioSlot,
                             champvar_template<256>* outValue) const;
     [[gnu::noinline]] void CallWithCells(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
-    // A command called through the evaluator's binding of its arguments
-    // (its site), with the value arguments computed here.
+    // A command or plug-in command called through the evaluator's binding
+    // of its arguments (its site), with the value arguments computed here.
     void CallCommand(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // Evaluate for the command binder (inCode: this code).
     static void EvaluateArgument(const void* inCode, cctLink& ioLink, uint32_t inExpression,

@@ -8,13 +8,18 @@
 // the parameters bound by reference are converted back into language values.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "values/context/V8ZPointer.h"
+#include "interpreter/VCellMoves.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VExpressionEvaluator.h"
+#include "interpreter/VVariableTable.h"
 #include "values/context/VLanguageErrors.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "platform/core/VJSONValue.h"
@@ -60,7 +65,14 @@ struct pl_Param {
     // must not spend its time clearing buffers most types never use.
     unsigned char fShortString[256];
     char** fHandle = nullptr;
-    ovak::VString fText;
+    // Made for the text types alone (most parameters are numbers).
+    std::optional<ovak::VString> fText;
+    ovak::VString& Text()
+    {
+        if (!fText)
+            fText.emplace();
+        return *fText;
+    }
     datum fDate = {0, 0, 0};
     void* fPointer = nullptr;   // object or collection
     pointeurrec fRecord;        // a pointer (nil: all zero), cleared when its type is 11
@@ -125,7 +137,7 @@ void pl_FromLegacy(pl_Param& p)
 pl_Param::~pl_Param()
 {
     pl_FromLegacy(*this);
-    DisposeCV(&fValue);
+    interp_cells::cell_Dispose(&fValue);
     if (fHandle != nullptr)
         effhandle(fHandle);
     delete fMadePicture;
@@ -167,8 +179,11 @@ void* pl_Buffer(pl_Param& p, bool inUnicode)
         case 1: return &p.fWord;
         case 2: case 19: return &p.fLong;
         case 3: case 13: return p.fExtended;
-        case 4: return inUnicode ? static_cast<void*>(&p.fText) : p.fShortString;
-        case 5: case 23: return inUnicode ? static_cast<void*>(&p.fText) : static_cast<void*>(&p.fHandle);
+        case 4:
+            return inUnicode ? static_cast<void*>(&p.Text()) : p.fShortString;
+        case 5:
+        case 23:
+            return inUnicode ? static_cast<void*>(&p.Text()) : static_cast<void*>(&p.fHandle);
         case 6: return &p.fDate;
         case 12: return &p.fLong8;
         case 14: return &p.fReal;
@@ -218,15 +233,15 @@ bool pl_ToBuffer(pl_Param& p, bool inUnicode)
             return true;
         case 4: case 5: case 23: {
             if (v.fKind != CV_Undefined)
-                (void)CVToString(v, p.fText);
+                (void)CVToString(v, p.Text());
             if (inUnicode)
                 return true;
             if (p.fType == 4) {
-                (void)VStringToMacPString(p.fText, p.fShortString, sizeof p.fShortString);
+                (void)VStringToMacPString(p.Text(), p.fShortString, sizeof p.fShortString);
             } else if (p.fType == 5) {
-                (void)VStringTo8ZTextHandle(p.fText, &p.fHandle);
+                (void)VStringTo8ZTextHandle(p.Text(), &p.fHandle);
             } else {
-                const std::string utf8 = p.fText.ToStdString();
+                const std::string utf8 = p.Text().ToStdString();
                 p.fHandle = nouvhandle(int32_t(utf8.size()));
                 if (p.fHandle != nullptr && !utf8.empty())
                     std::memcpy(*p.fHandle, utf8.data(), utf8.size());
@@ -348,7 +363,7 @@ bool pl_FromBuffer(pl_Param& p, bool inUnicode, bool inResult, Cell* outValue)
         case 4: case 5: case 23: {
             ovak::VString text;
             if (inUnicode) {
-                text = p.fText;
+                text = p.Text();
             } else if (p.fType == 4) {
                 (void)MacStringToVString(p.fShortString + 1, p.fShortString[0], text);
             } else if (p.fHandle != nullptr) {
@@ -437,6 +452,18 @@ bool pl_FromBuffer(pl_Param& p, bool inUnicode, bool inResult, Cell* outValue)
     }
 }
 
+// A variable's or parameter's value copied for the call as copycv copies
+// it into an undefined cell: a scalar by its first bytes.
+bool pl_CopyIn(const Cell& inSource, Cell* outValue)
+{
+    if (interp_cells::cell_TakenAsItIs(inSource.fKind)) {
+        std::memcpy(outValue, &inSource, 16);
+        outValue->fSpare = 0;
+        return true;
+    }
+    return copycv(&inSource, outValue);
+}
+
 // The plug-in that defines a command.
 const ovak::V8ZPluginInfo* pl_PluginOf(const ovak::V8ZPluginList& inList, int inCommand)
 {
@@ -449,9 +476,92 @@ const ovak::V8ZPluginInfo* pl_PluginOf(const ovak::V8ZPluginList& inList, int in
     return nullptr;
 }
 
-}  // namespace
+// A command declares at most 25 parameters: their addresses stay on the
+// stack, so that a call allocates nothing.
+constexpr int pl_kMaxAddresses = 32;
 
-void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult)
+bool pl_IsVariableKind(uint8_t inKind) { return inKind == variab || inKind == localvar || inKind == globglobvar; }
+
+// How an argument is bound, as its tokens say:
+// - kVariable: a plain variable alone, by reference;
+// - kPointer: a variable reached through a pointer ("vP->") alone, by
+//   reference when the pointer designates a variable as the call runs,
+//   else as a value;
+// - kField: a field of the current record alone, by reference;
+// - kParameter: a method parameter alone, by reference;
+// - kValue: anything else, evaluated.
+// With the positions and token offsets the binding reads, so that a call
+// from a site reads none of the tokens again.
+struct pl_Argument {
+    enum Form : uint8_t { kValue, kVariable, kPointer, kField, kParameter };
+    Form fForm = kValue;
+    uint8_t fScope = 0;
+    int16_t fParameter = 0;
+    uint32_t fNameID = 0;   // a variable's (V8ZVariables::NameID)
+    // The position of its first token; the offsets of that token and of the
+    // one after it, and the position after that one.
+    short fStart = 0;
+    short fEnd = 0;
+    int32_t fFirst = -1;
+    int32_t fNext = -1;
+    // kPointer: the offset of the token after "->" and the position after it.
+    int32_t fLast = -1;
+    short fStop = 0;
+    // kValue: where its evaluation stopped (the offset of the token and the
+    // position after it; -1 when not known), as the site's call found it.
+    short fValueEnd = 0;
+    int32_t fValueStop = -1;
+};
+
+}   // namespace
+
+// A plug-in command's call at one place of a line, as a call that bound
+// every argument found it: the command the token names in the list of that
+// generation with its declaration, and how each argument was read. Made
+// once, then only read by every process running the line.
+struct VPluginCallSite {
+    const void* fList = nullptr;
+    uint64_t fGeneration = 0;
+    int fCommand = 0;
+    int fResultType = 0;
+    int fCount = 0;
+    bool fUnicode = false;
+    int fTypes[pl_kMaxAddresses] = {};
+    // After the argument list's opening: whether arguments follow, the
+    // position and the offset of the current token.
+    bool fOpen = false;
+    short fListAt = 0;
+    int32_t fListToken = -1;
+    int fArgumentCount = 0;
+    pl_Argument fArguments[pl_kMaxAddresses];
+};
+
+void DeletePluginCallSite(VPluginCallSite* inSite) { delete inSite; }
+
+bool PluginCallSiteFits(const VPluginCallSite& inSite, const void* inList, uint64_t inGeneration)
+{
+    return inSite.fList == inList && inSite.fGeneration == inGeneration;
+}
+
+namespace {
+
+// A longint the plug-in left for a parameter bound by reference, written
+// into a real variable as copycv_adjustetype writes it (the form of nearly
+// every number in methods); false, with nothing done, for any other pair.
+bool pl_WriteBackQuickly(const Cell& inValue, Cell* ioTarget)
+{
+    if (inValue.fKind != CV_Long || ioTarget->fKind != CV_Real)
+        return false;
+    const double value = double(cv_Get<int32_t>(inValue, kCVOffPayload));
+    std::memset(ioTarget, 0, 2 + 16);
+    ioTarget->fKind = CV_Real;
+    cv_Set(*ioTarget, kCVOffPayload, value);
+    return true;
+}
+
+}   // namespace
+
+void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult, const VDecodedArguments* inDecoded)
 {
     if (outResult != nullptr)
         pl_Undefined(outResult);
@@ -459,102 +569,179 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult)
     ovak::V8ZDatabase* database = VTokenizer_GetApplicationDatabase();
     const ovak::V8ZPluginList* plugins =
         database != nullptr && db.fPluginListOf != nullptr ? db.fPluginListOf(database) : nullptr;
-    const int command = plugins != nullptr ? FindPluginCommandByTokenString(inToken->payload) : 0;
-    if (command <= 0) {
-        syntax(pl_kErrUnknownPlugin);
-        return;
-    }
-    const int resultType = plugins->GetPluginCommandReturnType(command);
-    if (outResult != nullptr && resultType == 0) {
+    const short at = fPosition;
+    // The command, its declaration and the forms of the arguments as a call
+    // at this place found them, while the list keeps its generation; else
+    // found now, into a site kept once the call has bound every argument.
+    const VPluginCallSite* site =
+        plugins != nullptr ? FindPluginCallSite(at, plugins, plugins->GetGeneration()) : nullptr;
+    std::unique_ptr<VPluginCallSite> made;
+    if (site == nullptr) {
+        const int command = plugins != nullptr ? FindPluginCommandByTokenString(inToken->payload) : 0;
+        if (command <= 0) {
+            syntax(pl_kErrUnknownPlugin);
+            return;
+        }
+        const int resultType = plugins->GetPluginCommandReturnType(command);
+        if (outResult != nullptr && resultType == 0) {
+            syntax(pl_kErrNoResult);
+            return;
+        }
+        made.reset(new (std::nothrow) VPluginCallSite);
+        if (made == nullptr) {
+            syntax(-108);
+            return;
+        }
+        made->fList = plugins;
+        made->fGeneration = plugins->GetGeneration();
+        made->fCommand = command;
+        made->fResultType = resultType;
+        const ovak::V8ZPluginInfo* plugin = pl_PluginOf(*plugins, command);
+        made->fUnicode = plugin != nullptr && plugin->fUnicode;
+        made->fCount = std::max(0, plugins->GetPluginCommandParamCount(command));
+        for (int i = 0; i < std::min(made->fCount, pl_kMaxAddresses); ++i)
+            made->fTypes[i] = plugins->GetPluginCommandParamType(command, i + 1);
+        site = made.get();
+    } else if (outResult != nullptr && site->fResultType == 0) {
         syntax(pl_kErrNoResult);
         return;
     }
-    const ovak::V8ZPluginInfo* plugin = pl_PluginOf(*plugins, command);
-    const bool unicode = plugin != nullptr && plugin->fUnicode;
+    const int command = site->fCommand;
+    const int resultType = site->fResultType;
+    const bool unicode = site->fUnicode;
+    const int count = site->fCount;
+    // Read from the kept site, or noted into the one being made.
+    const VPluginCallSite* kept = made == nullptr ? site : nullptr;
+    // The site is kept only when every token it names lies in the line.
+    bool keep = made != nullptr && fSites != nullptr;
 
-    const int count = std::max(0, plugins->GetPluginCommandParamCount(command));
     pl_Params params(size_t(count) + 1);   // the last one is the result
     bool open = false;   // an argument list is being read
-    if (PeekKind() == pareng) {
-        Next();
-        open = true;
-        if (PeekKind() == parend) {
+    if (kept != nullptr) {
+        open = kept->fOpen;
+        fPosition = kept->fListAt;
+        fToken = TokenAt(kept->fListToken);
+    } else {
+        if (PeekKind() == pareng) {
             Next();
-            open = false;
+            open = true;
+            if (PeekKind() == parend) {
+                Next();
+                open = false;
+            }
         }
+        made->fOpen = open;
+        made->fListAt = fPosition;
+        made->fListToken = OffsetOf(fToken);
+        keep = keep && made->fListToken >= 0;
     }
+    // The next decoded value argument that may start where an argument does.
+    uint32_t decoded = 0;
     for (int i = 0; i < count; ++i) {
         pl_Param& p = params[size_t(i)];
-        p.fType = plugins->GetPluginCommandParamType(command, i + 1);
+        p.fType = i < pl_kMaxAddresses ? site->fTypes[i] : plugins->GetPluginCommandParamType(command, i + 1);
         if (open) {
-            // A plain variable or method parameter ending its argument is
-            // passed by reference; anything else is evaluated.
-            const short start = fPosition;
-            short after = start;
+            // The argument's form as the site read it, or read now from its
+            // tokens.
+            pl_Argument read;
+            const pl_Argument* form =
+                kept != nullptr && i < kept->fArgumentCount && kept->fArguments[i].fStart == fPosition
+                    ? &kept->fArguments[i]
+                    : nullptr;
+            if (form == nullptr) {
+                read.fStart = fPosition;
+                short after = fPosition;
+                const champoper* first = nullptr;
+                ReadToken(&first, &after);
+                const champoper* next = nullptr;
+                short end = after;
+                ReadToken(&next, &end);
+                read.fFirst = OffsetOf(first);
+                read.fNext = OffsetOf(next);
+                read.fEnd = end;
+                const bool alone = next->kind == virgule || next->kind == parend;
+                if (pl_IsVariableKind(first->kind)) {
+                    read.fScope = first->kind == localvar ? 0 : first->kind == variab ? 1 : 2;
+                    read.fNameID = V8ZVariables::NameID(first->payload);
+                }
+                if (pl_IsVariableKind(first->kind) && next->kind == pointeur) {
+                    const champoper* last = nullptr;
+                    short stop = end;
+                    ReadToken(&last, &stop);
+                    if (last->kind == virgule || last->kind == parend) {
+                        read.fForm = pl_Argument::kPointer;
+                        read.fLast = OffsetOf(last);
+                        read.fStop = stop;
+                    }
+                } else if (alone && pl_IsVariableKind(first->kind)) {
+                    read.fForm = pl_Argument::kVariable;
+                } else if (alone && first->kind == xcritere) {
+                    read.fForm = pl_Argument::kField;
+                } else if (alone && first->kind == parametre) {
+                    read.fForm = pl_Argument::kParameter;
+                    std::memcpy(&read.fParameter, first->payload, 2);
+                }
+                if (read.fForm != pl_Argument::kValue)
+                    keep = keep && read.fFirst >= 0 && read.fNext >= 0 &&
+                           (read.fForm != pl_Argument::kPointer || read.fLast >= 0);
+                form = &read;
+            }
+            const pl_Argument& a = *form;
+            const short start = a.fStart;
             bool bound = false;
-            const champoper* first = nullptr;
-            ReadToken(&first, &after);
-            const champoper* next = nullptr;
-            short end = after;
-            ReadToken(&next, &end);
-            const bool alone = next->kind == virgule || next->kind == parend;
-            const bool isVariable = first->kind == variab || first->kind == localvar || first->kind == globglobvar;
-            if (isVariable && next->kind == pointeur) {
-                // A variable reached through a pointer ("vP->") is passed by
-                // reference too; an element or field pointer as a value.
-                const champoper* last = nullptr;
-                short stop = end;
-                ReadToken(&last, &stop);
-                if (last->kind == virgule || last->kind == parend) {
-                    const uint8_t scope = first->kind == localvar ? 0 : first->kind == variab ? 1 : 2;
-                    V8ZVariables::Entry* holder = fContext->FindVariable(scope, first->payload, false);
-                    if (holder != nullptr && holder->fValue.fKind == CV_Pointer) {
-                        fPosition = end;
-                        fToken = next;
-                        uint8_t targetScope = 0;
-                        unsigned char name[256] = {};
-                        uint32_t frame = 0;
-                        int32_t index1 = -1, index2 = -1;
-                        fTargetIsField = false;
-                        const bool found = TargetFromPointer(holder->fValue, targetScope, name, frame, index1, index2);
-                        fTargetIsField = false;
-                        if (Failed())
+            if (a.fForm == pl_Argument::kPointer) {
+                // Through its pointer when it designates a variable; an
+                // element or field pointer goes as a value.
+                const champoper* first = TokenAt(a.fFirst);
+                V8ZVariables::Entry* holder = fContext->FindVariable(a.fScope, first->payload, false);
+                if (holder != nullptr && holder->fValue.fKind == CV_Pointer) {
+                    fPosition = a.fEnd;
+                    fToken = TokenAt(a.fNext);
+                    uint8_t targetScope = 0;
+                    unsigned char name[256] = {};
+                    uint32_t frame = 0;
+                    int32_t index1 = -1, index2 = -1;
+                    fTargetIsField = false;
+                    const bool found = TargetFromPointer(holder->fValue, targetScope, name, frame, index1, index2);
+                    fTargetIsField = false;
+                    if (Failed())
+                        return;
+                    V8ZVariables::Entry* entry = found && index1 == -1
+                                                     ? fContext->FindVariableInFrame(targetScope, name, frame, false)
+                                                     : nullptr;
+                    if (entry != nullptr) {
+                        p.fTarget = &entry->fValue;
+                        if (!pl_CopyIn(entry->fValue, &p.fValue)) {
+                            syntax(-108);
                             return;
-                        V8ZVariables::Entry* entry =
-                            found && index1 == -1 ? fContext->FindVariableInFrame(targetScope, name, frame, false)
-                                                  : nullptr;
-                        if (entry != nullptr) {
-                            p.fTarget = &entry->fValue;
-                            if (!copycv(&entry->fValue, &p.fValue)) {
-                                syntax(-108);
-                                return;
-                            }
-                            fPosition = stop;
-                            fToken = last;
-                            bound = true;
-                        } else {
-                            fPosition = start;   // evaluated as a value below
                         }
+                        fPosition = a.fStop;
+                        fToken = TokenAt(a.fLast);
+                        bound = true;
+                    } else {
+                        fPosition = start;   // evaluated as a value below
                     }
                 }
             }
             if (bound) {
                 // bound through its pointer above
-            } else if (alone && (first->kind == variab || first->kind == localvar || first->kind == globglobvar)) {
-                const uint8_t scope = first->kind == localvar ? 0 : first->kind == variab ? 1 : 2;
-                V8ZVariables::Entry* entry = fContext->FindVariable(scope, first->payload, true);
+            } else if (a.fForm == pl_Argument::kVariable) {
+                const champoper* first = TokenAt(a.fFirst);
+                V8ZVariables::Entry* entry = a.fNameID != 0
+                                                 ? fContext->FindVariableByID(a.fScope, a.fNameID, first->payload, true)
+                                                 : fContext->FindVariable(a.fScope, first->payload, true);
                 if (entry != nullptr) {
                     p.fTarget = &entry->fValue;
-                    if (!copycv(&entry->fValue, &p.fValue)) {
+                    if (!pl_CopyIn(entry->fValue, &p.fValue)) {
                         syntax(-108);
                         return;
                     }
                 }
-                fPosition = end;
-                fToken = next;
-            } else if (alone && first->kind == xcritere) {
+                fPosition = a.fEnd;
+                fToken = TokenAt(a.fNext);
+            } else if (a.fForm == pl_Argument::kField) {
                 // A field of the current record, written back after the call.
-                const uint8_t* bytes = reinterpret_cast<const uint8_t*>(first);
+                const uint8_t* bytes = reinterpret_cast<const uint8_t*>(TokenAt(a.fFirst));
                 ovak::VDB8ZTableProxy* table = nullptr;
                 short field = 0;
                 if (db.fResolveFieldToken != nullptr &&
@@ -568,23 +755,38 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult)
                     p.fFieldTable = table;
                     p.fField = field;
                 }
-                fPosition = end;
-                fToken = next;
-            } else if (alone && first->kind == parametre) {
-                int16_t n = 0;
-                std::memcpy(&n, first->payload, 2);
+                fPosition = a.fEnd;
+                fToken = TokenAt(a.fNext);
+            } else if (a.fForm == pl_Argument::kParameter) {
+                const int16_t n = a.fParameter;
                 Cell* cell = fBlock != nullptr && n >= 0 ? fBlock->GetParameter(n) : nullptr;
                 if (cell != nullptr) {
                     p.fTarget = cell;
-                    if (!copycv(cell, &p.fValue)) {
+                    if (!pl_CopyIn(*cell, &p.fValue)) {
                         syntax(-108);
                         return;
                     }
                 }
-                fPosition = end;
-                fToken = next;
+                fPosition = a.fEnd;
+                fToken = TokenAt(a.fNext);
             } else {
-                calcul_subexpress(&p.fValue);
+                // A value: computed by the decoded line when it computes the
+                // expression that starts here (its end known from the site),
+                // else evaluated from its tokens.
+                bool computed = false;
+                if (inDecoded != nullptr && form != &read && a.fValueStop >= 0) {
+                    while (decoded < inDecoded->fCount && inDecoded->fStarts[decoded] < start)
+                        ++decoded;
+                    if (decoded < inDecoded->fCount && inDecoded->fStarts[decoded] == start) {
+                        inDecoded->fEvaluate(inDecoded->fCode, *inDecoded->fLink, inDecoded->fExpressions[decoded],
+                                             &p.fValue);
+                        fPosition = a.fValueEnd;
+                        fToken = TokenAt(a.fValueStop);
+                        computed = true;
+                    }
+                }
+                if (!computed)
+                    calcul_subexpress(&p.fValue);
                 p.fValue.fSpare = 0;
                 if (Failed())
                     return;   // nothing is called; the records free themselves
@@ -592,6 +794,14 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult)
                     syntax(ovak::kLangErr_UnexpectedToken);
                     return;
                 }
+                if (form == &read) {
+                    read.fValueEnd = fPosition;
+                    read.fValueStop = OffsetOf(fToken);
+                }
+            }
+            if (made != nullptr && i < pl_kMaxAddresses) {
+                made->fArguments[i] = *form;
+                made->fArgumentCount = i + 1;
             }
             if (fToken->kind == parend)
                 open = false;
@@ -606,15 +816,14 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult)
         syntax(ovak::kLangErr_BadParameterCount);
         return;
     }
-
-    // A command declares at most 25 parameters: their addresses stay on the
-    // stack, so that a call allocates nothing.
-    constexpr int kMaxAddresses = 32;
-    if (count > kMaxAddresses) {
+    if (count > pl_kMaxAddresses) {
         syntax(ovak::kLangErr_BadParameterCount);
         return;
     }
-    void* addresses[kMaxAddresses];
+    if (keep)
+        KeepPluginCallSite(at, made.release());
+
+    void* addresses[pl_kMaxAddresses];
     for (int i = 0; i < count; ++i)
         addresses[i] = pl_Buffer(params[size_t(i)], unicode);
     pl_Param& result = params[size_t(count)];
@@ -642,7 +851,7 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult)
         Cell back;
         if (pl_FromBuffer(p, unicode, false, &back)) {
             if (p.fTarget != nullptr) {
-                if (!copycv_adjustetype(&back, p.fTarget, true, true))
+                if (!pl_WriteBackQuickly(back, p.fTarget) && !copycv_adjustetype(&back, p.fTarget, true, true))
                     syntax(-108);
             } else {
                 const int err = db.fWriteField(p.fFieldTable, p.fField, &back, fContext);
@@ -650,7 +859,7 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult)
                     syntax(err == -7 ? 53 : err == -2 ? 18 : 54);
             }
         }
-        DisposeCV(&back);
+        interp_cells::cell_Dispose(&back);
     }
     if (outResult != nullptr && resultType != 0)
         (void)pl_FromBuffer(result, unicode, true, outResult);

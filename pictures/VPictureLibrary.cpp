@@ -422,7 +422,7 @@ std::vector<VRefPtr<VPictureLibraryEntry>> VPictureLibrary::GetEntryList() const
 bool VPictureLibrary::GetPicture(int32_t inID, VPicture& outPicture)
 {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
-    if (!Exist(inID))
+    if (fByID.count(inID) == 0)   // Exist, under the lock taken here
         return false;
     (void)fPictures->GetPicture(inID, outPicture);
     return true;

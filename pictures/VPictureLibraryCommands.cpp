@@ -4,6 +4,7 @@
 #include "pictures/VPictureLibraryCommands.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
@@ -34,17 +35,32 @@ constexpr int32_t kErrLibraryLocked = -9957;
 constexpr int32_t kErrCannotStore = -111;
 constexpr uint32_t kMaxStoredID = 0x7FFF;
 
-// The library the calling code works on, retained, or null.
-VRefPtr<VPictureLibrary> LibraryOf(runtime8zLink* inLink)
+// The library the calling code works on, held through its manager (which
+// keeps its library for as long as it lives), or none.
+class HeldLibrary {
+public:
+    explicit HeldLibrary(VRefPtr<V8ZPictureManager> inManager)
+        : fManager(std::move(inManager)), fLibrary(fManager ? fManager->GetPictureLibrary() : nullptr)
+    {}
+    explicit operator bool() const { return fLibrary != nullptr; }
+    VPictureLibrary* Get() const { return fLibrary; }
+    VPictureLibrary& operator*() const { return *fLibrary; }
+    VPictureLibrary* operator->() const { return fLibrary; }
+
+private:
+    VRefPtr<V8ZPictureManager> fManager;
+    VPictureLibrary* fLibrary;
+};
+
+HeldLibrary LibraryOf(runtime8zLink* inLink)
 {
     V8ZDatabase* database = tableparams::Database(inLink);
     if (database != nullptr && (database == GetDialogsDatabase() ||
                                 (database->IsComponent() && database->IsUnrestrictedAccessToHostFromCommands())))
         database = GetApplicationDatabase();
     if (database == nullptr)
-        return {};
-    VRefPtr<V8ZPictureManager> manager = AdoptRef(V8ZPictureManager::RetainManager(database));
-    return VRefPtr<VPictureLibrary>(manager ? manager->GetPictureLibrary() : nullptr);
+        return HeldLibrary({});
+    return HeldLibrary(AdoptRef(V8ZPictureManager::RetainManager(database)));
 }
 
 // The design lock of a library for one change, released when it goes.
@@ -83,7 +99,7 @@ void do_PictureLibraryList(runtime8zLink* inLink)
 {
     std::vector<int32_t> ids;
     std::vector<VString> names;
-    if (VRefPtr<VPictureLibrary> library = LibraryOf(inLink))
+    if (HeldLibrary library = LibraryOf(inLink))
         for (const VRefPtr<VPictureLibraryEntry>& entry : library->GetEntryList()) {
             ids.push_back(entry->GetID());
             names.push_back(entry->GetName());
@@ -97,7 +113,7 @@ void do_PictureLibraryList(runtime8zLink* inLink)
 
 void do_GetPictureFromLibrary(runtime8zLink* inLink)
 {
-    VRefPtr<VPictureLibrary> library = LibraryOf(inLink);
+    HeldLibrary library = LibraryOf(inLink);
     if (!library) {
         valuecmds::SetOK(inLink, false);
         return;
@@ -126,7 +142,7 @@ void do_SetPictureToLibrary(runtime8zLink* inLink)
     VString name;
     if (!GetStringParam(inLink, 3, name))
         return;
-    VRefPtr<VPictureLibrary> library = LibraryOf(inLink);
+    HeldLibrary library = LibraryOf(inLink);
     StLibraryLock lock(library.Get());
     if (!library || lock.Get() == nullptr) {
         (void)procerr7(inLink->fBlock, kMsgLibraryLocked, kErrLibraryLocked);
@@ -152,7 +168,7 @@ void do_RemovePictureFromLibrary(runtime8zLink* inLink)
         valuecmds::SetOK(inLink, false);
         return;
     }
-    VRefPtr<VPictureLibrary> library = LibraryOf(inLink);
+    HeldLibrary library = LibraryOf(inLink);
     int32_t id = -1;
     if (library && !ItemParam(inLink, 1, *library, id))
         return;

@@ -196,6 +196,28 @@ int32_t callpacks(const V8ZLoadedPluginList& inList, int32_t inSelector, int32_t
     return answer;
 }
 
+namespace {
+
+// mycallext for the command's row and its plug-in, found by the caller.
+bool CallCommandRow(const V8ZPluginCommand& inRow, V8ZPlugin& ioPlugin, calcblock* inBlock, void** inParameters,
+                    int64_t* ioResult, bool inQuiet)
+{
+    if (!inRow.fThreadSafe && InPreemptiveThread()) {
+        const VString text((inRow.fName.ToStdString() + " (" + ioPlugin.GetName().ToStdString() + ")").c_str());
+        (void)ThrowError8Z(inBlock, kErrNotThreadSafe, text);
+        return false;
+    }
+    if (!ioPlugin.IsEnabled()) {
+        if (!inQuiet)
+            RaiseNotLoaded(inBlock, ioPlugin);
+        return false;
+    }
+    CallUnPack(inBlock, ioPlugin, inRow.fNumber, inParameters, ioResult, inQuiet);
+    return true;
+}
+
+}   // namespace
+
 bool mycallext(const V8ZLoadedPluginList& inList, calcblock* inBlock, int32_t inCommand, void** inParameters,
                int32_t inCount, int64_t* ioResult, bool inQuiet)
 {
@@ -204,18 +226,7 @@ bool mycallext(const V8ZLoadedPluginList& inList, calcblock* inBlock, int32_t in
     V8ZPlugin* plugin = row != nullptr ? MutablePlugin(inList, row->fPluginIndex) : nullptr;
     if (plugin == nullptr)
         return false;
-    if (!row->fThreadSafe && InPreemptiveThread()) {
-        const VString text((row->fName.ToStdString() + " (" + plugin->GetName().ToStdString() + ")").c_str());
-        (void)ThrowError8Z(inBlock, kErrNotThreadSafe, text);
-        return false;
-    }
-    if (!plugin->IsEnabled()) {
-        if (!inQuiet)
-            RaiseNotLoaded(inBlock, *plugin);
-        return false;
-    }
-    CallUnPack(inBlock, *plugin, row->fNumber, inParameters, ioResult, inQuiet);
-    return true;
+    return CallCommandRow(*row, *plugin, inBlock, inParameters, ioResult, inQuiet);
 }
 
 namespace {
@@ -231,6 +242,21 @@ struct HandleText {
 constexpr size_t kMaxSlots = 26;   // 25 parameters and the result
 
 bool IsText(int inType) { return inType == 4 || inType == 5 || inType == 23; }
+
+// A parameter's type code as the language reads it (GetPluginCommandParamType).
+int FoldedParamType(const V8ZPluginCommand& inRow, int inIndex)
+{
+    switch (const int code = inRow.fParamTypes[inIndex]) {
+        case 20:
+            return 13;
+        case 21:
+            return 10;
+        case 22:
+            return 1;
+        default:
+            return code;
+    }
+}
 
 int16_t HandleCount(char** inHandle)
 {
@@ -259,7 +285,7 @@ bool V8ZLoadedPluginList::CallPluginCommand(void* inBlock, int inCommand, void**
                                             void* outResult) const
 {
     const V8ZPluginCommand* row = GetCommand(inCommand);
-    const V8ZPlugin* plugin = row != nullptr ? GetNthPlugin(row->fPluginIndex) : nullptr;
+    V8ZPlugin* plugin = row != nullptr ? MutablePlugin(*this, row->fPluginIndex) : nullptr;
     if (plugin == nullptr)
         return false;
     const bool extended = plugin->GetInfo().fUnicode;
@@ -272,23 +298,30 @@ bool V8ZLoadedPluginList::CallPluginCommand(void* inBlock, int inCommand, void**
     VInlineString texts[kMaxSlots];
     HandleText handles[kMaxSlots];
     void* block[kMaxSlots];
+    // Each parameter's type; records: some text went into a record of its
+    // own, to be read back after the call.
+    uint8_t types[kMaxSlots];
+    bool records = false;
     for (int i = 0; i < count; ++i) {
-        const int type = GetPluginCommandParamType(inCommand, i + 1);
+        const int type = FoldedParamType(*row, i);
+        types[i] = uint8_t(type);
         void* given = inParameters[i];
         block[size_t(i)] = given;
         if (extended && IsText(type)) {
             ExportText(*static_cast<const VString*>(given), texts[i]);
             block[size_t(i)] = &texts[i];
+            records = true;
         } else if (type == 5 || type == 23) {
             char** handle = *static_cast<char***>(given);
             handles[i] = {HandleCount(handle), handle};
             block[size_t(i)] = &handles[i];
+            records = true;
         }
     }
 
     // The result slot: the value for the types passed in it (with 1 or 2
     // before the call), else the address of the result buffer.
-    const int resultType = GetPluginCommandReturnType(inCommand);
+    const int resultType = row->fResultType;
     VInlineString& resultText = texts[count];
     HandleText& resultHandle = handles[count];
     int64_t slot = 0;
@@ -325,11 +358,11 @@ bool V8ZLoadedPluginList::CallPluginCommand(void* inBlock, int inCommand, void**
             break;
     }
 
-    const bool called = mycallext(*this, static_cast<calcblock*>(inBlock), inCommand, block, count, &slot, false);
+    const bool called = CallCommandRow(*row, *plugin, static_cast<calcblock*>(inBlock), block, &slot, false);
 
     // Texts come back into the language's buffers; the records' shares go.
-    for (int i = 0; i < count; ++i) {
-        const int type = GetPluginCommandParamType(inCommand, i + 1);
+    for (int i = 0; records && i < count; ++i) {
+        const int type = types[i];
         if (extended && IsText(type)) {
             VInlineString& text = texts[i];
             CheckInlineStringAfterPluginCall(&text);

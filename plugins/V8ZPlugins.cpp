@@ -559,6 +559,7 @@ V8ZPlugin* V8ZLoadedPluginList::RegisterPlugin(std::unique_ptr<V8ZPluginManifest
     plugin->fInfo.fUnicode = inExtendedEntry || inEntryPoint == nullptr;
     plugin->fManifest = std::move(inManifest);
     fPlugins.push_back(std::move(plugin));
+    NoteChange();
     return fPlugins.back().get();
 }
 
@@ -632,6 +633,7 @@ V8ZPlugin* V8ZLoadedPluginList::RegisterResourcePlugin(const VString& inName, in
     plugin->fInfo.fCommandCount = int(fCommands.size()) - plugin->fFirstCommandIndex;
     plugin->fInfo.fUnicode = inExtendedEntry || inEntryPoint == nullptr;
     fPlugins.push_back(std::move(plugin));
+    NoteChange();
     return fPlugins.back().get();
 }
 

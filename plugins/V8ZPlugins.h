@@ -248,7 +248,11 @@ public:
                                       std::unique_ptr<V8ZPluginExecutable> inExecutable = nullptr,
                                       V8ZPluginEntryPoint inEntryPoint = nullptr, bool inExtendedEntry = false);
     // Loading has ended: names are found from now on.
-    void SetReady() { fReady = true; }
+    void SetReady()
+    {
+        fReady = true;
+        NoteChange();   // names find their commands from now on
+    }
 
     // The first plug-in of that name (case and diacritics aside) or id.
     const V8ZPlugin* FindByName(const VString& inName) const;

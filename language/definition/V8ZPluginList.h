@@ -6,6 +6,9 @@
 // Thread rule: built when the database opens, then only read.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 
@@ -49,6 +52,24 @@ public:
     {
         return false;
     }
+
+    // A number that no other list of the process has and that changes
+    // whenever plug-ins or commands join the list: what a caller found in
+    // the list (the command a name or reference finds, its declaration, its
+    // plug-in) holds while the number stays.
+    uint64_t GetGeneration() const { return fGeneration; }
+
+protected:
+    // Plug-ins or commands joined the list.
+    void NoteChange() { fGeneration = NextGeneration(); }
+
+private:
+    static uint64_t NextGeneration()
+    {
+        static std::atomic<uint64_t> sLast{0};
+        return sLast.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+    uint64_t fGeneration = NextGeneration();
 };
 
 }  // namespace ovak

@@ -334,8 +334,32 @@ EDataSourceError VDataSource::GetVPicture(ovak::VPicture& outPicture)
     return kDS_OK;
 }
 
+namespace {
+
+// A picture stored into a cell that holds a picture already: the cell's
+// picture takes the value, as a stored copy of it would (no new object, no
+// freed one); any other cell takes the general store.
+constexpr EDataSourceError ds_kPictureNotInPlace = -1001;
+
+EDataSourceError ds_WritePictureInCell(VDSCell& ioCell, void* inPicture, bool& outChanged)
+{
+    ovak::VPicture* picture = ioCell.fKind == CV_Picture ? cvdetail::CellPtr<ovak::VPicture>(ioCell) : nullptr;
+    if (picture == nullptr)
+        return ds_kPictureNotInPlace;
+    *picture = *static_cast<const ovak::VPicture*>(inPicture);
+    outChanged = true;
+    return kDS_OK;
+}
+
+}   // namespace
+
 EDataSourceError VDataSource::SetVPicture(const ovak::VPicture& inPicture)
 {
+    // A picture variable, the usual target, keeps its picture object.
+    EDataSourceError err = kDS_OK;
+    if (ChangeValueInPlace(&ds_WritePictureInCell, const_cast<ovak::VPicture*>(&inPicture), err) &&
+        err != ds_kPictureNotInPlace)
+        return err;
     auto* copy = new (std::nothrow) ovak::VPicture(inPicture);
     if (copy == nullptr)
         return kDS_NoMemory;

@@ -40,6 +40,8 @@ public:
     }
     int FindPluginCommandByName(const ovak::VString& inName) const override
     {
+        if (inName.EqualToString(fForgotten))
+            return 0;
         for (size_t i = 0; i < fCommands.size(); ++i)
             if (inName.EqualToString(ovak::VString(fCommands[i].fName)))
                 return int(i) + 1;
@@ -178,6 +180,13 @@ public:
         }
     }
 
+    // The list no longer finds that name.
+    void Forget(const char* inName)
+    {
+        fForgotten = ovak::VString(inName);
+        NoteChange();
+    }
+
     mutable int fCalls = 0;
     mutable int fLastCount = -1;
     mutable std::string fSeenName;
@@ -185,6 +194,7 @@ public:
 
 private:
     const FakeCommand& Command(int inCommand) const { return fCommands[size_t(inCommand - 1)]; }
+    ovak::VString fForgotten;
     ovak::V8ZPluginInfo fPlugins[4];
     std::vector<FakeCommand> fCommands{
         {"PL_Add", 2, {2, 2}},     {"PL_Bump", 0, {2}},    {"PL_Greet", 5, {5}},
@@ -231,6 +241,43 @@ TEST(PluginCalls, ResultsAndReferenceParameters)
     // A variable reached through a pointer is passed by reference.
     EXPECT_EQ(h.Real("vZ"), 2);
     EXPECT_EQ(h.Real("vK"), 6);
+}
+
+// A line run again binds its call as its first run found it: the same
+// results every pass, a pointer followed to the variable it designates at
+// each call, and the command found again once the list changed.
+TEST(PluginCalls, ALineRunAgainCallsAsItsFirstRunFound)
+{
+    TestPlugins plugins;
+    Harness h;
+    h.SetPlugins(&plugins);
+    h.DeclareMethods({"passes"});
+    h.AddMethod("passes", "vX:=0\nvZ:=0\nvZ2:=0\nvQ:=->vZ\nvT:=\"a\"\n"
+                          "For (vI;1;3)\n"
+                          "vN:=PL_Add(vI;vI*10)\n"
+                          "PL_Bump(vX)\n"
+                          "If (vI=2)\nvQ:=->vZ2\nEnd if\n"
+                          "PL_Bump(vQ->)\n"
+                          "vG:=PL_Greet(vT)\n"
+                          "vS:=vS+(PL_Add(vI;1)*2)\n"
+                          "End for");
+    EXPECT_EQ(h.Run("vS:=0\npasses"), 0);
+    EXPECT_EQ(h.Real("vN"), 33);
+    EXPECT_EQ(h.Real("vX"), 3);
+    EXPECT_EQ(h.Real("vZ"), 1);
+    EXPECT_EQ(h.Real("vZ2"), 2);
+    EXPECT_EQ(h.Text("vG"), "Hello A");
+    EXPECT_EQ(h.Real("vS"), 18);
+    EXPECT_EQ(plugins.fCalls, 15);
+
+    // The method's lines keep what their calls found while the list keeps
+    // its generation: a command the list no longer finds is an error.
+    EXPECT_EQ(h.Run("vS:=0\npasses"), 0);
+    EXPECT_EQ(h.Real("vS"), 18);
+    EXPECT_EQ(plugins.fCalls, 30);
+    plugins.Forget("PL_Greet");
+    EXPECT_EQ(h.Run("passes"), 21);
+    EXPECT_EQ(h.Real("vX"), 1) << "the pass stops at the call";
 }
 
 TEST(PluginCalls, TextsForUnicodeAndLegacyPlugins)

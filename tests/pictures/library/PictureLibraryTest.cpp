@@ -567,6 +567,10 @@ TEST_F(PictureLibrary, LanguageCommandsListGetStoreAndRemovePictures)
         // One statement at a time, so that a failure names its line.
         const char* const lines[] = {"Get picture from library(12;vPic)",
                                      "vGot:=OK",
+                                     "vKept:=vPic",
+                                     "Get picture from library(3;vPic)",
+                                     "vSmall:=vPic",
+                                     "Get picture from library(12;vPic)",
                                      "Get picture from library(\"three\";vByName)",
                                      "vGotName:=OK",
                                      "Get picture from library(\"nobody\";vNone)",
@@ -596,6 +600,17 @@ TEST_F(PictureLibrary, LanguageCommandsListGetStoreAndRemovePictures)
         for (const char* line : lines)
             ASSERT_EQ(h.Run(line), 0) << line;
         EXPECT_EQ(h.Real("vGot"), 1);
+        // A picture variable read into again takes the new picture; a copy
+        // taken before keeps its own.
+        for (const auto& [name, size] :
+             {std::make_pair("vKept", std::make_pair(8, 6)), std::make_pair("vSmall", std::make_pair(4, 4)),
+              std::make_pair("vPic", std::make_pair(8, 6))}) {
+            const champvar_template<256>* cell = h.Cell(name);
+            ASSERT_TRUE(cell != nullptr && cell->fKind == CV_Picture) << name;
+            const VPicture* picture = cv_Get<VPicture*>(*cell, kCVOffPayload);
+            ASSERT_NE(picture, nullptr) << name;
+            EXPECT_EQ(SizeOf(*picture), size) << name;
+        }
         EXPECT_EQ(h.Real("vGotName"), 1);
         EXPECT_EQ(h.Real("vGotNone"), 0);
         const champvar_template<256>* none = h.Cell("vNone");

@@ -81,11 +81,17 @@ TEST_F(PluginList, ManifestsMakeOneCommandTableInLoadOrder)
     Bundle("H.bundle", R"j({"name":"NegativeID","id":-3e10,"commands":[{"syntax":"H_Run"}]})j");
 
     V8ZLoadedPluginList list;
+    const uint64_t empty = list.GetGeneration();
     ASSERT_TRUE(LoadPluginsFromFolder(list, Folder(), 3));
     ASSERT_EQ(list.GetPluginCount(), 2);
     ASSERT_EQ(list.GetPluginCommandCount(), 9);
     EXPECT_EQ(list.FindPluginCommandByName(VString("AL_Add")), 0) << "no name is found while loading";
+    const uint64_t loaded = list.GetGeneration();
     list.SetReady();
+    // What callers found in the list holds only while its generation stays.
+    EXPECT_NE(loaded, empty);
+    EXPECT_NE(list.GetGeneration(), loaded);
+    EXPECT_NE(V8ZLoadedPluginList().GetGeneration(), list.GetGeneration());
 
     const struct {
         const char* fName;
