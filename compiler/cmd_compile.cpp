@@ -86,10 +86,11 @@ void do_Compile(runtime8zLink* inLink)
 
     bool compiled = false;
     if (database != nullptr) {
-        // Compiling is the compiler library's work: without a compiler made
-        // from it the command fails, with no error objects.
+        // Without a compiler library the command fails, with no error
+        // objects.
         VRefPtr<ACompiler> compiler = AdoptRef(ACompiler::Create(database));
-        compiled = false;
+        if (compiler != nullptr)
+            compiled = compiler->Compile(options.Get(), errors.Get());
     } else if (errors != nullptr) {
         VRefPtr<VJSONObject> error = AdoptRef(new VJSONObject);
         (void)error->SetPropertyAsString(VString("message"), VString("Can't open database to compile."));

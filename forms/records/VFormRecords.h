@@ -200,7 +200,7 @@ struct pict : obj {
 struct rectobj : obj {
     ovak::VLayoutObjectDrawingSpec drawing;
     int16_t cornerRadius = 0;   // type 3
-    uint8_t lineDirection = 0;  // type 6: 0 from top left, 1 from bottom left
+    uint8_t lineDirection = 0;   // type 6: 0 from top left, 1 from bottom left
 };
 
 // Type 19: a matrix, a rectangle divided into rows and columns.
