@@ -44,9 +44,12 @@ bool ACompilerError::IsSame(const ACompilerError& inOther) const
            fMessage.EqualToStringRaw(inOther.fMessage);
 }
 
-std::u16string ACompilerError::GetKey() const
+const std::u16string& ACompilerError::GetKey() const
 {
-    std::u16string key(reinterpret_cast<const char16_t*>(fMessage.GetCPointer()), size_t(fMessage.GetLength()));
+    if (!fKey.empty())
+        return fKey;
+    std::u16string& key = fKey;
+    key.assign(reinterpret_cast<const char16_t*>(fMessage.GetCPointer()), size_t(fMessage.GetLength()));
     auto appendNumber = [&key](int64_t inValue) {
         const std::string digits = std::to_string(inValue);
         key.append(digits.begin(), digits.end());
@@ -56,18 +59,19 @@ std::u16string ACompilerError::GetKey() const
     appendNumber(fLine);
     key.push_back(u';');
     key.push_back(fIsError ? u'E' : u'W');
-    return key;
+    return fKey;
 }
 
 VJSONObject* ACompilerError::CreateJSONObject() const
 {
+    static const VString kName("name"), kMessage("message"), kID("id"), kLine("line"), kIsError("isError");
     auto* object = new VJSONObject;
-    (void)object->SetPropertyAsString(VString("name"), fName);
-    (void)object->SetPropertyAsString(VString("message"), fMessage);
+    (void)object->SetPropertyAsString(kName, fName);
+    (void)object->SetPropertyAsString(kMessage, fMessage);
     const int32_t id = GetMethodID();
-    (void)object->SetPropertyAsNumber(VString("id"), id);
-    (void)object->SetPropertyAsNumber(VString("line"), fLine);
-    (void)object->SetPropertyAsBool(VString("isError"), fIsError);
+    (void)object->SetPropertyAsNumber(kID, id);
+    (void)object->SetPropertyAsNumber(kLine, fLine);
+    (void)object->SetPropertyAsBool(kIsError, fIsError);
     if (id == 0 || fMethod == nullptr)
         return object;
     VFileMethodRepository* files = errlist_FileRepository(fMethod->GetDatabase());
@@ -102,12 +106,12 @@ void ACompilerErrorList::AddError(ACompilerError* inError)
 {
     if (inError == nullptr)
         return;
-    std::u16string key = inError->GetKey();
+    const std::u16string& key = inError->GetKey();
     if (fPendingKeys.count(key) != 0) {
         inError->Release(nullptr);
         return;
     }
-    fPendingKeys.insert(std::move(key));
+    fPendingKeys.insert(key);
     fPending.push_back(inError);
     ++fStamp;
     if (fCurrentError == nullptr)
@@ -186,19 +190,20 @@ void ACompilerErrorList::_UpdateGroupStyle(size_t inGroup)
 
 int32_t ACompilerErrorList::ProcessErrors()
 {
+    if (fPending.empty())
+        return fStamp;
     bool changed = false;
     std::vector<ACompilerError*> stillPending;
+    fKeys.reserve(fKeys.size() + fPending.size());
     for (ACompilerError* error : fPending) {
-        std::u16string key = error->GetKey();
-        if (fKeys.insert(key).second)
-            ++(error->IsError() ? fErrorCount : fWarningCount);
         if (_IsHidden(*error)) {
+            if (fKeys.insert(error->GetKey()).second)
+                ++(error->IsError() ? fErrorCount : fWarningCount);
             stillPending.push_back(error);
             continue;
         }
-        auto pendingKey = fPendingKeys.find(key);
-        if (pendingKey != fPendingKeys.end())
-            fPendingKeys.erase(pendingKey);
+        if (fKeys.insert(error->TakeKey()).second)
+            ++(error->IsError() ? fErrorCount : fWarningCount);
         const int32_t id = error->GetMethodID();
         int32_t place = _FindGroup(id);
         if (place < 0)
@@ -206,7 +211,7 @@ int32_t ACompilerErrorList::ProcessErrors()
         VTreeItem* group = fTree->GetChildAt(size_t(place));
         VTree* children = errlist_Children(*group);
         bool duplicate = false;
-        for (const VTreeItem& item : children->GetItems()) {
+        for (const VTreeItem& item : static_cast<const VTree*>(children)->GetItems()) {
             const ACompilerError* other = errlist_ItemError(item);
             if (other != nullptr && other->IsSame(*error)) {
                 duplicate = true;
@@ -219,15 +224,26 @@ int32_t ACompilerErrorList::ProcessErrors()
             error->Release(nullptr);
         } else {
             VString text;
-            text.AppendLong(error->GetLine()).AppendCString(": ").AppendString(error->GetMessage());
+            text.AppendLong(error->GetLine()).AppendUniChar(':').AppendUniChar(' ').AppendString(error->GetMessage());
+            // The item's identifier is the method's; the group alone carries
+            // it as custom value too (the window's list reads it there).
             VTreeItem* item = children->NewChild(text, id, error);
-            VTreeCustomData::SetCustomDataX(item, id);
             item->SetFontStyle(error->IsError() ? kStylePlain : kStyleItalic);
+            // The group is bold once it holds an error: adding to it can
+            // only make it so.
+            if (error->IsError())
+                group->SetFontStyle(kStyleBold);
+            else if (children->GetChildCount() == 1)
+                group->SetFontStyle(kStyleItalic);
         }
-        _UpdateGroupStyle(size_t(place));
         changed = true;
     }
     fPending.swap(stillPending);
+    // The queue now holds the hidden errors only: their keys are rebuilt
+    // rather than removed one by one.
+    fPendingKeys.clear();
+    for (const ACompilerError* error : fPending)
+        fPendingKeys.insert(error->GetKey());
     if (changed)
         ++fStamp;
     return fStamp;

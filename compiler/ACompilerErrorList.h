@@ -60,8 +60,15 @@ public:
     // as a file, "path" and "lineInText" (one reference for the caller).
     ovak::VJSONObject* CreateJSONObject() const;
 
-    // The duplicate key: message, identifier, ";", line, ";", kind.
-    std::u16string GetKey() const;
+    // The duplicate key: message, identifier, ";", line, ";", kind (made
+    // once: the fields do not change).
+    const std::u16string& GetKey() const;
+    // The key, handed over (the next GetKey makes it again).
+    std::u16string TakeKey() const
+    {
+        (void)GetKey();
+        return std::move(fKey);
+    }
 
 private:
     ovak::VCodeDescriptor* fMethod;
@@ -69,6 +76,7 @@ private:
     ovak::VString fMessage;
     ovak::VString fName;
     bool fIsError;
+    mutable std::u16string fKey;
 };
 
 class ACompilerErrorList : public ovak::VObject {
