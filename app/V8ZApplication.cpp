@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/V8ZAppFolders.h"
+#include "compiler/VCompilerLibrary.h"
 #include "app/commands/V8ZAppCommandHost.h"
 #include "app/commands/VAppMenuCommands.h"
 #include "app/dialogs/V8ZHTTPAuthenticationDialog.h"
@@ -731,5 +732,9 @@ VString V8ZApplication::GetUserFolderPath()
     VRefPtr<VFolder> user = AdoptRef(V8ZAppFolders::RetainProductSystemFolder(kProductFolder_User, true));
     return user ? user->GetPath().GetPath() : VString();
 }
+
+VLibrary* V8ZApplication::RetainCompilerLibrary() const { return compiler_RetainLibrary(); }
+
+V8ZLocalizationManager* V8ZApplication::RetainCompilerLocalizer() const { return compiler_RetainLocalizer(); }
 
 }  // namespace ovak

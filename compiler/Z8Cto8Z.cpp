@@ -17,6 +17,7 @@
 #include "database/VMethodList.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "language/parser/V8ZParser.h"
+#include "language/tokens/CompilerNames.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository.h"
 #include "opening/localization/V8ZLocalizationManager.h"
@@ -24,6 +25,7 @@
 #include "platform/ipc/VTask.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "toolbox/tasks/VPreferences.h"
+#include "values/tokens/TokenFormat.h"
 #include "values/context/VMethodInfo.h"
 
 using namespace ovak;
@@ -145,30 +147,23 @@ bool cb_DecodeUTF8(const unsigned char*& ioSource, const unsigned char* inEnd, u
     return true;
 }
 
+// Names for the compiler: token strings cut at a character boundary.
+void cb_ToTokenString(const VString& inText, unsigned char* outBytes, unsigned long inSize)
+{
+    if (outBytes != nullptr && inSize > 0)
+        (void)VStringToTokenString(inText, outBytes, inSize);
+}
+
+VString cb_FromTokenString(const unsigned char* inBytes)
+{
+    VString text;
+    TokenStringToVString(inBytes, text);
+    return text;
+}
+
 }   // namespace
 
 // Strings ---------------------------------------------------------------
-
-void Z8Cto8Z::ToTokenString(const VString& inText, unsigned char* outBytes, unsigned long inSize)
-{
-    if (outBytes == nullptr || inSize == 0)
-        return;
-    const std::string utf8 = inText.ToStdString();
-    size_t length = std::min<size_t>({utf8.size(), 255, size_t(inSize - 1)});
-    // Cut before a continuation byte, so that no character is split.
-    while (length > 0 && length < utf8.size() && (uint8_t(utf8[length]) & 0xC0) == 0x80)
-        --length;
-    outBytes[0] = uint8_t(length);
-    std::copy(utf8.begin(), utf8.begin() + std::ptrdiff_t(length), outBytes + 1);
-}
-
-VString Z8Cto8Z::FromTokenString(const unsigned char* inBytes)
-{
-    VString text;
-    if (inBytes != nullptr)
-        text.FromUTF8(reinterpret_cast<const char*>(inBytes + 1), inBytes[0]);
-    return text;
-}
 
 bool Z8Cto8Z::IsSafeCodeKind(uint32_t inKind)
 {
@@ -264,7 +259,7 @@ void Z8Cto8Z::NewError(int32_t inCodeID, int32_t inLine, const unsigned char* in
     VString message;
     if (inMessage != nullptr && inLength > 0)
         message.FromUTF8(inMessage, VSize(inLength));
-    fCompiler->AddError(new ACompilerError(fCompiler->GetCodeDescriptor(inCodeID), inLine, FromTokenString(inName),
+    fCompiler->AddError(new ACompilerError(fCompiler->GetCodeDescriptor(inCodeID), inLine, cb_FromTokenString(inName),
                                            message, inIsError));
     (void)cb_Yield();
 }
@@ -310,7 +305,7 @@ bool Z8Cto8Z::GetProjectMethods()
         VString name;
         info->GetName(name);
         unsigned char tokenName[256];
-        ToTokenString(name, tokenName, sizeof tokenName);
+        cb_ToTokenString(name, tokenName, sizeof tokenName);
         const int32_t id = info->GetID();
         int32_t flags = 0;
         if (info->IsCompilerMethod())
@@ -360,7 +355,7 @@ void Z8Cto8Z::GetVariables()
         return;
     for (const char* variable : kSystemVariables) {
         unsigned char name[256];
-        ToTokenString(VString(variable), name, sizeof name);
+        cb_ToTokenString(VString(variable), name, sizeof name);
         (void)compiler->AddVariable(name, 0);
     }
 }
@@ -379,7 +374,7 @@ bool Z8Cto8Z::GetFields()
         VString name;
         VDB8ZTableProxy::GetName(proxy, name);
         unsigned char tokenName[256];
-        ToTokenString(name, tokenName, sizeof tokenName);
+        cb_ToTokenString(name, tokenName, sizeof tokenName);
         const int32_t trigger = database->GetTriggerMethodID(proxy);
         if (trigger != 0)
             fCompiler->AdoptCodeDescriptor(new VTriggerMethodDesc(proxy));
@@ -390,7 +385,7 @@ bool Z8Cto8Z::GetFields()
                 continue;
             VString fieldName;
             VDB8ZTableProxy::GetFieldName(proxy, field, fieldName);
-            ToTokenString(fieldName, tokenName, sizeof tokenName);
+            cb_ToTokenString(fieldName, tokenName, sizeof tokenName);
             short length = 0;
             const uint8_t kind = VDB8ZTableProxy::GetFieldKind(proxy, field, &length, false);
             going = compiler->AddField(table, field, 0, tokenName, cb_FieldTypeCode(kind), length);
@@ -399,7 +394,7 @@ bool Z8Cto8Z::GetFields()
                 if (!sub->FieldExists(subField))
                     continue;
                 VDB8ZTableProxy::GetFieldName(sub, subField, fieldName);
-                ToTokenString(fieldName, tokenName, sizeof tokenName);
+                cb_ToTokenString(fieldName, tokenName, sizeof tokenName);
                 short subLength = 0;
                 const uint8_t subKind = VDB8ZTableProxy::GetFieldKind(sub, subField, &subLength, false);
                 going = compiler->AddField(table, field, subField, tokenName, cb_FieldTypeCode(subKind), subLength);
@@ -442,7 +437,7 @@ bool Z8Cto8Z::GetFormObjectsInfo(void*, int32_t, int16_t) { return false; }
 
 void Z8Cto8Z::GetCommandName(int16_t, unsigned char* outName, unsigned long inSize)
 {
-    ToTokenString(VString(), outName, inSize);
+    cb_ToTokenString(VString(), outName, inSize);
 }
 
 void Z8Cto8Z::BeginCodeGeneration(int32_t) {}
@@ -537,11 +532,7 @@ void Z8Cto8Z::ConvertMacStringToTokenString(const unsigned char* inSource, unsig
 
 void Z8Cto8Z::UpperCaseStripDiacritics(unsigned char* ioBuffer, unsigned long inLength)
 {
-    if (ioBuffer == nullptr || inLength == 0)
-        return;
-    VString text = FromTokenString(ioBuffer);
-    text.ToUpperCase();
-    ToTokenString(text, ioBuffer, inLength);
+    UpperStringForCompiler(ioBuffer, ioBuffer, inLength);
 }
 
 void Z8Cto8Z::GetStringResource(int32_t inList, int32_t inIndex, unsigned char* outText, unsigned long inSize)
@@ -554,7 +545,7 @@ void Z8Cto8Z::GetStringResource(int32_t inList, int32_t inIndex, unsigned char* 
         if (localizer != nullptr && !localizer->LocalizeStrSharpCode(inList, inIndex, text))
             text.Clear();
     }
-    ToTokenString(text, outText, inSize);
+    cb_ToTokenString(text, outText, inSize);
 }
 
 void Z8Cto8Z::Extract8ZVariables(const void*, unsigned long, Z8CHandle) {}
@@ -564,7 +555,7 @@ void Z8Cto8Z::GetCommands() {}
 void Z8Cto8Z::DetokenizeFirstFunctionCallParameter(const void*, unsigned long, int16_t, unsigned char* outText,
                                                    unsigned long inSize)
 {
-    ToTokenString(VString(), outText, inSize);
+    cb_ToTokenString(VString(), outText, inSize);
 }
 
 bool Z8Cto8Z::GetSucceed() { return fCompiler->GetSucceeded(); }

@@ -66,10 +66,6 @@ public:
     bool GetSucceed() override;
     void SetSucceed(bool inSucceed) override;
 
-    // A text as a token string: a length byte, then its UTF-8 cut at a
-    // character boundary to at most 255 bytes and to inSize - 1.
-    static void ToTokenString(const ovak::VString& inText, unsigned char* outBytes, unsigned long inSize);
-    static ovak::VString FromTokenString(const unsigned char* inBytes);
     // Whether a kind may name a compiled code file: four letters, digits,
     // blanks or '_' (nothing that a path could read as a folder).
     static bool IsSafeCodeKind(uint32_t inKind);

@@ -8,6 +8,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/folders/V8ZFolders.h"
+#include "opening/V8ZDatabase_application.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -114,6 +115,11 @@ void do_Compile(runtime8zLink* inLink)
 
 void compiler_InstallCommands()
 {
+    VOpeningCompilerHooks hooks;
+    hooks.fCreate = [](V8ZDatabase* inDatabase) { return ACompiler::Create(inDatabase); };
+    hooks.fRelease = [](ACompiler* inCompiler) { inCompiler->Release(nullptr); };
+    hooks.fKillTask = [](ACompiler* inCompiler) { inCompiler->KillTask(); };
+    opening_SetCompilerHooks(hooks);
     static const VCommandHandlerEntry kPrivate[] = {
         {1404, &do_Compile},
     };

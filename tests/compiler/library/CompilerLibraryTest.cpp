@@ -95,8 +95,18 @@ public:
                   "<trans-unit id=\"ErrorCompilerUnsafeWebMethod\" resname=\"ErrorCompilerUnsafeWebMethod\">"
                   "<source>Unsafe for web processes</source></trans-unit>"
                   "<group id=\"12\" resname=\"12\" restype=\"x-STR#\"><trans-unit id=\"12_3\" resname=\"3\">"
-                  "<source>Pass three</source></trans-unit></group>"
-                  "</body></file></xliff>");
+                  "<source>Pass three</source></trans-unit><trans-unit id=\"12_4\" resname=\"4\"><source>" +
+                      LongText() +
+                      "</source></trans-unit></group>"
+                      "</body></file></xliff>");
+    }
+    // 200 two-byte characters: longer than a token string holds.
+    static std::string LongText()
+    {
+        std::string text;
+        for (int i = 0; i < 200; ++i)
+            text += "\xc3\xa9";
+        return text;
     }
     void Script(const json& inScript) { WriteText(fBundle / "script.json", inScript.dump()); }
     json Calls() const { return json::parse(ReadText(fBundle / "calls.json")); }
@@ -185,7 +195,7 @@ TEST_F(CompilerLibrary, EnumerationsDeclareTheProjectInOrder)
     WriteText(fProject / "Sources/settings.8ZSettings", kPreemptiveWeb);
     InstallLibrary();
     Script({{"enumerate", {"GetVariables", "GetDatabaseMethods", "GetProjectMethods", "GetFields"}},
-            {"strings", {{545, 1}, {12, 3}, {12, 3, 5}}}});
+            {"strings", {{545, 1}, {12, 3}, {12, 3, 5}, {12, 4}}}});
     json errors;
     // The incapable method callable from the web is an error of its own.
     EXPECT_FALSE(Compile("{}", errors));
@@ -230,10 +240,12 @@ TEST_F(CompilerLibrary, EnumerationsDeclareTheProjectInOrder)
     EXPECT_EQ(fields[2], json({2, 1, 0, "Paid", 10, fields[2][5]}));   // boolean
 
     const std::vector<json> strings = CallsNamed(calls, "GetStringResource");
-    ASSERT_EQ(strings.size(), 3u);
+    ASSERT_EQ(strings.size(), 4u);
     EXPECT_EQ(strings[0][0], 545);   // database method names: not the compiler's list
     EXPECT_EQ(strings[1][2], "Pass three");
     EXPECT_EQ(strings[2][2], "Pass");   // cut to the buffer's size
+    // Cut to 255 bytes, before the character that would be split.
+    EXPECT_EQ(strings[3][2], LongText().substr(0, 254));
     // The compiler cannot clear the succeeded flag.
     EXPECT_EQ(CallsNamed(calls, "GetSucceed")[0], json({false, true}));
 }
