@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/V8ZAppFolders.h"
+#include "compiler/VBuildAppSettings.h"
 #include "compiler/VCompilerLibrary.h"
 #include "app/commands/V8ZAppCommandHost.h"
 #include "app/commands/VAppMenuCommands.h"
@@ -467,9 +468,13 @@ bool V8ZApplication::ReadBuiltApplicationSettings(const VXmlPrefsFile* inList)
     fLookupMode = fReadOnly ? 1 : 0;
     if (fBuiltClient && !fReadOnly)
         return true;   // a built client keeps mode 0
-    if (!inList->GetText("kestrune.BuildApp.LastDataPathLookup", mode))
+    if (!inList->GetText(BADataFilePathLookupMode, mode))
         return true;
-    struct { const char* fName; int32_t fMode; } const modes[] = {{"InDbStruct", 0}, {"ByAppName", 1}, {"ByAppPath", 2}};
+    struct {
+        const char* fName;
+        int32_t fMode;
+    } const modes[] = {
+        {BADataFilePathLookupInStruct, 0}, {BADataFilePathLookupByAppName, 1}, {BADataFilePathLookupByAppPath, 2}};
     for (const auto& m : modes) {
         if (mode.EqualToString(VString(m.fName), true) && !(fReadOnly && m.fMode == 0)) {
             fLookupMode = m.fMode;

@@ -17,6 +17,8 @@
 #include "interpreter/V8ZProcesses.h"
 #include "methods/V8ZRepository.h"
 #include "opening/dialogs/VStandardDialogs.h"
+#include "resources/CPseudoResContainer.h"
+#include "platform/core/VBlob.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VLibrary.h"
 #include "toolbox/tasks/VPreferences.h"
@@ -29,6 +31,14 @@ namespace {
 constexpr OsType kCompilerCommand = FourCC("COMP");
 // The alert of a library without entry point: list 190, item 1.
 constexpr int kCompilerAlertList = 190;
+
+// The legacy compiler settings of binary structures up to version 18: the
+// options block read by the library, and five 32-byte slots of typing
+// method names (a length byte, then UTF-8).
+constexpr unsigned char kLastLegacySettingsVersion = 18;
+constexpr uint32_t kLegacyOptionsKind = FourCC("comp");
+constexpr uint32_t kLegacyMethodNamesKind = FourCC("CMN#");
+constexpr size_t kLegacyNameSlotSize = 32;
 
 // Option numbers of a compiler project.
 enum : int32_t {
@@ -417,4 +427,51 @@ void ACompiler::AddError(ACompilerError* inError)
     if (inError->IsError())
         fSucceeded = false;
     fErrors.AddError(inError);
+}
+
+void ACompiler::ConvertSettings(CPseudoResContainer* inContainer, unsigned char inStructureVersion, unsigned char,
+                                VPreferences* inSettings)
+{
+    if (inContainer == nullptr || inSettings == nullptr || inStructureVersion > kLastLegacySettingsVersion)
+        return;
+    VBlobWithPtr options;
+    if (fCompiler != nullptr && inContainer->GetResBlob(kLegacyOptionsKind, 1, false, options, nullptr) == 0 &&
+        options.GetSize() <= 0x7FFFFFFF) {
+        IZ8CProject* project = fCompiler->NewProject();
+        if (project != nullptr) {
+            (void)project->LoadLegacySettings(options.GetDataPtr(), int32_t(options.GetSize()));
+            const bool above1 = project->GetOption(kOptPathAbove1) > 0;
+            const int32_t path = !above1 ? 1 : project->GetOption(kOptPathBelow3) < 1 ? 3 : 2;
+            inSettings->SetValue(SettingsCompiler::compilation_path, path);
+            inSettings->SetValue(SettingsCompiler::initialize_local_variables, project->GetOption(kOptInitLocals) + 1);
+            inSettings->SetValue(SettingsCompiler::range_checking, project->GetOption(kOptRangeChecking) != 0);
+            inSettings->SetValue(SettingsCompiler::symbol_file, project->GetOption(kOptSymbolsFile) != 0);
+            inSettings->SetValue(SettingsCompiler::default_for_button, project->GetOption(kOptButtonType) + 1);
+            inSettings->SetValue(SettingsCompiler::default_for_numeric, project->GetOption(kOptNumericType) + 1);
+            project->Release();
+        }
+    }
+    VBlobWithPtr names;
+    if (inContainer->GetResBlob(kLegacyMethodNamesKind, 0, false, names, nullptr) != 0)
+        return;
+    static const StBagKeyWithDefault<VString, VString>* const kSlots[] = {
+        &SettingsCompiler::MethodSuffix::variables, &SettingsCompiler::MethodSuffix::interprocess_variables,
+        &SettingsCompiler::MethodSuffix::arrays,    &SettingsCompiler::MethodSuffix::interprocess_arrays,
+        &SettingsCompiler::MethodSuffix::methods,
+    };
+    const auto* bytes = static_cast<const unsigned char*>(names.GetDataPtr());
+    const size_t size = size_t(names.GetSize());
+    const VString prefix("Compiler_");
+    for (size_t slot = 0; slot < std::size(kSlots); ++slot) {
+        const size_t start = slot * kLegacyNameSlotSize;
+        // A slot the block does not hold whole is not read.
+        if (bytes == nullptr || start + kLegacyNameSlotSize > size)
+            break;
+        const size_t length = std::min<size_t>(bytes[start], kLegacyNameSlotSize - 1);
+        VString name;
+        name.FromUTF8(reinterpret_cast<const char*>(bytes + start + 1), VSize(length));
+        if (name.BeginsWith(prefix, true))
+            name.Remove(1, prefix.GetLength());
+        inSettings->SetValue(*kSlots[slot], name);
+    }
 }

@@ -24,7 +24,9 @@ class IZ8CProject;
 class Z8Cto8Z;
 
 namespace ovak {
+class CPseudoResContainer;
 class V8ZDatabase;
+class VPreferences;
 class VJSONArray;
 class VJSONObject;
 class VLibrary;
@@ -78,6 +80,12 @@ public:
     // The interactive path has no compile task here: nothing to stop.
     void KillTask() {}
     bool CanCompile() const { return fCompiler != nullptr; }
+
+    // Writes the compiler settings of a legacy structure (up to version 18)
+    // from its options block ("comp" 1, read by the library) and its
+    // typing method names ("CMN#" 0) into inSettings.
+    void ConvertSettings(ovak::CPseudoResContainer* inContainer, unsigned char inStructureVersion,
+                         unsigned char inSettingsVersion, ovak::VPreferences* inSettings);
 
     // Takes the caller's reference to the error.
     void AddError(ACompilerError* inError);

@@ -16,6 +16,8 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VMethodList.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "language/definition/V8ZConstantsManager.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "language/parser/V8ZParser.h"
 #include "language/tokens/CompilerNames.h"
 #include "language/tokens/V8ZTokens.h"
@@ -75,6 +77,17 @@ const char* const kSystemVariables[] = {
 };
 
 constexpr int32_t kDatabaseMethodNamesList = 545;
+
+// Command flags read by the command enumeration: 4 leaves a command out,
+// 2 is handed on.
+constexpr uint32_t kCommandFlagNotCompiled = 4;
+constexpr uint32_t kCommandFlagDeclared = 2;
+
+// Type codes of AddConstant.
+constexpr int32_t kConstantTypeBoolean = 10;   // an int32 0 or 1
+constexpr int32_t kConstantTypeLong = 4;       // an int32
+constexpr int32_t kConstantTypeReal = 3;       // a double
+constexpr int32_t kConstantTypeText = 55;      // UTF-16 units and their count
 
 int32_t cb_FieldTypeCode(uint8_t inKind)
 {
@@ -345,7 +358,60 @@ void Z8Cto8Z::GetExternals() {}
 
 void Z8Cto8Z::GetExternalsVariables() {}
 
-bool Z8Cto8Z::GetConstants() { return true; }
+namespace {
+
+// AddConstant for one constant of a declared value kind; always goes on.
+bool cb_DeclareConstant(void* inCompiler, const V8ZConstant& inConstant)
+{
+    auto* compiler = static_cast<IZ8CCompiler*>(inCompiler);
+    const VValueSingle* value = inConstant.GetValue();
+    if (value == nullptr)
+        return true;
+    unsigned char name[256];
+    cb_ToTokenString(inConstant.GetName(), name, sizeof name);
+    const int16_t list = inConstant.GetGroup();
+    const int16_t index = inConstant.GetIndex();
+    switch (value->GetValueKind()) {
+        case VK_BOOLEAN: {
+            const int32_t flag = value->GetBoolean() ? 1 : 0;
+            (void)compiler->AddConstant(name, list, index, kConstantTypeBoolean, &flag, sizeof flag);
+            break;
+        }
+        case VK_LONG: {
+            const int32_t number = value->GetLong();
+            (void)compiler->AddConstant(name, list, index, kConstantTypeLong, &number, sizeof number);
+            break;
+        }
+        case VK_LONG8:
+        case VK_REAL: {
+            const double number = value->GetReal();
+            (void)compiler->AddConstant(name, list, index, kConstantTypeReal, &number, sizeof number);
+            break;
+        }
+        case VK_STRING: {
+            VString text;
+            value->GetString(text);
+            (void)compiler->AddConstant(name, list, index, kConstantTypeText, text.GetCPointer(), text.GetLength());
+            break;
+        }
+        default:
+            break;
+    }
+    return true;
+}
+
+}   // namespace
+
+bool Z8Cto8Z::GetConstants()
+{
+    V8ZDatabase* database = _Database();
+    IZ8CCompiler* compiler = fCompiler->GetCompilerInterface();
+    const V8ZConstantsManager* constants = database != nullptr ? database->GetConstantsManager() : nullptr;
+    if (constants == nullptr || compiler == nullptr)
+        return true;
+    (void)constants->Enumerate(&cb_DeclareConstant, compiler);
+    return true;
+}
 
 void Z8Cto8Z::GetVariables()
 {
@@ -435,9 +501,12 @@ void Z8Cto8Z::SetTableSymbol(const unsigned char* inText, unsigned long inLength
 
 bool Z8Cto8Z::GetFormObjectsInfo(void*, int32_t, int16_t) { return false; }
 
-void Z8Cto8Z::GetCommandName(int16_t, unsigned char* outName, unsigned long inSize)
+void Z8Cto8Z::GetCommandName(int16_t inNumber, unsigned char* outName, unsigned long inSize)
 {
-    cb_ToTokenString(VString(), outName, inSize);
+    VString name;
+    if (const VLegacyLanguage* language = VLegacyLanguage::GetCurrent())
+        language->GetCommandName(inNumber, name);
+    cb_ToTokenString(name, outName, inSize);
 }
 
 void Z8Cto8Z::BeginCodeGeneration(int32_t) {}
@@ -550,7 +619,21 @@ void Z8Cto8Z::GetStringResource(int32_t inList, int32_t inIndex, unsigned char* 
 
 void Z8Cto8Z::Extract8ZVariables(const void*, unsigned long, Z8CHandle) {}
 
-void Z8Cto8Z::GetCommands() {}
+void Z8Cto8Z::GetCommands()
+{
+    const VLegacyLanguage* language = VLegacyLanguage::GetCurrent();
+    IZ8CCompiler* compiler = fCompiler->GetCompilerInterface();
+    if (language == nullptr || compiler == nullptr)
+        return;
+    for (int number = 1; number <= language->GetCommandCount(); ++number) {
+        const V8ZLanguageCommand* command = language->GetCommand(number);
+        if (command == nullptr || (command->fFlags & kCommandFlagNotCompiled) != 0)
+            continue;
+        const VSize size = command->fGrammar.GetDataSize();
+        (void)compiler->AddCommand(int16_t(number), (command->fFlags & kCommandFlagDeclared) != 0,
+                                   command->fGrammar.GetDataPtr(), int32_t(std::min<VSize>(size, 0x7FFFFFFF)));
+    }
+}
 
 void Z8Cto8Z::DetokenizeFirstFunctionCallParameter(const void*, unsigned long, int16_t, unsigned char* outText,
                                                    unsigned long inSize)

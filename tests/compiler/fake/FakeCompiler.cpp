@@ -293,6 +293,12 @@ bool FakeCompiler::Compile(IZ8CProject* inProject)
         const std::string text = fScript["symbols"].get<std::string>();
         cb.SetTableSymbol(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     }
+    const json commands = fScript.value("commandNames", json::array());
+    for (const json& number : commands) {
+        unsigned char name[256] = {0};
+        cb.GetCommandName(number.get<int16_t>(), name, sizeof name);
+        Record("GetCommandName", {number, fake_TokenString(name)});
+    }
     const json strings = fScript.value("strings", json::array());
     for (const json& request : strings) {
         unsigned char text[256] = {0};

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
+#include <map>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,7 +22,13 @@
 #include "InterpreterHarness.h"
 #include "app/project/V8ZProductFolders.h"
 #include "compiler/VCompileCommands.h"
+#include "compiler/ACompiler.h"
 #include "compiler/VCompilerLibrary.h"
+#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "platform/core/VBlob.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/VCompiledCodeResources.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VFilePath.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +60,56 @@ void WriteText(const fs::path& inPath, const std::string& inText)
     fs::create_directories(inPath.parent_path());
     std::ofstream(inPath, std::ios::binary) << inText;
 }
+
+// The resources of a binary structure, kept in memory; removals are noted.
+class LegacyStore : public ovak::CPseudoResContainer {
+public:
+    static uint32_t Code(const std::string& inKind)
+    {
+        uint32_t code = 0;
+        for (char c : inKind)
+            code = (code << 8) | uint8_t(c);
+        return code;
+    }
+    static std::string Kind(uint32_t inKind)
+    {
+        std::string text;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            text.push_back(char((inKind >> shift) & 0xFF));
+        return text;
+    }
+    int16_t AddResData(const void* inData, int32_t inSize, uint32_t inType, int32_t inID, const ovak::VResourceInfo*,
+                       uint32_t*, bool) override
+    {
+        fResources[{Kind(inType), inID}].assign(static_cast<const char*>(inData), size_t(inSize));
+        return 0;
+    }
+    int16_t GetResBlob(uint32_t inType, int32_t inID, bool, ovak::VBlob& ioBlob, bool* outSwap) override
+    {
+        if (outSwap != nullptr)
+            *outSwap = false;
+        auto it = fResources.find({Kind(inType), inID});
+        if (it == fResources.end())
+            return ovak::kPseudoRes_NotFound;
+        return ioBlob.SetSize(0) == ovak::VE_OK && ioBlob.PutData(it->second.data(), it->second.size()) == ovak::VE_OK
+                   ? 0
+                   : -1;
+    }
+    int16_t RemoveResource(uint32_t inType, int32_t inID) override
+    {
+        fRemoved.push_back(Kind(inType) + " " + std::to_string(inID));
+        return fResources.erase({Kind(inType), inID}) != 0 ? 0 : ovak::kPseudoRes_NotFound;
+    }
+    int16_t RemoveResources(uint32_t inType) override
+    {
+        fRemoved.push_back(Kind(inType));
+        for (auto it = fResources.begin(); it != fResources.end();)
+            it = it->first.first == Kind(inType) ? fResources.erase(it) : std::next(it);
+        return 0;
+    }
+    std::map<std::pair<std::string, int32_t>, std::string> fResources;
+    std::vector<std::string> fRemoved;
+};
 
 class CompilerLibrary : public ::testing::Test {
 public:
@@ -194,7 +253,9 @@ TEST_F(CompilerLibrary, EnumerationsDeclareTheProjectInOrder)
 {
     WriteText(fProject / "Sources/settings.8ZSettings", kPreemptiveWeb);
     InstallLibrary();
-    Script({{"enumerate", {"GetVariables", "GetDatabaseMethods", "GetProjectMethods", "GetFields"}},
+    Script({{"enumerate",
+             {"GetVariables", "GetDatabaseMethods", "GetProjectMethods", "GetFields", "GetCommands", "GetConstants"}},
+            {"commandNames", {1, 1404}},
             {"strings", {{545, 1}, {12, 3}, {12, 3, 5}, {12, 4}}}});
     json errors;
     // The incapable method callable from the web is an error of its own.
@@ -246,6 +307,18 @@ TEST_F(CompilerLibrary, EnumerationsDeclareTheProjectInOrder)
     EXPECT_EQ(strings[2][2], "Pass");   // cut to the buffer's size
     // Cut to 255 bytes, before the character that would be split.
     EXPECT_EQ(strings[3][2], LongText().substr(0, 254));
+    // The language's commands, each with its number, once.
+    const std::vector<json> commands = CallsNamed(calls, "AddCommand");
+    ASSERT_GT(commands.size(), 100u);
+    std::set<int> numbers;
+    for (const json& args : commands)
+        EXPECT_TRUE(numbers.insert(args[0].get<int>()).second) << args;
+    const std::vector<json> names = CallsNamed(calls, "GetCommandName");
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_FALSE(names[0][1].get<std::string>().empty());
+    // Constants carry one of the declared type codes.
+    for (const json& args : CallsNamed(calls, "AddConstant"))
+        EXPECT_TRUE(std::set<int>({10, 4, 3, 55}).count(args[3].get<int>())) << args;
     // The compiler cannot clear the succeeded flag.
     EXPECT_EQ(CallsNamed(calls, "GetSucceed")[0], json({false, true}));
 }
@@ -379,6 +452,97 @@ TEST_F(CompilerLibrary, WithoutAUsableLibraryTheCommandFails)
         EXPECT_FALSE(Compile("{}", errors));
         EXPECT_EQ(errors, json::array());
     }
+}
+
+// A legacy structure's options block (in the scripted library's format:
+// option and value byte pairs) and typing method names become settings.
+TEST_F(CompilerLibrary, LegacySettingsBecomeCompilerSettings)
+{
+    InstallLibrary();
+    Script(json::object());
+    ovak::VRefPtr<ACompiler> compiler = ovak::AdoptRef(ACompiler::Create(nullptr));
+    ASSERT_NE(compiler, nullptr);
+    auto names = [] {
+        std::string block(5 * 32, '\0');
+        const char* const slots[] = {"Compiler_Vars", "Compiler_IPVars", "MyArrays", "", "Compiler_"};
+        for (size_t i = 0; i < 5; ++i) {
+            block[i * 32] = char(std::strlen(slots[i]));
+            std::memcpy(&block[i * 32 + 1], slots[i], std::strlen(slots[i]));
+        }
+        return block;
+    };
+    const struct {
+        const char* fName;
+        unsigned char fVersion;
+        std::string fOptions;   // empty: no "comp" resource
+        int fPath, fInitLocals, fButton, fNumeric;
+        bool fRange, fSymbols;
+        const char* fVariables;   // null: unchanged
+    } cases[] = {
+        {"path 3", 18, std::string("\x06\x01\x07\x00\x0d\x01\x08\x00\x0f\x01\x0a\x02\x0b\x00", 14), 3, 2, 3, 1, false,
+         true, "Vars"},
+        {"path 2", 10, std::string("\x06\x01\x07\x01\x08\x01", 6), 2, 1, 1, 1, true, false, "Vars"},
+        {"path 1", 18, std::string("\x06\x00\x07\x00", 4), 1, 1, 1, 1, false, false, "Vars"},
+        {"names only", 18, "", 1, 1, 2, 2, true, false, "Vars"},
+        {"a newer structure", 19, std::string("\x06\x01\x07\x00", 4), 1, 1, 2, 2, true, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        LegacyStore store;
+        if (!c.fOptions.empty())
+            (void)store.AddResData(c.fOptions.data(), int32_t(c.fOptions.size()), ovak::FourCC("comp"), 1, nullptr,
+                                   nullptr, true);
+        const std::string block = names();
+        (void)store.AddResData(block.data(), int32_t(block.size()), ovak::FourCC("CMN#"), 0, nullptr, nullptr, true);
+        ovak::VRefPtr<ovak::VPreferences> settings = ovak::AdoptRef(new ovak::VPreferences);
+        compiler->ConvertSettings(&store, c.fVersion, 0, settings.Get());
+        EXPECT_EQ(settings->GetValue(ovak::SettingsCompiler::compilation_path), c.fPath);
+        EXPECT_EQ(settings->GetValue(ovak::SettingsCompiler::initialize_local_variables), c.fInitLocals);
+        EXPECT_EQ(settings->GetValue(ovak::SettingsCompiler::default_for_button), c.fButton);
+        EXPECT_EQ(settings->GetValue(ovak::SettingsCompiler::default_for_numeric), c.fNumeric);
+        EXPECT_EQ(settings->GetValue(ovak::SettingsCompiler::range_checking), c.fRange);
+        EXPECT_EQ(settings->GetValue(ovak::SettingsCompiler::symbol_file), c.fSymbols);
+        ovak::VString suffix;
+        const bool stored = settings->GetValue(ovak::SettingsCompiler::MethodSuffix::variables, suffix);
+        EXPECT_EQ(stored, c.fVariables != nullptr);
+        if (c.fVariables == nullptr)
+            continue;
+        EXPECT_EQ(suffix.ToStdString(), c.fVariables);
+        const struct {
+            const ovak::StBagKeyWithDefault<ovak::VString, ovak::VString>* fKey;
+            const char* fSuffix;
+        } slots[] = {
+            {&ovak::SettingsCompiler::MethodSuffix::interprocess_variables, "IPVars"},
+            {&ovak::SettingsCompiler::MethodSuffix::arrays, "MyArrays"},   // no prefix: kept as it is
+            {&ovak::SettingsCompiler::MethodSuffix::interprocess_arrays, ""},
+            {&ovak::SettingsCompiler::MethodSuffix::methods, ""},
+        };
+        for (const auto& slot : slots) {
+            ASSERT_TRUE(settings->GetValue(*slot.fKey, suffix));
+            EXPECT_EQ(suffix.ToStdString(), slot.fSuffix);
+        }
+    }
+    // The library read the options blocks of the legacy structures only.
+    compiler = nullptr;
+    const std::vector<json> loads = CallsNamed(Calls(), "LoadLegacySettings");
+    ASSERT_EQ(loads.size(), 3u);
+    EXPECT_EQ(loads[0], json({14}));
+}
+
+TEST(CompiledCodeResources, RemovingCompiledInformationDeletesTheCompiledKinds)
+{
+    LegacyStore store;
+    for (const std::string kind : {"8Z8Z", "MX64", "IX64", "IX86", "CC8Z", "STR#"})
+        for (int32_t id : {0, 3, 7})
+            (void)store.AddResData("x", 1, LegacyStore::Code(kind), id, nullptr, nullptr, true);
+    ovak::RemoveCompilerResources(&store);
+    EXPECT_EQ(store.fRemoved,
+              (std::vector<std::string>{"8Z8Z 3", "VART", "CRCM", "MPPC", "MX86", "MX64", "IPPC", "IX86", "IX64"}));
+    std::vector<std::string> left;
+    for (const auto& entry : store.fResources)
+        left.push_back(entry.first.first + " " + std::to_string(entry.first.second));
+    EXPECT_EQ(left, (std::vector<std::string>{"8Z8Z 0", "8Z8Z 7", "CC8Z 0", "CC8Z 3", "CC8Z 7", "STR# 0", "STR# 3",
+                                              "STR# 7"}));
 }
 
 }   // namespace
