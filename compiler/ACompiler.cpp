@@ -203,6 +203,8 @@ bool ACompiler::_Init()
     return true;
 }
 
+I8ZCto8Z* ACompiler::GetCallbacks() const { return fCallbacks; }
+
 void ACompiler::AdoptCodeDescriptor(VCodeDescriptor* inDescriptor)
 {
     if (inDescriptor == nullptr)

@@ -19,6 +19,7 @@
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
 
+class I8ZCto8Z;
 class IZ8CCompiler;
 class IZ8CProject;
 class Z8Cto8Z;
@@ -53,6 +54,8 @@ public:
     ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
     IZ8CCompiler* GetCompilerInterface() const { return fCompiler; }
     ovak::VLibrary* GetLibrary() const { return fLibrary.Get(); }
+    // The callbacks given to the library (null before _Init).
+    I8ZCto8Z* GetCallbacks() const;
     bool WithDotSyntax() const { return fWithDotSyntax; }
 
     // Code descriptors of the current compile, keyed by identifier: the

@@ -1,5 +1,8 @@
-// Finding and loading the compiler library in the application's components.
+// Finding and loading the compiler library in the application's components,
+// and the services through which the compiler reaches the forms.
 #include "compiler/VCompilerLibrary.h"
+
+#include "compiler/VCompilerFormServices.h"
 
 #include <mutex>
 
@@ -72,6 +75,20 @@ V8ZLocalizationManager* compiler_RetainLocalizer()
     }
     return cache.fLocalizer.Retain();
 }
+
+namespace {
+
+VCompilerFormServices& complib_FormServices()
+{
+    static VCompilerFormServices sServices;
+    return sServices;
+}
+
+}   // namespace
+
+void compiler_SetFormServices(const VCompilerFormServices& inServices) { complib_FormServices() = inServices; }
+
+const VCompilerFormServices& compiler_GetFormServices() { return complib_FormServices(); }
 
 void compiler_ForgetLibrary()
 {

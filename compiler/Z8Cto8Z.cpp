@@ -11,6 +11,7 @@
 #include "app/project/V8ZProject.h"
 #include "app/project/VFileNameEncoding.h"
 #include "compiler/ACompiler.h"
+#include "compiler/VCompilerFormServices.h"
 #include "compiler/VCompilerLibrary.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
@@ -472,7 +473,13 @@ bool Z8Cto8Z::GetFields()
     return true;
 }
 
-bool Z8Cto8Z::GetForms() { return true; }
+bool Z8Cto8Z::GetForms()
+{
+    const VCompilerFormServices& services = compiler_GetFormServices();
+    if (_Database() == nullptr || fCompiler->GetCompilerInterface() == nullptr || services.fDeclareForms == nullptr)
+        return true;
+    return services.fDeclareForms(*fCompiler);
+}
 
 bool Z8Cto8Z::GetComponents() { return true; }
 
@@ -499,7 +506,17 @@ void Z8Cto8Z::SetTableSymbol(const unsigned char* inText, unsigned long inLength
     (void)cb_WriteFile(path, inText, inLength);
 }
 
-bool Z8Cto8Z::GetFormObjectsInfo(void*, int32_t, int16_t) { return false; }
+// Binary forms are read through the binary form document, whose objects
+// do not describe themselves to the compiler yet: they declare nothing.
+bool Z8Cto8Z::GetFormObjectsInfo(void* inContext, int32_t inFormID, int16_t inTable)
+{
+    const VCompilerFormServices& services = compiler_GetFormServices();
+    V8ZDatabase* database = _Database();
+    if (database == nullptr || fCompiler->GetCompilerInterface() == nullptr || !database->IsProject() ||
+        services.fDeclareFormObjects == nullptr)
+        return false;
+    return services.fDeclareFormObjects(*fCompiler, inContext, inFormID, inTable);
+}
 
 void Z8Cto8Z::GetCommandName(int16_t inNumber, unsigned char* outName, unsigned long inSize)
 {

@@ -6,16 +6,18 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "compiler/sdk/Z8CInterface.h"
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 
 class ACompiler;
 
 namespace ovak {
 class V8ZDatabase;
-}
+}   // namespace ovak
 
 class Z8Cto8Z : public I8ZCto8Z {
 public:
@@ -72,6 +74,5 @@ public:
 
 private:
     ovak::V8ZDatabase* _Database() const;
-
     ACompiler* fCompiler;   // not owned
 };

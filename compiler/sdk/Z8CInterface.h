@@ -64,11 +64,16 @@ public:
     virtual bool AddField(int16_t inTable, int16_t inField, int16_t inSubField, const unsigned char* inName,
                           int32_t inType, int16_t inLength) = 0;
     virtual bool AddForm(int16_t inTable, int32_t inFormID, const unsigned char* inName, int32_t inMethodID) = 0;
-    // One object of the form being asked about (GetFormObjectsInfo): its
-    // name, its variable or field expression, its object type, its data
-    // type and its object method identifier (0 when none).
-    virtual bool AddFormObject(void* inContext, const unsigned char* inName, const unsigned char* inVariable,
-                               int32_t inObjectType, int32_t inDataType, int32_t inMethodID) = 0;
+    // One object of the form being asked about (GetFormObjectsInfo), with
+    // the compiler's pointer for that form: its kind (0 a field or no plain
+    // variable, 1 a process variable, 2 an interprocess variable), the
+    // variable's (or object's) name, two numbers (table and field of a field
+    // object, else 0), its typing data type, its object method identifier
+    // (0 when none or already declared), its object name and a second
+    // typing code.
+    virtual bool AddFormObject(void* inContext, int32_t inKind, const unsigned char* inName, int16_t inA, int16_t inB,
+                               int32_t inDataType, int32_t inMethodID, const unsigned char* inObjectName,
+                               uint32_t inExtra) = 0;
 
     // SQL summary tokens of embedded SQL.
     virtual bool AppendTokenBytes(Z8CHandle ioBlock, const void* inBytes, int32_t inSize) = 0;

@@ -162,16 +162,22 @@ public:
         Record("AddField", {inTable, inField, inSub, fake_TokenString(inName), inType, inLength});
         return Answer("AddField");
     }
+    // The compiler asks for a form's objects while the form is declared.
     bool AddForm(int16_t inTable, int32_t inFormID, const unsigned char* inName, int32_t inMethodID) override
     {
         Record("AddForm", {inTable, inFormID, fake_TokenString(inName), inMethodID});
+        if (fScript.value("formObjects", false)) {
+            const bool objects = fCallbacks->GetFormObjectsInfo(this, inFormID, inTable);
+            Record("GetFormObjectsInfo", {inFormID, inTable, objects});
+        }
         return Answer("AddForm");
     }
-    bool AddFormObject(void*, const unsigned char* inName, const unsigned char* inVariable, int32_t inType,
-                       int32_t inDataType, int32_t inMethodID) override
+    bool AddFormObject(void* inContext, int32_t inKind, const unsigned char* inName, int16_t inA, int16_t inB,
+                       int32_t inDataType, int32_t inMethodID, const unsigned char* inObjectName,
+                       uint32_t inExtra) override
     {
-        Record("AddFormObject",
-               {fake_TokenString(inName), fake_TokenString(inVariable), inType, inDataType, inMethodID});
+        Record("AddFormObject", {inContext == this, inKind, fake_TokenString(inName), inA, inB, inDataType, inMethodID,
+                                 fake_TokenString(inObjectName), inExtra});
         return Answer("AddFormObject");
     }
     bool AppendTokenBytes(Z8CHandle, const void*, int32_t inSize) override
@@ -259,6 +265,8 @@ bool FakeCompiler::Compile(IZ8CProject* inProject)
             cb.GetCommands();
         else if (name == "GetExternals")
             cb.GetExternals();
+        else if (name == "GetUnknownForm")
+            result = cb.GetFormObjectsInfo(this, 999999, 0);
         Record(name + " result", {result});
     }
     const json requests = fScript.value("getResources", json::array());

@@ -24,6 +24,8 @@
 #include "compiler/VCompileCommands.h"
 #include "compiler/ACompiler.h"
 #include "compiler/VCompilerLibrary.h"
+#include "forms/records/VCompilerFormInfo.h"
+#include "forms/records/VFormInfo.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "platform/core/VBlob.h"
 #include "resources/CPseudoResContainer.h"
@@ -117,6 +119,8 @@ public:
     {
         static std::atomic<int> sCount{0};
         ovak::compiler_InstallCommands();
+        ovak::forms_InstallCompilerServices();
+        ovak::InstallFormInfoProcs();
         fRoot =
             fs::temp_directory_path() / ("compiler_lib_" + std::to_string(::getpid()) + "_" + std::to_string(sCount++));
         fs::remove_all(fRoot);
@@ -424,6 +428,71 @@ TEST_F(CompilerLibrary, NoCompiledCodeWhileErrorsOrAfterAMethodChanged)
     EXPECT_TRUE(Compile("{}", errors));
     EXPECT_TRUE(fs::exists(compiled / "IX64 0"));
     EXPECT_TRUE(fs::exists(compiled / "map.json"));
+}
+
+// A project form's objects as the compiler asks for them while the form is
+// declared: variables by kind, typing codes by object type, object methods
+// declared once.
+TEST_F(CompilerLibrary, ProjectFormObjectsAreDeclaredWithTheirTypes)
+{
+    WriteText(fProject / "Sources/Forms/Entry/form.8ZForm", R"({
+        "method": "method.8zm",
+        "pages": [null, {"objects": {
+            "name": {"type": "input", "dataSource": "vName", "method": "ObjectMethods/name.8zm"},
+            "shared": {"type": "input", "dataSource": "<>vShared"},
+            "field": {"type": "input", "dataSource": "[Customer]Name"},
+            "sum": {"type": "input", "dataSource": "vA+vB"},
+            "ok": {"type": "button", "method": "ObjectMethods/name.8zm"},
+            "lines": {"type": "listbox", "dataSource": "aLines", "columns": [{"name": "col1", "dataSource": "aCol"}]},
+            "picker": {"type": "popup", "dataSource": "aChoice"},
+            "notes": {"type": "write", "dataSource": "vNotes"}
+        }}]})");
+    WriteText(fProject / "Sources/Forms/Entry/method.8zm", "$0:=1\n");
+    WriteText(fProject / "Sources/Forms/Entry/ObjectMethods/name.8zm", "$0:=1\n");
+    InstallLibrary();
+    Script({{"enumerate", {"GetVariables", "GetProjectMethods", "GetForms", "GetUnknownForm"}}, {"formObjects", true}});
+    json errors;
+    EXPECT_TRUE(Compile("{}", errors));
+    const json calls = Calls();
+    const std::vector<json> forms = CallsNamed(calls, "AddForm");
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_EQ(forms[0][0], 0);   // a project form
+    EXPECT_EQ(CallsNamed(calls, "GetFormObjectsInfo")[0][2], true);
+    // A form outside the running enumeration has no objects to give.
+    EXPECT_EQ(CallsNamed(calls, "GetUnknownForm result")[0], json({false}));
+
+    std::map<std::string, json> objects;
+    for (const json& args : CallsNamed(calls, "AddFormObject")) {
+        EXPECT_EQ(args[0], true);   // the compiler's pointer comes back
+        objects[args[7].get<std::string>()] = args;
+    }
+    // {kind, name, dataType, extra} by object name.
+    const struct {
+        const char* fObject;
+        int fKind;
+        const char* fName;
+        int fDataType;
+        int fExtra;
+    } cases[] = {
+        {"name", 1, "vName", 0, 16},   {"shared", 2, "vShared", 0, 16},
+        {"field", 0, "field", 0, 16},  {"sum", 1, "", 0, 16},
+        {"ok", 1, "", 0, 17},          {"lines", 1, "aLines", 7, 20},
+        {"col1", 1, "aCol", 0, 20},    {"picker", 1, "aChoice", 0, 20},
+        {"notes", 1, "vNotes", 9, 16},
+    };
+    ASSERT_EQ(objects.size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fObject);
+        const json& args = objects[c.fObject];
+        EXPECT_EQ(args[1], c.fKind);
+        EXPECT_EQ(args[2], c.fName);
+        EXPECT_EQ(args[5], c.fDataType);
+        EXPECT_EQ(args[8], c.fExtra);
+    }
+    // A method two objects share is declared with one of them only.
+    const int nameMethod = objects["name"][6].get<int>();
+    const int okMethod = objects["ok"][6].get<int>();
+    EXPECT_TRUE(nameMethod == 0 || okMethod == 0);
 }
 
 // Bundles that cannot give a compiler: the command answers False without
