@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/V8ZAppFolders.h"
+#include "compiler/VBuildAppSettings.h"
+#include "compiler/VCompilerLibrary.h"
 #include "app/commands/V8ZAppCommandHost.h"
 #include "app/commands/VAppMenuCommands.h"
 #include "app/dialogs/V8ZHTTPAuthenticationDialog.h"
@@ -466,9 +468,13 @@ bool V8ZApplication::ReadBuiltApplicationSettings(const VXmlPrefsFile* inList)
     fLookupMode = fReadOnly ? 1 : 0;
     if (fBuiltClient && !fReadOnly)
         return true;   // a built client keeps mode 0
-    if (!inList->GetText("kestrune.BuildApp.LastDataPathLookup", mode))
+    if (!inList->GetText(BADataFilePathLookupMode, mode))
         return true;
-    struct { const char* fName; int32_t fMode; } const modes[] = {{"InDbStruct", 0}, {"ByAppName", 1}, {"ByAppPath", 2}};
+    struct {
+        const char* fName;
+        int32_t fMode;
+    } const modes[] = {
+        {BADataFilePathLookupInStruct, 0}, {BADataFilePathLookupByAppName, 1}, {BADataFilePathLookupByAppPath, 2}};
     for (const auto& m : modes) {
         if (mode.EqualToString(VString(m.fName), true) && !(fReadOnly && m.fMode == 0)) {
             fLookupMode = m.fMode;
@@ -731,5 +737,9 @@ VString V8ZApplication::GetUserFolderPath()
     VRefPtr<VFolder> user = AdoptRef(V8ZAppFolders::RetainProductSystemFolder(kProductFolder_User, true));
     return user ? user->GetPath().GetPath() : VString();
 }
+
+VLibrary* V8ZApplication::RetainCompilerLibrary() const { return compiler_RetainLibrary(); }
+
+V8ZLocalizationManager* V8ZApplication::RetainCompilerLocalizer() const { return compiler_RetainLocalizer(); }
 
 }  // namespace ovak

@@ -23,6 +23,8 @@ namespace ovak {
 class IMenuCommandDispatcher;
 class VApplicationMenuBarController;
 class VWriteComponent;
+class VLibrary;
+class V8ZLocalizationManager;
 
 // The signature of a built client.
 struct EnginedServerSignature {
@@ -93,6 +95,10 @@ public:
     // The styled-document component "wri1", retained at start-up and kept
     // for the whole run; null when it is switched off.
     VWriteComponent* GetWriteComponent() const { return fWriteComponent.Get(); }
+    // The compiler library of the application's components (retained), and
+    // the localization of its resources (retained); null without it.
+    VLibrary* RetainCompilerLibrary() const;
+    V8ZLocalizationManager* RetainCompilerLocalizer() const;
     // The recently opened databases (the user's favourites folders).
     V8ZFavoritesManager& GetFavoritesManager() { return fFavorites; }
     bool IsDialogLogged(const VString& inDialogText) const override;

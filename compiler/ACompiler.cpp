@@ -1,11 +1,479 @@
-// The making of a compiler for a database.
+// The compiler object: loading the library, the option sets, the compile
+// of the language command and of one project, and where errors go.
 #include "compiler/ACompiler.h"
 
-ACompiler* ACompiler::Create(ovak::V8ZDatabase* inDatabase)
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "compiler/VCompilerLibrary.h"
+#include "compiler/Z8Cto8Z.h"
+#include "compiler/sdk/Z8CInterface.h"
+#include "app/project/V8ZProject.h"
+#include "database/V8ZDatabase.h"
+#include "database/VDBVirtualNames.h"
+#include "interpreter/V8ZProcesses.h"
+#include "methods/V8ZRepository.h"
+#include "opening/dialogs/VStandardDialogs.h"
+#include "resources/CPseudoResContainer.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VLibrary.h"
+#include "toolbox/tasks/VPreferences.h"
+#include "values/VLocalizedStrings.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr OsType kCompilerCommand = FourCC("COMP");
+// The alert of a library without entry point: list 190, item 1.
+constexpr int kCompilerAlertList = 190;
+
+// The legacy compiler settings of binary structures up to version 18: the
+// options block read by the library, and five 32-byte slots of typing
+// method names (a length byte, then UTF-8).
+constexpr unsigned char kLastLegacySettingsVersion = 18;
+constexpr uint32_t kLegacyOptionsKind = FourCC("comp");
+constexpr uint32_t kLegacyMethodNamesKind = FourCC("CMN#");
+constexpr size_t kLegacyNameSlotSize = 32;
+
+// Option numbers of a compiler project.
+enum : int32_t {
+    kOptCodeGeneration = 1,
+    kOptCodeGeneration2 = 2,
+    kOptThree = 3,
+    kOptWarningLevel = 4,
+    kOptTypingMethods = 5,
+    kOptPathAbove1 = 6,
+    kOptPathBelow3 = 7,
+    kOptRangeChecking = 8,
+    kOptOptimisation = 9,
+    kOptButtonType = 10,
+    kOptNumericType = 11,
+    kOptTwelve = 12,
+    kOptInitLocals = 13,
+    kOptFourteen = 14,
+    kOptSymbolsFile = 15,
+    kOptUnicode = 16,
+    kOptAllVariables = 17,
+    kOptIntel32 = 18,
+    kOptIntel64 = 19,
+    kOptErrorsFile = 20,
+    kOptDotSyntax = 21,
+};
+
+// The JSON keys of the language command's options after the architecture
+// keys, in the order they are applied.
+struct ACompilerJSONOption {
+    const char* fKey;
+    int32_t fOption;
+};
+constexpr ACompilerJSONOption kJSONOptionsAfterArch[] = {
+    {"warningLevel", kOptWarningLevel},          {"initializeLocalVariables", kOptInitLocals},
+    {"rangeChecking", kOptRangeChecking},        {"optimisation", kOptOptimisation},
+    {"defaultTypeForNumerics", kOptNumericType}, {"defaultTypeForButtons", kOptButtonType},
+    {"generateSymbolsFile", kOptSymbolsFile},    {"generateErrorsFile", kOptErrorsFile},
+};
+
+// A number property of the options, truncated to an int; false when the
+// key is missing or not a number.
+bool acomp_JSONInt(const VJSONObject* inOptions, const char* inKey, int32_t& outValue)
 {
-    // A compiler is the interface of the compiler library, which the
-    // application loads from its native components; without that library
-    // no compiler can be made, and no message is shown.
-    (void)inDatabase;
+    VJSONValue value;
+    if (!inOptions->GetProperty(VString(inKey), value) || !value.IsNumber())
+        return false;
+    const double number = value.GetNumber();
+    if (!(number >= -2147483648.0 && number <= 2147483647.0))
+        return false;
+    outValue = int32_t(number);
+    return true;
+}
+
+void acomp_Set(IZ8CProject* inProject, std::initializer_list<int32_t> inOptions, int32_t inValue)
+{
+    for (int32_t option : inOptions)
+        inProject->SetOption(option, inValue);
+}
+
+bool acomp_GeneratesCode(IZ8CProject* inProject)
+{
+    return inProject->GetOption(kOptCodeGeneration) != 0 || inProject->GetOption(kOptCodeGeneration2) != 0;
+}
+
+V8ZRepository_file* acomp_FileRepository(V8ZDatabase* inDatabase)
+{
+    return inDatabase != nullptr ? dynamic_cast<V8ZRepository_file*>(inDatabase->GetRepository()) : nullptr;
+}
+
+// The state of a project's method files: every ".8zm" file under the
+// sources folder with its size and modification time, folded into one
+// number. A project keeps no source code stamp of its own, so a compile
+// compares this before and after to see a method saved meanwhile.
+uint64_t acomp_SourceStamp(V8ZProject* inProject)
+{
+    namespace fs = std::filesystem;
+    VRefPtr<VFolder> methods = inProject != nullptr ? AdoptRef(inProject->RetainMethodsFolder(eCheckNone)) : nullptr;
+    if (methods == nullptr)
+        return 0;
+    VFilePath sources;
+    if (!methods->GetPath().GetParent(sources))
+        return 0;
+    uint64_t stamp = 1469598103934665603ull;
+    auto fold = [&stamp](uint64_t inValue) {
+        stamp ^= inValue;
+        stamp *= 1099511628211ull;
+    };
+    std::error_code error;
+    std::vector<std::pair<std::string, uint64_t>> files;
+    for (fs::recursive_directory_iterator it(sources.GetPath().ToStdString(), error), end; !error && it != end;
+         it.increment(error)) {
+        if (!it->is_regular_file(error) || it->path().extension() != ".8zm")
+            continue;
+        const auto time = it->last_write_time(error).time_since_epoch().count();
+        files.emplace_back(it->path().string(), uint64_t(time) ^ (uint64_t(it->file_size(error)) << 40));
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        fold(std::hash<std::string>()(file.first));
+        fold(file.second);
+    }
+    return stamp;
+}
+
+// Tells the design process that the compiler has something to show.
+void acomp_PostToDesign(int32_t inArgument)
+{
+    const int32_t design = db_GetDesignProcessNumber();
+    if (design > 0)
+        (void)Post8ZCommand(design, kCompilerCommand, 0, inArgument);
+}
+
+}   // namespace
+
+ACompiler* ACompiler::Create(V8ZDatabase* inDatabase)
+{
+    auto* compiler = new ACompiler(inDatabase);
+    if (compiler->_Init())
+        return compiler;
+    compiler->Release(nullptr);
     return nullptr;
+}
+
+ACompiler::ACompiler(V8ZDatabase* inDatabase) : fDatabase(inDatabase)
+{
+    if (fDatabase == nullptr)
+        return;
+    if (const VPreferences* prefs = fDatabase->GetUserPreferences())
+        fErrors.SetShowWarnings(prefs->GetValue(SettingsCompiler::display_warnings));
+    else
+        fErrors.SetShowWarnings(SettingsCompiler::display_warnings.GetDefault());
+    fWithDotSyntax = fDatabase->WithDotSyntax();
+}
+
+ACompiler::~ACompiler()
+{
+    if (fCompiler != nullptr)
+        fCompiler->Destroy();
+    fCompiler = nullptr;
+    fLibrary = nullptr;
+    delete fCallbacks;
+    fCallbacks = nullptr;
+    fErrors.DisposeErrors();
+    ClearCodeDescriptors();
+}
+
+bool ACompiler::_Init()
+{
+    fLibrary = AdoptRef(compiler_RetainLibrary());
+    if (fLibrary == nullptr)
+        return false;
+    auto init = reinterpret_cast<Z8C_InitProc>(fLibrary->GetProcAddress(VString(Z8C_INIT_NAME)));
+    if (init == nullptr) {
+        VString message;
+        gs(message, kCompilerAlertList, 1);
+        attention(message, nullptr);
+        return false;
+    }
+    fCallbacks = new Z8Cto8Z(this);
+    // A null interface is kept as well: such a compiler builds no project.
+    fCompiler = init(fCallbacks, fLibrary->MAC_GetBundleRef());
+    return true;
+}
+
+I8ZCto8Z* ACompiler::GetCallbacks() const { return fCallbacks; }
+
+void ACompiler::AdoptCodeDescriptor(VCodeDescriptor* inDescriptor)
+{
+    if (inDescriptor == nullptr)
+        return;
+    auto inserted = fCodeDescriptors.emplace(inDescriptor->GetMethodID(), inDescriptor);
+    if (!inserted.second)
+        inDescriptor->Release(nullptr);
+}
+
+VCodeDescriptor* ACompiler::GetCodeDescriptor(int32_t inID) const
+{
+    auto it = fCodeDescriptors.find(inID);
+    return it != fCodeDescriptors.end() ? it->second : nullptr;
+}
+
+void ACompiler::ClearCodeDescriptors()
+{
+    for (auto& entry : fCodeDescriptors)
+        entry.second->Release(nullptr);
+    fCodeDescriptors.clear();
+}
+
+void ACompiler::GetCompilerMethodName(int32_t inKind, VString& outName) const
+{
+    static const StBagKeyWithDefault<VString, VString>* const kSuffixes[] = {
+        &SettingsCompiler::MethodSuffix::variables, &SettingsCompiler::MethodSuffix::interprocess_variables,
+        &SettingsCompiler::MethodSuffix::arrays,    &SettingsCompiler::MethodSuffix::interprocess_arrays,
+        &SettingsCompiler::MethodSuffix::methods,
+    };
+    outName = VString("Compiler_");
+    if (inKind < 0 || inKind >= int32_t(std::size(kSuffixes)))
+        return;
+    const StBagKeyWithDefault<VString, VString>& key = *kSuffixes[inKind];
+    VString suffix = key.GetDefault();
+    const VPreferences* settings = fDatabase != nullptr ? fDatabase->GetDatabaseSettings() : nullptr;
+    if (settings != nullptr && !settings->GetValue(key, suffix))
+        suffix = key.GetDefault();
+    outName.AppendString(suffix);
+}
+
+IZ8CProject* ACompiler::BuildDefaultSettingsProject() const
+{
+    if (fCompiler == nullptr)
+        return nullptr;
+    IZ8CProject* project = fCompiler->NewProject();
+    if (project == nullptr)
+        return nullptr;
+    acomp_Set(project, {kOptTypingMethods, kOptThree, kOptCodeGeneration2, kOptCodeGeneration, kOptPathAbove1}, 0);
+    project->SetOption(kOptPathBelow3, 1);
+    project->SetOption(kOptWarningLevel, 2);
+    project->SetOption(kOptInitLocals, 0);
+    acomp_Set(project, {kOptRangeChecking, kOptOptimisation, kOptFourteen}, 1);
+    acomp_Set(project, {kOptNumericType, kOptButtonType, kOptTwelve, kOptSymbolsFile}, 0);
+    return project;
+}
+
+IZ8CProject* ACompiler::BuildCompileProject(CompileProjectArch inArch) const
+{
+    IZ8CProject* project = BuildDefaultSettingsProject();
+    if (project == nullptr)
+        return nullptr;
+    const VPreferences* settings = fDatabase != nullptr ? fDatabase->GetDatabaseSettings() : nullptr;
+    auto intSetting = [settings](const StBagKeyWithDefault<int, VLong>& inKey) {
+        return settings != nullptr ? settings->GetValue(inKey) : inKey.GetDefault();
+    };
+    auto boolSetting = [settings](const StBagKeyWithDefault<bool, VBoolean>& inKey) {
+        return settings != nullptr ? settings->GetValue(inKey) : inKey.GetDefault();
+    };
+    const int32_t path = intSetting(SettingsCompiler::compilation_path);
+    project->SetOption(kOptPathAbove1, path > 1);
+    project->SetOption(kOptPathBelow3, path < 3);
+    project->SetOption(kOptInitLocals, intSetting(SettingsCompiler::initialize_local_variables) - 1);
+    // Range checking is always on in a compile project, whatever the setting.
+    project->SetOption(kOptRangeChecking, 1);
+    project->SetOption(kOptSymbolsFile, boolSetting(SettingsCompiler::symbol_file));
+    project->SetOption(kOptButtonType, intSetting(SettingsCompiler::default_for_button) - 1);
+    project->SetOption(kOptNumericType, intSetting(SettingsCompiler::default_for_numeric) - 1);
+    switch (inArch) {
+        case eArch_Default:
+        case eArch_Intel64:
+            project->SetOption(kOptIntel32, 0);
+            project->SetOption(kOptIntel64, 1);
+            break;
+        case eArch_Intel32:
+            project->SetOption(kOptIntel32, 1);
+            project->SetOption(kOptIntel64, 0);
+            break;
+        case eArch_Both:
+            project->SetOption(kOptIntel32, 1);
+            project->SetOption(kOptIntel64, 1);
+            break;
+    }
+    project->SetOption(kOptCodeGeneration, 2);
+    project->SetOption(kOptUnicode, fDatabase != nullptr && fDatabase->WithUnicodeLanguageAtNextRelaunch());
+    project->SetOption(kOptErrorsFile, boolSetting(SettingsCompiler::error_file));
+    project->SetOption(kOptDotSyntax, fWithDotSyntax);
+    return project;
+}
+
+IZ8CProject* ACompiler::BuildTypingProject(bool inAllVariables) const
+{
+    IZ8CProject* project = BuildCompileProject(eArch_Default);
+    if (project == nullptr)
+        return nullptr;
+    project->SetOption(kOptTypingMethods, 1);
+    project->SetOption(kOptAllVariables, inAllVariables);
+    acomp_Set(project, {kOptCodeGeneration2, kOptCodeGeneration, kOptPathAbove1}, 0);
+    project->SetOption(kOptPathBelow3, 1);
+    acomp_Set(project,
+              {kOptWarningLevel, kOptInitLocals, kOptRangeChecking, kOptOptimisation, kOptFourteen, kOptSymbolsFile,
+               kOptIntel32},
+              0);
+    project->SetOption(kOptIntel64, 1);
+    return project;
+}
+
+IZ8CProject* ACompiler::BuildCheckSyntaxProject() const
+{
+    IZ8CProject* project = BuildCompileProject(eArch_Default);
+    if (project == nullptr)
+        return nullptr;
+    acomp_Set(project,
+              {kOptTypingMethods, kOptCodeGeneration2, kOptCodeGeneration, kOptRangeChecking, kOptOptimisation,
+               kOptSymbolsFile, kOptIntel32},
+              0);
+    project->SetOption(kOptIntel64, 1);
+    return project;
+}
+
+IZ8CProject* ACompiler::BuildProject(const VJSONObject* inOptions) const
+{
+    IZ8CProject* project = BuildCompileProject(eArch_Intel64);
+    if (project == nullptr)
+        return nullptr;
+    project->SetOption(kOptSymbolsFile, 0);
+    project->SetOption(kOptErrorsFile, 0);
+    if (inOptions == nullptr)
+        return project;
+    int32_t value = 0;
+    if (acomp_JSONInt(inOptions, "generateTypingMethods", value))
+        project->SetOption(kOptTypingMethods, value);
+    if (acomp_JSONInt(inOptions, "intel32", value))
+        project->SetOption(kOptIntel32, value);
+    if (acomp_JSONInt(inOptions, "intel64", value))
+        project->SetOption(kOptIntel64, value);
+    if (project->GetOption(kOptIntel32) == 0 && project->GetOption(kOptIntel64) == 0)
+        project->SetOption(kOptCodeGeneration, 0);
+    if (acomp_JSONInt(inOptions, "compilationPath", value)) {
+        project->SetOption(kOptPathAbove1, value > 1);
+        project->SetOption(kOptPathBelow3, value < 3);
+    }
+    // The values go as they are: unlike the settings, no "- 1".
+    for (const ACompilerJSONOption& option : kJSONOptionsAfterArch)
+        if (acomp_JSONInt(inOptions, option.fKey, value))
+            project->SetOption(option.fOption, value);
+    return project;
+}
+
+bool ACompiler::Compile(const VJSONObject* inOptions, VJSONArray* outErrors)
+{
+    if (fDatabase == nullptr || !fDatabase->IsStructureWritable())
+        return false;
+    IZ8CProject* project = BuildProject(inOptions);
+    fShowWindowOnError = false;
+    fErrors.DisposeErrors();
+    ClearCodeDescriptors();
+    const bool compiled = project != nullptr && CompileProject(project);
+    if (outErrors != nullptr)
+        fErrors.GetJSONErrors(outErrors);
+    fShowWindowOnError = true;
+    if (project != nullptr)
+        project->Release();
+    return compiled;
+}
+
+bool ACompiler::OpenObjectsFile()
+{
+    V8ZProject* project = fDatabase != nullptr ? fDatabase->GetProject() : nullptr;
+    if (project == nullptr)
+        return false;
+    VRefPtr<VFolder> folder = AdoptRef(project->RetainCompiledCodeFolder(eCheckCreate));
+    return folder != nullptr && folder->Exists();
+}
+
+bool ACompiler::CompileProject(IZ8CProject* inProject, ProjectType inType)
+{
+    (void)inType;
+    if (fCompiler == nullptr || inProject == nullptr)
+        return false;
+    fSucceeded = true;
+    bool result = false;
+    if (!acomp_GeneratesCode(inProject)) {
+        result = fCompiler->Compile(inProject);
+    } else if (OpenObjectsFile()) {
+        V8ZRepository_file* repository = acomp_FileRepository(fDatabase);
+        if (repository != nullptr)
+            repository->RemoveCompiledInfo();
+        // A method saved while the compiler works makes the compiled code
+        // stale, and the compile void.
+        V8ZProject* project = fDatabase->GetProject();
+        const uint64_t before = acomp_SourceStamp(project);
+        result = fCompiler->Compile(inProject) && repository != nullptr && acomp_SourceStamp(project) == before;
+        if (result) {
+            const bool code = inProject->GetOption(kOptCodeGeneration) != 0;
+            result = repository->WriteCompiledInfo(code && inProject->GetOption(kOptIntel32) != 0,
+                                                   code && inProject->GetOption(kOptIntel64) != 0) == VE_OK;
+        }
+        if (!result && repository != nullptr)
+            repository->RemoveCompiledInfo();
+    }
+    if (inProject->GetOption(kOptErrorsFile) != 0)
+        acomp_PostToDesign(1000);
+    return result;
+}
+
+void ACompiler::AddError(ACompilerError* inError)
+{
+    if (inError == nullptr)
+        return;
+    if ((inError->IsError() || fErrors.GetShowWarnings()) && fShowWindowOnError)
+        acomp_PostToDesign(1);
+    if (inError->IsError())
+        fSucceeded = false;
+    fErrors.AddError(inError);
+}
+
+void ACompiler::ConvertSettings(CPseudoResContainer* inContainer, unsigned char inStructureVersion, unsigned char,
+                                VPreferences* inSettings)
+{
+    if (inContainer == nullptr || inSettings == nullptr || inStructureVersion > kLastLegacySettingsVersion)
+        return;
+    VBlobWithPtr options;
+    if (fCompiler != nullptr && inContainer->GetResBlob(kLegacyOptionsKind, 1, false, options, nullptr) == 0 &&
+        options.GetSize() <= 0x7FFFFFFF) {
+        IZ8CProject* project = fCompiler->NewProject();
+        if (project != nullptr) {
+            (void)project->LoadLegacySettings(options.GetDataPtr(), int32_t(options.GetSize()));
+            const bool above1 = project->GetOption(kOptPathAbove1) > 0;
+            const int32_t path = !above1 ? 1 : project->GetOption(kOptPathBelow3) < 1 ? 3 : 2;
+            inSettings->SetValue(SettingsCompiler::compilation_path, path);
+            inSettings->SetValue(SettingsCompiler::initialize_local_variables, project->GetOption(kOptInitLocals) + 1);
+            inSettings->SetValue(SettingsCompiler::range_checking, project->GetOption(kOptRangeChecking) != 0);
+            inSettings->SetValue(SettingsCompiler::symbol_file, project->GetOption(kOptSymbolsFile) != 0);
+            inSettings->SetValue(SettingsCompiler::default_for_button, project->GetOption(kOptButtonType) + 1);
+            inSettings->SetValue(SettingsCompiler::default_for_numeric, project->GetOption(kOptNumericType) + 1);
+            project->Release();
+        }
+    }
+    VBlobWithPtr names;
+    if (inContainer->GetResBlob(kLegacyMethodNamesKind, 0, false, names, nullptr) != 0)
+        return;
+    static const StBagKeyWithDefault<VString, VString>* const kSlots[] = {
+        &SettingsCompiler::MethodSuffix::variables, &SettingsCompiler::MethodSuffix::interprocess_variables,
+        &SettingsCompiler::MethodSuffix::arrays,    &SettingsCompiler::MethodSuffix::interprocess_arrays,
+        &SettingsCompiler::MethodSuffix::methods,
+    };
+    const auto* bytes = static_cast<const unsigned char*>(names.GetDataPtr());
+    const size_t size = size_t(names.GetSize());
+    const VString prefix("Compiler_");
+    for (size_t slot = 0; slot < std::size(kSlots); ++slot) {
+        const size_t start = slot * kLegacyNameSlotSize;
+        // A slot the block does not hold whole is not read.
+        if (bytes == nullptr || start + kLegacyNameSlotSize > size)
+            break;
+        const size_t length = std::min<size_t>(bytes[start], kLegacyNameSlotSize - 1);
+        VString name;
+        name.FromUTF8(reinterpret_cast<const char*>(bytes + start + 1), VSize(length));
+        if (name.BeginsWith(prefix, true))
+            name.Remove(1, prefix.GetLength());
+        inSettings->SetValue(*kSlots[slot], name);
+    }
 }

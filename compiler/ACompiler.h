@@ -1,84 +1,107 @@
-// The compiler interface: a compilation's list of errors and warnings
-// (ACompilerError, each with the method's code descriptor, its line, the
-// name of the method being compiled and a message), the name of the method
-// being compiled, and the making of a compiler for a database. The compiler
-// itself is a library outside the executable; Create gives null while the
-// application has none (this build carries none), and its callers then
-// report failure.
-// Thread rule: one compiler belongs to the task that compiles.
+// The compiler object: the one object through which the application drives
+// the compiler library for one database. It holds the library and the
+// compiler interface the library's entry point gave, the callback object
+// the library calls back through, the code descriptors of the code declared
+// in the current compile, and the compilation's error list. It builds the
+// compiler's option sets (projects) from the database's settings or from a
+// JSON options object and runs a compile. It is also where the parser's
+// preprocessing sends the syntax errors it finds.
+// Thread rule: a compiler belongs to the task that compiles; the library
+// calls back on that task only.
 #pragma once
 
-#include <vector>
+#include <cstdint>
+#include <map>
 
-#include "interpreter/VCodeDescriptor.h"
+#include "compiler/ACompilerErrorList.h"
 #include "language/parser/V8ZParser.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 
-class ACompilerError : public ovak::VObject, public ovak::IRefCountable {
-public:
-    // Keeps a reference to the method's descriptor (may be null).
-    ACompilerError(ovak::VCodeDescriptor* inMethod, int inLine, const ovak::VString& inName,
-                   const ovak::VString& inMessage, bool inIsError)
-        : fMethod(inMethod), fLine(inLine), fName(inName), fMessage(inMessage), fIsError(inIsError)
-    {
-        if (fMethod != nullptr)
-            fMethod->Retain(nullptr);
-    }
-    ~ACompilerError() override
-    {
-        if (fMethod != nullptr)
-            fMethod->Release(nullptr);
-    }
-    ACompilerError(const ACompilerError&) = delete;
-    ACompilerError& operator=(const ACompilerError&) = delete;
-
-    ovak::VCodeDescriptor* GetMethod() const { return fMethod; }
-    int GetLine() const { return fLine; }
-    const ovak::VString& GetName() const { return fName; }
-    const ovak::VString& GetMessage() const { return fMessage; }
-    bool IsError() const { return fIsError; }
-
-private:
-    ovak::VCodeDescriptor* fMethod;
-    int fLine;
-    ovak::VString fName;
-    ovak::VString fMessage;
-    bool fIsError;
-};
+class I8ZCto8Z;
+class IZ8CCompiler;
+class IZ8CProject;
+class Z8Cto8Z;
 
 namespace ovak {
+class CPseudoResContainer;
 class V8ZDatabase;
-}
+class VPreferences;
+class VJSONArray;
+class VJSONObject;
+class VLibrary;
+}   // namespace ovak
 
 class ACompiler : public ovak::VObject, public ovak::IRefCountable, public V8ZParseErrorSink {
 public:
-    ACompiler() = default;
-    // A new compiler for the database (one count for the caller), or null
-    // when no compiler library can be had (silently, as for a missing one).
+    enum ProjectType { eProject_CheckSyntax = 1, eProject_TypingMethods = 2, eProject_Compile = 3 };
+    enum CompileProjectArch { eArch_Default = 0, eArch_Intel32 = 1, eArch_Intel64 = 2, eArch_Both = 3 };
+
+    // A compiler for the database (one count for the caller), or null when
+    // the compiler library or its entry point is missing.
     static ACompiler* Create(ovak::V8ZDatabase* inDatabase);
-    ~ACompiler() override
-    {
-        for (ACompilerError* error : fErrors)
-            error->Release(nullptr);
-    }
+
+    // A compiler without library (settings conversion, the parser's error
+    // sink); _Init attaches the library.
+    explicit ACompiler(ovak::V8ZDatabase* inDatabase = nullptr);
+    ~ACompiler() override;
     ACompiler(const ACompiler&) = delete;
     ACompiler& operator=(const ACompiler&) = delete;
 
-    // Takes the caller's reference to the error; errors keep their order.
-    virtual void AddError(ACompilerError* inError)
-    {
-        if (inError != nullptr)
-            fErrors.push_back(inError);
-    }
-    const std::vector<ACompilerError*>& GetErrors() const { return fErrors; }
+    [[nodiscard]] bool _Init();
+
+    ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
+    IZ8CCompiler* GetCompilerInterface() const { return fCompiler; }
+    ovak::VLibrary* GetLibrary() const { return fLibrary.Get(); }
+    // The callbacks given to the library (null before _Init).
+    I8ZCto8Z* GetCallbacks() const;
+    bool WithDotSyntax() const { return fWithDotSyntax; }
+
+    // Code descriptors of the current compile, keyed by identifier: the
+    // first one adopted for an identifier stays, later ones are released.
+    void AdoptCodeDescriptor(ovak::VCodeDescriptor* inDescriptor);
+    ovak::VCodeDescriptor* GetCodeDescriptor(int32_t inID) const;
+    bool HasCodeDescriptor(int32_t inID) const { return fCodeDescriptors.count(inID) != 0; }
+    void ClearCodeDescriptors();
+
+    // "Compiler_" and the method-suffix setting of kinds 0 to 4.
+    void GetCompilerMethodName(int32_t inKind, ovak::VString& outName) const;
+
+    // Option sets (one reference for the caller), null without compiler.
+    IZ8CProject* BuildDefaultSettingsProject() const;
+    IZ8CProject* BuildCompileProject(CompileProjectArch inArch) const;
+    IZ8CProject* BuildTypingProject(bool inAllVariables) const;
+    IZ8CProject* BuildCheckSyntaxProject() const;
+    IZ8CProject* BuildProject(const ovak::VJSONObject* inOptions) const;
+
+    // The language command's compile: false at once for a read-only
+    // database; the errors (when given an array) are appended as JSON.
+    [[nodiscard]] bool Compile(const ovak::VJSONObject* inOptions, ovak::VJSONArray* outErrors);
+    [[nodiscard]] bool CompileProject(IZ8CProject* inProject, ProjectType inType = eProject_Compile);
+    [[nodiscard]] bool OpenObjectsFile();
+    // The interactive path has no compile task here: nothing to stop.
+    void KillTask() {}
+    bool CanCompile() const { return fCompiler != nullptr; }
+
+    // Writes the compiler settings of a legacy structure (up to version 18)
+    // from its options block ("comp" 1, read by the library) and its
+    // typing method names ("CMN#" 0) into inSettings.
+    void ConvertSettings(ovak::CPseudoResContainer* inContainer, unsigned char inStructureVersion,
+                         unsigned char inSettingsVersion, ovak::VPreferences* inSettings);
+
+    // Takes the caller's reference to the error.
+    void AddError(ACompilerError* inError);
+    ACompilerErrorList& GetErrorList() { return fErrors; }
+    bool GetSucceeded() const { return fSucceeded; }
+    void SetSucceeded() { fSucceeded = true; }
+
     // A syntax error of the parser's preprocessing.
     void AddParseError(ovak::VCodeDescriptor* inMethod, int inLine, const ovak::VString& inName,
                        const ovak::VString& inMessage) override
     {
         AddError(new ACompilerError(inMethod, inLine, inName, inMessage, true));
     }
-
     // The name of the method being compiled; false when there is none.
     bool GetCurrentMethodName(ovak::VString& outName) const override
     {
@@ -97,7 +120,15 @@ public:
     }
 
 private:
-    std::vector<ACompilerError*> fErrors;   // one reference each
+    ovak::V8ZDatabase* fDatabase;   // not owned
+    ovak::VRefPtr<ovak::VLibrary> fLibrary;
+    IZ8CCompiler* fCompiler = nullptr;   // destroyed with this object
+    Z8Cto8Z* fCallbacks = nullptr;       // owned
+    ACompilerErrorList fErrors;
+    bool fSucceeded = true;
+    bool fShowWindowOnError = true;
+    bool fWithDotSyntax = false;
+    std::map<int32_t, ovak::VCodeDescriptor*> fCodeDescriptors;   // one reference each
     ovak::VString fCurrentName;
     bool fHasCurrentName = false;
 };

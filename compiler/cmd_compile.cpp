@@ -8,6 +8,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/folders/V8ZFolders.h"
+#include "opening/V8ZDatabase_application.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -86,10 +87,11 @@ void do_Compile(runtime8zLink* inLink)
 
     bool compiled = false;
     if (database != nullptr) {
-        // Compiling is the compiler library's work: without a compiler made
-        // from it the command fails, with no error objects.
+        // Without a compiler library the command fails, with no error
+        // objects.
         VRefPtr<ACompiler> compiler = AdoptRef(ACompiler::Create(database));
-        compiled = false;
+        if (compiler != nullptr)
+            compiled = compiler->Compile(options.Get(), errors.Get());
     } else if (errors != nullptr) {
         VRefPtr<VJSONObject> error = AdoptRef(new VJSONObject);
         (void)error->SetPropertyAsString(VString("message"), VString("Can't open database to compile."));
@@ -113,6 +115,11 @@ void do_Compile(runtime8zLink* inLink)
 
 void compiler_InstallCommands()
 {
+    VOpeningCompilerHooks hooks;
+    hooks.fCreate = [](V8ZDatabase* inDatabase) { return ACompiler::Create(inDatabase); };
+    hooks.fRelease = [](ACompiler* inCompiler) { inCompiler->Release(nullptr); };
+    hooks.fKillTask = [](ACompiler* inCompiler) { inCompiler->KillTask(); };
+    opening_SetCompilerHooks(hooks);
     static const VCommandHandlerEntry kPrivate[] = {
         {1404, &do_Compile},
     };

@@ -18,6 +18,7 @@
 #include "platform/core/VBlob.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/mac/MacHandles.h"
+#include "resources/VCompiledCodeResources.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/VSwapResource.h"
 
@@ -448,6 +449,8 @@ void V8ZRepository_resource::WriteCompiledInfo(uint32_t inStamp, bool inIntel, b
         (void)bag->SetLong(DB8ZBagKeys::intel64_code_stamp, int32_t(inStamp));
     (void)base->SetExtraProperties(bag.Get());
 }
+
+void V8ZRepository_resource::RemoveCompiledInfo() { RemoveCompilerResources(_Container()); }
 
 void V8ZRepository_resource::InvalidateCompiledCode()
 {

@@ -73,6 +73,8 @@ public:
 
     // Compiled-code information.
     void WriteCompiledInfo(uint32_t inStamp, bool inIntel, bool inIntel64);
+    // Removes every compiled-code resource of the structure.
+    void RemoveCompiledInfo();
     void InvalidateCompiledCode();
     bool ContainsValidSourceCode() const;
     bool ContainsValidCompiledCode(int32_t inArch) const;

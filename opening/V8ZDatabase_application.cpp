@@ -147,8 +147,40 @@ void V8ZDatabase_application::SetResourceFolderNotificationManager(VResourceFold
         previous->Release();
 }
 
+namespace {
+
+VOpeningCompilerHooks& dbapp_CompilerHooks()
+{
+    static VOpeningCompilerHooks sHooks;
+    return sHooks;
+}
+
+}   // namespace
+
+void opening_SetCompilerHooks(const VOpeningCompilerHooks& inHooks) { dbapp_CompilerHooks() = inHooks; }
+
+void V8ZDatabase_application::UpdateCompiler()
+{
+    const VOpeningCompilerHooks& hooks = dbapp_CompilerHooks();
+    if (fCompiler != nullptr || fCompiledMode || hooks.fCreate == nullptr)
+        return;
+    fCompiler = hooks.fCreate(this);
+}
+
+void V8ZDatabase_application::KillCompilerTask()
+{
+    const VOpeningCompilerHooks& hooks = dbapp_CompilerHooks();
+    if (fCompiler != nullptr && hooks.fKillTask != nullptr)
+        hooks.fKillTask(fCompiler);
+}
+
 V8ZDatabase_application::~V8ZDatabase_application()
 {
+    // The compiler goes first: its code descriptors and errors refer to
+    // this database.
+    if (fCompiler != nullptr && dbapp_CompilerHooks().fRelease != nullptr)
+        dbapp_CompilerHooks().fRelease(fCompiler);
+    fCompiler = nullptr;
     // No table function may reach it from now on.
     if (db_GetHostDatabase() == this)
         db_SetHostDatabase(nullptr);
@@ -1620,6 +1652,7 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
         DescribeHostDatabaseFolders();
         // Formulas of the new database start with no method allowed.
         ACommandEnabler::GetEnabler()->SetAllowedMethods({});
+        db->UpdateCompiler();
         return db;
     }
     int16_t legacy = erreure;

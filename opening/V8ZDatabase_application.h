@@ -28,6 +28,8 @@
 class V8ZTokens;
 class VDBLanguageContext;
 
+class ACompiler;
+
 namespace ovak {
 
 class CPseudoResDB8Z;
@@ -153,6 +155,14 @@ public:
     // the latest log of that kind; always 0 (status 0 without a log).
     int32_t GetMaintenanceLastStatusAndDate(E8ZLogKind inKind, VTime& outTime, int32_t& outStatus);
     void SetCompiledMode(bool inCompiled) { fCompiledMode = inCompiled; }
+
+    // The host database's compiler: made once, when the database does not
+    // run compiled code and a compiler library is there; kept until the
+    // database closes. Null otherwise.
+    ACompiler* GetCompiler() const { return fCompiler; }
+    void UpdateCompiler();
+    // Stops the compiler's task before the application quits.
+    void KillCompilerTask();
 
     // The engine base the opening made or opened (retained), with the
     // private folder of a project's structure file, removed at the end.
@@ -308,6 +318,7 @@ protected:
     VFormList* _CreateTableFormList(VDB8ZTableProxy* inProxy) override;
 
 private:
+    ACompiler* fCompiler = nullptr;   // one count, released by the compiler hooks
     friend bool ConvertStructureFromOlderVersion(V8ZDatabase_application*, std::vector<uint8_t>&, int32_t);
 
     void _CloseEngineBase();
@@ -382,6 +393,16 @@ private:
 // the built-in dialogs' database (values/context/VApplicationDatabases.h);
 // every application or dialogs database that is made installs them.
 void InstallApplicationDatabaseHooks();
+
+// How the opening layer makes and drops the host database's compiler,
+// which lives in the compiler layer above it (installed with the compile
+// commands).
+struct VOpeningCompilerHooks {
+    ACompiler* (*fCreate)(V8ZDatabase* inDatabase) = nullptr;   // one count, or null
+    void (*fRelease)(ACompiler* inCompiler) = nullptr;
+    void (*fKillTask)(ACompiler* inCompiler) = nullptr;
+};
+void opening_SetCompilerHooks(const VOpeningCompilerHooks& inHooks);
 
 class V8ZDatabase_application_impl {
 public:

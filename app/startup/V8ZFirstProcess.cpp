@@ -668,6 +668,9 @@ void ferme()
     // process, which leaves once the application quits; the server forgets
     // the name when the client goes.
     clientserver_StopController();
+    // A compile running on its own task stops before the database closes.
+    if (gDatabase_application != nullptr)
+        gDatabase_application->KillCompilerTask();
     // A served database's clients are told and given a moment to leave
     // before it closes.
     serve_Stop();

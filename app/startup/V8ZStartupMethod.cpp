@@ -25,6 +25,7 @@
 #include "app/startup/V8ZEnginedClient.h"
 #include "formeditor/VFormWizard.h"
 #include "methods/V8zMethodRunner.h"
+#include "forms/records/VCompilerFormInfo.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONFormGridColumn.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -377,6 +378,7 @@ void MakeLanguage()
     maintenance_InstallCommands();
     maintenance_InstallServices();
     compiler_InstallCommands();
+    forms_InstallCompilerServices();
     selfcheck_InstallCommands();
     // A library database the compile command opens reads its design lists
     // and gets its picture library.

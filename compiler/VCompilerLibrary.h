@@ -1,0 +1,22 @@
+// The compiler library of the application: the bundle "8Z Compiler.bundle"
+// in the application's native components folder, holding "8Z Compiler.so"
+// and its Resources/<language>.lproj localization folders. Only the
+// application's own bundle is looked at, never a database's folders.
+// Thread rule: any task; the cache is locked.
+#pragma once
+
+namespace ovak {
+
+class V8ZLocalizationManager;
+class VLibrary;
+
+// The loaded library (retained), or null while its bundle or shared object
+// is missing; while none is kept every call looks again.
+VLibrary* compiler_RetainLibrary();
+// The localization of the library's resources (retained), made once the
+// library exists; null without it.
+V8ZLocalizationManager* compiler_RetainLocalizer();
+// Drops what is cached (the application's quit, tests between bundles).
+void compiler_ForgetLibrary();
+
+}   // namespace ovak

@@ -1,0 +1,78 @@
+// The callbacks the compiler library calls while it compiles: through them
+// it reads the database's code and symbols, receives compiled code, the
+// symbols file and errors, converts strings and lets other processes run.
+// Enumerations answer by calling the compiler's declaration operations.
+// Thread rule: called on the compiling process's task only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "compiler/sdk/Z8CInterface.h"
+#include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
+
+class ACompiler;
+
+namespace ovak {
+class V8ZDatabase;
+}   // namespace ovak
+
+class Z8Cto8Z : public I8ZCto8Z {
+public:
+    explicit Z8Cto8Z(ACompiler* inCompiler) : fCompiler(inCompiler) {}
+    Z8Cto8Z(const Z8Cto8Z&) = delete;
+    Z8Cto8Z& operator=(const Z8Cto8Z&) = delete;
+
+    bool WithDotSyntax() override;
+    Z8CHandle GetResource(uint32_t inKind, int32_t inID) override;
+    int16_t SetResource(uint32_t inKind, int32_t inID, void* inData, int32_t inSize) override;
+    void SetPassName(int32_t inPass, char* inName) override;
+    void SetCurrentObject(int32_t inCurrent, int32_t inTotal, uint32_t inThird, int32_t inFourth,
+                          const unsigned char* inName, int32_t inSixth, int32_t inSeventh) override;
+    void NewError(int32_t inCodeID, int32_t inLine, const unsigned char* inName, char* inMessage, int32_t inLength,
+                  bool inIsError, int32_t inSeventh, int32_t inEighth) override;
+    bool Yield() override;
+    bool GetDatabaseMethods() override;
+    bool GetProjectMethods() override;
+    void GetExternals() override;
+    void GetExternalsVariables() override;
+    bool GetConstants() override;
+    void GetVariables() override;
+    bool GetFields() override;
+    bool GetForms() override;
+    bool GetComponents() override;
+    void DebugText(char* inText, char inKind, char* inMore, int32_t inLength) override;
+    void SetVariablesDefinitions(Z8C_VariableDefinition* inDefinitions, int32_t inCount, unsigned char* inMethodName,
+                                 int32_t inKind, int32_t inFlags) override;
+    void SetTableSymbol(const unsigned char* inText, unsigned long inLength) override;
+    bool GetFormObjectsInfo(void* inContext, int32_t inFormID, int16_t inTable) override;
+    void GetCommandName(int16_t inNumber, unsigned char* outName, unsigned long inSize) override;
+    void BeginCodeGeneration(int32_t inPass) override;
+    void EndCodeGeneration() override;
+    bool ConvertToUnicode(const unsigned char*& ioSource, unsigned short*& ioDest, unsigned short* inDestEnd,
+                          int32_t inCount) override;
+    bool ConvertFromUnicode(const unsigned short*& ioSource, unsigned char*& ioDest, unsigned char* inDestEnd,
+                            int32_t inCount) override;
+    bool ConvertTokenStringToUnicode(const unsigned char*& ioSource, unsigned short*& ioDest, unsigned short* inDestEnd,
+                                     int32_t inCount) override;
+    void ConvertTokenStringToMacString(const unsigned char* inSource, unsigned char* outDest) override;
+    void ConvertMacStringToTokenString(const unsigned char* inSource, unsigned char* outDest) override;
+    void UpperCaseStripDiacritics(unsigned char* ioBuffer, unsigned long inLength) override;
+    void GetStringResource(int32_t inList, int32_t inIndex, unsigned char* outText, unsigned long inSize) override;
+    void Extract8ZVariables(const void* inTokens, unsigned long inLength, Z8CHandle ioSummary) override;
+    void GetCommands() override;
+    void DetokenizeFirstFunctionCallParameter(const void* inTokens, unsigned long inLength, int16_t inIndex,
+                                              unsigned char* outText, unsigned long inSize) override;
+    bool GetSucceed() override;
+    void SetSucceed(bool inSucceed) override;
+
+    // Whether a kind may name a compiled code file: four letters, digits,
+    // blanks or '_' (nothing that a path could read as a folder).
+    static bool IsSafeCodeKind(uint32_t inKind);
+
+private:
+    ovak::V8ZDatabase* _Database() const;
+    ACompiler* fCompiler;   // not owned
+};

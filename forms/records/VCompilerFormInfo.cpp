@@ -1,0 +1,227 @@
+// The forms of a database as the compiler sees them: the visible project
+// forms and table forms declared one by one, and the objects of a project
+// form read from its JSON definition, each with its variable, its typing
+// codes and its object method. Installed into the compiler at start-up.
+#include "forms/records/VCompilerFormInfo.h"
+
+#include <map>
+
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "compiler/ACompiler.h"
+#include "compiler/VCompilerFormServices.h"
+#include "compiler/sdk/Z8CInterface.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
+#include "database/VMethodList.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/records/VFormInfo.h"
+#include "interpreter/VCodeDescriptor.h"
+#include "platform/core/VJSONValue.h"
+#include "values/context/VMethodInfo.h"
+#include "values/tokens/TokenFormat.h"
+
+namespace ovak {
+
+namespace {
+
+// The forms of the running enumeration, by identifier (retained); the
+// compiler asks for the objects of one of them while it is declared.
+struct CompilerFormEnumeration {
+    ACompiler& fCompiler;
+    std::map<int32_t, VRefPtr<VFormInfo>> fForms;
+};
+// One compile at a time runs on a task; each keeps its own enumeration.
+thread_local CompilerFormEnumeration* sRunning = nullptr;
+
+bool cfi_DeclareOneForm(CompilerFormEnumeration& ioEnumeration, VFormInfo* inForm)
+{
+    if (!inForm->IsVisible())
+        return true;
+    ACompiler* owner = &ioEnumeration.fCompiler;
+    IZ8CCompiler* compiler = owner->GetCompilerInterface();
+    const int32_t formID = inForm->GetFormID();
+    ioEnumeration.fForms[formID] = VRefPtr<VFormInfo>(inForm);
+    int32_t methodID = inForm->GetFormMethodID();
+    if (methodID != 0 && !owner->HasCodeDescriptor(methodID))
+        owner->AdoptCodeDescriptor(
+            new VFormMethodDesc(owner->GetDatabase(), inForm->GetTable(), methodID, formID, inForm->GetName()));
+    else
+        methodID = 0;
+    VString name;
+    inForm->GetDecoratedName(name);
+    unsigned char tokenName[256];
+    (void)VStringToTokenString(name, tokenName, sizeof tokenName);
+    const int16_t table = inForm->GetTable() != nullptr ? inForm->GetTable()->GetTableNumber() : 0;
+    return compiler->AddForm(table, formID, tokenName, methodID) && owner->GetCallbacks()->Yield();
+}
+
+bool cfi_DeclareForms(ACompiler& ioCompiler)
+{
+    V8ZDatabase* database = ioCompiler.GetDatabase();
+    if (database == nullptr || ioCompiler.GetCompilerInterface() == nullptr)
+        return true;
+    CompilerFormEnumeration enumeration{ioCompiler, {}};
+    // The compiler asks for form objects while a form is declared.
+    CompilerFormEnumeration* const outer = sRunning;
+    sRunning = &enumeration;
+    bool going = true;
+    for (VFormInfoIterator it(database->GetProjectFormList()); going && it.IsValid(); ++it)
+        going = cfi_DeclareOneForm(enumeration, it.Get());
+    for (short table = database->GetNextTableNo(0); going && table > 0; table = database->GetNextTableNo(table)) {
+        VDB8ZTableProxy* proxy = db_GetTableProxy(database, table);
+        if (proxy == nullptr)
+            continue;
+        for (VFormInfoIterator it(database->GetFormListOf(proxy)); going && it.IsValid(); ++it)
+            going = cfi_DeclareOneForm(enumeration, it.Get());
+    }
+    sRunning = outer;
+    return going;
+}
+
+// The typing codes of a project form object by its "type".
+struct CallbackFormObjectType {
+    const char* fType;
+    int32_t fDataType;
+    uint32_t fExtra;
+};
+constexpr CallbackFormObjectType kFormObjectTypes[] = {
+    {"button", 0, 17},  {"checkbox", 0, 17},      {"radio", 0, 17},        {"popup", 0, 20},
+    {"tab", 0, 20},     {"combo", 0, 20},         {"plugin", 2, 16},       {"progress", 3, 16},
+    {"spinner", 3, 16}, {"splitter", 3, 16},      {"picturePopup", 1, 16}, {"buttonGrid", 1, 16},
+    {"list", 1, 16},    {"pictureButton", 1, 16}, {"write", 9, 16},        {"view", 9, 16},
+};
+constexpr int32_t kArrayListBoxDataType = 7;
+constexpr uint32_t kExtraOther = 16;
+constexpr uint32_t kExtraArray = 20;
+
+// Kinds of AddFormObject.
+constexpr int32_t kFormObjectField = 0;
+constexpr int32_t kFormObjectProcessVariable = 1;
+constexpr int32_t kFormObjectInterprocessVariable = 2;
+
+bool cb_IsArrayListBox(const VJSONObject* inListBox)
+{
+    VString kind;
+    return inListBox == nullptr || !inListBox->GetPropertyAsString(VString("listboxType"), kind) ||
+           kind.EqualToStringRaw(VString("array"));
+}
+
+// Whether the database has a project method of that identifier.
+bool cb_IsProjectMethod(V8ZDatabase* inDatabase, int32_t inID)
+{
+    VMethodList* list = inDatabase != nullptr ? inDatabase->GetProjectMethodList() : nullptr;
+    if (list == nullptr)
+        return false;
+    for (VMethodListIterator it(list); it.GetCurrent() != nullptr; it._Next())
+        if (it.GetCurrent()->GetID() == inID)
+            return true;
+    return false;
+}
+
+bool cfi_DeclareOneObject(ACompiler& ioCompiler, void* inContext, const VFormInfo* inForm, const VJSONObject* inObject,
+                          const VString& inObjectName, const VString& inType, const VJSONObject* inParentListBox)
+{
+    ACompiler* owner = &ioCompiler;
+    if (inObject == nullptr)
+        return true;
+    const VJSONForm* definition = inForm->GetJSONForm();
+    V8ZDatabase* database = ioCompiler.GetDatabase();
+    VString source;
+    unsigned char sourceType = 0;
+    (void)definition->GetDataSource(inObject, 0, source, &sourceType);
+    unsigned char variable[256] = {0};
+    const uint8_t token = GetSingleTokenType(database, source, variable, sizeof variable);
+    int32_t kind = kFormObjectProcessVariable;
+    unsigned char name[256] = {0};
+    if (token == xcritere) {
+        kind = kFormObjectField;
+        (void)VStringToTokenString(inObjectName, name, sizeof name);
+    } else {
+        kind = token == globglobvar ? kFormObjectInterprocessVariable : kFormObjectProcessVariable;
+        std::copy(variable, variable + 1 + variable[0], name);
+    }
+    int32_t dataType = 0;
+    uint32_t extra = kExtraOther;
+    if (inType.EqualToStringRaw(VString("listbox"))) {
+        const bool array = cb_IsArrayListBox(inObject);
+        dataType = array ? kArrayListBoxDataType : 0;
+        extra = array ? kExtraArray : kExtraOther;
+    } else if (inType.EqualToStringRaw(VString("column"))) {
+        extra = cb_IsArrayListBox(inParentListBox) ? kExtraArray : kExtraOther;
+    } else {
+        for (const CallbackFormObjectType& entry : kFormObjectTypes) {
+            if (inType.EqualToStringRaw(VString(entry.fType))) {
+                dataType = entry.fDataType;
+                extra = entry.fExtra;
+                break;
+            }
+        }
+    }
+    int32_t methodID = definition->GetMethodID(inObject);
+    if (methodID != 0 && !owner->HasCodeDescriptor(methodID)) {
+        if (cb_IsProjectMethod(database, methodID))
+            owner->AdoptCodeDescriptor(new VProjectMethodDesc(database, methodID));
+        else
+            owner->AdoptCodeDescriptor(new VFormObjectMethodDesc(database, inForm->GetTable(), inForm->GetFormID(),
+                                                                 methodID, inForm->GetName(), inObjectName, source));
+    } else {
+        methodID = 0;
+    }
+    unsigned char objectName[256];
+    (void)VStringToTokenString(inObjectName, objectName, sizeof objectName);
+    return owner->GetCompilerInterface()->AddFormObject(inContext, kind, name, 0, 0, dataType, methodID, objectName,
+                                                        extra);
+}
+
+bool cfi_DeclareFormObjects(ACompiler& ioCompiler, void* inContext, int32_t inFormID, int16_t)
+{
+    if (sRunning == nullptr || &sRunning->fCompiler != &ioCompiler)
+        return false;
+    auto it = sRunning->fForms.find(inFormID);
+    if (it == sRunning->fForms.end() || it->second->GetJSONForm() == nullptr)
+        return false;
+    const VFormInfo* form = it->second.Get();
+    std::vector<VRefPtr<VJSONObject>> pages;
+    VJSONForm::GetPageObjects(form->GetJSONForm()->GetFormObject(), pages);
+    const VString typeKey("type");
+    for (const VRefPtr<VJSONObject>& objects : pages) {
+        if (objects == nullptr)
+            continue;
+        for (VIndex n = 0; n < objects->GetCount(); ++n) {
+            const VString* name = objects->GetNthName(n);
+            const VJSONValue* value = objects->GetNthValue(n);
+            const VJSONObject* object = value != nullptr ? value->GetObject() : nullptr;
+            if (name == nullptr || object == nullptr)
+                continue;
+            VString type;
+            (void)object->GetPropertyAsString(typeKey, type);
+            if (!cfi_DeclareOneObject(ioCompiler, inContext, form, object, *name, type, nullptr))
+                return false;
+            const VJSONArray* columns = object->GetProperty(VString("columns")).GetArray();
+            for (size_t i = 0; columns != nullptr && i < columns->GetCount(); ++i) {
+                const VJSONObject* column = columns->GetAtPtr(i)->GetObject();
+                if (column == nullptr)
+                    continue;
+                VString columnName;
+                (void)column->GetPropertyAsString(VString("name"), columnName);
+                if (!cfi_DeclareOneObject(ioCompiler, inContext, form, column, columnName, VString("column"), object))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+}   // namespace
+
+void forms_InstallCompilerServices()
+{
+    VCompilerFormServices services;
+    services.fDeclareForms = &cfi_DeclareForms;
+    services.fDeclareFormObjects = &cfi_DeclareFormObjects;
+    compiler_SetFormServices(services);
+}
+
+}   // namespace ovak

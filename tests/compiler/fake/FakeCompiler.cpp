@@ -1,0 +1,337 @@
+// A scripted compiler library for the tests of the compiler interface: it
+// is built as "8Z Compiler.so", reads "script.json" from its bundle folder
+// when its entry point is called, does during Compile what the script says
+// (enumerations to ask for, errors to report, blocks to hand back, the
+// symbols text, a file to touch meanwhile), and records every call with its
+// arguments into "calls.json" beside the script.
+// Built against the library interface header only, like a real library.
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "compiler/sdk/Z8CInterface.h"
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+std::string fake_TokenString(const unsigned char* inBytes)
+{
+    return inBytes != nullptr ? std::string(reinterpret_cast<const char*>(inBytes + 1), inBytes[0]) : std::string();
+}
+
+uint32_t fake_Kind(const std::string& inText)
+{
+    uint32_t kind = 0;
+    for (size_t i = 0; i < 4; ++i)
+        kind = (kind << 8) | uint8_t(i < inText.size() ? inText[i] : ' ');
+    return kind;
+}
+
+class FakeCompiler;
+
+class FakeProject final : public IZ8CProject {
+public:
+    explicit FakeProject(FakeCompiler* inOwner) : fOwner(inOwner) {}
+    void Retain() override { ++fCount; }
+    void Release() override;
+    bool LoadLegacySettings(const void* inData, int32_t inSize) override;
+    int32_t GetOption(int32_t inNumber) override
+    {
+        auto it = fOptions.find(inNumber);
+        return it != fOptions.end() ? it->second : 0;
+    }
+    void SetOption(int32_t inNumber, int32_t inValue) override;
+
+    FakeCompiler* fOwner;
+    int fCount = 1;
+    std::map<int32_t, int32_t> fOptions;
+};
+
+class FakeCompiler final : public IZ8CCompiler {
+public:
+    FakeCompiler(I8ZCto8Z* inCallbacks, std::string inFolder, json inScript)
+        : fCallbacks(inCallbacks), fFolder(std::move(inFolder)), fScript(std::move(inScript))
+    {}
+
+    void Record(const std::string& inCall, json inArgs)
+    {
+        fCalls.push_back(json{{"call", inCall}, {"args", std::move(inArgs)}});
+    }
+    void WriteLog() { std::ofstream(fFolder + "calls.json") << fCalls.dump(1); }
+    // The script's answer to a declaration (true unless it says otherwise).
+    bool Answer(const std::string& inCall)
+    {
+        const json answers = fScript.value("answers", json::object());
+        return !answers.contains(inCall) || answers[inCall].get<bool>();
+    }
+
+    void Destroy() override
+    {
+        Record("Destroy", json::array());
+        WriteLog();
+        for (auto& entry : fHandles) {
+            delete[] * entry.first;
+            delete[] entry.first;
+        }
+        delete this;
+    }
+    Z8CHandle NewHandle(int32_t inSize, const void* inData) override
+    {
+        auto handle = new char*[1];
+        *handle = new char[size_t(inSize > 0 ? inSize : 1)]();
+        if (inData != nullptr && inSize > 0)
+            std::memcpy(*handle, inData, size_t(inSize));
+        fHandles[handle] = inSize;
+        return handle;
+    }
+    IZ8CProject* NewProject() override
+    {
+        Record("NewProject", json::array());
+        auto* project = new FakeProject(this);
+        const json defaults = fScript.value("defaults", json::object());
+        for (auto& [number, value] : defaults.items())
+            project->fOptions[std::stoi(number)] = value.get<int32_t>();
+        return project;
+    }
+    bool Compile(IZ8CProject* inProject) override;
+
+    bool AddCommand(int16_t inNumber, bool inFlag, const void*, int32_t inSize) override
+    {
+        Record("AddCommand", {inNumber, inFlag, inSize});
+        return Answer("AddCommand");
+    }
+    bool AddProjectMethod(const unsigned char* inName, int32_t inID, int32_t inPass, int32_t inFlags) override
+    {
+        Record("AddProjectMethod", {fake_TokenString(inName), inID, inPass, inFlags});
+        fMethodIDs[fake_TokenString(inName)] = inID;
+        return Answer("AddProjectMethod");
+    }
+    bool AddDatabaseMethod(int16_t inKind, int32_t inID, int32_t inFlags) override
+    {
+        Record("AddDatabaseMethod", {inKind, inID, inFlags});
+        return Answer("AddDatabaseMethod");
+    }
+    bool AddComponent(int32_t inIndex, const unsigned char* inName, bool inUnicode, int32_t inVersion,
+                      int32_t inFirst) override
+    {
+        Record("AddComponent", {inIndex, fake_TokenString(inName), inUnicode, inVersion, inFirst});
+        return Answer("AddComponent");
+    }
+    bool AddComponentMethod(int32_t inIndex, const unsigned char* inName, const int16_t* inTypes,
+                            const int16_t* inTypesEnd) override
+    {
+        Record("AddComponentMethod", {inIndex, fake_TokenString(inName), inTypesEnd - inTypes});
+        return Answer("AddComponentMethod");
+    }
+    bool AddExternal(const unsigned char* inName, const unsigned char*, int16_t inPluginID, int16_t inCommand,
+                     int32_t inPluginNumber, const unsigned char* inPluginName, bool inThreadSafe) override
+    {
+        Record("AddExternal", {fake_TokenString(inName), inPluginID, inCommand, inPluginNumber,
+                               fake_TokenString(inPluginName), inThreadSafe});
+        return Answer("AddExternal");
+    }
+    bool AddExternalVariable(const unsigned char* inName, bool inInterprocess) override
+    {
+        Record("AddExternalVariable", {fake_TokenString(inName), inInterprocess});
+        return Answer("AddExternalVariable");
+    }
+    bool AddConstant(const unsigned char* inName, int16_t inList, int16_t inIndex, int32_t inType, const void*,
+                     int32_t inLength) override
+    {
+        Record("AddConstant", {fake_TokenString(inName), inList, inIndex, inType, inLength});
+        return Answer("AddConstant");
+    }
+    bool AddVariable(const unsigned char* inName, int32_t inZero) override
+    {
+        Record("AddVariable", {fake_TokenString(inName), inZero});
+        return Answer("AddVariable");
+    }
+    bool AddTable(int16_t inTable, const unsigned char* inName, int32_t inTrigger, int32_t inFlags) override
+    {
+        Record("AddTable", {inTable, fake_TokenString(inName), inTrigger, inFlags});
+        return Answer("AddTable");
+    }
+    bool AddField(int16_t inTable, int16_t inField, int16_t inSub, const unsigned char* inName, int32_t inType,
+                  int16_t inLength) override
+    {
+        Record("AddField", {inTable, inField, inSub, fake_TokenString(inName), inType, inLength});
+        return Answer("AddField");
+    }
+    // The compiler asks for a form's objects while the form is declared.
+    bool AddForm(int16_t inTable, int32_t inFormID, const unsigned char* inName, int32_t inMethodID) override
+    {
+        Record("AddForm", {inTable, inFormID, fake_TokenString(inName), inMethodID});
+        if (fScript.value("formObjects", false)) {
+            const bool objects = fCallbacks->GetFormObjectsInfo(this, inFormID, inTable);
+            Record("GetFormObjectsInfo", {inFormID, inTable, objects});
+        }
+        return Answer("AddForm");
+    }
+    bool AddFormObject(void* inContext, int32_t inKind, const unsigned char* inName, int16_t inA, int16_t inB,
+                       int32_t inDataType, int32_t inMethodID, const unsigned char* inObjectName,
+                       uint32_t inExtra) override
+    {
+        Record("AddFormObject", {inContext == this, inKind, fake_TokenString(inName), inA, inB, inDataType, inMethodID,
+                                 fake_TokenString(inObjectName), inExtra});
+        return Answer("AddFormObject");
+    }
+    bool AppendTokenBytes(Z8CHandle, const void*, int32_t inSize) override
+    {
+        Record("AppendTokenBytes", {inSize});
+        return true;
+    }
+    bool AppendToken(Z8CHandle, int32_t inToken) override
+    {
+        Record("AppendToken", {inToken});
+        return true;
+    }
+    int32_t RegisterFormula(Z8CHandle) override
+    {
+        Record("RegisterFormula", json::array());
+        return 0;
+    }
+
+    I8ZCto8Z* fCallbacks;
+    std::string fFolder;
+    json fScript;
+    json fCalls = json::array();
+    std::map<Z8CHandle, int32_t> fHandles;
+    std::map<std::string, int32_t> fMethodIDs;   // declared project methods
+
+    // The "id" of a script entry, or the identifier of the project method
+    // its "method" names.
+    int32_t IDOf(const json& inEntry)
+    {
+        if (inEntry.contains("method"))
+            return fMethodIDs[inEntry["method"].get<std::string>()];
+        return inEntry.value("id", 0);
+    }
+};
+
+void FakeProject::Release()
+{
+    if (--fCount == 0)
+        delete this;
+}
+
+void FakeProject::SetOption(int32_t inNumber, int32_t inValue)
+{
+    fOwner->Record("SetOption", {inNumber, inValue});
+    fOptions[inNumber] = inValue;
+}
+
+// The legacy block of this library: pairs of bytes, option then value.
+bool FakeProject::LoadLegacySettings(const void* inData, int32_t inSize)
+{
+    fOwner->Record("LoadLegacySettings", {inSize});
+    const auto* bytes = static_cast<const uint8_t*>(inData);
+    for (int32_t i = 0; bytes != nullptr && i + 1 < inSize; i += 2)
+        fOptions[bytes[i]] = bytes[i + 1];
+    return inData != nullptr;
+}
+
+bool FakeCompiler::Compile(IZ8CProject* inProject)
+{
+    json options = json::object();
+    for (auto& [number, value] : static_cast<FakeProject*>(inProject)->fOptions)
+        options[std::to_string(number)] = value;
+    Record("Compile", {options});
+    I8ZCto8Z& cb = *fCallbacks;
+    Record("WithDotSyntax", {cb.WithDotSyntax()});
+    const json steps = fScript.value("enumerate", json::array());
+    for (const json& step : steps) {
+        const std::string name = step.get<std::string>();
+        bool result = true;
+        if (name == "GetVariables")
+            cb.GetVariables();
+        else if (name == "GetDatabaseMethods")
+            result = cb.GetDatabaseMethods();
+        else if (name == "GetProjectMethods")
+            result = cb.GetProjectMethods();
+        else if (name == "GetFields")
+            result = cb.GetFields();
+        else if (name == "GetConstants")
+            result = cb.GetConstants();
+        else if (name == "GetForms")
+            result = cb.GetForms();
+        else if (name == "GetComponents")
+            result = cb.GetComponents();
+        else if (name == "GetCommands")
+            cb.GetCommands();
+        else if (name == "GetExternals")
+            cb.GetExternals();
+        else if (name == "GetUnknownForm")
+            result = cb.GetFormObjectsInfo(this, 999999, 0);
+        Record(name + " result", {result});
+    }
+    const json requests = fScript.value("getResources", json::array());
+    for (const json& request : requests) {
+        Z8CHandle handle = cb.GetResource(fake_Kind(request.value("kind", "CC8Z")), IDOf(request));
+        Record("GetResource",
+               {request.value("kind", "CC8Z"), IDOf(request), handle != nullptr ? fHandles[handle] : -1});
+    }
+    // A file the script names is changed while the compile runs, as an
+    // editor saving a method would.
+    if (fScript.contains("touch")) {
+        std::ofstream(fScript["touch"].get<std::string>(), std::ios::app) << "// changed\n";
+    }
+    const json errors = fScript.value("errors", json::array());
+    for (const json& error : errors) {
+        const std::string name = error.value("name", "");
+        unsigned char tokenName[256];
+        tokenName[0] = uint8_t(name.size());
+        std::memcpy(tokenName + 1, name.data(), name.size());
+        std::string message = error.value("message", "");
+        cb.NewError(IDOf(error), error.value("line", 0), tokenName, message.data(), int32_t(message.size()),
+                    error.value("isError", true), 0, 0);
+    }
+    const json blocks = fScript.value("setResources", json::array());
+    for (const json& block : blocks) {
+        std::string data = block.value("text", "");
+        const int16_t result =
+            cb.SetResource(fake_Kind(block.value("kind", "")), IDOf(block), data.data(), int32_t(data.size()));
+        Record("SetResource", {block.value("kind", ""), IDOf(block), result});
+    }
+    if (fScript.contains("symbols")) {
+        const std::string text = fScript["symbols"].get<std::string>();
+        cb.SetTableSymbol(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    }
+    const json commands = fScript.value("commandNames", json::array());
+    for (const json& number : commands) {
+        unsigned char name[256] = {0};
+        cb.GetCommandName(number.get<int16_t>(), name, sizeof name);
+        Record("GetCommandName", {number, fake_TokenString(name)});
+    }
+    const json strings = fScript.value("strings", json::array());
+    for (const json& request : strings) {
+        unsigned char text[256] = {0};
+        cb.GetStringResource(request[0].get<int32_t>(), request[1].get<int32_t>(), text,
+                             request.size() > 2 ? request[2].get<unsigned long>() : 256ul);
+        Record("GetStringResource", {request[0], request[1], fake_TokenString(text)});
+    }
+    // A real error makes the compile fail, as a library's own would.
+    const bool succeeded = cb.GetSucceed();
+    cb.SetSucceed(false);
+    Record("GetSucceed", {succeeded, cb.GetSucceed()});
+    WriteLog();
+    return fScript.value("result", succeeded);
+}
+
+}   // namespace
+
+extern "C" __attribute__((visibility("default"))) IZ8CCompiler* Z8C_Init(I8ZCto8Z* inCallbacks, void* inBundleRef)
+{
+    const std::string folder = static_cast<const char*>(inBundleRef);
+    json script = json::object();
+    std::ifstream in(folder + "script.json");
+    if (in)
+        script = json::parse(in, nullptr, false);
+    if (script.is_discarded() || script.value("noInterface", false))
+        return nullptr;
+    return new FakeCompiler(inCallbacks, folder, std::move(script));
+}

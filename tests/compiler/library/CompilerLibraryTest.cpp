@@ -1,0 +1,617 @@
+// The compile command against the scripted compiler library, loaded from a
+// temporary "Components/8Z Compiler.bundle" of the test's application root:
+// the option sets that JSON options build, the enumerations of a project's
+// code and symbols, the error array, compiled code written into the
+// project's compiled code folder (and nothing outside it), the symbols
+// file, a method changed while compiling, and bundles that cannot serve.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <set>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "InterpreterHarness.h"
+#include "app/project/V8ZProductFolders.h"
+#include "compiler/VCompileCommands.h"
+#include "compiler/ACompiler.h"
+#include "compiler/VCompilerLibrary.h"
+#include "forms/records/VCompilerFormInfo.h"
+#include "forms/records/VFormInfo.h"
+#include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "platform/core/VBlob.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/VCompiledCodeResources.h"
+#include "toolbox/tasks/VPreferences.h"
+#include "platform/core/VFilePath.h"
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+using interp_test::Harness;
+
+namespace {
+
+const char* const kCatalog = "<base name=\"Lib\">"
+                             "<table name=\"Customer\" id=\"1\"><field name=\"ID\" type=\"4\" id=\"1\"/>"
+                             "<field name=\"Name\" type=\"10\" id=\"2\"/></table>"
+                             "<table name=\"Invoice\" id=\"2\"><field name=\"Paid\" type=\"1\" id=\"1\"/>"
+                             "<table_extra hide_in_REST=\"true\"/></table>"
+                             "</base>";
+const char* const kPreemptiveWeb = "<preferences><kestrune><web><standalone_server><options>"
+                                   "<web_processes preemptive=\"1\"/></options></standalone_server></web></kestrune>"
+                                   "</preferences>";
+
+std::string ReadText(const fs::path& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+// The resources of a binary structure, kept in memory; removals are noted.
+class LegacyStore : public ovak::CPseudoResContainer {
+public:
+    static uint32_t Code(const std::string& inKind)
+    {
+        uint32_t code = 0;
+        for (char c : inKind)
+            code = (code << 8) | uint8_t(c);
+        return code;
+    }
+    static std::string Kind(uint32_t inKind)
+    {
+        std::string text;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            text.push_back(char((inKind >> shift) & 0xFF));
+        return text;
+    }
+    int16_t AddResData(const void* inData, int32_t inSize, uint32_t inType, int32_t inID, const ovak::VResourceInfo*,
+                       uint32_t*, bool) override
+    {
+        fResources[{Kind(inType), inID}].assign(static_cast<const char*>(inData), size_t(inSize));
+        return 0;
+    }
+    int16_t GetResBlob(uint32_t inType, int32_t inID, bool, ovak::VBlob& ioBlob, bool* outSwap) override
+    {
+        if (outSwap != nullptr)
+            *outSwap = false;
+        auto it = fResources.find({Kind(inType), inID});
+        if (it == fResources.end())
+            return ovak::kPseudoRes_NotFound;
+        return ioBlob.SetSize(0) == ovak::VE_OK && ioBlob.PutData(it->second.data(), it->second.size()) == ovak::VE_OK
+                   ? 0
+                   : -1;
+    }
+    int16_t RemoveResource(uint32_t inType, int32_t inID) override
+    {
+        fRemoved.push_back(Kind(inType) + " " + std::to_string(inID));
+        return fResources.erase({Kind(inType), inID}) != 0 ? 0 : ovak::kPseudoRes_NotFound;
+    }
+    int16_t RemoveResources(uint32_t inType) override
+    {
+        fRemoved.push_back(Kind(inType));
+        for (auto it = fResources.begin(); it != fResources.end();)
+            it = it->first.first == Kind(inType) ? fResources.erase(it) : std::next(it);
+        return 0;
+    }
+    std::map<std::pair<std::string, int32_t>, std::string> fResources;
+    std::vector<std::string> fRemoved;
+};
+
+class CompilerLibrary : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        static std::atomic<int> sCount{0};
+        ovak::compiler_InstallCommands();
+        ovak::forms_InstallCompilerServices();
+        ovak::InstallFormInfoProcs();
+        fRoot =
+            fs::temp_directory_path() / ("compiler_lib_" + std::to_string(::getpid()) + "_" + std::to_string(sCount++));
+        fs::remove_all(fRoot);
+        WriteText(fRoot / "app/bin/8z", "");
+        ovak::SetExecutablePathForTesting(ovak::VFilePath(ovak::VString((fRoot / "app/bin/8z").string())));
+        ovak::compiler_ForgetLibrary();
+        fBundle = fRoot / "app/Components/8Z Compiler.bundle";
+        fProject = fRoot / "Lib/Project";
+        WriteText(fProject / "Lib.8ZProject", "{}");
+        WriteText(fProject / "Sources/catalog.8ZCatalog", kCatalog);
+        WriteText(fProject / "Sources/Methods/Alpha.8zm", "$0:=1\n\n$0:=2\n");
+        WriteText(fProject / "Sources/Methods/Compiler_Web.8zm",
+                  "//%attributes = {\"publishedWeb\":true,\"preemptive\":\"incapable\"}\n$0:=1\n");
+        WriteText(fProject / "Sources/Methods/Served.8zm",
+                  "//%attributes = {\"publishedWeb\":true,\"shared\":true}\n$0:=1\n");
+        WriteText(fProject / "Sources/Methods/Worker.8zm", "//%attributes = {\"preemptive\":\"capable\"}\n$0:=1\n");
+        WriteText(fProject / "Sources/DatabaseMethods/onStartup.8zm", "$0:=1\n");
+    }
+    void TearDown() override
+    {
+        ovak::compiler_ForgetLibrary();
+        ovak::SetExecutablePathForTesting(ovak::VFilePath());
+        fs::remove_all(fRoot);
+    }
+
+    void InstallLibrary(const char* inBuiltName = "8Z Compiler.so")
+    {
+        fs::create_directories(fBundle / "Resources/en.lproj");
+        fs::copy_file(fs::path(OVAK_FAKE_COMPILER_DIR) / inBuiltName, fBundle / "8Z Compiler.so",
+                      fs::copy_options::overwrite_existing);
+        WriteText(fBundle / "Resources/en.lproj/compiler.xlf",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.2\" "
+                  "xmlns=\"urn:oasis:names:tc:xliff:document:1.2\"><file original=\"compiler\" "
+                  "source-language=\"en\" datatype=\"plaintext\"><body>"
+                  "<trans-unit id=\"ErrorCompilerUnsafeWebMethod\" resname=\"ErrorCompilerUnsafeWebMethod\">"
+                  "<source>Unsafe for web processes</source></trans-unit>"
+                  "<group id=\"12\" resname=\"12\" restype=\"x-STR#\"><trans-unit id=\"12_3\" resname=\"3\">"
+                  "<source>Pass three</source></trans-unit><trans-unit id=\"12_4\" resname=\"4\"><source>" +
+                      LongText() +
+                      "</source></trans-unit></group>"
+                      "</body></file></xliff>");
+    }
+    // 200 two-byte characters: longer than a token string holds.
+    static std::string LongText()
+    {
+        std::string text;
+        for (int i = 0; i < 200; ++i)
+            text += "\xc3\xa9";
+        return text;
+    }
+    void Script(const json& inScript) { WriteText(fBundle / "script.json", inScript.dump()); }
+    json Calls() const { return json::parse(ReadText(fBundle / "calls.json")); }
+    // The calls of one name, their arguments in order.
+    static std::vector<json> CallsNamed(const json& inCalls, const std::string& inName)
+    {
+        std::vector<json> found;
+        for (const json& call : inCalls)
+            if (call["call"] == inName)
+                found.push_back(call["args"]);
+        return found;
+    }
+
+    // Runs the compile command on the project with options given as JSON
+    // text; its result and its errors.
+    bool Compile(const std::string& inOptions, json& outErrors)
+    {
+        Harness h;
+        EXPECT_TRUE(h.SetJSON("vOptions", inOptions));
+        const std::string path = "\"" + (fProject / "Lib.8ZProject").string() + "\"";
+        EXPECT_EQ(h.Run("vOk:=_8Z Compile(" + path + ";vOptions;vErrors)\nvText:=JSON Stringify(vErrors)"), 0);
+        const std::string text = h.Text("vText");
+        outErrors = text.empty() ? json() : json::parse(text);
+        return h.Bool("vOk");
+    }
+
+    fs::path fRoot;
+    fs::path fBundle;
+    fs::path fProject;
+};
+
+// The option set the command hands to Compile, for each JSON key.
+TEST_F(CompilerLibrary, JSONOptionsBuildTheOptionSet)
+{
+    const struct {
+        const char* fName;
+        const char* fOptions;
+        std::map<std::string, int> fExpected;
+    } cases[] = {
+        {"no keys: 64-bit code, no symbols or errors file",
+         "{}",
+         {{"1", 2},
+          {"4", 2},
+          {"6", 0},
+          {"7", 1},
+          {"8", 1},
+          {"9", 1},
+          {"10", 1},
+          {"11", 1},
+          {"13", 0},
+          {"14", 1},
+          {"15", 0},
+          {"18", 0},
+          {"19", 1},
+          {"20", 0},
+          {"21", 1}}},
+        {"no architecture: no code", R"({"intel32":0,"intel64":0})", {{"1", 0}, {"18", 0}, {"19", 0}}},
+        {"both architectures", R"({"intel32":1})", {{"1", 2}, {"18", 1}, {"19", 1}}},
+        {"path 1", R"({"compilationPath":1})", {{"6", 0}, {"7", 1}}},
+        {"path 2", R"({"compilationPath":2})", {{"6", 1}, {"7", 1}}},
+        {"path 3", R"({"compilationPath":3})", {{"6", 1}, {"7", 0}}},
+        {"values as given",
+         R"({"warningLevel":1,"initializeLocalVariables":2,"rangeChecking":0,"optimisation":0,
+           "defaultTypeForNumerics":3,"defaultTypeForButtons":4,"generateSymbolsFile":1,"generateErrorsFile":1,
+           "generateTypingMethods":1})",
+         {{"4", 1}, {"13", 2}, {"8", 0}, {"9", 0}, {"11", 3}, {"10", 4}, {"15", 1}, {"20", 1}, {"5", 1}}},
+        {"non-numbers and unknown keys ignored",
+         R"({"warningLevel":"high","intel64":null,"other":7})",
+         {{"4", 2}, {"19", 1}, {"1", 2}}},
+    };
+    InstallLibrary();
+    Script({{"result", true}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        json errors;
+        EXPECT_TRUE(Compile(c.fOptions, errors));
+        const std::vector<json> compiles = CallsNamed(Calls(), "Compile");
+        ASSERT_EQ(compiles.size(), 1u);
+        for (const auto& [option, value] : c.fExpected)
+            EXPECT_EQ(compiles[0][0].value(option, -99), value) << "option " << option;
+    }
+}
+
+TEST_F(CompilerLibrary, EnumerationsDeclareTheProjectInOrder)
+{
+    WriteText(fProject / "Sources/settings.8ZSettings", kPreemptiveWeb);
+    InstallLibrary();
+    Script({{"enumerate",
+             {"GetVariables", "GetDatabaseMethods", "GetProjectMethods", "GetFields", "GetCommands", "GetConstants"}},
+            {"commandNames", {1, 1404}},
+            {"strings", {{545, 1}, {12, 3}, {12, 3, 5}, {12, 4}}}});
+    json errors;
+    // The incapable method callable from the web is an error of its own.
+    EXPECT_FALSE(Compile("{}", errors));
+    const json calls = Calls();
+
+    std::vector<std::string> variables;
+    for (const json& args : CallsNamed(calls, "AddVariable"))
+        variables.push_back(args[0]);
+    EXPECT_EQ(variables, (std::vector<std::string>{"OK:L", "Document:S", "FldDelimit:L", "RecDelimit:L", "Error:L",
+                                                   "Error line:L", "Error method:S", "Error formula:S", "MouseDown:L",
+                                                   "KeyCode:L", "Modifiers:L", "MouseX:L", "MouseY:L", "MouseProc:L"}));
+
+    const std::vector<json> databaseMethods = CallsNamed(calls, "AddDatabaseMethod");
+    ASSERT_EQ(databaseMethods.size(), 1u);
+    EXPECT_EQ(databaseMethods[0][0], 1);   // On Startup, not a web method: no flag
+    EXPECT_EQ(databaseMethods[0][2], 0);
+
+    std::map<std::string, int> flags;
+    for (const json& args : CallsNamed(calls, "AddProjectMethod"))
+        flags[args[0]] = args[3];
+    EXPECT_EQ(flags, (std::map<std::string, int>{
+                         {"Alpha", 0},              // indifferent, not for the web
+                         {"Compiler_Web", 1 | 8},   // compiler method, incapable
+                         {"Served", 2 | 4},         // shared, web-callable so taken as capable
+                         {"Worker", 4},
+                     }));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["name"], "Compiler_Web");
+    EXPECT_EQ(errors[0]["message"], "Unsafe for web processes");
+    EXPECT_EQ(errors[0]["line"], 0);
+
+    const std::vector<json> tables = CallsNamed(calls, "AddTable");
+    const std::vector<json> fields = CallsNamed(calls, "AddField");
+    ASSERT_EQ(tables.size(), 2u);
+    // Exposed to REST while web processes are preemptive: flag 4.
+    EXPECT_EQ(tables[0], json({1, "Customer", 0, 4}));
+    EXPECT_EQ(tables[1], json({2, "Invoice", 0, 0}));
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(fields[0][3], "ID");
+    EXPECT_EQ(fields[0][4], 4);                                        // long integer
+    EXPECT_EQ(fields[1][4], 11);                                       // text
+    EXPECT_EQ(fields[2], json({2, 1, 0, "Paid", 10, fields[2][5]}));   // boolean
+
+    const std::vector<json> strings = CallsNamed(calls, "GetStringResource");
+    ASSERT_EQ(strings.size(), 4u);
+    EXPECT_EQ(strings[0][0], 545);   // database method names: not the compiler's list
+    EXPECT_EQ(strings[1][2], "Pass three");
+    EXPECT_EQ(strings[2][2], "Pass");   // cut to the buffer's size
+    // Cut to 255 bytes, before the character that would be split.
+    EXPECT_EQ(strings[3][2], LongText().substr(0, 254));
+    // The language's commands, each with its number, once.
+    const std::vector<json> commands = CallsNamed(calls, "AddCommand");
+    ASSERT_GT(commands.size(), 100u);
+    std::set<int> numbers;
+    for (const json& args : commands)
+        EXPECT_TRUE(numbers.insert(args[0].get<int>()).second) << args;
+    const std::vector<json> names = CallsNamed(calls, "GetCommandName");
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_FALSE(names[0][1].get<std::string>().empty());
+    // Constants carry one of the declared type codes.
+    for (const json& args : CallsNamed(calls, "AddConstant"))
+        EXPECT_TRUE(std::set<int>({10, 4, 3, 55}).count(args[3].get<int>())) << args;
+    // The compiler cannot clear the succeeded flag.
+    EXPECT_EQ(CallsNamed(calls, "GetSucceed")[0], json({false, true}));
+}
+
+TEST_F(CompilerLibrary, ErrorsComeBackAsJSONWithTheMethodsFile)
+{
+    InstallLibrary();
+    Script({{"enumerate", {"GetVariables", "GetProjectMethods"}},
+            {"errors",
+             {{{"method", "Alpha"}, {"line", 2}, {"name", "Alpha"}, {"message", "Bad type"}},
+              {{"method", "Alpha"}, {"line", 2}, {"name", "Alpha"}, {"message", "Bad type"}},
+              {{"method", "Alpha"}, {"line", 2}, {"name", "Alpha"}, {"message", "Bad type"}, {"isError", false}},
+              {{"id", 0}, {"line", 0}, {"name", "Project"}, {"message", "No start"}}}}});
+    json errors;
+    EXPECT_FALSE(Compile(R"({"intel64":0})", errors));
+    // Warnings are not displayed by default; the duplicate appears once.
+    ASSERT_EQ(errors.size(), 2u) << errors.dump();
+    const json& alpha = errors[0];
+    EXPECT_EQ(alpha["name"], "Alpha");
+    EXPECT_EQ(alpha["message"], "Bad type");
+    EXPECT_EQ(alpha["line"], 2);
+    EXPECT_EQ(alpha["isError"], true);
+    EXPECT_NE(alpha["id"], 0);
+    EXPECT_EQ(fs::path(alpha.value("path", "")), fProject / "Sources/Methods/Alpha.8zm");
+    // Code line 2 is the empty line of the text, its line 2.
+    EXPECT_EQ(alpha.value("lineInText", -1), 2);
+    const json& general = errors.back();
+    EXPECT_EQ(general["id"], 0);
+    EXPECT_FALSE(general.contains("path"));
+    EXPECT_FALSE(general.contains("lineInText"));
+}
+
+TEST_F(CompilerLibrary, GeneratedCodeGoesIntoTheCompiledCodeFolderOnly)
+{
+    InstallLibrary();
+    Script({{"enumerate", {"GetVariables", "GetProjectMethods"}},
+            {"getResources", {{{"method", "Alpha"}}, {{"kind", "TEXT"}, {"method", "Alpha"}}}},
+            {"setResources",
+             {{{"kind", "IX64"}, {"id", 0}, {"text", "header"}},
+              {{"kind", "MX64"}, {"method", "Alpha"}, {"text", "code"}},
+              {{"kind", "CC8Z"}, {"id", 5}, {"text", "ignored"}},
+              {{"kind", "../."}, {"id", 1}, {"text", "escape"}},
+              {{"kind", "a/b "}, {"id", 1}, {"text", "escape"}}}},
+            {"symbols", "Alpha: method"}});
+    json errors;
+    EXPECT_TRUE(Compile("{}", errors));
+    EXPECT_EQ(errors, json::array());
+    const json calls = Calls();
+    const std::vector<json> resources = CallsNamed(calls, "GetResource");
+    ASSERT_EQ(resources.size(), 2u);
+    EXPECT_GT(resources[0][2], 0);    // the packed tokens of the method
+    EXPECT_EQ(resources[1][2], -1);   // another kind is not served
+
+    const std::vector<json> written = CallsNamed(calls, "SetResource");
+    ASSERT_EQ(written.size(), 5u);
+    EXPECT_EQ(written[0][2], 0);
+    EXPECT_EQ(written[1][2], 0);
+    EXPECT_EQ(written[2][2], 0);
+    EXPECT_EQ(written[3][2], -1);
+    EXPECT_EQ(written[4][2], -1);
+    const fs::path compiled = fProject / "DerivedData/CompiledCode";
+    EXPECT_EQ(ReadText(compiled / "IX64 0"), "header");
+    EXPECT_EQ(ReadText(compiled / ("MX64 " + std::to_string(written[1][1].get<int>()))), "code");
+    EXPECT_FALSE(fs::exists(compiled / "CC8Z 5"));
+    // The compiled-code information records the method files.
+    const json map = json::parse(ReadText(compiled / "map.json"));
+    EXPECT_EQ(map.value("arch64", false), true);
+    EXPECT_FALSE(map.contains("arch32"));
+    EXPECT_FALSE(map["map"].empty());
+    // Nothing was written beside the folder.
+    for (const auto& entry : fs::recursive_directory_iterator(fRoot)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find("escape"), std::string::npos) << entry.path();
+        if (entry.is_regular_file()) {
+            EXPECT_NE(ReadText(entry.path()), "escape") << entry.path();
+        }
+    }
+    EXPECT_EQ(ReadText(fRoot / "Lib/Logs/Lib_symbols.txt"), "Alpha: method");
+}
+
+TEST_F(CompilerLibrary, NoCompiledCodeWhileErrorsOrAfterAMethodChanged)
+{
+    InstallLibrary();
+    const fs::path compiled = fProject / "DerivedData/CompiledCode";
+    // An error first: the block is refused.
+    Script({{"enumerate", {"GetVariables"}},
+            {"errors", {{{"id", 0}, {"line", 1}, {"name", "X"}, {"message", "Bad"}}}},
+            {"setResources", {{{"kind", "IX64"}, {"id", 0}, {"text", "header"}}}}});
+    json errors;
+    EXPECT_FALSE(Compile("{}", errors));
+    EXPECT_FALSE(fs::exists(compiled / "IX64 0"));
+    EXPECT_FALSE(fs::exists(compiled / "map.json"));
+    // A method saved while the library compiles voids the compile.
+    Script({{"enumerate", {"GetVariables"}},
+            {"setResources", {{{"kind", "IX64"}, {"id", 0}, {"text", "header"}}}},
+            {"touch", (fProject / "Sources/Methods/Alpha.8zm").string()}});
+    EXPECT_FALSE(Compile("{}", errors));
+    EXPECT_EQ(errors, json::array());
+    EXPECT_FALSE(fs::exists(compiled / "IX64 0"));
+    EXPECT_FALSE(fs::exists(compiled / "map.json"));
+    // Without changes the same compile succeeds and keeps its code.
+    Script({{"enumerate", {"GetVariables"}}, {"setResources", {{{"kind", "IX64"}, {"id", 0}, {"text", "header"}}}}});
+    EXPECT_TRUE(Compile("{}", errors));
+    EXPECT_TRUE(fs::exists(compiled / "IX64 0"));
+    EXPECT_TRUE(fs::exists(compiled / "map.json"));
+}
+
+// A project form's objects as the compiler asks for them while the form is
+// declared: variables by kind, typing codes by object type, object methods
+// declared once.
+TEST_F(CompilerLibrary, ProjectFormObjectsAreDeclaredWithTheirTypes)
+{
+    WriteText(fProject / "Sources/Forms/Entry/form.8ZForm", R"({
+        "method": "method.8zm",
+        "pages": [null, {"objects": {
+            "name": {"type": "input", "dataSource": "vName", "method": "ObjectMethods/name.8zm"},
+            "shared": {"type": "input", "dataSource": "<>vShared"},
+            "field": {"type": "input", "dataSource": "[Customer]Name"},
+            "sum": {"type": "input", "dataSource": "vA+vB"},
+            "ok": {"type": "button", "method": "ObjectMethods/name.8zm"},
+            "lines": {"type": "listbox", "dataSource": "aLines", "columns": [{"name": "col1", "dataSource": "aCol"}]},
+            "picker": {"type": "popup", "dataSource": "aChoice"},
+            "notes": {"type": "write", "dataSource": "vNotes"}
+        }}]})");
+    WriteText(fProject / "Sources/Forms/Entry/method.8zm", "$0:=1\n");
+    WriteText(fProject / "Sources/Forms/Entry/ObjectMethods/name.8zm", "$0:=1\n");
+    InstallLibrary();
+    Script({{"enumerate", {"GetVariables", "GetProjectMethods", "GetForms", "GetUnknownForm"}}, {"formObjects", true}});
+    json errors;
+    EXPECT_TRUE(Compile("{}", errors));
+    const json calls = Calls();
+    const std::vector<json> forms = CallsNamed(calls, "AddForm");
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_EQ(forms[0][0], 0);   // a project form
+    EXPECT_EQ(CallsNamed(calls, "GetFormObjectsInfo")[0][2], true);
+    // A form outside the running enumeration has no objects to give.
+    EXPECT_EQ(CallsNamed(calls, "GetUnknownForm result")[0], json({false}));
+
+    std::map<std::string, json> objects;
+    for (const json& args : CallsNamed(calls, "AddFormObject")) {
+        EXPECT_EQ(args[0], true);   // the compiler's pointer comes back
+        objects[args[7].get<std::string>()] = args;
+    }
+    // {kind, name, dataType, extra} by object name.
+    const struct {
+        const char* fObject;
+        int fKind;
+        const char* fName;
+        int fDataType;
+        int fExtra;
+    } cases[] = {
+        {"name", 1, "vName", 0, 16},   {"shared", 2, "vShared", 0, 16},
+        {"field", 0, "field", 0, 16},  {"sum", 1, "", 0, 16},
+        {"ok", 1, "", 0, 17},          {"lines", 1, "aLines", 7, 20},
+        {"col1", 1, "aCol", 0, 20},    {"picker", 1, "aChoice", 0, 20},
+        {"notes", 1, "vNotes", 9, 16},
+    };
+    ASSERT_EQ(objects.size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fObject);
+        const json& args = objects[c.fObject];
+        EXPECT_EQ(args[1], c.fKind);
+        EXPECT_EQ(args[2], c.fName);
+        EXPECT_EQ(args[5], c.fDataType);
+        EXPECT_EQ(args[8], c.fExtra);
+    }
+    // A method two objects share is declared with one of them only.
+    const int nameMethod = objects["name"][6].get<int>();
+    const int okMethod = objects["ok"][6].get<int>();
+    EXPECT_TRUE(nameMethod == 0 || okMethod == 0);
+}
+
+// Bundles that cannot give a compiler: the command answers False without
+// error objects.
+TEST_F(CompilerLibrary, WithoutAUsableLibraryTheCommandFails)
+{
+    const struct {
+        const char* fName;
+        void (*fPrepare)(CompilerLibrary&);
+    } cases[] = {
+        {"no bundle", [](CompilerLibrary&) {}},
+        {"a bundle without the library", [](CompilerLibrary& t) { fs::create_directories(t.fBundle); }},
+        {"a library without the entry point", [](CompilerLibrary& t) { t.InstallLibrary("noentry.so"); }},
+        {"an entry point giving no compiler",
+         [](CompilerLibrary& t) {
+             t.InstallLibrary();
+             t.Script({{"noInterface", true}});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        fs::remove_all(fBundle);
+        ovak::compiler_ForgetLibrary();
+        c.fPrepare(*this);
+        json errors;
+        EXPECT_FALSE(Compile("{}", errors));
+        EXPECT_EQ(errors, json::array());
+    }
+}
+
+// A legacy structure's options block (in the scripted library's format:
+// option and value byte pairs) and typing method names become settings.
+TEST_F(CompilerLibrary, LegacySettingsBecomeCompilerSettings)
+{
+    InstallLibrary();
+    Script(json::object());
+    ovak::VRefPtr<ACompiler> compiler = ovak::AdoptRef(ACompiler::Create(nullptr));
+    ASSERT_NE(compiler, nullptr);
+    auto names = [] {
+        std::string block(5 * 32, '\0');
+        const char* const slots[] = {"Compiler_Vars", "Compiler_IPVars", "MyArrays", "", "Compiler_"};
+        for (size_t i = 0; i < 5; ++i) {
+            block[i * 32] = char(std::strlen(slots[i]));
+            std::memcpy(&block[i * 32 + 1], slots[i], std::strlen(slots[i]));
+        }
+        return block;
+    };
+    const struct {
+        const char* fName;
+        unsigned char fVersion;
+        std::string fOptions;   // empty: no "comp" resource
+        int fPath, fInitLocals, fButton, fNumeric;
+        bool fRange, fSymbols;
+        const char* fVariables;   // null: unchanged
+    } cases[] = {
+        {"path 3", 18, std::string("\x06\x01\x07\x00\x0d\x01\x08\x00\x0f\x01\x0a\x02\x0b\x00", 14), 3, 2, 3, 1, false,
+         true, "Vars"},
+        {"path 2", 10, std::string("\x06\x01\x07\x01\x08\x01", 6), 2, 1, 1, 1, true, false, "Vars"},
+        {"path 1", 18, std::string("\x06\x00\x07\x00", 4), 1, 1, 1, 1, false, false, "Vars"},
+        {"names only", 18, "", 1, 1, 2, 2, true, false, "Vars"},
+        {"a newer structure", 19, std::string("\x06\x01\x07\x00", 4), 1, 1, 2, 2, true, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        LegacyStore store;
+        if (!c.fOptions.empty())
+            (void)store.AddResData(c.fOptions.data(), int32_t(c.fOptions.size()), ovak::FourCC("comp"), 1, nullptr,
+                                   nullptr, true);
+        const std::string block = names();
+        (void)store.AddResData(block.data(), int32_t(block.size()), ovak::FourCC("CMN#"), 0, nullptr, nullptr, true);
+        ovak::VRefPtr<ovak::VPreferences> settings = ovak::AdoptRef(new ovak::VPreferences);
+        compiler->ConvertSettings(&store, c.fVersion, 0, settings.Get());
+        EXPECT_EQ(settings->GetValue(ovak::SettingsCompiler::compilation_path), c.fPath);
+        EXPECT_EQ(settings->GetValue(ovak::SettingsCompiler::initialize_local_variables), c.fInitLocals);
+        EXPECT_EQ(settings->GetValue(ovak::SettingsCompiler::default_for_button), c.fButton);
+        EXPECT_EQ(settings->GetValue(ovak::SettingsCompiler::default_for_numeric), c.fNumeric);
+        EXPECT_EQ(settings->GetValue(ovak::SettingsCompiler::range_checking), c.fRange);
+        EXPECT_EQ(settings->GetValue(ovak::SettingsCompiler::symbol_file), c.fSymbols);
+        ovak::VString suffix;
+        const bool stored = settings->GetValue(ovak::SettingsCompiler::MethodSuffix::variables, suffix);
+        EXPECT_EQ(stored, c.fVariables != nullptr);
+        if (c.fVariables == nullptr)
+            continue;
+        EXPECT_EQ(suffix.ToStdString(), c.fVariables);
+        const struct {
+            const ovak::StBagKeyWithDefault<ovak::VString, ovak::VString>* fKey;
+            const char* fSuffix;
+        } slots[] = {
+            {&ovak::SettingsCompiler::MethodSuffix::interprocess_variables, "IPVars"},
+            {&ovak::SettingsCompiler::MethodSuffix::arrays, "MyArrays"},   // no prefix: kept as it is
+            {&ovak::SettingsCompiler::MethodSuffix::interprocess_arrays, ""},
+            {&ovak::SettingsCompiler::MethodSuffix::methods, ""},
+        };
+        for (const auto& slot : slots) {
+            ASSERT_TRUE(settings->GetValue(*slot.fKey, suffix));
+            EXPECT_EQ(suffix.ToStdString(), slot.fSuffix);
+        }
+    }
+    // The library read the options blocks of the legacy structures only.
+    compiler = nullptr;
+    const std::vector<json> loads = CallsNamed(Calls(), "LoadLegacySettings");
+    ASSERT_EQ(loads.size(), 3u);
+    EXPECT_EQ(loads[0], json({14}));
+}
+
+TEST(CompiledCodeResources, RemovingCompiledInformationDeletesTheCompiledKinds)
+{
+    LegacyStore store;
+    for (const std::string kind : {"8Z8Z", "MX64", "IX64", "IX86", "CC8Z", "STR#"})
+        for (int32_t id : {0, 3, 7})
+            (void)store.AddResData("x", 1, LegacyStore::Code(kind), id, nullptr, nullptr, true);
+    ovak::RemoveCompilerResources(&store);
+    EXPECT_EQ(store.fRemoved,
+              (std::vector<std::string>{"8Z8Z 3", "VART", "CRCM", "MPPC", "MX86", "MX64", "IPPC", "IX86", "IX64"}));
+    std::vector<std::string> left;
+    for (const auto& entry : store.fResources)
+        left.push_back(entry.first.first + " " + std::to_string(entry.first.second));
+    EXPECT_EQ(left, (std::vector<std::string>{"8Z8Z 0", "8Z8Z 7", "CC8Z 0", "CC8Z 3", "CC8Z 7", "STR# 0", "STR# 3",
+                                              "STR# 7"}));
+}
+
+}   // namespace
