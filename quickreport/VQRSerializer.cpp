@@ -518,6 +518,11 @@ bool VQRSerializer::LoadFromStream(ovak::VStream* ioStream, VQRDocument* ioDocum
     else if (version >= 0)
         ok = VQRSerializer_Legacy::LoadFromStream(ioStream, ioDocument, version);
     (void)ioStream->CloseReading();   // reading: nothing to flush
+    // A damaged file leaves no half-read report behind.
+    if (!ok) {
+        ioDocument->Reset();
+        ioDocument->SetReportKind(kQRListReport);
+    }
     ioDocument->RenumberFormulas();
     ioDocument->CompleteBreaks();
     ioDocument->IncrementStructTimeStamp();

@@ -27,8 +27,8 @@ public:
     // the stream's order, then the chunk data; true when all went through.
     static bool SaveToStream(ovak::VStream* ioStream, const VQRDocument* inDocument);
     // Resets the document and reads it back; false for a missing prefix, a
-    // damaged file, an unknown table, an invalid formula or output code.
-    // The document keeps what was read before a failure.
+    // damaged file, an unknown table, an invalid formula or output code,
+    // which leave the document reset (an empty list report).
     static bool LoadFromStream(ovak::VStream* ioStream, VQRDocument* ioDocument, int32_t inFormulasAreUnicode);
     // The version of the prefix: -1 for a read error, 0 (stream moved back)
     // without the magic.

@@ -19,7 +19,7 @@ using ovak::VString;
 
 namespace {
 
-std::string S(const VString& inText) { return inText.ToStdString(); }
+std::string DocText(const VString& inText) { return inText.ToStdString(); }
 
 // A reference of a fixed kind, for the kinds the fixture has no field of.
 class KindRef : public VQRDocument_DataRef {
@@ -52,7 +52,7 @@ protected:
         std::string out;
         VQRDocument_Column* column = fDoc.GetColumn(inColumn);
         for (int32_t b = 0; b < column->CountBreaks(); ++b)
-            out += (b ? "|" : "") + S(column->GetBreak(b)->title);
+            out += (b ? "|" : "") + DocText(column->GetBreak(b)->title);
         return out;
     }
 
@@ -71,14 +71,14 @@ TEST_F(QRDocumentTest, SourceTextsMakeFieldAndFormulaReferences)
     EXPECT_EQ(field->GetField(), 1);
     VString text;
     fDoc.GetColumnTitle(0, text);
-    EXPECT_EQ(S(text), "Name");
+    EXPECT_EQ(DocText(text), "Name");
     fDoc.GetDataSource(0, text, false);
-    EXPECT_EQ(S(text), "[Clients]Name");
+    EXPECT_EQ(DocText(text), "[Clients]Name");
 
     ASSERT_TRUE(fDoc.InsertColumn(1, VString("[Clients]Amount*2")));
     auto* formula = dynamic_cast<VQRDocument_Formula*>(fDoc.GetDataRef(1));
     ASSERT_NE(formula, nullptr);
-    EXPECT_EQ(S(formula->GetName()), "C1");
+    EXPECT_EQ(DocText(formula->GetName()), "C1");
     ASSERT_TRUE(fDoc.InsertColumn(2, VString("[Clients]Code+1")));
     EXPECT_EQ(fDoc.GetDataRef(2)->GetFormulaID(), 2);
     // Setting the source of a formula column keeps its number.
@@ -105,7 +105,7 @@ TEST_F(QRDocumentTest, MissingTablesAndFieldsAreNotValidForARun)
     noTable.GetRefString(a, kClients, false);
     noField.GetRefString(b, kClients, false);
     EXPECT_FALSE(a.IsEmpty());
-    EXPECT_NE(S(a), S(b));
+    EXPECT_NE(DocText(a), DocText(b));
 }
 
 TEST_F(QRDocumentTest, SortsRebuildBreaksKeepingEachLevel)
@@ -179,7 +179,7 @@ TEST_F(QRDocumentTest, FormatsFollowTheColumnKind)
         doc.SetColumnFormat(0, VString(c.format.c_str()));
         VString shown;
         doc.GetColumnFormat(0, shown);
-        EXPECT_EQ(S(shown), c.shown) << "kind " << c.kind;
+        EXPECT_EQ(DocText(shown), c.shown) << "kind " << c.kind;
     }
 }
 
@@ -209,7 +209,7 @@ TEST_F(QRDocumentTest, BreakTitlesExpandTheirCodes)
         ASSERT_EQ(values.size(), 1u) << c.title;
         VString text;
         values[0]->GetString(text);
-        EXPECT_EQ(S(text), c.expanded) << c.title;
+        EXPECT_EQ(DocText(text), c.expanded) << c.title;
     }
     // Without a title the accumulator's results come in bit order.
     amount->GetBreak(0)->title.Clear();
@@ -220,7 +220,7 @@ TEST_F(QRDocumentTest, BreakTitlesExpandTheirCodes)
     EXPECT_DOUBLE_EQ(values[0]->GetReal(), 7.5);
     VString count;
     values[1]->GetString(count);
-    EXPECT_EQ(S(count), "2");
+    EXPECT_EQ(DocText(count), "2");
 }
 
 TEST_F(QRDocumentTest, ReportKindsAndWhatCanRun)
@@ -308,7 +308,7 @@ TEST(QRComputationTest, ResultsByBitAndKind)
             if (value->GetValueKind() == ovak::VK_STRING) {
                 VString s;
                 value->GetString(s);
-                texts.push_back(S(s));
+                texts.push_back(DocText(s));
                 continue;
             }
             char buffer[40];
