@@ -118,7 +118,8 @@ void FormatString(const VValueSingle* inValue, const VString& inFormat, VString&
         return;
     switch (inValue->GetValueKind()) {
         case ovak::VK_BOOLEAN:
-            ovak::VLegacyLanguage::GetCurrent()->GetCommandName(inValue->GetBoolean() ? 214 : 215, outText);
+            if (ovak::VLegacyLanguage* language = ovak::VLegacyLanguage::GetCurrent())
+                language->GetCommandName(inValue->GetBoolean() ? 214 : 215, outText);
             return;
         case ovak::VK_BYTE:
         case ovak::VK_WORD:
