@@ -7,11 +7,16 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VLegacyLanguage.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
 #include "quickreport/VQRController.h"
 #include "quickreport/VQRDataRef.h"
 #include "toolbox/VMemoryBuffer.h"
+#include "toolbox/VRefPtr.h"
+#include "values/ArrayElements.h"
 #include "values/ChampVar.h"
+#include "values/calling/VCommandParamLinks.h"
+#include "values/datasources/VDataSource.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VDatabaseAccess.h"
@@ -250,6 +255,116 @@ void QR_MoveColumn(runtime8zLink* inLink)
     doc.MoveColumn(column - 1, to - 1);
 }
 
+void QR_SetInfoColumn(runtime8zLink* inLink)
+{
+    VQRController* controller = RetrieveAndCheckController(inLink);
+    if (controller == nullptr)
+        return;
+    VQRDocument& doc = *controller->GetDocument();
+    const int32_t column = GetLongParam(inLink, 2);
+    if (!QRCmd_ColumnValid(doc, column))
+        return BadParameterError(inLink, 2);
+    const int32_t c = column - 1;
+    doc.SetColumnTitle(c, QRCmd_ObjectText(inLink, 3));
+    const VString object = QRCmd_ObjectText(inLink, 4);
+    if (!object.IsEmpty())
+        (void)doc.SetDataSource(c, object);   // a source that does not parse leaves the column's
+    doc.SetColHidden(c, GetLongParam(inLink, 5) != 0);
+    const int32_t size = GetLongParam(inLink, 6);
+    doc.SetColumnWidth(c, int16_t(size < -1 ? -1 : size));
+    doc.SetColRepeat(c, GetLongParam(inLink, 7) != 0);
+    VString format = QRCmd_ObjectText(inLink, 8);
+    // A one-character format of code 0 is no format.
+    if (format.GetLength() == 1 && format.GetCPointer()[0] == 0)
+        format.Clear();
+    doc.SetColumnFormat(c, format);
+    controller->ForceViewUpdate();
+}
+
+void QR_GetInfoColumn(runtime8zLink* inLink)
+{
+    VQRController* controller = RetrieveAndCheckController(inLink);
+    if (controller == nullptr)
+        return;
+    const VQRDocument& doc = *controller->GetDocument();
+    const int32_t column = GetLongParam(inLink, 2);
+    if (!QRCmd_ColumnValid(doc, column))
+        return BadParameterError(inLink, 2);
+    const int32_t c = column - 1;
+    VString title, source, format;
+    doc.GetColumnTitle(c, title);
+    doc.GetDataSource(c, source, false);
+    doc.GetColumnFormat(c, format);
+    // A format of one digit 1 to 9 goes back as the character of that code.
+    if (format.GetLength() == 1 && format.GetCPointer()[0] >= '1' && format.GetCPointer()[0] <= '9') {
+        const UniChar code = UniChar(format.GetCPointer()[0] - '0');
+        format = VString(&code, 1);
+    }
+    SetStringParam(inLink, 3, title);
+    SetStringParam(inLink, 4, source);
+    SetLongParam(inLink, 5, doc.GetColHidden(c) ? 1 : 0);
+    SetLongParam(inLink, 6, doc.GetAutoWidth(c) ? -1 : doc.GetColumnWidth(c));
+    SetLongParam(inLink, 7, doc.GetColRepeat(c) ? 1 : 0);
+    SetStringParam(inLink, 8, format);
+    if (inLink->fParameterCount >= 9) {
+        VString formula;
+        if (const VQRDocument_DataRef* ref = doc.GetDataRef(c); dynamic_cast<const VQRDocument_Formula*>(ref))
+            ref->GetRefShortString(formula, doc.GetCurrentTable());
+        SetStringParam(inLink, 9, formula);
+    }
+}
+
+void QR_SetHeaderAndFooter(runtime8zLink* inLink)
+{
+    VQRController* controller = RetrieveAndCheckController(inLink);
+    if (controller == nullptr)
+        return;
+    const int32_t selector = GetLongParam(inLink, 2);
+    if (selector != 1 && selector != 2)
+        return BadParameterError(inLink, 2);
+    int32_t align = 1;
+    if (inLink->fParameterCount >= 8) {
+        align = GetLongParam(inLink, 8);
+        if (align < 1 || align > 3)
+            return BadParameterError(inLink, 8);
+    }
+    VQRDocument& doc = *controller->GetDocument();
+    const bool header = selector == 1;
+    for (int i = 0; i < 3; ++i)
+        doc.SetFooterHeaderString(header, i, QRCmd_ObjectText(inLink, 3 + i));
+    doc.SetHeaderHeight(header, int16_t(GetLongParam(inLink, 6)));
+    if (inLink->fParameterCount >= 7) {
+        VPicture picture;
+        if (GetVPictureParam(inLink, 7, picture))
+            doc.SetFooterHeaderLogo(header, align - 1, picture.IsPictEmpty() ? nullptr : &picture);
+    }
+    controller->ForceViewUpdate();
+}
+
+void QR_GetHeaderAndFooter(runtime8zLink* inLink)
+{
+    VQRController* controller = RetrieveAndCheckController(inLink);
+    if (controller == nullptr)
+        return;
+    const int32_t selector = GetLongParam(inLink, 2);
+    if (selector != 1 && selector != 2)
+        return BadParameterError(inLink, 2);
+    const VQRDocument& doc = *controller->GetDocument();
+    const bool header = selector == 1;
+    for (int i = 0; i < 3; ++i) {
+        VString text;
+        doc.GetFooterHeaderString(header, i, text);
+        SetStringParam(inLink, 3 + i, text);
+    }
+    SetLongParam(inLink, 6, doc.GetHeaderHeight(header));
+    int32_t align = 0;
+    const VPicture* logo = doc.GetFooterHeaderLogo(header, &align);
+    if (inLink->fParameterCount >= 7)
+        (void)SetVPictureParam(inLink, 7, logo != nullptr ? *logo : VPicture());   // a failure raised its error
+    if (inLink->fParameterCount >= 8)
+        SetLongParam(inLink, 8, align + 1);
+}
+
 void QR_CountColumns(runtime8zLink* inLink)
 {
     VQRController* controller = RetrieveAndCheckController(inLink);
@@ -288,6 +403,96 @@ void QR_GetHTMLTemplate(runtime8zLink* inLink)
                 dynamic_cast<const VQROutput_HtmlFile::Settings*>(controller->GetDocument()->GetOutputSettings()))
             text = html->GetHTMLTemplate();
     returnString(inLink, text);
+}
+
+// ------------------------------------------------------------------ sorts
+
+constexpr int32_t kQRMaxSortEntries = 30;
+
+// The elements of an array parameter of the given kinds as numbers; false,
+// after the data source's array error, for a parameter of another kind.
+bool QRCmd_ReadNumberArray(runtime8zLink* inLink, int inNumber, std::initializer_list<uint8_t> inKinds,
+                           uint8_t inReportedKind, std::vector<int32_t>& outValues)
+{
+    VRefPtr<VDataSource> source = AdoptRef(CreateDataSource(inLink, inNumber, true));
+    champvar_template<256> array;
+    BuildEmptyCV(CV_Undefined, 0, &array);
+    bool kindOK = false;
+    if (source && source->GetValue(array) == kDS_OK)
+        for (uint8_t kind : inKinds)
+            kindOK = kindOK || array.fKind == kind;
+    if (!kindOK) {
+        (void)ReportDataSourceError(inLink->fBlock, kDS_WrongKind, inReportedKind);
+        return false;
+    }
+    const int count = GetArraySize(&array);
+    outValues.clear();
+    for (int i = 1; i <= count; ++i)
+        outValues.push_back(GetLongFromArray(array, i));
+    return true;
+}
+
+bool QRCmd_WriteLongArray(runtime8zLink* inLink, int inNumber, const std::vector<int32_t>& inValues)
+{
+    VDataSource_array_link array(inLink, inNumber, false);
+    const int32_t count = int32_t(inValues.size());
+    if (array.GetTarget() == nullptr || !array.ResizeForKindAndReport(0, CV_LongArray, 0, true) ||
+        !array.ResizeForKindAndReport(count, CV_LongArray, 0, true))
+        return false;
+    EDataSourceError err = kDS_OK;
+    for (int32_t i = 1; i <= count && err == kDS_OK; ++i)
+        err = array.SetLong(i, inValues[size_t(i) - 1]);
+    if (err == kDS_OK)
+        err = array.Flush();
+    return ReportDataSourceError(inLink->fBlock, err, CV_LongArray, false, 62);
+}
+
+void QR_SetSorts(runtime8zLink* inLink)
+{
+    VQRController* controller = RetrieveAndCheckController(inLink);
+    if (controller == nullptr)
+        return;
+    VQRDocument& doc = *controller->GetDocument();
+    std::vector<int32_t> columns, orders;
+    if (!QRCmd_ReadNumberArray(inLink, 2, {CV_ShortArray, CV_LongArray}, CV_ShortArray, columns))
+        return;
+    const bool withOrders = inLink->fParameterCount >= 3;
+    if (withOrders && !QRCmd_ReadNumberArray(inLink, 3, {CV_LongArray}, CV_LongArray, orders))
+        return;
+    if (int32_t(columns.size()) > kQRMaxSortEntries)
+        return BadParameterError(inLink, 2);
+    if (withOrders && orders.size() != columns.size())
+        return;
+    // The entries read before a wrong column still become the sorts.
+    std::vector<int16_t> entries;
+    bool bad = false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (!QRCmd_ColumnValid(doc, columns[i])) {
+            bad = true;
+            break;
+        }
+        const int16_t entry = int16_t(columns[i]);
+        entries.push_back(withOrders && orders[i] < 0 ? int16_t(-entry) : entry);
+    }
+    doc.SetSorts(entries);
+    if (bad)
+        BadParameterError(inLink, 2);
+}
+
+void QR_GetSorts(runtime8zLink* inLink)
+{
+    VQRController* controller = RetrieveAndCheckController(inLink);
+    if (controller == nullptr)
+        return;
+    std::vector<int32_t> columns, orders;
+    for (int16_t entry : controller->GetDocument()->GetSorts()) {
+        columns.push_back(entry < 0 ? -entry : entry);
+        orders.push_back(entry < 0 ? -1 : 1);
+    }
+    if (!QRCmd_WriteLongArray(inLink, 2, columns))
+        return;
+    if (inLink->fParameterCount >= 3)
+        (void)QRCmd_WriteLongArray(inLink, 3, orders);   // an error is already raised
 }
 
 // ------------------------------------------------------------------ table, rows, breaks
@@ -764,18 +969,20 @@ void quickreport_InstallCommands()
     // Each number is the command's line in gram.8zsyntax and its row of the
     // core command table.
     static const VCommandHandlerEntry kHandlers[] = {
-        {735, &QR_NewOffscreen},       {738, &QR_SetReportKind},      {745, &QR_SetOutput},
-        {747, &QR_GetLastDrop},        {748, &QR_InsertColumn},       {749, &QR_DeleteColumn},
-        {750, &QR_SetHTMLTemplate},    {751, &QR_GetHTMLTemplate},    {754, &QR_DeleteOffscreen},
-        {755, &QR_GetReportKind},      {756, &QR_GetOutput},          {757, &QR_SetReportTable},
-        {758, &QR_GetReportTable},     {759, &QR_SetTextProperties},  {760, &QR_GetTextProperties},
-        {761, &QR_SetBreakExtraSpace}, {762, &QR_GetBreakExtraSpace}, {763, &QR_HideRow},
-        {764, &QR_CountColumns},       {767, &QR_SetBreakData},       {768, &QR_GetBreakData},
-        {769, &QR_IsRowHidden},        {770, &QR_Report2Blob},        {771, &QR_Blob2Report},
-        {772, &QR_SetDocumentOption},  {773, &QR_GetDocumentOption},  {776, &QR_FindColumn},
-        {790, &QR_OnCommand},          {792, &QR_CommandStatus},      {793, &QR_GetSelection},
-        {794, &QR_SetSelection},       {795, &QR_GetAreaOption},      {796, &QR_SetAreaOption},
-        {797, &QR_SetBorders},         {798, &QR_GetBorders},         {1325, &QR_MoveColumn},
+        {735, &QR_NewOffscreen},       {738, &QR_SetReportKind},     {745, &QR_SetOutput},
+        {747, &QR_GetLastDrop},        {748, &QR_InsertColumn},      {749, &QR_DeleteColumn},
+        {752, &QR_SetSorts},           {753, &QR_GetSorts},          {750, &QR_SetHTMLTemplate},
+        {751, &QR_GetHTMLTemplate},    {754, &QR_DeleteOffscreen},   {755, &QR_GetReportKind},
+        {756, &QR_GetOutput},          {757, &QR_SetReportTable},    {758, &QR_GetReportTable},
+        {759, &QR_SetTextProperties},  {760, &QR_GetTextProperties}, {761, &QR_SetBreakExtraSpace},
+        {762, &QR_GetBreakExtraSpace}, {763, &QR_HideRow},           {764, &QR_CountColumns},
+        {765, &QR_SetInfoColumn},      {766, &QR_GetInfoColumn},     {774, &QR_SetHeaderAndFooter},
+        {775, &QR_GetHeaderAndFooter}, {767, &QR_SetBreakData},      {768, &QR_GetBreakData},
+        {769, &QR_IsRowHidden},        {770, &QR_Report2Blob},       {771, &QR_Blob2Report},
+        {772, &QR_SetDocumentOption},  {773, &QR_GetDocumentOption}, {776, &QR_FindColumn},
+        {790, &QR_OnCommand},          {792, &QR_CommandStatus},     {793, &QR_GetSelection},
+        {794, &QR_SetSelection},       {795, &QR_GetAreaOption},     {796, &QR_SetAreaOption},
+        {797, &QR_SetBorders},         {798, &QR_GetBorders},        {1325, &QR_MoveColumn},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -117,6 +117,57 @@ TEST_F(QRCommandsTest, ColumnsRowsAndBreaks)
     EXPECT_EQ(Doc().CountColumns(), 3);
 }
 
+TEST_F(QRCommandsTest, ColumnInfosAndThePageHeader)
+{
+    ASSERT_EQ(fHarness->Run("Report insert column(vArea;1;\"[Clients]Name\")"), 0);
+    RunCases({
+        {"Report set info column(vArea;2;\"T\";\"\";0;0;1;\"\")", 9852, "", ""},
+        {"Report set info column(vArea;1;\"Amount\";\"[Clients]Amount*2\";1;-7;0;\"##0.0\")\n"
+         "Report get info column(vArea;1;vT;vO;vH;vW;vR;vF;vX)\n"
+         "vS:=vT+\"|\"+vF+\"|\"+vX+\"|\"+Value to text(vH)+Value to text(vW)+Value to text(vR)",
+         0, "vS", "Amount|##0.0|C1|1-10"},
+        {"Report set info column(vArea;1;\"W\";\"\";0;70;1;\"\")\nReport get info column(vArea;1;vT;vO;vH;vW;vR;vF)\n"
+         "vS:=vT+Value to text(vW)+vF",
+         0, "vS", "W70"},
+        {"Report set header and footer(vArea;3;\"a\";\"b\";\"c\";20)", 9852, "", ""},
+        {"Declare picture(vPict)\nReport set header and footer(vArea;2;\"a\";\"b\";\"c\";20;vPict;4)", 9858, "", ""},
+        {"Report set header and footer(vArea;2;\"l\";\"m\";\"r\";31)\n"
+         "Report get header and footer(vArea;2;vHL;vHM;vHR;vHH)\nvS:=vHL+vHM+vHR+Value to text(vHH)",
+         0, "vS", "lmr31"},
+    });
+    ovak::VString text;
+    Doc().GetFooterHeaderString(false, 2, text);
+    EXPECT_EQ(text.ToStdString(), "r");
+    Doc().GetFooterHeaderString(true, 0, text);
+    EXPECT_TRUE(text.IsEmpty());
+}
+
+TEST_F(QRCommandsTest, SortsFromArrays)
+{
+    ASSERT_EQ(fHarness->Run("Report insert column(vArea;1;\"[Clients]Name\")\n"
+                            "Report insert column(vArea;2;\"[Clients]Code\")\n"
+                            "Report insert column(vArea;3;\"[Clients]Amount\")"),
+              0);
+    RunCases({
+        {"Declare integer array(aCols;2)\naCols{1}:=3\naCols{2}:=1\nDeclare longint array(aOrd;2)\naOrd{1}:=-1\n"
+         "aOrd{2}:=1\nReport set sorts(vArea;aCols;aOrd)",
+         0, "", ""},
+        {"Report get sorts(vArea;aC;aO)\nvS:=Value to text(aC{1})+Value to text(aO{1})+Value to text(aC{2})+"
+         "Value to text(aO{2})",
+         0, "vS", "3-111"},
+        // Arrays of different sizes change nothing and raise nothing.
+        {"Declare longint array(aOrd;1)\nReport set sorts(vArea;aCols;aOrd)", 0, "", ""},
+        {"Declare integer array(aMany;31)\nReport set sorts(vArea;aMany)", 9852, "", ""},
+        {"Declare real array(aReal;1)\nReport set sorts(vArea;aReal)", 73, "", ""},   // the array error
+    });
+    EXPECT_EQ(Doc().GetSorts(), std::vector<int16_t>({-3, 1}));
+    EXPECT_EQ(Doc().GetBreakCount(), 3);
+    // The entries before a wrong column become the sorts.
+    ASSERT_EQ(fHarness->Run("Declare integer array(aCols;3)\naCols{1}:=2\naCols{2}:=9\naCols{3}:=1"), 0);
+    EXPECT_EQ(fHarness->Run("Report set sorts(vArea;aCols)"), 9852);
+    EXPECT_EQ(Doc().GetSorts(), std::vector<int16_t>({2}));
+}
+
 TEST_F(QRCommandsTest, TextPropertiesAndBorders)
 {
     ASSERT_EQ(fHarness->Run("Report insert column(vArea;1;\"[Clients]Name\")"), 0);
