@@ -114,6 +114,48 @@ VString QRCmd_ObjectText(runtime8zLink* inLink, int inNumber)
 
 // ------------------------------------------------------------------ areas and kind
 
+// Ties a report to the variable that holds its number: every change of the
+// document touches the variable's stamp, so the forms showing it redraw.
+class VQRDocumentListener_VarPinger : public IQRDocumentListener {
+public:
+    explicit VQRDocumentListener_VarPinger(VDataSource* inSource) : fSource(RetainRefCountable(inSource)) {}
+    ~VQRDocumentListener_VarPinger() override
+    {
+        if (fSource != nullptr)
+            fSource->Release();
+    }
+    VQRDocumentListener_VarPinger(const VQRDocumentListener_VarPinger&) = delete;
+    VQRDocumentListener_VarPinger& operator=(const VQRDocumentListener_VarPinger&) = delete;
+
+    void DocumentUpdated() override
+    {
+        if (fSource != nullptr)
+            fSource->TouchStamp();
+    }
+    void ColumnInserted(int32_t) override {}
+    void ColumnDeleted(int32_t) override {}
+    void ColumnSwaped(int32_t, int32_t) override {}
+    void ColumnMoved(int32_t, int32_t) override {}
+    void SortsChanged() override {}
+
+private:
+    VDataSource* fSource;
+};
+
+void QR_NewArea(runtime8zLink* inLink)
+{
+    VRefPtr<VDataSource> variable = AdoptRef(CreateDataSourceFromPointerParam(inLink, 1));
+    VQRControllerFactory* factory = QRCmd_Factory(inLink);
+    if (!variable || factory == nullptr)
+        return BadAreaError(inLink);
+    const int32_t id = factory->CreateController();
+    if (variable->SetLong(id) != kDS_OK) {
+        factory->ReleaseController(id);
+        return BadAreaError(inLink);
+    }
+    factory->GetControllerById(id)->RegisterDocumentListener(new VQRDocumentListener_VarPinger(variable.Get()));
+}
+
 void QR_NewOffscreen(runtime8zLink* inLink)
 {
     VQRControllerFactory* factory = QRCmd_Factory(inLink);
@@ -982,7 +1024,8 @@ void quickreport_InstallCommands()
         {772, &QR_SetDocumentOption},  {773, &QR_GetDocumentOption}, {776, &QR_FindColumn},
         {790, &QR_OnCommand},          {792, &QR_CommandStatus},     {793, &QR_GetSelection},
         {794, &QR_SetSelection},       {795, &QR_GetAreaOption},     {796, &QR_SetAreaOption},
-        {797, &QR_SetBorders},         {798, &QR_GetBorders},        {1325, &QR_MoveColumn},
+        {797, &QR_SetBorders},         {798, &QR_GetBorders},        {1320, &QR_NewArea},
+        {1325, &QR_MoveColumn},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -85,6 +85,19 @@ TEST_F(QRCommandsTest, AreasKindsAndOutputs)
     EXPECT_EQ(fHarness->Run("Report delete offscreen(vArea)"), 9850);
 }
 
+TEST_F(QRCommandsTest, AnAreaOnAVariable)
+{
+    RunCases({
+        {"Report new area(->vOnForm)\nReport insert column(vOnForm;1;\"[Clients]Name\")\n"
+         "vN:=Report count columns(vOnForm)",
+         0, "vN", "1"},
+    });
+    const int32_t id = int32_t(fHarness->Real("vOnForm"));
+    VQRController* controller = VQRControllerFactory::Get(&fHarness->Context())->GetControllerById(id);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_NE(id, fArea);
+}
+
 TEST_F(QRCommandsTest, ColumnsRowsAndBreaks)
 {
     RunCases({
