@@ -511,6 +511,25 @@ TEST_F(QRSerializerTest, DamagedStreamsFailCleanly)
     EXPECT_FALSE(Load(legacy.b, doc));
     expectReset(doc, "legacy break count");
 
+    // Groups nested far deeper than a report nests them are refused before
+    // their depth costs stack.
+    {
+        using iff_test::BigEndian;
+        BigEndian nested;
+        nested.Id("FORM").L(4).Id("Col ");
+        for (int depth = 0; depth < 12; ++depth) {
+            BigEndian outer;
+            outer.Id("FORM").L(uint32_t(nested.b.size() + 4)).Id(depth % 2 ? "Col " : "Brek");
+            outer.b.insert(outer.b.end(), nested.b.begin(), nested.b.end());
+            nested = outer;
+        }
+        BigEndian file;
+        file.W(0x801A).W(2).Id("FORM").L(uint32_t(nested.b.size() + 4)).Id("REPT");
+        file.b.insert(file.b.end(), nested.b.begin(), nested.b.end());
+        EXPECT_FALSE(Load(file.b, doc));
+        expectReset(doc, "deeply nested groups");
+    }
+
     // Every cut of a good document, and random bytes behind a good prefix.
     for (size_t n = 0; n < good.size(); n += 7) {
         Bytes cut(good.begin(), good.begin() + ptrdiff_t(n));
