@@ -78,6 +78,7 @@
 #include "importexport/IECommands.h"
 #include "importexport/IEEntryPoints.h"
 #include "importexport/dialog/VIEDialogDelegate.h"
+#include "quickreport/QRCommands.h"
 #include "maintenance/VBackupCommands.h"
 #include "compiler/VCompileCommands.h"
 #include "selfcheck/VSelfTestLauncher.h"
@@ -352,6 +353,7 @@ void MakeLanguage()
         [](const VUUID& inUser) { sqlremote::GetSQLService().CloseServerUserConnections(inUser); });
     web_InstallCommands();
     ovak::ie::importexport_InstallCommands();
+    quickreport_InstallCommands();
     // The settings commands read and write settings held in DOM elements,
     // and exports follow the process's XML picture option.
     {

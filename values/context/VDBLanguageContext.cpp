@@ -4,9 +4,11 @@
 #include "values/context/V8ZPointer.h"
 
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "values/context/VDBLanguageServices.h"
+#include "values/context/VQRFactorySlot.h"
 
 namespace {
 
@@ -18,7 +20,39 @@ std::unordered_set<const VDBLanguageContext*>& LiveContexts()
     return *sLive;
 }
 
+// The quick report factories of the owner contexts, one reference each.
+std::unordered_map<const VDBLanguageContext*, ovak::IRefCountable*>& QRFactories()
+{
+    static auto* sFactories = new std::unordered_map<const VDBLanguageContext*, ovak::IRefCountable*>;
+    return *sFactories;
+}
+
 }   // namespace
+
+ovak::IRefCountable* lc_GetQRControllerFactory(const VDBLanguageContext* inContext)
+{
+    std::lock_guard<std::mutex> lock(sLiveMutex);
+    auto found = QRFactories().find(inContext->GetParentOwner());
+    return found != QRFactories().end() ? found->second : nullptr;
+}
+
+void lc_SetQRControllerFactory(VDBLanguageContext* inContext, ovak::IRefCountable* inFactory)
+{
+    if (inFactory != nullptr)
+        inFactory->Retain();
+    ovak::IRefCountable* previous = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(sLiveMutex);
+        auto& slot = QRFactories()[inContext->GetParentOwner()];
+        previous = slot;
+        slot = inFactory;
+        if (inFactory == nullptr)
+            QRFactories().erase(inContext->GetParentOwner());
+    }
+    // Released outside the lock: the factory's controllers may touch contexts.
+    if (previous != nullptr)
+        previous->Release();
+}
 
 VDBLanguageContext::VDBLanguageContext()
 {
@@ -34,10 +68,18 @@ VDBLanguageContext::VDBLanguageContext(VDBLanguageContext* inOwner) : fOwner(inO
 
 VDBLanguageContext::~VDBLanguageContext()
 {
+    ovak::IRefCountable* factory = nullptr;
     {
         std::lock_guard<std::mutex> lock(sLiveMutex);
         LiveContexts().erase(this);
+        auto found = QRFactories().find(this);
+        if (found != QRFactories().end()) {
+            factory = found->second;
+            QRFactories().erase(found);
+        }
     }
+    if (factory != nullptr)
+        factory->Release();
     if (fChannelState != nullptr)
         fChannelState->Release();
     if (fLDAPClient != nullptr)

@@ -1,0 +1,12 @@
+// The quick report commands of the language: offscreen reports, their kind,
+// output, columns, sorts, breaks, rows, text properties, borders, page
+// header and footer, options and selection, stored reports in BLOBs. A
+// report is named by the number of its controller in the factory of the
+// calling process; a wrong number raises 9850, a wrong parameter p raises
+// 9850 + p, both with the command's name.
+// Thread rule: the commands run in the calling language process.
+#pragma once
+
+// Installs the handlers in the language's command table (before the
+// language definition is built).
+void quickreport_InstallCommands();
