@@ -11,6 +11,7 @@
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTaskManager.h"
+#include "interpreter/VDebugLogger.h"
 #include "interpreter/V8ZWorker.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VWildcard.h"
@@ -367,6 +368,10 @@ void Task8ZProc(V8ZTaskConcrete* inProcess)
         }
     }
     erreure = 0;
+    // The process's begin line in the debug log, and its end line below.
+    const bool logged = inProcess->GetLanguageContext() != nullptr;
+    if (logged)
+        VDebugLogger::GlobalLogTaskDidStart(inProcess);
     inProcess->SetStartState(kStart_Running);
     VTaskMgr::WakeUpSystemEventPolling();
     if (inProcess->GetProc() != nullptr)
@@ -374,6 +379,8 @@ void Task8ZProc(V8ZTaskConcrete* inProcess)
     V8ZProcessEndHook hook = sProcessEndHook.load();
     if (hook != nullptr && inProcess->GetTask() != nullptr && !inProcess->GetTask()->IsPreemptive())
         hook(inProcess);
+    if (logged)
+        VDebugLogger::GlobalLogTaskWillDie(inProcess);
     inProcess->SetStartState(kStart_Ending);
 }
 
