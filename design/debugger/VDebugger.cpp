@@ -336,7 +336,7 @@ VDebugContext::~VDebugContext()
 
 void VDebugContext::UpdateCheckWord()
 {
-    const bool catches = fDebugger != nullptr && fDebugger->GetBreakManager()->IsAnyCatch();
+    const bool catches = fDebugger != nullptr && fDebugger->GetBreakManager()->IsAnyCatchOfEveryStatement();
     SetCheckWord(fTracing || catches || fArmedRuns > 0);
 }
 
@@ -397,7 +397,11 @@ void VDebugContext::EnterCode(cctLink& ioLink)
     ioLink.fCodeID = CodeIDOf(ioLink);
     if (fDebugger == nullptr)
         return;
-    fDebugger->GetBreakManager()->aRegisterCalc(fDebugger->GetDatabase(), ioLink.fCodeID, &ioLink);
+    ABreakManager* manager = fDebugger->GetBreakManager();
+    manager->aRegisterCalc(fDebugger->GetDatabase(), ioLink.fCodeID, &ioLink);
+    // A run that calls a caught command checks its statements.
+    if (manager->IsAnyCatch() && manager->aCatchesInRun(&ioLink))
+        ArmRun(&ioLink);
 }
 
 void VDebugContext::LeaveCode(cctLink& ioLink)

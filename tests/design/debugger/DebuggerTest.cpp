@@ -288,6 +288,35 @@ TEST_F(Debugging, EachCatchKindStopsOnTheStatementItCatches)
     Breaks().aRemoveAllCatches();
 }
 
+// A command catch checks only the runs whose lines call its command: the
+// callee that calls it stops, and so does a run that was already under way
+// when the catch was added.
+TEST_F(Debugging, ACommandCatchReachesTheRunsThatCallItsCommand)
+{
+    fHarness.DeclareMethods({"outer", "inner", "waiter"});
+    fHarness.AddMethod("inner", "<>vA:=1\n<>vT:=Length of a text(\"abc\")");
+    fHarness.AddMethod("outer", "<>vA:=0\ninner\n<>vA:=2");
+    fHarness.AddMethod("waiter", "Repeat\nDelay process(Current process number;1)\nUntil (<>vGo=1)\n"
+                                 "<>vT:=Length of a text(\"abc\")\n<>vA:=3");
+    ASSERT_GT(Breaks().aAddCatch(16), 0);
+    VScriptedDebugFront::Get().Push(Command::Run);
+    RunInProcess("outer");
+    EXPECT_EQ(StopPlaces(), (std::vector<std::string>{"inner:2"}));
+
+    Breaks().aRemoveAllCatches();
+    VScriptedDebugFront::Get().Reset();
+    ASSERT_EQ(fHarness.Run("<>vGo:=0\nvP:=Start new process(\"waiter\";0;\"waiter\")"), 0);
+    for (int i = 0; i < 20; ++i)
+        scanprocess(true, true);
+    ASSERT_GT(Breaks().aAddCatch(16), 0);
+    ASSERT_EQ(fHarness.Run("<>vGo:=1"), 0);
+    VScriptedDebugFront::Get().Push(Command::Run);
+    ASSERT_TRUE(dt_RunUntilIdle());
+    EXPECT_EQ(StopPlaces(), (std::vector<std::string>{"waiter:4"}));
+    EXPECT_EQ(fHarness.Real("<>vA"), 3);
+    Breaks().aRemoveAllCatches();
+}
+
 TEST_F(Debugging, CatchTextsGiveTheirKindOrNone)
 {
     fHarness.DeclareMethods({"callee"});
