@@ -11,7 +11,6 @@
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTaskManager.h"
-#include "interpreter/VDebugLogger.h"
 #include "interpreter/V8ZWorker.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VWildcard.h"
@@ -371,7 +370,7 @@ void Task8ZProc(V8ZTaskConcrete* inProcess)
     // The process's begin line in the debug log, and its end line below.
     const bool logged = inProcess->GetLanguageContext() != nullptr;
     if (logged)
-        VDebugLogger::GlobalLogTaskDidStart(inProcess);
+        GetLanguageBridge()->LogProcess(inProcess, true);
     inProcess->SetStartState(kStart_Running);
     VTaskMgr::WakeUpSystemEventPolling();
     if (inProcess->GetProc() != nullptr)
@@ -380,7 +379,7 @@ void Task8ZProc(V8ZTaskConcrete* inProcess)
     if (hook != nullptr && inProcess->GetTask() != nullptr && !inProcess->GetTask()->IsPreemptive())
         hook(inProcess);
     if (logged)
-        VDebugLogger::GlobalLogTaskWillDie(inProcess);
+        GetLanguageBridge()->LogProcess(inProcess, false);
     inProcess->SetStartState(kStart_Ending);
 }
 

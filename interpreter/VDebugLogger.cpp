@@ -244,6 +244,9 @@ bool VDebugLogger::Open(uint32_t inProcessUniqueID)
         if (fMaxToKeepSet)
             fFile->SetMaxNumberToKeep(fMaxToKeep);
     }
+    // An open log opened again goes on in the piece it writes.
+    if (fFile->IsOpen())
+        fResumeFileNumber = fFile->GetNumber();
     if (fResumeFileNumber == 0)
         fResumeFileNumber = 1;
     fFile->SetNumber(fResumeFileNumber);

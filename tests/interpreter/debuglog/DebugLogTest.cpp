@@ -300,14 +300,17 @@ TEST_F(DebugLog, WorkerWritesToTheDatabaseLog)
     ASSERT_EQ(h.Real("<>vDone"), 1);
     int begins = 0;
     int ends = 0;
+    int starts = 0;
     for (const std::string& line : dlt_Lines(dlt_Read(LogFile("8ZDebugLog")))) {
         if (line.find("puid=0\t") != std::string::npos)
             continue;   // the harness's own lines
         begins += line.find(" cmd: Length of a text") != std::string::npos;
         ends += line.find(" end_cmd: Length of a text") != std::string::npos;
+        starts += line.find("(0)  task start: w") != std::string::npos;
     }
     EXPECT_EQ(begins, 2);
     EXPECT_EQ(ends, 2);
+    EXPECT_EQ(starts, 1) << "the worker's start line";
 }
 
 // ---- the lines themselves
