@@ -783,8 +783,12 @@ VDBLanguageRoot* AcquireHostRoot(V8ZDatabase_application* inDatabase, const VSta
         (void)LinkComponentRoots(host, inDatabase);
         // The root's debugger, with the break points and catches the user
         // kept at the last opening.
-        if (VDebugger* debugger = VDebugger::InstallOn(host.fRoot.get(), inDatabase))
+        if (VDebugger* debugger = VDebugger::InstallOn(host.fRoot.get(), inDatabase)) {
             debugger->LoadSettings();
+            // A remote client's list is the server's, read again on each change.
+            if (inDatabase->IsHostDatabaseRemote())
+                debugger->SubscribeToBreaksModification();
+        }
     }
     // A root made before the opening built the database's constants gets
     // them now.

@@ -687,6 +687,11 @@ ABreakManager::~ABreakManager() = default;
 
 void ABreakManager::SetListFiles(const ABreakListFiles& inFiles) { sListFiles = inFiles; }
 
+int32_t ABreakManager::GetCurrentUserID()
+{
+    return sListFiles.fCurrentUserID != nullptr ? sListFiles.fCurrentUserID() : 0;
+}
+
 void ABreakManager::SetLanguage(VLegacyLanguage* inLanguage) { sLanguage = inLanguage; }
 
 int32_t ABreakManager::aAddSimpleBreak(VCodeDescriptor* inCode, int32_t inLine, bool inTemporary)

@@ -380,6 +380,9 @@ public:
     // Where every manager keeps its lists (installed by the layer that
     // opens projects; without it nothing is stored).
     static void SetListFiles(const ABreakListFiles& inFiles);
+    // The current user's number as the installed list files give it (0
+    // without them).
+    static int32_t GetCurrentUserID();
     // The language conditions and catch labels are read in (null: the
     // shared definition); the debugger of a root installs its root's.
     static void SetLanguage(ovak::VLegacyLanguage* inLanguage);
