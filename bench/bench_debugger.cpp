@@ -93,6 +93,8 @@ bool FindLogFolder(ovak::V8ZDatabase*, std::string& outFolder)
 
 void BM_Log_FwriteFlush(benchmark::State& state)
 {
+    std::error_code error;
+    std::filesystem::create_directories(LogFolder(), error);
     const std::string path = LogFolder() + "/anchor.txt";
     const VDebugLogger lines(1);
     VDebugLoggerInfo entry(VDebugLoggerInfo::kCommand, 0);
@@ -115,12 +117,14 @@ void BM_Log_FwriteFlush(benchmark::State& state)
         }
         std::fclose(file);
     }
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(LogFolder(), error);
 }
 
 void RunLog(benchmark::State& state, uint32_t inOptions)
 {
     interp_test::Harness h;
+    std::error_code error;
+    std::filesystem::create_directories(LogFolder(), error);
     VDebugLogger::SetLogsFolderFinder(&FindLogFolder);
     calcblock block(&h.Context());
     ovak::runtime8zLink link;
@@ -140,9 +144,7 @@ void RunLog(benchmark::State& state, uint32_t inOptions)
         VDebugLogger::GlobalStopLog(&h.Root());
     }
     VDebugLogger::SetLogsFolderFinder(nullptr);
-    std::error_code error;
     std::filesystem::remove_all(LogFolder(), error);
-    std::filesystem::create_directories(LogFolder(), error);
 }
 
 void BM_Log_Option1(benchmark::State& state) { RunLog(state, 1); }
