@@ -3,9 +3,14 @@
 // with no debug context (the anchor), with a debug context and nothing to
 // stop on, with 1,000 break points in other methods, and with one command
 // catch that never matches. Methods are tokenized once, outside the timed
-// loop.
+// loop. And what the debug log costs: 1 million command begin and end
+// pairs written with options 1 and 9, against the same lines formatted and
+// written with fwrite and a flush each (the anchor).
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 // OVAK_SOURCE_DIR (the source folder, for the resources the harness reads)
@@ -15,6 +20,11 @@
 #include "design/debugger/VDebugger.h"
 #include "database/V8ZDatabase.h"
 #include "interpreter/VCodeDescriptor.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDebugLogger.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/context/VCalcBlock.h"
 
 namespace {
 
@@ -61,6 +71,88 @@ void BM_Loop_NoDebugContext(benchmark::State& state) { RunLoop(state, Setup::Non
 void BM_Loop_DebugContext(benchmark::State& state) { RunLoop(state, Setup::DebugContext); }
 void BM_Loop_1000BreaksElsewhere(benchmark::State& state) { RunLoop(state, Setup::BreaksElsewhere); }
 void BM_Loop_OneCommandCatch(benchmark::State& state) { RunLoop(state, Setup::CommandCatch); }
+
+// ---- the debug log
+
+constexpr int kLogPairs = 1000000;
+
+std::string& LogFolder()
+{
+    static std::string sFolder = [] {
+        char pattern[] = "/tmp/benchdebuglogXXXXXX";
+        return std::string(::mkdtemp(pattern) != nullptr ? pattern : "");
+    }();
+    return sFolder;
+}
+
+bool FindLogFolder(ovak::V8ZDatabase*, std::string& outFolder)
+{
+    outFolder = LogFolder();
+    return !outFolder.empty();
+}
+
+void BM_Log_FwriteFlush(benchmark::State& state)
+{
+    std::error_code error;
+    std::filesystem::create_directories(LogFolder(), error);
+    const std::string path = LogFolder() + "/anchor.txt";
+    const VDebugLogger lines(1);
+    VDebugLoggerInfo entry(VDebugLoggerInfo::kCommand, 0);
+    entry.fName = "Length of a text";
+    entry.fValue = 16;
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        if (file == nullptr) {
+            state.SkipWithError("no file");
+            return;
+        }
+        for (int i = 0; i < kLogPairs; ++i) {
+            for (bool begin : {true, false}) {
+                entry.fSequence = uint64_t(i) * 2 + (begin ? 1 : 2);
+                std::string line = lines.BuildUserReadableLogString(uint32_t(i / 1000), begin, !begin, entry);
+                line += '\n';
+                std::fwrite(line.data(), 1, line.size(), file);
+                std::fflush(file);
+            }
+        }
+        std::fclose(file);
+    }
+    std::filesystem::remove_all(LogFolder(), error);
+}
+
+void RunLog(benchmark::State& state, uint32_t inOptions)
+{
+    interp_test::Harness h;
+    std::error_code error;
+    std::filesystem::create_directories(LogFolder(), error);
+    VDebugLogger::SetLogsFolderFinder(&FindLogFolder);
+    calcblock block(&h.Context());
+    ovak::runtime8zLink link;
+    link.fBlock = &block;
+    link.fCommandNumber = 16;
+    for (auto _ : state) {
+        VDebugLogger::GlobalStartLog(&h.Root(), inOptions);
+        if (!h.Context().HasActiveDebugLogger()) {
+            state.SkipWithError("no log");
+            return;
+        }
+        VDebugLogger::GlobalSetLogMaxNumberToKeep(&h.Root(), 2);   // a few pieces of 10 MB on disk
+        for (int i = 0; i < kLogPairs; ++i) {
+            if (VDebugLogger::GlobalLogCommand(&link))
+                VDebugLogger::GlobalEndLog(&h.Context());
+        }
+        VDebugLogger::GlobalStopLog(&h.Root());
+    }
+    VDebugLogger::SetLogsFolderFinder(nullptr);
+    std::filesystem::remove_all(LogFolder(), error);
+}
+
+void BM_Log_Option1(benchmark::State& state) { RunLog(state, 1); }
+void BM_Log_Option9(benchmark::State& state) { RunLog(state, 9); }
+
+BENCHMARK(BM_Log_FwriteFlush)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Log_Option1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Log_Option9)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK(BM_Loop_NoDebugContext)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Loop_DebugContext)->Unit(benchmark::kMillisecond)->Iterations(3);

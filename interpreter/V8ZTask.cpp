@@ -367,6 +367,10 @@ void Task8ZProc(V8ZTaskConcrete* inProcess)
         }
     }
     erreure = 0;
+    // The process's begin line in the debug log, and its end line below.
+    const bool logged = inProcess->GetLanguageContext() != nullptr;
+    if (logged)
+        GetLanguageBridge()->LogProcess(inProcess, true);
     inProcess->SetStartState(kStart_Running);
     VTaskMgr::WakeUpSystemEventPolling();
     if (inProcess->GetProc() != nullptr)
@@ -374,6 +378,8 @@ void Task8ZProc(V8ZTaskConcrete* inProcess)
     V8ZProcessEndHook hook = sProcessEndHook.load();
     if (hook != nullptr && inProcess->GetTask() != nullptr && !inProcess->GetTask()->IsPreemptive())
         hook(inProcess);
+    if (logged)
+        GetLanguageBridge()->LogProcess(inProcess, false);
     inProcess->SetStartState(kStart_Ending);
 }
 

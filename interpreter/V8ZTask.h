@@ -55,6 +55,9 @@ public:
     virtual VDBLanguageContext* CreateContexts(V8ZTaskConcrete* inTask, VTaskStartupOptions* inOptions);
     // Resets and releases the contexts at the end of the process.
     virtual void ReleaseContexts(V8ZTaskConcrete* inTask, VDBLanguageContext* inContext);
+    // The process's start (once its contexts are made) and its end, for the
+    // debug log of its contexts (the default logs nothing).
+    virtual void LogProcess(V8ZTaskConcrete* /*inTask*/, bool /*inStarting*/) {}
     // Aborts the context's running code; with inWithError the aborted-process
     // error (-1000) goes on the task's error stack.
     virtual void Abort(VDBLanguageContext* inContext, bool inWithError);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "interpreter/V8ZTask.h"
+#include "interpreter/VDebugLogger.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VDatabaseCalls.h"
@@ -79,6 +80,14 @@ public:
         if (auto hook = sWillReleaseContext.load())
             hook(inContext);
         delete VDBLanguageContext_interpreted::From(inContext);
+    }
+
+    void LogProcess(V8ZTaskConcrete* inProcess, bool inStarting) override
+    {
+        if (inStarting)
+            VDebugLogger::GlobalLogTaskDidStart(inProcess);
+        else
+            VDebugLogger::GlobalLogTaskWillDie(inProcess);
     }
 
     void Abort(VDBLanguageContext* inContext, bool inWithError) override

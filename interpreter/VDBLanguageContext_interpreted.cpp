@@ -2,6 +2,7 @@
 // state read back from the task's error stack, the free-stack guard and the
 // entry points that run project methods and commands.
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDebugLogger.h"
 #include "interpreter/VInterpreterDebug.h"
 
 #include <pthread.h>
@@ -60,6 +61,7 @@ VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* 
     if (fRoot != nullptr) {
         fAssertionsEnabled.store(fRoot->GetAssertEnabled(), std::memory_order_release);
         fRoot->RegisterLanguageContext(this, &fContextID);
+        ResetHasActiveDebugLogger();
     }
 }
 
@@ -75,7 +77,58 @@ VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* 
     if (fRoot != nullptr) {
         fAssertionsEnabled.store(fRoot->GetAssertEnabled(), std::memory_order_release);
         fRoot->RegisterLanguageContext(this, &fContextID);
+        ResetHasActiveDebugLogger();
     }
+}
+
+void VDBLanguageContext_interpreted::SetDebugLogger(VDebugLogger* inLogger)
+{
+    if (inLogger == nullptr || fDebugLogger.load(std::memory_order_acquire) != nullptr)
+        return;
+    inLogger->Retain();
+    fDebugLogger.store(inLogger, std::memory_order_release);
+    ResetHasActiveDebugLogger();
+}
+
+VDebugLogger* VDBLanguageContext_interpreted::GetActiveDebugLogger() const
+{
+    if (VDebugLogger* own = GetDebugLogger(); own != nullptr && own->IsOpen())
+        return own;
+    if (fOwnerContext != nullptr) {
+        if (VDebugLogger* outer = fOwnerContext->GetDebugLogger(); outer != nullptr && outer->IsOpen())
+            return outer;
+    }
+    return fRoot != nullptr ? fRoot->GetParentOwner()->GetDebugLogger() : nullptr;
+}
+
+void VDBLanguageContext_interpreted::ResetHasActiveDebugLogger()
+{
+    const VDebugLogger* active = GetActiveDebugLogger();
+    fHasActiveDebugLogger.store(active != nullptr && active->IsOpen(), std::memory_order_relaxed);
+}
+
+void VDBLanguageContext_interpreted::PushDebugLoggerState(VDebugLoggerInfo* inEntry)
+{
+    VDBLanguageContext_interpreted* owner = fOwnerContext != nullptr ? fOwnerContext : this;
+    if (inEntry != nullptr)
+        inEntry->Retain();
+    owner->fDebugLogEntries.push_back(inEntry);
+}
+
+VDebugLoggerInfo* VDBLanguageContext_interpreted::PopDebugLoggerState()
+{
+    VDBLanguageContext_interpreted* owner = fOwnerContext != nullptr ? fOwnerContext : this;
+    if (owner->fDebugLogEntries.empty())
+        return nullptr;
+    VDebugLoggerInfo* entry = owner->fDebugLogEntries.back();
+    owner->fDebugLogEntries.pop_back();
+    return entry;
+}
+
+size_t VDBLanguageContext_interpreted::CountDebugLoggerStates() const
+{
+    const VDBLanguageContext_interpreted* owner = fOwnerContext != nullptr ? fOwnerContext : this;
+    return owner->fDebugLogEntries.size();
 }
 
 bool VDBLanguageContext_interpreted::AttachDebugContext(ovak::V8ZTaskConcrete* inProcess)
@@ -268,6 +321,12 @@ VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted()
     fComponentContexts.clear();
     if (fRoot != nullptr)
         fRoot->UnregisterLanguageContext(this);
+    for (VDebugLoggerInfo* entry : fDebugLogEntries) {
+        if (entry != nullptr)
+            entry->Release();
+    }
+    if (VDebugLogger* logger = fDebugLogger.exchange(nullptr))
+        logger->Release();
     // The registry of database contexts names this context: let it go with it.
     ctxdb_ContextEnds(this);
     // So do the process's named sets and selections (those of the process
@@ -912,6 +971,9 @@ int32_t VDBLanguageContext_interpreted::ExecuteCommand(ovak::runtime8zLink& ioLi
         ovak::RaiseLanguageError(ovak::kLangErr_UnknownCommand);
         return CheckErrorStack();
     }
-    handler(&ioLink);
+    if (HasActiveDebugLogger()) [[unlikely]]
+        VDebugLogger::RunLoggedCommand(handler, ioLink);
+    else
+        handler(&ioLink);
     return CheckErrorStack();
 }

@@ -30,6 +30,8 @@
 
 class IInterpDebugContext;
 class VDBLanguageRoot;
+class VDebugLogger;
+class VDebugLoggerInfo;
 class V8ZTokens;
 class VMethodForm;
 struct cctLink;
@@ -225,6 +227,24 @@ public:
     // process, whose request word then carries the check word) when they
     // are made while desktop interaction is allowed.
     bool AttachDebugContext(ovak::V8ZTaskConcrete* inProcess = nullptr);
+
+    // The debug log (interpreter/VDebugLogger.h). The context's own log (the
+    // process log; kept from its first start to the context's end, null
+    // before), whether a log with an open file is active for the context
+    // (refreshed at every start and stop, read before every call), and the
+    // entry stack of the process, on its outermost context (elements may be
+    // null: calls that are not logged).
+    VDebugLogger* GetDebugLogger() const { return fDebugLogger.load(std::memory_order_acquire); }
+    // Keeps (and retains) the first logger it is given.
+    void SetDebugLogger(VDebugLogger* inLogger);
+    bool HasActiveDebugLogger() const { return fHasActiveDebugLogger.load(std::memory_order_relaxed); }
+    void ResetHasActiveDebugLogger();
+    // The context's own log while its file is open, else the outermost
+    // context's, else the database's in whatever state; null when none.
+    VDebugLogger* GetActiveDebugLogger() const;
+    void PushDebugLoggerState(VDebugLoggerInfo* inEntry);   // retains
+    VDebugLoggerInfo* PopDebugLoggerState();                // the caller releases; null when empty
+    size_t CountDebugLoggerStates() const;
 
     // Aborting: every line then ends with error -1000. The abort is the
     // process's: its outermost context and the contexts of its components
@@ -682,5 +702,8 @@ private:
     // of a nested one (null on the outermost).
     std::unique_ptr<IInterpDebugContext> fDebug;
     VDBLanguageContext_interpreted* fOwnerContext = nullptr;
+    std::atomic<VDebugLogger*> fDebugLogger{nullptr};   // one reference
+    std::atomic<bool> fHasActiveDebugLogger{false};
+    std::vector<VDebugLoggerInfo*> fDebugLogEntries;   // one reference each
     const std::atomic<int32_t>* DebugWord() const;
 };

@@ -7,6 +7,7 @@
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/VContextDatabaseCalls.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDebugLogger.h"
 #include "interpreter/VInterpreterDebug.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@ std::atomic<uint32_t> VDBLanguageRoot::sLanguageContextID_seed{0};
 // A root later made at the same address must not find this one's semaphores.
 VDBLanguageRoot::~VDBLanguageRoot()
 {
+    if (VDebugLogger* logger = fDebugLogger.exchange(nullptr))
+        logger->Release();
     // Either end of a link may go first: a component outliving its host is
     // no longer linked, and a host outliving a component no longer lists it.
     for (VDBLanguageRoot* component : fComponents) {
@@ -268,6 +271,25 @@ void VDBLanguageRoot::SetNextRestartUserParam(const ovak::VString& inParam)
 void VDBLanguageRoot::SetFileManager(std::unique_ptr<ovak::VObject> inManager)
 {
     GetParentOwner()->fFileManager = std::move(inManager);
+}
+
+void VDBLanguageRoot::SetDebugLogger(VDebugLogger* inLogger)
+{
+    if (inLogger == nullptr)
+        return;
+    VDebugLogger* expected = nullptr;
+    inLogger->Retain();
+    if (!fDebugLogger.compare_exchange_strong(expected, inLogger, std::memory_order_acq_rel))
+        inLogger->Release();   // the root keeps the first
+    ResetHasActiveDebugLogger();
+}
+
+void VDBLanguageRoot::ResetHasActiveDebugLogger()
+{
+    VDBLanguageRoot* owner = GetParentOwner();
+    std::lock_guard<std::mutex> lock(owner->fRegistryLock);
+    for (auto& [id, context] : owner->fContexts)
+        context->ResetHasActiveDebugLogger();
 }
 
 void VDBLanguageRoot::SetDebugger(std::unique_ptr<IInterpDebugger> inDebugger) { fDebugger = std::move(inDebugger); }

@@ -30,6 +30,7 @@
 
 class VDBLanguageContext;
 class VDBLanguageContext_interpreted;
+class VDebugLogger;
 namespace ovak {
 class VLegacyLanguage;
 class V8ZConstantsManager;
@@ -146,6 +147,12 @@ public:
     // layer installs one): the maker of the processes' debug contexts.
     IInterpDebugger* GetDebugger() const { return fDebugger.get(); }
     void SetDebugger(std::unique_ptr<IInterpDebugger> inDebugger);
+    // The database's debug log (interpreter/VDebugLogger.h), on the
+    // outermost root: kept, retained, from its first start to the root's
+    // end. Attaching it refreshes the active-logger flag of every context.
+    VDebugLogger* GetDebugLogger() const { return fDebugLogger.load(std::memory_order_acquire); }
+    void SetDebugLogger(VDebugLogger* inLogger);
+    void ResetHasActiveDebugLogger();
     ovak::VObject* GetXMLManager() const { return GetParentOwner()->fXMLManager.get(); }
     void SetXMLManager(std::unique_ptr<ovak::VObject> inManager);
 
@@ -183,4 +190,5 @@ private:
     std::unique_ptr<ovak::VObject> fFileManager;
     std::unique_ptr<IInterpDebugger> fDebugger;
     std::unique_ptr<ovak::VObject> fXMLManager;
+    std::atomic<VDebugLogger*> fDebugLogger{nullptr};   // one reference
 };

@@ -15,6 +15,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDebugLogger.h"
 #include "language/tokens/TokenCopy.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/definition/VSyntTable.h"
@@ -1781,7 +1782,10 @@ bool calculLink::BindPlainSite(const VCommandSite& inSite, CommandSlots& ioSlots
     link.fBoundMask = handEntries ? inSite.fHandMask : 0;
     const ovak::V8ZCommandHandler handler = inRecord.fHandler;
     cell_Undefined(outResult);
-    handler(&link);
+    if (inContext->HasActiveDebugLogger()) [[unlikely]]
+        VDebugLogger::RunLoggedCommand(handler, link);
+    else
+        handler(&link);
     // The values the command was given, scalars unless it changed them, by
     // their bits (each slot where it was bound: no command moves them).
     auto dispose = [&]<int n>(std::integral_constant<int, n>) [[gnu::always_inline]] {
@@ -1891,7 +1895,10 @@ const VCommandSite* calculLink::CallFromSiteInFull(VDBLanguageContext_interprete
         link.fBoundMask = slots.fBoundMask;
     }
     cell_Undefined(outResult);
-    handler(&link);
+    if (inContext->HasActiveDebugLogger()) [[unlikely]]
+        VDebugLogger::RunLoggedCommand(handler, link);
+    else
+        handler(&link);
     if (!inStatement)
         (void)inContext->CheckErrorStack();
     // The values the command was given, scalars unless it changed them: the
@@ -2173,7 +2180,10 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult, const VDecoded
     // the error of a command without one).
     if (const ovak::V8ZCommandHandler handler = language != nullptr ? language->GetCooperativeHandler(number) : nullptr;
         handler != nullptr && fContext->GetRoot()->GetLanguage() == language) {
-        handler(&link);
+        if (fContext->HasActiveDebugLogger()) [[unlikely]]
+            VDebugLogger::RunLoggedCommand(handler, link);
+        else
+            handler(&link);
         (void)fContext->CheckErrorStack();
         return;
     }

@@ -14,6 +14,7 @@
 #include "interpreter/VCellMoves.h"
 #include "interpreter/VDatabaseCalls.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDebugLogger.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VIterableObject.h"
 #include "values/context/VLanguageErrors.h"
@@ -975,6 +976,9 @@ public:
             if (debug->fSuspension == 0)
                 debug->EnterCode(ioLink);
         }
+        // The method's begin line in the debug log, and its end line below.
+        if (ioLink.fContext->HasActiveDebugLogger()) [[unlikely]]
+            fLogged = VDebugLogger::GlobalLogBeginMethod(ioLink.fContext);
     }
     // The end position, for a run that ends cleanly.
     void AtEnd()
@@ -994,12 +998,15 @@ public:
     {
         if (IInterpDebugContext* debug = fLink.fContext->GetDebugContext()) [[unlikely]]
             debug->LeaveCode(fLink);
+        if (fLogged) [[unlikely]]
+            VDebugLogger::GlobalEndLog(fLink.fContext);
     }
     lp_DebugRun(const lp_DebugRun&) = delete;
     lp_DebugRun& operator=(const lp_DebugRun&) = delete;
 
 private:
     cctLink& fLink;
+    bool fLogged = false;
 };
 
 // The tolerance of the comparisons of reals of the run.

@@ -9,6 +9,7 @@
 #include "language/definition/V8ZMemberFunction.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDebugLogger.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "values/context/VLanguageErrors.h"
 #include "language/definition/VLegacyLanguage.h"
@@ -216,7 +217,11 @@ int CallMemberOfValue(VDBLanguageContext_interpreted* ioContext, calcblock* inBl
         link.fParameters = inCount == 0 ? nullptr : pointers;
         link.fParameterCount = int32_t(inCount);
         link.fCommandNumber = 0;
+        const bool logged =
+            ioContext->HasActiveDebugLogger() && VDebugLogger::GlobalLogMember(ioContext, *name, pointers, inCount);
         member->GetFunction()(array, &link);
+        if (logged) [[unlikely]]
+            VDebugLogger::GlobalEndLog(ioContext);
         (void)ioContext->CheckErrorStack();
         return 0;
     }
@@ -242,7 +247,12 @@ int CallMemberOfValue(VDBLanguageContext_interpreted* ioContext, calcblock* inBl
         ovak::VRefPtr<ovak::VJSONObject> holdFunction(function);
         VJSONFunctionContext_arrptrchampvarptr context(ioContext, object, nullptr, inCount == 0 ? nullptr : pointers,
                                                        inCount, outResult);
+        const bool logged =
+            ioContext->HasActiveDebugLogger() &&
+            VDebugLogger::GlobalLogMember(ioContext, byName ? *name : ovak::VString(), pointers, inCount);
         const int status = implementation->IJSON_CallAsFunction(function, context);
+        if (logged) [[unlikely]]
+            VDebugLogger::GlobalEndLog(ioContext);
         (void)ioContext->CheckErrorStack();
         return status == ovak::kJSONImpl_NotHandled ? 1 : 0;
     }

@@ -22,6 +22,8 @@
 #include "database/VDBDatabaseContext.h"
 #include "values/context/VDBLanguageContext.h"
 #include "interpreter/V8ZScheduler.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VDebugLogger.h"
 #include "values/context/VCalcBlock.h"
 #include "opening/V8ZDatabase_application.h"
@@ -29,6 +31,7 @@
 #include "opening/host/VResourceFolderNotificationManager.h"
 #include "opening/folders/V8ZSettingsWriter.h"
 #include "platform/core/VError.h"
+#include "platform/core/VSplitableLogFile.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/VToolTip.h"
@@ -214,8 +217,15 @@ void dbp_CommandsToLog(const VDBParamRequest& inRequest)
     auto filter = std::make_shared<VDebugLogger::CommandSet>();
     std::vector<VString> parts;
     inRequest.fText->GetSubStrings(UniChar(';'), parts, false);
-    for (const VString& part : parts)
-        filter->insert(part.GetLong());
+    for (const VString& part : parts) {
+        // A part that is not a number names no command.
+        std::string digits = part.ToStdString();
+        digits.erase(0, digits.find_first_not_of(' '));
+        digits.erase(digits.find_last_not_of(' ') + 1);
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        filter->insert(int32_t(std::stol(digits)));
+    }
     VDebugLogger::SetCommandsToLog(std::move(filter));
 }
 
@@ -385,6 +395,51 @@ int32_t dbp_CipherList(dbp_Call& ioCall)
 int32_t dbp_CommandsToLogSelector(dbp_Call& ioCall)
 {
     dbp_CommandsToLog(ioCall.fRequest);
+    return 0;
+}
+
+// 34 and 111: the debug log of the database (34) or of the calling
+// process (111): a get answers its options while it writes, else 0; a set
+// of 0 stops it, any other value starts it with that value as options.
+int32_t dbp_DebugLog(dbp_Call& ioCall)
+{
+    VDBLanguageContext_interpreted* caller = VDBLanguageContext_interpreted::From(ioCall.fRequest.fContext);
+    if (caller == nullptr)
+        return 0;
+    if (ioCall.fRequest.fSelector == 111) {
+        if (!ioCall.IsSet())
+            return int32_t(VDebugLogger::ProcessLogOptions(caller));
+        if (ioCall.Value() == 0)
+            VDebugLogger::ProcessStopLog(caller);
+        else
+            VDebugLogger::ProcessStartLog(caller, uint32_t(ioCall.Value()));
+        return 0;
+    }
+    if (!ioCall.IsSet())
+        return int32_t(VDebugLogger::GlobalLogOptions(caller));
+    if (ioCall.Value() == 0)
+        VDebugLogger::GlobalStopLog(caller->GetRoot());
+    else
+        VDebugLogger::GlobalStartLog(caller->GetRoot(), uint32_t(ioCall.Value()));
+    return 0;
+}
+
+// 90: the number of log files kept. A set from 0 on goes to the request
+// log and the debug log; any set makes it the default of the numbered log
+// files (0 for a negative value or 2147483647), which a get answers.
+int32_t dbp_LogsKept(dbp_Call& ioCall)
+{
+    if (!ioCall.IsSet())
+        return int32_t(VSplitableLogFile::GetDefaultMaxNumberToKeep());
+    const int32_t value = ioCall.Value();
+    if (value >= 0) {
+        if (IRequestLogControl* log =
+                gDatabase_application != nullptr ? gDatabase_application->GetRequestLogger() : nullptr)
+            log->SetLogMaxNumberToKeep(uint32_t(value));
+        if (VDBLanguageContext_interpreted* caller = VDBLanguageContext_interpreted::From(ioCall.fRequest.fContext))
+            VDebugLogger::GlobalSetLogMaxNumberToKeep(caller->GetRoot(), uint32_t(value));
+    }
+    VSplitableLogFile::SetDefaultMaxNumberToKeep(value < 0 || value == INT32_MAX ? 0u : uint32_t(value));
     return 0;
 }
 
@@ -604,6 +659,7 @@ const dbp_Row dbp_kRows[] = {
     dbp_Int(30, SettingsWebOnRemote::Log::format),
     dbp_Fn(31, dbp_TableSequence),
     dbp_Fixed(33, 1, dbp_Scope::kFixedAlways),
+    dbp_Fn(34, dbp_DebugLog),
     dbp_Int(35, SettingsServer::publication_port),
     dbp_Int(37, SettingsIntl::object_inversion),
     dbp_Fixed(39, 443),
@@ -629,6 +685,7 @@ const dbp_Row dbp_kRows[] = {
     dbp_Fn(83, dbp_FormComposition),
     dbp_Fn(85, dbp_DatesInObjects),
     dbp_Bool(87, SettingsServer::use_legacy_network_layer),
+    dbp_Fn(90, dbp_LogsKept),
     dbp_Fn(88, dbp_SQLPort),
     dbp_Fn(89, dbp_UnicodeTokens),
     dbp_Fn(97, dbp_DatesInObjectsAsText),
@@ -637,6 +694,7 @@ const dbp_Row dbp_kRows[] = {
     dbp_Fn(107, dbp_ThreeStateValue),
     dbp_Fn(108, dbp_UserParameter),
     dbp_Fn(109, dbp_TimesInMilliseconds),
+    dbp_Fn(111, dbp_DebugLog),
     dbp_Fn(112, dbp_IsProject),
     dbp_Fn(113, dbp_HostIsProject),
     dbp_Fn(20000, dbp_ReadOnlyDeployment),

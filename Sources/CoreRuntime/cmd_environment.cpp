@@ -23,6 +23,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBDatabaseContext.h"
+#include "interpreter/VDebugLogger.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
@@ -118,7 +119,8 @@ void do_logevent(runtime8zLink* inLink)
             env_WriteRequestLog(inLink, message);
             break;
         case env_kToDebugLog:
-            break;   // the language's debug log is not kept by this application
+            VDebugLogger::GlobalLogMessage(inLink->GetLanguageContext(), message);
+            break;
         case env_kToDiagnostic:
         case env_kToApplicationLog:
             env_WriteApplicationLog(message, importance);

@@ -35,7 +35,9 @@
 #include "app/dialogs/V8ZAboutDialog.h"
 #include "app/dialogs/V8ZPreferencesDialog.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDebugLogger.h"
 #include "interpreter/VErrorDisplay.h"
+#include "opening/folders/V8ZFolders.h"
 #include "values/context/VLanguageErrors.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
@@ -785,8 +787,12 @@ VDBLanguageRoot* AcquireHostRoot(V8ZDatabase_application* inDatabase, const VSta
         (void)LinkComponentRoots(host, inDatabase);
         // The root's debugger, with the break points and catches the user
         // kept at the last opening.
-        if (VDebugger* debugger = VDebugger::InstallOn(host.fRoot.get(), inDatabase))
+        if (VDebugger* debugger = VDebugger::InstallOn(host.fRoot.get(), inDatabase)) {
             debugger->LoadSettings();
+            // A remote client's list is the server's, read again on each change.
+            if (inDatabase->IsHostDatabaseRemote())
+                debugger->SubscribeToBreaksModification();
+        }
     }
     // A root made before the opening built the database's constants gets
     // them now.
@@ -887,6 +893,16 @@ void InstallDebuggerListFiles()
     };
     files.fCurrentUserID = [] { return V8ZCurrentUser(GetAppSecurity()).GetCurrentUserID(); };
     ABreakManager::SetListFiles(files);
+    // The debug log writes in the Logs folder of the host database (a
+    // component's log too), made when missing.
+    VDebugLogger::SetLogsFolderFinder([](V8ZDatabase*, std::string& outFolder) {
+        StErrorDrop quiet;
+        VRefPtr<VFolder> logs = AdoptRef(Retain8ZFolder(eFolder_Logs, true, Get8ZApplicationFolderDatabase()));
+        if (!logs)
+            return false;
+        outFolder = logs->GetPath().GetPath().ToStdString();
+        return !outFolder.empty();
+    });
 }
 
 EStartupMethodRun RunHostProjectMethod(V8ZDatabase_application* inDatabase, const VString& inName)

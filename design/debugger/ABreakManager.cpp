@@ -471,8 +471,10 @@ const std::vector<uint8_t>* ACatchCommand::_CallsOfForm(cctLink* inLink)
         return fForms[0].fCalls.size() == size_t(inLink->fLineCount) ? &fForms[0].fCalls : nullptr;
     }
     FormLines entry{form, std::vector<uint8_t>(size_t(inLink->fLineCount), 0)};
-    for (int32_t line = 1; line <= inLink->fLineCount; ++line)
+    for (int32_t line = 1; line <= inLink->fLineCount; ++line) {
         entry.fCalls[size_t(line - 1)] = CallsCommand((*inLink->fLines)[line - 1], fCommand) ? 1 : 0;
+        entry.fAny = entry.fAny || entry.fCalls[size_t(line - 1)] != 0;
+    }
     form->Retain();
     if (fForms.size() == kCachedForms) {
         fForms.back().fForm->Release();
@@ -480,6 +482,19 @@ const std::vector<uint8_t>* ACatchCommand::_CallsOfForm(cctLink* inLink)
     }
     fForms.insert(fForms.begin(), std::move(entry));
     return &fForms[0].fCalls;
+}
+
+bool ACatchCommand::CallsInRun(cctLink* inLink)
+{
+    if (inLink == nullptr || inLink->fLines == nullptr || inLink->fLineCount <= 0)
+        return false;
+    if (_CallsOfForm(inLink) != nullptr)
+        return fForms[0].fAny;   // the form just found is first
+    for (int32_t line = 1; line <= inLink->fLineCount; ++line) {
+        if (CallsCommand((*inLink->fLines)[line - 1], fCommand))
+            return true;
+    }
+    return false;
 }
 
 bool ACatchCommand::aTestCatch(cctLink* inLink)
@@ -671,6 +686,11 @@ ABreakManager::ABreakManager(V8ZDatabase* inDatabase)
 ABreakManager::~ABreakManager() = default;
 
 void ABreakManager::SetListFiles(const ABreakListFiles& inFiles) { sListFiles = inFiles; }
+
+int32_t ABreakManager::GetCurrentUserID()
+{
+    return sListFiles.fCurrentUserID != nullptr ? sListFiles.fCurrentUserID() : 0;
+}
 
 void ABreakManager::SetLanguage(VLegacyLanguage* inLanguage) { sLanguage = inLanguage; }
 
@@ -987,6 +1007,25 @@ void ABreakManager::aReadCatchList(V8ZDatabase* inDatabase)
     _NotifyCatchesChanged();
 }
 
+bool ABreakManager::IsAnyCatchOfEveryStatement() const
+{
+    for (size_t i = 0; i < fCatches.GetCount(); ++i) {
+        if (dynamic_cast<const ACatchCommand*>(fCatches.GetAt(i)) == nullptr)
+            return true;
+    }
+    return false;
+}
+
+bool ABreakManager::aCatchesInRun(cctLink* inLink)
+{
+    for (size_t i = 0; i < fCatches.GetCount(); ++i) {
+        if (auto* command = dynamic_cast<ACatchCommand*>(fCatches.GetAt(i));
+            command != nullptr && command->CallsInRun(inLink))
+            return true;
+    }
+    return false;
+}
+
 ACatchDesc* ABreakManager::aTestCatches(cctLink* inLink)
 {
     if (fCatches.GetCount() == 0 || inLink == nullptr || inLink->fCurrentLine > inLink->fLineCount)
@@ -1098,6 +1137,12 @@ void ABreakManager::_NotifyCatchesChanged()
         listener->DoCatchListChanged(this);
     if (fCatchesChanged != nullptr)
         fCatchesChanged(fCatchesChangedData);
+    // The runs under way that call a caught command check their statements
+    // from now on.
+    for (auto& [link, running] : fRunning) {
+        if (aCatchesInRun(link))
+            VDebugContext::ArmRun(link);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -141,6 +141,9 @@ public:
     uint32_t aGetType() const override;
     void aGetLabelString(ovak::VString& outText) const override;
     int16_t GetCommand() const { return fCommand; }
+    // Whether a line of the run calls the command: only such runs need
+    // their statements checked for this catch.
+    bool CallsInRun(cctLink* inLink);
     [[nodiscard]] ovak::VError WriteOwnToStream(ovak::VStream* ioStream) const override;
     [[nodiscard]] ovak::VError ReadOwnFromStream(ovak::VStream* ioStream) override;
 
@@ -151,6 +154,7 @@ private:
     struct FormLines {
         V8ZTokensForm* fForm;
         std::vector<uint8_t> fCalls;
+        bool fAny = false;   // one of the lines calls it
     };
     const std::vector<uint8_t>* _CallsOfForm(cctLink* inLink);
     std::vector<FormLines> fForms;
@@ -352,6 +356,12 @@ public:
     bool aSetCatchSkipCount(int32_t inID, int16_t inCount);
     void aReplaceCatch(int32_t inID, ACatchDesc* inCatch);
     bool IsAnyCatch() const { return fCatches.GetCount() != 0; }
+    // Whether a catch needs every statement of every run checked (any but
+    // a command catch). A command catch needs only the runs that call its
+    // command, which the debug contexts arm (aCatchesInRun), as the list
+    // arms the living runs when it changes.
+    bool IsAnyCatchOfEveryStatement() const;
+    bool aCatchesInRun(cctLink* inLink);
     const ACatchDescArray& GetCatches() const { return fCatches; }
     void aSaveCatchList(ovak::V8ZDatabase* inDatabase);
     void aReadCatchList(ovak::V8ZDatabase* inDatabase);
@@ -370,6 +380,9 @@ public:
     // Where every manager keeps its lists (installed by the layer that
     // opens projects; without it nothing is stored).
     static void SetListFiles(const ABreakListFiles& inFiles);
+    // The current user's number as the installed list files give it (0
+    // without them).
+    static int32_t GetCurrentUserID();
     // The language conditions and catch labels are read in (null: the
     // shared definition); the debugger of a root installs its root's.
     static void SetLanguage(ovak::VLegacyLanguage* inLanguage);

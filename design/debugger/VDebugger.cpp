@@ -4,8 +4,10 @@
 #include "design/debugger/VDebugger.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZWorker.h"
 #include "interpreter/VCodeDescriptor.h"
@@ -13,6 +15,9 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "platform/ipc/VTask.h"
+#include "platform/mac/MacHandles.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
 
 using namespace ovak;
 
@@ -265,8 +270,24 @@ VDebugger::VDebugger(V8ZDatabase* inDatabase) : fDatabase(inDatabase), fBreakMan
         [](void* inDebugger) { static_cast<VDebugger*>(inDebugger)->ArmContexts(); }, this);
 }
 
+namespace {
+
+// The debugger whose list follows the "brkp" resource (the host's).
+std::atomic<VDebugger*> dbg_sSubscribed{nullptr};
+constexpr uint32_t kDebuggerBreaksResType = FourCC("brkp");
+constexpr uint32_t kDebuggerWatchesResType = FourCC("dbws");
+
+}   // namespace
+
 VDebugger::~VDebugger()
 {
+    if (fSubscribed) {
+        DelListener(kDebuggerBreaksResType, &VDebugger::ResourceListenerProc);
+        VDebugger* self = this;
+        (void)dbg_sSubscribed.compare_exchange_strong(self, nullptr);
+    }
+    if (fWatches != nullptr)
+        effhandle(fWatches);
     // Contexts still living lose their debugger with it: nothing of theirs
     // stops any more.
     for (VDebugContext* context : fContexts)
@@ -288,6 +309,57 @@ VDebugger* VDebugger::InstallOn(VDBLanguageRoot* inRoot, V8ZDatabase* inDatabase
 VDebugger* VDebugger::Of(VDBLanguageRoot* inRoot)
 {
     return inRoot != nullptr ? dynamic_cast<VDebugger*>(inRoot->GetDebugger()) : nullptr;
+}
+
+void VDebugger::SubscribeToBreaksModification()
+{
+    AddListener(kDebuggerBreaksResType, &VDebugger::ResourceListenerProc);
+    fSubscribed = true;
+    dbg_sSubscribed.store(this);
+}
+
+void VDebugger::ResourceListenerProc(uint32_t inType, int32_t inNumber, int16_t)
+{
+    VDebugger* debugger = dbg_sSubscribed.load();
+    if (inType != kDebuggerBreaksResType || debugger == nullptr || debugger->fDatabase == nullptr)
+        return;
+    // Only the list of the user working here.
+    if (inNumber != ABreakManager::GetCurrentUserID())
+        return;
+    debugger->fBreakManager.ReloadBreakList();
+}
+
+int32_t VDebugger::WatchesUserNumber() const
+{
+    const int32_t user = ABreakManager::GetCurrentUserID();
+    return fDatabase != nullptr && fDatabase == db_GetHostDatabase() && user > 0 ? user : 1;
+}
+
+char** VDebugger::GetWatches()
+{
+    if (fWatchesRead)
+        return fWatches;
+    fWatchesRead = true;
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    if (store == nullptr)
+        return nullptr;
+    int16_t error = 0;
+    fWatches = store->GetRes(kDebuggerWatchesResType, -WatchesUserNumber(), &error);
+    return fWatches;
+}
+
+void VDebugger::SetWatches(char** inWatches, bool inStore)
+{
+    if (fWatches != nullptr && fWatches != inWatches)
+        effhandle(fWatches);
+    fWatches = inWatches;
+    fWatchesRead = true;
+    if (!inStore || inWatches == nullptr || fDatabase == nullptr)
+        return;
+    if (CPseudoResContainer* store = fDatabase->GetFirstResourceContainer())
+        (void)store->AddResData(*inWatches, int32_t(GetHandleSize(inWatches)), kDebuggerWatchesResType,
+                                -WatchesUserNumber(), nullptr, nullptr,
+                                true);   // a list that cannot be stored lives on here
 }
 
 void VDebugger::LoadSettings()
@@ -336,7 +408,7 @@ VDebugContext::~VDebugContext()
 
 void VDebugContext::UpdateCheckWord()
 {
-    const bool catches = fDebugger != nullptr && fDebugger->GetBreakManager()->IsAnyCatch();
+    const bool catches = fDebugger != nullptr && fDebugger->GetBreakManager()->IsAnyCatchOfEveryStatement();
     SetCheckWord(fTracing || catches || fArmedRuns > 0);
 }
 
@@ -397,7 +469,11 @@ void VDebugContext::EnterCode(cctLink& ioLink)
     ioLink.fCodeID = CodeIDOf(ioLink);
     if (fDebugger == nullptr)
         return;
-    fDebugger->GetBreakManager()->aRegisterCalc(fDebugger->GetDatabase(), ioLink.fCodeID, &ioLink);
+    ABreakManager* manager = fDebugger->GetBreakManager();
+    manager->aRegisterCalc(fDebugger->GetDatabase(), ioLink.fCodeID, &ioLink);
+    // A run that calls a caught command checks its statements.
+    if (manager->IsAnyCatch() && manager->aCatchesInRun(&ioLink))
+        ArmRun(&ioLink);
 }
 
 void VDebugContext::LeaveCode(cctLink& ioLink)

@@ -144,15 +144,33 @@ public:
     ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
     // Reads both lists of the database.
     void LoadSettings();
+    // A remote client keeps its break list on the server, as the user's
+    // "brkp" resource: from now on every change of it reads the list again
+    // (in the calling process, which runs the resource messages).
+    void SubscribeToBreaksModification();
+    static void ResourceListenerProc(uint32_t inType, int32_t inNumber, int16_t inAction);
+    // The expressions watched in the window, of a binary database: a copy of
+    // the user's "dbws" resource, read at the first use (null when none);
+    // the debugger owns it. Setting replaces it and, with inStore, writes a
+    // copy as the resource.
+    char** GetWatches();
+    void SetWatches(char** inWatches, bool inStore);
     IInterpDebugContext* CreateDebugContext(VDBLanguageContext_interpreted* inContext) override;
     // Sets the check word of every debug context (tracing or catches).
     void ArmContexts();
     void ForgetContext(VDebugContext* inContext);
 
 private:
+    // The number the "dbws" resource takes, negated: the current user's of
+    // the host database when above 0, else 1.
+    int32_t WatchesUserNumber() const;
+
     ovak::V8ZDatabase* fDatabase;
     ABreakManager fBreakManager;
     std::vector<VDebugContext*> fContexts;
+    char** fWatches = nullptr;   // owned
+    bool fWatchesRead = false;
+    bool fSubscribed = false;
 };
 
 class VDebugContext : public IInterpDebugContext {

@@ -10,6 +10,7 @@
 
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProject.h"
+#include "interpreter/VDebugLogger.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/folders/V8ZFolders.h"
@@ -92,6 +93,12 @@ bool Get8ZFile(const St8ZFolderDatabase* inDatabase, int32_t inKind, VString& ou
         files_FileSystemName(inDatabase, outPath, inKind == 1 ? "PACKAGE" : nullptr, outFileSystem);
         return true;
     }
+    // The file the debug log of the host database writes now, while it
+    // writes (a component's log is its host's).
+    if (inKind == 12) {
+        outPath = VString(VDebugLogger::GetHostLogFilPath().c_str());
+        return true;
+    }
     // No database given: the application database's files.
     if (inDatabase == nullptr)
         inDatabase = Get8ZApplicationFolderDatabase();
@@ -167,9 +174,8 @@ bool Get8ZFile(const St8ZFolderDatabase* inDatabase, int32_t inKind, VString& ou
             fileSystem = "PACKAGE";
             break;
         default:
-            // Kinds 8, 12, 15, 17, 18, 19 belong to the web server, the
-            // debug log and SMTP, which answer none here: the path stays
-            // empty.
+            // Kinds 8, 15, 17, 18, 19 belong to the web server and SMTP,
+            // which answer none here: the path stays empty.
             break;
     }
     if (found)

@@ -1,10 +1,13 @@
 // Numbered log pieces (see VSplitableLogFile.h).
 #include "platform/core/VSplitableLogFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace ovak {
+
+std::atomic<uint32_t> VSplitableLogFile::sDefaultMaxToKeep{0};
 
 VSplitableLogFile::VSplitableLogFile(const std::string& inFolder, const std::string& inBaseName, int32_t inNumber)
     : fFolder(inFolder), fBaseName(inBaseName), fNumber(inNumber)
@@ -26,7 +29,19 @@ bool VSplitableLogFile::Open()
 {
     if (fFile != nullptr)
         return true;
-    fFile = std::fopen(_PathOf(fNumber).c_str(), "a");
+    if (fOwnerOnly) {
+        const int fd = ::open(_PathOf(fNumber).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        (void)::fchmod(fd, 0600);   // a piece left by an older run; the log goes on if it cannot be changed
+        fFile = ::fdopen(fd, "a");
+        if (fFile == nullptr) {
+            ::close(fd);
+            return false;
+        }
+    } else {
+        fFile = std::fopen(_PathOf(fNumber).c_str(), "a");
+    }
     if (fFile == nullptr)
         return false;
     struct stat info {};

@@ -35,6 +35,13 @@ public:
     // Milliseconds of a steady clock, modulo 2^32: compare two readings by
     // their difference, never by order.
     static uint32_t GetCurrentTime();
+    // A steady counter of high resolution and its counts per second: the
+    // time between two readings is their difference over the frequency.
+    static uint64_t GetProfilingCounter();
+    static uint64_t GetProfilingFrequency() { return 1000000000u; }
+    // The local time of day in milliseconds (0 at midnight), from the
+    // system clock and the time zone.
+    static uint32_t GetLocalTimeOfDay();
     // Whether the application may read the machine's figures: always on Linux.
     static bool AllowedToGetSystemInfo() { return true; }
     // The system's name and version and the kernel's release.

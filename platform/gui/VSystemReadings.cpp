@@ -98,6 +98,24 @@ uint32_t VSystem::GetCurrentTime()
             .count());
 }
 
+uint64_t VSystem::GetProfilingCounter()
+{
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+uint32_t VSystem::GetLocalTimeOfDay()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    struct tm local {};
+    const time_t seconds = now.tv_sec;
+    if (::localtime_r(&seconds, &local) == nullptr)
+        return 0;
+    return uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000) + uint32_t(now.tv_nsec / 1000000);
+}
+
 void VSystem::GetOSVersionString(VString& outText) { VSystemInfo::GetOSVersionName(outText); }
 
 void VSystem::GetProcessorTypeString(VString& outText, bool inWithCount)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,6 +36,7 @@
 #include "platform/core/VStream.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
 #include "tests/interpreter/support/ProcessTurns.h"
 
 using interp_test::Harness;
@@ -285,6 +287,35 @@ TEST_F(Debugging, EachCatchKindStopsOnTheStatementItCatches)
         ASSERT_FALSE(stops.empty());
         EXPECT_EQ(stops[0].fReason.rfind("Catch command: ", 0), 0u) << stops[0].fReason;
     }
+    Breaks().aRemoveAllCatches();
+}
+
+// A command catch checks only the runs whose lines call its command: the
+// callee that calls it stops, and so does a run that was already under way
+// when the catch was added.
+TEST_F(Debugging, ACommandCatchReachesTheRunsThatCallItsCommand)
+{
+    fHarness.DeclareMethods({"outer", "inner", "waiter"});
+    fHarness.AddMethod("inner", "<>vA:=1\n<>vT:=Length of a text(\"abc\")");
+    fHarness.AddMethod("outer", "<>vA:=0\ninner\n<>vA:=2");
+    fHarness.AddMethod("waiter", "Repeat\nDelay process(Current process number;1)\nUntil (<>vGo=1)\n"
+                                 "<>vT:=Length of a text(\"abc\")\n<>vA:=3");
+    ASSERT_GT(Breaks().aAddCatch(16), 0);
+    VScriptedDebugFront::Get().Push(Command::Run);
+    RunInProcess("outer");
+    EXPECT_EQ(StopPlaces(), (std::vector<std::string>{"inner:2"}));
+
+    Breaks().aRemoveAllCatches();
+    VScriptedDebugFront::Get().Reset();
+    ASSERT_EQ(fHarness.Run("<>vGo:=0\nvP:=Start new process(\"waiter\";0;\"waiter\")"), 0);
+    for (int i = 0; i < 20; ++i)
+        scanprocess(true, true);
+    ASSERT_GT(Breaks().aAddCatch(16), 0);
+    ASSERT_EQ(fHarness.Run("<>vGo:=1"), 0);
+    VScriptedDebugFront::Get().Push(Command::Run);
+    ASSERT_TRUE(dt_RunUntilIdle());
+    EXPECT_EQ(StopPlaces(), (std::vector<std::string>{"waiter:4"}));
+    EXPECT_EQ(fHarness.Real("<>vA"), 3);
     Breaks().aRemoveAllCatches();
 }
 
@@ -878,4 +909,67 @@ TEST_F(Debugging, ABinaryDatabaseKeepsTheListsOfEachUserInItsResources)
     Breaks().aReadBreakList(db);
     ASSERT_EQ(Breaks().GetBreaks().GetCount(), 1u);
     EXPECT_EQ(Breaks().GetBreaks().GetAt(0)->GetID(), temporary);
+}
+
+// A remote client's list lives in the user's "brkp" resource on the
+// server: once subscribed, a change of that resource for this user reads
+// the list again (here the store stands in for the server), a change for
+// another user does not; and the watched expressions of a binary database
+// are the user's "dbws" resource.
+TEST_F(Debugging, ARemoteClientReadsItsListAgainWhenItsResourceChanges)
+{
+    V8ZDatabase* db = fHarness.ApplicationDatabase();
+    MemoryResourceStore store;
+    struct Restore {
+        V8ZDatabase* fDatabase;
+        CPseudoResContainer* fPrevious;
+        V8ZDatabase* fHost;
+        ~Restore()
+        {
+            fDatabase->SetFirstResourceContainer(fPrevious);
+            db_SetHostDatabase(fHost);
+            ABreakManager::SetListFiles(ABreakListFiles{});
+            resdetail::SetProcessExistsProc(nullptr);
+        }
+    } restore{db, db->GetFirstResourceContainer(), db_GetHostDatabase()};
+    db->SetFirstResourceContainer(&store);
+    db_SetHostDatabase(db);
+    ABreakListFiles files;
+    files.fCurrentUserID = [] { return sListUser; };
+    ABreakManager::SetListFiles(files);
+    sListUser = 7;
+    // Every listener's process takes the messages (this one included).
+    resdetail::SetProcessExistsProc([](int32_t) { return true; });
+
+    fHarness.DeclareMethods({"work", "callee"});
+    fHarness.AddMethod("callee", kCallee);
+    fHarness.AddMethod("work", kWork);
+    ASSERT_GT(AddBreak("work", 2), 0);
+    const std::vector<uint8_t> oneBreak = store.fResources[{Kind4("brkp"), 7}];
+    ASSERT_GT(AddBreak("callee", 1), 0);
+    ASSERT_EQ(Breaks().GetBreaks().GetCount(), 2u);
+    fDebugger->SubscribeToBreaksModification();
+
+    // Another user's list changed: nothing is read.
+    store.fResources[{Kind4("brkp"), 7}] = oneBreak;
+    NotifyResChanged(Kind4("brkp"), 8, 0);
+    resdetail::CheckResMessagesOfProcess(0);   // the test's task is no process: number 0
+    EXPECT_EQ(Breaks().GetBreaks().GetCount(), 2u);
+    // This user's: the list is the one the server holds now.
+    const uint32_t changes = Breaks().GetBreakChangeCount();
+    NotifyResChanged(Kind4("brkp"), 7, 0);
+    resdetail::CheckResMessagesOfProcess(0);
+    EXPECT_EQ(Breaks().GetBreaks().GetCount(), 1u);
+    EXPECT_GT(Breaks().GetBreakChangeCount(), changes) << "the listeners hear of the new list";
+
+    // The watches: none at first, then the copy kept as "dbws" of -user.
+    EXPECT_EQ(fDebugger->GetWatches(), nullptr);
+    char** watches = nouvhandle(3);
+    ASSERT_NE(watches, nullptr);
+    std::memcpy(*watches, "a+b", 3);
+    fDebugger->SetWatches(watches, true);
+    EXPECT_EQ(fDebugger->GetWatches(), watches);
+    const auto kept = store.fResources.find({Kind4("dbws"), -7});
+    ASSERT_NE(kept, store.fResources.end());
+    EXPECT_EQ(std::string(kept->second.begin(), kept->second.end()), "a+b");
 }

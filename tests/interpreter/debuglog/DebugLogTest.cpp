@@ -1,0 +1,460 @@
+// The debug log: its lines in the readable and the tabular format (begin,
+// end and merged lines, midnights, shortened and secret parameters), and
+// the log as a headless method run starts it through the database
+// parameters: the database log (34) in its three line forms against golden
+// files, the process log (111) in a file of its own that goes on after a
+// stop and a start, the command filter (80), a worker writing to the
+// database log, and a Logs folder that cannot be made.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDebugLogger.h"
+#include "language/definition/VLegacyLanguage.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VSplitableLogFile.h"
+#include "tests/interpreter/support/ProcessTurns.h"
+#include "values/ChampVar.h"
+#include "values/Conversions.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/calling/VCommandParams.h"
+#include "values/context/VCalcBlock.h"
+
+using interp_test::Harness;
+namespace fs = std::filesystem;
+
+namespace {
+
+const auto* sDebugLogEnv = ::testing::AddGlobalTestEnvironment(new interp_test::ProcessesEnvironment);
+
+// The Logs folder the tests' logs write in (empty: none can be found).
+std::string& dlt_Folder()
+{
+    static std::string sFolder;
+    return sFolder;
+}
+
+bool dlt_FindFolder(ovak::V8ZDatabase*, std::string& outFolder)
+{
+    outFolder = dlt_Folder();
+    if (outFolder.empty())
+        return false;
+    std::error_code error;
+    fs::create_directories(outFolder, error);
+    return !error;
+}
+
+std::string dlt_Read(const fs::path& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> dlt_Lines(const std::string& inText)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(inText);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> dlt_Split(const std::string& inLine, char inSeparator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(inLine);
+    while (std::getline(in, part, inSeparator))
+        parts.push_back(part);
+    if (!inLine.empty() && inLine.back() == inSeparator)
+        parts.emplace_back();
+    return parts;
+}
+
+// The lines with what changes from run to run masked: the start-up date,
+// sequence numbers, times, process numbers and durations.
+std::string dlt_Mask(const std::string& inText, bool inTabular)
+{
+    std::string out;
+    for (const std::string& line : dlt_Lines(inText)) {
+        if (line.rfind("-- Startup on: ", 0) == 0) {
+            out += "-- Startup on: # --\n";
+            continue;
+        }
+        if (!inTabular) {
+            std::string masked =
+                std::regex_replace(line, std::regex("^[0-9]+\t[0-9]+ p=-?[0-9]+ puid=[0-9]+\t"), "#\t# p=# puid=#\t");
+            masked = std::regex_replace(masked, std::regex("\\. ([0-9]+|<) ms$"), ". # ms");
+            out += masked + "\n";
+            continue;
+        }
+        std::vector<std::string> columns = dlt_Split(line, '\t');
+        if (columns.size() == 10) {
+            const bool end = !columns[7].empty() && columns[7][0] == '-';
+            for (size_t c : {0, 1, 2, 3})
+                columns[c] = "#";
+            if (end)
+                columns[5] = "#";
+            if (!columns[9].empty())
+                columns[9] = "#";
+        }
+        std::string joined;
+        for (size_t i = 0; i < columns.size(); ++i)
+            joined += (i == 0 ? "" : "\t") + columns[i];
+        out += joined + "\n";
+    }
+    return out;
+}
+
+std::string dlt_Golden(const std::string& inName)
+{
+    return dlt_Read(fs::path(OVAK_SOURCE_DIR) / "tests/interpreter/debuglog/golden" / inName);
+}
+
+// A collection member function for the tests: it returns its argument count.
+void dlt_Count(ovak::VJSONArray*, ovak::runtime8zLink* inLink) { ovak::returnLong(inLink, inLink->fParameterCount); }
+
+class DebugLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static bool sRegistered = interp_test::EnglishLanguage()->RegisterArrayMemberFunction(
+            &dlt_Count, ovak::VString("logProbe"), ovak::VString("L <== logProbe : 1 : { R }"));
+        (void)sRegistered;
+        char pattern[] = "/tmp/debuglogXXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        fRoot = pattern;
+        dlt_Folder() = (fRoot / "Logs").string();
+        VDebugLogger::SetLogsFolderFinder(&dlt_FindFolder);
+        VDebugLogger::SetCommandsToLog(nullptr);
+        // The database parameters answer for a host application database.
+        fApp = ovak::VRefPtr<ovak::V8ZDatabase_application>(
+            new ovak::V8ZDatabase_application(nullptr, nullptr, true, false), false);
+        ovak::SetHostDatabase(fApp.Get());
+        ovak::db_SetHostDatabase(fApp.Get());
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(interp_test::RunUntilIdle(20000));
+        VDebugLogger::SetCommandsToLog(nullptr);
+        VDebugLogger::SetLogsFolderFinder(nullptr);
+        ovak::db_SetHostDatabase(nullptr);
+        ovak::SetHostDatabase(nullptr);
+        fApp = nullptr;
+        std::error_code error;
+        fs::remove_all(fRoot, error);
+    }
+    fs::path LogFile(const std::string& inBase, int inNumber = 1) const
+    {
+        return fs::path(dlt_Folder()) / (inBase + "_" + std::to_string(inNumber) + ".txt");
+    }
+
+    fs::path fRoot;
+    ovak::VRefPtr<ovak::V8ZDatabase_application> fApp;
+};
+
+// The method the golden files were written from: a method call with a
+// parameter, a command, a message of the event-logging command, a member
+// function and the command that stops the log.
+constexpr const char* kScript = "vA:=twice(2)\n"
+                                "vN:=Length of a text(\"abc\")\n"
+                                "LOG EVENT(3;\"a note\")\n"
+                                "vM:=vC.logProbe(1;2)\n"
+                                "Set database setting(34;0)";
+
+struct dlt_GoldenCase {
+    int fOptions;
+    const char* fGolden;
+    bool fTabular;
+};
+
+TEST_F(DebugLog, DatabaseLogStartedByAMethodMatchesItsGoldenFiles)
+{
+    const dlt_GoldenCase cases[] = {
+        {1, "readable.txt", false},
+        {5, "tabular.txt", true},
+        {9, "deferred.txt", false},
+        {3, "parameters.txt", false},
+    };
+    for (const dlt_GoldenCase& c : cases) {
+        SCOPED_TRACE(c.fGolden);
+        std::error_code error;
+        fs::remove_all(dlt_Folder(), error);
+        Harness h;
+        h.DeclareMethods({"twice"});
+        h.AddMethod("twice", "$0:=$1*2");
+        ASSERT_TRUE(h.SetJSON("vC", "[1]"));
+        ASSERT_EQ(h.Run("Set database setting(34;" + std::to_string(c.fOptions) + ")\n" + kScript), 0);
+        EXPECT_EQ(h.Real("vA"), 4);
+        EXPECT_EQ(h.Real("vM"), 2);
+        const fs::path file = LogFile("8ZDebugLog");
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_EQ(dlt_Mask(dlt_Read(file), c.fTabular), dlt_Golden(c.fGolden));
+    }
+}
+
+TEST_F(DebugLog, LogFileIsTheOwnersAndAnsweredWhileItWrites)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Set database setting(34;1)\nvO:=Get database setting(34)\nvP:=Get 8Z file(12)"), 0);
+    EXPECT_EQ(h.Real("vO"), 1);
+    const fs::path file = LogFile("8ZDebugLog");
+    EXPECT_EQ(h.Text("vP"), file.string());
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(h.Run("Set database setting(34;0)\nvO:=Get database setting(34)\nvP:=Get 8Z file(12)"), 0);
+    EXPECT_EQ(h.Real("vO"), 0);
+    EXPECT_EQ(h.Text("vP"), "");
+}
+
+TEST_F(DebugLog, LogsFolderThatCannotBeMadeLeavesTheLogOff)
+{
+    // A folder under a file cannot be made.
+    std::ofstream(fRoot / "plain") << "x";
+    dlt_Folder() = (fRoot / "plain" / "Logs").string();
+    Harness h;
+    ASSERT_EQ(h.Run("Set database setting(34;1)\nvO:=Get database setting(34)\nvP:=Get 8Z file(12)\n"
+                    "vN:=Length of a text(\"abc\")\nSet database setting(111;1)\nvQ:=Get database setting(111)"),
+              0);
+    EXPECT_EQ(h.Real("vO"), 0);
+    EXPECT_EQ(h.Real("vQ"), 0);
+    EXPECT_EQ(h.Text("vP"), "");
+    EXPECT_EQ(h.Root().GetDebugLogger(), nullptr) << "a first start that fails attaches no log";
+    EXPECT_FALSE(h.Context().HasActiveDebugLogger());
+}
+
+TEST_F(DebugLog, CommandFilterLogsOnlyTheCommandsItHolds)
+{
+    Harness h;
+    // 16 is the length command; the parts that are no numbers name nothing.
+    ASSERT_EQ(h.Run("Set database setting(80;\"16;x;;abc\")\nvT:=\"\"\nvR:=Get database setting(80;vT)\n"
+                    "Set database setting(34;1)\nvN:=Length of a text(\"abc\")\nvP:=Position in text(\"b\";\"abc\")\n"
+                    "Set database setting(34;0)"),
+              0);
+    EXPECT_EQ(h.Text("vT"), "16");
+    const std::string log = dlt_Read(LogFile("8ZDebugLog"));
+    EXPECT_NE(log.find(" cmd: Length of a text"), std::string::npos) << log;
+    EXPECT_NE(log.find(" end_cmd: Length of a text"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Position in text"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Set database setting"), std::string::npos) << log;
+}
+
+TEST_F(DebugLog, ProcessLogHasItsOwnFileAndGoesOnInItAfterAStop)
+{
+    Harness h;
+    h.DeclareMethods({"logged"});
+    h.AddMethod("logged",
+                "Set database setting(111;1)\nvX:=Length of a text(\"ab\")\nSet database setting(111;0)\n"
+                "Set database setting(111;1)\nvY:=Length of a text(\"abcd\")\n"
+                "<>vOptions:=Get database setting(111)\nSet database setting(111;0)\n<>vUID:=vUID\n<>vDone:=1");
+    ASSERT_EQ(h.Run("<>vDone:=0\n<>vOptions:=-1\nvP:=Start new process(\"logged\";0;\"logged\")\n" +
+                    interp_test::WaitUntil("<>vDone=1")),
+              0);
+    EXPECT_EQ(h.Real("<>vDone"), 1);
+    EXPECT_EQ(h.Real("<>vOptions"), 1);
+    EXPECT_FALSE(fs::exists(LogFile("8ZDebugLog"))) << "the database log was never started";
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dlt_Folder()))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files[0].filename().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex("8ZDebugLog_p[1-9][0-9]*_1\\.txt"))) << name;
+    const std::vector<std::string> lines = dlt_Lines(dlt_Read(files[0]));
+    std::vector<std::string> parts;
+    for (const std::string& line : lines) {
+        if (line.rfind("-- Startup on: ", 0) == 0)
+            parts.push_back("startup");
+        else if (line.find(" end_cmd: Length of a text") != std::string::npos)
+            parts.push_back("end length");
+        else if (line.find(" cmd: Length of a text") != std::string::npos)
+            parts.push_back("length");
+    }
+    EXPECT_EQ(parts, (std::vector<std::string>{"startup", "length", "end length", "startup", "length", "end length"}));
+}
+
+TEST_F(DebugLog, WorkerWritesToTheDatabaseLog)
+{
+    Harness h;
+    h.DeclareMethods({"work"});
+    h.AddMethod("work", "vN:=Length of a text(\"abc\")\nvN:=Length of a text(\"abcd\")\n<>vDone:=1");
+    ASSERT_EQ(h.Run("<>vDone:=0\nSet database setting(34;1)\nCall worker(\"w\";\"work\")\n" +
+                    interp_test::WaitUntil("<>vDone=1") + "Set database setting(34;0)\nKill worker(\"w\")"),
+              0);
+    ASSERT_EQ(h.Real("<>vDone"), 1);
+    int begins = 0;
+    int ends = 0;
+    int starts = 0;
+    for (const std::string& line : dlt_Lines(dlt_Read(LogFile("8ZDebugLog")))) {
+        if (line.find("puid=0\t") != std::string::npos)
+            continue;   // the harness's own lines
+        begins += line.find(" cmd: Length of a text") != std::string::npos;
+        ends += line.find(" end_cmd: Length of a text") != std::string::npos;
+        starts += line.find("(0)  task start: w") != std::string::npos;
+    }
+    EXPECT_EQ(begins, 2);
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(starts, 1) << "the worker's start line";
+}
+
+// ---- the lines themselves
+
+VDebugLoggerInfo dlt_Entry(VDebugLoggerInfo::EInfoType inKind)
+{
+    VDebugLoggerInfo entry(inKind, 2);
+    entry.fSequence = 41;
+    entry.fBeginSequence = 40;
+    entry.fProcessNumber = 3;
+    entry.fProcessUniqueID = 12;
+    return entry;
+}
+
+struct dlt_LineCase {
+    VDebugLoggerInfo::EInfoType fKind;
+    bool fBegin;
+    bool fEnd;
+    int64_t fDuration;
+    const char* fExpected;
+};
+
+TEST(DebugLogLines, ReadableLinesOfEachKind)
+{
+    using K = VDebugLoggerInfo;
+    const VDebugLogger logger(1);
+    const dlt_LineCase cases[] = {
+        {K::kCommand, true, false, 0, "41\t7 p=3 puid=12\t(2)  cmd: NAME(t)"},
+        {K::kCommand, false, true, 2500, "41\t7 p=3 puid=12\t(2)  end_cmd: NAME(t). 2 ms"},
+        {K::kCommand, true, true, 999, "41\t7 p=3 puid=12\t(2)  cmd: NAME(t). < ms"},
+        {K::kMethod, true, false, 0, "41\t7 p=3 puid=12\t(2)  meth: NAME(t)"},
+        {K::kMessage, true, false, 0, "41\t7 p=3 puid=12\t(2) t"},
+        {K::kPluginMessage, true, false, 0, "41\t7 p=3 puid=12\t(2)  plugInName: P packMsg: PackMsgProcessInit"},
+        {K::kPluginEvent, true, false, 0, "41\t7 p=3 puid=12\t(2)  plugInName: P cmd: NAME eventCode: t"},
+        {K::kPluginCommand, false, true, 0, "41\t7 p=3 puid=12\t(2)  plugInName: P end_cmd: NAME(t). < ms"},
+        {K::kPluginCallback, true, false, 0, "41\t7 p=3 puid=12\t(2)  plugInName: P externCall: -3"},
+        {K::kProcess, true, false, 0, "41\t7 p=3 puid=12\t(2)  task start: t\tU"},
+        {K::kProcess, false, true, 0, "41\t7 p=3 puid=12\t(2)  task stop\tU. < ms"},
+        {K::kMember, true, false, 0, "41\t7 p=3 puid=12\t(2)  mbr: M(t)"},
+    };
+    for (const dlt_LineCase& c : cases) {
+        VDebugLoggerInfo entry = dlt_Entry(c.fKind);
+        entry.fText = "t";
+        entry.fName = "NAME";
+        entry.fPluginName = "P";
+        entry.fMemberName = "M";
+        entry.fStartupUUID = "U";
+        entry.fValue = -3;
+        entry.fDuration = c.fDuration;
+        EXPECT_EQ(logger.BuildUserReadableLogString(7, c.fBegin, c.fEnd, entry), c.fExpected);
+    }
+    // Object and form methods, and a plug-in line for a plug-in that is not loaded.
+    VDebugLoggerInfo method = dlt_Entry(K::kMethod);
+    method.fName = "Form1.Button";
+    method.fCodeKind = 2;
+    EXPECT_EQ(logger.BuildUserReadableLogString(7, false, true, method),
+              "41\t7 p=3 puid=12\t(2)  end_obj: Form1.Button. < ms");
+    method.fCodeKind = 3;
+    EXPECT_EQ(logger.BuildUserReadableLogString(7, true, false, method), "41\t7 p=3 puid=12\t(2)  form: Form1.Button");
+    EXPECT_EQ(logger.BuildUserReadableLogString(7, true, false, dlt_Entry(K::kPluginCommand)),
+              "41\t7 p=3 puid=12\t(2) ");
+    EXPECT_EQ(VDebugLogger::GetPluginMessageName(-220), "PackMsgServerDeInit");
+    EXPECT_EQ(VDebugLogger::GetPluginMessageName(-5), "Unknown");
+}
+
+TEST(DebugLogLines, TabularLinesAndMidnights)
+{
+    const VDebugLogger logger(5);
+    VDebugLoggerInfo entry = dlt_Entry(VDebugLoggerInfo::kCommand);
+    entry.fValue = 16;
+    entry.fText = "x";
+    entry.fDuration = 1234;
+    // Started at 23:59:59.000: one second to midnight.
+    EXPECT_EQ(logger.BuildTabularLogString(500, 1000, true, false, entry), "41\t23:59:59:500\t3\t12\t2\t16\tx\t1\t0\t");
+    EXPECT_EQ(logger.BuildTabularLogString(1500, 1000, false, true, entry),
+              "41\t1+00:00:00:500\t3\t12\t2\t40\t\t-1\t0\t1234");
+    EXPECT_EQ(logger.BuildTabularLogString(1000 + 86400000 + 61001, 1000, true, true, entry),
+              "41\t2+00:01:01:1\t3\t12\t2\t16\tx\t1\t0\t1234");
+    VDebugLoggerInfo plugin = dlt_Entry(VDebugLoggerInfo::kPluginCommand);
+    plugin.fPluginIndex = 2;
+    plugin.fValue = 5;
+    EXPECT_EQ(logger.BuildTabularLogString(0, 1000, true, false, plugin), "41\t23:59:59:0\t3\t12\t2\t2;5\t\t6\t0\t");
+}
+
+TEST(DebugLogLines, LongParametersAreShortenedUnlessKeptWhole)
+{
+    ovak::VString text;
+    for (int i = 0; i < 149; ++i)
+        text.AppendChar(char('a' + i % 26));
+    text.AppendChar('Z');
+    ovak::VString shortened = text;
+    VDebugLogger::ShortenParameter(shortened, false);
+    EXPECT_EQ(shortened.GetLength(), 103);
+    EXPECT_EQ(shortened.ToStdString(), text.ToStdString().substr(0, 99) + "...Z");
+    ovak::VString whole = text;
+    VDebugLogger::ShortenParameter(whole, true);
+    EXPECT_EQ(whole.ToStdString(), text.ToStdString());
+    ovak::VString control("a\tb\n");
+    VDebugLogger::ShortenParameter(control, false);
+    EXPECT_EQ(control.ToStdString(), "a\\tb\\n");
+}
+
+// A command's parameters as the log writes them with option 2: secrets of
+// the commands that take them, and passwords of connection strings, never
+// in the clear.
+TEST_F(DebugLog, SecretParametersAreMasked)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Set database setting(34;3)"), 0);
+    struct Case {
+        int32_t fCommand;
+        std::vector<std::string> fTexts;
+        const char* fExpected;
+    };
+    const Case cases[] = {
+        {1161, {"user", "secret"}, "(user;****)"},                           // Http authenticate
+        {817, {"src", "user", "secret"}, "(src;****;****)"},                 // External sql login
+        {1533, {"secret"}, "(****)"},                                        // Password hash generate
+        {947, {"DRIVER=x;PWD=secret;UID=u"}, "(DRIVER=x;PWD=****;UID=u)"},   // a connection string
+    };
+    calcblock block(&h.Context());
+    for (const Case& c : cases) {
+        std::vector<champvar_template<256>> cells(c.fTexts.size());
+        std::vector<champvar_template<256>*> pointers;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            cells[i].fKind = CV_Undefined;
+            ASSERT_EQ(VStringToCV(ovak::VString(c.fTexts[i].c_str()), &cells[i]), kCV_OK);
+            pointers.push_back(&cells[i]);
+        }
+        ovak::runtime8zLink link;
+        link.fBlock = &block;
+        link.fCommandNumber = c.fCommand;
+        link.fParameters = pointers.data();
+        link.fParameterCount = int32_t(pointers.size());
+        ASSERT_TRUE(VDebugLogger::GlobalLogCommand(&link));
+        VDebugLogger::GlobalEndLog(&h.Context());
+        for (auto& cell : cells)
+            DisposeCV(&cell);
+    }
+    ASSERT_EQ(h.Run("Set database setting(34;0)"), 0);
+    const std::string log = dlt_Read(LogFile("8ZDebugLog"));
+    for (const Case& c : cases)
+        EXPECT_NE(log.find(c.fExpected), std::string::npos) << c.fCommand << "\n" << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+}
+
+}   // namespace
