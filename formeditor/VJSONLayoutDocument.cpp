@@ -29,7 +29,8 @@ VJSONLayoutDocument::VJSONLayoutDocument(V8ZDatabase* inDatabase, const VFilePat
 
 VJSONLayoutDocument::~VJSONLayoutDocument()
 {
-    fSteps.clear();
+    // The records may point at the objects: they go first.
+    fUndo.Reset();
     ::LayoutObject* object = fFirst;
     while (object != nullptr) {
         ::LayoutObject* next = object->GetNextObject();
@@ -280,30 +281,8 @@ void VJSONLayoutDocument::RequestUserAction_UseOrDuplicate(const VString& inName
 
 // ---- Undo
 
-void VJSONLayoutDocument::StartUndoCommand(::LayoutObject::ObjectProperty inID)
-{
-    fSteps.emplace_back();
-    fSteps.back().fID = inID;
-}
+void VJSONLayoutDocument::StartUndoCommand(::LayoutObject::ObjectProperty inID) { fUndo.StartCmd(inID); }
 
-void VJSONLayoutDocument::AddUndoCommand(VUndoCmd* inCommand)
-{
-    if (inCommand == nullptr)
-        return;
-    if (fSteps.empty())
-        StartUndoCommand(0);
-    fSteps.back().fCommands.emplace_back(inCommand);
-}
-
-bool VJSONLayoutDocument::Undo()
-{
-    if (fSteps.empty())
-        return false;
-    Step step = std::move(fSteps.back());
-    fSteps.pop_back();
-    for (auto it = step.fCommands.rbegin(); it != step.fCommands.rend(); ++it)
-        delete (*it)->Run();   // the redo records are not kept
-    return true;
-}
+void VJSONLayoutDocument::AddUndoCommand(VUndoCmd* inCommand) { fUndo.AddCmd(inCommand); }
 
 }   // namespace ovak

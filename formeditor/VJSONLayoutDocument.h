@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formeditor/LayoutObject.h"
+#include "formeditor/shared/VUndoLayout.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VString.h"
@@ -25,7 +26,6 @@ class VDB8ZTableProxy;
 class VJSONObject;
 class VView;
 class VJsonLayoutObject;
-class VUndoCmd;
 
 struct VLayoutMethodInfo {
     enum : int { kFileExists = 2, kInObjectMethods = 1 };
@@ -131,16 +131,16 @@ public:
     // (owned by the document).
     void StartUndoCommand(::LayoutObject::ObjectProperty inID);
     void AddUndoCommand(VUndoCmd* inCommand);
-    // Undoes the last step (its records from the last to the first).
-    bool Undo();
-    size_t CountUndoSteps() const { return fSteps.size(); }
+    // Undoes the last step (its records from the last to the first); the
+    // records it gives back can redo it.
+    bool Undo() { return fUndo.Undo(true); }
+    bool Redo() { return fUndo.Redo(); }
+    bool CanUndo() const { return fUndo.CanUndo(); }
+    bool CanRedo() const { return fUndo.CanRedo(); }
+    size_t CountUndoSteps() const { return fUndo.CountUndoSteps(); }
+    VUndoLayout& GetUndoLayout() { return fUndo; }
 
 private:
-    struct Step {
-        ::LayoutObject::ObjectProperty fID = 0;
-        std::vector<std::unique_ptr<VUndoCmd>> fCommands;
-    };
-
     V8ZDatabase* fDatabase;
     VRefPtr<VJSONObject> fForm;
     VFilePath fFormFile, fFolder;
@@ -155,7 +155,7 @@ private:
     uint32_t fGeometryStamp = 0;
     uint32_t fActivationStamp = 1;
     bool fDirty = false;
-    std::vector<Step> fSteps;
+    VUndoLayout fUndo;
     std::function<int(const VString&, const VString&)> fUseOrDuplicate;
 };
 

@@ -1,6 +1,4 @@
 // The form editor's undo records of JSON forms.
-// VUndoCmd: one undoable change; Run undoes it and gives the record that
-// redoes it (null when there is none).
 // VJSONUndo_JSONProp: the values of a property's keys in an object's JSON,
 // recorded when made; run, it first makes its reverse record (the object's
 // CreateUndoCommand of the same id), then writes the recorded values back
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "formeditor/LayoutObject.h"
+#include "formeditor/shared/VUndoLayout.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
@@ -25,14 +24,6 @@ namespace ovak {
 class VJsonLayoutObject;
 class VJSONLayoutDocument;
 class VJSONLayoutProp;
-
-class VUndoCmd {
-public:
-    virtual ~VUndoCmd() = default;
-    // Undoes the change; the record of the reverse change (owned by the
-    // caller), or null.
-    virtual VUndoCmd* Run() = 0;
-};
 
 class VJSONUndo_JSONProp : public VUndoCmd {
 public:
