@@ -1,13 +1,16 @@
 // VJSONLayoutDocument: one project form open in the form editor: its form
 // file, the folder that holds it (method files and "Images" live there),
-// its database, its objects in drawing order (owned), their names kept
-// unique, the page's entry order, the geometry stamp that what depends on
-// the objects' rectangles watches, and the undo steps of the changes.
+// its database, the form's root JSON object (kept whole: keys the editor
+// does not know are written back as read), its pages with their objects
+// in drawing order (owned), entry orders and named groups, the objects'
+// names kept unique, the geometry stamp that what depends on the objects'
+// rectangles watches, the lock and file stamp, and the undo steps.
 // VLayoutMethodInfo: what the document knows of an object's "method".
 // Thread rule: the task of the form editor.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -23,7 +26,10 @@ namespace ovak {
 
 class V8ZDatabase;
 class VDB8ZTableProxy;
+class VFormInfo;
+class VJSONLayoutPageList;
 class VJSONObject;
+class VJSONValue;
 class VView;
 class VJsonLayoutObject;
 
@@ -46,6 +52,9 @@ public:
     // The form file ("…/Forms/<name>/form.8ZForm") of a database (may be
     // null: no method identifiers then).
     VJSONLayoutDocument(V8ZDatabase* inDatabase, const VFilePath& inFormFile);
+    // A dynamic form from its form information (a copy of its definition,
+    // no file): shown read-only once read.
+    VJSONLayoutDocument(V8ZDatabase* inDatabase, const VFormInfo* inInfo);
     VJSONLayoutDocument(const VJSONLayoutDocument&) = delete;
     VJSONLayoutDocument& operator=(const VJSONLayoutDocument&) = delete;
     ~VJSONLayoutDocument();
@@ -68,21 +77,60 @@ public:
     void SetCritRoot(VDB8ZTableProxy* inTable) { fTable = inTable; }
     void SetFormDestination(short inCode) { fDestination = inCode; }
 
-    // ---- Reading the form
-    // Reads the form file: its JSON, with the project's and the form's
-    // style sheets applied, becomes the document's form, and the objects
-    // of page inPage are built by their "type" in the order of the file
-    // (an object of a type no widget class builds is passed over and
-    // counted in *outSkipped), then put in the page's "entryOrder". False,
-    // nothing changed, when the file does not read as a JSON object.
-    [[nodiscard]] bool ReadLayout(int inPage = 1, int* outSkipped = nullptr);
+    // ---- Reading and saving the form
+    // Reads the form file into the pages (the first argument is not used).
+    // inForDisplay: the document only shows the form: the style sheets are
+    // applied and the editing data (groups, entry orders) is skipped. False,
+    // the document empty, when the file does not read as JSON; JSON that is
+    // no object reads nothing. Without a file, a dynamic form is read.
+    [[nodiscard]] bool ReadLayout(unsigned inUnused = 0, bool inForDisplay = false);
+    // A dynamic form's object (no file): read-only.
+    [[nodiscard]] bool _ReadJSONLayout(VJSONObject* inForm);
+    // 1 loaded, 0 without a root, -36 when "pages" is not an array (the
+    // form properties only: the document then has no page list).
+    int LoadFromJSON(VJSONObject* inRoot, bool inForDisplay);
+    // A widget that wants a default name once the whole form is read.
+    void AddObjectToPostInit(VJsonLayoutObject* inObject);
+    // An object whose "$8z" object has the "kind" "form".
+    static bool IsJSONForm(const VJSONValue& inValue, bool inUnused = false);
+    // True when the form file is newer than what was read or saved; false
+    // without a file.
+    bool CheckDocumentTimeStamp() const;
+    // The whole form as JSON (the root as read, its pages, entry orders
+    // and groups refreshed); false, out null, with no page beyond page 0.
+    bool SaveToJson(VJSONValue& outForm);
+    // Writes the form to its file (inFile is adopted when the document has
+    // none; the destination is asked for when there is still none). The
+    // file keeps its permissions. False when the document is read-only, or
+    // with the error raised when there is no file or no JSON, or the write
+    // failed.
+    [[nodiscard]] bool SaveToJson(const VFilePath* inFile = nullptr);
+    [[nodiscard]] bool Save() { return SaveToJson(nullptr); }
+    // Where to save a form without a file: the save-file dialog's answer
+    // (a JSON file; scripted when headless), empty when cancelled.
+    VFilePath ChooseDestFile();
+    // Throws the changes away and reads the file again.
+    [[nodiscard]] bool RevertToSaved();
     VJSONObject* GetFormJSON() const { return fForm.Get(); }
+    // Read-only: a dynamic form, a file the system does not let us write,
+    // or a lock another user holds.
+    bool IsLocked() const { return !fEditable; }
+    bool IsDynamic() const { return fDynamic; }
+
+    // ---- Pages
+    // Null when the form has no "pages" array.
+    VJSONLayoutPageList* GetPageList() const { return fPages.get(); }
+    int GetCurrentPage() const { return fCurrentPage; }
+    // The highest page number, 0 without a page list.
+    int GetPageCount() const;
+    ::LayoutObject* GetFirstOfPage(int inPage) const;
 
     // ---- Objects (owned once added)
     void AddObject(VJsonLayoutObject* inObject);
     // Takes the object out (not disposed of: the caller owns it again).
     bool RemoveObject(VJsonLayoutObject* inObject);
-    ::LayoutObject* GetFirstObject() const { return fFirst; }
+    // The current page's first object.
+    ::LayoutObject* GetFirstObject() const { return GetFirstOfPage(fCurrentPage); }
     VJsonLayoutObject* FindObject(const VString& inName) const;
 
     // ---- Names
@@ -96,7 +144,7 @@ public:
     // takes its file along; a failure there refuses the name.
     bool RenameObject(VJsonLayoutObject* inObject, VString& ioName, bool inUnused);
 
-    // ---- Entry order of the page
+    // ---- Entry order of the current page
     void AppendToEntryOrder(VJsonLayoutObject* inObject);
     // 1-based position, 0 when the object is not in it.
     int GetEntryOrderIndex(const ::LayoutObject* inObject, bool inMasterVisible, bool inUnused) const;
@@ -141,6 +189,10 @@ public:
     VUndoLayout& GetUndoLayout() { return fUndo; }
 
 private:
+    // Disposes of every object of every page.
+    void _DisposePages();
+    VJSONLayoutPageList& _Pages();
+
     V8ZDatabase* fDatabase;
     VRefPtr<VJSONObject> fForm;
     VFilePath fFormFile, fFolder;
@@ -149,9 +201,17 @@ private:
     VDB8ZTableProxy* fTable = nullptr;
     VView* fView = nullptr;
     uint16_t fVarDrawingMode = 0;
-    ::LayoutObject* fFirst = nullptr;
-    ::LayoutObject* fLast = nullptr;
-    std::vector<VJsonLayoutObject*> fEntryOrder;
+    std::unique_ptr<VJSONLayoutPageList> fPages;
+    int fCurrentPage = 1;
+    std::vector<VJsonLayoutObject*> fPostInit;
+    bool fDynamic = false;
+    // The lock is ours (or the database uses none), the system lets us
+    // write the file, and both together: the document may change.
+    bool fLockHeld = true;
+    bool fFileWritable = true;
+    bool fEditable = true;
+    // The file's modification time when it was last read or written.
+    struct timespec fFileStamp {};
     uint32_t fGeometryStamp = 0;
     uint32_t fActivationStamp = 1;
     bool fDirty = false;

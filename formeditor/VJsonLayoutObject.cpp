@@ -378,6 +378,15 @@ void VJsonLayoutObject::Props2Bounds()
 void VJsonLayoutObject::WriteExtent(VJSONLayoutProp_sLONG& ioEdge, VJSONLayoutProp_sLONG& ioExtent, int inEdge,
                                     int inExtent)
 {
+    // The keys the object's own JSON holds are the ones written: a far edge
+    // given by the object gets no extent from its type's defaults.
+    if (!ioEdge.IsDefault() || !ioExtent.IsDefault()) {
+        if (!ioEdge.IsDefault())
+            ioEdge.Set(inEdge, fAccessor, nullptr);
+        if (!ioExtent.IsDefault())
+            ioExtent.Set(inExtent, fAccessor, nullptr);
+        return;
+    }
     if (!ioEdge.IsUndefined()) {
         ioEdge.Set(inEdge, fAccessor, nullptr);
         if (!ioExtent.IsUndefined())
@@ -501,6 +510,31 @@ std::vector<WidgetClass>& WidgetClasses()
     return sClasses;
 }
 
+// An object of a type the forms know whose widget class is not registered:
+// it keeps its JSON as it is read, with the common slots only, so that a
+// form read and saved loses none of its objects.
+class LayoutObjectOfKnownType : public VJsonLayoutObject {
+public:
+    LayoutObjectOfKnownType(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
+        : VJsonLayoutObject(inDocument, inJSON)
+    {
+        _InitProperties();
+    }
+    VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
+
+private:
+    VJSONLayoutProp_ScriptFlags fEvents;   // never bound: its events stay in its JSON
+};
+
+// One of the object types of the forms' own table, compared exactly.
+bool IsKnownObjectType(const VString& inType)
+{
+    for (size_t i = 0; i < VJSONForm::GetObjectTypeCount(); ++i)
+        if (inType.EqualToStringRaw(VString(VJSONForm::GetObjectTypeName(i))))
+            return true;
+    return false;
+}
+
 }   // namespace
 
 void VJsonLayoutObject::RegisterWidgetClass(const VString& inType, Builder inBuilder)
@@ -529,7 +563,13 @@ bool VJsonLayoutObject::CreateFromJSON(const VString& inName, const VJSONValue& 
             outObject = object;
             return true;
         }
-    return false;
+    if (!IsKnownObjectType(type))
+        return false;
+    VJsonLayoutObject* object = new LayoutObjectOfKnownType(inDocument, json);
+    object->ReadFromJson();
+    object->SetName(inName);
+    outObject = object;
+    return true;
 }
 
 bool VJsonLayoutObject::CreateForTestU(const VString& inName, const VString& inType, VJSONLayoutDocument* inDocument,

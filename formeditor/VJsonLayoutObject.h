@@ -176,7 +176,9 @@ public:
     // A widget class's builder for its "type" word (the first one stands).
     static void RegisterWidgetClass(const VString& inType, Builder inBuilder);
     // Builds the widget of the JSON's "type" (compared exactly), reads it
-    // and names it; false for an unknown or missing type.
+    // and names it; false for an unknown or missing type. A type of the
+    // forms' table without a registered class gets an object with the
+    // common slots, its JSON kept as read.
     static bool CreateFromJSON(const VString& inName, const VJSONValue& inJSON, VJSONLayoutDocument* inDocument,
                                VJsonLayoutObject*& outObject);
     // A new object of the type (compared without case) from its template,

@@ -394,7 +394,7 @@ TEST_F(FormFiles, PicturesPastedFromAScrapAndTheMethodFile)
     EXPECT_TRUE(path.IsEmpty());
 }
 
-TEST_F(FormFiles, ReadingTheFormBuildsThePagesObjectsWithItsStyleSheets)
+TEST_F(FormFiles, ReadingTheFormBuildsThePagesObjectsAndStyleSheetsOnlyForDisplay)
 {
     RegisterTestWidgets();
     Write(fRoot / "Project" / "Sources" / "styleSheets.css", "button { fill: yellow }");
@@ -403,9 +403,7 @@ TEST_F(FormFiles, ReadingTheFormBuildsThePagesObjectsWithItsStyleSheets)
           R"("B1":{"type":"button","left":10,"top":10,"width":50,"height":20,"method":"ObjectMethods/Button1.8zm"},)"
           R"("Odd":{"type":"nothingKnown"},"B2":{"type":"button","left":70,"top":10}},)"
           R"("entryOrder":["B2","B1","Missing"]}]})");
-    int skipped = -1;
-    ASSERT_TRUE(fDocument->ReadLayout(1, &skipped));
-    EXPECT_EQ(skipped, 1);
+    ASSERT_TRUE(fDocument->ReadLayout());
     auto* first = static_cast<TestButton*>(fDocument->FindObject(VString("B1")));
     auto* second = static_cast<TestButton*>(fDocument->FindObject(VString("B2")));
     ASSERT_NE(first, nullptr);
@@ -413,16 +411,28 @@ TEST_F(FormFiles, ReadingTheFormBuildsThePagesObjectsWithItsStyleSheets)
     EXPECT_EQ(fDocument->FindObject(VString("Odd")), nullptr);
     EXPECT_EQ(first->Bounds(), "10,10,60,30");
     EXPECT_NE(first->GetNumProc(), 0);
-    // The style sheet reached the objects' JSON; the entry order is the page's.
-    EXPECT_NE(first->JSON().find(R"("fill":"yellow")"), std::string::npos) << first->JSON();
+    // The entry order is the page's; the style sheets stay out of a form
+    // opened for editing, else saving would write them into it.
     EXPECT_EQ(fDocument->GetEntryOrderIndex(second, false, false), 1);
     EXPECT_EQ(fDocument->GetEntryOrderIndex(first, false, false), 2);
+    EXPECT_EQ(first->JSON().find(R"("fill")"), std::string::npos) << first->JSON();
     EXPECT_FALSE(fDocument->IsDirty());
     ASSERT_NE(fDocument->GetFormJSON(), nullptr);
 
-    // A file that is no JSON object reads nothing.
+    // Read for display, the objects show the style sheets and no entry order.
+    VJSONLayoutDocument shown(fDatabase.Get(), VFilePath(VString((Form() / "form.8ZForm").string().c_str())));
+    ASSERT_TRUE(shown.ReadLayout(0, true));
+    auto* styled = static_cast<TestButton*>(shown.FindObject(VString("B1")));
+    ASSERT_NE(styled, nullptr);
+    EXPECT_NE(styled->JSON().find(R"("fill":"yellow")"), std::string::npos) << styled->JSON();
+    EXPECT_EQ(shown.GetEntryOrderIndex(styled, false, false), 0);
+
+    // JSON that is no object reads nothing; a missing file does not read.
     Write(Form() / "form.8ZForm", "[1,2]");
-    EXPECT_FALSE(fDocument->ReadLayout(1, nullptr));
+    VJSONLayoutDocument notAnObject(nullptr, VFilePath(VString((Form() / "form.8ZForm").string().c_str())));
+    EXPECT_TRUE(notAnObject.ReadLayout());
+    EXPECT_EQ(notAnObject.GetFirstObject(), nullptr);
+    EXPECT_EQ(notAnObject.GetFormJSON(), nullptr);
     VJSONLayoutDocument missing(nullptr, VFilePath(VString((Form() / "none.8ZForm").string().c_str())));
     EXPECT_FALSE(missing.ReadLayout());
 }
