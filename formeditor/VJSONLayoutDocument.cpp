@@ -19,6 +19,8 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormCSSParser.h"
 #include "forms/records/VFormInfo.h"
+#include "methods/VDatabaseMethods.h"
+#include "methods/VFileMethodRepository.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VErrorContextInstaller.h"
@@ -548,7 +550,16 @@ int VJSONLayoutDocument::GetObjectMethodInfo(VLayoutMethodInfo* outInfo, const V
 {
     VLayoutMethodInfo info;
     VString text;
-    if (inObject == nullptr || !inObject->GetObjectMethod(text)) {
+    bool hasMethod = false;
+    if (inObject != nullptr) {
+        hasMethod = inObject->GetObjectMethod(text);
+    } else if (fForm) {
+        hasMethod = true;
+        VJSONValue value;
+        if (fForm->GetProperty(VString("method"), value) && value.IsString())
+            value.GetString(text);
+    }
+    if (!hasMethod) {
         info.fKind = -1;
     } else {
         info.fText = text;
@@ -560,19 +571,97 @@ int VJSONLayoutDocument::GetObjectMethodInfo(VLayoutMethodInfo* outInfo, const V
         } else if (!text.EndsWith(suffix, false)) {
             info.fKind = 3;
         } else {
-            const bool isStandard = VJsonLayoutObject::MakeStdObjectMethodPath(inObject->GetName(), standard) &&
-                                    standard.EqualToStringRaw(text);
-            info.fKind = isStandard ? 1 : 2;
+            const bool hasStandard = inObject != nullptr
+                                         ? VJsonLayoutObject::MakeStdObjectMethodPath(inObject->GetName(), standard)
+                                         : (standard = VString("method.8zm"), true);
+            info.fKind = hasStandard && standard.EqualToString(text, false) ? 1 : 2;
+            // A reference that could leave the sources names no file.
             VFilePath file;
-            if (ResolveFormPath(text, file) && fs::is_regular_file(file.GetPath().ToStdString()))
+            const bool resolved = CheckMethodReference(text) == VE_OK && ResolveFormPath(text, file);
+            if (resolved && fs::is_regular_file(file.GetPath().ToStdString()))
                 info.fBits |= VLayoutMethodInfo::kFileExists;
-            if (text.BeginsWith(VString("ObjectMethods/"), true))
+            if (inObject != nullptr ? text.BeginsWith(VString("ObjectMethods/"), true) : resolved)
                 info.fBits |= VLayoutMethodInfo::kInObjectMethods;
         }
     }
     if (outInfo != nullptr)
         *outInfo = info;
     return info.fKind;
+}
+
+VError VJSONLayoutDocument::CheckMethodReference(const VString& inPath)
+{
+    const std::string path = inPath.ToStdString();
+    if (!path.empty() && path.front() == '/')
+        return MakeError(kCOMPONENT_TOOLBOX, 619);
+    for (const fs::path& part : fs::path(path))
+        if (part == "..")
+            return MakeError(kCOMPONENT_TOOLBOX, 619);
+    return VE_OK;
+}
+
+VError VJSONLayoutDocument::CreateMethodFile(const VString& inPath, const VString& inContent, bool inOverwrite) const
+{
+    VString suffix(".");
+    suffix.AppendString(k8ZMethodExtension);
+    if (inPath.IsEmpty() || !inPath.EndsWith(suffix, false))
+        return MakeError(kCOMPONENT_TOOLBOX, 3);
+    if (VError refused = CheckMethodReference(inPath); refused != VE_OK)
+        return refused;
+    IDatabaseMethods* methods = fDatabase != nullptr ? GetDatabaseMethods(fDatabase) : nullptr;
+    VFileMethodRepository* files = methods != nullptr ? methods->GetMethodFiles() : nullptr;
+    if (files == nullptr)
+        return MakeError(kCOMPONENT_TOOLBOX, 619);
+    // The path's place, checked before anything is written: inside the
+    // form's folder, not a folder.
+    if (!fFolder.IsValid())
+        return MakeError(kCOMPONENT_TOOLBOX, 619);
+    VFilePath path(fFolder, inPath);
+    path.Normalize();
+    if (!path.IsFile() || !path.IsInside(fFolder, true))
+        return MakeError(kCOMPONENT_TOOLBOX, 619);
+    VRefPtr<VFile> file(new VFile(path), false);
+    std::error_code ec;
+    const fs::path target(path.GetPath().ToStdString());
+    if (fs::exists(target, ec)) {
+        if (!inOverwrite)
+            return MakeError(kCOMPONENT_TOOLBOX, 616);
+        if (!fs::is_regular_file(target, ec) || ::access(target.c_str(), W_OK) != 0)
+            return MakeError(kCOMPONENT_TOOLBOX, 619);
+    }
+    fs::create_directories(target.parent_path(), ec);
+    if (VError err = file->SetContentAsString(inContent, VTC_UTF_8); err != VE_OK)
+        return err;
+    (void)files->GetMethodID(file.Get(), true);   // registered: its id comes from the repository when asked
+    return VE_OK;
+}
+
+VError VJSONLayoutDocument::CreateFormMethodFile(const VString& inPath, const VString& inContent,
+                                                 bool inOverwrite) const
+{
+    return CreateMethodFile(inPath.IsEmpty() ? VString("method.8zm") : inPath, inContent, inOverwrite);
+}
+
+VError VJSONLayoutDocument::DeleteFormMethodFile() const
+{
+    VLayoutMethodInfo info;
+    if (GetObjectMethodInfo(&info, nullptr) != 1)
+        return VE_OK;
+    IDatabaseMethods* methods = fDatabase != nullptr ? GetDatabaseMethods(fDatabase) : nullptr;
+    VFileMethodRepository* files = methods != nullptr ? methods->GetMethodFiles() : nullptr;
+    VRefPtr<VFolder> folder(new VFolder(fFolder), false);
+    VString name;
+    bool isName = false;
+    const int id = VJSONForm::GetMethodID(fDatabase, folder.Get(), info.fText, name, &isName);
+    if (id == 0 || isName || files == nullptr)
+        return MakeError(kCOMPONENT_TOOLBOX, 1);
+    return files->Delete(id);
+}
+
+void VJSONLayoutDocument::RequestUserAction_DeleteOrKeep(const VString& inName, const VString& inMethodPath,
+                                                         UserActionRequestCtx& ioContext)
+{
+    ioContext.fAnswer = fDeleteOrKeep ? fDeleteOrKeep(inName, inMethodPath) : 0;
 }
 
 VError VJSONLayoutDocument::DuplicateMethod(const VString& inFrom, const VString& inTo)

@@ -36,8 +36,9 @@ class VJsonLayoutObject;
 struct VLayoutMethodInfo {
     enum : int { kFileExists = 2, kInObjectMethods = 1 };
     VString fText;
-    // -1 no "method" slot, 0 empty, 1 the object's standard method file,
-    // 2 another method file, 3 a project method name.
+    // -1 no "method" slot, 0 empty, 1 the object's standard method file
+    // ("method.8zm" for the form), 2 another method file, 3 a project
+    // method name.
     int fKind = -1;
     int fBits = 0;
 };
@@ -157,7 +158,33 @@ public:
     void SetDirty(bool inDirty) { fDirty = inDirty; }
 
     // ---- Methods
+    // Where the method of the object (of the form for null) is: the kind,
+    // with the file bits (kFileExists; kInObjectMethods: for an object a
+    // path in "ObjectMethods/", for the form a file inside its folder).
     int GetObjectMethodInfo(VLayoutMethodInfo* outInfo, const VJsonLayoutObject* inObject) const;
+    // A method path of the form (relative to its folder) that is absolute
+    // or has a ".." part could name a file outside the project's sources:
+    // refused with error 619; VE_OK otherwise.
+    [[nodiscard]] static VError CheckMethodReference(const VString& inPath);
+    // Writes a method file (a path ending with ".8zm", relative to the
+    // form's folder) and registers it with the method repository: error 3
+    // for another path, 619 when the database keeps no method files or the
+    // path leaves the form's folder, 616 for an existing file unless
+    // inOverwrite (the file left as it was), else the write's error.
+    [[nodiscard]] VError CreateMethodFile(const VString& inPath, const VString& inContent, bool inOverwrite) const;
+    // The same, "method.8zm" for an empty path.
+    [[nodiscard]] VError CreateFormMethodFile(const VString& inPath, const VString& inContent, bool inOverwrite) const;
+    // Deletes the form's method file when it is the standard "method.8zm"
+    // (VE_OK, nothing done, for any other method).
+    [[nodiscard]] VError DeleteFormMethodFile() const;
+    // Whether the method file of a deleted object goes too (1) or stays;
+    // headless, the answer given by SetDeleteOrKeepAnswer (0: keep).
+    void RequestUserAction_DeleteOrKeep(const VString& inName, const VString& inMethodPath,
+                                        UserActionRequestCtx& ioContext);
+    void SetDeleteOrKeepAnswer(std::function<int(const VString&, const VString&)> inAnswer)
+    {
+        fDeleteOrKeep = std::move(inAnswer);
+    }
     // The file of a path relative to the form's folder; false when the path
     // is empty or leaves the folder.
     bool ResolveFormPath(const VString& inRelativePath, VFilePath& outPath) const;
@@ -217,6 +244,7 @@ private:
     bool fDirty = false;
     VUndoLayout fUndo;
     std::function<int(const VString&, const VString&)> fUseOrDuplicate;
+    std::function<int(const VString&, const VString&)> fDeleteOrKeep;
 };
 
 }   // namespace ovak
