@@ -296,6 +296,11 @@ bool VJSONLayoutDocument::SaveToJson(VJSONValue& outForm)
             element = VJSONValue(VRefPtr<VJSONObject>(new VJSONObject(), false).Get());
         VJSONObject* page = element.GetObject();
         VRefPtr<VJSONObject> objects(new VJSONObject(), false);
+        VIndex objectCount = 0;
+        for (::LayoutObject* o = fPages->GetFirst(int(i)); o != nullptr; o = o->GetNextObject())
+            ++objectCount;
+        if (!objects->Reserve(objectCount))
+            return false;
         for (::LayoutObject* o = fPages->GetFirst(int(i)); o != nullptr; o = o->GetNextObject()) {
             auto* object = dynamic_cast<VJsonLayoutObject*>(o);
             if (object != nullptr && !objects->SetProperty(object->GetName(), object->GetJson()))

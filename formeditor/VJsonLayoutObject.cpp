@@ -529,10 +529,13 @@ private:
 // One of the object types of the forms' own table, compared exactly.
 bool IsKnownObjectType(const VString& inType)
 {
-    for (size_t i = 0; i < VJSONForm::GetObjectTypeCount(); ++i)
-        if (inType.EqualToStringRaw(VString(VJSONForm::GetObjectTypeName(i))))
-            return true;
-    return false;
+    static const std::vector<VString> sTypes = [] {
+        std::vector<VString> types;
+        for (size_t i = 0; i < VJSONForm::GetObjectTypeCount(); ++i)
+            types.emplace_back(VJSONForm::GetObjectTypeName(i));
+        return types;
+    }();
+    return std::any_of(sTypes.begin(), sTypes.end(), [&](const VString& t) { return t.EqualToStringRaw(inType); });
 }
 
 }   // namespace
