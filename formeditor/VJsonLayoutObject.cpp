@@ -375,6 +375,13 @@ void VJsonLayoutObject::Props2Bounds()
     SetBounds(bounds);
 }
 
+void VJsonLayoutObject::WriteGeometryKey(VJSONLayoutProp_sLONG& ioSlot, int inValue)
+{
+    if (ioSlot.GetError() != 0 && int32_t(ioSlot) == inValue)
+        return;
+    ioSlot.Set(inValue, fAccessor, nullptr);
+}
+
 void VJsonLayoutObject::WriteExtent(VJSONLayoutProp_sLONG& ioEdge, VJSONLayoutProp_sLONG& ioExtent, int inEdge,
                                     int inExtent)
 {
@@ -382,30 +389,30 @@ void VJsonLayoutObject::WriteExtent(VJSONLayoutProp_sLONG& ioEdge, VJSONLayoutPr
     // given by the object gets no extent from its type's defaults.
     if (!ioEdge.IsDefault() || !ioExtent.IsDefault()) {
         if (!ioEdge.IsDefault())
-            ioEdge.Set(inEdge, fAccessor, nullptr);
+            WriteGeometryKey(ioEdge, inEdge);
         if (!ioExtent.IsDefault())
-            ioExtent.Set(inExtent, fAccessor, nullptr);
+            WriteGeometryKey(ioExtent, inExtent);
         return;
     }
     if (!ioEdge.IsUndefined()) {
-        ioEdge.Set(inEdge, fAccessor, nullptr);
+        WriteGeometryKey(ioEdge, inEdge);
         if (!ioExtent.IsUndefined())
-            ioExtent.Set(inExtent, fAccessor, nullptr);
+            WriteGeometryKey(ioExtent, inExtent);
         return;
     }
     if (!ioExtent.IsUndefined()) {
-        ioExtent.Set(inExtent, fAccessor, nullptr);
+        WriteGeometryKey(ioExtent, inExtent);
         return;
     }
-    ioEdge.Set(inEdge, fAccessor, nullptr);
+    WriteGeometryKey(ioEdge, inEdge);
 }
 
 void VJsonLayoutObject::Bounds2Props()
 {
     if (IsSubObject())
         return;
-    fLeft.Set(fBounds.left, fAccessor, nullptr);
-    fTop.Set(fBounds.top, fAccessor, nullptr);
+    WriteGeometryKey(fLeft, fBounds.left);
+    WriteGeometryKey(fTop, fBounds.top);
     WriteExtent(fRight, fWidth, fBounds.right, fBounds.right - fBounds.left);
     WriteExtent(fBottom, fHeight, fBounds.bottom, fBounds.bottom - fBounds.top);
 }

@@ -595,6 +595,9 @@ private:
     bool ChangeSide(int16_t Rect::*inSide, short inValue);
     // One side's keys: the far edge or the extent, as the JSON gives them.
     void WriteExtent(VJSONLayoutProp_sLONG& ioEdge, VJSONLayoutProp_sLONG& ioExtent, int inEdge, int inExtent);
+    // Writes one geometry key; a key of the wrong JSON type stays as read
+    // until the rectangle moves away from what the slot reads.
+    void WriteGeometryKey(VJSONLayoutProp_sLONG& ioSlot, int inValue);
     bool SetGeometryProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
     bool SetFontProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList, bool& outRelayout);
     void TouchGeometry();
