@@ -15,6 +15,7 @@
 #include "app/project/V8ZFileExtensions.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJSONUndo.h"
+#include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormCSSParser.h"
@@ -48,14 +49,16 @@ bool LayoutDocumentFileTime(const VFilePath& inFile, struct timespec& outTime)
 }   // namespace
 
 VJSONLayoutDocument::VJSONLayoutDocument(V8ZDatabase* inDatabase, const VFilePath& inFormFile)
-    : fDatabase(inDatabase), fFormFile(inFormFile), fPages(std::make_unique<VJSONLayoutPageList>(1))
+    : fDatabase(inDatabase), fFormFile(inFormFile), fProps(std::make_unique<VLayoutDocumentProps>()),
+      fPages(std::make_unique<VJSONLayoutPageList>(1))
 {
     (void)fFormFile.GetFolder(fFolder);
     fFolder.GetFolderName(fName);
 }
 
 VJSONLayoutDocument::VJSONLayoutDocument(V8ZDatabase* inDatabase, const VFormInfo* inInfo)
-    : fDatabase(inDatabase), fPages(std::make_unique<VJSONLayoutPageList>(1))
+    : fDatabase(inDatabase), fProps(std::make_unique<VLayoutDocumentProps>()),
+      fPages(std::make_unique<VJSONLayoutPageList>(1))
 {
     if (inInfo == nullptr)
         return;
@@ -178,6 +181,11 @@ int VJSONLayoutDocument::LoadFromJSON(VJSONObject* inRoot, bool inForDisplay)
     fUndo.Reset();
     _DisposePages();
     fForm = VRefPtr<VJSONObject>(inRoot);
+    // The properties read the root as it is: nothing is written into it.
+    fProps = std::make_unique<VLayoutDocumentProps>();
+    fProps->SetLoadedSettings(inRoot);
+    fProps->Load();
+    fDestination = fProps->Get_Destination();
     VJSONValue pagesValue;
     const VJSONArray* pages = inRoot->GetProperty(VString("pages"), pagesValue) ? pagesValue.GetArray() : nullptr;
     if (pages == nullptr)
@@ -402,6 +410,7 @@ bool VJSONLayoutDocument::RevertToSaved()
     fUndo.Reset();
     _DisposePages();
     fForm = nullptr;
+    fProps = std::make_unique<VLayoutDocumentProps>();
     return ReadLayout(unsigned(-1), false);
 }
 
@@ -517,6 +526,15 @@ bool VJSONLayoutDocument::RenameObject(VJsonLayoutObject* inObject, VString& ioN
     inObject->SetName(ioName);
     fDirty = true;
     return true;
+}
+
+// ---- Geometry stamp
+
+void VJSONLayoutDocument::TouchGeometryStamp()
+{
+    ++fGeometryStamp;
+    if (fForm)
+        fProps->TouchGeometryStamp();
 }
 
 // ---- Entry order

@@ -28,6 +28,7 @@ class V8ZDatabase;
 class VDB8ZTableProxy;
 class VFormInfo;
 class VJSONLayoutPageList;
+class VLayoutDocumentProps;
 class VJSONObject;
 class VJSONValue;
 class VView;
@@ -118,6 +119,9 @@ public:
     bool IsLocked() const { return !fEditable; }
     bool IsDynamic() const { return fDynamic; }
 
+    // The form-level properties over the root object (never null).
+    VLayoutDocumentProps& GetProps() const { return *fProps; }
+
     // ---- Pages
     // Null when the form has no "pages" array.
     VJSONLayoutPageList* GetPageList() const { return fPages.get(); }
@@ -151,7 +155,9 @@ public:
     int GetEntryOrderIndex(const ::LayoutObject* inObject, bool inMasterVisible, bool inUnused) const;
 
     // ---- Geometry stamp, dirty mark
-    void TouchGeometryStamp() { ++fGeometryStamp; }
+    // Something of the objects' geometry changed: what watches the stamp
+    // redraws, and the form's "geometryStamp" grows by one (no undo step).
+    void TouchGeometryStamp();
     uint32_t GetGeometryStamp() const { return fGeometryStamp; }
     uint32_t GetActivationStamp() const { return fActivationStamp; }
     bool IsDirty() const { return fDirty; }
@@ -228,6 +234,7 @@ private:
     VDB8ZTableProxy* fTable = nullptr;
     VView* fView = nullptr;
     uint16_t fVarDrawingMode = 0;
+    std::unique_ptr<VLayoutDocumentProps> fProps;
     std::unique_ptr<VJSONLayoutPageList> fPages;
     int fCurrentPage = 1;
     std::vector<VJsonLayoutObject*> fPostInit;
