@@ -29,7 +29,9 @@ class VDB8ZTableProxy;
 class VFormInfo;
 class VJSONLayoutPageList;
 class VLayoutDocumentProps;
+class VJSONLayoutCommand;
 class VJSONObject;
+class VJSONUndo_JSONProp;
 class VJSONValue;
 class VView;
 class VJsonLayoutObject;
@@ -121,6 +123,37 @@ public:
 
     // The form-level properties over the root object (never null).
     VLayoutDocumentProps& GetProps() const { return *fProps; }
+
+    // ---- Form-level properties through the property protocol
+    // 1 handled and enabled, -1 handled but disabled, 0 not handled (the
+    // property list hides it).
+    int CanHandleProperty(::LayoutObject::ObjectProperty inID) const;
+    // The value and its default mark; null for a property not handled.
+    void GetProperty(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand) const;
+    // Applies the command's value; true when the form changed.
+    bool SetProperty(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRedraw);
+    // Form events (ids 355 to 415): with the accelerator key down, ticking
+    // one ticks every event the form may have.
+    bool SetFormEventFlags(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList);
+    bool GetFormEventFlags(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand) const;
+    // A record (owned by the caller) of the property's current state, or
+    // null.
+    VJSONUndo_JSONProp* CreateUndoCommand(::LayoutObject::ObjectProperty inID);
+    // After a form-level record wrote its values back: the properties read
+    // them again. True when sizes must be recomputed.
+    bool ApplyUndoCommand(VJSONUndo_JSONProp& ioRecord);
+    // Opens the undo step of a change about to be made: the form's record,
+    // or with objects selected, theirs.
+    void BuildUndoSetProp(::LayoutObject::ObjectProperty inID);
+    // Recomputes the form's size; true when it changed.
+    bool MakeLimits();
+    short GetFormWidth() const { return fFormWidth; }
+    short GetFormHeight() const { return fFormHeight; }
+    // The largest right and bottom edges of the top-level objects from
+    // inFirst.
+    void GetPageDimensions(short& outWidth, short& outHeight, ::LayoutObject* inFirst) const;
+    bool IsTableForm() const { return fTable != nullptr; }
 
     // ---- Pages
     // Null when the form has no "pages" array.
@@ -235,6 +268,8 @@ private:
     VView* fView = nullptr;
     uint16_t fVarDrawingMode = 0;
     std::unique_ptr<VLayoutDocumentProps> fProps;
+    short fFormWidth = 0;
+    short fFormHeight = 0;
     std::unique_ptr<VJSONLayoutPageList> fPages;
     int fCurrentPage = 1;
     std::vector<VJsonLayoutObject*> fPostInit;

@@ -23,6 +23,7 @@ namespace ovak {
 
 class VJsonLayoutObject;
 class VJSONLayoutDocument;
+class VJSONFormPropsAccessor;
 class VJSONLayoutProp;
 
 class VJSONUndo_JSONProp : public VUndoCmd {
@@ -31,6 +32,9 @@ public:
     VJSONUndo_JSONProp(VJsonLayoutObject* inObject, ::LayoutObject::ObjectProperty inID, VJSONLayoutProp* inSlot,
                        bool inWriteBack);
     VJSONUndo_JSONProp(VJsonLayoutObject* inObject, ::LayoutObject::ObjectProperty inID, bool inWriteBack);
+    // A record of a property of the form itself (no object): the keys of
+    // the form's root object, applied through the document.
+    VJSONUndo_JSONProp(VJSONLayoutDocument* inDocument, ::LayoutObject::ObjectProperty inID, bool inWriteBack);
     ~VJSONUndo_JSONProp() override;
 
     // Records the slot's key and a copy of what the object's JSON holds
@@ -38,6 +42,7 @@ public:
     void AddProperty(const VJSONLayoutProp& inSlot);
     ::LayoutObject::ObjectProperty GetID() const { return fID; }
     VJsonLayoutObject* GetObject() const { return fObject; }
+    VJSONLayoutDocument* GetFormDocument() const { return fFormDocument; }
     size_t CountProperties() const { return fKeys.size(); }
     const VString& GetNthKey(size_t inIndex) const { return fKeys[inIndex]; }
     const VJSONValue& GetNthValue(size_t inIndex) const { return fValues[inIndex]; }
@@ -45,7 +50,10 @@ public:
     VUndoCmd* Run() override;
 
 private:
+    VJSONFormPropsAccessor* Accessor() const;
+
     VJsonLayoutObject* fObject;
+    VJSONLayoutDocument* fFormDocument = nullptr;
     ::LayoutObject::ObjectProperty fID;
     bool fWriteBack;
     std::vector<VString> fKeys;
