@@ -305,8 +305,12 @@ void VJSONLayoutPageList::InitNamedSelections(const VJSONObject* inGroups)
             if (found != names[size_t(page)].end() && found->second->GetNamedSelection() == nullptr)
                 group->Add(found->second);
         }
-        if (page >= 0 && !group->GetMembers().empty())
+        // A group needs two members, as a group array needs two names: a
+        // group of one would be saved as an array that reads as no group.
+        if (page >= 0 && group->GetMembers().size() >= 2)
             fGroups[size_t(page)].Add(group);
+        else
+            group->RemoveAll(false);
     }
 }
 

@@ -102,7 +102,8 @@ public:
 
     void InitPage(int inPage, VJsonLayoutObject* inFirst, VJsonLayoutObject* inLast, const VJSONArray* inEntryOrder);
     // The "groups" object of the form's "editor" object: a group lives on
-    // the page of the first name found, and takes only names of that page.
+    // the page of the first name found, takes only names of that page, and
+    // is kept with two members at least.
     void InitNamedSelections(const VJSONObject* inGroups);
     // A new object (one count for the caller), null when there is no group.
     VJSONObject* SaveNamedSelectionsToJSon() const;

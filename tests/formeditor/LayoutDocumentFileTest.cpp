@@ -226,9 +226,14 @@ TEST_F(LayoutDocumentFile, PagesAndGroupsAreWrittenAsThePageListHasThem)
          R"("editor":{"groups":{"Lonely":["A"],"Pair":["B","Nobody","A"]}}})",
          nullptr, R"({"groups":{"Pair":["B","A"]}})"},
         {"a group keeps only the names of its first found page, the editor's other keys stay",
+         R"({"pages":[null,{"objects":{"A":{"type":"button"}}},{"objects":{"D":{"type":"button"},)"
+         R"("E":{"type":"button"}}}],"editor":{"groups":{"Split":["D","A","E"]},"other":1}})",
+         nullptr, R"({"groups":{"Split":["D","E"]},"other":1})"},
+        // Saved, a group of one would read back as no group: it is none.
+        {"a group left with one member is dropped",
          R"({"pages":[null,{"objects":{"A":{"type":"button"}}},{"objects":{"D":{"type":"button"}}}],)"
-         R"("editor":{"groups":{"Split":["D","A","D2"]},"other":1}})",
-         nullptr, R"({"groups":{"Split":["D"]},"other":1})"},
+         R"("editor":{"groups":{"Split":["D","A"],"Twice":["A","A"]},"other":1}})",
+         nullptr, R"({"other":1})"},
         {"the editor object is removed when no group is left",
          R"({"pages":[null,{"objects":{"A":{"type":"button"}}}],"editor":{"groups":{"Lonely":["A"]}}})", nullptr, ""},
     };
