@@ -2,48 +2,130 @@
 // method files and undo steps.
 #include "formeditor/VJSONLayoutDocument.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/project/V8ZFileExtensions.h"
+#include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJSONUndo.h"
+#include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormCSSParser.h"
+#include "forms/records/VFormInfo.h"
+#include "methods/VDatabaseMethods.h"
+#include "methods/VFileMethodRepository.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
+#include "platform/core/VErrorContextInstaller.h"
+#include "platform/core/VJSONCloner.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONWriter.h"
+#include "platform/gui/VFileDialog.h"
 #include "values/IntegerText8Z.h"
 
 namespace ovak {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool LayoutDocumentFileTime(const VFilePath& inFile, struct timespec& outTime)
+{
+    struct stat info {};
+    if (inFile.GetPath().IsEmpty() || ::stat(inFile.GetPath().ToStdString().c_str(), &info) != 0)
+        return false;
+    outTime = info.st_mtim;
+    return true;
+}
+
+}   // namespace
+
 VJSONLayoutDocument::VJSONLayoutDocument(V8ZDatabase* inDatabase, const VFilePath& inFormFile)
-    : fDatabase(inDatabase), fFormFile(inFormFile)
+    : fDatabase(inDatabase), fFormFile(inFormFile), fProps(std::make_unique<VLayoutDocumentProps>()),
+      fPages(std::make_unique<VJSONLayoutPageList>(1))
 {
     (void)fFormFile.GetFolder(fFolder);
     fFolder.GetFolderName(fName);
 }
 
+VJSONLayoutDocument::VJSONLayoutDocument(V8ZDatabase* inDatabase, const VFormInfo* inInfo)
+    : fDatabase(inDatabase), fProps(std::make_unique<VLayoutDocumentProps>()),
+      fPages(std::make_unique<VJSONLayoutPageList>(1))
+{
+    if (inInfo == nullptr)
+        return;
+    inInfo->GetName(fName);
+    const VJSONForm* form = inInfo->GetJSONForm();
+    if (form == nullptr || form->GetFormObject() == nullptr)
+        return;
+    // The definition is shared with the running forms: the document edits
+    // a copy of its own.
+    VJSONValue copy;
+    VJSONCloner cloner;
+    if (cloner.CloneObject(form->GetFormObject(), copy) == VE_OK && copy.GetObject() != nullptr) {
+        fForm = VRefPtr<VJSONObject>(copy.GetObject());
+        fDynamic = true;
+    }
+}
+
 VJSONLayoutDocument::~VJSONLayoutDocument()
 {
-    fSteps.clear();
-    ::LayoutObject* object = fFirst;
-    while (object != nullptr) {
-        ::LayoutObject* next = object->GetNextObject();
-        delete object;
-        object = next;
+    // The records may point at the objects: they go first.
+    fUndo.Reset();
+    _DisposePages();
+}
+
+void VJSONLayoutDocument::_DisposePages()
+{
+    if (!fPages)
+        return;
+    for (int page = 0; page <= fPages->GetCount(); ++page) {
+        ::LayoutObject* object = fPages->GetFirst(page);
+        while (object != nullptr) {
+            ::LayoutObject* next = object->GetNextObject();
+            delete object;
+            object = next;
+        }
     }
+    fPages.reset();
+}
+
+VJSONLayoutPageList& VJSONLayoutDocument::_Pages()
+{
+    if (!fPages)
+        fPages = std::make_unique<VJSONLayoutPageList>(std::max(fCurrentPage, 1));
+    if (fPages->GetCount() < fCurrentPage)
+        fPages->Resize(fCurrentPage);
+    return *fPages;
+}
+
+int VJSONLayoutDocument::GetPageCount() const { return fPages ? fPages->GetCount() : 0; }
+
+::LayoutObject* VJSONLayoutDocument::GetFirstOfPage(int inPage) const
+{
+    if (!fPages || inPage < 0 || inPage > fPages->GetCount())
+        return nullptr;
+    return fPages->GetFirst(inPage);
 }
 
 // ---- Reading the form
 
-bool VJSONLayoutDocument::ReadLayout(int inPage, int* outSkipped)
+bool VJSONLayoutDocument::ReadLayout(unsigned, bool inForDisplay)
 {
-    if (outSkipped != nullptr)
-        *outSkipped = 0;
+    if (fFormFile.GetPath().IsEmpty())
+        return fDynamic && _ReadJSONLayout(fForm.Get());
+    // What goes wrong while reading stays here: the caller learns it from
+    // the result.
+    StErrorContextInstaller errors(false, true);
+    fPostInit.clear();
     std::ifstream in(fFormFile.GetPath().ToStdString(), std::ios::binary);
     if (!in)
         return false;
@@ -51,40 +133,285 @@ bool VJSONLayoutDocument::ReadLayout(int inPage, int* outSkipped)
     bytes << in.rdbuf();
     const std::string text = bytes.str();
     VJSONValue value;
-    if (VJSONImporter::ParseUTF8(text.data(), text.size(), value) != VE_OK || value.GetObject() == nullptr)
+    if (VJSONImporter::ParseUTF8(text.data(), text.size(), value) != VE_OK)
         return false;
-    VRefPtr<VJSONObject> form(value.GetObject());
-    VRefPtr<VFolder> folder(new VFolder(fFolder), false);
-    VJSONFormCSSParser::Parse(fDatabase, folder.Get(), form.Get(), nullptr);
-    fForm = form;
-
-    std::vector<VRefPtr<VJSONObject>> pages;
-    VJSONForm::GetPageObjects(form.Get(), pages);
-    if (inPage < 0 || size_t(inPage) >= pages.size() || !pages[size_t(inPage)])
+    VJSONObject* root = value.GetObject();
+    if (root == nullptr)
         return true;
-    const VJSONObject* objects = pages[size_t(inPage)].Get();
-    for (VIndex i = 0; i < objects->GetCount(); ++i) {
-        VJsonLayoutObject* object = nullptr;
-        if (VJsonLayoutObject::CreateFromJSON(*objects->GetNthName(i), *objects->GetNthValue(i), this, object)) {
-            AddObject(object);
-        } else if (outSkipped != nullptr) {
-            ++*outSkipped;
-        }
+    if (inForDisplay) {
+        VRefPtr<VFolder> folder(new VFolder(fFolder), false);
+        VJSONFormCSSParser::Parse(fDatabase, folder.Get(), root, nullptr);
     }
-    // The page's entry order names its objects.
-    VJSONValue pageValue;
-    const VJSONArray* pageList = form->GetProperty(VString("pages"), pageValue) ? pageValue.GetArray() : nullptr;
-    const VJSONObject* page = pageList != nullptr && size_t(inPage) < pageList->GetCount()
-                                  ? pageList->GetAtPtr(size_t(inPage))->GetObject()
-                                  : nullptr;
-    VJSONValue order;
-    if (page != nullptr && page->GetProperty(VString("entryOrder"), order))
-        if (const VJSONArray* names = order.GetArray())
-            for (size_t i = 0; i < names->GetCount(); ++i)
-                if (const VString* name = names->GetAtPtr(i)->GetStringPtr())
-                    AppendToEntryOrder(FindObject(*name));
+    (void)LoadFromJSON(root, inForDisplay);
+    for (VJsonLayoutObject* object : fPostInit)
+        object->NameObject();
+    fPostInit.clear();
+    fCurrentPage = 1;
+    fLockHeld = true;
+    fFileWritable = ::access(fFormFile.GetPath().ToStdString().c_str(), W_OK) == 0;
+    fEditable = fFileWritable;
+    (void)LayoutDocumentFileTime(fFormFile, fFileStamp);
+    fUndo.Reset();
+    fUndo.Save();
     fDirty = false;
     return true;
+}
+
+bool VJSONLayoutDocument::_ReadJSONLayout(VJSONObject* inForm)
+{
+    if (inForm == nullptr)
+        return false;
+    fPostInit.clear();
+    (void)LoadFromJSON(inForm, false);
+    for (VJsonLayoutObject* object : fPostInit)
+        object->NameObject();
+    fPostInit.clear();
+    fCurrentPage = 1;
+    fLockHeld = false;
+    fFileWritable = false;
+    fEditable = false;
+    fDirty = false;
+    return true;
+}
+
+int VJSONLayoutDocument::LoadFromJSON(VJSONObject* inRoot, bool inForDisplay)
+{
+    if (inRoot == nullptr)
+        return 0;
+    fUndo.Reset();
+    _DisposePages();
+    fForm = VRefPtr<VJSONObject>(inRoot);
+    // The properties read the root as it is: nothing is written into it.
+    fProps = std::make_unique<VLayoutDocumentProps>();
+    fProps->SetLoadedSettings(inRoot);
+    fProps->Load();
+    fDestination = fProps->Get_Destination();
+    VJSONValue pagesValue;
+    const VJSONArray* pages = inRoot->GetProperty(VString("pages"), pagesValue) ? pagesValue.GetArray() : nullptr;
+    if (pages == nullptr)
+        return -36;
+    const VJSONObject* groups = nullptr;
+    VJSONValue editor, groupsValue;
+    if (!inForDisplay && inRoot->GetProperty(VString("editor"), editor) && editor.GetObject() != nullptr &&
+        editor.GetObject()->GetProperty(VString("groups"), groupsValue))
+        groups = groupsValue.GetObject();
+
+    const int count = int(pages->GetCount());
+    fPages = std::make_unique<VJSONLayoutPageList>(std::max(count - 1, 0));
+    for (int i = 0; i < count; ++i) {
+        const VJSONObject* page = pages->GetAtPtr(size_t(i))->GetObject();
+        VJSONValue objectsValue;
+        const VJSONObject* objects =
+            page != nullptr && page->GetProperty(VString("objects"), objectsValue) ? objectsValue.GetObject() : nullptr;
+        if (objects == nullptr)
+            continue;
+        VJsonLayoutObject* first = nullptr;
+        VJsonLayoutObject* last = nullptr;
+        for (VIndex n = 0; n < objects->GetCount(); ++n) {
+            VJsonLayoutObject* object = nullptr;
+            // A missing or unknown "type" drops the object.
+            if (!VJsonLayoutObject::CreateFromJSON(*objects->GetNthName(n), *objects->GetNthValue(n), this, object))
+                continue;
+            object->SetDocument(this);
+            object->SetPreviousObject(last);
+            object->SetNextObject(nullptr);
+            if (last != nullptr)
+                last->SetNextObject(object);
+            else
+                first = object;
+            last = object;
+            object->NameObject();
+        }
+        VJSONValue order;
+        const VJSONArray* entryOrder =
+            !inForDisplay && page->GetProperty(VString("entryOrder"), order) ? order.GetArray() : nullptr;
+        fPages->InitPage(i, first, last, entryOrder);
+    }
+    fCurrentPage = 1;
+    if (groups != nullptr)
+        fPages->InitNamedSelections(groups);
+    return 1;
+}
+
+void VJSONLayoutDocument::AddObjectToPostInit(VJsonLayoutObject* inObject)
+{
+    if (inObject != nullptr)
+        fPostInit.push_back(inObject);
+}
+
+bool VJSONLayoutDocument::IsJSONForm(const VJSONValue& inValue, bool)
+{
+    const VJSONObject* root = inValue.GetObject();
+    VJSONValue header, kind;
+    if (root == nullptr || !root->GetProperty(VString("$8z"), header) || header.GetObject() == nullptr ||
+        !header.GetObject()->GetProperty(VString("kind"), kind))
+        return false;
+    const VString* text = kind.GetStringPtr();
+    return text != nullptr && text->EqualToString(VString("form"), false);
+}
+
+bool VJSONLayoutDocument::CheckDocumentTimeStamp() const
+{
+    struct timespec now {};
+    if (!LayoutDocumentFileTime(fFormFile, now))
+        return false;
+    return now.tv_sec > fFileStamp.tv_sec || (now.tv_sec == fFileStamp.tv_sec && now.tv_nsec > fFileStamp.tv_nsec);
+}
+
+// ---- Saving the form
+
+bool VJSONLayoutDocument::SaveToJson(VJSONValue& outForm)
+{
+    outForm = VJSONValue(JSON_null);
+    if (!fPages || fPages->GetCount() == 0 || !fForm)
+        return false;
+    VJSONObject* root = fForm.Get();
+    VRefPtr<VJSONObject> header(new VJSONObject(), false);
+    if (!header->SetProperty(VString("version"), VJSONValue(VString("1"))) ||
+        !header->SetProperty(VString("kind"), VJSONValue(VString("form"))) ||
+        !root->SetProperty(VString("$8z"), VJSONValue(header.Get())))
+        return false;
+
+    VJSONValue editorValue;
+    VRefPtr<VJSONObject> editor;
+    if (root->GetProperty(VString("editor"), editorValue) && editorValue.GetObject() != nullptr)
+        editor = VRefPtr<VJSONObject>(editorValue.GetObject());
+    else
+        editor = VRefPtr<VJSONObject>(new VJSONObject(), false);
+    VRefPtr<VJSONObject> groups(fPages->SaveNamedSelectionsToJSon(), false);
+    if (groups) {
+        if (!editor->SetProperty(VString("groups"), VJSONValue(groups.Get())))
+            return false;
+    } else {
+        (void)editor->RemoveProperty(VString("groups"));
+    }
+
+    VJSONValue pagesValue;
+    VRefPtr<VJSONArray> pages;
+    if (root->GetProperty(VString("pages"), pagesValue) && pagesValue.GetArray() != nullptr) {
+        pages = VRefPtr<VJSONArray>(pagesValue.GetArray());
+    } else {
+        pages = VRefPtr<VJSONArray>(new VJSONArray(), false);
+        if (!root->SetProperty(VString("pages"), VJSONValue(pages.Get())))
+            return false;
+    }
+    const size_t count = size_t(fPages->GetCount()) + 1;
+    if (pages->GetCount() > count)
+        (void)pages->RemoveAt(count, pages->GetCount() - count);
+    for (size_t i = 0; i < count; ++i) {
+        VJSONValue element = pages->GetAt(i);
+        if (element.GetObject() == nullptr)
+            element = VJSONValue(VRefPtr<VJSONObject>(new VJSONObject(), false).Get());
+        VJSONObject* page = element.GetObject();
+        VRefPtr<VJSONObject> objects(new VJSONObject(), false);
+        VIndex objectCount = 0;
+        for (::LayoutObject* o = fPages->GetFirst(int(i)); o != nullptr; o = o->GetNextObject())
+            ++objectCount;
+        if (!objects->Reserve(objectCount))
+            return false;
+        for (::LayoutObject* o = fPages->GetFirst(int(i)); o != nullptr; o = o->GetNextObject()) {
+            auto* object = dynamic_cast<VJsonLayoutObject*>(o);
+            if (object != nullptr && !objects->SetProperty(object->GetName(), object->GetJson()))
+                return false;
+        }
+        // A page with nothing at all is written null.
+        if (objects->IsEmpty() && page->IsEmpty()) {
+            element = VJSONValue(JSON_null);
+        } else {
+            if (!page->SetProperty(VString("objects"), VJSONValue(objects.Get())))
+                return false;
+            fPages->GetEntryOrder(int(i)).SaveToJSON(element);
+        }
+        if (!pages->SetAt(i, element))
+            return false;
+    }
+    if (editor->IsEmpty())
+        (void)root->RemoveProperty(VString("editor"));
+    else if (!root->SetProperty(VString("editor"), VJSONValue(editor.Get())))
+        return false;
+    outForm = VJSONValue(root);
+    return true;
+}
+
+VFilePath VJSONLayoutDocument::ChooseDestFile()
+{
+    VPutFileDialog dialog;
+    VRefPtr<VFileDialogFilter> filter(new VPutFileDialogFilter(), false);
+    (void)filter->AddFileKind(VString("public.json"));
+    dialog.SetFilter(filter.Get());
+    dialog.SetDefaultFileName(VString("untitled.json"));
+    VFilePath chosen;
+    if (!dialog.RunAndGetFilePath(chosen))
+        return VFilePath();
+    return chosen;
+}
+
+bool VJSONLayoutDocument::SaveToJson(const VFilePath* inFile)
+{
+    if (inFile != nullptr && fFormFile.GetPath().IsEmpty())
+        fFormFile = *inFile;
+    if (fFormFile.GetPath().IsEmpty() && fEditable)
+        fFormFile = ChooseDestFile();
+    if (fDirty && !fFormFile.GetPath().IsEmpty()) {
+        // The system says whether we may write; the file's permissions are
+        // never changed to make it so.
+        const std::string path = fFormFile.GetPath().ToStdString();
+        fFileWritable = ::access(path.c_str(), W_OK) == 0 || (::access(path.c_str(), F_OK) != 0 && errno == ENOENT);
+        fEditable = fLockHeld && fFileWritable;
+    }
+    if (!fEditable)
+        return false;
+    if (fFormFile.GetPath().IsEmpty()) {
+        (void)vThrowError(MakeError(kCOMPONENT_TOOLBOX, 3));
+        return false;
+    }
+    VJSONValue form;
+    if (!SaveToJson(form)) {
+        (void)vThrowError(MakeError(kCOMPONENT_TOOLBOX, 3));
+        return false;
+    }
+    VString text;
+    VJSONWriter writer(kJSONWriter_EscapeControls | kJSONWriter_Pretty);
+    if (writer.StringifyValue(form, text) != VE_OK)
+        return false;
+    // The text goes into a file beside the form and replaces it at once: a
+    // failed write leaves the former file whole. The new file takes the
+    // former one's permissions.
+    const std::string path = fFormFile.GetPath().ToStdString();
+    const std::string temporary = path + ".saving";
+    const std::string bytes = text.ToStdString();
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.close();
+        if (!out) {
+            ::unlink(temporary.c_str());
+            return false;
+        }
+    }
+    struct stat former {};
+    if (::stat(path.c_str(), &former) == 0)
+        (void)::chmod(temporary.c_str(), former.st_mode & 07777);   // as it was: a failure keeps the umask's mode
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        (void)vThrowError(MakeError(kCOMPONENT_TOOLBOX, 3));
+        return false;
+    }
+    (void)LayoutDocumentFileTime(fFormFile, fFileStamp);
+    fDirty = false;
+    fUndo.Save();
+    return true;
+}
+
+bool VJSONLayoutDocument::RevertToSaved()
+{
+    fDirty = false;
+    (void)fUndo.RevertToSaved();
+    fUndo.Reset();
+    _DisposePages();
+    fForm = nullptr;
+    fProps = std::make_unique<VLayoutDocumentProps>();
+    return ReadLayout(unsigned(-1), false);
 }
 
 // ---- Objects
@@ -93,47 +420,59 @@ void VJSONLayoutDocument::AddObject(VJsonLayoutObject* inObject)
 {
     if (inObject == nullptr)
         return;
+    VJSONLayoutPageList& pages = _Pages();
+    ::LayoutObject* last = pages.GetLast(fCurrentPage);
     inObject->SetDocument(this);
-    inObject->SetPreviousObject(fLast);
+    inObject->SetPreviousObject(last);
     inObject->SetNextObject(nullptr);
-    if (fLast != nullptr)
-        fLast->SetNextObject(inObject);
+    if (last != nullptr)
+        last->SetNextObject(inObject);
     else
-        fFirst = inObject;
-    fLast = inObject;
+        pages.SetFirst(fCurrentPage, inObject);
+    pages.SetLast(fCurrentPage, inObject);
     fDirty = true;
 }
 
 bool VJSONLayoutDocument::RemoveObject(VJsonLayoutObject* inObject)
 {
-    ::LayoutObject* found = fFirst;
-    while (found != nullptr && found != inObject)
-        found = found->GetNextObject();
-    if (found == nullptr)
+    if (!fPages || inObject == nullptr)
         return false;
-    ::LayoutObject* previous = found->GetPreviousObject();
-    ::LayoutObject* next = found->GetNextObject();
-    if (previous != nullptr)
-        previous->SetNextObject(next);
-    else
-        fFirst = next;
-    if (next != nullptr)
-        next->SetPreviousObject(previous);
-    else
-        fLast = previous;
-    found->SetNextObject(nullptr);
-    found->SetPreviousObject(nullptr);
-    std::erase(fEntryOrder, inObject);
-    fDirty = true;
-    return true;
+    for (int page = 0; page <= fPages->GetCount(); ++page) {
+        ::LayoutObject* found = fPages->GetFirst(page);
+        while (found != nullptr && found != inObject)
+            found = found->GetNextObject();
+        if (found == nullptr)
+            continue;
+        ::LayoutObject* previous = found->GetPreviousObject();
+        ::LayoutObject* next = found->GetNextObject();
+        if (previous != nullptr)
+            previous->SetNextObject(next);
+        else
+            fPages->SetFirst(page, next);
+        if (next != nullptr)
+            next->SetPreviousObject(previous);
+        else
+            fPages->SetLast(page, previous);
+        found->SetNextObject(nullptr);
+        found->SetPreviousObject(nullptr);
+        (void)fPages->GetEntryOrder(page).RemoveObject(inObject);
+        if (VLayoutNamedSelection* group = inObject->GetNamedSelection())
+            group->Remove(inObject);
+        fDirty = true;
+        return true;
+    }
+    return false;
 }
 
 VJsonLayoutObject* VJSONLayoutDocument::FindObject(const VString& inName) const
 {
-    VJsonLayoutObjectIterator it(fFirst, false, true, true);
-    for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance())
-        if (object->GetName().EqualToStringRaw(inName))
-            return static_cast<VJsonLayoutObject*>(object);
+    // Names are unique in the whole form: every page is searched.
+    for (int page = 0; page <= GetPageCount(); ++page) {
+        VJsonLayoutObjectIterator it(fPages->GetFirst(page), false, true, true);
+        for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance())
+            if (object->GetName().EqualToStringRaw(inName))
+                return static_cast<VJsonLayoutObject*>(object);
+    }
     return nullptr;
 }
 
@@ -189,26 +528,30 @@ bool VJSONLayoutDocument::RenameObject(VJsonLayoutObject* inObject, VString& ioN
     return true;
 }
 
+// ---- Geometry stamp
+
+void VJSONLayoutDocument::TouchGeometryStamp()
+{
+    ++fGeometryStamp;
+    if (fForm)
+        fProps->TouchGeometryStamp();
+}
+
 // ---- Entry order
 
 void VJSONLayoutDocument::AppendToEntryOrder(VJsonLayoutObject* inObject)
 {
     if (inObject == nullptr || !inObject->CanBeInEntryOrder())
         return;
-    for (VJsonLayoutObject* object : fEntryOrder)
-        if (object == inObject)
-            return;
-    fEntryOrder.push_back(inObject);
-    inObject->SetEntryOrderIndex(int(fEntryOrder.size()) - 1);
-    fDirty = true;
+    if (_Pages().GetEntryOrder(fCurrentPage).AppendObject(inObject))
+        fDirty = true;
 }
 
 int VJSONLayoutDocument::GetEntryOrderIndex(const ::LayoutObject* inObject, bool, bool) const
 {
-    for (size_t i = 0; i < fEntryOrder.size(); ++i)
-        if (fEntryOrder[i] == inObject)
-            return int(i) + 1;
-    return 0;
+    if (!fPages || fCurrentPage > fPages->GetCount())
+        return 0;
+    return fPages->GetEntryOrder(fCurrentPage).IndexOf(inObject);
 }
 
 // ---- Methods
@@ -230,7 +573,16 @@ int VJSONLayoutDocument::GetObjectMethodInfo(VLayoutMethodInfo* outInfo, const V
 {
     VLayoutMethodInfo info;
     VString text;
-    if (inObject == nullptr || !inObject->GetObjectMethod(text)) {
+    bool hasMethod = false;
+    if (inObject != nullptr) {
+        hasMethod = inObject->GetObjectMethod(text);
+    } else if (fForm) {
+        hasMethod = true;
+        VJSONValue value;
+        if (fForm->GetProperty(VString("method"), value) && value.IsString())
+            value.GetString(text);
+    }
+    if (!hasMethod) {
         info.fKind = -1;
     } else {
         info.fText = text;
@@ -242,19 +594,97 @@ int VJSONLayoutDocument::GetObjectMethodInfo(VLayoutMethodInfo* outInfo, const V
         } else if (!text.EndsWith(suffix, false)) {
             info.fKind = 3;
         } else {
-            const bool isStandard = VJsonLayoutObject::MakeStdObjectMethodPath(inObject->GetName(), standard) &&
-                                    standard.EqualToStringRaw(text);
-            info.fKind = isStandard ? 1 : 2;
+            const bool hasStandard = inObject != nullptr
+                                         ? VJsonLayoutObject::MakeStdObjectMethodPath(inObject->GetName(), standard)
+                                         : (standard = VString("method.8zm"), true);
+            info.fKind = hasStandard && standard.EqualToString(text, false) ? 1 : 2;
+            // A reference that could leave the sources names no file.
             VFilePath file;
-            if (ResolveFormPath(text, file) && fs::is_regular_file(file.GetPath().ToStdString()))
+            const bool resolved = CheckMethodReference(text) == VE_OK && ResolveFormPath(text, file);
+            if (resolved && fs::is_regular_file(file.GetPath().ToStdString()))
                 info.fBits |= VLayoutMethodInfo::kFileExists;
-            if (text.BeginsWith(VString("ObjectMethods/"), true))
+            if (inObject != nullptr ? text.BeginsWith(VString("ObjectMethods/"), true) : resolved)
                 info.fBits |= VLayoutMethodInfo::kInObjectMethods;
         }
     }
     if (outInfo != nullptr)
         *outInfo = info;
     return info.fKind;
+}
+
+VError VJSONLayoutDocument::CheckMethodReference(const VString& inPath)
+{
+    const std::string path = inPath.ToStdString();
+    if (!path.empty() && path.front() == '/')
+        return MakeError(kCOMPONENT_TOOLBOX, 619);
+    for (const fs::path& part : fs::path(path))
+        if (part == "..")
+            return MakeError(kCOMPONENT_TOOLBOX, 619);
+    return VE_OK;
+}
+
+VError VJSONLayoutDocument::CreateMethodFile(const VString& inPath, const VString& inContent, bool inOverwrite) const
+{
+    VString suffix(".");
+    suffix.AppendString(k8ZMethodExtension);
+    if (inPath.IsEmpty() || !inPath.EndsWith(suffix, false))
+        return MakeError(kCOMPONENT_TOOLBOX, 3);
+    if (VError refused = CheckMethodReference(inPath); refused != VE_OK)
+        return refused;
+    IDatabaseMethods* methods = fDatabase != nullptr ? GetDatabaseMethods(fDatabase) : nullptr;
+    VFileMethodRepository* files = methods != nullptr ? methods->GetMethodFiles() : nullptr;
+    if (files == nullptr)
+        return MakeError(kCOMPONENT_TOOLBOX, 619);
+    // The path's place, checked before anything is written: inside the
+    // form's folder, not a folder.
+    if (!fFolder.IsValid())
+        return MakeError(kCOMPONENT_TOOLBOX, 619);
+    VFilePath path(fFolder, inPath);
+    path.Normalize();
+    if (!path.IsFile() || !path.IsInside(fFolder, true))
+        return MakeError(kCOMPONENT_TOOLBOX, 619);
+    VRefPtr<VFile> file(new VFile(path), false);
+    std::error_code ec;
+    const fs::path target(path.GetPath().ToStdString());
+    if (fs::exists(target, ec)) {
+        if (!inOverwrite)
+            return MakeError(kCOMPONENT_TOOLBOX, 616);
+        if (!fs::is_regular_file(target, ec) || ::access(target.c_str(), W_OK) != 0)
+            return MakeError(kCOMPONENT_TOOLBOX, 619);
+    }
+    fs::create_directories(target.parent_path(), ec);
+    if (VError err = file->SetContentAsString(inContent, VTC_UTF_8); err != VE_OK)
+        return err;
+    (void)files->GetMethodID(file.Get(), true);   // registered: its id comes from the repository when asked
+    return VE_OK;
+}
+
+VError VJSONLayoutDocument::CreateFormMethodFile(const VString& inPath, const VString& inContent,
+                                                 bool inOverwrite) const
+{
+    return CreateMethodFile(inPath.IsEmpty() ? VString("method.8zm") : inPath, inContent, inOverwrite);
+}
+
+VError VJSONLayoutDocument::DeleteFormMethodFile() const
+{
+    VLayoutMethodInfo info;
+    if (GetObjectMethodInfo(&info, nullptr) != 1)
+        return VE_OK;
+    IDatabaseMethods* methods = fDatabase != nullptr ? GetDatabaseMethods(fDatabase) : nullptr;
+    VFileMethodRepository* files = methods != nullptr ? methods->GetMethodFiles() : nullptr;
+    VRefPtr<VFolder> folder(new VFolder(fFolder), false);
+    VString name;
+    bool isName = false;
+    const int id = VJSONForm::GetMethodID(fDatabase, folder.Get(), info.fText, name, &isName);
+    if (id == 0 || isName || files == nullptr)
+        return MakeError(kCOMPONENT_TOOLBOX, 1);
+    return files->Delete(id);
+}
+
+void VJSONLayoutDocument::RequestUserAction_DeleteOrKeep(const VString& inName, const VString& inMethodPath,
+                                                         UserActionRequestCtx& ioContext)
+{
+    ioContext.fAnswer = fDeleteOrKeep ? fDeleteOrKeep(inName, inMethodPath) : 0;
 }
 
 VError VJSONLayoutDocument::DuplicateMethod(const VString& inFrom, const VString& inTo)
@@ -280,30 +710,8 @@ void VJSONLayoutDocument::RequestUserAction_UseOrDuplicate(const VString& inName
 
 // ---- Undo
 
-void VJSONLayoutDocument::StartUndoCommand(::LayoutObject::ObjectProperty inID)
-{
-    fSteps.emplace_back();
-    fSteps.back().fID = inID;
-}
+void VJSONLayoutDocument::StartUndoCommand(::LayoutObject::ObjectProperty inID) { fUndo.StartCmd(inID); }
 
-void VJSONLayoutDocument::AddUndoCommand(VUndoCmd* inCommand)
-{
-    if (inCommand == nullptr)
-        return;
-    if (fSteps.empty())
-        StartUndoCommand(0);
-    fSteps.back().fCommands.emplace_back(inCommand);
-}
-
-bool VJSONLayoutDocument::Undo()
-{
-    if (fSteps.empty())
-        return false;
-    Step step = std::move(fSteps.back());
-    fSteps.pop_back();
-    for (auto it = step.fCommands.rbegin(); it != step.fCommands.rend(); ++it)
-        delete (*it)->Run();   // the redo records are not kept
-    return true;
-}
+void VJSONLayoutDocument::AddUndoCommand(VUndoCmd* inCommand) { fUndo.AddCmd(inCommand); }
 
 }   // namespace ovak

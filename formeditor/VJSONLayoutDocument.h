@@ -1,18 +1,22 @@
 // VJSONLayoutDocument: one project form open in the form editor: its form
 // file, the folder that holds it (method files and "Images" live there),
-// its database, its objects in drawing order (owned), their names kept
-// unique, the page's entry order, the geometry stamp that what depends on
-// the objects' rectangles watches, and the undo steps of the changes.
+// its database, the form's root JSON object (kept whole: keys the editor
+// does not know are written back as read), its pages with their objects
+// in drawing order (owned), entry orders and named groups, the objects'
+// names kept unique, the geometry stamp that what depends on the objects'
+// rectangles watches, the lock and file stamp, and the undo steps.
 // VLayoutMethodInfo: what the document knows of an object's "method".
 // Thread rule: the task of the form editor.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "formeditor/LayoutObject.h"
+#include "formeditor/shared/VUndoLayout.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VString.h"
@@ -22,16 +26,22 @@ namespace ovak {
 
 class V8ZDatabase;
 class VDB8ZTableProxy;
+class VFormInfo;
+class VJSONLayoutPageList;
+class VLayoutDocumentProps;
+class VJSONLayoutCommand;
 class VJSONObject;
+class VJSONUndo_JSONProp;
+class VJSONValue;
 class VView;
 class VJsonLayoutObject;
-class VUndoCmd;
 
 struct VLayoutMethodInfo {
     enum : int { kFileExists = 2, kInObjectMethods = 1 };
     VString fText;
-    // -1 no "method" slot, 0 empty, 1 the object's standard method file,
-    // 2 another method file, 3 a project method name.
+    // -1 no "method" slot, 0 empty, 1 the object's standard method file
+    // ("method.8zm" for the form), 2 another method file, 3 a project
+    // method name.
     int fKind = -1;
     int fBits = 0;
 };
@@ -46,6 +56,9 @@ public:
     // The form file ("…/Forms/<name>/form.8ZForm") of a database (may be
     // null: no method identifiers then).
     VJSONLayoutDocument(V8ZDatabase* inDatabase, const VFilePath& inFormFile);
+    // A dynamic form from its form information (a copy of its definition,
+    // no file): shown read-only once read.
+    VJSONLayoutDocument(V8ZDatabase* inDatabase, const VFormInfo* inInfo);
     VJSONLayoutDocument(const VJSONLayoutDocument&) = delete;
     VJSONLayoutDocument& operator=(const VJSONLayoutDocument&) = delete;
     ~VJSONLayoutDocument();
@@ -68,21 +81,94 @@ public:
     void SetCritRoot(VDB8ZTableProxy* inTable) { fTable = inTable; }
     void SetFormDestination(short inCode) { fDestination = inCode; }
 
-    // ---- Reading the form
-    // Reads the form file: its JSON, with the project's and the form's
-    // style sheets applied, becomes the document's form, and the objects
-    // of page inPage are built by their "type" in the order of the file
-    // (an object of a type no widget class builds is passed over and
-    // counted in *outSkipped), then put in the page's "entryOrder". False,
-    // nothing changed, when the file does not read as a JSON object.
-    [[nodiscard]] bool ReadLayout(int inPage = 1, int* outSkipped = nullptr);
+    // ---- Reading and saving the form
+    // Reads the form file into the pages (the first argument is not used).
+    // inForDisplay: the document only shows the form: the style sheets are
+    // applied and the editing data (groups, entry orders) is skipped. False,
+    // the document empty, when the file does not read as JSON; JSON that is
+    // no object reads nothing. Without a file, a dynamic form is read.
+    [[nodiscard]] bool ReadLayout(unsigned inUnused = 0, bool inForDisplay = false);
+    // A dynamic form's object (no file): read-only.
+    [[nodiscard]] bool _ReadJSONLayout(VJSONObject* inForm);
+    // 1 loaded, 0 without a root, -36 when "pages" is not an array (the
+    // form properties only: the document then has no page list).
+    int LoadFromJSON(VJSONObject* inRoot, bool inForDisplay);
+    // A widget that wants a default name once the whole form is read.
+    void AddObjectToPostInit(VJsonLayoutObject* inObject);
+    // An object whose "$8z" object has the "kind" "form".
+    static bool IsJSONForm(const VJSONValue& inValue, bool inUnused = false);
+    // True when the form file is newer than what was read or saved; false
+    // without a file.
+    bool CheckDocumentTimeStamp() const;
+    // The whole form as JSON (the root as read, its pages, entry orders
+    // and groups refreshed); false, out null, with no page beyond page 0.
+    bool SaveToJson(VJSONValue& outForm);
+    // Writes the form to its file (inFile is adopted when the document has
+    // none; the destination is asked for when there is still none). The
+    // file keeps its permissions. False when the document is read-only, or
+    // with the error raised when there is no file or no JSON, or the write
+    // failed.
+    [[nodiscard]] bool SaveToJson(const VFilePath* inFile = nullptr);
+    [[nodiscard]] bool Save() { return SaveToJson(nullptr); }
+    // Where to save a form without a file: the save-file dialog's answer
+    // (a JSON file; scripted when headless), empty when cancelled.
+    VFilePath ChooseDestFile();
+    // Throws the changes away and reads the file again.
+    [[nodiscard]] bool RevertToSaved();
     VJSONObject* GetFormJSON() const { return fForm.Get(); }
+    // Read-only: a dynamic form, a file the system does not let us write,
+    // or a lock another user holds.
+    bool IsLocked() const { return !fEditable; }
+    bool IsDynamic() const { return fDynamic; }
+
+    // The form-level properties over the root object (never null).
+    VLayoutDocumentProps& GetProps() const { return *fProps; }
+
+    // ---- Form-level properties through the property protocol
+    // 1 handled and enabled, -1 handled but disabled, 0 not handled (the
+    // property list hides it).
+    int CanHandleProperty(::LayoutObject::ObjectProperty inID) const;
+    // The value and its default mark; null for a property not handled.
+    void GetProperty(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand) const;
+    // Applies the command's value; true when the form changed.
+    bool SetProperty(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRedraw);
+    // Form events (ids 355 to 415): with the accelerator key down, ticking
+    // one ticks every event the form may have.
+    bool SetFormEventFlags(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList);
+    bool GetFormEventFlags(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand) const;
+    // A record (owned by the caller) of the property's current state, or
+    // null.
+    VJSONUndo_JSONProp* CreateUndoCommand(::LayoutObject::ObjectProperty inID);
+    // After a form-level record wrote its values back: the properties read
+    // them again. True when sizes must be recomputed.
+    bool ApplyUndoCommand(VJSONUndo_JSONProp& ioRecord);
+    // Opens the undo step of a change about to be made: the form's record,
+    // or with objects selected, theirs.
+    void BuildUndoSetProp(::LayoutObject::ObjectProperty inID);
+    // Recomputes the form's size; true when it changed.
+    bool MakeLimits();
+    short GetFormWidth() const { return fFormWidth; }
+    short GetFormHeight() const { return fFormHeight; }
+    // The largest right and bottom edges of the top-level objects from
+    // inFirst.
+    void GetPageDimensions(short& outWidth, short& outHeight, ::LayoutObject* inFirst) const;
+    bool IsTableForm() const { return fTable != nullptr; }
+
+    // ---- Pages
+    // Null when the form has no "pages" array.
+    VJSONLayoutPageList* GetPageList() const { return fPages.get(); }
+    int GetCurrentPage() const { return fCurrentPage; }
+    // The highest page number, 0 without a page list.
+    int GetPageCount() const;
+    ::LayoutObject* GetFirstOfPage(int inPage) const;
 
     // ---- Objects (owned once added)
     void AddObject(VJsonLayoutObject* inObject);
     // Takes the object out (not disposed of: the caller owns it again).
     bool RemoveObject(VJsonLayoutObject* inObject);
-    ::LayoutObject* GetFirstObject() const { return fFirst; }
+    // The current page's first object.
+    ::LayoutObject* GetFirstObject() const { return GetFirstOfPage(fCurrentPage); }
     VJsonLayoutObject* FindObject(const VString& inName) const;
 
     // ---- Names
@@ -96,20 +182,48 @@ public:
     // takes its file along; a failure there refuses the name.
     bool RenameObject(VJsonLayoutObject* inObject, VString& ioName, bool inUnused);
 
-    // ---- Entry order of the page
+    // ---- Entry order of the current page
     void AppendToEntryOrder(VJsonLayoutObject* inObject);
     // 1-based position, 0 when the object is not in it.
     int GetEntryOrderIndex(const ::LayoutObject* inObject, bool inMasterVisible, bool inUnused) const;
 
     // ---- Geometry stamp, dirty mark
-    void TouchGeometryStamp() { ++fGeometryStamp; }
+    // Something of the objects' geometry changed: what watches the stamp
+    // redraws, and the form's "geometryStamp" grows by one (no undo step).
+    void TouchGeometryStamp();
     uint32_t GetGeometryStamp() const { return fGeometryStamp; }
     uint32_t GetActivationStamp() const { return fActivationStamp; }
     bool IsDirty() const { return fDirty; }
     void SetDirty(bool inDirty) { fDirty = inDirty; }
 
     // ---- Methods
+    // Where the method of the object (of the form for null) is: the kind,
+    // with the file bits (kFileExists; kInObjectMethods: for an object a
+    // path in "ObjectMethods/", for the form a file inside its folder).
     int GetObjectMethodInfo(VLayoutMethodInfo* outInfo, const VJsonLayoutObject* inObject) const;
+    // A method path of the form (relative to its folder) that is absolute
+    // or has a ".." part could name a file outside the project's sources:
+    // refused with error 619; VE_OK otherwise.
+    [[nodiscard]] static VError CheckMethodReference(const VString& inPath);
+    // Writes a method file (a path ending with ".8zm", relative to the
+    // form's folder) and registers it with the method repository: error 3
+    // for another path, 619 when the database keeps no method files or the
+    // path leaves the form's folder, 616 for an existing file unless
+    // inOverwrite (the file left as it was), else the write's error.
+    [[nodiscard]] VError CreateMethodFile(const VString& inPath, const VString& inContent, bool inOverwrite) const;
+    // The same, "method.8zm" for an empty path.
+    [[nodiscard]] VError CreateFormMethodFile(const VString& inPath, const VString& inContent, bool inOverwrite) const;
+    // Deletes the form's method file when it is the standard "method.8zm"
+    // (VE_OK, nothing done, for any other method).
+    [[nodiscard]] VError DeleteFormMethodFile() const;
+    // Whether the method file of a deleted object goes too (1) or stays;
+    // headless, the answer given by SetDeleteOrKeepAnswer (0: keep).
+    void RequestUserAction_DeleteOrKeep(const VString& inName, const VString& inMethodPath,
+                                        UserActionRequestCtx& ioContext);
+    void SetDeleteOrKeepAnswer(std::function<int(const VString&, const VString&)> inAnswer)
+    {
+        fDeleteOrKeep = std::move(inAnswer);
+    }
     // The file of a path relative to the form's folder; false when the path
     // is empty or leaves the folder.
     bool ResolveFormPath(const VString& inRelativePath, VFilePath& outPath) const;
@@ -131,15 +245,19 @@ public:
     // (owned by the document).
     void StartUndoCommand(::LayoutObject::ObjectProperty inID);
     void AddUndoCommand(VUndoCmd* inCommand);
-    // Undoes the last step (its records from the last to the first).
-    bool Undo();
-    size_t CountUndoSteps() const { return fSteps.size(); }
+    // Undoes the last step (its records from the last to the first); the
+    // records it gives back can redo it.
+    bool Undo() { return fUndo.Undo(true); }
+    bool Redo() { return fUndo.Redo(); }
+    bool CanUndo() const { return fUndo.CanUndo(); }
+    bool CanRedo() const { return fUndo.CanRedo(); }
+    size_t CountUndoSteps() const { return fUndo.CountUndoSteps(); }
+    VUndoLayout& GetUndoLayout() { return fUndo; }
 
 private:
-    struct Step {
-        ::LayoutObject::ObjectProperty fID = 0;
-        std::vector<std::unique_ptr<VUndoCmd>> fCommands;
-    };
+    // Disposes of every object of every page.
+    void _DisposePages();
+    VJSONLayoutPageList& _Pages();
 
     V8ZDatabase* fDatabase;
     VRefPtr<VJSONObject> fForm;
@@ -149,14 +267,26 @@ private:
     VDB8ZTableProxy* fTable = nullptr;
     VView* fView = nullptr;
     uint16_t fVarDrawingMode = 0;
-    ::LayoutObject* fFirst = nullptr;
-    ::LayoutObject* fLast = nullptr;
-    std::vector<VJsonLayoutObject*> fEntryOrder;
+    std::unique_ptr<VLayoutDocumentProps> fProps;
+    short fFormWidth = 0;
+    short fFormHeight = 0;
+    std::unique_ptr<VJSONLayoutPageList> fPages;
+    int fCurrentPage = 1;
+    std::vector<VJsonLayoutObject*> fPostInit;
+    bool fDynamic = false;
+    // The lock is ours (or the database uses none), the system lets us
+    // write the file, and both together: the document may change.
+    bool fLockHeld = true;
+    bool fFileWritable = true;
+    bool fEditable = true;
+    // The file's modification time when it was last read or written.
+    struct timespec fFileStamp {};
     uint32_t fGeometryStamp = 0;
     uint32_t fActivationStamp = 1;
     bool fDirty = false;
-    std::vector<Step> fSteps;
+    VUndoLayout fUndo;
     std::function<int(const VString&, const VString&)> fUseOrDuplicate;
+    std::function<int(const VString&, const VString&)> fDeleteOrKeep;
 };
 
 }   // namespace ovak

@@ -6,6 +6,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONLayoutProp.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/VLayoutDocumentProps.h"
 #include "platform/core/VJSONCloner.h"
 
 namespace ovak {
@@ -23,12 +24,25 @@ VJSONUndo_JSONProp::VJSONUndo_JSONProp(VJsonLayoutObject* inObject, ::LayoutObje
     : fObject(inObject), fID(inID), fWriteBack(inWriteBack)
 {}
 
+VJSONUndo_JSONProp::VJSONUndo_JSONProp(VJSONLayoutDocument* inDocument, ::LayoutObject::ObjectProperty inID,
+                                       bool inWriteBack)
+    : fObject(nullptr), fFormDocument(inDocument), fID(inID), fWriteBack(inWriteBack)
+{}
+
 VJSONUndo_JSONProp::~VJSONUndo_JSONProp() = default;
+
+VJSONFormPropsAccessor* VJSONUndo_JSONProp::Accessor() const
+{
+    if (fObject != nullptr)
+        return &fObject->GetAccessor();
+    return fFormDocument != nullptr ? &fFormDocument->GetProps().GetAccessor() : nullptr;
+}
 
 void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
 {
     VJSONValue value;
-    (void)fObject->GetAccessor().GetValue(*inSlot.GetKey(), value, false);
+    if (VJSONFormPropsAccessor* accessor = Accessor())
+        (void)accessor->GetValue(*inSlot.GetKey(), value, false);
     // A copy: later changes to the object's arrays and objects must not
     // reach the record.
     VJSONValue copy;
@@ -41,13 +55,17 @@ void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
 
 VUndoCmd* VJSONUndo_JSONProp::Run()
 {
-    VUndoCmd* reverse = fObject->CreateUndoCommand(fID);
-    if (fWriteBack) {
-        VJSONFormPropsAccessor& accessor = fObject->GetAccessor();
+    VJSONFormPropsAccessor* accessor = Accessor();
+    if (accessor == nullptr)
+        return nullptr;
+    VUndoCmd* reverse = fObject != nullptr ? fObject->CreateUndoCommand(fID) : fFormDocument->CreateUndoCommand(fID);
+    if (fWriteBack)
         for (size_t i = 0; i < fKeys.size(); ++i)
-            accessor.SetValue(fKeys[i], fValues[i], nullptr);
-    }
-    (void)fObject->ApplyUndoCommand(*this);
+            accessor->SetValue(fKeys[i], fValues[i], nullptr);
+    if (fObject != nullptr)
+        (void)fObject->ApplyUndoCommand(*this);
+    else
+        (void)fFormDocument->ApplyUndoCommand(*this);
     return reverse;
 }
 

@@ -1,6 +1,4 @@
 // The form editor's undo records of JSON forms.
-// VUndoCmd: one undoable change; Run undoes it and gives the record that
-// redoes it (null when there is none).
 // VJSONUndo_JSONProp: the values of a property's keys in an object's JSON,
 // recorded when made; run, it first makes its reverse record (the object's
 // CreateUndoCommand of the same id), then writes the recorded values back
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "formeditor/LayoutObject.h"
+#include "formeditor/shared/VUndoLayout.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
@@ -24,15 +23,8 @@ namespace ovak {
 
 class VJsonLayoutObject;
 class VJSONLayoutDocument;
+class VJSONFormPropsAccessor;
 class VJSONLayoutProp;
-
-class VUndoCmd {
-public:
-    virtual ~VUndoCmd() = default;
-    // Undoes the change; the record of the reverse change (owned by the
-    // caller), or null.
-    virtual VUndoCmd* Run() = 0;
-};
 
 class VJSONUndo_JSONProp : public VUndoCmd {
 public:
@@ -40,6 +32,9 @@ public:
     VJSONUndo_JSONProp(VJsonLayoutObject* inObject, ::LayoutObject::ObjectProperty inID, VJSONLayoutProp* inSlot,
                        bool inWriteBack);
     VJSONUndo_JSONProp(VJsonLayoutObject* inObject, ::LayoutObject::ObjectProperty inID, bool inWriteBack);
+    // A record of a property of the form itself (no object): the keys of
+    // the form's root object, applied through the document.
+    VJSONUndo_JSONProp(VJSONLayoutDocument* inDocument, ::LayoutObject::ObjectProperty inID, bool inWriteBack);
     ~VJSONUndo_JSONProp() override;
 
     // Records the slot's key and a copy of what the object's JSON holds
@@ -47,6 +42,7 @@ public:
     void AddProperty(const VJSONLayoutProp& inSlot);
     ::LayoutObject::ObjectProperty GetID() const { return fID; }
     VJsonLayoutObject* GetObject() const { return fObject; }
+    VJSONLayoutDocument* GetFormDocument() const { return fFormDocument; }
     size_t CountProperties() const { return fKeys.size(); }
     const VString& GetNthKey(size_t inIndex) const { return fKeys[inIndex]; }
     const VJSONValue& GetNthValue(size_t inIndex) const { return fValues[inIndex]; }
@@ -54,7 +50,10 @@ public:
     VUndoCmd* Run() override;
 
 private:
+    VJSONFormPropsAccessor* Accessor() const;
+
     VJsonLayoutObject* fObject;
+    VJSONLayoutDocument* fFormDocument = nullptr;
     ::LayoutObject::ObjectProperty fID;
     bool fWriteBack;
     std::vector<VString> fKeys;

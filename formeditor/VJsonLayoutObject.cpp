@@ -375,28 +375,44 @@ void VJsonLayoutObject::Props2Bounds()
     SetBounds(bounds);
 }
 
+void VJsonLayoutObject::WriteGeometryKey(VJSONLayoutProp_sLONG& ioSlot, int inValue)
+{
+    if (ioSlot.GetError() != 0 && int32_t(ioSlot) == inValue)
+        return;
+    ioSlot.Set(inValue, fAccessor, nullptr);
+}
+
 void VJsonLayoutObject::WriteExtent(VJSONLayoutProp_sLONG& ioEdge, VJSONLayoutProp_sLONG& ioExtent, int inEdge,
                                     int inExtent)
 {
+    // The keys the object's own JSON holds are the ones written: a far edge
+    // given by the object gets no extent from its type's defaults.
+    if (!ioEdge.IsDefault() || !ioExtent.IsDefault()) {
+        if (!ioEdge.IsDefault())
+            WriteGeometryKey(ioEdge, inEdge);
+        if (!ioExtent.IsDefault())
+            WriteGeometryKey(ioExtent, inExtent);
+        return;
+    }
     if (!ioEdge.IsUndefined()) {
-        ioEdge.Set(inEdge, fAccessor, nullptr);
+        WriteGeometryKey(ioEdge, inEdge);
         if (!ioExtent.IsUndefined())
-            ioExtent.Set(inExtent, fAccessor, nullptr);
+            WriteGeometryKey(ioExtent, inExtent);
         return;
     }
     if (!ioExtent.IsUndefined()) {
-        ioExtent.Set(inExtent, fAccessor, nullptr);
+        WriteGeometryKey(ioExtent, inExtent);
         return;
     }
-    ioEdge.Set(inEdge, fAccessor, nullptr);
+    WriteGeometryKey(ioEdge, inEdge);
 }
 
 void VJsonLayoutObject::Bounds2Props()
 {
     if (IsSubObject())
         return;
-    fLeft.Set(fBounds.left, fAccessor, nullptr);
-    fTop.Set(fBounds.top, fAccessor, nullptr);
+    WriteGeometryKey(fLeft, fBounds.left);
+    WriteGeometryKey(fTop, fBounds.top);
     WriteExtent(fRight, fWidth, fBounds.right, fBounds.right - fBounds.left);
     WriteExtent(fBottom, fHeight, fBounds.bottom, fBounds.bottom - fBounds.top);
 }
@@ -501,6 +517,34 @@ std::vector<WidgetClass>& WidgetClasses()
     return sClasses;
 }
 
+// An object of a type the forms know whose widget class is not registered:
+// it keeps its JSON as it is read, with the common slots only, so that a
+// form read and saved loses none of its objects.
+class LayoutObjectOfKnownType : public VJsonLayoutObject {
+public:
+    LayoutObjectOfKnownType(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
+        : VJsonLayoutObject(inDocument, inJSON)
+    {
+        _InitProperties();
+    }
+    VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
+
+private:
+    VJSONLayoutProp_ScriptFlags fEvents;   // never bound: its events stay in its JSON
+};
+
+// One of the object types of the forms' own table, compared exactly.
+bool IsKnownObjectType(const VString& inType)
+{
+    static const std::vector<VString> sTypes = [] {
+        std::vector<VString> types;
+        for (size_t i = 0; i < VJSONForm::GetObjectTypeCount(); ++i)
+            types.emplace_back(VJSONForm::GetObjectTypeName(i));
+        return types;
+    }();
+    return std::any_of(sTypes.begin(), sTypes.end(), [&](const VString& t) { return t.EqualToStringRaw(inType); });
+}
+
 }   // namespace
 
 void VJsonLayoutObject::RegisterWidgetClass(const VString& inType, Builder inBuilder)
@@ -529,7 +573,13 @@ bool VJsonLayoutObject::CreateFromJSON(const VString& inName, const VJSONValue& 
             outObject = object;
             return true;
         }
-    return false;
+    if (!IsKnownObjectType(type))
+        return false;
+    VJsonLayoutObject* object = new LayoutObjectOfKnownType(inDocument, json);
+    object->ReadFromJson();
+    object->SetName(inName);
+    outObject = object;
+    return true;
 }
 
 bool VJsonLayoutObject::CreateForTestU(const VString& inName, const VString& inType, VJSONLayoutDocument* inDocument,

@@ -176,7 +176,9 @@ public:
     // A widget class's builder for its "type" word (the first one stands).
     static void RegisterWidgetClass(const VString& inType, Builder inBuilder);
     // Builds the widget of the JSON's "type" (compared exactly), reads it
-    // and names it; false for an unknown or missing type.
+    // and names it; false for an unknown or missing type. A type of the
+    // forms' table without a registered class gets an object with the
+    // common slots, its JSON kept as read.
     static bool CreateFromJSON(const VString& inName, const VJSONValue& inJSON, VJSONLayoutDocument* inDocument,
                                VJsonLayoutObject*& outObject);
     // A new object of the type (compared without case) from its template,
@@ -593,6 +595,9 @@ private:
     bool ChangeSide(int16_t Rect::*inSide, short inValue);
     // One side's keys: the far edge or the extent, as the JSON gives them.
     void WriteExtent(VJSONLayoutProp_sLONG& ioEdge, VJSONLayoutProp_sLONG& ioExtent, int inEdge, int inExtent);
+    // Writes one geometry key; a key of the wrong JSON type stays as read
+    // until the rectangle moves away from what the slot reads.
+    void WriteGeometryKey(VJSONLayoutProp_sLONG& ioSlot, int inValue);
     bool SetGeometryProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
     bool SetFontProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList, bool& outRelayout);
     void TouchGeometry();

@@ -39,8 +39,6 @@ constexpr ::LayoutObject::ObjectProperty kPropShortcut = 253;
 
 bool IsFontID(::LayoutObject::ObjectProperty inID) { return inID >= kPropFontFamily && inID <= kPropTextDecoration; }
 
-bool IsCurrentCommandKeyDown() { return (XMacEvent::GetCurrentModifiers() & kModifier_Command) != 0; }
-
 // Ids shown empty in the list.
 bool IsShownEmpty(::LayoutObject::ObjectProperty inID)
 {
@@ -199,7 +197,7 @@ bool VJsonLayoutObject::SetScriptFlagProperty(ObjectProperty inID, VJSONLayoutCo
     if (!flags.IsInitialised())
         return false;
     const bool on = ioCommand->GetLong() == 1;
-    if (IsCurrentCommandKeyDown()) {
+    if (XMacEvent::IsCurrentCommandKeyDown()) {
         // Every event the object's kind offers is switched the same way.
         for (int n = 0; n < kEventCount; ++n) {
             if (CanHandleProperty(kProp_FirstEvent + n) != 1)

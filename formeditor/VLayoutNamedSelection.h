@@ -2,17 +2,25 @@
 // its name, its master object, the layer its members show on, a change
 // count that moves and resizes of a member increment (what follows the
 // group's rectangle watches it), and whether the editor draws the group's
-// selection as a whole. The document owns its groups; objects point to
-// theirs.
+// selection as a whole, and its members in the order they joined (the
+// first is the master). Groups are shared between their page's manager,
+// undo records and copies of the manager; objects point to theirs.
+// VLayoutNamedSelectionMgr: the groups of one page, in the order they were
+// added.
 // Thread rule: the task of the form editor.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "formeditor/LayoutObject.h"
 #include "platform/core/VString.h"
 
 namespace ovak {
+
+class VJSONObject;
+class VJsonLayoutObject;
 
 class VLayoutNamedSelection {
 public:
@@ -20,8 +28,20 @@ public:
 
     const VString& GetName() const { return fName; }
     void SetName(const VString& inName) { fName = inName; }
+    // The first member; a group without members may still be given one.
     ::LayoutObject* GetMaster() const { return fMaster; }
     void SetMaster(::LayoutObject* inMaster) { fMaster = inMaster; }
+    // A member joins (nothing for null or a member): its group link is set.
+    void Add(VJsonLayoutObject* inObject);
+    // A member leaves (nothing for a non-member): its group link is cleared.
+    void Remove(VJsonLayoutObject* inObject);
+    // Every member's group link is cleared; the list too unless inKeep.
+    void RemoveAll(bool inKeepMembers);
+    // The members' group links point here again (an undo putting the group
+    // back), or nowhere (taking it out).
+    void _AttachObject();
+    void _DetachObject();
+    const std::vector<VJsonLayoutObject*>& GetMembers() const { return fMembers; }
     int GetLayer() const { return fLayer; }
     // Layers 0 to 9; other values change nothing.
     void SetLayer(int inLayer)
@@ -36,10 +56,30 @@ public:
 
 private:
     VString fName;
+    std::vector<VJsonLayoutObject*> fMembers;
     ::LayoutObject* fMaster = nullptr;
     int fLayer = 0;
     uint32_t fChangeCount = 0;
     bool fDrawnAsWhole = false;
+};
+
+class VLayoutNamedSelectionMgr {
+public:
+    using Group = std::shared_ptr<VLayoutNamedSelection>;
+
+    void Add(const Group& inGroup) { fGroups.push_back(inGroup); }
+    bool Remove(const VLayoutNamedSelection* inGroup);
+    void Clear() { fGroups.clear(); }
+    // The first group named exactly so, or null.
+    VLayoutNamedSelection* Find(const VString& inName) const;
+    size_t GetCount() const { return fGroups.size(); }
+    const std::vector<Group>& GetGroups() const { return fGroups; }
+    // Each group with members becomes a property of inTarget: the array of
+    // its members' names. True when one was written.
+    bool SaveToJSON(VJSONObject& ioTarget, bool inSelectedOnly) const;
+
+private:
+    std::vector<Group> fGroups;
 };
 
 }   // namespace ovak

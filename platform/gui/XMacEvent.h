@@ -14,6 +14,9 @@ public:
     static bool IsCurrentAlternateKeyDown();
     static bool IsCurrentShiftKeyDown();
     static bool IsCurrentControlKeyDown();
+    // The accelerator key of menu shortcuts: Control on Linux, which the
+    // window server records as the Command bit.
+    static bool IsCurrentCommandKeyDown();
     // All modifier bits that are down now.
     static uint32_t GetCurrentModifiers();
     // Records the keys that are down (kModifier_* bits).

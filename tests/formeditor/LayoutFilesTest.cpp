@@ -176,6 +176,103 @@ TEST_F(FormFiles, MethodInformationAndIdentifiers)
     EXPECT_EQ(command.GetError(), 1);
 }
 
+TEST_F(FormFiles, TheFormMethodAndTheMethodsOfOtherFiles)
+{
+    struct Case {
+        const char* formMethod;   // the form's "method"
+        const char* file;         // a file written first ("" none)
+        int kind;
+        int bits;
+    };
+    constexpr int kBoth = VLayoutMethodInfo::kFileExists | VLayoutMethodInfo::kInObjectMethods;
+    const Case cases[] = {
+        {"method.8zm", "method.8zm", 1, kBoth},
+        {"method.8zm", "", 1, VLayoutMethodInfo::kInObjectMethods},
+        {"Other.8zm", "Other.8zm", 2, kBoth},
+        {"ShopTotals", "", 3, 0},
+        {"", "", 0, 0},
+        // Leaving the sources: no file, whatever is there.
+        {"../../Methods/Shop.8zm", "../../Methods/Shop.8zm", 2, 0},
+        {"/etc/hostname.8zm", "", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formMethod);
+        std::string form = std::string(R"({"method":")") + c.formMethod + R"(","pages":[null,{"objects":{}}]})";
+        Write(Form() / "form.8ZForm", form);
+        if (*c.file != '\0')
+            Write(Form() / c.file, "// form\n");
+        VJSONLayoutDocument document(fDatabase.Get(), VFilePath(VString((Form() / "form.8ZForm").string().c_str())));
+        ASSERT_TRUE(document.ReadLayout());
+        VLayoutMethodInfo info;
+        EXPECT_EQ(document.GetObjectMethodInfo(&info, nullptr), c.kind);
+        EXPECT_EQ(info.fBits, c.bits);
+        EXPECT_EQ(info.fText.ToStdString(), c.formMethod);
+        if (*c.file != '\0')
+            fs::remove(Form() / c.file);
+    }
+    // Another object's standard file in "ObjectMethods/": 2 with both bits.
+    TestButton* borrower = AddButton(kButton1, "Borrower");
+    VLayoutMethodInfo info;
+    EXPECT_EQ(borrower->GetObjectMethodInfo(&info), 2);
+    EXPECT_EQ(info.fBits, kBoth);
+}
+
+TEST_F(FormFiles, MethodFilesAreCreatedOnlyInsideTheFormsFolder)
+{
+    const VError kOtherPath = MakeError(kCOMPONENT_TOOLBOX, 3);
+    const VError kExists = MakeError(kCOMPONENT_TOOLBOX, 616);
+    const VError kRefused = MakeError(kCOMPONENT_TOOLBOX, 619);
+    struct Case {
+        const char* path;
+        bool overwrite;
+        VError result;
+        const char* written;   // the file relative to the form's folder, "" when none is written
+    };
+    const Case cases[] = {
+        {"ObjectMethods/New.8zm", false, VE_OK, "ObjectMethods/New.8zm"},
+        {"ObjectMethods/New.txt", false, kOtherPath, ""},
+        {"", false, kOtherPath, ""},
+        {"ObjectMethods/Button1.8zm", false, kExists, ""},
+        {"ObjectMethods/Button1.8zm", true, VE_OK, "ObjectMethods/Button1.8zm"},
+        {"../../Methods/Escape.8zm", false, kRefused, ""},
+        {"ObjectMethods/../../Escape.8zm", false, kRefused, ""},
+        {"/tmp/Escape.8zm", false, kRefused, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string before = Read(Form() / "ObjectMethods" / "Button1.8zm");
+        EXPECT_EQ(fDocument->CreateMethodFile(VString(c.path), VString("// made\n"), c.overwrite), c.result);
+        if (*c.written != '\0') {
+            EXPECT_EQ(Read(Form() / c.written), "// made\n");
+            fs::remove(Form() / c.written);
+            Write(Form() / "ObjectMethods" / "Button1.8zm", before);
+        } else {
+            EXPECT_EQ(Read(Form() / "ObjectMethods" / "Button1.8zm"), before);
+        }
+    }
+    EXPECT_FALSE(fs::exists(fRoot / "Project" / "Sources" / "Methods" / "Escape.8zm"));
+    EXPECT_FALSE(fs::exists(fRoot / "Project" / "Sources" / "Escape.8zm"));
+    EXPECT_FALSE(fs::exists("/tmp/Escape.8zm"));
+    // Without method files (no database) nothing is written.
+    VJSONLayoutDocument bare(nullptr, VFilePath(VString((Form() / "form.8ZForm").string().c_str())));
+    EXPECT_EQ(bare.CreateMethodFile(VString("ObjectMethods/Bare.8zm"), VString("x"), false), kRefused);
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Bare.8zm"));
+
+    // The form method: "method.8zm" for an empty path, deleted only when it
+    // is that standard file.
+    Write(Form() / "form.8ZForm", R"({"method":"method.8zm","pages":[null,{"objects":{}}]})");
+    ASSERT_TRUE(fDocument->ReadLayout());
+    EXPECT_EQ(fDocument->CreateFormMethodFile(VString(), VString("// form\n"), false), VE_OK);
+    EXPECT_EQ(Read(Form() / "method.8zm"), "// form\n");
+    EXPECT_EQ(fDocument->DeleteFormMethodFile(), VE_OK);
+    EXPECT_FALSE(fs::exists(Form() / "method.8zm"));
+    Write(Form() / "form.8ZForm", R"({"method":"ShopTotals","pages":[null,{"objects":{}}]})");
+    ASSERT_TRUE(fDocument->ReadLayout());
+    Write(Form() / "method.8zm", "// stays\n");
+    EXPECT_EQ(fDocument->DeleteFormMethodFile(), VE_OK);
+    EXPECT_TRUE(fs::exists(Form() / "method.8zm"));
+}
+
 TEST_F(FormFiles, RenamingAnObjectTakesItsMethodFileAlong)
 {
     TestButton* button = AddButton(kButton1, "Button1");
@@ -394,7 +491,7 @@ TEST_F(FormFiles, PicturesPastedFromAScrapAndTheMethodFile)
     EXPECT_TRUE(path.IsEmpty());
 }
 
-TEST_F(FormFiles, ReadingTheFormBuildsThePagesObjectsWithItsStyleSheets)
+TEST_F(FormFiles, ReadingTheFormBuildsThePagesObjectsAndStyleSheetsOnlyForDisplay)
 {
     RegisterTestWidgets();
     Write(fRoot / "Project" / "Sources" / "styleSheets.css", "button { fill: yellow }");
@@ -403,9 +500,7 @@ TEST_F(FormFiles, ReadingTheFormBuildsThePagesObjectsWithItsStyleSheets)
           R"("B1":{"type":"button","left":10,"top":10,"width":50,"height":20,"method":"ObjectMethods/Button1.8zm"},)"
           R"("Odd":{"type":"nothingKnown"},"B2":{"type":"button","left":70,"top":10}},)"
           R"("entryOrder":["B2","B1","Missing"]}]})");
-    int skipped = -1;
-    ASSERT_TRUE(fDocument->ReadLayout(1, &skipped));
-    EXPECT_EQ(skipped, 1);
+    ASSERT_TRUE(fDocument->ReadLayout());
     auto* first = static_cast<TestButton*>(fDocument->FindObject(VString("B1")));
     auto* second = static_cast<TestButton*>(fDocument->FindObject(VString("B2")));
     ASSERT_NE(first, nullptr);
@@ -413,16 +508,28 @@ TEST_F(FormFiles, ReadingTheFormBuildsThePagesObjectsWithItsStyleSheets)
     EXPECT_EQ(fDocument->FindObject(VString("Odd")), nullptr);
     EXPECT_EQ(first->Bounds(), "10,10,60,30");
     EXPECT_NE(first->GetNumProc(), 0);
-    // The style sheet reached the objects' JSON; the entry order is the page's.
-    EXPECT_NE(first->JSON().find(R"("fill":"yellow")"), std::string::npos) << first->JSON();
+    // The entry order is the page's; the style sheets stay out of a form
+    // opened for editing, else saving would write them into it.
     EXPECT_EQ(fDocument->GetEntryOrderIndex(second, false, false), 1);
     EXPECT_EQ(fDocument->GetEntryOrderIndex(first, false, false), 2);
+    EXPECT_EQ(first->JSON().find(R"("fill")"), std::string::npos) << first->JSON();
     EXPECT_FALSE(fDocument->IsDirty());
     ASSERT_NE(fDocument->GetFormJSON(), nullptr);
 
-    // A file that is no JSON object reads nothing.
+    // Read for display, the objects show the style sheets and no entry order.
+    VJSONLayoutDocument shown(fDatabase.Get(), VFilePath(VString((Form() / "form.8ZForm").string().c_str())));
+    ASSERT_TRUE(shown.ReadLayout(0, true));
+    auto* styled = static_cast<TestButton*>(shown.FindObject(VString("B1")));
+    ASSERT_NE(styled, nullptr);
+    EXPECT_NE(styled->JSON().find(R"("fill":"yellow")"), std::string::npos) << styled->JSON();
+    EXPECT_EQ(shown.GetEntryOrderIndex(styled, false, false), 0);
+
+    // JSON that is no object reads nothing; a missing file does not read.
     Write(Form() / "form.8ZForm", "[1,2]");
-    EXPECT_FALSE(fDocument->ReadLayout(1, nullptr));
+    VJSONLayoutDocument notAnObject(nullptr, VFilePath(VString((Form() / "form.8ZForm").string().c_str())));
+    EXPECT_TRUE(notAnObject.ReadLayout());
+    EXPECT_EQ(notAnObject.GetFirstObject(), nullptr);
+    EXPECT_EQ(notAnObject.GetFormJSON(), nullptr);
     VJSONLayoutDocument missing(nullptr, VFilePath(VString((Form() / "none.8ZForm").string().c_str())));
     EXPECT_FALSE(missing.ReadLayout());
 }

@@ -73,10 +73,11 @@ TEST(LayoutProtocol, GeometryThroughThePropertyList)
         // The left moves the object: the width stays, no "right" appears.
         {R"({"type":"button","left":10,"top":0,"width":100,"height":20})", 210, 30, true, "30,0,130,20",
          R"({"type":"button","left":30,"top":0,"width":100,"height":20})"},
-        // A "right" the JSON has follows the moved left; the type's default
-        // width counts as a width, so it is written too.
+        // A "right" the JSON has follows the moved left; the width the type's
+        // defaults give stays out of the object's JSON (saving an unchanged
+        // form must not add keys to it).
         {R"({"type":"button","left":10,"top":0,"right":110,"height":20})", 210, 30, true, "30,0,130,20",
-         R"({"type":"button","left":30,"top":0,"right":130,"height":20,"width":100})"},
+         R"({"type":"button","left":30,"top":0,"right":130,"height":20})"},
         // A right not beyond the left, a bottom not below the top: refused.
         {R"({"type":"button","left":10,"top":5,"width":100,"height":20})", 212, 10, false, "10,5,110,25",
          R"({"type":"button","left":10,"top":5,"width":100,"height":20})"},

@@ -1,0 +1,305 @@
+// The form-level properties of a JSON form over its root object: a new form
+// reads without error from the "form" defaults, values of the wrong kind
+// are marked and kept, window sizing and destination words, copies that
+// share nothing with the form, resets and the geometry stamp.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VLayoutDocumentProps.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/XMacEvent.h"
+#include "tests/formeditor/support/TestWidgets.h"
+
+using namespace ovak;
+using namespace testwidgets;
+
+namespace {
+
+// Props over a root read from text (kept alive by the fixture).
+struct PropsOver {
+    explicit PropsOver(const char* inJSON) : fRoot(Parse(inJSON))
+    {
+        fProps.SetLoadedSettings(fRoot.Get());
+        fProps.Load();
+    }
+    VRefPtr<VJSONObject> fRoot;
+    VLayoutDocumentProps fProps;
+};
+
+TEST(LayoutDocumentProps, ANewFormReadsEverySlotWithoutError)
+{
+    PropsOver form("{}");
+    for (const VJSONLayoutProp* slot : form.fProps.GetSlots())
+        EXPECT_EQ(slot->GetError(), 0) << slot->GetKey()->ToStdString();
+    EXPECT_EQ(form.fProps.GetSlots().size(), 26u);
+    EXPECT_EQ(form.fProps.Get_WindowSizingX(), VLayoutDocumentProps::e_variable);
+    EXPECT_EQ(form.fProps.Get_WindowSizingY(), VLayoutDocumentProps::e_variable);
+    // Reading wrote nothing into the form.
+    EXPECT_EQ(Text(form.fRoot.Get()), "{}");
+}
+
+TEST(LayoutDocumentProps, WordsOfTheFormAndValuesOfTheWrongKind)
+{
+    struct Case {
+        const char* json;
+        const char* key;   // the slot looked at
+        int error;
+        int sizingX;   // Get_WindowSizingX
+        short destination;
+    };
+    const Case cases[] = {
+        {R"({"windowSizingX":"fixed"})", "windowSizingX", 0, VLayoutDocumentProps::e_fixed, 1},
+        {R"({"windowSizingX":"Fixed"})", "windowSizingX", 1, VLayoutDocumentProps::e_fixed, 1},
+        {R"({"windowSizingX":3})", "windowSizingX", 1, VLayoutDocumentProps::e_fixed, 1},
+        {R"({"destination":"listScreen"})", "destination", 0, VLayoutDocumentProps::e_variable, 2},
+        {R"({"destination":"listPrinter"})", "destination", 0, VLayoutDocumentProps::e_variable, 4},
+        {R"({"destination":"elsewhere"})", "destination", 0, VLayoutDocumentProps::e_variable, 0},
+        {R"({"windowMinWidth":"wide"})", "windowMinWidth", 1, VLayoutDocumentProps::e_variable, 1},
+        {R"({"memorizeGeometry":1})", "memorizeGeometry", 1, VLayoutDocumentProps::e_variable, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        PropsOver form(c.json);
+        const VJSONLayoutProp* slot = form.fProps.FindSlot(VString(c.key));
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->GetError(), c.error);
+        EXPECT_EQ(int(form.fProps.Get_WindowSizingX()), c.sizingX);
+        EXPECT_EQ(form.fProps.Get_Destination(), c.destination);
+        // Kept as the form has it.
+        EXPECT_EQ(Text(form.fRoot.Get()), c.json);
+    }
+    // A sizing word other than the two is refused, the stored one kept.
+    PropsOver form(R"({"windowSizingY":"fixed"})");
+    form.fProps.fWindowSizingY.Set(VString("sometimes"), form.fProps.GetAccessor(), nullptr);
+    EXPECT_EQ(form.fProps.fWindowSizingY.GetError(), 1);
+    EXPECT_EQ(Text(form.fRoot.Get()), R"({"windowSizingY":"fixed"})");
+    form.fProps.fWindowSizingY.Set(VLayoutDocumentProps::e_variable, form.fProps.GetAccessor(), nullptr);
+    EXPECT_EQ(Text(form.fRoot.Get()), R"({"windowSizingY":"variable"})");
+}
+
+TEST(LayoutDocumentProps, CopiesResetsAndTheGeometryStamp)
+{
+    PropsOver form(R"({"pageFormat":{"paperName":"A4"},"geometryStamp":41,"windowTitle":"T"})");
+    VJSONValue copy;
+    ASSERT_TRUE(form.fProps.GetJSONProperty(VString("pageFormat"), copy, false));
+    ASSERT_NE(copy.GetObject(), nullptr);
+    EXPECT_NE(copy.GetObject(), form.fRoot->GetProperty(VString("pageFormat")).GetObject());
+    EXPECT_EQ(Text(copy.GetObject()), R"({"paperName":"A4"})");
+
+    PropsOver bare("{}");
+    VJSONValue none;
+    ASSERT_TRUE(bare.fProps.GetJSONProperty(VString("pageFormat"), none, false));
+    EXPECT_TRUE(none.IsUndefined());
+    ASSERT_TRUE(bare.fProps.GetJSONProperty(VString("pageFormat"), none, true));
+    ASSERT_NE(none.GetObject(), nullptr);
+    EXPECT_FALSE(bare.fProps.GetJSONProperty(VString("noSuchKey"), none, true));
+
+    form.fProps.TouchGeometryStamp();
+    form.fProps.TouchGeometryStamp();
+    EXPECT_EQ(form.fRoot->GetProperty(VString("geometryStamp")).GetNumber(), 43);
+
+    EXPECT_FALSE(form.fProps.ResetProperty(VString("noSuchKey")));
+    EXPECT_TRUE(form.fProps.ResetProperty(VString("windowTitle")));
+    EXPECT_FALSE(form.fRoot->HasProperty(VString("windowTitle")));
+    EXPECT_TRUE(form.fProps.fWindowTitle.IsDefault());
+}
+
+TEST(LayoutDocumentProps, TheDocumentReadsItsPropertiesAndTouchesTheStampWithoutAnUndoStep)
+{
+    RegisterTestWidgets();
+    VJSONLayoutDocument document(nullptr, VFilePath());
+    VRefPtr<VJSONObject> root(Parse(R"({"destination":"listScreen","geometryStamp":7,"pages":[null,{"objects":{}}]})"));
+    ASSERT_EQ(document.LoadFromJSON(root.Get(), false), 1);
+    EXPECT_EQ(document.GetFormDestination(), VLayoutDocumentProps::kListScreen);
+    EXPECT_EQ(document.GetProps().Get_GeometryStamp(), 7);
+    document.TouchGeometryStamp();
+    EXPECT_EQ(root->GetProperty(VString("geometryStamp")).GetNumber(), 8);
+    EXPECT_EQ(document.CountUndoSteps(), 0u);
+}
+
+}   // namespace
+
+namespace {
+
+// A document over a form given as text; a table form when inTable.
+struct FormDocument {
+    explicit FormDocument(const char* inJSON, bool inTable = false) : fRoot(Parse(inJSON))
+    {
+        RegisterTestWidgets();
+        if (inTable)
+            fDocument.SetCritRoot(reinterpret_cast<VDB8ZTableProxy*>(&fTableToken));
+        // Forms without "pages" load their properties only.
+        EXPECT_NE(fDocument.LoadFromJSON(fRoot.Get(), false), 0);
+    }
+    // The form's keys but its pages and its geometry stamp (which every
+    // change of size moves on, never back).
+    std::string JSON() const
+    {
+        VRefPtr<VJSONObject> copy(Parse(Text(fRoot.Get())));
+        (void)copy->RemoveProperty(VString("pages"));
+        (void)copy->RemoveProperty(VString("geometryStamp"));
+        return Text(copy.Get());
+    }
+    // A change as the property list makes it: its undo step, then the set.
+    bool Set(::LayoutObject::ObjectProperty inID, const VJSONValue& inValue)
+    {
+        fDocument.BuildUndoSetProp(inID);
+        VJSONLayoutCommand command(inID);
+        command.SetValue(inValue, false);
+        bool refresh = false, redraw = false;
+        return fDocument.SetProperty(inID, &command, refresh, redraw);
+    }
+
+    int fTableToken = 0;   // stands for a table: the document never reads it
+    VRefPtr<VJSONObject> fRoot;
+    VJSONLayoutDocument fDocument{nullptr, VFilePath()};
+};
+
+TEST(LayoutDocumentProtocol, WhichFormPropertiesApply)
+{
+    struct Case {
+        const char* name;
+        const char* form;
+        bool table;
+        ::LayoutObject::ObjectProperty id;
+        int handled;
+    };
+    const Case cases[] = {
+        {"shared is offered on a project form", "{}", false, 115, 1},
+        {"shared is disabled on a table form", "{}", true, 115, -1},
+        {"a list form's third header waits for a second", R"({"destination":"listScreen","markerHeader":10})", false,
+         63, -1},
+        {"a list form's second header may be added", R"({"destination":"listScreen","markerHeader":10})", false, 62, 1},
+        {"with two headers the third may be added", R"({"destination":"listScreen","markerHeader":[10,20]})", false, 63,
+         1},
+        {"a detail form has no markers", R"({"destination":"detailScreen","markerHeader":[10,20]})", false, 63, -1},
+        {"the body marker of a detail form is disabled", R"({"destination":"detailScreen"})", false, 60, -1},
+        {"a width not set is disabled", "{}", false, 151, -1},
+        {"a width set is enabled", R"({"width":300})", false, 151, 1},
+        {"an anchor disables the width", R"({"width":300,"formSizeAnchor":"A"})", false, 151, -1},
+        {"a list form's height is disabled", R"({"height":300,"destination":"listScreen"})", false, 152, -1},
+        {"the right margin follows a default height", "{}", false, 153, 1},
+        {"the right margin is disabled by a height", R"({"height":200})", false, 153, -1},
+        {"fixed horizontal sizing disables the minimum width", R"({"windowSizingX":"fixed"})", false, 157, -1},
+        {"variable vertical sizing enables the maximum height", R"({"windowSizingY":"variable"})", false, 160, 1},
+        {"a project form has no record events", "{}", false, 355 + 23, 0},
+        {"a table form has them", "{}", true, 355 + 23, 1},
+        {"other events apply", "{}", false, 355 + 1, 1},
+        {"properties the form never has", "{}", false, 162, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormDocument form(c.form, c.table);
+        EXPECT_EQ(form.fDocument.CanHandleProperty(c.id), c.handled);
+    }
+}
+
+TEST(LayoutDocumentProtocol, TheFormSize)
+{
+    // Without objects and with an automatic size: 640 x 480, no margins.
+    FormDocument empty(R"({"rightMargin":20,"bottomMargin":10,"pages":[null,{"objects":{}}]})");
+    empty.fDocument.MakeLimits();
+    EXPECT_EQ(empty.fDocument.GetFormWidth(), 640);
+    EXPECT_EQ(empty.fDocument.GetFormHeight(), 480);
+
+    // With objects: their extent and the margins; fixing the size freezes
+    // that into "width" and "height" and drops the margins.
+    FormDocument form(R"({"rightMargin":20,"bottomMargin":10,"pages":[null,{"objects":{)"
+                      R"("A":{"type":"button","left":10,"top":10,"width":100,"height":20},)"
+                      R"("B":{"type":"button","left":50,"top":200,"width":30,"height":40}}}]})");
+    form.fDocument.MakeLimits();
+    EXPECT_EQ(form.fDocument.GetFormWidth(), 130);
+    EXPECT_EQ(form.fDocument.GetFormHeight(), 250);
+    VJSONLayoutCommand sizing(150);
+    form.fDocument.GetProperty(150, &sizing);
+    EXPECT_EQ(sizing.GetLong(), 1);
+    ASSERT_TRUE(form.Set(150, VJSONValue(2.0)));
+    EXPECT_EQ(form.JSON(), R"({"width":130,"height":250})");
+    form.fDocument.GetProperty(150, &sizing);
+    EXPECT_EQ(sizing.GetLong(), 2);
+    // An anchor names the object whose far corner gives the size.
+    ASSERT_TRUE(form.Set(150, VJSONValue(VString("B"))));
+    EXPECT_EQ(form.JSON(), R"({"formSizeAnchor":"B"})");
+    EXPECT_EQ(form.fDocument.GetFormWidth(), 80);
+    EXPECT_EQ(form.fDocument.GetFormHeight(), 240);
+    // Undone step by step, back to the form as read.
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_EQ(form.JSON(), R"({"width":130,"height":250})");
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_EQ(form.JSON(), R"({"rightMargin":20,"bottomMargin":10})");
+    EXPECT_EQ(form.fDocument.GetFormWidth(), 130);
+    ASSERT_TRUE(form.fDocument.Redo());
+    EXPECT_EQ(form.JSON(), R"({"width":130,"height":250})");
+}
+
+TEST(LayoutDocumentProtocol, EveryChangeUndoesAndRedoesToTheSameJSON)
+{
+    struct Case {
+        ::LayoutObject::ObjectProperty id;
+        VJSONValue value;
+        const char* after;
+    };
+    const Case cases[] = {
+        {101, VJSONValue(VString("Title")), R"({"windowTitle":"Title","destination":"listScreen"})"},
+        {105, VJSONValue(VString("method.8zm")),
+         R"({"windowTitle":"T","destination":"listScreen","method":"method.8zm"})"},
+        {155, VJSONValue(VString("fixed")),
+         R"({"windowTitle":"T","destination":"listScreen","windowSizingX":"fixed"})"},
+        {168, VJSONValue::Bool(true), R"({"windowTitle":"T","destination":"listScreen","memorizeGeometry":true})"},
+        {151, VJSONValue(500.0), R"({"windowTitle":"T","destination":"listScreen","width":500})"},
+        // A list form becoming a detail form loses its markers.
+        {106, VJSONValue(VString("detailScreen")), R"({"windowTitle":"T","destination":"detailScreen"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        FormDocument form(R"({"windowTitle":"T","destination":"listScreen","markerBody":30})");
+        const std::string before = form.JSON();
+        ASSERT_TRUE(form.Set(c.id, c.value));
+        std::string after = c.after;
+        if (c.id != 106)   // the body marker stays unless the destination drops it
+            after.insert(after.find(R"(,"destination":"listScreen")") + 27, R"(,"markerBody":30)");
+        EXPECT_EQ(form.JSON(), after);
+        ASSERT_TRUE(form.fDocument.Undo());
+        EXPECT_EQ(form.JSON(), before);
+        ASSERT_TRUE(form.fDocument.Redo());
+        EXPECT_EQ(form.JSON(), after);
+        ASSERT_TRUE(form.fDocument.Undo());
+        EXPECT_EQ(form.JSON(), before);
+    }
+}
+
+TEST(LayoutDocumentProtocol, TheAcceleratorTicksEveryEventTheFormMayHave)
+{
+    struct Case {
+        const char* name;
+        bool table;
+        bool accelerator;
+        int ticked;         // events set after ticking onClick
+        bool recordEvent;   // onDisplayDetail (8) among them
+    };
+    const Case cases[] = {
+        {"one event alone", false, false, 1, false},
+        {"every event of a project form but the record events", false, true, 61 - 8, false},
+        {"every event of a table form", true, true, 61, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormDocument form(R"({"events":[]})", c.table);
+        XMacEvent::SetCurrentModifiers(c.accelerator ? uint32_t(kModifier_Command) : 0u);
+        const bool changed = form.Set(355 + 4, VJSONValue::Bool(true));
+        XMacEvent::SetCurrentModifiers(0);
+        ASSERT_TRUE(changed);
+        int ticked = 0;
+        for (int flag = 0; flag <= 60; ++flag)
+            ticked += form.fDocument.GetProps().fEvents.TestFlag(flag) ? 1 : 0;
+        EXPECT_EQ(ticked, c.ticked);
+        EXPECT_EQ(form.fDocument.GetProps().fEvents.TestFlag(8), c.recordEvent);
+        ASSERT_TRUE(form.fDocument.Undo());
+        EXPECT_EQ(form.JSON(), R"({"events":[]})");
+    }
+}
+
+}   // namespace

@@ -1,0 +1,187 @@
+// The undo stack of form documents: steps run their records backwards,
+// give back the steps that redo them, and find the saved position again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formeditor/shared/VUndoLayout.h"
+
+namespace {
+
+using ovak::VUndoCmd;
+using ovak::VUndoLayout;
+
+// A change of one text: the record puts back the text it saw before the
+// change and gives the record that puts the changed text back.
+struct UndoLayoutText {
+    std::string fValue;
+    std::vector<std::string> fRuns;   // the values records put back, in order
+    int fKilled = 0;
+};
+
+class UndoLayoutSetText : public VUndoCmd {
+public:
+    UndoLayoutSetText(UndoLayoutText& ioText, std::string inBefore, bool inReversible = true)
+        : fText(ioText), fBefore(std::move(inBefore)), fReversible(inReversible)
+    {}
+    VUndoCmd* Run() override
+    {
+        std::string now = fText.fValue;
+        fText.fValue = fBefore;
+        fText.fRuns.push_back(fBefore);
+        return fReversible ? new UndoLayoutSetText(fText, now) : nullptr;
+    }
+    void KillDeferred(bool inKill) override { fText.fKilled += inKill ? 1 : 0; }
+
+private:
+    UndoLayoutText& fText;
+    std::string fBefore;
+    bool fReversible;
+};
+
+// Sets the text as a user action does: one step of one record.
+void UndoLayoutChange(VUndoLayout& ioUndo, UndoLayoutText& ioText, const std::string& inValue, int inID = 1)
+{
+    ioUndo.StartCmd(inID);
+    ioUndo.AddCmd(new UndoLayoutSetText(ioText, ioText.fValue));
+    ioText.fValue = inValue;
+}
+
+TEST(UndoLayout, UndoAndRedoWalkTheStepsBothWays)
+{
+    VUndoLayout undo;
+    UndoLayoutText text{"a"};
+    EXPECT_FALSE(undo.Undo());
+    EXPECT_FALSE(undo.Redo());
+    UndoLayoutChange(undo, text, "b", 7);
+    UndoLayoutChange(undo, text, "c", 8);
+    EXPECT_EQ(undo.GetUndoID(), 8);
+
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(text.fValue, "b");
+    EXPECT_EQ(undo.GetRedoID(), 8);
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(text.fValue, "a");
+    EXPECT_FALSE(undo.CanUndo());
+    ASSERT_TRUE(undo.Redo());
+    EXPECT_EQ(text.fValue, "b");
+    ASSERT_TRUE(undo.Redo());
+    EXPECT_EQ(text.fValue, "c");
+    EXPECT_FALSE(undo.CanRedo());
+    // The redone steps undo again.
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(text.fValue, "b");
+}
+
+TEST(UndoLayout, AStepRunsItsRecordsFromTheLastAndRedoesInTheFirstOrder)
+{
+    VUndoLayout undo;
+    UndoLayoutText text{"a"};
+    undo.StartCmd(1);
+    undo.AddCmd(new UndoLayoutSetText(text, "a"));
+    text.fValue = "b";
+    undo.AddCmd(new UndoLayoutSetText(text, "b"));
+    undo.AddCmd(nullptr);   // ignored
+    text.fValue = "c";
+
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(text.fValue, "a");
+    EXPECT_EQ(text.fRuns, (std::vector<std::string>{"b", "a"}));
+    text.fRuns.clear();
+    ASSERT_TRUE(undo.Redo());
+    EXPECT_EQ(text.fValue, "c");
+    EXPECT_EQ(text.fRuns, (std::vector<std::string>{"b", "c"}));
+}
+
+TEST(UndoLayout, ANewChangeOrAnIrreversibleStepDropsTheRedoSteps)
+{
+    VUndoLayout undo;
+    UndoLayoutText text{"a"};
+    UndoLayoutChange(undo, text, "b");
+    ASSERT_TRUE(undo.Undo());
+    ASSERT_TRUE(undo.CanRedo());
+    UndoLayoutChange(undo, text, "x");
+    EXPECT_FALSE(undo.CanRedo());
+
+    // A record without a reverse: the step undoes, nothing can redo it.
+    undo.StartCmd(2);
+    undo.AddCmd(new UndoLayoutSetText(text, "x", false));
+    text.fValue = "y";
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(text.fValue, "x");
+    EXPECT_FALSE(undo.CanRedo());
+    // Undone without keeping the redo step.
+    ASSERT_TRUE(undo.Undo(false));
+    EXPECT_EQ(text.fValue, "a");
+    EXPECT_FALSE(undo.CanRedo());
+    // A record added without a step opens one.
+    undo.AddCmd(new UndoLayoutSetText(text, "a"));
+    EXPECT_EQ(undo.CountUndoSteps(), 1u);
+    EXPECT_EQ(undo.GetUndoID(), 0);
+}
+
+TEST(UndoLayout, RevertToSavedWalksBackOrForthToTheSavedStep)
+{
+    struct Case {
+        const char* name;
+        int undoneAfterSave;   // > 0: steps undone after the save; < 0: steps added after it
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"changes after the save are undone", -2, "b"},
+        {"steps undone after the save are redone", 2, "d"},
+        {"at the saved step nothing moves", 0, "d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VUndoLayout undo;
+        UndoLayoutText text{"a"};
+        UndoLayoutChange(undo, text, "b");
+        if (c.undoneAfterSave < 0) {
+            undo.Save();
+            UndoLayoutChange(undo, text, "c");
+            UndoLayoutChange(undo, text, "d");
+        } else {
+            UndoLayoutChange(undo, text, "c");
+            UndoLayoutChange(undo, text, "d");
+            undo.Save();
+            for (int i = 0; i < c.undoneAfterSave; ++i)
+                ASSERT_TRUE(undo.Undo());
+        }
+        ASSERT_TRUE(undo.RevertToSaved());
+        EXPECT_EQ(text.fValue, c.expected);
+        EXPECT_TRUE(undo.IsAtSavedPosition());
+    }
+}
+
+TEST(UndoLayout, ASavedStateOnADroppedBranchCannotBeReached)
+{
+    VUndoLayout undo;
+    UndoLayoutText text{"a"};
+    EXPECT_FALSE(undo.RevertToSaved());   // never saved
+    UndoLayoutChange(undo, text, "b");
+    undo.Save();
+    ASSERT_TRUE(undo.Undo());
+    UndoLayoutChange(undo, text, "x");   // the saved "b" is gone
+    EXPECT_FALSE(undo.RevertToSaved());
+    EXPECT_EQ(text.fValue, "x");
+
+    undo.Save();
+    undo.Reset();
+    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_FALSE(undo.RevertToSaved());
+}
+
+TEST(UndoLayout, KillDeferredReachesTheRecordsOfUndoAndRedoSteps)
+{
+    VUndoLayout undo;
+    UndoLayoutText text{"a"};
+    UndoLayoutChange(undo, text, "b");
+    UndoLayoutChange(undo, text, "c");
+    ASSERT_TRUE(undo.Undo());
+    undo.KillDeferred(true);
+    EXPECT_EQ(text.fKilled, 2);
+}
+
+}   // namespace
