@@ -48,6 +48,7 @@
 #include "platform/core/VRegexMatcher.h"
 #include "platform/core/VSpinWait.h"
 #include "platform/core/VTimeFormats.h"
+#include "platform/core/VXMLEscape.h"
 #include "platform/network/HTTPServerTools.h"
 #include "platform/network/VSslFramework.h"
 #include "platform/network/IHTTPServer.h"
@@ -445,15 +446,7 @@ public:
         xml += ">\n";
         for (const auto& e : fEntries) {
             std::string key;
-            for (char c : e.fKey) {
-                switch (c) {
-                    case '<': key += "&lt;"; break;
-                    case '>': key += "&gt;"; break;
-                    case '&': key += "&amp;"; break;
-                    case '"': key += "&quot;"; break;
-                    default: key += c;
-                }
-            }
+            AppendXMLEscaped(e.fKey, key, EXMLEscaping::kAttribute);
             xml += "  <object key=\"" + key + "\" size=\"" + std::to_string(e.fData.size()) + "\" hits=\"" +
                    std::to_string(e.fHits) + "\"/>\n";
         }
