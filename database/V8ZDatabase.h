@@ -6,6 +6,7 @@
 // override them (V8ZDatabase_engine keeps proxies over an engine base).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,6 +43,7 @@ class VMethodInfo;
 class V8ZLocalizationManager;
 class VSecurityToken;
 class CPseudoResContainer;
+class IDBResourceStore;
 class VFilePath;
 class VFile;
 class VFolder;
@@ -237,7 +239,21 @@ public:
     // The first container of the database's resource chain, where the
     // parameters block lives (not retained; null without resources).
     virtual CPseudoResContainer* GetFirstResourceContainer() const { return fFirstContainer; }
-    void SetFirstResourceContainer(CPseudoResContainer* inContainer) { fFirstContainer = inContainer; }
+    // The same store as this folder reads and writes it.
+    IDBResourceStore* GetFirstResourceStore() const { return fFirstStore; }
+    // The container's class implements the store interface: the caller,
+    // which knows it, gives both views at once.
+    template <class Container>
+    void SetFirstResourceContainer(Container* inContainer)
+    {
+        fFirstContainer = inContainer;
+        fFirstStore = inContainer;
+    }
+    void SetFirstResourceContainer(std::nullptr_t)
+    {
+        fFirstContainer = nullptr;
+        fFirstStore = nullptr;
+    }
     // True when the structure (its resources or project) may be written.
     bool IsStructureWritable() const { return fStructureWritable; }
     void SetStructureWritable(bool inWritable) { fStructureWritable = inWritable; }
@@ -478,6 +494,7 @@ private:
     std::map<std::string, ProjectMethodPatch> fPatches;   // by UTF-8 name
     VCriticalSection fParamEditLock;
     CPseudoResContainer* fFirstContainer = nullptr;
+    IDBResourceStore* fFirstStore = nullptr;   // the same store
     std::vector<uint8_t> fParam;
     bool fStructureWritable = false;
     bool fParamEditHeld = false;

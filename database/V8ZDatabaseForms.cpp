@@ -19,7 +19,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VTypes.h"
 #include "platform/mac/MacHandles.h"
-#include "resources/CPseudoResContainer.h"
+#include "database/IDBResourceStore.h"
 #include "toolbox/VRefPtr.h"
 #include "values/context/VApplicationDatabases.h"
 
@@ -47,9 +47,9 @@ int32_t V8ZDatabase::LoadFormForRuntime(VDB8ZTableProxy* inTable, int32_t inForm
         *outRecords = nullptr;
     if (inFormID == 0)
         return kFormLoadFailed;
-    CPseudoResContainer* container = GetFirstResourceContainer();
+    IDBResourceStore* container = GetFirstResourceStore();
     if (container != nullptr && inUserFormID != 0)
-        container = container->_GetNext();   // user forms live in the next file of the chain
+        container = container->GetNextStore();   // user forms live in the next file of the chain
     if (container == nullptr)
         return kFormLoadFailed;
     VBlobWithPtr bytes;
@@ -71,7 +71,7 @@ int32_t V8ZDatabase::LoadFormForRuntime(VDB8ZTableProxy* inTable, int32_t inForm
 
 bool V8ZDatabase::_ConvertV5Forms()
 {
-    CPseudoResContainer* container = GetFirstResourceContainer();
+    IDBResourceStore* container = GetFirstResourceStore();
     if (container == nullptr)
         return true;
     VBlobWithPtr list;
@@ -192,8 +192,8 @@ void flist_Swap16(uint8_t* ioBytes) { std::swap(ioBytes[0], ioBytes[1]); }
 
 VFormList_resource::VFormList_resource() { fHandle = nouvhandle(kNewBlockSize, 0); }
 
-VFormList_resource::VFormList_resource(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable,
-                                       CPseudoResContainer* inContainer, char** inHandle, int32_t inResourceID)
+VFormList_resource::VFormList_resource(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, IDBResourceStore* inContainer,
+                                       char** inHandle, int32_t inResourceID)
     : fDatabase(inDatabase), fTable(inTable), fContainer(inContainer), fHandle(inHandle), fResourceID(inResourceID)
 {}
 
@@ -208,7 +208,7 @@ VFormList_resource* VFormList_resource::_Load(V8ZDatabase* inDatabase, VDB8ZTabl
 {
     if (inID == 0 || inDatabase == nullptr)
         return nullptr;
-    CPseudoResContainer* container = inDatabase->GetFirstResourceContainer();
+    IDBResourceStore* container = inDatabase->GetFirstResourceStore();
     if (container == nullptr)
         return nullptr;
     int16_t error = 0;
@@ -241,7 +241,7 @@ VFormList_resource* VFormList_resource::_CreateNew(V8ZDatabase* inDatabase, VDB8
     char** handle = nouvhandle(kNewBlockSize, 0);
     if (handle == nullptr)
         return nullptr;
-    CPseudoResContainer* container = inDatabase != nullptr ? inDatabase->GetFirstResourceContainer() : nullptr;
+    IDBResourceStore* container = inDatabase != nullptr ? inDatabase->GetFirstResourceStore() : nullptr;
     if (container == nullptr)
         return new VFormList_resource(inDatabase, inTable, nullptr, handle, 0);
     int16_t error = 0;

@@ -9,7 +9,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "platform/core/VBlob.h"
-#include "resources/CPseudoResContainer.h"
+#include "database/IDBResourceStore.h"
 
 namespace ovak {
 
@@ -104,7 +104,7 @@ bool Ask(const std::string& inText, const std::string& inQuestion) { return sAsk
 namespace {
 
 // Reads a stored block; false when there is none or it cannot be read.
-bool dbparam_Read(CPseudoResContainer* inContainer, int32_t inID, std::vector<uint8_t>& outBlock)
+bool dbparam_Read(IDBResourceStore* inContainer, int32_t inID, std::vector<uint8_t>& outBlock)
 {
     outBlock.clear();
     VBlobWithPtr blob;
@@ -115,7 +115,7 @@ bool dbparam_Read(CPseudoResContainer* inContainer, int32_t inID, std::vector<ui
     return true;
 }
 
-bool dbparam_Write(CPseudoResContainer* inContainer, int32_t inID, const std::vector<uint8_t>& inBlock)
+bool dbparam_Write(IDBResourceStore* inContainer, int32_t inID, const std::vector<uint8_t>& inBlock)
 {
     if (inBlock.size() > 0x7FFFFFFF)
         return false;
@@ -127,7 +127,7 @@ bool dbparam_Write(CPseudoResContainer* inContainer, int32_t inID, const std::ve
 
 void V8ZDatabase::ReloadParam()
 {
-    CPseudoResContainer* container = GetFirstResourceContainer();
+    IDBResourceStore* container = GetFirstResourceStore();
     if (!fStructureWritable || container == nullptr)
         return;
     std::vector<uint8_t> block;
@@ -138,7 +138,7 @@ void V8ZDatabase::ReloadParam()
 
 bool db_ReadStoredParam(V8ZDatabase& ioDatabase)
 {
-    CPseudoResContainer* container = ioDatabase.GetFirstResourceContainer();
+    IDBResourceStore* container = ioDatabase.GetFirstResourceStore();
     std::vector<uint8_t> block;
     if (container != nullptr)
         (void)dbparam_Read(container, kParamLiveID, block);
@@ -150,7 +150,7 @@ bool V8ZDatabase::_CheckPR8Z()
 {
     if (db_IsValidParamBlock(fParam))
         return true;
-    CPseudoResContainer* container = GetFirstResourceContainer();
+    IDBResourceStore* container = GetFirstResourceStore();
     std::vector<uint8_t> previous;
     if (container == nullptr || !dbparam_Read(container, kParamPreviousID, previous)) {
         dbparam_detail::ShowAlert(dbparam_detail::kAlertNoPreviousVersion);
@@ -170,7 +170,7 @@ bool V8ZDatabase::_CheckPR8Z()
 
 bool V8ZDatabase::_WriteParam()
 {
-    CPseudoResContainer* container = GetFirstResourceContainer();
+    IDBResourceStore* container = GetFirstResourceStore();
     if (container == nullptr)
         return false;
     if (!db_IsValidParamBlock(fParam)) {

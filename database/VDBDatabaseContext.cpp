@@ -10,7 +10,7 @@
 namespace {
 
 // The language contexts' database calls (interpreter/VContextDatabaseCalls.h).
-VDBTableContext* dbctx_TableContextOf(VDBLanguageContext* inContext, int16_t inTable)
+IFieldTable* dbctx_TableContextOf(VDBLanguageContext* inContext, int16_t inTable)
 {
     return db_GetTableContext(inContext, inTable, true);
 }

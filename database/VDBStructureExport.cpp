@@ -8,6 +8,7 @@
 #include "database/DB8ZBagKeys.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
+#include "platform/core/VXMLEscape.h"
 #include "platform/engine/DB8Z.h"
 #include "toolbox/VRefPtr.h"
 
@@ -29,14 +30,7 @@ std::string dbexp_Key(const VUUID& inUUID)
 std::string dbexp_Quoted(const VString& inText)
 {
     std::string out;
-    for (char c : inText.ToStdString()) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c; break;
-        }
-    }
+    AppendXMLEscaped(inText.ToStdString(), out, EXMLEscaping::kDoubleQuoted);
     return out;
 }
 

@@ -1,11 +1,10 @@
-// The record behind a field data source: a process's context of one table
-// gives its current record, the stamp of a field of that record and the
-// kinds of its fields; the record reads and writes field values. The
-// data-access subsystem implements these interfaces; tests use fakes.
+// A process's context of one table and the records it loads. They
+// implement the value library's field interfaces (its field data sources
+// read the current record through them, values/datasources/IFieldTable.h).
 // Thread rule: used only by the process that owns the table context.
 //
-// VDBRecord and VDBTableContext also carry the whole record and table
-// context interface with neutral answers; the engine-backed classes
+// VDBRecord and VDBTableContext carry the whole record and table context
+// interface with neutral answers; the engine-backed classes
 // (VDBRecord_db8z.h, VDBTableContext_db8z.h) and the context without data
 // (VDBBaseContext.h) override them. Every virtual stays inline here so that
 // the value library and its fakes link without the database library.
@@ -18,6 +17,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "values/ChampVar.h"
+#include "values/datasources/IFieldTable.h"
 
 class VDBLanguageContext;
 class VDBBaseContext;
@@ -46,19 +46,7 @@ enum ELinkAutoLoadState : int16_t {
     kLinkAutoLoad_Automatic = 3,
 };
 
-// Field-access results of records.
-enum : int {
-    kDBRec_OK = 0,
-    kDBRec_NoSuchField = -1,
-    kDBRec_BadKind = -2,
-    kDBRec_BlobRefused = -3,
-    kDBRec_NoValue = -4,
-    kDBRec_NoValueGiven = -5,
-    kDBRec_NullRecord = -6,
-    kDBRec_OutOfRange = -7,
-};
-
-class VDBRecord : public ovak::VObject, public ovak::IRefCountable {
+class VDBRecord : public ovak::VObject, public ovak::IRefCountable, public IFieldRecord {
 public:
     VDBRecord() = default;
     explicit VDBRecord(VDBTableContext* inTableContext) : fTableContext(inTableContext) {}
@@ -67,17 +55,7 @@ public:
     // The owning table context (not retained); null for fakes.
     VDBTableContext* GetOwnerTableContext() const { return fTableContext; }
 
-    // Shallow copy of the field's value (the record keeps its storage).
-    [[nodiscard]] virtual int GetFieldValue(int16_t inField, bool inForUpdate, champvar_template<256>* outValue) = 0;
-    // Flags of DataSourceSetValue; with the hand-over flag the record takes
-    // the value's storage or disposes of it.
-    [[nodiscard]] virtual int SetFieldValue(int16_t inField, champvar_template<256>* ioValue, uint32_t inFlags) = 0;
-    [[nodiscard]] virtual int GetFieldString(int16_t inField, bool inForUpdate, ovak::VString& outText) = 0;
-    [[nodiscard]] virtual int SetFieldString(int16_t inField, const ovak::VString& inText) = 0;
-    [[nodiscard]] virtual int GetFieldBlobSize(int16_t inField, int32_t* outSize) = 0;
-    [[nodiscard]] virtual int SetFieldBlobData(int16_t inField, const void* inBytes, int32_t inSize) = 0;
-    [[nodiscard]] virtual int SetFieldBlobSize(int16_t inField, int32_t inSize, bool inFill, uint8_t inFillByte) = 0;
-    virtual void TouchField(int16_t inField) = 0;
+    // The field values are read and written through IFieldRecord.
 
     // The field's value as the record was loaded (or last saved); the
     // current value for records that keep no such value.
@@ -147,7 +125,7 @@ private:
     VDBTableContext* fTableContext = nullptr;
 };
 
-class VDBTableContext : public ovak::VObject, public ovak::IRefCountable {
+class VDBTableContext : public ovak::VObject, public ovak::IRefCountable, public IFieldTable {
 public:
     VDBTableContext() = default;
     // A context of a table of a process: the proxy's table number (the root
@@ -163,16 +141,12 @@ public:
     VDBTableContext(const VDBTableContext&) = delete;
     VDBTableContext& operator=(const VDBTableContext&) = delete;
 
-    virtual int16_t GetTableNumber() const { return fTableNumber; }
-    // The current record object, or null when there is none.
-    virtual VDBRecord* GetCurrentRecord() { return fCurrentRecord; }
-    // Changes when the current record changes or the field is modified.
-    virtual uint32_t GetCurrentRecordFieldStamp(int16_t /*inField*/) { return 0; }
-    // The field's kind (0 alpha, 35 float, 3 legacy picture, ...) and, for
-    // alpha fields, its length.
-    virtual uint8_t GetFieldKind(int16_t inField, int16_t* outLength) = 0;
-    // The language context that owns the table context, or null.
-    virtual VDBLanguageContext* GetLanguageContext() = 0;
+    // The field interface; GetFieldKind and GetLanguageContext stay for the
+    // kinds of context to give.
+    int16_t GetTableNumber() const override { return fTableNumber; }
+    VDBRecord* GetCurrentRecord() override { return fCurrentRecord; }
+    uint32_t GetCurrentRecordFieldStamp(int16_t /*inField*/) override { return 0; }
+    VDBTableContext* AsTableContext() override { return this; }
 
     ovak::VDB8ZTableProxy* GetTableProxy() const { return fProxy; }
 

@@ -18,7 +18,7 @@
 
 namespace ovak {
 
-class CPseudoResContainer;
+class IDBResourceStore;
 class IFile;
 class V8ZDatabase;
 class V8ZUserLock;
@@ -223,7 +223,7 @@ public:
     [[nodiscard]] bool Reload();
 
     int32_t GetResourceID() const { return fResourceID; }
-    CPseudoResContainer* GetContainer() const { return fContainer; }
+    IDBResourceStore* GetContainer() const { return fContainer; }
     VDB8ZTableProxy* GetTable() const { return fTable; }
     V8ZDatabase* GetDatabase() const override { return fDatabase; }
     int32_t GetCount() const override;
@@ -301,7 +301,7 @@ public:
     bool RepairMultipleRefToFO8ZIdOne(bool inClaimed);
 
 private:
-    VFormList_resource(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, CPseudoResContainer* inContainer,
+    VFormList_resource(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, IDBResourceStore* inContainer,
                        char** inHandle, int32_t inResourceID);
     static VFormList_resource* _Load(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inID);
     static VFormList_resource* _CreateNew(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable);
@@ -323,7 +323,7 @@ public:
 private:
     V8ZDatabase* fDatabase = nullptr;
     VDB8ZTableProxy* fTable = nullptr;
-    CPseudoResContainer* fContainer = nullptr;   // null: the list owns its block
+    IDBResourceStore* fContainer = nullptr;   // null: the list owns its block
     char** fHandle = nullptr;
     int32_t fResourceID = 0;
 };

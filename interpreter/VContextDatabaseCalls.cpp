@@ -7,7 +7,7 @@
 
 namespace {
 
-std::atomic<VDBTableContext* (*)(VDBLanguageContext*, int16_t)> sGetTableContext{nullptr};
+std::atomic<IFieldTable* (*)(VDBLanguageContext*, int16_t)> sGetTableContext{nullptr};
 std::atomic<void (*)(VDBLanguageContext*)> sContextEnds{nullptr};
 std::atomic<void (*)(VDBLanguageContext*)> sForgetProcessLists{nullptr};
 std::atomic<void (*)(const VDBLanguageRoot*)> sForgetRootLists{nullptr};
@@ -26,7 +26,7 @@ void SetNamedListCalls(const VNamedListCalls& inCalls)
     sForgetRootLists.store(inCalls.fForgetRootLists);
 }
 
-VDBTableContext* ctxdb_GetTableContext(VDBLanguageContext* inContext, int16_t inTable)
+IFieldTable* ctxdb_GetTableContext(VDBLanguageContext* inContext, int16_t inTable)
 {
     const auto call = sGetTableContext.load();
     return call != nullptr ? call(inContext, inTable) : nullptr;

@@ -13,11 +13,11 @@
 
 class VDBLanguageContext;
 class VDBLanguageRoot;
-class VDBTableContext;
+class IFieldTable;
 
 struct VContextDatabaseCalls {
     // The context's context of a table, made when missing; null when none.
-    VDBTableContext* (*fGetTableContext)(VDBLanguageContext* inContext, int16_t inTable) = nullptr;
+    IFieldTable* (*fGetTableContext)(VDBLanguageContext* inContext, int16_t inTable) = nullptr;
     // The context ends: what the database attached to it goes.
     void (*fContextEnds)(VDBLanguageContext* inContext) = nullptr;
 };
@@ -32,7 +32,7 @@ struct VNamedListCalls {
 void SetNamedListCalls(const VNamedListCalls& inCalls);
 
 // The installed calls, or nothing when none is installed.
-VDBTableContext* ctxdb_GetTableContext(VDBLanguageContext* inContext, int16_t inTable);
+IFieldTable* ctxdb_GetTableContext(VDBLanguageContext* inContext, int16_t inTable);
 void ctxdb_ContextEnds(VDBLanguageContext* inContext);
 void ctxdb_ForgetProcessLists(VDBLanguageContext* inContext);
 void ctxdb_ForgetRootLists(const VDBLanguageRoot* inRoot);

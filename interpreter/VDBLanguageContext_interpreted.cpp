@@ -382,7 +382,7 @@ ovak::VEnvironmentVariables* VDBLanguageContext_interpreted::GetEnvironmentVaria
     return slots.fEnvironment.Get();
 }
 
-VDBTableContext* VDBLanguageContext_interpreted::GetTableContext(int16_t inTable)
+IFieldTable* VDBLanguageContext_interpreted::GetFieldTable(int16_t inTable)
 {
     return ctxdb_GetTableContext(this, inTable);
 }

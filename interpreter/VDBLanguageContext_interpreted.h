@@ -77,7 +77,7 @@ public:
 
     // The process's context of a table, through the database context
     // attached to this language context (made on demand), or null.
-    VDBTableContext* GetTableContext(int16_t inTable) override;
+    IFieldTable* GetFieldTable(int16_t inTable) override;
     // The block of the top frame of the call stack, or null.
     calcblock* GetExecutingBlock() const override;
     // The block of the frame with that identifier, or null.

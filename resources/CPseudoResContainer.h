@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "database/IDBResourceStore.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
@@ -128,7 +129,7 @@ using PseudoResSwapProc = int32_t (*)(bool inToNative, uint32_t inType, int32_t 
 
 // Thread rule: a store locks its own state (its lock is always taken after
 // the manager's); any task may call. The base keeps only its identity.
-class CPseudoResContainer : public VObject {
+class CPseudoResContainer : public VObject, public IDBResourceStore {
 public:
     CPseudoResContainer();
     CPseudoResContainer(VFile* inFile, bool inReadOnly, CPseudoResManager* inManager);
@@ -137,10 +138,11 @@ public:
     CPseudoResContainer& operator=(const CPseudoResContainer&) = delete;
 
     // Operations, in the order of the interface. Errors are 16-bit codes.
-    [[nodiscard]] virtual int16_t AddResData(const void* inData, int32_t inSize, uint32_t inType, int32_t inID,
-                                             const VResourceInfo* inInfo, uint32_t* outStamp, bool inChanged);
-    [[nodiscard]] virtual int16_t AddResHandle(char** inHandle, uint32_t inType, int32_t inID,
-                                               const VResourceInfo* inInfo, bool inChanged);
+    // Those the database uses are its store interface (IDBResourceStore.h).
+    [[nodiscard]] int16_t AddResData(const void* inData, int32_t inSize, uint32_t inType, int32_t inID,
+                                     const VResourceInfo* inInfo, uint32_t* outStamp, bool inChanged) override;
+    [[nodiscard]] int16_t AddResHandle(char** inHandle, uint32_t inType, int32_t inID, const VResourceInfo* inInfo,
+                                       bool inChanged) override;
     virtual int32_t GetResID(uint32_t inType, const VString& inName);
     [[nodiscard]] virtual int16_t GetResName(uint32_t inType, int32_t inID, VString& outName);
     [[nodiscard]] virtual int16_t SetResName(uint32_t inType, int32_t inID, const VString& inName);
@@ -152,25 +154,23 @@ public:
     virtual std::vector<uint32_t>* GetTypeList();
     virtual int32_t GetResSize(uint32_t inType, int32_t inID);
     virtual uint32_t GetIndTyp(int16_t inIndex);
-    virtual char** GetRes(uint32_t inType, int32_t inID, int16_t* outError);
-    // Copies the bytes into ioBlob; outNeedsByteSwap (may be null) tells
-    // whether they are stored big-endian and still need conversion.
-    [[nodiscard]] virtual int16_t GetResBlob(uint32_t inType, int32_t inID, bool inOption, VBlob& ioBlob,
-                                             bool* outNeedsByteSwap);
+    char** GetRes(uint32_t inType, int32_t inID, int16_t* outError) override;
+    [[nodiscard]] int16_t GetResBlob(uint32_t inType, int32_t inID, bool inOption, VBlob& ioBlob,
+                                     bool* outNeedsByteSwap) override;
     virtual char** GetIndRes(uint32_t inType, int32_t inIndex);
     [[nodiscard]] virtual int16_t ApplyToRes(uint32_t inType, int32_t inID, IPseudoResFunctor& inFunctor);
-    [[nodiscard]] virtual int16_t RemoveResource(uint32_t inType, int32_t inID);
+    [[nodiscard]] int16_t RemoveResource(uint32_t inType, int32_t inID) override;
     [[nodiscard]] virtual int16_t RemoveResources(uint32_t inType);
     virtual bool WasPurgeable(char** inHandle);
     virtual int16_t CompteTypes();
     virtual char** GetResConnect(uint32_t inType, int32_t inID);
     virtual bool GetResInfo(char** inHandle, int32_t* outID, uint32_t* outType);
-    virtual bool ReloadRes(char** inHandle);
+    bool ReloadRes(char** inHandle) override;
     virtual char** GetResList();
-    [[nodiscard]] virtual int16_t WriteResource(char** inHandle);
+    [[nodiscard]] int16_t WriteResource(char** inHandle) override;
     [[nodiscard]] virtual int16_t WriteResourceData(uint32_t inType, int32_t inID, const void* inData, uint64_t inSize,
                                                     uint32_t* outStamp);
-    virtual bool FindID(uint32_t inType, int32_t inID);
+    bool FindID(uint32_t inType, int32_t inID) override;
     virtual int32_t LibereRes(int32_t inWanted, int32_t inUnused);
     // Closes and destroys the container (write back: save the bookkeeping).
     virtual void Close(bool inWriteBack);
@@ -181,19 +181,17 @@ public:
     bool HPurgeRes(char** inHandle) { return ActionRes(inHandle, 3); }
     bool HUnpurgeRes(char** inHandle) { return ActionRes(inHandle, 4); }
     [[nodiscard]] virtual int16_t SetPurgeable(uint32_t inType, int32_t inID, bool inPurgeable);
-    bool DetachRes(char** inHandle) { return ActionRes(inHandle, 5); }
     [[nodiscard]] virtual int16_t GetIndResAttributes(uint32_t inType, int32_t inIndex, int32_t* outAttributes);
     [[nodiscard]] virtual int16_t GetResStamp(uint32_t inType, int32_t inID, uint32_t& outStamp);
     virtual bool GetResModificationTime(uint32_t inType, int32_t inID, VTime& outTime);
     virtual int32_t CountRes(uint32_t inType);
     virtual int32_t CountRes();
     virtual int16_t UniqueID(uint32_t inType, int16_t* outError);
-    virtual int32_t UniqueID32(uint32_t inType, int16_t* outError);
+    int32_t UniqueID32(uint32_t inType, int16_t* outError) override;
     virtual bool RemoveAll();
     virtual uint32_t GetDatabaseStamp();
     virtual uint32_t CacheFileKind();
-    // 1 lock, 2 unlock, 3 purgeable, 4 not purgeable, 5 detach, 6 write.
-    virtual bool ActionRes(char** inHandle, int16_t inAction);
+    bool ActionRes(char** inHandle, int16_t inAction) override;
 
     // Converts data read from (true) or sent to (false) big-endian storage
     // when inDoIt; 1 without touching the data otherwise.
@@ -211,6 +209,7 @@ public:
     // The alternate store opened for this container, owned (closed with it).
     CPseudoResContainer* GetAlternateStore() const { return fAlternate; }
     CPseudoResContainer* _GetNext() const { return fNext; }
+    IDBResourceStore* GetNextStore() const override { return fNext; }
     void _SetNext(CPseudoResContainer* inNext) { fNext = inNext; }
     void SetSwapProc(PseudoResSwapProc inProc) { fSwapProc = inProc; }
     PseudoResSwapProc GetSwapProc() const { return fSwapProc; }

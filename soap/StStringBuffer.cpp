@@ -9,6 +9,7 @@
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VTimeFormats.h"
+#include "platform/core/VXMLEscape.h"
 
 namespace ovak {
 
@@ -64,33 +65,13 @@ void StStringBuffer::EscapeXML(const VString& inText, VString& outEscaped)
     const VIndex n = inText.GetLength();
     for (VIndex i = 0; i < n; ++i) {
         const UniChar c = p[i];
-        switch (c) {
-            case '&':
-                outEscaped.AppendCString("&amp;");
-                break;
-            case '<':
-                outEscaped.AppendCString("&lt;");
-                break;
-            case '>':
-                outEscaped.AppendCString("&gt;");
-                break;
-            case '"':
-                outEscaped.AppendCString("&quot;");
-                break;
-            case '\'':
-                outEscaped.AppendCString("&apos;");
-                break;
-            case '\r':
-                outEscaped.AppendCString("&#13;");
-                break;
-            default:
-                // Control characters other than tab and line feed, and the two
-                // non-characters, cannot appear in an XML 1.0 document at all.
-                if ((c < 0x20 && c != '\t' && c != '\n') || c == 0xFFFE || c == 0xFFFF)
-                    break;
-                outEscaped.AppendUniChar(c);
-                break;
-        }
+        // Characters an XML 1.0 document cannot hold at all are left out.
+        if (!vIsXMLChar(c))
+            continue;
+        if (const char* reference = vXMLReference(c, EXMLEscaping::kQuotedText))
+            outEscaped.AppendCString(reference);
+        else
+            outEscaped.AppendUniChar(c);
     }
 }
 

@@ -155,7 +155,7 @@ bool VStmtPreprocessor::ResolveField(Placeholder& ioEntry)
     ioEntry.fField = field;
     VDBLanguageContext* context = runtime8zLink::LanguageContextOf(fLink);
     VDBLanguageServices* services = context != nullptr ? context->GetServices() : nullptr;
-    if (VDBTableContext* t = services != nullptr ? services->GetTableContext(table) : nullptr)
+    if (IFieldTable* t = services != nullptr ? services->GetFieldTable(table) : nullptr)
         ioEntry.fSource = VRefPtr<VDataSource>(new (std::nothrow) VDataSource_field(t, field, 0), false);
     return true;
 }

@@ -125,7 +125,7 @@ private:
                 if (start != 0 || TokenShort(t, 4) != 0)
                     break;
                 VDBLanguageServices* services = fContext->GetServices();
-                VDBTableContext* table = services != nullptr ? services->GetTableContext(TokenShort(t, 2)) : nullptr;
+                IFieldTable* table = services != nullptr ? services->GetFieldTable(TokenShort(t, 2)) : nullptr;
                 if (table == nullptr)
                     break;
                 options |= fContext->DefaultDataSourceOptions();

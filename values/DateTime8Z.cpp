@@ -13,6 +13,7 @@
 
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VTime.h"
+#include "platform/core/VTimeFormats.h"
 #include "values/VLocalizedStrings.h"
 #include "platform/mac/MacRoman.h"
 
@@ -154,9 +155,6 @@ VString JoinInOrder(const VString& inDay, const VString& inMonth, const VString&
     out += *parts[2];
     return out;
 }
-
-const char* const kWeekDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 void NullDateText(int inFormat, VString& outText, const dt8z::DateSettings& inSettings)
 {
@@ -351,12 +349,9 @@ void FormatVTimeWith(const VTime& inTime, int inFormat, VString& outText, bool i
             outText = Printf("%04d-%02d-%02dT%02d:%02d:%02dZ", int(y), int(m), int(d), int(h), int(mi), int(s));
             break;
         }
-        case 10: {
-            inTime.GetUTCTime(y, m, d, h, mi, s, ms);
-            outText = Printf("%s, %02d %s %04d %02d:%02d:%02d GMT", kWeekDays[inTime.GetWeekDay() % 7], int(d),
-                             kMonths[(m - 1) % 12], int(y), int(h), int(mi), int(s));
+        case 10:
+            outText.FromStdString(ovak::FormatRFC822(inTime));
             break;
-        }
         default: break;
     }
 }

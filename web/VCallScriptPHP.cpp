@@ -24,6 +24,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/core/VPercentDecoding.h"
 #include "platform/core/VTime.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "toolbox/tasks/VPreferences.h"
@@ -64,21 +65,6 @@ bool StartsWithNoCase(const std::string& inText, const std::string& inPrefix)
             std::tolower(static_cast<unsigned char>(inPrefix[i])))
             return false;
     return true;
-}
-
-std::string PercentDecode(const std::string& inText)
-{
-    std::string out;
-    for (size_t i = 0; i < inText.size(); ++i) {
-        if (inText[i] == '%' && i + 2 < inText.size() && std::isxdigit(static_cast<unsigned char>(inText[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(inText[i + 2]))) {
-            out.push_back(char(std::stoi(inText.substr(i + 1, 2), nullptr, 16)));
-            i += 2;
-        } else {
-            out.push_back(inText[i]);
-        }
-    }
-    return out;
 }
 
 VString Utf8(const std::string& inText)
@@ -374,8 +360,10 @@ VError VCallScriptPHP::RunScript(const VString& inScript, const VString& inFunct
         return VE_NO_SCRIPT_OR_FUNCTION;
     if (!inScript.IsEmpty()) {
         std::string path = inScript.ToStdString();
-        if (StartsWithNoCase(path, "file://"))
-            path = PercentDecode(path.substr(7));
+        // A file address whose escapes hold a NUL names no file: the path
+        // would be cut short at it.
+        if (StartsWithNoCase(path, "file://") && !vPercentDecode(path.substr(7), path, false))
+            return VE_SCRIPT_NOT_FOUND;
         std::error_code ec;
         if (!fs::is_regular_file(path, ec))
             return VE_SCRIPT_NOT_FOUND;

@@ -298,7 +298,7 @@ void MakeLanguage()
     sResources.ToFolder();
     VLanguageHost host;
     host.fGetResourcesFolder = &GetResources;
-    host.fGetApplicationLocalizationManager = &GetLocalization;
+    host.fGetApplicationLocalizationManager = []() -> ILanguageLocalization* { return GetLocalization(); };
     host.fGetApplicationDatabase = [] { return gDatabase_application; };
     host.fIsHeadless = [] { return V8ZApplication::sSingleton == nullptr || V8ZApplication::sSingleton->IsHeadLess(); };
     // A command intercepted headless reads as cancelled: OK 0.

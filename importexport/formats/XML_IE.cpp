@@ -16,6 +16,7 @@
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 
+#include "platform/core/VXMLEscape.h"
 #include "platform/xml/VXMLDom.h"
 #include "values/VLocalizedStrings.h"
 #include "values/context/VLanguageErrors.h"
@@ -512,30 +513,13 @@ void XML_IE::WriteEscaped(const VString& inText)
     VString out;
     for (VIndex i = 1; i <= inText.GetLength(); ++i) {
         const UniChar c = inText.GetUniChar(i);
-        switch (c) {
-            case '<':
-                out.AppendString(VString("&lt;"));
-                break;
-            case '>':
-                out.AppendString(VString("&gt;"));
-                break;
-            case '&':
-                out.AppendString(VString("&amp;"));
-                break;
-            case '"':
-                out.AppendString(VString("&quot;"));
-                break;
-            case '\r':
-                out.AppendString(VString("&#13;"));
-                break;
-            default:
-                // Control characters have no place in XML 1.0 text.
-                if (c < 32 && c != '\t' && c != '\n')
-                    out.AppendUniChar(' ');
-                else
-                    out.AppendUniChar(c);
-                break;
-        }
+        // Control characters have no place in XML 1.0 text.
+        if (c < 32 && !vIsXMLChar(c))
+            out.AppendUniChar(' ');
+        else if (const char* reference = vXMLReference(c, EXMLEscaping::kDoubleQuoted))
+            out.AppendCString(reference);
+        else
+            out.AppendUniChar(c);
     }
     WriteText(out);
 }

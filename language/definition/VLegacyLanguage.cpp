@@ -14,7 +14,7 @@
 #include "language/definition/VListSyntaxAnalyser.h"
 #include "language/definition/VSmartConstants.h"
 #include "language/definition/VSyntTable.h"
-#include "opening/localization/V8ZLocalizationManager.h"
+#include "language/definition/ILanguageLocalization.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
@@ -215,15 +215,15 @@ void VLegacyLanguage::_ReleaseCommands()
     _Changed();
 }
 
-bool VLegacyLanguage::Init(V8ZLocalizationManager* inManager, bool inEnglishUS)
+bool VLegacyLanguage::Init(ILanguageLocalization* inManager, bool inEnglishUS)
 {
     fDialect = inManager != nullptr ? inManager->GetDialect() : 1033;
     fEnglishUS = inEnglishUS;
     bool result = false;
     do {
-        V8ZLocalizationManager* application = lang_Host().fGetApplicationLocalizationManager != nullptr
-                                                  ? lang_Host().fGetApplicationLocalizationManager()
-                                                  : nullptr;
+        ILanguageLocalization* application = lang_Host().fGetApplicationLocalizationManager != nullptr
+                                                 ? lang_Host().fGetApplicationLocalizationManager()
+                                                 : nullptr;
         fThemeNames.clear();
         if (application == nullptr || !application->LocalizeGroupOfStringsWithAStrSharpID(4, fThemeNames) ||
             fThemeNames.empty())
@@ -258,7 +258,7 @@ void VLegacyLanguage::_SetSQLNames()
         fSQLEnd = fCommands[948]->fName;
 }
 
-bool VLegacyLanguage::LoadCommandPrototypesFromFile(V8ZLocalizationManager* inManager, bool inLocalize)
+bool VLegacyLanguage::LoadCommandPrototypesFromFile(ILanguageLocalization* inManager, bool inLocalize)
 {
     std::vector<VString> localized;
     bool withLocalized = false;
@@ -471,7 +471,7 @@ bool VLegacyLanguage::LoadSmartConstants()
     return true;
 }
 
-bool VLegacyLanguage::LoadKeywords(V8ZLocalizationManager* inManager)
+bool VLegacyLanguage::LoadKeywords(ILanguageLocalization* inManager)
 {
     fKeywords.assign(kKeywordCount, VString());
     fKeywordIndex.clear();
@@ -620,9 +620,9 @@ const void* VLegacyLanguage::GetCommandPrototype(int inNumber) const
 void VLegacyLanguage::GetCommandPrototypeHelp(int inNumber, VString& outText) const
 {
     outText.Clear();
-    V8ZLocalizationManager* manager = lang_Host().fGetApplicationLocalizationManager != nullptr
-                                          ? lang_Host().fGetApplicationLocalizationManager()
-                                          : nullptr;
+    ILanguageLocalization* manager = lang_Host().fGetApplicationLocalizationManager != nullptr
+                                         ? lang_Host().fGetApplicationLocalizationManager()
+                                         : nullptr;
     if (manager == nullptr)
         return;
     VString key("cmd");
@@ -685,7 +685,7 @@ void VLegacyLanguage::GetConstants(V8ZDatabase_application* inDatabase, int inCo
     fSmartConstants->GetConstants(inDatabase, inCommand, inPosition, inPreviousTheme, inPreviousConstant, ioNames);
 }
 
-VLegacyLanguage* VLegacyLanguage::CreateEnglishUS(V8ZLocalizationManager* inManager)
+VLegacyLanguage* VLegacyLanguage::CreateEnglishUS(ILanguageLocalization* inManager)
 {
     auto* language = new VLegacyLanguage();
     if (!language->InitEnglishUS(inManager)) {
@@ -695,10 +695,10 @@ VLegacyLanguage* VLegacyLanguage::CreateEnglishUS(V8ZLocalizationManager* inMana
     return language;
 }
 
-bool VLegacyLanguage::InitEnglishUS(V8ZLocalizationManager* inManager)
+bool VLegacyLanguage::InitEnglishUS(ILanguageLocalization* inManager)
 {
     if (inManager != nullptr) {
-        V8ZLocalizationManager* english = inManager->RetainLocalizationManagerForDialect(1033);
+        ILanguageLocalization* english = inManager->RetainLocalizationManagerForDialect(1033);
         if (english != nullptr) {
             bool ok = Init(english, true);
             english->Release();

@@ -25,7 +25,7 @@
 
 namespace ovak {
 
-class V8ZLocalizationManager;
+class ILanguageLocalization;
 class V8ZDatabase_application;
 
 // Command flags.
@@ -50,7 +50,7 @@ struct VLanguageHost {
     bool (*fGetStringParam)(runtime8zLink*, int, VString&) = nullptr;       // default: text value cells
     void (*fRaiseSyntaxError)(runtime8zLink*, int) = nullptr;               // default: "8ZRT" error
     bool (*fGetResourcesFolder)(VFilePath&) = nullptr;                      // default: none
-    V8ZLocalizationManager* (*fGetApplicationLocalizationManager)() = nullptr;  // default: none
+    ILanguageLocalization* (*fGetApplicationLocalizationManager)() = nullptr;   // default: none
     V8ZDatabase_application* (*fGetApplicationDatabase)() = nullptr;           // default: none
 };
 void VLanguage_SetHost(const VLanguageHost& inHost);
@@ -97,15 +97,15 @@ public:
     static VLegacyLanguage* GetCurrent();
     static void SetCurrent(VLegacyLanguage* inLanguage);
 
-    [[nodiscard]] bool Init(V8ZLocalizationManager* inManager, bool inEnglishUS);
-    [[nodiscard]] bool LoadCommandPrototypesFromFile(V8ZLocalizationManager* inManager, bool inLocalize);
+    [[nodiscard]] bool Init(ILanguageLocalization* inManager, bool inEnglishUS);
+    [[nodiscard]] bool LoadCommandPrototypesFromFile(ILanguageLocalization* inManager, bool inLocalize);
     // The same from the prototype file's text (each line ending ends a line).
     void LoadCommandPrototypesFromText(const std::string& inUTF8, const std::vector<VString>* inLocalizedNames);
     [[nodiscard]] bool BuildThemas();
     [[nodiscard]] bool SortThemas();
     void BuildJumpTables();
     bool LoadSmartConstants();
-    [[nodiscard]] bool LoadKeywords(V8ZLocalizationManager* inManager);
+    [[nodiscard]] bool LoadKeywords(ILanguageLocalization* inManager);
 
     void DeclareCommand(int inNumber, V8ZCommandHandler inHandler, unsigned inFlags);
     void DeclarePrivateCommand(int inNumber, const VString& inPrototype, V8ZCommandHandler inHandler,
@@ -157,12 +157,12 @@ public:
                       int inPreviousConstant, VString& ioNames) const;
     const VSmartConstants* GetSmartConstants() const { return fSmartConstants.get(); }
 
-    static VLegacyLanguage* CreateEnglishUS(V8ZLocalizationManager* inManager);
+    static VLegacyLanguage* CreateEnglishUS(ILanguageLocalization* inManager);
     // Initializes this language as the English (US) one, the command names
     // and keywords that code is written in; false when the definition
     // cannot be loaded. The application initializes sInstance so, which
     // then serves every caller that takes no language of its own.
-    [[nodiscard]] bool InitEnglishUS(V8ZLocalizationManager* inManager);
+    [[nodiscard]] bool InitEnglishUS(ILanguageLocalization* inManager);
 
     static void KitchenSink(runtime8zLink* inLink);
     static void KitchenSink_unsafe(runtime8zLink* inLink);

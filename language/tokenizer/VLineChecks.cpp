@@ -9,7 +9,7 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokenizer/VTokensToText.h"
-#include "opening/localization/V8ZLocalizationManager.h"
+#include "language/definition/ILanguageLocalization.h"
 
 using namespace ovak;
 
@@ -96,7 +96,7 @@ void tokz_PopCall(CCurrentCommand*& ioTop)
 void tokz_LineErrorMessage(int inIndex, VString& outText)
 {
     outText.Clear();
-    V8ZLocalizationManager* manager = nullptr;
+    ILanguageLocalization* manager = nullptr;
     if (VLanguage_GetHost().fGetApplicationLocalizationManager != nullptr)
         manager = VLanguage_GetHost().fGetApplicationLocalizationManager();
     if (manager == nullptr || !manager->LocalizeStrSharpCode(kLineErrorList, inIndex, outText) || outText.IsEmpty()) {

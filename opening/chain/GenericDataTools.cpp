@@ -22,6 +22,7 @@
 #include "platform/core/VProgressIndicator.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValueBag.h"
+#include "platform/core/VXMLEscape.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZFileIO.h"
 #include "values/ChampVar.h"
@@ -50,22 +51,10 @@ std::string Escape(const std::string& inText, bool inNameControls)
             out += inNameControls ? std::string("(") + kControlNames[c] + ")" : std::string(" ");
             continue;
         }
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += char(c);
-        }
+        if (const char* reference = vXMLReference(c, EXMLEscaping::kDoubleQuoted))
+            out += reference;
+        else
+            out += char(c);
     }
     return out;
 }

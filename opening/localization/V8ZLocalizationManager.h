@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "language/definition/ILanguageLocalization.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
@@ -30,7 +31,7 @@ class VFolder;
 class VValueBag;
 class VXliffStore;
 
-class V8ZLocalizationManager : public VObject, public IRefCountable {
+class V8ZLocalizationManager : public VObject, public ILanguageLocalization {
 public:
     V8ZLocalizationManager();
     ~V8ZLocalizationManager() override;
@@ -41,19 +42,16 @@ public:
     static V8ZLocalizationManager* Create(CPseudoResContainer* inResourceChain, uint32_t inDialect,
                                           VFolder* inFolder);
 
-    // The dialect code: 1033 English US, 1036 French.
-    virtual uint32_t GetDialect() const;
-    // All strings of a list, in order; true when there is at least one.
-    virtual bool LocalizeGroupOfStringsWithAStrSharpID(int inList, std::vector<ovak::VString>& outStrings) const;
-    // Item inIndex (from 1) of a list; false when missing (an empty legacy
-    // string clears the text; otherwise it is left as it was).
-    virtual bool LocalizeStrSharpCode(int inList, int inIndex, ovak::VString& outText) const;
-    virtual bool LocalizeStringWithKey(const ovak::VString& inKey, ovak::VString& outText) const;
+    // The lookups of the language definition (ILanguageLocalization.h).
+    uint32_t GetDialect() const override;
+    bool LocalizeGroupOfStringsWithAStrSharpID(int inList, std::vector<ovak::VString>& outStrings) const override;
+    bool LocalizeStrSharpCode(int inList, int inIndex, ovak::VString& outText) const override;
+    bool LocalizeStringWithKey(const ovak::VString& inKey, ovak::VString& outText) const override;
     // The XLIFF groups of a resource type as bags (see VXliffStore), from the
     // override store when it has some, else from the default store.
     virtual bool GetGroupBags(const VString& inResType, std::vector<VRefPtr<VValueBag>>& outBags) const;
     // A retained manager for a dialect; this one, retained, for its own.
-    virtual V8ZLocalizationManager* RetainLocalizationManagerForDialect(uint32_t inDialect);
+    V8ZLocalizationManager* RetainLocalizationManagerForDialect(uint32_t inDialect) override;
 
     // A text given as ":list,index", ":xliff:key" or, with context strings
     // (at least two, the first two not empty), by its form context key.

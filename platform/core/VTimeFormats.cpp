@@ -1,5 +1,7 @@
 #include "platform/core/VTimeFormats.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -10,17 +12,43 @@ const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 }  // namespace
 
-std::string FormatRFC822(const VTime& inTime)
+const char* vMonthAbbreviation(int inMonth) { return inMonth >= 1 && inMonth <= 12 ? kMonths[inMonth - 1] : ""; }
+
+const char* vDayAbbreviation(int inWeekDay) { return inWeekDay >= 0 && inWeekDay <= 6 ? kDays[inWeekDay] : ""; }
+
+int vMonthFromAbbreviation(std::string_view inName, bool inIgnoreCase)
+{
+    if (inName.size() != 3)
+        return 0;
+    for (int i = 0; i < 12; ++i) {
+        if (inIgnoreCase ? ::strncasecmp(inName.data(), kMonths[i], 3) == 0 : inName == kMonths[i])
+            return i + 1;
+    }
+    return 0;
+}
+
+namespace {
+
+// The day, month and year form of HTTP headers (two-digit day, "GMT") or of
+// mail (the day as it is, a numeric zone).
+std::string tf_DayMonthYear(const VTime& inTime, bool inMail)
 {
     int32_t y, mo, d, h, mi, s, ms;
     inTime.GetUTCTime(y, mo, d, h, mi, s, ms);
     if (mo < 1 || mo > 12)
         return {};
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[inTime.GetWeekDay() % 7], d,
-                  kMonths[mo - 1], y, h, mi, s);
+    std::snprintf(buf, sizeof buf,
+                  inMail ? "%s, %d %s %04d %02d:%02d:%02d +0000" : "%s, %02d %s %04d %02d:%02d:%02d GMT",
+                  vDayAbbreviation(inTime.GetWeekDay() % 7), d, kMonths[mo - 1], y, h, mi, s);
     return buf;
 }
+
+}   // namespace
+
+std::string FormatRFC822(const VTime& inTime) { return tf_DayMonthYear(inTime, false); }
+
+std::string FormatMailDate(const VTime& inTime) { return tf_DayMonthYear(inTime, true); }
 
 const std::string& VRFC822Kept::Format(const VTime& inTime)
 {
@@ -52,10 +80,7 @@ bool ParseRFC822(const std::string& inText, VTime& outTime)
     if (std::strcmp(zone, "GMT") != 0 && std::strcmp(zone, "UT") != 0 && std::strcmp(zone, "UTC") != 0 &&
         std::strcmp(zone, "+0000") != 0 && std::strcmp(zone, "Z") != 0)
         return false;
-    int mo = 0;
-    for (int i = 0; i < 12; ++i)
-        if (std::strcmp(month, kMonths[i]) == 0)
-            mo = i + 1;
+    const int mo = vMonthFromAbbreviation(month, false);
     if (mo == 0 || d < 1 || d > 31 || y < 1 || h > 23 || mi > 59 || s > 60 || h < 0 || mi < 0 || s < 0)
         return false;
     outTime.FromUTCTime(y, mo, d, h, mi, s, 0);

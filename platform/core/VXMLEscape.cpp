@@ -3,22 +3,48 @@
 
 namespace ovak {
 
-void AppendXMLEscaped(std::string_view inUTF8, std::string& ioOut, bool inAttribute)
+const char* vXMLReference(uint32_t inChar, EXMLEscaping inPlace)
+{
+    switch (inChar) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '\r':
+            return "&#13;";
+        case '"':
+            return inPlace != EXMLEscaping::kText ? "&quot;" : nullptr;
+        case '\'':
+            return inPlace == EXMLEscaping::kQuotedText || inPlace == EXMLEscaping::kAttribute ? "&apos;" : nullptr;
+        case '\n':
+            return inPlace == EXMLEscaping::kAttribute ? "&#10;" : nullptr;
+        case '\t':
+            return inPlace == EXMLEscaping::kAttribute ? "&#9;" : nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+void AppendXMLEscaped(std::string_view inUTF8, std::string& ioOut, EXMLEscaping inPlace)
 {
     ioOut.reserve(ioOut.size() + inUTF8.size());
-    for (char c : inUTF8) {
-        switch (c) {
-            case '&': ioOut += "&amp;"; break;
-            case '<': ioOut += "&lt;"; break;
-            case '>': ioOut += "&gt;"; break;
-            case '"': ioOut += inAttribute ? "&quot;" : "\""; break;
-            case '\'': ioOut += inAttribute ? "&apos;" : "'"; break;
-            case '\n': ioOut += inAttribute ? "&#10;" : "\n"; break;
-            case '\r': ioOut += "&#13;"; break;
-            case '\t': ioOut += inAttribute ? "&#9;" : "\t"; break;
-            default: ioOut += c; break;
-        }
+    size_t run = 0;
+    for (size_t i = 0; i < inUTF8.size(); ++i) {
+        const char* reference = vXMLReference(uint8_t(inUTF8[i]), inPlace);
+        if (reference == nullptr)
+            continue;
+        ioOut.append(inUTF8.data() + run, i - run);
+        ioOut += reference;
+        run = i + 1;
     }
+    ioOut.append(inUTF8.data() + run, inUTF8.size() - run);
+}
+
+void AppendXMLEscaped(std::string_view inUTF8, std::string& ioOut, bool inAttribute)
+{
+    AppendXMLEscaped(inUTF8, ioOut, inAttribute ? EXMLEscaping::kAttribute : EXMLEscaping::kText);
 }
 
 }   // namespace ovak

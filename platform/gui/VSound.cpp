@@ -20,6 +20,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/core/VXMLEscape.h"
+
 namespace ovak {
 
 namespace {
@@ -233,21 +235,7 @@ std::string ThemeFile(const std::string& inName)
 std::string EscapeMarkup(const VString& inText)
 {
     std::string out;
-    for (char c : inText.ToStdString()) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            default:
-                out += c;
-        }
-    }
+    AppendXMLEscaped(inText.ToStdString(), out, EXMLEscaping::kText);
     return out;
 }
 

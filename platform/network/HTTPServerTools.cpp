@@ -732,12 +732,10 @@ std::string Quoted(const std::string& inText) { return "\"" + (inText.empty() ? 
 
 std::string CLFDate(const VTime& inTime)
 {
-    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     int32_t y, mo, d, h, mi, s, ms;
     inTime.GetUTCTime(y, mo, d, h, mi, s, ms);
     char buf[48];
-    std::snprintf(buf, sizeof buf, "[%02d/%s/%04d:%02d:%02d:%02d +0000]", d, kMonths[(mo + 11) % 12], y, h, mi, s);
+    std::snprintf(buf, sizeof buf, "[%02d/%s/%04d:%02d:%02d:%02d +0000]", d, vMonthAbbreviation(mo), y, h, mi, s);
     return buf;
 }
 

@@ -1,8 +1,16 @@
 // The HTTP server on Boost.Beast over Asio: Beast reads each request (with
 // the limits below); each answer's head is written as one text
-// (HTTPAnswerHead) and sent with its body; the project's own rules sit on
-// top: handler patterns, the static files of the virtual host, keep-alive,
-// compression, HSTS, the page cache and the request log.
+// (HTTPAnswerHead) and sent with its body, and Beast's chunk encoder frames
+// a streamed body; the project's own rules sit on top: handler patterns,
+// the static files of the virtual host, keep-alive, compression, HSTS, the
+// page cache and the request log.
+//
+// The heads are written by hand, not by Beast's serializer, for speed: the
+// serializer would first copy the answer's fields into a response object,
+// and bench/bench_http_answers.cpp measures the head written here at less
+// than half the serializer's time. The heads are the serializer's to the
+// byte (tests/platform/network/tools), and every kind of answer reads back
+// through Beast's parser (tests/platform/network/server).
 //
 // TLS connections are read and written on the project's worker threads;
 // their handlers, which may block (a web process answering), run on the
@@ -48,6 +56,7 @@
 #include "platform/core/VRegexMatcher.h"
 #include "platform/core/VSpinWait.h"
 #include "platform/core/VTimeFormats.h"
+#include "platform/core/VXMLEscape.h"
 #include "platform/network/HTTPServerTools.h"
 #include "platform/network/VSslFramework.h"
 #include "platform/network/IHTTPServer.h"
@@ -445,15 +454,7 @@ public:
         xml += ">\n";
         for (const auto& e : fEntries) {
             std::string key;
-            for (char c : e.fKey) {
-                switch (c) {
-                    case '<': key += "&lt;"; break;
-                    case '>': key += "&gt;"; break;
-                    case '&': key += "&amp;"; break;
-                    case '"': key += "&quot;"; break;
-                    default: key += c;
-                }
-            }
+            AppendXMLEscaped(e.fKey, key, EXMLEscaping::kAttribute);
             xml += "  <object key=\"" + key + "\" size=\"" + std::to_string(e.fData.size()) + "\" hits=\"" +
                    std::to_string(e.fHits) + "\"/>\n";
         }
@@ -1834,7 +1835,7 @@ private:
         if (fResponse->fStreaming) {
             beast::error_code wec;
             if (!fResponse->fStreamFailed)
-                WriteNow(net::buffer(std::string_view("0\r\n\r\n")), wec);
+                fSent += WriteNow(http::make_chunk_last(), wec);
             bool keep = !fResponse->fStreamFailed && !wec && fKeepStreaming;
             fServing = false;
             auto self = this->shared_from_this();
@@ -1910,11 +1911,7 @@ private:
         }
         if (inSize == 0)
             return true;
-        char size[24];
-        std::snprintf(size, sizeof size, "%zx\r\n", inSize);
-        std::array<net::const_buffer, 3> parts{net::buffer(size, std::strlen(size)), net::buffer(inData, inSize),
-                                               net::buffer("\r\n", 2)};
-        fSent += WriteNow(parts, ec);
+        fSent += WriteNow(http::make_chunk(net::const_buffer(inData, inSize)), ec);
         if (ec)
             fResponse->fStreamFailed = true;
         return !ec;

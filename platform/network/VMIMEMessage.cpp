@@ -10,8 +10,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/core/VBase64Coder.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/core/VPercentDecoding.h"
 #include "platform/core/VTextConverter.h"
+#include "platform/core/VTimeFormats.h"
 
 namespace ovak {
 
@@ -106,66 +109,11 @@ bool mime_DecodeCharset(string_view inBytes, const string& inCharset, string& ou
 
 // ---------------------------------------------------------------- transfer encodings
 
-const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-string mime_Base64(string_view inBytes, size_t inLineLength)
-{
-    string out;
-    out.reserve(inBytes.size() / 3 * 4 + inBytes.size() / 57 * 2 + 8);
-    size_t column = 0;
-    for (size_t i = 0; i < inBytes.size(); i += 3) {
-        const size_t n = std::min<size_t>(3, inBytes.size() - i);
-        uint32_t v = uint32_t(static_cast<unsigned char>(inBytes[i])) << 16;
-        if (n > 1)
-            v |= uint32_t(static_cast<unsigned char>(inBytes[i + 1])) << 8;
-        if (n > 2)
-            v |= uint32_t(static_cast<unsigned char>(inBytes[i + 2]));
-        out.push_back(kBase64Alphabet[(v >> 18) & 63]);
-        out.push_back(kBase64Alphabet[(v >> 12) & 63]);
-        out.push_back(n > 1 ? kBase64Alphabet[(v >> 6) & 63] : '=');
-        out.push_back(n > 2 ? kBase64Alphabet[v & 63] : '=');
-        column += 4;
-        if (inLineLength > 0 && column >= inLineLength && i + 3 < inBytes.size()) {
-            out += "\r\n";
-            column = 0;
-        }
-    }
-    return out;
-}
-
-// Lenient: characters outside the alphabet are skipped, decoding stops at
-// the first padding, a trailing partial group gives what it holds.
 string mime_Unbase64(string_view inText)
 {
     string out;
-    out.reserve(inText.size() / 4 * 3);
-    uint32_t acc = 0;
-    int bits = 0;
-    for (char c : inText) {
-        if (c == '=')
-            break;
-        const char* at = std::strchr(kBase64Alphabet, c);
-        if (c == '\0' || at == nullptr)
-            continue;
-        acc = (acc << 6) | uint32_t(at - kBase64Alphabet);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(char((acc >> bits) & 0xFF));
-        }
-    }
+    (void)vBase64Decode(inText, out, EBase64Reading::kLenient);   // the lenient reading never fails
     return out;
-}
-
-int mime_HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // Quoted-printable body text with CR LF lines of at most 76 characters.
@@ -235,8 +183,8 @@ string mime_UnquotedPrintable(string_view inText, bool inHeaderForm)
             i += 2;
             continue;
         }
-        const int hi = i + 1 < inText.size() ? mime_HexValue(inText[i + 1]) : -1;
-        const int lo = i + 2 < inText.size() ? mime_HexValue(inText[i + 2]) : -1;
+        const int hi = i + 1 < inText.size() ? vHexDigitValue(inText[i + 1]) : -1;
+        const int lo = i + 2 < inText.size() ? vHexDigitValue(inText[i + 2]) : -1;
         if (hi < 0 || lo < 0) {
             out.push_back('=');   // a broken escape is kept as it stands
             continue;
@@ -286,7 +234,7 @@ string mime_EncodeWords(const string& inUTF8, const VMIMECharsetMode& inMode)
         const string bytes = mime_EncodeCharset(chunk, inMode.fCharset);
         string word = prefix;
         if (b) {
-            word += mime_Base64(bytes, 0);
+            word += vBase64Encode(bytes, 0);
         } else {
             static const char kDigits[] = "0123456789ABCDEF";
             for (char ch : bytes) {
@@ -514,9 +462,6 @@ std::vector<string> mime_ParseIDs(string_view inText)
 
 // ---------------------------------------------------------------- dates
 
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-
 // An RFC 3339 time (or the date part alone) into the RFC 5322 form; empty
 // when it does not read.
 string mime_RFC3339ToMailDate(const string& inText)
@@ -525,32 +470,12 @@ string mime_RFC3339ToMailDate(const string& inText)
     const int n = std::sscanf(inText.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s);
     if (n < 3 || mo < 1 || mo > 12 || d < 1 || d > 31)
         return string();
-    std::tm t{};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    const std::time_t stamp = ::timegm(&t);
-    std::tm utc{};
-    (void)::gmtime_r(&stamp, &utc);
-    char out[64];
-    std::snprintf(out, sizeof out, "%s, %d %s %04d %02d:%02d:%02d +0000", kDays[utc.tm_wday], utc.tm_mday,
-                  kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
-    return out;
+    VTime time;
+    time.FromUTCTime(y, mo, d, h, mi, s, 0);
+    return FormatMailDate(time);
 }
 
-string mime_NowMailDate()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    (void)::gmtime_r(&now, &utc);
-    char out[64];
-    std::snprintf(out, sizeof out, "%s, %d %s %04d %02d:%02d:%02d +0000", kDays[utc.tm_wday], utc.tm_mday,
-                  kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
-    return out;
-}
+string mime_NowMailDate() { return FormatMailDate(VTime::Now()); }
 
 // An RFC 5322 date into RFC 3339 in UTC; empty when it does not read.
 string mime_MailDateToRFC3339(string_view inText)
@@ -565,11 +490,7 @@ string mime_MailDateToRFC3339(string_view inText)
     const int n = std::sscanf(text.c_str(), " %2d %3s %4d %2d:%2d:%2d %7s", &d, month, &y, &h, &mi, &s, zone);
     if (n < 5)
         return string();
-    int mo = -1;
-    for (int i = 0; i < 12; ++i) {
-        if (strncasecmp(month, kMonths[i], 3) == 0)
-            mo = i;
-    }
+    const int mo = vMonthFromAbbreviation(month, true) - 1;
     if (mo < 0 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60)
         return string();
     if (y < 50)
@@ -613,19 +534,13 @@ struct mime_Field {
     }
 };
 
+// A value whose escapes would decode to a NUL is kept as it was written: a
+// NUL would cut the file name short where it is used.
 string mime_PercentDecode(string_view inText)
 {
+    const string text(inText);
     string out;
-    for (size_t i = 0; i < inText.size(); ++i) {
-        if (inText[i] == '%' && i + 2 < inText.size() && mime_HexValue(inText[i + 1]) >= 0 &&
-            mime_HexValue(inText[i + 2]) >= 0) {
-            out.push_back(char(mime_HexValue(inText[i + 1]) * 16 + mime_HexValue(inText[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(inText[i]);
-        }
-    }
-    return out;
+    return vPercentDecode(text, out, false) ? out : text;
 }
 
 mime_Field mime_ParseField(string_view inText)
@@ -1370,7 +1285,7 @@ VError VMIMEMessage::ToStream(std::string& outBytes, int inStreamMode) const
         const string bytes = mime_EncodeCharset(inText, bodyMode.fCharset);
         string leaf = string("Content-Type: ") + inType + "; charset=" + bodyMode.fCharset + "\r\n";
         if (bodyMode.fForm == VMIMECharsetMode::kBase64)
-            leaf += "Content-Transfer-Encoding: base64\r\n\r\n" + mime_Base64(bytes, 76) + "\r\n";
+            leaf += "Content-Transfer-Encoding: base64\r\n\r\n" + vBase64Encode(bytes, 76) + "\r\n";
         else if (bodyMode.fForm == VMIMECharsetMode::kEightBit)
             leaf += "Content-Transfer-Encoding: 8bit\r\n\r\n" + bytes + "\r\n";
         else
@@ -1398,7 +1313,7 @@ VError VMIMEMessage::ToStream(std::string& outBytes, int inStreamMode) const
             leaf += "Content-ID: <" + mime_OneLine(inPart.fCID) + ">\r\n";
         if (!inPart.fLanguage.empty())
             leaf += "Content-Language: " + mime_OneLine(inPart.fLanguage) + "\r\n";
-        leaf += "Content-Transfer-Encoding: base64\r\n\r\n" + mime_Base64(inPart.fData, 76) + "\r\n";
+        leaf += "Content-Transfer-Encoding: base64\r\n\r\n" + vBase64Encode(inPart.fData, 76) + "\r\n";
         return leaf;
     };
     auto multipart = [&](const char* inSubtype, const std::vector<string>& inLeaves) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/core/VCSS.h"
+#include "platform/core/VXMLEscape.h"
 #include "platform/text/detail/TextMarkup.h"
 
 namespace ovak {
@@ -170,31 +171,14 @@ std::u16string Unescape(const std::u16string& inText)
 void AppendEscaped(VString& ioOut, const std::u16string& inText, bool inAttribute)
 {
     for (char16_t c : inText) {
-        switch (c) {
-            case u'&':
-                ioOut += "&amp;";
-                break;
-            case u'<':
-                ioOut += "&lt;";
-                break;
-            case u'>':
-                ioOut += "&gt;";
-                break;
-            case u'"':
-                if (inAttribute)
-                    ioOut += "&quot;";
-                else
-                    ioOut.AppendUniChar(c);
-                break;
-            case u'\r':
-                if (inAttribute)
-                    ioOut += "&#13;";
-                else
-                    ioOut += "<br/>";
-                break;
-            default:
-                ioOut.AppendUniChar(UniChar(c));
+        if (c == u'\r' && !inAttribute) {
+            ioOut += "<br/>";   // a line break of span text
+            continue;
         }
+        if (const char* reference = vXMLReference(c, inAttribute ? EXMLEscaping::kDoubleQuoted : EXMLEscaping::kText))
+            ioOut += reference;
+        else
+            ioOut.AppendUniChar(UniChar(c));
     }
 }
 

@@ -201,7 +201,7 @@ VDataSource* CreateDataSource(runtime8zLink* inLink, int inNumber, bool inReadOn
                     table = b->fTable;
                 VDBLanguageContext* c = runtime8zLink::LanguageContextOf(inLink);
                 VDBLanguageServices* s = c != nullptr ? c->GetServices() : nullptr;
-                VDBTableContext* t = s != nullptr && field > 0 ? s->GetTableContext(table) : nullptr;
+                IFieldTable* t = s != nullptr && field > 0 ? s->GetFieldTable(table) : nullptr;
                 return t != nullptr ? new (std::nothrow) VDataSource_field(t, field, options) : nullptr;
             }
             case variab:

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "values/ChampVar.h"
+#include "values/datasources/IFieldTable.h"
 
 struct calcrec;
 class calcblock;
@@ -86,8 +87,14 @@ public:
     // The database runs in Unicode mode (texts are unicode text, kind 33).
     virtual bool IsUnicode() const { return true; }
 
-    // The process's context of a table, or null.
-    virtual VDBTableContext* GetTableContext(int16_t /*inTable*/) { return nullptr; }
+    // The process's context of a table as the field interface, or null.
+    virtual IFieldTable* GetFieldTable(int16_t /*inTable*/) { return nullptr; }
+    // The same context as the data-access subsystem's class.
+    VDBTableContext* GetTableContext(int16_t inTable)
+    {
+        IFieldTable* table = GetFieldTable(inTable);
+        return table != nullptr ? table->AsTableContext() : nullptr;
+    }
 
     // The execution block of the innermost method the context runs, or null.
     virtual calcblock* GetExecutingBlock() const { return nullptr; }

@@ -2,7 +2,6 @@
 // tokens (a constant, a variable, a method parameter, a field, an element
 // of its parent, a pointer's target, a copy of an expression), so that a
 // watch list or a form can show and re-evaluate the binding.
-#include "database/VDBTableContext.h"
 #include "values/tokens/TokenFormat.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/datasources/VDataSource.h"

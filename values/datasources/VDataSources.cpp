@@ -8,7 +8,6 @@
 #include <cstring>
 #include <new>
 
-#include "database/VDBTableContext.h"
 #include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
@@ -638,7 +637,7 @@ uint8_t VDataSource_field_qbe::GetValueKind(int16_t& outLength)
 
 // ====================================================================== field
 
-VDataSource_field::VDataSource_field(VDBTableContext* inTable, int16_t inField, uint32_t inOptions)
+VDataSource_field::VDataSource_field(IFieldTable* inTable, int16_t inField, uint32_t inOptions)
     : VDataSource(inOptions), fTable(inTable), fField(inField)
 {
     dsv_Undefined(fLast);
@@ -655,13 +654,13 @@ void VDataSource_field::ForgetLast()
 VDataSource* VDataSource_field::Clone() const { return new (std::nothrow) VDataSource_field(fTable, fField, fOptions); }
 
 namespace {
-VDBRecord* dsv_Record(VDBTableContext* inTable) { return inTable != nullptr ? inTable->GetCurrentRecord() : nullptr; }
+IFieldRecord* dsv_Record(IFieldTable* inTable) { return inTable != nullptr ? inTable->GetCurrentRecord() : nullptr; }
 }  // namespace
 
 EDataSourceError VDataSource_field::GetValue(VDSCell& outValue)
 {
     dsv_Undefined(outValue);
-    VDBRecord* r = dsv_Record(fTable);
+    IFieldRecord* r = dsv_Record(fTable);
     if (r == nullptr)
         return kDS_NoTarget;
     ForgetLast();
@@ -673,7 +672,7 @@ EDataSourceError VDataSource_field::GetValue(VDSCell& outValue)
 
 EDataSourceError VDataSource_field::SetValue(VDSCell& ioValue, uint32_t inFlags)
 {
-    VDBRecord* r = dsv_Record(fTable);
+    IFieldRecord* r = dsv_Record(fTable);
     if (r == nullptr) {
         ds_DisposeHandedOver(ioValue, inFlags);
         return kDS_NoTarget;
@@ -686,13 +685,13 @@ EDataSourceError VDataSource_field::SetValue(VDSCell& ioValue, uint32_t inFlags)
 EDataSourceError VDataSource_field::GetString(ovak::VString& outValue)
 {
     outValue.Clear();
-    VDBRecord* r = dsv_Record(fTable);
+    IFieldRecord* r = dsv_Record(fTable);
     return r != nullptr ? r->GetFieldString(fField, false, outValue) : kDS_NoTarget;
 }
 
 EDataSourceError VDataSource_field::SetString(const ovak::VString& inValue)
 {
-    VDBRecord* r = dsv_Record(fTable);
+    IFieldRecord* r = dsv_Record(fTable);
     return r != nullptr ? r->SetFieldString(fField, inValue) : kDS_NoTarget;
 }
 
@@ -700,7 +699,7 @@ EDataSourceError VDataSource_field::SetBlobData(const void* inBytes, int64_t inC
 {
     if (inCount < 0 || inCount > 2147483647)
         return kDS_NoMemory;
-    VDBRecord* r = dsv_Record(fTable);
+    IFieldRecord* r = dsv_Record(fTable);
     return r != nullptr ? r->SetFieldBlobData(fField, inBytes, int32_t(inCount)) : kDS_NoTarget;
 }
 
@@ -716,13 +715,13 @@ EDataSourceError VDataSource_field::SetBlob(char** inHandle)
 EDataSourceError VDataSource_field::GetBlobSize(int32_t& outSize)
 {
     outSize = 0;
-    VDBRecord* r = dsv_Record(fTable);
+    IFieldRecord* r = dsv_Record(fTable);
     return r != nullptr ? r->GetFieldBlobSize(fField, &outSize) : kDS_NoTarget;
 }
 
 EDataSourceError VDataSource_field::SetBlobSize(int32_t inSize, bool inFill, uint8_t inFillByte)
 {
-    VDBRecord* r = dsv_Record(fTable);
+    IFieldRecord* r = dsv_Record(fTable);
     return r != nullptr ? r->SetFieldBlobSize(fField, inSize, inFill, inFillByte) : kDS_NoTarget;
 }
 
@@ -750,7 +749,7 @@ uint32_t VDataSource_field::GetStamp() { return fTable != nullptr ? fTable->GetC
 
 void VDataSource_field::TouchStamp()
 {
-    if (VDBRecord* r = dsv_Record(fTable))
+    if (IFieldRecord* r = dsv_Record(fTable))
         r->TouchField(fField);
 }
 
@@ -1177,6 +1176,6 @@ VDataSource* CreateDataSourceFromPointer(const V8ZPointer* inPointer, VDBLanguag
     if (field <= 0)
         return nullptr;   // a table pointer
     VDBLanguageServices* s = dsv_Services(inContext);
-    VDBTableContext* t = s != nullptr ? s->GetTableContext(table) : nullptr;
+    IFieldTable* t = s != nullptr ? s->GetFieldTable(table) : nullptr;
     return t != nullptr ? new (std::nothrow) VDataSource_field(t, field, inOptions) : nullptr;
 }

@@ -8,10 +8,10 @@
 
 #include "values/context/VVariableEntry.h"
 #include "values/context/VarDef.h"
+#include "values/datasources/IFieldTable.h"
 #include "values/datasources/VDataSource.h"
 
 class calcblock;
-class VDBTableContext;
 
 class VDataSource_variable : public VDataSource {
 public:
@@ -152,7 +152,7 @@ private:
 
 class VDataSource_field : public VDataSource {
 public:
-    VDataSource_field(VDBTableContext* inTable, int16_t inField, uint32_t inOptions);
+    VDataSource_field(IFieldTable* inTable, int16_t inField, uint32_t inOptions);
     ~VDataSource_field() override;
 
     VDataSource* Clone() const override;
@@ -172,13 +172,13 @@ public:
     calcrec** CreateFormula() override;
     // The table context whose current record the field is read from, and
     // the field.
-    VDBTableContext* GetTableContext() const { return fTable; }
+    VDBTableContext* GetTableContext() const { return fTable != nullptr ? fTable->AsTableContext() : nullptr; }
     int16_t GetField() const { return fField; }
 
 private:
     void ForgetLast();
 
-    VDBTableContext* fTable;
+    IFieldTable* fTable;
     int16_t fField;
     VDSCell fLast;
 };

@@ -136,7 +136,7 @@ VLegacyLanguage* EnglishLanguage()
     static VLegacyLanguage* sLanguage = [] {
         VLanguageHost host;
         host.fGetResourcesFolder = &ResourcesFolder;
-        host.fGetApplicationLocalizationManager = [] { return static_cast<V8ZLocalizationManager*>(&sLocalization); };
+        host.fGetApplicationLocalizationManager = [] { return static_cast<ILanguageLocalization*>(&sLocalization); };
         host.fIsHeadless = [] { return sHeadless; };
         host.fLogInterceptedDialog = &LogDialog;
         host.fSetOKVariable = &SetCallOK;   // as the application does

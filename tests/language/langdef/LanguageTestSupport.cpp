@@ -85,7 +85,7 @@ void HostRecorder::Install(const std::string& inFolder, FakeLocalization* inMana
         outPath.FromPosix(VString(std::string_view(sFolder + "/")));
         return true;
     };
-    host.fGetApplicationLocalizationManager = []() -> V8ZLocalizationManager* { return FakeLocalization::sApplication; };
+    host.fGetApplicationLocalizationManager = []() -> ILanguageLocalization* { return FakeLocalization::sApplication; };
     VLanguage_SetHost(host);
 }
 

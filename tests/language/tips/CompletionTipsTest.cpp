@@ -183,7 +183,7 @@ VLegacyLanguage* Language()
             outPath = VFilePath(VString((gResources + "/").c_str()));
             return true;
         };
-        host.fGetApplicationLocalizationManager = [] { return static_cast<V8ZLocalizationManager*>(&sLocalization); };
+        host.fGetApplicationLocalizationManager = [] { return static_cast<ILanguageLocalization*>(&sLocalization); };
         VLanguage_SetHost(host);
 
         VSmartConstantsHost constantsHost;

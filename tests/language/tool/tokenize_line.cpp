@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         outPath = VFilePath(VString(OVAK_TOOL_RESOURCES));
         return true;
     };
-    host.fGetApplicationLocalizationManager = [] { return static_cast<V8ZLocalizationManager*>(&sLocalization); };
+    host.fGetApplicationLocalizationManager = [] { return static_cast<ILanguageLocalization*>(&sLocalization); };
     VLanguage_SetHost(host);
     VLegacyLanguage language;
     if (!language.Init(&sLocalization, true))

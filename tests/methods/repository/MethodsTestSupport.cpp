@@ -52,7 +52,7 @@ VLegacyLanguage* EnglishLanguage()
     static VLegacyLanguage* sLanguage = [] {
         VLanguageHost host;
         host.fGetResourcesFolder = &ResourcesFolder;
-        host.fGetApplicationLocalizationManager = [] { return static_cast<V8ZLocalizationManager*>(&sLocalization); };
+        host.fGetApplicationLocalizationManager = [] { return static_cast<ILanguageLocalization*>(&sLocalization); };
         VLanguage_SetHost(host);
         auto* language = new VLegacyLanguage();
         if (!language->Init(&sLocalization, true))

@@ -85,7 +85,7 @@ void InitLanguage()
             outPath = VFilePath(VString(OVAK_SOURCE_DIR "/app_resources/"));
             return true;
         };
-        host.fGetApplicationLocalizationManager = [] { return static_cast<V8ZLocalizationManager*>(&sLocalization); };
+        host.fGetApplicationLocalizationManager = [] { return static_cast<ILanguageLocalization*>(&sLocalization); };
         VLanguage_SetHost(host);
         SetApplicationLocalizationManager(&sLocalization);
         VTokenizerHost tokenizerHost;

@@ -159,7 +159,7 @@ public:
         return 0;
     }
     bool IsUnicode() const override { return true; }
-    VDBTableContext* GetTableContext(int16_t inTable) override
+    IFieldTable* GetFieldTable(int16_t inTable) override
     {
         auto it = fTables.find(inTable);
         return it != fTables.end() ? it->second : nullptr;
@@ -184,7 +184,7 @@ public:
     }
 
     std::map<std::string, Variable> fVariables;
-    std::map<int16_t, VDBTableContext*> fTables;
+    std::map<int16_t, IFieldTable*> fTables;
     int fSetCalls = 0;
     int fRuns = 0;
     int fNextError = 0;

@@ -36,7 +36,7 @@ inline void InitSharedLanguage()
         ovak::VLanguageHost host = ovak::VLanguage_GetHost();
         host.fGetResourcesFolder = &SharedResources;
         host.fGetApplicationLocalizationManager = [] {
-            return static_cast<ovak::V8ZLocalizationManager*>(SharedLocalization());
+            return static_cast<ovak::ILanguageLocalization*>(SharedLocalization());
         };
         ovak::VLanguage_SetHost(host);
         return ovak::VLegacyLanguage::sInstance.Init(manager, true);

@@ -171,6 +171,8 @@ TEST_F(PHPCommands, SendsParametersAsJSONAndRunsScriptFiles)
     EXPECT_NE(h.Text("vMessage").find("undefined_function_here"), std::string::npos) << h.Text("vMessage");
     // A script that does not exist: -43; neither script nor function: false.
     EXPECT_EQ(h.Run("vOK:=Script call script(" + Q((fRoot / "none.php").string()) + ";\"\")"), -43);
+    // An escaped NUL names no file, though the path before it is the script.
+    EXPECT_EQ(h.Run("vOK:=Script call script(" + Q("file://" + script + "%00.txt") + ";\"\")"), -43);
     EXPECT_NE(h.Run("vOK:=Script call script(\"\";\"\")"), 0);
 }
 

@@ -392,6 +392,14 @@ TEST(MailCommands, BrokenMIMEParsesAsFarAsItGoes)
         {"multipart without boundary",
          "Content-Type: multipart/mixed\r\n\r\n--x\r\nstill text",
          {{kBody, "--x\r\nstill text"}}},
+        // Extended file names are percent-decoded, except where a NUL would
+        // cut the name short: such a name stays as it was written.
+        {"escaped file names",
+         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nt\r\n"
+         "--b\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; filename*=utf-8''r%C3%A9.pdf\r\n"
+         "\r\nx\r\n--b\r\nContent-Type: application/pdf\r\n"
+         "Content-Disposition: attachment; filename*=utf-8''a%00b.pdf\r\n\r\ny\r\n--b--\r\n",
+         {{"$p.attachments[0].name", "r\xC3\xA9.pdf"}, {"$p.attachments[1].name", "a%00b.pdf"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fName);

@@ -5,6 +5,8 @@
 #include <poll.h>
 
 #include <atomic>
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/http.hpp>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -686,6 +688,68 @@ TEST_F(HTTPServerTest, LargeBodiesWaitInATemporaryFileNotInMemory)
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(growth, uint64_t(100) << 20);
 #endif
+}
+
+// The server writes its answers itself (heads as one text, chunk framing
+// by hand): every kind of answer, one after the other on one connection,
+// reads back through Beast's own parser with the status, fields and body
+// it was sent with.
+TEST_F(HTTPServerTest, EveryAnswerKindReadsBackThroughBeastsParser)
+{
+    namespace http = boost::beast::http;
+    StartOrFail();
+    struct Case {
+        const char* fLabel;
+        std::string fRequest;
+        bool fHead;
+        unsigned fStatus;
+        const char* fBody;
+        bool fChunked;
+        bool fKeep;
+    };
+    const std::string kFuture = "If-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT\r\n";
+    const Case cases[] = {
+        {"file", "GET /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n", false, 200, "hello world\n", false, true},
+        {"head", "HEAD /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n", true, 200, "", false, true},
+        {"not modified", "GET /hello.txt HTTP/1.1\r\nHost: x\r\n" + kFuture + "\r\n", false, 304, "", false, true},
+        {"handler", "GET /api/x?y=1 HTTP/1.1\r\nHost: x\r\n\r\n", false, 200, "GET /api/x ?y=1 body=", false, true},
+        {"streamed", "GET /api/stream HTTP/1.1\r\nHost: x\r\n\r\n", false, 200, "piece0;piece1;piece2;", true, true},
+        {"error page", "GET /none.txt HTTP/1.1\r\nHost: x\r\n\r\n", false, 404, nullptr, false, true},
+        {"refusal", "GET /api/secret HTTP/1.1\r\nHost: x\r\n\r\n", false, 401, nullptr, false, true},
+        {"HTTP/1.0 kept", "GET /hello.txt HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", false, 200, "hello world\n",
+         false, true},
+        {"closing", "GET /hello.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", false, 200, "hello world\n",
+         false, false},
+    };
+    std::string requests;
+    for (const Case& c : cases)
+        requests += c.fRequest;
+    bool closed = false;
+    const std::string bytes = nettest::RawExchange(fPort, requests, 3000, &closed);
+    EXPECT_TRUE(closed) << "the last request closes the connection";
+    size_t at = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fLabel);
+        http::response_parser<http::string_body> parser;
+        parser.eager(true);
+        parser.skip(c.fHead);
+        boost::beast::error_code ec;
+        while (!parser.is_done() && at < bytes.size() && !ec)
+            at += parser.put(boost::asio::buffer(bytes.data() + at, bytes.size() - at), ec);
+        ASSERT_FALSE(ec) << ec.message() << "\n" << bytes.substr(at);
+        ASSERT_TRUE(parser.is_done()) << bytes.substr(at);
+        const auto& res = parser.get();
+        EXPECT_EQ(res.result_int(), c.fStatus);
+        if (c.fBody != nullptr) {
+            EXPECT_EQ(res.body(), c.fBody);
+        }
+        EXPECT_EQ(parser.chunked(), c.fChunked);
+        EXPECT_EQ(res.keep_alive(), c.fKeep);
+        if (c.fHead) {
+            EXPECT_EQ(res[http::field::content_length], "12");
+        }
+    }
+    EXPECT_EQ(at, bytes.size()) << "nothing after the last answer: " << bytes.substr(at);
 }
 
 TEST_F(HTTPServerTest, AHeaderNoAnswerCanCarryGivesAServerErrorAndTheServerGoesOn)
