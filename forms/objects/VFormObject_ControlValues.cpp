@@ -17,9 +17,11 @@
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VRelatedRecords.h"
 #include "opening/V8ZDatabase_application.h"
+#include "platform/core/VTime.h"
 #include "platform/gui/VAlert.h"
 #include "toolbox/VRefPtr.h"
 #include "values/Conversions.h"
+#include "values/DateTime8Z.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/NumberFormat8Z.h"
 #include "values/VLocalizedStrings.h"
@@ -322,15 +324,38 @@ bool VFormObject_Control::IsOutOfBounds(const champvar_template<256>& inValue, V
     if (attributes == nullptr)
         return false;
     double value = 0, bound = 0;
+    const borne* passed = nullptr;
+    bool above = false;
     if (ComparableOf(inValue, attributes->minimum, value, bound) && value < bound) {
-        outMessage = VString("The value is below the minimum the entry allows.");
-        return true;
+        passed = &attributes->minimum;
+    } else if (ComparableOf(inValue, attributes->maximum, value, bound) && value > bound) {
+        passed = &attributes->maximum;
+        above = true;
     }
-    if (ComparableOf(inValue, attributes->maximum, value, bound) && value > bound) {
-        outMessage = VString("The value is above the maximum the entry allows.");
-        return true;
+    if (passed == nullptr)
+        return false;
+    // The message names the limit as the entry shows its kind: a number, a
+    // date in its long form, a time as a duration. Dates have messages of
+    // their own.
+    VString limit;
+    int index = above ? 2 : 3;
+    if (passed->kind == 4) {
+        datum date{};
+        std::memcpy(&date, passed->value, sizeof date);
+        Format8ZDate(date, 0, 4, limit);
+        index = above ? 4 : 5;
+    } else if (passed->kind == 11) {
+        double seconds = 0;
+        std::memcpy(&seconds, passed->value, sizeof seconds);
+        FormatVDuration(VDuration(int64_t(seconds) * 1000), 1, limit);
+    } else {
+        limit.FromReal(bound);
     }
-    return false;
+    gs(outMessage, 122, index);
+    if (outMessage.IsEmpty())
+        outMessage = VString(above ? "The value must be at most ^." : "The value must be at least ^.");
+    outMessage.ExchangeAll(VString("^"), limit);
+    return true;
 }
 
 bool VFormObject_Control::IsRefusedByLists(const VString& inText, VString& outMessage,

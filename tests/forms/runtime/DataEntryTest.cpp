@@ -1311,7 +1311,9 @@ TEST_F(DataEntryTest, ANumberOutsideTheEntrysMinimumOrMaximumIsRefused)
     struct Case {
         const char* typed;
         bool refused;
-    } cases[] = {{"0", true}, {"11", true}, {"-3", true}, {"1", false}, {"10", false}, {"7.5", false}};
+        const char* limit;   // the limit the alert names
+    } cases[] = {{"0", true, "at least 1"}, {"11", true, "at most 10"}, {"-3", true, "at least 1"},
+                 {"1", false, ""},          {"10", false, ""},          {"7.5", false, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         Session s;
@@ -1337,6 +1339,10 @@ TEST_F(DataEntryTest, ANumberOutsideTheEntrysMinimumOrMaximumIsRefused)
         Run(s);
         EXPECT_EQ(focus, c.refused ? "n" : "m");
         EXPECT_EQ(AlertCount(fQuestions), c.refused ? 1u : 0u);
+        for (const VScriptedQuestion& q : fQuestions)
+            if (q.fKind == EQuestionKind::kAlert)
+                EXPECT_NE((q.fMessage.ToStdString() + " " + q.fDetail.ToStdString()).find(c.limit), std::string::npos)
+                    << q.fMessage.ToStdString();
         if (!c.refused)
             EXPECT_EQ(s.fValues["vNText"], c.typed);
         else
