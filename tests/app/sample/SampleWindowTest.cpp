@@ -7,8 +7,11 @@
 // Print invoice prints the newest invoice into a PDF.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -211,6 +214,44 @@ TEST(SampleBundleWindow, OpensTheCustomersListOnTheDisplayAndQuitsWhenInterrupte
     EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
     EXPECT_NE(r.fOut.find("shop: done"), std::string::npos) << "the report is printed too";
     EXPECT_FALSE(apptest::Exists(bundle + "/Database/inuse.txt"));
+}
+
+// Started with the user parameter "screenshot:<file>", the customers list
+// writes a picture of itself, drawn by the product's own screenshot command,
+// and the application quits: the README's picture is made so. The picture
+// is the list's size and shows its rows (dark text on the white entries).
+TEST(SampleBundleWindow, TheCustomersListWritesItsOwnScreenshot)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const std::string bundle = temp.Path() + "/Sample", home = temp.Path() + "/home",
+                      shot = temp.Path() + "/customers.png";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle + "/Database/Data");
+    fs::remove(bundle + "/Database/inuse.txt");
+    fs::create_directories(home);
+    const auto r =
+        apptest::Run(bundle + "/bin/Sample", {"--create-data", "--user-param", "screenshot:" + shot}, home, 240000);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    ASSERT_TRUE(apptest::Exists(shot)) << r.fOut << r.fErr;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+    EXPECT_GE(width, 590);
+    EXPECT_GE(height, 400);
+    // The first rows' name column: text pixels, darker than any background.
+    size_t dark = 0;
+    for (int y = 26; y < std::min(height, 90); ++y) {
+        const unsigned char* row = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+        for (int x = 56; x < std::min(width, 226); ++x) {
+            const uint32_t pixel = *reinterpret_cast<const uint32_t*>(row + x * 4);
+            dark += ((pixel >> 16) & 0xFF) < 96 && ((pixel >> 8) & 0xFF) < 96 && (pixel & 0xFF) < 96;
+        }
+    }
+    cairo_surface_destroy(image);
+    EXPECT_GT(dark, 50u) << "no row text in " << shot;
 }
 
 // The invoice form's methods over the shop's data: invoice 1's lines load
