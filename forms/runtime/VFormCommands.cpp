@@ -12,6 +12,7 @@
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormWindows.h"
 #include "forms/runtime/VListDataEntry.h"
+#include "platform/core/VJSONCloner.h"
 #include "values/context/VLanguageErrors.h"
 
 #include "language/definition/VCommandRegistration.h"
@@ -60,9 +61,27 @@ void do_dialog(runtime8zLink* inLink)
         return;
     int16_t table = 0;
     int next = tableparams::IsTableParam(inLink, 1, &table) ? 2 : 1;
-    VString name;
-    if (!GetStringParam(inLink, next, name))
-        return;
+    // The form: by name, or a form definition given as an object (a copy is
+    // resolved, the caller's object stays as it was).
+    VRefPtr<VFormInfo> info;
+    if (next <= inLink->fParameterCount && GetParamKind(inLink, next) == CV_Object) {
+        VRefPtr<VJSONObject> definition = AdoptRef(RetainJSONObjectParam(inLink, next, true));
+        VJSONValue copy;
+        if (definition && VJSONCloner().CloneObject(definition.Get(), copy) == VE_OK && copy.GetObject() != nullptr) {
+            VDB8ZTableProxy* proxy = table > 0 ? tableparams::TableProxy(inLink, table) : nullptr;
+            info =
+                AdoptRef(VJSONFormLoader::CreateFormInfo(inLink->GetHostDatabase(), proxy, nullptr, copy.GetObject()));
+        }
+        if (!info || info->GetJSONForm() == nullptr) {
+            SyntaxError(inLink->GetCalcBlock(), 81);   // no form can be made of it
+            return;
+        }
+    } else {
+        VString name;
+        if (!GetStringParam(inLink, next, name))
+            return;
+        info = AdoptRef(RetainCommandFormInfo(inLink, table, name));
+    }
     ++next;
     VRefPtr<VJSONObject> data;
     if (next <= inLink->fParameterCount && !IsStarParam(inLink, next)) {
@@ -72,7 +91,6 @@ void do_dialog(runtime8zLink* inLink)
     }
     const bool modeless = next <= inLink->fParameterCount && IsStarParam(inLink, next);
     V8ZDatabase* database = inLink->GetHostDatabase();
-    VRefPtr<VFormInfo> info = AdoptRef(RetainCommandFormInfo(inLink, table, name));
     auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
     if (form == nullptr)
         return;

@@ -561,8 +561,24 @@ void VFormContext_runtime::RunEventForAllObjects(int32_t inEvent)
 bool VFormContext_runtime::RegisterMethod(const VString& inPath, const VString& inFile)
 {
     VDBLanguageRoot* root = VDBLanguageRoot::GetRootOf(fLanguageContext);
+    if (root == nullptr)
+        return false;
+    // A text that names no method file ("….8zm") is a project method's
+    // name: the object runs that method.
+    VString trimmed = inFile;
+    trimmed.TrimeSpaces();
+    VString extension;
+    if (trimmed.GetLength() > 4)
+        trimmed.GetSubString(trimmed.GetLength() - 3, 4, extension);
+    if (!extension.EqualToString(VString(".8zm"), false)) {
+        VRefPtr<V8ZTokens> tokens = AdoptRef(root->RetainMethod(trimmed));
+        if (!tokens)
+            return false;
+        root->AddMethod(inPath, tokens.Get());
+        return true;
+    }
     std::string text;
-    if (root == nullptr || !ReadMethodText(fForm->GetFolder(), inFile, text))
+    if (!ReadMethodText(fForm->GetFolder(), inFile, text))
         return false;
     VRefPtr<V8ZTokens> tokens =
         AdoptRef(V8ZTokens::CreateTokens(fDatabase, root->GetLanguage(), false, fTable, VString(text.c_str())));

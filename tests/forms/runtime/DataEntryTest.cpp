@@ -995,6 +995,37 @@ TEST_F(DataEntryTest, AFormScreenshotAndItsWindowDrawTheSamePixels)
     fs::remove_all(dir);
 }
 
+// Open dialog takes a form definition given as an object: its objects run
+// the project methods they name for the events they list, and the caller's
+// object is left as it was.
+TEST_F(DataEntryTest, ADialogOfAFormGivenAsAnObjectRunsItsObjectsMethods)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {}}]})";
+    s.fMethods = {{"BMethod",
+                   "vClicked:=\"yes\"\nDeclare longint array(aE;0)\nObject get events(*;\"b\";aE)\n"
+                   "vEvents:=\"\"\nFor ($i;1;Array length(aE))\n  vEvents:=vEvents+Value to text(aE{$i})+\";\"\n"
+                   "End for"}};
+    s.fSetup = "vEvents:=\"\"\nvClicked:=\"no\"\nvBefore:=\"\"";
+    s.fCode = "vF:=Json parse(\"{\\\"pages\\\": [null, {\\\"objects\\\": {\\\"b\\\": {\\\"type\\\": \\\"button\\\", "
+              "\\\"text\\\": \\\"B\\\", \\\"left\\\": 10, \\\"top\\\": 10, \\\"width\\\": 80, \\\"height\\\": 24, "
+              "\\\"method\\\": \\\"BMethod\\\", \\\"events\\\": [\\\"onClick\\\", \\\"onMouseEnter\\\"]}}}]}\")\n"
+              "vBefore:=Json stringify(vF)\nOpen dialog(vF)\nvAfter:=Json stringify(vF)\n"
+              "vSame:=\"changed\"\nIf (vBefore=vAfter)\n  vSame:=\"same\"\nEnd if";
+    s.fRead = {"vEvents", "vClicked", "vSame"};
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Click(w, {20, 20});
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vClicked"], "yes");
+    EXPECT_EQ(s.fValues["vEvents"], "4;35;");
+    EXPECT_EQ(s.fValues["vSame"], "same");
+}
+
 TEST_F(DataEntryTest, AnOutsideCallRunsOnOutsideCallAtTheNextIdlePass)
 {
     Session s;
