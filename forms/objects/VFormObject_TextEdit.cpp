@@ -1095,8 +1095,11 @@ void VFormObject_TextEdit::PaintListItem(VGraphicContext& ioContext, const VRect
             ioContext.SetFillColor(backColor);
             ioContext.FillRect(inRect);
         }
-        ioContext.SetLineColor(kEntryFrame);
-        ioContext.FrameRect(inRect);
+        // An entry without border ("none") draws no frame in its rows either.
+        if (GetAppearance() != 0) {
+            ioContext.SetLineColor(kEntryFrame);
+            ioContext.FrameRect(inRect);
+        }
     }
     VRefPtr<VFont> font = AdoptRef(RetainEntryFont());
     if (fListView == nullptr) {
@@ -1177,8 +1180,11 @@ void VFormObject_TextEdit::DrawEntry(VGraphicContext& ioContext, const VRect& in
         ioContext.SetFillColor(backColor);
         ioContext.FillRect(inRect);
     }
-    ioContext.SetLineColor(kEntryFrame);
-    ioContext.FrameRect(inRect);
+    // An entry without border ("none") draws no frame.
+    if (GetAppearance() != 0) {
+        ioContext.SetLineColor(kEntryFrame);
+        ioContext.FrameRect(inRect);
+    }
     // A turned text (it never has the focus) is drawn as it prints.
     if (const int32_t angle = GetTextAngle(); angle != 0 && !inFocused) {
         DrawTurnedText(ioContext, inRect, angle);

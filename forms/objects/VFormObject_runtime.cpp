@@ -166,6 +166,10 @@ VFormObject_runtime::VFormObject_runtime(VFormContext* inContext, obj** inRecord
         fVerticalSizing = (sizing & kObjResize_MoveY) != 0 ? 1 : (sizing & kObjResize_GrowY) != 0 ? 2 : 0;
         SetViewRect(RectOfRecord(record));
         fViewRectMemo = RectOfRecord(record);
+        // A text entry shows the border its form gives it.
+        if (const lienobj* active = GetActiveRecord();
+            active != nullptr && active->controlKind <= 1 && active->borderStyle >= 0 && active->borderStyle <= 6)
+            fAppearance = active->borderStyle;
     }
 }
 

@@ -236,3 +236,35 @@ TEST_F(FormDrawing, TheBackgroundFollowsTheLookAndTheFormsColour)
         EXPECT_NE(painted[0].find(withColour ? "#0AC81EFF" : "#FFFFFFFF"), std::string::npos) << painted[0];
     }
 }
+
+// A text entry shows the border its form gives it: the default one is
+// framed, one whose border style is "none" is not, and the border style
+// reads back as the form gave it.
+TEST(FormDrawingEntries, AnEntryWithoutBorderDrawsNoFrame)
+{
+    (void)VI_Manager::Init();
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"pages": [null, {"objects": {
+      "framed": {"type": "input", "dataSource": "vA", "left": 10, "top": 10, "width": 100, "height": 20},
+      "bare": {"type": "input", "dataSource": "vB", "borderStyle": "none", "left": 10, "top": 40, "width": 100,
+               "height": 20}}}]})"),
+                                         definition),
+              VE_OK);
+    VRefPtr<VJSONForm> form =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Entries"), nullptr, definition.GetObject()));
+    VFormContext_runtime context(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(context.LoadForm(form.Get()));
+    EXPECT_EQ(context.FindObjectByName(VString("framed"))->GetAppearance(), 6);
+    EXPECT_EQ(context.FindObjectByName(VString("bare"))->GetAppearance(), 0);
+    VRecordingGraphicContext log;
+    context.DrawRegion(&log, VRegion(VRect{0, 0, 200, 100}));
+    int framed = 0, bare = 0;
+    for (const std::string& line : log.GetLines()) {
+        if (line.rfind("frame-", 0) != 0)
+            continue;
+        framed += line.find("10,10,100,20") != std::string::npos ? 1 : 0;
+        bare += line.find("10,40,100,20") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GE(framed, 1) << log.GetLog();
+    EXPECT_EQ(bare, 0) << log.GetLog();
+}
