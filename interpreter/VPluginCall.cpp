@@ -564,6 +564,19 @@ bool pl_WriteBackQuickly(const Cell& inValue, Cell* ioTarget)
     return true;
 }
 
+// A plug-in command's call inside the debug log's entry for it.
+[[gnu::noinline]] bool pl_CallLogged(VDBLanguageContext_interpreted* inContext, const ovak::V8ZPluginList& inPlugins,
+                                     const VPluginCallSite& inSite, calcblock* inBlock, int inCommand,
+                                     void** inParameters, int inCount, void* outResult)
+{
+    const bool logged =
+        VDebugLogger::GlobalLogPlugIn(inContext, &inPlugins, inSite.fPluginIndex, inSite.fNumber, inParameters);
+    const bool called = inPlugins.CallPluginCommand(inBlock, inCommand, inParameters, inCount, outResult);
+    if (logged)
+        VDebugLogger::GlobalEndLog(inContext);
+    return called;
+}
+
 }   // namespace
 
 void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult, const VDecodedArguments* inDecoded)
@@ -840,13 +853,12 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult, co
         result.fRecord = {};
     void* resultBuffer = resultType != 0 ? pl_Buffer(result, unicode) : nullptr;
 
-    // The debug log's entry around the call, pushed while a log is active.
-    const bool logged = fContext->HasActiveDebugLogger() &&
-                        VDebugLogger::GlobalLogPlugIn(fContext, plugins, site->fPluginIndex, site->fNumber, addresses);
-    const bool called =
-        plugins->CallPluginCommand(fBlock, command, count == 0 ? nullptr : addresses, count, resultBuffer);
-    if (logged) [[unlikely]]
-        VDebugLogger::GlobalEndLog(fContext);
+    void** const passed = count == 0 ? nullptr : addresses;
+    // While a debug log is active the call goes between the log's entry and
+    // its end, out of line.
+    const bool called = fContext->HasActiveDebugLogger()
+                            ? pl_CallLogged(fContext, *plugins, *site, fBlock, command, passed, count, resultBuffer)
+                            : plugins->CallPluginCommand(fBlock, command, passed, count, resultBuffer);
     if (!called) {
         // The plug-in interface raised its own error (a plug-in that is not
         // loaded, a command refused in a preemptive process); a list that
