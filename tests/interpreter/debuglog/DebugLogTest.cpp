@@ -544,7 +544,8 @@ private:
 // A plug-in command's lines as a method's calls write them: the plug-in's
 // name, the command's and its parameters read by their declared types; an
 // event call only when its event code is not 0; lines without their
-// plug-in part for a plug-in that did not load; and none with option 16.
+// plug-in part for a plug-in that did not load; messages and callbacks;
+// and none of them with option 16.
 TEST_F(DebugLog, PluginCallsAreLoggedWithTheirParameters)
 {
     dlt_Plugins plugins;
@@ -572,6 +573,30 @@ TEST_F(DebugLog, PluginCallsAreLoggedWithTheirParameters)
         for (size_t at = log.find("Probe end_cmd: "); at != std::string::npos; at = log.find("Probe end_cmd: ", at + 1))
             ++ends;
         EXPECT_EQ(ends, 3u) << log;
+    }
+    {
+        // The messages and callbacks the plug-in interface logs around its
+        // own calls; a callback of no plug-in gives no line.
+        std::error_code error;
+        fs::remove_all(dlt_Folder(), error);
+        Harness h;
+        ASSERT_EQ(h.Run("Set database setting(34;1)"), 0);
+        ASSERT_TRUE(VDebugLogger::GlobalLogPlugIn(&h.Context(), &plugins, 1, -3, nullptr));
+        ASSERT_TRUE(VDebugLogger::GlobalLogExternCall(&h.Context(), &plugins, 1, 91));
+        VDebugLogger::GlobalEndLog(&h.Context());
+        ASSERT_TRUE(VDebugLogger::GlobalLogExternCall(&h.Context(), &plugins, 0, 92));
+        VDebugLogger::GlobalEndLog(&h.Context());
+        VDebugLogger::GlobalEndLog(&h.Context());
+        ASSERT_EQ(h.Run("Set database setting(34;0)"), 0);
+        const std::string log = dlt_Read(LogFile("8ZDebugLog"));
+        for (const char* expected : {
+                 "(0)  plugInName: Probe packMsg: PackMsgProcessInit\n",
+                 "(1)  plugInName: Probe externCall: 91\n",
+                 "(1)  plugInName: Probe end_externCall: 91. ",
+                 "(0)  plugInName: Probe end_packMsg: PackMsgProcessInit. ",
+             })
+            EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+        EXPECT_EQ(log.find("externCall: 92"), std::string::npos) << log;
     }
     {
         std::error_code error;
