@@ -14,11 +14,19 @@
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "language/definition/ILanguageLocalization.h"
+#include "language/definition/V8ZPluginList.h"
 #include "language/definition/VLegacyLanguage.h"
+#include "platform/core/VJSONWriter.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/core/VTime.h"
+#include "platform/mac/MacHandles.h"
+#include "platform/mac/MacRoman.h"
 #include "platform/core/VLog.h"
 #include "platform/core/VSplitableLogFile.h"
 #include "platform/core/VUUID.h"
 #include "platform/gui/VSystem.h"
+#include "values/DateTime8Z.h"
 #include "values/ProcessNumbers8Z.h"
 #include "values/ValueText8Z.h"
 #include "values/calling/Runtime8zLink.h"
@@ -122,6 +130,19 @@ std::string dlog_UTF8(const ovak::VString& inText) { return inText.ToStdString()
 VDBLanguageContext_interpreted* dlog_Interpreted(VDBLanguageContext* inContext)
 {
     return inContext != nullptr ? VDBLanguageContext_interpreted::From(inContext) : nullptr;
+}
+
+// The localized name of a form event: item (event + 1) of the event names
+// list; empty when the application has none.
+std::string dlog_FormEventName(int32_t inEvent)
+{
+    constexpr int kFormEventNames = 483;
+    const auto getManager = ovak::VLanguage_GetHost().fGetApplicationLocalizationManager;
+    const ovak::ILanguageLocalization* manager = getManager != nullptr ? getManager() : nullptr;
+    ovak::VString name;
+    if (manager == nullptr || !manager->LocalizeStrSharpCode(kFormEventNames, int(inEvent) + 1, name))
+        return std::string();
+    return dlog_UTF8(name);
 }
 
 // The active log of a context when its file is open; null otherwise.
@@ -448,6 +469,11 @@ std::string VDebugLogger::BuildUserReadableLogString(uint32_t inElapsed, bool in
                 line += opens ? " meth: " : " end_meth: ";
             line += inInfo.fName;
             withText();
+            if (inInfo.fFormEvent != 0 && (inInfo.fCodeKind == ovak::eCodeType_FormObjectMethod ||
+                                           inInfo.fCodeKind == ovak::eCodeType_FormMethod)) {
+                line += " during ";
+                line += dlog_FormEventName(inInfo.fFormEvent);
+            }
             break;
         case VDebugLoggerInfo::kMessage:
             line += inInfo.fText;
@@ -782,56 +808,227 @@ bool VDebugLogger::GlobalLogMember(VDBLanguageContext_interpreted* inContext, co
     return true;
 }
 
-void VDebugLogger::GlobalLogPlugIn(VDBLanguageContext_interpreted* inContext, int32_t inPluginIndex, int32_t inSelector,
-                                   const ovak::VString& inPluginName, const ovak::VString& inCommandName,
-                                   int32_t inEventCode, const ovak::VString& inParameterText)
+namespace {
+
+// The plug-in at inPluginIndex (from 1) of the list; null when none.
+const ovak::V8ZPluginInfo* dlog_PluginAt(const ovak::V8ZPluginList* inPlugins, int32_t inPluginIndex)
+{
+    return inPlugins != nullptr && inPluginIndex >= 1 ? inPlugins->GetPlugin(inPluginIndex - 1) : nullptr;
+}
+
+// The list's number of command inNumber of the plug-in; 0 when the list
+// does not hold it for that plug-in.
+int32_t dlog_PluginCommand(const ovak::V8ZPluginList& inPlugins, const ovak::V8ZPluginInfo& inPlugin, int32_t inNumber)
+{
+    if (inNumber < 1 || inNumber > inPlugin.fCommandCount)
+        return 0;
+    const int32_t command = inPlugin.fCommandOffset + inNumber;
+    return command <= inPlugins.GetPluginCommandCount() ? command : 0;
+}
+
+// The name the lines give the plug-in: only a loaded one has a part.
+std::string dlog_PluginName(const ovak::V8ZPluginList* inPlugins, int32_t inPluginIndex)
+{
+    const ovak::V8ZPluginInfo* plugin = dlog_PluginAt(inPlugins, inPluginIndex);
+    return plugin != nullptr && plugin->fLoaded ? dlog_UTF8(plugin->fName) : std::string();
+}
+
+// A text parameter as the lines carry it: control characters escaped, in
+// double quotes.
+std::string dlog_QuotedText(ovak::VString& ioText)
+{
+    ovak::VString escaped = ioText;
+    EscapeControlChars(escaped);
+    return '"' + dlog_UTF8(escaped) + '"';
+}
+
+std::string dlog_SizeText(int64_t inSize)
+{
+    ovak::VString text;
+    MemSizeToString(inSize, text);
+    return dlog_UTF8(text);
+}
+
+// One parameter of a plug-in command by its declared type, read where the
+// interpreter put it for the call.
+std::string dlog_PluginParameter(VDBLanguageContext_interpreted* inContext, int inType, bool inUnicode,
+                                 const void* inAddress)
+{
+    switch (inType) {
+        case 1:
+            return std::to_string(*static_cast<const int16_t*>(inAddress));
+        case 2:
+            return std::to_string(*static_cast<const int32_t*>(inAddress));
+        case 12:
+            return std::to_string(*static_cast<const int64_t*>(inAddress));
+        case 4:
+        case 5:
+        case 23: {
+            ovak::VString text;
+            if (inUnicode) {
+                text = *static_cast<const ovak::VString*>(inAddress);
+            } else if (inType == 4) {
+                const auto* bytes = static_cast<const unsigned char*>(inAddress);
+                (void)MacStringToVString(bytes + 1, bytes[0], text);
+            } else if (char** handle = *static_cast<char** const*>(inAddress); handle != nullptr) {
+                const int32_t size = GetHandleSize(handle);
+                if (inType == 5)
+                    (void)MacStringToVString(reinterpret_cast<const unsigned char*>(*handle), size, text);
+                else
+                    text.FromUTF8(*handle, ovak::VSize(size));
+            }
+            return dlog_QuotedText(text);
+        }
+        case 6: {
+            ovak::VString text;
+            Format8ZDate(*static_cast<const datum*>(inAddress), 0, 4, text);
+            return dlog_UTF8(text);
+        }
+        case 9:
+            if (inUnicode) {
+                const ovak::VPicture* picture = *static_cast<ovak::VPicture* const*>(inAddress);
+                return dlog_SizeText(picture != nullptr ? int64_t(picture->GetDataSize()) : 0);
+            } else {
+                char** handle = *static_cast<char** const*>(inAddress);
+                return dlog_SizeText(handle != nullptr ? GetHandleSize(handle) : 0);
+            }
+        case 10:
+        case 15:
+            return "array";
+        case 11: {
+            ovak::VString text;
+            wPointerToString(static_cast<const pointeurrec*>(inAddress), text, inContext);
+            return dlog_UTF8(text);
+        }
+        case 14: {
+            // The real's text as the language writes a real value.
+            champvar_template<256> cell{};
+            cell.fKind = CV_Real;
+            cv_Set(cell, kCVOffPayload, *static_cast<const double*>(inAddress));
+            ovak::VString text;
+            wChampVarToString(&cell, -1, text, 0, inContext);
+            return dlog_UTF8(text);
+        }
+        case 16: {
+            char** handle = *static_cast<char** const*>(inAddress);
+            return dlog_SizeText(handle != nullptr ? GetHandleSize(handle) : 0);
+        }
+        case 17:
+        case 18: {
+            const void* value = *static_cast<void* const*>(inAddress);
+            ovak::VString text;
+            ovak::VJSONWriter writer(1);
+            const ovak::VError error = inType == 17
+                                           ? writer.StringifyObject(static_cast<const ovak::VJSONObject*>(value), text)
+                                           : writer.StringifyArray(static_cast<const ovak::VJSONArray*>(value), text);
+            return error == ovak::VE_OK ? dlog_UTF8(text) : std::string();
+        }
+        case 19: {
+            ovak::VString text;
+            FormatVDuration(ovak::VDuration(int64_t(*static_cast<const int32_t*>(inAddress)) * 1000), 1, text);
+            return dlog_UTF8(text);
+        }
+        default:
+            return std::string();
+    }
+}
+
+}   // namespace
+
+std::string VDebugLogger::GetPluginCommandName(const ovak::V8ZPluginList* inPlugins, int32_t inPluginIndex,
+                                               int32_t inNumber)
+{
+    const ovak::V8ZPluginInfo* plugin = dlog_PluginAt(inPlugins, inPluginIndex);
+    if (plugin == nullptr)
+        return std::string();
+    if (const int32_t command = dlog_PluginCommand(*inPlugins, *plugin, inNumber); command != 0) {
+        ovak::VString name;
+        inPlugins->GetPluginCommandName(command, name);
+        return dlog_UTF8(name);
+    }
+    const std::string delimiter = dlog_UTF8(ovak::VLegacyLanguage::sttokenext);
+    return delimiter + std::to_string(inPluginIndex) + "," + std::to_string(inNumber) + delimiter;
+}
+
+std::string VDebugLogger::GetPluginParameterList(VDBLanguageContext_interpreted* inContext,
+                                                 const ovak::V8ZPluginList* inPlugins, int32_t inPluginIndex,
+                                                 int32_t inNumber, void* const* inParameters)
+{
+    const ovak::V8ZPluginInfo* plugin = dlog_PluginAt(inPlugins, inPluginIndex);
+    const int32_t command = plugin != nullptr ? dlog_PluginCommand(*inPlugins, *plugin, inNumber) : 0;
+    const int count = command != 0 ? inPlugins->GetPluginCommandParamCount(command) : 0;
+    if (count <= 0 || inParameters == nullptr)
+        return std::string();
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            list += ';';
+        if (inParameters[i] != nullptr)
+            list += dlog_PluginParameter(inContext, inPlugins->GetPluginCommandParamType(command, i + 1),
+                                         plugin->fUnicode, inParameters[i]);
+    }
+    return list;
+}
+
+bool VDebugLogger::GlobalLogPlugIn(VDBLanguageContext_interpreted* inContext, const ovak::V8ZPluginList* inPlugins,
+                                   int32_t inPluginIndex, int32_t inSelector, void* const* inParameters)
 {
     VDebugLogger* logger = dlog_OpenLogger(inContext);
     if (logger == nullptr)
-        return;
+        return false;
     if ((logger->GetOptions() & kOption_NoPlugins) != 0) {
         inContext->PushDebugLoggerState(nullptr);
-        return;
+        return true;
     }
     VDebugLoggerInfo* entry = nullptr;
+    std::string name;
     if (inSelector <= 0) {
         entry = MakeEntry(inContext, VDebugLoggerInfo::kPluginMessage);
-    } else if (!inCommandName.IsEmpty() && inCommandName[0] == '_') {
-        if (inEventCode != 0) {
-            entry = MakeEntry(inContext, VDebugLoggerInfo::kPluginEvent);
-            entry->fText = std::to_string(inEventCode);
+    } else {
+        name = GetPluginCommandName(inPlugins, inPluginIndex, inSelector);
+        if (!name.empty() && name[0] == '_') {
+            // An event call: logged when its first parameter holds an event code.
+            const int16_t code = inParameters != nullptr && inParameters[0] != nullptr
+                                     ? *static_cast<const int16_t*>(inParameters[0])
+                                     : int16_t(0);
+            if (code != 0) {
+                entry = MakeEntry(inContext, VDebugLoggerInfo::kPluginEvent);
+                entry->fText = std::to_string(code);
+            }
+        } else if (!name.empty()) {
+            entry = MakeEntry(inContext, VDebugLoggerInfo::kPluginCommand);
+            if ((logger->GetOptions() & kOption_Parameters) != 0)
+                entry->fText = GetPluginParameterList(inContext, inPlugins, inPluginIndex, inSelector, inParameters);
         }
-    } else if (!inCommandName.IsEmpty()) {
-        entry = MakeEntry(inContext, VDebugLoggerInfo::kPluginCommand);
-        if ((logger->GetOptions() & kOption_Parameters) != 0)
-            entry->fText = dlog_UTF8(inParameterText);
     }
     if (entry == nullptr) {
         inContext->PushDebugLoggerState(nullptr);
-        return;
+        return true;
     }
     entry->fPluginIndex = inPluginIndex;
     entry->fValue = inSelector;
-    entry->fPluginName = dlog_UTF8(inPluginName);
-    entry->fName = dlog_UTF8(inCommandName);
+    entry->fPluginName = dlog_PluginName(inPlugins, inPluginIndex);
+    entry->fName = std::move(name);
     BeginAndPush(logger, inContext, entry);
+    return true;
 }
 
-void VDebugLogger::GlobalLogExternCall(VDBLanguageContext_interpreted* inContext, int32_t inPluginIndex,
-                                       int32_t inRoutine, const ovak::VString& inPluginName)
+bool VDebugLogger::GlobalLogExternCall(VDBLanguageContext_interpreted* inContext, const ovak::V8ZPluginList* inPlugins,
+                                       int32_t inPluginIndex, int32_t inRoutine)
 {
     VDebugLogger* logger = dlog_OpenLogger(inContext);
     if (logger == nullptr)
-        return;
+        return false;
     if (inPluginIndex <= 0 || (logger->GetOptions() & kOption_NoPlugins) != 0) {
         inContext->PushDebugLoggerState(nullptr);
-        return;
+        return true;
     }
     VDebugLoggerInfo* entry = MakeEntry(inContext, VDebugLoggerInfo::kPluginCallback);
     entry->fPluginIndex = inPluginIndex;
     entry->fValue = inRoutine;
-    entry->fPluginName = dlog_UTF8(inPluginName);
+    entry->fPluginName = dlog_PluginName(inPlugins, inPluginIndex);
     BeginAndPush(logger, inContext, entry);
+    return true;
 }
 
 void VDebugLogger::GlobalLogTaskDidStart(ovak::V8ZTaskConcrete* inProcess)

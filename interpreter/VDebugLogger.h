@@ -33,6 +33,7 @@ namespace ovak {
 class V8ZDatabase;
 class V8ZTaskConcrete;
 class VCodeDescriptor;
+class V8ZPluginList;
 class VSplitableLogFile;
 struct runtime8zLink;
 }   // namespace ovak
@@ -145,14 +146,16 @@ public:
     static bool GlobalLogBeginMethod(VDBLanguageContext_interpreted* inContext);
     static bool GlobalLogMember(VDBLanguageContext_interpreted* inContext, const ovak::VString& inName,
                                 champvar_template<256>** inParameters, int32_t inCount);
-    // inPluginName: the loaded plug-in's name (empty: none at that index);
-    // inCommandName: the plug-in command's name (selectors above 0);
-    // inParameterText: its parameter list as the caller wrote it.
-    static void GlobalLogPlugIn(VDBLanguageContext_interpreted* inContext, int32_t inPluginIndex, int32_t inSelector,
-                                const ovak::VString& inPluginName, const ovak::VString& inCommandName,
-                                int32_t inEventCode, const ovak::VString& inParameterText);
-    static void GlobalLogExternCall(VDBLanguageContext_interpreted* inContext, int32_t inPluginIndex, int32_t inRoutine,
-                                    const ovak::VString& inPluginName);
+    // A call into plug-in inPluginIndex (its position in inPlugins, from 1):
+    // inSelector the command's number within the plug-in, or a message code
+    // of 0 or less; inParameters one address per declared parameter of the
+    // command, in the forms the interpreter hands to the list. Both answer
+    // whether they pushed an element (GlobalEndLog pops it).
+    static bool GlobalLogPlugIn(VDBLanguageContext_interpreted* inContext, const ovak::V8ZPluginList* inPlugins,
+                                int32_t inPluginIndex, int32_t inSelector, void* const* inParameters);
+    // A plug-in's call back into the application (inPluginIndex 0: none).
+    static bool GlobalLogExternCall(VDBLanguageContext_interpreted* inContext, const ovak::V8ZPluginList* inPlugins,
+                                    int32_t inPluginIndex, int32_t inRoutine);
     static void GlobalLogTaskDidStart(ovak::V8ZTaskConcrete* inProcess);
     static void GlobalLogTaskWillDie(ovak::V8ZTaskConcrete* inProcess);
     // A free line (no end line, no entry on the stack).
@@ -173,6 +176,16 @@ public:
     // control characters escaped.
     static void ShortenParameter(ovak::VString& ioText, bool inWhole);
     static std::string GetPluginMessageName(int32_t inCode);
+    // The name of command inNumber of a plug-in: empty without a plug-in at
+    // the index; the delimited index and number when the list does not
+    // hold that command for it.
+    static std::string GetPluginCommandName(const ovak::V8ZPluginList* inPlugins, int32_t inPluginIndex,
+                                            int32_t inNumber);
+    // The parameters of such a call, each by its declared type; empty when
+    // the command is unknown or declares none.
+    static std::string GetPluginParameterList(VDBLanguageContext_interpreted* inContext,
+                                              const ovak::V8ZPluginList* inPlugins, int32_t inPluginIndex,
+                                              int32_t inNumber, void* const* inParameters);
 
     // ---- what the log needs of the layers above and of the machine
     // The Logs folder of a database (created when missing); false when

@@ -18,6 +18,7 @@
 #include "interpreter/VCellMoves.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDatabaseCalls.h"
+#include "interpreter/VDebugLogger.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VVariableTable.h"
 #include "values/context/VLanguageErrors.h"
@@ -464,16 +465,16 @@ bool pl_CopyIn(const Cell& inSource, Cell* outValue)
     return copycv(&inSource, outValue);
 }
 
-// The plug-in that defines a command.
-const ovak::V8ZPluginInfo* pl_PluginOf(const ovak::V8ZPluginList& inList, int inCommand)
+// The position (from 1) of the plug-in that defines a command; 0 when none.
+int pl_PluginIndexOf(const ovak::V8ZPluginList& inList, int inCommand)
 {
     for (int i = 0; i < inList.GetPluginCount(); ++i) {
         const ovak::V8ZPluginInfo* info = inList.GetPlugin(i);
         if (info != nullptr && inCommand > info->fCommandOffset &&
             inCommand <= info->fCommandOffset + info->fCommandCount)
-            return info;
+            return i + 1;
     }
-    return nullptr;
+    return 0;
 }
 
 // A command declares at most 25 parameters: their addresses stay on the
@@ -526,6 +527,10 @@ struct VPluginCallSite {
     int fResultType = 0;
     int fCount = 0;
     bool fUnicode = false;
+    // The plug-in that defines the command (its position from 1; 0: none)
+    // and the command's number within it, for the debug log.
+    int fPluginIndex = 0;
+    int fNumber = 0;
     int fTypes[pl_kMaxAddresses] = {};
     // After the argument list's opening: whether arguments follow, the
     // position and the offset of the current token.
@@ -557,6 +562,19 @@ bool pl_WriteBackQuickly(const Cell& inValue, Cell* ioTarget)
     ioTarget->fKind = CV_Real;
     cv_Set(*ioTarget, kCVOffPayload, value);
     return true;
+}
+
+// A plug-in command's call inside the debug log's entry for it.
+[[gnu::noinline]] bool pl_CallLogged(VDBLanguageContext_interpreted* inContext, const ovak::V8ZPluginList& inPlugins,
+                                     const VPluginCallSite& inSite, calcblock* inBlock, int inCommand,
+                                     void** inParameters, int inCount, void* outResult)
+{
+    const bool logged =
+        VDebugLogger::GlobalLogPlugIn(inContext, &inPlugins, inSite.fPluginIndex, inSite.fNumber, inParameters);
+    const bool called = inPlugins.CallPluginCommand(inBlock, inCommand, inParameters, inCount, outResult);
+    if (logged)
+        VDebugLogger::GlobalEndLog(inContext);
+    return called;
 }
 
 }   // namespace
@@ -596,8 +614,11 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult, co
         made->fGeneration = plugins->GetGeneration();
         made->fCommand = command;
         made->fResultType = resultType;
-        const ovak::V8ZPluginInfo* plugin = pl_PluginOf(*plugins, command);
+        made->fPluginIndex = pl_PluginIndexOf(*plugins, command);
+        const ovak::V8ZPluginInfo* plugin =
+            made->fPluginIndex != 0 ? plugins->GetPlugin(made->fPluginIndex - 1) : nullptr;
         made->fUnicode = plugin != nullptr && plugin->fUnicode;
+        made->fNumber = plugin != nullptr ? command - plugin->fCommandOffset : 0;
         made->fCount = std::max(0, plugins->GetPluginCommandParamCount(command));
         for (int i = 0; i < std::min(made->fCount, pl_kMaxAddresses); ++i)
             made->fTypes[i] = plugins->GetPluginCommandParamType(command, i + 1);
@@ -832,7 +853,13 @@ void calculLink::CallPluginCommand(const champoper* inToken, Cell* outResult, co
         result.fRecord = {};
     void* resultBuffer = resultType != 0 ? pl_Buffer(result, unicode) : nullptr;
 
-    if (!plugins->CallPluginCommand(fBlock, command, count == 0 ? nullptr : addresses, count, resultBuffer)) {
+    void** const passed = count == 0 ? nullptr : addresses;
+    // While a debug log is active the call goes between the log's entry and
+    // its end, out of line.
+    const bool called = fContext->HasActiveDebugLogger()
+                            ? pl_CallLogged(fContext, *plugins, *site, fBlock, command, passed, count, resultBuffer)
+                            : plugins->CallPluginCommand(fBlock, command, passed, count, resultBuffer);
+    if (!called) {
         // The plug-in interface raised its own error (a plug-in that is not
         // loaded, a command refused in a preemptive process); a list that
         // raised none gets the error of a call that failed.

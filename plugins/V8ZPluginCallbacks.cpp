@@ -18,12 +18,14 @@
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDebugLogger.h"
 #include "platform/core/VUUID.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "toolbox/VInlineString.h"
 #include "plugins/V8ZPluginCalls.h"
+#include "plugins/V8ZPlugins.h"
 #include "plugins/detail/CallbackSelectors.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
@@ -475,6 +477,31 @@ namespace {
 
 // The call records of the calling plug-in: its number when the task is
 // inside a plug-in call, and the execution block of that call.
+// The debug log's entry around a callback served to the plug-in being
+// called, while a log is active for the process that called it.
+class cb_LoggedCallback {
+public:
+    explicit cb_LoggedCallback(int inRoutine)
+    {
+        const V8ZPluginContext* current = V8ZPluginContext::GetCurrent();
+        VDBLanguageContext_interpreted* context =
+            current != nullptr ? VDBLanguageContext_interpreted::From(current->fLanguageContext) : nullptr;
+        if (context != nullptr && context->HasActiveDebugLogger() &&
+            VDebugLogger::GlobalLogExternCall(context, GetApplicationPluginList(), current->fPluginIndex, inRoutine))
+            fContext = context;
+    }
+    ~cb_LoggedCallback()
+    {
+        if (fContext != nullptr)
+            VDebugLogger::GlobalEndLog(fContext);
+    }
+    cb_LoggedCallback(const cb_LoggedCallback&) = delete;
+    cb_LoggedCallback& operator=(const cb_LoggedCallback&) = delete;
+
+private:
+    VDBLanguageContext_interpreted* fContext = nullptr;
+};
+
 void FillLink(int inSelector, int16_t& outSelector, int16_t& outPlugin, calcblock*& outBlock)
 {
     outSelector = int16_t(inSelector);
@@ -514,6 +541,7 @@ void entreeexterne(int inSelector, parm* ioBlock)
     // The short form keeps the thread rule of the extended one: a service
     // that is not thread-safe never runs in a preemptive process.
     if (MayServe(selector)) {
+        const cb_LoggedCallback logged(selector);
         entreeexterneLink link{ioBlock, 0, 0, nullptr};
         FillLink(selector, link.selector, link.pluginNumber, link.execBlock);
         auto work = std::make_unique<parmex>();
@@ -566,6 +594,7 @@ void entreeexterneex(int inSelector, parmex* ioBlock)
         ioBlock->shortBlock.error = kErrRefusedByThreadRule;
         return;
     }
+    const cb_LoggedCallback logged(selector);
     entreeexterneLinkex link{ioBlock, 0, 0, nullptr};
     FillLink(selector, link.selector, link.pluginNumber, link.execBlock);
     entreeexterne_subex(link);

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDebugLogger.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "platform/mac/MacHandles.h"
@@ -168,9 +171,17 @@ int32_t CallOnePack(const V8ZLoadedPluginList& inList, int32_t inSelector, int32
         parameter = reinterpret_cast<void*>(intptr_t(inValue));
     int64_t result = -1;
     {
+        // The debug log's entry around the message, for the process that sends it.
+        const V8ZTaskConcrete* task = GetCurrent8ZTask();
+        VDBLanguageContext_interpreted* logContext =
+            task != nullptr ? VDBLanguageContext_interpreted::From(task->GetLanguageContext()) : nullptr;
+        const bool logged = inSelector <= 0 && logContext != nullptr && logContext->HasActiveDebugLogger() &&
+                            VDebugLogger::GlobalLogPlugIn(logContext, &inList, plugin->GetIndex(), inSelector, nullptr);
         V8ZPluginContext context(plugin->GetIndex(), nullptr);
         plugin->fInitSent = true;
         plugin->GetEntryPoint()(inSelector, parameter, &plugin->fPluginData, &result);
+        if (logged)
+            VDebugLogger::GlobalEndLog(logContext);
     }
     if (IsInitEvent(inSelector)) {
         plugin->fVersion600 = plugin->fVersion650 = plugin->fVersion660 = false;

@@ -557,6 +557,8 @@ V8ZPlugin* V8ZLoadedPluginList::RegisterPlugin(std::unique_ptr<V8ZPluginManifest
     plugin->fInfo.fCommandOffset = plugin->fFirstCommandIndex;
     plugin->fInfo.fCommandCount = int(fCommands.size()) - plugin->fFirstCommandIndex;
     plugin->fInfo.fUnicode = inExtendedEntry || inEntryPoint == nullptr;
+    plugin->fInfo.fName = plugin->fName;
+    plugin->fInfo.fLoaded = plugin->fEnabled;
     plugin->fManifest = std::move(inManifest);
     fPlugins.push_back(std::move(plugin));
     NoteChange();
@@ -632,6 +634,8 @@ V8ZPlugin* V8ZLoadedPluginList::RegisterResourcePlugin(const VString& inName, in
     plugin->fInfo.fCommandOffset = plugin->fFirstCommandIndex;
     plugin->fInfo.fCommandCount = int(fCommands.size()) - plugin->fFirstCommandIndex;
     plugin->fInfo.fUnicode = inExtendedEntry || inEntryPoint == nullptr;
+    plugin->fInfo.fName = plugin->fName;
+    plugin->fInfo.fLoaded = plugin->fEnabled;
     fPlugins.push_back(std::move(plugin));
     NoteChange();
     return fPlugins.back().get();

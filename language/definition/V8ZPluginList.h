@@ -19,6 +19,8 @@ struct V8ZPluginInfo {
     int fCommandOffset = 0;  // plug-in command number of its first command, less 1
     int fCommandCount = 0;
     bool fUnicode = false;   // texts are passed as toolbox strings (VString*)
+    VString fName;           // the name it loaded under
+    bool fLoaded = false;    // its code loaded and may be called
 };
 
 class V8ZPluginList : public VObject {
@@ -29,7 +31,8 @@ public:
     virtual int FindPluginCommandByName(const VString& inName) const = 0;
     virtual void GetPluginCommandName(int inCommand, VString& outName) const = 0;
     virtual int GetPluginCommandCount() const = 0;
-    // The plug-ins in load order; the one that defines a command.
+    // The plug-ins in load order (a plug-in's index in the list is its
+    // position from 1); the one that defines a command.
     virtual int GetPluginCount() const = 0;
     virtual const V8ZPluginInfo* GetPlugin(int inIndex) const = 0;   // 0-based
 

@@ -4,12 +4,15 @@
 // parameters: the database log (34) in its three line forms against golden
 // files, the process log (111) in a file of its own that goes on after a
 // stop and a start, the command filter (80), a worker writing to the
-// database log, and a Logs folder that cannot be made.
+// database log, plug-in calls with their parameters by declared type, and
+// a Logs folder that cannot be made.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -22,6 +25,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VDebugLogger.h"
+#include "language/definition/V8ZPluginList.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -315,6 +319,25 @@ TEST_F(DebugLog, WorkerWritesToTheDatabaseLog)
 
 // ---- the lines themselves
 
+// A log started again while it writes goes on in the piece it writes, not
+// in the one it first opened.
+TEST_F(DebugLog, LogStartedAgainGoesOnInThePieceItWrites)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Set database setting(34;1)"), 0);
+    // Lines enough to fill the first piece.
+    const ovak::VString big(std::string(64 * 1024, 'x').c_str());
+    for (int i = 0; i < 400 && !fs::exists(LogFile("8ZDebugLog", 2)); ++i)
+        VDebugLogger::GlobalLogMessage(&h.Context(), big);
+    ASSERT_TRUE(fs::exists(LogFile("8ZDebugLog", 2)));
+    const auto firstSize = fs::file_size(LogFile("8ZDebugLog", 1));
+    ASSERT_EQ(h.Run("Set database setting(34;1)\nvN:=Length of a text(\"abc\")\nSet database setting(34;0)"), 0);
+    EXPECT_EQ(fs::file_size(LogFile("8ZDebugLog", 1)), firstSize);
+    const std::string second = dlt_Read(LogFile("8ZDebugLog", 2));
+    EXPECT_NE(second.find("-- Startup on: "), std::string::npos);
+    EXPECT_NE(second.find(" cmd: Length of a text"), std::string::npos);
+}
+
 VDebugLoggerInfo dlt_Entry(VDebugLoggerInfo::EInfoType inKind)
 {
     VDebugLoggerInfo entry(inKind, 2);
@@ -370,6 +393,19 @@ TEST(DebugLogLines, ReadableLinesOfEachKind)
               "41\t7 p=3 puid=12\t(2)  end_obj: Form1.Button. < ms");
     method.fCodeKind = 3;
     EXPECT_EQ(logger.BuildUserReadableLogString(7, true, false, method), "41\t7 p=3 puid=12\t(2)  form: Form1.Button");
+    // Form and object methods name the form event they run for; other code
+    // does not.
+    interp_test::EnglishLanguage();   // installs the strings the names come from
+    method.fFormEvent = 4;
+    EXPECT_EQ(logger.BuildUserReadableLogString(7, true, false, method),
+              "41\t7 p=3 puid=12\t(2)  form: Form1.Button during Event 4");
+    method.fCodeKind = 2;
+    method.fText = "1";
+    EXPECT_EQ(logger.BuildUserReadableLogString(7, false, true, method),
+              "41\t7 p=3 puid=12\t(2)  end_obj: Form1.Button(1) during Event 4. < ms");
+    method.fCodeKind = 1;
+    EXPECT_EQ(logger.BuildUserReadableLogString(7, true, false, method),
+              "41\t7 p=3 puid=12\t(2)  meth: Form1.Button(1)");
     EXPECT_EQ(logger.BuildUserReadableLogString(7, true, false, dlt_Entry(K::kPluginCommand)),
               "41\t7 p=3 puid=12\t(2) ");
     EXPECT_EQ(VDebugLogger::GetPluginMessageName(-220), "PackMsgServerDeInit");
@@ -455,6 +491,174 @@ TEST_F(DebugLog, SecretParametersAreMasked)
     for (const Case& c : cases)
         EXPECT_NE(log.find(c.fExpected), std::string::npos) << c.fCommand << "\n" << log;
     EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+}
+
+// Two plug-ins for the log's tests: "Probe", loaded and Unicode, with
+// commands 1 to 3, and "Off", whose code did not load, with command 4.
+class dlt_Plugins : public ovak::V8ZPluginList {
+public:
+    dlt_Plugins()
+    {
+        fPlugins[0] = {15100, 0, 3, true, ovak::VString("Probe"), true};
+        fPlugins[1] = {15101, 3, 1, true, ovak::VString("Off"), false};
+    }
+    int FindPluginCommandByName(const ovak::VString& inName) const override
+    {
+        for (size_t i = 0; i < std::size(kCommands); ++i)
+            if (inName.EqualToString(ovak::VString(kCommands[i].fName)))
+                return int(i) + 1;
+        return 0;
+    }
+    void GetPluginCommandName(int inCommand, ovak::VString& outName) const override
+    {
+        outName = inCommand >= 1 && inCommand <= 4 ? kCommands[inCommand - 1].fName : "";
+    }
+    int GetPluginCommandCount() const override { return 4; }
+    int GetPluginCount() const override { return 2; }
+    const ovak::V8ZPluginInfo* GetPlugin(int inIndex) const override
+    {
+        return inIndex >= 0 && inIndex < 2 ? &fPlugins[inIndex] : nullptr;
+    }
+    int GetPluginCommandReturnType(int) const override { return 0; }
+    int GetPluginCommandParamCount(int inCommand) const override { return int(kCommands[inCommand - 1].fTypes.size()); }
+    int GetPluginCommandParamType(int inCommand, int inIndex) const override
+    {
+        return kCommands[inCommand - 1].fTypes[size_t(inIndex - 1)];
+    }
+    bool CallPluginCommand(void*, int, void**, int, void*) const override { return true; }
+
+private:
+    struct Command {
+        const char* fName;
+        std::vector<int> fTypes;
+    };
+    inline static const Command kCommands[] = {
+        {"PR_Echo", {2, 5, 14}},
+        {"_PR_Event", {1}},
+        {"PR_None", {}},
+        {"OFF_Cmd", {2}},
+    };
+    ovak::V8ZPluginInfo fPlugins[2];
+};
+
+// A plug-in command's lines as a method's calls write them: the plug-in's
+// name, the command's and its parameters read by their declared types; an
+// event call only when its event code is not 0; lines without their
+// plug-in part for a plug-in that did not load; messages and callbacks;
+// and none of them with option 16.
+TEST_F(DebugLog, PluginCallsAreLoggedWithTheirParameters)
+{
+    dlt_Plugins plugins;
+    const char* calls = "PR_Echo(7;\"a\tb\";2.5)\nvE:=0\n_PR_Event(vE)\nvE:=5\n_PR_Event(vE)\nPR_None\nOFF_Cmd(1)\n";
+    {
+        Harness h;
+        h.SetPlugins(&plugins);
+        ASSERT_EQ(h.Run(std::string("Set database setting(34;3)\n") + calls + "Set database setting(34;0)"), 0);
+        const std::string log = dlt_Read(LogFile("8ZDebugLog"));
+        for (const char* expected : {
+                 "(0)  plugInName: Probe cmd: PR_Echo(7;\"a\\tb\";2.5)\n",
+                 "(0)  plugInName: Probe end_cmd: PR_Echo(7;\"a\\tb\";2.5). ",
+                 "(0)  plugInName: Probe cmd: _PR_Event eventCode: 5\n",
+                 "(0)  plugInName: Probe cmd: PR_None\n",
+             })
+            EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+        EXPECT_EQ(log.find("eventCode: 0"), std::string::npos) << log;
+        // A plug-in that did not load gives its lines without their plug-in part.
+        EXPECT_EQ(log.find("OFF_Cmd"), std::string::npos) << log;
+        EXPECT_NE(log.find("(0) \n"), std::string::npos) << log;
+        EXPECT_NE(log.find("(0) . "), std::string::npos) << log;
+        // Each logged call's end closes its own line; the calls not logged
+        // close none.
+        size_t ends = 0;
+        for (size_t at = log.find("Probe end_cmd: "); at != std::string::npos; at = log.find("Probe end_cmd: ", at + 1))
+            ++ends;
+        EXPECT_EQ(ends, 3u) << log;
+    }
+    {
+        // The messages and callbacks the plug-in interface logs around its
+        // own calls; a callback of no plug-in gives no line.
+        std::error_code error;
+        fs::remove_all(dlt_Folder(), error);
+        Harness h;
+        ASSERT_EQ(h.Run("Set database setting(34;1)"), 0);
+        ASSERT_TRUE(VDebugLogger::GlobalLogPlugIn(&h.Context(), &plugins, 1, -3, nullptr));
+        ASSERT_TRUE(VDebugLogger::GlobalLogExternCall(&h.Context(), &plugins, 1, 91));
+        VDebugLogger::GlobalEndLog(&h.Context());
+        ASSERT_TRUE(VDebugLogger::GlobalLogExternCall(&h.Context(), &plugins, 0, 92));
+        VDebugLogger::GlobalEndLog(&h.Context());
+        VDebugLogger::GlobalEndLog(&h.Context());
+        ASSERT_EQ(h.Run("Set database setting(34;0)"), 0);
+        const std::string log = dlt_Read(LogFile("8ZDebugLog"));
+        for (const char* expected : {
+                 "(0)  plugInName: Probe packMsg: PackMsgProcessInit\n",
+                 "(1)  plugInName: Probe externCall: 91\n",
+                 "(1)  plugInName: Probe end_externCall: 91. ",
+                 "(0)  plugInName: Probe end_packMsg: PackMsgProcessInit. ",
+             })
+            EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+        EXPECT_EQ(log.find("externCall: 92"), std::string::npos) << log;
+    }
+    {
+        std::error_code error;
+        fs::remove_all(dlt_Folder(), error);
+        Harness h;
+        h.SetPlugins(&plugins);
+        ASSERT_EQ(h.Run(std::string("Set database setting(34;17)\n") + calls + "Set database setting(34;0)"), 0);
+        const std::string log = dlt_Read(LogFile("8ZDebugLog"));
+        EXPECT_EQ(log.find("plugInName"), std::string::npos) << log;
+        EXPECT_NE(log.find(" cmd: Set database setting"), std::string::npos) << log;
+    }
+}
+
+// Parameters read by their declared types, as a plug-in receives them.
+TEST_F(DebugLog, PluginParametersAreWrittenByTheirDeclaredTypes)
+{
+    Harness h;
+    int16_t word = -3;
+    int32_t longint = 70000;
+    int64_t long8 = 5000000000;
+    double real = 0.25;
+    int32_t seconds = 3725;
+    ovak::VString text("q\"\n");
+    unsigned char shortString[] = {3, 'a', 'b', 'c'};
+    champvar_template<256> array{};
+    struct Case {
+        int fType;
+        bool fUnicode;
+        void* fAddress;
+        const char* fExpected;
+    };
+    const Case cases[] = {
+        {1, true, &word, "-3"},      {2, true, &longint, "70000"},   {12, true, &long8, "5000000000"},
+        {14, true, &real, "0.25"},   {4, true, &text, "\"q\"\\n\""}, {4, false, shortString, "\"abc\""},
+        {10, true, &array, "array"}, {15, true, &array, "array"},    {19, true, &seconds, "01:02:05"},
+        {99, true, &longint, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fType);
+        class OneCommand : public dlt_Plugins {
+        public:
+            OneCommand(int inType, bool inUnicode) : fType(inType), fUnicode(inUnicode) {}
+            int GetPluginCount() const override { return 1; }
+            const ovak::V8ZPluginInfo* GetPlugin(int inIndex) const override { return inIndex == 0 ? &fInfo : nullptr; }
+            int GetPluginCommandParamCount(int) const override { return 2; }
+            int GetPluginCommandParamType(int, int inIndex) const override { return inIndex == 1 ? fType : 2; }
+            int fType;
+            bool fUnicode;
+            ovak::V8ZPluginInfo fInfo{1, 0, 1, fUnicode, ovak::VString("One"), true};
+        } plugins(c.fType, c.fUnicode);
+        void* parameters[] = {c.fAddress, &longint};
+        EXPECT_EQ(VDebugLogger::GetPluginParameterList(&h.Context(), &plugins, 1, 1, parameters),
+                  std::string(c.fExpected) + ";70000");
+    }
+    // A command the plug-in does not hold: no parameters, and a delimited name.
+    dlt_Plugins plugins;
+    void* parameters[] = {&longint};
+    EXPECT_EQ(VDebugLogger::GetPluginParameterList(&h.Context(), &plugins, 1, 4, parameters), "");
+    EXPECT_EQ(VDebugLogger::GetPluginCommandName(&plugins, 1, 4), "\u2018"
+                                                                  "1,4\u2018");
+    EXPECT_EQ(VDebugLogger::GetPluginCommandName(&plugins, 2, 1), "OFF_Cmd");
+    EXPECT_EQ(VDebugLogger::GetPluginCommandName(&plugins, 3, 1), "");
 }
 
 }   // namespace

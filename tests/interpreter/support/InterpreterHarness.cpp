@@ -42,6 +42,11 @@ public:
     }
     bool LocalizeStrSharpCode(int inList, int inIndex, VString& outText) const override
     {
+        if (inList == 483 && inIndex >= 1) {
+            // The form events' names: "Event 0" for item 1 and so on.
+            outText = VString(("Event " + std::to_string(inIndex - 1)).c_str());
+            return true;
+        }
         if (inList != 34 || inIndex < 1 || inIndex > VLegacyLanguage::kKeywordCount)
             return false;
         outText = VLegacyLanguage::kEnglishKeywords[inIndex - 1];
