@@ -2019,12 +2019,12 @@ void ApplyListBoxSettings(listboxobj* ioGrid, VRefPtr<VValueBag>& ioBag)
         if (language->GetString(G::script_flags, flags))
             VStringToScriptFlags(flags, ioGrid->events);
     }
-    if (const VValueBag* properties = ioBag->GetUniqueElement(VValueBag::StKey("object_properties"))) {
+    if (const VValueBag* properties = ioBag->GetUniqueElement(G::object_properties)) {
         bool flag = true;
-        if (properties->GetBool(VValueBag::StKey("visible"), flag) && !flag)
+        if (properties->GetBool(G::visible, flag) && !flag)
             ioGrid->flags |= kObjFlag_Hidden;
         flag = false;
-        if (properties->GetBool(VValueBag::StKey("hide_focus_ring"), flag))
+        if (properties->GetBool(G::hide_focus_ring, flag))
             ioGrid->hideFocusRing = flag ? 1 : 0;
     }
     if (const VValueBag* dnd = G::FirstElement(*ioBag, G::drag_and_drop)) {
