@@ -13,6 +13,8 @@
 
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "forms/actions/V8ZActionManager.h"
+#include "forms/binary/VIFFDescriptionBags.h"
+#include "forms/binary/VIFFEntryAttributes.h"
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/binary/VIFFVariableData.h"
 #include "forms/runtime/VKeyNames.h"
@@ -20,6 +22,7 @@
 #include "platform/mac/IFFChunks.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
+#include "values/EntryAttributes8Z.h"
 
 namespace {
 
@@ -865,9 +868,51 @@ int32_t VarObject::WriteDataChunks(_GroupContext* ioContext) const
     return err;
 }
 
+VIFFDescriptions::~VIFFDescriptions()
+{
+    if (fAttributes != nullptr)
+        delsatt(&fAttributes);
+}
+
+void VIFFDescriptions::SetAttributes(saisieatt** inAttributes)
+{
+    if (fAttributes != nullptr && fAttributes != inAttributes)
+        delsatt(&fAttributes);
+    fAttributes = inAttributes;
+}
+
+VIFFDescriptions* VIFFDescriptionsOf(LayoutObject* inObject)
+{
+    if (auto* framed = dynamic_cast<VIFFFramedObject*>(inObject))
+        return &framed->fDescriptions;
+    if (auto* text = dynamic_cast<TextObject*>(inObject))
+        return &text->fDescriptions;
+    if (auto* editable = dynamic_cast<EditableObject*>(inObject))
+        return &editable->fDescriptions;
+    if (auto* kept = dynamic_cast<VIFFKeptChunks*>(inObject))
+        return &kept->fDescriptions;
+    return nullptr;
+}
+
 int32_t VIFFWriteObjectAndThemes(_GroupContext* ioContext, LayoutObject* inObject)
 {
-    int32_t err = inObject->WriteObject(ioContext);
+    int32_t err = kIFFOkay;
+    // Chains are written under the pack frame of the document.
+    auto* pack = reinterpret_cast<VIFFPackFrame*>(ioContext->clientFrame);
+    if (const VIFFDescriptions* d = VIFFDescriptionsOf(inObject); d != nullptr && pack != nullptr) {
+        if (d->drawing && d->drawing.Get() != pack->drawing) {
+            err = ovak::binaryform::WriteDescriptionBag(ioContext, IFF_MakeID("draw"), *d->drawing);
+            pack->drawing = d->drawing.Get();
+        }
+        if (err == kIFFOkay && d->font && d->font.Get() != pack->font) {
+            err = ovak::binaryform::WriteDescriptionBag(ioContext, IFF_MakeID("font"), *d->font);
+            pack->font = d->font.Get();
+        }
+        if (err == kIFFOkay && d->GetAttributes() != nullptr && *d->GetAttributes() != nullptr)
+            err = ovak::binaryform::WriteSaisieAtt(ioContext, **d->GetAttributes());
+    }
+    if (err == kIFFOkay)
+        err = inObject->WriteObject(ioContext);
     const std::vector<int32_t>& themes = inObject->GetThemes().GetEditableThemes();
     if (err != kIFFOkay || themes.empty())
         return err;

@@ -17,10 +17,48 @@
 #include "design/toolbox/VTipRef.h"
 #include "formeditor/LayoutObject.h"
 #include "forms/records/VDisplayFormat.h"
+#include "platform/core/VValueBag.h"
+#include "platform/mac/IFFChunks.h"
 #include "toolbox/VRefPtr.h"
+
+struct saisieatt;
 
 // The chunk tag of an object class with a reader here, 0 for the others.
 int32_t VIFFChunkOfObjectType(int16_t inType);
+
+// The description chunks a stored form gives before an object: the
+// drawing ("draw") and font ("font") descriptions in force for it, one bag
+// shared by the objects that follow until the next description, and the
+// entry attributes ("SATT") given right before it, which the next entry
+// object takes. They are read in either byte order and written in this
+// machine's, a description only where it changes.
+class VIFFDescriptions {
+public:
+    VIFFDescriptions() = default;
+    ~VIFFDescriptions();
+    VIFFDescriptions(const VIFFDescriptions&) = delete;
+    VIFFDescriptions& operator=(const VIFFDescriptions&) = delete;
+
+    ovak::VRefPtr<ovak::VValueBag> drawing, font;   // null: the one in force
+    // Owned; null: none.
+    saisieatt** GetAttributes() const { return fAttributes; }
+    void SetAttributes(saisieatt** inAttributes);
+
+private:
+    saisieatt** fAttributes = nullptr;
+};
+
+// The descriptions of an object of the classes here, null for others.
+VIFFDescriptions* VIFFDescriptionsOf(LayoutObject* inObject);
+
+// The frame the chains of a form are written under: the form's format and
+// string flags, and the descriptions written last, so that a description
+// is written again only where an object's differs.
+struct VIFFPackFrame {
+    CustomClientFrame custom;   // first: the object writers read it through the context
+    const ovak::VValueBag* drawing = nullptr;
+    const ovak::VValueBag* font = nullptr;
+};
 
 // A shape or a group: bounds, name, look, appearance and the flag bytes
 // (resizing, layer, list row visibility, invisible, user object), the
@@ -31,6 +69,8 @@ public:
     int16_t GetObjectType() const override { return fType; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+    VIFFDescriptions fDescriptions;
 
 protected:
     // Writes the object's own chunk only.
@@ -71,8 +111,7 @@ public:
 
 // A static text ("TEXT") and a group box, a text shown as the title of a
 // framed box ("GRPB", same layout). Their font and drawing descriptions
-// come in the "font" and "draw" chunks before theirs, kept as read until
-// the descriptions are read here.
+// come in the "font" and "draw" chunks before theirs (fDescriptions).
 class TextObject : public LayoutObject {
 public:
     TextObject() = default;
@@ -90,6 +129,8 @@ public:
     // chunk's opaque flag was 0.
     bool IsTransparent() const { return fTransparent; }
     void SetTransparent(bool inTransparent) { fTransparent = inTransparent; }
+
+    VIFFDescriptions fDescriptions;
 
 private:
     ovak::VString fText;
@@ -120,7 +161,7 @@ private:
 // format), the object method, the events, the entry and display flags, the
 // help tip, entry filter, default value and placeholder. Their entry
 // attributes, font and drawing come in chunks before theirs ("SATT",
-// "font", "draw"), kept as read until those are read here.
+// "font", "draw": fDescriptions).
 class EditableObject : public LayoutObject {
 public:
     EditableObject() = default;
@@ -149,6 +190,7 @@ public:
     int16_t fChoice562 = 0;
     int16_t fTextAngle = 0;
     uint8_t fModifiableByPicker = 0;
+    VIFFDescriptions fDescriptions;
 
 protected:
     // The head of the chunk, whose header is read: bounds, the two flag
@@ -242,6 +284,9 @@ public:
     bool IsForeignOrder() const { return fForeignOrder; }
     std::vector<VIFFKeptChunk>& GetChunks() { return fChunks; }
     const std::vector<VIFFKeptChunk>& GetChunks() const { return fChunks; }
+
+    // The descriptions in force for the run's first object.
+    VIFFDescriptions fDescriptions;
 
 private:
     bool fForeignOrder;

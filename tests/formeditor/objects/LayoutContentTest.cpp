@@ -25,6 +25,7 @@
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/importexport/RunProgram.h"
+#include "values/EntryAttributes8Z.h"
 
 using binaryformtest::Bounds;
 using binaryformtest::PString;
@@ -313,6 +314,36 @@ void BuildFixture(VIFFLayoutContent& ioDoc)
 
 std::string Text(const ovak::VString& inText) { return inText.ToStdString(); }
 
+// A drawing or font description by the keys the fixtures give.
+std::string BagText(const ovak::VValueBag* inBag)
+{
+    if (inBag == nullptr)
+        return "-";
+    std::string out;
+    for (const char* key : {"line_width", "corner_radius", "font_size", "font_face"}) {
+        int32_t value = 0;
+        if (inBag->GetLong(ovak::VValueBag::StKey(key), value))
+            out += std::string(key) + '=' + std::to_string(value) + ';';
+    }
+    ovak::VString name;
+    if (inBag->GetString(ovak::VValueBag::StKey("font_name"), name))
+        out += "font_name=" + Text(name) + ';';
+    return out;
+}
+
+// The descriptions an object was given, empty for none.
+std::string DescriptionsText(const LayoutObject* inObject)
+{
+    const VIFFDescriptions* d = VIFFDescriptionsOf(const_cast<LayoutObject*>(inObject));
+    if (d == nullptr || (!d->drawing && !d->font && d->GetAttributes() == nullptr))
+        return "";
+    std::string out = " draw " + BagText(d->drawing.Get()) + " font " + BagText(d->font.Get());
+    if (saisieatt** a = d->GetAttributes(); a != nullptr && *a != nullptr)
+        out += " satt " + std::to_string((*a)->choiceList) + '/' + std::to_string((*a)->requiredList) + '/' +
+               std::to_string((*a)->excludedList) + " enterable " + std::to_string(int((*a)->enterable));
+    return out;
+}
+
 void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
 {
     for (const LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject()) {
@@ -321,7 +352,7 @@ void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
             ioOut << "kept";
             for (const VIFFKeptChunk& c : kept->GetChunks())
                 ioOut << ' ' << std::hex << c.id << std::dec << ':' << c.data.size();
-            ioOut << '\n';
+            ioOut << DescriptionsText(o) << '\n';
             continue;
         }
         const Rect& r = o->GetBounds();
@@ -372,7 +403,7 @@ void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
               << " inv " << o->IsInvisible() << " user " << o->IsUserObject();
         for (int32_t theme : const_cast<LayoutObject*>(o)->GetThemes().GetEditableThemes())
             ioOut << " theme " << theme;
-        ioOut << '\n';
+        ioOut << DescriptionsText(o) << '\n';
         if (o->GetFirst() != nullptr) {
             EXPECT_EQ(o->GetFirst()->GetParent(), o);
             DumpChain(ioOut, o->GetFirst(), inDepth + 1);
@@ -401,6 +432,7 @@ std::string Dump(const VIFFLayoutContent& inDoc)
     for (int32_t n : inDoc.GetNameCounters())
         out << ' ' << n;
     out << '\n';
+    out << "descriptions draw " << BagText(h.drawing.Get()) << " font " << BagText(h.font.Get()) << '\n';
     for (const VIFFKeptChunk& c : inDoc.GetKeptChunks())
         out << "form kept " << std::hex << c.id << std::dec << ':' << c.data.size() << '\n';
     for (int16_t p = 0; p <= inDoc.GetLastPage(); ++p) {
@@ -496,14 +528,14 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
 TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
 {
     // A subform (no reader here yet) and a formula chunk after it between
-    // two shapes, and the form's default drawing at form level.
+    // two shapes, and an older form's default drawing at form level.
     auto form = [](bool inBig) {
         Writer body{inBig, {}};
         body.Id("LAYO");
         Vers(body, 6, 0, 15);
         Writer drawing{inBig, {}};
         drawing.N(0x00010203, 4);
-        body.Chunk("draw", drawing);
+        body.Chunk("DRAW", drawing);
         Writer pages{inBig, {}};
         pages.N(1, 2);
         body.Chunk("PAG#", pages);
@@ -529,7 +561,7 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
     VIFFLayoutContent doc;
     ASSERT_EQ(Read(form(false), doc), kIFFOkay);
     const std::string dump = Dump(doc);
-    EXPECT_NE(dump.find("form kept 64726177:4"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("form kept 44524157:4"), std::string::npos) << dump;
     EXPECT_NE(dump.find("kept 4d554c54:7 43616c63:4"), std::string::npos) << dump;
     Bytes packed;
     ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
@@ -1481,6 +1513,194 @@ TEST(LayoutContent, DefaultValuesOfLegacyListsAndDamagedVariableChunks)
         EXPECT_EQ(Read(ChainForm(false, [&](Writer& ioChain) { ioChain.Chunk("VAR ", bad); }), doc), kIFFShortChunk)
             << d.label;
         EXPECT_NE(dynamic_cast<VarObject*>(doc.GetFirstObject(0)), nullptr) << d.label;
+    }
+}
+
+// A "draw" or "font" chunk: the byte count, then the bag written in the
+// form's byte order, as a machine of that order writes it.
+void DescriptionChunk(Writer& ioChain, const char (&inTag)[5], const ovak::VValueBag& inBag)
+{
+    ovak::VPtrStream stream;
+    if (ioChain.big)
+        stream.SetBigEndian();
+    else
+        stream.SetLittleEndian();
+    ASSERT_EQ(stream.OpenWriting(), ovak::VE_OK);
+    ASSERT_EQ(inBag.WriteToStream(&stream), ovak::VE_OK);
+    ASSERT_EQ(stream.CloseWriting(), ovak::VE_OK);
+    Writer w{ioChain.big, {}};
+    w.N(uint32_t(stream.GetDataSize()), 4);
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    w.b.insert(w.b.end(), bytes, bytes + stream.GetDataSize());
+    ioChain.Chunk(inTag, w);
+}
+
+ovak::VValueBag DrawingBag(int inLineWidth, int inRadius)
+{
+    ovak::VValueBag bag;
+    EXPECT_TRUE(bag.SetLong(ovak::VValueBag::StKey("line_width"), inLineWidth));
+    EXPECT_TRUE(bag.SetLong(ovak::VValueBag::StKey("corner_radius"), inRadius));
+    return bag;
+}
+
+ovak::VValueBag FontBag(const char* inName, int inSize)
+{
+    ovak::VValueBag bag;
+    EXPECT_TRUE(bag.SetString(ovak::VValueBag::StKey("font_name"), ovak::VString(inName)));
+    EXPECT_TRUE(bag.SetLong(ovak::VValueBag::StKey("font_size"), inSize));
+    return bag;
+}
+
+// How many chunks of that tag a stored form of this machine's order holds.
+size_t CountChunks(const Bytes& inForm, const char (&inTag)[5])
+{
+    char tag[4] = {inTag[0], inTag[1], inTag[2], inTag[3]};
+    if (std::endian::native == std::endian::little)
+        std::reverse(tag, tag + 4);
+    size_t count = 0;
+    for (size_t at = 0; at + 4 <= inForm.size(); ++at)
+        count += std::memcmp(inForm.data() + at, tag, 4) == 0 ? 1 : 0;
+    return count;
+}
+
+TEST(LayoutContent, DescriptionChunksBeforeObjectsReadAlikeInBothOrdersAndPackWhereTheyChange)
+{
+    // The form's default drawing and font; on page 0 a frame under them,
+    // then a new drawing and entry attributes before a field, a rule that
+    // keeps the new drawing; a new font before a subform (no reader here
+    // yet) on page 1, and a badge after it in a group that keeps it.
+    auto form = [](bool inBig, bool inSubform) {
+        Writer body{inBig, {}};
+        body.Id("LAYO");
+        Vers(body, 6, 0, 15);
+        DescriptionChunk(body, "draw", DrawingBag(1, 5));
+        DescriptionChunk(body, "font", FontBag("DejaVu Sans", 12));
+        Writer pages{inBig, {}};
+        pages.N(1, 2);
+        body.Chunk("PAG#", pages);
+        WriteShape(body, kFrame);
+        DescriptionChunk(body, "draw", DrawingBag(3, 9));
+        body.Chunk("SATT", binaryformtest::SattChunk(inBig, 4, -1, 7));
+        body.Chunk("FILD", binaryformtest::FieldChunk(inBig, 77, "idField", 2, 5));
+        WriteShape(body, kRule);
+        Writer end0{inBig, {}};
+        end0.N(0, 2);
+        body.Chunk("PAGE", end0);
+        DescriptionChunk(body, "font", FontBag("DejaVu Serif", 18));
+        if (inSubform) {
+            Writer sub{inBig, {}};
+            for (int i = 0; i < 6; ++i)
+                sub.N(uint8_t(i), 1);
+            body.Chunk("MULT", sub);
+        }
+        WriteGroup(body, kOuter, [](Writer& ioMembers) { WriteShape(ioMembers, kBadge); });
+        Writer end1{inBig, {}};
+        end1.N(1, 2);
+        body.Chunk("PAGE", end1);
+        Writer doc{inBig, {}};
+        doc.Chunk("FORM", body);
+        return doc.b;
+    };
+    VIFFLayoutContent little, big;
+    ASSERT_EQ(Read(form(false, true), little), kIFFOkay);
+    ASSERT_EQ(Read(form(true, true), big), kIFFOkay);
+    const std::string dump = Dump(little);
+    EXPECT_EQ(Dump(big), dump);
+    const std::string first = "draw line_width=1;corner_radius=5; font font_size=12;font_name=DejaVu Sans;";
+    const std::string second = "draw line_width=3;corner_radius=9; font font_size=12;font_name=DejaVu Sans;";
+    const std::string third = "draw line_width=3;corner_radius=9; font font_size=18;font_name=DejaVu Serif;";
+    for (const std::string& expected : {
+             "descriptions " + first + '\n',
+             "Frame 10,20,110,220 look 6 app 1 rs 5 layer 3 row 1 inv 0 user 1 " + first + '\n',
+             "look 0 app 3 rs 0 layer 0 row 0 inv 0 user 0 " + second + " satt 4/-1/7 enterable 1\n",
+             "Rule 300,10,300,400 look 7 app 2 rs 2 layer 0 row 0 inv 1 user 0 " + second + '\n',
+             "kept 4d554c54:6 " + third + '\n',
+             "Outer 100,100,200,300 look 0 app 0 rs 0 layer 0 row 0 inv 0 user 0 " + third + '\n',
+             "Badge\xc3\xa9 40,40,80,90 look 0 app 0 rs 0 layer 9 row 2 inv 0 user 0 " + third + '\n',
+         })
+        EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
+
+    // Each description is written once, where it changes, and the
+    // attributes before their object.
+    Bytes packed, again;
+    ASSERT_EQ(little.PackFormat(packed), kIFFOkay);
+    EXPECT_EQ(CountChunks(packed, "draw"), 2u);
+    EXPECT_EQ(CountChunks(packed, "font"), 2u);
+    EXPECT_EQ(CountChunks(packed, "SATT"), 1u);
+    VIFFLayoutContent back;
+    ASSERT_EQ(Read(packed, back), kIFFOkay);
+    EXPECT_EQ(Dump(back), dump);
+    ASSERT_EQ(back.PackFormat(again), kIFFOkay);
+    EXPECT_EQ(again, packed);
+    int status = -1;
+    (void)WalkerOutline(packed, &status);
+    EXPECT_EQ(status, 0);
+
+    // Without the subform, whose chunk is kept as read, the form of the
+    // other byte order packs too, to the same bytes.
+    VIFFLayoutContent littleOnly, bigOnly;
+    ASSERT_EQ(Read(form(false, false), littleOnly), kIFFOkay);
+    ASSERT_EQ(Read(form(true, false), bigOnly), kIFFOkay);
+    EXPECT_FALSE(bigOnly.HasForeignChunks());
+    Bytes fromLittle, fromBig;
+    ASSERT_EQ(littleOnly.PackFormat(fromLittle), kIFFOkay);
+    ASSERT_EQ(bigOnly.PackFormat(fromBig), kIFFOkay);
+    EXPECT_EQ(fromBig, fromLittle);
+}
+
+TEST(LayoutContent, DamagedDescriptionChunksAreRefusedOrLeaveTheDescriptionInForce)
+{
+    const ovak::VValueBag drawing = DrawingBag(3, 9);
+    struct Case {
+        const char* label;
+        std::function<void(Writer&)> chain;
+        int32_t result;
+        const char* expected;   // in the dump when the form reads
+    };
+    const Case cases[] = {
+        {"a count beyond the chunk",
+         [](Writer& ioChain) {
+             Writer w{ioChain.big, {}};
+             w.N(1000, 4);
+             w.N(0, 4);
+             ioChain.Chunk("draw", w);
+         },
+         kIFFShortChunk, ""},
+        {"a count of 0 keeps the one in force",
+         [&](Writer& ioChain) {
+             DescriptionChunk(ioChain, "draw", drawing);
+             Writer w{ioChain.big, {}};
+             w.N(0, 4);
+             ioChain.Chunk("draw", w);
+             WriteShape(ioChain, kFrame);
+         },
+         kIFFOkay, "user 1 draw line_width=3;corner_radius=9; font -\n"},
+        {"bytes that are no bag keep the one in force",
+         [&](Writer& ioChain) {
+             DescriptionChunk(ioChain, "draw", drawing);
+             Writer w{ioChain.big, {}};
+             w.N(4, 4);
+             w.N(0xFFFFFFFFu, 4);
+             ioChain.Chunk("draw", w);
+             WriteShape(ioChain, kFrame);
+         },
+         kIFFOkay, "user 1 draw line_width=3;corner_radius=9; font -\n"},
+        {"a short attributes chunk",
+         [](Writer& ioChain) {
+             Writer w{ioChain.big, {}};
+             w.N(4, 2);
+             ioChain.Chunk("SATT", w);
+         },
+         kIFFShortChunk, ""},
+    };
+    for (const Case& c : cases) {
+        for (bool big : {false, true}) {
+            VIFFLayoutContent doc;
+            EXPECT_EQ(Read(ChainForm(big, c.chain), doc), c.result) << c.label << " big " << big;
+            if (c.result == kIFFOkay) {
+                EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
+            }
+        }
     }
 }
 
