@@ -4,10 +4,9 @@
 // chunk, then its members in a nested "OBJG" form), the data-entry base
 // EditableObject with the field object FieldObject ("FILD") and the
 // variable object VarObject ("VAR " with its "DfPr", "DfSt" and "Calc"
-// chunks), and
-// VIFFKeptChunks, a run of chunks of object classes that
-// have no reader here yet, held as they were read so that packing the form
-// again keeps them.
+// chunks), the subform ("MULT"), and VIFFKeptChunks, a run of chunks of
+// object classes that have no reader here yet, held as they were read so
+// that packing the form again keeps them.
 // Thread rule: objects belong to the task of the document that holds them.
 #pragma once
 
@@ -264,6 +263,32 @@ public:
 private:
     // Writes the "DfPr" or "DfSt" chunk and the "Calc" chunk.
     [[nodiscard]] int32_t WriteDataChunks(_GroupContext* ioContext) const;
+};
+
+// A subform ("MULT"): the list and detail forms it shows of a table (a
+// negative number: a related table), its flags, the actions of a double
+// click in a row and in the empty area, its selection mode, method,
+// variable and events. The flags of an older chunk, which ends after the
+// layer bytes, are in a legacy layout: they are converted as they are
+// read, so the object packs in the current one.
+class SubformObject : public LayoutObject {
+public:
+    SubformObject() = default;
+    int16_t GetObjectType() const override { return 11; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+    uint16_t fSubformFlags = 0;
+    int16_t fTable = 0;
+    ovak::VString fDetailForm, fListForm;   // at most 255 bytes in the Mac character set
+    uint8_t fAutoSize = 0;
+    uint8_t fRowAction = 0, fEmptyAreaAction = 0, fSelectionMode = 0;
+    uint8_t fVertical = 1;   // bit 0: the rows are laid out vertically
+    int32_t fNumProc = 0;
+    ovak::VString fVariable;
+    uint64_t fScriptFlags = 0;
+    uint8_t fValueKind = 0;
+    VIFFDescriptions fDescriptions;
 };
 
 // One chunk as stored: its tag and data bytes (no pad).

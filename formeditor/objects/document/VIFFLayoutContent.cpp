@@ -75,6 +75,8 @@ LayoutObject* lcnt_NewObject(int32_t inId)
         return new GroupBoxObj();
     if (inId == IFF_MakeID("VAR "))
         return new VarObject();
+    if (inId == IFF_MakeID("MULT"))
+        return new SubformObject();
     return nullptr;
 }
 

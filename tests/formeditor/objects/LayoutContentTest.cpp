@@ -19,11 +19,13 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/records/VDisplayFormat.h"
+#include "forms/records/VFormRecords.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "language/streams/TokenStreams.h"
 #include "platform/core/VStream.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
+#include "tests/forms/support/BinaryFormRecords.h"
 #include "tests/importexport/RunProgram.h"
 #include "values/EntryAttributes8Z.h"
 
@@ -527,7 +529,7 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
 
 TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
 {
-    // A subform (no reader here yet) and a formula chunk after it between
+    // A picture (no reader here yet) and a formula chunk after it between
     // two shapes, and an older form's default drawing at form level.
     auto form = [](bool inBig) {
         Writer body{inBig, {}};
@@ -546,7 +548,7 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
         Writer var{inBig, {}};
         for (int i = 0; i < 7; ++i)
             var.N(uint8_t(i), 1);   // odd: padded
-        body.Chunk("MULT", var);
+        body.Chunk("PICT", var);
         Writer calc{inBig, {}};
         calc.N(0x11223344u, 4);
         body.Chunk("Calc", calc);
@@ -562,7 +564,7 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
     ASSERT_EQ(Read(form(false), doc), kIFFOkay);
     const std::string dump = Dump(doc);
     EXPECT_NE(dump.find("form kept 44524157:4"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("kept 4d554c54:7 43616c63:4"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("kept 50494354:7 43616c63:4"), std::string::npos) << dump;
     Bytes packed;
     ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
     VIFFLayoutContent again;
@@ -1567,7 +1569,7 @@ TEST(LayoutContent, DescriptionChunksBeforeObjectsReadAlikeInBothOrdersAndPackWh
 {
     // The form's default drawing and font; on page 0 a frame under them,
     // then a new drawing and entry attributes before a field, a rule that
-    // keeps the new drawing; a new font before a subform (no reader here
+    // keeps the new drawing; a new font before a picture (no reader here
     // yet) on page 1, and a badge after it in a group that keeps it.
     auto form = [](bool inBig, bool inSubform) {
         Writer body{inBig, {}};
@@ -1591,7 +1593,7 @@ TEST(LayoutContent, DescriptionChunksBeforeObjectsReadAlikeInBothOrdersAndPackWh
             Writer sub{inBig, {}};
             for (int i = 0; i < 6; ++i)
                 sub.N(uint8_t(i), 1);
-            body.Chunk("MULT", sub);
+            body.Chunk("PICT", sub);
         }
         WriteGroup(body, kOuter, [](Writer& ioMembers) { WriteShape(ioMembers, kBadge); });
         Writer end1{inBig, {}};
@@ -1614,7 +1616,7 @@ TEST(LayoutContent, DescriptionChunksBeforeObjectsReadAlikeInBothOrdersAndPackWh
              "Frame 10,20,110,220 look 6 app 1 rs 5 layer 3 row 1 inv 0 user 1 " + first + '\n',
              "look 0 app 3 rs 0 layer 0 row 0 inv 0 user 0 " + second + " satt 4/-1/7 enterable 1\n",
              "Rule 300,10,300,400 look 7 app 2 rs 2 layer 0 row 0 inv 1 user 0 " + second + '\n',
-             "kept 4d554c54:6 " + third + '\n',
+             "kept 50494354:6 " + third + '\n',
              "Outer 100,100,200,300 look 0 app 0 rs 0 layer 0 row 0 inv 0 user 0 " + third + '\n',
              "Badge\xc3\xa9 40,40,80,90 look 0 app 0 rs 0 layer 9 row 2 inv 0 user 0 " + third + '\n',
          })
@@ -1636,7 +1638,7 @@ TEST(LayoutContent, DescriptionChunksBeforeObjectsReadAlikeInBothOrdersAndPackWh
     (void)WalkerOutline(packed, &status);
     EXPECT_EQ(status, 0);
 
-    // Without the subform, whose chunk is kept as read, the form of the
+    // Without the picture, whose chunk is kept as read, the form of the
     // other byte order packs too, to the same bytes.
     VIFFLayoutContent littleOnly, bigOnly;
     ASSERT_EQ(Read(form(false, false), littleOnly), kIFFOkay);
@@ -1701,6 +1703,162 @@ TEST(LayoutContent, DamagedDescriptionChunksAreRefusedOrLeaveTheDescriptionInFor
                 EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
             }
         }
+    }
+}
+
+// A subform chunk: the head every format has, then the tail bytes given
+// (the current layout, an older one, or cut).
+Writer SubformChunk(bool inBig, uint16_t inFlags, const std::function<void(Writer&)>& inTail)
+{
+    Writer w{inBig, {}};
+    Bounds(w, 30, 40, 230, 440);
+    PString(w, "Lines");
+    w.N(7, 4);   // look
+    w.N(2, 2);   // appearance
+    w.N(inFlags, 2);
+    w.N(uint16_t(int16_t(-3)), 2);   // a related table
+    PString(w, "Detail");
+    PString(w, "List");
+    inTail(w);
+    return w;
+}
+
+// The current tail: resizing, automatic size, layer, row visibility, the
+// double-click actions, the selection mode, invisible, user object,
+// vertical, the method, the variable, the events and the value kind.
+void CurrentSubformTail(Writer& ioChunk)
+{
+    for (int b : {5, 1, 2, 1, 12, 14, 2, 1, 0, 0})
+        ioChunk.N(uint8_t(b), 1);
+    ioChunk.N(4321, 4);
+    ioChunk.Str("vLines");
+    ioChunk.N(8, 4);
+    ioChunk.N(0x00000006u, 4);
+    ioChunk.N(1u << 2, 4);   // event 34
+    ioChunk.N(3, 1);
+}
+
+// The run-time record of a page 0 subform as text.
+std::string SubformRecordText(const Bytes& inForm)
+{
+    binaryformtest::FormHolder holder;
+    int32_t error = 0;
+    holder.form = binaryformtest::Read(inForm, &error);
+    if (holder.form == nullptr)
+        return "unread " + std::to_string(error);
+    const std::vector<obj**> chain = binaryformtest::Chain(holder.form, 0);
+    if (chain.size() != 1 || (*chain[0])->type != kObjType_Subform)
+        return "no subform";
+    const multi* m = ObjRecord<multi>(chain[0]);
+    std::string events;
+    for (size_t i = 0; i < 64; ++i)
+        if (m->events.IsSet(i))
+            events += std::to_string(i) + '.';
+    return Text(m->name) + ' ' + std::to_string(m->bounds.top) + ',' + std::to_string(m->bounds.right) + " flags " +
+           std::to_string(m->subformFlags) + " table " + std::to_string(m->table) + " actions " +
+           std::to_string(m->doubleClickInRowAction) + '/' + std::to_string(m->doubleClickInEmptyAreaAction) +
+           " selection " + std::to_string(m->selectionMode) + " method " + std::to_string(m->methodID) + " events " +
+           events + " forms " + Text(m->listForm) + '/' + Text(m->detailForm) + " variable " + Text(m->dataSource) +
+           " kind " + std::to_string(m->valueKind) + " row " + std::to_string(m->listRowVisibility) + " rs " +
+           std::to_string(m->resizeFlags) + " inv " + std::to_string(m->flags & kObjFlag_Hidden ? 1 : 0);
+}
+
+TEST(LayoutContent, SubformsReadInBothOrdersAndPackToWhatTheRunTimeReaderReads)
+{
+    // The document reads each chunk; what it packs opens at run time to the
+    // record the stored chunk opens to, older layouts included.
+    struct Case {
+        const char* label;
+        uint16_t flags;
+        std::function<void(Writer&)> tail;
+        const char* record;   // the run-time record
+    };
+    const Case cases[] = {
+        // Print options kept; the vertical byte 0 clears the vertical bit.
+        {"the current layout", 0x00C0, CurrentSubformTail,
+         "Lines 30,440 flags 192 table -3 actions 12/14 selection 2 method 4321 events 1.2.34. forms List/Detail "
+         "variable vLines kind 3 row 1 rs 5 inv 1"},
+        {"vertical off", 0x0040,
+         [](Writer& ioChunk) {
+             for (int b : {0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+                 ioChunk.N(uint8_t(b), 1);
+         },
+         "Lines 30,440 flags 64 table -3 actions 0/0 selection 0 method 0 events  forms List/Detail variable  kind "
+         "0 row 0 rs 0 inv 0"},
+        // Bits 13 to 15 and 7 kept, a vertical list of records (0x1A00).
+        {"an older list of records with double-click actions", 0x1880 | 0x2000,
+         [](Writer& ioChunk) {
+             for (int b : {1, 0, 3, 0})
+                 ioChunk.N(uint8_t(b), 1);
+         },
+         "Lines 30,440 flags 14976 table -3 actions 12/14 selection 0 method 0 events  forms List/Detail variable  "
+         "kind 0 row 0 rs 1 inv 0"},
+        {"an older selectable list", 0x1400,
+         [](Writer& ioChunk) {
+             for (int b : {0, 0, 0, 0})
+                 ioChunk.N(uint8_t(b), 1);
+         },
+         "Lines 30,440 flags 512 table -3 actions 30/0 selection 1 method 0 events  forms List/Detail variable  "
+         "kind 0 row 0 rs 0 inv 0"},
+        {"a chunk of the oldest forms, without tail", 0x0800, [](Writer&) {},
+         "Lines 30,440 flags 2560 table -3 actions 0/0 selection 0 method 0 events  forms List/Detail variable  "
+         "kind 0 row 0 rs 0 inv 0"},
+    };
+    for (const Case& c : cases) {
+        const Bytes little =
+            ChainForm(false, [&](Writer& ioChain) { ioChain.Chunk("MULT", SubformChunk(false, c.flags, c.tail)); });
+        const Bytes big =
+            ChainForm(true, [&](Writer& ioChain) { ioChain.Chunk("MULT", SubformChunk(true, c.flags, c.tail)); });
+        EXPECT_EQ(SubformRecordText(little), c.record) << c.label;
+        VIFFLayoutContent fromLittle, fromBig;
+        ASSERT_EQ(Read(little, fromLittle), kIFFOkay) << c.label;
+        ASSERT_EQ(Read(big, fromBig), kIFFOkay) << c.label;
+        EXPECT_EQ(Dump(fromBig), Dump(fromLittle)) << c.label;
+        Bytes packed, packedBig, again;
+        ASSERT_EQ(fromLittle.PackFormat(packed), kIFFOkay) << c.label;
+        ASSERT_EQ(fromBig.PackFormat(packedBig), kIFFOkay) << c.label;
+        EXPECT_EQ(packedBig, packed) << c.label;
+        EXPECT_EQ(SubformRecordText(packed), c.record) << c.label;
+        VIFFLayoutContent back;
+        ASSERT_EQ(Read(packed, back), kIFFOkay) << c.label;
+        ASSERT_EQ(back.PackFormat(again), kIFFOkay) << c.label;
+        EXPECT_EQ(again, packed) << c.label;
+    }
+}
+
+TEST(LayoutContent, DamagedSubformChunksAreRefused)
+{
+    struct Case {
+        const char* label;
+        Writer chunk;
+        int32_t result;
+    };
+    Writer cutInForms{false, {}};
+    Bounds(cutInForms, 30, 40, 230, 440);
+    PString(cutInForms, "Lines");
+    cutInForms.N(7, 4);
+    cutInForms.N(2, 2);
+    cutInForms.N(0, 2);
+    cutInForms.N(1, 2);
+    cutInForms.N(40, 1);   // a detail form name longer than the chunk
+    cutInForms.N('D', 1);
+    Writer eventsTooLong = SubformChunk(false, 0, [](Writer& ioChunk) {
+        for (int b : {0, 0, 0, 0, 0, 0, 0, 0, 0, 1})
+            ioChunk.N(uint8_t(b), 1);
+        ioChunk.N(0, 4);
+        ioChunk.Str("v");
+        ioChunk.N(4000, 4);   // more event words than the chunk holds
+        ioChunk.N(0, 4);
+    });
+    const Case cases[] = {
+        {"cut in its form names", cutInForms, kIFFShortChunk},
+        {"an event length beyond the chunk", eventsTooLong, kIFFBadIFF},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        EXPECT_EQ(Read(ChainForm(false, [&](Writer& ioChain) { ioChain.Chunk("MULT", c.chunk); }), doc), c.result)
+            << c.label;
+        EXPECT_EQ(doc.GetFirstObject(0), nullptr) << c.label;
     }
 }
 
@@ -2002,10 +2160,10 @@ TEST(LayoutContent, ThemeChunksGoToTheObjectReadLast)
          [](Writer& ioChain) {
              Writer sub{ioChain.big, {}};
              sub.N(0, 4);
-             ioChain.Chunk("MULT", sub);
+             ioChain.Chunk("PICT", sub);
              Themes(ioChain, {470});
          },
-         kIFFOkay, "kept 4d554c54:4 54686d23:8\n"},
+         kIFFOkay, "kept 50494354:4 54686d23:8\n"},
         {"before any object", [](Writer& ioChain) { Themes(ioChain, {470}); }, kIFFBadForm, nullptr},
         {"a count past the chunk",
          [](Writer& ioChain) {
