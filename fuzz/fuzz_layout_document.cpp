@@ -2,8 +2,9 @@
 // Reads arbitrary bytes as a stored binary form into the form editor's
 // document: the form-level chunks with the layers and form properties, the
 // page table, shapes and nested groups, field and variable objects with
-// their data chunks, and the chunks kept for later readers, in either byte
-// order.
+// their data chunks, subforms, the drawing, font and entry attribute
+// chunks before objects, and the chunks kept for later readers, in either
+// byte order.
 // Every read must stay inside its chunk and leave the document whole; a
 // document that reads and can be packed must read again from its packed
 // bytes and pack to the same bytes.

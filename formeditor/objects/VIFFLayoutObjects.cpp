@@ -13,6 +13,8 @@
 
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "forms/actions/V8ZActionManager.h"
+#include "forms/binary/VIFFDescriptionBags.h"
+#include "forms/binary/VIFFEntryAttributes.h"
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/binary/VIFFVariableData.h"
 #include "forms/runtime/VKeyNames.h"
@@ -20,6 +22,7 @@
 #include "platform/mac/IFFChunks.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
+#include "values/EntryAttributes8Z.h"
 
 namespace {
 
@@ -63,6 +66,8 @@ int32_t VIFFChunkOfObjectType(int16_t inType)
             return IFF_MakeID("GRPB");
         case 9:
             return IFF_MakeID("VAR ");
+        case 11:
+            return IFF_MakeID("MULT");
         default:
             return 0;
     }
@@ -865,9 +870,178 @@ int32_t VarObject::WriteDataChunks(_GroupContext* ioContext) const
     return err;
 }
 
+// ---- Subforms
+
+namespace {
+
+// A Pascal string of the Mac character set, unpadded.
+int32_t lobj_ReadMacPString(_GroupContext* ioContext, ovak::VString& outText)
+{
+    uint8_t bytes[256] = {0};
+    int32_t err = IFF_ReadInt8(ioContext, bytes[0]);
+    if (err != kIFFOkay)
+        return err;
+    if (bytes[0] > ioContext->Remaining())
+        return kIFFShortChunk;
+    if (bytes[0] > 0 && (err = IFFReadBytes(ioContext, bytes + 1, bytes[0])) != kIFFOkay)
+        return err;
+    outText.Clear();
+    if (bytes[0] > 0 && !MacStringToVString(bytes + 1, bytes[0], outText))
+        outText.Clear();
+    return kIFFOkay;
+}
+
+int32_t lobj_WriteMacPString(_GroupContext* ioContext, const ovak::VString& inText)
+{
+    unsigned char bytes[256] = {0};
+    if (!VStringToMacPString(inText, bytes, sizeof bytes))
+        bytes[0] = 0;
+    return IFFWriteBytes(ioContext, bytes, 1 + bytes[0]);
+}
+
+}   // namespace
+
+int32_t SubformObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
+{
+    int16_t edges[4] = {0, 0, 0, 0};
+    int32_t look = 0;
+    int16_t flags = 0;
+    ovak::VString name;
+    int32_t err = IFFReadWords(ioContext, edges, sizeof edges);
+    if (err == kIFFOkay)
+        err = ReadObjectNameFromIFF(ioContext, name);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt32(ioContext, look);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, fAppearance);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, flags);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, fTable);
+    if (err == kIFFOkay)
+        err = lobj_ReadMacPString(ioContext, fDetailForm);
+    if (err == kIFFOkay)
+        err = lobj_ReadMacPString(ioContext, fListForm);
+    if (err != kIFFOkay)
+        return err;
+    fBounds = Rect{edges[0], edges[1], edges[2], edges[3]};
+    fName = name;
+    // Only the low 16 bits of the stored look are used.
+    _SetLookAndProc(int16_t(uint16_t(uint32_t(look) & 0xFFFFu)));
+    fSubformFlags = uint16_t(flags);
+    const bool any = ioContext->Remaining() > 0;
+    uint8_t layer = uint8_t(fLayer);
+    for (uint8_t* b : {&fResizing, &fAutoSize, &layer, &fListRowVisibility})
+        if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
+            return err;
+    SetLayer(layer);
+    if (any && ioContext->Remaining() <= 0) {
+        // The legacy layout: bit 11 the list of records, with bit 12 the
+        // actions of a double click; bit 10 a selectable list, with bit 12
+        // the action of a double click in a row.
+        const uint16_t legacy = fSubformFlags;
+        fSubformFlags = uint16_t((legacy & 0xE000) | (legacy & 0x0080));
+        fVertical = 1;
+        fRowAction = fEmptyAreaAction = fSelectionMode = 0;
+        if (legacy & 0x0800) {
+            fSubformFlags |= 0x1800;
+            if (legacy & 0x1000) {
+                fRowAction = 12;
+                fEmptyAreaAction = 14;
+            }
+        } else if (legacy & 0x0400) {
+            fSelectionMode = 1;
+            fRowAction = (legacy & 0x1000) ? 30 : 0;
+        }
+        return kIFFOkay;
+    }
+    uint8_t invisible = uint8_t(fInvisible), user = uint8_t(fUserObject);
+    for (uint8_t* b : {&fRowAction, &fEmptyAreaAction, &fSelectionMode, &invisible, &user, &fVertical})
+        if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
+            return err;
+    fInvisible = invisible != 0;
+    fUserObject = user != 0;
+    if (ioContext->Remaining() > 0) {
+        if ((err = IFF_ReadInt32(ioContext, fNumProc)) != kIFFOkay ||
+            (err = ReadVStringFromIFF(ioContext, fVariable)) != kIFFOkay ||
+            (err = ovak::binaryform::ReadEventFlags(ioContext, fScriptFlags)) != kIFFOkay ||
+            (err = lobj_ReadIfAny(ioContext, fValueKind)) != kIFFOkay)
+            return err;
+    }
+    return kIFFOkay;
+}
+
+int32_t SubformObject::WriteObject(_GroupContext* ioContext)
+{
+    const int16_t edges[4] = {fBounds.top, fBounds.left, fBounds.bottom, fBounds.right};
+    const int32_t look = fLook, eventLength = 8;
+    const uint32_t events[2] = {uint32_t(fScriptFlags), uint32_t(fScriptFlags >> 32)};
+    const uint8_t layer = uint8_t(fLayer), invisible = fInvisible ? 1 : 0, user = fUserObject ? 1 : 0;
+    lobj_Out out{ioContext, PutCkHdr(ioContext, VIFFChunkOfObjectType(GetObjectType()), kIFFSizeUnknown)};
+    out << edges;
+    if (out.err == kIFFOkay)
+        out.err = WriteObjectNameToIFF(ioContext, fName);
+    out << look << fAppearance << fSubformFlags << fTable;
+    if (out.err == kIFFOkay)
+        out.err = lobj_WriteMacPString(ioContext, fDetailForm);
+    if (out.err == kIFFOkay)
+        out.err = lobj_WriteMacPString(ioContext, fListForm);
+    out << fResizing << fAutoSize << layer << fListRowVisibility << fRowAction << fEmptyAreaAction << fSelectionMode
+        << invisible << user << fVertical << fNumProc;
+    out.String(fVariable);
+    out << eventLength << events << fValueKind;
+    if (out.err == kIFFOkay)
+        out.err = PutCkEnd(ioContext);
+    return out.err;
+}
+
+VIFFDescriptions::~VIFFDescriptions()
+{
+    if (fAttributes != nullptr)
+        delsatt(&fAttributes);
+}
+
+void VIFFDescriptions::SetAttributes(saisieatt** inAttributes)
+{
+    if (fAttributes != nullptr && fAttributes != inAttributes)
+        delsatt(&fAttributes);
+    fAttributes = inAttributes;
+}
+
+VIFFDescriptions* VIFFDescriptionsOf(LayoutObject* inObject)
+{
+    if (auto* framed = dynamic_cast<VIFFFramedObject*>(inObject))
+        return &framed->fDescriptions;
+    if (auto* text = dynamic_cast<TextObject*>(inObject))
+        return &text->fDescriptions;
+    if (auto* editable = dynamic_cast<EditableObject*>(inObject))
+        return &editable->fDescriptions;
+    if (auto* subform = dynamic_cast<SubformObject*>(inObject))
+        return &subform->fDescriptions;
+    if (auto* kept = dynamic_cast<VIFFKeptChunks*>(inObject))
+        return &kept->fDescriptions;
+    return nullptr;
+}
+
 int32_t VIFFWriteObjectAndThemes(_GroupContext* ioContext, LayoutObject* inObject)
 {
-    int32_t err = inObject->WriteObject(ioContext);
+    int32_t err = kIFFOkay;
+    // Chains are written under the pack frame of the document.
+    auto* pack = reinterpret_cast<VIFFPackFrame*>(ioContext->clientFrame);
+    if (const VIFFDescriptions* d = VIFFDescriptionsOf(inObject); d != nullptr && pack != nullptr) {
+        if (d->drawing && d->drawing.Get() != pack->drawing) {
+            err = ovak::binaryform::WriteDescriptionBag(ioContext, IFF_MakeID("draw"), *d->drawing);
+            pack->drawing = d->drawing.Get();
+        }
+        if (err == kIFFOkay && d->font && d->font.Get() != pack->font) {
+            err = ovak::binaryform::WriteDescriptionBag(ioContext, IFF_MakeID("font"), *d->font);
+            pack->font = d->font.Get();
+        }
+        if (err == kIFFOkay && d->GetAttributes() != nullptr && *d->GetAttributes() != nullptr)
+            err = ovak::binaryform::WriteSaisieAtt(ioContext, **d->GetAttributes());
+    }
+    if (err == kIFFOkay)
+        err = inObject->WriteObject(ioContext);
     const std::vector<int32_t>& themes = inObject->GetThemes().GetEditableThemes();
     if (err != kIFFOkay || themes.empty())
         return err;

@@ -4,10 +4,9 @@
 // chunk, then its members in a nested "OBJG" form), the data-entry base
 // EditableObject with the field object FieldObject ("FILD") and the
 // variable object VarObject ("VAR " with its "DfPr", "DfSt" and "Calc"
-// chunks), and
-// VIFFKeptChunks, a run of chunks of object classes that
-// have no reader here yet, held as they were read so that packing the form
-// again keeps them.
+// chunks), the subform ("MULT"), and VIFFKeptChunks, a run of chunks of
+// object classes that have no reader here yet, held as they were read so
+// that packing the form again keeps them.
 // Thread rule: objects belong to the task of the document that holds them.
 #pragma once
 
@@ -17,10 +16,48 @@
 #include "design/toolbox/VTipRef.h"
 #include "formeditor/LayoutObject.h"
 #include "forms/records/VDisplayFormat.h"
+#include "platform/core/VValueBag.h"
+#include "platform/mac/IFFChunks.h"
 #include "toolbox/VRefPtr.h"
+
+struct saisieatt;
 
 // The chunk tag of an object class with a reader here, 0 for the others.
 int32_t VIFFChunkOfObjectType(int16_t inType);
+
+// The description chunks a stored form gives before an object: the
+// drawing ("draw") and font ("font") descriptions in force for it, one bag
+// shared by the objects that follow until the next description, and the
+// entry attributes ("SATT") given right before it, which the next entry
+// object takes. They are read in either byte order and written in this
+// machine's, a description only where it changes.
+class VIFFDescriptions {
+public:
+    VIFFDescriptions() = default;
+    ~VIFFDescriptions();
+    VIFFDescriptions(const VIFFDescriptions&) = delete;
+    VIFFDescriptions& operator=(const VIFFDescriptions&) = delete;
+
+    ovak::VRefPtr<ovak::VValueBag> drawing, font;   // null: the one in force
+    // Owned; null: none.
+    saisieatt** GetAttributes() const { return fAttributes; }
+    void SetAttributes(saisieatt** inAttributes);
+
+private:
+    saisieatt** fAttributes = nullptr;
+};
+
+// The descriptions of an object of the classes here, null for others.
+VIFFDescriptions* VIFFDescriptionsOf(LayoutObject* inObject);
+
+// The frame the chains of a form are written under: the form's format and
+// string flags, and the descriptions written last, so that a description
+// is written again only where an object's differs.
+struct VIFFPackFrame {
+    CustomClientFrame custom;   // first: the object writers read it through the context
+    const ovak::VValueBag* drawing = nullptr;
+    const ovak::VValueBag* font = nullptr;
+};
 
 // A shape or a group: bounds, name, look, appearance and the flag bytes
 // (resizing, layer, list row visibility, invisible, user object), the
@@ -31,6 +68,8 @@ public:
     int16_t GetObjectType() const override { return fType; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+    VIFFDescriptions fDescriptions;
 
 protected:
     // Writes the object's own chunk only.
@@ -71,8 +110,7 @@ public:
 
 // A static text ("TEXT") and a group box, a text shown as the title of a
 // framed box ("GRPB", same layout). Their font and drawing descriptions
-// come in the "font" and "draw" chunks before theirs, kept as read until
-// the descriptions are read here.
+// come in the "font" and "draw" chunks before theirs (fDescriptions).
 class TextObject : public LayoutObject {
 public:
     TextObject() = default;
@@ -90,6 +128,8 @@ public:
     // chunk's opaque flag was 0.
     bool IsTransparent() const { return fTransparent; }
     void SetTransparent(bool inTransparent) { fTransparent = inTransparent; }
+
+    VIFFDescriptions fDescriptions;
 
 private:
     ovak::VString fText;
@@ -120,7 +160,7 @@ private:
 // format), the object method, the events, the entry and display flags, the
 // help tip, entry filter, default value and placeholder. Their entry
 // attributes, font and drawing come in chunks before theirs ("SATT",
-// "font", "draw"), kept as read until those are read here.
+// "font", "draw": fDescriptions).
 class EditableObject : public LayoutObject {
 public:
     EditableObject() = default;
@@ -149,6 +189,7 @@ public:
     int16_t fChoice562 = 0;
     int16_t fTextAngle = 0;
     uint8_t fModifiableByPicker = 0;
+    VIFFDescriptions fDescriptions;
 
 protected:
     // The head of the chunk, whose header is read: bounds, the two flag
@@ -224,6 +265,32 @@ private:
     [[nodiscard]] int32_t WriteDataChunks(_GroupContext* ioContext) const;
 };
 
+// A subform ("MULT"): the list and detail forms it shows of a table (a
+// negative number: a related table), its flags, the actions of a double
+// click in a row and in the empty area, its selection mode, method,
+// variable and events. The flags of an older chunk, which ends after the
+// layer bytes, are in a legacy layout: they are converted as they are
+// read, so the object packs in the current one.
+class SubformObject : public LayoutObject {
+public:
+    SubformObject() = default;
+    int16_t GetObjectType() const override { return 11; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+    uint16_t fSubformFlags = 0;
+    int16_t fTable = 0;
+    ovak::VString fDetailForm, fListForm;   // at most 255 bytes in the Mac character set
+    uint8_t fAutoSize = 0;
+    uint8_t fRowAction = 0, fEmptyAreaAction = 0, fSelectionMode = 0;
+    uint8_t fVertical = 1;   // bit 0: the rows are laid out vertically
+    int32_t fNumProc = 0;
+    ovak::VString fVariable;
+    uint64_t fScriptFlags = 0;
+    uint8_t fValueKind = 0;
+    VIFFDescriptions fDescriptions;
+};
+
 // One chunk as stored: its tag and data bytes (no pad).
 struct VIFFKeptChunk {
     int32_t id = 0;
@@ -242,6 +309,9 @@ public:
     bool IsForeignOrder() const { return fForeignOrder; }
     std::vector<VIFFKeptChunk>& GetChunks() { return fChunks; }
     const std::vector<VIFFKeptChunk>& GetChunks() const { return fChunks; }
+
+    // The descriptions in force for the run's first object.
+    VIFFDescriptions fDescriptions;
 
 private:
     bool fForeignOrder;

@@ -7,6 +7,7 @@
 // At run time the records of a page form one chain: a group's record comes
 // first and its members' records follow it.
 #include "forms/binary/VIFFFormReader.h"
+#include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/binary/VIFFEntryAttributes.h"
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/binary/VIFFVariableData.h"
@@ -60,8 +61,6 @@ using binaryform::VariableKind;
 constexpr int32_t kErr_NoMemory = -36;
 // Nested groups deeper than this are refused as damaged.
 constexpr int kMaxGroupDepth = 32;
-// A "draw" or "font" description larger than this is refused.
-constexpr int32_t kMaxSpecBag = 1 << 20;
 
 constexpr int32_t kForm_LAYO = IFF_MakeID("LAYO");
 constexpr int32_t kForm_OBJG = IFF_MakeID("OBJG");
@@ -365,37 +364,6 @@ int32_t ReadPAGn(RuntimeReader& ioReader, _GroupContext* ioContext)
     return MakeFormRecord(ioReader, last < 1 ? 1 : last);
 }
 
-// A "draw" or "font" chunk: a byte count, then a value bag of that many
-// bytes; a count of 0 or less keeps the description as it was.
-int32_t ReadSpecBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag)
-{
-    int32_t count = 0;
-    int32_t err = IFF_ReadInt32(ioContext, count);
-    if (err != kIFFOkay || count <= 0)
-        return err;
-    if (count > ioContext->Remaining())
-        return kIFFShortChunk;
-    if (count > kMaxSpecBag)
-        return kIFFBadForm;
-    std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(size_t(count));
-    } catch (const std::bad_alloc&) {
-        return kIFFBadForm;
-    }
-    if ((err = IFFReadBytes(ioContext, bytes.data(), count)) != kIFFOkay)
-        return err;
-    outBag = AdoptRef(new (std::nothrow) VValueBag());
-    if (!outBag)
-        return kErr_NoMemory;
-    VConstPtrStream stream(bytes.data(), VSize(bytes.size()));
-    const bool read = stream.OpenReading() == VE_OK && outBag->ReadFromStream(&stream) == VE_OK;
-    (void)stream.CloseReading();
-    if (!read)
-        outBag = nullptr;   // a description that does not read leaves the current one
-    return kIFFOkay;
-}
-
 int16_t BagWord(const VValueBag& inBag, const char* inKey, int16_t inDefault)
 {
     int32_t value = inDefault;
@@ -414,7 +382,7 @@ void ColorFromBag(const VValueBag& inBag, const char* inKey, V8ZColor& ioColor, 
 int32_t ReadDraw(RuntimeReader& ioReader, _GroupContext* ioContext)
 {
     VRefPtr<VValueBag> bag;
-    int32_t err = ReadSpecBag(ioContext, bag);
+    int32_t err = binaryform::ReadDescriptionBag(ioContext, bag);
     if (err != kIFFOkay || !bag)
         return err;
     VLayoutObjectDrawingSpec& spec = ioReader.drawing;
@@ -555,7 +523,7 @@ int32_t ReadOldDraw(RuntimeReader& ioReader, _GroupContext* ioContext)
 int32_t ReadFont(RuntimeReader& ioReader, _GroupContext* ioContext)
 {
     VRefPtr<VValueBag> bag;
-    int32_t err = ReadSpecBag(ioContext, bag);
+    int32_t err = binaryform::ReadDescriptionBag(ioContext, bag);
     if (err != kIFFOkay || !bag)
         return err;
     VLayoutObjectFontSpec& font = ioReader.font;
@@ -1924,6 +1892,8 @@ int32_t ReadCountedBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag)
     if (!bag)
         return kIFFOkay;
     VConstPtrStream stream(bytes.data(), VSize(bytes.size()));
+    // The bag is in the writer's byte order, as its count is.
+    stream.SetNeedSwap(ioContext->swapped);
     if (stream.OpenReading() == VE_OK && bag->ReadFromStream(&stream) == VE_OK)
         outBag = bag;
     (void)stream.CloseReading();
@@ -2019,12 +1989,12 @@ void ApplyListBoxSettings(listboxobj* ioGrid, VRefPtr<VValueBag>& ioBag)
         if (language->GetString(G::script_flags, flags))
             VStringToScriptFlags(flags, ioGrid->events);
     }
-    if (const VValueBag* properties = ioBag->GetUniqueElement(VValueBag::StKey("object_properties"))) {
+    if (const VValueBag* properties = ioBag->GetUniqueElement(G::object_properties)) {
         bool flag = true;
-        if (properties->GetBool(VValueBag::StKey("visible"), flag) && !flag)
+        if (properties->GetBool(G::visible, flag) && !flag)
             ioGrid->flags |= kObjFlag_Hidden;
         flag = false;
-        if (properties->GetBool(VValueBag::StKey("hide_focus_ring"), flag))
+        if (properties->GetBool(G::hide_focus_ring, flag))
             ioGrid->hideFocusRing = flag ? 1 : 0;
     }
     if (const VValueBag* dnd = G::FirstElement(*ioBag, G::drag_and_drop)) {

@@ -208,18 +208,13 @@ int32_t ReadColumns(VGridView& ioView, _GroupContext* ioGroup, int32_t inFirst, 
     return kIFFOkay;
 }
 
-void SetBool(VValueBag& ioBag, const char* inKey, bool inValue)
+void SetBool(VValueBag& ioBag, const StPackedDictionaryKey& inKey, bool inValue)
 {
-    (void)ioBag.SetBool(VValueBag::StKey(inKey), inValue);
+    (void)ioBag.SetBool(inKey, inValue);
 }
-void SetLong(VValueBag& ioBag, const char* inKey, int32_t inValue)
+void SetLong(VValueBag& ioBag, const StPackedDictionaryKey& inKey, int32_t inValue)
 {
-    (void)ioBag.SetLong(VValueBag::StKey(inKey), inValue);
-}
-
-VValueBag* AddElement(VValueBag& ioBag, const char* inKey)
-{
-    return G::AddChildElement(ioBag, VValueBag::StKey(inKey));
+    (void)ioBag.SetLong(inKey, inValue);
 }
 
 // The description of an array list box with the frame's and the tail's
@@ -229,29 +224,30 @@ bool DescribeListBox(VValueBag& ioBag, const OlderListBoxFrame& inFrame, const T
     if (!ioBag.SetString(G::object_name, inFrame.name))
         return false;
     G::SetForced(&ioBag, G::data_kind, int(kGrid_Array));
-    SetLong(ioBag, "version", 1);
+    SetLong(ioBag, G::version, 1);
     VValueBag* variable = G::AddChildElement(ioBag, G::variable);
     VValueBag* common = G::AddChildElement(ioBag, G::common);
-    VValueBag* arrays = AddElement(ioBag, "arrays");
-    VValueBag* dimension = AddElement(ioBag, "dimension");
-    VValueBag* resizing = AddElement(ioBag, "resizing");
+    VValueBag* arrays = G::AddChildElement(ioBag, G::arrays);
+    VValueBag* dimension = G::AddChildElement(ioBag, G::dimension);
+    VValueBag* resizing = G::AddChildElement(ioBag, G::resizing);
     VValueBag* dragAndDrop = G::AddChildElement(ioBag, G::drag_and_drop);
     VValueBag* language = G::AddChildElement(ioBag, G::language);
-    VValueBag* properties = AddElement(ioBag, "object_properties");
+    VValueBag* properties = G::AddChildElement(ioBag, G::object_properties);
     if (variable == nullptr || common == nullptr || arrays == nullptr || dimension == nullptr || resizing == nullptr ||
         dragAndDrop == nullptr || language == nullptr || properties == nullptr)
         return false;
     (void)variable->SetString(G::name, inFrame.variable);
-    for (const char* flag : {"extends_single_col_vis", "draw_scrollbar_when_linked", "drag_column", "from_scrollarea",
-                             "single_click_edit", "hide_empty_rows"})
-        SetBool(*common, flag, false);
-    SetBool(*arrays, "select_with_elem0", false);
-    SetLong(*dimension, "left", inFrame.bounds.left);
-    SetLong(*dimension, "top", inFrame.bounds.top);
-    SetLong(*dimension, "right", inFrame.bounds.right);
-    SetLong(*dimension, "bottom", inFrame.bounds.bottom);
-    SetLong(*resizing, "horizontal", (inFrame.resizing & 2) != 0 ? 1 : 0);
-    SetLong(*resizing, "vertical", (inFrame.resizing & 8) != 0 ? 1 : 0);
+    for (const StPackedDictionaryKey* flag :
+         {&G::extends_single_col_vis.GetKey(), &G::draw_scrollbar_when_linked.GetKey(), &G::drag_column.GetKey(),
+          &G::from_scrollarea.GetKey(), &G::single_click_edit.GetKey(), &G::hide_empty_rows.GetKey()})
+        SetBool(*common, *flag, false);
+    SetBool(*arrays, G::select_with_elem0, false);
+    SetLong(*dimension, G::left, inFrame.bounds.left);
+    SetLong(*dimension, G::top, inFrame.bounds.top);
+    SetLong(*dimension, G::right, inFrame.bounds.right);
+    SetLong(*dimension, G::bottom, inFrame.bounds.bottom);
+    SetLong(*resizing, G::horizontal, (inFrame.resizing & 2) != 0 ? 1 : 0);
+    SetLong(*resizing, G::vertical, (inFrame.resizing & 8) != 0 ? 1 : 0);
     G::SetForced(dragAndDrop, G::draggable, inTail.draggable != 0);
     G::SetForced(dragAndDrop, G::droppable, inTail.droppable != 0);
     (void)language->SetLong(G::script, inTail.method);
@@ -262,14 +258,14 @@ bool DescribeListBox(VValueBag& ioBag, const OlderListBoxFrame& inFrame, const T
     VString flags;
     ScriptFlagsToVString(events, flags);
     (void)language->SetString(G::script_flags, flags);
-    SetBool(*properties, "visible", inTail.hidden == 0);
-    SetLong(*properties, "platform", inFrame.look);
-    SetLong(*properties, "border_style", inFrame.appearance);
-    SetLong(*properties, "visibility_mode", inTail.visibilityMode);
+    SetBool(*properties, G::visible, inTail.hidden == 0);
+    SetLong(*properties, G::platform, inFrame.look);
+    SetLong(*properties, G::border_style, inFrame.appearance);
+    SetLong(*properties, G::visibility_mode, inTail.visibilityMode);
     if (inTail.hasDialect)
-        SetLong(*properties, "dialect", inTail.dialect);
-    SetBool(*properties, "hide_focus_ring", false);
-    SetLong(*properties, "linkID", -1);
+        SetLong(*properties, G::dialect, inTail.dialect);
+    SetBool(*properties, G::hide_focus_ring, false);
+    SetLong(*properties, G::linkID, -1);
     return true;
 }
 

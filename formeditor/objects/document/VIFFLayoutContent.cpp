@@ -12,6 +12,8 @@
 #include <new>
 #include <utility>
 
+#include "forms/binary/VIFFDescriptionBags.h"
+#include "forms/binary/VIFFEntryAttributes.h"
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/runtime/VKeyNames.h"
 #include "platform/mac/IFFChunks.h"
@@ -19,6 +21,7 @@
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/MacHandles.h"
+#include "values/EntryAttributes8Z.h"
 
 namespace {
 
@@ -33,6 +36,9 @@ constexpr int32_t kLcnt_PAGE = IFF_MakeID("PAGE");
 constexpr int32_t kLcnt_Layr = IFF_MakeID("Layr");
 constexpr int32_t kLcnt_Rfor = IFF_MakeID("Rfor");
 constexpr int32_t kLcnt_Thmn = IFF_MakeID("Thm#");
+constexpr int32_t kLcnt_draw = IFF_MakeID("draw");
+constexpr int32_t kLcnt_font = IFF_MakeID("font");
+constexpr int32_t kLcnt_SATT = IFF_MakeID("SATT");
 
 // Bits of the string-encoding flags.
 constexpr uint16_t kLcnt_SizeAnchorUTF8 = 4, kLcnt_WindowTitleUTF8 = 2;
@@ -69,6 +75,8 @@ LayoutObject* lcnt_NewObject(int32_t inId)
         return new GroupBoxObj();
     if (inId == IFF_MakeID("VAR "))
         return new VarObject();
+    if (inId == IFF_MakeID("MULT"))
+        return new SubformObject();
     return nullptr;
 }
 
@@ -210,6 +218,29 @@ struct VIFFLayoutReading {
     bool havePages = false;
     size_t page = 0;   // the page the chain being read belongs to
     int depth = 0;
+    // The descriptions in force for the next object, whatever its page or
+    // group, as the run-time reader keeps them; set when one was read since
+    // the last object, so that a run of kept chunks ends there.
+    ovak::VRefPtr<ovak::VValueBag> drawing, font;
+    bool descriptionsChanged = false;
+    // The entry attributes of a "SATT" chunk not taken yet, with the default
+    // value and entry filter that older forms keep there.
+    saisieatt** attributes = nullptr;
+    ovak::VString attributesDefault, attributesFilter;
+
+    VIFFLayoutReading() = default;
+    VIFFLayoutReading(const VIFFLayoutReading&) = delete;
+    VIFFLayoutReading& operator=(const VIFFLayoutReading&) = delete;
+    ~VIFFLayoutReading()
+    {
+        if (attributes != nullptr)
+            delsatt(&attributes);
+    }
+    int32_t ReadDescription(_GroupContext* ioContext, bool inFormLevel);
+    int32_t ReadAttributes(_GroupContext* ioContext);
+    // Gives the descriptions in force and the pending entry attributes to
+    // an object just read.
+    void GiveDescriptions(LayoutObject* ioObject);
 
     int32_t ReadVers(_GroupContext* ioContext);
     int32_t ReadLayers(_GroupContext* ioContext);
@@ -442,6 +473,53 @@ int32_t VIFFLayoutReading::ReadFLAG(_GroupContext* ioContext)
     return kIFFOkay;
 }
 
+int32_t VIFFLayoutReading::ReadDescription(_GroupContext* ioContext, bool inFormLevel)
+{
+    const bool isDrawing = ioContext->chunkId == kLcnt_draw;
+    ovak::VRefPtr<ovak::VValueBag> bag;
+    const int32_t err = ovak::binaryform::ReadDescriptionBag(ioContext, bag);
+    // An empty or unreadable description leaves the one in force.
+    if (err != kIFFOkay || !bag)
+        return err;
+    (isDrawing ? drawing : font) = bag;
+    if (inFormLevel)
+        (isDrawing ? doc->fHeader.drawing : doc->fHeader.font) = bag;
+    descriptionsChanged = true;
+    return kIFFOkay;
+}
+
+int32_t VIFFLayoutReading::ReadAttributes(_GroupContext* ioContext)
+{
+    if (attributes != nullptr)
+        delsatt(&attributes);
+    attributesDefault.Clear();
+    attributesFilter.Clear();
+    const int32_t err = ovak::binaryform::ReadSaisieAtt(ioContext, attributes, attributesDefault, attributesFilter);
+    descriptionsChanged = true;
+    return err;
+}
+
+void VIFFLayoutReading::GiveDescriptions(LayoutObject* ioObject)
+{
+    descriptionsChanged = false;
+    VIFFDescriptions* d = VIFFDescriptionsOf(ioObject);
+    if (d == nullptr)
+        return;
+    d->drawing = drawing;
+    d->font = font;
+    if (attributes == nullptr)
+        return;
+    d->SetAttributes(std::exchange(attributes, nullptr));
+    // Older forms keep the default value and entry filter with the
+    // attributes; the object's own chunk holds them since.
+    if (auto* editable = dynamic_cast<EditableObject*>(ioObject)) {
+        if (editable->fDefaultValue.IsEmpty())
+            editable->fDefaultValue = attributesDefault;
+        if (editable->fEntryFilter.IsEmpty())
+            editable->fEntryFilter = attributesFilter;
+    }
+}
+
 int32_t VIFFLayoutReading::KeepChunk(_GroupContext* ioContext, bool inFormLevel, VIFFLayoutReadChain& ioChain)
 {
     // The chunk layer has checked the size against what the file holds.
@@ -459,9 +537,12 @@ int32_t VIFFLayoutReading::KeepChunk(_GroupContext* ioContext, bool inFormLevel,
         doc->fKeptChunks.push_back(std::move(chunk));
         return kIFFOkay;
     }
+    // A description read since the run's last chunk starts a new run, so
+    // that it is written back where it was.
     auto* kept = dynamic_cast<VIFFKeptChunks*>(ioChain.last);
-    if (kept == nullptr) {
+    if (kept == nullptr || descriptionsChanged) {
         kept = new VIFFKeptChunks(ioContext->swapped);
+        GiveDescriptions(kept);
         ioChain.Append(kept);
     }
     kept->GetChunks().push_back(std::move(chunk));
@@ -561,6 +642,10 @@ int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFL
             counters.fill(0);
             const int32_t bytes = std::min<int32_t>(ioContext->Remaining(), int32_t(sizeof counters)) & ~3;
             err = IFFReadLongs(ioContext, counters.data(), bytes);
+        } else if (id == kLcnt_draw || id == kLcnt_font) {
+            err = ReadDescription(ioContext, formLevel);
+        } else if (id == kLcnt_SATT) {
+            err = ReadAttributes(ioContext);
         } else if (id == kLcnt_Thmn && !formLevel && dynamic_cast<VIFFKeptChunks*>(ioChain.last) == nullptr) {
             // The themes of the object read last; before any object of its
             // group the form is refused.
@@ -580,6 +665,7 @@ int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFL
                 delete object;
                 return err;
             }
+            GiveDescriptions(object);
             ioChain.Append(object);
             if (object->IsGroup())
                 ioChain.openGroup = static_cast<GroupObject*>(object);
@@ -831,7 +917,8 @@ int32_t VIFFLayoutContent::PackFormat(std::vector<uint8_t>& outBytes, bool inUni
         effhandle(handle);
         return -36;
     }
-    CustomClientFrame frame;
+    VIFFPackFrame pack;
+    CustomClientFrame& frame = pack.custom;
     frame.version = 6;
     frame.stringFlags = inUnicodeTokens ? 15 : 8;
     const VIFFLayoutHeader& h = fHeader;
@@ -858,6 +945,14 @@ int32_t VIFFLayoutContent::PackFormat(std::vector<uint8_t>& outBytes, bool inUni
         err = lcnt_WriteRForm(&form, h);
     if (err == kIFFOkay)
         err = PutCk(&form, kLcnt_Namn, int32_t(sizeof fNameCounters), fNameCounters.data());
+    // The form's default descriptions are those in force for its first
+    // objects.
+    if (err == kIFFOkay && h.drawing)
+        err = ovak::binaryform::WriteDescriptionBag(&form, kLcnt_draw, *h.drawing);
+    if (err == kIFFOkay && h.font)
+        err = ovak::binaryform::WriteDescriptionBag(&form, kLcnt_font, *h.font);
+    pack.drawing = h.drawing.Get();
+    pack.font = h.font.Get();
     if (err == kIFFOkay)
         err = VIFFWriteKeptChunks(&form, fKeptChunks);
     if (err == kIFFOkay)

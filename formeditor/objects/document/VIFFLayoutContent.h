@@ -1,8 +1,8 @@
 // What a binary form document holds, as the form editor reads and packs it:
 // the header fields of the form-level chunks ("Vers", "KhPr", "Nam#",
 // "FLAG", "Layr", "Rfor"), the pages 0 to N, each a chain of objects in
-// entry order, and the form-level chunks no reader here takes yet (the
-// default "draw" and "font"), kept as read. ReadLayout reads a stored form
+// entry order, the form's default drawing and font descriptions, and the
+// form-level chunks no reader here takes yet, kept as read. ReadLayout reads a stored form
 // written in either byte order; PackFormat writes the current format in
 // this machine's byte order.
 // Noted changes from the older reader, for hostile input: a read fills a
@@ -25,6 +25,7 @@
 
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "platform/core/VString.h"
+#include "platform/core/VValueBag.h"
 #include "platform/gui/MacLegacyTypes.h"
 
 // The form properties of "Rfor": the legacy settings of the form lists'
@@ -78,6 +79,9 @@ struct VIFFLayoutHeader {
     std::array<ovak::VString, kLayers> layerNames;
     // "Rfor"
     VIFFFormProperties properties;
+    // The "draw" and "font" chunks before the page table: the descriptions
+    // in force for the first objects (null: none given).
+    ovak::VRefPtr<ovak::VValueBag> drawing, font;
 };
 
 class VIFFLayoutContent {

@@ -19,12 +19,15 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/records/VDisplayFormat.h"
+#include "forms/records/VFormRecords.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "language/streams/TokenStreams.h"
 #include "platform/core/VStream.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
+#include "tests/forms/support/BinaryFormRecords.h"
 #include "tests/importexport/RunProgram.h"
+#include "values/EntryAttributes8Z.h"
 
 using binaryformtest::Bounds;
 using binaryformtest::PString;
@@ -313,6 +316,36 @@ void BuildFixture(VIFFLayoutContent& ioDoc)
 
 std::string Text(const ovak::VString& inText) { return inText.ToStdString(); }
 
+// A drawing or font description by the keys the fixtures give.
+std::string BagText(const ovak::VValueBag* inBag)
+{
+    if (inBag == nullptr)
+        return "-";
+    std::string out;
+    for (const char* key : {"line_width", "corner_radius", "font_size", "font_face"}) {
+        int32_t value = 0;
+        if (inBag->GetLong(ovak::VValueBag::StKey(key), value))
+            out += std::string(key) + '=' + std::to_string(value) + ';';
+    }
+    ovak::VString name;
+    if (inBag->GetString(ovak::VValueBag::StKey("font_name"), name))
+        out += "font_name=" + Text(name) + ';';
+    return out;
+}
+
+// The descriptions an object was given, empty for none.
+std::string DescriptionsText(const LayoutObject* inObject)
+{
+    const VIFFDescriptions* d = VIFFDescriptionsOf(const_cast<LayoutObject*>(inObject));
+    if (d == nullptr || (!d->drawing && !d->font && d->GetAttributes() == nullptr))
+        return "";
+    std::string out = " draw " + BagText(d->drawing.Get()) + " font " + BagText(d->font.Get());
+    if (saisieatt** a = d->GetAttributes(); a != nullptr && *a != nullptr)
+        out += " satt " + std::to_string((*a)->choiceList) + '/' + std::to_string((*a)->requiredList) + '/' +
+               std::to_string((*a)->excludedList) + " enterable " + std::to_string(int((*a)->enterable));
+    return out;
+}
+
 void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
 {
     for (const LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject()) {
@@ -321,7 +354,7 @@ void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
             ioOut << "kept";
             for (const VIFFKeptChunk& c : kept->GetChunks())
                 ioOut << ' ' << std::hex << c.id << std::dec << ':' << c.data.size();
-            ioOut << '\n';
+            ioOut << DescriptionsText(o) << '\n';
             continue;
         }
         const Rect& r = o->GetBounds();
@@ -372,7 +405,7 @@ void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
               << " inv " << o->IsInvisible() << " user " << o->IsUserObject();
         for (int32_t theme : const_cast<LayoutObject*>(o)->GetThemes().GetEditableThemes())
             ioOut << " theme " << theme;
-        ioOut << '\n';
+        ioOut << DescriptionsText(o) << '\n';
         if (o->GetFirst() != nullptr) {
             EXPECT_EQ(o->GetFirst()->GetParent(), o);
             DumpChain(ioOut, o->GetFirst(), inDepth + 1);
@@ -401,6 +434,7 @@ std::string Dump(const VIFFLayoutContent& inDoc)
     for (int32_t n : inDoc.GetNameCounters())
         out << ' ' << n;
     out << '\n';
+    out << "descriptions draw " << BagText(h.drawing.Get()) << " font " << BagText(h.font.Get()) << '\n';
     for (const VIFFKeptChunk& c : inDoc.GetKeptChunks())
         out << "form kept " << std::hex << c.id << std::dec << ':' << c.data.size() << '\n';
     for (int16_t p = 0; p <= inDoc.GetLastPage(); ++p) {
@@ -495,15 +529,15 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
 
 TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
 {
-    // A subform (no reader here yet) and a formula chunk after it between
-    // two shapes, and the form's default drawing at form level.
+    // A picture (no reader here yet) and a formula chunk after it between
+    // two shapes, and an older form's default drawing at form level.
     auto form = [](bool inBig) {
         Writer body{inBig, {}};
         body.Id("LAYO");
         Vers(body, 6, 0, 15);
         Writer drawing{inBig, {}};
         drawing.N(0x00010203, 4);
-        body.Chunk("draw", drawing);
+        body.Chunk("DRAW", drawing);
         Writer pages{inBig, {}};
         pages.N(1, 2);
         body.Chunk("PAG#", pages);
@@ -514,7 +548,7 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
         Writer var{inBig, {}};
         for (int i = 0; i < 7; ++i)
             var.N(uint8_t(i), 1);   // odd: padded
-        body.Chunk("MULT", var);
+        body.Chunk("PICT", var);
         Writer calc{inBig, {}};
         calc.N(0x11223344u, 4);
         body.Chunk("Calc", calc);
@@ -529,8 +563,8 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
     VIFFLayoutContent doc;
     ASSERT_EQ(Read(form(false), doc), kIFFOkay);
     const std::string dump = Dump(doc);
-    EXPECT_NE(dump.find("form kept 64726177:4"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("kept 4d554c54:7 43616c63:4"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("form kept 44524157:4"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("kept 50494354:7 43616c63:4"), std::string::npos) << dump;
     Bytes packed;
     ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
     VIFFLayoutContent again;
@@ -1484,6 +1518,350 @@ TEST(LayoutContent, DefaultValuesOfLegacyListsAndDamagedVariableChunks)
     }
 }
 
+// A "draw" or "font" chunk: the byte count, then the bag written in the
+// form's byte order, as a machine of that order writes it.
+void DescriptionChunk(Writer& ioChain, const char (&inTag)[5], const ovak::VValueBag& inBag)
+{
+    ovak::VPtrStream stream;
+    if (ioChain.big)
+        stream.SetBigEndian();
+    else
+        stream.SetLittleEndian();
+    ASSERT_EQ(stream.OpenWriting(), ovak::VE_OK);
+    ASSERT_EQ(inBag.WriteToStream(&stream), ovak::VE_OK);
+    ASSERT_EQ(stream.CloseWriting(), ovak::VE_OK);
+    Writer w{ioChain.big, {}};
+    w.N(uint32_t(stream.GetDataSize()), 4);
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    w.b.insert(w.b.end(), bytes, bytes + stream.GetDataSize());
+    ioChain.Chunk(inTag, w);
+}
+
+ovak::VValueBag DrawingBag(int inLineWidth, int inRadius)
+{
+    ovak::VValueBag bag;
+    EXPECT_TRUE(bag.SetLong(ovak::VValueBag::StKey("line_width"), inLineWidth));
+    EXPECT_TRUE(bag.SetLong(ovak::VValueBag::StKey("corner_radius"), inRadius));
+    return bag;
+}
+
+ovak::VValueBag FontBag(const char* inName, int inSize)
+{
+    ovak::VValueBag bag;
+    EXPECT_TRUE(bag.SetString(ovak::VValueBag::StKey("font_name"), ovak::VString(inName)));
+    EXPECT_TRUE(bag.SetLong(ovak::VValueBag::StKey("font_size"), inSize));
+    return bag;
+}
+
+// How many chunks of that tag a stored form of this machine's order holds.
+size_t CountChunks(const Bytes& inForm, const char (&inTag)[5])
+{
+    char tag[4] = {inTag[0], inTag[1], inTag[2], inTag[3]};
+    if (std::endian::native == std::endian::little)
+        std::reverse(tag, tag + 4);
+    size_t count = 0;
+    for (size_t at = 0; at + 4 <= inForm.size(); ++at)
+        count += std::memcmp(inForm.data() + at, tag, 4) == 0 ? 1 : 0;
+    return count;
+}
+
+TEST(LayoutContent, DescriptionChunksBeforeObjectsReadAlikeInBothOrdersAndPackWhereTheyChange)
+{
+    // The form's default drawing and font; on page 0 a frame under them,
+    // then a new drawing and entry attributes before a field, a rule that
+    // keeps the new drawing; a new font before a picture (no reader here
+    // yet) on page 1, and a badge after it in a group that keeps it.
+    auto form = [](bool inBig, bool inSubform) {
+        Writer body{inBig, {}};
+        body.Id("LAYO");
+        Vers(body, 6, 0, 15);
+        DescriptionChunk(body, "draw", DrawingBag(1, 5));
+        DescriptionChunk(body, "font", FontBag("DejaVu Sans", 12));
+        Writer pages{inBig, {}};
+        pages.N(1, 2);
+        body.Chunk("PAG#", pages);
+        WriteShape(body, kFrame);
+        DescriptionChunk(body, "draw", DrawingBag(3, 9));
+        body.Chunk("SATT", binaryformtest::SattChunk(inBig, 4, -1, 7));
+        body.Chunk("FILD", binaryformtest::FieldChunk(inBig, 77, "idField", 2, 5));
+        WriteShape(body, kRule);
+        Writer end0{inBig, {}};
+        end0.N(0, 2);
+        body.Chunk("PAGE", end0);
+        DescriptionChunk(body, "font", FontBag("DejaVu Serif", 18));
+        if (inSubform) {
+            Writer sub{inBig, {}};
+            for (int i = 0; i < 6; ++i)
+                sub.N(uint8_t(i), 1);
+            body.Chunk("PICT", sub);
+        }
+        WriteGroup(body, kOuter, [](Writer& ioMembers) { WriteShape(ioMembers, kBadge); });
+        Writer end1{inBig, {}};
+        end1.N(1, 2);
+        body.Chunk("PAGE", end1);
+        Writer doc{inBig, {}};
+        doc.Chunk("FORM", body);
+        return doc.b;
+    };
+    VIFFLayoutContent little, big;
+    ASSERT_EQ(Read(form(false, true), little), kIFFOkay);
+    ASSERT_EQ(Read(form(true, true), big), kIFFOkay);
+    const std::string dump = Dump(little);
+    EXPECT_EQ(Dump(big), dump);
+    const std::string first = "draw line_width=1;corner_radius=5; font font_size=12;font_name=DejaVu Sans;";
+    const std::string second = "draw line_width=3;corner_radius=9; font font_size=12;font_name=DejaVu Sans;";
+    const std::string third = "draw line_width=3;corner_radius=9; font font_size=18;font_name=DejaVu Serif;";
+    for (const std::string& expected : {
+             "descriptions " + first + '\n',
+             "Frame 10,20,110,220 look 6 app 1 rs 5 layer 3 row 1 inv 0 user 1 " + first + '\n',
+             "look 0 app 3 rs 0 layer 0 row 0 inv 0 user 0 " + second + " satt 4/-1/7 enterable 1\n",
+             "Rule 300,10,300,400 look 7 app 2 rs 2 layer 0 row 0 inv 1 user 0 " + second + '\n',
+             "kept 50494354:6 " + third + '\n',
+             "Outer 100,100,200,300 look 0 app 0 rs 0 layer 0 row 0 inv 0 user 0 " + third + '\n',
+             "Badge\xc3\xa9 40,40,80,90 look 0 app 0 rs 0 layer 9 row 2 inv 0 user 0 " + third + '\n',
+         })
+        EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
+
+    // Each description is written once, where it changes, and the
+    // attributes before their object.
+    Bytes packed, again;
+    ASSERT_EQ(little.PackFormat(packed), kIFFOkay);
+    EXPECT_EQ(CountChunks(packed, "draw"), 2u);
+    EXPECT_EQ(CountChunks(packed, "font"), 2u);
+    EXPECT_EQ(CountChunks(packed, "SATT"), 1u);
+    VIFFLayoutContent back;
+    ASSERT_EQ(Read(packed, back), kIFFOkay);
+    EXPECT_EQ(Dump(back), dump);
+    ASSERT_EQ(back.PackFormat(again), kIFFOkay);
+    EXPECT_EQ(again, packed);
+    int status = -1;
+    (void)WalkerOutline(packed, &status);
+    EXPECT_EQ(status, 0);
+
+    // Without the picture, whose chunk is kept as read, the form of the
+    // other byte order packs too, to the same bytes.
+    VIFFLayoutContent littleOnly, bigOnly;
+    ASSERT_EQ(Read(form(false, false), littleOnly), kIFFOkay);
+    ASSERT_EQ(Read(form(true, false), bigOnly), kIFFOkay);
+    EXPECT_FALSE(bigOnly.HasForeignChunks());
+    Bytes fromLittle, fromBig;
+    ASSERT_EQ(littleOnly.PackFormat(fromLittle), kIFFOkay);
+    ASSERT_EQ(bigOnly.PackFormat(fromBig), kIFFOkay);
+    EXPECT_EQ(fromBig, fromLittle);
+}
+
+TEST(LayoutContent, DamagedDescriptionChunksAreRefusedOrLeaveTheDescriptionInForce)
+{
+    const ovak::VValueBag drawing = DrawingBag(3, 9);
+    struct Case {
+        const char* label;
+        std::function<void(Writer&)> chain;
+        int32_t result;
+        const char* expected;   // in the dump when the form reads
+    };
+    const Case cases[] = {
+        {"a count beyond the chunk",
+         [](Writer& ioChain) {
+             Writer w{ioChain.big, {}};
+             w.N(1000, 4);
+             w.N(0, 4);
+             ioChain.Chunk("draw", w);
+         },
+         kIFFShortChunk, ""},
+        {"a count of 0 keeps the one in force",
+         [&](Writer& ioChain) {
+             DescriptionChunk(ioChain, "draw", drawing);
+             Writer w{ioChain.big, {}};
+             w.N(0, 4);
+             ioChain.Chunk("draw", w);
+             WriteShape(ioChain, kFrame);
+         },
+         kIFFOkay, "user 1 draw line_width=3;corner_radius=9; font -\n"},
+        {"bytes that are no bag keep the one in force",
+         [&](Writer& ioChain) {
+             DescriptionChunk(ioChain, "draw", drawing);
+             Writer w{ioChain.big, {}};
+             w.N(4, 4);
+             w.N(0xFFFFFFFFu, 4);
+             ioChain.Chunk("draw", w);
+             WriteShape(ioChain, kFrame);
+         },
+         kIFFOkay, "user 1 draw line_width=3;corner_radius=9; font -\n"},
+        {"a short attributes chunk",
+         [](Writer& ioChain) {
+             Writer w{ioChain.big, {}};
+             w.N(4, 2);
+             ioChain.Chunk("SATT", w);
+         },
+         kIFFShortChunk, ""},
+    };
+    for (const Case& c : cases) {
+        for (bool big : {false, true}) {
+            VIFFLayoutContent doc;
+            EXPECT_EQ(Read(ChainForm(big, c.chain), doc), c.result) << c.label << " big " << big;
+            if (c.result == kIFFOkay) {
+                EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
+            }
+        }
+    }
+}
+
+// A subform chunk: the head every format has, then the tail bytes given
+// (the current layout, an older one, or cut).
+Writer SubformChunk(bool inBig, uint16_t inFlags, const std::function<void(Writer&)>& inTail)
+{
+    Writer w{inBig, {}};
+    Bounds(w, 30, 40, 230, 440);
+    PString(w, "Lines");
+    w.N(7, 4);   // look
+    w.N(2, 2);   // appearance
+    w.N(inFlags, 2);
+    w.N(uint16_t(int16_t(-3)), 2);   // a related table
+    PString(w, "Detail");
+    PString(w, "List");
+    inTail(w);
+    return w;
+}
+
+// The current tail: resizing, automatic size, layer, row visibility, the
+// double-click actions, the selection mode, invisible, user object,
+// vertical, the method, the variable, the events and the value kind.
+void CurrentSubformTail(Writer& ioChunk)
+{
+    for (int b : {5, 1, 2, 1, 12, 14, 2, 1, 0, 0})
+        ioChunk.N(uint8_t(b), 1);
+    ioChunk.N(4321, 4);
+    ioChunk.Str("vLines");
+    ioChunk.N(8, 4);
+    ioChunk.N(0x00000006u, 4);
+    ioChunk.N(1u << 2, 4);   // event 34
+    ioChunk.N(3, 1);
+}
+
+// The run-time record of a page 0 subform as text.
+std::string SubformRecordText(const Bytes& inForm)
+{
+    binaryformtest::FormHolder holder;
+    int32_t error = 0;
+    holder.form = binaryformtest::Read(inForm, &error);
+    if (holder.form == nullptr)
+        return "unread " + std::to_string(error);
+    const std::vector<obj**> chain = binaryformtest::Chain(holder.form, 0);
+    if (chain.size() != 1 || (*chain[0])->type != kObjType_Subform)
+        return "no subform";
+    const multi* m = ObjRecord<multi>(chain[0]);
+    std::string events;
+    for (size_t i = 0; i < 64; ++i)
+        if (m->events.IsSet(i))
+            events += std::to_string(i) + '.';
+    return Text(m->name) + ' ' + std::to_string(m->bounds.top) + ',' + std::to_string(m->bounds.right) + " flags " +
+           std::to_string(m->subformFlags) + " table " + std::to_string(m->table) + " actions " +
+           std::to_string(m->doubleClickInRowAction) + '/' + std::to_string(m->doubleClickInEmptyAreaAction) +
+           " selection " + std::to_string(m->selectionMode) + " method " + std::to_string(m->methodID) + " events " +
+           events + " forms " + Text(m->listForm) + '/' + Text(m->detailForm) + " variable " + Text(m->dataSource) +
+           " kind " + std::to_string(m->valueKind) + " row " + std::to_string(m->listRowVisibility) + " rs " +
+           std::to_string(m->resizeFlags) + " inv " + std::to_string(m->flags & kObjFlag_Hidden ? 1 : 0);
+}
+
+TEST(LayoutContent, SubformsReadInBothOrdersAndPackToWhatTheRunTimeReaderReads)
+{
+    // The document reads each chunk; what it packs opens at run time to the
+    // record the stored chunk opens to, older layouts included.
+    struct Case {
+        const char* label;
+        uint16_t flags;
+        std::function<void(Writer&)> tail;
+        const char* record;   // the run-time record
+    };
+    const Case cases[] = {
+        // Print options kept; the vertical byte 0 clears the vertical bit.
+        {"the current layout", 0x00C0, CurrentSubformTail,
+         "Lines 30,440 flags 192 table -3 actions 12/14 selection 2 method 4321 events 1.2.34. forms List/Detail "
+         "variable vLines kind 3 row 1 rs 5 inv 1"},
+        {"vertical off", 0x0040,
+         [](Writer& ioChunk) {
+             for (int b : {0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+                 ioChunk.N(uint8_t(b), 1);
+         },
+         "Lines 30,440 flags 64 table -3 actions 0/0 selection 0 method 0 events  forms List/Detail variable  kind "
+         "0 row 0 rs 0 inv 0"},
+        // Bits 13 to 15 and 7 kept, a vertical list of records (0x1A00).
+        {"an older list of records with double-click actions", 0x1880 | 0x2000,
+         [](Writer& ioChunk) {
+             for (int b : {1, 0, 3, 0})
+                 ioChunk.N(uint8_t(b), 1);
+         },
+         "Lines 30,440 flags 14976 table -3 actions 12/14 selection 0 method 0 events  forms List/Detail variable  "
+         "kind 0 row 0 rs 1 inv 0"},
+        {"an older selectable list", 0x1400,
+         [](Writer& ioChunk) {
+             for (int b : {0, 0, 0, 0})
+                 ioChunk.N(uint8_t(b), 1);
+         },
+         "Lines 30,440 flags 512 table -3 actions 30/0 selection 1 method 0 events  forms List/Detail variable  "
+         "kind 0 row 0 rs 0 inv 0"},
+        {"a chunk of the oldest forms, without tail", 0x0800, [](Writer&) {},
+         "Lines 30,440 flags 2560 table -3 actions 0/0 selection 0 method 0 events  forms List/Detail variable  "
+         "kind 0 row 0 rs 0 inv 0"},
+    };
+    for (const Case& c : cases) {
+        const Bytes little =
+            ChainForm(false, [&](Writer& ioChain) { ioChain.Chunk("MULT", SubformChunk(false, c.flags, c.tail)); });
+        const Bytes big =
+            ChainForm(true, [&](Writer& ioChain) { ioChain.Chunk("MULT", SubformChunk(true, c.flags, c.tail)); });
+        EXPECT_EQ(SubformRecordText(little), c.record) << c.label;
+        VIFFLayoutContent fromLittle, fromBig;
+        ASSERT_EQ(Read(little, fromLittle), kIFFOkay) << c.label;
+        ASSERT_EQ(Read(big, fromBig), kIFFOkay) << c.label;
+        EXPECT_EQ(Dump(fromBig), Dump(fromLittle)) << c.label;
+        Bytes packed, packedBig, again;
+        ASSERT_EQ(fromLittle.PackFormat(packed), kIFFOkay) << c.label;
+        ASSERT_EQ(fromBig.PackFormat(packedBig), kIFFOkay) << c.label;
+        EXPECT_EQ(packedBig, packed) << c.label;
+        EXPECT_EQ(SubformRecordText(packed), c.record) << c.label;
+        VIFFLayoutContent back;
+        ASSERT_EQ(Read(packed, back), kIFFOkay) << c.label;
+        ASSERT_EQ(back.PackFormat(again), kIFFOkay) << c.label;
+        EXPECT_EQ(again, packed) << c.label;
+    }
+}
+
+TEST(LayoutContent, DamagedSubformChunksAreRefused)
+{
+    struct Case {
+        const char* label;
+        Writer chunk;
+        int32_t result;
+    };
+    Writer cutInForms{false, {}};
+    Bounds(cutInForms, 30, 40, 230, 440);
+    PString(cutInForms, "Lines");
+    cutInForms.N(7, 4);
+    cutInForms.N(2, 2);
+    cutInForms.N(0, 2);
+    cutInForms.N(1, 2);
+    cutInForms.N(40, 1);   // a detail form name longer than the chunk
+    cutInForms.N('D', 1);
+    Writer eventsTooLong = SubformChunk(false, 0, [](Writer& ioChunk) {
+        for (int b : {0, 0, 0, 0, 0, 0, 0, 0, 0, 1})
+            ioChunk.N(uint8_t(b), 1);
+        ioChunk.N(0, 4);
+        ioChunk.Str("v");
+        ioChunk.N(4000, 4);   // more event words than the chunk holds
+        ioChunk.N(0, 4);
+    });
+    const Case cases[] = {
+        {"cut in its form names", cutInForms, kIFFShortChunk},
+        {"an event length beyond the chunk", eventsTooLong, kIFFBadIFF},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        EXPECT_EQ(Read(ChainForm(false, [&](Writer& ioChain) { ioChain.Chunk("MULT", c.chunk); }), doc), c.result)
+            << c.label;
+        EXPECT_EQ(doc.GetFirstObject(0), nullptr) << c.label;
+    }
+}
+
 TEST(LayoutContent, LayerChunksGiveTenLayersWhateverTheirCount)
 {
     auto form = [](const Writer& inLayers) {
@@ -1782,10 +2160,10 @@ TEST(LayoutContent, ThemeChunksGoToTheObjectReadLast)
          [](Writer& ioChain) {
              Writer sub{ioChain.big, {}};
              sub.N(0, 4);
-             ioChain.Chunk("MULT", sub);
+             ioChain.Chunk("PICT", sub);
              Themes(ioChain, {470});
          },
-         kIFFOkay, "kept 4d554c54:4 54686d23:8\n"},
+         kIFFOkay, "kept 50494354:4 54686d23:8\n"},
         {"before any object", [](Writer& ioChain) { Themes(ioChain, {470}); }, kIFFBadForm, nullptr},
         {"a count past the chunk",
          [](Writer& ioChain) {

@@ -58,10 +58,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A chunk holding a value bag, as "draw" and "font" carry one.
+// A chunk holding a value bag, as "draw" and "font" carry one, written in
+// the form's byte order as its count is.
 void BagChunk(Writer& ioWriter, const char (&inTag)[5], const VValueBag& inBag)
 {
     VPtrStream stream;
+    if (ioWriter.big)
+        stream.SetBigEndian();
+    else
+        stream.SetLittleEndian();
     ASSERT_EQ(stream.OpenWriting(), VE_OK);
     ASSERT_EQ(inBag.WriteToStream(&stream), VE_OK);
     ASSERT_EQ(stream.CloseWriting(), VE_OK);

@@ -1,0 +1,30 @@
+// The drawing ("draw") and font ("font") description chunks of binary
+// forms: a 32-bit byte count, then a value bag of that many bytes in the
+// toolbox's stream form. The bag is in the byte order of the machine that
+// wrote the form, as the count is. The run-time reader and the form
+// editor's document both read them through these functions.
+// Thread rule: none of these keeps state.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/VValueBag.h"
+#include "toolbox/VRefPtr.h"
+
+struct _GroupContext;
+
+namespace ovak::binaryform {
+
+// A description larger than this is refused (kIFFBadForm).
+inline constexpr int32_t kMaxDescriptionBag = 1 << 20;
+
+// Reads the open chunk's bag into outBag. A count of 0 or less, or a bag
+// that does not read, leaves outBag null (the description in force stays);
+// a count beyond the chunk is refused (kIFFShortChunk) before anything is
+// allocated. A chunk-layer result code, or -36 when memory ran out.
+[[nodiscard]] int32_t ReadDescriptionBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag);
+// Writes a whole chunk of tag inTag holding the bag, in this machine's
+// byte order.
+[[nodiscard]] int32_t WriteDescriptionBag(_GroupContext* ioContext, int32_t inTag, const VValueBag& inBag);
+
+}   // namespace ovak::binaryform
