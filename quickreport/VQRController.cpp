@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "quickreport/VQROutputGenerator.h"
 #include "quickreport/VQRSerializer.h"
 #include "values/context/VQRFactorySlot.h"
 
@@ -195,6 +196,14 @@ void VQRController::SetHtmlTemplate(const ovak::VString& inTemplate)
 bool VQRController::InsertColumn(int32_t inPosition, const ovak::VString& inSource)
 {
     return fDocument->GetReportKind() == kQRListReport && fDocument->InsertColumn(inPosition, inSource);
+}
+
+bool VQRController::Run(VDBLanguageContext* inContext)
+{
+    if (fDocument->GetReportKind() != kQRListReport)
+        return false;
+    VQROutputGenerator_ListReport generator(*fDocument);
+    return generator.Run(inContext);
 }
 
 void VQRController::SetAreaProperty(int32_t inSlot, int32_t inValue)

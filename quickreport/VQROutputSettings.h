@@ -9,9 +9,12 @@
 #include <cstdint>
 
 #include "platform/core/VString.h"
+#include "quickreport/CQR_ComputationField.h"
 
 class CIFF_File;
 class VQRDocument;
+class VQRDocument_Column;
+class VQRFontInfo;
 
 // Menu commands of the output kinds, also their codes in the file.
 enum : int32_t {
@@ -21,8 +24,58 @@ enum : int32_t {
     kQROutputHtmlFile = 2504,
 };
 
+// What a run produces: the generators drive an output through a fixed
+// sequence of calls (document, pages, header, rows, cells) and the output
+// decides what each call writes. Row kinds: -1 header cells, 1 detail rows,
+// level + 2 the row of break level (the grand total is the highest).
 class VQROutput {
 public:
+    class Settings;
+
+    virtual ~VQROutput() = default;
+
+    virtual bool IsEndOfPage(int16_t /*inHeight*/) { return false; }
+    // False aborts the run.
+    virtual bool StartDocument() = 0;
+    virtual void EndDocument() {}
+    // False ends generation.
+    virtual bool StartPage()
+    {
+        fPageStarted = true;
+        return true;
+    }
+    virtual void EndPage() { fPageStarted = false; }
+    virtual bool PageStarted() const { return fPageStarted; }
+    virtual void StartHeader() {}
+    // inValue may be null.
+    virtual void AddHeaderCol(const ovak::VValueSingle* /*inValue*/, VQRDocument_Column* /*inColumn*/,
+                              int16_t /*inRow*/, uint8_t /*inFirst*/, uint8_t /*inLast*/)
+    {}
+    virtual void GetHeaderCellDimensions(const ovak::VValueSingle* /*inValue*/, VQRDocument_Column* /*inColumn*/,
+                                         int16_t /*inRow*/, int32_t& /*outWidth*/, int32_t& /*outHeight*/)
+    {}
+    virtual void EndHeader() {}
+    virtual void StartRow(int16_t /*inRowKind*/) {}
+    // The values may be empty or hold several lines; a repeat in a sorted
+    // column comes with inHideRepeated set.
+    virtual void AddRowCol(VQRValueList& /*inValues*/, VQRDocument_Column* /*inColumn*/, int16_t /*inRowKind*/,
+                           uint8_t /*inHideRepeated*/)
+    {}
+    virtual void GetCellDimensions(VQRValueList& /*inValues*/, VQRDocument_Column* /*inColumn*/, int16_t /*inRowKind*/,
+                                   uint8_t /*inHideRepeated*/, int32_t& /*outWidth*/, int32_t& /*outHeight*/)
+    {}
+    virtual int16_t GetRowHeight() { return 0; }
+    virtual void Advance(int32_t /*inSpace*/) {}
+    virtual void EndRow() {}
+    virtual int16_t RowHeight() { return 0; }
+    virtual void GetTextBoxSize(const VQRFontInfo& /*inFont*/, const ovak::VString& /*inText*/, int32_t& /*ioWidth*/,
+                                int32_t& /*outHeight*/)
+    {}
+    virtual int16_t GetLast8ZPrintErr() { return 0; }
+    virtual bool NeedsProgressBarDuringGeneration() { return true; }
+    // Paper outputs measure automatic widths before the run.
+    virtual bool IsPrinterOutput() const { return false; }
+
     class Settings {
     public:
         virtual ~Settings() = default;
@@ -35,6 +88,9 @@ public:
         [[nodiscard]] virtual int32_t DoWrite(CIFF_File& /*ioFile*/) const { return 0; }
         [[nodiscard]] virtual int32_t DoRead(CIFF_File& /*ioFile*/) { return 0; }
         virtual Settings* Clone() const = 0;
+        // A new output for one run of the document (owned by the caller), or
+        // null when this build has none for the kind.
+        virtual VQROutput* RetainNewOutputObject(VQRDocument* /*inDocument*/) { return nullptr; }
 
         // The Outp chunk: the menu command, then DoWrite's data.
         [[nodiscard]] int32_t Write(CIFF_File& ioFile) const;
@@ -43,6 +99,9 @@ public:
     // The settings of the menu command read from the current chunk, with
     // their data; null for an unknown command or a failed read.
     static Settings* BuildAndReadSettings(CIFF_File& ioFile);
+
+private:
+    bool fPageStarted = false;
 };
 
 class VQROutput_Printer {
