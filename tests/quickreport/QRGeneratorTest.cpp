@@ -5,16 +5,27 @@
 // sort of the selection and the selection put back after the run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "database/VDBTableContext.h"
 #include "platform/core/VValue.h"
+#include "quickreport/QRCommands.h"
+#include "quickreport/VQRController.h"
 #include "quickreport/VQRDocument.h"
 #include "quickreport/VQROutputGenerator.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 
 namespace {
+
+// The handlers go into the command table before the language is built.
+const bool sQRRunInstalled = [] {
+    quickreport_InstallCommands();
+    return true;
+}();
 
 // Logs "header Name|Amount", "row 1: a|10|1" (a hidden repeat as "~"),
 // "row 3: ||3" and the page and document calls.
@@ -182,6 +193,142 @@ TEST_F(QRGeneratorTest, TheSelectionComesBackAndARefusedDocumentWritesNothing)
     fDoc.SetInRun(true);
     EXPECT_TRUE(Run().empty());
     fDoc.SetInRun(false);
+}
+
+// "Report run" over an offscreen area whose document is set up directly.
+class QRFileOutputTest : public QRGeneratorTest {
+protected:
+    void SetUp() override
+    {
+        QRGeneratorTest::SetUp();
+        ASSERT_EQ(fHarness->Run("vArea:=Report new offscreen"), 0);
+        fController =
+            VQRControllerFactory::Get(&fHarness->Context())->GetControllerById(int32_t(fHarness->Real("vArea")));
+        ASSERT_NE(fController, nullptr);
+        VQRDocument& doc = *fController->GetDocument();
+        for (const char* source : {"[Clients]Name", "[Clients]Amount", "[Clients]Code"})
+            ASSERT_TRUE(doc.InsertColumn(doc.CountColumns(), ovak::VString(source)));
+        doc.SetSorts({1});
+        for (int32_t b = 0; b < doc.GetBreakCount(); ++b)
+            doc.SetBreakComputation(2, b, kQRSum);
+        doc.SetColRepeat(0, false);
+    }
+    std::string Path(const char* inName) const { return fDir + "/" + inName; }
+    static std::string Slurp(const std::string& inPath)
+    {
+        std::ifstream in(inPath, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    // The command's standard output and its status.
+    static std::string Shell(const std::string& inCommand, int* outStatus)
+    {
+        std::string text;
+        FILE* pipe = popen(inCommand.c_str(), "r");
+        if (pipe == nullptr) {
+            *outStatus = -1;
+            return text;
+        }
+        char buffer[512];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, n);
+        *outStatus = pclose(pipe);
+        return text;
+    }
+
+    VQRController* fController = nullptr;
+};
+
+TEST_F(QRFileOutputTest, TextFilesReadBackAsDelimitedRows)
+{
+    struct Case {
+        const char* name;
+        const char* output;   // the delimiters set on the area
+        const char* python;   // csv reader arguments
+    };
+    for (const Case& c : {
+             Case{"tabs.txt", "", "delimiter='\\t'"},
+             Case{"semi.txt", "Report set document option(vArea;3;59)\n", "delimiter=';'"},
+         }) {
+        const std::string path = Path(c.name);
+        const std::string code =
+            std::string(c.output) + "Report set output(vArea;2;\"" + path + "\")\nReport run(vArea)";
+        ASSERT_EQ(fHarness->Run(code.c_str()), 0) << code;
+        int status = 0;
+        const std::string rows = Shell("python3 -c \"import csv,sys\n"
+                                       "for r in csv.reader(open(sys.argv[1],newline='',encoding='utf-8-sig')," +
+                                           std::string(c.python) + "): print('|'.join(r))\" '" + path + "'",
+                                       &status);
+        ASSERT_EQ(status, 0) << rows;
+        // A repeated sorted value is dropped after the first written row;
+        // break rows keep a delimiter before each empty cell.
+        EXPECT_EQ(rows, "Name|Amount|Code\n"
+                        "a|20|3\n|10|1\n|10|2\n||6\n"
+                        "b|5|4\n||4\n||10\n")
+            << c.name;
+    }
+    EXPECT_FALSE(fController->GetDocument()->IsInRun());
+}
+
+TEST_F(QRFileOutputTest, HtmlPagesFillTheirBlocks)
+{
+    VQRDocument& doc = *fController->GetDocument();
+    doc.SetSorts({});
+    doc.SetRowHidden(-3, true);
+    VQRFontInfo font;
+    doc.GetFontInfo(1, 1, font);
+    font.fontName = ovak::VString("A&B \"Sans\"");
+    font.style = 1 | 2 | 4;
+    doc.SetFontInfo(1, 1, font);
+    const std::string path = Path("page.html");
+    ASSERT_EQ(fHarness->Run(("Report set output(vArea;5;\"" + path + "\")").c_str()), 0);
+    // Column 2 goes into its numbered block, the others before the
+    // unnumbered one, in column order; an opening tag without its closing
+    // one is left alone.
+    auto* settings = dynamic_cast<VQROutput_HtmlFile::Settings*>(doc.GetOutputSettings());
+    ASSERT_NE(settings, nullptr);
+    settings->SetHTMLTemplate(ovak::VString(
+        "<html><head><meta charset=\"<!--#8ZQRCharSet-->\"><title>t</title></head><body><table>"
+        "<!--#8ZQRHeader--><tr><!--#8ZQRCol--><th><!--#8ZQRData--></th><!--/#8ZQRCol--></tr><!--/#8ZQRHeader-->"
+        "<!--#8ZQRRow--><tr><!--#8ZQRCol;2--><td class=\"two\"><!--#8ZQRFont--><!--#8ZQRFace-->*"
+        "<!--/#8ZQRFace--><!--/#8ZQRFont--><!--#8ZQRData--></td><!--/#8ZQRCol--><!--#8ZQRCol--><td><!--#8ZQRData--></"
+        "td>"
+        "<!--/#8ZQRCol--></tr><!--/#8ZQRRow--></table><!--#8ZQRCol--></body></html>"));
+    ASSERT_EQ(fHarness->Run("Report run(vArea)"), 0);
+    const std::string page = Slurp(path);
+    const std::string two = "<td class=\"two\"><span ><font name=\"A&amp;B &quot;Sans&quot;\" color=\"#000000\">"
+                            "<B><I><U>*</U></I></B></font></span><p>";
+    const std::string end = "</p></td>";
+    EXPECT_EQ(page, "<html><head><meta charset=\"UTF-8\"><title>t</title></head><body><table>"
+                    "<tr><th><p>Name</p></th><th><p>Amount</p></th><th><p>Code</p></th></tr>"
+                    "<tr>" +
+                        two + "5" + end +
+                        "<td><p>b</p></td><td><p>4</p></td></tr>"
+                        "<tr>" +
+                        two + "20" + end +
+                        "<td><p>a</p></td><td><p>3</p></td></tr>"
+                        "<tr>" +
+                        two + "10" + end +
+                        "<td><p>a</p></td><td><p>1</p></td></tr>"
+                        "<tr>" +
+                        two + "10" + end +
+                        "<td><p>a</p></td><td><p>2</p></td></tr>"
+                        "</table><!--#8ZQRCol--></body></html>");
+    int status = 0;
+    const std::string lint = Shell("xmllint --html --noout '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << lint;
+    EXPECT_EQ(lint, "");
+}
+
+TEST(QRHtmlEscapes, MarkupControlsAndNonAscii)
+{
+    ovak::VString out;
+    ovak::VString in("<a & \"b\">\r");
+    in.AppendUniChar(233);
+    VQROutput_HtmlFile::OutputHTMLString(in, out);
+    EXPECT_EQ(out.ToStdString(), "&lt;a &amp; &quot;b&quot;&gt;<br>&#233;");
 }
 
 }   // namespace
