@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "quickreport/VQRCrossTable.h"
 #include "quickreport/VQROutputGenerator.h"
 #include "quickreport/VQRSerializer.h"
 #include "values/context/VQRFactorySlot.h"
@@ -200,8 +201,10 @@ bool VQRController::InsertColumn(int32_t inPosition, const ovak::VString& inSour
 
 bool VQRController::Run(VDBLanguageContext* inContext)
 {
-    if (fDocument->GetReportKind() != kQRListReport)
-        return false;
+    if (fDocument->GetReportKind() == kQRCrossTable) {
+        VQROutputGenerator_CrossTable generator(*fDocument);
+        return generator.Run(inContext);
+    }
     VQROutputGenerator_ListReport generator(*fDocument);
     return generator.Run(inContext);
 }

@@ -97,7 +97,7 @@ public:
     void SetHtmlTemplate(const ovak::VString& inTemplate);
     bool InsertColumn(int32_t inPosition, const ovak::VString& inSource);
     // Runs the report into its output in the process of inContext; false
-    // when nothing ran (cross tables have no generator yet).
+    // when nothing ran.
     bool Run(VDBLanguageContext* inContext);
     void SetFooterHeaderHeight(bool inHeader, int16_t inHeight) { fDocument->SetHeaderHeight(inHeader, inHeight); }
     void SetFieldDelimiter(uint16_t inChar) { fDocument->SetDelimiters(inChar, fDocument->GetRecordDelimiter()); }

@@ -190,6 +190,38 @@ void VQROutputGenerator::_LoadValues(bool inFirst)
     fDocument.LoadRecordData(inFirst);
 }
 
+void VQROutputGenerator::_SortRunTable(const std::vector<std::pair<int32_t, bool>>& inColumns)
+{
+    auto* table = dynamic_cast<VDBTableContext_db8z_Table*>(_RunTableContext());
+    if (table == nullptr)
+        return;
+    const VDatabaseAccess& access = VDatabaseAccess::Get();
+    std::vector<VDBSortLine> lines;
+    for (const auto& [index, ascending] : inColumns) {
+        VQRDocument_Column* column = fDocument.GetColumn(index);
+        VQRDocument_DataRef* ref = column != nullptr ? column->GetDataRef() : nullptr;
+        VDBSortLine line;
+        line.fAscending = ascending;
+        if (auto* field = dynamic_cast<VQRDocument_FieldRef*>(ref)) {
+            if (field->GetSubfield() != 0)
+                continue;
+            line.fTable = access.GetTable(access.GetHostDatabase(), field->Table());
+            line.fField = field->GetField();
+            if (line.fTable == nullptr)
+                continue;
+        } else if (auto* formula = dynamic_cast<VQRDocument_Formula*>(ref)) {
+            line.fFormula = formula->GetTokens();
+            if (line.fFormula == nullptr)
+                continue;
+        } else {
+            continue;
+        }
+        lines.push_back(std::move(line));
+    }
+    if (!lines.empty())
+        (void)dbq_SortCurrentSelection(table, fLanguageContext, lines);
+}
+
 bool VQROutputGenerator::_StartPageAndOutputHeader()
 {
     if (!fOutput->StartPage())
@@ -224,36 +256,11 @@ VQROutputGenerator_ListReport::~VQROutputGenerator_ListReport() = default;
 
 void VQROutputGenerator_ListReport::_DoSort()
 {
-    auto* table = dynamic_cast<VDBTableContext_db8z_Table*>(_RunTableContext());
-    if (table == nullptr)
-        return;
-    const VDatabaseAccess& access = VDatabaseAccess::Get();
-    std::vector<VDBSortLine> lines;
-    for (int16_t entry : fDocument.GetSorts()) {
-        if (entry == 0)
-            continue;
-        VQRDocument_Column* column = fDocument.GetColumn(QRGen_Abs(entry) - 1);
-        VQRDocument_DataRef* ref = column != nullptr ? column->GetDataRef() : nullptr;
-        VDBSortLine line;
-        line.fAscending = entry > 0;
-        if (auto* field = dynamic_cast<VQRDocument_FieldRef*>(ref)) {
-            if (field->GetSubfield() != 0)
-                continue;
-            line.fTable = access.GetTable(access.GetHostDatabase(), field->Table());
-            line.fField = field->GetField();
-            if (line.fTable == nullptr)
-                continue;
-        } else if (auto* formula = dynamic_cast<VQRDocument_Formula*>(ref)) {
-            line.fFormula = formula->GetTokens();
-            if (line.fFormula == nullptr)
-                continue;
-        } else {
-            continue;
-        }
-        lines.push_back(std::move(line));
-    }
-    if (!lines.empty())
-        (void)dbq_SortCurrentSelection(table, fLanguageContext, lines);
+    std::vector<std::pair<int32_t, bool>> columns;
+    for (int16_t entry : fDocument.GetSorts())
+        if (entry != 0)
+            columns.emplace_back(QRGen_Abs(entry) - 1, entry > 0);
+    _SortRunTable(columns);
 }
 
 void VQROutputGenerator_ListReport::_DoPreprocessOutput()

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "quickreport/VQROutputSettings.h"
 
@@ -57,6 +59,9 @@ protected:
     bool _GotoRecord(int32_t inRecord);
     // Loads the columns' values again from the current records.
     void _LoadValues(bool inFirst);
+    // Sorts the run table's selection on the columns (0-based index,
+    // ascending), first one first.
+    void _SortRunTable(const std::vector<std::pair<int32_t, bool>>& inColumns);
     bool _StartPageAndOutputHeader();
     void _ClearAllValues();
     int32_t _RecordCount() const;

@@ -15,6 +15,7 @@
 #include "platform/core/VValue.h"
 #include "quickreport/QRCommands.h"
 #include "quickreport/VQRController.h"
+#include "quickreport/VQRCrossTable.h"
 #include "quickreport/VQRDocument.h"
 #include "quickreport/VQROutputGenerator.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
@@ -119,8 +120,13 @@ protected:
         std::vector<std::string> log;
         auto* output = new RecordingOutput(log);
         output->fStart = inStart;
-        VQROutputGenerator_ListReport generator(fDoc);
-        (void)generator.RunInto(output, &fHarness->Context());
+        if (fDoc.GetReportKind() == kQRCrossTable) {
+            VQROutputGenerator_CrossTable generator(fDoc);
+            (void)generator.RunInto(output, &fHarness->Context());
+        } else {
+            VQROutputGenerator_ListReport generator(fDoc);
+            (void)generator.RunInto(output, &fHarness->Context());
+        }
         return log;
     }
 
@@ -329,6 +335,74 @@ TEST(QRHtmlEscapes, MarkupControlsAndNonAscii)
     in.AppendUniChar(233);
     VQROutput_HtmlFile::OutputHTMLString(in, out);
     EXPECT_EQ(out.ToStdString(), "&lt;a &amp; &quot;b&quot;&gt;<br>&#233;");
+}
+
+}   // namespace
+
+namespace {
+
+// Cross tables over the same records: Name chooses the cross column,
+// Amount the row, Code is summed.
+class QRCrossTableTest : public QRGeneratorTest {
+protected:
+    void SetUp() override
+    {
+        QRGeneratorTest::SetUp();
+        fDoc.SetReportKind(kQRCrossTable);
+        ASSERT_EQ(fDoc.CountColumns(), 3);
+        const char* sources[] = {"[Clients]Name", "[Clients]Amount", "[Clients]Code"};
+        for (int32_t c = 0; c < 3; ++c)
+            ASSERT_TRUE(fDoc.SetDataSource(c, ovak::VString(sources[c])));
+        fDoc.SetBreakComputation(1, 1, kQRSum);
+    }
+};
+
+TEST_F(QRCrossTableTest, KeysSortsAndTotals)
+{
+    struct Case {
+        std::vector<int16_t> sorts;
+        bool totalsColumn;   // level-1 data on the third column
+        bool totalsRow;      // level-2 data on the second
+        Log expected;
+    };
+    const Case cases[] = {
+        // First appearance: b, then a; rows 5, 20, 10. An empty cell
+        // shows nothing.
+        {{},
+         false,
+         false,
+         {"start", "page", "header |b|a", "row 1: 5|4|", "row 1: 20||3", "row 1: 10||3", "end page", "end"}},
+        // Two entries: the first orders the cross columns, the second the
+        // selection (and so the rows).
+        {{1, 2},
+         false,
+         false,
+         {"start", "page", "header |a|b", "row 1: 5||4", "row 1: 10|3|", "row 1: 20|3|", "end page", "end"}},
+        {{-1, 2},
+         false,
+         false,
+         {"start", "page", "header |b|a", "row 1: 5|4|", "row 1: 10||3", "row 1: 20||3", "end page", "end"}},
+        // One entry sorts the selection: a comes first.
+        {{1},
+         false,
+         false,
+         {"start", "page", "header |a|b", "row 1: 20|3|", "row 1: 10|3|", "row 1: 5||4", "end page", "end"}},
+        // The totals column and the totals row.
+        {{},
+         true,
+         true,
+         {"start", "page", "header |b|a|", "row 1: 5|4||4", "row 1: 20||3|3", "row 1: 10||3|3", "row 0: |4|6|10",
+          "end page", "end"}},
+    };
+    for (const Case& c : cases) {
+        // A run leaves the selection sorted: each case starts from the
+        // order of creation.
+        Table(kClients)->AllRecords(0);
+        fDoc.SetSorts(c.sorts);
+        fDoc.SetBreakComputation(2, 1, c.totalsColumn ? kQRSum : 0);
+        fDoc.SetBreakComputation(1, 2, c.totalsRow ? kQRSum : 0);
+        EXPECT_EQ(Run(), c.expected) << c.sorts.size() << (c.totalsColumn ? " totals" : "");
+    }
 }
 
 }   // namespace
