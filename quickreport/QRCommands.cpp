@@ -430,6 +430,12 @@ void QR_FindColumn(runtime8zLink* inLink)
     returnLong(inLink, -1);
 }
 
+void QR_Run(runtime8zLink* inLink)
+{
+    if (VQRController* controller = RetrieveAndCheckController(inLink))
+        (void)controller->Run(runtime8zLink::LanguageContextOf(inLink));
+}
+
 void QR_SetHTMLTemplate(runtime8zLink* inLink)
 {
     if (VQRController* controller = RetrieveAndCheckController(inLink))
@@ -1011,20 +1017,49 @@ void quickreport_InstallCommands()
     // Each number is the command's line in gram.8zsyntax and its row of the
     // core command table.
     static const VCommandHandlerEntry kHandlers[] = {
-        {735, &QR_NewOffscreen},       {738, &QR_SetReportKind},     {745, &QR_SetOutput},
-        {747, &QR_GetLastDrop},        {748, &QR_InsertColumn},      {749, &QR_DeleteColumn},
-        {752, &QR_SetSorts},           {753, &QR_GetSorts},          {750, &QR_SetHTMLTemplate},
-        {751, &QR_GetHTMLTemplate},    {754, &QR_DeleteOffscreen},   {755, &QR_GetReportKind},
-        {756, &QR_GetOutput},          {757, &QR_SetReportTable},    {758, &QR_GetReportTable},
-        {759, &QR_SetTextProperties},  {760, &QR_GetTextProperties}, {761, &QR_SetBreakExtraSpace},
-        {762, &QR_GetBreakExtraSpace}, {763, &QR_HideRow},           {764, &QR_CountColumns},
-        {765, &QR_SetInfoColumn},      {766, &QR_GetInfoColumn},     {774, &QR_SetHeaderAndFooter},
-        {775, &QR_GetHeaderAndFooter}, {767, &QR_SetBreakData},      {768, &QR_GetBreakData},
-        {769, &QR_IsRowHidden},        {770, &QR_Report2Blob},       {771, &QR_Blob2Report},
-        {772, &QR_SetDocumentOption},  {773, &QR_GetDocumentOption}, {776, &QR_FindColumn},
-        {790, &QR_OnCommand},          {792, &QR_CommandStatus},     {793, &QR_GetSelection},
-        {794, &QR_SetSelection},       {795, &QR_GetAreaOption},     {796, &QR_SetAreaOption},
-        {797, &QR_SetBorders},         {798, &QR_GetBorders},        {1320, &QR_NewArea},
+        {735, &QR_NewOffscreen},
+        {738, &QR_SetReportKind},
+        {745, &QR_SetOutput},
+        {746, &QR_Run},
+        {747, &QR_GetLastDrop},
+        {748, &QR_InsertColumn},
+        {749, &QR_DeleteColumn},
+        {752, &QR_SetSorts},
+        {753, &QR_GetSorts},
+        {750, &QR_SetHTMLTemplate},
+        {751, &QR_GetHTMLTemplate},
+        {754, &QR_DeleteOffscreen},
+        {755, &QR_GetReportKind},
+        {756, &QR_GetOutput},
+        {757, &QR_SetReportTable},
+        {758, &QR_GetReportTable},
+        {759, &QR_SetTextProperties},
+        {760, &QR_GetTextProperties},
+        {761, &QR_SetBreakExtraSpace},
+        {762, &QR_GetBreakExtraSpace},
+        {763, &QR_HideRow},
+        {764, &QR_CountColumns},
+        {765, &QR_SetInfoColumn},
+        {766, &QR_GetInfoColumn},
+        {774, &QR_SetHeaderAndFooter},
+        {775, &QR_GetHeaderAndFooter},
+        {767, &QR_SetBreakData},
+        {768, &QR_GetBreakData},
+        {769, &QR_IsRowHidden},
+        {770, &QR_Report2Blob},
+        {771, &QR_Blob2Report},
+        {772, &QR_SetDocumentOption},
+        {773, &QR_GetDocumentOption},
+        {776, &QR_FindColumn},
+        {790, &QR_OnCommand},
+        {792, &QR_CommandStatus},
+        {793, &QR_GetSelection},
+        {794, &QR_SetSelection},
+        {795, &QR_GetAreaOption},
+        {796, &QR_SetAreaOption},
+        {797, &QR_SetBorders},
+        {798, &QR_GetBorders},
+        {1320, &QR_NewArea},
         {1325, &QR_MoveColumn},
     };
     AddCommandHandlers(kHandlers);

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "quickreport/VQRCrossTable.h"
+#include "quickreport/VQROutputGenerator.h"
 #include "quickreport/VQRSerializer.h"
 #include "values/context/VQRFactorySlot.h"
 
@@ -195,6 +197,16 @@ void VQRController::SetHtmlTemplate(const ovak::VString& inTemplate)
 bool VQRController::InsertColumn(int32_t inPosition, const ovak::VString& inSource)
 {
     return fDocument->GetReportKind() == kQRListReport && fDocument->InsertColumn(inPosition, inSource);
+}
+
+bool VQRController::Run(VDBLanguageContext* inContext)
+{
+    if (fDocument->GetReportKind() == kQRCrossTable) {
+        VQROutputGenerator_CrossTable generator(*fDocument);
+        return generator.Run(inContext);
+    }
+    VQROutputGenerator_ListReport generator(*fDocument);
+    return generator.Run(inContext);
 }
 
 void VQRController::SetAreaProperty(int32_t inSlot, int32_t inValue)

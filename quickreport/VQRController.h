@@ -96,6 +96,9 @@ public:
     bool SetOutput(int32_t inKind, const ovak::VString& inName);
     void SetHtmlTemplate(const ovak::VString& inTemplate);
     bool InsertColumn(int32_t inPosition, const ovak::VString& inSource);
+    // Runs the report into its output in the process of inContext; false
+    // when nothing ran.
+    bool Run(VDBLanguageContext* inContext);
     void SetFooterHeaderHeight(bool inHeader, int16_t inHeight) { fDocument->SetHeaderHeight(inHeader, inHeight); }
     void SetFieldDelimiter(uint16_t inChar) { fDocument->SetDelimiters(inChar, fDocument->GetRecordDelimiter()); }
     void SetRecordDelimiter(uint16_t inChar) { fDocument->SetDelimiters(fDocument->GetFieldDelimiter(), inChar); }

@@ -4,12 +4,18 @@
 #include <cstring>
 
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
 #include "language/tokens/TokenSwap.h"
 #include "platform/mac/MacHandles.h"
 #include "quickreport/VQRDocument.h"
 #include "quickreport/VQRSerializer.h"
 #include "quickreport/detail/QRChunkIO.h"
 #include "values/VLocalizedStrings.h"
+#include "values/ChampVar.h"
+#include "values/Conversions.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VDBLanguageServices.h"
 #include "values/context/VDatabaseAccess.h"
 #include "values/tokens/TokenFormat.h"
 
@@ -176,6 +182,25 @@ int16_t VQRDocument_FieldRef::GetKind() const
 
 bool VQRDocument_FieldRef::IsValidForRun() const { return FieldExists(HostTable(fTable), fField); }
 
+ovak::VValueSingle* VQRDocument_FieldRef::NewValue() const
+{
+    // Subfield values come with the subrecords, which this reference does
+    // not walk.
+    if (fBaseContext == nullptr || fSubfield != 0)
+        return nullptr;
+    VDBTableContext* table = fBaseContext->GetTableContext(fTable, false);
+    VDBRecord* record = table != nullptr ? table->GetCurrentRecord() : nullptr;
+    if (record == nullptr)
+        return nullptr;
+    const ovak::VValueSingle* value = nullptr;
+    bool owns = false;
+    if (record->GetFieldVValue(fField, false, &value, &owns) != 0 || value == nullptr)
+        return nullptr;
+    if (owns)
+        return const_cast<ovak::VValueSingle*>(value);
+    return value->Clone();
+}
+
 int32_t VQRDocument_FieldRef::Save(CIFF_File& ioFile) const
 {
     int32_t err = ioFile.PutCkHdr(IFF_MakeID("Fild"), kIFFSizeUnknown);
@@ -210,6 +235,20 @@ VQRDocument_Formula::~VQRDocument_Formula()
 {
     if (fTokens != nullptr)
         DisposeFormula(fTokens);
+}
+
+ovak::VValueSingle* VQRDocument_Formula::NewValue() const
+{
+    VDBLanguageServices* services = fLanguageContext != nullptr ? fLanguageContext->GetServices() : nullptr;
+    if (services == nullptr || fTokens == nullptr)
+        return nullptr;
+    champvar_template<256> result;
+    BuildEmptyCV(CV_Undefined, 0, &result);
+    const ovak::VValueSingle* value = nullptr;
+    if (services->ExecuteFormula(fTokens, &result) != 0 || CVToVValue(result, &value) != 0)
+        value = nullptr;
+    DisposeCV(&result);
+    return const_cast<ovak::VValueSingle*>(value);
 }
 
 VQRDocument_DataRef* VQRDocument_Formula::Clone() const

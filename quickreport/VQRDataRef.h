@@ -17,6 +17,10 @@ class VDBLanguageContext;
 class VQRDocument;
 struct calcrec;
 
+namespace ovak {
+class VValueSingle;
+}
+
 class VQRDocument_DataRef : public ovak::VObject {
 public:
     ~VQRDocument_DataRef() override = default;
@@ -37,6 +41,9 @@ public:
     virtual int32_t CountSubRecords() { return 1; }
     virtual bool IsSubfield() const { return false; }
     virtual bool IsValidForRun() const = 0;
+    // The value of the data for the current records of the contexts given
+    // to SaveContext (owned by the caller), or null when there is none.
+    virtual ovak::VValueSingle* NewValue() const { return nullptr; }
     // A copy for a column that copies another one.
     virtual VQRDocument_DataRef* Clone() const = 0;
 
@@ -79,6 +86,8 @@ public:
     bool NeedRelateOne(int16_t inTable) const override { return inTable != fTable; }
     bool IsSubfield() const override { return fSubfield != 0; }
     bool IsValidForRun() const override;
+    // The field of the table's current record.
+    ovak::VValueSingle* NewValue() const override;
     VQRDocument_DataRef* Clone() const override { return new VQRDocument_FieldRef(*this); }
 
     int16_t GetField() const { return fField; }
@@ -113,6 +122,8 @@ public:
     bool CanBeSorted() const override { return fKind == 2 || VQRDocument_DataRef::CanBeSorted(); }
     bool NeedRelateOne(int16_t /*inTable*/) const override { return true; }
     bool IsValidForRun() const override { return true; }
+    // The result of the formula run in the language context.
+    ovak::VValueSingle* NewValue() const override;
     int16_t GetFormulaID() const override { return fFormulaID; }
     void SetFormulaID(int16_t inID) override;
     VQRDocument_DataRef* Clone() const override;

@@ -151,6 +151,8 @@ public:
     bool repeatValues = true;
     bool hidden = false;
     bool changed = false;
+    // Named by a sort entry, set for a run.
+    bool sorted = false;
     bool titleRowHidden = false;
     bool detailRowHidden = false;
     std::vector<std::unique_ptr<VQRDocument_Break>> breaks;

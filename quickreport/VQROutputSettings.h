@@ -7,11 +7,16 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "platform/core/VString.h"
+#include "quickreport/CQR_ComputationField.h"
 
 class CIFF_File;
 class VQRDocument;
+class VQRDocument_Column;
+class VQRFontInfo;
 
 // Menu commands of the output kinds, also their codes in the file.
 enum : int32_t {
@@ -21,8 +26,58 @@ enum : int32_t {
     kQROutputHtmlFile = 2504,
 };
 
+// What a run produces: the generators drive an output through a fixed
+// sequence of calls (document, pages, header, rows, cells) and the output
+// decides what each call writes. Row kinds: -1 header cells, 1 detail rows,
+// level + 2 the row of break level (the grand total is the highest).
 class VQROutput {
 public:
+    class Settings;
+
+    virtual ~VQROutput() = default;
+
+    virtual bool IsEndOfPage(int16_t /*inHeight*/) { return false; }
+    // False aborts the run.
+    virtual bool StartDocument() = 0;
+    virtual void EndDocument() {}
+    // False ends generation.
+    virtual bool StartPage()
+    {
+        fPageStarted = true;
+        return true;
+    }
+    virtual void EndPage() { fPageStarted = false; }
+    virtual bool PageStarted() const { return fPageStarted; }
+    virtual void StartHeader() {}
+    // inValue may be null.
+    virtual void AddHeaderCol(const ovak::VValueSingle* /*inValue*/, VQRDocument_Column* /*inColumn*/,
+                              int16_t /*inRow*/, uint8_t /*inFirst*/, uint8_t /*inLast*/)
+    {}
+    virtual void GetHeaderCellDimensions(const ovak::VValueSingle* /*inValue*/, VQRDocument_Column* /*inColumn*/,
+                                         int16_t /*inRow*/, int32_t& /*outWidth*/, int32_t& /*outHeight*/)
+    {}
+    virtual void EndHeader() {}
+    virtual void StartRow(int16_t /*inRowKind*/) {}
+    // The values may be empty or hold several lines; a repeat in a sorted
+    // column comes with inHideRepeated set.
+    virtual void AddRowCol(VQRValueList& /*inValues*/, VQRDocument_Column* /*inColumn*/, int16_t /*inRowKind*/,
+                           uint8_t /*inHideRepeated*/)
+    {}
+    virtual void GetCellDimensions(VQRValueList& /*inValues*/, VQRDocument_Column* /*inColumn*/, int16_t /*inRowKind*/,
+                                   uint8_t /*inHideRepeated*/, int32_t& /*outWidth*/, int32_t& /*outHeight*/)
+    {}
+    virtual int16_t GetRowHeight() { return 0; }
+    virtual void Advance(int32_t /*inSpace*/) {}
+    virtual void EndRow() {}
+    virtual int16_t RowHeight() { return 0; }
+    virtual void GetTextBoxSize(const VQRFontInfo& /*inFont*/, const ovak::VString& /*inText*/, int32_t& /*ioWidth*/,
+                                int32_t& /*outHeight*/)
+    {}
+    virtual int16_t GetLast8ZPrintErr() { return 0; }
+    virtual bool NeedsProgressBarDuringGeneration() { return true; }
+    // Paper outputs measure automatic widths before the run.
+    virtual bool IsPrinterOutput() const { return false; }
+
     class Settings {
     public:
         virtual ~Settings() = default;
@@ -35,6 +90,9 @@ public:
         [[nodiscard]] virtual int32_t DoWrite(CIFF_File& /*ioFile*/) const { return 0; }
         [[nodiscard]] virtual int32_t DoRead(CIFF_File& /*ioFile*/) { return 0; }
         virtual Settings* Clone() const = 0;
+        // A new output for one run of the document (owned by the caller), or
+        // null when this build has none for the kind.
+        virtual VQROutput* RetainNewOutputObject(VQRDocument* /*inDocument*/) { return nullptr; }
 
         // The Outp chunk: the menu command, then DoWrite's data.
         [[nodiscard]] int32_t Write(CIFF_File& ioFile) const;
@@ -43,6 +101,9 @@ public:
     // The settings of the menu command read from the current chunk, with
     // their data; null for an unknown command or a failed read.
     static Settings* BuildAndReadSettings(CIFF_File& ioFile);
+
+private:
+    bool fPageStarted = false;
 };
 
 class VQROutput_Printer {
@@ -72,19 +133,46 @@ public:
     };
 };
 
-class VQROutput_File {
+// A report written to a file: no pages, the file opened by StartDocument.
+class VQROutput_File : public VQROutput {
 public:
     class Settings : public VQROutput::Settings {
     public:
-        void SetFileName(const ovak::VString& inName) { fileName = inName; }
+        // A relative path of the language is taken in the host database's
+        // folder.
+        void SetFileName(const ovak::VString& inName);
         const ovak::VString& GetFileName() const { return fileName; }
+        // Without a file name there is nothing to write to.
+        bool CanRunOutput(VQRDocument* /*inDocument*/) override { return !fileName.IsEmpty(); }
 
     protected:
         ovak::VString fileName;
     };
+
+    VQROutput_File(VQRDocument* inDocument, const ovak::VString& inFileName)
+        : fDocument(inDocument), fFileName(inFileName)
+    {}
+    ~VQROutput_File() override;
+    VQROutput_File(const VQROutput_File&) = delete;
+    VQROutput_File& operator=(const VQROutput_File&) = delete;
+
+    bool NeedsProgressBarDuringGeneration() override { return false; }
+
+protected:
+    // Creates the file (replacing one already there); false, the document's
+    // running mark cleared, when it cannot be opened.
+    bool OpenOutputStream();
+    void CloseOutputStream();
+    void WriteBytes(const std::string& inBytes);
+
+    VQRDocument* fDocument;
+    ovak::VString fFileName;
+    std::FILE* fStream = nullptr;
 };
 
-class VQROutput_TextFile {
+// One line per header or row, cells separated by the field delimiter,
+// lines ended by the record delimiter, in UTF-8.
+class VQROutput_TextFile : public VQROutput_File {
 public:
     class Settings : public VQROutput_File::Settings {
     public:
@@ -97,13 +185,37 @@ public:
         [[nodiscard]] int32_t DoWrite(CIFF_File& ioFile) const override;
         [[nodiscard]] int32_t DoRead(CIFF_File& ioFile) override;
         VQROutput::Settings* Clone() const override { return new Settings(*this); }
+        VQROutput* RetainNewOutputObject(VQRDocument* inDocument) override;
 
         uint8_t fieldDelimiter;
         uint8_t recordDelimiter;
     };
+
+    VQROutput_TextFile(VQRDocument* inDocument, Settings* inSettings);
+
+    bool StartDocument() override;
+    void EndDocument() override;
+    void StartHeader() override { fCellWritten = false; }
+    void AddHeaderCol(const ovak::VValueSingle* inValue, VQRDocument_Column* inColumn, int16_t inRow, uint8_t inFirst,
+                      uint8_t inLast) override;
+    void EndHeader() override;
+    void StartRow(int16_t /*inRowKind*/) override { fCellWritten = false; }
+    void AddRowCol(VQRValueList& inValues, VQRDocument_Column* inColumn, int16_t inRowKind,
+                   uint8_t inHideRepeated) override;
+    void EndRow() override;
+
+private:
+    void _WriteCell(const ovak::VString& inText);
+
+    Settings* fSettings;
+    int32_t fRowsWritten = 0;
+    bool fCellWritten = false;
 };
 
-class VQROutput_HtmlFile {
+// An HTML page made from a template whose comment tags mark the header
+// row, the rows, the cells of each and what goes into a cell; written in
+// UTF-8 when the document ends.
+class VQROutput_HtmlFile : public VQROutput_File {
 public:
     class Settings : public VQROutput_File::Settings {
     public:
@@ -119,8 +231,39 @@ public:
         void SetHTMLTemplate(const ovak::VString& inTemplate);
         const ovak::VString& GetHTMLTemplate() const { return htmlTemplate; }
         void ReadTemplateResource();
+        VQROutput* RetainNewOutputObject(VQRDocument* inDocument) override;
 
     private:
         ovak::VString htmlTemplate;
     };
+
+    VQROutput_HtmlFile(VQRDocument* inDocument, const Settings* inSettings);
+
+    bool StartDocument() override;
+    void EndDocument() override;
+    void StartHeader() override { fLine.Clear(); }
+    void AddHeaderCol(const ovak::VValueSingle* inValue, VQRDocument_Column* inColumn, int16_t inRow, uint8_t inFirst,
+                      uint8_t inLast) override;
+    void EndHeader() override;
+    void StartRow(int16_t inRowKind) override;
+    void AddRowCol(VQRValueList& inValues, VQRDocument_Column* inColumn, int16_t inRowKind,
+                   uint8_t inHideRepeated) override;
+    void EndRow() override;
+
+    // The text with its markup characters, controls and non-ASCII units
+    // written as entities, a carriage return as a line break.
+    static void OutputHTMLString(const ovak::VString& inText, ovak::VString& outText);
+    // The template of a cell with the text, colours, face and font put in.
+    ovak::VString SetDataField(const ovak::VString& inText, const ovak::VString& inCell,
+                               const VQRFontInfo& inFont) const;
+
+private:
+    ovak::VString fTemplate;
+    ovak::VString fRowTemplate;
+    ovak::VString fHeaderTemplate;
+    ovak::VString fLine;
+    ovak::VString fHeaderText;
+    ovak::VString fRowsText;
+    int32_t fRowsStarted = 0;
+    bool fRowHasContent = false;
 };

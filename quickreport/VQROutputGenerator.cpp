@@ -1,0 +1,512 @@
+// The run of a quick report and the list report generator.
+#include "quickreport/VQROutputGenerator.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "database/VDBBaseContext.h"
+#include "database/VDBQueryConversion.h"
+#include "database/VDBTableContext.h"
+#include "database/VDBTableContextQueries.h"
+#include "database/VDBTableContext_db8z.h"
+#include "platform/core/VValue.h"
+#include "platform/engine/DB8Z.h"
+#include "quickreport/VQRDataRef.h"
+#include "quickreport/VQRDocument.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VDatabaseAccess.h"
+
+using ovak::VString;
+using ovak::VValueSingle;
+
+namespace {
+
+int32_t QRGen_Abs(int32_t inValue) { return inValue < 0 ? -inValue : inValue; }
+
+// The base context of the process of inContext.
+VDBBaseContext* QRGen_BaseContext(VDBLanguageContext* inContext)
+{
+    for (VDBLanguageContext* c = inContext; c != nullptr; c = c->GetParentOwner()) {
+        if (VDBBaseContext* base = c->GetAttachedBaseContext())
+            return base;
+        if (c->GetParentOwner() == c)
+            break;
+    }
+    return nullptr;
+}
+
+}   // namespace
+
+// ------------------------------------------------------------------ the run
+
+VQROutputGenerator::VQROutputGenerator(VQRDocument& inDocument) : fDocument(inDocument) {}
+
+VQROutputGenerator::~VQROutputGenerator() { _RestoreTableSelections(); }
+
+bool VQROutputGenerator::Run(VDBLanguageContext* inContext)
+{
+    VQROutput::Settings* settings = fDocument.GetOutputSettings();
+    if (settings == nullptr || !settings->CanRunOutput(&fDocument))
+        return false;
+    return RunInto(settings->RetainNewOutputObject(&fDocument), inContext);
+}
+
+bool VQROutputGenerator::RunInto(VQROutput* inOutput, VDBLanguageContext* inContext)
+{
+    fOutput.reset(inOutput);
+    fLanguageContext = inContext;
+    if (fOutput == nullptr || !_InitializeRun()) {
+        _CleanupAfterRun();
+        return false;
+    }
+    // Widths and values start afresh; the references read the records of
+    // this process.
+    fRelateOne = false;
+    for (int32_t c = 0; c < fDocument.CountColumns(); ++c) {
+        VQRDocument_Column* column = fDocument.GetColumn(c);
+        column->ResetWidth();
+        if (VQRDocument_DataRef* ref = column->GetDataRef()) {
+            ref->SaveContext(fBaseContext, fLanguageContext);
+            if (ref->NeedRelateOne(fRunTable))
+                fRelateOne = true;
+        }
+    }
+    _SaveTableSelections();
+    _DoSort();
+    bool ran = false;
+    if (_DoLoadData() && fOutput->StartDocument()) {
+        _DoPreprocessOutput();
+        fCurrentRecord = 0;
+        if (fOutput->GetLast8ZPrintErr() == 0) {
+            ran = _DoGenerateOutput();
+            if (fOutput->PageStarted())
+                fOutput->EndPage();
+        }
+        fOutput->EndDocument();
+    }
+    for (int32_t c = 0; c < fDocument.CountColumns(); ++c)
+        fDocument.GetColumn(c)->ResetWidth();
+    fDocument.IncrementAspectTimeStamp();
+    _RestoreTableSelections();
+    _CleanupAfterRun();
+    return ran;
+}
+
+bool VQROutputGenerator::_InitializeRun()
+{
+    fBaseContext = QRGen_BaseContext(fLanguageContext);
+    if (fBaseContext == nullptr)
+        return false;
+    VDBTableContext* table = fBaseContext->GetTableContext(fDocument.GetCurrentTable(), true);
+    fDocument.SetRecordCount(table != nullptr ? table->CountSelectedRecords() : 0);
+    if (!fDocument.CanExecute() || fDocument.IsInRun())
+        return false;
+    fDocument.SetInRun(true);
+    fMarkedInRun = true;
+    fRunTable = _AutoJoin();
+    return fRunTable > 0 && _RecordCount() > 0;
+}
+
+int16_t VQROutputGenerator::_AutoJoin() const
+{
+    // Columns of related one-side tables are loaded through the automatic
+    // many-to-one relations of each record; the records of the report table
+    // are the rows.
+    for (int32_t c = 0; c < fDocument.CountColumns(); ++c)
+        if (fDocument.GetColumn(c)->GetDataRef() == nullptr)
+            return -1;
+    return fDocument.GetCurrentTable();
+}
+
+VDBTableContext* VQROutputGenerator::_RunTableContext() const
+{
+    return fBaseContext != nullptr && fRunTable > 0 ? fBaseContext->GetTableContext(fRunTable, true) : nullptr;
+}
+
+int32_t VQROutputGenerator::_RecordCount() const
+{
+    VDBTableContext* table = _RunTableContext();
+    return table != nullptr ? table->CountSelectedRecords() : 0;
+}
+
+void VQROutputGenerator::_SaveTableSelections()
+{
+    _RestoreTableSelections();
+    VDBTableContext* table = _RunTableContext();
+    if (table == nullptr)
+        return;
+    std::vector<VDBTableContext*> contexts{table};
+    std::set<VDBTableContext*> related;
+    table->GetAutomaticManyToOneContexts(related);
+    contexts.insert(contexts.end(), related.begin(), related.end());
+    table->GetAutomaticOneToManyContexts(related);
+    contexts.insert(contexts.end(), related.begin(), related.end());
+    for (VDBTableContext* context : contexts) {
+        ovak::CDB8ZSelection* selection = context != nullptr ? context->GetDB8ZSelection() : nullptr;
+        if (selection == nullptr || fSavedSelections.count(context) != 0)
+            continue;
+        selection->Retain();
+        fSavedSelections[context] = selection;
+    }
+}
+
+void VQROutputGenerator::_RestoreTableSelections()
+{
+    for (auto& [context, selection] : fSavedSelections) {
+        if (context->GetDB8ZSelection() != selection)
+            context->SetDB8ZSelection(selection);
+        selection->Release();
+    }
+    fSavedSelections.clear();
+}
+
+void VQROutputGenerator::_CleanupAfterRun()
+{
+    if (fMarkedInRun)
+        fDocument.SetInRun(false);
+    fMarkedInRun = false;
+    fRunTable = -1;
+    fOutput.reset();
+}
+
+bool VQROutputGenerator::_GotoRecord(int32_t inRecord)
+{
+    VDBTableContext* table = _RunTableContext();
+    if (table == nullptr)
+        return false;
+    const uint32_t flags = fRelateOne ? uint32_t(kDBGoto_ManyToOne | kDBGoto_ReadOnly) : uint32_t(kDBGoto_ReadOnly);
+    return table->GotoSelectedRecord(inRecord - 1, flags);
+}
+
+void VQROutputGenerator::_LoadValues(bool inFirst)
+{
+    for (int32_t c = 0; c < fDocument.CountColumns(); ++c) {
+        VQRDocument_Column* column = fDocument.GetColumn(c);
+        column->previousValue = std::move(column->value);
+        VQRDocument_DataRef* ref = column->GetDataRef();
+        column->value.reset(ref != nullptr ? ref->NewValue() : nullptr);
+    }
+    fDocument.LoadRecordData(inFirst);
+}
+
+void VQROutputGenerator::_SortRunTable(const std::vector<std::pair<int32_t, bool>>& inColumns)
+{
+    auto* table = dynamic_cast<VDBTableContext_db8z_Table*>(_RunTableContext());
+    if (table == nullptr)
+        return;
+    const VDatabaseAccess& access = VDatabaseAccess::Get();
+    std::vector<VDBSortLine> lines;
+    for (const auto& [index, ascending] : inColumns) {
+        VQRDocument_Column* column = fDocument.GetColumn(index);
+        VQRDocument_DataRef* ref = column != nullptr ? column->GetDataRef() : nullptr;
+        VDBSortLine line;
+        line.fAscending = ascending;
+        if (auto* field = dynamic_cast<VQRDocument_FieldRef*>(ref)) {
+            if (field->GetSubfield() != 0)
+                continue;
+            line.fTable = access.GetTable(access.GetHostDatabase(), field->Table());
+            line.fField = field->GetField();
+            if (line.fTable == nullptr)
+                continue;
+        } else if (auto* formula = dynamic_cast<VQRDocument_Formula*>(ref)) {
+            line.fFormula = formula->GetTokens();
+            if (line.fFormula == nullptr)
+                continue;
+        } else {
+            continue;
+        }
+        lines.push_back(std::move(line));
+    }
+    if (!lines.empty())
+        (void)dbq_SortCurrentSelection(table, fLanguageContext, lines);
+}
+
+bool VQROutputGenerator::_StartPageAndOutputHeader()
+{
+    if (!fOutput->StartPage())
+        return false;
+    VQRDocument_Column* first = fDocument.GetColumn(0);
+    if (first != nullptr && first->IsRowHidden(-1))
+        return true;
+    fOutput->StartHeader();
+    _DoAddHeaderContent();
+    fOutput->EndHeader();
+    return true;
+}
+
+void VQROutputGenerator::_ClearAllValues()
+{
+    for (int32_t c = 0; c < fDocument.CountColumns(); ++c) {
+        VQRDocument_Column* column = fDocument.GetColumn(c);
+        column->value.reset();
+        column->previousValue.reset();
+        column->changed = false;
+        for (int32_t b = 0; b < column->CountBreaks(); ++b)
+            column->ResetValueBreaks(b);
+    }
+}
+
+// ------------------------------------------------------------------ list reports
+
+VQROutputGenerator_ListReport::VQROutputGenerator_ListReport(VQRDocument& inDocument) : VQROutputGenerator(inDocument)
+{}
+
+VQROutputGenerator_ListReport::~VQROutputGenerator_ListReport() = default;
+
+void VQROutputGenerator_ListReport::_DoSort()
+{
+    std::vector<std::pair<int32_t, bool>> columns;
+    for (int16_t entry : fDocument.GetSorts())
+        if (entry != 0)
+            columns.emplace_back(QRGen_Abs(entry) - 1, entry > 0);
+    _SortRunTable(columns);
+}
+
+void VQROutputGenerator_ListReport::_DoPreprocessOutput()
+{
+    const int32_t count = fDocument.CountColumns();
+    bool anyAuto = false;
+    for (int32_t c = 0; c < count; ++c)
+        anyAuto = anyAuto || fDocument.GetColumn(c)->autoWidth;
+    if (fOutput->IsPrinterOutput() && anyAuto)
+        _ComputeAutoWidth();
+
+    int32_t left = 0;
+    int32_t height = 0;
+    for (int32_t c = 0; c < count; ++c) {
+        VQRDocument_Column* column = fDocument.GetColumn(c);
+        if (column->hidden)
+            continue;
+        column->left = left;
+        left += std::max<int32_t>(column->workWidth, 0);
+        int32_t boxWidth = column->autoWidth ? 0 : column->width;
+        int32_t boxHeight = 0;
+        fOutput->GetTextBoxSize(column->titleFont, column->title, boxWidth, boxHeight);
+        height = std::max(height, boxHeight);
+    }
+    for (int32_t c = 0; c < count; ++c)
+        fDocument.GetColumn(c)->headerHeight = int16_t(height + 3);
+
+    std::vector<bool> sorted(size_t(count), false);
+    for (int16_t entry : fDocument.GetSorts())
+        if (entry != 0 && QRGen_Abs(entry) <= count)
+            sorted[size_t(QRGen_Abs(entry) - 1)] = true;
+    for (int32_t c = 0; c < count; ++c)
+        fDocument.GetColumn(c)->sorted = sorted[size_t(c)];
+}
+
+void VQROutputGenerator_ListReport::_ComputeAutoWidth()
+{
+    _ClearAllValues();
+    for (int32_t c = 0; c < fDocument.CountColumns(); ++c) {
+        VQRDocument_Column* column = fDocument.GetColumn(c);
+        VString title = column->title;
+        int32_t width = 0;
+        int32_t height = 0;
+        fOutput->GetHeaderCellDimensions(&title, column, -1, width, height);
+        if (column->autoWidth)
+            column->workWidth = int16_t(std::min<int32_t>(width, INT16_MAX));
+    }
+    const int32_t count = _RecordCount();
+    for (int32_t r = 1; r <= count && fOutput->GetLast8ZPrintErr() == 0; ++r) {
+        fCurrentRecord = r;
+        if (!_GotoRecord(r))
+            break;
+        _LoadValues(r == 1);
+        _PrintBreaks(_FindMostSignificantBreak(), true);
+        _OutputRecord(true);
+    }
+    _LoadValues(false);
+    _PrintBreaks(int32_t(fDocument.GetSorts().size()), true);
+    _ClearAllValues();
+}
+
+void VQROutputGenerator_ListReport::_AdjustAutoWidthForCell(VQRDocument_Column* inColumn, const VValueSingle* inValue)
+{
+    if (!inColumn->autoWidth)
+        return;
+    VQRValueList values;
+    if (inValue != nullptr)
+        values.emplace_back(inValue->Clone());
+    int32_t width = 0;
+    int32_t height = 0;
+    const bool hide = inColumn->sorted && !inColumn->repeatValues && !inColumn->changed;
+    fOutput->GetCellDimensions(values, inColumn, 1, hide, width, height);
+    if (width > inColumn->workWidth)
+        inColumn->workWidth = int16_t(std::min<int32_t>(width, INT16_MAX));
+}
+
+void VQROutputGenerator_ListReport::_AdjustAutoWidthForBreak(int32_t inLevel, const VString& inTitle)
+{
+    for (int32_t c = 0; c < fDocument.CountColumns(); ++c) {
+        VQRDocument_Column* column = fDocument.GetColumn(c);
+        if (column->hidden || !column->autoWidth)
+            continue;
+        VQRValueList values;
+        column->GetBreakValues(&fDocument, inLevel, inTitle, values);
+        int32_t width = 0;
+        int32_t height = 0;
+        fOutput->GetCellDimensions(values, column, int16_t(inLevel + 2), false, width, height);
+        if (width > column->workWidth)
+            column->workWidth = int16_t(std::min<int32_t>(width, INT16_MAX));
+    }
+}
+
+bool VQROutputGenerator_ListReport::_DoGenerateOutput()
+{
+    _ClearAllValues();
+    if (!_StartPageAndOutputHeader())
+        return true;
+    fLastValues.clear();
+    const int32_t count = _RecordCount();
+    for (int32_t r = 1; r <= count; ++r) {
+        fCurrentRecord = r;
+        if (!_GotoRecord(r))
+            break;
+        _LoadValues(r == 1);
+        _PrintBreaks(_FindMostSignificantBreak(), false);
+        if (!fOutput->PageStarted())
+            break;
+        _OutputRecord(false);
+    }
+    if (fOutput->PageStarted()) {
+        _LoadValues(false);
+        _PrintBreaks(int32_t(fDocument.GetSorts().size()), false);
+    }
+    fLastValues.clear();
+    return true;
+}
+
+void VQROutputGenerator_ListReport::_OutputRecord(bool inMeasureOnly)
+{
+    const int32_t subrecords = fDocument.CountSubRecords();
+    VQRDocument_Column* first = fDocument.GetColumn(0);
+    const bool detailHidden = first == nullptr || first->IsRowHidden(-2);
+    for (int32_t i = 1; i <= subrecords && fOutput->GetLast8ZPrintErr() == 0; ++i) {
+        fDocument.AddSubFieldBreak(i > 1);
+        if (detailHidden)
+            continue;
+        if (!inMeasureOnly)
+            fOutput->StartRow(1);
+        for (int32_t c = 0; c < fDocument.CountColumns(); ++c) {
+            VQRDocument_Column* column = fDocument.GetColumn(c);
+            if (column->hidden)
+                continue;
+            const bool blank = column->value == nullptr || (i > 1 && !column->IsSubfield());
+            std::unique_ptr<VValueSingle> value(blank ? nullptr : column->value->Clone());
+            if (inMeasureOnly)
+                _AdjustAutoWidthForCell(column, value.get());
+            else
+                _PrintCell(column, value.release());
+        }
+        if (inMeasureOnly)
+            continue;
+        if (fCurrentRecord != 1 &&
+            fOutput->IsEndOfPage(int16_t(fDocument.GetHeaderHeight(false) + fOutput->GetRowHeight()))) {
+            fOutput->EndPage();
+            if (!_StartPageAndOutputHeader())
+                return;
+        }
+        fOutput->EndRow();
+    }
+}
+
+int32_t VQROutputGenerator_ListReport::_FindMostSignificantBreak() const
+{
+    const std::vector<int16_t>& sorts = fDocument.GetSorts();
+    for (int32_t s = 0; s < int32_t(sorts.size()); ++s) {
+        const VQRDocument_Column* column = fDocument.GetColumn(QRGen_Abs(sorts[size_t(s)]) - 1);
+        if (column != nullptr && column->changed)
+            return fDocument.Sort2Break(s);
+    }
+    return -1;
+}
+
+void VQROutputGenerator_ListReport::_PrintBreaks(int32_t inLevel, bool inMeasureOnly)
+{
+    const int32_t saved = fCurrentRecord;
+    fCurrentRecord = 0;
+    const int32_t levels = int32_t(fDocument.GetSorts().size());
+    for (int32_t l = 0; l <= levels; ++l) {
+        if (l <= inLevel) {
+            if (fDocument.CanPrintBreak(l)) {
+                VString title;
+                if (l < levels) {
+                    const int16_t entry = fDocument.GetSort(fDocument.Break2Sort(l));
+                    const VQRDocument_Column* column = fDocument.GetColumn(QRGen_Abs(entry) - 1);
+                    if (column != nullptr && column->previousValue != nullptr) {
+                        VString format;
+                        column->GetFormat(format);
+                        FormatString(column->previousValue.get(), format, title, fLanguageContext);
+                    }
+                }
+                if (inMeasureOnly)
+                    _AdjustAutoWidthForBreak(l, title);
+                else
+                    _PrintBreak(l, title);
+                for (int32_t c = 0; c < fDocument.CountColumns(); ++c)
+                    fDocument.GetColumn(c)->ResetValueBreaks(l);
+            } else if (!inMeasureOnly) {
+                // A break that is not printed still leaves its space.
+                for (int32_t c = fDocument.CountColumns(); c-- > 0;) {
+                    const int16_t space = fDocument.GetColumn(c)->GetBreakExtraSpace(l + 1);
+                    if (space > 0)
+                        fOutput->Advance(space);
+                }
+            }
+        }
+        for (int32_t c = 0; c < fDocument.CountColumns(); ++c)
+            fDocument.GetColumn(c)->AddBreakValue(l, false);
+    }
+    fCurrentRecord = saved;
+}
+
+void VQROutputGenerator_ListReport::_PrintBreak(int32_t inLevel, const VString& inTitle)
+{
+    const int16_t kind = int16_t(inLevel + 2);
+    fOutput->StartRow(kind);
+    for (int32_t c = 0; c < fDocument.CountColumns(); ++c) {
+        VQRDocument_Column* column = fDocument.GetColumn(c);
+        if (column->hidden)
+            continue;
+        VQRValueList values;
+        column->GetBreakValues(&fDocument, inLevel, inTitle, values);
+        fOutput->AddRowCol(values, column, kind, false);
+    }
+    if (fOutput->IsEndOfPage(int16_t(fDocument.GetHeaderHeight(false) + fOutput->GetRowHeight()))) {
+        fOutput->EndPage();
+        if (!_StartPageAndOutputHeader())
+            return;
+    }
+    fOutput->EndRow();
+}
+
+void VQROutputGenerator_ListReport::_PrintCell(VQRDocument_Column* inColumn, VValueSingle* inValue)
+{
+    VQRValueList values;
+    if (inValue != nullptr)
+        values.emplace_back(inValue);
+    bool repeat = false;
+    if (inValue != nullptr && !inColumn->repeatValues) {
+        auto found = fLastValues.find(inColumn);
+        if (found != fLastValues.end() && found->second != nullptr && !inColumn->changed &&
+            found->second->EqualToSameKind(*inValue)) {
+            repeat = true;
+        } else {
+            fLastValues[inColumn].reset(inValue->Clone());
+        }
+    }
+    fOutput->AddRowCol(values, inColumn, 1, repeat && inColumn->sorted);
+}
+
+void VQROutputGenerator_ListReport::_DoAddHeaderContent()
+{
+    for (int32_t c = 0; c < fDocument.CountColumns(); ++c) {
+        VQRDocument_Column* column = fDocument.GetColumn(c);
+        if (column->hidden)
+            continue;
+        VString title = column->title;
+        fOutput->AddHeaderCol(&title, column, -1, 1, 1);
+    }
+}
