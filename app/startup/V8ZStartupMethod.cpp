@@ -61,6 +61,7 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "pictures/V8ZPictureManager.h"
+#include "resources/VCompiledCodeResources.h"
 #include "pictures/VPictureCommands.h"
 #include "pictures/VPictureLibraryCommands.h"
 #include "app/startup/V8ZCustomMenuItems.h"
@@ -383,6 +384,8 @@ void MakeLanguage()
     maintenance_InstallServices();
     compiler_InstallCommands();
     forms_InstallCompilerServices();
+    // A compile or a removal of compiled code writes the engine's cache.
+    SetCompiledCodeFlushHook(&flush_all);
     selfcheck_InstallCommands();
     // A library database the compile command opens reads its design lists
     // and gets its picture library.
