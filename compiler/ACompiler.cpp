@@ -374,6 +374,8 @@ bool ACompiler::Compile(const VJSONObject* inOptions, VJSONArray* outErrors)
     fErrors.DisposeErrors();
     ClearCodeDescriptors();
     const bool compiled = project != nullptr && CompileProject(project);
+    if (compiled && acomp_GeneratesCode(project))
+        compiler_CodeGenerated(fDatabase);
     if (outErrors != nullptr)
         fErrors.GetJSONErrors(outErrors);
     fShowWindowOnError = true;

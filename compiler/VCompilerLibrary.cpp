@@ -4,6 +4,7 @@
 
 #include "compiler/VCompilerFormServices.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -92,9 +93,23 @@ VCompilerFormServices& complib_FormServices()
     return sServices;
 }
 
+std::atomic<void (*)(V8ZDatabase*)>& complib_CodeGeneratedHook()
+{
+    static std::atomic<void (*)(V8ZDatabase*)> sHook{nullptr};
+    return sHook;
+}
+
 }   // namespace
 
 void compiler_SetFormServices(const VCompilerFormServices& inServices) { complib_FormServices() = inServices; }
+
+void compiler_SetCodeGeneratedHook(void (*inHook)(V8ZDatabase*)) { complib_CodeGeneratedHook().store(inHook); }
+
+void compiler_CodeGenerated(V8ZDatabase* inDatabase)
+{
+    if (void (*hook)(V8ZDatabase*) = complib_CodeGeneratedHook().load())
+        hook(inDatabase);
+}
 
 const VCompilerFormServices& compiler_GetFormServices() { return complib_FormServices(); }
 

@@ -416,9 +416,17 @@ TEST_F(CompilerLibrary, GeneratedCodeGoesIntoTheCompiledCodeFolderOnly)
     EXPECT_EQ(ReadText(fRoot / "Lib/Logs/Lib_symbols.txt"), "Alpha: method");
 }
 
+std::atomic<int> gCodeGenerated{0};
+
 TEST_F(CompilerLibrary, NoCompiledCodeWhileErrorsOrAfterAMethodChanged)
 {
     InstallLibrary();
+    // The application's hook hears of code that a compile generated only.
+    gCodeGenerated = 0;
+    ovak::compiler_SetCodeGeneratedHook([](ovak::V8ZDatabase*) { ++gCodeGenerated; });
+    struct StHook {
+        ~StHook() { ovak::compiler_SetCodeGeneratedHook(nullptr); }
+    } hook;
     const fs::path compiled = fProject / "DerivedData/CompiledCode";
     // An error first: the block is refused.
     Script({{"enumerate", {"GetVariables"}},
@@ -438,9 +446,14 @@ TEST_F(CompilerLibrary, NoCompiledCodeWhileErrorsOrAfterAMethodChanged)
     EXPECT_FALSE(fs::exists(compiled / "map.json"));
     // Without changes the same compile succeeds and keeps its code.
     Script({{"enumerate", {"GetVariables"}}, {"setResources", {{{"kind", "IX64"}, {"id", 0}, {"text", "header"}}}}});
+    EXPECT_EQ(gCodeGenerated.load(), 0);
     EXPECT_TRUE(Compile("{}", errors));
     EXPECT_TRUE(fs::exists(compiled / "IX64 0"));
     EXPECT_TRUE(fs::exists(compiled / "map.json"));
+    EXPECT_EQ(gCodeGenerated.load(), 1);
+    // A compile that generates no code succeeds without it.
+    EXPECT_TRUE(Compile("{\"intel64\":0}", errors));
+    EXPECT_EQ(gCodeGenerated.load(), 1);
 }
 
 // A project form's objects as the compiler asks for them while the form is
