@@ -25,11 +25,14 @@
 #include "language/parser/V8ZParser.h"
 #include "language/tokens/CompilerNames.h"
 #include "language/tokens/V8ZTokens.h"
+#include "language/tokenizer/VCommandFilter.h"
 #include "methods/V8ZRepository.h"
 #include "methods/V8ZRepository_resource.h"
 #include "opening/folders/V8ZLogFiles.h"
 #include "opening/localization/V8ZLocalizationManager.h"
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "platform/core/VBlob.h"
+#include "platform/mac/MacHandles.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/ipc/VTask.h"
@@ -751,10 +754,25 @@ void Z8Cto8Z::GetCommands()
     }
 }
 
-void Z8Cto8Z::DetokenizeFirstFunctionCallParameter(const void*, unsigned long, int16_t, unsigned char* outText,
-                                                   unsigned long inSize)
+void Z8Cto8Z::DetokenizeFirstFunctionCallParameter(const void* inTokens, unsigned long inLength, int16_t inIndex,
+                                                   unsigned char* outText, unsigned long inSize)
 {
-    cb_ToTokenString(VString(), outText, inSize);
+    VString text;
+    // The formula's 16-bit length field bounds the tokens it can hold.
+    if (inTokens != nullptr && inLength > 0 && inLength <= 0x7FFF - 32) {
+        auto formula = reinterpret_cast<calcrec**>(nouvhandle(int32_t(inLength + 32), 0));
+        if (formula != nullptr) {
+            (*formula)->tokenLength = int16_t(inLength);
+            std::memcpy(reinterpret_cast<uint8_t*>(*formula) + kCalcHeaderSize, inTokens, inLength);
+            calcrec** parameter = ExtractFirstFunctionCallParameterFormula(formula, inIndex);
+            if (parameter != nullptr) {
+                (void)wDetokenize(nullptr, parameter, text, false);
+                DisposeFormula(parameter);
+            }
+            DisposeFormula(formula);
+        }
+    }
+    cb_ToTokenString(text, outText, inSize);
 }
 
 bool Z8Cto8Z::GetSucceed() { return fCompiler->GetSucceeded(); }
