@@ -2,7 +2,8 @@
 // symbols, tokenized code for the compiler, compiled code, the symbols file
 // and errors from it, and string conversions. Everything the library hands
 // back (kinds, sizes, lengths) is checked before it is used: compiled code
-// is written only inside the project's compiled code folder.
+// is written only inside the project's compiled code folder, or as
+// resources of a binary database's structure.
 #include "compiler/Z8Cto8Z.h"
 
 #include <cstring>
