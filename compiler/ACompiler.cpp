@@ -16,8 +16,10 @@
 #include "database/VDBVirtualNames.h"
 #include "interpreter/V8ZProcesses.h"
 #include "methods/V8ZRepository.h"
+#include "methods/V8ZRepository_resource.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "resources/CPseudoResContainer.h"
+#include "resources/VCompiledCodeResources.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VLibrary.h"
@@ -372,6 +374,8 @@ bool ACompiler::Compile(const VJSONObject* inOptions, VJSONArray* outErrors)
     fErrors.DisposeErrors();
     ClearCodeDescriptors();
     const bool compiled = project != nullptr && CompileProject(project);
+    if (compiled && acomp_GeneratesCode(project))
+        compiler_CodeGenerated(fDatabase);
     if (outErrors != nullptr)
         fErrors.GetJSONErrors(outErrors);
     fShowWindowOnError = true;
@@ -382,11 +386,17 @@ bool ACompiler::Compile(const VJSONObject* inOptions, VJSONArray* outErrors)
 
 bool ACompiler::OpenObjectsFile()
 {
-    V8ZProject* project = fDatabase != nullptr ? fDatabase->GetProject() : nullptr;
-    if (project == nullptr)
+    fObjectsContainer = nullptr;
+    if (fDatabase == nullptr)
         return false;
-    VRefPtr<VFolder> folder = AdoptRef(project->RetainCompiledCodeFolder(eCheckCreate));
-    return folder != nullptr && folder->Exists();
+    if (V8ZProject* project = fDatabase->GetProject()) {
+        VRefPtr<VFolder> folder = AdoptRef(project->RetainCompiledCodeFolder(eCheckCreate));
+        return folder != nullptr && folder->Exists();
+    }
+    // A binary database keeps its compiled code as resources of its
+    // structure.
+    fObjectsContainer = fDatabase->GetFirstResourceContainer();
+    return fObjectsContainer != nullptr;
 }
 
 bool ACompiler::CompileProject(IZ8CProject* inProject, ProjectType inType)
@@ -399,21 +409,49 @@ bool ACompiler::CompileProject(IZ8CProject* inProject, ProjectType inType)
     if (!acomp_GeneratesCode(inProject)) {
         result = fCompiler->Compile(inProject);
     } else if (OpenObjectsFile()) {
-        V8ZRepository_file* repository = acomp_FileRepository(fDatabase);
-        if (repository != nullptr)
-            repository->RemoveCompiledInfo();
-        // A method saved while the compiler works makes the compiled code
-        // stale, and the compile void.
+        V8ZRepository_file* files = acomp_FileRepository(fDatabase);
+        V8ZRepository_resource* resources =
+            fObjectsContainer != nullptr ? dynamic_cast<V8ZRepository_resource*>(fDatabase->GetRepository()) : nullptr;
+        auto removeInfo = [files, resources]() {
+            if (files != nullptr)
+                files->RemoveCompiledInfo();
+            else if (resources != nullptr)
+                resources->RemoveCompiledInfo();
+        };
+        // The code is compiled for the sources of this stamp; a method saved
+        // while the compiler works changes it, which makes the compiled code
+        // stale and the compile void. A binary database counts its saves; a
+        // project folds the state of its method files.
+        uint32_t stamp = 0;
+        if (resources != nullptr) {
+            stamp = resources->GetSourceCodeStamp();
+            if (stamp == 0) {
+                resources->InvalidateCompiledCode();
+                stamp = resources->GetSourceCodeStamp();
+            }
+        }
         V8ZProject* project = fDatabase->GetProject();
-        const uint64_t before = acomp_SourceStamp(project);
-        result = fCompiler->Compile(inProject) && repository != nullptr && acomp_SourceStamp(project) == before;
+        const uint64_t before = files != nullptr ? acomp_SourceStamp(project) : 0;
+        removeInfo();
+        result = fCompiler->Compile(inProject) && (files != nullptr || resources != nullptr);
+        if (result && files != nullptr)
+            result = acomp_SourceStamp(project) == before;
+        if (result && resources != nullptr)
+            result = resources->GetSourceCodeStamp() == stamp;
         if (result) {
             const bool code = inProject->GetOption(kOptCodeGeneration) != 0;
-            result = repository->WriteCompiledInfo(code && inProject->GetOption(kOptIntel32) != 0,
-                                                   code && inProject->GetOption(kOptIntel64) != 0) == VE_OK;
+            const bool intel = code && inProject->GetOption(kOptIntel32) != 0;
+            const bool intel64 = code && inProject->GetOption(kOptIntel64) != 0;
+            if (files != nullptr)
+                result = files->WriteCompiledInfo(intel, intel64) == VE_OK;
+            else
+                resources->WriteCompiledInfo(stamp, intel, intel64);
         }
-        if (!result && repository != nullptr)
-            repository->RemoveCompiledInfo();
+        if (fObjectsContainer != nullptr)
+            FlushAfterCompiledCodeChange();
+        if (!result)
+            removeInfo();
+        fObjectsContainer = nullptr;
     }
     if (inProject->GetOption(kOptErrorsFile) != 0)
         acomp_PostToDesign(1000);

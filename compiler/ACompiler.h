@@ -80,6 +80,9 @@ public:
     [[nodiscard]] bool Compile(const ovak::VJSONObject* inOptions, ovak::VJSONArray* outErrors);
     [[nodiscard]] bool CompileProject(IZ8CProject* inProject, ProjectType inType = eProject_Compile);
     [[nodiscard]] bool OpenObjectsFile();
+    // Where a binary database's compiled code goes while it compiles: the
+    // main resource container (null for a project, which writes files).
+    ovak::CPseudoResContainer* GetObjectsContainer() const { return fObjectsContainer; }
     // The interactive path has no compile task here: nothing to stop.
     void KillTask() {}
     bool CanCompile() const { return fCompiler != nullptr; }
@@ -124,6 +127,7 @@ private:
     ovak::VRefPtr<ovak::VLibrary> fLibrary;
     IZ8CCompiler* fCompiler = nullptr;   // destroyed with this object
     Z8Cto8Z* fCallbacks = nullptr;       // owned
+    ovak::CPseudoResContainer* fObjectsContainer = nullptr;   // the database's, during a compile
     ACompilerErrorList fErrors;
     bool fSucceeded = true;
     bool fShowWindowOnError = true;

@@ -4,13 +4,17 @@
 
 #include "compiler/VCompilerFormServices.h"
 
+#include <atomic>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VLibrary.h"
+#include "platform/xml/VDialects.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
@@ -65,13 +69,18 @@ V8ZLocalizationManager* compiler_RetainLocalizer()
     std::lock_guard<std::mutex> lock(cache.fMutex);
     if (!cache.fLocalizerMade) {
         cache.fLocalizerMade = true;
-        // English is the language every library ships; the application's
-        // own localization is English too (its XLIFF files).
+        // The language of the application's localization, in the library's
+        // folder of that language when it has one; English, which every
+        // library ships, otherwise.
+        V8ZLocalizationManager* application = GetApplicationLocalizationManager();
+        const uint32_t dialect = application != nullptr ? application->GetDialect() : kDialect_USEnglish;
+        const std::string resources = library->GetResourcesFolder().GetPath().ToStdString();
+        const std::vector<std::string> languages = l10n_detail::LanguageFoldersForDialect(resources, dialect);
         VFilePath folder = library->GetResourcesFolder();
-        folder.ToSubFolder(VString("en.lproj"));
+        folder.ToSubFolder(VString(languages.empty() ? "en.lproj" : languages.front().c_str()));
         StErrorSilence silent;
-        cache.fLocalizer =
-            AdoptRef<V8ZLocalizationManager>(VXliffLocalizationManager::Create(folder.GetPath().ToStdString()));
+        cache.fLocalizer = AdoptRef<V8ZLocalizationManager>(VXliffLocalizationManager::Create(
+            folder.GetPath().ToStdString(), languages.empty() ? kDialect_USEnglish : dialect));
     }
     return cache.fLocalizer.Retain();
 }
@@ -84,9 +93,23 @@ VCompilerFormServices& complib_FormServices()
     return sServices;
 }
 
+std::atomic<void (*)(V8ZDatabase*)>& complib_CodeGeneratedHook()
+{
+    static std::atomic<void (*)(V8ZDatabase*)> sHook{nullptr};
+    return sHook;
+}
+
 }   // namespace
 
 void compiler_SetFormServices(const VCompilerFormServices& inServices) { complib_FormServices() = inServices; }
+
+void compiler_SetCodeGeneratedHook(void (*inHook)(V8ZDatabase*)) { complib_CodeGeneratedHook().store(inHook); }
+
+void compiler_CodeGenerated(V8ZDatabase* inDatabase)
+{
+    if (void (*hook)(V8ZDatabase*) = complib_CodeGeneratedHook().load())
+        hook(inDatabase);
+}
 
 const VCompilerFormServices& compiler_GetFormServices() { return complib_FormServices(); }
 

@@ -7,6 +7,7 @@
 
 namespace ovak {
 
+class V8ZDatabase;
 class V8ZLocalizationManager;
 class VLibrary;
 
@@ -18,5 +19,12 @@ VLibrary* compiler_RetainLibrary();
 V8ZLocalizationManager* compiler_RetainLocalizer();
 // Drops what is cached (the application's quit, tests between bundles).
 void compiler_ForgetLibrary();
+
+// Called after a compile of the language command generated code for a
+// database: the application saves the descriptions of the database's web
+// service methods (their layer stands beside the compiler's). Installed
+// once at start-up; without one nothing is called.
+void compiler_SetCodeGeneratedHook(void (*inHook)(V8ZDatabase* inDatabase));
+void compiler_CodeGenerated(V8ZDatabase* inDatabase);
 
 }   // namespace ovak

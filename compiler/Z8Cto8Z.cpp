@@ -2,10 +2,13 @@
 // symbols, tokenized code for the compiler, compiled code, the symbols file
 // and errors from it, and string conversions. Everything the library hands
 // back (kinds, sizes, lengths) is checked before it is used: compiled code
-// is written only inside the project's compiled code folder.
+// is written only inside the project's compiled code folder, or as
+// resources of a binary database's structure.
 #include "compiler/Z8Cto8Z.h"
 
+#include <cstring>
 #include <fstream>
+#include <string>
 
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "app/project/V8ZProject.h"
@@ -13,6 +16,7 @@
 #include "compiler/ACompiler.h"
 #include "compiler/VCompilerFormServices.h"
 #include "compiler/VCompilerLibrary.h"
+#include "compiler/sdk/Z8CCodeBlock.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VMethodList.h"
@@ -22,10 +26,18 @@
 #include "language/parser/V8ZParser.h"
 #include "language/tokens/CompilerNames.h"
 #include "language/tokens/V8ZTokens.h"
+#include "language/tokenizer/VCommandFilter.h"
 #include "methods/V8ZRepository.h"
+#include "methods/V8ZRepository_resource.h"
+#include "opening/folders/V8ZLogFiles.h"
 #include "opening/localization/V8ZLocalizationManager.h"
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "platform/core/VBlob.h"
+#include "platform/mac/MacHandles.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/ipc/VTask.h"
+#include "resources/CPseudoResContainer.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/tokens/TokenFormat.h"
@@ -105,9 +117,51 @@ bool cb_WebPreemptive(V8ZDatabase* inDatabase)
                                : SettingsWeb::Processes::preemptive.GetDefault();
 }
 
-V8ZRepository_file* cb_FileRepository(V8ZDatabase* inDatabase)
+// A method's code from the repository of a project or of a binary database.
+V8ZTokens* cb_RetainTokens(V8ZDatabase* inDatabase, int32_t inID, int16_t* outError)
 {
-    return inDatabase != nullptr ? dynamic_cast<V8ZRepository_file*>(inDatabase->GetRepository()) : nullptr;
+    VDBMethodRepository* repository = inDatabase != nullptr ? inDatabase->GetRepository() : nullptr;
+    if (auto* files = dynamic_cast<V8ZRepository_file*>(repository))
+        return files->RetainTokensByID(inID, outError);
+    if (auto* resources = dynamic_cast<V8ZRepository_resource*>(repository))
+        return resources->RetainTokensByID(inID, outError);
+    return nullptr;
+}
+
+// The two words of a component's compiled-code header (block "IX64" 0)
+// that declare it: the version word and the first word, as the block holds
+// them (the machine's order). False, with both 0, for a component without
+// valid 64-bit compiled code or with a short header.
+bool cb_ReadCodeHeader(V8ZDatabase& inComponent, uint32_t& outVersion, uint32_t& outFirst)
+{
+    outVersion = 0;
+    outFirst = 0;
+    std::string header;
+    VDBMethodRepository* repository = inComponent.GetRepository();
+    if (auto* files = dynamic_cast<V8ZRepository_file*>(repository)) {
+        V8ZProject* project = inComponent.GetProject();
+        VRefPtr<VFile> file =
+            project != nullptr && files->ContainsValidCompiledCode(1)
+                ? AdoptRef(project->RetainCompiledCodeFile(OsType(z8c_block::kTablesKind), 0, eCheckNone))
+                : nullptr;
+        if (file != nullptr) {
+            std::ifstream in(file->GetPath().GetPath().ToStdString(), std::ios::binary);
+            header.resize(z8c_block::kHeaderSize);
+            in.read(header.data(), std::streamsize(header.size()));
+            header.resize(size_t(in.gcount()));
+        }
+    } else if (auto* resources = dynamic_cast<V8ZRepository_resource*>(repository)) {
+        CPseudoResContainer* container = inComponent.GetFirstResourceContainer();
+        VBlobWithPtr blob;
+        if (container != nullptr && resources->ContainsValidCompiledCode(1) &&
+            container->GetResBlob(z8c_block::kTablesKind, 0, false, blob, nullptr) == 0)
+            header.assign(static_cast<const char*>(blob.GetDataPtr()), size_t(blob.GetSize()));
+    }
+    if (header.size() < z8c_block::kHeaderSize)
+        return false;
+    std::memcpy(&outVersion, header.data() + z8c_block::kHeaderVersionOffset, sizeof outVersion);
+    std::memcpy(&outFirst, header.data() + z8c_block::kHeaderFirstWordOffset, sizeof outFirst);
+    return true;
 }
 
 // Lets the other cooperative processes run; false when this task is dying.
@@ -202,11 +256,10 @@ Z8CHandle Z8Cto8Z::GetResource(uint32_t inKind, int32_t inID)
     if (inKind != kMethodCodeKind)
         return nullptr;
     Z8CHandle handle = nullptr;
-    V8ZRepository_file* repository = cb_FileRepository(_Database());
     IZ8CCompiler* compiler = fCompiler->GetCompilerInterface();
-    if (repository != nullptr && compiler != nullptr) {
+    if (compiler != nullptr) {
         int16_t error = 0;
-        V8ZTokens* tokens = repository->RetainTokensByID(inID, &error);
+        V8ZTokens* tokens = cb_RetainTokens(_Database(), inID, &error);
         if (tokens != nullptr && fCompiler->WithDotSyntax() && tokens->GetCount() > 0) {
             // Object syntax reaches the compiler as commands.
             V8ZParser* parser = V8ZParser::CreateParser(_Database(), false);
@@ -241,7 +294,16 @@ int16_t Z8Cto8Z::SetResource(uint32_t inKind, int32_t inID, void* inData, int32_
         return 0;
     int16_t result = 0;
     V8ZProject* project = _Database() != nullptr ? _Database()->GetProject() : nullptr;
-    if (project != nullptr) {
+    CPseudoResContainer* container = fCompiler->GetObjectsContainer();
+    if (project == nullptr && container != nullptr) {
+        // A binary database: a resource of the structure, any kind.
+        const char none = 0;
+        if (inSize < 0 || (inData == nullptr && inSize > 0))
+            result = -1;
+        else
+            result =
+                container->AddResData(inData != nullptr ? inData : &none, inSize, inKind, inID, nullptr, nullptr, true);
+    } else if (project != nullptr) {
         // The kind becomes part of a file name: one that could read as a
         // path, and data the library does not really give, are refused.
         if (!IsSafeCodeKind(inKind) || inSize < 0 || (inData == nullptr && inSize > 0)) {
@@ -481,7 +543,45 @@ bool Z8Cto8Z::GetForms()
     return services.fDeclareForms(*fCompiler);
 }
 
-bool Z8Cto8Z::GetComponents() { return true; }
+bool Z8Cto8Z::GetComponents()
+{
+    V8ZDatabase* database = _Database();
+    IZ8CCompiler* compiler = fCompiler->GetCompilerInterface();
+    if (database == nullptr || compiler == nullptr)
+        return true;
+    const int32_t count = database->CountComponents();
+    for (int32_t index = 1; index <= count; ++index) {
+        V8ZDatabase* component = database->GetNthComponent(index);
+        if (component == nullptr)
+            continue;
+        VString name;
+        component->GetName(name, true);
+        unsigned char tokenName[256];
+        cb_ToTokenString(name, tokenName, sizeof tokenName);
+        uint32_t version = 0;
+        uint32_t first = 0;
+        if (cb_ReadCodeHeader(*component, version, first))
+            version = z8c_block::HeaderVersion(version);
+        if (!compiler->AddComponent(index, tokenName, component->WithUnicodeLanguage(), int32_t(version),
+                                    int32_t(first)))
+            return false;
+        // The shared methods, without parameter types: those of compiled
+        // methods come with the runtime of compiled code.
+        VMethodList* list = component->GetProjectMethodList();
+        if (list == nullptr)
+            continue;
+        for (VMethodListIterator it(list); it.GetCurrent() != nullptr; it._Next()) {
+            VMethodInfo* info = it.GetCurrent();
+            if (info->IsTrashed() || !info->IsExported())
+                continue;
+            info->GetName(name);
+            cb_ToTokenString(name, tokenName, sizeof tokenName);
+            if (!compiler->AddComponentMethod(index, tokenName, nullptr, nullptr))
+                return false;
+        }
+    }
+    return true;
+}
 
 void Z8Cto8Z::DebugText(char*, char, char*, int32_t) {}
 
@@ -490,10 +590,13 @@ void Z8Cto8Z::SetVariablesDefinitions(Z8C_VariableDefinition*, int32_t, unsigned
 void Z8Cto8Z::SetTableSymbol(const unsigned char* inText, unsigned long inLength)
 {
     V8ZDatabase* database = _Database();
-    V8ZProject* project = database != nullptr ? database->GetProject() : nullptr;
-    if (project == nullptr || (inText == nullptr && inLength > 0))
+    if (database == nullptr || (inText == nullptr && inLength > 0))
         return;
-    VRefPtr<VFolder> logs = AdoptRef(project->RetainLogsFolder(eCheckCreate));
+    // A project's logs folder; a binary database's is beside its structure.
+    V8ZProject* project = database->GetProject();
+    VRefPtr<VFolder> logs = AdoptRef(
+        project != nullptr ? project->RetainLogsFolder(eCheckCreate)
+                           : Retain8ZLogFolder(database->GetStructureFile(), nullptr, false, false, true, false));
     if (logs == nullptr || !logs->Exists())
         return;
     VString name;
@@ -652,10 +755,25 @@ void Z8Cto8Z::GetCommands()
     }
 }
 
-void Z8Cto8Z::DetokenizeFirstFunctionCallParameter(const void*, unsigned long, int16_t, unsigned char* outText,
-                                                   unsigned long inSize)
+void Z8Cto8Z::DetokenizeFirstFunctionCallParameter(const void* inTokens, unsigned long inLength, int16_t inIndex,
+                                                   unsigned char* outText, unsigned long inSize)
 {
-    cb_ToTokenString(VString(), outText, inSize);
+    VString text;
+    // The formula's 16-bit length field bounds the tokens it can hold.
+    if (inTokens != nullptr && inLength > 0 && inLength <= 0x7FFF - 32) {
+        auto formula = reinterpret_cast<calcrec**>(nouvhandle(int32_t(inLength + 32), 0));
+        if (formula != nullptr) {
+            (*formula)->tokenLength = int16_t(inLength);
+            std::memcpy(reinterpret_cast<uint8_t*>(*formula) + kCalcHeaderSize, inTokens, inLength);
+            calcrec** parameter = ExtractFirstFunctionCallParameterFormula(formula, inIndex);
+            if (parameter != nullptr) {
+                (void)wDetokenize(nullptr, parameter, text, false);
+                DisposeFormula(parameter);
+            }
+            DisposeFormula(formula);
+        }
+    }
+    cb_ToTokenString(text, outText, inSize);
 }
 
 bool Z8Cto8Z::GetSucceed() { return fCompiler->GetSucceeded(); }

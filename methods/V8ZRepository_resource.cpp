@@ -450,7 +450,21 @@ void V8ZRepository_resource::WriteCompiledInfo(uint32_t inStamp, bool inIntel, b
     (void)base->SetExtraProperties(bag.Get());
 }
 
-void V8ZRepository_resource::RemoveCompiledInfo() { RemoveCompilerResources(_Container()); }
+void V8ZRepository_resource::RemoveCompiledInfo()
+{
+    RemoveCompilerResources(_Container());
+    // Without its resources no compiled code is valid, whatever stamps the
+    // structure kept.
+    CDB8ZBase* base = fDatabase != nullptr ? fDatabase->GetDB8ZBase() : nullptr;
+    if (base == nullptr)
+        return;
+    VRefPtr<VValueBag> bag = AdoptRef(base->RetainExtraProperties());
+    if (!bag)
+        return;
+    (void)bag->SetLong(DB8ZBagKeys::intel_code_stamp, 0);
+    (void)bag->SetLong(DB8ZBagKeys::intel64_code_stamp, 0);
+    (void)base->SetExtraProperties(bag.Get());
+}
 
 void V8ZRepository_resource::InvalidateCompiledCode()
 {

@@ -73,7 +73,8 @@ public:
 
     // Compiled-code information.
     void WriteCompiledInfo(uint32_t inStamp, bool inIntel, bool inIntel64);
-    // Removes every compiled-code resource of the structure.
+    // Removes every compiled-code resource of the structure and clears
+    // both code stamps.
     void RemoveCompiledInfo();
     void InvalidateCompiledCode();
     bool ContainsValidSourceCode() const;

@@ -1,6 +1,7 @@
 // Removal of a binary database's compiled-code resources.
 #include "resources/VCompiledCodeResources.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include "resources/CPseudoResContainer.h"
@@ -24,7 +25,21 @@ constexpr uint32_t kCompiledCodeKinds[] = {
     ccres_Kind("MX64"), ccres_Kind("IPPC"), ccres_Kind("IX86"), ccres_Kind("IX64"),
 };
 
+std::atomic<void (*)()>& ccres_FlushHook()
+{
+    static std::atomic<void (*)()> sHook{nullptr};
+    return sHook;
+}
+
 }   // namespace
+
+void SetCompiledCodeFlushHook(void (*inFlush)()) { ccres_FlushHook().store(inFlush); }
+
+void FlushAfterCompiledCodeChange()
+{
+    if (void (*flush)() = ccres_FlushHook().load())
+        flush();
+}
 
 void RemoveCompilerResources(CPseudoResContainer* inContainer)
 {
@@ -34,6 +49,7 @@ void RemoveCompilerResources(CPseudoResContainer* inContainer)
     (void)inContainer->RemoveResource(kCompileInfoKind, kCompileInfoID);
     for (uint32_t kind : kCompiledCodeKinds)
         (void)inContainer->RemoveResources(kind);
+    FlushAfterCompiledCodeChange();
 }
 
 }   // namespace ovak

@@ -8,7 +8,15 @@ namespace ovak {
 
 class CPseudoResContainer;
 
-// Removes "8Z8Z" 3, then every resource of the compiled-code kinds.
+// Removes "8Z8Z" 3, then every resource of the compiled-code kinds, and
+// has the database engine write its cache (the flush hook).
 void RemoveCompilerResources(CPseudoResContainer* inContainer);
+
+// How the engine's cache is written to disk after compiled code changed:
+// the application installs it at start-up (the engine stands above this
+// library); without one nothing is flushed.
+void SetCompiledCodeFlushHook(void (*inFlush)());
+// Calls the installed hook, when there is one.
+void FlushAfterCompiledCodeChange();
 
 }   // namespace ovak

@@ -61,6 +61,8 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "pictures/V8ZPictureManager.h"
+#include "resources/VCompiledCodeResources.h"
+#include "soap/VProcInfoManager.h"
 #include "pictures/VPictureCommands.h"
 #include "pictures/VPictureLibraryCommands.h"
 #include "app/startup/V8ZCustomMenuItems.h"
@@ -83,6 +85,7 @@
 #include "quickreport/QRCommands.h"
 #include "maintenance/VBackupCommands.h"
 #include "compiler/VCompileCommands.h"
+#include "compiler/VCompilerLibrary.h"
 #include "selfcheck/VSelfTestLauncher.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
@@ -383,6 +386,14 @@ void MakeLanguage()
     maintenance_InstallServices();
     compiler_InstallCommands();
     forms_InstallCompilerServices();
+    // A compile or a removal of compiled code writes the engine's cache.
+    SetCompiledCodeFlushHook(&flush_all);
+    // New compiled code: the descriptions of the web service methods are saved.
+    compiler_SetCodeGeneratedHook([](V8ZDatabase* inDatabase) {
+        VProcInfoManager* manager = Soap_GetProcInfoManager(inDatabase);
+        if (manager != nullptr && manager->GetDatabase() == inDatabase)
+            manager->SaveToJSONFile();
+    });
     selfcheck_InstallCommands();
     // A library database the compile command opens reads its design lists
     // and gets its picture library.

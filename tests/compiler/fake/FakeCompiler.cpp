@@ -292,7 +292,14 @@ bool FakeCompiler::Compile(IZ8CProject* inProject)
     }
     const json blocks = fScript.value("setResources", json::array());
     for (const json& block : blocks) {
+        // "hex" gives bytes that a JSON text cannot carry as they are.
         std::string data = block.value("text", "");
+        if (block.contains("hex")) {
+            const std::string hex = block["hex"].get<std::string>();
+            data.clear();
+            for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                data.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        }
         const int16_t result =
             cb.SetResource(fake_Kind(block.value("kind", "")), IDOf(block), data.data(), int32_t(data.size()));
         Record("SetResource", {block.value("kind", ""), IDOf(block), result});

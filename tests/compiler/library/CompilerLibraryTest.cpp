@@ -24,6 +24,19 @@
 #include "compiler/VCompileCommands.h"
 #include "compiler/ACompiler.h"
 #include "compiler/VCompilerLibrary.h"
+#include "compiler/sdk/Z8CCodeBlock.h"
+#include "database/V8ZDatabaseParameters.h"
+#include "database/VMethodList.h"
+#include "methods/V8ZRepository_resource.h"
+#include "methods/VMethodList_resource.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VXliffLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/library/V8ZDatabase_Library.h"
+#include "opening/structure/V8ZStructureDefinition.h"
+#include "platform/core/VFile.h"
 #include "forms/records/VCompilerFormInfo.h"
 #include "forms/records/VFormInfo.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
@@ -403,9 +416,17 @@ TEST_F(CompilerLibrary, GeneratedCodeGoesIntoTheCompiledCodeFolderOnly)
     EXPECT_EQ(ReadText(fRoot / "Lib/Logs/Lib_symbols.txt"), "Alpha: method");
 }
 
+std::atomic<int> gCodeGenerated{0};
+
 TEST_F(CompilerLibrary, NoCompiledCodeWhileErrorsOrAfterAMethodChanged)
 {
     InstallLibrary();
+    // The application's hook hears of code that a compile generated only.
+    gCodeGenerated = 0;
+    ovak::compiler_SetCodeGeneratedHook([](ovak::V8ZDatabase*) { ++gCodeGenerated; });
+    struct StHook {
+        ~StHook() { ovak::compiler_SetCodeGeneratedHook(nullptr); }
+    } hook;
     const fs::path compiled = fProject / "DerivedData/CompiledCode";
     // An error first: the block is refused.
     Script({{"enumerate", {"GetVariables"}},
@@ -425,9 +446,14 @@ TEST_F(CompilerLibrary, NoCompiledCodeWhileErrorsOrAfterAMethodChanged)
     EXPECT_FALSE(fs::exists(compiled / "map.json"));
     // Without changes the same compile succeeds and keeps its code.
     Script({{"enumerate", {"GetVariables"}}, {"setResources", {{{"kind", "IX64"}, {"id", 0}, {"text", "header"}}}}});
+    EXPECT_EQ(gCodeGenerated.load(), 0);
     EXPECT_TRUE(Compile("{}", errors));
     EXPECT_TRUE(fs::exists(compiled / "IX64 0"));
     EXPECT_TRUE(fs::exists(compiled / "map.json"));
+    EXPECT_EQ(gCodeGenerated.load(), 1);
+    // A compile that generates no code succeeds without it.
+    EXPECT_TRUE(Compile("{\"intel64\":0}", errors));
+    EXPECT_EQ(gCodeGenerated.load(), 1);
 }
 
 // A project form's objects as the compiler asks for them while the form is
@@ -598,8 +624,215 @@ TEST_F(CompilerLibrary, LegacySettingsBecomeCompilerSettings)
     EXPECT_EQ(loads[0], json({14}));
 }
 
+std::atomic<int> gCompilerFlushes{0};
+void CountCompilerFlush() { ++gCompilerFlushes; }
+
+// Installs the counting flush hook for one test.
+struct StCountedFlushes {
+    StCountedFlushes()
+    {
+        gCompilerFlushes = 0;
+        ovak::SetCompiledCodeFlushHook(&CountCompilerFlush);
+    }
+    ~StCountedFlushes() { ovak::SetCompiledCodeFlushHook(nullptr); }
+};
+
+// A binary structure "Shop.8ZB" of one table with the project method
+// "Alpha", made and closed again; its path.
+fs::path MakeBinaryStructure(const fs::path& inFolder)
+{
+    using namespace ovak;
+    const fs::path def = inFolder / "Shop.xml";
+    WriteText(def, "<base name=\"Shop\"><table name=\"Customer\"><field name=\"ID\" type=\"4\"/></table></base>");
+    const fs::path file = inFolder / "Shop.8ZB";
+    auto structure = AdoptRef(new VFile(VFilePath(VString(file.c_str()))));
+    auto definition = AdoptRef(new VFile(VFilePath(VString(def.c_str()))));
+    EXPECT_TRUE(CreateDatabaseStructureFromDefinition(structure.Get(), definition.Get(), nullptr, false));
+    SetHostDatabase(nullptr);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetStructureFileToOpen(structure.Get(), false);
+    params->SetDataless(true);
+    V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    EXPECT_NE(db, nullptr);
+    if (db == nullptr)
+        return file;
+    auto* repository = dynamic_cast<V8ZRepository_resource*>(db->GetRepository());
+    auto* methods = dynamic_cast<VMethodList_resource*>(db->GetProjectMethodList());
+    EXPECT_TRUE(repository != nullptr && methods != nullptr);
+    if (repository != nullptr && methods != nullptr) {
+        int32_t id = 0;
+        EXPECT_EQ(repository->CreateCommentMethod(VString("Alpha"), id), 0);
+        procrec r;
+        std::memset(&r, 0, sizeof r);
+        r.nameLength = 5;
+        std::memcpy(r.name, "Alpha", 5);
+        EXPECT_TRUE(methods->AddMethodWithLegacyInfo(id, r, nullptr));
+    }
+    SetHostDatabase(nullptr);
+    return file;
+}
+
+// A resource of the structure's store, "<none>" when it is missing.
+std::string StructureResource(ovak::V8ZDatabase& inDatabase, const std::string& inKind, int32_t inID)
+{
+    ovak::VBlobWithPtr blob;
+    ovak::CPseudoResContainer* container = inDatabase.GetFirstResourceContainer();
+    if (container == nullptr || container->GetResBlob(LegacyStore::Code(inKind), inID, false, blob, nullptr) != 0)
+        return "<none>";
+    return std::string(static_cast<const char*>(blob.GetDataPtr()), size_t(blob.GetSize()));
+}
+
+// A binary database compiles into its own structure: the method code is
+// read from its resources, the compiled blocks become resources of its
+// store with the stamps recorded, the symbols file goes to the logs beside
+// it and the engine is flushed; a failed compile leaves no compiled code.
+TEST_F(CompilerLibrary, ABinaryDatabaseKeepsItsCompiledCodeInItsStructure)
+{
+    InstallLibrary();
+    const fs::path file = MakeBinaryStructure(fRoot);
+    const std::string path = "\"" + file.string() + "\"";
+    auto open = [&file]() {
+        return ovak::AdoptRef(
+            ovak::V8ZDatabase_Library::Open(ovak::VFile(ovak::VFilePath(ovak::VString(file.c_str()))), true));
+    };
+    auto compile = [&path](json& outErrors) {
+        Harness h;
+        EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
+        EXPECT_EQ(h.Run("vOk:=_8Z Compile(" + path + ";vOptions;vErrors)\nvText:=JSON Stringify(vErrors)"), 0);
+        outErrors = json::parse(h.Text("vText"));
+        return h.Bool("vOk");
+    };
+    StCountedFlushes flushes;
+    Script({{"enumerate", {"GetVariables", "GetProjectMethods"}},
+            {"getResources", {{{"method", "Alpha"}}}},
+            {"setResources",
+             {{{"kind", "IX64"}, {"id", 0}, {"text", "header"}},
+              {{"kind", "MX64"}, {"method", "Alpha"}, {"text", "code"}},
+              {{"kind", "CC8Z"}, {"id", 5}, {"text", "ignored"}}}},
+            {"symbols", "Alpha: method"}});
+    json errors;
+    EXPECT_TRUE(compile(errors));
+    EXPECT_EQ(errors, json::array());
+    const json calls = Calls();
+    const std::vector<json> resources = CallsNamed(calls, "GetResource");
+    ASSERT_EQ(resources.size(), 1u);
+    EXPECT_GT(resources[0][2], 0);   // the method's packed tokens
+    const std::vector<json> written = CallsNamed(calls, "SetResource");
+    ASSERT_EQ(written.size(), 3u);
+    for (const json& call : written)
+        EXPECT_EQ(call[2], 0) << call;
+    EXPECT_GT(gCompilerFlushes.load(), 0);
+    EXPECT_EQ(ReadText(fRoot / "Logs/Shop_symbols.txt"), "Alpha: method");
+    EXPECT_FALSE(fs::exists(fRoot / "DerivedData"));
+    {
+        auto library = open();
+        ASSERT_TRUE(library);
+        EXPECT_EQ(StructureResource(*library, "IX64", 0), "header");
+        EXPECT_EQ(StructureResource(*library, "MX64", written[1][1].get<int>()), "code");
+        EXPECT_EQ(StructureResource(*library, "CC8Z", 5), "<none>");
+        EXPECT_NE(StructureResource(*library, "8Z8Z", 3), "<none>");
+        auto* repository = dynamic_cast<ovak::V8ZRepository_resource*>(library->GetRepository());
+        ASSERT_NE(repository, nullptr);
+        EXPECT_NE(repository->GetSourceCodeStamp(), 0u);
+        EXPECT_TRUE(repository->ContainsValidCompiledCode(1));
+        EXPECT_FALSE(repository->ContainsValidCompiledCode(0));
+    }
+    // An error voids the compile: the earlier code is removed too.
+    gCompilerFlushes = 0;
+    Script({{"enumerate", {"GetVariables"}},
+            {"errors", {{{"id", 0}, {"line", 1}, {"name", "X"}, {"message", "Bad"}}}},
+            {"setResources", {{{"kind", "IX64"}, {"id", 0}, {"text", "header"}}}}});
+    EXPECT_FALSE(compile(errors));
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_GT(gCompilerFlushes.load(), 0);
+    auto library = open();
+    ASSERT_TRUE(library);
+    EXPECT_EQ(StructureResource(*library, "IX64", 0), "<none>");
+    EXPECT_EQ(StructureResource(*library, "8Z8Z", 3), "<none>");
+    auto* repository = dynamic_cast<ovak::V8ZRepository_resource*>(library->GetRepository());
+    ASSERT_NE(repository, nullptr);
+    EXPECT_FALSE(repository->ContainsValidCompiledCode(1));
+}
+
+// The compiler's strings are in the application's language when the
+// library has a folder of that language, in English otherwise.
+TEST_F(CompilerLibrary, TheLocalizerFollowsTheApplicationsLanguage)
+{
+    InstallLibrary();
+    WriteText(fBundle / "Resources/fr.lproj/compiler.xlf",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.2\" "
+              "xmlns=\"urn:oasis:names:tc:xliff:document:1.2\"><file original=\"compiler\" "
+              "source-language=\"fr\" datatype=\"plaintext\"><body>"
+              "<trans-unit id=\"ErrorCompilerUnsafeWebMethod\" resname=\"ErrorCompilerUnsafeWebMethod\">"
+              "<source>Dangereux pour le web</source></trans-unit></body></file></xliff>");
+    ovak::VRefPtr<ovak::V8ZLocalizationManager> previous(ovak::GetApplicationLocalizationManager());
+    const struct {
+        uint32_t fDialect;
+        const char* fText;
+    } cases[] = {
+        {1036, "Dangereux pour le web"},      // French
+        {1031, "Unsafe for web processes"},   // German: no such folder
+        {1033, "Unsafe for web processes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fDialect);
+        auto application = ovak::AdoptRef<ovak::V8ZLocalizationManager>(
+            ovak::VXliffLocalizationManager::Create(fRoot.string(), c.fDialect));
+        ASSERT_TRUE(application);
+        ovak::SetApplicationLocalizationManager(application.Get());
+        ovak::compiler_ForgetLibrary();
+        ovak::VRefPtr<ovak::V8ZLocalizationManager> localizer = ovak::AdoptRef(ovak::compiler_RetainLocalizer());
+        ASSERT_TRUE(localizer);
+        ovak::VString text;
+        EXPECT_TRUE(localizer->LocalizeStringWithKey(ovak::VString("ErrorCompilerUnsafeWebMethod"), text));
+        EXPECT_EQ(text.ToStdString(), c.fText);
+    }
+    ovak::SetApplicationLocalizationManager(previous.Get());
+    ovak::compiler_ForgetLibrary();
+}
+
+// Components declare themselves with the two words of their compiled-code
+// header (the version word without its range-checking bit, and the first
+// word), 0 and 0 without compiled code, and their shared methods only.
+TEST_F(CompilerLibrary, ComponentsDeclareTheirCodeHeaderAndSharedMethods)
+{
+    InstallLibrary();
+    for (const char* name : {"Compiled", "Plain"}) {
+        const fs::path project = fRoot / name / "Project";
+        WriteText(project / (std::string(name) + ".8ZProject"), "{}");
+        WriteText(project / "Sources/Methods/Shared.8zm", "//%attributes = {\"shared\":true}\n$0:=1\n");
+        WriteText(project / "Sources/Methods/Private.8zm", "$0:=1\n");
+    }
+    // The first component gets its compiled code from the library: first
+    // word 7, version word 5 with the range-checking bit set.
+    std::string header(z8c_block::kHeaderSize * 2, '0');
+    header.replace(z8c_block::kHeaderFirstWordOffset * 2, 8, "07000000");
+    header.replace(z8c_block::kHeaderVersionOffset * 2, 8, "05000080");
+    Script({{"enumerate", {"GetVariables"}}, {"setResources", {{{"kind", "IX64"}, {"id", 0}, {"hex", header}}}}});
+    {
+        Harness h;
+        EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
+        const std::string path = "\"" + (fRoot / "Compiled/Project/Compiled.8ZProject").string() + "\"";
+        EXPECT_EQ(h.Run("vOk:=_8Z Compile(" + path + ";vOptions)"), 0);
+        EXPECT_TRUE(h.Bool("vOk"));
+    }
+    Script({{"enumerate", {"GetComponents"}}});
+    const json options = {{"components",
+                           {(fRoot / "Compiled/Project/Compiled.8ZProject").string(),
+                            (fRoot / "Plain/Project/Plain.8ZProject").string()}}};
+    json errors;
+    EXPECT_TRUE(Compile(options.dump(), errors));
+    const json calls = Calls();
+    const std::vector<json> components = CallsNamed(calls, "AddComponent");
+    ASSERT_EQ(components.size(), 2u);
+    EXPECT_EQ(components[0], json({1, "Compiled", components[0][2], 5, 7}));
+    EXPECT_EQ(components[1], json({2, "Plain", components[1][2], 0, 0}));
+    EXPECT_EQ(CallsNamed(calls, "AddComponentMethod"), (std::vector<json>{{1, "Shared", 0}, {2, "Shared", 0}}));
+}
+
 TEST(CompiledCodeResources, RemovingCompiledInformationDeletesTheCompiledKinds)
 {
+    StCountedFlushes flushes;
     LegacyStore store;
     for (const std::string kind : {"8Z8Z", "MX64", "IX64", "IX86", "CC8Z", "STR#"})
         for (int32_t id : {0, 3, 7})
@@ -612,6 +845,8 @@ TEST(CompiledCodeResources, RemovingCompiledInformationDeletesTheCompiledKinds)
         left.push_back(entry.first.first + " " + std::to_string(entry.first.second));
     EXPECT_EQ(left, (std::vector<std::string>{"8Z8Z 0", "8Z8Z 7", "CC8Z 0", "CC8Z 3", "CC8Z 7", "STR# 0", "STR# 3",
                                               "STR# 7"}));
+    // The engine writes what was removed.
+    EXPECT_EQ(gCompilerFlushes.load(), 1);
 }
 
 }   // namespace
