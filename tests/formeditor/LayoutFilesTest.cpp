@@ -533,3 +533,42 @@ TEST_F(FormFiles, ReadingTheFormBuildsThePagesObjectsAndStyleSheetsOnlyForDispla
     VJSONLayoutDocument missing(nullptr, VFilePath(VString((Form() / "none.8ZForm").string().c_str())));
     EXPECT_FALSE(missing.ReadLayout());
 }
+
+TEST_F(FormFiles, DeletingAPageDeletesItsMethodFilesAndTheUndoWritesThemAgain)
+{
+    RegisterTestWidgets();
+    Write(Form() / "ObjectMethods" / "Shared.8zm", "ALERT(\"shared\")\n");
+    Write(Form() / "ObjectMethods" / "Kept.8zm", "ALERT(\"kept\")\n");
+    Write(Form() / "form.8ZForm", R"({"pages":[null,{"objects":{)"
+                                  R"("Button1":{"type":"button","method":"ObjectMethods/Button1.8zm"},)"
+                                  R"("Other":{"type":"button","method":"ObjectMethods/Shared.8zm"},)"
+                                  R"("Third":{"type":"button","method":"ObjectMethods/Kept.8zm"}}},)"
+                                  R"({"objects":{"B2":{"type":"button"}}}]})");
+    ASSERT_TRUE(fDocument->ReadLayout());
+    // Another file of "ObjectMethods/" goes only when the user says so.
+    std::vector<std::string> asked;
+    fDocument->SetDeleteOrKeepAnswer([&](const VString& inName, const VString&) {
+        asked.push_back(inName.ToStdString());
+        return inName.ToStdString() == "Other" ? 1 : 0;
+    });
+
+    fDocument->DeletePage(1, true);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Other", "Third"}));
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Button1.8zm"));
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Shared.8zm"));
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Kept.8zm"), "ALERT(\"kept\")\n");
+    EXPECT_EQ(fDocument->FindObject(VString("Button1")), nullptr);
+
+    ASSERT_TRUE(fDocument->Undo());
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Button1.8zm"), "ALERT(\"one\")\n");
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Shared.8zm"), "ALERT(\"shared\")\n");
+    VJsonLayoutObject* button = fDocument->FindObject(VString("Button1"));
+    ASSERT_NE(button, nullptr);
+    // The file written again is a method of the repository once more.
+    EXPECT_NE(button->GetNumProc(), 0);
+
+    // Redone, the files go again.
+    ASSERT_TRUE(fDocument->Redo());
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Button1.8zm"));
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Shared.8zm"));
+}
