@@ -234,15 +234,24 @@ public:
     void RestorePos(const VUndoChangeBoundsData& inData);
 
     // ---- Names
-    // Changes inName into a name no other object of the form uses: a taken
-    // name loses its trailing number and gets the next free one.
-    void MakeUniqueObjectName(VString& ioName, bool inUnused, std::vector<VString>* inOtherNames) const;
-    // Gives the object the name, made unique.
+    // Changes inName (its control characters removed, "Object" when empty)
+    // into a name no object or group of the form and none of inOtherNames
+    // has, names comparing case aside: a taken name gives way to the name
+    // with its trailing digits replaced by 1, 2 and so on. With
+    // inCheckMethodFiles a name whose standard method file exists is taken
+    // too. True when the name came out as given; false, the name untouched,
+    // without pages.
+    bool MakeUniqueObjectName(VString& ioName, bool inCheckMethodFiles, std::vector<VString>* inOtherNames) const;
+    // Gives the object the name made unique the same way (the object's own
+    // name does not count, no method file is looked for).
     void AcceptObjectName(VString& ioName, ::LayoutObject* inObject, std::vector<VString>* inOtherNames);
-    // Renames the object; an empty name or one another object has is
-    // refused (false). An object whose method is its standard method file
-    // takes its file along; a failure there refuses the name.
-    bool RenameObject(VJsonLayoutObject* inObject, VString& ioName, bool inUnused);
+    // Renames the object (the name cut to 255 characters); an empty name or
+    // one another object has is refused (false). An object whose method is
+    // its standard method file takes its file along; a failure there (the
+    // target file exists) refuses the name with nothing changed. The form's
+    // size anchor follows its object. With inWithUndo one undo step (id
+    // 201) renames it back.
+    bool RenameObject(VJsonLayoutObject* inObject, VString& ioName, bool inWithUndo);
 
     // ---- Entry order of the current page
     void AppendToEntryOrder(VJsonLayoutObject* inObject);
@@ -317,6 +326,8 @@ public:
     VUndoLayout& GetUndoLayout() { return fUndo; }
 
 private:
+    bool _IsObjectNameTaken(const VString& inName, const ::LayoutObject* inExcept,
+                            const std::vector<VString>* inOtherNames) const;
     // Moves the z-order with one of the walks; inKind 0 back one level, 1
     // up one level, 2 to the back, 3 to the front.
     bool _MoveZOrder(int inKind);

@@ -211,6 +211,21 @@ VUndoCmd* VJSONUndo_DeleteWidgetCmd::Run()
     return reverse;
 }
 
+VJSONUndo_NameObjectCmd::VJSONUndo_NameObjectCmd(VJSONLayoutDocument* inDocument, VJsonLayoutObject* inObject)
+    : fDocument(inDocument), fObject(inObject), fName(inObject->GetName())
+{}
+
+VUndoCmd* VJSONUndo_NameObjectCmd::Run()
+{
+    auto* reverse = new VJSONUndo_NameObjectCmd(fDocument, fObject);
+    VString name = fName;
+    if (!fDocument->RenameObject(fObject, name, false)) {
+        delete reverse;
+        return nullptr;
+    }
+    return reverse;
+}
+
 VUndoCmd* VJSONUndo_ChangeBounds::Run()
 {
     auto* reverse = new VJSONUndo_ChangeBounds(fDocument, fDocument->SwitchObjSelPos(fData));

@@ -18,6 +18,8 @@
 // run, the object goes back to the end of its page and the file is
 // written again.
 // VJSONUndo_ChangeBounds: rectangles of objects; run, they are set back.
+// VJSONUndo_NameObjectCmd: an object's name; run, the object is renamed
+// back (its method file with it).
 // Thread rule: the task of the form editor.
 #pragma once
 
@@ -184,6 +186,17 @@ private:
     VString fMethodPath, fMethodText;
     // The object is back in the document: running takes it out again.
     bool fInDocument = false;
+};
+
+class VJSONUndo_NameObjectCmd : public VUndoCmd {
+public:
+    VJSONUndo_NameObjectCmd(VJSONLayoutDocument* inDocument, VJsonLayoutObject* inObject);
+    VUndoCmd* Run() override;
+
+private:
+    VJSONLayoutDocument* fDocument;
+    VJsonLayoutObject* fObject;
+    VString fName;
 };
 
 class VJSONUndo_ChangeBounds : public VUndoCmd {

@@ -251,3 +251,43 @@ TEST(LayoutPages, KeptRectanglesMoveObjectsBack)
     ASSERT_TRUE(document.Redo());
     EXPECT_EQ(a->Bounds(), "5,5,45,25");
 }
+
+TEST(LayoutPages, NamesAreMadeUniqueAcrossPagesAndGroups)
+{
+    struct Case {
+        const char* name;
+        const char* given;
+        const char* made;
+    };
+    const Case cases[] = {
+        {"a free name stays", "Free", "Free"},
+        {"a taken name takes the first free number", "Button", "Button2"},
+        {"names clash case aside", "button", "button2"},
+        {"the trailing digits give way to the number", "Field12", "Field1"},
+        {"an object of another page counts", "Other", "Other1"},
+        {"a group's name counts", "G", "G1"},
+        {"a name given aside counts", "Reserved", "Reserved1"},
+        {"control characters go", "Tab\tbed", "Tabbed"},
+        {"an empty name starts as Object", "", "Object"},
+    };
+    PagesForm form(R"({"pages":[null,{"objects":{"Button":{"type":"button"},"Button1":{"type":"button"},)"
+                   R"("Field12":{"type":"button"},"A":{"type":"button"},"B":{"type":"button"}}},)"
+                   R"({"objects":{"Other":{"type":"button"}}}],"editor":{"groups":{"G":["A","B"]}}})");
+    std::vector<VString> reserved{VString("reserved")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VString name(c.given);
+        EXPECT_EQ(form.fDocument.MakeUniqueObjectName(name, false, &reserved), std::string(c.given) == c.made);
+        EXPECT_EQ(name.ToStdString(), c.made);
+    }
+    // Accepting a name, the object's own does not count.
+    VJsonLayoutObject* button = form.Object("Button1");
+    VString own("button1");
+    form.fDocument.AcceptObjectName(own, button, nullptr);
+    EXPECT_EQ(own.ToStdString(), "button1");
+    EXPECT_EQ(button->GetName().ToStdString(), "button1");
+    // Renaming onto another object's name is refused.
+    VString taken("BUTTON");
+    EXPECT_FALSE(form.fDocument.RenameObject(button, taken, true));
+    EXPECT_FALSE(form.fDocument.CanUndo());
+}
