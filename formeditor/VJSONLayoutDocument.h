@@ -145,6 +145,12 @@ public:
     // Form events (ids 355 to 415): with the accelerator key down, ticking
     // one ticks every event the form may have.
     bool SetFormEventFlags(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList);
+    // The markers (ids 60 body, 61 to 71 headers, 72 footer, 73 to 83
+    // breaks): an empty value deletes header or break lines 2 to 11 and is
+    // refused for the others (the command gets the line back); the line
+    // after the last header or break adds one. True, as one undo step with
+    // inWithUndo, when the markers changed.
+    bool SetMarkersProps(VJSONLayoutCommand* ioCommand, ::LayoutObject::ObjectProperty inID, bool inWithUndo);
     bool GetFormEventFlags(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand) const;
     // A record (owned by the caller) of the property's current state, or
     // null.
