@@ -259,6 +259,12 @@ public:
     // 201) renames it back.
     bool RenameObject(VJsonLayoutObject* inObject, VString& ioName, bool inWithUndo);
 
+    // Makes the push button the form's default button: the other push
+    // buttons of page 0 and of the current page (of every page from page 0)
+    // lose the mark. With inWithUndo the records of each button go into the
+    // open undo step. Anything but a push button is ignored.
+    void SetDefaultButton(VJsonLayoutObject* inButton, bool inWithUndo);
+
     // ---- Entry order of the current page
     void AppendToEntryOrder(VJsonLayoutObject* inObject);
     // 1-based position, 0 when the object is not in it.

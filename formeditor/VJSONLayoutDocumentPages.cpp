@@ -201,6 +201,30 @@ int VJSONLayoutDocument::CountSelectedObjects() const
     return count;
 }
 
+void VJSONLayoutDocument::SetDefaultButton(VJsonLayoutObject* inButton, bool inWithUndo)
+{
+    if (inButton == nullptr || !inButton->IsPushButton())
+        return;
+    if (inWithUndo)
+        fUndo.AddCmd(new VJSONUndo_DefaultJsonButtonCmd(inButton, inButton->IsDefaultButton()));
+    for (int page = 0; page <= GetPageCount(); ++page) {
+        // Page 0 shows beneath the current page: both are looked at.
+        if (fCurrentPage != 0 && page != 0 && page != fCurrentPage)
+            continue;
+        VJsonLayoutObjectIterator it(fPages->GetFirst(page), false, true, false);
+        for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance()) {
+            auto* other = static_cast<VJsonLayoutObject*>(object);
+            if (other == inButton || !other->IsPushButton() || !other->IsDefaultButton())
+                continue;
+            if (inWithUndo)
+                fUndo.AddCmd(new VJSONUndo_DefaultJsonButtonCmd(other, true));
+            other->SetDefaultButton(false, true);
+        }
+    }
+    inButton->SetDefaultButton(true, true);
+    fDirty = true;
+}
+
 // ---- Z-order
 
 std::vector<::LayoutObject*> VJSONLayoutDocument::SaveObjectZOrder() const

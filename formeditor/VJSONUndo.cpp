@@ -226,6 +226,13 @@ VUndoCmd* VJSONUndo_NameObjectCmd::Run()
     return reverse;
 }
 
+VUndoCmd* VJSONUndo_DefaultJsonButtonCmd::Run()
+{
+    auto* reverse = new VJSONUndo_DefaultJsonButtonCmd(fButton, fButton->IsDefaultButton());
+    fButton->SetDefaultButton(fWasDefault, true);
+    return reverse;
+}
+
 VUndoCmd* VJSONUndo_ChangeBounds::Run()
 {
     auto* reverse = new VJSONUndo_ChangeBounds(fDocument, fDocument->SwitchObjSelPos(fData));

@@ -199,6 +199,19 @@ private:
     VString fName;
 };
 
+// A push button's default-button mark as it was; run, it is set back.
+class VJSONUndo_DefaultJsonButtonCmd : public VUndoCmd {
+public:
+    VJSONUndo_DefaultJsonButtonCmd(VJsonLayoutObject* inButton, bool inWasDefault)
+        : fButton(inButton), fWasDefault(inWasDefault)
+    {}
+    VUndoCmd* Run() override;
+
+private:
+    VJsonLayoutObject* fButton;
+    bool fWasDefault;
+};
+
 class VJSONUndo_ChangeBounds : public VUndoCmd {
 public:
     VJSONUndo_ChangeBounds(VJSONLayoutDocument* inDocument, VUndoChangeBoundsData inData)

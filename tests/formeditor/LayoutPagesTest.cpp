@@ -291,3 +291,40 @@ TEST(LayoutPages, NamesAreMadeUniqueAcrossPagesAndGroups)
     EXPECT_FALSE(form.fDocument.RenameObject(button, taken, true));
     EXPECT_FALSE(form.fDocument.CanUndo());
 }
+
+TEST(LayoutPages, OneDefaultButtonOnTheCurrentPageAndPageZero)
+{
+    PagesForm form(R"({"pages":[{"objects":{"Z":{"type":"button","pushButton":true,"defaultButton":true}}},)"
+                   R"({"objects":{"A":{"type":"button","pushButton":true},)"
+                   R"("B":{"type":"button","pushButton":true,"defaultButton":true},"Plain":{"type":"button"}}},)"
+                   R"({"objects":{"C":{"type":"button","pushButton":true,"defaultButton":true}}}]})");
+    VJSONLayoutDocument& document = form.fDocument;
+    auto marks = [&] {
+        std::string text;
+        for (const char* name : {"Z", "A", "B", "C"})
+            text += form.Object(name)->IsDefaultButton() ? name : "-";
+        return text;
+    };
+    ASSERT_EQ(marks(), "Z-BC");
+    // Anything but a push button is ignored.
+    document.StartUndoCommand(205);
+    document.SetDefaultButton(form.Object("Plain"), true);
+    EXPECT_EQ(marks(), "Z-BC");
+
+    // The buttons of another page keep theirs.
+    document.StartUndoCommand(205);
+    document.SetDefaultButton(form.Object("A"), true);
+    EXPECT_EQ(marks(), "-A-C");
+    const std::string saved = PagesSaved(document);
+    EXPECT_NE(saved.find(R"(B:{defaultButton:false)"), std::string::npos) << saved;
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(marks(), "Z-BC");
+    ASSERT_TRUE(document.Redo());
+    EXPECT_EQ(marks(), "-A-C");
+
+    // From page 0 every page is looked at.
+    document.GotoPage(0, false);
+    document.StartUndoCommand(205);
+    document.SetDefaultButton(form.Object("Z"), true);
+    EXPECT_EQ(marks(), "Z---");
+}
