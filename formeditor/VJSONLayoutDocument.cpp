@@ -15,6 +15,7 @@
 #include "app/project/V8ZFileExtensions.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJSONUndo.h"
+#include "formeditor/shared/VLayoutNames.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "forms/model/VJSONForm.h"
@@ -478,53 +479,124 @@ VJsonLayoutObject* VJSONLayoutDocument::FindObject(const VString& inName) const
 
 // ---- Names
 
-void VJSONLayoutDocument::MakeUniqueObjectName(VString& ioName, bool, std::vector<VString>* inOtherNames) const
+namespace {
+
+// A name without its control characters.
+VString NamesWithoutControls(const VString& inName)
 {
-    auto taken = [&](const VString& inName) {
-        if (FindObject(inName) != nullptr)
-            return true;
-        if (inOtherNames != nullptr)
-            for (const VString& other : *inOtherNames)
-                if (other.EqualToStringRaw(inName))
-                    return true;
+    VString clean;
+    for (VIndex i = 0; i < inName.GetLength(); ++i) {
+        const UniChar c = inName[i];
+        if (c > 31 && c != 127)
+            clean.AppendUniChar(c);
+    }
+    return clean;
+}
+
+}   // namespace
+
+bool VJSONLayoutDocument::_IsObjectNameTaken(const VString& inName, const ::LayoutObject* inExcept,
+                                             const std::vector<VString>* inOtherNames) const
+{
+    for (int page = GetPageCount(); page >= 0; --page) {
+        VJsonLayoutObjectIterator it(fPages->GetFirst(page), false, true, true);
+        for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance())
+            if (object != inExcept && object->GetName().EqualToString(inName, false))
+                return true;
+        for (const VLayoutNamedSelectionMgr::Group& group : fPages->GetNamedSelections(page).GetGroups())
+            if (group->GetName().EqualToString(inName, false))
+                return true;
+    }
+    if (inOtherNames != nullptr)
+        for (const VString& other : *inOtherNames)
+            if (other.EqualToString(inName, false))
+                return true;
+    return false;
+}
+
+bool VJSONLayoutDocument::MakeUniqueObjectName(VString& ioName, bool inCheckMethodFiles,
+                                               std::vector<VString>* inOtherNames) const
+{
+    if (!fPages)
         return false;
+    VString candidate = NamesWithoutControls(ioName);
+    if (candidate.IsEmpty())
+        candidate = VString("Object");
+    // A free name whose method file is there already would take that file
+    // for its own.
+    auto methodFileExists = [&](const VString& inName) {
+        VString path;
+        VFilePath file;
+        return inCheckMethodFiles && VJsonLayoutObject::MakeStdObjectMethodPath(inName, path) &&
+               ResolveFormPath(path, file) && fs::exists(file.GetPath().ToStdString());
     };
-    if (!taken(ioName))
-        return;
-    VString base;
-    int32_t n = ExtractLastNumericValueFromString(ioName, base, nullptr);
-    VString candidate;
-    do {
-        ++n;
+    const VString base = candidate;
+    for (int k = 1; _IsObjectNameTaken(candidate, nullptr, inOtherNames) || methodFileExists(candidate); ++k) {
         candidate = base;
-        candidate.AppendString(VString(std::to_string(n).c_str()));
-    } while (taken(candidate));
+        MakeNewName(candidate, k);
+    }
+    const bool unchanged = candidate.EqualToStringRaw(ioName);
     ioName = candidate;
+    return unchanged;
 }
 
 void VJSONLayoutDocument::AcceptObjectName(VString& ioName, ::LayoutObject* inObject,
                                            std::vector<VString>* inOtherNames)
 {
-    MakeUniqueObjectName(ioName, true, inOtherNames);
+    if (!fPages)
+        return;
+    VString candidate = NamesWithoutControls(ioName);
+    const VString base = candidate;
+    for (int k = 1; _IsObjectNameTaken(candidate, inObject, inOtherNames); ++k) {
+        candidate = base;
+        MakeNewName(candidate, k);
+    }
     if (inObject != nullptr)
-        inObject->SetName(ioName);
+        inObject->SetName(candidate);
+    ioName = candidate;
 }
 
-bool VJSONLayoutDocument::RenameObject(VJsonLayoutObject* inObject, VString& ioName, bool)
+bool VJSONLayoutDocument::RenameObject(VJsonLayoutObject* inObject, VString& ioName, bool inWithUndo)
 {
     if (inObject == nullptr || ioName.IsEmpty())
         return false;
+    constexpr VIndex kMaxNameLength = 255;
+    if (ioName.GetLength() > kMaxNameLength)
+        ioName.Truncate(kMaxNameLength);
     if (inObject->GetName().EqualToStringRaw(ioName))
         return true;
-    VJsonLayoutObject* other = FindObject(ioName);
-    if (other != nullptr && other != inObject)
+    // Another object's name is refused, not renumbered: the user typed it.
+    if (_IsObjectNameTaken(ioName, inObject, nullptr))
         return false;
+    std::unique_ptr<VUndoCmd> nameRecord;
+    std::unique_ptr<VUndoCmd> anchorRecord;
+    if (inWithUndo)
+        nameRecord = std::make_unique<VJSONUndo_NameObjectCmd>(this, inObject);
+    const VString& anchor = fProps->Get_FormSizeAnchor();
+    const bool isAnchor = fForm && !anchor.IsEmpty() && inObject->GetName().EqualToString(anchor, false);
+    constexpr ::LayoutObject::ObjectProperty kFormSizingProperty = 150;
+    if (isAnchor && inWithUndo)
+        anchorRecord.reset(CreateUndoCommand(kFormSizingProperty));
     VLayoutMethodInfo info;
     if (GetObjectMethodInfo(&info, inObject) == 1 && (info.fBits & VLayoutMethodInfo::kFileExists) != 0 &&
         inObject->RenameObjectMethod(ioName) != VE_OK)
         return false;
     inObject->SetName(ioName);
+    if (isAnchor)
+        fProps->fFormSizeAnchor.Set(ioName, fProps->GetAccessor(), nullptr);
+    if (inWithUndo) {
+        constexpr ::LayoutObject::ObjectProperty kObjectNameProperty = 201;
+        fUndo.StartCmd(kObjectNameProperty);
+        fUndo.AddCmd(nameRecord.release());
+        fUndo.AddCmd(anchorRecord.release());
+    }
+    TouchGeometryStamp();
     fDirty = true;
+    // The page's stored order names the object: it is written again.
+    if (inObject->CanBeInEntryOrder())
+        for (int page = 0; page <= GetPageCount(); ++page)
+            if (fPages->GetEntryOrder(page).IndexOf(inObject) != 0)
+                fPages->GetEntryOrder(page).IncrementChanges();
     return true;
 }
 

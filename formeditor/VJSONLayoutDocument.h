@@ -13,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "formeditor/LayoutObject.h"
@@ -27,7 +28,9 @@ namespace ovak {
 class V8ZDatabase;
 class VDB8ZTableProxy;
 class VFormInfo;
+class VJSONLayoutEntryOrder;
 class VJSONLayoutPageList;
+class VLayoutNamedSelectionMgr;
 class VLayoutDocumentProps;
 class VJSONLayoutCommand;
 class VJSONObject;
@@ -35,6 +38,12 @@ class VJSONUndo_JSONProp;
 class VJSONValue;
 class VView;
 class VJsonLayoutObject;
+
+// The rectangles of objects, kept to move them back (an undo of a move or
+// resize).
+struct VUndoChangeBoundsData {
+    std::vector<std::pair<::LayoutObject*, Rect>> fItems;
+};
 
 struct VLayoutMethodInfo {
     enum : int { kFileExists = 2, kInObjectMethods = 1 };
@@ -136,6 +145,12 @@ public:
     // Form events (ids 355 to 415): with the accelerator key down, ticking
     // one ticks every event the form may have.
     bool SetFormEventFlags(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList);
+    // The markers (ids 60 body, 61 to 71 headers, 72 footer, 73 to 83
+    // breaks): an empty value deletes header or break lines 2 to 11 and is
+    // refused for the others (the command gets the line back); the line
+    // after the last header or break adds one. True, as one undo step with
+    // inWithUndo, when the markers changed.
+    bool SetMarkersProps(VJSONLayoutCommand* ioCommand, ::LayoutObject::ObjectProperty inID, bool inWithUndo);
     bool GetFormEventFlags(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand) const;
     // A record (owned by the caller) of the property's current state, or
     // null.
@@ -162,6 +177,29 @@ public:
     // The highest page number, 0 without a page list.
     int GetPageCount() const;
     ::LayoutObject* GetFirstOfPage(int inPage) const;
+    ::LayoutObject* GetLastOfPage(int inPage) const;
+    // Makes inPage the current page (nothing else happens: no undo step).
+    void SetCurrentPage(int inPage);
+    // Goes to inPage (clamped to the highest page, 1 for a negative one);
+    // with inWithUndo an undo step goes back to the page left.
+    void GotoPage(int inPage, bool inWithUndo);
+    // Inserts an empty page at inPage (1 to the highest page + 1), which
+    // becomes current; the pages from there move up by one with their
+    // objects, entry orders and groups. 0, or -1 for a page out of range.
+    int InsertPage(int inPage, bool inWithUndo);
+    // Deletes page inPage (1 to the highest page; others do nothing). With
+    // inWithUndo its objects leave the document into the undo step, with
+    // their z-order, entry order and groups, and their method files are
+    // dealt with as for any deleted object; undone, all of it comes back.
+    void DeletePage(int inPage, bool inWithUndo);
+    // The form's stored object of a page (with the keys the editor does not
+    // know) is put back (an undo of the page's deletion).
+    void SetStoredPage(int inPage, const VJSONValue& inJSON);
+    // That object of the page (undefined when there is none).
+    VJSONValue GetStoredPage(int inPage) const;
+    // The page's entry order and groups (inPage -1: the current page).
+    VJSONLayoutEntryOrder* GetEntryOrder(int inPage);
+    VLayoutNamedSelectionMgr* GetNamedSelections(int inPage);
 
     // ---- Objects (owned once added)
     void AddObject(VJsonLayoutObject* inObject);
@@ -170,17 +208,62 @@ public:
     // The current page's first object.
     ::LayoutObject* GetFirstObject() const { return GetFirstOfPage(fCurrentPage); }
     VJsonLayoutObject* FindObject(const VString& inName) const;
+    // Puts an object back at the end of a page's chain (an undo of its
+    // deletion).
+    void AddObjectToPage(VJsonLayoutObject* inObject, int inPage);
+    // Selected objects of the current page, into groups and containers.
+    int CountSelectedObjects() const;
+
+    // ---- Z-order of the current page's top-level objects
+    // Each moves the selected objects (one undo step of id 35 with the
+    // order before the move); false when none is selected. One level: a
+    // selected object changes places with its neighbour behind (in front),
+    // a selected object already at the back (front) stays. To the back (to
+    // the front): the selected objects go there in their relative order.
+    bool BackOneLevel();
+    bool UpOneLevel();
+    bool MoveToBack();
+    bool MoveToFront();
+    std::vector<::LayoutObject*> SaveObjectZOrder() const;
+    // The current page's chain becomes the objects in this order.
+    void SetObjectZOrder(const std::vector<::LayoutObject*>& inObjects);
+
+    // ---- Positions kept for undo
+    // The selected objects of the current page (into groups, not
+    // containers) with their rectangles.
+    VUndoChangeBoundsData SaveObjSelPos() const;
+    // The object and the objects it holds (into groups, not containers).
+    VUndoChangeBoundsData SaveObjSelPos(::LayoutObject* inObject) const;
+    // The same objects with their rectangles now: what moves them back.
+    VUndoChangeBoundsData SwitchObjSelPos(const VUndoChangeBoundsData& inData) const;
+    // Every object gets its recorded rectangle back.
+    void RestorePos(const VUndoChangeBoundsData& inData);
 
     // ---- Names
-    // Changes inName into a name no other object of the form uses: a taken
-    // name loses its trailing number and gets the next free one.
-    void MakeUniqueObjectName(VString& ioName, bool inUnused, std::vector<VString>* inOtherNames) const;
-    // Gives the object the name, made unique.
+    // Changes inName (its control characters removed, "Object" when empty)
+    // into a name no object or group of the form and none of inOtherNames
+    // has, names comparing case aside: a taken name gives way to the name
+    // with its trailing digits replaced by 1, 2 and so on. With
+    // inCheckMethodFiles a name whose standard method file exists is taken
+    // too. True when the name came out as given; false, the name untouched,
+    // without pages.
+    bool MakeUniqueObjectName(VString& ioName, bool inCheckMethodFiles, std::vector<VString>* inOtherNames) const;
+    // Gives the object the name made unique the same way (the object's own
+    // name does not count, no method file is looked for).
     void AcceptObjectName(VString& ioName, ::LayoutObject* inObject, std::vector<VString>* inOtherNames);
-    // Renames the object; an empty name or one another object has is
-    // refused (false). An object whose method is its standard method file
-    // takes its file along; a failure there refuses the name.
-    bool RenameObject(VJsonLayoutObject* inObject, VString& ioName, bool inUnused);
+    // Renames the object (the name cut to 255 characters); an empty name or
+    // one another object has is refused (false). An object whose method is
+    // its standard method file takes its file along; a failure there (the
+    // target file exists) refuses the name with nothing changed. The form's
+    // size anchor follows its object. With inWithUndo one undo step (id
+    // 201) renames it back.
+    bool RenameObject(VJsonLayoutObject* inObject, VString& ioName, bool inWithUndo);
+
+    // Makes the push button the form's default button: the other push
+    // buttons of page 0 and of the current page (of every page from page 0)
+    // lose the mark. With inWithUndo the records of each button go into the
+    // open undo step. Anything but a push button is ignored.
+    void SetDefaultButton(VJsonLayoutObject* inButton, bool inWithUndo);
 
     // ---- Entry order of the current page
     void AppendToEntryOrder(VJsonLayoutObject* inObject);
@@ -255,6 +338,11 @@ public:
     VUndoLayout& GetUndoLayout() { return fUndo; }
 
 private:
+    bool _IsObjectNameTaken(const VString& inName, const ::LayoutObject* inExcept,
+                            const std::vector<VString>* inOtherNames) const;
+    // Moves the z-order with one of the walks; inKind 0 back one level, 1
+    // up one level, 2 to the back, 3 to the front.
+    bool _MoveZOrder(int inKind);
     // Disposes of every object of every page.
     void _DisposePages();
     VJSONLayoutPageList& _Pages();

@@ -83,6 +83,9 @@ VJSONLayoutProp* FormPropSlot(VLayoutDocumentProps& ioProps, Prop inID)
     }
 }
 
+// The marker properties: body, headers, footer and breaks.
+bool FormPropIsMarker(Prop inID) { return inID >= 60 && inID <= 83; }
+
 // Lines of a header or break marker value: a number is one line.
 int FormPropMarkerCount(const VJSONValue& inValue)
 {
@@ -173,6 +176,24 @@ void VJSONLayoutDocument::GetProperty(::LayoutObject::ObjectProperty inID, VJSON
             ioCommand->SetString(props.Get_FormSizeAnchor(), false);
             ioCommand->SetDefault(false);
         }
+        return;
+    }
+    if (FormPropIsMarker(inID)) {
+        const VFormMarkers& markers = props.fMarkers;
+        if (inID == 60 || inID == 72) {
+            ioCommand->SetValue(inID == 60 ? static_cast<const VJSONLayoutProp&>(props.fMarkerBody)
+                                           : static_cast<const VJSONLayoutProp&>(props.fMarkerFooter));
+            return;
+        }
+        const bool header = inID <= 71;
+        const int line = header ? inID - 61 : inID - 73;
+        const int count = header ? markers.GetHeaderCount() : markers.GetBreakCount();
+        if (line < count)
+            ioCommand->SetLong(header ? markers.GetHeader(line) : markers.GetBreak(line), false);
+        else
+            ioCommand->SetNull(false);
+        ioCommand->SetDefault(line >= count ||
+                              (header ? props.fMarkerHeader.IsDefault() : props.fMarkerBreak.IsDefault()));
         return;
     }
     if (inID == 114) {
@@ -267,6 +288,11 @@ bool VJSONLayoutDocument::SetProperty(::LayoutObject::ObjectProperty inID, VJSON
         fDirty = true;
         return true;
     }
+    if (FormPropIsMarker(inID)) {
+        outRefreshList = true;
+        outRedraw = true;
+        return SetMarkersProps(ioCommand, inID, true);
+    }
     VJSONLayoutProp* slot = FormPropSlot(props, inID);
     if (slot == nullptr)
         return false;
@@ -321,6 +347,8 @@ VJSONUndo_JSONProp* VJSONLayoutDocument::CreateUndoCommand(::LayoutObject::Objec
     std::vector<const VJSONLayoutProp*> slots;
     if (FormPropIsEvent(inID))
         slots = {&props.fEvents};
+    else if (FormPropIsMarker(inID) || inID == 84)
+        slots = {&props.fMarkerHeader, &props.fMarkerBody, &props.fMarkerBreak, &props.fMarkerFooter};
     else if (inID == kFormSizing)
         slots = {&props.fFormSizeAnchor, &props.fWidth, &props.fHeight, &props.fRightMargin, &props.fBottomMargin};
     else if (inID == 106)
@@ -343,6 +371,8 @@ bool VJSONLayoutDocument::ApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
         if (VJSONLayoutProp* slot = props.FindSlot(ioRecord.GetNthKey(i)))
             slot->Reload(props.GetAccessor());
     const Prop id = ioRecord.GetID();
+    if (FormPropIsMarker(id) || id == 84 || id == 106)
+        props.fMarkers._CheckValues(props.GetAccessor());
     fDestination = props.Get_Destination();
     fDirty = true;
     if (FormPropIsEvent(id))
@@ -438,6 +468,73 @@ bool VJSONLayoutDocument::MakeLimits()
     fFormWidth = short(std::clamp(width, 0, 32767));
     fFormHeight = short(std::clamp(height, 0, 32767));
     return fFormWidth != oldWidth || fFormHeight != oldHeight;
+}
+
+bool VJSONLayoutDocument::SetMarkersProps(VJSONLayoutCommand* ioCommand, ::LayoutObject::ObjectProperty inID,
+                                          bool inWithUndo)
+{
+    if (ioCommand == nullptr || !FormPropIsMarker(inID))
+        return false;
+    VLayoutDocumentProps& props = *fProps;
+    VJSONFormPropsAccessor& accessor = props.GetAccessor();
+    VFormMarkers& markers = props.fMarkers;
+    std::unique_ptr<VJSONUndo_JSONProp> record(inWithUndo ? CreateUndoCommand(inID) : nullptr);
+    const bool header = inID >= 61 && inID <= 71;
+    const bool breakLine = inID >= 73 && inID <= 83;
+    const int line = header ? inID - 61 : breakLine ? inID - 73 : 0;
+    const VJSONValue& value = ioCommand->GetJSONValue();
+    const VString* text = value.GetStringPtr();
+    const bool empty = value.IsUndefined() || value.IsNull() || (text != nullptr && text->IsEmpty());
+    bool changed = false;
+    if (empty) {
+        if ((header || breakLine) && line >= 1) {
+            changed = header ? markers.DeleteHeader(line, accessor) : markers.DeleteBreak(line, accessor);
+        } else {
+            // The body, the first header and break and the footer always
+            // have a line: the command shows it again.
+            GetProperty(inID, ioCommand);
+            return false;
+        }
+    } else {
+        const int v = ioCommand->GetLong();
+        // A form whose markers were never moved: the others follow.
+        const bool fresh = markers.GetBody() == 0 && markers.GetFooter() == 0 && markers.GetBreakCount() == 1 &&
+                           markers.GetBreak(0) == 0;
+        if (inID == 60) {
+            changed = markers.SetBody(v, fresh, true, accessor);
+        } else if (inID == 72) {
+            changed = markers.SetFooter(v, true, accessor);
+        } else if (line == 0) {
+            changed = header
+                          ? markers.SetHeader(0, v, fresh && markers.GetHeaderCount() == 1 && markers.GetHeader(0) == 0,
+                                              true, accessor)
+                          : markers.SetBreak(0, v, false, true, accessor);
+        } else {
+            const int count = header ? markers.GetHeaderCount() : markers.GetBreakCount();
+            if (line < count) {
+                changed = header ? markers.SetHeader(line, v, false, true, accessor)
+                                 : markers.SetBreak(line, v, false, true, accessor);
+            } else if (line == count) {
+                changed = header ? markers.InsertHeader(count - 1, v, true, accessor)
+                                 : markers.InsertBreak(count - 1, v, true, accessor);
+                if (!changed)
+                    ioCommand->SetNull(false);
+            }
+        }
+    }
+    if (!changed) {
+        if (!ioCommand->GetJSONValue().IsNull())
+            GetProperty(inID, ioCommand);
+        return false;
+    }
+    if (record) {
+        constexpr VUndoLayout::UndoSTRID kMarkersUndo = 10;
+        StartUndoCommand(kMarkersUndo);
+        AddUndoCommand(record.release());
+    }
+    TouchGeometryStamp();
+    fDirty = true;
+    return true;
 }
 
 }   // namespace ovak

@@ -54,6 +54,8 @@ public:
     bool IsAutomatic() const { return fAutomatic; }
     int GetCount() const { return int(fObjects.size()); }
     int32_t GetChanges() const { return fChanges; }
+    // Something the stored names depend on changed (an object renamed).
+    void IncrementChanges() { ++fChanges; }
     const std::vector<VJsonLayoutObject*>& GetObjects() const { return fObjects; }
     // 1-based position, 0 when not listed.
     int IndexOf(const ::LayoutObject* inObject) const;

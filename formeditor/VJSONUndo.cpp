@@ -2,6 +2,7 @@
 #include "formeditor/VJSONUndo.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONLayoutProp.h"
@@ -95,6 +96,148 @@ VUndoCmd* VJSONUndo_File::Run()
         std::filesystem::remove(file.GetPath().ToStdString(), ec);
     }
     return nullptr;
+}
+
+VJSONUndo_ObjZOrder::VJSONUndo_ObjZOrder(VJSONLayoutDocument* inDocument)
+    : fDocument(inDocument), fPage(inDocument->GetCurrentPage()), fOrder(inDocument->SaveObjectZOrder())
+{}
+
+VUndoCmd* VJSONUndo_ObjZOrder::Run()
+{
+    fDocument->SetCurrentPage(fPage);
+    auto* reverse = new VJSONUndo_ObjZOrder(fDocument);
+    fDocument->SetObjectZOrder(fOrder);
+    return reverse;
+}
+
+VJSONUndo_EntryOrder::VJSONUndo_EntryOrder(VJSONLayoutDocument* inDocument)
+    : fDocument(inDocument), fPage(inDocument->GetCurrentPage())
+{
+    if (VJSONLayoutEntryOrder* order = inDocument->GetEntryOrder(fPage))
+        fOrder = *order;
+}
+
+VUndoCmd* VJSONUndo_EntryOrder::Run()
+{
+    fDocument->SetCurrentPage(fPage);
+    auto* reverse = new VJSONUndo_EntryOrder(fDocument);
+    if (VJSONLayoutEntryOrder* order = fDocument->GetEntryOrder(fPage)) {
+        *order = fOrder;
+        order->_ComputeEntryOrderIndex();
+    }
+    return reverse;
+}
+
+VJSONUndo_NamedSelectionManager::VJSONUndo_NamedSelectionManager(VJSONLayoutDocument* inDocument)
+    : fDocument(inDocument), fPage(inDocument->GetCurrentPage())
+{
+    if (VLayoutNamedSelectionMgr* groups = inDocument->GetNamedSelections(fPage))
+        for (const VLayoutNamedSelectionMgr::Group& group : groups->GetGroups())
+            fGroups.push_back({group, group->GetMembers(), group->GetMaster()});
+}
+
+VUndoCmd* VJSONUndo_NamedSelectionManager::Run()
+{
+    fDocument->SetCurrentPage(fPage);
+    VLayoutNamedSelectionMgr* groups = fDocument->GetNamedSelections(fPage);
+    if (groups == nullptr)
+        return nullptr;
+    auto* reverse = new VJSONUndo_NamedSelectionManager(fDocument);
+    for (const VLayoutNamedSelectionMgr::Group& group : groups->GetGroups())
+        group->RemoveAll(false);
+    groups->Clear();
+    for (const Kept& kept : fGroups) {
+        kept.fGroup->RemoveAll(false);
+        for (VJsonLayoutObject* member : kept.fMembers)
+            kept.fGroup->Add(member);
+        kept.fGroup->SetMaster(kept.fMaster);
+        groups->Add(kept.fGroup);
+    }
+    return reverse;
+}
+
+VUndoCmd* VJSONUndo_ChangePageCmd::Run()
+{
+    auto* reverse = new VJSONUndo_ChangePageCmd(fDocument, fDocument->GetCurrentPage());
+    fDocument->GotoPage(fPage, false);
+    return reverse;
+}
+
+VUndoCmd* VJSONUndo_InsertPageCmd::Run()
+{
+    VJSONValue stored = fDocument->GetStoredPage(fPage);
+    fDocument->DeletePage(fPage, false);
+    return new VJSONUndo_DeletePageCmd(fDocument, fPage, stored);
+}
+
+VUndoCmd* VJSONUndo_DeletePageCmd::Run()
+{
+    if (fDocument->InsertPage(fPage, false) != 0)
+        return nullptr;
+    fDocument->SetStoredPage(fPage, fJSON);
+    return new VJSONUndo_InsertPageCmd(fDocument, fPage);
+}
+
+VJSONUndo_DeleteWidgetCmd::VJSONUndo_DeleteWidgetCmd(VJSONLayoutDocument* inDocument, VJsonLayoutObject* inObject,
+                                                     int inPage, const VString& inMethodPath,
+                                                     const VString& inMethodText)
+    : fDocument(inDocument), fObject(inObject), fPage(inPage), fMethodPath(inMethodPath), fMethodText(inMethodText)
+{}
+
+VJSONUndo_DeleteWidgetCmd::~VJSONUndo_DeleteWidgetCmd()
+{
+    if (!fInDocument)
+        delete fObject;
+}
+
+VUndoCmd* VJSONUndo_DeleteWidgetCmd::Run()
+{
+    if (fObject == nullptr)
+        return nullptr;
+    auto* reverse = new VJSONUndo_DeleteWidgetCmd(fDocument, fObject, fPage, fMethodPath, fMethodText);
+    if (fInDocument) {
+        // Deleted again (a redo): the object and its file go as they did,
+        // the file through the method repository.
+        if (!fMethodPath.IsEmpty())
+            (void)fObject->DeleteObjectMethod(true);
+        (void)fDocument->RemoveObject(fObject);
+    } else {
+        if (!fMethodPath.IsEmpty())
+            (void)fDocument->CreateMethodFile(fMethodPath, fMethodText, false);
+        fDocument->AddObjectToPage(fObject, fPage);
+        reverse->fInDocument = true;
+    }
+    fObject = nullptr;
+    return reverse;
+}
+
+VJSONUndo_NameObjectCmd::VJSONUndo_NameObjectCmd(VJSONLayoutDocument* inDocument, VJsonLayoutObject* inObject)
+    : fDocument(inDocument), fObject(inObject), fName(inObject->GetName())
+{}
+
+VUndoCmd* VJSONUndo_NameObjectCmd::Run()
+{
+    auto* reverse = new VJSONUndo_NameObjectCmd(fDocument, fObject);
+    VString name = fName;
+    if (!fDocument->RenameObject(fObject, name, false)) {
+        delete reverse;
+        return nullptr;
+    }
+    return reverse;
+}
+
+VUndoCmd* VJSONUndo_DefaultJsonButtonCmd::Run()
+{
+    auto* reverse = new VJSONUndo_DefaultJsonButtonCmd(fButton, fButton->IsDefaultButton());
+    fButton->SetDefaultButton(fWasDefault, true);
+    return reverse;
+}
+
+VUndoCmd* VJSONUndo_ChangeBounds::Run()
+{
+    auto* reverse = new VJSONUndo_ChangeBounds(fDocument, fDocument->SwitchObjSelPos(fData));
+    fDocument->RestorePos(fData);
+    return reverse;
 }
 
 }   // namespace ovak

@@ -7,6 +7,19 @@
 // VJSONUndo_CreateWidgetCmd: an object added to the document; run, it
 // takes the object out again.
 // VJSONUndo_File: a file created in the form's folder; run, it deletes it.
+// VJSONUndo_ObjZOrder, _EntryOrder, _NamedSelectionManager: the z-order,
+// entry order or groups of one page as they were; run, they put them back.
+// VJSONUndo_ChangePageCmd: the page the user was on; run, it goes back.
+// VJSONUndo_InsertPageCmd, _DeletePageCmd: a page inserted or deleted; run,
+// it is deleted or inserted again (empty: its objects come back with their
+// own records).
+// VJSONUndo_DeleteWidgetCmd: an object taken out of its page, kept by the
+// record (with the text of its method file when that was deleted too);
+// run, the object goes back to the end of its page and the file is
+// written again.
+// VJSONUndo_ChangeBounds: rectangles of objects; run, they are set back.
+// VJSONUndo_NameObjectCmd: an object's name; run, the object is renamed
+// back (its method file with it).
 // Thread rule: the task of the form editor.
 #pragma once
 
@@ -14,6 +27,8 @@
 #include <vector>
 
 #include "formeditor/LayoutObject.h"
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/shared/VUndoLayout.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VJSONValue.h"
@@ -79,6 +94,134 @@ public:
 private:
     VJSONLayoutDocument* fDocument;
     VString fPath;
+};
+
+class VJSONUndo_ObjZOrder : public VUndoCmd {
+public:
+    // The current page's order.
+    explicit VJSONUndo_ObjZOrder(VJSONLayoutDocument* inDocument);
+    VUndoCmd* Run() override;
+
+private:
+    VJSONLayoutDocument* fDocument;
+    int fPage;
+    std::vector<::LayoutObject*> fOrder;
+};
+
+class VJSONUndo_EntryOrder : public VUndoCmd {
+public:
+    explicit VJSONUndo_EntryOrder(VJSONLayoutDocument* inDocument);
+    VUndoCmd* Run() override;
+
+private:
+    VJSONLayoutDocument* fDocument;
+    int fPage;
+    VJSONLayoutEntryOrder fOrder;
+};
+
+class VJSONUndo_NamedSelectionManager : public VUndoCmd {
+public:
+    explicit VJSONUndo_NamedSelectionManager(VJSONLayoutDocument* inDocument);
+    VUndoCmd* Run() override;
+
+private:
+    // Groups are shared with the manager: their members are kept apart.
+    struct Kept {
+        VLayoutNamedSelectionMgr::Group fGroup;
+        std::vector<VJsonLayoutObject*> fMembers;
+        ::LayoutObject* fMaster = nullptr;
+    };
+    VJSONLayoutDocument* fDocument;
+    int fPage;
+    std::vector<Kept> fGroups;
+};
+
+class VJSONUndo_ChangePageCmd : public VUndoCmd {
+public:
+    VJSONUndo_ChangePageCmd(VJSONLayoutDocument* inDocument, int inPage) : fDocument(inDocument), fPage(inPage) {}
+    VUndoCmd* Run() override;
+
+private:
+    VJSONLayoutDocument* fDocument;
+    int fPage;
+};
+
+class VJSONUndo_InsertPageCmd : public VUndoCmd {
+public:
+    VJSONUndo_InsertPageCmd(VJSONLayoutDocument* inDocument, int inPage) : fDocument(inDocument), fPage(inPage) {}
+    VUndoCmd* Run() override;
+
+private:
+    VJSONLayoutDocument* fDocument;
+    int fPage;
+};
+
+class VJSONUndo_DeletePageCmd : public VUndoCmd {
+public:
+    // inJSON: the form's stored object of the page, put back with it.
+    VJSONUndo_DeletePageCmd(VJSONLayoutDocument* inDocument, int inPage, VJSONValue inJSON = VJSONValue())
+        : fDocument(inDocument), fPage(inPage), fJSON(std::move(inJSON))
+    {}
+    VUndoCmd* Run() override;
+
+private:
+    VJSONLayoutDocument* fDocument;
+    int fPage;
+    VJSONValue fJSON;
+};
+
+class VJSONUndo_DeleteWidgetCmd : public VUndoCmd {
+public:
+    // inObject is out of the document (owned by the record from now on).
+    // inMethodPath/inMethodText: the method file deleted with it, if any.
+    VJSONUndo_DeleteWidgetCmd(VJSONLayoutDocument* inDocument, VJsonLayoutObject* inObject, int inPage,
+                              const VString& inMethodPath = VString(), const VString& inMethodText = VString());
+    ~VJSONUndo_DeleteWidgetCmd() override;
+    VUndoCmd* Run() override;
+
+private:
+    VJSONLayoutDocument* fDocument;
+    VJsonLayoutObject* fObject;
+    int fPage;
+    VString fMethodPath, fMethodText;
+    // The object is back in the document: running takes it out again.
+    bool fInDocument = false;
+};
+
+class VJSONUndo_NameObjectCmd : public VUndoCmd {
+public:
+    VJSONUndo_NameObjectCmd(VJSONLayoutDocument* inDocument, VJsonLayoutObject* inObject);
+    VUndoCmd* Run() override;
+
+private:
+    VJSONLayoutDocument* fDocument;
+    VJsonLayoutObject* fObject;
+    VString fName;
+};
+
+// A push button's default-button mark as it was; run, it is set back.
+class VJSONUndo_DefaultJsonButtonCmd : public VUndoCmd {
+public:
+    VJSONUndo_DefaultJsonButtonCmd(VJsonLayoutObject* inButton, bool inWasDefault)
+        : fButton(inButton), fWasDefault(inWasDefault)
+    {}
+    VUndoCmd* Run() override;
+
+private:
+    VJsonLayoutObject* fButton;
+    bool fWasDefault;
+};
+
+class VJSONUndo_ChangeBounds : public VUndoCmd {
+public:
+    VJSONUndo_ChangeBounds(VJSONLayoutDocument* inDocument, VUndoChangeBoundsData inData)
+        : fDocument(inDocument), fData(std::move(inData))
+    {}
+    VUndoCmd* Run() override;
+
+private:
+    VJSONLayoutDocument* fDocument;
+    VUndoChangeBoundsData fData;
 };
 
 }   // namespace ovak

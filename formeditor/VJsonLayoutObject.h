@@ -274,6 +274,16 @@ public:
     virtual void SetDefaultValues(VJSONArray*) {}
     // Makes room for a default button's frame; false when nothing changed.
     virtual bool InflateBoundsAndUnsetDefaultButton() { return false; }
+    // A push button, of which a form has one default button at most:
+    // whether the object is one, whether it is the default one, and making
+    // it so or not ("defaultButton" written directly, without a command).
+    virtual bool IsPushButton() const { return false; }
+    virtual bool IsDefaultButton() const { return false; }
+    virtual void SetDefaultButton(bool inDefault, bool inRedraw)
+    {
+        (void)inDefault;
+        (void)inRedraw;
+    }
     // The shortcut as the key's name, its key code and its modifiers.
     virtual void PropGet_ShortcutKey(VString& outKey) const { outKey.Clear(); }
     virtual void PropSet_ShortcutKey(const VString&) {}

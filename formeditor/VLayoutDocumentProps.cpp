@@ -89,6 +89,8 @@ void VLayoutDocumentProps::Load()
 {
     for (VJSONLayoutProp* slot : fSlots)
         slot->Load(fAccessor);
+    // Markers out of order are raised to the ones before them.
+    fMarkers._CheckValues(fAccessor);
 }
 
 VJSONLayoutProp* VLayoutDocumentProps::FindSlot(const VString& inKey) const

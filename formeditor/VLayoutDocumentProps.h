@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "formeditor/VFormMarkers.h"
 #include "formeditor/VJSONFormPropsAccessor.h"
 #include "formeditor/VJSONLayoutProp.h"
 
@@ -35,7 +36,8 @@ public:
 
     // The form's root object becomes the settings the slots read and write.
     void SetLoadedSettings(VJSONObject* inRoot) { fAccessor.SetLoadedSettings(inRoot); }
-    // Loads every slot from the root (nothing is written into it).
+    // Loads every slot from the root. Nothing is written into it but marker
+    // lines the form defines below the ones before them, which are raised.
     void Load();
     VJSONFormPropsAccessor& GetAccessor() { return fAccessor; }
     const std::vector<VJSONLayoutProp*>& GetSlots() const { return fSlots; }
@@ -77,6 +79,8 @@ public:
     VJSONLayoutProp_Number fGeometryStamp;
     VJSONLayoutProp_sLONG fMarkerBody, fMarkerFooter;
     VJSONLayoutProp_VJSONValue fMarkerBreak, fMarkerHeader;
+    // The rules of the four marker slots.
+    VFormMarkers fMarkers{fMarkerHeader, fMarkerBody, fMarkerBreak, fMarkerFooter};
     VJSONLayoutProp_VJSONValue fPageFormat;
 
 private:

@@ -373,16 +373,26 @@ TEST_F(FormFiles, DuplicatingAnObjectCopiesItsStandardMethodFile)
     EXPECT_EQ(Method(ownCopy.get()), "ObjectMethods/Shared1.8zm");
     EXPECT_EQ(Read(Form() / "ObjectMethods" / "Shared1.8zm"), "ALERT(\"c\")\n");
 
-    // A copy whose method file cannot be made keeps the method it had and
-    // reports the error.
+    // The copy's name skips a name whose method file is in the way, so the
+    // file of another is never taken over.
     Write(Form() / "ObjectMethods" / "Button3.8zm", "// in the way\n");
     AddButton(R"({"type":"button"})", "Button2");
-    VError blocked = VE_OK;
-    std::unique_ptr<VJsonLayoutObject> third(button->Duplicate(false, context, &blocked));
+    VError skipped = VE_OK;
+    std::unique_ptr<VJsonLayoutObject> third(button->Duplicate(false, context, &skipped));
     ASSERT_NE(third, nullptr);
-    EXPECT_EQ(third->GetName().ToStdString(), "Button3");
-    EXPECT_EQ(blocked, MakeError(kCOMPONENT_TOOLBOX, 616));
-    EXPECT_EQ(Method(third.get()), "ObjectMethods/Button1.8zm");
+    EXPECT_EQ(third->GetName().ToStdString(), "Button4");
+    EXPECT_EQ(skipped, VE_OK);
+    EXPECT_EQ(Method(third.get()), "ObjectMethods/Button4.8zm");
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Button3.8zm"), "// in the way\n");
+
+    // A copy whose method file cannot be made (the original's file is
+    // gone) keeps the method it had and reports the error.
+    fs::remove(Form() / "ObjectMethods" / "Button1.8zm");
+    VError blocked = VE_OK;
+    std::unique_ptr<VJsonLayoutObject> fourth(button->Duplicate(false, context, &blocked));
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_NE(blocked, VE_OK);
+    EXPECT_EQ(Method(fourth.get()), "ObjectMethods/Button1.8zm");
 }
 
 TEST_F(FormFiles, PastedPicturesAreSavedInImagesUnderFreeNames)
@@ -532,4 +542,83 @@ TEST_F(FormFiles, ReadingTheFormBuildsThePagesObjectsAndStyleSheetsOnlyForDispla
     EXPECT_EQ(notAnObject.GetFormJSON(), nullptr);
     VJSONLayoutDocument missing(nullptr, VFilePath(VString((Form() / "none.8ZForm").string().c_str())));
     EXPECT_FALSE(missing.ReadLayout());
+}
+
+TEST_F(FormFiles, DeletingAPageDeletesItsMethodFilesAndTheUndoWritesThemAgain)
+{
+    RegisterTestWidgets();
+    Write(Form() / "ObjectMethods" / "Shared.8zm", "ALERT(\"shared\")\n");
+    Write(Form() / "ObjectMethods" / "Kept.8zm", "ALERT(\"kept\")\n");
+    Write(Form() / "form.8ZForm", R"({"pages":[null,{"objects":{)"
+                                  R"("Button1":{"type":"button","method":"ObjectMethods/Button1.8zm"},)"
+                                  R"("Other":{"type":"button","method":"ObjectMethods/Shared.8zm"},)"
+                                  R"("Third":{"type":"button","method":"ObjectMethods/Kept.8zm"}}},)"
+                                  R"({"objects":{"B2":{"type":"button"}}}]})");
+    ASSERT_TRUE(fDocument->ReadLayout());
+    // Another file of "ObjectMethods/" goes only when the user says so.
+    std::vector<std::string> asked;
+    fDocument->SetDeleteOrKeepAnswer([&](const VString& inName, const VString&) {
+        asked.push_back(inName.ToStdString());
+        return inName.ToStdString() == "Other" ? 1 : 0;
+    });
+
+    fDocument->DeletePage(1, true);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Other", "Third"}));
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Button1.8zm"));
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Shared.8zm"));
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Kept.8zm"), "ALERT(\"kept\")\n");
+    EXPECT_EQ(fDocument->FindObject(VString("Button1")), nullptr);
+
+    ASSERT_TRUE(fDocument->Undo());
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Button1.8zm"), "ALERT(\"one\")\n");
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Shared.8zm"), "ALERT(\"shared\")\n");
+    VJsonLayoutObject* button = fDocument->FindObject(VString("Button1"));
+    ASSERT_NE(button, nullptr);
+    // The file written again is a method of the repository once more.
+    EXPECT_NE(button->GetNumProc(), 0);
+
+    // Redone, the files go again.
+    ASSERT_TRUE(fDocument->Redo());
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Button1.8zm"));
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Shared.8zm"));
+}
+
+TEST_F(FormFiles, RenamingIsUndoneWithTheMethodFileTheSizeAnchorAndTheEntryOrder)
+{
+    RegisterTestWidgets();
+    Write(Form() / "form.8ZForm",
+          R"({"formSizeAnchor":"Button1","pages":[null,{"objects":{)"
+          R"("Button1":{"type":"button","focusable":true,"method":"ObjectMethods/Button1.8zm"},)"
+          R"("B2":{"type":"button","focusable":true}},"entryOrder":["B2","Button1"]}]})");
+    ASSERT_TRUE(fDocument->ReadLayout());
+    VJsonLayoutObject* button = fDocument->FindObject(VString("Button1"));
+    ASSERT_NE(button, nullptr);
+    auto saved = [&] {
+        VJSONValue form;
+        EXPECT_TRUE(fDocument->SaveToJson(form));
+        return Text(form.GetObject());
+    };
+
+    VString name("Renamed");
+    ASSERT_TRUE(fDocument->RenameObject(button, name, true));
+    EXPECT_EQ(Method(button), "ObjectMethods/Renamed.8zm");
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Renamed.8zm"), "ALERT(\"one\")\n");
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Button1.8zm"));
+    std::string text = saved();
+    EXPECT_NE(text.find(R"("formSizeAnchor":"Renamed")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("entryOrder":["B2","Renamed"])"), std::string::npos) << text;
+
+    ASSERT_TRUE(fDocument->Undo());
+    EXPECT_EQ(button->GetName().ToStdString(), "Button1");
+    EXPECT_EQ(Method(button), "ObjectMethods/Button1.8zm");
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Button1.8zm"), "ALERT(\"one\")\n");
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Renamed.8zm"));
+    text = saved();
+    EXPECT_NE(text.find(R"("formSizeAnchor":"Button1")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("entryOrder":["B2","Button1"])"), std::string::npos) << text;
+
+    ASSERT_TRUE(fDocument->Redo());
+    EXPECT_EQ(button->GetName().ToStdString(), "Renamed");
+    EXPECT_TRUE(fs::exists(Form() / "ObjectMethods" / "Renamed.8zm"));
+    EXPECT_NE(saved().find(R"("formSizeAnchor":"Renamed")"), std::string::npos);
 }

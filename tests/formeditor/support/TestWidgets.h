@@ -66,6 +66,7 @@ protected:
         VJsonLayoutObject::_InitProperties();
         InitProp(fMethod, VString(), &VJSONFormKeys::method, false);
         InitProp(fFocusable, false, &VJSONFormKeys::focusable, false);
+        InitProp(fDefaultButton, false, &VJSONFormKeys::defaultButton, false);
         InitProp(fEvents, VJSONValue(), &VJSONFormKeys::events, false);
         RegisterAutoProp(kFocusable, fFocusable, 0x9F);
     }
@@ -73,6 +74,10 @@ protected:
     {
         VJsonLayoutObject::DoReadFromJson();
         fMethod.Load(GetAccessor());
+        fDefaultButton.Load(GetAccessor());
+        VJSONValue push;
+        (void)GetAccessor().GetValue(VString("pushButton"), push, false);
+        fPushButton = push.IsTrue();
         fEvents.Load(GetAccessor());
         // The type's events are the defaults a reset flag goes back to.
         VBitField<64> defaults;
@@ -87,10 +92,16 @@ protected:
             return OfferedEvents().count(inID - kProp_FirstEvent) != 0;
         return inID != 270;   // not enterable
     }
+    // A push button when its JSON says "pushButton": true.
+    bool IsPushButton() const override { return fPushButton; }
+    bool IsDefaultButton() const override { return fDefaultButton.Get(); }
+    void SetDefaultButton(bool inDefault, bool) override { fDefaultButton.Set(inDefault, GetAccessor(), nullptr); }
 
 private:
     VJSONLayoutProp_VString fMethod;
     VJSONLayoutProp_bool fFocusable;
+    VJSONLayoutProp_bool fDefaultButton;
+    bool fPushButton = false;
     VJSONLayoutProp_ScriptFlags fEvents;
 };
 

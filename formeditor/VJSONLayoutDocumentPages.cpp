@@ -1,0 +1,332 @@
+// The pages of a form document and its objects' order on them: page
+// changes, insertion and deletion with their undo steps, z-order moves and
+// the rectangles kept to move objects back.
+#include <algorithm>
+
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJSONLayoutPageList.h"
+#include "formeditor/VJSONUndo.h"
+#include "formeditor/VJsonLayoutObject.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VJSONValue.h"
+
+namespace ovak {
+
+namespace {
+
+// The undo step names of page and order changes.
+constexpr VUndoLayout::UndoSTRID kPagesUndoGoToPage = 33;
+constexpr VUndoLayout::UndoSTRID kPagesUndoInsertPage = 34;
+constexpr VUndoLayout::UndoSTRID kPagesUndoDeletePage = 19;
+constexpr VUndoLayout::UndoSTRID kPagesUndoZOrder = 35;
+
+// A list box header keeps its place in the list box: only its width is
+// recorded.
+Rect PagesRecordedBounds(const ::LayoutObject* inObject)
+{
+    if (inObject->GetSubObjectKind() == 2)
+        return Rect{0, 0, 0, inObject->GetWidth()};
+    return inObject->GetBounds();
+}
+
+}   // namespace
+
+::LayoutObject* VJSONLayoutDocument::GetLastOfPage(int inPage) const
+{
+    if (inPage == -1)
+        inPage = fCurrentPage;
+    if (!fPages || inPage < 0 || inPage > fPages->GetCount())
+        return nullptr;
+    return fPages->GetLast(inPage);
+}
+
+void VJSONLayoutDocument::SetCurrentPage(int inPage)
+{
+    if (inPage >= 0)
+        fCurrentPage = inPage;
+}
+
+VJSONLayoutEntryOrder* VJSONLayoutDocument::GetEntryOrder(int inPage)
+{
+    if (inPage == -1)
+        inPage = fCurrentPage;
+    if (!fPages || inPage < 0 || inPage > fPages->GetCount())
+        return nullptr;
+    return &fPages->GetEntryOrder(inPage);
+}
+
+VLayoutNamedSelectionMgr* VJSONLayoutDocument::GetNamedSelections(int inPage)
+{
+    if (inPage == -1)
+        inPage = fCurrentPage;
+    if (!fPages || inPage < 0 || inPage > fPages->GetCount())
+        return nullptr;
+    return &fPages->GetNamedSelections(inPage);
+}
+
+void VJSONLayoutDocument::GotoPage(int inPage, bool inWithUndo)
+{
+    inPage = std::min(inPage, GetPageCount());
+    if (inPage < 0)
+        inPage = 1;
+    if (inPage == fCurrentPage)
+        return;
+    if (inWithUndo) {
+        fUndo.StartCmd(kPagesUndoGoToPage);
+        fUndo.AddCmd(new VJSONUndo_ChangePageCmd(this, fCurrentPage));
+    }
+    SetCurrentPage(inPage);
+}
+
+int VJSONLayoutDocument::InsertPage(int inPage, bool inWithUndo)
+{
+    VJSONLayoutPageList& pages = _Pages();
+    if (inPage < 1 || inPage > pages.GetCount() + 1)
+        return -1;
+    if (inWithUndo) {
+        fUndo.StartCmd(kPagesUndoInsertPage);
+        fUndo.AddCmd(new VJSONUndo_ChangePageCmd(this, fCurrentPage));
+        fUndo.AddCmd(new VJSONUndo_InsertPageCmd(this, inPage));
+    }
+    pages.InsertPage(inPage);
+    // The form's own page objects (with the keys the editor does not know)
+    // stay with their pages.
+    VJSONValue stored;
+    if (fForm && fForm->GetProperty(VString("pages"), stored) && stored.GetArray() != nullptr &&
+        size_t(inPage) <= stored.GetArray()->GetCount())
+        (void)stored.GetArray()->InsertAt(size_t(inPage), VJSONValue(JSON_null));
+    fCurrentPage = inPage;
+    TouchGeometryStamp();
+    fDirty = true;
+    return 0;
+}
+
+void VJSONLayoutDocument::DeletePage(int inPage, bool inWithUndo)
+{
+    if (!fPages || inPage < 1 || inPage > fPages->GetCount())
+        return;
+    VJSONValue stored;
+    VJSONArray* storedPages = nullptr;
+    if (fForm && fForm->GetProperty(VString("pages"), stored))
+        storedPages = stored.GetArray();
+    if (inWithUndo) {
+        const int current = fCurrentPage;
+        // The records keep the page's order, entry order and groups.
+        fCurrentPage = inPage;
+        fUndo.StartCmd(kPagesUndoDeletePage);
+        fUndo.AddCmd(new VJSONUndo_ObjZOrder(this));
+        fUndo.AddCmd(new VJSONUndo_EntryOrder(this));
+        fUndo.AddCmd(new VJSONUndo_NamedSelectionManager(this));
+        UserActionRequestCtx context;
+        while (::LayoutObject* first = fPages->GetFirst(inPage)) {
+            auto* object = static_cast<VJsonLayoutObject*>(first);
+            (void)RemoveObject(object);
+            // Its method file goes too: the standard one always, another
+            // one of "ObjectMethods/" when the user says so. The record
+            // keeps its text to write it again.
+            VLayoutMethodInfo info;
+            const int kind = GetObjectMethodInfo(&info, object);
+            bool deleteFile = kind == 1 && (info.fBits & VLayoutMethodInfo::kFileExists) != 0;
+            if (kind == 2 && (info.fBits & VLayoutMethodInfo::kFileExists) != 0 &&
+                (info.fBits & VLayoutMethodInfo::kInObjectMethods) != 0) {
+                RequestUserAction_DeleteOrKeep(object->GetName(), info.fText, context);
+                deleteFile = context.fAnswer == 1;
+            }
+            VString path, text;
+            VFilePath file;
+            if (deleteFile && ResolveFormPath(info.fText, file)) {
+                VRefPtr<VFile> methodFile(new VFile(file), false);
+                if (methodFile->GetContentAsString(text, VTC_UTF_8) == VE_OK) {
+                    path = info.fText;
+                    (void)object->DeleteObjectMethod(true);
+                }
+            }
+            fUndo.AddCmd(new VJSONUndo_DeleteWidgetCmd(this, object, inPage, path, text));
+        }
+        fUndo.AddCmd(new VJSONUndo_DeletePageCmd(this, inPage, GetStoredPage(inPage)));
+        fCurrentPage = current;
+    }
+    fPages->DeletePage(inPage);
+    if (storedPages != nullptr && size_t(inPage) < storedPages->GetCount())
+        (void)storedPages->RemoveAt(size_t(inPage), 1);
+    if (fCurrentPage >= inPage)
+        --fCurrentPage;
+    TouchGeometryStamp();
+    fDirty = true;
+}
+
+void VJSONLayoutDocument::SetStoredPage(int inPage, const VJSONValue& inJSON)
+{
+    VJSONValue stored;
+    if (inJSON.IsUndefined() || !fForm || !fForm->GetProperty(VString("pages"), stored) ||
+        stored.GetArray() == nullptr || size_t(inPage) >= stored.GetArray()->GetCount())
+        return;
+    (void)stored.GetArray()->SetAt(size_t(inPage), inJSON);
+}
+
+VJSONValue VJSONLayoutDocument::GetStoredPage(int inPage) const
+{
+    VJSONValue stored;
+    if (inPage < 0 || !fForm || !fForm->GetProperty(VString("pages"), stored) || stored.GetArray() == nullptr ||
+        size_t(inPage) >= stored.GetArray()->GetCount())
+        return VJSONValue();
+    return stored.GetArray()->GetAt(size_t(inPage));
+}
+
+void VJSONLayoutDocument::AddObjectToPage(VJsonLayoutObject* inObject, int inPage)
+{
+    if (inObject == nullptr || inPage < 0)
+        return;
+    VJSONLayoutPageList& pages = _Pages();
+    if (pages.GetCount() < inPage)
+        pages.Resize(inPage);
+    ::LayoutObject* last = pages.GetLast(inPage);
+    inObject->SetDocument(this);
+    inObject->SetPreviousObject(last);
+    inObject->SetNextObject(nullptr);
+    if (last != nullptr)
+        last->SetNextObject(inObject);
+    else
+        pages.SetFirst(inPage, inObject);
+    pages.SetLast(inPage, inObject);
+    fDirty = true;
+}
+
+int VJSONLayoutDocument::CountSelectedObjects() const
+{
+    int count = 0;
+    VJsonLayoutObjectIterator it(GetFirstObject(), true, true, true);
+    for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance())
+        ++count;
+    return count;
+}
+
+void VJSONLayoutDocument::SetDefaultButton(VJsonLayoutObject* inButton, bool inWithUndo)
+{
+    if (inButton == nullptr || !inButton->IsPushButton())
+        return;
+    if (inWithUndo)
+        fUndo.AddCmd(new VJSONUndo_DefaultJsonButtonCmd(inButton, inButton->IsDefaultButton()));
+    for (int page = 0; page <= GetPageCount(); ++page) {
+        // Page 0 shows beneath the current page: both are looked at.
+        if (fCurrentPage != 0 && page != 0 && page != fCurrentPage)
+            continue;
+        VJsonLayoutObjectIterator it(fPages->GetFirst(page), false, true, false);
+        for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance()) {
+            auto* other = static_cast<VJsonLayoutObject*>(object);
+            if (other == inButton || !other->IsPushButton() || !other->IsDefaultButton())
+                continue;
+            if (inWithUndo)
+                fUndo.AddCmd(new VJSONUndo_DefaultJsonButtonCmd(other, true));
+            other->SetDefaultButton(false, true);
+        }
+    }
+    inButton->SetDefaultButton(true, true);
+    fDirty = true;
+}
+
+// ---- Z-order
+
+std::vector<::LayoutObject*> VJSONLayoutDocument::SaveObjectZOrder() const
+{
+    std::vector<::LayoutObject*> order;
+    for (::LayoutObject* object = GetFirstObject(); object != nullptr; object = object->GetNextObject())
+        order.push_back(object);
+    return order;
+}
+
+void VJSONLayoutDocument::SetObjectZOrder(const std::vector<::LayoutObject*>& inObjects)
+{
+    VJSONLayoutPageList& pages = _Pages();
+    for (size_t i = 0; i < inObjects.size(); ++i) {
+        inObjects[i]->SetPreviousObject(i == 0 ? nullptr : inObjects[i - 1]);
+        inObjects[i]->SetNextObject(i + 1 < inObjects.size() ? inObjects[i + 1] : nullptr);
+    }
+    pages.SetFirst(fCurrentPage, inObjects.empty() ? nullptr : inObjects.front());
+    pages.SetLast(fCurrentPage, inObjects.empty() ? nullptr : inObjects.back());
+}
+
+bool VJSONLayoutDocument::_MoveZOrder(int inKind)
+{
+    if (CountSelectedObjects() == 0)
+        return false;
+    fUndo.StartCmd(kPagesUndoZOrder);
+    fUndo.AddCmd(new VJSONUndo_ObjZOrder(this));
+    std::vector<::LayoutObject*> order = SaveObjectZOrder();
+    auto selected = [](const ::LayoutObject* inObject) { return inObject->IsSelected(); };
+    switch (inKind) {
+        case 0:
+            // The backmost object has nothing to pass; a selected object
+            // passes the one behind it, which is not looked at again.
+            for (size_t i = 1; i < order.size(); ++i)
+                if (selected(order[i]))
+                    std::swap(order[i - 1], order[i]);
+            break;
+        case 1:
+            // The mirror image, from the object behind the frontmost.
+            for (size_t i = order.empty() ? 0 : order.size() - 1; i-- > 0;)
+                if (selected(order[i]))
+                    std::swap(order[i], order[i + 1]);
+            break;
+        case 2:
+            (void)std::stable_partition(order.begin(), order.end(), selected);
+            break;
+        default:
+            (void)std::stable_partition(order.begin(), order.end(),
+                                        [&](const ::LayoutObject* inObject) { return !selected(inObject); });
+            break;
+    }
+    SetObjectZOrder(order);
+    fDirty = true;
+    return true;
+}
+
+bool VJSONLayoutDocument::BackOneLevel() { return _MoveZOrder(0); }
+
+bool VJSONLayoutDocument::UpOneLevel() { return _MoveZOrder(1); }
+
+bool VJSONLayoutDocument::MoveToBack() { return _MoveZOrder(2); }
+
+bool VJSONLayoutDocument::MoveToFront() { return _MoveZOrder(3); }
+
+// ---- Positions
+
+VUndoChangeBoundsData VJSONLayoutDocument::SaveObjSelPos() const
+{
+    VUndoChangeBoundsData data;
+    VJsonLayoutObjectIterator it(GetFirstObject(), true, true, false);
+    for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance())
+        data.fItems.emplace_back(object, PagesRecordedBounds(object));
+    return data;
+}
+
+VUndoChangeBoundsData VJSONLayoutDocument::SaveObjSelPos(::LayoutObject* inObject) const
+{
+    VUndoChangeBoundsData data;
+    if (inObject == nullptr)
+        return data;
+    // The walk from the object ends at the object after it on its level.
+    const ::LayoutObject* end = inObject->GetNextObject();
+    VJsonLayoutObjectIterator it(inObject, false, true, false);
+    for (::LayoutObject* object = it.GetCurrent(); object != nullptr && object != end; object = it.Advance())
+        data.fItems.emplace_back(object, object->GetBounds());
+    return data;
+}
+
+VUndoChangeBoundsData VJSONLayoutDocument::SwitchObjSelPos(const VUndoChangeBoundsData& inData) const
+{
+    VUndoChangeBoundsData data;
+    for (const auto& [object, bounds] : inData.fItems)
+        data.fItems.emplace_back(object, PagesRecordedBounds(object));
+    return data;
+}
+
+void VJSONLayoutDocument::RestorePos(const VUndoChangeBoundsData& inData)
+{
+    for (const auto& [object, bounds] : inData.fItems)
+        object->SetBounds(bounds);
+    TouchGeometryStamp();
+    fDirty = true;
+}
+
+}   // namespace ovak
