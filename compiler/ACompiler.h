@@ -125,8 +125,8 @@ public:
 private:
     ovak::V8ZDatabase* fDatabase;   // not owned
     ovak::VRefPtr<ovak::VLibrary> fLibrary;
-    IZ8CCompiler* fCompiler = nullptr;   // destroyed with this object
-    Z8Cto8Z* fCallbacks = nullptr;       // owned
+    IZ8CCompiler* fCompiler = nullptr;                        // destroyed with this object
+    Z8Cto8Z* fCallbacks = nullptr;                            // owned
     ovak::CPseudoResContainer* fObjectsContainer = nullptr;   // the database's, during a compile
     ACompilerErrorList fErrors;
     bool fSucceeded = true;
