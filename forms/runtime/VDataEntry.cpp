@@ -1762,7 +1762,10 @@ int32_t saisierec_runtime::GetIdlingPeriod() const
         return fInputForm->GetIdlingPeriod();
     if (GetCapture() != nullptr || fDraggingWindow || fTrackingScroller || fDragCandidate != nullptr || fDraggingObject)
         return 1;
-    if (fObjectToGo)
+    // The focus must move at once; while a method of the form runs (a
+    // dialog it opened has the loop), the move waits for the end of its
+    // cycle, and the loop must not spin meanwhile.
+    if (fObjectToGo && GetCycleDepth() == 0)
         return 0;
     return ComputeTimerIdlingPeriod(fFastIdleRequested ? kFastIdleTicks : kIdleBaseTicks);
 }

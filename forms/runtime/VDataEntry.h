@@ -150,7 +150,7 @@ public:
     // How long the process may wait for its next event as far as this form
     // is concerned, in ticks: 1 while the mouse is tracked (a capture, a
     // dragged window, a splitter or scroll bar, an object drag), 0 when the
-    // focus must move at once, otherwise 6 (2 when an object asked for fast
+    // focus must move at once (outside its methods), otherwise 6 (2 when an object asked for fast
     // idle at the last pass) combined with the form's timer.
     int32_t GetIdlingPeriod() const;
     // An object animates: the next waits are short.

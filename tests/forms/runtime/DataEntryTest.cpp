@@ -870,8 +870,11 @@ TEST_F(DataEntryTest, TheProcessWaitsTheCommonDivisorOfItsFormsIdlePeriods)
           R"({"method": "method.8Zm", "events": ["onLoad", "onTimer"], "pages": [null, {"objects": {}}]})");
     Write("Project/Sources/Forms/Inner/method.8Zm", "If (Form event.code=1)\n  Set entry timer(15)\nEnd if");
     Write("Project/Sources/Forms/Entry/method.8Zm", "If (Form event.code=1)\n  Set entry timer(10)\nEnd if");
+    // The button's method also asks for a focus move, which waits for the
+    // end of its cycle: the process does not spin meanwhile.
     Write("Project/Sources/Forms/Entry/ObjectMethods/open.8Zm",
-          "vW:=Open window(300;300;450;400;8;\"Inner\")\nOpen dialog(\"Inner\")\nClose window(vW)");
+          "Current field(*;\"b\")\nvW:=Open window(300;300;450;400;8;\"Inner\")\nOpen dialog(\"Inner\")\n"
+          "Close window(vW)");
     Session s;
     s.fForm = R"({"method": "method.8Zm", "events": ["onLoad", "onTimer"], "pages": [null, {"objects": {
         "b": {"type": "button", "text": "B", "left": 10, "top": 10, "width": 80, "height": 24, "focusable": false,
