@@ -9,7 +9,7 @@
 
 namespace ovak::binaryform {
 
-int32_t ReadDescriptionBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag)
+int32_t ReadDescriptionBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag, int32_t inMaximum)
 {
     outBag = nullptr;
     int32_t count = 0;
@@ -18,7 +18,7 @@ int32_t ReadDescriptionBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag)
         return err;
     if (count > ioContext->Remaining())
         return kIFFShortChunk;
-    if (count > kMaxDescriptionBag)
+    if (count > inMaximum)
         return kIFFBadForm;
     std::vector<uint8_t> bytes;
     try {

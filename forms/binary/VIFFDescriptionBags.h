@@ -21,8 +21,11 @@ inline constexpr int32_t kMaxDescriptionBag = 1 << 20;
 // Reads the open chunk's bag into outBag. A count of 0 or less, or a bag
 // that does not read, leaves outBag null (the description in force stays);
 // a count beyond the chunk is refused (kIFFShortChunk) before anything is
-// allocated. A chunk-layer result code, or -36 when memory ran out.
-[[nodiscard]] int32_t ReadDescriptionBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag);
+// allocated, and so is a count above inMaximum (kIFFBadForm). A
+// chunk-layer result code, or -36 when memory ran out. The settings bags
+// that follow list boxes and web areas are read the same way.
+[[nodiscard]] int32_t ReadDescriptionBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag,
+                                         int32_t inMaximum = kMaxDescriptionBag);
 // Writes a whole chunk of tag inTag holding the bag, in this machine's
 // byte order.
 [[nodiscard]] int32_t WriteDescriptionBag(_GroupContext* ioContext, int32_t inTag, const VValueBag& inBag);

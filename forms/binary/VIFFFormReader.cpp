@@ -1870,34 +1870,13 @@ int32_t ReadLibraryPicture(RuntimeReader& ioReader, _GroupContext* ioContext, ob
 // value bag of their settings
 
 // Reads a byte count and that many bytes as a value bag; null when the
-// count is 0 or less or the bytes are not a bag.
+// count is 0 or less or the bytes are not a bag. Settings bags have no
+// size limit of their own, and memory running out keeps the settings as
+// they are.
 int32_t ReadCountedBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag)
 {
-    outBag = nullptr;
-    int32_t count = 0;
-    int32_t err = IFF_ReadInt32(ioContext, count);
-    if (err != kIFFOkay || count <= 0)
-        return err;
-    if (count > ioContext->Remaining())
-        return kIFFShortChunk;
-    std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(size_t(count));
-    } catch (const std::bad_alloc&) {
-        return kIFFOkay;   // the settings stay as they are
-    }
-    if ((err = IFFReadBytes(ioContext, bytes.data(), count)) != kIFFOkay)
-        return err;
-    auto bag = AdoptRef(new (std::nothrow) VValueBag());
-    if (!bag)
-        return kIFFOkay;
-    VConstPtrStream stream(bytes.data(), VSize(bytes.size()));
-    // The bag is in the writer's byte order, as its count is.
-    stream.SetNeedSwap(ioContext->swapped);
-    if (stream.OpenReading() == VE_OK && bag->ReadFromStream(&stream) == VE_OK)
-        outBag = bag;
-    (void)stream.CloseReading();
-    return kIFFOkay;
+    const int32_t err = binaryform::ReadDescriptionBag(ioContext, outBag, INT32_MAX);
+    return err == -36 ? kIFFOkay : err;
 }
 
 // The settings chunk that follows an object's chunk: its counted bag, and
