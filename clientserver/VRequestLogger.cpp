@@ -174,6 +174,7 @@ void VRequestLogger::StartLog()
         StopLog();
         return;
     }
+    fStartStamp = VTime::Now().GetStamp();
     fSessionID = UUIDText(VUUID(true));
     _InitLogDescription();
     _WriteRequestLogHeader();
@@ -195,6 +196,7 @@ void VRequestLogger::StopLog()
     fDescriptionOpen = false;
     fDescription = nullptr;
     fOpen = false;
+    fStartStamp = 0;
     fProcessInfos.clear();
 }
 

@@ -107,7 +107,8 @@ public:
     void LogTablesReadOnlyStates(const std::vector<uint8_t>& inBits, CDB8ZBaseContext* inContext) override;
 
     static void BuildLogFileName(ERequestsLogKind inKind, int32_t inNumber, VString& outName);
-    bool HasLogsFiles(int32_t inNumber) const;
+    bool HasLogsFiles(int32_t inNumber) const override;
+    int64_t GetStartStamp() const override { return fStartStamp.load(); }
     void GetLogsFileInfos(std::vector<VRemoteFileInfo>& outInfos, int32_t inNumber) const;
     // The description file of the current log number (its full path).
     std::string GetDescriptionPath() const;
@@ -131,6 +132,7 @@ private:
     std::atomic<bool> fEnabled{true};
     std::atomic<bool> fDescriptionOn{false};
     std::atomic<bool> fOpen{false};
+    std::atomic<int64_t> fStartStamp{0};
     int32_t fLogNumber = 1;
     mutable std::mutex fLock;
     std::unique_ptr<VSplitableLogFile> fRequests;

@@ -75,11 +75,7 @@ int64_t ModificationOf(const VFilePath& inFile)
     return times.fModification;
 }
 
-VTime LastBackupOf(const VBackupDatabaseState& inState)
-{
-    const std::vector<VBackupHistoryEntry> entries = inState.fHistory->GetEntries();
-    return entries.empty() ? VTime() : entries.back().fStarting;
-}
+VTime LastBackupOf(const VBackupDatabaseState& inState) { return inState.fHistory->GetLastBackupTime(); }
 
 // A new database writes its default settings at once only when the
 // application's preference for new databases asks for the default policy.

@@ -225,6 +225,28 @@ int32_t VBackupHistory::GetCurrentBackupNumber() const
     return fEntries.empty() ? 0 : fEntries.back().fBackupNumber;
 }
 
+VTime VBackupHistory::GetLastBackupTime() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fEntries.empty() ? VTime() : fEntries.back().fStarting;
+}
+
+int64_t VBackupHistory::GetLastBackupSize() const
+{
+    VString archive;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (fEntries.empty())
+            return 0;
+        archive = fEntries.back().fBackupPath;
+    }
+    int64_t size = 0;
+    VFile file{VFilePath(archive)};
+    if (archive.IsEmpty() || !file.Exists() || file.GetSize(size) != VE_OK)
+        return 0;
+    return size;
+}
+
 std::vector<VBackupHistoryEntry> VBackupHistory::GetEntries() const
 {
     std::lock_guard<std::mutex> lock(fMutex);

@@ -53,6 +53,10 @@ public:
     void AddEntry(const VBackupHistoryEntry& inEntry);
     // The number of the last backup, 0 when there is none.
     int32_t GetCurrentBackupNumber() const;
+    // The start of the last backup (null without one) and the size of its
+    // archive in bytes (0 without one, or when the archive is gone).
+    VTime GetLastBackupTime() const;
+    int64_t GetLastBackupSize() const;
     std::vector<VBackupHistoryEntry> GetEntries() const;
     // The entries as one JSON array text (what a server sends its client),
     // and a client's copy from such a text: a text that is not an array

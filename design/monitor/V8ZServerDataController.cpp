@@ -79,8 +79,19 @@ constexpr ValueRow kValueTable[] = {
     {"Moni_C_HTTPInfo_HTTPSPort", 81, false, false},
     {"Moni_C_HTTPInfo_Processes", 72, false, false},
     {"Moni_W_SOAPInfo_State", 82, true, false},
-    // The maintenance values follow here as their class is built (codes
-    // 86 to 98).
+    {"Moni_W_MNTCE_LastVerification", 86, true, false},
+    {"Moni_W_MNTCE_LastVerifStatus", 87, false, false},
+    {"Moni_W_MNTCE_LastCompacting", 88, true, false},
+    {"Moni_W_MNTCE_LastCompactStatus", 89, false, false},
+    {"Moni_W_MNTCE_Uptime", 90, true, false},
+    {"Moni_W_MNTCE_LastBackup", 91, true, false},
+    {"Moni_W_MNTCE_LastBackupStatus", 92, false, false},
+    {"Moni_W_MNTCE_NextBackup", 93, true, false},
+    {"Moni_W_MNTCE_BackupNeededSpace", 94, false, false},
+    {"Moni_W_MNTCE_BackupAvailSpace", 95, false, false},
+    {"Moni_W_MNTCE_RequestLog", 96, true, false},
+    {"Moni_W_MNTCE_RequestLogUptime", 97, false, false},
+    {"Moni_W_MNTCE_RequestLogStatus", 98, false, false},
 };
 
 // The arrays: name, global update variable, sort-is-needed variable; in
@@ -162,6 +173,16 @@ bool V8ZServerDataController::Init()
                 fLocalTime = value;
             if (row.fType == 1)
                 fProgressIndicator = static_cast<VValueController_ProgressIndicator*>(value);
+        }
+        // A change of the request log's uptime or status refreshes the
+        // request log's own dirty variable.
+        if (VValueController* log = RetainValueControllerWithType(96)) {
+            for (int32_t type : {97, 98})
+                if (VValueController* value = RetainValueControllerWithType(type)) {
+                    value->SetAssociatedDirtyDial8ZVarController(log);
+                    value->Release();
+                }
+            log->Release();
         }
     }
     fInited = true;

@@ -63,6 +63,12 @@ public:
     // the version the client sent). Unknown codes, indexes and IDs, and
     // counts the bytes cannot hold, stop it with a stream error.
     [[nodiscard]] VError ReadFromStream(VStream* ioStream);
+    // A full snapshot as ReadFromStream reads it: the header and every
+    // value with the version of its change, then the three arrays with
+    // their rows (a snapshot may end after either part).
+    [[nodiscard]] VError WriteSnapshotValuesToStream(VStream* ioStream) const;
+    [[nodiscard]] VError WriteSnapshotArraysToStream(VStream* ioStream) const;
+    [[nodiscard]] VError WriteSnapshotToStream(VStream* ioStream) const;
 
     VObjectsArrayController* GetUsersArray() const { return fUsers; }
     VObjectsArrayController* GetProcessesArray() const { return fProcesses; }

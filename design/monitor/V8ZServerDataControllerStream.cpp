@@ -102,6 +102,47 @@ VError V8ZServerDataController::ReadFromStream(VStream* ioStream)
     return ioStream->GetLastError();
 }
 
+VError V8ZServerDataController::WriteSnapshotValuesToStream(VStream* ioStream) const
+{
+    StLocker lock(&fLock);
+    ioStream->PutLong8(fVersion);
+    ioStream->PutLong(int32_t(fTimeOfLastChange));
+    ioStream->PutByte(0);   // a snapshot
+    ioStream->PutByte(4);   // the values
+    ioStream->PutLong(int32_t(fValues.size()));
+    for (const VValueController* value : fValues) {
+        ioStream->PutLong(value->GetControllerType());
+        if (VError err = value->WriteToStream(ioStream); err != VE_OK)
+            return err;
+        const int64_t version = GetVersionOfChange(value->GetID());
+        ioStream->PutByte(version >= 0 ? 1 : 0);
+        if (version >= 0)
+            ioStream->PutLong8(version);
+    }
+    return ioStream->GetLastError();
+}
+
+VError V8ZServerDataController::WriteSnapshotArraysToStream(VStream* ioStream) const
+{
+    StLocker lock(&fLock);
+    ioStream->PutByte(6);   // the arrays
+    ioStream->PutLong(3);
+    const VObjectsArrayController* arrays[3] = {fUsers, fProcesses, fConsole};
+    for (int32_t i = 0; i < 3; ++i) {
+        ioStream->PutLong(i);
+        if (VError err = arrays[i]->WriteToStream(ioStream); err != VE_OK)
+            return err;
+    }
+    return ioStream->GetLastError();
+}
+
+VError V8ZServerDataController::WriteSnapshotToStream(VStream* ioStream) const
+{
+    if (VError err = WriteSnapshotValuesToStream(ioStream); err != VE_OK)
+        return err;
+    return WriteSnapshotArraysToStream(ioStream);
+}
+
 VError V8ZServerDataController::_ReadSnapshot(VStream* ioStream)
 {
     // A snapshot is the whole model: it is read into a fresh controller, so

@@ -7,6 +7,7 @@
 #include "design/monitor/VValueController_Console.h"
 #include "design/monitor/VValueController_Database.h"
 #include "design/monitor/VValueController_Machine.h"
+#include "design/monitor/VValueController_Maintenance.h"
 #include "design/monitor/VValueController_Web.h"
 #include "design/monitor/VObjectController_Process.h"
 #include "design/monitor/VObjectController_User.h"
@@ -101,6 +102,20 @@ VValueController* VValueController::Factory(EValueControllerType inType)
         case 84:
         case 85:
             return new VValueController_ConsoleProxy(inType);
+        case 86:
+        case 87:
+        case 88:
+        case 89:
+        case 90:
+        case 91:
+        case 92:
+        case 93:
+        case 94:
+        case 95:
+        case 96:
+        case 97:
+        case 98:
+            return new VValueController_MaintenanceInfoProxy(inType);
         default:
             return nullptr;
     }

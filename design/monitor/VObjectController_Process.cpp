@@ -214,7 +214,7 @@ bool VValueController_ProcessProxy::Is8ZProcessType(int32_t inCode)
 
 bool VValueController_ProcessProxy::IsSQLProcessType(int32_t inCode) { return inCode == 2 || inCode == 10; }
 
-bool VValueController_ProcessProxy::_UpdateValue(uint32_t)
+bool VValueController_ProcessProxy::_UpdateValue(uint32_t inTime)
 {
     if (fTask == nullptr)
         return false;
@@ -254,7 +254,9 @@ bool VValueController_ProcessProxy::_UpdateValue(uint32_t)
                 row->UpdateVOCUser(false);
             }
             double user = 0, system = 0;
-            const int32_t seconds = fTask->GetCPUTimes(user, system) ? int32_t(std::ceil(user + system)) : 0;
+            const bool known =
+                row != nullptr ? row->GetTaskCPUTimes(inTime, user, system) : fTask->GetCPUTimes(user, system);
+            const int32_t seconds = known ? int32_t(std::ceil(user + system)) : 0;
             if (seconds == fCPUTime)
                 return false;
             if (row != nullptr)
@@ -269,7 +271,9 @@ bool VValueController_ProcessProxy::_UpdateValue(uint32_t)
                 row->UpdateVOCUser(false);
             }
             double user = 0, system = 0;
-            const double total = fTask->GetCPUTimes(user, system) ? user + system : 0;
+            const bool known =
+                row != nullptr ? row->GetTaskCPUTimes(inTime, user, system) : fTask->GetCPUTimes(user, system);
+            const double total = known ? user + system : 0;
             const uint32_t now = VSystem::GetCurrentTime();
             const uint32_t elapsed = now - fLastSampleTime;
             const double ratio =
@@ -412,6 +416,18 @@ bool VObjectController_Process::UpdateIfNeeded(uint32_t inTime, std::vector<VVal
     if (GetObjectNeedsToBeDeleted())
         return false;
     return VObjectController::UpdateIfNeeded(inTime, ioChanged, inVersion);
+}
+
+bool VObjectController_Process::GetTaskCPUTimes(uint32_t inTime, double& outUserSeconds, double& outSystemSeconds)
+{
+    if (!fCPUTimesRead || fCPUTimesAt != inTime) {
+        fCPUTimesRead = true;
+        fCPUTimesAt = inTime;
+        fCPUTimesKnown = fTask != nullptr && fTask->GetCPUTimes(fUserSeconds, fSystemSeconds);
+    }
+    outUserSeconds = fCPUTimesKnown ? fUserSeconds : 0;
+    outSystemSeconds = fCPUTimesKnown ? fSystemSeconds : 0;
+    return fCPUTimesKnown;
 }
 
 void VObjectController_Process::UpdateVOCUser(bool inClear)

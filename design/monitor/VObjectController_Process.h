@@ -96,6 +96,9 @@ public:
     void CleanupVOCUserStats();
     void AddToVOCUserTotalCPUTime(int32_t inSeconds);
     void AddToVOCUserTotalCPUActivity(double inPercent);
+    // The task's processor times, read once per cycle (of data-model time
+    // inTime) for the columns that show them; false when unreadable.
+    bool GetTaskCPUTimes(uint32_t inTime, double& outUserSeconds, double& outSystemSeconds);
 
 private:
     VTask* fTask = nullptr;                       // retained
@@ -105,6 +108,11 @@ private:
     double fChargedActivity = 0;
     bool fStampKnown = false;
     uint32_t fTaskStamp = 0;
+    bool fCPUTimesRead = false;
+    bool fCPUTimesKnown = false;
+    uint32_t fCPUTimesAt = 0;
+    double fUserSeconds = 0;
+    double fSystemSeconds = 0;
 };
 
 class VObjectsArrayController_Processes : public VObjectsArrayController {

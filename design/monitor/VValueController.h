@@ -15,7 +15,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -52,7 +53,58 @@ inline bool monitor_TimeIsAfter(uint32_t inTime, uint32_t inReference) { return 
 
 // A point of a history: data-model time, value.
 using VHistoryPoint = std::pair<uint32_t, float>;
-using VHistoryQueue = std::deque<VHistoryPoint>;
+
+// The points of a history, oldest first: a vector with a moving start, so
+// that the many controllers without a history (every column of every row)
+// allocate nothing, and dropping the oldest points stays cheap (the dropped
+// room is given back once it is over half the vector).
+class VHistoryQueue {
+public:
+    using value_type = VHistoryPoint;
+    using iterator = std::vector<VHistoryPoint>::iterator;
+    using const_iterator = std::vector<VHistoryPoint>::const_iterator;
+    using const_reverse_iterator = std::vector<VHistoryPoint>::const_reverse_iterator;
+
+    bool empty() const { return fStart == fPoints.size(); }
+    size_t size() const { return fPoints.size() - fStart; }
+    const VHistoryPoint& front() const { return fPoints[fStart]; }
+    const VHistoryPoint& back() const { return fPoints.back(); }
+    const VHistoryPoint& operator[](size_t inIndex) const { return fPoints[fStart + inIndex]; }
+    iterator begin() { return fPoints.begin() + std::ptrdiff_t(fStart); }
+    iterator end() { return fPoints.end(); }
+    const_iterator begin() const { return fPoints.begin() + std::ptrdiff_t(fStart); }
+    const_iterator end() const { return fPoints.end(); }
+    const_reverse_iterator rbegin() const { return fPoints.rbegin(); }
+    const_reverse_iterator rend() const { return fPoints.rend() - std::ptrdiff_t(fStart); }
+
+    template <typename... Args>
+    void emplace_back(Args&&... inArgs)
+    {
+        fPoints.emplace_back(std::forward<Args>(inArgs)...);
+    }
+    void push_back(const VHistoryPoint& inPoint) { fPoints.push_back(inPoint); }
+    void pop_front()
+    {
+        if (++fStart * 2 > fPoints.size() && fStart >= 16) {
+            fPoints.erase(fPoints.begin(), fPoints.begin() + std::ptrdiff_t(fStart));
+            fStart = 0;
+        }
+    }
+    void resize(size_t inSize, const VHistoryPoint& inPoint) { fPoints.resize(fStart + inSize, inPoint); }
+    void clear()
+    {
+        fPoints.clear();
+        fStart = 0;
+    }
+    bool operator==(const VHistoryQueue& inOther) const
+    {
+        return std::equal(begin(), end(), inOther.begin(), inOther.end());
+    }
+
+private:
+    std::vector<VHistoryPoint> fPoints;
+    size_t fStart = 0;
+};
 
 // One row of automatic history sampling: the sampling interval for a
 // history whose span lies between the two spans (milliseconds).

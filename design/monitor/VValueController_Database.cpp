@@ -92,6 +92,21 @@ void monitor_SlowDownUptime(VValueController& ioValue, int64_t inUptimeMs)
         ioValue.SetMinimumIntervalUpdate(60000);
 }
 
+void monitor_ReadDatabaseUptime(VValueController& ioValue, VDuration& outUptime)
+{
+    const VTime opened = WatchedOpeningTime();
+    if (opened.GetStamp() <= 0) {
+        // Not open yet: look again each second until it is.
+        outUptime.Clear();
+        if (ioValue.GetMinimumIntervalUpdate() > 1000)
+            ioValue.SetMinimumIntervalUpdate(1000);
+        return;
+    }
+    const int64_t uptime = MillisecondsSince(opened);
+    outUptime.FromNbMilliseconds(uptime);
+    monitor_SlowDownUptime(ioValue, uptime);
+}
+
 // ================================================================ database
 
 VValueController_DatabaseInfoProxy::VValueController_DatabaseInfoProxy(EValueControllerType inType) : fType(inType)
@@ -231,19 +246,9 @@ bool VValueController_DatabaseInfoProxy::_UpdateValue(uint32_t inTime)
         case 44:
             fOpeningTime = WatchedOpeningTime();
             return fOpeningTime.GetStamp() > 0;
-        case 45: {
-            const VTime opened = WatchedOpeningTime();
-            if (opened.GetStamp() <= 0) {
-                fUptime.Clear();
-                if (GetMinimumIntervalUpdate() > 1000)
-                    SetMinimumIntervalUpdate(1000);
-            } else {
-                const int64_t uptime = MillisecondsSince(opened);
-                fUptime.FromNbMilliseconds(uptime);
-                monitor_SlowDownUptime(*this, uptime);
-            }
+        case 45:
+            monitor_ReadDatabaseUptime(*this, fUptime);
             return true;
-        }
         case 46:
             FillIPAddressList(fAddresses);
             return true;

@@ -85,5 +85,8 @@ private:
 [[nodiscard]] VError monitor_PutAddressList(VStream* ioStream, const std::vector<VString>& inList);
 [[nodiscard]] VError monitor_GetAddressList(VStream* ioStream, std::vector<VString>& outList);
 void monitor_SlowDownUptime(VValueController& ioValue, int64_t inUptimeMs);
+// The watched database's uptime into outUptime (cleared before it opens),
+// with the sampling slowed down once it runs or quickened until it opens.
+void monitor_ReadDatabaseUptime(VValueController& ioValue, VDuration& outUptime);
 
 }   // namespace ovak

@@ -25,6 +25,11 @@ public:
     // process of the engine context (may be null); nothing while the log
     // is not open.
     virtual void LogMessage(uint32_t inComponent, CDB8ZBaseContext* inContext, const VString& inMessage) = 0;
+    // When the log in progress started (a time stamp in milliseconds, 0
+    // while none records), and whether files of the log of that number
+    // exist.
+    virtual int64_t GetStartStamp() const { return 0; }
+    virtual bool HasLogsFiles(int32_t) const { return false; }
 };
 
 }   // namespace ovak

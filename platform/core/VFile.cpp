@@ -246,20 +246,20 @@ VError VFile::GetSize(int64_t& outSize) const
     return VE_OK;
 }
 
-VError VFile::GetVolumeFreeSpace(int64_t* outFreeBytes, int64_t* outTotalBytes, bool inWithQuotas, int32_t) const
+VError vGetVolumeSpace(const VFilePath& inPath, int64_t* outFreeBytes, int64_t* outTotalBytes, bool inWithQuotas)
 {
     if (outFreeBytes != nullptr)
         *outFreeBytes = 0;
     if (outTotalBytes != nullptr)
         *outTotalBytes = 0;
-    if (!IsValid())
-        return vThrowFileError(fPath, VE_INVALID_PARAMETER);
-    // The file when it exists, else its folder: both lie on the same volume.
+    if (inPath.IsEmpty())
+        return vThrowFileError(inPath, VE_INVALID_PARAMETER);
+    // The path when it exists, else its folder: both lie on the same volume.
     struct statvfs stats {};
-    if (::statvfs(Native(fPath).c_str(), &stats) != 0) {
+    if (::statvfs(Native(inPath).c_str(), &stats) != 0) {
         VFilePath folder;
-        if (!fPath.GetFolder(folder) || ::statvfs(Native(folder).c_str(), &stats) != 0)
-            return vThrowFileError(fPath, CodeOf(errno, VE_FILE_CANNOT_READ), errno);
+        if (!inPath.GetFolder(folder) || ::statvfs(Native(folder).c_str(), &stats) != 0)
+            return vThrowFileError(inPath, CodeOf(errno, VE_FILE_CANNOT_READ), errno);
     }
     const int64_t unit = int64_t(stats.f_frsize != 0 ? stats.f_frsize : stats.f_bsize);
     if (outFreeBytes != nullptr)
@@ -267,6 +267,18 @@ VError VFile::GetVolumeFreeSpace(int64_t* outFreeBytes, int64_t* outTotalBytes, 
     if (outTotalBytes != nullptr)
         *outTotalBytes = int64_t(stats.f_blocks) * unit;
     return VE_OK;
+}
+
+VError VFile::GetVolumeFreeSpace(int64_t* outFreeBytes, int64_t* outTotalBytes, bool inWithQuotas, int32_t) const
+{
+    if (!IsValid()) {
+        if (outFreeBytes != nullptr)
+            *outFreeBytes = 0;
+        if (outTotalBytes != nullptr)
+            *outTotalBytes = 0;
+        return vThrowFileError(fPath, VE_INVALID_PARAMETER);
+    }
+    return vGetVolumeSpace(fPath, outFreeBytes, outTotalBytes, inWithQuotas);
 }
 
 VError VFile::GetTimeAttributes(VFileTimes& outTimes) const

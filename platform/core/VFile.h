@@ -121,4 +121,9 @@ private:
     VFilePath fPath;
 };
 
+// The free and total bytes of the volume that holds a file or folder (a
+// missing one: its parent folder is asked), as VFile::GetVolumeFreeSpace.
+[[nodiscard]] VError vGetVolumeSpace(const VFilePath& inPath, int64_t* outFreeBytes, int64_t* outTotalBytes,
+                                     bool inWithQuotas = true);
+
 }  // namespace ovak

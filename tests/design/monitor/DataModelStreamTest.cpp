@@ -40,42 +40,16 @@ struct ClockedModel {
     VRefPtr<V8ZServerDataController> fModel;
 };
 
-// What the server writes: a full snapshot, from the record writers; in two
-// parts, the header and values, then the arrays (a snapshot may end after
-// either).
+// What the server writes: a full snapshot, in two parts, the header and
+// values, then the arrays (a snapshot may end after either).
 void WriteSnapshotValues(const V8ZServerDataController& inModel, VStream& ioOut)
 {
-    ioOut.PutLong8(inModel.GetVersion());
-    ioOut.PutLong(int32_t(inModel.GetTimeOfLastChange()));
-    ioOut.PutByte(0);
-    ioOut.PutByte(4);
-    ioOut.PutLong(int32_t(inModel.GetValues().size()));
-    for (const VValueController* value : inModel.GetValues()) {
-        ioOut.PutLong(value->GetControllerType());
-        ASSERT_EQ(value->WriteToStream(&ioOut), VE_OK);
-        const int64_t version = inModel.GetVersionOfChange(value->GetID());
-        ioOut.PutByte(version >= 0 ? 1 : 0);
-        if (version >= 0)
-            ioOut.PutLong8(version);
-    }
-}
-
-void WriteSnapshotArrays(const V8ZServerDataController& inModel, VStream& ioOut)
-{
-    ioOut.PutByte(6);
-    ioOut.PutLong(3);
-    const VObjectsArrayController* arrays[3] = {inModel.GetUsersArray(), inModel.GetProcessesArray(),
-                                                inModel.GetConsoleArray()};
-    for (int32_t i = 0; i < 3; ++i) {
-        ioOut.PutLong(i);
-        ASSERT_EQ(arrays[i]->WriteToStream(&ioOut), VE_OK);
-    }
+    ASSERT_EQ(inModel.WriteSnapshotValuesToStream(&ioOut), VE_OK);
 }
 
 void WriteSnapshot(const V8ZServerDataController& inModel, VStream& ioOut)
 {
-    WriteSnapshotValues(inModel, ioOut);
-    WriteSnapshotArrays(inModel, ioOut);
+    ASSERT_EQ(inModel.WriteSnapshotToStream(&ioOut), VE_OK);
 }
 
 // What the server writes for a client that knows inVersion and the time
@@ -217,10 +191,23 @@ TEST(DataModel, InitBuildsTheValuesInOrderAndTheArrays)
         {"Moni_C_HTTPInfo_HTTPSPort", 81},
         {"Moni_C_HTTPInfo_Processes", 72},
         {"Moni_W_SOAPInfo_State", 82},
+        {"Moni_W_MNTCE_LastVerification", 86},
+        {"Moni_W_MNTCE_LastVerifStatus", 87},
+        {"Moni_W_MNTCE_LastCompacting", 88},
+        {"Moni_W_MNTCE_LastCompactStatus", 89},
+        {"Moni_W_MNTCE_Uptime", 90},
+        {"Moni_W_MNTCE_LastBackup", 91},
+        {"Moni_W_MNTCE_LastBackupStatus", 92},
+        {"Moni_W_MNTCE_NextBackup", 93},
+        {"Moni_W_MNTCE_BackupNeededSpace", 94},
+        {"Moni_W_MNTCE_BackupAvailSpace", 95},
+        {"Moni_W_MNTCE_RequestLog", 96},
+        {"Moni_W_MNTCE_RequestLogUptime", 97},
+        {"Moni_W_MNTCE_RequestLogStatus", 98},
     };
     const std::set<int32_t> history = {18, 19, 20, 21, 55};
-    const std::set<int32_t> dirty = {13, 15, 16, 17, 18, 19, 20, 21, 41, 44, 45, 50, 53,
-                                     55, 56, 57, 58, 59, 65, 66, 67, 76, 77, 80, 82};
+    const std::set<int32_t> dirty = {13, 15, 16, 17, 18, 19, 20, 21, 41, 44, 45, 50, 53, 55, 56, 57,
+                                     58, 59, 65, 66, 67, 76, 77, 80, 82, 86, 88, 90, 91, 93, 96};
     ASSERT_EQ(server->GetValues().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const VValueController* value = server->GetValues()[i];
