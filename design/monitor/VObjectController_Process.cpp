@@ -39,11 +39,11 @@ constexpr KindCode kKindCodes[] = {
 };
 
 // The columns of a process row, in order.
-struct Column {
+struct ProcessColumn {
     const char* fName;
     int32_t fType;
 };
-constexpr Column kColumns[] = {
+constexpr ProcessColumn kColumns[] = {
     {"Type_L", 22},    {"State_L", 23},    {"Num", 24},         {"Name", 25},
     {"CPUTime_L", 26}, {"RTActivity", 27}, {"SessionName", 28}, {"ClientType", 29},
 };
@@ -136,22 +136,150 @@ int32_t VValueController_ProcessProxy::GetLong() const
         case 22:
             return fProcessType;
         case 23:
-            return fState;
+            return MustReturnMergedValues() ? _GetMainBrotherLong(23) : fState;
         case 24:
             return fNumber;
         case 26:
-            return fCPUTime;
+            return MustReturnMergedValues() ? _GetMainBrotherLong(26) : fCPUTime;
         default:
             return 0;
     }
 }
 
+double VValueController_ProcessProxy::GetReal() const
+{
+    if (fType != 27)
+        return 0;
+    if (!MustReturnMergedValues())
+        return fActivity;
+    const double merged = _GetMainBrotherReal(27);
+    return merged < 0.01 ? 0 : merged;
+}
+
+VObjectController_Process* VValueController_ProcessProxy::_Row() const
+{
+    return dynamic_cast<VObjectController_Process*>(GetParentObjectController());
+}
+
+VValueController_ProcessProxy* VValueController_ProcessProxy::_MergedHolder() const
+{
+    // The end of the main-brother chain: the column that is its own main
+    // brother holds the merged values (a short chain; bounded all the same).
+    const VValueController* value = this;
+    for (int step = 0; step < 8 && value != nullptr; ++step) {
+        const VValueController* brother = value->GetMainBrother();
+        if (brother == value)
+            return const_cast<VValueController_ProcessProxy*>(
+                dynamic_cast<const VValueController_ProcessProxy*>(value));
+        if (brother == nullptr)
+            return nullptr;
+        value = brother;
+    }
+    return nullptr;
+}
+
+int32_t VValueController_ProcessProxy::_GetMainBrotherLong(int32_t inKind) const
+{
+    if (const VValueController_ProcessProxy* holder = _MergedHolder()) {
+        if (inKind == 23)
+            return holder->fMergedState;
+        if (inKind == 26)
+            return holder->fMergedCPUTime;
+        return 0;
+    }
+    if (inKind == 23)
+        return fState;
+    return inKind == 26 ? fCPUTime : 0;
+}
+
+double VValueController_ProcessProxy::_GetMainBrotherReal(int32_t inKind) const
+{
+    if (inKind != 27)
+        return 0;
+    const VValueController_ProcessProxy* holder = _MergedHolder();
+    return holder != nullptr ? holder->fMergedActivity : fActivity;
+}
+
+void VValueController_ProcessProxy::_UpdateMainBrotherValues(int32_t inOldCPU, double inOldActivity)
+{
+    auto* brother = dynamic_cast<VValueController_ProcessProxy*>(GetMainBrother());
+    if (brother == nullptr || brother->GetMainBrother() != brother)
+        return;
+    switch (fType) {
+        case 23:
+            if (brother->fMergedState == fState)
+                return;
+            brother->fMergedState = fState;
+            break;
+        case 26:
+            brother->fMergedCPUTime += fCPUTime - inOldCPU;
+            break;
+        case 27:
+            brother->fMergedActivity += fActivity - inOldActivity;
+            break;
+        default:
+            return;
+    }
+    brother->SetPendingChange();
+}
+
+void VValueController_ProcessProxy::SetIsSpare(bool inSpare)
+{
+    if ((fSpareState != 0) == inSpare)
+        return;
+    fSpareState = inSpare ? 2 : 0;
+    if (fType == 22)
+        return;
+    if (!inSpare) {
+        _Init();
+        ForceNextUpdate(false);
+        return;
+    }
+    CancelForceNextUpdate();
+    SetMinimumIntervalUpdate(-1);
+    switch (fType) {
+        case 23:
+            fState = 4;
+            break;
+        case 24:
+            fNumber = 0;
+            break;
+        case 25:
+            fName = VString("Spare");
+            break;
+        case 26:
+            fCPUTime = fMergedCPUTime = 0;
+            break;
+        case 27:
+            fActivity = fMergedActivity = 0;
+            break;
+        case 28:
+            fSessionName = fSessionText = VString("-");
+            break;
+        case 29:
+            fClientType = VString("-");
+            break;
+        default:
+            break;
+    }
+    // Not sampled any more: the reset is reported by the next update.
+    SetPendingChange();
+}
+
 void VValueController_ProcessProxy::GetFormattedString(VString& outText) const
 {
     switch (fType) {
-        case 25:
-            outText = fName;
+        case 25: {
+            VObjectController_Process* row = _Row();
+            auto* array = row != nullptr
+                              ? dynamic_cast<VObjectsArrayController_Processes*>(row->GetParentArrayController())
+                              : nullptr;
+            if (array != nullptr && row->IsSQLProcess() && array->GetMainSQLVOC() == row && array->GetMergeSiblings())
+                Localize8ZString("MONI_PROCESS_MergedSQLName", outText);
+            else
+                outText = fName;
             break;
+        }
         case 28:
             outText = fSessionText;
             break;
@@ -218,12 +346,33 @@ bool VValueController_ProcessProxy::_UpdateValue(uint32_t inTime)
 {
     if (fTask == nullptr)
         return false;
+    // A spare column reports its reset once, then waits to be reused.
+    if (fType != 22 && fSpareState != 0) {
+        const bool report = fSpareState == 2;
+        fSpareState = 1;
+        return report;
+    }
     switch (fType) {
         case 22: {
             const int32_t type = ProcessTypeOf(fTask);
-            const bool changed = type != fProcessType;
+            if (type == fProcessType)
+                return false;
+            const int32_t old = fProcessType;
             fProcessType = type;
-            return changed;
+            if (VObjectController_Process* row = _Row()) {
+                if (type == 9) {
+                    row->HandleIsBecomingSpare();
+                    fSpareState = 1;
+                } else {
+                    if (old == 9) {
+                        row->HandleSpareIsReused();
+                        fSpareState = 0;
+                    }
+                    row->UpdateSiblings();
+                }
+                row->UpdateVOCUser(false);
+            }
+            return true;
         }
         case 23: {
             // The toolbox states 0 to 3 show as 7 to 10, a dead task as -1;
@@ -232,9 +381,11 @@ bool VValueController_ProcessProxy::_UpdateValue(uint32_t inTime)
             int32_t state = toolbox >= TS_DEAD ? -1 : 7 + toolbox;
             if (fLanguageProcess && toolbox >= TS_DEAD)
                 state = -100;
-            const bool changed = state != fState;
+            if (state == fState)
+                return false;
             fState = state;
-            return changed;
+            _UpdateMainBrotherValues(0, 0);
+            return true;
         }
         case 24:
             // Read once: a process keeps its number.
@@ -261,7 +412,9 @@ bool VValueController_ProcessProxy::_UpdateValue(uint32_t inTime)
                 return false;
             if (row != nullptr)
                 row->AddToVOCUserTotalCPUTime(seconds - fCPUTime);
+            const int32_t old = fCPUTime;
             fCPUTime = seconds;
+            _UpdateMainBrotherValues(old, 0);
             return true;
         }
         case 27: {
@@ -285,9 +438,15 @@ bool VValueController_ProcessProxy::_UpdateValue(uint32_t inTime)
             const bool changed = activity != fActivity;
             if (changed && row != nullptr)
                 row->AddToVOCUserTotalCPUActivity(activity - fActivity);
+            const double old = fActivity;
             fActivity = activity;
+            if (changed)
+                _UpdateMainBrotherValues(0, old);
             if (IsHistoryActive()) {
                 InsertNewValueInHistoryNow(now, fActivity, false, false);
+                // The main row of a group also keeps the group's history.
+                if (row != nullptr && row->GetMainBrother() == row && GetMainBrother() != nullptr)
+                    InsertNewValueInHistoryNow(now, _GetMainBrotherReal(27), true, false);
                 return true;
             }
             return changed;
@@ -366,7 +525,7 @@ VObjectController_Process::VObjectController_Process() : VObjectController(VStri
 VObjectController_Process::VObjectController_Process(VTask* inTask)
     : VObjectController(VString("Process")), fTask(RetainRefCountable(inTask))
 {
-    for (const Column& column : kColumns) {
+    for (const ProcessColumn& column : kColumns) {
         auto* value = new VValueController_ProcessProxy(column.fType, inTask);
         value->_SetName(VString(column.fName));
         if (column.fType == 27)
@@ -378,6 +537,7 @@ VObjectController_Process::VObjectController_Process(VTask* inTask)
 
 VObjectController_Process::~VObjectController_Process()
 {
+    RemoveProxySiblings();
     CleanupVOCUserStats();
     if (fUserRow != nullptr)
         fUserRow->Release();
@@ -406,6 +566,7 @@ bool VObjectController_Process::UpdateIfNeeded(uint32_t inTime, std::vector<VVal
             fStampKnown = true;
             fTaskStamp = stamp;
         } else if (stamp != fTaskStamp) {
+            ReleaseRefToMainBrother(true);
             SetObjectNeedsToBeDeleted(true);
             if (auto* array = dynamic_cast<VObjectsArrayController_Processes*>(GetParentArrayController())) {
                 array->WillReleaseObjectController(this);
@@ -428,6 +589,140 @@ bool VObjectController_Process::GetTaskCPUTimes(uint32_t inTime, double& outUser
     outUserSeconds = fCPUTimesKnown ? fUserSeconds : 0;
     outSystemSeconds = fCPUTimesKnown ? fSystemSeconds : 0;
     return fCPUTimesKnown;
+}
+
+VValueController_ProcessProxy* VObjectController_Process::Column(int32_t inType) const
+{
+    const std::vector<VValueController*>& columns = GetValues();
+    const size_t index = size_t(inType - 22);
+    if (inType < 22 || index >= columns.size())
+        return nullptr;
+    return dynamic_cast<VValueController_ProcessProxy*>(columns[index]);
+}
+
+bool VObjectController_Process::IsSpareProcess() const
+{
+    const VValueController_ProcessProxy* type = Column(22);
+    return type != nullptr && type->GetLong() == 9;
+}
+
+bool VObjectController_Process::IsSQLProcess() const
+{
+    const VValueController_ProcessProxy* type = Column(22);
+    return type != nullptr && VValueController_ProcessProxy::IsSQLProcessType(type->GetLong());
+}
+
+void VObjectController_Process::UpdateProxySiblings(VObjectController_Process* inMain,
+                                                    VObjectController_Process* inSibling)
+{
+    if (inMain == nullptr || inSibling == nullptr)
+        return;
+    VValueController_ProcessProxy* cpu = inMain->Column(26);
+    if (cpu == nullptr)
+        return;
+    cpu->SetMainBrother(cpu);
+    for (int32_t type : {27, 23})
+        if (VValueController_ProcessProxy* column = inMain->Column(type))
+            column->SetMainBrother(cpu);
+    for (int32_t type : {26, 27, 23})
+        if (VValueController_ProcessProxy* column = inSibling->Column(type))
+            column->SetMainBrother(cpu);
+}
+
+void VObjectController_Process::RemoveProxySiblings()
+{
+    for (int32_t type : {26, 27, 23})
+        if (VValueController_ProcessProxy* column = Column(type))
+            column->ReleaseRefToMainBrother();
+}
+
+void VObjectController_Process::SetMainBrother(VObjectController* inMain, bool inLeaveGroupsAlone)
+{
+    if (inMain == GetMainBrother())
+        return;
+    VObjectController::SetMainBrother(inMain, inLeaveGroupsAlone);
+    if (auto* main = dynamic_cast<VObjectController_Process*>(GetMainBrother()))
+        UpdateProxySiblings(main, this);
+    else
+        RemoveProxySiblings();
+}
+
+void VObjectController_Process::CheckAndUpdateMainBrotherWithID()
+{
+    VObjectController::CheckAndUpdateMainBrotherWithID();
+    auto* main = dynamic_cast<VObjectController_Process*>(GetMainBrother());
+    if (main != nullptr && main != this)
+        UpdateProxySiblings(main, this);
+    else if (main == nullptr)
+        RemoveProxySiblings();
+}
+
+void VObjectController_Process::UpdateSiblings()
+{
+    auto* array = dynamic_cast<VObjectsArrayController_Processes*>(GetParentArrayController());
+    const VValueController_ProcessProxy* type = Column(22);
+    if (array == nullptr || type == nullptr || GetMainBrother() != nullptr || GetSiblingsSettled())
+        return;
+    if (clientserver_GetApplicationServer() == nullptr || type->GetLong() == 0)
+        return;
+    bool linked = false;
+    if (type->GetLong() == 2) {
+        // The first SQL process seen becomes the main row of all of them.
+        if (array->GetMainSQLVOC() == nullptr)
+            array->SetMainSQLVOC(this, false);
+        VObjectController_Process* main = array->GetMainSQLVOC();
+        SetMainBrother(main, false);
+        UpdateProxySiblings(main, this);
+        linked = true;
+    }
+    SetSiblingsSettled(linked);
+    ForceNextUpdate(true);
+}
+
+void VObjectController_Process::ReleaseRefToMainBrother(bool inStopSampling)
+{
+    VObjectsArrayController* array = GetParentArrayController();
+    if (VObjectController* main = GetMainBrother()) {
+        if (array != nullptr) {
+            if (main == this)
+                array->RemoveSibling(this);
+            else
+                array->RemoveFromSibling(main, this);
+        }
+    }
+    const bool linked = GetMainBrother() != nullptr || GetMainBrotherID() != 0;
+    for (VValueController* column : GetValues()) {
+        column->ReleaseRefToMainBrother();
+        if (inStopSampling) {
+            column->CancelForceNextUpdate();
+            column->SetMinimumIntervalUpdate(-1);
+        } else {
+            column->ForceNextUpdate(false);
+        }
+    }
+    VObjectController::SetMainBrother(nullptr, true);
+    SetMainBrotherChanged(linked);
+}
+
+void VObjectController_Process::HandleIsBecomingSpare()
+{
+    ReleaseRefToMainBrother(false);
+    SetReadValuesInMainBrother(false);
+    SetSiblingsSettled(true);
+    RemoveProxySiblings();
+    // A spare process serves nobody: what it charged goes back.
+    UpdateVOCUser(true);
+    for (int32_t type = 23; type <= 29; ++type)
+        if (VValueController_ProcessProxy* column = Column(type))
+            column->SetIsSpare(true);
+}
+
+void VObjectController_Process::HandleSpareIsReused()
+{
+    for (int32_t type = 23; type <= 29; ++type)
+        if (VValueController_ProcessProxy* column = Column(type))
+            column->SetIsSpare(false);
+    SetSiblingsSettled(false);
 }
 
 void VObjectController_Process::UpdateVOCUser(bool inClear)
@@ -515,8 +810,17 @@ void VObjectsArrayController_Processes::WillReleaseObjectController(VObjectContr
     if (row == nullptr)
         return;
     // A row that leaves the list takes its share out of its user's totals
-    // at once, whoever still holds it.
+    // at once, whoever still holds it, and leaves its group; the group of
+    // a main SQL row that goes is dissolved.
     row->UpdateVOCUser(true);
+    if (row == fMainSQLRow) {
+        StLocker lock(GetLock());
+        for (VObjectController* sibling : GetSiblings(row))
+            if (sibling != row)
+                sibling->SetMainBrother(nullptr, false);
+        fMainSQLRow = nullptr;
+    }
+    row->ReleaseRefToMainBrother(true);
     if (row->GetTask() == nullptr)
         return;
     StLocker lock(GetLock());
@@ -524,6 +828,40 @@ void VObjectsArrayController_Processes::WillReleaseObjectController(VObjectContr
     // that took another request) leaves the task known.
     if (GetVOCForVTask(row->GetTask()) == nullptr)
         fKnownTaskIDs.erase(row->GetTask()->GetID());
+}
+
+void VObjectsArrayController_Processes::SetMainSQLVOC(VObjectController_Process* inRow, bool inRelink)
+{
+    if (inRow == fMainSQLRow)
+        return;
+    if (inRelink) {
+        StLocker lock(GetLock());
+        if (fMainSQLRow != nullptr)
+            for (VObjectController* sibling : GetSiblings(fMainSQLRow))
+                if (auto* process = dynamic_cast<VObjectController_Process*>(sibling)) {
+                    process->SetMainBrother(nullptr, false);
+                    process->RemoveProxySiblings();
+                }
+        if (inRow != nullptr)
+            for (VObjectController* row : GetObjects())
+                if (auto* process = dynamic_cast<VObjectController_Process*>(row); process && process->IsSQLProcess()) {
+                    process->SetMainBrother(inRow, false);
+                    if (process != inRow)
+                        VObjectController_Process::UpdateProxySiblings(inRow, process);
+                }
+    }
+    fMainSQLRow = inRow;
+}
+
+void VObjectsArrayController_Processes::_DoMergeSiblings(bool inMerge)
+{
+    StLocker lock(GetLock());
+    UpdateVOCSiblingsWithIDs(false);
+    UpdateVVCSiblingsWithIDs(false);
+    for (VObjectController* row : GetObjects())
+        if (HasSiblingGroup(row) || (row->GetMainBrother() != nullptr && HasSiblingGroup(row->GetMainBrother())))
+            row->SetReadValuesInMainBrother(inMerge);
+    SetMergeSiblings(inMerge);
 }
 
 VObjectController* VObjectsArrayController_Processes::GetVOCForVTask(VTask* inTask) const

@@ -5,8 +5,11 @@
 // eight typed columns: type, state, number, name, processor time,
 // activity, session and client type.
 // A process served for a connected user charges its processor time and
-// activity to that user's row.
-// This form has no sibling rows or spare processes yet.
+// activity to that user's row. The rows of the SQL processes link with one
+// main SQL row, so that the window can show them merged: the main row's
+// processor time column then carries the merged time, activity and state
+// of the group. A process that becomes spare (a pooled worker) shows
+// "Spare" and stops polling until it is reused.
 // Thread rule: under the processes array's lock inside the data model's.
 #pragma once
 
@@ -32,7 +35,7 @@ public:
     EValueControllerType GetControllerType() const override { return fType; }
     int32_t GetValueType() const override;
     int32_t GetLong() const override;
-    double GetReal() const override { return fType == 27 ? fActivity : 0; }
+    double GetReal() const override;
     void GetFormattedString(VString& outText) const override;
     double GetHistoryMinimumLimit() const override { return 0; }
     double GetHistoryMaximumLimit() const override { return fType == 27 ? 100 : -1; }
@@ -43,6 +46,14 @@ public:
 
     // The process type code of a task (see the source's table).
     static int32_t ProcessTypeOf(VTask* inTask);
+    // Marks the column spare (its values reset, polling stopped) or reused
+    // (initialised again, sampled at the next update).
+    void SetIsSpare(bool inSpare);
+    bool IsSpare() const { return fSpareState != 0; }
+    // The merged value of the group this column belongs to, read from the
+    // end of its main-brother chain (types 23, 26 and 27).
+    int32_t _GetMainBrotherLong(int32_t inKind) const;
+    double _GetMainBrotherReal(int32_t inKind) const;
     static bool IsUserProcessType(int32_t inCode);
     static bool Is8ZProcessType(int32_t inCode);
     static bool IsSQLProcessType(int32_t inCode);
@@ -51,8 +62,14 @@ protected:
     void _Init() override;
 
 private:
+    // Carries this column's change into the merged values of its group.
+    void _UpdateMainBrotherValues(int32_t inOldCPU, double inOldActivity);
+    VValueController_ProcessProxy* _MergedHolder() const;
+    class VObjectController_Process* _Row() const;
+
     EValueControllerType fType;
     VTask* fTask;   // retained
+    uint8_t fSpareState = 0;   // 0 not spare, 2 just became spare, 1 spare and reported
     bool fLanguageProcess = false;
     int32_t fProcessType = 0;
     int32_t fState = -101;
@@ -100,6 +117,27 @@ public:
     // inTime) for the columns that show them; false when unreadable.
     bool GetTaskCPUTimes(uint32_t inTime, double& outUserSeconds, double& outSystemSeconds);
 
+    void SetMainBrother(VObjectController* inMain, bool inLeaveGroupsAlone) override;
+    void CheckAndUpdateMainBrotherWithID() override;
+    // Links this row with its siblings once its process type is known: an
+    // SQL process with the main SQL row of its array.
+    void UpdateSiblings();
+    // Points the processor time, activity and state columns of both rows
+    // at the main row's processor time column; or drops those links.
+    static void UpdateProxySiblings(VObjectController_Process* inMain, VObjectController_Process* inSibling);
+    void RemoveProxySiblings();
+    // Leaves the row's group; with inStopSampling its columns are sampled
+    // no more, else they sample again at the next update.
+    void ReleaseRefToMainBrother(bool inStopSampling);
+    void HandleIsBecomingSpare();
+    void HandleSpareIsReused();
+    bool IsSpareProcess() const;
+    bool IsSQLProcess() const;
+    VValueController_ProcessProxy* Column(int32_t inType) const;
+
+protected:
+    void _WillDropMainBrotherWithoutID() override { RemoveProxySiblings(); }
+
 private:
     VTask* fTask = nullptr;                       // retained
     VObjectController_User* fUserRow = nullptr;   // retained
@@ -134,12 +172,20 @@ public:
     uint32_t GetServerLastVTaskManagerStamp() const { return fTaskManagerStamp; }
     int32_t GetProcessCount() const { return fProcessCount; }
     void SetProcessCount(int32_t inCount) { fProcessCount = inCount; }
+    // The main row of the SQL processes (not retained), or null. With
+    // inRelink the old group is dissolved and every SQL process row joins
+    // the new one.
+    VObjectController_Process* GetMainSQLVOC() const { return fMainSQLRow; }
+    void SetMainSQLVOC(VObjectController_Process* inRow, bool inRelink);
+    // Switches the merged display of the sibling groups on or off.
+    void _DoMergeSiblings(bool inMerge);
     // The users array whose rows the processes are charged to (not owned).
     void SetUsersArray(VObjectsArrayController_Users* inUsers) { fUsers = inUsers; }
     VObjectsArrayController_Users* GetUsersArray() const { return fUsers; }
 
 private:
     VObjectsArrayController_Users* fUsers = nullptr;
+    VObjectController_Process* fMainSQLRow = nullptr;   // not retained
     std::set<int32_t> fKnownTaskIDs;
     uint32_t fTaskManagerStamp = 0;
     // A stamp of 0 is a real stamp too: a scan is forced by this flag.

@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+#include "clientserver/V8ZConnect.h"
+#include "clientserver/server/V8ZServer.h"
 #include "design/monitor/V8ZServerDataController.h"
 #include "design/monitor/VObjectController_Process.h"
 #include "platform/core/VStream.h"
@@ -175,6 +177,120 @@ TEST_F(ProcessRows, ColumnsShowTheTask)
         EXPECT_EQ(VValueController_ProcessProxy::Is8ZProcessType(c.code), c.language) << c.code;
         EXPECT_EQ(VValueController_ProcessProxy::IsSQLProcessType(c.code), c.sql) << c.code;
     }
+}
+
+// The rows of SQL processes join the first one's group: with merging on the
+// others are hidden and the main row shows the group's summed processor
+// time under the merged name; with merging off each shows its own again.
+TEST_F(ProcessRows, SQLProcessesMergeIntoOneMainRow)
+{
+    V8ZServer server;
+    clientserver_SetApplicationServer(&server);
+    std::vector<VTask*> sql;
+    for (const char* name : {"sql a", "sql c"}) {
+        VTask* task = Start(name);
+        task->SetKind(FourCC("SQLN"));
+        sql.push_back(task);
+    }
+    // One of them works for 0.3 s of processor time first.
+    std::atomic<bool> spun{false};
+    VRefPtr<VTask> busy = StartTask(eTaskStylePreemptive, [&](VTask* self) {
+        timespec start{}, now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        volatile uint64_t sink = 0;
+        do {
+            for (int i = 0; i < 100000; ++i)
+                sink = sink + uint64_t(i);
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        } while ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 < 300);
+        spun.store(true);
+        while (!self->IsDying())
+            (void)VTask::WaitAndExecuteMessages(20);
+        return 0;
+    });
+    busy->SetName(VString("sql b"));
+    busy->SetKind(FourCC("SQLN"));
+    fTasks.push_back(busy);
+    sql.push_back(busy.Get());
+    ASSERT_TRUE(testing_ipc::ServeUntil([&] { return spun.load(); }, 20000));
+    Start("plain");
+    Cycle();
+    Cycle();
+    VObjectsArrayController_Processes* processes = Processes();
+    ASSERT_EQ(processes->GetObjectCount(), 4u);
+    VObjectController_Process* main = processes->GetMainSQLVOC();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->IsSQLProcess());
+    int32_t ownTimes = 0;
+    for (VTask* task : sql) {
+        auto* row = static_cast<VObjectController_Process*>(processes->GetVOCForVTask(task));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->GetMainBrother(), main) << row->GetID();
+        EXPECT_EQ(row->ShouldBeAlwaysHidden(), row != main);
+        if (row != main)
+            ownTimes += row->GetValues()[4]->GetLong();
+    }
+    auto* plain = processes->GetVOCForVTask(fTasks.back().Get());
+    EXPECT_EQ(plain->GetMainBrother(), nullptr);
+    EXPECT_FALSE(plain->ShouldBeAlwaysHidden());
+    VString name;
+    main->GetValues()[3]->GetFormattedString(name);
+    // The merged name, not the task's.
+    EXPECT_FALSE(name.IsEmpty());
+    EXPECT_NE(name.ToStdString().rfind("sql ", 0), 0u) << name.ToStdString();
+    const int32_t merged = main->GetValues()[4]->GetLong();
+
+    processes->_DoMergeSiblings(false);
+    for (VTask* task : sql)
+        EXPECT_FALSE(processes->GetVOCForVTask(task)->ShouldBeAlwaysHidden());
+    main->GetValues()[3]->GetFormattedString(name);
+    EXPECT_EQ(name.ToStdString().rfind("sql ", 0), 0u) << name.ToStdString();
+    // The merged time is the sum of the three rows' own times.
+    EXPECT_EQ(merged, ownTimes + main->GetValues()[4]->GetLong());
+    EXPECT_GE(merged, 1);   // the busy one's 0.3 s, rounded up
+
+    // A main SQL row whose task goes leaves no group behind.
+    VTask* mainTask = main->GetTask();
+    mainTask->Kill();
+    ASSERT_TRUE(mainTask->WaitForDeath(5000));
+    Cycle();
+    Cycle();
+    EXPECT_EQ(processes->GetObjectCount(), 3u);
+    EXPECT_EQ(processes->GetMainSQLVOC(), nullptr);
+    for (VTask* task : sql)
+        if (task != mainTask)
+            EXPECT_EQ(processes->GetVOCForVTask(task)->GetMainBrother(), nullptr);
+    clientserver_SetApplicationServer(nullptr);
+}
+
+// A pooled worker shows "Spare", state 4 and no processor time, and stops
+// polling; reused, it samples its task again.
+TEST_F(ProcessRows, ASpareProcessShowsSpareUntilReused)
+{
+    VTask* worker = Start("worker");
+    worker->SetKind(FourCC("WKPS"));
+    Cycle();
+    Cycle();
+    auto* row = static_cast<VObjectController_Process*>(Processes()->GetVOCForVTask(worker));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->IsSpareProcess());
+    VString name;
+    row->GetValues()[3]->GetFormattedString(name);
+    EXPECT_EQ(name.ToStdString(), "Spare");
+    EXPECT_EQ(row->GetValues()[1]->GetLong(), 4);
+    EXPECT_EQ(row->GetValues()[4]->GetLong(), 0);
+    EXPECT_EQ(row->GetValues()[4]->GetMinimumIntervalUpdate(), -1);
+    EXPECT_EQ(row->GetVOCUser(), nullptr);
+
+    worker->SetKind(FourCC("HTTP"));
+    Cycle();
+    Cycle();
+    EXPECT_FALSE(row->IsSpareProcess());
+    row->GetValues()[3]->GetFormattedString(name);
+    EXPECT_EQ(name.ToStdString(), "worker");
+    // Its task's own state again (7 to 10), no longer the spare state 4.
+    EXPECT_GE(row->GetValues()[1]->GetLong(), 7);
+    EXPECT_EQ(row->GetValues()[4]->GetMinimumIntervalUpdate(), 1000);
 }
 
 }   // namespace
