@@ -117,6 +117,25 @@ bool V8ZProcessServerRequests::CountConnectedUsers(int32_t& outCount)
     return true;
 }
 
+bool V8ZProcessServerRequests::GetServerActivity(VString& outJSON, VError& outError)
+{
+    outJSON.Clear();
+    outError = VE_OK;
+    V8ZDatabase_application* app = pr_Application();
+    if (app == nullptr) {
+        outError = Make8ZLanguageError(kReplyStatus_Error);
+        return false;
+    }
+    St8ZRequest request(app, kRequest_ServerActivity);
+    outError = request->Send();
+    if (outError != VE_OK)
+        return false;
+    VString text;
+    if (text.ReadFromStream(request->GetInputStream()) == VE_OK)
+        outJSON = text;
+    return true;
+}
+
 bool V8ZProcessServerRequests::RunOnServer(const VString& inMethod, const VString& inProcessName, int32_t inStackSize,
                                            int16_t inCount, bool inUnique, const void* inValues, int32_t inSize,
                                            int32_t& outNumber)

@@ -258,11 +258,9 @@ std::vector<VBackupHistoryEntry> VBackupHistory::GetEntries() const
 
 VString BackupTimeText(const VTime& inTime)
 {
-    int32_t y, mo, d, h, mi, s, ms;
-    inTime.GetLocalTime(y, mo, d, h, mi, s, ms);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
-    return VString(text);
+    VString text;
+    inTime.GetStringLocalTime(text);
+    return text;
 }
 
 VBackupJournal::VBackupJournal(const VFilePath& inLogsFolder)

@@ -64,6 +64,7 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_dialogs();
     coreruntime::InstallCommands_resources();
     coreruntime::InstallCommands_8zenvironment();
+    coreruntime::InstallCommands_monitor();
 }
 
 }  // namespace ovak

@@ -61,6 +61,15 @@ public:
     {
         return false;
     }
+    // The long operations running on the server, as the JSON text the
+    // server sends (a reply that does not read gives an empty text); false
+    // with the request's error when it failed.
+    [[nodiscard]] virtual bool GetServerActivity(VString& outJSON, VError& outError)
+    {
+        outJSON.Clear();
+        outError = VE_UNIMPLEMENTED;
+        return false;
+    }
     virtual void SetRegisterPolling(int32_t /*inTicks*/) {}
     [[nodiscard]] virtual bool RegisterClient(const VString& /*inName*/, bool /*inLocal*/) { return false; }
     [[nodiscard]] virtual bool UnregisterClient() { return false; }

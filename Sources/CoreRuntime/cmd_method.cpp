@@ -2072,22 +2072,12 @@ void do_MethodGetAttributes(runtime8zLink* inLink)
     std::vector<VString> paths;
     if (!systemcmds::GetTextArrayParam(inLink, 1, paths))
         return;
-    Cell array;
-    BuildEmptyCV(CV_Undefined, 0, &array);
-    if (NewArray(&array, CV_ObjectArray, 0, 0) != kCV_OK)
-        return;
-    bool ok = true;
+    std::vector<VRefPtr<VJSONObject>> objects;
     for (const VString& path : paths) {
         VRefPtr<VJSONObject> object = AdoptRef(new VJSONObject);
-        const bool filled = fill(path, *object);
-        ok = ok && AddObjectToArray(&array, filled ? object.Get() : nullptr) == kCV_OK;
+        objects.push_back(fill(path, *object) ? object : VRefPtr<VJSONObject>());
     }
-    VRefPtr<VDataSource> target = AdoptRef(CreateDataSource(inLink, 2, false));
-    if (!ok || target == nullptr) {
-        DisposeCV(&array);
-        return;
-    }
-    (void)ReportDataSourceError(inLink->fBlock, target->SetValue(array, kDSOpt_HandOver), CV_ObjectArray);
+    (void)systemcmds::SetObjectArrayParam(inLink, 2, objects);
 }
 
 // 1335: merges objects into the attributes of paths.

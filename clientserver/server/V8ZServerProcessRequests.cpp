@@ -1,4 +1,4 @@
-// Requests 40, 41, 65, 67, 68, 69 and 88 (see V8ZServerProcessRequests.h).
+// Requests 40, 41, 65, 67, 68, 69, 88 and 96 (see V8ZServerProcessRequests.h).
 #include "clientserver/server/V8ZServerProcessRequests.h"
 
 #include <vector>
@@ -7,9 +7,12 @@
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerUser.h"
+#include "clientserver/server/V8ZServerUsersRequests.h"
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTask.h"
+#include "platform/core/VJSONWriter.h"
 #include "platform/core/VString.h"
+#include "platform/gui/VProgressRecords.h"
 
 namespace ovak {
 
@@ -164,10 +167,28 @@ int16_t ProcessVariables(bool inReading, V8ZServerSession&, VStream& inBody, VSt
     return kReplyStatus_OK;
 }
 
+// The long operations running on the server as a JSON text: what they
+// show (their messages, the server's work) is for the Designer and the
+// Administrator only.
+int16_t ServerActivity(V8ZServerSession& ioSession, VStream&, VStream& outReply)
+{
+    if (!server_IsDesignerOrAdministrator(ioSession))
+        return server_Fail(outReply, Make8ZLanguageError(-9937),
+                           "Only the Designer or the Administrator may read the server's activity.");
+    VRefPtr<VJSONArray> activity = VProgressManager::GetActivityJSON();
+    VString text;
+    VJSONWriter writer;
+    if (writer.StringifyArray(activity.Get(), text) != VE_OK)
+        text = VString("[]");
+    (void)text.WriteToStream(&outReply);
+    return kReplyStatus_OK;
+}
+
 }   // namespace
 
 void server_RegisterProcessRequestHandlers()
 {
+    V8ZServer::RegisterRequestHandler(kRequest_ServerActivity, &ServerActivity);
     V8ZServer::RegisterRequestHandler(kRequest_CountUsers, &CountUsers);
     V8ZServer::RegisterRequestHandler(kRequest_CountUserProcesses, &CountServerUserProcesses);
     V8ZServer::RegisterRequestHandler(kRequest_ExecuteOnServer, &ExecuteOnServer);

@@ -3,7 +3,9 @@
 // method started in a new process of the server ("Execute on server"), 67
 // the number of the server process of a name, 88 the semaphore operations
 // of the client's processes on the server's table of semaphores, 68 and 69
-// the variables of a server process written or read.
+// the variables of a server process written or read, 96 the long
+// operations running on the server (for the Designer and the Administrator
+// only).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@ enum : int16_t {
     kRequest_RegisteredClients = 76,
     kRequest_ExecuteOnClient = 77,
     kRequest_Semaphore = 88,
+    kRequest_ServerActivity = 96,
 };
 
 // Operations of request 88: the name, the operation byte, the time-out in

@@ -1,13 +1,60 @@
 // The nested sessions of a progress indicator and their stamps.
 #include "platform/core/VProgressIndicator.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace ovak {
+
+namespace {
+
+// The indicators with an open session. An indicator is listed from its
+// outermost session's start to its end (or its destruction); the list's
+// lock is taken before an indicator's own, never the other way round.
+std::mutex& LiveLock()
+{
+    static std::mutex sLock;
+    return sLock;
+}
+
+std::vector<const VProgressIndicator*>& LiveIndicators()
+{
+    static std::vector<const VProgressIndicator*> sLive;
+    return sLive;
+}
+
+void Unlist(const VProgressIndicator* inIndicator)
+{
+    std::lock_guard<std::mutex> lock(LiveLock());
+    std::vector<const VProgressIndicator*>& live = LiveIndicators();
+    live.erase(std::remove(live.begin(), live.end(), inIndicator), live.end());
+}
+
+}   // namespace
 
 VProgressIndicator::VProgressIndicator() : fID(true) {}
 
 VProgressIndicator::VProgressIndicator(const VUUID& inID) : fID(inID) {}
 
-VProgressIndicator::~VProgressIndicator() = default;
+VProgressIndicator::~VProgressIndicator() { Unlist(this); }
+
+int64_t VProgressIndicator::NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void VProgressIndicator::GetLiveSessions(std::vector<VProgressLiveSession>& outSessions)
+{
+    outSessions.clear();
+    std::lock_guard<std::mutex> lock(LiveLock());
+    for (const VProgressIndicator* indicator : LiveIndicators()) {
+        std::lock_guard<std::mutex> levels(indicator->fLock);
+        if (indicator->fLevels.empty())
+            continue;
+        outSessions.push_back({indicator->fID, indicator->fTitle, indicator->fLevels});
+    }
+}
 
 void VProgressIndicator::BeginSession(int64_t inMax, const VString& inMessage, bool inInterruptible)
 {
@@ -20,9 +67,17 @@ void VProgressIndicator::BeginSession(int64_t inMax, const VString& inMessage, b
         info.fMax = inMax;
         info.fMessage = inMessage;
         info.fInterruptible = inInterruptible && fCanInterrupt.load();
+        info.fOperationID.Regenerate();
+        info.fStartMs = NowMs();
         fLevels.push_back(info);
         level = int(fLevels.size());
         fChangeStamp.fetch_add(1);
+    }
+    if (level == 1) {
+        std::lock_guard<std::mutex> lock(LiveLock());
+        std::vector<const VProgressIndicator*>& live = LiveIndicators();
+        if (std::find(live.begin(), live.end(), this) == live.end())
+            live.push_back(this);
     }
     DoBeginSession(level);
 }
@@ -40,6 +95,8 @@ void VProgressIndicator::EndSession()
         if (fLevels.empty())
             fSessionStamp.fetch_add(1);
     }
+    if (level == 1)
+        Unlist(this);
     DoEndSession(level);
 }
 

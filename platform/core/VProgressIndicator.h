@@ -24,6 +24,18 @@ struct VProgressLevelInfo {
     int64_t fMax = 0;   // -1: indeterminate
     VString fMessage;
     bool fInterruptible = true;
+    // The operation the session stands for: its own identifier and when it
+    // began (VProgressIndicator::NowMs).
+    VUUID fOperationID;
+    int64_t fStartMs = 0;
+};
+
+// What runs now under one indicator: its title and its open sessions,
+// outermost first.
+struct VProgressLiveSession {
+    VUUID fIndicatorID;
+    VString fTitle;
+    std::vector<VProgressLevelInfo> fLevels;
 };
 
 // What a display reads at once: up to three levels, the current level
@@ -72,6 +84,12 @@ public:
     virtual void SetTitle(const VString& inTitle);
     VString GetTitle() const;
     virtual bool IsManagerValid() const { return false; }
+
+    // Every indicator with an open session, in the order their outermost
+    // sessions began: what the progress manager lists as running now.
+    static void GetLiveSessions(std::vector<VProgressLiveSession>& outSessions);
+    // The clock of the sessions' start times, in milliseconds.
+    static int64_t NowMs();
 
 protected:
     // Called outside the lock after a session began or ended (1: outermost).

@@ -320,6 +320,16 @@ void VTime::GetUTCTime(int32_t& outYear, int32_t& outMonth, int32_t& outDay, int
     outMillisecond = f.ms;
 }
 
+void VTime::GetStringLocalTime(VString& outText) const
+{
+    int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+    GetLocalTime(y, mo, d, h, mi, sec, ms);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", int(y), int(mo), int(d), int(h), int(mi),
+                  int(sec));
+    outText = VString(text);
+}
+
 void VTime::GetLocalTime(int32_t& outYear, int32_t& outMonth, int32_t& outDay, int32_t& outHour,
                          int32_t& outMinute, int32_t& outSecond, int32_t& outMillisecond) const
 {

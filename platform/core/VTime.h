@@ -78,6 +78,8 @@ public:
     void AddMilliseconds(int64_t inMilliseconds);
     void AddDuration(const VDuration& inDuration);
 
+    // The local time as "YYYY-MM-DD HH:MM:SS".
+    void GetStringLocalTime(VString& outText) const;
     // ISO-8601 text in UTC with milliseconds: "2026-12-16T09:15:00.000Z"
     // ("0000-00-00T00:00:00.000Z" for the null date).
     void GetJSONString(VString& outText) const;

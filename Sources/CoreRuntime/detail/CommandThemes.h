@@ -59,5 +59,6 @@ void InstallCommands_clipboard();
 void InstallCommands_dialogs();
 void InstallCommands_resources();
 void InstallCommands_8zenvironment();
+void InstallCommands_monitor();
 
 }  // namespace ovak::coreruntime

@@ -29,6 +29,24 @@ bool SetTextArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VS
     return ReportDataSourceError(inLink->fBlock, err, CV_StrUnicodeArray, false, 62);
 }
 
+bool SetObjectArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VRefPtr<VJSONObject>>& inObjects)
+{
+    Cell array;
+    BuildEmptyCV(CV_Undefined, 0, &array);
+    if (NewArray(&array, CV_ObjectArray, 0, 0) != kCV_OK)
+        return ReportDataSourceError(inLink->fBlock, kDS_NoMemory, CV_ObjectArray);
+    bool ok = true;
+    for (const VRefPtr<VJSONObject>& object : inObjects)
+        ok = ok && AddObjectToArray(&array, object.Get()) == kCV_OK;
+    // A parameter that gives no data source has reported why already.
+    VRefPtr<VDataSource> target = AdoptRef(CreateDataSource(inLink, inNumber, false));
+    if (!ok || target == nullptr) {
+        DisposeCV(&array);
+        return ok ? false : ReportDataSourceError(inLink->fBlock, kDS_NoMemory, CV_ObjectArray);
+    }
+    return ReportDataSourceError(inLink->fBlock, target->SetValue(array, kDSOpt_HandOver), CV_ObjectArray);
+}
+
 bool SetPictureArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VPicture>& inPictures)
 {
     VDataSource_array_link array(inLink, inNumber, false);

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 #include "values/calling/Runtime8zLink.h"
 
 namespace ovak {
+class VJSONObject;
 class VPicture;
 }
 
@@ -21,6 +23,8 @@ bool SetTextArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VS
 bool SetRealArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<double>& inValues);
 // The same for a longint array.
 bool SetLongArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<int32_t>& inValues);
+// The same for an object array (a null object gives an empty element).
+bool SetObjectArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VRefPtr<VJSONObject>>& inObjects);
 // The same for a picture array.
 bool SetPictureArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VPicture>& inPictures);
 // The elements of parameter n (an array of texts) as texts, appended to

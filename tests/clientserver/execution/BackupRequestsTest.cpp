@@ -3,7 +3,8 @@
 // server's settings file), the history, the settings in use, the backup
 // request and the restore time; a malformed request closes the session
 // and leaves the client's copies as they were; only the Designer or the
-// Administrator changes the server's settings.
+// Administrator changes the server's settings, and only they read the
+// server's running operations (the activity snapshot with its star).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZProcessServerRequests.h"
 #include "database/V8ZUserLockManager.h"
 #include "clientserver/server/V8ZServer.h"
 #include "database/V8ZDatabaseAccess.h"
@@ -28,11 +30,13 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VError.h"
+#include "platform/core/VProgressIndicator.h"
 #include "platform/network/VServerNetTools.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
 #include "tests/clientserver/support/CSTestSupport.h"
+#include "tests/interpreter/support/InterpreterHarness.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -249,4 +253,39 @@ TEST_F(BackupRequests, TheBackupRequestAnswersTheServersErrorAndBadRequestsChang
     EXPECT_EQ(Read(fTemp.P("srv/Settings/backup.8ZSettings")), before);
     // Reading them is open to every user.
     EXPECT_TRUE(xBackupGetServerRequests()->GetSettings(0, true, text, values));
+}
+
+TEST_F(BackupRequests, TheServersActivityGoesToTheDesignerAndTheAdministratorOnly)
+{
+    // An operation running in the serving application (this process).
+    VRefPtr<VProgressIndicator> compacting = AdoptRef(new VProgressIndicator);
+    compacting->BeginSession(100, VString("Compacting Invoices"));
+    V8ZProcessServerRequests requests;
+    VString text;
+    VError error = VE_OK;
+    ASSERT_TRUE(requests.GetServerActivity(text, error));
+    EXPECT_NE(text.ToStdString().find("\"message\":\"Compacting Invoices\""), std::string::npos) << text.ToStdString();
+
+    // The star of the command asks the server when the host database is a
+    // remote one.
+    clientserver_InstallProcessRequests(true);
+    {
+        interp_test::Harness h;
+        ASSERT_EQ(h.Run("Declare text array(aU;0)\nDeclare text array(aS;0)\nDeclare longint array(aD;0)\n"
+                        "Declare text array(aM;0)\nGet activity snapshot(aU;aS;aD;aM;*)\nvM:=aM{1}\n"
+                        "vN:=Array length(aM)"),
+                  0);
+        EXPECT_EQ(h.Real("vN"), 1);
+        EXPECT_EQ(h.Text("vM"), "Compacting Invoices");
+    }
+    clientserver_InstallProcessRequests(false);
+
+    // Once the Designer has a password (no longer free access), another
+    // user is refused: the request fails with the server's error.
+    ASSERT_TRUE(fUsers->ChangeUserPassword(1, VString("secret")));
+    Connect("Clerk");
+    EXPECT_FALSE(requests.GetServerActivity(text, error));
+    EXPECT_NE(error, VE_OK);
+    EXPECT_TRUE(text.IsEmpty());
+    compacting->EndSession();
 }
