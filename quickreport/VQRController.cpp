@@ -209,6 +209,25 @@ bool VQRController::Run(VDBLanguageContext* inContext)
     return generator.Run(inContext);
 }
 
+bool VQRController::RunPrintPreview(VDBLanguageContext* inContext)
+{
+    if (fDocument->GetReportKind() == kQRCrossTable) {
+        VQROutputGenerator_CrossTable generator(*fDocument);
+        return generator.RunPrintPreview(inContext);
+    }
+    VQROutputGenerator_ListReport generator(*fDocument);
+    return generator.RunPrintPreview(inContext);
+}
+
+bool VQRController::DoPageSetup()
+{
+    VQROutput::Settings* settings = fDocument->GetOutputSettings();
+    if (settings == nullptr || !settings->CanDoPageSetup())
+        return false;
+    std::unique_ptr<VQROutput> output(settings->RetainNewOutputObject(fDocument.get()));
+    return output != nullptr && output->DoPageSetup(nullptr);
+}
+
 void VQRController::SetAreaProperty(int32_t inSlot, int32_t inValue)
 {
     if (inSlot < 0 || inSlot >= kQRAreaOptionCount)

@@ -200,8 +200,10 @@ bool VQROutputGenerator_CrossTable::_DoLoadData()
             break;
         _LoadValues(false);
         const int32_t subrecords = fDocument.CountSubRecords();
-        for (int32_t j = 1; j <= subrecords; ++j)
+        for (int32_t j = 1; j <= subrecords; ++j) {
+            fDocument.GotoSubRecord(j);
             fData->AddCell(_Column(0)->value.get(), _Column(1)->value.get(), data->value.get());
+        }
     }
     return true;
 }

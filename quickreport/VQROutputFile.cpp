@@ -1,6 +1,8 @@
 // Quick reports written to a delimited text file or to an HTML page made
 // from a template.
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "database/V8ZDatabase.h"
@@ -242,6 +244,37 @@ void QRHtml_Paragraph(VString& ioText)
     ioText = wrapped;
 }
 
+// A paragraph cannot sit inside the inline tags of the font and the face:
+// when the cell template puts them around the data and the text is one
+// paragraph, the paragraph goes around the outermost of them instead.
+void QRHtml_HoistParagraph(BGString& ioCell, BGString& ioText)
+{
+    const int length = ioText.GetLength();
+    if (length < 7 || BGstrcmp(ioText.Left(3), BGString("<p>")) != 0 ||
+        BGstrcmp(ioText.Right(4), BGString("</p>")) != 0)
+        return;
+    int dataLength = 0;
+    const int data = ioCell.FindTag(0, QRHtml_Name("#8ZQRData"), &dataLength, false, nullptr, true);
+    if (data < 0)
+        return;
+    int first = data;
+    int last = data + dataLength;
+    for (const auto& [opener, closer] : {std::pair{"#8ZQRFont", "/#8ZQRFont"}, std::pair{"#8ZQRFace", "/#8ZQRFace"}}) {
+        const int open = ioCell.FindTag(0, QRHtml_Name(opener), nullptr, false, nullptr, true);
+        int closeLength = 0;
+        const int close = ioCell.FindTag(0, QRHtml_Name(closer), &closeLength, false, nullptr, true);
+        if (open < 0 || open > data || close < data)
+            continue;
+        first = std::min(first, open);
+        last = std::max(last, close + closeLength);
+    }
+    if (first == data)
+        return;
+    ioCell =
+        ioCell.Left(first) + BGString("<p>") + ioCell.Mid(first, last - first) + BGString("</p>") + ioCell.Mid(last);
+    ioText = ioText.Mid(3, length - 7);
+}
+
 int32_t QRHtml_ColumnIndex(const VQRDocument* inDocument, const VQRDocument_Column* inColumn)
 {
     for (int32_t c = 0; inDocument != nullptr && c < inDocument->CountColumns(); ++c)
@@ -287,7 +320,9 @@ void VQROutput_HtmlFile::OutputHTMLString(const VString& inText, VString& outTex
 VString VQROutput_HtmlFile::SetDataField(const VString& inText, const VString& inCell, const VQRFontInfo& inFont) const
 {
     BGString cell = QRFile_ToBG(inCell);
-    QRHtml_ReplaceTag(cell, "#8ZQRData", inText.IsEmpty() ? BGString("&nbsp;") : QRFile_ToBG(inText));
+    BGString text = inText.IsEmpty() ? BGString("&nbsp;") : QRFile_ToBG(inText);
+    QRHtml_HoistParagraph(cell, text);
+    QRHtml_ReplaceTag(cell, "#8ZQRData", text);
     const int32_t back = (fRowsStarted % 2) == 1 && inFont.altBackColor >= 0 ? inFont.altBackColor : inFont.backColor;
     QRHtml_ReplaceTag(cell, "#8ZQRBgcolor", QRHtml_Color(back));
     BGString open, close;

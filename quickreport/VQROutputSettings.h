@@ -73,6 +73,9 @@ public:
     virtual void GetTextBoxSize(const VQRFontInfo& /*inFont*/, const ovak::VString& /*inText*/, int32_t& /*ioWidth*/,
                                 int32_t& /*outHeight*/)
     {}
+    // The page setup dialog over the window; false when cancelled or when
+    // the output has none.
+    virtual bool DoPageSetup(void* /*inWindow*/) { return false; }
     virtual int16_t GetLast8ZPrintErr() { return 0; }
     virtual bool NeedsProgressBarDuringGeneration() { return true; }
     // Paper outputs measure automatic widths before the run.

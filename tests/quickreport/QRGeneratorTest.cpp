@@ -7,18 +7,24 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "database/VDBTableContext.h"
+#include "interpreter/V8ZProcesses.h"
+#include "opening/VXliffLocalizationManager.h"
+#include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VValue.h"
 #include "quickreport/QRCommands.h"
+#include "values/VLocalizedStrings.h"
 #include "quickreport/VQRController.h"
 #include "quickreport/VQRCrossTable.h"
 #include "quickreport/VQRDocument.h"
 #include "quickreport/VQROutputGenerator.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
+#include "tests/support/InterceptingPresenter.h"
 
 namespace {
 
@@ -63,8 +69,13 @@ public:
             cell += v != nullptr ? Text(*v) : std::string();
         _Cell(inHide ? "~" : cell);
     }
-    void EndRow() override { fLog.push_back(fLine); }
-    bool NeedsProgressBarDuringGeneration() override { return false; }
+    void EndRow() override
+    {
+        fLog.push_back(fLine);
+        if (fOnRow)
+            fOnRow(fLine);
+    }
+    bool NeedsProgressBarDuringGeneration() override { return fProgress; }
 
     static std::string Text(const ovak::VValueSingle& inValue)
     {
@@ -74,6 +85,9 @@ public:
     }
 
     bool fStart = true;
+    bool fProgress = false;
+    // Called after each row with its text.
+    std::function<void(const std::string&)> fOnRow;
 
 private:
     void _Start(const std::string& inLine)
@@ -93,11 +107,37 @@ private:
     int fCells = 0;
 };
 
+// The application's own strings while a test lives.
+class QRStrings {
+public:
+    QRStrings()
+        : fStrings(ovak::AdoptRef(ovak::VXliffLocalizationManager::Create(OVAK_SOURCE_DIR "/app_resources/en.lproj")))
+    {
+        fPrevious = ovak::GetApplicationLocalizationManager();
+        if (fPrevious != nullptr)
+            fPrevious->Retain();
+        ovak::SetApplicationLocalizationManager(fStrings.Get());
+    }
+    ~QRStrings()
+    {
+        ovak::SetApplicationLocalizationManager(fPrevious);
+        if (fPrevious != nullptr)
+            fPrevious->Release();
+    }
+    QRStrings(const QRStrings&) = delete;
+    QRStrings& operator=(const QRStrings&) = delete;
+
+private:
+    ovak::VRefPtr<ovak::VXliffLocalizationManager> fStrings;
+    ovak::V8ZLocalizationManager* fPrevious = nullptr;
+};
+
 class QRGeneratorTest : public datatest::DataFixture {
 protected:
     void SetUp() override
     {
         DataFixture::SetUp();
+        fStrings = std::make_unique<QRStrings>();
         // Out of order, so that the run's sort shows.
         AddClient("b", 4, 5);
         AddClient("a", 3, 20);
@@ -115,6 +155,11 @@ protected:
         for (int32_t b = 0; b < fDoc.GetBreakCount(); ++b)
             fDoc.SetBreakComputation(2, b, kQRSum);
     }
+    void TearDown() override
+    {
+        fStrings.reset();
+        DataFixture::TearDown();
+    }
     std::vector<std::string> Run(bool inStart = true)
     {
         std::vector<std::string> log;
@@ -130,6 +175,7 @@ protected:
         return log;
     }
 
+    std::unique_ptr<QRStrings> fStrings;
     VQRDocument fDoc;
 };
 
@@ -199,6 +245,246 @@ TEST_F(QRGeneratorTest, TheSelectionComesBackAndARefusedDocumentWritesNothing)
     fDoc.SetInRun(true);
     EXPECT_TRUE(Run().empty());
     fDoc.SetInRun(false);
+}
+
+TEST_F(QRGeneratorTest, ProgressFollowsTheRecordsAndInterruptionsEndThem)
+{
+    fDoc.SetSorts({1});
+    SumCodes();
+    fDoc.SetColRepeat(0, false);
+    fDoc.SetRowHidden(-1, true);
+    ovak::VString message;
+    Localize8ZString("QR_MSG_Progress_generation", message);
+    ASSERT_FALSE(message.IsEmpty());
+
+    struct Case {
+        const char* name;
+        int action;   // after the second detail row: 0 nothing, 1 the stop button, 2 the interrupt flag
+        Log expected;
+    };
+    const Case cases[] = {
+        {"whole run",
+         0,
+         {"start", "page", "row 1: a|20|3", "row 1: ~|10|1", "row 1: ~|10|2", "row 2: ||6", "row 1: b|5|4",
+          "row 2: ||4", "row 3: ||10", "end page", "end"}},
+        // The stop button ends the records; the breaks still close the
+        // report over what was read.
+        {"stop button",
+         1,
+         {"start", "page", "row 1: a|20|3", "row 1: ~|10|1", "row 2: ||4", "row 3: ||4", "end page", "end"}},
+        // The interrupt flag ends the detail rows; every record still counts
+        // in the subtotals.
+        {"interrupt flag",
+         2,
+         {"start", "page", "row 1: a|20|3", "row 1: ~|10|1", "row 2: ||6", "row 2: ||4", "row 3: ||10", "end page",
+          "end"}},
+    };
+    for (const Case& c : cases) {
+        Table(kClients)->AllRecords(0);
+        Log log;
+        std::vector<std::string> seen;
+        auto* output = new RecordingOutput(log);
+        output->fProgress = true;
+        VQROutputGenerator_ListReport generator(fDoc);
+        int details = 0;
+        output->fOnRow = [&](const std::string& inRow) {
+            ovak::V8ZProgressIndicator* progress = generator.GetProgressIndicator();
+            ASSERT_NE(progress, nullptr);
+            ovak::VProgressSessionInfo info;
+            ASSERT_TRUE(progress->GetSessionInfo(info));
+            seen.push_back(std::to_string(info.fLevels[0].fValue) + "/" + std::to_string(info.fLevels[0].fMax) +
+                           (info.fLevels[0].fMessage == message ? "" : " wrong message"));
+            if (inRow.rfind("row 1:", 0) == 0 && ++details == 2) {
+                if (c.action == 1)
+                    progress->ExchangeStopRequest(1);
+                else if (c.action == 2)
+                    ovak::escape = true;
+            }
+        };
+        (void)generator.RunInto(output, &fHarness->Context());
+        ovak::escape = false;
+        EXPECT_EQ(log, c.expected) << c.name;
+        EXPECT_EQ(generator.GetProgressIndicator(), nullptr) << c.name;
+        ASSERT_GE(seen.size(), 2u) << c.name;
+        EXPECT_EQ(seen[0], "1/4") << c.name;
+        EXPECT_EQ(seen[1], "2/4") << c.name;
+        EXPECT_FALSE(fDoc.IsInRun()) << c.name;
+    }
+}
+
+// Lines relate to clients by code, items to lines by their id; notes
+// relate to clients too. Every relation loads automatically both ways.
+class QRAutoJoinTest : public QRGeneratorTest {
+protected:
+    static constexpr int16_t kLines = 3, kItems = 4, kNotes = 5;
+    void SetUp() override
+    {
+        QRGeneratorTest::SetUp();
+        using ovak::VRefPtr;
+        ovak::VError err = ovak::VE_OK;
+        VRefPtr<ovak::CDB8ZTable> lines(fBase->CreateTable(ovak::VString("Lines"),
+                                                           {datatest::FieldDef("Client", ovak::DB8Z_Long),
+                                                            datatest::FieldDef("Id", ovak::DB8Z_Long)},
+                                                           err),
+                                        false);
+        ASSERT_TRUE(lines) << err;
+        VRefPtr<ovak::CDB8ZTable> items(fBase->CreateTable(ovak::VString("Items"),
+                                                           {datatest::FieldDef("Line", ovak::DB8Z_Long),
+                                                            datatest::FieldDef("Price", ovak::DB8Z_Real)},
+                                                           err),
+                                        false);
+        ASSERT_TRUE(items) << err;
+        VRefPtr<ovak::CDB8ZTable> notes(
+            fBase->CreateTable(ovak::VString("Notes"), {datatest::FieldDef("Client", ovak::DB8Z_Long)}, err), false);
+        ASSERT_TRUE(notes) << err;
+        VRefPtr<ovak::CDB8ZTable> clients(fBase->RetainTable(kClients), false);
+        const std::pair<ovak::CDB8ZField*, ovak::CDB8ZField*> relations[] = {
+            {lines->GetField(1), clients->GetField(2)},
+            {items->GetField(1), lines->GetField(2)},
+            {notes->GetField(1), clients->GetField(2)},
+        };
+        for (const auto& [from, to] : relations)
+            ASSERT_TRUE(VRefPtr<ovak::CDB8ZRelation>(
+                fBase->CreateRelation(from, to, ovak::VString("n1"), ovak::VString("1n"), err), false))
+                << err;
+        ASSERT_TRUE(InitTableProxies());
+        for (int16_t table : {kLines, kItems, kNotes})
+            ASSERT_TRUE(Table(table)->SetLinkAutoLoad(1, kLinkAutoLoad_Automatic, kLinkAutoLoad_Automatic));
+        // Clients 1 and 2 are "a", 4 is "b"; item 4 belongs to no line.
+        ASSERT_EQ(fHarness->Run(
+                      "Create new record([Lines])\n[Lines]Client:=1\n[Lines]Id:=10\nSave current record([Lines])\n"
+                      "Create new record([Lines])\n[Lines]Client:=4\n[Lines]Id:=40\nSave current record([Lines])\n"
+                      "Create new record([Lines])\n[Lines]Client:=2\n[Lines]Id:=20\nSave current record([Lines])\n"
+                      "Create new record([Items])\n[Items]Line:=10\n[Items]Price:=1.5\nSave current record([Items])\n"
+                      "Create new record([Items])\n[Items]Line:=40\n[Items]Price:=2.5\nSave current record([Items])\n"
+                      "Create new record([Items])\n[Items]Line:=10\n[Items]Price:=4\nSave current record([Items])\n"
+                      "Create new record([Items])\n[Items]Line:=99\n[Items]Price:=7\nSave current record([Items])\n"
+                      "Create new record([Notes])\n[Notes]Client:=4\nSave current record([Notes])\n"),
+                  0);
+        for (int16_t table : {kLines, kItems, kNotes})
+            Table(table)->AllRecords(0);
+        fDoc.DeleteColumn(2);
+        fDoc.DeleteColumn(1);
+        ASSERT_EQ(fDoc.CountColumns(), 1);
+    }
+    void Columns(std::initializer_list<const char*> inSources)
+    {
+        while (fDoc.CountColumns() > 1)
+            fDoc.DeleteColumn(1);
+        for (const char* source : inSources)
+            ASSERT_TRUE(fDoc.InsertColumn(fDoc.CountColumns(), ovak::VString(source))) << source;
+    }
+};
+
+TEST_F(QRAutoJoinTest, ColumnsOfAManySideTableMakeTheRunWalkIt)
+{
+    fDoc.SetRowHidden(-1, true);
+    fDoc.SetRowHidden(-3, true);
+    // Clients only: the report's own records.
+    EXPECT_EQ(Run(), (Log{"start", "page", "row 1: b", "row 1: a", "row 1: a", "row 1: a", "end page", "end"}));
+
+    // Through two relations the items of the selected clients are the rows
+    // (not the item of no line), each with its line and client.
+    Columns({"[Lines]Id", "[Items]Price"});
+    Table(kClients)->ReduceCurrentSelection(3);   // b, a(3), a(1): client 2's line drops out
+    std::vector<VDBTableContext*> contexts;
+    std::vector<ovak::CDB8ZSelection*> before;
+    std::vector<int32_t> counts;
+    for (int16_t table : {kClients, kLines, kItems, kNotes}) {
+        contexts.push_back(Table(table));
+        before.push_back(Table(table)->GetDB8ZSelection());
+        counts.push_back(Table(table)->CountSelectedRecords());
+    }
+    EXPECT_EQ(Run(), (Log{"start", "page", "row 1: a|10|1.5", "row 1: b|40|2.5", "row 1: a|10|4", "end page", "end"}));
+    for (size_t i = 0; i < contexts.size(); ++i) {
+        EXPECT_EQ(contexts[i]->GetDB8ZSelection(), before[i]) << i;
+        EXPECT_EQ(contexts[i]->CountSelectedRecords(), counts[i]) << i;
+    }
+    // One relation: the lines of the selected clients.
+    Columns({"[Lines]Id"});
+    EXPECT_EQ(Run(), (Log{"start", "page", "row 1: a|10", "row 1: b|40", "end page", "end"}));
+}
+
+TEST_F(QRAutoJoinTest, RelationChainsThatPartWaysAreRefused)
+{
+    InterceptingPresenter presenter;
+    Columns({"[Items]Price", "[Notes]Client"});
+    VDBTableContext* items = Table(kItems);
+    ovak::CDB8ZSelection* before = items->GetDB8ZSelection();
+    EXPECT_TRUE(Run().empty());
+    ASSERT_EQ(presenter.Texts().size(), 1u);
+    ovak::VString text;
+    gs(text, 14920, 4);
+    EXPECT_EQ(presenter.Texts()[0], text.ToStdString());
+    EXPECT_FALSE(text.IsEmpty());
+    EXPECT_EQ(items->GetDB8ZSelection(), before);
+    EXPECT_FALSE(fDoc.IsInRun());
+
+    // A relation that is not automatic both ways is not followed: the
+    // clients are the rows, and the notes column has no value to show.
+    ASSERT_TRUE(Table(kNotes)->SetLinkAutoLoad(1, kLinkAutoLoad_Manual, kLinkAutoLoad_Unchanged));
+    Columns({"[Notes]Client"});
+    fDoc.SetRowHidden(-1, true);
+    fDoc.SetRowHidden(-3, true);
+    const Log log = Run();
+    EXPECT_EQ(log.size(), 8u);
+    EXPECT_EQ(presenter.Texts().size(), 1u);
+}
+
+// Invoices with a subtable of lines: one row per subrecord, the master's
+// fields on the first one only, the subfield summed over every subrecord.
+class QRSubrecordTest : public QRGeneratorTest {
+protected:
+    void SetUp() override
+    {
+        QRGeneratorTest::SetUp();
+        using ovak::VRefPtr;
+        ovak::VError err = ovak::VE_OK;
+        VRefPtr<ovak::CDB8ZTable> invoices(fBase->CreateTable(ovak::VString("Invoices"),
+                                                              {datatest::FieldDef("Number", ovak::DB8Z_Long),
+                                                               datatest::FieldDef("Lines", ovak::DB8Z_SubTable)},
+                                                              err),
+                                           false);
+        ASSERT_TRUE(invoices) << err;
+        VRefPtr<ovak::CDB8ZTable> lines(fBase->CreateTable(ovak::VString("LineItems"),
+                                                           {datatest::FieldDef("Link", ovak::DB8Z_SubTableKey),
+                                                            datatest::FieldDef("Qty", ovak::DB8Z_Long)},
+                                                           err),
+                                        false);
+        ASSERT_TRUE(lines) << err;
+        ASSERT_TRUE(VRefPtr<ovak::CDB8ZRelation>(
+            fBase->CreateRelation(lines->GetField(1), invoices->GetField(2), ovak::VString(), ovak::VString(), err),
+            false))
+            << err;
+        ASSERT_TRUE(InitTableProxies());
+        ASSERT_EQ(fHarness->Run("Create new record([Invoices])\n[Invoices]Number:=1\n"
+                                "Create subrecord([Invoices]Lines)\n[Invoices]Lines'Qty:=2\n"
+                                "Create subrecord([Invoices]Lines)\n[Invoices]Lines'Qty:=3\n"
+                                "Create subrecord([Invoices]Lines)\n[Invoices]Lines'Qty:=5\n"
+                                "Save current record([Invoices])\n"
+                                "Create new record([Invoices])\n[Invoices]Number:=2\nSave current record([Invoices])\n"
+                                "Create new record([Invoices])\n[Invoices]Number:=3\n"
+                                "Create subrecord([Invoices]Lines)\n[Invoices]Lines'Qty:=7\n"
+                                "Save current record([Invoices])\n"),
+                  0);
+        Table(3)->AllRecords(0);
+        while (fDoc.CountColumns() > 0)
+            fDoc.DeleteColumn(0);
+        ASSERT_TRUE(fDoc.SetCurrentTable(3));
+        for (const char* source : {"[Invoices]Number", "[Invoices]Lines'Qty"})
+            ASSERT_TRUE(fDoc.InsertColumn(fDoc.CountColumns(), ovak::VString(source))) << source;
+    }
+};
+
+TEST_F(QRSubrecordTest, EachSubrecordIsARowAndCounts)
+{
+    fDoc.SetRowHidden(-1, true);
+    fDoc.SetBreakComputation(1, 0, kQRSum);
+    EXPECT_EQ(Run(), (Log{"start", "page", "row 1: 1|2", "row 1: |3", "row 1: |5", "row 1: 2|", "row 1: 3|7",
+                          "row 2: |17", "end page", "end"}));
+    // Hidden detail rows: the subrecords still count.
+    fDoc.SetRowHidden(-2, true);
+    EXPECT_EQ(Run(), (Log{"start", "page", "row 2: |17", "end page", "end"}));
 }
 
 // "Report run" over an offscreen area whose document is set up directly.
@@ -326,6 +612,33 @@ TEST_F(QRFileOutputTest, HtmlPagesFillTheirBlocks)
     const std::string lint = Shell("xmllint --html --noout '" + path + "' 2>&1", &status);
     EXPECT_EQ(status, 0) << lint;
     EXPECT_EQ(lint, "");
+}
+
+TEST_F(QRFileOutputTest, TheDefaultPagePassesTheHtmlChecker)
+{
+    VQRDocument& doc = *fController->GetDocument();
+    // Bold and italic titles, underlined details: the face tags go inside
+    // each cell's paragraph.
+    for (int32_t row : {0, 1}) {
+        VQRFontInfo font;
+        doc.GetFontInfo(0, row, font);
+        font.style = row == 0 ? (1 | 2) : 4;
+        doc.SetFontInfo(0, row, font);
+    }
+    VQRFontInfo title = doc.GetColumn(0)->titleFont;
+    title.style = 1 | 2;
+    doc.GetColumn(0)->titleFont = title;
+    const std::string path = Path("default.html");
+    ASSERT_EQ(fHarness->Run(("Report set output(vArea;5;\"" + path + "\")\nReport run(vArea)").c_str()), 0);
+    const std::string page = Slurp(path);
+    EXPECT_NE(page.find("<meta charset=\"UTF-8\">"), std::string::npos) << page;
+    EXPECT_NE(page.find("\"><B><I>Name</I></B></font></span></p></th>"), std::string::npos) << page;
+    EXPECT_NE(page.find("\"><U>a</U></font></span></p></td>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<p></p>"), std::string::npos) << page;
+    int status = 0;
+    const std::string lint = Shell("xmllint --html --noout '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << lint;
+    EXPECT_EQ(lint, "") << page;
 }
 
 TEST(QRHtmlEscapes, MarkupControlsAndNonAscii)
