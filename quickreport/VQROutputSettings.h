@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/core/VString.h"
@@ -241,6 +242,7 @@ public:
     };
 
     VQROutput_HtmlFile(VQRDocument* inDocument, const Settings* inSettings);
+    ~VQROutput_HtmlFile() override;
 
     bool StartDocument() override;
     void EndDocument() override;
@@ -264,9 +266,11 @@ private:
     ovak::VString fTemplate;
     ovak::VString fRowTemplate;
     ovak::VString fHeaderTemplate;
+    struct RowPlan;
+
     ovak::VString fLine;
     ovak::VString fHeaderText;
-    ovak::VString fRowsText;
+    std::unique_ptr<RowPlan> fRowPlan;
     int32_t fRowsStarted = 0;
     bool fRowHasContent = false;
 };
