@@ -73,6 +73,11 @@ public:
     World()
     {
         SetUp();
+        // The scheduler of the product's processes, as a run has it.
+        (void)VTaskMgr::Init();
+        if (V8ZTaskManager::Get() == nullptr)
+            new V8ZTaskManager;
+        initprocesses();
         fStrings = AdoptRef(VXliffLocalizationManager::Create(OVAK_SOURCE_DIR "/app_resources/en.lproj"));
         SetApplicationLocalizationManager(fStrings.Get());
         VError err = VE_OK;
@@ -341,7 +346,8 @@ void Fwrite_HtmlRows(benchmark::State& ioState)
     }
 }
 
-// A second cooperative process that waits doing nothing until told to end.
+// A second cooperative process that waits for events half a second at a
+// time, doing nothing, until told to end.
 std::atomic<bool> gIdleEnd{false};
 std::atomic<bool> gIdleStarted{false};
 
@@ -349,16 +355,12 @@ void IdleBody(V8ZTaskConcrete*, IRefCountable*)
 {
     gIdleStarted = true;
     while (!gIdleEnd)
-        VTaskMgr::Yield();
+        V8ZScheduler::Get()->WaitForEvent(30);
 }
 
 void QR_ListReportBesideIdleProcess(benchmark::State& ioState)
 {
     World& w = TheWorld();
-    (void)VTaskMgr::Init();
-    if (V8ZTaskManager::Get() == nullptr)
-        new V8ZTaskManager;
-    initprocesses();
     double alone = 0, beside = 0;
     for (auto _ : ioState) {
         auto start = benchtiming::Clock::now();
