@@ -125,16 +125,49 @@ public:
     };
 };
 
-class VQROutput_Gridora {
+// A report turned into a SYLK spreadsheet text, one cell per header and
+// row cell, with a font and a format declared per document column; at the
+// end the text goes to the caller's target text or to a new window of the
+// spreadsheet plug-in.
+class SylkReport;
+
+class VQROutput_Gridora : public VQROutput {
 public:
     class Settings : public VQROutput::Settings {
     public:
         int32_t GetMenuCommand() const override { return kQROutputSpreadsheet; }
         int32_t GetOutputType() const override { return 4; }
         VQROutput::Settings* Clone() const override { return new Settings(*this); }
-        // The caller's target text, not owned; none once read from a file.
-        const ovak::VString* target = nullptr;
+        VQROutput* RetainNewOutputObject(VQRDocument* inDocument) override;
+        // The caller's target text, not owned: the caller keeps it alive as
+        // long as these settings hold it. None once read from a file.
+        ovak::VString* target = nullptr;
     };
+
+    VQROutput_Gridora(VQRDocument* inDocument, const Settings* inSettings);
+    ~VQROutput_Gridora() override;
+
+    bool StartDocument() override;
+    void EndDocument() override;
+    void StartHeader() override;
+    void AddHeaderCol(const ovak::VValueSingle* inValue, VQRDocument_Column* inColumn, int16_t inRow, uint8_t inFirst,
+                      uint8_t inLast) override;
+    void EndHeader() override;
+    void StartRow(int16_t inRowKind) override;
+    void AddRowCol(VQRValueList& inValues, VQRDocument_Column* inColumn, int16_t inRowKind,
+                   uint8_t inHideRepeated) override;
+    void EndRow() override {}
+
+private:
+    // The column's 1-based place among the document's columns, searched
+    // from the last; 0 when it is not there (null: the first column).
+    int32_t _ColumnNumber(const VQRDocument_Column* inColumn) const;
+
+    VQRDocument* fDocument;
+    ovak::VString* fTarget;
+    std::unique_ptr<SylkReport> fWriter;
+    int32_t fLine = 0;
+    int32_t fCellCount = 0;
 };
 
 // A report written to a file: no pages, the file opened by StartDocument.

@@ -23,6 +23,8 @@
 #include "quickreport/VQRCrossTable.h"
 #include "quickreport/VQRDocument.h"
 #include "quickreport/VQROutputGenerator.h"
+#include "quickreport/VQRSylk.h"
+#include "platform/gui/MacLegacyTypes.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "tests/support/InterceptingPresenter.h"
 
@@ -716,6 +718,111 @@ TEST_F(QRCrossTableTest, KeysSortsAndTotals)
         fDoc.SetBreakComputation(1, 2, c.totalsRow ? kQRSum : 0);
         EXPECT_EQ(Run(), c.expected) << c.sorts.size() << (c.totalsColumn ? " totals" : "");
     }
+}
+
+}   // namespace
+
+namespace {
+
+std::vector<std::string> SylkRecords(const ovak::VString& inText)
+{
+    std::vector<std::string> records;
+    std::string record;
+    for (char c : inText.ToStdString()) {
+        if (c == '\r') {
+            records.push_back(record);
+            record.clear();
+        } else {
+            record += c;
+        }
+    }
+    EXPECT_TRUE(record.empty()) << "an unterminated record: " << record;
+    return records;
+}
+
+TEST(QRSylk, RecordsNameOnlyWhatChangedAndDeclaredKeys)
+{
+    SylkReport writer(1);
+    writer.AppendHeader();
+    writer.DeclareFont(7, ovak::VString("Sans"), 12, StyleToFontFace(1 | 2));
+    writer.DeclareFont(8, ovak::VString("Mono"), 9, 0);
+    writer.DeclareFormat(3, ovak::VString("###"));
+    writer.DeclareFont(7, ovak::VString("Serif"), 10, 0);   // 7 now names font 3
+    writer.AppendFormatAndFont(1, 1, 3, 7, 'R');
+    writer.AppendValue(1, 1, ovak::VString("a"));
+    writer.AppendFormatAndFont(2, 1, 99, 98, 'L');   // keys never declared
+    writer.AppendValue(2, 1, ovak::VString("b"));
+    writer.AppendFormatAndFont(1, 2, 0, 8, 'C');
+    writer.AppendTrailer();
+    EXPECT_EQ(
+        SylkRecords(writer.GetText()),
+        (std::vector<std::string>{"ID;P8ZREPORT;N;E", "P;FSans;M240;SBI", "P;FMono;M180;", "P;P###", "P;FSerif;M200;",
+                                  "F;X1;Y1;P1;SM3R;", "C;Ka", "F;X2;", "C;Kb", "F;X1;Y2;SM2C;", "E"}));
+}
+
+// The spreadsheet output over the clients, its text given to a target.
+class QRSpreadsheetTest : public QRGeneratorTest {
+protected:
+    std::vector<std::string> RunToText(ovak::VString& outText)
+    {
+        VQROutput_Gridora::Settings settings;
+        settings.target = &outText;
+        VQROutputGenerator_ListReport generator(fDoc);
+        EXPECT_TRUE(generator.RunInto(settings.RetainNewOutputObject(&fDoc), &fHarness->Context()));
+        return SylkRecords(outText);
+    }
+};
+
+TEST_F(QRSpreadsheetTest, CellsFollowTheRowsAndHiddenColumnsDeclareNothing)
+{
+    fDoc.SetRowHidden(-3, true);
+    fDoc.GetColumn(0)->hidden = true;   // Name
+    fDoc.GetColumn(1)->titleFont.style = 1 | 2;
+    fDoc.GetColumn(2)->titleFont.justification = 9;   // right
+    ovak::VString text;
+    const std::vector<std::string> records = RunToText(text);
+    ASSERT_GE(records.size(), 12u);
+    EXPECT_EQ(records.front(), "ID;P8ZREPORT;N;E");
+    EXPECT_EQ(records.back(), "E");
+    int formats = 0, fonts = 0;
+    for (const std::string& r : records) {
+        formats += r.rfind("P;P", 0) == 0;
+        fonts += r.rfind("P;F", 0) == 0;
+        EXPECT_EQ(r.find("Name"), std::string::npos) << r;
+    }
+    // Amount and Code: one format each, then title, detail and one break
+    // font each.
+    EXPECT_EQ(formats, 2);
+    EXPECT_EQ(fonts, 6);
+    const std::string name = fDoc.GetColumn(1)->titleFont.fontName.ToStdString();
+    EXPECT_EQ(records[3], "P;F" + name + ";M240;SBI");
+    const std::vector<std::string> cells(records.begin() + 9, records.end() - 1);
+    // The header at sheet row 1 from column 1, the records below it; the
+    // format keys follow the document's columns (2 and 3: formats 1 and
+    // 2), the fonts each column's title (1, 4) and detail (2, 5) font.
+    EXPECT_EQ(cells, (std::vector<std::string>{"F;X1;Y1;SM1L;",    "C;KAmount", "F;X2;SM4R;",    "C;KCode",   //
+                                               "F;X1;Y2;P1;SM2L;", "C;K5",      "F;X2;P2;SM5L;", "C;K4",      //
+                                               "F;X1;Y3;P1;SM2L;", "C;K20",     "F;X2;P2;SM5L;", "C;K3",      //
+                                               "F;X1;Y4;P1;SM2L;", "C;K10",     "F;X2;P2;SM5L;", "C;K1",      //
+                                               "F;X1;Y5;P1;SM2L;", "C;K10",     "F;X2;P2;SM5L;", "C;K2"}));
+}
+
+TEST_F(QRSpreadsheetTest, CarriageReturnsAndRepeatsInCells)
+{
+    AddClient("x\ry", 5, 1);
+    Table(kClients)->AllRecords(0);
+    fDoc.SetRowHidden(-1, true);
+    fDoc.SetRowHidden(-3, true);
+    fDoc.SetSorts({-1});   // Name descending: x\ry, b, a, a, a
+    fDoc.SetColRepeat(0, false);
+    ovak::VString text;
+    const std::vector<std::string> records = RunToText(text);
+    std::vector<std::string> names;
+    for (size_t i = 0; i + 1 < records.size(); ++i)
+        if (records[i].rfind("F;X1;", 0) == 0 && records[i + 1].rfind("C;", 0) == 0)
+            names.push_back(records[i + 1].substr(records[i + 1].find('K') + 1));
+    // A hidden repeat still writes its cell, empty.
+    EXPECT_EQ(names, (std::vector<std::string>{"x\x1b :y", "b", "a", "", ""}));
 }
 
 }   // namespace
