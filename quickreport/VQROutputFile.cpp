@@ -8,12 +8,15 @@
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "database/V8ZDatabase.h"
 #include "platform/core/VFilePath.h"
+#include "platform/gui/VFileDialog.h"
+#include "toolbox/VRefPtr.h"
 #include "platform/core/VValue.h"
 #include "quickreport/VQRDocument.h"
 #include "quickreport/VQROutputSettings.h"
 #include "values/BGString.h"
 #include "values/context/VDatabaseAccess.h"
 
+using ovak::VRefPtr;
 using ovak::VString;
 
 namespace {
@@ -51,12 +54,51 @@ void VQROutput_File::Settings::SetFileName(const VString& inName)
         fileName = path.GetPath();
 }
 
+bool VQROutput_File::Settings::RunSaveAsDialog(const VString& inDefaultName, const VString& inFileKind)
+{
+    VRefPtr<ovak::VPutFileDialogFilter> filter = ovak::AdoptRef(new ovak::VPutFileDialogFilter());
+    if (!filter->AddFileKind(inFileKind))
+        filter = nullptr;   // a kind the registry does not know: every file
+    ovak::VPutFileDialog dialog;
+    dialog.SetDefaultFileName(inDefaultName);
+    dialog.SetFilter(filter.Get());
+    ovak::VFilePath path;
+    if (!dialog.RunAndGetFilePath(path))
+        return false;
+    SetFileName(path.GetPath());
+    return true;
+}
+
+bool VQROutput_File::Settings::CanRunOutput(VQRDocument* /*inDocument*/)
+{
+    if (fileName.IsEmpty()) {
+        VString name, kind;
+        GetSaveDialogProposal(name, kind);
+        (void)RunSaveAsDialog(name, kind);
+    }
+    return !fileName.IsEmpty();
+}
+
+void VQROutput_TextFile::Settings::GetSaveDialogProposal(VString& outName, VString& outKind) const
+{
+    outName = VString("My Report.txt");
+    outKind = VString("public.plain-text");
+}
+
+void VQROutput_HtmlFile::Settings::GetSaveDialogProposal(VString& outName, VString& outKind) const
+{
+    outName = VString("My Report.html");
+    outKind = VString("public.html");
+}
+
 VQROutput_File::~VQROutput_File() { CloseOutputStream(); }
 
 bool VQROutput_File::OpenOutputStream()
 {
     CloseOutputStream();
-    if (!fFileName.IsEmpty())
+    // A name still relative had no database folder to go in: it is not
+    // written in whatever folder the process runs in.
+    if (!fFileName.IsEmpty() && fFileName.GetCPointer()[0] == '/')
         fStream = std::fopen(fFileName.ToStdString().c_str(), "wb");
     if (fStream == nullptr && fDocument != nullptr)
         fDocument->SetInRun(false);

@@ -179,8 +179,16 @@ public:
         // folder.
         void SetFileName(const ovak::VString& inName);
         const ovak::VString& GetFileName() const { return fileName; }
-        // Without a file name there is nothing to write to.
-        bool CanRunOutput(VQRDocument* /*inDocument*/) override { return !fileName.IsEmpty(); }
+        // A save dialog of files of that kind proposing the name; true, the
+        // chosen file then the file name, when the user accepted.
+        bool RunSaveAsDialog(const ovak::VString& inDefaultName, const ovak::VString& inFileKind);
+        // Without a file name the user is asked for one; the output runs
+        // when there is a file name then.
+        bool CanRunOutput(VQRDocument* inDocument) override;
+
+    protected:
+        // The default name and the file kind the save dialog proposes.
+        virtual void GetSaveDialogProposal(ovak::VString& outName, ovak::VString& outKind) const = 0;
 
     protected:
         ovak::VString fileName;
@@ -223,6 +231,7 @@ public:
         [[nodiscard]] int32_t DoRead(CIFF_File& ioFile) override;
         VQROutput::Settings* Clone() const override { return new Settings(*this); }
         VQROutput* RetainNewOutputObject(VQRDocument* inDocument) override;
+        void GetSaveDialogProposal(ovak::VString& outName, ovak::VString& outKind) const override;
 
         uint8_t fieldDelimiter;
         uint8_t recordDelimiter;
@@ -269,6 +278,7 @@ public:
         const ovak::VString& GetHTMLTemplate() const { return htmlTemplate; }
         void ReadTemplateResource();
         VQROutput* RetainNewOutputObject(VQRDocument* inDocument) override;
+        void GetSaveDialogProposal(ovak::VString& outName, ovak::VString& outKind) const override;
 
     private:
         ovak::VString htmlTemplate;

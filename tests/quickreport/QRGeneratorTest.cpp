@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -15,8 +16,12 @@
 #include "database/VDBTableContext.h"
 #include "interpreter/V8ZProcesses.h"
 #include "opening/VXliffLocalizationManager.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VValue.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "quickreport/QRCommands.h"
 #include "values/VLocalizedStrings.h"
 #include "quickreport/VQRController.h"
@@ -564,6 +569,54 @@ TEST_F(QRFileOutputTest, TextFilesReadBackAsDelimitedRows)
             << c.name;
     }
     EXPECT_FALSE(fController->GetDocument()->IsInRun());
+}
+
+TEST_F(QRFileOutputTest, FileNamesFromTheSaveDialogAndTheDatabaseFolder)
+{
+    ovak::VScriptedAnswers::Get().Reset();
+    // No name: the save dialog asks for one, proposing the default name; a
+    // cancel runs nothing.
+    ASSERT_EQ(fHarness->Run("Report set output(vArea;2;\"\")\nReport run(vArea)"), 0);
+    ovak::VScriptedQuestion asked;
+    ASSERT_TRUE(ovak::VScriptedAnswers::Get().GetLastQuestion(asked));
+    EXPECT_EQ(asked.fKind, ovak::EQuestionKind::kFileSave);
+    EXPECT_EQ(asked.fDetail.ToStdString(), "My Report.txt");
+    EXPECT_FALSE(fController->GetDocument()->IsInRun());
+    const std::string chosen = Path("chosen.txt");
+    EXPECT_FALSE(std::filesystem::exists(chosen));
+    ovak::VScriptedAnswers::Get().Push(
+        ovak::VScriptedAnswer::Path(ovak::EQuestionKind::kFileSave, ovak::VString(chosen.c_str())));
+    ASSERT_EQ(fHarness->Run("Report run(vArea)\nReport get output(vArea;vT;vN)"), 0);
+    EXPECT_TRUE(std::filesystem::exists(chosen));
+    EXPECT_EQ(fHarness->Text("vN"), chosen);
+    // The name stays for the next runs: no more question.
+    const size_t questions = ovak::VScriptedAnswers::Get().GetQuestionCount();
+    std::filesystem::remove(chosen);
+    ASSERT_EQ(fHarness->Run("Report run(vArea)"), 0);
+    EXPECT_TRUE(std::filesystem::exists(chosen));
+    EXPECT_EQ(ovak::VScriptedAnswers::Get().GetQuestionCount(), questions);
+
+    // A relative name is taken in the database's folder; without one it has
+    // no place: nothing is written in the folder the process runs in.
+    const char* relative = "Report set output(vArea;5;\"page-rel.html\")\nReport get output(vArea;vT;vN)\n"
+                           "Report run(vArea)";
+    ASSERT_EQ(fHarness->Run(relative), 0);
+    EXPECT_EQ(fHarness->Text("vN"), "page-rel.html");
+    EXPECT_FALSE(std::filesystem::exists("page-rel.html"));
+    EXPECT_FALSE(fController->GetDocument()->IsInRun());
+
+    std::filesystem::create_directories(fDir + "/db");
+    ovak::St8ZFolderDatabase folders;
+    folders.fStructureFile =
+        ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString((fDir + "/db/Shop.8ZP").c_str()))));
+    folders.fPackageFolder = ovak::AdoptRef(new ovak::VFolder(ovak::VFilePath(ovak::VString((fDir + "/db/").c_str()))));
+    const ovak::St8ZFolderDatabase* previous = ovak::Get8ZApplicationFolderDatabase();
+    ovak::Set8ZApplicationFolderDatabase(&folders);
+    ASSERT_EQ(fHarness->Run(relative), 0);
+    ovak::Set8ZApplicationFolderDatabase(previous);
+    EXPECT_EQ(fHarness->Text("vN"), fDir + "/db/page-rel.html");
+    EXPECT_TRUE(std::filesystem::exists(fDir + "/db/page-rel.html"));
+    ovak::VScriptedAnswers::Get().Reset();
 }
 
 TEST_F(QRFileOutputTest, HtmlPagesFillTheirBlocks)
