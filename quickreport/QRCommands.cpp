@@ -1008,6 +1008,34 @@ void QR_SetSelection(runtime8zLink* inLink)
 
 void QR_OnCommand(runtime8zLink* /*inLink*/) {}
 
+// The editor's commands: page setup, print preview and run. The report
+// editor is not part of this build, so no area is ever shown in one: the
+// commands act on the area itself.
+constexpr int32_t kQRCmdPageSetup = 2006;
+constexpr int32_t kQRCmdPrintPreview = 2007;
+constexpr int32_t kQRCmdRun = 2008;
+
+void QR_DoCommand(runtime8zLink* inLink)
+{
+    VQRController* controller = RetrieveAndCheckController(inLink);
+    if (controller == nullptr)
+        return;
+    switch (GetLongParam(inLink, 2)) {
+        case kQRCmdPageSetup:
+            (void)controller->DoPageSetup();
+            break;
+        case kQRCmdPrintPreview:
+            (void)controller->RunPrintPreview(runtime8zLink::LanguageContextOf(inLink));
+            break;
+        case kQRCmdRun:
+            (void)controller->Run(runtime8zLink::LanguageContextOf(inLink));
+            break;
+        default:
+            BadParameterError(inLink, 2);
+            break;
+    }
+}
+
 void QR_CommandStatus(runtime8zLink* inLink) { returnLong(inLink, 0); }
 
 }   // namespace
@@ -1052,6 +1080,7 @@ void quickreport_InstallCommands()
         {773, &QR_GetDocumentOption},
         {776, &QR_FindColumn},
         {790, &QR_OnCommand},
+        {791, &QR_DoCommand},
         {792, &QR_CommandStatus},
         {793, &QR_GetSelection},
         {794, &QR_SetSelection},

@@ -7,6 +7,7 @@
 #include "quickreport/VQRCrossTable.h"
 #include "quickreport/VQROutputGenerator.h"
 #include "quickreport/VQRSerializer.h"
+#include "quickreport/VQRSylk.h"
 #include "values/context/VQRFactorySlot.h"
 
 namespace {
@@ -182,8 +183,17 @@ bool VQRController::SetOutput(int32_t inKind, const ovak::VString& inName)
             fDocument->SetOutputSettings(settings);
             return true;
         }
+        case kQROutputKindSpreadsheet: {
+            // Only with the plug-in. A name would be the target text of the
+            // runs, which a caller of the plug-in interface keeps alive; the
+            // language's name text ends with its command, so it is not
+            // kept: each run opens a plug-in window.
+            if (!IsGridoraPresent())
+                return false;
+            fDocument->SetOutputSettings(new VQROutput_Gridora::Settings());
+            return true;
+        }
         default:
-            // The spreadsheet plug-in is not part of this build.
             return false;
     }
 }
@@ -207,6 +217,25 @@ bool VQRController::Run(VDBLanguageContext* inContext)
     }
     VQROutputGenerator_ListReport generator(*fDocument);
     return generator.Run(inContext);
+}
+
+bool VQRController::RunPrintPreview(VDBLanguageContext* inContext)
+{
+    if (fDocument->GetReportKind() == kQRCrossTable) {
+        VQROutputGenerator_CrossTable generator(*fDocument);
+        return generator.RunPrintPreview(inContext);
+    }
+    VQROutputGenerator_ListReport generator(*fDocument);
+    return generator.RunPrintPreview(inContext);
+}
+
+bool VQRController::DoPageSetup()
+{
+    VQROutput::Settings* settings = fDocument->GetOutputSettings();
+    if (settings == nullptr || !settings->CanDoPageSetup())
+        return false;
+    std::unique_ptr<VQROutput> output(settings->RetainNewOutputObject(fDocument.get()));
+    return output != nullptr && output->DoPageSetup(nullptr);
 }
 
 void VQRController::SetAreaProperty(int32_t inSlot, int32_t inValue)

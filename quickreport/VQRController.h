@@ -99,6 +99,12 @@ public:
     // Runs the report into its output in the process of inContext; false
     // when nothing ran.
     bool Run(VDBLanguageContext* inContext);
+    // A list report into a print preview (the document's own settings left
+    // alone); false when nothing ran or this build has no preview output.
+    bool RunPrintPreview(VDBLanguageContext* inContext);
+    // The page setup of a paper output's settings; false when the settings
+    // have none or it was cancelled.
+    bool DoPageSetup();
     void SetFooterHeaderHeight(bool inHeader, int16_t inHeight) { fDocument->SetHeaderHeight(inHeader, inHeight); }
     void SetFieldDelimiter(uint16_t inChar) { fDocument->SetDelimiters(inChar, fDocument->GetRecordDelimiter()); }
     void SetRecordDelimiter(uint16_t inChar) { fDocument->SetDelimiters(fDocument->GetFieldDelimiter(), inChar); }

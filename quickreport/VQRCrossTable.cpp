@@ -2,6 +2,8 @@
 #include "quickreport/VQRCrossTable.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include "platform/core/VValue.h"
 #include "quickreport/VQRDocument.h"
@@ -91,28 +93,84 @@ VQRCrossData_DataColumn* VQRCrossData::GetColumn(int32_t inIndex) const
     return inIndex >= 0 && inIndex < CountCol() ? fColumns[size_t(inIndex)].get() : nullptr;
 }
 
+bool VQRCrossData::_NumberKey(const VValueSingle& inValue, NumberKey& outKey)
+{
+    const int kind = int(inValue.GetValueKind());
+    outKey.kind = kind;
+    switch (kind) {
+        case 1:   // bool
+        case 2:   // byte
+        case 3:   // word
+        case 4:   // long
+        case 5:   // long8
+            outKey.bits = uint64_t(inValue.GetLong8());
+            return true;
+        case 6:     // real
+        case 7: {   // float
+            double number = inValue.GetReal();
+            if (number != number)
+                number = std::numeric_limits<double>::quiet_NaN();   // every NaN is one key
+            else if (number == 0)
+                number = 0;   // -0 and 0 are one key
+            std::memcpy(&outKey.bits, &number, sizeof number);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void VQRCrossData::_ReindexColumns()
+{
+    fColumnIndex.clear();
+    NumberKey key{};
+    for (size_t i = 0; i < fColumns.size(); ++i)
+        if (fColumns[i]->key != nullptr && _NumberKey(*fColumns[i]->key, key))
+            fColumnIndex.emplace(key, int32_t(i));
+}
+
 int32_t VQRCrossData::GetXPos(const VValueSingle& inValue)
 {
-    for (size_t i = fColumns.size(); i-- > 0;)
-        if (fColumns[i]->key != nullptr && QRCross_Equal(*fColumns[i]->key, inValue))
-            return int32_t(i);
+    NumberKey key{};
+    const bool indexed = _NumberKey(inValue, key);
+    if (indexed) {
+        auto found = fColumnIndex.find(key);
+        if (found != fColumnIndex.end())
+            return found->second;
+    } else {
+        for (size_t i = fColumns.size(); i-- > 0;)
+            if (fColumns[i]->key != nullptr && QRCross_Equal(*fColumns[i]->key, inValue))
+                return int32_t(i);
+    }
     auto column = std::make_unique<VQRCrossData_DataColumn>(fDataColumn, fDataKind);
     column->key.reset(inValue.Clone());
     column->cells.resize(fRowKeys.size());
     fColumns.push_back(std::move(column));
+    if (indexed)
+        fColumnIndex.emplace(key, CountCol() - 1);
     return CountCol() - 1;
 }
 
 int32_t VQRCrossData::GetYPos(const VValueSingle& inValue)
 {
-    for (size_t i = fRowKeys.size(); i-- > 0;)
-        if (fRowKeys[i] != nullptr && QRCross_Equal(*fRowKeys[i], inValue))
-            return int32_t(i);
+    NumberKey key{};
+    const bool indexed = _NumberKey(inValue, key);
+    if (indexed) {
+        auto found = fRowIndex.find(key);
+        if (found != fRowIndex.end())
+            return found->second;
+    } else {
+        for (size_t i = fRowKeys.size(); i-- > 0;)
+            if (fRowKeys[i] != nullptr && QRCross_Equal(*fRowKeys[i], inValue))
+                return int32_t(i);
+    }
     fRowKeys.emplace_back(inValue.Clone());
     for (size_t i = fColumns.size(); i-- > 0;)
         fColumns[i]->AddOneRow();
     if (fTotals != nullptr)
         fTotals->AddOneRow();
+    if (indexed)
+        fRowIndex.emplace(key, CountRows() - 1);
     return CountRows() - 1;
 }
 
@@ -142,6 +200,7 @@ void VQRCrossData::SortIfNeeded()
         const ovak::CompareResult order = a->key->CompareToSameKind(*b->key, false);
         return ascending ? order == ovak::CR_SMALLER : order == ovak::CR_BIGGER;
     });
+    _ReindexColumns();
 }
 
 void VQRCrossData::AddRowTotalsColumn(VQRDocument_Column& inColumn)
@@ -200,8 +259,10 @@ bool VQROutputGenerator_CrossTable::_DoLoadData()
             break;
         _LoadValues(false);
         const int32_t subrecords = fDocument.CountSubRecords();
-        for (int32_t j = 1; j <= subrecords; ++j)
+        for (int32_t j = 1; j <= subrecords; ++j) {
+            fDocument.GotoSubRecord(j);
             fData->AddCell(_Column(0)->value.get(), _Column(1)->value.get(), data->value.get());
+        }
     }
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "quickreport/CQR_ComputationField.h"
@@ -84,7 +85,27 @@ public:
     void AddRowTotalsColumn(VQRDocument_Column& inColumn);
 
 private:
+    // Numbers are found through an index by their exact value; other keys
+    // by comparing them with every key, the last one first. Either way a
+    // new key goes at the end, so keys stay in order of first appearance.
+    struct NumberKey {
+        int kind;
+        uint64_t bits;
+        bool operator==(const NumberKey&) const = default;
+    };
+    struct NumberKeyHash {
+        size_t operator()(const NumberKey& inKey) const
+        {
+            return std::hash<uint64_t>()(inKey.bits * 0x9E3779B97F4A7C15ull + uint64_t(inKey.kind));
+        }
+    };
+    using NumberIndex = std::unordered_map<NumberKey, int32_t, NumberKeyHash>;
+    static bool _NumberKey(const ovak::VValueSingle& inValue, NumberKey& outKey);
+    void _ReindexColumns();
+
     std::vector<std::unique_ptr<ovak::VValueSingle>> fRowKeys;
+    NumberIndex fRowIndex;
+    NumberIndex fColumnIndex;
     VQRCrossData_HeaderColumn fHeader;
     std::vector<std::unique_ptr<VQRCrossData_DataColumn>> fColumns;
     std::unique_ptr<VQRCrossData_DataColumn> fTotals;

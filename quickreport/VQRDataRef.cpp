@@ -6,6 +6,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
+#include "database/VDBTableContext_db8z.h"
 #include "language/tokens/TokenSwap.h"
 #include "platform/mac/MacHandles.h"
 #include "quickreport/VQRDocument.h"
@@ -182,19 +183,44 @@ int16_t VQRDocument_FieldRef::GetKind() const
 
 bool VQRDocument_FieldRef::IsValidForRun() const { return FieldExists(HostTable(fTable), fField); }
 
+VDBTableContext* VQRDocument_FieldRef::_SubTableContext() const
+{
+    if (fBaseContext == nullptr || fSubfield == 0)
+        return nullptr;
+    const VDatabaseAccess& access = VDatabaseAccess::Get();
+    VDB8ZTableProxy* table = HostTable(fTable);
+    VDB8ZTableProxy* sub = table != nullptr ? access.GetSubTable(table, fField) : nullptr;
+    return sub != nullptr && sub != table ? access.GetTableContext(fBaseContext, sub, true) : nullptr;
+}
+
+int32_t VQRDocument_FieldRef::CountSubRecords()
+{
+    if (fSubfield == 0)
+        return 1;
+    VDBTableContext* sub = _SubTableContext();
+    return sub != nullptr ? sub->CountSelectedRecords() : 0;
+}
+
+bool VQRDocument_FieldRef::GotoSubRecord(int32_t inSubRecord)
+{
+    VDBTableContext* sub = _SubTableContext();
+    if (sub == nullptr || inSubRecord < 1 || inSubRecord > sub->CountSelectedRecords())
+        return false;
+    return sub->GotoSelectedRecord(inSubRecord - 1, kDBGoto_ReadOnly);
+}
+
 ovak::VValueSingle* VQRDocument_FieldRef::NewValue() const
 {
-    // Subfield values come with the subrecords, which this reference does
-    // not walk.
-    if (fBaseContext == nullptr || fSubfield != 0)
+    // A subfield reads the current subrecord of the master's current record.
+    if (fBaseContext == nullptr)
         return nullptr;
-    VDBTableContext* table = fBaseContext->GetTableContext(fTable, false);
+    VDBTableContext* table = fSubfield != 0 ? _SubTableContext() : fBaseContext->GetTableContext(fTable, false);
     VDBRecord* record = table != nullptr ? table->GetCurrentRecord() : nullptr;
-    if (record == nullptr)
+    if (record == nullptr || (fSubfield != 0 && table->CountSelectedRecords() == 0))
         return nullptr;
     const ovak::VValueSingle* value = nullptr;
     bool owns = false;
-    if (record->GetFieldVValue(fField, false, &value, &owns) != 0 || value == nullptr)
+    if (record->GetFieldVValue(fSubfield != 0 ? fSubfield : fField, false, &value, &owns) != 0 || value == nullptr)
         return nullptr;
     if (owns)
         return const_cast<ovak::VValueSingle*>(value);

@@ -14,6 +14,7 @@
 class CIFF_File;
 class VDBBaseContext;
 class VDBLanguageContext;
+class VDBTableContext;
 class VQRDocument;
 struct calcrec;
 
@@ -39,6 +40,9 @@ public:
     virtual int16_t GetFormulaID() const { return 0; }
     virtual void SetFormulaID(int16_t /*inID*/) {}
     virtual int32_t CountSubRecords() { return 1; }
+    // Makes subrecord n (1-based) of the current record current; false for
+    // a reference that is not a subfield or a subrecord that is not there.
+    virtual bool GotoSubRecord(int32_t /*inSubRecord*/) { return false; }
     virtual bool IsSubfield() const { return false; }
     virtual bool IsValidForRun() const = 0;
     // The value of the data for the current records of the contexts given
@@ -85,8 +89,11 @@ public:
     int16_t Table() const override { return fTable; }
     bool NeedRelateOne(int16_t inTable) const override { return inTable != fTable; }
     bool IsSubfield() const override { return fSubfield != 0; }
+    // The subrecords of the master's current record (1 for a field).
+    int32_t CountSubRecords() override;
+    bool GotoSubRecord(int32_t inSubRecord) override;
     bool IsValidForRun() const override;
-    // The field of the table's current record.
+    // The field of the table's current record, or of its current subrecord.
     ovak::VValueSingle* NewValue() const override;
     VQRDocument_DataRef* Clone() const override { return new VQRDocument_FieldRef(*this); }
 
@@ -94,6 +101,9 @@ public:
     int16_t GetSubfield() const { return fSubfield; }
 
 private:
+    // The subtable context of a subfield in the run's process, or null.
+    VDBTableContext* _SubTableContext() const;
+
     int16_t fTable = -1;
     int16_t fField = 0;
     int16_t fSubfield = 0;

@@ -1045,6 +1045,16 @@ int32_t VQRDocument::CountSubRecords() const
     return count;
 }
 
+void VQRDocument::GotoSubRecord(int32_t inSubRecord)
+{
+    for (auto& column : fColumns) {
+        if (!column->IsSubfield())
+            continue;
+        const bool there = column->dataRef->GotoSubRecord(inSubRecord);
+        column->value.reset(there ? column->dataRef->NewValue() : nullptr);
+    }
+}
+
 void VQRDocument::AddSubFieldBreak(bool inFirst)
 {
     for (int32_t b = 0; b < fBreakCount; ++b) {

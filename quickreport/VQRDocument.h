@@ -260,6 +260,9 @@ public:
     VQRDocument_DataRef* BuildDataRef(const ovak::VString& inText, int16_t inID);
     void LoadRecordData(bool inFirst);
     int32_t CountSubRecords() const;
+    // Makes subrecord n (1-based) current for every subfield column and
+    // loads its value (none past that column's subrecords).
+    void GotoSubRecord(int32_t inSubRecord);
     void AddSubFieldBreak(bool inFirst);
     const ovak::VValueSingle* GetPreviousValue(int32_t inColumn) const;
     int32_t GetRecordCount() const { return fRecordCount; }

@@ -1,16 +1,22 @@
 // Quick reports written to a delimited text file or to an HTML page made
 // from a template.
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "database/V8ZDatabase.h"
 #include "platform/core/VFilePath.h"
+#include "platform/gui/VFileDialog.h"
+#include "toolbox/VRefPtr.h"
 #include "platform/core/VValue.h"
 #include "quickreport/VQRDocument.h"
 #include "quickreport/VQROutputSettings.h"
 #include "values/BGString.h"
 #include "values/context/VDatabaseAccess.h"
 
+using ovak::VRefPtr;
 using ovak::VString;
 
 namespace {
@@ -48,12 +54,51 @@ void VQROutput_File::Settings::SetFileName(const VString& inName)
         fileName = path.GetPath();
 }
 
+bool VQROutput_File::Settings::RunSaveAsDialog(const VString& inDefaultName, const VString& inFileKind)
+{
+    VRefPtr<ovak::VPutFileDialogFilter> filter = ovak::AdoptRef(new ovak::VPutFileDialogFilter());
+    if (!filter->AddFileKind(inFileKind))
+        filter = nullptr;   // a kind the registry does not know: every file
+    ovak::VPutFileDialog dialog;
+    dialog.SetDefaultFileName(inDefaultName);
+    dialog.SetFilter(filter.Get());
+    ovak::VFilePath path;
+    if (!dialog.RunAndGetFilePath(path))
+        return false;
+    SetFileName(path.GetPath());
+    return true;
+}
+
+bool VQROutput_File::Settings::CanRunOutput(VQRDocument* /*inDocument*/)
+{
+    if (fileName.IsEmpty()) {
+        VString name, kind;
+        GetSaveDialogProposal(name, kind);
+        (void)RunSaveAsDialog(name, kind);
+    }
+    return !fileName.IsEmpty();
+}
+
+void VQROutput_TextFile::Settings::GetSaveDialogProposal(VString& outName, VString& outKind) const
+{
+    outName = VString("My Report.txt");
+    outKind = VString("public.plain-text");
+}
+
+void VQROutput_HtmlFile::Settings::GetSaveDialogProposal(VString& outName, VString& outKind) const
+{
+    outName = VString("My Report.html");
+    outKind = VString("public.html");
+}
+
 VQROutput_File::~VQROutput_File() { CloseOutputStream(); }
 
 bool VQROutput_File::OpenOutputStream()
 {
     CloseOutputStream();
-    if (!fFileName.IsEmpty())
+    // A name still relative had no database folder to go in: it is not
+    // written in whatever folder the process runs in.
+    if (!fFileName.IsEmpty() && fFileName.GetCPointer()[0] == '/')
         fStream = std::fopen(fFileName.ToStdString().c_str(), "wb");
     if (fStream == nullptr && fDocument != nullptr)
         fDocument->SetInRun(false);
@@ -145,6 +190,8 @@ void VQROutput_TextFile::EndRow()
 // ------------------------------------------------------------------ HTML
 
 namespace {
+
+using QRUnits = std::vector<ovak::UniChar>;
 
 const BGString& QRHtml_Name(const char* inName)
 {
@@ -242,6 +289,206 @@ void QRHtml_Paragraph(VString& ioText)
     ioText = wrapped;
 }
 
+// A cell template compiled once: the first occurrence of each of its tags
+// (data, background colour, face and font with their closers) and where a
+// paragraph text goes when the style tags enclose the data, since a
+// paragraph cannot sit inside those inline tags.
+enum QRHtmlCutKind { kQRCutData, kQRCutBgcolor, kQRCutFace, kQRCutFaceEnd, kQRCutFont, kQRCutFontEnd, kQRCutKinds };
+
+struct QRHtmlCut {
+    int at;
+    int length;
+    int kind;
+};
+
+struct QRHtmlCell {
+    QRUnits text;
+    std::vector<QRHtmlCut> cuts;   // in the order of the text
+    int hoistFirst = -1;           // a tag's start, where the paragraph opens
+    int hoistLast = -1;            // a closing tag's end, where it closes
+};
+
+void QRUnits_Append(QRUnits& ioOut, const ovak::UniChar* inUnits, size_t inCount)
+{
+    ioOut.insert(ioOut.end(), inUnits, inUnits + inCount);
+}
+
+void QRUnits_Append(QRUnits& ioOut, const char* inASCII)
+{
+    for (; *inASCII != 0; ++inASCII)
+        ioOut.push_back(ovak::UniChar(uint8_t(*inASCII)));
+}
+
+// The units with every line feed written as a line break, as the tag
+// replacements write them.
+void QRUnits_AppendLineBreaks(QRUnits& ioOut, const ovak::UniChar* inUnits, size_t inCount)
+{
+    for (size_t i = 0; i < inCount; ++i) {
+        if (inUnits[i] == u'\n')
+            QRUnits_Append(ioOut, "<br>");
+        else
+            ioOut.push_back(inUnits[i]);
+    }
+}
+
+// The units in UTF-8 (an unpaired surrogate as U+FFFD), every line feed
+// written as a line break.
+std::string QRUnits_UTF8WithLineBreaks(const QRUnits& inUnits)
+{
+    std::string out;
+    out.reserve(inUnits.size() + inUnits.size() / 8);
+    const size_t count = inUnits.size();
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t c = inUnits[i];
+        if (c == u'\n') {
+            out += "<br>";
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && inUnits[i + 1] >= 0xDC00 && inUnits[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(inUnits[i + 1]) - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+QRHtmlCell QRHtml_CompileCell(const BGString& inCell)
+{
+    static const char* const kNames[kQRCutKinds] = {"#8ZQRData",  "#8ZQRBgcolor", "#8ZQRFace",
+                                                    "/#8ZQRFace", "#8ZQRFont",    "/#8ZQRFont"};
+    QRHtmlCell cell;
+    QRUnits_Append(cell.text, inCell.GetText(), size_t(inCell.GetLength()));
+    int found[kQRCutKinds];
+    int lengths[kQRCutKinds];
+    for (int k = 0; k < kQRCutKinds; ++k) {
+        lengths[k] = 0;
+        found[k] = inCell.FindTag(0, QRHtml_Name(kNames[k]), &lengths[k], false, nullptr, true);
+        if (found[k] >= 0)
+            cell.cuts.push_back({found[k], lengths[k], k});
+    }
+    std::sort(cell.cuts.begin(), cell.cuts.end(),
+              [](const QRHtmlCut& inA, const QRHtmlCut& inB) { return inA.at < inB.at; });
+    const int data = found[kQRCutData];
+    if (data < 0)
+        return cell;
+    int first = data;
+    int last = data + lengths[kQRCutData];
+    for (const auto& [opener, closer] : {std::pair{kQRCutFont, kQRCutFontEnd}, std::pair{kQRCutFace, kQRCutFaceEnd}}) {
+        if (found[opener] < 0 || found[opener] > data || found[closer] < data)
+            continue;
+        first = std::min(first, found[opener]);
+        last = std::max(last, found[closer] + lengths[closer]);
+    }
+    if (first != data) {
+        cell.hoistFirst = first;
+        cell.hoistLast = last;
+    }
+    return cell;
+}
+
+// The cell's template with the text, the colours, the face and the font put
+// in place of its first tag of each.
+void QRHtml_RenderCell(const QRHtmlCell& inCell, const VString& inText, const VQRFontInfo& inFont, bool inOddRow,
+                       QRUnits& ioOut)
+{
+    const ovak::UniChar* text = inText.GetCPointer();
+    size_t textLength = size_t(inText.GetLength());
+    static const ovak::UniChar kNbsp[] = {'&', 'n', 'b', 's', 'p', ';'};
+    if (textLength == 0) {
+        text = kNbsp;
+        textLength = 6;
+    }
+    auto startsWith = [&](const char* inASCII, size_t inAt) {
+        for (size_t i = 0; inASCII[i] != 0; ++i)
+            if (inAt + i >= textLength || text[inAt + i] != ovak::UniChar(inASCII[i]))
+                return false;
+        return true;
+    };
+    const bool paragraph =
+        inCell.hoistFirst >= 0 && textLength >= 7 && startsWith("<p>", 0) && startsWith("</p>", textLength - 4);
+    if (paragraph) {
+        text += 3;
+        textLength -= 7;
+    }
+    const int32_t back = inOddRow && inFont.altBackColor >= 0 ? inFont.altBackColor : inFont.backColor;
+    const ovak::UniChar* cursor = inCell.text.data();
+    int at = 0;
+    for (const QRHtmlCut& cut : inCell.cuts) {
+        QRUnits_Append(ioOut, cursor + at, size_t(cut.at - at));
+        if (paragraph && cut.at == inCell.hoistFirst)
+            QRUnits_Append(ioOut, "<p>");
+        switch (cut.kind) {
+            case kQRCutData:
+                QRUnits_AppendLineBreaks(ioOut, text, textLength);
+                break;
+            case kQRCutBgcolor: {
+                const BGString color = QRHtml_Color(back);
+                QRUnits_Append(ioOut, color.GetText(), size_t(color.GetLength()));
+                break;
+            }
+            case kQRCutFace:
+                if (inFont.style & 1)
+                    QRUnits_Append(ioOut, "<B>");
+                if (inFont.style & 2)
+                    QRUnits_Append(ioOut, "<I>");
+                if (inFont.style & 4)
+                    QRUnits_Append(ioOut, "<U>");
+                break;
+            case kQRCutFaceEnd:
+                if (inFont.style & 4)
+                    QRUnits_Append(ioOut, "</U>");
+                if (inFont.style & 2)
+                    QRUnits_Append(ioOut, "</I>");
+                if (inFont.style & 1)
+                    QRUnits_Append(ioOut, "</B>");
+                break;
+            case kQRCutFont: {
+                QRUnits_Append(ioOut, "<span ");
+                if (inFont.justification != 0) {
+                    QRUnits_Append(ioOut, "style=\"text-align:");
+                    QRUnits_Append(ioOut, QRHtml_Justification(inFont.justification));
+                    QRUnits_Append(ioOut, "\"");
+                }
+                QRUnits_Append(ioOut, "><font name=\"");
+                VString name;
+                VQROutput_HtmlFile::OutputHTMLString(inFont.fontName, name);
+                QRUnits_AppendLineBreaks(ioOut, name.GetCPointer(), size_t(name.GetLength()));
+                QRUnits_Append(ioOut, "\" color=\"");
+                const BGString color = QRHtml_Color(inFont.textColor);
+                QRUnits_Append(ioOut, color.GetText(), size_t(color.GetLength()));
+                QRUnits_Append(ioOut, "\">");
+                break;
+            }
+            case kQRCutFontEnd:
+                QRUnits_Append(ioOut, "</font></span>");
+                break;
+            default:
+                break;
+        }
+        at = cut.at + cut.length;
+        if (paragraph && at == inCell.hoistLast)
+            QRUnits_Append(ioOut, "</p>");
+    }
+    QRUnits_Append(ioOut, cursor + at, inCell.text.size() - size_t(at));
+}
+
 int32_t QRHtml_ColumnIndex(const VQRDocument* inDocument, const VQRDocument_Column* inColumn)
 {
     for (int32_t c = 0; inDocument != nullptr && c < inDocument->CountColumns(); ++c)
@@ -286,53 +533,115 @@ void VQROutput_HtmlFile::OutputHTMLString(const VString& inText, VString& outTex
 
 VString VQROutput_HtmlFile::SetDataField(const VString& inText, const VString& inCell, const VQRFontInfo& inFont) const
 {
-    BGString cell = QRFile_ToBG(inCell);
-    QRHtml_ReplaceTag(cell, "#8ZQRData", inText.IsEmpty() ? BGString("&nbsp;") : QRFile_ToBG(inText));
-    const int32_t back = (fRowsStarted % 2) == 1 && inFont.altBackColor >= 0 ? inFont.altBackColor : inFont.backColor;
-    QRHtml_ReplaceTag(cell, "#8ZQRBgcolor", QRHtml_Color(back));
-    BGString open, close;
-    if (inFont.style & 1) {
-        open += "<B>";
-    }
-    if (inFont.style & 2)
-        open += "<I>";
-    if (inFont.style & 4)
-        open += "<U>";
-    if (inFont.style & 4)
-        close += "</U>";
-    if (inFont.style & 2)
-        close += "</I>";
-    if (inFont.style & 1)
-        close += "</B>";
-    QRHtml_ReplaceTag(cell, "#8ZQRFace", open);
-    QRHtml_ReplaceTag(cell, "/#8ZQRFace", close);
-    BGString font("<span ");
-    if (inFont.justification != 0) {
-        font += "style=\"text-align:";
-        font += QRHtml_Justification(inFont.justification);
-        font += "\"";
-    }
-    font += "><font name=\"";
-    font += QRHtml_Escaped(inFont.fontName);
-    font += "\" color=\"";
-    font += QRHtml_Color(inFont.textColor);
-    font += "\">";
-    QRHtml_ReplaceTag(cell, "#8ZQRFont", font);
-    QRHtml_ReplaceTag(cell, "/#8ZQRFont", BGString("</font></span>"));
-    return QRFile_FromBG(cell);
+    const QRHtmlCell cell = QRHtml_CompileCell(QRFile_ToBG(inCell));
+    QRUnits out;
+    QRHtml_RenderCell(cell, inText, inFont, (fRowsStarted % 2) == 1, out);
+    return VString(out.data(), ovak::VIndex(out.size()));
 }
+
+// The row template compiled once for the run: its column blocks between
+// literal texts, and what each row put in place of them. A template whose
+// column block holds another column tag is left to the scan of the whole
+// line (the compiled form cannot tell where such a block ends).
+struct VQROutput_HtmlFile::RowPlan {
+    struct Block {
+        int number;
+        QRHtmlCell cell;
+    };
+    bool compiled = false;
+    std::vector<QRUnits> literals;   // one more than the blocks
+    std::vector<Block> blocks;
+    // The current row: a block filled by its cell, and the cells put before
+    // an unnumbered block.
+    std::vector<bool> filled;
+    std::vector<QRUnits> cells;
+    std::vector<QRUnits> before;
+    // The rows written so far.
+    QRUnits rows;
+
+    void Compile(const BGString& inRow)
+    {
+        const BGString& name = QRHtml_Name("#8ZQRCol");
+        int literalStart = 0;
+        for (int from = 0;;) {
+            int number = 0;
+            const int at = inRow.FindTag(from, name, nullptr, false, &number, true);
+            if (at < 0)
+                break;
+            BGString content;
+            const int end = inRow.FindTagContent(at, name, nullptr, &content, true);
+            if (end < 0)
+                break;
+            if (content.FindTag(0, name, nullptr, false, nullptr, true) >= 0)
+                return;
+            literals.emplace_back();
+            QRUnits_Append(literals.back(), inRow.GetText() + literalStart, size_t(at - literalStart));
+            blocks.push_back({number, QRHtml_CompileCell(content)});
+            literalStart = end;
+            from = end;
+        }
+        literals.emplace_back();
+        QRUnits_Append(literals.back(), inRow.GetText() + literalStart, size_t(inRow.GetLength() - literalStart));
+        filled.assign(blocks.size(), false);
+        cells.assign(blocks.size(), QRUnits());
+        before.assign(blocks.size(), QRUnits());
+        compiled = true;
+    }
+    void StartRow()
+    {
+        std::fill(filled.begin(), filled.end(), false);
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            cells[b].clear();
+            before[b].clear();
+        }
+    }
+    // The block numbered for the column takes the cell; otherwise it goes
+    // before the last unnumbered block, which stays for the next cells.
+    void AddCell(int inNumber, const VString& inText, const VQRFontInfo& inFont, bool inOddRow)
+    {
+        int unnumbered = -1;
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            if (filled[b])
+                continue;
+            if (blocks[b].number == inNumber) {
+                QRHtml_RenderCell(blocks[b].cell, inText, inFont, inOddRow, cells[b]);
+                filled[b] = true;
+                return;
+            }
+            if (blocks[b].number == 0)
+                unnumbered = int(b);
+        }
+        if (unnumbered >= 0)
+            QRHtml_RenderCell(blocks[size_t(unnumbered)].cell, inText, inFont, inOddRow, before[size_t(unnumbered)]);
+    }
+    // The row without the blocks left.
+    void EndRow()
+    {
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            rows.insert(rows.end(), literals[b].begin(), literals[b].end());
+            rows.insert(rows.end(), before[b].begin(), before[b].end());
+            if (filled[b])
+                rows.insert(rows.end(), cells[b].begin(), cells[b].end());
+        }
+        rows.insert(rows.end(), literals.back().begin(), literals.back().end());
+    }
+};
+
+VQROutput_HtmlFile::~VQROutput_HtmlFile() = default;
 
 bool VQROutput_HtmlFile::StartDocument()
 {
     fLine.Clear();
     fHeaderText.Clear();
-    fRowsText.Clear();
     fRowsStarted = 0;
+    fRowPlan = std::make_unique<RowPlan>();
     if (fTemplate.IsEmpty())
         return false;
     const BGString page = QRFile_ToBG(fTemplate);
-    fRowTemplate = QRFile_FromBG(QRHtml_Content(page, "#8ZQRRow"));
+    const BGString row = QRHtml_Content(page, "#8ZQRRow");
+    fRowTemplate = QRFile_FromBG(row);
     fHeaderTemplate = QRFile_FromBG(QRHtml_Content(page, "#8ZQRHeader"));
+    fRowPlan->Compile(row);
     return !fFileName.IsEmpty() && OpenOutputStream();
 }
 
@@ -362,7 +671,10 @@ void VQROutput_HtmlFile::EndHeader()
 
 void VQROutput_HtmlFile::StartRow(int16_t /*inRowKind*/)
 {
-    fLine = fRowTemplate;
+    if (fRowPlan != nullptr && fRowPlan->compiled)
+        fRowPlan->StartRow();
+    else
+        fLine = fRowTemplate;
     ++fRowsStarted;
     fRowHasContent = false;
 }
@@ -395,6 +707,8 @@ void VQROutput_HtmlFile::AddRowCol(VQRValueList& inValues, VQRDocument_Column* i
     if (fDocument != nullptr && index >= 0)
         fDocument->GetFontInfo(index, inRowKind, font);
     const int32_t number = index + 1;
+    if (fRowPlan != nullptr && fRowPlan->compiled)
+        return fRowPlan->AddCell(number, text, font, (fRowsStarted % 2) == 1);
 
     // A block numbered for the column takes the cell; otherwise the cell
     // goes before the last unnumbered block, which stays for the next ones.
@@ -431,8 +745,10 @@ void VQROutput_HtmlFile::AddRowCol(VQRValueList& inValues, VQRDocument_Column* i
 
 void VQROutput_HtmlFile::EndRow()
 {
-    if (!fRowHasContent)
+    if (!fRowHasContent || fRowPlan == nullptr)
         return;
+    if (fRowPlan->compiled)
+        return fRowPlan->EndRow();
     BGString line = QRFile_ToBG(fLine);
     const BGString& name = QRHtml_Name("#8ZQRCol");
     for (;;) {
@@ -442,7 +758,7 @@ void VQROutput_HtmlFile::EndRow()
             break;
         line = line.Left(at) + line.Mid(end);
     }
-    fRowsText.AppendString(QRFile_FromBG(line));
+    QRUnits_Append(fRowPlan->rows, line.GetText(), size_t(line.GetLength()));
 }
 
 void VQROutput_HtmlFile::EndDocument()
@@ -461,7 +777,18 @@ void VQROutput_HtmlFile::EndDocument()
         }
     }
     QRHtml_ReplaceBetweenTags(page, "#8ZQRHeader", QRFile_ToBG(fHeaderText));
-    QRHtml_ReplaceBetweenTags(page, "#8ZQRRow", QRFile_ToBG(fRowsText));
-    WriteBytes(QRFile_FromBG(page).ToStdString());
+    // The rows go in place of the row block, their line feeds written as
+    // line breaks like every replaced text.
+    const int at = page.FindTag(0, QRHtml_Name("#8ZQRRow"), nullptr, false, nullptr, true);
+    const int end = at < 0 ? -1 : page.FindTagContent(at, QRHtml_Name("#8ZQRRow"), nullptr, nullptr, true);
+    if (end < 0) {
+        WriteBytes(QRFile_FromBG(page).ToStdString());
+    } else {
+        WriteBytes(QRFile_FromBG(page.Left(at)).ToStdString());
+        if (fRowPlan != nullptr)
+            WriteBytes(QRUnits_UTF8WithLineBreaks(fRowPlan->rows));
+        WriteBytes(QRFile_FromBG(page.Mid(end)).ToStdString());
+    }
+    fRowPlan.reset();
     CloseOutputStream();
 }

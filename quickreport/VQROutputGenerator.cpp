@@ -9,18 +9,34 @@
 #include "database/VDBQueryConversion.h"
 #include "database/VDBTableContext.h"
 #include "database/VDBTableContextQueries.h"
+#include "database/VDBTableContextData.h"
 #include "database/VDBTableContext_db8z.h"
+#include "database/dbdefinition.h"
+#include "interpreter/V8ZProcesses.h"
+#include "opening/dialogs/VStandardDialogs.h"
+#include "opening/progress/V8ZProgressIndicator.h"
+#include "platform/ipc/VTask.h"
 #include "platform/core/VValue.h"
 #include "platform/engine/DB8Z.h"
 #include "quickreport/VQRDataRef.h"
 #include "quickreport/VQRDocument.h"
 #include "values/context/VDBLanguageContext.h"
+#include "values/VLocalizedStrings.h"
 #include "values/context/VDatabaseAccess.h"
 
+using ovak::AFieldDescArray;
 using ovak::VString;
 using ovak::VValueSingle;
 
 namespace {
+
+// The string list of the run's alerts and its text for relation chains
+// that part ways.
+constexpr int kQRAlertList = 14920;
+constexpr int kQRAlertConflictingRelations = 4;
+// The standard progress window, and the action of the measuring pass.
+constexpr const char* kQRProgressDialog = "Cadran_1";
+constexpr int32_t kQRMeasureAction = 15;
 
 int32_t QRGen_Abs(int32_t inValue) { return inValue < 0 ? -inValue : inValue; }
 
@@ -38,6 +54,50 @@ VDBBaseContext* QRGen_BaseContext(VDBLanguageContext* inContext)
 
 }   // namespace
 
+// ------------------------------------------------------------------ the run state
+
+CQR_RunState::CQR_RunState(int16_t inTable) : fTable(inTable) {}
+
+CQR_RunState::~CQR_RunState()
+{
+    if (fProgress != nullptr)
+        fProgress->Release();
+}
+
+void CQR_RunState::OpenCadran(int32_t inAction, int32_t inMaximum)
+{
+    ovak::escape = false;
+    if (fProgress != nullptr)
+        fProgress->Release();
+    fProgress = ovak::V8ZProgressIndicator::CreateStdProgress(inAction, ovak::kProgress_Delayed | 0x40);
+    if (fProgress != nullptr) {
+        VString title;
+        ovak::V8ZProgressIndicator::GetTitleFromAction(inAction, title);
+        fProgress->BeginSession(inMaximum, title);
+    }
+    fOpen = true;
+}
+
+void CQR_RunState::DrawCadran(int32_t inPosition)
+{
+    if (fProgress != nullptr)
+        (void)fProgress->Progress(inPosition);
+}
+
+bool CQR_RunState::IsCadranInterrupted() const { return fProgress != nullptr && fProgress->IsInterruptionRequested(); }
+
+void CQR_RunState::CloseCadran()
+{
+    if (!fOpen)
+        return;
+    if (fProgress != nullptr) {
+        fProgress->EndSession();
+        fProgress->Release();
+        fProgress = nullptr;
+    }
+    fOpen = false;
+}
+
 // ------------------------------------------------------------------ the run
 
 VQROutputGenerator::VQROutputGenerator(VQRDocument& inDocument) : fDocument(inDocument) {}
@@ -52,11 +112,22 @@ bool VQROutputGenerator::Run(VDBLanguageContext* inContext)
     return RunInto(settings->RetainNewOutputObject(&fDocument), inContext);
 }
 
+bool VQROutputGenerator::RunPrintPreview(VDBLanguageContext* inContext)
+{
+    // The preview is a paper output, which this build does not carry yet.
+    (void)inContext;
+    return false;
+}
+
 bool VQROutputGenerator::RunInto(VQROutput* inOutput, VDBLanguageContext* inContext)
 {
     fOutput.reset(inOutput);
     fLanguageContext = inContext;
+    if (fOutput != nullptr && fOutput->NeedsProgressBarDuringGeneration())
+        fProgress = new (std::nothrow)
+            ovak::V8ZProgressIndicator(VString(kQRProgressDialog), VString(), 1, ovak::kProgress_Delayed);
     if (fOutput == nullptr || !_InitializeRun()) {
+        _RestoreTableSelections();
         _CleanupAfterRun();
         return false;
     }
@@ -78,8 +149,15 @@ bool VQROutputGenerator::RunInto(VQROutput* inOutput, VDBLanguageContext* inCont
     if (_DoLoadData() && fOutput->StartDocument()) {
         _DoPreprocessOutput();
         fCurrentRecord = 0;
-        if (fOutput->GetLast8ZPrintErr() == 0) {
+        if (!ovak::escape && fOutput->GetLast8ZPrintErr() == 0) {
+            if (fProgress != nullptr) {
+                VString message;
+                Localize8ZString("QR_MSG_Progress_generation", message);
+                fProgress->BeginSession(_RecordCount(), message);
+            }
             ran = _DoGenerateOutput();
+            if (fProgress != nullptr)
+                fProgress->EndSession();
             if (fOutput->PageStarted())
                 fOutput->EndPage();
         }
@@ -104,19 +182,144 @@ bool VQROutputGenerator::_InitializeRun()
         return false;
     fDocument.SetInRun(true);
     fMarkedInRun = true;
+    ovak::escape = false;
     fRunTable = _AutoJoin();
     return fRunTable > 0 && _RecordCount() > 0;
 }
 
-int16_t VQROutputGenerator::_AutoJoin() const
+bool VQROutputGenerator::MyFindRelateMany(int16_t inFrom, int16_t inTo, AFieldDescArray* outPath)
 {
-    // Columns of related one-side tables are loaded through the automatic
-    // many-to-one relations of each record; the records of the report table
-    // are the rows.
-    for (int32_t c = 0; c < fDocument.CountColumns(); ++c)
-        if (fDocument.GetColumn(c)->GetDataRef() == nullptr)
+    if (outPath != nullptr)
+        outPath->clear();
+    if (fBaseContext == nullptr)
+        return false;
+    std::vector<int32_t> visited;
+    if (!_FindRelateManyRecursive(inFrom, inTo, visited, outPath))
+        return false;
+    return outPath == nullptr || outPath->size() > 1;
+}
+
+bool VQROutputGenerator::_FindRelateManyRecursive(int16_t inTable, int16_t inTarget, std::vector<int32_t>& ioVisited,
+                                                  AFieldDescArray* ioPath)
+{
+    ioVisited.push_back(inTable);
+    if (inTable == inTarget)
+        return true;
+    VDBTableContext* table = fBaseContext->GetTableContext(inTable, true);
+    auto* db8z = dynamic_cast<VDBTableContext_db8z_Table*>(table);
+    ovak::VDB8ZTableProxy* proxy = db8z != nullptr ? db8z->GetTableProxy() : nullptr;
+    if (proxy == nullptr)
+        return false;
+    // Depth first over the many-to-one relations, in field order.
+    for (int16_t field = 1; field <= proxy->GetFieldCount(); ++field) {
+        int16_t destinationField = 0;
+        VDBTableContext* destination = table->GetLinkDestination(field, &destinationField);
+        if (destination == nullptr || destinationField == 0)
+            continue;
+        const int16_t next = destination->GetTableNumber();
+        if (std::find(ioVisited.begin(), ioVisited.end(), int32_t(next)) != ioVisited.end())
+            continue;
+        if (_FindRelateManyRecursive(next, inTarget, ioVisited, ioPath)) {
+            if (ioPath != nullptr) {
+                ioPath->emplace_back(next, destinationField);
+                ioPath->emplace_back(inTable, field);
+            }
+            ioVisited.erase(std::find(ioVisited.begin(), ioVisited.end(), int32_t(next)));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VQROutputGenerator::_IsAutomaticPath(const AFieldDescArray& inPath) const
+{
+    // The many-side pairs, at the odd positions: every relation on the way
+    // loads automatically in both directions.
+    for (size_t at = 1; at < inPath.size(); at += 2) {
+        const auto [tableNumber, field] = inPath[at];
+        auto* table = dynamic_cast<VDBTableContext_db8z_Table*>(fBaseContext->GetTableContext(tableNumber, true));
+        ovak::VDB8ZTableProxy* proxy = table != nullptr ? table->GetTableProxy() : nullptr;
+        if (proxy == nullptr || field < 1 || field > proxy->GetFieldCount())
+            return false;
+        if (!table->WithAutoManyToOneLink(field) || !table->WithAutoOneToManyLink(field))
+            return false;
+    }
+    return true;
+}
+
+void VQROutputGenerator::_SaveSelectionOf(VDBTableContext* inContext)
+{
+    ovak::CDB8ZSelection* selection = inContext != nullptr ? inContext->GetDB8ZSelection() : nullptr;
+    if (selection == nullptr || fSavedSelections.count(inContext) != 0)
+        return;
+    selection->Retain();
+    fSavedSelections[inContext] = selection;
+}
+
+int16_t VQROutputGenerator::_AutoJoin()
+{
+    const int16_t documentTable = fDocument.GetCurrentTable();
+    // The other tables of the columns, in column order.
+    std::vector<int16_t> tables;
+    for (int32_t c = 0; c < fDocument.CountColumns(); ++c) {
+        VQRDocument_DataRef* ref = fDocument.GetColumn(c)->GetDataRef();
+        if (ref == nullptr)
             return -1;
-    return fDocument.GetCurrentTable();
+        const int16_t table = ref->Table();
+        if (table != 0 && table != documentTable && std::find(tables.begin(), tables.end(), table) == tables.end())
+            tables.push_back(table);
+    }
+    if (tables.empty())
+        return documentTable;
+
+    // The longest chain of automatic relations from a column's table down to
+    // the report's table; two chains that part ways cannot make one row per
+    // record.
+    AFieldDescArray kept;
+    int16_t candidate = documentTable;
+    for (auto t = tables.rbegin(); t != tables.rend(); ++t) {
+        AFieldDescArray path;
+        if (!MyFindRelateMany(*t, documentTable, &path) || !_IsAutomaticPath(path))
+            continue;
+        if (kept.empty()) {
+            kept = std::move(path);
+            candidate = *t;
+            continue;
+        }
+        const AFieldDescArray& shorter = path.size() < kept.size() ? path : kept;
+        const AFieldDescArray& longer = path.size() < kept.size() ? kept : path;
+        for (size_t i = shorter.size(); i-- > 0;) {
+            if (shorter[i] != longer[i]) {
+                ovak::VString message;
+                gs(message, kQRAlertList, kQRAlertConflictingRelations);
+                attention(message, nullptr);
+                return -1;
+            }
+        }
+        if (path.size() > kept.size()) {
+            kept = std::move(path);
+            candidate = *t;
+        }
+    }
+    if (kept.size() < 2)
+        return candidate;
+
+    // Select the many-side records of each relation, from the report's
+    // table outward. Their selections come back after the run.
+    const VDBQuerySettings settings;
+    for (size_t at = 1; at < kept.size(); at += 2) {
+        const auto [tableNumber, field] = kept[at];
+        auto* many = dynamic_cast<VDBTableContext_db8z_Table*>(fBaseContext->GetTableContext(tableNumber, true));
+        ovak::VDB8ZTableProxy* one = nullptr;
+        short oneField = 0;
+        if (many == nullptr || !GetFieldLinkDestination(many->GetTableProxy(), field, &one, &oneField) ||
+            one == nullptr)
+            return -1;
+        _SaveSelectionOf(many);
+        if (!dbd_RelateManySelection(many, fLanguageContext, field, one, settings))
+            return -1;
+    }
+    return candidate;
 }
 
 VDBTableContext* VQROutputGenerator::_RunTableContext() const
@@ -132,7 +335,8 @@ int32_t VQROutputGenerator::_RecordCount() const
 
 void VQROutputGenerator::_SaveTableSelections()
 {
-    _RestoreTableSelections();
+    // The selections that the automatic join changed were saved before it
+    // changed them; these keep those.
     VDBTableContext* table = _RunTableContext();
     if (table == nullptr)
         return;
@@ -142,13 +346,14 @@ void VQROutputGenerator::_SaveTableSelections()
     contexts.insert(contexts.end(), related.begin(), related.end());
     table->GetAutomaticOneToManyContexts(related);
     contexts.insert(contexts.end(), related.begin(), related.end());
-    for (VDBTableContext* context : contexts) {
-        ovak::CDB8ZSelection* selection = context != nullptr ? context->GetDB8ZSelection() : nullptr;
-        if (selection == nullptr || fSavedSelections.count(context) != 0)
-            continue;
-        selection->Retain();
-        fSavedSelections[context] = selection;
+    // The tables of the columns, loaded record by record through relations.
+    for (int32_t c = 0; c < fDocument.CountColumns(); ++c) {
+        VQRDocument_DataRef* ref = fDocument.GetColumn(c)->GetDataRef();
+        if (ref != nullptr && ref->Table() > 0)
+            contexts.push_back(fBaseContext->GetTableContext(ref->Table(), true));
     }
+    for (VDBTableContext* context : contexts)
+        _SaveSelectionOf(context);
 }
 
 void VQROutputGenerator::_RestoreTableSelections()
@@ -168,6 +373,9 @@ void VQROutputGenerator::_CleanupAfterRun()
     fMarkedInRun = false;
     fRunTable = -1;
     fOutput.reset();
+    if (fProgress != nullptr)
+        fProgress->Release();
+    fProgress = nullptr;
 }
 
 bool VQROutputGenerator::_GotoRecord(int32_t inRecord)
@@ -175,6 +383,8 @@ bool VQROutputGenerator::_GotoRecord(int32_t inRecord)
     VDBTableContext* table = _RunTableContext();
     if (table == nullptr)
         return false;
+    // Other cooperative processes run between the records.
+    ovak::VTaskMgr::Yield();
     const uint32_t flags = fRelateOne ? uint32_t(kDBGoto_ManyToOne | kDBGoto_ReadOnly) : uint32_t(kDBGoto_ReadOnly);
     return table->GotoSelectedRecord(inRecord - 1, flags);
 }
@@ -309,8 +519,11 @@ void VQROutputGenerator_ListReport::_ComputeAutoWidth()
             column->workWidth = int16_t(std::min<int32_t>(width, INT16_MAX));
     }
     const int32_t count = _RecordCount();
-    for (int32_t r = 1; r <= count && fOutput->GetLast8ZPrintErr() == 0; ++r) {
+    CQR_RunState state(fRunTable);
+    state.OpenCadran(kQRMeasureAction, count);
+    for (int32_t r = 1; r <= count && fOutput->GetLast8ZPrintErr() == 0 && !state.IsCadranInterrupted(); ++r) {
         fCurrentRecord = r;
+        state.DrawCadran(r);
         if (!_GotoRecord(r))
             break;
         _LoadValues(r == 1);
@@ -319,6 +532,7 @@ void VQROutputGenerator_ListReport::_ComputeAutoWidth()
     }
     _LoadValues(false);
     _PrintBreaks(int32_t(fDocument.GetSorts().size()), true);
+    state.CloseCadran();
     _ClearAllValues();
 }
 
@@ -362,6 +576,10 @@ bool VQROutputGenerator_ListReport::_DoGenerateOutput()
     const int32_t count = _RecordCount();
     for (int32_t r = 1; r <= count; ++r) {
         fCurrentRecord = r;
+        // The stop button of the progress window ends the records; the
+        // breaks still close the report.
+        if (fProgress != nullptr && !fProgress->Progress(r))
+            break;
         if (!_GotoRecord(r))
             break;
         _LoadValues(r == 1);
@@ -383,7 +601,8 @@ void VQROutputGenerator_ListReport::_OutputRecord(bool inMeasureOnly)
     const int32_t subrecords = fDocument.CountSubRecords();
     VQRDocument_Column* first = fDocument.GetColumn(0);
     const bool detailHidden = first == nullptr || first->IsRowHidden(-2);
-    for (int32_t i = 1; i <= subrecords && fOutput->GetLast8ZPrintErr() == 0; ++i) {
+    for (int32_t i = 1; i <= subrecords && fOutput->GetLast8ZPrintErr() == 0 && !ovak::escape; ++i) {
+        fDocument.GotoSubRecord(i);
         fDocument.AddSubFieldBreak(i > 1);
         if (detailHidden)
             continue;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "formeditor/VFormWizard.h"
 #include "quickreport/VQROutputSettings.h"
 
 class VDBBaseContext;
@@ -26,8 +27,30 @@ class VQRDocument_Column;
 
 namespace ovak {
 class CDB8ZSelection;
+class V8ZProgressIndicator;
 class VValueSingle;
 }   // namespace ovak
+
+// The progress of a measuring pass: the standard progress window of an
+// action, which the user may stop.
+class CQR_RunState {
+public:
+    explicit CQR_RunState(int16_t inTable);
+    ~CQR_RunState();
+    CQR_RunState(const CQR_RunState&) = delete;
+    CQR_RunState& operator=(const CQR_RunState&) = delete;
+
+    void OpenCadran(int32_t inAction, int32_t inMaximum);
+    void DrawCadran(int32_t inPosition);
+    bool IsCadranInterrupted() const;
+    void CloseCadran();
+    int16_t GetTable() const { return fTable; }
+
+private:
+    int16_t fTable;
+    bool fOpen = false;
+    ovak::V8ZProgressIndicator* fProgress = nullptr;
+};
 
 class VQROutputGenerator {
 public:
@@ -39,10 +62,22 @@ public:
     // Runs into a new output of the document's settings, in the process of
     // inContext; false when nothing ran.
     bool Run(VDBLanguageContext* inContext);
+    // Runs into a print preview, the document's settings left alone; false
+    // when this build has no preview output.
+    bool RunPrintPreview(VDBLanguageContext* inContext);
     // Runs into inOutput (taken, deleted at the end of the run).
     bool RunInto(VQROutput* inOutput, VDBLanguageContext* inContext);
 
     int16_t GetRunTable() const { return fRunTable; }
+    // The progress of the run when its output asks for one (null otherwise
+    // and outside a run): one session over the run table's records.
+    ovak::V8ZProgressIndicator* GetProgressIndicator() const { return fProgress; }
+
+    // The chain of many-to-one relations leading from table inFrom to table
+    // inTo, from inTo outward: for each relation its one-side pair (table,
+    // field), then its many-side pair. True when at least one relation was
+    // found. Needs a run's base context.
+    bool MyFindRelateMany(int16_t inFrom, int16_t inTo, ovak::AFieldDescArray* outPath);
 
 protected:
     virtual void _DoSort() = 0;
@@ -75,10 +110,18 @@ protected:
     bool fMarkedInRun = false;
     VDBLanguageContext* fLanguageContext = nullptr;
     VDBBaseContext* fBaseContext = nullptr;
+    ovak::V8ZProgressIndicator* fProgress = nullptr;
 
 private:
     bool _InitializeRun();
-    int16_t _AutoJoin() const;
+    // The table whose records become the rows: the report's table, or the
+    // many-side table reached through automatic relations from the
+    // columns' tables (its records then selected); -1 when none fits.
+    int16_t _AutoJoin();
+    bool _FindRelateManyRecursive(int16_t inTable, int16_t inTarget, std::vector<int32_t>& ioVisited,
+                                  ovak::AFieldDescArray* ioPath);
+    bool _IsAutomaticPath(const ovak::AFieldDescArray& inPath) const;
+    void _SaveSelectionOf(VDBTableContext* inContext);
     void _SaveTableSelections();
     void _RestoreTableSelections();
     void _CleanupAfterRun();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/core/VString.h"
@@ -73,6 +74,9 @@ public:
     virtual void GetTextBoxSize(const VQRFontInfo& /*inFont*/, const ovak::VString& /*inText*/, int32_t& /*ioWidth*/,
                                 int32_t& /*outHeight*/)
     {}
+    // The page setup dialog over the window; false when cancelled or when
+    // the output has none.
+    virtual bool DoPageSetup(void* /*inWindow*/) { return false; }
     virtual int16_t GetLast8ZPrintErr() { return 0; }
     virtual bool NeedsProgressBarDuringGeneration() { return true; }
     // Paper outputs measure automatic widths before the run.
@@ -121,16 +125,49 @@ public:
     };
 };
 
-class VQROutput_Gridora {
+// A report turned into a SYLK spreadsheet text, one cell per header and
+// row cell, with a font and a format declared per document column; at the
+// end the text goes to the caller's target text or to a new window of the
+// spreadsheet plug-in.
+class SylkReport;
+
+class VQROutput_Gridora : public VQROutput {
 public:
     class Settings : public VQROutput::Settings {
     public:
         int32_t GetMenuCommand() const override { return kQROutputSpreadsheet; }
         int32_t GetOutputType() const override { return 4; }
         VQROutput::Settings* Clone() const override { return new Settings(*this); }
-        // The caller's target text, not owned; none once read from a file.
-        const ovak::VString* target = nullptr;
+        VQROutput* RetainNewOutputObject(VQRDocument* inDocument) override;
+        // The caller's target text, not owned: the caller keeps it alive as
+        // long as these settings hold it. None once read from a file.
+        ovak::VString* target = nullptr;
     };
+
+    VQROutput_Gridora(VQRDocument* inDocument, const Settings* inSettings);
+    ~VQROutput_Gridora() override;
+
+    bool StartDocument() override;
+    void EndDocument() override;
+    void StartHeader() override;
+    void AddHeaderCol(const ovak::VValueSingle* inValue, VQRDocument_Column* inColumn, int16_t inRow, uint8_t inFirst,
+                      uint8_t inLast) override;
+    void EndHeader() override;
+    void StartRow(int16_t inRowKind) override;
+    void AddRowCol(VQRValueList& inValues, VQRDocument_Column* inColumn, int16_t inRowKind,
+                   uint8_t inHideRepeated) override;
+    void EndRow() override {}
+
+private:
+    // The column's 1-based place among the document's columns, searched
+    // from the last; 0 when it is not there (null: the first column).
+    int32_t _ColumnNumber(const VQRDocument_Column* inColumn) const;
+
+    VQRDocument* fDocument;
+    ovak::VString* fTarget;
+    std::unique_ptr<SylkReport> fWriter;
+    int32_t fLine = 0;
+    int32_t fCellCount = 0;
 };
 
 // A report written to a file: no pages, the file opened by StartDocument.
@@ -142,8 +179,16 @@ public:
         // folder.
         void SetFileName(const ovak::VString& inName);
         const ovak::VString& GetFileName() const { return fileName; }
-        // Without a file name there is nothing to write to.
-        bool CanRunOutput(VQRDocument* /*inDocument*/) override { return !fileName.IsEmpty(); }
+        // A save dialog of files of that kind proposing the name; true, the
+        // chosen file then the file name, when the user accepted.
+        bool RunSaveAsDialog(const ovak::VString& inDefaultName, const ovak::VString& inFileKind);
+        // Without a file name the user is asked for one; the output runs
+        // when there is a file name then.
+        bool CanRunOutput(VQRDocument* inDocument) override;
+
+    protected:
+        // The default name and the file kind the save dialog proposes.
+        virtual void GetSaveDialogProposal(ovak::VString& outName, ovak::VString& outKind) const = 0;
 
     protected:
         ovak::VString fileName;
@@ -186,6 +231,7 @@ public:
         [[nodiscard]] int32_t DoRead(CIFF_File& ioFile) override;
         VQROutput::Settings* Clone() const override { return new Settings(*this); }
         VQROutput* RetainNewOutputObject(VQRDocument* inDocument) override;
+        void GetSaveDialogProposal(ovak::VString& outName, ovak::VString& outKind) const override;
 
         uint8_t fieldDelimiter;
         uint8_t recordDelimiter;
@@ -232,12 +278,14 @@ public:
         const ovak::VString& GetHTMLTemplate() const { return htmlTemplate; }
         void ReadTemplateResource();
         VQROutput* RetainNewOutputObject(VQRDocument* inDocument) override;
+        void GetSaveDialogProposal(ovak::VString& outName, ovak::VString& outKind) const override;
 
     private:
         ovak::VString htmlTemplate;
     };
 
     VQROutput_HtmlFile(VQRDocument* inDocument, const Settings* inSettings);
+    ~VQROutput_HtmlFile() override;
 
     bool StartDocument() override;
     void EndDocument() override;
@@ -261,9 +309,11 @@ private:
     ovak::VString fTemplate;
     ovak::VString fRowTemplate;
     ovak::VString fHeaderTemplate;
+    struct RowPlan;
+
     ovak::VString fLine;
     ovak::VString fHeaderText;
-    ovak::VString fRowsText;
+    std::unique_ptr<RowPlan> fRowPlan;
     int32_t fRowsStarted = 0;
     bool fRowHasContent = false;
 };

@@ -5,6 +5,9 @@
 // leave the report as it was.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -246,6 +249,36 @@ TEST_F(QRCommandsTest, OptionsSelectionAndBlobs)
     });
     EXPECT_EQ(Doc().CountColumns(), 2);
     EXPECT_EQ(Doc().GetFieldDelimiter(), 59);
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(QRCommandsTest, TheEditorCommandsActOnTheArea)
+{
+    AddClient("Ann", 1, 10);
+    AddClient("Bob", 2, 20);
+    Table(kClients)->AllRecords(0);
+    const std::string path = fDir + "/run.txt";
+    ASSERT_EQ(fHarness->Run("Report set report table(vArea;1)\nReport insert column(vArea;1;\"[Clients]Name\")\n"
+                            "Report set output(vArea;2;\"" +
+                            path + "\")"),
+              0);
+    // Page setup and preview belong to paper outputs: nothing is written.
+    for (int command : {2006, 2007})
+        EXPECT_EQ(fHarness->Run("Report do command(vArea;" + std::to_string(command) + ")"), 0) << command;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    // The editor's own commands and unknown ones are refused, a wrong area too.
+    for (int command : {2001, 2004, 2005, 0})
+        EXPECT_EQ(fHarness->Run("Report do command(vArea;" + std::to_string(command) + ")"), 9852) << command;
+    EXPECT_EQ(fHarness->Run("Report do command(12;2008)"), 9850);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    // Run.
+    EXPECT_EQ(fHarness->Run("Report do command(vArea;2008)"), 0);
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "\xEF\xBB\xBFName\rAnn\rBob\r");   // the UTF-8 mark of a Unicode base
 }
 
 }   // namespace

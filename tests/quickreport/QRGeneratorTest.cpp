@@ -6,19 +6,32 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "database/VDBTableContext.h"
+#include "interpreter/V8ZProcesses.h"
+#include "opening/VXliffLocalizationManager.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VValue.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "quickreport/QRCommands.h"
+#include "values/VLocalizedStrings.h"
 #include "quickreport/VQRController.h"
 #include "quickreport/VQRCrossTable.h"
 #include "quickreport/VQRDocument.h"
 #include "quickreport/VQROutputGenerator.h"
+#include "quickreport/VQRSylk.h"
+#include "platform/gui/MacLegacyTypes.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
+#include "tests/support/InterceptingPresenter.h"
 
 namespace {
 
@@ -63,8 +76,13 @@ public:
             cell += v != nullptr ? Text(*v) : std::string();
         _Cell(inHide ? "~" : cell);
     }
-    void EndRow() override { fLog.push_back(fLine); }
-    bool NeedsProgressBarDuringGeneration() override { return false; }
+    void EndRow() override
+    {
+        fLog.push_back(fLine);
+        if (fOnRow)
+            fOnRow(fLine);
+    }
+    bool NeedsProgressBarDuringGeneration() override { return fProgress; }
 
     static std::string Text(const ovak::VValueSingle& inValue)
     {
@@ -74,6 +92,9 @@ public:
     }
 
     bool fStart = true;
+    bool fProgress = false;
+    // Called after each row with its text.
+    std::function<void(const std::string&)> fOnRow;
 
 private:
     void _Start(const std::string& inLine)
@@ -93,11 +114,37 @@ private:
     int fCells = 0;
 };
 
+// The application's own strings while a test lives.
+class QRStrings {
+public:
+    QRStrings()
+        : fStrings(ovak::AdoptRef(ovak::VXliffLocalizationManager::Create(OVAK_SOURCE_DIR "/app_resources/en.lproj")))
+    {
+        fPrevious = ovak::GetApplicationLocalizationManager();
+        if (fPrevious != nullptr)
+            fPrevious->Retain();
+        ovak::SetApplicationLocalizationManager(fStrings.Get());
+    }
+    ~QRStrings()
+    {
+        ovak::SetApplicationLocalizationManager(fPrevious);
+        if (fPrevious != nullptr)
+            fPrevious->Release();
+    }
+    QRStrings(const QRStrings&) = delete;
+    QRStrings& operator=(const QRStrings&) = delete;
+
+private:
+    ovak::VRefPtr<ovak::VXliffLocalizationManager> fStrings;
+    ovak::V8ZLocalizationManager* fPrevious = nullptr;
+};
+
 class QRGeneratorTest : public datatest::DataFixture {
 protected:
     void SetUp() override
     {
         DataFixture::SetUp();
+        fStrings = std::make_unique<QRStrings>();
         // Out of order, so that the run's sort shows.
         AddClient("b", 4, 5);
         AddClient("a", 3, 20);
@@ -115,6 +162,11 @@ protected:
         for (int32_t b = 0; b < fDoc.GetBreakCount(); ++b)
             fDoc.SetBreakComputation(2, b, kQRSum);
     }
+    void TearDown() override
+    {
+        fStrings.reset();
+        DataFixture::TearDown();
+    }
     std::vector<std::string> Run(bool inStart = true)
     {
         std::vector<std::string> log;
@@ -130,6 +182,7 @@ protected:
         return log;
     }
 
+    std::unique_ptr<QRStrings> fStrings;
     VQRDocument fDoc;
 };
 
@@ -199,6 +252,246 @@ TEST_F(QRGeneratorTest, TheSelectionComesBackAndARefusedDocumentWritesNothing)
     fDoc.SetInRun(true);
     EXPECT_TRUE(Run().empty());
     fDoc.SetInRun(false);
+}
+
+TEST_F(QRGeneratorTest, ProgressFollowsTheRecordsAndInterruptionsEndThem)
+{
+    fDoc.SetSorts({1});
+    SumCodes();
+    fDoc.SetColRepeat(0, false);
+    fDoc.SetRowHidden(-1, true);
+    ovak::VString message;
+    Localize8ZString("QR_MSG_Progress_generation", message);
+    ASSERT_FALSE(message.IsEmpty());
+
+    struct Case {
+        const char* name;
+        int action;   // after the second detail row: 0 nothing, 1 the stop button, 2 the interrupt flag
+        Log expected;
+    };
+    const Case cases[] = {
+        {"whole run",
+         0,
+         {"start", "page", "row 1: a|20|3", "row 1: ~|10|1", "row 1: ~|10|2", "row 2: ||6", "row 1: b|5|4",
+          "row 2: ||4", "row 3: ||10", "end page", "end"}},
+        // The stop button ends the records; the breaks still close the
+        // report over what was read.
+        {"stop button",
+         1,
+         {"start", "page", "row 1: a|20|3", "row 1: ~|10|1", "row 2: ||4", "row 3: ||4", "end page", "end"}},
+        // The interrupt flag ends the detail rows; every record still counts
+        // in the subtotals.
+        {"interrupt flag",
+         2,
+         {"start", "page", "row 1: a|20|3", "row 1: ~|10|1", "row 2: ||6", "row 2: ||4", "row 3: ||10", "end page",
+          "end"}},
+    };
+    for (const Case& c : cases) {
+        Table(kClients)->AllRecords(0);
+        Log log;
+        std::vector<std::string> seen;
+        auto* output = new RecordingOutput(log);
+        output->fProgress = true;
+        VQROutputGenerator_ListReport generator(fDoc);
+        int details = 0;
+        output->fOnRow = [&](const std::string& inRow) {
+            ovak::V8ZProgressIndicator* progress = generator.GetProgressIndicator();
+            ASSERT_NE(progress, nullptr);
+            ovak::VProgressSessionInfo info;
+            ASSERT_TRUE(progress->GetSessionInfo(info));
+            seen.push_back(std::to_string(info.fLevels[0].fValue) + "/" + std::to_string(info.fLevels[0].fMax) +
+                           (info.fLevels[0].fMessage == message ? "" : " wrong message"));
+            if (inRow.rfind("row 1:", 0) == 0 && ++details == 2) {
+                if (c.action == 1)
+                    progress->ExchangeStopRequest(1);
+                else if (c.action == 2)
+                    ovak::escape = true;
+            }
+        };
+        (void)generator.RunInto(output, &fHarness->Context());
+        ovak::escape = false;
+        EXPECT_EQ(log, c.expected) << c.name;
+        EXPECT_EQ(generator.GetProgressIndicator(), nullptr) << c.name;
+        ASSERT_GE(seen.size(), 2u) << c.name;
+        EXPECT_EQ(seen[0], "1/4") << c.name;
+        EXPECT_EQ(seen[1], "2/4") << c.name;
+        EXPECT_FALSE(fDoc.IsInRun()) << c.name;
+    }
+}
+
+// Lines relate to clients by code, items to lines by their id; notes
+// relate to clients too. Every relation loads automatically both ways.
+class QRAutoJoinTest : public QRGeneratorTest {
+protected:
+    static constexpr int16_t kLines = 3, kItems = 4, kNotes = 5;
+    void SetUp() override
+    {
+        QRGeneratorTest::SetUp();
+        using ovak::VRefPtr;
+        ovak::VError err = ovak::VE_OK;
+        VRefPtr<ovak::CDB8ZTable> lines(fBase->CreateTable(ovak::VString("Lines"),
+                                                           {datatest::FieldDef("Client", ovak::DB8Z_Long),
+                                                            datatest::FieldDef("Id", ovak::DB8Z_Long)},
+                                                           err),
+                                        false);
+        ASSERT_TRUE(lines) << err;
+        VRefPtr<ovak::CDB8ZTable> items(fBase->CreateTable(ovak::VString("Items"),
+                                                           {datatest::FieldDef("Line", ovak::DB8Z_Long),
+                                                            datatest::FieldDef("Price", ovak::DB8Z_Real)},
+                                                           err),
+                                        false);
+        ASSERT_TRUE(items) << err;
+        VRefPtr<ovak::CDB8ZTable> notes(
+            fBase->CreateTable(ovak::VString("Notes"), {datatest::FieldDef("Client", ovak::DB8Z_Long)}, err), false);
+        ASSERT_TRUE(notes) << err;
+        VRefPtr<ovak::CDB8ZTable> clients(fBase->RetainTable(kClients), false);
+        const std::pair<ovak::CDB8ZField*, ovak::CDB8ZField*> relations[] = {
+            {lines->GetField(1), clients->GetField(2)},
+            {items->GetField(1), lines->GetField(2)},
+            {notes->GetField(1), clients->GetField(2)},
+        };
+        for (const auto& [from, to] : relations)
+            ASSERT_TRUE(VRefPtr<ovak::CDB8ZRelation>(
+                fBase->CreateRelation(from, to, ovak::VString("n1"), ovak::VString("1n"), err), false))
+                << err;
+        ASSERT_TRUE(InitTableProxies());
+        for (int16_t table : {kLines, kItems, kNotes})
+            ASSERT_TRUE(Table(table)->SetLinkAutoLoad(1, kLinkAutoLoad_Automatic, kLinkAutoLoad_Automatic));
+        // Clients 1 and 2 are "a", 4 is "b"; item 4 belongs to no line.
+        ASSERT_EQ(fHarness->Run(
+                      "Create new record([Lines])\n[Lines]Client:=1\n[Lines]Id:=10\nSave current record([Lines])\n"
+                      "Create new record([Lines])\n[Lines]Client:=4\n[Lines]Id:=40\nSave current record([Lines])\n"
+                      "Create new record([Lines])\n[Lines]Client:=2\n[Lines]Id:=20\nSave current record([Lines])\n"
+                      "Create new record([Items])\n[Items]Line:=10\n[Items]Price:=1.5\nSave current record([Items])\n"
+                      "Create new record([Items])\n[Items]Line:=40\n[Items]Price:=2.5\nSave current record([Items])\n"
+                      "Create new record([Items])\n[Items]Line:=10\n[Items]Price:=4\nSave current record([Items])\n"
+                      "Create new record([Items])\n[Items]Line:=99\n[Items]Price:=7\nSave current record([Items])\n"
+                      "Create new record([Notes])\n[Notes]Client:=4\nSave current record([Notes])\n"),
+                  0);
+        for (int16_t table : {kLines, kItems, kNotes})
+            Table(table)->AllRecords(0);
+        fDoc.DeleteColumn(2);
+        fDoc.DeleteColumn(1);
+        ASSERT_EQ(fDoc.CountColumns(), 1);
+    }
+    void Columns(std::initializer_list<const char*> inSources)
+    {
+        while (fDoc.CountColumns() > 1)
+            fDoc.DeleteColumn(1);
+        for (const char* source : inSources)
+            ASSERT_TRUE(fDoc.InsertColumn(fDoc.CountColumns(), ovak::VString(source))) << source;
+    }
+};
+
+TEST_F(QRAutoJoinTest, ColumnsOfAManySideTableMakeTheRunWalkIt)
+{
+    fDoc.SetRowHidden(-1, true);
+    fDoc.SetRowHidden(-3, true);
+    // Clients only: the report's own records.
+    EXPECT_EQ(Run(), (Log{"start", "page", "row 1: b", "row 1: a", "row 1: a", "row 1: a", "end page", "end"}));
+
+    // Through two relations the items of the selected clients are the rows
+    // (not the item of no line), each with its line and client.
+    Columns({"[Lines]Id", "[Items]Price"});
+    Table(kClients)->ReduceCurrentSelection(3);   // b, a(3), a(1): client 2's line drops out
+    std::vector<VDBTableContext*> contexts;
+    std::vector<ovak::CDB8ZSelection*> before;
+    std::vector<int32_t> counts;
+    for (int16_t table : {kClients, kLines, kItems, kNotes}) {
+        contexts.push_back(Table(table));
+        before.push_back(Table(table)->GetDB8ZSelection());
+        counts.push_back(Table(table)->CountSelectedRecords());
+    }
+    EXPECT_EQ(Run(), (Log{"start", "page", "row 1: a|10|1.5", "row 1: b|40|2.5", "row 1: a|10|4", "end page", "end"}));
+    for (size_t i = 0; i < contexts.size(); ++i) {
+        EXPECT_EQ(contexts[i]->GetDB8ZSelection(), before[i]) << i;
+        EXPECT_EQ(contexts[i]->CountSelectedRecords(), counts[i]) << i;
+    }
+    // One relation: the lines of the selected clients.
+    Columns({"[Lines]Id"});
+    EXPECT_EQ(Run(), (Log{"start", "page", "row 1: a|10", "row 1: b|40", "end page", "end"}));
+}
+
+TEST_F(QRAutoJoinTest, RelationChainsThatPartWaysAreRefused)
+{
+    InterceptingPresenter presenter;
+    Columns({"[Items]Price", "[Notes]Client"});
+    VDBTableContext* items = Table(kItems);
+    ovak::CDB8ZSelection* before = items->GetDB8ZSelection();
+    EXPECT_TRUE(Run().empty());
+    ASSERT_EQ(presenter.Texts().size(), 1u);
+    ovak::VString text;
+    gs(text, 14920, 4);
+    EXPECT_EQ(presenter.Texts()[0], text.ToStdString());
+    EXPECT_FALSE(text.IsEmpty());
+    EXPECT_EQ(items->GetDB8ZSelection(), before);
+    EXPECT_FALSE(fDoc.IsInRun());
+
+    // A relation that is not automatic both ways is not followed: the
+    // clients are the rows, and the notes column has no value to show.
+    ASSERT_TRUE(Table(kNotes)->SetLinkAutoLoad(1, kLinkAutoLoad_Manual, kLinkAutoLoad_Unchanged));
+    Columns({"[Notes]Client"});
+    fDoc.SetRowHidden(-1, true);
+    fDoc.SetRowHidden(-3, true);
+    const Log log = Run();
+    EXPECT_EQ(log.size(), 8u);
+    EXPECT_EQ(presenter.Texts().size(), 1u);
+}
+
+// Invoices with a subtable of lines: one row per subrecord, the master's
+// fields on the first one only, the subfield summed over every subrecord.
+class QRSubrecordTest : public QRGeneratorTest {
+protected:
+    void SetUp() override
+    {
+        QRGeneratorTest::SetUp();
+        using ovak::VRefPtr;
+        ovak::VError err = ovak::VE_OK;
+        VRefPtr<ovak::CDB8ZTable> invoices(fBase->CreateTable(ovak::VString("Invoices"),
+                                                              {datatest::FieldDef("Number", ovak::DB8Z_Long),
+                                                               datatest::FieldDef("Lines", ovak::DB8Z_SubTable)},
+                                                              err),
+                                           false);
+        ASSERT_TRUE(invoices) << err;
+        VRefPtr<ovak::CDB8ZTable> lines(fBase->CreateTable(ovak::VString("LineItems"),
+                                                           {datatest::FieldDef("Link", ovak::DB8Z_SubTableKey),
+                                                            datatest::FieldDef("Qty", ovak::DB8Z_Long)},
+                                                           err),
+                                        false);
+        ASSERT_TRUE(lines) << err;
+        ASSERT_TRUE(VRefPtr<ovak::CDB8ZRelation>(
+            fBase->CreateRelation(lines->GetField(1), invoices->GetField(2), ovak::VString(), ovak::VString(), err),
+            false))
+            << err;
+        ASSERT_TRUE(InitTableProxies());
+        ASSERT_EQ(fHarness->Run("Create new record([Invoices])\n[Invoices]Number:=1\n"
+                                "Create subrecord([Invoices]Lines)\n[Invoices]Lines'Qty:=2\n"
+                                "Create subrecord([Invoices]Lines)\n[Invoices]Lines'Qty:=3\n"
+                                "Create subrecord([Invoices]Lines)\n[Invoices]Lines'Qty:=5\n"
+                                "Save current record([Invoices])\n"
+                                "Create new record([Invoices])\n[Invoices]Number:=2\nSave current record([Invoices])\n"
+                                "Create new record([Invoices])\n[Invoices]Number:=3\n"
+                                "Create subrecord([Invoices]Lines)\n[Invoices]Lines'Qty:=7\n"
+                                "Save current record([Invoices])\n"),
+                  0);
+        Table(3)->AllRecords(0);
+        while (fDoc.CountColumns() > 0)
+            fDoc.DeleteColumn(0);
+        ASSERT_TRUE(fDoc.SetCurrentTable(3));
+        for (const char* source : {"[Invoices]Number", "[Invoices]Lines'Qty"})
+            ASSERT_TRUE(fDoc.InsertColumn(fDoc.CountColumns(), ovak::VString(source))) << source;
+    }
+};
+
+TEST_F(QRSubrecordTest, EachSubrecordIsARowAndCounts)
+{
+    fDoc.SetRowHidden(-1, true);
+    fDoc.SetBreakComputation(1, 0, kQRSum);
+    EXPECT_EQ(Run(), (Log{"start", "page", "row 1: 1|2", "row 1: |3", "row 1: |5", "row 1: 2|", "row 1: 3|7",
+                          "row 2: |17", "end page", "end"}));
+    // Hidden detail rows: the subrecords still count.
+    fDoc.SetRowHidden(-2, true);
+    EXPECT_EQ(Run(), (Log{"start", "page", "row 2: |17", "end page", "end"}));
 }
 
 // "Report run" over an offscreen area whose document is set up directly.
@@ -278,6 +571,54 @@ TEST_F(QRFileOutputTest, TextFilesReadBackAsDelimitedRows)
     EXPECT_FALSE(fController->GetDocument()->IsInRun());
 }
 
+TEST_F(QRFileOutputTest, FileNamesFromTheSaveDialogAndTheDatabaseFolder)
+{
+    ovak::VScriptedAnswers::Get().Reset();
+    // No name: the save dialog asks for one, proposing the default name; a
+    // cancel runs nothing.
+    ASSERT_EQ(fHarness->Run("Report set output(vArea;2;\"\")\nReport run(vArea)"), 0);
+    ovak::VScriptedQuestion asked;
+    ASSERT_TRUE(ovak::VScriptedAnswers::Get().GetLastQuestion(asked));
+    EXPECT_EQ(asked.fKind, ovak::EQuestionKind::kFileSave);
+    EXPECT_EQ(asked.fDetail.ToStdString(), "My Report.txt");
+    EXPECT_FALSE(fController->GetDocument()->IsInRun());
+    const std::string chosen = Path("chosen.txt");
+    EXPECT_FALSE(std::filesystem::exists(chosen));
+    ovak::VScriptedAnswers::Get().Push(
+        ovak::VScriptedAnswer::Path(ovak::EQuestionKind::kFileSave, ovak::VString(chosen.c_str())));
+    ASSERT_EQ(fHarness->Run("Report run(vArea)\nReport get output(vArea;vT;vN)"), 0);
+    EXPECT_TRUE(std::filesystem::exists(chosen));
+    EXPECT_EQ(fHarness->Text("vN"), chosen);
+    // The name stays for the next runs: no more question.
+    const size_t questions = ovak::VScriptedAnswers::Get().GetQuestionCount();
+    std::filesystem::remove(chosen);
+    ASSERT_EQ(fHarness->Run("Report run(vArea)"), 0);
+    EXPECT_TRUE(std::filesystem::exists(chosen));
+    EXPECT_EQ(ovak::VScriptedAnswers::Get().GetQuestionCount(), questions);
+
+    // A relative name is taken in the database's folder; without one it has
+    // no place: nothing is written in the folder the process runs in.
+    const char* relative = "Report set output(vArea;5;\"page-rel.html\")\nReport get output(vArea;vT;vN)\n"
+                           "Report run(vArea)";
+    ASSERT_EQ(fHarness->Run(relative), 0);
+    EXPECT_EQ(fHarness->Text("vN"), "page-rel.html");
+    EXPECT_FALSE(std::filesystem::exists("page-rel.html"));
+    EXPECT_FALSE(fController->GetDocument()->IsInRun());
+
+    std::filesystem::create_directories(fDir + "/db");
+    ovak::St8ZFolderDatabase folders;
+    folders.fStructureFile =
+        ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString((fDir + "/db/Shop.8ZP").c_str()))));
+    folders.fPackageFolder = ovak::AdoptRef(new ovak::VFolder(ovak::VFilePath(ovak::VString((fDir + "/db/").c_str()))));
+    const ovak::St8ZFolderDatabase* previous = ovak::Get8ZApplicationFolderDatabase();
+    ovak::Set8ZApplicationFolderDatabase(&folders);
+    ASSERT_EQ(fHarness->Run(relative), 0);
+    ovak::Set8ZApplicationFolderDatabase(previous);
+    EXPECT_EQ(fHarness->Text("vN"), fDir + "/db/page-rel.html");
+    EXPECT_TRUE(std::filesystem::exists(fDir + "/db/page-rel.html"));
+    ovak::VScriptedAnswers::Get().Reset();
+}
+
 TEST_F(QRFileOutputTest, HtmlPagesFillTheirBlocks)
 {
     VQRDocument& doc = *fController->GetDocument();
@@ -326,6 +667,33 @@ TEST_F(QRFileOutputTest, HtmlPagesFillTheirBlocks)
     const std::string lint = Shell("xmllint --html --noout '" + path + "' 2>&1", &status);
     EXPECT_EQ(status, 0) << lint;
     EXPECT_EQ(lint, "");
+}
+
+TEST_F(QRFileOutputTest, TheDefaultPagePassesTheHtmlChecker)
+{
+    VQRDocument& doc = *fController->GetDocument();
+    // Bold and italic titles, underlined details: the face tags go inside
+    // each cell's paragraph.
+    for (int32_t row : {0, 1}) {
+        VQRFontInfo font;
+        doc.GetFontInfo(0, row, font);
+        font.style = row == 0 ? (1 | 2) : 4;
+        doc.SetFontInfo(0, row, font);
+    }
+    VQRFontInfo title = doc.GetColumn(0)->titleFont;
+    title.style = 1 | 2;
+    doc.GetColumn(0)->titleFont = title;
+    const std::string path = Path("default.html");
+    ASSERT_EQ(fHarness->Run(("Report set output(vArea;5;\"" + path + "\")\nReport run(vArea)").c_str()), 0);
+    const std::string page = Slurp(path);
+    EXPECT_NE(page.find("<meta charset=\"UTF-8\">"), std::string::npos) << page;
+    EXPECT_NE(page.find("\"><B><I>Name</I></B></font></span></p></th>"), std::string::npos) << page;
+    EXPECT_NE(page.find("\"><U>a</U></font></span></p></td>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<p></p>"), std::string::npos) << page;
+    int status = 0;
+    const std::string lint = Shell("xmllint --html --noout '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << lint;
+    EXPECT_EQ(lint, "") << page;
 }
 
 TEST(QRHtmlEscapes, MarkupControlsAndNonAscii)
@@ -403,6 +771,111 @@ TEST_F(QRCrossTableTest, KeysSortsAndTotals)
         fDoc.SetBreakComputation(1, 2, c.totalsRow ? kQRSum : 0);
         EXPECT_EQ(Run(), c.expected) << c.sorts.size() << (c.totalsColumn ? " totals" : "");
     }
+}
+
+}   // namespace
+
+namespace {
+
+std::vector<std::string> SylkRecords(const ovak::VString& inText)
+{
+    std::vector<std::string> records;
+    std::string record;
+    for (char c : inText.ToStdString()) {
+        if (c == '\r') {
+            records.push_back(record);
+            record.clear();
+        } else {
+            record += c;
+        }
+    }
+    EXPECT_TRUE(record.empty()) << "an unterminated record: " << record;
+    return records;
+}
+
+TEST(QRSylk, RecordsNameOnlyWhatChangedAndDeclaredKeys)
+{
+    SylkReport writer(1);
+    writer.AppendHeader();
+    writer.DeclareFont(7, ovak::VString("Sans"), 12, StyleToFontFace(1 | 2));
+    writer.DeclareFont(8, ovak::VString("Mono"), 9, 0);
+    writer.DeclareFormat(3, ovak::VString("###"));
+    writer.DeclareFont(7, ovak::VString("Serif"), 10, 0);   // 7 now names font 3
+    writer.AppendFormatAndFont(1, 1, 3, 7, 'R');
+    writer.AppendValue(1, 1, ovak::VString("a"));
+    writer.AppendFormatAndFont(2, 1, 99, 98, 'L');   // keys never declared
+    writer.AppendValue(2, 1, ovak::VString("b"));
+    writer.AppendFormatAndFont(1, 2, 0, 8, 'C');
+    writer.AppendTrailer();
+    EXPECT_EQ(
+        SylkRecords(writer.GetText()),
+        (std::vector<std::string>{"ID;P8ZREPORT;N;E", "P;FSans;M240;SBI", "P;FMono;M180;", "P;P###", "P;FSerif;M200;",
+                                  "F;X1;Y1;P1;SM3R;", "C;Ka", "F;X2;", "C;Kb", "F;X1;Y2;SM2C;", "E"}));
+}
+
+// The spreadsheet output over the clients, its text given to a target.
+class QRSpreadsheetTest : public QRGeneratorTest {
+protected:
+    std::vector<std::string> RunToText(ovak::VString& outText)
+    {
+        VQROutput_Gridora::Settings settings;
+        settings.target = &outText;
+        VQROutputGenerator_ListReport generator(fDoc);
+        EXPECT_TRUE(generator.RunInto(settings.RetainNewOutputObject(&fDoc), &fHarness->Context()));
+        return SylkRecords(outText);
+    }
+};
+
+TEST_F(QRSpreadsheetTest, CellsFollowTheRowsAndHiddenColumnsDeclareNothing)
+{
+    fDoc.SetRowHidden(-3, true);
+    fDoc.GetColumn(0)->hidden = true;   // Name
+    fDoc.GetColumn(1)->titleFont.style = 1 | 2;
+    fDoc.GetColumn(2)->titleFont.justification = 9;   // right
+    ovak::VString text;
+    const std::vector<std::string> records = RunToText(text);
+    ASSERT_GE(records.size(), 12u);
+    EXPECT_EQ(records.front(), "ID;P8ZREPORT;N;E");
+    EXPECT_EQ(records.back(), "E");
+    int formats = 0, fonts = 0;
+    for (const std::string& r : records) {
+        formats += r.rfind("P;P", 0) == 0;
+        fonts += r.rfind("P;F", 0) == 0;
+        EXPECT_EQ(r.find("Name"), std::string::npos) << r;
+    }
+    // Amount and Code: one format each, then title, detail and one break
+    // font each.
+    EXPECT_EQ(formats, 2);
+    EXPECT_EQ(fonts, 6);
+    const std::string name = fDoc.GetColumn(1)->titleFont.fontName.ToStdString();
+    EXPECT_EQ(records[3], "P;F" + name + ";M240;SBI");
+    const std::vector<std::string> cells(records.begin() + 9, records.end() - 1);
+    // The header at sheet row 1 from column 1, the records below it; the
+    // format keys follow the document's columns (2 and 3: formats 1 and
+    // 2), the fonts each column's title (1, 4) and detail (2, 5) font.
+    EXPECT_EQ(cells, (std::vector<std::string>{"F;X1;Y1;SM1L;",    "C;KAmount", "F;X2;SM4R;",    "C;KCode",   //
+                                               "F;X1;Y2;P1;SM2L;", "C;K5",      "F;X2;P2;SM5L;", "C;K4",      //
+                                               "F;X1;Y3;P1;SM2L;", "C;K20",     "F;X2;P2;SM5L;", "C;K3",      //
+                                               "F;X1;Y4;P1;SM2L;", "C;K10",     "F;X2;P2;SM5L;", "C;K1",      //
+                                               "F;X1;Y5;P1;SM2L;", "C;K10",     "F;X2;P2;SM5L;", "C;K2"}));
+}
+
+TEST_F(QRSpreadsheetTest, CarriageReturnsAndRepeatsInCells)
+{
+    AddClient("x\ry", 5, 1);
+    Table(kClients)->AllRecords(0);
+    fDoc.SetRowHidden(-1, true);
+    fDoc.SetRowHidden(-3, true);
+    fDoc.SetSorts({-1});   // Name descending: x\ry, b, a, a, a
+    fDoc.SetColRepeat(0, false);
+    ovak::VString text;
+    const std::vector<std::string> records = RunToText(text);
+    std::vector<std::string> names;
+    for (size_t i = 0; i + 1 < records.size(); ++i)
+        if (records[i].rfind("F;X1;", 0) == 0 && records[i + 1].rfind("C;", 0) == 0)
+            names.push_back(records[i + 1].substr(records[i + 1].find('K') + 1));
+    // A hidden repeat still writes its cell, empty.
+    EXPECT_EQ(names, (std::vector<std::string>{"x\x1b :y", "b", "a", "", ""}));
 }
 
 }   // namespace
