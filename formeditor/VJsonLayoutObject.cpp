@@ -167,16 +167,16 @@ VJsonLayoutObject::VJsonLayoutObject(VJSONLayoutDocument* inDocument, VJSONObjec
 }
 
 VJsonLayoutObject::VJsonLayoutObject(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
-    : VJsonLayoutObject(inDocument, inJSON, VJsonWidgetDefaultForm::Get().GetWidget(inJSON))
+    : VJsonLayoutObject(inDocument, inJSON, VJsonWidgetDefaultForm::GetDefaults(inJSON))
 {}
 
 VJsonLayoutObject::VJsonLayoutObject(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, const VString& inType)
-    : VJsonLayoutObject(inDocument, inJSON, VJsonWidgetDefaultForm::Get().GetWidget(inType))
+    : VJsonLayoutObject(inDocument, inJSON, VJsonWidgetDefaultForm::GetDefaults(inType))
 {}
 
 VJsonLayoutObject::VJsonLayoutObject(VJSONLayoutDocument* inDocument, const VString& inType)
     : VJsonLayoutObject(inDocument, VRefPtr<VJSONObject>(VJsonWidgetTemplateMgr::GetWidget(inType), false).Get(),
-                        VJsonWidgetDefaultForm::Get().GetWidget(inType))
+                        VJsonWidgetDefaultForm::GetDefaults(inType))
 {}
 
 VJsonLayoutObject::~VJsonLayoutObject()
