@@ -310,16 +310,28 @@ bool VJSONLayoutDocument::SaveToJson(VJSONValue& outForm)
         if (element.GetObject() == nullptr)
             element = VJSONValue(VRefPtr<VJSONObject>(new VJSONObject(), false).Get());
         VJSONObject* page = element.GetObject();
-        VRefPtr<VJSONObject> objects(new VJSONObject(), false);
-        VIndex objectCount = 0;
+        std::vector<std::pair<const VString*, VJSONValue>> entries;
         for (::LayoutObject* o = fPages->GetFirst(int(i)); o != nullptr; o = o->GetNextObject())
-            ++objectCount;
-        if (!objects->Reserve(objectCount))
-            return false;
-        for (::LayoutObject* o = fPages->GetFirst(int(i)); o != nullptr; o = o->GetNextObject()) {
-            auto* object = dynamic_cast<VJsonLayoutObject*>(o);
-            if (object != nullptr && !objects->SetProperty(object->GetName(), object->GetJson()))
+            if (auto* object = dynamic_cast<VJsonLayoutObject*>(o))
+                entries.emplace_back(&object->GetName(), object->GetJson());
+        // The page's object as read often holds these very objects, named
+        // so and in this order: it is kept rather than built again.
+        VJSONValue currentValue;
+        VJSONObject* current = page->GetProperty(VString("objects"), currentValue) ? currentValue.GetObject() : nullptr;
+        bool same = current != nullptr && size_t(current->GetCount()) == entries.size();
+        for (size_t n = 0; same && n < entries.size(); ++n)
+            same = current->GetNthValue(VIndex(n))->GetObject() == entries[n].second.GetObject() &&
+                   current->GetNthName(VIndex(n))->EqualToStringRaw(*entries[n].first);
+        VRefPtr<VJSONObject> objects;
+        if (same) {
+            objects = VRefPtr<VJSONObject>(current);
+        } else {
+            objects = VRefPtr<VJSONObject>(new VJSONObject(), false);
+            if (!objects->Reserve(VIndex(entries.size())))
                 return false;
+            for (const auto& [name, json] : entries)
+                if (!objects->SetProperty(*name, json))
+                    return false;
         }
         // A page with nothing at all is written null.
         if (objects->IsEmpty() && page->IsEmpty()) {
@@ -424,6 +436,8 @@ bool VJSONLayoutDocument::RevertToSaved()
     _DisposePages();
     fForm = nullptr;
     fProps = std::make_unique<VLayoutDocumentProps>();
+    // The file may name another inherited form now.
+    fBaseForm.reset();
     return ReadLayout(unsigned(-1), false);
 }
 

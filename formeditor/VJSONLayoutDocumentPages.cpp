@@ -114,8 +114,7 @@ void VJSONLayoutDocument::ChangePage(int inDelta)
     if (target > highest) {
         // A page after the last is made only for a document that may
         // change, and when asked for one by one, with the user's consent.
-        const bool confirmed = inDelta == 1000 || (fCreatePageAnswer && fCreatePageAnswer());
-        if (IsLocked() || !confirmed) {
+        if (IsLocked() || (inDelta != 1000 && !(fCreatePageAnswer && fCreatePageAnswer()))) {
             target = fCurrentPage;
         } else {
             _Pages().Resize(target);

@@ -14,6 +14,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VLayoutDocumentProps.h"
@@ -155,6 +156,16 @@ TEST_F(FormListDocuments, TheEditLockMakesOtherDocumentsOfTheFormReadOnly)
     EXPECT_TRUE(second->IsLocked());
     second->SetDirty(true);
     EXPECT_FALSE(second->Save());
+    // Nor does it get a new page, even when the user would confirm one.
+    bool asked = false;
+    second->SetCreatePageAnswer([&] {
+        asked = true;
+        return true;
+    });
+    second->ChangePage(1);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(second->GetPageCount(), 1);
+    EXPECT_EQ(second->GetCurrentPage(), 1);
     // Locking again keeps the lock held.
     EXPECT_FALSE(first->Lock(false, false));
 
@@ -285,4 +296,52 @@ TEST(LayoutFormPreview, ThePreviewBoundsOfAPage)
         document.GetPreviewBounds(c.selectionOnly, c.page, true, &bounds);
         EXPECT_EQ(Bounds(bounds), c.bounds);
     }
+}
+
+TEST(LayoutFormPreview, TheChoicesOfTheFormSizingAndOfTheDestination)
+{
+    RegisterTestWidgets();
+    VFormEditorMgr_JSON::Init(false);
+    LayoutEditor_Globals_JSONForm& globals = VFormEditorMgr_JSON::Get()->GetGlobals();
+    globals.SetChoiceListEx(VString("projectform::destination"), {{VJSONValue(VString("detailScreen")), VString("D")}});
+    globals.SetChoiceListEx(VString("tableform::destination"), {{VJSONValue(VString("listScreen")), VString("L")}});
+    VRefPtr<VJSONObject> root = Parse(R"({"pages":[{"objects":{"Z":{"type":"button"}}},)"
+                                      R"({"objects":{"A":{"type":"button"},"B":{"type":"button"}}},)"
+                                      R"({"objects":{"C":{"type":"button"}}}]})");
+    VJSONLayoutDocument document(nullptr, VFilePath(VString("/nowhere/P/form.8ZForm")));
+    ASSERT_EQ(document.LoadFromJSON(root.Get(), false), 1);
+    auto labels = [](const VChoiceListEx* inList) {
+        std::string text;
+        for (const VChoiceListEx::Entry& entry : inList->GetEntries())
+            text += (text.empty() ? "" : ",") + entry.fLabel.ToStdString();
+        return text;
+    };
+
+    // Automatic and fixed size, then every object of every page.
+    VJSONLayoutCommand sizing(150);
+    document.UpdateChoiceList(150, &sizing);
+    const VChoiceListEx* list = sizing.GetChoiceListEx(nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(labels(list), "Automatic size,Fixed size,Z,A,B,C");
+    EXPECT_EQ(list->IndexFromJSONProp(VJSONValue(2.0)), 2);
+    EXPECT_EQ(list->IndexFromJSONProp(VJSONValue(VString("B"))), 5);
+    // Refreshed with the objects: a renamed object shows its new name, and
+    // an unchanged form leaves the list as it was.
+    const uint32_t stamp = list->GetStamp();
+    document.UpdateChoiceList(150, &sizing);
+    EXPECT_EQ(list->GetStamp(), stamp);
+    VString name("Anchor");
+    ASSERT_TRUE(document.RenameObject(document.FindObject(VString("A")), name, false));
+    document.UpdateChoiceList(150, &sizing);
+    EXPECT_EQ(labels(sizing.GetChoiceListEx(nullptr)), "Automatic size,Fixed size,Z,Anchor,B,C");
+
+    // A project form offers the project forms' destinations.
+    VJSONLayoutCommand destination(106);
+    document.UpdateChoiceList(106, &destination);
+    ASSERT_NE(destination.GetChoiceListEx(nullptr), nullptr);
+    EXPECT_EQ(labels(destination.GetChoiceListEx(nullptr)), "D");
+    // Other properties get no list.
+    VJSONLayoutCommand other(101);
+    document.UpdateChoiceList(101, &other);
+    EXPECT_EQ(other.GetChoiceListEx(nullptr), nullptr);
 }
