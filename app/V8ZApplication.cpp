@@ -30,6 +30,7 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/objects/VScreenChangeNotifFormContext.h"
 #include "forms/runtime/VApplicationDropEventHandler.h"
+#include "formeditor/VJsonWidgetDefaults.h"
 #include "forms/runtime/VPickerDlgDelegate.h"
 #include "platform/gui/VSpellChecker.h"
 #include "platform/gui/VWriteComponent.h"
@@ -120,6 +121,8 @@ V8ZApplication::V8ZApplication(int inArgc, const char* const* inArgv) : V8ZCoreA
 V8ZApplication::~V8ZApplication()
 {
     VPickerDlgDelegate::DeInit();
+    if (fWidgetDefaultsHeld)
+        VJsonWidgetDefaultForm::DeInit();
     if (VSpellChecker::Get().GetApplicationIntf() == this) {
         // The engine goes first: it writes the personal dictionary.
         VSpellChecker::Get().SetActive(false);
@@ -374,6 +377,11 @@ bool V8ZApplication::Init(unsigned int inMask)
     VI_Manager::Init();
     // The font and colour panels' choices go to the focused form.
     VPickerDlgDelegate::Init();
+    // The widgets' defaults of the form editor, read at their first use.
+    if (!fWidgetDefaultsHeld) {
+        VJsonWidgetDefaultForm::Init(false);
+        fWidgetDefaultsHeld = true;
+    }
     // The text entries check their spelling with the Hunspell dictionaries
     // of the database's and the application's resources: the dictionary of
     // the user's language, else the English one (none: no checking).

@@ -125,6 +125,8 @@ private:
     std::unique_ptr<IMenuCommandDispatcher> fMenuDispatcher;
     // Shows the menu bar of the front process on the display (not headless).
     std::unique_ptr<VApplicationMenuBarController> fMenuBars;
+    // The reference of the form editor's widget defaults taken at Init.
+    bool fWidgetDefaultsHeld = false;
     VRefPtr<VWriteComponent> fWriteComponent;
     EnginedServerSignature fSignature;
     bool fBuiltClient = false;

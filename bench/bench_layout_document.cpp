@@ -1,4 +1,4 @@
-// bench-libs: formeditor forms listbox pictures design_toolbox methods opening database interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
+// bench-libs: formeditor forms listbox pictures design_toolbox methods opening database app_settings interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
 // A project form of 500 objects (every object type in turn) read into the
 // form editor's document and saved back to its file, against the anchor:
 // the same file parsed by the JSON importer and written by the JSON writer
@@ -12,7 +12,9 @@
 #include <sstream>
 #include <string>
 
+#include "app/project/V8ZProductFolders.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJsonWidgetDefaults.h"
 #include "forms/model/VJSONForm.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
@@ -56,9 +58,18 @@ struct BenchLayoutFiles {
         fs::create_directories(fForm.parent_path());
         fText = BenchFormText();
         fAnchorFile = fRoot / "anchor.json";
+        // The objects read their types' defaults, as in the application:
+        // from the resources of a bundle of the benchmark's own.
+        fs::create_directories(fRoot / "bin");
+        fs::create_directories(fRoot / "Resources");
+        fs::copy_file(fs::path(OVAK_SOURCE_DIR) / "app_resources" / "DefaultJsonForm.json",
+                      fRoot / "Resources" / "DefaultJsonForm.json");
+        SetExecutablePathForTesting(VFilePath(VString((fRoot / "bin" / "bench").string().c_str())));
+        VJsonWidgetDefaultForm::Init(true);
     }
     ~BenchLayoutFiles()
     {
+        VJsonWidgetDefaultForm::DeInit();
         std::error_code ec;
         fs::remove_all(fRoot, ec);
     }

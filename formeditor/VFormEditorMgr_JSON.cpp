@@ -1,8 +1,10 @@
 // The JSON form editor's choice lists, control definitions and manager.
 #include "formeditor/VFormEditorMgr_JSON.h"
 
+#include <algorithm>
 #include <atomic>
 
+#include "formeditor/VJsonWidgetDefaults.h"
 #include "platform/core/VJSONWriter.h"
 
 namespace ovak {
@@ -62,6 +64,23 @@ bool LayoutEditor_Globals_JSONForm::Synchronize_ToolTips()
     return changed;
 }
 
+void LayoutEditor_Globals_JSONForm::Synchronize_SizingNames(const std::vector<VString>& inNames)
+{
+    std::vector<VChoiceListEx::Entry> entries;
+    entries.push_back({VJSONValue(1.0), VString("Automatic size")});
+    entries.push_back({VJSONValue(2.0), VString("Fixed size")});
+    for (const VString& name : inNames)
+        entries.push_back({VJSONValue(name), name});
+    VChoiceListEx* list = GetChoiceListEx(VString("OP_FormSizing"));
+    if (list != nullptr && list->GetEntries().size() == entries.size() &&
+        std::equal(entries.begin(), entries.end(), list->GetEntries().begin(),
+                   [](const VChoiceListEx::Entry& a, const VChoiceListEx::Entry& b) {
+                       return a.fLabel.EqualToStringRaw(b.fLabel) && SameValue(a.fValue, b.fValue);
+                   }))
+        return;   // unchanged: its stamp stays, and the list is not rebuilt
+    SetChoiceListEx(VString("OP_FormSizing"), std::move(entries));
+}
+
 void LayoutEditor_Globals_JSONForm::SetControlDefinition(int inKind, std::set<int32_t> inIDs)
 {
     fControls[inKind] = std::move(inIDs);
@@ -116,7 +135,12 @@ VFormEditorMgr_JSON* VFormEditorMgr_JSON::Get() { return sManager.load(); }
 void VFormEditorMgr_JSON::Init(bool)
 {
     static std::once_flag sOnce;
-    std::call_once(sOnce, [] { sManager.store(new VFormEditorMgr_JSON()); });
+    std::call_once(sOnce, [] {
+        // The manager lives as long as the process and holds the widgets'
+        // defaults for that long; they are read at the first lookup.
+        VJsonWidgetDefaultForm::Init(false);
+        sManager.store(new VFormEditorMgr_JSON());
+    });
 }
 
 }   // namespace ovak

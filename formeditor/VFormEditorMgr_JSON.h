@@ -59,6 +59,9 @@ public:
     // true when the help tips changed since the last call.
     bool Synchronize_ToolTips();
     void Synchronize_Filters() {}
+    // "OP_FormSizing": automatic size (1), fixed size (2), then the names
+    // of the form's objects that may anchor its size.
+    void Synchronize_SizingNames(const std::vector<VString>& inNames);
     void Synchronize_Enums() {}
 
     // The property ids the list shows for an object kind (and for a

@@ -42,6 +42,14 @@ bool VJSONFormPropsAccessor::IsDefined(const VString& inKey) const
     return Defined(fJSON.Get(), inKey, value);
 }
 
+bool VJSONFormPropsAccessor::GetOwnValue(const VString& inKey, VJSONValue& outValue) const
+{
+    if (Defined(fJSON.Get(), inKey, outValue))
+        return true;
+    outValue.SetUndefined();
+    return false;
+}
+
 bool VJSONFormPropsAccessor::IsDefaultValueDefined(const VString& inKey) const
 {
     VJSONValue value;

@@ -25,6 +25,8 @@ public:
     bool IsDefined(const VString& inKey) const;
     // The type's defaults hold a defined value for the key.
     bool IsDefaultValueDefined(const VString& inKey) const;
+    // The object's own value, true when it is defined (undefined otherwise).
+    bool GetOwnValue(const VString& inKey, VJSONValue& outValue) const;
     // Makes another object the loaded settings (retained); null or the same
     // object changes nothing.
     void SetLoadedSettings(VJSONObject* inJSON);

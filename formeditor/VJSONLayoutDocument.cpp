@@ -14,6 +14,7 @@
 
 #include "app/project/V8ZFileExtensions.h"
 #include "formeditor/VJSONLayoutPageList.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/shared/VLayoutNames.h"
 #include "formeditor/VLayoutDocumentProps.h"
@@ -21,7 +22,9 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormCSSParser.h"
 #include "forms/records/VFormInfo.h"
+#include "database/V8ZUserLockManager.h"
 #include "methods/VDatabaseMethods.h"
+#include "opening/host/V8ZProjectFormLists.h"
 #include "methods/VFileMethodRepository.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
@@ -31,6 +34,7 @@
 #include "platform/core/VJSONWriter.h"
 #include "platform/gui/VFileDialog.h"
 #include "values/IntegerText8Z.h"
+#include "values/VLocalizedStrings.h"
 
 namespace ovak {
 
@@ -181,6 +185,8 @@ int VJSONLayoutDocument::LoadFromJSON(VJSONObject* inRoot, bool inForDisplay)
         return 0;
     fUndo.Reset();
     _DisposePages();
+    // Each read numbers its default names from 1 again.
+    std::fill(std::begin(fNameCounters), std::end(fNameCounters), 0u);
     fForm = VRefPtr<VJSONObject>(inRoot);
     // The properties read the root as it is: nothing is written into it.
     fProps = std::make_unique<VLayoutDocumentProps>();
@@ -304,16 +310,28 @@ bool VJSONLayoutDocument::SaveToJson(VJSONValue& outForm)
         if (element.GetObject() == nullptr)
             element = VJSONValue(VRefPtr<VJSONObject>(new VJSONObject(), false).Get());
         VJSONObject* page = element.GetObject();
-        VRefPtr<VJSONObject> objects(new VJSONObject(), false);
-        VIndex objectCount = 0;
+        std::vector<std::pair<const VString*, VJSONValue>> entries;
         for (::LayoutObject* o = fPages->GetFirst(int(i)); o != nullptr; o = o->GetNextObject())
-            ++objectCount;
-        if (!objects->Reserve(objectCount))
-            return false;
-        for (::LayoutObject* o = fPages->GetFirst(int(i)); o != nullptr; o = o->GetNextObject()) {
-            auto* object = dynamic_cast<VJsonLayoutObject*>(o);
-            if (object != nullptr && !objects->SetProperty(object->GetName(), object->GetJson()))
+            if (auto* object = dynamic_cast<VJsonLayoutObject*>(o))
+                entries.emplace_back(&object->GetName(), object->GetJson());
+        // The page's object as read often holds these very objects, named
+        // so and in this order: it is kept rather than built again.
+        VJSONValue currentValue;
+        VJSONObject* current = page->GetProperty(VString("objects"), currentValue) ? currentValue.GetObject() : nullptr;
+        bool same = current != nullptr && size_t(current->GetCount()) == entries.size();
+        for (size_t n = 0; same && n < entries.size(); ++n)
+            same = current->GetNthValue(VIndex(n))->GetObject() == entries[n].second.GetObject() &&
+                   current->GetNthName(VIndex(n))->EqualToStringRaw(*entries[n].first);
+        VRefPtr<VJSONObject> objects;
+        if (same) {
+            objects = VRefPtr<VJSONObject>(current);
+        } else {
+            objects = VRefPtr<VJSONObject>(new VJSONObject(), false);
+            if (!objects->Reserve(VIndex(entries.size())))
                 return false;
+            for (const auto& [name, json] : entries)
+                if (!objects->SetProperty(*name, json))
+                    return false;
         }
         // A page with nothing at all is written null.
         if (objects->IsEmpty() && page->IsEmpty()) {
@@ -401,6 +419,12 @@ bool VJSONLayoutDocument::SaveToJson(const VFilePath* inFile)
     (void)LayoutDocumentFileTime(fFormFile, fFileStamp);
     fDirty = false;
     fUndo.Save();
+    // The project's list keeps each form's destination and shared flag.
+    if (auto* list = dynamic_cast<VFormList_json*>(GetFormList())) {
+        VString listed;
+        if (list->GetFormNameFromID(GetResourceID(), listed))
+            list->FormDidChanged(listed, form.GetObject());
+    }
     return true;
 }
 
@@ -412,6 +436,8 @@ bool VJSONLayoutDocument::RevertToSaved()
     _DisposePages();
     fForm = nullptr;
     fProps = std::make_unique<VLayoutDocumentProps>();
+    // The file may name another inherited form now.
+    fBaseForm.reset();
     return ReadLayout(unsigned(-1), false);
 }
 
@@ -494,6 +520,52 @@ VString NamesWithoutControls(const VString& inName)
 }
 
 }   // namespace
+
+int VJSONLayoutDocument::ObjectKindFromJSONKind(const VString& inType)
+{
+    // The object kinds of the JSON form types (one table: the template
+    // manager knows the types by it too).
+    static const struct {
+        const char* fType;
+        int fKind;
+    } kKinds[] = {
+        {"rectangle", 1},   {"oval", 3},          {"line", 4},     {"picture", 5},   {"text", 7},
+        {"groupBox", 8},    {"subform", 11},      {"input", 13},   {"button", 14},   {"pictureButton", 18},
+        {"buttonGrid", 19}, {"checkbox", 20},     {"radio", 22},   {"list", 26},     {"combo", 27},
+        {"dropdown", 28},   {"picturePopup", 29}, {"tab", 31},     {"progress", 33}, {"ruler", 34},
+        {"splitter", 36},   {"listbox", 37},      {"webArea", 41}, {"write", 42},    {"view", 43},
+        {"stepper", 44},    {"spinner", 45},      {"plugin", 100},
+    };
+    for (const auto& entry : kKinds)
+        if (inType.EqualToStringRaw(VString(entry.fType)))
+            return entry.fKind;
+    return -1;
+}
+
+void VJSONLayoutDocument::NameObject(int inKind, ::LayoutObject* inObject)
+{
+    NameObject(inKind, inObject, fNameCounters);
+}
+
+void VJSONLayoutDocument::NameObject(int inKind, ::LayoutObject* inObject, uint32_t* ioCounters)
+{
+    if (inObject == nullptr || ioCounters == nullptr || !inObject->GetName().IsEmpty())
+        return;
+    // The plug-in kinds share the last counter.
+    const int index = inKind >= 100 ? kNameCounters - 1 : inKind;
+    if (index < 0 || index >= kNameCounters)
+        return;
+    const uint32_t number = ++ioCounters[index];
+    VString name;
+    // Without the editor's tables the number alone names the object.
+    if (VFormEditorMgr_JSON::Get() != nullptr) {
+        gs(name, 182, inKind >= 100 ? 100 : inKind);
+        if (name.IsEmpty())
+            name = VString("object");
+    }
+    name.AppendLong8(int64_t(number));
+    inObject->SetName(name);
+}
 
 bool VJSONLayoutDocument::_IsObjectNameTaken(const VString& inName, const ::LayoutObject* inExcept,
                                              const std::vector<VString>* inOtherNames) const

@@ -26,8 +26,10 @@
 namespace ovak {
 
 class V8ZDatabase;
+class V8ZUserLock;
 class VDB8ZTableProxy;
 class VFormInfo;
+class VFormList;
 class VJSONLayoutEntryOrder;
 class VJSONLayoutPageList;
 class VLayoutNamedSelectionMgr;
@@ -68,6 +70,10 @@ public:
     // A dynamic form from its form information (a copy of its definition,
     // no file): shown read-only once read.
     VJSONLayoutDocument(V8ZDatabase* inDatabase, const VFormInfo* inInfo);
+    // The form of that identifier in the form list of the table (null: the
+    // project forms) of the database's project; without such a form the
+    // document has no file and reads nothing.
+    VJSONLayoutDocument(VDB8ZTableProxy* inTable, int32_t inFormID, V8ZDatabase* inDatabase);
     VJSONLayoutDocument(const VJSONLayoutDocument&) = delete;
     VJSONLayoutDocument& operator=(const VJSONLayoutDocument&) = delete;
     ~VJSONLayoutDocument();
@@ -133,6 +139,52 @@ public:
     // The form-level properties over the root object (never null).
     VLayoutDocumentProps& GetProps() const { return *fProps; }
 
+    // ---- The form in its form list
+    // The form list of the table, else the project's; null without database.
+    VFormList* GetFormList() const;
+    // The form's identifier in its list, 0 for a form the list does not
+    // know (a dynamic form, a file of no project).
+    int32_t GetResourceID() const;
+    // The list renamed the form: the document follows it to its new file.
+    void FormNameChanged();
+    // Renames the form in its list (without an editor, no alert); true when
+    // the list now gives exactly that name, or when there is no list.
+    bool _SetFormName(const VString& inName);
+    // False when the form is not listed, the name is empty or another
+    // form's, or the list refused it (no lock, the folder could not move).
+    bool UpdateFormName(VDB8ZTableProxy* inTable, int32_t inFormID, const VString& inName, bool inNoAlert);
+    // Takes the form's edit lock from the database's lock manager (asking
+    // the user when inInteractive); with inReloadWhenLocked the form is
+    // read again once locked. True when the lock could not be taken: the
+    // document is then read-only.
+    bool Lock(bool inInteractive, bool inReloadWhenLocked);
+    // Gives the lock back (the document stays as editable as it was).
+    void Unlock();
+    V8ZUserLock* GetUserLock() const { return fLock.Get(); }
+    // The document that shows this one as a subform, or that inherits it
+    // (not owned).
+    VJSONLayoutDocument* GetParentDocument() const { return fParentDocument; }
+    void SetParentDocument(VJSONLayoutDocument* inParent) { fParentDocument = inParent; }
+    void SetShowAlertOnParsingError(bool inShow) { fShowAlertOnParsingError = inShow; }
+
+    // ---- The inherited form
+    // The descriptor of the form named by "inheritedForm" in the table of
+    // "inheritedFormTable" (a name or a number; none: the project forms),
+    // retained; null when there is none.
+    VFormInfo* RetainInheritedFormInfo() const;
+    // Loads the inherited form's document once; never a form that this one
+    // or a document it is shown or inherited in already is (a cycle of any
+    // length ends there).
+    void xLoadBaseForm();
+    VJSONLayoutDocument* GetBaseFormDocument() const { return fBaseForm.get(); }
+    // The bounds of the inherited form's page 1 with its own page 0 and
+    // inherited form; false, (0, 0, 0, 0), without inherited form.
+    bool GetBaseFormSize(Rect* outBounds);
+    // The rectangle the objects of a page cover (-1: the current page; only
+    // the selected ones with inSelectionOnly), with page 0 and the
+    // inherited form with inWithBase; (0, 0, 0, 0) for nothing.
+    void GetPreviewBounds(bool inSelectionOnly, int inPage, bool inWithBase, Rect* outBounds);
+
     // ---- Form-level properties through the property protocol
     // 1 handled and enabled, -1 handled but disabled, 0 not handled (the
     // property list hides it).
@@ -152,6 +204,10 @@ public:
     // inWithUndo, when the markers changed.
     bool SetMarkersProps(VJSONLayoutCommand* ioCommand, ::LayoutObject::ObjectProperty inID, bool inWithUndo);
     bool GetFormEventFlags(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand) const;
+    // The choices of the form sizing (150: automatic, fixed, or an object
+    // of the form as anchor) and of the destination (106, of a table form
+    // or a project form).
+    void UpdateChoiceList(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand);
     // A record (owned by the caller) of the property's current state, or
     // null.
     VJSONUndo_JSONProp* CreateUndoCommand(::LayoutObject::ObjectProperty inID);
@@ -180,6 +236,16 @@ public:
     ::LayoutObject* GetLastOfPage(int inPage) const;
     // Makes inPage the current page (nothing else happens: no undo step).
     void SetCurrentPage(int inPage);
+    // Moves by inDelta pages (1000: to a new page after the last). A page
+    // beyond the last is made when the document may change and the user
+    // confirms (not asked for 1000), as one undo step.
+    void ChangePage(int inDelta);
+    // Headless, the answer to "create a new page?" (false until set).
+    void SetCreatePageAnswer(std::function<bool()> inAnswer) { fCreatePageAnswer = std::move(inAnswer); }
+    // The objects of a page, into groups, not containers (beyond the last
+    // page: the last; negative: page 1), and of every page.
+    int CountPageObjects(int inPage) const;
+    int CountObjects() const;
     // Goes to inPage (clamped to the highest page, 1 for a negative one);
     // with inWithUndo an undo step goes back to the page left.
     void GotoPage(int inPage, bool inWithUndo);
@@ -213,6 +279,10 @@ public:
     void AddObjectToPage(VJsonLayoutObject* inObject, int inPage);
     // Selected objects of the current page, into groups and containers.
     int CountSelectedObjects() const;
+    // Every group and top-level object of the current page is selected
+    // (the argument is not used), or deselected.
+    void SelectAll(bool inUnused = false);
+    void DeselectAll();
 
     // ---- Z-order of the current page's top-level objects
     // Each moves the selected objects (one undo step of id 35 with the
@@ -240,6 +310,14 @@ public:
     void RestorePos(const VUndoChangeBoundsData& inData);
 
     // ---- Names
+    // The object kind of a JSON "type" (compared exactly), -1 for any other.
+    static int ObjectKindFromJSONKind(const VString& inType);
+    // A nameless object gets the default name of its kind with the next
+    // number of the document's counters (the counters of one read of the
+    // form start at 0); uniqueness is not checked here.
+    void NameObject(int inKind, ::LayoutObject* inObject);
+    static constexpr int kNameCounters = 47;
+    static void NameObject(int inKind, ::LayoutObject* inObject, uint32_t* ioCounters);
     // Changes inName (its control characters removed, "Object" when empty)
     // into a name no object or group of the form and none of inOtherNames
     // has, names comparing case aside: a taken name gives way to the name
@@ -338,6 +416,10 @@ public:
     VUndoLayout& GetUndoLayout() { return fUndo; }
 
 private:
+    // Walks into the chain of the deleted object: the method files of the
+    // objects it holds are dealt with like its own.
+    void _DeleteMethodFilesOfDeleted(::LayoutObject* inObject, int inPage, UserActionRequestCtx& ioContext,
+                                     bool inTopLevel);
     bool _IsObjectNameTaken(const VString& inName, const ::LayoutObject* inExcept,
                             const std::vector<VString>* inOtherNames) const;
     // Moves the z-order with one of the walks; inKind 0 back one level, 1
@@ -375,6 +457,13 @@ private:
     VUndoLayout fUndo;
     std::function<int(const VString&, const VString&)> fUseOrDuplicate;
     std::function<int(const VString&, const VString&)> fDeleteOrKeep;
+    std::function<bool()> fCreatePageAnswer;
+    uint32_t fNameCounters[kNameCounters] = {};
+    mutable int32_t fFormID = 0;
+    VRefPtr<V8ZUserLock> fLock;
+    VJSONLayoutDocument* fParentDocument = nullptr;
+    std::unique_ptr<VJSONLayoutDocument> fBaseForm;
+    bool fShowAlertOnParsingError = true;
 };
 
 }   // namespace ovak

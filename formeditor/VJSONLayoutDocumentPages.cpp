@@ -6,6 +6,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJSONUndo.h"
+#include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONValue.h"
@@ -27,6 +28,33 @@ Rect PagesRecordedBounds(const ::LayoutObject* inObject)
     if (inObject->GetSubObjectKind() == 2)
         return Rect{0, 0, 0, inObject->GetWidth()};
     return inObject->GetBounds();
+}
+
+// The method file of a deleted object goes too: the standard one always,
+// another one of "ObjectMethods/" when the user says so. The record keeps
+// its path and text to write it again.
+void PagesDeleteMethodFile(VJSONLayoutDocument& ioDocument, VJsonLayoutObject* inObject,
+                           UserActionRequestCtx& ioContext, VString& outPath, VString& outText)
+{
+    VLayoutMethodInfo info;
+    const int kind = ioDocument.GetObjectMethodInfo(&info, inObject);
+    const bool exists = (info.fBits & VLayoutMethodInfo::kFileExists) != 0;
+    bool deleteFile = kind == 1 && exists;
+    if (kind == 2 && exists && (info.fBits & VLayoutMethodInfo::kInObjectMethods) != 0) {
+        ioDocument.RequestUserAction_DeleteOrKeep(inObject->GetName(), info.fText, ioContext);
+        deleteFile = ioContext.fAnswer == 1;
+    }
+    VFilePath file;
+    if (!deleteFile || !ioDocument.ResolveFormPath(info.fText, file))
+        return;
+    VRefPtr<VFile> methodFile(new VFile(file), false);
+    VString text;
+    if (methodFile->GetContentAsString(text, VTC_UTF_8) != VE_OK)
+        return;
+    if (inObject->DeleteObjectMethod(true) != VE_OK)
+        return;
+    outPath = info.fText;
+    outText = text;
 }
 
 }   // namespace
@@ -78,6 +106,89 @@ void VJSONLayoutDocument::GotoPage(int inPage, bool inWithUndo)
     SetCurrentPage(inPage);
 }
 
+void VJSONLayoutDocument::ChangePage(int inDelta)
+{
+    const int highest = GetPageCount();
+    int target = inDelta == 1000 ? highest + 1 : fCurrentPage + inDelta;
+    bool created = false;
+    if (target > highest) {
+        // A page after the last is made only for a document that may
+        // change, and when asked for one by one, with the user's consent.
+        if (IsLocked() || (inDelta != 1000 && !(fCreatePageAnswer && fCreatePageAnswer()))) {
+            target = fCurrentPage;
+        } else {
+            _Pages().Resize(target);
+            fUndo.StartCmd(kPagesUndoInsertPage);
+            fUndo.AddCmd(new VJSONUndo_ChangePageCmd(this, fCurrentPage));
+            fUndo.AddCmd(new VJSONUndo_InsertPageCmd(this, target));
+            // The form's stored pages grow with the page list, so that a
+            // later insertion or deletion finds its page there.
+            VJSONValue stored;
+            if (fForm && fForm->GetProperty(VString("pages"), stored) && stored.GetArray() != nullptr)
+                while (stored.GetArray()->GetCount() < size_t(target) + 1)
+                    if (!stored.GetArray()->Push(VJSONValue(JSON_null)))
+                        break;
+            TouchGeometryStamp();
+            fDirty = true;
+            created = true;
+        }
+    }
+    if (target < 0 || target == fCurrentPage)
+        return;
+    if (!created) {
+        fUndo.StartCmd(kPagesUndoGoToPage);
+        fUndo.AddCmd(new VJSONUndo_ChangePageCmd(this, fCurrentPage));
+    }
+    if (VLayoutNamedSelectionMgr* groups = GetNamedSelections(-1))
+        groups->Deselect();
+    SetCurrentPage(target);
+}
+
+int VJSONLayoutDocument::CountPageObjects(int inPage) const
+{
+    if (!fPages)
+        return 0;
+    inPage = std::min(inPage, fPages->GetCount());
+    if (inPage < 0)
+        inPage = 1;
+    if (inPage > fPages->GetCount())
+        return 0;
+    int count = 0;
+    VJsonLayoutObjectIterator it(fPages->GetFirst(inPage), false, true, false);
+    for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance())
+        ++count;
+    return count;
+}
+
+int VJSONLayoutDocument::CountObjects() const
+{
+    int count = 0;
+    for (int page = 0; page <= GetPageCount(); ++page)
+        count += CountPageObjects(page);
+    return count;
+}
+
+void VJSONLayoutDocument::SelectAll(bool)
+{
+    if (VLayoutNamedSelectionMgr* groups = GetNamedSelections(-1))
+        for (const VLayoutNamedSelectionMgr::Group& group : groups->GetGroups())
+            group->SelectObjects(true);
+    for (::LayoutObject* object = GetFirstObject(); object != nullptr; object = object->GetNextObject())
+        object->SelectObject();
+}
+
+void VJSONLayoutDocument::DeselectAll()
+{
+    if (VLayoutNamedSelectionMgr* groups = GetNamedSelections(-1))
+        for (const VLayoutNamedSelectionMgr::Group& group : groups->GetGroups()) {
+            group->SetSelected(false);
+            group->SetInnerSelected(false);
+        }
+    for (::LayoutObject* object = GetFirstObject(); object != nullptr; object = object->GetNextObject())
+        if (object->IsSelected())
+            object->DeselectObject();
+}
+
 int VJSONLayoutDocument::InsertPage(int inPage, bool inWithUndo)
 {
     VJSONLayoutPageList& pages = _Pages();
@@ -121,27 +232,21 @@ void VJSONLayoutDocument::DeletePage(int inPage, bool inWithUndo)
         while (::LayoutObject* first = fPages->GetFirst(inPage)) {
             auto* object = static_cast<VJsonLayoutObject*>(first);
             (void)RemoveObject(object);
-            // Its method file goes too: the standard one always, another
-            // one of "ObjectMethods/" when the user says so. The record
-            // keeps its text to write it again.
-            VLayoutMethodInfo info;
-            const int kind = GetObjectMethodInfo(&info, object);
-            bool deleteFile = kind == 1 && (info.fBits & VLayoutMethodInfo::kFileExists) != 0;
-            if (kind == 2 && (info.fBits & VLayoutMethodInfo::kFileExists) != 0 &&
-                (info.fBits & VLayoutMethodInfo::kInObjectMethods) != 0) {
-                RequestUserAction_DeleteOrKeep(object->GetName(), info.fText, context);
-                deleteFile = context.fAnswer == 1;
-            }
             VString path, text;
-            VFilePath file;
-            if (deleteFile && ResolveFormPath(info.fText, file)) {
-                VRefPtr<VFile> methodFile(new VFile(file), false);
-                if (methodFile->GetContentAsString(text, VTC_UTF_8) == VE_OK) {
-                    path = info.fText;
-                    (void)object->DeleteObjectMethod(true);
-                }
+            PagesDeleteMethodFile(*this, object, context, path, text);
+            auto* record = new VJSONUndo_DeleteWidgetCmd(this, object, inPage, path, text);
+            // The objects it holds (its own chain, not into groups or
+            // containers) lose their method files the same way.
+            VJsonLayoutObjectIterator it(object->GetFirst(), false, false, false);
+            for (::LayoutObject* child = it.GetCurrent(); child != nullptr; child = it.Advance()) {
+                auto* held = dynamic_cast<VJsonLayoutObject*>(child);
+                if (held == nullptr)
+                    continue;
+                VString heldPath, heldText;
+                PagesDeleteMethodFile(*this, held, context, heldPath, heldText);
+                record->AddDeletedMethod(held, heldPath, heldText);
             }
-            fUndo.AddCmd(new VJSONUndo_DeleteWidgetCmd(this, object, inPage, path, text));
+            fUndo.AddCmd(record);
         }
         fUndo.AddCmd(new VJSONUndo_DeletePageCmd(this, inPage, GetStoredPage(inPage)));
         fCurrentPage = current;

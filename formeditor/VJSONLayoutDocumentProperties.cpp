@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONLayoutPageList.h"
@@ -20,6 +21,7 @@ using Prop = ::LayoutObject::ObjectProperty;
 
 constexpr Prop kFormFirstEvent = 355;
 constexpr Prop kFormLastEvent = 415;
+constexpr Prop kFormName = 100;
 constexpr Prop kFormSizing = 150;
 
 bool FormPropIsEvent(Prop inID) { return inID >= kFormFirstEvent && inID <= kFormLastEvent; }
@@ -167,6 +169,10 @@ void VJSONLayoutDocument::GetProperty(::LayoutObject::ObjectProperty inID, VJSON
     if (GetFormEventFlags(inID, ioCommand))
         return;
     VLayoutDocumentProps& props = *fProps;
+    if (inID == kFormName) {
+        ioCommand->SetString(fName, false);
+        return;
+    }
     if (inID == kFormSizing) {
         if (props.Get_FormSizeAnchor().IsEmpty()) {
             ioCommand->SetLong(props.fWidth.IsDefault() && props.fHeight.IsDefault() ? 1 : 2, false);
@@ -259,6 +265,18 @@ bool VJSONLayoutDocument::SetProperty(::LayoutObject::ObjectProperty inID, VJSON
         return SetFormEventFlags(inID, ioCommand, outRefreshList);
     VLayoutDocumentProps& props = *fProps;
     VJSONFormPropsAccessor& accessor = props.GetAccessor();
+    if (inID == kFormName) {
+        const VString* name = ioCommand->GetJSONValue().GetStringPtr();
+        outRefreshList = true;
+        if (name != nullptr && _SetFormName(*name)) {
+            FormNameChanged();
+            fDirty = true;
+            return true;
+        }
+        // Refused: the command shows the name the form keeps.
+        ioCommand->SetString(fName, false);
+        return false;
+    }
     if (inID == kFormSizing) {
         const VJSONValue& choice = ioCommand->GetJSONValue();
         const VString* anchor = choice.GetStringPtr();
@@ -311,7 +329,9 @@ bool VJSONLayoutDocument::SetProperty(::LayoutObject::ObjectProperty inID, VJSON
             break;
         case 110:
         case 111:
+            // Another inherited form: loaded again when next needed.
             TouchGeometryStamp();
+            fBaseForm.reset();
             outRefreshList = true;
             outRedraw = true;
             break;
@@ -379,6 +399,8 @@ bool VJSONLayoutDocument::ApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
         return false;
     if (id == kFormSizing || (id >= 151 && id <= 160) || id == 168 || id == 110 || id == 111)
         TouchGeometryStamp();
+    if (id == 110 || id == 111)
+        fBaseForm.reset();
     if (id == kFormSizing || (id >= 151 && id <= 154)) {
         (void)MakeLimits();
         return true;
@@ -404,6 +426,11 @@ void VJSONLayoutDocument::BuildUndoSetProp(::LayoutObject::ObjectProperty inID)
     if (opened || it.GetCurrent() != nullptr)
         return;
     // Nothing selected: the form's own record.
+    if (inID == kFormName) {
+        StartUndoCommand(inID);
+        AddUndoCommand(new VJSONUndo_RenameForm(this));
+        return;
+    }
     if (VJSONUndo_JSONProp* record = CreateUndoCommand(inID)) {
         StartUndoCommand(inID);
         AddUndoCommand(record);
@@ -419,6 +446,40 @@ void VJSONLayoutDocument::GetPageDimensions(short& outWidth, short& outHeight, :
         outWidth = std::max({outWidth, r.left, r.right});
         outHeight = std::max({outHeight, r.top, r.bottom});
     }
+    // The inherited form shows beneath: the page is at least as large. Its
+    // document is a cache, loaded when first measured.
+    Rect base{0, 0, 0, 0};
+    if (!fProps->fInheritedForm.Get().IsEmpty() && const_cast<VJSONLayoutDocument*>(this)->GetBaseFormSize(&base)) {
+        outWidth = std::max(outWidth, base.right);
+        outHeight = std::max(outHeight, base.bottom);
+    }
+}
+
+void VJSONLayoutDocument::UpdateChoiceList(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+{
+    VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
+    if (manager == nullptr || ioCommand == nullptr)
+        return;
+    LayoutEditor_Globals_JSONForm& globals = manager->GetGlobals();
+    VString listName;
+    if (inID == kFormSizing) {
+        // The objects of every page, into groups, not containers, may
+        // anchor the form's size.
+        std::vector<VString> names;
+        for (int page = 0; page <= GetPageCount(); ++page) {
+            VJsonLayoutObjectIterator it(GetFirstOfPage(page), false, true, false);
+            for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance())
+                if (!object->GetName().IsEmpty())
+                    names.push_back(object->GetName());
+        }
+        globals.Synchronize_SizingNames(names);
+        listName = VString("OP_FormSizing");
+    } else if (inID == 106) {
+        listName = VString(IsTableForm() ? "tableform::destination" : "projectform::destination");
+    } else {
+        return;
+    }
+    ioCommand->SetChoiceListEx(globals.GetChoiceListEx(listName), VJSONLayoutCommand::eChoiceList_Values, true, false);
 }
 
 bool VJSONLayoutDocument::MakeLimits()

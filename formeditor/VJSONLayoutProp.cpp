@@ -64,12 +64,16 @@ void VJSONLayoutProp::_Init(const VString* inKey, bool inUseInitialValue)
 
 void VJSONLayoutProp::Load(VJSONFormPropsAccessor& ioAccessor)
 {
-    fNoDefaultValue = !ioAccessor.IsDefaultValueDefined(*fKey);
-    if (fNoDefaultValue && !ioAccessor.IsDefined(*fKey)) {
-        fDefault = true;
-        fJSONValue.SetUndefined();
+    // Two lookups: the object's own value, then the default (its value
+    // when the object has none, else only whether there is one).
+    if (ioAccessor.GetOwnValue(*fKey, fJSONValue)) {
+        fDefault = false;
+        fNoDefaultValue = !ioAccessor.IsDefaultValueDefined(*fKey);
     } else {
-        fDefault = ioAccessor.GetValue(*fKey, fJSONValue, true);
+        fDefault = true;
+        fNoDefaultValue = !ioAccessor.GetDefaultValue(*fKey, fJSONValue);
+        if (fNoDefaultValue)
+            fJSONValue.SetUndefined();
     }
     fLoaded = true;
     DoValueLoaded();

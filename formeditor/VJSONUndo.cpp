@@ -181,8 +181,11 @@ VUndoCmd* VJSONUndo_DeletePageCmd::Run()
 VJSONUndo_DeleteWidgetCmd::VJSONUndo_DeleteWidgetCmd(VJSONLayoutDocument* inDocument, VJsonLayoutObject* inObject,
                                                      int inPage, const VString& inMethodPath,
                                                      const VString& inMethodText)
-    : fDocument(inDocument), fObject(inObject), fPage(inPage), fMethodPath(inMethodPath), fMethodText(inMethodText)
-{}
+    : fDocument(inDocument), fObject(inObject), fPage(inPage)
+{
+    if (!inMethodPath.IsEmpty())
+        fMethods.push_back({inObject, inMethodPath, inMethodText});
+}
 
 VJSONUndo_DeleteWidgetCmd::~VJSONUndo_DeleteWidgetCmd()
 {
@@ -190,20 +193,28 @@ VJSONUndo_DeleteWidgetCmd::~VJSONUndo_DeleteWidgetCmd()
         delete fObject;
 }
 
+void VJSONUndo_DeleteWidgetCmd::AddDeletedMethod(VJsonLayoutObject* inOwner, const VString& inMethodPath,
+                                                 const VString& inMethodText)
+{
+    if (inOwner != nullptr && !inMethodPath.IsEmpty())
+        fMethods.push_back({inOwner, inMethodPath, inMethodText});
+}
+
 VUndoCmd* VJSONUndo_DeleteWidgetCmd::Run()
 {
     if (fObject == nullptr)
         return nullptr;
-    auto* reverse = new VJSONUndo_DeleteWidgetCmd(fDocument, fObject, fPage, fMethodPath, fMethodText);
+    auto* reverse = new VJSONUndo_DeleteWidgetCmd(fDocument, fObject, fPage);
+    reverse->fMethods = fMethods;
     if (fInDocument) {
-        // Deleted again (a redo): the object and its file go as they did,
-        // the file through the method repository.
-        if (!fMethodPath.IsEmpty())
-            (void)fObject->DeleteObjectMethod(true);
+        // Deleted again (a redo): the object and its files go as they did,
+        // the files through the method repository.
+        for (const DeletedMethod& method : fMethods)
+            (void)method.fOwner->DeleteObjectMethod(true);
         (void)fDocument->RemoveObject(fObject);
     } else {
-        if (!fMethodPath.IsEmpty())
-            (void)fDocument->CreateMethodFile(fMethodPath, fMethodText, false);
+        for (const DeletedMethod& method : fMethods)
+            (void)fDocument->CreateMethodFile(method.fPath, method.fText, false);
         fDocument->AddObjectToPage(fObject, fPage);
         reverse->fInDocument = true;
     }
@@ -223,6 +234,21 @@ VUndoCmd* VJSONUndo_NameObjectCmd::Run()
         delete reverse;
         return nullptr;
     }
+    return reverse;
+}
+
+VJSONUndo_RenameForm::VJSONUndo_RenameForm(VJSONLayoutDocument* inDocument)
+    : fDocument(inDocument), fName(inDocument->GetName())
+{}
+
+VUndoCmd* VJSONUndo_RenameForm::Run()
+{
+    auto* reverse = new VJSONUndo_RenameForm(fDocument);
+    if (!fDocument->_SetFormName(fName)) {
+        delete reverse;
+        return nullptr;
+    }
+    fDocument->FormNameChanged();
     return reverse;
 }
 

@@ -19,7 +19,8 @@
 // written again.
 // VJSONUndo_ChangeBounds: rectangles of objects; run, they are set back.
 // VJSONUndo_NameObjectCmd: an object's name; run, the object is renamed
-// back (its method file with it).
+// back (its method file with it). VJSONUndo_RenameForm: the same for the
+// form in its form list.
 // Thread rule: the task of the form editor.
 #pragma once
 
@@ -177,13 +178,21 @@ public:
     VJSONUndo_DeleteWidgetCmd(VJSONLayoutDocument* inDocument, VJsonLayoutObject* inObject, int inPage,
                               const VString& inMethodPath = VString(), const VString& inMethodText = VString());
     ~VJSONUndo_DeleteWidgetCmd() override;
+    // The method file of an object held by the deleted one, deleted with it.
+    void AddDeletedMethod(VJsonLayoutObject* inOwner, const VString& inMethodPath, const VString& inMethodText);
     VUndoCmd* Run() override;
 
 private:
+    struct DeletedMethod {
+        VJsonLayoutObject* fOwner;
+        VString fPath, fText;
+    };
     VJSONLayoutDocument* fDocument;
     VJsonLayoutObject* fObject;
     int fPage;
-    VString fMethodPath, fMethodText;
+    // The deleted object's own file first, then those of the objects it
+    // holds.
+    std::vector<DeletedMethod> fMethods;
     // The object is back in the document: running takes it out again.
     bool fInDocument = false;
 };
@@ -196,6 +205,17 @@ public:
 private:
     VJSONLayoutDocument* fDocument;
     VJsonLayoutObject* fObject;
+    VString fName;
+};
+
+// The form's name as it was; run, the form is renamed back in its list.
+class VJSONUndo_RenameForm : public VUndoCmd {
+public:
+    explicit VJSONUndo_RenameForm(VJSONLayoutDocument* inDocument);
+    VUndoCmd* Run() override;
+
+private:
+    VJSONLayoutDocument* fDocument;
     VString fName;
 };
 

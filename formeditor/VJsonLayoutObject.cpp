@@ -167,16 +167,16 @@ VJsonLayoutObject::VJsonLayoutObject(VJSONLayoutDocument* inDocument, VJSONObjec
 }
 
 VJsonLayoutObject::VJsonLayoutObject(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
-    : VJsonLayoutObject(inDocument, inJSON, VJsonWidgetDefaultForm::Get().GetWidget(inJSON))
+    : VJsonLayoutObject(inDocument, inJSON, VJsonWidgetDefaultForm::GetDefaults(inJSON))
 {}
 
 VJsonLayoutObject::VJsonLayoutObject(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, const VString& inType)
-    : VJsonLayoutObject(inDocument, inJSON, VJsonWidgetDefaultForm::Get().GetWidget(inType))
+    : VJsonLayoutObject(inDocument, inJSON, VJsonWidgetDefaultForm::GetDefaults(inType))
 {}
 
 VJsonLayoutObject::VJsonLayoutObject(VJSONLayoutDocument* inDocument, const VString& inType)
     : VJsonLayoutObject(inDocument, VRefPtr<VJSONObject>(VJsonWidgetTemplateMgr::GetWidget(inType), false).Get(),
-                        VJsonWidgetDefaultForm::Get().GetWidget(inType))
+                        VJsonWidgetDefaultForm::GetDefaults(inType))
 {}
 
 VJsonLayoutObject::~VJsonLayoutObject()
@@ -379,6 +379,14 @@ void VJsonLayoutObject::WriteGeometryKey(VJSONLayoutProp_sLONG& ioSlot, int inVa
 {
     if (ioSlot.GetError() != 0 && int32_t(ioSlot) == inValue)
         return;
+    // The object's own key holds that very number already (every save
+    // passes here for every object): nothing to write.
+    if (ioSlot.GetError() == 0 && !ioSlot.IsDefault() && int32_t(ioSlot) == inValue) {
+        VJSONValue raw;
+        ioSlot.GetKeyValue(raw);
+        if (raw.IsNumber() && raw.GetNumber() == double(inValue))
+            return;
+    }
     ioSlot.Set(inValue, fAccessor, nullptr);
 }
 

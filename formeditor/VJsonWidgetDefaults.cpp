@@ -1,58 +1,145 @@
-// The widget types' defaults and templates, parsed from the built-in text.
+// The widget types' defaults, read from the application's resources, and
+// their templates, parsed from the built-in text.
 #include "formeditor/VJsonWidgetDefaults.h"
 
+#include <atomic>
 #include <cstring>
 
+#include "app/project/V8ZProductFolders.h"
+#include "formeditor/VJSONLayoutDocument.h"
 #include "forms/model/VJSONFormKeys.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VJSONImporter.h"
 
 namespace ovak {
 
 namespace formeditor {
-extern const char* const kDefaultJsonFormText;
+extern const char* const kTemplateJsonFormObjectsText;
 }   // namespace formeditor
 
-VJsonWidgetDefaultForm::VJsonWidgetDefaultForm()
+namespace {
+
+constexpr VError kDefaultsNoResourcesFolder = MakeError(kCOMPONENT_TOOLBOX, 650);
+constexpr VError kDefaultsNoFile = MakeError(kCOMPONENT_TOOLBOX, 600);
+constexpr VError kDefaultsNotAnObject = MakeError(kCOMPONENT_TOOLBOX, 905);
+
+std::atomic<VJsonWidgetDefaultForm*> sDefaultForm{nullptr};
+std::mutex sDefaultFormInitMutex;
+
+const VJSONObject* DefaultsTemplates()
 {
-    VJSONValue root;
-    const char* text = formeditor::kDefaultJsonFormText;
-    if (VJSONImporter::ParseUTF8(text, VSize(std::strlen(text)), root) == VE_OK && root.IsObject()) {
-        fWidgets = VRefPtr<VJSONObject>(root.GetObject()->GetProperty(VString("widgets")).GetObject());
-        fTemplates = VRefPtr<VJSONObject>(root.GetObject()->GetProperty(VString("templates")).GetObject());
-    }
+    static const VRefPtr<VJSONObject> sTemplates = [] {
+        VJSONValue root;
+        const char* text = formeditor::kTemplateJsonFormObjectsText;
+        if (VJSONImporter::ParseUTF8(text, VSize(std::strlen(text)), root) != VE_OK || root.GetObject() == nullptr)
+            return VRefPtr<VJSONObject>();
+        return VRefPtr<VJSONObject>(root.GetObject());
+    }();
+    return sTemplates.Get();
 }
 
-const VJsonWidgetDefaultForm& VJsonWidgetDefaultForm::Get()
+}   // namespace
+
+VJsonWidgetDefaultForm::VJsonWidgetDefaultForm(bool inLoad)
 {
-    static const VJsonWidgetDefaultForm sForm;
-    return sForm;
+    if (inLoad)
+        (void)_Load();   // a failure is on the error stack; the next lookup tries again
+}
+
+VJsonWidgetDefaultForm::~VJsonWidgetDefaultForm()
+{
+    VJsonWidgetDefaultForm* self = this;
+    (void)sDefaultForm.compare_exchange_strong(self, nullptr);
+}
+
+void VJsonWidgetDefaultForm::Init(bool inLoad)
+{
+    std::lock_guard<std::mutex> guard(sDefaultFormInitMutex);
+    if (VJsonWidgetDefaultForm* form = sDefaultForm.load()) {
+        form->Retain();
+        if (inLoad)
+            (void)form->_Load();
+        return;
+    }
+    sDefaultForm.store(new VJsonWidgetDefaultForm(inLoad));
+}
+
+void VJsonWidgetDefaultForm::DeInit()
+{
+    std::lock_guard<std::mutex> guard(sDefaultFormInitMutex);
+    if (VJsonWidgetDefaultForm* form = sDefaultForm.load())
+        form->Release();
+}
+
+VJsonWidgetDefaultForm* VJsonWidgetDefaultForm::Get() { return sDefaultForm.load(); }
+
+const VJSONObject* VJsonWidgetDefaultForm::GetDefaults(const VString& inType)
+{
+    const VJsonWidgetDefaultForm* form = Get();
+    return form != nullptr ? form->GetWidget(inType) : nullptr;
+}
+
+const VJSONObject* VJsonWidgetDefaultForm::GetDefaults(const VJSONObject* inObject)
+{
+    const VJsonWidgetDefaultForm* form = Get();
+    return form != nullptr ? form->GetWidget(inObject) : nullptr;
+}
+
+bool VJsonWidgetDefaultForm::_Load() const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    if (fDefaultForm)
+        return true;
+    VFilePath resources;
+    if (!GetToolboxFolderPath(FourCC("RSRC"), resources)) {
+        (void)vThrowError(kDefaultsNoResourcesFolder);
+        return false;
+    }
+    VFile file(VFilePath(resources, VString("DefaultJsonForm.json")));
+    if (!file.Exists()) {
+        (void)vThrowError(kDefaultsNoFile);
+        return false;
+    }
+    VString text;
+    VJSONValue root;
+    if (file.GetContentAsString(text, VTC_UTF_8) != VE_OK || VJSONImporter::ParseString(text, root) != VE_OK ||
+        root.GetObject() == nullptr) {
+        (void)vThrowError(kDefaultsNotAnObject);
+        return false;
+    }
+    fDefaultForm = VRefPtr<VJSONObject>(root.GetObject());
+    return true;
 }
 
 const VJSONObject* VJsonWidgetDefaultForm::GetWidget(const VJSONObject* inObject) const
 {
-    VString type;
-    if (inObject == nullptr || !inObject->GetPropertyAsString(VJSONFormKeys::type, type))
+    if (inObject == nullptr)
         return nullptr;
-    return GetWidget(type);
+    VJSONValue typeValue = inObject->GetProperty(VJSONFormKeys::type);
+    const VString* text = typeValue.GetStringPtr();
+    if (text == nullptr)
+        return nullptr;
+    return GetWidget(*text);
 }
 
 const VJSONObject* VJsonWidgetDefaultForm::GetWidget(const VString& inType) const
 {
-    if (!fWidgets)
+    if (!_Load())
         return nullptr;
-    return fWidgets->GetProperty(inType).GetObject();
+    // Once held, the object never changes: it is read without the lock.
+    return fDefaultForm->GetProperty(inType).GetObject();
 }
 
 VJSONObject* VJsonWidgetTemplateMgr::GetWidget(const VString& inType)
 {
-    const VJsonWidgetDefaultForm& form = VJsonWidgetDefaultForm::Get();
-    if (form.GetWidget(inType) == nullptr)
+    if (VJSONLayoutDocument::ObjectKindFromJSONKind(inType) < 0)
         return nullptr;
     VJSONValue copy(new VJSONObject);
     copy.GetObject()->Release();   // the value holds the one count
-    if (form.fTemplates) {
-        VJSONValue source = form.fTemplates->GetProperty(inType);
+    if (const VJSONObject* templates = DefaultsTemplates()) {
+        VJSONValue source = templates->GetProperty(inType);
         VJSONCloner cloner;
         if (source.IsObject() && cloner.CloneValue(source, copy) != VE_OK)
             return nullptr;

@@ -1,37 +1,60 @@
-// The default definitions and templates of the form editor's widget types,
-// read once from the built-in "DefaultJsonForm.json".
-// VJsonWidgetDefaultForm: per type word, the values a key of an object of
-// that type has when the object's JSON leaves it out.
-// VJsonWidgetTemplateMgr: the JSON a new object of a type starts from.
-// Thread rule: built on first use (thread-safe), never changed afterwards;
-// any task may read them.
+// The default definitions and templates of the form editor's widget types.
+// VJsonWidgetDefaultForm: per type word (and "form" for the form itself),
+// the values a key has when an object's JSON leaves it out, read from
+// "DefaultJsonForm.json" in the application's resources at the first
+// lookup. One instance per application, counted by Init and DeInit.
+// VJsonWidgetTemplateMgr: the JSON a new object of a type starts from
+// (built into the library).
+// Thread rule: Init, DeInit and the first lookup on the main task; the
+// load itself is serialised, so a lookup from another task is safe once
+// the instance exists. The templates are parsed once, thread-safely.
 #pragma once
 
+#include <mutex>
+
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
-class VJsonWidgetDefaultForm {
+class VJsonWidgetDefaultForm : public VObject, public IRefCountable {
 public:
-    static const VJsonWidgetDefaultForm& Get();
-    // The defaults of the type the object's "type" names; null when it
-    // names none (or the object is null).
-    const VJSONObject* GetWidget(const VJSONObject* inObject) const;
+    // Retains the instance (making it on the first call); with inLoad the
+    // file is read now rather than at the first lookup.
+    static void Init(bool inLoad);
+    // Releases one reference; the last one destroys the instance.
+    static void DeInit();
+    // The instance, or null before the first Init and after the last DeInit.
+    static VJsonWidgetDefaultForm* Get();
+    // The defaults of a type word of the instance, null without instance.
+    static const VJSONObject* GetDefaults(const VString& inType);
+    static const VJSONObject* GetDefaults(const VJSONObject* inObject);
+
+    // Reads the file when nothing is held yet: error 650 without resources
+    // folder, 600 without the file, 905 when it is no JSON object (each
+    // time it is tried). True when the defaults are held afterwards.
+    bool _Load() const;
+    // The member of that type when it is a JSON object, else null (also
+    // when nothing could be loaded). Borrowed: valid while the instance
+    // lives.
     const VJSONObject* GetWidget(const VString& inType) const;
+    // The entry of the object's "type" when that is a JSON string.
+    const VJSONObject* GetWidget(const VJSONObject* inObject) const;
 
 private:
-    VJsonWidgetDefaultForm();
-    VRefPtr<VJSONObject> fWidgets, fTemplates;
-    friend class VJsonWidgetTemplateMgr;
+    VJsonWidgetDefaultForm(bool inLoad);
+    ~VJsonWidgetDefaultForm() override;
+    mutable std::mutex fMutex;
+    mutable VRefPtr<VJSONObject> fDefaultForm;
 };
 
 class VJsonWidgetTemplateMgr {
 public:
     // A new JSON object (one count for the caller) for a new object of the
-    // type: its "type" and the type's template keys; null for a type
-    // without defaults.
+    // type: its "type" and the type's template keys; null for a type the
+    // forms do not know.
     static VJSONObject* GetWidget(const VString& inType);
 };
 

@@ -51,8 +51,7 @@ bool VLayoutDocumentProps::Prop2Enum(const VString& inWord, short& outValue, int
     return false;
 }
 
-VLayoutDocumentProps::VLayoutDocumentProps()
-    : fAccessor(nullptr, VJsonWidgetDefaultForm::Get().GetWidget(VString("form")))
+VLayoutDocumentProps::VLayoutDocumentProps() : fAccessor(nullptr, VJsonWidgetDefaultForm::GetDefaults(VString("form")))
 {
     InitProp(fDestination, VJSONValue(), &K::destination, false);
     InitProp(fEvents, VJSONValue(), &K::events, true);

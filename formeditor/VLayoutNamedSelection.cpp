@@ -40,6 +40,22 @@ void VLayoutNamedSelection::RemoveAll(bool inKeepMembers)
     ++fChangeCount;
 }
 
+void VLayoutNamedSelection::SelectObjects(bool inSelected)
+{
+    for (VJsonLayoutObject* member : fMembers)
+        member->SelectObject();
+    fSelected = inSelected;
+    fInnerSelected = false;
+}
+
+void VLayoutNamedSelection::DeselectObjects(bool inSelected)
+{
+    for (VJsonLayoutObject* member : fMembers)
+        member->DeselectObject();
+    fSelected = inSelected;
+    fInnerSelected = false;
+}
+
 void VLayoutNamedSelection::_AttachObject()
 {
     for (VJsonLayoutObject* member : fMembers)
@@ -51,6 +67,12 @@ void VLayoutNamedSelection::_DetachObject()
     for (VJsonLayoutObject* member : fMembers)
         if (member->GetNamedSelection() == this)
             member->SetNamedSelection(nullptr);
+}
+
+void VLayoutNamedSelectionMgr::Deselect()
+{
+    for (const Group& group : fGroups)
+        group->DeselectObjects(false);
 }
 
 bool VLayoutNamedSelectionMgr::Remove(const VLayoutNamedSelection* inGroup)

@@ -53,6 +53,16 @@ public:
     void IncrementChangeCount() { ++fChangeCount; }
     bool IsDrawnAsWhole() const { return fDrawnAsWhole; }
     void SetDrawnAsWhole(bool inOn) { fDrawnAsWhole = inOn; }
+    // The group as a whole is selected; one member is selected on its own
+    // inside it (the editor sets that).
+    bool IsSelected() const { return fSelected; }
+    void SetSelected(bool inOn) { fSelected = inOn; }
+    bool IsInnerSelected() const { return fInnerSelected; }
+    void SetInnerSelected(bool inOn) { fInnerSelected = inOn; }
+    // Every member is selected (deselected); the group's own mark becomes
+    // inSelected and the inner mark is cleared.
+    void SelectObjects(bool inSelected = true);
+    void DeselectObjects(bool inSelected = false);
 
 private:
     VString fName;
@@ -61,6 +71,8 @@ private:
     int fLayer = 0;
     uint32_t fChangeCount = 0;
     bool fDrawnAsWhole = false;
+    bool fSelected = false;
+    bool fInnerSelected = false;
 };
 
 class VLayoutNamedSelectionMgr {
@@ -73,6 +85,8 @@ public:
     // The first group named exactly so, or null.
     VLayoutNamedSelection* Find(const VString& inName) const;
     size_t GetCount() const { return fGroups.size(); }
+    // Every group's members are deselected, with the groups' marks.
+    void Deselect();
     const std::vector<Group>& GetGroups() const { return fGroups; }
     // Each group with members becomes a property of inTarget: the array of
     // its members' names. True when one was written.

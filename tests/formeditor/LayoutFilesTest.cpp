@@ -622,3 +622,25 @@ TEST_F(FormFiles, RenamingIsUndoneWithTheMethodFileTheSizeAnchorAndTheEntryOrder
     EXPECT_TRUE(fs::exists(Form() / "ObjectMethods" / "Renamed.8zm"));
     EXPECT_NE(saved().find(R"("formSizeAnchor":"Renamed")"), std::string::npos);
 }
+
+TEST_F(FormFiles, TheMethodFilesOfObjectsInsideADeletedObjectGoWithItAndComeBack)
+{
+    RegisterTestWidgets();
+    Write(Form() / "ObjectMethods" / "Inner.8zm", "ALERT(\"inner\")\n");
+    Write(Form() / "form.8ZForm", R"({"pages":[null,{"objects":{"Box":{"type":"groupBox"}}},)"
+                                  R"({"objects":{"B2":{"type":"button"}}}]})");
+    ASSERT_TRUE(fDocument->ReadLayout());
+    auto* box = fDocument->FindObject(VString("Box"));
+    ASSERT_NE(box, nullptr);
+    // The box holds a button whose standard method file exists, and one
+    // without method.
+    box->AddSubObject(MakeButton(R"({"type":"button","method":"ObjectMethods/Inner.8zm"})", fDocument.get(), "Inner"));
+    box->AddSubObject(MakeButton(R"({"type":"button"})", fDocument.get(), "Plain"));
+
+    fDocument->DeletePage(1, true);
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Inner.8zm"));
+    ASSERT_TRUE(fDocument->Undo());
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Inner.8zm"), "ALERT(\"inner\")\n");
+    ASSERT_TRUE(fDocument->Redo());
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Inner.8zm"));
+}

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJSONUndo.h"
+#include "formeditor/VLayoutNamedSelection.h"
 #include "platform/core/VJSONCloner.h"
 #include "tests/formeditor/support/TestWidgets.h"
 
@@ -327,4 +329,128 @@ TEST(LayoutPages, OneDefaultButtonOnTheCurrentPageAndPageZero)
     document.StartUndoCommand(205);
     document.SetDefaultButton(form.Object("Z"), true);
     EXPECT_EQ(marks(), "Z---");
+}
+
+TEST(LayoutPages, ChangingPagesMakesANewPageOnlyWhenConfirmed)
+{
+    PagesForm form(R"({"pages":[null,{"objects":{"A":{"type":"button"}}},{"objects":{"B":{"type":"button"}}}]})");
+    VJSONLayoutDocument& document = form.fDocument;
+    document.ChangePage(1);
+    EXPECT_EQ(document.GetCurrentPage(), 2);
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(document.GetCurrentPage(), 1);
+
+    // Past the last page: nothing without the user's consent, and no step.
+    document.GotoPage(2, false);
+    const size_t steps = document.CountUndoSteps();
+    document.ChangePage(1);
+    EXPECT_EQ(document.GetCurrentPage(), 2);
+    EXPECT_EQ(document.GetPageCount(), 2);
+    EXPECT_EQ(document.CountUndoSteps(), steps);
+    // Confirmed: a new empty page, undone as one step.
+    int asked = 0;
+    document.SetCreatePageAnswer([&] {
+        ++asked;
+        return true;
+    });
+    document.ChangePage(1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(document.GetPageCount(), 3);
+    EXPECT_EQ(document.GetCurrentPage(), 3);
+    EXPECT_EQ(PagesChain(document, 3), "");
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(document.GetPageCount(), 2);
+    EXPECT_EQ(document.GetCurrentPage(), 2);
+    EXPECT_EQ(PagesChain(document, 2), "B");
+    // 1000: a page after the last, without asking.
+    document.GotoPage(1, false);
+    document.ChangePage(1000);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(document.GetCurrentPage(), 3);
+    // The saved form has the new page, the others as they were.
+    const std::string saved = PagesSaved(document);
+    EXPECT_NE(saved.find("{objects:{B:"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("null]"), std::string::npos) << saved;
+    // Before the first page 0 is the lowest.
+    document.ChangePage(-5);
+    EXPECT_EQ(document.GetCurrentPage(), 3);
+    document.ChangePage(-3);
+    EXPECT_EQ(document.GetCurrentPage(), 0);
+}
+
+TEST(LayoutPages, CountingSelectingAndDeselectingAPage)
+{
+    PagesForm form(R"({"pages":[{"objects":{"Z":{"type":"button"}}},)"
+                   R"({"objects":{"A":{"type":"button"},"G1":{"type":"groupBox"},"C":{"type":"button"}}},)"
+                   R"({"objects":{"D":{"type":"button"}}}],"editor":{"groups":{"G":["A","C"]}}})");
+    VJSONLayoutDocument& document = form.fDocument;
+    // A button inside the group box counts: the walk goes into groups.
+    auto* group = static_cast<VJsonLayoutObject*>(form.Object("G1"));
+    TestButton* inner = MakeButton(R"({"type":"button"})", &document, "Inner");
+    group->AddSubObject(inner);
+    EXPECT_EQ(document.CountPageObjects(1), 4);
+    EXPECT_EQ(document.CountPageObjects(-5), 4);   // page 1
+    EXPECT_EQ(document.CountPageObjects(9), 1);    // the last page
+    EXPECT_EQ(document.CountPageObjects(0), 1);
+    EXPECT_EQ(document.CountObjects(), 6);
+
+    VLayoutNamedSelection* named = document.GetNamedSelections(-1)->Find(VString("G"));
+    ASSERT_NE(named, nullptr);
+    document.SelectAll();
+    EXPECT_TRUE(named->IsSelected());
+    EXPECT_TRUE(form.Object("A")->IsSelected());
+    EXPECT_TRUE(form.Object("C")->IsSelected());
+    EXPECT_TRUE(group->IsSelected());
+    // Only the current page.
+    EXPECT_FALSE(form.Object("Z")->IsSelected());
+    EXPECT_FALSE(form.Object("D")->IsSelected());
+    named->SetInnerSelected(true);
+    document.DeselectAll();
+    EXPECT_FALSE(named->IsSelected());
+    EXPECT_FALSE(named->IsInnerSelected());
+    EXPECT_EQ(document.CountSelectedObjects(), 0);
+}
+
+TEST(LayoutPages, KindsOfTypesAndDefaultNamesByCounter)
+{
+    const std::pair<const char*, int> kinds[] = {
+        {"button", 14},  {"listbox", 37}, {"ListBox", -1}, {"Button", -1},  {"", -1},
+        {"plugin", 100}, {"list", 26},    {"webArea", 41}, {"spinner", 45}, {"rectangle", 1},
+    };
+    for (const auto& [type, kind] : kinds)
+        EXPECT_EQ(VJSONLayoutDocument::ObjectKindFromJSONKind(VString(type)), kind) << type;
+
+    // The editor's tables exist: the base name, then the kind's counter;
+    // the plug-in kinds share one counter; a named object keeps its name.
+    VFormEditorMgr_JSON::Init(false);
+    uint32_t counters[VJSONLayoutDocument::kNameCounters] = {};
+    auto named = [&](int inKind, const char* inName = "") {
+        TestButton* button = MakeButton(R"({"type":"button"})", nullptr, inName);
+        VJSONLayoutDocument::NameObject(inKind, button, counters);
+        std::string name = button->GetName().ToStdString();
+        delete button;
+        return name;
+    };
+    EXPECT_EQ(named(14), "object1");
+    EXPECT_EQ(named(14), "object2");
+    EXPECT_EQ(named(14, "Mine"), "Mine");
+    EXPECT_EQ(named(14), "object3");
+    EXPECT_EQ(named(100), "object1");
+    EXPECT_EQ(named(2000), "object2");
+    EXPECT_EQ(counters[14], 3u);
+    EXPECT_EQ(counters[46], 2u);
+
+    // The document's counters start again at each read.
+    PagesForm form(kPagesFourButtons);
+    auto documentNamed = [&] {
+        TestButton* button = MakeButton(R"({"type":"button"})", &form.fDocument, "");
+        form.fDocument.NameObject(14, button);
+        std::string name = button->GetName().ToStdString();
+        delete button;
+        return name;
+    };
+    EXPECT_EQ(documentNamed(), "object1");
+    EXPECT_EQ(documentNamed(), "object2");
+    ASSERT_EQ(form.fDocument.LoadFromJSON(form.fRoot.Get(), false), 1);
+    EXPECT_EQ(documentNamed(), "object1");
 }

@@ -1,0 +1,347 @@
+// A form document in the project's form list, headless on a project of
+// plain folders: the form renamed through its name property with undo (the
+// document follows its folder), a taken name refused, the edit lock taken
+// from the database's lock manager, the list told of a saved form's
+// destination, and inherited forms measured, a cycle of any length loaded
+// once.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "database/V8ZDatabase.h"
+#include "database/V8ZUserLockManager.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VLayoutDocumentProps.h"
+#include "forms/records/VFormInfo.h"
+#include "opening/host/V8ZProjectFormLists.h"
+#include "platform/core/VFile.h"
+#include "tests/formeditor/support/TestWidgets.h"
+
+using namespace ovak;
+using namespace testwidgets;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bounds(const Rect& inRect)
+{
+    return std::to_string(inRect.left) + "," + std::to_string(inRect.top) + "," + std::to_string(inRect.right) + "," +
+           std::to_string(inRect.bottom);
+}
+
+class FormListDocuments : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterTestWidgets();
+        // The lists read destinations and build descriptors as the forms do.
+        InstallFormInfoProcs();
+        std::string pattern = (fs::temp_directory_path() / "formlistdocXXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fRoot = pattern;
+        fs::create_directories(fRoot / "Project");
+        std::ofstream(fRoot / "Project" / "Shop.8ZProject") << "{}";
+        Form("F", R"({"destination":"detailScreen","pages":[null,{"objects":{"A":{"type":"button",)"
+                  R"("left":10,"top":10,"width":50,"height":20}}}]})");
+        Form("Taken", R"({"pages":[null]})");
+        // A base whose page 1 reaches (300, 200), and forms inheriting it.
+        Form("Base", R"({"pages":[null,{"objects":{"Wide":{"type":"button","left":250,"top":150,)"
+                     R"("width":50,"height":50}}}]})");
+        Form("Child", R"({"inheritedForm":"Base","pages":[null,{"objects":{"A":{"type":"button",)"
+                      R"("left":0,"top":0,"width":20,"height":20}}}]})");
+        Form("Self", R"({"inheritedForm":"Self","pages":[null,{"objects":{"A":{"type":"button",)"
+                     R"("left":0,"top":0,"width":20,"height":20}}}]})");
+        Form("Loop1", R"({"inheritedForm":"Loop2","pages":[null,{"objects":{"A":{"type":"button",)"
+                      R"("left":0,"top":0,"width":30,"height":30}}}]})");
+        Form("Loop2", R"({"inheritedForm":"Loop3","pages":[null,{"objects":{"B":{"type":"button",)"
+                      R"("left":0,"top":0,"width":60,"height":60}}}]})");
+        Form("Loop3", R"({"inheritedForm":"Loop1","pages":[null,{"objects":{"C":{"type":"button",)"
+                      R"("left":0,"top":0,"width":90,"height":90}}}]})");
+        fDatabase = AdoptRef(new V8ZDatabase);
+        VFile project(VFilePath(VString((fRoot / "Project" / "Shop.8ZProject").c_str())));
+        ASSERT_TRUE(fDatabase->_Init_Project(&project));
+        fList = VFormList_json::Create(fDatabase.Get(), 0);
+        fDatabase->SetProjectFormList(fList);
+    }
+    void TearDown() override
+    {
+        fDatabase->SetProjectFormList(nullptr);
+        fDatabase = nullptr;
+        std::error_code ec;
+        fs::remove_all(fRoot, ec);
+    }
+    fs::path FormFolder(const char* inName) const { return fRoot / "Project" / "Sources" / "Forms" / inName; }
+    void Form(const char* inName, const char* inJSON) const
+    {
+        fs::create_directories(FormFolder(inName));
+        std::ofstream(FormFolder(inName) / "form.8ZForm") << inJSON;
+    }
+    std::unique_ptr<VJSONLayoutDocument> Open(const char* inName) const
+    {
+        auto document =
+            std::make_unique<VJSONLayoutDocument>(nullptr, fList->GetFormIDFromName(VString(inName)), fDatabase.Get());
+        EXPECT_TRUE(document->ReadLayout()) << inName;
+        return document;
+    }
+    fs::path fRoot;
+    VRefPtr<V8ZDatabase> fDatabase;
+    VFormList_json* fList = nullptr;
+};
+
+}   // namespace
+
+TEST_F(FormListDocuments, TheFormIsRenamedWithUndoAndATakenNameIsRefused)
+{
+    std::unique_ptr<VJSONLayoutDocument> document = Open("F");
+    const int32_t id = document->GetResourceID();
+    ASSERT_NE(id, 0);
+    // A document made from the file finds the same identifier.
+    VJSONLayoutDocument byFile(fDatabase.Get(), VFilePath(VString((FormFolder("F") / "form.8ZForm").c_str())));
+    EXPECT_EQ(byFile.GetResourceID(), id);
+
+    VJSONLayoutCommand command(100);
+    document->GetProperty(100, &command);
+    EXPECT_EQ(command.GetString().ToStdString(), "F");
+    document->BuildUndoSetProp(100);
+    command.SetString(VString("G"), false);
+    bool refresh = false, redraw = false;
+    ASSERT_TRUE(document->SetProperty(100, &command, refresh, redraw));
+    EXPECT_TRUE(refresh);
+    EXPECT_EQ(document->GetName().ToStdString(), "G");
+    EXPECT_EQ(document->GetResourceID(), id);
+    EXPECT_TRUE(fs::exists(FormFolder("G") / "form.8ZForm"));
+    EXPECT_FALSE(fs::exists(FormFolder("F")));
+    EXPECT_EQ(document->GetDocumentPath().GetPath().ToStdString(), (FormFolder("G") / "form.8ZForm").string());
+    // The document saves where its form now is.
+    document->SetDirty(true);
+    ASSERT_TRUE(document->Save());
+
+    ASSERT_TRUE(document->Undo());
+    EXPECT_EQ(document->GetName().ToStdString(), "F");
+    EXPECT_TRUE(fs::exists(FormFolder("F") / "form.8ZForm"));
+    VString listed;
+    ASSERT_TRUE(fList->GetFormNameFromID(id, listed));
+    EXPECT_EQ(listed.ToStdString(), "F");
+    ASSERT_TRUE(document->Redo());
+    EXPECT_EQ(document->GetName().ToStdString(), "G");
+
+    // Another form's name, and an empty one: nothing changes,
+    // the command shows the name kept.
+    for (const char* name : {"Taken", ""}) {
+        SCOPED_TRACE(name);
+        command.SetString(VString(name), false);
+        EXPECT_FALSE(document->SetProperty(100, &command, refresh, redraw));
+        EXPECT_EQ(command.GetString().ToStdString(), "G");
+        EXPECT_EQ(document->GetName().ToStdString(), "G");
+        EXPECT_TRUE(fs::exists(FormFolder("Taken") / "form.8ZForm"));
+    }
+}
+
+TEST_F(FormListDocuments, TheEditLockMakesOtherDocumentsOfTheFormReadOnly)
+{
+    std::unique_ptr<VJSONLayoutDocument> first = Open("F");
+    std::unique_ptr<VJSONLayoutDocument> second = Open("F");
+    EXPECT_FALSE(first->Lock(false, false));
+    EXPECT_NE(first->GetUserLock(), nullptr);
+    EXPECT_FALSE(first->IsLocked());
+    // Held elsewhere: read-only, and a save is refused.
+    EXPECT_TRUE(second->Lock(false, false));
+    EXPECT_TRUE(second->IsLocked());
+    second->SetDirty(true);
+    EXPECT_FALSE(second->Save());
+    // Nor does it get a new page, even when the user would confirm one.
+    bool asked = false;
+    second->SetCreatePageAnswer([&] {
+        asked = true;
+        return true;
+    });
+    second->ChangePage(1);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(second->GetPageCount(), 1);
+    EXPECT_EQ(second->GetCurrentPage(), 1);
+    // Locking again keeps the lock held.
+    EXPECT_FALSE(first->Lock(false, false));
+
+    first->Unlock();
+    EXPECT_EQ(first->GetUserLock(), nullptr);
+    // Taken now, with the form read again from its file.
+    std::ofstream(FormFolder("F") / "form.8ZForm") << R"({"pages":[null,{"objects":{"New":{"type":"button"}}}]})";
+    EXPECT_FALSE(second->Lock(false, true));
+    EXPECT_FALSE(second->IsLocked());
+    EXPECT_NE(second->FindObject(VString("New")), nullptr);
+    // A form the list does not know has no lock to take.
+    VJSONLayoutDocument stray(fDatabase.Get(), VFilePath(VString((fRoot / "stray" / "form.8ZForm").c_str())));
+    EXPECT_TRUE(stray.Lock(false, false));
+    EXPECT_TRUE(stray.IsLocked());
+}
+
+TEST_F(FormListDocuments, ASavedFormTellsTheListItsDestination)
+{
+    std::unique_ptr<VJSONLayoutDocument> document = Open("F");
+    std::vector<VFormInfoMinimal> infos;
+    auto kind = [&] {
+        infos.clear();
+        fList->GetFormInfos(infos, 0);
+        for (const VFormInfoMinimal& info : infos)
+            if (info.fName.EqualToStringRaw(VString("F")))
+                return int(info.fKind);
+        return -1;
+    };
+    VJSONLayoutCommand command(106);
+    command.SetString(VString("listScreen"), false);
+    bool refresh = false, redraw = false;
+    ASSERT_TRUE(document->SetProperty(106, &command, refresh, redraw));
+    EXPECT_NE(kind(), 2);   // not before the save
+    ASSERT_TRUE(document->Save());
+    EXPECT_EQ(kind(), 2);
+    command.SetString(VString("detailPrinter"), false);
+    ASSERT_TRUE(document->SetProperty(106, &command, refresh, redraw));
+    ASSERT_TRUE(document->Save());
+    EXPECT_EQ(kind(), 3);
+}
+
+TEST_F(FormListDocuments, InheritedFormsAreMeasuredAndACycleIsLoadedOnce)
+{
+    std::unique_ptr<VJSONLayoutDocument> child = Open("Child");
+    VRefPtr<VFormInfo> info = AdoptRef(child->RetainInheritedFormInfo());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->GetName().ToStdString(), "Base");
+    Rect bounds{};
+    ASSERT_TRUE(child->GetBaseFormSize(&bounds));
+    EXPECT_EQ(Bounds(bounds), "250,150,300,200");
+    ASSERT_NE(child->GetBaseFormDocument(), nullptr);
+    EXPECT_EQ(child->GetBaseFormDocument()->GetParentDocument(), child.get());
+    // The page is as large as the base beneath it.
+    ASSERT_TRUE(child->MakeLimits());
+    EXPECT_EQ(child->GetFormWidth(), 300);
+    EXPECT_EQ(child->GetFormHeight(), 200);
+    child->GetPreviewBounds(false, 1, true, &bounds);
+    EXPECT_EQ(Bounds(bounds), "0,0,300,200");
+    child->GetPreviewBounds(false, 1, false, &bounds);
+    EXPECT_EQ(Bounds(bounds), "0,0,20,20");
+
+    // Another inherited form: the base is dropped and found again.
+    VJSONLayoutCommand command(111);
+    command.SetString(VString("Taken"), false);
+    bool refresh = false, redraw = false;
+    ASSERT_TRUE(child->SetProperty(111, &command, refresh, redraw));
+    EXPECT_EQ(child->GetBaseFormDocument(), nullptr);
+    ASSERT_TRUE(child->GetBaseFormSize(&bounds));
+    EXPECT_EQ(Bounds(bounds), "0,0,0,0");   // nothing on its pages
+    EXPECT_EQ(child->GetBaseFormDocument()->GetName().ToStdString(), "Taken");
+
+    // A form inheriting itself loads no base; a cycle of three loads each
+    // form once beneath the first.
+    std::unique_ptr<VJSONLayoutDocument> self = Open("Self");
+    EXPECT_FALSE(self->GetBaseFormSize(&bounds));
+    EXPECT_EQ(self->GetBaseFormDocument(), nullptr);
+    ASSERT_TRUE(self->MakeLimits());
+    EXPECT_EQ(self->GetFormWidth(), 20);
+
+    std::unique_ptr<VJSONLayoutDocument> loop = Open("Loop1");
+    ASSERT_TRUE(loop->MakeLimits());
+    EXPECT_EQ(loop->GetFormWidth(), 90);
+    const VJSONLayoutDocument* second = loop->GetBaseFormDocument();
+    ASSERT_NE(second, nullptr);
+    const VJSONLayoutDocument* third = second->GetBaseFormDocument();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->GetName().ToStdString(), "Loop3");
+    EXPECT_EQ(third->GetBaseFormDocument(), nullptr);
+
+    // An inherited form of a table that does not exist is none.
+    command = VJSONLayoutCommand(110);
+    command.SetString(VString("NoSuchTable"), false);
+    ASSERT_TRUE(child->SetProperty(110, &command, refresh, redraw));
+    EXPECT_EQ(VRefPtr<VFormInfo>(AdoptRef(child->RetainInheritedFormInfo())).Get(), nullptr);
+}
+
+TEST(LayoutFormPreview, ThePreviewBoundsOfAPage)
+{
+    RegisterTestWidgets();
+    struct Case {
+        const char* name;
+        const char* form;
+        bool selectionOnly;
+        int page;
+        const char* bounds;
+    };
+    const char* objects = R"("pages":[{"objects":{"Z":{"type":"button","left":5,"top":300,"width":10,"height":10}}},)"
+                          R"({"objects":{"A":{"type":"button","left":10,"top":20,"width":30,"height":40},)"
+                          R"("B":{"type":"button","left":100,"top":5,"width":10,"height":10}}},)"
+                          R"({"objects":{"C":{"type":"button","left":7,"top":8,"width":5000,"height":1}}}]})";
+    const Case cases[] = {
+        {"automatic size: the union with page 0 and the margins", R"({"rightMargin":-4,"bottomMargin":6,)", false, 1,
+         "5,5,114,316"},
+        {"another page than the current one", R"({)", false, 2, "5,8,4005,310"},
+        {"the selection alone, without margins", R"({"rightMargin":20,)", true, -1, "10,20,40,60"},
+        {"a fixed size", R"({"width":-320,"height":240,)", false, 1, "0,0,320,240"},
+        {"an anchor and its margins", R"({"formSizeAnchor":"b","rightMargin":3,"bottomMargin":-2,)", false, 1,
+         "0,0,113,17"},
+        {"beyond the last page", R"({)", false, 7, "0,0,0,0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VRefPtr<VJSONObject> root = Parse(std::string(c.form) + objects);
+        VJSONLayoutDocument document(nullptr, VFilePath(VString("/nowhere/P/form.8ZForm")));
+        ASSERT_EQ(document.LoadFromJSON(root.Get(), false), 1);
+        document.FindObject(VString("A"))->SelectObject();
+        Rect bounds{1, 1, 1, 1};
+        document.GetPreviewBounds(c.selectionOnly, c.page, true, &bounds);
+        EXPECT_EQ(Bounds(bounds), c.bounds);
+    }
+}
+
+TEST(LayoutFormPreview, TheChoicesOfTheFormSizingAndOfTheDestination)
+{
+    RegisterTestWidgets();
+    VFormEditorMgr_JSON::Init(false);
+    LayoutEditor_Globals_JSONForm& globals = VFormEditorMgr_JSON::Get()->GetGlobals();
+    globals.SetChoiceListEx(VString("projectform::destination"), {{VJSONValue(VString("detailScreen")), VString("D")}});
+    globals.SetChoiceListEx(VString("tableform::destination"), {{VJSONValue(VString("listScreen")), VString("L")}});
+    VRefPtr<VJSONObject> root = Parse(R"({"pages":[{"objects":{"Z":{"type":"button"}}},)"
+                                      R"({"objects":{"A":{"type":"button"},"B":{"type":"button"}}},)"
+                                      R"({"objects":{"C":{"type":"button"}}}]})");
+    VJSONLayoutDocument document(nullptr, VFilePath(VString("/nowhere/P/form.8ZForm")));
+    ASSERT_EQ(document.LoadFromJSON(root.Get(), false), 1);
+    auto labels = [](const VChoiceListEx* inList) {
+        std::string text;
+        for (const VChoiceListEx::Entry& entry : inList->GetEntries())
+            text += (text.empty() ? "" : ",") + entry.fLabel.ToStdString();
+        return text;
+    };
+
+    // Automatic and fixed size, then every object of every page.
+    VJSONLayoutCommand sizing(150);
+    document.UpdateChoiceList(150, &sizing);
+    const VChoiceListEx* list = sizing.GetChoiceListEx(nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(labels(list), "Automatic size,Fixed size,Z,A,B,C");
+    EXPECT_EQ(list->IndexFromJSONProp(VJSONValue(2.0)), 2);
+    EXPECT_EQ(list->IndexFromJSONProp(VJSONValue(VString("B"))), 5);
+    // Refreshed with the objects: a renamed object shows its new name, and
+    // an unchanged form leaves the list as it was.
+    const uint32_t stamp = list->GetStamp();
+    document.UpdateChoiceList(150, &sizing);
+    EXPECT_EQ(list->GetStamp(), stamp);
+    VString name("Anchor");
+    ASSERT_TRUE(document.RenameObject(document.FindObject(VString("A")), name, false));
+    document.UpdateChoiceList(150, &sizing);
+    EXPECT_EQ(labels(sizing.GetChoiceListEx(nullptr)), "Automatic size,Fixed size,Z,Anchor,B,C");
+
+    // A project form offers the project forms' destinations.
+    VJSONLayoutCommand destination(106);
+    document.UpdateChoiceList(106, &destination);
+    ASSERT_NE(destination.GetChoiceListEx(nullptr), nullptr);
+    EXPECT_EQ(labels(destination.GetChoiceListEx(nullptr)), "D");
+    // Other properties get no list.
+    VJSONLayoutCommand other(101);
+    document.UpdateChoiceList(101, &other);
+    EXPECT_EQ(other.GetChoiceListEx(nullptr), nullptr);
+}

@@ -1,0 +1,176 @@
+// The widgets' defaults read from the application's resources: the entries
+// of the bundle's file, the errors of a missing folder, a missing file and a
+// file that is no JSON object (reported at each lookup, the slots then on
+// their init values), and the instance's count.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/project/V8ZProductFolders.h"
+#include "formeditor/VJsonWidgetDefaults.h"
+#include "formeditor/VLayoutDocumentProps.h"
+#include "platform/core/VError.h"
+#include "tests/formeditor/support/TestWidgets.h"
+#include "tests/formeditor/support/WidgetDefaultsBundle.h"
+
+using namespace ovak;
+using namespace testwidgets;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// While it lives the application runs from another bundle with a fresh
+// instance of the defaults; the tests' own bundle and instance come back
+// afterwards.
+class DefaultsElsewhere {
+public:
+    // inResources: the content of "DefaultJsonForm.json", none when null;
+    // inWithBundle false: an executable whose folders have no parent.
+    DefaultsElsewhere(const char* inResources, bool inWithBundle = true)
+    {
+        VJsonWidgetDefaultForm* form = VJsonWidgetDefaultForm::Get();
+        fHeld = form != nullptr ? form->GetRefCount() : 0;
+        for (int32_t i = 0; i < fHeld; ++i)
+            VJsonWidgetDefaultForm::DeInit();
+        EXPECT_EQ(VJsonWidgetDefaultForm::Get(), nullptr);
+        std::string pattern = (fs::temp_directory_path() / "otherbundleXXXXXX").string();
+        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+        fRoot = pattern;
+        fs::create_directories(fRoot / "bin");
+        fs::create_directories(fRoot / "Resources");
+        if (inResources != nullptr) {
+            std::ofstream out(fRoot / "Resources" / "DefaultJsonForm.json", std::ios::binary);
+            out << inResources;
+        }
+        const std::string exe = inWithBundle ? (fRoot / "bin" / "app").string() : std::string("/app");
+        SetExecutablePathForTesting(VFilePath(VString(exe.c_str())));
+        VErrorContext::Current().Clear();
+    }
+    ~DefaultsElsewhere()
+    {
+        while (VJsonWidgetDefaultForm::Get() != nullptr)
+            VJsonWidgetDefaultForm::DeInit();
+        SetExecutablePathForTesting(VFilePath(VString(DefaultsBundleExecutable().c_str())));
+        for (int32_t i = 0; i < fHeld; ++i)
+            VJsonWidgetDefaultForm::Init(false);
+        VErrorContext::Current().Clear();
+        std::error_code ec;
+        fs::remove_all(fRoot, ec);
+    }
+
+private:
+    int32_t fHeld = 0;
+    fs::path fRoot;
+};
+
+// How many errors of that code the task's stack holds.
+size_t DefaultsErrors(int inNumber)
+{
+    size_t count = 0;
+    VErrorContext& errors = VErrorContext::Current();
+    for (size_t i = 1; i <= errors.GetCount(); ++i)
+        if (errors.GetNth(i)->GetError() == MakeError(kCOMPONENT_TOOLBOX, inNumber))
+            ++count;
+    return count;
+}
+
+}   // namespace
+
+TEST(WidgetDefaults, TheBundlesFileGivesEveryTypeAndTheForm)
+{
+    VJsonWidgetDefaultForm* form = VJsonWidgetDefaultForm::Get();
+    ASSERT_NE(form, nullptr);
+    const VJSONObject* button = form->GetWidget(VString("button"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetProperty(VString("width")).GetNumber(), 80);
+    RegisterTestWidgets();
+    VJsonLayoutObject* object = nullptr;
+    ASSERT_TRUE(VJsonLayoutObject::CreateFromJSON(VString("B"), VJSONValue(Parse(R"({"type":"button"})").Get()),
+                                                  nullptr, object));
+    EXPECT_EQ(object->GetWidth(), 80);
+    delete object;
+    // One entry per type the forms know, and the form's own.
+    for (const char* type :
+         {"rectangle",    "oval",          "line",       "picture",  "text",     "groupBox", "subform", "input",
+          "button",       "pictureButton", "buttonGrid", "checkbox", "radio",    "list",     "combo",   "dropdown",
+          "picturePopup", "tab",           "progress",   "ruler",    "splitter", "listbox",  "webArea", "write",
+          "view",         "stepper",       "spinner",    "plugin",   "form"})
+        EXPECT_NE(form->GetWidget(VString(type)), nullptr) << type;
+    // The entry of an object's "type"; none for a type that is no text, for
+    // no object, and for a type without entry.
+    EXPECT_EQ(form->GetWidget(Parse(R"({"type":"button"})").Get()), button);
+    EXPECT_EQ(form->GetWidget(Parse(R"({"type":7})").Get()), nullptr);
+    EXPECT_EQ(form->GetWidget(static_cast<const VJSONObject*>(nullptr)), nullptr);
+    EXPECT_EQ(form->GetWidget(VString("Button")), nullptr);
+
+    // A new form's slots read the "form" entry: none is in error, and the
+    // window sizes are variable.
+    VLayoutDocumentProps props;
+    props.SetLoadedSettings(Parse("{}").Get());
+    props.Load();
+    for (const VJSONLayoutProp* slot : props.GetSlots())
+        EXPECT_EQ(slot->GetError(), 0) << (slot->GetKey() != nullptr ? slot->GetKey()->ToStdString() : std::string());
+    EXPECT_EQ(props.Get_WindowSizingX(), VLayoutDocumentProps::e_variable);
+    EXPECT_EQ(props.Get_WindowSizingY(), VLayoutDocumentProps::e_variable);
+}
+
+TEST(WidgetDefaults, WhatIsMissingIsReportedAtEachLookup)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        bool bundle;
+        int error;
+    };
+    const Case cases[] = {
+        {"no resources folder", nullptr, false, 650},
+        {"no file", nullptr, true, 600},
+        {"an array", "[{\"button\":{}}]", true, 905},
+        {"not JSON", "{\"button\":", true, 905},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DefaultsElsewhere elsewhere(c.file, c.bundle);
+        VJsonWidgetDefaultForm::Init(false);
+        VJsonWidgetDefaultForm* form = VJsonWidgetDefaultForm::Get();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(DefaultsErrors(c.error), 0u);   // not read before the first lookup
+        EXPECT_EQ(form->GetWidget(VString("button")), nullptr);
+        EXPECT_EQ(DefaultsErrors(c.error), 1u);
+        EXPECT_EQ(form->GetWidget(VString("form")), nullptr);
+        EXPECT_EQ(DefaultsErrors(c.error), 2u);
+
+        // Without defaults the form's slots keep their init values.
+        VLayoutDocumentProps props;
+        props.SetLoadedSettings(Parse("{}").Get());
+        props.Load();
+        EXPECT_EQ(props.Get_WindowSizingX(), VLayoutDocumentProps::e_fixed);
+        // An object has only its own JSON.
+        RegisterTestWidgets();
+        VJsonLayoutObject* object = nullptr;
+        ASSERT_TRUE(VJsonLayoutObject::CreateFromJSON(VString("B"), VJSONValue(Parse(R"({"type":"button"})").Get()),
+                                                      nullptr, object));
+        EXPECT_EQ(object->GetAccessor().GetDefaults(), nullptr);
+        EXPECT_NE(object->GetWidth(), 80);   // the bundle's default
+        delete object;
+    }
+}
+
+TEST(WidgetDefaults, TheInstanceLivesWhileItIsHeld)
+{
+    DefaultsElsewhere elsewhere("{\"button\":{\"width\":5}}");
+    EXPECT_EQ(VJsonWidgetDefaultForm::GetDefaults(VString("button")), nullptr);
+    VJsonWidgetDefaultForm::Init(false);
+    VJsonWidgetDefaultForm::Init(true);   // read now
+    VJsonWidgetDefaultForm* form = VJsonWidgetDefaultForm::Get();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(VJsonWidgetDefaultForm::GetDefaults(VString("button"))->GetProperty(VString("width")).GetNumber(), 5);
+    VJsonWidgetDefaultForm::DeInit();
+    EXPECT_EQ(VJsonWidgetDefaultForm::Get(), form);
+    VJsonWidgetDefaultForm::DeInit();
+    EXPECT_EQ(VJsonWidgetDefaultForm::Get(), nullptr);
+    EXPECT_EQ(VJsonWidgetDefaultForm::GetDefaults(VString("button")), nullptr);
+}
