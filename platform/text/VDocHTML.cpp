@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/VTime.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VStyledText.h"
 #include "platform/text/detail/TextMarkup.h"
@@ -52,6 +53,11 @@ constexpr DocHTMLImageNumber kDocHTMLImageNumbers[] = {
     {kDOC_PROP_HEIGHT, "data-8z-height"},
     {kDOC_PROP_LEFT, "data-8z-left"},
     {kDOC_PROP_TOP, "data-8z-top"},
+};
+// The document's dates, on the body.
+constexpr DocHTMLImageNumber kDocHTMLDates[] = {
+    {kDOC_PROP_DATE_CREATION, "data-8z-date-creation"},
+    {kDOC_PROP_DATE_MODIFICATION, "data-8z-date-modification"},
 };
 
 void dochtml_WriteParagraph(VString& ioOut, const VDocParagraph& inPara)
@@ -369,6 +375,11 @@ VString VDocHTMLParserSerializer::SerializeDocument(const VDocText& inDoc)
         dochtml_NumberAttribute(out, "data-8z-page-width", width);
         dochtml_NumberAttribute(out, "data-8z-page-height", height);
     }
+    // The document's dates, as XML date-time texts.
+    for (const auto& [property, attribute] : kDocHTMLDates) {
+        if (const auto date = inDoc.GetProperties().find(property); date != inDoc.GetProperties().end())
+            dochtml_Attribute(out, attribute, date->second.GetString());
+    }
     out += ">";
     for (const auto& container : inDoc.GetPageContainers()) {
         out += "<div";
@@ -448,6 +459,14 @@ VDocText* VDocHTMLParserSerializer::ParseDocument(const VString& inXHTML)
             if (tag.fName == "body" && width != nullptr && height != nullptr && dochtml_ReadNumber(*width, w) &&
                 dochtml_ReadNumber(*height, h) && w > 0 && h > 0 && w < 1e6 && h < 1e6)
                 doc->SetPageSize(w, h);
+            for (const auto& [property, attribute] : kDocHTMLDates) {
+                // A text that is no date-time is left out.
+                VTime time;
+                if (const std::u16string* date = tag.Find(attribute);
+                    tag.fName == "body" && date != nullptr && time.FromJSONString(text_detail::FromU16(*date)) &&
+                    !time.IsNullDate())
+                    doc->GetProperties()[property].SetString(text_detail::FromU16(*date));
+            }
         } else if (tag.fName == "p" && parent != nullptr &&
                    (parentName == "body" || parentName == "td" || parentName == "div")) {
             std::u16string content;

@@ -553,6 +553,30 @@ void VDocFlow::ApplyStyle(int32_t inStart, int32_t inEnd, const VTextStyle& inSt
     Touched();
 }
 
+void VDocFlow::RemoveStyle(int32_t inStart, int32_t inEnd, uint32_t inBits)
+{
+    ClampRange(inStart, inEnd);
+    for (const ParaAt& at : GetParagraphs()) {
+        const int32_t textLength = at.fParagraph->GetText().GetLength();
+        const int32_t from = std::max(inStart - at.fStart, 0);
+        const int32_t to = std::min(inEnd - at.fStart, textLength);
+        const bool meets = inStart <= at.fStart + textLength && inEnd >= at.fStart;
+        if (!meets)
+            continue;
+        VStyledText text = at.fParagraph->GetText();
+        if ((inBits & VTextStyle::kAlign) != 0) {
+            VTextStyle base = text.GetBaseStyle();
+            base.fSet &= ~uint32_t(VTextStyle::kAlign);
+            text.SetBaseStyle(base);
+            text.RemoveStyle(0, textLength, VTextStyle::kAlign);
+        }
+        if (from < to)
+            text.RemoveStyle(from, to, inBits & ~uint32_t(VTextStyle::kAlign));
+        at.fParagraph->SetText(std::move(text));
+    }
+    Touched();
+}
+
 VTreeTextStyle* VDocFlow::RetainStyles(int32_t inStart, int32_t inEnd) const
 {
     const int32_t length = GetLength();

@@ -136,6 +136,9 @@ public:
     [[nodiscard]] VDocTable* InsertTable(int32_t inPos, int32_t inRows, int32_t inColumns);
     // Gives the range the attributes given in inStyle.
     void ApplyStyle(int32_t inStart, int32_t inEnd, const VTextStyle& inStyle);
+    // The characters of the range lose the attributes of inBits (the
+    // alignment bit: the paragraphs the range meets lose their alignment).
+    void RemoveStyle(int32_t inStart, int32_t inEnd, uint32_t inBits);
     [[nodiscard]] VTreeTextStyle* RetainStyles(int32_t inStart, int32_t inEnd) const;
     // Gives the paragraphs of the range a style sheet (inKind 2: the sheet's
     // name becomes their class and its attributes their base style) or

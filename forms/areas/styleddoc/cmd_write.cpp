@@ -16,11 +16,13 @@ namespace ovak {
 
 void wrcmd_InstallTextCommands();
 void wrcmd_InstallPrintCommands();
+void wrcmd_InstallAttributeCommands();
 
 void InstallWriteCommands()
 {
     wrcmd_InstallTextCommands();
     wrcmd_InstallPrintCommands();
+    wrcmd_InstallAttributeCommands();
 }
 
 IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)

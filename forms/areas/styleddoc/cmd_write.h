@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/text/VWriteIntf.h"
 #include "toolbox/VRefPtr.h"
@@ -28,6 +29,17 @@ void InstallWriteCommands();
 // the end of the text, both are clamped into the text and the end is never
 // before the start.
 void _WRNormalizeTextRange(IWriteIntf* inIntf, int32_t& ioStart, int32_t& ioEnd);
+// Reads (name, value) pairs from parameter ioNext on, while both are
+// present, into attribute ids and JSON values (a trailing name is
+// ignored); with inRestricted only the ids 1, 17 and 71 to 83 are taken.
+// False after the first error (raised): nothing is to be applied.
+[[nodiscard]] bool _WRSetNodeAttributes(runtime8zLink* inLink, IWriteIntf* inTarget, int& ioNext,
+                                        std::vector<int32_t>& ioIDs, std::vector<VJSONValue>& ioValues,
+                                        bool inRestricted);
+// Reads (name, variable) pairs into attribute ids and the value type each
+// variable asks for. False after the first error (raised).
+[[nodiscard]] bool _WRGetNodeAttributes(runtime8zLink* inLink, IWriteIntf* inTarget, int& ioNext,
+                                        std::vector<int32_t>& ioIDs, std::vector<IWriteIntf::ePropValueType>& ioTypes);
 
 // Prints a document, or the pages a range of it lies on, to the print
 // manager's printer (the area's print action calls it too). False with the

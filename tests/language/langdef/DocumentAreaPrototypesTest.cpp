@@ -39,8 +39,12 @@ TEST(DocumentAreaPrototypes, ParametersFollowTheHandlers)
     };
     // Target first, always an object; then what each handler reads.
     const Row rows[] = {
+        {1342, "", "o;{a;E'}"},   // set attributes: name and value pairs
         {1343, "", "o;L'"},       // print: target; option 0 or 1
+        {1344, "", "o;{a}"},      // remove attributes: names
+        {1345, "", "o;{a;V'}"},   // get attributes: name and variable pairs
         {1358, "", "o"},          // page setup: the document
+        {1363, "B", "o;a"},       // is font style supported: an attribute name
         {1412, "L", "o"},         // page count
         {1413, "", "o;L;L;L'"},   // insert break: kind; mode; range behaviour
         {1574, "", "o;a;L;L'"},   // set text: text; mode; range behaviour
