@@ -69,8 +69,17 @@ bool IsReplaceMode(uint32_t inMode)
 
 bool ReadReplaceMode(runtime8zLink* inLink, int inNumber, uint32_t& outMode)
 {
+    uint32_t options = 0;
+    return ReadReplaceMode(inLink, inNumber, 0, outMode, options);
+}
+
+bool ReadReplaceMode(runtime8zLink* inLink, int inNumber, uint32_t inOptionMask, uint32_t& outMode,
+                     uint32_t& outOptions)
+{
     // Compared unsigned: a negative mode is out of range like a large one.
     uint32_t mode = uint32_t(GetLongParam(inLink, inNumber));
+    outOptions = mode & inOptionMask;
+    mode &= ~inOptionMask;
     if (inLink->fParameterCount > inNumber) {
         const int32_t behaviour = GetLongParam(inLink, inNumber + 1);
         if (behaviour != 0 && behaviour != 1) {

@@ -64,6 +64,11 @@ enum eReplaceMode : uint32_t {
 // (1 folds modes 0, 1 and 2 into 4, 8 and 16). False with language error 59
 // raised for a value outside the table or a behaviour other than 0 or 1.
 [[nodiscard]] bool ReadReplaceMode(runtime8zLink* inLink, int inNumber, uint32_t& outMode);
+// The same for a mode that may carry option bits besides the replace
+// mode (those of inOptionMask, given back in outOptions): a mode with any
+// other bit above 16 set is refused.
+[[nodiscard]] bool ReadReplaceMode(runtime8zLink* inLink, int inNumber, uint32_t inOptionMask, uint32_t& outMode,
+                                   uint32_t& outOptions);
 // True for one of the six modes of the table.
 bool IsReplaceMode(uint32_t inMode);
 // Where a mode puts new content in [inStart, inEnd).

@@ -125,6 +125,89 @@ void do_WriteInsertBreak(runtime8zLink* inLink)
     WriteTextApply(range, mode, VString(u'\r'), kind == kBreak_Section);
 }
 
+// The option bits of a fragment's mode.
+enum : uint32_t {
+    kFragment_FreezeExpressions = 64,   // the source's expressions go in as their values
+    kFragment_KeepAsIs = 128,           // no paragraph is started for an append at the very end
+};
+
+void do_WriteSetFragment(runtime8zLink* inLink)
+{
+    VRefPtr<IWriteIntf> target(_WRRetainObjectInterface(inLink, 1), false);
+    if (!target)
+        return;
+    wrcmd::ChangeTarget range = wrcmd::NormalizeChangeTarget(target.Get());
+    VRefPtr<IWriteIntf> source(_WRRetainObjectInterface(inLink, 2), false);
+    if (!source)
+        return;
+    uint32_t mode = 0;
+    uint32_t options = 0;
+    if (!wrcmd::ReadReplaceMode(inLink, 3, kFragment_FreezeExpressions | kFragment_KeepAsIs, mode, options))
+        return;
+    if (target->IsElement() || !source->IsDocument() || !range.fRange || !range.fRange->IsRange()) {
+        RaiseLanguageError(59);
+        return;
+    }
+    // A copy of the whole source, its expressions computed and frozen when
+    // asked (through the formula command filter only).
+    VRefPtr<VDocText> fragment;
+    {
+        IDocText* sourceText = nullptr;
+        stWriteGetDocumentInterface sourceScope(source.Get(), sourceText, true, true);
+        if (sourceText == nullptr) {
+            (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+            return;
+        }
+        fragment.Adopt(sourceText->GetDocument()->Clone());
+    }
+    if ((options & kFragment_FreezeExpressions) != 0) {
+        const VRefEvaluator evaluator = stext::MakeEvaluator(runtime8zLink::LanguageContextOf(inLink));
+        (void)fragment->ComputeExpressions(0, -1, evaluator);   // none to compute is no failure
+        (void)fragment->FreezeExpressions(0, -1, nullptr);
+    }
+
+    IDocText* text = nullptr;
+    stWriteGetDocumentInterface scope(range.fRange.Get(), text, false, true);
+    if (text == nullptr) {
+        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+        return;
+    }
+    int32_t start = 0;
+    int32_t end = 0;
+    range.fRange->GetBounds(start, end);
+    int32_t from = 0;
+    int32_t to = 0;
+    wrcmd::InsertionRange(mode, start, end, from, to);
+    text->RangeToInternal(from, to);
+    const int32_t before = text->GetLength();
+    // The last paragraph's end closes the text: a position at or past it is
+    // the very end.
+    const int32_t lastEnd = before - 1;
+    if (from > 0 && from >= lastEnd && (options & kFragment_KeepAsIs) == 0) {
+        // Appending: an empty last paragraph takes the fragment, a full one
+        // is followed by a new paragraph first.
+        from = to = lastEnd;
+        const VDocFlow::ParaAt last = text->GetDocument()->GetParagraphAt(lastEnd);
+        const bool lastEmpty = last.fParagraph == nullptr || last.fParagraph->GetText().GetLength() == 0;
+        if (!lastEmpty) {
+            if (!text->ReplaceRangeByText(VString(u'\r'), nullptr, from, from))
+                return;
+            from = to = from + 1;
+        }
+    }
+    if (!text->ReplaceRangeByDocument(*fragment, from, to))
+        return;
+    if (!range.fKept)
+        return;
+    // What went in: the replaced characters' place plus the growth (an
+    // appended paragraph end included).
+    int32_t insertedStart = from;
+    int32_t insertedEnd = to + (text->GetLength() - before);
+    text->RangeToLanguage(insertedStart, insertedEnd);
+    wrcmd::RangeAfterChange(mode, insertedEnd - insertedStart, start, end);
+    range.fRange->SetRange(start, end);
+}
+
 void do_WriteGetText(runtime8zLink* inLink)
 {
     uint32_t mode = 0;
@@ -166,6 +249,7 @@ void wrcmd_InstallTextCommands()
 {
     // Each number here has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
+        {1411, &do_WriteSetFragment},
         {1413, &do_WriteInsertBreak},
         {1574, &do_WriteSetText},
         {1575, &do_WriteGetText},

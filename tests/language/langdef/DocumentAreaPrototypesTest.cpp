@@ -45,6 +45,7 @@ TEST(DocumentAreaPrototypes, ParametersFollowTheHandlers)
         {1345, "", "o;{a;V'}"},   // get attributes: name and variable pairs
         {1358, "", "o"},          // page setup: the document
         {1363, "B", "o;a"},       // is font style supported: an attribute name
+        {1411, "", "o;o;L;L'"},   // set fragment: source document; mode; range behaviour
         {1412, "L", "o"},         // page count
         {1413, "", "o;L;L;L'"},   // insert break: kind; mode; range behaviour
         {1574, "", "o;a;L;L'"},   // set text: text; mode; range behaviour
