@@ -17,12 +17,14 @@ namespace ovak {
 void wrcmd_InstallTextCommands();
 void wrcmd_InstallPrintCommands();
 void wrcmd_InstallAttributeCommands();
+void wrcmd_InstallAreaCommands();
 
 void InstallWriteCommands()
 {
     wrcmd_InstallTextCommands();
     wrcmd_InstallPrintCommands();
     wrcmd_InstallAttributeCommands();
+    wrcmd_InstallAreaCommands();
 }
 
 IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)
