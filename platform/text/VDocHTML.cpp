@@ -4,6 +4,7 @@
 // their page class, pictures <img>s. The reader walks the elements with a
 // stack of its own (no recursion, a depth cap), drops elements and
 // attributes it does not know and refuses a text that does not parse.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -375,6 +376,8 @@ VString VDocHTMLParserSerializer::SerializeDocument(const VDocText& inDoc)
         dochtml_NumberAttribute(out, "data-8z-page-width", width);
         dochtml_NumberAttribute(out, "data-8z-page-height", height);
     }
+    if (const int32_t unit = inDoc.GetUserUnit(); unit != 0)
+        dochtml_NumberAttribute(out, "data-8z-user-unit", double(unit));
     // The document's dates, as XML date-time texts.
     for (const auto& [property, attribute] : kDocHTMLDates) {
         if (const auto date = inDoc.GetProperties().find(property); date != inDoc.GetProperties().end())
@@ -459,6 +462,11 @@ VDocText* VDocHTMLParserSerializer::ParseDocument(const VString& inXHTML)
             if (tag.fName == "body" && width != nullptr && height != nullptr && dochtml_ReadNumber(*width, w) &&
                 dochtml_ReadNumber(*height, h) && w > 0 && h > 0 && w < 1e6 && h < 1e6)
                 doc->SetPageSize(w, h);
+            if (const std::u16string* unit = tag.Find("data-8z-user-unit"); tag.fName == "body" && unit != nullptr) {
+                double number = 0;
+                if (dochtml_ReadNumber(*unit, number) && number >= 1 && number <= 5 && number == std::floor(number))
+                    doc->SetUserUnit(int32_t(number));
+            }
             for (const auto& [property, attribute] : kDocHTMLDates) {
                 // A text that is no date-time is left out.
                 VTime time;

@@ -1109,6 +1109,21 @@ void VDocText::SetPageSize(double inWidth, double inHeight)
     Touch();
 }
 
+int32_t VDocText::GetUserUnit() const
+{
+    double unit = 0;
+    return doctext_NumberProperty(*this, kDOC_PROP_USER_UNIT, unit) && unit >= 1 && unit <= 5 ? int32_t(unit) : 0;
+}
+
+void VDocText::SetUserUnit(int32_t inUnit)
+{
+    if (inUnit >= 1 && inUnit <= 5)
+        doctext_SetNumberProperty(*this, kDOC_PROP_USER_UNIT, double(inUnit));
+    else
+        GetProperties().erase(kDOC_PROP_USER_UNIT);
+    Touch();
+}
+
 int32_t VDocText::GetSectionOrientation(int32_t inSection) const
 {
     if (inSection < 1 || inSection > GetSectionCount())

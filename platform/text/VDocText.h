@@ -248,6 +248,11 @@ public:
     // height): false when it states none.
     bool GetPageSize(double& outWidth, double& outHeight) const;
     void SetPageSize(double inWidth, double inHeight);
+    // The unit lengths are given in to the language: 1 points, 2 pixels,
+    // 3 centimetres, 4 millimetres, 5 inches; 0 when the document states
+    // none (centimetres then).
+    int32_t GetUserUnit() const;
+    void SetUserUnit(int32_t inUnit);
     // The orientation a section states for its pages (kept on its class
     // style): 1 landscape, 0 portrait, -1 when it states none.
     int32_t GetSectionOrientation(int32_t inSection) const;

@@ -487,6 +487,139 @@ int32_t VDocTextLayout::GetPageIndexAt(int32_t inPos)
     return fPageCount;
 }
 
+size_t VDocTextLayout::BlockIndexAt(int32_t inPos) const
+{
+    for (size_t i = 0; i < fBlocks.size(); ++i)
+        if (inPos < fBlocks[i]->fEnd)
+            return i;
+    return fBlocks.empty() ? 0 : fBlocks.size() - 1;
+}
+
+VRect VDocTextLayout::BlockRangeRect(const Block& inBlock, int32_t inStart, int32_t inEnd) const
+{
+    const double width = inBlock.fLayouts.empty() ? 0 : inBlock.fLayouts.front()->GetBounds().GetRight();
+    if (inBlock.fRow || inBlock.fLayouts.empty())
+        return {0, 0, std::max(width, 1.0), inBlock.fHeight};
+    const VTextLayout& layout = *inBlock.fLayouts.front();
+    const int32_t length = int32_t(layout.GetText().GetLength());
+    const VIndex from = VIndex(std::clamp(inStart - inBlock.fStart, 0, length));
+    const VIndex to = VIndex(std::clamp(inEnd - inBlock.fStart, int32_t(from), length));
+    const VRect first = layout.GetCaretRect(from);
+    const VRect last = layout.GetCaretRect(to);
+    const double top = first.y;
+    const double bottom = last.y + last.height;
+    if (from == to)
+        return {first.x, top, 0, first.height};
+    // One line: between the two carets; more: the lines' whole width.
+    if (layout.GetLineOfIndex(from) == layout.GetLineOfIndex(to))
+        return {first.x, top, std::max(last.x - first.x, 0.0), bottom - top};
+    const VRect bounds = layout.GetBounds();
+    const double left = std::min(bounds.x, first.x);
+    return {left, top, std::max(bounds.GetRight(), last.x) - left, bottom - top};
+}
+
+VPoint VDocTextLayout::BodyOrigin(int32_t inPage)
+{
+    ePageSection kind = kPageSection_All;
+    if (fPageMode != kLayoutPageMode_Page) {
+        const VRect content = GetContentRect();
+        return {content.x, content.y};
+    }
+    const VRect content = GetSectionContentRect(GetPageSection(inPage, kind));
+    const double header =
+        inPage >= 1 && size_t(inPage) <= fHeaderHeights.size() ? fHeaderHeights[size_t(inPage - 1)] : 0;
+    return {content.x, content.y + header};
+}
+
+VDocTextLayout::sCharPosition VDocTextLayout::GetPositionFromCharPos(int32_t inPos)
+{
+    Update();
+    sCharPosition position;
+    if (fBlocks.empty())
+        return position;
+    position.fPage = GetPageIndexAt(inPos);
+    const size_t index = BlockIndexAt(inPos);
+    const Block& block = *fBlocks[index];
+    position.fSection = block.fSection;
+    // The lines of the page before the block's slice, then the position's
+    // line within the block.
+    int32_t line = 0;
+    for (const Slice& slice : fSlices) {
+        if (slice.fPage != position.fPage || slice.fHeight <= 0)
+            continue;
+        const Block& other = *fBlocks[slice.fBlock];
+        const VTextLayout* layout = other.fRow ? nullptr : other.fLayouts.front().get();
+        const int32_t linesBefore = layout == nullptr ? 0 : layout->GetLineCountWithin(slice.fTop + 0.001);
+        if (slice.fBlock == index) {
+            if (layout == nullptr)
+                break;
+            VIndex lineStart = 0;
+            const int32_t blockLine = layout->GetLineOfIndex(VIndex(std::max(inPos - block.fStart, 0)), &lineStart);
+            line += blockLine - linesBefore;
+            position.fPosition = inPos - block.fStart - int32_t(lineStart) + 1;
+            break;
+        }
+        line += layout == nullptr ? 1 : layout->GetLineCountWithin(slice.fTop + slice.fHeight + 0.001) - linesBefore;
+    }
+    position.fLine = std::max(line, 0) + 1;
+    position.fPosition = std::max(position.fPosition, 1);
+    return position;
+}
+
+VRect VDocTextLayout::GetRangeRectOnPage(int32_t inStart, int32_t inEnd, int32_t inPage)
+{
+    Update();
+    VRect united;
+    bool any = false;
+    const VPoint origin = BodyOrigin(inPage);
+    for (const Slice& slice : fSlices) {
+        if (slice.fPage != inPage || (slice.fHeight <= 0 && inStart != inEnd))
+            continue;
+        const Block& block = *fBlocks[slice.fBlock];
+        const bool meets = inStart == inEnd ? (inStart >= block.fStart && inStart < block.fEnd)
+                                            : (inStart < block.fEnd && inEnd > block.fStart);
+        if (!meets)
+            continue;
+        VRect rect = BlockRangeRect(block, std::max(inStart, block.fStart), std::min(inEnd, block.fEnd - 1));
+        // Only what the slice shows of the block.
+        const double top = std::max(rect.y, slice.fTop);
+        const double bottom = std::min(rect.y + rect.height, slice.fTop + slice.fHeight);
+        if (bottom < top || (bottom == top && rect.height > 0))
+            continue;
+        rect = {origin.x + rect.x, origin.y + slice.fY + (top - slice.fTop), rect.width, bottom - top};
+        if (!any) {
+            united = rect;
+            any = true;
+            continue;
+        }
+        const double left = std::min(united.x, rect.x);
+        const double right = std::max(united.GetRight(), rect.GetRight());
+        const double uTop = std::min(united.y, rect.y);
+        const double uBottom = std::max(united.y + united.height, rect.y + rect.height);
+        united = {left, uTop, right - left, uBottom - uTop};
+    }
+    return united;
+}
+
+double VDocTextLayout::GetRangeFlowHeight(int32_t inStart, int32_t inEnd)
+{
+    Update();
+    if (fBlocks.empty())
+        return 0;
+    const auto flowTop = [this](size_t inIndex) {
+        double y = 0;
+        for (size_t i = 0; i < inIndex; ++i)
+            y += fBlocks[i]->fHeight;
+        return y;
+    };
+    const size_t first = BlockIndexAt(inStart);
+    const size_t last = BlockIndexAt(std::max(inEnd - 1, inStart));
+    const VRect top = BlockRangeRect(*fBlocks[first], inStart, inStart);
+    const VRect bottom = BlockRangeRect(*fBlocks[last], std::min(inEnd, fBlocks[last]->fEnd - 1),
+                                        std::min(inEnd, fBlocks[last]->fEnd - 1));
+    return std::max(flowTop(last) + bottom.y + bottom.height - (flowTop(first) + top.y), 0.0);
+}
+
 void VDocTextLayout::GetPageRangeFromCharRange(int32_t inStart, int32_t inEnd, int32_t& outFirst, int32_t& outLast)
 {
     const int32_t length = fDoc ? fDoc->GetLength() : 0;

@@ -37,6 +37,7 @@ constexpr sWriteAttribute kWriteAttributes[] = {
     {9, "backgroundColor", IWriteIntf::kPropValue_Text, false, sWriteAttribute::kScope_Characters},
     {10, "textAlign", IWriteIntf::kPropValue_Text, false, sWriteAttribute::kScope_Paragraphs},
     {11, "styleSheet", IWriteIntf::kPropValue_Text, false, sWriteAttribute::kScope_Paragraphs},
+    {12, "userUnit", IWriteIntf::kPropValue_Number, false, sWriteAttribute::kScope_Document},
     {85, "pageWidth", IWriteIntf::kPropValue_Number, true, sWriteAttribute::kScope_Document},
     {86, "pageHeight", IWriteIntf::kPropValue_Number, true, sWriteAttribute::kScope_Document},
     {87, "pageOrientation", IWriteIntf::kPropValue_Text, false, sWriteAttribute::kScope_Section},
@@ -60,6 +61,7 @@ enum : int32_t {
     kAttr_BackColor = 9,
     kAttr_TextAlign = 10,
     kAttr_StyleSheet = 11,
+    kAttr_UserUnit = 12,
     kAttr_PageWidth = 85,
     kAttr_PageHeight = 86,
     kAttr_PageOrientation = 87,
@@ -325,6 +327,8 @@ VJSONValue wrattr_Read(const VDocText& inDoc, const sWriteAttribute& inAttr, int
                 return wrattr_NumberArray({width, height});
             return VJSONValue(inAttr.fID == kAttr_PageWidth ? width : height);
         }
+        case kAttr_UserUnit:
+            return VJSONValue(double(inDoc.GetUserUnit() == 0 ? 3 : inDoc.GetUserUnit()));
         case kAttr_PageOrientation:
             return VJSONValue(
                 VString(inDoc.GetSectionOrientation(wrattr_Section(inDoc, inStart)) == 1 ? "landscape" : "portrait"));
@@ -460,6 +464,11 @@ VError wrattr_Prepare(const VDocText& inDoc, const sWriteAttribute& inAttr, cons
                  outChange.fHeight > 0 && outChange.fWidth < 1e6 && outChange.fHeight < 1e6;
             break;
         }
+        case kAttr_UserUnit:
+            ok = inValue.IsNumber() && inValue.GetNumber() >= 1 && inValue.GetNumber() <= 5 &&
+                 inValue.GetNumber() == std::floor(inValue.GetNumber());
+            outChange.fWidth = ok ? inValue.GetNumber() : 0;
+            break;
         case kAttr_PageOrientation: {
             const std::string word = inValue.IsString() ? inValue.GetStringPtr()->ToStdString() : std::string();
             ok = word == "landscape" || word == "portrait" || inValue.IsNumber();
@@ -523,6 +532,9 @@ void wrattr_Apply(VDocText& ioDoc, const WrChange& inChange, int32_t inStart, in
             ioDoc.SetPageSize(width, height);
             return;
         }
+        case kAttr_UserUnit:
+            ioDoc.SetUserUnit(int32_t(inChange.fWidth));
+            return;
         case kAttr_PageOrientation:
             ioDoc.SetSectionOrientation(wrattr_Section(ioDoc, inStart), inChange.fFlag);
             return;
@@ -564,6 +576,9 @@ void wrattr_Remove(VDocText& ioDoc, int32_t inID, int32_t inStart, int32_t inEnd
             ioDoc.GetProperties().erase(kDOC_PROP_WIDTH);
             ioDoc.GetProperties().erase(kDOC_PROP_HEIGHT);
             ioDoc.Touch();
+            return;
+        case kAttr_UserUnit:
+            ioDoc.SetUserUnit(0);
             return;
         case kAttr_PageOrientation: {
             VRefPtr<VDocClassStyle> section(

@@ -18,6 +18,7 @@ void wrcmd_InstallTextCommands();
 void wrcmd_InstallPrintCommands();
 void wrcmd_InstallAttributeCommands();
 void wrcmd_InstallAreaCommands();
+void wrcmd_InstallPositionCommands();
 
 void InstallWriteCommands()
 {
@@ -25,6 +26,7 @@ void InstallWriteCommands()
     wrcmd_InstallPrintCommands();
     wrcmd_InstallAttributeCommands();
     wrcmd_InstallAreaCommands();
+    wrcmd_InstallPositionCommands();
 }
 
 IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)

@@ -119,12 +119,13 @@ TEST_F(WriteAreaCommands, SelectFollowsItsParameters)
         SCOPED_TRACE(c.fCall);
         Area()->Select(1, 1);
         const int error = RunInForm(c.fCall);
-        if (c.fError < 0)
+        if (c.fError < 0) {
             EXPECT_NE(error, 0);
-        else if (c.fError == 59)
+        } else if (c.fError == 59) {
             EXPECT_EQ(error, AreaLanguageError(59));
-        else
+        } else {
             EXPECT_EQ(error, c.fError);
+        }
         EXPECT_EQ(Selection(), std::make_pair(c.fStart, c.fEnd));
     }
     // Outside a form there is no area.

@@ -130,6 +130,9 @@ TEST_F(WriteAttributeCommands, ValuesComeBackByTheKindOfTheVariable)
         {"\"color\";255", "Declare longint(vOut)", "color", "vText:=Value to text(vOut)", "255"},
         {"\"textAlign\";\"center\"", "Declare longint(vOut)", "textAlign", "vText:=Value to text(vOut)", "3"},
         {"\"textAlign\";5", "", "textAlign", "vText:=vOut", "justify"},
+        // The measurement unit: centimetres (3) when the document states none.
+        {"\"userUnit\";4", "Declare longint(vOut)", "userUnit", "vText:=Value to text(vOut)", "4"},
+        {"", "Declare longint(vOut)", "userUnit", "vText:=Value to text(vOut)", "3"},
         // "width" is the page width on a whole document.
         {"\"width\";400", "Declare real(vOut)", "pageWidth", "vText:=Value to text(vOut)", "400"},
         {"\"pageHeight\";\"10in\"", "Declare real(vOut)", "pageHeight", "vText:=Value to text(vOut)", "720"},
@@ -159,8 +162,8 @@ TEST_F(WriteAttributeCommands, ValuesComeBackByTheKindOfTheVariable)
         SCOPED_TRACE(std::string(c.fSet) + " -> " + c.fName + " " + c.fDeclare);
         SetUp();
         const std::string text = std::string("Declare real array(aSize;2)\naSize{1}:=500\naSize{2}:=700.5\n") +
-                                 c.fDeclare + "\nDocument area set attributes(vDoc;" + c.fSet +
-                                 ")\nDocument area get attributes(vDoc;\"" + c.fName + "\";vOut)\n" + c.fRead;
+                                 c.fDeclare + "\nDocument area set attributes(vDoc" + (*c.fSet != 0 ? ";" : "") +
+                                 c.fSet + ")\nDocument area get attributes(vDoc;\"" + c.fName + "\";vOut)\n" + c.fRead;
         ASSERT_EQ(h->Run(text), 0);
         EXPECT_EQ(h->Text("vText"), c.fExpected);
     }
@@ -292,10 +295,11 @@ TEST_F(WriteAttributeCommands, GetStopsAtTheFirstError)
         ASSERT_EQ(h->Run(std::string(c.fDeclare) + "\n" + setup), 0);
         EXPECT_EQ(h->Run(c.fCall), c.fError);
         EXPECT_EQ(h->Text("vA"), c.fA);
-        if (h->Kind("vB") == CV_Long)
+        if (h->Kind("vB") == CV_Long) {
             EXPECT_EQ(h->Real("vB"), std::stod(c.fB));
-        else if (!IsArrayKind(h->Kind("vB")))
+        } else if (!IsArrayKind(h->Kind("vB"))) {
             EXPECT_EQ(h->Text("vB"), c.fB);
+        }
         EXPECT_EQ(h->Text("vC"), c.fC);
     }
 }
@@ -348,12 +352,15 @@ TEST(WriteAttributeVocabulary, IdsAndTypesHoldTogether)
         EXPECT_GE(table[i].fID, 1);
         EXPECT_LE(table[i].fID, 137);
         EXPECT_EQ(doc->GetAttributeID(VString(table[i].fName)), table[i].fID);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(table[i - 1].fID, table[i].fID);
-        if (table[i].fID == 112 || table[i].fID == 113)
+        }
+        if (table[i].fID == 112 || table[i].fID == 113) {
             EXPECT_EQ(table[i].fType, IWriteIntf::kPropValue_DateTime);
-        if (table[i].fID == 118)
+        }
+        if (table[i].fID == 118) {
             EXPECT_EQ(table[i].fType, IWriteIntf::kPropValue_Object);
+        }
     }
     EXPECT_EQ(doc->GetAttributeID(VString("fontsize")), 0);   // names are exact
 }

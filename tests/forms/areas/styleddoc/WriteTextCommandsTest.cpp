@@ -306,8 +306,9 @@ TEST_F(WriteTextCommands, SetFragmentInsertsACopyOfADocument)
         const int expected = c.fError == 0 ? 0 : (c.fError < 0 ? -c.fError : LanguageError(c.fError));
         EXPECT_EQ(h.Run(c.fCall), expected);
         EXPECT_EQ(Shown(*fDoc), c.fExpected);
-        if (c.fOutEnd > 0)
+        if (c.fOutEnd > 0) {
             EXPECT_EQ(RangeBounds(), std::make_pair(c.fOutStart, c.fOutEnd));
+        }
         EXPECT_EQ(source->GetPlainText(0, -1).ToStdString(), "X=Y\r");   // the source is left as it was
     }
 }

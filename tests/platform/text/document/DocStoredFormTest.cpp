@@ -154,7 +154,7 @@ TEST(DocStoredForm, XHTMLCarriesTheWholeDocumentAndReadsBackTheSame)
     EXPECT_EQ(floating.GetProperties().at(kDOC_PROP_WIDTH).GetNumbers().at(0), 120);
 }
 
-TEST(DocStoredForm, PageSizeSectionOrientationsAndDatesAreKept)
+TEST(DocStoredForm, PageSizeSectionOrientationsDatesAndUnitAreKept)
 {
     VRefPtr<VDocText> doc = MakeRichDoc();
     doc->SetPageSize(300, 400.5);
@@ -174,10 +174,12 @@ TEST(DocStoredForm, PageSizeSectionOrientationsAndDatesAreKept)
     // The document's dates are kept as their XML texts.
     doc->GetProperties()[kDOC_PROP_DATE_CREATION].SetString(VString("2020-01-05T00:00:00.000Z"));
     doc->GetProperties()[kDOC_PROP_DATE_MODIFICATION].SetString(VString("2021-03-04T05:06:07.000Z"));
+    doc->SetUserUnit(4);
     back.Adopt(VDocHTMLParserSerializer::ParseDocument(VDocHTMLParserSerializer::SerializeDocument(*doc)));
     ASSERT_TRUE(back);
     EXPECT_EQ(S(back->GetProperties().at(kDOC_PROP_DATE_CREATION).GetString()), "2020-01-05T00:00:00.000Z");
     EXPECT_EQ(S(back->GetProperties().at(kDOC_PROP_DATE_MODIFICATION).GetString()), "2021-03-04T05:06:07.000Z");
+    EXPECT_EQ(back->GetUserUnit(), 4);
 
     // A size that is no pair of positive numbers and an orientation of
     // another word are left out.
