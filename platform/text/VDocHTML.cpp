@@ -68,6 +68,10 @@ void dochtml_WriteParagraph(VString& ioOut, const VDocParagraph& inPara)
         dochtml_Attribute(ioOut, "class", inPara.GetClass());
     if (inPara.StartsSection())
         ioOut += " data-8z-section=\"start\"";
+    if (inPara.GetBreakBefore() == VDocParagraph::kBreakBefore_Page)
+        ioOut += " data-8z-break=\"page\"";
+    else if (inPara.GetBreakBefore() == VDocParagraph::kBreakBefore_Column)
+        ioOut += " data-8z-break=\"column\"";
     ioOut += ">";
     ioOut += inPara.GetText().ToSpan();
     ioOut += "</p>";
@@ -273,6 +277,10 @@ bool dochtml_ReadParagraph(const DocHTMLTag& inTag, const std::u16string& inCont
         ioPara.SetClass(text_detail::FromU16(*cls));
     if (const std::u16string* section = inTag.Find("data-8z-section"))
         ioPara.SetStartsSection(*section == u"start");
+    if (const std::u16string* pageBreak = inTag.Find("data-8z-break"))
+        ioPara.SetBreakBefore(*pageBreak == u"page"     ? VDocParagraph::kBreakBefore_Page
+                              : *pageBreak == u"column" ? VDocParagraph::kBreakBefore_Column
+                                                        : VDocParagraph::kBreakBefore_None);
     ioPara.SetText(std::move(text));
     return true;
 }

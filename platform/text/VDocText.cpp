@@ -242,6 +242,7 @@ VDocParagraph::VDocParagraph(const VDocParagraph* inSource) : VDocNode(inSource)
     fType = kDOC_NODE_TYPE_PARAGRAPH;
     if (inSource != nullptr) {
         fStartsSection = inSource->fStartsSection;
+        fBreakBefore = inSource->fBreakBefore;
         fText.SetBaseStyle(inSource->fText.GetBaseStyle());
     }
 }
@@ -497,6 +498,7 @@ void VDocFlow::ReplaceInOneParent(int32_t inStart, int32_t inEnd, const VStyledT
     for (size_t i = 1; i < pieces.size(); ++i) {
         VRefPtr<VDocParagraph> para(new VDocParagraph(keep.Get()), false);
         para->SetStartsSection(false);
+        para->SetBreakBefore(VDocParagraph::kBreakBefore_None);
         para->SetText(std::move(pieces[i]));
         (void)parent->InsertChild(firstIndex + int32_t(i), para.Get());
     }
@@ -842,6 +844,7 @@ VDocText* VDocText::CopyRange(int32_t inStart, int32_t inEnd) const
                 continue;
             VRefPtr<VDocParagraph> paraCopy(new VDocParagraph(para), false);
             paraCopy->SetStartsSection(false);
+            paraCopy->SetBreakBefore(VDocParagraph::kBreakBefore_None);
             paraCopy->SetText(para->GetText().Slice(inStart - paraStart, inEnd - paraStart));
             doctext_InlineImageIDs(paraCopy->GetText(), imageIDs);
             (void)copy->AddChild(paraCopy.Get());
@@ -1063,6 +1066,16 @@ bool VDocText::StartSectionAt(int32_t inPos)
     if (at.fParagraph == nullptr || at.fParagraph->GetParent() != this || IndexOfChild(at.fParagraph) == 0)
         return false;
     at.fParagraph->SetStartsSection(true);
+    Touch();
+    return true;
+}
+
+bool VDocText::BreakBeforeAt(int32_t inPos, VDocParagraph::eBreakBefore inBreak)
+{
+    const ParaAt at = GetParagraphAt(inPos);
+    if (at.fParagraph == nullptr || at.fParagraph->GetParent() != this || IndexOfChild(at.fParagraph) == 0)
+        return false;
+    at.fParagraph->SetBreakBefore(inBreak);
     Touch();
     return true;
 }

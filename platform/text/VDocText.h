@@ -39,10 +39,16 @@ public:
     // A body paragraph that starts a new page section.
     bool StartsSection() const { return fStartsSection; }
     void SetStartsSection(bool inStarts) { fStartsSection = inStarts; }
+    // A body paragraph that starts a new page, or a new column, of its
+    // section (pages have one column: a column break starts a page too).
+    enum eBreakBefore : uint8_t { kBreakBefore_None = 0, kBreakBefore_Page = 1, kBreakBefore_Column = 3 };
+    eBreakBefore GetBreakBefore() const { return fBreakBefore; }
+    void SetBreakBefore(eBreakBefore inBreak) { fBreakBefore = inBreak; }
 
 private:
     VStyledText fText;
     bool fStartsSection = false;
+    eBreakBefore fBreakBefore = kBreakBefore_None;
 };
 
 // A table's cell: a flow of paragraphs (never fewer than one).
@@ -242,6 +248,10 @@ public:
     // Makes the paragraph at a body position start a new section; false for
     // the first paragraph of the body or one inside a table.
     bool StartSectionAt(int32_t inPos);
+    // Makes the paragraph at a body position start a new page (or column)
+    // of its section; false for the first paragraph of the body or one
+    // inside a table.
+    bool BreakBeforeAt(int32_t inPos, VDocParagraph::eBreakBefore inBreak);
     // The section's class style (made when absent and inCreate), retained.
     [[nodiscard]] VDocClassStyle* RetainSection(int32_t inSection, ePageSection inKind, bool inCreate);
     // The page size the document states, in points (kept as its width and

@@ -121,6 +121,7 @@ struct VDocTextLayout::Block {
     int32_t fEnd = 0;
     int32_t fSection = 1;
     bool fStartsSection = false;
+    bool fBreakBefore = false;   // starts a new page of its section
 };
 
 // A part of a block on a page: from fTop of the block, fHeight high, drawn
@@ -265,6 +266,7 @@ void VDocTextLayout::LayOutBlocks()
                     width = GetSectionContentRect(section).width;
             }
             block->fSection = section;
+            block->fBreakBefore = i > 0 && para->GetBreakBefore() != VDocParagraph::kBreakBefore_None;
             block->fLayouts.push_back(doclayout_LayOutParagraphs({&para->GetText()}, width));
             block->fHeight = block->fLayouts.back()->GetHeight();
             block->fStart = at;
@@ -423,6 +425,8 @@ void VDocTextLayout::Paginate()
             if (y == 0)
                 dropPage();
             beginPage(block.fSection, true);
+        } else if (block.fBreakBefore && y > 0) {
+            beginPage(block.fSection, false);
         }
         double top = 0;
         while (top < block.fHeight) {

@@ -18,7 +18,6 @@ namespace ovak {
 namespace {
 
 constexpr UniChar kWriteTextZWSP = 0x200B;
-constexpr int32_t kWriteTextLanguageNotImplemented = 33;
 
 // The display options of get text by expression mode: 0 computed values
 // (URLs show their text), 1 the expressions' sources, 2 what each
@@ -42,10 +41,12 @@ VString WriteTextRemoveZWSP(const VString& inText)
     return out;
 }
 
-// Replaces the insertion range of a mode by a text (or, for a section
-// break, starts a section after the new paragraph end) and moves a kept
-// range as the mode says. The scope announces the change when it ends.
-void WriteTextApply(wrcmd::ChangeTarget& ioTarget, uint32_t inMode, const VString& inText, bool inSectionBreak)
+// Replaces the insertion range of a mode by a text (or, for a page,
+// section or column break, starts a page, section or column after the new
+// paragraph end) and moves a kept range as the mode says. The scope
+// announces the change when it ends.
+void WriteTextApply(wrcmd::ChangeTarget& ioTarget, uint32_t inMode, const VString& inText,
+                    uint32_t inBreak = kBreak_Paragraph)
 {
     IDocText* text = nullptr;
     stWriteGetDocumentInterface scope(ioTarget.fRange.Get(), text, false, true);
@@ -64,8 +65,13 @@ void WriteTextApply(wrcmd::ChangeTarget& ioTarget, uint32_t inMode, const VStrin
     if (!text->ReplaceRangeByText(inText, nullptr, from, to))
         return;
     const int32_t growth = text->GetLength() - before;
-    if (inSectionBreak)
-        (void)text->GetDocument()->StartSectionAt(from + growth + (to - from));   // refused only inside a table
+    // The new paragraph after the break; refused only inside a table.
+    const int32_t after = from + growth + (to - from);
+    if (inBreak == kBreak_Section)
+        (void)text->GetDocument()->StartSectionAt(after);
+    else if (inBreak == kBreak_Page || inBreak == kBreak_Column)
+        (void)text->GetDocument()->BreakBeforeAt(after, inBreak == kBreak_Page ? VDocParagraph::kBreakBefore_Page
+                                                                               : VDocParagraph::kBreakBefore_Column);
     if (!ioTarget.fKept)
         return;
     int32_t insertedEnd = to + growth;
@@ -91,7 +97,7 @@ void do_WriteSetText(runtime8zLink* inLink)
         RaiseLanguageError(59);
         return;
     }
-    WriteTextApply(range, mode, newText, false);
+    WriteTextApply(range, mode, newText);
 }
 
 void do_WriteInsertBreak(runtime8zLink* inLink)
@@ -117,12 +123,7 @@ void do_WriteInsertBreak(runtime8zLink* inLink)
         (void)vThrowError(MakeError(kWriteComponentSignature, 111));
         return;
     }
-    // The layout does not break pages or columns inside a section yet.
-    if (kind == kBreak_Page || kind == kBreak_Column) {
-        RaiseLanguageError(kWriteTextLanguageNotImplemented);
-        return;
-    }
-    WriteTextApply(range, mode, VString(u'\r'), kind == kBreak_Section);
+    WriteTextApply(range, mode, VString(u'\r'), kind == kBreak_ParagraphKeep ? kBreak_Paragraph : kind);
 }
 
 // The option bits of a fragment's mode.

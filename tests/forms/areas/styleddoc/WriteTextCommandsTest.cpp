@@ -312,3 +312,49 @@ TEST_F(WriteTextCommands, SetFragmentInsertsACopyOfADocument)
         EXPECT_EQ(source->GetPlainText(0, -1).ToStdString(), "X=Y\r");   // the source is left as it was
     }
 }
+
+// Page and column breaks start a new page of the same section (pages have
+// one column); the break is kept when the document is saved as XHTML.
+TEST_F(WriteTextCommands, PageAndColumnBreaksStartAPageOfTheSection)
+{
+    struct Case {
+        const char* fCall;
+        int32_t fPages, fSections;
+        int32_t fSecondPageStart;   // the first position of page 2 (-1: one page)
+    };
+    // "ab" then "cd": the range at 2, between the two.
+    const Case cases[] = {
+        {"Document area insert break(vRange;1;0)", 2, 1, 3},
+        {"Document area insert break(vRange;3;0)", 2, 1, 3},
+        {"Document area insert break(vRange;0;0)", 1, 1, -1},
+        {"Document area insert break(vRange;4;0)", 1, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fCall);
+        MakeDocument("abcd", 2, 2);
+        ASSERT_EQ(h.Run(c.fCall), 0);
+        EXPECT_EQ(Shown(*fDoc), "ab|cd|");
+        EXPECT_EQ(fDoc->GetSectionCount(), c.fSections);
+        VRefPtr<VDocTextLayout> layout(new VDocTextLayout(fDoc.Get()), false);
+        EXPECT_EQ(layout->GetPageCount(), c.fPages);
+        if (c.fSecondPageStart >= 0) {
+            EXPECT_EQ(layout->GetPageIndexAt(c.fSecondPageStart - 1), 1);
+            EXPECT_EQ(layout->GetPageIndexAt(c.fSecondPageStart), 2);
+            ePageSection kind = kPageSection_All;
+            EXPECT_EQ(layout->GetPageSection(2, kind), 1);
+        }
+        // Saved and read back, the document keeps its pages.
+        VRefPtr<VDocText> back(
+            VDocHTMLParserSerializer::ParseDocument(VDocHTMLParserSerializer::SerializeDocument(*fDoc)), false);
+        ASSERT_TRUE(back);
+        VRefPtr<VDocTextLayout> backLayout(new VDocTextLayout(back.Get()), false);
+        EXPECT_EQ(backLayout->GetPageCount(), c.fPages);
+    }
+    // A break at the very start leaves the empty paragraph before it on a
+    // page of its own.
+    MakeDocument("abcd", 0, 0);
+    ASSERT_EQ(h.Run("Document area insert break(vRange;1;0)"), 0);
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(fDoc.Get()), false);
+    EXPECT_EQ(Shown(*fDoc), "|abcd|");
+    EXPECT_EQ(layout->GetPageCount(), 2);
+}
