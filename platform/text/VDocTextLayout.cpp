@@ -241,6 +241,7 @@ void VDocTextLayout::Update()
     }
     LayOutBlocks();
     Paginate();
+    IndexSlices();
     fValid = true;
 }
 
@@ -379,6 +380,7 @@ void VDocTextLayout::Paginate()
     fFooterHeights.clear();
     fPageSections.clear();
     fPageStartsSection.clear();
+    fBodyOrigins.clear();
     fFlowHeight = 0;
     for (const auto& block : fBlocks)
         fFlowHeight += block->fHeight;
@@ -405,8 +407,9 @@ void VDocTextLayout::Paginate()
         std::unique_ptr<VTextLayout> footer = LayOutPageFlow(page, false);
         fHeaderHeights.push_back(header ? header->GetHeight() : 0);
         fFooterHeights.push_back(footer ? footer->GetHeight() : 0);
-        const double contentHeight = GetSectionContentRect(inSection).height;
-        room = std::max(contentHeight - fHeaderHeights.back() - fFooterHeights.back(), 1.0);
+        const VRect content = GetSectionContentRect(inSection);
+        fBodyOrigins.push_back({content.x, content.y + fHeaderHeights.back()});
+        room = std::max(content.height - fHeaderHeights.back() - fFooterHeights.back(), 1.0);
         y = 0;
     };
     auto dropPage = [&]() {
@@ -415,6 +418,7 @@ void VDocTextLayout::Paginate()
         fPageStartsSection.pop_back();
         fHeaderHeights.pop_back();
         fFooterHeights.pop_back();
+        fBodyOrigins.pop_back();
     };
     beginPage(fBlocks.empty() ? 1 : fBlocks.front()->fSection, true);
     for (size_t i = 0; i < fBlocks.size(); ++i) {
@@ -474,10 +478,41 @@ double VDocTextLayout::GetPagedHeight()
     return height;
 }
 
+void VDocTextLayout::IndexSlices()
+{
+    // Slices come in block order, their pages never going back.
+    fBlockFirstSlice.assign(fBlocks.size() + 1, fSlices.size());
+    fPageFirstSlice.assign(size_t(std::max(fPageCount, 1)) + 1, fSlices.size());
+    for (size_t i = fSlices.size(); i-- > 0;) {
+        fBlockFirstSlice[fSlices[i].fBlock] = i;
+        if (fSlices[i].fPage >= 1 && size_t(fSlices[i].fPage) < fPageFirstSlice.size())
+            fPageFirstSlice[size_t(fSlices[i].fPage - 1)] = i;
+    }
+    // A block or page without slices starts where the next one does.
+    for (size_t i = fBlockFirstSlice.size() - 1; i-- > 0;)
+        fBlockFirstSlice[i] = std::min(fBlockFirstSlice[i], fBlockFirstSlice[i + 1]);
+    for (size_t i = fPageFirstSlice.size() - 1; i-- > 0;)
+        fPageFirstSlice[i] = std::min(fPageFirstSlice[i], fPageFirstSlice[i + 1]);
+}
+
+size_t VDocTextLayout::PageSliceEnd(int32_t inPage) const
+{
+    return inPage >= 1 && size_t(inPage) < fPageFirstSlice.size() ? fPageFirstSlice[size_t(inPage)] : fSlices.size();
+}
+
+size_t VDocTextLayout::PageSliceBegin(int32_t inPage) const
+{
+    return inPage >= 1 && size_t(inPage) <= fPageFirstSlice.size() ? fPageFirstSlice[size_t(inPage - 1)]
+                                                                   : fSlices.size();
+}
+
 int32_t VDocTextLayout::GetPageIndexAt(int32_t inPos)
 {
     Update();
-    for (const Slice& slice : fSlices) {
+    // The slices before the block of the position end before it.
+    const size_t firstSlice = fBlocks.empty() ? fSlices.size() : fBlockFirstSlice[BlockIndexAt(inPos)];
+    for (size_t s = firstSlice; s < fSlices.size(); ++s) {
+        const Slice& slice = fSlices[s];
         const Block& block = *fBlocks[slice.fBlock];
         if (inPos < block.fEnd && slice.fHeight > 0) {
             if (block.fRow || slice.fTop + slice.fHeight >= block.fHeight)
@@ -493,10 +528,13 @@ int32_t VDocTextLayout::GetPageIndexAt(int32_t inPos)
 
 size_t VDocTextLayout::BlockIndexAt(int32_t inPos) const
 {
-    for (size_t i = 0; i < fBlocks.size(); ++i)
-        if (inPos < fBlocks[i]->fEnd)
-            return i;
-    return fBlocks.empty() ? 0 : fBlocks.size() - 1;
+    // Blocks follow one another in positions.
+    const auto it =
+        std::upper_bound(fBlocks.begin(), fBlocks.end(), inPos,
+                         [](int32_t inAt, const std::unique_ptr<Block>& inBlock) { return inAt < inBlock->fEnd; });
+    if (it == fBlocks.end())
+        return fBlocks.empty() ? 0 : fBlocks.size() - 1;
+    return size_t(it - fBlocks.begin());
 }
 
 VRect VDocTextLayout::BlockRangeRect(const Block& inBlock, int32_t inStart, int32_t inEnd) const
@@ -524,15 +562,10 @@ VRect VDocTextLayout::BlockRangeRect(const Block& inBlock, int32_t inStart, int3
 
 VPoint VDocTextLayout::BodyOrigin(int32_t inPage)
 {
-    ePageSection kind = kPageSection_All;
-    if (fPageMode != kLayoutPageMode_Page) {
-        const VRect content = GetContentRect();
-        return {content.x, content.y};
-    }
-    const VRect content = GetSectionContentRect(GetPageSection(inPage, kind));
-    const double header =
-        inPage >= 1 && size_t(inPage) <= fHeaderHeights.size() ? fHeaderHeights[size_t(inPage - 1)] : 0;
-    return {content.x, content.y + header};
+    if (fPageMode == kLayoutPageMode_Page && inPage >= 1 && size_t(inPage) <= fBodyOrigins.size())
+        return fBodyOrigins[size_t(inPage - 1)];
+    const VRect content = GetContentRect();
+    return {content.x, content.y};
 }
 
 VDocTextLayout::sCharPosition VDocTextLayout::GetPositionFromCharPos(int32_t inPos)
@@ -548,7 +581,8 @@ VDocTextLayout::sCharPosition VDocTextLayout::GetPositionFromCharPos(int32_t inP
     // The lines of the page before the block's slice, then the position's
     // line within the block.
     int32_t line = 0;
-    for (const Slice& slice : fSlices) {
+    for (size_t s = PageSliceBegin(position.fPage); s < PageSliceEnd(position.fPage); ++s) {
+        const Slice& slice = fSlices[s];
         if (slice.fPage != position.fPage || slice.fHeight <= 0)
             continue;
         const Block& other = *fBlocks[slice.fBlock];
@@ -576,7 +610,8 @@ VRect VDocTextLayout::GetRangeRectOnPage(int32_t inStart, int32_t inEnd, int32_t
     VRect united;
     bool any = false;
     const VPoint origin = BodyOrigin(inPage);
-    for (const Slice& slice : fSlices) {
+    for (size_t s = PageSliceBegin(inPage); s < PageSliceEnd(inPage); ++s) {
+        const Slice& slice = fSlices[s];
         if (slice.fPage != inPage || (slice.fHeight <= 0 && inStart != inEnd))
             continue;
         const Block& block = *fBlocks[slice.fBlock];

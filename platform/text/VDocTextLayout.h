@@ -147,6 +147,11 @@ private:
     std::unique_ptr<VTextLayout> LayOutPageFlow(int32_t inPage, bool inHeader);
     VDocContainer* RetainPageFlow(int32_t inPage, bool inHeader);
     void DrawSlices(VGraphicContext& inContext, int32_t inPage, const VPoint& inOrigin);
+    // The first slice of each block and of each page (one more entry: the
+    // end), so that a position finds its slices without a walk over all.
+    void IndexSlices();
+    size_t PageSliceBegin(int32_t inPage) const;
+    size_t PageSliceEnd(int32_t inPage) const;
     // The block that holds a body position (the last one past the end).
     size_t BlockIndexAt(int32_t inPos) const;
     // The rectangle of [inStart, inEnd) within a block, from its top left.
@@ -176,6 +181,9 @@ private:
     std::vector<double> fFooterHeights;
     std::vector<int32_t> fPageSections;   // the section of each page
     std::vector<bool> fPageStartsSection;
+    std::vector<VPoint> fBodyOrigins;   // where each page's body starts on it
+    std::vector<size_t> fBlockFirstSlice;
+    std::vector<size_t> fPageFirstSlice;
     int32_t fPageCount = 1;
     int32_t fCurrentPage = 1;
     double fFlowHeight = 0;
