@@ -56,6 +56,9 @@ public:
     // (kind 0, the only one: it keeps the bounds of what it would draw);
     // the caller releases it.
     static VGraphicContext* CreateForComputingMetrics(int32_t inKind = 0);
+    // The screen's resolution in dots an inch: the bundled fonts are laid
+    // out at 72, headless or not.
+    static double GetDpiScreen() { return 72; }
 
     // Drawing state. SaveContext pushes a copy of the current state;
     // RestoreContext pops it and is false (doing nothing) when there is no

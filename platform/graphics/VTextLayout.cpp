@@ -449,4 +449,23 @@ VRect VTextLayout::GetCaretRect(VIndex inIndex) const
     return {FromPango(strong.x) + shift, FromPango(strong.y), 0, FromPango(strong.height)};
 }
 
+int32_t VTextLayout::GetLineOfIndex(VIndex inIndex, VIndex* outLineStart) const
+{
+    if (outLineStart != nullptr)
+        *outLineStart = 0;
+    std::lock_guard lock(textengine::GetLock());
+    PangoLayout* layout = GetMeasured();
+    if (layout == nullptr)
+        return 0;
+    const textengine::Utf8Text utf8 = textengine::ToUtf8(fText);
+    const VIndex index = std::clamp<VIndex>(inIndex, 0, fText.GetLength());
+    int line = 0;
+    int x = 0;
+    pango_layout_index_to_line_x(layout, utf8.byteOfUnit[size_t(index)], FALSE, &line, &x);
+    const PangoLayoutLine* laidOut = pango_layout_get_line_readonly(layout, line);
+    if (outLineStart != nullptr && laidOut != nullptr)
+        *outLineStart = utf8.UnitOfByte(laidOut->start_index);
+    return line;
+}
+
 }   // namespace ovak

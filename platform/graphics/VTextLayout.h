@@ -106,6 +106,9 @@ public:
     // The caret before unit inIndex (clamped to 0 to the length), as a
     // rectangle of width 0 and the height of its line.
     VRect GetCaretRect(VIndex inIndex) const;
+    // The line (0-based) of the caret before unit inIndex (clamped), and in
+    // outLineStart the unit its line starts at.
+    int32_t GetLineOfIndex(VIndex inIndex, VIndex* outLineStart = nullptr) const;
 
     // For the contexts that draw: a new pango layout of this text on
     // inContext (the caller unrefs it), and in outShiftX how far right of

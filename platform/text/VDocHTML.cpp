@@ -4,11 +4,13 @@
 // their page class, pictures <img>s. The reader walks the elements with a
 // stack of its own (no recursion, a depth cap), drops elements and
 // attributes it does not know and refuses a text that does not parse.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/core/VTime.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VStyledText.h"
 #include "platform/text/detail/TextMarkup.h"
@@ -53,6 +55,11 @@ constexpr DocHTMLImageNumber kDocHTMLImageNumbers[] = {
     {kDOC_PROP_LEFT, "data-8z-left"},
     {kDOC_PROP_TOP, "data-8z-top"},
 };
+// The document's dates, on the body.
+constexpr DocHTMLImageNumber kDocHTMLDates[] = {
+    {kDOC_PROP_DATE_CREATION, "data-8z-date-creation"},
+    {kDOC_PROP_DATE_MODIFICATION, "data-8z-date-modification"},
+};
 
 void dochtml_WriteParagraph(VString& ioOut, const VDocParagraph& inPara)
 {
@@ -61,6 +68,10 @@ void dochtml_WriteParagraph(VString& ioOut, const VDocParagraph& inPara)
         dochtml_Attribute(ioOut, "class", inPara.GetClass());
     if (inPara.StartsSection())
         ioOut += " data-8z-section=\"start\"";
+    if (inPara.GetBreakBefore() == VDocParagraph::kBreakBefore_Page)
+        ioOut += " data-8z-break=\"page\"";
+    else if (inPara.GetBreakBefore() == VDocParagraph::kBreakBefore_Column)
+        ioOut += " data-8z-break=\"column\"";
     ioOut += ">";
     ioOut += inPara.GetText().ToSpan();
     ioOut += "</p>";
@@ -266,6 +277,10 @@ bool dochtml_ReadParagraph(const DocHTMLTag& inTag, const std::u16string& inCont
         ioPara.SetClass(text_detail::FromU16(*cls));
     if (const std::u16string* section = inTag.Find("data-8z-section"))
         ioPara.SetStartsSection(*section == u"start");
+    if (const std::u16string* pageBreak = inTag.Find("data-8z-break"))
+        ioPara.SetBreakBefore(*pageBreak == u"page"     ? VDocParagraph::kBreakBefore_Page
+                              : *pageBreak == u"column" ? VDocParagraph::kBreakBefore_Column
+                                                        : VDocParagraph::kBreakBefore_None);
     ioPara.SetText(std::move(text));
     return true;
 }
@@ -369,6 +384,13 @@ VString VDocHTMLParserSerializer::SerializeDocument(const VDocText& inDoc)
         dochtml_NumberAttribute(out, "data-8z-page-width", width);
         dochtml_NumberAttribute(out, "data-8z-page-height", height);
     }
+    if (const int32_t unit = inDoc.GetUserUnit(); unit != 0)
+        dochtml_NumberAttribute(out, "data-8z-user-unit", double(unit));
+    // The document's dates, as XML date-time texts.
+    for (const auto& [property, attribute] : kDocHTMLDates) {
+        if (const auto date = inDoc.GetProperties().find(property); date != inDoc.GetProperties().end())
+            dochtml_Attribute(out, attribute, date->second.GetString());
+    }
     out += ">";
     for (const auto& container : inDoc.GetPageContainers()) {
         out += "<div";
@@ -448,6 +470,19 @@ VDocText* VDocHTMLParserSerializer::ParseDocument(const VString& inXHTML)
             if (tag.fName == "body" && width != nullptr && height != nullptr && dochtml_ReadNumber(*width, w) &&
                 dochtml_ReadNumber(*height, h) && w > 0 && h > 0 && w < 1e6 && h < 1e6)
                 doc->SetPageSize(w, h);
+            if (const std::u16string* unit = tag.Find("data-8z-user-unit"); tag.fName == "body" && unit != nullptr) {
+                double number = 0;
+                if (dochtml_ReadNumber(*unit, number) && number >= 1 && number <= 5 && number == std::floor(number))
+                    doc->SetUserUnit(int32_t(number));
+            }
+            for (const auto& [property, attribute] : kDocHTMLDates) {
+                // A text that is no date-time is left out.
+                VTime time;
+                if (const std::u16string* date = tag.Find(attribute);
+                    tag.fName == "body" && date != nullptr && time.FromJSONString(text_detail::FromU16(*date)) &&
+                    !time.IsNullDate())
+                    doc->GetProperties()[property].SetString(text_detail::FromU16(*date));
+            }
         } else if (tag.fName == "p" && parent != nullptr &&
                    (parentName == "body" || parentName == "td" || parentName == "div")) {
             std::u16string content;

@@ -55,6 +55,9 @@ void VDocNode::Init()
             {kDOC_PROP_LEFT, "left"},
             {kDOC_PROP_TOP, "top"},
             {kDOC_PROP_PAGE_ORIENTATION, "8z-page-orientation"},
+            {kDOC_PROP_DATE_CREATION, "8z-date-creation"},
+            {kDOC_PROP_DATE_MODIFICATION, "8z-date-modification"},
+            {kDOC_PROP_USER_UNIT, "8z-user-unit"},
         };
         for (const auto& [prop, name] : kNames) {
             tables.fNames[prop] = VString(name);

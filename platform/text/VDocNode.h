@@ -18,6 +18,7 @@
 namespace ovak {
 
 class VDocText;
+class VPicture;
 struct VTextStyle;
 
 enum eDocNodeType : uint32_t {
@@ -51,6 +52,9 @@ enum eDocProperty : uint32_t {
     kDOC_PROP_LEFT,
     kDOC_PROP_TOP,
     kDOC_PROP_PAGE_ORIENTATION,   // a section's pages: "landscape" or "portrait"
+    kDOC_PROP_DATE_CREATION,      // the document's dates: XML date-time texts
+    kDOC_PROP_DATE_MODIFICATION,
+    kDOC_PROP_USER_UNIT,   // the document's measurement unit: 1 pt, 2 px, 3 cm, 4 mm, 5 in
     kDOC_PROP_COUNT_PLUS_ONE,
 };
 
@@ -179,6 +183,15 @@ private:
 class VDocImagePictureDataManager {
 public:
     static bool IsUrlID(const VString& inID) { return !inID.IsEmpty() && inID[0] == UniChar('#'); }
+    // The picture a reference names: bytes the document keeps ("#n") or a
+    // data URI. False, the picture empty, for any other reference (no file
+    // or network is read for a URL).
+    static bool Retain(const VDocText& inDoc, const VString& inReference, VPicture& outPicture);
+    // A data URI of the picture's bytes, typed by its kind text or, without
+    // one, by its first bytes; the transparent image's for an empty picture.
+    static VString EncodeToDataURI(const VPicture& inPicture);
+    // A one-pixel transparent PNG.
+    static VString GetTransparentDataURI();
 };
 
 }  // namespace ovak

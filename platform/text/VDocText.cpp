@@ -242,6 +242,7 @@ VDocParagraph::VDocParagraph(const VDocParagraph* inSource) : VDocNode(inSource)
     fType = kDOC_NODE_TYPE_PARAGRAPH;
     if (inSource != nullptr) {
         fStartsSection = inSource->fStartsSection;
+        fBreakBefore = inSource->fBreakBefore;
         fText.SetBaseStyle(inSource->fText.GetBaseStyle());
     }
 }
@@ -497,6 +498,7 @@ void VDocFlow::ReplaceInOneParent(int32_t inStart, int32_t inEnd, const VStyledT
     for (size_t i = 1; i < pieces.size(); ++i) {
         VRefPtr<VDocParagraph> para(new VDocParagraph(keep.Get()), false);
         para->SetStartsSection(false);
+        para->SetBreakBefore(VDocParagraph::kBreakBefore_None);
         para->SetText(std::move(pieces[i]));
         (void)parent->InsertChild(firstIndex + int32_t(i), para.Get());
     }
@@ -548,6 +550,30 @@ void VDocFlow::ApplyStyle(int32_t inStart, int32_t inEnd, const VTextStyle& inSt
             continue;
         VStyledText text = at.fParagraph->GetText();
         text.ApplyStyle(from, to, chars);
+        at.fParagraph->SetText(std::move(text));
+    }
+    Touched();
+}
+
+void VDocFlow::RemoveStyle(int32_t inStart, int32_t inEnd, uint32_t inBits)
+{
+    ClampRange(inStart, inEnd);
+    for (const ParaAt& at : GetParagraphs()) {
+        const int32_t textLength = at.fParagraph->GetText().GetLength();
+        const int32_t from = std::max(inStart - at.fStart, 0);
+        const int32_t to = std::min(inEnd - at.fStart, textLength);
+        const bool meets = inStart <= at.fStart + textLength && inEnd >= at.fStart;
+        if (!meets)
+            continue;
+        VStyledText text = at.fParagraph->GetText();
+        if ((inBits & VTextStyle::kAlign) != 0) {
+            VTextStyle base = text.GetBaseStyle();
+            base.fSet &= ~uint32_t(VTextStyle::kAlign);
+            text.SetBaseStyle(base);
+            text.RemoveStyle(0, textLength, VTextStyle::kAlign);
+        }
+        if (from < to)
+            text.RemoveStyle(from, to, inBits & ~uint32_t(VTextStyle::kAlign));
         at.fParagraph->SetText(std::move(text));
     }
     Touched();
@@ -818,6 +844,7 @@ VDocText* VDocText::CopyRange(int32_t inStart, int32_t inEnd) const
                 continue;
             VRefPtr<VDocParagraph> paraCopy(new VDocParagraph(para), false);
             paraCopy->SetStartsSection(false);
+            paraCopy->SetBreakBefore(VDocParagraph::kBreakBefore_None);
             paraCopy->SetText(para->GetText().Slice(inStart - paraStart, inEnd - paraStart));
             doctext_InlineImageIDs(paraCopy->GetText(), imageIDs);
             (void)copy->AddChild(paraCopy.Get());
@@ -1043,6 +1070,16 @@ bool VDocText::StartSectionAt(int32_t inPos)
     return true;
 }
 
+bool VDocText::BreakBeforeAt(int32_t inPos, VDocParagraph::eBreakBefore inBreak)
+{
+    const ParaAt at = GetParagraphAt(inPos);
+    if (at.fParagraph == nullptr || at.fParagraph->GetParent() != this || IndexOfChild(at.fParagraph) == 0)
+        return false;
+    at.fParagraph->SetBreakBefore(inBreak);
+    Touch();
+    return true;
+}
+
 VDocClassStyle* VDocText::RetainSection(int32_t inSection, ePageSection inKind, bool inCreate)
 {
     if (inSection < 1 || inSection > GetSectionCount())
@@ -1082,6 +1119,21 @@ void VDocText::SetPageSize(double inWidth, double inHeight)
 {
     GetProperties()[kDOC_PROP_WIDTH].GetDimension(0).Set(inWidth, kCSSUNIT_PT);
     GetProperties()[kDOC_PROP_HEIGHT].GetDimension(0).Set(inHeight, kCSSUNIT_PT);
+    Touch();
+}
+
+int32_t VDocText::GetUserUnit() const
+{
+    double unit = 0;
+    return doctext_NumberProperty(*this, kDOC_PROP_USER_UNIT, unit) && unit >= 1 && unit <= 5 ? int32_t(unit) : 0;
+}
+
+void VDocText::SetUserUnit(int32_t inUnit)
+{
+    if (inUnit >= 1 && inUnit <= 5)
+        doctext_SetNumberProperty(*this, kDOC_PROP_USER_UNIT, double(inUnit));
+    else
+        GetProperties().erase(kDOC_PROP_USER_UNIT);
     Touch();
 }
 

@@ -39,10 +39,16 @@ public:
     // A body paragraph that starts a new page section.
     bool StartsSection() const { return fStartsSection; }
     void SetStartsSection(bool inStarts) { fStartsSection = inStarts; }
+    // A body paragraph that starts a new page, or a new column, of its
+    // section (pages have one column: a column break starts a page too).
+    enum eBreakBefore : uint8_t { kBreakBefore_None = 0, kBreakBefore_Page = 1, kBreakBefore_Column = 3 };
+    eBreakBefore GetBreakBefore() const { return fBreakBefore; }
+    void SetBreakBefore(eBreakBefore inBreak) { fBreakBefore = inBreak; }
 
 private:
     VStyledText fText;
     bool fStartsSection = false;
+    eBreakBefore fBreakBefore = kBreakBefore_None;
 };
 
 // A table's cell: a flow of paragraphs (never fewer than one).
@@ -136,6 +142,9 @@ public:
     [[nodiscard]] VDocTable* InsertTable(int32_t inPos, int32_t inRows, int32_t inColumns);
     // Gives the range the attributes given in inStyle.
     void ApplyStyle(int32_t inStart, int32_t inEnd, const VTextStyle& inStyle);
+    // The characters of the range lose the attributes of inBits (the
+    // alignment bit: the paragraphs the range meets lose their alignment).
+    void RemoveStyle(int32_t inStart, int32_t inEnd, uint32_t inBits);
     [[nodiscard]] VTreeTextStyle* RetainStyles(int32_t inStart, int32_t inEnd) const;
     // Gives the paragraphs of the range a style sheet (inKind 2: the sheet's
     // name becomes their class and its attributes their base style) or
@@ -239,12 +248,21 @@ public:
     // Makes the paragraph at a body position start a new section; false for
     // the first paragraph of the body or one inside a table.
     bool StartSectionAt(int32_t inPos);
+    // Makes the paragraph at a body position start a new page (or column)
+    // of its section; false for the first paragraph of the body or one
+    // inside a table.
+    bool BreakBeforeAt(int32_t inPos, VDocParagraph::eBreakBefore inBreak);
     // The section's class style (made when absent and inCreate), retained.
     [[nodiscard]] VDocClassStyle* RetainSection(int32_t inSection, ePageSection inKind, bool inCreate);
     // The page size the document states, in points (kept as its width and
     // height): false when it states none.
     bool GetPageSize(double& outWidth, double& outHeight) const;
     void SetPageSize(double inWidth, double inHeight);
+    // The unit lengths are given in to the language: 1 points, 2 pixels,
+    // 3 centimetres, 4 millimetres, 5 inches; 0 when the document states
+    // none (centimetres then).
+    int32_t GetUserUnit() const;
+    void SetUserUnit(int32_t inUnit);
     // The orientation a section states for its pages (kept on its class
     // style): 1 landscape, 0 portrait, -1 when it states none.
     int32_t GetSectionOrientation(int32_t inSection) const;

@@ -121,6 +121,7 @@ struct VDocTextLayout::Block {
     int32_t fEnd = 0;
     int32_t fSection = 1;
     bool fStartsSection = false;
+    bool fBreakBefore = false;   // starts a new page of its section
 };
 
 // A part of a block on a page: from fTop of the block, fHeight high, drawn
@@ -240,6 +241,7 @@ void VDocTextLayout::Update()
     }
     LayOutBlocks();
     Paginate();
+    IndexSlices();
     fValid = true;
 }
 
@@ -265,6 +267,7 @@ void VDocTextLayout::LayOutBlocks()
                     width = GetSectionContentRect(section).width;
             }
             block->fSection = section;
+            block->fBreakBefore = i > 0 && para->GetBreakBefore() != VDocParagraph::kBreakBefore_None;
             block->fLayouts.push_back(doclayout_LayOutParagraphs({&para->GetText()}, width));
             block->fHeight = block->fLayouts.back()->GetHeight();
             block->fStart = at;
@@ -377,6 +380,7 @@ void VDocTextLayout::Paginate()
     fFooterHeights.clear();
     fPageSections.clear();
     fPageStartsSection.clear();
+    fBodyOrigins.clear();
     fFlowHeight = 0;
     for (const auto& block : fBlocks)
         fFlowHeight += block->fHeight;
@@ -403,8 +407,9 @@ void VDocTextLayout::Paginate()
         std::unique_ptr<VTextLayout> footer = LayOutPageFlow(page, false);
         fHeaderHeights.push_back(header ? header->GetHeight() : 0);
         fFooterHeights.push_back(footer ? footer->GetHeight() : 0);
-        const double contentHeight = GetSectionContentRect(inSection).height;
-        room = std::max(contentHeight - fHeaderHeights.back() - fFooterHeights.back(), 1.0);
+        const VRect content = GetSectionContentRect(inSection);
+        fBodyOrigins.push_back({content.x, content.y + fHeaderHeights.back()});
+        room = std::max(content.height - fHeaderHeights.back() - fFooterHeights.back(), 1.0);
         y = 0;
     };
     auto dropPage = [&]() {
@@ -413,6 +418,7 @@ void VDocTextLayout::Paginate()
         fPageStartsSection.pop_back();
         fHeaderHeights.pop_back();
         fFooterHeights.pop_back();
+        fBodyOrigins.pop_back();
     };
     beginPage(fBlocks.empty() ? 1 : fBlocks.front()->fSection, true);
     for (size_t i = 0; i < fBlocks.size(); ++i) {
@@ -423,6 +429,8 @@ void VDocTextLayout::Paginate()
             if (y == 0)
                 dropPage();
             beginPage(block.fSection, true);
+        } else if (block.fBreakBefore && y > 0) {
+            beginPage(block.fSection, false);
         }
         double top = 0;
         while (top < block.fHeight) {
@@ -470,10 +478,41 @@ double VDocTextLayout::GetPagedHeight()
     return height;
 }
 
+void VDocTextLayout::IndexSlices()
+{
+    // Slices come in block order, their pages never going back.
+    fBlockFirstSlice.assign(fBlocks.size() + 1, fSlices.size());
+    fPageFirstSlice.assign(size_t(std::max(fPageCount, 1)) + 1, fSlices.size());
+    for (size_t i = fSlices.size(); i-- > 0;) {
+        fBlockFirstSlice[fSlices[i].fBlock] = i;
+        if (fSlices[i].fPage >= 1 && size_t(fSlices[i].fPage) < fPageFirstSlice.size())
+            fPageFirstSlice[size_t(fSlices[i].fPage - 1)] = i;
+    }
+    // A block or page without slices starts where the next one does.
+    for (size_t i = fBlockFirstSlice.size() - 1; i-- > 0;)
+        fBlockFirstSlice[i] = std::min(fBlockFirstSlice[i], fBlockFirstSlice[i + 1]);
+    for (size_t i = fPageFirstSlice.size() - 1; i-- > 0;)
+        fPageFirstSlice[i] = std::min(fPageFirstSlice[i], fPageFirstSlice[i + 1]);
+}
+
+size_t VDocTextLayout::PageSliceEnd(int32_t inPage) const
+{
+    return inPage >= 1 && size_t(inPage) < fPageFirstSlice.size() ? fPageFirstSlice[size_t(inPage)] : fSlices.size();
+}
+
+size_t VDocTextLayout::PageSliceBegin(int32_t inPage) const
+{
+    return inPage >= 1 && size_t(inPage) <= fPageFirstSlice.size() ? fPageFirstSlice[size_t(inPage - 1)]
+                                                                   : fSlices.size();
+}
+
 int32_t VDocTextLayout::GetPageIndexAt(int32_t inPos)
 {
     Update();
-    for (const Slice& slice : fSlices) {
+    // The slices before the block of the position end before it.
+    const size_t firstSlice = fBlocks.empty() ? fSlices.size() : fBlockFirstSlice[BlockIndexAt(inPos)];
+    for (size_t s = firstSlice; s < fSlices.size(); ++s) {
+        const Slice& slice = fSlices[s];
         const Block& block = *fBlocks[slice.fBlock];
         if (inPos < block.fEnd && slice.fHeight > 0) {
             if (block.fRow || slice.fTop + slice.fHeight >= block.fHeight)
@@ -485,6 +524,139 @@ int32_t VDocTextLayout::GetPageIndexAt(int32_t inPos)
         }
     }
     return fPageCount;
+}
+
+size_t VDocTextLayout::BlockIndexAt(int32_t inPos) const
+{
+    // Blocks follow one another in positions.
+    const auto it =
+        std::upper_bound(fBlocks.begin(), fBlocks.end(), inPos,
+                         [](int32_t inAt, const std::unique_ptr<Block>& inBlock) { return inAt < inBlock->fEnd; });
+    if (it == fBlocks.end())
+        return fBlocks.empty() ? 0 : fBlocks.size() - 1;
+    return size_t(it - fBlocks.begin());
+}
+
+VRect VDocTextLayout::BlockRangeRect(const Block& inBlock, int32_t inStart, int32_t inEnd) const
+{
+    const double width = inBlock.fLayouts.empty() ? 0 : inBlock.fLayouts.front()->GetBounds().GetRight();
+    if (inBlock.fRow || inBlock.fLayouts.empty())
+        return {0, 0, std::max(width, 1.0), inBlock.fHeight};
+    const VTextLayout& layout = *inBlock.fLayouts.front();
+    const int32_t length = int32_t(layout.GetText().GetLength());
+    const VIndex from = VIndex(std::clamp(inStart - inBlock.fStart, 0, length));
+    const VIndex to = VIndex(std::clamp(inEnd - inBlock.fStart, int32_t(from), length));
+    const VRect first = layout.GetCaretRect(from);
+    const VRect last = layout.GetCaretRect(to);
+    const double top = first.y;
+    const double bottom = last.y + last.height;
+    if (from == to)
+        return {first.x, top, 0, first.height};
+    // One line: between the two carets; more: the lines' whole width.
+    if (layout.GetLineOfIndex(from) == layout.GetLineOfIndex(to))
+        return {first.x, top, std::max(last.x - first.x, 0.0), bottom - top};
+    const VRect bounds = layout.GetBounds();
+    const double left = std::min(bounds.x, first.x);
+    return {left, top, std::max(bounds.GetRight(), last.x) - left, bottom - top};
+}
+
+VPoint VDocTextLayout::BodyOrigin(int32_t inPage)
+{
+    if (fPageMode == kLayoutPageMode_Page && inPage >= 1 && size_t(inPage) <= fBodyOrigins.size())
+        return fBodyOrigins[size_t(inPage - 1)];
+    const VRect content = GetContentRect();
+    return {content.x, content.y};
+}
+
+VDocTextLayout::sCharPosition VDocTextLayout::GetPositionFromCharPos(int32_t inPos)
+{
+    Update();
+    sCharPosition position;
+    if (fBlocks.empty())
+        return position;
+    position.fPage = GetPageIndexAt(inPos);
+    const size_t index = BlockIndexAt(inPos);
+    const Block& block = *fBlocks[index];
+    position.fSection = block.fSection;
+    // The lines of the page before the block's slice, then the position's
+    // line within the block.
+    int32_t line = 0;
+    for (size_t s = PageSliceBegin(position.fPage); s < PageSliceEnd(position.fPage); ++s) {
+        const Slice& slice = fSlices[s];
+        if (slice.fPage != position.fPage || slice.fHeight <= 0)
+            continue;
+        const Block& other = *fBlocks[slice.fBlock];
+        const VTextLayout* layout = other.fRow ? nullptr : other.fLayouts.front().get();
+        const int32_t linesBefore = layout == nullptr ? 0 : layout->GetLineCountWithin(slice.fTop + 0.001);
+        if (slice.fBlock == index) {
+            if (layout == nullptr)
+                break;
+            VIndex lineStart = 0;
+            const int32_t blockLine = layout->GetLineOfIndex(VIndex(std::max(inPos - block.fStart, 0)), &lineStart);
+            line += blockLine - linesBefore;
+            position.fPosition = inPos - block.fStart - int32_t(lineStart) + 1;
+            break;
+        }
+        line += layout == nullptr ? 1 : layout->GetLineCountWithin(slice.fTop + slice.fHeight + 0.001) - linesBefore;
+    }
+    position.fLine = std::max(line, 0) + 1;
+    position.fPosition = std::max(position.fPosition, 1);
+    return position;
+}
+
+VRect VDocTextLayout::GetRangeRectOnPage(int32_t inStart, int32_t inEnd, int32_t inPage)
+{
+    Update();
+    VRect united;
+    bool any = false;
+    const VPoint origin = BodyOrigin(inPage);
+    for (size_t s = PageSliceBegin(inPage); s < PageSliceEnd(inPage); ++s) {
+        const Slice& slice = fSlices[s];
+        if (slice.fPage != inPage || (slice.fHeight <= 0 && inStart != inEnd))
+            continue;
+        const Block& block = *fBlocks[slice.fBlock];
+        const bool meets = inStart == inEnd ? (inStart >= block.fStart && inStart < block.fEnd)
+                                            : (inStart < block.fEnd && inEnd > block.fStart);
+        if (!meets)
+            continue;
+        VRect rect = BlockRangeRect(block, std::max(inStart, block.fStart), std::min(inEnd, block.fEnd - 1));
+        // Only what the slice shows of the block.
+        const double top = std::max(rect.y, slice.fTop);
+        const double bottom = std::min(rect.y + rect.height, slice.fTop + slice.fHeight);
+        if (bottom < top || (bottom == top && rect.height > 0))
+            continue;
+        rect = {origin.x + rect.x, origin.y + slice.fY + (top - slice.fTop), rect.width, bottom - top};
+        if (!any) {
+            united = rect;
+            any = true;
+            continue;
+        }
+        const double left = std::min(united.x, rect.x);
+        const double right = std::max(united.GetRight(), rect.GetRight());
+        const double uTop = std::min(united.y, rect.y);
+        const double uBottom = std::max(united.y + united.height, rect.y + rect.height);
+        united = {left, uTop, right - left, uBottom - uTop};
+    }
+    return united;
+}
+
+double VDocTextLayout::GetRangeFlowHeight(int32_t inStart, int32_t inEnd)
+{
+    Update();
+    if (fBlocks.empty())
+        return 0;
+    const auto flowTop = [this](size_t inIndex) {
+        double y = 0;
+        for (size_t i = 0; i < inIndex; ++i)
+            y += fBlocks[i]->fHeight;
+        return y;
+    };
+    const size_t first = BlockIndexAt(inStart);
+    const size_t last = BlockIndexAt(std::max(inEnd - 1, inStart));
+    const VRect top = BlockRangeRect(*fBlocks[first], inStart, inStart);
+    const VRect bottom = BlockRangeRect(*fBlocks[last], std::min(inEnd, fBlocks[last]->fEnd - 1),
+                                        std::min(inEnd, fBlocks[last]->fEnd - 1));
+    return std::max(flowTop(last) + bottom.y + bottom.height - (flowTop(first) + top.y), 0.0);
 }
 
 void VDocTextLayout::GetPageRangeFromCharRange(int32_t inStart, int32_t inEnd, int32_t& outFirst, int32_t& outLast)

@@ -76,6 +76,29 @@ public:
     // The page (1-based) where a body position is shown.
     int32_t GetPageIndexAt(int32_t inPos);
     void GetPageRangeFromCharRange(int32_t inStart, int32_t inEnd, int32_t& outFirst, int32_t& outLast);
+    // Where a body position is laid out: its section, its page (1-based),
+    // its column (1: pages have one), its line on the page (1-based,
+    // counting the page's body lines from the top, a table row one line)
+    // and its place in that line (1-based).
+    struct sCharPosition {
+        int32_t fSection = 1;
+        int32_t fPage = 1;
+        int32_t fColumn = 1;
+        int32_t fLine = 1;
+        int32_t fPosition = 1;
+    };
+    sCharPosition GetPositionFromCharPos(int32_t inPos);
+    // The rectangle that the body range [inStart, inEnd) covers on a page,
+    // in points from the page's top left (72 dots an inch): the lines it
+    // meets there, united; a table row whole. An empty range gives its
+    // caret (width 0); a range that shows nothing on the page, an empty
+    // rectangle.
+    VRect GetRangeRectOnPage(int32_t inStart, int32_t inEnd, int32_t inPage);
+    // The height the range takes laid out on an endless page (the flow
+    // without page breaks), from the top of its first line to the bottom
+    // of its last.
+    double GetRangeFlowHeight(int32_t inStart, int32_t inEnd);
+
     // The section of a page and the kind of page it is in it (first, left,
     // right, or all when the section has no such subsection).
     int32_t GetPageSection(int32_t inPage, ePageSection& outKind);
@@ -124,6 +147,17 @@ private:
     std::unique_ptr<VTextLayout> LayOutPageFlow(int32_t inPage, bool inHeader);
     VDocContainer* RetainPageFlow(int32_t inPage, bool inHeader);
     void DrawSlices(VGraphicContext& inContext, int32_t inPage, const VPoint& inOrigin);
+    // The first slice of each block and of each page (one more entry: the
+    // end), so that a position finds its slices without a walk over all.
+    void IndexSlices();
+    size_t PageSliceBegin(int32_t inPage) const;
+    size_t PageSliceEnd(int32_t inPage) const;
+    // The block that holds a body position (the last one past the end).
+    size_t BlockIndexAt(int32_t inPos) const;
+    // The rectangle of [inStart, inEnd) within a block, from its top left.
+    VRect BlockRangeRect(const Block& inBlock, int32_t inStart, int32_t inEnd) const;
+    // Where a page's body starts on the page.
+    VPoint BodyOrigin(int32_t inPage);
     // The page size and content rectangle of a section's pages.
     void GetSectionPageSize(int32_t inSection, double& outWidth, double& outHeight) const;
     VRect GetSectionContentRect(int32_t inSection) const;
@@ -147,6 +181,9 @@ private:
     std::vector<double> fFooterHeights;
     std::vector<int32_t> fPageSections;   // the section of each page
     std::vector<bool> fPageStartsSection;
+    std::vector<VPoint> fBodyOrigins;   // where each page's body starts on it
+    std::vector<size_t> fBlockFirstSlice;
+    std::vector<size_t> fPageFirstSlice;
     int32_t fPageCount = 1;
     int32_t fCurrentPage = 1;
     double fFlowHeight = 0;

@@ -701,6 +701,20 @@ void VStyledText::ApplyStyle(int32_t inStart, int32_t inEnd, const VTextStyle& i
     Normalize();
 }
 
+void VStyledText::RemoveStyle(int32_t inStart, int32_t inEnd, uint32_t inBits)
+{
+    Clamp(inStart, inEnd);
+    if (inStart == inEnd)
+        return;
+    size_t last = SplitAt(inEnd, true);
+    const size_t lastBefore = fRuns.size();
+    const size_t first = SplitAt(inStart, false);
+    last += fRuns.size() - lastBefore;
+    for (size_t i = first; i < last; ++i)
+        fRuns[i].fStyle.fSet &= ~inBits;
+    Normalize();
+}
+
 VTextStyle VStyledText::GetStyle(int32_t inStart, int32_t inEnd, uint32_t& outMixed) const
 {
     outMixed = 0;

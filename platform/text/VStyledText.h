@@ -122,6 +122,9 @@ public:
                       const VString& inShown);
     // Gives the range the attributes given in inStyle.
     void ApplyStyle(int32_t inStart, int32_t inEnd, const VTextStyle& inStyle);
+    // The runs of the range lose the attributes of inBits (they take the
+    // base style's again).
+    void RemoveStyle(int32_t inStart, int32_t inEnd, uint32_t inBits);
     // The attributes common to the range; outMixed gets the bits of the
     // attributes that are not uniform. An empty range reads the style of
     // the character before it.

@@ -30,9 +30,31 @@ constexpr VError VE_WRITE_CANNOT_OPEN = MakeError(kWriteComponentSignature, 106)
 constexpr VError VE_WRITE_NOT_A_DOCUMENT = MakeError(kWriteComponentSignature, 107);
 constexpr VError VE_WRITE_NO_AREA = MakeError(kWriteComponentSignature, 108);
 constexpr VError VE_WRITE_BAD_URL = MakeError(kWriteComponentSignature, 117);
+constexpr VError VE_WRITE_ARRAY_FOR_SCALAR = MakeError(kWriteComponentSignature, 201);
 constexpr VError VE_WRITE_BAD_ATTRIBUTE_TYPE = MakeError(kWriteComponentSignature, 203);
 constexpr VError VE_WRITE_NO_COLLECTION = MakeError(kWriteComponentSignature, 204);
 constexpr VError VE_WRITE_UNKNOWN_ATTRIBUTE = MakeError(kWriteComponentSignature, 205);
+constexpr VError VE_WRITE_BAD_STYLE_SHEET = MakeError(kWriteComponentSignature, 208);
+
+// One attribute of the styled-document vocabulary: its id (1 to 137), its
+// name, the type its value naturally has (an IWriteIntf::ePropValueType),
+// whether a number is kept as a real, and what it belongs to.
+struct sWriteAttribute {
+    enum eScope : uint8_t {
+        kScope_Characters,   // the characters of a range (a document: all of them)
+        kScope_Paragraphs,   // the paragraphs a range meets
+        kScope_Document,     // the document (read from any of its targets)
+        kScope_Section,      // the section a target starts in (a document: the first)
+        kScope_Picture,      // the first picture of a range
+    };
+    int32_t fID;
+    const char* fName;
+    int32_t fType;
+    bool fReal;
+    eScope fScope;
+};
+// The vocabulary, in id order.
+const sWriteAttribute* GetWriteAttributes(size_t& outCount);
 
 // The kinds of range a document interface makes.
 enum eWriteRangeKind : int32_t {
@@ -102,6 +124,20 @@ private:
 // A document, or a range or element of one, as the language holds it.
 class IWriteIntf : public IJSONObject {
 public:
+    // The type an attribute value is asked for in (or, from
+    // GetAttributeValueType, the type it naturally has).
+    enum ePropValueType : int32_t {
+        kPropValue_Natural = 0,
+        kPropValue_Text = 1,
+        kPropValue_Number = 2,
+        kPropValue_NumberArray = 3,
+        kPropValue_TextArray = 4,
+        kPropValue_Collection = 5,
+        kPropValue_DateTime = 6,
+        kPropValue_Object = 7,    // pictures as picture objects
+        kPropValue_Boolean = 8,   // given as the numbers 0 and 1
+    };
+
     // A whole document (count 1, the caller's) owned by a database (any
     // object, kept as given; null: none).
     [[nodiscard]] static IWriteIntf* CreateDocument(VDocText* inDoc, VObject* inOwner);
@@ -137,6 +173,36 @@ public:
     // The node of that identifier as a range of its text (count 1), null
     // when there is none or it is not in the body.
     [[nodiscard]] IWriteIntf* RetainElementByID(const VString& inID) const;
+
+    // Elements (nodes reached as themselves) are not handed out yet: an
+    // element by identifier is a text range of its node.
+    bool IsElement() const { return false; }
+
+    // Attributes. The id of a name (0 for a name of no attribute), the type
+    // its value naturally has (0 for an unknown id), and whether it keeps
+    // its numbers as reals.
+    int32_t GetAttributeID(const VString& inName) const;
+    ePropValueType GetAttributeValueType(int32_t inID) const;
+    bool IsRealAttribute(int32_t inID) const;
+    // Whether the target can hold the attribute: any id of the vocabulary.
+    bool IsAttributeSupported(int32_t inID) const;
+    // The values of the attributes, each in the type asked for where it can
+    // be given so (otherwise in its natural type): undefined for one the
+    // target does not define or whose value varies over the range. False
+    // for lists of different lengths.
+    bool GetAttributes(const std::vector<int32_t>& inIDs, const std::vector<ePropValueType>& inTypes,
+                       std::vector<VJSONValue>& outValues) const;
+    // Gives the target every value, or none: the first value that does not
+    // fit its attribute (or an attribute this target cannot take) raises
+    // "wri1" 203 (208 for an unknown style sheet) and nothing is changed.
+    // With inAnnounce, the document's watchers are told of the change.
+    bool SetAttributes(const std::vector<int32_t>& inIDs, const std::vector<VJSONValue>& inValues, bool inAnnounce);
+    // Removes the attributes from the target (those it does not hold are
+    // left); false, nothing changed, for an unknown id.
+    bool RemoveAttributes(const std::vector<int32_t>& inIDs);
+    // Raises an attribute error with the attribute's name (or its id when
+    // it has none) as the parameter "v".
+    static void ThrowAttributeError(VError inCode, int32_t inID);
 
     // The view that shows the document (any object; null: none), shared by
     // every interface of the document.

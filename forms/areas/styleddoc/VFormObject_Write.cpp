@@ -506,6 +506,13 @@ void VFormObject_Write::Select(int32_t inStart, int32_t inEnd)
     RequestInval();
 }
 
+void VFormObject_Write::SetSpellCheck(bool inOn)
+{
+    fSpellCheck = inOn;
+    if (fView != nullptr)
+        fView->EnableSpellCheck(inOn);
+}
+
 void VFormObject_Write::SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical)
 {
     if (inHorizontal >= 0 && inHorizontal <= 2)

@@ -102,6 +102,9 @@ public:
     // of the page.
     const VWriteDocumentStyle& GetViewSettings() const { return fViewSettings; }
     void SetViewSettings(const VWriteDocumentStyle& inSettings) { fViewSettings = inSettings; }
+    // The area's spell checking, switched on its view at once.
+    bool IsSpellCheck() const { return fSpellCheck; }
+    void SetSpellCheck(bool inOn);
     // The reference display mask the settings give the view and layouts.
     uint32_t GetRefsDisplayMask() const { return fViewSettings.showReferences == 1 ? 0x556u : 0x155u; }
 

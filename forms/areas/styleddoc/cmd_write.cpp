@@ -16,11 +16,17 @@ namespace ovak {
 
 void wrcmd_InstallTextCommands();
 void wrcmd_InstallPrintCommands();
+void wrcmd_InstallAttributeCommands();
+void wrcmd_InstallAreaCommands();
+void wrcmd_InstallPositionCommands();
 
 void InstallWriteCommands()
 {
     wrcmd_InstallTextCommands();
     wrcmd_InstallPrintCommands();
+    wrcmd_InstallAttributeCommands();
+    wrcmd_InstallAreaCommands();
+    wrcmd_InstallPositionCommands();
 }
 
 IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)
@@ -67,8 +73,17 @@ bool IsReplaceMode(uint32_t inMode)
 
 bool ReadReplaceMode(runtime8zLink* inLink, int inNumber, uint32_t& outMode)
 {
+    uint32_t options = 0;
+    return ReadReplaceMode(inLink, inNumber, 0, outMode, options);
+}
+
+bool ReadReplaceMode(runtime8zLink* inLink, int inNumber, uint32_t inOptionMask, uint32_t& outMode,
+                     uint32_t& outOptions)
+{
     // Compared unsigned: a negative mode is out of range like a large one.
     uint32_t mode = uint32_t(GetLongParam(inLink, inNumber));
+    outOptions = mode & inOptionMask;
+    mode &= ~inOptionMask;
     if (inLink->fParameterCount > inNumber) {
         const int32_t behaviour = GetLongParam(inLink, inNumber + 1);
         if (behaviour != 0 && behaviour != 1) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/text/VWriteIntf.h"
 #include "toolbox/VRefPtr.h"
@@ -28,6 +29,17 @@ void InstallWriteCommands();
 // the end of the text, both are clamped into the text and the end is never
 // before the start.
 void _WRNormalizeTextRange(IWriteIntf* inIntf, int32_t& ioStart, int32_t& ioEnd);
+// Reads (name, value) pairs from parameter ioNext on, while both are
+// present, into attribute ids and JSON values (a trailing name is
+// ignored); with inRestricted only the ids 1, 17 and 71 to 83 are taken.
+// False after the first error (raised): nothing is to be applied.
+[[nodiscard]] bool _WRSetNodeAttributes(runtime8zLink* inLink, IWriteIntf* inTarget, int& ioNext,
+                                        std::vector<int32_t>& ioIDs, std::vector<VJSONValue>& ioValues,
+                                        bool inRestricted);
+// Reads (name, variable) pairs into attribute ids and the value type each
+// variable asks for. False after the first error (raised).
+[[nodiscard]] bool _WRGetNodeAttributes(runtime8zLink* inLink, IWriteIntf* inTarget, int& ioNext,
+                                        std::vector<int32_t>& ioIDs, std::vector<IWriteIntf::ePropValueType>& ioTypes);
 
 // Prints a document, or the pages a range of it lies on, to the print
 // manager's printer (the area's print action calls it too). False with the
@@ -52,6 +64,11 @@ enum eReplaceMode : uint32_t {
 // (1 folds modes 0, 1 and 2 into 4, 8 and 16). False with language error 59
 // raised for a value outside the table or a behaviour other than 0 or 1.
 [[nodiscard]] bool ReadReplaceMode(runtime8zLink* inLink, int inNumber, uint32_t& outMode);
+// The same for a mode that may carry option bits besides the replace
+// mode (those of inOptionMask, given back in outOptions): a mode with any
+// other bit above 16 set is refused.
+[[nodiscard]] bool ReadReplaceMode(runtime8zLink* inLink, int inNumber, uint32_t inOptionMask, uint32_t& outMode,
+                                   uint32_t& outOptions);
 // True for one of the six modes of the table.
 bool IsReplaceMode(uint32_t inMode);
 // Where a mode puts new content in [inStart, inEnd).

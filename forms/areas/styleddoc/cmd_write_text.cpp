@@ -18,7 +18,6 @@ namespace ovak {
 namespace {
 
 constexpr UniChar kWriteTextZWSP = 0x200B;
-constexpr int32_t kWriteTextLanguageNotImplemented = 33;
 
 // The display options of get text by expression mode: 0 computed values
 // (URLs show their text), 1 the expressions' sources, 2 what each
@@ -42,10 +41,12 @@ VString WriteTextRemoveZWSP(const VString& inText)
     return out;
 }
 
-// Replaces the insertion range of a mode by a text (or, for a section
-// break, starts a section after the new paragraph end) and moves a kept
-// range as the mode says. The scope announces the change when it ends.
-void WriteTextApply(wrcmd::ChangeTarget& ioTarget, uint32_t inMode, const VString& inText, bool inSectionBreak)
+// Replaces the insertion range of a mode by a text (or, for a page,
+// section or column break, starts a page, section or column after the new
+// paragraph end) and moves a kept range as the mode says. The scope
+// announces the change when it ends.
+void WriteTextApply(wrcmd::ChangeTarget& ioTarget, uint32_t inMode, const VString& inText,
+                    uint32_t inBreak = kBreak_Paragraph)
 {
     IDocText* text = nullptr;
     stWriteGetDocumentInterface scope(ioTarget.fRange.Get(), text, false, true);
@@ -64,8 +65,13 @@ void WriteTextApply(wrcmd::ChangeTarget& ioTarget, uint32_t inMode, const VStrin
     if (!text->ReplaceRangeByText(inText, nullptr, from, to))
         return;
     const int32_t growth = text->GetLength() - before;
-    if (inSectionBreak)
-        (void)text->GetDocument()->StartSectionAt(from + growth + (to - from));   // refused only inside a table
+    // The new paragraph after the break; refused only inside a table.
+    const int32_t after = from + growth + (to - from);
+    if (inBreak == kBreak_Section)
+        (void)text->GetDocument()->StartSectionAt(after);
+    else if (inBreak == kBreak_Page || inBreak == kBreak_Column)
+        (void)text->GetDocument()->BreakBeforeAt(after, inBreak == kBreak_Page ? VDocParagraph::kBreakBefore_Page
+                                                                               : VDocParagraph::kBreakBefore_Column);
     if (!ioTarget.fKept)
         return;
     int32_t insertedEnd = to + growth;
@@ -91,7 +97,7 @@ void do_WriteSetText(runtime8zLink* inLink)
         RaiseLanguageError(59);
         return;
     }
-    WriteTextApply(range, mode, newText, false);
+    WriteTextApply(range, mode, newText);
 }
 
 void do_WriteInsertBreak(runtime8zLink* inLink)
@@ -117,12 +123,90 @@ void do_WriteInsertBreak(runtime8zLink* inLink)
         (void)vThrowError(MakeError(kWriteComponentSignature, 111));
         return;
     }
-    // The layout does not break pages or columns inside a section yet.
-    if (kind == kBreak_Page || kind == kBreak_Column) {
-        RaiseLanguageError(kWriteTextLanguageNotImplemented);
+    WriteTextApply(range, mode, VString(u'\r'), kind == kBreak_ParagraphKeep ? kBreak_Paragraph : kind);
+}
+
+// The option bits of a fragment's mode.
+enum : uint32_t {
+    kFragment_FreezeExpressions = 64,   // the source's expressions go in as their values
+    kFragment_KeepAsIs = 128,           // no paragraph is started for an append at the very end
+};
+
+void do_WriteSetFragment(runtime8zLink* inLink)
+{
+    VRefPtr<IWriteIntf> target(_WRRetainObjectInterface(inLink, 1), false);
+    if (!target)
+        return;
+    wrcmd::ChangeTarget range = wrcmd::NormalizeChangeTarget(target.Get());
+    VRefPtr<IWriteIntf> source(_WRRetainObjectInterface(inLink, 2), false);
+    if (!source)
+        return;
+    uint32_t mode = 0;
+    uint32_t options = 0;
+    if (!wrcmd::ReadReplaceMode(inLink, 3, kFragment_FreezeExpressions | kFragment_KeepAsIs, mode, options))
+        return;
+    if (target->IsElement() || !source->IsDocument() || !range.fRange || !range.fRange->IsRange()) {
+        RaiseLanguageError(59);
         return;
     }
-    WriteTextApply(range, mode, VString(u'\r'), kind == kBreak_Section);
+    // A copy of the whole source, its expressions computed and frozen when
+    // asked (through the formula command filter only).
+    VRefPtr<VDocText> fragment;
+    {
+        IDocText* sourceText = nullptr;
+        stWriteGetDocumentInterface sourceScope(source.Get(), sourceText, true, true);
+        if (sourceText == nullptr) {
+            (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+            return;
+        }
+        fragment.Adopt(sourceText->GetDocument()->Clone());
+    }
+    if ((options & kFragment_FreezeExpressions) != 0) {
+        const VRefEvaluator evaluator = stext::MakeEvaluator(runtime8zLink::LanguageContextOf(inLink));
+        (void)fragment->ComputeExpressions(0, -1, evaluator);   // none to compute is no failure
+        (void)fragment->FreezeExpressions(0, -1, nullptr);
+    }
+
+    IDocText* text = nullptr;
+    stWriteGetDocumentInterface scope(range.fRange.Get(), text, false, true);
+    if (text == nullptr) {
+        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+        return;
+    }
+    int32_t start = 0;
+    int32_t end = 0;
+    range.fRange->GetBounds(start, end);
+    int32_t from = 0;
+    int32_t to = 0;
+    wrcmd::InsertionRange(mode, start, end, from, to);
+    text->RangeToInternal(from, to);
+    const int32_t before = text->GetLength();
+    // The last paragraph's end closes the text: a position at or past it is
+    // the very end.
+    const int32_t lastEnd = before - 1;
+    if (from > 0 && from >= lastEnd && (options & kFragment_KeepAsIs) == 0) {
+        // Appending: an empty last paragraph takes the fragment, a full one
+        // is followed by a new paragraph first.
+        from = to = lastEnd;
+        const VDocFlow::ParaAt last = text->GetDocument()->GetParagraphAt(lastEnd);
+        const bool lastEmpty = last.fParagraph == nullptr || last.fParagraph->GetText().GetLength() == 0;
+        if (!lastEmpty) {
+            if (!text->ReplaceRangeByText(VString(u'\r'), nullptr, from, from))
+                return;
+            from = to = from + 1;
+        }
+    }
+    if (!text->ReplaceRangeByDocument(*fragment, from, to))
+        return;
+    if (!range.fKept)
+        return;
+    // What went in: the replaced characters' place plus the growth (an
+    // appended paragraph end included).
+    int32_t insertedStart = from;
+    int32_t insertedEnd = to + (text->GetLength() - before);
+    text->RangeToLanguage(insertedStart, insertedEnd);
+    wrcmd::RangeAfterChange(mode, insertedEnd - insertedStart, start, end);
+    range.fRange->SetRange(start, end);
 }
 
 void do_WriteGetText(runtime8zLink* inLink)
@@ -166,6 +250,7 @@ void wrcmd_InstallTextCommands()
 {
     // Each number here has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
+        {1411, &do_WriteSetFragment},
         {1413, &do_WriteInsertBreak},
         {1574, &do_WriteSetText},
         {1575, &do_WriteGetText},

@@ -37,14 +37,23 @@ TEST(DocumentAreaPrototypes, ParametersFollowTheHandlers)
         const char* fResult;       // "" without one
         const char* fParameters;   // as written after the theme, blanks dropped
     };
-    // Target first, always an object; then what each handler reads.
+    // Target first, an object (an area: "*" and its name, or its variable);
+    // then what each handler reads.
     const Row rows[] = {
-        {1343, "", "o;L'"},       // print: target; option 0 or 1
-        {1358, "", "o"},          // page setup: the document
-        {1412, "L", "o"},         // page count
-        {1413, "", "o;L;L;L'"},   // insert break: kind; mode; range behaviour
-        {1574, "", "o;a;L;L'"},   // set text: text; mode; range behaviour
-        {1575, "S", "o;L'"},      // get text: expression mode
+        {1342, "", "o;{a;E'}"},        // set attributes: name and value pairs
+        {1343, "", "o;L'"},            // print: target; option 0 or 1
+        {1344, "", "o;{a}"},           // remove attributes: names
+        {1345, "", "o;{a;V'}"},        // get attributes: name and variable pairs
+        {1348, "", "(*;a)|y;E';E'"},   // select: area or target; target, or start and end
+        {1358, "", "o"},               // page setup: the document
+        {1363, "B", "o;a"},            // is font style supported: an attribute name
+        {1411, "", "o;o;L;L'"},        // set fragment: source document; mode; range behaviour
+        {1412, "L", "o"},              // page count
+        {1413, "", "o;L;L;L'"},        // insert break: kind; mode; range behaviour
+        {1574, "", "o;a;L;L'"},        // set text: text; mode; range behaviour
+        {1575, "S", "o;L'"},           // get text: expression mode
+        {1648, "", "(*;a)|y;o"},       // set area view: the area; the view properties
+        {1649, "o", "(*;a)|y"},        // get area view: the area
     };
     const std::vector<std::string> lines = PrototypeLines();
     ASSERT_GT(lines.size(), 1575u);

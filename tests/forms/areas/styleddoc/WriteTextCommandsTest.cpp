@@ -250,3 +250,111 @@ TEST_F(WriteTextCommands, LanguagePositionsAreNormalized)
         EXPECT_EQ(std::make_pair(start, end), std::make_pair(c.fOutStart, c.fOutEnd)) << c.fStart << " " << c.fEnd;
     }
 }
+
+// Set fragment: a copy of a whole document goes where the mode says; an
+// append at the very end fills an empty last paragraph or starts a new one;
+// option 64 inserts the values of the source's expressions; refused modes,
+// and sources that are not whole documents, change nothing.
+TEST_F(WriteTextCommands, SetFragmentInsertsACopyOfADocument)
+{
+    struct Case {
+        const char* fText;   // the target document
+        int32_t fStart, fEnd;
+        const char* fCall;
+        const char* fExpected;
+        int32_t fOutStart, fOutEnd;   // the range afterwards
+        int fError;
+    };
+    const Case cases[] = {
+        {"Hello world", 6, 11, "Document area set fragment(vRange;vSource;0)", "Hello X=Y|", 6, 9, 0},
+        {"Hello world", 6, 11, "Document area set fragment(vRange;vSource;0;1)", "Hello X=Y|", 9, 9, 0},
+        {"Hello world", 6, 11, "Document area set fragment(vRange;vSource;1)", "Hello X=Yworld|", 6, 14, 0},
+        // The end of this range is the very end of the text: the fragment
+        // goes into a paragraph of its own.
+        {"Hello world", 6, 11, "Document area set fragment(vRange;vSource;16)", "Hello world|X=Y|", 6, 11, 0},
+        {"Hello world", 0, 5, "Document area set fragment(vRange;vSource;16)", "HelloX=Y world|", 0, 5, 0},
+        // Appending at the very end: a new paragraph after a full one, the
+        // empty last paragraph filled.
+        {"Hello", 0, 0, "Document area set fragment(vDoc;vSource;2)", "Hello|X=Y|", 0, 0, 0},
+        {"Hello\r", 0, 0, "Document area set fragment(vDoc;vSource;2)", "Hello|X=Y|", 0, 0, 0},
+        // Kept as is: no paragraph is started.
+        {"Hello", 0, 0, "Document area set fragment(vDoc;vSource;130)", "HelloX=Y|", 0, 0, 0},
+        // The expressions' values instead of the expressions.
+        {"Hello", 0, 0, "Document area set fragment(vDoc;vSource;65)\nvT:=Document area get text(vDoc;1)", "X=3Hello|",
+         0, 0, 0},
+        {"Hello", 0, 0, "Document area set fragment(vDoc;vSource;3)", "Hello|", 0, 0, 59},
+        {"Hello", 0, 0, "Document area set fragment(vDoc;vSource;32)", "Hello|", 0, 0, 59},
+        {"Hello", 0, 0, "Document area set fragment(vDoc;vSource;256)", "Hello|", 0, 0, 59},
+        {"Hello", 0, 0, "Document area set fragment(vDoc;vSourceRange;0)", "Hello|", 0, 0, 59},
+        {"Hello", 0, 0, "Document area set fragment(vDoc;vPlain;0)", "Hello|", 0, 0,
+         -int(ErrorNumber(VE_WRITE_NOT_A_DOCUMENT))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fCall);
+        MakeDocument(c.fText, c.fStart, c.fEnd);
+        VRefPtr<VDocText> source(new VDocText(), false);
+        source->EnsureParagraph();
+        source->ReplaceText(0, source->GetLength(), VString("X=?"));
+        source->ReplaceByRef(2, 3, kSpanTextRef_Expression, VString("1+2"), VString("Y"));
+        VRefPtr<IWriteIntf> sourceIntf(IWriteIntf::CreateDocument(source.Get(), nullptr), false);
+        VRefPtr<IWriteIntf> sourceRange(sourceIntf->RetainNewRange(0, 1, kWriteRange_Text), false);
+        VRefPtr<VJSONObject> sourceObject(IWriteIntf::NewObject(sourceIntf.Get()), false);
+        VRefPtr<VJSONObject> rangeObject(IWriteIntf::NewObject(sourceRange.Get()), false);
+        ASSERT_TRUE(h.SetJSONValue("vSource", VJSONValue(sourceObject.Get())));
+        ASSERT_TRUE(h.SetJSONValue("vSourceRange", VJSONValue(rangeObject.Get())));
+        ASSERT_TRUE(h.SetJSON("vPlain", "{\"a\":1}"));
+        const int expected = c.fError == 0 ? 0 : (c.fError < 0 ? -c.fError : LanguageError(c.fError));
+        EXPECT_EQ(h.Run(c.fCall), expected);
+        EXPECT_EQ(Shown(*fDoc), c.fExpected);
+        if (c.fOutEnd > 0) {
+            EXPECT_EQ(RangeBounds(), std::make_pair(c.fOutStart, c.fOutEnd));
+        }
+        EXPECT_EQ(source->GetPlainText(0, -1).ToStdString(), "X=Y\r");   // the source is left as it was
+    }
+}
+
+// Page and column breaks start a new page of the same section (pages have
+// one column); the break is kept when the document is saved as XHTML.
+TEST_F(WriteTextCommands, PageAndColumnBreaksStartAPageOfTheSection)
+{
+    struct Case {
+        const char* fCall;
+        int32_t fPages, fSections;
+        int32_t fSecondPageStart;   // the first position of page 2 (-1: one page)
+    };
+    // "ab" then "cd": the range at 2, between the two.
+    const Case cases[] = {
+        {"Document area insert break(vRange;1;0)", 2, 1, 3},
+        {"Document area insert break(vRange;3;0)", 2, 1, 3},
+        {"Document area insert break(vRange;0;0)", 1, 1, -1},
+        {"Document area insert break(vRange;4;0)", 1, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fCall);
+        MakeDocument("abcd", 2, 2);
+        ASSERT_EQ(h.Run(c.fCall), 0);
+        EXPECT_EQ(Shown(*fDoc), "ab|cd|");
+        EXPECT_EQ(fDoc->GetSectionCount(), c.fSections);
+        VRefPtr<VDocTextLayout> layout(new VDocTextLayout(fDoc.Get()), false);
+        EXPECT_EQ(layout->GetPageCount(), c.fPages);
+        if (c.fSecondPageStart >= 0) {
+            EXPECT_EQ(layout->GetPageIndexAt(c.fSecondPageStart - 1), 1);
+            EXPECT_EQ(layout->GetPageIndexAt(c.fSecondPageStart), 2);
+            ePageSection kind = kPageSection_All;
+            EXPECT_EQ(layout->GetPageSection(2, kind), 1);
+        }
+        // Saved and read back, the document keeps its pages.
+        VRefPtr<VDocText> back(
+            VDocHTMLParserSerializer::ParseDocument(VDocHTMLParserSerializer::SerializeDocument(*fDoc)), false);
+        ASSERT_TRUE(back);
+        VRefPtr<VDocTextLayout> backLayout(new VDocTextLayout(back.Get()), false);
+        EXPECT_EQ(backLayout->GetPageCount(), c.fPages);
+    }
+    // A break at the very start leaves the empty paragraph before it on a
+    // page of its own.
+    MakeDocument("abcd", 0, 0);
+    ASSERT_EQ(h.Run("Document area insert break(vRange;1;0)"), 0);
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(fDoc.Get()), false);
+    EXPECT_EQ(Shown(*fDoc), "|abcd|");
+    EXPECT_EQ(layout->GetPageCount(), 2);
+}

@@ -154,7 +154,7 @@ TEST(DocStoredForm, XHTMLCarriesTheWholeDocumentAndReadsBackTheSame)
     EXPECT_EQ(floating.GetProperties().at(kDOC_PROP_WIDTH).GetNumbers().at(0), 120);
 }
 
-TEST(DocStoredForm, PageSizeAndSectionOrientationsAreKept)
+TEST(DocStoredForm, PageSizeSectionOrientationsDatesAndUnitAreKept)
 {
     VRefPtr<VDocText> doc = MakeRichDoc();
     doc->SetPageSize(300, 400.5);
@@ -169,17 +169,30 @@ TEST(DocStoredForm, PageSizeAndSectionOrientationsAreKept)
     EXPECT_EQ(height, 400.5);
     EXPECT_EQ(back->GetSectionOrientation(1), 0);
     EXPECT_EQ(back->GetSectionOrientation(2), 1);
+    EXPECT_EQ(back->GetProperties().count(kDOC_PROP_DATE_CREATION), 0u);
+
+    // The document's dates are kept as their XML texts.
+    doc->GetProperties()[kDOC_PROP_DATE_CREATION].SetString(VString("2020-01-05T00:00:00.000Z"));
+    doc->GetProperties()[kDOC_PROP_DATE_MODIFICATION].SetString(VString("2021-03-04T05:06:07.000Z"));
+    doc->SetUserUnit(4);
+    back.Adopt(VDocHTMLParserSerializer::ParseDocument(VDocHTMLParserSerializer::SerializeDocument(*doc)));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(S(back->GetProperties().at(kDOC_PROP_DATE_CREATION).GetString()), "2020-01-05T00:00:00.000Z");
+    EXPECT_EQ(S(back->GetProperties().at(kDOC_PROP_DATE_MODIFICATION).GetString()), "2021-03-04T05:06:07.000Z");
+    EXPECT_EQ(back->GetUserUnit(), 4);
 
     // A size that is no pair of positive numbers and an orientation of
     // another word are left out.
     const VString odd("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
                       "<head><template data-8z-class=\"section1\" data-8z-target=\"1\" "
                       "data-8z-page-orientation=\"sideways\"></template></head>"
-                      "<body data-8z-page-width=\"-3\" data-8z-page-height=\"400\"><p>x</p></body></html>\n");
+                      "<body data-8z-page-width=\"-3\" data-8z-page-height=\"400\" "
+                      "data-8z-date-creation=\"yesterday\"><p>x</p></body></html>\n");
     VRefPtr<VDocText> plain(VDocHTMLParserSerializer::ParseDocument(odd), false);
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->GetPageSize(width, height));
     EXPECT_EQ(plain->GetSectionOrientation(1), -1);
+    EXPECT_EQ(plain->GetProperties().count(kDOC_PROP_DATE_CREATION), 0u);
 }
 
 TEST(DocStoredForm, XHTMLThatDoesNotParseGivesNoDocumentAndUnknownElementsAreDropped)

@@ -1,0 +1,197 @@
+// The styled-document commands on an area of a running form: select in the
+// area that shows a document, and read and change its view properties, run
+// as method text in the form. One table per command.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/text/VDocText.h"
+#include "platform/text/VWriteIntf.h"
+#include "values/ChampVar.h"
+#include "values/context/VLanguageErrors.h"
+
+using namespace ovak;
+
+namespace {
+
+const char* kWriteAreaForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+ "a":{"type":"write","dataSource":"vDoc","left":0,"top":0,"width":300,"height":100}
+}}]})";
+
+int AreaWriteError(VError inCode) { return int(ErrorNumber(inCode)); }
+int AreaLanguageError(int inNumber) { return int(ErrorNumber(LanguageErrorCode(inNumber))); }
+
+class WriteAreaCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        interp_test::SetHeadlessLanguage(true);
+        InstallFormRuntimeCommands();
+        (void)VI_Manager::Init();
+    }
+    // The form open on its page: the area shows the document of vDoc, whose
+    // text is "Hello world"; vRange covers "world", vOther is a range of
+    // another document.
+    void SetUp() override
+    {
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kWriteAreaForm), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Doc"), nullptr, definition.GetObject()));
+        VRefPtr<VDocText> doc(new VDocText(), false);
+        doc->EnsureParagraph();
+        doc->ReplaceText(0, doc->GetLength(), VString("Hello world"));
+        fIntf.Adopt(IWriteIntf::CreateDocument(doc.Get(), nullptr));
+        Bind("vDoc", fIntf.Get());
+        VRefPtr<IWriteIntf> range(fIntf->RetainNewRange(6, 11, kWriteRange_Text), false);
+        Bind("vRange", range.Get());
+        VRefPtr<IWriteIntf> other(IWriteIntf::CreateDocument(nullptr, nullptr), false);
+        VRefPtr<IWriteIntf> otherRange(other->RetainNewRange(0, 0, kWriteRange_Text), false);
+        Bind("vOther", otherRange.Get());
+        ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+        ASSERT_TRUE(fContext.GotoPage(1));
+        ASSERT_NE(Area(), nullptr);
+        ASSERT_TRUE(Area()->HasTextEdit());
+    }
+    void Bind(const char* inName, IWriteIntf* inIntf)
+    {
+        VRefPtr<VJSONObject> object(IWriteIntf::NewObject(inIntf), false);
+        ASSERT_TRUE(h.SetJSONValue(inName, VJSONValue(object.Get())));
+    }
+    VFormObject_Write* Area() { return dynamic_cast<VFormObject_Write*>(fContext.FindObjectByName(VString("a"))); }
+    int RunInForm(const std::string& inText)
+    {
+        fContext.PushFormEvent(1, nullptr);
+        const int error = h.Run(inText);
+        fContext.PopFormEvent();
+        return error;
+    }
+    std::pair<int32_t, int32_t> Selection()
+    {
+        int32_t start = 0, end = 0;
+        Area()->GetHighlightedText(start, end);
+        return {start, end};
+    }
+
+    interp_test::Harness h;
+    VRefPtr<VJSONForm> fForm;
+    VRefPtr<IWriteIntf> fIntf;
+    VFormContext_runtime fContext{nullptr, nullptr, &h.Context()};
+};
+
+}   // namespace
+
+// Select: the whole document with only the area, language positions after
+// it, a target's own range; refused forms select nothing.
+TEST_F(WriteAreaCommands, SelectFollowsItsParameters)
+{
+    struct Case {
+        const char* fCall;
+        int32_t fStart, fEnd;   // the selection afterwards (from 1, 1)
+        int fError;             // -1: a data-source error
+    };
+    const Case cases[] = {
+        {"Document area select(*;\"a\")", 0, 11, 0},
+        {"Document area select(*;\"a\";2;5)", 1, 4, 0},
+        {"Document area select(*;\"a\";7;0)", 6, 11, 0},
+        {"Document area select(*;\"a\";5;2)", 4, 4, 0},
+        {"Document area select(*;\"a\";-3;900)", 0, 11, 0},
+        {"Document area select(vDoc)", 0, 11, 0},       // the area that shows the document
+        {"Document area select(vDoc;3;4)", 1, 1, 59},   // a document object is a target: no positions
+        {"Document area select(vRange)", 6, 11, 0},     // the area that shows the range's document
+        {"Document area select(*;\"a\";vRange)", 6, 11, 0},
+        {"Document area select(vRange;1;2)", 1, 1, 59},      // a range takes no positions
+        {"Document area select(*;\"a\";vOther)", 1, 1, 0},   // another document: nothing happens
+        {"Document area select(vOther)", 1, 1, AreaWriteError(VE_WRITE_NO_AREA)},
+        {"Document area select(*;\"nothing\")", 1, 1, AreaWriteError(VE_WRITE_NO_AREA)},
+        // A start without an end, and positions that are no numbers: the
+        // data-source errors of a wrong kind.
+        {"Document area select(*;\"a\";2)", 1, 1, -1},
+        {"Document area select(*;\"a\";\"x\";\"y\")", 1, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fCall);
+        Area()->Select(1, 1);
+        const int error = RunInForm(c.fCall);
+        if (c.fError < 0) {
+            EXPECT_NE(error, 0);
+        } else if (c.fError == 59) {
+            EXPECT_EQ(error, AreaLanguageError(59));
+        } else {
+            EXPECT_EQ(error, c.fError);
+        }
+        EXPECT_EQ(Selection(), std::make_pair(c.fStart, c.fEnd));
+    }
+    // Outside a form there is no area.
+    EXPECT_EQ(h.Run("Document area select(*;\"a\")"), AreaWriteError(VE_WRITE_NO_AREA));
+}
+
+// The view properties: all thirteen keys in order; a set applies its whole
+// object or nothing.
+TEST_F(WriteAreaCommands, ViewPropertiesAreCommittedWholeOrNotAtAll)
+{
+    ASSERT_EQ(RunInForm("vView:=Document area get area view(*;\"a\")\nvText:=Json stringify(vView)"), 0);
+    EXPECT_EQ(h.Text("vText"),
+              "{\"dpi\":72,\"zoom\":100,\"pageMode\":\"page\",\"visiblePageFrames\":true,\"visibleReferences\":false,"
+              "\"visibleHeaders\":true,\"visibleFooters\":true,\"visibleBackground\":true,\"visibleHiddenChars\":false,"
+              "\"htmlWYSIWIGEnabled\":false,\"visibleHorizontalRuler\":true,\"visibleVerticalRuler\":true,"
+              "\"spellEnabled\":false}");
+
+    struct Case {
+        const char* fObject;   // the JSON of the properties set
+        int fError;
+        int32_t fDpi, fZoom;
+        uint8_t fPageMode, fRulers;
+        int8_t fHeaders;
+        bool fSpell;
+    };
+    const Case cases[] = {
+        {"{\"dpi\":0.4}", 0, 72, 100, 1, 3, -1, false},
+        {"{\"dpi\":72.5,\"zoom\":150}", 0, 73, 150, 1, 3, -1, false},
+        {"{\"dpi\":96,\"zoom\":0}", 59, 72, 100, 1, 3, -1, false},
+        {"{\"dpi\":-1}", 59, 72, 100, 1, 3, -1, false},
+        {"{\"dpi\":\"96\"}", 59, 72, 100, 1, 3, -1, false},
+        {"{\"pageMode\":\"DRAFT\"}", 0, 72, 100, 0, 3, -1, false},
+        {"{\"pageMode\":\"embedded\",\"visibleHeaders\":false}", 0, 72, 100, 2, 3, 0, false},
+        {"{\"pageMode\":\"book\",\"visibleHeaders\":false}", 59, 72, 100, 1, 3, -1, false},
+        {"{\"visibleHeaders\":1}", 59, 72, 100, 1, 3, -1, false},
+        {"{}", 0, 72, 100, 1, 3, -1, false},
+        {"{\"spellEnabled\":true}", 0, 72, 100, 1, 3, -1, true},
+        {"{\"zoom\":120,\"spellEnabled\":\"yes\"}", 59, 72, 100, 1, 3, -1, false},
+        {"{\"zoom\":120,\"visibleVerticalRuler\":false}", 0, 72, 120, 1, 1, -1, false},
+        {"{\"visibleHorizontalRuler\":false,\"visibleVerticalRuler\":true}", 0, 72, 100, 1, 2, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fObject);
+        Area()->SetViewSettings(VWriteDocumentStyle());
+        Area()->SetSpellCheck(false);
+        ASSERT_TRUE(h.SetJSON("vProps", c.fObject));
+        EXPECT_EQ(RunInForm("Document area set area view(*;\"a\";vProps)"),
+                  c.fError == 0 ? 0 : AreaLanguageError(c.fError));
+        const VWriteDocumentStyle& settings = Area()->GetViewSettings();
+        EXPECT_EQ(settings.dpi, c.fDpi);
+        EXPECT_EQ(settings.zoom, c.fZoom);
+        EXPECT_EQ(settings.layoutPageMode, c.fPageMode);
+        EXPECT_EQ(settings.rulerStatus, c.fRulers);
+        EXPECT_EQ(settings.showHeaders, c.fHeaders);
+        EXPECT_EQ(Area()->IsSpellCheck(), c.fSpell);
+    }
+    // The rulers read back as set, whatever the status was.
+    ASSERT_TRUE(h.SetJSON("vProps", "{\"visibleHorizontalRuler\":true,\"visibleVerticalRuler\":false}"));
+    ASSERT_EQ(RunInForm("Document area set area view(*;\"a\";vProps)\nvView:=Document area get area view(*;\"a\")\n"
+                        "vH:=vView.visibleHorizontalRuler\nvV:=vView.visibleVerticalRuler"),
+              0);
+    EXPECT_TRUE(h.Bool("vH"));
+    EXPECT_FALSE(h.Bool("vV"));
+    // Not an object, or no area.
+    EXPECT_EQ(RunInForm("Document area set area view(*;\"a\";vRange)"), 0);   // a document object is an object
+    ASSERT_TRUE(h.SetJSON("vProps", "{\"zoom\":50}"));
+    EXPECT_EQ(RunInForm("Document area set area view(*;\"nothing\";vProps)"), AreaWriteError(VE_WRITE_NO_AREA));
+    EXPECT_EQ(h.Run("vView:=Document area get area view(*;\"a\")"), AreaWriteError(VE_WRITE_NO_AREA));
+}
