@@ -357,11 +357,15 @@ void CDB8ZBaseContext::_RemoteCatchUp()
     // copy would wait for it, and it may wait for this process's turn.
     if (fCatchingUp || fPaused || fLevel > 0 || !fConn || sqlite3_get_autocommit(fConn->Get()) == 0 || fBase->IsBusy())
         return;
+    // Inside a run of reads the first read asked already.
+    if (fCatchUpRuns > 0 && fCaughtUpInRun)
+        return;
     for (sqlite3_stmt* st = sqlite3_next_stmt(fConn->Get(), nullptr); st != nullptr;
          st = sqlite3_next_stmt(fConn->Get(), st))
         if (sqlite3_stmt_busy(st))
             return;
     fCatchingUp = true;
+    fCaughtUpInRun = fCatchUpRuns > 0;
     struct Reset {
         bool& fFlag;
         ~Reset() { fFlag = false; }
