@@ -1,7 +1,8 @@
 // A list form over 10,000 records of a remote client's base, whose serving
 // session runs in this process behind a loopback manager that counts the
 // requests: drawing a page costs one request however many rows it shows,
-// and a row another client changed shows its new value on the next page.
+// and a row another client changed shows its new value on the next page;
+// a list box's window of rows in a detail form costs one request as well.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,9 +16,13 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
+#include "forms/listbox/VFormListBoxRecords.h"
+#include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
+#include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VListDataEntry.h"
 #include "platform/core/VFileSystem.h"
+#include "platform/core/VJSONImporter.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZRemote.h"
@@ -188,4 +193,34 @@ TEST_F(RemoteListForm, APageOfRowsCostsOneRequestAndShowsWhatAnotherClientSaved)
     EXPECT_TRUE(Drawn(gc, "renamed 7001"));
     EXPECT_TRUE(Drawn(gc, "renamed 7010"));
     EXPECT_FALSE(Drawn(gc, "person 7001"));
+}
+
+// A list box over the current selection in a detail form of the same
+// client: filling its window of rows costs one request too.
+TEST_F(RemoteListForm, AListBoxWindowOfRowsCostsOneRequest)
+{
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"width":300,"height":420,"pages":[{"objects":{}},{"objects":{
+        "lb":{"type":"listbox","listboxType":"currentSelection","table":1,"left":10,"top":10,"width":260,
+        "height":400,"rowHeight":"20px","headerHeight":"20px",
+        "columns":[{"name":"cName","dataSource":"[People]Name","width":160,"header":{"name":"hName","text":"Name"}},
+                   {"name":"cAge","dataSource":"[People]Age","width":60,"header":{"name":"hAge","text":"Age"}}]}}}]})"),
+                                         definition),
+              VE_OK);
+    VRefPtr<VJSONForm> form =
+        AdoptRef(new VJSONForm(fDatabase.Get(), nullptr, VString("Lists"), nullptr, definition.GetObject()));
+    // The form loaded, synchronised and painted: its window of rows read
+    // once, in one request.
+    const int before = fManager->fSent - fManager->fSentByKind[kDB8ZRequest_Lock];
+    VFormContext_runtime context(fDatabase.Get(), nullptr, &fHarness.Context());
+    ASSERT_TRUE(context.LoadForm(form.Get()));
+    auto* grid = dynamic_cast<VFormListBoxRecords*>(context.FindObjectByName(VString("lb")));
+    ASSERT_NE(grid, nullptr);
+    context.Synchronize();
+    VRecordingGraphicContext gc;
+    grid->DoPaint(gc);
+    EXPECT_EQ(fManager->fSent - fManager->fSentByKind[kDB8ZRequest_Lock] - before, 1);
+    EXPECT_GE(grid->GetRowReads(), 19);
+    EXPECT_TRUE(Drawn(gc, "person 1"));
+    EXPECT_TRUE(Drawn(gc, "person 19"));
 }
