@@ -5,7 +5,7 @@
 // share the server's records and locks, the administration commands run on
 // the server by a client's "Execute on server" requests (a message to every
 // session, a session dropped, new connections refused), the end on SIGTERM
-// with the shutdown notice, a server killed while eight clients write
+// with the shutdown notice and On Server Shutdown, a server killed while eight clients write
 // (every acknowledged record there after the restart, the data file whole),
 // and a data file that cannot be opened.
 #include <gtest/gtest.h>
@@ -133,6 +133,10 @@ protected:
               "LOG EVENT(6;\"client: \"+Value to text(Records in table([Customer]))+\" customers, first \"+"
               "[Customer]Name+Character of code(10))\n"
               "Create new record([Customer])\n[Customer]Name:=\"Bob\"\nSave current record([Customer])\n");
+        // Its end runs On Server Shutdown, the database still open.
+        Write(sources / "DatabaseMethods/onServerShutdown.8zm",
+              "LOG EVENT(6;\"server: shutdown with \"+Value to text(Records in table([Customer]))+\" customers\"+"
+              "Character of code(10))\n");
         Write(sources / "Methods/AdminSay.8zm", "Send message to user session(\"hello from the server\")\n");
         Write(sources / "Methods/AdminDrop.8zm",
               "Drop user session(Document to text(\"" + (fRoot / "drop.txt").string() + "\"))\n");
@@ -271,6 +275,14 @@ TEST_F(ServedByTheExecutable, ListensOnLoopbackOnlyAnswersAClientAndStopsOnSigte
     EXPECT_EQ(fServer->WaitForExit(kServeTestStopMs), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(8))
         << "the server did not wait out its delay";
+    // On Server Shutdown ran once the server stopped serving, before it
+    // said so and over the open database.
+    std::vector<std::string> ending;
+    for (std::string line = fServer->ReadLine(2000); !line.empty(); line = fServer->ReadLine(2000))
+        ending.push_back(line);
+    const auto method = std::find(ending.begin(), ending.end(), "server: shutdown with 1 customers");
+    const auto stopped = std::find(ending.begin(), ending.end(), "Server stopped");
+    EXPECT_TRUE(method != ending.end() && method < stopped) << ::testing::PrintToString(ending);
     EXPECT_TRUE(ListenersOn(fPort).empty());
 }
 
