@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,14 @@ void RemoveSQLiteFile(const std::string& inPath)
 
 }   // namespace
 
+namespace {
+
+// The turn of the served bases' changes made outside a transaction (any
+// session's thread).
+std::mutex sServedWriteTurn;
+
+}   // namespace
+
 bool db8z_IsRemoteRequestKind(int16_t inKind)
 {
     return inKind >= kDB8ZRequest_OpenBase && inKind <= kDB8ZRequest_Changes;
@@ -185,6 +194,9 @@ CDB8ZBase* CDB8ZManager::OpenRemoteBase(DB8ZNetworkManager* inManager, const VUU
     VUUID uuid;
     if (uuid.FromHexString(served) && !uuid.IsNullUUID())
         base->fUUID = uuid;
+    // The copy is a cache, taken again at each opening: the server's commits
+    // are the durable ones, so the copy's need not wait for the disk.
+    base->SetFasterCommits(true);
     if ((outError = base->OpenDataFile(VString(dataPath.c_str()), true)) != VE_OK) {
         base->Close();
         return nullptr;
@@ -657,6 +669,14 @@ bool CDB8ZRemoteSession::_Apply(VStream& inBody, VStream& outReply)
         op.fStamp = stamp;
         static const std::vector<Cell> kNoCells;
         op.fCells = writesCells ? &cells : &kNoCells;
+        // Clients' changes outside a transaction take turns here rather
+        // than meet at the data file's write lock, whose busy wait sleeps
+        // a millisecond or more; a change inside a transaction goes
+        // straight on (it may hold that lock, and a turn taken here could
+        // then wait for it).
+        std::unique_lock<std::mutex> turn(sServedWriteTurn, std::defer_lock);
+        if (context->CurrentTransactionLevel() == 0)
+            turn.lock();
         err = context->_Apply(op);
     }
     WriteCallOutcome(outReply, err);
