@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -121,7 +122,7 @@ namespace {
 
 // The turn of the served bases' changes made outside a transaction (any
 // session's thread).
-std::mutex sServedWriteTurn;
+std::timed_mutex sServedWriteTurn;
 
 }   // namespace
 
@@ -361,6 +362,41 @@ bool CDB8ZBaseContext::_RemoteLock(uint8_t inOperation, const std::vector<std::p
     return false;
 }
 
+namespace {
+
+// One transaction around a catch-up's writes to the copy, committed when it
+// goes (a reply cut short keeps what it wrote: each record is whole, and
+// the serial did not move, so the next catch-up writes them again).
+class CopyWrites {
+public:
+    CopyWrites(sqlite3* inDB, bool inWanted)
+    {
+        if (inWanted && sqlite3_get_autocommit(inDB) != 0 &&
+            sqlite3_exec(inDB, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
+            fDB = inDB;
+    }
+    ~CopyWrites() { (void)Commit(); }
+    // False when the writes could not be committed (they are rolled back).
+    bool Commit()
+    {
+        sqlite3* db = fDB;
+        fDB = nullptr;
+        if (db == nullptr || sqlite3_get_autocommit(db) != 0)
+            return true;
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
+        (void)sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    CopyWrites(const CopyWrites&) = delete;
+    CopyWrites& operator=(const CopyWrites&) = delete;
+
+private:
+    sqlite3* fDB = nullptr;
+};
+
+}   // namespace
+
 void CDB8ZBaseContext::_RemoteCatchUp()
 {
     // Not inside a transaction (its reads keep its own view), nor while a
@@ -404,6 +440,10 @@ void CDB8ZBaseContext::_RemoteCatchUp()
         // Each change takes at least eleven bytes: table, record and kind.
         if (reply.GetLastError() != VE_OK || count < 0 || int64_t(count) * 11 > Remaining(reply))
             return;
+        // The reply's records are written to the copy in one transaction
+        // of its connection (one commit, not one per record); when it
+        // cannot start, each is written on its own.
+        CopyWrites writes(fConn->Get(), count > 1);
         for (int32_t i = 0; i < count; ++i) {
             const int16_t tableNumber = reply.GetWord();
             int64_t record = 0;
@@ -459,6 +499,9 @@ void CDB8ZBaseContext::_RemoteCatchUp()
                 }
             }
         }
+        // The copy moves on to the server's serial only with the records.
+        if (!writes.Commit())
+            return;
         fBase->_SetSeenServedSerial(uint64_t(serial));
         if (more == 0)
             return;
@@ -673,10 +716,12 @@ bool CDB8ZRemoteSession::_Apply(VStream& inBody, VStream& outReply)
         // than meet at the data file's write lock, whose busy wait sleeps
         // a millisecond or more; a change inside a transaction goes
         // straight on (it may hold that lock, and a turn taken here could
-        // then wait for it).
-        std::unique_lock<std::mutex> turn(sServedWriteTurn, std::defer_lock);
+        // then wait for it). A turn that does not come within the busy
+        // time-out (another's change waits for a long transaction) is not
+        // waited for longer: the change meets the lock as it would alone.
+        std::unique_lock<std::timed_mutex> turn(sServedWriteTurn, std::defer_lock);
         if (context->CurrentTransactionLevel() == 0)
-            turn.lock();
+            (void)turn.try_lock_for(std::chrono::milliseconds(CDB8ZManager::Get()->GetBusyTimeOut()));
         err = context->_Apply(op);
     }
     WriteCallOutcome(outReply, err);
@@ -845,6 +890,8 @@ bool CDB8ZRemoteSession::_Changes(VStream& inBody, VStream& outReply)
     (void)outReply.PutLong8(int64_t(serial));
     (void)outReply.PutByte(more);
     (void)outReply.PutLong(int32_t(sent.size()));
+    // The records are read in one read transaction, not one each.
+    CDB8ZReadScope readOnce(context);
     for (const CDB8ZBase::ServedChange* change : sent) {
         (void)outReply.PutWord(change->fTable);
         (void)outReply.PutLong8(change->fRecord);
