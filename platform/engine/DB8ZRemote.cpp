@@ -442,8 +442,9 @@ void CDB8ZBaseContext::_RemoteCatchUp()
             return;
         // The reply's records are written to the copy in one transaction
         // of its connection (one commit, not one per record); when it
-        // cannot start, each is written on its own.
-        CopyWrites writes(fConn->Get(), count > 1);
+        // cannot start, each is written on its own, as it is when a
+        // journal records the copy's changes (each is a transaction there).
+        CopyWrites writes(fConn->Get(), count > 1 && fBase->_GetJournal() == nullptr);
         for (int32_t i = 0; i < count; ++i) {
             const int16_t tableNumber = reply.GetWord();
             int64_t record = 0;
