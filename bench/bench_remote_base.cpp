@@ -7,9 +7,9 @@
 // - a list form loading and drawing 100 visible rows at a position of the
 //   selection, after the same change (one request per page);
 // - 8 clients each saving 1,000 records into one table at once, against
-//   one local context saving all 8,000: the rate in records per second,
-//   with every record counted on the server afterwards (a lost record or
-//   a client that did not finish in time fails the run).
+//   one local context saving all 8,000, in turn: the rates in records per
+//   second and their "ratio", with every record counted afterwards (a
+//   lost record or a client that did not finish in time fails the run).
 // Goals: at most 3x the local time for the query and the page; at least
 // half the local rate for the writes. OVAK_BENCH_QUICK makes the write
 // counts ten times smaller.
@@ -394,27 +394,45 @@ void EmptyEntries(CDB8ZBase* inBase)
     (void)entries->Truncate(context.Get());
 }
 
-void BM_Local_Save8000(benchmark::State& state)
+// The seconds one local context takes to save inCount entries; -1 when a
+// save failed or a record is missing afterwards.
+double LocalSaves(Served& ioServed, int inCount)
 {
-    Served& s = Shared();
-    const int perWriter = Quick() ? 100 : 1000;
-    double rate = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        EmptyEntries(s.fLocal.Get());
-        state.ResumeTiming();
-        const auto start = Clock::now();
-        const bool ok = SaveEntries(s.fLocal.Get(), 0, kWriters * perWriter, start + std::chrono::minutes(5));
-        rate = kWriters * perWriter / Seconds(start);
-        if (!ok || CountEntries(s.fLocal.Get()) != kWriters * perWriter) {
-            state.SkipWithError("the local saves did not all reach the table");
-            break;
-        }
-    }
-    state.counters["records_per_s"] = rate;
+    EmptyEntries(ioServed.fLocal.Get());
+    const auto start = Clock::now();
+    const bool ok = SaveEntries(ioServed.fLocal.Get(), 0, inCount, start + std::chrono::minutes(5));
+    const double seconds = Seconds(start);
+    return ok && CountEntries(ioServed.fLocal.Get()) == inCount ? seconds : -1;
 }
-BENCHMARK(BM_Local_Save8000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The seconds the clients take to save inPerClient entries each, all at
+// once; -1 when one failed or was stuck, or a record is missing on the
+// server afterwards.
+double RemoteSaves(Served& ioServed, const std::vector<CDB8ZBase*>& inClients, int inPerClient)
+{
+    EmptyEntries(ioServed.fServed.Get());
+    std::atomic<int> failed{0};
+    const auto start = Clock::now();
+    // A client that has not finished within the limit counts as stuck.
+    const auto deadline = start + std::chrono::minutes(5);
+    std::vector<std::thread> writers;
+    for (size_t w = 0; w < inClients.size(); ++w)
+        writers.emplace_back([&, w] {
+            if (!SaveEntries(inClients[w], int(w), inPerClient, deadline))
+                ++failed;
+        });
+    for (std::thread& t : writers)
+        t.join();
+    const double seconds = Seconds(start);
+    // Every record the clients were told was saved is on the server.
+    return failed.load() == 0 && CountEntries(ioServed.fServed.Get()) == int32_t(inClients.size()) * inPerClient
+               ? seconds
+               : -1;
+}
+
+// The local and the remote saves in turn, three times: the disk's commit
+// time varies from moment to moment, so each remote run is measured next
+// to a local one, and the ratio is that of the summed times.
 void BM_Remote_8ClientsSave1000Each(benchmark::State& state)
 {
     Served& s = Shared();
@@ -426,31 +444,23 @@ void BM_Remote_8ClientsSave1000Each(benchmark::State& state)
         state.SkipWithError("a client could not connect");
         return;
     }
-    double rate = 0;
+    double local = 0;
+    double remote = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        EmptyEntries(s.fServed.Get());
-        state.ResumeTiming();
-        std::atomic<int> failed{0};
-        const auto start = Clock::now();
-        // A client that has not finished within the limit counts as stuck.
-        const auto deadline = start + std::chrono::minutes(5);
-        std::vector<std::thread> writers;
-        for (int w = 0; w < kWriters; ++w)
-            writers.emplace_back([&, w] {
-                if (!SaveEntries(clients[size_t(w)], w, perWriter, deadline))
-                    ++failed;
-            });
-        for (std::thread& t : writers)
-            t.join();
-        rate = kWriters * perWriter / Seconds(start);
-        // Every record the clients were told was saved is on the server.
-        if (failed.load() != 0 || CountEntries(s.fServed.Get()) != kWriters * perWriter) {
-            state.SkipWithError("a client failed, or records were lost");
+        const double l = LocalSaves(s, kWriters * perWriter);
+        const double r = RemoteSaves(s, clients, perWriter);
+        if (l < 0 || r < 0) {
+            state.SkipWithError(l < 0 ? "the local saves did not all reach the table"
+                                      : "a client failed or was stuck, or records were lost");
             break;
         }
+        local += l;
+        remote += r;
     }
-    state.counters["records_per_s"] = rate;
+    const double records = double(kWriters) * perWriter * double(state.iterations());
+    state.counters["records_per_s"] = remote > 0 ? records / remote : 0;
+    state.counters["local_records_per_s"] = local > 0 ? records / local : 0;
+    state.counters["ratio"] = remote > 0 ? local / remote : 0;
 }
 BENCHMARK(BM_Remote_8ClientsSave1000Each)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -510,5 +510,32 @@ TEST_F(RemoteBaseTest, APageOfRowsTakesOneRequest)
     EXPECT_EQ(fManager->fSent, sent + 1);
 }
 
+// A save and a deletion read the copy many times (the record, its table's
+// indexes, its lock): each asks the server for what others changed once,
+// and the copy then holds the others' record too.
+TEST_F(RemoteBaseTest, ASaveOrADeletionTakesUpTheServersChangesOnce)
+{
+    fClient = Adopt(Open(fServed->GetUUID()));
+    ASSERT_TRUE(fClient);
+    auto context = Adopt(fClient->NewContext());
+    VRefPtr<CDB8ZTable> table = Adopt(fClient->RetainTable(1));
+    VError err;
+    auto r = Adopt(table->NewRecord(context.Get(), err));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->SetFieldValue(kString, VString("Zed")), VE_OK);
+    ASSERT_EQ(r->SetFieldValue(kLong, VLong(5)), VE_OK);
+    Add(*fServed, fServerContext.Get(), "Srv", 9);
+    fManager->fSentByKind.clear();
+    ASSERT_EQ(r->Save(), VE_OK);
+    EXPECT_EQ(fManager->fSentByKind[kDB8ZRequest_Changes], 1);
+    EXPECT_EQ(fManager->fSentByKind[kDB8ZRequest_Apply], 1);
+    Add(*fServed, fServerContext.Get(), "Srv2", 8);
+    fManager->fSentByKind.clear();
+    ASSERT_EQ(table->DeleteRecord(1, context.Get()), VE_OK);
+    EXPECT_EQ(fManager->fSentByKind[kDB8ZRequest_Changes], 1);
+    EXPECT_EQ(Rows(*fClient), Rows(*fServed));
+    EXPECT_EQ(Rows(*fServed), "2:Bob:2 3:Srv:9 4:Zed:5 5:Srv2:8 ");
+}
+
 }   // namespace
 }   // namespace ovak::test
