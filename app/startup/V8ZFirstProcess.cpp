@@ -583,7 +583,7 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             // application quits (SIGTERM, or a quit from a method).
             if (!params->GetSkipOnStartup())
                 (void)RunHostDatabaseMethod(db, kServeStartupMethod);
-            if (serve_Start(db)) {
+            if (serve_Start(db, !params->GetSkipOnStartup())) {
                 // The commands that come to this process (the quit an
                 // interrupt posts) go on to the application.
                 while (!app->IsQuitting() && !(inTask->GetTask() != nullptr && inTask->GetTask()->IsDying())) {

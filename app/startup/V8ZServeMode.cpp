@@ -22,6 +22,7 @@
 #include "clientserver/server/V8ZServer.h"
 #include "interpreter/V8ZProcesses.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFolder.h"
 #include "platform/security/VSecurityLibrary.h"
@@ -38,6 +39,8 @@ const StBagKeyWithDefault<VString, VString> kListeningAddress("kestrune/server/n
 
 // The application's server while it serves (main thread and first process).
 std::unique_ptr<V8ZServer> sServer;
+// Whether the server's end runs On Server Shutdown.
+bool sRunsDatabaseMethods = true;
 
 // The folder of the database's package ("cert.pem" and "key.pem" of its
 // TLS), or empty.
@@ -66,7 +69,7 @@ bool serve_IsServing()
            app->GetStartupOptions()->GetPropertyAsBool("serve", serve) && serve;
 }
 
-bool serve_Start(V8ZDatabase_application* inDatabase)
+bool serve_Start(V8ZDatabase_application* inDatabase, bool inRunsDatabaseMethods)
 {
     if (inDatabase == nullptr || sServer)
         return false;
@@ -104,6 +107,7 @@ bool serve_Start(V8ZDatabase_application* inDatabase)
     }
     clientserver_SetApplicationServer(server.get());
     sServer = std::move(server);
+    sRunsDatabaseMethods = inRunsDatabaseMethods;
     // SIGTERM ends a server as an interrupt does: the main loop quits.
     struct sigaction terminate {};
     terminate.sa_handler = &V8ZApplication::Signal_Interrupt;
@@ -135,6 +139,9 @@ void serve_Stop()
     clientserver_SetApplicationServer(nullptr);
     server.Stop();
     sServer.reset();
+    // The database's own end of serving, with no client left to serve.
+    if (sRunsDatabaseMethods && gDatabase_application != nullptr)
+        (void)RunHostDatabaseMethod(gDatabase_application, kServeShutdownMethod);
     std::printf("Server stopped\n");
     std::fflush(stdout);
 }

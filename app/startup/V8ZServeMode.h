@@ -24,6 +24,9 @@ inline constexpr const char* kServeDefaultAddress = "127.0.0.1";
 // The database method a server runs once it opened its database, instead
 // of On Startup (which each client runs): On Server Startup.
 inline constexpr int32_t kServeStartupMethod = 2;
+// The database method a server runs at its end, once its clients are gone
+// and before its database closes: On Server Shutdown.
+inline constexpr int32_t kServeShutdownMethod = 4;
 // How long the end of a server waits for its clients to leave after the
 // shutdown notice, in seconds.
 inline constexpr int32_t kServeShutdownDelay = 10;
@@ -41,12 +44,16 @@ bool serve_IsServing();
 // database, users and methods those of the host. The line "Serving <name>
 // on <address>:<port>" goes to the standard output. False (the reason
 // printed on the standard error stream) when it cannot be published.
-[[nodiscard]] bool serve_Start(V8ZDatabase_application* inDatabase);
+// inRunsDatabaseMethods false: the server's end runs no method either (the
+// start-up methods were skipped).
+[[nodiscard]] bool serve_Start(V8ZDatabase_application* inDatabase, bool inRunsDatabaseMethods = true);
 
 // The end of the server, if one runs: the clients are told (a shutdown in
 // kServeShutdownDelay seconds), the server waits until they left or the
-// delay passed, the processes turning, then stops every session. Nothing
-// acknowledged to a client is lost: each change was written before its reply.
+// delay passed, the processes turning, then stops every session and runs
+// On Server Shutdown (unless the start was told to run no database
+// methods). Nothing acknowledged to a client is lost: each change was
+// written before its reply.
 void serve_Stop();
 
 }   // namespace ovak

@@ -584,6 +584,9 @@ void VFormListBoxRecords::ReadRows(int32_t inFirst, int32_t inLast)
         return;
     const int32_t saved = t->GetCurrentSelectedRecordNumber();
     const bool named = fKind == kGrid_NamedSelection;
+    // On a remote client the window's rows cost one request to the server
+    // (what changed there since the last), not one per row.
+    CDB8ZCatchUpRun oneRequest(t->GetDB8ZBaseContext());
     for (int32_t row = inFirst; row <= inLast; ++row) {
         fLoaded[size_t(row - fCacheFirst)] = true;
         const bool loaded =

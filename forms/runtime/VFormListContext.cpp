@@ -18,6 +18,7 @@
 #include "forms/runtime/VEntryCycleMarks.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VWindowServer.h"
@@ -697,6 +698,10 @@ void VFormListContext::DrawList(VGraphicContext* ioContext, const VRegion& inReg
     VDBLanguageContext* language = fForm.GetLanguageContext();
     ClearFormLanguageError(language);
     const bool live = !fForm.IsValueAccessDisabled();
+    // On a remote client the pass asks the server once for what changed,
+    // not before each row it loads.
+    VDBTableContext* table = GetTableContext();
+    CDB8ZCatchUpRun oneRequest(table != nullptr ? table->GetDB8ZBaseContext() : nullptr);
     // The header cycle, once per pass.
     if (live && inRunHeader && !fCyclesStopped) {
         fInHeaderCycle = true;

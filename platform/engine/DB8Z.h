@@ -561,6 +561,14 @@ public:
     // copy last did (one request), unless this context is inside a
     // transaction or a read, or takes them up already. Called before reads.
     void _RemoteCatchUp();
+    // A run of reads that takes up the server's changes once (see
+    // CDB8ZCatchUpRun); runs nest.
+    void _BeginCatchUpRun() { ++fCatchUpRuns; }
+    void _EndCatchUpRun()
+    {
+        if (fCatchUpRuns > 0 && --fCatchUpRuns == 0)
+            fCaughtUpInRun = false;
+    }
     // A remote base's lock request: 1 take, 2 give back, 3 who holds, 4 give
     // back a list, 5 give back all; false when refused or failed (for 1 and
     // 3 the holder, when another holds it, in outHolder).
@@ -623,6 +631,8 @@ private:
     std::vector<CDB8ZBase::ServedChange> fServedPending;
     const void* fChangeOrigin = nullptr;
     bool fCatchingUp = false;
+    int32_t fCatchUpRuns = 0;      // open runs of one catch-up
+    bool fCaughtUpInRun = false;   // the open run asked the server already
     void _NoteServedChange(const db8z::DataOperation& inOperation);
     void _FlushServedChanges();
     VValueBag fExtraData;
@@ -642,6 +652,31 @@ public:
 
 private:
     std::unique_ptr<db8z::ReadScope> fScope;
+};
+
+// A run of reads on a context of a remote base, such as the rows of a page
+// drawn with the methods they run: the copy takes up the server's changes
+// once, at the first read of the run, rather than before each read. Unlike
+// a read scope it holds no transaction, so the run may also write (the
+// context's own changes reach the copy as they are made). A null context
+// or a local base: nothing.
+class CDB8ZCatchUpRun {
+public:
+    explicit CDB8ZCatchUpRun(CDB8ZBaseContext* inContext) : fContext(inContext)
+    {
+        if (fContext != nullptr)
+            fContext->_BeginCatchUpRun();
+    }
+    ~CDB8ZCatchUpRun()
+    {
+        if (fContext != nullptr)
+            fContext->_EndCatchUpRun();
+    }
+    CDB8ZCatchUpRun(const CDB8ZCatchUpRun&) = delete;
+    CDB8ZCatchUpRun& operator=(const CDB8ZCatchUpRun&) = delete;
+
+private:
+    CDB8ZBaseContext* fContext;
 };
 
 // Added for the application's structure mirror: a held table-definition

@@ -354,6 +354,7 @@ void CDB8ZTable::_GetSubTableSources(std::vector<std::pair<CDB8ZField*, CDB8ZFie
 
 VError CDB8ZTable::DeleteRecord(int32_t inRecordID, CDB8ZBaseContext* inContext)
 {
+    CDB8ZCatchUpRun once(inContext);   // one take-up of a remote copy for the deletion
     std::vector<std::pair<CDB8ZField*, CDB8ZField*>> sources;
     _GetSubTableSources(sources);
     if (sources.empty() || inContext == nullptr || inRecordID < 0)
@@ -448,6 +449,7 @@ VError CDB8ZTable::DeleteRecords(const CDB8ZSelection* inSelection, CDB8ZBaseCon
 {
     if (inSelection == nullptr)
         return VE_OK;
+    CDB8ZCatchUpRun once(inContext);   // one take-up of a remote copy for them all
     bool someLocked = false;
     for (int32_t id : inSelection->GetIDs()) {
         if (fBase->_GetLockOwner(fNum, id) != nullptr && fBase->_GetLockOwner(fNum, id) != inContext) {
@@ -817,6 +819,9 @@ VError CDB8ZRecord::Save()
 {
     if (fReadOnly)
         return db8z_ThrowError(DB8Z_ERR_READ_ONLY_RECORD);
+    // A remote base's copy takes up the server's changes once for the save,
+    // not at each of its reads of the copy.
+    CDB8ZCatchUpRun once(fContext.Get());
     std::vector<CDB8ZSubTable*> subs;
     for (int16_t n = 1; n <= int16_t(fValues.size()); ++n) {
         if (CDB8ZSubTable* sub = GetSubTable(n); sub != nullptr && sub->_NeedsSave())

@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,14 @@ void RemoveSQLiteFile(const std::string& inPath)
 
 }   // namespace
 
+namespace {
+
+// The turn of the served bases' changes made outside a transaction (any
+// session's thread).
+std::timed_mutex sServedWriteTurn;
+
+}   // namespace
+
 bool db8z_IsRemoteRequestKind(int16_t inKind)
 {
     return inKind >= kDB8ZRequest_OpenBase && inKind <= kDB8ZRequest_Changes;
@@ -185,6 +195,9 @@ CDB8ZBase* CDB8ZManager::OpenRemoteBase(DB8ZNetworkManager* inManager, const VUU
     VUUID uuid;
     if (uuid.FromHexString(served) && !uuid.IsNullUUID())
         base->fUUID = uuid;
+    // The copy is a cache, taken again at each opening: the server's commits
+    // are the durable ones, so the copy's need not wait for the disk.
+    base->SetFasterCommits(true);
     if ((outError = base->OpenDataFile(VString(dataPath.c_str()), true)) != VE_OK) {
         base->Close();
         return nullptr;
@@ -349,6 +362,41 @@ bool CDB8ZBaseContext::_RemoteLock(uint8_t inOperation, const std::vector<std::p
     return false;
 }
 
+namespace {
+
+// One transaction around a catch-up's writes to the copy, committed when it
+// goes (a reply cut short keeps what it wrote: each record is whole, and
+// the serial did not move, so the next catch-up writes them again).
+class CopyWrites {
+public:
+    CopyWrites(sqlite3* inDB, bool inWanted)
+    {
+        if (inWanted && sqlite3_get_autocommit(inDB) != 0 &&
+            sqlite3_exec(inDB, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
+            fDB = inDB;
+    }
+    ~CopyWrites() { (void)Commit(); }
+    // False when the writes could not be committed (they are rolled back).
+    bool Commit()
+    {
+        sqlite3* db = fDB;
+        fDB = nullptr;
+        if (db == nullptr || sqlite3_get_autocommit(db) != 0)
+            return true;
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
+        (void)sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    CopyWrites(const CopyWrites&) = delete;
+    CopyWrites& operator=(const CopyWrites&) = delete;
+
+private:
+    sqlite3* fDB = nullptr;
+};
+
+}   // namespace
+
 void CDB8ZBaseContext::_RemoteCatchUp()
 {
     // Not inside a transaction (its reads keep its own view), nor while a
@@ -357,11 +405,15 @@ void CDB8ZBaseContext::_RemoteCatchUp()
     // copy would wait for it, and it may wait for this process's turn.
     if (fCatchingUp || fPaused || fLevel > 0 || !fConn || sqlite3_get_autocommit(fConn->Get()) == 0 || fBase->IsBusy())
         return;
+    // Inside a run of reads the first read asked already.
+    if (fCatchUpRuns > 0 && fCaughtUpInRun)
+        return;
     for (sqlite3_stmt* st = sqlite3_next_stmt(fConn->Get(), nullptr); st != nullptr;
          st = sqlite3_next_stmt(fConn->Get(), st))
         if (sqlite3_stmt_busy(st))
             return;
     fCatchingUp = true;
+    fCaughtUpInRun = fCatchUpRuns > 0;
     struct Reset {
         bool& fFlag;
         ~Reset() { fFlag = false; }
@@ -388,6 +440,11 @@ void CDB8ZBaseContext::_RemoteCatchUp()
         // Each change takes at least eleven bytes: table, record and kind.
         if (reply.GetLastError() != VE_OK || count < 0 || int64_t(count) * 11 > Remaining(reply))
             return;
+        // The reply's records are written to the copy in one transaction
+        // of its connection (one commit, not one per record); when it
+        // cannot start, each is written on its own, as it is when a
+        // journal records the copy's changes (each is a transaction there).
+        CopyWrites writes(fConn->Get(), count > 1 && fBase->_GetJournal() == nullptr);
         for (int32_t i = 0; i < count; ++i) {
             const int16_t tableNumber = reply.GetWord();
             int64_t record = 0;
@@ -443,6 +500,9 @@ void CDB8ZBaseContext::_RemoteCatchUp()
                 }
             }
         }
+        // The copy moves on to the server's serial only with the records.
+        if (!writes.Commit())
+            return;
         fBase->_SetSeenServedSerial(uint64_t(serial));
         if (more == 0)
             return;
@@ -653,6 +713,16 @@ bool CDB8ZRemoteSession::_Apply(VStream& inBody, VStream& outReply)
         op.fStamp = stamp;
         static const std::vector<Cell> kNoCells;
         op.fCells = writesCells ? &cells : &kNoCells;
+        // Clients' changes outside a transaction take turns here rather
+        // than meet at the data file's write lock, whose busy wait sleeps
+        // a millisecond or more; a change inside a transaction goes
+        // straight on (it may hold that lock, and a turn taken here could
+        // then wait for it). A turn that does not come within the busy
+        // time-out (another's change waits for a long transaction) is not
+        // waited for longer: the change meets the lock as it would alone.
+        std::unique_lock<std::timed_mutex> turn(sServedWriteTurn, std::defer_lock);
+        if (context->CurrentTransactionLevel() == 0)
+            (void)turn.try_lock_for(std::chrono::milliseconds(CDB8ZManager::Get()->GetBusyTimeOut()));
         err = context->_Apply(op);
     }
     WriteCallOutcome(outReply, err);
@@ -821,6 +891,8 @@ bool CDB8ZRemoteSession::_Changes(VStream& inBody, VStream& outReply)
     (void)outReply.PutLong8(int64_t(serial));
     (void)outReply.PutByte(more);
     (void)outReply.PutLong(int32_t(sent.size()));
+    // The records are read in one read transaction, not one each.
+    CDB8ZReadScope readOnce(context);
     for (const CDB8ZBase::ServedChange* change : sent) {
         (void)outReply.PutWord(change->fTable);
         (void)outReply.PutLong8(change->fRecord);

@@ -5,14 +5,20 @@
 // share the server's records and locks, the administration commands run on
 // the server by a client's "Execute on server" requests (a message to every
 // session, a session dropped, new connections refused), the end on SIGTERM
-// with the shutdown notice, and a data file that cannot be opened.
+// with the shutdown notice and On Server Shutdown, a server killed while eight clients write
+// (every acknowledged record there after the restart, the data file whole),
+// and a data file that cannot be opened.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,6 +40,7 @@
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZDataTools.h"
 #include "tests/support/TestDaemon.h"
 #include "tests/support/TestPorts.h"
 #include "tests/clientserver/support/ClientConnections.h"
@@ -126,6 +133,10 @@ protected:
               "LOG EVENT(6;\"client: \"+Value to text(Records in table([Customer]))+\" customers, first \"+"
               "[Customer]Name+Character of code(10))\n"
               "Create new record([Customer])\n[Customer]Name:=\"Bob\"\nSave current record([Customer])\n");
+        // Its end runs On Server Shutdown, the database still open.
+        Write(sources / "DatabaseMethods/onServerShutdown.8zm",
+              "LOG EVENT(6;\"server: shutdown with \"+Value to text(Records in table([Customer]))+\" customers\"+"
+              "Character of code(10))\n");
         Write(sources / "Methods/AdminSay.8zm", "Send message to user session(\"hello from the server\")\n");
         Write(sources / "Methods/AdminDrop.8zm",
               "Drop user session(Document to text(\"" + (fRoot / "drop.txt").string() + "\"))\n");
@@ -173,7 +184,13 @@ protected:
     bool StartServer(const std::string& inAddress = "")
     {
         WriteSettings(inAddress);
-        fServer = std::make_unique<testdaemon::Daemon>(ServeArgs(fRoot / "Data/Shop.8ZD", true));
+        return RestartServer(true);
+    }
+    // The server started again on the packed project as it is, on the data
+    // file of the last start (or a new one); true once it said it serves.
+    bool RestartServer(bool inCreate)
+    {
+        fServer = std::make_unique<testdaemon::Daemon>(ServeArgs(fRoot / "Data/Shop.8ZD", inCreate));
         for (std::string line = fServer->ReadLine(15000); !line.empty(); line = fServer->ReadLine(15000))
             if (line.rfind("Serving ", 0) == 0) {
                 fServingLine = line;
@@ -258,6 +275,14 @@ TEST_F(ServedByTheExecutable, ListensOnLoopbackOnlyAnswersAClientAndStopsOnSigte
     EXPECT_EQ(fServer->WaitForExit(kServeTestStopMs), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(8))
         << "the server did not wait out its delay";
+    // On Server Shutdown ran once the server stopped serving, before it
+    // said so and over the open database.
+    std::vector<std::string> ending;
+    for (std::string line = fServer->ReadLine(2000); !line.empty(); line = fServer->ReadLine(2000))
+        ending.push_back(line);
+    const auto method = std::find(ending.begin(), ending.end(), "server: shutdown with 1 customers");
+    const auto stopped = std::find(ending.begin(), ending.end(), "Server stopped");
+    EXPECT_TRUE(method != ending.end() && method < stopped) << ::testing::PrintToString(ending);
     EXPECT_TRUE(ListenersOn(fPort).empty());
 }
 
@@ -429,4 +454,159 @@ TEST_F(ServedByTheExecutable, ADataFileThatCannotBeOpenedEndsWithStatus3)
         EXPECT_EQ(server.WaitForExit(15000), 3) << data;
         EXPECT_TRUE(ListenersOn(fPort).empty()) << data;
     }
+}
+
+namespace {
+
+// One client of the kill rounds: its own connection and engine base, the
+// names of the records the server acknowledged, and those of the
+// transactions it committed (each all of its records or none).
+struct WritingClient {
+    VRefPtr<V8ZDatabase_application> fApp;
+    std::unique_ptr<V8ZNetworkManager> fManager;
+    VRefPtr<CDB8ZBase> fBase;
+    std::vector<std::string> fAcknowledged;
+    std::vector<std::vector<std::string>> fTried;   // every transaction begun, with its records' names
+};
+
+// The names of every customer of a base, read on a context of its own.
+std::set<std::string> CustomerNames(CDB8ZBase& inBase)
+{
+    std::set<std::string> names;
+    VRefPtr<CDB8ZBaseContext> context = AdoptRef(inBase.NewContext());
+    VRefPtr<CDB8ZTable> table = AdoptRef(inBase.RetainTable(1));
+    VRefPtr<CDB8ZField> field = AdoptRef(table->RetainFieldByName(VString("Name")));
+    VError err = VE_OK;
+    VRefPtr<CDB8ZSelection> all = AdoptRef(table->AllRecords(context.Get(), err));
+    for (int32_t i = 1; all && field && i <= all->CountRecords(); ++i) {
+        VRefPtr<CDB8ZRecord> r = AdoptRef(table->LoadRecord(all->GetRecordID(i), DB8Z_ReadOnly, context.Get(), err));
+        VString name;
+        if (r && r->GetFieldValue(field->GetPosInRec()) != nullptr)
+            r->GetFieldValue(field->GetPosInRec())->GetString(name);
+        names.insert(name.ToStdString());
+    }
+    return names;
+}
+
+// Saves records until the connection breaks: even clients one record at a
+// time, odd ones three in a transaction. A record counts as saved only
+// when the server said so: its save (or its transaction's commit) answered.
+void WriteUntilCut(WritingClient& ioClient, int inRound, int inIndex, std::atomic<int>& ioSaved)
+{
+    VRefPtr<CDB8ZBaseContext> context = AdoptRef(ioClient.fBase->NewContext());
+    VRefPtr<CDB8ZTable> table = AdoptRef(ioClient.fBase->RetainTable(1));
+    VRefPtr<CDB8ZField> field = AdoptRef(table->RetainFieldByName(VString("Name")));
+    if (!context || !table || !field)
+        return;
+    const bool inTransactions = inIndex % 2 == 1;
+    for (int n = 0;; n += inTransactions ? 3 : 1) {
+        std::vector<std::string> names;
+        for (int k = 0; k < (inTransactions ? 3 : 1); ++k)
+            names.push_back("r" + std::to_string(inRound) + "c" + std::to_string(inIndex) + "n" +
+                            std::to_string(n + k));
+        if (inTransactions) {
+            ioClient.fTried.push_back(names);
+            if (context->StartTransaction() != VE_OK)
+                break;
+        }
+        bool ok = true;
+        for (const std::string& name : names) {
+            VError err = VE_OK;
+            VRefPtr<CDB8ZRecord> r = AdoptRef(table->NewRecord(context.Get(), err));
+            ok = r && r->SetFieldValue(field->GetPosInRec(), VString(name.c_str())) == VE_OK && r->Save() == VE_OK;
+            if (!ok)
+                break;
+        }
+        if (inTransactions && ok)
+            ok = context->CommitTransaction() == VE_OK;
+        if (!ok)
+            break;
+        ioClient.fAcknowledged.insert(ioClient.fAcknowledged.end(), names.begin(), names.end());
+        ioSaved += int(names.size());
+    }
+    // The server is gone: what the context still holds goes without it.
+    if (context->CurrentTransactionLevel() > 0)
+        (void)context->RollBackTransaction();
+    VErrorContext::Current().Clear();
+}
+
+}   // namespace
+
+// The served executable killed (SIGKILL) while eight clients write, twenty
+// times on one data file: after each restart every record a client was
+// told was saved is there, a transaction is there whole or not at all, and
+// the killed server's data file passes the integrity check.
+TEST_F(ServedByTheExecutable, AServerKilledWhileEightClientsWriteKeepsEveryAcknowledgedRecord)
+{
+    constexpr int kClients = 8;
+    constexpr int kRounds = 20;
+    // No record of the server's own: the clients' are all there is.
+    Write(fRoot / "Shop/Project/Sources/DatabaseMethods/onServerStartup.8zm", "\n");
+    WriteSettings("");
+    std::set<std::string> acknowledged;
+    std::vector<std::vector<std::string>> transactions;
+    std::mt19937 random(121);
+    const fs::path data = fRoot / "Data/Shop.8ZD";
+    for (int round = 0; round <= kRounds; ++round) {
+        ASSERT_TRUE(RestartServer(round == 0)) << "round " << round;
+        std::vector<WritingClient> clients(kClients);
+        for (int i = 0; i < kClients; ++i) {
+            ASSERT_EQ(Connect(clients[size_t(i)].fApp), 0) << "round " << round;
+            clients[size_t(i)].fManager = std::make_unique<V8ZNetworkManager>(clients[size_t(i)].fApp.Get(), true);
+            const fs::path copy = fRoot / ("Copy" + std::to_string(i));
+            fs::create_directories(copy);
+            VError err = VE_OK;
+            clients[size_t(i)].fBase = AdoptRef(CDB8ZManager::Get()->OpenRemoteBase(
+                clients[size_t(i)].fManager.get(), VUUID(), VString(copy.c_str()), err));
+            ASSERT_TRUE(clients[size_t(i)].fBase) << "round " << round << " client " << i;
+        }
+        // What the restarted server holds: every record acknowledged
+        // before, and of each transaction all its records or none.
+        const std::set<std::string> held = CustomerNames(*clients[0].fBase);
+        for (const std::string& name : acknowledged)
+            ASSERT_TRUE(held.count(name) == 1) << name << " was acknowledged but is gone (round " << round << ")";
+        for (const auto& names : transactions) {
+            const auto there =
+                std::count_if(names.begin(), names.end(), [&](const std::string& n) { return held.count(n) == 1; });
+            EXPECT_TRUE(there == 0 || there == long(names.size())) << names.front() << ": " << there << " of 3";
+        }
+        if (round == kRounds) {
+            for (WritingClient& c : clients)
+                c.fBase->Close();
+            break;
+        }
+
+        std::atomic<int> saved{0};
+        std::vector<std::thread> writers;
+        for (int i = 0; i < kClients; ++i)
+            writers.emplace_back(WriteUntilCut, std::ref(clients[size_t(i)]), round, i, std::ref(saved));
+        // Killed at a moment of its own in each round, once writes flow.
+        const auto started = std::chrono::steady_clock::now();
+        while (saved.load() < kClients && std::chrono::steady_clock::now() - started < std::chrono::seconds(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 250)(random)));
+        EXPECT_GE(saved.load(), kClients) << "round " << round << ": the clients wrote little";
+        ::kill(fServer->GetPID(), SIGKILL);
+        EXPECT_EQ(fServer->WaitForExit(kServeTestStopMs), 128 + SIGKILL);
+        for (std::thread& w : writers)
+            w.join();
+        for (WritingClient& c : clients) {
+            acknowledged.insert(c.fAcknowledged.begin(), c.fAcknowledged.end());
+            transactions.insert(transactions.end(), c.fTried.begin(), c.fTried.end());
+            c.fBase->Close();
+            c.fBase = nullptr;
+        }
+        for (void* c : fConnections)
+            (void)closecomm(c);
+        fConnections.clear();
+        VErrorContext::Current().Clear();
+        // The file as the killed server left it.
+        EXPECT_EQ(db8z_CheckFileIntegrity(VString(data.c_str())), VE_OK) << "round " << round;
+        VErrorContext::Current().Clear();
+    }
+    EXPECT_GT(acknowledged.size(), size_t(kClients * kRounds));
+    for (void* c : fConnections)
+        (void)closecomm(c);
+    fConnections.clear();
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
 }

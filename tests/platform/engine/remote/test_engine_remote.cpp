@@ -8,72 +8,14 @@
 #include "platform/core/VStream.h"
 #include "platform/core/VUUID.h"
 #include "platform/engine/DB8ZRemote.h"
+#include "tests/platform/engine/remote/RemoteLoopback.h"
 
 namespace ovak::test {
 namespace {
 
 uint32_t Number(VError inError) { return uint32_t(inError & 0xFFFFFFFFu); }
 
-// Hands each request to the serving session in this process; a reply may be
-// changed before the client reads it.
-class LoopbackManager : public DB8ZNetworkManager {
-public:
-    explicit LoopbackManager(CDB8ZBase* inServed) : fOwned(std::make_unique<CDB8ZRemoteSession>(inServed)) {}
-
-    class Request : public IDB8ZStreamRequest {
-    public:
-        Request(LoopbackManager& inManager, int16_t inKind) : fManager(inManager), fKind(inKind)
-        {
-            (void)fOut.OpenWriting();
-        }
-        VStream* GetOutputStream() override { return &fOut; }
-        VStream* GetInputStream() override { return &fIn; }
-        VError Send() override
-        {
-            ++fManager.fSent;
-            if (!fManager.fOwned)
-                return vThrowError(VE_STREAM_BAD_DATA, VString("connection ended"));
-            (void)fOut.CloseWriting();
-            (void)fOut.OpenReading();
-            (void)fIn.OpenWriting();
-            const bool served = fManager.fSession.Serve(fKind, fOut, fIn);
-            (void)fIn.CloseWriting();
-            if (!served)
-                return vThrowError(VE_STREAM_BAD_DATA, VString("session closed"));
-            if (fManager.fTamper)
-                fManager.fTamper(fKind, fIn);
-            return fIn.OpenReading();
-        }
-
-    private:
-        LoopbackManager& fManager;
-        int16_t fKind;
-        VPtrStream fOut;
-        VPtrStream fIn;
-    };
-
-    std::unique_ptr<IDB8ZStreamRequest> CreateRequest(CDB8ZBaseContext*, int16_t inKind) override
-    {
-        return std::make_unique<Request>(*this, inKind);
-    }
-    int32_t GetType() const override { return 1; }
-    void GetServerAddressAndPort(VString& outAddress, int32_t* outPort) const override
-    {
-        outAddress = VString("127.0.0.1");
-        if (outPort != nullptr)
-            *outPort = -1;
-    }
-    int32_t GetServerVersion() const override { return 0; }
-
-    // The connection ends as a killed client's would: the serving session
-    // goes, the client's base is not told.
-    void Cut() { fOwned.reset(); }
-
-    std::unique_ptr<CDB8ZRemoteSession> fOwned;
-    CDB8ZRemoteSession& fSession = *fOwned;
-    std::function<void(int16_t, VPtrStream&)> fTamper;
-    int fSent = 0;
-};
+using enginetest::LoopbackManager;
 
 class RemoteBaseTest : public EngineTest {
 protected:
@@ -566,6 +508,33 @@ TEST_F(RemoteBaseTest, APageOfRowsTakesOneRequest)
               VE_OK);
     EXPECT_EQ(run.fRows, 100);
     EXPECT_EQ(fManager->fSent, sent + 1);
+}
+
+// A save and a deletion read the copy many times (the record, its table's
+// indexes, its lock): each asks the server for what others changed once,
+// and the copy then holds the others' record too.
+TEST_F(RemoteBaseTest, ASaveOrADeletionTakesUpTheServersChangesOnce)
+{
+    fClient = Adopt(Open(fServed->GetUUID()));
+    ASSERT_TRUE(fClient);
+    auto context = Adopt(fClient->NewContext());
+    VRefPtr<CDB8ZTable> table = Adopt(fClient->RetainTable(1));
+    VError err;
+    auto r = Adopt(table->NewRecord(context.Get(), err));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->SetFieldValue(kString, VString("Zed")), VE_OK);
+    ASSERT_EQ(r->SetFieldValue(kLong, VLong(5)), VE_OK);
+    Add(*fServed, fServerContext.Get(), "Srv", 9);
+    fManager->fSentByKind.clear();
+    ASSERT_EQ(r->Save(), VE_OK);
+    EXPECT_EQ(fManager->fSentByKind[kDB8ZRequest_Changes], 1);
+    EXPECT_EQ(fManager->fSentByKind[kDB8ZRequest_Apply], 1);
+    Add(*fServed, fServerContext.Get(), "Srv2", 8);
+    fManager->fSentByKind.clear();
+    ASSERT_EQ(table->DeleteRecord(1, context.Get()), VE_OK);
+    EXPECT_EQ(fManager->fSentByKind[kDB8ZRequest_Changes], 1);
+    EXPECT_EQ(Rows(*fClient), Rows(*fServed));
+    EXPECT_EQ(Rows(*fServed), "2:Bob:2 3:Srv:9 4:Zed:5 5:Srv2:8 ");
 }
 
 }   // namespace
