@@ -22,6 +22,10 @@
 
 struct saisieatt;
 
+namespace ovak::binaryform {
+struct EditableChunk;
+}   // namespace ovak::binaryform
+
 // The chunk tag of an object class with a reader here, 0 for the others.
 int32_t VIFFChunkOfObjectType(int16_t inType);
 
@@ -192,10 +196,8 @@ public:
     VIFFDescriptions fDescriptions;
 
 protected:
-    // The head of the chunk, whose header is read: bounds, the two flag
-    // bytes (as written, whatever the byte order), the stored word, the
-    // legacy method number, the display format.
-    [[nodiscard]] int32_t ReadEditableHead(_GroupContext* ioContext);
+    // Takes what field and variable chunks share, as read.
+    void TakeEditableChunk(const ovak::binaryform::EditableChunk& inChunk);
     // Opens the chunk and writes its head; the subclass goes on and ends it.
     [[nodiscard]] int32_t WriteObjectWithKind(_GroupContext* ioContext, int32_t inTag);
 };
