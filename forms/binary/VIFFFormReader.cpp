@@ -108,25 +108,12 @@ constexpr int32_t kChunk_view = IFF_MakeID("view");
 // The look a dialog form and its objects draw with.
 constexpr int16_t kDialogLook = 6;
 
-// The form-level settings of "FLAG", with the defaults of a run-time load.
-struct FormSettings {
-    VBitField<64> events;
-    int16_t minWidth = -5, maxWidth = 32767, minHeight = -5, maxHeight = 32767;
-    int16_t sizeX = -5, sizeY = -5;
-    uint8_t sizeDynamicOff = 0, constraintsOff = 0, fixedWidth = 0, fixedHeight = 0;
-    VString sizeAnchor, windowTitle, inheritedFormName;
-    int16_t look = 0;
-    int16_t inheritedFormTable = 0;
-    uint8_t extraByte = 0, flagB = 0, memorizeGeometry = 0;
-    uint32_t geometryStamp = 0;
-};
-
 // The reading state; the frame comes first so that the chunk reader's
 // callbacks find it through the group context.
 struct RuntimeReader {
     CustomClientFrame frame;
     bool dialog = false;
-    FormSettings settings;
+    binaryform::FormFlagsChunk settings;   // of "FLAG", its look the dialog look in a dialog form
     obj** form = nullptr;
     int32_t page = 0;   // the page whose chain is being read
     uint32_t linkSerial = 0;
@@ -224,35 +211,11 @@ int32_t ReadVers(RuntimeReader& ioReader, _GroupContext* ioContext)
 
 int32_t ReadFLAG(RuntimeReader& ioReader, _GroupContext* ioContext)
 {
-    binaryform::FormFlagsChunk c;
-    const int32_t err = binaryform::ReadFormFlagsChunk(ioContext, c);
-    if (err != kIFFOkay)
-        return err;
-    FormSettings& s = ioReader.settings;
-    s = FormSettings();
-    s.events = EventSet(c.events);
-    if (c.hasSizes) {
-        s.minWidth = c.minWidth;
-        s.maxWidth = c.maxWidth;
-        s.minHeight = c.minHeight;
-        s.maxHeight = c.maxHeight;
-        s.sizeX = c.sizeX;
-        s.sizeY = c.sizeY;
-    }
-    s.sizeDynamicOff = c.sizeDynamicOff ? 1 : 0;
-    s.constraintsOff = c.constraintsOff ? 1 : 0;
-    s.fixedWidth = c.fixedWidth ? 1 : 0;
-    s.fixedHeight = c.fixedHeight ? 1 : 0;
-    s.sizeAnchor = c.sizeAnchor;
-    s.windowTitle = c.windowTitle;
-    s.look = ioReader.dialog ? kDialogLook : c.look;
-    s.inheritedFormTable = c.inheritedFormTable;
-    s.inheritedFormName = c.inheritedFormName;
-    s.extraByte = c.extraByte;
-    s.flagB = c.flagB ? 1 : 0;
-    s.memorizeGeometry = c.memorizeGeometry ? 1 : 0;
-    s.geometryStamp = c.geometryStamp;
-    return kIFFOkay;
+    binaryform::FormFlagsChunk& s = ioReader.settings;
+    const int32_t err = binaryform::ReadFormFlagsChunk(ioContext, s);
+    if (err == kIFFOkay && ioReader.dialog)
+        s.look = kDialogLook;
+    return err;
 }
 
 // The header record of pages 0 to inLastPage, with the form's settings.
@@ -261,27 +224,30 @@ int32_t MakeFormRecord(RuntimeReader& ioReader, int16_t inLastPage)
     ioReader.form = newdebut(inLastPage);
     if (ioReader.form == nullptr)
         return kErr_NoMemory;
-    const FormSettings& s = ioReader.settings;
+    const binaryform::FormFlagsChunk& s = ioReader.settings;
     debut* header = ioReader.Header();
-    header->events = s.events;
-    header->fixedWidth = s.fixedWidth != 0 ? 1 : 0;
-    header->fixedHeight = s.fixedHeight != 0 ? 1 : 0;
-    header->sizeDynamic = s.sizeDynamicOff;
-    header->sizeWithConstraints = s.constraintsOff;
-    header->flagBeforeMemorize = s.flagB;
-    header->memorizeGeometry = s.memorizeGeometry;
+    header->events = EventSet(s.events);
+    header->fixedWidth = s.fixedWidth ? 1 : 0;
+    header->fixedHeight = s.fixedHeight ? 1 : 0;
+    header->sizeDynamic = s.sizeDynamicOff ? 1 : 0;
+    header->sizeWithConstraints = s.constraintsOff ? 1 : 0;
+    header->flagBeforeMemorize = s.flagB ? 1 : 0;
+    header->memorizeGeometry = s.memorizeGeometry ? 1 : 0;
     header->geometryStamp = s.geometryStamp;
     header->windowTitle = s.windowTitle;
     header->sizeAnchor = s.sizeAnchor;
     header->inheritedFormTable = s.inheritedFormTable;
     if (!s.inheritedFormName.IsEmpty())
         header->inheritedFormName = s.inheritedFormName;
-    header->minWidth = s.minWidth;
-    header->minHeight = s.minHeight;
-    header->maxWidth = s.maxWidth < s.minWidth ? s.minWidth : s.maxWidth;
-    header->maxHeight = s.maxHeight < s.minHeight ? s.minHeight : s.maxHeight;
-    header->sizeX = s.sizeX;
-    header->sizeY = s.sizeY;
+    // A form whose settings give no sizes opens with margins of 5 all round.
+    constexpr int16_t kMargins = -5;
+    const int16_t minWidth = s.hasSizes ? s.minWidth : kMargins, minHeight = s.hasSizes ? s.minHeight : kMargins;
+    header->minWidth = minWidth;
+    header->minHeight = minHeight;
+    header->maxWidth = s.maxWidth < minWidth ? minWidth : s.maxWidth;
+    header->maxHeight = s.maxHeight < minHeight ? minHeight : s.maxHeight;
+    header->sizeX = s.hasSizes ? s.sizeX : kMargins;
+    header->sizeY = s.hasSizes ? s.sizeY : kMargins;
     ioReader.page = 0;
     return kIFFOkay;
 }
