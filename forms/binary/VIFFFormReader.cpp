@@ -188,9 +188,8 @@ bool More(const _GroupContext* inContext) { return inContext->Remaining() > 0; }
 VBitField<64> EventSet(uint64_t inBits)
 {
     VBitField<64> events;
-    for (size_t i = 0; i < 64; ++i)
-        if ((inBits >> i) & 1u)
-            events.Set(i);
+    events.SetWord(0, uint32_t(inBits));
+    events.SetWord(1, uint32_t(inBits >> 32));
     return events;
 }
 
@@ -675,6 +674,30 @@ int32_t ReadGroup(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
 // ---------------------------------------------------------------------------
 // Field objects
 
+// The drag and drop settings of an entry object from its flags byte (bit 2
+// draggable, bit 3 droppable) and its automatic drag and drop bytes; null
+// when it has none.
+std::unique_ptr<VDragDropSettings> EntryDragDrop(uint8_t inFlags, uint8_t inAutoDrag, uint8_t inAutoDrop)
+{
+    const bool draggable = (inFlags & 0x04) != 0, droppable = (inFlags & 0x08) != 0;
+    if (!draggable && !droppable && inAutoDrag == 0 && inAutoDrop == 0)
+        return nullptr;
+    auto settings = std::make_unique<VDragDropSettings>();
+    const VString signature("__OBJECT8Z__");
+    if (draggable) {
+        settings->fDraggable = 1;
+        settings->AddDragSignature(signature);
+    }
+    if (droppable) {
+        settings->fDroppable = 1;
+        settings->AddDropSignature(signature);
+        settings->fAcceptedContent = 1024;
+    }
+    settings->fAutomaticDrag = inAutoDrag;
+    settings->fAutomaticDrop = inAutoDrop;
+    return settings;
+}
+
 // "SATT": the entry attributes of the next entry object, with its default
 // value and entry filter. The record's first bytes are the chunk's; its
 // numbers are read in the chunk's byte order, its bounds' reals from
@@ -768,24 +791,7 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
     saisieatt* attributes = *record->entryAttributes;
     attributes->verticalScrollBar = c.verticalBar;
     attributes->horizontalScrollBar = c.horizontalBar;
-    const bool draggable = (c.flags & 0x04) != 0, droppable = (c.flags & 0x08) != 0;
-    const uint8_t autoDrag = c.autoDrag, autoDrop = c.autoDrop;
-    if (draggable || droppable || autoDrag != 0 || autoDrop != 0) {
-        auto settings = std::make_unique<VDragDropSettings>();
-        const VString signature("__OBJECT8Z__");
-        if (draggable) {
-            settings->fDraggable = 1;
-            settings->AddDragSignature(signature);
-        }
-        if (droppable) {
-            settings->fDroppable = 1;
-            settings->AddDropSignature(signature);
-            settings->fAcceptedContent = 1024;
-        }
-        settings->fAutomaticDrag = autoDrag;
-        settings->fAutomaticDrop = autoDrop;
-        record->dragDrop = std::move(settings);
-    }
+    record->dragDrop = EntryDragDrop(c.flags, c.autoDrag, c.autoDrop);
     (void)attributed;   // a field's entry attributes: those of its "SATT" chunk, or the defaults
     ioReader.GiveAttributeTexts(record);
     outRecord = handle;
@@ -804,6 +810,19 @@ void AdjustAction(int32_t inSubtype, VString& ioAction)
         ioAction.Clear();
     else if (inSubtype == 31 && ioAction.EqualToString(VString("gotoPage"), false))
         ioAction.Clear();
+}
+
+// The actions on subrecords, which leave the button that runs them out of
+// the entry order.
+bool IsSubrecordAction(const VString& inAction)
+{
+    static const VString kActions[] = {VString("editSublist"),     VString("editSubrecord"),
+                                       VString("displaySubrecord"), VString("deleteSubrecord"),
+                                       VString("addSublist"),      VString("addSubrecord")};
+    for (const VString& action : kActions)
+        if (inAction.EqualToString(action, false))
+            return true;
+    return false;
 }
 
 // Clears a field of a ';'-separated display format that names picture 0.
@@ -913,23 +932,7 @@ int32_t ReadVariable(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& o
     record->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
     uint8_t focusable = flags & 1;
     record->hideFocusRing = (flags & 0x10) != 0 ? 1 : 0;
-    const bool draggable = (flags & 0x04) != 0, droppable = (flags & 0x08) != 0;
-    if (draggable || droppable || var.autoDrag != 0 || var.autoDrop != 0) {
-        auto settings = std::make_unique<VDragDropSettings>();
-        const VString signature("__OBJECT8Z__");
-        if (draggable) {
-            settings->fDraggable = 1;
-            settings->AddDragSignature(signature);
-        }
-        if (droppable) {
-            settings->fDroppable = 1;
-            settings->AddDropSignature(signature);
-            settings->fAcceptedContent = 1024;
-        }
-        settings->fAutomaticDrag = var.autoDrag;
-        settings->fAutomaticDrop = var.autoDrop;
-        record->dragDrop = std::move(settings);
-    }
+    record->dragDrop = EntryDragDrop(flags, var.autoDrag, var.autoDrop);
     if (s == 4)
         record->threeStates = var.threeStates;
     if (s == 25) {
@@ -940,11 +943,8 @@ int32_t ReadVariable(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& o
     } else {
         record->comboAndList = 0;
     }
-    static const char* const kSubrecordActions[] = {"editSublist",     "editSubrecord", "displaySubrecord",
-                                                    "deleteSubrecord", "addSublist",    "addSubrecord"};
-    for (const char* name : kSubrecordActions)
-        if (record->action.EqualToString(VString(name), false))
-            focusable = 0;
+    if (!record->action.IsEmpty() && IsSubrecordAction(record->action))
+        focusable = 0;
     if (record->entryAttributes != nullptr) {
         saisieatt* attributes = *record->entryAttributes;
         if (var.verticalBar != 0)

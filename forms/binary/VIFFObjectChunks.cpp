@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
+#include <initializer_list>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +24,28 @@ namespace ovak::binaryform {
 namespace {
 
 bool ochk_More(const _GroupContext* inContext) { return inContext->Remaining() > 0; }
+
+// Reads each byte while the chunk has bytes left: as many as remain, in one
+// read.
+int32_t ochk_ReadBytesIfAny(_GroupContext* ioContext, std::initializer_list<uint8_t*> inValues)
+{
+    uint8_t bytes[8];
+    assert(inValues.size() <= sizeof bytes && "a run of at most 8 bytes");
+    const int32_t count = std::min<int32_t>(std::min<int32_t>(int32_t(inValues.size()), int32_t(sizeof bytes)),
+                                            ioContext->Remaining());
+    if (count <= 0)
+        return kIFFOkay;
+    const int32_t err = IFFReadBytes(ioContext, bytes, count);
+    if (err != kIFFOkay)
+        return err;
+    int32_t i = 0;
+    for (uint8_t* value : inValues) {
+        if (i == count)
+            break;
+        *value = bytes[i++];
+    }
+    return kIFFOkay;
+}
 
 const CustomClientFrame* ochk_Frame(const _GroupContext* inContext)
 {
@@ -114,22 +138,19 @@ int32_t ochk_ReadMethodAndTip(_GroupContext* ioContext, EditableChunk& ioChunk)
         return err;
     ioChunk.current = true;
     uint8_t reserved = 0;
-    for (uint8_t* b : {&ioChunk.styled, &ioChunk.contextMenu, &ioChunk.autoDrop, &reserved, &ioChunk.autoDrag})
-        if ((err = ReadByteIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&ioChunk.styled, &ioChunk.contextMenu, &ioChunk.autoDrop, &reserved, &ioChunk.autoDrag})) != kIFFOkay)
+        return err;
     if (VTipRef* tip = VTipRef::CreateFromIFF(ioContext, err); tip != nullptr)
         ioChunk.tip = AdoptRef(tip);
     if (err != kIFFOkay)
         return err;
-    for (uint8_t* b : {&ioChunk.wordWrap, &ioChunk.multiLine, &ioChunk.focusableText})
-        if ((err = ReadByteIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&ioChunk.wordWrap, &ioChunk.multiLine, &ioChunk.focusableText})) != kIFFOkay)
+        return err;
     if ((err = ReadStringIfAny(ioContext, ioChunk.entryFilter)) != kIFFOkay ||
         (err = ReadStringIfAny(ioContext, ioChunk.defaultValue)) != kIFFOkay)
         return err;
-    for (uint8_t* b : {&ioChunk.storeDefaultStyle, &ioChunk.showSelection, &ioChunk.flag560, &ioChunk.choice562})
-        if ((err = ReadByteIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&ioChunk.storeDefaultStyle, &ioChunk.showSelection, &ioChunk.flag560, &ioChunk.choice562})) != kIFFOkay)
+        return err;
     return kIFFOkay;
 }
 
@@ -297,9 +318,8 @@ int32_t ReadFormFlagsChunk(_GroupContext* ioContext, FormFlagsChunk& outChunk)
         c.endsAtExtraByte = !ochk_More(ioContext);
     }
     uint8_t flagA = 0, alwaysZero = 0, flagB = 0, memorize = 0;
-    for (uint8_t* b : {&flagA, &alwaysZero, &flagB})
-        if ((err = ReadByteIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&flagA, &alwaysZero, &flagB})) != kIFFOkay)
+        return err;
     if (ochk_More(ioContext)) {
         int32_t stamp = 0;
         if ((err = IFF_ReadInt8(ioContext, memorize)) != kIFFOkay ||
@@ -343,16 +363,10 @@ int32_t ReadLookAndAppearance(_GroupContext* ioContext, ObjectFrame& ioFrame)
 
 int32_t ReadTrailingBytes(_GroupContext* ioContext, ObjectFrame& ioFrame, bool inWithResizing)
 {
-    uint8_t* fields[] = {&ioFrame.resizing, &ioFrame.layer, &ioFrame.listRowVisibility, &ioFrame.invisible,
-                         &ioFrame.userObject};
-    for (size_t i = inWithResizing ? 0 : 1; i < std::size(fields); ++i) {
-        if (!ochk_More(ioContext))
-            break;
-        const int32_t err = IFF_ReadInt8(ioContext, *fields[i]);
-        if (err != kIFFOkay)
-            return err;
-    }
-    return kIFFOkay;
+    ObjectFrame& f = ioFrame;
+    return inWithResizing
+               ? ochk_ReadBytesIfAny(ioContext, {&f.resizing, &f.layer, &f.listRowVisibility, &f.invisible, &f.userObject})
+               : ochk_ReadBytesIfAny(ioContext, {&f.layer, &f.listRowVisibility, &f.invisible, &f.userObject});
 }
 
 int32_t ReadMacPString(_GroupContext* ioContext, VString& outText)
@@ -485,9 +499,8 @@ int32_t ReadFieldChunk(_GroupContext* ioContext, FieldChunk& outChunk)
         (err = ReadByteIfAny(ioContext, c.horizontalBar)) != kIFFOkay ||
         (err = ReadByteIfAny(ioContext, f.layer)) != kIFFOkay || (err = ochk_ReadAllEvents(ioContext, c)) != kIFFOkay)
         return err;
-    for (uint8_t* b : {&f.listRowVisibility, &f.invisible, &f.userObject, &c.flag515, &c.flag516, &c.mirror})
-        if ((err = ReadByteIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&f.listRowVisibility, &f.invisible, &f.userObject, &c.flag515, &c.flag516, &c.mirror})) != kIFFOkay)
+        return err;
     if ((err = ochk_ReadMethodAndTip(ioContext, c)) != kIFFOkay)
         return err;
     if (c.current && ((err = ReadWordIfAny(ioContext, c.textAngle)) != kIFFOkay ||
@@ -591,12 +604,10 @@ int32_t ReadVariableChunk(_GroupContext* ioContext, VariableChunk& outChunk)
         (err = ReadByteIfAny(ioContext, c.horizontalBar)) != kIFFOkay ||
         (err = ReadByteIfAny(ioContext, f.layer)) != kIFFOkay || (err = ochk_ReadAllEvents(ioContext, c)) != kIFFOkay)
         return err;
-    for (uint8_t* b : {&f.listRowVisibility, &c.threeStates, &f.invisible, &f.userObject, &c.flag515, &c.flag516})
-        if ((err = ReadByteIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&f.listRowVisibility, &c.threeStates, &f.invisible, &f.userObject, &c.flag515, &c.flag516})) != kIFFOkay)
+        return err;
     const bool dataTypeRead = ochk_More(ioContext);
-    if ((err = ReadByteIfAny(ioContext, c.dataType)) != kIFFOkay ||
-        (err = ReadByteIfAny(ioContext, c.mirror)) != kIFFOkay ||
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&c.dataType, &c.mirror})) != kIFFOkay ||
         (err = ochk_ReadMethodAndTip(ioContext, c)) != kIFFOkay)
         return err;
     if (c.current && ((err = ReadStringIfAny(ioContext, c.shortcutText)) != kIFFOkay ||
@@ -637,18 +648,16 @@ int32_t ReadSubformChunk(_GroupContext* ioContext, SubformChunk& outChunk)
         return err;
     c.flags = uint16_t(flags);
     const bool any = ochk_More(ioContext);
-    for (uint8_t* b : {&f.resizing, &c.autoSize, &f.layer, &f.listRowVisibility})
-        if ((err = ReadByteIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&f.resizing, &c.autoSize, &f.layer, &f.listRowVisibility})) != kIFFOkay)
+        return err;
     // An older chunk ends after the layer bytes.
     if (any && !ochk_More(ioContext)) {
         ochk_ConvertLegacySubform(c);
         return kIFFOkay;
     }
     // The command codes of the double-click actions stay as read.
-    for (uint8_t* b : {&c.rowAction, &c.emptyAreaAction, &c.selectionMode, &f.invisible, &f.userObject, &c.vertical})
-        if ((err = ReadByteIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&c.rowAction, &c.emptyAreaAction, &c.selectionMode, &f.invisible, &f.userObject, &c.vertical})) != kIFFOkay)
+        return err;
     if (!ochk_More(ioContext))
         return kIFFOkay;
     c.methodOffset = ioContext->position;
