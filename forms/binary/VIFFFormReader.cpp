@@ -19,6 +19,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <vector>
 #include <utility>
 
@@ -1832,8 +1833,10 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
         // Any other chunk is skipped by the next header read.
         if (err == kIFFOkay && record != nullptr) {
             const int16_t page = int16_t(ioReader.page);
-            VBinaryFormObject info;
+            // What the structure check asks for, only when it asks.
+            std::optional<VBinaryFormObject> found;
             if (ioReader.objects != nullptr) {
+                VBinaryFormObject& info = found.emplace();
                 info.page = page;
                 info.name = (*record)->name;
                 info.isField = id == kChunk_FILD;
@@ -1914,8 +1917,8 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             }
             ioReader.lastWasVariable = id == kChunk_VAR && (*record)->type == kObjType_Active;
             err = AppendRecord(ioReader, record);
-            if (err == kIFFOkay && ioReader.objects != nullptr)
-                ioReader.objects->push_back(std::move(info));
+            if (err == kIFFOkay && found)
+                ioReader.objects->push_back(std::move(*found));
         }
         if (err != kIFFOkay)
             return err;
