@@ -1,5 +1,6 @@
 // The objects of binary forms whose stored chunks the form document reads
-// and writes itself: the drawn shapes (rectangle, rounded rectangle, oval,
+// (through the chunk readers it shares with the run-time reader) and
+// writes: the drawn shapes (rectangle, rounded rectangle, oval,
 // line), the static text and the group box, the object group (its "GRUP"
 // chunk, then its members in a nested "OBJG" form), the data-entry base
 // EditableObject with the field object FieldObject ("FILD") and the

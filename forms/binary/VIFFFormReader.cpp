@@ -5,7 +5,9 @@
 // nested FORM of kind "OBJG" with its members. "draw" and "font" chunks
 // carry the drawing and font descriptions that the objects after them take.
 // At run time the records of a page form one chain: a group's record comes
-// first and its members' records follow it.
+// first and its members' records follow it. The chunks that the form
+// editor's document reads too are parsed by the shared chunk readers
+// (VIFFObjectChunks); the records are built here from what they give.
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/binary/VIFFEntryAttributes.h"
