@@ -677,10 +677,12 @@ int32_t ReadGroup(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
 // ---------------------------------------------------------------------------
 // Field objects
 
-// The drag and drop settings of an entry object from its flags byte (bit 2
-// draggable, bit 3 droppable) and its automatic drag and drop bytes; null
-// when it has none.
-std::unique_ptr<VDragDropSettings> EntryDragDrop(uint8_t inFlags, uint8_t inAutoDrag, uint8_t inAutoDrop)
+// The drag and drop settings of an object from its flags byte (bit 2
+// draggable, bit 3 droppable) and its automatic drag and drop bytes; a
+// droppable entry accepts the content kind of objects. Null when it has
+// none.
+std::unique_ptr<VDragDropSettings> EntryDragDrop(uint8_t inFlags, uint8_t inAutoDrag, uint8_t inAutoDrop,
+                                                 bool inAcceptsObjects = true)
 {
     const bool draggable = (inFlags & 0x04) != 0, droppable = (inFlags & 0x08) != 0;
     if (!draggable && !droppable && inAutoDrag == 0 && inAutoDrop == 0)
@@ -694,7 +696,8 @@ std::unique_ptr<VDragDropSettings> EntryDragDrop(uint8_t inFlags, uint8_t inAuto
     if (droppable) {
         settings->fDroppable = 1;
         settings->AddDropSignature(signature);
-        settings->fAcceptedContent = 1024;
+        if (inAcceptsObjects)
+            settings->fAcceptedContent = 1024;
     }
     settings->fAutomaticDrag = inAutoDrag;
     settings->fAutomaticDrop = inAutoDrop;
@@ -1318,19 +1321,10 @@ void ApplyListBoxSettings(listboxobj* ioGrid, VRefPtr<VValueBag>& ioBag)
         bool draggable = false, droppable = false;
         (void)dnd->GetBool(G::draggable.GetKey(), draggable);
         (void)dnd->GetBool(G::droppable.GetKey(), droppable);
-        if (draggable || droppable) {
-            auto settings = std::make_unique<VDragDropSettings>();
-            const VString signature("__OBJECT8Z__");
-            if (draggable) {
-                settings->fDraggable = 1;
-                settings->AddDragSignature(signature);
-            }
-            if (droppable) {
-                settings->fDroppable = 1;
-                settings->AddDropSignature(signature);
-            }
-            ioGrid->dragDrop = std::move(settings);
-        }
+        // A list box accepts what its drop method decides: no content kind.
+        const uint8_t flags = uint8_t((draggable ? 0x04 : 0) | (droppable ? 0x08 : 0));
+        if (flags != 0)
+            ioGrid->dragDrop = EntryDragDrop(flags, 0, 0, false);
     }
     if (ioGrid->gridBag != nullptr)
         ioGrid->gridBag->Release();
