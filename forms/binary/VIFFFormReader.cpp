@@ -822,9 +822,9 @@ void AdjustAction(int32_t inSubtype, VString& ioAction)
 // the entry order.
 bool IsSubrecordAction(const VString& inAction)
 {
-    static const VString kActions[] = {VString("editSublist"),     VString("editSubrecord"),
+    static const VString kActions[] = {VString("editSublist"),      VString("editSubrecord"),
                                        VString("displaySubrecord"), VString("deleteSubrecord"),
-                                       VString("addSublist"),      VString("addSubrecord")};
+                                       VString("addSublist"),       VString("addSubrecord")};
     for (const VString& action : kActions)
         if (inAction.EqualToString(action, false))
             return true;

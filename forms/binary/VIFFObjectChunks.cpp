@@ -31,8 +31,8 @@ int32_t ochk_ReadBytesIfAny(_GroupContext* ioContext, std::initializer_list<uint
 {
     uint8_t bytes[8];
     assert(inValues.size() <= sizeof bytes && "a run of at most 8 bytes");
-    const int32_t count = std::min<int32_t>(std::min<int32_t>(int32_t(inValues.size()), int32_t(sizeof bytes)),
-                                            ioContext->Remaining());
+    const int32_t count =
+        std::min<int32_t>(std::min<int32_t>(int32_t(inValues.size()), int32_t(sizeof bytes)), ioContext->Remaining());
     if (count <= 0)
         return kIFFOkay;
     const int32_t err = IFFReadBytes(ioContext, bytes, count);
@@ -138,18 +138,21 @@ int32_t ochk_ReadMethodAndTip(_GroupContext* ioContext, EditableChunk& ioChunk)
         return err;
     ioChunk.current = true;
     uint8_t reserved = 0;
-    if ((err = ochk_ReadBytesIfAny(ioContext, {&ioChunk.styled, &ioChunk.contextMenu, &ioChunk.autoDrop, &reserved, &ioChunk.autoDrag})) != kIFFOkay)
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&ioChunk.styled, &ioChunk.contextMenu, &ioChunk.autoDrop, &reserved,
+                                               &ioChunk.autoDrag})) != kIFFOkay)
         return err;
     if (VTipRef* tip = VTipRef::CreateFromIFF(ioContext, err); tip != nullptr)
         ioChunk.tip = AdoptRef(tip);
     if (err != kIFFOkay)
         return err;
-    if ((err = ochk_ReadBytesIfAny(ioContext, {&ioChunk.wordWrap, &ioChunk.multiLine, &ioChunk.focusableText})) != kIFFOkay)
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&ioChunk.wordWrap, &ioChunk.multiLine, &ioChunk.focusableText})) !=
+        kIFFOkay)
         return err;
     if ((err = ReadStringIfAny(ioContext, ioChunk.entryFilter)) != kIFFOkay ||
         (err = ReadStringIfAny(ioContext, ioChunk.defaultValue)) != kIFFOkay)
         return err;
-    if ((err = ochk_ReadBytesIfAny(ioContext, {&ioChunk.storeDefaultStyle, &ioChunk.showSelection, &ioChunk.flag560, &ioChunk.choice562})) != kIFFOkay)
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&ioChunk.storeDefaultStyle, &ioChunk.showSelection, &ioChunk.flag560,
+                                               &ioChunk.choice562})) != kIFFOkay)
         return err;
     return kIFFOkay;
 }
@@ -365,7 +368,8 @@ int32_t ReadTrailingBytes(_GroupContext* ioContext, ObjectFrame& ioFrame, bool i
 {
     ObjectFrame& f = ioFrame;
     return inWithResizing
-               ? ochk_ReadBytesIfAny(ioContext, {&f.resizing, &f.layer, &f.listRowVisibility, &f.invisible, &f.userObject})
+               ? ochk_ReadBytesIfAny(ioContext,
+                                     {&f.resizing, &f.layer, &f.listRowVisibility, &f.invisible, &f.userObject})
                : ochk_ReadBytesIfAny(ioContext, {&f.layer, &f.listRowVisibility, &f.invisible, &f.userObject});
 }
 
@@ -499,7 +503,8 @@ int32_t ReadFieldChunk(_GroupContext* ioContext, FieldChunk& outChunk)
         (err = ReadByteIfAny(ioContext, c.horizontalBar)) != kIFFOkay ||
         (err = ReadByteIfAny(ioContext, f.layer)) != kIFFOkay || (err = ochk_ReadAllEvents(ioContext, c)) != kIFFOkay)
         return err;
-    if ((err = ochk_ReadBytesIfAny(ioContext, {&f.listRowVisibility, &f.invisible, &f.userObject, &c.flag515, &c.flag516, &c.mirror})) != kIFFOkay)
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&f.listRowVisibility, &f.invisible, &f.userObject, &c.flag515,
+                                               &c.flag516, &c.mirror})) != kIFFOkay)
         return err;
     if ((err = ochk_ReadMethodAndTip(ioContext, c)) != kIFFOkay)
         return err;
@@ -604,7 +609,8 @@ int32_t ReadVariableChunk(_GroupContext* ioContext, VariableChunk& outChunk)
         (err = ReadByteIfAny(ioContext, c.horizontalBar)) != kIFFOkay ||
         (err = ReadByteIfAny(ioContext, f.layer)) != kIFFOkay || (err = ochk_ReadAllEvents(ioContext, c)) != kIFFOkay)
         return err;
-    if ((err = ochk_ReadBytesIfAny(ioContext, {&f.listRowVisibility, &c.threeStates, &f.invisible, &f.userObject, &c.flag515, &c.flag516})) != kIFFOkay)
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&f.listRowVisibility, &c.threeStates, &f.invisible, &f.userObject,
+                                               &c.flag515, &c.flag516})) != kIFFOkay)
         return err;
     const bool dataTypeRead = ochk_More(ioContext);
     if ((err = ochk_ReadBytesIfAny(ioContext, {&c.dataType, &c.mirror})) != kIFFOkay ||
@@ -656,7 +662,8 @@ int32_t ReadSubformChunk(_GroupContext* ioContext, SubformChunk& outChunk)
         return kIFFOkay;
     }
     // The command codes of the double-click actions stay as read.
-    if ((err = ochk_ReadBytesIfAny(ioContext, {&c.rowAction, &c.emptyAreaAction, &c.selectionMode, &f.invisible, &f.userObject, &c.vertical})) != kIFFOkay)
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&c.rowAction, &c.emptyAreaAction, &c.selectionMode, &f.invisible,
+                                               &f.userObject, &c.vertical})) != kIFFOkay)
         return err;
     if (!ochk_More(ioContext))
         return kIFFOkay;
