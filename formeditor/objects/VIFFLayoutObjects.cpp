@@ -15,6 +15,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/binary/VIFFEntryAttributes.h"
+#include "forms/binary/VIFFObjectChunks.h"
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/binary/VIFFVariableData.h"
 #include "forms/runtime/VKeyNames.h"
@@ -37,10 +38,18 @@ bool lobj_TextsInUTF8(const _GroupContext* inContext)
     return frame != nullptr && (frame->stringFlags & kLobj_StaticTextsUTF8) != 0;
 }
 
-int16_t lobj_FormVersion(const _GroupContext* inContext)
+// The fields most chunks share, as the shared chunk readers give them.
+void lobj_TakeFrame(LayoutObject& ioObject, const ovak::binaryform::ObjectFrame& inFrame)
 {
-    const auto* frame = reinterpret_cast<const CustomClientFrame*>(inContext->clientFrame);
-    return frame != nullptr ? frame->version : 0;
+    ioObject.SetBounds(inFrame.bounds);
+    ioObject.SetName(inFrame.name);
+    ioObject._SetLookAndProc(inFrame.look);
+    ioObject.SetAppearance(inFrame.appearance);
+    ioObject.SetResizing(inFrame.resizing);
+    ioObject.SetLayer(inFrame.layer);
+    ioObject.SetListRowVisibility(inFrame.listRowVisibility);
+    ioObject.SetInvisible(inFrame.invisible != 0);
+    ioObject.SetAsUserObject(inFrame.userObject != 0);
 }
 
 }   // namespace
@@ -75,41 +84,11 @@ int32_t VIFFChunkOfObjectType(int16_t inType)
 
 int32_t VIFFFramedObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
 {
-    int16_t edges[4] = {0, 0, 0, 0};
-    int32_t err = IFFReadWords(ioContext, edges, sizeof edges);
-    if (err != kIFFOkay)
-        return err;
-    fBounds = Rect{edges[0], edges[1], edges[2], edges[3]};
-    if (ioContext->Remaining() > 0) {
-        ovak::VString name;
-        if ((err = ReadObjectNameFromIFF(ioContext, name)) != kIFFOkay)
-            return err;
-        fName = name;
-    }
-    if (ioContext->Remaining() > 0) {
-        int32_t look = 0;
-        int16_t appearance = 0;
-        if ((err = IFF_ReadInt32(ioContext, look)) != kIFFOkay ||
-            (err = IFF_ReadInt16(ioContext, appearance)) != kIFFOkay)
-            return err;
-        // Only the low 16 bits of the stored look are used.
-        _SetLookAndProc(int16_t(uint16_t(uint32_t(look) & 0xFFFFu)));
-        fAppearance = appearance;
-    }
-    // Each flag byte is there only while the chunk goes on.
-    uint8_t flags[5] = {fResizing, uint8_t(fLayer), fListRowVisibility, uint8_t(fInvisible), uint8_t(fUserObject)};
-    for (uint8_t& flag : flags) {
-        if (ioContext->Remaining() <= 0)
-            break;
-        if ((err = IFF_ReadInt8(ioContext, flag)) != kIFFOkay)
-            return err;
-    }
-    fResizing = flags[0];
-    SetLayer(flags[1]);
-    fListRowVisibility = flags[2];
-    fInvisible = flags[3] != 0;
-    fUserObject = flags[4] != 0;
-    return kIFFOkay;
+    ovak::binaryform::ObjectFrame frame;
+    const int32_t err = ovak::binaryform::ReadFramedChunk(ioContext, frame);
+    if (err == kIFFOkay)
+        lobj_TakeFrame(*this, frame);
+    return err;
 }
 
 int32_t VIFFFramedObject::WriteFramedChunk(_GroupContext* ioContext)
@@ -163,77 +142,17 @@ void TextObject::SetRotation(int16_t inRotation)
 
 int32_t TextObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
 {
-    int16_t edges[4] = {0, 0, 0, 0};
-    uint8_t pattern[8];
-    uint8_t opaque = 0;
-    int32_t length = 0;
-    int32_t err = IFFReadWords(ioContext, edges, sizeof edges);
-    if (err == kIFFOkay)
-        err = IFFReadBytes(ioContext, pattern, sizeof pattern);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt8(ioContext, opaque);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt32(ioContext, length);
+    ovak::binaryform::TextChunk chunk;
+    const int32_t err = ovak::binaryform::ReadTextChunk(ioContext, chunk);
     if (err != kIFFOkay)
         return err;
-    // The text's length is checked before anything is allocated for it.
-    if (length < 0 || length > ioContext->Remaining())
-        return kIFFShortChunk;
-    fBounds = Rect{edges[0], edges[1], edges[2], edges[3]};
-    if (lobj_FormVersion(ioContext) <= 3)
-        fTransparent = opaque == 0;
-    fText.Clear();
-    if (length > 0) {
-        std::vector<uint8_t> bytes(size_t(length), 0);
-        if ((err = IFFReadBytes(ioContext, bytes.data(), length)) != kIFFOkay)
-            return err;
-        if (lobj_TextsInUTF8(ioContext))
-            fText.FromUTF8(reinterpret_cast<const char*>(bytes.data()), ovak::VSize(length));
-        else if (!MacStringToVString(bytes.data(), length, fText))
-            fText.Clear();
-    }
-    // The fields that follow are there only while the chunk goes on; the
-    // look and appearance only after the two colours of older forms.
-    auto more = [ioContext] { return ioContext->Remaining() > 0; };
-    if (more()) {
-        ovak::VString name;
-        if ((err = ReadObjectNameFromIFF(ioContext, name)) != kIFFOkay)
-            return err;
-        fName = name;
-    }
-    if (more() && (err = IFF_ReadInt8(ioContext, fResizing)) != kIFFOkay)
-        return err;
-    bool colors = false;
-    if (more()) {
-        int32_t legacy[2] = {0, 0};
-        if ((err = IFFReadLongs(ioContext, legacy, sizeof legacy)) != kIFFOkay)
-            return err;
-        colors = true;
-    }
-    if (colors && more()) {
-        int32_t look = 0;
-        if ((err = IFF_ReadInt32(ioContext, look)) != kIFFOkay ||
-            (err = IFF_ReadInt16(ioContext, fAppearance)) != kIFFOkay)
-            return err;
-        _SetLookAndProc(int16_t(uint16_t(uint32_t(look) & 0xFFFFu)));
-    }
-    uint8_t flags[4] = {uint8_t(fLayer), fListRowVisibility, uint8_t(fInvisible), uint8_t(fUserObject)};
-    for (uint8_t& flag : flags) {
-        if (!more())
-            break;
-        if ((err = IFF_ReadInt8(ioContext, flag)) != kIFFOkay)
-            return err;
-    }
-    SetLayer(flags[0]);
-    fListRowVisibility = flags[1];
-    fInvisible = flags[2] != 0;
-    fUserObject = flags[3] != 0;
-    if (ioContext->Remaining() >= 2) {
-        int16_t rotation = 0;
-        if ((err = IFF_ReadInt16(ioContext, rotation)) != kIFFOkay)
-            return err;
-        SetRotation(rotation);
-    }
+    lobj_TakeFrame(*this, chunk.frame);
+    // In forms of format 3 and older, an opaque flag of 0 meant no fill.
+    if (ovak::binaryform::FormVersionOf(ioContext) <= 3)
+        fTransparent = chunk.opaque == 0;
+    fText = chunk.text;
+    if (chunk.rotationRead)
+        SetRotation(chunk.rotation);
     return kIFFOkay;
 }
 
@@ -291,25 +210,6 @@ int32_t TextObject::WriteObject(_GroupContext* ioContext)
 
 namespace {
 
-// Reads a value only while the chunk has bytes left.
-template <class T>
-int32_t lobj_ReadIfAny(_GroupContext* ioContext, T& ioValue)
-{
-    if (ioContext->Remaining() <= 0)
-        return kIFFOkay;
-    if constexpr (sizeof(T) == 1)
-        return IFF_ReadInt8(ioContext, reinterpret_cast<uint8_t&>(ioValue));
-    else if constexpr (sizeof(T) == 2)
-        return IFF_ReadInt16(ioContext, reinterpret_cast<int16_t&>(ioValue));
-    else
-        return IFF_ReadInt32(ioContext, reinterpret_cast<int32_t&>(ioValue));
-}
-
-int32_t lobj_ReadStringIfAny(_GroupContext* ioContext, ovak::VString& ioText)
-{
-    return ioContext->Remaining() > 0 ? ReadVStringFromIFF(ioContext, ioText) : kIFFOkay;
-}
-
 // Writes values one after another, stopping at the first failure.
 struct lobj_Out {
     _GroupContext* context;
@@ -346,33 +246,42 @@ void EditableObject::SetFlagsByte(uint8_t inFlags)
     fHideFocusRing = (inFlags & 16) != 0;
 }
 
-int32_t EditableObject::ReadEditableHead(_GroupContext* ioContext)
+void EditableObject::TakeEditableChunk(const ovak::binaryform::EditableChunk& inChunk)
 {
-    int16_t edges[4] = {0, 0, 0, 0};
-    uint8_t flags[2] = {0, 0};
-    int16_t words[3] = {0, 0, 0};
-    int32_t err = IFFReadWords(ioContext, edges, sizeof edges);
-    // The two flag bytes stay as they were written, whatever the order.
-    if (err == kIFFOkay)
-        err = IFFReadBytes(ioContext, flags, 2);
-    if (err == kIFFOkay)
-        err = IFFReadWords(ioContext, words, sizeof words);
-    if (err == kIFFOkay)
-        err = IFFReadPaddedPString(ioContext, fFormat.bytes);
-    if (err != kIFFOkay)
-        return err;
-    fBounds = Rect{edges[0], edges[1], edges[2], edges[3]};
-    fSpellCheck = flags[0];
-    fPrintFrameFixed = flags[1];
-    fStoredWord = words[0];
-    fNumProc = words[2];
-    // A format text of a form of legacy texts is taken to UTF-8.
-    if (!lobj_TextsInUTF8(ioContext) && fFormat.bytes[0] != 0 && DisplayFormatIsString(fFormat)) {
-        ovak::VString text;
-        if (MacStringToVString(fFormat.bytes + 1, fFormat.bytes[0], text))
-            VStringToDisplayFormat(text, fFormat);
-    }
-    return kIFFOkay;
+    const ovak::binaryform::EditableChunk& c = inChunk;
+    lobj_TakeFrame(*this, c.frame);
+    fSpellCheck = c.spellCheck;
+    fPrintFrameFixed = c.fixedPrintFrame;
+    fStoredWord = c.storedWord;
+    // An older chunk keeps the method number in its head.
+    fNumProc = c.current ? c.methodID : c.methodNumber;
+    fFormat = c.format;
+    fScriptFlags = c.events;
+    if (c.flagsRead)
+        SetFlagsByte(c.flags);
+    fVerticalScrollBar = c.verticalBar;
+    fHorizontalScrollBar = c.horizontalBar;
+    fTransparent = c.transparent;
+    fDialect = c.dialect;
+    fFlag515 = c.flag515;
+    fFlag516 = c.flag516;
+    fStyledText = c.styled;
+    fContextMenu = c.contextMenu;
+    fAutoDrop = c.autoDrop;
+    fAutoDrag = c.autoDrag;
+    fHelpTip = c.tip;
+    fWordWrap = c.wordWrap;
+    fMultiline = c.multiLine;
+    fFocusableText = c.focusableText;
+    fEntryFilter = c.entryFilter;
+    fDefaultValue = c.defaultValue;
+    fPlaceHolder = c.placeholder;
+    fStoreDefaultStyle = c.storeDefaultStyle;
+    fShowSelection = c.showSelection;
+    fFlag560 = c.flag560;
+    fChoice562 = int16_t((uint16_t(fChoice562) & 0xFF00u) | c.choice562);
+    fTextAngle = c.textAngle;
+    fModifiableByPicker = c.picker;
 }
 
 int32_t EditableObject::WriteObjectWithKind(_GroupContext* ioContext, int32_t inTag)
@@ -393,106 +302,15 @@ int32_t EditableObject::WriteObjectWithKind(_GroupContext* ioContext, int32_t in
 
 int32_t FieldObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
 {
-    int32_t err = ReadEditableHead(ioContext);
+    ovak::binaryform::FieldChunk chunk;
+    const int32_t err = ovak::binaryform::ReadFieldChunk(ioContext, chunk);
     if (err != kIFFOkay)
         return err;
-    // Fields 1 to 4 as one block of words.
-    uint8_t numbers[6] = {0, 0, 0, 0, 0, 0};
-    if ((err = IFFReadWords(ioContext, numbers, sizeof numbers)) != kIFFOkay)
-        return err;
-    std::memcpy(&fFieldNumber, numbers, 2);
-    std::memcpy(&fTableNumber, numbers + 2, 2);
-    const uint8_t selector = numbers[4];
-    fStoredByte = numbers[5];
-    fLook = fAppearance = 0;
-    if (ioContext->Remaining() > 0) {
-        int32_t look = 0;
-        if ((err = IFF_ReadInt32(ioContext, look)) != kIFFOkay ||
-            (err = IFF_ReadInt16(ioContext, fAppearance)) != kIFFOkay)
-            return err;
-        _SetLookAndProc(int16_t(uint16_t(uint32_t(look) & 0xFFFFu)));
-    }
-    if (ioContext->Remaining() > 0) {
-        ovak::VString name;
-        if ((err = ReadObjectNameFromIFF(ioContext, name)) != kIFFOkay)
-            return err;
-        fName = name;
-    }
-    bool eventsRead = false;
-    if (ioContext->Remaining() > 0) {
-        int32_t low = 0;
-        if ((err = IFF_ReadInt32(ioContext, low)) != kIFFOkay)
-            return err;
-        fScriptFlags = uint32_t(low);
-        eventsRead = true;
-    }
-    uint8_t flags = GetFlagsByte();
-    int32_t oldTip = 0;
-    if ((err = lobj_ReadIfAny(ioContext, flags)) != kIFFOkay ||
-        (err = lobj_ReadIfAny(ioContext, fResizing)) != kIFFOkay ||
-        (err = lobj_ReadIfAny(ioContext, fVerticalScrollBar)) != kIFFOkay ||
-        (err = lobj_ReadIfAny(ioContext, oldTip)) != kIFFOkay)
-        return err;
-    SetFlagsByte(flags);
-    if (oldTip != 0)
-        fHelpTip = ovak::AdoptRef(ovak::VTipRef::CreateOldTipRef(oldTip));
-    uint8_t layer = uint8_t(fLayer);
-    if ((err = lobj_ReadIfAny(ioContext, fTransparent)) != kIFFOkay ||
-        (err = lobj_ReadIfAny(ioContext, fDialect)) != kIFFOkay ||
-        (err = lobj_ReadIfAny(ioContext, fHorizontalScrollBar)) != kIFFOkay ||
-        (err = lobj_ReadIfAny(ioContext, layer)) != kIFFOkay)
-        return err;
-    if (fDialect == -2)
-        fDialect = 0;
-    SetLayer(layer);
-    if (ioContext->Remaining() >= 4) {
-        if ((err = ovak::binaryform::ReadEventFlags(ioContext, fScriptFlags)) != kIFFOkay)
-            return err;
-        eventsRead = true;
-    }
-    uint8_t marks[3] = {fListRowVisibility, uint8_t(fInvisible), uint8_t(fUserObject)};
-    for (uint8_t* b : {&marks[0], &marks[1], &marks[2], &fFlag515, &fFlag516, &fMirrorPicture})
-        if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
-    fListRowVisibility = marks[0];
-    fInvisible = marks[1] != 0;
-    fUserObject = marks[2] != 0;
-    bool current = false;
-    if (ioContext->Remaining() > 0) {
-        if ((err = IFF_ReadInt32(ioContext, fNumProc)) != kIFFOkay)
-            return err;
-        uint8_t reserved = 0;
-        for (uint8_t* b : {&fStyledText, &fContextMenu, &fAutoDrop, &reserved, &fAutoDrag})
-            if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
-                return err;
-        // The help tip is read whenever the method number was.
-        ovak::VTipRef* tip = ovak::VTipRef::CreateFromIFF(ioContext, err);
-        if (err != kIFFOkay)
-            return err;
-        fHelpTip = ovak::AdoptRef(tip);
-        current = true;
-    }
-    if (current) {
-        uint8_t choice = uint8_t(fChoice562);
-        for (uint8_t* b : {&fWordWrap, &fMultiline, &fFocusableText})
-            if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
-                return err;
-        if ((err = lobj_ReadStringIfAny(ioContext, fEntryFilter)) != kIFFOkay ||
-            (err = lobj_ReadStringIfAny(ioContext, fDefaultValue)) != kIFFOkay)
-            return err;
-        for (uint8_t* b : {&fStoreDefaultStyle, &fShowSelection, &fFlag560, &choice})
-            if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
-                return err;
-        fChoice562 = int16_t((uint16_t(fChoice562) & 0xFF00u) | choice);
-        if ((err = lobj_ReadIfAny(ioContext, fTextAngle)) != kIFFOkay ||
-            (err = lobj_ReadStringIfAny(ioContext, fPlaceHolder)) != kIFFOkay ||
-            (err = lobj_ReadIfAny(ioContext, fModifiableByPicker)) != kIFFOkay)
-            return err;
-    }
-    // Without a stored event set a field takes the default events of its
-    // kind of selector.
-    if (!eventsRead)
-        fScriptFlags = DfltScriptFlags(0, selector);
+    TakeEditableChunk(chunk);
+    fFieldNumber = chunk.fieldNumber;
+    fTableNumber = chunk.tableNumber;
+    fStoredByte = chunk.storedByte;
+    fMirrorPicture = chunk.mirror;
     return kIFFOkay;
 }
 
@@ -535,11 +353,6 @@ constexpr uint16_t kLobj_UnicodeTokens = 1;
 // The name block holds a Pascal string of at most this many bytes.
 constexpr int kLobj_MaxNameBlock = 254;
 
-bool lobj_NoCommandSubtype(int32_t inSubtype)
-{
-    return inSubtype == 3 || inSubtype == 4 || inSubtype == 9 || inSubtype == 19 || inSubtype == 20;
-}
-
 }   // namespace
 
 VarObject::VarObject() { fAction.SetNull(true); }
@@ -548,211 +361,29 @@ int VarObject::GetObjectKind() const { return ovak::binaryform::VariableKind(fSu
 
 void VarObject::GetStoredAction(ovak::VString& outAction, int32_t& outCommand) const
 {
-    outAction = fAction;
-    outCommand = fCommand;
-    if (!fAction.IsNull()) {
-        uint8_t code = 0;
-        outCommand = ovak::V8ZActionManager::MapActionToCommand(fAction, code) ? code : 0;
-        return;
-    }
-    if (fCommand != 0 && lobj_NoCommandSubtype(fSubType)) {
-        outCommand = 0;
-        return;
-    }
-    ovak::VString mapped;
-    if (fCommand > 0 && fCommand <= 255 && ovak::V8ZActionManager::MapCommandToAction(uint8_t(fCommand), mapped))
-        outAction = mapped;
+    ovak::binaryform::StoredAction(fSubType, fAction, fCommand, outAction, outCommand);
 }
 
 int32_t VarObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
 {
-    int32_t err = ReadEditableHead(ioContext);
+    ovak::binaryform::VariableChunk chunk;
+    const int32_t err = ovak::binaryform::ReadVariableChunk(ioContext, chunk);
     if (err != kIFFOkay)
         return err;
-    // The name block: a Pascal string in the legacy encoding, padded to the
-    // block's length.
-    uint8_t blockLength = 0;
-    if ((err = IFF_ReadInt8(ioContext, blockLength)) != kIFFOkay)
-        return err;
-    if (blockLength > ioContext->Remaining())
-        return kIFFShortChunk;
-    uint8_t block[256] = {0};
-    if (blockLength > 0 && (err = IFFReadBytes(ioContext, block, blockLength)) != kIFFOkay)
-        return err;
-    fVariable.Clear();
-    const int nameLength = std::min<int>(block[0], blockLength > 0 ? blockLength - 1 : 0);
-    if (nameLength > 0 && !MacStringToVString(block + 1, nameLength, fVariable))
-        fVariable.Clear();
-    // Subtype, command, six bytes and the legacy shortcut, as one block.
-    uint8_t bytes[6] = {0, 0, 0, 0, 0, 0};
-    int16_t shortcut = 0, modifiers = 0;
-    if ((err = IFF_ReadInt32(ioContext, fSubType)) != kIFFOkay ||
-        (err = IFF_ReadInt32(ioContext, fCommand)) != kIFFOkay ||
-        (err = IFFReadBytes(ioContext, bytes, sizeof bytes)) != kIFFOkay ||
-        (err = IFF_ReadInt16(ioContext, shortcut)) != kIFFOkay ||
-        (err = IFF_ReadInt16(ioContext, modifiers)) != kIFFOkay)
-        return err;
-    fSplitterMode = bytes[2];
-    const uint8_t selector = bytes[4];
-    // The legacy character is the byte the writing machine put first.
-    const uint16_t key = uint16_t(shortcut);
-    const bool writerBig = (std::endian::native == std::endian::big) != ioContext->swapped;
-    const uint8_t legacyKey = uint8_t(writerBig ? key >> 8 : key & 0xFF);
-    const uint8_t legacyKeyCode = uint8_t(writerBig ? key & 0xFF : key >> 8);
-    if (fSubType == 5)
-        fSubType = 26;
-    if (bytes[0] != 0) {
-        ovak::VString marked("<>");
-        fVariable = marked.AppendString(fVariable);
-    } else if (fVariable.GetLength() > 1 && fVariable.GetUniChar(1) == 0x25CA) {
-        ovak::VString marked("<>"), rest;
-        fVariable.GetSubString(2, fVariable.GetLength() - 1, rest);
-        fVariable = marked.AppendString(rest);
-    }
-    auto more = [ioContext] { return ioContext->Remaining() > 0; };
-    fLook = fAppearance = 0;
-    if (more()) {
-        int32_t look = 0;
-        if ((err = IFF_ReadInt32(ioContext, look)) != kIFFOkay ||
-            (err = IFF_ReadInt16(ioContext, fAppearance)) != kIFFOkay)
-            return err;
-        _SetLookAndProc(int16_t(uint16_t(uint32_t(look) & 0xFFFFu)));
-    }
-    fAction.SetNull(true);
-    if (more()) {
-        ovak::VString name;
-        if ((err = ReadObjectNameFromIFF(ioContext, name)) != kIFFOkay)
-            return err;
-        fName = name;
-    }
-    bool eventsRead = false;
-    if (more()) {
-        int32_t low = 0;
-        if ((err = IFF_ReadInt32(ioContext, low)) != kIFFOkay)
-            return err;
-        fScriptFlags = uint32_t(low);
-        eventsRead = true;
-    }
-    uint8_t flags = GetFlagsByte();
-    int32_t oldTip = 0;
-    if ((err = lobj_ReadIfAny(ioContext, flags)) != kIFFOkay ||
-        (err = lobj_ReadIfAny(ioContext, fResizing)) != kIFFOkay ||
-        (err = lobj_ReadIfAny(ioContext, fVerticalScrollBar)) != kIFFOkay ||
-        (err = lobj_ReadIfAny(ioContext, oldTip)) != kIFFOkay)
-        return err;
-    SetFlagsByte(flags);
-    if (oldTip != 0 && !fHelpTip)
-        fHelpTip = ovak::AdoptRef(ovak::VTipRef::CreateOldTipRef(oldTip));
-    if ((err = lobj_ReadIfAny(ioContext, fTransparent)) != kIFFOkay ||
-        (err = lobj_ReadIfAny(ioContext, fDialect)) != kIFFOkay ||
-        (err = lobj_ReadIfAny(ioContext, fNoScrollBars)) != kIFFOkay)
-        return err;
-    if (fDialect == -2)
-        fDialect = 0;
-    const bool presenceRead = more();
-    uint8_t presence = 0, layer = uint8_t(fLayer);
-    if ((err = lobj_ReadIfAny(ioContext, presence)) != kIFFOkay ||
-        (err = lobj_ReadIfAny(ioContext, fHorizontalScrollBar)) != kIFFOkay ||
-        (err = lobj_ReadIfAny(ioContext, layer)) != kIFFOkay)
-        return err;
-    SetLayer(layer);
-    if (ioContext->Remaining() >= 4) {
-        if ((err = ovak::binaryform::ReadEventFlags(ioContext, fScriptFlags)) != kIFFOkay)
-            return err;
-        eventsRead = true;
-    }
-    uint8_t marks[3] = {fListRowVisibility, uint8_t(fInvisible), uint8_t(fUserObject)};
-    for (uint8_t* b : {&marks[0], &fThreeStates, &marks[1], &marks[2], &fFlag515, &fFlag516})
-        if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
-    fListRowVisibility = marks[0];
-    fInvisible = marks[1] != 0;
-    fUserObject = marks[2] != 0;
-    const bool dataTypeRead = more();
-    if ((err = lobj_ReadIfAny(ioContext, fDataType)) != kIFFOkay ||
-        (err = lobj_ReadIfAny(ioContext, fMirrorPicture)) != kIFFOkay)
-        return err;
-    bool current = false;
-    if (more()) {
-        if ((err = IFF_ReadInt32(ioContext, fNumProc)) != kIFFOkay)
-            return err;
-        uint8_t reserved = 0;
-        for (uint8_t* b : {&fStyledText, &fContextMenu, &fAutoDrop, &reserved, &fAutoDrag})
-            if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
-                return err;
-        // The help tip is read whenever the method number was.
-        ovak::VTipRef* tip = ovak::VTipRef::CreateFromIFF(ioContext, err);
-        if (err != kIFFOkay)
-            return err;
-        if (tip != nullptr)
-            fHelpTip = ovak::AdoptRef(tip);
-        current = true;
-    }
-    if (current) {
-        uint8_t choice = uint8_t(fChoice562);
-        for (uint8_t* b : {&fWordWrap, &fMultiline, &fFocusableText})
-            if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
-                return err;
-        if ((err = lobj_ReadStringIfAny(ioContext, fEntryFilter)) != kIFFOkay ||
-            (err = lobj_ReadStringIfAny(ioContext, fDefaultValue)) != kIFFOkay)
-            return err;
-        for (uint8_t* b : {&fStoreDefaultStyle, &fShowSelection, &fFlag560, &choice})
-            if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
-                return err;
-        fChoice562 = int16_t((uint16_t(fChoice562) & 0xFF00u) | choice);
-        if ((err = lobj_ReadStringIfAny(ioContext, fShortcutText)) != kIFFOkay ||
-            (err = lobj_ReadIfAny(ioContext, fShortcutKey)) != kIFFOkay ||
-            (err = lobj_ReadIfAny(ioContext, fShortcutModifiers)) != kIFFOkay ||
-            (err = lobj_ReadIfAny(ioContext, fMemorizeValue)) != kIFFOkay ||
-            (err = lobj_ReadIfAny(ioContext, fTextAngle)) != kIFFOkay ||
-            (err = lobj_ReadStringIfAny(ioContext, fPlaceHolder)) != kIFFOkay ||
-            (err = lobj_ReadIfAny(ioContext, fModifiableByPicker)) != kIFFOkay)
-            return err;
-        if (more() && (err = ReadVStringFromIFF(ioContext, fAction)) != kIFFOkay)
-            return err;
-    }
-    // The action and its command number as they are stored from now on.
-    GetStoredAction(fAction, fCommand);
-    if (!dataTypeRead) {
-        // Older chunks give no data type: the display format tells it.
-        if (fSubType == 15)
-            fSubType = 0;
-        const int16_t kind = ovak::binaryform::VariableKind(fSubType);
-        if (kind == 13 || kind == 25 || kind == 27 || kind == 28 || kind == 31)
-            fDataType = ovak::binaryform::GuessDataType(fFormat.bytes, fDataType, fVerticalScrollBar != 0);
-        fDataType = ovak::binaryform::DataTypeOfKind(fSubType, fDataType);
-    }
-    if (fSubType == 23) {
-        // A hierarchical list of a chunk older than the presence marker.
-        if (!presenceRead && fAppearance == 0)
-            fAppearance = 1;
-        if (!current) {
-            fVerticalScrollBar = 1;
-            fTransparent = 0;
-        }
-    }
-    if (!eventsRead)
-        fScriptFlags = DfltScriptFlags(uint8_t(fSubType), selector == 0 ? 1 : 0);
-    if (!current) {
-        const int32_t s = fSubType;
-        if ((s == 0 || s == 1) && (fVerticalScrollBar != 0 || fHorizontalScrollBar != 0))
-            fTransparent = 0;
-        if ((s == 0 || s == 1 || s == 25) && fDataType != 3 && fDataType != 10) {
-            // Texts drag and drop by themselves in every structure version
-            // this system opens (all of them after version 14).
-            fAutoDrag = 1;
-            fAutoDrop = 1;
-        }
-    }
-    if ((!fShortcutText.IsEmpty() && !fShortcutText.IsNull()) || fShortcutKey != 0) {
-        // A current shortcut wins over the legacy one.
-    } else if (legacyKey != 0) {
-        const unsigned char text[1] = {legacyKey};
-        if (!MacStringToVString(text, 1, fShortcutText))
-            fShortcutText.Clear();
-        fShortcutKey = int32_t(MacKeyCodeToKeyCode(legacyKeyCode));
-        fShortcutModifiers = ovak::binaryform::LegacyShortcutModifiers(uint16_t(modifiers));
-    }
+    TakeEditableChunk(chunk);
+    fVariable = chunk.variable;
+    fSubType = chunk.subtype;
+    fCommand = chunk.command;
+    fAction = chunk.action;
+    fSplitterMode = chunk.splitterMode;
+    fNoScrollBars = chunk.noScrollBars;
+    fThreeStates = chunk.threeStates;
+    fDataType = chunk.dataType;
+    fMirrorPicture = chunk.mirror;
+    fShortcutText = chunk.shortcutText;
+    fShortcutKey = chunk.shortcutKey;
+    fShortcutModifiers = chunk.shortcutModifiers;
+    fMemorizeValue = chunk.memorize;
     return kIFFOkay;
 }
 
@@ -815,7 +446,8 @@ int32_t VarObject::ReadDataChunk(_GroupContext* ioContext)
 {
     const int32_t tag = ioContext->chunkId;
     if (tag == kLobj_Calc)
-        return ovak::binaryform::ReadFormulaText(ioContext, lobj_FormVersion(ioContext), nullptr, fVariable);
+        return ovak::binaryform::ReadFormulaText(ioContext, ovak::binaryform::FormVersionOf(ioContext), nullptr,
+                                                 fVariable);
     // The chunk layer has checked the size against what the form holds.
     std::vector<uint8_t> data(size_t(ioContext->Remaining()), 0);
     if (!data.empty()) {
@@ -874,23 +506,6 @@ int32_t VarObject::WriteDataChunks(_GroupContext* ioContext) const
 
 namespace {
 
-// A Pascal string of the Mac character set, unpadded.
-int32_t lobj_ReadMacPString(_GroupContext* ioContext, ovak::VString& outText)
-{
-    uint8_t bytes[256] = {0};
-    int32_t err = IFF_ReadInt8(ioContext, bytes[0]);
-    if (err != kIFFOkay)
-        return err;
-    if (bytes[0] > ioContext->Remaining())
-        return kIFFShortChunk;
-    if (bytes[0] > 0 && (err = IFFReadBytes(ioContext, bytes + 1, bytes[0])) != kIFFOkay)
-        return err;
-    outText.Clear();
-    if (bytes[0] > 0 && !MacStringToVString(bytes + 1, bytes[0], outText))
-        outText.Clear();
-    return kIFFOkay;
-}
-
 int32_t lobj_WriteMacPString(_GroupContext* ioContext, const ovak::VString& inText)
 {
     unsigned char bytes[256] = {0};
@@ -903,71 +518,24 @@ int32_t lobj_WriteMacPString(_GroupContext* ioContext, const ovak::VString& inTe
 
 int32_t SubformObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
 {
-    int16_t edges[4] = {0, 0, 0, 0};
-    int32_t look = 0;
-    int16_t flags = 0;
-    ovak::VString name;
-    int32_t err = IFFReadWords(ioContext, edges, sizeof edges);
-    if (err == kIFFOkay)
-        err = ReadObjectNameFromIFF(ioContext, name);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt32(ioContext, look);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt16(ioContext, fAppearance);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt16(ioContext, flags);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt16(ioContext, fTable);
-    if (err == kIFFOkay)
-        err = lobj_ReadMacPString(ioContext, fDetailForm);
-    if (err == kIFFOkay)
-        err = lobj_ReadMacPString(ioContext, fListForm);
+    ovak::binaryform::SubformChunk chunk;
+    const int32_t err = ovak::binaryform::ReadSubformChunk(ioContext, chunk);
     if (err != kIFFOkay)
         return err;
-    fBounds = Rect{edges[0], edges[1], edges[2], edges[3]};
-    fName = name;
-    // Only the low 16 bits of the stored look are used.
-    _SetLookAndProc(int16_t(uint16_t(uint32_t(look) & 0xFFFFu)));
-    fSubformFlags = uint16_t(flags);
-    const bool any = ioContext->Remaining() > 0;
-    uint8_t layer = uint8_t(fLayer);
-    for (uint8_t* b : {&fResizing, &fAutoSize, &layer, &fListRowVisibility})
-        if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
-    SetLayer(layer);
-    if (any && ioContext->Remaining() <= 0) {
-        // The legacy layout: bit 11 the list of records, with bit 12 the
-        // actions of a double click; bit 10 a selectable list, with bit 12
-        // the action of a double click in a row.
-        const uint16_t legacy = fSubformFlags;
-        fSubformFlags = uint16_t((legacy & 0xE000) | (legacy & 0x0080));
-        fVertical = 1;
-        fRowAction = fEmptyAreaAction = fSelectionMode = 0;
-        if (legacy & 0x0800) {
-            fSubformFlags |= 0x1800;
-            if (legacy & 0x1000) {
-                fRowAction = 12;
-                fEmptyAreaAction = 14;
-            }
-        } else if (legacy & 0x0400) {
-            fSelectionMode = 1;
-            fRowAction = (legacy & 0x1000) ? 30 : 0;
-        }
-        return kIFFOkay;
-    }
-    uint8_t invisible = uint8_t(fInvisible), user = uint8_t(fUserObject);
-    for (uint8_t* b : {&fRowAction, &fEmptyAreaAction, &fSelectionMode, &invisible, &user, &fVertical})
-        if ((err = lobj_ReadIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
-    fInvisible = invisible != 0;
-    fUserObject = user != 0;
-    if (ioContext->Remaining() > 0) {
-        if ((err = IFF_ReadInt32(ioContext, fNumProc)) != kIFFOkay ||
-            (err = ReadVStringFromIFF(ioContext, fVariable)) != kIFFOkay ||
-            (err = ovak::binaryform::ReadEventFlags(ioContext, fScriptFlags)) != kIFFOkay ||
-            (err = lobj_ReadIfAny(ioContext, fValueKind)) != kIFFOkay)
-            return err;
-    }
+    lobj_TakeFrame(*this, chunk.frame);
+    fSubformFlags = chunk.flags;
+    fTable = chunk.table;
+    fDetailForm = chunk.detailForm;
+    fListForm = chunk.listForm;
+    fAutoSize = chunk.autoSize;
+    fRowAction = chunk.rowAction;
+    fEmptyAreaAction = chunk.emptyAreaAction;
+    fSelectionMode = chunk.selectionMode;
+    fVertical = chunk.vertical;
+    fNumProc = chunk.methodID;
+    fVariable = chunk.variable;
+    fScriptFlags = chunk.events;
+    fValueKind = chunk.valueKind;
     return kIFFOkay;
 }
 

@@ -1,5 +1,6 @@
 // The objects of binary forms whose stored chunks the form document reads
-// and writes itself: the drawn shapes (rectangle, rounded rectangle, oval,
+// (through the chunk readers it shares with the run-time reader) and
+// writes: the drawn shapes (rectangle, rounded rectangle, oval,
 // line), the static text and the group box, the object group (its "GRUP"
 // chunk, then its members in a nested "OBJG" form), the data-entry base
 // EditableObject with the field object FieldObject ("FILD") and the
@@ -21,6 +22,10 @@
 #include "toolbox/VRefPtr.h"
 
 struct saisieatt;
+
+namespace ovak::binaryform {
+struct EditableChunk;
+}   // namespace ovak::binaryform
 
 // The chunk tag of an object class with a reader here, 0 for the others.
 int32_t VIFFChunkOfObjectType(int16_t inType);
@@ -192,10 +197,8 @@ public:
     VIFFDescriptions fDescriptions;
 
 protected:
-    // The head of the chunk, whose header is read: bounds, the two flag
-    // bytes (as written, whatever the byte order), the stored word, the
-    // legacy method number, the display format.
-    [[nodiscard]] int32_t ReadEditableHead(_GroupContext* ioContext);
+    // Takes what field and variable chunks share, as read.
+    void TakeEditableChunk(const ovak::binaryform::EditableChunk& inChunk);
     // Opens the chunk and writes its head; the subclass goes on and ends it.
     [[nodiscard]] int32_t WriteObjectWithKind(_GroupContext* ioContext, int32_t inTag);
 };

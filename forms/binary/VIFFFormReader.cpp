@@ -5,10 +5,13 @@
 // nested FORM of kind "OBJG" with its members. "draw" and "font" chunks
 // carry the drawing and font descriptions that the objects after them take.
 // At run time the records of a page form one chain: a group's record comes
-// first and its members' records follow it.
+// first and its members' records follow it. The chunks that the form
+// editor's document reads too are parsed by the shared chunk readers
+// (VIFFObjectChunks); the records are built here from what they give.
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/binary/VIFFEntryAttributes.h"
+#include "forms/binary/VIFFObjectChunks.h"
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/binary/VIFFVariableData.h"
 
@@ -18,6 +21,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <vector>
 #include <utility>
 
@@ -55,8 +59,14 @@ namespace {
 using binaryform::DataTypeOfKind;
 using binaryform::GuessDataType;
 using binaryform::LegacyShortcutModifiers;
+using binaryform::ReadBounds;
+using binaryform::ReadByteIfAny;
 using binaryform::ReadEventFlags;
+using binaryform::ReadLookAndAppearance;
+using binaryform::ReadObjectName;
+using binaryform::ReadTrailingBytes;
 using binaryform::VariableKind;
+using CommonFields = binaryform::ObjectFrame;
 
 constexpr int32_t kErr_NoMemory = -36;
 // Nested groups deeper than this are refused as damaged.
@@ -98,33 +108,15 @@ constexpr int32_t kChunk_WRIP = IFF_MakeID("WRIP");
 constexpr int32_t kChunk_VIEW = IFF_MakeID("VIEW");
 constexpr int32_t kChunk_view = IFF_MakeID("view");
 
-// Bits of the string-encoding flags of "Vers": which texts are UTF-8.
-constexpr uint8_t kStrings_ObjectNames = 1, kStrings_WindowTitle = 2, kStrings_SizeAnchor = 4, kStrings_StaticTexts = 8;
-
 // The look a dialog form and its objects draw with.
 constexpr int16_t kDialogLook = 6;
-
-// The form-level settings of "FLAG", with the defaults of a run-time load.
-struct FormSettings {
-    VBitField<64> events;
-    int16_t minWidth = -5, maxWidth = 32767, minHeight = -5, maxHeight = 32767;
-    int16_t sizeX = -5, sizeY = -5;
-    uint8_t sizeDynamicOff = 0, constraintsOff = 0, fixedWidth = 0, fixedHeight = 0;
-    VString sizeAnchor, windowTitle, inheritedFormName;
-    int16_t look = 0;
-    int16_t inheritedFormTable = 0;
-    uint8_t extraByte = 0, flagB = 0, memorizeGeometry = 0;
-    uint32_t geometryStamp = 0;
-};
 
 // The reading state; the frame comes first so that the chunk reader's
 // callbacks find it through the group context.
 struct RuntimeReader {
     CustomClientFrame frame;
     bool dialog = false;
-    int16_t version = 0;
-    uint16_t strings = 0;   // the two bytes of "Vers" as this machine reads them
-    FormSettings settings;
+    binaryform::FormFlagsChunk settings;   // of "FLAG", its look the dialog look in a dialog form
     obj** form = nullptr;
     int32_t page = 0;   // the page whose chain is being read
     uint32_t linkSerial = 0;
@@ -195,9 +187,13 @@ RuntimeReader* ReaderOf(_GroupContext* inContext) { return reinterpret_cast<Runt
 
 bool More(const _GroupContext* inContext) { return inContext->Remaining() > 0; }
 
-int32_t ReadPascalText(_GroupContext* ioContext, bool inUTF8, VString& outText)
+// The set of events whose bit n is set for event n.
+VBitField<64> EventSet(uint64_t inBits)
 {
-    return inUTF8 ? IFFReadUTF8PString(ioContext, outText) : IFFReadMacPString(ioContext, outText, 255);
+    VBitField<64> events;
+    events.SetWord(0, uint32_t(inBits));
+    events.SetWord(1, uint32_t(inBits >> 32));
+    return events;
 }
 
 // ---------------------------------------------------------------------------
@@ -205,118 +201,23 @@ int32_t ReadPascalText(_GroupContext* ioContext, bool inUTF8, VString& outText)
 
 int32_t ReadVers(RuntimeReader& ioReader, _GroupContext* ioContext)
 {
-    int32_t err = IFF_ReadInt16(ioContext, ioReader.version);
+    binaryform::VersionChunk chunk;
+    const int32_t err = binaryform::ReadVersionChunk(ioContext, chunk);
     if (err != kIFFOkay)
         return err;
-    ioReader.strings = ioReader.version == 5 ? 1 : 0;
-    if (ioContext->Remaining() >= 4) {
-        int32_t stamp = 0;   // the user-edit stamp matters to the editor only
-        if ((err = IFF_ReadInt32(ioContext, stamp)) != kIFFOkay)
-            return err;
-    }
-    if (ioContext->Remaining() >= 2) {
-        // Written as a word of the writing machine: read through the swap
-        // rule, so a form of the other byte order reads its texts alike.
-        int16_t flags = 0;
-        if ((err = IFF_ReadInt16(ioContext, flags)) != kIFFOkay)
-            return err;
-        ioReader.strings = uint16_t(flags);
-    }
+    // The readers of the object chunks find them in the frame.
+    ioReader.frame.version = chunk.formatVersion;
+    ioReader.frame.stringFlags = chunk.stringFlags;
     return kIFFOkay;
 }
 
 int32_t ReadFLAG(RuntimeReader& ioReader, _GroupContext* ioContext)
 {
-    FormSettings& s = ioReader.settings;
-    s = FormSettings();
-    uint8_t manualOrder = 0;
-    int32_t err = IFF_ReadInt8(ioContext, manualOrder);
-    int32_t low = 0;
-    if (err == kIFFOkay)
-        err = IFF_ReadInt32(ioContext, low);
-    if (err != kIFFOkay)
-        return err;
-    uint64_t events = uint32_t(low);
-    if (ioReader.version <= 1)
-        events &= DfltLayoutScriptFlags();
-    auto setEvents = [&s](uint64_t inBits) {
-        s.events.ClearAll();
-        for (size_t i = 0; i < 64; ++i)
-            if ((inBits >> i) & 1u)
-                s.events.Set(i);
-    };
-    setEvents(events);
-    if (More(ioContext)) {
-        int16_t sizes[6] = {0, 0, 0, 0, 0, 0};
-        uint8_t compatibility = 0;
-        if ((err = IFFReadWords(ioContext, sizes, sizeof sizes)) != kIFFOkay ||
-            (err = IFF_ReadInt8(ioContext, compatibility)) != kIFFOkay ||
-            (err = IFF_ReadInt8(ioContext, s.fixedWidth)) != kIFFOkay ||
-            (err = IFF_ReadInt8(ioContext, s.fixedHeight)) != kIFFOkay ||
-            (err = ReadPascalText(ioContext, (ioReader.strings & kStrings_SizeAnchor) != 0, s.sizeAnchor)) != kIFFOkay)
-            return err;
-        s.minWidth = sizes[0];
-        s.maxWidth = sizes[1];
-        s.minHeight = sizes[2];
-        s.maxHeight = sizes[3];
-        s.sizeX = sizes[4];
-        s.sizeY = sizes[5];
-        switch (compatibility) {
-            case 2:
-                s.sizeDynamicOff = 1;
-                s.constraintsOff = 1;
-                break;
-            case 1:
-                s.constraintsOff = 1;
-                break;
-            case 0:
-                s.fixedWidth = 1;
-                s.fixedHeight = 1;
-                break;
-            default:
-                break;
-        }
-    }
-    if (More(ioContext) &&
-        (err = ReadPascalText(ioContext, (ioReader.strings & kStrings_WindowTitle) != 0, s.windowTitle)) != kIFFOkay)
-        return err;
-    if (More(ioContext)) {
-        int32_t look = 0;
-        if ((err = IFF_ReadInt32(ioContext, look)) != kIFFOkay)
-            return err;
-        s.look = int16_t(uint16_t(uint32_t(look) & 0xFFFFu));
-    }
-    if (More(ioContext) && ((err = IFF_ReadInt16(ioContext, s.inheritedFormTable)) != kIFFOkay ||
-                            (err = IFFReadMacPString(ioContext, s.inheritedFormName, 31)) != kIFFOkay))
-        return err;
-    if (More(ioContext)) {
-        // The whole set of event flags; a longer set keeps its first 64 bits.
-        uint64_t flags = 0;
-        if ((err = ReadEventFlags(ioContext, flags)) != kIFFOkay)
-            return err;
-        setEvents(flags);
-    }
-    uint8_t flagA = 0, alwaysZero = 0, flagB = 0, memorize = 0;
-    if (More(ioContext) && (err = IFF_ReadInt8(ioContext, s.extraByte)) != kIFFOkay)
-        return err;
-    if (More(ioContext) && (err = IFF_ReadInt8(ioContext, flagA)) != kIFFOkay)
-        return err;
-    if (More(ioContext) && (err = IFF_ReadInt8(ioContext, alwaysZero)) != kIFFOkay)
-        return err;
-    if (More(ioContext) && (err = IFF_ReadInt8(ioContext, flagB)) != kIFFOkay)
-        return err;
-    if (More(ioContext)) {
-        int32_t stamp = 0;
-        if ((err = IFF_ReadInt8(ioContext, memorize)) != kIFFOkay ||
-            (err = IFF_ReadInt32(ioContext, stamp)) != kIFFOkay)
-            return err;
-        s.geometryStamp = uint32_t(stamp);
-    }
-    s.flagB = flagB == 1 ? 1 : 0;
-    s.memorizeGeometry = memorize == 1 ? 1 : 0;
-    if (ioReader.dialog)
+    binaryform::FormFlagsChunk& s = ioReader.settings;
+    const int32_t err = binaryform::ReadFormFlagsChunk(ioContext, s);
+    if (err == kIFFOkay && ioReader.dialog)
         s.look = kDialogLook;
-    return kIFFOkay;
+    return err;
 }
 
 // The header record of pages 0 to inLastPage, with the form's settings.
@@ -325,27 +226,30 @@ int32_t MakeFormRecord(RuntimeReader& ioReader, int16_t inLastPage)
     ioReader.form = newdebut(inLastPage);
     if (ioReader.form == nullptr)
         return kErr_NoMemory;
-    const FormSettings& s = ioReader.settings;
+    const binaryform::FormFlagsChunk& s = ioReader.settings;
     debut* header = ioReader.Header();
-    header->events = s.events;
-    header->fixedWidth = s.fixedWidth != 0 ? 1 : 0;
-    header->fixedHeight = s.fixedHeight != 0 ? 1 : 0;
-    header->sizeDynamic = s.sizeDynamicOff;
-    header->sizeWithConstraints = s.constraintsOff;
-    header->flagBeforeMemorize = s.flagB;
-    header->memorizeGeometry = s.memorizeGeometry;
+    header->events = EventSet(s.events);
+    header->fixedWidth = s.fixedWidth ? 1 : 0;
+    header->fixedHeight = s.fixedHeight ? 1 : 0;
+    header->sizeDynamic = s.sizeDynamicOff ? 1 : 0;
+    header->sizeWithConstraints = s.constraintsOff ? 1 : 0;
+    header->flagBeforeMemorize = s.flagB ? 1 : 0;
+    header->memorizeGeometry = s.memorizeGeometry ? 1 : 0;
     header->geometryStamp = s.geometryStamp;
     header->windowTitle = s.windowTitle;
     header->sizeAnchor = s.sizeAnchor;
     header->inheritedFormTable = s.inheritedFormTable;
     if (!s.inheritedFormName.IsEmpty())
         header->inheritedFormName = s.inheritedFormName;
-    header->minWidth = s.minWidth;
-    header->minHeight = s.minHeight;
-    header->maxWidth = s.maxWidth < s.minWidth ? s.minWidth : s.maxWidth;
-    header->maxHeight = s.maxHeight < s.minHeight ? s.minHeight : s.maxHeight;
-    header->sizeX = s.sizeX;
-    header->sizeY = s.sizeY;
+    // A form whose settings give no sizes opens with margins of 5 all round.
+    constexpr int16_t kMargins = -5;
+    const int16_t minWidth = s.hasSizes ? s.minWidth : kMargins, minHeight = s.hasSizes ? s.minHeight : kMargins;
+    header->minWidth = minWidth;
+    header->minHeight = minHeight;
+    header->maxWidth = s.maxWidth < minWidth ? minWidth : s.maxWidth;
+    header->maxHeight = s.maxHeight < minHeight ? minHeight : s.maxHeight;
+    header->sizeX = s.hasSizes ? s.sizeX : kMargins;
+    header->sizeY = s.hasSizes ? s.sizeY : kMargins;
     ioReader.page = 0;
     return kIFFOkay;
 }
@@ -584,55 +488,6 @@ int32_t ReadOldFont(RuntimeReader& ioReader, _GroupContext* ioContext)
 // ---------------------------------------------------------------------------
 // Objects
 
-// What every object chunk carries after its own first fields.
-struct CommonFields {
-    Rect bounds{0, 0, 0, 0};
-    VString name;
-    int16_t look = 0, appearance = 0;
-    uint8_t resizing = 0, layer = 0, listRowVisibility = 0, invisible = 0, userObject = 0;
-};
-
-int32_t ReadBounds(_GroupContext* ioContext, Rect& outBounds)
-{
-    int16_t edges[4] = {0, 0, 0, 0};
-    int32_t err = IFFReadWords(ioContext, edges, sizeof edges);
-    if (err == kIFFOkay)
-        outBounds = Rect{edges[0], edges[1], edges[2], edges[3]};
-    return err;
-}
-
-int32_t ReadObjectName(const RuntimeReader& inReader, _GroupContext* ioContext, VString& outName)
-{
-    return ReadPascalText(ioContext, (inReader.strings & kStrings_ObjectNames) != 0, outName);
-}
-
-int32_t ReadLookAndAppearance(_GroupContext* ioContext, CommonFields& ioFields)
-{
-    int32_t look = 0;
-    int32_t err = IFF_ReadInt32(ioContext, look);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt16(ioContext, ioFields.appearance);
-    // Looks 6 and 7 stay; any other look but none becomes the screen look.
-    const int16_t low = int16_t(uint16_t(uint32_t(look) & 0xFFFFu));
-    ioFields.look = low == 0 ? 0 : low == 7 ? 7 : 6;
-    return err;
-}
-
-// The bytes that follow the look in every chunk, each while bytes remain.
-int32_t ReadTrailingBytes(_GroupContext* ioContext, CommonFields& ioFields, bool inWithResizing)
-{
-    uint8_t* fields[] = {&ioFields.resizing, &ioFields.layer, &ioFields.listRowVisibility, &ioFields.invisible,
-                         &ioFields.userObject};
-    for (size_t i = inWithResizing ? 0 : 1; i < std::size(fields); ++i) {
-        if (!More(ioContext))
-            break;
-        int32_t err = IFF_ReadInt8(ioContext, *fields[i]);
-        if (err != kIFFOkay)
-            return err;
-    }
-    return kIFFOkay;
-}
-
 void FillCommon(obj* ioRecord, const CommonFields& inFields)
 {
     ioRecord->bounds = inFields.bounds;
@@ -694,25 +549,11 @@ void SetLook(const RuntimeReader& inReader, CommonFields& ioFields)
         ioFields.look = inReader.settings.look;
 }
 
-// The fields that open a shape's or a group's record: bounds, then the
-// name and the look when the chunk goes on, then the trailing bytes.
-int32_t ReadFramedFields(RuntimeReader& ioReader, _GroupContext* ioContext, CommonFields& ioFields)
-{
-    int32_t err = ReadBounds(ioContext, ioFields.bounds);
-    if (err == kIFFOkay && More(ioContext))
-        err = ReadObjectName(ioReader, ioContext, ioFields.name);
-    if (err == kIFFOkay && More(ioContext))
-        err = ReadLookAndAppearance(ioContext, ioFields);
-    if (err == kIFFOkay)
-        err = ReadTrailingBytes(ioContext, ioFields, true);
-    return err;
-}
-
 // "RECT", "RRCT", "OVAL", "LINE".
 int32_t ReadShape(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inTag, obj**& outRecord)
 {
     CommonFields fields;
-    if (int32_t err = ReadFramedFields(ioReader, ioContext, fields); err != kIFFOkay)
+    if (int32_t err = binaryform::ReadFramedChunk(ioContext, fields); err != kIFFOkay)
         return err;
     SetLook(ioReader, fields);
     const bool line = inTag == kChunk_LINE;
@@ -730,7 +571,7 @@ int32_t ReadShape(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inT
         V8ZColor fill = spec.GetFillColor();
         fill.SetKind(-2);
         spec.SetFillColor(fill);
-        if (ioReader.version <= 3 && fields.appearance == 1 && !spec.IsHairline())
+        if (ioReader.frame.version <= 3 && fields.appearance == 1 && !spec.IsHairline())
             spec.SetLineWidth(1);
         if (fields.appearance < 1 || fields.appearance > 5)
             fields.appearance = 1;
@@ -767,56 +608,18 @@ int32_t ReadShape(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inT
 // "TEXT" and "GRPB".
 int32_t ReadText(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inTag, obj**& outRecord)
 {
-    CommonFields fields;
-    uint8_t pattern[8];
-    uint8_t opaque = 0;
-    int32_t length = 0;
-    int32_t err = ReadBounds(ioContext, fields.bounds);
-    if (err == kIFFOkay)
-        err = IFFReadBytes(ioContext, pattern, sizeof pattern);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt8(ioContext, opaque);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt32(ioContext, length);
-    if (err != kIFFOkay)
+    binaryform::TextChunk chunk;
+    if (int32_t err = binaryform::ReadTextChunk(ioContext, chunk); err != kIFFOkay)
         return err;
-    if (length < 0 || length > ioContext->Remaining())
-        return kIFFShortChunk;
-    VString text;
-    if (length > 0) {
-        std::vector<uint8_t> bytes(static_cast<size_t>(length));
-        if ((err = IFFReadBytes(ioContext, bytes.data(), length)) != kIFFOkay)
-            return err;
-        if ((ioReader.strings & kStrings_StaticTexts) != 0)
-            text.FromUTF8(reinterpret_cast<const char*>(bytes.data()), VSize(length));
-        else if (!MacStringToVString(bytes.data(), length, text))
-            text.Clear();
-    }
-    int32_t rotation = 0;
-    bool colorsRead = false;
-    int32_t colors[2] = {0, 0};
-    if (More(ioContext))
-        err = ReadObjectName(ioReader, ioContext, fields.name);
-    if (err == kIFFOkay && More(ioContext))
-        err = IFF_ReadInt8(ioContext, fields.resizing);
-    if (err == kIFFOkay && More(ioContext)) {
-        err = IFFReadLongs(ioContext, colors, sizeof colors);
-        colorsRead = err == kIFFOkay;
-    }
-    if (err == kIFFOkay && colorsRead && More(ioContext))
-        err = ReadLookAndAppearance(ioContext, fields);
-    if (err == kIFFOkay)
-        err = ReadTrailingBytes(ioContext, fields, false);
-    if (err == kIFFOkay && ioContext->Remaining() >= 2) {
-        int16_t angle = 0;
-        err = IFF_ReadInt16(ioContext, angle);
-        rotation = angle;
-    }
-    if (err != kIFFOkay)
-        return err;
+    CommonFields& fields = chunk.frame;
+    const VString& text = chunk.text;
+    const bool colorsRead = chunk.colorsRead;
+    const int32_t* colors = chunk.colors;
+    const uint8_t opaque = chunk.opaque;
+    const int32_t rotation = chunk.rotation;
     SetLook(ioReader, fields);
     VLayoutObjectDrawingSpec spec;
-    if (ioReader.version >= 4) {
+    if (ioReader.frame.version >= 4) {
         spec = ResolvedDrawing(ioReader);
     } else {
         // Older forms carry their two colours in the chunk, and the opaque
@@ -862,7 +665,7 @@ int32_t ReadText(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inTa
 int32_t ReadGroup(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
 {
     CommonFields fields;
-    if (int32_t err = ReadFramedFields(ioReader, ioContext, fields); err != kIFFOkay)
+    if (int32_t err = binaryform::ReadFramedChunk(ioContext, fields); err != kIFFOkay)
         return err;
     outRecord = newgroup();
     if (outRecord == nullptr)
@@ -874,72 +677,31 @@ int32_t ReadGroup(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
 // ---------------------------------------------------------------------------
 // Field objects
 
-// The editable part every entry object's chunk starts with: bounds, two
-// flag bytes, three words, then the display format.
-struct EditableFields {
-    CommonFields common;
-    uint8_t spellCheck = 0, fixedPrintFrame = 0;
-    int16_t methodNumber = 0;
-    uint8_t format[256] = {0};
-};
-
-int32_t ReadEditablePart(RuntimeReader& ioReader, _GroupContext* ioContext, EditableFields& outFields)
+// The drag and drop settings of an object from its flags byte (bit 2
+// draggable, bit 3 droppable) and its automatic drag and drop bytes; a
+// droppable entry accepts the content kind of objects. Null when it has
+// none.
+std::unique_ptr<VDragDropSettings> EntryDragDrop(uint8_t inFlags, uint8_t inAutoDrag, uint8_t inAutoDrop,
+                                                 bool inAcceptsObjects = true)
 {
-    int32_t err = ReadBounds(ioContext, outFields.common.bounds);
-    // The two flag bytes are stored as they were written, whatever the order.
-    uint8_t flags[2] = {0, 0};
-    int16_t words[3] = {0, 0, 0};
-    if (err == kIFFOkay)
-        err = IFFReadBytes(ioContext, flags, 2);
-    if (err == kIFFOkay)
-        err = IFFReadWords(ioContext, words, sizeof words);
-    if (err == kIFFOkay)
-        err = IFFReadPaddedPString(ioContext, outFields.format);
-    if (err != kIFFOkay)
-        return err;
-    outFields.spellCheck = flags[0];
-    outFields.fixedPrintFrame = flags[1];
-    outFields.methodNumber = words[2];
-    // A format text of a form that stores legacy texts is taken to UTF-8.
-    BinaryUnion format;
-    std::memcpy(format.bytes, outFields.format, sizeof format.bytes);
-    if ((ioReader.strings & kStrings_StaticTexts) == 0 && format.bytes[0] != 0 && DisplayFormatIsString(format)) {
-        VString text;
-        if (MacStringToVString(format.bytes + 1, format.bytes[0], text)) {
-            VStringToDisplayFormat(text, format);
-            std::memcpy(outFields.format, format.bytes, sizeof format.bytes);
-        }
+    const bool draggable = (inFlags & 0x04) != 0, droppable = (inFlags & 0x08) != 0;
+    if (!draggable && !droppable && inAutoDrag == 0 && inAutoDrop == 0)
+        return nullptr;
+    auto settings = std::make_unique<VDragDropSettings>();
+    const VString signature("__OBJECT8Z__");
+    if (draggable) {
+        settings->fDraggable = 1;
+        settings->AddDragSignature(signature);
     }
-    return kIFFOkay;
-}
-
-// Reads the value only while the chunk has bytes left.
-template <class T>
-int32_t ReadIfAny(_GroupContext* ioContext, T& ioValue)
-{
-    if (!More(ioContext))
-        return kIFFOkay;
-    if constexpr (sizeof(T) == 1)
-        return IFF_ReadInt8(ioContext, reinterpret_cast<uint8_t&>(ioValue));
-    else if constexpr (sizeof(T) == 2)
-        return IFF_ReadInt16(ioContext, reinterpret_cast<int16_t&>(ioValue));
-    else
-        return IFF_ReadInt32(ioContext, reinterpret_cast<int32_t&>(ioValue));
-}
-
-int32_t ReadStringIfAny(_GroupContext* ioContext, VString& outText)
-{
-    return More(ioContext) ? ReadVStringFromIFF(ioContext, outText) : kIFFOkay;
-}
-
-// The help tip of an object chunk (VTipRef's stored form): a tip given
-// there replaces the object's; none leaves what it had.
-int32_t ReadHelpTip(_GroupContext* ioContext, VRefPtr<VTipRef>& ioTip)
-{
-    int32_t err = kIFFOkay;
-    if (VTipRef* tip = VTipRef::CreateFromIFF(ioContext, err); tip != nullptr)
-        ioTip = AdoptRef(tip);
-    return err;
+    if (droppable) {
+        settings->fDroppable = 1;
+        settings->AddDropSignature(signature);
+        if (inAcceptsObjects)
+            settings->fAcceptedContent = 1024;
+    }
+    settings->fAutomaticDrag = inAutoDrag;
+    settings->fAutomaticDrop = inAutoDrop;
+    return settings;
 }
 
 // "SATT": the entry attributes of the next entry object, with its default
@@ -958,106 +720,14 @@ int32_t ReadEntryAttributes(RuntimeReader& ioReader, _GroupContext* ioContext)
 // "FILD": an entry bound to a field of a table.
 int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
 {
-    EditableFields editable;
-    int32_t err = ReadEditablePart(ioReader, ioContext, editable);
-    if (err != kIFFOkay)
+    binaryform::FieldChunk c;
+    if (int32_t err = binaryform::ReadFieldChunk(ioContext, c); err != kIFFOkay)
         return err;
-    CommonFields& fields = editable.common;
-    uint8_t numbers[6] = {0, 0, 0, 0, 0, 0};
-    if ((err = IFFReadWords(ioContext, numbers, sizeof numbers)) != kIFFOkay)
-        return err;
-    int16_t fieldNumber = 0, tableNumber = 0;
-    std::memcpy(&fieldNumber, numbers, 2);
-    std::memcpy(&tableNumber, numbers + 2, 2);
-    const uint8_t selector = numbers[4];
-    if (More(ioContext) && (err = ReadLookAndAppearance(ioContext, fields)) != kIFFOkay)
-        return err;
-    int32_t eventsLow = 0, oldTip = 0, dialect = 0, methodID = editable.methodNumber;
-    uint8_t flags = 0x03, verticalBar = 0, transparent = 0, horizontalBar = 0, flag515 = 0, flag516 = 0, mirror = 0;
-    uint8_t styled = 0, contextMenu = 0, autoDrop = 0, reserved = 0, autoDrag = 0;
-    uint8_t wordWrap = 0, multiLine = 0, focusableText = 1, storeDefaultStyle = 0, showSelection = 0, flag560 = 0,
-            choice562 = 0, picker = 0;
-    int16_t textAngle = 0;
-    VString entryFilter, defaultValue, placeholder;
-    bool eventsRead = false;
-    VBitField<64> events;
-    if (More(ioContext))
-        err = ReadObjectName(ioReader, ioContext, fields.name);
-    if (err == kIFFOkay && More(ioContext)) {
-        err = IFF_ReadInt32(ioContext, eventsLow);
-        eventsRead = err == kIFFOkay;
-        for (size_t i = 0; eventsRead && i < 32; ++i)
-            if ((uint32_t(eventsLow) >> i) & 1u)
-                events.Set(i);
-    }
-    for (uint8_t* b : {&flags, &fields.resizing, &verticalBar})
-        if (err == kIFFOkay)
-            err = ReadIfAny(ioContext, *b);
-    if (err == kIFFOkay)
-        err = ReadIfAny(ioContext, oldTip);
-    if (err == kIFFOkay)
-        err = ReadIfAny(ioContext, transparent);
-    if (err == kIFFOkay)
-        err = ReadIfAny(ioContext, dialect);
-    if (err == kIFFOkay)
-        err = ReadIfAny(ioContext, horizontalBar);
-    if (err == kIFFOkay)
-        err = ReadIfAny(ioContext, fields.layer);
-    if (err == kIFFOkay && ioContext->Remaining() >= 4) {
-        uint64_t flags = 0;
-        bool badLength = false;
-        err = ReadEventFlags(ioContext, flags, &badLength);
-        if (badLength)
-            return kIFFBadIFF;
-        events.ClearAll();
-        for (size_t i = 0; i < 64; ++i)
-            if ((flags >> i) & 1u)
-                events.Set(i);
-    }
-    for (uint8_t* b : {&fields.listRowVisibility, &fields.invisible, &fields.userObject, &flag515, &flag516, &mirror})
-        if (err == kIFFOkay)
-            err = ReadIfAny(ioContext, *b);
-    bool methodRead = false;
-    ioReader.fieldMethodOffset = -1;
-    if (err == kIFFOkay && More(ioContext)) {
-        ioReader.fieldMethodOffset = ioContext->position;
-        err = IFF_ReadInt32(ioContext, methodID);
-        methodRead = err == kIFFOkay;
-    }
-    VRefPtr<VTipRef> tip;
-    if (oldTip != 0)
-        tip = AdoptRef(VTipRef::CreateOldTipRef(oldTip));
-    if (err == kIFFOkay && methodRead) {
-        for (uint8_t* b : {&styled, &contextMenu, &autoDrop, &reserved, &autoDrag})
-            if (err == kIFFOkay)
-                err = ReadIfAny(ioContext, *b);
-        if (err == kIFFOkay)
-            err = ReadHelpTip(ioContext, tip);
-        for (uint8_t* b : {&wordWrap, &multiLine, &focusableText})
-            if (err == kIFFOkay)
-                err = ReadIfAny(ioContext, *b);
-        if (err == kIFFOkay)
-            err = ReadStringIfAny(ioContext, entryFilter);
-        if (err == kIFFOkay)
-            err = ReadStringIfAny(ioContext, defaultValue);
-        for (uint8_t* b : {&storeDefaultStyle, &showSelection, &flag560, &choice562})
-            if (err == kIFFOkay)
-                err = ReadIfAny(ioContext, *b);
-        if (err == kIFFOkay)
-            err = ReadIfAny(ioContext, textAngle);
-        if (err == kIFFOkay)
-            err = ReadStringIfAny(ioContext, placeholder);
-        if (err == kIFFOkay)
-            err = ReadIfAny(ioContext, picker);
-    }
-    if (err != kIFFOkay)
-        return err;
-    if (!eventsRead) {
-        const uint64_t defaults = selector != 0 ? 0x9801F0u : 0x9801FAu;
-        for (size_t i = 0; i < 64; ++i)
-            if ((defaults >> i) & 1u)
-                events.Set(i);
-    }
+    CommonFields& fields = c.frame;
+    ioReader.fieldMethodOffset = c.methodOffset;
+    // An older chunk keeps the method number in its head.
+    const int32_t methodID = c.current ? c.methodID : c.methodNumber;
+    int16_t fieldNumber = c.fieldNumber, tableNumber = c.tableNumber;
     SetLook(ioReader, fields);
 
     // The field: table 0 is the form's table; a table past the last one
@@ -1096,54 +766,38 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
     record->font = ioReader.font;
     // Entry objects draw with both modes of their description on.
     record->drawing = ioReader.plainDrawing;
-    record->drawing.SetFillMode(transparent != 0 ? 0 : 1);
-    record->events = events;
+    record->drawing.SetFillMode(c.transparent != 0 ? 0 : 1);
+    record->events = EventSet(c.events);
     record->methodID = methodID;
     record->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
-    record->spellCheck = editable.spellCheck;
-    record->fixedPrintFrame = editable.fixedPrintFrame;
-    record->keyboardDialect = dialect == -2 ? 0 : dialect;
-    record->focusable = kind == 6 ? (flags & 1) : focusableText;
-    record->hideFocusRing = (flags & 0x10) != 0 ? 1 : 0;
+    record->spellCheck = c.spellCheck;
+    record->fixedPrintFrame = c.fixedPrintFrame;
+    record->keyboardDialect = c.dialect;
+    record->focusable = kind == 6 ? (c.flags & 1) : c.focusableText;
+    record->hideFocusRing = (c.flags & 0x10) != 0 ? 1 : 0;
     record->clickFocus = 1;
     record->inputMarker = 1;
     const bool texts = kind == 0 || kind == 2 || kind == 24 || kind == 33 || kind == 3 || kind == 10;
-    record->styledText = texts ? styled : 0;
-    record->contextMenu = texts ? contextMenu : 0;
-    record->storeDefaultStyle = storeDefaultStyle;
-    record->showSelection = showSelection;
-    record->multiLine = multiLine;
-    record->wordWrap = wordWrap;
-    record->textAngle = textAngle;
-    record->allowFontColorPicker = picker;
-    record->tooltip = tip;
-    if (entryFilter.GetLength() > 255)
-        entryFilter.Truncate(255);
-    record->entryFilter = entryFilter;
-    record->defaultValue = defaultValue;
-    record->placeholder = placeholder;
+    record->styledText = texts ? c.styled : 0;
+    record->contextMenu = texts ? c.contextMenu : 0;
+    record->storeDefaultStyle = c.storeDefaultStyle;
+    record->showSelection = c.showSelection;
+    record->multiLine = c.multiLine;
+    record->wordWrap = c.wordWrap;
+    record->textAngle = c.textAngle;
+    record->allowFontColorPicker = c.picker;
+    record->tooltip = c.tip;
+    if (c.entryFilter.GetLength() > 255)
+        c.entryFilter.Truncate(255);
+    record->entryFilter = c.entryFilter;
+    record->defaultValue = c.defaultValue;
+    record->placeholder = c.placeholder;
     if (kind != 2)
-        std::memcpy(record->format, editable.format, sizeof record->format);
+        std::memcpy(record->format, c.format.bytes, sizeof record->format);
     saisieatt* attributes = *record->entryAttributes;
-    attributes->verticalScrollBar = verticalBar;
-    attributes->horizontalScrollBar = horizontalBar;
-    const bool draggable = (flags & 0x04) != 0, droppable = (flags & 0x08) != 0;
-    if (draggable || droppable || autoDrag != 0 || autoDrop != 0) {
-        auto settings = std::make_unique<VDragDropSettings>();
-        const VString signature("__OBJECT8Z__");
-        if (draggable) {
-            settings->fDraggable = 1;
-            settings->AddDragSignature(signature);
-        }
-        if (droppable) {
-            settings->fDroppable = 1;
-            settings->AddDropSignature(signature);
-            settings->fAcceptedContent = 1024;
-        }
-        settings->fAutomaticDrag = autoDrag;
-        settings->fAutomaticDrop = autoDrop;
-        record->dragDrop = std::move(settings);
-    }
+    attributes->verticalScrollBar = c.verticalBar;
+    attributes->horizontalScrollBar = c.horizontalBar;
+    record->dragDrop = EntryDragDrop(c.flags, c.autoDrag, c.autoDrop);
     (void)attributed;   // a field's entry attributes: those of its "SATT" chunk, or the defaults
     ioReader.GiveAttributeTexts(record);
     outRecord = handle;
@@ -1162,6 +816,19 @@ void AdjustAction(int32_t inSubtype, VString& ioAction)
         ioAction.Clear();
     else if (inSubtype == 31 && ioAction.EqualToString(VString("gotoPage"), false))
         ioAction.Clear();
+}
+
+// The actions on subrecords, which leave the button that runs them out of
+// the entry order.
+bool IsSubrecordAction(const VString& inAction)
+{
+    static const VString kActions[] = {VString("editSublist"),      VString("editSubrecord"),
+                                       VString("displaySubrecord"), VString("deleteSubrecord"),
+                                       VString("addSublist"),       VString("addSubrecord")};
+    for (const VString& action : kActions)
+        if (inAction.EqualToString(action, false))
+            return true;
+    return false;
 }
 
 // Clears a field of a ';'-separated display format that names picture 0.
@@ -1184,253 +851,40 @@ void ClearPictureZero(uint8_t (&ioFormat)[256], int inField)
     std::memcpy(ioFormat + 1, text.data(), text.size());
 }
 
-// What a "VAR " chunk holds after its editable part.
-struct VariableFields {
-    EditableFields editable;
-    VString variable;
-    int32_t subtype = 0;
-    int32_t command = 0;
-    uint8_t interprocess = 0, splitterMode = 0, selector = 0;
-    uint8_t legacyKey = 0, legacyKeyCode = 0;
-    uint16_t legacyModifiers = 0;
-    int32_t eventsLow = 0;
-    bool eventsRead = false;
-    VBitField<64> events;
-    uint8_t flags = 0, verticalBar = 0, transparent = 0, noScrollBars = 0, horizontalBar = 0, threeStates = 0;
-    uint8_t flag515 = 0, flag516 = 0, dataType = 0, mirror = 0;
-    bool dataTypeRead = false, presenceRead = false, current = false;
-    int32_t oldTip = 0, dialect = 0, methodID = 0;
-    int32_t methodOffset = -1;
-    uint8_t styled = 0, contextMenu = 0, autoDrop = 0, autoDrag = 0;
-    uint8_t wordWrap = 0, multiLine = 0, focusableText = 1, storeDefaultStyle = 0, showSelection = 0, flag560 = 0,
-            choice562 = 0, memorize = 0, picker = 0;
-    VRefPtr<VTipRef> tip;
-    VString entryFilter, defaultValue, shortcutText, placeholder, action;
-    int32_t shortcutKey = 0, shortcutModifiers = 0;
-    int16_t textAngle = 0;
-};
-
-int32_t ReadVariableChunk(RuntimeReader& ioReader, _GroupContext* ioContext, VariableFields& ioVar)
-{
-    int32_t err = ReadEditablePart(ioReader, ioContext, ioVar.editable);
-    if (err != kIFFOkay)
-        return err;
-    CommonFields& fields = ioVar.editable.common;
-    // The name block: a Pascal string padded to its length.
-    uint8_t blockLength = 0;
-    if ((err = IFF_ReadInt8(ioContext, blockLength)) != kIFFOkay)
-        return err;
-    if (blockLength > ioContext->Remaining())
-        return kIFFShortChunk;
-    uint8_t block[256] = {0};
-    if (blockLength > 0 && (err = IFFReadBytes(ioContext, block, blockLength)) != kIFFOkay)
-        return err;
-    const int nameLength = std::min<int>(block[0], blockLength > 0 ? blockLength - 1 : 0);
-    if (nameLength > 0 && !MacStringToVString(block + 1, nameLength, ioVar.variable))
-        ioVar.variable.Clear();
-    // The fixed block of subtype, command, bytes and the legacy shortcut.
-    uint8_t bytes[6] = {0};
-    int16_t shortcut = 0, modifiers = 0;
-    if ((err = IFF_ReadInt32(ioContext, ioVar.subtype)) != kIFFOkay ||
-        (err = IFF_ReadInt32(ioContext, ioVar.command)) != kIFFOkay ||
-        (err = IFFReadBytes(ioContext, bytes, sizeof bytes)) != kIFFOkay ||
-        (err = IFF_ReadInt16(ioContext, shortcut)) != kIFFOkay ||
-        (err = IFF_ReadInt16(ioContext, modifiers)) != kIFFOkay)
-        return err;
-    ioVar.interprocess = bytes[0];
-    ioVar.splitterMode = bytes[2];
-    ioVar.selector = bytes[4];
-    // The character is the byte the writing machine put first, the key
-    // code the other.
-    const uint16_t key = uint16_t(shortcut);
-    const bool writerBig = (std::endian::native == std::endian::big) != ioContext->swapped;
-    ioVar.legacyKey = uint8_t(writerBig ? key >> 8 : key & 0xFF);
-    ioVar.legacyKeyCode = uint8_t(writerBig ? key & 0xFF : key >> 8);
-    ioVar.legacyModifiers = uint16_t(modifiers);
-    if (ioVar.subtype == 5)
-        ioVar.subtype = 26;
-    if (ioVar.interprocess != 0) {
-        VString marked("<>");
-        ioVar.variable = marked.AppendString(ioVar.variable);
-    } else if (ioVar.variable.GetLength() > 1 && ioVar.variable.GetUniChar(1) == 0x25CA) {
-        VString marked("<>");
-        VString rest;
-        ioVar.variable.GetSubString(2, ioVar.variable.GetLength() - 1, rest);
-        ioVar.variable = marked.AppendString(rest);
-    }
-    if (More(ioContext) && (err = ReadLookAndAppearance(ioContext, fields)) != kIFFOkay)
-        return err;
-    ioVar.action.SetNull(true);
-    if (More(ioContext) && (err = ReadObjectName(ioReader, ioContext, fields.name)) != kIFFOkay)
-        return err;
-    if (More(ioContext)) {
-        if ((err = IFF_ReadInt32(ioContext, ioVar.eventsLow)) != kIFFOkay)
-            return err;
-        ioVar.eventsRead = true;
-        for (size_t i = 0; i < 32; ++i)
-            if ((uint32_t(ioVar.eventsLow) >> i) & 1u)
-                ioVar.events.Set(i);
-    }
-    for (uint8_t* b : {&ioVar.flags, &fields.resizing, &ioVar.verticalBar})
-        if ((err = ReadIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
-    if ((err = ReadIfAny(ioContext, ioVar.oldTip)) != kIFFOkay ||
-        (err = ReadIfAny(ioContext, ioVar.transparent)) != kIFFOkay ||
-        (err = ReadIfAny(ioContext, ioVar.dialect)) != kIFFOkay ||
-        (err = ReadIfAny(ioContext, ioVar.noScrollBars)) != kIFFOkay)
-        return err;
-    uint8_t presence = 0;
-    ioVar.presenceRead = More(ioContext);
-    if ((err = ReadIfAny(ioContext, presence)) != kIFFOkay ||
-        (err = ReadIfAny(ioContext, ioVar.horizontalBar)) != kIFFOkay ||
-        (err = ReadIfAny(ioContext, fields.layer)) != kIFFOkay)
-        return err;
-    if (ioContext->Remaining() >= 4) {
-        uint64_t all = 0;
-        if ((err = ReadEventFlags(ioContext, all)) != kIFFOkay)
-            return err;
-        ioVar.events.ClearAll();
-        for (size_t i = 0; i < 64; ++i)
-            if ((all >> i) & 1u)
-                ioVar.events.Set(i);
-    }
-    for (uint8_t* b : {&fields.listRowVisibility, &ioVar.threeStates, &fields.invisible, &fields.userObject,
-                       &ioVar.flag515, &ioVar.flag516})
-        if ((err = ReadIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
-    ioVar.dataTypeRead = More(ioContext);
-    if ((err = ReadIfAny(ioContext, ioVar.dataType)) != kIFFOkay ||
-        (err = ReadIfAny(ioContext, ioVar.mirror)) != kIFFOkay)
-        return err;
-    if (!More(ioContext))
-        return kIFFOkay;
-    ioVar.methodOffset = ioContext->position;
-    if ((err = IFF_ReadInt32(ioContext, ioVar.methodID)) != kIFFOkay)
-        return err;
-    uint8_t reserved = 0;
-    for (uint8_t* b : {&ioVar.styled, &ioVar.contextMenu, &ioVar.autoDrop, &reserved, &ioVar.autoDrag})
-        if ((err = ReadIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
-    if ((err = ReadHelpTip(ioContext, ioVar.tip)) != kIFFOkay)
-        return err;
-    ioVar.current = true;
-    for (uint8_t* b : {&ioVar.wordWrap, &ioVar.multiLine, &ioVar.focusableText})
-        if ((err = ReadIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
-    if ((err = ReadStringIfAny(ioContext, ioVar.entryFilter)) != kIFFOkay ||
-        (err = ReadStringIfAny(ioContext, ioVar.defaultValue)) != kIFFOkay)
-        return err;
-    for (uint8_t* b : {&ioVar.storeDefaultStyle, &ioVar.showSelection, &ioVar.flag560, &ioVar.choice562})
-        if ((err = ReadIfAny(ioContext, *b)) != kIFFOkay)
-            return err;
-    if ((err = ReadStringIfAny(ioContext, ioVar.shortcutText)) != kIFFOkay ||
-        (err = ReadIfAny(ioContext, ioVar.shortcutKey)) != kIFFOkay ||
-        (err = ReadIfAny(ioContext, ioVar.shortcutModifiers)) != kIFFOkay ||
-        (err = ReadIfAny(ioContext, ioVar.memorize)) != kIFFOkay ||
-        (err = ReadIfAny(ioContext, ioVar.textAngle)) != kIFFOkay ||
-        (err = ReadStringIfAny(ioContext, ioVar.placeholder)) != kIFFOkay ||
-        (err = ReadIfAny(ioContext, ioVar.picker)) != kIFFOkay)
-        return err;
-    if (More(ioContext) && (err = ReadVStringFromIFF(ioContext, ioVar.action)) != kIFFOkay)
-        return err;
-    return kIFFOkay;
-}
-
-// The conversions after reading: action, subtype, defaults of older chunks
-// and the shortcut.
-void SettleVariable(VariableFields& ioVar)
-{
-    CommonFields& fields = ioVar.editable.common;
-    if (ioVar.action.IsNull()) {
-        const int32_t s = ioVar.subtype;
-        if (ioVar.command != 0 && (s == 3 || s == 4 || s == 9 || s == 19 || s == 20))
-            ioVar.command = 0;
-        VString mapped;
-        if (ioVar.command > 0 && ioVar.command <= 255 &&
-            V8ZActionManager::MapCommandToAction(uint8_t(ioVar.command), mapped))
-            ioVar.action = mapped;
-    } else {
-        uint8_t code = 0;
-        ioVar.command = V8ZActionManager::MapActionToCommand(ioVar.action, code) ? code : 0;
-    }
-    if (!ioVar.dataTypeRead) {
-        if (ioVar.subtype == 15)
-            ioVar.subtype = 0;
-        const int16_t kind = VariableKind(ioVar.subtype);
-        if (kind == 13 || kind == 25 || kind == 27 || kind == 28 || kind == 31)
-            ioVar.dataType = GuessDataType(ioVar.editable.format, ioVar.dataType, ioVar.verticalBar != 0);
-        ioVar.dataType = DataTypeOfKind(ioVar.subtype, ioVar.dataType);
-    }
-    if (ioVar.subtype == 23) {
-        if (!ioVar.presenceRead && fields.appearance == 0)
-            fields.appearance = 1;
-        if (!ioVar.current) {
-            ioVar.verticalBar = 1;
-            ioVar.transparent = 0;
-        }
-    }
-    if (!ioVar.eventsRead) {
-        const uint32_t defaults = DfltScriptFlags(uint8_t(ioVar.subtype), ioVar.selector == 0 ? 1 : 0);
-        for (size_t i = 0; i < 32; ++i)
-            if ((defaults >> i) & 1u)
-                ioVar.events.Set(i);
-    }
-    if (!ioVar.current) {
-        const int32_t s = ioVar.subtype;
-        if ((s == 0 || s == 1) && (ioVar.verticalBar != 0 || ioVar.horizontalBar != 0))
-            ioVar.transparent = 0;
-        if ((s == 0 || s == 1 || s == 25) && ioVar.dataType != 3 && ioVar.dataType != 10) {
-            // Their texts drag and drop by themselves in every structure
-            // version this system opens (all of them after version 14).
-            ioVar.autoDrag = 1;
-            ioVar.autoDrop = 1;
-        }
-    }
-    if ((!ioVar.shortcutText.IsEmpty() && !ioVar.shortcutText.IsNull()) || ioVar.shortcutKey != 0) {
-        ioVar.legacyKey = 0;
-        ioVar.legacyModifiers = 0;
-    } else if (ioVar.legacyKey != 0) {
-        const char key[2] = {char(ioVar.legacyKey), 0};
-        if (!MacStringToVString(reinterpret_cast<const uint8_t*>(key), 1, ioVar.shortcutText))
-            ioVar.shortcutText.Clear();
-        ioVar.shortcutKey = int32_t(MacKeyCodeToKeyCode(ioVar.legacyKeyCode));
-        ioVar.shortcutModifiers = LegacyShortcutModifiers(ioVar.legacyModifiers);
-    }
-}
-
 // The record of a plug-in area named by its display format ("!" and the
 // area's name).
-obj** PluginAreaRecord(const RuntimeReader& ioReader, const VariableFields& inVar)
+obj** PluginAreaRecord(const RuntimeReader& ioReader, const binaryform::VariableChunk& inVar)
 {
     obj** handle = newpcplugin();
     if (handle == nullptr)
         return nullptr;
     pcplugin* record = ObjRecord<pcplugin>(handle);
     record->type = kObjType_PluginArea24;
-    FillCommon(record, inVar.editable.common);
+    FillCommon(record, inVar.frame);
     record->dataSource = inVar.variable;
     record->drawing = ioReader.drawing;
     record->methodID = inVar.methodID;
-    record->events = inVar.events;
-    const uint8_t* format = inVar.editable.format;
+    record->events = EventSet(inVar.events);
+    const uint8_t* format = inVar.format.bytes;
     if (!MacStringToVString(format + 1, format[0], record->areaKind))
         record->areaKind.Clear();
-    const CommonFields& fields = inVar.editable.common;
+    const CommonFields& fields = inVar.frame;
     record->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
     return handle;
 }
 
 int32_t ReadVariable(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
 {
-    VariableFields var;
-    if (int32_t err = ReadVariableChunk(ioReader, ioContext, var); err != kIFFOkay)
+    binaryform::VariableChunk var;
+    if (int32_t err = binaryform::ReadVariableChunk(ioContext, var); err != kIFFOkay)
         return err;
-    SettleVariable(var);
-    CommonFields& fields = var.editable.common;
+    CommonFields& fields = var.frame;
+    // An older chunk that ends before its flags byte gives none.
+    const uint8_t flags = var.flagsRead ? var.flags : 0;
     SetLook(ioReader, fields);
     ioReader.fieldMethodOffset = var.methodOffset;
     const int32_t s = var.subtype;
-    const uint8_t* format = var.editable.format;
+    const uint8_t* format = var.format.bytes;
     if (s == 11 && format[0] > 0 && format[1] == '!') {
         outRecord = PluginAreaRecord(ioReader, var);
         return outRecord != nullptr ? kIFFOkay : kErr_NoMemory;
@@ -1455,8 +909,8 @@ int32_t ReadVariable(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& o
         record->font.SetJustification(0);
     record->drawing = ioReader.plainDrawing;
     record->drawing.SetFillMode(var.transparent != 0 ? 0 : 1);
-    record->spellCheck = var.editable.spellCheck;
-    record->keyboardDialect = var.dialect == -2 ? 0 : var.dialect;
+    record->spellCheck = var.spellCheck;
+    record->keyboardDialect = var.dialect;
     record->controlKind = uint8_t(s);
     constexpr char kListView[] = "com.ovak.listview";
     if (s == 11 && format[0] == sizeof kListView - 1 && std::memcmp(format + 1, kListView, format[0]) == 0)
@@ -1466,16 +920,14 @@ int32_t ReadVariable(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& o
         record->action = var.action;
     }
     record->methodID = var.methodID;
-    record->fixedPrintFrame = s > 1 ? 1 : var.editable.fixedPrintFrame;
+    record->fixedPrintFrame = s > 1 ? 1 : var.fixedPrintFrame;
     if (!var.shortcutText.IsNull() && !var.shortcutText.IsEmpty())
         record->shortcutText = var.shortcutText;
     record->shortcutKey = var.shortcutKey;
     record->shortcutModifiers = uint8_t(var.shortcutModifiers);
     record->splitterMode = s == 29 ? var.splitterMode : 0;
-    record->events = var.events;
+    record->events = EventSet(var.events);
     record->tooltip = var.tip;
-    if (!record->tooltip && var.oldTip != 0)
-        record->tooltip = AdoptRef(VTipRef::CreateOldTipRef(var.oldTip));
     uint8_t kept[256];
     std::memcpy(kept, format, sizeof kept);
     if (s >= 18 && s <= 20) {
@@ -1484,25 +936,9 @@ int32_t ReadVariable(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& o
     }
     std::memcpy(record->format, kept, sizeof record->format);
     record->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
-    uint8_t focusable = var.flags & 1;
-    record->hideFocusRing = (var.flags & 0x10) != 0 ? 1 : 0;
-    const bool draggable = (var.flags & 0x04) != 0, droppable = (var.flags & 0x08) != 0;
-    if (draggable || droppable || var.autoDrag != 0 || var.autoDrop != 0) {
-        auto settings = std::make_unique<VDragDropSettings>();
-        const VString signature("__OBJECT8Z__");
-        if (draggable) {
-            settings->fDraggable = 1;
-            settings->AddDragSignature(signature);
-        }
-        if (droppable) {
-            settings->fDroppable = 1;
-            settings->AddDropSignature(signature);
-            settings->fAcceptedContent = 1024;
-        }
-        settings->fAutomaticDrag = var.autoDrag;
-        settings->fAutomaticDrop = var.autoDrop;
-        record->dragDrop = std::move(settings);
-    }
+    uint8_t focusable = flags & 1;
+    record->hideFocusRing = (flags & 0x10) != 0 ? 1 : 0;
+    record->dragDrop = EntryDragDrop(flags, var.autoDrag, var.autoDrop);
     if (s == 4)
         record->threeStates = var.threeStates;
     if (s == 25) {
@@ -1513,11 +949,8 @@ int32_t ReadVariable(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& o
     } else {
         record->comboAndList = 0;
     }
-    static const char* const kSubrecordActions[] = {"editSublist",     "editSubrecord", "displaySubrecord",
-                                                    "deleteSubrecord", "addSublist",    "addSubrecord"};
-    for (const char* name : kSubrecordActions)
-        if (record->action.EqualToString(VString(name), false))
-            focusable = 0;
+    if (!record->action.IsEmpty() && IsSubrecordAction(record->action))
+        focusable = 0;
     if (record->entryAttributes != nullptr) {
         saisieatt* attributes = *record->entryAttributes;
         if (var.verticalBar != 0)
@@ -1573,7 +1006,7 @@ int32_t ReadVariableFormula(RuntimeReader& ioReader, _GroupContext* ioContext, o
 {
     if (!ioReader.lastWasVariable || inLast == nullptr || (*inLast)->type != kObjType_Active)
         return kIFFOkay;
-    return binaryform::ReadFormulaText(ioContext, ioReader.version, ioReader.table,
+    return binaryform::ReadFormulaText(ioContext, ioReader.frame.version, ioReader.table,
                                        ObjRecord<lienobj>(inLast)->dataSource);
 }
 
@@ -1612,115 +1045,27 @@ int32_t ReadVariableData(RuntimeReader& ioReader, _GroupContext* ioContext, int3
     return kIFFOkay;
 }
 
-// A Pascal string of up to 255 bytes, unpadded, into a 256-byte buffer.
-int32_t ReadPStringBytes(_GroupContext* ioContext, uint8_t (&outBuffer)[256])
-{
-    std::memset(outBuffer, 0, sizeof outBuffer);
-    int32_t err = IFF_ReadInt8(ioContext, outBuffer[0]);
-    if (err != kIFFOkay)
-        return err;
-    if (outBuffer[0] > ioContext->Remaining())
-        return kIFFShortChunk;
-    return outBuffer[0] > 0 ? IFFReadBytes(ioContext, outBuffer + 1, outBuffer[0]) : kIFFOkay;
-}
-
 // ---------------------------------------------------------------------------
 // Subforms
-
-// The flags of older subform chunks, in their legacy layout, as flags.
-void ConvertLegacySubformFlags(uint16_t inLegacy, uint16_t& ioFlags, uint8_t& outRow, uint8_t& outEmpty,
-                               int32_t& outSelection)
-{
-    ioFlags = uint16_t((inLegacy & 0xE000) | (ioFlags & 0x0080) | 0x0200);
-    outRow = outEmpty = 0;
-    outSelection = 0;
-    if (inLegacy & 0x0800) {
-        ioFlags |= 0x1A00;
-        if (inLegacy & 0x1000) {
-            outRow = 12;
-            outEmpty = 14;
-        }
-    } else if (inLegacy & 0x0400) {
-        outSelection = 1;
-        outRow = (inLegacy & 0x1000) ? 30 : 0;
-    }
-}
 
 // "MULT": a subform, its list and detail forms and its variable.
 int32_t ReadSubform(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
 {
-    CommonFields fields;
-    int16_t flags = 0, table = 0;
-    uint8_t detail[256] = {0}, list[256] = {0};
-    int32_t err = ReadBounds(ioContext, fields.bounds);
-    if (err == kIFFOkay)
-        err = ReadObjectName(ioReader, ioContext, fields.name);
-    if (err == kIFFOkay)
-        err = ReadLookAndAppearance(ioContext, fields);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt16(ioContext, flags);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt16(ioContext, table);
-    if (err == kIFFOkay)
-        err = ReadPStringBytes(ioContext, detail);
-    if (err == kIFFOkay)
-        err = ReadPStringBytes(ioContext, list);
-    if (err != kIFFOkay)
+    binaryform::SubformChunk c;
+    if (int32_t err = binaryform::ReadSubformChunk(ioContext, c); err != kIFFOkay)
         return err;
-    uint16_t subformFlags = uint16_t(flags) | 0x0200;
+    CommonFields& fields = c.frame;
+    ioReader.fieldMethodOffset = c.methodOffset;
+    // The running record keeps the rows' direction in bit 9 of its flags.
+    const uint16_t subformFlags = uint16_t((c.flags & ~0x0200) | ((c.vertical & 1) ? 0x0200 : 0));
     // A related table that is gone any more becomes table 1.
+    int16_t table = c.table;
     if (table < 0 && ioReader.database != nullptr && -table > ioReader.database->GetLastTableNo())
         table = -1;
-    uint8_t row = 0, empty = 0, autoSize = 0, selection = 0, vertical = 0;
-    int32_t selectionMode = 0, methodID = 0;
-    VString variable;
-    VBitField<64> events;
-    uint8_t valueKind = 0;
-    bool legacy = false;
-    if (More(ioContext)) {
-        uint8_t* tail[] = {&fields.resizing, &autoSize, &fields.layer, &fields.listRowVisibility};
-        for (uint8_t* b : tail)
-            if (err == kIFFOkay)
-                err = ReadIfAny(ioContext, *b);
-        legacy = err == kIFFOkay && !More(ioContext);
-    }
-    if (legacy) {
-        ConvertLegacySubformFlags(uint16_t(flags), subformFlags, row, empty, selectionMode);
-    } else if (err == kIFFOkay && More(ioContext)) {
-        err = IFF_ReadInt8(ioContext, row);
-        if (err == kIFFOkay)
-            err = IFF_ReadInt8(ioContext, empty);
-        // The command codes stay as read; only an unknown action would
-        // change, and the record keeps codes only.
-        if (err == kIFFOkay)
-            err = IFF_ReadInt8(ioContext, selection);
-        selectionMode = selection;
-        for (uint8_t* b : {&fields.invisible, &fields.userObject, &vertical})
-            if (err == kIFFOkay && More(ioContext)) {
-                err = IFF_ReadInt8(ioContext, *b);
-                if (err == kIFFOkay && b == &vertical)
-                    subformFlags = uint16_t((subformFlags & ~0x0200) | ((vertical & 1) ? 0x0200 : 0));
-            }
-        if (err == kIFFOkay && More(ioContext)) {
-            err = IFF_ReadInt32(ioContext, methodID);
-            ioReader.fieldMethodOffset = err == kIFFOkay ? ioContext->position - 4 : -1;
-            if (err == kIFFOkay)
-                err = ReadVStringFromIFF(ioContext, variable);
-            uint64_t all = 0;
-            bool badLength = false;
-            if (err == kIFFOkay)
-                err = ReadEventFlags(ioContext, all, &badLength);
-            if (badLength)
-                return kIFFBadIFF;
-            for (size_t i = 0; i < 64; ++i)
-                if ((all >> i) & 1u)
-                    events.Set(i);
-            if (err == kIFFOkay)
-                err = ReadIfAny(ioContext, valueKind);
-        }
-    }
-    if (err != kIFFOkay)
-        return err;
+    const uint8_t row = c.rowAction, empty = c.emptyAreaAction;
+    const int32_t selectionMode = c.selectionMode, methodID = c.methodID;
+    const VBitField<64> events = EventSet(c.events);
+    const uint8_t valueKind = c.valueKind;
     SetLook(ioReader, fields);
     obj** handle = newmulti();
     if (handle == nullptr)
@@ -1736,13 +1081,12 @@ int32_t ReadSubform(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
     record->methodID = methodID;
     record->events = events;
     record->valueKind = valueKind;
-    VString text;
-    if (detail[0] > 0 && MacStringToVString(detail + 1, detail[0], text))
-        record->detailForm = text;
-    if (list[0] > 0 && MacStringToVString(list + 1, list[0], text))
-        record->listForm = text;
-    if (!variable.IsNull() && !variable.IsEmpty())
-        record->dataSource = variable;
+    if (!c.detailForm.IsEmpty())
+        record->detailForm = c.detailForm;
+    if (!c.listForm.IsEmpty())
+        record->listForm = c.listForm;
+    if (!c.variable.IsNull() && !c.variable.IsEmpty())
+        record->dataSource = c.variable;
     outRecord = handle;
     return kIFFOkay;
 }
@@ -1757,13 +1101,13 @@ int32_t ReadPictureTail(_GroupContext* ioContext, CommonFields& ioFields, uint8_
     int32_t err = kIFFOkay;
     for (uint8_t* b : {&outTransparent, &ioFields.resizing, &outDisplay})
         if (err == kIFFOkay)
-            err = ReadIfAny(ioContext, *b);
+            err = ReadByteIfAny(ioContext, *b);
     if (err == kIFFOkay && More(ioContext))
         err = ReadLookAndAppearance(ioContext, ioFields);
     for (uint8_t* b :
          {&ioFields.layer, &ioFields.listRowVisibility, &ioFields.invisible, &ioFields.userObject, &outMirror})
         if (err == kIFFOkay)
-            err = ReadIfAny(ioContext, *b);
+            err = ReadByteIfAny(ioContext, *b);
     return err;
 }
 
@@ -1799,7 +1143,7 @@ int32_t ReadPicture(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
     }
     if (length > 0 && (err = IFFReadBytes(ioContext, data.data(), length)) != kIFFOkay)
         return err;
-    if (More(ioContext) && (err = ReadObjectName(ioReader, ioContext, fields.name)) != kIFFOkay)
+    if (More(ioContext) && (err = ReadObjectName(ioContext, fields.name)) != kIFFOkay)
         return err;
     uint8_t transparent = 0, display = 0, mirror = 0;
     if ((err = ReadPictureTail(ioContext, fields, transparent, display, mirror)) != kIFFOkay)
@@ -1829,23 +1173,20 @@ int32_t ReadLibraryPicture(RuntimeReader& ioReader, _GroupContext* ioContext, ob
 {
     CommonFields fields;
     int16_t number = 0;
-    uint8_t name[256] = {0};
+    VString url;
     int32_t err = ReadBounds(ioContext, fields.bounds);
     if (err == kIFFOkay)
         err = IFF_ReadInt16(ioContext, number);
     if (err == kIFFOkay)
-        err = ReadPStringBytes(ioContext, name);
+        err = binaryform::ReadMacPString(ioContext, url);
     if (err == kIFFOkay && More(ioContext))
-        err = ReadObjectName(ioReader, ioContext, fields.name);
+        err = ReadObjectName(ioContext, fields.name);
     uint8_t transparent = 0, display = 0, mirror = 0;
     if (err == kIFFOkay)
         err = ReadPictureTail(ioContext, fields, transparent, display, mirror);
     if (err != kIFFOkay)
         return err;
     SetLook(ioReader, fields);
-    VString url;
-    if (name[0] > 0 && !MacStringToVString(name + 1, name[0], url))
-        url.Clear();
     ioReader.pictureNumber = number;
     ioReader.pictureURL = url;
     obj** handle = NewPictureRecord(fields, transparent, display);
@@ -1906,7 +1247,7 @@ int32_t ReadFrameFields(RuntimeReader& ioReader, _GroupContext* ioContext, Commo
     VString variable;
     int32_t err = ReadBounds(ioContext, fields.bounds);
     if (err == kIFFOkay)
-        err = ReadObjectName(ioReader, ioContext, fields.name);
+        err = ReadObjectName(ioContext, fields.name);
     if (err == kIFFOkay)
         err = IFF_ReadInt16(ioContext, look);
     if (err == kIFFOkay)
@@ -1980,19 +1321,10 @@ void ApplyListBoxSettings(listboxobj* ioGrid, VRefPtr<VValueBag>& ioBag)
         bool draggable = false, droppable = false;
         (void)dnd->GetBool(G::draggable.GetKey(), draggable);
         (void)dnd->GetBool(G::droppable.GetKey(), droppable);
-        if (draggable || droppable) {
-            auto settings = std::make_unique<VDragDropSettings>();
-            const VString signature("__OBJECT8Z__");
-            if (draggable) {
-                settings->fDraggable = 1;
-                settings->AddDragSignature(signature);
-            }
-            if (droppable) {
-                settings->fDroppable = 1;
-                settings->AddDropSignature(signature);
-            }
-            ioGrid->dragDrop = std::move(settings);
-        }
+        // A list box accepts what its drop method decides: no content kind.
+        const uint8_t flags = uint8_t((draggable ? 0x04 : 0) | (droppable ? 0x08 : 0));
+        if (flags != 0)
+            ioGrid->dragDrop = EntryDragDrop(flags, 0, 0, false);
     }
     if (ioGrid->gridBag != nullptr)
         ioGrid->gridBag->Release();
@@ -2237,7 +1569,7 @@ int32_t ReadAreaFrame(RuntimeReader& ioReader, _GroupContext* ioContext, bool in
     uint8_t contextMenu = 0;
     int32_t err = ReadBounds(ioContext, fields.bounds);
     if (err == kIFFOkay)
-        err = ReadObjectName(ioReader, ioContext, fields.name);
+        err = ReadObjectName(ioContext, fields.name);
     if (err == kIFFOkay)
         err = IFF_ReadInt8(ioContext, fields.resizing);
     if (err != kIFFOkay)
@@ -2246,9 +1578,9 @@ int32_t ReadAreaFrame(RuntimeReader& ioReader, _GroupContext* ioContext, bool in
     if (outNamed) {
         if ((err = ReadVStringFromIFF(ioContext, variable)) != kIFFOkay ||
             (inWithURL && (err = ReadVStringFromIFF(ioContext, url)) != kIFFOkay) ||
-            (err = ReadIfAny(ioContext, fields.invisible)) != kIFFOkay ||
-            (err = ReadIfAny(ioContext, contextMenu)) != kIFFOkay ||
-            (err = ReadIfAny(ioContext, fields.appearance)) != kIFFOkay)
+            (err = ReadByteIfAny(ioContext, fields.invisible)) != kIFFOkay ||
+            (err = ReadByteIfAny(ioContext, contextMenu)) != kIFFOkay ||
+            (err = binaryform::ReadWordIfAny(ioContext, fields.appearance)) != kIFFOkay)
             return err;
     }
     obj** handle = newpcplugin();
@@ -2360,7 +1692,7 @@ int32_t ReadMatrix(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& out
     int16_t counts[2] = {2, 2};
     int32_t err = ReadBounds(ioContext, fields.bounds);
     if (err == kIFFOkay)
-        err = ReadObjectName(ioReader, ioContext, fields.name);
+        err = ReadObjectName(ioContext, fields.name);
     if (err == kIFFOkay)
         err = ReadLookAndAppearance(ioContext, fields);
     if (err == kIFFOkay)
@@ -2497,8 +1829,10 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
         // Any other chunk is skipped by the next header read.
         if (err == kIFFOkay && record != nullptr) {
             const int16_t page = int16_t(ioReader.page);
-            VBinaryFormObject info;
+            // What the structure check asks for, only when it asks.
+            std::optional<VBinaryFormObject> found;
             if (ioReader.objects != nullptr) {
+                VBinaryFormObject& info = found.emplace();
                 info.page = page;
                 info.name = (*record)->name;
                 info.isField = id == kChunk_FILD;
@@ -2579,8 +1913,8 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             }
             ioReader.lastWasVariable = id == kChunk_VAR && (*record)->type == kObjType_Active;
             err = AppendRecord(ioReader, record);
-            if (err == kIFFOkay && ioReader.objects != nullptr)
-                ioReader.objects->push_back(std::move(info));
+            if (err == kIFFOkay && found)
+                ioReader.objects->push_back(std::move(*found));
         }
         if (err != kIFFOkay)
             return err;
@@ -2737,7 +2071,8 @@ std::vector<uint8_t> MakeEmptyBinaryForm()
     // "Vers": format 6, no user-edit stamp, every text in UTF-8.
     uint8_t version[8] = {0};
     const int16_t format = 6;
-    const uint16_t strings = kStrings_ObjectNames | kStrings_WindowTitle | kStrings_SizeAnchor | kStrings_StaticTexts;
+    const uint16_t strings = binaryform::kStrings_ObjectNames | binaryform::kStrings_WindowTitle |
+                             binaryform::kStrings_SizeAnchor | binaryform::kStrings_StaticTexts;
     std::memcpy(version, &format, 2);
     std::memcpy(version + 6, &strings, 2);
     const int16_t lastPage = 1;

@@ -14,6 +14,7 @@
 
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/binary/VIFFEntryAttributes.h"
+#include "forms/binary/VIFFObjectChunks.h"
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/runtime/VKeyNames.h"
 #include "platform/mac/IFFChunks.h"
@@ -153,11 +154,6 @@ bool lcnt_PropertiesToBag(const VIFFFormProperties& inProps, bool inEntryOrderBy
     return ok;
 }
 
-int32_t lcnt_ReadPString(_GroupContext* ioContext, bool inUTF8, ovak::VString& outText)
-{
-    return inUTF8 ? IFFReadUTF8PString(ioContext, outText) : IFFReadMacPString(ioContext, outText, 255);
-}
-
 int32_t lcnt_WritePString(_GroupContext* ioContext, bool inUTF8, const ovak::VString& inText)
 {
     return inUTF8 ? IFFWriteUTF8PString(ioContext, inText) : IFFWriteMacPString(ioContext, inText);
@@ -266,18 +262,15 @@ struct VIFFLayoutReading {
 
 int32_t VIFFLayoutReading::ReadVers(_GroupContext* ioContext)
 {
-    VIFFLayoutHeader& h = doc->fHeader;
-    int32_t err = IFF_ReadInt16(ioContext, h.formatVersion);
+    ovak::binaryform::VersionChunk chunk;
+    const int32_t err = ovak::binaryform::ReadVersionChunk(ioContext, chunk);
     if (err != kIFFOkay)
         return err;
-    h.editStamp = 0;
-    if (ioContext->Remaining() >= 4 && (err = IFF_ReadInt32(ioContext, h.editStamp)) != kIFFOkay)
-        return err;
-    int16_t flags = h.formatVersion == 5 ? 1 : 0;
-    if (ioContext->Remaining() >= 2 && (err = IFF_ReadInt16(ioContext, flags)) != kIFFOkay)
-        return err;
-    frame.version = h.formatVersion;
-    frame.stringFlags = uint16_t(flags);
+    VIFFLayoutHeader& h = doc->fHeader;
+    h.formatVersion = chunk.formatVersion;
+    h.editStamp = chunk.editStamp;
+    frame.version = chunk.formatVersion;
+    frame.stringFlags = chunk.stringFlags;
     return kIFFOkay;
 }
 
@@ -378,98 +371,37 @@ int32_t VIFFLayoutReading::ReadRForm(_GroupContext* ioContext)
 
 int32_t VIFFLayoutReading::ReadFLAG(_GroupContext* ioContext)
 {
-    VIFFLayoutHeader& h = doc->fHeader;
-    uint8_t byHand = 0;
-    int32_t low = 0;
-    int32_t err = IFF_ReadInt8(ioContext, byHand);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt32(ioContext, low);
+    ovak::binaryform::FormFlagsChunk c;
+    const int32_t err = ovak::binaryform::ReadFormFlagsChunk(ioContext, c);
     if (err != kIFFOkay)
         return err;
-    h.entryOrderByHand = byHand != 0;
-    h.events = uint32_t(low);
-    if (frame.version <= 1)
-        h.events &= DfltLayoutScriptFlags();
-    // What the chunk of an older form leaves out takes these values.
-    h.look = 0;
-    h.inheritedFormTable = 0;
-    h.inheritedFormName.Clear();
-    h.extraByte = 0;
-    h.geometryStamp = 0;
-    h.sizeDynamicOff = h.constraintsOff = h.fixedWidth = h.fixedHeight = false;
-    h.flagA = h.flagB = h.memorizeGeometry = false;
-    h.sizeAnchor.Clear();
-    h.windowTitle.Clear();
-    h.minWidth = 0;
-    h.maxWidth = 32767;
-    h.minHeight = 0;
-    h.maxHeight = 32767;
-    h.sizeX = h.sizeY = 0;
-    auto more = [ioContext] { return ioContext->Remaining() > 0; };
-    if (more()) {
-        int16_t sizes[6] = {0, 0, 0, 0, 0, 0};
-        uint8_t level = 0, fixedWidth = 0, fixedHeight = 0;
-        if ((err = IFFReadWords(ioContext, sizes, sizeof sizes)) != kIFFOkay ||
-            (err = IFF_ReadInt8(ioContext, level)) != kIFFOkay ||
-            (err = IFF_ReadInt8(ioContext, fixedWidth)) != kIFFOkay ||
-            (err = IFF_ReadInt8(ioContext, fixedHeight)) != kIFFOkay ||
-            (err = lcnt_ReadPString(ioContext, (frame.stringFlags & kLcnt_SizeAnchorUTF8) != 0, h.sizeAnchor)) !=
-                kIFFOkay)
-            return err;
-        h.minWidth = sizes[0];
-        h.maxWidth = sizes[1];
-        h.minHeight = sizes[2];
-        h.maxHeight = sizes[3];
-        h.sizeX = sizes[4];
-        h.sizeY = sizes[5];
-        h.fixedWidth = fixedWidth != 0;
-        h.fixedHeight = fixedHeight != 0;
-        // The compatibility level: 2 both adjustments off, 1 the window
-        // constraints off, 0 a form of fixed size.
-        if (level == 2)
-            h.sizeDynamicOff = h.constraintsOff = true;
-        else if (level == 1)
-            h.constraintsOff = true;
-        else if (level == 0)
-            h.fixedWidth = h.fixedHeight = true;
-    }
-    if (more() && (err = lcnt_ReadPString(ioContext, (frame.stringFlags & kLcnt_WindowTitleUTF8) != 0,
-                                          h.windowTitle)) != kIFFOkay)
-        return err;
-    if (more()) {
-        int32_t look = 0;
-        if ((err = IFF_ReadInt32(ioContext, look)) != kIFFOkay)
-            return err;
-        h.look = int16_t(uint16_t(uint32_t(look) & 0xFFFFu));
-    }
-    if (more() && ((err = IFF_ReadInt16(ioContext, h.inheritedFormTable)) != kIFFOkay ||
-                   (err = IFFReadMacPString(ioContext, h.inheritedFormName, kLcnt_MaxInheritedName)) != kIFFOkay))
-        return err;
-    if (more() && (err = ovak::binaryform::ReadEventFlags(ioContext, h.events)) != kIFFOkay)
-        return err;
-    if (more()) {
-        if ((err = IFF_ReadInt8(ioContext, h.extraByte)) != kIFFOkay)
-            return err;
-        if (!more() && h.inheritedFormTable == 0)
-            h.inheritedFormName.Clear();
-    }
-    uint8_t flagA = 0, alwaysZero = 0, flagB = 0, memorize = 0;
-    if (more() && (err = IFF_ReadInt8(ioContext, flagA)) != kIFFOkay)
-        return err;
-    if (more() && (err = IFF_ReadInt8(ioContext, alwaysZero)) != kIFFOkay)
-        return err;
-    if (more() && (err = IFF_ReadInt8(ioContext, flagB)) != kIFFOkay)
-        return err;
-    if (more()) {
-        int32_t stamp = 0;
-        if ((err = IFF_ReadInt8(ioContext, memorize)) != kIFFOkay ||
-            (err = IFF_ReadInt32(ioContext, stamp)) != kIFFOkay)
-            return err;
-        h.geometryStamp = uint32_t(stamp);
-    }
-    h.flagA = flagA == 1;
-    h.flagB = flagB == 1;
-    h.memorizeGeometry = memorize == 1;
+    VIFFLayoutHeader& h = doc->fHeader;
+    h.entryOrderByHand = c.entryOrderByHand;
+    h.events = c.events;
+    h.minWidth = c.minWidth;
+    h.maxWidth = c.maxWidth;
+    h.minHeight = c.minHeight;
+    h.maxHeight = c.maxHeight;
+    h.sizeX = c.sizeX;
+    h.sizeY = c.sizeY;
+    h.fixedWidth = c.fixedWidth;
+    h.fixedHeight = c.fixedHeight;
+    h.sizeDynamicOff = c.sizeDynamicOff;
+    h.constraintsOff = c.constraintsOff;
+    h.sizeAnchor = c.sizeAnchor;
+    h.windowTitle = c.windowTitle;
+    h.look = c.look;
+    h.inheritedFormTable = c.inheritedFormTable;
+    h.inheritedFormName = c.inheritedFormName;
+    // A chunk ending at the extra byte names no inherited form but by its
+    // table.
+    if (c.endsAtExtraByte && c.inheritedFormTable == 0)
+        h.inheritedFormName.Clear();
+    h.extraByte = c.extraByte;
+    h.flagA = c.flagA;
+    h.flagB = c.flagB;
+    h.memorizeGeometry = c.memorizeGeometry;
+    h.geometryStamp = c.geometryStamp;
     return kIFFOkay;
 }
 

@@ -968,6 +968,36 @@ TEST(LayoutContent, FieldChunksOfOlderFormsAndTheirLimits)
     EXPECT_EQ(Read(FieldForm(false, head), doc), kIFFShortChunk);
 }
 
+// A current chunk whose help-tip slot is empty keeps the tip of its old tip
+// number, in the document as in the running form: both read the chunk
+// through the same reader.
+TEST(LayoutContent, FieldKeepsItsOldTipWhenTheChunkGivesNoneAlike)
+{
+    Writer field = binaryformtest::FieldChunk(false);
+    constexpr size_t kOldTipAt = 45, kTipAt = 83;
+    field.b[kOldTipAt] = 9;
+    // The slot says "no tip": its number 0, without the named tip's text.
+    field.b[kTipAt] = field.b[kTipAt + 1] = 0;
+    field.b.erase(field.b.begin() + std::ptrdiff_t(kTipAt + 2), field.b.begin() + std::ptrdiff_t(kTipAt + 10));
+    const Bytes form = FieldForm(false, field);
+    VIFFLayoutContent doc;
+    ASSERT_EQ(Read(form, doc), kIFFOkay);
+    auto* object = dynamic_cast<FieldObject*>(doc.GetFirstObject(0));
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->fHelpTip);
+    EXPECT_EQ(object->fHelpTip->GetNumber(), 9);
+    EXPECT_EQ(object->fPlaceHolder.ToStdString(), "id");   // the rest of the chunk still reads in step
+    binaryformtest::FormHolder holder;
+    holder.form = binaryformtest::Read(form);
+    ASSERT_NE(holder.form, nullptr);
+    const std::vector<obj**> chain = binaryformtest::Chain(holder.form, 0);
+    ASSERT_EQ(chain.size(), 1u);
+    const lienobj& record = *ObjRecord<lienobj>(chain[0]);
+    ASSERT_TRUE(record.tooltip);
+    EXPECT_EQ(record.tooltip->GetNumber(), 9);
+    EXPECT_EQ(record.placeholder.ToStdString(), "id");
+}
+
 // ---- Damaged and hostile forms
 
 Writer ShapeChunk(const ShapeSpec& inShape)
