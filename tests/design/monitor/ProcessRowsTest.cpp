@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "clientserver/V8ZConnect.h"
@@ -26,6 +27,29 @@ using testing_ipc::StartTask;
 
 class ProcessRows : public monitortest::ModelOverTasks {
 protected:
+    // A task that spends 0.3 s of processor time, then waits; null when it
+    // did not get there in 20 s.
+    VTask* StartBusy(const char* inName)
+    {
+        auto spun = std::make_shared<std::atomic<bool>>(false);
+        VRefPtr<VTask> task = StartTask(eTaskStylePreemptive, [spun](VTask* self) {
+            timespec start{}, now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+            volatile uint64_t sink = 0;
+            do {
+                for (int i = 0; i < 100000; ++i)
+                    sink = sink + uint64_t(i);
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            } while ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 < 300);
+            spun->store(true);
+            while (!self->IsDying())
+                (void)VTask::WaitAndExecuteMessages(20);
+            return 0;
+        });
+        task->SetName(VString(inName));
+        fTasks.push_back(task);
+        return testing_ipc::ServeUntil([spun] { return spun->load(); }, 20000) ? task.Get() : nullptr;
+    }
     VTask* Start(const char* inName)
     {
         VRefPtr<VTask> task = StartTask(eTaskStylePreemptive);
@@ -116,24 +140,7 @@ TEST_F(ProcessRows, ATaskThatTakesAnotherRequestGetsAFreshRow)
 
 TEST_F(ProcessRows, ColumnsShowTheTask)
 {
-    std::atomic<bool> spun{false};
-    VRefPtr<VTask> spinner = StartTask(eTaskStylePreemptive, [&](VTask* self) {
-        timespec start{}, now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-        volatile uint64_t sink = 0;
-        do {
-            for (int i = 0; i < 100000; ++i)
-                sink = sink + uint64_t(i);
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        } while ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 < 300);
-        spun.store(true);
-        while (!self->IsDying())
-            (void)VTask::WaitAndExecuteMessages(20);
-        return 0;
-    });
-    spinner->SetName(VString("spinner"));
-    fTasks.push_back(spinner);
-    ASSERT_TRUE(testing_ipc::ServeUntil([&] { return spun.load(); }, 20000));
+    ASSERT_NE(StartBusy("spinner"), nullptr);
     Cycle();
     ASSERT_EQ(Processes()->GetObjectCount(), 1u);
     VObjectController* row = Processes()->GetObjects()[0];
@@ -193,26 +200,10 @@ TEST_F(ProcessRows, SQLProcessesMergeIntoOneMainRow)
         sql.push_back(task);
     }
     // One of them works for 0.3 s of processor time first.
-    std::atomic<bool> spun{false};
-    VRefPtr<VTask> busy = StartTask(eTaskStylePreemptive, [&](VTask* self) {
-        timespec start{}, now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-        volatile uint64_t sink = 0;
-        do {
-            for (int i = 0; i < 100000; ++i)
-                sink = sink + uint64_t(i);
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        } while ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 < 300);
-        spun.store(true);
-        while (!self->IsDying())
-            (void)VTask::WaitAndExecuteMessages(20);
-        return 0;
-    });
-    busy->SetName(VString("sql b"));
+    VTask* busy = StartBusy("sql b");
+    ASSERT_NE(busy, nullptr);
     busy->SetKind(FourCC("SQLN"));
-    fTasks.push_back(busy);
-    sql.push_back(busy.Get());
-    ASSERT_TRUE(testing_ipc::ServeUntil([&] { return spun.load(); }, 20000));
+    sql.push_back(busy);
     Start("plain");
     Cycle();
     Cycle();
