@@ -82,6 +82,7 @@
 #include "importexport/IECommands.h"
 #include "importexport/IEEntryPoints.h"
 #include "importexport/dialog/VIEDialogDelegate.h"
+#include "design/monitor/V8ZMonitorRequests.h"
 #include "quickreport/QRCommands.h"
 #include "maintenance/VBackupCommands.h"
 #include "compiler/VCompileCommands.h"
@@ -359,6 +360,9 @@ void MakeLanguage()
     web_InstallCommands();
     ovak::ie::importexport_InstallCommands();
     quickreport_InstallCommands();
+    // A remote administration client's update request, answered from the
+    // served database's data model.
+    monitor_RegisterServerRequests();
     // The settings commands read and write settings held in DOM elements,
     // and exports follow the process's XML picture option.
     {

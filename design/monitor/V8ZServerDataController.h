@@ -69,6 +69,11 @@ public:
     [[nodiscard]] VError WriteSnapshotValuesToStream(VStream* ioStream) const;
     [[nodiscard]] VError WriteSnapshotArraysToStream(VStream* ioStream) const;
     [[nodiscard]] VError WriteSnapshotToStream(VStream* ioStream) const;
+    // The changes since the version a client knows, as ReadFromStream reads
+    // them: the rows added and deleted, the values changed with their
+    // history points after the data-model time inSince, the processes'
+    // stamp, count and sibling links, and the main SQL row.
+    [[nodiscard]] VError WriteChangesToStream(int64_t inVersion, uint32_t inSince, VStream* ioStream) const;
 
     VObjectsArrayController* GetUsersArray() const { return fUsers; }
     VObjectsArrayController* GetProcessesArray() const { return fProcesses; }

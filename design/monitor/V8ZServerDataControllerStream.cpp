@@ -3,9 +3,13 @@
 // and the sibling links since the version the client sent. Records carry
 // no length: an entry the reader cannot interpret stops it with a stream
 // error, and every count is bounded by the bytes that remain.
-#include <cstdint>
-
 #include "design/monitor/V8ZServerDataController.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
 #include "design/monitor/VObjectController.h"
 #include "design/monitor/VObjectController_Process.h"
 #include "design/monitor/VValueController.h"
@@ -84,11 +88,14 @@ VError V8ZServerDataController::ReadFromStream(VStream* ioStream)
     if (ioStream->GetRemaining() > 0) {
         const int64_t mark = ioStream->GetPos();
         if (PeekTag(ioStream) == kTagMainSQLProcess) {
-            // The processes array keeps its main SQL row once its class is
-            // built; the row's ID is read past meanwhile.
-            (void)ioStream->GetLong();
+            const int32_t id = ioStream->GetLong();
             if (ioStream->GetLastError() != VE_OK)
                 return ioStream->GetLastError();
+            // No row of that ID: no main SQL row.
+            if (auto* processes = dynamic_cast<VObjectsArrayController_Processes*>(fProcesses)) {
+                auto* row = dynamic_cast<VObjectController_Process*>(processes->GetObjectWithID(id));
+                processes->SetMainSQLVOC(row, true);
+            }
         } else if (ioStream->SetPos(mark) != VE_OK) {
             return ioStream->GetLastError();
         }
@@ -107,8 +114,8 @@ VError V8ZServerDataController::WriteSnapshotValuesToStream(VStream* ioStream) c
     StLocker lock(&fLock);
     ioStream->PutLong8(fVersion);
     ioStream->PutLong(int32_t(fTimeOfLastChange));
-    ioStream->PutByte(0);   // a snapshot
-    ioStream->PutByte(4);   // the values
+    ioStream->PutByte(kKindSnapshot);
+    ioStream->PutByte(kTagValues);
     ioStream->PutLong(int32_t(fValues.size()));
     for (const VValueController* value : fValues) {
         ioStream->PutLong(value->GetControllerType());
@@ -125,7 +132,7 @@ VError V8ZServerDataController::WriteSnapshotValuesToStream(VStream* ioStream) c
 VError V8ZServerDataController::WriteSnapshotArraysToStream(VStream* ioStream) const
 {
     StLocker lock(&fLock);
-    ioStream->PutByte(6);   // the arrays
+    ioStream->PutByte(kTagArrays);
     ioStream->PutLong(3);
     const VObjectsArrayController* arrays[3] = {fUsers, fProcesses, fConsole};
     for (int32_t i = 0; i < 3; ++i) {
@@ -136,11 +143,102 @@ VError V8ZServerDataController::WriteSnapshotArraysToStream(VStream* ioStream) c
     return ioStream->GetLastError();
 }
 
+VError V8ZServerDataController::WriteChangesToStream(int64_t inVersion, uint32_t inSince, VStream* ioStream) const
+{
+    StLocker lock(&fLock);
+    ioStream->PutLong8(fVersion);
+    ioStream->PutLong(int32_t(fTimeOfLastChange));
+    ioStream->PutByte(kKindChanges);
+    std::map<int32_t, int64_t> added, deleted;
+    GetAddedAndDeletedObjectsWithNoIntersectionSince(inVersion, added, deleted);
+    const VObjectsArrayController* arrays[3] = {fUsers, fProcesses, fConsole};
+    ioStream->PutByte(kTagList);   // added rows
+    ioStream->PutLong(int32_t(added.size()));
+    for (const auto& [id, version] : added) {
+        const VObjectsArrayController* owner = nullptr;
+        const VObjectController* row = nullptr;
+        for (const VObjectsArrayController* array : arrays)
+            if (array != nullptr && (row = array->GetObjectWithID(id)) != nullptr) {
+                owner = array;
+                break;
+            }
+        if (row == nullptr) {
+            ioStream->PutByte(0);
+            continue;
+        }
+        ioStream->PutByte(1);
+        ioStream->PutLong(owner->GetID());
+        ioStream->PutLong(row->GetControllerType());
+        ioStream->PutLong8(version);
+        if (VError err = row->WriteToStream(ioStream); err != VE_OK)
+            return err;
+    }
+    ioStream->PutByte(kTagDeletedRows);
+    ioStream->PutByte(kTagList);
+    ioStream->PutLong(int32_t(deleted.size()));
+    for (const auto& [id, version] : deleted) {
+        ioStream->PutLong(id);
+        ioStream->PutLong8(version);
+    }
+    std::vector<int32_t> ids;
+    GetUpdatedValueControllerIDsSince(inVersion, ids, nullptr);
+    // A value changed more than once is listed once.
+    std::vector<int32_t> unique;
+    std::set<int32_t> seen;
+    for (int32_t id : ids)
+        if (seen.insert(id).second)
+            unique.push_back(id);
+    ioStream->PutByte(kTagChangedValues);
+    ioStream->PutByte(kTagValues);
+    ioStream->PutLong(int32_t(unique.size()));
+    for (int32_t id : unique) {
+        VRefPtr<VValueController> value = AdoptRef(RetainValueControllerWithID(id));
+        if (!value) {
+            ioStream->PutLong(0);
+            continue;
+        }
+        ioStream->PutLong(id);
+        ioStream->PutLong(value->GetMainBrotherID());
+        if (VError err = value->WriteHistoryToStream(ioStream, inSince); err != VE_OK)
+            return err;
+        if (VError err = value->WriteValueToStream(ioStream); err != VE_OK)
+            return err;
+        const int64_t version = GetVersionOfChange(id);
+        ioStream->PutByte(version >= 0 ? 1 : 0);
+        if (version >= 0)
+            ioStream->PutLong8(version);
+    }
+    // The processes: the task manager's stamp, their count, and each row's
+    // main brother.
+    auto* processes = dynamic_cast<const VObjectsArrayController_Processes*>(fProcesses);
+    ioStream->PutByte(kTagList);
+    ioStream->PutLong(processes != nullptr ? int32_t(processes->GetServerLastVTaskManagerStamp()) : 0);
+    ioStream->PutLong(processes != nullptr ? processes->GetProcessCount() : 0);
+    const std::vector<VObjectController*> rows =
+        processes != nullptr ? processes->GetObjects() : std::vector<VObjectController*>();
+    ioStream->PutLong(int32_t(rows.size()));
+    for (const VObjectController* row : rows) {
+        ioStream->PutLong(row->GetID());
+        ioStream->PutLong(row->GetMainBrotherID());
+    }
+    ioStream->PutByte(kTagMainSQLProcess);
+    const VObjectController* mainSQL = processes != nullptr ? processes->GetMainSQLVOC() : nullptr;
+    ioStream->PutLong(mainSQL != nullptr ? mainSQL->GetID() : 0);
+    return ioStream->GetLastError();
+}
+
 VError V8ZServerDataController::WriteSnapshotToStream(VStream* ioStream) const
 {
     if (VError err = WriteSnapshotValuesToStream(ioStream); err != VE_OK)
         return err;
-    return WriteSnapshotArraysToStream(ioStream);
+    if (VError err = WriteSnapshotArraysToStream(ioStream); err != VE_OK)
+        return err;
+    StLocker lock(&fLock);
+    auto* processes = dynamic_cast<const VObjectsArrayController_Processes*>(fProcesses);
+    const VObjectController* mainSQL = processes != nullptr ? processes->GetMainSQLVOC() : nullptr;
+    ioStream->PutByte(kTagMainSQLProcess);
+    ioStream->PutLong(mainSQL != nullptr ? mainSQL->GetID() : 0);
+    return ioStream->GetLastError();
 }
 
 VError V8ZServerDataController::_ReadSnapshot(VStream* ioStream)

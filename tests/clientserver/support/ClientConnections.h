@@ -9,6 +9,7 @@
 
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
+#include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZRequest.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"

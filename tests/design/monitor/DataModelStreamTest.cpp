@@ -53,53 +53,11 @@ void WriteSnapshot(const V8ZServerDataController& inModel, VStream& ioOut)
 }
 
 // What the server writes for a client that knows inVersion and the time
-// inSince: the console rows added and deleted, the standalone values
-// changed (histories after that time only), an empty process block.
+// inSince: the rows added and deleted, the values changed (histories after
+// that time only), the processes and the main SQL row.
 void WriteChanges(const V8ZServerDataController& inModel, int64_t inVersion, uint32_t inSince, VStream& ioOut)
 {
-    ioOut.PutLong8(inModel.GetVersion());
-    ioOut.PutLong(int32_t(inModel.GetTimeOfLastChange()));
-    ioOut.PutByte(1);
-    std::map<int32_t, int64_t> added, deleted;
-    inModel.GetAddedAndDeletedObjectsWithNoIntersectionSince(inVersion, added, deleted);
-    const VObjectsArrayController* console = inModel.GetConsoleArray();
-    ioOut.PutByte(5);
-    ioOut.PutLong(int32_t(added.size()));
-    for (const auto& [id, version] : added) {
-        const VObjectController* row = console->GetObjectWithID(id);
-        ASSERT_NE(row, nullptr);
-        ioOut.PutByte(1);
-        ioOut.PutLong(console->GetID());
-        ioOut.PutLong(row->GetControllerType());
-        ioOut.PutLong8(version);
-        ASSERT_EQ(row->WriteToStream(&ioOut), VE_OK);
-    }
-    ioOut.PutByte(3);
-    ioOut.PutByte(5);
-    ioOut.PutLong(int32_t(deleted.size()));
-    for (const auto& [id, version] : deleted) {
-        ioOut.PutLong(id);
-        ioOut.PutLong8(version);
-    }
-    std::vector<int32_t> ids;
-    inModel.GetUpdatedValueControllerIDsSince(inVersion, ids, nullptr);
-    ioOut.PutByte(2);
-    ioOut.PutByte(4);
-    ioOut.PutLong(int32_t(ids.size()));
-    for (int32_t id : ids) {
-        VRefPtr<VValueController> value = AdoptRef(inModel.RetainValueControllerWithID(id));
-        ASSERT_TRUE(value);
-        ioOut.PutLong(id);
-        ioOut.PutLong(value->GetMainBrotherID());
-        ASSERT_EQ(value->WriteHistoryToStream(&ioOut, inSince), VE_OK);
-        ASSERT_EQ(value->WriteValueToStream(&ioOut), VE_OK);
-        ioOut.PutByte(1);
-        ioOut.PutLong8(inModel.GetVersionOfChange(id));
-    }
-    ioOut.PutByte(5);
-    ioOut.PutLong(0);   // task-manager stamp
-    ioOut.PutLong(0);   // processes
-    ioOut.PutLong(0);   // links
+    ASSERT_EQ(inModel.WriteChangesToStream(inVersion, inSince, &ioOut), VE_OK);
 }
 
 VError Apply(V8ZServerDataController* inModel, const std::vector<uint8_t>& inBytes)
@@ -396,9 +354,12 @@ TEST_F(StreamTest, BadStreamsStopWithAnError)
     const std::vector<uint8_t> snapshot = Written([&](VStream& out) { WriteSnapshot(*fServer.fModel, out); });
     const size_t valuesEnd = Written([&](VStream& out) { WriteSnapshotValues(*fServer.fModel, out); }).size();
     // Cut anywhere after the kind byte: an error, whatever was read so far;
-    // but a snapshot may end right after its kind or after its values.
+    // but a snapshot may end right after its kind, after its values or
+    // after its arrays (the main SQL row's tag and ID, 5 bytes, are
+    // optional too).
+    const size_t arraysEnd = snapshot.size() - 5;
     for (size_t cut = 14; cut < snapshot.size(); ++cut) {
-        if (cut == valuesEnd)
+        if (cut == valuesEnd || cut == arraysEnd)
             continue;
         ClockedModel client(true);
         ASSERT_TRUE(client->Init());
