@@ -153,6 +153,13 @@ bool VBackupMaintenanceServices::RestoreLastBackup(VFile* inDataFile)
     return ExtractDataFiles(archive, folder, work, keepOld, stamp) == VE_OK;
 }
 
+void VBackupMaintenanceServices::FinishInterruptedRestores(const VFile& inDataFile)
+{
+    VFilePath folder;
+    if (inDataFile.GetPath().GetFolder(folder))
+        (void)xBackupFinishInterruptedRestores(folder);
+}
+
 // The data file is rebuilt from its recorded journal alone, when that
 // journal holds the data file's whole history: the damaged file is set
 // aside (or deleted, as the user says), a new one takes the journal's

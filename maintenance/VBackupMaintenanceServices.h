@@ -20,6 +20,7 @@ public:
     // database's settings restore automatically, the user chooses first
     // ("BackupRestoreManual"); refused or nobody to ask: nothing is done.
     bool RestoreLastBackup(VFile* inDataFile) override;
+    void FinishInterruptedRestores(const VFile& inDataFile) override;
     // A damaged data file is not rebuilt from its journal alone yet.
     bool IntegrateJournal(VFile* inDataFile) override;
     // The backup settings, history and backup journal for the data file.

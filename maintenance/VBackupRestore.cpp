@@ -1,6 +1,9 @@
 // Restoring archives and integrating journals.
 #include "maintenance/VBackupRestore.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -38,15 +41,21 @@ std::string NativeOf(const VFilePath& inPath)
     return text;
 }
 
+// The mark a staging folder gets once everything in it is extracted and
+// checked: from then on the restore is finished by moving, never undone.
+constexpr const char* kRestoreCompleteMark = ".restore-complete";
+constexpr const char* kStagingSuffix = ".restoring";
+
 // Moves every file of the staging folder to the same place under the
-// destination, replacing what is there; folders are merged.
+// destination, replacing what is there; folders are merged. The staging
+// folder's complete mark stays where it is.
 std::error_code MoveIntoPlace(const std::filesystem::path& inStaging, const std::filesystem::path& inDestination)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::vector<fs::path> files;
     for (fs::recursive_directory_iterator it(inStaging, ec), end; !ec && it != end; it.increment(ec))
-        if (!it->is_directory(ec) || it->is_symlink(ec))
+        if ((!it->is_directory(ec) || it->is_symlink(ec)) && it->path() != inStaging / kRestoreCompleteMark)
             files.push_back(it->path());
     if (ec)
         return ec;
@@ -66,7 +75,62 @@ std::error_code MoveIntoPlace(const std::filesystem::path& inStaging, const std:
     return ec;
 }
 
+bool IsStagingName(const std::string& inName)
+{
+    const std::string suffix = kStagingSuffix;
+    return inName.size() > suffix.size() + 1 && inName[0] == '.' &&
+           inName.compare(inName.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Writes the complete mark and syncs it with its folder, so that a kill
+// after this point finds it.
+std::error_code MarkComplete(const std::filesystem::path& inStaging)
+{
+    const std::filesystem::path mark = inStaging / kRestoreCompleteMark;
+    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return std::error_code(errno, std::generic_category());
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0)
+        return std::error_code(error, std::generic_category());
+    const int dir = ::open(inStaging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
 }   // namespace
+
+std::vector<VString> xBackupFinishInterruptedRestores(const VFilePath& inDestination)
+{
+    namespace fs = std::filesystem;
+    std::vector<VString> finished;
+    VFilePath destination = inDestination;
+    destination.ToFolder();
+    const fs::path folder = NativeOf(destination);
+    std::error_code ec;
+    std::vector<fs::path> stagings;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (IsStagingName(it->path().filename().string()) && it->is_directory(ec) && !it->is_symlink(ec))
+            stagings.push_back(it->path());
+    for (const fs::path& staging : stagings) {
+        std::error_code marked;
+        if (fs::exists(staging / kRestoreCompleteMark, marked)) {
+            // Extracted and checked whole before the stop: the moves are
+            // finished, so the destination holds the whole restore.
+            if (MoveIntoPlace(staging, folder))
+                continue;   // kept, mark included, for the next try
+            finished.push_back(VString(staging.string().c_str()));
+        }
+        // Without the mark nothing was moved yet: the destination is as it was.
+        fs::remove_all(staging, ec);
+    }
+    return finished;
+}
 
 VError xBackupRestoreArchive(const VFilePath& inArchive, const VFilePath& inDestination,
                              ArchiveProgressCallBack inProgress, VProgressIndicator* inIndicator, VFilePath* outDamaged)
@@ -87,8 +151,10 @@ VError xBackupRestoreArchive(const VFilePath& inArchive, const VFilePath& inDest
     VFilePath staging = destination;
     VString stagingName(".");
     stagingName.AppendString(archiveName);
-    stagingName.AppendCString(".restoring");
+    stagingName.AppendCString(kStagingSuffix);
     staging.ToSubFolder(stagingName);
+    // A restore stopped midway into this folder is finished or undone first.
+    (void)xBackupFinishInterruptedRestores(destination);
     std::error_code ec;
     fs::remove_all(NativeOf(staging), ec);
     auto giveUp = [&](VError inError) {
@@ -122,8 +188,15 @@ VError xBackupRestoreArchive(const VFilePath& inArchive, const VFilePath& inDest
             return giveUp(err);
         }
     }
+    // Whole and sound: marked, so that a stop during the moves below is
+    // finished by the next restore or opening instead of leaving some files
+    // restored and others not.
+    if ((ec = MarkComplete(NativeOf(staging))))
+        return giveUp(vThrowError(VE_FILE_CANNOT_WRITE, staging.GetPath()));
+    // Moves that fail midway keep the marked staging folder: the next
+    // restore or opening finishes them.
     if ((ec = MoveIntoPlace(NativeOf(staging), NativeOf(destination))))
-        return giveUp(vThrowError(VE_FILE_CANNOT_WRITE, destination.GetPath()));
+        return vThrowError(VE_FILE_CANNOT_WRITE, destination.GetPath());
     fs::remove_all(NativeOf(staging), ec);
     return VE_OK;
 }

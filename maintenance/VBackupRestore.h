@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "maintenance/archive/VArchiveStream.h"
 #include "platform/core/VFilePath.h"
@@ -23,6 +24,13 @@ VString ComputeTimeStamp();
 [[nodiscard]] VError xBackupRestoreArchive(const VFilePath& inArchive, const VFilePath& inDestination,
                                            ArchiveProgressCallBack inProgress = nullptr,
                                            VProgressIndicator* inIndicator = nullptr, VFilePath* outDamaged = nullptr);
+
+// Restores stopped midway into inDestination (a killed process): one whose
+// files were all extracted and checked is finished (every file moved into
+// place), any other is undone (its hidden folder removed, the destination
+// left as it was). The hidden folders finished; run before a restore and
+// before a data file in that folder opens.
+std::vector<VString> xBackupFinishInterruptedRestores(const VFilePath& inDestination);
 
 // A journal backup ("...8BL") extracted into the folder named after it with
 // ".integrate" beside it; outJournal is the first entry of its catalogue.

@@ -24,6 +24,9 @@ public:
     [[nodiscard]] virtual bool RestoreLastBackup(VFile* inDataFile) = 0;
     // Rebuilds the data from the journal beside the data file; true when done.
     [[nodiscard]] virtual bool IntegrateJournal(VFile* inDataFile) = 0;
+    // Before a data file opens: restores into its folder that a killed
+    // process stopped midway are finished or undone.
+    virtual void FinishInterruptedRestores(const VFile& /*inDataFile*/) {}
     // The data file has opened: the backup settings, the backup history and
     // the backup journal of the database are set up for its place.
     virtual void InitBackupAtOpening(const VFile& /*inStructure*/, const VFile& /*inDataFile*/, bool /*inIsNew*/) {}

@@ -208,6 +208,10 @@ int16_t opening_OpenDataFile(VDatabaseStartupParameters& ioParams, const VString
         _PushRetainedError(err);
         return kDataOpen_None;
     }
+    // A restore into the data file's folder that a killed process stopped
+    // midway is finished or undone before the file is looked at.
+    if (IV8ZMaintenanceServices* services = opening_GetMaintenanceServices())
+        services->FinishInterruptedRestores(*data);
     int16_t result = kDataOpen_OK;
     if (!data->Exists()) {
         if (!ioParams.GetCreateDataFile()) {

@@ -1363,3 +1363,159 @@ TEST_F(BackupRun, KilledBackupsLoseNoJournaledOperation)
     EXPECT_GT(stoppedMidway, 0) << "no round stopped a backup midway";
     RecordProperty("rounds_killed_midway", stoppedMidway);
 }
+
+namespace {
+
+std::string FileText(const std::string& inPath)
+{
+    std::ifstream file(inPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The files below a folder (hidden ones included), by relative name.
+std::set<std::string> FilesBelow(const std::string& inFolder)
+{
+    std::set<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(inFolder, ec), end; !ec && it != end; it.increment(ec))
+        if (!it->is_directory())
+            names.insert(std::filesystem::relative(it->path(), inFolder).string());
+    return names;
+}
+
+}   // namespace
+
+// A restore stopped after everything was extracted and checked (its hidden
+// folder marked complete, some files already moved) is finished by the next
+// restore or opening; one stopped before is undone; either way the
+// destination is whole, never half old and half new.
+TEST_F(BackupRun, AStoppedRestoreIsFinishedOrUndone)
+{
+    struct Case {
+        const char* fName;
+        bool fMarked;
+    };
+    for (const Case c : {Case{"marked complete, data file already moved", true}, Case{"not marked", false}}) {
+        SCOPED_TRACE(c.fName);
+        std::filesystem::remove_all(P("dest"));
+        fTemp->Write("dest/Invoices.8ZD", "old data");
+        fTemp->Write("dest/Settings/settings.8ZSettings", "<settings kept='yes'/>");
+        const std::string staging = "dest/.Invoices[0001].8BK.restoring/";
+        fTemp->Write(staging + "Settings/settings.8ZSettings", "<settings/>");
+        fTemp->Write(staging + "notes.txt", "restored notes");
+        if (c.fMarked) {
+            fTemp->Write(staging + ".restore-complete", "");
+            fTemp->Write("dest/Invoices.8ZD", "new data");   // moved before the stop
+        } else {
+            fTemp->Write(staging + "Invoices.8ZD", "new data");
+        }
+        // As the opening of the data file there does it.
+        VBackupMaintenanceServices services(Folder("user"));
+        services.FinishInterruptedRestores(VFile(VFilePath(VString(P("dest/Invoices.8ZD")))));
+        const std::set<std::string> expected =
+            c.fMarked ? std::set<std::string>{"Invoices.8ZD", "Settings/settings.8ZSettings", "notes.txt"}
+                      : std::set<std::string>{"Invoices.8ZD", "Settings/settings.8ZSettings"};
+        EXPECT_EQ(FilesBelow(P("dest")), expected);
+        EXPECT_EQ(FileText(P("dest/Invoices.8ZD")), c.fMarked ? "new data" : "old data");
+        EXPECT_EQ(FileText(P("dest/Settings/settings.8ZSettings")),
+                  c.fMarked ? "<settings/>" : "<settings kept='yes'/>");
+    }
+}
+
+// Kill -9 at random moments of a restore, 20 rounds: after each, once the
+// folder's data file would open, the destination holds either the files
+// that were there or every restored file, and no hidden folder.
+TEST_F(BackupRun, KilledRestoresLeaveTheDestinationWholeOrUntouched)
+{
+    if (const char* job = std::getenv("OVAK_RESTORE_KILLED")) {
+        // The child: says it starts, then restores once.
+        const std::string paths = job;
+        const size_t bar = paths.find('|');
+        std::printf("ready\n");
+        std::fflush(stdout);
+        (void)xBackupRestoreArchive(VFilePath(VString(paths.substr(0, bar).c_str())),
+                                    VFilePath(VString((paths.substr(bar + 1) + "/").c_str())));
+        std::printf("done\n");
+        std::fflush(stdout);
+        return;
+    }
+    for (int i = 0; i < 300; ++i)
+        Add(i, "a record to restore, long enough to give the archive some body");
+    VBackupRunInput in = Input();
+    ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+    const std::string archive = P("backups/Invoices[0001].8BK");
+    // How long one restore takes here, to spread the kills over it.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(xBackupRestoreArchive(VFilePath(VString(archive.c_str())), Folder("measured")), VE_OK);
+    const int restoreMs = std::max<int>(
+        5,
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()));
+    const std::set<std::string> restoredFiles = FilesBelow(P("measured"));
+    const std::string restoredSettings = FileText(P("measured/Settings/settings.8ZSettings"));
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    uint32_t random = 4242;
+    int whole = 0, untouched = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::filesystem::remove_all(P("dest"));
+        fTemp->Write("dest/Invoices.8ZD", "old data");
+        fTemp->Write("dest/Settings/settings.8ZSettings", "<settings kept='yes'/>");
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e)
+            env.emplace_back(*e);
+        env.push_back("OVAK_RESTORE_KILLED=" + archive + "|" + P("dest"));
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string exe = self;
+        std::string filter = "--gtest_filter=BackupRun.KilledRestoresLeaveTheDestinationWholeOrUntouched";
+        char* argv[] = {exe.data(), filter.data(), nullptr};
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execve(exe.c_str(), argv, envp.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string said;
+        char buffer[256];
+        for (int waited = 0; said.find("ready\n") == std::string::npos && waited < 30000; waited += 1) {
+            pollfd ready{out[0], POLLIN, 0};
+            if (::poll(&ready, 1, 1) == 1) {
+                const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                said.append(buffer, size_t(n));
+            }
+        }
+        random = random * 1103515245u + 12345u;
+        std::this_thread::sleep_for(std::chrono::microseconds((random >> 8) % uint32_t(restoreMs * 1200)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(out[0]);
+
+        // What the next opening of the data file there does first.
+        VBackupMaintenanceServices services(Folder("user"));
+        services.FinishInterruptedRestores(VFile(VFilePath(VString(P("dest/Invoices.8ZD")))));
+        const std::set<std::string> files = FilesBelow(P("dest"));
+        if (FileText(P("dest/Invoices.8ZD")) == "old data") {
+            ++untouched;
+            EXPECT_EQ(files, (std::set<std::string>{"Invoices.8ZD", "Settings/settings.8ZSettings"}));
+            EXPECT_EQ(FileText(P("dest/Settings/settings.8ZSettings")), "<settings kept='yes'/>");
+        } else {
+            ++whole;
+            EXPECT_EQ(files, restoredFiles);
+            EXPECT_EQ(FileText(P("dest/Settings/settings.8ZSettings")), restoredSettings);
+            EXPECT_EQ(Output("sqlite3 -readonly '" + P("dest/Invoices.8ZD") + "' 'PRAGMA integrity_check'"), "ok\n");
+        }
+    }
+    RecordProperty("rounds_whole", whole);
+    RecordProperty("rounds_untouched", untouched);
+}
