@@ -137,11 +137,11 @@ VString StringProperty(const VJSONObject* inObject, const char* inKey)
     return s;
 }
 
-void ApplyTo(const VCSSRuleList& inRules, VJSONObject* ioObject, const VString& inElement, const VString& inClass,
+void ApplyTo(VCSSMatcher& ioMatcher, VJSONObject* ioObject, const VString& inElement, const VString& inClass,
              const VString& inId)
 {
     FormElement element(ioObject, inElement, inClass, inId);
-    for (const VCSSDeclaration* d : VCSSMatch::GetDeclarations(inRules, element))
+    for (const VCSSDeclaration* d : ioMatcher.GetDeclarations(element))
         VJSONFormCSSParser::SetElementAttribute(*d, ioObject);
 }
 
@@ -292,7 +292,10 @@ void VJSONFormCSSParser::ApplyCSS(const VCSSRuleList& inRules, VJSONObject* ioFo
 {
     if (ioForm == nullptr || inRules.empty())
         return;
-    ApplyTo(inRules, ioForm, VString("form"), VString(), VString());
+    // The objects of a form share a few types and classes: each pair is
+    // matched once.
+    VCSSMatcher matcher(inRules);
+    ApplyTo(matcher, ioForm, VString("form"), VString(), VString());
     std::vector<VJSONObject*> pages;
     VJSONValue pagesValue, objects;
     if (ioForm->GetProperty(VString("pages"), pagesValue)) {
@@ -312,7 +315,7 @@ void VJSONFormCSSParser::ApplyCSS(const VCSSRuleList& inRules, VJSONObject* ioFo
             VString type;
             if (object == nullptr || !object->GetPropertyAsString(VString("type"), type))
                 continue;
-            ApplyTo(inRules, object, type, StringProperty(object, "class"), it.GetName());
+            ApplyTo(matcher, object, type, StringProperty(object, "class"), it.GetName());
             if (!type.EqualToStringRaw(VString("listbox")))
                 continue;
             VJSONValue columns;
@@ -326,13 +329,12 @@ void VJSONFormCSSParser::ApplyCSS(const VCSSRuleList& inRules, VJSONObject* ioFo
                 VString id;
                 if (column->GetPropertyAsString(VString("name"), id))
                     lastId = id;
-                ApplyTo(inRules, column, VString("column"), StringProperty(column, "class"), lastId);
+                ApplyTo(matcher, column, VString("column"), StringProperty(column, "class"), lastId);
                 for (const char* part : {"header", "footer"}) {
                     VJSONValue pv;
                     VJSONObject* sub = column->GetProperty(VString(part), pv) ? pv.GetObject() : nullptr;
                     if (sub != nullptr)
-                        ApplyTo(inRules, sub, VString(part), StringProperty(sub, "class"),
-                                StringProperty(sub, "name"));
+                        ApplyTo(matcher, sub, VString(part), StringProperty(sub, "class"), StringProperty(sub, "name"));
                 }
             }
         }
