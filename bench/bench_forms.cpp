@@ -1,9 +1,10 @@
 // bench-libs: forms
 // Loading a JSON form of 300 objects, 40 CSS rules and a list box: the
 // whole load (form file parsed, resolved and styled, its descriptor, its
-// object list) and a second object list of the same definition (its best
-// metrics cached), each against the plain parse of the same file in the
-// same run (the file read and parsed as JSON).
+// object list), the same load of a form whose titles are new at each load
+// (no size measured before in the process), and a second object list of
+// the same definition (its best metrics cached), each against the plain
+// parse of the same file in the same run (the file read and parsed as JSON).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -26,12 +27,16 @@ struct FormFixture {
     std::string root, formPath;
     VJSONFormLoader::Environment env;
 
-    FormFixture()
+    FormFixture() { Write(0); }
+    // The form and its sheet; inRound > 0 gives every title a new text.
+    void Write(int inRound)
     {
-        char tmpl[] = "/tmp/ovak-benchform-XXXXXX";
-        if (::mkdtemp(tmpl) == nullptr)
-            return;
-        root = std::string(tmpl) + "/";
+        if (root.empty()) {
+            char tmpl[] = "/tmp/ovak-benchform-XXXXXX";
+            if (::mkdtemp(tmpl) == nullptr)
+                return;
+            root = std::string(tmpl) + "/";
+        }
         for (const char* d : {"Project", "Project/Sources", "Project/Sources/Forms", "Project/Sources/Forms/F"})
             ::mkdir((root + d).c_str(), 0755);
         std::ostringstream css;
@@ -49,7 +54,10 @@ struct FormFixture {
                  << "\",\"left\":" << (i % 20) * 30 << ",\"top\":" << (i / 20) * 25;
             if (i % 3 != 0)
                 form << ",\"width\":28,\"height\":20";
-            form << ",\"text\":\"Label " << i << "\",\"fontTheme\":\"normal\",\"events\":[\"onClick\"]}";
+            form << ",\"text\":\"Label " << i;
+            if (inRound > 0)
+                form << " of round " << inRound;
+            form << "\",\"fontTheme\":\"normal\",\"events\":[\"onClick\"]}";
         }
         form << R"(,"list":{"type":"listbox","left":0,"top":400,"width":300,"height":200,"columns":[)";
         for (int c = 0; c < 5; ++c)
@@ -58,6 +66,8 @@ struct FormFixture {
         form << "]}}},{\"objects\":{}}]}";
         formPath = root + "Project/Sources/Forms/F/form.8ZForm";
         std::ofstream(formPath) << form.str();
+        if (env.fNamespace)
+            return;
         env.fNamespace = AdoptRef(new VFileSystemNamespace());
         (void)env.fNamespace->RegisterFileSystem(
             AdoptRef(VFileSystem::Create(VString("PROJECT"), VFilePath(VString((root + "Project/").c_str())))));
@@ -109,6 +119,29 @@ void BM_FormLoad(benchmark::State& state)
     }
 }
 
+// A fixture of its own, so that the other rows keep their file.
+void BM_FormLoadNewTitles(benchmark::State& state)
+{
+    static FormFixture sFresh;
+    VRefPtr<IFile> file = sFresh.File();
+    static int sRound = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sFresh.Write(++sRound);
+        state.ResumeTiming();
+        VRefPtr<VJSONForm> form =
+            AdoptRef(VJSONFormLoader::CreateForm(sFresh.env, nullptr, nullptr, file.Get(), VString("F"), nullptr));
+        if (!form) {
+            state.SkipWithError("the form does not load");
+            return;
+        }
+        VRefPtr<VFormInfo> info = AdoptRef(form->CreateFormInfo(0, false));
+        obj** list = form->CreateObjectList();
+        benchmark::DoNotOptimize(list);
+        ClearForm(&list, false);
+    }
+}
+
 void BM_FormObjectListAgain(benchmark::State& state)
 {
     FormFixture& f = Fixture();
@@ -132,4 +165,5 @@ void BM_FormObjectListAgain(benchmark::State& state)
 
 BENCHMARK(BM_FormParse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FormLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FormLoadNewTitles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FormObjectListAgain)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 // The JSON form definition and the form-level keys that make its
 // descriptor: destination, shared flag, name and markers.
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormKeys.h"
 
 #include <cmath>
 #include <cstring>
@@ -27,10 +28,10 @@ int16_t ToInt16(double inValue)
     return int16_t(t < -32768 ? -32768 : t > 32767 ? 32767 : t);
 }
 
-bool GetNumber(const VJSONObject* inObject, const char* inKey, double& outValue)
+bool GetNumber(const VJSONObject* inObject, const VString& inKey, double& outValue)
 {
     VJSONValue v;
-    if (!inObject->GetProperty(VString(inKey), v) || !v.IsNumber())
+    if (!inObject->GetProperty(inKey, v) || !v.IsNumber())
         return false;
     outValue = v.GetNumber();
     return true;
@@ -65,7 +66,7 @@ VJSONForm::~VJSONForm() = default;
 int16_t VJSONForm::GetFormDestination(const VJSONObject* inForm)
 {
     VString text;
-    if (inForm == nullptr || !inForm->GetPropertyAsString(VString("destination"), text))
+    if (inForm == nullptr || !inForm->GetPropertyAsString(VJSONFormKeys::destination, text))
         return 0;
     for (int16_t i = 0; i < 4; ++i)
         if (text.EqualToStringRaw(VString(kDestinations[i])))
@@ -77,7 +78,7 @@ void VJSONForm::ConvertFormDestinationToJSON(VJSONObject* ioForm, short inDestin
 {
     if (ioForm == nullptr || inDestination < 1 || inDestination > 4)
         return;
-    (void)ioForm->SetPropertyAsString(VString("destination"), VString(kDestinations[inDestination - 1]));
+    (void)ioForm->SetPropertyAsString(VJSONFormKeys::destination, VString(kDestinations[inDestination - 1]));
 }
 
 void VJSONForm::GetMarkers(const VJSONObject* inForm, int* outBreakCount, int* outExtraHeaderCount,
@@ -88,12 +89,12 @@ void VJSONForm::GetMarkers(const VJSONObject* inForm, int* outBreakCount, int* o
         m = 0;
     if (inForm != nullptr) {
         double n = 0;
-        if (GetNumber(inForm, "markerBody", n))
+        if (GetNumber(inForm, VJSONFormKeys::markerBody, n))
             outMarkers[kMarker_Body] = ToInt16(n);
-        if (GetNumber(inForm, "markerFooter", n))
+        if (GetNumber(inForm, VJSONFormKeys::markerFooter, n))
             outMarkers[kMarker_Footer] = ToInt16(n);
         VJSONValue v;
-        if (inForm->GetProperty(VString("markerBreak"), v)) {
+        if (inForm->GetProperty(VJSONFormKeys::markerBreak, v)) {
             if (const VJSONArray* a = v.GetArray()) {
                 breaks = ReadMarkerArray(a, 0, 10, &outMarkers[kMarker_FirstBreak]);
             } else if (v.IsNumber()) {
@@ -101,7 +102,7 @@ void VJSONForm::GetMarkers(const VJSONObject* inForm, int* outBreakCount, int* o
                 breaks = 1;
             }
         }
-        if (inForm->GetProperty(VString("markerHeader"), v)) {
+        if (inForm->GetProperty(VJSONFormKeys::markerHeader, v)) {
             if (const VJSONArray* a = v.GetArray()) {
                 if (ReadMarkerArray(a, 0, 1, &outMarkers[kMarker_Header]) == 1)
                     extraHeaders = ReadMarkerArray(a, 1, 10, &outMarkers[kMarker_FirstExtraHeader]);
@@ -140,7 +141,7 @@ VFormInfo* VJSONForm::CreateFormInfo(int inFormID, bool inTrashed, const VFormLi
     record.hiliteMode = 1;
     record.trashed = inTrashed ? 1 : 0;
     bool shared = false;
-    if (form != nullptr && form->GetPropertyAsBool(VString("shared"), shared))
+    if (form != nullptr && form->GetPropertyAsBool(VJSONFormKeys::shared, shared))
         record.exported = shared ? 1 : 0;
     int breaks = 0, extraHeaders = 0;
     GetMarkers(form, &breaks, &extraHeaders, record.lineArray);
@@ -156,7 +157,7 @@ int32_t VJSONForm::GetMenuBarNumber() const
 {
     const VJSONObject* form = fForm.Get();
     VString menuBar;
-    if (form == nullptr || !form->GetPropertyAsString(VString("menuBar"), menuBar) || menuBar.IsEmpty())
+    if (form == nullptr || !form->GetPropertyAsString(VJSONFormKeys::menuBar, menuBar) || menuBar.IsEmpty())
         return 0;
     VRefPtr<VMenuList> menus;
     menus.Adopt(VMenuList::RetainMenuList(fDatabase));

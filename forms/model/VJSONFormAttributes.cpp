@@ -4,6 +4,7 @@
 // converter of binary forms.
 #include "design/toolbox/VTipRef.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormKeys.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VDragDropSettings.h"
 #include "forms/runtime/VKeyNames.h"
@@ -34,12 +35,12 @@ void ReadDragMode(const VJSONObject* inJSON, const char* inKey, bool inDefault, 
     const VString* word = value.GetStringPtr();
     if (word == nullptr)
         return;
-    if (word->EqualToStringRaw(VString("automatic"))) {
+    if (word->EqualToStringRaw(VJSONFormKeys::automatic)) {
         outAllowed = outAutomatic = 1;
-    } else if (word->EqualToStringRaw(VString("custom"))) {
+    } else if (word->EqualToStringRaw(VJSONFormKeys::custom)) {
         outAllowed = 1;
         outAutomatic = 0;
-    } else if (word->EqualToStringRaw(VString("none"))) {
+    } else if (word->EqualToStringRaw(VJSONFormKeys::none)) {
         outAllowed = outAutomatic = 0;
     }
 }
@@ -49,7 +50,7 @@ void ReadDragMode(const VJSONObject* inJSON, const char* inKey, bool inDefault, 
 void VJSONForm::GetShortcut(const VJSONObject* inJSON, lienobj& ioRecord) const
 {
     VString key;
-    if (inJSON == nullptr || !inJSON->GetPropertyAsString(VString("shortcutKey"), key))
+    if (inJSON == nullptr || !inJSON->GetPropertyAsString(VJSONFormKeys::shortcutKey, key))
         return;
     uint32_t code = VStringToKeyCode(key);
     if (code != 0) {
@@ -82,7 +83,7 @@ void VJSONForm::ConvertShortcutToJSON(const VString* inText, uint32_t inKeyCode,
         text = *inText;
     if (text.IsEmpty())
         return;
-    (void)ioJSON->SetPropertyAsString(VString("shortcutKey"), text);
+    (void)ioJSON->SetPropertyAsString(VJSONFormKeys::shortcutKey, text);
     // "shortcutCommand" is read as the accelerator but never written.
     static const std::pair<uint8_t, const char*> kBits[] = {{kShortcutAccel, "shortcutAccel"},
                                                             {kShortcutControl, "shortcutControl"},
@@ -96,10 +97,10 @@ void VJSONForm::ConvertShortcutToJSON(const VString* inText, uint32_t inKeyCode,
 bool VJSONForm::GetContextMenu(const VJSONObject* inJSON, bool inDefault)
 {
     VJSONValue value;
-    if (inJSON == nullptr || !inJSON->GetProperty(VString("contextMenu"), value))
+    if (inJSON == nullptr || !inJSON->GetProperty(VJSONFormKeys::contextMenu, value))
         return inDefault;
     const VString* word = value.GetStringPtr();
-    return word != nullptr && word->EqualToStringRaw(VString("automatic"));
+    return word != nullptr && word->EqualToStringRaw(VJSONFormKeys::automatic);
 }
 
 VDragDropSettings* VJSONForm::CreateDragDropSettings(const VJSONObject* inJSON, bool inDragDefault,
@@ -116,7 +117,7 @@ VDragDropSettings* VJSONForm::CreateDragDropSettings(const VJSONObject* inJSON, 
 VTipRef* VJSONForm::CreateTooltip(const VJSONObject* inJSON) const
 {
     VString tip;
-    if (inJSON == nullptr || !inJSON->GetPropertyAsString(VString("tooltip"), tip))
+    if (inJSON == nullptr || !inJSON->GetPropertyAsString(VJSONFormKeys::tooltip, tip))
         return nullptr;
     return VTipRef::CreateNamedTipRef(tip);
 }

@@ -2,6 +2,7 @@
 // in their order, and the matched declarations written into the document.
 // Sheet paths of a form resolve through the database's named roots only.
 #include "forms/model/VJSONFormCSSParser.h"
+#include "forms/model/VJSONFormKeys.h"
 
 #include <string>
 #include <unordered_map>
@@ -107,7 +108,7 @@ public:
     VString GetElementClass() const override { return fClass; }
     bool GetElementAttributeValue(const VString& inName, VString& outValue) const override
     {
-        if (inName.EqualToStringRaw(VString("id"))) {
+        if (inName.EqualToStringRaw(VJSONFormKeys::id)) {
             outValue = fId;
             return true;
         }
@@ -137,11 +138,11 @@ VString StringProperty(const VJSONObject* inObject, const char* inKey)
     return s;
 }
 
-void ApplyTo(const VCSSRuleList& inRules, VJSONObject* ioObject, const VString& inElement, const VString& inClass,
+void ApplyTo(VCSSMatcher& ioMatcher, VJSONObject* ioObject, const VString& inElement, const VString& inClass,
              const VString& inId)
 {
     FormElement element(ioObject, inElement, inClass, inId);
-    for (const VCSSDeclaration* d : VCSSMatch::GetDeclarations(inRules, element))
+    for (const VCSSDeclaration* d : ioMatcher.GetDeclarations(element))
         VJSONFormCSSParser::SetElementAttribute(*d, ioObject);
 }
 
@@ -219,14 +220,30 @@ void VJSONFormCSSParser::SetElementAttribute(const VCSSDeclaration& inDeclaratio
         case CSSProperty::COLOR:
             key = VString(name == "color" ? "stroke" : name == "background-color" ? "fill" : name.c_str());
             break;
-        case CSSProperty::FONTFAMILY: key = VString("fontFamily"); break;
-        case CSSProperty::FONTSTYLE: key = VString("fontStyle"); break;
-        case CSSProperty::FONTWEIGHT: key = VString("fontWeight"); break;
-        case CSSProperty::TEXTDECORATION: key = VString("textDecoration"); break;
-        case CSSProperty::TEXTALIGN: key = VString("textAlign"); break;
-        case CSSProperty::VERTICALALIGN: key = VString("verticalAlign"); break;
-        case CSSProperty::FONTSIZE_CSS: key = VString("fontSize"); break;
-        case CSSProperty::BORDERSTYLE: key = VString("borderStyle"); break;
+        case CSSProperty::FONTFAMILY:
+            key = VJSONFormKeys::fontFamily;
+            break;
+        case CSSProperty::FONTSTYLE:
+            key = VJSONFormKeys::fontStyle;
+            break;
+        case CSSProperty::FONTWEIGHT:
+            key = VJSONFormKeys::fontWeight;
+            break;
+        case CSSProperty::TEXTDECORATION:
+            key = VJSONFormKeys::textDecoration;
+            break;
+        case CSSProperty::TEXTALIGN:
+            key = VJSONFormKeys::textAlign;
+            break;
+        case CSSProperty::VERTICALALIGN:
+            key = VJSONFormKeys::verticalAlign;
+            break;
+        case CSSProperty::FONTSIZE_CSS:
+            key = VJSONFormKeys::fontSize;
+            break;
+        case CSSProperty::BORDERSTYLE:
+            key = VJSONFormKeys::borderStyle;
+            break;
         default: break;
     }
     if (!inDeclaration.fImportant && !ioObject->GetProperty(key).IsUndefined())
@@ -269,7 +286,7 @@ void VJSONFormCSSParser::SetElementAttribute(const VCSSDeclaration& inDeclaratio
             return;
         case CSSProperty::TEXTDECORATION:
             if (v.fCode == 1)
-                (void)ioObject->SetPropertyAsString(key, VString("underline"));
+                (void)ioObject->SetPropertyAsString(key, VJSONFormKeys::underline);
             return;
         case CSSProperty::TEXTALIGN:
         case CSSProperty::VERTICALALIGN:
@@ -292,28 +309,31 @@ void VJSONFormCSSParser::ApplyCSS(const VCSSRuleList& inRules, VJSONObject* ioFo
 {
     if (ioForm == nullptr || inRules.empty())
         return;
-    ApplyTo(inRules, ioForm, VString("form"), VString(), VString());
+    // The objects of a form share a few types and classes: each pair is
+    // matched once.
+    VCSSMatcher matcher(inRules);
+    ApplyTo(matcher, ioForm, VString("form"), VString(), VString());
     std::vector<VJSONObject*> pages;
     VJSONValue pagesValue, objects;
-    if (ioForm->GetProperty(VString("pages"), pagesValue)) {
+    if (ioForm->GetProperty(VJSONFormKeys::pages, pagesValue)) {
         if (const VJSONArray* a = pagesValue.GetArray())
             for (size_t i = 0; i < a->GetCount(); ++i) {
                 VJSONObject* page = a->GetAtPtr(i)->GetObject();
                 VJSONValue o;
-                if (page != nullptr && page->GetProperty(VString("objects"), o) && o.IsObject())
+                if (page != nullptr && page->GetProperty(VJSONFormKeys::objects, o) && o.IsObject())
                     pages.push_back(o.GetObject());
             }
-    } else if (ioForm->GetProperty(VString("objects"), objects) && objects.IsObject()) {
+    } else if (ioForm->GetProperty(VJSONFormKeys::objects, objects) && objects.IsObject()) {
         pages.push_back(objects.GetObject());
     }
     for (VJSONObject* page : pages) {
         for (VJSONPropertyConstIterator it(page); it; ++it) {
             VJSONObject* object = it.GetValue().GetObject();
             VString type;
-            if (object == nullptr || !object->GetPropertyAsString(VString("type"), type))
+            if (object == nullptr || !object->GetPropertyAsString(VJSONFormKeys::type, type))
                 continue;
-            ApplyTo(inRules, object, type, StringProperty(object, "class"), it.GetName());
-            if (!type.EqualToStringRaw(VString("listbox")))
+            ApplyTo(matcher, object, type, StringProperty(object, "class"), it.GetName());
+            if (!type.EqualToStringRaw(VJSONFormKeys::listbox))
                 continue;
             VJSONValue columns;
             const VJSONArray* list = object->GetProperty(VString("columns"), columns) ? columns.GetArray() : nullptr;
@@ -324,15 +344,14 @@ void VJSONFormCSSParser::ApplyCSS(const VCSSRuleList& inRules, VJSONObject* ioFo
                     continue;
                 // A column without a name goes by the id matched before it.
                 VString id;
-                if (column->GetPropertyAsString(VString("name"), id))
+                if (column->GetPropertyAsString(VJSONFormKeys::name, id))
                     lastId = id;
-                ApplyTo(inRules, column, VString("column"), StringProperty(column, "class"), lastId);
+                ApplyTo(matcher, column, VString("column"), StringProperty(column, "class"), lastId);
                 for (const char* part : {"header", "footer"}) {
                     VJSONValue pv;
                     VJSONObject* sub = column->GetProperty(VString(part), pv) ? pv.GetObject() : nullptr;
                     if (sub != nullptr)
-                        ApplyTo(inRules, sub, VString(part), StringProperty(sub, "class"),
-                                StringProperty(sub, "name"));
+                        ApplyTo(matcher, sub, VString(part), StringProperty(sub, "class"), StringProperty(sub, "name"));
                 }
             }
         }
@@ -349,7 +368,7 @@ void VJSONFormCSSParser::Parse(const std::vector<VRefPtr<IFile>>& inProjectSheet
     for (const VRefPtr<IFile>& sheet : inProjectSheets)
         ParseCSS(parser, rules, sheet.Get(), ioFiles);
     VJSONValue css;
-    if (inForm->GetProperty(VString("css"), css)) {
+    if (inForm->GetProperty(VJSONFormKeys::css, css)) {
         std::vector<VString> paths;
         if (const VString* one = css.GetStringPtr()) {
             paths.push_back(*one);
@@ -360,10 +379,10 @@ void VJSONFormCSSParser::Parse(const std::vector<VRefPtr<IFile>>& inProjectSheet
                     paths.push_back(*s);
                 } else if (const VJSONObject* o = entry->GetObject()) {
                     VString path, media;
-                    (void)o->GetPropertyAsString(VString("media"), media);
-                    if (media.EqualToStringRaw(VString("windows")))
+                    (void)o->GetPropertyAsString(VJSONFormKeys::media, media);
+                    if (media.EqualToStringRaw(VJSONFormKeys::windows))
                         continue;
-                    if (o->GetPropertyAsString(VString("path"), path))
+                    if (o->GetPropertyAsString(VJSONFormKeys::path, path))
                         paths.push_back(path);
                 }
             }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormKeys.h"
 #include "platform/core/VJSONValue.h"
 
 namespace ovak {
@@ -67,7 +68,7 @@ bool VJSONForm::GetScriptFlags(const VJSONObject* inJSON, VBitField<64>& ioFlags
     if (inJSON == nullptr)
         return false;
     VJSONValue events;
-    if (!inJSON->GetProperty(VString("events"), events) || !events.IsArray())
+    if (!inJSON->GetProperty(VJSONFormKeys::events, events) || !events.IsArray())
         return false;
     const VJSONArray* list = events.GetArray();
     for (size_t i = 0; i < list->GetCount(); ++i) {
@@ -93,7 +94,7 @@ void VJSONForm::ConvertScriptFlagsToJSON(const VBitField<64>& inFlags, VJSONObje
         if (inFlags.IsSet(size_t(code)) && kEventNames[code][0] != 0)
             (void)names->Push(VJSONValue(VString(kEventNames[code])));
     if (!names->IsEmpty())
-        (void)ioJSON->SetProperty(VString("events"), VJSONValue(names.Get()));
+        (void)ioJSON->SetProperty(VJSONFormKeys::events, VJSONValue(names.Get()));
 }
 
 }  // namespace ovak

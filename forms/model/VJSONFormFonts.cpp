@@ -7,6 +7,7 @@
 
 #include "design/toolbox/VDesignLists.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormKeys.h"
 #include "forms/model/VLookBestMetrics.h"
 #include "forms/records/VFormRecords.h"
 
@@ -45,15 +46,15 @@ const char* NameOf(const NamedValue (&inTable)[N], int32_t inValue)
     return nullptr;
 }
 
-bool IsWord(const VJSONObject* inJSON, const char* inKey, const char* inWord)
+bool IsWord(const VJSONObject* inJSON, const VString& inKey, const VString& inWord)
 {
     VString text;
-    return inJSON->GetPropertyAsString(VString(inKey), text) && text.EqualToStringRaw(VString(inWord));
+    return inJSON->GetPropertyAsString(inKey, text) && text.EqualToStringRaw(inWord);
 }
 
-void Put(VJSONObject* ioJSON, const char* inKey, const char* inValue)
+void Put(VJSONObject* ioJSON, const VString& inKey, const char* inValue)
 {
-    (void)ioJSON->SetPropertyAsString(VString(inKey), VString(inValue));
+    (void)ioJSON->SetPropertyAsString(inKey, VString(inValue));
 }
 
 int16_t ClampShort(double inValue)
@@ -64,11 +65,11 @@ int16_t ClampShort(double inValue)
     return int16_t(t < -32768 ? -32768 : t > 32767 ? 32767 : t);
 }
 
-VString StringOf(const VJSONObject* inJSON, const char* inKey)
+VString StringOf(const VJSONObject* inJSON, const VString& inKey)
 {
     VString text;
     if (inJSON != nullptr)
-        (void)inJSON->GetPropertyAsString(VString(inKey), text);
+        (void)inJSON->GetPropertyAsString(inKey, text);
     return text;
 }
 
@@ -80,30 +81,30 @@ VLayoutObjectFontSpec* VJSONForm::CreateFontSpec(const VJSONObject* inJSON, bool
     if (spec == nullptr || inJSON == nullptr)
         return spec;
     int16_t face = 0;
-    if (IsWord(inJSON, "textDecoration", "underline"))
+    if (IsWord(inJSON, VJSONFormKeys::textDecoration, VJSONFormKeys::underline))
         face |= VLayoutObjectFontSpec::kFace_Underline;
-    if (IsWord(inJSON, "fontWeight", "bold"))
+    if (IsWord(inJSON, VJSONFormKeys::fontWeight, VJSONFormKeys::bold))
         face |= VLayoutObjectFontSpec::kFace_Bold;
-    if (IsWord(inJSON, "fontStyle", "italic"))
+    if (IsWord(inJSON, VJSONFormKeys::fontStyle, VJSONFormKeys::italic))
         face |= VLayoutObjectFontSpec::kFace_Italic;
     spec->SetFace(face);
     VString text;
-    if (inJSON->GetPropertyAsString(VString("fontFamily"), text)) {
+    if (inJSON->GetPropertyAsString(VJSONFormKeys::fontFamily, text)) {
         spec->SetFontName(text);
     } else {
         int32_t theme = 1;
-        if (inJSON->GetPropertyAsString(VString("fontTheme"), text) && !Lookup(kThemes, text, theme))
+        if (inJSON->GetPropertyAsString(VJSONFormKeys::fontTheme, text) && !Lookup(kThemes, text, theme))
             theme = 0;
         spec->SetAutomatic(EAutoStyleSheetType(theme));
     }
-    if (inAlignment && inJSON->GetPropertyAsString(VString("textAlign"), text)) {
+    if (inAlignment && inJSON->GetPropertyAsString(VJSONFormKeys::textAlign, text)) {
         int32_t justification = VLayoutObjectFontSpec::kJust_Default;
         if (!Lookup(kAlignments, text, justification))
             justification = VLayoutObjectFontSpec::kJust_Default;
         spec->SetJustification(justification);
     }
     VJSONValue size;
-    if (inJSON->GetProperty(VString("fontSize"), size) && size.IsNumber())
+    if (inJSON->GetProperty(VJSONFormKeys::fontSize, size) && size.IsNumber())
         spec->SetOwnSize(ClampShort(size.GetNumber()));
     return spec;
 }
@@ -138,37 +139,37 @@ void VJSONForm::ConvertFontSpecToJSON(const VLayoutObjectFontSpec* inSpec, bool 
         return;
     int32_t justification = inSpec->GetJustification();
     if (const char* word = NameOf(kAlignments, justification))
-        Put(ioJSON, "textAlign", word);
+        Put(ioJSON, VJSONFormKeys::textAlign, word);
     else if (justification == VLayoutObjectFontSpec::kJust_Default && inFull)
-        Put(ioJSON, "textAlign", "automatic");
+        Put(ioJSON, VJSONFormKeys::textAlign, "automatic");
     // A theme's font keeps a size of the description's own.
     const auto ownSize = [&] {
         if (inSpec->HasOwnSize())
-            (void)ioJSON->SetProperty(VString("fontSize"), VJSONValue(double(inSpec->GetSize())));
+            (void)ioJSON->SetProperty(VJSONFormKeys::fontSize, VJSONValue(double(inSpec->GetSize())));
     };
     switch (inSpec->GetAutomatic()) {
         case kAutoStyleSheet_Normal:
             if (inFull)
-                Put(ioJSON, "fontTheme", "normal");
+                Put(ioJSON, VJSONFormKeys::fontTheme, "normal");
             ownSize();
             break;
         case kAutoStyleSheet_Main:
-            Put(ioJSON, "fontTheme", "main");
+            Put(ioJSON, VJSONFormKeys::fontTheme, "main");
             ownSize();
             break;
         case kAutoStyleSheet_Additional:
-            Put(ioJSON, "fontTheme", "additional");
+            Put(ioJSON, VJSONFormKeys::fontTheme, "additional");
             ownSize();
             break;
         default:
             if (inManager == nullptr || inSpec->GetStyleSheetID() == -1) {
                 if (inSpec->IsLegacyFont() && inSpec->GetLegacyFontNumber() == 1 && inSpec->GetSize() == 9) {
-                    Put(ioJSON, "fontTheme", "additional");
+                    Put(ioJSON, VJSONFormKeys::fontTheme, "additional");
                 } else if (inSpec->IsLegacyFont() && inSpec->GetLegacyFontNumber() == 0 && inSpec->GetSize() == 12) {
-                    Put(ioJSON, "fontTheme", "normal");
+                    Put(ioJSON, VJSONFormKeys::fontTheme, "normal");
                 } else {
-                    (void)ioJSON->SetPropertyAsString(VString("fontFamily"), inSpec->GetFontName());
-                    (void)ioJSON->SetProperty(VString("fontSize"), VJSONValue(double(inSpec->GetSize())));
+                    (void)ioJSON->SetPropertyAsString(VJSONFormKeys::fontFamily, inSpec->GetFontName());
+                    (void)ioJSON->SetProperty(VJSONFormKeys::fontSize, VJSONValue(double(inSpec->GetSize())));
                 }
             }
             // A style sheet's own font is written only when asked to
@@ -177,8 +178,8 @@ void VJSONForm::ConvertFontSpecToJSON(const VLayoutObjectFontSpec* inSpec, bool 
                          inResolve ? inManager->GetStyleSheetById(inSpec->GetStyleSheetID()) : nullptr) {
                 VString family;
                 sheet->GetFontNameForThisPlatform(&family);
-                (void)ioJSON->SetPropertyAsString(VString("fontFamily"), family);
-                (void)ioJSON->SetProperty(VString("fontSize"), VJSONValue(double(sheet->GetSizeForThisPlatform())));
+                (void)ioJSON->SetPropertyAsString(VJSONFormKeys::fontFamily, family);
+                (void)ioJSON->SetProperty(VJSONFormKeys::fontSize, VJSONValue(double(sheet->GetSizeForThisPlatform())));
             }
             break;
     }
@@ -186,17 +187,17 @@ void VJSONForm::ConvertFontSpecToJSON(const VLayoutObjectFontSpec* inSpec, bool 
     bool bold = face & VLayoutObjectFontSpec::kFace_Bold, italic = face & VLayoutObjectFontSpec::kFace_Italic,
          underline = face & VLayoutObjectFontSpec::kFace_Underline;
     if (inFull) {
-        Put(ioJSON, "fontWeight", bold ? "bold" : "normal");
-        Put(ioJSON, "fontStyle", italic ? "italic" : "normal");
-        Put(ioJSON, "textDecoration", underline ? "underline" : "none");
+        Put(ioJSON, VJSONFormKeys::fontWeight, bold ? "bold" : "normal");
+        Put(ioJSON, VJSONFormKeys::fontStyle, italic ? "italic" : "normal");
+        Put(ioJSON, VJSONFormKeys::textDecoration, underline ? "underline" : "none");
         return;
     }
     if (bold)
-        Put(ioJSON, "fontWeight", "bold");
+        Put(ioJSON, VJSONFormKeys::fontWeight, "bold");
     if (italic)
-        Put(ioJSON, "fontStyle", "italic");
+        Put(ioJSON, VJSONFormKeys::fontStyle, "italic");
     if (underline)
-        Put(ioJSON, "textDecoration", "underline");
+        Put(ioJSON, VJSONFormKeys::textDecoration, "underline");
 }
 
 // ---- Fitting objects to their font
@@ -208,8 +209,8 @@ void VJSONForm::AdjustHeight(const VJSONObject* inJSON, const VLayoutObjectFontS
     VLookBestMetrics::Descriptor d;
     d.font = inFont;
     if (topOpen || bottomOpen) {
-        d.type = StringOf(inJSON, "type");
-        d.style = StringOf(inJSON, "style");
+        d.type = StringOf(inJSON, VJSONFormKeys::type);
+        d.style = StringOf(inJSON, VJSONFormKeys::style);
         double h = fBestMetrics->GetMetrics(d).height;
         if (h == 0 || (topOpen && bottomOpen))
             return;
@@ -236,9 +237,9 @@ void VJSONForm::AdjustWidth(const VJSONObject* inJSON, const VLayoutObjectFontSp
         return;
     VLookBestMetrics::Descriptor d;
     d.font = inFont;
-    d.type = StringOf(inJSON, "type");
-    d.style = StringOf(inJSON, "style");
-    d.text = StringOf(inJSON, "text");
+    d.type = StringOf(inJSON, VJSONFormKeys::type);
+    d.style = StringOf(inJSON, VJSONFormKeys::style);
+    d.text = StringOf(inJSON, VJSONFormKeys::text);
     double w = fBestMetrics->GetMetrics(d).width;
     if (w == 0 || (leftOpen && rightOpen))
         return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormKeys.h"
 #include "values/ChampVar.h"
 #include "values/NumberFormat8Z.h"
 
@@ -183,7 +184,7 @@ void VJSONForm::GetFormat(const VJSONObject* inJSON, unsigned char inValueKind, 
         case 18: case 33: case 34: key = "textFormat"; break;
         case 10:
             if (!ReadString(inJSON, "pictureFormat", text))
-                text = VString("truncatedTopLeft");
+                text = VJSONFormKeys::truncatedTopLeft;
             (void)ConvertFormatFromJSON(text, 10, outFormat);
             return;
         case 5: {
@@ -220,11 +221,11 @@ bool VJSONForm::ConvertFormatToJSON(unsigned char inValueKind, const BinaryUnion
     outValue.Clear();
     if (!DisplayFormatIsCoded(inFormat)) {
         if (inValueKind == 14 || IsNumericalKind(inValueKind))
-            outKey = VString("numberFormat");
+            outKey = VJSONFormKeys::numberFormat;
         else if (inValueKind == 6)
-            outKey = VString("booleanFormat");
+            outKey = VJSONFormKeys::booleanFormat;
         else
-            outKey = VString("textFormat");
+            outKey = VJSONFormKeys::textFormat;
         DisplayFormatToVString(inFormat, outValue);
         return !outValue.IsEmpty();
     }
@@ -232,15 +233,15 @@ bool VJSONForm::ConvertFormatToJSON(unsigned char inValueKind, const BinaryUnion
     int code = inFormat.bytes[3];
     switch (inFormat.bytes[4]) {
         case kDisplayFormat_KindTime:
-            outKey = VString("timeFormat");
+            outKey = VJSONFormKeys::timeFormat;
             outValue = ConvertTimeFormatToJSON(code, blank);
             break;
         case kDisplayFormat_KindDate:
-            outKey = VString("dateFormat");
+            outKey = VJSONFormKeys::dateFormat;
             outValue = ConvertDateFormatToJSON(code, blank);
             break;
         case kDisplayFormat_KindPicture:
-            outKey = VString("pictureFormat");
+            outKey = VJSONFormKeys::pictureFormat;
             if (code >= 1 && code <= 9)
                 outValue = ConvertPictureFormatToJSON(PictureDrawingMode_8Z(code));
             break;
@@ -311,9 +312,9 @@ void VJSONForm::Convert3DControlFormatToJSON(const VString& inFormat, VJSONObjec
     if (n > 10) {
         int32_t popup = fields.Long(10);
         if (popup == 2)
-            SetString(ioJSON, "popupPlacement", VString("separated"));
+            SetString(ioJSON, "popupPlacement", VJSONFormKeys::separated);
         else if (popup == 1)
-            SetString(ioJSON, "popupPlacement", VString("linked"));
+            SetString(ioJSON, "popupPlacement", VJSONFormKeys::linked);
     }
     if (n > 3) {
         int32_t placement = fields.Long(3);
@@ -321,7 +322,7 @@ void VJSONForm::Convert3DControlFormatToJSON(const VString& inFormat, VJSONObjec
             SetString(ioJSON, "textPlacement", VString(kTextPlacements[placement - 1]));
     }
     if (n < 7) {
-        SetString(ioJSON, "style", VString("custom"));
+        SetString(ioJSON, "style", VJSONFormKeys::custom);
         return;
     }
     int32_t style = fields.Long(6);
@@ -376,7 +377,7 @@ unsigned char VJSONForm::ConvertProgressControlFormatToJSON(unsigned char inCont
     if (ioJSON == nullptr)
         return variant;
     if (variant == 2) {
-        SetString(ioJSON, "type", VString("stepper"));
+        SetString(ioJSON, "type", VJSONFormKeys::stepper);
         SetBool(ioJSON, "continuousExecution", (options & 32) != 0);
         if (n >= 1)
             SetNumber(ioJSON, "min", fields.Real(0));
@@ -388,7 +389,7 @@ unsigned char VJSONForm::ConvertProgressControlFormatToJSON(unsigned char inCont
         return variant;
     }
     if (variant == 3) {
-        SetString(ioJSON, "type", VString("spinner"));
+        SetString(ioJSON, "type", VJSONFormKeys::spinner);
         return variant;
     }
     SetString(ioJSON, "type", VString(variant == 0 ? "progress" : "ruler"));
@@ -425,7 +426,7 @@ void VJSONForm::ConvertMultiLineToJSON(unsigned char inMultiLine, unsigned char 
     if (ioJSON == nullptr)
         return;
     if (inMultiLine == 1) {
-        SetString(ioJSON, "multiline", VString("yes"));
+        SetString(ioJSON, "multiline", VJSONFormKeys::yes);
         SetString(ioJSON, "wordwrap", VString(inWordWrap == 1 ? "normal" : inWordWrap == 2 ? "none" : "automatic"));
     } else {
         SetString(ioJSON, "multiline", VString(inMultiLine == 2 ? "no" : "automatic"));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormKeys.h"
 #include "forms/model/VJSONFormBuild.h"
 #include "platform/core/VCSS.h"
 
@@ -31,7 +32,7 @@ void WriteColor(const V8ZColor& inColor, int16_t inMode, const char* inKey, cons
 {
     VString text;
     if (inColor.IsTransparent() || inMode == 0)
-        text = VString("transparent");
+        text = VJSONFormKeys::transparent;
     else if (inColor.IsRGB())
         text = jsonform::HexaRGB(inColor.GetRGB());
     else
@@ -46,11 +47,11 @@ bool VJSONForm::GetColor(const VJSONObject* inJSON, const VString& inKey, bool i
     VString text;
     if (inJSON == nullptr || !inJSON->GetPropertyAsString(inKey, text))
         return false;
-    if (text.EqualToStringRaw(VString("automatic"))) {
+    if (text.EqualToStringRaw(VJSONFormKeys::automatic)) {
         ioColor = inLine ? V8ZColor::sAutomaticLineColor : V8ZColor::sAutomaticFillColor;
         return true;
     }
-    if (text.EqualToStringRaw(VString("transparent"))) {
+    if (text.EqualToStringRaw(VJSONFormKeys::transparent)) {
         ioColor.SetKind(V8ZColor::kKind_Transparent);
         return true;
     }
@@ -66,11 +67,11 @@ VLayoutObjectDrawingSpec VJSONForm::CreateDrawingSpec(const VJSONObject* inJSON,
 {
     VLayoutObjectDrawingSpec spec;
     V8ZColor line = inDefaultStroke;
-    if (!GetColor(inJSON, VString("stroke"), true, line))
+    if (!GetColor(inJSON, VJSONFormKeys::stroke, true, line))
         line = inDefaultStroke;
     spec.SetLineColor(line);
     VJSONValue width;
-    if (inJSON != nullptr && inJSON->GetProperty(VString("strokeWidth"), width) && width.IsNumber()) {
+    if (inJSON != nullptr && inJSON->GetProperty(VJSONFormKeys::strokeWidth, width) && width.IsNumber()) {
         double w = std::trunc(width.GetNumber());
         if (w > 0) {
             spec.SetLineWidth(int16_t(w > 32767 ? 32767 : w));
@@ -81,7 +82,7 @@ VLayoutObjectDrawingSpec VJSONForm::CreateDrawingSpec(const VJSONObject* inJSON,
         }
     }
     V8ZColor fill = inDefaultFill;
-    if (!GetColor(inJSON, VString("fill"), false, fill))
+    if (!GetColor(inJSON, VJSONFormKeys::fill, false, fill))
         fill = inDefaultFill;
     spec.SetFillColor(fill);
     return spec;
@@ -90,7 +91,7 @@ VLayoutObjectDrawingSpec VJSONForm::CreateDrawingSpec(const VJSONObject* inJSON,
 void VJSONForm::GetDashArray(const VJSONObject* inJSON, VLayoutObjectDrawingSpec& ioSpec)
 {
     VJSONValue dashes;
-    if (inJSON == nullptr || !inJSON->GetProperty(VString("strokeDashArray"), dashes)) {
+    if (inJSON == nullptr || !inJSON->GetProperty(VJSONFormKeys::strokeDashArray, dashes)) {
         ioSpec.SetLineMode(VLayoutObjectDrawingSpec::kLine_Plain);
         return;
     }
@@ -117,7 +118,7 @@ void VJSONForm::GetDashArray(const VJSONObject* inJSON, VLayoutObjectDrawingSpec
 int VJSONForm::GetBorderStyle(const VJSONObject* inJSON, int inDefault)
 {
     VString text;
-    if (inJSON == nullptr || !inJSON->GetPropertyAsString(VString("borderStyle"), text))
+    if (inJSON == nullptr || !inJSON->GetPropertyAsString(VJSONFormKeys::borderStyle, text))
         return inDefault;
     for (int i = 0; i < 7; ++i)
         if (text.EqualToStringRaw(VString(kBorderStyles[i])))
@@ -129,7 +130,7 @@ void VJSONForm::ConvertAppearanceToJSON(int inStyle, VJSONObject* ioJSON)
 {
     if (ioJSON == nullptr || inStyle < 0 || inStyle > 6)
         return;
-    (void)ioJSON->SetPropertyAsString(VString("borderStyle"), VString(kBorderStyles[inStyle]));
+    (void)ioJSON->SetPropertyAsString(VJSONFormKeys::borderStyle, VString(kBorderStyles[inStyle]));
 }
 
 void VJSONForm::ConvertDrawSpecFillToJSON(const VLayoutObjectDrawingSpec* inSpec, VJSONObject* ioJSON,
@@ -173,7 +174,7 @@ void VJSONForm::ConvertDrawSpecDashToJSON(const VLayoutObjectDrawingSpec* inSpec
         return;
     VString dashes = ConvertDrawSpecDashToString(inSpec, false);
     if (!dashes.IsEmpty())
-        (void)ioJSON->SetPropertyAsString(VString("strokeDashArray"), dashes);
+        (void)ioJSON->SetPropertyAsString(VJSONFormKeys::strokeDashArray, dashes);
 }
 
 }  // namespace ovak

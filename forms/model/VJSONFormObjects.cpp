@@ -7,6 +7,7 @@
 #include "forms/records/VFormRecords.h"
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormKeys.h"
 #include "forms/model/VJSONFormBuild.h"
 
 namespace ovak {
@@ -19,10 +20,10 @@ const VString kPages("pages"), kObjects("objects"), kEntryOrder("entryOrder");
 // builders share.
 using jsonform::ClampToInt16;
 
-bool Number(const VJSONObject* inObject, const char* inKey, double& outValue)
+bool Number(const VJSONObject* inObject, const VString& inKey, double& outValue)
 {
     VJSONValue v;
-    if (!inObject->GetProperty(VString(inKey), v) || !v.IsNumber())
+    if (!inObject->GetProperty(inKey, v) || !v.IsNumber())
         return false;
     outValue = v.GetNumber();
     return true;
@@ -72,16 +73,16 @@ uint8_t VJSONForm::GetResizeAttributes(const VJSONObject* inDefinition)
 {
     uint8_t flags = 0;
     VString x, y;
-    if (inDefinition != nullptr && inDefinition->GetPropertyAsString(VString("sizingX"), x)) {
-        if (x.EqualToStringRaw(VString("move")))
+    if (inDefinition != nullptr && inDefinition->GetPropertyAsString(VJSONFormKeys::sizingX, x)) {
+        if (x.EqualToStringRaw(VJSONFormKeys::move))
             flags |= kObjResize_MoveX;
-        else if (x.EqualToStringRaw(VString("grow")))
+        else if (x.EqualToStringRaw(VJSONFormKeys::grow))
             flags |= kObjResize_GrowX;
     }
-    if (inDefinition != nullptr && inDefinition->GetPropertyAsString(VString("sizingY"), y)) {
-        if (y.EqualToStringRaw(VString("move")))
+    if (inDefinition != nullptr && inDefinition->GetPropertyAsString(VJSONFormKeys::sizingY, y)) {
+        if (y.EqualToStringRaw(VJSONFormKeys::move))
             flags |= kObjResize_MoveY;
-        else if (y.EqualToStringRaw(VString("grow")))
+        else if (y.EqualToStringRaw(VJSONFormKeys::grow))
             flags |= kObjResize_GrowY;
     }
     return flags;
@@ -93,7 +94,7 @@ void VJSONForm::GetCommonAttributes(obj** ioRecord, const VJSONObject* inDefinit
     record->name = inName;
     record->resizeFlags = GetResizeAttributes(inDefinition);
     VString visibility;
-    if (!inDefinition->GetPropertyAsString(VString("visibility"), visibility))
+    if (!inDefinition->GetPropertyAsString(VJSONFormKeys::visibility, visibility))
         return;
     struct Word {
         const char* word;
@@ -114,8 +115,8 @@ namespace {
 
 // One axis of GetBounds: outStart and outEnd in form coordinates, the raw
 // edges NaN where the JSON leaves them open.
-void AxisBounds(const VJSONObject* inDefinition, const char* inStartKey, const char* inEndKey,
-                const char* inExtentKey, double& outStart, double& outEnd, double& outRawStart, double& outRawEnd)
+void AxisBounds(const VJSONObject* inDefinition, const VString& inStartKey, const VString& inEndKey,
+                const VString& inExtentKey, double& outStart, double& outEnd, double& outRawStart, double& outRawEnd)
 {
     const double nan = std::nan("");
     double start = 0, end = 0, extent = 0;
@@ -157,8 +158,10 @@ void VJSONForm::GetBounds(const VJSONObject* inDefinition, Rect& outRect, RawBou
 {
     double left, right, top, bottom;
     RawBounds raw;
-    AxisBounds(inDefinition, "left", "right", "width", left, right, raw.left, raw.right);
-    AxisBounds(inDefinition, "top", "bottom", "height", top, bottom, raw.top, raw.bottom);
+    AxisBounds(inDefinition, VJSONFormKeys::left, VJSONFormKeys::right, VJSONFormKeys::width, left, right, raw.left,
+               raw.right);
+    AxisBounds(inDefinition, VJSONFormKeys::top, VJSONFormKeys::bottom, VJSONFormKeys::height, top, bottom, raw.top,
+               raw.bottom);
     outRect.left = ClampToInt16(left);
     outRect.right = ClampToInt16(right);
     outRect.top = ClampToInt16(top);
@@ -190,7 +193,7 @@ obj** VJSONForm::CreateObjRectangle(const VString& inName, const VJSONObject* in
 {
     obj** handle = NewShape(newrect(), kObjType_Rect, inName, inDefinition);
     double radius = 0;
-    if (handle != nullptr && Number(inDefinition, "borderRadius", radius)) {
+    if (handle != nullptr && Number(inDefinition, VJSONFormKeys::borderRadius, radius)) {
         rectobj* shape = ObjRecord<rectobj>(handle);
         shape->type = kObjType_RoundRect;
         shape->drawing.SetCornerRadius(ClampToInt16(radius));
@@ -208,8 +211,8 @@ obj** VJSONForm::CreateObjLine(const VString& inName, const VJSONObject* inDefin
 {
     obj** handle = NewShape(newrect(), kObjType_Line, inName, inDefinition);
     VString start;
-    if (handle != nullptr && inDefinition->GetPropertyAsString(VString("startPoint"), start) &&
-        start.EqualToStringRaw(VString("bottomLeft")))
+    if (handle != nullptr && inDefinition->GetPropertyAsString(VJSONFormKeys::startPoint, start) &&
+        start.EqualToStringRaw(VJSONFormKeys::bottomLeft))
         ObjRecord<rectobj>(handle)->lineDirection = 1;
     return handle;
 }
@@ -262,7 +265,7 @@ const char* VJSONForm::GetObjectTypeName(size_t inIndex)
 obj** VJSONForm::CreateOneObject(const VString& inName, const VJSONObject* inDefinition) const
 {
     VString type;
-    if (inDefinition == nullptr || !inDefinition->GetPropertyAsString(VString("type"), type))
+    if (inDefinition == nullptr || !inDefinition->GetPropertyAsString(VJSONFormKeys::type, type))
         return nullptr;
     // Type names compare exactly; an unknown type is skipped.
     obj** record = nullptr;
@@ -272,16 +275,16 @@ obj** VJSONForm::CreateOneObject(const VString& inName, const VJSONObject* inDef
             break;
         }
     VJSONValue visibility;
-    if (record != nullptr && inDefinition->GetProperty(VString("visibility"), visibility)) {
+    if (record != nullptr && inDefinition->GetProperty(VJSONFormKeys::visibility, visibility)) {
         const VString* word = visibility.GetStringPtr();
-        if (word != nullptr && word->EqualToStringRaw(VString("hidden")))
+        if (word != nullptr && word->EqualToStringRaw(VJSONFormKeys::hidden))
             (*record)->flags |= kObjFlag_Hidden;
         else
             (*record)->flags &= uint8_t(~kObjFlag_Hidden);
     }
     // Objects that keep their value with the form's memorized geometry.
     VJSONValue memorize;
-    if (record != nullptr && inDefinition->GetProperty(VString("memorizeValue"), memorize) && memorize.IsTrue())
+    if (record != nullptr && inDefinition->GetProperty(VJSONFormKeys::memorizeValue, memorize) && memorize.IsTrue())
         (*record)->flags |= kObjFlag_MemorizeValue;
     return record;
 }
@@ -309,41 +312,41 @@ void VJSONForm::FillHeader(obj** ioHeader) const
     VString text;
     bool flag = false;
     double n = 0;
-    if (form->GetPropertyAsString(VString("windowTitle"), text))
+    if (form->GetPropertyAsString(VJSONFormKeys::windowTitle, text))
         header->windowTitle = text;
-    if (form->GetPropertyAsBool(VString("memorizeGeometry"), flag))
+    if (form->GetPropertyAsBool(VJSONFormKeys::memorizeGeometry, flag))
         header->memorizeGeometry = flag ? 1 : 0;
-    if (form->GetPropertyAsString(VString("inheritedForm"), text)) {
+    if (form->GetPropertyAsString(VJSONFormKeys::inheritedForm, text)) {
         header->inheritedFormName = text;
-        header->inheritedFormTable = GetTableAttribute(form, VString("inheritedFormTable"));
+        header->inheritedFormTable = GetTableAttribute(form, VJSONFormKeys::inheritedFormTable);
     }
     header->sizeDynamic = 1;
     header->sizeWithConstraints = 1;
     header->flagBeforeMemorize = 1;
-    if (form->GetPropertyAsString(VString("windowSizingX"), text))
-        header->fixedWidth = text.EqualToStringRaw(VString("fixed")) ? 1 : 0;
-    if (form->GetPropertyAsString(VString("windowSizingY"), text))
-        header->fixedHeight = text.EqualToStringRaw(VString("fixed")) ? 1 : 0;
-    if (Number(form, "windowMinWidth", n))
+    if (form->GetPropertyAsString(VJSONFormKeys::windowSizingX, text))
+        header->fixedWidth = text.EqualToStringRaw(VJSONFormKeys::fixed) ? 1 : 0;
+    if (form->GetPropertyAsString(VJSONFormKeys::windowSizingY, text))
+        header->fixedHeight = text.EqualToStringRaw(VJSONFormKeys::fixed) ? 1 : 0;
+    if (Number(form, VJSONFormKeys::windowMinWidth, n))
         header->minWidth = ClampToInt16(n);
-    if (Number(form, "windowMinHeight", n))
+    if (Number(form, VJSONFormKeys::windowMinHeight, n))
         header->minHeight = ClampToInt16(n);
-    if (Number(form, "windowMaxWidth", n))
+    if (Number(form, VJSONFormKeys::windowMaxWidth, n))
         header->maxWidth = ClampToInt16(n);
-    if (Number(form, "windowMaxHeight", n))
+    if (Number(form, VJSONFormKeys::windowMaxHeight, n))
         header->maxHeight = ClampToInt16(n);
-    if (form->GetPropertyAsString(VString("formSizeAnchor"), text))
+    if (form->GetPropertyAsString(VJSONFormKeys::formSizeAnchor, text))
         header->sizeAnchor = text;
     bool anchored = !header->sizeAnchor.IsEmpty();
-    if (Number(form, "rightMargin", n))
+    if (Number(form, VJSONFormKeys::rightMargin, n))
         header->sizeX = ClampToInt16(-n);
-    else if (!anchored && Number(form, "width", n))
+    else if (!anchored && Number(form, VJSONFormKeys::width, n))
         header->sizeX = ClampToInt16(n);
-    if (Number(form, "bottomMargin", n))
+    if (Number(form, VJSONFormKeys::bottomMargin, n))
         header->sizeY = ClampToInt16(-n);
-    else if (!anchored && Number(form, "height", n))
+    else if (!anchored && Number(form, VJSONFormKeys::height, n))
         header->sizeY = ClampToInt16(n);
-    if (Number(form, "geometryStamp", n) && n >= 0 && n <= 4294967295.0)
+    if (Number(form, VJSONFormKeys::geometryStamp, n) && n >= 0 && n <= 4294967295.0)
         header->geometryStamp = uint32_t(n);
     header->events.ClearAll();
     if (!GetScriptFlags(form, header->events))

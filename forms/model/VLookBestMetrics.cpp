@@ -4,6 +4,7 @@
 #include "forms/model/VLookBestMetrics.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "forms/drawing/VControlBestSize.h"
 #include "platform/graphics/VComputingGraphicContext.h"
@@ -37,6 +38,24 @@ VFont* RetainSpecFont(const VLayoutObjectFontSpec* inFont)
     return VFontMgr::RetainFont(spec.GetFontName(), spec.GetVFontFace(), spec.GetSize(), 72);
 }
 
+// The figures measured by every definition of the process, by signature:
+// a measurement depends on nothing but its descriptor (the bundled fonts at
+// 72 dpi), so a form opened again, or another form with the same types,
+// fonts and titles, takes them without laying the texts out again. Emptied
+// when it passes kSharedLimit signatures.
+constexpr size_t kSharedLimit = 4096;
+
+struct SharedMetrics {
+    std::mutex fLock;
+    std::unordered_map<VString, VLookBestMetrics::Metrics, hash_VString, hash_VString::equal_to> fMetrics;
+};
+
+SharedMetrics& Shared()
+{
+    static SharedMetrics* sShared = new SharedMetrics;   // never destroyed: forms may load during exit
+    return *sShared;
+}
+
 }  // namespace
 
 VString VLookBestMetrics::Descriptor::Signature() const
@@ -65,7 +84,24 @@ VLookBestMetrics::Metrics VLookBestMetrics::GetMetrics(const Descriptor& inDescr
     auto found = fMetrics.find(signature);
     if (found != fMetrics.end())
         return found->second;
-    Metrics metrics = ComputeMetrics(inDescriptor);
+    SharedMetrics& shared = Shared();
+    Metrics metrics;
+    bool known = false;
+    {
+        std::lock_guard lock(shared.fLock);
+        auto s = shared.fMetrics.find(signature);
+        if (s != shared.fMetrics.end()) {
+            metrics = s->second;
+            known = true;
+        }
+    }
+    if (!known) {
+        metrics = ComputeMetrics(inDescriptor);
+        std::lock_guard lock(shared.fLock);
+        if (shared.fMetrics.size() >= kSharedLimit)
+            shared.fMetrics.clear();
+        shared.fMetrics.emplace(signature, metrics);
+    }
     ++fMeasureCount;
     fMetrics.emplace(signature, metrics);
     return metrics;

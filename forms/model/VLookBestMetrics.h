@@ -1,10 +1,12 @@
 // VLookBestMetrics: the sizes that objects of one form definition need for
 // their font, type and text, measured once per distinct signature and kept
-// for the life of the definition (entries are never removed or replaced).
+// for the life of the definition (entries are never removed or replaced);
+// the figures of every definition are also shared by the process, so other
+// definitions take a signature measured before without measuring it again.
 // Controls measure as the control drawing sizes them; an empty type or
 // "text" measures the text in the font.
 // Thread rule: owned by one form definition and used by the task that
-// builds its objects; no lock.
+// builds its objects; no lock (the process's shared figures have their own).
 #pragma once
 
 #include <cstdint>
@@ -43,7 +45,8 @@ public:
     // The measurement itself.
     static Metrics ComputeMetrics(const Descriptor& inDescriptor);
 
-    // How many measurements were made (misses of GetMetrics).
+    // How many signatures this definition needed (misses of its own cache,
+    // measured or taken from the process's shared figures).
     int32_t GetMeasureCount() const { return fMeasureCount; }
     size_t GetCount() const { return fMetrics.size(); }
 

@@ -714,8 +714,26 @@ bool VCSSMatch::Matches(const VCSSSelector& inSelector, const ICSSElement& inEle
     return !inSelector.fCompounds.empty() && MatchFrom(inSelector, inSelector.fCompounds.size() - 1, inElement);
 }
 
-std::vector<const VCSSDeclaration*> VCSSMatch::GetDeclarations(const VCSSRuleList& inRules,
-                                                                 const ICSSElement& inElement)
+namespace {
+
+// The rank of each rule for one element: 0 when no selector of the rule
+// matches, else one more than the highest specificity of those that do.
+uint32_t RuleRank(const VCSSRuleSet& inRule, const ICSSElement& inElement)
+{
+    bool matched = false;
+    uint32_t specificity = 0;
+    for (const VCSSSelector& sel : inRule.fSelectors)
+        if (VCSSMatch::Matches(sel, inElement)) {
+            uint32_t s = sel.GetSpecificity();
+            if (!matched || s > specificity)
+                specificity = s;
+            matched = true;
+        }
+    return matched ? specificity + 1 : 0;
+}
+
+// The winning declarations of the rules by their ranks (RuleRank).
+std::vector<const VCSSDeclaration*> Winners(const VCSSRuleList& inRules, const std::vector<uint32_t>& inRanks)
 {
     struct Winner {
         const VCSSDeclaration* fDecl;
@@ -724,19 +742,11 @@ std::vector<const VCSSDeclaration*> VCSSMatch::GetDeclarations(const VCSSRuleLis
     };
     std::vector<Winner> winners;
     std::map<Text, size_t> byProperty;
-    for (const VCSSRuleSet& rule : inRules) {
-        bool matched = false;
-        uint32_t specificity = 0;
-        for (const VCSSSelector& sel : rule.fSelectors)
-            if (Matches(sel, inElement)) {
-                uint32_t s = sel.GetSpecificity();
-                if (!matched || s > specificity)
-                    specificity = s;
-                matched = true;
-            }
-        if (!matched)
+    for (size_t r = 0; r < inRules.size(); ++r) {
+        if (inRanks[r] == 0)
             continue;
-        for (const VCSSDeclaration& d : rule.fDeclarations) {
+        const uint32_t specificity = inRanks[r] - 1;
+        for (const VCSSDeclaration& d : inRules[r].fDeclarations) {
             if (d.fTyped && d.fValue.fType == CSSProperty::UNTYPED)
                 continue;
             Text key = d.fProperty.ToStdString();
@@ -758,6 +768,78 @@ std::vector<const VCSSDeclaration*> VCSSMatch::GetDeclarations(const VCSSRuleLis
     for (const Winner& w : winners)
         out.push_back(w.fDecl);
     return out;
+}
+
+// True when every selector of the rule is one compound testing nothing
+// but the element's name and classes: its match is the same for every
+// element of that name and class list.
+bool TestsNameAndClassOnly(const VCSSRuleSet& inRule)
+{
+    for (const VCSSSelector& sel : inRule.fSelectors) {
+        if (sel.fCompounds.size() != 1)
+            return false;
+        const VCSSCompound& c = sel.fCompounds[0];
+        if (!c.fId.IsEmpty() || !c.fAttributes.empty() || !c.fPseudo.empty())
+            return false;
+    }
+    return true;
+}
+
+}   // namespace
+
+std::vector<const VCSSDeclaration*> VCSSMatch::GetDeclarations(const VCSSRuleList& inRules,
+                                                               const ICSSElement& inElement)
+{
+    std::vector<uint32_t> ranks(inRules.size());
+    for (size_t r = 0; r < inRules.size(); ++r)
+        ranks[r] = RuleRank(inRules[r], inElement);
+    return Winners(inRules, ranks);
+}
+
+VCSSMatcher::VCSSMatcher(const VCSSRuleList& inRules) : fRules(inRules), fPerElement(inRules.size())
+{
+    for (size_t r = 0; r < inRules.size(); ++r) {
+        fPerElement[r] = !TestsNameAndClassOnly(inRules[r]);
+        fAnyPerElement = fAnyPerElement || fPerElement[r];
+    }
+}
+
+VCSSMatcher::~VCSSMatcher() = default;
+
+std::vector<const VCSSDeclaration*> VCSSMatcher::GetDeclarations(const ICSSElement& inElement)
+{
+    const VString name = inElement.GetElementName();
+    const VString classes = inElement.GetElementClass();
+    // The name's length first, so that no two pairs give one key.
+    const uint32_t length = uint32_t(name.GetLength());
+    std::u16string key{char16_t(length >> 16), char16_t(length & 0xFFFF)};
+    key.append(reinterpret_cast<const char16_t*>(name.GetCPointer()), size_t(name.GetLength()));
+    key.append(reinterpret_cast<const char16_t*>(classes.GetCPointer()), size_t(classes.GetLength()));
+    auto found = fByNameAndClass.find(key);
+    if (found == fByNameAndClass.end()) {
+        Known known;
+        known.fRanks.assign(fRules.size(), 0);
+        for (size_t r = 0; r < fRules.size(); ++r)
+            if (!fPerElement[r])
+                known.fRanks[r] = RuleRank(fRules[r], inElement);
+        known.fDeclarations = Winners(fRules, known.fRanks);
+        found = fByNameAndClass.emplace(std::move(key), std::move(known)).first;
+    }
+    const Known& known = found->second;
+    if (!fAnyPerElement)
+        return known.fDeclarations;
+    std::vector<uint32_t> ranks;
+    for (size_t r = 0; r < fRules.size(); ++r) {
+        if (!fPerElement[r])
+            continue;
+        const uint32_t rank = RuleRank(fRules[r], inElement);
+        if (rank == 0)
+            continue;
+        if (ranks.empty())
+            ranks = known.fRanks;
+        ranks[r] = rank;
+    }
+    return ranks.empty() ? known.fDeclarations : Winners(fRules, ranks);
 }
 
 // ---------------------------------------------------------------- colours

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/VString.h"
@@ -149,6 +150,31 @@ public:
     // did not parse take no part.
     static std::vector<const VCSSDeclaration*> GetDeclarations(const VCSSRuleList& inRules,
                                                                  const ICSSElement& inElement);
+};
+
+// Matches many elements against one rule list with the results of
+// VCSSMatch::GetDeclarations: the rules whose selectors test only the
+// element's name and classes are matched once per name and class list,
+// the others (ids, attributes, pseudo-classes, combinators) for each
+// element. The rule list must outlive the matcher and stay unchanged.
+class VCSSMatcher {
+public:
+    explicit VCSSMatcher(const VCSSRuleList& inRules);
+    ~VCSSMatcher();
+    VCSSMatcher(const VCSSMatcher&) = delete;
+    VCSSMatcher& operator=(const VCSSMatcher&) = delete;
+
+    std::vector<const VCSSDeclaration*> GetDeclarations(const ICSSElement& inElement);
+
+private:
+    struct Known {
+        std::vector<uint32_t> fRanks;   // by rule: 0 unmatched, else specificity + 1
+        std::vector<const VCSSDeclaration*> fDeclarations;
+    };
+    const VCSSRuleList& fRules;
+    std::vector<bool> fPerElement;
+    bool fAnyPerElement = false;
+    std::unordered_map<std::u16string, Known> fByNameAndClass;   // name's length, name, class list
 };
 
 class VCSSUtil {

@@ -342,7 +342,7 @@ VJSONObject::~VJSONObject()
 // properties and keep no index: the index holds every property when there
 // are more than kLinearLimit of them, and none otherwise.
 namespace {
-constexpr size_t kLinearLimit = 8;
+constexpr size_t kLinearLimit = 16;
 }
 
 namespace {

@@ -63,11 +63,10 @@ bool HasOutsideTable(db8z::Connection* inConn, bool inJustWritten)
 // table is not there yet, or the statement cannot be prepared or fails.
 // The statement is the connection's cached one, reset when done, so that a
 // record saved costs no statement prepared.
-bool RunQuiet(db8z::Connection* inConn, const char* inSQL, const std::string& inTable, const std::string& inField,
-              int64_t inRecord, const std::string* inPath, std::string* outPath, bool inJustWritten = false)
+// RunKnown runs it on a connection known to have the table.
+bool RunKnown(db8z::Connection* inConn, const char* inSQL, const std::string& inTable, const std::string& inField,
+              int64_t inRecord, const std::string* inPath, std::string* outPath)
 {
-    if (!HasOutsideTable(inConn, inJustWritten))
-        return false;
     sqlite3_stmt* st = nullptr;
     {
         StErrorDrop dropped;
@@ -88,6 +87,12 @@ bool RunQuiet(db8z::Connection* inConn, const char* inSQL, const std::string& in
         outPath->assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_reset(st);
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool RunQuiet(db8z::Connection* inConn, const char* inSQL, const std::string& inTable, const std::string& inField,
+              int64_t inRecord, const std::string* inPath, std::string* outPath)
+{
+    return HasOutsideTable(inConn, false) && RunKnown(inConn, inSQL, inTable, inField, inRecord, inPath, outPath);
 }
 
 // The kind of a picture by its file's extension; inKept when unknown.
@@ -222,6 +227,11 @@ VError CDB8ZRecord::_SaveOutsidePaths(bool inWasNew, const std::vector<int16_t>&
     db8z::Connection* c = fContext->_GetConnection();
     if (c == nullptr)
         return VE_OK;
+    // Most data files never make the table: without it and without a path
+    // to store, no field has a path (they live in the table), so there is
+    // nothing to run or write, and the table's key text is not made.
+    if (fOutsidePaths.empty() && !HasOutsideTable(c, true))
+        return VE_OK;
     const std::string table = UUIDText(fTable->GetUUID());
     if (!fOutsidePaths.empty()) {
         if (VError err = c->Exec(kOutsideTable); err != VE_OK)
@@ -229,8 +239,8 @@ VError CDB8ZRecord::_SaveOutsidePaths(bool inWasNew, const std::vector<int16_t>&
     }
     // A record number given again keeps nothing of the record it had before.
     if (inWasNew)
-        (void)RunQuiet(c, "DELETE FROM db8z_outside_paths WHERE tbl = ? AND rec = ?", table, std::string(), fID,
-                       nullptr, nullptr, true);
+        (void)RunKnown(c, "DELETE FROM db8z_outside_paths WHERE tbl = ? AND rec = ?", table, std::string(), fID,
+                       nullptr, nullptr);
     for (const auto& [field, path] : fOutsidePaths) {
         const std::string fieldKey = UUIDText(fTable->GetField(field)->GetUUID());
         const std::string text = path.ToStdString();

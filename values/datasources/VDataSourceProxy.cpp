@@ -813,9 +813,95 @@ EDataSourceError VDataSource_array::GetVValue(int32_t inIndex, ovak::VValueSingl
     return err;
 }
 
+namespace {
+
+// The element of an array of the kinds written directly (Longint, Real,
+// 64-bit integer, text; none has a header), null for other kinds and where
+// the element has no slot: those take the general road, which reports it.
+uint8_t* dsp_DirectSlot(const Cell& inArray, int32_t inIndex)
+{
+    int size;
+    switch (inArray.fKind) {
+        case CV_LongArray:
+            size = 4;
+            break;
+        case CV_RealArray:
+        case CV_Long8Array:
+            size = 8;
+            break;
+        case CV_StrUnicodeArray:
+            size = int(sizeof(ovak::VInlineString));
+            break;
+        default:
+            return nullptr;
+    }
+    if (inIndex < 0 || inIndex > cv_ArrayCount(inArray))
+        return nullptr;
+    char** h = cv_ArrayHandle(inArray);
+    if (h == nullptr || (int64_t(inIndex) + 1) * size > int64_t(GetHandleSize(h)))
+        return nullptr;
+    return reinterpret_cast<uint8_t*>(*h) + size_t(inIndex) * size_t(size);
+}
+
+}   // namespace
+
+// The common pairs of kinds written straight into the element, with the
+// results of the general road through a value cell: a number into a
+// Longint, Real or 64-bit integer array of its kind, a Longint or 64-bit
+// integer into a Real array (converting, exactly as the cell's conversion
+// does), a text into a text array (sharing its buffer). False, nothing
+// written, for every other pair and for null values.
+bool VDataSource_array::StoreDirect(uint8_t* ioSlot, const ovak::VValueSingle& inValue, uint32_t inFlags)
+{
+    if (inValue.IsNull())
+        return false;
+    const uint8_t kind = fValue.fKind;
+    const bool convert = (inFlags & kDSOpt_Convert) != 0;
+    switch (unsigned(inValue.GetValueKind())) {
+        case ovak::VK_BYTE:
+        case ovak::VK_WORD:
+        case ovak::VK_LONG:
+            if (kind == CV_LongArray)
+                dsp_Store<int32_t>(ioSlot, inValue.GetLong());
+            else if (kind == CV_RealArray && convert)
+                dsp_Store<double>(ioSlot, double(inValue.GetLong()));
+            else
+                return false;
+            return true;
+        case ovak::VK_LONG8:
+            if (kind == CV_Long8Array)
+                dsp_Store<int64_t>(ioSlot, inValue.GetLong8());
+            else if (kind == CV_RealArray && convert)
+                dsp_Store<double>(ioSlot, double(inValue.GetLong8()));
+            else
+                return false;
+            return true;
+        case ovak::VK_REAL:
+        case ovak::VK_FLOAT:
+            if (kind != CV_RealArray)
+                return false;
+            dsp_Store<double>(ioSlot, inValue.GetReal());
+            return true;
+        case ovak::VK_STRING:
+            if (kind != CV_StrUnicodeArray)
+                return false;
+            cvdetail::InlineAt(ioSlot)->FromString(static_cast<const ovak::VString&>(inValue));
+            return true;
+        default:
+            return false;
+    }
+}
+
 EDataSourceError VDataSource_array::SetVValue(int32_t inIndex, const ovak::VValueSingle& inValue, uint32_t inFlags,
                                               int32_t inIndex2)
 {
+    if (EnsureLoaded()) {
+        uint8_t* slot = dsp_DirectSlot(fValue, inIndex);
+        if (slot != nullptr && StoreDirect(slot, inValue, inFlags)) {
+            MarkChangedInPlace();
+            return kDS_OK;
+        }
+    }
     EDataSourceError err;
     (void)LoadAndCheckIndex(inIndex, err);
     if (err != kDS_OK)
@@ -835,9 +921,26 @@ EDataSourceError VDataSource_array::SetVValue(int32_t inIndex, const ovak::VValu
 EDataSourceError VDataSource_array::ClearElement(int32_t inIndex)
 {
     EDataSourceError err;
-    (void)LoadAndCheckIndex(inIndex, err);
+    const uint8_t kind = LoadAndCheckIndex(inIndex, err);
     if (err != kDS_OK)
         return err;
+    // A fresh element is all zeros: the element's storage released and its
+    // bytes zeroed in place, without moving the elements after it (a column
+    // of empty values stays linear). Two-dimensional rows are arrays of their
+    // own and take the general road, as does storage that does not match the
+    // count (refused there).
+    if (kind == CV_BoolArray) {
+        cvdetail::SetBit(reinterpret_cast<uint8_t*>(*cv_ArrayHandle(fValue)), inIndex, false);
+        MarkChangedInPlace();
+        return kDS_OK;
+    }
+    if (kind != CV_Array2D && cvdetail::SlotRoom(fValue) == cv_ArrayCount(fValue) + 1) {
+        uint8_t* slot = SlotOf(inIndex);
+        cvdetail::ReleaseSlot(kind, slot);
+        std::memset(slot, 0, size_t(cv_ElementSize(fValue)));
+        MarkChangedInPlace();
+        return kDS_OK;
+    }
     err = InsertArrayElems(&fValue, inIndex, 1);
     if (err == kDS_OK)
         err = DeleteArrayElems(&fValue, inIndex + 1, 1);

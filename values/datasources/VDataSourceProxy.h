@@ -161,6 +161,7 @@ private:
     template <class F>
     EDataSourceError Append(F inAppend);
     uint8_t* SlotOf(int32_t inIndex);
+    bool StoreDirect(uint8_t* ioSlot, const ovak::VValueSingle& inValue, uint32_t inFlags);
 };
 
 // Writing bytes into a BLOB's own cell (for ChangeValueInPlace): the bytes,

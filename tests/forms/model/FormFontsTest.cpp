@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "database/V8ZDatabase.h"
 #include "design/toolbox/VDesignLists.h"
@@ -344,6 +346,39 @@ TEST_F(FormFitting, SignaturesAreMeasuredOnce)
     font.SetAutomatic(kAutoStyleSheet_Main);
     font.SetFace(3);
     EXPECT_EQ(Str(d.Signature()), "button.bevel.Go.3.2.12");
+}
+
+// Definitions share the figures of the process: a signature measured by one
+// definition is taken by another with its own figure, whatever the order,
+// and each equals the measurement itself.
+TEST_F(FormFitting, DefinitionsShareTheFiguresOfEachSignature)
+{
+    struct Case {
+        const char* fType;
+        const char* fText;
+        int16_t fSize;
+    } cases[] = {{"button", "Shared title", 12},    {"button", "Shared title", 24},
+                 {"button", "Other title", 12},     {"input", "", 12},
+                 {"text", "Shared\ntwo lines", 12}, {"", "Shared label", 18}};
+    std::vector<VLayoutObjectFontSpec> fonts(std::size(cases));
+    std::vector<VLookBestMetrics::Descriptor> descriptors;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        fonts[i].SetFontName(VString("DejaVu Sans"));
+        fonts[i].SetSize(cases[i].fSize);
+        descriptors.push_back({&fonts[i], VString(cases[i].fType), VString(), VString(cases[i].fText)});
+    }
+    VLookBestMetrics first, second;
+    for (const VLookBestMetrics::Descriptor& d : descriptors)
+        (void)first.GetMetrics(d);
+    for (size_t i = descriptors.size(); i-- > 0;) {
+        const VLookBestMetrics::Metrics expected = VLookBestMetrics::ComputeMetrics(descriptors[i]);
+        const VLookBestMetrics::Metrics shared = second.GetMetrics(descriptors[i]);
+        EXPECT_EQ(shared.width, expected.width) << i;
+        EXPECT_EQ(shared.height, expected.height) << i;
+        EXPECT_GT(expected.height, 0) << i;
+    }
+    EXPECT_EQ(second.GetMeasureCount(), int32_t(descriptors.size()));
+    EXPECT_NE(first.GetMetrics(descriptors[0]).width, first.GetMetrics(descriptors[1]).width);
 }
 
 TEST_F(FormFitting, UnknownTypesAndGrowingControls)

@@ -140,6 +140,25 @@ TEST_F(SQLBlocksTest, ScalarsNullsAndAnEmptyResult)
     EXPECT_EQ(fHarness->Real("vNullCount"), 1);
     EXPECT_EQ(fHarness->Real("vNullLong"), 0);
     EXPECT_EQ(fHarness->Text("vNullText"), "");
+    // NULLs between values, into arrays that held other values: each NULL
+    // row is its element's empty value, its neighbours keep their rows.
+    AddClient("bob", 2, 4.5);
+    AddClient("cy", 3, 6.5);
+    ASSERT_EQ(
+        Run("Declare text array(aMixName;5)\nDeclare real array(aMixAmount;5)\n"
+            "Declare longint array(aMixCode;5)\n"
+            "For ($i;1;5)\naMixName{$i}:=\"old\"\naMixAmount{$i}:=9\naMixCode{$i}:=9\nEnd for\n"
+            "Begin SQL\n"
+            "SELECT CASE WHEN Code = 2 THEN NULL ELSE Name END, CASE WHEN Code = 2 THEN NULL ELSE Amount END,"
+            " CASE WHEN Code = 2 THEN NULL ELSE Code END FROM Clients ORDER BY Code"
+            " INTO :aMixName, :aMixAmount, :aMixCode\n"
+            "End SQL\n"
+            "vMix:=Value to text(Array length(aMixName))+\":\"\n"
+            "For ($i;1;Array length(aMixName))\n"
+            "vMix:=vMix+aMixName{$i}+\"/\"+Value to text(aMixAmount{$i})+\"/\"+Value to text(aMixCode{$i})+\";\"\n"
+            "End for\n"),
+        0);
+    EXPECT_EQ(fHarness->Text("vMix"), "3:ann/2.5/1;/0/0;cy/6.5/3;");
 }
 
 TEST_F(SQLBlocksTest, ArraysOfDifferentSizesFailOnTheParameterSideOnly)

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "../calling/LinkBuilder.h"
+#include "platform/core/VValues.h"
 #include "platform/mac/MacHandles.h"
 #include "values/ArrayElements.h"
+#include "values/Conversions.h"
 #include "values/datasources/VDataSourceProxy.h"
 #include "values/datasources/VDataSources.h"
 
@@ -214,6 +216,107 @@ TEST(ProxyArray, TextElementsAndAppends)
         EXPECT_EQ(a.GetLong(1, l), kDS_WrongKind);
     }
     EXPECT_EQ(cv_ArrayCount(f.Var().fValue), 2);
+}
+
+namespace {
+// Element inIndex as its kind, its first eight payload bytes and its text.
+std::string ElementImage(const Cell& inArray, int inIndex)
+{
+    Cell e = Undefined();
+    bool owns = false;
+    if (GetArrayCVElem(&inArray, inIndex, -1, &e, &owns, false) != 0)
+        return "unreadable";
+    std::string image = std::to_string(int(e.fKind)) + ":";
+    if (e.fKind != CV_StrUnicode && e.fKind != CV_Text && e.fKind != CV_StrVar) {
+        for (int b = 0; b < 8; ++b)
+            image += std::to_string(int(cv_Bytes(e)[kCVOffPayload + b])) + ".";
+    }
+    image += AsText(e);
+    if (owns)
+        effcv(&e);
+    return image;
+}
+}   // namespace
+
+// Values of the core written into arrays of every common kind, with and
+// without conversion: whatever road a pair takes, the element, the result
+// and the elements around it are those of the write through a value cell.
+TEST(ProxyArray, CoreValuesLandAsTheCellWrite)
+{
+    ovak::VLong big(70000), negative(-3);
+    ovak::VLong8 wide(5000000123LL);
+    ovak::VReal half(2.5), real(-7.8);
+    ovak::VFloat single(1.25f);
+    ovak::VWord word(12);
+    ovak::VByte byte(200);
+    ovak::VString text("élan"), empty;
+    ovak::VBoolean yes(true);
+    ovak::VLong nullLong(5);
+    nullLong.SetNull(true);
+    ovak::VString nullText("hidden");
+    nullText.SetNull(true);
+    const ovak::VValueSingle* values[] = {&big,  &negative, &wide,  &half, &real,     &single,  &word,
+                                          &byte, &text,     &empty, &yes,  &nullLong, &nullText};
+    int (*makers[])(Cell*, int) = {NewLongArray, NewRealArray, NewLong8Array,      NewShortArray,
+                                   NewTimeArray, NewStrArray,  NewStrUnicodeArray, NewBoolArray};
+    for (auto maker : makers) {
+        for (const ovak::VValueSingle* v : values) {
+            for (uint32_t flags : {uint32_t(kDSOpt_Convert), uint32_t(0)}) {
+                Cell expected = NewOf(maker, 3);
+                Cell cell = Undefined();
+                ASSERT_EQ(VValueToCV(*v, &cell), 0);
+                const int general = SetArrayCVElem(&expected, 2, 0, &cell, flags | kCVSetHandOver);
+                Fixture f(NewOf(maker, 3));
+                {
+                    VDataSource_array a = f.Array();
+                    const EDataSourceError got = a.SetVValue(2, *v, flags);
+                    EXPECT_EQ(got == kDS_OK, general == 0) << int(expected.fKind) << " " << int(v->GetValueKind());
+                }
+                for (int i = 0; i <= 3; ++i)
+                    EXPECT_EQ(ElementImage(f.Var().fValue, i), ElementImage(expected, i))
+                        << "array " << int(expected.fKind) << ", value " << int(v->GetValueKind()) << ", flags "
+                        << flags << ", element " << i;
+                effcv(&expected);
+            }
+        }
+    }
+}
+
+// Clearing an element empties it in place: the elements around it, the
+// count and the current element stay.
+TEST(ProxyArray, ClearElementEmptiesOneElementInPlace)
+{
+    struct Case {
+        int (*fMaker)(Cell*, int);
+        const ovak::VValueSingle* fValue;
+    };
+    ovak::VLong l(41);
+    ovak::VReal r(0.5);
+    ovak::VString t("text");
+    ovak::VBoolean b(true);
+    const Case cases[] = {{NewLongArray, &l}, {NewRealArray, &r}, {NewStrUnicodeArray, &t},
+                          {NewStrArray, &t},  {NewBoolArray, &b}, {NewLong8Array, &l}};
+    for (const Case& c : cases) {
+        Fixture f(NewOf(c.fMaker, 4));
+        Cell fresh = NewOf(c.fMaker, 4);
+        {
+            VDataSource_array a = f.Array();
+            for (int32_t i = 1; i <= 4; ++i)
+                ASSERT_EQ(a.SetVValue(i, *c.fValue, kDSOpt_Convert), kDS_OK);
+            a.SetCurrentIndex(3);
+            ASSERT_EQ(a.ClearElement(3), kDS_OK);
+            ASSERT_EQ(a.ClearElement(1), kDS_OK);
+            EXPECT_EQ(a.ClearElement(5), kDS_OutOfRange);
+        }
+        const Cell& v = f.Var().fValue;
+        EXPECT_EQ(cv_ArrayCount(v), 4);
+        EXPECT_EQ(GetArrayCurrentIndex(v), 3);
+        for (int32_t i : {1, 3})
+            EXPECT_EQ(ElementImage(v, i), ElementImage(fresh, i)) << int(v.fKind) << " " << i;
+        for (int32_t i : {2, 4})
+            EXPECT_NE(ElementImage(v, i), ElementImage(fresh, i)) << int(v.fKind) << " " << i;
+        effcv(&fresh);
+    }
 }
 
 TEST(ProxyArray, FreeStandingAndMissingTargets)

@@ -221,6 +221,51 @@ TEST(CSSMatch, CascadeForOneElement)
     EXPECT_EQ(w.count("text"), 0u);
 }
 
+// One matcher over many elements gives, for each, the declarations of the
+// single-element match, in their order: elements that share a name and
+// class list but differ in id, attributes or parent keep their own.
+TEST(CSSMatch, MatcherOfManyElementsAgreesWithTheSingleMatch)
+{
+    const char* sheet = "button { stroke: red; width: 10px; text: 'a' }\n"
+                        ".main { stroke: blue; text: 'b' }\n"
+                        "#ok { text: 'c' }\n"
+                        "button { stroke: green !important; width: 20px }\n"
+                        "* { fill: white }\n"
+                        "form > button { height: 98px }\n"
+                        "button:lang(fr) { height: 97px }\n"
+                        "button[action=cancel], .main.other { top: 5px }\n"
+                        "input, .main { left: 6px !important }\n";
+    VCSSParser parser(FormTypes);
+    VCSSRuleList rules;
+    ASSERT_EQ(parser.Parse(VString(sheet), rules), VE_OK);
+    Element form;
+    form.name = "form";
+    std::vector<Element> elements(7);
+    elements[0].name = "button", elements[0].cls = "main other", elements[0].id = "ok";
+    elements[0].attributes["action"] = "cancel";
+    elements[1].name = "button", elements[1].cls = "main other", elements[1].id = "no";
+    elements[2] = elements[1], elements[2].parent = &form;
+    elements[3].name = "button", elements[3].cls = "main";
+    elements[3].attributes["action"] = "cancel";
+    elements[4].name = "input";
+    elements[5] = elements[3], elements[5].attributes.clear();
+    elements[6] = elements[0];
+    VCSSMatcher matcher(rules);
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < elements.size(); ++i)
+            EXPECT_EQ(matcher.GetDeclarations(elements[i]), VCSSMatch::GetDeclarations(rules, elements[i]))
+                << "element " << i << ", round " << round;
+    // The shared pair with and without the id rule's match.
+    auto text = [&](const Element& inElement) {
+        for (const VCSSDeclaration* d : matcher.GetDeclarations(inElement))
+            if (d->fProperty.ToStdString() == "text")
+                return d->fText.ToStdString();
+        return std::string();
+    };
+    EXPECT_EQ(text(elements[0]), "'c'");
+    EXPECT_EQ(text(elements[1]), "'b'");
+}
+
 TEST(CSSMatch, ClassListsAreWordsOfTheWholeList)
 {
     // Every class of a selector must be one whole word of the element's
