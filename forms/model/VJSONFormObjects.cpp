@@ -20,14 +20,7 @@ const VString kPages("pages"), kObjects("objects"), kEntryOrder("entryOrder");
 // builders share.
 using jsonform::ClampToInt16;
 
-bool Number(const VJSONObject* inObject, const VString& inKey, double& outValue)
-{
-    VJSONValue v;
-    if (!inObject->GetProperty(inKey, v) || !v.IsNumber())
-        return false;
-    outValue = v.GetNumber();
-    return true;
-}
+using jsonform::Number;
 
 void AppendNames(const VJSONValue& inOrder, std::vector<VString>& ioNames)
 {
