@@ -443,22 +443,7 @@ bool VJSONLayoutDocument::RevertToSaved()
 
 // ---- Objects
 
-void VJSONLayoutDocument::AddObject(VJsonLayoutObject* inObject)
-{
-    if (inObject == nullptr)
-        return;
-    VJSONLayoutPageList& pages = _Pages();
-    ::LayoutObject* last = pages.GetLast(fCurrentPage);
-    inObject->SetDocument(this);
-    inObject->SetPreviousObject(last);
-    inObject->SetNextObject(nullptr);
-    if (last != nullptr)
-        last->SetNextObject(inObject);
-    else
-        pages.SetFirst(fCurrentPage, inObject);
-    pages.SetLast(fCurrentPage, inObject);
-    fDirty = true;
-}
+void VJSONLayoutDocument::AddObject(VJsonLayoutObject* inObject) { AddObjectToPage(inObject, fCurrentPage); }
 
 bool VJSONLayoutDocument::RemoveObject(VJsonLayoutObject* inObject)
 {
