@@ -11,16 +11,18 @@ namespace {
 // The indicators with an open session. An indicator is listed from its
 // outermost session's start to its end (or its destruction); the list's
 // lock is taken before an indicator's own, never the other way round.
+// Never destroyed: an indicator that outlives the others at exit (a static
+// one) still unlists itself.
 std::mutex& LiveLock()
 {
-    static std::mutex sLock;
-    return sLock;
+    static auto* sLock = new std::mutex;
+    return *sLock;
 }
 
 std::vector<const VProgressIndicator*>& LiveIndicators()
 {
-    static std::vector<const VProgressIndicator*> sLive;
-    return sLive;
+    static auto* sLive = new std::vector<const VProgressIndicator*>;
+    return *sLive;
 }
 
 void Unlist(const VProgressIndicator* inIndicator)
