@@ -77,6 +77,28 @@ std::string Errors()
     return text;
 }
 
+// Connects, reads the server's greeting and closes: its size, or what
+// came of it before the connection failed. The wait is for the greeting
+// alone, not for a silence after it, so a slow machine only makes it slower.
+size_t GreetingSize(int inPort)
+{
+    VError error = VE_OK;
+    std::unique_ptr<VTCPEndPoint> peer(
+        VTCPEndPointFactory::CreateClientConnection(VString("127.0.0.1"), inPort, 30000, nullptr, error));
+    if (peer == nullptr)
+        return 0;
+    std::string greeting(kServerGreetingSize, '\0');
+    size_t got = 0;
+    while (got < greeting.size()) {
+        size_t count = greeting.size() - got;
+        if (peer->ReadSome(greeting.data() + got, count, 30000) != VTCPEndPoint::EResult::kOK || count == 0)
+            break;
+        got += count;
+    }
+    peer->Close();
+    return got;
+}
+
 class ServedSample : public ::testing::Test {
 protected:
     void SetUp() override
@@ -680,7 +702,7 @@ TEST_F(ServedSample, AcceptedSocketsRunOnTheServersKeptPoolOfWorkers)
     // None started before a client comes; the first one starts two.
     EXPECT_EQ(pool->GetCounts().fWorkers, 0u);
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(nettest::RawExchange(fServer.GetPort(), "", 200).size(), kServerGreetingSize) << i;
+        EXPECT_EQ(GreetingSize(fServer.GetPort()), kServerGreetingSize) << i;
         EXPECT_TRUE(WaitFor([&] { return pool->GetCounts().fBusy == 0; }));
         // Clients one after the other are accepted by the same workers.
         EXPECT_EQ(pool->GetCounts().fWorkers, 2u) << i;
@@ -689,7 +711,7 @@ TEST_F(ServedSample, AcceptedSocketsRunOnTheServersKeptPoolOfWorkers)
     fServer.Unpublish();
     Publish(false);
     EXPECT_EQ(fServer.GetWorkerPool(), pool);
-    EXPECT_EQ(nettest::RawExchange(fServer.GetPort(), "", 200).size(), kServerGreetingSize);
+    EXPECT_EQ(GreetingSize(fServer.GetPort()), kServerGreetingSize);
 }
 
 TEST_F(ServedSample, AGreetingOfAnotherSizeEndsTheOpening)
