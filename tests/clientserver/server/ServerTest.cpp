@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +44,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/VServerNetTools.h"
+#include "platform/network/VTCPEndPoint.h"
 #include "platform/network/VWorkerPool.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
@@ -73,6 +75,28 @@ std::string Errors()
     for (size_t i = 1; i <= VErrorContext::Current().GetCount(); ++i)
         text += VErrorContext::Current().GetNth(i)->GetMessage().ToStdString() + "\n";
     return text;
+}
+
+// Connects, reads the server's greeting and closes: its size, or what
+// came of it before the connection failed. The wait is for the greeting
+// alone, not for a silence after it, so a slow machine only makes it slower.
+size_t GreetingSize(int inPort)
+{
+    VError error = VE_OK;
+    std::unique_ptr<VTCPEndPoint> peer(
+        VTCPEndPointFactory::CreateClientConnection(VString("127.0.0.1"), inPort, 30000, nullptr, error));
+    if (peer == nullptr)
+        return 0;
+    std::string greeting(kServerGreetingSize, '\0');
+    size_t got = 0;
+    while (got < greeting.size()) {
+        size_t count = greeting.size() - got;
+        if (peer->ReadSome(greeting.data() + got, count, 30000) != VTCPEndPoint::EResult::kOK || count == 0)
+            break;
+        got += count;
+    }
+    peer->Close();
+    return got;
 }
 
 class ServedSample : public ::testing::Test {
@@ -550,24 +574,45 @@ TEST_F(ServedSample, AClientOfAnotherVersionIsRefusedAtTheHandshake)
                                     std::string(static_cast<const char*>(body.GetDataPtr()), body.GetDataSize());
         const std::string bytes = std::string(kClientFirstPacketSize, '\0') + big(0x43554944) +
                                   big(uint32_t(uuid.size())) + uuid + uuid + request;
-        const std::string answer = nettest::RawExchange(fServer.GetPort(), bytes, 1000);
-        ASSERT_GE(answer.size(), kServerGreetingSize + kRequestHeaderSize);
+        // The greeting, then the reply's header and as many bytes as it
+        // announces, read while the connection stays open: the server
+        // detaches a served client's user once its main connection closes.
+        VError connectError = VE_OK;
+        std::unique_ptr<VTCPEndPoint> peer(VTCPEndPointFactory::CreateClientConnection(
+            VString("127.0.0.1"), fServer.GetPort(), 30000, nullptr, connectError));
+        ASSERT_NE(peer, nullptr);
+        ASSERT_EQ(peer->Write(bytes.data(), bytes.size(), 30000), VTCPEndPoint::EResult::kOK);
+        std::string greeting(kServerGreetingSize, '\0');
+        ASSERT_EQ(peer->ReadExactly(greeting.data(), greeting.size(), 30000), VTCPEndPoint::EResult::kOK);
+        uint8_t header[kRequestHeaderSize];
+        ASSERT_EQ(peer->ReadExactly(header, sizeof header, 30000), VTCPEndPoint::EResult::kOK);
         int16_t status = 0;
-        std::memcpy(&status, answer.data() + kServerGreetingSize, 2);
+        uint32_t length = 0;
+        std::memcpy(&status, header, 2);
+        std::memcpy(&length, header + 2, 4);
+        ASSERT_LT(length, 1u << 20);
+        std::string reply(length, '\0');
+        ASSERT_EQ(peer->ReadExactly(reply.data(), reply.size(), 30000), VTCPEndPoint::EResult::kOK);
         VRefPtr<V8ZServerUser> user(fServer.RetainServerUserByClientUUID(client), false);
         if (c.fServed) {
             EXPECT_EQ(status, kReplyStatus_OK);
             EXPECT_TRUE(user);
+            // Its user goes with its connection.
+            user = nullptr;
+            peer->Close();
+            EXPECT_TRUE(
+                WaitFor([&] { return !VRefPtr<V8ZServerUser>(fServer.RetainServerUserByClientUUID(client), false); }));
             continue;
         }
         // The error a client gets when the versions do not match and no
         // upgrade is offered; no user was made for it.
         EXPECT_EQ(status, kReplyStatus_ErrorWithBag);
-        ASSERT_GE(answer.size(), kServerGreetingSize + kRequestHeaderSize + 8);
+        ASSERT_GE(reply.size(), 8u);
         uint64_t code = 0;
-        std::memcpy(&code, answer.data() + kServerGreetingSize + kRequestHeaderSize, 8);
+        std::memcpy(&code, reply.data(), 8);
         EXPECT_EQ(VError(code), Make8ZLanguageError(-10004));
         EXPECT_FALSE(user);
+        peer->Close();
     }
 }
 
@@ -657,7 +702,7 @@ TEST_F(ServedSample, AcceptedSocketsRunOnTheServersKeptPoolOfWorkers)
     // None started before a client comes; the first one starts two.
     EXPECT_EQ(pool->GetCounts().fWorkers, 0u);
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(nettest::RawExchange(fServer.GetPort(), "", 200).size(), kServerGreetingSize) << i;
+        EXPECT_EQ(GreetingSize(fServer.GetPort()), kServerGreetingSize) << i;
         EXPECT_TRUE(WaitFor([&] { return pool->GetCounts().fBusy == 0; }));
         // Clients one after the other are accepted by the same workers.
         EXPECT_EQ(pool->GetCounts().fWorkers, 2u) << i;
@@ -666,7 +711,7 @@ TEST_F(ServedSample, AcceptedSocketsRunOnTheServersKeptPoolOfWorkers)
     fServer.Unpublish();
     Publish(false);
     EXPECT_EQ(fServer.GetWorkerPool(), pool);
-    EXPECT_EQ(nettest::RawExchange(fServer.GetPort(), "", 200).size(), kServerGreetingSize);
+    EXPECT_EQ(GreetingSize(fServer.GetPort()), kServerGreetingSize);
 }
 
 TEST_F(ServedSample, AGreetingOfAnotherSizeEndsTheOpening)
