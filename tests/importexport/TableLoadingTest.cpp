@@ -4,9 +4,21 @@
 // built again after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "../Sources/CoreRuntime/support/DataFixture.h"
 #include "database/V8ZDatabase.h"
@@ -329,6 +341,169 @@ TEST_F(TableLoadingTest, ANewTableIsMadeFromTheColumns)
     EXPECT_FALSE(DoImport(true, Context(), VString(Path("broken.8ie")), bag.Get(), false, used));
     EXPECT_FALSE(ovak::VRefPtr<ovak::CDB8ZTable>(fBase->RetainTableByName(VString("Never")), false));
     EXPECT_EQ(fBase->CountTables(), tables + 1);
+}
+
+// Imports killed at random moments, twenty times, into a table that holds
+// records already: after each, the next opening of the base finds a sound
+// data file, the old records and either none or all of the file's, all of
+// them when the import had said it was done, and the plain index that the
+// import set aside built again. Rounds take windows of arrays and single
+// records in turn.
+TEST_F(TableLoadingTest, KilledImportsLeaveNoneOrAllOfTheirRecords)
+{
+    constexpr int kOld = 200;
+    constexpr int kNew = 3000;
+    const auto addByName = [this]() {
+        ovak::VRefPtr<ovak::CDB8ZTable> clients(fBase->RetainTable(kClients), false);
+        ASSERT_TRUE(clients);
+        ovak::VError err = ovak::VE_OK;
+        ovak::VRefPtr<ovak::CDB8ZIndex> byName(
+            fBase->CreateIndex({clients->GetField(1)}, false, VString("ByName"), err), false);
+        ASSERT_TRUE(byName) << err;
+    };
+    if (const char* file = std::getenv("OVAK_IMPORT_KILLED")) {
+        // The child: the old clients saved, then one import, until killed.
+        const bool byRecord = std::getenv("OVAK_IMPORT_BY_RECORD") != nullptr;
+        addByName();
+        AddClients(1, kOld);
+        std::printf("\nready %s\n", fDir.c_str());
+        std::fflush(stdout);
+        const bool imported = Import(file, byRecord);
+        std::printf(imported ? "\ndone\n" : "\nfailed\n");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
+    std::string text;
+    for (int i = kOld + 1; i <= kOld + kNew; ++i)
+        text += "Client " + std::to_string(i) + "\t" + std::to_string(i) + "\t" + std::to_string(i * 0.5) + "\r";
+    WriteFile(Path("new.txt"), text);
+
+    // How long one import takes here each way, to spread the kills over it.
+    addByName();
+    int importMs[2] = {};
+    for (bool byRecord : {false, true}) {
+        DeleteAll();
+        AddClients(1, kOld);
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(Import(Path("new.txt"), byRecord));
+        importMs[byRecord] = std::max<int>(
+            5, int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                       .count()));
+        ASSERT_EQ(Table(kClients)->CountRecords(), kOld + kNew);
+    }
+    const auto indexesOf = [this](const std::string& inDataFile) {
+        std::string out;
+        EXPECT_EQ(ietest::RunProgram({"/usr/bin/sqlite3", inDataFile,
+                                      "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'db8z_i_%' "
+                                      "ORDER BY name;"},
+                                     &out, fDir),
+                  0);
+        return out;
+    };
+    // The same structure as every child's: its indexes are those a child's
+    // data file must hold again.
+    const std::string indexes = indexesOf(fBase->_GetDataPath());
+    ASSERT_NE(indexes, "");
+
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    uint32_t random = 119;
+    int whole = 0, untouched = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round) + (round % 2 == 1 ? ", record by record" : ", arrays"));
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e)
+            env.emplace_back(*e);
+        const bool byRecord = round % 2 == 1;
+        env.push_back("OVAK_IMPORT_KILLED=" + Path("new.txt"));
+        if (byRecord)
+            env.push_back("OVAK_IMPORT_BY_RECORD=1");
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string exe = self;
+        std::string filter = "--gtest_filter=TableLoadingTest.KilledImportsLeaveNoneOrAllOfTheirRecords";
+        char* argv[] = {exe.data(), filter.data(), nullptr};
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Killed with this process too, should it stop before the kill.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execve(exe.c_str(), argv, envp.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string said;
+        char buffer[512];
+        const auto readSome = [&](int inWaitMs) {
+            pollfd ready{out[0], POLLIN, 0};
+            if (::poll(&ready, 1, inWaitMs) != 1)
+                return false;
+            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            said.append(buffer, size_t(n));
+            return true;
+        };
+        const auto readyLine = [&]() {
+            const size_t at = said.find("\nready ");
+            return at != std::string::npos && said.find('\n', at + 1) != std::string::npos ? at : std::string::npos;
+        };
+        for (int waited = 0; readyLine() == std::string::npos && waited < 30000; ++waited)
+            if (!readSome(1) && ::waitpid(child, nullptr, WNOHANG) == child)
+                break;
+        random = random * 1103515245u + 12345u;
+        std::this_thread::sleep_for(std::chrono::microseconds((random >> 8) % uint32_t(importMs[byRecord] * 1200)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        while (readSome(0)) {
+        }
+        ::close(out[0]);
+        const size_t at = readyLine();
+        ASSERT_NE(at, std::string::npos) << said;
+        const std::string dir = said.substr(at + 7, said.find('\n', at + 1) - at - 7);
+        const bool done = said.find("\ndone\n", at) != std::string::npos;
+        EXPECT_EQ(said.find("\nfailed\n", at), std::string::npos) << said;
+
+        // The next opening of the base.
+        {
+            ovak::VError err = ovak::VE_OK;
+            ovak::VRefPtr<ovak::CDB8ZBase> base(
+                ovak::CDB8ZManager::Get()->OpenBase(VString((dir + "/s.8zb").c_str()), 0, true, err), false);
+            ASSERT_TRUE(base) << err;
+            ASSERT_EQ(base->OpenDataFile(VString((dir + "/d.8zd").c_str()), true), ovak::VE_OK);
+            EXPECT_EQ(base->CheckDataFile(true).ToStdString(), "ok");
+            ovak::VRefPtr<ovak::CDB8ZTable> clients(base->RetainTableByName(VString("Clients")), false);
+            ASSERT_TRUE(clients);
+            ovak::VRefPtr<ovak::CDB8ZBaseContext> context(base->NewContext(), false);
+            const int32_t count = clients->CountRecords(context.Get(), err);
+            EXPECT_EQ(err, ovak::VE_OK);
+            if (count == kOld) {
+                ++untouched;
+                EXPECT_FALSE(done) << "an import said done and its records are gone";
+            } else {
+                ++whole;
+                EXPECT_EQ(count, kOld + kNew) << "part of an import stayed";
+            }
+            context = nullptr;
+            clients = nullptr;
+            base->Close();
+        }
+        // Named by their UUIDs, other in each base: as many, and as long.
+        const std::string rebuilt = indexesOf(dir + "/d.8zd");
+        EXPECT_EQ(std::count(rebuilt.begin(), rebuilt.end(), '\n'), std::count(indexes.begin(), indexes.end(), '\n'));
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    RecordProperty("rounds_whole", whole);
+    RecordProperty("rounds_untouched", untouched);
 }
 
 }   // namespace
