@@ -48,9 +48,19 @@ protected:
 TEST_F(EngineSavingTest, TextsComeBackAsSavedAcrossSaves)
 {
     // Empty and null texts stay apart; each record keeps its own text even
-    // though the values of the previous one are gone by the next save.
+    // though the values of the previous one are gone by the next save. Two
+    // plain texts of one save keep apart, short or long, one or both too
+    // long to be bound from the save's own room.
     struct Case { const char* name; const char* notes; };
-    const Case cases[] = {{"", "x"}, {nullptr, "y"}, {"été \"quoted\"", ""}, {"a", "longer text than before"}};
+    const std::string longA(300, 'a'), longB(400, 'b'), longC(600, 'c');
+    const Case cases[] = {{"", "x"},
+                          {nullptr, "y"},
+                          {"été \"quoted\"", ""},
+                          {"a", "longer text than before"},
+                          {"first", "second"},
+                          {longA.c_str(), longB.c_str()},
+                          {longC.c_str(), "after"},
+                          {"ascii", "non-ascii é"}};
     std::vector<int32_t> ids;
     for (const Case& c : cases) {
         VError err;
