@@ -272,40 +272,100 @@ VError GatherOne(const Bound& inBound, int32_t inRow, const CDB8ZRecord* inRecor
 // one pass over each array (one accessor per array, not one per value),
 // for the executions to take row by row. A row whose value cannot be read
 // keeps its failure for the execution of that row, so that the rows before
-// it still run as they did when each row was read in its turn.
+// it still run as they did when each row was read in its turn. Longint,
+// real, 64-bit and text arrays keep their values side by side, one
+// allocation a column (the values are those their elements' cells give);
+// other kinds keep one value object an element.
 struct ArrayColumns {
-    std::vector<std::vector<std::unique_ptr<VValueSingle>>> fColumns;   // by bound; empty for other names
+    struct Column {
+        std::vector<const VValueSingle*> fRows;   // empty for names that are not arrays
+        std::vector<std::unique_ptr<VValueSingle>> fOwned;
+        std::vector<VLong> fLongs;
+        std::vector<VReal> fReals;
+        std::vector<VLong8> fLong8s;
+        std::vector<VString> fTexts;
+    };
+    std::vector<Column> fColumns;   // by bound
     int32_t fFailedRow = -1;
     VError fFailure = VE_OK;
 
     void Read(const Binding& inBinding, int32_t inRows)
     {
         fColumns.resize(inBinding.fBound.size());
+        const size_t rows = size_t(std::max(inRows, 0));
         for (size_t c = 0; c < inBinding.fBound.size(); ++c) {
             const Bound& b = inBinding.fBound[c];
             if (!b.fArray || b.fValue || b.fField >= 0)
                 continue;
-            std::vector<std::unique_ptr<VValueSingle>>& column = fColumns[c];
-            column.resize(size_t(std::max(inRows, 0)));
+            Column& column = fColumns[c];
+            column.fRows.assign(rows, nullptr);
             VDataSource_array array(b.fSource.Get());
-            for (int32_t r = 0; r < inRows && (fFailedRow < 0 || r < fFailedRow); ++r) {
-                VDSCell cell;
-                bool mustFree = false;
-                const VValueSingle* v = nullptr;
-                int rc = -1;
-                if (array.GetElementValue(r + 1, cell, mustFree) == kDS_OK) {
-                    rc = CVToVValue(cell, &v);
-                    if (mustFree)
-                        effcv(&cell);
-                }
-                if (rc != 0) {
-                    fFailedRow = r;
-                    fFailure = Code(1413);
+            const int32_t end = fFailedRow < 0 ? inRows : std::min(inRows, fFailedRow);
+            int32_t r = 0;
+            switch (b.fKind) {
+                case CV_LongArray:
+                    r = ReadSideBySide<int32_t>(column.fLongs, column.fRows, end,
+                                                [&](int32_t i, int32_t& v) { return array.GetLong(i, v); });
                     break;
-                }
-                column[size_t(r)].reset(const_cast<VValueSingle*>(v));
+                case CV_RealArray:
+                    r = ReadSideBySide<double>(column.fReals, column.fRows, end,
+                                               [&](int32_t i, double& v) { return array.GetReal(i, v); });
+                    break;
+                case CV_Long8Array:
+                    r = ReadSideBySide<int64_t>(column.fLong8s, column.fRows, end,
+                                                [&](int32_t i, int64_t& v) { return array.GetLong8(i, v); });
+                    break;
+                case CV_StrUnicodeArray:
+                    column.fTexts.reserve(size_t(std::max(end, 0)));
+                    for (; r < end; ++r) {
+                        VString& text = column.fTexts.emplace_back();
+                        if (array.GetString(r + 1, text) != kDS_OK)
+                            break;
+                        column.fRows[size_t(r)] = &text;
+                    }
+                    break;
+                default:
+                    for (; r < end; ++r) {
+                        VDSCell cell;
+                        bool mustFree = false;
+                        const VValueSingle* v = nullptr;
+                        int rc = -1;
+                        if (array.GetElementValue(r + 1, cell, mustFree) == kDS_OK) {
+                            rc = CVToVValue(cell, &v);
+                            if (mustFree)
+                                effcv(&cell);
+                        }
+                        if (rc != 0)
+                            break;
+                        column.fOwned.emplace_back(const_cast<VValueSingle*>(v));
+                        column.fRows[size_t(r)] = v;
+                    }
+                    break;
+            }
+            if (r < end) {
+                fFailedRow = r;
+                fFailure = Code(1413);
             }
         }
+    }
+
+private:
+    // Rows [0, inEnd) of one number column into ioStore, reserved first so
+    // that the row pointers stay put; the first row that fails is returned
+    // (inEnd when none).
+    template <class T, class V, class Get>
+    static int32_t ReadSideBySide(std::vector<V>& ioStore, std::vector<const VValueSingle*>& ioRows, int32_t inEnd,
+                                  Get inGet)
+    {
+        ioStore.reserve(size_t(std::max(inEnd, 0)));
+        int32_t r = 0;
+        for (; r < inEnd; ++r) {
+            T value{};
+            if (inGet(r + 1, value) != kDS_OK)
+                break;
+            ioRows[size_t(r)] = &ioStore.emplace_back(value);
+        }
+        return r;
     }
 };
 
@@ -525,8 +585,8 @@ VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, i
             return arrays.fFailure;
         VError err = VE_OK;
         for (size_t c = 0; c < inParameters.fBound.size(); ++c) {
-            if (c < arrays.fColumns.size() && !arrays.fColumns[c].empty()) {
-                row[c] = arrays.fColumns[c][size_t(i)].get();
+            if (c < arrays.fColumns.size() && !arrays.fColumns[c].fRows.empty()) {
+                row[c] = arrays.fColumns[c].fRows[size_t(i)];
                 continue;
             }
             if ((err = GatherOne(inParameters.fBound[c], i, record.Get(), values[c])) != VE_OK)

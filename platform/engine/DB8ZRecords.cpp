@@ -1085,10 +1085,14 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
         else
             sqlite3_bind_int64(st, idx++, ioOp.fRecordID);
     }
+    // Short plain texts are bound from this frame's room, alive until the
+    // step below (a save that a step runs in turn has a room of its own).
+    char textBytes[512];
+    db8z::TextRoom room{textBytes, sizeof textBytes};
     if (insertOrUpdate) {
         sqlite3_bind_int(st, idx++, ioOp.fStamp);
         for (size_t i = 0; i < ioOp.fFields.size() && i < cells->size(); ++i) {
-            err = db8z::BindCell(st, idx++, (*cells)[i]);
+            err = db8z::BindCell(st, idx++, (*cells)[i], &room);
             if (err != VE_OK) {
                 sqlite3_reset(st);
                 return err;

@@ -460,9 +460,32 @@ bool BindASCIIText(sqlite3_stmt* inStmt, int inIndex, const void* inUnits, size_
     return true;
 }
 
+// The same into the caller's room, bound in place; false, with nothing
+// bound or taken, for a text that does not fit or is not plain ASCII.
+bool BindASCIITextInRoom(sqlite3_stmt* inStmt, int inIndex, const void* inUnits, size_t inBytes, TextRoom& ioRoom,
+                         int& outResult)
+{
+    const auto* units = static_cast<const char16_t*>(inUnits);
+    const size_t count = inBytes / 2;
+    if (count == 0 || count > ioRoom.fLeft)
+        return false;
+    char* out = ioRoom.fNext;
+    char16_t all = 0;
+    for (size_t i = 0; i < count; ++i) {
+        all |= units[i];
+        out[i] = char(units[i]);
+    }
+    if (all >= 0x80)
+        return false;
+    outResult = sqlite3_bind_text(inStmt, inIndex, out, int(count), SQLITE_STATIC);
+    ioRoom.fNext += count;
+    ioRoom.fLeft -= count;
+    return true;
+}
+
 }   // namespace
 
-VError BindCell(sqlite3_stmt* inStmt, int inIndex, const Cell& inCell)
+VError BindCell(sqlite3_stmt* inStmt, int inIndex, const Cell& inCell, TextRoom* ioRoom)
 {
     int rc = SQLITE_OK;
     switch (inCell.fKind) {
@@ -479,6 +502,8 @@ VError BindCell(sqlite3_stmt* inStmt, int inIndex, const Cell& inCell)
             // Plain ASCII goes as the UTF-8 it is (SQLite would convert the
             // UTF-16 form at each step); other texts in place stay alive
             // until the step, owned ones live in the cell.
+            if (ioRoom != nullptr && BindASCIITextInRoom(inStmt, inIndex, inCell.Data(), inCell.fSize, *ioRoom, rc))
+                break;
             if (BindASCIIText(inStmt, inIndex, inCell.Data(), inCell.fSize, rc))
                 break;
             rc = sqlite3_bind_text16(inStmt, inIndex, inCell.fSize > 0 ? inCell.Data() : "", int(inCell.fSize),

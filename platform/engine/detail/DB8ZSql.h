@@ -126,7 +126,14 @@ struct Cell {
 };
 // The cell of a value for a field type (errors pushed, as BindValue).
 [[nodiscard]] VError MakeCell(int16_t inType, const VValueSingle* inValue, bool inInPlace, Cell& outCell);
-[[nodiscard]] VError BindCell(sqlite3_stmt* inStmt, int inIndex, const Cell& inCell);
+// Room the caller keeps until its statement has stepped: plain ASCII texts
+// bound with it are written there as UTF-8 and bound without SQLite
+// copying them (texts that do not fit are copied as usual).
+struct TextRoom {
+    char* fNext = nullptr;
+    size_t fLeft = 0;
+};
+[[nodiscard]] VError BindCell(sqlite3_stmt* inStmt, int inIndex, const Cell& inCell, TextRoom* ioRoom = nullptr);
 // A new value of the kind that holds a field type (null for a bad type).
 VValueSingle* NewValueForType(int16_t inType);
 // Fills a value from a result column (null column: a null value).

@@ -107,6 +107,33 @@ TEST_F(SQLBlocksTest, ArrayParametersInsertOncePerElementAndIntoArraysReadBack)
     EXPECT_FALSE(HasSession()) << "End SQL closes the block's session";
 }
 
+TEST_F(SQLBlocksTest, ArrayParametersOfEachKindInsertTheirElementsUnchanged)
+{
+    // Longint, real and text arrays, and an integer array beside a text
+    // array: every element reaches its row as it stands, extremes, empty
+    // and non-ASCII texts included.
+    ASSERT_EQ(Run("Declare text array(aName;4)\nDeclare longint array(aCode;4)\nDeclare real array(aAmount;4)\n"
+                  "aName{1}:=\"ann\"\naName{2}:=\"\"\naName{3}:=\"\u00e9t\u00e9 \u2713\"\naName{4}:=\"x\"\n"
+                  "aCode{1}:=-2147483648\naCode{2}:=0\naCode{3}:=2147483647\naCode{4}:=7\n"
+                  "aAmount{1}:=-0.5\naAmount{2}:=1e+300\naAmount{3}:=3.25\naAmount{4}:=0\n"
+                  "Begin SQL\n"
+                  "INSERT INTO Clients (Name, Code, Amount) VALUES (:aName, :aCode, :aAmount);\n"
+                  "End SQL\n"
+                  "vOK:=OK\n"
+                  "Declare integer array(aSmall;2)\nDeclare text array(aLabel;2)\n"
+                  "aSmall{1}:=-5\naSmall{2}:=32767\naLabel{1}:=\"s1\"\naLabel{2}:=\"s2\"\n"
+                  "Begin SQL\n"
+                  "INSERT INTO Clients (Name, Code) VALUES (:aLabel, :aSmall);\n"
+                  "End SQL\n"
+                  "vOK2:=OK\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(fHarness->Real("vOK2"), 1);
+    EXPECT_EQ(Tool("SELECT group_concat(quote(Name) || ',' || Code || ',' || quote(Amount), '|') FROM Clients;"),
+              "'ann',-2147483648,-0.5|'',0,1.0e+300|'\u00e9t\u00e9 \u2713',2147483647,3.25|'x',7,0.0|"
+              "'s1',-5,NULL|'s2',32767,NULL\n");
+}
+
 TEST_F(SQLBlocksTest, ScalarsNullsAndAnEmptyResult)
 {
     AddClient("ann", 1, 2.5);

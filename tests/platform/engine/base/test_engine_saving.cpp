@@ -48,9 +48,19 @@ protected:
 TEST_F(EngineSavingTest, TextsComeBackAsSavedAcrossSaves)
 {
     // Empty and null texts stay apart; each record keeps its own text even
-    // though the values of the previous one are gone by the next save.
+    // though the values of the previous one are gone by the next save. Two
+    // plain texts of one save keep apart, short or long, one or both too
+    // long to be bound from the save's own room.
     struct Case { const char* name; const char* notes; };
-    const Case cases[] = {{"", "x"}, {nullptr, "y"}, {"été \"quoted\"", ""}, {"a", "longer text than before"}};
+    const std::string longA(300, 'a'), longB(400, 'b'), longC(600, 'c');
+    const Case cases[] = {{"", "x"},
+                          {nullptr, "y"},
+                          {"été \"quoted\"", ""},
+                          {"a", "longer text than before"},
+                          {"first", "second"},
+                          {longA.c_str(), longB.c_str()},
+                          {longC.c_str(), "after"},
+                          {"ascii", "non-ascii é"}};
     std::vector<int32_t> ids;
     for (const Case& c : cases) {
         VError err;
@@ -106,6 +116,61 @@ TEST_F(EngineSavingTest, OutsidePathsStayWithTheirRecordAndNotItsNumber)
     ASSERT_TRUE(reused);
     EXPECT_EQ(reused->GetFieldOutsidePath(kSNotes).ToStdString(), "");
     EXPECT_EQ(Text(*reused, kSNotes), "inside again");
+}
+
+TEST_F(EngineSavingTest, OutsidePathsOfEachKindAfterPlainFields)
+{
+    // Each kind that can live outside, as the last field of its table
+    // after fields that cannot: its path is stored and read back, and
+    // forgotten when the record number is given again. Records of a table
+    // with no such field save and read back beside them.
+    const int16_t kinds[] = {DB8Z_Blob, DB8Z_Image, DB8Z_Text};
+    VError err;
+    std::vector<DB8ZFieldDef> plainDefs(2);
+    plainDefs[0].fName = "N";
+    plainDefs[0].fType = DB8Z_Long;
+    plainDefs[1].fName = "S";
+    plainDefs[1].fType = DB8Z_String;
+    auto plain = Adopt(fBase->CreateTable(VString("Plain"), plainDefs, err));
+    ASSERT_TRUE(plain);
+    for (int16_t kind : kinds) {
+        SCOPED_TRACE(kind);
+        std::vector<DB8ZFieldDef> defs = plainDefs;
+        defs.emplace_back();
+        defs[2].fName = "X";
+        defs[2].fType = kind;
+        auto table = Adopt(fBase->CreateTable(VString(("K" + std::to_string(kind)).c_str()), defs, err));
+        ASSERT_TRUE(table);
+        auto rec = Adopt(table->NewRecord(fCtx.Get(), err));
+        ASSERT_TRUE(rec);
+        ASSERT_EQ(rec->SetFieldValue(1, VLong(kind)), VE_OK);
+        ASSERT_EQ(rec->SetFieldOutsidePath(3, VString("kept.bin")), VE_OK);
+        ASSERT_EQ(rec->Save(), VE_OK);
+        const int32_t id = rec->GetID();
+        rec = nullptr;
+        auto back = Adopt(table->LoadRecord(id, DB8Z_ReadOnly, fCtx.Get(), err));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetFieldOutsidePath(3).ToStdString(), "kept.bin");
+        back = nullptr;
+
+        auto other = Adopt(plain->NewRecord(fCtx.Get(), err));
+        ASSERT_TRUE(other);
+        ASSERT_EQ(other->SetFieldValue(1, VLong(kind)), VE_OK);
+        ASSERT_EQ(other->Save(), VE_OK);
+        auto otherBack = Adopt(plain->LoadRecord(other->GetID(), DB8Z_ReadOnly, fCtx.Get(), err));
+        ASSERT_TRUE(otherBack);
+        EXPECT_EQ(otherBack->GetFieldValue(1)->GetLong(), kind);
+
+        ASSERT_EQ(table->DeleteRecord(id, fCtx.Get()), VE_OK);
+        auto next = Adopt(table->NewRecord(fCtx.Get(), err));
+        ASSERT_TRUE(next);
+        ASSERT_EQ(next->Save(), VE_OK);
+        ASSERT_EQ(next->GetID(), id);
+        next = nullptr;
+        auto reused = Adopt(table->LoadRecord(id, DB8Z_ReadOnly, fCtx.Get(), err));
+        ASSERT_TRUE(reused);
+        EXPECT_EQ(reused->GetFieldOutsidePath(3).ToStdString(), "");
+    }
 }
 
 TEST_F(EngineSavingTest, RefusedSaveLeavesNothingForTheNext)
