@@ -79,10 +79,15 @@ int16_t MonitorUpdate(V8ZServerSession& ioSession, VStream& inBody, VStream& out
     // A client that knows nothing, claims a version the server never had
     // or sends a negative one gets everything.
     const bool full = version <= 0 || version > model->GetVersion() || canCleanUntil < 0;
-    const VError err =
-        full ? model->WriteSnapshotToStream(&outReply) : model->WriteChangesToStream(version, since, &outReply);
+    // Written aside first, so that a failure sends the error alone, never
+    // half a stream followed by it.
+    VPtrStream data;
+    VError err = data.OpenWriting();
+    if (err == VE_OK)
+        err = full ? model->WriteSnapshotToStream(&data) : model->WriteChangesToStream(version, since, &data);
     if (err != VE_OK)
         return server_Fail(outReply, err, "The server's administration data could not be written.");
+    (void)outReply.PutData(data.GetDataPtr(), data.GetDataSize());
     return kReplyStatus_OK;
 }
 
