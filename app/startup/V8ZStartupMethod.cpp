@@ -627,6 +627,7 @@ EStartupMethodRun RunInRoot(VDBLanguageRoot& inRoot, const VStartupMethodSources
         return kStartupRun_Failed;
     }
     int32_t err = 0;
+    bool ended = false;
     {
         auto context = std::make_unique<VDBLanguageContext_interpreted>(&inRoot);
         // The process reaches the host database's tables through a
@@ -646,7 +647,10 @@ EStartupMethodRun RunInRoot(VDBLanguageRoot& inRoot, const VStartupMethodSources
         if (lent && process->GetLanguageContext() == context.get())
             process->SetLanguageContext(nullptr);
         opening_DetachHostBaseContext(context.get());
-        if (err != 0) {
+        // A method whose process is being ended (the application quits
+        // while it waits in a form) has not failed: nothing is reported.
+        ended = err != 0 && context->IsAborting();
+        if (err != 0 && !ended) {
             auto* e = new VErrorBase(LanguageErrorCode(err));
             std::string message = "Error " + std::to_string(err) + " in the method \"" + inName + "\".";
             e->SetMessage(VString(message.c_str()));
@@ -656,7 +660,7 @@ EStartupMethodRun RunInRoot(VDBLanguageRoot& inRoot, const VStartupMethodSources
         DisplayErrorDialog(nullptr);
     }
     tokens->Release();
-    return err == 0 ? kStartupRun_Done : kStartupRun_Failed;
+    return err == 0 || ended ? kStartupRun_Done : kStartupRun_Failed;
 }
 
 // The language root of the open host database. Every database method of

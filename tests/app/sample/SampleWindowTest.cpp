@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,8 @@
 #include "interpreter/V8ZTaskManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/graphics/VFont.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/ipc/VTask.h"
@@ -216,10 +219,64 @@ TEST(SampleBundleWindow, OpensTheCustomersListOnTheDisplayAndQuitsWhenInterrupte
     EXPECT_FALSE(apptest::Exists(bundle + "/Database/inuse.txt"));
 }
 
+// How well a text, drawn in the list's font, matches the picture somewhere
+// in the area: the best normalized correlation of the text's drawing with
+// the picture's brightness over every place in the area (1 is the same
+// drawing, its colours aside; a selected row's light text on a dark band
+// counts as well as dark text on white).
+double BestMatch(cairo_surface_t* inImage, const char* inText, const VRect& inArea)
+{
+    VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainFont(VString("DejaVu Sans"), kFontFaceNormal, 12));
+    const int w = 120, h = 18;
+    VImageGraphicContext text(w, h);
+    text.SetFillColor(VColor(255, 255, 255));
+    text.FillRect(VRect{0, 0, double(w), double(h)});
+    text.SetFont(font.Get());
+    text.SetTextColor(VColor(0, 0, 0));
+    text.DrawText(VString(inText), VPoint{2, 13});
+    // The drawing's inked box, and its brightness there.
+    int left = w, right = -1, top = h, bottom = -1;
+    std::vector<double> ink(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const VColor c = text.GetPixel(x, y);
+            ink[size_t(y * w + x)] = (c.GetRed() + c.GetGreen() + c.GetBlue()) / 3.0;
+            if (ink[size_t(y * w + x)] < 200) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    if (right < left)
+        return 0;
+    const int tw = right - left + 1, th = bottom - top + 1;
+    const int width = cairo_image_surface_get_width(inImage), height = cairo_image_surface_get_height(inImage);
+    const int stride = cairo_image_surface_get_stride(inImage);
+    const unsigned char* data = cairo_image_surface_get_data(inImage);
+    const auto shade = [&](int x, int y) {
+        const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+        return (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3.0;
+    };
+    double best = 0;
+    for (int oy = int(inArea.y); oy + th <= int(inArea.y + inArea.height) && oy + th <= height; ++oy)
+        for (int ox = int(inArea.x); ox + tw <= int(inArea.x + inArea.width) && ox + tw <= width; ++ox) {
+            double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+            for (int y = 0; y < th; ++y)
+                for (int x = 0; x < tw; ++x) {
+                    const double a = ink[size_t((top + y) * w + left + x)], b = shade(ox + x, oy + y);
+                    sa += a, sb += b, saa += a * a, sbb += b * b, sab += a * b;
+                }
+            const double n = double(tw * th);
+            const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+            if (va > 0 && vb > 0)
+                best = std::max(best, std::abs(sab - sa * sb / n) / std::sqrt(va * vb));
+        }
+    return best;
+}
+
 // Started with the user parameter "screenshot:<file>", the customers list
 // writes a picture of itself, drawn by the product's own screenshot command,
 // and the application quits: the README's picture is made so. The picture
-// is the list's size and shows its rows (dark text on the white entries).
+// is the list's size and shows its rows, the first customer's name first.
 TEST(SampleBundleWindow, TheCustomersListWritesItsOwnScreenshot)
 {
     if (sServer == nullptr)
@@ -250,8 +307,20 @@ TEST(SampleBundleWindow, TheCustomersListWritesItsOwnScreenshot)
             dark += ((pixel >> 16) & 0xFF) < 96 && ((pixel >> 8) & 0xFF) < 96 && (pixel & 0xFF) < 96;
         }
     }
-    cairo_surface_destroy(image);
     EXPECT_GT(dark, 50u) << "no row text in " << shot;
+    // Quitting from the list ends the start-up method that waits under it:
+    // that is no error of the method.
+    EXPECT_EQ((r.fOut + r.fErr).find("Error "), std::string::npos) << r.fOut << r.fErr;
+
+    // The first customer's name read back from the picture: the name drawn
+    // by the product's own text drawing, in the list's font, matches the
+    // first row's name cell, and better than the second customer's name.
+    const double first = BestMatch(image, "Leroy 1", VRect{56, 24, 170, 20});
+    const double other = BestMatch(image, "Dubois 2", VRect{56, 24, 170, 20});
+    EXPECT_GT(first, 0.95) << "the first row does not show Leroy 1";
+    EXPECT_LT(other, 0.8) << "the first row reads as well as Dubois 2";
+    EXPECT_GT(BestMatch(image, "Dubois 2", VRect{56, 44, 170, 20}), 0.95) << "the second row does not show Dubois 2";
+    cairo_surface_destroy(image);
 }
 
 // The invoice form's methods over the shop's data: invoice 1's lines load
