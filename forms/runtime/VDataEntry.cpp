@@ -29,6 +29,7 @@
 #include "design/toolbox/VTreeMenu.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
+#include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZWorker.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "opening/dialogs/VSpellCheckerDialog.h"
@@ -3223,6 +3224,32 @@ bool dialogue(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VJSONForm*
     return RunDataEntryModally(entry, inForm, outError);
 }
 
+// An error a method of the form stopped on shows once its event has run:
+// the form goes on waiting for the user, and nothing else would show it
+// (the process's method that opened the form has not failed). An error the
+// language kept as the method's result only is named by the form. A method
+// ended because its process is being aborted shows nothing.
+static void ShowFormMethodErrors(saisierec_runtime& ioEntry)
+{
+    VDBLanguageContext* language = ioEntry.GetLanguageContext();
+    const int32_t failed = FormLanguageError(language);
+    if (failed == 0 && VErrorContext::Current().IsEmpty())
+        return;
+    ClearFormLanguageError(language);
+    if (failed == k8ZErrorAbortedProcess) {
+        VErrorContext::Current().Clear();
+        return;
+    }
+    if (VErrorContext::Current().IsEmpty()) {
+        auto* e = new VErrorBase(LanguageErrorCode(failed));
+        const std::string message = "Error " + std::to_string(failed) + " in a method of the form \"" +
+                                    ioEntry.GetFormName().ToStdString() + "\".";
+        e->SetMessage(VString(message.c_str()));
+        _PushRetainedError(e);
+    }
+    (void)DisplayErrorDialog(language);
+}
+
 bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t* outError,
                          const std::function<bool(saisierec_runtime&)>& inAfterClose)
 {
@@ -3246,6 +3273,7 @@ bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t*
                 // Modeless dialogs of the process go on beside this one.
                 IdleModelessDialogs();
                 ioEntry.Idle(VTickClock::GetTicks());
+                ShowFormMethodErrors(ioEntry);
             }
             if (!inAfterClose || !inAfterClose(ioEntry) || ioEntry.IsDone())
                 break;

@@ -124,6 +124,9 @@ protected:
                     "Text to document(vOut;Temporary folder+\"invoice \"+Value to text([Invoice]ID)+\".pdf|\"+"
                     "[Customer]Name+\"|\"+Value to text([Invoice]Total))\n");
 
+        // Invoice 1's first line as its form lists it, and its total.
+        WriteMethod("TestFirstLine", "Query records([Invoice];[Invoice]ID;=;1)\nShopInvoiceLoad\n"
+                                     "Text to document(vOut;aLineProduct{1}+\"|\"+Value to text(vTotal))\n");
         SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
         VWindowServer::Get().Reset();
         fWindows = std::make_unique<V8ZWindowManager>();
@@ -224,9 +227,9 @@ TEST(SampleBundleWindow, OpensTheCustomersListOnTheDisplayAndQuitsWhenInterrupte
 // the picture's brightness over every place in the area (1 is the same
 // drawing, its colours aside; a selected row's light text on a dark band
 // counts as well as dark text on white).
-double BestMatch(cairo_surface_t* inImage, const char* inText, const VRect& inArea)
+double BestMatch(cairo_surface_t* inImage, const char* inText, const VRect& inArea, VFontFace inFace = kFontFaceNormal)
 {
-    VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainFont(VString("DejaVu Sans"), kFontFaceNormal, 12));
+    VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainFont(VString("DejaVu Sans"), inFace, 12));
     const int w = 120, h = 18;
     VImageGraphicContext text(w, h);
     text.SetFillColor(VColor(255, 255, 255));
@@ -361,4 +364,41 @@ TEST_F(SampleProject, PrintInvoicePrintsTheNewestInvoiceIntoAPDF)
     EXPECT_NE(text.find(customer), std::string::npos) << text;
     EXPECT_NE(text.find(" x Product "), std::string::npos) << "no line printed\n" << text;
     EXPECT_NE(text.find(total), std::string::npos) << text;
+}
+
+// Started with the user parameter "invoice-screenshot:<file>", the sample
+// shows invoice 1 in its input form on the display, and the form writes a
+// picture of itself: the form's size, its list box's first row showing the
+// invoice's first line, and its total.
+TEST_F(SampleProject, TheInvoiceFormShowsItsLinesOnTheDisplay)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const std::string answer = RunAndRead("TestFirstLine");
+    const size_t bar = answer.find('|');
+    ASSERT_NE(bar, std::string::npos) << answer;
+    const std::string product = answer.substr(0, bar), total = answer.substr(bar + 1);
+    apptest::TempDir temp;
+    const std::string bundle = temp.Path() + "/Sample", home = temp.Path() + "/home",
+                      shot = temp.Path() + "/invoice.png";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle + "/Database/Data");
+    fs::remove(bundle + "/Database/inuse.txt");
+    fs::create_directories(home);
+    const auto r = apptest::Run(bundle + "/bin/Sample", {"--create-data", "--user-param", "invoice-screenshot:" + shot},
+                                home, 240000);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_EQ((r.fOut + r.fErr).find("Error "), std::string::npos) << r.fOut << r.fErr;
+    ASSERT_TRUE(apptest::Exists(shot)) << r.fOut << r.fErr;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    EXPECT_GE(cairo_image_surface_get_width(image), 560);
+    EXPECT_GE(cairo_image_surface_get_height(image), 420);
+    // The list box's first row, below its header, and the total's entry (in
+    // bold).
+    EXPECT_GT(BestMatch(image, product.c_str(), VRect{10, 62, 250, 22}), 0.95) << "no " << product << " in " << shot;
+    EXPECT_GT(BestMatch(image, total.c_str(), VRect{400, 340, 130, 24}, kFontFaceBold), 0.95)
+        << "no total " << total << " in " << shot;
+    cairo_surface_destroy(image);
 }

@@ -92,6 +92,7 @@
 #include "opening/windows/VWindowStack.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "interpreter/V8ZWorker.h"
+#include "interpreter/VErrorDisplay.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
 #include "tests/forms/support/KeyInput.h"
@@ -824,6 +825,34 @@ TEST_F(DataEntryTest, AFormTimerStaysQuietForAFormThatDoesNotAskForTheTimerEvent
     };
     Run(s);
     EXPECT_EQ(s.fValues["vTicks"], "");
+}
+
+// A form method that stops on an error shows it while the form still
+// waits for the user (before, nothing showed it: the method that opened
+// the dialog had not failed, and the error went with the form); the
+// method's lines after the error do not run.
+TEST_F(DataEntryTest, AFormMethodsErrorShowsWhileTheFormWaits)
+{
+    std::vector<std::string> shown;
+    SetErrorDialogPresenter([&shown](const VString& inText, bool) { shown.push_back(inText.ToStdString()); });
+    Session s;
+    s.fForm = R"({"method": "method.8Zm", "events": ["onLoad"], "pages": [null, {"objects": {}}]})";
+    Write("Project/Sources/Forms/Entry/method.8Zm",
+          "If (Form event.code=1)\n  vEvents:=\"load\"\n  Array to hierarchy(aNames;vNoSuchList)\n"
+          "  vEvents:=vEvents+\" after\"\nEnd if");
+    std::vector<std::string> shownWhileOpen;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        shownWhileOpen = shown;
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    SetErrorDialogPresenter(nullptr);
+    ASSERT_EQ(shownWhileOpen.size(), 1u);
+    EXPECT_NE(shownWhileOpen[0].find("Entry"), std::string::npos) << shownWhileOpen[0];
+    EXPECT_EQ(s.fValues["vEvents"], "load");
+    EXPECT_EQ(shown.size(), 1u);
 }
 
 // A form lets its process wait 6 ticks between idle passes, combined with
