@@ -95,6 +95,9 @@ TEST(StartupPaths, ServerURLsAndOtherSchemes)
         {"http://shop.example", false, "", "", ""},
         {"shop.example", false, "", "", ""},
         {"file://relative/path", false, "", "", ""},
+        {"8z://[::1]:19812/x", true, "[::1]", "", ""},   // the address without its port
+        {"8z://shop.example:99999", false, "", "", ""},
+        {"8z://ann:a:b@shop.example", true, "shop.example", "ann", "a:b"},
     };
     for (const auto& c : cases) {
         auto params = AdoptRef(new VDatabaseStartupParameters());
