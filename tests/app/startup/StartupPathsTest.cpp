@@ -87,7 +87,13 @@ TEST(StartupPaths, ProjectPathGivesItsRecordedDataFileAndShortcutsAreLoaded)
 
 TEST(StartupPaths, ServerURLsAndOtherSchemes)
 {
-    struct Case { const char* fURL; bool fOK; const char* fServer; const char* fUser; const char* fPassword; } cases[] = {
+    struct Case {
+        const char* fURL;
+        bool fOK;
+        const char* fServer;
+        const char* fUser;
+        const char* fPassword;
+    } cases[] = {
         {"8z://ann:p%40ss@shop.example:19900/x", true, "shop.example", "ann", "p@ss"},
         {"8Z://shop.example", true, "shop.example", "", ""},
         {"8z://ann@", false, "", "", ""},
