@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/core/VError.h"
+#include "platform/core/VPercentDecoding.h"
+#include "platform/core/VURL.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/VMemoryBuffer.h"
 
@@ -20,38 +22,20 @@ using Key = VValueBag::StKey;
 // path characters percent-encoded.
 VString FileToURL(const VFile& inFile)
 {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string path = inFile.GetPath().GetPath().ToStdString();
-    std::string url = "file://";
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || std::string("/-._~").find(char(c)) != std::string::npos) {
-            url.push_back(char(c));
-        } else {
-            url.push_back('%');
-            url.push_back(kHex[c >> 4]);
-            url.push_back(kHex[c & 15]);
-        }
-    }
-    return VString(url.c_str());
+    return VString(("file://" + vPercentEncode(inFile.GetPath().GetPath().ToStdString(), "/")).c_str());
 }
 
-// A file from a URL or an absolute path; null for anything else.
+// A file from a file URL or an absolute path (whose escapes are decoded
+// too); null for anything else, and for escapes that would give a NUL.
 VFile* RetainFileFromURL(const VString& inText)
 {
-    std::string text = inText.ToStdString();
-    if (text.rfind("file://", 0) == 0)
-        text = text.substr(7);
-    if (text.empty() || text[0] != '/')
-        return nullptr;
+    const std::string text = inText.ToStdString();
     std::string path;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit((unsigned char)text[i + 1]) &&
-            std::isxdigit((unsigned char)text[i + 2])) {
-            path.push_back(char(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
-            i += 2;
-        } else {
-            path.push_back(text[i]);
-        }
+    if (!text.empty() && text[0] == '/') {
+        if (!vPercentDecode(text, path, false))
+            return nullptr;
+    } else if (!VURL(text, true).GetFilePath(path)) {
+        return nullptr;
     }
     return new VFile(VFilePath(VString(path.c_str())));
 }

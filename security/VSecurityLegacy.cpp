@@ -9,6 +9,7 @@
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "resources/VPrefRecords.h"
 #include "opening/V8ZDatabase_application.h"
+#include "platform/core/VHexDigits.h"
 #include "platform/core/VStream.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
@@ -65,17 +66,8 @@ VScrambleKey sec_KeyFromHex(const VString& inHex)
 {
     VScrambleKey key;
     const std::string hex = inHex.ToStdString();
-    auto value = [](char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     for (size_t i = 0; i + 1 < hex.size() && key.size() < 255; i += 2) {
-        const int hi = value(hex[i]), lo = value(hex[i + 1]);
+        const int hi = vHexDigitValue(hex[i]), lo = vHexDigitValue(hex[i + 1]);
         if (hi < 0 || lo < 0)
             return {};
         key.push_back(uint8_t(hi << 4 | lo));

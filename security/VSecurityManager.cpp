@@ -11,6 +11,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VChecksum.h"
+#include "platform/core/VHexDigits.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/core/VStream.h"
 #include "security/VSecurityToken.h"
@@ -1042,14 +1043,9 @@ bool digestsEqual(const VString& inGiven, const VString& inStored)
     return diff == 0;
 }
 
-int hexValue(UniChar inChar)
-{
-    if (inChar >= '0' && inChar <= '9')
-        return inChar - '0';
-    if (inChar >= 'a' && inChar <= 'f')
-        return inChar - 'a' + 10;
-    return -1;
-}
+// The legacy digest is written in lower case only: an upper-case digit
+// makes it another text, which matches nothing.
+int hexValue(UniChar inChar) { return inChar >= 'A' && inChar <= 'F' ? -1 : vHexDigitValue(inChar); }
 
 }   // namespace
 

@@ -117,6 +117,9 @@ VString xmlval_TimeText(int32_t inSeconds, int32_t inEncoding)
 
 // Reads [date][T][time][zone]; the zone is applied; a missing zone is local
 // time, a missing date today's. False when the text is none of these forms.
+// Not the toolbox's ISO reader: the XML Schema values a service sends come
+// as a date, a time or both, with any count of fraction digits and text
+// after them, and a time alone is today's.
 bool xmlval_ReadDateTime(const std::string& inText, int64_t& outUTCSeconds)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;

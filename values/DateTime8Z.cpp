@@ -78,7 +78,11 @@ int AsciiNumber(const UniChar* p, int inCount)
 }
 
 // An ISO date-time text ("YYYY-MM-DDTHH:MM:SS", or longer for the toolbox's
-// reader with fractions and zones): its date and time of day.
+// reader with fractions and zones): its date and time of day. The plain
+// 19-character form is read here, field by field with no range check and
+// no zone conversion, as the language's date and time readers take it;
+// the toolbox's reader would refuse a day out of range and move a time in
+// a daylight-saving gap. Every longer form is the toolbox's.
 bool ReadISODateTime(const VString& inText, datum& outDate, int32_t& outSeconds)
 {
     VIndex n = inText.GetLength();

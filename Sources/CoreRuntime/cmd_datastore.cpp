@@ -219,18 +219,9 @@ void do_ParseURL(runtime8zLink* inLink)
     VString text;
     if (inLink->fParameterCount < 1 || !GetStringParam(inLink, 1, text))
         return;
-    std::string url = text.ToStdString();
-    if (const size_t hash = url.find('#'); hash != std::string::npos)
-        url.erase(hash);
-    std::string query;
-    if (const size_t mark = url.find('?'); mark != std::string::npos) {
-        query = url.substr(mark + 1);
-        url.erase(mark);
-    }
-    if (const size_t scheme = url.find("://"); scheme != std::string::npos) {
-        const size_t path = url.find('/', scheme + 3);
-        url = path == std::string::npos ? std::string() : url.substr(path);
-    }
+    const VURL parts(text.ToStdString(), true);
+    const std::string& url = parts.GetPath();
+    const std::string& query = parts.GetQuery();
     VRefPtr<VJSONArray> path = AdoptRef(new VJSONArray);
     VRefPtr<VJSONObject> parameters = AdoptRef(new VJSONObject);
     size_t start = 0;

@@ -13,6 +13,7 @@
 #include "app/startup/V8ZStartupSelection.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPercentDecoding.h"
+#include "platform/core/VURL.h"
 #include "platform/mac/ShellServices.h"
 #include "values/calling/VLanguageFileDialog.h"
 
@@ -143,46 +144,25 @@ bool GetStartupParametersForURL(const VString& inURL, VDatabaseStartupParameters
 {
     if (ioParams == nullptr)
         return false;
-    const std::string url = inURL.ToStdString();
-    const size_t colon = url.find("://");
-    if (colon == std::string::npos)
+    // "8z" begins with a digit, so no such URL is well formed: the parts
+    // are read all the same, with a host.
+    const VURL url(inURL.ToStdString(), true);
+    if (!url.HasAuthority())
         return false;
-    std::string scheme = url.substr(0, colon);
-    for (char& c : scheme)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    std::string rest = url.substr(colon + 3);
-    if (scheme == "file") {
+    if (url.GetScheme() == "file") {
         // "file:///path" or "file://localhost/path".
-        if (rest.rfind("localhost/", 0) == 0)
-            rest.erase(0, 9);
         std::string path;
-        if (rest.empty() || rest[0] != '/' || !vPercentDecode(rest, path, true))
+        if (!url.GetFilePath(path))
             return false;
         return GetStartupParametersForFilePath(VFilePath(VString(path.c_str())), ioParams);
     }
-    if (scheme != "8z")
+    if (url.GetScheme() != "8z" || url.GetHost().empty())
         return false;
-    std::string authority = rest.substr(0, rest.find_first_of("/?#"));
-    std::string user, password, host = authority;
-    const size_t at = authority.rfind('@');
-    if (at != std::string::npos) {
-        std::string login = authority.substr(0, at);
-        host = authority.substr(at + 1);
-        const size_t sep = login.find(':');
-        if (!vPercentDecode(login.substr(0, sep), user, true))
-            return false;
-        if (sep != std::string::npos && !vPercentDecode(login.substr(sep + 1), password, true))
-            return false;
-    }
+    std::string user, password;
+    if (!vPercentDecode(url.GetUser(), user, true) || !vPercentDecode(url.GetPassword(), password, true))
+        return false;
     // The port is read but only the host name is the server's address.
-    if (!host.empty() && host[0] != '[') {
-        const size_t portAt = host.find(':');
-        if (portAt != std::string::npos)
-            host.erase(portAt);
-    }
-    if (host.empty())
-        return false;
-    const VString server(host.c_str());
+    const VString server(url.GetHost().c_str());
     ioParams->SetServerToConnect(server, server, nullptr);
     ioParams->SetLoginUser(VString(user.c_str()), VString(password.c_str()), VString());
     return true;

@@ -24,6 +24,7 @@
 #include "opening/folders/V8ZSettingsDocuments.h"
 #include "opening/host/V8ZProjectFormLists.h"
 #include "platform/core/VError.h"
+#include "platform/core/VHexDigits.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VFileDialog.h"
@@ -375,16 +376,9 @@ std::string VIEDialogDelegate::StringToChar(const VString& inText, uint8_t inDis
             // The integer value of the piece; letters count as nothing.
             value = uint32_t(std::atol(piece.c_str()));
         } else {
-            for (char c : piece) {
-                uint32_t digit = 0;
-                if (c >= '0' && c <= '9')
-                    digit = uint32_t(c - '0');
-                else if (c >= 'a' && c <= 'f')
-                    digit = uint32_t(c - 'a' + 10);
-                else if (c >= 'A' && c <= 'F')
-                    digit = uint32_t(c - 'A' + 10);
-                value = value * 16 + digit;
-            }
+            // Hexadecimal; a character that is no digit counts as 0.
+            for (char c : piece)
+                value = value * 16 + uint32_t(std::max(vHexDigitValue(c), 0));
         }
         out.push_back(char(uint8_t(value & 0xFF)));
         if (slash == std::string::npos)

@@ -11,7 +11,8 @@ namespace ovak {
 
 // Decodes every "%hh" of inText into outText. With inStrict, a "%" not
 // followed by two hexadecimal digits makes the text invalid; otherwise such
-// a "%" is kept as it stands. False when the text is invalid.
+// a "%" is kept as it stands. False when the text is invalid, and when an
+// escape would give a NUL (which would cut a path or name short).
 [[nodiscard]] bool vPercentDecode(const std::string& inText, std::string& outText, bool inStrict);
 
 }   // namespace ovak

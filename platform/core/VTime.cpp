@@ -142,6 +142,11 @@ Fields LocalFields(int64_t inStamp)
 Fields UTCFields(int64_t inStamp) { return inStamp == 0 ? Fields() : FieldsFromStamp(inStamp); }
 
 // --- ISO-8601 reading ---
+// The strict reader of the toolbox's own stamps (JSON dates, RFC 3339): the
+// whole text must be one, a zone is applied and a time without one is
+// local. The lenient readers of other formats (a mail's sending time, XML
+// values, the language's 19-character form) keep their own rules and leave
+// what they do not relax to this one.
 
 struct Cursor {
     const std::string& s;

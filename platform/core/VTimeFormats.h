@@ -28,7 +28,9 @@ std::string FormatRFC822(const VTime& inTime);
 std::string FormatMailDate(const VTime& inTime);
 std::string FormatRFC3339(const VTime& inTime);
 // Reads an RFC 822 (RFC 1123) date with a "GMT" or "+0000" zone; false when
-// the text does not hold one.
+// the text does not hold one. Strict on purpose, for HTTP dates, which are
+// always in GMT with their day name; a mail's date, with any zone, comments
+// and two-digit years, has its own reader in the mail code.
 [[nodiscard]] bool ParseRFC822(const std::string& inText, VTime& outTime);
 
 // The RFC 822 text of a time, the last one kept: a caller that formats the

@@ -1,8 +1,12 @@
 // URLs: reading, encoding and checking their text.
 #include "platform/core/VURL.h"
 
+#include <curl/curl.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 
 #include "platform/core/VHexDigits.h"
 #include "platform/core/VPercentDecoding.h"
@@ -83,77 +87,106 @@ bool VURL::GetFilePath(std::string& outPath) const
     outPath.clear();
     if (!fWellFormed || fScheme != "file")
         return false;
-    std::string rest = fEncoded.substr(5);
-    if (rest.compare(0, 2, "//") == 0) {
-        const size_t slash = rest.find('/', 2);
-        const std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
-        if (!host.empty() && host != "localhost")
-            return false;
-        rest = slash == std::string::npos ? std::string() : rest.substr(slash);
-    }
-    // Query and fragment are no part of a path.
-    rest = rest.substr(0, rest.find_first_of("?#"));
-    if (rest.empty() || rest.front() != '/')
+    if (!fHost.empty() && fHost != "localhost")
         return false;
-    return vPercentDecode(rest, outPath, false);
+    if (fPath.empty() || fPath.front() != '/')
+        return false;
+    return vPercentDecode(fPath, outPath, false);
 }
 
 void VURL::_Parse()
 {
     fScheme.clear();
-    fWellFormed = false;
-    const size_t colon = fEncoded.find(':');
-    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(fEncoded[0])))
+    fUser.clear();
+    fPassword.clear();
+    fHost.clear();
+    fPort.clear();
+    fPath.clear();
+    fQuery.clear();
+    fFragment.clear();
+    fHasAuthority = fHasQuery = fWellFormed = false;
+
+    // [scheme ":"] ["//" authority] path ["?" query] ["#" fragment]; a
+    // scheme is letters, digits, "+", "-" or ".", before the first ':', '/',
+    // '?' or '#'. A well-formed one begins with a letter; one that begins
+    // with a digit, as this system's own "8z", still has its parts read.
+    size_t pos = 0;
+    const size_t colon = fEncoded.find_first_of(":/?#");
+    bool schemed = colon != std::string::npos && fEncoded[colon] == ':' && colon > 0;
+    for (size_t i = 0; schemed && i < colon; ++i)
+        schemed = url_IsSchemeChar(fEncoded[i]);
+    if (schemed) {
+        fScheme = fEncoded.substr(0, colon);
+        for (char& c : fScheme)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        pos = colon + 1;
+    }
+    // "//" opens an authority only after a scheme: without one, the whole
+    // text up to the query is a path.
+    size_t pathBegin = pos;
+    if (schemed && fEncoded.compare(pos, 2, "//") == 0) {
+        fHasAuthority = true;
+        pathBegin = std::min(fEncoded.find_first_of("/?#", pos + 2), fEncoded.size());
+    }
+    const size_t pathEnd = std::min(fEncoded.find_first_of("?#", pathBegin), fEncoded.size());
+    fPath = fEncoded.substr(pathBegin, pathEnd - pathBegin);
+    const size_t hash = std::min(fEncoded.find('#', pathEnd), fEncoded.size());
+    if (pathEnd < fEncoded.size() && fEncoded[pathEnd] == '?') {
+        fHasQuery = true;
+        fQuery = fEncoded.substr(pathEnd + 1, hash - pathEnd - 1);
+    }
+    if (hash < fEncoded.size())
+        fFragment = fEncoded.substr(hash + 1);
+
+    if (!schemed)
         return;
-    for (size_t i = 1; i < colon; ++i)
-        if (!url_IsSchemeChar(fEncoded[i]))
-            return;
     for (size_t i = 0; i < fEncoded.size(); ++i)
         if (fEncoded[i] == '%' &&
             (i + 2 >= fEncoded.size() || vHexDigitValue(fEncoded[i + 1]) < 0 || vHexDigitValue(fEncoded[i + 2]) < 0))
             return;
-    fScheme = fEncoded.substr(0, colon);
-    for (char& c : fScheme)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    const std::string rest = fEncoded.substr(colon + 1);
-    if (rest.compare(0, 2, "//") != 0) {
-        fWellFormed = !rest.empty();
+    const bool letterFirst = std::isalpha(static_cast<unsigned char>(fEncoded[0])) != 0;
+    if (!fHasAuthority) {
+        fWellFormed = letterFirst && pos < fEncoded.size();
         return;
     }
-    const size_t end = rest.find_first_of("/?#", 2);
-    std::string authority = rest.substr(2, end == std::string::npos ? std::string::npos : end - 2);
-    if (const size_t at = authority.rfind('@'); at != std::string::npos)
-        authority.erase(0, at + 1);
-    std::string host = authority, port;
-    if (!authority.empty() && authority.front() == '[') {
-        const size_t close = authority.find(']');
-        if (close == std::string::npos)
-            return;
-        host = authority.substr(0, close + 1);
-        if (close + 1 < authority.size()) {
-            if (authority[close + 1] != ':')
-                return;
-            port = authority.substr(close + 2);
-        }
-    } else if (const size_t p = authority.find(':'); p != std::string::npos) {
-        host = authority.substr(0, p);
-        port = authority.substr(p + 1);
+    fWellFormed = _ReadAuthority(fEncoded.substr(pos + 2, pathBegin - pos - 2)) && letterFirst;
+}
+
+bool VURL::_ReadAuthority(const std::string& inAuthority)
+{
+    if (fScheme == "file") {
+        // libcurl reads only local file URLs ("file:///", "file://localhost/"):
+        // the host of a network file URL is taken as written, so that it can
+        // be refused by its user rather than by the reader.
+        const std::string host = inAuthority.substr(inAuthority.rfind('@') + 1);
+        for (char c : host)
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-._~%[]:!$&'()*+,;=", c) != nullptr))
+                return false;
+        fHost = host;
+        return true;
     }
-    if (host.empty() && fScheme != "file")
-        return;
-    for (char c : host)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-._~%[]:!$&'()*+,;=", c) != nullptr))
-            return;
-    if (!port.empty()) {
-        if (port.size() > 5)
-            return;
-        for (char c : port)
-            if (!std::isdigit(static_cast<unsigned char>(c)))
-                return;
-        if (std::stoi(port) > 65535)
-            return;
-    }
-    fWellFormed = true;
+    // libcurl takes "http:///x" as the host "x": an empty authority is no
+    // host here.
+    if (inAuthority.empty())
+        return false;
+    std::unique_ptr<CURLU, void (*)(CURLU*)> url(curl_url(), curl_url_cleanup);
+    if (url == nullptr)
+        return false;
+    // Any scheme, and the path as written (no "." or ".." removed).
+    if (curl_url_set(url.get(), CURLUPART_URL, fEncoded.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS) !=
+        CURLUE_OK)
+        return false;
+    const auto part = [&url](CURLUPart inPart, std::string& outText) {
+        char* text = nullptr;
+        if (curl_url_get(url.get(), inPart, &text, 0) == CURLUE_OK && text != nullptr)
+            outText = text;
+        curl_free(text);
+    };
+    part(CURLUPART_USER, fUser);
+    part(CURLUPART_PASSWORD, fPassword);
+    part(CURLUPART_HOST, fHost);
+    part(CURLUPART_PORT, fPort);
+    return !fHost.empty();
 }
 
 std::string VURL::GetAbsoluteURL(bool inEncoded) const

@@ -1,7 +1,8 @@
-// URLs: a text read as a URL (already percent-encoded or not), its
-// absolute text in either form, whether it is well formed, and the file URL
-// of a native path; the conversion of a path text between the path styles
-// and the URL escapes of paths.
+// URLs: a text read as a URL (already percent-encoded or not), its parts,
+// its absolute text in either form, whether it is well formed, and the file
+// URL of a native path; the conversion of a path text between the path
+// styles and the URL escapes of paths. The authority of a "scheme://" URL is
+// read by libcurl's URL parser; every split of a URL text goes through here.
 // Thread rule: a value; any task.
 #pragma once
 
@@ -46,13 +47,37 @@ public:
     // may have none) and whose port, when given, is a number up to 65535;
     // every escape two hexadecimal digits.
     bool IsValid() const;
+    // Lower case; empty for a text without a scheme (a relative reference).
     const std::string& GetScheme() const { return fScheme; }
+
+    // The parts, percent-encoded as the text holds them. The authority
+    // parts are read only from a "scheme://" URL well formed but for a
+    // scheme that begins with a digit (as "8z://host"): the host
+    // with an IPv6 literal in its brackets, the port as its digits, empty
+    // when not given. Path, query and fragment are read from any text, a
+    // relative reference or an opaque URL ("mailto:a@b") too, and from a
+    // "scheme://" URL that is not well formed after its authority; the path
+    // of "http://host" and of "http://host?q" is empty.
+    bool HasAuthority() const { return fHasAuthority; }
+    const std::string& GetUser() const { return fUser; }
+    const std::string& GetPassword() const { return fPassword; }
+    const std::string& GetHost() const { return fHost; }
+    const std::string& GetPort() const { return fPort; }
+    const std::string& GetPath() const { return fPath; }
+    bool HasQuery() const { return fHasQuery; }
+    const std::string& GetQuery() const { return fQuery; }
+    const std::string& GetFragment() const { return fFragment; }
 
 private:
     void _Parse();
+    bool _ReadAuthority(const std::string& inAuthority);
 
     std::string fEncoded;   // the whole text, percent-encoded
     std::string fScheme;
+    std::string fUser, fPassword, fHost, fPort;
+    std::string fPath, fQuery, fFragment;
+    bool fHasAuthority = false;
+    bool fHasQuery = false;
     bool fWellFormed = false;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/core/VHexDigits.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValue.h"
 #include "platform/core/VValueBag.h"
@@ -14,17 +15,6 @@ namespace ovak {
 namespace {
 
 const VValueBag::StKey kColorAttribute("color");
-
-int HexDigit(char inChar)
-{
-    if (inChar >= '0' && inChar <= '9')
-        return inChar - '0';
-    if (inChar >= 'a' && inChar <= 'f')
-        return inChar - 'a' + 10;
-    if (inChar >= 'A' && inChar <= 'F')
-        return inChar - 'A' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -41,7 +31,7 @@ VError VColor::LoadFromBag(const VValueBag& inBag)
         return VE_INVALID_PARAMETER;
     uint8_t parts[4] = {0, 0, 0, 255};
     for (size_t i = 1, n = 0; i < s.size(); i += 2, ++n) {
-        const int high = HexDigit(s[i]), low = HexDigit(s[i + 1]);
+        const int high = vHexDigitValue(s[i]), low = vHexDigitValue(s[i + 1]);
         if (high < 0 || low < 0)
             return VE_INVALID_PARAMETER;
         parts[n] = uint8_t(high * 16 + low);

@@ -19,6 +19,7 @@
 
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VPercentDecoding.h"
+#include "platform/core/VURL.h"
 #include "platform/core/VTimeFormats.h"
 
 namespace fs = std::filesystem;
@@ -168,10 +169,12 @@ bool HTTPDecodeURLPath(const std::string& inRawTarget, std::string& outPath, std
     size_t q = inRawTarget.find('?');
     std::string raw = inRawTarget.substr(0, q);
     outQuery = q == std::string::npos ? std::string() : inRawTarget.substr(q + 1);
-    // An absolute-form target ("http://host/path") keeps its path only.
-    if (raw.size() > 7 && (raw.compare(0, 7, "http://") == 0 || raw.compare(0, 8, "https://") == 0)) {
-        size_t slash = raw.find('/', raw.find("//") + 2);
-        raw = slash == std::string::npos ? "/" : raw.substr(slash);
+    // An absolute-form target ("http://host/path") keeps its path only; the
+    // usual origin form ("/path") is not read as a URL at all.
+    if (!raw.empty() && raw.front() != '/') {
+        const VURL url(inRawTarget, true);
+        if ((url.GetScheme() == "http" || url.GetScheme() == "https") && url.HasAuthority())
+            raw = url.GetPath().empty() ? std::string("/") : url.GetPath();
     }
     if (!vPercentDecode(raw, outPath, true))
         return false;

@@ -463,21 +463,31 @@ std::vector<string> mime_ParseIDs(string_view inText)
 // ---------------------------------------------------------------- dates
 
 // An RFC 3339 time (or the date part alone) into the RFC 5322 form; empty
-// when it does not read.
+// when it does not read. Unlike the toolbox's ISO reader (VTime), which
+// it leaves a zoned text to, this one is lenient on purpose: what follows
+// the seconds is ignored, the seconds or the whole time may be missing, and
+// a time without a zone is taken as UTC (a mail's own sending time, which
+// the mail form wrote in UTC), not as local time.
 string mime_RFC3339ToMailDate(const string& inText)
 {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    const int n = std::sscanf(inText.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s);
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
+    const int n = std::sscanf(inText.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used);
     if (n < 3 || mo < 1 || mo > 12 || d < 1 || d > 31)
         return string();
     VTime time;
+    // A zone after the seconds is applied: "11:53:00+02:00" is 09:53 UTC.
+    if (n == 6 && used > 0 && inText.find_first_of("Zz+-", size_t(used)) != string::npos &&
+        time.FromJSONString(VString(inText.c_str())))
+        return FormatMailDate(time);
     time.FromUTCTime(y, mo, d, h, mi, s, 0);
     return FormatMailDate(time);
 }
 
 string mime_NowMailDate() { return FormatMailDate(VTime::Now()); }
 
-// An RFC 5322 date into RFC 3339 in UTC; empty when it does not read.
+// An RFC 5322 date into RFC 3339 in UTC; empty when it does not read. Not
+// the HTTP reader (ParseRFC822), on purpose: a mail date may lack its day
+// name, carry comments, a numeric zone of any offset and a two-digit year.
 string mime_MailDateToRFC3339(string_view inText)
 {
     string text = mime_StripComments(inText);

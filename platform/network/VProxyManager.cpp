@@ -1,6 +1,8 @@
 // The system's proxy settings (see the header).
 #include "platform/network/VProxyManager.h"
 
+#include "platform/core/VURL.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -74,23 +76,18 @@ VProxyInfos VProxyManager::CreateProxyInfos()
     return infos;
 }
 
-std::string VProxyManager::HostOfURL(const std::string& inURL)
+std::string VProxyManager::HostOfURL(const std::string& inURL) { return HostOf(VURL(inURL, true)); }
+
+std::string VProxyManager::HostOf(const VURL& inURL)
 {
-    const size_t scheme = inURL.find("://");
-    if (scheme == std::string::npos)
+    // The host the transfer reaches: escapes decoded, an IPv6 literal
+    // without its brackets; none for a URL that the transfer would refuse.
+    if (!inURL.IsValid() || !inURL.HasAuthority())
         return {};
-    size_t begin = scheme + 3;
-    size_t end = inURL.find_first_of("/?#", begin);
-    std::string authority = inURL.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-    if (const size_t at = authority.rfind('@'); at != std::string::npos)
-        authority.erase(0, at + 1);
-    if (!authority.empty() && authority.front() == '[') {
-        const size_t close = authority.find(']');
-        return Lower(authority.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-    }
-    if (const size_t colon = authority.find(':'); colon != std::string::npos)
-        authority.erase(colon);
-    return Lower(authority);
+    const std::string& host = inURL.GetHost();
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        return Lower(host.substr(1, host.size() - 2));
+    return Lower(host);
 }
 
 bool VProxyInfos::BypassesHost(const std::string& inHost) const
@@ -110,13 +107,13 @@ bool VProxyInfos::BypassesHost(const std::string& inHost) const
 
 std::string VProxyInfos::GetProxyForURL(const std::string& inURL) const
 {
-    const std::string lower = Lower(inURL.substr(0, std::min<size_t>(inURL.size(), 8)));
+    const VURL url(inURL, true);
     const std::string* proxy = nullptr;
-    if (lower.rfind("https://", 0) == 0)
+    if (url.GetScheme() == "https")
         proxy = &fHTTPS;
-    else if (lower.rfind("http://", 0) == 0)
+    else if (url.GetScheme() == "http")
         proxy = &fHTTP;
-    if (proxy == nullptr || proxy->empty() || BypassesHost(VProxyManager::HostOfURL(inURL)))
+    if (proxy == nullptr || proxy->empty() || BypassesHost(VProxyManager::HostOf(url)))
         return {};
     return *proxy;
 }

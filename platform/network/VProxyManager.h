@@ -17,6 +17,8 @@
 
 namespace ovak {
 
+class VURL;
+
 struct VProxyInfos {
     std::string fHTTP;
     std::string fHTTPS;
@@ -36,6 +38,8 @@ public:
     // The host part of a URL ("" when it has none): lower case, without
     // user information, port or IPv6 brackets.
     static std::string HostOfURL(const std::string& inURL);
+    // The same for a URL already read.
+    static std::string HostOf(const VURL& inURL);
 };
 
 }   // namespace ovak

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/core/VHexDigits.h"
 #include "platform/text/VStyledText.h"
 
 namespace ovak {
@@ -127,8 +128,8 @@ public:
                     ++i;
                     if (d == '\'') {
                         unsigned byte = 0;
-                        for (int k = 0; k < 2 && i < length && IsHex(fIn[i]); ++k, ++i)
-                            byte = byte * 16 + HexValue(fIn[i]);
+                        for (int k = 0; k < 2 && i < length && vHexDigitValue(fIn[i]) >= 0; ++k, ++i)
+                            byte = byte * 16 + unsigned(vHexDigitValue(fIn[i]));
                         if (pendingSkip > 0) {
                             --pendingSkip;
                             continue;
@@ -194,11 +195,6 @@ public:
 
 private:
     static bool IsLetter(UniChar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-    static bool IsHex(UniChar c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-    static unsigned HexValue(UniChar c)
-    {
-        return c <= '9' ? unsigned(c - '0') : c <= 'F' ? unsigned(c - 'A' + 10) : unsigned(c - 'a' + 10);
-    }
 
     void Control(State& ioState, const std::string& inWord, bool inHasParam, int32_t inParam, int32_t& outSkip)
     {

@@ -76,7 +76,13 @@ bool CWebViewerBase::CheckAndNormalizeURL(std::string& ioURL, bool inEncoded, bo
     bool hasScheme = false, special = false;
     if (inTryLocalFile || inValidate) {
         if (const size_t at = ioURL.find("://"); at != std::string::npos) {
-            if (ioURL.find('/', at + 3) == std::string::npos)
+            // The "/" of an empty path goes before the query or fragment,
+            // which would otherwise end with it; a text that is no URL gets
+            // it at its end.
+            const ovak::VURL url(ioURL, inEncoded);
+            if (url.HasAuthority() && url.GetPath().empty())
+                ioURL.insert(std::min(ioURL.find_first_of("?#", at + 3), ioURL.size()), 1, '/');
+            else if (!url.HasAuthority() && ioURL.find('/', at + 3) == std::string::npos)
                 ioURL += '/';
             hasScheme = true;
         } else {

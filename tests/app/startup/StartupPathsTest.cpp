@@ -87,7 +87,13 @@ TEST(StartupPaths, ProjectPathGivesItsRecordedDataFileAndShortcutsAreLoaded)
 
 TEST(StartupPaths, ServerURLsAndOtherSchemes)
 {
-    struct Case { const char* fURL; bool fOK; const char* fServer; const char* fUser; const char* fPassword; } cases[] = {
+    struct Case {
+        const char* fURL;
+        bool fOK;
+        const char* fServer;
+        const char* fUser;
+        const char* fPassword;
+    } cases[] = {
         {"8z://ann:p%40ss@shop.example:19900/x", true, "shop.example", "ann", "p@ss"},
         {"8Z://shop.example", true, "shop.example", "", ""},
         {"8z://ann@", false, "", "", ""},
@@ -95,6 +101,9 @@ TEST(StartupPaths, ServerURLsAndOtherSchemes)
         {"http://shop.example", false, "", "", ""},
         {"shop.example", false, "", "", ""},
         {"file://relative/path", false, "", "", ""},
+        {"8z://[::1]:19812/x", true, "[::1]", "", ""},   // the address without its port
+        {"8z://shop.example:99999", false, "", "", ""},
+        {"8z://ann:a:b@shop.example", true, "shop.example", "ann", "a:b"},
     };
     for (const auto& c : cases) {
         auto params = AdoptRef(new VDatabaseStartupParameters());

@@ -99,6 +99,12 @@ TEST_F(Shortcut, SectionsAndKeyPrecedenceWhenReading)
         {"structure_file=\"file:///s/S.8ZB\" project_file=\"file:///p/P.8ZProject\"", false, "/s/S.8ZB", 2},
         {"structure_file=\"/x%20y/S.8ZB\" use_journal_file=\"true\"", false, "/x y/S.8ZB", 2},
         {"structure_file=\"file:///s/S.8ZB\" use_journal_file=\"false\"", false, "/s/S.8ZB", 0},
+        {"structure_file=\"file://localhost/s/%C3%A9%20x.8ZB\"", false, "/s/\xC3\xA9 x.8ZB", 2},
+        {"structure_file=\"/s/100%.8ZB\"", false, "/s/100%.8ZB", 2},
+        // No file rather than one cut short at the NUL, nor one of another host.
+        {"structure_file=\"file:///s/a%00b.8ZB\"", false, "", 2},
+        {"structure_file=\"/s/a%00b.8ZB\"", false, "", 2},
+        {"structure_file=\"file://server/s/S.8ZB\"", false, "", 2},
     };
     for (const auto& c : cases) {
         std::string xml = "<?xml version=\"1.0\"?><database_shortcut " + c.fAttributes + "/>";

@@ -288,6 +288,8 @@ TEST(WebAreaURLCheck, CompletesAndChecksTypedURLs)
         {"", true, false, false, true, ""},
         // With the checks on: a path, and well-formed URLs only.
         {"http://example.org", true, true, true, true, "http://example.org/"},
+        {"http://example.org?q=1", true, true, true, true, "http://example.org/?q=1"},
+        {"http://example.org#top", true, true, true, true, "http://example.org/#top"},
         {"http://example.org:99999/", true, true, true, false, "http://example.org:99999/"},
         {"ht tp://example.org/", true, true, true, false, "ht tp://example.org/"},
         {"http:///nohost", true, true, true, false, "http:///nohost"},

@@ -324,6 +324,34 @@ TEST(MailCommands, BuiltMIMEParsesBackIntoTheSameMail)
         << h.Text("vMIME");
 }
 
+// A mail's sending time: a zone written in it is applied, a time without
+// one is UTC, and the date header reads back as the same instant.
+TEST(MailCommands, SendingTimeGoesIntoTheDateHeaderInUTC)
+{
+    Harness h;
+    struct Case {
+        const char* fSentAt;
+        const char* fHeader;
+        const char* fBack;
+    };
+    const Case cases[] = {
+        {"2026-12-17T11:53:00+02:00", "Date: Thu, 17 Dec 2026 09:53:00 +0000", "2026-12-17T09:53:00Z"},
+        {"2026-12-17T23:30:00-0100", "Date: Fri, 18 Dec 2026 00:30:00 +0000", "2026-12-18T00:30:00Z"},
+        {"2026-12-17T11:53:00Z", "Date: Thu, 17 Dec 2026 11:53:00 +0000", "2026-12-17T11:53:00Z"},
+        {"2026-12-17T11:53:00", "Date: Thu, 17 Dec 2026 11:53:00 +0000", "2026-12-17T11:53:00Z"},
+        {"2026-12-07", "Date: Mon, 7 Dec 2026 00:00:00 +0000", "2026-12-07T00:00:00Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fSentAt);
+        ASSERT_EQ(h.Run((std::string("$m:=Object new\n$m.textBody:=\"x\"\n$m.sentAt:=\"") + c.fSentAt +
+                         "\"\nvMIME:=Build mime message($m)\nvBack:=Parse mime message(vMIME).sentAt")
+                            .c_str()),
+                  0);
+        EXPECT_NE(h.Text("vMIME").find(std::string(c.fHeader) + "\r\n"), std::string::npos) << h.Text("vMIME");
+        EXPECT_EQ(h.Text("vBack"), c.fBack);
+    }
+}
+
 // A line end inside an address, as a method building it from a web form
 // would pass it, never starts a header line of its own: the name travels
 // encoded and parses back whole, in every address field.

@@ -198,6 +198,7 @@ TEST_F(StructureTest, RestSelectionMarkerAndURLParts)
         {"/rest//Orders/", "{\"path\":[\"rest\",\"Orders\"],\"queryPart\":{}}"},
         {"http://host", "{\"path\":[],\"queryPart\":{}}"},
         {"/a?flag&=empty", "{\"path\":[\"a\"],\"queryPart\":{\"flag\":\"\"}}"},
+        {"https://u@[::1]:99/a%2Fb#x?y=1", "{\"path\":[\"a/b\"],\"queryPart\":{}}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fURL);

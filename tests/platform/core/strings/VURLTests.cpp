@@ -1,5 +1,5 @@
-// URLs read encoded or not, their absolute text in either form, their
-// validity and the file URL of a native path.
+// URLs read encoded or not, their parts, their absolute text in either
+// form, their validity and the file URL of a native path.
 #include <gtest/gtest.h>
 
 #include "platform/core/VURL.h"
@@ -28,6 +28,12 @@ TEST(VURL, EncodingBothWaysAndValidity)
         {"1http://x/", true, "1http://x/", "1http://x/", false},
         {"no scheme", false, "no%20scheme", "no scheme", false},
         {"\xC3\xA9t\xC3\xA9:x", false, "%C3%A9t%C3%A9:x", "\xC3\xA9t\xC3\xA9:x", false},
+        {"http:/x", true, "http:/x", "http:/x", true},   // no authority: an opaque URL
+        {"http://a!b/", true, "http://a!b/", "http://a!b/", false},
+        {"http://[zz]/", true, "http://[zz]/", "http://[zz]/", false},
+        {"http://u@/x", true, "http://u@/x", "http://u@/x", false},
+        {"http://h:/x", true, "http://h:/x", "http://h:/x", true},
+        {"file://server/share/x", true, "file://server/share/x", "file://server/share/x", true},
     };
     for (const Case& c : cases) {
         VURL url(c.fText, c.fEncoded);
@@ -36,6 +42,56 @@ TEST(VURL, EncodingBothWaysAndValidity)
         EXPECT_EQ(url.IsValid(), c.fValid) << c.fText;
     }
     EXPECT_EQ(VURL("HTTP://x/", true).GetScheme(), "http");
+}
+
+TEST(VURL, PartsOfAbsoluteAndRelativeURLs)
+{
+    struct Case {
+        const char* fText;
+        const char* fScheme;
+        bool fAuthority;
+        const char* fUser;
+        const char* fPassword;
+        const char* fHost;
+        const char* fPort;
+        const char* fPath;
+        bool fHasQuery;
+        const char* fQuery;
+        const char* fFragment;
+    };
+    const Case cases[] = {
+        {"HTTP://Ann:p%40ss@Example.org:8080/a%20b/c?x=1&y#top", "http", true, "Ann", "p%40ss", "Example.org", "8080",
+         "/a%20b/c", true, "x=1&y", "top"},
+        {"https://[::1]:443", "https", true, "", "", "[::1]", "443", "", false, "", ""},
+        {"http://host?q", "http", true, "", "", "host", "", "", true, "q", ""},
+        {"http://host#f?not-query", "http", true, "", "", "host", "", "", false, "", "f?not-query"},
+        {"8z://u@srv/db?", "8z", true, "u", "", "srv", "", "/db", true, "", ""},
+        {"http://h/./a/../b", "http", true, "", "", "h", "", "/./a/../b", false, "", ""},   // as written
+        {"file:///tmp/x", "file", true, "", "", "", "", "/tmp/x", false, "", ""},
+        {"file://localhost/tmp/x", "file", true, "", "", "localhost", "", "/tmp/x", false, "", ""},
+        {"mailto:a@b.org?subject=x", "mailto", false, "", "", "", "", "a@b.org", true, "subject=x", ""},
+        // A port out of range: no authority parts, the rest is still split.
+        {"http://h:99999/p?q", "http", true, "", "", "", "", "/p", true, "q", ""},
+        // Relative references: all is path, "//" included, up to the query.
+        {"/rest//x?a=b#c", "", false, "", "", "", "", "/rest//x", true, "a=b", "c"},
+        {"//host/x", "", false, "", "", "", "", "//host/x", false, "", ""},
+        {"a b:c/d", "", false, "", "", "", "", "a%20b:c/d", false, "", ""},
+        {"", "", false, "", "", "", "", "", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        const VURL url(c.fText, true);
+        SCOPED_TRACE(c.fText);
+        EXPECT_EQ(url.GetScheme(), c.fScheme);
+        EXPECT_EQ(url.HasAuthority(), c.fAuthority);
+        EXPECT_EQ(url.GetUser(), c.fUser);
+        EXPECT_EQ(url.GetPassword(), c.fPassword);
+        EXPECT_EQ(url.GetHost(), c.fHost);
+        EXPECT_EQ(url.GetPort(), c.fPort);
+        EXPECT_EQ(url.GetPath(), c.fPath);
+        EXPECT_EQ(url.HasQuery(), c.fHasQuery);
+        EXPECT_EQ(url.GetQuery(), c.fQuery);
+        EXPECT_EQ(url.GetFragment(), c.fFragment);
+    }
 }
 
 TEST(VURL, FileURLsOfNativePaths)

@@ -15,6 +15,7 @@
 #include "platform/core/VTimeFormats.h"
 #include "platform/network/HTTPServerTools.h"
 #include "platform/network/VMIMETypeManager.h"
+#include "platform/network/VProxyManager.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 
 using namespace ovak;
@@ -67,6 +68,57 @@ TEST(HTTPTools, ResolvesURLPathsInsideTheRootOnly)
     ASSERT_TRUE(HTTPDecodeURLPath("/x%2Fy?q=%20", path, query));
     EXPECT_EQ(path, "/x/y");
     EXPECT_EQ(query, "q=%20");
+
+    // An absolute-form target, as a proxy is asked, keeps its path and query.
+    struct Absolute {
+        const char* fTarget;
+        const char* fPath;
+        const char* fQuery;
+    };
+    const Absolute absolute[] = {
+        {"http://h.test:8080/a%20b?x=1", "/a b", "x=1"},
+        {"https://u@h.test/p/", "/p/", ""},
+        {"HTTP://h.test", "/", ""},
+        {"http://h.test?x=/y", "/", "x=/y"},
+        {"http://[::1]:80/v6", "/v6", ""},
+    };
+    for (const Absolute& c : absolute) {
+        ASSERT_TRUE(HTTPDecodeURLPath(c.fTarget, path, query)) << c.fTarget;
+        EXPECT_EQ(path, c.fPath) << c.fTarget;
+        EXPECT_EQ(query, c.fQuery) << c.fTarget;
+    }
+    EXPECT_FALSE(HTTPDecodeURLPath("http://h.test/a%00", path, query));
+}
+
+// The proxy of a URL: by its scheme, unless its host goes direct.
+TEST(HTTPTools, ProxyOfAURLByItsSchemeAndHost)
+{
+    VProxyInfos infos;
+    infos.fHTTP = "http://proxy.test:3128";
+    infos.fHTTPS = "http://tls-proxy.test:3128";
+    infos.fBypass = {"example.org"};
+    struct Case {
+        const char* fURL;
+        const char* fHost;
+        const char* fProxy;
+    };
+    const Case cases[] = {
+        {"http://site.test/x", "site.test", "http://proxy.test:3128"},
+        {"HTTPS://Ann:pw@Site.Test:8443/x", "site.test", "http://tls-proxy.test:3128"},
+        {"http://www.EXAMPLE.org/", "www.example.org", ""},   // a sub-domain of a bypass entry
+        {"http://notexample.org/", "notexample.org", "http://proxy.test:3128"},
+        {"http://ex%61mple.org/", "example.org", ""},   // the host the transfer reaches
+        {"http://[::1]:8080/", "::1", ""},
+        {"http://127.0.0.2/", "127.0.0.2", ""},
+        {"http://h.test?x=@other.test", "h.test", "http://proxy.test:3128"},
+        {"ftp://site.test/", "site.test", ""},
+        {"http://h.test:99999/", "", ""},   // a URL the transfer refuses
+        {"site.test/x", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VProxyManager::HostOfURL(c.fURL), c.fHost) << c.fURL;
+        EXPECT_EQ(infos.GetProxyForURL(c.fURL), c.fProxy) << c.fURL;
+    }
 }
 
 TEST(HTTPTools, ParsesBasicAndDigestCredentials)
