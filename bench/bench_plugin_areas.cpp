@@ -21,6 +21,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/graphics/VImageGraphicContext.h"
+#include "platform/ipc/VTask.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
@@ -45,6 +46,9 @@ struct Fixture {
         if (!LoadPluginsFromFolder(*fList, VFilePath(VString(fFolder.string().c_str())), 3))
             return;
         fList->SetReady();
+        // The init event goes out from the main task only.
+        if (!VTaskMgr::Init())
+            return;
         (void)callpacks(*fList, kPluginMsg_ClientInit, 0, 0);
         fCommand = fList->FindPluginCommandByName(VString("%AP_Quiet"));
         const V8ZPluginCommand* row = fList->GetCommand(fCommand);
@@ -64,7 +68,7 @@ struct Fixture {
             active->type = kObjType_Active;
             active->controlKind = 11;
             active->bounds = bounds;
-            SetFormatText(active, VString("%AP_Quiet"));
+            jsonform::SetFormatText(active, VString("%AP_Quiet"));
             fRecords.push_back(area);
             auto* object = new VFormObject_Plugin(fForm.get(), area, 1);
             object->PageOpened(1);
@@ -89,7 +93,11 @@ struct Fixture {
         std::error_code ec;
         fs::remove_all(fFolder, ec);
     }
-    bool IsReady() const { return fEntry != nullptr && !fAreas.empty() && fAreas[0]->GetCommand() > 0; }
+    bool IsReady() const
+    {
+        return fEntry != nullptr && !fAreas.empty() && fAreas[0]->GetCommand() > 0 && fAreas[0]->IsInitialised() &&
+               fAreas[0]->GetDrawingMode() != 0;
+    }
 
     interp_test::Harness fHarness;
     fs::path fFolder;
@@ -195,6 +203,6 @@ void BM_DrawFiftyAreas(benchmark::State& state)
     state.counters["ratio"] = ratio;
     state.counters["goal_ratio"] = ratio / 2.0;
 }
-BENCHMARK(BM_DrawFiftyAreas)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_DrawFiftyAreas)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }   // namespace

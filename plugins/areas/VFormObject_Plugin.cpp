@@ -78,6 +78,7 @@ VFormObject_Plugin::VFormObject_Plugin(VFormContext* inContext, obj** inRecord, 
     VRefPtr<VDataSource> source = AdoptRef(VFormObject_Control::CreateDataSource(inContext, inRecord));
     if (source)
         SetDataSource(source.Get());
+    fVariableName = GetDataSourceName();
 }
 
 VFormObject_Plugin::~VFormObject_Plugin() = default;
@@ -133,6 +134,7 @@ bool VFormObject_Plugin::CheckHandler()
     if (!fCommandLookedUp) {
         fCommandLookedUp = true;
         const V8ZLoadedPluginList* list = GetPluginList();
+        fPluginList = list;
         const int command = list != nullptr ? list->FindPluginCommandByName(GetExternalName()) : 0;
         const V8ZPluginCommand* row = list != nullptr ? list->GetCommand(command) : nullptr;
         // Only an area command draws and takes events.
@@ -180,11 +182,11 @@ bool VFormObject_Plugin::CallPlugin(Event8ZRecord& ioEvent, bool inRedisplay, co
 
 void VFormObject_Plugin::_CallPlugin(Event8ZRecord& ioEvent, const Rect& inRect)
 {
-    const V8ZLoadedPluginList* list = GetPluginList();
+    const V8ZLoadedPluginList* list = fPluginList;
     if (list == nullptr)
         return;
     Rect rect = inRect;
-    const VString variable = GetDataSourceName();
+    const VString& variable = fVariableName;
     const VString& name = GetName();
     int64_t privateData = fPrivateData;
     int32_t value = 0;

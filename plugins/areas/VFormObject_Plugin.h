@@ -78,6 +78,8 @@ public:
 
     int64_t GetPrivateData() const { return fPrivateData; }
     int16_t GetCommand() const { return fCommand; }
+    // 1 when the plug-in draws with a native context, 0 when it is never called.
+    int32_t GetDrawingMode() const { return fDrawingMode; }
 
 protected:
     bool DoAcceptClic() const override { return fInitialised; }
@@ -108,6 +110,8 @@ private:
     // Runs "onPluginArea" for the area.
     void RaisePluginAreaEvent();
 
+    ovak::VString fVariableName;                              // of the data source, taken at construction
+    const ovak::V8ZLoadedPluginList* fPluginList = nullptr;   // found with the command
     int32_t fMode = kMode_Display;
     bool fInitialised = false;
     bool fRecordChangePending = false;

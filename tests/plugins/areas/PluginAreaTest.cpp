@@ -303,6 +303,43 @@ TEST_F(PluginAreaTest, TheAreaPluginSeesItsLifeInOrderAndDrawsInTheWindow)
     EXPECT_FALSE(Near(PixelOf(shot, 260, 40), 0x0000FF)) << std::hex << PixelOf(shot, 260, 40);
 }
 
+// Keys carrying text go one event per UTF-16 unit, with the unit in bits
+// 16 to 31 and whereH 1 while more follow (a character beyond the basic
+// plane is two units); the answer is what the plug-in left in the last
+// record (this one answers nothing, so its own unit comes back); an empty
+// text sends nothing and answers 112.
+TEST_F(PluginAreaTest, TypedTextReachesTheAreaOneEventPerUnit)
+{
+    struct Case {
+        VString fText;
+        const char* fLog;
+        int32_t fResult;
+    };
+    const UniChar kSurrogates[] = {0xD83D, 0xDE00};
+    const Case cases[] = {{VString("xyz"), "3:120:1 3:121:1 3:122:0", int32_t(uint32_t('z') << 16)},
+                          {VString(kSurrogates, 2), "3:55357:1 3:56832:0", int32_t(uint32_t(0xDE00) << 16)},
+                          {VString(), "", 112}};
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = nullptr;
+        for (VFormObject_runtime* object : entry.GetChain())
+            if (object->GetName().EqualToStringRaw(VString("area")))
+                area = dynamic_cast<VFormObject_Plugin*>(object);
+        ASSERT_NE(area, nullptr);
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_NE(clear, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.fLog);
+            clear();
+            const VKeyEvent key(kEventSub_KeyDown, w, 0, c.fText, 0, kModifier_TextInput);
+            EXPECT_EQ(area->DoKey(key), c.fResult);
+            EXPECT_EQ(EventLog(), c.fLog);
+        }
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+}
+
 // An area whose kind names no plug-in command gets 4444 for every event
 // and is never called; it cannot take the focus.
 TEST_F(PluginAreaTest, AnAreaOfAnUnknownKindAnswers4444AndIsNeverCalled)
