@@ -341,7 +341,8 @@ TEST_F(PluginAreaTest, TypedTextReachesTheAreaOneEventPerUnit)
 }
 
 // An area whose kind names no plug-in command gets 4444 for every event
-// and is never called; it cannot take the focus.
+// and is never called; it cannot take the focus. Its kind can be changed
+// to one that names a command.
 TEST_F(PluginAreaTest, AnAreaOfAnUnknownKindAnswers4444AndIsNeverCalled)
 {
     bool checked = false;
@@ -364,6 +365,14 @@ TEST_F(PluginAreaTest, AnAreaOfAnUnknownKindAnswers4444AndIsNeverCalled)
         d.Click(w, {260, 40});
         Pass();
         EXPECT_EQ(EventLog().find("1:260"), std::string::npos);
+        // A kind too long for the record keeps the old one; a kind that
+        // names the area command makes the area callable.
+        lost->SetExternalName(VString(std::string(300, 'x').c_str()));
+        EXPECT_EQ(lost->GetExternalName().ToStdString(), "%NoSuchArea");
+        lost->SetExternalName(VString("%AP_Area"));
+        EXPECT_EQ(lost->GetExternalName().ToStdString(), "%AP_Area");
+        Event8ZRecord idle;
+        EXPECT_TRUE(lost->CallPlugin(idle, false));
         checked = true;
         d.Key(kKeyEscape, 0, VString(), w);
         Pass();
