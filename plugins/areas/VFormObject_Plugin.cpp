@@ -433,6 +433,66 @@ bool VFormObject_Plugin::DoValidateInput()
 }
 
 // ---------------------------------------------------------------------------
+// Synchronisation, pages and visibility
+
+bool VFormObject_Plugin::NotifySynchronize()
+{
+    if (!fInitialised)
+        return false;
+    const VFormContext* form = GetFormContext();
+    Event8ZRecord event = ZeroEvent(areaSynchronize);
+    event.message = uint64_t(uint32_t(form != nullptr ? form->GetCurrentPage() : 0));
+    event.when = uint32_t(GetObjectIndex());
+    return CallPlugin(event, true) && event.modifiers == 1;
+}
+
+bool VFormObject_Plugin::DoSynchronize(bool inPending)
+{
+    (void)inPending;
+    const bool dirty = IsDirty(true);
+    const bool asked = NotifySynchronize();
+    if (!dirty && !asked)
+        return false;
+    Inval(false, true);
+    return true;
+}
+
+void VFormObject_Plugin::DoSynchronizeOffPage() { (void)NotifySynchronize(); }
+
+void VFormObject_Plugin::SendPageEvent(bool inOpened, int32_t inPage)
+{
+    // Page 0 (the objects on every page) only for plug-ins that ask for it;
+    // areas of list rows never.
+    if (!fInitialised || IsInBody(true) || inPage < 0 || (inPage == 0 && !fPageZeroEvents))
+        return;
+    const VFormContext* form = GetFormContext();
+    const int32_t current = form != nullptr ? form->GetCurrentPage() : 0;
+    Event8ZRecord event = ZeroEvent(areaPageChanged);
+    event.wherev = IsVisible() ? 1 : 0;
+    if (inOpened) {
+        event.whereh = int16_t(inPage);
+        event.when = uint32_t(current);
+    } else {
+        event.when = uint32_t(inPage);
+        event.whereh = int16_t(current);
+    }
+    (void)CallPlugin(event, true);
+}
+
+void VFormObject_Plugin::DoPageOpened(int32_t inPage) { SendPageEvent(true, inPage); }
+
+void VFormObject_Plugin::DoPageClosed(int32_t inPage) { SendPageEvent(false, inPage); }
+
+void VFormObject_Plugin::DoSetHidden(bool inHidden)
+{
+    if (!fInitialised)
+        return;
+    Event8ZRecord event = ZeroEvent(areaShown);
+    event.wherev = inHidden ? 0 : 1;
+    (void)CallPlugin(event, true);
+}
+
+// ---------------------------------------------------------------------------
 // Mouse, keys, wheel and idle
 
 namespace {

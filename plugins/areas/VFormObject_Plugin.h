@@ -87,6 +87,13 @@ protected:
     bool DoTakeFocus() override;
     bool DoLoseFocus(bool inValidate) override;
     bool DoValidateInput() override;
+    // Synchronisation after each event (72, answer 1 redraws), the pages
+    // of the form opening and closing (71) and the area shown or hidden (86).
+    bool DoSynchronize(bool inPending) override;
+    void DoSynchronizeOffPage() override;
+    void DoPageOpened(int32_t inPage) override;
+    void DoPageClosed(int32_t inPage) override;
+    void DoSetHidden(bool inHidden) override;
 
 private:
     // Finds the plug-in command of the external name once; true when the
@@ -99,6 +106,9 @@ private:
     // The plug-in flags of the command's plug-in.
     void TakePluginFlags();
     int32_t _DoKey(ovak::Event8ZRecord& ioEvent);
+    // Event 72; true when the plug-in asks to be drawn again.
+    bool NotifySynchronize();
+    void SendPageEvent(bool inOpened, int32_t inPage);
     void AreaSelect(uint32_t inWhen, uint64_t inMessage);
     bool AreaDeSelect(uint32_t inWhen, uint64_t inMessage);
     // Sends an event with no argument; false when the area had no plug-in.

@@ -340,6 +340,32 @@ TEST_F(PluginAreaTest, TypedTextReachesTheAreaOneEventPerUnit)
     });
 }
 
+// Hiding and showing the area tell the plug-in (86 with whereV 0, then 1);
+// each synchronisation of the form's objects sends it 72.
+TEST_F(PluginAreaTest, TheAreaHearsItIsHiddenShownAndSynchronised)
+{
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = nullptr;
+        for (VFormObject_runtime* object : entry.GetChain())
+            if (object->GetName().EqualToStringRaw(VString("area")))
+                area = dynamic_cast<VFormObject_Plugin*>(object);
+        ASSERT_NE(area, nullptr);
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        auto synchronized = Symbol<int (*)()>("AP_GetSynchronizeCount");
+        ASSERT_TRUE(clear != nullptr && synchronized != nullptr);
+        clear();
+        area->SetHidden(true);
+        area->SetHidden(false);
+        EXPECT_EQ(EventLog(), "86:0 86:1");
+        const int before = synchronized();
+        area->Synchronize();
+        EXPECT_EQ(synchronized(), before + 1);
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+}
+
 // An area whose kind names no plug-in command gets 4444 for every event
 // and is never called; it cannot take the focus. Its kind can be changed
 // to one that names a command.

@@ -1,7 +1,7 @@
 /*
  * A test area plug-in in plain C11, built against the plug-in SDK header
  * and cairo alone. Its area command logs every event record it receives
- * (idle events are only counted) and draws with cairo into the native
+ * (idle and synchronisation events are only counted) and draws with cairo into the native
  * context of the update event: the area's rectangle in blue, and a white
  * bar whose width grows with the keys typed. It answers 101 to the
  * focusable question, 301 to a mouse down and 0x0600 to the advanced
@@ -17,6 +17,7 @@
 static char sLog[4096];
 static int sIdleCount;
 static int sKeysTyped;
+static int sSynchronizeCount;
 
 static void LogEvent(const char* inText)
 {
@@ -31,11 +32,13 @@ static void LogEvent(const char* inText)
 /* The events received, in order: "602:606:1 20 21 40 1 2 3:97 ...". */
 EIGHTZ_EXPORT const char* AP_GetEventLog(void) { return sLog; }
 EIGHTZ_EXPORT int AP_GetIdleCount(void) { return sIdleCount; }
+EIGHTZ_EXPORT int AP_GetSynchronizeCount(void) { return sSynchronizeCount; }
 EIGHTZ_EXPORT void AP_ClearEventLog(void)
 {
     sLog[0] = 0;
     sIdleCount = 0;
     sKeysTyped = 0;
+    sSynchronizeCount = 0;
 }
 
 typedef struct AreaRect {
@@ -106,6 +109,14 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
             } else {
                 LogEvent("6:null");
             }
+            return;
+        case areaShown:
+            snprintf(text, sizeof text, "86:%d", (int)ioEvent->whereV);
+            LogEvent(text);
+            return;
+        case areaSynchronize:
+            /* Synchronisations come after every event: counted, not logged. */
+            ++sSynchronizeCount;
             return;
         case areaDeInit:
             snprintf(text, sizeof text, "17:%u", (unsigned)ioEvent->message);
