@@ -366,6 +366,40 @@ TEST_F(PluginAreaTest, TheAreaHearsItIsHiddenShownAndSynchronised)
     });
 }
 
+// A plug-in that sets its private value to -2 is left alone: the value's
+// low 32 bits go into the variable, and every later event gets 4444 with
+// no call, the end at closing included.
+TEST_F(PluginAreaTest, APluginThatAsksToBeLeftAloneIsNeverCalledAgain)
+{
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = nullptr;
+        for (VFormObject_runtime* object : entry.GetChain())
+            if (object->GetName().EqualToStringRaw(VString("area")))
+                area = dynamic_cast<VFormObject_Plugin*>(object);
+        ASSERT_NE(area, nullptr);
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_NE(clear, nullptr);
+        clear();
+        area->MenuCommand(5);
+        area->MenuCommand(99);
+        EXPECT_EQ(area->GetPrivateData(), -2);
+        Event8ZRecord idle;
+        EXPECT_FALSE(area->CallPlugin(idle, false));
+        const uint64_t message = idle.message;
+        EXPECT_EQ(message, 4444u);
+        area->MenuCommand(6);
+        d.Click(w, {50, 60});
+        Pass();
+        d.Key(kKeyTab, 0, VString("\t"), w);
+        Pass();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    EXPECT_EQ(EventLog(), "42:5 42:99");
+    EXPECT_EQ(fArea, -2);
+}
+
 // An area whose kind names no plug-in command gets 4444 for every event
 // and is never called; it cannot take the focus. Its kind can be changed
 // to one that names a command.

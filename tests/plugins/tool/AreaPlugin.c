@@ -6,7 +6,8 @@
  * bar whose width grows with the keys typed. It answers 101 to the
  * focusable question, 301 to a mouse down and 0x0600 to the advanced
  * initialisation (no classic event follows); it sets its private value
- * to 7 at the initialisation. A second area command does nothing at all.
+ * to 7 at the initialisation, and to -2 (leave me alone) when its menu
+ * item 99 is chosen. A second area command does nothing at all.
  */
 #include <cairo.h>
 #include <stdio.h>
@@ -117,6 +118,13 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
         case areaSynchronize:
             /* Synchronisations come after every event: counted, not logged. */
             ++sSynchronizeCount;
+            return;
+        case areaMenuChoice:
+            /* Item 99 asks to be left alone from now on. */
+            snprintf(text, sizeof text, "42:%lld", (long long)(int64_t)ioEvent->message);
+            LogEvent(text);
+            if ((int64_t)ioEvent->message == 99)
+                *ioPrivate = -2;
             return;
         case areaDeInit:
             snprintf(text, sizeof text, "17:%u", (unsigned)ioEvent->message);
