@@ -24,6 +24,7 @@
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONForm.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
@@ -341,8 +342,9 @@ TEST_F(PluginAreaTest, TypedTextReachesTheAreaOneEventPerUnit)
 }
 
 // Hiding and showing the area tell the plug-in (86 with whereV 0, then 1);
-// each synchronisation of the form's objects sends it 72.
-TEST_F(PluginAreaTest, TheAreaHearsItIsHiddenShownAndSynchronised)
+// each synchronisation of the form's objects sends it 72; the states of
+// the editing actions, while it has the focus, are the bits it answers.
+TEST_F(PluginAreaTest, TheAreaHearsItIsHiddenShownSynchronisedAndAskedForItsActions)
 {
     Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
         Pass();
@@ -358,9 +360,19 @@ TEST_F(PluginAreaTest, TheAreaHearsItIsHiddenShownAndSynchronised)
         area->SetHidden(true);
         area->SetHidden(false);
         EXPECT_EQ(EventLog(), "86:0 86:1");
+        clear();
         const int before = synchronized();
         area->Synchronize();
         EXPECT_EQ(synchronized(), before + 1);
+        ASSERT_TRUE(area->IsFocused());
+        V8ZActionUIStateCollection states;
+        for (const char* action : {"undo", "cut", "copy", "paste", "selectAll"})
+            (void)states.Insert(VString(action));
+        entry.IAH_GetActionsStatus(states);
+        for (const char* action : {"undo", "cut", "copy", "paste", "selectAll"})
+            EXPECT_EQ(states.GetActionState(VString(action)).IsEnabled(),
+                      std::string(action) == "cut" || std::string(action) == "copy")
+                << action;
         d.Key(kKeyEscape, 0, VString(), w);
         Pass();
     });

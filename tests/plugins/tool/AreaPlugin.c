@@ -5,7 +5,8 @@
  * context of the update event: the area's rectangle in blue, and a white
  * bar whose width grows with the keys typed. It answers 101 to the
  * focusable question, 301 to a mouse down and 0x0600 to the advanced
- * initialisation (no classic event follows); it sets its private value
+ * initialisation (no classic event follows) and enables cut and copy
+ * alone among the editing actions; it sets its private value
  * to 7 at the initialisation, and to -2 (leave me alone) when its menu
  * item 99 is chosen. A second area command does nothing at all.
  */
@@ -118,6 +119,11 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
         case areaSynchronize:
             /* Synchronisations come after every event: counted, not logged. */
             ++sSynchronizeCount;
+            return;
+        case areaActionStates:
+            /* Cut and copy enabled, the other editing actions not. */
+            LogEvent("43");
+            ioEvent->when = 0x0C;
             return;
         case areaMenuChoice:
             /* Item 99 asks to be left alone from now on. */
