@@ -193,7 +193,9 @@ void VFormObject_Plugin::_CallPlugin(Event8ZRecord& ioEvent, const Rect& inRect)
     // The two names: Unicode records over the strings' own buffers for the
     // call, or Pascal strings for a legacy entry point.
     EightZInlineString variableText{}, nameText{};
-    unsigned char variablePascal[256] = {}, namePascal[256] = {};
+    // Filled only for a legacy entry point: clearing them on every call of
+    // an extended one would cost more than the call.
+    unsigned char variablePascal[256], namePascal[256];
     void* variableParam = nullptr;
     void* nameParam = nullptr;
     if (fExtendedEntry) {
@@ -204,6 +206,7 @@ void VFormObject_Plugin::_CallPlugin(Event8ZRecord& ioEvent, const Rect& inRect)
         variableParam = &variableText;
         nameParam = &nameText;
     } else {
+        variablePascal[0] = namePascal[0] = 0;
         (void)VStringToMacPString(variable, variablePascal, sizeof variablePascal);
         (void)VStringToMacPString(name, namePascal, sizeof namePascal);
         variableParam = variablePascal;
