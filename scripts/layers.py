@@ -42,7 +42,7 @@ FLOORS = [
     # starts the security manager through its own seam.
     ["security"],
     ["Sources/CoreRuntime"],
-    ["compiler", "plugins", "server", "forms", "listbox", "web",
+    ["compiler", "plugins", "plugins/areas", "server", "forms", "listbox", "web",
      "soap", "sql", "clientserver", "maintenance", "importexport",
      "quickreport", "formeditor", "design", "design/toolbox", "design/monitor", "areas", "pictures",
      "conversion", "build", "selfcheck"],
@@ -66,6 +66,8 @@ SAME_FLOOR_ORDER = {
     # Later subsystems among themselves: plug-ins and the compiler stand
     # under the forms, editors and servers that call them.
     "forms": {"plugins", "compiler", "server", "listbox", "pictures", "design/toolbox"},
+    # Plug-in areas are form objects that call plug-ins.
+    "plugins/areas": {"forms", "plugins", "compiler", "listbox", "pictures", "design/toolbox"},
     # The objects of binary forms hold help tip references of the design lists.
     "formeditor": {"forms", "plugins", "pictures", "design/toolbox"},
     # The list box grid finds choice lists by name in the design lists.

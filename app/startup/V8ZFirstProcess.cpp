@@ -47,6 +47,7 @@
 #include "app/V8ZAppFolders.h"
 #include "opening/structure/V8ZStructureConversion.h"
 #include "plugins/V8ZPlugins.h"
+#include "plugins/areas/VFormObject_Plugin.h"
 #include "web/VWebServerInfos.h"
 #include "web/VWebSettings.h"
 #include "web/VWebServer.h"
@@ -313,6 +314,8 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     InstallDebuggerListFiles();
     // The installed plug-ins' commands join the language as it opens.
     InstallPluginLoading();
+    // Plug-in areas of forms are the plug-ins' own objects.
+    plugins_InstallPluginAreas();
     // The web server's legacy settings of structures converted at opening.
     VLegacySettingsConverters converters = opening_GetLegacySettingsConverters();
     converters.fWebLog = &VWebSettings::ConvertLogSettings;

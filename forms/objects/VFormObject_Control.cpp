@@ -1,5 +1,6 @@
 // The control base and the factory of active objects (see the header).
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormPluginArea.h"
 #include "forms/objects/VFormObject_ListControls.h"
 
 #include <algorithm>
@@ -325,6 +326,12 @@ VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, o
             return Build<VFormObject_PictureButton>(args);
         case 32:
             return Build<VFormObject_ScrollBar>(args);
+        case 11:
+            // A plug-in area is the plug-in layer's object when it is there.
+            if (VFormPluginAreaMaker maker = forms_GetPluginAreaMaker(); maker != nullptr && inSource == nullptr)
+                if (VFormObject_runtime* area = maker(inContext, inRecord, inPage, inDefinition))
+                    return area;
+            return Build<VFormObject_Control>(args);
         case 0:
         case 1:
             break;

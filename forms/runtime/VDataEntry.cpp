@@ -2,6 +2,7 @@
 // and key events, focus moves with validation of typed text, accept and
 // cancel, the form timer, resizing, and the modal dialog loop.
 #include "forms/runtime/VDataEntry.h"
+#include "forms/objects/VFormPluginArea.h"
 #include "forms/objects/VFormEventCodes.h"
 #include "forms/runtime/VEntryCycleMarks.h"
 #include "platform/gui/VToolTip.h"
@@ -562,6 +563,11 @@ void saisierec_runtime::Open()
         InstallMenuBar(false);
     }
     RecordWindowCount();
+    // Plug-in areas are told they begin before the form's load event: a
+    // method of it may already call on them.
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* area = dynamic_cast<IFormPluginArea*>(object))
+            area->CallInit(IFormPluginArea::kMode_DataEntry);
     if (GetDatabase() != nullptr)
         RunEventForAllObjects(kEvent_Load);
     DisposeFreeWindows();
@@ -691,6 +697,9 @@ void saisierec_runtime::Close()
     fDragSource = nullptr;
     if (GetDatabase() != nullptr)
         RunEventForAllObjects(kEvent_Unload);
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* area = dynamic_cast<IFormPluginArea*>(object))
+            area->CallDeInit(IFormPluginArea::kMode_DataEntry);
     // The process's bars as they were before the form.
     if (fMenuBarsSaved) {
         fMenuBarsSaved = false;
@@ -1735,6 +1744,10 @@ void saisierec_runtime::Idle(uint32_t inNow)
         if (auto* framed = dynamic_cast<VFormFrame_Base*>(object))
             framed->DoFrameIdle();
     });
+    forEachObject([&](VFormObject_runtime* object) {
+        if (auto* area = dynamic_cast<IFormPluginArea*>(object))
+            area->DoIdle();
+    });
     // List boxes open an armed cell edit, finish a header sort or bring
     // their linked group in step.
     forEachObject([&](VFormObject_runtime* object) {
@@ -2054,6 +2067,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             return true;
     }
     if (auto* wheel = dynamic_cast<VWheelEvent*>(event)) {
+        // A plug-in area under the mouse takes the wheel.
+        if (auto* area = dynamic_cast<IFormPluginArea*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
+            area != nullptr && area->DoScrollWheel(*wheel))
+            return true;
         // A ruler under the mouse takes the wheel; the form scrolls otherwise.
         if (auto* ruler = dynamic_cast<VFormObject_ThermoRuler*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             ruler != nullptr && ruler->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
@@ -2091,6 +2108,21 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         return true;
     }
     if (auto* key = dynamic_cast<VKeyEvent*>(event)) {
+        // A focused plug-in area takes its keys, down and up, but Tab,
+        // which moves the form's focus; Return, Enter and Escape still
+        // accept or cancel the form once the plug-in has seen them.
+        if (auto* area = dynamic_cast<IFormPluginArea*>(fFocus)) {
+            const VString& typed = key->GetText();
+            const UniChar first = typed.GetLength() == 1 ? typed[0] : 0;
+            const uint16_t pressed = key->GetKeyCode();
+            if (pressed != kKey_Tab && first != '\t') {
+                (void)area->DoKey(*key);
+                const bool closing = pressed == kKey_Return || pressed == kKey_Enter || pressed == kKey_Escape ||
+                                     first == '\r' || first == 3 || first == 0x1B;
+                if (!closing || key->GetSubKind() != kEventSub_KeyDown || fDone)
+                    return true;
+            }
+        }
         if (key->GetSubKind() != kEventSub_KeyDown)
             return true;
         if ((fFocus == nullptr || !fFocus->IsEntry()) && HandleRowsEvent(*key, VPoint{}))
@@ -2317,6 +2349,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             }
             if (auto* list = dynamic_cast<VFormObject_Subform_list*>(object))
                 return list->HandleMouseDown(*mouse, at);
+            if (auto* area = dynamic_cast<IFormPluginArea*>(object); area != nullptr && object->AcceptClic(-1, true)) {
+                area->DoMouseDown(*mouse);
+                return true;
+            }
             if (auto* web = dynamic_cast<VFormObject_WebView*>(object); web != nullptr && web->AcceptClic(-1, true)) {
                 web->DoMouseDown(at);
                 return true;
@@ -2338,6 +2374,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             if (auto* control = dynamic_cast<VFormObject_Control*>(object);
                 control != nullptr && control->AcceptClic(-1, true))
                 (void)control->DoMouseDown(at, mouse->GetClickCount() >= 2, mouse->IsContextualClick());
+            return true;
+        }
+        if (auto* area = dynamic_cast<IFormPluginArea*>(object);
+            area != nullptr && mouse->GetSubKind() == kEventSub_MouseUp && object->AcceptClic(-1, true)) {
+            area->DoMouseUp(*mouse);
             return true;
         }
         // List boxes finish what a press left pending at its release.

@@ -1,6 +1,7 @@
 // The rows of a list form: bands, mapping, hit rows, highlighting, the
 // synchronisation with the table's selection, scrolling and drawing.
 #include "forms/runtime/VFormListContext.h"
+#include "forms/objects/VFormPluginArea.h"
 
 #include <algorithm>
 #include <cmath>
@@ -815,6 +816,10 @@ void VFormListContext::DrawListBody(VGraphicContext* ioContext, const VRect& inA
                     GetSelectionFill(kRowBack, first != nullptr ? first->GetLookHandler() : nullptr));
                 ioContext->FillRect(GetOneRecordBodyBounds(i));
             }
+            // Plug-in areas of the body live for the row they draw in.
+            for (VFormObject_runtime* o : chain)
+                if (auto* area = dynamic_cast<IFormPluginArea*>(o); area != nullptr && o->IsInBody(false))
+                    area->CallInit(IFormPluginArea::kMode_ListRows);
             for (size_t k = 0; k < chain.size(); ++k) {
                 VFormObject_runtime* o = chain[k];
                 if (o == nullptr || o->IsHidden() || (fDrawingSets[k] & wanted) == 0 ||
@@ -832,6 +837,9 @@ void VFormListContext::DrawListBody(VGraphicContext* ioContext, const VRect& inA
                 if (rowRegion.Overlaps(o->GetViewRect(i)))
                     fForm.PaintObject(*ioContext, *o, true);
             }
+            for (VFormObject_runtime* o : chain)
+                if (auto* area = dynamic_cast<IFormPluginArea*>(o); area != nullptr && o->IsInBody(false))
+                    area->CallDeInit(IFormPluginArea::kMode_ListRows);
             (void)ioContext->RestoreContext();
         }
         if (editedRow)

@@ -118,6 +118,106 @@ typedef struct parmex {
     unsigned char lines[1006];
 } parmex;
 
+/* Plug-in areas. A command declared "%Name" owns a rectangle of a form;
+ * each time something happens to the area the application calls that
+ * command with six parameters: (1) EightZEventRecord*, (2) the area's
+ * rectangle in window coordinates (int16 top, left, bottom, right), (3) the
+ * bound variable's name, (4) int64_t* the plug-in's private value for the
+ * area, kept between calls (-2 leaves the area alone for good), (5)
+ * int32_t* starting at 0, written to the area's variable when the private
+ * value changes, (6) the object's name. With the extended entry point the
+ * two names are EightZInlineString*, otherwise Pascal strings.
+ *
+ * On this system, the native drawing context handed in `message` with the
+ * update (6), print height (28) and print band (29) events is the cairo_t*
+ * of the graphic context the application draws with for the call; it is
+ * valid only during the call, clipped to the form, in window coordinates.
+ * The native window of InitExternalStruct is null when the application runs
+ * headless, and the X11 window id under a display. */
+typedef struct EightZEventRecord {
+    int16_t what;       /* the event code below */
+    uint64_t message;   /* argument; most answers come back here */
+    uint32_t when;      /* ticks (1/60 s) for input events, else a second argument */
+    int16_t whereV;     /* vertical coordinate or third argument */
+    int16_t whereH;     /* horizontal coordinate or fourth argument */
+    uint16_t modifiers; /* modifier bits of input events; for some events the answer */
+} EightZEventRecord;
+
+/* Sent with the advanced initialisation (602, 607) and, in list rows, 16:
+ * `message` points at it. */
+typedef struct InitExternalStruct {
+    int16_t version; /* 0x0606 */
+    int16_t fontNumber;
+    int16_t justification;
+    uint8_t fontSize;
+    uint8_t fontStyle;
+    int32_t foreColor; /* 0x00RRGGBB */
+    int32_t backColor;
+    void* properties; /* the area's custom property bytes, or null */
+    int32_t propertiesSize;
+    uint8_t subMode; /* 0 display, 1 dialog, 2 record input */
+    int8_t mode;     /* 0, -1 printing */
+    int16_t objectIndex;
+    int16_t table; /* -1 for an external window */
+    void* lookHandler;
+    uint8_t draggable;
+    uint8_t droppable;
+    int16_t look;
+    void* window; /* see above */
+    uint8_t reserved[24];
+} InitExternalStruct;
+
+/* Event codes of `what`. */
+enum {
+    areaIdle = 0,
+    areaMouseDown = 1,
+    areaMouseUp = 2,
+    areaKeyDown = 3,
+    areaKeyUp = 4,
+    areaUpdate = 6,
+    areaInit = 16,
+    areaDeInit = 17,
+    areaMouseMoved = 18,
+    areaIsFocusable = 20,
+    areaSelect = 21,
+    areaDeselect = 22,
+    areaResized = 25,
+    areaPrintTest = 27,
+    areaPrintSize = 28,
+    areaPrintBand = 29,
+    areaUndo = 30,
+    areaCut = 31,
+    areaCopy = 32,
+    areaPaste = 33,
+    areaClear = 34,
+    areaSelectAll = 35,
+    areaRedo = 36,
+    areaScrollWheel = 39,
+    areaInstallMenu = 40,
+    areaRemoveMenu = 41,
+    areaMenuChoice = 42,
+    areaActionStates = 43,
+    areaRecordChanged = 69,
+    areaSave = 70,
+    areaPageChanged = 71,
+    areaSynchronize = 72,
+    areaShown = 86,
+    areaAdvancedInit = 602,
+    areaAdvancedInit2 = 607
+};
+
+/* Answers, compared as numbers. */
+enum {
+    areaAnswerFocusable = 101,  /* to 20, in the low byte of `message` */
+    areaAnswerRefuse = 103,     /* to 22 */
+    areaAnswerPrintBands = 104, /* to 27 */
+    areaAnswerDrawAgain = 112,  /* to an update with `when` 2 */
+    areaAnswerEvent = 301,      /* raises the form event "onPluginArea" */
+    areaAnswerNoInit = 0x0600,  /* to 602 or 607, in `modifiers`: no event 16 */
+    areaAnswerInit2 = 0x0900,   /* to 602: send 607 */
+    areaAnswerNoHandler = 4444  /* written by the application: the area has no plug-in */
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(EightZInlineString) == 20, "inline string record");
@@ -128,6 +228,20 @@ static_assert(offsetof(EightZInitBlock, entreeexterne) == 12, "init block");
 static_assert(offsetof(EightZInitBlock, pluginVersion) == 20, "init block");
 static_assert(offsetof(EightZInitBlock, entreeexterneex) == 24, "init block");
 static_assert(offsetof(EightZInitBlock, pluginIndex) == 32, "init block");
+
+static_assert(sizeof(EightZEventRecord) == 20, "area event record");
+static_assert(offsetof(EightZEventRecord, message) == 2, "area event record");
+static_assert(offsetof(EightZEventRecord, when) == 10, "area event record");
+static_assert(offsetof(EightZEventRecord, whereV) == 14, "area event record");
+static_assert(offsetof(EightZEventRecord, whereH) == 16, "area event record");
+static_assert(offsetof(EightZEventRecord, modifiers) == 18, "area event record");
+static_assert(sizeof(InitExternalStruct) == 78, "area initialisation record");
+static_assert(offsetof(InitExternalStruct, properties) == 16, "area initialisation record");
+static_assert(offsetof(InitExternalStruct, subMode) == 28, "area initialisation record");
+static_assert(offsetof(InitExternalStruct, objectIndex) == 30, "area initialisation record");
+static_assert(offsetof(InitExternalStruct, lookHandler) == 34, "area initialisation record");
+static_assert(offsetof(InitExternalStruct, look) == 44, "area initialisation record");
+static_assert(offsetof(InitExternalStruct, window) == 46, "area initialisation record");
 
 static_assert(sizeof(parm) == 424, "short block");
 static_assert(offsetof(parm, fieldNum) == 2, "short block");

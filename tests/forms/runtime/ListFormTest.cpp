@@ -31,6 +31,8 @@
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/objects/VFormObject_Passive.h"
+#include "forms/objects/VFormPluginArea.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VListDataEntry.h"
@@ -325,6 +327,59 @@ TEST_F(ListFormTest, EachVisibleRowShowsItsRecordReadOnce)
          at = events.find("onDisplayDetail", at + 1))
         ++count;
     EXPECT_EQ(count, 16u);
+}
+
+namespace {
+
+// A plug-in area as the forms see it, with a log of what the list asks of
+// it: "+m" and "-m" for its life in mode m, "p" for each paint.
+class ProbeArea : public VFormObject_runtime, public IFormPluginArea, public IPaintedFormObject {
+public:
+    using VFormObject_runtime::VFormObject_runtime;
+    void CallInit(int32_t inMode) override { sLog += "+" + std::to_string(inMode) + " "; }
+    void CallDeInit(int32_t inMode) override { sLog += "-" + std::to_string(inMode) + " "; }
+    void DoMouseDown(const VMouseEvent&) override {}
+    void DoMouseUp(const VMouseEvent&) override {}
+    int32_t DoKey(const VKeyEvent&) override { return 0; }
+    bool DoScrollWheel(const VWheelEvent&) override { return false; }
+    void DoIdle() override {}
+    void DoPaint(VGraphicContext&, bool) override { sLog += "p "; }
+    static std::string sLog;
+};
+std::string ProbeArea::sLog;
+
+VFormObject_runtime* MakeProbeArea(VFormContext* inContext, obj** inRecord, int16_t inPage,
+                                   const VJSONObject* inDefinition)
+{
+    return new ProbeArea(inContext, inRecord, inPage, inDefinition);
+}
+
+}   // namespace
+
+// A plug-in area in the body lives for each row drawn: it begins in the
+// list-row mode before the row's objects paint and ends after them.
+TEST_F(ListFormTest, BodyPluginAreasLiveForEachDrawnRow)
+{
+    const char* form = R"({
+      "markerHeader": 20, "markerBody": 40, "markerBreak": 60, "markerFooter": 60,
+      "width": 300, "height": 200,
+      "pages": [null, {"objects": {
+        "name": {"type": "input", "left": 5, "top": 22, "width": 150, "height": 16, "dataSource": "[Clients]Name"},
+        "area": {"type": "plugin", "pluginAreaKind": "%Probe", "left": 160, "top": 22, "width": 60, "height": 16}
+      }}]
+    })";
+    forms_SetPluginAreaMaker(&MakeProbeArea);
+    AddClients(3);
+    OpenList(kListSelection_Single, "", form);
+    ProbeArea::sLog.clear();
+    VRecordingGraphicContext gc;
+    fEntry->DrawRegion(&gc, VRegion(VRect{0, 0, 300, 200}));
+    forms_SetPluginAreaMaker(nullptr);
+    // Eight rows show (three records, five empty rows).
+    std::string expected;
+    for (int row = 0; row < 8; ++row)
+        expected += "+1 p -1 ";
+    EXPECT_EQ(ProbeArea::sLog, expected);
 }
 
 TEST_F(ListFormTest, AHeaderMethodThatErrsStopsTheCyclesForTheLifeOfTheList)

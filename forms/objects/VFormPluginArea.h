@@ -1,0 +1,48 @@
+// What the forms know of a plug-in area: the rectangle of a form that a
+// plug-in draws and takes input in. The area object itself lives with the
+// plug-ins (plugins/areas/); the form builds it through the maker the
+// plug-in layer installs, initialises it when the form opens, hands it the
+// raw mouse, key and wheel events and the idle turns, and de-initialises it
+// when the form closes.
+// Thread rule: used on the process that runs its form; the maker is
+// installed once at start-up, before any form opens.
+#pragma once
+
+#include <cstdint>
+
+class VFormContext;
+class VFormObject_runtime;
+struct obj;
+
+namespace ovak {
+class VJSONObject;
+class VKeyEvent;
+class VMouseEvent;
+class VWheelEvent;
+}   // namespace ovak
+
+class IFormPluginArea {
+public:
+    virtual ~IFormPluginArea() = default;
+
+    // The form's modes of the plug-in's initialisation.
+    enum EPlugin_Mode : int32_t { kMode_DataEntry = 0, kMode_ListRows = 1, kMode_Printing = 2, kMode_Display = 5 };
+
+    // The plug-in is told the area begins (or ends) its life in that mode.
+    virtual void CallInit(int32_t inMode) = 0;
+    virtual void CallDeInit(int32_t inMode) = 0;
+    // Mouse down and up over the area, keys while it has the focus (the
+    // answer of the last event sent), the wheel over it and each idle turn.
+    virtual void DoMouseDown(const ovak::VMouseEvent& inEvent) = 0;
+    virtual void DoMouseUp(const ovak::VMouseEvent& inEvent) = 0;
+    virtual int32_t DoKey(const ovak::VKeyEvent& inEvent) = 0;
+    virtual bool DoScrollWheel(const ovak::VWheelEvent& inEvent) = 0;
+    virtual void DoIdle() = 0;
+};
+
+// Builds the runtime object of a plug-in area record (an active object of
+// kind 11); owned by the caller. Null: the form uses a plain control.
+using VFormPluginAreaMaker = VFormObject_runtime* (*)(VFormContext* inContext, obj** inRecord, int16_t inPage,
+                                                      const ovak::VJSONObject* inDefinition);
+void forms_SetPluginAreaMaker(VFormPluginAreaMaker inMaker);
+VFormPluginAreaMaker forms_GetPluginAreaMaker();

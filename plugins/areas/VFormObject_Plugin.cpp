@@ -1,0 +1,657 @@
+// The plug-in area object: the call protocol (the record, the six
+// parameters, the answers), initialisation by form mode, focus, mouse,
+// keys, wheel, idle, drawing and the editing actions.
+#include "plugins/areas/VFormObject_Plugin.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "database/V8ZDatabase.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormEventCodes.h"
+#include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "platform/mac/MacHandles.h"
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VTickClock.h"
+#include "platform/gui/VWindow.h"
+#include "platform/mac/MacRoman.h"
+#include "plugins/V8ZPluginCalls.h"
+#include "plugins/V8ZPlugins.h"
+#include "values/context/VFormContext.h"
+
+using namespace ovak;
+
+// The record plug-ins read through the SDK is the application's event record.
+static_assert(sizeof(Event8ZRecord) == sizeof(EightZEventRecord));
+static_assert(offsetof(Event8ZRecord, message) == offsetof(EightZEventRecord, message));
+static_assert(offsetof(Event8ZRecord, when) == offsetof(EightZEventRecord, when));
+static_assert(offsetof(Event8ZRecord, wherev) == offsetof(EightZEventRecord, whereV));
+static_assert(offsetof(Event8ZRecord, whereh) == offsetof(EightZEventRecord, whereH));
+static_assert(offsetof(Event8ZRecord, modifiers) == offsetof(EightZEventRecord, modifiers));
+
+namespace {
+
+// The form event a plug-in's answer 301 raises.
+constexpr int32_t kEvent_PluginArea = 19;
+
+// The standard action names and the editing events they send.
+struct AreaAction {
+    const char* fName;
+    int16_t fWhat;
+};
+constexpr AreaAction kAreaActions[] = {{"undo", areaUndo},   {"cut", areaCut},     {"copy", areaCopy},
+                                       {"paste", areaPaste}, {"clear", areaClear}, {"selectAll", areaSelectAll},
+                                       {"redo", areaRedo}};
+
+Event8ZRecord ZeroEvent(int16_t inWhat)
+{
+    Event8ZRecord event;
+    event.what = uint16_t(inWhat);
+    return event;
+}
+
+int16_t Clamp16(double inValue)
+{
+    if (inValue > 32767)
+        return 32767;
+    if (inValue < -32768)
+        return -32768;
+    return int16_t(inValue);
+}
+
+VFormObject_runtime* MakePluginArea(VFormContext* inContext, obj** inRecord, int16_t inPage,
+                                    const VJSONObject* inDefinition)
+{
+    return new VFormObject_Plugin(inContext, inRecord, inPage, inDefinition);
+}
+
+}   // namespace
+
+VFormObject_Plugin::VFormObject_Plugin(VFormContext* inContext, obj** inRecord, int16_t inPage,
+                                       const VJSONObject* inDefinition)
+    : VFormObject_runtime(inContext, inRecord, inPage, inDefinition)
+{
+    // The variable the record names, else a temporary one of its kind.
+    VRefPtr<VDataSource> source = AdoptRef(VFormObject_Control::CreateDataSource(inContext, inRecord));
+    if (source)
+        SetDataSource(source.Get());
+    fVariableName = GetDataSourceName();
+}
+
+VFormObject_Plugin::~VFormObject_Plugin() = default;
+
+VString VFormObject_Plugin::GetExternalName() const
+{
+    VString name;
+    if (const lienobj* record = GetActiveRecord())
+        FormatTextOf(*record, name);
+    return name;
+}
+
+void VFormObject_Plugin::SetExternalName(const VString& inName)
+{
+    lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return;
+    unsigned char name[sizeof record->format];
+    // A name that does not fit keeps the old one.
+    if (!VStringToMacPString(inName, name, sizeof name))
+        return;
+    std::memcpy(record->format, name, sizeof name);
+    fCommand = 0;
+    fCommandLookedUp = false;
+}
+
+const V8ZLoadedPluginList* VFormObject_Plugin::GetPluginList() const
+{
+    const V8ZDatabase* database = GetDatabase();
+    if (database != nullptr)
+        if (auto* list = dynamic_cast<const V8ZLoadedPluginList*>(database->GetPluginList()))
+            return list;
+    return GetApplicationPluginList();
+}
+
+int16_t VFormObject_Plugin::GetObjectIndex() const
+{
+    // Its place among the objects of the form, from 1.
+    const auto* form = dynamic_cast<const VFormContext_runtime*>(GetFormContext());
+    if (form == nullptr)
+        return 0;
+    int16_t index = 0;
+    for (VFormObject_runtime* object : form->GetChain()) {
+        ++index;
+        if (object == this)
+            return index;
+    }
+    return 0;
+}
+
+bool VFormObject_Plugin::CheckHandler()
+{
+    if (!fCommandLookedUp) {
+        fCommandLookedUp = true;
+        const V8ZLoadedPluginList* list = GetPluginList();
+        fPluginList = list;
+        const int command = list != nullptr ? list->FindPluginCommandByName(GetExternalName()) : 0;
+        const V8ZPluginCommand* row = list != nullptr ? list->GetCommand(command) : nullptr;
+        // Only an area command draws and takes events.
+        fCommand = row != nullptr && row->fIsArea ? int16_t(command) : int16_t(0);
+    }
+    return fCommand > 0 && fPrivateData != -2;
+}
+
+void VFormObject_Plugin::TakePluginFlags()
+{
+    const V8ZLoadedPluginList* list = GetPluginList();
+    const V8ZPluginCommand* row = list != nullptr ? list->GetCommand(fCommand) : nullptr;
+    const V8ZPlugin* plugin = row != nullptr ? list->GetNthPlugin(row->fPluginIndex) : nullptr;
+    if (plugin == nullptr)
+        return;
+    fExtendedEntry = plugin->HasExtendedEntry();
+    fPageZeroEvents = plugin->fVersion1180;
+    fDrawingMode = plugin->fVersion1400Ex;
+    fCapture = fCaptureIdle = plugin->fVersion1610Ex;
+}
+
+Rect VFormObject_Plugin::GetWindowRect() const
+{
+    const VRect view = GetViewRect(-1);
+    Rect rect;
+    rect.top = Clamp16(view.y);
+    rect.left = Clamp16(view.x);
+    rect.bottom = Clamp16(view.y + view.height);
+    rect.right = Clamp16(view.x + view.width);
+    return rect;
+}
+
+bool VFormObject_Plugin::CallPlugin(Event8ZRecord& ioEvent, bool inRedisplay, const Rect* inRect)
+{
+    (void)inRedisplay;
+    if (!CheckHandler()) {
+        ioEvent.message = areaAnswerNoHandler;
+        return false;
+    }
+    const Rect rect = inRect != nullptr ? *inRect : GetWindowRect();
+    if (fDrawingMode != 0)
+        _CallPlugin(ioEvent, rect);
+    return true;
+}
+
+void VFormObject_Plugin::_CallPlugin(Event8ZRecord& ioEvent, const Rect& inRect)
+{
+    const V8ZLoadedPluginList* list = fPluginList;
+    if (list == nullptr)
+        return;
+    Rect rect = inRect;
+    const VString& variable = fVariableName;
+    const VString& name = GetName();
+    int64_t privateData = fPrivateData;
+    int32_t value = 0;
+    // The two names: Unicode records over the strings' own buffers for the
+    // call, or Pascal strings for a legacy entry point.
+    EightZInlineString variableText{}, nameText{};
+    // Filled only for a legacy entry point: clearing them on every call of
+    // an extended one would cost more than the call.
+    unsigned char variablePascal[256], namePascal[256];
+    void* variableParam = nullptr;
+    void* nameParam = nullptr;
+    if (fExtendedEntry) {
+        variableText.fLength = variableText.fMaxLength = int32_t(variable.GetLength());
+        variableText.fString = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(variable.GetCPointer()));
+        nameText.fLength = nameText.fMaxLength = int32_t(name.GetLength());
+        nameText.fString = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(name.GetCPointer()));
+        variableParam = &variableText;
+        nameParam = &nameText;
+    } else {
+        variablePascal[0] = namePascal[0] = 0;
+        (void)VStringToMacPString(variable, variablePascal, sizeof variablePascal);
+        (void)VStringToMacPString(name, namePascal, sizeof namePascal);
+        variableParam = variablePascal;
+        nameParam = namePascal;
+    }
+    void* parameters[6] = {&ioEvent, &rect, variableParam, &privateData, &value, nameParam};
+    int64_t result = -1;
+    ++fCallDepth;
+    // The command is known to exist; a disabled plug-in is simply not called.
+    (void)mycallext(*list, nullptr, fCommand, parameters, 5, &result, true);
+    --fCallDepth;
+    if (value == 0)
+        value = int32_t(uint32_t(uint64_t(privateData)));
+    if (privateData != fPrivateData) {
+        fPrivateData = privateData;
+        (void)SetLongValue(value);
+    }
+}
+
+void VFormObject_Plugin::FillExtStruct(InitExternalStruct& outRecord, int32_t inSubMode, int32_t inMode,
+                                       int16_t inObjectIndex, int16_t inTable) const
+{
+    std::memset(&outRecord, 0, sizeof outRecord);
+    outRecord.version = 0x0606;
+    const lienobj* record = GetActiveRecord();
+    if (record != nullptr) {
+        outRecord.fontNumber = record->font.GetLegacyFontNumber();
+        outRecord.justification = int16_t(record->font.GetJustification());
+        outRecord.fontSize = uint8_t(record->font.GetSize());
+        outRecord.fontStyle = uint8_t(record->font.GetFace());
+        if (record->customProperties != nullptr) {
+            outRecord.properties = *record->customProperties;
+            outRecord.propertiesSize = GetHandleSize(record->customProperties);
+        }
+        if (record->dragDrop) {
+            outRecord.draggable = record->dragDrop->fDraggable;
+            outRecord.droppable = record->dragDrop->fDroppable;
+        }
+    }
+    outRecord.subMode = uint8_t(inSubMode);
+    outRecord.mode = int8_t(inMode);
+    outRecord.objectIndex = inObjectIndex;
+    outRecord.table = inTable;
+    // Headless the form has no native window to give.
+    outRecord.window = nullptr;
+}
+
+void VFormObject_Plugin::_CallInit(int32_t inMode, int32_t inSubMode, int16_t inTable, int16_t inObjectIndex)
+{
+    TakePluginFlags();
+    const V8ZLoadedPluginList* list = GetPluginList();
+    const V8ZPluginCommand* row = list != nullptr ? list->GetCommand(fCommand) : nullptr;
+    const V8ZPlugin* plugin = row != nullptr ? list->GetNthPlugin(row->fPluginIndex) : nullptr;
+    if (plugin != nullptr && plugin->fVersion600) {
+        InitExternalStruct init;
+        FillExtStruct(init, inSubMode, inMode, inObjectIndex, inTable);
+        Event8ZRecord event = ZeroEvent(areaAdvancedInit);
+        event.message = uint64_t(reinterpret_cast<uintptr_t>(&init));
+        (void)CallPlugin(event, false);
+        if (event.modifiers == areaAnswerInit2) {
+            event = ZeroEvent(areaAdvancedInit2);
+            event.message = uint64_t(reinterpret_cast<uintptr_t>(&init));
+            (void)CallPlugin(event, false);
+        }
+        if (event.modifiers == areaAnswerNoInit)
+            return;
+    }
+    Event8ZRecord event = ZeroEvent(areaInit);
+    event.message = uint64_t(uint32_t(inMode));
+    event.when = uint32_t(int32_t(inTable));
+    event.wherev = 0;
+    event.whereh = inObjectIndex;
+    event.modifiers = uint16_t(inSubMode);
+    (void)CallPlugin(event, false);
+}
+
+void VFormObject_Plugin::CallInit(int32_t inMode)
+{
+    if (fInitialised)
+        return;
+    (void)CheckHandler();
+    fRecordChangePending = fMenuInstalled = fSelected = false;
+    fMode = inMode;
+    const bool inBody = IsInBody(true);
+    if (inMode == kMode_ListRows) {
+        if (!IsInBody(false))
+            return;
+        fInitialised = true;
+        TakePluginFlags();
+        InitExternalStruct init;
+        FillExtStruct(init, 0, 0, 0, 0);
+        Event8ZRecord event = ZeroEvent(areaInit);
+        event.message = uint64_t(reinterpret_cast<uintptr_t>(&init));
+        event.whereh = 1;
+        (void)CallPlugin(event, false);
+        fIdleAsked = true;
+        return;
+    }
+    if (inMode == kMode_Printing) {
+        fInitialised = true;
+        _CallInit(-1, 0, 0, GetObjectIndex());
+        return;
+    }
+    if (inBody)
+        return;
+    fInitialised = true;
+    fFocusable = false;
+    int32_t subMode = 0;
+    if (inMode == kMode_DataEntry) {
+        const VFormContext* form = GetFormContext();
+        // A dialog shows no record of its own (its loaded record is -1).
+        const saisierec* entry = GetZ();
+        const auto* runtime = dynamic_cast<const saisierec_runtime*>(entry);
+        const bool dialog = entry == nullptr || entry->IsDialogWindow() ||
+                            (form != nullptr && form->IsInternalDialog()) || runtime == nullptr ||
+                            runtime->GetLoadedRecordNumber() == -1;
+        subMode = dialog ? 1 : 2;
+    }
+    _CallInit(0, subMode, 0, GetObjectIndex());
+    Event8ZRecord event = ZeroEvent(areaIsFocusable);
+    if (CallPlugin(event, false) && (event.message & 0xFF) == areaAnswerFocusable)
+        fFocusable = true;
+    fIdleAsked = true;
+}
+
+void VFormObject_Plugin::CallDeInit(int32_t inMode)
+{
+    if (!fInitialised)
+        return;
+    if (inMode == kMode_ListRows ? !IsInBody(false) : IsInBody(true))
+        return;
+    fInitialised = false;
+    fIdleAsked = false;
+    Event8ZRecord event = ZeroEvent(areaDeInit);
+    event.message = 130;
+    (void)CallPlugin(event, false);
+}
+
+bool VFormObject_Plugin::SendSimple(int16_t inWhat)
+{
+    Event8ZRecord event = ZeroEvent(inWhat);
+    return CallPlugin(event, true);
+}
+
+void VFormObject_Plugin::RaisePluginAreaEvent() { (void)CallCycle(kEvent_PluginArea); }
+
+// ---------------------------------------------------------------------------
+// Focus, selection and menus
+
+bool VFormObject_Plugin::DoIsFocusable(int32_t inMode) const
+{
+    (void)inMode;
+    return fInitialised && fFocusable;
+}
+
+void VFormObject_Plugin::AreaSelect(uint32_t inWhen, uint64_t inMessage)
+{
+    if (fSelected)
+        return;
+    Event8ZRecord event = ZeroEvent(areaSelect);
+    event.message = inMessage;
+    event.when = inWhen;
+    (void)CallPlugin(event, true);
+    fSelected = true;
+}
+
+bool VFormObject_Plugin::AreaDeSelect(uint32_t inWhen, uint64_t inMessage)
+{
+    if (!fSelected)
+        return true;
+    Event8ZRecord event = ZeroEvent(areaDeselect);
+    event.message = inMessage;
+    event.when = inWhen;
+    (void)CallPlugin(event, true);
+    if (event.message == areaAnswerRefuse)
+        return false;
+    fSelected = false;
+    return true;
+}
+
+void VFormObject_Plugin::InstallMenu()
+{
+    if (fMenuInstalled)
+        return;
+    fMenuInstalled = true;
+    (void)SendSimple(areaInstallMenu);
+}
+
+void VFormObject_Plugin::UninstallMenu()
+{
+    if (!fMenuInstalled)
+        return;
+    fMenuInstalled = false;
+    (void)SendSimple(areaRemoveMenu);
+}
+
+void VFormObject_Plugin::MenuCommand(int32_t inItem)
+{
+    Event8ZRecord event = ZeroEvent(areaMenuChoice);
+    event.message = uint64_t(int64_t(inItem));
+    (void)CallPlugin(event, true);
+}
+
+bool VFormObject_Plugin::DoTakeFocus()
+{
+    const bool taken = VFormObject_runtime::DoTakeFocus();
+    if (fSelectedMark == 0) {
+        fSelectedMark = 1;
+        AreaSelect(0, 0);
+        InstallMenu();
+    }
+    return taken;
+}
+
+bool VFormObject_Plugin::DoLoseFocus(bool inValidate) { return VFormObject_runtime::DoLoseFocus(inValidate); }
+
+bool VFormObject_Plugin::DoValidateInput()
+{
+    if (fSelectedMark == 0)
+        return true;
+    // The focus leaves for good: the plug-in may refuse.
+    if (!AreaDeSelect(0, 0))
+        return false;
+    fSelectedMark = 0;
+    UninstallMenu();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Synchronisation, pages and visibility
+
+bool VFormObject_Plugin::NotifySynchronize()
+{
+    if (!fInitialised)
+        return false;
+    const VFormContext* form = GetFormContext();
+    Event8ZRecord event = ZeroEvent(areaSynchronize);
+    event.message = uint64_t(uint32_t(form != nullptr ? form->GetCurrentPage() : 0));
+    event.when = uint32_t(GetObjectIndex());
+    return CallPlugin(event, true) && event.modifiers == 1;
+}
+
+bool VFormObject_Plugin::DoSynchronize(bool inPending)
+{
+    (void)inPending;
+    const bool dirty = IsDirty(true);
+    const bool asked = NotifySynchronize();
+    if (!dirty && !asked)
+        return false;
+    Inval(false, true);
+    return true;
+}
+
+void VFormObject_Plugin::DoSynchronizeOffPage() { (void)NotifySynchronize(); }
+
+void VFormObject_Plugin::SendPageEvent(bool inOpened, int32_t inPage)
+{
+    // Page 0 (the objects on every page) only for plug-ins that ask for it;
+    // areas of list rows never.
+    if (!fInitialised || IsInBody(true) || inPage < 0 || (inPage == 0 && !fPageZeroEvents))
+        return;
+    const VFormContext* form = GetFormContext();
+    const int32_t current = form != nullptr ? form->GetCurrentPage() : 0;
+    Event8ZRecord event = ZeroEvent(areaPageChanged);
+    event.wherev = IsVisible() ? 1 : 0;
+    if (inOpened) {
+        event.whereh = int16_t(inPage);
+        event.when = uint32_t(current);
+    } else {
+        event.when = uint32_t(inPage);
+        event.whereh = int16_t(current);
+    }
+    (void)CallPlugin(event, true);
+}
+
+void VFormObject_Plugin::DoPageOpened(int32_t inPage) { SendPageEvent(true, inPage); }
+
+void VFormObject_Plugin::DoPageClosed(int32_t inPage) { SendPageEvent(false, inPage); }
+
+void VFormObject_Plugin::DoSetHidden(bool inHidden)
+{
+    if (!fInitialised)
+        return;
+    Event8ZRecord event = ZeroEvent(areaShown);
+    event.wherev = inHidden ? 0 : 1;
+    (void)CallPlugin(event, true);
+}
+
+// ---------------------------------------------------------------------------
+// Mouse, keys, wheel and idle
+
+namespace {
+
+Event8ZRecord MouseEventRecord(const VMouseEvent& inEvent)
+{
+    Event8ZRecord event = ZeroEvent(inEvent.GetSubKind() == kEventSub_MouseUp ? areaMouseUp : areaMouseDown);
+    event.when = inEvent.GetTicks();
+    const VPoint local = inEvent.GetWindow().GlobalToLocal(inEvent.GetPosition());
+    event.wherev = Clamp16(local.y);
+    event.whereh = Clamp16(local.x);
+    event.modifiers = GetMouseEventMacModifiers(inEvent);
+    return event;
+}
+
+}   // namespace
+
+void VFormObject_Plugin::DoMouseDown(const VMouseEvent& inEvent)
+{
+    Event8ZRecord event = MouseEventRecord(inEvent);
+    (void)CallPlugin(event, true);
+    if (!IsFocusable())
+        (void)CallCycle(formevent::kEvent_Click);
+    else if (uint32_t(event.message) == areaAnswerEvent)
+        RaisePluginAreaEvent();
+}
+
+void VFormObject_Plugin::DoMouseUp(const VMouseEvent& inEvent)
+{
+    Event8ZRecord event = MouseEventRecord(inEvent);
+    (void)CallPlugin(event, true);
+    if (fCaptureIdle && uint32_t(event.message) == areaAnswerEvent)
+        RaisePluginAreaEvent();
+}
+
+int32_t VFormObject_Plugin::_DoKey(Event8ZRecord& ioEvent)
+{
+    (void)CallPlugin(ioEvent, true);
+    const int32_t result = int32_t(uint32_t(ioEvent.message));
+    if (result == areaAnswerEvent)
+        RaisePluginAreaEvent();
+    return result;
+}
+
+int32_t VFormObject_Plugin::DoKey(const VKeyEvent& inEvent)
+{
+    const int16_t what = inEvent.GetSubKind() == kEventSub_KeyUp ? areaKeyUp : areaKeyDown;
+    const uint32_t now = VTickClock::GetTicks();
+    const uint16_t modifiers = GetKeyEventMacModifiers(inEvent);
+    if ((inEvent.GetModifiers() & kModifier_TextInput) != 0) {
+        // Typed text: one event per UTF-16 unit, whereH 1 while more follow.
+        const VString& text = inEvent.GetText();
+        const VIndex count = text.GetLength();
+        if (count == 0)
+            return areaAnswerDrawAgain;
+        int32_t result = 0;
+        for (VIndex i = 0; i < count; ++i) {
+            Event8ZRecord event = ZeroEvent(what);
+            event.message = uint64_t(uint16_t(text[i])) << 16;
+            event.when = now;
+            event.whereh = i + 1 < count ? 1 : 0;
+            event.modifiers = modifiers;
+            result = _DoKey(event);
+        }
+        return result;
+    }
+    Event8ZRecord event = ZeroEvent(what);
+    event.message = GetKeyEventMacMessage(inEvent);
+    event.when = now;
+    event.modifiers = modifiers;
+    return _DoKey(event);
+}
+
+bool VFormObject_Plugin::DoScrollWheel(const VWheelEvent& inEvent)
+{
+    Event8ZRecord event = ZeroEvent(areaScrollWheel);
+    event.when = VTickClock::GetTicks();
+    const double horizontal = inEvent.GetDeltaX();
+    const int64_t delta = horizontal != 0 ? int64_t(horizontal) : int64_t(inEvent.GetDeltaY());
+    event.message = uint64_t(delta);
+    event.modifiers = horizontal != 0 ? 0x0200 : 0;
+    const VPoint local = inEvent.GetWindow().GlobalToLocal(inEvent.GetPosition());
+    event.wherev = Clamp16(local.y);
+    event.whereh = Clamp16(local.x);
+    (void)CallPlugin(event, true);
+    return true;
+}
+
+void VFormObject_Plugin::DoIdle()
+{
+    if (!fIdleAsked || !fInitialised)
+        return;
+    Event8ZRecord event = ZeroEvent(areaIdle);
+    (void)CallPlugin(event, true);
+    if (uint32_t(event.message) == areaAnswerEvent)
+        RaisePluginAreaEvent();
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void VFormObject_Plugin::DoPaint(VGraphicContext& ioContext, bool inPrinting)
+{
+    (void)inPrinting;
+    if (fDrawingMode == 0 || !fInitialised)
+        return;
+    fPainting = true;
+    ioContext.SaveContext();
+    void* native = ioContext.BeginNativeContext();
+    const bool pending = fCallDepth == 0 && fRecordChangePending;
+    Event8ZRecord event = ZeroEvent(areaUpdate);
+    event.message = uint64_t(reinterpret_cast<uintptr_t>(native));
+    event.when = pending ? 2 : 0;
+    if (pending)
+        fRecordChangePending = false;
+    (void)CallPlugin(event, false);
+    if (pending && uint32_t(event.message) == areaAnswerDrawAgain) {
+        event = ZeroEvent(areaUpdate);
+        event.message = uint64_t(reinterpret_cast<uintptr_t>(native));
+        (void)CallPlugin(event, false);
+    }
+    ioContext.EndNativeContext(native);
+    (void)ioContext.RestoreContext();   // saved above: nothing to restore otherwise
+    fPainting = false;
+}
+
+// ---------------------------------------------------------------------------
+// Editing and standard actions
+
+bool VFormObject_Plugin::DoUndo() { return SendSimple(areaUndo); }
+bool VFormObject_Plugin::DoCut() { return SendSimple(areaCut); }
+bool VFormObject_Plugin::DoCopy() { return SendSimple(areaCopy); }
+bool VFormObject_Plugin::DoPaste() { return SendSimple(areaPaste); }
+bool VFormObject_Plugin::DoClear() { return SendSimple(areaClear); }
+bool VFormObject_Plugin::DoRedo() { return SendSimple(areaRedo); }
+
+bool VFormObject_Plugin::DoSelectAll() { return SendSimple(areaSelectAll); }
+
+bool VFormObject_Plugin::IAH_InvokeAction(const VString& inAction)
+{
+    for (const AreaAction& action : kAreaActions)
+        if (inAction.EqualToString(VString(action.fName), true)) {
+            (void)SendSimple(action.fWhat);
+            return true;
+        }
+    return false;
+}
+
+void VFormObject_Plugin::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActions)
+{
+    if (!IsFocused())
+        return;
+    Event8ZRecord event = ZeroEvent(areaActionStates);
+    event.when = 0x80000000u;
+    if (CallPlugin(event, false) && event.when != 0x80000000u)
+        (void)V8ZPlugin::ConvertActionStates(event.when, ioActions);
+}
+
+void plugins_InstallPluginAreas() { forms_SetPluginAreaMaker(&MakePluginArea); }

@@ -1,0 +1,146 @@
+// The plug-in area: a rectangle of a form whose drawing and input belong
+// to a plug-in's area command. Each time something happens to the area the
+// object fills a 20-byte event record (plugins/sdk/8ZPluginAPI.h), calls
+// the command found by the area's kind with the record, the rectangle, the
+// variable's name, the private value, an int32 and the object's name, and
+// reads the plug-in's answer back from the record: initialisation and its
+// end, focus and selection, menus, mouse, keys (one event per UTF-16 unit),
+// the wheel, idle turns, drawing through the cairo context of the form's
+// graphic context, and the editing actions. A kind that names no plug-in
+// command gets 4444 in the record and no call.
+// Thread rule: used on the process that runs its form.
+#pragma once
+
+#include <cstdint>
+
+#include "forms/actions/V8ZActionManager.h"
+#include "forms/objects/VFormObject_Passive.h"
+#include "forms/objects/VFormPluginArea.h"
+#include "forms/objects/VFormObject_runtime.h"
+#include "plugins/sdk/8ZPluginAPI.h"
+
+namespace ovak {
+class V8ZLoadedPluginList;
+class VGraphicContext;
+struct Event8ZRecord;
+}   // namespace ovak
+
+class VFormObject_Plugin : public VFormObject_runtime,
+                           public IFormPluginArea,
+                           public IPaintedFormObject,
+                           public ovak::I8ZActionHandler {
+public:
+    VFormObject_Plugin(VFormContext* inContext, obj** inRecord, int16_t inPage,
+                       const ovak::VJSONObject* inDefinition = nullptr);
+    ~VFormObject_Plugin() override;
+
+    int32_t GetUserType() const override { return 38; }
+    // The area's kind: the plug-in command it names.
+    ovak::VString GetExternalName() const;
+    void SetExternalName(const ovak::VString& inName);
+
+    // Initialisation and its end (modes of IFormPluginArea).
+    void CallInit(int32_t inMode) override;
+    void CallDeInit(int32_t inMode) override;
+    bool IsInitialised() const { return fInitialised; }
+
+    // One call: fills in the rectangle (the view rectangle when null) and
+    // sends the record. False, with 4444 in the record's message, when the
+    // area has no plug-in to call.
+    bool CallPlugin(ovak::Event8ZRecord& ioEvent, bool inRedisplay, const Rect* inRect = nullptr);
+
+    // Input from the data entry.
+    void DoMouseDown(const ovak::VMouseEvent& inEvent) override;
+    void DoMouseUp(const ovak::VMouseEvent& inEvent) override;
+    int32_t DoKey(const ovak::VKeyEvent& inEvent) override;
+    bool DoScrollWheel(const ovak::VWheelEvent& inEvent) override;
+    void DoIdle() override;
+
+    // Menus of the area (40 once, 41) and a chosen item (42).
+    void InstallMenu();
+    void UninstallMenu();
+    void MenuCommand(int32_t inItem);
+
+    // Drawing: the update event with the native context of the form's
+    // graphic context, then the appearance.
+    void DoPaint(ovak::VGraphicContext& ioContext, bool inPrinting) override;
+
+    // Editing (30 to 36): whether the area had a plug-in to call.
+    bool DoUndo();
+    bool DoCut();
+    bool DoCopy();
+    bool DoPaste();
+    bool DoClear();
+    bool DoSelectAll();
+    bool DoRedo();
+    bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
+
+    int64_t GetPrivateData() const { return fPrivateData; }
+    int16_t GetCommand() const { return fCommand; }
+    // 1 when the plug-in draws with a native context, 0 when it is never called.
+    int32_t GetDrawingMode() const { return fDrawingMode; }
+
+protected:
+    bool DoAcceptClic() const override { return fInitialised; }
+    bool DoIsFocusable(int32_t inMode) const override;
+    bool DoTakeFocus() override;
+    bool DoLoseFocus(bool inValidate) override;
+    bool DoValidateInput() override;
+    // Synchronisation after each event (72, answer 1 redraws), the pages
+    // of the form opening and closing (71) and the area shown or hidden (86).
+    bool DoSynchronize(bool inPending) override;
+    void DoSynchronizeOffPage() override;
+    void DoPageOpened(int32_t inPage) override;
+    void DoPageClosed(int32_t inPage) override;
+    void DoSetHidden(bool inHidden) override;
+
+private:
+    // Finds the plug-in command of the external name once; true when the
+    // area can be called.
+    bool CheckHandler();
+    void _CallPlugin(ovak::Event8ZRecord& ioEvent, const Rect& inRect);
+    void _CallInit(int32_t inMode, int32_t inSubMode, int16_t inTable, int16_t inObjectIndex);
+    void FillExtStruct(InitExternalStruct& outRecord, int32_t inSubMode, int32_t inMode, int16_t inObjectIndex,
+                       int16_t inTable) const;
+    // The plug-in flags of the command's plug-in.
+    void TakePluginFlags();
+    int32_t _DoKey(ovak::Event8ZRecord& ioEvent);
+    // Event 72; true when the plug-in asks to be drawn again.
+    bool NotifySynchronize();
+    void SendPageEvent(bool inOpened, int32_t inPage);
+    void AreaSelect(uint32_t inWhen, uint64_t inMessage);
+    bool AreaDeSelect(uint32_t inWhen, uint64_t inMessage);
+    // Sends an event with no argument; false when the area had no plug-in.
+    bool SendSimple(int16_t inWhat);
+    const ovak::V8ZLoadedPluginList* GetPluginList() const;
+    int16_t GetObjectIndex() const;
+    // The rectangle of the area in window coordinates.
+    Rect GetWindowRect() const;
+    // Runs "onPluginArea" for the area.
+    void RaisePluginAreaEvent();
+
+    ovak::VString fVariableName;                              // of the data source, taken at construction
+    const ovak::V8ZLoadedPluginList* fPluginList = nullptr;   // found with the command
+    int32_t fMode = kMode_Display;
+    bool fInitialised = false;
+    bool fRecordChangePending = false;
+    bool fMenuInstalled = false;
+    bool fSelected = false;
+    int16_t fSelectedMark = 0;
+    int16_t fCommand = 0;
+    bool fCommandLookedUp = false;
+    bool fExtendedEntry = false;
+    int64_t fPrivateData = 0;
+    int32_t fCallDepth = 0;
+    bool fPageZeroEvents = false;
+    int32_t fDrawingMode = 0;
+    bool fCapture = false;
+    bool fCaptureIdle = false;
+    bool fPainting = false;
+    bool fIdleAsked = false;
+    bool fFocusable = false;
+};
+
+// Installs the maker of plug-in areas in the forms (idempotent).
+void plugins_InstallPluginAreas();

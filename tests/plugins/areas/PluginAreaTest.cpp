@@ -1,0 +1,453 @@
+// Plug-in areas of a running form, played by the test driver headless: the
+// area plug-in of tests/plugins/tool (a C11 bundle that logs every event
+// record it receives and draws with cairo) sees, in order, its advanced
+// initialisation, the focusable question, the selection and menus when it
+// takes the focus, clicks, keys one per UTF-16 unit, the wheel, its updates,
+// the editing actions, the deselection when the focus leaves and its end at
+// closing; its answer to a click raises "onPluginArea" in the form method,
+// and what it draws shows in the window. An area whose kind names no
+// plug-in command is never called.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "database/V8ZDatabase.h"
+#include "forms/model/VJSONForm.h"
+#include "opening/menus/V8ZActionUIState.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/V8ZLanguageWindows.h"
+#include "platform/core/VFileSystem.h"
+#include "platform/gui/VWindowServer.h"
+#include "plugins/V8ZPluginCalls.h"
+#include "plugins/V8ZPlugins.h"
+#include "plugins/areas/VFormObject_Plugin.h"
+#include "tests/opening/windows/WindowsFixture.h"
+#include "tests/support/VGuiDriver.h"
+
+using namespace ovak;
+using namespace ovak_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint16_t kKeyTab = 48, kKeyEscape = 53;
+
+void Pass(int inMs = 100)
+{
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
+    while (VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+}
+
+const char* kLogMethod = "vEvents:=vEvents+Form event.description+\":\"+Form event.objectName+\";\"";
+
+// The area at 20,20 (200 by 100), an entry below it to take the focus
+// away, and an area whose kind names no command.
+const char* kAreaForm = R"({
+  "method": "method.8Zm",
+  "events": ["onPluginArea", "onClick"],
+  "pages": [null, {"objects": {
+    "area": {"type": "plugin", "pluginAreaKind": "%AP_Area", "dataSource": "vArea",
+             "left": 20, "top": 20, "width": 200, "height": 100, "events": ["onPluginArea", "onClick"]},
+    "other": {"type": "input", "dataSource": "vOther", "left": 20, "top": 140, "width": 100, "height": 20},
+    "lost": {"type": "plugin", "pluginAreaKind": "%NoSuchArea", "dataSource": "vLost",
+             "left": 240, "top": 20, "width": 40, "height": 40}
+  }}]
+})";
+
+class PluginAreaTest : public WindowsTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        interp_test::SetHeadlessLanguage(false);
+        InstallFormRuntimeCommands();
+        InstallFormRuntime();
+        plugins_InstallPluginAreas();
+    }
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        server.SetEventDispatcher(&fDispatcher);
+        fEarlierHandlers = VI_Manager::sManager;
+        VI_Manager::sManager = nullptr;
+        std::string tmpl = (fs::temp_directory_path() / "ovak-plugin-area-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        fRoot = fs::path(tmpl);
+        fs::create_directories(fRoot / "Plugins");
+        fs::create_directories(fRoot / "Project/Sources/Forms/Entry");
+        std::ofstream(fRoot / "Project/Entry.8ZProject") << "{}";
+        std::ofstream(fRoot / "Project/Sources/Forms/Entry/method.8Zm") << kLogMethod;
+        fs::copy(fs::path(OVAK_TEST_BUNDLES) / "AreaPlugin.bundle", fRoot / "Plugins" / "AreaPlugin.bundle",
+                 fs::copy_options::recursive);
+        fList = std::make_shared<V8ZLoadedPluginList>();
+        ASSERT_TRUE(LoadPluginsFromFolder(*fList, VFilePath(VString((fRoot / "Plugins").string().c_str())), 3));
+        fList->SetReady();
+        (void)callpacks(*fList, kPluginMsg_ClientInit, 0, 0);   // the plug-in tells its interface version
+        if (auto clear = Symbol<void (*)()>("AP_ClearEventLog"))
+            clear();
+    }
+    void TearDown() override
+    {
+        fDatabase = nullptr;
+        fList.reset();
+        std::error_code ec;
+        fs::remove_all(fRoot, ec);
+        server.SetEventDispatcher(nullptr);
+        VI_Manager::sManager = fEarlierHandlers;
+        WindowsTest::TearDown();
+    }
+    template <typename F>
+    F Symbol(const char* inName)
+    {
+        const fs::path file = fRoot / "Plugins/AreaPlugin.bundle/Contents/Linux/AreaPlugin";
+        void* handle = ::dlopen(file.string().c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (handle == nullptr)
+            return nullptr;
+        void* symbol = ::dlsym(handle, inName);
+        ::dlclose(handle);
+        return reinterpret_cast<F>(symbol);
+    }
+    std::string EventLog()
+    {
+        auto log = Symbol<const char* (*)()>("AP_GetEventLog");
+        return log != nullptr ? log() : "(not loaded)";
+    }
+
+    static void Body(V8ZTaskConcrete* inTask, IRefCountable*)
+    {
+        PluginAreaTest* self = sCurrent;
+        interp_test::Harness h;
+        EXPECT_EQ(h.Run("vEvents:=\"\"\nvArea:=0\nvOther:=\"\""), 0);
+        self->fDatabase = AdoptRef(new V8ZDatabase());
+        V8ZDatabase* database = self->fDatabase.Get();
+        database->SetPluginList(self->fList);
+        VFile project(VFilePath(VString((self->fRoot / "Project/Entry.8ZProject").string().c_str())));
+        EXPECT_TRUE(database->_Init_Project(&project));
+        VJSONFormLoader::Environment env;
+        env.fNamespace = AdoptRef(new VFileSystemNamespace());
+        (void)env.fNamespace->RegisterFileSystem(AdoptRef(
+            VFileSystem::Create(VString("PROJECT"), VFilePath(VString((self->fRoot / "Project/").string().c_str())))));
+        std::ofstream(self->fRoot / "Project/Sources/Forms/Entry/form.8ZForm") << self->fForm;
+        VRefPtr<IFile> file = AdoptRef<IFile>(
+            new VFile(VFilePath(VString((self->fRoot / "Project/Sources/Forms/Entry/form.8ZForm").string().c_str()))));
+        VRefPtr<VJSONForm> form =
+            AdoptRef(VJSONFormLoader::CreateForm(env, database, nullptr, file.Get(), VString("Entry"), nullptr));
+        EXPECT_TRUE(form);
+        VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(inTask->GetNumber()));
+        const V8ZLegacyRect rect{100, 100, 300, 420};
+        VWindow w = NewWindowFromLanguage(stack.Get(), rect, 8, 0, false, VString("w"), VString(), false, false,
+                                          nullptr, VWindow(), kNewWindowOpt_ShowAndSelect);
+        VWindowServer::Get().MakeKey(w);
+        self->fWindow = w;
+        int32_t error = 0;
+        (void)dialogue(&h.Context(), database, form.Get(), &error);
+        self->fEvents = h.Text("vEvents");
+        self->fArea = h.Real("vArea");
+        self->fDone = true;
+    }
+
+    saisierec_runtime* OpenedEntry() const
+    {
+        auto* entry = fWindow.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(fWindow));
+        return entry != nullptr && entry->GetIdlePasses() > 0 ? entry : nullptr;
+    }
+
+    void Run(const std::function<void(VGuiDriver&, VWindow, saisierec_runtime&)>& inPlay)
+    {
+        fDone = false;
+        fWindow = VWindow();
+        sCurrent = this;
+        VGuiDriver driver;
+        int32_t process = 0;
+        ASSERT_TRUE(New8ZTask(&Body, 0, VString("area"), 4, nullptr, nullptr, &process));
+        int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (!fDone && OpenedEntry() == nullptr && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        if (saisierec_runtime* entry = OpenedEntry())
+            inPlay(driver, fWindow, *entry);
+        deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        if (HasActive8ZTasks() && !fWindow.IsNull())
+            driver.Key(kKeyEscape, 0, VString(), fWindow);
+        while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline + 5000)
+            scanprocess(true, true);
+        EXPECT_FALSE(HasActive8ZTasks());
+    }
+
+    static PluginAreaTest* sCurrent;
+    V8ZEventDispatcher fDispatcher;
+    VI_Manager* fEarlierHandlers = nullptr;
+    fs::path fRoot;
+    std::shared_ptr<V8ZLoadedPluginList> fList;
+    VRefPtr<V8ZDatabase> fDatabase;
+    std::string fForm = kAreaForm;
+    std::atomic<bool> fDone{false};
+    VWindow fWindow;
+    std::string fEvents;
+    double fArea = 0;
+};
+
+PluginAreaTest* PluginAreaTest::sCurrent = nullptr;
+
+// The colour of a pixel of a PNG file as 0xRRGGBB, -1 when unreadable.
+int64_t PixelOf(const fs::path& inFile, int inX, int inY)
+{
+    cairo_surface_t* image = cairo_image_surface_create_from_png(inFile.c_str());
+    int64_t colour = -1;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && inX < cairo_image_surface_get_width(image) &&
+        inY < cairo_image_surface_get_height(image)) {
+        const unsigned char* row = cairo_image_surface_get_data(image) + inY * cairo_image_surface_get_stride(image);
+        colour = *reinterpret_cast<const uint32_t*>(row + inX * 4) & 0xFFFFFF;
+    }
+    cairo_surface_destroy(image);
+    return colour;
+}
+
+// Near enough: each channel within the tolerance.
+bool Near(int64_t inColour, uint32_t inExpected, int inTolerance = 8)
+{
+    if (inColour < 0)
+        return false;
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((inColour >> shift) & 0xFF) - int((inExpected >> shift) & 0xFF)) > inTolerance)
+            return false;
+    return true;
+}
+
+}   // namespace
+
+TEST_F(PluginAreaTest, TheAreaPluginSeesItsLifeInOrderAndDrawsInTheWindow)
+{
+    const fs::path shot = fRoot / "area.png";
+    std::string logAtOpen, logWhileFocused;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        logAtOpen = EventLog();
+        d.Click(w, {50, 60});
+        Pass();
+        d.Type(VString("ab"), w);
+        Pass();
+        d.Wheel(w, {60, 60}, 0, 5);
+        Pass();
+        d.Wheel(w, {60, 60}, -3.7, 5);
+        Pass();
+        for (const char* action : {"undo", "cut", "copy", "paste", "clear", "selectAll", "redo"})
+            EXPECT_TRUE(entry.IAH_InvokeAction(VString(action))) << action;
+        VWindowServer::Get().Update(w);
+        EXPECT_TRUE(VWindowServer::Get().TakeScreenshot(w, shot));
+        logWhileFocused = EventLog();
+        d.Key(kKeyTab, 0, VString("\t"), w);
+        Pass();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    // Opened: the advanced initialisation record (version 0x0606, a dialog,
+    // no native window headless) answered so that no classic event
+    // follows, then the focusable question; the area answered 101 and, as
+    // the first focusable object, takes the focus: selected, then menus.
+    EXPECT_EQ(logAtOpen.substr(0, 27), "602:606:1:nowindow 20 21 40");
+    // The click at 50,60 of the window, keys one event per typed unit
+    // ('a' 97, 'b' 98) down and up, the wheel (vertical alone: 5 and no
+    // shift; with a horizontal delta: -3 and the shift bit), the seven
+    // editing actions in order.
+    auto after = [](const std::string& inLog, const std::string& inFrom) {
+        const size_t at = inLog.find(inFrom);
+        return at == std::string::npos ? std::string() : inLog.substr(at);
+    };
+    std::string input = after(logWhileFocused, "1:50,60");
+    // Updates may come between the events: only the input events are kept.
+    std::string kept;
+    for (size_t start = 0; start < input.size();) {
+        size_t end = input.find(' ', start);
+        if (end == std::string::npos)
+            end = input.size();
+        const std::string token = input.substr(start, end - start);
+        if (token != "6")
+            kept += (kept.empty() ? "" : " ") + token;
+        start = end + 1;
+    }
+    EXPECT_EQ(kept, "1:50,60 2 3:97:0 4:97:0 3:98:0 4:98:0 39:5:0 39:-3:200 30 31 32 33 34 35 36");
+    // Leaving: the deselection and the menus removed; closing: the end
+    // with 130 last.
+    const std::string log = EventLog();
+    const std::string leaving = after(log, "22");
+    EXPECT_EQ(leaving.substr(0, 5), "22 41");
+    EXPECT_EQ(log.substr(log.size() - 6), "17:130");
+    // The click's answer 301 ran "onPluginArea" once, in the form method
+    // (the object has no method of its own); the keys and the wheel, whose
+    // answers were 0, ran nothing.
+    EXPECT_EQ(fEvents.substr(0, 18), "onPluginArea:area;") << fEvents;
+    EXPECT_EQ(fEvents.find("onPluginArea", 18), std::string::npos) << fEvents;
+    // The private value set at the initialisation went into the variable.
+    EXPECT_EQ(fArea, 7);
+    // The area painted blue with a white bar 20 wide for the two keys; the
+    // area of the unknown kind draws nothing of the plug-in's.
+    EXPECT_TRUE(Near(PixelOf(shot, 100, 100), 0x0000FF)) << std::hex << PixelOf(shot, 100, 100);
+    EXPECT_TRUE(Near(PixelOf(shot, 25, 25), 0xFFFFFF)) << std::hex << PixelOf(shot, 25, 25);
+    EXPECT_TRUE(Near(PixelOf(shot, 60, 25), 0x0000FF)) << std::hex << PixelOf(shot, 60, 25);
+    EXPECT_FALSE(Near(PixelOf(shot, 260, 40), 0x0000FF)) << std::hex << PixelOf(shot, 260, 40);
+}
+
+// Keys carrying text go one event per UTF-16 unit, with the unit in bits
+// 16 to 31 and whereH 1 while more follow (a character beyond the basic
+// plane is two units); the answer is what the plug-in left in the last
+// record (this one answers nothing, so its own unit comes back); an empty
+// text sends nothing and answers 112.
+TEST_F(PluginAreaTest, TypedTextReachesTheAreaOneEventPerUnit)
+{
+    struct Case {
+        VString fText;
+        const char* fLog;
+        int32_t fResult;
+    };
+    const UniChar kSurrogates[] = {0xD83D, 0xDE00};
+    const Case cases[] = {{VString("xyz"), "3:120:1 3:121:1 3:122:0", int32_t(uint32_t('z') << 16)},
+                          {VString(kSurrogates, 2), "3:55357:1 3:56832:0", int32_t(uint32_t(0xDE00) << 16)},
+                          {VString(), "", 112}};
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = nullptr;
+        for (VFormObject_runtime* object : entry.GetChain())
+            if (object->GetName().EqualToStringRaw(VString("area")))
+                area = dynamic_cast<VFormObject_Plugin*>(object);
+        ASSERT_NE(area, nullptr);
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_NE(clear, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.fLog);
+            clear();
+            const VKeyEvent key(kEventSub_KeyDown, w, 0, c.fText, 0, kModifier_TextInput);
+            EXPECT_EQ(area->DoKey(key), c.fResult);
+            EXPECT_EQ(EventLog(), c.fLog);
+        }
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+}
+
+// Hiding and showing the area tell the plug-in (86 with whereV 0, then 1);
+// each synchronisation of the form's objects sends it 72; the states of
+// the editing actions, while it has the focus, are the bits it answers.
+TEST_F(PluginAreaTest, TheAreaHearsItIsHiddenShownSynchronisedAndAskedForItsActions)
+{
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = nullptr;
+        for (VFormObject_runtime* object : entry.GetChain())
+            if (object->GetName().EqualToStringRaw(VString("area")))
+                area = dynamic_cast<VFormObject_Plugin*>(object);
+        ASSERT_NE(area, nullptr);
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        auto synchronized = Symbol<int (*)()>("AP_GetSynchronizeCount");
+        ASSERT_TRUE(clear != nullptr && synchronized != nullptr);
+        clear();
+        area->SetHidden(true);
+        area->SetHidden(false);
+        EXPECT_EQ(EventLog(), "86:0 86:1");
+        clear();
+        const int before = synchronized();
+        area->Synchronize();
+        EXPECT_EQ(synchronized(), before + 1);
+        ASSERT_TRUE(area->IsFocused());
+        V8ZActionUIStateCollection states;
+        for (const char* action : {"undo", "cut", "copy", "paste", "selectAll"})
+            (void)states.Insert(VString(action));
+        entry.IAH_GetActionsStatus(states);
+        for (const char* action : {"undo", "cut", "copy", "paste", "selectAll"})
+            EXPECT_EQ(states.GetActionState(VString(action)).IsEnabled(),
+                      std::string(action) == "cut" || std::string(action) == "copy")
+                << action;
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+}
+
+// A plug-in that sets its private value to -2 is left alone: the value's
+// low 32 bits go into the variable, and every later event gets 4444 with
+// no call, the end at closing included.
+TEST_F(PluginAreaTest, APluginThatAsksToBeLeftAloneIsNeverCalledAgain)
+{
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = nullptr;
+        for (VFormObject_runtime* object : entry.GetChain())
+            if (object->GetName().EqualToStringRaw(VString("area")))
+                area = dynamic_cast<VFormObject_Plugin*>(object);
+        ASSERT_NE(area, nullptr);
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_NE(clear, nullptr);
+        clear();
+        area->MenuCommand(5);
+        area->MenuCommand(99);
+        EXPECT_EQ(area->GetPrivateData(), -2);
+        Event8ZRecord idle;
+        EXPECT_FALSE(area->CallPlugin(idle, false));
+        const uint64_t message = idle.message;
+        EXPECT_EQ(message, 4444u);
+        area->MenuCommand(6);
+        d.Click(w, {50, 60});
+        Pass();
+        d.Key(kKeyTab, 0, VString("\t"), w);
+        Pass();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    EXPECT_EQ(EventLog(), "42:5 42:99");
+    EXPECT_EQ(fArea, -2);
+}
+
+// An area whose kind names no plug-in command gets 4444 for every event
+// and is never called; it cannot take the focus. Its kind can be changed
+// to one that names a command.
+TEST_F(PluginAreaTest, AnAreaOfAnUnknownKindAnswers4444AndIsNeverCalled)
+{
+    bool checked = false;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* lost = nullptr;
+        for (VFormObject_runtime* object : entry.GetChain())
+            if (object->GetName().EqualToStringRaw(VString("lost")))
+                lost = dynamic_cast<VFormObject_Plugin*>(object);
+        ASSERT_NE(lost, nullptr);
+        const std::string before = EventLog();
+        for (int16_t what : {int16_t(areaMouseDown), int16_t(areaUpdate), int16_t(areaIsFocusable)}) {
+            Event8ZRecord event;
+            event.what = uint16_t(what);
+            EXPECT_FALSE(lost->CallPlugin(event, false));
+            const uint64_t message = event.message;   // a packed field: read by value
+            EXPECT_EQ(message, 4444u);
+        }
+        EXPECT_FALSE(lost->IsFocusable());
+        d.Click(w, {260, 40});
+        Pass();
+        EXPECT_EQ(EventLog().find("1:260"), std::string::npos);
+        // A kind too long for the record keeps the old one; a kind that
+        // names the area command makes the area callable.
+        lost->SetExternalName(VString(std::string(300, 'x').c_str()));
+        EXPECT_EQ(lost->GetExternalName().ToStdString(), "%NoSuchArea");
+        lost->SetExternalName(VString("%AP_Area"));
+        EXPECT_EQ(lost->GetExternalName().ToStdString(), "%AP_Area");
+        Event8ZRecord idle;
+        EXPECT_TRUE(lost->CallPlugin(idle, false));
+        checked = true;
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    EXPECT_TRUE(checked);
+}

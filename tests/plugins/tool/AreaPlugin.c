@@ -1,0 +1,164 @@
+/*
+ * A test area plug-in in plain C11, built against the plug-in SDK header
+ * and cairo alone. Its area command logs every event record it receives
+ * (idle and synchronisation events are only counted) and draws with cairo into the native
+ * context of the update event: the area's rectangle in blue, and a white
+ * bar whose width grows with the keys typed. It answers 101 to the
+ * focusable question, 301 to a mouse down and 0x0600 to the advanced
+ * initialisation (no classic event follows) and enables cut and copy
+ * alone among the editing actions; it sets its private value
+ * to 7 at the initialisation, and to -2 (leave me alone) when its menu
+ * item 99 is chosen. A second area command does nothing at all.
+ */
+#include <cairo.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "8ZPluginAPI.h"
+
+static char sLog[4096];
+static int sIdleCount;
+static int sKeysTyped;
+static int sSynchronizeCount;
+
+static void LogEvent(const char* inText)
+{
+    const size_t used = strlen(sLog);
+    if (used + strlen(inText) + 2 < sizeof sLog) {
+        if (used > 0)
+            strcat(sLog, " ");
+        strcat(sLog, inText);
+    }
+}
+
+/* The events received, in order: "602:606:1 20 21 40 1 2 3:97 ...". */
+EIGHTZ_EXPORT const char* AP_GetEventLog(void) { return sLog; }
+EIGHTZ_EXPORT int AP_GetIdleCount(void) { return sIdleCount; }
+EIGHTZ_EXPORT int AP_GetSynchronizeCount(void) { return sSynchronizeCount; }
+EIGHTZ_EXPORT void AP_ClearEventLog(void)
+{
+    sLog[0] = 0;
+    sIdleCount = 0;
+    sKeysTyped = 0;
+    sSynchronizeCount = 0;
+}
+
+typedef struct AreaRect {
+    int16_t top, left, bottom, right;
+} AreaRect;
+
+static void Draw(cairo_t* ioCairo, const AreaRect* inRect)
+{
+    const double width = inRect->right - inRect->left, height = inRect->bottom - inRect->top;
+    cairo_save(ioCairo);
+    cairo_rectangle(ioCairo, inRect->left, inRect->top, width, height);
+    cairo_set_source_rgb(ioCairo, 0, 0, 1);
+    cairo_fill(ioCairo);
+    if (sKeysTyped > 0) {
+        double bar = 10.0 * sKeysTyped;
+        if (bar > width)
+            bar = width;
+        cairo_rectangle(ioCairo, inRect->left, inRect->top, bar, 10);
+        cairo_set_source_rgb(ioCairo, 1, 1, 1);
+        cairo_fill(ioCairo);
+    }
+    cairo_restore(ioCairo);
+}
+
+static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* ioPrivate)
+{
+    char text[96];
+    switch (ioEvent->what) {
+        case areaIdle:
+            ++sIdleCount;
+            return;
+        case areaAdvancedInit: {
+            const InitExternalStruct* init = (const InitExternalStruct*)(uintptr_t)ioEvent->message;
+            snprintf(text, sizeof text, "602:%x:%d:%s", init != NULL ? (unsigned)init->version : 0u,
+                     init != NULL ? (int)init->subMode : -1,
+                     init != NULL && init->window == NULL ? "nowindow" : "window");
+            LogEvent(text);
+            ioEvent->modifiers = areaAnswerNoInit;
+            *ioPrivate = 7;
+            return;
+        }
+        case areaIsFocusable:
+            LogEvent("20");
+            ioEvent->message = areaAnswerFocusable;
+            return;
+        case areaMouseDown:
+            snprintf(text, sizeof text, "1:%d,%d", (int)ioEvent->whereH, (int)ioEvent->whereV);
+            LogEvent(text);
+            ioEvent->message = areaAnswerEvent;
+            return;
+        case areaKeyDown:
+        case areaKeyUp:
+            snprintf(text, sizeof text, "%d:%u:%d", (int)ioEvent->what, (unsigned)(ioEvent->message >> 16),
+                     (int)ioEvent->whereH);
+            LogEvent(text);
+            if (ioEvent->what == areaKeyDown)
+                ++sKeysTyped;
+            return;
+        case areaScrollWheel:
+            snprintf(text, sizeof text, "39:%lld:%x", (long long)(int64_t)ioEvent->message,
+                     (unsigned)ioEvent->modifiers);
+            LogEvent(text);
+            return;
+        case areaUpdate:
+            if (ioEvent->message != 0) {
+                LogEvent("6");
+                Draw((cairo_t*)(uintptr_t)ioEvent->message, inRect);
+            } else {
+                LogEvent("6:null");
+            }
+            return;
+        case areaShown:
+            snprintf(text, sizeof text, "86:%d", (int)ioEvent->whereV);
+            LogEvent(text);
+            return;
+        case areaSynchronize:
+            /* Synchronisations come after every event: counted, not logged. */
+            ++sSynchronizeCount;
+            return;
+        case areaActionStates:
+            /* Cut and copy enabled, the other editing actions not. */
+            LogEvent("43");
+            ioEvent->when = 0x0C;
+            return;
+        case areaMenuChoice:
+            /* Item 99 asks to be left alone from now on. */
+            snprintf(text, sizeof text, "42:%lld", (long long)(int64_t)ioEvent->message);
+            LogEvent(text);
+            if ((int64_t)ioEvent->message == 99)
+                *ioPrivate = -2;
+            return;
+        case areaDeInit:
+            snprintf(text, sizeof text, "17:%u", (unsigned)ioEvent->message);
+            LogEvent(text);
+            return;
+        default:
+            snprintf(text, sizeof text, "%d", (int)ioEvent->what);
+            LogEvent(text);
+            return;
+    }
+}
+
+EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int64_t* result)
+{
+    void** p = (void**)params;
+    (void)data;
+    (void)result;
+    switch (selector) {
+        case PackMsgClientInit:
+            /* The interface version of areas that draw with a native context. */
+            ((EightZInitBlock*)params)->pluginVersion = 0x1400;
+            return;
+        case 1: /* %AP_Area */
+            Area((EightZEventRecord*)p[0], (const AreaRect*)p[1], (int64_t*)p[3]);
+            return;
+        case 2: /* %AP_Quiet: an area that does nothing, for the benchmarks */
+            return;
+        default:
+            return;
+    }
+}
