@@ -235,6 +235,8 @@ TEST(InputValidation, TheEntrysChecksShowOneAlertPerRefusal)
     (void)words->NewChild(VString("Rome"), 0, nullptr);
     VRefPtr<VTree> dates = AdoptRef(new VTree());
     (void)dates->NewChild(VString("2024-12-25T00:00:00"), 0, nullptr);
+    VRefPtr<VTree> mornings = AdoptRef(new VTree());
+    (void)mornings->NewChild(VString("09:00:00..12:00:00"), 0, nullptr);
     const std::string longText(300, 'x');
     const VTree* none = nullptr;
     const struct {
@@ -263,7 +265,9 @@ TEST(InputValidation, TheEntrysChecksShowOneAlertPerRefusal)
         {"2024-12-24T00:00:00", CV_Date, false, dates.Get(), none, 0, false, "choice lists"},
         {"2024-12-24T00:00:00", CV_Date, true, dates.Get(), none, 0, true, nullptr},
         {"2024-12-25T00:00:00", CV_Date, false, dates.Get(), none, 0, true, nullptr},
-        {"32:xx", CV_Time, false, none, none, 0, false, "time"},
+        {"13:00:00", CV_Time, false, mornings.Get(), none, 0, false, "choice lists"},
+        {"13:00:00", CV_Time, true, mornings.Get(), none, 0, true, nullptr},
+        {"10:30:00", CV_Time, false, mornings.Get(), none, 0, true, nullptr},
         {"abcdef", CV_StrVar, false, none, none, 5, false, "too long"},
         {"abcde", CV_StrVar, false, none, none, 5, true, nullptr},
         {longText, CV_Alpha, false, none, none, 1, false, "too long"},

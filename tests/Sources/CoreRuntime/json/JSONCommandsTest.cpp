@@ -260,7 +260,7 @@ namespace {
 
 // One array as the loop below expects it: its kind, and its elements as
 // the stringifier writes them (known for integers and texts only; "?"
-// stands for the others).
+// stands for the others). A kind nothing declared yet is empty.
 struct LoopArray {
     std::string fKind;
     std::vector<std::string> fElements;
@@ -284,10 +284,15 @@ TEST(JSONCommands, ARandomWalkOfDeclarationsStringifyParseAndRedeclarationStaysS
     LoopArray arrays[2];
     auto declare = [&](int inWhich, std::string& ioText) {
         LoopArray& a = arrays[inWhich];
-        a.fKind = kinds[size_t(pick(0, int(kinds.size()) - 1))];
+        const std::string kind = kinds[size_t(pick(0, int(kinds.size()) - 1))];
         const int count = pick(0, 5);
-        ioText += "Declare " + a.fKind + " array(" + names[inWhich] + ";" + std::to_string(count) + ")\n";
-        a.fElements.assign(size_t(count), a.Default());
+        ioText += "Declare " + kind + " array(" + names[inWhich] + ";" + std::to_string(count) + ")\n";
+        // Declared again of its own kind, an array keeps its elements.
+        if (kind != a.fKind) {
+            a.fKind = kind;
+            a.fElements.clear();
+        }
+        a.fElements.resize(size_t(count), a.Default());
     };
     std::string setUp;
     declare(0, setUp);
@@ -295,7 +300,8 @@ TEST(JSONCommands, ARandomWalkOfDeclarationsStringifyParseAndRedeclarationStaysS
     ASSERT_EQ(h.Run(setUp), 0) << setUp;
 
     for (int round = 0; round < 150; ++round) {
-        std::string text;
+        std::string text = "// " + arrays[0].fKind + " " + std::to_string(arrays[0].fElements.size()) + ", " +
+                           arrays[1].fKind + " " + std::to_string(arrays[1].fElements.size()) + "\n";
         for (int step = pick(3, 9); step > 0; --step) {
             const int which = pick(0, 1);
             LoopArray& a = arrays[which];
@@ -391,3 +397,14 @@ TEST(JSONCommands, ARandomWalkOfDeclarationsStringifyParseAndRedeclarationStaysS
 }
 
 }   // namespace
+// An object array's elements without an object are null in its JSON
+// text, which parses back into the array.
+TEST(JSONCommands, EmptyObjectElementsStringifyAsNull)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Declare object array(aO;2)\naO{2}:=Object new(\"a\";1)\nvS:=Json stringify array(aO)\n"
+                    "Json parse array(vS;aO)\nvBack:=Json stringify array(aO)"),
+              0);
+    EXPECT_EQ(h.Text("vS"), "[null,{\"a\":1}]");
+    EXPECT_EQ(h.Text("vBack"), "[null,{\"a\":1}]");
+}
