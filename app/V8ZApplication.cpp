@@ -32,6 +32,7 @@
 #include "forms/runtime/VApplicationDropEventHandler.h"
 #include "formeditor/VJsonWidgetDefaults.h"
 #include "forms/runtime/VPickerDlgDelegate.h"
+#include "platform/gui/MacLegacyTypes.h"
 #include "platform/gui/VSpellChecker.h"
 #include "platform/gui/VWriteComponent.h"
 #include "platform/gui/VDragAndDrop.h"
@@ -398,6 +399,9 @@ bool V8ZApplication::Init(unsigned int inMask)
     }
     // The styled-document areas make their views and documents with it.
     fWriteComponent.Adopt(VWriteComponent::RetainComponent(VWriteComponent::kKind));
+    // The legacy font numbers of binary forms, list box chunks and the
+    // language name their fonts through this table.
+    VOldFontUtils::Init();
     // What another program drops on the application outside any form runs
     // the On Drop database method in the utility process.
     VDragAndDrop::SetApplicationDropHandler(&VApplicationDropEventHandler::HandleDrop);

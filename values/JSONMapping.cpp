@@ -626,8 +626,10 @@ ovak::VError VJSONWriter8Z::StringifyElement(const Cell& inArray, int32_t inInde
             return ovak::VE_OK;
         case CV_ObjectArray: {
             const ovak::VJSONObject* o = LoadAt<ovak::VJSONObject*>(s);
+            // JSON arrays hold no undefined value: an element without an
+            // object is null, so that the text parses back.
             if (o == nullptr) {
-                outText = VJSONValue::sUndefinedString;
+                outText = VJSONValue::sNullString;
                 return ovak::VE_OK;
             }
             return StringifyObject(o, outText);

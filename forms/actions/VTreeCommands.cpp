@@ -13,6 +13,7 @@
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "forms/objects/framed/VTreeViewArea.h"
 #include "platform/core/VPictureValue.h"
+#include "platform/gui/MacLegacyTypes.h"
 #include "platform/core/VValueBag.h"
 #include "platform/core/VWildcard.h"
 #include "values/context/VFormContext.h"
@@ -904,13 +905,23 @@ bool VTreeCommands::Command8Z_GetListItemIcon(int32_t inRef, const VString& inOb
 }
 
 bool VTreeCommands::Command8Z_SetListItemFont(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
-                                              bool inCurrent, const VString& inFontName, VFormContext* inContext)
+                                              bool inCurrent, int16_t inLegacyFont, const VString* inFontName,
+                                              VFormContext* inContext)
 {
     VRefPtr<VTree> tree;
     VTreeItem* item = AddressedItem(tree, inRef, inObjectName, inItemRef, inCurrent, inContext);
     if (item == nullptr)
         return false;
-    item->fFontName = inFontName;
+    if (inFontName != nullptr) {
+        // An empty name gives the item the list's font back.
+        item->fFontName = *inFontName;
+    } else {
+        // A legacy font number names its font, at the items' default size
+        // (items keep no size of their own) and in the item's style.
+        VString name;
+        VOldFontUtils::GetQuickDrawFontName(inLegacyFont, 11, int16_t(item->GetFontStyle()), name);
+        item->fFontName = name;
+    }
     VTree::Touch();
     AnnounceItemChange(tree.Get(), item);
     return true;

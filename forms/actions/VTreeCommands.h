@@ -176,8 +176,10 @@ public:
                                           const VPicture& inPicture, VFormContext* inContext);
     static bool Command8Z_GetListItemIcon(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
                                           VPicture& outPicture, VFormContext* inContext);
+    // The item's font: by name (empty for the list's font) or, without a
+    // name, by legacy font number.
     static bool Command8Z_SetListItemFont(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
-                                          const VString& inFontName, VFormContext* inContext);
+                                          int16_t inLegacyFont, const VString* inFontName, VFormContext* inContext);
     static bool Command8Z_GetListItemFont(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
                                           VString& outFontName, VFormContext* inContext);
     // Item parameters (the item's custom data): the value keeps the form

@@ -510,12 +510,16 @@ void cmd_SetListItemFont(runtime8zLink* inLink)
     if (list.fReadFailed)
         return;
     const ItemOperand item = ReadItemOperand(inLink, list.fNext);
-    VString font;
-    if (!GetStringParam(inLink, list.fNext + 1, font))
+    // A number is a legacy font number, anything else a font name.
+    const int font = list.fNext + 1;
+    const bool byNumber = font <= inLink->fParameterCount && IsNumericalKind(GetParamKind(inLink, font));
+    const int16_t number = byNumber ? int16_t(GetLongParam(inLink, font)) : 0;
+    VString name;
+    if (!byNumber && !GetStringParam(inLink, font, name))
         return;
     ForEachPass(list, true, [&](const VString& inName) {
-        (void)VTreeCommands::Command8Z_SetListItemFont(list.fRef, inName, item.fRef, item.fCurrent, font,
-                                                       RunningForm());
+        (void)VTreeCommands::Command8Z_SetListItemFont(list.fRef, inName, item.fRef, item.fCurrent, number,
+                                                       byNumber ? nullptr : &name, RunningForm());
     });
 }
 

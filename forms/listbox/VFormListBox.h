@@ -221,6 +221,9 @@ public:
     // and the rows the list box shows since its last synchronisation.
     virtual int32_t GetUncachedDataRowCount() const;
     virtual int32_t _GetRowsCount() const;
+    // The rows of the grid: in a hierarchy the break rows and the data
+    // rows, else the data rows.
+    int32_t _GetAllRowsCount() const { return IsHierarchical() ? GetGridRowCount() : _GetRowsCount(); }
     int32_t GetColumnCount() const;
     VGridColumn* GetColumn(int32_t inColumn) const;
     // The size the contents ask for: each shown column as wide as its widest

@@ -231,17 +231,22 @@ bool VFormListBox::DoCellEditKey(const VKeyEvent& inKey)
         return true;
     }
     // The methods read the keystroke and may replace it (empty: dropped).
-    VKeystrokeScope keystroke(inKey.GetText());
+    VKeystrokeScope keystroke(VKeystrokeScope::BuildKeyEventString(inKey));
     (void)_SendColumnEvent(17, columnObject);   // onBeforeKeystroke
     if (!fCellEditor || !IsCurEdited())
         return true;
+    // The key the methods left: the one typed, another key, a text, or
+    // none (the key is used up).
+    const std::optional<VKeyEvent> key = keystroke.RetainFilteredKeyEvent(inKey);
+    if (!key) {
+        (void)_SendColumnEvent(28, columnObject);   // onAfterKeystroke
+        RequestInval(false);
+        return true;
+    }
     if (keystroke.IsFiltered()) {
         VStyledTextEditView* editor = fCellEditor->GetTextEditor();
         const uint32_t stamp = editor != nullptr ? editor->GetChangeStamp() : 0;
-        if (editor != nullptr && !keystroke.GetText().IsEmpty()) {
-            (void)editor->TypeText(keystroke.GetText());
-            fCellEditor->ScrollToSelection();
-        }
+        (void)fCellEditor->HandleKeyDown(*key);
         (void)_SendColumnEvent(28, columnObject);   // onAfterKeystroke
         if (editor != nullptr && fCellEditor && editor->GetChangeStamp() != stamp)
             (void)_SendColumnEvent(45, columnObject);   // onAfterEdit

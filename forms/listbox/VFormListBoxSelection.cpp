@@ -222,8 +222,19 @@ void VFormListBox::SelectRow(int32_t inRow, ECellSelectionAction inAction, const
         const int32_t row = inRow;
         bool changed = false;
         if (row == 0 || row > fDataRowCount) {
-            if (fDataRowCount >= 1)
-                changed = SelectRows(1, fDataRowCount, inAction, false);
+            // Every row of the grid: the data rows and, in a hierarchy,
+            // the break rows.
+            if (IsHierarchical())
+                _FillHierarchyArrays();
+            if (_GetAllRowsCount() >= 1) {
+                if (fDataRowCount >= 1)
+                    changed = SelectRows(1, fDataRowCount, inAction, false);
+                if (IsHierarchical() && fTreeRoot) {
+                    for (size_t i = 0; i < fTreeRoot->GetChildCount(); ++i)
+                        fTreeRoot->GetChild(i)->Select(inAction != kCellSel_Remove, true);
+                    changed = true;
+                }
+            }
         } else {
             changed = SelectRows(row, 1, inAction, false);
         }

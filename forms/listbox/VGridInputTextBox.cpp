@@ -160,21 +160,6 @@ void VGridInputTextBox::SetValueForInput(const VGridCellValue& inValue, const VG
         fEditor->Select(oldStart, oldEnd, false);
 }
 
-namespace {
-
-// Whether the text is one of the items of the list.
-bool IsInList(const VTree& inList, const VString& inText)
-{
-    for (size_t i = 0; i < inList.GetChildCount(); ++i) {
-        const VTree::Item* item = inList.GetChildAt(i);
-        if (item != nullptr && item->fText.EqualToString(inText, false))
-            return true;
-    }
-    return false;
-}
-
-}   // namespace
-
 VGridCellValue* VGridInputTextBox::GetValueFromInput()
 {
     if (!fEditor)
@@ -196,20 +181,6 @@ VGridCellValue* VGridInputTextBox::_ConvertInput(const VString& inText) const
     if (previous == nullptr)
         return nullptr;
     const VString& text = inText;
-    // A text of the excluded list is no value.
-    if (fExcludedTree && !text.IsEmpty() && IsInList(*fExcludedTree, text))
-        return nullptr;
-    if (fExcludedList != 0 && !text.IsEmpty()) {
-        IGridViewController* controller = GetGridView() != nullptr ? GetGridView()->GetController() : nullptr;
-        VTree* list = nullptr;
-        if (controller != nullptr && controller->RetainVTreeByID(fExcludedList, list) == kGridCtl_Done &&
-            list != nullptr) {
-            const bool excluded = IsInList(*list, text);
-            list->Release();
-            if (excluded)
-                return nullptr;
-        }
-    }
     // A copy of its own: an object cell's object is the array's, and a
     // converted value must not reach it before it is validated and stored.
     auto* value = new VGridCellValue(*previous, VGridCellValue::kGCV_Keep);
@@ -225,7 +196,22 @@ VGridCellValue* VGridInputTextBox::_ConvertInput(const VString& inText) const
     const uint8_t kind = ValueKindTotypKind(fValueKind);
     champvar_template<256> cell{};
     VString message;
-    if (!ConvertAndValidateInputText(text, kind, &cell, message)) {
+    // A value of the excluded lists (the column's, and the one of its
+    // reference) is no value: numbers, dates and times by what the items
+    // read as, texts as the entries compare them.
+    bool refused = !ConvertAndValidateInputText(text, kind, &cell, message);
+    if (!refused && fExcludedTree)
+        refused = IsRefusedByChoiceLists(text, &cell, nullptr, fExcludedTree.Get(), nullptr);
+    if (!refused && fExcludedList != 0) {
+        IGridViewController* controller = GetGridView() != nullptr ? GetGridView()->GetController() : nullptr;
+        VTree* list = nullptr;
+        if (controller != nullptr && controller->RetainVTreeByID(fExcludedList, list) == kGridCtl_Done &&
+            list != nullptr) {
+            refused = IsRefusedByChoiceLists(text, &cell, nullptr, list, nullptr);
+            list->Release();
+        }
+    }
+    if (refused) {
         DisposeCV(&cell);
         delete value;
         return nullptr;

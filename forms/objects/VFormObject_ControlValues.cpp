@@ -26,6 +26,7 @@
 #include "values/NumberFormat8Z.h"
 #include "values/VLocalizedStrings.h"
 #include "values/VTree.h"
+#include "values/context/VDBLanguageContext.h"
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSources.h"
 
@@ -213,23 +214,22 @@ bool VFormObject_Control::Transhte(bool inCancelling, int32_t inRecordNumber, VS
         if (mask != nullptr)
             mask->Release();
     }
+    // Converted and checked against the entry's lists and limits, in the
+    // language and with the collator of the form's database, the alert
+    // over the entry's window.
+    const lienobj* record = GetActiveRecord();
+    const saisieatt* attributes =
+        record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+    VFormContext* context = GetFormContext();
+    VDBLanguageContext* language = context != nullptr ? context->GetLanguageContext() : nullptr;
+    saisierec* entry = GetZ();
     champvar_template<256> value{};
-    VString message;
-    bool accepted = ConvertAndValidateInputText(text, kind, &value, message);
-    // The required and excluded lists of the entry.
-    if (accepted && IsRefusedByLists(text, message, &value))
-        accepted = false;
-    // The minimum and maximum of the entry, for a value typed.
-    VString typed = text;
-    typed.TrimeSpaces();
-    if (accepted && !typed.IsEmpty() && IsOutOfBounds(value, message))
-        accepted = false;
-    if (!accepted) {
+    if (!ConvertAndValidateInputText(
+            text, kind, &value, inCancelling, this, attributes != nullptr ? attributes->requiredTree : nullptr,
+            attributes != nullptr ? attributes->excludedTree : nullptr, 0,
+            entry != nullptr ? entry->GetWindow() : VWindow(), context != nullptr ? context->GetDatabase() : nullptr,
+            language != nullptr ? language->GetCollator() : nullptr)) {
         DisposeCV(&value);
-        if (!inCancelling) {
-            saisierec* entry = GetZ();
-            VAlert::Alert(message, VString(), entry != nullptr ? entry->GetWindow() : VWindow());
-        }
         return false;
     }
     // A unique field refuses a value another record holds (its own alert).
@@ -364,39 +364,13 @@ bool VFormObject_Control::IsRefusedByLists(const VString& inText, VString& outMe
     const lienobj* record = GetActiveRecord();
     const saisieatt* attributes =
         record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
-    if (attributes == nullptr || inText.IsEmpty())
+    if (attributes == nullptr ||
+        !IsRefusedByChoiceLists(inText, inValue, attributes->requiredTree, attributes->excludedTree, nullptr))
         return false;
-    // The value is looked up by its kind: numbers, dates and times by what
-    // the items read as (ranges "low..high" included), texts through the
-    // collator.
-    double number = 0;
-    const bool numeric = inValue != nullptr &&
-                         (inValue->fKind == CV_Real || inValue->fKind == CV_Word || inValue->fKind == CV_Long ||
-                          inValue->fKind == CV_Long8) &&
-                         CVToReal(*inValue, &number, false);
-    const bool isDate = inValue != nullptr && inValue->fKind == CV_Date;
-    const bool isTime = inValue != nullptr && inValue->fKind == CV_Time;
-    auto holds = [&](const VTree* inTree) {
-        if (numeric)
-            return FindRealInTree(inTree, number);
-        if (isDate)
-            return FindDateInTree(inTree, cv_Get<datum>(*inValue, kCVOffPayload));
-        if (isTime)
-            return FindTimeInTree(inTree, cv_Get<int32_t>(*inValue, kCVOffPayload));
-        return FindStringInTree(inTree, inText);
-    };
-    // Texts longer than a list item can be are not looked up.
-    const bool checked = numeric || isDate || isTime || inText.GetLength() <= 255;
-    const bool refused =
-        checked && ((attributes->requiredTree != nullptr && attributes->requiredTree->GetChildCount() > 0 &&
-                     !holds(attributes->requiredTree)) ||
-                    holds(attributes->excludedTree));
-    if (refused) {
-        gs(outMessage, 122, 1);
-        if (outMessage.IsEmpty())
-            outMessage = VString("The value is not one of the values the choice lists allow.");
-    }
-    return refused;
+    gs(outMessage, 122, 1);
+    if (outMessage.IsEmpty())
+        outMessage = VString("The value is not one of the values the choice lists allow.");
+    return true;
 }
 
 bool VFormObject_Control::ValidateTextInput(bool inTabbing, bool inConvert)

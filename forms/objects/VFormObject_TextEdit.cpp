@@ -855,20 +855,20 @@ bool VFormObject_TextEdit::HandleKey(const VKeyEvent& inKey)
     fView->GetSelection(start, end);
     const uint32_t stamp = fView->GetChangeStamp();
     // The methods read the keystroke and may replace it (empty: dropped).
-    VKeystrokeScope keystroke(inKey.GetText());
+    VKeystrokeScope keystroke(VKeystrokeScope::BuildKeyEventString(inKey));
     (void)CallCycle(kEvent_BeforeKeystroke);
     if (fView == nullptr)
         return true;   // the method took the focus elsewhere
-    const uint16_t code = inKey.GetKeyCode();
-    const bool lineBreak =
-        code == 36 || code == 76 ||
-        (inKey.GetText().GetLength() == 1 && (inKey.GetText()[0] == '\r' || inKey.GetText()[0] == 3));
+    // The key the methods left: the one typed, another key, a text, or
+    // none (the key is used up).
+    const std::optional<VKeyEvent> key = keystroke.RetainFilteredKeyEvent(inKey);
     bool used = true;
-    if (keystroke.IsFiltered()) {
-        if (!keystroke.GetText().IsEmpty())
-            fView->TypeText(keystroke.GetText());
-    } else {
-        used = lineBreak ? (fView->TypeText(VString("\r")), true) : fView->HandleKey(inKey);
+    if (key) {
+        const uint16_t code = key->GetKeyCode();
+        const VString& typed = key->GetText();
+        const bool lineBreak =
+            code == 36 || code == 76 || (typed.GetLength() == 1 && (typed[0] == '\r' || typed[0] == 3));
+        used = lineBreak ? (fView->TypeText(VString("\r")), true) : fView->HandleKey(*key);
     }
     if (fView->GetChangeStamp() != stamp) {
         VFormObject_Control::SetEditedText(StoredFormOfView());

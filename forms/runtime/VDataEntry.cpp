@@ -332,8 +332,116 @@ bool FindStringInTree(const VTree* inTree, const VString& inText, const VIntlMgr
     });
 }
 
+namespace {
+
+// The text of message inIndex of list inList: the database's own when it
+// localizes it, else the application's, else inDefault.
+VString InputMessage(const V8ZDatabase* inDatabase, int inList, int inIndex, const char* inDefault)
+{
+    VString text;
+    if (inDatabase != nullptr && inDatabase->LocalizeStrSharpCode(inList, inIndex, text) && !text.IsEmpty())
+        return text;
+    gs(text, inList, inIndex);
+    if (text.IsEmpty())
+        text = VString(inDefault);
+    return text;
+}
+
+constexpr const char* kNumberMessage = "The value is not a number in the range of the entry.";
+
+bool IsEntryNumberKind(uint8_t inKind)
+{
+    return inKind == CV_Real || inKind == CV_Word || inKind == CV_Long || inKind == CV_Long8;
+}
+
+bool IsEntryTextKind(uint8_t inKind)
+{
+    return inKind == CV_Alpha || inKind == CV_Text || inKind == CV_Undefined || inKind == CV_StrVar ||
+           inKind == CV_StrUnicode;
+}
+
+// Typed text to a value of inKind, the refusal's message in the language
+// of inDatabase (the application's when null).
+bool ConvertInputTextOfKind(const VString& inText, uint8_t inKind, champvar_template<256>* outValue,
+                            VString& outMessage, const V8ZDatabase* inDatabase);
+
+}   // namespace
+
 bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar_template<256>* outValue,
                                  VString& outMessage)
+{
+    return ConvertInputTextOfKind(inText, inKind, outValue, outMessage, nullptr);
+}
+
+bool IsRefusedByChoiceLists(const VString& inText, const champvar_template<256>* inValue, const VTree* inRequired,
+                            const VTree* inExcluded, const VIntlMgr* inCollator)
+{
+    if (inText.IsEmpty())
+        return false;
+    double number = 0;
+    const bool numeric = inValue != nullptr && IsEntryNumberKind(inValue->fKind) && CVToReal(*inValue, &number, false);
+    const bool isDate = inValue != nullptr && inValue->fKind == CV_Date;
+    const bool isTime = inValue != nullptr && inValue->fKind == CV_Time;
+    auto holds = [&](const VTree* inTree) {
+        if (numeric)
+            return FindRealInTree(inTree, number);
+        if (isDate)
+            return FindDateInTree(inTree, cv_Get<datum>(*inValue, kCVOffPayload));
+        if (isTime)
+            return FindTimeInTree(inTree, cv_Get<int32_t>(*inValue, kCVOffPayload));
+        return FindStringInTree(inTree, inText, inCollator);
+    };
+    // Texts longer than a list item can be are not looked up.
+    if (!numeric && !isDate && !isTime && inText.GetLength() > 255)
+        return false;
+    if (inRequired != nullptr && inRequired->GetChildCount() > 0 && !holds(inRequired))
+        return true;
+    return inExcluded != nullptr && holds(inExcluded);
+}
+
+bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar_template<256>* outValue, bool inQuiet,
+                                 const VFormObject* inObject, const VTree* inRequiredList, const VTree* inExcludedList,
+                                 int32_t inMaxLength, const VWindow& inWindow, V8ZDatabase* inDatabase,
+                                 const VIntlMgr* inCollator)
+{
+    VString message;
+    if (!ConvertInputTextOfKind(inText, inKind, outValue, message, inDatabase)) {
+        if (!inQuiet)
+            VAlert::Alert(message, VString(), inWindow);
+        return false;
+    }
+    // Numbers meet their lists and limits even when the entry is quiet
+    // (being cancelled); dates, times and texts only when it is not.
+    const bool numeric = IsEntryNumberKind(inKind);
+    const bool checked = numeric || inKind == CV_Date || inKind == CV_Time || IsEntryTextKind(inKind);
+    const VString typed = Trimmed(inText);
+    bool refused = false;
+    if (checked && (numeric || !inQuiet)) {
+        const VString& looked = IsEntryTextKind(inKind) ? inText : typed;
+        if (IsRefusedByChoiceLists(looked, outValue, inRequiredList, inExcludedList, inCollator)) {
+            refused = true;
+            message = InputMessage(inDatabase, 122, 1, "The value is not one of the values the choice lists allow.");
+        } else if (!IsEntryTextKind(inKind) && !typed.IsEmpty()) {
+            const auto* control = dynamic_cast<const VFormObject_Control*>(inObject);
+            refused = control != nullptr && control->IsOutOfBounds(*outValue, message);
+        } else if (inMaxLength > 0 && ((inKind == CV_Alpha && inText.GetLength() > 255) ||
+                                       (inKind == CV_StrVar && int32_t(inText.GetLength()) > inMaxLength))) {
+            refused = true;
+            message = InputMessage(inDatabase, 132, 14, "The text is too long.");
+        }
+    }
+    if (!refused)
+        return true;
+    DisposeCV(outValue);
+    outValue->fKind = CV_Undefined;
+    VAlert::Alert(message, VString(), inWindow);
+    return false;
+}
+
+namespace {
+
+bool ConvertInputTextOfKind(const VString& inText, uint8_t inKind, champvar_template<256>* outValue,
+                            VString& outMessage, const V8ZDatabase* inDatabase)
 {
     outMessage.Clear();
     outValue->fKind = CV_Undefined;
@@ -344,13 +452,19 @@ bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar
         case CV_Long8: {
             long long value = 0;
             double number = 0;
+            // Each kind names its own range.
+            auto IntegerMessage = [&] {
+                return inKind == CV_Word   ? InputMessage(inDatabase, 80, 3,
+                                                          "The value must be a whole number "
+                                                            "from -32768 to 32767.")
+                       : inKind == CV_Long ? InputMessage(inDatabase, 80, 4,
+                                                          "The value must be a whole number "
+                                                          "from -2147483648 to 2147483647.")
+                                           : InputMessage(inDatabase, 80, 5, kNumberMessage);
+            };
             if (!ParseInteger(text, value)) {
-                if (!ParseDecimal(text, number)) {
-                    outMessage = VString("The value is not a whole number.");
-                    return false;
-                }
-                if (!DecimalToInteger(text, inKind, value)) {
-                    outMessage = VString("The value is out of range.");
+                if (!ParseDecimal(text, number) || !DecimalToInteger(text, inKind, value)) {
+                    outMessage = IntegerMessage();
                     return false;
                 }
             }
@@ -365,7 +479,7 @@ bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar
                 high = std::numeric_limits<long long>::max();
             }
             if (value < low || value > high) {
-                outMessage = VString("The value is out of range.");
+                outMessage = IntegerMessage();
                 return false;
             }
             *outValue = NumberCell(inKind, value);
@@ -376,7 +490,7 @@ bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar
             errno = 0;
             const double value = text.empty() ? 0 : std::strtod(text.c_str(), &end);
             if (!text.empty() && (end == nullptr || *end != 0 || errno != 0 || !std::isfinite(value))) {
-                outMessage = VString("The value is not a number.");
+                outMessage = InputMessage(inDatabase, 80, 5, kNumberMessage);
                 return false;
             }
             champvar_template<256> cell{};
@@ -391,7 +505,7 @@ bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar
             if (!text.empty()) {
                 EvalDate(inText, &date);
                 if (!bonnedate(date)) {
-                    outMessage = VString("The value is not a date.");
+                    outMessage = InputMessage(inDatabase, 14, 7, "The value is not a date.");
                     return false;
                 }
             }
@@ -404,7 +518,7 @@ bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar
         case CV_Time: {
             int32_t seconds = 0;
             if (!text.empty() && !EvalTime(inText, &seconds)) {
-                outMessage = VString("The value is not a time.");
+                outMessage = InputMessage(inDatabase, 132, 2, "The value is not a time.");
                 return false;
             }
             champvar_template<256> cell{};
@@ -446,6 +560,8 @@ bool ConvertAndValidateInputText(const VString& inText, uint8_t inKind, champvar
             return true;
     }
 }
+
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // Data entry

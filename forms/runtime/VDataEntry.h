@@ -55,6 +55,33 @@ class VDBTableContext;
 namespace ovak {
 class VIntlMgr;
 }
+class VFormObject;
+
+// The same conversion, then the entry's checks, each refusal shown in one
+// alert over inWindow (messages in the language of inDatabase when given):
+// the required list must hold the value and the excluded list must not
+// (numbers, dates and times by what the items read as, texts of at most
+// 255 characters through inCollator, the current one when null); a value
+// typed into inObject (when given) must lie within its minimum and
+// maximum; with inMaxLength above 0 an alpha text keeps to 255 characters
+// and a fixed string (kind 24) to inMaxLength. inQuiet (an entry being
+// cancelled) shows no conversion message and skips the checks of dates,
+// times and texts; numbers are always checked, and their refusal shown.
+// An empty entry meets no list or limit. A refused value is left
+// undefined (the JSON kinds: their kind with no content).
+[[nodiscard]] bool ConvertAndValidateInputText(const ovak::VString& inText, uint8_t inKind,
+                                               champvar_template<256>* outValue, bool inQuiet,
+                                               const VFormObject* inObject, const ovak::VTree* inRequiredList,
+                                               const ovak::VTree* inExcludedList, int32_t inMaxLength,
+                                               const ovak::VWindow& inWindow, ovak::V8ZDatabase* inDatabase,
+                                               const ovak::VIntlMgr* inCollator);
+// Whether the required list (when it has items) lacks the typed text or
+// the excluded list holds it: by inValue, the text's converted value, for
+// numbers, dates and times, else by the text; an empty text, and a text
+// longer than 255 characters, are not looked up.
+bool IsRefusedByChoiceLists(const ovak::VString& inText, const champvar_template<256>* inValue,
+                            const ovak::VTree* inRequired, const ovak::VTree* inExcluded,
+                            const ovak::VIntlMgr* inCollator);
 
 // Whether a choice list holds a number: an item "low..high" is a range (an
 // empty side reads as 0) that holds the numbers from low to high, any other

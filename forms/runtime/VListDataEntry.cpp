@@ -686,13 +686,13 @@ bool CollectExamples(saisierec_runtime& inEntry, VDB8ZTableProxy* inTable,
         (void)coreruntime::qed::TakeExampleOperator(rest);
         const uint8_t kind = criterion->GetFieldKind() == CV_Text ? uint8_t(CV_Alpha) : criterion->GetFieldKind();
         champvar_template<256> value{};
-        VString message;
-        const bool converted = ConvertAndValidateInputText(rest, kind, &value, message);
+        VDBLanguageContext* language = inEntry.GetLanguageContext();
+        const bool converted =
+            ConvertAndValidateInputText(rest, kind, &value, false, nullptr, nullptr, nullptr, 0, inEntry.GetWindow(),
+                                        inEntry.GetDatabase(), language != nullptr ? language->GetCollator() : nullptr);
         DisposeCV(&value);
-        if (!converted) {
-            VAlert::Alert(message, VString(), inEntry.GetWindow());
+        if (!converted)
             return false;
-        }
         outValues.push_back(std::move(example));
     }
     return true;

@@ -16,6 +16,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VPictureValue.h"
+#include "platform/gui/MacLegacyTypes.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 
@@ -148,6 +149,23 @@ TEST_F(TreeItemCommands, AWildcardNameReachesEveryListWhileTheGetterReadsTheFirs
     EXPECT_EQ(h.Text("vText1"), "changed");
     EXPECT_EQ(h.Real("vRef1"), 30);
     EXPECT_EQ(h.Text("vText3"), "c");
+}
+
+// A number names a legacy font (the application start fills their table),
+// a text a font by name, and an empty text gives the list's font back.
+TEST_F(TreeItemCommands, ItemFontsByLegacyNumberOrByName)
+{
+    VOldFontUtils::Init();
+    ASSERT_EQ(RunInForm("Set hierarchy item font(vOne;2;22)\nvByNumber:=Get hierarchy item font(vOne;2)\n"
+                        "vN:=21\nSet hierarchy item font(vOne;2;vN)\nvByVariable:=Get hierarchy item font(vOne;2)\n"
+                        "Set hierarchy item font(vOne;2;\"22\")\nvByText:=Get hierarchy item font(vOne;2)\n"
+                        "Set hierarchy item font(vOne;2;\"\")\nvCleared:=Get hierarchy item font(vOne;2)\n"
+                        "vUntouched:=Get hierarchy item font(vOne;3)"),
+              0);
+    EXPECT_EQ(h.Text("vByNumber"), "Courier");
+    EXPECT_EQ(h.Text("vByVariable"), "Helvetica");
+    EXPECT_EQ(h.Text("vByText"), "22");
+    EXPECT_EQ(h.Text("vCleared"), h.Text("vUntouched"));
 }
 
 TEST_F(TreeItemCommands, ItemPropertiesAndParametersInTheirForms)

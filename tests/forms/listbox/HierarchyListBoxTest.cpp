@@ -358,6 +358,27 @@ TEST_F(HierarchyListBox, LeftAndRightCollapseAndExpandTheSelectedBreaks)
     EXPECT_EQ(Rows(), "[X] -[p] -[q] [Y] [q] 3|w");
 }
 
+// The language's row 0 is every row of the grid: the data rows and the
+// break rows take the action (the selected breaks are the ones that open).
+TEST_F(HierarchyListBox, RowZeroSelectsTheBreakRowsWithTheDataRows)
+{
+    Load(kTwoLevels, FormWith(R"(["aL1","aL2","aData"])"));
+    VFormObjectRef lb = Ref("lb");
+    EXPECT_EQ(fGrid->_GetAllRowsCount(), 8);
+    EXPECT_TRUE(fGrid->DoExecuteExpandCollapse(true, true, 0, 0, 0));
+    fGrid->SelectRow(0, kCellSel_Replace, &lb);
+    for (int32_t r = 1; r <= 3; ++r)
+        EXPECT_TRUE(fGrid->IsRowSelected(r)) << r;
+    EXPECT_TRUE(fGrid->DoExecuteExpandCollapse(false, false, 1, 0, 0));
+    EXPECT_EQ(Rows(), "[X] -[p] -[q] [Y] -[q]");
+    // Removed from every row, no break is selected any more.
+    fGrid->SelectRow(0, kCellSel_Remove, &lb);
+    EXPECT_FALSE(fGrid->IsRowSelected(2));
+    EXPECT_TRUE(fGrid->DoExecuteExpandCollapse(true, true, 0, 0, 0));
+    EXPECT_FALSE(fGrid->DoExecuteExpandCollapse(false, false, 1, 0, 0));
+    EXPECT_EQ(Rows(), "-[X] -[Y]");
+}
+
 TEST_F(HierarchyListBox, ACollapsedBreakStaysCollapsedAcrossASortWhileItsValueStays)
 {
     Load(kOneLevel, FormWith(R"(["aLevel","aData"])"));

@@ -163,6 +163,33 @@ TEST_F(ListBoxCellEditing, ATextThatIsNoValueStaysOnTabAndIsDroppedByReturn)
     EXPECT_EQ(Element("aAges", 2), "40");
 }
 
+// A column's excluded list refuses a typed value as an entry's list does:
+// a number inside a range item, a text the collator finds equal (for a
+// text a range item is a text like any other).
+TEST_F(ListBoxCellEditing, TheExcludedListRefusesNumbersInItsRangesAndTextsWhateverTheirCase)
+{
+    VRefPtr<VTree> excluded = AdoptRef(new VTree());
+    (void)excluded->NewChild(VString("10..20"), 1, nullptr);
+    (void)excluded->NewChild(VString("Zed"), 2, nullptr);
+    const int32_t list = excluded->GetTreeRef();
+    fGrid->GetColumn(1)->SetExcludedListRef(fGrid->GetGridView(), list);
+    fGrid->GetColumn(2)->SetExcludedListRef(fGrid->GetGridView(), list);
+    const struct {
+        int32_t fColumn;
+        const char* fTyped;
+        bool fRefused;
+    } kCases[] = {{2, "15", true},    {2, "20", true},  {2, "25", false}, {1, "zed", true},
+                  {1, "Zeda", false}, {1, "15", false}, {1, "", false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fTyped);
+        ASSERT_TRUE(fGrid->EditCell(c.fColumn, 1));
+        Type(c.fTyped);
+        std::unique_ptr<VGridCellValue> value(fGrid->GetCellEditor()->GetValueFromInput());
+        EXPECT_EQ(value == nullptr, c.fRefused);
+        EXPECT_TRUE(fGrid->DoCellEditKey(Key("\x1B", 53)));
+    }
+}
+
 TEST_F(ListBoxCellEditing, AnEmptyEntryIsNullButInATextCell)
 {
     // A number cell: the value read back is null.

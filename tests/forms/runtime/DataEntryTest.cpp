@@ -4686,6 +4686,36 @@ TEST_F(DataEntryTest, AKeystrokeMethodReadsAndFiltersTheKey)
     EXPECT_EQ(s.fValues["vOutside"], "0");
 }
 
+// A navigation key reads as its character (the left arrow as 28), and a
+// replacement is a key of its own: character 28 moves the caret left, a
+// text keeps its printable characters, and the same key given back is
+// the key typed.
+TEST_F(DataEntryTest, AKeystrokeReplacedByANavigationCharacterMovesTheCaret)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/keys.8Zm",
+          "vCodes:=vCodes+Value to text(Code of character(Get key))+\";\"\n"
+          "If (Get key=\"<\")\nFilter char(Character of code(28))\nEnd if\n"
+          "If (Get key=\"!\")\nFilter char(Character of code(7)+\"ok\")\nEnd if\n"
+          "If (Code of character(Get key)=29)\nFilter char(Character of code(29))\nEnd if");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "first": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vFirst",
+                "method": "ObjectMethods/keys.8Zm", "events": ["onBeforeKeystroke"]}}}]})";
+    s.fSetup = "vCodes:=\"\"\nvFirst:=\"\"";
+    s.fRead = {"vCodes", "vFirst"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Type(VString("ab<<X!"), w);
+        d.Key(124, 0, VString(), w);   // the right arrow
+        d.Type(VString("Y"), w);
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vFirst"], "XokaYb");
+    EXPECT_EQ(s.fValues["vCodes"], "97;98;60;60;88;33;29;89;");
+}
+
 namespace {
 
 // A black PNG picture of 400 by 300 on the pasteboard, alone, for the

@@ -251,7 +251,7 @@ TEST_F(FieldEntryKindsTest, TextAFieldsKindRefusesLeavesTheFieldAndKeepsTheTyped
         const char* kept;   // the field's value as text
     };
     const Case cases[] = {
-        {"count", "Count", 2, "12a", "The value is not a whole number.", "0"},
+        {"count", "Count", 2, "12a", "The value must be a whole number from -2147483648 to 2147483647.", "0"},
         {"data", "Data", 5, "[1, 2]", "Needs a JSON object or undefined.", "undefined"},
     };
     for (const Case& c : cases) {

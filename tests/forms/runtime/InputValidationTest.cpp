@@ -2,7 +2,12 @@
 // values or lies outside its own range, with a message and no value.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "database/V8ZDatabase.h"
 #include "forms/runtime/VDataEntry.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "platform/core/VError.h"
 #include "values/Conversions.h"
 #include "values/VTree.h"
@@ -189,4 +194,112 @@ TEST(InputValidation, ChoiceListsHoldDatesTimesAndTexts)
              {"oslo", true}, {"OSLO", true}, {"Os@", true}, {"Milan", true}, {"Paris", false}, {"Osl", false}})
         EXPECT_EQ(FindStringInTree(texts.Get(), VString(text)), held) << text;
     EXPECT_FALSE(FindStringInTree(nullptr, VString("Oslo")));
+}
+
+namespace {
+
+// A database whose own language says the choice-list refusal its way.
+class LocalizingDatabase : public V8ZDatabase {
+public:
+    bool LocalizeStrSharpCode(int inList, int inIndex, VString& outText) const override
+    {
+        if (inList != 122 || inIndex != 1)
+            return false;
+        outText = VString("Not on the list of this database.");
+        return true;
+    }
+};
+
+std::vector<VScriptedQuestion> AlertsAsked()
+{
+    std::vector<VScriptedQuestion> alerts;
+    for (const VScriptedQuestion& q : VScriptedAnswers::Get().GetQuestions())
+        if (q.fKind == EQuestionKind::kAlert)
+            alerts.push_back(q);
+    return alerts;
+}
+
+}   // namespace
+
+// The entry's checks after the conversion, each refusal shown in one
+// alert: numbers meet the lists even when the entry is quiet (being
+// cancelled), dates, times and texts only when it is not; empty entries
+// and long texts meet no list; the length limits of alpha texts and fixed
+// strings; the database's own messages.
+TEST(InputValidation, TheEntrysChecksShowOneAlertPerRefusal)
+{
+    VRefPtr<VTree> numbers = AdoptRef(new VTree());
+    (void)numbers->NewChild(VString("10..20"), 0, nullptr);
+    VRefPtr<VTree> words = AdoptRef(new VTree());
+    (void)words->NewChild(VString("Oslo"), 0, nullptr);
+    (void)words->NewChild(VString("Rome"), 0, nullptr);
+    VRefPtr<VTree> dates = AdoptRef(new VTree());
+    (void)dates->NewChild(VString("2024-12-25T00:00:00"), 0, nullptr);
+    VRefPtr<VTree> mornings = AdoptRef(new VTree());
+    (void)mornings->NewChild(VString("09:00:00..12:00:00"), 0, nullptr);
+    const std::string longText(300, 'x');
+    const VTree* none = nullptr;
+    const struct {
+        std::string fText;
+        uint8_t fKind;
+        bool fQuiet;
+        const VTree* fRequired;
+        const VTree* fExcluded;
+        int32_t fMaxLength;
+        bool fAccepted;
+        const char* fAlert;   // a part of the one alert's text; null: no alert
+    } kCases[] = {
+        {"15", CV_Real, false, numbers.Get(), none, 0, true, nullptr},
+        {"21", CV_Real, false, numbers.Get(), none, 0, false, "choice lists"},
+        {"21", CV_Long, true, numbers.Get(), none, 0, false, "choice lists"},
+        {"12", CV_Word, false, none, numbers.Get(), 0, false, "choice lists"},
+        {"", CV_Long, false, numbers.Get(), none, 0, false, "-2147483648"},   // no number at all
+        {"abc", CV_Word, false, none, none, 0, false, "-32768"},
+        {"abc", CV_Word, true, none, none, 0, false, nullptr},
+        {"rome", CV_Text, false, words.Get(), none, 0, true, nullptr},
+        {"Paris", CV_Text, false, words.Get(), none, 0, false, "choice lists"},
+        {"Paris", CV_Text, true, words.Get(), none, 0, true, nullptr},
+        {"Oslo", CV_Alpha, false, none, words.Get(), 0, false, "choice lists"},
+        {"", CV_Alpha, false, words.Get(), none, 0, true, nullptr},
+        {longText, CV_Text, false, words.Get(), none, 0, true, nullptr},
+        {"2024-12-24T00:00:00", CV_Date, false, dates.Get(), none, 0, false, "choice lists"},
+        {"2024-12-24T00:00:00", CV_Date, true, dates.Get(), none, 0, true, nullptr},
+        {"2024-12-25T00:00:00", CV_Date, false, dates.Get(), none, 0, true, nullptr},
+        {"13:00:00", CV_Time, false, mornings.Get(), none, 0, false, "choice lists"},
+        {"13:00:00", CV_Time, true, mornings.Get(), none, 0, true, nullptr},
+        {"10:30:00", CV_Time, false, mornings.Get(), none, 0, true, nullptr},
+        {"abcdef", CV_StrVar, false, none, none, 5, false, "too long"},
+        {"abcde", CV_StrVar, false, none, none, 5, true, nullptr},
+        {longText, CV_Alpha, false, none, none, 1, false, "too long"},
+        {longText, CV_Alpha, false, none, none, 0, true, nullptr},
+        {longText, CV_Text, false, none, none, 1, true, nullptr},
+        {"abcdef", CV_StrVar, true, none, none, 5, true, nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fText.substr(0, 20) + " kind " + std::to_string(int(c.fKind)) + (c.fQuiet ? " quiet" : ""));
+        VScriptedAnswers::Get().Reset();
+        champvar_template<256> value{};
+        EXPECT_EQ(ConvertAndValidateInputText(VString(c.fText.c_str()), c.fKind, &value, c.fQuiet, nullptr, c.fRequired,
+                                              c.fExcluded, c.fMaxLength, VWindow(), nullptr, nullptr),
+                  c.fAccepted);
+        const std::vector<VScriptedQuestion> alerts = AlertsAsked();
+        ASSERT_EQ(alerts.size(), c.fAlert != nullptr ? 1u : 0u);
+        if (c.fAlert != nullptr)
+            EXPECT_NE(alerts[0].fMessage.ToStdString().find(c.fAlert), std::string::npos)
+                << alerts[0].fMessage.ToStdString();
+        if (!c.fAccepted)
+            EXPECT_EQ(value.fKind, CV_Undefined);
+        DisposeCV(&value);
+    }
+
+    // The database's language comes first.
+    VRefPtr<LocalizingDatabase> database = AdoptRef(new LocalizingDatabase());
+    VScriptedAnswers::Get().Reset();
+    champvar_template<256> value{};
+    EXPECT_FALSE(ConvertAndValidateInputText(VString("30"), CV_Real, &value, false, nullptr, numbers.Get(), nullptr, 0,
+                                             VWindow(), database.Get(), nullptr));
+    const std::vector<VScriptedQuestion> alerts = AlertsAsked();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].fMessage.ToStdString(), "Not on the list of this database.");
+    VScriptedAnswers::Get().Reset();
 }

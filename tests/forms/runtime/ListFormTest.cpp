@@ -3579,7 +3579,12 @@ TEST_F(QueryByExampleTest, TypedCriteriaRunAsAQueryAndTheRecordsStayUntouched)
         {"two criteria are joined by and", {"client 1001", ">1002"}, true, true, 0, {}},
         {"not equal", {"", "#1000"}, true, true, 4, {}},
         {"nothing typed: every record", {""}, true, true, 5, {}},
-        {"a value that does not convert", {"", "abc"}, true, false, 1, {"The value is not a whole number."}},
+        {"a value that does not convert",
+         {"", "abc"},
+         true,
+         false,
+         1,
+         {"The value must be a whole number from -2147483648 to 2147483647."}},
         {"cancelled", {"", ">=1003"}, false, false, 1, {}},
     };
     // A selection of one record to start from.

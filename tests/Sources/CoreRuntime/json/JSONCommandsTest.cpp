@@ -3,9 +3,12 @@
 // parse errors left on the error stack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "../support/ValueCall.h"
 #include "InterpreterHarness.h"
@@ -252,3 +255,156 @@ TEST(JSONCommands, ArraysStringifiedThenRedeclaredStayUsable)
 }
 
 }  // namespace
+
+namespace {
+
+// One array as the loop below expects it: its kind, and its elements as
+// the stringifier writes them (known for integers and texts only; "?"
+// stands for the others). A kind nothing declared yet is empty.
+struct LoopArray {
+    std::string fKind;
+    std::vector<std::string> fElements;
+    bool Known() const { return fKind == "longint" || fKind == "integer" || fKind == "text"; }
+    std::string Default() const { return fKind == "text" ? "\"\"" : Known() ? "0" : "?"; }
+};
+
+// A seeded random walk over declarations of every simple kind, element
+// writes, stringify and parse, copies, insertions, deletions, sorts and
+// redeclarations of the same two arrays (a redeclaration right after a
+// stringify once freed storage still in use). After each method both
+// arrays have the length and, for the kinds whose values are known, the
+// JSON text the walk expects.
+TEST(JSONCommands, ARandomWalkOfDeclarationsStringifyParseAndRedeclarationStaysSound)
+{
+    Harness h;
+    std::mt19937 random(179);
+    auto pick = [&random](int inLow, int inHigh) { return std::uniform_int_distribution<int>(inLow, inHigh)(random); };
+    const std::vector<std::string> kinds = {"longint", "integer", "text", "real", "boolean", "date", "time", "object"};
+    const std::string names[2] = {"aA", "aB"};
+    LoopArray arrays[2];
+    auto declare = [&](int inWhich, std::string& ioText) {
+        LoopArray& a = arrays[inWhich];
+        const std::string kind = kinds[size_t(pick(0, int(kinds.size()) - 1))];
+        const int count = pick(0, 5);
+        ioText += "Declare " + kind + " array(" + names[inWhich] + ";" + std::to_string(count) + ")\n";
+        // Declared again of its own kind, an array keeps its elements.
+        if (kind != a.fKind) {
+            a.fKind = kind;
+            a.fElements.clear();
+        }
+        a.fElements.resize(size_t(count), a.Default());
+    };
+    std::string setUp;
+    declare(0, setUp);
+    declare(1, setUp);
+    ASSERT_EQ(h.Run(setUp), 0) << setUp;
+
+    for (int round = 0; round < 150; ++round) {
+        std::string text = "// " + arrays[0].fKind + " " + std::to_string(arrays[0].fElements.size()) + ", " +
+                           arrays[1].fKind + " " + std::to_string(arrays[1].fElements.size()) + "\n";
+        for (int step = pick(3, 9); step > 0; --step) {
+            const int which = pick(0, 1);
+            LoopArray& a = arrays[which];
+            const std::string& name = names[which];
+            const int size = int(a.fElements.size());
+            switch (pick(0, 10)) {
+                case 0:
+                    declare(which, text);
+                    break;
+                case 1:   // stringified, then declared again at once
+                    text += "$s:=Json stringify array(" + name + ")\n";
+                    declare(which, text);
+                    break;
+                case 2:
+                    text += "$s:=Json stringify array(" + name + ")\nJson parse array($s;" + name + ")\n";
+                    break;
+                case 3:
+                    if (size > 0 && a.Known()) {
+                        const int index = pick(1, size);
+                        const int value = pick(-999, 999);
+                        const std::string shown =
+                            a.fKind == "text" ? "\"w" + std::to_string(value) + "\"" : std::to_string(value);
+                        text += name + "{" + std::to_string(index) + "}:=" + shown + "\n";
+                        a.fElements[size_t(index - 1)] = shown;
+                    }
+                    break;
+                case 4: {
+                    const int other = 1 - which;
+                    text += "Copy array(" + name + ";" + names[other] + ")\n";
+                    arrays[other] = a;
+                    break;
+                }
+                case 5: {
+                    const int at = pick(1, size + 1), count = pick(1, 3);
+                    text += "Insert array elements(" + name + ";" + std::to_string(at) + ";" + std::to_string(count) +
+                            ")\n";
+                    a.fElements.insert(a.fElements.begin() + (at - 1), size_t(count), a.Default());
+                    break;
+                }
+                case 6:
+                    if (size > 0) {
+                        const int at = pick(1, size), count = pick(1, size - at + 1);
+                        text += "Delete array elements(" + name + ";" + std::to_string(at) + ";" +
+                                std::to_string(count) + ")\n";
+                        a.fElements.erase(a.fElements.begin() + (at - 1), a.fElements.begin() + (at - 1 + count));
+                    }
+                    break;
+                case 7:
+                    if (a.fKind == "longint" || a.fKind == "integer") {
+                        const int value = pick(-999, 999);
+                        text += "Append to array(" + name + ";" + std::to_string(value) + ")\n";
+                        a.fElements.push_back(std::to_string(value));
+                    }
+                    break;
+                case 8:
+                    if (a.fKind == "longint" || a.fKind == "integer") {
+                        text += "Sort arrays(" + name + ";>)\n";
+                        std::sort(a.fElements.begin(), a.fElements.end(),
+                                  [](const std::string& inL, const std::string& inR) {
+                                      return std::stoi(inL) < std::stoi(inR);
+                                  });
+                    }
+                    break;
+                case 9:
+                    if (a.fKind == "longint") {
+                        text += "Json parse array(\"[3,1,2]\";" + name + ")\n";
+                        a.fElements = {"3", "1", "2"};
+                    }
+                    break;
+                default:   // a local copy, stringified, dies with the method
+                    text += "Copy array(" + name + ";$aL)\n$s:=Json stringify array($aL)\n";
+                    break;
+            }
+        }
+        for (int which = 0; which < 2; ++which)
+            text += "vN" + std::to_string(which) + ":=Array length(" + names[which] + ")\nvT" + std::to_string(which) +
+                    ":=Json stringify array(" + names[which] + ")\n";
+        ASSERT_EQ(h.Run(text), 0) << "round " << round << ":\n" << text;
+        for (int which = 0; which < 2; ++which) {
+            const LoopArray& a = arrays[which];
+            const std::string index = std::to_string(which);
+            ASSERT_EQ(h.Real("vN" + index), double(a.fElements.size())) << "round " << round << ":\n" << text;
+            const std::string json = h.Text("vT" + index);
+            ASSERT_EQ(json.empty() ? ' ' : json.front(), '[') << json;
+            if (a.Known()) {
+                std::string expected = "[";
+                for (size_t i = 0; i < a.fElements.size(); ++i)
+                    expected += (i > 0 ? "," : "") + a.fElements[i];
+                ASSERT_EQ(json, expected + "]") << "round " << round << ":\n" << text;
+            }
+        }
+    }
+}
+
+}   // namespace
+// An object array's elements without an object are null in its JSON
+// text, which parses back into the array.
+TEST(JSONCommands, EmptyObjectElementsStringifyAsNull)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Declare object array(aO;2)\naO{2}:=Object new(\"a\";1)\nvS:=Json stringify array(aO)\n"
+                    "Json parse array(vS;aO)\nvBack:=Json stringify array(aO)"),
+              0);
+    EXPECT_EQ(h.Text("vS"), "[null,{\"a\":1}]");
+    EXPECT_EQ(h.Text("vBack"), "[null,{\"a\":1}]");
+}
