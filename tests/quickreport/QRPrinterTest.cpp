@@ -22,6 +22,7 @@
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "quickreport/QRCommands.h"
+#include "quickreport/VQRCrossTable.h"
 #include "quickreport/VQRDocument.h"
 #include "quickreport/VQROutputGenerator.h"
 #include "quickreport/VQROutputPrinter.h"
@@ -214,8 +215,14 @@ protected:
     {
         fRows.clear();
         fPages.clear();
-        VQROutputGenerator_ListReport generator(fDoc);
-        (void)generator.RunInto(new QRRecordingPrinter(&fDoc, fRows, fPages), &fHarness->Context());
+        auto* output = new QRRecordingPrinter(&fDoc, fRows, fPages);
+        if (fDoc.GetReportKind() == kQRCrossTable) {
+            VQROutputGenerator_CrossTable generator(fDoc);
+            (void)generator.RunInto(output, &fHarness->Context());
+        } else {
+            VQROutputGenerator_ListReport generator(fDoc);
+            (void)generator.RunInto(output, &fHarness->Context());
+        }
     }
     std::string Pdf() const { return (fOut / "Clients.pdf").string(); }
     std::string PageText(int inPage) const
@@ -437,4 +444,35 @@ TEST_F(QRPaperTest, BordersAndExtraSpaceOnTheRecordingContext)
     ASSERT_TRUE(std::regex_search(lines[size_t(red)], m, point)) << lines[size_t(red)];
     EXPECT_DOUBLE_EQ(std::stod(m[2]), second.top - 0.25) << lines[size_t(red)];
     EXPECT_DOUBLE_EQ(std::stod(m[4]), second.top - 0.25);
+}
+
+TEST_F(QRPaperTest, CrossTableHeaderCellsShareTheirInnerLines)
+{
+    // One column per name, codes in the cells. The title border of the
+    // column keys: left blue, inner vertical red, right green.
+    fDoc.SetReportKind(kQRCrossTable);
+    ASSERT_EQ(fDoc.CountColumns(), 3);
+    const char* sources[] = {"[Clients]Name", "[Clients]Amount", "[Clients]Code"};
+    for (int32_t c = 0; c < 3; ++c)
+        ASSERT_TRUE(fDoc.SetDataSource(c, VString(sources[c])));
+    VQRBorder title;
+    title.edges[VQRBorder::kLeft] = {1, 0x0000FF};
+    title.edges[VQRBorder::kInnerVertical] = {2, 0xFF0000};
+    title.edges[VQRBorder::kRight] = {3, 0x00FF00};
+    fDoc.SetBorder(1, 1, title);
+    Record();
+    ASSERT_FALSE(fPages.empty());
+    int blue = 0, red = 0, green = 0;
+    for (const std::string& l : fPages.front()) {
+        if (l.rfind("line ", 0) != 0)
+            continue;
+        blue += l.find("color=#0000FFFF width=0.25") != std::string::npos ? 1 : 0;
+        red += l.find("color=#FF0000FF width=0.5") != std::string::npos ? 1 : 0;
+        green += l.find("color=#00FF00FF width=1") != std::string::npos ? 1 : 0;
+    }
+    // Alpha, Beta, Gamma: the first cell draws its left line, the next ones
+    // the inner line; only the last draws its right line.
+    EXPECT_EQ(blue, 1);
+    EXPECT_EQ(red, 2);
+    EXPECT_EQ(green, 1);
 }
