@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "database/VDB8ZTableProxy.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
@@ -13,6 +16,7 @@
 #include "platform/core/VValue.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VPrintSettings.h"
+#include "platform/graphics/VTextLayout.h"
 #include "quickreport/VQRDocument.h"
 #include "values/DateTime8Z.h"
 #include "values/context/VDatabaseAccess.h"
@@ -94,13 +98,46 @@ void QRPrint_ExpandPageText(VString& ioText, int16_t inPage)
     ioText.ExchangeAll(VString("#p"), VString(std::to_string(inPage).c_str()), false);
 }
 
+// The key of a measured text box.
+std::string QRPrint_MeasureKey(const VQRFontInfo& inFont, int32_t inWidth, const VString& inText)
+{
+    std::string key = inFont.fontName.ToStdString();
+    key.append(1, '\x1f').append(std::to_string(inFont.size)).append(1, '/').append(std::to_string(inFont.style));
+    key.append(1, '/').append(std::to_string(inWidth)).append(1, '\x1f').append(inText.ToStdString());
+    return key;
+}
+
 bool QRPrint_IsNumberKind(int16_t inKind) { return inKind == 1 || inKind == 8 || inKind == 9 || inKind == 25; }
 
 }   // namespace
 
 // ------------------------------------------------------------------ edges
 
-void QRDrawBorderEdge(VGraphicContext& ioContext, const VQRBorder& inBorder, int32_t inEdge, const VRect& inRect)
+void QRLineBatch::Add(VGraphicContext& ioContext, const ovak::VPoint& inFrom, const ovak::VPoint& inTo,
+                      const ovak::VColor& inColor, double inWidth)
+{
+    if (fPending && (fColor != inColor || fWidth != inWidth))
+        Flush(ioContext);
+    fColor = inColor;
+    fWidth = inWidth;
+    fPath.MoveTo(inFrom);
+    fPath.LineTo(inTo);
+    fPending = true;
+}
+
+void QRLineBatch::Flush(VGraphicContext& ioContext)
+{
+    if (!fPending)
+        return;
+    ioContext.SetLineColor(fColor);
+    ioContext.SetLineWidth(fWidth);
+    ioContext.FramePath(fPath);
+    fPath.Clear();
+    fPending = false;
+}
+
+void QRDrawBorderEdge(VGraphicContext& ioContext, const VQRBorder& inBorder, int32_t inEdge, const VRect& inRect,
+                      QRLineBatch* ioBatch)
 {
     if (inEdge < 0 || inEdge >= VQRBorder::kEdgeCount)
         return;
@@ -133,7 +170,12 @@ void QRDrawBorderEdge(VGraphicContext& ioContext, const VQRBorder& inBorder, int
             break;
     }
     const int32_t rgb = inBorder.GetColor(VQRBorder::EdgePosition(inEdge));
-    ioContext.SetLineColor(rgb < 0 ? ovak::VColor() : QRPrint_Color(rgb));
+    const ovak::VColor color = rgb < 0 ? ovak::VColor() : QRPrint_Color(rgb);
+    if (ioBatch != nullptr) {
+        ioBatch->Add(ioContext, from, to, color, thickness);
+        return;
+    }
+    ioContext.SetLineColor(color);
     ioContext.SetLineWidth(thickness);
     ioContext.DrawLine(from, to);
 }
@@ -352,6 +394,12 @@ struct VQROutput_Printer::Layout {
     RectArray frames;
     // Measures outside a page: a context of its own.
     VRefPtr<VGraphicContext> metrics;
+    // Text boxes measured in this run, by font, width and text: the run
+    // measures every cell twice (automatic widths, then the row) and many
+    // values repeat.
+    std::unordered_map<std::string, std::pair<int32_t, int32_t>> measured;
+    // The lines drawn since the last flush (end of a row, header or page).
+    QRLineBatch lines;
 };
 
 VQROutput_Printer::VQROutput_Printer(VQRDocument* inDocument, const Settings* inSettings)
@@ -453,6 +501,8 @@ void VQROutput_Printer::EndDocument()
 {
     if (fSession == nullptr)
         return;
+    if (VGraphicContext* gc = fSession->GetGraphicContext())
+        fLayout->lines.Flush(*gc);
     if (fSession->IsPrinting())
         fSession->EndPrinting();
     _ReleasePrintSession();
@@ -502,6 +552,8 @@ bool VQROutput_Printer::StartPage()
     VQROutput::StartPage();
     ++fPageNumber;
     if (fPageNumber != 1) {
+        if (VGraphicContext* gc = fSession->GetGraphicContext())
+            fLayout->lines.Flush(*gc);
         if (!fSession->NextPage()) {
             VQROutput::EndPage();
             return false;
@@ -554,13 +606,17 @@ void VQROutput_Printer::EndPage()
     RectArray& frames = fLayout->frames;
     if (gc != nullptr)
         for (int32_t i = 0; i < frames.Count(); ++i)
-            QRDrawBorderEdge(*gc, frames.Get(i).border, VQRBorder::kBottom, frames.GetFrameRect(i));
+            QRDrawBorderEdge(*gc, frames.Get(i).border, VQRBorder::kBottom, frames.GetFrameRect(i), &fLayout->lines);
+    if (gc != nullptr)
+        fLayout->lines.Flush(*gc);
     frames.Clear();
     VQROutput::EndPage();
 }
 
 void VQROutput_Printer::EndHeader()
 {
+    if (VGraphicContext* gc = fSession != nullptr ? fSession->GetGraphicContext() : nullptr)
+        fLayout->lines.Flush(*gc);
     fCurrentLine += fHeaderHeight;
     QRPrint_Manager().SetCurrentLine(fCurrentLine);
     fPreviousRowKind = -1000;
@@ -576,6 +632,21 @@ void VQROutput_Printer::Advance(int32_t inSpace)
 void VQROutput_Printer::GetTextBoxSize(const VQRFontInfo& inFont, const VString& inText, int32_t& ioWidth,
                                        int32_t& outHeight)
 {
+    const int32_t boxWidth = std::max(0, ioWidth);
+    auto& measured = fLayout->measured;
+    std::string key = QRPrint_MeasureKey(inFont, boxWidth, inText);
+    auto found = measured.find(key);
+    if (found == measured.end() && boxWidth > 0) {
+        // A text whose unbroken layout fits the box lays out the same in it.
+        found = measured.find(QRPrint_MeasureKey(inFont, 0, inText));
+        if (found != measured.end() && found->second.first > boxWidth)
+            found = measured.end();
+    }
+    if (found != measured.end()) {
+        ioWidth = found->second.first;
+        outHeight = found->second.second;
+        return;
+    }
     VGraphicContext* gc = fSession != nullptr ? fSession->GetGraphicContext() : nullptr;
     if (gc == nullptr) {
         if (!fLayout->metrics)
@@ -583,12 +654,36 @@ void VQROutput_Printer::GetTextBoxSize(const VQRFontInfo& inFont, const VString&
         gc = fLayout->metrics.Get();
     }
     QRPrint_SetFont(*gc, inFont);
-    double width = std::max(0, ioWidth), height = 0;
+    double width = boxWidth, height = 0;
     gc->GetTextBoxSize(inText, width, height, true);
     // Rounded up: a box cut to the whole point below would break the text
     // it was measured for onto a second line.
     ioWidth = int32_t(std::ceil(width));
     outHeight = int32_t(std::ceil(height));
+    if (measured.size() >= 50000)
+        measured.clear();
+    measured.emplace(std::move(key), std::make_pair(ioWidth, outHeight));
+}
+
+void VQROutput_Printer::_DrawText(const VQRFontInfo& inFont, const VString& inText, const VRect& inBox,
+                                  int16_t inAlignment)
+{
+    VGraphicContext* gc = fSession != nullptr ? fSession->GetGraphicContext() : nullptr;
+    if (gc == nullptr || inText.IsEmpty() || inBox.IsEmpty())
+        return;
+    QRPrint_SetFont(*gc, inFont);
+    // A text that fits its box needs no clipping (clips are costly in the
+    // printed file); the others are cut to the box.
+    int32_t width = 0, height = 0;
+    GetTextBoxSize(inFont, inText, width, height);
+    if (width <= inBox.width && height <= inBox.height) {
+        ovak::VTextLayout layout(inText, gc->GetFont(), gc->GetTextColor());
+        layout.SetAlignment(QRPrint_Align(inAlignment));
+        layout.SetMaxWidth(inBox.width, true);
+        gc->DrawTextLayout(layout, ovak::VPoint{inBox.x, inBox.y});
+    } else {
+        gc->DrawTextBox(inText, inBox, QRPrint_Align(inAlignment), true, ovak::AL_LEFT);
+    }
 }
 
 void VQROutput_Printer::AddHeaderCol(const VValueSingle* inValue, VQRDocument_Column* inColumn, int16_t inRow,
@@ -620,9 +715,8 @@ void VQROutput_Printer::AddHeaderCol(const VValueSingle* inValue, VQRDocument_Co
         if (inValue->GetValueKind() != ovak::VK_IMAGE) {
             VString text;
             FormatString(inValue, format, text);
-            QRPrint_SetFont(*gc, font);
             const int16_t code = font.justification != 0 ? font.justification : int16_t(10);
-            gc->DrawTextBox(text, textRect, QRPrint_Align(VQRFontInfo::MapJustif(code)), true, ovak::AL_LEFT);
+            _DrawText(font, text, textRect, VQRFontInfo::MapJustif(code));
         }
         fHeaderHeight = int16_t(cell.height);
     }
@@ -635,7 +729,7 @@ void VQROutput_Printer::AddHeaderCol(const VValueSingle* inValue, VQRDocument_Co
     if (!inLast)
         border.edges[VQRBorder::kRight].lineStyle = 255;
     for (int32_t edge : {VQRBorder::kTop, VQRBorder::kBottom, VQRBorder::kLeft, VQRBorder::kRight})
-        QRDrawBorderEdge(*gc, border, edge, cell);
+        QRDrawBorderEdge(*gc, border, edge, cell, &fLayout->lines);
 }
 
 void VQROutput_Printer::GetHeaderCellDimensions(const VValueSingle* inValue, VQRDocument_Column* inColumn,
@@ -730,6 +824,8 @@ void VQROutput_Printer::EndRow()
         _FormatOrPrintValue(*cells[i], int32_t(i), true, width, height);
     }
     cells.clear();
+    if (VGraphicContext* gc = fSession != nullptr ? fSession->GetGraphicContext() : nullptr)
+        fLayout->lines.Flush(*gc);
     fCurrentLine += fRowHeight;
     ++fRowsOnPage;
     QRPrint_Manager().SetCurrentLine(fCurrentLine);
@@ -821,12 +917,10 @@ void VQROutput_Printer::_FormatOrPrintValue(VQRCellBuffer& inCell, int32_t inInd
             VString text;
             FormatString(value, format, text);
             if (inPrint) {
-                QRPrint_SetFont(*gc, font);
                 const int16_t kind = justifier != nullptr ? justifier->GetKind() : int16_t(5);
                 const VRect line{textRect.x, textRect.y + double(i * lineHeight), textRect.width,
                                  double(valueCount >= 2 ? lineHeight : textRect.height)};
-                gc->DrawTextBox(text, line, QRPrint_Align(VQRFontInfo::MapJustif(justification, kind)), true,
-                                ovak::AL_LEFT);
+                _DrawText(font, text, line, VQRFontInfo::MapJustif(justification, kind));
             } else {
                 int32_t width = ioWidth > 0 ? ioWidth - 4 : 0;
                 int32_t height = 0;
@@ -853,34 +947,35 @@ void VQROutput_Printer::_FormatOrPrintValue(VQRCellBuffer& inCell, int32_t inInd
         }
     if (!fSameKind) {
         if (entry >= 0)
-            QRDrawBorderEdge(*gc, frames.Get(entry).border, VQRBorder::kBottom, frames.GetFrameRect(entry));
-        QRDrawBorderEdge(*gc, inCell.border, VQRBorder::kTop, cellRect);
+            QRDrawBorderEdge(*gc, frames.Get(entry).border, VQRBorder::kBottom, frames.GetFrameRect(entry),
+                             &fLayout->lines);
+        QRDrawBorderEdge(*gc, inCell.border, VQRBorder::kTop, cellRect, &fLayout->lines);
     } else if (entry >= 0 && shown) {
         VQRBorder between = inCell.border;
         between.edges[VQRBorder::kTop] = between.edges[VQRBorder::kInnerHorizontal];
-        QRDrawBorderEdge(*gc, between, VQRBorder::kTop, cellRect);
+        QRDrawBorderEdge(*gc, between, VQRBorder::kTop, cellRect, &fLayout->lines);
     }
     if (!cross || inCell.column == fDocument->GetColumn(0)) {
-        QRDrawBorderEdge(*gc, inCell.border, VQRBorder::kLeft, cellRect);
-        QRDrawBorderEdge(*gc, inCell.border, VQRBorder::kRight, cellRect);
+        QRDrawBorderEdge(*gc, inCell.border, VQRBorder::kLeft, cellRect, &fLayout->lines);
+        QRDrawBorderEdge(*gc, inCell.border, VQRBorder::kRight, cellRect, &fLayout->lines);
     } else if (inCell.column == fDocument->GetColumn(1)) {
         if (inIndex <= 1) {
-            QRDrawBorderEdge(*gc, inCell.border, VQRBorder::kLeft, cellRect);
+            QRDrawBorderEdge(*gc, inCell.border, VQRBorder::kLeft, cellRect, &fLayout->lines);
         } else {
             VQRBorder inner = inCell.border;
             inner.edges[VQRBorder::kLeft] = inner.edges[VQRBorder::kInnerVertical];
-            QRDrawBorderEdge(*gc, inner, VQRBorder::kLeft, cellRect);
+            QRDrawBorderEdge(*gc, inner, VQRBorder::kLeft, cellRect, &fLayout->lines);
         }
         if (inIndex == int32_t(fLayout->cells.size()) - 1)
-            QRDrawBorderEdge(*gc, inCell.border, VQRBorder::kRight, cellRect);
+            QRDrawBorderEdge(*gc, inCell.border, VQRBorder::kRight, cellRect, &fLayout->lines);
     } else {
         if (fLastDrawnColumn != nullptr) {
             VQRBorder previous;
             (void)fLastDrawnColumn->GetBorder(inCell.kind - 1, previous);
-            QRDrawBorderEdge(*gc, previous, VQRBorder::kLeft, cellRect);
+            QRDrawBorderEdge(*gc, previous, VQRBorder::kLeft, cellRect, &fLayout->lines);
         }
-        QRDrawBorderEdge(*gc, inCell.border, VQRBorder::kLeft, cellRect);
-        QRDrawBorderEdge(*gc, inCell.border, VQRBorder::kRight, cellRect);
+        QRDrawBorderEdge(*gc, inCell.border, VQRBorder::kLeft, cellRect, &fLayout->lines);
+        QRDrawBorderEdge(*gc, inCell.border, VQRBorder::kRight, cellRect, &fLayout->lines);
     }
     fLastDrawnColumn = inCell.column;
 

@@ -12,6 +12,7 @@
 
 #include "platform/graphics/VGeometry.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/graphics/VGraphicPath.h"
 #include "quickreport/VQRFontInfo.h"
 #include "quickreport/VQROutputSettings.h"
 #include "toolbox/VRefPtr.h"
@@ -105,9 +106,25 @@ private:
     std::vector<Entry> fEntries;
 };
 
+// Lines of one colour and width drawn one after the other, stroked as one
+// path: a printed row draws a few lines per cell, and each stroke costs
+// its own operation in the printed file. The order of the lines is kept.
+class QRLineBatch {
+public:
+    void Add(ovak::VGraphicContext& ioContext, const ovak::VPoint& inFrom, const ovak::VPoint& inTo,
+             const ovak::VColor& inColor, double inWidth);
+    void Flush(ovak::VGraphicContext& ioContext);
+
+private:
+    ovak::VGraphicPath fPath;
+    ovak::VColor fColor;
+    double fWidth = 0;
+    bool fPending = false;
+};
+
 // Draws one edge of a border on a rectangle (0 left, 1 and 2 right, 3 top,
 // 4 and 5 bottom), half its thickness outside the rectangle so that a
 // cell's left and top lines fall on its neighbours' right and bottom
-// lines. Styles 0 and 255 draw nothing.
+// lines. Styles 0 and 255 draw nothing. With a batch the line joins it.
 void QRDrawBorderEdge(ovak::VGraphicContext& ioContext, const VQRBorder& inBorder, int32_t inEdge,
-                      const ovak::VRect& inRect);
+                      const ovak::VRect& inRect, QRLineBatch* ioBatch = nullptr);

@@ -110,6 +110,9 @@ private:
     bool fPageStarted = false;
 };
 
+namespace ovak {
+struct VRect;
+}
 class CReportPrintSession;
 class RectArray;
 class VQRCellBuffer;
@@ -192,6 +195,9 @@ private:
     struct Layout;
     void _ComputePrintableArea();
     void _PrintHeaderFooter(bool inHeader);
+    // The text in the box, aligned 0 left, 1 centre, 2 right, top-aligned.
+    void _DrawText(const VQRFontInfo& inFont, const ovak::VString& inText, const ovak::VRect& inBox,
+                   int16_t inAlignment);
     // Measures (inPrint false: ioWidth and outHeight) or draws the cell.
     void _FormatOrPrintValue(VQRCellBuffer& inCell, int32_t inIndex, bool inPrint, int32_t& ioWidth,
                              int32_t& outHeight);

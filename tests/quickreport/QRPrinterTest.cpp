@@ -256,6 +256,41 @@ protected:
     std::vector<std::vector<std::string>> fPages;
 };
 
+// One drawn line: the log entry it came in (a path strokes several), its
+// colour, width and ends.
+struct QRPaperSegment {
+    int entry;
+    std::string color;
+    double width;
+    double x1, y1, x2, y2;
+};
+
+std::vector<QRPaperSegment> QRPaperSegments(const std::vector<std::string>& inLog)
+{
+    std::vector<QRPaperSegment> out;
+    const std::regex style("color=(#[0-9A-F]{8}) width=([0-9.]+)");
+    const std::regex line("^line ([-0-9.]+),([-0-9.]+) ([-0-9.]+),([-0-9.]+)");
+    const std::regex segment(" M([-0-9.]+),([-0-9.]+) L([-0-9.]+),([-0-9.]+)");
+    for (int i = 0; i < int(inLog.size()); ++i) {
+        const std::string& l = inLog[size_t(i)];
+        std::smatch st;
+        if (!std::regex_search(l, st, style))
+            continue;
+        auto add = [&](const std::smatch& m) {
+            out.push_back(
+                {i, st[1], std::stod(st[2]), std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+        };
+        std::smatch m;
+        if (l.rfind("line ", 0) == 0 && std::regex_search(l, m, line)) {
+            add(m);
+        } else if (l.rfind("frame-path", 0) == 0) {
+            for (auto it = std::sregex_iterator(l.begin(), l.end(), segment); it != std::sregex_iterator(); ++it)
+                add(*it);
+        }
+    }
+    return out;
+}
+
 bool QRPaperHasTools() { return fs::exists("/usr/bin/pdfinfo") && fs::exists("/usr/bin/pdftotext"); }
 
 }   // namespace
@@ -419,31 +454,25 @@ TEST_F(QRPaperTest, BordersAndExtraSpaceOnTheRecordingContext)
     // On the first page: the second detail row's top is drawn with the red
     // line between rows, at its top less half the line; the first group's
     // green bottom comes before the magenta top of its break row.
-    const std::vector<std::string>& lines = fPages.front();
+    const std::vector<QRPaperSegment> segments = QRPaperSegments(fPages.front());
     const QRPaperRow& second = fRows[1];
     ASSERT_EQ(second.kind, 1);
-    int red = -1, green = -1, magenta = -1;
-    for (int i = 0; i < int(lines.size()); ++i) {
-        const std::string& l = lines[size_t(i)];
-        if (l.rfind("line ", 0) != 0)
-            continue;
-        if (red < 0 && l.find("color=#FF0000FF width=0.5") != std::string::npos)
-            red = i;
-        if (green < 0 && l.find("color=#00FF00FF width=1") != std::string::npos)
-            green = i;
-        if (magenta < 0 && l.find("color=#FF00FFFF") != std::string::npos)
-            magenta = i;
+    const QRPaperSegment* red = nullptr;
+    int green = -1, magenta = -1;
+    for (const QRPaperSegment& seg : segments) {
+        if (red == nullptr && seg.color == "#FF0000FF" && seg.width == 0.5)
+            red = &seg;
+        if (green < 0 && seg.color == "#00FF00FF" && seg.width == 1)
+            green = seg.entry;
+        if (magenta < 0 && seg.color == "#FF00FFFF")
+            magenta = seg.entry;
     }
-    ASSERT_GE(red, 0);
+    ASSERT_NE(red, nullptr);
     ASSERT_GE(green, 0);
     ASSERT_GE(magenta, 0);
     EXPECT_LT(green, magenta);
-    // The red line lies at the second row's top, less half its width.
-    const std::regex point("line ([0-9.]+),([0-9.]+) ([0-9.]+),([0-9.]+)");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(lines[size_t(red)], m, point)) << lines[size_t(red)];
-    EXPECT_DOUBLE_EQ(std::stod(m[2]), second.top - 0.25) << lines[size_t(red)];
-    EXPECT_DOUBLE_EQ(std::stod(m[4]), second.top - 0.25);
+    EXPECT_DOUBLE_EQ(red->y1, second.top - 0.25);
+    EXPECT_DOUBLE_EQ(red->y2, second.top - 0.25);
 }
 
 TEST_F(QRPaperTest, CrossTableHeaderCellsShareTheirInnerLines)
@@ -463,12 +492,10 @@ TEST_F(QRPaperTest, CrossTableHeaderCellsShareTheirInnerLines)
     Record();
     ASSERT_FALSE(fPages.empty());
     int blue = 0, red = 0, green = 0;
-    for (const std::string& l : fPages.front()) {
-        if (l.rfind("line ", 0) != 0)
-            continue;
-        blue += l.find("color=#0000FFFF width=0.25") != std::string::npos ? 1 : 0;
-        red += l.find("color=#FF0000FF width=0.5") != std::string::npos ? 1 : 0;
-        green += l.find("color=#00FF00FF width=1") != std::string::npos ? 1 : 0;
+    for (const QRPaperSegment& seg : QRPaperSegments(fPages.front())) {
+        blue += seg.color == "#0000FFFF" && seg.width == 0.25 ? 1 : 0;
+        red += seg.color == "#FF0000FF" && seg.width == 0.5 ? 1 : 0;
+        green += seg.color == "#00FF00FF" && seg.width == 1 ? 1 : 0;
     }
     // Alpha, Beta, Gamma: the first cell draws its left line, the next ones
     // the inner line; only the last draws its right line.
