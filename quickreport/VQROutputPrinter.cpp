@@ -15,10 +15,14 @@
 #include "platform/core/VTime.h"
 #include "platform/core/VValue.h"
 #include "platform/graphics/VFont.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/graphics/VPictureData.h"
+#include "platform/graphics/VPictureDrawSettings.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "platform/graphics/VTextLayout.h"
 #include "quickreport/VQRDocument.h"
 #include "values/DateTime8Z.h"
+#include "values/PictureFiles8Z.h"
 #include "values/context/VDatabaseAccess.h"
 
 using ovak::V8ZPrintManager_OVAK;
@@ -96,6 +100,57 @@ void QRPrint_ExpandPageText(VString& ioText, int16_t inPage)
     ioText.ExchangeAll(VString("#d"), date, false);
     ioText.ExchangeAll(VString("#h"), hour, false);
     ioText.ExchangeAll(VString("#p"), VString(std::to_string(inPage).c_str()), false);
+}
+
+// The picture of a picture value; null for another value or bytes that
+// make no picture.
+VRefPtr<ovak::VPictureData> QRPrint_Picture(const VValueSingle* inValue)
+{
+    const auto* picture = dynamic_cast<const ovak::VPicture*>(inValue);
+    VRefPtr<ovak::VPictureData> data;
+    if (picture == nullptr || picture->IsPictEmpty() ||
+        ovak::VPictureData::CreateFromPicture(*picture, data) != ovak::VE_OK)
+        return nullptr;
+    return data;
+}
+
+// The display mode a picture format asks for (its number).
+int32_t QRPrint_PictureMode(const VString& inFormat)
+{
+    const std::string text = inFormat.ToStdString();
+    int32_t legacy = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        legacy = legacy * 10 + (c - '0');
+        if (legacy > 1000)
+            break;
+    }
+    return MakePictureMosaic(legacy);
+}
+
+// The size a picture takes: its own, except that the scaled modes keep a
+// narrower given width and scale the height to it.
+void QRPrint_PictureSize(const ovak::VPictureData& inPicture, int32_t inMode, int32_t& ioWidth, int32_t& outHeight)
+{
+    const int32_t width = inPicture.GetWidth(), height = inPicture.GetHeight();
+    if ((inMode == 5 || inMode == 6) && ioWidth > 0 && ioWidth < width && width > 0) {
+        outHeight = int32_t(int64_t(height) * ioWidth / width);
+        return;
+    }
+    ioWidth = width;
+    outHeight = height;
+}
+
+void QRPrint_DrawPicture(VGraphicContext& ioContext, const ovak::VPictureData& inPicture, int32_t inMode,
+                         const VRect& inRect, const VRect& inClip)
+{
+    ioContext.SaveClipping();
+    ioContext.ClipRect(inClip);
+    ovak::VPictureDrawSettings_Base settings;
+    settings.fDisplayMode = inMode;
+    inPicture.Draw(ioContext, inRect, &settings);
+    (void)ioContext.RestoreClipping();
 }
 
 // The key of a measured text box.
@@ -586,6 +641,21 @@ void VQROutput_Printer::_PrintHeaderFooter(bool inHeader)
     VGraphicContext* gc = fSession != nullptr ? fSession->GetGraphicContext() : nullptr;
     if (gc == nullptr)
         return;
+    int32_t align = 0;
+    if (const ovak::VPicture* logo = fDocument->GetFooterHeaderLogo(inHeader, &align)) {
+        if (VRefPtr<ovak::VPictureData> picture = QRPrint_Picture(logo)) {
+            // At its own size, placed by its alignment, at the top of a
+            // header and the bottom of a footer.
+            VRect place{area.x, area.y, double(picture->GetWidth()), double(picture->GetHeight())};
+            if (align == 2)
+                place.x += area.width - place.width;
+            else if (align == 1)
+                place.x += (area.width - place.width) / 2;
+            if (!inHeader)
+                place.y += area.height - place.height;
+            QRPrint_DrawPicture(*gc, *picture, ovak::kPictureTruncatedTopLeft, place, printable);
+        }
+    }
     VQRFontInfo font;
     fDocument->GetFooterHeaderFont(inHeader, font);
     QRPrint_SetFont(*gc, font);
@@ -712,7 +782,10 @@ void VQROutput_Printer::AddHeaderCol(const VValueSingle* inValue, VQRDocument_Co
         else
             fDocument->GetFontInfo(GetColIndex(inColumn), inRow, font);
         QRPrint_FillBackground(*gc, font.backColor, cell);
-        if (inValue->GetValueKind() != ovak::VK_IMAGE) {
+        if (inValue->GetValueKind() == ovak::VK_IMAGE) {
+            if (VRefPtr<ovak::VPictureData> picture = QRPrint_Picture(inValue))
+                QRPrint_DrawPicture(*gc, *picture, QRPrint_PictureMode(format), textRect, textRect);
+        } else {
             VString text;
             FormatString(inValue, format, text);
             const int16_t code = font.justification != 0 ? font.justification : int16_t(10);
@@ -739,11 +812,14 @@ void VQROutput_Printer::GetHeaderCellDimensions(const VValueSingle* inValue, VQR
     outHeight = 0;
     if (inValue == nullptr || inColumn == nullptr)
         return;
-    if (inValue->GetValueKind() != ovak::VK_IMAGE) {
-        VString format;
-        if (fDocument->GetReportKind() == kQRCrossTable && inColumn == fDocument->GetColumn(1) &&
-            fDocument->GetColumn(0) != nullptr)
-            fDocument->GetColumn(0)->GetFormat(format);
+    VString format;
+    if (fDocument->GetReportKind() == kQRCrossTable && inColumn == fDocument->GetColumn(1) &&
+        fDocument->GetColumn(0) != nullptr)
+        fDocument->GetColumn(0)->GetFormat(format);
+    if (inValue->GetValueKind() == ovak::VK_IMAGE) {
+        if (VRefPtr<ovak::VPictureData> picture = QRPrint_Picture(inValue))
+            QRPrint_PictureSize(*picture, QRPrint_PictureMode(format), outWidth, outHeight);
+    } else {
         VString text;
         FormatString(inValue, format, text);
         GetTextBoxSize(inColumn->titleFont, text, outWidth, outHeight);
@@ -912,8 +988,20 @@ void VQROutput_Printer::_FormatOrPrintValue(VQRCellBuffer& inCell, int32_t inInd
                         justifier->GetFormat(format);
                 }
             }
-            if (value->GetValueKind() == ovak::VK_IMAGE)
-                continue;   // pictures in cells are not drawn by this output yet
+            if (value->GetValueKind() == ovak::VK_IMAGE) {
+                VRefPtr<ovak::VPictureData> picture = QRPrint_Picture(value);
+                if (picture == nullptr)
+                    continue;
+                const int32_t mode = QRPrint_PictureMode(format);
+                if (inPrint) {
+                    QRPrint_DrawPicture(*gc, *picture, mode, textRect, textRect);
+                } else {
+                    int32_t width = ioWidth;
+                    QRPrint_PictureSize(*picture, mode, width, outHeight);
+                    widest = std::max(widest, width);
+                }
+                continue;
+            }
             VString text;
             FormatString(value, format, text);
             if (inPrint) {

@@ -5,7 +5,9 @@
 // the preview, a cancelled dialog, a printer error, margins that leave no
 // room), and the same reports drawn into a recording context (the lines
 // between rows of a group, the frame closed before a new kind of row, the
-// extra space after a break row, where the footer ends a page).
+// extra space after a break row, where the footer ends a page, the logos
+// of the header and footer).
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +20,8 @@
 #include "forms/printing/VPrintingFormContext.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "platform/core/VTime.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
@@ -502,4 +506,35 @@ TEST_F(QRPaperTest, CrossTableHeaderCellsShareTheirInnerLines)
     EXPECT_EQ(blue, 1);
     EXPECT_EQ(red, 2);
     EXPECT_EQ(green, 1);
+}
+
+TEST_F(QRPaperTest, LogosSitAtTheirCornerOfTheHeaderAndFooter)
+{
+    // A 20 x 10 picture, right in the header, left in the footer.
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 10);
+    ovak::VRefPtr<ovak::VPictureData> data;
+    ASSERT_EQ(ovak::VPictureData::CreateFromImage(image, data), ovak::VE_OK);
+    cairo_surface_destroy(image);
+    ovak::VPicture logo;
+    ASSERT_EQ(logo.FromPtr(data->GetDataPtr(), data->GetDataSize(), data->GetKind()), ovak::VE_OK);
+    fDoc.SetFooterHeaderLogo(true, 2, &logo);
+    fDoc.SetFooterHeaderLogo(false, 0, &logo);
+    Record();
+    ASSERT_GE(fPages.size(), 2u);
+    const ovak::VRect page = V8ZPrintManager_OVAK::Get().GetPageBounds();
+    const std::regex drawn("^image src=\\S+ dst=([-0-9.]+),([-0-9.]+),([-0-9.]+),([-0-9.]+)");
+    for (size_t p = 0; p < fPages.size(); ++p) {
+        std::vector<std::string> places;
+        for (const std::string& l : fPages[p]) {
+            std::smatch m;
+            if (std::regex_search(l, m, drawn))
+                places.push_back(std::string(m[1]) + "," + std::string(m[2]) + "," + std::string(m[3]) + "," +
+                                 std::string(m[4]));
+        }
+        const auto at = [](int x, int y) { return std::to_string(x) + "," + std::to_string(y) + ",20,10"; };
+        // The printable area is the page in whole points.
+        const int left = int(page.x), top = int(page.y), right = left + int(page.width),
+                  bottom = top + int(page.height);
+        EXPECT_EQ(places, (std::vector<std::string>{at(right - 20, top), at(left, bottom - 10)})) << "page " << p + 1;
+    }
 }
