@@ -87,18 +87,25 @@ void QRPrint_FillBackground(VGraphicContext& ioContext, int32_t inColor, const V
     ioContext.FillRect(inRect);
 }
 
-// "#d" the date, "#h" the time of day, "#p" the page number.
-void QRPrint_ExpandPageText(VString& ioText, int16_t inPage)
+// "#d" the date, "#h" the time of day, "#p" the page number; the date and
+// time texts are made once for the texts of a page (empty until needed).
+void QRPrint_ExpandPageText(VString& ioText, int16_t inPage, VString& ioDate, VString& ioHour)
 {
-    VString date;
-    FormatVTime(ovak::VTime::Now(), 3, date, true);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    (void)localtime_r(&now, &local);
-    VString hour;
-    FormatVDuration(ovak::VDuration(int64_t(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000), 11, hour);
-    ioText.ExchangeAll(VString("#d"), date, false);
-    ioText.ExchangeAll(VString("#h"), hour, false);
+    if (ioText.Find(VString("#d"), 1, false) > 0) {
+        if (ioDate.IsEmpty())
+            FormatVTime(ovak::VTime::Now(), 3, ioDate, true);
+        ioText.ExchangeAll(VString("#d"), ioDate, false);
+    }
+    if (ioText.Find(VString("#h"), 1, false) > 0) {
+        if (ioHour.IsEmpty()) {
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            (void)localtime_r(&now, &local);
+            FormatVDuration(ovak::VDuration(int64_t(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000),
+                            11, ioHour);
+        }
+        ioText.ExchangeAll(VString("#h"), ioHour, false);
+    }
     ioText.ExchangeAll(VString("#p"), VString(std::to_string(inPage).c_str()), false);
 }
 
@@ -455,6 +462,9 @@ struct VQROutput_Printer::Layout {
     std::unordered_map<std::string, std::pair<int32_t, int32_t>> measured;
     // The lines drawn since the last flush (end of a row, header or page).
     QRLineBatch lines;
+    // The date and time texts of the page's header and footer.
+    VString pageDate;
+    VString pageHour;
 };
 
 VQROutput_Printer::VQROutput_Printer(VQRDocument* inDocument, const Settings* inSettings)
@@ -617,6 +627,8 @@ bool VQROutput_Printer::StartPage()
     }
     fCurrentLine = int32_t(area.y);
     QRPrint_Manager().SetCurrentLine(fCurrentLine);
+    fLayout->pageDate.Clear();
+    fLayout->pageHour.Clear();
     if (VGraphicContext* gc = fSession->GetGraphicContext())
         gc->ClipRect(area);
     _PrintHeaderFooter(true);
@@ -665,7 +677,7 @@ void VQROutput_Printer::_PrintHeaderFooter(bool inHeader)
         fDocument->GetFooterHeaderString(inHeader, i, text);
         if (text.IsEmpty())
             continue;
-        QRPrint_ExpandPageText(text, fPageNumber);
+        QRPrint_ExpandPageText(text, fPageNumber, fLayout->pageDate, fLayout->pageHour);
         gc->DrawTextBox(text, area, kAlign[i], true, inHeader ? ovak::AL_LEFT : ovak::AL_RIGHT);
     }
 }
