@@ -114,9 +114,11 @@ bool VQROutputGenerator::Run(VDBLanguageContext* inContext)
 
 bool VQROutputGenerator::RunPrintPreview(VDBLanguageContext* inContext)
 {
-    // The preview is a paper output, which this build does not carry yet.
-    (void)inContext;
-    return false;
+    // The preview prints the document on paper whatever its own output, and
+    // without the print dialog.
+    VQROutput_PrinterPreview::Settings settings;
+    settings.noPrintDialog = true;
+    return RunInto(settings.RetainNewOutputObject(&fDocument), inContext);
 }
 
 bool VQROutputGenerator::RunInto(VQROutput* inOutput, VDBLanguageContext* inContext)

@@ -110,19 +110,130 @@ private:
     bool fPageStarted = false;
 };
 
-class VQROutput_Printer {
+namespace ovak {
+struct VRect;
+}
+class CReportPrintSession;
+class RectArray;
+class VQRCellBuffer;
+
+// A report on paper: rows laid out on pages in points, the cells of a row
+// buffered until the row ends, then their backgrounds, texts and borders
+// drawn into the print job of the print manager, with the page header and
+// footer on every page. Columns keep frames open down the page so that the
+// bottom line of a group of rows is drawn once, when the group (or the
+// page) ends.
+class VQROutput_Printer : public VQROutput {
 public:
     class Settings : public VQROutput::Settings {
     public:
         int32_t GetMenuCommand() const override { return kQROutputPrinter; }
         int32_t GetOutputType() const override { return 0; }
+        // The width of the current paper in points.
+        int32_t GetPageWidth() const override;
         bool CanDoPageSetup() const override { return true; }
         bool CanEditHeader() const override { return true; }
         VQROutput::Settings* Clone() const override { return new Settings(*this); }
+        VQROutput* RetainNewOutputObject(VQRDocument* inDocument) override;
         // The print dialog is left out of a run (set by the commands, not
         // stored).
         bool noPrintDialog = false;
     };
+
+    // inSettings (may be null) is not owned.
+    VQROutput_Printer(VQRDocument* inDocument, const Settings* inSettings);
+    ~VQROutput_Printer() override;
+    VQROutput_Printer(const VQROutput_Printer&) = delete;
+    VQROutput_Printer& operator=(const VQROutput_Printer&) = delete;
+
+    bool IsEndOfPage(int16_t inHeight) override;
+    bool StartDocument() override;
+    void EndDocument() override;
+    bool StartPage() override;
+    void EndPage() override;
+    void StartHeader() override { fHeaderHeight = 0; }
+    void AddHeaderCol(const ovak::VValueSingle* inValue, VQRDocument_Column* inColumn, int16_t inRow, uint8_t inFirst,
+                      uint8_t inLast) override;
+    void GetHeaderCellDimensions(const ovak::VValueSingle* inValue, VQRDocument_Column* inColumn, int16_t inRow,
+                                 int32_t& outWidth, int32_t& outHeight) override;
+    void EndHeader() override;
+    void StartRow(int16_t inRowKind) override;
+    void AddRowCol(VQRValueList& inValues, VQRDocument_Column* inColumn, int16_t inRowKind,
+                   uint8_t inHideRepeated) override;
+    void GetCellDimensions(VQRValueList& inValues, VQRDocument_Column* inColumn, int16_t inRowKind,
+                           uint8_t inHideRepeated, int32_t& outWidth, int32_t& outHeight) override;
+    int16_t GetRowHeight() override { return fRowHeight; }
+    int16_t RowHeight() override { return fRowHeight; }
+    void Advance(int32_t inSpace) override;
+    void EndRow() override;
+    void GetTextBoxSize(const VQRFontInfo& inFont, const ovak::VString& inText, int32_t& ioWidth,
+                        int32_t& outHeight) override;
+    bool DoPageSetup(void* inWindow) override;
+    int16_t GetLast8ZPrintErr() override;
+    bool NeedsProgressBarDuringGeneration() override { return false; }
+    bool IsPrinterOutput() const override { return true; }
+
+    virtual bool BuildPrintSession();
+    virtual void ReloadPainter() {}
+
+    // The run's layout, for callers that place things on the page.
+    int16_t GetPageNumber() const { return fPageNumber; }
+    int32_t GetCurrentLine() const { return fCurrentLine; }
+    void GetPrintableRect(int32_t& outLeft, int32_t& outTop, int32_t& outWidth, int32_t& outHeight) const;
+
+    // The 0-based index of the column in the document, searched from the
+    // last; -1 when it is not there.
+    int32_t GetColIndex(const VQRDocument_Column* inColumn) const;
+
+protected:
+    void _ReleasePrintSession();
+
+    CReportPrintSession* fSession = nullptr;
+    int32_t fSessionUse = 0;
+
+private:
+    struct Layout;
+    void _ComputePrintableArea();
+    void _PrintHeaderFooter(bool inHeader);
+    // The text in the box, aligned 0 left, 1 centre, 2 right, top-aligned.
+    void _DrawText(const VQRFontInfo& inFont, const ovak::VString& inText, const ovak::VRect& inBox,
+                   int16_t inAlignment);
+    // Measures (inPrint false: ioWidth and outHeight) or draws the cell.
+    void _FormatOrPrintValue(VQRCellBuffer& inCell, int32_t inIndex, bool inPrint, int32_t& ioWidth,
+                             int32_t& outHeight);
+
+    VQRDocument* fDocument;
+    const Settings* fSettings;
+    std::unique_ptr<Layout> fLayout;
+    int32_t fCurrentLine = 0;
+    int32_t fRowsOnPage = 0;
+    int32_t fExtraSpace = 0;
+    int32_t fPreviousRowKind = -1000;
+    int16_t fPageNumber = 0;
+    int16_t fRowHeight = 0;
+    int16_t fHeaderHeight = 0;
+    VQRDocument_Column* fLastDrawnColumn = nullptr;
+    bool fSameKind = false;
+    bool fAfterHeader = false;
+};
+
+// The printer output run for a print preview: the process's preview setting
+// is turned on while it lives (outside a printing job).
+class VQROutput_PrinterPreview : public VQROutput_Printer {
+public:
+    class Settings : public VQROutput_Printer::Settings {
+    public:
+        int32_t GetOutputType() const override { return 1; }
+        VQROutput::Settings* Clone() const override { return new Settings(*this); }
+        VQROutput* RetainNewOutputObject(VQRDocument* inDocument) override;
+    };
+
+    VQROutput_PrinterPreview(VQRDocument* inDocument, const VQROutput_Printer::Settings* inSettings);
+    ~VQROutput_PrinterPreview() override;
+
+private:
+    bool fSavedPreview = false;
+    bool fChangedPreview = false;
 };
 
 // A report turned into a SYLK spreadsheet text, one cell per header and

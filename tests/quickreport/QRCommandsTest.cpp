@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "platform/graphics/VPrintSettings.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "quickreport/QRCommands.h"
 #include "quickreport/VQRController.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
@@ -265,10 +268,20 @@ TEST_F(QRCommandsTest, TheEditorCommandsActOnTheArea)
                             "Report set output(vArea;2;\"" +
                             path + "\")"),
               0);
-    // Page setup and preview belong to paper outputs: nothing is written.
-    for (int command : {2006, 2007})
-        EXPECT_EQ(fHarness->Run("Report do command(vArea;" + std::to_string(command) + ")"), 0) << command;
+    // Page setup belongs to paper outputs: nothing happens. The preview
+    // prints on paper whatever the output, without the print dialog: a PDF
+    // named after the table, and no text file.
+    ovak::V8ZPrintManager_OVAK& printer = ovak::V8ZPrintManager_OVAK::Get();
+    printer.SetPrintSettings(ovak::VPrintSettings());
+    printer.SetDefaultFolder(fDir);
+    ovak::VScriptedAnswers::Get().Reset();
+    const std::string pdf = fDir + "/Clients.pdf";
+    EXPECT_EQ(fHarness->Run("Report do command(vArea;2006)"), 0);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_EQ(fHarness->Run("Report do command(vArea;2007)"), 0);
+    EXPECT_TRUE(std::filesystem::exists(pdf));
     EXPECT_FALSE(std::filesystem::exists(path));
+    std::filesystem::remove(pdf);
     // The editor's own commands and unknown ones are refused, a wrong area too.
     for (int command : {2001, 2004, 2005, 0})
         EXPECT_EQ(fHarness->Run("Report do command(vArea;" + std::to_string(command) + ")"), 9852) << command;
@@ -279,6 +292,15 @@ TEST_F(QRCommandsTest, TheEditorCommandsActOnTheArea)
     std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "\xEF\xBB\xBFName\rAnn\rBob\r");   // the UTF-8 mark of a Unicode base
+
+    // The printer with "*" prints without the dialog; without it, the
+    // dialog left unanswered cancels the run.
+    ASSERT_EQ(fHarness->Run("Report set output(vArea;1)\nReport run(vArea)"), 0);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    ASSERT_EQ(fHarness->Run("Report set output(vArea;1;\"*\")\nReport run(vArea)"), 0);
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(printer.IsPrinterFree());
+    printer.SetDefaultFolder(std::filesystem::path());
 }
 
 }   // namespace
