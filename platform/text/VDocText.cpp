@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/core/VDefended.h"
 
@@ -807,6 +808,40 @@ VDocText* VDocText::Clone() const
     for (const auto& [id, bytes] : fPictureData)
         copy->SetPictureData(doctext_FromU16(id), bytes);
     return copy;
+}
+
+void VDocText::SwapContents(VDocText& ioOther)
+{
+    if (&ioOther == this)
+        return;
+    std::swap(fChildren, ioOther.fChildren);
+    std::swap(fClass, ioOther.fClass);
+    std::swap(fLang, ioOther.fLang);
+    std::swap(fProperties, ioOther.fProperties);
+    std::swap(fTextLength, ioOther.fTextLength);
+    std::swap(fClassStyles, ioOther.fClassStyles);
+    std::swap(fPageContainers, ioOther.fPageContainers);
+    std::swap(fInlineImages, ioOther.fInlineImages);
+    std::swap(fFloatingImages, ioOther.fFloatingImages);
+    std::swap(fPictureData, ioOther.fPictureData);
+    std::swap(fNextPicture, ioOther.fNextPicture);
+    // Every node now held belongs to its new document.
+    for (VDocText* doc : {this, &ioOther}) {
+        for (auto& child : doc->fChildren) {
+            if (child) {
+                child->fParent = doc;
+                child->SetDocumentOfTree(doc);
+            }
+        }
+        for (auto& container : doc->fPageContainers)
+            container->SetDocumentOfTree(doc);
+        for (auto& image : doc->fInlineImages)
+            image->SetDocumentOfTree(doc);
+        for (auto& image : doc->fFloatingImages)
+            image->SetDocumentOfTree(doc);
+        doc->fClassStyles->fDoc = doc;
+        doc->Touch();
+    }
 }
 
 VDocText* VDocText::CopyRange(int32_t inStart, int32_t inEnd) const

@@ -219,6 +219,11 @@ public:
     // paragraphs), with the style sheets, the pictures it shows and their
     // bytes.
     [[nodiscard]] VDocText* CopyRange(int32_t inStart, int32_t inEnd) const;
+    // Exchanges everything the two documents hold (body, sections, style
+    // sheets, headers and footers, pictures and their bytes, document
+    // properties); each keeps its own identity and both change stamps rise.
+    // This is how a document is put back as it was from a copy.
+    void SwapContents(VDocText& ioOther);
     // Replaces a range of the body by the body of another document; its
     // style sheets and pictures come along (a sheet of the same name here
     // is kept).

@@ -1,16 +1,438 @@
-// The styled-document area's papers and texts for the standard actions
-// (see VFormObjectWriteActionController.h).
+// The styled-document area's standard actions: the frame every action
+// shares and the actions on characters, paragraphs, the document, its
+// sections and the view; its papers and texts (see
+// VFormObjectWriteActionController.h).
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 
+#include <cmath>
 #include <iterator>
 
+#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/objects/VFormObjectTextActionController.h"
+#include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrinter.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "platform/text/VDocText.h"
+#include "platform/text/VWriteIntf.h"
 #include "values/VLocalizedStrings.h"
 
-using ovak::VPaper;
-using ovak::VPrinter;
-using ovak::VRefPtr;
-using ovak::VString;
+using namespace ovak;
+
+namespace {
+
+// A whole number with nothing around it; false for any other text.
+bool WriteActionNumber(const VString& inValue, int32_t& outNumber)
+{
+    const std::string text = inValue.ToStdString();
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != 0 || number < INT32_MIN || number > INT32_MAX)
+        return false;
+    outNumber = int32_t(number);
+    return true;
+}
+
+// A percentage ("150%", "150 %"); false for another text.
+bool WriteActionPercent(const VString& inValue, double& outPercent)
+{
+    std::string text = inValue.ToStdString();
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    if (text.size() < 2 || text.back() != '%')
+        return false;
+    text.pop_back();
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    while (end != nullptr && *end == ' ')
+        ++end;
+    if (end == text.c_str() || *end != 0 || !std::isfinite(value))
+        return false;
+    outPercent = value;
+    return true;
+}
+
+// The document's alignment of an alignment value of the actions (1 left,
+// 2 right, 3 center, 5 justify); false for the default (0) and others.
+bool WriteAlignOf(int32_t inValue, int8_t& outAlign)
+{
+    switch (inValue) {
+        case 1:
+            outAlign = VTextStyle::kAlignLeft;
+            return true;
+        case 2:
+            outAlign = VTextStyle::kAlignRight;
+            return true;
+        case 3:
+            outAlign = VTextStyle::kAlignCenter;
+            return true;
+        case 5:
+            outAlign = VTextStyle::kAlignJustify;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool& WriteStyleFlag(VTextStyle& ioStyle, uint32_t inBit)
+{
+    switch (inBit) {
+        case VTextStyle::kBold:
+            return ioStyle.fBold;
+        case VTextStyle::kItalic:
+            return ioStyle.fItalic;
+        case VTextStyle::kUnderline:
+            return ioStyle.fUnderline;
+        default:
+            return ioStyle.fStrike;
+    }
+}
+
+// A display setting of the view settings flipped (-1, not given, counts as
+// hidden).
+void WriteFlip(int8_t& ioSetting) { ioSetting = ioSetting == 1 ? 0 : 1; }
+
+}   // namespace
+
+// ---------------------------------------------------------------------------
+// The frame
+
+bool VFormObjectWriteActionController::IAH_InvokeAction(const VString& inAction)
+{
+    const stCompositeAction action(inAction);
+    return _InvokeAction(action);
+}
+
+bool VFormObjectWriteActionController::_InvokeAction(const stCompositeAction& inAction)
+{
+    if (fArea == nullptr)
+        return false;
+    // The editing actions first, as every text entry has them; their
+    // changes are reported as typing is.
+    if (inAction.fTarget == stCompositeAction::kTarget_None && !inAction.fHasParameter) {
+        static const char* const kEditActions[] = {"cut", "copy", "paste", "clear", "undo", "redo", "selectAll"};
+        for (const char* name : kEditActions)
+            if (inAction.IsAction(name))
+                return fArea->DoEditAction(inAction.fBaseName);
+    }
+    Invocation call;
+    call.fView = fArea->GetVFrameTextEdit();
+    if (call.fView == nullptr)
+        return false;
+    call.fEnterable = !fArea->IsDimmed() && fArea->GetEnterable();
+    call.fView->GetSelection(call.fStart, call.fEnd);
+    if (call.fEnd < 0)
+        call.fEnd = int32_t(call.fView->GetTextLength());
+    const uint32_t stamp = call.fView->GetChangeStamp();
+    bool handled = _InvokeTextAction(inAction, call);
+    if (!handled && !_InvokeContextAction(inAction, call, handled))
+        handled = inAction.fHasParameter ? _InvokeValueAction(inAction, call) : _InvokePlainAction(inAction, call);
+    // A change of the document is an edit of the area's text.
+    if (call.fView->GetChangeStamp() != stamp) {
+        fArea->SetEditedTextDirty(true);
+        fArea->CallAfterEdit();
+    }
+    return handled;
+}
+
+// ---------------------------------------------------------------------------
+// Characters
+
+void VFormObjectWriteActionController::_ApplyCharacterStyle(const Invocation& inCall, const VTextStyle& inStyle)
+{
+    // The characters of an empty selection are none.
+    if (!inCall.fEnterable || inCall.fStart >= inCall.fEnd)
+        return;
+    inCall.fView->BeginGroupUndo();
+    (void)fArea->ChangeDocument([&](VDocText& ioDoc) { ioDoc.ApplyStyle(inCall.fStart, inCall.fEnd, inStyle); });
+    inCall.fView->EndGroupUndo();
+}
+
+void VFormObjectWriteActionController::_ToggleCharacterStyle(const Invocation& inCall, uint32_t inBit)
+{
+    if (!inCall.fEnterable || inCall.fStart >= inCall.fEnd || fArea->GetBoundDocument() == nullptr)
+        return;
+    const VDocText* doc = fArea->GetBoundDocument()->GetDocument();
+    if (doc == nullptr)
+        return;
+    VRefPtr<VTreeTextStyle> styles = AdoptRef(doc->RetainStyles(inCall.fStart, inCall.fEnd));
+    // A selection that varies counts as having the attribute: it goes.
+    VTextStyle uniform = styles->fUniform;
+    const bool has = (styles->fMixed & inBit) != 0 || (uniform.Has(inBit) && WriteStyleFlag(uniform, inBit));
+    VTextStyle change;
+    change.fSet = inBit;
+    WriteStyleFlag(change, inBit) = !has;
+    _ApplyCharacterStyle(inCall, change);
+}
+
+bool VFormObjectWriteActionController::_InvokeTextAction(const stCompositeAction& inAction, const Invocation& inCall)
+{
+    if (inAction.fTarget != stCompositeAction::kTarget_None)
+        return false;
+    struct Toggle {
+        const char* fName;
+        uint32_t fBit;
+    };
+    static const Toggle kToggles[] = {{"fontBold", VTextStyle::kBold},
+                                      {"fontItalic", VTextStyle::kItalic},
+                                      {"fontUnderline", VTextStyle::kUnderline},
+                                      {"fontLinethrough", VTextStyle::kStrike}};
+    for (const Toggle& toggle : kToggles) {
+        if (inAction.IsAction(toggle.fName)) {
+            _ToggleCharacterStyle(inCall, toggle.fBit);
+            return true;
+        }
+    }
+    VTextStyle style;
+    if (inAction.IsParameterAction("fontSize")) {
+        double points = 0;
+        if (VFormObjectTextActionController::_ParseFontSizeFromCSS(inAction.fValue, points)) {
+            style.fSet = VTextStyle::kSize;
+            style.fSize = points;
+            _ApplyCharacterStyle(inCall, style);
+        }
+        return true;
+    }
+    if (inAction.IsParameterAction("fontFamily")) {
+        if (!inAction.fValue.IsEmpty()) {
+            style.fSet = VTextStyle::kFont;
+            style.fFont = inAction.fValue;
+            _ApplyCharacterStyle(inCall, style);
+        }
+        return true;
+    }
+    const bool color = inAction.IsParameterAction("color");
+    if (color || inAction.IsParameterAction("backgroundColor")) {
+        uint32_t argb = 0xFF000000;
+        if (VFormObjectTextActionController::_ParseFontColorFromCSS(inAction.fValue, argb, !color)) {
+            style.fSet = color ? VTextStyle::kColor : VTextStyle::kBackColor;
+            (color ? style.fColor : style.fBackColor) = argb;
+            _ApplyCharacterStyle(inCall, style);
+        }
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Sections, headers and footers
+
+bool VFormObjectWriteActionController::_InvokeContextAction(const stCompositeAction& inAction, const Invocation& inCall,
+                                                            bool& outHandled)
+{
+    const auto target = inAction.fTarget;
+    const bool section = target == stCompositeAction::kTarget_Section;
+    const bool header = target == stCompositeAction::kTarget_Header;
+    const bool footer = target == stCompositeAction::kTarget_Footer;
+    if (inAction.fHasParameter || !(section || header || footer))
+        return false;
+    const VDocText* shown = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    const int32_t index = shown != nullptr ? shown->GetSectionIndexAt(inCall.fStart) : 1;
+    if (header || footer) {
+        if (!inAction.IsAction("remove"))
+            return false;
+        // Removing a header or footer needs no entry right.
+        outHandled = true;
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            (void)(header ? ioDoc.RemoveHeader(index, kPageSection_All) : ioDoc.RemoveFooter(index, kPageSection_All));
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
+    const bool reset = inAction.IsAction("reset");
+    const bool first = inAction.IsAction("differentFirstPage");
+    const bool leftRight = inAction.IsAction("differentLeftRightPages");
+    if (!reset && !first && !leftRight)
+        return false;
+    outHandled = true;
+    if (!inCall.fEnterable)
+        return true;
+    inCall.fView->BeginGroupUndo();
+    (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+        if (reset) {
+            // The section's own properties go; an empty one is left.
+            VRefPtr<VDocClassStyle> style = AdoptRef(ioDoc.RetainSection(index, kPageSection_All, false));
+            if (style && !style->GetProperties().empty()) {
+                style->GetProperties().clear();
+                ioDoc.Touch();
+            }
+            return;
+        }
+        // The first page, or the left and right pages together, toggle.
+        const ePageSection kind = first ? kPageSection_First : kPageSection_Left;
+        VRefPtr<VDocClassStyle> existing = AdoptRef(ioDoc.RetainSection(index, kind, false));
+        if (existing)
+            (void)ioDoc.RemoveSubSection(index, kind);
+        else
+            existing = AdoptRef(ioDoc.RetainSection(index, kind, true));
+    });
+    inCall.fView->EndGroupUndo();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Actions with a value
+
+bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeAction& inAction, const Invocation& inCall)
+{
+    const VString& name = inAction.fName;
+    const VString& value = inAction.fValue;
+    auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), false); };
+    const auto target = inAction.fTarget;
+    const bool paragraphContext =
+        target == stCompositeAction::kTarget_None || target == stCompositeAction::kTarget_Paragraph;
+    if (is("dpi")) {
+        // The view's resolution for fonts: changes the view only.
+        int32_t dpi = 0;
+        if (value.EqualToString(VString("auto"), false))
+            dpi = int32_t(VGraphicContext::GetDpiScreen());
+        else if (!WriteActionNumber(value, dpi))
+            return true;
+        if (dpi >= 72 && dpi <= 288) {
+            VWriteDocumentStyle settings = fArea->GetViewSettings();
+            settings.dpi = dpi;
+            fArea->SetViewSettings(settings);
+            fArea->RequestInval();
+        }
+        return true;
+    }
+    if (is("zoom")) {
+        double percent = 0;
+        if (WriteActionPercent(value, percent) && std::trunc(percent) >= 25 && std::trunc(percent) <= 400) {
+            VWriteDocumentStyle settings = fArea->GetViewSettings();
+            settings.zoom = int32_t(std::trunc(percent));
+            fArea->SetViewSettings(settings);
+            fArea->RequestInval();
+        }
+        return true;
+    }
+    if (is("userUnit")) {
+        // The unit the document is measured in to the user: no entry right
+        // needed. The document counts centimetres as 3.
+        const int32_t unit = _ParseUserUnit(value);
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            const int32_t stored = unit == 0 ? 3 : unit;
+            if (ioDoc.GetUserUnit() != stored)
+                ioDoc.SetUserUnit(stored);
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
+    if (is("pageMode")) {
+        VWriteDocumentStyle settings = fArea->GetViewSettings();
+        settings.layoutPageMode = value.EqualToString(VString("draft"), false)  ? 0
+                                  : value.EqualToString(VString("page"), false) ? 1
+                                                                                : 2;
+        fArea->SetViewSettings(settings);
+        fArea->RequestInval();
+        return true;
+    }
+    if (is("pageOrientation")) {
+        if (!inCall.fEnterable)
+            return true;
+        const bool landscape = value.EqualToString(VString("landscape"), false);
+        // The section of the selection in the section context, else all.
+        const bool one = target == stCompositeAction::kTarget_Section;
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            const int32_t at = ioDoc.GetSectionIndexAt(inCall.fStart);
+            for (int32_t section = 1; section <= ioDoc.GetSectionCount(); ++section)
+                if ((!one || section == at) && ioDoc.GetSectionOrientation(section) != (landscape ? 1 : 0))
+                    ioDoc.SetSectionOrientation(section, landscape);
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
+    if (is("textAlign")) {
+        if (!inCall.fEnterable || !paragraphContext)
+            return true;
+        VTextStyle align;
+        const bool given = WriteAlignOf(_ParseTextAlign(value), align.fAlign);
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            align.fSet = VTextStyle::kAlign;
+            if (given)
+                ioDoc.ApplyStyle(inCall.fStart, inCall.fEnd, align);
+            else
+                ioDoc.RemoveStyle(inCall.fStart, inCall.fEnd, VTextStyle::kAlign);   // the default alignment
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
+    if (is("styleSheet")) {
+        if (!inCall.fEnterable || !paragraphContext || value.IsEmpty())
+            return true;
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            (void)ioDoc.ApplyClassStyle(value, inCall.fStart, inCall.fEnd, kDOC_NODE_TYPE_PARAGRAPH);
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Actions without a value
+
+bool VFormObjectWriteActionController::_InvokePlainAction(const stCompositeAction& inAction, const Invocation& inCall)
+{
+    const VString& name = inAction.fBaseName;
+    auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), false); };
+    const bool page = is("insertPageBreak"), section = is("insertSectionBreak"), column = is("insertColumnBreak");
+    if (page || section || column) {
+        if (!inCall.fEnterable)
+            return true;
+        // A break in a table does nothing; elsewhere the selection gives way
+        // to a new paragraph that starts the page, section or column.
+        const VDocText* shown = fArea->GetBoundDocument()->GetDocument();
+        VRefPtr<VDocNode> table = AdoptRef(shown->RetainNodeAt(inCall.fStart, kDOC_NODE_TYPE_TABLE));
+        if (table)
+            return true;
+        inCall.fView->BeginGroupUndo();
+        const bool changed = fArea->ChangeDocument([&](VDocText& ioDoc) {
+            ioDoc.ReplaceText(inCall.fStart, inCall.fEnd, VString("\r"));
+            if (section)
+                (void)ioDoc.StartSectionAt(inCall.fStart + 1);
+            else
+                (void)ioDoc.BreakBeforeAt(inCall.fStart + 1,
+                                          page ? VDocParagraph::kBreakBefore_Page : VDocParagraph::kBreakBefore_Column);
+        });
+        inCall.fView->EndGroupUndo();
+        if (changed)
+            inCall.fView->Select(inCall.fStart + 1, inCall.fStart + 1, false);
+        return true;
+    }
+    // The display toggles change the view only.
+    VWriteDocumentStyle settings = fArea->GetViewSettings();
+    if (is("visiblePageFrames"))
+        WriteFlip(settings.showPageFrames);
+    else if (is("visibleHeaders"))
+        WriteFlip(settings.showHeaders);
+    else if (is("visibleFooters"))
+        WriteFlip(settings.showFooters);
+    else if (is("HtmlWYSIWIGEnabled"))
+        WriteFlip(settings.showHTMLWysiwyg);
+    else if (is("visibleBackground"))
+        WriteFlip(settings.showBackground);
+    else if (is("visibleHiddenChars"))
+        WriteFlip(settings.showHiddenChars);
+    else if (is("visibleHorizontalRuler"))
+        settings.rulerStatus ^= 1;
+    else if (is("visibleVerticalRuler"))
+        settings.rulerStatus ^= 2;
+    else
+        return false;
+    fArea->SetViewSettings(settings);
+    fArea->RequestInval();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Papers and texts
 
 const std::vector<VRefPtr<VPaper>>& VWritePrintInfo::GetPapers()
 {

@@ -168,6 +168,7 @@ void VFormObject_Write::CreateTEFrame()
     if (fView == nullptr)
         return;
     fView->SetStyledScrap(true);
+    fView->SetUndoOwner(this);
     fView->ShowRefs(GetRefsDisplayMask());
     fView->SetScrollBarsMode(fHScrollBarMode, fVScrollBarMode);
     fView->EnableSpellCheck(fSpellCheck);
@@ -439,10 +440,12 @@ void VFormObject_Write::DoIdle(uint32_t inNowMs)
     if (fPendingSelectionChange && WriteIsLater(inNowMs, fSelectionChangeTime))
         CallSelectionChange();
     // A change made by the view itself (undo, paste through an action) is
-    // seen by its stamp.
-    if (fPendingChangeTime == 0 && fView->GetChangeStamp() != fSeenViewStamp) {
+    // seen by its stamp, also while a batch is pending.
+    if (fView->GetChangeStamp() != fSeenViewStamp) {
         StoreViewIntoDocument();
-        fPendingChangeTime = inNowMs;
+        fSeenViewStamp = fView->GetChangeStamp();
+        if (fPendingChangeTime == 0)
+            fPendingChangeTime = inNowMs;
         fPendingDataChange = true;
     }
     if (fPendingChangeTime == 0 || !WriteIsLater(inNowMs, fPendingChangeTime))
@@ -596,6 +599,126 @@ void VFormObject_Write::Draw(VGraphicContext& ioContext, const VRect& inRect, bo
         ioContext.SetLineColor(VColor(128, 128, 128));
         ioContext.FrameRect(inRect);
     }
+}
+
+bool VFormObject_Write::GetEnterable() const
+{
+    const writeobj* record = Record();
+    return record == nullptr || record->entryAttributes == nullptr || *record->entryAttributes == nullptr ||
+           (*record->entryAttributes)->enterable != 0;
+}
+
+bool VFormObject_Write::IAH_InvokeAction(const VString& inAction)
+{
+    return fActionController.IAH_InvokeAction(inAction);
+}
+
+I8ZActionHandler* VFormObject_Write::IAH_GetNextActionHandler() { return dynamic_cast<I8ZActionHandler*>(GetZ()); }
+
+namespace {
+
+// The document as it was before a change, for the undo step of the change.
+struct WriteUndoSnapshot {
+    VRefPtr<IWriteIntf> fDocument;   // the document it belongs to
+    VRefPtr<VDocText> fCopy;
+};
+
+}   // namespace
+
+std::shared_ptr<const void> VFormObject_Write::CaptureUndoState()
+{
+    VDocText* doc = fBoundDocument ? fBoundDocument->GetDocument() : nullptr;
+    if (doc == nullptr)
+        return nullptr;
+    auto snapshot = std::make_shared<WriteUndoSnapshot>();
+    snapshot->fDocument = fBoundDocument;
+    snapshot->fCopy.Adopt(doc->Clone());
+    return snapshot;
+}
+
+void VFormObject_Write::RestoreUndoState(const std::shared_ptr<const void>& inState)
+{
+    const auto* snapshot = static_cast<const WriteUndoSnapshot*>(inState.get());
+    // A step of another document (the variable took a new one) is left.
+    if (snapshot == nullptr || !fBoundDocument || snapshot->fDocument.Get() != fBoundDocument.Get() ||
+        fBoundDocument->GetDocument() == nullptr)
+        return;
+    // The step keeps its copy intact: a later redo and undo use it again.
+    VRefPtr<VDocText> copy = AdoptRef(snapshot->fCopy->Clone());
+    fLoading = true;
+    fBoundDocument->GetDocument()->SwapContents(*copy);
+    fBoundDocument->AnnounceChange();
+    fLoading = false;
+    LoadViewFromDocument();
+}
+
+bool VFormObject_Write::ChangeDocument(const std::function<void(VDocText&)>& inChange)
+{
+    VDocText* doc = fBoundDocument ? fBoundDocument->GetDocument() : nullptr;
+    if (fView == nullptr || doc == nullptr)
+        return false;
+    std::shared_ptr<const void> before = CaptureUndoState();
+    const uint32_t stamp = doc->GetDocStamp();
+    fLoading = true;
+    inChange(*doc);
+    const bool changed = doc->GetDocStamp() != stamp;
+    if (changed)
+        fBoundDocument->AnnounceChange();
+    fLoading = false;
+    if (!changed)
+        return false;
+    fView->TakeOwnerUndoStep(std::move(before));
+    LoadViewFromDocument();
+    // The document holds this change of the view already.
+    fSeenViewStamp = fView->GetChangeStamp();
+    // The variable's value changed: onDataChange follows as after typing.
+    if (fPendingChangeTime == 0)
+        fPendingChangeTime = NowMs();
+    fPendingDataChange = true;
+    RequestInval();
+    return true;
+}
+
+void VFormObject_Write::CallAfterEdit()
+{
+    fPendingAfterEdit = false;
+    ++fAfterEditCalls;
+    (void)CallCycle(kEvent_AfterEdit);
+}
+
+bool VFormObject_Write::DoEditAction(const VString& inName)
+{
+    if (fView == nullptr)
+        return false;
+    auto is = [&inName](const char* inWord) { return inName.EqualToString(VString(inWord), false); };
+    const uint32_t stamp = fView->GetChangeStamp();
+    bool done = false;
+    if (is("undo"))
+        done = fView->DoUndo();
+    else if (is("redo"))
+        done = fView->DoRedo();
+    else if (is("cut"))
+        done = fView->DoCut();
+    else if (is("copy"))
+        done = fView->DoCopy();
+    else if (is("paste"))
+        done = fView->DoPaste();
+    else if (is("clear"))
+        done = fView->DoFocusEditAction(EFocusEditAction::kClear);
+    else if (is("selectAll"))
+        done = fView->SelectAll(true);
+    else
+        return false;
+    (void)done;
+    if (fView->GetChangeStamp() != stamp) {
+        StoreViewIntoDocument();
+        fSeenViewStamp = fView->GetChangeStamp();
+        if (fPendingChangeTime == 0)
+            fPendingChangeTime = NowMs();
+        fPendingAfterEdit = fPendingDataChange = true;
+    }
+    RequestInval();
+    return true;
 }
 
 VJSONObject* VFormObject_Write::RetainJSONDescription() const

@@ -12,12 +12,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VString.h"
+#include "platform/gui/IStyledTextUndoOwner.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
@@ -34,7 +37,7 @@ class VWriteComponent;
 }   // namespace ovak
 class VFormObjectWrite_ContextMenu;
 
-class VFormObject_Write : public VFormObject_Control {
+class VFormObject_Write : public VFormObject_Control, public ovak::I8ZActionHandler, public ovak::IStyledTextUndoOwner {
 public:
     VFormObject_Write(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
                       const ovak::VJSONObject* inDefinition);
@@ -124,6 +127,27 @@ public:
 
     // The area's standard actions and its context menu, both built on it.
     VFormObjectWriteActionController& GetActionController() { return fActionController; }
+    // The standard actions reach the area through the action manager.
+    bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    ovak::I8ZActionHandler* IAH_GetNextActionHandler() override;
+
+    // Whether the user may change the document (the record's entry
+    // attributes; no object reference).
+    bool GetEnterable() const;
+    // Changes the bound document as one undo step of the view: the change
+    // runs on the document, which tells the other areas that show it, and
+    // the view follows. True when the document changed (its stamp rose);
+    // false, nothing recorded, without a view or document.
+    bool ChangeDocument(const std::function<void(ovak::VDocText&)>& inChange);
+    // Runs the after-edit event now (the one a pending batch would run).
+    void CallAfterEdit();
+    // How many times CallAfterEdit ran (for tests of the actions).
+    uint32_t GetAfterEditCalls() const { return fAfterEditCalls; }
+    // The editing actions: the view's, and the document follows the text.
+    bool DoEditAction(const ovak::VString& inName);
+    // The document takes the undo steps of its changes through the view.
+    [[nodiscard]] std::shared_ptr<const void> CaptureUndoState() override;
+    void RestoreUndoState(const std::shared_ptr<const void>& inState) override;
     VFormObjectWrite_ContextMenu* GetContextMenu() const { return fContextMenu.get(); }
 
     // The description of the area with its state.
@@ -180,4 +204,5 @@ private:
     uint32_t fSelectionChangeTime = 0;
     bool fPendingAfterEdit = false, fPendingDataChange = false, fPendingSelectionChange = false;
     bool fReportWrongValueKind = true;
+    uint32_t fAfterEditCalls = 0;
 };
