@@ -284,6 +284,119 @@ VDocTableCell* VDocTable::RetainCell(int32_t inRow, int32_t inColumn) const
     return static_cast<VDocTableCell*>(cell);
 }
 
+int32_t VDocTable::GetColumnCount() const
+{
+    size_t columns = 0;
+    for (size_t r = 0; r < GetChildCount(); ++r) {
+        VRefPtr<VDocNode> row(RetainChild(int32_t(r)), false);
+        if (row)
+            columns = std::max(columns, row->GetChildCount());
+    }
+    return int32_t(columns);
+}
+
+namespace {
+
+// A new cell with one empty paragraph of the default class (count 1).
+VDocTableCell* doctext_NewCell()
+{
+    auto* cell = new VDocTableCell();
+    VRefPtr<VDocParagraph> para(new VDocParagraph(), false);
+    para->SetClass(VString(VDocClassStyleManager::kParaClassNormal));
+    (void)cell->AddChild(para.Get());
+    return cell;
+}
+
+// The table, row and column of a paragraph in a cell; false for another.
+bool doctext_CellOf(const VDocParagraph* inPara, const VDocNode*& outTable, int32_t& outRow, int32_t& outColumn)
+{
+    const VDocNode* cell = inPara->GetParent();
+    const VDocNode* row = cell != nullptr ? cell->GetParent() : nullptr;
+    outTable = row != nullptr ? row->GetParent() : nullptr;
+    if (outTable == nullptr || cell->GetType() != kDOC_NODE_TYPE_TABLECELL ||
+        outTable->GetType() != kDOC_NODE_TYPE_TABLE)
+        return false;
+    outRow = outTable->IndexOfChild(row);
+    outColumn = row->IndexOfChild(cell);
+    return true;
+}
+
+}   // namespace
+
+bool VDocTable::InsertRows(int32_t inIndex, int32_t inCount)
+{
+    if (inCount < 1)
+        return false;
+    const int32_t columns = std::max(GetColumnCount(), 1);
+    int32_t at = std::clamp(inIndex, 0, GetRowCount());
+    for (int32_t i = 0; i < inCount; ++i, ++at) {
+        VRefPtr<VDocTableRow> row(new VDocTableRow(), false);
+        for (int32_t c = 0; c < columns; ++c) {
+            VRefPtr<VDocTableCell> cell(doctext_NewCell(), false);
+            (void)row->AddChild(cell.Get());
+        }
+        (void)InsertChild(at, row.Get());
+    }
+    if (fDoc != nullptr)
+        fDoc->Touch();
+    return true;
+}
+
+bool VDocTable::InsertColumns(int32_t inIndex, int32_t inCount)
+{
+    if (inCount < 1)
+        return false;
+    for (size_t r = 0; r < GetChildCount(); ++r) {
+        VRefPtr<VDocNode> row(RetainChild(int32_t(r)), false);
+        if (!row)
+            continue;
+        const int32_t at = std::clamp(inIndex, 0, int32_t(row->GetChildCount()));
+        for (int32_t i = 0; i < inCount; ++i) {
+            VRefPtr<VDocTableCell> cell(doctext_NewCell(), false);
+            (void)row->InsertChild(at + i, cell.Get());
+        }
+    }
+    if (fDoc != nullptr)
+        fDoc->Touch();
+    return true;
+}
+
+bool VDocTable::RemoveRows(int32_t inFirst, int32_t inLast)
+{
+    const int32_t first = std::max(inFirst, 0), last = std::min(inLast, GetRowCount() - 1);
+    if (first > last)
+        return false;
+    for (int32_t r = last; r >= first; --r)
+        RemoveNthChild(r);
+    if (fDoc != nullptr)
+        fDoc->Touch();
+    return true;
+}
+
+bool VDocTable::RemoveColumns(int32_t inFirst, int32_t inLast)
+{
+    bool removed = false;
+    for (size_t r = 0; r < GetChildCount(); ++r) {
+        VRefPtr<VDocNode> row(RetainChild(int32_t(r)), false);
+        if (!row)
+            continue;
+        const int32_t first = std::max(inFirst, 0), last = std::min(inLast, int32_t(row->GetChildCount()) - 1);
+        for (int32_t c = last; c >= first; --c) {
+            row->RemoveNthChild(c);
+            removed = true;
+        }
+    }
+    // Rows left without cells go.
+    for (int32_t r = GetRowCount() - 1; r >= 0; --r) {
+        VRefPtr<VDocNode> row(RetainChild(r), false);
+        if (row && row->GetChildCount() == 0)
+            RemoveNthChild(r);
+    }
+    if (removed && fDoc != nullptr)
+        fDoc->Touch();
+    return removed;
+}
+
 // ---------------------------------------------------------------- flows
 
 void VDocFlow::EnsureParagraph()
@@ -427,6 +540,70 @@ bool VDocFlow::GetNodeRange(const VDocNode* inNode, int32_t& outStart, int32_t& 
         found = true;
     }
     return found;
+}
+
+VDocTable* VDocFlow::RetainTableOfRange(int32_t inStart, int32_t inEnd, TableCells& outCells) const
+{
+    const VDocNode* table = nullptr;
+    bool found = false;
+    for (const ParaAt& at : GetParagraphs()) {
+        const int32_t end = at.fStart + doctext_ParagraphLength(at.fParagraph);
+        // The paragraph of the start, then every one the range meets.
+        if (end <= inStart || (found && at.fStart >= inEnd))
+            continue;
+        const VDocNode* holder = nullptr;
+        int32_t row = 0, column = 0;
+        if (!doctext_CellOf(at.fParagraph, holder, row, column)) {
+            if (!found)
+                return nullptr;
+            continue;
+        }
+        if (!found) {
+            table = holder;
+            outCells = {row, row, column, column};
+            found = true;
+        } else if (holder == table) {
+            outCells.fFirstRow = std::min(outCells.fFirstRow, row);
+            outCells.fLastRow = std::max(outCells.fLastRow, row);
+            outCells.fFirstColumn = std::min(outCells.fFirstColumn, column);
+            outCells.fLastColumn = std::max(outCells.fLastColumn, column);
+        }
+        if (at.fStart >= inEnd)
+            break;
+    }
+    if (table == nullptr)
+        return nullptr;
+    table->Retain();
+    return const_cast<VDocTable*>(static_cast<const VDocTable*>(table));
+}
+
+bool VDocFlow::GetTableCellsRange(const VDocTable* inTable, const TableCells& inCells, int32_t& outStart,
+                                  int32_t& outEnd) const
+{
+    bool found = false;
+    for (const ParaAt& at : GetParagraphs()) {
+        const VDocNode* holder = nullptr;
+        int32_t row = 0, column = 0;
+        if (!doctext_CellOf(at.fParagraph, holder, row, column) || holder != inTable || row < inCells.fFirstRow ||
+            row > inCells.fLastRow || column < inCells.fFirstColumn || column > inCells.fLastColumn)
+            continue;
+        if (!found)
+            outStart = at.fStart;
+        outEnd = at.fStart + doctext_ParagraphLength(at.fParagraph) - 1;   // before the last cell's end
+        found = true;
+    }
+    return found;
+}
+
+bool VDocFlow::RemoveBlock(const VDocNode* inBlock)
+{
+    const int32_t index = IndexOfChild(inBlock);
+    if (index < 0)
+        return false;
+    RemoveNthChild(index);
+    EnsureParagraph();
+    Touched();
+    return true;
 }
 
 void VDocFlow::Touched()

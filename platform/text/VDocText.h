@@ -73,8 +73,21 @@ public:
     [[nodiscard]] static VDocTable* Create(int32_t inRows, int32_t inColumns);
 
     int32_t GetRowCount() const { return int32_t(GetChildCount()); }
+    // The most cells a row has.
+    int32_t GetColumnCount() const;
     // The cell of a row and a column, retained; null outside.
     [[nodiscard]] VDocTableCell* RetainCell(int32_t inRow, int32_t inColumn) const;
+
+    // Rows and columns of new cells, each with one empty paragraph, before
+    // the row (column) inIndex (clamped into [0, count]); a new row has the
+    // table's column count. False, nothing changed, for a count below 1.
+    bool InsertRows(int32_t inIndex, int32_t inCount);
+    bool InsertColumns(int32_t inIndex, int32_t inCount);
+    // Removes the rows (the cells of the columns) from inFirst to inLast,
+    // clamped into the table; a table may be left without rows. False when
+    // none was removed.
+    bool RemoveRows(int32_t inFirst, int32_t inLast);
+    bool RemoveColumns(int32_t inFirst, int32_t inLast);
 };
 
 // A styled range of the text: a part of a tree of styles.
@@ -128,6 +141,20 @@ public:
     // The range of a paragraph or table of this flow; false for another
     // node.
     bool GetNodeRange(const VDocNode* inNode, int32_t& outStart, int32_t& outEnd) const;
+    // The table that holds the start of a range (retained; null when it is
+    // in no table), with the rows and columns of the cells the range meets
+    // in it.
+    struct TableCells {
+        int32_t fFirstRow = 0, fLastRow = 0, fFirstColumn = 0, fLastColumn = 0;
+    };
+    [[nodiscard]] VDocTable* RetainTableOfRange(int32_t inStart, int32_t inEnd, TableCells& outCells) const;
+    // The range of the cells of a table of this flow from the first row and
+    // column to the last; false when no such cell holds a paragraph.
+    bool GetTableCellsRange(const VDocTable* inTable, const TableCells& inCells, int32_t& outStart,
+                            int32_t& outEnd) const;
+    // Takes a node out of this flow's children (a table left without rows);
+    // the flow keeps one paragraph at least. False for another node.
+    bool RemoveBlock(const VDocNode* inBlock);
 
     // Replaces a range by a text in which each '\r' (or "\r\n") ends a
     // paragraph and '\n' breaks a line: in the style of the character before the

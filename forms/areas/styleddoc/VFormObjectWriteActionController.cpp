@@ -406,6 +406,45 @@ bool VFormObjectWriteActionController::_InvokePlainAction(const stCompositeActio
             inCall.fView->Select(inCall.fStart + 1, inCall.fStart + 1, false);
         return true;
     }
+    const bool rowAbove = is("insertRowAbove"), rowBelow = is("insertRowBelow");
+    const bool columnLeft = is("insertColumnToTheLeft"), columnRight = is("insertColumnToTheRight");
+    const bool deleteRows = is("deleteRows"), deleteColumns = is("deleteColumns");
+    if (rowAbove || rowBelow || columnLeft || columnRight || deleteRows || deleteColumns) {
+        if (!inCall.fEnterable)
+            return true;
+        // The table of the selection; the new cells are selected.
+        int32_t newStart = -1, newEnd = -1;
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            VDocFlow::TableCells cells;
+            VRefPtr<VDocTable> table = AdoptRef(ioDoc.RetainTableOfRange(inCall.fStart, inCall.fEnd, cells));
+            if (!table)
+                return;
+            if (deleteRows || deleteColumns) {
+                (void)(deleteRows ? table->RemoveRows(cells.fFirstRow, cells.fLastRow)
+                                  : table->RemoveColumns(cells.fFirstColumn, cells.fLastColumn));
+                // A table without cells is no more.
+                if (table->GetRowCount() == 0)
+                    (void)ioDoc.RemoveBlock(table.Get());
+                return;
+            }
+            VDocFlow::TableCells added;
+            if (rowAbove || rowBelow) {
+                const int32_t at = rowAbove ? cells.fFirstRow : cells.fLastRow + 1;
+                (void)table->InsertRows(at, 1);
+                added = {at, at, 0, table->GetColumnCount() - 1};
+            } else {
+                const int32_t at = columnLeft ? cells.fFirstColumn : cells.fLastColumn + 1;
+                (void)table->InsertColumns(at, 1);
+                added = {0, table->GetRowCount() - 1, at, at};
+            }
+            (void)ioDoc.GetTableCellsRange(table.Get(), added, newStart, newEnd);
+        });
+        inCall.fView->EndGroupUndo();
+        if (newStart >= 0)
+            fArea->Select(newStart, newEnd);
+        return true;
+    }
     // The display toggles change the view only.
     VWriteDocumentStyle settings = fArea->GetViewSettings();
     if (is("visiblePageFrames"))

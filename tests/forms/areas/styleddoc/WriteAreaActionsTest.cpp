@@ -389,3 +389,85 @@ TEST_F(WriteAreaActions, ValueWordsParseAndSerialize)
     c._SerializeVerticalAlign(3, word, false);
     EXPECT_EQ(word.ToStdString(), "center");
 }
+
+namespace {
+
+// The cells of the document's first table, rows split by "|" and cells by
+// ",", or "no table".
+std::string TableCellsOf(const VDocText& inDoc)
+{
+    for (size_t i = 0; i < inDoc.GetChildCount(); ++i) {
+        VRefPtr<VDocNode> block = AdoptRef(inDoc.RetainChild(int32_t(i)));
+        if (!block || block->GetType() != kDOC_NODE_TYPE_TABLE)
+            continue;
+        const auto* table = static_cast<const VDocTable*>(block.Get());
+        std::string out;
+        for (int32_t r = 0; r < table->GetRowCount(); ++r) {
+            VRefPtr<VDocNode> row = AdoptRef(table->RetainChild(r));
+            for (size_t c = 0; c < row->GetChildCount(); ++c) {
+                VRefPtr<VDocTableCell> cell = AdoptRef(table->RetainCell(r, int32_t(c)));
+                VRefPtr<VDocNode> para = AdoptRef(cell->RetainChild(0));
+                out += (c == 0 ? "" : ",") + static_cast<VDocParagraph*>(para.Get())->GetText().GetText().ToStdString();
+            }
+            out += r + 1 < table->GetRowCount() ? "|" : "";
+        }
+        return out;
+    }
+    return "no table";
+}
+
+}   // namespace
+
+// Rows and columns of the table of the selection: inserted beside the cells
+// it meets (the new cells selected), or deleted with them; one undo step
+// each. Outside a table nothing happens.
+TEST_F(WriteAreaActions, TableRowsAndColumnsFollowTheSelection)
+{
+    // "Intro", a table of a b / c d, "End": "a" at 6, "b" 8, "c" 10, "d" 12.
+    VDocText* doc = fDoc->GetDocument();
+    doc->ReplaceText(0, doc->GetLength(), VString("Intro\rEnd"));
+    VRefPtr<VDocTable> made = AdoptRef(doc->InsertTable(6, 2, 2));
+    ASSERT_TRUE(made);
+    for (const auto& [pos, text] : {std::pair{9, "d"}, {8, "c"}, {7, "b"}, {6, "a"}})
+        doc->ReplaceText(pos, pos, VString(text));
+    fDoc->AnnounceChange();
+    ASSERT_EQ(TableCellsOf(*doc), "a,b|c,d");
+    struct Case {
+        const char* fAction;
+        int32_t fStart, fEnd;
+        const char* fCells;      // afterwards
+        int32_t fSelectedCell;   // the start of the selection afterwards: -1 unchanged
+    };
+    const Case cases[] = {
+        {"insertRowBelow", 6, 6, "a,b|,|c,d", 10},
+        {"insertRowAbove", 10, 11, "a,b|,|c,d", 10},
+        {"insertRowBelow", 6, 13, "a,b|c,d|,", 14},   // below the last row met
+        {"insertColumnToTheRight", 6, 9, "a,b,|c,d,", 10},
+        {"insertColumnToTheLeft", 8, 8, "a,,b|c,,d", 8},
+        {"deleteRows", 6, 6, "c,d", -1},
+        {"deleteColumns", 8, 9, "a|c", -1},
+        {"deleteRows", 6, 13, "no table", -1},
+        {"deleteRows", 2, 2, "a,b|c,d", -1},   // the caret in "Intro"
+        {"insertRowBelow", 15, 15, "a,b|c,d", -1},
+    };
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    const std::string before = Stored(*fDoc);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fAction) + " " + std::to_string(c.fStart));
+        view->ResetUndoRedo();
+        area->Select(c.fStart, c.fEnd);
+        ASSERT_TRUE(Invoke(area, c.fAction));
+        EXPECT_EQ(TableCellsOf(*fDoc->GetDocument()), c.fCells);
+        int32_t start = 0, end = 0;
+        area->GetHighlightedText(start, end);
+        EXPECT_EQ(start, c.fSelectedCell < 0 ? c.fStart : c.fSelectedCell);
+        if (std::string(c.fCells) == "a,b|c,d") {
+            EXPECT_FALSE(view->CanUndo());
+            continue;
+        }
+        ASSERT_TRUE(Invoke(area, "undo"));
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+    }
+}
