@@ -6,7 +6,10 @@
 
 #include <cmath>
 #include <iterator>
+#include <mutex>
+#include <set>
 
+#include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VFormObjectTextActionController.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -94,6 +97,80 @@ bool& WriteStyleFlag(VTextStyle& ioStyle, uint32_t inBit)
 void WriteFlip(int8_t& ioSetting) { ioSetting = ioSetting == 1 ? 0 : 1; }
 
 }   // namespace
+
+// ---------------------------------------------------------------------------
+// The dimension names
+
+namespace {
+
+struct WriteNameLess {
+    bool operator()(const VString& inA, const VString& inB) const
+    {
+        return inA.CompareToString(inB, false) == CR_SMALLER;
+    }
+};
+
+std::mutex sWriteDimensionsMutex;
+std::set<VString, WriteNameLess> sWriteDimensions;
+
+}   // namespace
+
+void VFormObjectWriteActionController::Init()
+{
+    static const char* const kDimensionNames[] = {
+        "fontSize",
+        "textShadowOffset",
+        "width",
+        "height",
+        "minWidth",
+        "minHeight",
+        "margin",
+        "marginLeft",
+        "marginRight",
+        "marginTop",
+        "marginBottom",
+        "marginLeftRight",
+        "marginTopBottom",
+        "padding",
+        "paddingLeft",
+        "paddingRight",
+        "paddingTop",
+        "paddingBottom",
+        "paddingLeftRight",
+        "paddingTopBottom",
+        "backgroundSizeH",
+        "backgroundSizeV",
+        "borderWidth",
+        "borderWidthLeft",
+        "borderWidthRight",
+        "borderWidthTop",
+        "borderWidthBottom",
+        "borderWidthLeftRight",
+        "borderWidthTopBottom",
+        "borderRadius",
+        "lineHeight",
+        "textIndent",
+        "columnSpacing",
+        "columnRuleWidth",
+    };
+    static_assert(std::size(kDimensionNames) == 34);
+    const std::lock_guard<std::mutex> lock(sWriteDimensionsMutex);
+    for (const char* name : kDimensionNames)
+        sWriteDimensions.insert(VString(name));
+}
+
+void VFormObjectWriteActionController::DeInit()
+{
+    const std::lock_guard<std::mutex> lock(sWriteDimensionsMutex);
+    sWriteDimensions.clear();
+}
+
+bool VFormObjectWriteActionController::_IsValueDimension(const stCompositeAction& inAction)
+{
+    const VString& name = inAction.fHasParameter ? inAction.fName : inAction.fBaseName;
+    const std::lock_guard<std::mutex> lock(sWriteDimensionsMutex);
+    return sWriteDimensions.count(name) != 0;
+}
 
 // ---------------------------------------------------------------------------
 // The frame
@@ -503,33 +580,5 @@ void VFormObjectWriteActionController::LocalizeString(const VString& inKey, VStr
 
 void VFormObjectWriteActionController::GetMenuItemName(uint32_t inEntry, VString& outName)
 {
-    // Bullets (222 to 227), then numberings (228 to 241), in the order of
-    // the list style values.
-    static const char* const kSamples[] = {
-        "\u2022",
-        "\u25E6",
-        "\u25AA",
-        "\u25A1",
-        "\u25C6",
-        "\u2663",
-        "1 2 3",
-        "01 02 03",
-        "a b c",
-        "i ii iii",
-        "A B C",
-        "I II III",
-        "\u03B1 \u03B2 \u03B3",
-        "\u03B1\u02B9 \u03B2\u02B9 \u03B3\u02B9",
-        "\u0531 \u0532 \u0533",
-        "\u10D0 \u10D1 \u10D2",
-        "\u05D0 \u05D1 \u05D2",
-        "\u3042 \u3044 \u3046",
-        "\u30A2 \u30A4 \u30A6",
-        "\u4E00 \u4E8C \u4E09",
-    };
-    static_assert(std::size(kSamples) == 20);
-    if (inEntry >= 222 && inEntry <= 241)
-        outName = VString(kSamples[inEntry - 222]);
-    else
-        outName.Clear();
+    VFormObjectWrite_ContextMenu::__GetMenuItemName(int32_t(inEntry), outName);
 }

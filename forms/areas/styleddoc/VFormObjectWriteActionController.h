@@ -51,6 +51,14 @@ public:
     VFormObjectWriteActionController(const VFormObjectWriteActionController&) = delete;
     VFormObjectWriteActionController& operator=(const VFormObjectWriteActionController&) = delete;
 
+    // The names of the actions whose values are dimensions, filled at the
+    // application's start-up and emptied when it quits; an action is one of
+    // them by its attribute name (case ignored), so that two of its values
+    // compare as lengths.
+    static void Init();
+    static void DeInit();
+    static bool _IsValueDimension(const ovak::stCompositeAction& inAction);
+
     // Performs an action text; true when the action is one of the area's
     // (also when it changed nothing).
     bool IAH_InvokeAction(const ovak::VString& inAction);
@@ -102,8 +110,9 @@ public:
 
     // The application's text of the key; the key itself when there is none.
     static void LocalizeString(const ovak::VString& inKey, ovak::VString& outText);
-    // The name of a context menu entry: for the list style entries 222 to
-    // 241 a sample of the numbering or the bullet; empty for others.
+    // The title of a context menu item (see
+    // VFormObjectWrite_ContextMenu::__GetMenuItemName): for the list style
+    // items 222 to 241 a sample of the bullet or the numbering.
     static void GetMenuItemName(uint32_t inEntry, ovak::VString& outName);
 
 private:

@@ -4,11 +4,15 @@
 // handling; an area that cannot be entered; and the words of the values.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "InterpreterHarness.h"
 #include "forms/actions/V8ZActionManager.h"
+#include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/objects/VFormObjectTextEdit_ContextMenu.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -470,4 +474,68 @@ TEST_F(WriteAreaActions, TableRowsAndColumnsFollowTheSelection)
         EXPECT_EQ(Stored(*fDoc), before);
         EXPECT_FALSE(view->CanUndo());
     }
+}
+
+// The context menu's item table: shared names told apart by their parent,
+// the five names bound back to their first numbers, the sides of the side
+// items, and the titles with their markers and escapes.
+TEST(WriteAreaMenuItems, PathsSidesAndTitles)
+{
+    VFormObjectWrite_ContextMenu::Init();
+    using M = VFormObjectWrite_ContextMenu;
+    struct PathCase {
+        const char* fPath;
+        int32_t fID;
+    };
+    const PathCase paths[] = {
+        {"Document:Width", 96},     {"Paragraph:Width", 96},
+        {"Image:Width", 96},        {"Background:Width", 115},
+        {"Border:Width", 122},      {"Width", 122},
+        {"Border:Style", 121},      {"Style", 5},
+        {"Background:Image", 109},  {"Image", 47},
+        {"Background:Height", 116}, {"Height", 97},
+        {"Background:VAlign", 111}, {"Paragraph:VAlign", 100},
+        {"Border:top", 138},   // the later "Top", case ignored
+        {"Decimal", 228},           {"Section:Class?x=1", 242},
+        {"Document:NoSuchItem", 0},
+    };
+    for (const PathCase& c : paths)
+        EXPECT_EQ(M::_GetItemIDEx(VString(c.fPath)), c.fID) << c.fPath;
+    EXPECT_EQ(M::_GetParentItemIDEx(VString("Background:Width"), 1), 108);
+    EXPECT_EQ(M::_GetParentItemIDEx(VString("Width"), 1), 0);
+    EXPECT_EQ(M::_GetParentItemIDEx(VString("Paragraph:Border:Width"), 2), 46);
+
+    struct SideCase {
+        int32_t fID;
+        int32_t fSides[4];   // left, top, right, bottom
+    };
+    const SideCase sides[] = {{101, {0, 1, 0, 0}}, {138, {0, 1, 0, 0}}, {136, {0, 0, 1, 0}}, {103, {0, 0, 0, 1}},
+                              {135, {1, 0, 0, 0}}, {105, {1, 0, 1, 0}}, {106, {0, 1, 0, 1}}, {107, {1, 1, 1, 1}},
+                              {137, {0, 0, 0, 0}}, {45, {0, 0, 0, 0}}};
+    for (const SideCase& c : sides) {
+        int32_t got[4] = {9, 9, 9, 9};
+        M::_GetRectFilterFromMenuID(c.fID, got);
+        EXPECT_EQ(std::vector<int32_t>(got, got + 4), std::vector<int32_t>(c.fSides, c.fSides + 4)) << c.fID;
+    }
+
+    VString title;
+    M::__GetMenuItemName(222, title);
+    EXPECT_EQ(title.ToStdString(), "\u2022");   // the marker, never a localized word
+    M::__GetMenuItemName(231, title);
+    EXPECT_EQ(title.ToStdString(), "i ii iii");
+    M::__GetMenuItemName(234, title);
+    EXPECT_EQ(title.ToStdString(), "\u03B1 \u03B2 \u03B3");
+    VString decimal;
+    M::__GetMenuItemName(172, decimal);
+    EXPECT_FALSE(decimal.IsEmpty());
+    M::__GetMenuItemName(235, title);
+    EXPECT_EQ(title.ToStdString(), "\u03B1\u02B9 \u03B2\u02B9 \u03B3\u02B9 (" + decimal.ToStdString() + ")");
+    // A key with no text stands for itself; the prompts keep their rows.
+    M::__GetMenuItemName(-1000003, title);
+    EXPECT_FALSE(title.IsEmpty());
+    M::__GetMenuItemName(182, title);   // "10%" has no key
+    EXPECT_TRUE(title.IsEmpty());
+    EXPECT_EQ(VFormObjectTextEdit_ContextMenu::_GetMenuDefaultTitle(45).ToStdString(), "Document...");
+    EXPECT_EQ(VFormObjectTextEdit_ContextMenu::_GetMenuKey(85).ToStdString(), "TE_UnMerge");
+    EXPECT_NE(VFormObjectTextEdit_ContextMenu::_GetMenuDefaultTitle(128).ToStdString().find('\n'), std::string::npos);
 }
