@@ -462,9 +462,15 @@ public:
     virtual void GetClassStyleName(eDocNodeType, int32_t, VString& outName) const { outName.Clear(); }
     virtual void GetClassFromCharPos(int32_t, VString& outClass) const { outClass.Clear(); }
     [[nodiscard]] virtual VDocClassStyle* CreateClassStyle(eDocNodeType) const { return nullptr; }
-    virtual bool IsFixedNodeSelected() const { return false; }
-    virtual bool GetSelectedFixedNodeID(VString&) const { return false; }
-    virtual void SelectFixedNodeByID(const VString&) {}
+    // The node outside the text flow (a floating picture) that is selected
+    // beside the text selection, by its identifier (empty: none).
+    virtual bool IsFixedNodeSelected() const { return !fSelectedFixedNode.IsEmpty(); }
+    virtual bool GetSelectedFixedNodeID(VString& outID) const
+    {
+        outID = fSelectedFixedNode;
+        return !outID.IsEmpty();
+    }
+    virtual void SelectFixedNodeByID(const VString& inID) { fSelectedFixedNode = inID; }
     virtual bool AddFixedNode(VDocNode*) { return false; }
     virtual bool RemoveFixedNode(const VString&) { return false; }
     virtual void MoveFixedNodeToFront(const VString&) {}
@@ -580,6 +586,7 @@ private:
 
     ITextFilterDelegate* fFilter = nullptr;
     IStyledTextUndoOwner* fUndoOwner = nullptr;
+    VString fSelectedFixedNode;
     uint32_t fTextLimit = 0;
     uint32_t fChangeStamp = 0;
     VString fPlaceholder;

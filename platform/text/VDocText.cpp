@@ -1536,6 +1536,45 @@ bool VDocText::RemoveFloatingPicture(const VString& inID)
     return false;
 }
 
+VDocImage* VDocText::AnchorInlinePicture(const VString& inID, bool inPageAnchored)
+{
+    auto it = std::find_if(fInlineImages.begin(), fInlineImages.end(), [&inID](const VRefPtr<VDocImage>& inImage) {
+        return inImage->GetID().EqualToStringRaw(inID);
+    });
+    if (it == fInlineImages.end())
+        return nullptr;
+    VRefPtr<VDocImage> image = *it;
+    // The reference that shows it goes from the text.
+    for (const VStyledText::RefAt& ref : GetRefs(0, -1)) {
+        if (ref.fKind == kSpanTextRef_Image && ref.fSource.EqualToStringRaw(inID)) {
+            ReplaceText(ref.fStart, ref.fEnd, VString());
+            break;
+        }
+    }
+    fInlineImages.erase(it);
+    doctext_SetStringProperty(*image, kDOC_PROP_IMAGE_ANCHOR, VString(inPageAnchored ? "page" : "paragraph"));
+    fFloatingImages.push_back(image);
+    Touch();
+    return image.Forget();
+}
+
+VDocImage* VDocText::InlineFloatingPicture(const VString& inID, int32_t inPos)
+{
+    auto it = std::find_if(fFloatingImages.begin(), fFloatingImages.end(), [&inID](const VRefPtr<VDocImage>& inImage) {
+        return inImage->GetID().EqualToStringRaw(inID);
+    });
+    if (it == fFloatingImages.end())
+        return nullptr;
+    VRefPtr<VDocImage> image = *it;
+    fFloatingImages.erase(it);
+    image->GetProperties().erase(kDOC_PROP_IMAGE_ANCHOR);
+    fInlineImages.push_back(image);
+    UniChar object = UniChar(kDocObjectChar);
+    ReplaceByRef(inPos, inPos, kSpanTextRef_Image, image->GetID(), VString(&object, 1));
+    Touch();
+    return image.Forget();
+}
+
 void VDocText::AddImage(VDocImage* inImage, bool inFloating)
 {
     if (inImage == nullptr)

@@ -326,6 +326,13 @@ public:
     // A floating picture anchored to the page or to a paragraph, retained.
     [[nodiscard]] VDocImage* AddFloatingPicture(const VString& inSource, bool inPageAnchored);
     bool RemoveFloatingPicture(const VString& inID);
+    // Moves a picture between the text and the floating ones, the image
+    // itself kept (its identifier, source and every property): an inline
+    // picture leaves the text and floats, anchored to the page or to its
+    // paragraph; a floating one is put inline at a body position. Null,
+    // nothing changed, when the picture is not of that kind (retained).
+    [[nodiscard]] VDocImage* AnchorInlinePicture(const VString& inID, bool inPageAnchored);
+    [[nodiscard]] VDocImage* InlineFloatingPicture(const VString& inID, int32_t inPos);
     // Every image: those the text shows inline, then the floating ones.
     const std::vector<VRefPtr<VDocImage>>& GetInlineImages() const { return fInlineImages; }
     const std::vector<VRefPtr<VDocImage>>& GetFloatingImages() const { return fFloatingImages; }

@@ -439,6 +439,46 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
         inCall.fView->EndGroupUndo();
         return true;
     }
+    if (is("anchorLayout")) {
+        if (!inCall.fEnterable)
+            return true;
+        // -1 inline, 0 behind the text, 1 in front of it.
+        const int32_t layout = _ParseAnchorLayout(value);
+        VString floating;
+        const bool fixed = inCall.fView->GetSelectedFixedNodeID(floating);
+        VString moved;
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            if (fixed) {
+                // A floating picture goes inline at the caret.
+                if (layout != -1)
+                    return;
+                VRefPtr<VDocImage> image = AdoptRef(ioDoc.InlineFloatingPicture(floating, inCall.fStart));
+                if (image)
+                    moved = image->GetID();
+                return;
+            }
+            // The first inline picture of the selection floats.
+            if (layout == -1)
+                return;
+            for (const VStyledText::RefAt& ref : ioDoc.GetRefs(inCall.fStart, inCall.fEnd)) {
+                if (ref.fKind != kSpanTextRef_Image || ref.fEnd <= inCall.fStart || ref.fStart >= inCall.fEnd)
+                    continue;
+                VRefPtr<VDocImage> image = AdoptRef(ioDoc.AnchorInlinePicture(ref.fSource, true));
+                if (image)
+                    moved = image->GetID();
+                break;
+            }
+        });
+        inCall.fView->EndGroupUndo();
+        if (!moved.IsEmpty()) {
+            // The picture stays selected: inline as its character, floating
+            // as the fixed node.
+            inCall.fView->SelectFixedNodeByID(fixed ? VString() : moved);
+            fArea->Select(inCall.fStart, fixed ? inCall.fStart + 1 : inCall.fStart);
+        }
+        return true;
+    }
     if (is("styleSheet")) {
         if (!inCall.fEnterable || !paragraphContext || value.IsEmpty())
             return true;

@@ -539,3 +539,58 @@ TEST(WriteAreaMenuItems, PathsSidesAndTitles)
     EXPECT_EQ(VFormObjectTextEdit_ContextMenu::_GetMenuKey(85).ToStdString(), "TE_UnMerge");
     EXPECT_NE(VFormObjectTextEdit_ContextMenu::_GetMenuDefaultTitle(128).ToStdString().find('\n'), std::string::npos);
 }
+
+// A picture switched from inline to floating and back is the same image
+// all along: its identifier, its source and its other properties stay;
+// each switch is one undo step.
+TEST_F(WriteAreaActions, APictureFloatsAndComesBackInlineAsItself)
+{
+    VDocText* doc = fDoc->GetDocument();
+    const VString bytes = doc->AddPictureData(std::string("\x89PNG\r\n\x1a\n", 8));
+    VRefPtr<VDocImage> image = AdoptRef(doc->InsertInlinePicture(5, 5, bytes));
+    ASSERT_TRUE(image);
+    const std::string id = image->GetID().ToStdString();
+    image->GetProperties()[kDOC_PROP_WIDTH].SetString(VString("40pt"));
+    fDoc->AnnounceChange();
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    view->ResetUndoRedo();
+    ASSERT_EQ(view->GetText().ToStdString(), "Hello\uFFFC world\rSecond");
+    const std::string inlineForm = Stored(*fDoc);
+
+    // Nothing to float in a selection without a picture; "inline" for an
+    // inline picture changes nothing.
+    area->Select(0, 3);
+    EXPECT_TRUE(Invoke(area, "anchorLayout?value=front"));
+    area->Select(5, 6);
+    EXPECT_TRUE(Invoke(area, "anchorLayout?value=inline"));
+    EXPECT_EQ(Stored(*fDoc), inlineForm);
+    EXPECT_FALSE(view->CanUndo());
+
+    ASSERT_TRUE(Invoke(area, "anchorLayout?value=front"));
+    ASSERT_EQ(doc->GetFloatingImages().size(), 1u);
+    EXPECT_TRUE(doc->GetInlineImages().empty());
+    EXPECT_EQ(doc->GetFloatingImages()[0].Get(), image.Get());
+    EXPECT_EQ(view->GetText().ToStdString(), "Hello world\rSecond");
+    VString selected;
+    ASSERT_TRUE(view->GetSelectedFixedNodeID(selected));
+    EXPECT_EQ(selected.ToStdString(), id);
+    const std::string floatingForm = Stored(*fDoc);
+
+    area->Select(11, 11);   // the caret at the end of "Hello world"
+    ASSERT_TRUE(Invoke(area, "anchorLayout?value=inline"));
+    ASSERT_EQ(doc->GetInlineImages().size(), 1u);
+    EXPECT_TRUE(doc->GetFloatingImages().empty());
+    const VDocImage* back = doc->GetInlineImages()[0].Get();
+    EXPECT_EQ(back->GetID().ToStdString(), id);
+    EXPECT_EQ(back->GetProperties().at(kDOC_PROP_IMAGE_SOURCE).GetString().ToStdString(), bytes.ToStdString());
+    EXPECT_EQ(back->GetProperties().at(kDOC_PROP_WIDTH).GetString().ToStdString(), "40pt");
+    EXPECT_EQ(back->GetProperties().count(kDOC_PROP_IMAGE_ANCHOR), 0u);
+    EXPECT_EQ(view->GetText().ToStdString(), "Hello world\uFFFC\rSecond");
+    EXPECT_FALSE(view->IsFixedNodeSelected());
+
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_EQ(Stored(*fDoc), floatingForm);
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_EQ(Stored(*fDoc), inlineForm);
+}
