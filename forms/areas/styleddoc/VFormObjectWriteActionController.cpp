@@ -14,6 +14,7 @@
 #include "forms/objects/VFormObjectTextActionController.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrinter.h"
+#include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
@@ -201,12 +202,12 @@ bool VFormObjectWriteActionController::_InvokeAction(const stCompositeAction& in
     call.fView->GetSelection(call.fStart, call.fEnd);
     if (call.fEnd < 0)
         call.fEnd = int32_t(call.fView->GetTextLength());
-    const uint32_t stamp = call.fView->GetChangeStamp();
+    call.fStamp = call.fView->GetChangeStamp();
     bool handled = _InvokeTextAction(inAction, call);
     if (!handled && !_InvokeContextAction(inAction, call, handled))
         handled = inAction.fHasParameter ? _InvokeValueAction(inAction, call) : _InvokePlainAction(inAction, call);
     // A change of the document is an edit of the area's text.
-    if (call.fView->GetChangeStamp() != stamp) {
+    if (call.fView->GetChangeStamp() != call.fStamp) {
         fArea->SetEditedTextDirty(true);
         fArea->CallAfterEdit();
     }
@@ -241,6 +242,20 @@ void VFormObjectWriteActionController::_ToggleCharacterStyle(const Invocation& i
     change.fSet = inBit;
     WriteStyleFlag(change, inBit) = !has;
     _ApplyCharacterStyle(inCall, change);
+}
+
+void VFormObjectWriteActionController::_ToggleCharacterColorChooser(const Invocation& inCall, bool inForeground)
+{
+    // The characters of the selection are node type 8, target 0.
+    const VFormObject_Write::ColorChooserState& last = fArea->GetColorChooserState();
+    if (VColorPanel::Get()->IsVisible() && !last.fWholeObject && !last.fHasSides && last.fForeground == inForeground &&
+        last.fNodeType == 8 && last.fTarget == 0) {
+        VColorPanel::Get()->Hide();
+        return;
+    }
+    fArea->OpenColorChooser(inForeground, false, nullptr, 8, 0);
+    // What the panel applies is its own edit, reported by the area.
+    inCall.fStamp = inCall.fView->GetChangeStamp();
 }
 
 bool VFormObjectWriteActionController::_InvokeTextAction(const stCompositeAction& inAction, const Invocation& inCall)
@@ -281,6 +296,11 @@ bool VFormObjectWriteActionController::_InvokeTextAction(const stCompositeAction
     }
     const bool color = inAction.IsParameterAction("color");
     if (color || inAction.IsParameterAction("backgroundColor")) {
+        if (inAction.fValue.EqualToString(VString("?"), false)) {
+            if (inCall.fEnterable)
+                _ToggleCharacterColorChooser(inCall, color);
+            return true;
+        }
         uint32_t argb = 0xFF000000;
         if (VFormObjectTextActionController::_ParseFontColorFromCSS(inAction.fValue, argb, !color)) {
             style.fSet = color ? VTextStyle::kColor : VTextStyle::kBackColor;

@@ -121,7 +121,13 @@ private:
         ovak::VStyledTextEditView* fView = nullptr;
         bool fEnterable = false;
         int32_t fStart = 0, fEnd = 0;
+        // The view's edit stamp the invocation compares with at its end
+        // (moved on by what is no edit, as opening the colour panel).
+        mutable uint32_t fStamp = 0;
     };
+    // Opens the colour panel for the characters' colour or back colour, or
+    // closes it when it shows for just that.
+    void _ToggleCharacterColorChooser(const Invocation& inCall, bool inForeground);
     // The actions the area shares with text entries (editing, the
     // character styles); false for another name.
     bool _InvokeTextAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);

@@ -13,6 +13,7 @@
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWriteComponent.h"
@@ -677,6 +678,55 @@ bool VFormObject_Write::ChangeDocument(const std::function<void(VDocText&)>& inC
     fPendingDataChange = true;
     RequestInval();
     return true;
+}
+
+void VFormObject_Write::OpenColorChooser(bool inForeground, bool inWholeObject, const int32_t* inSides,
+                                         int32_t inNodeType, int32_t inTarget)
+{
+    fColorChooser.fWholeObject = inWholeObject;
+    fColorChooser.fForeground = inForeground;
+    fColorChooser.fHasSides = inSides != nullptr;
+    for (int32_t i = 0; i < 4; ++i)
+        fColorChooser.fSides[i] = inSides != nullptr ? inSides[i] : 0;
+    fColorChooser.fNodeType = inNodeType;
+    fColorChooser.fTarget = inTarget;
+    // The panel opens on the colour of the selection's first character.
+    VColor color(0, 0, 0);
+    if (VDocText* doc = fBoundDocument ? fBoundDocument->GetDocument() : nullptr; doc != nullptr && fView != nullptr) {
+        int32_t start = 0, end = 0;
+        fView->GetSelection(start, end);
+        VRefPtr<VTreeTextStyle> styles = AdoptRef(doc->RetainStyles(start, std::max(start, end)));
+        const uint32_t argb =
+            inForeground ? (styles->fUniform.Has(VTextStyle::kColor) ? styles->fUniform.fColor : 0xFF000000u)
+                         : (styles->fUniform.Has(VTextStyle::kBackColor) ? styles->fUniform.fBackColor : 0xFFFFFFFFu);
+        color = VColor(uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24));
+    }
+    VColorPanel::Get()->Show(color);
+}
+
+bool VFormObject_Write::ApplyChosenColor(const VColor& inColor)
+{
+    // Only the characters' colours have a place in the document.
+    if (fView == nullptr || fColorChooser.fWholeObject || fColorChooser.fNodeType != 8 || fColorChooser.fHasSides ||
+        fColorChooser.fTarget != 0 || IsDimmed() || !GetEnterable())
+        return false;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    if (start >= end)
+        return false;
+    VTextStyle style;
+    const uint32_t argb =
+        0xFF000000u | (uint32_t(inColor.GetRed()) << 16) | (uint32_t(inColor.GetGreen()) << 8) | inColor.GetBlue();
+    style.fSet = fColorChooser.fForeground ? VTextStyle::kColor : VTextStyle::kBackColor;
+    (fColorChooser.fForeground ? style.fColor : style.fBackColor) = argb;
+    fView->BeginGroupUndo();
+    const bool changed = ChangeDocument([&](VDocText& ioDoc) { ioDoc.ApplyStyle(start, end, style); });
+    fView->EndGroupUndo();
+    if (changed) {
+        SetEditedTextDirty(true);
+        CallAfterEdit();
+    }
+    return changed;
 }
 
 void VFormObject_Write::CallAfterEdit()

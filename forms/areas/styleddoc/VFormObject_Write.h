@@ -27,6 +27,7 @@ namespace ovak {
 class IWriteIntf;
 class VDocText;
 class VDocTextLayout;
+class VColor;
 class VGraphicContext;
 class VJSONObject;
 class VKeyEvent;
@@ -145,6 +146,25 @@ public:
     uint32_t GetAfterEditCalls() const { return fAfterEditCalls; }
     // The editing actions: the view's, and the document follows the text.
     bool DoEditAction(const ovak::VString& inName);
+    // The colour panel of the area's actions: what it was last opened for
+    // (a foreground or background colour, the whole object or document
+    // content, the sides addressed, the node type: 8 the characters of the
+    // selection; the target: 0 the node of the selection). Opening it is no
+    // edit; the colour chosen then applies to what it was opened for (the
+    // characters' colours; false, nothing changed, for other targets).
+    struct ColorChooserState {
+        bool fWholeObject = false;
+        bool fForeground = false;
+        bool fHasSides = false;
+        int32_t fSides[4] = {0, 0, 0, 0};
+        int32_t fNodeType = 9;
+        int32_t fTarget = 0;
+    };
+    void OpenColorChooser(bool inForeground, bool inWholeObject, const int32_t* inSides, int32_t inNodeType,
+                          int32_t inTarget);
+    const ColorChooserState& GetColorChooserState() const { return fColorChooser; }
+    bool ApplyChosenColor(const ovak::VColor& inColor);
+
     // The document takes the undo steps of its changes through the view.
     [[nodiscard]] std::shared_ptr<const void> CaptureUndoState() override;
     void RestoreUndoState(const std::shared_ptr<const void>& inState) override;
@@ -205,4 +225,5 @@ private:
     bool fPendingAfterEdit = false, fPendingDataChange = false, fPendingSelectionChange = false;
     bool fReportWrongValueKind = true;
     uint32_t fAfterEditCalls = 0;
+    ColorChooserState fColorChooser;
 };

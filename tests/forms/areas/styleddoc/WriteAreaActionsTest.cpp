@@ -18,6 +18,8 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VStyledText.h"
 #include "platform/text/VDocText.h"
@@ -593,4 +595,52 @@ TEST_F(WriteAreaActions, APictureFloatsAndComesBackInlineAsItself)
     EXPECT_EQ(Stored(*fDoc), floatingForm);
     ASSERT_TRUE(Invoke(area, "undo"));
     EXPECT_EQ(Stored(*fDoc), inlineForm);
+}
+
+// The colour panel of the characters: opening it is no edit; the same
+// request while it shows closes it, another scope opens it again; the
+// colour then chosen colours the selection as one undo step and one edit.
+TEST_F(WriteAreaActions, TheColourPanelTogglesAndItsChoiceColoursTheSelection)
+{
+    VScriptedAnswers::Get().Reset();
+    VColorPanel::Get()->Hide();
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    view->ResetUndoRedo();
+    area->SetEditedTextDirty(false);
+    area->Select(6, 11);
+    const std::string before = Stored(*fDoc);
+    auto open = [&](const char* inAction) {
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x12, 0x34, 0x56)));
+        EXPECT_TRUE(Invoke(area, inAction));
+    };
+    open("color?value=?");
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 1u);
+    EXPECT_TRUE(Invoke(area, "color?value=?"));   // the same: it closes
+    EXPECT_FALSE(VColorPanel::Get()->IsVisible());
+    EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 1u);
+    open("color?value=?");
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    open("backgroundColor?value=?");   // another scope opens it again
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 3u);
+    EXPECT_FALSE(area->GetColorChooserState().fForeground);
+    EXPECT_EQ(Stored(*fDoc), before);
+    EXPECT_FALSE(area->IsEditedTextDirty());
+    EXPECT_EQ(area->GetAfterEditCalls(), 0u);
+    EXPECT_FALSE(view->CanUndo());
+
+    ASSERT_TRUE(area->ApplyChosenColor(VColor(0xAB, 0xCD, 0xEF)));
+    EXPECT_EQ(StyleOf(*fDoc, 6, 11).fBackColor, 0xFFABCDEFu);
+    EXPECT_FALSE(StyleOf(*fDoc, 0, 5).Has(VTextStyle::kBackColor));
+    EXPECT_TRUE(area->IsEditedTextDirty());
+    EXPECT_EQ(area->GetAfterEditCalls(), 1u);
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    // An area that cannot be entered opens no panel.
+    VColorPanel::Get()->Hide();
+    EXPECT_TRUE(Invoke(Area("r"), "color?value=?"));
+    EXPECT_FALSE(VColorPanel::Get()->IsVisible());
+    VScriptedAnswers::Get().Reset();
 }
