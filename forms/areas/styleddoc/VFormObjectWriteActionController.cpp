@@ -11,6 +11,7 @@
 
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/areas/styleddoc/cmd_write.h"
 #include "forms/objects/VFormObjectTextActionController.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrinter.h"
@@ -19,6 +20,7 @@
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
 #include "values/VLocalizedStrings.h"
+#include "values/context/VFormContext.h"
 
 using namespace ovak;
 
@@ -580,6 +582,27 @@ bool VFormObjectWriteActionController::_InvokePlainAction(const stCompositeActio
         inCall.fView->EndGroupUndo();
         if (newStart >= 0)
             fArea->Select(newStart, newEnd);
+        return true;
+    }
+    if (is("print")) {
+        // The document with the area's display settings, on the print
+        // manager's printer; a document of its own or none prints nothing.
+        VRefPtr<IWriteIntf> intf = AdoptRef(fArea->_RetainWriteIntf());
+        if (intf) {
+            const VWriteDocumentStyle& shown = fArea->GetViewSettings();
+            uint32_t options = shown.showHTMLWysiwyg == 1 ? 1 : 0;
+            if (shown.showHeaders != 1)
+                options |= 2;
+            if (shown.showFooters != 1)
+                options |= 4;
+            if (shown.showBackground != 1)
+                options |= 8;
+            if ((inCall.fView->ShowRefs() & 2) != 0)
+                options |= 16;
+            const VFormContext* form = fArea->GetFormContext();
+            WritePageSetup(intf.Get());
+            (void)WritePrint(form != nullptr ? form->GetLanguageContext() : nullptr, intf.Get(), options);
+        }
         return true;
     }
     // The display toggles change the view only.

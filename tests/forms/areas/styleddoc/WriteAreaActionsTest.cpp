@@ -4,6 +4,7 @@
 // handling; an area that cannot be entered; and the words of the values.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,15 +16,18 @@
 #include "forms/objects/VFormObjectTextEdit_ContextMenu.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/graphics/VPrintSettings.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VStyledText.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
+#include "tests/forms/printing/PdfTools.h"
 
 using namespace ovak;
 
@@ -643,4 +647,26 @@ TEST_F(WriteAreaActions, TheColourPanelTogglesAndItsChoiceColoursTheSelection)
     EXPECT_TRUE(Invoke(Area("r"), "color?value=?"));
     EXPECT_FALSE(VColorPanel::Get()->IsVisible());
     VScriptedAnswers::Get().Reset();
+}
+
+// "print" prints the area's document on the print manager's printer (a
+// PDF here), read back; it is no edit, also in an area that cannot be
+// entered.
+TEST_F(WriteAreaActions, PrintPrintsTheDocumentOfTheArea)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "write-area-actions";
+    std::filesystem::create_directories(folder);
+    const std::string pdf = (folder / "print.pdf").string();
+    std::filesystem::remove(pdf);
+    VPrintSettings settings;
+    settings.SetOutputPath(pdf);
+    V8ZPrintManager_OVAK::Get().SetPrintSettings(settings);
+    VFormObject_Write* area = Area("r");
+    EXPECT_TRUE(Invoke(area, "print"));
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(pdftest::PageCount(pdf), 1);
+    EXPECT_NE(pdftest::RunTool({"pdftotext", pdf, "-"}).find("Hello world"), std::string::npos);
+    EXPECT_FALSE(area->IsEditedTextDirty());
+    EXPECT_EQ(area->GetAfterEditCalls(), 0u);
+    V8ZPrintManager_OVAK::Get().SetPrintSettings(VPrintSettings());
 }
