@@ -429,6 +429,30 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
         fArea->RequestInval();
         return true;
     }
+    if (is("pageSize")) {
+        // A paper of the printer's list, by its 1-based index: the page is
+        // set upright in whole points (the orientation stays the sections').
+        int32_t index = 0;
+        if (!inCall.fEnterable || !WriteActionNumber(value, index))
+            return true;
+        fPrintInfo.Clear();
+        const std::vector<VRefPtr<VPaper>>& papers = fPrintInfo.GetPapers();
+        if (fPrintInfo.GetPrinterName().IsEmpty() || index < 1 || size_t(index) > papers.size() ||
+            !papers[size_t(index - 1)])
+            return true;
+        const VPaper& paper = *papers[size_t(index - 1)];
+        const double width = std::floor(paper.GetWidth(EPaperUnit::kPoints) + 0.5);
+        const double height = std::floor(paper.GetHeight(EPaperUnit::kPoints) + 0.5);
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            double oldWidth = 0, oldHeight = 0;
+            if (!ioDoc.GetPageSize(oldWidth, oldHeight) || oldWidth != std::min(width, height) ||
+                oldHeight != std::max(width, height))
+                ioDoc.SetPageSize(std::min(width, height), std::max(width, height));
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
     if (is("pageOrientation")) {
         if (!inCall.fEnterable)
             return true;

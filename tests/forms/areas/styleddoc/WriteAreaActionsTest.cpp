@@ -4,6 +4,7 @@
 // handling; an area that cannot be entered; and the words of the values.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,7 +21,9 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/graphics/VPaper.h"
 #include "platform/graphics/VPrintSettings.h"
+#include "platform/graphics/VPrinter.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
@@ -132,6 +135,14 @@ TEST_F(WriteAreaActions, EachChangeIsOneUndoStepAndOneEdit)
              return d.GetDocument()->GetParagraphAt(0).fParagraph->GetClass().EqualToString(VString("Title"), true);
          }},
         {"userUnit?value=mm", [](const IWriteIntf& d) { return d.GetDocument()->GetUserUnit() == 4; }},
+        {"pageSize?index=1",
+         [](const IWriteIntf& d) {
+             const VPaper& paper = *VPrinter::RetainSystemDefaultPrinter()->GetPaperList().front();
+             double width = 0, height = 0;
+             return d.GetDocument()->GetPageSize(width, height) &&
+                    width == std::floor(std::min(paper.GetWidth(), paper.GetHeight()) + 0.5) &&
+                    height == std::floor(std::max(paper.GetWidth(), paper.GetHeight()) + 0.5);
+         }},
         {"pageOrientation?value=landscape",
          [](const IWriteIntf& d) { return d.GetDocument()->GetSectionOrientation(1) == 1; }},
         {"section/differentFirstPage",
@@ -229,9 +240,12 @@ TEST_F(WriteAreaActions, RefusedValuesAndUnknownNamesChangeNothing)
         {"dpi?value=50", true},
         {"zoom?value=10%", true},
         {"zoom?value=150", true},   // not a percentage
-        {"header/remove", true},    // the section has no header
-        {"section/reset", true},    // nor properties of its own
-        {"textAlign", false},       // without its value it is not the paragraph action
+        {"pageSize?index=0", true},
+        {"pageSize?index=100000", true},
+        {"pageSize?index=two", true},
+        {"header/remove", true},   // the section has no header
+        {"section/reset", true},   // nor properties of its own
+        {"textAlign", false},      // without its value it is not the paragraph action
         {"noSuchAction", false},
         {"noSuchAction?value=1", false},
         {"section/noSuchAction", false},
