@@ -27,6 +27,8 @@
 #include "Sources/CoreRuntime/VCallChain.h"
 #include "database/VDBVirtualNames.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
+#include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
+#include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/objects/VScreenChangeNotifFormContext.h"
 #include "forms/runtime/VApplicationDropEventHandler.h"
@@ -121,6 +123,8 @@ V8ZApplication::V8ZApplication(int inArgc, const char* const* inArgv) : V8ZCoreA
 
 V8ZApplication::~V8ZApplication()
 {
+    VFormObjectWriteActionController::DeInit();
+    VFormObjectWrite_ContextMenu::DeInit();
     VPickerDlgDelegate::DeInit();
     if (fWidgetDefaultsHeld)
         VJsonWidgetDefaultForm::DeInit();
@@ -399,6 +403,10 @@ bool V8ZApplication::Init(unsigned int inMask)
     }
     // The styled-document areas make their views and documents with it.
     fWriteComponent.Adopt(VWriteComponent::RetainComponent(VWriteComponent::kKind));
+    // Their context menu's items, then their actions, which compare the
+    // values of the dimension actions as lengths.
+    VFormObjectWrite_ContextMenu::Init();
+    VFormObjectWriteActionController::Init();
     // The legacy font numbers of binary forms, list box chunks and the
     // language name their fonts through this table.
     VOldFontUtils::Init();

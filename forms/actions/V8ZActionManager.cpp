@@ -6,6 +6,7 @@
 
 #include "forms/actions/StdActionURL.h"
 #include "forms/actions/V8ZActionNames.h"
+#include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/runtime/V8ZEntryMenuStates.h"
@@ -51,24 +52,6 @@ int32_t ExecutionDepthOf(saisierec* inEntry)
 bool PostAction(const VWindow& inWindow, const VString& inAction)
 {
     return Post8ZCommandTargetingWindow(Get8ZWindowID(inWindow), FourCC("StdA"), 0, 0, inAction);
-}
-
-// The attribute names of the styled-document area whose values are CSS
-// lengths.
-bool IsValueDimension(const stCompositeAction& inAction)
-{
-    static const char* const kDimensions[] = {
-        "fontSize",      "lineHeight",    "textIndent",      "width",          "height",           "minWidth",
-        "minHeight",     "maxWidth",      "maxHeight",       "margin",         "marginLeft",       "marginTop",
-        "marginRight",   "marginBottom",  "padding",         "paddingLeft",    "paddingTop",       "paddingRight",
-        "paddingBottom", "borderWidth",   "borderWidthLeft", "borderWidthTop", "borderWidthRight", "borderWidthBottom",
-        "borderRadius",  "tabStopOffset", "columnSpacing",   "pageWidth",      "pageHeight",
-    };
-    const VString& name = inAction.fHasParameter ? inAction.fName : inAction.fBaseName;
-    for (const char* dimension : kDimensions)
-        if (SameAction(name, dimension))
-            return true;
-    return false;
 }
 
 bool ParseColor(const VString& inText, uint32_t& outColor)
@@ -229,7 +212,8 @@ bool V8ZActionManager::CompareAction(const VString& inA, const VString& inB)
             uint32_t colorA = 0, colorB = 0;
             if (ParseColor(a.fValue, colorA) && ParseColor(b.fValue, colorB))
                 return colorA == colorB;
-        } else if (IsValueDimension(a) && IsValueDimension(b)) {
+        } else if (VFormObjectWriteActionController::_IsValueDimension(a) &&
+                   VFormObjectWriteActionController::_IsValueDimension(b)) {
             if (a.fValue.EqualToString(b.fValue, false))
                 return true;
             VDimensionCSS dimA, dimB;

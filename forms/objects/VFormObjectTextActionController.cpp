@@ -136,6 +136,11 @@ void VFormObjectTextActionController::_SerializeFontColorToCSS(uint32_t inARGB, 
     outValue = VString(buffer);
 }
 
+bool VFormObjectTextActionController::_ParseFontSizeFromCSS(const VString& inValue, double& outPoints)
+{
+    return ParsePoints(inValue, outPoints);
+}
+
 // ---------------------------------------------------------------------------
 // The cache
 

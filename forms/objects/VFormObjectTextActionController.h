@@ -53,6 +53,9 @@ public:
     // background); false when it does not parse.
     static bool _ParseFontColorFromCSS(const ovak::VString& inValue, uint32_t& outARGB, bool inBackground);
     static void _SerializeFontColorToCSS(uint32_t inARGB, ovak::VString& outValue, bool inBackground);
+    // A font size as a CSS length in points ("12pt", "10.5 PT"); false for
+    // another unit, a size not above 0 or a text that is no number.
+    static bool _ParseFontSizeFromCSS(const ovak::VString& inValue, double& outPoints);
 
     const ovak::V8ZActionUIStateCollection& GetStatusCache() const { return fCache; }
     bool AreFontStylesValid() const { return fFontStylesValid; }

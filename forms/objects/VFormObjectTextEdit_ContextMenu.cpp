@@ -174,6 +174,57 @@ void VFormObjectTextEdit_ContextMenu::Init()
     sMenuInitDone = true;
 }
 
+void VFormObjectTextEdit_ContextMenu::_AddMenuRows(const MenuRow* inRows, size_t inCount,
+                                                   const std::vector<int32_t>& inFirstOwners)
+{
+    Init();
+    const std::lock_guard<std::mutex> lock(sTablesMutex);
+    Tables& t = TheTables();
+    for (size_t i = 0; i < inCount; ++i) {
+        const MenuRow& row = inRows[i];
+        const auto number = uint32_t(row.fNumber);
+        if (row.fCommand != nullptr)
+            t.fCommandID[number] = row.fCommand;
+        if (row.fKey != nullptr)
+            t.fName[number] = row.fKey;
+        if (row.fDefault != nullptr)
+            t.fNameDefault[number] = row.fDefault;
+    }
+    // In ascending numbers (prompts first), the later number of a name wins.
+    std::map<int32_t, const std::string*> ordered;
+    for (const auto& [n, name] : t.fCommandID)
+        ordered[int32_t(n)] = &name;
+    t.fItemID.clear();
+    for (const auto& [n, name] : ordered)
+        t.fItemID[Lower(*name)] = uint32_t(n);
+    for (int32_t owner : inFirstOwners) {
+        const auto it = t.fCommandID.find(uint32_t(owner));
+        if (it != t.fCommandID.end())
+            t.fItemID[Lower(it->second)] = uint32_t(owner);
+    }
+}
+
+VString VFormObjectTextEdit_ContextMenu::_GetMenuKey(int32_t inNumber)
+{
+    const auto& names = ReadyTables().fName;
+    const auto it = names.find(uint32_t(inNumber));
+    return it == names.end() ? VString() : Text(it->second);
+}
+
+VString VFormObjectTextEdit_ContextMenu::_GetMenuDefaultTitle(int32_t inNumber)
+{
+    const auto& titles = ReadyTables().fNameDefault;
+    const auto it = titles.find(uint32_t(inNumber));
+    return it == titles.end() ? VString() : Text(it->second);
+}
+
+void VFormObjectTextEdit_ContextMenu::_SetMenuDefaultTitle(int32_t inNumber, const VString& inTitle)
+{
+    Init();
+    const std::lock_guard<std::mutex> lock(sTablesMutex);
+    TheTables().fNameDefault[uint32_t(inNumber)] = inTitle.ToStdString();
+}
+
 void VFormObjectTextEdit_ContextMenu::DeInit()
 {
     const std::lock_guard<std::mutex> lock(sTablesMutex);

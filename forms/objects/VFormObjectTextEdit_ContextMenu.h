@@ -12,7 +12,9 @@
 // Thread rule: used on the process that runs its form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "forms/objects/VFormObject_ContextMenu.h"
 #include "platform/core/VObject.h"
@@ -57,6 +59,22 @@ public:
     // The process-wide tables of names and titles (built once).
     static void Init();
     static void DeInit();
+    // Rows another menu adds to the shared tables (after Init): an item
+    // number (negative for prompts), its command name, localization key and
+    // default title (each null for none). The names find their numbers
+    // again, the later number of a shared name winning, except the names of
+    // the numbers in inFirstOwners, which keep those numbers.
+    struct MenuRow {
+        int32_t fNumber;
+        const char* fCommand;
+        const char* fKey;
+        const char* fDefault;
+    };
+    static void _AddMenuRows(const MenuRow* inRows, size_t inCount, const std::vector<int32_t>& inFirstOwners);
+    // The key and default title of an item number (empty for none).
+    static ovak::VString _GetMenuKey(int32_t inNumber);
+    static ovak::VString _GetMenuDefaultTitle(int32_t inNumber);
+    static void _SetMenuDefaultTitle(int32_t inNumber, const ovak::VString& inTitle);
 
     // Builds the menu, shows it at the point (the object's window
     // coordinates) or takes the simulated command, and performs the choice.

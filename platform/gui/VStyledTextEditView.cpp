@@ -144,26 +144,41 @@ void VStyledTextEditView::_RestoreState(const UndoState& inState)
     UpdateLayout(true);
 }
 
-bool VStyledTextEditView::DoUndo()
+bool VStyledTextEditView::_MoveUndoStep(std::vector<UndoState>& ioFrom, std::vector<UndoState>& ioTo)
 {
-    if (fUndo.empty() || SC_IsReadOnly())
+    if (ioFrom.empty() || SC_IsReadOnly())
         return false;
-    UndoState state = std::move(fUndo.back());
-    fUndo.pop_back();
-    fRedo.push_back(_CurrentState());
+    UndoState state = std::move(ioFrom.back());
+    ioFrom.pop_back();
+    UndoState now = _CurrentState();
+    // A step of the owner's change comes back with the owner's state of now.
+    if (state.fOwnerState && fUndoOwner != nullptr)
+        now.fOwnerState = fUndoOwner->CaptureUndoState();
+    ioTo.push_back(std::move(now));
     _RestoreState(state);
+    if (state.fOwnerState && fUndoOwner != nullptr)
+        fUndoOwner->RestoreUndoState(state.fOwnerState);
     return true;
 }
 
-bool VStyledTextEditView::DoRedo()
+bool VStyledTextEditView::DoUndo() { return _MoveUndoStep(fUndo, fRedo); }
+
+bool VStyledTextEditView::DoRedo() { return _MoveUndoStep(fRedo, fUndo); }
+
+void VStyledTextEditView::TakeOwnerUndoStep(std::shared_ptr<const void> inBefore)
 {
-    if (fRedo.empty() || SC_IsReadOnly())
-        return false;
-    UndoState state = std::move(fRedo.back());
-    fRedo.pop_back();
-    fUndo.push_back(_CurrentState());
-    _RestoreState(state);
-    return true;
+    if (fUndoOwner == nullptr || !inBefore || SC_IsReadOnly())
+        return;
+    ++fChangeStamp;
+    // A group whose step was taken by a text change keeps that step: it
+    // gets the owner's state as well (the first one given in the group).
+    if (fUndoGroupDepth > 0 && fGroupStepTaken) {
+        if (!fUndo.empty() && !fUndo.back().fOwnerState)
+            fUndo.back().fOwnerState = std::move(inBefore);
+        return;
+    }
+    _TakeUndoStep();
+    fUndo.back().fOwnerState = std::move(inBefore);
 }
 
 void VStyledTextEditView::ResetUndoRedo()

@@ -10,12 +10,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/VString.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VWindowAlignment.h"
+#include "platform/gui/IStyledTextUndoOwner.h"
 #include "platform/gui/ITextFilterDelegate.h"
 #include "platform/gui/VFocusable.h"
 #include "platform/gui/VFrame.h"
@@ -178,6 +180,14 @@ public:
     void ResetUndoRedo();
     void SetUndoDirty(bool inDirty) { fUndoDirty = inDirty; }
     bool IsUndoDirty() const { return fUndoDirty; }
+    // The owner whose changes take undo steps of the view (not owned; null
+    // for none).
+    void SetUndoOwner(IStyledTextUndoOwner* inOwner) { fUndoOwner = inOwner; }
+    // The owner changed what it keeps (the state before is inBefore): a
+    // user change of the view, one undo step (inside an undo group, the
+    // group's one step), the change stamp raised. Nothing in a read-only
+    // view or without an owner.
+    void TakeOwnerUndoStep(std::shared_ptr<const void> inBefore);
 
     // How references show (their source or their value): a new mode is
     // stored, the references redisplayed and the layout updated, the
@@ -452,9 +462,15 @@ public:
     virtual void GetClassStyleName(eDocNodeType, int32_t, VString& outName) const { outName.Clear(); }
     virtual void GetClassFromCharPos(int32_t, VString& outClass) const { outClass.Clear(); }
     [[nodiscard]] virtual VDocClassStyle* CreateClassStyle(eDocNodeType) const { return nullptr; }
-    virtual bool IsFixedNodeSelected() const { return false; }
-    virtual bool GetSelectedFixedNodeID(VString&) const { return false; }
-    virtual void SelectFixedNodeByID(const VString&) {}
+    // The node outside the text flow (a floating picture) that is selected
+    // beside the text selection, by its identifier (empty: none).
+    virtual bool IsFixedNodeSelected() const { return !fSelectedFixedNode.IsEmpty(); }
+    virtual bool GetSelectedFixedNodeID(VString& outID) const
+    {
+        outID = fSelectedFixedNode;
+        return !outID.IsEmpty();
+    }
+    virtual void SelectFixedNodeByID(const VString& inID) { fSelectedFixedNode = inID; }
     virtual bool AddFixedNode(VDocNode*) { return false; }
     virtual bool RemoveFixedNode(const VString&) { return false; }
     virtual void MoveFixedNodeToFront(const VString&) {}
@@ -554,8 +570,11 @@ private:
     struct UndoState {
         VStyledText fStyled;
         int32_t fSelStart = 0, fSelEnd = 0;
+        std::shared_ptr<const void> fOwnerState;   // null: the step changed only the text
     };
-    UndoState _CurrentState() const { return UndoState{fStyled, fSelStart, fSelEnd}; }
+    UndoState _CurrentState() const { return UndoState{fStyled, fSelStart, fSelEnd, nullptr}; }
+    // Moves one step from one list to the other and puts it in place.
+    bool _MoveUndoStep(std::vector<UndoState>& ioFrom, std::vector<UndoState>& ioTo);
     void _TakeUndoStep();
     void _RestoreState(const UndoState& inState);
     void _ApplyToRange(const VTextStyle& inStyle, bool inSelection);
@@ -566,6 +585,8 @@ private:
     bool DeleteRange(int32_t inStart, int32_t inEnd, int32_t inAdjustment);
 
     ITextFilterDelegate* fFilter = nullptr;
+    IStyledTextUndoOwner* fUndoOwner = nullptr;
+    VString fSelectedFixedNode;
     uint32_t fTextLimit = 0;
     uint32_t fChangeStamp = 0;
     VString fPlaceholder;

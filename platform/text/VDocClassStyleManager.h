@@ -42,6 +42,8 @@ public:
     bool RemoveClassStyle(eDocNodeType inTarget, const VString& inClass);
 
 private:
+    // A document that takes another one's contents takes its manager.
+    friend class VDocText;
     using Styles = std::vector<VRefPtr<VDocClassStyle>>;
 
     // The document's default paragraph class ("p" of class "normal").

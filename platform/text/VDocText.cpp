@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/core/VDefended.h"
 
@@ -283,6 +284,119 @@ VDocTableCell* VDocTable::RetainCell(int32_t inRow, int32_t inColumn) const
     return static_cast<VDocTableCell*>(cell);
 }
 
+int32_t VDocTable::GetColumnCount() const
+{
+    size_t columns = 0;
+    for (size_t r = 0; r < GetChildCount(); ++r) {
+        VRefPtr<VDocNode> row(RetainChild(int32_t(r)), false);
+        if (row)
+            columns = std::max(columns, row->GetChildCount());
+    }
+    return int32_t(columns);
+}
+
+namespace {
+
+// A new cell with one empty paragraph of the default class (count 1).
+VDocTableCell* doctext_NewCell()
+{
+    auto* cell = new VDocTableCell();
+    VRefPtr<VDocParagraph> para(new VDocParagraph(), false);
+    para->SetClass(VString(VDocClassStyleManager::kParaClassNormal));
+    (void)cell->AddChild(para.Get());
+    return cell;
+}
+
+// The table, row and column of a paragraph in a cell; false for another.
+bool doctext_CellOf(const VDocParagraph* inPara, const VDocNode*& outTable, int32_t& outRow, int32_t& outColumn)
+{
+    const VDocNode* cell = inPara->GetParent();
+    const VDocNode* row = cell != nullptr ? cell->GetParent() : nullptr;
+    outTable = row != nullptr ? row->GetParent() : nullptr;
+    if (outTable == nullptr || cell->GetType() != kDOC_NODE_TYPE_TABLECELL ||
+        outTable->GetType() != kDOC_NODE_TYPE_TABLE)
+        return false;
+    outRow = outTable->IndexOfChild(row);
+    outColumn = row->IndexOfChild(cell);
+    return true;
+}
+
+}   // namespace
+
+bool VDocTable::InsertRows(int32_t inIndex, int32_t inCount)
+{
+    if (inCount < 1)
+        return false;
+    const int32_t columns = std::max(GetColumnCount(), 1);
+    int32_t at = std::clamp(inIndex, 0, GetRowCount());
+    for (int32_t i = 0; i < inCount; ++i, ++at) {
+        VRefPtr<VDocTableRow> row(new VDocTableRow(), false);
+        for (int32_t c = 0; c < columns; ++c) {
+            VRefPtr<VDocTableCell> cell(doctext_NewCell(), false);
+            (void)row->AddChild(cell.Get());
+        }
+        (void)InsertChild(at, row.Get());
+    }
+    if (fDoc != nullptr)
+        fDoc->Touch();
+    return true;
+}
+
+bool VDocTable::InsertColumns(int32_t inIndex, int32_t inCount)
+{
+    if (inCount < 1)
+        return false;
+    for (size_t r = 0; r < GetChildCount(); ++r) {
+        VRefPtr<VDocNode> row(RetainChild(int32_t(r)), false);
+        if (!row)
+            continue;
+        const int32_t at = std::clamp(inIndex, 0, int32_t(row->GetChildCount()));
+        for (int32_t i = 0; i < inCount; ++i) {
+            VRefPtr<VDocTableCell> cell(doctext_NewCell(), false);
+            (void)row->InsertChild(at + i, cell.Get());
+        }
+    }
+    if (fDoc != nullptr)
+        fDoc->Touch();
+    return true;
+}
+
+bool VDocTable::RemoveRows(int32_t inFirst, int32_t inLast)
+{
+    const int32_t first = std::max(inFirst, 0), last = std::min(inLast, GetRowCount() - 1);
+    if (first > last)
+        return false;
+    for (int32_t r = last; r >= first; --r)
+        RemoveNthChild(r);
+    if (fDoc != nullptr)
+        fDoc->Touch();
+    return true;
+}
+
+bool VDocTable::RemoveColumns(int32_t inFirst, int32_t inLast)
+{
+    bool removed = false;
+    for (size_t r = 0; r < GetChildCount(); ++r) {
+        VRefPtr<VDocNode> row(RetainChild(int32_t(r)), false);
+        if (!row)
+            continue;
+        const int32_t first = std::max(inFirst, 0), last = std::min(inLast, int32_t(row->GetChildCount()) - 1);
+        for (int32_t c = last; c >= first; --c) {
+            row->RemoveNthChild(c);
+            removed = true;
+        }
+    }
+    // Rows left without cells go.
+    for (int32_t r = GetRowCount() - 1; r >= 0; --r) {
+        VRefPtr<VDocNode> row(RetainChild(r), false);
+        if (row && row->GetChildCount() == 0)
+            RemoveNthChild(r);
+    }
+    if (removed && fDoc != nullptr)
+        fDoc->Touch();
+    return removed;
+}
+
 // ---------------------------------------------------------------- flows
 
 void VDocFlow::EnsureParagraph()
@@ -426,6 +540,70 @@ bool VDocFlow::GetNodeRange(const VDocNode* inNode, int32_t& outStart, int32_t& 
         found = true;
     }
     return found;
+}
+
+VDocTable* VDocFlow::RetainTableOfRange(int32_t inStart, int32_t inEnd, TableCells& outCells) const
+{
+    const VDocNode* table = nullptr;
+    bool found = false;
+    for (const ParaAt& at : GetParagraphs()) {
+        const int32_t end = at.fStart + doctext_ParagraphLength(at.fParagraph);
+        // The paragraph of the start, then every one the range meets.
+        if (end <= inStart || (found && at.fStart >= inEnd))
+            continue;
+        const VDocNode* holder = nullptr;
+        int32_t row = 0, column = 0;
+        if (!doctext_CellOf(at.fParagraph, holder, row, column)) {
+            if (!found)
+                return nullptr;
+            continue;
+        }
+        if (!found) {
+            table = holder;
+            outCells = {row, row, column, column};
+            found = true;
+        } else if (holder == table) {
+            outCells.fFirstRow = std::min(outCells.fFirstRow, row);
+            outCells.fLastRow = std::max(outCells.fLastRow, row);
+            outCells.fFirstColumn = std::min(outCells.fFirstColumn, column);
+            outCells.fLastColumn = std::max(outCells.fLastColumn, column);
+        }
+        if (at.fStart >= inEnd)
+            break;
+    }
+    if (table == nullptr)
+        return nullptr;
+    table->Retain();
+    return const_cast<VDocTable*>(static_cast<const VDocTable*>(table));
+}
+
+bool VDocFlow::GetTableCellsRange(const VDocTable* inTable, const TableCells& inCells, int32_t& outStart,
+                                  int32_t& outEnd) const
+{
+    bool found = false;
+    for (const ParaAt& at : GetParagraphs()) {
+        const VDocNode* holder = nullptr;
+        int32_t row = 0, column = 0;
+        if (!doctext_CellOf(at.fParagraph, holder, row, column) || holder != inTable || row < inCells.fFirstRow ||
+            row > inCells.fLastRow || column < inCells.fFirstColumn || column > inCells.fLastColumn)
+            continue;
+        if (!found)
+            outStart = at.fStart;
+        outEnd = at.fStart + doctext_ParagraphLength(at.fParagraph) - 1;   // before the last cell's end
+        found = true;
+    }
+    return found;
+}
+
+bool VDocFlow::RemoveBlock(const VDocNode* inBlock)
+{
+    const int32_t index = IndexOfChild(inBlock);
+    if (index < 0)
+        return false;
+    RemoveNthChild(index);
+    EnsureParagraph();
+    Touched();
+    return true;
 }
 
 void VDocFlow::Touched()
@@ -807,6 +985,40 @@ VDocText* VDocText::Clone() const
     for (const auto& [id, bytes] : fPictureData)
         copy->SetPictureData(doctext_FromU16(id), bytes);
     return copy;
+}
+
+void VDocText::SwapContents(VDocText& ioOther)
+{
+    if (&ioOther == this)
+        return;
+    std::swap(fChildren, ioOther.fChildren);
+    std::swap(fClass, ioOther.fClass);
+    std::swap(fLang, ioOther.fLang);
+    std::swap(fProperties, ioOther.fProperties);
+    std::swap(fTextLength, ioOther.fTextLength);
+    std::swap(fClassStyles, ioOther.fClassStyles);
+    std::swap(fPageContainers, ioOther.fPageContainers);
+    std::swap(fInlineImages, ioOther.fInlineImages);
+    std::swap(fFloatingImages, ioOther.fFloatingImages);
+    std::swap(fPictureData, ioOther.fPictureData);
+    std::swap(fNextPicture, ioOther.fNextPicture);
+    // Every node now held belongs to its new document.
+    for (VDocText* doc : {this, &ioOther}) {
+        for (auto& child : doc->fChildren) {
+            if (child) {
+                child->fParent = doc;
+                child->SetDocumentOfTree(doc);
+            }
+        }
+        for (auto& container : doc->fPageContainers)
+            container->SetDocumentOfTree(doc);
+        for (auto& image : doc->fInlineImages)
+            image->SetDocumentOfTree(doc);
+        for (auto& image : doc->fFloatingImages)
+            image->SetDocumentOfTree(doc);
+        doc->fClassStyles->fDoc = doc;
+        doc->Touch();
+    }
 }
 
 VDocText* VDocText::CopyRange(int32_t inStart, int32_t inEnd) const
@@ -1322,6 +1534,45 @@ bool VDocText::RemoveFloatingPicture(const VString& inID)
         }
     }
     return false;
+}
+
+VDocImage* VDocText::AnchorInlinePicture(const VString& inID, bool inPageAnchored)
+{
+    auto it = std::find_if(fInlineImages.begin(), fInlineImages.end(), [&inID](const VRefPtr<VDocImage>& inImage) {
+        return inImage->GetID().EqualToStringRaw(inID);
+    });
+    if (it == fInlineImages.end())
+        return nullptr;
+    VRefPtr<VDocImage> image = *it;
+    // The reference that shows it goes from the text.
+    for (const VStyledText::RefAt& ref : GetRefs(0, -1)) {
+        if (ref.fKind == kSpanTextRef_Image && ref.fSource.EqualToStringRaw(inID)) {
+            ReplaceText(ref.fStart, ref.fEnd, VString());
+            break;
+        }
+    }
+    fInlineImages.erase(it);
+    doctext_SetStringProperty(*image, kDOC_PROP_IMAGE_ANCHOR, VString(inPageAnchored ? "page" : "paragraph"));
+    fFloatingImages.push_back(image);
+    Touch();
+    return image.Forget();
+}
+
+VDocImage* VDocText::InlineFloatingPicture(const VString& inID, int32_t inPos)
+{
+    auto it = std::find_if(fFloatingImages.begin(), fFloatingImages.end(), [&inID](const VRefPtr<VDocImage>& inImage) {
+        return inImage->GetID().EqualToStringRaw(inID);
+    });
+    if (it == fFloatingImages.end())
+        return nullptr;
+    VRefPtr<VDocImage> image = *it;
+    fFloatingImages.erase(it);
+    image->GetProperties().erase(kDOC_PROP_IMAGE_ANCHOR);
+    fInlineImages.push_back(image);
+    UniChar object = UniChar(kDocObjectChar);
+    ReplaceByRef(inPos, inPos, kSpanTextRef_Image, image->GetID(), VString(&object, 1));
+    Touch();
+    return image.Forget();
 }
 
 void VDocText::AddImage(VDocImage* inImage, bool inFloating)

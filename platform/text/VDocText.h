@@ -73,8 +73,21 @@ public:
     [[nodiscard]] static VDocTable* Create(int32_t inRows, int32_t inColumns);
 
     int32_t GetRowCount() const { return int32_t(GetChildCount()); }
+    // The most cells a row has.
+    int32_t GetColumnCount() const;
     // The cell of a row and a column, retained; null outside.
     [[nodiscard]] VDocTableCell* RetainCell(int32_t inRow, int32_t inColumn) const;
+
+    // Rows and columns of new cells, each with one empty paragraph, before
+    // the row (column) inIndex (clamped into [0, count]); a new row has the
+    // table's column count. False, nothing changed, for a count below 1.
+    bool InsertRows(int32_t inIndex, int32_t inCount);
+    bool InsertColumns(int32_t inIndex, int32_t inCount);
+    // Removes the rows (the cells of the columns) from inFirst to inLast,
+    // clamped into the table; a table may be left without rows. False when
+    // none was removed.
+    bool RemoveRows(int32_t inFirst, int32_t inLast);
+    bool RemoveColumns(int32_t inFirst, int32_t inLast);
 };
 
 // A styled range of the text: a part of a tree of styles.
@@ -128,6 +141,20 @@ public:
     // The range of a paragraph or table of this flow; false for another
     // node.
     bool GetNodeRange(const VDocNode* inNode, int32_t& outStart, int32_t& outEnd) const;
+    // The table that holds the start of a range (retained; null when it is
+    // in no table), with the rows and columns of the cells the range meets
+    // in it.
+    struct TableCells {
+        int32_t fFirstRow = 0, fLastRow = 0, fFirstColumn = 0, fLastColumn = 0;
+    };
+    [[nodiscard]] VDocTable* RetainTableOfRange(int32_t inStart, int32_t inEnd, TableCells& outCells) const;
+    // The range of the cells of a table of this flow from the first row and
+    // column to the last; false when no such cell holds a paragraph.
+    bool GetTableCellsRange(const VDocTable* inTable, const TableCells& inCells, int32_t& outStart,
+                            int32_t& outEnd) const;
+    // Takes a node out of this flow's children (a table left without rows);
+    // the flow keeps one paragraph at least. False for another node.
+    bool RemoveBlock(const VDocNode* inBlock);
 
     // Replaces a range by a text in which each '\r' (or "\r\n") ends a
     // paragraph and '\n' breaks a line: in the style of the character before the
@@ -219,6 +246,11 @@ public:
     // paragraphs), with the style sheets, the pictures it shows and their
     // bytes.
     [[nodiscard]] VDocText* CopyRange(int32_t inStart, int32_t inEnd) const;
+    // Exchanges everything the two documents hold (body, sections, style
+    // sheets, headers and footers, pictures and their bytes, document
+    // properties); each keeps its own identity and both change stamps rise.
+    // This is how a document is put back as it was from a copy.
+    void SwapContents(VDocText& ioOther);
     // Replaces a range of the body by the body of another document; its
     // style sheets and pictures come along (a sheet of the same name here
     // is kept).
@@ -294,6 +326,13 @@ public:
     // A floating picture anchored to the page or to a paragraph, retained.
     [[nodiscard]] VDocImage* AddFloatingPicture(const VString& inSource, bool inPageAnchored);
     bool RemoveFloatingPicture(const VString& inID);
+    // Moves a picture between the text and the floating ones, the image
+    // itself kept (its identifier, source and every property): an inline
+    // picture leaves the text and floats, anchored to the page or to its
+    // paragraph; a floating one is put inline at a body position. Null,
+    // nothing changed, when the picture is not of that kind (retained).
+    [[nodiscard]] VDocImage* AnchorInlinePicture(const VString& inID, bool inPageAnchored);
+    [[nodiscard]] VDocImage* InlineFloatingPicture(const VString& inID, int32_t inPos);
     // Every image: those the text shows inline, then the floating ones.
     const std::vector<VRefPtr<VDocImage>>& GetInlineImages() const { return fInlineImages; }
     const std::vector<VRefPtr<VDocImage>>& GetFloatingImages() const { return fFloatingImages; }

@@ -1,16 +1,661 @@
-// The styled-document area's papers and texts for the standard actions
-// (see VFormObjectWriteActionController.h).
+// The styled-document area's standard actions: the frame every action
+// shares and the actions on characters, paragraphs, the document, its
+// sections and the view; its papers and texts (see
+// VFormObjectWriteActionController.h).
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 
+#include <cmath>
 #include <iterator>
+#include <mutex>
+#include <set>
 
+#include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
+#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/areas/styleddoc/cmd_write.h"
+#include "forms/objects/VFormObjectTextActionController.h"
+#include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrinter.h"
+#include "platform/gui/VPanels.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "platform/text/VDocText.h"
+#include "platform/text/VWriteIntf.h"
 #include "values/VLocalizedStrings.h"
+#include "values/context/VFormContext.h"
 
-using ovak::VPaper;
-using ovak::VPrinter;
-using ovak::VRefPtr;
-using ovak::VString;
+using namespace ovak;
+
+namespace {
+
+// A whole number with nothing around it; false for any other text.
+bool WriteActionNumber(const VString& inValue, int32_t& outNumber)
+{
+    const std::string text = inValue.ToStdString();
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != 0 || number < INT32_MIN || number > INT32_MAX)
+        return false;
+    outNumber = int32_t(number);
+    return true;
+}
+
+// A percentage ("150%", "150 %"); false for another text.
+bool WriteActionPercent(const VString& inValue, double& outPercent)
+{
+    std::string text = inValue.ToStdString();
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    if (text.size() < 2 || text.back() != '%')
+        return false;
+    text.pop_back();
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    while (end != nullptr && *end == ' ')
+        ++end;
+    if (end == text.c_str() || *end != 0 || !std::isfinite(value))
+        return false;
+    outPercent = value;
+    return true;
+}
+
+// The document's alignment of an alignment value of the actions (1 left,
+// 2 right, 3 center, 5 justify); false for the default (0) and others.
+bool WriteAlignOf(int32_t inValue, int8_t& outAlign)
+{
+    switch (inValue) {
+        case 1:
+            outAlign = VTextStyle::kAlignLeft;
+            return true;
+        case 2:
+            outAlign = VTextStyle::kAlignRight;
+            return true;
+        case 3:
+            outAlign = VTextStyle::kAlignCenter;
+            return true;
+        case 5:
+            outAlign = VTextStyle::kAlignJustify;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool& WriteStyleFlag(VTextStyle& ioStyle, uint32_t inBit)
+{
+    switch (inBit) {
+        case VTextStyle::kBold:
+            return ioStyle.fBold;
+        case VTextStyle::kItalic:
+            return ioStyle.fItalic;
+        case VTextStyle::kUnderline:
+            return ioStyle.fUnderline;
+        default:
+            return ioStyle.fStrike;
+    }
+}
+
+// A display setting of the view settings flipped (-1, not given, counts as
+// hidden).
+void WriteFlip(int8_t& ioSetting) { ioSetting = ioSetting == 1 ? 0 : 1; }
+
+}   // namespace
+
+// ---------------------------------------------------------------------------
+// The dimension names
+
+namespace {
+
+struct WriteNameLess {
+    bool operator()(const VString& inA, const VString& inB) const
+    {
+        return inA.CompareToString(inB, false) == CR_SMALLER;
+    }
+};
+
+std::mutex sWriteDimensionsMutex;
+std::set<VString, WriteNameLess> sWriteDimensions;
+
+}   // namespace
+
+void VFormObjectWriteActionController::Init()
+{
+    static const char* const kDimensionNames[] = {
+        "fontSize",
+        "textShadowOffset",
+        "width",
+        "height",
+        "minWidth",
+        "minHeight",
+        "margin",
+        "marginLeft",
+        "marginRight",
+        "marginTop",
+        "marginBottom",
+        "marginLeftRight",
+        "marginTopBottom",
+        "padding",
+        "paddingLeft",
+        "paddingRight",
+        "paddingTop",
+        "paddingBottom",
+        "paddingLeftRight",
+        "paddingTopBottom",
+        "backgroundSizeH",
+        "backgroundSizeV",
+        "borderWidth",
+        "borderWidthLeft",
+        "borderWidthRight",
+        "borderWidthTop",
+        "borderWidthBottom",
+        "borderWidthLeftRight",
+        "borderWidthTopBottom",
+        "borderRadius",
+        "lineHeight",
+        "textIndent",
+        "columnSpacing",
+        "columnRuleWidth",
+    };
+    static_assert(std::size(kDimensionNames) == 34);
+    const std::lock_guard<std::mutex> lock(sWriteDimensionsMutex);
+    for (const char* name : kDimensionNames)
+        sWriteDimensions.insert(VString(name));
+}
+
+void VFormObjectWriteActionController::DeInit()
+{
+    const std::lock_guard<std::mutex> lock(sWriteDimensionsMutex);
+    sWriteDimensions.clear();
+}
+
+bool VFormObjectWriteActionController::_IsValueDimension(const stCompositeAction& inAction)
+{
+    const VString& name = inAction.fHasParameter ? inAction.fName : inAction.fBaseName;
+    const std::lock_guard<std::mutex> lock(sWriteDimensionsMutex);
+    return sWriteDimensions.count(name) != 0;
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+
+bool VFormObjectWriteActionController::IAH_InvokeAction(const VString& inAction)
+{
+    const stCompositeAction action(inAction);
+    return _InvokeAction(action);
+}
+
+bool VFormObjectWriteActionController::_InvokeAction(const stCompositeAction& inAction)
+{
+    if (fArea == nullptr)
+        return false;
+    // The editing actions first, as every text entry has them; their
+    // changes are reported as typing is.
+    if (inAction.fTarget == stCompositeAction::kTarget_None && !inAction.fHasParameter) {
+        static const char* const kEditActions[] = {"cut", "copy", "paste", "clear", "undo", "redo", "selectAll"};
+        for (const char* name : kEditActions)
+            if (inAction.IsAction(name))
+                return fArea->DoEditAction(inAction.fBaseName);
+    }
+    Invocation call;
+    call.fView = fArea->GetVFrameTextEdit();
+    if (call.fView == nullptr)
+        return false;
+    call.fEnterable = !fArea->IsDimmed() && fArea->GetEnterable();
+    call.fView->GetSelection(call.fStart, call.fEnd);
+    if (call.fEnd < 0)
+        call.fEnd = int32_t(call.fView->GetTextLength());
+    call.fStamp = call.fView->GetChangeStamp();
+    bool handled = _InvokeTextAction(inAction, call);
+    if (!handled && !_InvokeContextAction(inAction, call, handled))
+        handled = inAction.fHasParameter ? _InvokeValueAction(inAction, call) : _InvokePlainAction(inAction, call);
+    // A change of the document is an edit of the area's text.
+    if (call.fView->GetChangeStamp() != call.fStamp) {
+        fArea->SetEditedTextDirty(true);
+        fArea->CallAfterEdit();
+    }
+    return handled;
+}
+
+// ---------------------------------------------------------------------------
+// Characters
+
+void VFormObjectWriteActionController::_ApplyCharacterStyle(const Invocation& inCall, const VTextStyle& inStyle)
+{
+    // The characters of an empty selection are none.
+    if (!inCall.fEnterable || inCall.fStart >= inCall.fEnd)
+        return;
+    inCall.fView->BeginGroupUndo();
+    (void)fArea->ChangeDocument([&](VDocText& ioDoc) { ioDoc.ApplyStyle(inCall.fStart, inCall.fEnd, inStyle); });
+    inCall.fView->EndGroupUndo();
+}
+
+void VFormObjectWriteActionController::_ToggleCharacterStyle(const Invocation& inCall, uint32_t inBit)
+{
+    if (!inCall.fEnterable || inCall.fStart >= inCall.fEnd || fArea->GetBoundDocument() == nullptr)
+        return;
+    const VDocText* doc = fArea->GetBoundDocument()->GetDocument();
+    if (doc == nullptr)
+        return;
+    VRefPtr<VTreeTextStyle> styles = AdoptRef(doc->RetainStyles(inCall.fStart, inCall.fEnd));
+    // A selection that varies counts as having the attribute: it goes.
+    VTextStyle uniform = styles->fUniform;
+    const bool has = (styles->fMixed & inBit) != 0 || (uniform.Has(inBit) && WriteStyleFlag(uniform, inBit));
+    VTextStyle change;
+    change.fSet = inBit;
+    WriteStyleFlag(change, inBit) = !has;
+    _ApplyCharacterStyle(inCall, change);
+}
+
+void VFormObjectWriteActionController::_ToggleCharacterColorChooser(const Invocation& inCall, bool inForeground)
+{
+    // The characters of the selection are node type 8, target 0.
+    const VFormObject_Write::ColorChooserState& last = fArea->GetColorChooserState();
+    if (VColorPanel::Get()->IsVisible() && !last.fWholeObject && !last.fHasSides && last.fForeground == inForeground &&
+        last.fNodeType == 8 && last.fTarget == 0) {
+        VColorPanel::Get()->Hide();
+        return;
+    }
+    fArea->OpenColorChooser(inForeground, false, nullptr, 8, 0);
+    // What the panel applies is its own edit, reported by the area.
+    inCall.fStamp = inCall.fView->GetChangeStamp();
+}
+
+bool VFormObjectWriteActionController::_InvokeTextAction(const stCompositeAction& inAction, const Invocation& inCall)
+{
+    if (inAction.fTarget != stCompositeAction::kTarget_None)
+        return false;
+    struct Toggle {
+        const char* fName;
+        uint32_t fBit;
+    };
+    static const Toggle kToggles[] = {{"fontBold", VTextStyle::kBold},
+                                      {"fontItalic", VTextStyle::kItalic},
+                                      {"fontUnderline", VTextStyle::kUnderline},
+                                      {"fontLinethrough", VTextStyle::kStrike}};
+    for (const Toggle& toggle : kToggles) {
+        if (inAction.IsAction(toggle.fName)) {
+            _ToggleCharacterStyle(inCall, toggle.fBit);
+            return true;
+        }
+    }
+    VTextStyle style;
+    if (inAction.IsParameterAction("fontSize")) {
+        double points = 0;
+        if (VFormObjectTextActionController::_ParseFontSizeFromCSS(inAction.fValue, points)) {
+            style.fSet = VTextStyle::kSize;
+            style.fSize = points;
+            _ApplyCharacterStyle(inCall, style);
+        }
+        return true;
+    }
+    if (inAction.IsParameterAction("fontFamily")) {
+        if (!inAction.fValue.IsEmpty()) {
+            style.fSet = VTextStyle::kFont;
+            style.fFont = inAction.fValue;
+            _ApplyCharacterStyle(inCall, style);
+        }
+        return true;
+    }
+    const bool color = inAction.IsParameterAction("color");
+    if (color || inAction.IsParameterAction("backgroundColor")) {
+        if (inAction.fValue.EqualToString(VString("?"), false)) {
+            if (inCall.fEnterable)
+                _ToggleCharacterColorChooser(inCall, color);
+            return true;
+        }
+        uint32_t argb = 0xFF000000;
+        if (VFormObjectTextActionController::_ParseFontColorFromCSS(inAction.fValue, argb, !color)) {
+            style.fSet = color ? VTextStyle::kColor : VTextStyle::kBackColor;
+            (color ? style.fColor : style.fBackColor) = argb;
+            _ApplyCharacterStyle(inCall, style);
+        }
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Sections, headers and footers
+
+bool VFormObjectWriteActionController::_InvokeContextAction(const stCompositeAction& inAction, const Invocation& inCall,
+                                                            bool& outHandled)
+{
+    const auto target = inAction.fTarget;
+    const bool section = target == stCompositeAction::kTarget_Section;
+    const bool header = target == stCompositeAction::kTarget_Header;
+    const bool footer = target == stCompositeAction::kTarget_Footer;
+    if (inAction.fHasParameter || !(section || header || footer))
+        return false;
+    const VDocText* shown = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    const int32_t index = shown != nullptr ? shown->GetSectionIndexAt(inCall.fStart) : 1;
+    if (header || footer) {
+        if (!inAction.IsAction("remove"))
+            return false;
+        // Removing a header or footer needs no entry right.
+        outHandled = true;
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            (void)(header ? ioDoc.RemoveHeader(index, kPageSection_All) : ioDoc.RemoveFooter(index, kPageSection_All));
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
+    const bool reset = inAction.IsAction("reset");
+    const bool first = inAction.IsAction("differentFirstPage");
+    const bool leftRight = inAction.IsAction("differentLeftRightPages");
+    if (!reset && !first && !leftRight)
+        return false;
+    outHandled = true;
+    if (!inCall.fEnterable)
+        return true;
+    inCall.fView->BeginGroupUndo();
+    (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+        if (reset) {
+            // The section's own properties go; an empty one is left.
+            VRefPtr<VDocClassStyle> style = AdoptRef(ioDoc.RetainSection(index, kPageSection_All, false));
+            if (style && !style->GetProperties().empty()) {
+                style->GetProperties().clear();
+                ioDoc.Touch();
+            }
+            return;
+        }
+        // The first page, or the left and right pages together, toggle.
+        const ePageSection kind = first ? kPageSection_First : kPageSection_Left;
+        VRefPtr<VDocClassStyle> existing = AdoptRef(ioDoc.RetainSection(index, kind, false));
+        if (existing)
+            (void)ioDoc.RemoveSubSection(index, kind);
+        else
+            existing = AdoptRef(ioDoc.RetainSection(index, kind, true));
+    });
+    inCall.fView->EndGroupUndo();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Actions with a value
+
+bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeAction& inAction, const Invocation& inCall)
+{
+    const VString& name = inAction.fName;
+    const VString& value = inAction.fValue;
+    auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), false); };
+    const auto target = inAction.fTarget;
+    const bool paragraphContext =
+        target == stCompositeAction::kTarget_None || target == stCompositeAction::kTarget_Paragraph;
+    if (is("dpi")) {
+        // The view's resolution for fonts: changes the view only.
+        int32_t dpi = 0;
+        if (value.EqualToString(VString("auto"), false))
+            dpi = int32_t(VGraphicContext::GetDpiScreen());
+        else if (!WriteActionNumber(value, dpi))
+            return true;
+        if (dpi >= 72 && dpi <= 288) {
+            VWriteDocumentStyle settings = fArea->GetViewSettings();
+            settings.dpi = dpi;
+            fArea->SetViewSettings(settings);
+            fArea->RequestInval();
+        }
+        return true;
+    }
+    if (is("zoom")) {
+        double percent = 0;
+        if (WriteActionPercent(value, percent) && std::trunc(percent) >= 25 && std::trunc(percent) <= 400) {
+            VWriteDocumentStyle settings = fArea->GetViewSettings();
+            settings.zoom = int32_t(std::trunc(percent));
+            fArea->SetViewSettings(settings);
+            fArea->RequestInval();
+        }
+        return true;
+    }
+    if (is("userUnit")) {
+        // The unit the document is measured in to the user: no entry right
+        // needed. The document counts centimetres as 3.
+        const int32_t unit = _ParseUserUnit(value);
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            const int32_t stored = unit == 0 ? 3 : unit;
+            if (ioDoc.GetUserUnit() != stored)
+                ioDoc.SetUserUnit(stored);
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
+    if (is("pageMode")) {
+        VWriteDocumentStyle settings = fArea->GetViewSettings();
+        settings.layoutPageMode = value.EqualToString(VString("draft"), false)  ? 0
+                                  : value.EqualToString(VString("page"), false) ? 1
+                                                                                : 2;
+        fArea->SetViewSettings(settings);
+        fArea->RequestInval();
+        return true;
+    }
+    if (is("pageSize")) {
+        // A paper of the printer's list, by its 1-based index: the page is
+        // set upright in whole points (the orientation stays the sections').
+        int32_t index = 0;
+        if (!inCall.fEnterable || !WriteActionNumber(value, index))
+            return true;
+        fPrintInfo.Clear();
+        const std::vector<VRefPtr<VPaper>>& papers = fPrintInfo.GetPapers();
+        if (fPrintInfo.GetPrinterName().IsEmpty() || index < 1 || size_t(index) > papers.size() ||
+            !papers[size_t(index - 1)])
+            return true;
+        const VPaper& paper = *papers[size_t(index - 1)];
+        const double width = std::floor(paper.GetWidth(EPaperUnit::kPoints) + 0.5);
+        const double height = std::floor(paper.GetHeight(EPaperUnit::kPoints) + 0.5);
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            double oldWidth = 0, oldHeight = 0;
+            if (!ioDoc.GetPageSize(oldWidth, oldHeight) || oldWidth != std::min(width, height) ||
+                oldHeight != std::max(width, height))
+                ioDoc.SetPageSize(std::min(width, height), std::max(width, height));
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
+    if (is("pageOrientation")) {
+        if (!inCall.fEnterable)
+            return true;
+        const bool landscape = value.EqualToString(VString("landscape"), false);
+        // The section of the selection in the section context, else all.
+        const bool one = target == stCompositeAction::kTarget_Section;
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            const int32_t at = ioDoc.GetSectionIndexAt(inCall.fStart);
+            for (int32_t section = 1; section <= ioDoc.GetSectionCount(); ++section)
+                if ((!one || section == at) && ioDoc.GetSectionOrientation(section) != (landscape ? 1 : 0))
+                    ioDoc.SetSectionOrientation(section, landscape);
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
+    if (is("textAlign")) {
+        if (!inCall.fEnterable || !paragraphContext)
+            return true;
+        VTextStyle align;
+        const bool given = WriteAlignOf(_ParseTextAlign(value), align.fAlign);
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            align.fSet = VTextStyle::kAlign;
+            if (given)
+                ioDoc.ApplyStyle(inCall.fStart, inCall.fEnd, align);
+            else
+                ioDoc.RemoveStyle(inCall.fStart, inCall.fEnd, VTextStyle::kAlign);   // the default alignment
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
+    if (is("anchorLayout")) {
+        if (!inCall.fEnterable)
+            return true;
+        // -1 inline, 0 behind the text, 1 in front of it.
+        const int32_t layout = _ParseAnchorLayout(value);
+        VString floating;
+        const bool fixed = inCall.fView->GetSelectedFixedNodeID(floating);
+        VString moved;
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            if (fixed) {
+                // A floating picture goes inline at the caret.
+                if (layout != -1)
+                    return;
+                VRefPtr<VDocImage> image = AdoptRef(ioDoc.InlineFloatingPicture(floating, inCall.fStart));
+                if (image)
+                    moved = image->GetID();
+                return;
+            }
+            // The first inline picture of the selection floats.
+            if (layout == -1)
+                return;
+            for (const VStyledText::RefAt& ref : ioDoc.GetRefs(inCall.fStart, inCall.fEnd)) {
+                if (ref.fKind != kSpanTextRef_Image || ref.fEnd <= inCall.fStart || ref.fStart >= inCall.fEnd)
+                    continue;
+                VRefPtr<VDocImage> image = AdoptRef(ioDoc.AnchorInlinePicture(ref.fSource, true));
+                if (image)
+                    moved = image->GetID();
+                break;
+            }
+        });
+        inCall.fView->EndGroupUndo();
+        if (!moved.IsEmpty()) {
+            // The picture stays selected: inline as its character, floating
+            // as the fixed node.
+            inCall.fView->SelectFixedNodeByID(fixed ? VString() : moved);
+            fArea->Select(inCall.fStart, fixed ? inCall.fStart + 1 : inCall.fStart);
+        }
+        return true;
+    }
+    if (is("styleSheet")) {
+        if (!inCall.fEnterable || !paragraphContext || value.IsEmpty())
+            return true;
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            (void)ioDoc.ApplyClassStyle(value, inCall.fStart, inCall.fEnd, kDOC_NODE_TYPE_PARAGRAPH);
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Actions without a value
+
+bool VFormObjectWriteActionController::_InvokePlainAction(const stCompositeAction& inAction, const Invocation& inCall)
+{
+    const VString& name = inAction.fBaseName;
+    auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), false); };
+    const bool page = is("insertPageBreak"), section = is("insertSectionBreak"), column = is("insertColumnBreak");
+    if (page || section || column) {
+        if (!inCall.fEnterable)
+            return true;
+        // A break in a table does nothing; elsewhere the selection gives way
+        // to a new paragraph that starts the page, section or column.
+        const VDocText* shown = fArea->GetBoundDocument()->GetDocument();
+        VRefPtr<VDocNode> table = AdoptRef(shown->RetainNodeAt(inCall.fStart, kDOC_NODE_TYPE_TABLE));
+        if (table)
+            return true;
+        inCall.fView->BeginGroupUndo();
+        const bool changed = fArea->ChangeDocument([&](VDocText& ioDoc) {
+            ioDoc.ReplaceText(inCall.fStart, inCall.fEnd, VString("\r"));
+            if (section)
+                (void)ioDoc.StartSectionAt(inCall.fStart + 1);
+            else
+                (void)ioDoc.BreakBeforeAt(inCall.fStart + 1,
+                                          page ? VDocParagraph::kBreakBefore_Page : VDocParagraph::kBreakBefore_Column);
+        });
+        inCall.fView->EndGroupUndo();
+        if (changed)
+            inCall.fView->Select(inCall.fStart + 1, inCall.fStart + 1, false);
+        return true;
+    }
+    const bool rowAbove = is("insertRowAbove"), rowBelow = is("insertRowBelow");
+    const bool columnLeft = is("insertColumnToTheLeft"), columnRight = is("insertColumnToTheRight");
+    const bool deleteRows = is("deleteRows"), deleteColumns = is("deleteColumns");
+    if (rowAbove || rowBelow || columnLeft || columnRight || deleteRows || deleteColumns) {
+        if (!inCall.fEnterable)
+            return true;
+        // The table of the selection; the new cells are selected.
+        int32_t newStart = -1, newEnd = -1;
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            VDocFlow::TableCells cells;
+            VRefPtr<VDocTable> table = AdoptRef(ioDoc.RetainTableOfRange(inCall.fStart, inCall.fEnd, cells));
+            if (!table)
+                return;
+            if (deleteRows || deleteColumns) {
+                (void)(deleteRows ? table->RemoveRows(cells.fFirstRow, cells.fLastRow)
+                                  : table->RemoveColumns(cells.fFirstColumn, cells.fLastColumn));
+                // A table without cells is no more.
+                if (table->GetRowCount() == 0)
+                    (void)ioDoc.RemoveBlock(table.Get());
+                return;
+            }
+            VDocFlow::TableCells added;
+            if (rowAbove || rowBelow) {
+                const int32_t at = rowAbove ? cells.fFirstRow : cells.fLastRow + 1;
+                (void)table->InsertRows(at, 1);
+                added = {at, at, 0, table->GetColumnCount() - 1};
+            } else {
+                const int32_t at = columnLeft ? cells.fFirstColumn : cells.fLastColumn + 1;
+                (void)table->InsertColumns(at, 1);
+                added = {0, table->GetRowCount() - 1, at, at};
+            }
+            (void)ioDoc.GetTableCellsRange(table.Get(), added, newStart, newEnd);
+        });
+        inCall.fView->EndGroupUndo();
+        if (newStart >= 0)
+            fArea->Select(newStart, newEnd);
+        return true;
+    }
+    if (is("print")) {
+        // The document with the area's display settings, on the print
+        // manager's printer; a document of its own or none prints nothing.
+        VRefPtr<IWriteIntf> intf = AdoptRef(fArea->_RetainWriteIntf());
+        if (intf) {
+            const VWriteDocumentStyle& shown = fArea->GetViewSettings();
+            uint32_t options = shown.showHTMLWysiwyg == 1 ? 1 : 0;
+            if (shown.showHeaders != 1)
+                options |= 2;
+            if (shown.showFooters != 1)
+                options |= 4;
+            if (shown.showBackground != 1)
+                options |= 8;
+            if ((inCall.fView->ShowRefs() & 2) != 0)
+                options |= 16;
+            const VFormContext* form = fArea->GetFormContext();
+            WritePageSetup(intf.Get());
+            (void)WritePrint(form != nullptr ? form->GetLanguageContext() : nullptr, intf.Get(), options);
+        }
+        return true;
+    }
+    // The display toggles change the view only.
+    VWriteDocumentStyle settings = fArea->GetViewSettings();
+    if (is("visiblePageFrames"))
+        WriteFlip(settings.showPageFrames);
+    else if (is("visibleHeaders"))
+        WriteFlip(settings.showHeaders);
+    else if (is("visibleFooters"))
+        WriteFlip(settings.showFooters);
+    else if (is("HtmlWYSIWIGEnabled"))
+        WriteFlip(settings.showHTMLWysiwyg);
+    else if (is("visibleBackground"))
+        WriteFlip(settings.showBackground);
+    else if (is("visibleHiddenChars"))
+        WriteFlip(settings.showHiddenChars);
+    else if (is("visibleHorizontalRuler"))
+        settings.rulerStatus ^= 1;
+    else if (is("visibleVerticalRuler"))
+        settings.rulerStatus ^= 2;
+    else
+        return false;
+    fArea->SetViewSettings(settings);
+    fArea->RequestInval();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Papers and texts
 
 const std::vector<VRefPtr<VPaper>>& VWritePrintInfo::GetPapers()
 {
@@ -42,33 +687,5 @@ void VFormObjectWriteActionController::LocalizeString(const VString& inKey, VStr
 
 void VFormObjectWriteActionController::GetMenuItemName(uint32_t inEntry, VString& outName)
 {
-    // Bullets (222 to 227), then numberings (228 to 241), in the order of
-    // the list style values.
-    static const char* const kSamples[] = {
-        "\u2022",
-        "\u25E6",
-        "\u25AA",
-        "\u25A1",
-        "\u25C6",
-        "\u2663",
-        "1 2 3",
-        "01 02 03",
-        "a b c",
-        "i ii iii",
-        "A B C",
-        "I II III",
-        "\u03B1 \u03B2 \u03B3",
-        "\u03B1\u02B9 \u03B2\u02B9 \u03B3\u02B9",
-        "\u0531 \u0532 \u0533",
-        "\u10D0 \u10D1 \u10D2",
-        "\u05D0 \u05D1 \u05D2",
-        "\u3042 \u3044 \u3046",
-        "\u30A2 \u30A4 \u30A6",
-        "\u4E00 \u4E8C \u4E09",
-    };
-    static_assert(std::size(kSamples) == 20);
-    if (inEntry >= 222 && inEntry <= 241)
-        outName = VString(kSamples[inEntry - 222]);
-    else
-        outName.Clear();
+    VFormObjectWrite_ContextMenu::__GetMenuItemName(int32_t(inEntry), outName);
 }

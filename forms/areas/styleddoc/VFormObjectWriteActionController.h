@@ -1,9 +1,14 @@
-// What the styled-document area offers the standard actions: the area it
-// acts for, the printer papers its page-size actions list (VWritePrintInfo,
-// read again once cleared), the texts of its localization keys and the
-// names of its context menu's list style entries. A key without an
-// application text stands for itself. The actions themselves come with the
-// action vocabulary of the styled documents.
+// The standard actions of a styled-document area ("textAlign?value=center",
+// "fontBold", "section/differentFirstPage"...): each one that changes the
+// document is one undo step of the area's view, marks the area's text as
+// edited and runs its after-edit handling once; the actions that change
+// only the view also work in an area that cannot be entered, and the
+// others are then recognised and do nothing. Unknown or malformed actions
+// answer false. Also: the words of the actions' values both ways, the
+// printer papers the page-size actions list (VWritePrintInfo, read again
+// once cleared), the texts of its localization keys (a key without an
+// application text stands for itself) and the names of its context menu's
+// list style entries.
 // Thread rule: an instance on the process that runs the area's form; the
 // static members from any task (no state).
 #pragma once
@@ -13,10 +18,16 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "forms/actions/StdActionURL.h"
 #include "platform/graphics/VPaper.h"
+#include "platform/text/VStyledText.h"
 #include "toolbox/VRefPtr.h"
 
 class VFormObject_Write;
+namespace ovak {
+class IDocText;
+class VStyledTextEditView;
+}   // namespace ovak
 
 // The papers of a printer, read once and kept until cleared.
 class VWritePrintInfo : public ovak::VObject {
@@ -36,6 +47,61 @@ private:
 class VFormObjectWriteActionController {
 public:
     explicit VFormObjectWriteActionController(VFormObject_Write* inArea) : fArea(inArea) {}
+    virtual ~VFormObjectWriteActionController() = default;
+    VFormObjectWriteActionController(const VFormObjectWriteActionController&) = delete;
+    VFormObjectWriteActionController& operator=(const VFormObjectWriteActionController&) = delete;
+
+    // The names of the actions whose values are dimensions, filled at the
+    // application's start-up and emptied when it quits; an action is one of
+    // them by its attribute name (case ignored), so that two of its values
+    // compare as lengths.
+    static void Init();
+    static void DeInit();
+    static bool _IsValueDimension(const ovak::stCompositeAction& inAction);
+
+    // Performs an action text; true when the action is one of the area's
+    // (also when it changed nothing).
+    bool IAH_InvokeAction(const ovak::VString& inAction);
+    virtual bool _InvokeAction(const ovak::stCompositeAction& inAction);
+
+    // The words of the values. Parsers give the value of the first word
+    // equal to the text (case ignored), else the kind's fallback;
+    // serializers write the word of a value, else the kind's default word.
+    int32_t _ParseTextDecorationStyle(const ovak::VString& inText) const;
+    int32_t _ParseTextTransform(const ovak::VString& inText) const;
+    int32_t _ParseUserUnit(const ovak::VString& inText) const;
+    int32_t _ParseBorderStyle(const ovak::VString& inText) const;
+    int32_t _ParseBackgroundPositionH(const ovak::VString& inText) const;
+    int32_t _ParseBackgroundPositionV(const ovak::VString& inText) const;
+    int32_t _ParseBackgroundRepeat(const ovak::VString& inText) const;
+    int32_t _ParseBackgroundBox(const ovak::VString& inText) const;
+    int32_t _ParseDirection(const ovak::VString& inText) const;
+    int32_t _ParseTextAlign(const ovak::VString& inText) const;
+    int32_t _ParseListStyleType(const ovak::VString& inText) const;
+    int32_t _ParseAnchorLayout(const ovak::VString& inText) const;
+    int32_t _ParseAnchorOrigin(const ovak::VString& inText) const;
+    int32_t _ParseAnchorAlignH(const ovak::VString& inText) const;
+    int32_t _ParseAnchorAlignV(const ovak::VString& inText) const;
+    int32_t _ParseAnchorSection(const ovak::VString& inText) const;
+    int32_t _ParseAnchorPage(const ovak::VString& inText) const;
+    // Images know "baseline", "super" and "sub", and "top" is 1 for them.
+    int32_t _ParseVerticalAlign(const ovak::VString& inText, bool inForImage) const;
+    void _SerializeTextDecorationStyle(int32_t inValue, ovak::VString& outText) const;
+    void _SerializeTextTransform(int32_t inValue, ovak::VString& outText) const;
+    void _SerializeUserUnit(int32_t inValue, ovak::VString& outText) const;
+    void _SerializeBorderStyle(int32_t inValue, ovak::VString& outText) const;
+    void _SerializeBackgroundPositionH(int32_t inValue, ovak::VString& outText) const;
+    void _SerializeBackgroundPositionV(int32_t inValue, ovak::VString& outText) const;
+    void _SerializeBackgroundRepeat(int32_t inValue, ovak::VString& outText) const;
+    void _SerializeBackgroundBox(int32_t inValue, ovak::VString& outText) const;
+    void _SerializeTextAlign(int32_t inValue, ovak::VString& outText) const;
+    void _SerializeListStyleType(int32_t inValue, ovak::VString& outText) const;
+    void _SerializeAnchorLayout(int32_t inValue, ovak::VString& outText) const;
+    void _SerializeAnchorOrigin(int32_t inValue, ovak::VString& outText) const;
+    void _SerializeAnchorAlignH(int32_t inValue, ovak::VString& outText) const;
+    void _SerializeAnchorAlignV(int32_t inValue, ovak::VString& outText) const;
+    void _SerializeAnchorPage(int32_t inValue, ovak::VString& outText) const;
+    void _SerializeVerticalAlign(int32_t inValue, ovak::VString& outText, bool inForImage) const;
 
     VFormObject_Write* GetArea() const { return fArea; }
     VWritePrintInfo& GetPrintInfo() { return fPrintInfo; }
@@ -44,11 +110,35 @@ public:
 
     // The application's text of the key; the key itself when there is none.
     static void LocalizeString(const ovak::VString& inKey, ovak::VString& outText);
-    // The name of a context menu entry: for the list style entries 222 to
-    // 241 a sample of the numbering or the bullet; empty for others.
+    // The title of a context menu item (see
+    // VFormObjectWrite_ContextMenu::__GetMenuItemName): for the list style
+    // items 222 to 241 a sample of the bullet or the numbering.
     static void GetMenuItemName(uint32_t inEntry, ovak::VString& outName);
 
 private:
+    // What one invocation works on.
+    struct Invocation {
+        ovak::VStyledTextEditView* fView = nullptr;
+        bool fEnterable = false;
+        int32_t fStart = 0, fEnd = 0;
+        // The view's edit stamp the invocation compares with at its end
+        // (moved on by what is no edit, as opening the colour panel).
+        mutable uint32_t fStamp = 0;
+    };
+    // Opens the colour panel for the characters' colour or back colour, or
+    // closes it when it shows for just that.
+    void _ToggleCharacterColorChooser(const Invocation& inCall, bool inForeground);
+    // The actions the area shares with text entries (editing, the
+    // character styles); false for another name.
+    bool _InvokeTextAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
+    bool _InvokeValueAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
+    bool _InvokePlainAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
+    bool _InvokeContextAction(const ovak::stCompositeAction& inAction, const Invocation& inCall, bool& outHandled);
+    // A character style given to the selection (a toggle turns the
+    // attribute off when the whole selection has it).
+    void _ApplyCharacterStyle(const Invocation& inCall, const ovak::VTextStyle& inStyle);
+    void _ToggleCharacterStyle(const Invocation& inCall, uint32_t inBit);
+
     VFormObject_Write* fArea;
     VWritePrintInfo fPrintInfo;
 };

@@ -13,6 +13,7 @@
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWriteComponent.h"
@@ -168,6 +169,7 @@ void VFormObject_Write::CreateTEFrame()
     if (fView == nullptr)
         return;
     fView->SetStyledScrap(true);
+    fView->SetUndoOwner(this);
     fView->ShowRefs(GetRefsDisplayMask());
     fView->SetScrollBarsMode(fHScrollBarMode, fVScrollBarMode);
     fView->EnableSpellCheck(fSpellCheck);
@@ -439,10 +441,12 @@ void VFormObject_Write::DoIdle(uint32_t inNowMs)
     if (fPendingSelectionChange && WriteIsLater(inNowMs, fSelectionChangeTime))
         CallSelectionChange();
     // A change made by the view itself (undo, paste through an action) is
-    // seen by its stamp.
-    if (fPendingChangeTime == 0 && fView->GetChangeStamp() != fSeenViewStamp) {
+    // seen by its stamp, also while a batch is pending.
+    if (fView->GetChangeStamp() != fSeenViewStamp) {
         StoreViewIntoDocument();
-        fPendingChangeTime = inNowMs;
+        fSeenViewStamp = fView->GetChangeStamp();
+        if (fPendingChangeTime == 0)
+            fPendingChangeTime = inNowMs;
         fPendingDataChange = true;
     }
     if (fPendingChangeTime == 0 || !WriteIsLater(inNowMs, fPendingChangeTime))
@@ -596,6 +600,175 @@ void VFormObject_Write::Draw(VGraphicContext& ioContext, const VRect& inRect, bo
         ioContext.SetLineColor(VColor(128, 128, 128));
         ioContext.FrameRect(inRect);
     }
+}
+
+bool VFormObject_Write::GetEnterable() const
+{
+    const writeobj* record = Record();
+    return record == nullptr || record->entryAttributes == nullptr || *record->entryAttributes == nullptr ||
+           (*record->entryAttributes)->enterable != 0;
+}
+
+bool VFormObject_Write::IAH_InvokeAction(const VString& inAction)
+{
+    return fActionController.IAH_InvokeAction(inAction);
+}
+
+I8ZActionHandler* VFormObject_Write::IAH_GetNextActionHandler() { return dynamic_cast<I8ZActionHandler*>(GetZ()); }
+
+namespace {
+
+// The document as it was before a change, for the undo step of the change.
+struct WriteUndoSnapshot {
+    VRefPtr<IWriteIntf> fDocument;   // the document it belongs to
+    VRefPtr<VDocText> fCopy;
+};
+
+}   // namespace
+
+std::shared_ptr<const void> VFormObject_Write::CaptureUndoState()
+{
+    VDocText* doc = fBoundDocument ? fBoundDocument->GetDocument() : nullptr;
+    if (doc == nullptr)
+        return nullptr;
+    auto snapshot = std::make_shared<WriteUndoSnapshot>();
+    snapshot->fDocument = fBoundDocument;
+    snapshot->fCopy.Adopt(doc->Clone());
+    return snapshot;
+}
+
+void VFormObject_Write::RestoreUndoState(const std::shared_ptr<const void>& inState)
+{
+    const auto* snapshot = static_cast<const WriteUndoSnapshot*>(inState.get());
+    // A step of another document (the variable took a new one) is left.
+    if (snapshot == nullptr || !fBoundDocument || snapshot->fDocument.Get() != fBoundDocument.Get() ||
+        fBoundDocument->GetDocument() == nullptr)
+        return;
+    // The step keeps its copy intact: a later redo and undo use it again.
+    VRefPtr<VDocText> copy = AdoptRef(snapshot->fCopy->Clone());
+    fLoading = true;
+    fBoundDocument->GetDocument()->SwapContents(*copy);
+    fBoundDocument->AnnounceChange();
+    fLoading = false;
+    LoadViewFromDocument();
+}
+
+bool VFormObject_Write::ChangeDocument(const std::function<void(VDocText&)>& inChange)
+{
+    VDocText* doc = fBoundDocument ? fBoundDocument->GetDocument() : nullptr;
+    if (fView == nullptr || doc == nullptr)
+        return false;
+    std::shared_ptr<const void> before = CaptureUndoState();
+    const uint32_t stamp = doc->GetDocStamp();
+    fLoading = true;
+    inChange(*doc);
+    const bool changed = doc->GetDocStamp() != stamp;
+    if (changed)
+        fBoundDocument->AnnounceChange();
+    fLoading = false;
+    if (!changed)
+        return false;
+    fView->TakeOwnerUndoStep(std::move(before));
+    LoadViewFromDocument();
+    // The document holds this change of the view already.
+    fSeenViewStamp = fView->GetChangeStamp();
+    // The variable's value changed: onDataChange follows as after typing.
+    if (fPendingChangeTime == 0)
+        fPendingChangeTime = NowMs();
+    fPendingDataChange = true;
+    RequestInval();
+    return true;
+}
+
+void VFormObject_Write::OpenColorChooser(bool inForeground, bool inWholeObject, const int32_t* inSides,
+                                         int32_t inNodeType, int32_t inTarget)
+{
+    fColorChooser.fWholeObject = inWholeObject;
+    fColorChooser.fForeground = inForeground;
+    fColorChooser.fHasSides = inSides != nullptr;
+    for (int32_t i = 0; i < 4; ++i)
+        fColorChooser.fSides[i] = inSides != nullptr ? inSides[i] : 0;
+    fColorChooser.fNodeType = inNodeType;
+    fColorChooser.fTarget = inTarget;
+    // The panel opens on the colour of the selection's first character.
+    VColor color(0, 0, 0);
+    if (VDocText* doc = fBoundDocument ? fBoundDocument->GetDocument() : nullptr; doc != nullptr && fView != nullptr) {
+        int32_t start = 0, end = 0;
+        fView->GetSelection(start, end);
+        VRefPtr<VTreeTextStyle> styles = AdoptRef(doc->RetainStyles(start, std::max(start, end)));
+        const uint32_t argb =
+            inForeground ? (styles->fUniform.Has(VTextStyle::kColor) ? styles->fUniform.fColor : 0xFF000000u)
+                         : (styles->fUniform.Has(VTextStyle::kBackColor) ? styles->fUniform.fBackColor : 0xFFFFFFFFu);
+        color = VColor(uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24));
+    }
+    VColorPanel::Get()->Show(color);
+}
+
+bool VFormObject_Write::ApplyChosenColor(const VColor& inColor)
+{
+    // Only the characters' colours have a place in the document.
+    if (fView == nullptr || fColorChooser.fWholeObject || fColorChooser.fNodeType != 8 || fColorChooser.fHasSides ||
+        fColorChooser.fTarget != 0 || IsDimmed() || !GetEnterable())
+        return false;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    if (start >= end)
+        return false;
+    VTextStyle style;
+    const uint32_t argb =
+        0xFF000000u | (uint32_t(inColor.GetRed()) << 16) | (uint32_t(inColor.GetGreen()) << 8) | inColor.GetBlue();
+    style.fSet = fColorChooser.fForeground ? VTextStyle::kColor : VTextStyle::kBackColor;
+    (fColorChooser.fForeground ? style.fColor : style.fBackColor) = argb;
+    fView->BeginGroupUndo();
+    const bool changed = ChangeDocument([&](VDocText& ioDoc) { ioDoc.ApplyStyle(start, end, style); });
+    fView->EndGroupUndo();
+    if (changed) {
+        SetEditedTextDirty(true);
+        CallAfterEdit();
+    }
+    return changed;
+}
+
+void VFormObject_Write::CallAfterEdit()
+{
+    fPendingAfterEdit = false;
+    ++fAfterEditCalls;
+    (void)CallCycle(kEvent_AfterEdit);
+}
+
+bool VFormObject_Write::DoEditAction(const VString& inName)
+{
+    if (fView == nullptr)
+        return false;
+    auto is = [&inName](const char* inWord) { return inName.EqualToString(VString(inWord), false); };
+    const uint32_t stamp = fView->GetChangeStamp();
+    bool done = false;
+    if (is("undo"))
+        done = fView->DoUndo();
+    else if (is("redo"))
+        done = fView->DoRedo();
+    else if (is("cut"))
+        done = fView->DoCut();
+    else if (is("copy"))
+        done = fView->DoCopy();
+    else if (is("paste"))
+        done = fView->DoPaste();
+    else if (is("clear"))
+        done = fView->DoFocusEditAction(EFocusEditAction::kClear);
+    else if (is("selectAll"))
+        done = fView->SelectAll(true);
+    else
+        return false;
+    (void)done;
+    if (fView->GetChangeStamp() != stamp) {
+        StoreViewIntoDocument();
+        fSeenViewStamp = fView->GetChangeStamp();
+        if (fPendingChangeTime == 0)
+            fPendingChangeTime = NowMs();
+        fPendingAfterEdit = fPendingDataChange = true;
+    }
+    RequestInval();
+    return true;
 }
 
 VJSONObject* VFormObject_Write::RetainJSONDescription() const

@@ -12,18 +12,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VString.h"
+#include "platform/gui/IStyledTextUndoOwner.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
 class IWriteIntf;
 class VDocText;
 class VDocTextLayout;
+class VColor;
 class VGraphicContext;
 class VJSONObject;
 class VKeyEvent;
@@ -34,7 +38,7 @@ class VWriteComponent;
 }   // namespace ovak
 class VFormObjectWrite_ContextMenu;
 
-class VFormObject_Write : public VFormObject_Control {
+class VFormObject_Write : public VFormObject_Control, public ovak::I8ZActionHandler, public ovak::IStyledTextUndoOwner {
 public:
     VFormObject_Write(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
                       const ovak::VJSONObject* inDefinition);
@@ -124,6 +128,46 @@ public:
 
     // The area's standard actions and its context menu, both built on it.
     VFormObjectWriteActionController& GetActionController() { return fActionController; }
+    // The standard actions reach the area through the action manager.
+    bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    ovak::I8ZActionHandler* IAH_GetNextActionHandler() override;
+
+    // Whether the user may change the document (the record's entry
+    // attributes; no object reference).
+    bool GetEnterable() const;
+    // Changes the bound document as one undo step of the view: the change
+    // runs on the document, which tells the other areas that show it, and
+    // the view follows. True when the document changed (its stamp rose);
+    // false, nothing recorded, without a view or document.
+    bool ChangeDocument(const std::function<void(ovak::VDocText&)>& inChange);
+    // Runs the after-edit event now (the one a pending batch would run).
+    void CallAfterEdit();
+    // How many times CallAfterEdit ran (for tests of the actions).
+    uint32_t GetAfterEditCalls() const { return fAfterEditCalls; }
+    // The editing actions: the view's, and the document follows the text.
+    bool DoEditAction(const ovak::VString& inName);
+    // The colour panel of the area's actions: what it was last opened for
+    // (a foreground or background colour, the whole object or document
+    // content, the sides addressed, the node type: 8 the characters of the
+    // selection; the target: 0 the node of the selection). Opening it is no
+    // edit; the colour chosen then applies to what it was opened for (the
+    // characters' colours; false, nothing changed, for other targets).
+    struct ColorChooserState {
+        bool fWholeObject = false;
+        bool fForeground = false;
+        bool fHasSides = false;
+        int32_t fSides[4] = {0, 0, 0, 0};
+        int32_t fNodeType = 9;
+        int32_t fTarget = 0;
+    };
+    void OpenColorChooser(bool inForeground, bool inWholeObject, const int32_t* inSides, int32_t inNodeType,
+                          int32_t inTarget);
+    const ColorChooserState& GetColorChooserState() const { return fColorChooser; }
+    bool ApplyChosenColor(const ovak::VColor& inColor);
+
+    // The document takes the undo steps of its changes through the view.
+    [[nodiscard]] std::shared_ptr<const void> CaptureUndoState() override;
+    void RestoreUndoState(const std::shared_ptr<const void>& inState) override;
     VFormObjectWrite_ContextMenu* GetContextMenu() const { return fContextMenu.get(); }
 
     // The description of the area with its state.
@@ -180,4 +224,6 @@ private:
     uint32_t fSelectionChangeTime = 0;
     bool fPendingAfterEdit = false, fPendingDataChange = false, fPendingSelectionChange = false;
     bool fReportWrongValueKind = true;
+    uint32_t fAfterEditCalls = 0;
+    ColorChooserState fColorChooser;
 };

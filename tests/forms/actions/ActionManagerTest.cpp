@@ -11,6 +11,7 @@
 #include "forms/actions/StdActionURL.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/actions/V8ZActionNames.h"
+#include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "platform/text/VDocProperty.h"
 
 using namespace ovak;
@@ -85,9 +86,19 @@ TEST(ActionManager, ComparesActionsByValue)
         {"paragraph/marginLeft?value=1cm", "image/marginLeft?value=1cm", false},
         {"paragraph/inside/borderStyle?value=solid", "paragraph/outside/borderStyle?value=solid", false},
         {"textAlign?value=center", "textAlign?value=CENTER", true},
+        // The dimension names of the styled-document actions, in any case.
+        {"paragraph/marginLeftRight?value=1cm", "paragraph/marginLeftRight?value=10mm", true},
+        {"textShadowOffset?value=1in", "textShadowOffset?value=72pt", true},
+        {"BORDERWIDTHTOPBOTTOM?value=1in", "borderWidthTopBottom?value=72pt", true},
+        {"pageWidth?value=1in", "pageWidth?value=72pt", false},   // no action of the area: texts
     };
+    VFormObjectWriteActionController::Init();
     for (const Case& c : kCases)
         EXPECT_EQ(M::CompareAction(VString(c.fA), VString(c.fB)), c.fSame) << c.fA << " / " << c.fB;
+    // Once emptied (the application quits) lengths compare as texts.
+    VFormObjectWriteActionController::DeInit();
+    EXPECT_FALSE(M::CompareAction(VString("fontSize?value=1in"), VString("fontSize?value=72pt")));
+    VFormObjectWriteActionController::Init();
 }
 
 TEST(ActionManager, TakesCompositeActionsApart)

@@ -1,0 +1,686 @@
+// The standard actions of a styled-document area in a running form, sent
+// through the action manager: what they change in the area's document, the
+// one undo step each change takes, the edited flag and the after-edit
+// handling; an area that cannot be entered; and the words of the values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "forms/actions/V8ZActionManager.h"
+#include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
+#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/objects/VFormObjectTextEdit_ContextMenu.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/graphics/VPaper.h"
+#include "platform/graphics/VPrintSettings.h"
+#include "platform/graphics/VPrinter.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VPanels.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "platform/text/VStyledText.h"
+#include "platform/text/VDocText.h"
+#include "platform/text/VWriteIntf.h"
+#include "tests/forms/printing/PdfTools.h"
+
+using namespace ovak;
+
+namespace {
+
+const char* kActionAreaForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+ "a":{"type":"write","dataSource":"vDoc","left":0,"top":0,"width":300,"height":100},
+ "r":{"type":"write","dataSource":"vLocked","enterable":false,"left":0,"top":110,"width":300,"height":100}
+}}]})";
+
+class WriteAreaActions : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        interp_test::SetHeadlessLanguage(true);
+        (void)VI_Manager::Init();
+    }
+    // Both areas show a document of two paragraphs, "Hello world" and
+    // "Second", with a paragraph style sheet "Title".
+    void SetUp() override
+    {
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kActionAreaForm), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Doc"), nullptr, definition.GetObject()));
+        fDoc = NewDocument("vDoc");
+        fLocked = NewDocument("vLocked");
+        ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+        ASSERT_TRUE(fContext.GotoPage(1));
+        ASSERT_NE(Area("a"), nullptr);
+        ASSERT_TRUE(Area("a")->HasTextEdit());
+        ASSERT_TRUE(Area("r")->HasTextEdit());
+    }
+    VRefPtr<IWriteIntf> NewDocument(const char* inVariable)
+    {
+        VRefPtr<VDocText> doc(new VDocText(), false);
+        doc->EnsureParagraph();
+        doc->ReplaceText(0, doc->GetLength(), VString("Hello world\rSecond"));
+        VRefPtr<VDocClassStyle> title(new VDocClassStyle(), false);
+        title->SetClass(VString("Title"));
+        VTextStyle big;
+        big.fSet = VTextStyle::kSize;
+        big.fSize = 20;
+        title->SetTextStyle(big);
+        (void)doc->GetClassStyles().AddOrReplaceClassStyle(title.Get());
+        VRefPtr<IWriteIntf> intf = AdoptRef(IWriteIntf::CreateDocument(doc.Get(), nullptr));
+        VRefPtr<VJSONObject> object(IWriteIntf::NewObject(intf.Get()), false);
+        EXPECT_TRUE(h.SetJSONValue(inVariable, VJSONValue(object.Get())));
+        return intf;
+    }
+    VFormObject_Write* Area(const char* inName)
+    {
+        return dynamic_cast<VFormObject_Write*>(fContext.FindObjectByName(VString(inName)));
+    }
+    static bool Invoke(VFormObject_Write* inArea, const char* inAction)
+    {
+        return V8ZActionManager::Get().InvokeAction(VString(inAction), static_cast<I8ZActionHandler*>(inArea));
+    }
+    // The whole document in its stored form: any change shows in it.
+    static std::string Stored(const IWriteIntf& inIntf)
+    {
+        return VDocHTMLParserSerializer::SerializeDocument(*inIntf.GetDocument()).ToStdString();
+    }
+    static VTextStyle StyleOf(const IWriteIntf& inIntf, int32_t inStart, int32_t inEnd)
+    {
+        VRefPtr<VTreeTextStyle> styles = AdoptRef(inIntf.GetDocument()->RetainStyles(inStart, inEnd));
+        return styles->fUniform;
+    }
+
+    interp_test::Harness h;
+    VRefPtr<VJSONForm> fForm;
+    VRefPtr<IWriteIntf> fDoc, fLocked;
+    VFormContext_runtime fContext{nullptr, nullptr, &h.Context()};
+};
+
+}   // namespace
+
+// Each action that changes the document, on "world" selected: the change
+// is there, the text is marked edited, after-edit ran once, and one undo
+// puts the whole document back (redo brings the change again).
+TEST_F(WriteAreaActions, EachChangeIsOneUndoStepAndOneEdit)
+{
+    struct Case {
+        const char* fAction;
+        std::function<bool(const IWriteIntf&)> fChanged;   // reads the change back
+    };
+    const Case cases[] = {
+        {"fontBold", [](const IWriteIntf& d) { return StyleOf(d, 6, 11).fBold && !StyleOf(d, 0, 5).fBold; }},
+        {"fontItalic", [](const IWriteIntf& d) { return StyleOf(d, 6, 11).fItalic; }},
+        {"fontUnderline", [](const IWriteIntf& d) { return StyleOf(d, 6, 11).fUnderline; }},
+        {"fontLinethrough", [](const IWriteIntf& d) { return StyleOf(d, 6, 11).fStrike; }},
+        {"fontSize?value=14pt", [](const IWriteIntf& d) { return StyleOf(d, 6, 11).fSize == 14; }},
+        {"color?value=#FF0000", [](const IWriteIntf& d) { return StyleOf(d, 6, 11).fColor == 0xFFFF0000; }},
+        {"textAlign?value=center",
+         [](const IWriteIntf& d) {
+             // The paragraph of the selection, not the next one.
+             return StyleOf(d, 0, 11).fAlign == VTextStyle::kAlignCenter && !StyleOf(d, 12, 18).Has(VTextStyle::kAlign);
+         }},
+        {"paragraph/textAlign?value=justify",
+         [](const IWriteIntf& d) { return StyleOf(d, 0, 11).fAlign == VTextStyle::kAlignJustify; }},
+        {"styleSheet?value=Title",
+         [](const IWriteIntf& d) {
+             return d.GetDocument()->GetParagraphAt(0).fParagraph->GetClass().EqualToString(VString("Title"), true);
+         }},
+        {"userUnit?value=mm", [](const IWriteIntf& d) { return d.GetDocument()->GetUserUnit() == 4; }},
+        {"pageSize?index=1",
+         [](const IWriteIntf& d) {
+             const VPaper& paper = *VPrinter::RetainSystemDefaultPrinter()->GetPaperList().front();
+             double width = 0, height = 0;
+             return d.GetDocument()->GetPageSize(width, height) &&
+                    width == std::floor(std::min(paper.GetWidth(), paper.GetHeight()) + 0.5) &&
+                    height == std::floor(std::max(paper.GetWidth(), paper.GetHeight()) + 0.5);
+         }},
+        {"pageOrientation?value=landscape",
+         [](const IWriteIntf& d) { return d.GetDocument()->GetSectionOrientation(1) == 1; }},
+        {"section/differentFirstPage",
+         [](const IWriteIntf& d) {
+             VRefPtr<VDocClassStyle> first =
+                 AdoptRef(const_cast<VDocText*>(d.GetDocument())->RetainSection(1, kPageSection_First, false));
+             return bool(first);
+         }},
+        {"section/differentLeftRightPages",
+         [](const IWriteIntf& d) {
+             auto* doc = const_cast<VDocText*>(d.GetDocument());
+             VRefPtr<VDocClassStyle> left = AdoptRef(doc->RetainSection(1, kPageSection_Left, false));
+             VRefPtr<VDocClassStyle> right = AdoptRef(doc->RetainSection(1, kPageSection_Right, false));
+             return left && right;
+         }},
+        {"insertSectionBreak",
+         [](const IWriteIntf& d) {
+             return d.GetDocument()->GetSectionCount() == 2 &&
+                    d.GetDocument()->GetPlainText(0, d.GetDocument()->GetLength()).ToStdString() ==
+                        "Hello \r\rSecond\r";
+         }},
+        {"insertPageBreak",
+         [](const IWriteIntf& d) {
+             return d.GetDocument()->GetParagraphAt(7).fParagraph->GetBreakBefore() == VDocParagraph::kBreakBefore_Page;
+         }},
+    };
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fAction);
+        area->SetEditedTextDirty(false);
+        view->ResetUndoRedo();
+        area->Select(6, 11);
+        const std::string before = Stored(*fDoc);
+        const uint32_t afterEdits = area->GetAfterEditCalls();
+        ASSERT_TRUE(Invoke(area, c.fAction));
+        EXPECT_TRUE(c.fChanged(*fDoc));
+        const std::string changed = Stored(*fDoc);
+        EXPECT_NE(changed, before);
+        EXPECT_TRUE(area->IsEditedTextDirty());
+        EXPECT_EQ(area->GetAfterEditCalls(), afterEdits + 1);
+        // The view shows the document's text.
+        EXPECT_EQ(view->GetText().ToStdString(),
+                  fDoc->GetDocument()->GetPlainText(0, fDoc->GetDocument()->GetLength() - 1).ToStdString());
+        ASSERT_TRUE(Invoke(area, "undo"));
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+        ASSERT_TRUE(Invoke(area, "redo"));
+        EXPECT_EQ(Stored(*fDoc), changed);
+        ASSERT_TRUE(Invoke(area, "undo"));
+        EXPECT_EQ(Stored(*fDoc), before);
+    }
+}
+
+// A toggle turns off what the whole selection has, and on what only a part
+// of it has; the second toggle is its own undo step.
+TEST_F(WriteAreaActions, TogglesFollowTheWholeSelection)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(0, 5);
+    ASSERT_TRUE(Invoke(area, "fontBold"));
+    area->Select(0, 11);   // "Hello" bold, " world" not: mixed
+    ASSERT_TRUE(Invoke(area, "fontBold"));
+    EXPECT_FALSE(StyleOf(*fDoc, 0, 11).fBold);
+    ASSERT_TRUE(Invoke(area, "fontBold"));
+    EXPECT_TRUE(StyleOf(*fDoc, 0, 11).fBold);
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_FALSE(StyleOf(*fDoc, 0, 11).fBold);
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_TRUE(StyleOf(*fDoc, 0, 5).fBold);
+    EXPECT_FALSE(StyleOf(*fDoc, 6, 11).fBold);
+    // "section/differentFirstPage" twice gives the first state back.
+    const std::string start = Stored(*fDoc);
+    ASSERT_TRUE(Invoke(area, "section/differentFirstPage"));
+    ASSERT_TRUE(Invoke(area, "section/differentFirstPage"));
+    EXPECT_EQ(Stored(*fDoc), start);
+}
+
+// Actions that are known but cannot apply answer true and change nothing:
+// no undo step, no edit; unknown or malformed ones answer false.
+TEST_F(WriteAreaActions, RefusedValuesAndUnknownNamesChangeNothing)
+{
+    struct Case {
+        const char* fAction;
+        bool fHandled;
+    };
+    const Case cases[] = {
+        {"fontSize?value=abc", true},
+        {"fontSize?value=12px", true},
+        {"color?value=notacolour", true},
+        {"image/textAlign?value=center", true},   // a context the paragraphs refuse
+        {"styleSheet?value=Nothing", true},       // no such sheet
+        {"styleSheet?value=", true},
+        {"dpi?value=500", true},
+        {"dpi?value=50", true},
+        {"zoom?value=10%", true},
+        {"zoom?value=150", true},   // not a percentage
+        {"pageSize?index=0", true},
+        {"pageSize?index=100000", true},
+        {"pageSize?index=two", true},
+        {"header/remove", true},   // the section has no header
+        {"section/reset", true},   // nor properties of its own
+        {"textAlign", false},      // without its value it is not the paragraph action
+        {"noSuchAction", false},
+        {"noSuchAction?value=1", false},
+        {"section/noSuchAction", false},
+        {"?value=center", false},
+        {"", false},
+    };
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    area->SetEditedTextDirty(false);
+    view->ResetUndoRedo();
+    const VWriteDocumentStyle settings = area->GetViewSettings();
+    const std::string before = Stored(*fDoc);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fAction);
+        area->Select(6, 11);
+        EXPECT_EQ(Invoke(area, c.fAction), c.fHandled);
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+        EXPECT_FALSE(area->IsEditedTextDirty());
+        EXPECT_EQ(area->GetAfterEditCalls(), 0u);
+    }
+    EXPECT_EQ(area->GetViewSettings().dpi, settings.dpi);
+    EXPECT_EQ(area->GetViewSettings().zoom, settings.zoom);
+    // A character style needs characters: an empty selection takes none.
+    area->Select(3, 3);
+    EXPECT_TRUE(Invoke(area, "fontBold"));
+    EXPECT_EQ(Stored(*fDoc), before);
+}
+
+// An area that cannot be entered: the view actions change the view, the
+// document actions answer true and change nothing, and the removal of a
+// header needs no entry right.
+TEST_F(WriteAreaActions, ALockedAreaTakesOnlyTheViewActions)
+{
+    VFormObject_Write* area = Area("r");
+    area->Select(0, 11);
+    const std::string before = Stored(*fLocked);
+    for (const char* action : {"fontBold", "textAlign?value=center", "styleSheet?value=Title", "insertPageBreak",
+                               "section/differentFirstPage", "pageOrientation?value=landscape"}) {
+        SCOPED_TRACE(action);
+        EXPECT_TRUE(Invoke(area, action));
+        EXPECT_EQ(Stored(*fLocked), before);
+        EXPECT_FALSE(area->IsEditedTextDirty());
+    }
+    EXPECT_TRUE(Invoke(area, "dpi?value=144"));
+    EXPECT_TRUE(Invoke(area, "zoom?value=150%"));
+    EXPECT_TRUE(Invoke(area, "pageMode?value=draft"));
+    EXPECT_TRUE(Invoke(area, "visibleHiddenChars"));
+    EXPECT_TRUE(Invoke(area, "visibleVerticalRuler"));
+    const VWriteDocumentStyle& settings = area->GetViewSettings();
+    EXPECT_EQ(settings.dpi, 144);
+    EXPECT_EQ(settings.zoom, 150);
+    EXPECT_EQ(settings.layoutPageMode, 0);
+    EXPECT_EQ(settings.showHiddenChars, 1);
+    EXPECT_EQ(settings.rulerStatus, 1);   // the horizontal ruler stays
+    EXPECT_TRUE(Invoke(area, "pageMode?value=whatever"));
+    EXPECT_EQ(area->GetViewSettings().layoutPageMode, 2);
+    EXPECT_EQ(Stored(*fLocked), before);
+
+    VRefPtr<VDocContainer> header = AdoptRef(fLocked->GetDocument()->RetainHeader(1, kPageSection_All, true));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(Invoke(area, "header/remove"));
+    VRefPtr<VDocContainer> after = AdoptRef(fLocked->GetDocument()->RetainHeader(1, kPageSection_All, false));
+    EXPECT_FALSE(after);
+}
+
+// Typing and actions share one undo history: each undo takes back the
+// latest step, the text and the styles each as they were.
+TEST_F(WriteAreaActions, TypingAndActionsUndoInTurn)
+{
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    view->ResetUndoRedo();
+    area->Select(0, 5);
+    ASSERT_TRUE(Invoke(area, "fontBold"));
+    area->Select(11, 11);
+    ASSERT_TRUE(view->TypeText(VString("!")));
+    area->DoIdle(1);   // the area takes the typing into the document
+    EXPECT_EQ(fDoc->GetDocument()->GetPlainText(0, 12).ToStdString(), "Hello world!");
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_EQ(fDoc->GetDocument()->GetPlainText(0, 11).ToStdString(), "Hello world");
+    EXPECT_EQ(fDoc->GetDocument()->GetCharAt(11), u'\r');
+    EXPECT_TRUE(StyleOf(*fDoc, 0, 5).fBold);
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_FALSE(StyleOf(*fDoc, 0, 5).fBold);
+    EXPECT_EQ(view->GetText().ToStdString(), "Hello world\rSecond");
+}
+
+// The words of the values: the order, the fallbacks and the default words.
+TEST_F(WriteAreaActions, ValueWordsParseAndSerialize)
+{
+    const VFormObjectWriteActionController& c = Area("a")->GetActionController();
+    using Parse = int32_t (VFormObjectWriteActionController::*)(const VString&) const;
+    using Write = void (VFormObjectWriteActionController::*)(int32_t, VString&) const;
+    struct Case {
+        Parse fParse;
+        Write fWrite;   // null: no serializer
+        const char* fWord;
+        int32_t fValue;
+        const char* fBack;   // the word the value serializes to
+    };
+    using C = VFormObjectWriteActionController;
+    const Case cases[] = {
+        {&C::_ParseTextDecorationStyle, &C::_SerializeTextDecorationStyle, "none", int32_t(0x80000000u), "none"},
+        {&C::_ParseTextDecorationStyle, &C::_SerializeTextDecorationStyle, "SOLID", 0, "solid"},
+        {&C::_ParseTextDecorationStyle, &C::_SerializeTextDecorationStyle, " solid", int32_t(0x80000000u), "none"},
+        {&C::_ParseTextTransform, &C::_SerializeTextTransform, "uppercase", 3, "uppercase"},
+        {&C::_ParseTextTransform, &C::_SerializeTextTransform, "lowercase", 2, "lowercase"},
+        {&C::_ParseUserUnit, &C::_SerializeUserUnit, "cm", 0, "cm"},
+        {&C::_ParseUserUnit, &C::_SerializeUserUnit, "in", 5, "in"},
+        {&C::_ParseBorderStyle, &C::_SerializeBorderStyle, "solid", 4, "solid"},
+        {&C::_ParseBorderStyle, &C::_SerializeBorderStyle, "hidden", 0, "none"},
+        {&C::_ParseBackgroundPositionH, &C::_SerializeBackgroundPositionH, "left", 0, "left"},
+        {&C::_ParseBackgroundPositionV, &C::_SerializeBackgroundPositionV, "center", 3, "center"},
+        {&C::_ParseBackgroundRepeat, &C::_SerializeBackgroundRepeat, "no-repeat", 3, "no-repeat"},
+        {&C::_ParseBackgroundBox, &C::_SerializeBackgroundBox, "content-box", 2, "content-box"},
+        {&C::_ParseBackgroundBox, &C::_SerializeBackgroundBox, "paper-box", 3, "paper-box"},
+        {&C::_ParseDirection, nullptr, "rtl", 1, nullptr},
+        {&C::_ParseDirection, nullptr, "ltr", 0, nullptr},
+        {&C::_ParseTextAlign, &C::_SerializeTextAlign, "justify", 5, "justify"},
+        {&C::_ParseTextAlign, &C::_SerializeTextAlign, "initial", 0, "initial"},
+        {&C::_ParseListStyleType, &C::_SerializeListStyleType, "decimal-greek", 21, "decimal-greek"},
+        {&C::_ParseListStyleType, &C::_SerializeListStyleType, "cjk-ideographic", 20, "cjk-ideographic"},
+        {&C::_ParseListStyleType, &C::_SerializeListStyleType, "none", 0, "none"},
+        {&C::_ParseAnchorLayout, &C::_SerializeAnchorLayout, "inline", -1, "inline"},
+        {&C::_ParseAnchorLayout, &C::_SerializeAnchorLayout, "behind", 0, "behind"},
+        {&C::_ParseAnchorOrigin, &C::_SerializeAnchorOrigin, "footer-box", 1, "footer-box"},
+        {&C::_ParseAnchorAlignH, &C::_SerializeAnchorAlignH, "center", 3, "center"},
+        {&C::_ParseAnchorAlignV, &C::_SerializeAnchorAlignV, "bottom", 2, "bottom"},
+        {&C::_ParseAnchorSection, nullptr, "current", -2, nullptr},
+        {&C::_ParseAnchorSection, nullptr, "all", -1, nullptr},
+        {&C::_ParseAnchorPage, &C::_SerializeAnchorPage, "current", -2, "current"},
+        {&C::_ParseAnchorPage, &C::_SerializeAnchorPage, "elsewhere", -3, "currentSubSection"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.fWord);
+        EXPECT_EQ((c.*k.fParse)(VString(k.fWord)), k.fValue);
+        if (k.fWrite != nullptr) {
+            VString back("left over");
+            (c.*k.fWrite)(k.fValue, back);
+            EXPECT_EQ(back.ToStdString(), k.fBack);
+        }
+    }
+    // Unlisted values serialize to the default words.
+    VString word;
+    c._SerializeTextAlign(4, word);
+    EXPECT_EQ(word.ToStdString(), "initial");
+    c._SerializeAnchorOrigin(2, word);
+    EXPECT_EQ(word.ToStdString(), "footer-box");
+    c._SerializeBorderStyle(1, word);
+    EXPECT_EQ(word.ToStdString(), "none");
+    // Vertical alignment: images know more words, and "top" differs.
+    EXPECT_EQ(c._ParseVerticalAlign(VString("top"), false), 0);
+    EXPECT_EQ(c._ParseVerticalAlign(VString("top"), true), 1);
+    EXPECT_EQ(c._ParseVerticalAlign(VString("middle"), false), 3);
+    EXPECT_EQ(c._ParseVerticalAlign(VString("super"), false), 0);
+    EXPECT_EQ(c._ParseVerticalAlign(VString("super"), true), 7);
+    EXPECT_EQ(c._ParseVerticalAlign(VString("sub"), true), 8);
+    c._SerializeVerticalAlign(0, word, true);
+    EXPECT_EQ(word.ToStdString(), "baseline");
+    c._SerializeVerticalAlign(0, word, false);
+    EXPECT_EQ(word.ToStdString(), "top");
+    c._SerializeVerticalAlign(7, word, true);
+    EXPECT_EQ(word.ToStdString(), "super");
+    c._SerializeVerticalAlign(3, word, false);
+    EXPECT_EQ(word.ToStdString(), "center");
+}
+
+namespace {
+
+// The cells of the document's first table, rows split by "|" and cells by
+// ",", or "no table".
+std::string TableCellsOf(const VDocText& inDoc)
+{
+    for (size_t i = 0; i < inDoc.GetChildCount(); ++i) {
+        VRefPtr<VDocNode> block = AdoptRef(inDoc.RetainChild(int32_t(i)));
+        if (!block || block->GetType() != kDOC_NODE_TYPE_TABLE)
+            continue;
+        const auto* table = static_cast<const VDocTable*>(block.Get());
+        std::string out;
+        for (int32_t r = 0; r < table->GetRowCount(); ++r) {
+            VRefPtr<VDocNode> row = AdoptRef(table->RetainChild(r));
+            for (size_t c = 0; c < row->GetChildCount(); ++c) {
+                VRefPtr<VDocTableCell> cell = AdoptRef(table->RetainCell(r, int32_t(c)));
+                VRefPtr<VDocNode> para = AdoptRef(cell->RetainChild(0));
+                out += (c == 0 ? "" : ",") + static_cast<VDocParagraph*>(para.Get())->GetText().GetText().ToStdString();
+            }
+            out += r + 1 < table->GetRowCount() ? "|" : "";
+        }
+        return out;
+    }
+    return "no table";
+}
+
+}   // namespace
+
+// Rows and columns of the table of the selection: inserted beside the cells
+// it meets (the new cells selected), or deleted with them; one undo step
+// each. Outside a table nothing happens.
+TEST_F(WriteAreaActions, TableRowsAndColumnsFollowTheSelection)
+{
+    // "Intro", a table of a b / c d, "End": "a" at 6, "b" 8, "c" 10, "d" 12.
+    VDocText* doc = fDoc->GetDocument();
+    doc->ReplaceText(0, doc->GetLength(), VString("Intro\rEnd"));
+    VRefPtr<VDocTable> made = AdoptRef(doc->InsertTable(6, 2, 2));
+    ASSERT_TRUE(made);
+    for (const auto& [pos, text] : {std::pair{9, "d"}, {8, "c"}, {7, "b"}, {6, "a"}})
+        doc->ReplaceText(pos, pos, VString(text));
+    fDoc->AnnounceChange();
+    ASSERT_EQ(TableCellsOf(*doc), "a,b|c,d");
+    struct Case {
+        const char* fAction;
+        int32_t fStart, fEnd;
+        const char* fCells;      // afterwards
+        int32_t fSelectedCell;   // the start of the selection afterwards: -1 unchanged
+    };
+    const Case cases[] = {
+        {"insertRowBelow", 6, 6, "a,b|,|c,d", 10},
+        {"insertRowAbove", 10, 11, "a,b|,|c,d", 10},
+        {"insertRowBelow", 6, 13, "a,b|c,d|,", 14},   // below the last row met
+        {"insertColumnToTheRight", 6, 9, "a,b,|c,d,", 10},
+        {"insertColumnToTheLeft", 8, 8, "a,,b|c,,d", 8},
+        {"deleteRows", 6, 6, "c,d", -1},
+        {"deleteColumns", 8, 9, "a|c", -1},
+        {"deleteRows", 6, 13, "no table", -1},
+        {"deleteRows", 2, 2, "a,b|c,d", -1},   // the caret in "Intro"
+        {"insertRowBelow", 15, 15, "a,b|c,d", -1},
+    };
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    const std::string before = Stored(*fDoc);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fAction) + " " + std::to_string(c.fStart));
+        view->ResetUndoRedo();
+        area->Select(c.fStart, c.fEnd);
+        ASSERT_TRUE(Invoke(area, c.fAction));
+        EXPECT_EQ(TableCellsOf(*fDoc->GetDocument()), c.fCells);
+        int32_t start = 0, end = 0;
+        area->GetHighlightedText(start, end);
+        EXPECT_EQ(start, c.fSelectedCell < 0 ? c.fStart : c.fSelectedCell);
+        if (std::string(c.fCells) == "a,b|c,d") {
+            EXPECT_FALSE(view->CanUndo());
+            continue;
+        }
+        ASSERT_TRUE(Invoke(area, "undo"));
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+    }
+}
+
+// The context menu's item table: shared names told apart by their parent,
+// the five names bound back to their first numbers, the sides of the side
+// items, and the titles with their markers and escapes.
+TEST(WriteAreaMenuItems, PathsSidesAndTitles)
+{
+    VFormObjectWrite_ContextMenu::Init();
+    using M = VFormObjectWrite_ContextMenu;
+    struct PathCase {
+        const char* fPath;
+        int32_t fID;
+    };
+    const PathCase paths[] = {
+        {"Document:Width", 96},     {"Paragraph:Width", 96},
+        {"Image:Width", 96},        {"Background:Width", 115},
+        {"Border:Width", 122},      {"Width", 122},
+        {"Border:Style", 121},      {"Style", 5},
+        {"Background:Image", 109},  {"Image", 47},
+        {"Background:Height", 116}, {"Height", 97},
+        {"Background:VAlign", 111}, {"Paragraph:VAlign", 100},
+        {"Border:top", 138},   // the later "Top", case ignored
+        {"Decimal", 228},           {"Section:Class?x=1", 242},
+        {"Document:NoSuchItem", 0},
+    };
+    for (const PathCase& c : paths)
+        EXPECT_EQ(M::_GetItemIDEx(VString(c.fPath)), c.fID) << c.fPath;
+    EXPECT_EQ(M::_GetParentItemIDEx(VString("Background:Width"), 1), 108);
+    EXPECT_EQ(M::_GetParentItemIDEx(VString("Width"), 1), 0);
+    EXPECT_EQ(M::_GetParentItemIDEx(VString("Paragraph:Border:Width"), 2), 46);
+
+    struct SideCase {
+        int32_t fID;
+        int32_t fSides[4];   // left, top, right, bottom
+    };
+    const SideCase sides[] = {{101, {0, 1, 0, 0}}, {138, {0, 1, 0, 0}}, {136, {0, 0, 1, 0}}, {103, {0, 0, 0, 1}},
+                              {135, {1, 0, 0, 0}}, {105, {1, 0, 1, 0}}, {106, {0, 1, 0, 1}}, {107, {1, 1, 1, 1}},
+                              {137, {0, 0, 0, 0}}, {45, {0, 0, 0, 0}}};
+    for (const SideCase& c : sides) {
+        int32_t got[4] = {9, 9, 9, 9};
+        M::_GetRectFilterFromMenuID(c.fID, got);
+        EXPECT_EQ(std::vector<int32_t>(got, got + 4), std::vector<int32_t>(c.fSides, c.fSides + 4)) << c.fID;
+    }
+
+    VString title;
+    M::__GetMenuItemName(222, title);
+    EXPECT_EQ(title.ToStdString(), "\u2022");   // the marker, never a localized word
+    M::__GetMenuItemName(231, title);
+    EXPECT_EQ(title.ToStdString(), "i ii iii");
+    M::__GetMenuItemName(234, title);
+    EXPECT_EQ(title.ToStdString(), "\u03B1 \u03B2 \u03B3");
+    VString decimal;
+    M::__GetMenuItemName(172, decimal);
+    EXPECT_FALSE(decimal.IsEmpty());
+    M::__GetMenuItemName(235, title);
+    EXPECT_EQ(title.ToStdString(), "\u03B1\u02B9 \u03B2\u02B9 \u03B3\u02B9 (" + decimal.ToStdString() + ")");
+    // A key with no text stands for itself; the prompts keep their rows.
+    M::__GetMenuItemName(-1000003, title);
+    EXPECT_FALSE(title.IsEmpty());
+    M::__GetMenuItemName(182, title);   // "10%" has no key
+    EXPECT_TRUE(title.IsEmpty());
+    EXPECT_EQ(VFormObjectTextEdit_ContextMenu::_GetMenuDefaultTitle(45).ToStdString(), "Document...");
+    EXPECT_EQ(VFormObjectTextEdit_ContextMenu::_GetMenuKey(85).ToStdString(), "TE_UnMerge");
+    EXPECT_NE(VFormObjectTextEdit_ContextMenu::_GetMenuDefaultTitle(128).ToStdString().find('\n'), std::string::npos);
+}
+
+// A picture switched from inline to floating and back is the same image
+// all along: its identifier, its source and its other properties stay;
+// each switch is one undo step.
+TEST_F(WriteAreaActions, APictureFloatsAndComesBackInlineAsItself)
+{
+    VDocText* doc = fDoc->GetDocument();
+    const VString bytes = doc->AddPictureData(std::string("\x89PNG\r\n\x1a\n", 8));
+    VRefPtr<VDocImage> image = AdoptRef(doc->InsertInlinePicture(5, 5, bytes));
+    ASSERT_TRUE(image);
+    const std::string id = image->GetID().ToStdString();
+    image->GetProperties()[kDOC_PROP_WIDTH].SetString(VString("40pt"));
+    fDoc->AnnounceChange();
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    view->ResetUndoRedo();
+    ASSERT_EQ(view->GetText().ToStdString(), "Hello\uFFFC world\rSecond");
+    const std::string inlineForm = Stored(*fDoc);
+
+    // Nothing to float in a selection without a picture; "inline" for an
+    // inline picture changes nothing.
+    area->Select(0, 3);
+    EXPECT_TRUE(Invoke(area, "anchorLayout?value=front"));
+    area->Select(5, 6);
+    EXPECT_TRUE(Invoke(area, "anchorLayout?value=inline"));
+    EXPECT_EQ(Stored(*fDoc), inlineForm);
+    EXPECT_FALSE(view->CanUndo());
+
+    ASSERT_TRUE(Invoke(area, "anchorLayout?value=front"));
+    ASSERT_EQ(doc->GetFloatingImages().size(), 1u);
+    EXPECT_TRUE(doc->GetInlineImages().empty());
+    EXPECT_EQ(doc->GetFloatingImages()[0].Get(), image.Get());
+    EXPECT_EQ(view->GetText().ToStdString(), "Hello world\rSecond");
+    VString selected;
+    ASSERT_TRUE(view->GetSelectedFixedNodeID(selected));
+    EXPECT_EQ(selected.ToStdString(), id);
+    const std::string floatingForm = Stored(*fDoc);
+
+    area->Select(11, 11);   // the caret at the end of "Hello world"
+    ASSERT_TRUE(Invoke(area, "anchorLayout?value=inline"));
+    ASSERT_EQ(doc->GetInlineImages().size(), 1u);
+    EXPECT_TRUE(doc->GetFloatingImages().empty());
+    const VDocImage* back = doc->GetInlineImages()[0].Get();
+    EXPECT_EQ(back->GetID().ToStdString(), id);
+    EXPECT_EQ(back->GetProperties().at(kDOC_PROP_IMAGE_SOURCE).GetString().ToStdString(), bytes.ToStdString());
+    EXPECT_EQ(back->GetProperties().at(kDOC_PROP_WIDTH).GetString().ToStdString(), "40pt");
+    EXPECT_EQ(back->GetProperties().count(kDOC_PROP_IMAGE_ANCHOR), 0u);
+    EXPECT_EQ(view->GetText().ToStdString(), "Hello world\uFFFC\rSecond");
+    EXPECT_FALSE(view->IsFixedNodeSelected());
+
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_EQ(Stored(*fDoc), floatingForm);
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_EQ(Stored(*fDoc), inlineForm);
+}
+
+// The colour panel of the characters: opening it is no edit; the same
+// request while it shows closes it, another scope opens it again; the
+// colour then chosen colours the selection as one undo step and one edit.
+TEST_F(WriteAreaActions, TheColourPanelTogglesAndItsChoiceColoursTheSelection)
+{
+    VScriptedAnswers::Get().Reset();
+    VColorPanel::Get()->Hide();
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    view->ResetUndoRedo();
+    area->SetEditedTextDirty(false);
+    area->Select(6, 11);
+    const std::string before = Stored(*fDoc);
+    auto open = [&](const char* inAction) {
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x12, 0x34, 0x56)));
+        EXPECT_TRUE(Invoke(area, inAction));
+    };
+    open("color?value=?");
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 1u);
+    EXPECT_TRUE(Invoke(area, "color?value=?"));   // the same: it closes
+    EXPECT_FALSE(VColorPanel::Get()->IsVisible());
+    EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 1u);
+    open("color?value=?");
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    open("backgroundColor?value=?");   // another scope opens it again
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 3u);
+    EXPECT_FALSE(area->GetColorChooserState().fForeground);
+    EXPECT_EQ(Stored(*fDoc), before);
+    EXPECT_FALSE(area->IsEditedTextDirty());
+    EXPECT_EQ(area->GetAfterEditCalls(), 0u);
+    EXPECT_FALSE(view->CanUndo());
+
+    ASSERT_TRUE(area->ApplyChosenColor(VColor(0xAB, 0xCD, 0xEF)));
+    EXPECT_EQ(StyleOf(*fDoc, 6, 11).fBackColor, 0xFFABCDEFu);
+    EXPECT_FALSE(StyleOf(*fDoc, 0, 5).Has(VTextStyle::kBackColor));
+    EXPECT_TRUE(area->IsEditedTextDirty());
+    EXPECT_EQ(area->GetAfterEditCalls(), 1u);
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    // An area that cannot be entered opens no panel.
+    VColorPanel::Get()->Hide();
+    EXPECT_TRUE(Invoke(Area("r"), "color?value=?"));
+    EXPECT_FALSE(VColorPanel::Get()->IsVisible());
+    VScriptedAnswers::Get().Reset();
+}
+
+// "print" prints the area's document on the print manager's printer (a
+// PDF here), read back; it is no edit, also in an area that cannot be
+// entered.
+TEST_F(WriteAreaActions, PrintPrintsTheDocumentOfTheArea)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "write-area-actions";
+    std::filesystem::create_directories(folder);
+    const std::string pdf = (folder / "print.pdf").string();
+    std::filesystem::remove(pdf);
+    VPrintSettings settings;
+    settings.SetOutputPath(pdf);
+    V8ZPrintManager_OVAK::Get().SetPrintSettings(settings);
+    VFormObject_Write* area = Area("r");
+    EXPECT_TRUE(Invoke(area, "print"));
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(pdftest::PageCount(pdf), 1);
+    EXPECT_NE(pdftest::RunTool({"pdftotext", pdf, "-"}).find("Hello world"), std::string::npos);
+    EXPECT_FALSE(area->IsEditedTextDirty());
+    EXPECT_EQ(area->GetAfterEditCalls(), 0u);
+    V8ZPrintManager_OVAK::Get().SetPrintSettings(VPrintSettings());
+}
