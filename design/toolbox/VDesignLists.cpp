@@ -212,6 +212,21 @@ VString VMenuList::GetTreeMenuRefFromDistantID(int inID) const
     return VString();
 }
 
+VString VMenuList::GetTreeMenuRefFromResourceID(int inID) const
+{
+    for (const auto& bar : fBars) {
+        VRefPtr<VTreeMenu> menu = AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(bar.second));
+        if (menu && menu->GetResourceID() == inID)
+            return bar.second;
+    }
+    return VString();
+}
+
+void VMenuList::UnRegisterMenuBar(const VString& inReference)
+{
+    std::erase_if(fBars, [&](const auto& inBar) { return inBar.second.EqualToStringRaw(inReference); });
+}
+
 std::vector<VString> VMenuList::GetMenuReferences() const
 {
     std::vector<VString> references;
@@ -1351,6 +1366,7 @@ void DropDesignLists(V8ZDatabase* inDatabase)
         return;
     VTipsManager::SetManager(inDatabase, nullptr);
     VFilterManager::SetFilterManager(inDatabase, nullptr);
+    VTreeMenuManager::GetTreeMenuManager()->ReleaseMenuList(inDatabase);
     VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(inDatabase));
     if (bars)
         for (const VString& reference : bars->GetMenuReferences())

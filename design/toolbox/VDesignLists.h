@@ -234,6 +234,12 @@ public:
     VString GetTreeMenuRefFrom8ZID(int inID) const;
     // The menu reference of the stored menu of that number, empty when none.
     VString GetTreeMenuRefFromDistantID(int inID) const;
+    // The menu reference of the bar of that resource number, empty when none.
+    VString GetTreeMenuRefFromResourceID(int inID) const;
+    // Lists a menu or a bar (a bar under its name), or takes a bar out.
+    void RegisterMenu(const VString& inReference) { AddMenu(inReference); }
+    void RegisterMenuBar(const VString& inName, const VString& inReference) { SetMenuBar(inName, inReference); }
+    void UnRegisterMenuBar(const VString& inReference);
 
     // In a project: the menus file cannot be written (it exists and is
     // read-only, or it does not exist and the project cannot be written).
