@@ -258,6 +258,13 @@ int16_t VStyleSheetManager::GetStyleSheetHeight(int32_t inID, VGraphicContext* /
     return int16_t(std::lround(metrics.GetNormalizedTextHeight()));
 }
 
+V8ZUserLock* VStyleSheetManager::Lock(V8ZUserLock* inExisting) const
+{
+    V8ZDatabase* database = GetDatabase();
+    V8ZUserLockManager* locks = database != nullptr ? database->GetUserLockManager() : nullptr;
+    return locks != nullptr ? locks->AcquireStyleSheets(V8ZUserLockManager::kLockOption_AskUser, inExisting) : nullptr;
+}
+
 void VStyleSheetManager::LoadFromBag(const VValueBag& inBag)
 {
     const VBagArray* sheets = inBag.GetElements(VValueBag::StKey("stylesheet"));

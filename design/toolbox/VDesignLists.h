@@ -141,6 +141,10 @@ public:
     // The line height of the sheet's unscaled font, 12 without a font.
     int16_t GetStyleSheetHeight(int32_t inID, VGraphicContext* inContext) const;
 
+    // The design lock of the style sheets for this user (asking the user
+    // when another holds it); null when it could not be had.
+    V8ZUserLock* Lock(V8ZUserLock* inExisting) const;
+
     // The manager bag: one "stylesheet" element per sheet in ID order.
     void LoadFromBag(const VValueBag& inBag);
     void SaveToBag(VValueBag& ioBag) const;

@@ -595,6 +595,18 @@ TEST_F(BinaryDesign, EditedStyleSheetsSurviveReopeningWithTheirFourFonts)
     ASSERT_TRUE(stored->RepairMissingStyleSheet(12));
     ASSERT_NE(stored->GetStyleSheetById(12), nullptr);
     EXPECT_EQ(stored->GetStyleSheetById(12)->GetName().ToStdString(), "Missing_12");
+
+    // The style sheets and the filters each have one design lock.
+    V8ZUserLockManager* locks = fDatabase->GetUserLockManager();
+    VRefPtr<V8ZUserLock> editor = AdoptRef(stored->Lock(nullptr));
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(AdoptRef(locks->AcquireStyleSheets(0, nullptr))) << "the editor holds the style sheets";
+    VRefPtr<V8ZUserLock> filters = AdoptRef(locks->AcquireFilters(0, nullptr));
+    EXPECT_TRUE(filters) << "the filters are another object";
+    editor = nullptr;
+    EXPECT_TRUE(AdoptRef(locks->AcquireStyleSheets(0, nullptr))) << "given back";
+    if (VRefPtr<VFilterManager> store = VFilterManager::GetFilterManager(fDatabase.Get()))
+        EXPECT_FALSE(AdoptRef(store->Lock(nullptr))) << "held above";
 }
 
 // The lists changed in the store behind the registered managers (as a
