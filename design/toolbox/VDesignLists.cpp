@@ -33,6 +33,7 @@
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/MacLegacyTypes.h"
+#include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "values/VTreeBytes.h"
@@ -1263,9 +1264,13 @@ bool VStyleSheetManager_resource::InitFromResource(int16_t inBase)
     VBlobWithPtr legacy;
     if (!ReadResource(store, kLegacyResourceType, number, legacy) || legacy.GetSize() == 0)
         return false;
-    const uint8_t* bytes = static_cast<const uint8_t*>(legacy.GetDataPtr());
-    std::vector<uint8_t> handle(bytes, bytes + legacy.GetSize());
-    return InitFromOldHandle(&handle);
+    char** handle = nouvhandle(int32_t(legacy.GetSize()));
+    if (handle == nullptr)
+        return false;
+    std::memcpy(*handle, legacy.GetDataPtr(), legacy.GetSize());
+    const bool read = InitFromOldHandle(handle);
+    effhandle(handle);
+    return read;
 }
 
 namespace {
@@ -1306,18 +1311,19 @@ void ReadOldSheetBlock(uint8_t* ioBlock, VStyleSheet_mutable& ioDescription, VSt
 
 }   // namespace
 
-bool VStyleSheetManager_resource::InitFromOldHandle(std::vector<uint8_t>* ioHandle)
+bool VStyleSheetManager_resource::InitFromOldHandle(char** ioHandle)
 {
     if (ioHandle == nullptr)
         return CreateDefaultStyleSheet();
-    std::vector<uint8_t>& handle = *ioHandle;
-    if (handle.size() < 4)
+    const size_t size = size_t(std::max<int32_t>(GetHandleSize(ioHandle), 0));
+    if (size < 4)
         return true;
-    OldSheetPut16(handle.data() + 2, int16_t(kOldSheetEntry));
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(*ioHandle);
+    OldSheetPut16(bytes + 2, int16_t(kOldSheetEntry));
     // Only the whole entries the handle holds are read, whatever its count.
-    const int16_t stated = OldSheetGet16(handle.data());
-    const size_t count = std::min<size_t>(stated > 0 ? size_t(stated) : 0, (handle.size() - 4) / kOldSheetEntry);
-    auto entry = [&](size_t inIndex) { return handle.data() + 4 + inIndex * kOldSheetEntry; };
+    const int16_t stated = OldSheetGet16(bytes);
+    const size_t count = std::min<size_t>(stated > 0 ? size_t(stated) : 0, (size - 4) / kOldSheetEntry);
+    auto entry = [&](size_t inIndex) { return bytes + 4 + inIndex * kOldSheetEntry; };
     int32_t largest = 0;
     for (size_t i = 0; i < count; ++i)
         largest = std::max<int32_t>(largest, OldSheetGet16(entry(i) + 32));

@@ -209,7 +209,7 @@ public:
     // 376-byte entries, only the whole ones the handle holds; an ID met
     // again gets the largest ID plus 1 (written back into the handle).
     // Null: the default sheet. The handle's entry size becomes 376.
-    bool InitFromOldHandle(std::vector<uint8_t>* ioHandle);
+    bool InitFromOldHandle(char** ioHandle);
     bool Reload() override;
     bool SaveToPseudoResource();
 

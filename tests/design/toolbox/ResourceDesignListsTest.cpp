@@ -605,8 +605,9 @@ TEST_F(BinaryDesign, EditedStyleSheetsSurviveReopeningWithTheirFourFonts)
     EXPECT_TRUE(filters) << "the filters are another object";
     editor = nullptr;
     EXPECT_TRUE(AdoptRef(locks->AcquireStyleSheets(0, nullptr))) << "given back";
-    if (VRefPtr<VFilterManager> store = VFilterManager::GetFilterManager(fDatabase.Get()))
-        EXPECT_FALSE(AdoptRef(store->Lock(nullptr))) << "held above";
+    VRefPtr<VFilterManager> store = VFilterManager::GetFilterManager(fDatabase.Get());
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(AdoptRef(store->Lock(nullptr))) << "held above";
 }
 
 // The lists changed in the store behind the registered managers (as a

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "design/toolbox/VDesignLists.h"
+#include "platform/mac/MacHandles.h"
 
 using namespace ovak;
 
@@ -93,6 +94,20 @@ TEST(StyleSheetSwapTest, OddSizesAreLeftAloneAndCountsStayInsideTheData)
     EXPECT_EQ(tiny[0], 1);
 }
 
+// Reads the bytes as a legacy handle; the bytes become what the reader
+// wrote back into it.
+bool ReadOldSheets(VStyleSheetManager_resource& ioSheets, std::vector<uint8_t>& ioBytes)
+{
+    char** handle = nouvhandle(int32_t(ioBytes.size()));
+    if (handle == nullptr)
+        return false;
+    std::copy(ioBytes.begin(), ioBytes.end(), reinterpret_cast<uint8_t*>(*handle));
+    const bool read = ioSheets.InitFromOldHandle(handle);
+    std::copy_n(reinterpret_cast<const uint8_t*>(*handle), ioBytes.size(), ioBytes.begin());
+    effhandle(handle);
+    return read;
+}
+
 std::string SheetsRead(const VStyleSheetManager& inSheets)
 {
     std::string text;
@@ -129,8 +144,8 @@ TEST(StyleSheetSwapTest, LegacySheetsReadAlikeFromEitherByteOrder)
     ASSERT_EQ(foreign, native);
 
     VStyleSheetManager_resource fromNative(nullptr), fromForeign(nullptr);
-    ASSERT_TRUE(fromNative.InitFromOldHandle(&native));
-    ASSERT_TRUE(fromForeign.InitFromOldHandle(&foreign));
+    ASSERT_TRUE(ReadOldSheets(fromNative, native));
+    ASSERT_TRUE(ReadOldSheets(fromForeign, foreign));
     const std::string app = VStyleSheet::GetApplicationFontStr().ToStdString();
     EXPECT_EQ(SheetsRead(fromNative), "2 Sheet2: Sans/11/1 Sans/12/1 Sans/13/1 Sans/13/1;"
                                       "5 Sheet1: Sans/11/1 Sans/12/1 Sa/13/1 Sa/13/1;"
@@ -145,7 +160,7 @@ TEST(StyleSheetSwapTest, LegacySheetsReadAlikeFromEitherByteOrder)
     std::vector<uint8_t> cut = StyleSheetFixture(nativeBig, true, {1, 2, 3}, 3);
     cut.resize(4 + 2 * 376 + 100);
     VStyleSheetManager_resource fromCut(nullptr), fromNothing(nullptr);
-    ASSERT_TRUE(fromCut.InitFromOldHandle(&cut));
+    ASSERT_TRUE(ReadOldSheets(fromCut, cut));
     EXPECT_EQ(fromCut.GetStyleSheets().size(), 2u);
     ASSERT_TRUE(fromNothing.InitFromOldHandle(nullptr));
     ASSERT_NE(fromNothing.GetStyleSheetById(0), nullptr);
