@@ -1,5 +1,6 @@
 #include "design/toolbox/VTreeMenu.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "design/toolbox/VDesignLists.h"
@@ -235,7 +236,7 @@ void VTreeMenu::ReplaceMenuItemAt(int32_t inPosition, VTreeMenuItem* inItem)
 
 void VTreeMenu::DoOnRefCountZero()
 {
-    if (!fReference.IsEmpty() && sTreeMenuManagerAlive.load())
+    if (sTreeMenuManagerAlive.load())
         VTreeMenuManager::GetTreeMenuManager()->UnregisterMenu(this);
     IRefCountable::DoOnRefCountZero();
 }
@@ -324,6 +325,9 @@ void VTreeMenuManager::SetVTreeMenu(const VString& inReference, VTreeMenu* inMen
     std::lock_guard<std::mutex> lock(fMutex);
     const std::string key = inReference.ToStdString();
     fRegistered[key] = inMenu;
+    auto keys = fKeysOf.equal_range(inMenu);
+    if (std::none_of(keys.first, keys.second, [&](const auto& inEntry) { return inEntry.second == key; }))
+        fKeysOf.emplace(inMenu, key);
     VRefPtr<VTreeMenu>& slot = fKept[key];
     previous = slot;   // let go after the lock (declared before it)
     slot = VRefPtr<VTreeMenu>(inMenu);
@@ -371,7 +375,14 @@ VTreeMenu* VTreeMenuManager::GetVTreeMenu(const VString& inReference) const
 void VTreeMenuManager::UnregisterMenu(const VTreeMenu* inMenu)
 {
     std::lock_guard<std::mutex> lock(fMutex);
-    std::erase_if(fRegistered, [&](const auto& inEntry) { return inEntry.second == inMenu; });
+    // Each reference it was registered under that still names it.
+    auto keys = fKeysOf.equal_range(inMenu);
+    for (auto it = keys.first; it != keys.second; ++it) {
+        auto found = fRegistered.find(it->second);
+        if (found != fRegistered.end() && found->second == inMenu)
+            fRegistered.erase(found);
+    }
+    fKeysOf.erase(inMenu);
 }
 
 VString VTreeMenuManager::NewReference(const char* inPrefix)

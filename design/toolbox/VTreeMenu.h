@@ -378,6 +378,8 @@ private:
 
     mutable std::mutex fMutex;
     std::map<std::string, VTreeMenu*> fRegistered;   // not owned
+    // The references each menu was registered under (left when it goes).
+    std::multimap<const VTreeMenu*, std::string> fKeysOf;
     std::map<std::string, VRefPtr<VTreeMenu>> fKept;
     std::map<V8ZDatabase*, VRefPtr<VMenuList>> fRuntimeLists;
     std::map<int32_t, Selection> fSelections;
