@@ -21,6 +21,7 @@
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "forms/commands/VFormLanguageCommands.h"
+#include "interpreter/V8ZTask.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -28,6 +29,10 @@
 #include "platform/gui/VMenu.h"
 
 using namespace ovak;
+
+namespace ovak::interp_detail {
+void SetCurrentProcess(V8ZTaskConcrete* inProcess);
+}
 
 namespace {
 
@@ -116,14 +121,17 @@ void BM_InstallMenuBar(benchmark::State& state)
     VRefPtr<VFile> file = AdoptRef(new VFile(VFilePath(VString(path.c_str()))));
     V8ZDatabase database;
     LoadProjectDesignLists(&database, nullptr, file.Get());
-    VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(&database));
-    const VString reference = bars ? bars->GetTreeMenuRefFrom8ZID(1) : VString();
     constexpr int32_t kProcess = 5;
+    // The bar goes to the running process, built again from its design on
+    // every install (the command without the star).
+    VRefPtr<V8ZTaskConcrete> process =
+        AdoptRef(new V8ZTaskConcrete(kProcess, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+    interp_detail::SetCurrentProcess(process.Get());
     double ours = 0;
     size_t shown = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        if (!VTreeMenuManager::GetTreeMenuManager()->Command8Z_MenuBar(reference, kProcess))
+        if (!VTreeMenuManager::GetTreeMenuManager()->Command8Z_MenuBar(VString(), 1, kProcess, false, &database))
             state.SkipWithError("the bar did not install");
         VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(kProcess);
         VMenuBar* view = controller != nullptr ? controller->GetMenuBarView() : nullptr;
@@ -139,6 +147,7 @@ void BM_InstallMenuBar(benchmark::State& state)
     // The bound: 2 ms an install.
     Report(state, ours, 0.002 * double(state.iterations()), 1.0);
     VTaskMenuBarController::ForgetProcess(kProcess);
+    interp_detail::SetCurrentProcess(nullptr);
     DropDesignLists(&database);
     std::filesystem::remove(path);
 }

@@ -226,6 +226,18 @@ V8ZUserLock* V8ZUserLockManager::AcquireEnumerations(uint32_t inOptions, V8ZUser
                             nullptr, inOptions);
 }
 
+V8ZUserLock* V8ZUserLockManager::AcquireFilters(uint32_t inOptions, V8ZUserLock* inExisting)
+{
+    return AcquireOneObject(V8ZUserLock::kFilters, 0, inExisting, "LOCKED_CS_Filters", "LOCKED_CS_ExplainCantEdit",
+                            nullptr, inOptions);
+}
+
+V8ZUserLock* V8ZUserLockManager::AcquireStyleSheets(uint32_t inOptions, V8ZUserLock* inExisting)
+{
+    return AcquireOneObject(V8ZUserLock::kStyleSheets, 0, inExisting, "LOCKED_CS_StyleSheets",
+                            "LOCKED_CS_ExplainCantEdit", nullptr, inOptions);
+}
+
 V8ZUserLock* V8ZUserLockManager::AcquirePictureLibrary(uint32_t inOptions, V8ZUserLock* inExisting)
 {
     return AcquireOneObject(V8ZUserLock::kPictureLib, 128, inExisting, "LOCKED_CS_PictureList",

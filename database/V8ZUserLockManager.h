@@ -159,6 +159,9 @@ public:
     V8ZUserLock* AcquireMenu(uint32_t inOptions, V8ZUserLock* inExisting);
     // The choice lists, as one object.
     V8ZUserLock* AcquireEnumerations(uint32_t inOptions, V8ZUserLock* inExisting);
+    // The entry filters, and the style sheets, each as one object.
+    V8ZUserLock* AcquireFilters(uint32_t inOptions, V8ZUserLock* inExisting);
+    V8ZUserLock* AcquireStyleSheets(uint32_t inOptions, V8ZUserLock* inExisting);
     V8ZUserLock* AcquireUsersGroups(uint32_t inOptions, V8ZUserLock* inExisting);
     // The picture library as a whole, and one of its pictures (named by
     // inName in the dialog).

@@ -1,9 +1,10 @@
 // fuzz-libs: design_toolbox
 // Reads hostile bytes as the legacy records of the design lists (first
 // byte: 0 the entry filters' records, 1 and 2 a style sheet resource
-// converted to and from the native byte order). Filters that read write
-// their bag and read back to as many filters; a style sheet resource
-// converted one way and back is the bytes it was.
+// converted to and from the native byte order, then read as style
+// sheets). Filters that read write their bag and read back to as many
+// filters; a style sheet resource converted one way and back is the bytes
+// it was, and the sheets it reads write their bag and read back alike.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,6 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)VStyleSheetManager::SwapStyleSheets(toNative, int32_t(sheets.size()), sheets.data());
         (void)VStyleSheetManager::SwapStyleSheets(!toNative, int32_t(sheets.size()), sheets.data());
         if (length > 0 && std::memcmp(sheets.data(), bytes, length) != 0)
+            std::abort();
+        char** handle = nouvhandle(int32_t(length));
+        if (handle == nullptr)
+            return 0;
+        if (length > 0)
+            std::memcpy(*handle, bytes, length);
+        VRefPtr<VStyleSheetManager_resource> read = AdoptRef(new VStyleSheetManager_resource(nullptr));
+        (void)read->InitFromOldHandle(handle);
+        effhandle(handle);
+        VValueBag bag;
+        read->SaveToBag(bag);
+        VRefPtr<VStyleSheetManager_resource> again = AdoptRef(new VStyleSheetManager_resource(nullptr));
+        again->LoadFromBag(bag);
+        if (again->GetStyleSheets().size() != read->GetStyleSheets().size())
             std::abort();
     }
     VErrorContext::Current().Clear();

@@ -565,8 +565,7 @@ bool VPseudoResourceVerifyAndFixManager::_StyleSheetExists(int32_t inID)
             fStyleSheets = VRefPtr<VStyleSheetManager>(sheets.Get());
         }
     }
-    VStyleSheet* sheet = fStyleSheets->GetStyleSheetById(int(inID));
-    return sheet != nullptr;
+    return fStyleSheets->FindStyleId(inID);
 }
 
 bool VPseudoResourceVerifyAndFixManager::_ChoiceListExists(int32_t inID)

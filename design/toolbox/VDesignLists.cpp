@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -29,6 +30,10 @@
 #include "platform/core/VLog.h"
 #include "platform/core/VStream.h"
 #include "platform/graphics/VFont.h"
+#include "platform/graphics/VFontMetrics.h"
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/MacLegacyTypes.h"
+#include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "values/VTreeBytes.h"
@@ -140,16 +145,145 @@ void VStyleSheetManager::SetManager(V8ZDatabase* inDatabase, VStyleSheetManager*
 
 void VStyleSheetManager::SetStyleSheet(int inID, VStyleSheet* inSheet)
 {
-    if (inSheet == nullptr)
+    if (inSheet == nullptr) {
+        _RemoveFromMapByName(inID);
         fSheets.erase(inID);
-    else
-        fSheets[inID] = VRefPtr<VStyleSheet>(inSheet);
+        return;
+    }
+    // A sheet made for one ID and given another keeps its own record: the
+    // manager files it under the ID it was asked to.
+    _RemoveFromMapByName(inID);
+    fSheets[inID] = VRefPtr<VStyleSheet>(inSheet);
+    auto at = std::lower_bound(fByName.begin(), fByName.end(), inSheet->GetName(),
+                               [](const VRefPtr<VStyleSheet>& inEntry, const VString& inName) {
+                                   return inEntry->GetName().CompareToString(inName, false) == CR_SMALLER;
+                               });
+    fByName.insert(at, VRefPtr<VStyleSheet>(inSheet));
+}
+
+bool VStyleSheetManager::_RegisterStyleSheet(VStyleSheet* inSheet)
+{
+    if (inSheet == nullptr)
+        return false;
+    SetStyleSheet(inSheet->GetID(), inSheet);
+    return true;
+}
+
+void VStyleSheetManager::_RemoveFromMapByName(int32_t inID)
+{
+    auto found = fSheets.find(inID);
+    if (found == fSheets.end())
+        return;
+    const VStyleSheet* sheet = found->second.Get();
+    for (auto it = fByName.begin(); it != fByName.end(); ++it)
+        if (it->Get() == sheet) {
+            fByName.erase(it);
+            return;
+        }
 }
 
 VStyleSheet* VStyleSheetManager::GetStyleSheetById(int inID) const
 {
     auto it = fSheets.find(inID);
     return it == fSheets.end() ? nullptr : it->second.Get();
+}
+
+VStyleSheet* VStyleSheetManager::GetStyleSheetByName(const VString& inName) const
+{
+    auto at = std::lower_bound(fByName.begin(), fByName.end(), inName,
+                               [](const VRefPtr<VStyleSheet>& inEntry, const VString& inKey) {
+                                   return inEntry->GetName().CompareToString(inKey, false) == CR_SMALLER;
+                               });
+    return at != fByName.end() && (*at)->GetName().EqualToString(inName, false) ? at->Get() : nullptr;
+}
+
+void VStyleSheetManager::GetOrderedStyleNames(std::vector<VString>& outNames) const
+{
+    outNames.clear();
+    for (const auto& sheet : fByName)
+        if (outNames.empty() || !outNames.back().EqualToString(sheet->GetName(), false))
+            outNames.push_back(sheet->GetName());
+}
+
+bool VStyleSheetManager::GetStyleInfo(int32_t inID, VString& outFontName, int16_t* outSize, int16_t* outFace) const
+{
+    const VStyleSheet* sheet = inID == -1 ? nullptr : GetStyleSheetById(inID);
+    if (sheet != nullptr) {
+        sheet->GetFontNameForPlatform(VStyleSheet::GetCurrentPlatform(), &outFontName);
+        if (outSize != nullptr)
+            *outSize = sheet->GetSizeForThisPlatform();
+        if (outFace != nullptr)
+            *outFace = sheet->GetFaceForThisPlatform();
+        return true;
+    }
+    outFontName.Clear();
+    if (inID != -1) {
+        VRefPtr<VFont> standard = AdoptRef(VFontMgr::RetainStdFont(2));
+        if (standard)
+            outFontName = standard->GetName();
+    }
+    if (outSize != nullptr)
+        *outSize = 12;
+    if (outFace != nullptr)
+        *outFace = 0;
+    return false;
+}
+
+VFont* VStyleSheetManager::RetainVFont(int32_t inID, uint32_t inExtraFace, double inScale) const
+{
+    VString name;
+    int16_t size = 12, face = 0;
+    (void)GetStyleInfo(inID, name, &size, &face);
+    const VFontFace fontFace = VFontFace(StyleToFontFace(uint8_t(face)) | inExtraFace);
+    const double points = inScale == 0 ? double(size) : double(size) * inScale;
+    return VFontMgr::RetainFont(name, fontFace, points, 72);
+}
+
+void VStyleSheetManager::SetupStyle(VGraphicContext& ioContext, int32_t inID, uint32_t inExtraFace) const
+{
+    double scale = 1, vertical = 1;
+    if (ioContext.IsPrinting())
+        ioContext.GetPrinterScale(scale, vertical);
+    VRefPtr<VFont> font = AdoptRef(RetainVFont(inID, inExtraFace, scale));
+    if (font)
+        ioContext.SetFont(font.Get(), 1);
+}
+
+int16_t VStyleSheetManager::GetStyleSheetHeight(int32_t inID, VGraphicContext* /*inContext*/) const
+{
+    VRefPtr<VFont> font = AdoptRef(RetainVFont(inID, 0, 0));
+    if (!font)
+        return 12;
+    // The font's own metrics: the same on every context at 72 dpi.
+    VFontMetrics metrics(font.Get());
+    return int16_t(std::lround(metrics.GetNormalizedTextHeight()));
+}
+
+V8ZUserLock* VStyleSheetManager::Lock(V8ZUserLock* inExisting) const
+{
+    V8ZDatabase* database = GetDatabase();
+    V8ZUserLockManager* locks = database != nullptr ? database->GetUserLockManager() : nullptr;
+    return locks != nullptr ? locks->AcquireStyleSheets(V8ZUserLockManager::kLockOption_AskUser, inExisting) : nullptr;
+}
+
+void VStyleSheetManager::LoadFromBag(const VValueBag& inBag)
+{
+    const VBagArray* sheets = inBag.GetElements(VValueBag::StKey("stylesheet"));
+    for (VIndex i = 1; sheets != nullptr && i <= sheets->GetCount(); ++i) {
+        VRefPtr<VStyleSheet> sheet = AdoptRef(VStyleSheet::CreateFromBag_v11(*sheets->GetNth(i)));
+        (void)_RegisterStyleSheet(sheet.Get());
+    }
+}
+
+void VStyleSheetManager::SaveToBag(VValueBag& ioBag) const
+{
+    for (const auto& [id, sheet] : fSheets) {
+        VRefPtr<VValueBag> one = AdoptRef(new VValueBag);
+        sheet->SaveToBag(*one);
+        // Filed under the ID the manager knows it by.
+        (void)one->SetLong(VValueBag::StKey("id"), id);
+        (void)ioBag.AddElement(VValueBag::StKey("stylesheet"), one.Get());
+    }
 }
 
 VMenuList* VMenuList::RetainMenuList(V8ZDatabase* inDatabase) { return MenuLists().Retain(inDatabase); }
@@ -210,6 +344,21 @@ VString VMenuList::GetTreeMenuRefFromDistantID(int inID) const
             return reference;
     }
     return VString();
+}
+
+VString VMenuList::GetTreeMenuRefFromResourceID(int inID) const
+{
+    for (const auto& bar : fBars) {
+        VRefPtr<VTreeMenu> menu = AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(bar.second));
+        if (menu && menu->GetResourceID() == inID)
+            return bar.second;
+    }
+    return VString();
+}
+
+void VMenuList::UnRegisterMenuBar(const VString& inReference)
+{
+    std::erase_if(fBars, [&](const auto& inBar) { return inBar.second.EqualToStringRaw(inReference); });
 }
 
 std::vector<VString> VMenuList::GetMenuReferences() const
@@ -1072,83 +1221,10 @@ int32_t VEnumManager_resource::WriteList(int inID)
 
 // ---- the style sheets of a binary database
 
-namespace {
-
-// A platform bag's font: its name (a special font: the application's or
-// the system's), size and face.
-void PlatformFont(const VValueBag* inPlatform, VString& outName, uint8_t& outSize, int16_t& outFace)
+bool VStyleSheetManager_resource::CreateDefaultStyleSheet()
 {
-    outName.Clear();
-    outSize = 0;
-    outFace = 0;
-    if (inPlatform == nullptr)
-        return;
-    int32_t special = 0, face = 0, size = 0;
-    (void)inPlatform->GetLong(VValueBag::StKey("specialfontid"), special);
-    (void)inPlatform->GetLong(VValueBag::StKey("face"), face);
-    (void)inPlatform->GetLong(VValueBag::StKey("size"), size);
-    outFace = int16_t(uint8_t(face));
-    outSize = uint8_t(size);
-    if (int16_t(special) < 0) {
-        // The application font is named by the application's strings; this
-        // system's one font serves both special fonts otherwise.
-        if (int16_t(special) == -3)
-            gs(outName, 808, 2);
-        if (outName.IsEmpty())
-            outName = VFontMgr::GetStdFontName();
-        return;
-    }
-    (void)inPlatform->GetString(VValueBag::StKey("fontname"), outName);
-}
-
-// The bag form of the default sheet: every platform with the default font.
-VValueBag* NewDefaultSheetBag()
-{
-    auto* sheet = new VValueBag;
-    (void)sheet->SetString(VValueBag::StKey("name"), VString("default"));
-    (void)sheet->SetLong(VValueBag::StKey("id"), 0);
-    const char* const platforms[][3] = {{"info_OSX", "k_Default_OSX_Font", "k_Default_OSX_Size"},
-                                        {"info_XP", "k_Default_WXP_Font", "k_Default_WXP_Size"},
-                                        {"info_Win2000", "k_Default_W2K_Font", "k_Default_W2K_Size"},
-                                        {"info_WinVista", "k_Default_WinVista_Font", "k_Default_WinVista_Size"}};
-    for (const auto& platform : platforms) {
-        VRefPtr<VValueBag> info = AdoptRef(new VValueBag);
-        const std::string font = gs(platform[1], "").ToStdString();
-        (void)info->SetString(VValueBag::StKey("fontname"),
-                              font.empty() ? VFontMgr::GetStdFontName() : VString(font.c_str()));
-        (void)info->SetLong(VValueBag::StKey("face"), 0);
-        const std::string size = gs(platform[2], "12").ToStdString();
-        (void)info->SetLong(VValueBag::StKey("size"), int32_t(std::strtol(size.c_str(), nullptr, 10)));
-        (void)sheet->AddElement(VValueBag::StKey(platform[0]), info.Get());
-    }
-    return sheet;
-}
-
-}   // namespace
-
-void VStyleSheetManager_resource::_Register(const VValueBag& inSheet)
-{
-    int32_t id = 0;
-    VString name;
-    (void)inSheet.GetLong(VValueBag::StKey("id"), id);
-    (void)inSheet.GetString(VValueBag::StKey("name"), name);
-    // A list holding other than one platform bag gives that platform none.
-    const VBagArray* info = inSheet.GetElements(VValueBag::StKey("info_OSX"));
-    const VValueBag* platform = info != nullptr && info->GetCount() == 1 ? info->GetNth(1) : nullptr;
-    VString font;
-    uint8_t size = 0;
-    int16_t face = 0;
-    PlatformFont(platform, font, size, face);
-    VRefPtr<VStyleSheet> sheet = AdoptRef(new VStyleSheet(name, font, size, face));
-    SetStyleSheet(id, sheet.Get());
-    fBags[id] = AdoptRef(inSheet.Clone());
-}
-
-void VStyleSheetManager_resource::LoadFromBag(const VValueBag& inBag)
-{
-    const VBagArray* sheets = inBag.GetElements(VValueBag::StKey("stylesheet"));
-    for (VIndex i = 1; sheets != nullptr && i <= sheets->GetCount(); ++i)
-        _Register(*sheets->GetNth(i));
+    VRefPtr<VStyleSheet> sheet = AdoptRef(VStyleSheet::Create(0, VString("default")));
+    return _RegisterStyleSheet(sheet.Get());
 }
 
 bool VStyleSheetManager_resource::InitFromPseudoResource()
@@ -1164,18 +1240,128 @@ bool VStyleSheetManager_resource::InitFromPseudoResource()
         (void)store->AddResData(&kNone, 0, kResourceType, kResourceID, nullptr, nullptr, true);
     }
     if (GetStyleSheets().empty()) {
-        VRefPtr<VValueBag> sheet = AdoptRef(NewDefaultSheetBag());
-        _Register(*sheet);
+        (void)CreateDefaultStyleSheet();
         if (store != nullptr && !store->IsReadOnly())
             (void)SaveToPseudoResource();
     }
     return true;
 }
 
+bool VStyleSheetManager_resource::InitFromResource(int16_t inBase)
+{
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    if (store == nullptr)
+        return false;
+    const int32_t number = int32_t(inBase) / 3000 * 3000;
+    VBlobWithPtr data;
+    if (ReadResource(store, kResourceType, number, data) && data.GetSize() > 0) {
+        VValueBag bag;
+        if (bag.ReadFromBytes(data.GetDataPtr(), data.GetSize())) {
+            LoadFromBag(bag);
+            return true;
+        }
+    }
+    VBlobWithPtr legacy;
+    if (!ReadResource(store, kLegacyResourceType, number, legacy) || legacy.GetSize() == 0)
+        return false;
+    char** handle = nouvhandle(int32_t(legacy.GetSize()));
+    if (handle == nullptr)
+        return false;
+    std::memcpy(*handle, legacy.GetDataPtr(), legacy.GetSize());
+    const bool read = InitFromOldHandle(handle);
+    effhandle(handle);
+    return read;
+}
+
+namespace {
+
+constexpr size_t kOldSheetEntry = 376;
+constexpr size_t kOldSheetBlock = 68;
+constexpr size_t kOldSheetBlocksAt = 36;
+
+int16_t OldSheetGet16(const uint8_t* inAt)
+{
+    int16_t value;
+    std::memcpy(&value, inAt, 2);
+    return value;
+}
+
+void OldSheetPut16(uint8_t* ioAt, int16_t inValue) { std::memcpy(ioAt, &inValue, 2); }
+
+// One platform block of a legacy entry into the description: a special
+// font by the signed first byte when its high bit is set, else the name
+// (at most 65 characters, up to its first zero byte, the shortened length
+// written back).
+void ReadOldSheetBlock(uint8_t* ioBlock, VStyleSheet_mutable& ioDescription, VStyleSheet::StyleSheetPlatform inPlatform)
+{
+    const uint8_t size = ioBlock[66], face = ioBlock[67];
+    if (ioBlock[0] & 0x80) {
+        ioDescription.SetPlatformInfoSpecialFont(inPlatform, int16_t(int8_t(ioBlock[0])), size, face);
+        return;
+    }
+    size_t length = std::min<size_t>(ioBlock[0], 65);
+    const uint8_t* chars = ioBlock + 1;
+    if (const void* zero = std::memchr(chars, 0, length))
+        length = size_t(static_cast<const uint8_t*>(zero) - chars);
+    ioBlock[0] = uint8_t(length);
+    VString name;
+    (void)name.FromBlock(chars, length, VTC_MacOSAnsi);
+    ioDescription.SetPlatformInfo(inPlatform, name, size, face, true);
+}
+
+}   // namespace
+
+bool VStyleSheetManager_resource::InitFromOldHandle(char** ioHandle)
+{
+    if (ioHandle == nullptr)
+        return CreateDefaultStyleSheet();
+    const size_t size = size_t(std::max<int32_t>(GetHandleSize(ioHandle), 0));
+    if (size < 4)
+        return true;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(*ioHandle);
+    OldSheetPut16(bytes + 2, int16_t(kOldSheetEntry));
+    // Only the whole entries the handle holds are read, whatever its count.
+    const int16_t stated = OldSheetGet16(bytes);
+    const size_t count = std::min<size_t>(stated > 0 ? size_t(stated) : 0, (size - 4) / kOldSheetEntry);
+    auto entry = [&](size_t inIndex) { return bytes + 4 + inIndex * kOldSheetEntry; };
+    int32_t largest = 0;
+    for (size_t i = 0; i < count; ++i)
+        largest = std::max<int32_t>(largest, OldSheetGet16(entry(i) + 32));
+    // The last entry first: of two alike IDs the later keeps it.
+    for (size_t i = count; i-- > 0;) {
+        uint8_t* at = entry(i);
+        int32_t id = OldSheetGet16(at + 32);
+        if (FindStyleId(id)) {
+            id = ++largest;
+            OldSheetPut16(at + 32, int16_t(id));
+        }
+        VStyleSheet_mutable description;
+        const size_t nameLength = std::min<size_t>(at[0], 31);
+        (void)description.fName.FromBlock(at + 1, nameLength, VTC_MacOSAnsi);
+        const int16_t blocks = std::min<int16_t>(OldSheetGet16(at + 34), 5);
+        const struct {
+            int fBlock;
+            VStyleSheet::StyleSheetPlatform fPlatform;
+        } kBlocks[] = {{2, VStyleSheet::kPlatform_Win2000},
+                       {3, VStyleSheet::kPlatform_Mac},
+                       {4, VStyleSheet::kPlatform_XP},
+                       {4, VStyleSheet::kPlatform_Vista}};
+        for (const auto& block : kBlocks)
+            if (block.fBlock < blocks)
+                ReadOldSheetBlock(at + kOldSheetBlocksAt + size_t(block.fBlock) * kOldSheetBlock, description,
+                                  block.fPlatform);
+        VRefPtr<VStyleSheet> sheet = AdoptRef(VStyleSheet::Create(id, description));
+        (void)_RegisterStyleSheet(sheet.Get());
+    }
+    return true;
+}
+
 bool VStyleSheetManager_resource::Reload()
 {
+    // Only a remote database's sheets change under it.
+    if (fDatabase == nullptr || !fDatabase->IsRemote())
+        return false;
     _ClearStyleSheets();
-    fBags.clear();
     return InitFromPseudoResource();
 }
 
@@ -1185,15 +1371,59 @@ bool VStyleSheetManager_resource::SaveToPseudoResource()
     if (store == nullptr)
         return false;
     VValueBag bag;
-    for (const auto& [id, sheet] : fBags) {
-        VRefPtr<VValueBag> copy = AdoptRef(sheet->Clone());
-        (void)bag.AddElement(VValueBag::StKey("stylesheet"), copy.Get());
-    }
+    SaveToBag(bag);
     std::vector<uint8_t> bytes;
     if (!bag.WriteToBytes(bytes))
         return false;
     return store->AddResData(bytes.data(), int32_t(bytes.size()), kResourceType, kResourceID, nullptr, nullptr, true) ==
            0;
+}
+
+bool VStyleSheetManager_resource::AddStyleSheet(const VStyleSheet_mutable& inDescription, int32_t* outNewID)
+{
+    const int32_t id = _NextID();
+    VRefPtr<VStyleSheet> sheet = AdoptRef(VStyleSheet::Create(id, inDescription));
+    (void)_RegisterStyleSheet(sheet.Get());
+    if (outNewID != nullptr)
+        *outNewID = id;
+    (void)SaveToPseudoResource();
+    return true;
+}
+
+bool VStyleSheetManager_resource::UpdateStyleSheet(int32_t inID, const VStyleSheet_mutable& inDescription)
+{
+    VRefPtr<VStyleSheet> sheet = AdoptRef(VStyleSheet::Create(inID, inDescription));
+    (void)_RegisterStyleSheet(sheet.Get());
+    (void)SaveToPseudoResource();
+    return true;
+}
+
+bool VStyleSheetManager_resource::RenameStyleSheet(int32_t inID, const VString& inName)
+{
+    if (const VStyleSheet* sheet = GetStyleSheetById(inID)) {
+        VRefPtr<VStyleSheet> renamed = AdoptRef(sheet->CloneWithNewName(inName));
+        SetStyleSheet(inID, renamed.Get());
+    }
+    (void)SaveToPseudoResource();
+    return true;
+}
+
+void VStyleSheetManager_resource::DeleteOneStyleSheet(int32_t inID) { SetStyleSheet(inID, nullptr); }
+
+VStyleSheet* VStyleSheetManager_resource::CreateAndRetainNewStyleSheet(const VString& inName)
+{
+    VStyleSheet* sheet = VStyleSheet::Create(_NextID(), inName);
+    (void)_RegisterStyleSheet(sheet);
+    return sheet;
+}
+
+bool VStyleSheetManager_resource::RepairMissingStyleSheet(int32_t inID)
+{
+    VRefPtr<VStyleSheet> sheet =
+        AdoptRef(VStyleSheet::Create(inID, VString(("Missing_" + std::to_string(inID)).c_str())));
+    (void)_RegisterStyleSheet(sheet.Get());
+    (void)SaveToPseudoResource();
+    return true;
 }
 
 bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree& inList)
@@ -1351,6 +1581,7 @@ void DropDesignLists(V8ZDatabase* inDatabase)
         return;
     VTipsManager::SetManager(inDatabase, nullptr);
     VFilterManager::SetFilterManager(inDatabase, nullptr);
+    VTreeMenuManager::GetTreeMenuManager()->ReleaseMenuList(inDatabase);
     VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(inDatabase));
     if (bars)
         for (const VString& reference : bars->GetMenuReferences())

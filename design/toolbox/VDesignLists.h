@@ -20,6 +20,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
 #include "design/toolbox/VTipRef.h"
+#include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "toolbox/VRefPtr.h"
 #include "values/VTree.h"
@@ -28,6 +29,8 @@ namespace ovak {
 
 class V8ZDatabase;
 class V8ZUserLock;
+class VFont;
+class VGraphicContext;
 class VFile;
 
 // The choice lists of a database, by ID and name (names compare exactly).
@@ -104,43 +107,55 @@ private:
     V8ZDatabase* fDatabase;   // not owned
 };
 
-// A style sheet with its font for the running platform: family, size and
-// face (bits 1 bold, 2 italic, 4 underline).
-class VStyleSheet : public VObject, public IRefCountable {
-public:
-    VStyleSheet(const VString& inName, const VString& inFontName, uint8_t inSize, int16_t inFace = 0)
-        : fName(inName), fFontName(inFontName), fSize(inSize), fFace(inFace)
-    {
-    }
-    const VString& GetName() const { return fName; }
-    void GetFontNameForThisPlatform(VString* outName) const
-    {
-        if (outName != nullptr)
-            *outName = fFontName;
-    }
-    uint8_t GetSizeForThisPlatform() const { return fSize; }
-    int16_t GetFaceForThisPlatform() const { return fFace; }
-
-private:
-    VString fName, fFontName;
-    uint8_t fSize;
-    int16_t fFace;
-};
-
+// The style sheets of a database by ID (for drawing) and by name (for
+// editing, kept in name order with names compared without case; two may
+// share a name). The manager turns a style sheet ID into a font and a line
+// height; unknown IDs fall back to the standard font in 12 points.
 class VStyleSheetManager : public VObject, public IRefCountable {
 public:
     static VStyleSheetManager* RetainManager(V8ZDatabase* inDatabase);
     static void SetManager(V8ZDatabase* inDatabase, VStyleSheetManager* inManager);
 
+    // Registers the sheet under the ID (null takes the ID's sheet out).
     void SetStyleSheet(int inID, VStyleSheet* inSheet);
+    // Not retained: valid while the manager holds the sheet. Null when none.
     VStyleSheet* GetStyleSheetById(int inID) const;
+    // The first sheet of that name in name order, or null.
+    VStyleSheet* GetStyleSheetByName(const VString& inName) const;
+    bool FindStyleId(int32_t inID) const { return fSheets.count(inID) != 0; }
     // Every style sheet by id, in the order of the ids.
     const std::map<int, VRefPtr<VStyleSheet>>& GetStyleSheets() const { return fSheets; }
+    void GetOrderedStyleSheets(std::vector<VRefPtr<VStyleSheet>>& outSheets) const { outSheets = fByName; }
+    // The names in name order, each once.
+    void GetOrderedStyleNames(std::vector<VString>& outNames) const;
+
+    // The font of a sheet for this platform: true for a sheet of that ID;
+    // otherwise (and always for -1) the standard font's name, 12, 0.
+    bool GetStyleInfo(int32_t inID, VString& outFontName, int16_t* outSize, int16_t* outFace) const;
+    // The sheet's font (its face combined with inExtraFace) at its size
+    // times inScale (0: unscaled) at 72 dpi, retained; null without a name.
+    VFont* RetainVFont(int32_t inID, uint32_t inExtraFace, double inScale) const;
+    // Sets the sheet's font into the context, scaled by the printer scale
+    // when the context prints.
+    void SetupStyle(VGraphicContext& ioContext, int32_t inID, uint32_t inExtraFace) const;
+    // The line height of the sheet's unscaled font, 12 without a font.
+    int16_t GetStyleSheetHeight(int32_t inID, VGraphicContext* inContext) const;
+
+    // The design lock of the style sheets for this user (asking the user
+    // when another holds it); null when it could not be had.
+    V8ZUserLock* Lock(V8ZUserLock* inExisting) const;
+
+    // The manager bag: one "stylesheet" element per sheet in ID order.
+    void LoadFromBag(const VValueBag& inBag);
+    void SaveToBag(VValueBag& ioBag) const;
+
     // The database whose sheets these are (null: none said).
     virtual V8ZDatabase* GetDatabase() const { return nullptr; }
     // Reads the sheets again from where they are kept; false when nothing
     // was read.
     virtual bool Reload() { return false; }
+    // Gives a missing ID a default sheet; false where sheets are not kept.
+    virtual bool RepairMissingStyleSheet(int32_t inID) { return false; }
 
     // Converts the byte order of a legacy style sheet resource ('Stlx',
     // 'Styl': a 16-bit count and entry size, then entries of 376 bytes
@@ -149,23 +164,33 @@ public:
     // layout are left as they are, and no entry is walked past inSize.
     static bool SwapStyleSheets(bool inToNative, int32_t inSize, void* ioData);
 
+    // A sheet in place of the one of its ID (false for null), and the
+    // first sheet of an ID taken out of the name order.
+    bool _RegisterStyleSheet(VStyleSheet* inSheet);
+    void _RemoveFromMapByName(int32_t inID);
+
 protected:
-    void _ClearStyleSheets() { fSheets.clear(); }
+    void _ClearStyleSheets()
+    {
+        fSheets.clear();
+        fByName.clear();
+    }
+    // 1 for an empty manager, else the largest ID plus 1.
+    int32_t _NextID() const { return fSheets.empty() ? 1 : fSheets.rbegin()->first + 1; }
 
 private:
     std::map<int, VRefPtr<VStyleSheet>> fSheets;
+    std::vector<VRefPtr<VStyleSheet>> fByName;
 };
 
 // The style sheets of a binary database, in its resource store: 'StlN'
-// number 128, a value bag with one "stylesheet" element per sheet in ID
-// order, each with "name", "id" and one platform bag in each of
-// "info_OSX", "info_XP", "info_Win2000" and "info_WinVista" ("fontname",
-// "specialfontid": -3 the application font, other negatives the system
-// font; "face" and "size", their low 8 bits). This platform draws with the
-// "info_OSX" font.
+// number 128 holding the manager bag. A built-in dialog database reads
+// them, without writing, from its resource chain; older structures held
+// them in the legacy 'Stlx' form, read once and converted.
 class VStyleSheetManager_resource : public VStyleSheetManager {
 public:
     static constexpr uint32_t kResourceType = 0x53746C4E;   // 'StlN'
+    static constexpr uint32_t kLegacyResourceType = 0x53746C78;   // 'Stlx'
     static constexpr int32_t kResourceID = 128;
 
     explicit VStyleSheetManager_resource(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
@@ -176,17 +201,31 @@ public:
     // "default", the default font and size) is made and saved (a store
     // that cannot be written keeps it in memory only). True.
     bool InitFromPseudoResource();
+    // A built-in dialog database: 'StlN' of the base rounded down to a
+    // multiple of 3000 in its resource chain, else the legacy 'Stlx' of
+    // that number. Nothing is made or written. False when neither is found.
+    bool InitFromResource(int16_t inBase);
+    // Reads a legacy 'Stlx' handle (native byte order): its entries as
+    // 376-byte entries, only the whole ones the handle holds; an ID met
+    // again gets the largest ID plus 1 (written back into the handle).
+    // Null: the default sheet. The handle's entry size becomes 376.
+    bool InitFromOldHandle(char** ioHandle);
     bool Reload() override;
-    // Adds the sheets of a manager bag (a later ID replaces an earlier one).
-    void LoadFromBag(const VValueBag& inBag);
-    // Writes every sheet, each in the bag form it was read in, into the
-    // store; false when the store refuses it.
     bool SaveToPseudoResource();
 
+    bool CreateDefaultStyleSheet();
+    // Each saves the store; a new sheet takes 1 or the largest ID plus 1.
+    bool AddStyleSheet(const VStyleSheet_mutable& inDescription, int32_t* outNewID);
+    bool UpdateStyleSheet(int32_t inID, const VStyleSheet_mutable& inDescription);
+    bool RenameStyleSheet(int32_t inID, const VString& inName);
+    // These two leave the saving to the caller.
+    void DeleteOneStyleSheet(int32_t inID);
+    VStyleSheet* CreateAndRetainNewStyleSheet(const VString& inName);
+    // A default sheet named "Missing_" and the ID, saved.
+    bool RepairMissingStyleSheet(int32_t inID) override;
+
 private:
-    void _Register(const VValueBag& inSheet);
-    V8ZDatabase* fDatabase;                    // not owned
-    std::map<int, VRefPtr<VValueBag>> fBags;   // each sheet's bag form, by ID
+    V8ZDatabase* fDatabase;   // not owned
 };
 
 // The style sheet manager of a project: no sheets (a project's forms name
@@ -234,6 +273,12 @@ public:
     VString GetTreeMenuRefFrom8ZID(int inID) const;
     // The menu reference of the stored menu of that number, empty when none.
     VString GetTreeMenuRefFromDistantID(int inID) const;
+    // The menu reference of the bar of that resource number, empty when none.
+    VString GetTreeMenuRefFromResourceID(int inID) const;
+    // Lists a menu or a bar (a bar under its name), or takes a bar out.
+    void RegisterMenu(const VString& inReference) { AddMenu(inReference); }
+    void RegisterMenuBar(const VString& inName, const VString& inReference) { SetMenuBar(inName, inReference); }
+    void UnRegisterMenuBar(const VString& inReference);
 
     // In a project: the menus file cannot be written (it exists and is
     // read-only, or it does not exist and the project cannot be written).

@@ -1,5 +1,8 @@
 #include "design/toolbox/VTreeMenu.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "design/toolbox/VDesignLists.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/menus/VMenuBarControllers.h"
@@ -10,6 +13,24 @@ namespace ovak {
 namespace {
 
 constexpr UniChar kDefaultMark = 0x12;
+
+// False before the manager is made and once it is gone: a menu that goes
+// at exit, after the manager, has no registry to leave.
+std::atomic<bool> sTreeMenuManagerAlive{false};
+
+int32_t CurrentMenuProcess()
+{
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    return task != nullptr ? task->GetNumber() : 0;
+}
+
+// A process the task manager knows whose body has finished; the menu
+// operations that walk the processes leave it alone.
+bool IsEndedMenuProcess(int32_t inProcess)
+{
+    VRefPtr<V8ZTaskConcrete> task = AdoptRef(Get8ZTask(inProcess));
+    return task && !task->IsAlive();
+}
 
 // Style bits of the item marks: bold, italic, underline, outline, shadow.
 int64_t StyleBitOf(UniChar inLetter)
@@ -50,6 +71,29 @@ VTreeMenuItem* VTreeMenuItem::Clone() const
     VTreeMenuItem* copy = new VTreeMenuItem(fTitle);
     copy->fSubMenu = fSubMenu;
     copy->fData = fData;
+    return copy;
+}
+
+VTreeMenuItem* VTreeMenuItem::NewTreeMenuItem(const VTreeMenuItem& inSource, bool inCopySubMenu)
+{
+    VTreeMenuPath path;
+    return NewTreeMenuItem(inSource, inCopySubMenu, path);
+}
+
+VTreeMenuItem* VTreeMenuItem::NewTreeMenuItem(const VTreeMenuItem& inSource, bool inCopySubMenu, VTreeMenuPath& ioPath)
+{
+    VTreeMenuItem* copy = inSource.Clone();
+    const VTreeMenu* sub = inSource.fSubMenu.Get();
+    if (inCopySubMenu && sub != nullptr) {
+        // A ring has no end to copy, and levels too deep are not read
+        // either: the copy opens nothing there.
+        if (VTreeMenu::IsOnPath(ioPath, sub) || ioPath.size() >= size_t(kTreeMenuMaxDepth)) {
+            VTreeMenu::LogCyclicLink(*sub, "copying a menu");
+            copy->fSubMenu = nullptr;
+        } else {
+            copy->fSubMenu = AdoptRef(VTreeMenu::NewTreeMenu(*sub, true, ioPath));
+        }
+    }
     return copy;
 }
 
@@ -184,6 +228,55 @@ void VTreeMenu::RemoveMenuItemAt(int32_t inPosition)
         --fLastAdded;
 }
 
+void VTreeMenu::ReplaceMenuItemAt(int32_t inPosition, VTreeMenuItem* inItem)
+{
+    if (inItem != nullptr && inPosition >= 1 && inPosition <= GetMenuItemCount())
+        fItems[size_t(inPosition - 1)] = VRefPtr<VTreeMenuItem>(inItem);
+}
+
+void VTreeMenu::DoOnRefCountZero()
+{
+    if (sTreeMenuManagerAlive.load())
+        VTreeMenuManager::GetTreeMenuManager()->UnregisterMenu(this);
+    IRefCountable::DoOnRefCountZero();
+}
+
+VTreeMenu* VTreeMenu::NewTreeMenu(const VTreeMenu& inSource, bool inCopySubMenus)
+{
+    VTreeMenuPath path;
+    return NewTreeMenu(inSource, inCopySubMenus, path);
+}
+
+VTreeMenu* VTreeMenu::NewTreeMenu(const VTreeMenu& inSource, bool inCopySubMenus, VTreeMenuPath& ioPath)
+{
+    VTreeMenu* copy = new VTreeMenu(inSource.fID);
+    copy->fName = inSource.fName;
+    copy->fCustomData = inSource.fCustomData;
+    copy->fDistantID = inSource.fDistantID;
+    copy->fDistantName = inSource.fDistantName;
+    copy->fPictureURL = inSource.fPictureURL;
+    copy->fResourceID = inSource.fResourceID;
+    ioPath.push_back(&inSource);
+    for (const auto& item : inSource.fItems)
+        copy->fItems.push_back(AdoptRef(VTreeMenuItem::NewTreeMenuItem(*item, inCopySubMenus, ioPath)));
+    ioPath.pop_back();
+    return copy;
+}
+
+VTreeMenu* VTreeMenu::CloneSharingItems() const
+{
+    VTreeMenu* copy = new VTreeMenu(fID);
+    copy->fName = fName;
+    copy->fCustomData = fCustomData;
+    copy->fDistantID = fDistantID;
+    copy->fDistantName = fDistantName;
+    copy->fPictureURL = fPictureURL;
+    copy->fResourceID = fResourceID;
+    copy->fItems = fItems;
+    copy->fLastAdded = fLastAdded;
+    return copy;
+}
+
 VTreeMenu* VTreeMenu::Clone() const
 {
     VTreeMenu* copy = new VTreeMenu(0);
@@ -200,38 +293,112 @@ VTreeMenu* VTreeMenu::Clone() const
 VTreeMenuManager* VTreeMenuManager::GetTreeMenuManager()
 {
     static VTreeMenuManager sManager;
+    static const bool sMarked = (sTreeMenuManagerAlive.store(true), true);
+    (void)sMarked;
     return &sManager;
+}
+
+VTreeMenuManager::~VTreeMenuManager()
+{
+    // The menus go outside the lock: each leaves the registry as it goes.
+    std::map<std::string, VRefPtr<VTreeMenu>> kept;
+    std::map<V8ZDatabase*, VRefPtr<VMenuList>> lists;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        kept.swap(fKept);
+        lists.swap(fRuntimeLists);
+    }
+    lists.clear();
+    kept.clear();
+    sTreeMenuManagerAlive.store(false);
 }
 
 void VTreeMenuManager::SetVTreeMenu(const VString& inReference, VTreeMenu* inMenu)
 {
+    if (inMenu == nullptr) {
+        RemoveVTreeMenu(inReference);
+        return;
+    }
+    if (inMenu->GetReference().IsEmpty())
+        inMenu->SetReference(inReference);
+    VRefPtr<VTreeMenu> previous;
     std::lock_guard<std::mutex> lock(fMutex);
-    if (inMenu == nullptr)
-        fMenus.erase(inReference.ToStdString());
-    else
-        fMenus[inReference.ToStdString()] = VRefPtr<VTreeMenu>(inMenu);
+    const std::string key = inReference.ToStdString();
+    fRegistered[key] = inMenu;
+    auto keys = fKeysOf.equal_range(inMenu);
+    if (std::none_of(keys.first, keys.second, [&](const auto& inEntry) { return inEntry.second == key; }))
+        fKeysOf.emplace(inMenu, key);
+    VRefPtr<VTreeMenu>& slot = fKept[key];
+    previous = slot;   // let go after the lock (declared before it)
+    slot = VRefPtr<VTreeMenu>(inMenu);
 }
 
-void VTreeMenuManager::RemoveVTreeMenu(const VString& inReference) { SetVTreeMenu(inReference, nullptr); }
+void VTreeMenuManager::RemoveVTreeMenu(const VString& inReference)
+{
+    VRefPtr<VTreeMenu> kept;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        const std::string key = inReference.ToStdString();
+        fRegistered.erase(key);
+        auto it = fKept.find(key);
+        if (it == fKept.end())
+            return;
+        kept = it->second;
+        fKept.erase(it);
+    }
+    // Released here, outside the lock: a menu nothing else holds goes now.
+}
+
+void VTreeMenuManager::ForgetVTreeMenu(const VString& inReference)
+{
+    VRefPtr<VTreeMenu> kept;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        auto it = fKept.find(inReference.ToStdString());
+        if (it == fKept.end())
+            return;
+        kept = it->second;
+        fKept.erase(it);
+    }
+}
 
 VTreeMenu* VTreeMenuManager::GetVTreeMenu(const VString& inReference) const
 {
     std::lock_guard<std::mutex> lock(fMutex);
-    auto it = fMenus.find(inReference.ToStdString());
-    return it == fMenus.end() ? nullptr : RetainRefCountable(it->second.Get());
+    auto it = fRegistered.find(inReference.ToStdString());
+    // A menu whose last holder let go is on its way out.
+    if (it == fRegistered.end() || it->second->GetRefCount() <= 0)
+        return nullptr;
+    return RetainRefCountable(it->second);
 }
 
-VString VTreeMenuManager::Command8Z_CreateMenu(const VString& inSource)
+void VTreeMenuManager::UnregisterMenu(const VTreeMenu* inMenu)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    // Each reference it was registered under that still names it.
+    auto keys = fKeysOf.equal_range(inMenu);
+    for (auto it = keys.first; it != keys.second; ++it) {
+        auto found = fRegistered.find(it->second);
+        if (found != fRegistered.end() && found->second == inMenu)
+            fRegistered.erase(found);
+    }
+    fKeysOf.erase(inMenu);
+}
+
+VString VTreeMenuManager::NewReference(const char* inPrefix)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return VString((std::string(inPrefix) + std::to_string(++fCounter)).c_str());
+}
+
+VString VTreeMenuManager::Command8Z_CreateMenu(const VString& inSource, bool inShareItems)
 {
     VRefPtr<VTreeMenu> source;
     if (!inSource.IsEmpty())
         source.Adopt(GetVTreeMenu(inSource));
-    VRefPtr<VTreeMenu> menu = AdoptRef(source ? source->Clone() : new VTreeMenu(0));
-    VString reference;
-    {
-        std::lock_guard<std::mutex> lock(fMutex);
-        reference = VString(("menu." + std::to_string(++fCounter)).c_str());
-    }
+    VRefPtr<VTreeMenu> menu =
+        AdoptRef(!source ? new VTreeMenu(0) : (inShareItems ? source->CloneSharingItems() : source->Clone()));
+    const VString reference = NewReference("menu.");
     menu->SetReference(reference);
     SetVTreeMenu(reference, menu.Get());
     return reference;
@@ -351,42 +518,247 @@ VString VTreeMenuManager::GetProcessExtraMenuBarReference(int32_t inProcess) con
     return controller != nullptr ? controller->GetExtraMenuBarRef() : VString();
 }
 
-bool VTreeMenuManager::Command8Z_MenuBar(const VString& inReference, int32_t inProcess)
+VMenuList* VTreeMenuManager::RetainRuntimeMenuList(V8ZDatabase* inDatabase) const
 {
-    VRefPtr<VTreeMenu> menu = AdoptRef(GetVTreeMenu(inReference));
-    VTaskMenuBarController* controller = VTaskMenuBarController::ForProcess(inProcess);
-    if (!menu || controller == nullptr)
+    std::lock_guard<std::mutex> lock(fMutex);
+    auto it = fRuntimeLists.find(inDatabase);
+    return it == fRuntimeLists.end() ? nullptr : RetainRefCountable(it->second.Get());
+}
+
+void VTreeMenuManager::ReleaseMenuList(V8ZDatabase* inDatabase)
+{
+    VRefPtr<VMenuList> list;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        auto it = fRuntimeLists.find(inDatabase);
+        if (it == fRuntimeLists.end())
+            return;
+        list = it->second;
+        fRuntimeLists.erase(it);
+    }
+    for (const VString& reference : list->GetMenuReferences())
+        RemoveVTreeMenu(reference);
+}
+
+VTreeMenu* VTreeMenuManager::CopyDesignBar(const VTreeMenu& inBar, std::map<int32_t, VRefPtr<VTreeMenuItem>>& ioShared,
+                                           bool inMarkShared) const
+{
+    VTreeMenu* copy = VTreeMenu::NewTreeMenu(inBar, false);
+    for (int32_t i = 1; i <= copy->GetMenuItemCount(); ++i) {
+        const VTreeMenuItem& item = *copy->GetMenuItemAt(i);
+        const int32_t distant = item.GetDistantMenuID();
+        // Only items that open a stored menu are shared: the others (an
+        // action, a menu of their own) each keep a copy of their own.
+        if (distant <= 0) {
+            copy->ReplaceMenuItemAt(i, AdoptRef(VTreeMenuItem::NewTreeMenuItem(item, true)).Get());
+            continue;
+        }
+        VRefPtr<VTreeMenuItem>& shared = ioShared[distant];
+        if (!shared) {
+            shared = AdoptRef(VTreeMenuItem::NewTreeMenuItem(item, true));
+            if (inMarkShared)
+                shared->SetNamed(kMenuItem_TempDistantID, int64_t(distant));
+        }
+        copy->ReplaceMenuItemAt(i, shared.Get());
+    }
+    return copy;
+}
+
+void VTreeMenuManager::BuildMenuList(V8ZDatabase* inDatabase, int32_t inNumber, bool inKeepExisting)
+{
+    VRefPtr<VMenuList> design = AdoptRef(VMenuList::RetainMenuList(inDatabase));
+    if (!design)
+        return;
+    VRefPtr<VMenuList> runtime = AdoptRef(RetainRuntimeMenuList(inDatabase));
+    const bool whole = !runtime;
+    if (!whole && inKeepExisting)
+        return;
+    if (whole) {
+        runtime = AdoptRef(new VMenuList(inDatabase));
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fRuntimeLists[inDatabase] = runtime;
+        }
+        for (const VString& reference : design->GetMenuReferences()) {
+            if (!design->HasMenu(reference))
+                continue;   // a bar: copied below
+            VRefPtr<VTreeMenu> source = AdoptRef(GetVTreeMenu(reference));
+            if (!source)
+                continue;
+            VRefPtr<VTreeMenu> copy = AdoptRef(VTreeMenu::NewTreeMenu(*source, true));
+            const VString copyReference = NewReference("runtime.menu.");
+            copy->SetReference(copyReference);
+            SetVTreeMenu(copyReference, copy.Get());
+            runtime->RegisterMenu(copyReference);
+        }
+    }
+    // One shared item per stored menu over the whole build (or this call).
+    std::map<int32_t, VRefPtr<VTreeMenuItem>> shared;
+    for (const VString& reference : design->GetMenuBarReferences()) {
+        VRefPtr<VTreeMenu> source = AdoptRef(GetVTreeMenu(reference));
+        if (!source || (!whole && source->Get8ZID() != inNumber))
+            continue;
+        VRefPtr<VTreeMenu> copy = AdoptRef(CopyDesignBar(*source, shared, whole));
+        if (!whole) {
+            const VString previous = runtime->GetTreeMenuRefFromResourceID(copy->GetResourceID());
+            if (!previous.IsEmpty()) {
+                runtime->UnRegisterMenuBar(previous);
+                RemoveVTreeMenu(previous);
+            }
+        }
+        const VString copyReference = NewReference("runtime.bar.");
+        copy->SetReference(copyReference);
+        SetVTreeMenu(copyReference, copy.Get());
+        runtime->RegisterMenuBar(copy->GetName(), copyReference);
+    }
+}
+
+namespace {
+
+// A new menu holding the items of the running bar of that number (so its
+// shared menus stay shared), kept only by what the caller gives it to;
+// the running bar itself when no copy could be made. Null when the
+// database's running list has no such bar.
+VRefPtr<VTreeMenu> NewMenuOfRunningBar(VTreeMenuManager& ioManager, V8ZDatabase* inDatabase, int32_t inNumber,
+                                       VString* outKeptReference)
+{
+    VRefPtr<VMenuList> runtime = AdoptRef(ioManager.RetainRuntimeMenuList(inDatabase));
+    const VString bar = runtime ? runtime->GetTreeMenuRefFrom8ZID(inNumber) : VString();
+    if (bar.IsEmpty())
+        return {};
+    const VString reference = ioManager.Command8Z_CreateMenu(bar, true);
+    if (reference.IsEmpty())
+        return AdoptRef(ioManager.GetVTreeMenu(bar));
+    *outKeptReference = reference;
+    return AdoptRef(ioManager.GetVTreeMenu(reference));
+}
+
+}   // namespace
+
+bool VTreeMenuManager::Command8Z_MenuBar(const VString& inText, int32_t inNumber, int32_t inProcess, bool inKeep,
+                                         V8ZDatabase* inDatabase)
+{
+    const int32_t current = CurrentMenuProcess();
+    if (inProcess != -1 && inProcess != current && !IsValidTaskID(inProcess))
+        return true;
+    const int32_t process = inProcess == -1 ? current : inProcess;
+    int32_t number = inNumber;
+    if (number == 0 && !inText.IsEmpty()) {
+        VRefPtr<VMenuList> design = AdoptRef(VMenuList::RetainMenuList(inDatabase));
+        const VString reference = design ? design->FindMenuBar(inText) : VString();
+        if (VRefPtr<VTreeMenu> bar = reference.IsEmpty() ? VRefPtr<VTreeMenu>() : AdoptRef(GetVTreeMenu(reference)))
+            number = bar->Get8ZID();
+    }
+    VRefPtr<VTreeMenu> menu;
+    if (number <= 0) {
+        if (!inText.IsEmpty())
+            menu = AdoptRef(GetVTreeMenu(inText));
+    } else {
+        BuildMenuList(inDatabase, number, inKeep);
+        VString kept;
+        menu = NewMenuOfRunningBar(*this, inDatabase, number, &kept);
+        if (!kept.IsEmpty()) {
+            if (!inKeep)
+                MAJOtherProcessMenuBar(menu.Get(), number, process, inDatabase);
+            MAJOtherProcessExtraMenuBar(number, process, inDatabase);
+            // The bar lives on through the processes that show it.
+            Command8Z_ReleaseMenu(kept);
+        }
+    }
+    if (!menu)
         return false;
-    controller->SetMenuBar(menu.Get(), inReference, menu->Get8ZID());
+    if (process > 0 && !IsEndedMenuProcess(process))
+        if (VTaskMenuBarController* controller = VTaskMenuBarController::ForProcess(process))
+            controller->SetMenuBar(menu.Get(), number > 0 ? menu->GetReference() : inText,
+                                   number > 0 ? number : menu->Get8ZID());
     return true;
+}
+
+void VTreeMenuManager::MAJOtherProcessMenuBar(VTreeMenu* inMenu, int32_t inNumber, int32_t inProcess,
+                                              V8ZDatabase* /*inDatabase*/)
+{
+    if (inMenu == nullptr)
+        return;
+    if (inProcess <= 0)
+        inProcess = CurrentMenuProcess();
+    bool changed = false;
+    for (VTaskMenuBarController* controller : VTaskMenuBarController::GetControllers()) {
+        if (controller->GetProcess() == inProcess || controller->GetMenuBarNumber() <= 0 ||
+            IsEndedMenuProcess(controller->GetProcess()))
+            continue;
+        if (controller->GetMenuBarNumber() == inNumber) {
+            controller->SetMenuBar(inMenu, inMenu->GetReference(), inNumber);
+            changed = true;
+            continue;
+        }
+        VRefPtr<VTreeMenu> bar = AdoptRef(GetVTreeMenu(controller->GetMenuBarRef()));
+        if (!bar)
+            continue;
+        bool replaced = false;
+        for (int32_t i = 1; i <= inMenu->GetMenuItemCount(); ++i) {
+            VTreeMenuItem* item = inMenu->GetMenuItemAt(i);
+            // Menus made by methods have no stored number: they are no
+            // stored menu another bar could share.
+            const int32_t distant = item->HasSubMenu() ? item->GetSubMenu()->GetMenuDistantID() : 0;
+            if (distant <= 0)
+                continue;
+            for (int32_t j = 1; j <= bar->GetMenuItemCount(); ++j) {
+                VTreeMenuItem* other = bar->GetMenuItemAt(j);
+                if (other != item && other->HasSubMenu() && other->GetSubMenu()->GetMenuDistantID() == distant) {
+                    bar->ReplaceMenuItemAt(j, item);
+                    replaced = true;
+                }
+            }
+        }
+        if (replaced) {
+            controller->InvalidateView();
+            changed = true;
+        }
+    }
+    if (changed)
+        if (VApplicationMenuBarController* app = GetApplicationMenuBarController())
+            app->SynchronizeView();
+}
+
+void VTreeMenuManager::MAJOtherProcessExtraMenuBar(int32_t inNumber, int32_t inProcess, V8ZDatabase* inDatabase)
+{
+    if (inProcess <= 0)
+        inProcess = CurrentMenuProcess();
+    if (inNumber <= 0)
+        return;
+    for (VTaskMenuBarController* controller : VTaskMenuBarController::GetControllers())
+        if (controller->GetProcess() != inProcess && controller->GetExtraMenuBarNumber() == inNumber &&
+            !IsEndedMenuProcess(controller->GetProcess()))
+            (void)Command8Z_ExtraMenuBar(VString(), inNumber, true, controller->GetProcess(), inDatabase);
 }
 
 bool VTreeMenuManager::Command8Z_ExtraMenuBar(const VString& inReference, int32_t inNumber, bool inForce,
                                               int32_t inProcess, V8ZDatabase* inDatabase)
 {
-    if (inProcess == -1) {
-        V8ZTaskConcrete* task = GetCurrent8ZTask();
-        inProcess = task != nullptr ? task->GetNumber() : 0;
-    }
+    if (inProcess == -1)
+        inProcess = CurrentMenuProcess();
     VTaskMenuBarController* controller = VTaskMenuBarController::ForProcess(inProcess);
     if (controller == nullptr)
         return false;
-    if (!inForce && controller->HasExtraMenuBar() &&
-        (inReference.IsEmpty() ? inNumber == controller->GetExtraMenuBarNumber()
-                               : inReference.EqualToStringRaw(controller->GetExtraMenuBarRef())))
+    if (!inForce && (inReference.IsEmpty() ? inNumber == controller->GetExtraMenuBarNumber()
+                                           : inReference.EqualToStringRaw(controller->GetExtraMenuBarRef())))
         return false;
-    VString reference = inReference;
-    if (reference.IsEmpty() && inNumber > 0) {
-        VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(inDatabase));
-        if (bars)
-            reference = bars->GetTreeMenuRefFrom8ZID(inNumber);
+    VRefPtr<VTreeMenu> menu;
+    VString kept;
+    if (!inReference.IsEmpty()) {
+        menu = AdoptRef(GetVTreeMenu(inReference));
+    } else if (inNumber > 0) {
+        BuildMenuList(inDatabase, inNumber, !inForce);
+        menu = NewMenuOfRunningBar(*this, inDatabase, inNumber, &kept);
     }
-    VRefPtr<VTreeMenu> menu = reference.IsEmpty() ? VRefPtr<VTreeMenu>() : AdoptRef(GetVTreeMenu(reference));
     if (menu) {
         // A request made again by force shows the bar as it is now.
         if (inForce)
             controller->InvalidateView();
-        controller->SetExtraMenuBar(menu.Get(), reference, inNumber > 0 ? inNumber : menu->Get8ZID());
+        controller->SetExtraMenuBar(menu.Get(), inReference.IsEmpty() ? menu->GetReference() : inReference,
+                                    inNumber > 0 ? inNumber : menu->Get8ZID());
+        if (!kept.IsEmpty())
+            Command8Z_ReleaseMenu(kept);
     } else if (inReference.IsEmpty() && inNumber == 0) {
         controller->ClearExtraMenuBar();
     } else {

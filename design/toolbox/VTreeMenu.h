@@ -24,6 +24,7 @@ namespace ovak {
 
 class V8ZDatabase;
 class VJSONValue;
+class VMenuList;
 class VTreeMenu;
 class VValueBag;
 
@@ -54,6 +55,9 @@ inline constexpr const char* kMenuItem_StartNewProcess = "8Z_start_new_process";
 inline constexpr const char* kMenuItem_ExecuteWithoutValidating = "8Z_execute_without_validating";
 // The number of a stored menu the item opens as its submenu (0: none).
 inline constexpr const char* kMenuItem_DistantChildrenID = "DistantChildrenID";
+// On the shared items of a database's running menu list: the number of the
+// stored menu the item stands for.
+inline constexpr const char* kMenuItem_TempDistantID = "8z_tempdistantid";
 
 // The menus a walk over submenus is inside, outermost first: a submenu
 // already on the path links back and is not entered again.
@@ -71,6 +75,11 @@ public:
     explicit VTreeMenuItem(const VString& inTitle) : fTitle(inTitle) {}
     // A copy sharing the submenu.
     VTreeMenuItem* Clone() const;
+    // A copy of the item; with inCopySubMenu its submenu is a copy of its
+    // own at every depth (a submenu that opens a menu holding it is left
+    // out, as are levels past kTreeMenuMaxDepth).
+    static VTreeMenuItem* NewTreeMenuItem(const VTreeMenuItem& inSource, bool inCopySubMenu);
+    static VTreeMenuItem* NewTreeMenuItem(const VTreeMenuItem& inSource, bool inCopySubMenu, VTreeMenuPath& ioPath);
 
     const VString& GetMenuItemTitle() const { return fTitle; }
     void SetMenuItemTitle(const VString& inTitle) { fTitle = inTitle; }
@@ -147,6 +156,12 @@ private:
 class VTreeMenu : public VObject, public IRefCountable {
 public:
     explicit VTreeMenu(int inID = 0) : fID(inID) {}
+    // A menu that goes leaves the manager's registry with its reference.
+    void DoOnRefCountZero() override;
+    // A copy of the menu (its numbers, names and picture) with copies of
+    // its items, their submenus copied too with inCopySubMenus. Not kept.
+    static VTreeMenu* NewTreeMenu(const VTreeMenu& inSource, bool inCopySubMenus);
+    static VTreeMenu* NewTreeMenu(const VTreeMenu& inSource, bool inCopySubMenus, VTreeMenuPath& ioPath);
     int Get8ZID() const { return fID; }
     void Set8ZID(int inID) { fID = inID; }
     // The reference the manager keeps the menu under (empty: not kept).
@@ -213,9 +228,14 @@ public:
     // new item becomes the one added last. Its position.
     int32_t InsertMenuItem(int32_t inAfter, VTreeMenuItem* inItem);
     void RemoveMenuItemAt(int32_t inPosition);
+    // Puts the item in place of the one at a position (nothing out of range).
+    void ReplaceMenuItemAt(int32_t inPosition, VTreeMenuItem* inItem);
     int32_t GetLastAddedPosition() const { return fLastAdded; }
     // A copy with copies of the items (sharing their submenus), not kept.
     VTreeMenu* Clone() const;
+    // A menu holding the very items of this one (its numbers, names and
+    // picture copied), not kept.
+    VTreeMenu* CloneSharingItems() const;
 
 private:
     int fID;
@@ -231,20 +251,36 @@ private:
 };
 
 // The menus by reference and the menu bar of each process, one manager for
-// the application.
+// the application. Every menu with a reference is registered under it
+// while it exists; the kept menus are those held on behalf of methods and
+// of the design lists (a menu made by a command lives while it is kept or
+// while a process shows it).
 class VTreeMenuManager {
 public:
     static VTreeMenuManager* GetTreeMenuManager();
+    ~VTreeMenuManager();
 
-    // Keeps the menu under the reference (null stops keeping it).
+    // Registers the menu under the reference and keeps it (null stops
+    // keeping the menu of the reference).
     void SetVTreeMenu(const VString& inReference, VTreeMenu* inMenu);
+    // Stops keeping the menu of the reference and takes the reference out
+    // of the registry (a design list dropped: its references name nothing).
     void RemoveVTreeMenu(const VString& inReference);
-    // The menu tree of a reference (retained), or null.
+    // Stops keeping the menu of the reference: it stays registered while
+    // something else (a process's menu bar) holds it.
+    void ForgetVTreeMenu(const VString& inReference);
+    void Command8Z_ReleaseMenu(const VString& inReference) { ForgetVTreeMenu(inReference); }
+    // The registered menu of a reference (retained), or null.
     VTreeMenu* GetVTreeMenu(const VString& inReference) const;
+    // Called by a menu that goes: its reference is free again (unless
+    // another menu took it meanwhile).
+    void UnregisterMenu(const VTreeMenu* inMenu);
 
-    // A new kept menu, empty or a copy of the menu of inSource (a kept
-    // reference); its new reference.
-    VString Command8Z_CreateMenu(const VString& inSource);
+    // A new kept menu, empty or a copy of the menu of inSource (a
+    // registered reference): with copies of its items, or with
+    // inShareItems its very items. Its new reference, empty when the source
+    // is unknown.
+    VString Command8Z_CreateMenu(const VString& inSource, bool inShareItems = false);
     // The menu a (reference, number) pair designates for a process (a
     // process number of 1 or more): the kept menu of a non-empty reference;
     // else the process's menu bar (number below 0) or a menu of its bars:
@@ -280,20 +316,46 @@ public:
     // and the extra menu bar a form of the process added.
     VString GetProcessMenuBarReference(int32_t inProcess) const;
     VString GetProcessExtraMenuBarReference(int32_t inProcess) const;
-    // Gives the kept menu of the reference to the process's menu bar
-    // controller as its menu bar; false when no menu is kept under it.
-    bool Command8Z_MenuBar(const VString& inReference, int32_t inProcess);
+
+    // Installs a menu bar in a process (-1: the current one). A number
+    // above 0 is a menu bar of the database: without inKeep it is built
+    // again from its design (so what commands changed in it is reset) and
+    // every other process that shows it, or a menu it shares, gets the new
+    // bar; with inKeep the database's running copy is shown as it is. With
+    // number 0 the text is a menu bar's name in the design (then installed
+    // by its number) or the reference of a menu. True also for a process
+    // that does not exist (nothing changes); false when there is no such
+    // menu bar.
+    bool Command8Z_MenuBar(const VString& inText, int32_t inNumber, int32_t inProcess, bool inKeep,
+                           V8ZDatabase* inDatabase);
     // The extra menu bar of a process (-1: the current one): the kept menu
     // of a non-empty reference, else the database's menu bar of that
-    // number; with an empty reference and number 0 the extra menu bar is
-    // removed. Without inForce a request for the extra menu bar the
-    // process already shows changes nothing. True when the process's bars
-    // changed; the application shows the front process's bars again.
+    // number (built again from its design when forced); with an empty
+    // reference and number 0 the extra menu bar is removed. Without
+    // inForce a request for the extra menu bar the process already shows
+    // changes nothing. True when the process's bars changed; the
+    // application shows the front process's bars again.
     bool Command8Z_ExtraMenuBar(const VString& inReference, int32_t inNumber, bool inForce, int32_t inProcess,
                                 V8ZDatabase* inDatabase);
     // Whether a process shows the menu bar of that number, as its menu bar
     // or its extra menu bar.
     bool IsExtramenuBarUsed(int32_t inNumber) const;
+
+    // The running copy of a database's menus and menu bars, in which the
+    // items of one linked menu are one item shared by every bar. Built
+    // whole the first time; after that, without inKeepExisting, the bars
+    // of that number are copied again from the design. Dropped with the
+    // database's design lists.
+    void BuildMenuList(V8ZDatabase* inDatabase, int32_t inNumber, bool inKeepExisting);
+    VMenuList* RetainRuntimeMenuList(V8ZDatabase* inDatabase) const;
+    void ReleaseMenuList(V8ZDatabase* inDatabase);
+    // A bar just installed in inProcess under inNumber, carried to the
+    // other live processes: those showing that number get the very same
+    // menu; the others get its items in place of theirs that open the
+    // same stored menu. And the processes whose extra menu bar has that
+    // number get it installed again.
+    void MAJOtherProcessMenuBar(VTreeMenu* inMenu, int32_t inNumber, int32_t inProcess, V8ZDatabase* inDatabase);
+    void MAJOtherProcessExtraMenuBar(int32_t inNumber, int32_t inProcess, V8ZDatabase* inDatabase);
     void ForgetProcess(int32_t inProcess);
 
     // The item chosen last in a menu bar of the process (the bar's
@@ -308,8 +370,18 @@ public:
     bool GetLastSelection(int32_t inProcess, Selection& outSelection) const;
 
 private:
+    VString NewReference(const char* inPrefix);
+    // Copies a design bar for the running list: each item that opens a
+    // stored menu becomes the one item ioShared holds for that menu.
+    VTreeMenu* CopyDesignBar(const VTreeMenu& inBar, std::map<int32_t, VRefPtr<VTreeMenuItem>>& ioShared,
+                             bool inMarkShared) const;
+
     mutable std::mutex fMutex;
-    std::map<std::string, VRefPtr<VTreeMenu>> fMenus;
+    std::map<std::string, VTreeMenu*> fRegistered;   // not owned
+    // The references each menu was registered under (left when it goes).
+    std::multimap<const VTreeMenu*, std::string> fKeysOf;
+    std::map<std::string, VRefPtr<VTreeMenu>> fKept;
+    std::map<V8ZDatabase*, VRefPtr<VMenuList>> fRuntimeLists;
     std::map<int32_t, Selection> fSelections;
     uint64_t fCounter = 0;
 };

@@ -8,18 +8,21 @@
 #include <string>
 
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "database/V8ZDatabase.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "design/toolbox/VTreeMenuBuilder.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/actions/V8ZActionNames.h"
 #include "forms/commands/VFormLanguageCommands.h"
+#include "forms/runtime/VKeyNames.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
 #include "interpreter/V8ZWorker.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "opening/services/V8ZDatabaseClosing.h"
 #include "opening/windows/V8ZWindowServices.h"
@@ -383,7 +386,32 @@ void cmd_menu_ReleaseMenu(runtime8zLink* inLink)
     VString reference;
     if (!GetStringParam(inLink, 1, reference))
         return;
-    Manager().RemoveVTreeMenu(reference);
+    Manager().Command8Z_ReleaseMenu(reference);
+}
+
+// The title a menu list gives an item: its own, else the name of the
+// stored menu it opens (found by its number in the database's design) or
+// of its submenu; ":xliff:" texts localized by the database.
+VString MenuListTitle(const VTreeMenuItem& inItem, V8ZDatabase* inDatabase)
+{
+    VString title = inItem.GetMenuItemTitle();
+    if (title.IsEmpty() && inItem.GetDistantMenuID() >= 1) {
+        VRefPtr<VMenuList> design = AdoptRef(VMenuList::RetainMenuList(inDatabase));
+        const VString reference = design ? design->GetTreeMenuRefFromDistantID(inItem.GetDistantMenuID()) : VString();
+        if (VRefPtr<VTreeMenu> stored =
+                reference.IsEmpty() ? VRefPtr<VTreeMenu>() : AdoptRef(Manager().GetVTreeMenu(reference)))
+            title = stored->GetMenuDistantName();
+    }
+    if (title.IsEmpty() && inItem.HasSubMenu()) {
+        const VTreeMenu& sub = *inItem.GetSubMenu();
+        title = sub.GetMenuDistantName().IsEmpty() ? sub.GetName() : sub.GetMenuDistantName();
+    }
+    if (V8ZLocalizationManager* localization = inDatabase != nullptr ? inDatabase->GetLocalizationManager() : nullptr) {
+        VString localized;
+        if (localization->LocalizeString(title, nullptr, nullptr, localized))
+            title = localized;
+    }
+    return title;
 }
 
 void cmd_menu_GetMenuList(runtime8zLink* inLink)
@@ -415,10 +443,7 @@ void cmd_menu_GetMenuList(runtime8zLink* inLink)
         refs.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true)) {
         for (int32_t i = 1; i <= count; ++i) {
             VTreeMenuItem& item = *menu->GetMenuItemAt(i);
-            VString title = item.GetMenuItemTitle();
-            if (title.IsEmpty() && item.HasSubMenu())
-                title = item.GetSubMenu()->GetName();
-            (void)titles.AddString(title);
+            (void)titles.AddString(MenuListTitle(item, tableparams::Database(inLink)));
             (void)refs.AddString(item.HasSubMenu() ? item.GetSubMenu()->GetReference() : VString());
         }
         (void)titles.Flush();
@@ -562,12 +587,26 @@ void cmd_menu_SetMenuItemKey(runtime8zLink* inLink)
     Changed();
 }
 
+// The language's modifier bits of an item's shortcut: Shift 512, Option
+// 2048, and Command 256 only for a named navigation key (a letter with
+// Command is the plain shortcut); Control is not reported.
+int32_t LanguageModifiersOf(const VTreeMenuItem& inItem)
+{
+    const int64_t stored = inItem.GetLong(kMenuItem_Modifiers);
+    int32_t modifiers = 0;
+    if (stored & 1)
+        modifiers |= 0x200;
+    if (stored & 2)
+        modifiers |= 0x800;
+    if ((stored & 4) && IsNavigationKey(inItem.GetText(kMenuItem_Key)))
+        modifiers |= 0x100;
+    return modifiers;
+}
+
 void cmd_menu_GetMenuItemModifiers(runtime8zLink* inLink)
 {
     VTreeMenuItem* item = ItemParam(inLink, 3);
-    returnLong(inLink, item != nullptr && !item->GetText(kMenuItem_Key).IsEmpty()
-                           ? int32_t(item->GetLong(kMenuItem_Modifiers))
-                           : 0);
+    returnLong(inLink, item != nullptr ? LanguageModifiersOf(*item) : 0);
 }
 
 void GetItemText(runtime8zLink* inLink, const char* inName)
@@ -757,25 +796,25 @@ void cmd_menu_GetMenuBarReference(runtime8zLink* inLink)
     returnString(inLink, Manager().GetProcessMenuBarReference(ProcessParam(inLink, 1)));
 }
 
+// Menu bar(bar {; process}{; *}): a number is a menu bar of the calling
+// code's database, a text a menu bar's name or a menu's reference; the star
+// shows the database's running copy of the bar as it is instead of
+// building it again from its design.
 void cmd_menu_MenuBar(runtime8zLink* inLink)
 {
-    VString reference;
-    if (!DesignBarReference(inLink, 1, reference))
+    VString text;
+    int32_t number = 0;
+    if (IsNumber(inLink, 1))
+        number = GetLongParam(inLink, 1);
+    else if (!GetStringParam(inLink, 1, text))
         return;
-    int32_t process = CurrentProcess();
-    if (IsNumber(inLink, 2))
-        process = ResolveProcess(GetLongParam(inLink, 2));
-    // The running process is valid; another number must be a live process.
-    bool valid = process > 0 && process == CurrentProcess();
-    if (!valid && process > 0) {
-        VRefPtr<V8ZTaskConcrete> task = AdoptRef(Get8ZTask(process));
-        valid = task && task->IsAlive();
-    }
-    if (!valid || !Manager().Command8Z_MenuBar(reference, process)) {
+    const int32_t process = IsNumber(inLink, 2) ? GetLongParam(inLink, 2) : -1;
+    const bool keep = IsStarParam(inLink, 2) || IsStarParam(inLink, 3);
+    if (!Manager().Command8Z_MenuBar(text, number, process, keep, tableparams::Database(inLink))) {
         (void)ThrowError8Z(inLink->fBlock, kErrorMenuBar);
         return;
     }
-    ShowProcessBar(process);
+    ShowProcessBar(ResolveProcess(process));
 }
 
 void ShowMenuBar(bool inOn)
@@ -1148,9 +1187,8 @@ bool InstallDesignMenuBarIfNone(V8ZDatabase* inDatabase, int32_t inBarNumber, in
 {
     if (inProcess <= 0 || !Manager().GetProcessMenuBarReference(inProcess).IsEmpty())
         return false;
-    VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(inDatabase));
-    const VString reference = bars ? bars->GetTreeMenuRefFrom8ZID(inBarNumber) : VString();
-    if (reference.IsEmpty() || !Manager().Command8Z_MenuBar(reference, inProcess))
+    if (!Manager().Command8Z_MenuBar(VString(), inBarNumber, inProcess, false, inDatabase) ||
+        Manager().GetProcessMenuBarReference(inProcess).IsEmpty())
         return false;
     ShowProcessBar(inProcess);
     return true;

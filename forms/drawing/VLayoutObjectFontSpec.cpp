@@ -43,13 +43,14 @@ void VLayoutObjectFontSpec::ApplyStyleSheet(obj**, VStyleSheetManager* inManager
     // A style sheet of the database gives its font; one the manager does not
     // know leaves the object's own font.
     if (inManager != nullptr && fStyleSheetID != -1) {
-        const VStyleSheet* sheet = inManager->GetStyleSheetById(fStyleSheetID);
-        if (sheet == nullptr)
+        VString name;
+        int16_t size = 0, face = 0;
+        if (!inManager->GetStyleInfo(fStyleSheetID, name, &size, &face))
             return;
-        sheet->GetFontNameForThisPlatform(&fFontName);
+        fFontName = name;
         fLegacyFont = false;
-        fSize = sheet->GetSizeForThisPlatform();
-        fFace = inReplaceFace ? sheet->GetFaceForThisPlatform() : int16_t(fFace | sheet->GetFaceForThisPlatform());
+        fSize = size;
+        fFace = inReplaceFace ? face : int16_t(fFace | face);
         return;
     }
     if (fAutomatic < kAutoStyleSheet_Normal || fAutomatic > kAutoStyleSheet_Additional)

@@ -364,14 +364,12 @@ int32_t VFormListBox::GetStyleInfo(const VGridFont& inFont, VString& outName, do
     if (database == nullptr || inFont.IsAutomaticStyleSheet() || inFont.GetStyleSheetId() == -1)
         return 0;
     VRefPtr<VStyleSheetManager> sheets = AdoptRef(VStyleSheetManager::RetainManager(database));
-    const VStyleSheet* sheet = sheets ? sheets->GetStyleSheetById(inFont.GetStyleSheetId()) : nullptr;
-    if (sheet == nullptr)
+    int16_t size = 0, face = 0;
+    if (!sheets || !sheets->GetStyleInfo(inFont.GetStyleSheetId(), outName, &size, &face))
         return 0;
-    sheet->GetFontNameForThisPlatform(&outName);
-    outSize = sheet->GetSizeForThisPlatform();
+    outSize = size;
     // A sheet's face counts bold 1 and italic 2; the grid's fonts the other
     // way round.
-    const int16_t face = sheet->GetFaceForThisPlatform();
     outStyle = ((face & 1) != 0 ? 2 : 0) | ((face & 2) != 0 ? 1 : 0) | (face & 4);
     return 1;
 }

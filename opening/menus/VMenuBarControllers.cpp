@@ -81,6 +81,14 @@ void VTaskMenuBarController::ForgetProcess(int32_t inProcess)
     menus_detail::Controllers().erase(inProcess);
 }
 
+std::vector<VTaskMenuBarController*> VTaskMenuBarController::GetControllers()
+{
+    std::vector<VTaskMenuBarController*> controllers;
+    for (auto& [process, controller] : menus_detail::Controllers())
+        controllers.push_back(controller.get());
+    return controllers;
+}
+
 void VTaskMenuBarController::SetMenuBarWithoutModel(VMenuBar* inBar)
 {
     fMenuBar = Model();

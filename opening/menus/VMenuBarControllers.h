@@ -34,6 +34,8 @@ public:
     static VTaskMenuBarController* ForProcess(int32_t inProcess);
     static VTaskMenuBarController* FindForProcess(int32_t inProcess);
     static void ForgetProcess(int32_t inProcess);
+    // Every controller, in process order.
+    static std::vector<VTaskMenuBarController*> GetControllers();
 
     void SetMenuBarWithoutModel(VMenuBar* inBar);
     bool IsMenuBarWithoutModel() const { return fWithoutModel; }

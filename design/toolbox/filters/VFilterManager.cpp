@@ -11,6 +11,7 @@
 
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
+#include "database/V8ZUserLockManager.h"
 #include "design/toolbox/VDesignRegistry.h"
 #include "design/toolbox/VModalDelegate.h"
 #include "methods/detail/MethodFileSupport.h"
@@ -108,6 +109,13 @@ void VFilterManager::SetFilterManager(const V8ZDatabase* inDatabase, VFilterMana
     static const VFilterValueSource_design sSource;
     SetFilterValueSource(&sSource);
     FilterManagers().Set(inDatabase, inManager);
+}
+
+V8ZUserLock* VFilterManager::Lock(V8ZUserLock* inExisting) const
+{
+    V8ZDatabase* database = GetDatabase();
+    V8ZUserLockManager* locks = database != nullptr ? database->GetUserLockManager() : nullptr;
+    return locks != nullptr ? locks->AcquireFilters(V8ZUserLockManager::kLockOption_AskUser, inExisting) : nullptr;
 }
 
 int32_t VFilterManager::FindIndex(const VString& inName) const

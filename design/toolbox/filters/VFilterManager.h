@@ -22,6 +22,8 @@
 
 namespace ovak {
 
+class V8ZUserLock;
+
 class V8ZDatabase;
 class VFile;
 class VModalDelegate;
@@ -59,6 +61,9 @@ public:
 
     virtual V8ZDatabase* GetDatabase() const { return fDatabase; }
     virtual bool IsLocked() const { return false; }
+    // The design lock of the filters for this user (asking the user when
+    // another holds it); null when it could not be had.
+    V8ZUserLock* Lock(V8ZUserLock* inExisting) const;
     virtual void Reload() {}
     [[nodiscard]] virtual bool Save() { return false; }
 

@@ -203,7 +203,7 @@ TEST_F(CustomMenus, TheStartDialogFollowsTheMenuBarAndClosingItEndsTheLoop)
     interp_detail::SetCurrentProcess(process.Get());
 
     // A picture that does not read is none.
-    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("start-dialog.missing"), 11));
+    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("start-dialog.missing"), 0, 11, false, nullptr));
     int32_t number = 0;
     EXPECT_TRUE(GetCurrentMenuBarSplashPicture(&number).IsEmpty());
     EXPECT_EQ(number, 3);
@@ -215,7 +215,7 @@ TEST_F(CustomMenus, TheStartDialogFollowsTheMenuBarAndClosingItEndsTheLoop)
         EXPECT_EQ(headless.Texts(), std::vector<std::string>{"Intercepted Dialog: [SPLASH_SCREEN]"});
     }
 
-    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("start-dialog.picture"), 11));
+    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("start-dialog.picture"), 0, 11, false, nullptr));
     dialogtest::ScriptedUser user;
     VManualTickClock ticks(1000);
     VRefPtr<V8ZDialog> shown;
@@ -236,7 +236,7 @@ TEST_F(CustomMenus, TheStartDialogFollowsTheMenuBarAndClosingItEndsTheLoop)
             look(dialog);
             // The bar changes: the dialog sees it at its next timer, then
             // the item of the bar is chosen in it.
-            ASSERT_TRUE(manager->Command8Z_MenuBar(VString("start-dialog.plain"), 11));
+            ASSERT_TRUE(manager->Command8Z_MenuBar(VString("start-dialog.plain"), 0, 11, false, nullptr));
             ticks.Advance(61);
             dialog->SetCycleHook([dialog, &look](int32_t inEvent, const VString&) {
                 if (inEvent != kFormEvent_OutsideCall)
@@ -299,9 +299,9 @@ TEST_F(CustomMenus, AUsableMenuBarIsOneOfTheHostDatabasesBars)
         AdoptRef(new V8ZTaskConcrete(12, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
     interp_detail::SetCurrentProcess(process.Get());
     EXPECT_TRUE(okgoodbar());   // a process without a bar: bar 1
-    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("usable-bar.3"), 12));
+    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("usable-bar.3"), 0, 12, false, nullptr));
     EXPECT_TRUE(okgoodbar());
-    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("usable-bar.9"), 12));
+    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("usable-bar.9"), 0, 12, false, nullptr));
     EXPECT_FALSE(okgoodbar());   // a bar the database does not have
 
     interp_detail::SetCurrentProcess(nullptr);
@@ -472,7 +472,7 @@ TEST(CustomMenuItems, TheProcessBarsItemsDescribeWhatTheyRun)
     VRefPtr<V8ZTaskConcrete> process =
         AdoptRef(new V8ZTaskConcrete(9, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
     interp_detail::SetCurrentProcess(process.Get());
-    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("custom-items.bar"), 9));
+    ASSERT_TRUE(manager->Command8Z_MenuBar(VString("custom-items.bar"), 0, 9, false, nullptr));
     InstallTreeMenuCustomItems();
     ICustomMenuItems* items = GetCustomMenuItems();
     ASSERT_NE(items, nullptr);

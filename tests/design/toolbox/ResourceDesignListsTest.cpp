@@ -482,15 +482,18 @@ TEST_F(BinaryDesign, StyleSheetsComeFromTheStoreAndAStoreWithoutThemGetsTheDefau
     ASSERT_EQ(fStore->AddResData(stream.GetDataPtr(), int32_t(stream.GetDataSize()),
                                  VStyleSheetManager_resource::kResourceType, 128, nullptr, nullptr, true),
               0);
-    ASSERT_TRUE(again.Reload());
-    EXPECT_EQ(again.GetStyleSheets().size(), 3u) << "no default beside them";
-    EXPECT_EQ(Font(again, 0), "<none>");
-    EXPECT_EQ(Font(again, 5), "Title|DejaVu Serif|44|2");
-    EXPECT_EQ(Font(again, 6), "Body|DejaVu Sans|12|0");
-    EXPECT_EQ(Font(again, 7), "Odd||0|0");
+    // A local database's sheets are read again by a new manager.
+    EXPECT_FALSE(again.Reload());
+    VStyleSheetManager_resource reread(fDatabase.Get());
+    ASSERT_TRUE(reread.InitFromPseudoResource());
+    EXPECT_EQ(reread.GetStyleSheets().size(), 3u) << "no default beside them";
+    EXPECT_EQ(Font(reread, 0), "<none>");
+    EXPECT_EQ(Font(reread, 5), "Title|DejaVu Serif|44|2");
+    EXPECT_EQ(Font(reread, 6), "Body|DejaVu Sans|12|0");
+    EXPECT_EQ(Font(reread, 7), "Odd||0|0");
 
     // Written back, each sheet keeps the platforms it was read with.
-    ASSERT_TRUE(again.SaveToPseudoResource());
+    ASSERT_TRUE(reread.SaveToPseudoResource());
     VStyleSheetManager_resource third(fDatabase.Get());
     ASSERT_TRUE(third.InitFromPseudoResource());
     EXPECT_EQ(Font(third, 5), "Title|DejaVu Serif|44|2");
@@ -510,6 +513,101 @@ TEST_F(BinaryDesign, StyleSheetsComeFromTheStoreAndAStoreWithoutThemGetsTheDefau
     VString font;
     EXPECT_TRUE(xp->GetNth(1)->GetString(VValueBag::StKey("fontname"), font));
     EXPECT_EQ(font.ToStdString(), "Kept");
+}
+
+// Style sheets edited in a binary database (added, renamed, updated with a
+// new name, deleted) come back after the store is closed and opened again,
+// each with its four platform fonts; the name order follows every edit.
+TEST_F(BinaryDesign, EditedStyleSheetsSurviveReopeningWithTheirFourFonts)
+{
+    InitDesignManagers(fDatabase.Get());
+    VRefPtr<VStyleSheetManager> registered = AdoptRef(VStyleSheetManager::RetainManager(fDatabase.Get()));
+    auto* sheets = dynamic_cast<VStyleSheetManager_resource*>(registered.Get());
+    ASSERT_NE(sheets, nullptr);
+    ASSERT_TRUE(sheets->FindStyleId(0)) << "the default sheet";
+
+    auto description = [](const char* inName, int32_t inBase) {
+        VStyleSheet_mutable m;
+        m.fName = VString(inName);
+        int32_t size = inBase;
+        for (auto p = VStyleSheet::kPlatform_Win2000; p <= VStyleSheet::kPlatform_Vista; ++p)
+            m.SetPlatformInfo(p, VString(("Font" + std::to_string(int(p))).c_str()), size++, int(p) - 1, true);
+        return m;
+    };
+    int32_t titles = 0, notes = 0, extra = 0;
+    ASSERT_TRUE(sheets->AddStyleSheet(description("Titles", 20), &titles));
+    ASSERT_TRUE(sheets->AddStyleSheet(description("Notes", 9), &notes));
+    ASSERT_TRUE(sheets->AddStyleSheet(description("Gone", 7), &extra));
+    EXPECT_EQ(titles, 1) << "after the default sheet of ID 0";
+    EXPECT_EQ(notes, 2);
+    ASSERT_TRUE(sheets->RenameStyleSheet(notes, VString("Body")));
+    ASSERT_TRUE(sheets->UpdateStyleSheet(titles, description("Headings", 24)));
+    sheets->DeleteOneStyleSheet(extra);
+    ASSERT_TRUE(sheets->SaveToPseudoResource());
+    EXPECT_EQ(sheets->GetStyleSheetByName(VString("Titles")), nullptr) << "the old name is gone";
+    ASSERT_NE(sheets->GetStyleSheetByName(VString("headings")), nullptr) << "names compare without case";
+    std::vector<VString> names;
+    sheets->GetOrderedStyleNames(names);
+    std::string order;
+    for (const VString& name : names)
+        order += name.ToStdString() + ";";
+    EXPECT_EQ(order, "Body;default;Headings;");
+    registered = nullptr;
+    DropDesignLists(fDatabase.Get());
+
+    fStore->Close(true);
+    fStore = fManager.OpenDB8Z(File("db.8zs").Get(), fDatabase->fBase.Get(), false);
+    ASSERT_NE(fStore, nullptr);
+    fDatabase->SetFirstResourceContainer(fStore);
+    InitDesignManagers(fDatabase.Get());
+    VRefPtr<VStyleSheetManager> reopened = AdoptRef(VStyleSheetManager::RetainManager(fDatabase.Get()));
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->GetStyleSheets().size(), 3u);
+    EXPECT_EQ(reopened->GetStyleSheetById(extra), nullptr);
+    const struct {
+        int32_t fID;
+        const char* fName;
+        int32_t fBase;
+    } kExpected[] = {{titles, "Headings", 24}, {notes, "Body", 9}};
+    for (const auto& expected : kExpected) {
+        const VStyleSheet* sheet = reopened->GetStyleSheetById(expected.fID);
+        ASSERT_NE(sheet, nullptr) << expected.fName;
+        EXPECT_EQ(sheet->GetName().ToStdString(), expected.fName);
+        int32_t size = expected.fBase;
+        for (auto p = VStyleSheet::kPlatform_Win2000; p <= VStyleSheet::kPlatform_Vista; ++p) {
+            VString font;
+            sheet->GetFontNameForPlatform(p, &font);
+            EXPECT_EQ(font.ToStdString(), "Font" + std::to_string(int(p))) << expected.fName << " " << int(p);
+            EXPECT_EQ(sheet->GetSizeForPlatform(p), size++) << expected.fName << " " << int(p);
+            EXPECT_EQ(sheet->GetFaceForPlatform(p), int(p) - 1) << expected.fName << " " << int(p);
+        }
+    }
+    // The running platform's font is the macOS one, platform 3.
+    VString font;
+    int16_t size = 0, face = 0;
+    EXPECT_TRUE(reopened->GetStyleInfo(notes, font, &size, &face));
+    EXPECT_EQ(font.ToStdString(), "Font3");
+    EXPECT_EQ(size, 10);
+    EXPECT_EQ(face, 2);
+    // A repaired ID gets a default sheet named after it.
+    auto* stored = dynamic_cast<VStyleSheetManager_resource*>(reopened.Get());
+    ASSERT_NE(stored, nullptr);
+    ASSERT_TRUE(stored->RepairMissingStyleSheet(12));
+    ASSERT_NE(stored->GetStyleSheetById(12), nullptr);
+    EXPECT_EQ(stored->GetStyleSheetById(12)->GetName().ToStdString(), "Missing_12");
+
+    // The style sheets and the filters each have one design lock.
+    V8ZUserLockManager* locks = fDatabase->GetUserLockManager();
+    VRefPtr<V8ZUserLock> editor = AdoptRef(stored->Lock(nullptr));
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(AdoptRef(locks->AcquireStyleSheets(0, nullptr))) << "the editor holds the style sheets";
+    VRefPtr<V8ZUserLock> filters = AdoptRef(locks->AcquireFilters(0, nullptr));
+    EXPECT_TRUE(filters) << "the filters are another object";
+    editor = nullptr;
+    EXPECT_TRUE(AdoptRef(locks->AcquireStyleSheets(0, nullptr))) << "given back";
+    VRefPtr<VFilterManager> store = VFilterManager::GetFilterManager(fDatabase.Get());
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(AdoptRef(store->Lock(nullptr))) << "held above";
 }
 
 // The lists changed in the store behind the registered managers (as a

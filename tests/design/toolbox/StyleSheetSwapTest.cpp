@@ -4,11 +4,13 @@
 // holds never reach past its size.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "design/toolbox/VDesignLists.h"
+#include "platform/mac/MacHandles.h"
 
 using namespace ovak;
 
@@ -90,6 +92,79 @@ TEST(StyleSheetSwapTest, OddSizesAreLeftAloneAndCountsStayInsideTheData)
     uint8_t tiny[3] = {1, 2, 3};
     EXPECT_TRUE(VStyleSheetManager::SwapStyleSheets(true, 3, tiny));
     EXPECT_EQ(tiny[0], 1);
+}
+
+// Reads the bytes as a legacy handle; the bytes become what the reader
+// wrote back into it.
+bool ReadOldSheets(VStyleSheetManager_resource& ioSheets, std::vector<uint8_t>& ioBytes)
+{
+    char** handle = nouvhandle(int32_t(ioBytes.size()));
+    if (handle == nullptr)
+        return false;
+    std::copy(ioBytes.begin(), ioBytes.end(), reinterpret_cast<uint8_t*>(*handle));
+    const bool read = ioSheets.InitFromOldHandle(handle);
+    std::copy_n(reinterpret_cast<const uint8_t*>(*handle), ioBytes.size(), ioBytes.begin());
+    effhandle(handle);
+    return read;
+}
+
+std::string SheetsRead(const VStyleSheetManager& inSheets)
+{
+    std::string text;
+    for (const auto& [id, sheet] : inSheets.GetStyleSheets()) {
+        text += std::to_string(id) + " " + sheet->GetName().ToStdString() + ":";
+        for (auto p = VStyleSheet::kPlatform_Win2000; p <= VStyleSheet::kPlatform_Vista; ++p) {
+            VString font;
+            sheet->GetFontNameForPlatform(p, &font);
+            text += " " + font.ToStdString() + "/" + std::to_string(sheet->GetSizeForPlatform(p)) + "/" +
+                    std::to_string(sheet->GetFaceForPlatform(p));
+        }
+        text += ";";
+    }
+    return text;
+}
+
+// A legacy resource read in either byte order (converted to this one
+// first) gives the same style sheets: blocks 2, 3 and 4 are the Windows
+// 2000, macOS and Windows XP fonts (block 4 Vista's too), a repeated ID
+// moves the earlier entry above the largest, a special font byte names the
+// application font, and a name stops at its first zero byte.
+TEST(StyleSheetSwapTest, LegacySheetsReadAlikeFromEitherByteOrder)
+{
+    const bool nativeBig = std::endian::native == std::endian::big;
+    auto prepare = [](std::vector<uint8_t> ioBytes) {
+        const size_t blocks = 4 + 36;
+        ioBytes[blocks + 3 * 68] = 0xFD;          // entry 0, macOS: the application font
+        ioBytes[376 + blocks + 4 * 68 + 3] = 0;   // entry 1, Windows XP: "San" cut to "Sa"
+        return ioBytes;
+    };
+    std::vector<uint8_t> native = prepare(StyleSheetFixture(nativeBig, true, {5, 5, 2}, 3));
+    std::vector<uint8_t> foreign = prepare(StyleSheetFixture(!nativeBig, true, {5, 5, 2}, 3));
+    ASSERT_TRUE(VStyleSheetManager::SwapStyleSheets(true, int32_t(foreign.size()), foreign.data()));
+    ASSERT_EQ(foreign, native);
+
+    VStyleSheetManager_resource fromNative(nullptr), fromForeign(nullptr);
+    ASSERT_TRUE(ReadOldSheets(fromNative, native));
+    ASSERT_TRUE(ReadOldSheets(fromForeign, foreign));
+    const std::string app = VStyleSheet::GetApplicationFontStr().ToStdString();
+    EXPECT_EQ(SheetsRead(fromNative), "2 Sheet2: Sans/11/1 Sans/12/1 Sans/13/1 Sans/13/1;"
+                                      "5 Sheet1: Sans/11/1 Sans/12/1 Sa/13/1 Sa/13/1;"
+                                      "6 Sheet0: Sans/11/1 " +
+                                          app + "/12/1 Sans/13/1 Sans/13/1;");
+    EXPECT_EQ(SheetsRead(fromForeign), SheetsRead(fromNative));
+    EXPECT_EQ(native[4 + 32], nativeBig ? 0 : 6) << "the new ID is written back";
+    EXPECT_EQ(native[376 + 4 + 36 + 4 * 68], 2) << "the shortened name length is written back";
+
+    // A handle cut inside its third entry reads the two whole ones; no
+    // handle gives the default sheet.
+    std::vector<uint8_t> cut = StyleSheetFixture(nativeBig, true, {1, 2, 3}, 3);
+    cut.resize(4 + 2 * 376 + 100);
+    VStyleSheetManager_resource fromCut(nullptr), fromNothing(nullptr);
+    ASSERT_TRUE(ReadOldSheets(fromCut, cut));
+    EXPECT_EQ(fromCut.GetStyleSheets().size(), 2u);
+    ASSERT_TRUE(fromNothing.InitFromOldHandle(nullptr));
+    ASSERT_NE(fromNothing.GetStyleSheetById(0), nullptr);
+    EXPECT_EQ(fromNothing.GetStyleSheetById(0)->GetName().ToStdString(), "default");
 }
 
 }   // namespace

@@ -137,7 +137,7 @@ TEST_F(MenuCommands, MarksStylesKeysAndTitleMarks)
     EXPECT_EQ(h.Text("vTicked"), "+");
     EXPECT_EQ(h.Real("vStyle"), 1);
     EXPECT_EQ(h.Real("vKey"), 'O');
-    EXPECT_EQ(h.Real("vMods"), 4);
+    EXPECT_EQ(h.Real("vMods"), 0) << "Command with a letter is the plain shortcut";
     EXPECT_EQ(h.Text("vRaw"), "Raw/K");
     EXPECT_EQ(h.Text("vSepTitle"), "-");
     VRefPtr<VTreeMenu> menu = Menu("vM");
@@ -146,6 +146,21 @@ TEST_F(MenuCommands, MarksStylesKeysAndTitleMarks)
     EXPECT_FALSE(menu->GetMenuItemAt(3)->IsEnabled());
     EXPECT_TRUE(menu->GetMenuItemAt(2)->IsSeparator());
     EXPECT_EQ(menu->GetMenuItemAt(2)->GetCheckState(), 0);
+
+    // The language's modifier bits: Shift and Option always, Command only
+    // with a named navigation key, Control never.
+    struct Case {
+        const char* fKey;
+        int fStored;
+        int fReported;
+    };
+    for (const Case& c : {Case{"[F1]", 4, 256}, Case{"K", 4, 0}, Case{"K", 8, 0}, Case{"K", 1, 512},
+                          Case{"[Page down]", 7, 256 | 512 | 2048}, Case{"[Tab]", 12, 256}}) {
+        menu->GetMenuItemAt(1)->SetNamed(kMenuItem_Key, VString(c.fKey));
+        menu->GetMenuItemAt(1)->SetNamed(kMenuItem_Modifiers, int64_t(c.fStored));
+        ASSERT_EQ(h.Run("vMods:=Get menu item modifiers(vM;1)"), 0);
+        EXPECT_EQ(h.Real("vMods"), c.fReported) << c.fKey << " " << c.fStored;
+    }
 }
 
 // The standard action name and code are kept together; reading the code
@@ -380,7 +395,8 @@ TEST_F(MenuCommands, MenuBarOfAProcess)
     EXPECT_EQ(h.Text("vTitle"), "Close");
     EXPECT_EQ(h.Real("vNone"), 0);
 
-    EXPECT_EQ(h.Run("Menu bar(vBar;9999)"), 31);
+    EXPECT_EQ(h.Run("Menu bar(vBar;9999)"), 0) << "an unknown process changes nothing";
+    EXPECT_EQ(h.Run("Menu bar(\"no such menu\")"), 31);
     interp_detail::SetCurrentProcess(nullptr);
     VTaskMenuBarController::ForgetProcess(7);
     VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(7);
@@ -503,6 +519,135 @@ TEST_F(MenuCommands, AProjectsMenuBarFromItsMenusFile)
     SetApplicationMenuBarController(nullptr);
     db_SetHostDatabase(nullptr);
     DropDesignLists(&project);
+    std::remove(path.c_str());
+}
+
+// Three processes and a project's bars 2 (File, Edit) and 3 (Edit, Tools),
+// the two sharing the stored menu Edit. Installing bar 2 in A without the
+// star builds it again from its design: B, which shows bar 2, then holds
+// the very same menu object, and C, which shows bar 3, gets the new Edit
+// item in place of its own; the menus the processes no longer show are
+// gone. With the star a title changed by a command stays. An extra menu
+// bar of that number shown by another process is installed again.
+TEST_F(MenuCommands, AMenuBarBuiltAgainReachesEveryProcessThatShowsIt)
+{
+    const std::string path = ::testing::TempDir() + "menus-processes.json";
+    std::ofstream(path) << R"({"bars":[
+        {"id":2,"name":"Main","items":[{"title":"File","link":32001},{"title":"Edit","link":32002}]},
+        {"id":3,"name":"Other","items":[{"title":"Edit","link":32002},{"link":32003}]}],
+      "menus":[{"link":32001,"title":"File","items":[{"title":"Open"}]},
+               {"link":32002,"title":"Edit","items":[{"title":"Copy"},{"title":"Paste"}]},
+               {"link":32003,"title":"Tools","items":[{"title":"Sort"}]}]})";
+    V8ZDatabase project;
+    VRefPtr<VFile> file(new VFile(VFilePath(VString(path.c_str()))), false);
+    LoadProjectDesignLists(&project, nullptr, file.Get());
+    db_SetHostDatabase(&project);
+    VApplicationMenuBarController app;
+    SetApplicationMenuBarController(&app);
+    VTreeMenuManager& manager = *VTreeMenuManager::GetTreeMenuManager();
+    std::vector<VRefPtr<V8ZTaskConcrete>> processes;
+    for (int32_t number : {21, 22, 23})
+        processes.push_back(
+            AdoptRef(new V8ZTaskConcrete(number, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr)));
+    auto runIn = [&](int32_t inProcess, const std::string& inCode) {
+        interp_detail::SetCurrentProcess(processes[size_t(inProcess - 21)].Get());
+        return h.Run(inCode);
+    };
+    auto model = [](int32_t inProcess) {
+        VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(inProcess);
+        return controller != nullptr ? dynamic_cast<VTreeMenu*>(controller->GetMenuBarModel()) : nullptr;
+    };
+    app.OnFrontProcessChanged(22);
+
+    ASSERT_EQ(runIn(22, "Menu bar(2)"), 0);
+    ASSERT_EQ(runIn(23, "Menu bar(3)"), 0);
+    const VString firstOfB = manager.GetProcessMenuBarReference(22);
+    VTreeMenu* c = model(23);
+    ASSERT_NE(model(22), nullptr);
+    ASSERT_NE(c, nullptr);
+    // The running list's first build marks its shared items with the
+    // stored menu they stand for; C's install built bar 3 again and gave
+    // B its new Edit item.
+    VRefPtr<VMenuList> running = AdoptRef(manager.RetainRuntimeMenuList(&project));
+    ASSERT_TRUE(running);
+    VRefPtr<VTreeMenu> runningBar2 = AdoptRef(manager.GetVTreeMenu(running->GetTreeMenuRefFrom8ZID(2)));
+    ASSERT_TRUE(runningBar2);
+    EXPECT_EQ(runningBar2->GetMenuItemAt(2)->GetLong(kMenuItem_TempDistantID), 32002);
+    EXPECT_EQ(model(22)->GetMenuItemAt(2), c->GetMenuItemAt(1));
+    running = nullptr;
+    runningBar2 = nullptr;
+
+    ASSERT_EQ(runIn(21, "Menu bar(2)"), 0);
+    VTreeMenu* a = model(21);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(model(22), a) << "B holds the very menu A installed";
+    EXPECT_EQ(model(23), c) << "C keeps its own bar";
+    EXPECT_EQ(c->GetMenuItemAt(1), a->GetMenuItemAt(2)) << "C shows the new Edit item";
+    EXPECT_NE(c->GetMenuItemAt(2)->GetSubMenu(), nullptr);
+    EXPECT_EQ(c->GetMenuItemAt(2)->GetSubMenu()->GetMenuDistantName().ToStdString(), "Tools");
+    // A bar's list names an item without title after the stored menu it opens.
+    ASSERT_EQ(runIn(23, "Declare text array(aT;0)\nDeclare text array(aR;0)\nGet menu list(3;aT;aR)\n"
+                        "vFirst:=aT{1}\nvSecond:=aT{2}"),
+              0);
+    EXPECT_EQ(h.Text("vFirst"), "Edit");
+    EXPECT_EQ(h.Text("vSecond"), "Tools");
+    EXPECT_EQ(VRefPtr<VTreeMenu>(AdoptRef(manager.GetVTreeMenu(firstOfB))).Get(), nullptr)
+        << "the bar B showed before is gone with its last holder";
+    // B is in front: it shows the new bar.
+    EXPECT_EQ(app.GetInstalledView(), VTaskMenuBarController::FindForProcess(22)->GetMenuBarView());
+
+    // A title changed by a command stays with the star, and goes back to
+    // the design without it.
+    ASSERT_EQ(runIn(21, "Set menu item title(2;1;\"Duplicate\")\nMenu bar(2;*)\nvKept:=Get menu item title(2;1)\n"
+                        "Menu bar(2;21;*)\nvKeptToo:=Get menu item title(2;1)\n"
+                        "Menu bar(2)\nvDesign:=Get menu item title(2;1)"),
+              0);
+    EXPECT_EQ(h.Text("vKept"), "Duplicate");
+    EXPECT_EQ(h.Text("vKeptToo"), "Duplicate");
+    EXPECT_EQ(h.Text("vDesign"), "Copy");
+
+    // By name: the bar of that name, installed as its number.
+    ASSERT_EQ(runIn(21, "Menu bar(\"Other\")"), 0);
+    EXPECT_EQ(VTaskMenuBarController::FindForProcess(21)->GetMenuBarNumber(), 3);
+    EXPECT_EQ(model(23), model(21));
+
+    // Unknown bars fail and change nothing; an unknown process changes
+    // nothing and is no error.
+    VTreeMenu* before = model(21);
+    EXPECT_EQ(runIn(21, "Menu bar(7)"), 31);
+    EXPECT_EQ(runIn(21, "Menu bar(0)"), 31);
+    EXPECT_EQ(runIn(21, "Menu bar(\"Nothing\")"), 31);
+    EXPECT_EQ(runIn(21, "Menu bar(2;9999)"), 0);
+    EXPECT_EQ(model(21), before);
+    EXPECT_EQ(VTaskMenuBarController::FindForProcess(9999), nullptr);
+
+    // An extra menu bar: installed, left as it is when asked again without
+    // force, installed again when another process builds its bar again,
+    // removed with number 0.
+    ASSERT_TRUE(manager.Command8Z_ExtraMenuBar(VString(), 2, false, 22, &project));
+    VTaskMenuBarController* b = VTaskMenuBarController::FindForProcess(22);
+    IRefCountable* extra = b->GetExtraMenuBarModel();
+    ASSERT_NE(extra, nullptr);
+    EXPECT_FALSE(manager.Command8Z_ExtraMenuBar(VString(), 2, false, 22, &project));
+    EXPECT_EQ(b->GetExtraMenuBarModel(), extra);
+    EXPECT_TRUE(manager.IsExtramenuBarUsed(2));
+    ASSERT_EQ(runIn(21, "Menu bar(2)"), 0);
+    EXPECT_NE(b->GetExtraMenuBarModel(), extra) << "B's extra menu bar was built again";
+    EXPECT_EQ(b->GetExtraMenuBarNumber(), 2);
+    EXPECT_FALSE(VTaskMenuBarController::FindForProcess(21)->HasExtraMenuBar());
+    EXPECT_FALSE(manager.Command8Z_ExtraMenuBar(VString(), 9, true, 22, &project)) << "no bar 9";
+    EXPECT_TRUE(manager.Command8Z_ExtraMenuBar(VString(), 0, true, 22, &project));
+    EXPECT_FALSE(b->HasExtraMenuBar());
+
+    interp_detail::SetCurrentProcess(nullptr);
+    for (int32_t number : {21, 22, 23}) {
+        VTaskMenuBarController::ForgetProcess(number);
+        manager.ForgetProcess(number);
+    }
+    SetApplicationMenuBarController(nullptr);
+    db_SetHostDatabase(nullptr);
+    DropDesignLists(&project);
+    EXPECT_EQ(VRefPtr<VMenuList>(AdoptRef(manager.RetainRuntimeMenuList(&project))).Get(), nullptr);
     std::remove(path.c_str());
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "design/toolbox/VDesignLists.h"
 #include "forms/drawing/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_TextEdit.h"
@@ -235,6 +236,41 @@ TEST_F(TextEditPrintTest, HeightsForPrintingAndBestSizesFollowTheFontMetrics)
     turned.GetBestSize(nullptr, again, againHeight, 0);
     EXPECT_EQ(again, height);
     EXPECT_EQ(againHeight, width);
+}
+
+// An entry whose font names a style sheet of the database draws in the
+// sheet's font once its form applies the sheets (as a form does when its
+// objects are built), and measures its lines in that font.
+TEST_F(TextEditPrintTest, AnEntryOfAStyleSheetDrawsInTheSheetsFont)
+{
+    VStyleSheetManager_resource sheets(nullptr);
+    VStyleSheet_mutable description;
+    description.fName = VString("Notes");
+    description.SetPlatformInfo(VStyleSheet::kPlatform_Mac, VString("DejaVu Serif"), 16, 1, true);
+    VRefPtr<VStyleSheet> sheet = AdoptRef(VStyleSheet::Create(4, description));
+    ASSERT_TRUE(sheets._RegisterStyleSheet(sheet.Get()));
+
+    VFormObject_TextEdit& entry = Make(Settings{VString("Sheet")});
+    lienobj* record = entry.GetActiveRecord();
+    record->font.SetStyleSheetID(4);
+    record->font.ApplyStyleSheet(nullptr, &sheets, true);
+    VRecordingGraphicContext screen;
+    entry.Draw(screen, entry.GetViewRect(-1), false);
+    std::string all;
+    for (const std::string& line : screen.GetLines())
+        all += line + "\n";
+    EXPECT_TRUE(Has(all, "font \"DejaVu Serif\"/16/" + std::to_string(kFontFaceBold))) << all;
+    // Measured as an entry given that font itself.
+    Settings direct{VString("Sheet")};
+    direct.font = "DejaVu Serif";
+    VFormObject_TextEdit& same = Make(direct);
+    same.GetActiveRecord()->font.SetSize(16);
+    same.GetActiveRecord()->font.SetFace(1);
+    double lineHeight = 0, directHeight = 0;
+    (void)entry.GetTextHeightForPrinting(lineHeight);
+    (void)same.GetTextHeightForPrinting(directHeight);
+    EXPECT_GT(lineHeight, 0);
+    EXPECT_EQ(lineHeight, directHeight);
 }
 
 // An entry shows, prints and measures its text in the record's font and
