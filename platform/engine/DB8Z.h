@@ -610,9 +610,10 @@ private:
     // The server's next number of a table's sequence (-1 with the error).
     int64_t _RemoteSequence(int16_t inTable, VError& outError);
     // Whether the copy may take up the server's changes now (see
-    // _RemoteCatchUp), and the take-up itself: of the changes a reply
+    // _RemoteCatchUp; inAgainInRun: also in a run that took them up
+    // already), and the take-up itself: of the changes a reply
     // already holds after its outcome when given, then of the rest.
-    bool _MayCatchUp() const;
+    bool _MayCatchUp(bool inAgainInRun = false) const;
     void _TakeUpServedChanges(VStream* inFirstReply);
     // One reply's changes written to the copy; false when it is malformed
     // or cannot be written (outMore: the server holds more).

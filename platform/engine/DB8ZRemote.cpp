@@ -397,7 +397,7 @@ private:
 
 }   // namespace
 
-bool CDB8ZBaseContext::_MayCatchUp() const
+bool CDB8ZBaseContext::_MayCatchUp(bool inAgainInRun) const
 {
     // Not inside a transaction (its reads keep its own view), nor while a
     // statement or a read run is under way on the copy's connection, nor
@@ -406,7 +406,7 @@ bool CDB8ZBaseContext::_MayCatchUp() const
     if (fCatchingUp || fPaused || fLevel > 0 || !fConn || sqlite3_get_autocommit(fConn->Get()) == 0 || fBase->IsBusy())
         return false;
     // Inside a run of reads the first read asked already.
-    if (fCatchUpRuns > 0 && fCaughtUpInRun)
+    if (fCatchUpRuns > 0 && fCaughtUpInRun && !inAgainInRun)
         return false;
     for (sqlite3_stmt* st = sqlite3_next_stmt(fConn->Get(), nullptr); st != nullptr;
          st = sqlite3_next_stmt(fConn->Get(), st))
@@ -1112,7 +1112,9 @@ VError CDB8ZBaseContext::_RemoteSelect(uint8_t inWhat, int16_t inTable, const VP
         fConn = db8z::Connection::Open(fBase->_GetDataPath(), fBase->IsDataReadWrite(), false, err,
                                        fBase->HasFasterCommits());
     }
-    const bool takesUp = _MayCatchUp();
+    // Even inside a run that asked already: the answer may name records
+    // committed since, and taking them up costs no request of its own.
+    const bool takesUp = _MayCatchUp(true);
     std::unique_ptr<IDB8ZStreamRequest> request = fBase->_GetNetworkManager()->CreateRequest(this, kDB8ZRequest_Select);
     if (!request)
         return vGetLastError();

@@ -767,6 +767,24 @@ TEST_F(RemoteBaseTest, QueriesSortsAndSelectionsAreTheServersAnswers)
         EXPECT_EQ(result->GetLockedSet()->CountRecords(), 1);
     }
 
+    // Inside a run that took up the changes already, a query still brings
+    // the records it names, so a new one reads at once.
+    {
+        CDB8ZCatchUpRun run(mine.Get());
+        EXPECT_EQ(table->CountRecords(mine.Get(), err), 5);
+        const int32_t fay = Add(*other, theirs.Get(), "Fay", 12);
+        fManager->fSentByKind.clear();
+        auto query = Adopt(table->NewQuery());
+        const VLong twelve(12);
+        ASSERT_TRUE(query->AddCriterion(number.Get(), DB8Z_Equal, &twelve));
+        DB8ZQueryOptions options;
+        auto result = Adopt(table->ExecuteQuery(query.Get(), mine.Get(), options, err));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(IDs(result->GetSelection()), std::to_string(fay) + " ");
+        EXPECT_TRUE(Adopt(table->LoadRecord(fay, DB8Z_ReadOnly, mine.Get(), err)));
+        EXPECT_EQ(fManager->fSentByKind[kDB8ZRequest_Changes], 0);
+    }
+
     // Inside a transaction the answer holds the client's own changes, which
     // the other client does not see before the commit.
     ASSERT_EQ(mine->StartTransaction(), VE_OK);
