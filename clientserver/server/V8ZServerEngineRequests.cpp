@@ -71,7 +71,8 @@ int16_t CheckStructureUpdate(V8ZServerSession& ioSession, VStream& /*inBody*/, V
 void server_RegisterEngineRequestHandlers()
 {
     for (int16_t kind : {kDB8ZRequest_OpenBase, kDB8ZRequest_Apply, kDB8ZRequest_Transaction, kDB8ZRequest_EndContext,
-                         kDB8ZRequest_Sequence, kDB8ZRequest_Structure, kDB8ZRequest_Lock, kDB8ZRequest_Changes}) {
+                         kDB8ZRequest_Sequence, kDB8ZRequest_Structure, kDB8ZRequest_Lock, kDB8ZRequest_Changes,
+                         kDB8ZRequest_Select}) {
         V8ZServer::RegisterRequestHandler(kind,
                                           [kind](V8ZServerSession& ioSession, VStream& inBody, VStream& outReply) {
                                               return ServeEngineRequest(kind, ioSession, inBody, outReply);

@@ -44,6 +44,7 @@ class VJSONObject;
 class VJSONValue;
 class VProgressIndicator;
 class VStream;
+class VPtrStream;
 class CDB8ZEntity;
 class CDB8ZEntityCollection;
 class DB8ZDataKey;
@@ -561,6 +562,18 @@ public:
     // copy last did (one request), unless this context is inside a
     // transaction or a read, or takes them up already. Called before reads.
     void _RemoteCatchUp();
+    // A remote base: the server answers a query of field criteria (with
+    // its filter and limit; the records others lock in outLocked when
+    // given), a sort of record numbers by fields (ioIDs sorted in place),
+    // or a table's records, in one request whose reply also brings the
+    // copy up to date when it may be. outAnswered false: the question
+    // holds what only this process evaluates (expressions, values of other
+    // kinds) and the caller answers it on the copy.
+    [[nodiscard]] VError _RemoteQuery(const CDB8ZQuery& inQuery, const struct DB8ZQueryOptions& inOptions,
+                                      std::vector<int32_t>& outIDs, std::vector<int32_t>* outLocked, bool& outAnswered);
+    [[nodiscard]] VError _RemoteSort(int16_t inTable, const CDB8ZSortingCriteria& inCriteria,
+                                     std::vector<int32_t>& ioIDs, bool& outAnswered);
+    [[nodiscard]] VError _RemoteAllRecords(int16_t inTable, std::vector<int32_t>& outIDs);
     // A run of reads that takes up the server's changes once (see
     // CDB8ZCatchUpRun); runs nest.
     void _BeginCatchUpRun() { ++fCatchUpRuns; }
@@ -596,6 +609,17 @@ private:
     [[nodiscard]] VError _RemoteTransaction(uint8_t inWhat);
     // The server's next number of a table's sequence (-1 with the error).
     int64_t _RemoteSequence(int16_t inTable, VError& outError);
+    // Whether the copy may take up the server's changes now (see
+    // _RemoteCatchUp; inAgainInRun: also in a run that took them up
+    // already), and the take-up itself: of the changes a reply
+    // already holds after its outcome when given, then of the rest.
+    bool _MayCatchUp(bool inAgainInRun = false) const;
+    void _TakeUpServedChanges(VStream* inFirstReply);
+    // One reply's changes written to the copy; false when it is malformed
+    // or cannot be written (outMore: the server holds more).
+    bool _TakeUpChangesReply(VStream& inReply, bool& outMore);
+    [[nodiscard]] VError _RemoteSelect(uint8_t inWhat, int16_t inTable, const VPtrStream& inQuestion,
+                                       std::vector<int32_t>& outIDs, std::vector<int32_t>* outLocked);
     friend class CDB8ZTable;
 
     VRefPtr<CDB8ZBase> fBase;
@@ -909,6 +933,11 @@ public:
     CDB8ZSortingCriteria* NewSortingCriteria() const;
     CDB8ZQueryResult* ExecuteQuery(CDB8ZQuery* inQuery, CDB8ZBaseContext* inContext,
                                    const struct DB8ZQueryOptions& inOptions, VError& outError);
+    // The result of a query's records (those others lock: inLocked, else
+    // read from the base's locks).
+    CDB8ZQueryResult* _MakeQueryResult(CDB8ZBaseContext* inContext, const struct DB8ZQueryOptions& inOptions,
+                                       std::vector<int32_t> inIDs, const std::vector<int32_t>* inLocked,
+                                       VError& outError);
 
     // Relations starting (many side) or ending (one side) at this table.
     void GetRelations(std::vector<VRefPtr<CDB8ZRelation>>& outRelations) const;

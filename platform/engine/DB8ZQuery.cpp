@@ -340,6 +340,20 @@ CDB8ZQueryResult* CDB8ZTable::ExecuteQuery(CDB8ZQuery* inQuery, CDB8ZBaseContext
         outError = db8z_ThrowError(DB8Z_ERR_BAD_QUERY);
         return nullptr;
     }
+    // A remote base's server answers the query on its records; criteria
+    // only this process evaluates run on the copy.
+    if (fBase->IsRemote() && inContext != nullptr) {
+        std::vector<int32_t> ids;
+        std::vector<int32_t> locked;
+        bool answered = false;
+        outError =
+            inContext->_RemoteQuery(*inQuery, inOptions, ids, inOptions.fWantsLockedSet ? &locked : nullptr, answered);
+        if (outError != VE_OK)
+            return nullptr;
+        if (answered)
+            return _MakeQueryResult(inContext, inOptions, std::move(ids), inOptions.fWantsLockedSet ? &locked : nullptr,
+                                    outError);
+    }
     db8z::Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
     if (c == nullptr) {
         outError = db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
@@ -394,6 +408,14 @@ CDB8ZQueryResult* CDB8ZTable::ExecuteQuery(CDB8ZQuery* inQuery, CDB8ZBaseContext
         outError = c->ThrowLast(rc);
         return nullptr;
     }
+    return _MakeQueryResult(inContext, inOptions, std::move(ids), nullptr, outError);
+}
+
+CDB8ZQueryResult* CDB8ZTable::_MakeQueryResult(CDB8ZBaseContext* inContext, const DB8ZQueryOptions& inOptions,
+                                               std::vector<int32_t> ids, const std::vector<int32_t>* inLocked,
+                                               VError& outError)
+{
+    outError = VE_OK;
     VRefPtr<CDB8ZQueryResult> result(new CDB8ZQueryResult, false);
     result->fCount = int32_t(ids.size());
     if (inOptions.fWantsSet || inOptions.fWantsLockedSet) {
@@ -402,10 +424,14 @@ CDB8ZQueryResult* CDB8ZTable::ExecuteQuery(CDB8ZQuery* inQuery, CDB8ZBaseContext
     }
     if (inOptions.fWantsLockedSet) {
         result->fLocked = VRefPtr<CDB8ZSet>(NewSet(), false);
-        for (int32_t id : ids) {
-            CDB8ZBaseContext* owner = fBase->_GetLockOwner(fNum, id);
-            if (owner != nullptr && owner != inContext)
-                (void)result->fLocked->Set(id);
+        if (inLocked != nullptr) {
+            result->fLocked->_SetIDs(*inLocked);
+        } else {
+            for (int32_t id : ids) {
+                CDB8ZBaseContext* owner = fBase->_GetLockOwner(fNum, id);
+                if (owner != nullptr && owner != inContext)
+                    (void)result->fLocked->Set(id);
+            }
         }
     }
     if (inOptions.fWantsFirstRecord && !ids.empty()) {

@@ -498,6 +498,15 @@ CDB8ZSortingCriteria* CDB8ZTable::NewSortingCriteria() const { return new CDB8ZS
 
 CDB8ZSelection* CDB8ZTable::AllRecords(CDB8ZBaseContext* inContext, VError& outError) const
 {
+    // A remote base's records are the server's.
+    if (fBase != nullptr && fBase->IsRemote() && inContext != nullptr) {
+        std::vector<int32_t> ids;
+        if ((outError = inContext->_RemoteAllRecords(fNum, ids)) != VE_OK)
+            return nullptr;
+        CDB8ZSelection* sel = NewSelection();
+        sel->SetIDs(std::move(ids));
+        return sel;
+    }
     Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
     if (c == nullptr) {
         outError = db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);

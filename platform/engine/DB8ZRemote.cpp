@@ -128,7 +128,7 @@ std::timed_mutex sServedWriteTurn;
 
 bool db8z_IsRemoteRequestKind(int16_t inKind)
 {
-    return inKind >= kDB8ZRequest_OpenBase && inKind <= kDB8ZRequest_Changes;
+    return inKind >= kDB8ZRequest_OpenBase && inKind <= kDB8ZRequest_Select;
 }
 
 // ---------------------------------------------------------------------------
@@ -397,21 +397,32 @@ private:
 
 }   // namespace
 
-void CDB8ZBaseContext::_RemoteCatchUp()
+bool CDB8ZBaseContext::_MayCatchUp(bool inAgainInRun) const
 {
     // Not inside a transaction (its reads keep its own view), nor while a
     // statement or a read run is under way on the copy's connection, nor
     // while another context of the copy holds a transaction: writing the
     // copy would wait for it, and it may wait for this process's turn.
     if (fCatchingUp || fPaused || fLevel > 0 || !fConn || sqlite3_get_autocommit(fConn->Get()) == 0 || fBase->IsBusy())
-        return;
+        return false;
     // Inside a run of reads the first read asked already.
-    if (fCatchUpRuns > 0 && fCaughtUpInRun)
-        return;
+    if (fCatchUpRuns > 0 && fCaughtUpInRun && !inAgainInRun)
+        return false;
     for (sqlite3_stmt* st = sqlite3_next_stmt(fConn->Get(), nullptr); st != nullptr;
          st = sqlite3_next_stmt(fConn->Get(), st))
         if (sqlite3_stmt_busy(st))
-            return;
+            return false;
+    return true;
+}
+
+void CDB8ZBaseContext::_RemoteCatchUp()
+{
+    if (_MayCatchUp())
+        _TakeUpServedChanges(nullptr);
+}
+
+void CDB8ZBaseContext::_TakeUpServedChanges(VStream* inFirstReply)
+{
     fCatchingUp = true;
     fCaughtUpInRun = fCatchUpRuns > 0;
     struct Reset {
@@ -420,6 +431,10 @@ void CDB8ZBaseContext::_RemoteCatchUp()
     } reset{fCatchingUp};
     std::lock_guard<std::mutex> once(fBase->_GetCatchUpMutex());
     StErrorDrop dropped;   // a copy that cannot catch up is read as it is
+    bool more = false;
+    if (inFirstReply != nullptr &&
+        (ReadOutcome(*inFirstReply) != VE_OK || !_TakeUpChangesReply(*inFirstReply, more) || !more))
+        return;
     for (int round = 0; round < 64; ++round) {
         std::unique_ptr<IDB8ZStreamRequest> request =
             fBase->_GetNetworkManager()->CreateRequest(this, kDB8ZRequest_Changes);
@@ -430,83 +445,88 @@ void CDB8ZBaseContext::_RemoteCatchUp()
         if (request->Send() != VE_OK)
             return;
         VStream& reply = *request->GetInputStream();
-        if (ReadOutcome(reply) != VE_OK)
-            return;
-        int64_t serial = 0;
-        if (reply.GetLong8(serial) != VE_OK || serial < 0)
-            return;
-        const uint8_t more = reply.GetByte();
-        const int32_t count = reply.GetLong();
-        // Each change takes at least eleven bytes: table, record and kind.
-        if (reply.GetLastError() != VE_OK || count < 0 || int64_t(count) * 11 > Remaining(reply))
-            return;
-        // The reply's records are written to the copy in one transaction
-        // of its connection (one commit, not one per record); when it
-        // cannot start, each is written on its own, as it is when a
-        // journal records the copy's changes (each is a transaction there).
-        CopyWrites writes(fConn->Get(), count > 1 && fBase->_GetJournal() == nullptr);
-        for (int32_t i = 0; i < count; ++i) {
-            const int16_t tableNumber = reply.GetWord();
-            int64_t record = 0;
-            if (reply.GetLong8(record) != VE_OK)
-                return;
-            const uint8_t kind = reply.GetByte();
-            if (reply.GetLastError() != VE_OK || kind > kChange_Truncated)
-                return;
-            VRefPtr<CDB8ZTable> table(fBase->RetainTable(tableNumber), false);
-            db8z::DataOperation op;
-            op.fTable = table.Get();
-            std::vector<Cell> cells;
-            static const std::vector<Cell> kNoCells;
-            if (kind == kChange_Present) {
-                op.fStamp = reply.GetLong();
-                const int32_t fields = reply.GetLong();
-                if (reply.GetLastError() != VE_OK || fields < 0 || int64_t(fields) * 3 > Remaining(reply))
-                    return;
-                cells.resize(size_t(fields));
-                for (int32_t f = 0; f < fields; ++f) {
-                    op.fFields.push_back(reply.GetWord());
-                    if (reply.GetLastError() != VE_OK || !ReadCell(reply, cells[size_t(f)]))
-                        return;
-                }
-            }
-            // A table this copy does not have (yet) is left to the next
-            // take-up of the structure.
-            if (!table || (kind != kChange_Truncated && (record < 0 || record > INT32_MAX)))
-                continue;
-            bool known = true;
-            for (int16_t n : op.fFields)
-                known = known && n >= 1 && n <= table->CountFields() && table->GetField(n) != nullptr;
-            if (!known)
-                continue;
-            // The copy takes the very cells the server holds: a record it
-            // has is written over, one it lacks is added with its number.
-            op.fRecordID = record;
-            if (kind == kChange_Truncated) {
-                op.fKind = db8z::DataOperation::kTruncate;
-                op.fCells = &kNoCells;
-                (void)_Apply(op);
-            } else if (kind == kChange_Gone) {
-                op.fKind = db8z::DataOperation::kDelete;
-                op.fCells = &kNoCells;
-                (void)_Apply(op);
-            } else {
-                op.fKind = db8z::DataOperation::kUpdate;
-                op.fCells = &cells;
-                if (_Apply(op) != VE_OK) {
-                    op.fKind = db8z::DataOperation::kInsert;
-                    op.fRecordID = record;
-                    (void)_Apply(op);
-                }
-            }
-        }
-        // The copy moves on to the server's serial only with the records.
-        if (!writes.Commit())
-            return;
-        fBase->_SetSeenServedSerial(uint64_t(serial));
-        if (more == 0)
+        if (ReadOutcome(reply) != VE_OK || !_TakeUpChangesReply(reply, more) || !more)
             return;
     }
+}
+
+bool CDB8ZBaseContext::_TakeUpChangesReply(VStream& reply, bool& outMore)
+{
+    outMore = false;
+    int64_t serial = 0;
+    if (reply.GetLong8(serial) != VE_OK || serial < 0)
+        return false;
+    const uint8_t more = reply.GetByte();
+    const int32_t count = reply.GetLong();
+    // Each change takes at least eleven bytes: table, record and kind.
+    if (reply.GetLastError() != VE_OK || count < 0 || int64_t(count) * 11 > Remaining(reply))
+        return false;
+    // The reply's records are written to the copy in one transaction
+    // of its connection (one commit, not one per record); when it
+    // cannot start, each is written on its own, as it is when a
+    // journal records the copy's changes (each is a transaction there).
+    CopyWrites writes(fConn->Get(), count > 1 && fBase->_GetJournal() == nullptr);
+    for (int32_t i = 0; i < count; ++i) {
+        const int16_t tableNumber = reply.GetWord();
+        int64_t record = 0;
+        if (reply.GetLong8(record) != VE_OK)
+            return false;
+        const uint8_t kind = reply.GetByte();
+        if (reply.GetLastError() != VE_OK || kind > kChange_Truncated)
+            return false;
+        VRefPtr<CDB8ZTable> table(fBase->RetainTable(tableNumber), false);
+        db8z::DataOperation op;
+        op.fTable = table.Get();
+        std::vector<Cell> cells;
+        static const std::vector<Cell> kNoCells;
+        if (kind == kChange_Present) {
+            op.fStamp = reply.GetLong();
+            const int32_t fields = reply.GetLong();
+            if (reply.GetLastError() != VE_OK || fields < 0 || int64_t(fields) * 3 > Remaining(reply))
+                return false;
+            cells.resize(size_t(fields));
+            for (int32_t f = 0; f < fields; ++f) {
+                op.fFields.push_back(reply.GetWord());
+                if (reply.GetLastError() != VE_OK || !ReadCell(reply, cells[size_t(f)]))
+                    return false;
+            }
+        }
+        // A table this copy does not have (yet) is left to the next
+        // take-up of the structure.
+        if (!table || (kind != kChange_Truncated && (record < 0 || record > INT32_MAX)))
+            continue;
+        bool known = true;
+        for (int16_t n : op.fFields)
+            known = known && n >= 1 && n <= table->CountFields() && table->GetField(n) != nullptr;
+        if (!known)
+            continue;
+        // The copy takes the very cells the server holds: a record it
+        // has is written over, one it lacks is added with its number.
+        op.fRecordID = record;
+        if (kind == kChange_Truncated) {
+            op.fKind = db8z::DataOperation::kTruncate;
+            op.fCells = &kNoCells;
+            (void)_Apply(op);
+        } else if (kind == kChange_Gone) {
+            op.fKind = db8z::DataOperation::kDelete;
+            op.fCells = &kNoCells;
+            (void)_Apply(op);
+        } else {
+            op.fKind = db8z::DataOperation::kUpdate;
+            op.fCells = &cells;
+            if (_Apply(op) != VE_OK) {
+                op.fKind = db8z::DataOperation::kInsert;
+                op.fRecordID = record;
+                (void)_Apply(op);
+            }
+        }
+    }
+    // The copy moves on to the server's serial only with the records.
+    if (!writes.Commit())
+        return false;
+    fBase->_SetSeenServedSerial(uint64_t(serial));
+    outMore = more != 0;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -569,6 +589,9 @@ bool CDB8ZRemoteSession::Serve(int16_t inKind, VStream& inBody, VStream& outRepl
             break;
         case kDB8ZRequest_Changes:
             ok = _Changes(inBody, outReply);
+            break;
+        case kDB8ZRequest_Select:
+            ok = _Select(inBody, outReply);
             break;
         case kDB8ZRequest_EndContext: {
             int64_t id = 0;
@@ -826,17 +849,23 @@ bool CDB8ZRemoteSession::_Changes(VStream& inBody, VStream& outReply)
     int64_t since = 0;
     if (inBody.GetLong8(id) != VE_OK || inBody.GetLong8(since) != VE_OK || since < 0)
         return false;
+    _WriteChanges(uint64_t(since), outReply);
+    return true;
+}
+
+void CDB8ZRemoteSession::_WriteChanges(uint64_t inSince, VStream& outReply)
+{
     // The records are read as committed, on the session's own reader.
     if (!fReader)
         fReader = VRefPtr<CDB8ZBaseContext>(fBase->NewContext(), false);
     CDB8ZBaseContext* context = fReader.Get();
     if (context == nullptr) {
         WriteCallOutcome(outReply, db8z_ThrowError(DB8Z_ERR_BUSY));
-        return true;
+        return;
     }
     std::vector<CDB8ZBase::ServedChange> changes;
     uint64_t serial = 0;
-    const bool whole = fBase->_GetServedChanges(uint64_t(since), this, changes, serial);
+    const bool whole = fBase->_GetServedChanges(inSince, this, changes, serial);
     // A client further behind than the log reaches takes every record of
     // every table again, each table first emptied.
     if (!whole) {
@@ -924,6 +953,391 @@ bool CDB8ZRemoteSession::_Changes(VStream& inBody, VStream& outReply)
             WriteCell(outReply, cell);
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Queries, sorts and a table's records, answered by the server
+
+namespace {
+
+// What a select request asks (its second byte).
+enum : uint8_t { kSelect_Query = 1, kSelect_Sort = 2, kSelect_All = 3 };
+
+// How a criterion's value travels: its kind, then a 64-bit number, a real
+// or a text. Values of other kinds are not sent (the query runs on the
+// copy).
+enum : uint8_t {
+    kQueryValue_None = 0,
+    kQueryValue_Null = 1,
+    kQueryValue_Number = 2,
+    kQueryValue_Real = 3,
+    kQueryValue_Text = 4
+};
+
+bool IsNumberKind(ValueKind inKind)
+{
+    switch (inKind) {
+        case VK_BOOLEAN:
+        case VK_BYTE:
+        case VK_WORD:
+        case VK_LONG:
+        case VK_LONG8:
+        case VK_TIME:
+        case VK_DURATION:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CanSendValue(const VValueSingle* inValue)
+{
+    if (inValue == nullptr || inValue->IsNull())
+        return true;
+    const ValueKind kind = inValue->GetValueKind();
+    return IsNumberKind(kind) || kind == VK_REAL || kind == VK_FLOAT || kind == VK_STRING;
+}
+
+void WriteQueryValue(VStream& outStream, const VValueSingle* inValue)
+{
+    if (inValue == nullptr) {
+        (void)outStream.PutByte(kQueryValue_None);
+        return;
+    }
+    if (inValue->IsNull()) {
+        (void)outStream.PutByte(kQueryValue_Null);
+        (void)outStream.PutWord(int16_t(inValue->GetValueKind()));
+        return;
+    }
+    const ValueKind kind = inValue->GetValueKind();
+    if (kind == VK_STRING) {
+        (void)outStream.PutByte(kQueryValue_Text);
+        (void)outStream.PutWord(int16_t(kind));
+        VString text;
+        inValue->GetString(text);
+        (void)text.WriteToStream(&outStream);
+    } else if (kind == VK_REAL || kind == VK_FLOAT) {
+        (void)outStream.PutByte(kQueryValue_Real);
+        (void)outStream.PutWord(int16_t(kind));
+        (void)outStream.PutReal(inValue->GetReal());
+    } else {
+        (void)outStream.PutByte(kQueryValue_Number);
+        (void)outStream.PutWord(int16_t(kind));
+        (void)outStream.PutLong8(inValue->GetLong8());
+    }
+}
+
+// A criterion's value as the client sent it (null in outValue for none);
+// false when the form or the kind is not one WriteQueryValue writes.
+bool ReadQueryValue(VStream& inStream, std::unique_ptr<VValueSingle>& outValue)
+{
+    outValue.reset();
+    const uint8_t form = inStream.GetByte();
+    if (inStream.GetLastError() != VE_OK || form > kQueryValue_Text)
+        return false;
+    if (form == kQueryValue_None)
+        return true;
+    const ValueKind kind = ValueKind(inStream.GetWord());
+    if (inStream.GetLastError() != VE_OK)
+        return false;
+    const bool number = IsNumberKind(kind);
+    const bool real = kind == VK_REAL || kind == VK_FLOAT;
+    if ((form == kQueryValue_Number && !number) || (form == kQueryValue_Real && !real) ||
+        (form == kQueryValue_Text && kind != VK_STRING) || (!number && !real && kind != VK_STRING))
+        return false;
+    const VValueInfo* info = VValueInfo::Get(kind);
+    if (info == nullptr)
+        return false;
+    outValue.reset(info->Generate());
+    if (!outValue)
+        return false;
+    switch (form) {
+        case kQueryValue_Null:
+            outValue->SetNull(true);
+            return true;
+        case kQueryValue_Text: {
+            VString text;
+            if (text.ReadFromStream(&inStream) != VE_OK)
+                return false;
+            outValue->FromString(text);
+            return true;
+        }
+        case kQueryValue_Real: {
+            double real = 0;
+            if (inStream.GetReal(real) != VE_OK)
+                return false;
+            outValue->FromReal(real);
+            return true;
+        }
+        default: {
+            int64_t n = 0;
+            if (inStream.GetLong8(n) != VE_OK)
+                return false;
+            outValue->FromLong8(n);
+            return true;
+        }
+    }
+}
+
+void WriteIDs(VStream& outStream, const std::vector<int32_t>& inIDs)
+{
+    (void)outStream.PutLong(int32_t(inIDs.size()));
+    for (int32_t id : inIDs)
+        (void)outStream.PutLong(id);
+}
+
+// A list of record numbers (four bytes each); false beyond what the stream
+// holds.
+bool ReadIDs(VStream& inStream, std::vector<int32_t>& outIDs)
+{
+    outIDs.clear();
+    const int32_t count = inStream.GetLong();
+    if (inStream.GetLastError() != VE_OK || count < 0 || int64_t(count) * 4 > Remaining(inStream))
+        return false;
+    outIDs.resize(size_t(count));
+    for (int32_t& id : outIDs)
+        id = inStream.GetLong();
+    return inStream.GetLastError() == VE_OK;
+}
+
+}   // namespace
+
+VError CDB8ZBaseContext::_RemoteSelect(uint8_t inWhat, int16_t inTable, const VPtrStream& inQuestion,
+                                       std::vector<int32_t>& outIDs, std::vector<int32_t>* outLocked)
+{
+    // The copy's connection is opened first, so that the reply may bring
+    // it up to date; opening it does not ask the server.
+    if (!fConn && !fPaused && fBase->IsDataFileOpen()) {
+        VError err;
+        fConn = db8z::Connection::Open(fBase->_GetDataPath(), fBase->IsDataReadWrite(), false, err,
+                                       fBase->HasFasterCommits());
+    }
+    // Even inside a run that asked already: the answer may name records
+    // committed since, and taking them up costs no request of its own.
+    const bool takesUp = _MayCatchUp(true);
+    std::unique_ptr<IDB8ZStreamRequest> request = fBase->_GetNetworkManager()->CreateRequest(this, kDB8ZRequest_Select);
+    if (!request)
+        return vGetLastError();
+    VStream& out = *request->GetOutputStream();
+    (void)out.PutLong8(_GetRemoteID());
+    (void)out.PutByte(inWhat);
+    (void)out.PutWord(inTable);
+    (void)out.PutLong8(takesUp ? int64_t(fBase->_GetSeenServedSerial()) : -1);
+    if (inQuestion.GetSize() > 0)
+        (void)out.PutData(inQuestion.GetDataPtr(), VSize(inQuestion.GetSize()));
+    if (VError err = request->Send(); err != VE_OK)
+        return err;
+    VStream& reply = *request->GetInputStream();
+    if (VError err = ReadOutcome(reply); err != VE_OK)
+        return err;
+    std::vector<int32_t> locked;
+    if (!ReadIDs(reply, outIDs) || !ReadIDs(reply, locked))
+        return db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED);
+    if (outLocked != nullptr)
+        *outLocked = std::move(locked);
+    // The copy takes up what the server committed up to the answer, so
+    // that every record it names can be read next without asking again.
+    const uint8_t changes = reply.GetByte();
+    if (reply.GetLastError() == VE_OK && changes == 1 && takesUp)
+        _TakeUpServedChanges(&reply);
+    return VE_OK;
+}
+
+VError CDB8ZBaseContext::_RemoteQuery(const CDB8ZQuery& inQuery, const DB8ZQueryOptions& inOptions,
+                                      std::vector<int32_t>& outIDs, std::vector<int32_t>* outLocked, bool& outAnswered)
+{
+    outAnswered = false;
+    for (const CDB8ZQuery::Item& item : inQuery._GetItems())
+        if (item.fKind == CDB8ZQuery::Item::kExpression ||
+            (item.fKind == CDB8ZQuery::Item::kCriterion && (!item.fField || !CanSendValue(item.fValue.get()))))
+            return VE_OK;
+    outAnswered = true;
+    VPtrStream question;
+    (void)question.OpenWriting();
+    (void)question.PutLong(inOptions.fLimit);
+    (void)question.PutByte(outLocked != nullptr ? 1 : 0);
+    (void)question.PutByte(inOptions.fFilter != nullptr ? 1 : 0);
+    if (inOptions.fFilter != nullptr)
+        WriteIDs(question, inOptions.fFilter->GetIDs());
+    (void)question.PutLong(int32_t(inQuery._GetItems().size()));
+    for (const CDB8ZQuery::Item& item : inQuery._GetItems()) {
+        (void)question.PutByte(uint8_t(item.fKind));
+        if (item.fKind == CDB8ZQuery::Item::kCriterion) {
+            (void)question.PutWord(item.fField->GetPosInRec());
+            (void)question.PutWord(item.fCode);
+            WriteQueryValue(question, item.fValue.get());
+        } else if (item.fKind == CDB8ZQuery::Item::kOperator) {
+            (void)question.PutWord(item.fCode);
+        }
+    }
+    (void)question.CloseWriting();
+    return _RemoteSelect(kSelect_Query, inQuery.GetTableNum(), question, outIDs, outLocked);
+}
+
+VError CDB8ZBaseContext::_RemoteSort(int16_t inTable, const CDB8ZSortingCriteria& inCriteria,
+                                     std::vector<int32_t>& ioIDs, bool& outAnswered)
+{
+    outAnswered = false;
+    for (const CDB8ZSortingCriteria::Level& level : inCriteria._GetLevels())
+        if (!level.fField)
+            return VE_OK;
+    outAnswered = true;
+    VPtrStream question;
+    (void)question.OpenWriting();
+    WriteIDs(question, ioIDs);
+    (void)question.PutLong(int32_t(inCriteria._GetLevels().size()));
+    for (const CDB8ZSortingCriteria::Level& level : inCriteria._GetLevels()) {
+        (void)question.PutWord(level.fField->GetPosInRec());
+        (void)question.PutByte(level.fAscending ? 1 : 0);
+    }
+    (void)question.CloseWriting();
+    std::vector<int32_t> sorted;
+    VError err = _RemoteSelect(kSelect_Sort, inTable, question, sorted, nullptr);
+    // The server sorts what it was sent: the same records, in its order.
+    if (err == VE_OK && sorted.size() != ioIDs.size())
+        err = db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED);
+    if (err == VE_OK)
+        ioIDs = std::move(sorted);
+    return err;
+}
+
+VError CDB8ZBaseContext::_RemoteAllRecords(int16_t inTable, std::vector<int32_t>& outIDs)
+{
+    VPtrStream question;
+    (void)question.OpenWriting();
+    (void)question.CloseWriting();
+    return _RemoteSelect(kSelect_All, inTable, question, outIDs, nullptr);
+}
+
+bool CDB8ZRemoteSession::_Select(VStream& inBody, VStream& outReply)
+{
+    int64_t id = 0;
+    int64_t since = 0;
+    if (inBody.GetLong8(id) != VE_OK)
+        return false;
+    const uint8_t what = inBody.GetByte();
+    const int16_t tableNumber = inBody.GetWord();
+    if (inBody.GetLastError() != VE_OK || inBody.GetLong8(since) != VE_OK || what < kSelect_Query ||
+        what > kSelect_All || since < -1)
+        return false;
+    VRefPtr<CDB8ZTable> table(fBase->RetainTable(tableNumber), false);
+    // The question itself, read whole before anything runs.
+    DB8ZQueryOptions options;
+    bool wantsLocked = false;
+    VRefPtr<CDB8ZSelection> filter;
+    VRefPtr<CDB8ZQuery> query;
+    VRefPtr<CDB8ZSortingCriteria> criteria;
+    std::vector<int32_t> ids;
+    VError err = table ? VE_OK : db8z_ThrowError(DB8Z_ERR_TABLE_NOT_FOUND);
+    if (what == kSelect_Query) {
+        options.fLimit = inBody.GetLong();
+        wantsLocked = inBody.GetByte() == 1;
+        const uint8_t filtered = inBody.GetByte();
+        if (inBody.GetLastError() != VE_OK || options.fLimit < 0 || filtered > 1)
+            return false;
+        if (filtered == 1) {
+            if (!ReadIDs(inBody, ids))
+                return false;
+            filter = VRefPtr<CDB8ZSelection>(new CDB8ZSelection(tableNumber, 3), false);
+            filter->SetIDs(std::move(ids));
+            options.fFilter = filter.Get();
+        }
+        const int32_t count = inBody.GetLong();
+        if (inBody.GetLastError() != VE_OK || count < 0 || count > Remaining(inBody))
+            return false;
+        if (table)
+            query = VRefPtr<CDB8ZQuery>(table->NewQuery(), false);
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t kind = inBody.GetByte();
+            if (inBody.GetLastError() != VE_OK || kind == CDB8ZQuery::Item::kExpression ||
+                kind > CDB8ZQuery::Item::kClose)
+                return false;
+            if (kind == CDB8ZQuery::Item::kCriterion) {
+                const int16_t field = inBody.GetWord();
+                const int16_t code = inBody.GetWord();
+                std::unique_ptr<VValueSingle> value;
+                if (inBody.GetLastError() != VE_OK || !ReadQueryValue(inBody, value))
+                    return false;
+                CDB8ZField* f = table && field >= 1 && field <= table->CountFields() ? table->GetField(field) : nullptr;
+                if (err == VE_OK && f == nullptr)
+                    err = db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
+                if (err == VE_OK && !query->AddCriterion(f, code, value.get()))
+                    err = db8z_ThrowError(DB8Z_ERR_BAD_QUERY);
+            } else if (kind == CDB8ZQuery::Item::kOperator) {
+                const int16_t code = inBody.GetWord();
+                if (inBody.GetLastError() != VE_OK)
+                    return false;
+                if (err == VE_OK && !query->AddLogicalOperator(code))
+                    err = db8z_ThrowError(DB8Z_ERR_BAD_QUERY);
+            } else if (err == VE_OK) {
+                (void)(kind == CDB8ZQuery::Item::kOpen ? query->OpenParenthesis() : query->CloseParenthesis());
+            }
+        }
+    } else if (what == kSelect_Sort) {
+        if (!ReadIDs(inBody, ids))
+            return false;
+        const int32_t levels = inBody.GetLong();
+        // Each level takes three bytes: its field and its direction.
+        if (inBody.GetLastError() != VE_OK || levels < 0 || int64_t(levels) * 3 > Remaining(inBody))
+            return false;
+        if (table)
+            criteria = VRefPtr<CDB8ZSortingCriteria>(table->NewSortingCriteria(), false);
+        for (int32_t i = 0; i < levels; ++i) {
+            const int16_t field = inBody.GetWord();
+            const uint8_t ascending = inBody.GetByte();
+            if (inBody.GetLastError() != VE_OK || ascending > 1)
+                return false;
+            CDB8ZField* f = table && field >= 1 && field <= table->CountFields() ? table->GetField(field) : nullptr;
+            if (err == VE_OK && f == nullptr)
+                err = db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
+            if (err == VE_OK && !criteria->AddCriterion(f, ascending == 1))
+                err = db8z_ThrowError(DB8Z_ERR_BAD_QUERY);
+        }
+    }
+    CDB8ZBaseContext* context = nullptr;
+    if (auto found = fContexts.find(id); found != fContexts.end()) {
+        context = found->second.Get();
+    } else {
+        if (!fReader)
+            fReader = VRefPtr<CDB8ZBaseContext>(fBase->NewContext(), false);
+        context = fReader.Get();
+    }
+    if (err == VE_OK && context == nullptr)
+        err = db8z_ThrowError(DB8Z_ERR_BUSY);
+    // Answered on the client's own context when the server has one for it:
+    // inside its transaction it sees its changes, and its own locks are not
+    // others'. A context that never changed, locked or started anything
+    // here reads what is committed, on the session's reader.
+    std::vector<int32_t> locked;
+    if (err == VE_OK && what == kSelect_Query) {
+        options.fWantsLockedSet = wantsLocked;
+        options.fWantsSet = false;
+        VRefPtr<CDB8ZQueryResult> result(table->ExecuteQuery(query.Get(), context, options, err), false);
+        if (result && result->GetSelection() != nullptr)
+            ids = result->GetSelection()->GetIDs();
+        if (result && result->GetLockedSet() != nullptr)
+            for (int32_t r = result->GetLockedSet()->FindNext(0); r >= 0; r = result->GetLockedSet()->FindNext(r + 1))
+                locked.push_back(r);
+    } else if (err == VE_OK && what == kSelect_Sort) {
+        VRefPtr<CDB8ZSelection> selection(table->NewSelection(), false);
+        selection->SetIDs(std::move(ids));
+        if (selection->SortSelection(criteria.Get(), context, err))
+            ids = selection->GetIDs();
+    } else if (err == VE_OK) {
+        VRefPtr<CDB8ZSelection> all(table->AllRecords(context, err), false);
+        if (all)
+            ids = all->GetIDs();
+    }
+    WriteCallOutcome(outReply, err);
+    if (err != VE_OK)
+        return true;
+    WriteIDs(outReply, ids);
+    WriteIDs(outReply, locked);
+    // What others committed since the client's copy last took it up, read
+    // after the answer: the copy then holds every record the answer names.
+    (void)outReply.PutByte(since >= 0 ? 1 : 0);
+    if (since >= 0)
+        _WriteChanges(uint64_t(since), outReply);
     return true;
 }
 

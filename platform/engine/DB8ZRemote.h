@@ -6,7 +6,8 @@
 // number the server gave; sequence numbers are the server's too. The copy
 // is a cache: before it is read it takes up what the server committed since
 // (the records changed by others, one request for all of them), and record
-// locks are the server's. The serving side answers those requests on the
+// locks are the server's; so are the answers to queries, sorts and a
+// table's records. The serving side answers those requests on the
 // served base, one base context per client context; the session's end
 // gives back every lock its contexts held.
 #pragma once
@@ -35,6 +36,7 @@ enum : int16_t {
     kDB8ZRequest_Structure = 1006,     // the served structure's stamp and definition
     kDB8ZRequest_Lock = 1007,          // take, give back or ask about record locks
     kDB8ZRequest_Changes = 1008,       // the records changed since a serial, with their cells
+    kDB8ZRequest_Select = 1009,        // a query, a sort or a table's records, answered on the served base
 };
 bool db8z_IsRemoteRequestKind(int16_t inKind);
 
@@ -90,6 +92,10 @@ private:
     void _Structure(VStream& outReply);
     bool _Lock(VStream& inBody, VStream& outReply);
     bool _Changes(VStream& inBody, VStream& outReply);
+    bool _Select(VStream& inBody, VStream& outReply);
+    // The records changed since a serial, as a reply of kind 1008 carries
+    // them after its outcome.
+    void _WriteChanges(uint64_t inSince, VStream& outReply);
 
     VRefPtr<CDB8ZBase> fBase;
     std::map<int64_t, VRefPtr<CDB8ZBaseContext>> fContexts;

@@ -638,6 +638,18 @@ bool CDB8ZSelection::SortSelection(const CDB8ZSortingCriteria* inCriteria, CDB8Z
         outError = db8z_ThrowError(DB8Z_ERR_TABLE_NOT_FOUND);
         return false;
     }
+    // A remote base's server sorts by fields; expressions run here.
+    if (table->GetOwner()->IsRemote()) {
+        bool answered = false;
+        std::vector<int32_t> ids = fIDs;
+        outError = inContext->_RemoteSort(fTable, *inCriteria, ids, answered);
+        if (outError != VE_OK)
+            return false;
+        if (answered) {
+            SetIDs(std::move(ids));
+            return true;
+        }
+    }
     const auto& levels = inCriteria->_GetLevels();
     size_t n = fIDs.size();
     // Field levels are read together, in one pass; expression levels run

@@ -386,6 +386,86 @@ TEST_F(ServedByTheExecutable, TwoClientsReadWhatTheOtherSavedAndMeetItsLocks)
     b->Close();
 }
 
+// Two clients of this process over their own connections: what one saves,
+// the other's next query, sort and table of records find, as the server
+// answers them.
+TEST_F(ServedByTheExecutable, AClientsQueriesAndSortsFindWhatAnotherSaved)
+{
+    ASSERT_TRUE(StartServer());
+    VRefPtr<V8ZDatabase_application> first;
+    VRefPtr<V8ZDatabase_application> second;
+    ASSERT_EQ(Connect(first), 0);
+    ASSERT_EQ(Connect(second), 0);
+    V8ZNetworkManager toFirst(first.Get(), true);
+    V8ZNetworkManager toSecond(second.Get(), true);
+    VError err = VE_OK;
+    fs::create_directories(fRoot / "CopyA");
+    fs::create_directories(fRoot / "CopyB");
+    VRefPtr<CDB8ZBase> a =
+        AdoptRef(CDB8ZManager::Get()->OpenRemoteBase(&toFirst, VUUID(), VString((fRoot / "CopyA").c_str()), err));
+    VRefPtr<CDB8ZBase> b =
+        AdoptRef(CDB8ZManager::Get()->OpenRemoteBase(&toSecond, VUUID(), VString((fRoot / "CopyB").c_str()), err));
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    VRefPtr<CDB8ZTable> aCustomers = AdoptRef(a->RetainTable(1));
+    VRefPtr<CDB8ZTable> bCustomers = AdoptRef(b->RetainTable(1));
+    VRefPtr<CDB8ZField> bName = AdoptRef(bCustomers->RetainFieldByName(VString("Name")));
+    ASSERT_TRUE(bName);
+    const int16_t name = bName->GetPosInRec();
+    VRefPtr<CDB8ZBaseContext> aContext = AdoptRef(a->NewContext());
+    VRefPtr<CDB8ZBaseContext> bContext = AdoptRef(b->NewContext());
+    auto named = [&](const char* inName) {
+        VRefPtr<CDB8ZQuery> query = AdoptRef(bCustomers->NewQuery());
+        const VString value(inName);
+        EXPECT_TRUE(query->AddCriterion(bName.Get(), DB8Z_Equal, &value));
+        DB8ZQueryOptions options;
+        VError queryError = VE_OK;
+        VRefPtr<CDB8ZQueryResult> result =
+            AdoptRef(bCustomers->ExecuteQuery(query.Get(), bContext.Get(), options, queryError));
+        return result ? result->GetCount() : -1;
+    };
+    auto firstByName = [&](bool inAscending) {
+        VError sortError = VE_OK;
+        VRefPtr<CDB8ZSelection> all = AdoptRef(bCustomers->AllRecords(bContext.Get(), sortError));
+        VRefPtr<CDB8ZSortingCriteria> order = AdoptRef(bCustomers->NewSortingCriteria());
+        EXPECT_TRUE(order->AddCriterion(bName.Get(), inAscending));
+        EXPECT_TRUE(all && all->SortSelection(order.Get(), bContext.Get(), sortError));
+        return all && !all->IsEmpty() ? all->GetRecordID(1) : -1;
+    };
+    const int32_t before = [&] {
+        VRefPtr<CDB8ZSelection> all = AdoptRef(bCustomers->AllRecords(bContext.Get(), err));
+        return all ? all->CountRecords() : -1;
+    }();
+    ASSERT_GE(before, 1);
+    EXPECT_EQ(named("Zed"), 0);
+
+    // A adds Zed: B's next query finds it, its sort puts it last, and its
+    // table of records counts it.
+    VRefPtr<CDB8ZRecord> zed = AdoptRef(aCustomers->NewRecord(aContext.Get(), err));
+    ASSERT_TRUE(zed);
+    ASSERT_EQ(zed->SetFieldValue(name, VString("Zed")), VE_OK);
+    ASSERT_EQ(zed->Save(), VE_OK);
+    EXPECT_EQ(named("Zed"), 1);
+    EXPECT_EQ(firstByName(false), zed->GetID());
+    VRefPtr<CDB8ZSelection> all = AdoptRef(bCustomers->AllRecords(bContext.Get(), err));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->CountRecords(), before + 1);
+    EXPECT_EQ(all->GetRecordID(all->CountRecords()), zed->GetID());
+
+    // A renames it: B's sort puts it first, and its query finds the new name.
+    ASSERT_EQ(zed->SetFieldValue(name, VString("Aaaron")), VE_OK);
+    ASSERT_EQ(zed->Save(), VE_OK);
+    EXPECT_EQ(firstByName(true), zed->GetID());
+    EXPECT_EQ(named("Zed"), 0);
+    EXPECT_EQ(named("Aaaron"), 1);
+    zed = nullptr;
+    aContext = nullptr;
+    bContext = nullptr;
+    VErrorContext::Current().Clear();
+    a->Close();
+    b->Close();
+}
+
 TEST_F(ServedByTheExecutable, AdministrationCommandsMessageDropAndRefuseClients)
 {
     ASSERT_TRUE(StartServer());

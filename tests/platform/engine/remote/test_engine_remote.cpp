@@ -294,6 +294,82 @@ TEST_F(RemoteBaseTest, MalformedBodiesAndRepliesAreRefused)
         (void)s.PutLong8(1);
         (void)s.PutByte(4);
     }));
+    // Queries, sorts and selections.
+    auto select = [](VStream& s, uint8_t inWhat, int16_t inTable = 1) {
+        (void)s.PutLong8(1);
+        (void)s.PutByte(inWhat);
+        (void)s.PutWord(inTable);
+        (void)s.PutLong8(-1);
+    };
+    auto query = [&](VStream& s, int32_t inItems) {
+        select(s, 1);
+        (void)s.PutLong(0);
+        (void)s.PutByte(0);
+        (void)s.PutByte(0);
+        (void)s.PutLong(inItems);
+    };
+    const Case selects[] = {
+        {"unknown question", [&](VStream& s) { select(s, 4); }},
+        {"filter beyond the body",
+         [&](VStream& s) {
+             select(s, 1);
+             (void)s.PutLong(0);
+             (void)s.PutByte(0);
+             (void)s.PutByte(1);
+             (void)s.PutLong(1000000);
+         }},
+        {"items beyond the body", [&](VStream& s) { query(s, 1000); }},
+        {"an expression",
+         [&](VStream& s) {
+             query(s, 1);
+             (void)s.PutByte(1);
+         }},
+        {"a text for a number",
+         [&](VStream& s) {
+             query(s, 1);
+             (void)s.PutByte(0);
+             (void)s.PutWord(kLong);
+             (void)s.PutWord(DB8Z_Equal);
+             (void)s.PutByte(4);
+             (void)s.PutWord(VK_LONG);
+         }},
+        {"a value of another kind",
+         [&](VStream& s) {
+             query(s, 1);
+             (void)s.PutByte(0);
+             (void)s.PutWord(kLong);
+             (void)s.PutWord(DB8Z_Equal);
+             (void)s.PutByte(2);
+             (void)s.PutWord(VK_BLOB);
+             (void)s.PutLong8(0);
+         }},
+        {"sort levels beyond the body",
+         [&](VStream& s) {
+             select(s, 2);
+             (void)s.PutLong(0);
+             (void)s.PutLong(1000);
+         }},
+    };
+    for (const Case& c : selects) {
+        SCOPED_TRACE(c.fName);
+        EXPECT_FALSE(Serve(kDB8ZRequest_Select, c.fWrite));
+    }
+    // A question about a table or a field the base lacks is answered with
+    // the engine's error.
+    ASSERT_TRUE(Serve(
+        kDB8ZRequest_Select, [&](VStream& s) { select(s, 3, 40); }, &outcome));
+    EXPECT_EQ(Number(outcome), uint32_t(DB8Z_ERR_TABLE_NOT_FOUND));
+    ASSERT_TRUE(Serve(
+        kDB8ZRequest_Select,
+        [&](VStream& s) {
+            select(s, 2);
+            (void)s.PutLong(0);
+            (void)s.PutLong(1);
+            (void)s.PutWord(77);
+            (void)s.PutByte(1);
+        },
+        &outcome));
+    EXPECT_EQ(Number(outcome), uint32_t(DB8Z_ERR_FIELD_NOT_FOUND));
     VErrorContext::Current().Clear();
     // An opening reply whose copy claims more bytes than arrived.
     fManager->fTamper = [](int16_t inKind, VPtrStream& ioReply) {
@@ -535,6 +611,213 @@ TEST_F(RemoteBaseTest, ASaveOrADeletionTakesUpTheServersChangesOnce)
     EXPECT_EQ(fManager->fSentByKind[kDB8ZRequest_Changes], 1);
     EXPECT_EQ(Rows(*fClient), Rows(*fServed));
     EXPECT_EQ(Rows(*fServed), "2:Bob:2 3:Srv:9 4:Zed:5 5:Srv2:8 ");
+}
+
+// An expression criterion: only the client's process can evaluate it.
+class OddNumber : public DB8ZLanguageExpression {
+public:
+    VValueSingle* Execute(CDB8ZBaseContext*, void*, CDB8ZRecord* inRecord, VError& outError,
+                          const std::vector<CachedRelatedRecord>*) override
+    {
+        outError = VE_OK;
+        return new VLong(inRecord->GetFieldValue(kLong)->GetLong());
+    }
+    bool ExecuteForQuery(CDB8ZBaseContext*, void*, CDB8ZRecord* inRecord, VError& outError) override
+    {
+        outError = VE_OK;
+        return inRecord->GetFieldValue(kLong)->GetLong() % 2 != 0;
+    }
+    VError GetDescription(VString& outText) override
+    {
+        outText = VString("odd");
+        return VE_OK;
+    }
+    VError PutInto(VStream*) override { return VE_UNIMPLEMENTED; }
+    void ResetSelectionsAndRecords(CDB8ZBaseContext*, void*, int16_t, VError& outError,
+                                   const std::vector<CachedRelatedRecord>*) override
+    {
+        outError = VE_OK;
+    }
+};
+
+// "id" of each record of a selection, in its order.
+std::string IDs(const CDB8ZSelection* inSelection)
+{
+    std::string text;
+    for (int32_t i = 1; inSelection != nullptr && i <= inSelection->CountRecords(); ++i)
+        text += std::to_string(inSelection->GetRecordID(i)) + " ";
+    return text;
+}
+
+// Queries, sorts and a table's records are the server's answers, each in
+// one request that also brings the copy up to date: what another client
+// changed a moment before is found, sorted and read at once, the records
+// another client locks are named, and criteria only the client evaluates
+// run on its copy.
+TEST_F(RemoteBaseTest, QueriesSortsAndSelectionsAreTheServersAnswers)
+{
+    LoopbackManager second(fServed.Get());
+    fClient = Adopt(Open());
+    std::filesystem::create_directories(fDir + "/client2");
+    VError err;
+    VRefPtr<CDB8ZBase> other = Adopt(CDB8ZManager::Get()->OpenRemoteBase(&second, VUUID(), Path("client2"), err));
+    ASSERT_TRUE(fClient);
+    ASSERT_TRUE(other);
+    auto mine = Adopt(fClient->NewContext());
+    auto theirs = Adopt(other->NewContext());
+    VRefPtr<CDB8ZTable> table = Adopt(fClient->RetainTable(1));
+    VRefPtr<CDB8ZTable> theirTable = Adopt(other->RetainTable(1));
+    EXPECT_EQ(table->CountRecords(mine.Get(), err), 2);
+
+    // The other client adds Cy (3) and Bea (5) and renames Bob Al.
+    Add(*other, theirs.Get(), "Cy", 3);
+    Add(*other, theirs.Get(), "Bea", 5);
+    {
+        auto bob = Adopt(theirTable->LoadRecord(2, DB8Z_Lock, theirs.Get(), err));
+        ASSERT_TRUE(bob);
+        ASSERT_EQ(bob->SetFieldValue(kString, VString("Al")), VE_OK);
+        ASSERT_EQ(bob->Save(), VE_OK);
+    }
+    VRefPtr<CDB8ZField> name = Adopt(table->RetainField(kString));
+    VRefPtr<CDB8ZField> number = Adopt(table->RetainField(kLong));
+    struct Case {
+        const char* fName;
+        std::function<void(CDB8ZQuery&)> fBuild;
+        const char* fFound;
+    };
+    const VLong two(2);
+    const VString b("B@");
+    const VString al("Al");
+    const Case cases[] = {
+        {"greater than", [&](CDB8ZQuery& q) { ASSERT_TRUE(q.AddCriterion(number.Get(), DB8Z_Greater, &two)); }, "3 4 "},
+        {"wildcard", [&](CDB8ZQuery& q) { ASSERT_TRUE(q.AddCriterion(name.Get(), DB8Z_Equal, &b)); }, "4 "},
+        {"or, in parentheses",
+         [&](CDB8ZQuery& q) {
+             ASSERT_TRUE(q.OpenParenthesis());
+             ASSERT_TRUE(q.AddCriterion(name.Get(), DB8Z_Equal, &al));
+             ASSERT_TRUE(q.AddLogicalOperator(DB8Z_Or));
+             ASSERT_TRUE(q.AddCriterion(number.Get(), DB8Z_Greater, &two));
+             ASSERT_TRUE(q.CloseParenthesis());
+         },
+         "2 3 4 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        auto query = Adopt(table->NewQuery());
+        c.fBuild(*query);
+        fManager->fSentByKind.clear();
+        DB8ZQueryOptions options;
+        auto result = Adopt(table->ExecuteQuery(query.Get(), mine.Get(), options, err));
+        ASSERT_TRUE(result) << Number(err);
+        EXPECT_EQ(IDs(result->GetSelection()), c.fFound);
+        EXPECT_EQ(fManager->fSentByKind[kDB8ZRequest_Select], 1);
+        EXPECT_EQ(fManager->fSentByKind[kDB8ZRequest_Changes], 0) << "the answer brought the changes";
+    }
+    // The copy holds what the answer named, at the server's serial.
+    EXPECT_EQ(fClient->_GetSeenServedSerial(), fServed->_GetServedSerial());
+    {
+        CDB8ZReadScope scope(mine.Get());
+        auto bea = Adopt(table->LoadRecord(4, DB8Z_ReadOnly, mine.Get(), err));
+        ASSERT_TRUE(bea);
+        VString text;
+        bea->GetFieldValue(kString)->GetString(text);
+        EXPECT_EQ(text.ToStdString(), "Bea");
+        auto al2 = Adopt(table->LoadRecord(2, DB8Z_ReadOnly, mine.Get(), err));
+        ASSERT_TRUE(al2);
+        al2->GetFieldValue(kString)->GetString(text);
+        EXPECT_EQ(text.ToStdString(), "Al");
+    }
+
+    // A sort by name, then by number descending, and all records.
+    {
+        auto all = Adopt(table->AllRecords(mine.Get(), err));
+        ASSERT_TRUE(all);
+        EXPECT_EQ(IDs(all.Get()), "1 2 3 4 ");
+        Add(*other, theirs.Get(), "Ann2", 1);
+        fManager->fSentByKind.clear();
+        auto byName = Adopt(table->NewSortingCriteria());
+        ASSERT_TRUE(byName->AddCriterion(number.Get(), true));
+        ASSERT_TRUE(byName->AddCriterion(name.Get(), false));
+        ASSERT_TRUE(all->SortSelection(byName.Get(), mine.Get(), err));
+        EXPECT_EQ(IDs(all.Get()), "1 2 3 4 ");
+        all = Adopt(table->AllRecords(mine.Get(), err));
+        ASSERT_TRUE(all->SortSelection(byName.Get(), mine.Get(), err));
+        EXPECT_EQ(IDs(all.Get()), "5 1 2 3 4 ") << "Ann2 before Ann, both 1";
+        EXPECT_EQ(fManager->fSentByKind[kDB8ZRequest_Select], 3);
+        EXPECT_EQ(fManager->fSentByKind[kDB8ZRequest_Changes], 0);
+    }
+
+    // The records the other client locks are named as locked; mine are not.
+    {
+        auto held = Adopt(theirTable->LoadRecord(3, DB8Z_Lock, theirs.Get(), err));
+        ASSERT_TRUE(held);
+        ASSERT_FALSE(held->IsReadOnly());
+        auto own = Adopt(table->LoadRecord(4, DB8Z_Lock, mine.Get(), err));
+        ASSERT_TRUE(own);
+        ASSERT_FALSE(own->IsReadOnly());
+        auto query = Adopt(table->NewQuery());
+        ASSERT_TRUE(query->AddCriterion(number.Get(), DB8Z_Greater, &two));
+        DB8ZQueryOptions options;
+        options.fWantsLockedSet = true;
+        auto result = Adopt(table->ExecuteQuery(query.Get(), mine.Get(), options, err));
+        ASSERT_TRUE(result);
+        ASSERT_NE(result->GetLockedSet(), nullptr);
+        EXPECT_TRUE(result->GetLockedSet()->IsOn(3));
+        EXPECT_FALSE(result->GetLockedSet()->IsOn(4));
+        EXPECT_EQ(result->GetLockedSet()->CountRecords(), 1);
+    }
+
+    // Inside a run that took up the changes already, a query still brings
+    // the records it names, so a new one reads at once.
+    {
+        CDB8ZCatchUpRun run(mine.Get());
+        EXPECT_EQ(table->CountRecords(mine.Get(), err), 5);
+        const int32_t fay = Add(*other, theirs.Get(), "Fay", 12);
+        fManager->fSentByKind.clear();
+        auto query = Adopt(table->NewQuery());
+        const VLong twelve(12);
+        ASSERT_TRUE(query->AddCriterion(number.Get(), DB8Z_Equal, &twelve));
+        DB8ZQueryOptions options;
+        auto result = Adopt(table->ExecuteQuery(query.Get(), mine.Get(), options, err));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(IDs(result->GetSelection()), std::to_string(fay) + " ");
+        EXPECT_TRUE(Adopt(table->LoadRecord(fay, DB8Z_ReadOnly, mine.Get(), err)));
+        EXPECT_EQ(fManager->fSentByKind[kDB8ZRequest_Changes], 0);
+    }
+
+    // Inside a transaction the answer holds the client's own changes, which
+    // the other client does not see before the commit.
+    ASSERT_EQ(mine->StartTransaction(), VE_OK);
+    Add(*fClient, mine.Get(), "Dee", 7);
+    auto seven = [&](CDB8ZTable& inTable, CDB8ZBaseContext* inContext) {
+        auto query = Adopt(inTable.NewQuery());
+        const VLong value(7);
+        EXPECT_TRUE(query->AddCriterion(inTable.GetField(kLong), DB8Z_Equal, &value));
+        DB8ZQueryOptions options;
+        VError queryError;
+        auto result = Adopt(inTable.ExecuteQuery(query.Get(), inContext, options, queryError));
+        return result ? result->GetCount() : -1;
+    };
+    EXPECT_EQ(seven(*table, mine.Get()), 1);
+    EXPECT_EQ(seven(*theirTable, theirs.Get()), 0);
+    ASSERT_EQ(mine->RollBackTransaction(), VE_OK);
+    EXPECT_EQ(seven(*table, mine.Get()), 0);
+
+    // An expression only this process evaluates: the copy answers, once
+    // caught up.
+    const int32_t eve = Add(*other, theirs.Get(), "Eve", 9);
+    auto odd = Adopt(new OddNumber);
+    auto query = Adopt(table->NewQuery());
+    ASSERT_TRUE(query->AddExpression(odd.Get(), 1));
+    fManager->fSentByKind.clear();
+    DB8ZQueryOptions options;
+    auto result = Adopt(table->ExecuteQuery(query.Get(), mine.Get(), options, err));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(IDs(result->GetSelection()), "1 3 4 5 " + std::to_string(eve) + " ");
+    EXPECT_EQ(fManager->fSentByKind[kDB8ZRequest_Select], 0);
+    EXPECT_EQ(fManager->fSentByKind[kDB8ZRequest_Changes], 1);
+    VErrorContext::Current().Clear();
+    other->Close();
 }
 
 }   // namespace
