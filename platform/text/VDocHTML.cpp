@@ -331,6 +331,10 @@ VDocClassStyle* dochtml_ReadStyleSheet(const DocHTMLTag& inTag, const std::u16st
     double targetNumber = 0;
     if (name == nullptr || name->empty() || target == nullptr || !dochtml_ReadNumber(*target, targetNumber))
         return nullptr;
+    // A node type is a small whole number; anything else names no target
+    // (and would not convert to one).
+    if (!(targetNumber >= 0 && targetNumber <= 0xFFFF))
+        return nullptr;
     const eDocNodeType type = eDocNodeType(uint32_t(targetNumber));
     if (type != kDOC_NODE_TYPE_PARAGRAPH && type != kDOC_NODE_TYPE_UNKNOWN && type != kDOC_NODE_TYPE_DOCUMENT &&
         type != kDOC_NODE_TYPE_IMAGE)
