@@ -133,16 +133,22 @@ private:
     const VString& fId;
 };
 
-VString StringProperty(const VJSONObject* inObject, const VString& inKey)
+// The key's text (empty, and *outFound false, when it holds none).
+VString StringProperty(const VJSONObject* inObject, const VString& inKey, bool* outFound = nullptr)
 {
     VString s;
+    bool found = false;
     if (inObject->IsPlain()) {
         const VJSONValue* v = inObject->FindPlainProperty(inKey);
-        if (const VString* text = v != nullptr ? v->GetStringPtr() : nullptr)
+        if (const VString* text = v != nullptr ? v->GetStringPtr() : nullptr) {
             s = *text;
+            found = true;
+        }
     } else {
-        (void)inObject->GetPropertyAsString(inKey, s);
+        found = inObject->GetPropertyAsString(inKey, s);
     }
+    if (outFound != nullptr)
+        *outFound = found;
     return s;
 }
 
@@ -398,11 +404,14 @@ void VJSONFormCSSParser::ApplyCSS(const VCSSRuleList& inRules, VJSONObject* ioFo
     } else if (ioForm->GetProperty(VJSONFormKeys::objects, objects) && objects.IsObject()) {
         pages.push_back(objects.GetObject());
     }
+    bool found = false;
     for (VJSONObject* page : pages) {
         for (VJSONPropertyConstIterator it(page); it; ++it) {
             VJSONObject* object = it.GetValue().GetObject();
-            VString type;
-            if (object == nullptr || !object->GetPropertyAsString(VJSONFormKeys::type, type))
+            if (object == nullptr)
+                continue;
+            const VString type = StringProperty(object, VJSONFormKeys::type, &found);
+            if (!found)
                 continue;
             applier.ApplyTo(object, type, StringProperty(object, VJSONFormKeys::_class), it.GetName());
             if (!type.EqualToStringRaw(VJSONFormKeys::listbox))

@@ -806,16 +806,16 @@ VCSSMatcher::VCSSMatcher(const VCSSRuleList& inRules) : fRules(inRules), fPerEle
 
 VCSSMatcher::~VCSSMatcher() = default;
 
-std::vector<const VCSSDeclaration*> VCSSMatcher::GetDeclarations(const ICSSElement& inElement)
+const std::vector<const VCSSDeclaration*>& VCSSMatcher::GetDeclarations(const ICSSElement& inElement)
 {
     const VString name = inElement.GetElementName();
     const VString classes = inElement.GetElementClass();
     // The name's length first, so that no two pairs give one key.
     const uint32_t length = uint32_t(name.GetLength());
-    std::u16string key{char16_t(length >> 16), char16_t(length & 0xFFFF)};
-    key.append(reinterpret_cast<const char16_t*>(name.GetCPointer()), size_t(name.GetLength()));
-    key.append(reinterpret_cast<const char16_t*>(classes.GetCPointer()), size_t(classes.GetLength()));
-    auto found = fByNameAndClass.find(key);
+    fKey.assign({char16_t(length >> 16), char16_t(length & 0xFFFF)});
+    fKey.append(reinterpret_cast<const char16_t*>(name.GetCPointer()), size_t(name.GetLength()));
+    fKey.append(reinterpret_cast<const char16_t*>(classes.GetCPointer()), size_t(classes.GetLength()));
+    auto found = fByNameAndClass.find(fKey);
     if (found == fByNameAndClass.end()) {
         Known known;
         known.fRanks.assign(fRules.size(), 0);
@@ -823,7 +823,7 @@ std::vector<const VCSSDeclaration*> VCSSMatcher::GetDeclarations(const ICSSEleme
             if (!fPerElement[r])
                 known.fRanks[r] = RuleRank(fRules[r], inElement);
         known.fDeclarations = Winners(fRules, known.fRanks);
-        found = fByNameAndClass.emplace(std::move(key), std::move(known)).first;
+        found = fByNameAndClass.emplace(fKey, std::move(known)).first;
     }
     const Known& known = found->second;
     if (!fAnyPerElement)
@@ -839,7 +839,10 @@ std::vector<const VCSSDeclaration*> VCSSMatcher::GetDeclarations(const ICSSEleme
             ranks = known.fRanks;
         ranks[r] = rank;
     }
-    return ranks.empty() ? known.fDeclarations : Winners(fRules, ranks);
+    if (ranks.empty())
+        return known.fDeclarations;
+    fElementDeclarations = Winners(fRules, ranks);
+    return fElementDeclarations;
 }
 
 // ---------------------------------------------------------------- colours
