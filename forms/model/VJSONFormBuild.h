@@ -40,21 +40,41 @@ inline int32_t ClampToInt32(double inValue)
     return int32_t(t < -2147483648.0 ? -2147483648.0 : t > 2147483647.0 ? 2147483647.0 : t);
 }
 
+// Hands the key's value to inRead where it lies (a plain object's value,
+// so that reading a text or an object copies nothing), or a copy of it for
+// an object an implementation answers for; false when the key is missing.
+template <class Read>
+inline bool WithValue(const VJSONObject* inJSON, const VString& inKey, Read&& inRead)
+{
+    if (inJSON == nullptr)
+        return false;
+    if (inJSON->IsPlain()) {
+        const VJSONValue* v = inJSON->FindPlainProperty(inKey);
+        return v != nullptr && inRead(*v);
+    }
+    VJSONValue v;
+    return inJSON->GetProperty(inKey, v) && inRead(v);
+}
+
 inline bool Bool(const VJSONObject* inJSON, const VString& inKey, bool inDefault)
 {
     bool value = inDefault;
-    if (inJSON == nullptr || !inJSON->GetPropertyAsBool(inKey, value))
+    if (!WithValue(inJSON, inKey, [&](const VJSONValue& v) {
+            value = v.IsTrue();
+            return v.IsBool();
+        }))
         return inDefault;
     return value;
 }
 
 inline bool Number(const VJSONObject* inJSON, const VString& inKey, double& outValue)
 {
-    VJSONValue v;
-    if (inJSON == nullptr || !inJSON->GetProperty(inKey, v) || !v.IsNumber())
-        return false;
-    outValue = v.GetNumber();
-    return true;
+    return WithValue(inJSON, inKey, [&](const VJSONValue& v) {
+        if (!v.IsNumber())
+            return false;
+        outValue = v.GetNumber();
+        return true;
+    });
 }
 
 inline int32_t Int(const VJSONObject* inJSON, const VString& inKey, int32_t inDefault)
@@ -65,20 +85,27 @@ inline int32_t Int(const VJSONObject* inJSON, const VString& inKey, int32_t inDe
 
 inline bool String(const VJSONObject* inJSON, const VString& inKey, VString& outValue)
 {
-    return inJSON != nullptr && inJSON->GetPropertyAsString(inKey, outValue);
+    return WithValue(inJSON, inKey, [&](const VJSONValue& v) {
+        const VString* text = v.GetStringPtr();
+        if (text == nullptr)
+            return false;
+        outValue = *text;
+        return true;
+    });
 }
 
 inline bool Has(const VJSONObject* inJSON, const VString& inKey)
 {
-    VJSONValue v;
-    return inJSON != nullptr && inJSON->GetProperty(inKey, v);
+    return WithValue(inJSON, inKey, [](const VJSONValue&) { return true; });
 }
 
 // True when the key holds exactly that word.
 inline bool Is(const VJSONObject* inJSON, const VString& inKey, const VString& inWord)
 {
-    VString text;
-    return String(inJSON, inKey, text) && text.EqualToStringRaw(inWord);
+    return WithValue(inJSON, inKey, [&](const VJSONValue& v) {
+        const VString* text = v.GetStringPtr();
+        return text != nullptr && text->EqualToStringRaw(inWord);
+    });
 }
 
 // The code of the key's word in a table; inDefault for another word, another
@@ -86,13 +113,19 @@ inline bool Is(const VJSONObject* inJSON, const VString& inKey, const VString& i
 inline int Word(const VJSONObject* inJSON, const VString& inKey,
                 std::initializer_list<std::pair<const VString*, int>> inWords, int inDefault)
 {
-    VString text;
-    if (!String(inJSON, inKey, text))
-        return inDefault;
-    for (const auto& [word, code] : inWords)
-        if (text.EqualToStringRaw(*word))
-            return code;
-    return inDefault;
+    int code = inDefault;
+    (void)WithValue(inJSON, inKey, [&](const VJSONValue& v) {
+        const VString* text = v.GetStringPtr();
+        if (text == nullptr)
+            return false;
+        for (const auto& [word, wordCode] : inWords)
+            if (text->EqualToStringRaw(*word)) {
+                code = wordCode;
+                return true;
+            }
+        return false;
+    });
+    return code;
 }
 
 // The display format of an active object, as its Pascal string (cut at

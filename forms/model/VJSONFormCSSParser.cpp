@@ -128,27 +128,28 @@ public:
 
 private:
     const VJSONObject* fObject;
-    VString fName, fClass, fId;
+    const VString& fName;
+    const VString& fClass;
+    const VString& fId;
 };
 
-VString StringProperty(const VJSONObject* inObject, const char* inKey)
+// The key's text (empty, and *outFound false, when it holds none).
+VString StringProperty(const VJSONObject* inObject, const VString& inKey, bool* outFound = nullptr)
 {
     VString s;
-    (void)inObject->GetPropertyAsString(VString(inKey), s);
+    bool found = false;
+    if (inObject->IsPlain()) {
+        const VJSONValue* v = inObject->FindPlainProperty(inKey);
+        if (const VString* text = v != nullptr ? v->GetStringPtr() : nullptr) {
+            s = *text;
+            found = true;
+        }
+    } else {
+        found = inObject->GetPropertyAsString(inKey, s);
+    }
+    if (outFound != nullptr)
+        *outFound = found;
     return s;
-}
-
-void ApplyTo(VCSSMatcher& ioMatcher, VJSONObject* ioObject, const VString& inElement, const VString& inClass,
-             const VString& inId)
-{
-    FormElement element(ioObject, inElement, inClass, inId);
-    for (const VCSSDeclaration* d : ioMatcher.GetDeclarations(element))
-        VJSONFormCSSParser::SetElementAttribute(*d, ioObject);
-}
-
-bool SetNumber(VJSONObject* ioObject, const VString& inKey, double inValue)
-{
-    return ioObject->SetProperty(inKey, VJSONValue(inValue));
 }
 
 // Reads one sheet; a syntax error is posted and the file is not listed.
@@ -193,27 +194,49 @@ bool VJSONFormCSSParser::IsAllowedCSSAttribute(const VString& inProperty)
     return AllowedProperties().count(inProperty.ToStdString()) != 0;
 }
 
-void VJSONFormCSSParser::SetElementAttribute(const VCSSDeclaration& inDeclaration, VJSONObject* ioObject)
+namespace {
+
+// What one declaration writes into an object that does not hold its key yet
+// (or into any object, when important): worked out once per declaration,
+// since a sheet's declarations are written into many objects.
+struct CSSWrite {
+    enum Action { kNothing, kRemove, kSet };
+    Action fAction = kNothing;
+    bool fImportant = false;
+    VString fKey;
+    VJSONValue fValue;
+};
+
+CSSWrite css_Set(const VCSSDeclaration& inDeclaration, const VString& inKey, VJSONValue&& inValue)
+{
+    CSSWrite w;
+    w.fAction = CSSWrite::kSet;
+    w.fImportant = inDeclaration.fImportant;
+    w.fKey = inKey;
+    w.fValue = std::move(inValue);
+    return w;
+}
+
+CSSWrite css_PrepareWrite(const VCSSDeclaration& inDeclaration)
 {
     const VString& property = inDeclaration.fProperty;
     if (!inDeclaration.fTyped) {
-        if (!IsAllowedCSSAttribute(property))
-            return;
+        if (!VJSONFormCSSParser::IsAllowedCSSAttribute(property))
+            return {};
         if (inDeclaration.fText.EqualToStringRaw(VString("initial"))) {
-            (void)ioObject->RemoveProperty(property);
-            return;
+            CSSWrite w;
+            w.fAction = CSSWrite::kRemove;
+            w.fKey = property;
+            return w;
         }
-        if (!inDeclaration.fImportant && ioObject->GetProperty(property).IsUndefined() == false)
-            return;
         std::string text = inDeclaration.fText.ToStdString();
         if (text.size() > 1 && (text[0] == '"' || text[0] == '\'') && text.back() == text[0])
             text = text.substr(1, text.size() - 2);
-        (void)ioObject->SetPropertyAsString(property, VString(text.c_str()));
-        return;
+        return css_Set(inDeclaration, property, VJSONValue(VString(text.c_str())));
     }
     const VCSSValue& v = inDeclaration.fValue;
     if (v.fInherit || v.fInitial || v.fType == CSSProperty::UNTYPED)
-        return;
+        return {};
     std::string name = property.ToStdString();
     VString key = property;
     switch (v.fType) {
@@ -244,10 +267,9 @@ void VJSONFormCSSParser::SetElementAttribute(const VCSSDeclaration& inDeclaratio
         case CSSProperty::BORDERSTYLE:
             key = VJSONFormKeys::borderStyle;
             break;
-        default: break;
+        default:
+            break;
     }
-    if (!inDeclaration.fImportant && !ioObject->GetProperty(key).IsUndefined())
-        return;
     // Pixel-like units; a bare number counts as pixels.
     bool pixels = v.fUnit == CSSProperty::UNIT_PX || v.fUnit == CSSProperty::UNIT_PT || v.fUnit == CSSProperty::UNIT_NONE;
     switch (v.fType) {
@@ -256,54 +278,108 @@ void VJSONFormCSSParser::SetElementAttribute(const VCSSDeclaration& inDeclaratio
         case CSSProperty::FONTSIZE:
         case CSSProperty::FONTSIZE_CSS:
             if (v.fAuto)
-                return;
+                return {};
             if (name == "headerHeight" || name == "footerHeight") {
                 if (v.fUnit == CSSProperty::UNIT_EM || v.fUnit == CSSProperty::UNIT_PX)
-                    (void)ioObject->SetPropertyAsString(key, inDeclaration.fText);
-                return;
+                    return css_Set(inDeclaration, key, VJSONValue(inDeclaration.fText));
+                return {};
             }
             if (pixels)
-                (void)SetNumber(ioObject, key, v.fNumber);
-            return;
+                return css_Set(inDeclaration, key, VJSONValue(v.fNumber));
+            return {};
         case CSSProperty::NUMBER:
-            (void)SetNumber(ioObject, key, v.fNumber);
-            return;
+            return css_Set(inDeclaration, key, VJSONValue(v.fNumber));
         case CSSProperty::BOOL:
-            (void)ioObject->SetPropertyAsBool(key, v.fBool);
-            return;
+            return css_Set(inDeclaration, key, VJSONValue::Bool(v.fBool));
         case CSSProperty::URL:
         case CSSProperty::FONTFAMILY:
             if (!v.fStrings.empty())
-                (void)ioObject->SetPropertyAsString(key, v.fStrings[0]);
-            return;
+                return css_Set(inDeclaration, key, VJSONValue(v.fStrings[0]));
+            return {};
         case CSSProperty::FONTSTYLE:
             if (v.fCode == 0 || v.fCode == 1)
-                (void)ioObject->SetPropertyAsString(key, VString(v.fCode == 1 ? "italic" : "normal"));
-            return;
+                return css_Set(inDeclaration, key, VJSONValue(VString(v.fCode == 1 ? "italic" : "normal")));
+            return {};
         case CSSProperty::FONTWEIGHT:
             if (v.fCode == 400 || v.fCode == 700)
-                (void)ioObject->SetPropertyAsString(key, VString(v.fCode == 700 ? "bold" : "normal"));
-            return;
+                return css_Set(inDeclaration, key, VJSONValue(VString(v.fCode == 700 ? "bold" : "normal")));
+            return {};
         case CSSProperty::TEXTDECORATION:
             if (v.fCode == 1)
-                (void)ioObject->SetPropertyAsString(key, VJSONFormKeys::underline);
-            return;
+                return css_Set(inDeclaration, key, VJSONValue(VJSONFormKeys::underline));
+            return {};
         case CSSProperty::TEXTALIGN:
         case CSSProperty::VERTICALALIGN:
         case CSSProperty::COLOR:
-            (void)ioObject->SetPropertyAsString(key, inDeclaration.fText);
-            return;
+            return css_Set(inDeclaration, key, VJSONValue(inDeclaration.fText));
         case CSSProperty::BORDERSTYLE: {
             static const char* const kWords[] = {"none", "none", "dotted", "dotted", "solid",
                                                  "double", "double", "double", "sunken", "raised"};
             if (v.fCode >= 0 && v.fCode <= 9)
-                (void)ioObject->SetPropertyAsString(key, VString(kWords[v.fCode]));
-            return;
+                return css_Set(inDeclaration, key, VJSONValue(VString(kWords[v.fCode])));
+            return {};
         }
         default:
-            return;
+            return {};
     }
 }
+
+// Writes a prepared declaration into an object, reading the object's
+// properties where they lie when it is plain.
+void css_Write(const CSSWrite& inWrite, VJSONObject* ioObject)
+{
+    switch (inWrite.fAction) {
+        case CSSWrite::kNothing:
+            return;
+        case CSSWrite::kRemove:
+            (void)ioObject->RemoveProperty(inWrite.fKey);
+            return;
+        case CSSWrite::kSet:
+            break;
+    }
+    if (!inWrite.fImportant) {
+        if (ioObject->IsPlain()) {
+            const VJSONValue* present = ioObject->FindPlainProperty(inWrite.fKey);
+            if (present != nullptr && !present->IsUndefined())
+                return;
+        } else if (!ioObject->GetProperty(inWrite.fKey).IsUndefined()) {
+            return;
+        }
+    }
+    (void)ioObject->SetProperty(inWrite.fKey, inWrite.fValue);
+}
+
+}   // namespace
+
+void VJSONFormCSSParser::SetElementAttribute(const VCSSDeclaration& inDeclaration, VJSONObject* ioObject)
+{
+    css_Write(css_PrepareWrite(inDeclaration), ioObject);
+}
+
+namespace {
+
+// Writes the declarations the matcher gives into the elements, each
+// declaration prepared at its first use.
+class CSSApplier {
+public:
+    explicit CSSApplier(const VCSSRuleList& inRules) : fMatcher(inRules) {}
+    void ApplyTo(VJSONObject* ioObject, const VString& inElement, const VString& inClass, const VString& inId)
+    {
+        FormElement element(ioObject, inElement, inClass, inId);
+        for (const VCSSDeclaration* d : fMatcher.GetDeclarations(element)) {
+            auto found = fWrites.find(d);
+            if (found == fWrites.end())
+                found = fWrites.emplace(d, css_PrepareWrite(*d)).first;
+            css_Write(found->second, ioObject);
+        }
+    }
+
+private:
+    VCSSMatcher fMatcher;
+    std::unordered_map<const VCSSDeclaration*, CSSWrite> fWrites;
+};
+
+}   // namespace
 
 void VJSONFormCSSParser::ApplyCSS(const VCSSRuleList& inRules, VJSONObject* ioForm)
 {
@@ -311,8 +387,10 @@ void VJSONFormCSSParser::ApplyCSS(const VCSSRuleList& inRules, VJSONObject* ioFo
         return;
     // The objects of a form share a few types and classes: each pair is
     // matched once.
-    VCSSMatcher matcher(inRules);
-    ApplyTo(matcher, ioForm, VString("form"), VString(), VString());
+    CSSApplier applier(inRules);
+    const VString none;
+    applier.ApplyTo(ioForm, VString("form"), none, none);
+    static const VString sColumn("column");
     std::vector<VJSONObject*> pages;
     VJSONValue pagesValue, objects;
     if (ioForm->GetProperty(VJSONFormKeys::pages, pagesValue)) {
@@ -326,17 +404,21 @@ void VJSONFormCSSParser::ApplyCSS(const VCSSRuleList& inRules, VJSONObject* ioFo
     } else if (ioForm->GetProperty(VJSONFormKeys::objects, objects) && objects.IsObject()) {
         pages.push_back(objects.GetObject());
     }
+    bool found = false;
     for (VJSONObject* page : pages) {
         for (VJSONPropertyConstIterator it(page); it; ++it) {
             VJSONObject* object = it.GetValue().GetObject();
-            VString type;
-            if (object == nullptr || !object->GetPropertyAsString(VJSONFormKeys::type, type))
+            if (object == nullptr)
                 continue;
-            ApplyTo(matcher, object, type, StringProperty(object, "class"), it.GetName());
+            const VString type = StringProperty(object, VJSONFormKeys::type, &found);
+            if (!found)
+                continue;
+            applier.ApplyTo(object, type, StringProperty(object, VJSONFormKeys::_class), it.GetName());
             if (!type.EqualToStringRaw(VJSONFormKeys::listbox))
                 continue;
             VJSONValue columns;
-            const VJSONArray* list = object->GetProperty(VString("columns"), columns) ? columns.GetArray() : nullptr;
+            const VJSONArray* list =
+                object->GetProperty(VJSONFormKeys::Listbox::columns, columns) ? columns.GetArray() : nullptr;
             VString lastId = it.GetName();
             for (size_t c = 0; list != nullptr && c < list->GetCount(); ++c) {
                 VJSONObject* column = list->GetAtPtr(c)->GetObject();
@@ -346,12 +428,13 @@ void VJSONFormCSSParser::ApplyCSS(const VCSSRuleList& inRules, VJSONObject* ioFo
                 VString id;
                 if (column->GetPropertyAsString(VJSONFormKeys::name, id))
                     lastId = id;
-                ApplyTo(matcher, column, VString("column"), StringProperty(column, "class"), lastId);
-                for (const char* part : {"header", "footer"}) {
+                applier.ApplyTo(column, sColumn, StringProperty(column, VJSONFormKeys::_class), lastId);
+                for (const VString* part : {&VJSONFormKeys::Listbox::header, &VJSONFormKeys::Listbox::footer}) {
                     VJSONValue pv;
-                    VJSONObject* sub = column->GetProperty(VString(part), pv) ? pv.GetObject() : nullptr;
+                    VJSONObject* sub = column->GetProperty(*part, pv) ? pv.GetObject() : nullptr;
                     if (sub != nullptr)
-                        ApplyTo(matcher, sub, VString(part), StringProperty(sub, "class"), StringProperty(sub, "name"));
+                        applier.ApplyTo(sub, *part, StringProperty(sub, VJSONFormKeys::_class),
+                                        StringProperty(sub, VJSONFormKeys::name));
                 }
             }
         }

@@ -40,8 +40,47 @@ VJSONFormLoader::VJSONFormLoader(const Environment& inEnvironment, VJSONObject* 
 {
 }
 
+namespace {
+
+// True when some object of the document may hold a "$ref" (one named so, or
+// one answered by an implementation that a walk cannot see through). Most
+// forms hold none, and the resolver rewrites every value it walks.
+bool loader_MayHoldPointers(const VJSONObject* inDocument)
+{
+    static const VString sRef("$ref");
+    std::vector<const VJSONValue*> pending;
+    auto walkObject = [&](const VJSONObject* inObject) {
+        if (!inObject->IsPlain())
+            return true;
+        for (VIndex i = 0; i < inObject->GetCount(); ++i) {
+            if (inObject->GetNthName(i)->EqualToStringRaw(sRef))
+                return true;
+            pending.push_back(inObject->GetNthValue(i));
+        }
+        return false;
+    };
+    if (walkObject(inDocument))
+        return true;
+    while (!pending.empty()) {
+        const VJSONValue* value = pending.back();
+        pending.pop_back();
+        if (const VJSONObject* o = value->GetObject()) {
+            if (walkObject(o))
+                return true;
+        } else if (const VJSONArray* a = value->GetArray()) {
+            for (size_t i = 0; i < a->GetCount(); ++i)
+                pending.push_back(a->GetAtPtr(i));
+        }
+    }
+    return false;
+}
+
+}   // namespace
+
 void VJSONFormLoader::ResolvePointers()
 {
+    if (!fForm || !loader_MayHoldPointers(fForm.Get()))
+        return;
     VFilePath base = fFolder ? fFolder->GetPath() : VFilePath();
     VJSONPointerResolver resolver(fForm.Get(), base, fEnvironment.fNamespace.Get());
     (void)resolver.ResolvePointers(true, false);

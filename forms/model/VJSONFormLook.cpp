@@ -44,22 +44,24 @@ void WriteColor(const V8ZColor& inColor, int16_t inMode, const char* inKey, cons
 
 bool VJSONForm::GetColor(const VJSONObject* inJSON, const VString& inKey, bool inLine, V8ZColor& ioColor)
 {
-    VString text;
-    if (inJSON == nullptr || !inJSON->GetPropertyAsString(inKey, text))
-        return false;
-    if (text.EqualToStringRaw(VJSONFormKeys::automatic)) {
-        ioColor = inLine ? V8ZColor::sAutomaticLineColor : V8ZColor::sAutomaticFillColor;
+    return jsonform::WithValue(inJSON, inKey, [&](const VJSONValue& inValue) {
+        const VString* text = inValue.GetStringPtr();
+        if (text == nullptr)
+            return false;
+        if (text->EqualToStringRaw(VJSONFormKeys::automatic)) {
+            ioColor = inLine ? V8ZColor::sAutomaticLineColor : V8ZColor::sAutomaticFillColor;
+            return true;
+        }
+        if (text->EqualToStringRaw(VJSONFormKeys::transparent)) {
+            ioColor.SetKind(V8ZColor::kKind_Transparent);
+            return true;
+        }
+        uint32_t argb = 0;
+        if (!VCSSUtil::ParseColor(*text, argb))
+            return false;
+        ioColor.FromARGB(argb);
         return true;
-    }
-    if (text.EqualToStringRaw(VJSONFormKeys::transparent)) {
-        ioColor.SetKind(V8ZColor::kKind_Transparent);
-        return true;
-    }
-    uint32_t argb = 0;
-    if (!VCSSUtil::ParseColor(text, argb))
-        return false;
-    ioColor.FromARGB(argb);
-    return true;
+    });
 }
 
 VLayoutObjectDrawingSpec VJSONForm::CreateDrawingSpec(const VJSONObject* inJSON, const V8ZColor& inDefaultFill,

@@ -806,16 +806,16 @@ VCSSMatcher::VCSSMatcher(const VCSSRuleList& inRules) : fRules(inRules), fPerEle
 
 VCSSMatcher::~VCSSMatcher() = default;
 
-std::vector<const VCSSDeclaration*> VCSSMatcher::GetDeclarations(const ICSSElement& inElement)
+const std::vector<const VCSSDeclaration*>& VCSSMatcher::GetDeclarations(const ICSSElement& inElement)
 {
     const VString name = inElement.GetElementName();
     const VString classes = inElement.GetElementClass();
     // The name's length first, so that no two pairs give one key.
     const uint32_t length = uint32_t(name.GetLength());
-    std::u16string key{char16_t(length >> 16), char16_t(length & 0xFFFF)};
-    key.append(reinterpret_cast<const char16_t*>(name.GetCPointer()), size_t(name.GetLength()));
-    key.append(reinterpret_cast<const char16_t*>(classes.GetCPointer()), size_t(classes.GetLength()));
-    auto found = fByNameAndClass.find(key);
+    fKey.assign({char16_t(length >> 16), char16_t(length & 0xFFFF)});
+    fKey.append(reinterpret_cast<const char16_t*>(name.GetCPointer()), size_t(name.GetLength()));
+    fKey.append(reinterpret_cast<const char16_t*>(classes.GetCPointer()), size_t(classes.GetLength()));
+    auto found = fByNameAndClass.find(fKey);
     if (found == fByNameAndClass.end()) {
         Known known;
         known.fRanks.assign(fRules.size(), 0);
@@ -823,7 +823,7 @@ std::vector<const VCSSDeclaration*> VCSSMatcher::GetDeclarations(const ICSSEleme
             if (!fPerElement[r])
                 known.fRanks[r] = RuleRank(fRules[r], inElement);
         known.fDeclarations = Winners(fRules, known.fRanks);
-        found = fByNameAndClass.emplace(std::move(key), std::move(known)).first;
+        found = fByNameAndClass.emplace(fKey, std::move(known)).first;
     }
     const Known& known = found->second;
     if (!fAnyPerElement)
@@ -839,41 +839,66 @@ std::vector<const VCSSDeclaration*> VCSSMatcher::GetDeclarations(const ICSSEleme
             ranks = known.fRanks;
         ranks[r] = rank;
     }
-    return ranks.empty() ? known.fDeclarations : Winners(fRules, ranks);
+    if (ranks.empty())
+        return known.fDeclarations;
+    fElementDeclarations = Winners(fRules, ranks);
+    return fElementDeclarations;
 }
 
 // ---------------------------------------------------------------- colours
 
+namespace {
+
+// "#" and 3, 4, 6 or 8 hex digits given without the "#".
+bool css_HexColor(const char* inHex, size_t inSize, uint32_t& outARGB)
+{
+    int d[8];
+    if (inSize != 3 && inSize != 4 && inSize != 6 && inSize != 8)
+        return false;
+    for (size_t i = 0; i < inSize; ++i)
+        if (!HexDigit(inHex[i], d[i]))
+            return false;
+    uint32_t r, g, b, a = 255;
+    if (inSize <= 4) {
+        r = uint32_t(d[0] * 17);
+        g = uint32_t(d[1] * 17);
+        b = uint32_t(d[2] * 17);
+        if (inSize == 4)
+            a = uint32_t(d[3] * 17);
+    } else {
+        r = uint32_t(d[0] * 16 + d[1]);
+        g = uint32_t(d[2] * 16 + d[3]);
+        b = uint32_t(d[4] * 16 + d[5]);
+        if (inSize == 8)
+            a = uint32_t(d[6] * 16 + d[7]);
+    }
+    outARGB = (a << 24) | (r << 16) | (g << 8) | b;
+    return true;
+}
+
+}   // namespace
+
 bool VCSSUtil::ParseColor(const VString& inText, uint32_t& outARGB)
 {
+    // The common "#rrggbb" straight from the text's units: no copy, nothing
+    // to trim (hex digits of either case).
+    const VIndex length = inText.GetLength();
+    const UniChar* units = inText.GetCPointer();
+    if (length >= 4 && length <= 9 && units[0] == '#') {
+        char hex[8];
+        bool plain = true;
+        for (VIndex i = 1; i < length && plain; ++i) {
+            plain = units[i] < 0x80 && vHexDigitValue(char(units[i])) >= 0;
+            hex[i - 1] = char(units[i]);
+        }
+        if (plain)
+            return css_HexColor(hex, size_t(length - 1), outARGB);
+    }
     Text t = LowerText(Trim(inText.ToStdString()));
     if (t.empty())
         return false;
-    if (t[0] == '#') {
-        Text hex = t.substr(1);
-        int d[8];
-        if (hex.size() != 3 && hex.size() != 4 && hex.size() != 6 && hex.size() != 8)
-            return false;
-        for (size_t i = 0; i < hex.size(); ++i)
-            if (!HexDigit(hex[i], d[i]))
-                return false;
-        uint32_t r, g, b, a = 255;
-        if (hex.size() <= 4) {
-            r = uint32_t(d[0] * 17);
-            g = uint32_t(d[1] * 17);
-            b = uint32_t(d[2] * 17);
-            if (hex.size() == 4)
-                a = uint32_t(d[3] * 17);
-        } else {
-            r = uint32_t(d[0] * 16 + d[1]);
-            g = uint32_t(d[2] * 16 + d[3]);
-            b = uint32_t(d[4] * 16 + d[5]);
-            if (hex.size() == 8)
-                a = uint32_t(d[6] * 16 + d[7]);
-        }
-        outARGB = (a << 24) | (r << 16) | (g << 8) | b;
-        return true;
-    }
+    if (t[0] == '#')
+        return css_HexColor(t.data() + 1, t.size() - 1, outARGB);
     if ((t.rfind("rgb(", 0) == 0 || t.rfind("rgba(", 0) == 0) && t.back() == ')') {
         size_t open = t.find('(');
         Text body = t.substr(open + 1, t.size() - open - 2);

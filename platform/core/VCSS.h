@@ -164,7 +164,8 @@ public:
     VCSSMatcher(const VCSSMatcher&) = delete;
     VCSSMatcher& operator=(const VCSSMatcher&) = delete;
 
-    std::vector<const VCSSDeclaration*> GetDeclarations(const ICSSElement& inElement);
+    // Valid until the next call or the matcher's end.
+    const std::vector<const VCSSDeclaration*>& GetDeclarations(const ICSSElement& inElement);
 
 private:
     struct Known {
@@ -175,6 +176,8 @@ private:
     std::vector<bool> fPerElement;
     bool fAnyPerElement = false;
     std::unordered_map<std::u16string, Known> fByNameAndClass;   // name's length, name, class list
+    std::u16string fKey;                                         // the key of the last call
+    std::vector<const VCSSDeclaration*> fElementDeclarations;    // the last per-element answer
 };
 
 class VCSSUtil {

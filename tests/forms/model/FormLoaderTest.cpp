@@ -122,6 +122,35 @@ TEST_F(FormLoaderTest, FormFileWithPointersSheetsAndDependencies)
     EXPECT_EQ(text("b4", "tooltip"), "tip");
 }
 
+// Pointers lying deep in pages and arrays, and one whose key is written
+// with an escape, are resolved as the ones at the top.
+TEST_F(FormLoaderTest, PointersDeepInPagesAndArraysAreResolved)
+{
+    Write("Project/Sources/Forms/F/deep.8ZForm", R"({"pages":[null,{"objects":{
+        "list":{"type":"listbox","columns":[{"name":"c1","header":{"$ref":"../../Shared/parts.json#/ok"}}]},
+        "esc":{"\u0024ref":"../../Shared/parts.json#/ok"}}}]})");
+    VRefPtr<VJSONForm> form = Load("Project/Sources/Forms/F/deep.8ZForm");
+    ASSERT_TRUE(form);
+    const VJSONArray* pages = form->GetFormObject()->GetProperty(VString("pages")).GetArray();
+    ASSERT_TRUE(pages != nullptr && pages->GetCount() == 2);
+    const VJSONObject* objects = pages->GetAtPtr(1)->GetObject()->GetProperty(VString("objects")).GetObject();
+    ASSERT_NE(objects, nullptr);
+    const VJSONArray* columns =
+        objects->GetProperty(VString("list")).GetObject()->GetProperty(VString("columns")).GetArray();
+    ASSERT_TRUE(columns != nullptr && columns->GetCount() == 1);
+    const VJSONObject* header = columns->GetAtPtr(0)->GetObject()->GetProperty(VString("header")).GetObject();
+    ASSERT_NE(header, nullptr);
+    VString text;
+    EXPECT_TRUE(header->GetPropertyAsString(VString("text"), text));
+    EXPECT_EQ(text.ToStdString(), "shared");
+    EXPECT_FALSE(header->HasProperty(VString("$ref")));
+    const VJSONObject* esc = objects->GetProperty(VString("esc")).GetObject();
+    ASSERT_NE(esc, nullptr);
+    text.Clear();
+    EXPECT_TRUE(esc->GetPropertyAsString(VString("text"), text));
+    EXPECT_EQ(text.ToStdString(), "shared");
+}
+
 TEST_F(FormLoaderTest, NamesAndDescriptors)
 {
     Write("Project/Sources/Forms/F/named.json", R"({"name":"Inner","objects":{}})");
