@@ -445,9 +445,15 @@ bool VarObject::TakesDataChunk(int32_t inTag)
 int32_t VarObject::ReadDataChunk(_GroupContext* ioContext)
 {
     const int32_t tag = ioContext->chunkId;
-    if (tag == kLobj_Calc)
-        return ovak::binaryform::ReadFormulaText(ioContext, ovak::binaryform::FormVersionOf(ioContext), nullptr,
-                                                 fVariable);
+    if (tag == kLobj_Calc) {
+        const int32_t err = ovak::binaryform::ReadFormulaText(ioContext, ovak::binaryform::FormVersionOf(ioContext),
+                                                              nullptr, fVariable);
+        // The text ends at a NUL, where the tokenizer stops when the form
+        // is written again: the object keeps the variable it will write.
+        if (const ovak::VIndex nul = fVariable.FindUniChar(0); nul > 0)
+            fVariable.Truncate(nul - 1);
+        return err;
+    }
     // The chunk layer has checked the size against what the form holds.
     std::vector<uint8_t> data(size_t(ioContext->Remaining()), 0);
     if (!data.empty()) {

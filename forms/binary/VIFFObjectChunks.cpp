@@ -561,7 +561,14 @@ int32_t ReadVariableChunk(_GroupContext* ioContext, VariableChunk& outChunk)
     uint8_t block[256] = {0};
     if (blockLength > 0 && (err = IFFReadBytes(ioContext, block, blockLength)) != kIFFOkay)
         return err;
-    const int nameLength = std::min<int>(block[0], blockLength > 0 ? blockLength - 1 : 0);
+    int nameLength = std::min<int>(block[0], blockLength > 0 ? blockLength - 1 : 0);
+    // A name ends at a NUL byte, as the formula that names the variable
+    // again (its "Calc" chunk) reads it: both give the same name.
+    for (int i = 0; i < nameLength; ++i)
+        if (block[1 + i] == 0) {
+            nameLength = i;
+            break;
+        }
     if (nameLength > 0 && !MacStringToVString(block + 1, nameLength, c.variable))
         c.variable.Clear();
     // Subtype, command, six bytes and the legacy shortcut, as one block.
@@ -583,13 +590,18 @@ int32_t ReadVariableChunk(_GroupContext* ioContext, VariableChunk& outChunk)
     const uint8_t legacyKeyCode = uint8_t(writerBig ? key & 0xFF : key >> 8);
     if (c.subtype == 5)
         c.subtype = 26;
-    if (bytes[0] != 0) {
-        VString marked("<>");
-        c.variable = marked.AppendString(c.variable);
-    } else if (c.variable.GetLength() > 1 && c.variable.GetUniChar(1) == 0x25CA) {
+    // An interprocess variable: the legacy lozenge before its name becomes
+    // "<>", and the flag byte adds "<>" to a name that does not have it yet
+    // (a name with both gets one marker, so it reads back the same).
+    if (c.variable.GetLength() > 1 && c.variable.GetUniChar(1) == 0x25CA) {
         VString marked("<>"), rest;
         c.variable.GetSubString(2, c.variable.GetLength() - 1, rest);
         c.variable = marked.AppendString(rest);
+    }
+    if (bytes[0] != 0 &&
+        !(c.variable.GetLength() >= 2 && c.variable.GetUniChar(1) == '<' && c.variable.GetUniChar(2) == '>')) {
+        VString marked("<>");
+        c.variable = marked.AppendString(c.variable);
     }
     if (ochk_More(ioContext) && (err = ReadLookAndAppearance(ioContext, f)) != kIFFOkay)
         return err;
