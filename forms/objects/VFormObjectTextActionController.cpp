@@ -31,20 +31,6 @@ const StyleAction kStyleActions[] = {{"fontBold", VTextStyle::kBold},
                                      {"fontUnderline", VTextStyle::kUnderline},
                                      {"fontLinethrough", VTextStyle::kStrike}};
 
-bool& StyleFlag(VTextStyle& ioStyle, uint32_t inBit)
-{
-    switch (inBit) {
-        case VTextStyle::kBold:
-            return ioStyle.fBold;
-        case VTextStyle::kItalic:
-            return ioStyle.fItalic;
-        case VTextStyle::kUnderline:
-            return ioStyle.fUnderline;
-        default:
-            return ioStyle.fStrike;
-    }
-}
-
 // A CSS length in points ("12pt", "10.5 PT"); false for another unit or a
 // text that is no number.
 bool ParsePoints(const VString& inValue, double& outPoints)
@@ -196,12 +182,12 @@ bool VFormObjectTextActionController::_UpdateFontStyles(VStyledTextEditView* inV
         VTextStyle copy = style;
         const bool mixed = (fMixed & action.fBit) != 0;
         V8ZUIState state;
-        state.SetChecked(StyleFlag(copy, action.fBit) || mixed);
+        state.SetChecked(copy.FaceFlag(action.fBit) || mixed);
         state.SetMixed(mixed);
         state.SetEnabled(!readOnly);
         state.SetVisible(!readOnly);
         Cache(VString(action.fName), state, VString());
-        StyleFlag(fTextStyle, action.fBit) = state.IsChecked();
+        fTextStyle.FaceFlag(action.fBit) = state.IsChecked();
     }
     const uint32_t kCopied[] = {VTextStyle::kFont, VTextStyle::kSize, VTextStyle::kColor, VTextStyle::kBackColor};
     for (uint32_t bit : kCopied) {
@@ -595,7 +581,7 @@ bool VFormObjectTextActionController::_InvokeAction(const stCompositeAction& inA
             (void)_GetActionStatus(inAction, state, view, start, end, true, true, view->IsPasswordView());
             VTextStyle change;
             change.fSet = style.fBit;
-            StyleFlag(change, style.fBit) = !state.IsChecked();   // a mixed selection counts as checked
+            change.FaceFlag(style.fBit) = !state.IsChecked();   // a mixed selection counts as checked
             view->BeginGroupUndo();
             view->SetAttributes(start, end, change);
             view->EndGroupUndo();

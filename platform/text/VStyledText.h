@@ -47,6 +47,21 @@ struct VTextStyle {
     int8_t fAlign = kAlignLeft;
 
     bool Has(uint32_t inBit) const { return (fSet & inBit) != 0; }
+    // The flag of a face bit (kBold, kItalic, kUnderline; any other bit is
+    // the strike-through).
+    bool& FaceFlag(uint32_t inBit)
+    {
+        switch (inBit) {
+            case kBold:
+                return fBold;
+            case kItalic:
+                return fItalic;
+            case kUnderline:
+                return fUnderline;
+            default:
+                return fStrike;
+        }
+    }
     // The attributes given in inTop replace this style's.
     void Overlay(const VTextStyle& inTop);
     // The attributes of this style that differ from (or are missing in)

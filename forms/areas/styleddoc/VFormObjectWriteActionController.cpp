@@ -81,20 +81,6 @@ bool WriteAlignOf(int32_t inValue, int8_t& outAlign)
     }
 }
 
-bool& WriteStyleFlag(VTextStyle& ioStyle, uint32_t inBit)
-{
-    switch (inBit) {
-        case VTextStyle::kBold:
-            return ioStyle.fBold;
-        case VTextStyle::kItalic:
-            return ioStyle.fItalic;
-        case VTextStyle::kUnderline:
-            return ioStyle.fUnderline;
-        default:
-            return ioStyle.fStrike;
-    }
-}
-
 // A display setting of the view settings flipped (-1, not given, counts as
 // hidden).
 void WriteFlip(int8_t& ioSetting) { ioSetting = ioSetting == 1 ? 0 : 1; }
@@ -239,10 +225,10 @@ void VFormObjectWriteActionController::_ToggleCharacterStyle(const Invocation& i
     VRefPtr<VTreeTextStyle> styles = AdoptRef(doc->RetainStyles(inCall.fStart, inCall.fEnd));
     // A selection that varies counts as having the attribute: it goes.
     VTextStyle uniform = styles->fUniform;
-    const bool has = (styles->fMixed & inBit) != 0 || (uniform.Has(inBit) && WriteStyleFlag(uniform, inBit));
+    const bool has = (styles->fMixed & inBit) != 0 || (uniform.Has(inBit) && uniform.FaceFlag(inBit));
     VTextStyle change;
     change.fSet = inBit;
-    WriteStyleFlag(change, inBit) = !has;
+    change.FaceFlag(inBit) = !has;
     _ApplyCharacterStyle(inCall, change);
 }
 

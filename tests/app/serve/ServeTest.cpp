@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -181,6 +182,30 @@ protected:
         return args;
     }
     // The server started on a new data file; true once it said it serves.
+    // Two clients of this process, each over its own connection with its
+    // own copy of the served engine base (the bases close before their
+    // connections go).
+    struct TwoClients {
+        VRefPtr<V8ZDatabase_application> first, second;
+        std::unique_ptr<V8ZNetworkManager> toFirst, toSecond;
+        VRefPtr<CDB8ZBase> a, b;
+    };
+    void OpenTwoClients(TwoClients& out)
+    {
+        ASSERT_EQ(Connect(out.first), 0);
+        ASSERT_EQ(Connect(out.second), 0);
+        out.toFirst = std::make_unique<V8ZNetworkManager>(out.first.Get(), true);
+        out.toSecond = std::make_unique<V8ZNetworkManager>(out.second.Get(), true);
+        VError err = VE_OK;
+        fs::create_directories(fRoot / "CopyA");
+        fs::create_directories(fRoot / "CopyB");
+        out.a = AdoptRef(
+            CDB8ZManager::Get()->OpenRemoteBase(out.toFirst.get(), VUUID(), VString((fRoot / "CopyA").c_str()), err));
+        out.b = AdoptRef(
+            CDB8ZManager::Get()->OpenRemoteBase(out.toSecond.get(), VUUID(), VString((fRoot / "CopyB").c_str()), err));
+        ASSERT_TRUE(out.a);
+        ASSERT_TRUE(out.b);
+    }
     bool StartServer(const std::string& inAddress = "")
     {
         WriteSettings(inAddress);
@@ -309,21 +334,11 @@ TEST_F(ServedByTheExecutable, TheProductsClientReadsWhatTheServerHoldsAndSavesTh
 TEST_F(ServedByTheExecutable, TwoClientsReadWhatTheOtherSavedAndMeetItsLocks)
 {
     ASSERT_TRUE(StartServer());
-    VRefPtr<V8ZDatabase_application> first;
-    VRefPtr<V8ZDatabase_application> second;
-    ASSERT_EQ(Connect(first), 0);
-    ASSERT_EQ(Connect(second), 0);
-    V8ZNetworkManager toFirst(first.Get(), true);
-    V8ZNetworkManager toSecond(second.Get(), true);
+    TwoClients clients;
+    ASSERT_NO_FATAL_FAILURE(OpenTwoClients(clients));
+    VRefPtr<CDB8ZBase>& a = clients.a;
+    VRefPtr<CDB8ZBase>& b = clients.b;
     VError err = VE_OK;
-    fs::create_directories(fRoot / "CopyA");
-    fs::create_directories(fRoot / "CopyB");
-    VRefPtr<CDB8ZBase> a =
-        AdoptRef(CDB8ZManager::Get()->OpenRemoteBase(&toFirst, VUUID(), VString((fRoot / "CopyA").c_str()), err));
-    VRefPtr<CDB8ZBase> b =
-        AdoptRef(CDB8ZManager::Get()->OpenRemoteBase(&toSecond, VUUID(), VString((fRoot / "CopyB").c_str()), err));
-    ASSERT_TRUE(a);
-    ASSERT_TRUE(b);
     VRefPtr<CDB8ZTable> aCustomers = AdoptRef(a->RetainTable(1));
     VRefPtr<CDB8ZTable> bCustomers = AdoptRef(b->RetainTable(1));
     VRefPtr<CDB8ZField> nameField = AdoptRef(aCustomers->RetainFieldByName(VString("Name")));
@@ -364,8 +379,8 @@ TEST_F(ServedByTheExecutable, TwoClientsReadWhatTheOtherSavedAndMeetItsLocks)
 
     // A's connection ends without a word (its process killed): the server
     // gives its lock back, and B soon gets the record read-write.
-    void* gone = first->GetSharedConnection();
-    first->SetSharedConnection(nullptr);
+    void* gone = clients.first->GetSharedConnection();
+    clients.first->SetSharedConnection(nullptr);
     (void)closecomm(gone);
     fConnections.erase(std::remove(fConnections.begin(), fConnections.end(), gone), fConnections.end());
     bool mine = false;
@@ -392,21 +407,11 @@ TEST_F(ServedByTheExecutable, TwoClientsReadWhatTheOtherSavedAndMeetItsLocks)
 TEST_F(ServedByTheExecutable, AClientsQueriesAndSortsFindWhatAnotherSaved)
 {
     ASSERT_TRUE(StartServer());
-    VRefPtr<V8ZDatabase_application> first;
-    VRefPtr<V8ZDatabase_application> second;
-    ASSERT_EQ(Connect(first), 0);
-    ASSERT_EQ(Connect(second), 0);
-    V8ZNetworkManager toFirst(first.Get(), true);
-    V8ZNetworkManager toSecond(second.Get(), true);
+    TwoClients clients;
+    ASSERT_NO_FATAL_FAILURE(OpenTwoClients(clients));
+    VRefPtr<CDB8ZBase>& a = clients.a;
+    VRefPtr<CDB8ZBase>& b = clients.b;
     VError err = VE_OK;
-    fs::create_directories(fRoot / "CopyA");
-    fs::create_directories(fRoot / "CopyB");
-    VRefPtr<CDB8ZBase> a =
-        AdoptRef(CDB8ZManager::Get()->OpenRemoteBase(&toFirst, VUUID(), VString((fRoot / "CopyA").c_str()), err));
-    VRefPtr<CDB8ZBase> b =
-        AdoptRef(CDB8ZManager::Get()->OpenRemoteBase(&toSecond, VUUID(), VString((fRoot / "CopyB").c_str()), err));
-    ASSERT_TRUE(a);
-    ASSERT_TRUE(b);
     VRefPtr<CDB8ZTable> aCustomers = AdoptRef(a->RetainTable(1));
     VRefPtr<CDB8ZTable> bCustomers = AdoptRef(b->RetainTable(1));
     VRefPtr<CDB8ZField> bName = AdoptRef(bCustomers->RetainFieldByName(VString("Name")));
