@@ -30,6 +30,7 @@
 #include "quickreport/VQROutputGenerator.h"
 #include "quickreport/VQRSylk.h"
 #include "platform/gui/MacLegacyTypes.h"
+#include "tests/support/ApplicationStrings.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "tests/support/InterceptingPresenter.h"
 
@@ -114,37 +115,12 @@ private:
     int fCells = 0;
 };
 
-// The application's own strings while a test lives.
-class QRStrings {
-public:
-    QRStrings()
-        : fStrings(ovak::AdoptRef(ovak::VXliffLocalizationManager::Create(OVAK_SOURCE_DIR "/app_resources/en.lproj")))
-    {
-        fPrevious = ovak::GetApplicationLocalizationManager();
-        if (fPrevious != nullptr)
-            fPrevious->Retain();
-        ovak::SetApplicationLocalizationManager(fStrings.Get());
-    }
-    ~QRStrings()
-    {
-        ovak::SetApplicationLocalizationManager(fPrevious);
-        if (fPrevious != nullptr)
-            fPrevious->Release();
-    }
-    QRStrings(const QRStrings&) = delete;
-    QRStrings& operator=(const QRStrings&) = delete;
-
-private:
-    ovak::VRefPtr<ovak::VXliffLocalizationManager> fStrings;
-    ovak::V8ZLocalizationManager* fPrevious = nullptr;
-};
-
 class QRGeneratorTest : public datatest::DataFixture {
 protected:
     void SetUp() override
     {
         DataFixture::SetUp();
-        fStrings = std::make_unique<QRStrings>();
+        fStrings = std::make_unique<ApplicationStrings>();
         // Out of order, so that the run's sort shows.
         AddClient("b", 4, 5);
         AddClient("a", 3, 20);
@@ -182,7 +158,7 @@ protected:
         return log;
     }
 
-    std::unique_ptr<QRStrings> fStrings;
+    std::unique_ptr<ApplicationStrings> fStrings;
     VQRDocument fDoc;
 };
 

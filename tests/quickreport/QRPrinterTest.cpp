@@ -30,6 +30,7 @@
 #include "quickreport/VQRDocument.h"
 #include "quickreport/VQROutputGenerator.h"
 #include "quickreport/VQROutputPrinter.h"
+#include "tests/support/ApplicationStrings.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "tests/forms/printing/PdfTools.h"
 #include "values/DateTime8Z.h"
@@ -45,30 +46,6 @@ const bool sQRPaperInstalled = [] {
     quickreport_InstallCommands();
     return true;
 }();
-
-class QRPaperStrings {
-public:
-    QRPaperStrings()
-        : fStrings(ovak::AdoptRef(ovak::VXliffLocalizationManager::Create(OVAK_SOURCE_DIR "/app_resources/en.lproj")))
-    {
-        fPrevious = ovak::GetApplicationLocalizationManager();
-        if (fPrevious != nullptr)
-            fPrevious->Retain();
-        ovak::SetApplicationLocalizationManager(fStrings.Get());
-    }
-    ~QRPaperStrings()
-    {
-        ovak::SetApplicationLocalizationManager(fPrevious);
-        if (fPrevious != nullptr)
-            fPrevious->Release();
-    }
-    QRPaperStrings(const QRPaperStrings&) = delete;
-    QRPaperStrings& operator=(const QRPaperStrings&) = delete;
-
-private:
-    ovak::VRefPtr<ovak::VXliffLocalizationManager> fStrings;
-    ovak::V8ZLocalizationManager* fPrevious = nullptr;
-};
 
 // A session that draws every page into one recording context, each page's
 // lines kept apart.
@@ -169,7 +146,7 @@ protected:
     void SetUp() override
     {
         DataFixture::SetUp();
-        fStrings = std::make_unique<QRPaperStrings>();
+        fStrings = std::make_unique<ApplicationStrings>();
         fOut = fs::path(fDir) / "paper";
         fs::create_directories(fOut);
         V8ZPrintManager_OVAK& manager = V8ZPrintManager_OVAK::Get();
@@ -252,7 +229,7 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<QRPaperStrings> fStrings;
+    std::unique_ptr<ApplicationStrings> fStrings;
     VQRDocument fDoc;
     fs::path fOut;
     int fCount = 0;

@@ -72,6 +72,14 @@ const char* kAreaForm = R"({
 
 class PluginAreaTest : public WindowsTest {
 protected:
+    // The form's plug-in area named "area".
+    static VFormObject_Plugin* AreaOf(saisierec_runtime& inEntry)
+    {
+        for (VFormObject_runtime* object : inEntry.GetChain())
+            if (object->GetName().EqualToStringRaw(VString("area")))
+                return dynamic_cast<VFormObject_Plugin*>(object);
+        return nullptr;
+    }
     static void SetUpTestSuite()
     {
         interp_test::SetHeadlessLanguage(false);
@@ -322,10 +330,7 @@ TEST_F(PluginAreaTest, TypedTextReachesTheAreaOneEventPerUnit)
                           {VString(), "", 112}};
     Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
         Pass();
-        VFormObject_Plugin* area = nullptr;
-        for (VFormObject_runtime* object : entry.GetChain())
-            if (object->GetName().EqualToStringRaw(VString("area")))
-                area = dynamic_cast<VFormObject_Plugin*>(object);
+        VFormObject_Plugin* area = AreaOf(entry);
         ASSERT_NE(area, nullptr);
         auto clear = Symbol<void (*)()>("AP_ClearEventLog");
         ASSERT_NE(clear, nullptr);
@@ -348,10 +353,7 @@ TEST_F(PluginAreaTest, TheAreaHearsItIsHiddenShownSynchronisedAndAskedForItsActi
 {
     Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
         Pass();
-        VFormObject_Plugin* area = nullptr;
-        for (VFormObject_runtime* object : entry.GetChain())
-            if (object->GetName().EqualToStringRaw(VString("area")))
-                area = dynamic_cast<VFormObject_Plugin*>(object);
+        VFormObject_Plugin* area = AreaOf(entry);
         ASSERT_NE(area, nullptr);
         auto clear = Symbol<void (*)()>("AP_ClearEventLog");
         auto synchronized = Symbol<int (*)()>("AP_GetSynchronizeCount");
@@ -385,10 +387,7 @@ TEST_F(PluginAreaTest, APluginThatAsksToBeLeftAloneIsNeverCalledAgain)
 {
     Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
         Pass();
-        VFormObject_Plugin* area = nullptr;
-        for (VFormObject_runtime* object : entry.GetChain())
-            if (object->GetName().EqualToStringRaw(VString("area")))
-                area = dynamic_cast<VFormObject_Plugin*>(object);
+        VFormObject_Plugin* area = AreaOf(entry);
         ASSERT_NE(area, nullptr);
         auto clear = Symbol<void (*)()>("AP_ClearEventLog");
         ASSERT_NE(clear, nullptr);

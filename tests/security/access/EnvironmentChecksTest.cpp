@@ -23,6 +23,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
+#include "tests/support/ApplicationStrings.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "tests/support/InterceptingPresenter.h"
 
@@ -133,30 +134,6 @@ TEST(EnvironmentChecks, LoginRefusesANullTokenOrAnUnknownUser)
     EXPECT_FALSE(a->Login(nullptr, VSecurityManager::eLoginSheme_CurrentProcess));
     EXPECT_FALSE(b->Login(anna.Get(), VSecurityManager::eLoginSheme_CurrentProcess)) << "user 5 is unknown to b";
 }
-
-// The application's English strings, as start-up installs them.
-class ApplicationStrings {
-public:
-    ApplicationStrings()
-        : fStrings(AdoptRef(VXliffLocalizationManager::Create(OVAK_SOURCE_DIR "/app_resources/en.lproj")))
-    {
-        fPrevious = GetApplicationLocalizationManager();
-        if (fPrevious != nullptr)
-            fPrevious->Retain();
-        SetApplicationLocalizationManager(fStrings.Get());
-    }
-    ~ApplicationStrings()
-    {
-        SetApplicationLocalizationManager(fPrevious);
-        if (fPrevious != nullptr)
-            fPrevious->Release();
-    }
-    V8ZLocalizationManager* Get() const { return fStrings.Get(); }
-
-private:
-    VRefPtr<VXliffLocalizationManager> fStrings;
-    V8ZLocalizationManager* fPrevious = nullptr;
-};
 
 std::atomic<int32_t> gFormError{1};
 
