@@ -93,9 +93,30 @@ VString ButtonTitle(const V8ZDialog& inDialog, const VString& inName, const VJSO
     return title.IsEmpty() ? VString(inUsual) : title;
 }
 
+// Whether an object of the form is one the description may leave out and
+// does: the alternate button without a title for it, the check box of the
+// option without the option.
+bool Optional(const VDialogFormInfo::Object& inObject, const VJSONObject* inData, const VJSONObject* inButtons)
+{
+    if (inObject.fType.EqualToString(VString("button"), false) &&
+        inObject.fAction.EqualToString(VString("alternate"), false))
+        return DataText(inButtons, VString("alternateTitle")).IsEmpty();
+    if (inObject.fType.EqualToString(VString("checkbox"), false) &&
+        inObject.fName.EqualToString(VString("option"), false)) {
+        VJSONValue option;
+        if (inData == nullptr || !inData->GetProperty(VString("option"), option))
+            return true;
+        const bool asked = option.IsTrue() || (option.IsNumber() && option.GetNumber() != 0) ||
+                           (option.IsString() && !option.GetStringPtr()->IsEmpty());
+        return !asked;
+    }
+    return false;
+}
+
 // The form description of the dialog: its texts, entries and check boxes
 // one under the other, the accept and cancel buttons on a row at the
-// bottom right. Null when the dialog has no button to end it.
+// bottom right. Null when the dialog has no button to end it, or has an
+// object the window cannot show.
 VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindow)
 {
     const VDialogFormInfo* info = ioDialog.GetFormInfo();
@@ -123,6 +144,8 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             return nullptr;
         if (o.fType.EqualToString(VString("text"), false)) {
             VString text = DataText(data, o.fName);
+            if (text.IsEmpty() && !o.fVariable.IsEmpty())
+                (void)ioDialog.GetString(o.fVariable, text);
             if (text.IsEmpty())
                 (void)ioDialog.GetTitle(o.fName, false, text);
             if (text.IsEmpty())
@@ -156,10 +179,15 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             if (accept)
                 (void)object->SetProperty(VString("defaultButton"), VJSONValue::Bool(true));
             (accept ? ioWindow.fAcceptButton : ioWindow.fCancelButton) = o.fName;
-        } else {
-            // Objects the window cannot show yet (check boxes, pictures,
-            // lists, buttons of other actions) are left out.
+        } else if (Optional(o, data, buttons)) {
+            // A third button or a check box the description does not ask
+            // for stays hidden.
             continue;
+        } else {
+            // An object the window cannot show (lists, pictures, buttons of
+            // other actions, ...): the dialog is not shown at all rather
+            // than shown without it.
+            return nullptr;
         }
         (void)objects->SetProperty(o.fName, VJSONValue(object.Get()));
     }
