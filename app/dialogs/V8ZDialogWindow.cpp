@@ -81,8 +81,8 @@ void SetBox(VJSONObject& ioObject, double inLeft, double inTop, double inWidth, 
     (void)ioObject.SetProperty(VString("height"), VJSONValue(inHeight));
 }
 
-// The title of a standard button: the one the dialog's object has now (its
-// delegate may have set it), else the one the description gives, else the
+// The title of a standard button: the one the description gives, else the
+// one the dialog's object has (its delegate may have set it), else the
 // usual one.
 VString ButtonTitle(const V8ZDialog& inDialog, const VString& inName, const VJSONObject* inButtons, const char* inKey,
                     const char* inUsual)
@@ -113,8 +113,8 @@ bool Optional(const VDialogFormInfo::Object& inObject, const VJSONObject* inData
     return false;
 }
 
-// The form description of the dialog: its texts, entries and check boxes
-// one under the other, the accept and cancel buttons on a row at the
+// The form description of the dialog: its texts and entries one under the
+// other, the accept and cancel buttons on a row at the
 // bottom right. Null when the dialog has no button to end it, or has an
 // object the window cannot show.
 VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindow)
