@@ -19,6 +19,7 @@
 #include "compiler/VCompilerLibrary.h"
 #include "app/commands/V8ZAppCommandHost.h"
 #include "app/commands/VAppMenuCommands.h"
+#include "app/dialogs/V8ZDialogWindow.h"
 #include "app/dialogs/V8ZHTTPAuthenticationDialog.h"
 #include "platform/graphics/VFont.h"
 #include "app/startup/V8ZFirstProcess.h"
@@ -84,8 +85,9 @@ void PrintErrors(const VString& inProduct)
 
 // The dialog presenter of the application: dialogs are made from the
 // built-in dialogs' database; headless, every dialog is intercepted and
-// written to the log. This build opens no dialog windows.
-class HeadlessDialogPresenter : public I8ZDialogPresenter {
+// written to the log. With a display, a modal dialog shows in a window of
+// the calling process and runs there until the user answers it.
+class ApplicationDialogPresenter : public I8ZDialogPresenter {
 public:
     V8ZDialog* Create(const VString& inName, I8ZDialogDelegate* inDelegate, VJSONObject* inDescription,
                       bool) override
@@ -108,9 +110,20 @@ public:
     {
         return V8ZApplication::sSingleton != nullptr && V8ZApplication::sSingleton->IsHeadLess();
     }
+    // Only a real display has a user to answer: a run without one keeps
+    // cancelling the dialogs at once rather than waiting for nobody.
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        return ShowsOnDisplay() && inDialog != nullptr && inDialog->GetWindowKind() == V8ZDialog::kWindow_Modal &&
+               CanShowBuiltInDialog(inDialog);
+    }
+    bool RunModal(V8ZDialog* inDialog) override { return ShowsOnDisplay() && RunBuiltInDialogWindow(inDialog); }
+
+private:
+    bool ShowsOnDisplay() const { return !IsHeadless() && VWindowServer::Get().IsOnDisplay(); }
 };
 
-HeadlessDialogPresenter sDialogPresenter;
+ApplicationDialogPresenter sDialogPresenter;
 
 }  // namespace app_detail
 

@@ -3408,7 +3408,8 @@ static void ShowFormMethodErrors(saisierec_runtime& ioEntry)
 }
 
 bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t* outError,
-                         const std::function<bool(saisierec_runtime&)>& inAfterClose)
+                         const std::function<bool(saisierec_runtime&)>& inAfterClose,
+                         const std::function<void(saisierec_runtime&)>& inAfterOpen)
 {
     const VWindow window = ioEntry.GetWindow();
     PrepareDialogWindow(window);
@@ -3419,6 +3420,8 @@ bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t*
     bool accepted = false;
     if (ioEntry.LoadForm(inForm)) {
         ioEntry.Open();
+        if (inAfterOpen)
+            inAfterOpen(ioEntry);
         ++tModalDataEntries;
         for (;;) {
             while (!ioEntry.IsDone()) {

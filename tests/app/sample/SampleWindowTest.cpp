@@ -402,3 +402,97 @@ TEST_F(SampleProject, TheInvoiceFormShowsItsLinesOnTheDisplay)
         << "no total " << total << " in " << shot;
     cairo_surface_destroy(image);
 }
+
+// The standard dialogs, called from the desktop method of a copy of the
+// sample's project run by the development application on the display:
+// each opens a window of its own and waits for the user, who answers it
+// through that window (Return, a click on a button, Escape, typing); the
+// method reads OK and the typed text back. The answers differ from step to
+// step, so a dialog that did not wait would log another answer.
+TEST(SampleProjectDialogs, TheStandardDialogsWaitForTheUsersAnswerOnTheDisplay)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "Shop");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", root / "Shop/Project", fs::copy_options::recursive);
+    fs::create_directories(root / "home");
+    apptest::WriteFile(
+        (root / "Shop/Project/Sources/Methods/ShopDesktop.8zm").string(),
+        "Show alert(\"Done\")\nShopLog(\"dialog: alert answered\")\n"
+        "Ask confirmation(\"Sure?\")\nShopLog(\"dialog: confirm \"+Value to text(OK))\n"
+        "Ask confirmation(\"Again?\")\nShopLog(\"dialog: confirm \"+Value to text(OK))\n"
+        "$t:=Ask text(\"Name\";\"Bob\")\nShopLog(\"dialog: request \"+Value to text(OK)+\" [\"+$t+\"]\")\n"
+        "$t:=Ask text(\"Name\";\"Bob\")\nShopLog(\"dialog: request \"+Value to text(OK)+\" [\"+$t+\"]\")\n"
+        "Quit application\n");
+
+    // The dialog laid out for a one-line message: its OK button at the
+    // right of the row under the message, Cancel to its left; a request's
+    // row is under its entry.
+    struct Step {
+        const char* fName;
+        std::function<void(const std::string& inWindow)> fAnswer;
+    };
+    const auto key = [](const char* inKey) {
+        return [inKey](const std::string&) { xvfb::Run({"xdotool", "key", inKey}); };
+    };
+    const auto click = [](int inX, int inY) {
+        return [inX, inY](const std::string& inWindow) {
+            xvfb::Run({"xdotool", "mousemove", "--window", inWindow, "--sync", std::to_string(inX), std::to_string(inY),
+                       "click", "1"});
+        };
+    };
+    const std::vector<Step> steps = {
+        {"alert: Return", key("Return")},
+        {"confirm: click OK", click(339, 55)},
+        {"confirm: Escape", key("Escape")},
+        {"request: type, Return",
+         [](const std::string&) {
+             xvfb::Run({"xdotool", "key", "ctrl+a"});
+             xvfb::Run({"xdotool", "type", "--delay", "20", "Ann"});
+             xvfb::Run({"xdotool", "key", "Return"});
+         }},
+        {"request: click Cancel", click(239, 87)},
+    };
+    // Each new window of the dialogs' width on the display is the next
+    // dialog: it is given a moment to draw, focused, and answered. The
+    // display is looked at every 200 ms.
+    size_t next = 0;
+    std::vector<std::string> seen, answered;
+    auto nextLook = std::chrono::steady_clock::now();
+    const auto drive = [&] {
+        if (next >= steps.size() || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", ""}));
+        std::vector<std::string> dialogs;
+        for (std::string window; std::getline(found, window);)
+            if (!window.empty() &&
+                xvfb::Run({"xdotool", "getwindowgeometry", window}).find("Geometry: 400x") != std::string::npos)
+                dialogs.push_back(window);
+        const auto fresh = std::find_if(dialogs.begin(), dialogs.end(), [&](const std::string& inWindow) {
+            return std::find(seen.begin(), seen.end(), inWindow) == seen.end();
+        });
+        if (fresh == dialogs.end())
+            return false;
+        const std::string top = *fresh;
+        seen.insert(seen.end(), dialogs.begin(), dialogs.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xvfb::Run({"xdotool", "windowfocus", "--sync", top});
+        steps[next].fAnswer(top);
+        answered.push_back(steps[next].fName);
+        ++next;
+        return false;
+    };
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", (root / "Shop/Project/Sample.8ZProject").string(), "--create-data"},
+                     (root / "home").string(), 240000, -1, drive);
+    EXPECT_FALSE(r.fTimedOut) << "answered: " << answered.size() << "\n" << r.fOut << r.fErr;
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
+    EXPECT_EQ(apptest::LinesStarting(r.fOut, "shop: dialog: "),
+              "shop: dialog: alert answered\nshop: dialog: confirm 1\nshop: dialog: confirm 0\n"
+              "shop: dialog: request 1 [Ann]\nshop: dialog: request 0 []\n")
+        << r.fErr;
+    EXPECT_EQ(answered.size(), steps.size());
+}

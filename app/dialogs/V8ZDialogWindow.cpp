@@ -1,0 +1,343 @@
+// Built-in dialogs in a window of the calling process: the form laid out
+// from the dialog's objects, run by the forms runtime's data entry, and the
+// user's answer handed back to the dialog.
+#include "app/dialogs/V8ZDialogWindow.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/objects/VFormObject_runtime.h"
+#include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormWindows.h"
+#include "interpreter/V8ZTask.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "opening/windows/V8ZWindows.h"
+#include "opening/windows/VWindowStack.h"
+#include "platform/core/VJSONValue.h"
+#include "values/ChampVar.h"
+#include "values/Conversions.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr double kDialogWidth = 400;
+constexpr double kMargin = 16;
+constexpr double kTextLineHeight = 17;
+constexpr double kEntryHeight = 22;
+constexpr double kButtonWidth = 90;
+constexpr double kButtonHeight = 24;
+constexpr double kGap = 10;
+// Window type of a modal dialog box.
+constexpr int32_t kModalDialogWindowType = 1;
+
+// What the window made for a dialog holds while the dialog runs.
+struct DialogWindow {
+    VWindow fWindow;
+    VRefPtr<VJSONForm> fForm;
+    // Entry objects of the form and the dialog variables they show.
+    std::vector<std::pair<VString, VString>> fEntries;
+    VString fAcceptButton;
+    VString fCancelButton;
+};
+
+VString DataText(const VJSONObject* inObject, const VString& inKey)
+{
+    VString text;
+    if (inObject != nullptr)
+        (void)inObject->GetPropertyAsString(inKey, text);
+    return text;
+}
+
+// The lines a static text takes at the dialog's width (about 55 characters
+// a line), at least one.
+int32_t LineCount(const VString& inText)
+{
+    const std::string text = inText.ToStdString();
+    int32_t lines = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        const size_t length = (end == std::string::npos ? text.size() : end) - start;
+        lines += std::max<int32_t>(1, int32_t((length + 54) / 55));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return std::max(1, lines);
+}
+
+void SetBox(VJSONObject& ioObject, double inLeft, double inTop, double inWidth, double inHeight)
+{
+    (void)ioObject.SetProperty(VString("left"), VJSONValue(inLeft));
+    (void)ioObject.SetProperty(VString("top"), VJSONValue(inTop));
+    (void)ioObject.SetProperty(VString("width"), VJSONValue(inWidth));
+    (void)ioObject.SetProperty(VString("height"), VJSONValue(inHeight));
+}
+
+// The title of a standard button: the one the description gives, else the
+// one the dialog's object has (its delegate may have set it), else the
+// usual one.
+VString ButtonTitle(const V8ZDialog& inDialog, const VString& inName, const VJSONObject* inButtons, const char* inKey,
+                    const char* inUsual)
+{
+    VString title = DataText(inButtons, VString(inKey));
+    if (title.IsEmpty())
+        (void)inDialog.GetTitle(inName, false, title);
+    return title.IsEmpty() ? VString(inUsual) : title;
+}
+
+// Whether an object of the form is one the description may leave out and
+// does: the alternate button without a title for it, the check box of the
+// option without the option.
+bool Optional(const VDialogFormInfo::Object& inObject, const VJSONObject* inData, const VJSONObject* inButtons)
+{
+    if (inObject.fType.EqualToString(VString("button"), false) &&
+        inObject.fAction.EqualToString(VString("alternate"), false))
+        return DataText(inButtons, VString("alternateTitle")).IsEmpty();
+    if (inObject.fType.EqualToString(VString("checkbox"), false) &&
+        inObject.fName.EqualToString(VString("option"), false)) {
+        VJSONValue option;
+        if (inData == nullptr || !inData->GetProperty(VString("option"), option))
+            return true;
+        const bool asked = option.IsTrue() || (option.IsNumber() && option.GetNumber() != 0) ||
+                           (option.IsString() && !option.GetStringPtr()->IsEmpty());
+        return !asked;
+    }
+    return false;
+}
+
+// The form description of the dialog: its texts and entries one under the
+// other, the accept and cancel buttons on a row at the
+// bottom right. Null when the dialog has no button to end it, or has an
+// object the window cannot show.
+VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindow)
+{
+    const VDialogFormInfo* info = ioDialog.GetFormInfo();
+    VJSONObject* data = ioDialog.GetFormData();
+    auto objects = AdoptRef(new (std::nothrow) VJSONObject);
+    if (info == nullptr || !objects)
+        return nullptr;
+    VJSONValue buttonsValue;
+    const VJSONObject* buttons =
+        data != nullptr && data->GetProperty(VString("buttons"), buttonsValue) ? buttonsValue.GetObject() : nullptr;
+    const VString type = DataText(data, VString("type"));
+    // A cancel button shows when the description asks for it; a dialog whose
+    // description says nothing of its buttons shows it unless it is an alert.
+    VJSONValue cancelValue;
+    const bool wantsCancel = buttons != nullptr
+                                 ? buttons->GetProperty(VString("cancel"), cancelValue) && cancelValue.IsTrue()
+                                 : !type.EqualToString(VString("alert"), false);
+    const double width = kDialogWidth - 2 * kMargin;
+    double top = kMargin;
+    for (const VDialogFormInfo::Object& o : info->GetObjects()) {
+        if (!ioDialog.GetVisible(o.fName, false))
+            continue;
+        auto object = AdoptRef(new (std::nothrow) VJSONObject);
+        if (!object)
+            return nullptr;
+        if (o.fType.EqualToString(VString("text"), false)) {
+            VString text = DataText(data, o.fName);
+            if (text.IsEmpty() && !o.fVariable.IsEmpty())
+                (void)ioDialog.GetString(o.fVariable, text);
+            if (text.IsEmpty())
+                (void)ioDialog.GetTitle(o.fName, false, text);
+            if (text.IsEmpty())
+                continue;
+            const double height = kTextLineHeight * LineCount(text);
+            (void)object->SetProperty(VString("type"), VJSONValue(VString("text")));
+            (void)object->SetProperty(VString("text"), VJSONValue(text));
+            SetBox(*object, kMargin, top, width, height);
+            top += height + kGap;
+        } else if (o.fType.EqualToString(VString("input"), false) && !o.fVariable.IsEmpty()) {
+            // The entry shows a variable of its own; the dialog's value goes
+            // in once the form is open and comes back when it is accepted.
+            (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
+            // One line: Return accepts the dialog.
+            (void)object->SetProperty(VString("multiline"), VJSONValue(VString("no")));
+            SetBox(*object, kMargin, top, width, kEntryHeight);
+            top += kEntryHeight + kGap;
+            ioWindow.fEntries.emplace_back(o.fName, o.fVariable);
+        } else if (o.fType.EqualToString(VString("button"), false) &&
+                   (o.fAction.EqualToString(VString("accept"), false) ||
+                    o.fAction.EqualToString(VString("cancel"), false))) {
+            const bool accept = o.fAction.EqualToString(VString("accept"), false);
+            if (accept ? !ioWindow.fAcceptButton.IsEmpty() : (!wantsCancel || !ioWindow.fCancelButton.IsEmpty()))
+                continue;
+            (void)object->SetProperty(VString("type"), VJSONValue(VString("button")));
+            (void)object->SetProperty(VString("action"), VJSONValue(o.fAction));
+            (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
+            (void)object->SetProperty(
+                VString("text"), VJSONValue(accept ? ButtonTitle(ioDialog, o.fName, buttons, "okTitle", "OK")
+                                                   : ButtonTitle(ioDialog, o.fName, buttons, "cancelTitle", "Cancel")));
+            if (accept)
+                (void)object->SetProperty(VString("defaultButton"), VJSONValue::Bool(true));
+            (accept ? ioWindow.fAcceptButton : ioWindow.fCancelButton) = o.fName;
+        } else if (Optional(o, data, buttons)) {
+            // A third button or a check box the description does not ask
+            // for stays hidden.
+            continue;
+        } else {
+            // An object the window cannot show (lists, pictures, buttons of
+            // other actions, ...): the dialog is not shown at all rather
+            // than shown without it.
+            return nullptr;
+        }
+        (void)objects->SetProperty(o.fName, VJSONValue(object.Get()));
+    }
+    if (ioWindow.fAcceptButton.IsEmpty())
+        return nullptr;
+    // The buttons: accept at the right, cancel to its left.
+    const double buttonsTop = std::max(top, kMargin + kTextLineHeight + kGap);
+    double right = kDialogWidth - kMargin;
+    for (const VString* name : {&ioWindow.fAcceptButton, &ioWindow.fCancelButton}) {
+        if (name->IsEmpty())
+            continue;
+        VJSONValue value;
+        if (objects->GetProperty(*name, value) && value.GetObject() != nullptr)
+            SetBox(*value.GetObject(), right - kButtonWidth, buttonsTop, kButtonWidth, kButtonHeight);
+        right -= kButtonWidth + kGap;
+    }
+    auto page = AdoptRef(new (std::nothrow) VJSONObject);
+    auto pages = AdoptRef(new (std::nothrow) VJSONArray);
+    auto form = AdoptRef(new (std::nothrow) VJSONObject);
+    if (!page || !pages || !form)
+        return nullptr;
+    (void)page->SetProperty(VString("objects"), VJSONValue(objects.Get()));
+    VJSONValue none;
+    none.SetNull();
+    if (!pages->Push(none) || !pages->Push(VJSONValue(page.Get())))
+        return nullptr;
+    (void)form->SetProperty(VString("width"), VJSONValue(kDialogWidth));
+    (void)form->SetProperty(VString("height"), VJSONValue(buttonsTop + kButtonHeight + kMargin));
+    (void)form->SetProperty(VString("windowTitle"), VJSONValue(ioDialog.GetWindowTitle()));
+    (void)form->SetProperty(VString("pages"), VJSONValue(pages.Get()));
+    return form;
+}
+
+// Writes a text into the variable an entry object shows.
+void SetEntryText(saisierec_runtime& ioEntry, const VString& inObject, const VString& inText)
+{
+    VFormObject_runtime* object = ioEntry.FindObjectByName(inObject);
+    if (object == nullptr)
+        return;
+    champvar_template<256> cell{};
+    cell.fKind = CV_Undefined;
+    (void)VStringToCV(inText, &cell);
+    (void)object->SetValue(cell, false);
+    DisposeCV(&cell);
+    if (object == ioEntry.GetFocus())
+        object->SetEditText(inText, false);
+    object->Inval(false, true);
+}
+
+// The form of the dialog and its window on the stack of the calling
+// process; false when either cannot be made.
+bool OpenDialogWindow(V8ZDialog& ioDialog, V8ZTaskConcrete& inProcess, VWindowStack& ioStack, DialogWindow& outWindow)
+{
+    VRefPtr<VJSONObject> description = LayOutDialogForm(ioDialog, outWindow);
+    if (!description)
+        return false;
+    outWindow.fForm = AdoptRef(
+        new (std::nothrow) VJSONForm(gDatabase_dial8z, nullptr, ioDialog.GetFormName(), nullptr, description.Get()));
+    if (!outWindow.fForm)
+        return false;
+    outWindow.fWindow =
+        NewFormWindowFromLanguage(inProcess.GetLanguageContext(), outWindow.fForm.Get(), kModalDialogWindowType,
+                                  kFormWindow_CenterH, kFormWindow_CenterV, &ioStack, VWindow());
+    return !outWindow.fWindow.IsNull();
+}
+
+}   // namespace
+
+bool CanShowBuiltInDialog(V8ZDialog* inDialog)
+{
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    if (inDialog == nullptr || process == nullptr || process->GetLanguageContext() == nullptr ||
+        gDatabase_dial8z == nullptr)
+        return false;
+    DialogWindow layout;
+    return bool(LayOutDialogForm(*inDialog, layout));
+}
+
+bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
+{
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    VDBLanguageContext* context = process != nullptr ? process->GetLanguageContext() : nullptr;
+    if (inDialog == nullptr || context == nullptr || gDatabase_dial8z == nullptr)
+        return false;
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(process->GetNumber()));
+    DialogWindow shown;
+    if (!stack || !OpenDialogWindow(*inDialog, *process, *stack, shown)) {
+        if (!shown.fWindow.IsNull()) {
+            if (stack && stack->GetTopWindow() == shown.fWindow)
+                (void)stack->PopTopFreeWindow();
+            myDisposeWindow(shown.fWindow);
+        }
+        return false;
+    }
+    inDialog->AttachWindow(shown.fWindow);
+    VRefPtr<V8ZDialog> keep(inDialog);
+
+    std::vector<std::pair<VString, VString>> typed;
+    bool accepted = false;
+    int32_t error = 0;
+    {
+        saisierec_runtime entry(gDatabase_dial8z, nullptr, context, shown.fWindow);
+        entry.TakeWindowEntry(stack.Get());
+        entry.SetLoadedRecord(-1, true);
+        entry.SetSkipMandatoryCheck(true);
+        accepted = RunDataEntryModally(
+            entry, shown.fForm.Get(), &error,
+            [&](saisierec_runtime& ioEntry) {
+                // The texts the user left in the entries, read before the
+                // form lets its objects go.
+                typed.clear();
+                if (ioEntry.IsAccepted())
+                    for (const auto& [object, variable] : shown.fEntries)
+                        typed.emplace_back(variable, ioEntry.GetObjectValueText(ioEntry.FindObjectByName(object)));
+                return false;
+            },
+            [&](saisierec_runtime& ioEntry) {
+                for (const auto& [object, variable] : shown.fEntries) {
+                    VString text;
+                    (void)inDialog->GetString(variable, text);
+                    SetEntryText(ioEntry, object, text);
+                }
+            });
+    }
+    // The window goes with the run: off the process's stack, then closed.
+    inDialog->AttachWindow(VWindow());
+    if (stack->GetTopWindow() == shown.fWindow)
+        (void)stack->PopTopFreeWindow();
+    if (!shown.fWindow.IsClosed())
+        myDisposeWindow(shown.fWindow);
+    if (error != 0)
+        return false;
+    if (accepted) {
+        // An entry whose text changed is an edit of the dialog's object.
+        for (size_t i = 0; i < typed.size() && i < shown.fEntries.size(); ++i) {
+            VString before;
+            (void)inDialog->GetString(typed[i].first, before);
+            inDialog->SetString(typed[i].first, typed[i].second, true);
+            if (!before.EqualToString(typed[i].second, true))
+                inDialog->DoObjectEdited(shown.fEntries[i].first);
+        }
+        inDialog->DoObjectAction(shown.fAcceptButton);
+    } else if (!shown.fCancelButton.IsEmpty()) {
+        inDialog->DoObjectAction(shown.fCancelButton);
+    }
+    // Escape or the close box end the dialog cancelled even without a
+    // cancel button.
+    if (!inDialog->IsDone())
+        inDialog->Cancel();
+    return true;
+}
+
+}   // namespace ovak
