@@ -206,6 +206,8 @@ public:
     // A base opened from a server: its changes go to the server first.
     bool IsRemote() const { return fNetworkManager != nullptr; }
     DB8ZNetworkManager* _GetNetworkManager() const { return fNetworkManager; }
+    // Closed: the base's contexts send nothing more to its server.
+    bool _IsRemoteClosed() const { return fRemoteClosed; }
     // A base opened from a server takes up the structure the server has
     // now: tables and fields it added (with its numbers), renamed or
     // dropped, and its indexes and relations; the copy's data file follows.
@@ -466,6 +468,7 @@ private:
     std::shared_ptr<db8z::JournalWriter> fJournal;
     mutable std::mutex fJournalMutex;
     DB8ZNetworkManager* fNetworkManager = nullptr;   // a remote base's; not owned
+    bool fRemoteClosed = false;                      // closed: its contexts send nothing more
     int32_t fServedStamp = 0;                        // the server's structure stamp last taken up (0: none)
     std::atomic<bool> fServed{false};
     mutable std::mutex fServedMutex;              // guards the change log
@@ -656,6 +659,7 @@ private:
     const void* fChangeOrigin = nullptr;
     bool fCatchingUp = false;
     int32_t fCatchUpRuns = 0;      // open runs of one catch-up
+    bool fServerHasContext = false;   // a remote base's server made a context for this one
     bool fCaughtUpInRun = false;   // the open run asked the server already
     void _NoteServedChange(const db8z::DataOperation& inOperation);
     void _FlushServedChanges();

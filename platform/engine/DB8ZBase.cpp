@@ -20,6 +20,7 @@
 #include "platform/engine/DB8ZTriggers.h"
 #include "platform/engine/DB8ZFileIO.h"
 #include "platform/engine/DB8ZJournal.h"
+#include "platform/engine/DB8ZRemote.h"
 #include "platform/engine/detail/DB8ZJournalFile.h"
 #include "platform/engine/detail/DB8ZSql.h"
 #include "platform/network/VWorkerPool.h"
@@ -492,6 +493,7 @@ CDB8ZBase::~CDB8ZBase()
 void CDB8ZBase::Close()
 {
     CDB8ZManager::Get()->_RemoveBase(this);
+    fRemoteClosed = true;
     {
         // The context that stands for other clients' lock holders keeps
         // the base alive: it goes first.
@@ -1729,6 +1731,19 @@ CDB8ZBaseContext::~CDB8ZBaseContext()
         _RestoreSequences();
     }
     fBase->_UnlockAll(this);
+    // A remote base's server ends the context it made for this one (its
+    // transaction rolled back, its locks given back) instead of keeping it
+    // until the connection ends.
+    // A connection that failed already ended them all: its errors are
+    // nobody's.
+    if (fServerHasContext && fBase->IsRemote() && !fBase->_IsRemoteClosed()) {
+        StErrorDrop quiet;
+        if (std::unique_ptr<IDB8ZStreamRequest> request =
+                fBase->_GetNetworkManager()->CreateRequest(nullptr, kDB8ZRequest_EndContext)) {
+            (void)request->GetOutputStream()->PutLong8(_GetRemoteID());
+            (void)request->Send();
+        }
+    }
     fBase->_ContextRemoved();
     db8z_ForgetContextSession(this);
 }

@@ -251,6 +251,8 @@ VError CDB8ZBaseContext::_RemoteApply(DataOperation& ioOp)
         }
     }
     std::unique_ptr<IDB8ZStreamRequest> request = fBase->_GetNetworkManager()->CreateRequest(this, kDB8ZRequest_Apply);
+    // The server makes a context for this one at such a request.
+    fServerHasContext = true;
     if (!request)
         return vGetLastError();
     VStream& out = *request->GetOutputStream();
@@ -284,6 +286,8 @@ VError CDB8ZBaseContext::_RemoteTransaction(uint8_t inWhat)
 {
     std::unique_ptr<IDB8ZStreamRequest> request =
         fBase->_GetNetworkManager()->CreateRequest(this, kDB8ZRequest_Transaction);
+    // The server makes a context for this one at such a request.
+    fServerHasContext = true;
     if (!request)
         return vGetLastError();
     (void)request->GetOutputStream()->PutLong8(_GetRemoteID());
@@ -297,6 +301,8 @@ int64_t CDB8ZBaseContext::_RemoteSequence(int16_t inTable, VError& outError)
 {
     std::unique_ptr<IDB8ZStreamRequest> request =
         fBase->_GetNetworkManager()->CreateRequest(this, kDB8ZRequest_Sequence);
+    // The server makes a context for this one at such a request.
+    fServerHasContext = true;
     if (!request) {
         outError = vGetLastError();
         return -1;
@@ -331,6 +337,8 @@ bool CDB8ZBaseContext::_RemoteLock(uint8_t inOperation, const std::vector<std::p
                                    VValueBag* outHolder)
 {
     std::unique_ptr<IDB8ZStreamRequest> request = fBase->_GetNetworkManager()->CreateRequest(this, kDB8ZRequest_Lock);
+    // The server makes a context for this one at such a request.
+    fServerHasContext = true;
     if (!request)
         return false;
     VStream& out = *request->GetOutputStream();

@@ -821,4 +821,31 @@ TEST_F(RemoteBaseTest, QueriesSortsAndSelectionsAreTheServersAnswers)
 }
 
 }   // namespace
+// A client context that goes while its transaction is open ends the
+// server's context for it: the transaction is rolled back there, so what it
+// wrote is gone and another client's save does not wait on its lock (before,
+// the server kept the context and its open transaction until the connection
+// ended, and every other writer waited out the busy time and failed).
+TEST_F(RemoteBaseTest, AClientContextThatGoesEndsItsTransactionOnTheServer)
+{
+    LoopbackManager second(fServed.Get());
+    fClient = Adopt(Open());
+    std::filesystem::create_directories(fDir + "/client2");
+    VError err;
+    VRefPtr<CDB8ZBase> other = Adopt(CDB8ZManager::Get()->OpenRemoteBase(&second, VUUID(), Path("client2"), err));
+    ASSERT_TRUE(fClient);
+    ASSERT_TRUE(other);
+    {
+        auto a = Adopt(fClient->NewContext());
+        ASSERT_EQ(a->StartTransaction(), VE_OK);
+        Add(*fClient, a.Get(), "Unsaid", 5);
+    }
+    auto b = Adopt(other->NewContext());
+    VError saved = VE_OK;
+    Add(*other, b.Get(), "Bea", 6, &saved);
+    EXPECT_EQ(saved, VE_OK);
+    EXPECT_EQ(Rows(*fServed), "1:Ann:1 2:Bob:2 3:Bea:6 ");
+    other->Close();
+}
+
 }   // namespace ovak::test
