@@ -101,21 +101,31 @@ void BM_FormParse(benchmark::State& state)
     }
 }
 
+// One load of the form as a form window makes it: the form, its form
+// information and its object list; false (the row marked) when it does not
+// load.
+bool LoadOnce(FormFixture& inFixture, IFile* inFile, benchmark::State& state)
+{
+    VRefPtr<VJSONForm> form =
+        AdoptRef(VJSONFormLoader::CreateForm(inFixture.env, nullptr, nullptr, inFile, VString("F"), nullptr));
+    if (!form) {
+        state.SkipWithError("the form does not load");
+        return false;
+    }
+    VRefPtr<VFormInfo> info = AdoptRef(form->CreateFormInfo(0, false));
+    obj** list = form->CreateObjectList();
+    benchmark::DoNotOptimize(list);
+    ClearForm(&list, false);
+    return true;
+}
+
 void BM_FormLoad(benchmark::State& state)
 {
     FormFixture& f = Fixture();
     VRefPtr<IFile> file = f.File();
     for (auto _ : state) {
-        VRefPtr<VJSONForm> form =
-            AdoptRef(VJSONFormLoader::CreateForm(f.env, nullptr, nullptr, file.Get(), VString("F"), nullptr));
-        if (!form) {
-            state.SkipWithError("the form does not load");
+        if (!LoadOnce(f, file.Get(), state))
             return;
-        }
-        VRefPtr<VFormInfo> info = AdoptRef(form->CreateFormInfo(0, false));
-        obj** list = form->CreateObjectList();
-        benchmark::DoNotOptimize(list);
-        ClearForm(&list, false);
     }
 }
 
@@ -129,16 +139,8 @@ void BM_FormLoadNewTitles(benchmark::State& state)
         state.PauseTiming();
         sFresh.Write(++sRound);
         state.ResumeTiming();
-        VRefPtr<VJSONForm> form =
-            AdoptRef(VJSONFormLoader::CreateForm(sFresh.env, nullptr, nullptr, file.Get(), VString("F"), nullptr));
-        if (!form) {
-            state.SkipWithError("the form does not load");
+        if (!LoadOnce(sFresh, file.Get(), state))
             return;
-        }
-        VRefPtr<VFormInfo> info = AdoptRef(form->CreateFormInfo(0, false));
-        obj** list = form->CreateObjectList();
-        benchmark::DoNotOptimize(list);
-        ClearForm(&list, false);
     }
 }
 

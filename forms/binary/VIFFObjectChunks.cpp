@@ -473,6 +473,26 @@ int32_t ReadTextChunk(_GroupContext* ioContext, TextChunk& outChunk)
     return kIFFOkay;
 }
 
+// What field and variable objects store alike after their own head: the
+// look and appearance, the object name, the low events and flags byte, the
+// resizing, the vertical scroll bar, the old tip, transparency and dialect.
+static int32_t ochk_ReadEditableMiddle(_GroupContext* ioContext, EditableChunk& c)
+{
+    int32_t err = kIFFOkay;
+    ObjectFrame& f = c.frame;
+    if (ochk_More(ioContext) && (err = ReadLookAndAppearance(ioContext, f)) != kIFFOkay)
+        return err;
+    if (ochk_More(ioContext) && (err = ReadObjectName(ioContext, f.name)) != kIFFOkay)
+        return err;
+    if ((err = ochk_ReadLowEvents(ioContext, c)) != kIFFOkay || (err = ochk_ReadFlagsByte(ioContext, c)) != kIFFOkay ||
+        (err = ReadByteIfAny(ioContext, f.resizing)) != kIFFOkay ||
+        (err = ReadByteIfAny(ioContext, c.verticalBar)) != kIFFOkay ||
+        (err = ReadLongIfAny(ioContext, c.oldTip)) != kIFFOkay ||
+        (err = ReadByteIfAny(ioContext, c.transparent)) != kIFFOkay)
+        return err;
+    return ReadLongIfAny(ioContext, c.dialect);
+}
+
 int32_t ReadFieldChunk(_GroupContext* ioContext, FieldChunk& outChunk)
 {
     FieldChunk& c = outChunk;
@@ -490,16 +510,7 @@ int32_t ReadFieldChunk(_GroupContext* ioContext, FieldChunk& outChunk)
     c.selector = numbers[4];
     c.storedByte = numbers[5];
     ObjectFrame& f = c.frame;
-    if (ochk_More(ioContext) && (err = ReadLookAndAppearance(ioContext, f)) != kIFFOkay)
-        return err;
-    if (ochk_More(ioContext) && (err = ReadObjectName(ioContext, f.name)) != kIFFOkay)
-        return err;
-    if ((err = ochk_ReadLowEvents(ioContext, c)) != kIFFOkay || (err = ochk_ReadFlagsByte(ioContext, c)) != kIFFOkay ||
-        (err = ReadByteIfAny(ioContext, f.resizing)) != kIFFOkay ||
-        (err = ReadByteIfAny(ioContext, c.verticalBar)) != kIFFOkay ||
-        (err = ReadLongIfAny(ioContext, c.oldTip)) != kIFFOkay ||
-        (err = ReadByteIfAny(ioContext, c.transparent)) != kIFFOkay ||
-        (err = ReadLongIfAny(ioContext, c.dialect)) != kIFFOkay ||
+    if ((err = ochk_ReadEditableMiddle(ioContext, c)) != kIFFOkay ||
         (err = ReadByteIfAny(ioContext, c.horizontalBar)) != kIFFOkay ||
         (err = ReadByteIfAny(ioContext, f.layer)) != kIFFOkay || (err = ochk_ReadAllEvents(ioContext, c)) != kIFFOkay)
         return err;
@@ -603,16 +614,7 @@ int32_t ReadVariableChunk(_GroupContext* ioContext, VariableChunk& outChunk)
         VString marked("<>");
         c.variable = marked.AppendString(c.variable);
     }
-    if (ochk_More(ioContext) && (err = ReadLookAndAppearance(ioContext, f)) != kIFFOkay)
-        return err;
-    if (ochk_More(ioContext) && (err = ReadObjectName(ioContext, f.name)) != kIFFOkay)
-        return err;
-    if ((err = ochk_ReadLowEvents(ioContext, c)) != kIFFOkay || (err = ochk_ReadFlagsByte(ioContext, c)) != kIFFOkay ||
-        (err = ReadByteIfAny(ioContext, f.resizing)) != kIFFOkay ||
-        (err = ReadByteIfAny(ioContext, c.verticalBar)) != kIFFOkay ||
-        (err = ReadLongIfAny(ioContext, c.oldTip)) != kIFFOkay ||
-        (err = ReadByteIfAny(ioContext, c.transparent)) != kIFFOkay ||
-        (err = ReadLongIfAny(ioContext, c.dialect)) != kIFFOkay ||
+    if ((err = ochk_ReadEditableMiddle(ioContext, c)) != kIFFOkay ||
         (err = ReadByteIfAny(ioContext, c.noScrollBars)) != kIFFOkay)
         return err;
     const bool presenceRead = ochk_More(ioContext);
