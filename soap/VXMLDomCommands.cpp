@@ -16,6 +16,7 @@
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
+#include "platform/core/VURL.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/network/VHTTPClient.h"
 #include "soap/VXMLMgr.h"
@@ -136,8 +137,12 @@ public:
                 fOverride.Clear();                   // a path serves the first request only
                 if (xmlcmd_IsWebURL(path))
                     return _DownloadSource(path);   // the caller named it
-                if (path.BeginsWith(VString("file://")))
-                    path.GetSubString(8, path.GetLength() - 7, path);
+                if (path.BeginsWith(VString("file:"))) {
+                    std::string local;
+                    if (!VURL(path.ToStdString(), true).GetFilePath(local))
+                        return _Empty();   // another machine's file, or a NUL escape
+                    path = VString(local);
+                }
                 if (path.BeginsWith(VString("/")))
                     return _FileSource(path);
                 return _Empty();

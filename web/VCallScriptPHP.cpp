@@ -24,7 +24,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
-#include "platform/core/VPercentDecoding.h"
+#include "platform/core/VURL.h"
 #include "platform/core/VTime.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "toolbox/tasks/VPreferences.h"
@@ -360,9 +360,9 @@ VError VCallScriptPHP::RunScript(const VString& inScript, const VString& inFunct
         return VE_NO_SCRIPT_OR_FUNCTION;
     if (!inScript.IsEmpty()) {
         std::string path = inScript.ToStdString();
-        // A file address whose escapes hold a NUL names no file: the path
-        // would be cut short at it.
-        if (StartsWithNoCase(path, "file://") && !vPercentDecode(path.substr(7), path, false))
+        // A file address names a script only as a file URL of this machine
+        // (no other host, no escape that would give a NUL).
+        if (StartsWithNoCase(path, "file:") && !VURL(path, true).GetFilePath(path))
             return VE_SCRIPT_NOT_FOUND;
         std::error_code ec;
         if (!fs::is_regular_file(path, ec))
@@ -747,7 +747,7 @@ void VCallScriptPHP::RunScript(runtime8zLink* inLink)
         returnBool(inLink, false);
         return;
     }
-    if (!script.IsEmpty() && !StartsWithNoCase(script.ToStdString(), "file://")) {
+    if (!script.IsEmpty() && !StartsWithNoCase(script.ToStdString(), "file:")) {
         VFile* file = nullptr;
         const bool found = RetainVFileParam(inLink, 1, false, file);
         if (file != nullptr) {

@@ -17,6 +17,7 @@
 #include <xercesc/util/XMLEntityResolver.hpp>
 
 #include "platform/core/VXMLEscape.h"
+#include "platform/core/VURL.h"
 #include "platform/xml/VXMLDom.h"
 #include "values/VLocalizedStrings.h"
 #include "values/context/VLanguageErrors.h"
@@ -211,9 +212,11 @@ private:
         const std::string alternate = fEngine.fSettings->GetAlternateDTD().ToStdString();
         if (!alternate.empty())
             return fs::is_regular_file(alternate, ec) ? alternate : std::string();
-        if (inSystemId.compare(0, 7, "file://") == 0)
-            inSystemId.erase(0, 7);
-        else if (inSystemId.find("://") != std::string::npos || inSystemId.empty())
+        if (inSystemId.compare(0, 5, "file:") == 0) {
+            // a file URL of this machine, its escapes decoded
+            if (!VURL(inSystemId, true).GetFilePath(inSystemId))
+                return std::string();
+        } else if (inSystemId.find("://") != std::string::npos || inSystemId.empty())
             return std::string();   // never fetched
         fs::path path(inSystemId);
         if (path.is_relative())

@@ -8,6 +8,7 @@
 #include "opening/folders/V8ZFolders.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/mac/ShellServices.h"
+#include "platform/core/VURL.h"
 
 namespace ovak {
 
@@ -105,8 +106,8 @@ bool TryToGetHelp(const St8ZFolderDatabase* inDatabase, int32_t inTopicNumber)
         if (item.fFileType == eHelpFile_Document) {
             (void)DoOpenFileInBrowser(item.fFile, nullptr);
         } else if (item.fFileType == eHelpFile_HTML) {
-            VString url("file://");
-            url.AppendString(item.fFile.GetPath()).AppendUniChar('#').AppendLong(inTopicNumber);
+            VString url(VURL::FromFilePath(item.fFile.GetPath().ToStdString()).GetAbsoluteURL(true));
+            url.AppendUniChar('#').AppendLong(inTopicNumber);
             (void)DoOpenURL(url, false, nullptr);
         }
     }
@@ -153,11 +154,12 @@ void OpenCommandDocumentationURL(int32_t inCommandNumber, const VPreferences* in
                 relative.AppendUniChar('/');
             folder = VFilePath(application->GetPath(), relative);
         }
-    } else if (local.BeginsWith(VString("file://"), false)) {
-        VString path(local);
-        path.Remove(1, 7);
-        folder.FromPosix(path);
-        folder.ToFolder();
+    } else if (local.BeginsWith(VString("file:"), false)) {
+        std::string path;
+        if (VURL(local.ToStdString(), true).GetFilePath(path)) {
+            folder.FromPosix(VString(path));
+            folder.ToFolder();
+        }
     } else if (!local.IsEmpty() && local[0] == '/') {
         folder.FromPosix(local);
         folder.ToFolder();

@@ -9,7 +9,7 @@
 #include "values/context/VCalcBlock.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
-#include "platform/core/VPercentDecoding.h"
+#include "platform/core/VURL.h"
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
 #include "Sources/CoreRuntime/params/VWindowParams.h"
@@ -372,8 +372,8 @@ void RetainVFileOrURLParam(runtime8zLink* inLink, int inNumber, VString& outURL,
     std::string whole = Utf8(text);
     std::string path = whole;
     bool valid = true;
-    if (whole.compare(0, 7, "file://") == 0)
-        valid = vPercentDecode(whole.substr(7), path, false);
+    if (whole.compare(0, 5, "file:") == 0)
+        valid = VURL(whole, true).GetFilePath(path);
     if (valid && !path.empty()) {
         VFilePath full;
         full.FromFullPath(Text(path), FPS_LEGACY);

@@ -372,6 +372,16 @@ TEST(XMLDomCommands, ValidatesAgainstAReplacementDTD)
     EXPECT_EQ(h.Run("vRef:=Parse xml document(\"" + bad + "\";True;\"" + dtd + "\")"), -9935);
     // Without validation the same document parses.
     EXPECT_EQ(h.Run("vRef:=Parse xml document(\"" + bad + "\")"), 0);
+    // The replacement named by a file URL, its escapes decoded; a file URL
+    // of another machine names none.
+    const std::string spaced = folder.Write("order copy.dtd", "<!ELEMENT Order (Item+)><!ELEMENT Item (#PCDATA)>"
+                                                              "<!ATTLIST Order id ID #IMPLIED>"
+                                                              "<!ATTLIST Item price CDATA #REQUIRED>");
+    std::string url = "file://" + spaced;
+    url.replace(url.find(' '), 1, "%20");
+    EXPECT_EQ(h.Run("vRef:=Parse xml document(\"" + good + "\";True;\"" + url + "\")"), 0);
+    EXPECT_EQ(h.Run("vRef:=Parse xml document(\"" + bad + "\";True;\"" + url + "\")"), -9935);
+    EXPECT_NE(h.Run("vRef:=Parse xml document(\"" + good + "\";True;\"file://elsewhere" + dtd + "\")"), 0);
 }
 
 TEST(XMLDomCommands, BuildEditMoveAndExport)

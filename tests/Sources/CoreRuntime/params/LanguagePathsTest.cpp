@@ -306,7 +306,9 @@ TEST_F(LanguagePaths, FileOrURLReader)
         .Value(Text("https://example.org/a"))
         .Value(Text((fBase + "Data").c_str()))
         .Value(Text("file:///tmp/%00x"))
-        .Value(Text("file://%"));
+        .Value(Text("file://%"))
+        .Value(Text(("file://localhost" + fBase + "Data").c_str()))
+        .Value(Text(("file://elsewhere" + fBase + "Data").c_str()));
     struct {
         int param;
         std::string file, url;
@@ -316,6 +318,8 @@ TEST_F(LanguagePaths, FileOrURLReader)
         {3, fBase + "Data", ""},
         {4, "", "file:///tmp/%00x"},
         {5, "", "file://%"},
+        {6, fBase + "Data", ""},
+        {7, "", "file://elsewhere" + fBase + "Data"},
     };
     for (auto& c : cases) {
         VString outURL("stale");
