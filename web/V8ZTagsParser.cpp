@@ -30,6 +30,7 @@
 #include "platform/mac/MacRoman.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VUUID.h"
+#include "platform/core/VXMLEscape.h"
 #include "platform/core/VValues.h"
 #include "platform/core/VTime.h"
 #include "web/V8ZActionCall.h"
@@ -1423,32 +1424,7 @@ void VStringWithHtmlEscape(const char16_t* inChars, size_t inCount, std::u16stri
     size_t run = 0;
     for (size_t i = 0; i < inCount; ++i) {
         const char16_t c = inChars[i];
-        const char* fixed = nullptr;
-        switch (c) {
-            case '"':
-                fixed = "&quot;";
-                break;
-            case '%':
-                fixed = "&#37;";
-                break;
-            case '&':
-                fixed = "&amp;";
-                break;
-            case '\'':
-                fixed = "&#39;";
-                break;
-            case '<':
-                fixed = "&lt;";
-                break;
-            case '=':
-                fixed = "&#61;";
-                break;
-            case '>':
-                fixed = "&gt;";
-                break;
-            default:
-                break;
-        }
+        const char* fixed = vXMLReference(c, EXMLEscaping::kHTMLTagged);
         if (fixed == nullptr && !(escapeExtended && c >= 126))
             continue;
         outText.append(inChars + run, i - run);

@@ -13,11 +13,17 @@ const char* vXMLReference(uint32_t inChar, EXMLEscaping inPlace)
         case '>':
             return "&gt;";
         case '\r':
-            return "&#13;";
+            return inPlace != EXMLEscaping::kHTMLTagged ? "&#13;" : nullptr;
         case '"':
             return inPlace != EXMLEscaping::kText ? "&quot;" : nullptr;
         case '\'':
+            if (inPlace == EXMLEscaping::kHTMLTagged)
+                return "&#39;";
             return inPlace == EXMLEscaping::kQuotedText || inPlace == EXMLEscaping::kAttribute ? "&apos;" : nullptr;
+        case '%':
+            return inPlace == EXMLEscaping::kHTMLTagged ? "&#37;" : nullptr;
+        case '=':
+            return inPlace == EXMLEscaping::kHTMLTagged ? "&#61;" : nullptr;
         case '\n':
             return inPlace == EXMLEscaping::kAttribute ? "&#10;" : nullptr;
         case '\t':

@@ -14,8 +14,12 @@ namespace ovak {
 // Where a text is written. kText: "&", "<", ">" and carriage returns;
 // kDoubleQuoted: also double quotes (a text between double quotes, which
 // keeps its apostrophes); kQuotedText: also apostrophes; kAttribute: also
-// line feeds and tabs, which a parser would turn into spaces.
-enum class EXMLEscaping { kText, kDoubleQuoted, kQuotedText, kAttribute };
+// line feeds and tabs, which a parser would turn into spaces; kHTMLTagged:
+// what the web pages' tag language writes of a value, every quote (the
+// apostrophe as "&#39;", which HTML 4 knows), "%" and "=" so that no value
+// can open a tag of that language or an attribute, carriage returns as
+// they are.
+enum class EXMLEscaping { kText, kDoubleQuoted, kQuotedText, kAttribute, kHTMLTagged };
 
 // The reference written for inChar in that place, or nullptr when the
 // character is written as it is.

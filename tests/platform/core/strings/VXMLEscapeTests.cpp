@@ -10,16 +10,17 @@ using namespace ovak;
 
 TEST(XMLEscape, EachPlaceEscapesItsCharacters)
 {
-    const std::string kIn = "a&b<c>d\"e'f\ng\th\ri\xC3\xA9";
+    const std::string kIn = "a&b<c>d\"e'f\ng\th\ri\xC3\xA9%=";
     struct Case {
         EXMLEscaping fPlace;
         const char* fOut;
     };
     const Case cases[] = {
-        {EXMLEscaping::kText, "a&amp;b&lt;c&gt;d\"e'f\ng\th&#13;i\xC3\xA9"},
-        {EXMLEscaping::kDoubleQuoted, "a&amp;b&lt;c&gt;d&quot;e'f\ng\th&#13;i\xC3\xA9"},
-        {EXMLEscaping::kQuotedText, "a&amp;b&lt;c&gt;d&quot;e&apos;f\ng\th&#13;i\xC3\xA9"},
-        {EXMLEscaping::kAttribute, "a&amp;b&lt;c&gt;d&quot;e&apos;f&#10;g&#9;h&#13;i\xC3\xA9"},
+        {EXMLEscaping::kText, "a&amp;b&lt;c&gt;d\"e'f\ng\th&#13;i\xC3\xA9%="},
+        {EXMLEscaping::kDoubleQuoted, "a&amp;b&lt;c&gt;d&quot;e'f\ng\th&#13;i\xC3\xA9%="},
+        {EXMLEscaping::kQuotedText, "a&amp;b&lt;c&gt;d&quot;e&apos;f\ng\th&#13;i\xC3\xA9%="},
+        {EXMLEscaping::kAttribute, "a&amp;b&lt;c&gt;d&quot;e&apos;f&#10;g&#9;h&#13;i\xC3\xA9%="},
+        {EXMLEscaping::kHTMLTagged, "a&amp;b&lt;c&gt;d&quot;e&#39;f\ng\th\ri\xC3\xA9&#37;&#61;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.fPlace));
