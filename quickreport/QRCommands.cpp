@@ -11,6 +11,7 @@
 #include "platform/core/VStream.h"
 #include "quickreport/VQRController.h"
 #include "quickreport/VQRDataRef.h"
+#include "quickreport/VQRReportEntry.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ArrayElements.h"
@@ -1090,6 +1091,7 @@ void quickreport_InstallCommands()
         {798, &QR_GetBorders},
         {1320, &QR_NewArea},
         {1325, &QR_MoveColumn},
+        {197, &do_report},
     };
     AddCommandHandlers(kHandlers);
 }

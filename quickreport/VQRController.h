@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/core/VObject.h"
 #include "quickreport/VQRDocument.h"
@@ -143,6 +144,16 @@ public:
     static int32_t GetLastId();
     static void SetLastIdForTest(int32_t inID);
 
+    // The last report the editor gave back on each table of the process:
+    // the next opening on that table starts from it.
+    struct LastReport {
+        std::vector<uint8_t> fDocument;
+        ovak::VString fPath;
+    };
+    LastReport& GetLastReport(int16_t inTable) { return fLastReports[inTable]; }
+    bool HasLastReport(int16_t inTable) const { return fLastReports.count(inTable) != 0; }
+
 private:
     std::map<int32_t, std::unique_ptr<VQRController>> fControllers;
+    std::map<int16_t, LastReport> fLastReports;
 };

@@ -3363,7 +3363,7 @@ void WaitForModelessDialogs()
 }
 
 bool dialogue(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VJSONForm* inForm, int32_t* outError,
-              VJSONObject* inFormData)
+              VJSONObject* inFormData, const std::function<void()>& inWillClose)
 {
     SetError(outError, 0);
     VRefPtr<VWindowStack> stack = StackOfCurrentProcess();
@@ -3378,7 +3378,12 @@ bool dialogue(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VJSONForm*
     entry.SetLoadedRecord(-1, true);
     entry.SetSkipMandatoryCheck(true);
     entry.SetFormData(inFormData);
-    return RunDataEntryModally(entry, inForm, outError);
+    if (!inWillClose)
+        return RunDataEntryModally(entry, inForm, outError);
+    return RunDataEntryModally(entry, inForm, outError, [&](saisierec_runtime&) {
+        inWillClose();
+        return false;   // the close goes on
+    });
 }
 
 // An error a method of the form stopped on shows once its event has run:

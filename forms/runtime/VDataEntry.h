@@ -736,9 +736,10 @@ constexpr int32_t kErr_NoWindowOnStack = -9909;
 // window stack until it is accepted or cancelled (a form shown there
 // before is suspended meanwhile). The answer is true for accept;
 // *outError (when given) gets 0, -9909 without a window, or -9988 when
-// the form cannot be loaded.
+// the form cannot be loaded. inWillClose (when given) runs once the form
+// is done, before it unloads: its variables and objects are still there.
 bool dialogue(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak::VJSONForm* inForm, int32_t* outError,
-              ovak::VJSONObject* inFormData = nullptr);
+              ovak::VJSONObject* inFormData = nullptr, const std::function<void()>& inWillClose = nullptr);
 // Loads the form into a data entry made on a window and runs it modally
 // (the form shown there before waits suspended); true for accept, -9988 in
 // *outError when the form cannot be loaded. Each time the entry asks to

@@ -146,7 +146,7 @@ constexpr VCommandRow kCoreCommands[] = {
     {192, 193, "do_SetButtonDimmed", nullptr, 0},
     {194, 194, "do_ButtonText", nullptr, 0},
     {195, 195, "do_cardinal", nullptr, 2},
-    {197, 197, "do_report", nullptr, 8},
+    {197, 197, "do_report", nullptr, 0},
     {198, 198, "do_TableFlags", nullptr, 2},
     {199, 199, "do_findesous", nullptr, 0},
     {200, 200, "do_general", nullptr, 2},

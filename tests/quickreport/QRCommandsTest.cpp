@@ -12,11 +12,17 @@
 #include <vector>
 
 #include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "platform/core/VStream.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "quickreport/QRCommands.h"
 #include "quickreport/VQRController.h"
+#include "quickreport/VQRReportEntry.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
+#include "tests/forms/printing/PdfTools.h"
+#include "tests/support/ApplicationStrings.h"
+#include "tests/support/InterceptingPresenter.h"
+#include "values/VLocalizedStrings.h"
 
 namespace {
 
@@ -301,6 +307,90 @@ TEST_F(QRCommandsTest, TheEditorCommandsActOnTheArea)
     EXPECT_TRUE(std::filesystem::exists(pdf));
     EXPECT_TRUE(printer.IsPrinterFree());
     printer.SetDefaultFolder(std::filesystem::path());
+}
+
+// Run report: a stored report prints on the table without the editor,
+// whatever its name's extension, without the print dialog when the star
+// is given; a damaged one prints nothing. A name that names no file, or
+// the star alone, opens the editor, whose missing component the user is
+// told of; no document and no star asks for a file.
+TEST_F(QRCommandsTest, RunReportPrintsAStoredReportOrOpensTheEditor)
+{
+    AddClient("Ann", 1, 10);
+    AddClient("Bob", 2, 20);
+    Table(kClients)->AllRecords(0);
+    ASSERT_EQ(fHarness->Run("Report set report table(vArea;1)\nReport insert column(vArea;1;\"[Clients]Name\")\n"
+                            "Report set output(vArea;1)"),
+              0);
+    ovak::VPtrStream stream;
+    ASSERT_TRUE(Controller()->SaveToStream(&stream));
+    const std::string stored = fDir + "/names.8ZQR";
+    {
+        std::ofstream file(stored, std::ios::binary);
+        file.write(static_cast<const char*>(stream.GetDataPtr()), std::streamsize(stream.GetDataSize()));
+    }
+    ovak::V8ZPrintManager_OVAK& printer = ovak::V8ZPrintManager_OVAK::Get();
+    printer.SetPrintSettings(ovak::VPrintSettings());
+    printer.SetDefaultFolder(fDir);
+    ovak::VScriptedAnswers::Get().Reset();
+    struct RestorePrinter {
+        ~RestorePrinter() { ovak::V8ZPrintManager_OVAK::Get().SetDefaultFolder(std::filesystem::path()); }
+    } restorePrinter;
+    const std::string pdf = fDir + "/Clients.pdf";
+    VQRControllerFactory* factory = VQRControllerFactory::Get(&fHarness->Context());
+    const int32_t controllers = factory->CountControllers();
+    for (const std::string& name : {stored, fDir + "/names"}) {
+        ASSERT_EQ(fHarness->Run("Run report([Clients];\"" + name + "\";*)\nvOK:=OK"), 0) << name;
+        EXPECT_EQ(fHarness->Real("vOK"), 1) << name;
+        const std::string text = pdftest::Text(pdf);
+        EXPECT_NE(text.find("Ann"), std::string::npos) << name << text;
+        EXPECT_NE(text.find("Bob"), std::string::npos) << name << text;
+        EXPECT_EQ(factory->CountControllers(), controllers);   // the printing report is gone
+        std::filesystem::remove(pdf);
+    }
+    // Without the star the print dialog shows: unanswered, it cancels.
+    ASSERT_EQ(fHarness->Run("Run report([Clients];\"" + stored + "\")\nvOK:=OK"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    {
+        std::ofstream file(fDir + "/bad.8ZQR", std::ios::binary);
+        file << "not a report";
+    }
+    ASSERT_EQ(fHarness->Run("Run report([Clients];\"" + fDir + "/bad.8ZQR\";*)\nvOK:=OK"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+
+    // The editor is a window: headless, it is intercepted.
+    const size_t intercepted = fHarness->fDialogs.size();
+    ASSERT_EQ(fHarness->Run("Run report([Clients];*)\nvOK:=OK"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    ASSERT_EQ(fHarness->fDialogs.size(), intercepted + 1);
+
+    // With a user: this database has no report component.
+    interp_test::SetHeadlessLanguage(false);
+    struct RestoreHeadless {
+        ~RestoreHeadless() { interp_test::SetHeadlessLanguage(true); }
+    } restoreHeadless;
+    ApplicationStrings strings;
+    InterceptingPresenter presenter;
+    ovak::VString alert;
+    gs(alert, 14920, 5);
+    ASSERT_FALSE(alert.IsEmpty());
+    for (const std::string& call :
+         {std::string("Run report([Clients];*)"), "Run report([Clients];\"" + fDir + "/none\")"}) {
+        const size_t before = presenter.Texts().size();
+        ASSERT_EQ(fHarness->Run(call + "\nvOK:=OK"), 0) << call;
+        EXPECT_EQ(fHarness->Real("vOK"), 1) << call;
+        ASSERT_EQ(presenter.Texts().size(), before + 1) << call;
+        EXPECT_EQ(presenter.Texts().back(), alert.ToStdString()) << call;
+    }
+    std::vector<uint8_t> last;
+    ovak::VString lastPath;
+    EXPECT_FALSE(GetLastReportOfTable(&fHarness->Context(), 1, last, lastPath));
+    // Nothing named and no star: the open-file dialog, unanswered, cancels.
+    ASSERT_EQ(fHarness->Run("Run report([Clients])\nvOK:=OK\nvDoc:=Document"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_EQ(fHarness->Text("vDoc"), "");
 }
 
 }   // namespace

@@ -496,3 +496,47 @@ TEST(SampleProjectDialogs, TheStandardDialogsWaitForTheUsersAnswerOnTheDisplay)
         << r.fErr;
     EXPECT_EQ(answered.size(), steps.size());
 }
+
+namespace {
+
+// The report command opens the report editor of the "8Z Report" component
+// (the tests' stand-in, which closes itself) of the sample bundle running a
+// copy of its project on the display, three times on one table: each
+// opening starts from the report and path the one before left, accepted or
+// cancelled, and the Document variable names the path the editor left.
+TEST(SampleProjectReports, TheReportEditorStartsFromTheTablesLastReport)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const fs::path bundle = root / "Sample";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle / "Database/Data");
+    fs::remove(bundle / "Database/inuse.txt");
+    fs::create_directories(bundle / "Components");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "tests/fixtures/components/8Z Report.8zbase",
+             bundle / "Components/8Z Report.8zbase", fs::copy_options::recursive);
+    fs::create_directories(root / "Shop");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", root / "Shop/Project", fs::copy_options::recursive);
+    fs::create_directories(root / "home");
+    std::string desktop;
+    for (int i = 0; i < 3; ++i)
+        desktop += "Run report([Customer];*)\nShopLog(\"report: \"+Value to text(OK)+\" [\"+Document+\"]\")\n";
+    apptest::WriteFile((root / "Shop/Project/Sources/Methods/ShopDesktop.8zm").string(),
+                       desktop + "Quit application\n");
+    const auto r = apptest::Run((bundle / "bin/Sample").string(),
+                                {"--project", (root / "Shop/Project/Sample.8ZProject").string(), "--create-data"},
+                                (root / "home").string(), 120000);
+    EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
+    EXPECT_EQ(apptest::LinesStarting(r.fOut, "editor: "),
+              "editor: 1 + table 1 options 0000\neditor: 2 ++ table 1 options 0000\n"
+              "editor: 3 +++ table 1 options 0000\n")
+        << r.fOut << r.fErr;
+    EXPECT_EQ(apptest::LinesStarting(r.fOut, "shop: report: "),
+              "shop: report: 1 [+]\nshop: report: 1 [++]\nshop: report: 1 [+++]\n")
+        << r.fOut << r.fErr;
+}
+
+}   // namespace

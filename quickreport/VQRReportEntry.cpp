@@ -1,0 +1,324 @@
+// The report command, printing a stored report without the editor, and
+// the report editor opened on a table from the host's "8Z Report"
+// component.
+#include "quickreport/VQRReportEntry.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "Sources/CoreRuntime/VCoreRuntime.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "Sources/CoreRuntime/params/VLanguagePaths.h"
+#include "database/V8ZDatabase.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/records/VFormInfo.h"
+#include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormWindows.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "language/definition/VLegacyLanguage.h"
+#include "opening/dialogs/VStandardDialogs.h"
+#include "opening/windows/VWindowStack.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VStream.h"
+#include "quickreport/VQRController.h"
+#include "toolbox/VRefPtr.h"
+#include "values/ProcessNumbers8Z.h"
+#include "values/VLocalizedStrings.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
+#include "values/datasources/VDataSources.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr int kQREntryAlertList = 14920;
+constexpr int kQREntryAlertNoEditor = 5;
+// The file kind of report documents: their extension.
+constexpr const char* kQRDocumentFileKind = "8ZQR";
+
+// The component's variables that feed the editor and that it leaves.
+struct QREditorVariables {
+    static constexpr const char* kArea = "QR_area";
+    static constexpr const char* kDocument = "C_QR_INITBLOB";
+    static constexpr const char* kPath = "C_QR_INITPATH";
+    static constexpr const char* kTable = "C_QR_MASTERTABLE";
+    static constexpr const char* kHierarchy = "nqr_hier";
+    static constexpr const char* kWizard = "nqr_wizard";
+    static constexpr const char* kSearch = "nqr_recherche";
+    static constexpr const char* kUserData = "nqr_ud";
+    static constexpr const char* kVirtualStructure = "Form_C_UseVirtualStructure";
+};
+
+VRefPtr<VDataSource> qre_Variable(VDBLanguageContext* inContext, const char* inName)
+{
+    return AdoptRef<VDataSource>(new VDataSource_variable(inContext, 1, VString(inName), 0));
+}
+
+void qre_SetLong(VDBLanguageContext* inContext, const char* inName, int32_t inValue)
+{
+    (void)qre_Variable(inContext, inName)->SetLong(inValue);
+}
+
+int32_t qre_GetLong(VDBLanguageContext* inContext, const char* inName)
+{
+    int32_t value = 0;
+    if (qre_Variable(inContext, inName)->GetLong(value) != 0)
+        value = 0;
+    return value;
+}
+
+// The language context, in the calling process, of the component that is
+// that database; null when the component runs no code (not linked).
+VDBLanguageContext* qre_ComponentContext(VDBLanguageContext* inContext, V8ZDatabase* inComponent)
+{
+    VDBLanguageContext_interpreted* caller = VDBLanguageContext_interpreted::From(inContext);
+    VDBLanguageRoot* callerRoot = caller != nullptr ? caller->GetRoot() : nullptr;
+    if (callerRoot == nullptr)
+        return nullptr;
+    // A component calling: its host's root lists the components.
+    VDBLanguageRoot* hostRoot = callerRoot->GetParent() != nullptr ? callerRoot->GetParent() : callerRoot;
+    for (VDBLanguageRoot* root : hostRoot->GetLinkedComponents())
+        if (root != nullptr && root->GetDatabase() == inComponent)
+            return caller->GetContextForRoot(root);
+    return nullptr;
+}
+
+// The host's component of that name (its file's name without extension).
+V8ZDatabase* qre_FindComponent(V8ZDatabase* inHost, const VString& inName)
+{
+    const int32_t count = inHost != nullptr ? inHost->CountComponents() : 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        V8ZDatabase* component = inHost->GetNthComponent(i);
+        VString name;
+        if (component != nullptr) {
+            component->GetName(name, true);
+            if (name.EqualToString(inName, false))
+                return component;
+        }
+    }
+    return nullptr;
+}
+
+void qre_AlertNoEditor()
+{
+    VString message;
+    gs(message, kQREntryAlertList, kQREntryAlertNoEditor);
+    attention(message, nullptr);
+}
+
+// Shows the editor with a document and a path, and reads back what it
+// leaves when it closes.
+VQREditorResult qre_ShowEditor(int16_t inTable, const std::vector<uint8_t>& inDocument, const VString& inPath,
+                               const VQREditorOptions& inOptions, VDBLanguageContext* inContext, V8ZDatabase* inHost)
+{
+    VQREditorResult result;
+    V8ZDatabase* component = qre_FindComponent(inHost, VString("8Z Report"));
+    VRefPtr<VFormInfo> info;
+    if (component != nullptr)
+        info = AdoptRef(VJSONFormLoader::CreateFormInfo(component, nullptr, nullptr, VString("NQR")));
+    auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
+    VDBLanguageContext* editor = form != nullptr ? qre_ComponentContext(inContext, component) : nullptr;
+    if (editor == nullptr) {
+        qre_AlertNoEditor();
+        return result;
+    }
+
+    // What the editor starts from.
+    qre_SetLong(editor, QREditorVariables::kArea, 0);
+    if (!inDocument.empty())
+        (void)qre_Variable(editor, QREditorVariables::kDocument)
+            ->SetBlobData(inDocument.data(), int64_t(inDocument.size()));
+    else
+        (void)qre_Variable(editor, QREditorVariables::kDocument)->SetBlobData(nullptr, 0);
+    (void)qre_Variable(editor, QREditorVariables::kPath)->SetString(inPath);
+    qre_SetLong(editor, QREditorVariables::kTable, inTable);
+    qre_SetLong(editor, QREditorVariables::kHierarchy, inOptions.fHierarchy ? 1 : 0);
+    qre_SetLong(editor, QREditorVariables::kWizard, inOptions.fWizard ? 1 : 0);
+    qre_SetLong(editor, QREditorVariables::kSearch, inOptions.fSearch ? 1 : 0);
+    qre_SetLong(editor, QREditorVariables::kUserData, inOptions.fUserData ? 1 : 0);
+    qre_SetLong(editor, QREditorVariables::kVirtualStructure, inOptions.fUserData ? 0 : 1);
+
+    // The editor shows in a window of its own when the process has none
+    // to show it in; that window goes with it.
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(processid()));
+    const size_t depth = stack ? stack->GetEntries().size() : 0;
+    VWindow top = stack ? stack->GetTopWindow() : VWindow();
+    bool ownWindow = false;
+    if (top.IsNull() || top.IsClosed()) {
+        top = NewFormWindowFromLanguage(editor, form, 1, kFormWindow_CenterH, kFormWindow_CenterV, nullptr, VWindow());
+        ownWindow = !top.IsNull();
+    }
+
+    // When it closes, the report of its area is taken as it stands, with
+    // the path the editor leaves.
+    VQRControllerFactory* factory = VQRControllerFactory::Get(inContext);
+    auto willClose = [&] {
+        VQRController* controller =
+            factory != nullptr ? factory->GetControllerById(qre_GetLong(editor, QREditorVariables::kArea)) : nullptr;
+        result.fDocument.clear();
+        if (controller != nullptr) {
+            VPtrStream stream;
+            if (controller->SaveToStream(&stream)) {
+                const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+                result.fDocument.assign(bytes, bytes + stream.GetDataSize());
+            }
+        }
+        if (qre_Variable(editor, QREditorVariables::kPath)->GetString(result.fPath) != 0)
+            result.fPath.Clear();
+    };
+    int32_t error = 0;
+    result.fShown = true;
+    result.fValidated = dialogue(editor, component, form, &error, nullptr, willClose);
+    if (ownWindow && stack && stack->GetEntries().size() > depth)
+        stack->DisposeFreeWindows(int32_t(stack->GetEntries().size()), false);
+    return result;
+}
+
+}   // namespace
+
+bool PrintSemiReport(int16_t inTable, const std::vector<uint8_t>& inDocument, bool inNoDialogs,
+                     VDBLanguageContext* inContext)
+{
+    VQRControllerFactory* factory = VQRControllerFactory::Get(inContext);
+    if (factory == nullptr)
+        return false;
+    const int32_t id = factory->CreateController();
+    VQRController* controller = factory->GetControllerById(id);
+    bool result = false;
+    if (controller != nullptr) {
+        VConstPtrStream stream(inDocument.data(), inDocument.size());
+        VQRDocument* document = controller->GetDocument();
+        if (!inDocument.empty() && controller->LoadFromStream(&stream) && document->SetCurrentTable(inTable)) {
+            document->SetShowPrintingDialogs(!inNoDialogs);
+            result = controller->Run(inContext);
+        }
+    }
+    factory->ReleaseController(id);
+    return result;
+}
+
+VQREditorResult semiautoreport(int16_t inTable, bool inOwnDocument, const VQREditorOptions& inOptions,
+                               VDBLanguageContext* inContext, V8ZDatabase* inHost)
+{
+    VQRControllerFactory* factory = VQRControllerFactory::Get(inContext);
+    std::vector<uint8_t> document;
+    VString path;
+    if (!inOwnDocument && factory != nullptr && factory->HasLastReport(inTable)) {
+        const VQRControllerFactory::LastReport& last = factory->GetLastReport(inTable);
+        document = last.fDocument;
+        path = last.fPath;
+    }
+    VQREditorResult result = qre_ShowEditor(inTable, document, path, inOptions, inContext, inHost);
+    // Cancelled or not, what the editor left is the table's last report.
+    if (!inOwnDocument && factory != nullptr && result.fShown) {
+        VQRControllerFactory::LastReport& last = factory->GetLastReport(inTable);
+        last.fDocument = result.fDocument;
+        last.fPath = result.fPath;
+    }
+    return result;
+}
+
+bool GetLastReportOfTable(VDBLanguageContext* inContext, int16_t inTable, std::vector<uint8_t>& outDocument,
+                          VString& outPath)
+{
+    VQRControllerFactory* factory = VQRControllerFactory::Get(inContext);
+    if (factory == nullptr || !factory->HasLastReport(inTable))
+        return false;
+    const VQRControllerFactory::LastReport& last = factory->GetLastReport(inTable);
+    outDocument = last.fDocument;
+    outPath = last.fPath;
+    return true;
+}
+
+// Run report({table}{; document {; hierarchy {; wizard {; search}}}}{; text}{; *}):
+// a stored report printed on the table, or the report editor opened on it.
+void do_report(runtime8zLink* inLink)
+{
+    int16_t table = 0;
+    const int first = ParseFirstTableParam(inLink, table, false);
+    if (table <= 0) {
+        SetCallOK(inLink, true);
+        return;
+    }
+    int next = first;
+    const int count = inLink->fParameterCount;
+    auto isText = [&](int n) {
+        if (n > count || IsStarParam(inLink, n))
+            return false;
+        return IsAlphaKind(GetParamKind(inLink, n));
+    };
+    bool hasName = false;
+    VString name;
+    bool options[3] = {false, false, false};
+    if (isText(next)) {
+        hasName = GetStringParam(inLink, next, name);
+        ++next;
+        for (bool& option : options) {
+            if (next > count || IsStarParam(inLink, next) || GetParamKind(inLink, next) != CV_Bool)
+                break;
+            option = GetBoolParam(inLink, next);
+            ++next;
+        }
+        if (isText(next))
+            ++next;   // the text that names the calling code's database
+    }
+    bool noDialog = false;
+    for (int n = next; n <= count; ++n)
+        if (IsStarParam(inLink, n)) {
+            noDialog = true;
+            break;
+        }
+
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    // A document is looked for unless only the star was given: an empty
+    // name (or none) asks the user for one.
+    VRefPtr<VFile> file;
+    if (hasName || !noDialog) {
+        VFile* raw = nullptr;
+        const bool found =
+            RetainVFileParam_WithGetDialog(inLink, name, VString(kQRDocumentFileKind), false, raw, false);
+        file = AdoptRef(raw);
+        if (!found || !file) {
+            SetCallOK(inLink, false);
+            return;
+        }
+    }
+    if (file && file->Exists()) {
+        SetCallOK(inLink, true);
+        std::ifstream in(file->GetPath().GetPath().ToStdString(), std::ios::binary);
+        if (!in)
+            return;
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad())
+            return;
+        SetCallOK(inLink, PrintSemiReport(table, bytes, noDialog, context));
+        return;
+    }
+    if (noDialog || (hasName && !name.IsEmpty())) {
+        // The editor is a window: without a user it is intercepted, as the
+        // other commands that show a form are.
+        const VLanguageHost& host = VLanguage_GetHost();
+        if (host.fIsHeadless != nullptr && host.fIsHeadless()) {
+            VLegacyLanguage::KitchenSink_noHeadLess(inLink);
+            return;
+        }
+        VQREditorOptions editorOptions;
+        editorOptions.fHierarchy = options[0];
+        editorOptions.fWizard = options[1];
+        editorOptions.fSearch = options[2];
+        const VQREditorResult result = semiautoreport(table, false, editorOptions, context, inLink->GetHostDatabase());
+        // The Document variable names what the editor saved, if anything.
+        VRefPtr<VDataSource> document =
+            AdoptRef<VDataSource>(new VDataSource_variable(context, 1, VString("Document"), 0));
+        (void)document->SetString(result.fPath);
+        SetCallOK(inLink, true);
+        return;
+    }
+    SetCallOK(inLink, false);
+    VRefPtr<VDataSource> document = AdoptRef<VDataSource>(new VDataSource_variable(context, 1, VString("Document"), 0));
+    (void)document->SetString(VString());
+}
