@@ -11,6 +11,7 @@
 #include "platform/core/VStream.h"
 #include "quickreport/VQRController.h"
 #include "quickreport/VQRDataRef.h"
+#include "forms/printing/VFormPrinting.h"
 #include "quickreport/VQRReportEntry.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "toolbox/VRefPtr.h"
@@ -1094,4 +1095,5 @@ void quickreport_InstallCommands()
         {197, &do_report},
     };
     AddCommandHandlers(kHandlers);
+    forms_SetLabelPrinter(&PrintLabels);
 }

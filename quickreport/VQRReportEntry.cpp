@@ -11,6 +11,9 @@
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "database/V8ZDatabase.h"
+#include "database/VCurrentForm.h"
+#include "database/VDBTableContext.h"
+#include "forms/printing/VFormPrinting.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDataEntry.h"
@@ -29,6 +32,8 @@
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"
+#include "values/ChampVar.h"
+#include "values/datasources/VDataSource.h"
 #include "values/datasources/VDataSources.h"
 
 using namespace ovak;
@@ -178,7 +183,86 @@ VQREditorResult qre_ShowEditor(int16_t inTable, const std::vector<uint8_t>& inDo
     return result;
 }
 
+// Runs a method of a component in its context with a long, then text or
+// boolean parameters; false when it could not run.
+struct QRMethodArgument {
+    enum Kind { kLong, kText, kBool } fKind;
+    int32_t fLong = 0;
+    VString fText;
+    bool fBool = false;
+};
+bool qre_RunComponentMethod(VDBLanguageContext* inComponent, const char* inName,
+                            const std::vector<QRMethodArgument>& inArguments)
+{
+    VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inComponent);
+    if (context == nullptr)
+        return false;
+    std::vector<champvar_template<256>> cells(inArguments.size() + 1);
+    for (champvar_template<256>& cell : cells)
+        BuildEmptyCV(CV_Undefined, 0, &cell);
+    for (size_t i = 0; i < inArguments.size(); ++i) {
+        VDataSource_value cell(&cells[i + 1], true, 0);
+        const QRMethodArgument& a = inArguments[i];
+        (void)(a.fKind == QRMethodArgument::kLong   ? cell.SetLong(a.fLong)
+               : a.fKind == QRMethodArgument::kText ? cell.SetString(a.fText)
+                                                    : cell.SetBool(a.fBool));
+    }
+    const int32_t error = context->ExecuteProjectMethod(VString(inName), int32_t(inArguments.size()), cells.data());
+    for (champvar_template<256>& cell : cells)
+        DisposeCV(&cell);
+    return error == 0;
+}
+
 }   // namespace
+
+bool PrintLabels(runtime8zLink* inLink, int16_t inTable, const VString* inDocument, const VString& inOptions,
+                 bool inEditor)
+{
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    V8ZDatabase* component = qre_FindComponent(inLink->GetHostDatabase(), VString("8Z Labels"));
+    VDBLanguageContext* labels = component != nullptr ? qre_ComponentContext(context, component) : nullptr;
+    if (labels == nullptr)
+        return true;   // no labels component: nothing happens
+    const int16_t table = int16_t(inTable < 0 ? -inTable : inTable);
+    auto print = [&](const VString& inSource) {
+        (void)qre_RunComponentMethod(labels, "C_Print_label",
+                                     {{QRMethodArgument::kLong, table},
+                                      {QRMethodArgument::kText, 0, inSource},
+                                      {QRMethodArgument::kText, 0, inOptions}});
+    };
+    if (inDocument == nullptr && !inEditor) {
+        // The table's current output form.
+        VString source("form:");
+        if (VDBTableContext* t = inLink->GetTableContext(table))
+            source += t->GetOutputForm().GetFormName();
+        print(source);
+        return true;
+    }
+    if (inDocument != nullptr && inDocument->IsEmpty() && !inEditor) {
+        print(VString("file:"));
+        return true;
+    }
+    const VString document = inDocument != nullptr ? *inDocument : VString();
+    VRefPtr<VFile> file;
+    if (!document.IsEmpty())
+        file = AdoptRef(CreateVFileFromLanguagePath(nullptr, document));
+    if (file && file->Exists() && !inEditor) {
+        VString source("file:");
+        source += document;
+        print(source);
+        return true;
+    }
+    // The editor, with the document it is to open or save.
+    (void)qre_RunComponentMethod(labels, "C_OPEN_EDITOR",
+                                 {{QRMethodArgument::kLong, table},
+                                  {QRMethodArgument::kBool, 0, VString(), false},
+                                  {QRMethodArgument::kText, 0, document}});
+    VString saved;
+    if (qre_Variable(labels, "C_LABEL_DOCUMENT")->GetString(saved) != 0)
+        saved.Clear();
+    (void)AdoptRef<VDataSource>(new VDataSource_variable(context, 1, VString("Document"), 0))->SetString(saved);
+    return true;
+}
 
 bool PrintSemiReport(int16_t inTable, const std::vector<uint8_t>& inDocument, bool inNoDialogs,
                      VDBLanguageContext* inContext)

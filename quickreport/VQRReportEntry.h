@@ -52,6 +52,16 @@ bool PrintSemiReport(int16_t inTable, const std::vector<uint8_t>& inDocument, bo
 VQREditorResult semiautoreport(int16_t inTable, bool inOwnDocument, const VQREditorOptions& inOptions,
                                VDBLanguageContext* inContext, ovak::V8ZDatabase* inHost);
 
+// Labels, printed or edited by the "8Z Labels" component of the host: the
+// label printer of the label command (installed with the report
+// commands). Without a document and the editor flag, the table's current
+// output form is printed ("form:" and its name); an empty document prints
+// "file:"; a document that names a file prints it ("file:" and the name);
+// otherwise the component's editor opens on the document, and Document
+// names what it left. A missing component does nothing; always true.
+bool PrintLabels(ovak::runtime8zLink* inLink, int16_t inTable, const ovak::VString* inDocument,
+                 const ovak::VString& inOptions, bool inEditor);
+
 // The report command: installed with the other report commands.
 void do_report(ovak::runtime8zLink* inLink);
 

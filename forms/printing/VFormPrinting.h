@@ -20,6 +20,8 @@ class VDB8ZTableProxy;
 class VFormInfo;
 class VJSONForm;
 class VPrintingAccumulateContext;
+class VString;
+struct runtime8zLink;
 
 // The language error of a printer error.
 constexpr int16_t k8ZErrorPrinter = 45;
@@ -59,6 +61,15 @@ void RaisePrintError();
 // Adds the print commands to the language's registration tables (with the
 // print settings commands).
 void InstallPrintingCommands();
+
+// Label printing belongs to the labels component, which the quick reports
+// reach: the command hands it the table (negative when the options ask
+// for direct printing), the document (null when none was given), the
+// options ("*", ">" or empty) and its boolean. The application installs
+// the printer; without one the command sets OK to 0.
+using VLabelPrinter = bool (*)(runtime8zLink* inLink, int16_t inTable, const VString* inDocument,
+                               const VString& inOptions, bool inEditor);
+void forms_SetLabelPrinter(VLabelPrinter inPrinter);
 void InstallPrintSettingsCommands();
 
 }   // namespace ovak

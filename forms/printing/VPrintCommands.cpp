@@ -6,6 +6,7 @@
 #include "forms/objects/VFormEventCodes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 
@@ -284,12 +285,17 @@ void do_PageBreak(runtime8zLink* inLink)
     }
 }
 
-// 39: Print label({table}{; document{; boolean}}{; * | >}). Labels need a
-// label editor, which this product does not have: OK 0.
+std::atomic<VLabelPrinter> sLabelPrinter{nullptr};
+
+// 39: Print label({table}{; document{; boolean}}{; * | >}): the labels
+// component prints them or opens its editor.
 void do_PrintLabel(runtime8zLink* inLink)
 {
     int16_t table = 0;
-    if (!tableparams::IsTableParam(inLink, 1, &table))
+    int next = 1;
+    if (tableparams::IsTableParam(inLink, 1, &table))
+        next = 2;
+    else
         table = tableparams::GetDefaultTable(inLink);
     if (table == 0 || !tableparams::IsValidTable(inLink, table)) {
         (void)ThrowError8Z(inLink->GetCalcBlock(), 5);
@@ -299,7 +305,27 @@ void do_PrintLabel(runtime8zLink* inLink)
         (void)ThrowError8Z(inLink->GetCalcBlock(), kErr_AlreadyPrinting);
         return;
     }
-    SetCallOK(inLink, false);
+    VString document, options;
+    bool hasDocument = false, editor = false;
+    const int count = inLink->fParameterCount;
+    auto isOption = [&](int n) { return IsStarParam(inLink, n) || pc_IsGreaterParam(inLink, n); };
+    if (next <= count && !isOption(next)) {
+        hasDocument = GetStringParam(inLink, next, document);
+        ++next;
+        if (next <= count && !isOption(next)) {
+            editor = GetBoolParam(inLink, next);
+            ++next;
+        }
+    }
+    if (next <= count)
+        options = VString(IsStarParam(inLink, next) ? "*" : pc_IsGreaterParam(inLink, next) ? ">" : "");
+    const VLabelPrinter printer = sLabelPrinter.load();
+    if (printer == nullptr) {
+        SetCallOK(inLink, false);
+        return;
+    }
+    const int16_t given = options.IsEmpty() ? table : int16_t(-table);
+    SetCallOK(inLink, printer(inLink, given, hasDocument ? &document : nullptr, options, editor));
 }
 
 // The printing form whose printing event (5, 6, 7 or 23) runs the call, or
@@ -462,6 +488,8 @@ void do_PrintObject(runtime8zLink* inLink)
     returnBool(inLink, printed);
 }
 }   // namespace
+
+void forms_SetLabelPrinter(VLabelPrinter inPrinter) { sLabelPrinter.store(inPrinter); }
 
 void InstallPrintingCommands()
 {
