@@ -387,6 +387,25 @@ int32_t VarObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
     return kIFFOkay;
 }
 
+// The text of a variable as the form stores it: what its formula reads
+// back as (the "Calc" chunk is read so), or the text itself when it does
+// not tokenize; so a name with blanks the tokenizer drops is stored
+// without them in the name block too, and reads back the same.
+namespace {
+ovak::VString lobj_StoredVariableText(const ovak::VString& inVariable)
+{
+    if (inVariable.IsEmpty())
+        return inVariable;
+    calcrec** formula = wTokenize(nullptr, inVariable, nullptr, false, false);
+    if (formula == nullptr)
+        return inVariable;
+    ovak::VString text;
+    (void)wDetokenize(nullptr, formula, text, false);
+    DisposeFormula(formula);
+    return text.IsEmpty() ? inVariable : text;
+}
+}   // namespace
+
 int32_t VarObject::WriteObject(_GroupContext* ioContext)
 {
     lobj_Out out{ioContext, WriteObjectWithKind(ioContext, VIFFChunkOfObjectType(GetObjectType()))};
@@ -394,7 +413,7 @@ int32_t VarObject::WriteObject(_GroupContext* ioContext)
     // (the "Calc" chunk holds its whole text), at least 8 bytes long.
     uint8_t block[256] = {0};
     // A longer name is cut.
-    (void)VStringToMacPString(fVariable, block, kLobj_MaxNameBlock + 1);
+    (void)VStringToMacPString(lobj_StoredVariableText(fVariable), block, kLobj_MaxNameBlock + 1);
     if (block[0] > kLobj_MaxNameBlock)
         block[0] = kLobj_MaxNameBlock;
     const uint8_t blockLength = uint8_t(std::max<int>(8, block[0] + 1));
