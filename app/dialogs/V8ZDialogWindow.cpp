@@ -4,6 +4,7 @@
 #include "app/dialogs/V8ZDialogWindow.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -15,6 +16,9 @@
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormWindows.h"
 #include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/windows/V8ZWindows.h"
@@ -43,6 +47,8 @@ struct DialogWindow {
     VRefPtr<VJSONForm> fForm;
     // Entry objects of the form and the dialog variables they show.
     std::vector<std::pair<VString, VString>> fEntries;
+    // Check boxes of the form and the dialog variables they show.
+    std::vector<std::pair<VString, VString>> fChecks;
     VString fAcceptButton;
     VString fCancelButton;
 };
@@ -155,15 +161,33 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             (void)object->SetProperty(VString("text"), VJSONValue(text));
             SetBox(*object, kMargin, top, width, height);
             top += height + kGap;
-        } else if (o.fType.EqualToString(VString("input"), false) && !o.fVariable.IsEmpty()) {
+        } else if ((o.fType.EqualToString(VString("input"), false) ||
+                    o.fType.EqualToString(VString("password"), false)) &&
+                   !o.fVariable.IsEmpty()) {
             // The entry shows a variable of its own; the dialog's value goes
             // in once the form is open and comes back when it is accepted.
             (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
             // One line: Return accepts the dialog.
             (void)object->SetProperty(VString("multiline"), VJSONValue(VString("no")));
+            // A password shows bullets and never gives its text out.
+            if (o.fType.EqualToString(VString("password"), false))
+                (void)object->SetProperty(VString("fontFamily"), VJSONValue(VString("%password")));
             SetBox(*object, kMargin, top, width, kEntryHeight);
             top += kEntryHeight + kGap;
             ioWindow.fEntries.emplace_back(o.fName, o.fVariable);
+        } else if (o.fType.EqualToString(VString("checkbox"), false) && !o.fVariable.IsEmpty() &&
+                   !Optional(o, data, buttons)) {
+            VString title;
+            (void)ioDialog.GetTitle(o.fName, false, title);
+            (void)object->SetProperty(VString("type"), VJSONValue(VString("checkbox")));
+            (void)object->SetProperty(VString("text"), VJSONValue(title.IsEmpty() ? o.fName : title));
+            SetBox(*object, kMargin, top, width, kTextLineHeight + 2);
+            top += kTextLineHeight + 2 + kGap;
+            ioWindow.fChecks.emplace_back(o.fName, o.fVariable);
+        } else if (o.fType.EqualToString(VString("picture"), false)) {
+            // The application's icon and a database's own picture only
+            // decorate the dialog.
+            continue;
         } else if (o.fType.EqualToString(VString("button"), false) &&
                    (o.fAction.EqualToString(VString("accept"), false) ||
                     o.fAction.EqualToString(VString("cancel"), false))) {
@@ -182,6 +206,10 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
         } else if (Optional(o, data, buttons)) {
             // A third button or a check box the description does not ask
             // for stays hidden.
+            continue;
+        } else if (o.fType.EqualToString(VString("button"), false) && o.fAction.IsEmpty()) {
+            // A button that leads to a dialog of its own (as the login's
+            // "change password") is not offered in the window.
             continue;
         } else {
             // An object the window cannot show (lists, pictures, buttons of
@@ -237,9 +265,29 @@ void SetEntryText(saisierec_runtime& ioEntry, const VString& inObject, const VSt
     object->Inval(false, true);
 }
 
+// A check box's value (0 or 1) in the open form, and setting it.
+int32_t CheckBoxValue(saisierec_runtime& ioEntry, const VString& inObject)
+{
+    VFormObject_runtime* object = ioEntry.FindObjectByName(inObject);
+    int32_t value = 0;
+    if (object == nullptr || !object->GetLongValue(value))
+        return 0;
+    return value != 0 ? 1 : 0;
+}
+
+void SetCheckBoxValue(saisierec_runtime& ioEntry, const VString& inObject, int32_t inValue)
+{
+    VFormObject_runtime* object = ioEntry.FindObjectByName(inObject);
+    if (object == nullptr)
+        return;
+    (void)object->SetLongValue(inValue != 0 ? 1 : 0);
+    object->Inval(false, true);
+}
+
 // The form of the dialog and its window on the stack of the calling
 // process; false when either cannot be made.
-bool OpenDialogWindow(V8ZDialog& ioDialog, V8ZTaskConcrete& inProcess, VWindowStack& ioStack, DialogWindow& outWindow)
+bool OpenDialogWindow(V8ZDialog& ioDialog, VDBLanguageContext* inContext, VWindowStack& ioStack,
+                      DialogWindow& outWindow)
 {
     VRefPtr<VJSONObject> description = LayOutDialogForm(ioDialog, outWindow);
     if (!description)
@@ -248,9 +296,8 @@ bool OpenDialogWindow(V8ZDialog& ioDialog, V8ZTaskConcrete& inProcess, VWindowSt
         new (std::nothrow) VJSONForm(gDatabase_dial8z, nullptr, ioDialog.GetFormName(), nullptr, description.Get()));
     if (!outWindow.fForm)
         return false;
-    outWindow.fWindow =
-        NewFormWindowFromLanguage(inProcess.GetLanguageContext(), outWindow.fForm.Get(), kModalDialogWindowType,
-                                  kFormWindow_CenterH, kFormWindow_CenterV, &ioStack, VWindow());
+    outWindow.fWindow = NewFormWindowFromLanguage(inContext, outWindow.fForm.Get(), kModalDialogWindowType,
+                                                  kFormWindow_CenterH, kFormWindow_CenterV, &ioStack, VWindow());
     return !outWindow.fWindow.IsNull();
 }
 
@@ -259,8 +306,7 @@ bool OpenDialogWindow(V8ZDialog& ioDialog, V8ZTaskConcrete& inProcess, VWindowSt
 bool CanShowBuiltInDialog(V8ZDialog* inDialog)
 {
     V8ZTaskConcrete* process = GetCurrent8ZTask();
-    if (inDialog == nullptr || process == nullptr || process->GetLanguageContext() == nullptr ||
-        gDatabase_dial8z == nullptr)
+    if (inDialog == nullptr || process == nullptr || gDatabase_dial8z == nullptr)
         return false;
     DialogWindow layout;
     return bool(LayOutDialogForm(*inDialog, layout));
@@ -269,12 +315,25 @@ bool CanShowBuiltInDialog(V8ZDialog* inDialog)
 bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
 {
     V8ZTaskConcrete* process = GetCurrent8ZTask();
-    VDBLanguageContext* context = process != nullptr ? process->GetLanguageContext() : nullptr;
-    if (inDialog == nullptr || context == nullptr || gDatabase_dial8z == nullptr)
+    if (inDialog == nullptr || process == nullptr || gDatabase_dial8z == nullptr)
         return false;
+    // A dialog asked before the process runs code (the login while the
+    // database opens) runs in a context of the dialogs' base of its own.
+    VDBLanguageContext* context = process->GetLanguageContext();
+    std::unique_ptr<VDBLanguageRoot> ownRoot;
+    std::unique_ptr<VDBLanguageContext_interpreted> ownContext;
+    if (context == nullptr) {
+        VLegacyLanguage* language = VLegacyLanguage::GetCurrent();
+        if (language == nullptr)
+            language = &VLegacyLanguage::sInstance;
+        ownRoot = std::make_unique<VDBLanguageRoot>(language);
+        ownRoot->SetDatabase(gDatabase_dial8z);
+        ownContext = std::make_unique<VDBLanguageContext_interpreted>(ownRoot.get());
+        context = ownContext.get();
+    }
     VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(process->GetNumber()));
     DialogWindow shown;
-    if (!stack || !OpenDialogWindow(*inDialog, *process, *stack, shown)) {
+    if (!stack || !OpenDialogWindow(*inDialog, context, *stack, shown)) {
         if (!shown.fWindow.IsNull()) {
             if (stack && stack->GetTopWindow() == shown.fWindow)
                 (void)stack->PopTopFreeWindow();
@@ -286,6 +345,7 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
     VRefPtr<V8ZDialog> keep(inDialog);
 
     std::vector<std::pair<VString, VString>> typed;
+    std::vector<std::pair<VString, int32_t>> checked;
     bool accepted = false;
     int32_t error = 0;
     {
@@ -299,9 +359,13 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
                 // The texts the user left in the entries, read before the
                 // form lets its objects go.
                 typed.clear();
-                if (ioEntry.IsAccepted())
+                checked.clear();
+                if (ioEntry.IsAccepted()) {
                     for (const auto& [object, variable] : shown.fEntries)
                         typed.emplace_back(variable, ioEntry.GetObjectValueText(ioEntry.FindObjectByName(object)));
+                    for (const auto& [object, variable] : shown.fChecks)
+                        checked.emplace_back(variable, CheckBoxValue(ioEntry, object));
+                }
                 return false;
             },
             [&](saisierec_runtime& ioEntry) {
@@ -310,6 +374,8 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
                     (void)inDialog->GetString(variable, text);
                     SetEntryText(ioEntry, object, text);
                 }
+                for (const auto& [object, variable] : shown.fChecks)
+                    SetCheckBoxValue(ioEntry, object, inDialog->GetLong(variable));
             });
     }
     // The window goes with the run: off the process's stack, then closed.
@@ -328,6 +394,12 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
             inDialog->SetString(typed[i].first, typed[i].second, true);
             if (!before.EqualToString(typed[i].second, true))
                 inDialog->DoObjectEdited(shown.fEntries[i].first);
+        }
+        for (size_t i = 0; i < checked.size() && i < shown.fChecks.size(); ++i) {
+            const int32_t before = inDialog->GetLong(checked[i].first);
+            inDialog->SetLong(checked[i].first, checked[i].second);
+            if (before != checked[i].second)
+                inDialog->DoObjectEdited(shown.fChecks[i].first);
         }
         inDialog->DoObjectAction(shown.fAcceptButton);
     } else if (!shown.fCancelButton.IsEmpty()) {

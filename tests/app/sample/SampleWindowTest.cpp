@@ -44,6 +44,7 @@
 #include "platform/gui/VWindowServer.h"
 #include "platform/ipc/VTask.h"
 #include "tests/app/startup/AppTestSupport.h"
+#include "tests/app/support/RunTexts.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 
 namespace fs = std::filesystem;
@@ -537,6 +538,63 @@ TEST(SampleProjectReports, TheReportEditorStartsFromTheTablesLastReport)
     EXPECT_EQ(apptest::LinesStarting(r.fOut, "shop: report: "),
               "shop: report: 1 [+]\nshop: report: 1 [++]\nshop: report: 1 [+++]\n")
         << r.fOut << r.fErr;
+}
+
+}   // namespace
+
+namespace {
+
+// A database whose users have passwords asks who logs in, on the display,
+// while it opens: the login window takes the clerk's name and password
+// (typed into its entries; the password one shows bullets), and the
+// clerk's own start-up method runs.
+TEST(SampleProjectLogin, TheLoginDialogOpensOnTheDisplayAndLogsTheUserIn)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "Shop/Settings");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", root / "Shop/Project", fs::copy_options::recursive);
+    fs::create_directories(root / "home");
+    apptest::WriteFile((root / "Shop/Project/Sources/Methods/ShopDesktop.8zm").string(), "Quit application\n");
+    apptest::WriteFile((root / "Shop/Project/Sources/Methods/ClerkStart.8zm").string(), "ShopLog(\"clerk start\")\n");
+    apptest::WriteFile((root / "Shop/Settings/directory.json").string(),
+                       std::string("{\"users\": {\"designer\": {\"password\": \"") + apptest::kBossDigest +
+                           "\"}, \"Clerk\": {\"password\": \"" + apptest::kClerkDigest +
+                           "\", \"startupMethod\": \"ClerkStart\"}}}\n");
+    // The first window of the dialogs' width is the login: the name goes
+    // into its first entry, the password into the second, Return accepts.
+    bool answered = false;
+    auto nextLook = std::chrono::steady_clock::now();
+    const auto drive = [&] {
+        if (answered || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", ""}));
+        for (std::string window; std::getline(found, window);) {
+            if (window.empty() ||
+                xvfb::Run({"xdotool", "getwindowgeometry", window}).find("Geometry: 400x") == std::string::npos)
+                continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            xvfb::Run({"xdotool", "windowfocus", "--sync", window});
+            xvfb::Run({"xdotool", "key", "ctrl+a"});
+            xvfb::Run({"xdotool", "type", "--delay", "20", "Clerk"});
+            xvfb::Run({"xdotool", "key", "Tab"});
+            xvfb::Run({"xdotool", "type", "--delay", "20", "clerk-pw"});
+            xvfb::Run({"xdotool", "key", "Return"});
+            answered = true;
+            break;
+        }
+        return false;
+    };
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", (root / "Shop/Project/Sample.8ZProject").string(), "--create-data"},
+                     (root / "home").string(), 120000, -1, drive);
+    EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_NE(r.fOut.find("shop: clerk start"), std::string::npos) << r.fOut << r.fErr;
 }
 
 }   // namespace
