@@ -17,16 +17,8 @@ TEST(LabelComponentRun, TheLabelsComponentPrintsOrEditsWhatTheCommandNames)
 {
     apptest::TempDir temp;
     const fs::path root(temp.Path());
-    const fs::path bundle = root / "Sample";
-    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
-    fs::remove_all(bundle / "Database/Data");
-    fs::remove(bundle / "Database/inuse.txt");
-    fs::create_directories(bundle / "Components");
-    fs::copy(fs::path(OVAK_SOURCE_DIR) / "tests/fixtures/components/8Z Labels.8zbase",
-             bundle / "Components/8Z Labels.8zbase", fs::copy_options::recursive);
-    fs::create_directories(root / "Shop");
-    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", root / "Shop/Project", fs::copy_options::recursive);
-    fs::create_directories(root / "home");
+    const fs::path bundle =
+        apptest::SampleBundleWithComponent(OVAK_SAMPLE_BUNDLE, OVAK_SOURCE_DIR, temp.Path(), "8Z Labels.8zbase");
     const std::string stored = (root / "names.lbl").string(), missing = (root / "missing.lbl").string();
     apptest::WriteFile(stored, "labels");
     const std::string logDocument = "LOG EVENT(6;\"doc: \"+Document+Character of code(10))\n";

@@ -511,16 +511,8 @@ TEST(SampleProjectReports, TheReportEditorStartsFromTheTablesLastReport)
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const fs::path root(temp.Path());
-    const fs::path bundle = root / "Sample";
-    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
-    fs::remove_all(bundle / "Database/Data");
-    fs::remove(bundle / "Database/inuse.txt");
-    fs::create_directories(bundle / "Components");
-    fs::copy(fs::path(OVAK_SOURCE_DIR) / "tests/fixtures/components/8Z Report.8zbase",
-             bundle / "Components/8Z Report.8zbase", fs::copy_options::recursive);
-    fs::create_directories(root / "Shop");
-    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", root / "Shop/Project", fs::copy_options::recursive);
-    fs::create_directories(root / "home");
+    const fs::path bundle =
+        apptest::SampleBundleWithComponent(OVAK_SAMPLE_BUNDLE, OVAK_SOURCE_DIR, temp.Path(), "8Z Report.8zbase");
     std::string desktop;
     for (int i = 0; i < 3; ++i)
         desktop += "Run report([Customer];*)\nShopLog(\"report: \"+Value to text(OK)+\" [\"+Document+\"]\")\n";

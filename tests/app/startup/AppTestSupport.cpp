@@ -151,4 +151,20 @@ RunResult SampleWithProject(const std::string& inBundle, const std::string& inPa
     return Run(inPack, {inProject, bundle + "/Database/Sample.8ZZ"}, inHome);
 }
 
+std::string SampleBundleWithComponent(const std::string& inBundle, const std::string& inSources,
+                                      const std::string& inFolder, const std::string& inComponent)
+{
+    const fs::path folder(inFolder), bundle = folder / "Sample";
+    fs::copy(inBundle, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle / "Database/Data");
+    fs::remove(bundle / "Database/inuse.txt");
+    fs::create_directories(bundle / "Components");
+    fs::copy(fs::path(inSources) / "tests/fixtures/components" / inComponent, bundle / "Components" / inComponent,
+             fs::copy_options::recursive);
+    fs::create_directories(folder / "Shop");
+    fs::copy(fs::path(inSources) / "samples/Sample/Project", folder / "Shop/Project", fs::copy_options::recursive);
+    fs::create_directories(folder / "home");
+    return bundle.string();
+}
+
 }  // namespace apptest

@@ -68,4 +68,12 @@ inline std::string LinesStarting(const std::string& inOut, const std::string& in
 RunResult SampleWithProject(const std::string& inBundle, const std::string& inPack, const std::string& inFolder,
                             const std::string& inProject, const std::string& inHome);
 
+// A copy of the sample bundle inBundle in inFolder/Sample (no data file,
+// not in use) with the tests' fixture component inComponent (a folder of
+// tests/fixtures/components under the sources inSources) in its Components
+// folder, a copy of the sample's project in inFolder/Shop/Project and a
+// home folder inFolder/home: the bundle's path.
+std::string SampleBundleWithComponent(const std::string& inBundle, const std::string& inSources,
+                                      const std::string& inFolder, const std::string& inComponent);
+
 }  // namespace apptest
