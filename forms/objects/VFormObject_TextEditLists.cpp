@@ -341,7 +341,7 @@ bool VEnumManager::DisplayEnumContent(const VWindow& inWindow, int inNumber, VSt
                 edited->GetItems().push_back(MakeEditedEntry(true));
                 SelectLine(dialog, edited.Get(), edited.Get(), edited->GetChildCount() - 1);
             }
-            if (hit == kEditedList || reordered) {
+            if (hit == kEditedList || hit == kListVariable || reordered) {
                 const int now = SelectedLine(dialog, edited.Get());
                 std::vector<EnumLine> after;
                 FlattenLines(*edited, after);
@@ -361,7 +361,7 @@ bool VEnumManager::DisplayEnumContent(const VWindow& inWindow, int inNumber, VSt
         return false;
     // Saved as the content of that number; the stamp tells the design
     // lists that show it.
-    return VTreeCommands::Command8Z_SaveListByID(edited.Get(), inNumber, GetDatabase());
+    return VTreeCommands::Command8Z_SaveListByID(edited.Get(), inNumber, GetDatabase(), lock.Get());
 }
 
 bool VFormObject_TextEdit::DisplayListChoice()
