@@ -2,6 +2,7 @@
 #include "methods/GroupMgr.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "app/project/V8ZProject.h"
@@ -120,6 +121,7 @@ void GroupMgr::_Read(const VJSONObject* inObject)
         grp_ReadNames(folder, "groups", group.fGroups);
         fGroups.push_back(std::move(group));
     }
+    _KeepOneParent();
 }
 
 namespace {
@@ -276,6 +278,78 @@ void GroupMgr::_ReadResources()
             if (!named)
                 group.fUnnamed.emplace_back(kind, id);
         }
+    }
+    _KeepOneParent();
+}
+
+namespace {
+
+// One line on the standard error about a folder member dropped on reading
+// (the folders are written back without it by the next change).
+void grp_Note(const char* inWhat, const VString& inMember, const VString& inGroup)
+{
+    std::fprintf(stderr, "Explorer folders: %s \"%s\" dropped from folder \"%s\"\n", inWhat,
+                 inMember.ToStdString().c_str(), inGroup.ToStdString().c_str());
+}
+
+}   // namespace
+
+void GroupMgr::_KeepOneParent()
+{
+    // Each member belongs to the first folder that names it: a list never
+    // holds what another list holds, so no change to one leaves the other
+    // pointing at an object gone.
+    const auto keepFirst = [](std::vector<Object8ZGroup>& ioGroups, std::vector<VString> Object8ZGroup::*inList,
+                              const char* inWhat) {
+        std::vector<VString> seen;
+        for (Object8ZGroup& group : ioGroups) {
+            std::vector<VString>& members = group.*inList;
+            std::vector<VString> kept;
+            for (const VString& member : members) {
+                const bool twice = std::any_of(seen.begin(), seen.end(),
+                                               [&](const VString& inSeen) { return grp_Same(inSeen, member); });
+                if (twice) {
+                    grp_Note(inWhat, member, group.fName);
+                    continue;
+                }
+                seen.push_back(member);
+                kept.push_back(member);
+            }
+            members = std::move(kept);
+        }
+    };
+    keepFirst(fGroups, &Object8ZGroup::fMethods, "method");
+    keepFirst(fGroups, &Object8ZGroup::fTables, "table");
+    keepFirst(fGroups, &Object8ZGroup::fForms, "form");
+    // Sub-folders: one parent each, and none put into itself or into one
+    // of its own descendants. Edges are taken in reading order; one that
+    // would close a loop with those taken before is dropped.
+    std::vector<std::pair<VString, VString>> parents;   // (child, parent)
+    const auto parentOf = [&](const VString& inChild) -> const VString* {
+        for (const auto& [child, parent] : parents)
+            if (grp_Same(child, inChild))
+                return &parent;
+        return nullptr;
+    };
+    for (Object8ZGroup& group : fGroups) {
+        std::vector<VString> kept;
+        for (const VString& child : group.fGroups) {
+            bool refused = grp_Same(child, group.fName) || parentOf(child) != nullptr;
+            // Walking up from the folder must not reach the child.
+            const VString* up = parentOf(group.fName);
+            for (size_t steps = 0; !refused && up != nullptr && steps <= fGroups.size(); ++steps) {
+                if (grp_Same(*up, child))
+                    refused = true;
+                up = parentOf(*up);
+            }
+            if (refused) {
+                grp_Note("sub-folder", child, group.fName);
+                continue;
+            }
+            parents.emplace_back(child, group.fName);
+            kept.push_back(child);
+        }
+        group.fGroups = std::move(kept);
     }
 }
 

@@ -69,30 +69,6 @@ void VEnumManager::SetManager(V8ZDatabase* inDatabase, VEnumManager* inManager)
     EnumManagers().Set(inDatabase, inManager);
 }
 
-VTipRef* VTipRef::CreateNamedTipRef(const VString& inName) { return new VTipRef(inName, 0, -1); }
-
-void VTipRef::AddToBag(VValueBag& ioBag) const
-{
-    (void)ioBag.SetString(VValueBag::StKey("tip"), fName);
-    if (fNumber >= 0) {
-        (void)ioBag.SetLong(VValueBag::StKey("tip_list"), fList);
-        (void)ioBag.SetLong(VValueBag::StKey("tip_number"), fNumber);
-    }
-}
-
-VTipRef* VTipRef::CreateFromBag(const VValueBag& inBag)
-{
-    VString name;
-    if (!inBag.GetString(VValueBag::StKey("tip"), name))
-        return nullptr;
-    int32_t list = 0, number = -1;
-    if (inBag.GetLong(VValueBag::StKey("tip_number"), number) && number >= 0)
-        (void)inBag.GetLong(VValueBag::StKey("tip_list"), list);
-    else
-        number = -1;
-    return new VTipRef(name, list, number);
-}
-
 VStyleSheetManager* VStyleSheetManager::RetainManager(V8ZDatabase* inDatabase)
 {
     return StyleSheetManagers().Retain(inDatabase);
