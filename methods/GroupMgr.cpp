@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <cstring>
 
 #include "app/project/V8ZProject.h"
@@ -16,6 +19,7 @@
 #include "methods/V8ZRepository_resource.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VIntlMgr.h"
 #include "resources/CPseudoResContainer.h"
 
 namespace ovak {
@@ -299,20 +303,30 @@ void GroupMgr::_KeepOneParent()
     // Each member belongs to the first folder that names it: a list never
     // holds what another list holds, so no change to one leaves the other
     // pointing at an object gone.
-    const auto keepFirst = [](std::vector<Object8ZGroup>& ioGroups, std::vector<VString> Object8ZGroup::*inList,
-                              const char* inWhat) {
-        std::vector<VString> seen;
+    // Names are compared as the folders compare them (without case or
+    // accents) through their collation keys, so a large tree reads in one
+    // pass.
+    const VIntlMgr* intl = VIntlMgr::GetDefaultMgr();
+    const auto keyOf = [intl](const VString& inName) {
+        std::string key;
+        if (intl != nullptr)
+            intl->GetSortKey(inName.GetCPointer(), inName.GetLength(), false, key);
+        else
+            key = inName.ToStdString();
+        return key;
+    };
+    const auto keepFirst = [&](std::vector<Object8ZGroup>& ioGroups, std::vector<VString> Object8ZGroup::*inList,
+                               const char* inWhat) {
+        std::unordered_set<std::string> seen;
         for (Object8ZGroup& group : ioGroups) {
             std::vector<VString>& members = group.*inList;
             std::vector<VString> kept;
+            kept.reserve(members.size());
             for (const VString& member : members) {
-                const bool twice = std::any_of(seen.begin(), seen.end(),
-                                               [&](const VString& inSeen) { return grp_Same(inSeen, member); });
-                if (twice) {
+                if (!seen.insert(keyOf(member)).second) {
                     grp_Note(inWhat, member, group.fName);
                     continue;
                 }
-                seen.push_back(member);
                 kept.push_back(member);
             }
             members = std::move(kept);
@@ -324,21 +338,21 @@ void GroupMgr::_KeepOneParent()
     // Sub-folders: one parent each, and none put into itself or into one
     // of its own descendants. Edges are taken in reading order; one that
     // would close a loop with those taken before is dropped.
-    std::vector<std::pair<VString, VString>> parents;   // (child, parent)
-    const auto parentOf = [&](const VString& inChild) -> const VString* {
-        for (const auto& [child, parent] : parents)
-            if (grp_Same(child, inChild))
-                return &parent;
-        return nullptr;
+    std::unordered_map<std::string, std::pair<std::string, VString>> parents;   // child key: (parent key, name)
+    const auto parentOf = [&](const std::string& inChild) -> const std::string* {
+        auto found = parents.find(inChild);
+        return found != parents.end() ? &found->second.first : nullptr;
     };
     for (Object8ZGroup& group : fGroups) {
         std::vector<VString> kept;
+        const std::string groupKey = keyOf(group.fName);
         for (const VString& child : group.fGroups) {
-            bool refused = grp_Same(child, group.fName) || parentOf(child) != nullptr;
+            const std::string childKey = keyOf(child);
+            bool refused = childKey == groupKey || parentOf(childKey) != nullptr;
             // Walking up from the folder must not reach the child.
-            const VString* up = parentOf(group.fName);
+            const std::string* up = parentOf(groupKey);
             for (size_t steps = 0; !refused && up != nullptr && steps <= fGroups.size(); ++steps) {
-                if (grp_Same(*up, child))
+                if (*up == childKey)
                     refused = true;
                 up = parentOf(*up);
             }
@@ -346,7 +360,7 @@ void GroupMgr::_KeepOneParent()
                 grp_Note("sub-folder", child, group.fName);
                 continue;
             }
-            parents.emplace_back(child, group.fName);
+            parents[childKey] = {groupKey, group.fName};
             kept.push_back(child);
         }
         group.fGroups = std::move(kept);
