@@ -104,6 +104,18 @@ public:
     static bool GetRtfFromData(const void* inData, size_t inLength, uint32_t inType, VString& outText, bool inSwap);
     // The record of a text, in the platform's byte order.
     static std::vector<uint8_t> MakeCommentRecord(const VString& inText);
+    // Turns a legacy comment in a handle into a comment record in place:
+    // native 32-bit words of the marker (0x4845 in either half), the
+    // version 128, a byte count and its style runs (a 16-bit count of
+    // 20-byte records: start, line height, ascent, font number, face,
+    // filler, size, red, green, blue), a byte count and its text in the
+    // legacy character set, then four words (two unused, the selection).
+    // The text with its fonts, sizes, faces and colours becomes the RTF of
+    // the new record. Every count is checked against what the handle holds:
+    // a record that does not hold them is left as it is (false). No handle:
+    // true; a first word below 0x20000 is no legacy comment: false.
+    // outChanged is set to true.
+    static bool ConvertComment(void* inIgnored, char** ioHandle, bool& outChanged);
     // The plain text of a span text (a text that is no span text as it
     // stands).
     static VString PlainOfSpan(const VString& inSpan);
