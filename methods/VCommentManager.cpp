@@ -2,13 +2,20 @@
 #include "methods/VCommentManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/dbdefinition.h"
+#include "platform/core/VBase64Coder.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VIntlMgr.h"
+#include "platform/core/VTime.h"
+#include "toolbox/VBagKey.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/MacLegacyTypes.h"
 #include "platform/mac/MacHandles.h"
@@ -108,6 +115,54 @@ void VComment::Import(const VString& inText, int32_t inFormat)
     if (fText.EqualToStringRaw(inText))
         return;
     fText = inText;
+    fModified = true;
+}
+
+VComment* VComment::CreateDetached(const VString& inText)
+{
+    auto* comment = new VComment;
+    comment->fText = inText;
+    comment->fModified = true;
+    return comment;
+}
+
+void VComment::Append(const VComment& inOther)
+{
+    VStyledText mine, theirs;
+    // A stored text that does not parse is taken as plain text.
+    if (!ParseStored(fText, mine))
+        mine = VStyledText(fText);
+    if (!ParseStored(inOther.fText, theirs))
+        theirs = VStyledText(inOther.fText);
+    const int32_t end = mine.GetLength();
+    mine.Replace(end, end, theirs);
+    fText = mine.ToRTF();
+    fModified = true;
+}
+
+void VComment::ReplaceTags(const VString& inUser, const VString& inDate, const VString& inTime)
+{
+    VStyledText text;
+    if (!ParseStored(fText, text))
+        text = VStyledText(fText);
+    const VString shown = text.GetText();
+    const UniChar* plain = shown.GetCPointer();
+    const size_t length = size_t(shown.GetLength());
+    // From the last tag to the first, so that the offsets before stay true.
+    for (size_t at = length >= 2 ? length - 2 : SIZE_MAX; at != SIZE_MAX; at = at == 0 ? SIZE_MAX : at - 1) {
+        if (plain[at] != '#')
+            continue;
+        const VString* replacement = plain[at + 1] == 'N'   ? &inUser
+                                     : plain[at + 1] == 'D' ? &inDate
+                                     : plain[at + 1] == 'H' ? &inTime
+                                                            : nullptr;
+        if (replacement == nullptr)
+            continue;
+        const VStyledText tag = text.Slice(int32_t(at), int32_t(at) + 1);
+        const VTextStyle style = tag.GetRuns().empty() ? VTextStyle{} : tag.GetRuns().front().fStyle;
+        text.Replace(int32_t(at), int32_t(at) + 2, VStyledText(*replacement, style));
+    }
+    fText = text.ToRTF();
     fModified = true;
 }
 
@@ -251,6 +306,49 @@ VString VCommentManager::PlainOfSpan(const VString& inSpan)
 {
     VStyledText styled;
     return VStyledText::ParseSpan(inSpan, styled) ? styled.GetPlainText() : inSpan;
+}
+
+namespace {
+
+const StBagKeyWithDefault<bool, VBoolean> kAutoCommentActivated("kestrune/general/auto_comment", "activated", false);
+const StBagKeyWithDefault<VString, VString> kAutoCommentTemplate("kestrune/general/auto_comment", "use_template",
+                                                                 VString());
+
+}   // namespace
+
+VComment* VCommentManager::LoadAutoCommentTemplate(V8ZDatabase* inDatabase)
+{
+    const VPreferences* settings = inDatabase != nullptr ? inDatabase->GetDatabaseSettings() : nullptr;
+    VString encoded;
+    if (settings == nullptr || !settings->GetValue(kAutoCommentTemplate, encoded) || encoded.IsEmpty())
+        return nullptr;
+    std::string bytes;
+    if (!vBase64Decode(encoded.ToStdString(), bytes, EBase64Reading::kLenient) || bytes.empty())
+        return nullptr;
+    VString text;
+    text.FromUTF8(bytes.data(), VIndex(bytes.size()));
+    return text.IsEmpty() ? nullptr : VComment::CreateDetached(text);
+}
+
+bool VCommentManager::UpdateCommentWithAutoCommentIfNecessary(V8ZDatabase* inDatabase, uint32_t inType, int32_t inID,
+                                                              const VTime& inNow)
+{
+    const VPreferences* settings = inDatabase != nullptr ? inDatabase->GetDatabaseSettings() : nullptr;
+    if (settings == nullptr || !settings->GetValue(kAutoCommentActivated))
+        return false;
+    VRefPtr<VComment> stamp = AdoptRef(LoadAutoCommentTemplate(inDatabase));
+    VRefPtr<VComment> comment = AdoptRef(stamp ? LoadObjectComment(inDatabase, inType, inID, false, 1) : nullptr);
+    if (!stamp || !comment)
+        return false;
+    VString user, date, time;
+    V8ZUserLockManager::GetCurrentUserName(user);
+    if (const VIntlMgr* intl = VIntlMgr::GetDefaultMgr()) {
+        intl->FormatDate(inNow, 2, false, date);
+        intl->FormatTime(inNow, 0, time);
+    }
+    stamp->ReplaceTags(user, date, time);
+    comment->Append(*stamp);
+    return comment->Save();
 }
 
 namespace {

@@ -30,6 +30,7 @@ class CPseudoResContainer;
 class V8ZDatabase;
 class V8ZUserLock;
 class VDB8ZTableProxy;
+class VTime;
 
 class VComment : public VObject, public IRefCountable {
 public:
@@ -46,6 +47,15 @@ public:
     // comment modified when it differs; plain text is ignored.
     void Import(const VString& inText, int32_t inFormat);
     bool IsModified() const { return fModified; }
+    // Appends the other comment's styled text at the end of this one, which
+    // is stored as RTF and marked modified.
+    void Append(const VComment& inOther);
+    // Every "#N" becomes the user's name, every "#D" the date and every
+    // "#H" the time, each in the style of the tag it replaces; stored as
+    // RTF.
+    void ReplaceTags(const VString& inUser, const VString& inDate, const VString& inTime);
+    // A comment of no store holding a text, marked modified.
+    static VComment* CreateDetached(const VString& inText);
     // Whether the comment holds its lock, so that Save writes it.
     bool IsWritable() const { return fLock != nullptr || fTableLock != nullptr; }
     // Writes a modified comment that holds its lock: a table or field
@@ -116,6 +126,16 @@ public:
     // true; a first word below 0x20000 is no legacy comment: false.
     // outChanged is set to true.
     static bool ConvertComment(void* inIgnored, char** ioHandle, bool& outChanged);
+    // The automatic comment template of the database: the setting
+    // "use_template" under "general/auto_comment", Base64-decoded; null when
+    // it is empty or decodes to nothing.
+    static VComment* LoadAutoCommentTemplate(V8ZDatabase* inDatabase);
+    // With the setting "activated" under "general/auto_comment" on, appends
+    // the template (its tags replaced by the current user's name and the
+    // date and time of inNow) to the object's comment and saves it. True
+    // when the comment was saved.
+    static bool UpdateCommentWithAutoCommentIfNecessary(V8ZDatabase* inDatabase, uint32_t inType, int32_t inID,
+                                                        const VTime& inNow);
     // The plain text of a span text (a text that is no span text as it
     // stands).
     static VString PlainOfSpan(const VString& inSpan);
