@@ -173,6 +173,7 @@ public:
     // refused.
     int32_t SaveByName(const VTree* inList, const VString& inName, V8ZUserLock* inLock, int* outNumber) override;
     int32_t SaveByID(const VTree* inList, int inNumber, V8ZUserLock* inLock) override;
+    // False for a name another list has (it would take that list's place).
     bool Rename(int inNumber, const VString& inName, V8ZUserLock* inLock) override;
     // An empty list for a number whose property is absent.
     VTree* CreateVTreeFromEnum(int inNumber) const override;

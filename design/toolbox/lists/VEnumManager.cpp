@@ -361,7 +361,11 @@ bool VEnumManager_json::Rename(int inNumber, const VString& inName, V8ZUserLock*
 {
     VString name;
     VRefPtr<V8ZUserLock> held;
-    if (!FindByID(inNumber, name) || IsLocked() || !_BeginChange(inLock, held))
+    int other = 0;
+    // In the file a list is its name: a name another list has would put
+    // this list over that one's content.
+    if (!FindByID(inNumber, name) || (FindByName(inName, &other) && other != inNumber) || IsLocked() ||
+        !_BeginChange(inLock, held))
         return false;
     VJSONObject* content = fContent.GetObject();
     const VJSONValue value = content->GetProperty(name);

@@ -172,6 +172,8 @@ TEST_F(ProjectChoiceLists, RenameAndDeleteRewriteTheFile)
     EXPECT_EQ(ListItems(*lists, 1), "S M");
     EXPECT_EQ(FileNames(), "note Colours Dimensions");
     const int32_t stamp = lists->GetStamp();
+    EXPECT_FALSE(lists->Rename(1, VString("colours"), nullptr)) << "another list's name";
+    EXPECT_EQ(ListItems(*lists, 2), "red");
     EXPECT_FALSE(lists->Delete(9, nullptr));
     EXPECT_FALSE(lists->Rename(9, VString("X"), nullptr));
     VRefPtr<VTree> empty = AdoptRef(MakeList(nullptr, {}));
