@@ -120,17 +120,23 @@ void V8ZUserLockManager::_BuildPathFromBag(const VValueBag& inObject, VString& o
     }
 }
 
-VValueBag* V8ZUserLockManager::_CreateCurrentUserInfoBag()
+void V8ZUserLockManager::GetCurrentUserName(VString& outName)
 {
-    auto* locker = new VValueBag();
-    VString name;
+    outName.Clear();
     std::function<void(VString&)> provider;
     {
         std::lock_guard<std::mutex> guard(sHooksMutex);
         provider = sUserNameProvider;
     }
     if (provider)
-        provider(name);
+        provider(outName);
+}
+
+VValueBag* V8ZUserLockManager::_CreateCurrentUserInfoBag()
+{
+    auto* locker = new VValueBag();
+    VString name;
+    GetCurrentUserName(name);
     (void)locker->SetString(StPackedDictionaryKey(LockerBagKey::user8Z_name), name);
     VSystem::GetLoginUserName(name);
     (void)locker->SetString(StPackedDictionaryKey(LockerBagKey::user_name), name);

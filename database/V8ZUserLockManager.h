@@ -132,6 +132,8 @@ public:
     // The database user's name the locker bag carries (the application's
     // current user); the operating-system login name when none is installed.
     static void SetCurrentUserNameProvider(std::function<void(VString&)> inProvider);
+    // That name (empty when no provider is installed).
+    static void GetCurrentUserName(VString& outName);
 
     V8ZDatabase* GetDatabase() const { return fDatabase; }
     // The database is going: a proxy then sends nothing more.

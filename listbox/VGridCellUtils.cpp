@@ -703,7 +703,7 @@ void DescribeList(VJSONObject& ioObject, VGridView* inView, int32_t inReference,
         VString name;
         if (controller != nullptr && controller->GetControllerDatabase(database) == kGridCtl_Done) {
             VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(database));
-            if (lists && lists->FindNameByID(inReference, name)) {
+            if (lists && lists->FindByID(inReference, name)) {
                 SetString(ioObject, inNameKey, name);
                 return;
             }

@@ -81,7 +81,7 @@ ovak::VError VGridHeaderFooter::LoadVariable(const ovak::VValueBag& inBag)
 void VGridHeaderFooter::SaveHelpTip(ovak::VValueBag& ioBag) const
 {
     if (fHelpTip.Get() != nullptr)
-        fHelpTip->AddToBag(ioBag);
+        (void)fHelpTip->AddToBag(ioBag);   // an empty reference writes nothing
 }
 
 void VGridHeaderFooter::LoadHelpTip(const ovak::VValueBag& inBag)

@@ -575,7 +575,7 @@ bool VPseudoResourceVerifyAndFixManager::_ChoiceListExists(int32_t inID)
         fChoiceLists = AdoptRef<VEnumManager>(VEnumManager_resource::Create(fDatabase));
     }
     VString name;
-    return fChoiceLists && fChoiceLists->FindNameByID(int(inID), name);
+    return fChoiceLists && fChoiceLists->FindByID(int(inID), name);
 }
 
 bool VPseudoResourceVerifyAndFixManager::_IsPictureLibPictureDeprecated(int32_t inNumber, bool* outSingle) const
@@ -1003,7 +1003,7 @@ void VPseudoResourceVerifyAndFixManager::_CheckEnums()
     bool added = false;
     for (int32_t id : ids) {
         VString name;
-        if (lists->FindNameByID(id, name))
+        if (lists->FindByID(id, name))
             continue;
         if (fRepair) {
             lists->Repair_AddEntry(id);

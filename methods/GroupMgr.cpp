@@ -2,6 +2,10 @@
 #include "methods/GroupMgr.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <cstring>
 
 #include "app/project/V8ZProject.h"
@@ -15,6 +19,7 @@
 #include "methods/V8ZRepository_resource.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VIntlMgr.h"
 #include "resources/CPseudoResContainer.h"
 
 namespace ovak {
@@ -120,6 +125,7 @@ void GroupMgr::_Read(const VJSONObject* inObject)
         grp_ReadNames(folder, "groups", group.fGroups);
         fGroups.push_back(std::move(group));
     }
+    _KeepOneParent();
 }
 
 namespace {
@@ -276,6 +282,88 @@ void GroupMgr::_ReadResources()
             if (!named)
                 group.fUnnamed.emplace_back(kind, id);
         }
+    }
+    _KeepOneParent();
+}
+
+namespace {
+
+// One line on the standard error about a folder member dropped on reading
+// (the folders are written back without it by the next change).
+void grp_Note(const char* inWhat, const VString& inMember, const VString& inGroup)
+{
+    std::fprintf(stderr, "Explorer folders: %s \"%s\" dropped from folder \"%s\"\n", inWhat,
+                 inMember.ToStdString().c_str(), inGroup.ToStdString().c_str());
+}
+
+}   // namespace
+
+void GroupMgr::_KeepOneParent()
+{
+    // Each member belongs to the first folder that names it: a list never
+    // holds what another list holds, so no change to one leaves the other
+    // pointing at an object gone.
+    // Names are compared as the folders compare them (without case or
+    // accents) through their collation keys, so a large tree reads in one
+    // pass.
+    const VIntlMgr* intl = VIntlMgr::GetDefaultMgr();
+    const auto keyOf = [intl](const VString& inName) {
+        std::string key;
+        if (intl != nullptr)
+            intl->GetSortKey(inName.GetCPointer(), inName.GetLength(), false, key);
+        else
+            key = inName.ToStdString();
+        return key;
+    };
+    const auto keepFirst = [&](std::vector<Object8ZGroup>& ioGroups, std::vector<VString> Object8ZGroup::*inList,
+                               const char* inWhat) {
+        std::unordered_set<std::string> seen;
+        for (Object8ZGroup& group : ioGroups) {
+            std::vector<VString>& members = group.*inList;
+            std::vector<VString> kept;
+            kept.reserve(members.size());
+            for (const VString& member : members) {
+                if (!seen.insert(keyOf(member)).second) {
+                    grp_Note(inWhat, member, group.fName);
+                    continue;
+                }
+                kept.push_back(member);
+            }
+            members = std::move(kept);
+        }
+    };
+    keepFirst(fGroups, &Object8ZGroup::fMethods, "method");
+    keepFirst(fGroups, &Object8ZGroup::fTables, "table");
+    keepFirst(fGroups, &Object8ZGroup::fForms, "form");
+    // Sub-folders: one parent each, and none put into itself or into one
+    // of its own descendants. Edges are taken in reading order; one that
+    // would close a loop with those taken before is dropped.
+    std::unordered_map<std::string, std::pair<std::string, VString>> parents;   // child key: (parent key, name)
+    const auto parentOf = [&](const std::string& inChild) -> const std::string* {
+        auto found = parents.find(inChild);
+        return found != parents.end() ? &found->second.first : nullptr;
+    };
+    for (Object8ZGroup& group : fGroups) {
+        std::vector<VString> kept;
+        const std::string groupKey = keyOf(group.fName);
+        for (const VString& child : group.fGroups) {
+            const std::string childKey = keyOf(child);
+            bool refused = childKey == groupKey || parentOf(childKey) != nullptr;
+            // Walking up from the folder must not reach the child.
+            const std::string* up = parentOf(groupKey);
+            for (size_t steps = 0; !refused && up != nullptr && steps <= fGroups.size(); ++steps) {
+                if (*up == childKey)
+                    refused = true;
+                up = parentOf(*up);
+            }
+            if (refused) {
+                grp_Note("sub-folder", child, group.fName);
+                continue;
+            }
+            parents[childKey] = {groupKey, group.fName};
+            kept.push_back(child);
+        }
+        group.fGroups = std::move(kept);
     }
 }
 

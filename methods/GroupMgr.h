@@ -96,6 +96,9 @@ public:
 private:
     void _Read(const VJSONObject* inObject);
     void _ReadResources();
+    // After reading: each member in one folder only (the first that names
+    // it), and no loop of sub-folders.
+    void _KeepOneParent();
     Object8ZGroup* _Find(const VString& inName);
     const Object8ZGroup* _FindByID(int32_t inID) const;
     bool _IsAncestor(const Object8ZGroup& inGroup, const VString& inOf, int inDepth) const;

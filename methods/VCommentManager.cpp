@@ -2,14 +2,24 @@
 #include "methods/VCommentManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/dbdefinition.h"
+#include "platform/core/VBase64Coder.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VIntlMgr.h"
+#include "platform/core/VTime.h"
+#include "toolbox/VBagKey.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/gui/MacLegacyTypes.h"
+#include "platform/mac/MacHandles.h"
+#include "platform/mac/MacRoman.h"
 #include "platform/text/VStyledText.h"
 #include "resources/CPseudoResContainer.h"
 
@@ -105,6 +115,54 @@ void VComment::Import(const VString& inText, int32_t inFormat)
     if (fText.EqualToStringRaw(inText))
         return;
     fText = inText;
+    fModified = true;
+}
+
+VComment* VComment::CreateDetached(const VString& inText)
+{
+    auto* comment = new VComment;
+    comment->fText = inText;
+    comment->fModified = true;
+    return comment;
+}
+
+void VComment::Append(const VComment& inOther)
+{
+    VStyledText mine, theirs;
+    // A stored text that does not parse is taken as plain text.
+    if (!ParseStored(fText, mine))
+        mine = VStyledText(fText);
+    if (!ParseStored(inOther.fText, theirs))
+        theirs = VStyledText(inOther.fText);
+    const int32_t end = mine.GetLength();
+    mine.Replace(end, end, theirs);
+    fText = mine.ToRTF();
+    fModified = true;
+}
+
+void VComment::ReplaceTags(const VString& inUser, const VString& inDate, const VString& inTime)
+{
+    VStyledText text;
+    if (!ParseStored(fText, text))
+        text = VStyledText(fText);
+    const VString shown = text.GetText();
+    const UniChar* plain = shown.GetCPointer();
+    const size_t length = size_t(shown.GetLength());
+    // From the last tag to the first, so that the offsets before stay true.
+    for (size_t at = length >= 2 ? length - 2 : SIZE_MAX; at != SIZE_MAX; at = at == 0 ? SIZE_MAX : at - 1) {
+        if (plain[at] != '#')
+            continue;
+        const VString* replacement = plain[at + 1] == 'N'   ? &inUser
+                                     : plain[at + 1] == 'D' ? &inDate
+                                     : plain[at + 1] == 'H' ? &inTime
+                                                            : nullptr;
+        if (replacement == nullptr)
+            continue;
+        const VStyledText tag = text.Slice(int32_t(at), int32_t(at) + 1);
+        const VTextStyle style = tag.GetRuns().empty() ? VTextStyle{} : tag.GetRuns().front().fStyle;
+        text.Replace(int32_t(at), int32_t(at) + 2, VStyledText(*replacement, style));
+    }
+    fText = text.ToRTF();
     fModified = true;
 }
 
@@ -248,6 +306,172 @@ VString VCommentManager::PlainOfSpan(const VString& inSpan)
 {
     VStyledText styled;
     return VStyledText::ParseSpan(inSpan, styled) ? styled.GetPlainText() : inSpan;
+}
+
+namespace {
+
+const StBagKeyWithDefault<bool, VBoolean> kAutoCommentActivated("kestrune/general/auto_comment", "activated", false);
+const StBagKeyWithDefault<VString, VString> kAutoCommentTemplate("kestrune/general/auto_comment", "use_template",
+                                                                 VString());
+
+}   // namespace
+
+VComment* VCommentManager::LoadAutoCommentTemplate(V8ZDatabase* inDatabase)
+{
+    const VPreferences* settings = inDatabase != nullptr ? inDatabase->GetDatabaseSettings() : nullptr;
+    VString encoded;
+    if (settings == nullptr || !settings->GetValue(kAutoCommentTemplate, encoded) || encoded.IsEmpty())
+        return nullptr;
+    std::string bytes;
+    if (!vBase64Decode(encoded.ToStdString(), bytes, EBase64Reading::kLenient) || bytes.empty())
+        return nullptr;
+    VString text;
+    text.FromUTF8(bytes.data(), VIndex(bytes.size()));
+    return text.IsEmpty() ? nullptr : VComment::CreateDetached(text);
+}
+
+bool VCommentManager::UpdateCommentWithAutoCommentIfNecessary(V8ZDatabase* inDatabase, uint32_t inType, int32_t inID,
+                                                              const VTime& inNow)
+{
+    const VPreferences* settings = inDatabase != nullptr ? inDatabase->GetDatabaseSettings() : nullptr;
+    if (settings == nullptr || !settings->GetValue(kAutoCommentActivated))
+        return false;
+    VRefPtr<VComment> stamp = AdoptRef(LoadAutoCommentTemplate(inDatabase));
+    VRefPtr<VComment> comment = AdoptRef(stamp ? LoadObjectComment(inDatabase, inType, inID, false, 1) : nullptr);
+    if (!stamp || !comment)
+        return false;
+    VString user, date, time;
+    V8ZUserLockManager::GetCurrentUserName(user);
+    if (const VIntlMgr* intl = VIntlMgr::GetDefaultMgr()) {
+        intl->FormatDate(inNow, 2, false, date);
+        intl->FormatTime(inNow, 0, time);
+    }
+    stamp->ReplaceTags(user, date, time);
+    comment->Append(*stamp);
+    return comment->Save();
+}
+
+namespace {
+
+// A reader of native words over bytes that refuses to go past their end.
+class CommentCursor {
+public:
+    CommentCursor(const uint8_t* inBytes, size_t inSize) : fAt(inBytes), fEnd(inBytes + inSize) {}
+    template <typename T>
+    bool Read(T& outValue)
+    {
+        if (size_t(fEnd - fAt) < sizeof(T))
+            return false;
+        std::memcpy(&outValue, fAt, sizeof(T));
+        fAt += sizeof(T);
+        return true;
+    }
+    // inCount bytes from here; null when fewer remain.
+    const uint8_t* Take(size_t inCount)
+    {
+        if (size_t(fEnd - fAt) < inCount)
+            return nullptr;
+        const uint8_t* block = fAt;
+        fAt += inCount;
+        return block;
+    }
+
+private:
+    const uint8_t* fAt;
+    const uint8_t* fEnd;
+};
+
+constexpr size_t kLegacyRunSize = 20;
+
+struct LegacyRun {
+    int32_t fStart = 0;
+    int16_t fFont = 0;
+    uint8_t fFace = 0;
+    int16_t fSize = 0;
+    uint16_t fRed = 0, fGreen = 0, fBlue = 0;
+};
+
+bool ReadLegacyRuns(const uint8_t* inBlock, size_t inLength, std::vector<LegacyRun>& outRuns)
+{
+    CommentCursor runs(inBlock, inLength);
+    int16_t count = 0;
+    if (inLength == 0)
+        return true;
+    if (!runs.Read(count) || count < 0 || size_t(count) * kLegacyRunSize > inLength - 2)
+        return false;
+    for (int16_t i = 0; i < count; ++i) {
+        LegacyRun run;
+        int16_t lineHeight = 0, ascent = 0;
+        uint8_t filler = 0;
+        if (!runs.Read(run.fStart) || !runs.Read(lineHeight) || !runs.Read(ascent) || !runs.Read(run.fFont) ||
+            !runs.Read(run.fFace) || !runs.Read(filler) || !runs.Read(run.fSize) || !runs.Read(run.fRed) ||
+            !runs.Read(run.fGreen) || !runs.Read(run.fBlue))
+            return false;
+        // Older records kept the face in the filler byte.
+        if (filler != 0)
+            run.fFace = filler;
+        outRuns.push_back(run);
+    }
+    return true;
+}
+
+}   // namespace
+
+bool VCommentManager::ConvertComment(void* /*inIgnored*/, char** ioHandle, bool& outChanged)
+{
+    outChanged = true;
+    if (ioHandle == nullptr || *ioHandle == nullptr)
+        return true;
+    const int32_t size = GetHandleSize(ioHandle);
+    uint32_t first = 0;
+    if (size < 4)
+        return false;
+    std::memcpy(&first, *ioHandle, 4);
+    if (first < 0x20000)
+        return false;
+    CommentCursor cursor(reinterpret_cast<const uint8_t*>(*ioHandle), size_t(size));
+    uint32_t marker = 0, version = 0, runLength = 0, textLength = 0;
+    if (!cursor.Read(marker) || !HasCommentHalf(marker) || !cursor.Read(version) || version != kCommentVersion ||
+        !cursor.Read(runLength))
+        return false;
+    const uint8_t* runBlock = cursor.Take(runLength);
+    if (runBlock == nullptr || !cursor.Read(textLength))
+        return false;
+    const uint8_t* textBlock = cursor.Take(textLength);
+    uint32_t trailer[4] = {0, 0, 0, 0};
+    if (textBlock == nullptr || !cursor.Read(trailer[0]) || !cursor.Read(trailer[1]) || !cursor.Read(trailer[2]) ||
+        !cursor.Read(trailer[3]))
+        return false;
+    std::vector<LegacyRun> runs;
+    if (!ReadLegacyRuns(runBlock, runLength, runs))
+        return false;
+    VString text;
+    if (textLength > 0 && !MacStringToVString(textBlock, int(textLength), text))
+        return false;
+    VStyledText styled(text);
+    const int32_t length = styled.GetLength();
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const int32_t start = std::clamp(runs[i].fStart, 0, length);
+        const int32_t end = i + 1 < runs.size() ? std::clamp(runs[i + 1].fStart, start, length) : length;
+        if (start >= end)
+            continue;
+        VTextStyle style;
+        VOldFontUtils::GetQuickDrawFontName(runs[i].fFont, runs[i].fSize, runs[i].fFace, style.fFont);
+        style.fSize = runs[i].fSize;
+        style.fBold = (runs[i].fFace & 0x1) != 0;
+        style.fItalic = (runs[i].fFace & 0x2) != 0;
+        style.fUnderline = (runs[i].fFace & 0x4) != 0;
+        style.fColor = 0xFF000000u | uint32_t(runs[i].fRed / 257) << 16 | uint32_t(runs[i].fGreen / 257) << 8 |
+                       uint32_t(runs[i].fBlue / 257);
+        style.fSet = VTextStyle::kSize | VTextStyle::kBold | VTextStyle::kItalic | VTextStyle::kUnderline |
+                     VTextStyle::kColor | (style.fFont.IsEmpty() ? 0u : uint32_t(VTextStyle::kFont));
+        styled.ApplyStyle(start, end, style);
+    }
+    const std::vector<uint8_t> record = MakeCommentRecord(styled.ToRTF());
+    if (sethsize(ioHandle, int32_t(record.size())) != 0)
+        return false;
+    std::memcpy(*ioHandle, record.data(), record.size());
+    return true;
 }
 
 }   // namespace ovak

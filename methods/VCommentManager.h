@@ -30,6 +30,7 @@ class CPseudoResContainer;
 class V8ZDatabase;
 class V8ZUserLock;
 class VDB8ZTableProxy;
+class VTime;
 
 class VComment : public VObject, public IRefCountable {
 public:
@@ -46,6 +47,15 @@ public:
     // comment modified when it differs; plain text is ignored.
     void Import(const VString& inText, int32_t inFormat);
     bool IsModified() const { return fModified; }
+    // Appends the other comment's styled text at the end of this one, which
+    // is stored as RTF and marked modified.
+    void Append(const VComment& inOther);
+    // Every "#N" becomes the user's name, every "#D" the date and every
+    // "#H" the time, each in the style of the tag it replaces; stored as
+    // RTF.
+    void ReplaceTags(const VString& inUser, const VString& inDate, const VString& inTime);
+    // A comment of no store holding a text, marked modified.
+    static VComment* CreateDetached(const VString& inText);
     // Whether the comment holds its lock, so that Save writes it.
     bool IsWritable() const { return fLock != nullptr || fTableLock != nullptr; }
     // Writes a modified comment that holds its lock: a table or field
@@ -104,6 +114,28 @@ public:
     static bool GetRtfFromData(const void* inData, size_t inLength, uint32_t inType, VString& outText, bool inSwap);
     // The record of a text, in the platform's byte order.
     static std::vector<uint8_t> MakeCommentRecord(const VString& inText);
+    // Turns a legacy comment in a handle into a comment record in place:
+    // native 32-bit words of the marker (0x4845 in either half), the
+    // version 128, a byte count and its style runs (a 16-bit count of
+    // 20-byte records: start, line height, ascent, font number, face,
+    // filler, size, red, green, blue), a byte count and its text in the
+    // legacy character set, then four words (two unused, the selection).
+    // The text with its fonts, sizes, faces and colours becomes the RTF of
+    // the new record. Every count is checked against what the handle holds:
+    // a record that does not hold them is left as it is (false). No handle:
+    // true; a first word below 0x20000 is no legacy comment: false.
+    // outChanged is set to true.
+    static bool ConvertComment(void* inIgnored, char** ioHandle, bool& outChanged);
+    // The automatic comment template of the database: the setting
+    // "use_template" under "general/auto_comment", Base64-decoded; null when
+    // it is empty or decodes to nothing.
+    static VComment* LoadAutoCommentTemplate(V8ZDatabase* inDatabase);
+    // With the setting "activated" under "general/auto_comment" on, appends
+    // the template (its tags replaced by the current user's name and the
+    // date and time of inNow) to the object's comment and saves it. True
+    // when the comment was saved.
+    static bool UpdateCommentWithAutoCommentIfNecessary(V8ZDatabase* inDatabase, uint32_t inType, int32_t inID,
+                                                        const VTime& inNow);
     // The plain text of a span text (a text that is no span text as it
     // stands).
     static VString PlainOfSpan(const VString& inSpan);

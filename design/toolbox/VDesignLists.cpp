@@ -69,71 +69,6 @@ void VEnumManager::SetManager(V8ZDatabase* inDatabase, VEnumManager* inManager)
     EnumManagers().Set(inDatabase, inManager);
 }
 
-void VEnumManager::SetList(int inID, const VString& inName, const VTree& inList)
-{
-    fLists[inID] = List{inName, VRefPtr<VTree>(new VTree(inList, inList.GetDatabase()), false)};
-}
-
-bool VEnumManager::FindByName(const VString& inName, int* outID) const
-{
-    for (const auto& [id, list] : fLists)
-        if (list.fName.EqualToStringRaw(inName)) {
-            if (outID != nullptr)
-                *outID = id;
-            return true;
-        }
-    return false;
-}
-
-VTree* VEnumManager::CreateVTreeFromEnum(int inID) const
-{
-    auto it = fLists.find(inID);
-    if (it == fLists.end() || !it->second.fTree)
-        return nullptr;
-    return new VTree(*it->second.fTree, it->second.fTree->GetDatabase());
-}
-
-int VEnumManager::SaveByName(const VString& inName, const VTree& inList)
-{
-    int id = 0;
-    if (!FindByName(inName, &id))
-        id = fLists.empty() ? 1 : fLists.rbegin()->first + 1;
-    SetList(id, inName, inList);
-    return id;
-}
-
-std::vector<std::pair<int, VString>> VEnumManager::GetLists() const
-{
-    std::vector<std::pair<int, VString>> lists;
-    for (const auto& [id, list] : fLists)
-        lists.emplace_back(id, list.fName);
-    return lists;
-}
-
-VTipRef* VTipRef::CreateNamedTipRef(const VString& inName) { return new VTipRef(inName, 0, -1); }
-
-void VTipRef::AddToBag(VValueBag& ioBag) const
-{
-    (void)ioBag.SetString(VValueBag::StKey("tip"), fName);
-    if (fNumber >= 0) {
-        (void)ioBag.SetLong(VValueBag::StKey("tip_list"), fList);
-        (void)ioBag.SetLong(VValueBag::StKey("tip_number"), fNumber);
-    }
-}
-
-VTipRef* VTipRef::CreateFromBag(const VValueBag& inBag)
-{
-    VString name;
-    if (!inBag.GetString(VValueBag::StKey("tip"), name))
-        return nullptr;
-    int32_t list = 0, number = -1;
-    if (inBag.GetLong(VValueBag::StKey("tip_number"), number) && number >= 0)
-        (void)inBag.GetLong(VValueBag::StKey("tip_list"), list);
-    else
-        number = -1;
-    return new VTipRef(name, list, number);
-}
-
 VStyleSheetManager* VStyleSheetManager::RetainManager(V8ZDatabase* inDatabase)
 {
     return StyleSheetManagers().Retain(inDatabase);
@@ -396,23 +331,14 @@ VString MenuBarReference(V8ZDatabase* inDatabase, int32_t inID)
     return VString(text.c_str());
 }
 
-void LoadChoiceLists(V8ZDatabase* inDatabase, const VJSONObject* inLists)
+// The choice lists of a project from its lists file (null: the project's
+// own), registered in place of those the database had. A manager read
+// before gives its names' numbers to the new one.
+void LoadChoiceLists(V8ZDatabase* inDatabase, const VFile* inFile)
 {
-    VRefPtr<VEnumManager> manager(new VEnumManager, false);
-    int number = 0;
-    for (VJSONPropertyConstIterator it(inLists); it; ++it) {
-        VTree list(inDatabase);
-        const VJSONValue& value = it.GetValue();
-        if (!list.LoadFromJSON(value)) {
-            if (!value.IsArray() && !value.IsObject())
-                continue;
-            // Nested too deep: the levels above are kept.
-            DesignLists_LogWarning("choice list nests deeper than 256 levels; it is damaged and its deeper levels "
-                                   "are not read",
-                                   it.GetName());
-        }
-        manager->SetList(++number, it.GetName(), list);
-    }
+    VRefPtr<VEnumManager> before = AdoptRef(VEnumManager::RetainManager(inDatabase));
+    VRefPtr<VEnumManager> manager = AdoptRef<VEnumManager>(
+        new VEnumManager_json(inDatabase, inFile, dynamic_cast<const VEnumManager_json*>(before.Get())));
     VEnumManager::SetManager(inDatabase, manager.Get());
 }
 
@@ -441,9 +367,10 @@ void LoadProjectDesignLists(V8ZDatabase* inDatabase, const VFile* inListsFile, c
 {
     if (inDatabase == nullptr)
         return;
-    VJSONValue lists = ReadDesignFile(inListsFile);
-    if (const VJSONObject* object = lists.GetObject())
-        LoadChoiceLists(inDatabase, object);
+    // A project always has its choice lists manager, so that its first save
+    // writes the file; a lists file beside no project is read when it exists.
+    if (inDatabase->GetProject() != nullptr || (inListsFile != nullptr && inListsFile->Exists()))
+        LoadChoiceLists(inDatabase, inListsFile);
     VJSONValue menus = ReadDesignFile(inMenusFile);
     if (const VJSONObject* object = menus.GetObject())
         LoadMenuBars(inDatabase, object);
@@ -486,12 +413,9 @@ bool ReloadChoiceLists(V8ZDatabase* inDatabase)
 {
     if (inDatabase == nullptr)
         return false;
-    if (const V8ZProject* project = inDatabase->GetProject()) {
+    if (inDatabase->GetProject() != nullptr) {
         // A lists file that went away leaves no lists.
-        VRefPtr<VFile> file = AdoptRef(project->RetainListsFile(eCheckExists));
-        VJSONValue lists = ReadDesignFile(file.Get());
-        VRefPtr<VJSONObject> empty = AdoptRef(new VJSONObject());
-        LoadChoiceLists(inDatabase, lists.GetObject() != nullptr ? lists.GetObject() : empty.Get());
+        LoadChoiceLists(inDatabase, nullptr);
         return true;
     }
     if (inDatabase->GetFirstResourceContainer() == nullptr)
@@ -1127,98 +1051,6 @@ void InitDesignManagers(V8ZDatabase* inDatabase)
     }
 }
 
-VEnumManager_resource* VEnumManager_resource::Create(V8ZDatabase* inDatabase)
-{
-    VRefPtr<VEnumManager_resource> manager = AdoptRef(new VEnumManager_resource(inDatabase));
-    return manager->_Load() ? manager.Forget() : nullptr;
-}
-
-bool VEnumManager_resource::_Load()
-{
-    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
-    VBlobWithPtr directory;
-    if (store == nullptr || !ReadResource(store, kDirectoryType, 0, directory) || directory.GetSize() == 0)
-        return true;
-    VValueBag bag;
-    if (!bag.ReadFromBytes(directory.GetDataPtr(), directory.GetSize()))
-        return false;
-    const VBagArray* entries = bag.GetElements(VValueBag::StKey("Enum"));
-    for (VIndex i = 1; entries != nullptr && i <= entries->GetCount(); ++i) {
-        const VValueBag* entry = entries->GetNth(i);
-        int32_t id = 0;
-        VString name;
-        if (!entry->GetLong(VValueBag::StKey("ID"), id) || !entry->GetString(VValueBag::StKey("Name"), name))
-            continue;
-        VBlobWithPtr content;
-        VRefPtr<VTree> list;
-        if (ReadResource(store, kListType, id, content))
-            list = AdoptRef(CreateListFromResource(content.GetDataPtr(), content.GetSize(), fDatabase));
-        if (list)
-            SetList(id, name, *list);
-        else
-            SetEntry(id, name);
-    }
-    return true;
-}
-
-std::vector<uint8_t> VEnumManager_resource::MakeListResource(const VTree& inList)
-{
-    std::vector<uint8_t> bytes;
-    if (!AppendTreeRecord(inList, bytes))
-        bytes.clear();
-    return bytes;
-}
-
-VTree* VEnumManager_resource::CreateListFromResource(const void* inData, size_t inSize, V8ZDatabase* inDatabase)
-{
-    return ReadListResource(static_cast<const uint8_t*>(inData), inSize, inDatabase);
-}
-
-int32_t VEnumManager_resource::_WriteDirectory()
-{
-    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
-    if (store == nullptr)
-        return kPseudoRes_Failed;
-    VValueBag bag;
-    for (const auto& [id, name] : GetLists()) {
-        VRefPtr<VValueBag> entry = AdoptRef(new VValueBag);
-        (void)entry->SetLong(VValueBag::StKey("ID"), id);
-        (void)entry->SetString(VValueBag::StKey("Name"), name);
-        (void)bag.AddElement(VValueBag::StKey("Enum"), entry.Get());
-    }
-    std::vector<uint8_t> bytes;
-    if (!bag.WriteToBytes(bytes))
-        return kPseudoRes_Failed;
-    return store->AddResData(bytes.data(), int32_t(bytes.size()), kDirectoryType, 0, nullptr, nullptr, true);
-}
-
-void VEnumManager_resource::Repair_AddEntry(int inID)
-{
-    const VString name(("__recovered_" + std::to_string(inID)).c_str());
-    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
-    VBlobWithPtr content;
-    VRefPtr<VTree> list;
-    if (store != nullptr && ReadResource(store, kListType, inID, content))
-        list = AdoptRef(CreateListFromResource(content.GetDataPtr(), content.GetSize(), fDatabase));
-    if (list)
-        SetList(inID, name, *list);
-    else
-        SetEntry(inID, name);
-}
-
-int32_t VEnumManager_resource::WriteList(int inID)
-{
-    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
-    VRefPtr<VTree> list = AdoptRef(CreateVTreeFromEnum(inID));
-    if (store == nullptr || !list)
-        return kPseudoRes_Failed;
-    const std::vector<uint8_t> bytes = MakeListResource(*list);
-    if (bytes.empty())
-        return kPseudoRes_Failed;
-    const int16_t err = store->AddResData(bytes.data(), int32_t(bytes.size()), kListType, inID, nullptr, nullptr, true);
-    return err != 0 ? err : _WriteDirectory();
-}
-
 // ---- the style sheets of a binary database
 
 bool VStyleSheetManager_resource::CreateDefaultStyleSheet()
@@ -1428,57 +1260,16 @@ bool VStyleSheetManager_resource::RepairMissingStyleSheet(int32_t inID)
 
 bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree& inList)
 {
-    const V8ZProject* project = inDatabase != nullptr ? inDatabase->GetProject() : nullptr;
-    VRefPtr<VFile> file = AdoptRef(project != nullptr ? project->RetainListsFile(eCheckNone) : nullptr);
-    // A lists file that cannot be written refuses the save before anything
-    // changes; another editor of the choice lists is waited for.
-    if (file && file->Exists() && ::access(file->GetPath().GetPath().ToStdString().c_str(), W_OK) != 0)
-        return false;
-    VRefPtr<V8ZUserLock> held;
-    if (V8ZUserLockManager* locks = inDatabase != nullptr ? inDatabase->GetUserLockManager() : nullptr) {
-        held = AdoptRef(locks->AcquireEnumerations(V8ZUserLockManager::kLockOption_Retry, nullptr));
-        if (!held)
-            return false;
-    }
     VRefPtr<VEnumManager> manager = AdoptRef(VEnumManager::RetainManager(inDatabase));
     if (!manager) {
-        manager = AdoptRef(new VEnumManager);
+        manager = AdoptRef(inDatabase != nullptr && inDatabase->GetProject() != nullptr
+                               ? static_cast<VEnumManager*>(new VEnumManager_json(inDatabase))
+                               : new VEnumManager(inDatabase));
         VEnumManager::SetManager(inDatabase, manager.Get());
     }
-    const int id = manager->SaveByName(inName, inList);
-    // A binary database writes the list and its directory into its store.
-    if (auto* stored = dynamic_cast<VEnumManager_resource*>(manager.Get()))
-        return stored->WriteList(id) == 0;
-    if (project == nullptr)
-        return true;
-    if (!file)
-        return false;
-    // The file keeps its order and what it holds besides lists; lists new to
-    // it follow in ID order (the order IDs are given again when the file is
-    // read).
-    auto listJSON = [&](int inID) {
-        VRefPtr<VTree> tree = AdoptRef(manager->CreateVTreeFromEnum(inID));
-        VJSONValue value;
-        tree->SaveToJSON(value);
-        return value;
-    };
-    VJSONValue before = ReadDesignFile(file.Get());
-    VRefPtr<VJSONObject> lists = AdoptRef(new VJSONObject);
-    std::set<int> written;
-    if (const VJSONObject* old = before.GetObject())
-        for (VJSONPropertyConstIterator it(old); it; ++it) {
-            int id = 0;
-            // Every array or object is a list; other entries stay as they are.
-            if ((it.GetValue().IsArray() || it.GetValue().IsObject()) && manager->FindByName(it.GetName(), &id) &&
-                written.insert(id).second)
-                (void)lists->SetProperty(it.GetName(), listJSON(id));
-            else
-                (void)lists->SetProperty(it.GetName(), it.GetValue());
-        }
-    for (const auto& [id, name] : manager->GetLists())
-        if (written.insert(id).second)
-            (void)lists->SetProperty(name, listJSON(id));
-    return mrepo::WriteJSONFile(*file, VJSONValue(lists.Get())) == VE_OK;
+    int number = -1;
+    const int32_t err = manager->SaveByName(&inList, inName, nullptr, &number);
+    return err == 0 && number >= 0;
 }
 
 // ---- byte order of legacy style sheets

@@ -18,6 +18,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "platform/core/VJSONValue.h"
 #include "platform/core/VValueBag.h"
 #include "design/toolbox/VTipRef.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
@@ -32,79 +33,232 @@ class V8ZUserLock;
 class VFont;
 class VGraphicContext;
 class VFile;
+class VModalDelegate;
+class VWindow;
+class CPseudoResContainer;
 
-// The choice lists of a database, by ID and name (names compare exactly).
+// One entry of a choice list directory: a number and a name.
+class VEnumInfo : public VObject, public IRefCountable {
+public:
+    VEnumInfo(int inNumber, const VString& inName) : fNumber(inNumber), fName(inName) {}
+    int GetNumber() const { return fNumber; }
+    const VString& GetName() const { return fName; }
+    void GetName(VString& outName) const { outName = fName; }
+    // "ID" and "Name".
+    void SaveToBag(VValueBag& ioBag) const;
+    // An entry when the bag has both keys, else null.
+    static VEnumInfo* _CreateFromBag(const VValueBag* inBag);
+
+private:
+    int fNumber;
+    VString fName;
+};
+
+// The choice lists of a database: a directory of numbered, named lists
+// (names found without regard to case or accents),
+// and a change stamp that each save, rename and delete increases (readers
+// keep a copy to know when what they show is stale). Changes are made
+// under the design lock of the choice lists: the caller's lock when it
+// covers them, else one asked for (waiting while another user holds it)
+// and given back at the end; without it nothing changes. A database
+// without a user-lock manager needs no lock.
+// The plain manager keeps its lists in memory only (a database with
+// neither project nor resource store, and tests); a project's manager is
+// VEnumManager_json, a binary database's VEnumManager_resource.
+// Thread rule: one task at a time changes a manager; the registry below
+// is locked.
 class VEnumManager : public VObject, public IRefCountable {
 public:
+    explicit VEnumManager(V8ZDatabase* inDatabase = nullptr) : fDatabase(inDatabase) {}
+
     // The manager registered for the database (retained), or null.
     static VEnumManager* RetainManager(V8ZDatabase* inDatabase);
     static void SetManager(V8ZDatabase* inDatabase, VEnumManager* inManager);
 
-    // Adds or replaces a list (the manager keeps a copy).
-    void SetList(int inID, const VString& inName, const VTree& inList);
-    bool FindByName(const VString& inName, int* outID) const;
-    // The name of the list of that ID; false when there is none.
-    bool FindNameByID(int inID, VString& outName) const
-    {
-        const auto found = fLists.find(inID);
-        if (found == fLists.end())
-            return false;
-        outName = found->second.fName;
-        return true;
-    }
-    // A new tree (the caller's count) holding the list, or null.
-    VTree* CreateVTreeFromEnum(int inID) const;
-    // Stores a copy of the list under the name: the list of that name is
-    // replaced (its ID kept), else the list is added with the next ID. Gives
-    // the list's ID.
-    int SaveByName(const VString& inName, const VTree& inList);
-    // The lists' IDs and names, in ID order.
-    std::vector<std::pair<int, VString>> GetLists() const;
+    V8ZDatabase* GetDatabase() const { return fDatabase; }
+    int32_t GetStamp() const { return fStamp; }
 
-    // A list known by its number and name whose content cannot be read
-    // (CreateVTreeFromEnum gives none for it).
-    void SetEntry(int inID, const VString& inName) { fLists[inID] = List{inName, nullptr}; }
+    // The directory, walked in ascending number order.
+    size_t GetCount() const { return fDirectory.size(); }
+    // The entry of that number (retained), or null.
+    VEnumInfo* Find(int inNumber) const;
+    // Clears the name, then gives the name of that number; false when none.
+    bool FindByID(int inNumber, VString& outName) const;
+    // The lowest-numbered list of that name (names compare exactly); the
+    // number is 0 when there is none.
+    bool FindByName(const VString& inName, int* outNumber) const;
+    // Appends every number in ascending order.
+    void GetIDs(std::vector<int>& ioNumbers) const;
+    // The numbers and names in number order.
+    std::vector<std::pair<int, VString>> GetLists() const;
+    // Sets the entry of its number (replacing one with the same number).
+    void _AddToMap(VEnumInfo* inInfo);
+
+    // Reads the store again; the plain manager has nothing to read.
+    virtual bool Reload() { return true; }
+    virtual bool Save() { return true; }
+    // True when a list was deleted.
+    virtual bool Delete(int inNumber, V8ZUserLock* inLock);
+    // Stores the list under the name (a new name makes a new list) and
+    // gives its number (-1 when nothing was stored). 0 or an error number.
+    virtual int32_t SaveByName(const VTree* inList, const VString& inName, V8ZUserLock* inLock, int* outNumber);
+    // Stores the list as the content of an existing list. 0 or an error
+    // number (0 also when the number does not exist).
+    virtual int32_t SaveByID(const VTree* inList, int inNumber, V8ZUserLock* inLock);
+    virtual bool Rename(int inNumber, const VString& inName, V8ZUserLock* inLock);
+    // The design lock for an interactive edit, telling the user who holds
+    // it when another does; null when it could not be had.
+    virtual V8ZUserLock* Lock(const VWindow& inWindow, V8ZUserLock* inLock);
+    // A new list (the caller's count) with the list's content, or null.
+    virtual VTree* CreateVTreeFromEnum(int inNumber) const;
+    // Whether the store cannot be written, and making it writable.
+    virtual bool IsLocked() const { return false; }
+    virtual bool Unlock(const VWindow& inWindow, bool inFlag) { return false; }
+    // For the verification of a resource store (nothing elsewhere).
+    virtual void Repair_AddEntry(int inNumber) {}
+    virtual bool Repair_SaveEnum() { return true; }
+
+    // Shows the list of that number for data entry to pick from (and, when
+    // the list is editable by the user, to edit and save); true when a
+    // value was chosen, with its text and item reference (-1 once edited).
+    // Defined with the internal dialogs it shows (forms).
+    bool DisplayEnumContent(const VWindow& inWindow, int inNumber, VString& outText, int32_t& outItemRef);
+
+    // A list of the plain manager, kept in memory (a copy).
+    void SetList(int inNumber, const VString& inName, const VTree& inList);
+    // A list known by its number and name whose content cannot be read.
+    void SetEntry(int inNumber, const VString& inName);
+
+protected:
+    // The design lock for a change: true with the lock to hold (null when
+    // the database has no lock manager), false when refused.
+    bool _BeginChange(V8ZUserLock* inLock, VRefPtr<V8ZUserLock>& outHeld) const;
+    void _Touch() { ++fStamp; }
+    void _Forget(int inNumber) { fDirectory.erase(inNumber); }
+    bool _Has(int inNumber) const { return fDirectory.count(inNumber) != 0; }
+    void _Clear() { fDirectory.clear(); }
+    // 1, or the largest number plus 1.
+    int _NextNumber() const { return fDirectory.empty() ? 1 : fDirectory.rbegin()->first + 1; }
 
 private:
-    struct List {
-        VString fName;
-        VRefPtr<VTree> fTree;
-    };
-    std::map<int, List> fLists;
+    V8ZDatabase* fDatabase;   // not owned; null for a manager of legacy data
+    std::map<int, VRefPtr<VEnumInfo>> fDirectory;
+    std::map<int, VRefPtr<VTree>> fContents;   // the plain manager's lists
+    int32_t fStamp = 0;
+};
+
+// The choice lists of a project, in its lists file ("lists.json" in its
+// sources unless the settings give "listsFile"): one JSON object whose
+// properties are the lists (name: list). Numbers are not stored: they are
+// given at each load in the file's order, a name keeping the number it had
+// at the previous load and a new name taking the counter plus one (the
+// counter never goes back while the manager lives). Values that are not
+// lists stay in the file untouched and are not numbered. Each change saves
+// the whole file; a file changed by someone else since it was read is
+// offered for reload instead of being overwritten.
+class VEnumManager_json : public VEnumManager {
+public:
+    // Reads the lists file given (null: the project's). A manager read
+    // before gives its names' numbers and its counter to the new one.
+    explicit VEnumManager_json(V8ZDatabase* inDatabase, const VFile* inFile = nullptr,
+                               const VEnumManager_json* inPrevious = nullptr);
+    ~VEnumManager_json() override;
+
+    // False when the file does not parse or is not an object (the lists
+    // are then empty; the content is an empty object).
+    bool Reload() override;
+    bool Save() override;
+    bool Delete(int inNumber, V8ZUserLock* inLock) override;
+    // Answers 0; the number is -1 when the store is locked or the lock
+    // refused.
+    int32_t SaveByName(const VTree* inList, const VString& inName, V8ZUserLock* inLock, int* outNumber) override;
+    int32_t SaveByID(const VTree* inList, int inNumber, V8ZUserLock* inLock) override;
+    // False for a name another list has (it would take that list's place).
+    bool Rename(int inNumber, const VString& inName, V8ZUserLock* inLock) override;
+    // An empty list for a number whose property is absent.
+    VTree* CreateVTreeFromEnum(int inNumber) const override;
+    // The file cannot be written (it exists and is read-only, or it does
+    // not exist and the project cannot be written, or there is no file).
+    bool IsLocked() const override;
+    // Gives the owner of an existing read-only file the right to write it;
+    // true when it can be written afterwards.
+    bool Unlock(const VWindow& inWindow, bool inFlag) override;
+
+    const VJSONValue& GetContent() const { return fContent; }
+
+private:
+    VFile* _RetainFile() const;
+
+    VFile* fFile = nullptr;   // retained; null: asked of the project each time
+    VJSONValue fContent;
+    std::map<std::string, int> fNameNumbers;   // by UTF-8 name, from the last load
+    int fCounter = 0;
+    VModalDelegate* fPrompt;   // owned
 };
 
 // The choice lists of a binary database, in its resource store: the
 // directory is 'LE8Z' number 0, a value bag holding one "Enum" element per
 // list ("ID", "Name") in number order; each list is its 'List' resource of
 // its number: the tag "TREE", the version 1 and the byte count n (32-bit
-// big-endian each), then n bytes of the list's value bag.
+// big-endian each), then n bytes of the list's value bag. A list stored
+// without the tag is in the legacy item-record form. Lists are read from
+// the store when asked for.
 class VEnumManager_resource : public VEnumManager {
 public:
     static constexpr uint32_t kDirectoryType = 0x4C45385A;   // 'LE8Z'
     static constexpr uint32_t kListType = 0x4C697374;        // 'List'
+    static constexpr size_t kLegacyRecordSize = 34;
+    static constexpr size_t kLegacyHeaderSize = 6;
 
     // The lists of the database's first resource store (none stored, or no
     // store: no lists); null when the directory cannot be read.
     static VEnumManager_resource* Create(V8ZDatabase* inDatabase);
+    // A manager without database filled from a legacy directory handle (a
+    // 16-bit count, then from offset 6 one 34-byte record per list: a
+    // length byte, up to 31 name bytes in the legacy character set, the
+    // 16-bit number at offset 32; native byte order). Only the records the
+    // handle holds are read; null without a handle.
+    static VEnumManager_resource* CreateFromOldData(char** inHandle);
     // The stored form of a list, and the list of a stored form (null when
-    // it is not one: no tag, another version, a count past the end).
+    // it is not one: another version, a count past the end).
     static std::vector<uint8_t> MakeListResource(const VTree& inList);
     static VTree* CreateListFromResource(const void* inData, size_t inSize, V8ZDatabase* inDatabase);
+    // The directory bag.
+    void SaveToBag(VValueBag& ioBag) const;
 
-    // Writes the list of that number and the directory into the store; 0
-    // or the store's error number.
-    int32_t WriteList(int inID);
-    // For the verification of the store: a 'List' resource the directory
-    // lacks gets the entry "__recovered_<number>" (in memory, with the
-    // resource's content when it reads), and the directory is saved once.
-    void Repair_AddEntry(int inID);
-    bool Repair_SaveEnum() { return _WriteDirectory() == 0; }
+    bool Reload() override;
+    bool Save() override { return _WriteDirectory() == 0; }
+    bool Delete(int inNumber, V8ZUserLock* inLock) override;
+    int32_t SaveByName(const VTree* inList, const VString& inName, V8ZUserLock* inLock, int* outNumber) override;
+    int32_t SaveByID(const VTree* inList, int inNumber, V8ZUserLock* inLock) override;
+    bool Rename(int inNumber, const VString& inName, V8ZUserLock* inLock) override;
+    VTree* CreateVTreeFromEnum(int inNumber) const override;
+    // A 'List' resource the directory lacks gets the entry
+    // "__recovered_<number>" (in memory); the verification saves the
+    // directory once afterwards.
+    void Repair_AddEntry(int inNumber) override;
+    bool Repair_SaveEnum() override { return Save(); }
 
 private:
-    explicit VEnumManager_resource(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
+    explicit VEnumManager_resource(V8ZDatabase* inDatabase) : VEnumManager(inDatabase) {}
+    CPseudoResContainer* _Store() const;
     bool _Load();
     int32_t _WriteDirectory();
-    V8ZDatabase* fDatabase;   // not owned
+};
+
+// The numbers of a database's choice lists in ascending order, taken when
+// made: later changes of the directory do not reach it.
+class VEnumIterator : public VObject {
+public:
+    explicit VEnumIterator(V8ZDatabase* inDatabase);
+    bool IsValid() const { return fAt < fNumbers.size(); }
+    int GetNumber() const { return IsValid() ? fNumbers[fAt] : 0; }
+    void Next() { ++fAt; }
+    size_t GetCount() const { return fNumbers.size(); }
+
+private:
+    std::vector<int> fNumbers;
+    size_t fAt = 0;
 };
 
 // The style sheets of a database by ID (for drawing) and by name (for
@@ -366,10 +520,10 @@ void LoadProjectDesignLists(V8ZDatabase* inDatabase, const VFile* inListsFile, c
 // for any other) and, for a project, its style sheet manager
 // (VStyleSheetManager_void). They replace those registered before.
 void InitDesignManagers(V8ZDatabase* inDatabase);
-// Saves a list as the database's choice list of that name (making the
-// database's manager when it has none) and, for a project, writes every
-// choice list back to the project's lists file. False when the file could
-// not be written (the list is kept in memory all the same).
+// Saves a list as the database's choice list of that name, under the
+// design lock (making the database's manager when it has none). False when
+// nothing was saved: a lists file that cannot be written, a lock refused,
+// a store write that failed.
 bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree& inList);
 
 // Reads a database's choice lists (its project's lists file, or a binary

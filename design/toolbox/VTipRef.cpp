@@ -4,6 +4,7 @@
 #include "design/toolbox/VTipRef.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/mac/IFFChunks.h"
@@ -13,7 +14,64 @@ namespace ovak {
 namespace {
 // The tip number that says a name follows.
 constexpr int16_t kTipRef_Named = -1;
+// The first word of a legacy record that carries a tip number.
+constexpr int16_t kTipRef_OldNumbered = -2;
+const VValueBag::StKey kHelpTipElement("help_tip");
+const VValueBag::StKey kHelpTipID("id");
+const VValueBag::StKey kHelpTipName("name");
 }   // namespace
+
+VTipRef* VTipRef::CreateNamedTipRef(const VString& inName) { return new VTipRef(inName, 0, -1); }
+
+bool VTipRef::AddToBag(VValueBag& ioBag) const
+{
+    ioBag.RemoveElements(kHelpTipElement);
+    if (IsEmpty())
+        return false;
+    VRefPtr<VValueBag> element = AdoptRef(new VValueBag);
+    if (fNumber == -1)
+        (void)element->SetString(kHelpTipName, fName);
+    else
+        (void)element->SetLong(kHelpTipID, fList != 0 ? 0 : fNumber);
+    (void)ioBag.AddElement(kHelpTipElement, element.Get());
+    return true;
+}
+
+VTipRef* VTipRef::CreateFromBag(const VValueBag& inBag)
+{
+    const VBagArray* elements = inBag.GetElements(kHelpTipElement);
+    if (elements == nullptr || elements->GetCount() != 1)
+        return nullptr;
+    const VValueBag* element = elements->GetNth(1);
+    VString name;
+    if (element->GetString(kHelpTipName, name))
+        return CreateNamedTipRef(name);
+    int32_t number = 0;
+    (void)element->GetLong(kHelpTipID, number);
+    return number == 0 ? nullptr : new VTipRef(VString(), 0, number);
+}
+
+VTipRef* VTipRef::CreateFromOldFO8Z(const uint8_t*& ioCursor, const uint8_t* inEnd)
+{
+    if (ioCursor == nullptr || inEnd == nullptr || inEnd - ioCursor < 2) {
+        ioCursor = inEnd;
+        return nullptr;
+    }
+    int16_t first = 0;
+    std::memcpy(&first, ioCursor, 2);
+    if (first != kTipRef_OldNumbered) {
+        ioCursor += 2;
+        return nullptr;
+    }
+    if (inEnd - ioCursor < 6) {
+        ioCursor = inEnd;
+        return nullptr;
+    }
+    int16_t number = 0;
+    std::memcpy(&number, ioCursor + 2, 2);
+    ioCursor += 6;
+    return CreateOldTipRef(number);
+}
 
 VTipRef* VTipRef::CreateFromIFF(_GroupContext* ioContext, int32_t& outError)
 {

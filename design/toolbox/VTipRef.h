@@ -1,9 +1,11 @@
 // VTipRef: the help tip of a form object: a tip of the database's help
-// tips by its name (number -1), or a string of a numbered localized list.
+// tips by its number or by its name (number -1), or a string of a numbered
+// localized list (its list number and index).
 // Thread rule: a counted value that never changes once made; any task
 // holding it may read it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/core/VObject.h"
@@ -25,16 +27,34 @@ public:
         return inNumber < 1 ? nullptr : new VTipRef(VString(), 0, inNumber);
     }
 
+    // A string of a numbered localized list (one count for the caller);
+    // null when both are 0.
+    static VTipRef* CreateOldTipRef(int32_t inList, int32_t inIndex)
+    {
+        return inList == 0 && inIndex == 0 ? nullptr : new VTipRef(VString(), inList, inIndex);
+    }
+
     const VString& GetName() const { return fName; }
+    // The list number of a localized string (0 for a tip).
     int32_t GetList() const { return fList; }
+    // The tip's number (-1 by name), or the localized string's index.
     int32_t GetNumber() const { return fNumber; }
-    // Writes the reference into the bag of the object that carries it:
-    // "tip" = the name, with "tip_list" and "tip_number" for a string of a
-    // numbered list.
-    void AddToBag(VValueBag& ioBag) const;
-    // The reference that AddToBag wrote (one count for the caller), or null
-    // when the bag names no tip.
+    bool IsEmpty() const { return fNumber == 0 && fList == 0 && fName.IsEmpty(); }
+
+    // The bag form of list box headers and footers: one "help_tip" element
+    // with "name" (a reference by name) or "id" (any other; a localized
+    // string writes 0). Every "help_tip" element the bag had goes first;
+    // false (nothing added) for an empty reference.
+    bool AddToBag(VValueBag& ioBag) const;
+    // The reference of a bag holding exactly one "help_tip" element (one
+    // count for the caller), or null.
     static VTipRef* CreateFromBag(const VValueBag& inBag);
+    // A legacy form object's tip record at ioCursor (native 16-bit words):
+    // the word -2, the tip number and one more word carry a numbered
+    // reference (6 bytes); any other first word carries none (2 bytes).
+    // The cursor moves past the record; a record cut short by inEnd gives
+    // none and leaves the cursor at inEnd.
+    static VTipRef* CreateFromOldFO8Z(const uint8_t*& ioCursor, const uint8_t* inEnd);
 
     // The reference as an object chunk of a binary form stores it: a 16-bit
     // tip number, or -1 then a 16-bit count and that many UTF-16 units of

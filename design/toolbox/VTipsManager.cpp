@@ -1,6 +1,7 @@
 // The help tips of a database and their registry.
 #include "design/toolbox/VTipsManager.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
 #include "design/toolbox/VDesignRegistry.h"
+#include "design/toolbox/VModalDelegate.h"
 #include "design/toolbox/VTipRef.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "opening/localization/V8ZLocalizationManager.h"
@@ -102,7 +104,12 @@ VFile* RetainTipsFile(const V8ZDatabase* inDatabase)
 
 }   // namespace
 
-VTipsManager_json::VTipsManager_json(V8ZDatabase* inDatabase) : VTipsManager(inDatabase) { Reload(); }
+VTipsManager_json::VTipsManager_json(V8ZDatabase* inDatabase) : VTipsManager(inDatabase), fPrompt(new VModalDelegate)
+{
+    Reload();
+}
+
+VTipsManager_json::~VTipsManager_json() { delete fPrompt; }
 
 void VTipsManager_json::Reload()
 {
@@ -128,6 +135,7 @@ void VTipsManager_json::Reload()
         }
         fNames = std::move(names);
         fNumbers = std::move(numbers);
+        fPrompt->UpdateTimeStamp(file.Get());
     }
     if (!fContent.IsObject())
         fContent = VJSONValue(AdoptRef(new VJSONObject).Get());
@@ -138,8 +146,10 @@ bool VTipsManager_json::Save()
 {
     VRefPtr<VFile> file = AdoptRef(RetainTipsFile(GetDatabase()));
     bool saved = false;
-    if (file != nullptr)
+    if (file != nullptr && fPrompt->CanOverwriteFile(file.Get())) {
         saved = mrepo::WriteJSONFile(*file, fContent) == VE_OK;
+        fPrompt->UpdateTimeStamp(file.Get());
+    }
     _Changed();
     return saved;
 }
@@ -153,6 +163,18 @@ bool VTipsManager_json::IsLocked() const
         return ::access(file->GetPath().GetPath().ToStdString().c_str(), W_OK) != 0;
     const V8ZProject* project = GetDatabase()->GetProject();
     return project == nullptr || !project->IsWritable();
+}
+
+bool VTipsManager_json::Unlock(const VWindow& /*inWindow*/, bool /*inFlag*/)
+{
+    VRefPtr<VFile> file = AdoptRef(RetainTipsFile(GetDatabase()));
+    if (file != nullptr && file->Exists()) {
+        const std::string path = file->GetPath().GetPath().ToStdString();
+        struct stat info {};
+        if (::access(path.c_str(), W_OK) != 0 && ::stat(path.c_str(), &info) == 0)
+            (void)::chmod(path.c_str(), info.st_mode | S_IWUSR);
+    }
+    return !IsLocked();
 }
 
 bool VTipsManager_json::DoGetOldTipName(int32_t inNumber, VString& outName) const

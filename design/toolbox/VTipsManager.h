@@ -27,6 +27,8 @@ namespace ovak {
 
 class CPseudoResContainer;
 class V8ZDatabase;
+class VModalDelegate;
+class VWindow;
 class V8ZUserLock;
 class VTipRef;
 
@@ -52,8 +54,17 @@ public:
     virtual bool SetOldTipText(int32_t inNumber, const VString& inText, V8ZUserLock* inLock) { return false; }
     virtual int32_t CreateOldTip(const VString& inName, const VString& inText, V8ZUserLock* inLock) { return -1; }
     virtual bool RemoveOldTip(int32_t inNumber, V8ZUserLock* inLock) { return false; }
-    // Whether the tips cannot be edited now.
+    // Checks the stored tips (with inRepair, mends them); each problem is
+    // listed as (name, number). The plain manager and a project's have
+    // nothing to check: true.
+    virtual bool SanityCheck(bool inRepair, std::vector<std::pair<VString, int32_t>>& outProblems)
+    {
+        outProblems.clear();
+        return true;
+    }
+    // Whether the tips cannot be edited now, and making them editable.
     virtual bool IsLocked() const { return false; }
+    virtual bool Unlock(const VWindow& inWindow, bool inFlag) { return false; }
     // The text and the name of a tip by number (outputs emptied when none).
     virtual bool DoGetOldTipText(int32_t inNumber, VString& outText, bool inFlag) const { return false; }
     virtual bool DoGetOldTipName(int32_t inNumber, VString& outName) const
@@ -97,13 +108,16 @@ class VTipsManager_json : public VTipsManager {
 public:
     // Reads the tips file of the database's project.
     explicit VTipsManager_json(V8ZDatabase* inDatabase);
+    ~VTipsManager_json() override;
 
     // Reads the tips file again: a missing or unreadable file, or one that
     // is not a JSON object, leaves the tips as they were (an empty object
     // the first time).
     void Reload();
     // Writes the tips into the tips file; false when there is no file to
-    // write or the write failed.
+    // write, the write failed, or the file was changed by someone else
+    // since it was read and the developer chose to reload it (the change
+    // stays in memory for the next save).
     bool Save();
 
     int32_t GetOldTipsCount(bool inReload) override { return int32_t(fNames.size()); }
@@ -114,6 +128,9 @@ public:
     // Locked when the file cannot be written: it exists and is read-only,
     // or it does not exist and the project cannot be written.
     bool IsLocked() const override;
+    // Gives the owner of an existing read-only file the right to write it;
+    // true when it can be written afterwards.
+    bool Unlock(const VWindow& inWindow, bool inFlag) override;
     bool DoGetOldTipText(int32_t inNumber, VString& outText, bool inFlag) const override;
     bool DoGetOldTipName(int32_t inNumber, VString& outName) const override;
     // In ascending order of number.
@@ -126,6 +143,7 @@ private:
     std::map<int32_t, VString> fNames;         // by number
     std::map<std::string, int32_t> fNumbers;   // by UTF-8 name
     int32_t fLastNumber = 0;
+    VModalDelegate* fPrompt;   // owned: the reload prompt of the tips file
 };
 
 // The tips of a binary database, in its resource store: the index, 'LiHe'
@@ -160,7 +178,7 @@ public:
     // Checks the index (with inRepair, mends it: a missing index is made
     // empty, a record whose number came before is removed). Each problem is
     // listed as (name, number). True when no number appears twice.
-    bool SanityCheck(bool inRepair, std::vector<std::pair<VString, int32_t>>& outProblems);
+    bool SanityCheck(bool inRepair, std::vector<std::pair<VString, int32_t>>& outProblems) override;
 
 private:
     CPseudoResContainer* _Store() const;

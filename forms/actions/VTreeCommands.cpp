@@ -736,14 +736,17 @@ void VTreeCommands::Command8Z_LoadListByID(int32_t inID, int32_t& outRef, V8ZDat
     outRef = tree->GetTreeRef();
 }
 
-bool VTreeCommands::Command8Z_SaveListByID(const VTree* inList, int32_t inID, V8ZDatabase* inDatabase)
+bool VTreeCommands::Command8Z_SaveListByID(const VTree* inList, int32_t inID, V8ZDatabase* inDatabase,
+                                           V8ZUserLock* inLock)
 {
     VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(inDatabase));
     VString name;
-    if (inList == nullptr || !lists || !lists->FindNameByID(inID, name) || name.IsEmpty())
+    if (inList == nullptr || !lists || !lists->FindByID(inID, name))
         return false;
-    // The list of that name is replaced in place: its number stays.
-    return SaveChoiceList(inDatabase, name, *inList);
+    // The list of that number gets the new content (its name and number
+    // stay); the manager's stamp tells the design lists that show it.
+    const int32_t stamp = lists->GetStamp();
+    return lists->SaveByID(inList, inID, inLock) == 0 && lists->GetStamp() != stamp;
 }
 
 bool VTreeCommands::Command8Z_SaveListByName(int32_t inRef, const VString& inName, V8ZDatabase* inDatabase)

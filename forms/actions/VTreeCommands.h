@@ -20,6 +20,7 @@ class VFormContext;
 class VFormObject;
 
 namespace ovak {
+class V8ZUserLock;
 
 class V8ZDatabase;
 
@@ -154,7 +155,9 @@ public:
     static bool Command8Z_SaveListByName(int32_t inRef, const VString& inName, V8ZDatabase* inDatabase);
     // Stores the list as the content of the choice list of that number
     // (its name kept); false for a number no choice list has.
-    static bool Command8Z_SaveListByID(const VTree* inList, int32_t inID, V8ZDatabase* inDatabase);
+    // Under the caller's design lock of the choice lists when given.
+    static bool Command8Z_SaveListByID(const VTree* inList, int32_t inID, V8ZDatabase* inDatabase,
+                                       V8ZUserLock* inLock = nullptr);
     // Properties: the appearance is always stored, the others when given
     // (a line height of 0 is not stored).
     static void Command8Z_SetListProperties(int32_t inRef, int32_t inAppearance, const int32_t* inIcon,

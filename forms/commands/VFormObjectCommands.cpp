@@ -872,12 +872,12 @@ void do_ObjectGetListName(runtime8zLink* inLink)
         const int16_t id = tree->GetChoiceListID();
         VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(object->GetDatabase()));
         if (id != -1 && lists)
-            (void)lists->FindNameByID(id, name);
+            (void)lists->FindByID(id, name);
     } else if (slot.fID != nullptr && *slot.fID != -1) {
         VRefPtr<VEnumManager> lists;
         lists.Adopt(VEnumManager::RetainManager(object->GetDatabase()));
         if (lists)
-            (void)lists->FindNameByID(*slot.fID, name);
+            (void)lists->FindByID(*slot.fID, name);
     }
     returnString(inLink, name);
 }

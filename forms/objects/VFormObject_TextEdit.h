@@ -327,10 +327,6 @@ public:
     // (empty and 0 when none was selected) unless cancelled.
     static bool DisplayList(const ovak::VWindow& inWindow, ovak::VTree* inList, ovak::VString& outText,
                             int32_t& outItemRef);
-    // The dialog's event callback: Tab leaves without a choice, a double
-    // click on the list chooses.
-    static int32_t GereListModalClick(Dial8ZRec* inRecord, ovak::Event8ZRecord* inEvent,
-                                      const ovak::VString& inObjectName, int32_t inFormEvent, bool inModified);
     // Spell checking: the record's "spellcheck" byte is the default; turning
     // it on or off turns continuous checking with it, and the view follows.
     bool GetSpellCheckDefault() const;
@@ -565,3 +561,18 @@ private:
     bool fFromRecord;
     bool fFormatRTF;
 };
+
+// The choice list dialogs ("GetEnumList" to pick, "ModifyEnumList" to edit,
+// both showing the list in "MyEnumList" and its name in "mess0").
+// The event callback of both: Tab cancels, a double click on the list
+// accepts; 0.
+int32_t GereEnumModalClick(Dial8ZRec* inRecord, ovak::Event8ZRecord* inEvent, const ovak::VString& inObjectName,
+                           int32_t inFormEvent, bool inModified);
+// Shows the list again in "MyEnumList" (keeping the selected line);
+// nothing for a null dialog or list.
+void RedrawEnumTree(Dial8ZRec* inRecord, ovak::VTree* inList);
+// Loads the choice list of that number into a new list (*ioList, the
+// caller's count) and shows it; *ioList stays null when there is none.
+void diremplisTree(Dial8ZRec* inRecord, ovak::VTree** ioList, int inNumber, ovak::V8ZDatabase* inDatabase);
+// The choice list's name, empty when there is none.
+void getMyenumname(ovak::V8ZDatabase* inDatabase, ovak::VString& outName, int inNumber);

@@ -265,7 +265,7 @@ TEST_F(ShutdownNotice, AChoiceListsNoticeReadsTheListsAgain)
     ASSERT_TRUE(writer);
     VTree sizes(fApp.Get());
     sizes.NewChild(VString("Small"), 0, nullptr);
-    ASSERT_EQ(writer->WriteList(writer->SaveByName(VString("Sizes"), sizes)), 0);
+    ASSERT_EQ(writer->SaveByName(&sizes, VString("Sizes"), nullptr, nullptr), 0);
     auto controller = AdoptRef(new V8ZControllerTask());
     auto known = [&] {
         VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(fApp.Get()));

@@ -23,11 +23,13 @@
 #include "design/toolbox/VDesignFilters.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VModalDelegate.h"
+#include "design/toolbox/VTipsManager.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "platform/core/VFile.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "values/VLocalizedStrings.h"
+#include "values/VTree.h"
 
 namespace ovak_test {
 namespace {
@@ -153,6 +155,43 @@ TEST_F(ReloadPromptTest, AChangedFiltersFileIsOfferedForReloadBeforeSaving)
     EXPECT_NE(Read().find("Phone"), std::string::npos);
     RunPasses(100);
     EXPECT_EQ(CountReceived(fDesign, OsType(VModalDelegate::kReloadCommand)), 1);
+}
+
+// The choice lists and tips files ask the same before a save over a file
+// changed outside: Yes leaves the outside version on disk.
+TEST_F(ReloadPromptTest, ChangedListsAndTipsFilesAreNotOverwrittenWhenReloadIsChosen)
+{
+    const auto changeOnDisk = [](const std::string& inPath, const std::string& inText) {
+        const auto before = std::filesystem::last_write_time(inPath);
+        std::ofstream(inPath) << inText;
+        std::filesystem::last_write_time(inPath, before - std::chrono::hours(1));
+    };
+    const auto read = [](const std::string& inPath) {
+        std::ifstream in(inPath);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string lists = fRoot + "Project/Sources/lists.json";
+    std::ofstream(lists) << R"({"Sizes":["S"]})";
+    LoadProjectDesignLists(&fDatabase, nullptr, nullptr);
+    VRefPtr<VEnumManager> manager = AdoptRef(VEnumManager::RetainManager(&fDatabase));
+    ASSERT_TRUE(manager);
+    changeOnDisk(lists, R"({"Outside":["1"]})");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
+    VTree list(&fDatabase);
+    (void)list.NewChild(VString("x"), 0, nullptr);
+    int number = 0;
+    EXPECT_EQ(manager->SaveByName(&list, VString("New"), nullptr, &number), 0);
+    EXPECT_EQ(read(lists), R"({"Outside":["1"]})");
+    EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 1u);
+
+    const std::string tips = fRoot + "Project/Sources/tips.json";
+    std::ofstream(tips) << R"({"Save":"Saves"})";
+    VRefPtr<VTipsManager> tipsManager = AdoptRef<VTipsManager>(new VTipsManager_json(&fDatabase));
+    changeOnDisk(tips, R"({"Outside":"2"})");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
+    EXPECT_FALSE(tipsManager->SetOldTipText(1, VString("Changed"), nullptr));
+    EXPECT_EQ(read(tips), R"({"Outside":"2"})");
+    EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 2u);
 }
 
 TEST_F(ReloadPromptTest, AFileWrittenByAnotherProcessIsNotOverwrittenSilently)

@@ -94,7 +94,7 @@ TEST_F(DesignListsTest, ChoiceListsAndMenuBarsOfTheProjectFiles)
     EXPECT_EQ(List("Sizes"), "2: S M+");
     EXPECT_EQ(List("Broken"), "<none>");
     EXPECT_EQ(List("Empty"), "3:");
-    EXPECT_EQ(List("colours"), "<none>");
+    EXPECT_EQ(List("colours"), "1: red blue") << "names are found without regard to case";
     EXPECT_EQ(MenuBar("Main"), 3);
     EXPECT_EQ(MenuBar("Other"), 9);
     for (const char* name : {"Half", "NoID", "", "Missing"})

@@ -261,7 +261,7 @@ TEST_F(BinaryDesign, ChoiceListsAreSavedIntoTheStoreAndReadBackWithTheirDirector
     VRefPtr<VEnumManager_resource> repaired = AdoptRef(VEnumManager_resource::Create(fDatabase.Get()));
     ASSERT_TRUE(repaired);
     VString recovered;
-    ASSERT_TRUE(repaired->FindNameByID(40, recovered));
+    ASSERT_TRUE(repaired->FindByID(40, recovered));
     EXPECT_EQ(recovered.ToStdString(), "__recovered_40");
     list = AdoptRef(repaired->CreateVTreeFromEnum(40));
     EXPECT_EQ(Items(list.Get()), "Small;Large;");
@@ -336,7 +336,7 @@ TEST_F(BinaryDesign, StoredContentsThatAreNotAStoredListAreRefused)
     VRefPtr<VEnumManager_resource> read = AdoptRef(VEnumManager_resource::Create(fDatabase.Get()));
     ASSERT_TRUE(read);
     VString name;
-    EXPECT_TRUE(read->FindNameByID(7, name));
+    EXPECT_TRUE(read->FindByID(7, name));
     EXPECT_EQ(name.ToStdString(), "Broken");
     EXPECT_FALSE(VRefPtr<VTree>(AdoptRef(read->CreateVTreeFromEnum(7))));
     const char junk[] = "not a bag at all";
@@ -624,7 +624,7 @@ TEST_F(BinaryDesign, ChangedListsAreReadAgainIntoNewManagers)
     VRefPtr<VEnumManager_resource> writer = AdoptRef(VEnumManager_resource::Create(fDatabase.Get()));
     VTree sizes(fDatabase.Get());
     sizes.NewChild(VString("Small"), 0, nullptr);
-    ASSERT_EQ(writer->WriteList(writer->SaveByName(VString("Sizes"), sizes)), 0);
+    ASSERT_EQ(writer->SaveByName(&sizes, VString("Sizes"), nullptr, nullptr), 0);
     VValueBag sheets;
     const VRefPtr<VValueBag> title = AdoptRef(SheetBag(5, "Title", {Platform("DejaVu Serif", 14, 1)}));
     (void)sheets.AddElement(VValueBag::StKey("stylesheet"), title.Get());

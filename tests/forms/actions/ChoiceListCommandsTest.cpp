@@ -151,7 +151,7 @@ TEST_F(ChoiceListCommands, ListsByNumberAreNewListsThatKeepTheirNumber)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetChildCount(), 3u);
     VString name;
-    ASSERT_TRUE(lists->FindNameByID(1, name));
+    ASSERT_TRUE(lists->FindByID(1, name));
     EXPECT_EQ(name.ToStdString(), "Sizes");
     EXPECT_EQ(lists->GetLists().size(), 3u);   // nothing added
     EXPECT_EQ(h.Run("Clear hierarchy(" + std::to_string(sizes) + ")\nClear hierarchy(" + std::to_string(again) +

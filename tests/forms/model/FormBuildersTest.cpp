@@ -482,7 +482,8 @@ TEST(FormBuilders, ChoiceListsAndListObjects)
         const char* format;
     } cases[] = {
         {R"({"type":"dropdown","choiceList":"Colours"})", 26, 18, 2, ""},
-        {R"({"type":"dropdown","choiceList":"colours"})", 26, 18, 99, ""},
+        // Choice list names are found without regard to case.
+        {R"({"type":"dropdown","choiceList":"colours"})", 26, 18, 2, ""},
         {R"({"type":"dropdown","dataSourceTypeHint":"integer"})", 24, 9, 99, ""},
         {R"({"type":"dropdown","dataSourceTypeHint":"text","choiceList":[{"value":"a","children":["a1"]},"b"]})", 24, 9,
          2, ""},

@@ -366,7 +366,9 @@ TEST(FormListbox, ColoursFontsAndColumns)
     VString text;
     EXPECT_TRUE(header->GetString(G::title, text));
     EXPECT_EQ(text.ToStdString(), "H");
-    EXPECT_TRUE(header->GetString(VValueBag::StKey("tip"), text));
+    const VBagArray* tips = header->GetElements(VValueBag::StKey("help_tip"));
+    ASSERT_NE(tips, nullptr);
+    EXPECT_TRUE(tips->GetNth(1)->GetString(VValueBag::StKey("name"), text));
     EXPECT_TRUE(g.Element(header, "icon")->GetString(G::name_id, text));
     EXPECT_EQ(text.ToStdString(), "path:/RESOURCES/h.png");
     EXPECT_EQ(Long(g.Element(header, "font"), G::face), 2);   // inherits the list box's weight

@@ -83,7 +83,7 @@ constexpr uint16_t kUp = 126, kDown = 125, kBackspace = 51;
 // Header 0..20, rows of 20 (20..40), break and footer to 60. The name and
 // the code of the record show in each row; the form method logs its
 // events in vEvents.
-const char* kListForm = R"({
+const char* kClientsListForm = R"({
   "method": "method.8Zm",
   "events": ["onClick", "onSelectionChange", "onDisplayDetail", "onHeader", "onDoubleClick"],
   "markerHeader": 20, "markerBody": 40, "markerBreak": 60, "markerFooter": 60,
@@ -185,7 +185,7 @@ protected:
     // The list form on a window of 300 × 200 (eight rows between the header
     // and the footer band), loaded and opened.
     saisierec_list& OpenList(int32_t inMode, const char* inMethod = "vEvents:=vEvents+Form event.description+\";\"",
-                             const char* inForm = kListForm)
+                             const char* inForm = kClientsListForm)
     {
         std::ofstream(fFolder + "/form.8ZForm") << inForm;
         std::ofstream(fFolder + "/method.8Zm") << inMethod;
@@ -951,7 +951,7 @@ protected:
 
     static ListFormRunTest* sCurrent;
     V8ZEventDispatcher fDispatcher;
-    const char* fListForm = kListForm;
+    const char* fListForm = kClientsListForm;
     const char* fInputFormText = kInputForm;
     std::string fCode = "Modify selection([Clients])";
     // Runs in the process before the code, with its base context.
@@ -1288,7 +1288,7 @@ TEST_F(ListFormRunTest, ADefaultValueFillsANewRecordOnly)
     fDirect = [this](interp_test::Harness& h, VDBTableContext* t) {
         return modif(t->GetTableProxy(), t, 1, true, true, &h.Context(), fDatabase.Get());
     };
-    fListForm = kListForm;
+    fListForm = kClientsListForm;
     Run([&](VGuiDriver& d) {
         saisierec_runtime* entry = WaitFor<saisierec_runtime>(&IsInputForm);
         ASSERT_NE(entry, nullptr) << fRunResult;
@@ -1425,6 +1425,65 @@ TEST_F(ListFormRunTest, AnEnumeratedFieldOffersItsListOnFocus)
     EXPECT_EQ(typed, "Rome");
 }
 
+// A field whose enumerated list is editable by the user leads from the
+// pick dialog to the edit dialog: the entry appended there is typed into
+// the field, and the list is saved back with it.
+TEST_F(ListFormRunTest, AnEditableEnumeratedListIsEditedFromDataEntry)
+{
+    AddClients(2);
+    VRefPtr<CDB8ZTable> clients = AdoptRef(fDatabase.Get()->GetCritHandle(kClients)->RetainDB8ZTable());
+    VValueBag extra;
+    DB8ZBagKeys::enumeration_id.Set(&extra, 32);
+    ASSERT_EQ(clients->GetField(1)->SetExtraProperties(&extra), VE_OK);
+    ASSERT_TRUE(InitTableProxies());
+    VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(fDatabase.Get()));
+    const bool own = !lists;
+    if (own) {
+        lists = AdoptRef(new VEnumManager(fDatabase.Get()));
+        VEnumManager::SetManager(fDatabase.Get(), lists.Get());
+    }
+    VRefPtr<VTree> cities = AdoptRef(new VTree());
+    (void)cities->NewChild(VString("Paris"), 0, nullptr);
+    cities->GetProperties().fEditable = true;
+    cities->GetProperties().fEditableSet = true;
+    lists->SetList(32, VString("Towns"), *cities);
+    const bool writable = fDatabase.Get()->IsStructureWritable();
+    fDatabase.Get()->SetStructureWritable(true);
+    VRefPtr<VFolder> resources =
+        AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+    ASSERT_TRUE(dialogs);
+    gDatabase_dial8z = dialogs.Get();
+    ovak_test::EnumDialogsPresenter presenter;
+    presenter.Click("bModify");
+    presenter.Click("bAppend");
+    presenter.TypeThenClick("Venice", "bOk");
+    std::string typed;
+    fDirect = [this](interp_test::Harness& h, VDBTableContext* t) {
+        return modif(t->GetTableProxy(), t, 1, true, true, &h.Context(), fDatabase.Get());
+    };
+    Run([&](VGuiDriver& d) {
+        saisierec_runtime* entry = WaitFor<saisierec_runtime>(&IsInputForm);
+        ASSERT_NE(entry, nullptr) << fRunResult;
+        Pass();
+        auto* name = dynamic_cast<VFormObject_TextEdit*>(entry->FindObjectByName(VString("name")));
+        ASSERT_NE(name, nullptr);
+        typed = name->GetEditedText().ToStdString();
+        d.Key(53, 0, VString(), fWindow);
+    });
+    fDirect = nullptr;
+    gDatabase_dial8z = nullptr;
+    fDatabase.Get()->SetStructureWritable(writable);
+    VRefPtr<VTree> saved = AdoptRef(lists->CreateVTreeFromEnum(32));
+    if (own)
+        VEnumManager::SetManager(fDatabase.Get(), nullptr);
+    EXPECT_EQ(presenter.fShown, (std::vector<std::string>{"GetEnumList|Paris", "ModifyEnumList|Paris"}));
+    EXPECT_EQ(typed, "Venice");
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->GetChildCount(), 2u);
+    EXPECT_EQ(saved->GetChildAt(1)->GetText().ToStdString(), "Venice");
+}
+
 // The list form's menu bar is the process's extra menu bar while the list
 // shows; the input form opened over it shows its own instead, and the
 // list's comes back when the input form closes.
@@ -1438,7 +1497,7 @@ TEST_F(ListFormRunTest, TheInputFormsMenuBarStandsForTheListsWhileItIsOpen)
       "menus":[{"link":1,"title":"Common","items":[{"title":"Item","method":"Nothing"}]}]})";
     VFile menus{VFilePath(VString(menusPath.c_str()))};
     LoadProjectDesignLists(fDatabase.Get(), nullptr, &menus);
-    std::string list(kListForm), input(kInputForm);
+    std::string list(kClientsListForm), input(kInputForm);
     list.insert(1, R"("menuBar": "ListBar",)");
     input.insert(1, R"("menuBar": "InputBar",)");
     fListForm = list.c_str();

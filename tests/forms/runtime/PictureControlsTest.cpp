@@ -34,8 +34,8 @@ using namespace ovak;
 namespace {
 
 // The six cells of the grid, row by row (3 columns, 2 rows of 20 × 10).
-const VColor kCells[] = {VColor(255, 0, 0),   VColor(0, 255, 0),   VColor(0, 0, 255),
-                         VColor(255, 255, 0), VColor(0, 255, 255), VColor(255, 0, 255)};
+const VColor kPictureCells[] = {VColor(255, 0, 0),   VColor(0, 255, 0),   VColor(0, 0, 255),
+                                VColor(255, 255, 0), VColor(0, 255, 255), VColor(255, 0, 255)};
 
 class PictureControls : public ovak_test::WindowsTest {
 protected:
@@ -47,7 +47,7 @@ protected:
         fGrid = (std::filesystem::temp_directory_path() / ("ovak-grid-" + std::to_string(::getpid()) + ".png"));
         VImageGraphicContext grid(60, 20);
         for (int i = 0; i < 6; ++i) {
-            grid.SetFillColor(kCells[i]);
+            grid.SetFillColor(kPictureCells[i]);
             grid.FillRect(VRect{double(i % 3) * 20, double(i / 3) * 10, 20, 10});
         }
         ASSERT_TRUE(grid.SaveAsPNG(fGrid));
@@ -229,12 +229,12 @@ TEST_F(PictureControls, TheButtonDrawsTheFrameOfItsValueAndTheLastCellWhenDisabl
     auto& button = Object<VFormObject_PictureButton>("button");
     EXPECT_EQ(button.GetUserType(), 19);
     EXPECT_FALSE(button.GetPictureInfo().IsEmptyPicture());
-    EXPECT_EQ(Drawn(button), kCells[0]);
+    EXPECT_EQ(Drawn(button), kPictureCells[0]);
     ASSERT_EQ(fHarness.Run("vButton:=4"), 0);
-    EXPECT_EQ(Drawn(button), kCells[4]);
+    EXPECT_EQ(Drawn(button), kPictureCells[4]);
     // Disabled with the last frame as its look: the sixth cell, in colour.
     button.SetEnabled(false);
-    EXPECT_EQ(Drawn(button), kCells[5]);
+    EXPECT_EQ(Drawn(button), kPictureCells[5]);
 }
 
 TEST_F(PictureControls, TheButtonAnimatesByItsFrameDelayAndPausesUnderTheMouse)
@@ -265,7 +265,7 @@ TEST_F(PictureControls, ARolloverButtonHasOneFrameLessAndWaitsWhileTheMouseIsOve
     button.DoIdle(1060);
     button.DoIdle(1090);
     EXPECT_EQ(fHarness.Real("vButton"), 1);
-    EXPECT_EQ(Drawn(button), kCells[4]);
+    EXPECT_EQ(Drawn(button), kPictureCells[4]);
 }
 
 // A picture given by a variable ("var:" in the form, or a bare name in a
@@ -294,8 +294,8 @@ TEST_F(PictureControls, ButtonsAndPopUpsShowThePictureOfTheirVariable)
     menu.Synchronize();
     EXPECT_FALSE(button.GetPictureInfo().IsEmptyPicture());
     ASSERT_EQ(fHarness.Run("vButton:=2\nvMenu:=4"), 0);
-    EXPECT_EQ(Drawn(button), kCells[2]);
-    EXPECT_EQ(Drawn(menu), kCells[3]);
+    EXPECT_EQ(Drawn(button), kPictureCells[2]);
+    EXPECT_EQ(Drawn(menu), kPictureCells[3]);
     // Another picture in the variable: a grey grid of the same size.
     const std::filesystem::path grey = fGrid.string() + ".grey.png";
     VImageGraphicContext other(60, 20);
@@ -310,7 +310,7 @@ TEST_F(PictureControls, ButtonsAndPopUpsShowThePictureOfTheirVariable)
     menu.SetFormat(VString("3;2;<>vShared;0;0;0"));
     menu.Synchronize();
     EXPECT_EQ(menu.GetPictureInfo().fReference.ToStdString(), "var:<>vShared");
-    EXPECT_EQ(Drawn(menu), kCells[3]);
+    EXPECT_EQ(Drawn(menu), kPictureCells[3]);
     std::filesystem::remove(grey);
 }
 
@@ -361,7 +361,7 @@ TEST_F(PictureControls, ThePopUpOffersItsCellsAndGoesToThePageOfTheOneChosen)
     EXPECT_EQ(menu.GetMenu()->GetItem(0)->GetKind(), int32_t(VMenuItem::kKind_Picture));
     // The value's cell shows.
     ASSERT_TRUE(fEntry->GotoPage(1));
-    EXPECT_EQ(Drawn(menu), kCells[1]);
+    EXPECT_EQ(Drawn(menu), kPictureCells[1]);
     // Another action than "gotoPage" is kept as "none".
     menu.SetAutomaticActionEx(VString("cancel"));
     EXPECT_EQ(menu.GetActiveRecord()->action.ToStdString(), "none");

@@ -9,6 +9,12 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
+#include "database/V8ZUserLockManager.h"
+#include "platform/core/VBase64Coder.h"
+#include "platform/core/VTime.h"
+#include "platform/text/VStyledText.h"
+#include "toolbox/VBagKey.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "methods/VCommentManager.h"
 #include "platform/engine/DB8Z.h"
 #include "resources/CPseudoResDB8Z.h"
@@ -190,6 +196,58 @@ TEST_F(ObjectComments, AMethodCommentIsWrittenOnlyByTheHolderOfItsLock)
     // A database without a resource store has no comments to give.
     V8ZDatabase project;
     EXPECT_EQ(VCommentManager::LoadObjectComment(&project, VCommentManager::kMethodComment, 3, true, 0), nullptr);
+}
+
+}   // namespace
+}   // namespace ovak::restest
+
+namespace ovak::restest {
+namespace {
+
+const StBagKeyWithDefault<bool, VBoolean> kTestAutoActivated("kestrune/general/auto_comment", "activated", false);
+const StBagKeyWithDefault<VString, VString> kTestAutoTemplate("kestrune/general/auto_comment", "use_template",
+                                                              VString());
+
+// The automatic comment: with its setting on, the template (Base64 in the
+// settings) is appended to a form's comment with the user's name, the date
+// and the time in place of its tags, each in the tag's style; off, or
+// without a template, nothing changes.
+TEST_F(ObjectComments, TheAutomaticCommentIsAppendedWhenItsSettingIsOn)
+{
+    {
+        VRefPtr<VComment> first =
+            AdoptRef(VCommentManager::LoadObjectComment(fDatabase.Get(), VCommentManager::kFormComment, 4, false, 0));
+        first->Import(VString("<span>Layout. </span>"), VComment::kFormat_Span);
+        ASSERT_TRUE(first->Save());
+    }
+    VRefPtr<VPreferences> settings = AdoptRef(new VPreferences);
+    fDatabase->SetDatabaseSettings(settings.Get());
+    V8ZUserLockManager::SetCurrentUserNameProvider([](VString& outName) { outName = VString("Ada"); });
+    const VTime now = VTime::Now();
+    EXPECT_FALSE(VCommentManager::UpdateCommentWithAutoCommentIfNecessary(fDatabase.Get(),
+                                                                          VCommentManager::kFormComment, 4, now))
+        << "the setting is off";
+    settings->SetValue(kTestAutoActivated, true);
+    EXPECT_FALSE(VCommentManager::UpdateCommentWithAutoCommentIfNecessary(fDatabase.Get(),
+                                                                          VCommentManager::kFormComment, 4, now))
+        << "no template";
+    const std::string stamp = R"(<span>By <span style="font-weight:bold">#N</span> on #D at #H</span>)";
+    settings->SetValue(kTestAutoTemplate, VString(vBase64Encode(stamp).c_str()));
+    EXPECT_TRUE(VCommentManager::UpdateCommentWithAutoCommentIfNecessary(fDatabase.Get(), VCommentManager::kFormComment,
+                                                                         4, now));
+    V8ZUserLockManager::SetCurrentUserNameProvider(nullptr);
+    fDatabase->SetDatabaseSettings(nullptr);
+
+    const std::string plain = Read(VCommentManager::kFormComment, 4, VComment::kFormat_Plain).ToStdString();
+    EXPECT_EQ(plain.rfind("Layout. By Ada on ", 0), 0u) << plain;
+    EXPECT_EQ(plain.find('#'), std::string::npos) << plain;
+    EXPECT_NE(plain.find(" at "), std::string::npos) << plain;
+    VStyledText text;
+    ASSERT_TRUE(VStyledText::ParseRTF(Read(VCommentManager::kFormComment, 4, VComment::kFormat_RTF), text));
+    const VStyledText name = text.Slice(11, 14);
+    ASSERT_FALSE(name.GetRuns().empty());
+    EXPECT_TRUE(name.GetRuns().front().fStyle.fBold) << "the name takes the style of its tag";
+    EXPECT_FALSE(text.Slice(0, 6).GetRuns().front().fStyle.fBold);
 }
 
 }   // namespace

@@ -5,6 +5,8 @@
 // the resource store, attributes kept in the legacy records of the method
 // list, and method and table comments.
 #include <gtest/gtest.h>
+
+#include <tuple>
 #include <unistd.h>
 
 #include <cstring>
@@ -380,6 +382,27 @@ TEST_F(BinaryMethodAccess, FoldersAreGroupResourcesOfTheStore)
     EXPECT_EQ(h.Text("vOut"), R"({"folders":)" + folders + R"(,"groups":{"Shop":["Tools"],"Tools":["New"]}})");
     EXPECT_EQ(Words(fStore, fresh), (std::vector<int32_t>{251, -1}));
     EXPECT_EQ(Words(fStore, 6), (std::vector<int32_t>{251, 2, greet, 2, MethodID("Made"), 23, fresh, -1}));
+}
+
+// Folder resources that hold each other, or name one method twice, read as
+// a tree: the first folder keeps the sub-folder and the method.
+TEST_F(BinaryMethodAccess, FolderResourcesThatMakeALoopReadAsATree)
+{
+    Harness h;
+    h.SetTables(fDatabase);
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"Greet\";\"vG:=1\")"), 0);
+    const int32_t greet = MethodID("Greet");
+    for (const auto& [id, name, words] : {std::tuple{7, "A", std::vector<int32_t>{251, 23, 8, 2, greet, -1}},
+                                          std::tuple{8, "B", std::vector<int32_t>{251, 23, 7, 2, greet, 23, 8, -1}}}) {
+        ASSERT_EQ(fStore->AddResData(words.data(), int32_t(words.size() * 4), GroupMgr::kGroupResourceType, id, nullptr,
+                                     nullptr, true),
+                  0);
+        ASSERT_EQ(fStore->SetResName(GroupMgr::kGroupResourceType, id, VString(name)), 0);
+    }
+    ASSERT_EQ(h.Run("vOut:=Json stringify(_8Z Export explorer groups)"), 0);
+    EXPECT_EQ(h.Text("vOut"), R"({"folders":["A","B"],"groups":{"A":["B"]}})");
+    EXPECT_EQ(List(h, "METHOD GET PATHS(\"A\";1;aList)"), "Greet");
+    EXPECT_EQ(List(h, "METHOD GET PATHS(\"B\";1;aList)"), "");
 }
 
 TEST(GroupResource, ItsDataIsReadInEitherByteOrderAndRefusedWhenMalformed)
