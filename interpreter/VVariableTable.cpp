@@ -112,6 +112,11 @@ V8ZVariables::Entry* V8ZVariables::FindOrCreate(const unsigned char* inName)
     if (added) {
         it->second.fValue.fKind = CV_Undefined;
         it->second.fValue.fSpare = 0;
+        try {
+            fNames.emplace_back(reinterpret_cast<const char*>(inName + 1), size_t(inName[0]));
+        } catch (const std::bad_alloc&) {
+            // The variable works; only the debugger's list misses its name.
+        }
     }
     CacheStore(inName, &it->first, &it->second);
     return &it->second;
@@ -165,7 +170,21 @@ bool V8ZVariables::Remove(const unsigned char* inName)
             fByID[id] = nullptr;
     ++*fRemovals;
     DisposeCV(&entry->fValue);
+    const std::string key = it->first;
     fEntries.erase(it);
+    for (auto n = fNames.begin(); n != fNames.end(); ++n) {
+        if (n->size() != key.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < key.size() && same; ++i) {
+            const char c = (*n)[i];
+            same = (c >= 'A' && c <= 'Z' ? char(c + 32) : c) == key[i];
+        }
+        if (same) {
+            fNames.erase(n);
+            break;
+        }
+    }
     return true;
 }
 
@@ -183,4 +202,12 @@ void V8ZVariables::Clear()
     for (auto& [name, entry] : fEntries)
         DisposeCV(&entry.fValue);
     fEntries.clear();
+    fNames.clear();
+}
+
+void V8ZVariables::GetVariableNames(std::vector<ovak::VString>& outNames) const
+{
+    outNames.reserve(outNames.size() + fNames.size());
+    for (const std::string& name : fNames)
+        outNames.push_back(ovak::VString(name.data(), name.size(), ovak::VTC_UTF_8));
 }

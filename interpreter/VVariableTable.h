@@ -57,6 +57,9 @@ public:
     // Disposes every value and forgets every name.
     void Clear();
     size_t GetCount() const { return fEntries.size(); }
+    // The names as first written, in the order the variables were made
+    // (the debugger lists a table in that order).
+    void GetVariableNames(std::vector<ovak::VString>& outNames) const;
     // The count that Remove and Clear advance whenever they free entries:
     // the table's own, or one it shares with the other tables of a process
     // (ShareRemovalCount, before any entry is freed).
@@ -79,6 +82,8 @@ private:
     void CacheStore(const unsigned char* inName, const std::string* inKey, Entry* inEntry);
     Entry* FindByIDSlow(uint32_t inID, const unsigned char* inName, bool inCreate);
     std::unordered_map<std::string, Entry> fEntries;
+    // The names as made (UTF-8 bytes of the Pascal name), oldest first.
+    std::vector<std::string> fNames;
     // Entries by name number (null: not yet found by number) and the
     // numbers set, so that Clear empties only those.
     std::vector<Entry*> fByID;

@@ -125,6 +125,10 @@ private:
                 if (fLink != nullptr && inStep.fLine >= 1 && inStep.fLine <= fLink->fLineCount)
                     fLink->fCurrentLine = inStep.fLine;
                 break;
+            case Command::Look:
+                if (inStep.fLook)
+                    inStep.fLook(fContext, fLink);
+                break;
         }
     }
 };
