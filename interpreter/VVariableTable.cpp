@@ -113,7 +113,8 @@ V8ZVariables::Entry* V8ZVariables::FindOrCreate(const unsigned char* inName)
         it->second.fValue.fKind = CV_Undefined;
         it->second.fValue.fSpare = 0;
         try {
-            fNames.emplace_back(reinterpret_cast<const char*>(inName + 1), size_t(inName[0]));
+            fNames.push_back(
+                NamedEntry{std::string(reinterpret_cast<const char*>(inName + 1), size_t(inName[0])), &it->second});
         } catch (const std::bad_alloc&) {
             // The variable works; only the debugger's list misses its name.
         }
@@ -170,21 +171,12 @@ bool V8ZVariables::Remove(const unsigned char* inName)
             fByID[id] = nullptr;
     ++*fRemovals;
     DisposeCV(&entry->fValue);
-    const std::string key = it->first;
     fEntries.erase(it);
-    for (auto n = fNames.begin(); n != fNames.end(); ++n) {
-        if (n->size() != key.size())
-            continue;
-        bool same = true;
-        for (size_t i = 0; i < key.size() && same; ++i) {
-            const char c = (*n)[i];
-            same = (c >= 'A' && c <= 'Z' ? char(c + 32) : c) == key[i];
-        }
-        if (same) {
+    for (auto n = fNames.begin(); n != fNames.end(); ++n)
+        if (n->fEntry == entry) {
             fNames.erase(n);
             break;
         }
-    }
     return true;
 }
 
@@ -208,6 +200,21 @@ void V8ZVariables::Clear()
 void V8ZVariables::GetVariableNames(std::vector<ovak::VString>& outNames) const
 {
     outNames.reserve(outNames.size() + fNames.size());
-    for (const std::string& name : fNames)
-        outNames.push_back(ovak::VString(name.data(), name.size(), ovak::VTC_UTF_8));
+    for (const NamedEntry& named : fNames)
+        outNames.push_back(ovak::VString(named.fName.data(), named.fName.size(), ovak::VTC_UTF_8));
+}
+
+void V8ZVariables::GetVariableEntries(std::vector<std::pair<ovak::VString, Entry*>>& outEntries) const
+{
+    outEntries.reserve(outEntries.size() + fNames.size());
+    for (const NamedEntry& named : fNames)
+        outEntries.emplace_back(ovak::VString(named.fName.data(), named.fName.size(), ovak::VTC_UTF_8), named.fEntry);
+}
+
+uint64_t V8ZVariables::GetStampSum() const
+{
+    uint64_t sum = 0;
+    for (const auto& [name, entry] : fEntries)
+        sum += entry.fStamp;
+    return sum;
 }

@@ -66,7 +66,10 @@ bool VWatchViewDelegate::Answer(TVMessage inMessage, TVMessageData* ioData)
     // A row's item, held for the whole message even when the row goes.
     AWatchRef holder;
     GetWatchFromRefCon(ioData->info.refCon, holder, &fRows);
+    if (inMessage == kTVMsg_Collapsed)
+        fExpanded.erase(ioData->item);
     if (inMessage == kTVMsg_Deleted) {
+        fExpanded.erase(ioData->item);
         fRows.Remove(ioData->info.refCon);
         ioData->info.refCon = 0;
         return false;
@@ -109,18 +112,21 @@ void VWatchViewDelegate::GetItemText(int32_t inRow, TVItemInfo& ioInfo)
     if (!holder)
         return;
     AWatchContext context(this, fView);
+    ItemText(*holder.Get(), context, ioInfo);
+    (void)inRow;
+}
+
+void VWatchViewDelegate::ItemText(AWatch& inWatch, AWatchContext& ioContext, TVItemInfo& ioInfo) const
+{
     const uint32_t types = (fOptions & kWatchView_Types) != 0 ? uint32_t(kWatchText_Types) : 0u;
     const uint32_t hexa = (fOptions & kWatchView_Hexadecimal) != 0 ? uint32_t(kWatchText_Hexadecimal) : 0u;
     if (ioInfo.label != nullptr)
-        holder->GetLabelString(*ioInfo.label, context, (ioInfo.flags & kTVFlag_ForEdit) != 0 ? 0 : types);
+        inWatch.GetLabelString(*ioInfo.label, ioContext, (ioInfo.flags & kTVFlag_ForEdit) != 0 ? 0 : types);
     if (ioInfo.value != nullptr)
-        holder->GetValueString(*ioInfo.value, context,
+        inWatch.GetValueString(*ioInfo.value, ioContext,
                                ((ioInfo.flags & kTVFlag_ForEdit) != 0 ? 0 : kRequestValue) | hexa);
     if ((fOptions & kWatchView_Icons) != 0)
-        ioInfo.icon = ioInfo.expandedIcon = holder->GetIconID();
-    if (holder->IsExpandable(context))
-        ioInfo.flags |= kWatchRow_Expandable;
-    (void)inRow;
+        ioInfo.icon = ioInfo.expandedIcon = inWatch.GetIconID();
 }
 
 bool VWatchViewDelegate::SetItemLabelText(int32_t inRow, const VString& inText, bool inIsValue)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 
 #include "design/debugger/watch/AWatch.h"
 #include "forms/objects/VFormObject_listView.h"
@@ -53,6 +54,8 @@ public:
     bool IsDebugger() const { return fDebugger; }
     bool IsWritable() const { return (fOptions & kWatchView_Writable) != 0; }
     AWatchRowTable& GetRowTable() { return fRows; }
+    // The rows that are expanded now.
+    const std::set<int32_t>& GetExpandedRows() const { return fExpanded; }
 
     // The control when the list is not in a form's list view (a window of
     // its own, a test); the view's control otherwise.
@@ -96,6 +99,7 @@ public:
 
 private:
     bool Answer(TVMessage inMessage, TVMessageData* ioData);
+    void ItemText(AWatch& inWatch, AWatchContext& ioContext, TVItemInfo& ioInfo) const;
     void DeleteSelection();
     void RedrawBoth();
 
@@ -108,5 +112,5 @@ private:
     VFormObject_listView* fView = nullptr;
     ATreeView_Mac* fTree = nullptr;
     AWatchRowTable fRows;
-    bool fReplacing = false;
+    std::set<int32_t> fExpanded;
 };

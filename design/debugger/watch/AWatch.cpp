@@ -175,8 +175,10 @@ void AWatch::UpdateContentsAndReloadIfNecessary(AWatchContext& ioContext, int32_
                 tree->ExpandItem(newFirst);
         }
     }
-    TVItemInfo info;
-    if (!TVGetItemInfo(tree, inRow, &info))
+    // The row's description as the caller read it, unless the row was
+    // rebuilt just now.
+    TVItemInfo info = inInfo;
+    if ((inInfo.flags & kWatchRow_Expanded) != 0 && !TVGetItemInfo(tree, inRow, &info))
         return;
     const bool expandable = IsExpandable(ioContext);
     if (expandable == ((info.flags & kWatchRow_Expandable) != 0))
@@ -589,10 +591,15 @@ bool AWatchContext::IsDebugger() const { return fDelegate != nullptr && fDelegat
 
 uint32_t AWatchContext::GetFrameID() const
 {
+    // Looked up once for the operation: the call chain does not change
+    // while the list reads it.
+    if (fFrameKnown)
+        return fFrameID;
+    fFrameKnown = true;
     VDBLanguageContext_interpreted* interpreted = GetInterpreted();
-    if (interpreted == nullptr || fLink == nullptr)
-        return 0;
-    return AStack(*interpreted).GetStackFrameIDByLink(fLink);
+    if (interpreted != nullptr && fLink != nullptr)
+        fFrameID = AStack(*interpreted).GetStackFrameIDByLink(fLink);
+    return fFrameID;
 }
 
 bool AWatchContext::GetRowWatch(int32_t inRow, AWatchRef& outHolder) const
@@ -708,6 +715,22 @@ void AWatchContext::UpdateContents(bool inForce)
         _UpdateRow(row, inForce);
     TVSetRedraw(fTree, true);
     fTree->InvalView();
+}
+
+void AWatchContext::UpdateExpandedChildren(int32_t inRow, bool inForce)
+{
+    if (fTree == nullptr)
+        return;
+    if (fDelegate == nullptr) {
+        for (int32_t child = TVGetNextItem(fTree, inRow, 1); child != -1; child = TVGetNextItem(fTree, child, 4))
+            _UpdateRow(child, inForce);
+        return;
+    }
+    // A copy: a refresh may expand or delete rows.
+    const std::vector<int32_t> expanded(fDelegate->GetExpandedRows().begin(), fDelegate->GetExpandedRows().end());
+    for (int32_t row : expanded)
+        if (fTree->IsUsedSlot(row) && fTree->GetItems()[size_t(row)].fParent == inRow)
+            _UpdateRow(row, inForce);
 }
 
 void AWatchContext::_UpdateRow(int32_t inRow, bool inForce)

@@ -296,6 +296,11 @@ public:
     // Refreshes every row: top-level rows, and the children of rows whose
     // item asks for it.
     void UpdateContents(bool inForce);
+    // Refreshes one row and, when its item asks, its children.
+    void UpdateRow(int32_t inRow, bool inForce) { _UpdateRow(inRow, inForce); }
+    // Refreshes only the expanded children of a row: what a list whose
+    // values did not change still has to look at.
+    void UpdateExpandedChildren(int32_t inRow, bool inForce);
 
     // The stream form: a marker byte 1 before each record, its row flags
     // after, a byte 0 at the end.
@@ -314,6 +319,8 @@ private:
     VFormObject_listView* fView = nullptr;
     VWatchViewDelegate* fDelegate = nullptr;
     ATreeView_Mac* fTree = nullptr;
+    mutable uint32_t fFrameID = 0;
+    mutable bool fFrameKnown = false;
 };
 
 // The item for what a language pointer points to, or null.

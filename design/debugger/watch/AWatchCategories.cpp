@@ -328,6 +328,7 @@ void AWatchVarTable::Reload(AWatchContext& ioContext, int32_t inRow)
     fTable = TableOf(ioContext);
     fSize = fTable != nullptr ? fTable->GetCount() : 0;
     fRemovals = fTable != nullptr && fTable->RemovalCount() != nullptr ? *fTable->RemovalCount() : 0;
+    fStamps = fTable != nullptr ? fTable->GetStampSum() : 0;
     ioContext.FillWithVariables(inRow, fTable, Scope());
 }
 
@@ -339,8 +340,17 @@ bool AWatchVarTable::UpdateContents(AWatchContext& ioContext, int32_t inRow, boo
     const size_t size = table != nullptr ? table->GetCount() : 0;
     const uint32_t removals = table != nullptr && table->RemovalCount() != nullptr ? *table->RemovalCount() : 0;
     const bool forced = inForce && Scope() == 0;
-    if (!forced && table == fTable && size == fSize && removals == fRemovals)
-        return true;
+    if (!forced && table == fTable && size == fSize && removals == fRemovals) {
+        // No value of the table changed: the rows keep their kinds, only
+        // what an expanded row shows of its value may have moved.
+        const uint64_t stamps = table != nullptr ? table->GetStampSum() : 0;
+        if (stamps != fStamps) {
+            fStamps = stamps;
+            return true;
+        }
+        ioContext.UpdateExpandedChildren(inRow, inForce);
+        return false;
+    }
     TVDeleteChildren(ioContext.GetTree(), inRow);
     Reload(ioContext, inRow);
     return false;
@@ -835,26 +845,35 @@ void AWatchContext::FillWithVariables(int32_t inRow, V8ZVariables* inTable, uint
 {
     if (inTable == nullptr || fTree == nullptr)
         return;
-    std::vector<VString> names;
-    inTable->GetVariableNames(names);
-    AStackFrame frame;
+    std::vector<std::pair<VString, V8ZVariables::Entry*>> entries;
+    inTable->GetVariableEntries(entries);
     if (inScope == 0) {
         VDBLanguageContext_interpreted* interpreted = GetInterpreted();
+        AStackFrame frame;
         if (interpreted == nullptr || !AStack(*interpreted).GetStackDescByLink(fLink, &frame))
             return;
     }
+    const uint32_t* removals = inTable->RemovalCount();
     TVSetRedraw(fTree, false);
     int32_t after = -1;
-    for (const VString& name : names) {
+    for (const auto& [name, entry] : entries) {
         if (name.IsEmpty() || name.GetUniChar(1) == '$')
             continue;
-        VDataSource* source = nullptr;
-        // Locals are bound by name in the frame that runs: the list of
-        // locals is shown for the stopped frame.
-        source = new (std::nothrow) VDataSource_variable(fLanguage, inScope, name, kDSOpt_Convert);
+        // Each row reads its variable's entry where it lies (locals of the
+        // shown frame included), by name once the table freed entries.
+        unsigned char pascal[256];
+        if (!VStringToTokenString(name, pascal, sizeof pascal))
+            continue;
+        const VBoundVariable bound{entry, removals, removals != nullptr ? *removals : 0};
+        VDataSource* source =
+            new (std::nothrow) VDataSource_variable(fLanguage, inScope, pascal, bound, kDSOpt_Convert);
         if (source == nullptr)
             continue;
-        AWatchDataSource item(source, false);
+        // Locals are kept under their names without the "$" they are written with.
+        VString label = name;
+        if (inScope == 0)
+            label.Insert(VString("$"), 1);
+        AWatchDataSource item(source, label);
         source->Release();
         const int32_t row = AddWatch(inRow, after, item);
         if (row != -1)

@@ -75,6 +75,7 @@ private:
     V8ZVariables* fTable = nullptr;
     size_t fSize = 0;
     uint32_t fRemovals = 0;
+    uint64_t fStamps = 0;   // the table's stamp sum at the last refresh
 };
 
 class AWatchVarParam : public AWatchCategory {

@@ -37,7 +37,11 @@ namespace {
 class StSilentErrors {
 public:
     StSilentErrors() = default;
-    ~StSilentErrors() { fMark.Drop(); }
+    ~StSilentErrors()
+    {
+        if (fMark.HasErrors())
+            fMark.Drop();
+    }
     StSilentErrors(const StSilentErrors&) = delete;
     StSilentErrors& operator=(const StSilentErrors&) = delete;
 
@@ -185,8 +189,13 @@ AWatchDataSource::AWatchDataSource(VDataSource* inSource, bool inLabelEditable)
     : AWatch(eWatchType_Expression), fSource(inSource), fLabelEditable(inLabelEditable)
 {}
 
+AWatchDataSource::AWatchDataSource(VDataSource* inSource, const VString& inLabel)
+    : AWatch(eWatchType_Expression), fSource(inSource), fLabel(inLabel), fHasLabel(true)
+{}
+
 AWatchDataSource::AWatchDataSource(const AWatchDataSource& inOther)
-    : AWatch(inOther), fSource(inOther.fSource), fLabelEditable(inOther.fLabelEditable)
+    : AWatch(inOther), fSource(inOther.fSource), fLabelEditable(inOther.fLabelEditable), fLabel(inOther.fLabel),
+      fHasLabel(inOther.fHasLabel), fIcon(inOther.fIcon)
 {
     if (inOther.fFormula != nullptr) {
         V8ZFormulaBuilder builder;
@@ -265,12 +274,16 @@ bool AWatchDataSource::IsEqual(const AWatch& inOther, AWatchContext&) const
 
 void AWatchDataSource::GetLabelString(VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const
 {
+    const bool types = (inOptions & kWatchText_Types) != 0;
+    if (fHasLabel && !types) {
+        ioText = fLabel;
+        return;
+    }
     calcrec** formula = CreateFormula();
     if (formula == nullptr) {
         ioText.Clear();
         return;
     }
-    const bool types = (inOptions & kWatchText_Types) != 0;
     VString text;
     (void)wDetokenize(nullptr, formula, text, false);
     if (!types && !fLabelEditable) {
@@ -292,6 +305,10 @@ void AWatchDataSource::GetLabelString(VString& ioText, AWatchContext& ioContext,
     }
     DisposeFormula(formula);
     ioText = text;
+    if (!types) {
+        fLabel = text;
+        fHasLabel = true;
+    }
     if (types) {
         VString className;
         int16_t length = 0;
@@ -344,15 +361,16 @@ void AWatchDataSource::GetValueString(VString& ioText, AWatchContext& ioContext,
         return;
     }
     uint32_t options = AWatch_FormatterOptions(inOptions);
-    champvar_template<256> shown = value;
-    bool ownsShown = false;
-    if (shown.fKind == CV_Long) {
+    if (value.fKind == CV_Long) {
+        // The event command's number shows as its constant's name.
+        champvar_template<256> shown = value;
         _ArrangeExpressionResult(shown, options, ioContext);
-        ownsShown = shown.fKind != CV_Long;
+        wChampVarToString_DecoratedPointer(shown, -1, ioText, options, ioContext);
+        if (shown.fKind != CV_Long)
+            DisposeCV(&shown);
+    } else {
+        wChampVarToString_DecoratedPointer(value, -1, ioText, options, ioContext);
     }
-    wChampVarToString_DecoratedPointer(shown, -1, ioText, options, ioContext);
-    if (ownsShown)
-        DisposeCV(&shown);
     if (locker != nullptr)
         locker->EndUse();
 }
@@ -431,17 +449,21 @@ int16_t AWatchDataSource::GetIconID() const
 {
     if (fSource == nullptr && fFormula == nullptr)
         return 866;
+    if (fIcon != -1)
+        return fIcon;
     calcrec** formula = CreateFormula();
     const champoper token = SingleToken(formula);
     if (formula != nullptr)
         DisposeFormula(formula);
     if (token.kind == xconstant)
-        return 664;
-    if (token.kind == fonction && CommandOf(token) == 388)
-        return 877;
-    if (token.kind == xcritere && token.subKind != 0)
-        return 865;
-    return 875;
+        fIcon = 664;
+    else if (token.kind == fonction && CommandOf(token) == 388)
+        fIcon = 877;
+    else if (token.kind == xcritere && token.subKind != 0)
+        fIcon = 865;
+    else
+        fIcon = 875;
+    return fIcon;
 }
 
 VError AWatchDataSource::ReadFromStream(VStream* ioStream, int32_t)
@@ -457,6 +479,8 @@ VError AWatchDataSource::ReadFromStream(VStream* ioStream, int32_t)
     fFormula = formula;
     fSource = nullptr;
     fLabelEditable = true;
+    fHasLabel = false;
+    fIcon = -1;
     return VE_OK;
 }
 
@@ -543,6 +567,8 @@ bool AWatchDataSource::DoLoadFromJSON(AWatchContext& ioContext, const VJSONObjec
         DisposeFormula(fFormula);
     fFormula = formula;
     fSource = nullptr;
+    fHasLabel = false;
+    fIcon = -1;
     return true;
 }
 

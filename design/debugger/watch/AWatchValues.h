@@ -32,6 +32,9 @@ public:
     AWatchDataSource(calcrec** inFormula, bool inLabelEditable);
     // A row that a category or a parent made for a data source (retained).
     AWatchDataSource(VDataSource* inSource, bool inLabelEditable);
+    // The same with the label its maker knows already (a variable's name),
+    // shown while types are not.
+    AWatchDataSource(VDataSource* inSource, const ovak::VString& inLabel);
     AWatchDataSource(const AWatchDataSource& inOther);
     ~AWatchDataSource() override;
 
@@ -74,6 +77,11 @@ private:
     calcrec** fFormula = nullptr;   // owned
     mutable ovak::VRefPtr<VDataSource> fSource;
     bool fLabelEditable = false;
+    // The label and icon, worked out once (they follow the formula, which
+    // does not change).
+    mutable ovak::VString fLabel;
+    mutable bool fHasLabel = false;
+    mutable int16_t fIcon = -1;
 };
 
 // Values read straight from a cell; index -2 a plain value, -1 the whole
