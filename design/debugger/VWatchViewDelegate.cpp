@@ -10,6 +10,7 @@
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/watch/AWatchValues.h"
 #include "database/V8ZDatabase.h"
+#include "interpreter/V8ZTask.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
@@ -74,7 +75,7 @@ bool VWatchViewDelegate::Answer(TVMessage inMessage, TVMessageData* ioData)
         ioData->info.refCon = 0;
         return false;
     }
-    if (!holder)
+    if (!holder || !IsWatchedProcessAlive())
         return inMessage == kTVMsg_EditLabel || inMessage == kTVMsg_EditValue;
     VTaskSwitcher switcher(fTaskID);
     AWatchContext context(this, fView);
@@ -103,6 +104,13 @@ bool VWatchViewDelegate::Answer(TVMessage inMessage, TVMessageData* ioData)
         default:
             return false;
     }
+}
+
+bool VWatchViewDelegate::IsWatchedProcessAlive() const
+{
+    // Once the watched process ended its values are gone with it: the rows
+    // only go.
+    return fTaskID == 0 || Get8ZTask(fTaskID) != nullptr;
 }
 
 void VWatchViewDelegate::GetItemText(int32_t inRow, TVItemInfo& ioInfo)
@@ -180,6 +188,8 @@ void VWatchViewDelegate::RedrawBoth()
 
 void VWatchViewDelegate::UpdateContents(bool inForce)
 {
+    if (!IsWatchedProcessAlive())
+        return;
     VTaskSwitcher switcher(fTaskID);
     AWatchContext context(this, fView);
     context.UpdateContents(inForce);

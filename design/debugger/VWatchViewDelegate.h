@@ -45,6 +45,8 @@ public:
     void SetLanguageContext(VDBLanguageContext* inContext) { fLanguage = inContext; }
     VDBLanguageContext* GetLanguageContext() const { return fLanguage; }
     void SetTaskID(int32_t inTask) { fTaskID = inTask; }
+    // False once the watched process (when one is set) ended.
+    bool IsWatchedProcessAlive() const;
     int32_t GetTaskID() const { return fTaskID; }
     // The list that hears of this one's edits (both redraw after a change).
     void SetPeer(VWatchViewDelegate* inPeer) { fPeer = inPeer; }

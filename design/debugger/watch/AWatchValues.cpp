@@ -347,9 +347,44 @@ void AWatchDataSource::_ArrangeExpressionResult(champvar_template<256>& ioValue,
     ioOptions &= ~uint32_t(kCVText_Quoted);
 }
 
+namespace {
+
+// Formats a variable's value where it lies, without copying its cell.
+struct InPlaceText {
+    AWatchContext* fContext;
+    VString* fText;
+    uint32_t fOptions;
+    bool fDone = false;
+};
+
+EDataSourceError FormatInPlace(VDSCell& inCell, void* ioJob, bool& outChanged)
+{
+    auto& job = *static_cast<InPlaceText*>(ioJob);
+    outChanged = false;
+    // Numbers may stand for an event constant, and shared values are
+    // locked first: both take the general path.
+    if (inCell.fKind == CV_Long || inCell.fKind == CV_Object || inCell.fKind == CV_Collection)
+        return kDS_OK;
+    wChampVarToString_DecoratedPointer(inCell, -1, *job.fText, job.fOptions, *job.fContext);
+    job.fDone = true;
+    return kDS_OK;
+}
+
+}   // namespace
+
 void AWatchDataSource::GetValueString(VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const
 {
     StSilentErrors silent;
+    uint32_t options = AWatch_FormatterOptions(inOptions);
+    VDataSource* source = GetSource(ioContext);
+    if (source == nullptr) {
+        ioText.Clear();
+        return;
+    }
+    InPlaceText job{&ioContext, &ioText, options};
+    EDataSourceError inPlace = kDS_OK;
+    if (source->ChangeValueInPlace(&FormatInPlace, &job, inPlace) && job.fDone)
+        return;
     champvar_template<256> value;
     if (!GetValue(ioContext, value)) {
         ioText.Clear();
@@ -360,7 +395,6 @@ void AWatchDataSource::GetValueString(VString& ioText, AWatchContext& ioContext,
         ioText = VString("<<Busy>>");
         return;
     }
-    uint32_t options = AWatch_FormatterOptions(inOptions);
     if (value.fKind == CV_Long) {
         // The event command's number shows as its constant's name.
         champvar_template<256> shown = value;
@@ -421,6 +455,22 @@ void AWatchDataSource::Expanded(AWatchContext& ioContext, int32_t inRow) { Reloa
 
 bool AWatchDataSource::IsExpandable(AWatchContext& ioContext) const
 {
+    VDataSource* source = GetSource(ioContext);
+    if (source == nullptr)
+        return false;
+    // The kind alone tells, but for the values that may be null or empty.
+    int16_t length = 0;
+    const uint8_t kind = source->GetValueKind(length);
+    switch (kind) {
+        case CV_LegacyPtr:
+        case CV_Pointer:
+        case CV_Object:
+        case CV_Collection:
+        case CV_Blob:
+            break;
+        default:
+            return IsArrayKind(kind);
+    }
     champvar_template<256> value;
     if (!GetValue(ioContext, value))
         return false;

@@ -548,3 +548,22 @@ TEST_F(WatchLists, AStoppedFrameShowsItsLocalsParametersAndLineObjects)
     SetDesktopInteractionAllowed(false);
     front.Reset();
 }
+
+TEST_F(WatchLists, AListWhoseProcessEndedAnswersNothingButLetsItsRowsGo)
+{
+    ASSERT_EQ(fHarness.Run("vA:=3"), 0);
+    auto list = std::make_unique<wl_List>(kWatchView_Writable, false, &fHarness.Context());
+    ASSERT_NE(list->AddExpression("vA"), -1);
+    ASSERT_NE(list->AddExpression("vA+1"), -1);
+    EXPECT_EQ(list->Rows(-1, true), (std::vector<std::string>{"vA+1=4", "vA=3"}));
+    EXPECT_EQ(list->fDelegate.GetRowTable().GetLiveCount(), 2u);
+    // A process number no process has: the one watched ended.
+    list->fDelegate.SetTaskID(987654);
+    EXPECT_EQ(list->Rows(-1, true), (std::vector<std::string>{"=", "="}));
+    list->fDelegate.UpdateContents(true);
+    TVDeleteItem(list->Tree(), TVGetNextItem(list->Tree(), -1, 1));
+    EXPECT_EQ(list->fDelegate.GetRowTable().GetLiveCount(), 1u);
+    const int32_t living = AWatch::sCount;
+    list.reset();
+    EXPECT_LT(AWatch::sCount, living);
+}
