@@ -24,6 +24,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStream.h"
 #include "platform/gui/VScrap.h"
+#include "values/VLocalizedStrings.h"
 #include "values/ValueText8Z.h"
 #include "values/context/V8ZPointer.h"
 #include "values/datasources/VDataSources.h"
@@ -700,7 +701,11 @@ int32_t AWatchContext::AddNewExpression(bool)
 {
     // Without a formula editor on this platform's headless lists, the
     // placeholder expression opens for editing at once.
-    calcrec** formula = wTokenizeWellFormed(nullptr, nullptr, VString("\"\""), GetDatabase());
+    VString placeholder;
+    gs(placeholder, 852, 1);
+    if (placeholder.IsEmpty())
+        placeholder = VString("\"\"");
+    calcrec** formula = wTokenizeWellFormed(nullptr, nullptr, placeholder, GetDatabase());
     if (formula == nullptr)
         return -1;
     return AddExpression(formula, true, false);

@@ -319,6 +319,18 @@ TEST_F(WatchLists, TypedLabelsReplaceTheRowOnlyWhenTheyReadAsAnExpression)
     const int32_t bad = list.AddExpression("vA/\"x\"");
     ASSERT_NE(bad, -1);
     EXPECT_EQ(list.Value(bad), "");
+    list.Tree()->SetItemLabel(bad, VString("3"), true);
+    EXPECT_EQ(list.Value(bad), "");
+
+    // A new expression opens its label for editing at once; the
+    // categories list makes none.
+    EXPECT_TRUE(list.fDelegate.DoCommand(VWatchViewDelegate::kCmdNewExpression));
+    const int32_t fresh = TVGetNextItem(list.Tree(), -1, 0);
+    ASSERT_NE(fresh, -1);
+    EXPECT_EQ(list.Tree()->GetEditItem(), fresh);
+    wl_List categories(0, false, &fHarness.Context());
+    EXPECT_FALSE(categories.fDelegate.DoCommand(VWatchViewDelegate::kCmdNewExpression));
+    EXPECT_TRUE(categories.Rows().empty());
 }
 
 TEST_F(WatchLists, TheStreamFormCarriesRowsInOrderOnceAndStopsAtTheFirstBadRecord)
