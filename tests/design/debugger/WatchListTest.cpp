@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +33,8 @@
 #include "platform/gui/VFrame.h"
 #include "platform/gui/VScrap.h"
 #include "tests/interpreter/support/ProcessTurns.h"
+#include "platform/core/VStorageLocker.h"
+#include "values/detail/CellSlots.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 
 using interp_test::Harness;
@@ -578,4 +582,34 @@ TEST_F(WatchLists, AListWhoseProcessEndedAnswersNothingButLetsItsRowsGo)
     const int32_t living = AWatch::sCount;
     list.reset();
     EXPECT_LT(AWatch::sCount, living);
+}
+
+TEST_F(WatchLists, ASharedObjectInUseElsewhereShowsBusyWithoutWaiting)
+{
+    ASSERT_EQ(fHarness.Run("vShared:=New shared object(\"a\";1)"), 0);
+    const champvar_template<256>* cell = fHarness.Cell("vShared");
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->fKind, CV_Object);
+    const VJSONObject* object = cvdetail::CellPtr<VJSONObject>(*cell);
+    ASSERT_NE(object, nullptr);
+    VStorageLocker* locker = object->GetStorage();
+    ASSERT_NE(locker, nullptr);
+    wl_List list(kWatchView_Writable, false, &fHarness.Context());
+    const int32_t row = list.AddExpression("vShared");
+    ASSERT_NE(row, -1);
+    EXPECT_NE(list.Value(row).find("\"a\""), std::string::npos);
+
+    // Another task holds the object while the list reads it.
+    std::promise<void> taken, done;
+    std::thread holder([&] {
+        locker->Use();
+        taken.set_value();
+        done.get_future().wait();
+        locker->EndUse();
+    });
+    taken.get_future().wait();
+    EXPECT_EQ(list.Value(row), "<<Busy>>");
+    done.set_value();
+    holder.join();
+    EXPECT_NE(list.Value(row), "<<Busy>>");
 }
