@@ -105,6 +105,8 @@ public:
         std::string fMethod;
         int32_t fLine = 0;
         std::vector<std::string> fChain;   // "method:line", oldest first
+        // The expression list as the stop shows it: "label=value", first row first.
+        std::vector<std::string> fWatches;
     };
     static VScriptedDebugFront& Get();
     void Push(Step inStep);

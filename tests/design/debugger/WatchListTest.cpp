@@ -658,3 +658,40 @@ TEST_F(WatchLists, ChoosingACallerShowsThatFramesLocalsAndParameters)
     SetDesktopInteractionAllowed(false);
     front.Reset();
 }
+
+TEST_F(WatchLists, AStopShowsTheExpressionListOfThePreviousSessionInItsFrame)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "wl_stopWatches.json";
+    {
+        std::ofstream out(file);
+        out << R"([{"type": 66, "formula": "<>vA+1"}, {"type": 66, "formula": "$vHere*2"}, {"type": 57}])";
+    }
+    static std::string sStopPath;
+    sStopPath = file.string();
+    const ABreakListFiles saved = ABreakManager::GetListFiles();
+    ABreakListFiles files = saved;
+    files.fRetainWatchesFile = [](V8ZDatabase*, bool) { return new VFile(VFilePath(VString(sStopPath.c_str()))); };
+    ABreakManager::SetListFiles(files);
+    SetDesktopInteractionAllowed(true);
+    VScriptedDebugFront& front = VScriptedDebugFront::Get();
+    front.Reset();
+    front.SetWaitLimit(20000);
+    VDebugger* debugger = VDebugger::InstallOn(&fHarness.Root(), fHarness.ApplicationDatabase());
+    fHarness.DeclareMethods({"work"});
+    fHarness.AddMethod("work", "<>vA:=4\n$vHere:=21\n<>vA:=5");
+    VCodeDescriptor* code =
+        new VProjectMethodDesc(fHarness.ApplicationDatabase(), VString("work"),
+                               fHarness.ApplicationDatabase()->GetMethodIDFromName(VString("work")));
+    ASSERT_GT(debugger->GetBreakManager()->aAddSimpleBreak(code, 3, false), 0);
+    code->Release();
+    front.Push(WatchCommand::Run);
+    ASSERT_EQ(fHarness.Run("vP:=Start new process(\"work\";0;\"work\")"), 0);
+    ASSERT_TRUE(interp_test::RunUntilIdle(20000));
+    const std::vector<VScriptedDebugFront::Stop> stops = front.GetStops();
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].fWatches, (std::vector<std::string>{"<>vA+1=5", "$vHere*2=42"}));
+    SetDesktopInteractionAllowed(false);
+    front.Reset();
+    ABreakManager::SetListFiles(saved);
+    std::filesystem::remove(file);
+}
