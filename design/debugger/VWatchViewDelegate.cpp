@@ -17,6 +17,9 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VStream.h"
+#include "platform/gui/VContentView.h"
+#include "platform/gui/VDragAndDrop.h"
+#include "platform/gui/VEvent.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/mac/MacHandles.h"
 
@@ -399,4 +402,18 @@ void VWatchViewDelegate::DoReceiveDrag(VFormObject_listView* inView, const VScra
 {
     fView = inView;
     (void)ReceiveWatchesFromScrap(inDrag);
+}
+
+void VWatchViewDelegate::DoDragCurrentListItem(VFormObject_listView* inView, const VWindow& inWindow,
+                                               const VMouseEvent& inEvent)
+{
+    fView = inView;
+    VDragAndDrop& drag = VDragAndDrop::Get();
+    VView* source = inWindow.GetContentView();
+    if (source == nullptr || drag.IsDragging())
+        return;
+    VScrap scrap;
+    if (!CopySelection(scrap))
+        return;
+    (void)drag.Start(source, scrap, inWindow.LocalToGlobal(inEvent.GetPosition()));
 }

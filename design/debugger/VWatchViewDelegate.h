@@ -98,6 +98,9 @@ public:
     bool DoActionEx(VFormObject_listView* inView, const ovak::VString& inAction) override;
     bool DoCanAcceptDrag(VFormObject_listView* inView, const ovak::VScrap& inDrag) override;
     void DoReceiveDrag(VFormObject_listView* inView, const ovak::VScrap& inDrag) override;
+    // The selected rows start a drag, as the stream form of watch rows.
+    void DoDragCurrentListItem(VFormObject_listView* inView, const ovak::VWindow& inWindow,
+                               const ovak::VMouseEvent& inEvent) override;
 
 private:
     bool Answer(TVMessage inMessage, TVMessageData* ioData);

@@ -922,8 +922,10 @@ VTaskSwitcher::VTaskSwitcher(int32_t inProcess)
 {
     // Every process is a thread of its own here: the watched process stays
     // where it is and is kept from running while the list reads its values.
+    if (inProcess == 0)
+        return;
     V8ZTaskConcrete* current = GetCurrent8ZTask();
-    if (inProcess == 0 || (current != nullptr && current->GetNumber() == inProcess))
+    if (current != nullptr && current->GetNumber() == inProcess)
         return;
     if (Get8ZTask(inProcess) == nullptr)
         return;
