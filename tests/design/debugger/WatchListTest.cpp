@@ -624,32 +624,33 @@ TEST_F(WatchLists, ChoosingACallerShowsThatFramesLocalsAndParameters)
     fHarness.DeclareMethods({"outer", "inner"});
     fHarness.AddMethod("outer", "$vMine:=$1+100\ninner(7)\n<>vDone:=$vMine");
     fHarness.AddMethod("inner", "$vTheirs:=$1\n<>vDone:=$vTheirs");
-    VCodeDescriptor* code = new VProjectMethodDesc(fHarness.ApplicationDatabase(), VString("inner"),
-                                                   fHarness.ApplicationDatabase()->GetMethodIDFromName(VString("inner")));
+    VCodeDescriptor* code =
+        new VProjectMethodDesc(fHarness.ApplicationDatabase(), VString("inner"),
+                               fHarness.ApplicationDatabase()->GetMethodIDFromName(VString("inner")));
     ASSERT_GT(debugger->GetBreakManager()->aAddSimpleBreak(code, 2, false), 0);
     code->Release();
 
     std::vector<std::string> innerRows, outerRows;
     front.Push(VScriptedDebugFront::Step{WatchCommand::Look, 0, [&](VDebugContext* inContext, cctLink* inLink) {
-        const std::vector<VDebugFrame> chain = inContext->GetCallChain();
-        ASSERT_EQ(chain.size(), 2u);
-        auto rowsOf = [&](cctLink* inShown) {
-            wl_List list(0, true, inLink->fContext, inShown);
-            list.fDelegate.FillWithCategories();
-            const int32_t vars = list.Find(-1, "Variables");
-            const int32_t locals = list.Find(vars, "Local");
-            const int32_t params = list.Find(vars, "Parameters");
-            list.Tree()->ExpandItem(locals);
-            list.Tree()->ExpandItem(params);
-            std::vector<std::string> rows = list.Rows(locals, true);
-            const std::vector<std::string> parameters = list.Rows(params, true);
-            if (parameters.size() > 1)
-                rows.push_back(parameters[1]);
-            return rows;
-        };
-        innerRows = rowsOf(inLink);
-        outerRows = rowsOf(chain[0].fLink);
-    }});
+                                             const std::vector<VDebugFrame> chain = inContext->GetCallChain();
+                                             ASSERT_EQ(chain.size(), 2u);
+                                             auto rowsOf = [&](cctLink* inShown) {
+                                                 wl_List list(0, true, inLink->fContext, inShown);
+                                                 list.fDelegate.FillWithCategories();
+                                                 const int32_t vars = list.Find(-1, "Variables");
+                                                 const int32_t locals = list.Find(vars, "Local");
+                                                 const int32_t params = list.Find(vars, "Parameters");
+                                                 list.Tree()->ExpandItem(locals);
+                                                 list.Tree()->ExpandItem(params);
+                                                 std::vector<std::string> rows = list.Rows(locals, true);
+                                                 const std::vector<std::string> parameters = list.Rows(params, true);
+                                                 if (parameters.size() > 1)
+                                                     rows.push_back(parameters[1]);
+                                                 return rows;
+                                             };
+                                             innerRows = rowsOf(inLink);
+                                             outerRows = rowsOf(chain[0].fLink);
+                                         }});
     front.Push(WatchCommand::Run);
     ASSERT_EQ(fHarness.Run("vP:=Start new process(\"outer\";0;\"outer\";5)"), 0);
     ASSERT_TRUE(interp_test::RunUntilIdle(20000));
