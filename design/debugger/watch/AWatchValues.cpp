@@ -24,6 +24,7 @@
 #include "values/DataSourcesFromCalc8Z.h"
 #include "values/JSONMapping.h"
 #include "values/ValueText8Z.h"
+#include "values/context/V8ZPointer.h"
 #include "values/detail/CellSlots.h"
 #include "values/datasources/VDataSource.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
@@ -176,6 +177,31 @@ void wChampVarToString_DecoratedPointer(const champvar_template<256>& inCell, in
                                         uint32_t inOptions, AWatchContext& ioContext)
 {
     wChampVarToString(&inCell, inIndex, outText, inOptions, ioContext.GetLanguageContext());
+    if (inCell.fKind != CV_Pointer && inCell.fKind != CV_LegacyPtr)
+        return;
+    VRefPtr<V8ZPointer> pointer;
+    if (!CVToPointer(inCell, pointer) || pointer == nullptr || !pointer->IsVariablePointer())
+        return;
+    // A pointer to a local names the method of the frame the local lives
+    // in when that frame is not the one the pane shows.
+    pointeurrec record;
+    pointer->GetLegacyPointer(record);
+    const uint32_t frameID = uint32_t(record.fExtra);
+    VDBLanguageContext_interpreted* interpreted = ioContext.GetInterpreted();
+    if (record.fKind != 0 || frameID == 0 || interpreted == nullptr || frameID == ioContext.GetFrameID())
+        return;
+    const AStack stack(*interpreted);
+    for (size_t i = stack.GetCount(); i-- > 0;) {
+        AStackFrame frame;
+        if (!stack.GetStackDesc(int32_t(i), &frame) || frame.fFrameID != frameID)
+            continue;
+        if (frame.fMethodName.IsEmpty())
+            return;
+        outText.AppendString(VString(" ("));
+        outText.AppendString(frame.fMethodName);
+        outText.AppendString(VString(")"));
+        return;
+    }
 }
 
 // ---------------------------------------------------------------------------

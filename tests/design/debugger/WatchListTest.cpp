@@ -622,12 +622,12 @@ TEST_F(WatchLists, ChoosingACallerShowsThatFramesLocalsAndParameters)
     front.SetWaitLimit(20000);
     VDebugger* debugger = VDebugger::InstallOn(&fHarness.Root(), fHarness.ApplicationDatabase());
     fHarness.DeclareMethods({"outer", "inner"});
-    fHarness.AddMethod("outer", "$vMine:=$1+100\ninner(7)\n<>vDone:=$vMine");
-    fHarness.AddMethod("inner", "$vTheirs:=$1\n<>vDone:=$vTheirs");
+    fHarness.AddMethod("outer", "$vMine:=$1+100\n$vPtr:=->$vMine\ninner(7;->$vMine)\n<>vDone:=$vMine");
+    fHarness.AddMethod("inner", "$vTheirs:=$1\n$vSeen:=$2\n<>vDone:=$vTheirs");
     VCodeDescriptor* code =
         new VProjectMethodDesc(fHarness.ApplicationDatabase(), VString("inner"),
                                fHarness.ApplicationDatabase()->GetMethodIDFromName(VString("inner")));
-    ASSERT_GT(debugger->GetBreakManager()->aAddSimpleBreak(code, 2, false), 0);
+    ASSERT_GT(debugger->GetBreakManager()->aAddSimpleBreak(code, 3, false), 0);
     code->Release();
 
     std::vector<std::string> innerRows, outerRows;
@@ -654,8 +654,15 @@ TEST_F(WatchLists, ChoosingACallerShowsThatFramesLocalsAndParameters)
     front.Push(WatchCommand::Run);
     ASSERT_EQ(fHarness.Run("vP:=Start new process(\"outer\";0;\"outer\";5)"), 0);
     ASSERT_TRUE(interp_test::RunUntilIdle(20000));
-    EXPECT_EQ(innerRows, (std::vector<std::string>{"$vTheirs=7", "$1=7"}));
-    EXPECT_EQ(outerRows, (std::vector<std::string>{"$vMine=105", "$1=5"}));
+    // A pointer to a local of another frame names that frame's method.
+    ASSERT_EQ(innerRows.size(), 3u) << ::testing::PrintToString(innerRows);
+    EXPECT_EQ(innerRows[0], "$vTheirs=7");
+    EXPECT_EQ(innerRows[1], "$vSeen=->$vMine (outer)");
+    EXPECT_EQ(innerRows[2], "$1=7");
+    ASSERT_EQ(outerRows.size(), 3u);
+    EXPECT_EQ(outerRows[0], "$vMine=105");
+    EXPECT_EQ(outerRows[1], "$vPtr=->$vMine");
+    EXPECT_EQ(outerRows[2], "$1=5");
     SetDesktopInteractionAllowed(false);
     front.Reset();
 }
