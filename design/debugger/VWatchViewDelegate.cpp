@@ -163,14 +163,12 @@ bool VWatchViewDelegate::SetItemLabelText(int32_t inRow, const VString& inText, 
     AWatch* watch = AWatch::NewWatchFromCalc(fLanguage, nullptr, formula);
     if (watch == nullptr)
         return false;
-    const int32_t before = tree->GetPreviousVisible(inRow);
     int32_t after = -1;
     for (int32_t row = TVGetNextItem(tree, -1, 1); row != -1; row = TVGetNextItem(tree, row, 4)) {
         if (row == inRow)
             break;
         after = row;
     }
-    (void)before;
     TVDeleteItem(tree, inRow);
     const int32_t row = context.AddWatch(-1, after, *watch);
     if (row != -1) {
