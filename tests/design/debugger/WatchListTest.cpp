@@ -24,6 +24,7 @@
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VInterpreterLoop.h"
+#include "language/definition/V8ZConstantsManager.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
@@ -702,4 +703,36 @@ TEST_F(WatchLists, AStopShowsTheExpressionListOfThePreviousSessionInItsFrame)
     front.Reset();
     ABreakManager::SetListFiles(saved);
     std::filesystem::remove(file);
+}
+
+TEST_F(WatchLists, TheConstantsCategoryListsEachGroupAndItsConstantsReadOnly)
+{
+    // A group of named constants and one of numbered ones.
+    VRefPtr<V8ZConstantList> list = AdoptRef(new V8ZConstantList);
+    auto* named = new V8ZConstantGroup;
+    ASSERT_TRUE(list->_AddOneConstant(*named, 15000, 1, VString("Answer constant"), VString("42"), false));
+    ASSERT_TRUE(list->_AddOneConstant(*named, 15000, 2, VString("Greeting constant"), VString("hello:S"), false));
+    list->_AddGroup(named, VString("Named"), 15000);
+    auto* events = new V8ZConstantGroup;
+    ASSERT_TRUE(list->_AddOneConstant(*events, 2, 1, VString("On nothing"), VString("0:L"), false));
+    list->_AddGroup(events, VString("Layout events"), 2);
+    V8ZConstantsManager manager;
+    manager.Register(list.Get());
+    fHarness.SetConstants(&manager);
+
+    wl_List categories(0, false, &fHarness.Context());
+    categories.fDelegate.FillWithCategories();
+    const int32_t constants = categories.Find(-1, "Constants");
+    ASSERT_NE(constants, -1);
+    categories.Tree()->ExpandItem(constants);
+    const int32_t group = categories.Find(constants, "Named");
+    ASSERT_NE(group, -1);
+    categories.Tree()->ExpandItem(group);
+    EXPECT_EQ(categories.Rows(group, true),
+              (std::vector<std::string>{"Answer constant=42", "Greeting constant=\"hello\""}));
+    // Constants are not edited.
+    categories.Tree()->SetItemLabel(categories.Find(group, "Answer constant"), VString("1"), true);
+    EXPECT_EQ(categories.Value(categories.Find(group, "Answer constant")), "42");
+
+    fHarness.SetConstants(nullptr);
 }
